@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs the dependencies, builds every library and test with
+# AddressSanitizer and UndefinedBehaviorSanitizer, runs all tests, then runs
+# every fuzz target over its seed corpus for a short bounded time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+BUILD_DIR=${LECTRA_TEST_BUILD_DIR:-build/test}
+JOBS=${LECTRA_JOBS:-$(nproc)}
+
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DLECTRA_SANITIZE=ON -DLECTRA_TESTS=ON
+cmake --build "$BUILD_DIR" -j "$JOBS"
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS"
+
+bash scripts/fuzz.sh
