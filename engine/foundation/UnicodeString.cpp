@@ -494,7 +494,12 @@ bool WideStringLess::operator()(const wchar_t* a, const wchar_t* b) const {
     return a < b;
 }
 
-int WideStrCopyN(wchar_t* dest, uint32_t destSize, const wchar_t* src, uint32_t n) {
+namespace {
+
+// Copies at most n characters of src, never more than destSize - 1, then
+// writes the terminator.
+template <typename Ch>
+int CopyBounded(Ch* dest, uint32_t destSize, const Ch* src, uint32_t n) {
     if (!dest || destSize == 0) return -1;
     size_t count = 0;
     if (src) {
@@ -508,18 +513,14 @@ int WideStrCopyN(wchar_t* dest, uint32_t destSize, const wchar_t* src, uint32_t 
     return 0;
 }
 
+}  // namespace
+
+int WideStrCopyN(wchar_t* dest, uint32_t destSize, const wchar_t* src, uint32_t n) {
+    return CopyBounded(dest, destSize, src, n);
+}
+
 int StrCopyN(char* dest, uint32_t destSize, const char* src, uint32_t n) {
-    if (!dest || destSize == 0) return -1;
-    size_t count = 0;
-    if (src) {
-        size_t limit = n < destSize - 1 ? n : destSize - 1;
-        while (count < limit && src[count]) {
-            dest[count] = src[count];
-            ++count;
-        }
-    }
-    dest[count] = 0;
-    return 0;
+    return CopyBounded(dest, destSize, src, n);
 }
 
 void WideStrDup(wchar_t** out, const wchar_t* src) {
