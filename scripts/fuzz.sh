@@ -11,7 +11,7 @@ JOBS=${LECTRA_JOBS:-$(nproc)}
 
 CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DLECTRA_FUZZ=ON -DLECTRA_TESTS=OFF
-targets=$(sed -n 's/^lectra_add_fuzzer(\([a-z0-9_]*\) .*/\1/p' fuzz/CMakeLists.txt)
+targets=$(cat "$BUILD_DIR/fuzz/fuzz_targets.txt")
 cmake --build "$BUILD_DIR" -j "$JOBS" --target $targets
 
 scratch=$(mktemp -d)
