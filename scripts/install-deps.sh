@@ -9,6 +9,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   # engine libraries
   zlib1g-dev libssl-dev libjpeg-dev libopenjp2-7-dev libjbig2dec0-dev
+  libexpat1-dev libtinyxml-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
 )

@@ -1,0 +1,132 @@
+// Decodes a flate stream of 32 MiB of data through the flate decoder, beside
+// zlib's own inflate of the same data, both into a 64 KiB destination; the
+// rates are of decoded bytes.
+#include "foundation/Filter/Header/FlateDe.h"
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr size_t kPlainSize = size_t(32) << 20;
+constexpr uint32_t kChunk = 65536;
+
+// Two kinds of data: page-content-like text (words from a small vocabulary
+// and digits, about 5:1 under the default level) and image-like samples (a
+// gradient with noise, about 1.7:1), where the cost per compressed byte counts
+// most.
+std::vector<uint8_t> MakePlain(int kind)
+{
+    static const char* const kWords[] = {"the ", "page ", "stream ", "0 0 1 rg ", "BT ", "ET ",
+                                         "12.5 ", "Tf ", "(text) Tj ", "q ", "Q\n", "re f "};
+    std::vector<uint8_t> plain;
+    plain.reserve(kPlainSize + 16);
+    uint32_t state = 12345;
+    size_t i = 0;
+    while (plain.size() < kPlainSize) {
+        state = state * 1103515245u + 12345u;
+        if (kind == 0) {
+            const char* w = kWords[(state >> 16) % 12];
+            if ((state >> 8) % 17 == 0)
+                plain.push_back(uint8_t('0' + (state >> 4) % 10));
+            plain.insert(plain.end(), w, w + std::strlen(w));
+        } else {
+            const size_t x = i % 3072;
+            const size_t y = i / 3072;
+            plain.push_back(uint8_t((x / 3 + y) / 4 + ((state >> 16) & 3)));
+            ++i;
+        }
+    }
+    plain.resize(kPlainSize);
+    return plain;
+}
+
+const std::vector<uint8_t>& Compressed(int kind)
+{
+    static std::vector<uint8_t> data[2];
+    if (data[kind].empty()) {
+        const std::vector<uint8_t> plain = MakePlain(kind);
+        uLongf size = compressBound(uLong(plain.size()));
+        data[kind].resize(size);
+        compress2(data[kind].data(), &size, plain.data(), uLong(plain.size()), Z_DEFAULT_COMPRESSION);
+        data[kind].resize(size);
+    }
+    return data[kind];
+}
+
+struct Source {
+    const std::vector<uint8_t>* data;
+    size_t pos;
+};
+
+int32_t ReadSource(void* opaque, uint8_t* buffer, uint32_t capacity, uint32_t* count)
+{
+    auto* s = static_cast<Source*>(opaque);
+    const size_t n = std::min(size_t(capacity), s->data->size() - s->pos);
+    std::memcpy(buffer, s->data->data() + s->pos, n);
+    s->pos += n;
+    *count = uint32_t(n);
+    return s->pos < s->data->size() ? 1 : 0;
+}
+
+void BM_FlateFilterDecode(benchmark::State& state, int kind)
+{
+    const auto& compressed = Compressed(kind);
+    std::vector<uint8_t> out(kChunk);
+    for (auto _ : state) {
+        Source source{&compressed, 0};
+        CFlateDe decoder;
+        decoder.Init(&source, ReadSource);
+        decoder.SetParams(nullptr);
+        size_t total = 0;
+        for (;;) {
+            uint32_t length = kChunk;
+            const int rc = decoder.Decode(out.data(), &length);
+            total += length;
+            if (rc <= 0)
+                break;
+        }
+        if (total != kPlainSize)
+            state.SkipWithError("wrong decoded size");
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPlainSize));
+    state.counters["ratio"] = double(kPlainSize) / double(compressed.size());
+}
+BENCHMARK_CAPTURE(BM_FlateFilterDecode, text, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FlateFilterDecode, image, 1)->Unit(benchmark::kMillisecond);
+
+void BM_ZlibInflate(benchmark::State& state, int kind)
+{
+    const auto& compressed = Compressed(kind);
+    std::vector<uint8_t> out(kChunk);
+    for (auto _ : state) {
+        z_stream stream{};
+        inflateInit(&stream);
+        stream.next_in = const_cast<Bytef*>(compressed.data());
+        stream.avail_in = uInt(compressed.size());
+        size_t total = 0;
+        int rc = Z_OK;
+        while (rc == Z_OK) {
+            stream.next_out = out.data();
+            stream.avail_out = kChunk;
+            rc = inflate(&stream, Z_NO_FLUSH);
+            total += kChunk - stream.avail_out;
+        }
+        inflateEnd(&stream);
+        if (total != kPlainSize)
+            state.SkipWithError("wrong decoded size");
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kPlainSize));
+    state.counters["ratio"] = double(kPlainSize) / double(compressed.size());
+}
+BENCHMARK_CAPTURE(BM_ZlibInflate, text, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ZlibInflate, image, 1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,904 @@
+// File stream with its 65,536-byte window, and the process's registry of
+// open files.
+#include "foundation/EosFileStream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "foundation/CodePage.h"
+#include "foundation/EosFile.h"
+
+namespace {
+
+// Call sites of the file stream.
+enum : int {
+    kFileTruncateRewind = 12030210,
+    kFileOpenRewind = 12030276,
+    kFileCloseFlush = 12030309,
+    kFilePeekWriteBack = 12030340,
+    kFilePeekMove = 12030341,
+    kFileReadArgs = 12030355,
+    kFileReadWriteBack = 12030362,
+    kFileReadMove = 12030363,
+    kFileWriteWriteBack = 12030394,
+    kFileWriteMove = 12030395,
+    kFileFlush = 12030427,
+    kFileSetLengthTruncate = 12030450,
+    kFileSetLengthWriteBack = 12030452,
+    kFileSetLengthSeekEnd = 12030461,
+    kFileSetLengthZeros = 12030464,
+    kFileSetLengthSeekBack = 12030468,
+    kFileSetLengthCut = 12030483,
+    kFileSetLengthSeek = 12030488,
+    kFileSeekRange = 12030512,
+    kFileSetAccessClosed = 12030524,
+    kFileSetAccessRefused = 12030527,
+    kFileWindowCannotMove = 12030545,
+    kFileWriteBackGap = 12030624,
+    kFileWriteBackShort = 12030630,
+};
+
+// Growing a file writes zeros in pieces of this size.
+constexpr int64_t kZeroPiece = 512;
+
+// ---- Advisory locks ----------------------------------------------------------
+
+enum : int { kLockNone = 0, kLockShared = 1, kLockExclusive = 2 };
+
+// Sets the process's whole-file lock on the file to a level, through any of
+// its descriptors (a new level replaces the old one; failing leaves it).
+bool SetProcessLock(FILE* file, int level)
+{
+    struct flock fl;
+    std::memset(&fl, 0, sizeof fl);
+    fl.l_type = level == kLockExclusive ? F_WRLCK : level == kLockShared ? F_RDLCK : F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0;
+    return fcntl(fileno(file), F_SETLK, &fl) == 0;
+}
+
+int LockLevelOfMode(int mode, bool noLock)
+{
+    if (noLock)
+        return kLockNone;
+    return mode == kEosModeRead ? kLockShared : kLockExclusive;
+}
+
+// Identity of a file, whatever path names it.
+struct FileId {
+    dev_t dev;
+    ino_t ino;
+    bool operator<(const FileId& o) const { return dev != o.dev ? dev < o.dev : ino < o.ino; }
+};
+
+bool IdOfPath(const CUnicodeString& path, FileId* id)
+{
+    char* bytes = WideToMultiByte(path.GetBuffer(), kCodePageLocale);
+    struct stat st;
+    bool ok = bytes && *bytes && stat(bytes, &st) == 0;
+    delete[] bytes;
+    if (ok)
+        *id = FileId{st.st_dev, st.st_ino};
+    return ok;
+}
+
+// The registry of the process; it is made on first use and marked gone when
+// the process's static objects are destroyed.
+std::atomic<bool> g_registryGone{false};
+
+struct RegistryHolder {
+    CEosFileRegistry registry;
+    ~RegistryHolder() { g_registryGone = true; }
+};
+
+}  // namespace
+
+// =============================================================================
+// CEosFileRegistry
+
+struct CEosFileRegistry::State {
+    struct PathRecord;
+
+    enum RecordState { kInUse, kIdle, kParked, kLoose };
+
+    struct FileRecord {
+        FILE* file;
+        bool noLock;
+        int mode;
+        RecordState state;
+        FileId id;
+        PathRecord* owner;
+    };
+
+    // Per path: the files streams hold, read-only files kept for reuse, and
+    // files kept open only because closing them would drop a lock that
+    // another stream of the same file still relies on.
+    struct PathRecord {
+        CUnicodeString path;
+        std::map<FILE*, FileRecord*> open;
+        std::vector<FileRecord*> idle;
+        std::vector<FileRecord*> parked;
+    };
+
+    // Every open descriptor of one file, and the lock level the process
+    // holds on it.
+    struct FileGroup {
+        std::vector<FileRecord*> live;
+        int held = kLockNone;
+    };
+
+    std::map<CUnicodeString, PathRecord, CUnicodeStringLess> paths;
+    std::map<FileId, FileGroup> groups;
+
+    static int Need(const FileRecord* r)
+    {
+        return r->state == kInUse ? LockLevelOfMode(r->mode, r->noLock) : kLockNone;
+    }
+
+    static int Desired(const FileGroup& g)
+    {
+        int level = kLockNone;
+        for (const FileRecord* r : g.live)
+            level = std::max(level, Need(r));
+        return level;
+    }
+
+    // Brings the held lock to what the streams in use need (lowering always
+    // succeeds; raising only fails when another process holds the file).
+    static void Settle(FileGroup& g)
+    {
+        int desired = Desired(g);
+        if (desired != g.held && !g.live.empty() && SetProcessLock(g.live.front()->file, desired))
+            g.held = desired;
+    }
+
+    // Raises the held lock to at least level through file; false when the
+    // lock cannot be had (the lock held before stays).
+    static bool Raise(FileGroup& g, FILE* file, int level)
+    {
+        if (level <= g.held)
+            return true;
+        if (!SetProcessLock(file, level))
+            return false;
+        g.held = level;
+        return true;
+    }
+
+    // A descriptor of the group was closed unexpectedly, which dropped the
+    // process's lock on the file: take what is needed again.
+    static void Reassert(FileGroup& g)
+    {
+        g.held = kLockNone;
+        Settle(g);
+    }
+
+    void CloseRecord(FileRecord* r)
+    {
+        FileId id = r->id;
+        auto git = groups.find(id);
+        EosCloseFile(r->file, r->noLock ? kEosFileNoLock : 0);
+        if (git != groups.end()) {
+            FileGroup& g = git->second;
+            g.live.erase(std::remove(g.live.begin(), g.live.end(), r), g.live.end());
+            // Closing a descriptor ends every lock of the process on the
+            // file; nothing in use needed one, or the record would have been
+            // parked.
+            g.held = kLockNone;
+            if (g.live.empty())
+                groups.erase(git);
+        }
+        delete r;
+    }
+
+    // A record that no stream uses and that is not kept idle: closed, or
+    // parked while closing it would take away a lock still needed.
+    void Dispose(FileRecord* r)
+    {
+        auto git = groups.find(r->id);
+        if (git != groups.end() && Desired(git->second) != kLockNone) {
+            fflush(r->file);
+            r->state = kParked;
+            r->owner->parked.push_back(r);
+            return;
+        }
+        CloseRecord(r);
+    }
+
+    // Closes the parked records of a file once no stream needs its lock.
+    void ReleaseParked(const FileId& id)
+    {
+        auto git = groups.find(id);
+        if (git == groups.end() || Desired(git->second) != kLockNone)
+            return;
+        std::vector<FileRecord*> parked;
+        for (FileRecord* r : git->second.live)
+            if (r->state == kParked)
+                parked.push_back(r);
+        for (FileRecord* r : parked) {
+            PathRecord* owner = r->owner;
+            owner->parked.erase(std::remove(owner->parked.begin(), owner->parked.end(), r),
+                                owner->parked.end());
+            CloseRecord(r);
+            Prune(owner);
+        }
+    }
+
+    void Prune(PathRecord* p)
+    {
+        if (p->open.empty() && p->idle.empty() && p->parked.empty()) {
+            const CUnicodeString key = p->path;  // the record holding it goes
+            paths.erase(key);
+        }
+    }
+
+    void TakeIntoUse(PathRecord& p, FileRecord* r, bool noLock)
+    {
+        r->state = kInUse;
+        r->noLock = noLock;
+        p.open[r->file] = r;
+    }
+
+    // An idle or parked file of the path for the mode; null with *failed
+    // clear when there is none, null with *failed set when one was there but
+    // its lock could not be had.
+    FILE* Reuse(PathRecord& p, int mode, bool noLock, bool* failed)
+    {
+        *failed = false;
+        std::vector<FileRecord*>* list = nullptr;
+        size_t index = 0;
+        if (mode == kEosModeRead && !p.idle.empty()) {
+            list = &p.idle;
+            index = p.idle.size() - 1;  // the most recently returned
+        } else {
+            for (size_t i = p.parked.size(); i > 0; --i) {
+                if (p.parked[i - 1]->mode == mode) {
+                    list = &p.parked;
+                    index = i - 1;
+                    break;
+                }
+            }
+        }
+        if (!list)
+            return nullptr;
+
+        FileRecord* r = (*list)[index];
+        FileGroup& g = groups[r->id];
+        if (!Raise(g, r->file, LockLevelOfMode(mode, noLock))) {
+            *failed = true;
+            return nullptr;
+        }
+        if (mode == kEosModeWrite || mode == kEosModeUpdateNew) {
+            if (fflush(r->file) != 0 || ftruncate(fileno(r->file), 0) != 0) {
+                Settle(g);
+                *failed = true;
+                return nullptr;
+            }
+        }
+        clearerr(r->file);
+        list->erase(list->begin() + static_cast<std::ptrdiff_t>(index));
+        TakeIntoUse(p, r, noLock);
+        return r->file;
+    }
+
+    FILE* OpenNew(PathRecord& p, const CUnicodeString& path, int mode, bool noLock)
+    {
+        int need = LockLevelOfMode(mode, noLock);
+        // When the file already has descriptors here, the process's lock on
+        // it is raised through one of them first and the new descriptor
+        // takes none: a lock taken through it could lower the level others
+        // need, and a descriptor closed after a refused lock would drop
+        // theirs.
+        FileGroup* known = nullptr;
+        FileId pathId;
+        if (IdOfPath(path, &pathId)) {
+            auto git = groups.find(pathId);
+            if (git != groups.end() && !git->second.live.empty())
+                known = &git->second;
+        }
+        FILE* file;
+        if (known) {
+            if (!Raise(*known, known->live.front()->file, need))
+                return nullptr;
+            file = EosOpenFile(path.GetBuffer(), mode, kEosFileNoLock);
+            if (!file) {
+                Reassert(*known);
+                return nullptr;
+            }
+        } else {
+            file = EosOpenFile(path.GetBuffer(), mode, noLock ? kEosFileNoLock : 0);
+            if (!file)
+                return nullptr;
+        }
+
+        // The stream's window is the only buffer: a buffer of the C library
+        // could hand a reused handle, or a reader beside a writer of the same
+        // file, bytes that the file no longer holds.
+        setvbuf(file, nullptr, _IONBF, 0);
+
+        struct stat st;
+        if (fstat(fileno(file), &st) != 0 || S_ISDIR(st.st_mode)) {
+            EosCloseFile(file, kEosFileNoLock);
+            if (known)
+                Reassert(*known);
+            return nullptr;
+        }
+        FileId id{st.st_dev, st.st_ino};
+        FileGroup& g = groups[id];
+        bool lockedByOpen = !known && !noLock;
+        if (g.live.empty())
+            g.held = lockedByOpen ? need : kLockNone;
+        else if (lockedByOpen)
+            g.held = need;  // the new descriptor's lock replaced the level held
+
+        FileRecord* r = new FileRecord{file, noLock, mode, kLoose, id, &p};
+        g.live.push_back(r);
+        TakeIntoUse(p, r, noLock);
+
+        bool ok = true;
+        int desired = Desired(g);
+        if (desired != g.held) {
+            if (SetProcessLock(file, desired))
+                g.held = desired;
+            else if (desired > g.held)
+                ok = false;
+        }
+        if (known && known != &g)
+            Settle(*known);  // the path named another file by the time it was opened
+        if (!ok) {
+            p.open.erase(file);
+            r->state = kLoose;
+            Dispose(r);
+            ReleaseParked(id);
+            return nullptr;
+        }
+        return file;
+    }
+};
+
+CEosFileRegistry::CEosFileRegistry() : m_state(new State)
+{
+    EosRWLockCreate(&m_lock);
+}
+
+CEosFileRegistry::~CEosFileRegistry()
+{
+    CloseAll();
+    delete m_state;
+    EosRWLockDestroy(&m_lock);
+}
+
+CEosFileRegistry* CEosFileRegistry::GetInstance()
+{
+    if (g_registryGone)
+        return nullptr;
+    static RegistryHolder holder;
+    return g_registryGone ? nullptr : &holder.registry;
+}
+
+FILE* CEosFileRegistry::OpenFile(const CUnicodeString& path, int mode, bool noLock)
+{
+    if (path.IsEmpty() || mode < kEosModeRead || mode > kEosModeUpdateNew)
+        return nullptr;
+    CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kWrite);
+    try {
+        auto [it, inserted] = m_state->paths.try_emplace(path);
+        State::PathRecord& p = it->second;
+        if (inserted)
+            p.path = path;
+        bool failed = false;
+        FILE* file = m_state->Reuse(p, mode, noLock, &failed);
+        if (!file && !failed)
+            file = m_state->OpenNew(p, path, mode, noLock);
+        if (!file) {
+            // Closing records on the way may have removed the path already.
+            auto again = m_state->paths.find(path);
+            if (again != m_state->paths.end())
+                m_state->Prune(&again->second);
+        }
+        return file;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void CEosFileRegistry::CloseFile(const CUnicodeString& path, FILE* file)
+{
+    if (!file || path.IsEmpty())
+        return;
+    CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kWrite);
+    auto pit = m_state->paths.find(path);
+    if (pit == m_state->paths.end())
+        return;
+    State::PathRecord& p = pit->second;
+    auto fit = p.open.find(file);
+    if (fit == p.open.end())
+        return;
+    State::FileRecord* r = fit->second;
+    p.open.erase(fit);
+    r->state = State::kLoose;
+
+    std::vector<FileId> touched{r->id};
+    auto git = m_state->groups.find(r->id);
+    if (git != m_state->groups.end())
+        State::Settle(git->second);
+
+    try {
+        if (r->mode == kEosModeRead && p.idle.size() < kIdleLimit) {
+            r->state = State::kIdle;
+            p.idle.push_back(r);
+        } else {
+            m_state->Dispose(r);
+        }
+        if (p.open.empty()) {
+            std::vector<State::FileRecord*> idle;
+            idle.swap(p.idle);
+            for (State::FileRecord* i : idle) {
+                touched.push_back(i->id);
+                i->state = State::kLoose;
+                m_state->Dispose(i);
+            }
+        }
+    } catch (...) {
+        // Out of memory while parking: the records stay where they are.
+    }
+    for (const FileId& id : touched)
+        m_state->ReleaseParked(id);
+    // ReleaseParked may have pruned this path already.
+    pit = m_state->paths.find(path);
+    if (pit != m_state->paths.end())
+        m_state->Prune(&pit->second);
+}
+
+bool CEosFileRegistry::HoldsFile(const CUnicodeString& path, FILE* file)
+{
+    if (!file || path.IsEmpty())
+        return false;
+    CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kRead);
+    auto pit = m_state->paths.find(path);
+    return pit != m_state->paths.end() && pit->second.open.count(file) != 0;
+}
+
+void CEosFileRegistry::CloseAll()
+{
+    CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kWrite);
+    for (auto& entry : m_state->paths) {
+        State::PathRecord& p = entry.second;
+        std::vector<State::FileRecord*> all;
+        for (auto& f : p.open)
+            all.push_back(f.second);
+        all.insert(all.end(), p.idle.begin(), p.idle.end());
+        all.insert(all.end(), p.parked.begin(), p.parked.end());
+        for (State::FileRecord* r : all) {
+            EosCloseFile(r->file, r->noLock ? kEosFileNoLock : 0);
+            delete r;
+        }
+    }
+    m_state->paths.clear();
+    m_state->groups.clear();
+}
+
+void EosCloseAllFiles()
+{
+    if (CEosFileRegistry* registry = CEosFileRegistry::GetInstance())
+        registry->CloseAll();
+}
+
+// =============================================================================
+// CEosFileStream
+
+CEosFileStream::CEosFileStream(const wchar_t* path, uint8_t noLock) : m_noLock(noLock)
+{
+    if (!path || !*path)
+        throw std::runtime_error("CEosFileStream -- Cannot open file!");
+    m_path = path;
+}
+
+CEosFileStream::~CEosFileStream()
+{
+    Close();
+    delete[] m_window;
+}
+
+void CEosFileStream::ResetWindow()
+{
+    m_cursor = 0;
+    m_validEnd = 0;
+    m_windowOffset = 0;
+    m_dirty = false;
+}
+
+void CEosFileStream::ForgetFile()
+{
+    m_file = nullptr;
+    delete[] m_window;
+    m_window = nullptr;
+    ResetWindow();
+    m_length = -1;
+    m_position = 0;
+    m_appendBase = 0;
+    m_mode = kEosModeNone;
+    m_access = kEosAccessRead;
+}
+
+int CEosFileStream::Open(int mode)
+{
+    // A refused mode leaves the stream closed like any failed opening.
+    int rc = CheckOpenMode(mode);
+    Close();
+    if (rc != kEosOK)
+        return rc;
+    if (mode == kEosModeNone)
+        return kEosOK;
+
+    CEosFileRegistry* registry = CEosFileRegistry::GetInstance();
+    if (!registry)
+        return kEosRegistryGone;
+    FILE* file = registry->OpenFile(m_path, mode, m_noLock != 0);
+    if (!file)
+        return kEosCannotOpenFile;
+
+    m_file = file;
+    m_mode = mode;
+    m_access = EosAccessOfMode(mode);
+    if (!m_window)
+        m_window = new (std::nothrow) uint8_t[kWindowSize];
+    if (!m_window) {
+        Close();
+        return kEosFailure;
+    }
+    std::memset(m_window, 0, kWindowSize);
+    ResetWindow();
+    m_position = 0;
+    m_appendBase = 0;
+
+    int64_t size = -1;
+    if (fseeko(m_file, 0, SEEK_END) == 0)
+        size = ftello(m_file);
+    if (size < 0) {
+        Close();
+        return kEosCannotOpenFile;
+    }
+    if (mode == kEosModeAppend) {
+        m_appendBase = size;
+        m_length = 0;
+    } else {
+        m_length = size;
+        fseeko(m_file, 0, SEEK_SET);
+    }
+    rc = EosSiteCode(Rewind(), kFileOpenRewind);
+    if (rc != kEosOK)
+        Close();
+    return rc;
+}
+
+int CEosFileStream::Close()
+{
+    if (!m_file)
+        return kEosOK;
+    // The registry closes every file when the process ends or the kit shuts
+    // down; a handle it no longer holds must not be touched again.
+    CEosFileRegistry* registry = CEosFileRegistry::GetInstance();
+    if (!registry || !registry->HoldsFile(m_path, m_file)) {
+        ForgetFile();
+        return kEosRegistryGone;
+    }
+    int rc = kEosOK;
+    if (m_access != kEosAccessRead)
+        rc = Flush();
+    else if (m_dirty)
+        rc = WriteBackWindow();  // written before the access was narrowed
+    registry->CloseFile(m_path, m_file);
+    ForgetFile();
+    return EosSiteCode(rc, kFileCloseFlush);
+}
+
+int CEosFileStream::Truncate()
+{
+    if (!m_file)
+        return kEosNotOpen;
+    if (m_access == kEosAccessRead)
+        return kEosNotWritable;
+    ResetWindow();
+    std::memset(m_window, 0, kWindowSize);
+    m_position = 0;
+    m_appendBase = 0;
+    m_length = 0;
+
+    CEosFileRegistry* registry = CEosFileRegistry::GetInstance();
+    if (!registry || !registry->HoldsFile(m_path, m_file)) {
+        ForgetFile();
+        return kEosRegistryGone;
+    }
+    registry->CloseFile(m_path, m_file);
+    m_file = nullptr;
+    // Update mode reopens as "update, emptied" and keeps reporting mode 4.
+    int reopenMode = m_mode == kEosModeUpdate ? kEosModeUpdateNew : m_mode;
+    FILE* file = registry->OpenFile(m_path, reopenMode, m_noLock != 0);
+    if (!file) {
+        ForgetFile();
+        return kEosCannotOpenFile;
+    }
+    m_file = file;
+    m_access = EosAccessOfMode(m_mode);
+    if (m_mode == kEosModeAppend) {
+        // Appending keeps the file's content out of reach, as at opening, so
+        // that cutting the stream later never cuts into it.
+        int64_t size = -1;
+        if (fseeko(m_file, 0, SEEK_END) == 0)
+            size = ftello(m_file);
+        if (size < 0) {
+            Close();
+            return kEosCannotOpenFile;
+        }
+        m_appendBase = size;
+    }
+    int rc = EosSiteCode(Rewind(), kFileTruncateRewind);
+    if (rc != kEosOK)
+        Close();
+    return rc;
+}
+
+void CEosFileStream::Discard()
+{
+    Close();
+    EosRemoveFile(m_path.GetBuffer());
+    delete this;
+}
+
+bool CEosFileStream::IsEOF()
+{
+    return !m_file || m_position >= m_length;
+}
+
+bool CEosFileStream::PositionInWindow() const
+{
+    if (m_position < m_windowOffset)
+        return false;
+    int64_t end = m_windowOffset + m_validEnd;
+    if (m_position < end)
+        return true;
+    // At the end of a window that is not full and reaches the stream's end:
+    // the window can grow there by writing.
+    return m_validEnd < kWindowSize && end >= m_length && m_position - m_windowOffset < kWindowSize;
+}
+
+bool CEosFileStream::MustLeaveWindow() const
+{
+    if (!m_dirty)
+        return false;
+    if (m_position < m_windowOffset)
+        return true;
+    int64_t end = m_windowOffset + m_validEnd;
+    return m_position >= end && (m_validEnd == kWindowSize || end < m_length);
+}
+
+int CEosFileStream::MoveWindow()
+{
+    if (PositionInWindow()) {
+        m_cursor = m_position - m_windowOffset;
+        return kEosOK;
+    }
+    if (!m_file || m_dirty || m_position > m_length)
+        return kFileWindowCannotMove;
+    int64_t want = std::min<int64_t>(m_length - m_position, kWindowSize);
+    int64_t got = 0;
+    // A write-only file has nothing to give; the window then starts empty
+    // and only the bytes written into it go back to the file.
+    if (want > 0 && m_access != kEosAccessWrite) {
+        if (fseeko(m_file, m_position + m_appendBase, SEEK_SET) != 0)
+            return kFileWindowCannotMove;
+        got = static_cast<int64_t>(fread(m_window, 1, static_cast<size_t>(want), m_file));
+        if (got < want)
+            clearerr(m_file);
+    }
+    m_cursor = 0;
+    m_validEnd = got;
+    m_windowOffset = m_position;
+    return kEosOK;
+}
+
+int CEosFileStream::WriteBackWindow()
+{
+    if (!m_file)
+        return kEosNotOpen;
+    if (!m_dirty)
+        return kEosOK;
+    if (fseeko(m_file, 0, SEEK_END) != 0)
+        return kEosFailure;
+    int64_t size = ftello(m_file);
+    if (size < 0)
+        return kEosFailure;
+    if (m_mode == kEosModeAppend)
+        size -= m_appendBase;
+    if (size < m_windowOffset)
+        return kFileWriteBackGap;
+    if (fseeko(m_file, m_windowOffset + m_appendBase, SEEK_SET) != 0)
+        return kEosFailure;
+    size_t written = fwrite(m_window, 1, static_cast<size_t>(m_validEnd), m_file);
+    if (static_cast<int64_t>(written) < m_validEnd || fflush(m_file) != 0) {
+        clearerr(m_file);
+        return kFileWriteBackShort;
+    }
+    m_windowOffset += static_cast<int64_t>(written);
+    m_cursor = 0;
+    m_validEnd = 0;
+    m_dirty = false;
+    return kEosOK;
+}
+
+int CEosFileStream::PeekByte(int32_t* value)
+{
+    if (!value)
+        return kEosBadArgument;
+    if (!m_file)
+        return kEosNotOpen;
+    if (m_access == kEosAccessWrite)
+        return kEosNotReadable;
+    int rc;
+    if (MustLeaveWindow() && (rc = WriteBackWindow()) != kEosOK)
+        return EosSiteCode(rc, kFilePeekWriteBack);
+    if ((rc = MoveWindow()) != kEosOK)
+        return EosSiteCode(rc, kFilePeekMove);
+    *value = m_cursor < m_validEnd ? m_window[m_cursor] : -1;
+    return kEosOK;
+}
+
+int CEosFileStream::Read(void* buffer, int64_t size, int64_t* bytesRead)
+{
+    if (bytesRead)
+        *bytesRead = 0;
+    if (!m_file)
+        return kEosNotOpen;
+    if (m_access == kEosAccessWrite)
+        return kEosNotReadable;
+    if (!buffer || size < 0)
+        return kFileReadArgs;
+    uint8_t* out = static_cast<uint8_t*>(buffer);
+    int64_t count = 0;
+    while (count < size) {
+        int rc;
+        if (MustLeaveWindow() && (rc = WriteBackWindow()) != kEosOK)
+            return EosSiteCode(rc, kFileReadWriteBack);
+        if ((rc = MoveWindow()) != kEosOK)
+            return EosSiteCode(rc, kFileReadMove);
+        int64_t n = std::min(size - count, m_validEnd - m_cursor);
+        if (n <= 0)
+            break;
+        std::memcpy(out + count, m_window + m_cursor, static_cast<size_t>(n));
+        m_cursor += n;
+        m_position += n;
+        count += n;
+        if (bytesRead)
+            *bytesRead = count;
+    }
+    return kEosOK;
+}
+
+int CEosFileStream::Write(const void* data, int64_t size)
+{
+    if (!m_file)
+        return kEosNotOpen;
+    if (m_access == kEosAccessRead)
+        return kEosNotWritable;
+    if (!data || size < 0)
+        return kEosBadArgument;
+    const uint8_t* in = static_cast<const uint8_t*>(data);
+    int64_t done = 0;
+    while (done < size) {
+        int rc;
+        if ((MustLeaveWindow() || (m_dirty && m_cursor >= kWindowSize)) &&
+            (rc = WriteBackWindow()) != kEosOK)
+            return EosSiteCode(rc, kFileWriteWriteBack);
+        if ((rc = MoveWindow()) != kEosOK)
+            return EosSiteCode(rc, kFileWriteMove);
+        int64_t n = std::min(size - done, kWindowSize - m_cursor);
+        if (n <= 0)
+            return kFileWriteMove;
+        std::memcpy(m_window + m_cursor, in + done, static_cast<size_t>(n));
+        m_cursor += n;
+        if (m_cursor > m_validEnd)
+            m_validEnd = m_cursor;
+        m_position += n;
+        done += n;
+        m_dirty = true;
+        if (m_position > m_length)
+            m_length = m_position;
+    }
+    return kEosOK;
+}
+
+int CEosFileStream::Flush()
+{
+    if (!m_file)
+        return kEosNotOpen;
+    if (m_access == kEosAccessRead)
+        return kEosNotWritable;
+    return EosSiteCode(WriteBackWindow(), kFileFlush);
+}
+
+int CEosFileStream::Seek(int64_t offset, int origin)
+{
+    if (!m_file)
+        return kEosNotOpen;
+    int64_t base;
+    switch (origin) {
+    case kEosSeekStart: base = 0; break;
+    case kEosSeekCurrent: base = m_position; break;
+    case kEosSeekEnd: base = m_length; break;
+    default: return kEosBadArgument;
+    }
+    int64_t target;
+    if (__builtin_add_overflow(base, offset, &target) || target < 0 || target > m_length)
+        return kFileSeekRange;
+    m_position = target;
+    return kEosOK;
+}
+
+int CEosFileStream::SetLength(int64_t length)
+{
+    if (!m_file)
+        return kEosNotOpen;
+    if (m_access == kEosAccessRead)
+        return kEosNotWritable;
+    if (length < 0 || length == m_length)
+        return kEosOK;
+    if (length == 0)
+        return EosSiteCode(Truncate(), kFileSetLengthTruncate);
+
+    int rc = WriteBackWindow();
+    if (rc != kEosOK)
+        return EosSiteCode(rc, kFileSetLengthWriteBack);
+    int64_t position = Tell();
+    if (length > m_length) {
+        if ((rc = Seek(0, kEosSeekEnd)) != kEosOK)
+            return EosSiteCode(rc, kFileSetLengthSeekEnd);
+        static const uint8_t kZeros[kZeroPiece] = {};
+        for (int64_t left = length - m_length; left > 0;) {
+            int64_t n = std::min(left, kZeroPiece);
+            if ((rc = Write(kZeros, n)) != kEosOK)
+                return EosSiteCode(rc, kFileSetLengthZeros);
+            left -= n;
+        }
+        return EosSiteCode(Seek(position, kEosSeekStart), kFileSetLengthSeekBack);
+    }
+    if (ftruncate(fileno(m_file), static_cast<off_t>(length + m_appendBase)) != 0)
+        return kFileSetLengthCut;
+    std::memset(m_window, 0, kWindowSize);
+    ResetWindow();
+    m_length = length;
+    return EosSiteCode(Seek(std::min(length, position), kEosSeekStart), kFileSetLengthSeek);
+}
+
+IEosStream* CEosFileStream::Clone()
+{
+    if (GetKind() != kEosKindFile)
+        return nullptr;
+    try {
+        return new (std::nothrow) CEosFileStream(m_path.GetBuffer(), m_noLock);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+int CEosFileStream::SetAccess(int access)
+{
+    int rc = CheckAccessChange(m_access, access, kFileSetAccessClosed, kFileSetAccessRefused);
+    if (rc == kEosOK)
+        m_access = access;
+    return rc;
+}
+
+bool CEosFileStream::SupportsAccess(int access)
+{
+    return access == kEosAccessReadWrite || access == kEosAccessRead || access == kEosAccessWrite;
+}

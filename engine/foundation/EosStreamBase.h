@@ -1,0 +1,36 @@
+// Operation bodies that several stream kinds share: the open-mode check, the
+// positioning after opening, the byte-wise operations built on Peek, Seek and
+// Write, and the rule for changing the access of an open stream.
+//
+// Constructors of the stream kinds report invalid arguments by throwing
+// std::runtime_error with a fixed message; CreateEosStream turns that into
+// 6005, and callers that construct a kind directly must expect it.
+#pragma once
+
+#include "foundation/EosStream.h"
+
+class CEosStreamBase : public IEosStream {
+public:
+    // PeekByte, then (when a byte was there) SkipByte, whose result is
+    // ignored; -1 at the end leaves the position where it was.
+    int ReadByte(int32_t* value) override;
+    // Write of that one byte.
+    int WriteByte(uint8_t byte) override;
+    // Seek to offset 0 from the start.
+    int Rewind() override;
+    // Seek by 1 from the current position.
+    int SkipByte() override;
+
+protected:
+    // 6009 for a mode outside 0 to 5 or one whose access kind this stream
+    // does not support; else 0.
+    int CheckOpenMode(int mode);
+    // Modes 2 and 5 empty the stream (Truncate), modes 1, 3 and 4 rewind.
+    int PositionAfterOpen(int mode);
+    // The access rule of an open stream: asking for the current access
+    // succeeds; otherwise only a narrowing from read-and-write to a supported
+    // read-only or write-only access is allowed. closedCode when the stream
+    // is not open, refusedCode for a refused change, 0 when *access may be
+    // set to the new value (the caller stores it).
+    int CheckAccessChange(int currentAccess, int newAccess, int closedCode, int refusedCode);
+};

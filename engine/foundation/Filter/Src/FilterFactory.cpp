@@ -1,0 +1,50 @@
+// Makes a filter from its type code and destroys it again.
+#include "foundation/Filter/Header/A85.h"
+#include "foundation/Filter/Header/FlateDe.h"
+#include "foundation/Filter/Header/FlateEn.h"
+#include "foundation/Filter/Header/Hex.h"
+#include "foundation/Filter/Header/Run.h"
+
+#include <new>
+
+CEncoder* CreateEncoder(int type)
+{
+    switch (type) {
+    case kFilterFlateEncode: return new (std::nothrow) CFlateEn();
+    case kFilterRunEncode: return new (std::nothrow) CRunFilter();
+    case kFilterA85Encode: return new (std::nothrow) C85En();
+    case kFilterHexEncode: return new (std::nothrow) CHexEn();
+    // ---- Fax (2) and LZW (6) encoders: to be added here. ----
+    default: return nullptr;
+    }
+}
+
+CDecoder* CreateDecoder(int type)
+{
+    switch (type) {
+    case kFilterFlateDecode: return new (std::nothrow) CFlateDe();
+    case kFilterRunDecode: return new (std::nothrow) CRunFilter();
+    case kFilterA85Decode: return new (std::nothrow) C85De();
+    case kFilterHexDecode: return new (std::nothrow) CHexDe();
+    // ---- Fax (3) and LZW (7) decoders: to be added here. ----
+    // ---- DCT (1, 101), JBIG2 (15) and JPEG 2000 (20) decoders: to be added here. ----
+    default: return nullptr;
+    }
+}
+
+void DestroyEncoder(CEncoder** encoder)
+{
+    if (encoder == nullptr || *encoder == nullptr)
+        return;
+    delete *encoder;
+    *encoder = nullptr;
+}
+
+int DestroyDecoder(CDecoder** decoder)
+{
+    if (decoder == nullptr || *decoder == nullptr)
+        return 0;
+    delete *decoder;
+    *decoder = nullptr;
+    return 1;
+}

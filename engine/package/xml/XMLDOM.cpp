@@ -1,0 +1,438 @@
+#include "package/xml/XMLDOM.h"
+
+#include "foundation/TextForms.h"
+#include "package/xml/XMLText.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <tinyxml.h>
+#include <vector>
+
+namespace {
+
+// The tree library parses, prints and frees elements recursively, so a
+// document nested deeper than this is refused before it is parsed.
+constexpr int kMaxNesting = 512;
+
+enum : int { kOK = 0, kFail = 1, kEmptyHandle = 4, kBadArgument = 5 };
+
+std::string ToUTF8(const CUnicodeString& text) {
+    std::string out;
+    AppendUTF8(out, text.GetBuffer(), text.GetLength());
+    return out;
+}
+
+// Replaces every character XML cannot carry by a space.
+std::wstring Sanitized(const wchar_t* text) {
+    std::wstring out;
+    if (!text) return out;
+    for (; *text; ++text) out.push_back(IsXMLChar(static_cast<uint32_t>(*text)) ? *text : L' ');
+    return out;
+}
+
+// The engine's text escape: "\" becomes "\\"; LF, CR and characters XML
+// cannot carry become "\XXXX" (four upper-case hexadecimal digits).
+std::wstring Escaped(const wchar_t* text) {
+    std::wstring out;
+    for (; *text; ++text) {
+        uint32_t c = static_cast<uint32_t>(*text);
+        if (c == '\\') {
+            out += L"\\\\";
+        } else if (c == '\n' || c == '\r' || (!IsXMLChar(c) && c <= 0xFFFF)) {
+            wchar_t escape[8];
+            std::swprintf(escape, 8, L"\\%04X", c);
+            out += escape;
+        } else if (!IsXMLChar(c)) {
+            out.push_back(L' ');  // beyond any Unicode character: no escape can name it
+        } else {
+            out.push_back(*text);
+        }
+    }
+    return out;
+}
+
+bool NeedsEscape(const wchar_t* text) {
+    for (; *text; ++text) {
+        uint32_t c = static_cast<uint32_t>(*text);
+        if (c == '\\' || c == '\n' || c == '\r' || !IsXMLChar(c)) return true;
+    }
+    return false;
+}
+
+// The deepest element nesting of a text. Tags are scanned with their quoted
+// attribute values; comments, CDATA sections, declarations and processing
+// instructions are skipped. Used only to refuse pathological nesting before
+// the recursive tree parser sees the text.
+int NestingDepth(const char* text) {
+    int depth = 0;
+    int deepest = 0;
+    const char* p = text;
+    while ((p = std::strchr(p, '<')) != nullptr) {
+        const char* close = nullptr;
+        if (std::strncmp(p, "<!--", 4) == 0) {
+            close = std::strstr(p + 4, "-->");
+        } else if (std::strncmp(p, "<![CDATA[", 9) == 0) {
+            close = std::strstr(p + 9, "]]>");
+        } else if (p[1] == '?' || p[1] == '!') {
+            close = std::strchr(p, '>');
+        } else {
+            bool endTag = p[1] == '/';
+            char quote = 0;
+            const char* q = p + 1;
+            for (; *q; ++q) {
+                if (quote) {
+                    if (*q == quote) quote = 0;
+                } else if (*q == '"' || *q == '\'') {
+                    quote = *q;
+                } else if (*q == '>') {
+                    break;
+                }
+            }
+            if (!*q) break;
+            if (endTag) {
+                --depth;
+            } else if (q[-1] != '/' && ++depth > deepest) {
+                deepest = depth;
+            }
+            close = q;
+        }
+        if (!close) break;
+        p = close + 1;
+    }
+    return deepest;
+}
+
+struct PathSegment {
+    std::string name;  // UTF-8
+    int32_t index;
+};
+
+// Splits an absolute element path into its segments; false when it is not
+// a valid path.
+bool ParsePath(const CUnicodeString& path, std::vector<PathSegment>& segments) {
+    const wchar_t* text = path.GetBuffer();
+    uint32_t length = path.GetLength();
+    if (length == 0 || text[0] != L'/' || text[length - 1] == L'/') return false;
+    uint32_t start = 1;
+    while (start <= length) {
+        uint32_t end = start;
+        while (end < length && text[end] != L'/') ++end;
+        if (end == start) return false;
+        CUnicodeString segment = path.Mid(start, end - start);
+        const wchar_t* s = segment.GetBuffer();
+        int32_t open = segment.Find(L'[');
+        int32_t close = segment.Find(L']');
+        PathSegment parsed{std::string(), 1};
+        if (open < 0) {
+            if (close >= 0) return false;
+            parsed.name = ToUTF8(segment);
+        } else {
+            if (open == 0 || s[segment.GetLength() - 1] != L']') return false;
+            CUnicodeString indexText = segment.Mid(open + 1, segment.GetLength() - open - 2);
+            parsed.index = ParseInt(indexText.GetBuffer());
+            if (parsed.index < 1) return false;
+            parsed.name = ToUTF8(segment.Left(open));
+        }
+        if (parsed.name.empty()) return false;
+        segments.push_back(parsed);
+        start = end + 1;
+    }
+    return true;
+}
+
+TiXmlElement* NthChildElement(TiXmlNode* parent, const char* name, int32_t n) {
+    TiXmlElement* child = parent->FirstChildElement(name);
+    for (int32_t i = 1; child && i < n; ++i) child = child->NextSiblingElement(name);
+    return child;
+}
+
+}  // namespace
+
+void XMLDOMGlobalInit() { TiXmlBase::SetCondenseWhiteSpace(false); }
+
+void XMLDOMGlobalTerm() {}
+
+// ---- CXMLDOMNode --------------------------------------------------------
+
+void CXMLDOMNode::Attach(TiXmlNode* node) {
+    m_node = node;
+    m_valid = node != nullptr;
+}
+
+int CXMLDOMNode::GetName(CUnicodeString& name) const {
+    if (!IsValid()) return kEmptyHandle;
+    name = WidenUTF8(m_node->Value());
+    return name.IsEmpty() ? kFail : kOK;
+}
+
+int CXMLDOMNode::GetText(CUnicodeString& text, bool unescape) const {
+    if (!IsValid()) return kEmptyHandle;
+    TiXmlElement* element = m_node->ToElement();
+    if (!element) return kFail;
+    const char* raw = element->GetText();
+    text = WidenUTF8(raw ? raw : "");
+    if (text.IsEmpty()) return kFail;
+    if (unescape) UnescapeUnicodeText(text);
+    return kOK;
+}
+
+int CXMLDOMNode::GetFirstChildElement(CXMLDOMNode* out) const {
+    if (!IsValid()) return kEmptyHandle;
+    if (!out) return kBadArgument;
+    if (!m_node->ToElement()) return kFail;
+    TiXmlElement* child = m_node->FirstChildElement();
+    if (!child) return kFail;
+    out->Attach(child);
+    return kOK;
+}
+
+int CXMLDOMNode::GetChildElement(const CUnicodeString& name, CXMLDOMNode* out, int32_t n) const {
+    if (!IsValid()) return kEmptyHandle;
+    if (!out || n < 1 || name.IsEmpty()) return kBadArgument;
+    TiXmlElement* child = NthChildElement(m_node, ToUTF8(name).c_str(), n);
+    if (!child) return kFail;
+    out->Attach(child);
+    return kOK;
+}
+
+int CXMLDOMNode::GetNextSiblingElement(CXMLDOMNode* out) const {
+    if (!IsValid()) return kEmptyHandle;
+    if (!out) return kBadArgument;
+    TiXmlElement* next = m_node->NextSiblingElement();
+    if (!next) return kFail;
+    out->Attach(next);
+    return kOK;
+}
+
+int CXMLDOMNode::GetAttributeCount() const {
+    if (!IsValid()) return -1;
+    TiXmlElement* element = m_node->ToElement();
+    if (!element) return 0;
+    int count = 0;
+    for (TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next()) ++count;
+    return count;
+}
+
+int CXMLDOMNode::GetAttribute(const CUnicodeString& name, CUnicodeString& value) const {
+    if (!IsValid()) return kEmptyHandle;
+    if (name.IsEmpty()) return kBadArgument;
+    TiXmlElement* element = m_node->ToElement();
+    if (!element) return kFail;
+    const char* raw = element->Attribute(ToUTF8(name).c_str());
+    if (!raw) return kFail;
+    value = WidenUTF8(raw);
+    return kOK;
+}
+
+int CXMLDOMNode::GetAttributeName(int32_t index, CUnicodeString& name) const {
+    if (!IsValid()) return kEmptyHandle;
+    if (index < 0) return kBadArgument;
+    TiXmlElement* element = m_node->ToElement();
+    if (!element) return kOK;
+    TiXmlAttribute* a = element->FirstAttribute();
+    for (int32_t i = 0; a && i < index; ++i) a = a->Next();
+    if (!a) return kFail;
+    name = WidenUTF8(a->Name());
+    return kOK;
+}
+
+CXMLDOMNode* CXMLDOMNode::AddChildElement(const CUnicodeString& name) {
+    if (!IsValid() || name.IsEmpty()) return nullptr;
+    std::string utf8 = ToUTF8(name);
+    if (utf8.empty()) return nullptr;
+    TiXmlNode* added = m_node->LinkEndChild(new TiXmlElement(utf8.c_str()));
+    if (!added) return nullptr;
+    CXMLDOMNode* handle = new (std::nothrow) CXMLDOMNode;
+    if (handle) handle->Attach(added);
+    return handle;
+}
+
+int CXMLDOMNode::RemoveChild(CXMLDOMNode* child) {
+    if (!IsValid()) return kEmptyHandle;
+    if (!child || !child->IsValid()) return kBadArgument;
+    if (child->m_node->Parent() != m_node) return kFail;
+    if (!m_node->RemoveChild(child->m_node)) return kFail;
+    child->Attach(nullptr);
+    return kOK;
+}
+
+int CXMLDOMNode::SetText(const CUnicodeString& text, bool escape) {
+    if (!IsValid()) return kEmptyHandle;
+    TiXmlElement* element = m_node->ToElement();
+    if (!element) return kFail;
+    std::wstring value;
+    if (escape) {
+        value = NeedsEscape(text.GetBuffer()) ? Escaped(text.GetBuffer()) : std::wstring(text.GetBuffer());
+    } else {
+        value = Sanitized(text.GetBuffer());
+    }
+    std::string utf8;
+    AppendUTF8(utf8, value.c_str(), value.size());
+    element->Clear();
+    if (!element->LinkEndChild(new TiXmlText(utf8.c_str()))) return kFail;
+    return kOK;
+}
+
+int CXMLDOMNode::SetAttribute(const wchar_t* name, const wchar_t* value) {
+    if (!IsValid()) return kEmptyHandle;
+    TiXmlElement* element = m_node->ToElement();
+    if (!element) return kFail;
+    std::wstring cleanName = Sanitized(name);
+    std::wstring cleanValue = Sanitized(value);
+    std::string utf8Name;
+    std::string utf8Value;
+    AppendUTF8(utf8Name, cleanName.c_str(), cleanName.size());
+    AppendUTF8(utf8Value, cleanValue.c_str(), cleanValue.size());
+    element->SetAttribute(utf8Name.c_str(), utf8Value.c_str());
+    return kOK;
+}
+
+// ---- CXMLDOMDocument ----------------------------------------------------
+
+CXMLDOMDocument::CXMLDOMDocument() = default;
+
+CXMLDOMDocument::~CXMLDOMDocument() {
+    if (m_owner) delete m_document;
+}
+
+CXMLDOMDocument* CXMLDOMDocument::LoadFromBuffer(const uint8_t* bytes, uint32_t length) {
+    if (!bytes || length <= 4) return nullptr;
+    bool utf16 = false;
+    size_t skip = 0;
+    if (bytes[0] == 0xFF && bytes[1] == 0xFE) {
+        if (bytes[2] == 0 && bytes[3] == 0) return nullptr;  // a UTF-32 mark
+        utf16 = true;
+        skip = 2;
+    } else if (bytes[0] == '<' && bytes[1] == 0 && bytes[2] == '?') {
+        utf16 = true;
+    }
+    std::string text;
+    if (utf16) {
+        CUnicodeString wide = WidenUTF16LE(bytes + skip, length - skip);
+        if (!AppendUTF8(text, wide.GetBuffer(), wide.GetLength())) return nullptr;
+    } else {
+        text.assign(reinterpret_cast<const char*>(bytes), length);
+        text.resize(std::strlen(text.c_str()));
+    }
+    if (text.empty() || NestingDepth(text.c_str()) > kMaxNesting) return nullptr;
+
+    XMLDOMGlobalInit();
+    TiXmlDocument* tree = new (std::nothrow) TiXmlDocument;
+    if (!tree) return nullptr;
+    tree->Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+    if (tree->Error()) {
+        delete tree;
+        return nullptr;
+    }
+    CXMLDOMDocument* document = new (std::nothrow) CXMLDOMDocument;
+    if (!document) {
+        delete tree;
+        return nullptr;
+    }
+    document->m_document = tree;
+    return document;
+}
+
+CXMLDOMNode* CXMLDOMDocument::CreateRootElement(const CUnicodeString& name) {
+    if (name.IsEmpty() || m_document) return nullptr;
+    std::string utf8 = ToUTF8(name);
+    if (utf8.empty()) return nullptr;
+    m_document = new TiXmlDocument;
+    TiXmlNode* root = m_document->LinkEndChild(new TiXmlElement(utf8.c_str()));
+    CXMLDOMNode* handle = new (std::nothrow) CXMLDOMNode;
+    if (handle) handle->Attach(root);
+    return handle;
+}
+
+int CXMLDOMDocument::GetRootElement(CXMLDOMNode* out) const {
+    if (!out) return kBadArgument;
+    if (!m_document || !m_document->RootElement()) return kFail;
+    out->Attach(m_document->RootElement());
+    return kOK;
+}
+
+int CXMLDOMDocument::SelectNode(const CUnicodeString& path, CXMLDOMNode* out, bool findOnly) {
+    if (!out) return kBadArgument;
+    std::vector<PathSegment> segments;
+    if (!ParsePath(path, segments)) return kFail;
+
+    if (!m_document) {
+        if (findOnly) return kFail;
+        CXMLDOMNode* root = CreateRootElement(WidenUTF8(segments[0].name.c_str()));
+        if (!root) return kFail;
+        delete root;
+    }
+    TiXmlElement* current = m_document->RootElement();
+    if (!current || segments[0].name != current->Value()) return kFail;
+
+    for (size_t i = 1; i < segments.size(); ++i) {
+        const PathSegment& segment = segments[i];
+        TiXmlElement* child = NthChildElement(current, segment.name.c_str(), segment.index);
+        if (!child) {
+            if (findOnly) return kFail;
+            int32_t existing = 0;
+            while (existing + 1 < segment.index &&
+                   NthChildElement(current, segment.name.c_str(), existing + 1)) {
+                ++existing;
+            }
+            for (; existing < segment.index; ++existing) {
+                TiXmlNode* added = current->LinkEndChild(new TiXmlElement(segment.name.c_str()));
+                if (!added) return kFail;
+                child = added->ToElement();
+            }
+        }
+        current = child;
+    }
+    out->Attach(current);
+    return kOK;
+}
+
+int CXMLDOMDocument::GetNodeText(const CUnicodeString& path, CUnicodeString& text) {
+    if (!m_document || path.IsEmpty()) return kFail;
+    CXMLDOMNode node;
+    if (SelectNode(path, &node, true) != kOK) return kFail;
+    CUnicodeString value;
+    node.GetText(value, false);
+    text = value;
+    return kOK;
+}
+
+int CXMLDOMDocument::SetNodeText(const CUnicodeString& path, const CUnicodeString& text) {
+    if (path.IsEmpty()) return kFail;
+    CXMLDOMNode node;
+    if (SelectNode(path, &node, false) != kOK) return kFail;
+    return node.SetText(text, false);
+}
+
+bool CXMLDOMDocument::SaveToBuffer(int32_t encoding, uint8_t** buffer, uint32_t* length) const {
+    if (!buffer || !length || !m_document) return false;
+    if (encoding != 0 && encoding != 1) return false;
+    TiXmlPrinter printer;
+    printer.SetIndent("");
+    printer.SetLineBreak("");
+    if (!m_document->Accept(&printer)) return false;
+    std::string bytes;
+    if (encoding == 0) {
+        bytes.assign(printer.CStr(), printer.Size());
+    } else {
+        std::string utf8 = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>";
+        utf8.append(printer.CStr(), printer.Size());
+        CUnicodeString wide = WidenUTF8(utf8.c_str(), static_cast<int64_t>(utf8.size()));
+        bytes = "\xFF\xFE";
+        AppendUTF16LE(bytes, wide.GetBuffer(), wide.GetLength());
+    }
+    if (bytes.size() > UINT32_MAX - 2) return false;
+    uint8_t* out = static_cast<uint8_t*>(std::malloc(bytes.size() + 2));
+    if (!out) return false;
+    std::memcpy(out, bytes.data(), bytes.size());
+    out[bytes.size()] = 0;
+    out[bytes.size() + 1] = 0;
+    *buffer = out;
+    *length = static_cast<uint32_t>(bytes.size());
+    return true;
+}
+
+void CXMLDOMDocument::ReleaseBuffer(uint8_t* buffer) { std::free(buffer); }

@@ -1,0 +1,114 @@
+// Digesters over the crypto facade's digest ids.
+#include "security/crypto/XSLDigester.h"
+
+#include "security/crypto/XSLCrypto.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <new>
+#include <string>
+
+namespace {
+
+constexpr int kSHA1Length = 20;
+constexpr int kMD5Length = 16;
+constexpr int kSHA256Length = 32;
+
+int DigestBuffer(int id, int digestLength, const unsigned char* data, int length,
+                 unsigned char* output, int capacity) {
+    if (!output) return digestLength;
+    if (!data || length <= 0 || capacity < digestLength) return -1;
+    unsigned char* digest = nullptr;
+    int written = 0;
+    const int rc = CryptoDigest(data, length, &digest, &written, id);
+    const bool ok = rc == kCryptoOK && digest && written == digestLength;
+    if (ok) std::memcpy(output, digest, static_cast<size_t>(digestLength));
+    std::free(digest);
+    return ok ? digestLength : -1;
+}
+
+// The narrow form of a path: file names on this system are UTF-8 bytes.
+// False for a character that has no UTF-8 form.
+bool PathToNarrow(const wchar_t* path, std::string& out) {
+    for (const wchar_t* p = path; *p; ++p) {
+        const auto c = static_cast<uint32_t>(*p);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | c >> 6);
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            if (c >= 0xD800 && c <= 0xDFFF) return false;
+            out += static_cast<char>(0xE0 | c >> 12);
+            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c <= 0x10FFFF) {
+            out += static_cast<char>(0xF0 | c >> 18);
+            out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+int DigestPath(int id, int digestLength, const wchar_t* path, unsigned char* output, int capacity) {
+    if (!output) return digestLength;
+    if (!path || !path[0] || capacity < digestLength) return -1;
+    std::string narrow;
+    if (!PathToNarrow(path, narrow)) return -1;
+    unsigned char* digest = nullptr;
+    int written = 0;
+    const int rc = CryptoDigestFile(narrow.c_str(), &digest, &written, id);
+    const bool ok = rc == kCryptoOK && digest && written == digestLength;
+    if (ok) std::memcpy(output, digest, static_cast<size_t>(digestLength));
+    std::free(digest);
+    return ok ? digestLength : -1;
+}
+
+}  // namespace
+
+int CXSLSHA1Digester::GetLength() const { return kSHA1Length; }
+
+int CXSLSHA1Digester::Digest(const unsigned char* data, int length, unsigned char* output,
+                             int capacity) const {
+    return DigestBuffer(kCryptoSHA1, kSHA1Length, data, length, output, capacity);
+}
+
+int CXSLSHA1Digester::DigestFile(const wchar_t* path, unsigned char* output, int capacity) const {
+    return DigestPath(kCryptoSHA1, kSHA1Length, path, output, capacity);
+}
+
+int CXSLMD5Digester::GetLength() const { return kMD5Length; }
+
+int CXSLMD5Digester::Digest(const unsigned char* data, int length, unsigned char* output,
+                            int capacity) const {
+    return DigestBuffer(kCryptoMD5, kMD5Length, data, length, output, capacity);
+}
+
+int CXSLMD5Digester::DigestFile(const wchar_t* path, unsigned char* output, int capacity) const {
+    return DigestPath(kCryptoMD5, kMD5Length, path, output, capacity);
+}
+
+int CXSLSHA256Digester::GetLength() const { return kSHA256Length; }
+
+int CXSLSHA256Digester::Digest(const unsigned char* data, int length, unsigned char* output,
+                               int capacity) const {
+    return DigestBuffer(kCryptoSHA256, kSHA256Length, data, length, output, capacity);
+}
+
+int CXSLSHA256Digester::DigestFile(const wchar_t* path, unsigned char* output, int capacity) const {
+    return DigestPath(kCryptoSHA256, kSHA256Length, path, output, capacity);
+}
+
+CXSLDigester* CreateXSLDigester(const wchar_t* name) {
+    if (!name) return nullptr;
+    if (std::wcscmp(name, L"SHA-1") == 0) return new (std::nothrow) CXSLSHA1Digester;
+    if (std::wcscmp(name, L"SHA-256") == 0) return new (std::nothrow) CXSLSHA256Digester;
+    if (std::wcscmp(name, L"MD5") == 0) return new (std::nothrow) CXSLMD5Digester;
+    return nullptr;
+}

@@ -1,0 +1,90 @@
+// Feeds arbitrary text to the base-85 decoder with destinations of varying
+// sizes (each exactly as large as its room, so a write beyond it is caught),
+// and checks that the encoder's output of the same bytes decodes back.
+#include "foundation/Filter/Header/A85.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct Source {
+    const uint8_t* data;
+    size_t size;
+    size_t pos;
+    size_t chunk;
+};
+
+int32_t Read(void* opaque, uint8_t* buffer, uint32_t capacity, uint32_t* count)
+{
+    auto* s = static_cast<Source*>(opaque);
+    size_t n = s->size - s->pos;
+    if (n > capacity)
+        n = capacity;
+    if (n > s->chunk)
+        n = s->chunk;
+    if (n > 0)
+        std::memcpy(buffer, s->data + s->pos, n);
+    s->pos += n;
+    *count = uint32_t(n);
+    return s->pos < s->size ? 1 : 0;
+}
+
+int32_t Write(void* opaque, const uint8_t* data, uint32_t size, uint32_t* written)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(opaque);
+    out->insert(out->end(), data, data + size);
+    *written = size;
+    return 1;
+}
+
+std::vector<uint8_t> DecodeAll(const uint8_t* data, size_t size, uint32_t seed, int* last)
+{
+    Source source{data, size, 0, 1 + seed % 97};
+    C85De decoder;
+    decoder.Init(&source, Read);
+    decoder.SetParams(nullptr);
+    std::vector<uint8_t> out;
+    int rc = 1;
+    for (int calls = 0; rc > 0 && calls < 1000000; ++calls) {
+        const uint32_t room = 1 + (seed + uint32_t(calls) * 7) % 13;
+        std::vector<uint8_t> buffer(room);
+        uint32_t length = room;
+        rc = decoder.Decode(buffer.data(), &length);
+        if (length > room)
+            __builtin_trap();
+        out.insert(out.end(), buffer.begin(), buffer.begin() + length);
+    }
+    *last = rc;
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const uint32_t seed = data[0];
+    int last = 0;
+    DecodeAll(data + 1, size - 1, seed, &last);
+
+    // Round trip of the same bytes taken as plain data.
+    std::vector<uint8_t> text;
+    C85En encoder;
+    encoder.Init(&text, Write);
+    encoder.SetParams(nullptr);
+    size_t pos = 1;
+    for (size_t piece = 1 + seed % 5; pos < size; piece = piece * 2 + 1) {
+        const size_t take = piece < size - pos ? piece : size - pos;
+        encoder.Encode(data + pos, int32_t(take));
+        pos += take;
+    }
+    encoder.Encode_EOD();
+    const std::vector<uint8_t> back = DecodeAll(text.data(), text.size(), seed, &last);
+    if (last != 0 || back.size() != size - 1 || std::memcmp(back.data(), data + 1, size - 1) != 0)
+        __builtin_trap();
+    return 0;
+}

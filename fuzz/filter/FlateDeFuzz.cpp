@@ -1,0 +1,123 @@
+// Feeds arbitrary bytes to the flate decoder, with a predictor and row
+// geometry taken from the first bytes. Every other input is also compressed
+// with zlib first, so that the predictors see many well-formed rows; and the
+// encoder's output for the same bytes must decode back.
+#include "foundation/Filter/Header/FlateDe.h"
+#include "foundation/Filter/Header/FlateEn.h"
+
+#include <zlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct Source {
+    const uint8_t* data;
+    size_t size;
+    size_t pos;
+    size_t chunk;
+};
+
+int32_t Read(void* opaque, uint8_t* buffer, uint32_t capacity, uint32_t* count)
+{
+    auto* s = static_cast<Source*>(opaque);
+    size_t n = s->size - s->pos;
+    if (n > capacity)
+        n = capacity;
+    if (n > s->chunk)
+        n = s->chunk;
+    if (n > 0)
+        std::memcpy(buffer, s->data + s->pos, n);
+    s->pos += n;
+    *count = uint32_t(n);
+    return s->pos < s->size ? 1 : 0;
+}
+
+int32_t Write(void* opaque, const uint8_t* data, uint32_t size, uint32_t* written)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(opaque);
+    out->insert(out->end(), data, data + size);
+    *written = size;
+    return 1;
+}
+
+constexpr size_t kMaxOutput = size_t(16) << 20;
+
+std::vector<uint8_t> DecodeAll(const uint8_t* data, size_t size, const FlateParams& params, uint32_t seed,
+                               int* last)
+{
+    Source source{data, size, 0, 1 + (seed * 131) % 70000};
+    CFlateDe decoder;
+    decoder.Init(&source, Read);
+    std::vector<uint8_t> out;
+    *last = decoder.SetParams(&params);
+    if (*last != 0)
+        return out;
+    int rc = 1;
+    for (int calls = 0; rc > 0 && out.size() < kMaxOutput; ++calls) {
+        const uint32_t room = 1 + (seed * 17 + uint32_t(calls) * 977) % 5000;
+        std::vector<uint8_t> buffer(room);
+        uint32_t length = room;
+        rc = decoder.Decode(buffer.data(), &length);
+        if (length > room)
+            __builtin_trap();
+        out.insert(out.end(), buffer.begin(), buffer.begin() + length);
+    }
+    *last = rc;
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 4)
+        return 0;
+    static const int32_t kPredictors[] = {1, 2, 10, 11, 12, 13, 14, 15};
+    static const int32_t kDepths[] = {1, 2, 4, 8, 16, 8, 16, 8};
+    FlateParams params;
+    params.predictor = kPredictors[data[0] & 7];
+    params.level = int32_t(data[0] >> 4) % 11 - 1;
+    params.columns = 1 + data[1] % 64;
+    params.colors = 1 + (data[2] & 3);
+    params.bitsPerComponent = kDepths[(data[2] >> 2) & 7];
+    const bool compressFirst = (data[2] & 0x80) != 0;
+    const uint32_t seed = data[3];
+    const uint8_t* body = data + 4;
+    const size_t bodySize = size - 4;
+
+    int last = 0;
+    if (compressFirst) {
+        uLongf packedSize = compressBound(uLong(bodySize));
+        std::vector<uint8_t> packed(packedSize);
+        compress2(packed.data(), &packedSize, body, uLong(bodySize), Z_BEST_SPEED);
+        DecodeAll(packed.data(), packedSize, params, seed, &last);
+    } else {
+        DecodeAll(body, bodySize, params, seed, &last);
+    }
+
+    // The encoder's output of the same bytes decodes back to them.
+    std::vector<uint8_t> stream;
+    CFlateEn encoder;
+    encoder.Init(&stream, Write);
+    if (encoder.SetParams(&params) != 0) {
+        params.level = -1;
+        if (params.predictor == 2)
+            params.bitsPerComponent = 8;
+        if (encoder.SetParams(&params) != 0)
+            __builtin_trap();
+    }
+    for (size_t pos = 0; pos < bodySize; pos += 1 + seed) {
+        const size_t piece = 1 + seed;
+        encoder.Encode(body + pos, int32_t(piece < bodySize - pos ? piece : bodySize - pos));
+    }
+    if (encoder.Encode_EOD() != 0)
+        __builtin_trap();
+    const std::vector<uint8_t> back = DecodeAll(stream.data(), stream.size(), params, seed, &last);
+    if (last != 0 || back.size() != bodySize || std::memcmp(back.data(), body, bodySize) != 0)
+        __builtin_trap();
+    return 0;
+}
