@@ -23,8 +23,9 @@ for target in $targets; do
   if [ -d "$corpus" ]; then cp -r "$corpus/." "$work/"; fi
   echo "== $target (${SECONDS_PER_TARGET}s)"
   "$BUILD_DIR/fuzz/$target" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 \
-      -rss_limit_mb=2048 -print_final_stats=0 "$work" 2>"$scratch/$target.log" || {
-    tail -n 60 "$scratch/$target.log"
+      -rss_limit_mb=2048 -print_final_stats=0 -artifact_prefix="$scratch/" \
+      "$work" 2>"$scratch/$target.log" || {
+    tail -n 80 "$scratch/$target.log"
     echo "fuzz target $target failed" >&2
     exit 1
   }

@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (encoder.Encode_EOD() != 0)
         __builtin_trap();
     const std::vector<uint8_t> back = DecodeAll(stream.data(), stream.size(), params, seed, &last);
-    if (last != 0 || back.size() != bodySize || std::memcmp(back.data(), body, bodySize) != 0)
+    if (last != 0 || back.size() != bodySize || (bodySize > 0 && std::memcmp(back.data(), body, bodySize) != 0))
         __builtin_trap();
     return 0;
 }

@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     encoder.Encode_EOD();
     const std::vector<uint8_t> back = DecodeAll(text.data(), text.size(), seed, &last);
-    if (last != 0 || back.size() != size - 1 || std::memcmp(back.data(), data + 1, size - 1) != 0)
+    if (last != 0 || back.size() != size - 1 || (size > 1 && std::memcmp(back.data(), data + 1, size - 1) != 0))
         __builtin_trap();
     return 0;
 }

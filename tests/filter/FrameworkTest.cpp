@@ -113,13 +113,15 @@ TEST(FrameworkFactory, MakesTheFiltersOfKnownCodesOnly)
         EXPECT_EQ(encoder, nullptr) << "encoder code " << code;
         DestroyEncoder(&encoder);
     }
-    for (int code : {kFilterFlateDecode, kFilterRunDecode, kFilterA85Decode, kFilterHexDecode}) {
+    for (int code : {kFilterFlateDecode, kFilterRunDecode, kFilterA85Decode, kFilterHexDecode,
+                     kFilterFaxDecode, kFilterLZWDecode}) {
         CDecoder* decoder = CreateDecoder(code);
         EXPECT_NE(decoder, nullptr) << "decoder code " << code;
         EXPECT_EQ(DestroyDecoder(&decoder), 1);
         EXPECT_EQ(decoder, nullptr);
     }
-    for (int code : {kFilterFlateEncode, kFilterRunEncode, kFilterA85Encode, kFilterHexEncode}) {
+    for (int code : {kFilterFlateEncode, kFilterRunEncode, kFilterA85Encode, kFilterHexEncode,
+                     kFilterFaxEncode, kFilterLZWEncode}) {
         CEncoder* encoder = CreateEncoder(code);
         EXPECT_NE(encoder, nullptr) << "encoder code " << code;
         DestroyEncoder(&encoder);

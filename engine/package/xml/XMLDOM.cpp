@@ -17,6 +17,9 @@ namespace {
 // document nested deeper than this is refused before it is parsed.
 constexpr int kMaxNesting = 512;
 
+// Zero bytes kept behind a text handed to the tree parser (see LoadFromBuffer).
+constexpr size_t kTerminatorPadding = 8;
+
 enum : int { kOK = 0, kFail = 1, kEmptyHandle = 4, kBadArgument = 5 };
 
 std::string ToUTF8(const CUnicodeString& text) {
@@ -318,6 +321,12 @@ CXMLDOMDocument* CXMLDOMDocument::LoadFromBuffer(const uint8_t* bytes, uint32_t 
         text.resize(std::strlen(text.c_str()));
     }
     if (text.empty() || NestingDepth(text.c_str()) > kMaxNesting) return nullptr;
+
+    // The tree parser steps over a whole UTF-8 sequence at a time, so a
+    // sequence cut short by the end of the text makes it step past the
+    // terminator. Zero bytes behind the text keep every such step inside
+    // this buffer, where the next byte it reads ends the text.
+    text.append(kTerminatorPadding, '\0');
 
     XMLDOMGlobalInit();
     TiXmlDocument* tree = new (std::nothrow) TiXmlDocument;

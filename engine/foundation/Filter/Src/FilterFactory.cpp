@@ -1,8 +1,10 @@
 // Makes a filter from its type code and destroys it again.
 #include "foundation/Filter/Header/A85.h"
+#include "foundation/Filter/Header/Fax.h"
 #include "foundation/Filter/Header/FlateDe.h"
 #include "foundation/Filter/Header/FlateEn.h"
 #include "foundation/Filter/Header/Hex.h"
+#include "foundation/Filter/Header/Lzw.h"
 #include "foundation/Filter/Header/Run.h"
 
 #include <new>
@@ -14,7 +16,8 @@ CEncoder* CreateEncoder(int type)
     case kFilterRunEncode: return new (std::nothrow) CRunFilter();
     case kFilterA85Encode: return new (std::nothrow) C85En();
     case kFilterHexEncode: return new (std::nothrow) CHexEn();
-    // ---- Fax (2) and LZW (6) encoders: to be added here. ----
+    case kFilterFaxEncode: return new (std::nothrow) CFaxFilter();
+    case kFilterLZWEncode: return new (std::nothrow) CLzwFilter();
     default: return nullptr;
     }
 }
@@ -26,7 +29,8 @@ CDecoder* CreateDecoder(int type)
     case kFilterRunDecode: return new (std::nothrow) CRunFilter();
     case kFilterA85Decode: return new (std::nothrow) C85De();
     case kFilterHexDecode: return new (std::nothrow) CHexDe();
-    // ---- Fax (3) and LZW (7) decoders: to be added here. ----
+    case kFilterFaxDecode: return new (std::nothrow) CFaxFilter();
+    case kFilterLZWDecode: return new (std::nothrow) CLzwFilter();
     // ---- DCT (1, 101), JBIG2 (15) and JPEG 2000 (20) decoders: to be added here. ----
     default: return nullptr;
     }

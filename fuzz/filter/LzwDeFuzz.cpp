@@ -1,0 +1,122 @@
+// Feeds arbitrary bytes to the LZW decoder, under parameters taken from the
+// first bytes, and pulls its output in pieces of varying size. With the top
+// bit of the first byte set, the rest is instead encoded and decoded again,
+// and the round trip must give it back.
+#include "foundation/Filter/Header/Lzw.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+struct Source {
+    const uint8_t* data;
+    size_t size;
+    size_t pos;
+    uint32_t chunk;
+};
+
+int32_t Read(void* opaque, uint8_t* buffer, uint32_t capacity, uint32_t* count)
+{
+    auto* src = static_cast<Source*>(opaque);
+    const size_t n = std::min<size_t>({src->size - src->pos, capacity, src->chunk});
+    if (n > 0)
+        std::memcpy(buffer, src->data + src->pos, n);
+    src->pos += n;
+    *count = uint32_t(n);
+    return src->pos < src->size ? 1 : 0;
+}
+
+int32_t Write(void* opaque, const uint8_t* data, uint32_t size, uint32_t* written)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(opaque);
+    out->insert(out->end(), data, data + size);
+    *written = size;
+    return 1;
+}
+
+// Decodes everything, at most `limit` bytes; false on a failure result.
+bool DecodeAll(const LzwParams& params, const uint8_t* data, size_t size, uint32_t chunk, uint32_t piece,
+               size_t limit, std::vector<uint8_t>* out)
+{
+    CLzwFilter filter;
+    CDecoder* dec = &filter;
+    Source src{data, size, 0, chunk};
+    if (dec->Init(&src, Read) != 1 || dec->SetParams(&params) < 0)
+        return false;
+    std::vector<uint8_t> buffer(piece);
+    while (out->size() < limit) {
+        uint32_t length = piece;
+        const int rc = dec->Decode(buffer.data(), &length);
+        if (length > piece)
+            __builtin_trap();
+        out->insert(out->end(), buffer.begin(), buffer.begin() + length);
+        if (rc < 0)
+            return false;
+        if (rc == 0)
+            break;
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 6)
+        return 0;
+    const uint8_t flags = data[0];
+    LzwParams params{};
+    params.predictor = (flags & 0x02) ? 2 : 1;
+    params.earlyChange = flags & 0x01;
+    params.unitSize = (flags & 0x04) ? 1 + data[1] % 11 : 8;
+    params.columns = 1 + data[2] % 64;
+    params.colors = 1 + data[3] % 4;
+    static const int32_t kDepths[] = {1, 2, 4, 8, 16};
+    params.bitsPerComponent = kDepths[data[4] % 5];
+    params.translate = 0;
+    const uint32_t chunk = 1 + data[5] * 61u;
+    const uint32_t piece = 1 + data[1] * 13u;
+    data += 6;
+    size -= 6;
+
+    if ((flags & 0x80) == 0) {
+        std::vector<uint8_t> out;
+        DecodeAll(params, data, size, chunk, piece, size_t(4) << 20, &out);
+        return 0;
+    }
+
+    // Round trip: whole symbols (and whole rows with the predictor) only.
+    // 8 * n bits hold whole symbols when n is a multiple of s / gcd(s, 8).
+    size_t whole = size;
+    const uint32_t s = uint32_t(params.unitSize);
+    const uint32_t step = s / std::gcd(s, 8u);
+    whole -= whole % step;
+    CLzwFilter filter;
+    CEncoder* enc = &filter;
+    std::vector<uint8_t> encoded;
+    if (enc->Init(&encoded, Write) != 1)
+        return 0;
+    const int row = enc->SetParams(&params);
+    if (row < 0)
+        return 0;
+    if (row > 0)
+        whole -= whole % uint32_t(row);
+    for (size_t at = 0; at < whole; at += piece) {
+        const size_t n = std::min<size_t>(piece, whole - at);
+        if (enc->Encode(data + at, int32_t(n)) < 0)
+            __builtin_trap();
+    }
+    if (enc->Encode_EOD() != 1)
+        __builtin_trap();
+    std::vector<uint8_t> decoded;
+    if (!DecodeAll(params, encoded.data(), encoded.size(), chunk, piece, SIZE_MAX, &decoded))
+        __builtin_trap();
+    if (decoded.size() != whole || !std::equal(decoded.begin(), decoded.end(), data))
+        __builtin_trap();
+    return 0;
+}
