@@ -1,7 +1,9 @@
-// Reading a 64 MiB file through the file stream in 64 KiB reads, beside a
-// plain fread of the same file.
+// Reading a 64 MiB file through the file stream in 64 KiB reads, and the
+// same content through a deflate stream over a file stream, beside a plain
+// fread of the file.
 #include "foundation/EosFile.h"
 #include "foundation/EosFileStream.h"
+#include "foundation/EosStream.h"
 
 #include <benchmark/benchmark.h>
 
@@ -121,5 +123,68 @@ void BM_FreadRead(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * kFileSize);
 }
 BENCHMARK(BM_FreadRead)->Unit(benchmark::kMillisecond);
+
+// The same 64 MiB content stored deflated, written once through the deflate
+// stream; the path of the compressed file, or empty on failure.
+const std::wstring& DeflatedFile()
+{
+    static std::wstring path = [] {
+        const BenchFile& file = BenchFile::Get();
+        if (!file.Ok())
+            return std::wstring();
+        std::wstring target = file.WidePath() + L".z";
+        EosFileStreamParam fp{target.c_str(), 0};
+        IEosStream* inner = nullptr;
+        if (CreateEosStream(&inner, kEosKindFile, &fp, kEosModeNone) != kEosOK)
+            return std::wstring();
+        EosZipStreamParam zp{inner, 0};
+        IEosStream* zip = nullptr;
+        if (CreateEosStream(&zip, kEosKindZip, &zp, kEosModeWrite) != kEosOK)
+            return std::wstring();
+        std::vector<unsigned char> block(static_cast<size_t>(kReadSize));
+        for (size_t i = 0; i < block.size(); ++i)
+            block[i] = static_cast<unsigned char>(i * 31 + 7);
+        bool ok = true;
+        for (int64_t written = 0; written < kFileSize && ok; written += kReadSize)
+            ok = zip->Write(block.data(), kReadSize) == kEosOK;
+        ok = zip->Close() == kEosOK && ok;
+        ReleaseEosStream(&zip);
+        return ok ? target : std::wstring();
+    }();
+    return path;
+}
+
+void BM_ZipStreamRead(benchmark::State& state)
+{
+    const std::wstring& path = DeflatedFile();
+    if (path.empty()) {
+        state.SkipWithError("cannot make the deflated file");
+        return;
+    }
+    std::vector<unsigned char> buffer(static_cast<size_t>(kReadSize));
+    for (auto _ : state) {
+        EosFileStreamParam fp{path.c_str(), 0};
+        IEosStream* inner = nullptr;
+        IEosStream* zip = nullptr;
+        EosZipStreamParam zp{nullptr, 0};
+        if (CreateEosStream(&inner, kEosKindFile, &fp, kEosModeNone) != kEosOK ||
+            (zp.inner = inner, CreateEosStream(&zip, kEosKindZip, &zp, kEosModeRead)) != kEosOK) {
+            state.SkipWithError("open failed");
+            return;
+        }
+        int64_t total = 0;
+        int64_t got = 0;
+        while (zip->Read(buffer.data(), kReadSize, &got) == kEosOK && got > 0)
+            total += got;
+        ReleaseEosStream(&zip);
+        if (total != kFileSize) {
+            state.SkipWithError("short read");
+            return;
+        }
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed(state.iterations() * kFileSize);
+}
+BENCHMARK(BM_ZipStreamRead)->Unit(benchmark::kMillisecond);
 
 }  // namespace
