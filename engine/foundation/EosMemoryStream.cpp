@@ -204,18 +204,11 @@ int CEosMemoryStream::Seek(int64_t offset, int origin)
 {
     if (!m_open)
         return kEosNotOpen;
-    int64_t base;
-    switch (origin) {
-    case kEosSeekStart: base = 0; break;
-    case kEosSeekCurrent: base = m_position; break;
-    case kEosSeekEnd: base = m_length; break;
-    default: return kEosBadArgument;
-    }
     int64_t target;
-    if (__builtin_add_overflow(base, offset, &target) || target < 0 || target > m_length)
-        return kMemSeekRange;
-    m_position = target;
-    return kEosOK;
+    int rc = SeekTarget(m_position, m_length, offset, origin, kMemSeekRange, &target);
+    if (rc == kEosOK)
+        m_position = target;
+    return rc;
 }
 
 int CEosMemoryStream::SetLength(int64_t length)

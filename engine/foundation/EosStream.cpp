@@ -195,6 +195,21 @@ int CreateEosStream(IEosStream** out, int kind, const void* param, int mode)
     return kEosOK;
 }
 
+int CEosStreamBase::SeekTarget(int64_t position, int64_t length, int64_t offset, int origin,
+                               int rangeCode, int64_t* target)
+{
+    int64_t base;
+    switch (origin) {
+    case kEosSeekStart: base = 0; break;
+    case kEosSeekCurrent: base = position; break;
+    case kEosSeekEnd: base = length; break;
+    default: return kEosBadArgument;
+    }
+    if (__builtin_add_overflow(base, offset, target) || *target < 0 || *target > length)
+        return rangeCode;
+    return kEosOK;
+}
+
 // ---- Helpers -------------------------------------------------------------------
 
 int ReadEosStreamToBuffer(IEosStream* stream, uint8_t** buffer, int64_t* length)

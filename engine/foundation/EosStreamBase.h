@@ -33,4 +33,8 @@ protected:
     // is not open, refusedCode for a refused change, 0 when *access may be
     // set to the new value (the caller stores it).
     int CheckAccessChange(int currentAccess, int newAccess, int closedCode, int refusedCode);
+    // The position a seek asks for in content of the given length: 5 for an
+    // unknown origin, rangeCode when the target lies outside 0 to length.
+    static int SeekTarget(int64_t position, int64_t length, int64_t offset, int origin,
+                          int rangeCode, int64_t* target);
 };
