@@ -114,7 +114,8 @@ TEST(FrameworkFactory, MakesTheFiltersOfKnownCodesOnly)
         DestroyEncoder(&encoder);
     }
     for (int code : {kFilterFlateDecode, kFilterRunDecode, kFilterA85Decode, kFilterHexDecode,
-                     kFilterFaxDecode, kFilterLZWDecode}) {
+                     kFilterFaxDecode, kFilterLZWDecode, kFilterDCT, kFilterDCTByteReads,
+                     kFilterJBIG2Decode, kFilterJPXDecode}) {
         CDecoder* decoder = CreateDecoder(code);
         EXPECT_NE(decoder, nullptr) << "decoder code " << code;
         EXPECT_EQ(DestroyDecoder(&decoder), 1);

@@ -1,9 +1,12 @@
 // Makes a filter from its type code and destroys it again.
 #include "foundation/Filter/Header/A85.h"
+#include "foundation/Filter/Header/Dct.h"
 #include "foundation/Filter/Header/Fax.h"
 #include "foundation/Filter/Header/FlateDe.h"
 #include "foundation/Filter/Header/FlateEn.h"
 #include "foundation/Filter/Header/Hex.h"
+#include "foundation/Filter/Header/JBig2.h"
+#include "foundation/Filter/Header/Jpx.h"
 #include "foundation/Filter/Header/Lzw.h"
 #include "foundation/Filter/Header/Run.h"
 
@@ -31,7 +34,10 @@ CDecoder* CreateDecoder(int type)
     case kFilterHexDecode: return new (std::nothrow) CHexDe();
     case kFilterFaxDecode: return new (std::nothrow) CFaxFilter();
     case kFilterLZWDecode: return new (std::nothrow) CLzwFilter();
-    // ---- DCT (1, 101), JBIG2 (15) and JPEG 2000 (20) decoders: to be added here. ----
+    case kFilterDCT: return new (std::nothrow) CDctFilter(CDctFilter::kSourceBufferSize);
+    case kFilterDCTByteReads: return new (std::nothrow) CDctFilter(1);
+    case kFilterJBIG2Decode: return new (std::nothrow) JBig2De();
+    case kFilterJPXDecode: return new (std::nothrow) CJpxDe();
     default: return nullptr;
     }
 }

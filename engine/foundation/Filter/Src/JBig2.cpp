@@ -1,0 +1,373 @@
+// The JBIG2Decode decoder over the JBIG2 codec library.
+#include "foundation/Filter/Header/JBig2.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include <jbig2.h>
+
+namespace {
+
+// The codec's allocator: malloc with a running total of the bytes held, so
+// that a stream announcing huge bitmaps fails instead of exhausting memory.
+// Each block carries its size in a header of one maximal alignment.
+//
+// It also keeps the work account: the codec's time goes into decoding the
+// bitmaps it allocates (regions, symbols, refined instances), whatever the
+// length of the data, since its arithmetic decoder reads past the end of the
+// data as if it went on. Every byte allocated while a segment is fed costs
+// that segment's weight, and once the account is spent further allocations
+// fail, which the codec reports as a damaged segment.
+struct BoundedAllocator {
+    Jbig2Allocator base;  // first, so the codec's pointer converts back
+    size_t used;
+    size_t limit;
+    uint64_t work;
+    uint64_t workLimit;
+    unsigned weight;      // per byte allocated
+};
+
+constexpr size_t kHeader = alignof(std::max_align_t);
+
+BoundedAllocator* Bounded(Jbig2Allocator* allocator) { return reinterpret_cast<BoundedAllocator*>(allocator); }
+
+size_t BlockSize(void* p) {
+    size_t size;
+    std::memcpy(&size, static_cast<uint8_t*>(p) - kHeader, sizeof size);
+    return size;
+}
+
+bool Charge(BoundedAllocator* a, size_t bytes) {
+    if (bytes > a->limit - a->used) return false;
+    const uint64_t cost = uint64_t{bytes} * a->weight;
+    if (cost > a->workLimit - a->work) return false;
+    a->work += cost;
+    return true;
+}
+
+void* BoundedAlloc(Jbig2Allocator* allocator, size_t size) {
+    BoundedAllocator* a = Bounded(allocator);
+    if (!Charge(a, size)) return nullptr;
+    uint8_t* block = static_cast<uint8_t*>(std::malloc(size + kHeader));
+    if (!block) return nullptr;
+    std::memcpy(block, &size, sizeof size);
+    a->used += size;
+    return block + kHeader;
+}
+
+void BoundedFree(Jbig2Allocator* allocator, void* p) {
+    if (!p) return;
+    Bounded(allocator)->used -= BlockSize(p);
+    std::free(static_cast<uint8_t*>(p) - kHeader);
+}
+
+void* BoundedRealloc(Jbig2Allocator* allocator, void* p, size_t size) {
+    if (!p) return BoundedAlloc(allocator, size);
+    BoundedAllocator* a = Bounded(allocator);
+    size_t old = BlockSize(p);
+    if (size > old && !Charge(a, size - old)) return nullptr;
+    uint8_t* block = static_cast<uint8_t*>(std::realloc(static_cast<uint8_t*>(p) - kHeader, size + kHeader));
+    if (!block) return nullptr;
+    std::memcpy(block, &size, sizeof size);
+    a->used = a->used - old + size;
+    return block + kHeader;
+}
+
+// Weights of the work account: the page bitmap is only cleared and composed
+// onto, refinement coding costs about three times generic coding per pixel.
+constexpr unsigned kPageWeight = 0;
+constexpr unsigned kGenericWeight = 1;
+constexpr unsigned kRefinementWeight = 3;
+
+// Counts that drive the codec's loops without allocating: instances of a
+// text region, symbols of a dictionary, halftone cells times the pattern
+// size. Real pages stay far below them; a stream declaring more is not
+// decoded.
+constexpr uint32_t kMaxSymbols = 1u << 20;            // per symbol dictionary
+constexpr uint32_t kMaxInstances = 1u << 16;          // per text region (a dense page: ~15,000 glyphs)
+constexpr uint64_t kMaxHalftonePixels = 1ull << 28;   // cells x pattern pixels
+
+uint32_t Be32(const uint8_t* p) {
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+// One segment of an embedded stream as fed to the codec.
+struct Chunk {
+    size_t offset;
+    size_t length;
+    unsigned weight;
+};
+
+// Walks the segment headers of an embedded stream: cuts it into one chunk
+// per segment with the segment's weight, and checks the declared counts.
+class SegmentScanner {
+public:
+    // False when a segment declares more than the bounds allow. Where a
+    // header is cut or a segment's end cannot be found, the rest of the
+    // stream becomes one chunk.
+    bool Scan(const uint8_t* data, size_t size, std::vector<Chunk>& chunks) {
+        size_t pos = 0;
+        while (pos < size) {
+            size_t header = 0;
+            size_t length = 0;
+            int type = -1;
+            if (!ParseHeader(data + pos, size - pos, header, length, type)) {
+                chunks.push_back({pos, size - pos, kGenericWeight});
+                break;
+            }
+            const uint8_t* body = data + pos + header;
+            const size_t available = std::min(length, size - pos - header);
+            if (!WithinBounds(type, body, available)) return false;
+            chunks.push_back({pos, std::min(header + length, size - pos), Weight(type, body, available)});
+            pos += chunks.back().length;
+        }
+        return true;
+    }
+
+private:
+    uint64_t m_patternPixels = 0;  // the largest pattern of the dictionaries seen
+
+    // The header's size and the data length of the segment at data; false
+    // when the header is cut or the length cannot be found.
+    static bool ParseHeader(const uint8_t* data, size_t size, size_t& header, size_t& length, int& type) {
+        if (size < 11) return false;
+        const uint32_t number = Be32(data);
+        const uint8_t flags = data[4];
+        type = flags & 0x3F;
+        size_t at = 5;
+        uint64_t referred = data[at] >> 5;
+        if (referred == 7) {
+            if (size - at < 4) return false;
+            referred = Be32(data + at) & 0x1FFFFFFF;
+            at += 4 + (referred + 8) / 8;
+        } else {
+            at += 1;
+        }
+        const size_t numberSize = number <= 256 ? 1 : number <= 65536 ? 2 : 4;
+        const uint64_t rest = referred * numberSize + ((flags & 0x40) ? 4 : 1) + 4;
+        if (at > size || rest > size - at) return false;
+        at += static_cast<size_t>(rest);
+        header = at;
+        const uint32_t declared = Be32(data + at - 4);
+        if (declared != 0xFFFFFFFF) {
+            length = declared;
+            return true;
+        }
+        // An immediate generic region of unknown length ends with the end
+        // mark of its coding (00 00 for MMR, FF AC otherwise) and a 4-byte
+        // row count.
+        if (size - at < 18) return false;
+        const bool mmr = data[at + 17] & 1;
+        const uint8_t first = mmr ? 0x00 : 0xFF;
+        const uint8_t second = mmr ? 0x00 : 0xAC;
+        for (size_t end = at + 18; end + 6 <= size; ++end) {
+            if (data[end] == first && data[end + 1] == second) {
+                length = end + 6 - at;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static unsigned Weight(int type, const uint8_t* data, size_t size) {
+        switch (type) {
+        case 48:  // page information
+            return kPageWeight;
+        case 40:
+        case 42:
+        case 43:  // refinement regions
+            return kRefinementWeight;
+        case 0:   // symbol dictionary refining its symbols
+            return size >= 2 && (data[1] & 2) ? kRefinementWeight : kGenericWeight;
+        case 4:
+        case 6:
+        case 7:   // text region refining its instances
+            return size >= 19 && (data[18] & 2) ? kRefinementWeight : kGenericWeight;
+        default:
+            return kGenericWeight;
+        }
+    }
+
+    // Whether the counts a segment declares are within the bounds. Data cut
+    // short is left to the codec.
+    bool WithinBounds(int type, const uint8_t* data, size_t size) {
+        switch (type) {
+        case 0: {  // symbol dictionary
+            if (size < 2) return true;
+            const unsigned flags = data[0] << 8 | data[1];
+            const bool huffman = flags & 1;
+            const bool refineAggregate = flags & 2;
+            const unsigned genericTemplate = (flags >> 10) & 3;
+            const bool refinementTemplate = flags & 0x1000;
+            size_t pos = 2 + (huffman ? 0 : genericTemplate == 0 ? 8 : 2);
+            if (refineAggregate && !refinementTemplate) pos += 4;
+            if (size < pos + 8) return true;
+            return Be32(data + pos) <= kMaxSymbols && Be32(data + pos + 4) <= kMaxSymbols;
+        }
+        case 4:
+        case 6:
+        case 7: {  // text region
+            if (size < 19) return true;
+            const unsigned flags = data[17] << 8 | data[18];
+            size_t pos = 19 + ((flags & 1) ? 2 : 0) + ((flags & 2) && !(flags & 0x8000) ? 4 : 0);
+            if (size < pos + 4) return true;
+            return Be32(data + pos) <= kMaxInstances;
+        }
+        case 16:  // pattern dictionary
+            if (size >= 3) m_patternPixels = std::max<uint64_t>(m_patternPixels, uint64_t{data[1]} * data[2]);
+            return true;
+        case 20:
+        case 22:
+        case 23: {  // halftone region
+            if (size < 26) return true;
+            const uint64_t cells = uint64_t{Be32(data + 18)} * Be32(data + 22);
+            return cells <= kMaxHalftonePixels / std::max<uint64_t>(m_patternPixels, 1);
+        }
+        default:
+            return true;
+        }
+    }
+};
+
+// Reads the source until a read delivers nothing, kReadSize bytes per read
+// through the read buffer. False when the source exceeds the bound or
+// memory runs out.
+bool ReadWholeSource(void* opaque, FilterReadProc read, std::vector<uint8_t>& out) {
+    try {
+        std::vector<uint8_t> buffer(JBig2De::kReadSize);
+        for (;;) {
+            uint32_t count = 0;
+            read(opaque, buffer.data(), JBig2De::kReadSize, &count);
+            count = std::min(count, JBig2De::kReadSize);
+            if (count == 0) return true;
+            if (count > JBig2De::kMaxSourceSize - out.size()) return false;
+            out.insert(out.end(), buffer.begin(), buffer.begin() + count);
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+struct JBig2De::Impl {
+    BoundedAllocator allocator;
+    void* opaque = nullptr;
+    FilterReadProc read = nullptr;
+    bool setUp = false;
+    Jbig2Ctx* ctx = nullptr;
+    Jbig2GlobalCtx* global = nullptr;
+    Jbig2Image* page = nullptr;
+    size_t next = 0;  // the next byte of the page bitmap
+
+    Impl() {
+        allocator.base.alloc = BoundedAlloc;
+        allocator.base.free = BoundedFree;
+        allocator.base.realloc = BoundedRealloc;
+        allocator.used = 0;
+        allocator.limit = kMaxCodecMemory;
+        allocator.work = 0;
+        allocator.workLimit = kMaxCodecWork;
+        allocator.weight = kGenericWeight;
+    }
+
+    // Releases the page and frees the contexts, the page's context first
+    // since it refers to the global one.
+    void Release() {
+        if (page) jbig2_release_page(ctx, page);
+        page = nullptr;
+        if (ctx) jbig2_ctx_free(ctx);
+        ctx = nullptr;
+        if (global) jbig2_global_ctx_free(global);
+        global = nullptr;
+    }
+};
+
+JBig2De::JBig2De() : m_impl(new (std::nothrow) Impl()) {}
+
+JBig2De::~JBig2De() {
+    if (m_impl) m_impl->Release();
+    delete m_impl;
+}
+
+int JBig2De::Init(void* opaque, FilterReadProc read) {
+    if (!opaque || !read || !m_impl) return 0;
+    m_impl->opaque = opaque;
+    m_impl->read = read;
+    return 1;
+}
+
+int JBig2De::SetParams(const void* params) {
+    Impl* d = m_impl;
+    if (!d || !d->read || d->setUp || d->ctx) return -1;
+
+    std::vector<uint8_t> source;
+    if (!ReadWholeSource(d->opaque, d->read, source)) return -1;
+
+    const uint8_t* globals = nullptr;
+    uint32_t globalsLength = 0;
+    if (params) {
+        std::memcpy(&globalsLength, params, sizeof globalsLength);
+        globals = static_cast<const uint8_t*>(params) + sizeof globalsLength;
+    }
+    // A stream declaring more work than any real page needs gives no page.
+    // The global segments come first: the page's halftones use their
+    // patterns.
+    SegmentScanner scanner;
+    std::vector<Chunk> globalChunks;
+    std::vector<Chunk> pageChunks;
+    const bool decode = scanner.Scan(globals, globalsLength, globalChunks) &&
+                        scanner.Scan(source.data(), source.size(), pageChunks);
+
+    // The codec's results are not looked at: a damaged stream shows in the
+    // page bitmap, or as no page at all.
+    Jbig2Allocator* allocator = &d->allocator.base;
+    auto feed = [d](const uint8_t* data, const std::vector<Chunk>& chunks) {
+        for (const Chunk& chunk : chunks) {
+            d->allocator.weight = chunk.weight;
+            jbig2_data_in(d->ctx, data + chunk.offset, chunk.length);
+        }
+    };
+    d->allocator.weight = kGenericWeight;
+    d->ctx = jbig2_ctx_new(allocator, JBIG2_OPTIONS_EMBEDDED, nullptr, nullptr, nullptr);
+    if (!d->ctx) return -1;
+    if (params) {
+        if (decode) feed(globals, globalChunks);
+        d->allocator.weight = kGenericWeight;
+        d->global = jbig2_make_global_ctx(d->ctx);
+        d->ctx = jbig2_ctx_new(allocator, JBIG2_OPTIONS_EMBEDDED, d->global, nullptr, nullptr);
+        if (!d->ctx) return -1;
+    }
+    if (decode) feed(source.data(), pageChunks);
+    std::vector<uint8_t>().swap(source);
+    // Completing the page may decode a last segment cut short: it keeps the
+    // weight of the last chunk fed.
+    jbig2_complete_page(d->ctx);
+    d->page = jbig2_page_out(d->ctx);
+    d->next = 0;
+    d->setUp = true;
+    return 0;
+}
+
+int JBig2De::Decode(uint8_t* destination, uint32_t* length) {
+    Impl* d = m_impl;
+    if (!d || !d->setUp || !length) return -1;
+    if (!d->page) {
+        // No page came out of the stream, or it has been delivered.
+        *length = 0;
+        return 0;
+    }
+    const size_t total = static_cast<size_t>(d->page->stride) * d->page->height;
+    const uint8_t* data = d->page->data;
+    size_t n = destination && data ? std::min<size_t>(*length, total - d->next) : 0;
+    if (!data) d->next = total;
+    for (size_t i = 0; i < n; ++i) destination[i] = static_cast<uint8_t>(~data[d->next + i]);
+    d->next += n;
+    *length = static_cast<uint32_t>(n);
+    if (d->next < total) return 1;
+    d->Release();
+    return 0;
+}

@@ -1,0 +1,270 @@
+// The JBIG2Decode decoder against embedded streams assembled by
+// tools/filter-fixtures/make_image_fixtures.py and decoded there by the
+// jbig2dec command (the .pbm files, 1 = black).
+#include "foundation/Filter/Header/JBig2.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes LoadFixture(const std::string& name) {
+    const char* root = std::getenv("LECTRA_TEST_DATA");
+    std::string path = std::string(root ? root : "tests/data") + "/filter/" + name;
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in.good()) << path;
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The packed rows of a P4 file.
+Bytes PbmBody(const Bytes& file) {
+    size_t pos = 0;
+    for (int fields = 0; fields < 3; ++fields) {
+        while (pos < file.size() && std::isspace(file[pos])) ++pos;
+        while (pos < file.size() && !std::isspace(file[pos])) ++pos;
+    }
+    return Bytes(file.begin() + static_cast<long>(pos) + 1, file.end());
+}
+
+Bytes Inverted(Bytes bytes) {
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(~b);
+    return bytes;
+}
+
+struct Source {
+    explicit Source(Bytes bytes) : data(std::move(bytes)) {}
+
+    Bytes data;
+    size_t pos = 0;
+    std::vector<uint32_t> capacities;
+
+    static int32_t Read(void* opaque, uint8_t* buffer, uint32_t capacity, uint32_t* count) {
+        Source* s = static_cast<Source*>(opaque);
+        s->capacities.push_back(capacity);
+        size_t n = std::min<size_t>(capacity, s->data.size() - s->pos);
+        if (n) std::memcpy(buffer, s->data.data() + s->pos, n);
+        s->pos += n;
+        *count = static_cast<uint32_t>(n);
+        return s->pos < s->data.size() ? 1 : 0;
+    }
+};
+
+// The parameter record: the length in the machine's byte order, then the
+// global segments.
+Bytes GlobalsRecord(const Bytes& segments) {
+    Bytes record(sizeof(JBig2GlobalsParam) + segments.size());
+    uint32_t length = static_cast<uint32_t>(segments.size());
+    std::memcpy(record.data(), &length, sizeof length);
+    std::copy(segments.begin(), segments.end(), record.begin() + sizeof length);
+    return record;
+}
+
+struct Decoded {
+    int setParams = 0;
+    Bytes bytes;
+    std::vector<int> results;
+};
+
+Decoded DecodeAll(Source& source, const Bytes* globals = nullptr, uint32_t capacity = 7) {
+    Decoded out;
+    JBig2De filter;
+    EXPECT_EQ(filter.Init(&source, Source::Read), 1);
+    out.setParams = filter.SetParams(globals ? globals->data() : nullptr);
+    if (out.setParams < 0) return out;
+    Bytes buffer(capacity);
+    for (int calls = 0; calls < 1000000; ++calls) {
+        uint32_t length = capacity;
+        int result = filter.Decode(buffer.data(), &length);
+        out.results.push_back(result);
+        if (result < 0) break;
+        out.bytes.insert(out.bytes.end(), buffer.begin(), buffer.begin() + length);
+        if (result == 0) break;
+    }
+    return out;
+}
+
+// A 16 x 2 white page: 4 bytes FF; the call that delivers the last byte
+// returns 0, and so does any later call, with nothing delivered.
+TEST(JBig2, WhitePageOfTwoRows) {
+    Source source{LoadFixture("jbig2_white.jb2")};
+    JBig2De filter;
+    ASSERT_EQ(filter.Init(&source, Source::Read), 1);
+    ASSERT_EQ(filter.SetParams(nullptr), 0);
+    for (int expected : {1, 1, 1, 0}) {
+        uint8_t byte = 0;
+        uint32_t length = 1;
+        EXPECT_EQ(filter.Decode(&byte, &length), expected);
+        EXPECT_EQ(length, 1u);
+        EXPECT_EQ(byte, 0xFF);
+    }
+    uint8_t byte = 0;
+    uint32_t length = 1;
+    EXPECT_EQ(filter.Decode(&byte, &length), 0);
+    EXPECT_EQ(length, 0u);
+    EXPECT_EQ(PbmBody(LoadFixture("jbig2_white.pbm")), Bytes(4, 0x00));
+}
+
+// Regions coded arithmetically and with MMR, and a text region placing
+// symbols from the global segments, decode as the reference decoder does,
+// inverted (black as 0 bits). The whole source is read at set-up, 65,536
+// bytes per read.
+TEST(JBig2, DecodesLikeTheReferenceDecoder) {
+    struct Case {
+        const char* stream;
+        const char* globals;
+        const char* decoded;
+    };
+    const Case cases[] = {
+        {"jbig2_generic.jb2", nullptr, "jbig2_generic.pbm"},
+        {"jbig2_mmr.jb2", nullptr, "jbig2_mmr.pbm"},
+        {"jbig2_text.jb2", "jbig2_text_globals.jb2", "jbig2_text.pbm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stream);
+        Source source{LoadFixture(c.stream)};
+        Bytes globals = c.globals ? GlobalsRecord(LoadFixture(c.globals)) : Bytes();
+        Decoded d = DecodeAll(source, c.globals ? &globals : nullptr);
+        EXPECT_EQ(d.setParams, 0);
+        EXPECT_EQ(d.results.back(), 0);
+        EXPECT_EQ(d.bytes, Inverted(PbmBody(LoadFixture(c.decoded))));
+        EXPECT_EQ(source.capacities, std::vector<uint32_t>({JBig2De::kReadSize, JBig2De::kReadSize}));
+    }
+}
+
+// Without its global segments the text region has no symbols: the page
+// stays white.
+TEST(JBig2, TextRegionWithoutItsGlobals) {
+    Source source{LoadFixture("jbig2_text.jb2")};
+    Decoded d = DecodeAll(source);
+    EXPECT_EQ(d.setParams, 0);
+    EXPECT_EQ(d.bytes, Bytes(4 * 12, 0xFF));
+}
+
+// When no page comes out of the stream the first Decode reports the end;
+// damaged or cut streams end without a failure and never deliver more than
+// a page.
+TEST(JBig2, StreamsWithoutAPageOrDamaged) {
+    Bytes generic = LoadFixture("jbig2_generic.jb2");
+    const size_t pageInfo = 11 + 19;  // segment header and data of the page information
+    Bytes regionOnly(generic.begin() + pageInfo, generic.end());
+    const std::vector<Bytes> noPage = {{}, {0x97, 0x4A, 0x42, 0x32, 0x0D, 0x0A, 0x1A, 0x0A}, regionOnly,
+                                       Bytes(generic.begin(), generic.begin() + 20)};
+    for (size_t i = 0; i < noPage.size(); ++i) {
+        SCOPED_TRACE(i);
+        Source source{noPage[i]};
+        Decoded d = DecodeAll(source);
+        EXPECT_EQ(d.setParams, 0);
+        EXPECT_EQ(d.results, std::vector<int>({0}));
+        EXPECT_TRUE(d.bytes.empty());
+    }
+
+    Bytes corrupt = generic;
+    for (size_t i = pageInfo + 11 + 18; i < corrupt.size(); i += 3) corrupt[i] ^= 0x5A;
+    Bytes absurdPage = generic;
+    absurdPage[11] = absurdPage[15] = 0x7F;  // about 2^31 x 2^31 pixels
+    const std::vector<Bytes> damaged = {Bytes(generic.begin(), generic.end() - 30), corrupt, absurdPage};
+    for (size_t i = 0; i < damaged.size(); ++i) {
+        SCOPED_TRACE(i);
+        Source source{damaged[i]};
+        Decoded d = DecodeAll(source, nullptr, 4096);
+        EXPECT_EQ(d.setParams, 0);
+        EXPECT_EQ(d.results.back(), 0);
+        EXPECT_LE(d.bytes.size(), 5u * 20);
+    }
+}
+
+// A page whose bitmap would pass the codec's memory bound (65,536 x 65,536
+// pixels, 512 MiB) is not made: the data ends at once.
+TEST(JBig2, PageBeyondTheMemoryBound) {
+    Bytes stream = LoadFixture("jbig2_generic.jb2");
+    const uint8_t size[4] = {0x00, 0x01, 0x00, 0x00};
+    std::copy(size, size + 4, stream.begin() + 11);  // width
+    std::copy(size, size + 4, stream.begin() + 15);  // height
+    Source source{stream};
+    Decoded d = DecodeAll(source);
+    EXPECT_EQ(d.setParams, 0);
+    EXPECT_EQ(d.results, std::vector<int>({0}));
+}
+
+// A text region declaring 2^32 - 1 instances would keep the codec busy for
+// minutes on a stream of 72 bytes; such a stream gives no page.
+TEST(JBig2, TextRegionBeyondTheInstanceBound) {
+    Bytes stream = LoadFixture("jbig2_text.jb2");
+    const size_t instances = 30 + 12 + 17 + 2;  // page information, region header, region information, flags
+    ASSERT_EQ(stream[instances + 3], 4);
+    for (size_t i = 0; i < 4; ++i) stream[instances + i] = 0xFF;
+    Source source{stream};
+    Bytes globals = GlobalsRecord(LoadFixture("jbig2_text_globals.jb2"));
+    Decoded d = DecodeAll(source, &globals);
+    EXPECT_EQ(d.setParams, 0);
+    EXPECT_EQ(d.results, std::vector<int>({0}));
+}
+
+// Global segments that are damaged, or empty, do not harm the page.
+TEST(JBig2, DamagedGlobals) {
+    Bytes expected = Inverted(PbmBody(LoadFixture("jbig2_generic.pbm")));
+    Bytes dictionary = LoadFixture("jbig2_text_globals.jb2");
+    const std::vector<Bytes> globals = {{}, {0xFF, 0xFF, 0xFF, 0xFF, 0x30, 0x00, 0x00, 0x00, 0x00, 0x40},
+                                        Bytes(dictionary.begin(), dictionary.begin() + 25)};
+    for (const Bytes& segments : globals) {
+        Source source{LoadFixture("jbig2_generic.jb2")};
+        Bytes record = GlobalsRecord(segments);
+        Decoded d = DecodeAll(source, &record);
+        EXPECT_EQ(d.setParams, 0);
+        EXPECT_EQ(d.bytes, expected);
+    }
+}
+
+// A read callback that never reports the end fails the set-up once the
+// source passes the bound, instead of taking all memory.
+TEST(JBig2, EndlessSourceFails) {
+    struct Endless {
+        size_t total = 0;
+        static int32_t Read(void* opaque, uint8_t* buffer, uint32_t capacity, uint32_t* count) {
+            std::memset(buffer, 0x55, capacity);
+            static_cast<Endless*>(opaque)->total += capacity;
+            *count = capacity;
+            return 1;
+        }
+    } endless;
+    JBig2De filter;
+    ASSERT_EQ(filter.Init(&endless, Endless::Read), 1);
+    EXPECT_EQ(filter.SetParams(nullptr), -1);
+    EXPECT_LE(endless.total, JBig2De::kMaxSourceSize + JBig2De::kReadSize);
+    uint8_t byte;
+    uint32_t length = 1;
+    EXPECT_EQ(filter.Decode(&byte, &length), -1);
+}
+
+TEST(JBig2, ArgumentsAndStates) {
+    Source source{LoadFixture("jbig2_white.jb2")};
+    JBig2De filter;
+    EXPECT_EQ(filter.Init(nullptr, Source::Read), 0);
+    EXPECT_EQ(filter.Init(&source, nullptr), 0);
+    EXPECT_EQ(filter.SetParams(nullptr), -1);
+    uint8_t buffer[8];
+    uint32_t length = sizeof buffer;
+    EXPECT_EQ(filter.Decode(buffer, &length), -1);
+    ASSERT_EQ(filter.Init(&source, Source::Read), 1);
+    ASSERT_EQ(filter.SetParams(nullptr), 0);
+    EXPECT_EQ(filter.Decode(buffer, nullptr), -1);
+    length = 0;
+    EXPECT_EQ(filter.Decode(buffer, &length), 1);
+    EXPECT_EQ(length, 0u);
+    length = sizeof buffer;
+    EXPECT_EQ(filter.Decode(buffer, &length), 0);
+    EXPECT_EQ(length, 4u);
+}
+
+}  // namespace
