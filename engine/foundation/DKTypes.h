@@ -1,9 +1,10 @@
 // The value types of the document model that cross kit boundaries and have
 // attribute text forms: positions, boxes, matrices, durations, repeat counts
-// and integer arrays.
+// and arrays.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct __DK_POS {
@@ -41,7 +42,30 @@ struct DK_REPEATCOUNT {
     bool indefinite;
 };
 
-// A growable array of signed 64-bit integers.
+// An array in one of two text forms.
+//
+// The integer form "[1 -2 3]" (ParseLongArray, LongVectorToText) keeps its
+// numbers in `items`.
+//
+// The bracketed-list form "[a [b c] d]" (ParseText) is a tree: an array is a
+// word (`kind` kWord, its text in `word`) or a list of items (`kind` kList,
+// the items in `list`, in text order; kEmptyList when it has none). Words
+// are kept as written; their readers convert them. Nested lists are refused
+// beyond kMaxDepth levels, so reading, copying and freeing stay shallow.
 struct DK_ARRAY {
     std::vector<int64_t> items;
+
+    enum : int32_t { kWord = 0, kList = 1, kEmptyList = 2 };
+    static constexpr int32_t kMaxDepth = 64;
+
+    int32_t kind = kEmptyList;
+    std::wstring word;
+    std::vector<DK_ARRAY> list;
+
+    // Empties the array, then reads "[" (after optional blanks) and the
+    // words and nested lists up to the matching "]"; text after it is
+    // ignored. Returns the array, or null when the text is null, has no
+    // opening bracket, ends before the matching "]" or nests too deeply (the
+    // items read until then stay). Defined by the DRUX schema library.
+    static DK_ARRAY* ParseText(const wchar_t* text, DK_ARRAY* array);
 };

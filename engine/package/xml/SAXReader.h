@@ -11,14 +11,17 @@ class IEosStream;
 class CSXCLibStream;
 
 // A typed value handed to a content handler with attributes and text.
+// Inside a schema tree, type 0 carries an object (a node's value) to the
+// node's link writer.
 struct XMLSAXValue {
-    enum : int32_t { kText = 1, kBool = 2, kInt = 3, kDouble = 4 };
+    enum : int32_t { kObject = 0, kText = 1, kBool = 2, kInt = 3, kDouble = 4 };
     int32_t type;
     union {
         const wchar_t* text;  // valid during the call only
         bool boolean;
         int32_t integer;
         double number;
+        void* object;
     };
 };
 
