@@ -2,6 +2,7 @@
 // several stream kinds share.
 #include "foundation/EosStream.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -120,6 +121,17 @@ int CEosStreamBase::CheckAccessChange(int currentAccess, int newAccess, int clos
 
 // ---- Factory -----------------------------------------------------------------
 
+namespace {
+
+std::atomic<EosSXCStreamMaker> g_sxcStreamMaker{nullptr};
+
+}  // namespace
+
+void EosRegisterSXCStreamMaker(EosSXCStreamMaker maker)
+{
+    g_sxcStreamMaker.store(maker);
+}
+
 int CreateEosStream(IEosStream** out, int kind, const void* param, int mode)
 {
     if (!out || kind < kEosKindFile || kind > kEosKindSubStream)
@@ -176,11 +188,19 @@ int CreateEosStream(IEosStream** out, int kind, const void* param, int mode)
         break;
     }
     default: {
-        // The binary-XML stream is not made yet: the inner stream still
-        // passes to the factory, so it is released here.
-        IEosStream* inner = static_cast<const EosSXCStreamParam*>(param)->inner;
-        ReleaseEosStream(&inner);
-        return kEosCannotConstruct;
+        // The binary-XML stream comes from the library that registered its
+        // maker; without one the inner stream is released here.
+        const auto* p = static_cast<const EosSXCStreamParam*>(param);
+        const EosSXCStreamMaker maker = g_sxcStreamMaker.load();
+        if (!maker) {
+            IEosStream* inner = p->inner;
+            ReleaseEosStream(&inner);
+            return kEosCannotConstruct;
+        }
+        stream = maker(*p);
+        if (!stream)
+            return kEosCannotConstruct;
+        break;
     }
     }
 

@@ -144,6 +144,14 @@ struct EosSubStreamParam {
 
 // ---- Factory and helpers ----------------------------------------------------
 
+// The binary-XML stream (kind 4) lives with the binary-XML codec, above this
+// library; that library registers the function that makes it. The maker
+// takes over the record's inner stream and returns null (having released
+// it) when the stream cannot be made. While no maker is registered the
+// factory answers 6005 for kind 4 and releases the inner stream itself.
+using EosSXCStreamMaker = IEosStream* (*)(const EosSXCStreamParam& param);
+void EosRegisterSXCStreamMaker(EosSXCStreamMaker maker);
+
 // Makes a stream of a kind from its record (null only for kind 3) and opens
 // it when mode is not 0. Decorators (kinds 4 to 7) take over the inner stream
 // whatever the result, except for 5 answered before construction.

@@ -1,0 +1,393 @@
+#include "package/sxc/SXCZip.h"
+
+#include "package/sxc/SXCLibStream.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr int kOK = 0;
+constexpr int kFail = 1;
+
+// zlib format with the default level, window and memory level.
+bool StartDeflate(z_stream_s* zip)
+{
+    std::memset(zip, 0, sizeof *zip);
+    return deflateInit2(zip, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+}
+
+// zlib reads at most UINT_MAX bytes per call; larger inputs go in pieces.
+constexpr int64_t kMaxFeed = 1 << 30;
+
+}  // namespace
+
+// ---- CSXCChunkList -------------------------------------------------------------
+
+CSXCChunkList::CSXCChunkList()
+{
+    m_chunks.push_back(new Chunk);
+}
+
+CSXCChunkList::~CSXCChunkList()
+{
+    for (Chunk* chunk : m_chunks)
+        delete chunk;
+}
+
+void CSXCChunkList::Append(const void* bytes, int64_t count)
+{
+    if (!bytes || count <= 0)
+        return;
+    const uint8_t* in = static_cast<const uint8_t*>(bytes);
+    int64_t left = count;
+    while (left > 0) {
+        Chunk* last = m_chunks.back();
+        if (last->fill == kChunkSize) {
+            m_chunks.push_back(new Chunk);
+            continue;
+        }
+        const int n = static_cast<int>(std::min<int64_t>(left, kChunkSize - last->fill));
+        std::memcpy(last->bytes + last->fill, in, static_cast<size_t>(n));
+        last->fill += n;
+        in += n;
+        left -= n;
+    }
+    m_total += count;
+}
+
+bool CSXCChunkList::NextChunk(const uint8_t** bytes, int* fill)
+{
+    if (m_cursor >= m_chunks.size())
+        return false;
+    const Chunk* chunk = m_chunks[m_cursor++];
+    if (bytes)
+        *bytes = chunk->bytes;
+    if (fill)
+        *fill = chunk->fill;
+    return true;
+}
+
+// ---- CSXCZipFile ---------------------------------------------------------------
+
+CSXCZipFile::CSXCZipFile() = default;
+
+CSXCZipFile::~CSXCZipFile()
+{
+    if (m_zip) {
+        if (m_inBlock)
+            deflateEnd(m_zip);
+        delete m_zip;
+    }
+    End();
+}
+
+int CSXCZipFile::AttachOutput(const wchar_t* path, bool create)
+{
+    End();
+    // The file stream raises its open error to the caller.
+    m_output = new CFileStream(path, false);
+    if (create && m_output->Create() != kOK)
+        return kFail;
+    return kOK;
+}
+
+int CSXCZipFile::Drain(int flush)
+{
+    for (;;) {
+        const int rc = deflate(m_zip, flush);
+        if (rc == Z_STREAM_ERROR)
+            return kFail;
+        if (m_zip->avail_out == 0) {
+            if (!m_output || m_output->Write(m_buffer, kBufferSize) != kOK)
+                return kFail;
+            m_zip->next_out = m_buffer;
+            m_zip->avail_out = kBufferSize;
+            continue;
+        }
+        if (flush == Z_FINISH && rc != Z_STREAM_END)
+            continue;
+        return kOK;
+    }
+}
+
+int CSXCZipFile::BeginBlock()
+{
+    if (m_inBlock || !m_output)
+        return kFail;
+    if (!m_zip)
+        m_zip = new (std::nothrow) z_stream_s;
+    if (!m_zip || !StartDeflate(m_zip))
+        return kFail;
+    m_zip->next_out = m_buffer;
+    m_zip->avail_out = kBufferSize;
+    m_inBlock = true;
+    return kOK;
+}
+
+int CSXCZipFile::Write(const void* bytes, int64_t count)
+{
+    if (count <= 0)
+        return count == 0 ? kOK : kFail;
+    if (!bytes)
+        return kFail;
+    if (!m_inBlock)
+        return m_output && m_output->Write(bytes, count) == kOK ? kOK : kFail;
+    const uint8_t* in = static_cast<const uint8_t*>(bytes);
+    while (count > 0) {
+        const int64_t n = std::min(count, kMaxFeed);
+        m_zip->next_in = const_cast<Bytef*>(in);
+        m_zip->avail_in = static_cast<uInt>(n);
+        if (Drain(Z_NO_FLUSH) != kOK)
+            return kFail;
+        in += n;
+        count -= n;
+    }
+    return kOK;
+}
+
+int CSXCZipFile::FinishBlock()
+{
+    if (!m_inBlock)
+        return kFail;
+    m_zip->next_in = nullptr;
+    m_zip->avail_in = 0;
+    int rc = Drain(Z_FINISH);
+    const int64_t rest = kBufferSize - m_zip->avail_out;
+    deflateEnd(m_zip);
+    m_inBlock = false;
+    if (rc == kOK && rest > 0)
+        rc = m_output->Write(m_buffer, rest) == kOK ? kOK : kFail;
+    return rc;
+}
+
+int64_t CSXCZipFile::Tell()
+{
+    if (m_inBlock || !m_output)
+        return -1;
+    return m_output->Tell();
+}
+
+int CSXCZipFile::Seek(int64_t position)
+{
+    if (m_inBlock || !m_output)
+        return kFail;
+    return m_output->Seek(position, 0) == kOK ? kOK : kFail;
+}
+
+int CSXCZipFile::End()
+{
+    if (!m_output)
+        return kOK;
+    const int rc = m_output->Flush();
+    delete m_output;
+    m_output = nullptr;
+    return rc == kOK ? kOK : kFail;
+}
+
+void CSXCZipFile::Reset()
+{
+    m_pieces.clear();
+    m_lastFill = 0;
+    m_inflatedSize = 0;
+    m_hitLimit = false;
+}
+
+void CSXCZipFile::Inflate(const void* bytes, int64_t count, int64_t limit)
+{
+    Reset();
+    if (!bytes || count <= 0)
+        return;
+    z_stream_s zip;
+    std::memset(&zip, 0, sizeof zip);
+    if (inflateInit2(&zip, 15) != Z_OK)
+        return;
+    const uint8_t* in = static_cast<const uint8_t*>(bytes);
+    int64_t inLeft = count;
+    for (;;) {
+        if (m_inflatedSize >= limit) {
+            m_hitLimit = true;
+            break;
+        }
+        if (m_pieces.empty() || m_lastFill == kBufferSize) {
+            uint8_t* piece = new (std::nothrow) uint8_t[kBufferSize];
+            if (!piece)
+                break;
+            m_pieces.emplace_back(piece);
+            m_lastFill = 0;
+        }
+        if (zip.avail_in == 0 && inLeft > 0) {
+            const int64_t n = std::min(inLeft, kMaxFeed);
+            zip.next_in = const_cast<Bytef*>(in);
+            zip.avail_in = static_cast<uInt>(n);
+            in += n;
+            inLeft -= n;
+        }
+        const int64_t room = std::min<int64_t>(kBufferSize - m_lastFill, limit - m_inflatedSize);
+        zip.next_out = m_pieces.back().get() + m_lastFill;
+        zip.avail_out = static_cast<uInt>(room);
+        const int rc = inflate(&zip, Z_NO_FLUSH);
+        const int produced = static_cast<int>(room - zip.avail_out);
+        m_lastFill += produced;
+        m_inflatedSize += produced;
+        if (rc != Z_OK || produced == 0)
+            break;
+    }
+    inflateEnd(&zip);
+}
+
+int64_t CSXCZipFile::CopyOut(void* buffer, int64_t capacity)
+{
+    if (!buffer || capacity <= 0)
+        return 0;
+    uint8_t* out = static_cast<uint8_t*>(buffer);
+    int64_t copied = 0;
+    for (size_t i = 0; i < m_pieces.size() && copied < capacity; ++i) {
+        const int64_t fill = i + 1 == m_pieces.size() ? m_lastFill : kBufferSize;
+        const int64_t n = std::min(fill, capacity - copied);
+        std::memcpy(out + copied, m_pieces[i].get(), static_cast<size_t>(n));
+        copied += n;
+    }
+    return copied;
+}
+
+// ---- CSXCZipBuffer -------------------------------------------------------------
+
+CSXCZipBuffer::CSXCZipBuffer() = default;
+
+CSXCZipBuffer::~CSXCZipBuffer()
+{
+    if (m_zip) {
+        if (m_inBlock)
+            deflateEnd(m_zip);
+        delete m_zip;
+    }
+}
+
+int CSXCZipBuffer::AddChunk()
+{
+    uint8_t* chunk = new (std::nothrow) uint8_t[kChunkSize];
+    if (!chunk)
+        return kFail;
+    m_chunks.emplace_back(chunk);
+    return kOK;
+}
+
+int CSXCZipBuffer::Deflate(int flush)
+{
+    for (;;) {
+        // Output goes to the rest of the current chunk; a full chunk gets a
+        // new one after it.
+        if (m_size == static_cast<int64_t>(m_chunks.size()) * kChunkSize && AddChunk() != kOK)
+            return kFail;
+        const int64_t offset = m_size % kChunkSize;
+        uint8_t* chunk = m_chunks[static_cast<size_t>(m_size / kChunkSize)].get();
+        m_zip->next_out = chunk + offset;
+        m_zip->avail_out = static_cast<uInt>(kChunkSize - offset);
+        const uInt before = m_zip->avail_out;
+        const int rc = deflate(m_zip, flush);
+        if (rc == Z_STREAM_ERROR)
+            return kFail;
+        m_size += before - m_zip->avail_out;
+        m_position = m_size;
+        if (m_zip->avail_out == 0)
+            continue;
+        if (flush == Z_FINISH && rc != Z_STREAM_END)
+            continue;
+        return kOK;
+    }
+}
+
+int CSXCZipBuffer::BeginBlock()
+{
+    // Blocks are only ever appended at the end.
+    if (m_inBlock || m_position != m_size)
+        return kFail;
+    if (!m_zip)
+        m_zip = new (std::nothrow) z_stream_s;
+    if (!m_zip || !StartDeflate(m_zip))
+        return kFail;
+    m_inBlock = true;
+    return kOK;
+}
+
+int CSXCZipBuffer::Write(const void* bytes, int64_t count, bool overwrite)
+{
+    if (count <= 0)
+        return count == 0 ? kOK : kFail;
+    if (!bytes)
+        return kFail;
+    const uint8_t* in = static_cast<const uint8_t*>(bytes);
+    if (m_inBlock) {
+        while (count > 0) {
+            const int64_t n = std::min(count, kMaxFeed);
+            m_zip->next_in = const_cast<Bytef*>(in);
+            m_zip->avail_in = static_cast<uInt>(n);
+            if (Deflate(Z_NO_FLUSH) != kOK)
+                return kFail;
+            in += n;
+            count -= n;
+        }
+        return kOK;
+    }
+    if (overwrite)
+        count = std::min(count, m_size - m_position);
+    while (count > 0) {
+        if (m_position == static_cast<int64_t>(m_chunks.size()) * kChunkSize && AddChunk() != kOK)
+            return kFail;
+        const int64_t offset = m_position % kChunkSize;
+        const int64_t n = std::min<int64_t>(count, kChunkSize - offset);
+        std::memcpy(m_chunks[static_cast<size_t>(m_position / kChunkSize)].get() + offset, in,
+                    static_cast<size_t>(n));
+        in += n;
+        count -= n;
+        m_position += n;
+        if (m_position > m_size)
+            m_size = m_position;
+    }
+    return kOK;
+}
+
+int CSXCZipBuffer::FinishBlock()
+{
+    if (!m_inBlock)
+        return kFail;
+    m_zip->next_in = nullptr;
+    m_zip->avail_in = 0;
+    const int rc = Deflate(Z_FINISH);
+    deflateEnd(m_zip);
+    m_inBlock = false;
+    return rc;
+}
+
+int64_t CSXCZipBuffer::Tell()
+{
+    return m_inBlock ? -1 : m_position;
+}
+
+int CSXCZipBuffer::Seek(int64_t position)
+{
+    if (m_inBlock || position < 0 || position > m_size)
+        return kFail;
+    m_position = position;
+    return kOK;
+}
+
+int64_t CSXCZipBuffer::CopyOut(void* buffer, int64_t capacity) const
+{
+    if (!buffer || capacity <= 0)
+        return 0;
+    uint8_t* out = static_cast<uint8_t*>(buffer);
+    int64_t copied = 0;
+    for (size_t i = 0; i < m_chunks.size(); ++i) {
+        const int64_t fill = std::min<int64_t>(kChunkSize, m_size - static_cast<int64_t>(i) * kChunkSize);
+        if (fill <= 0 || copied + fill > capacity)
+            break;
+        std::memcpy(out + copied, m_chunks[i].get(), static_cast<size_t>(fill));
+        copied += fill;
+    }
+    return copied;
+}
