@@ -1,0 +1,368 @@
+#include "package/xda/XDAFormat.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "foundation/EosStream.h"
+
+namespace {
+
+enum : int {
+    kSiteReadBadCount = 10040150,
+    kSiteReadFailed = 10040151,
+    kSiteReadShort = 10040152,
+    kSiteWriteBadCount = 10040160,
+    kSiteWriteFailed = 10040162,
+    kSiteNormalizeAboveRoot = 10040240,
+    kSiteSetVersion = 10030090,
+    kSiteWriteVersion = 10030110,
+    kSiteUpdateVersion = 10030142,
+    kSiteUpdateFirstBlock = 10030145,
+};
+
+const uint8_t kPackageMagic[4] = {0x40, 0x58, 0x44, 0x41};  // "@XDA"
+
+bool IsValidWidth(int width)
+{
+    return width == 2 || width == 4 || width == 8;
+}
+
+bool IsForbiddenNameChar(wchar_t c)
+{
+    switch (c) {
+    case 0: case 9: case 10: case 13: case L'"': case L'*': case L'|': case L':': case L'<':
+    case L'>': case L'?':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Drops a "." segment at the end of out (out then ends with "/"), or a ".."
+// segment together with the segment before it. out starts with "/".
+int FoldLastSegment(std::wstring& out)
+{
+    const size_t slash = out.rfind(L'/');
+    const std::wstring segment = out.substr(slash + 1);
+    if (segment == L".") {
+        out.erase(slash + 1);
+        return 0;
+    }
+    if (segment == L"..") {
+        if (slash == 0)
+            return kSiteNormalizeAboveRoot;
+        const size_t previous = out.rfind(L'/', slash - 1);
+        out.erase(previous + 1);
+        return 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+// ---- Exact reads and writes -----------------------------------------------------
+
+int ReadExact(IEosStream* stream, void* destination, int64_t capacity, int64_t n)
+{
+    if (!stream)
+        return kEosBadArgument;
+    if (n < 1 || n > capacity || !destination)
+        return kSiteReadBadCount;
+    int64_t got = 0;
+    const int rc = stream->Read(destination, n, &got);
+    if (rc != kEosOK)
+        return EosSiteCode(rc, kSiteReadFailed);
+    return got == n ? static_cast<int>(kEosOK) : static_cast<int>(kSiteReadShort);
+}
+
+int WriteExact(IEosStream* stream, const void* source, int64_t capacity, int64_t n)
+{
+    if (n < 1 || n > capacity || !source)
+        return kSiteWriteBadCount;
+    if (!stream)
+        return kEosBadArgument;
+    return EosSiteCode(stream->Write(source, n), kSiteWriteFailed);
+}
+
+int ReadXDAValue(IEosStream* stream, int width, int64_t* value)
+{
+    uint8_t bytes[8] = {};
+    *value = 0;
+    const int rc = ReadExact(stream, bytes, sizeof bytes, width);
+    if (rc != kEosOK)
+        return rc;
+    uint64_t v = 0;
+    for (int i = width - 1; i >= 0; --i)
+        v = (v << 8) | bytes[i];
+    *value = static_cast<int64_t>(v);
+    return kEosOK;
+}
+
+int WriteXDAValue(IEosStream* stream, int width, int64_t value)
+{
+    if (value < 0 || width < 1 || width > 8)
+        return kEosFailure;
+    if (width < 8 && (static_cast<uint64_t>(value) >> (8 * width)) != 0)
+        return kEosFailure;
+    uint8_t bytes[8];
+    for (int i = 0; i < width; ++i)
+        bytes[i] = static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i));
+    return WriteExact(stream, bytes, sizeof bytes, width);
+}
+
+// ---- Entry names ------------------------------------------------------------------
+
+int NormalizeEntryPath(std::wstring& out, const wchar_t* path, const wchar_t* base)
+{
+    out.clear();
+    if (!path || !*path)
+        return kXDABadName;
+    std::wstring input;
+    if (path[0] != L'/' && path[0] != L'\\' && base)
+        input = base;
+    input += path;
+    if (input.size() >= kXDAMaxNameLength)
+        return kXDABadName;
+
+    std::wstring result = L"/";
+    wchar_t previous = L'/';
+    for (size_t i = 1; i < input.size(); ++i) {
+        wchar_t c = input[i];
+        if (IsForbiddenNameChar(c))
+            return kXDABadName;
+        if (c == L' ' && previous == L'/')
+            return kXDABadName;
+        if (c == L'\\')
+            c = L'/';
+        if (c == L'/') {
+            if (previous == L'/')
+                continue;
+            if (previous == L' ')
+                return kXDABadName;
+            const int rc = FoldLastSegment(result);
+            if (rc != 0)
+                return rc;
+            if (result.back() != L'/')
+                result += L'/';
+            previous = L'/';
+            continue;
+        }
+        result += c;
+        previous = c;
+    }
+    const int rc = FoldLastSegment(result);
+    if (rc != 0)
+        return rc;
+    if (result.empty())
+        result = L"/";
+    out.swap(result);
+    return 0;
+}
+
+int NormalizeEntryPath(CUnicodeString& out, const wchar_t* path, const wchar_t* base)
+{
+    std::wstring normal;
+    const int rc = NormalizeEntryPath(normal, path, base);
+    out = normal.c_str();
+    return rc;
+}
+
+bool XDADecodeUTF8(const char* bytes, size_t length, std::wstring& out)
+{
+    out.clear();
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes);
+    size_t i = 0;
+    while (i < length) {
+        const uint8_t b = p[i];
+        uint32_t c;
+        size_t extra;
+        uint32_t minimum;
+        if (b < 0x80) {
+            c = b;
+            extra = 0;
+            minimum = 0;
+        } else if ((b & 0xE0) == 0xC0) {
+            c = b & 0x1F;
+            extra = 1;
+            minimum = 0x80;
+        } else if ((b & 0xF0) == 0xE0) {
+            c = b & 0x0F;
+            extra = 2;
+            minimum = 0x800;
+        } else if ((b & 0xF8) == 0xF0) {
+            c = b & 0x07;
+            extra = 3;
+            minimum = 0x10000;
+        } else {
+            return false;
+        }
+        if (length - i - 1 < extra)
+            return false;
+        for (size_t k = 1; k <= extra; ++k) {
+            const uint8_t next = p[i + k];
+            if ((next & 0xC0) != 0x80)
+                return false;
+            c = (c << 6) | (next & 0x3F);
+        }
+        if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            return false;
+        out += static_cast<wchar_t>(c);
+        i += extra + 1;
+    }
+    return true;
+}
+
+bool XDAEncodeUTF8(const std::wstring& text, std::string& out)
+{
+    out.clear();
+    for (wchar_t wc : text) {
+        const auto c = static_cast<uint32_t>(wc);
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            return false;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return true;
+}
+
+// ---- Package header ----------------------------------------------------------------
+
+__XDA_HEADER::__XDA_HEADER(int w)
+{
+    width = IsValidWidth(w) ? w : 4;
+    storedWidth = static_cast<uint8_t>(width);
+}
+
+int __XDA_HEADER::Read(IEosStream* stream)
+{
+    if (!stream)
+        return kEosBadArgument;
+    if (stream->Seek(0, kEosSeekStart) != kEosOK)
+        return kXDAHeaderShort;
+    uint8_t head[14];
+    if (ReadExact(stream, head, sizeof head, 14) != kEosOK)
+        return kXDAHeaderShort;
+    if (std::memcmp(head, kPackageMagic, 4) != 0)
+        return kXDABadMagic;
+    uint8_t pair[2];
+    if (ReadExact(stream, pair, sizeof pair, 2) != kEosOK)
+        return kXDAHeaderShort;
+    const int v = pair[0] * 256 + pair[1];
+    if (v != kXDAVersion10 && v != kXDAVersion11)
+        return kXDABadVersion;
+    int64_t count = 0;
+    if (ReadXDAValue(stream, 4, &count) != kEosOK)
+        return kXDAHeaderShort;
+    uint8_t bytes[2];
+    if (ReadExact(stream, bytes, sizeof bytes, 2) != kEosOK)
+        return kXDAHeaderShort;
+    if (bytes[0] != 0)
+        return kXDABadHeader;
+    const int w = bytes[1] == 0 ? 4 : bytes[1];
+    if (!IsValidWidth(w))
+        return kXDABadHeader;
+    int64_t first = 0;
+    if (ReadXDAValue(stream, w, &first) != kEosOK)
+        return kXDAHeaderShort;
+    if (first < 0 || (first != 0 && first < 22 + w))
+        return kXDABadHeader;
+    reserved = bytes[0];
+    version = v;
+    width = w;
+    storedWidth = bytes[1];
+    blockCount = static_cast<uint32_t>(count);
+    firstBlock = first;
+    return 0;
+}
+
+int __XDA_HEADER::Write(IEosStream* stream)
+{
+    if (version != kXDAVersion10 && version != kXDAVersion11)
+        return kSiteWriteVersion;
+    uint8_t bytes[30] = {};
+    std::memcpy(bytes, kPackageMagic, 4);
+    bytes[14] = static_cast<uint8_t>(version >> 8);
+    bytes[15] = static_cast<uint8_t>(version & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        bytes[16 + i] = static_cast<uint8_t>(blockCount >> (8 * i));
+    bytes[20] = reserved;
+    bytes[21] = static_cast<uint8_t>(width);
+    if (WriteExact(stream, bytes, sizeof bytes, 22) != kEosOK)
+        return kXDAHeaderWrite;
+    if (WriteXDAValue(stream, width, firstBlock) != kEosOK)
+        return kXDAHeaderWrite;
+    return 0;
+}
+
+int __XDA_HEADER::Update(IEosStream* stream, int64_t count, int64_t first)
+{
+    if (version != kXDAVersion10 && version != kXDAVersion11)
+        return kSiteUpdateVersion;
+    if (first >= 1 && first < HeaderSize())
+        return kSiteUpdateFirstBlock;
+    if (!stream || count < 0 || count > 0xFFFFFFFFLL)
+        return kXDAHeaderUpdate;
+    if (stream->Seek(16, kEosSeekStart) != kEosOK || WriteXDAValue(stream, 4, count) != kEosOK)
+        return kXDAHeaderUpdate;
+    blockCount = static_cast<uint32_t>(count);
+    if (first < 0)
+        return 0;
+    if (stream->Seek(22, kEosSeekStart) != kEosOK || WriteXDAValue(stream, width, first) != kEosOK)
+        return kXDAHeaderUpdate;
+    firstBlock = first;
+    return 0;
+}
+
+int __XDA_HEADER::SetVersion(int v)
+{
+    if (v != kXDAVersion10 && v != kXDAVersion11)
+        return kSiteSetVersion;
+    version = v;
+    return 0;
+}
+
+// ---- Version records ------------------------------------------------------------------
+
+__XDA_ENTRYITEM::~__XDA_ENTRYITEM()
+{
+    DropData();
+}
+
+uint8_t __XDA_ENTRYITEM::GetCode(int index) const
+{
+    if (index < 0 || index >= codeCount || index >= kXDACodeSlots)
+        throw std::out_of_range("Exceed max allowed ECS count.");
+    return codes[index];
+}
+
+void __XDA_ENTRYITEM::AddCode(uint8_t code)
+{
+    if (codeCount >= kXDACodeSlots)
+        throw std::out_of_range("Exceed max allowed ECS count.");
+    codes[codeCount++] = code;
+}
+
+void __XDA_ENTRYITEM::DropData()
+{
+    ReleaseEosStream(&data);
+}
+
+void __XDA_ENTRYITEM::Reset()
+{
+    live = false;
+    kind = kXDAKindAdd;
+    DropData();
+}
