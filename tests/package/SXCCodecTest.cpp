@@ -341,6 +341,14 @@ TEST(SXCSAXReader, DeliversTheSameEventsAsTheTextReader)
     ASSERT_EQ(reader.ParseBuffer(reinterpret_cast<const uint8_t*>(sxc.data()), static_cast<uint32_t>(sxc.size())), 0);
     EXPECT_EQ(fromBinary.events, fromText.events);
     EXPECT_EQ(fromBinary.events.size(), 21u);
+
+    // A reader made from a loaded schema handle reads the same part again.
+    ASSERT_NE(reader.GetSchema(), nullptr);
+    TypedRecorder fromHandle;
+    CSXCSAXReader again(*reader.GetSchema());
+    again.SetContentHandler(&fromHandle);
+    ASSERT_EQ(again.ParseBuffer(reinterpret_cast<const uint8_t*>(sxc.data()), static_cast<uint32_t>(sxc.size())), 0);
+    EXPECT_EQ(fromHandle.events, fromText.events);
 }
 
 TEST(SXCSAXReader, TypedValuesRefusedElementsAndResultCodes)

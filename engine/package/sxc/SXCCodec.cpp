@@ -49,6 +49,14 @@ bool CSXCCodec::AttachSchema(const uint8_t identifier[16])
     return attached;
 }
 
+bool CSXCCodec::UseSchema(const CSXCSchema& schema)
+{
+    auto copy = std::make_unique<CSXCSchema>(schema);
+    delete m_schema;
+    m_schema = copy.release();
+    return m_schema->HasDefinition();
+}
+
 bool CSXCCodec::HasSchema() const
 {
     return m_schema && m_schema->HasDefinition();

@@ -29,6 +29,9 @@ public:
     // Replaces the handle by one attached to a cached schema; true when the
     // identifier is cached (the new handle exists in either case).
     bool AttachSchema(const uint8_t identifier[16]);
+    // Replaces the handle by a copy of an already loaded one (its
+    // definition is shared); true when that handle holds a definition.
+    bool UseSchema(const CSXCSchema& schema);
     // Null until a schema was loaded or attached.
     CSXCSchema* GetSchema() const { return m_schema; }
     // True when the handle holds a definition.

@@ -35,6 +35,13 @@ CSXCSAXReader::CSXCSAXReader(const uint8_t identifier[16])
     m_codec = codec.release();
 }
 
+CSXCSAXReader::CSXCSAXReader(const CSXCSchema& schema)
+{
+    auto codec = std::make_unique<CSXCCodec>();
+    codec->UseSchema(schema);
+    m_codec = codec.release();
+}
+
 CSXCSAXReader::~CSXCSAXReader()
 {
     delete m_codec;

@@ -27,6 +27,9 @@ public:
     explicit CSXCSAXReader(CSXCLibStream* schemaStream);
     // Attaches to a cached schema by its identifier.
     explicit CSXCSAXReader(const uint8_t identifier[16]);
+    // Reuses an already loaded schema handle (it is copied; the definition
+    // it holds is shared).
+    explicit CSXCSAXReader(const CSXCSchema& schema);
     ~CSXCSAXReader() override;
     CSXCSAXReader(const CSXCSAXReader&) = delete;
     CSXCSAXReader& operator=(const CSXCSAXReader&) = delete;

@@ -1,0 +1,39 @@
+#include "drux/core/XPLRoadMap.h"
+
+#include "package/xda/XDAContainer.h"
+
+CXPLRoadMap::CXPLRoadMap(druxns::IEosContainer* container) : Container(container) {}
+
+void CXPLRoadMap::SetRoot(const CUnicodeString& root)
+{
+    Root = root;
+    if (!Root.IsEmpty() && Root[Root.GetLength() - 1] != L'/')
+        Root += L'/';
+}
+
+std::wstring CXPLRoadMap::Key(const CUnicodeString& name)
+{
+    std::wstring key(name.GetBuffer(), name.GetLength());
+    for (wchar_t& ch : key) {
+        if (ch >= L'A' && ch <= L'Z')
+            ch = static_cast<wchar_t>(ch - L'A' + L'a');
+    }
+    return key;
+}
+
+bool CXPLRoadMap::IsNameTaken(const CUnicodeString& name) const
+{
+    if (UsedNames.count(Key(name)) != 0)
+        return true;
+    return Container != nullptr && Container->GetEntryType(name.GetBuffer()) != 0;
+}
+
+void CXPLRoadMap::RecordName(const CUnicodeString& name)
+{
+    UsedNames.insert(Key(name));
+}
+
+void CXPLRoadMap::Reset()
+{
+    UsedNames.clear();
+}

@@ -1,0 +1,40 @@
+// The names of new parts of a package: every name handed out is checked
+// against the package's entries and against the names handed out before,
+// without regard to case, and recorded, so that two new parts never share a
+// name before the package is saved.
+#pragma once
+
+#include "foundation/UnicodeString.h"
+
+#include <set>
+#include <string>
+
+namespace druxns {
+class IEosContainer;
+}
+
+class CXPLRoadMap {
+public:
+    explicit CXPLRoadMap(druxns::IEosContainer* container);
+    CXPLRoadMap(const CXPLRoadMap&) = delete;
+    CXPLRoadMap& operator=(const CXPLRoadMap&) = delete;
+
+    druxns::IEosContainer* GetContainer() const { return Container; }
+    // The folder of the document part, ending in "/".
+    void SetRoot(const CUnicodeString& root);
+    const CUnicodeString& GetRoot() const { return Root; }
+
+    // Whether the name is an entry of the package or was handed out before.
+    bool IsNameTaken(const CUnicodeString& name) const;
+    // Records a name as handed out.
+    void RecordName(const CUnicodeString& name);
+    // Forgets every name handed out (at the end of each save).
+    void Reset();
+
+private:
+    static std::wstring Key(const CUnicodeString& name);
+
+    druxns::IEosContainer* Container;  // not owned
+    CUnicodeString Root;
+    std::set<std::wstring> UsedNames;  // lower-cased
+};

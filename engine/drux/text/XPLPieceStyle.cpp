@@ -1,0 +1,6 @@
+#include "drux/text/XPLPieceStyle.h"
+
+CXPLPieceStyle::~CXPLPieceStyle()
+{
+    delete Name;
+}

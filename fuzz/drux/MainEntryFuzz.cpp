@@ -1,0 +1,88 @@
+// Reads arbitrary bytes as a package's main entry "/__main.xml": the entry is
+// stored in a package made in memory, probed and read through the document
+// context, its bodies' security is asked for, and when it was read it is
+// written back and the written text is read again. Every diagnostic is
+// formatted afterwards.
+#include "drux/core/XPLDocContext.h"
+#include "drux/core/XPLMainEntry.h"
+#include "drux/schema/ParseDriver.h"
+#include "drux/schema/trees/XPLSchemaSet.h"
+#include "foundation/EosStream.h"
+#include "package/xda/XDAContainer.h"
+#include "package/xml/SAXReader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+struct ContainerDeleter {
+    void operator()(druxns::IEosContainer* c) const { delete c; }
+};
+
+// Writes the entry back and reads the written text with the same tree.
+void WriteAndReadAgain(CXPLMainEntry& entry, CXPLDocContext& context)
+{
+    auto* editor = static_cast<CXPLMainEntryEditor*>(entry.GetEditor());
+    IEosStream* stream = nullptr;
+    if (editor == nullptr || CreateEosStream(&stream, kEosKindDynamicMemory, nullptr, kEosModeWrite) != 0)
+        return;
+    if (editor->WriteMainEntry(stream, entry.Version, static_cast<uint32_t>(entry.SubsetType), false) == 0 &&
+        stream->Open(kEosModeRead) == 0 && context.SchemaSet != nullptr) {
+        CXPLMainEntry again;
+        again.Context = &context;
+        CXPLParserSAXHandler handler(context.SchemaSet->GetMainEntrySchema(), &again, &context.ParseLog);
+        CExpatSAXReader reader;
+        reader.SetContentHandler(&handler);
+        reader.SetErrorHandler(&handler);
+        reader.ParseStream(stream);
+    }
+    ReleaseEosStream(&stream);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > (1u << 20))
+        return 0;
+    static const __XDA_SETTINGS settings = {L"", L"/nonexistent-resources/", 3, 1, 0};
+    druxns::IEosContainer* made = nullptr;
+    if (CreateXDAContainer(1, &settings, &made) != 0 || made == nullptr)
+        return 0;
+    std::unique_ptr<druxns::IEosContainer, ContainerDeleter> package(made);
+    if (package->Create(nullptr, 16, 0x103, 4, 0) != 0)
+        return 0;
+    static const uint8_t kEmpty[1] = {0};
+    if (package->AddEntryFromBuffer(kXPLMainEntryPath, size > 0 ? data : kEmpty,
+                                    static_cast<int64_t>(size), nullptr, 0, false) != 0)
+        return 0;
+
+    {
+        CXPLDocContext context(CUnicodeString(L""));
+        context.SetContainer(package.get());
+        context.OpenXMLHelper();
+        context.ParseLog.Enable(true);
+        CXPLMainEntry entry;
+        if (entry.Load(&context) == 0) {
+            for (int32_t i = 0; i < entry.GetDocBodyCount(); ++i) {
+                entry.GetProtectionState(i);
+                entry.GetRevisionTrack(i);
+            }
+            WriteAndReadAgain(entry, context);
+        }
+        for (uint32_t i = 0; i < context.ParseLog.GetCount(); ++i) {
+            XPLParseDiagnostic diagnostic;
+            context.ParseLog.GetEntry(i, &diagnostic);
+            delete[] diagnostic.PartName;
+            delete[] diagnostic.Message;
+        }
+    }
+    // Every version and subset a book declares gets a schema set: drop them
+    // now and then so that the run stays within its memory.
+    XPLSchemaRegistry& registry = XPLSchemaRegistry::Instance();
+    if (registry.GetSetCount() > 32)
+        registry.Shutdown();
+    return 0;
+}

@@ -1,0 +1,152 @@
+// The records that schema trees fill: their values when new and what they
+// free. The address sanitizer checks that each record frees everything it
+// owns, once, and nothing it does not.
+#include <gtest/gtest.h>
+
+#include "drux/interactive/XPLFormRecords.h"
+#include "drux/pages/XPLPageRecords.h"
+#include "drux/text/XPLEmbeddedFontInfo.h"
+#include "drux/text/XPLStyleRecords.h"
+#include "drux/text/XPLTextCode.h"
+
+namespace {
+
+TEST(SchemaRecords, NewRecordsHoldTheirDefaults)
+{
+    const __XPL_PAGESECTION section;
+    EXPECT_EQ(1u, section.PageSeqBegin);
+    EXPECT_EQ(1u, section.PageSeqEnd);
+    EXPECT_EQ(1u, section.PageNumBegin);
+    EXPECT_EQ(0, static_cast<int32_t>(section.NumberStyle));
+    EXPECT_TRUE(section.Title.IsEmpty() && section.Prefix.IsEmpty() && section.Suffix.IsEmpty());
+
+    const __XPL_CGTRANSFORM transform;
+    EXPECT_EQ(0, transform.CodePosition);
+    EXPECT_EQ(1, transform.CodeCount);
+    EXPECT_EQ(1, transform.GlyphCount);
+
+    const XPL_ANNOTGALLERIES gallery;
+    EXPECT_TRUE(gallery.Attachment.GetPath().IsEmpty());
+    EXPECT_EQ(nullptr, gallery.Attachment.Owner);
+    EXPECT_EQ(nullptr, gallery.Attachment.Context);
+    EXPECT_FALSE(gallery.Attachment.HasEditor());
+
+    const XPL_TEXTCODE::TextContent text;
+    const XPL_TEXTCODE::KerningContent kerning;
+    const XPL_TEXTCODE::MixedContent& a = text;
+    const XPL_TEXTCODE::MixedContent& b = kerning;
+    EXPECT_EQ(0, a.GetKind());
+    EXPECT_EQ(1, b.GetKind());
+}
+
+TEST(SchemaRecords, ListItemsAreFreedAroundNullEntries)
+{
+    std::vector<__XPL_CTRL_LISTITEM*> items = {new __XPL_CTRL_LISTITEM(), nullptr,
+                                               new __XPL_CTRL_LISTITEM()};
+    items[0]->ItemText = L"one";
+    __XPL_CTRL_LISTITEMS::DeleteItems(items.data(), items.data() + items.size());
+    for (const __XPL_CTRL_LISTITEM* item : items)
+        EXPECT_EQ(nullptr, item);
+
+    auto* list = new __XPL_CTRL_LISTITEMS();
+    list->Items = new std::vector<__XPL_CTRL_LISTITEM*>{new __XPL_CTRL_LISTITEM(), nullptr};
+    delete list;
+}
+
+TEST(SchemaRecords, AGlyphMapOwnsArraysOnlyForSeveralGlyphs)
+{
+    auto* code = new XPL_TEXTCODE();
+    code->Text = L"abc";
+    code->MakeGlyphMap(3);
+    const uint32_t one[] = {7};
+    const uint32_t three[] = {1, 2, 3};
+    code->GlyphMap[0].Set(one, 1);
+    code->GlyphMap[1].Set(three, 3);
+    EXPECT_EQ(nullptr, code->GlyphMap[0].Glyphs);
+    EXPECT_EQ(7u, code->GlyphMap[0].GetGlyphs()[0]);
+    ASSERT_NE(nullptr, code->GlyphMap[1].Glyphs);
+    EXPECT_EQ(3u, code->GlyphMap[1].GetGlyphs()[2]);
+    EXPECT_EQ(0, code->GlyphMap[2].Count);
+
+    code->CharDistance = new double(2);
+    code->Positions = new double[3]();
+    code->Kernings = new std::vector<XPL_TEXTCODE::KerningEntry>(1);
+    auto* transform = new __XPL_CGTRANSFORM();
+    transform->Glyphs = new DK_ARRAY();
+    transform->AdvancedPositions = new std::vector<DK_ARRAY*>{new DK_ARRAY(), new DK_ARRAY()};
+    code->CGTransforms = new std::vector<__XPL_CGTRANSFORM*>{transform};
+    code->Content = new std::vector<XPL_TEXTCODE::MixedContent*>{new XPL_TEXTCODE::TextContent(),
+                                                                  new XPL_TEXTCODE::KerningContent()};
+    XPL_TEXTCODE next;
+    code->Next = &next;
+    delete code;
+}
+
+TEST(SchemaRecords, AnEmbeddedFontFreesItsBytesButNotWhatItPointsTo)
+{
+    int cluster = 0;
+    int font = 0;
+    auto* info = new __XPL_EMBEDDEDFONTINFO();
+    info->Base.FontName = L"Serif";
+    info->Cluster = reinterpret_cast<CXPLEmbeddedFontCluster*>(&cluster);
+    info->Font = reinterpret_cast<CXPLFont*>(&font);
+    info->Data = new uint8_t[16]();
+    info->DataSize = 16;
+    info->DataLoaded = true;
+    delete info;
+}
+
+TEST(SchemaRecords, StyleRecordsFreeEveryValueThroughTheirBase)
+{
+    auto* block = new __XPL_STYLEBLOCK();
+    block->WidthOp = new __XEK_MINMAXOP();
+    block->HeightOp = new __XEK_MINMAXOP();
+    block->VAlignInline = new DK_VALIGN_TYPE();
+    block->Background = new __XPL_PIECESTYLEBACKGROUND();
+    block->Background->BgColor = new __DK_COLOR();
+    block->Background->BgImage = new CXPLContainerFile();
+    auto* border = new __XPL_STYLEBORDER();
+    border->LineWidth = new double(1);
+    border->Color = new __DK_COLOR();
+    border->Type = new DK_DASHSTYLE_TYPE();
+    border->Left = new __XPL_STYLELINESTYLE();
+    border->Left->Color = new __DK_COLOR();
+    border->Bottom = new __XPL_STYLELINESTYLE();
+    block->Border = border;
+    block->Margin = new __XPL_EDGEDISTANCE();
+    block->Margin->Top = new double(3);
+    block->Container = new __XPL_STYLECONTAINER();
+    block->Container->Padding = new __XPL_EDGEDISTANCE();
+    block->Container->HAlign = new XEK_PIECEALIGN_TYPE();
+    delete block;
+
+    __XPL_STYLELINESTYLE* line = new __XPL_STYLEBORDER();
+    line->LineWidth = new double(2);
+    static_cast<__XPL_STYLEBORDER*>(line)->Right = new __XPL_STYLELINESTYLE();
+    delete line;
+
+    auto* text = new __XPL_PIECESTYLETEXT();
+    text->ColorData = new __XPL_TEXTCOLOR();
+    text->ColorData->Text = new __DK_COLOR();
+    text->ColorData->Value = new __DK_COLOR();
+    text->Color = new __DK_COLOR();
+    text->Indent = new double(1);
+    delete text;
+
+    // Clear forgets the values without freeing them.
+    __XPL_EDGEDISTANCE distance;
+    double left = 4;
+    distance.Left = &left;
+    distance.Clear();
+    EXPECT_EQ(nullptr, distance.Left);
+}
+
+TEST(SchemaRecords, SetAttributesFreeTheirIDList)
+{
+    auto* attribute = new XPLSETATTRIBUTEOP();
+    attribute->Name = L"Alpha";
+    attribute->RefIDs = new std::vector<int64_t>{1, 2};
+    delete attribute;
+}
+
+}  // namespace
