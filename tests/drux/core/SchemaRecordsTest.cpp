@@ -3,10 +3,13 @@
 // owns, once, and nothing it does not.
 #include <gtest/gtest.h>
 
+#include "drux/core/XPLDocCommonData.h"
 #include "drux/interactive/XPLFormRecords.h"
+#include "drux/pages/XPLColorRecords.h"
 #include "drux/pages/XPLPageRecords.h"
 #include "drux/text/XPLEmbeddedFontInfo.h"
 #include "drux/text/XPLStyleRecords.h"
+#include "drux/text/XPLRuby.h"
 #include "drux/text/XPLTextCode.h"
 
 namespace {
@@ -147,6 +150,74 @@ TEST(SchemaRecords, SetAttributesFreeTheirIDList)
     attribute->Name = L"Alpha";
     attribute->RefIDs = new std::vector<int64_t>{1, 2};
     delete attribute;
+}
+
+TEST(SchemaRecords, ColourRecordsFreeTheColourAsRead)
+{
+    const __DK_COLORDATA fresh;
+    EXPECT_EQ(nullptr, fresh.Value);
+    EXPECT_EQ(-1, fresh.Index);
+
+    // A video border whose video never completed still holds its style text
+    // and its colour data; destroying it frees both.
+    auto* border = new __XPL_VIDEO_BORDER;
+    border->BS = new CUnicodeString(L"1 0 0 [2 1]");
+    border->BC = new __DK_COLORDATA;
+    border->BC->Value = new __DK_COLOR;
+    EXPECT_EQ(0, border->BCS);
+    EXPECT_EQ(nullptr, border->ColorSpace);
+    delete border;
+
+    auto* stop = new __XPL_SAMPLEPOINT;
+    stop->Color = new __DK_COLORDATA;
+    stop->Color->Value = new __DK_COLOR;
+    EXPECT_EQ(0.0, stop->Position);
+    delete stop;
+
+    auto* ellipse = new __XPL_SHDELLIPSE;
+    ellipse->Color = new __DK_COLORDATA;
+    EXPECT_FALSE(ellipse->Extend);
+    delete ellipse;
+    auto* vertex = new __XPL_SHDPOINT;
+    vertex->Color = new __DK_COLORDATA;
+    delete vertex;
+}
+
+TEST(SchemaRecords, RubiesHoldTwoReferenceListsThatOwnTheirEntries)
+{
+    auto* ruby = new XPL_RUBY;
+    EXPECT_EQ(49, ruby->GetObjectKind());
+    EXPECT_EQ(nullptr, ruby->GetEditor());
+    EXPECT_EQ(48, ruby->Base.GetObjectKind());
+    EXPECT_TRUE(ruby->GuideText.ReferenceObjs.empty());
+    auto* onPage = new XPL_REFPAGEOBJ;
+    onPage->PageID = 3;
+    onPage->RefIDList = {1, 2};
+    ruby->Base.ReferenceObjs.push_back(onPage);
+    ruby->Base.ReferenceObjs.push_back(nullptr);
+    ruby->GuideText.ReferenceObjs.push_back(new XPL_PIECEREFOBJ);
+    delete ruby;
+}
+
+TEST(SchemaRecords, DocumentCommonDataFreesWhatItOwnsOnly)
+{
+    auto* data = new XPL_DOCCOMMONDATA;
+    EXPECT_EQ(0.1, data->DefaultUnit);
+    EXPECT_EQ(0, data->MaxUnitID);
+    EXPECT_EQ(nullptr, data->PageArea.PhysicalBox);
+    EXPECT_EQ(nullptr, data->PreferredReadingMode);
+    const XEK_READINGMODE mode;
+    EXPECT_EQ(2, static_cast<int32_t>(mode.ScreenSize));
+    EXPECT_EQ(0, static_cast<int32_t>(mode.Type));
+
+    data->PageArea.PhysicalBox = new __DK_BOX{0, 0, 10, 10};
+    data->PageArea.BleedBox = new __DK_BOX{0, 0, 12, 12};
+    data->PublicRes = new std::vector<CUnicodeString>{CUnicodeString(L"/Doc_1/Res/PublicRes.xml")};
+    // Template pages belong to the resources: the record frees only the list.
+    data->TemplatePages = new std::vector<CXPLTemplatePage*>{nullptr};
+    data->PreferredReadingMode = new XPL_PREFERREDREADINGMODE;
+    data->PreferredReadingMode->ReadingModes = new std::vector<XEK_READINGMODE>(2);
+    delete data;
 }
 
 }  // namespace

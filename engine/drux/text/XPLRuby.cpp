@@ -1,0 +1,9 @@
+#include "drux/text/XPLRuby.h"
+
+CXPLReferenceObjList::~CXPLReferenceObjList()
+{
+    for (XPL_PIECEREFOBJ*& entry : ReferenceObjs) {
+        delete entry;
+        entry = nullptr;
+    }
+}
