@@ -2,6 +2,7 @@
 // sizes (each exactly as large as its room, so a write beyond it is caught),
 // and checks that the encoder's output of the same bytes decodes back.
 #include "foundation/Filter/Header/A85.h"
+#include "FilterFuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,41 +11,11 @@
 
 namespace {
 
-struct Source {
-    const uint8_t* data;
-    size_t size;
-    size_t pos;
-    size_t chunk;
-};
-
-int32_t Read(void* opaque, uint8_t* buffer, uint32_t capacity, uint32_t* count)
-{
-    auto* s = static_cast<Source*>(opaque);
-    size_t n = s->size - s->pos;
-    if (n > capacity)
-        n = capacity;
-    if (n > s->chunk)
-        n = s->chunk;
-    if (n > 0)
-        std::memcpy(buffer, s->data + s->pos, n);
-    s->pos += n;
-    *count = uint32_t(n);
-    return s->pos < s->size ? 1 : 0;
-}
-
-int32_t Write(void* opaque, const uint8_t* data, uint32_t size, uint32_t* written)
-{
-    auto* out = static_cast<std::vector<uint8_t>*>(opaque);
-    out->insert(out->end(), data, data + size);
-    *written = size;
-    return 1;
-}
-
 std::vector<uint8_t> DecodeAll(const uint8_t* data, size_t size, uint32_t seed, int* last)
 {
-    Source source{data, size, 0, 1 + seed % 97};
+    FuzzSource source{data, size, 0, 1 + seed % 97};
     C85De decoder;
-    decoder.Init(&source, Read);
+    decoder.Init(&source, FuzzSource::Read);
     decoder.SetParams(nullptr);
     std::vector<uint8_t> out;
     int rc = 1;
@@ -74,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Round trip of the same bytes taken as plain data.
     std::vector<uint8_t> text;
     C85En encoder;
-    encoder.Init(&text, Write);
+    encoder.Init(&text, AppendToVector);
     encoder.SetParams(nullptr);
     size_t pos = 1;
     for (size_t piece = 1 + seed % 5; pos < size; piece = piece * 2 + 1) {

@@ -3,6 +3,7 @@
 // source hands out per read; the rest is the stream. Decodes with changing
 // capacities so that whole-row and part-row deliveries mix.
 #include "foundation/Filter/Header/Dct.h"
+#include "FilterFuzzSupport.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -11,22 +12,6 @@
 #include <vector>
 
 namespace {
-
-struct Source {
-    const uint8_t* data;
-    size_t size;
-    size_t pos;
-    uint32_t chunk;  // most bytes handed out per read
-
-    static int32_t Read(void* opaque, uint8_t* buffer, uint32_t capacity, uint32_t* count) {
-        Source* s = static_cast<Source*>(opaque);
-        size_t n = std::min<size_t>({capacity, s->chunk, s->size - s->pos});
-        if (n) std::memcpy(buffer, s->data + s->pos, n);
-        s->pos += n;
-        *count = static_cast<uint32_t>(n);
-        return s->pos < s->size ? 1 : 0;
-    }
-};
 
 // Decoded output beyond this is not asked for: a tiny stream may announce a
 // huge image, and the decoder's own bounds are what is under test.
@@ -37,9 +22,9 @@ constexpr size_t kMaxOutput = size_t{4} << 20;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const uint8_t mode = data[0];
-    Source source{data + 1, size - 1, 0, (mode & 2) ? 7u + (mode >> 2) : 4096u};
+    FuzzSource source{data + 1, size - 1, 0, (mode & 2) ? 7u + (mode >> 2) : 4096u};
     CDctFilter filter((mode & 1) ? 1 : CDctFilter::kSourceBufferSize);
-    if (filter.Init(&source, Source::Read) != 1) return 0;
+    if (filter.Init(&source, FuzzSource::Read) != 1) return 0;
     if (filter.SetParams(nullptr) < 0) return 0;
 
     static std::vector<uint8_t> buffer(65536);

@@ -3,6 +3,7 @@
 // the top bit of the first byte set, the rest is instead taken as a bitmap,
 // encoded and decoded again, and the round trip must give it back.
 #include "foundation/Filter/Header/Fax.h"
+#include "FilterFuzzSupport.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -12,40 +13,14 @@
 
 namespace {
 
-struct Source {
-    const uint8_t* data;
-    size_t size;
-    size_t pos;
-    uint32_t chunk;
-};
-
-int32_t Read(void* opaque, uint8_t* buffer, uint32_t capacity, uint32_t* count)
-{
-    auto* src = static_cast<Source*>(opaque);
-    const size_t n = std::min<size_t>({src->size - src->pos, capacity, src->chunk});
-    if (n > 0)
-        std::memcpy(buffer, src->data + src->pos, n);
-    src->pos += n;
-    *count = uint32_t(n);
-    return src->pos < src->size ? 1 : 0;
-}
-
-int32_t Write(void* opaque, const uint8_t* data, uint32_t size, uint32_t* written)
-{
-    auto* out = static_cast<std::vector<uint8_t>*>(opaque);
-    out->insert(out->end(), data, data + size);
-    *written = size;
-    return 1;
-}
-
 // Decodes everything, at most about `limit` bytes; false on a failure result.
 bool DecodeAll(const FaxParams& params, const uint8_t* data, size_t size, uint32_t chunk, uint32_t piece,
                size_t limit, std::vector<uint8_t>* out)
 {
     CFaxFilter filter;
     CDecoder* dec = &filter;
-    Source src{data, size, 0, chunk};
-    if (dec->Init(&src, Read) != 1)
+    FuzzSource src{data, size, 0, chunk};
+    if (dec->Init(&src, FuzzSource::Read) != 1)
         return false;
     const int row = dec->SetParams(&params);
     if (row <= 0)
@@ -110,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CFaxFilter filter;
     CEncoder* enc = &filter;
     std::vector<uint8_t> encoded;
-    if (enc->Init(&encoded, Write) != 1 || enc->SetParams(&params) != int(rowBytes))
+    if (enc->Init(&encoded, AppendToVector) != 1 || enc->SetParams(&params) != int(rowBytes))
         __builtin_trap();
     for (size_t at = 0; at < image.size(); at += piece) {
         const size_t n = std::min<size_t>(piece, image.size() - at);

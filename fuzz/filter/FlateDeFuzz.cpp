@@ -3,6 +3,7 @@
 // with zlib first, so that the predictors see many well-formed rows; and the
 // encoder's output for the same bytes must decode back.
 #include "foundation/Filter/Header/FlateDe.h"
+#include "FilterFuzzSupport.h"
 #include "foundation/Filter/Header/FlateEn.h"
 
 #include <zlib.h>
@@ -14,44 +15,14 @@
 
 namespace {
 
-struct Source {
-    const uint8_t* data;
-    size_t size;
-    size_t pos;
-    size_t chunk;
-};
-
-int32_t Read(void* opaque, uint8_t* buffer, uint32_t capacity, uint32_t* count)
-{
-    auto* s = static_cast<Source*>(opaque);
-    size_t n = s->size - s->pos;
-    if (n > capacity)
-        n = capacity;
-    if (n > s->chunk)
-        n = s->chunk;
-    if (n > 0)
-        std::memcpy(buffer, s->data + s->pos, n);
-    s->pos += n;
-    *count = uint32_t(n);
-    return s->pos < s->size ? 1 : 0;
-}
-
-int32_t Write(void* opaque, const uint8_t* data, uint32_t size, uint32_t* written)
-{
-    auto* out = static_cast<std::vector<uint8_t>*>(opaque);
-    out->insert(out->end(), data, data + size);
-    *written = size;
-    return 1;
-}
-
 constexpr size_t kMaxOutput = size_t(16) << 20;
 
 std::vector<uint8_t> DecodeAll(const uint8_t* data, size_t size, const FlateParams& params, uint32_t seed,
                                int* last)
 {
-    Source source{data, size, 0, 1 + (seed * 131) % 70000};
+    FuzzSource source{data, size, 0, 1 + (seed * 131) % 70000};
     CFlateDe decoder;
-    decoder.Init(&source, Read);
+    decoder.Init(&source, FuzzSource::Read);
     std::vector<uint8_t> out;
     *last = decoder.SetParams(&params);
     if (*last != 0)
@@ -102,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The encoder's output of the same bytes decodes back to them.
     std::vector<uint8_t> stream;
     CFlateEn encoder;
-    encoder.Init(&stream, Write);
+    encoder.Init(&stream, AppendToVector);
     if (encoder.SetParams(&params) != 0) {
         params.level = -1;
         if (params.predictor == 2)

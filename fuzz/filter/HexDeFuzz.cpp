@@ -1,6 +1,7 @@
 // Feeds arbitrary text to the hexadecimal decoder with destinations of
 // varying sizes, and checks that the encoder's output decodes back.
 #include "foundation/Filter/Header/Hex.h"
+#include "FilterFuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,41 +10,11 @@
 
 namespace {
 
-struct Source {
-    const uint8_t* data;
-    size_t size;
-    size_t pos;
-    size_t chunk;
-};
-
-int32_t Read(void* opaque, uint8_t* buffer, uint32_t capacity, uint32_t* count)
-{
-    auto* s = static_cast<Source*>(opaque);
-    size_t n = s->size - s->pos;
-    if (n > capacity)
-        n = capacity;
-    if (n > s->chunk)
-        n = s->chunk;
-    if (n > 0)
-        std::memcpy(buffer, s->data + s->pos, n);
-    s->pos += n;
-    *count = uint32_t(n);
-    return s->pos < s->size ? 1 : 0;
-}
-
-int32_t Write(void* opaque, const uint8_t* data, uint32_t size, uint32_t* written)
-{
-    auto* out = static_cast<std::vector<uint8_t>*>(opaque);
-    out->insert(out->end(), data, data + size);
-    *written = size;
-    return 1;
-}
-
 std::vector<uint8_t> DecodeAll(const uint8_t* data, size_t size, uint32_t seed, int* last)
 {
-    Source source{data, size, 0, 1 + seed % 89};
+    FuzzSource source{data, size, 0, 1 + seed % 89};
     CHexDe decoder;
-    decoder.Init(&source, Read);
+    decoder.Init(&source, FuzzSource::Read);
     decoder.SetParams(nullptr);
     std::vector<uint8_t> out;
     int rc = 1;
@@ -72,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     std::vector<uint8_t> text;
     CHexEn encoder;
-    encoder.Init(&text, Write);
+    encoder.Init(&text, AppendToVector);
     encoder.SetParams(nullptr);
     for (size_t pos = 1; pos < size; pos += 1 + seed % 50) {
         const size_t piece = 1 + seed % 50;

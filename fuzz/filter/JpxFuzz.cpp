@@ -3,6 +3,7 @@
 // accepted size is decoded whole by Init, and pulling all of its samples
 // through an unoptimised build would only slow the search down.
 #include "foundation/Filter/Header/Jpx.h"
+#include "FilterFuzzSupport.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -12,27 +13,12 @@
 
 namespace {
 
-struct Source {
-    const uint8_t* data;
-    size_t size;
-    size_t pos;
-
-    static int32_t Read(void* opaque, uint8_t* buffer, uint32_t capacity, uint32_t* count) {
-        Source* s = static_cast<Source*>(opaque);
-        size_t n = std::min<size_t>(capacity, s->size - s->pos);
-        if (n) std::memcpy(buffer, s->data + s->pos, n);
-        s->pos += n;
-        *count = static_cast<uint32_t>(n);
-        return s->pos < s->size ? 1 : 0;
-    }
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Source source{data, size, 0};
+    FuzzSource source{data, size, 0};
     CJpxDe filter;
-    filter.Init(&source, Source::Read);
+    filter.Init(&source, FuzzSource::Read);
     filter.SetParams(nullptr);
     static std::vector<uint8_t> buffer(65536);
     const uint32_t capacities[] = {65536, 5, 4099};

@@ -3,6 +3,7 @@
 // bit of the first byte set, the rest is instead encoded and decoded again,
 // and the round trip must give it back.
 #include "foundation/Filter/Header/Lzw.h"
+#include "FilterFuzzSupport.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -13,40 +14,14 @@
 
 namespace {
 
-struct Source {
-    const uint8_t* data;
-    size_t size;
-    size_t pos;
-    uint32_t chunk;
-};
-
-int32_t Read(void* opaque, uint8_t* buffer, uint32_t capacity, uint32_t* count)
-{
-    auto* src = static_cast<Source*>(opaque);
-    const size_t n = std::min<size_t>({src->size - src->pos, capacity, src->chunk});
-    if (n > 0)
-        std::memcpy(buffer, src->data + src->pos, n);
-    src->pos += n;
-    *count = uint32_t(n);
-    return src->pos < src->size ? 1 : 0;
-}
-
-int32_t Write(void* opaque, const uint8_t* data, uint32_t size, uint32_t* written)
-{
-    auto* out = static_cast<std::vector<uint8_t>*>(opaque);
-    out->insert(out->end(), data, data + size);
-    *written = size;
-    return 1;
-}
-
 // Decodes everything, at most `limit` bytes; false on a failure result.
 bool DecodeAll(const LzwParams& params, const uint8_t* data, size_t size, uint32_t chunk, uint32_t piece,
                size_t limit, std::vector<uint8_t>* out)
 {
     CLzwFilter filter;
     CDecoder* dec = &filter;
-    Source src{data, size, 0, chunk};
-    if (dec->Init(&src, Read) != 1 || dec->SetParams(&params) < 0)
+    FuzzSource src{data, size, 0, chunk};
+    if (dec->Init(&src, FuzzSource::Read) != 1 || dec->SetParams(&params) < 0)
         return false;
     std::vector<uint8_t> buffer(piece);
     while (out->size() < limit) {
@@ -99,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CLzwFilter filter;
     CEncoder* enc = &filter;
     std::vector<uint8_t> encoded;
-    if (enc->Init(&encoded, Write) != 1)
+    if (enc->Init(&encoded, AppendToVector) != 1)
         return 0;
     const int row = enc->SetParams(&params);
     if (row < 0)

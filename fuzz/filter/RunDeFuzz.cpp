@@ -2,6 +2,7 @@
 // varying sizes, and checks that the encoder's output decodes back and that
 // the decoder stops reading at the end mark.
 #include "foundation/Filter/Header/Run.h"
+#include "FilterFuzzSupport.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,38 +11,11 @@
 
 namespace {
 
-struct Source {
-    const uint8_t* data;
-    size_t size;
-    size_t pos;
-};
-
-int32_t Read(void* opaque, uint8_t* buffer, uint32_t capacity, uint32_t* count)
-{
-    auto* s = static_cast<Source*>(opaque);
-    size_t n = s->size - s->pos;
-    if (n > capacity)
-        n = capacity;
-    if (n > 0)
-        std::memcpy(buffer, s->data + s->pos, n);
-    s->pos += n;
-    *count = uint32_t(n);
-    return s->pos < s->size ? 1 : 0;
-}
-
-int32_t Write(void* opaque, const uint8_t* data, uint32_t size, uint32_t* written)
-{
-    auto* out = static_cast<std::vector<uint8_t>*>(opaque);
-    out->insert(out->end(), data, data + size);
-    *written = size;
-    return 1;
-}
-
-std::vector<uint8_t> DecodeAll(Source& source, uint32_t seed, int* last)
+std::vector<uint8_t> DecodeAll(FuzzSource& source, uint32_t seed, int* last)
 {
     CRunFilter filter;
     CDecoder& decoder = filter;
-    decoder.Init(&source, Read);
+    decoder.Init(&source, FuzzSource::Read);
     std::vector<uint8_t> out;
     if (decoder.SetParams(nullptr) != 0) {
         *last = -2;
@@ -68,14 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     const uint32_t seed = data[0];
-    Source source{data + 1, size - 1, 0};
+    FuzzSource source{data + 1, size - 1, 0};
     int last = 0;
     DecodeAll(source, seed, &last);
 
     std::vector<uint8_t> encoded;
     CRunFilter filter;
     CEncoder& encoder = filter;
-    encoder.Init(&encoded, Write);
+    encoder.Init(&encoded, AppendToVector);
     const int32_t block = int32_t(seed % 4 == 0 ? 0 : seed);
     encoder.SetParams(&block);
     for (size_t pos = 1; pos < size; pos += 1 + seed % 61) {
@@ -85,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     encoder.Encode_EOD();
     // A trailing byte behind the end mark must stay unread.
     encoded.push_back(0x42);
-    Source again{encoded.data(), encoded.size(), 0};
+    FuzzSource again{encoded.data(), encoded.size(), 0};
     const std::vector<uint8_t> back = DecodeAll(again, seed, &last);
     if (size > 1 && (last != 0 || again.pos != encoded.size() - 1 || back.size() != size - 1 ||
                      std::memcmp(back.data(), data + 1, size - 1) != 0))

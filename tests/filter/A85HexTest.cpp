@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "FilterTestSupport.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -16,59 +18,12 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using namespace filtertest;
 
 Bytes B(const std::string& s)
 {
     return Bytes(s.begin(), s.end());
 }
-
-Bytes LoadFixture(const std::string& name)
-{
-    const char* root = std::getenv("LECTRA_TEST_DATA");
-    const std::string path = std::string(root ? root : "tests/data") + "/filter/" + name;
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in.good()) << path;
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// A source that hands out at most `chunk` bytes per read and, once empty,
-// answers with `endResult`.
-struct Source {
-    Bytes data;
-    size_t chunk = 1u << 20;
-    int32_t endResult = 0;
-    size_t pos = 0;
-
-    static int32_t Read(void* opaque, uint8_t* buffer, uint32_t capacity, uint32_t* count)
-    {
-        auto* s = static_cast<Source*>(opaque);
-        const size_t n = std::min({size_t(capacity), s->chunk, s->data.size() - s->pos});
-        if (n > 0)
-            std::memcpy(buffer, s->data.data() + s->pos, n);
-        s->pos += n;
-        *count = uint32_t(n);
-        if (n == 0)
-            return s->endResult;
-        return s->pos < s->data.size() ? 1 : 0;
-    }
-};
-
-struct Sink {
-    Bytes data;
-    int writes = 0;
-    uint32_t shortBy = 0;
-
-    static int32_t Write(void* opaque, const uint8_t* bytes, uint32_t size, uint32_t* written)
-    {
-        auto* s = static_cast<Sink*>(opaque);
-        ++s->writes;
-        const uint32_t taken = size > s->shortBy ? size - s->shortBy : 0;
-        s->data.insert(s->data.end(), bytes, bytes + taken);
-        *written = taken;
-        return 1;
-    }
-};
 
 struct Decoded {
     Bytes bytes;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "FilterTestSupport.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -18,15 +20,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes LoadFixture(const std::string& name) {
-    const char* root = std::getenv("LECTRA_TEST_DATA");
-    std::string path = std::string(root ? root : "tests/data") + "/filter/" + name;
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in.good()) << path;
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using namespace filtertest;
 
 // The samples of a binary PNM file (P5 or P6, maxval below 256).
 Bytes PnmBody(const Bytes& file) {
@@ -37,25 +31,6 @@ Bytes PnmBody(const Bytes& file) {
     }
     return Bytes(file.begin() + static_cast<long>(pos) + 1, file.end());
 }
-
-// A source over bytes that records the capacity of every read.
-struct Source {
-    explicit Source(Bytes bytes) : data(std::move(bytes)) {}
-
-    Bytes data;
-    size_t pos = 0;
-    std::vector<uint32_t> capacities;
-
-    static int32_t Read(void* opaque, uint8_t* buffer, uint32_t capacity, uint32_t* count) {
-        Source* s = static_cast<Source*>(opaque);
-        s->capacities.push_back(capacity);
-        size_t n = std::min<size_t>(capacity, s->data.size() - s->pos);
-        if (n) std::memcpy(buffer, s->data.data() + s->pos, n);
-        s->pos += n;
-        *count = static_cast<uint32_t>(n);
-        return s->pos < s->data.size() ? 1 : 0;
-    }
-};
 
 uint32_t BytesPerRead(int code) { return code == kFilterDCTByteReads ? 1 : CDctFilter::kSourceBufferSize; }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "FilterTestSupport.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -15,43 +17,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-struct Sink {
-    Bytes data;
-    uint32_t limit = UINT32_MAX;
-};
-
-int32_t SinkWrite(void* opaque, const uint8_t* data, uint32_t size, uint32_t* written)
-{
-    auto* sink = static_cast<Sink*>(opaque);
-    const uint32_t room = sink->limit - uint32_t(sink->data.size());
-    const uint32_t n = size < room ? size : room;
-    sink->data.insert(sink->data.end(), data, data + n);
-    *written = n;
-    return 1;
-}
-
-struct Source {
-    Bytes data;
-    size_t pos = 0;
-    uint32_t chunk = UINT32_MAX;
-    bool fail = false;
-};
-
-int32_t SourceRead(void* opaque, uint8_t* buffer, uint32_t capacity, uint32_t* count)
-{
-    auto* src = static_cast<Source*>(opaque);
-    *count = 0;
-    if (src->fail)
-        return -1;
-    size_t n = std::min<size_t>({src->data.size() - src->pos, capacity, src->chunk});
-    if (n > 0)
-        std::memcpy(buffer, src->data.data() + src->pos, n);
-    src->pos += n;
-    *count = uint32_t(n);
-    return src->pos < src->data.size() ? 1 : 0;
-}
+using namespace filtertest;
 
 FaxParams Params(int32_t k, int32_t columns, int32_t endOfLine = 0, int32_t byteAlign = 0,
                  int32_t endOfBlock = 1, int32_t blackIs1 = 0)
@@ -64,7 +30,7 @@ Bytes Encode(const FaxParams* params, const Bytes& data, size_t piece = SIZE_MAX
     auto filter = std::make_unique<CFaxFilter>();
     CEncoder* enc = filter.get();
     Sink sink;
-    EXPECT_EQ(1, enc->Init(&sink, SinkWrite));
+    EXPECT_EQ(1, enc->Init(&sink, Sink::Write));
     EXPECT_GT(enc->SetParams(params), 0);
     for (size_t at = 0; at < data.size(); at += piece) {
         const size_t n = std::min(piece, data.size() - at);
@@ -90,7 +56,7 @@ Decoded Decode(const FaxParams* params, const Bytes& input, uint32_t capacity = 
     CDecoder* dec = filter.get();
     Source src{input, 0, chunk};
     Decoded out;
-    EXPECT_EQ(1, dec->Init(&src, SourceRead));
+    EXPECT_EQ(1, dec->Init(&src, Source::Read));
     out.setParams = dec->SetParams(params);
     if (out.setParams < 0)
         return out;
@@ -168,27 +134,6 @@ Bytes MakeBitmap(int32_t columns, int32_t rows, uint32_t seed, bool blackIs1)
         }
     }
     return out;
-}
-
-Bytes ReadFixture(const std::string& name)
-{
-    const char* dir = std::getenv("LECTRA_TEST_DATA");
-    const std::string path = std::string(dir ? dir : "tests/data") + "/filter/" + name;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        ADD_FAILURE() << "missing fixture " << path;
-        return {};
-    }
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void OfferFixture(const std::string& name, const Bytes& data)
-{
-    const char* dir = std::getenv("LECTRA_FIXTURE_OUT");
-    if (dir == nullptr)
-        return;
-    std::ofstream out(std::string(dir) + "/" + name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
 }
 
 // ---------------------------------------------------------------------------
@@ -311,7 +256,7 @@ TEST(FaxFilter, ColumnsAbove32767UseWidePositions)
     CFaxFilter encoder;
     CEncoder* enc = &encoder;
     Sink sink;
-    ASSERT_EQ(1, enc->Init(&sink, SinkWrite));
+    ASSERT_EQ(1, enc->Init(&sink, Sink::Write));
     EXPECT_EQ(-1, enc->SetParams(&tooWide));
     EXPECT_EQ(-1, Decode(&tooWide, {0x00}).setParams);
 }
@@ -328,9 +273,9 @@ TEST(FaxFilter, InitAndWriteFailures)
     CFaxFilter filter;
     CEncoder* enc = &filter;
     Sink sink;
-    EXPECT_EQ(0, enc->Init(nullptr, SinkWrite));
+    EXPECT_EQ(0, enc->Init(nullptr, Sink::Write));
     EXPECT_EQ(-1, enc->SetParams(nullptr));
-    ASSERT_EQ(1, enc->Init(&sink, SinkWrite));
+    ASSERT_EQ(1, enc->Init(&sink, Sink::Write));
     const FaxParams noColumns = Params(0, 0);
     EXPECT_EQ(-1, enc->SetParams(&noColumns));
     EXPECT_EQ(216, enc->SetParams(nullptr));
@@ -345,7 +290,7 @@ TEST(FaxFilter, InitAndWriteFailures)
     shortSink.limit = 64;
     CFaxFilter writer;
     CEncoder* w = &writer;
-    ASSERT_EQ(1, w->Init(&shortSink, SinkWrite));
+    ASSERT_EQ(1, w->Init(&shortSink, Sink::Write));
     ASSERT_EQ(216, w->SetParams(&params));
     w->Encode(image.data(), int32_t(image.size()));
     EXPECT_EQ(-1, w->Encode_EOD());
@@ -470,7 +415,7 @@ TEST(FaxDecode, FailingReadFails)
     CDecoder* dec = filter.get();
     Source src{Bits(EOL + "10011")};
     src.fail = true;
-    ASSERT_EQ(1, dec->Init(&src, SourceRead));
+    ASSERT_EQ(1, dec->Init(&src, Source::Read));
     const FaxParams params = Params(0, 8);
     ASSERT_EQ(1, dec->SetParams(&params));
     uint8_t buffer[4];
@@ -483,7 +428,7 @@ TEST(FaxDecode, ReadByteHandsOutRowsThenTheEnd)
     CFaxFilter filter;
     CDecoder* dec = &filter;
     Source src{Bits("10011" "00110101" "000101" + Repeat(EOL, 6))};
-    ASSERT_EQ(1, dec->Init(&src, SourceRead));
+    ASSERT_EQ(1, dec->Init(&src, Source::Read));
     const FaxParams params = Params(0, 8);
     ASSERT_EQ(1, dec->SetParams(&params));
     EXPECT_EQ(0xFF, filter.ReadByte());
@@ -502,7 +447,7 @@ constexpr int32_t kFaxWidth = 2600;  // tests/data/filter/fax_image.raw
 // every row, so they decode with EndOfLine set or not.
 TEST(FaxCrossCheck, DecodesLibtiffStrips)
 {
-    const Bytes image = ReadFixture("fax_image.raw");
+    const Bytes image = LoadFixture("fax_image.raw");
     struct Case {
         const char* file;
         int32_t k, endOfLine, byteAlign;
@@ -514,7 +459,7 @@ TEST(FaxCrossCheck, DecodesLibtiffStrips)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.file << " EndOfLine " << c.endOfLine);
         const FaxParams params = Params(c.k, kFaxWidth, c.endOfLine, c.byteAlign, 1, 1);
-        const Decoded d = Decode(&params, ReadFixture(c.file), 1000);
+        const Decoded d = Decode(&params, LoadFixture(c.file), 1000);
         EXPECT_EQ(0, d.last);
         EXPECT_EQ(image, d.data);
     }
@@ -524,7 +469,7 @@ TEST(FaxCrossCheck, DecodesLibtiffStrips)
 // image when the fixtures were made.
 TEST(FaxCrossCheck, EncoderOutputThatLibtiffAccepted)
 {
-    const Bytes image = ReadFixture("fax_image.raw");
+    const Bytes image = LoadFixture("fax_image.raw");
     struct Case {
         const char* file;
         int32_t k, endOfLine, byteAlign;
@@ -539,7 +484,7 @@ TEST(FaxCrossCheck, EncoderOutputThatLibtiffAccepted)
         const FaxParams params = Params(c.k, kFaxWidth, c.endOfLine, c.byteAlign, 1, 1);
         const Bytes ours = Encode(&params, image, 3000);
         OfferFixture(c.file, ours);
-        EXPECT_EQ(ReadFixture(c.file), ours);
+        EXPECT_EQ(LoadFixture(c.file), ours);
         EXPECT_EQ(image, Decode(&params, ours).data);
     }
 }

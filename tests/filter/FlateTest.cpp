@@ -5,6 +5,8 @@
 #include "foundation/Filter/Header/FlateEn.h"
 
 #include <gtest/gtest.h>
+
+#include "FilterTestSupport.h"
 #include <zlib.h>
 
 #include <algorithm>
@@ -18,16 +20,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes LoadFixture(const std::string& name)
-{
-    const char* root = std::getenv("LECTRA_TEST_DATA");
-    const std::string path = std::string(root ? root : "tests/data") + "/filter/" + name;
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in.good()) << path;
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using namespace filtertest;
 
 Bytes Compress(const Bytes& data, int level = Z_DEFAULT_COMPRESSION)
 {
@@ -58,40 +51,6 @@ Bytes Uncompress(const Bytes& data)
     return out;
 }
 
-struct Source {
-    Bytes data;
-    size_t chunk = size_t(1) << 30;
-    size_t pos = 0;
-
-    static int32_t Read(void* opaque, uint8_t* buffer, uint32_t capacity, uint32_t* count)
-    {
-        auto* s = static_cast<Source*>(opaque);
-        const size_t n = std::min({size_t(capacity), s->chunk, s->data.size() - s->pos});
-        if (n > 0)
-            std::memcpy(buffer, s->data.data() + s->pos, n);
-        s->pos += n;
-        *count = uint32_t(n);
-        return s->pos < s->data.size() ? 1 : 0;
-    }
-};
-
-struct Sink {
-    Bytes data;
-    std::vector<uint32_t> sizes;
-    int32_t result = 1;
-    uint32_t shortBy = 0;
-
-    static int32_t Write(void* opaque, const uint8_t* bytes, uint32_t size, uint32_t* written)
-    {
-        auto* s = static_cast<Sink*>(opaque);
-        s->sizes.push_back(size);
-        const uint32_t taken = size > s->shortBy ? size - s->shortBy : 0;
-        s->data.insert(s->data.end(), bytes, bytes + taken);
-        *written = taken;
-        return s->result;
-    }
-};
-
 struct Decoded {
     int setParams = 0;
     Bytes bytes;
@@ -103,7 +62,8 @@ struct Decoded {
 Decoded Decode(const Bytes& stream, const FlateParams* params, uint32_t request, size_t chunk = size_t(1) << 30)
 {
     Decoded out;
-    Source source{stream, chunk};
+    Source source{stream};
+    source.chunk = chunk;
     CDecoder* decoder = CreateDecoder(kFilterFlateDecode);
     EXPECT_EQ(decoder->Init(&source, Source::Read), 1);
     out.setParams = decoder->SetParams(params);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "FilterTestSupport.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -17,15 +19,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes LoadFixture(const std::string& name) {
-    const char* root = std::getenv("LECTRA_TEST_DATA");
-    std::string path = std::string(root ? root : "tests/data") + "/filter/" + name;
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in.good()) << path;
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using namespace filtertest;
 
 // The packed rows of a P4 file.
 Bytes PbmBody(const Bytes& file) {
@@ -41,24 +35,6 @@ Bytes Inverted(Bytes bytes) {
     for (uint8_t& b : bytes) b = static_cast<uint8_t>(~b);
     return bytes;
 }
-
-struct Source {
-    explicit Source(Bytes bytes) : data(std::move(bytes)) {}
-
-    Bytes data;
-    size_t pos = 0;
-    std::vector<uint32_t> capacities;
-
-    static int32_t Read(void* opaque, uint8_t* buffer, uint32_t capacity, uint32_t* count) {
-        Source* s = static_cast<Source*>(opaque);
-        s->capacities.push_back(capacity);
-        size_t n = std::min<size_t>(capacity, s->data.size() - s->pos);
-        if (n) std::memcpy(buffer, s->data.data() + s->pos, n);
-        s->pos += n;
-        *count = static_cast<uint32_t>(n);
-        return s->pos < s->data.size() ? 1 : 0;
-    }
-};
 
 // The parameter record: the length in the machine's byte order, then the
 // global segments.

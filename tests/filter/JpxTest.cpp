@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "FilterTestSupport.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -17,15 +19,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes LoadFixture(const std::string& name) {
-    const char* root = std::getenv("LECTRA_TEST_DATA");
-    std::string path = std::string(root ? root : "tests/data") + "/filter/" + name;
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in.good()) << path;
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using namespace filtertest;
 
 // The samples of a binary PNM file, as bytes (maxval below 256) or as 16-bit
 // big-endian values.
@@ -44,24 +38,6 @@ std::vector<int> Pnm16Body(const Bytes& file) {
     for (size_t i = 0; i + 1 < body.size(); i += 2) values.push_back(body[i] << 8 | body[i + 1]);
     return values;
 }
-
-struct Source {
-    explicit Source(Bytes bytes) : data(std::move(bytes)) {}
-
-    Bytes data;
-    size_t pos = 0;
-    std::vector<uint32_t> capacities;
-
-    static int32_t Read(void* opaque, uint8_t* buffer, uint32_t capacity, uint32_t* count) {
-        Source* s = static_cast<Source*>(opaque);
-        s->capacities.push_back(capacity);
-        size_t n = std::min<size_t>(capacity, s->data.size() - s->pos);
-        if (n) std::memcpy(buffer, s->data.data() + s->pos, n);
-        s->pos += n;
-        *count = static_cast<uint32_t>(n);
-        return s->pos < s->data.size() ? 1 : 0;
-    }
-};
 
 struct Decoded {
     int init = 0;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "FilterTestSupport.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -16,44 +18,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-struct Sink {
-    Bytes data;
-    uint32_t limit = UINT32_MAX;  // takes at most this many bytes in all
-};
-
-int32_t SinkWrite(void* opaque, const uint8_t* data, uint32_t size, uint32_t* written)
-{
-    auto* sink = static_cast<Sink*>(opaque);
-    const uint32_t room = sink->limit - uint32_t(sink->data.size());
-    const uint32_t n = size < room ? size : room;
-    sink->data.insert(sink->data.end(), data, data + n);
-    *written = n;
-    return 1;
-}
-
-struct Source {
-    Bytes data;
-    size_t pos = 0;
-    uint32_t chunk = UINT32_MAX;  // bytes per read at most
-    bool fail = false;            // reads report a failure
-};
-
-int32_t SourceRead(void* opaque, uint8_t* buffer, uint32_t capacity, uint32_t* count)
-{
-    auto* src = static_cast<Source*>(opaque);
-    *count = 0;
-    if (src->fail)
-        return -1;
-    size_t n = src->data.size() - src->pos;
-    n = std::min<size_t>({n, capacity, src->chunk});
-    if (n > 0)
-        std::memcpy(buffer, src->data.data() + src->pos, n);
-    src->pos += n;
-    *count = uint32_t(n);
-    return src->pos < src->data.size() ? 1 : 0;
-}
+using namespace filtertest;
 
 LzwParams Params(int32_t earlyChange = 1, int32_t unitSize = 8)
 {
@@ -71,7 +36,7 @@ Bytes Encode(const LzwParams* params, const Bytes& data, size_t piece = SIZE_MAX
     auto filter = std::make_unique<CLzwFilter>();
     CEncoder* enc = filter.get();
     Sink sink;
-    EXPECT_EQ(1, enc->Init(&sink, SinkWrite));
+    EXPECT_EQ(1, enc->Init(&sink, Sink::Write));
     EXPECT_GE(enc->SetParams(params), 0);
     for (size_t at = 0; at < data.size(); at += piece) {
         const size_t n = std::min(piece, data.size() - at);
@@ -97,7 +62,7 @@ Decoded Decode(const LzwParams* params, const Bytes& input, uint32_t capacity = 
     CDecoder* dec = filter.get();
     Source src{input, 0, chunk};
     Decoded out;
-    EXPECT_EQ(1, dec->Init(&src, SourceRead));
+    EXPECT_EQ(1, dec->Init(&src, Source::Read));
     out.setParams = dec->SetParams(params);
     if (out.setParams < 0)
         return out;
@@ -184,28 +149,6 @@ Bytes DistinctPairs(size_t n)
     db(1, 1);
     seq.resize(n);
     return seq;
-}
-
-Bytes ReadFixture(const std::string& name)
-{
-    const char* dir = std::getenv("LECTRA_TEST_DATA");
-    const std::string path = std::string(dir ? dir : "tests/data") + "/filter/" + name;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        ADD_FAILURE() << "missing fixture " << path;
-        return {};
-    }
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Hands our encoder's output to the fixture script when it asks for it.
-void OfferFixture(const std::string& name, const Bytes& data)
-{
-    const char* dir = std::getenv("LECTRA_FIXTURE_OUT");
-    if (dir == nullptr)
-        return;
-    std::ofstream out(std::string(dir) + "/" + name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
 }
 
 // ---------------------------------------------------------------------------
@@ -297,7 +240,7 @@ TEST(LzwDecode, EndCodeFirstDeliversNothingThenStaysEnded)
     auto filter = std::make_unique<CLzwFilter>();
     CDecoder* dec = filter.get();
     Source src{Nine({257})};
-    ASSERT_EQ(1, dec->Init(&src, SourceRead));
+    ASSERT_EQ(1, dec->Init(&src, Source::Read));
     ASSERT_EQ(0, dec->SetParams(nullptr));
     uint8_t buffer[8];
     for (int i = 0; i < 3; ++i) {
@@ -330,7 +273,7 @@ TEST(LzwDecode, FailingReadFails)
     CDecoder* dec = filter.get();
     Source src{Nine({256, 65, 66, 257})};
     src.chunk = 2;
-    ASSERT_EQ(1, dec->Init(&src, SourceRead));
+    ASSERT_EQ(1, dec->Init(&src, Source::Read));
     ASSERT_EQ(0, dec->SetParams(nullptr));
     src.fail = true;
     uint8_t buffer[16];
@@ -461,14 +404,14 @@ TEST(LzwFilter, RefusesRecordsOutOfRange)
         CLzwFilter encoder;
         CEncoder* enc = &encoder;
         Sink sink;
-        ASSERT_EQ(1, enc->Init(&sink, SinkWrite));
+        ASSERT_EQ(1, enc->Init(&sink, Sink::Write));
         EXPECT_EQ(-1, enc->SetParams(&p));
         EXPECT_EQ(-1, enc->Encode(reinterpret_cast<const uint8_t*>("x"), 1));
 
         CLzwFilter decoder;
         CDecoder* dec = &decoder;
         Source src{Nine({256, 257})};
-        ASSERT_EQ(1, dec->Init(&src, SourceRead));
+        ASSERT_EQ(1, dec->Init(&src, Source::Read));
         EXPECT_EQ(-1, dec->SetParams(&p));
     }
 }
@@ -478,7 +421,7 @@ TEST(LzwFilter, InitAndWriteFailures)
     CLzwFilter filter;
     CEncoder* enc = &filter;
     Sink sink;
-    EXPECT_EQ(0, enc->Init(nullptr, SinkWrite));
+    EXPECT_EQ(0, enc->Init(nullptr, Sink::Write));
     EXPECT_EQ(0, enc->Init(&sink, nullptr));
     EXPECT_EQ(-1, enc->SetParams(nullptr));
 
@@ -492,7 +435,7 @@ TEST(LzwFilter, InitAndWriteFailures)
     shortSink.limit = 100;
     CLzwFilter writer;
     CEncoder* w = &writer;
-    ASSERT_EQ(1, w->Init(&shortSink, SinkWrite));
+    ASSERT_EQ(1, w->Init(&shortSink, Sink::Write));
     ASSERT_EQ(0, w->SetParams(nullptr));
     w->Encode(data.data(), int32_t(data.size()));
     EXPECT_EQ(-1, w->Encode_EOD());
@@ -543,14 +486,14 @@ TEST(LzwPredictor, ShortLastRowIsDropped)
 // differencing): TIFF LZW grows its codes early, as EarlyChange 1 does.
 TEST(LzwCrossCheck, DecodesLibtiffStrips)
 {
-    const Bytes gray = ReadFixture("lzw_gray.raw");
-    const Decoded d = Decode(nullptr, ReadFixture("lzw_tiff_gray.bin"));
+    const Bytes gray = LoadFixture("lzw_gray.raw");
+    const Decoded d = Decode(nullptr, LoadFixture("lzw_tiff_gray.bin"));
     EXPECT_EQ(0, d.last);
     EXPECT_EQ(gray, d.data);
 
-    const Bytes rgb = ReadFixture("lzw_rgb.raw");
+    const Bytes rgb = LoadFixture("lzw_rgb.raw");
     const LzwParams params = PredictorParams(64, 3, 8);
-    const Decoded p = Decode(&params, ReadFixture("lzw_tiff_rgb_pred.bin"), 1000);
+    const Decoded p = Decode(&params, LoadFixture("lzw_tiff_rgb_pred.bin"), 1000);
     EXPECT_EQ(0, p.last);
     EXPECT_EQ(rgb, p.data);
 }
@@ -559,16 +502,16 @@ TEST(LzwCrossCheck, DecodesLibtiffStrips)
 // the images when the fixtures were made.
 TEST(LzwCrossCheck, EncoderOutputThatLibtiffAccepted)
 {
-    const Bytes gray = ReadFixture("lzw_gray.raw");
+    const Bytes gray = LoadFixture("lzw_gray.raw");
     const Bytes ours = Encode(nullptr, gray, 4000);
     OfferFixture("lzw_ours_gray.bin", ours);
-    EXPECT_EQ(ReadFixture("lzw_ours_gray.bin"), ours);
+    EXPECT_EQ(LoadFixture("lzw_ours_gray.bin"), ours);
 
     const LzwParams params = PredictorParams(64, 3, 8);
-    const Bytes rgb = ReadFixture("lzw_rgb.raw");
+    const Bytes rgb = LoadFixture("lzw_rgb.raw");
     const Bytes predicted = Encode(&params, rgb, 1000);
     OfferFixture("lzw_ours_rgb_pred.bin", predicted);
-    EXPECT_EQ(ReadFixture("lzw_ours_rgb_pred.bin"), predicted);
+    EXPECT_EQ(LoadFixture("lzw_ours_rgb_pred.bin"), predicted);
 }
 
 }  // namespace

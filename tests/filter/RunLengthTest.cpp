@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "FilterTestSupport.h"
+
 #include <algorithm>
 #include <cstring>
 #include <random>
@@ -12,46 +14,12 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using namespace filtertest;
 
 Bytes B(const std::string& s)
 {
     return Bytes(s.begin(), s.end());
 }
-
-struct Source {
-    Bytes data;
-    size_t pos = 0;
-    std::vector<uint32_t> capacities{};
-
-    static int32_t Read(void* opaque, uint8_t* buffer, uint32_t capacity, uint32_t* count)
-    {
-        auto* s = static_cast<Source*>(opaque);
-        s->capacities.push_back(capacity);
-        const size_t n = std::min(size_t(capacity), s->data.size() - s->pos);
-        if (n > 0)
-            std::memcpy(buffer, s->data.data() + s->pos, n);
-        s->pos += n;
-        *count = uint32_t(n);
-        return s->pos < s->data.size() ? 1 : 0;
-    }
-};
-
-struct Sink {
-    Bytes data;
-    int writes = 0;
-    bool fail = false;
-
-    static int32_t Write(void* opaque, const uint8_t* bytes, uint32_t size, uint32_t* written)
-    {
-        auto* s = static_cast<Sink*>(opaque);
-        ++s->writes;
-        *written = s->fail ? 0 : size;
-        if (!s->fail)
-            s->data.insert(s->data.end(), bytes, bytes + size);
-        return s->fail ? -1 : 1;
-    }
-};
 
 // Encodes in one call (or pieces of `piece` bytes) with the given block size.
 Bytes Encode(const Bytes& data, const int32_t* blockSize = nullptr, size_t piece = 0)
