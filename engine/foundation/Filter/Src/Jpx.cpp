@@ -117,6 +117,17 @@ uint32_t PaletteChannels(const std::vector<uint8_t>& data) {
 // codestream that cannot be found or is cut in its header is left to the
 // codec.
 bool CheckCodestream(std::vector<uint8_t>& data, bool jp2) {
+    // The tile-parts: SOT, Lsot = 10, Isot, Psot (the tile-part's length),
+    // ... The codec finds them by its own walk, which skips what it does not
+    // know, so every place in the data that reads as one is checked, rather
+    // than only those a walk of ours would reach. Coded data cannot hold
+    // them (a 0xFF there is never followed by a byte above 0x8F).
+    for (size_t pos = 0; pos + 10 <= data.size(); ++pos) {
+        if (data[pos] != 0xFF || data[pos + 1] != 0x90 || data[pos + 2] != 0x00 || data[pos + 3] != 0x0A) continue;
+        if (Be32(data, pos + 6) > data.size() - pos)
+            std::fill(data.begin() + static_cast<long>(pos) + 6, data.begin() + static_cast<long>(pos) + 10, 0);
+    }
+
     size_t start = 0;
     size_t end = data.size();
     if (jp2) {
@@ -145,21 +156,6 @@ bool CheckCodestream(std::vector<uint8_t>& data, bool jp2) {
         const uint64_t tiles =
             ((width - tileX + tileWidth - 1) / tileWidth) * ((height - tileY + tileHeight - 1) / tileHeight);
         if (tiles * components > CJpxDe::kMaxTileComponents) return false;
-    }
-
-    // The marker segments of the main header, up to the first tile-part.
-    size_t pos = start + 2;
-    while (pos + 4 <= end && data[pos] == 0xFF && data[pos + 1] != 0x90)
-        pos += 2 + (size_t{data[pos + 2]} << 8 | data[pos + 3]);
-    // The tile-parts: SOT, Lsot, Isot, Psot (the tile-part's length), ...
-    while (pos + 12 <= end && data[pos] == 0xFF && data[pos + 1] == 0x90) {
-        const uint32_t length = Be32(data, pos + 6);
-        if (length == 0) break;
-        if (length > end - pos) {
-            std::fill(data.begin() + static_cast<long>(pos) + 6, data.begin() + static_cast<long>(pos) + 10, 0);
-            break;
-        }
-        pos += length;
     }
     return true;
 }
