@@ -1,4 +1,5 @@
 #include "drux/interactive/XPLFormRecords.h"
+#include "drux/interactive/XPLOwnedList.h"
 
 void __XPL_CTRL_LISTITEMS::DeleteItems(__XPL_CTRL_LISTITEM** first, __XPL_CTRL_LISTITEM** end)
 {
@@ -15,4 +16,9 @@ __XPL_CTRL_LISTITEMS::~__XPL_CTRL_LISTITEMS()
     DeleteItems(Items->data(), Items->data() + Items->size());
     delete Items;
     Items = nullptr;
+}
+
+CXPLCustomObject::~CXPLCustomObject()
+{
+    XPLDeleteOwnedList(Properties);
 }

@@ -1,11 +1,20 @@
 // Records of actions and form controls: the attributes a set operation
-// changes, the items of list controls, and the properties of custom objects.
+// changes, the items of list controls, the backgrounds, border sides and
+// text styles of controls and control styles, and the custom objects of
+// graphic units with their properties.
 #pragma once
 
+#include "drux/pages/XPLColorRecords.h"
+#include "drux/schema/Enumerations.h"
+#include "foundation/ColorValue.h"
 #include "foundation/UnicodeString.h"
 
 #include <cstdint>
 #include <vector>
+
+// The cached colour of form borders and text styles when none is given:
+// opaque black.
+constexpr uint32_t kXPLFormOpaqueBlack = 0xFF000000u;
 
 // One attribute of a set operation.
 struct XPLSETATTRIBUTEOP {
@@ -48,4 +57,47 @@ struct __XPL_CTRL_LISTITEMS {
 struct __XPL_CUSTOMOBJPROP {
     CUnicodeString Type;
     CUnicodeString Data;
+};
+
+// A custom object of a graphic unit: application data that the model keeps
+// without interpreting it. A plain record owned by its unit.
+struct CXPLCustomObject {
+    CXPLCustomObject() = default;
+    CXPLCustomObject(const CXPLCustomObject&) = delete;
+    CXPLCustomObject& operator=(const CXPLCustomObject&) = delete;
+    // Frees every property, then the list.
+    ~CXPLCustomObject();
+
+    CUnicodeString AppName;
+    CUnicodeString AppVersion;
+    std::vector<__XPL_CUSTOMOBJPROP*>* Properties = nullptr;  // owned, with the properties
+};
+
+// The background of a control, of its input box or of a control style: a
+// colour as read (palette index -1 while none is given) and the IDs of an
+// image and a shading unit (0 for none).
+struct __XPL_FORMBACKGROUND {
+    __DK_COLORDATA Color;  // frees its colour value with the record
+    int64_t Image = 0;
+    int64_t Shading = 0;
+};
+
+// One side of a form border.
+struct __XPL_FORMBORDERLINESTYLE {
+    __XPL_FORMBORDERLINESTYLE() { Color.argb = kXPLFormOpaqueBlack; }
+
+    double LineWidth = 0;
+    __DK_COLOR Color;
+    DK_DASHSTYLE_TYPE Type = DK_DASHSTYLE_TYPE(1);  // solid
+};
+
+// The text style of a control style, a text field or a list.
+struct __XPL_FORMTEXTSTYLE {
+    __XPL_FORMTEXTSTYLE() { Color.argb = kXPLFormOpaqueBlack; }
+
+    DK_FORM_TEXTHALIGN_TYPE HAlign = DK_FORM_TEXTHALIGN_TYPE(0);  // left
+    DK_FORM_TEXTVALIGN_TYPE VAlign = DK_FORM_TEXTVALIGN_TYPE(1);  // middle
+    CUnicodeString Font;
+    float Size = 10.0f;
+    __DK_COLOR Color;
 };
