@@ -18,17 +18,8 @@ std::vector<uint8_t> DecodeAll(const uint8_t* data, size_t size, uint32_t seed, 
     decoder.Init(&source, FuzzSource::Read);
     decoder.SetParams(nullptr);
     std::vector<uint8_t> out;
-    int rc = 1;
-    for (int calls = 0; rc > 0 && calls < 1000000; ++calls) {
-        const uint32_t room = 1 + (seed + uint32_t(calls) * 7) % 13;
-        std::vector<uint8_t> buffer(room);
-        uint32_t length = room;
-        rc = decoder.Decode(buffer.data(), &length);
-        if (length > room)
-            __builtin_trap();
-        out.insert(out.end(), buffer.begin(), buffer.begin() + length);
-    }
-    *last = rc;
+    *last = PullAll(decoder, [seed](int calls) { return 1 + (seed + uint32_t(calls) * 7) % 13; }, &out, SIZE_MAX,
+                    1000000);
     return out;
 }
 

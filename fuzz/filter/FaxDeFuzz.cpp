@@ -5,10 +5,8 @@
 #include "foundation/Filter/Header/Fax.h"
 #include "FilterFuzzSupport.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -25,18 +23,8 @@ bool DecodeAll(const FaxParams& params, const uint8_t* data, size_t size, uint32
     const int row = dec->SetParams(&params);
     if (row <= 0)
         return false;
-    std::vector<uint8_t> buffer(piece);
-    while (out->size() < limit) {
-        uint32_t length = piece;
-        const int rc = dec->Decode(buffer.data(), &length);
-        if (length > piece)
-            __builtin_trap();
-        out->insert(out->end(), buffer.begin(), buffer.begin() + length);
-        if (rc < 0)
-            return false;
-        if (rc == 0)
-            break;
-    }
+    if (PullAll(*dec, [piece](int) { return piece; }, out, limit) < 0)
+        return false;
     // Rows are handed out whole.
     if (out->size() < limit && out->size() % uint32_t(row) != 0)
         __builtin_trap();
@@ -87,12 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t> encoded;
     if (enc->Init(&encoded, AppendToVector) != 1 || enc->SetParams(&params) != int(rowBytes))
         __builtin_trap();
-    for (size_t at = 0; at < image.size(); at += piece) {
-        const size_t n = std::min<size_t>(piece, image.size() - at);
-        if (enc->Encode(image.data() + at, int32_t(n)) < 0)
-            __builtin_trap();
-    }
-    if (enc->Encode_EOD() != 1)
+    if (!EncodeInPieces(*enc, image.data(), image.size(), piece) || enc->Encode_EOD() != 1)
         __builtin_trap();
     std::vector<uint8_t> decoded;
     if (!DecodeAll(params, encoded.data(), encoded.size(), chunk, piece, SIZE_MAX, &decoded))

@@ -27,17 +27,8 @@ std::vector<uint8_t> DecodeAll(const uint8_t* data, size_t size, const FlatePara
     *last = decoder.SetParams(&params);
     if (*last != 0)
         return out;
-    int rc = 1;
-    for (int calls = 0; rc > 0 && out.size() < kMaxOutput; ++calls) {
-        const uint32_t room = 1 + (seed * 17 + uint32_t(calls) * 977) % 5000;
-        std::vector<uint8_t> buffer(room);
-        uint32_t length = room;
-        rc = decoder.Decode(buffer.data(), &length);
-        if (length > room)
-            __builtin_trap();
-        out.insert(out.end(), buffer.begin(), buffer.begin() + length);
-    }
-    *last = rc;
+    *last = PullAll(decoder, [seed](int calls) { return 1 + (seed * 17 + uint32_t(calls) * 977) % 5000; }, &out,
+                    kMaxOutput);
     return out;
 }
 
@@ -81,10 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (encoder.SetParams(&params) != 0)
             __builtin_trap();
     }
-    for (size_t pos = 0; pos < bodySize; pos += 1 + seed) {
-        const size_t piece = 1 + seed;
-        encoder.Encode(body + pos, int32_t(piece < bodySize - pos ? piece : bodySize - pos));
-    }
+    EncodeInPieces(encoder, body, bodySize, 1 + seed);
     if (encoder.Encode_EOD() != 0)
         __builtin_trap();
     const std::vector<uint8_t> back = DecodeAll(stream.data(), stream.size(), params, seed, &last);

@@ -17,17 +17,8 @@ std::vector<uint8_t> DecodeAll(const uint8_t* data, size_t size, uint32_t seed, 
     decoder.Init(&source, FuzzSource::Read);
     decoder.SetParams(nullptr);
     std::vector<uint8_t> out;
-    int rc = 1;
-    for (int calls = 0; rc > 0 && calls < 1000000; ++calls) {
-        const uint32_t room = 1 + (seed + uint32_t(calls) * 5) % 11;
-        std::vector<uint8_t> buffer(room);
-        uint32_t length = room;
-        rc = decoder.Decode(buffer.data(), &length);
-        if (length > room)
-            __builtin_trap();
-        out.insert(out.end(), buffer.begin(), buffer.begin() + length);
-    }
-    *last = rc;
+    *last = PullAll(decoder, [seed](int calls) { return 1 + (seed + uint32_t(calls) * 5) % 11; }, &out, SIZE_MAX,
+                    1000000);
     return out;
 }
 
@@ -45,10 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CHexEn encoder;
     encoder.Init(&text, AppendToVector);
     encoder.SetParams(nullptr);
-    for (size_t pos = 1; pos < size; pos += 1 + seed % 50) {
-        const size_t piece = 1 + seed % 50;
-        encoder.Encode(data + pos, int32_t(piece < size - pos ? piece : size - pos));
-    }
+    EncodeInPieces(encoder, data + 1, size - 1, 1 + seed % 50);
     encoder.Encode_EOD();
     const std::vector<uint8_t> back = DecodeAll(text.data(), text.size(), seed, &last);
     if (last != 0 || back.size() != size - 1 || (size > 1 && std::memcmp(back.data(), data + 1, size - 1) != 0))

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <numeric>
 #include <vector>
 
@@ -23,19 +22,7 @@ bool DecodeAll(const LzwParams& params, const uint8_t* data, size_t size, uint32
     FuzzSource src{data, size, 0, chunk};
     if (dec->Init(&src, FuzzSource::Read) != 1 || dec->SetParams(&params) < 0)
         return false;
-    std::vector<uint8_t> buffer(piece);
-    while (out->size() < limit) {
-        uint32_t length = piece;
-        const int rc = dec->Decode(buffer.data(), &length);
-        if (length > piece)
-            __builtin_trap();
-        out->insert(out->end(), buffer.begin(), buffer.begin() + length);
-        if (rc < 0)
-            return false;
-        if (rc == 0)
-            break;
-    }
-    return true;
+    return PullAll(*dec, [piece](int) { return piece; }, out, limit) >= 0;
 }
 
 }  // namespace
@@ -81,12 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     if (row > 0)
         whole -= whole % uint32_t(row);
-    for (size_t at = 0; at < whole; at += piece) {
-        const size_t n = std::min<size_t>(piece, whole - at);
-        if (enc->Encode(data + at, int32_t(n)) < 0)
-            __builtin_trap();
-    }
-    if (enc->Encode_EOD() != 1)
+    if (!EncodeInPieces(*enc, data, whole, piece) || enc->Encode_EOD() != 1)
         __builtin_trap();
     std::vector<uint8_t> decoded;
     if (!DecodeAll(params, encoded.data(), encoded.size(), chunk, piece, SIZE_MAX, &decoded))

@@ -21,17 +21,8 @@ std::vector<uint8_t> DecodeAll(FuzzSource& source, uint32_t seed, int* last)
         *last = -2;
         return out;
     }
-    int rc = 1;
-    for (int calls = 0; rc > 0 && calls < 1000000; ++calls) {
-        const uint32_t room = 1 + (seed + uint32_t(calls) * 29) % 300;
-        std::vector<uint8_t> buffer(room);
-        uint32_t length = room;
-        rc = decoder.Decode(buffer.data(), &length);
-        if (length > room)
-            __builtin_trap();
-        out.insert(out.end(), buffer.begin(), buffer.begin() + length);
-    }
-    *last = rc;
+    *last = PullAll(decoder, [seed](int calls) { return 1 + (seed + uint32_t(calls) * 29) % 300; }, &out, SIZE_MAX,
+                    1000000);
     return out;
 }
 
@@ -52,10 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     encoder.Init(&encoded, AppendToVector);
     const int32_t block = int32_t(seed % 4 == 0 ? 0 : seed);
     encoder.SetParams(&block);
-    for (size_t pos = 1; pos < size; pos += 1 + seed % 61) {
-        const size_t piece = 1 + seed % 61;
-        encoder.Encode(data + pos, int32_t(piece < size - pos ? piece : size - pos));
-    }
+    EncodeInPieces(encoder, data + 1, size - 1, 1 + seed % 61);
     encoder.Encode_EOD();
     // A trailing byte behind the end mark must stay unread.
     encoded.push_back(0x42);

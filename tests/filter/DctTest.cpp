@@ -8,7 +8,6 @@
 #include "FilterTestSupport.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -21,16 +20,6 @@
 namespace {
 
 using namespace filtertest;
-
-// The samples of a binary PNM file (P5 or P6, maxval below 256).
-Bytes PnmBody(const Bytes& file) {
-    size_t pos = 0;
-    for (int fields = 0; fields < 4; ++fields) {
-        while (pos < file.size() && std::isspace(file[pos])) ++pos;
-        while (pos < file.size() && !std::isspace(file[pos])) ++pos;
-    }
-    return Bytes(file.begin() + static_cast<long>(pos) + 1, file.end());
-}
 
 uint32_t BytesPerRead(int code) { return code == kFilterDCTByteReads ? 1 : CDctFilter::kSourceBufferSize; }
 

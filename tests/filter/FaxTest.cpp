@@ -27,50 +27,14 @@ FaxParams Params(int32_t k, int32_t columns, int32_t endOfLine = 0, int32_t byte
 
 Bytes Encode(const FaxParams* params, const Bytes& data, size_t piece = SIZE_MAX, int* eod = nullptr)
 {
-    auto filter = std::make_unique<CFaxFilter>();
-    CEncoder* enc = filter.get();
-    Sink sink;
-    EXPECT_EQ(1, enc->Init(&sink, Sink::Write));
-    EXPECT_GT(enc->SetParams(params), 0);
-    for (size_t at = 0; at < data.size(); at += piece) {
-        const size_t n = std::min(piece, data.size() - at);
-        EXPECT_GE(enc->Encode(data.data() + at, int32_t(n)), 0);
-    }
-    const int rc = enc->Encode_EOD();
-    if (eod != nullptr)
-        *eod = rc;
-    else
-        EXPECT_EQ(1, rc);
-    return sink.data;
+    return EncodeTwoWay<CFaxFilter>(params, data, piece, eod, 1);
 }
 
-struct Decoded {
-    int setParams = 0;
-    int last = 0;
-    Bytes data;
-};
+using Decoded = TwoWayDecoded;
 
 Decoded Decode(const FaxParams* params, const Bytes& input, uint32_t capacity = 4096, uint32_t chunk = UINT32_MAX)
 {
-    auto filter = std::make_unique<CFaxFilter>();
-    CDecoder* dec = filter.get();
-    Source src{input, 0, chunk};
-    Decoded out;
-    EXPECT_EQ(1, dec->Init(&src, Source::Read));
-    out.setParams = dec->SetParams(params);
-    if (out.setParams < 0)
-        return out;
-    Bytes buffer(capacity);
-    for (int guard = 0; guard < 10'000'000; ++guard) {
-        uint32_t length = capacity;
-        out.last = dec->Decode(buffer.data(), &length);
-        EXPECT_LE(length, capacity);
-        out.data.insert(out.data.end(), buffer.begin(), buffer.begin() + length);
-        if (out.last <= 0)
-            return out;
-    }
-    ADD_FAILURE() << "Decode never ended";
-    return out;
+    return DecodeTwoWay<CFaxFilter>(params, input, capacity, chunk);
 }
 
 // Bytes from a string of 0 and 1 (other characters ignored), zero-padded.

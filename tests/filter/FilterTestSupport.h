@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/Filter/Header/Filter.h"
+
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -99,5 +103,92 @@ struct Sink {
         return s->result;
     }
 };
+
+// The samples after the header of a binary PNM file: the header has 3
+// fields for P4, 4 for the others.
+inline Bytes PnmBody(const Bytes& file, int fields = 4)
+{
+    size_t pos = 0;
+    for (int field = 0; field < fields; ++field) {
+        while (pos < file.size() && std::isspace(file[pos]))
+            ++pos;
+        while (pos < file.size() && !std::isspace(file[pos]))
+            ++pos;
+    }
+    return Bytes(file.begin() + static_cast<long>(pos) + 1, file.end());
+}
+
+// Calls Decode with a destination of `capacity` bytes until it returns 0 or
+// below (at most a million calls), recording every result in *results and
+// the bytes of every call that did not fail in *bytes.
+inline void DecodeRecorded(CDecoder& decoder, uint32_t capacity, Bytes* bytes, std::vector<int>* results)
+{
+    Bytes buffer(capacity);
+    for (int calls = 0; calls < 1000000; ++calls) {
+        uint32_t length = capacity;
+        const int result = decoder.Decode(buffer.data(), &length);
+        results->push_back(result);
+        if (result < 0)
+            break;
+        bytes->insert(bytes->end(), buffer.begin(), buffer.begin() + length);
+        if (result == 0)
+            break;
+    }
+}
+
+// A two-way filter (fax, LZW) as an encoder: data in pieces of `piece`
+// bytes, each Encode expected to succeed, SetParams expected to return at
+// least `minSetParams`; the result of Encode_EOD in *eod, or expected to be 1.
+template <class Filter, class Params>
+Bytes EncodeTwoWay(const Params* params, const Bytes& data, size_t piece, int* eod, int minSetParams)
+{
+    auto filter = std::make_unique<Filter>();
+    CEncoder* enc = filter.get();
+    Sink sink;
+    EXPECT_EQ(1, enc->Init(&sink, Sink::Write));
+    EXPECT_GE(enc->SetParams(params), minSetParams);
+    for (size_t at = 0; at < data.size(); at += piece) {
+        const size_t n = std::min(piece, data.size() - at);
+        EXPECT_GE(enc->Encode(data.data() + at, int32_t(n)), 0);
+    }
+    const int rc = enc->Encode_EOD();
+    if (eod != nullptr)
+        *eod = rc;
+    else
+        EXPECT_EQ(1, rc);
+    return sink.data;
+}
+
+struct TwoWayDecoded {
+    int setParams = 0;
+    int last = 0;  // the last Decode result
+    Bytes data;
+};
+
+// A two-way filter as a decoder: the input handed out `chunk` bytes per
+// read, Decode called with `capacity` bytes until it returns 0 or below.
+template <class Filter, class Params>
+TwoWayDecoded DecodeTwoWay(const Params* params, const Bytes& input, uint32_t capacity, uint32_t chunk)
+{
+    auto filter = std::make_unique<Filter>();
+    CDecoder* dec = filter.get();
+    Source src{input, 0, chunk};
+    TwoWayDecoded out;
+    EXPECT_EQ(1, dec->Init(&src, Source::Read));
+    out.setParams = dec->SetParams(params);
+    if (out.setParams < 0)
+        return out;
+    Bytes buffer(capacity);
+    for (int guard = 0; guard < 10'000'000; ++guard) {
+        uint32_t length = capacity;
+        out.last = dec->Decode(buffer.data(), &length);
+        EXPECT_LE(length, capacity);
+        out.data.insert(out.data.end(), buffer.begin(), buffer.begin() + length);
+        if (out.last <= 0)
+            return out;
+    }
+    ADD_FAILURE() << "Decode never ended";
+    return out;
+}
 
 }  // namespace filtertest

@@ -8,7 +8,6 @@
 #include "FilterTestSupport.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -22,14 +21,7 @@ namespace {
 using namespace filtertest;
 
 // The packed rows of a P4 file.
-Bytes PbmBody(const Bytes& file) {
-    size_t pos = 0;
-    for (int fields = 0; fields < 3; ++fields) {
-        while (pos < file.size() && std::isspace(file[pos])) ++pos;
-        while (pos < file.size() && !std::isspace(file[pos])) ++pos;
-    }
-    return Bytes(file.begin() + static_cast<long>(pos) + 1, file.end());
-}
+Bytes PbmBody(const Bytes& file) { return PnmBody(file, 3); }
 
 Bytes Inverted(Bytes bytes) {
     for (uint8_t& b : bytes) b = static_cast<uint8_t>(~b);
@@ -58,15 +50,7 @@ Decoded DecodeAll(Source& source, const Bytes* globals = nullptr, uint32_t capac
     EXPECT_EQ(filter.Init(&source, Source::Read), 1);
     out.setParams = filter.SetParams(globals ? globals->data() : nullptr);
     if (out.setParams < 0) return out;
-    Bytes buffer(capacity);
-    for (int calls = 0; calls < 1000000; ++calls) {
-        uint32_t length = capacity;
-        int result = filter.Decode(buffer.data(), &length);
-        out.results.push_back(result);
-        if (result < 0) break;
-        out.bytes.insert(out.bytes.end(), buffer.begin(), buffer.begin() + length);
-        if (result == 0) break;
-    }
+    DecodeRecorded(filter, capacity, &out.bytes, &out.results);
     return out;
 }
 

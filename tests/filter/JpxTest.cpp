@@ -8,7 +8,6 @@
 #include "FilterTestSupport.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -21,17 +20,7 @@ namespace {
 
 using namespace filtertest;
 
-// The samples of a binary PNM file, as bytes (maxval below 256) or as 16-bit
-// big-endian values.
-Bytes PnmBody(const Bytes& file) {
-    size_t pos = 0;
-    for (int fields = 0; fields < 4; ++fields) {
-        while (pos < file.size() && std::isspace(file[pos])) ++pos;
-        while (pos < file.size() && !std::isspace(file[pos])) ++pos;
-    }
-    return Bytes(file.begin() + static_cast<long>(pos) + 1, file.end());
-}
-
+// The samples of a binary PNM file as 16-bit big-endian values.
 std::vector<int> Pnm16Body(const Bytes& file) {
     Bytes body = PnmBody(file);
     std::vector<int> values;
@@ -53,15 +42,7 @@ Decoded DecodeAll(Source& source, uint32_t capacity = 100) {
     out.init = filter.Init(&source, Source::Read);
     out.messages = testing::internal::GetCapturedStderr();
     EXPECT_EQ(filter.SetParams(nullptr), 0);
-    Bytes buffer(capacity);
-    for (int calls = 0; calls < 1000000; ++calls) {
-        uint32_t length = capacity;
-        int result = filter.Decode(buffer.data(), &length);
-        out.results.push_back(result);
-        if (result < 0) break;
-        out.bytes.insert(out.bytes.end(), buffer.begin(), buffer.begin() + length);
-        if (result == 0) break;
-    }
+    DecodeRecorded(filter, capacity, &out.bytes, &out.results);
     return out;
 }
 

@@ -33,50 +33,14 @@ LzwParams PredictorParams(int32_t columns, int32_t colors, int32_t bpc)
 // Encodes data in pieces of `piece` bytes; the result of Encode_EOD in *eod.
 Bytes Encode(const LzwParams* params, const Bytes& data, size_t piece = SIZE_MAX, int* eod = nullptr)
 {
-    auto filter = std::make_unique<CLzwFilter>();
-    CEncoder* enc = filter.get();
-    Sink sink;
-    EXPECT_EQ(1, enc->Init(&sink, Sink::Write));
-    EXPECT_GE(enc->SetParams(params), 0);
-    for (size_t at = 0; at < data.size(); at += piece) {
-        const size_t n = std::min(piece, data.size() - at);
-        EXPECT_GE(enc->Encode(data.data() + at, int32_t(n)), 0);
-    }
-    const int rc = enc->Encode_EOD();
-    if (eod != nullptr)
-        *eod = rc;
-    else
-        EXPECT_EQ(1, rc);
-    return sink.data;
+    return EncodeTwoWay<CLzwFilter>(params, data, piece, eod, 0);
 }
 
-struct Decoded {
-    int setParams = 0;
-    int last = 0;  // the last Decode result
-    Bytes data;
-};
+using Decoded = TwoWayDecoded;
 
 Decoded Decode(const LzwParams* params, const Bytes& input, uint32_t capacity = 4096, uint32_t chunk = UINT32_MAX)
 {
-    auto filter = std::make_unique<CLzwFilter>();
-    CDecoder* dec = filter.get();
-    Source src{input, 0, chunk};
-    Decoded out;
-    EXPECT_EQ(1, dec->Init(&src, Source::Read));
-    out.setParams = dec->SetParams(params);
-    if (out.setParams < 0)
-        return out;
-    Bytes buffer(capacity);
-    for (int guard = 0; guard < 10'000'000; ++guard) {
-        uint32_t length = capacity;
-        out.last = dec->Decode(buffer.data(), &length);
-        EXPECT_LE(length, capacity);
-        out.data.insert(out.data.end(), buffer.begin(), buffer.begin() + length);
-        if (out.last <= 0)
-            return out;
-    }
-    ADD_FAILURE() << "Decode never ended";
-    return out;
+    return DecodeTwoWay<CLzwFilter>(params, input, capacity, chunk);
 }
 
 // Packs codes of the given widths, most significant bit first, zero-padded.

@@ -66,8 +66,14 @@ protected:
     // -1 failure, 0 when the data ended within or before this block.
     virtual int DecodeBlock(uint8_t* buffer, uint32_t* length) = 0;
 
-    // Makes the block buffer for a block size (extra spare bytes after it).
+    // Makes the block buffer for a block size (extra spare bytes after it),
+    // makes that size m_dwBytesOfUnit and empties the block; false (the block
+    // size unchanged) when the buffer cannot be made.
     bool MakeBlockBuffer(uint32_t size, uint32_t spare = 0);
+
+    // Makes a fresh input/output buffer and takes the opaque pointer; false
+    // when the buffer cannot be made.
+    bool StartIO(void* opaque);
 
     // Appends bytes to the input/output buffer, flushing it when full.
     int PutBytes(const uint8_t* data, size_t length);

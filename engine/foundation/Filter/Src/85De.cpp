@@ -2,20 +2,20 @@
 // bytes; a short last group before "~>" gives one byte less than its digits.
 #include "foundation/Filter/Header/A85.h"
 
+#include "FilterCommon.h"
+
 #include <new>
 
 namespace {
+
+using filtercommon::IsWhitespace;
+using filtercommon::kMaxDelivery;
 
 constexpr uint64_t kMaxGroupValue = 0xFFFFFFFFu;
 // The weight of each digit of a group, most significant first.
 constexpr uint64_t kWeight[5] = {52200625, 614125, 7225, 85, 1};
 // What the missing digits of a short last group add when read as 'u'.
 constexpr uint64_t kPadding[5] = {0, 0, 614124, 7224, 84};
-// The result is an int, so a call never delivers more than this.
-constexpr uint32_t kMaxDelivery = 0x7FFFFFFF;
-
-inline bool IsWhitespace(int c) { return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
-
 }  // namespace
 
 C85De::~C85De()

@@ -2,6 +2,8 @@
 // lines of 80 characters.
 #include "foundation/Filter/Header/A85.h"
 
+#include "FilterCommon.h"
+
 #include <cstring>
 #include <memory>
 #include <new>
@@ -99,9 +101,7 @@ int C85En::Encode(const uint8_t* data, int32_t length)
     std::memcpy(m_carry, src, rest);
     m_nAvailBytesInBuf = int(rest);
 
-    uint32_t written = 0;
-    m_write(m_opaque, out.get(), uint32_t(used), &written);
-    return written == used ? length : -1;
+    return filtercommon::WriteAll(m_write, m_opaque, out.get(), uint32_t(used)) ? length : -1;
 }
 
 int C85En::Encode_EOD()
@@ -124,9 +124,7 @@ int C85En::Encode_EOD()
     }
     tail[used++] = '~';
     tail[used++] = '>';
-    uint32_t written = 0;
-    m_write(m_opaque, tail, used, &written);
-    if (written != used)
+    if (!filtercommon::WriteAll(m_write, m_opaque, tail, used))
         return -1;
     m_nAvailBytesInBuf = 0;
     return int(used);

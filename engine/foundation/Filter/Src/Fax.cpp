@@ -245,8 +245,6 @@ int CFaxFilter::SetEncodeParams(const void* params)
     ResetBits();
     if (!MakeBlockBuffer(m_rowLength))
         return -1;
-    m_dwBytesOfUnit = m_rowLength;
-    m_dwBlockCount = 0;
     m_encodeReady = true;
     return int(m_rowLength);
 }
@@ -509,8 +507,7 @@ int CFaxFilter::SetDecodeParams(const void* params)
 
     if (!MakeBlockBuffer(m_rowLength, 256))
         return -1;
-    m_dwBytesOfUnit = m_rowLength;
-    m_dwBlockCount = m_dwBlockFill = 0;
+    m_dwBlockFill = 0;
     m_moreData = 1;
     m_decodeReady = true;
     return int(m_rowLength);

@@ -3,6 +3,8 @@
 // data ends exactly where the stream does.
 #include "foundation/Filter/Header/FlateDe.h"
 
+#include "FilterCommon.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -11,8 +13,7 @@
 
 namespace {
 
-// The result is an int, so a call never delivers more than this.
-constexpr uint32_t kMaxDelivery = 0x7FFFFFFF;
+using filtercommon::kMaxDelivery;
 
 // The most input handed to one inflate call. Inflate stops by itself at the
 // end of the compressed stream (taking nothing behind it) and when the output

@@ -2,14 +2,14 @@
 // skipped, '>' ends the data; an odd last digit gets a low half of 0.
 #include "foundation/Filter/Header/Hex.h"
 
+#include "FilterCommon.h"
+
 #include <new>
 
 namespace {
 
-// The result is an int, so a call never delivers more than this.
-constexpr uint32_t kMaxDelivery = 0x7FFFFFFF;
-
-inline bool IsWhitespace(int c) { return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
+using filtercommon::IsWhitespace;
+using filtercommon::kMaxDelivery;
 
 inline int HexValue(int c)
 {

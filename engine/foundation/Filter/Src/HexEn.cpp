@@ -2,6 +2,8 @@
 // characters, '>' at the end.
 #include "foundation/Filter/Header/Hex.h"
 
+#include "FilterCommon.h"
+
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -51,9 +53,7 @@ int CHexEn::Encode(const uint8_t* data, int32_t length)
         put(kDigits[data[i] >> 4]);
         put(kDigits[data[i] & 15]);
     }
-    uint32_t written = 0;
-    m_write(m_opaque, out.get(), uint32_t(used), &written);
-    return written == used ? length : -1;
+    return filtercommon::WriteAll(m_write, m_opaque, out.get(), uint32_t(used)) ? length : -1;
 }
 
 int CHexEn::Encode_EOD()
@@ -61,7 +61,5 @@ int CHexEn::Encode_EOD()
     if (m_write == nullptr)
         return -1;
     const uint8_t mark = '>';
-    uint32_t written = 0;
-    m_write(m_opaque, &mark, 1, &written);
-    return written == 1 ? 1 : -1;
+    return filtercommon::WriteAll(m_write, m_opaque, &mark, 1) ? 1 : -1;
 }

@@ -143,15 +143,9 @@ int CLzwFilter::SetEncodeParams(const void* params)
     if (WriteBit(m_clearCode, int(m_dwCodeLen)) < 0)
         return -1;
 
-    m_dwBlockCount = 0;
-    if (m_rowLength > 0) {
-        if (!MakeBlockBuffer(m_rowLength))
-            return -1;
-        m_dwBytesOfUnit = m_rowLength;
-    } else {
-        MakeBlockBuffer(0);
-        m_dwBytesOfUnit = 0;
-    }
+    // Rows with Predictor 2, otherwise no blocks.
+    if (!MakeBlockBuffer(m_rowLength))
+        return -1;
     m_encodeReady = true;
     return int(m_rowLength);
 }
@@ -322,16 +316,10 @@ int CLzwFilter::SetDecodeParams(const void* params)
     else if (first != m_clearCode)
         return -1;
 
-    m_dwBlockCount = m_dwBlockFill = 0;
+    m_dwBlockFill = 0;
     m_moreData = 1;
-    if (m_rowLength > 0) {
-        if (!MakeBlockBuffer(m_rowLength))
-            return -1;
-        m_dwBytesOfUnit = m_rowLength;
-    } else {
-        MakeBlockBuffer(0);
-        m_dwBytesOfUnit = 0;
-    }
+    if (!MakeBlockBuffer(m_rowLength))
+        return -1;
     m_decodeReady = true;
     return int(m_rowLength);
 }

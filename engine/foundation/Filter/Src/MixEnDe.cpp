@@ -2,6 +2,8 @@
 // input/output buffer and the bit writer.
 #include "foundation/Filter/Header/MixEnDe.h"
 
+#include "FilterCommon.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -14,47 +16,37 @@ CMixEnDe::~CMixEnDe()
     delete[] m_pBuffer;
 }
 
-namespace {
-
-// Makes a fresh input/output buffer, freeing an earlier one.
-uint8_t* RenewIOBuffer(uint8_t* old, uint8_t** pos, uint8_t** end)
+bool CMixEnDe::StartIO(void* opaque)
 {
-    delete[] old;
-    *pos = *end = nullptr;
-    return new (std::nothrow) uint8_t[CMixEnDe::kIOBufferSize];
-}
-
-}  // namespace
-
-int CMixEnDe::InitEncode(void* opaque, FilterWriteProc write)
-{
-    if (opaque == nullptr || write == nullptr)
-        return 0;
-    m_ioBuffer = RenewIOBuffer(m_ioBuffer, &m_ioPos, &m_ioEnd);
-    if (m_ioBuffer == nullptr)
-        return 0;
+    delete[] m_ioBuffer;
+    m_ioBuffer = new (std::nothrow) uint8_t[kIOBufferSize];
+    if (m_ioBuffer == nullptr) {
+        m_ioPos = m_ioEnd = nullptr;
+        return false;
+    }
     m_opaque = opaque;
-    m_write = write;
-    m_read = nullptr;
     // SetParams sets these again; they are set here too so that the buffer
     // is never used with a stale or missing end.
     m_ioPos = m_ioBuffer;
     m_ioEnd = m_ioBuffer + kIOBufferSize;
+    return true;
+}
+
+int CMixEnDe::InitEncode(void* opaque, FilterWriteProc write)
+{
+    if (opaque == nullptr || write == nullptr || !StartIO(opaque))
+        return 0;
+    m_write = write;
+    m_read = nullptr;
     return 1;
 }
 
 int CMixEnDe::InitDecode(void* opaque, FilterReadProc read)
 {
-    if (opaque == nullptr || read == nullptr)
+    if (opaque == nullptr || read == nullptr || !StartIO(opaque))
         return 0;
-    m_ioBuffer = RenewIOBuffer(m_ioBuffer, &m_ioPos, &m_ioEnd);
-    if (m_ioBuffer == nullptr)
-        return 0;
-    m_opaque = opaque;
     m_read = read;
     m_write = nullptr;
-    m_ioPos = m_ioBuffer;
-    m_ioEnd = m_ioBuffer + kIOBufferSize;
     return 1;
 }
 
@@ -63,10 +55,14 @@ bool CMixEnDe::MakeBlockBuffer(uint32_t size, uint32_t spare)
     delete[] m_pBuffer;
     m_pBuffer = nullptr;
     const uint64_t total = uint64_t(size) + spare;
-    if (total == 0)
-        return true;
-    m_pBuffer = new (std::nothrow) uint8_t[size_t(total)];
-    return m_pBuffer != nullptr;
+    if (total > 0) {
+        m_pBuffer = new (std::nothrow) uint8_t[size_t(total)];
+        if (m_pBuffer == nullptr)
+            return false;
+    }
+    m_dwBytesOfUnit = size;
+    m_dwBlockCount = 0;
+    return true;
 }
 
 int CMixEnDe::Encode(const uint8_t* data, int32_t length)
@@ -79,8 +75,6 @@ int CMixEnDe::Encode(const uint8_t* data, int32_t length)
             return 0;
         if (!MakeBlockBuffer(uint32_t(length)))
             return -1;
-        m_dwBytesOfUnit = uint32_t(length);
-        m_dwBlockCount = 0;
     }
     if (m_pBuffer == nullptr)
         return -1;
@@ -129,9 +123,7 @@ int CMixEnDe::Flush()
     const uint32_t size = uint32_t(m_ioPos - m_ioBuffer);
     if (size == 0)
         return 0;
-    uint32_t written = 0;
-    m_write(m_opaque, m_ioBuffer, size, &written);
-    if (written != size)
+    if (!filtercommon::WriteAll(m_write, m_opaque, m_ioBuffer, size))
         return -1;
     m_ioPos = m_ioBuffer;
     return 0;
@@ -190,19 +182,16 @@ int CMixEnDe::DecodeBlocks(uint8_t* destination, uint32_t* length)
         *length = delivered;
         return 1;
     }
-    while (m_moreData && room - delivered >= m_dwBytesOfUnit) {
+    // Whole blocks while they fit, then one block that is delivered in part.
+    while (m_moreData) {
+        const bool fits = room - delivered >= m_dwBytesOfUnit;
         if (!decodeNext()) {
             *length = delivered;
             return -1;
         }
         deliverPending();
-    }
-    if (m_moreData) {
-        if (!decodeNext()) {
-            *length = delivered;
-            return -1;
-        }
-        deliverPending();
+        if (!fits)
+            break;
     }
     *length = delivered;
     return (!m_moreData && m_dwBlockCount >= m_dwBlockFill) ? 0 : 1;

@@ -23,8 +23,6 @@ int CRunFilter::SetEncodeParams(const void* params)
     m_ioEnd = m_ioBuffer + kIOBufferSize;
     if (!MakeBlockBuffer(uint32_t(size)))
         return -1;
-    m_dwBytesOfUnit = uint32_t(size);
-    m_dwBlockCount = 0;
     return size;
 }
 
