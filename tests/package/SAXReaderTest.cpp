@@ -21,15 +21,6 @@ int ParseBytes(const std::string& bytes, RecordingHandler& handler) {
     return reader.ParseBuffer(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
 }
 
-std::string UTF16LE(const std::u16string& text) {
-    std::string bytes;
-    for (char16_t unit : text) {
-        bytes.push_back(static_cast<char>(unit & 0xFF));
-        bytes.push_back(static_cast<char>(unit >> 8));
-    }
-    return bytes;
-}
-
 TEST(SAXReader, DeliversEventsForUTF8WithAndWithoutBOM) {
     const std::string doc = "<?xml version=\"1.0\"?><a x=\"1\" y=\"two\">hi<b/>there</a>";
     const Events want = {L"start-document", L"start a", L"attr x=1", L"attr y=two", L"text hi",
@@ -45,7 +36,7 @@ TEST(SAXReader, ReadsUTF16LittleEndian) {
     const std::u16string doc = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?><a t=\"\u4e2d\">\u6587</a>";
     const Events want = {L"start-document", L"start a", L"attr t=\u4e2d", L"text \u6587", L"end a",
                          L"end-document"};
-    for (const std::string& bytes : {std::string("\xFF\xFE") + UTF16LE(doc), UTF16LE(doc)}) {
+    for (const std::string& bytes : {std::string("\xFF\xFE") + xmltest::UTF16LE(doc), xmltest::UTF16LE(doc)}) {
         RecordingHandler handler;
         EXPECT_EQ(ParseBytes(bytes, handler), 0);
         EXPECT_EQ(handler.events, want);

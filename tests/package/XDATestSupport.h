@@ -10,8 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,36 +19,17 @@
 #include "foundation/EosStream.h"
 #include "package/xda/XDAContainer.h"
 
+#include "PackageTestFiles.h"
+
 namespace xdatest {
 
-using Bytes = std::vector<uint8_t>;
-
-inline std::wstring Wide(const std::string& text)
-{
-    return std::wstring(text.begin(), text.end());
-}
-
-inline std::string Narrow(const std::wstring& text)
-{
-    return std::string(text.begin(), text.end());
-}
-
-inline Bytes ToBytes(const std::string& text)
-{
-    return Bytes(text.begin(), text.end());
-}
-
-inline Bytes ReadFileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteFileBytes(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using packagetest::Bytes;
+using packagetest::ContainerPtr;
+using packagetest::Narrow;
+using packagetest::ReadFileBytes;
+using packagetest::ToBytes;
+using packagetest::Wide;
+using packagetest::WriteFileBytes;
 
 inline std::string FixturePath(const char* name)
 {
@@ -66,28 +45,9 @@ inline Bytes Fixture(const char* name)
 }
 
 // A private folder removed with everything in it at the end of the test.
-class TempDir {
+class TempDir : public packagetest::TempDir {
 public:
-    TempDir()
-    {
-        wchar_t made[1024];
-        if (EosCreatePrivateTempDirectory(1024, made, L"/tmp", L"lectra-xda-") > 0)
-            m_path = Narrow(made);
-    }
-    ~TempDir()
-    {
-        if (!m_path.empty())
-            EosRemoveDirTreeA(m_path.c_str());
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& Path() const { return m_path; }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-    std::wstring WFile(const std::string& name) const { return Wide(File(name)); }
-
-private:
-    std::string m_path;
+    TempDir() : packagetest::TempDir(L"lectra-xda-") {}
 };
 
 // Settings of a test container: work folders below the test's folder, the
@@ -97,11 +57,6 @@ struct Options {
     bool noWorkFolder = false;
     bool flat = false;
 };
-
-struct ContainerDeleter {
-    void operator()(druxns::IEosContainer* c) const { delete c; }
-};
-using ContainerPtr = std::unique_ptr<druxns::IEosContainer, ContainerDeleter>;
 
 inline ContainerPtr MakeContainer(const TempDir& dir, Options options = {})
 {

@@ -1,5 +1,7 @@
 #include "package/xml/XMLDOM.h"
 
+#include "XMLTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,15 +21,6 @@ std::string Save(const CXMLDOMDocument& doc, int encoding) {
     std::string bytes(reinterpret_cast<char*>(buffer), length);
     CXMLDOMDocument::ReleaseBuffer(buffer);
     return bytes;
-}
-
-std::string UTF16LE(const std::string& ascii) {
-    std::string out;
-    for (char c : ascii) {
-        out.push_back(c);
-        out.push_back('\0');
-    }
-    return out;
 }
 
 TEST(XMLDOM, SelectNodeCreatesMissingSiblings) {
@@ -133,7 +126,7 @@ TEST(XMLDOM, SaveAsUTF16) {
     uint8_t* buffer = nullptr;
     uint32_t length = 0;
     ASSERT_TRUE(doc.SaveToBuffer(1, &buffer, &length));
-    std::string want = "\xFF\xFE" + UTF16LE("<?xml version=\"1.0\" encoding=\"UTF-16\"?><a />");
+    std::string want = "\xFF\xFE" + xmltest::UTF16LE("<?xml version=\"1.0\" encoding=\"UTF-16\"?><a />");
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), length), want);
     EXPECT_EQ(buffer[length], 0);
     EXPECT_EQ(buffer[length + 1], 0);
@@ -148,12 +141,12 @@ TEST(XMLDOM, LoadingRecognisesEncodingsAndRefusesJunk) {
     EXPECT_FALSE(Load("<a><b></a>"));
     EXPECT_FALSE(Load(std::string("\xFF\xFE\0\0<\0a\0/\0>\0", 12)));
 
-    auto withoutMark = Load(UTF16LE("<?xml version=\"1.0\"?><a>t</a>"));
+    auto withoutMark = Load(xmltest::UTF16LE("<?xml version=\"1.0\"?><a>t</a>"));
     ASSERT_TRUE(withoutMark);
     CUnicodeString text;
     EXPECT_EQ(withoutMark->GetNodeText(CUnicodeString(L"/a"), text), 0);
     EXPECT_TRUE(text == L"t");
-    EXPECT_TRUE(Load("\xFF\xFE" + UTF16LE("<a>t</a>")));
+    EXPECT_TRUE(Load("\xFF\xFE" + xmltest::UTF16LE("<a>t</a>")));
 
     // Pathological nesting is refused before the tree parser sees it;
     // ordinary depth loads.

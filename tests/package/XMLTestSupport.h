@@ -72,4 +72,24 @@ inline std::string ContentOf(IEosStream* stream) {
     return content;
 }
 
+// Text as UTF-16LE bytes: each character of ASCII text followed by a zero
+// byte, or each code unit low byte first.
+inline std::string UTF16LE(const std::string& ascii) {
+    std::string out;
+    for (char c : ascii) {
+        out.push_back(c);
+        out.push_back('\0');
+    }
+    return out;
+}
+
+inline std::string UTF16LE(const std::u16string& text) {
+    std::string bytes;
+    for (char16_t unit : text) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    return bytes;
+}
+
 }  // namespace xmltest

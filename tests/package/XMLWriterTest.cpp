@@ -26,15 +26,6 @@ struct WriterFixture {
     }
 };
 
-std::string UTF16LE(const std::string& ascii) {
-    std::string out;
-    for (char c : ascii) {
-        out.push_back(c);
-        out.push_back('\0');
-    }
-    return out;
-}
-
 TEST(XMLWriter, EmptyElementWithAttribute) {
     WriterFixture f;
     ASSERT_EQ(f.writer->StartDocument(nullptr), 0);
@@ -149,8 +140,8 @@ TEST(XMLWriter, UTF16Output) {
     f.writer->WriteText(L"x&y\U0001F600", -1, false);
     f.writer->EndElement(L"a", nullptr);
     f.writer->EndDocument();
-    std::string want = "\xFF\xFE" + UTF16LE("<?xml version=\"1.0\" encoding=\"UTF-16\" standalone=\"no\"?><a>x&amp;y") +
-                       std::string("\x3D\xD8\x00\xDE", 4) + UTF16LE("</a>");
+    std::string want = "\xFF\xFE" + xmltest::UTF16LE("<?xml version=\"1.0\" encoding=\"UTF-16\" standalone=\"no\"?><a>x&amp;y") +
+                       std::string("\x3D\xD8\x00\xDE", 4) + xmltest::UTF16LE("</a>");
     EXPECT_EQ(f.Output(), want);
 }
 

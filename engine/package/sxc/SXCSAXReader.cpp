@@ -12,6 +12,24 @@ namespace {
 // A needed object is missing or could not be made.
 constexpr int kNoObject = 8;
 
+// Decodes into SAX events for the handlers: 0 success, 1 failure (no codec,
+// a refused stream or anything thrown on the way).
+template <typename Decode>
+int Replay(CSXCCodec* codec, CEosXMLSAXContentHandler* content, CEosXMLSAXErrorHandler* error,
+           Decode decode)
+{
+    if (!codec)
+        return 1;
+    try {
+        CSAXEventXMLWriter writer;
+        writer.SetContentHandler(content);
+        writer.SetErrorHandler(error);
+        return decode(writer) ? 0 : 1;
+    } catch (...) {
+        return 1;
+    }
+}
+
 }  // namespace
 
 CSXCSAXReader::CSXCSAXReader(const wchar_t* schemaPath)
@@ -54,30 +72,14 @@ CSXCSchema* CSXCSAXReader::GetSchema() const
 
 int CSXCSAXReader::ParseFile(const CUnicodeString& path)
 {
-    if (!m_codec)
-        return 1;
-    try {
-        CSAXEventXMLWriter writer;
-        writer.SetContentHandler(m_content);
-        writer.SetErrorHandler(m_error);
-        return m_codec->DecompressFile(path.GetBuffer(), &writer) ? 0 : 1;
-    } catch (...) {
-        return 1;
-    }
+    return Replay(m_codec, m_content, m_error,
+                  [&](CSAXEventXMLWriter& writer) { return m_codec->DecompressFile(path.GetBuffer(), &writer); });
 }
 
 int CSXCSAXReader::ParseSXCStream(CSXCLibStream* stream)
 {
-    if (!m_codec)
-        return 1;
-    try {
-        CSAXEventXMLWriter writer;
-        writer.SetContentHandler(m_content);
-        writer.SetErrorHandler(m_error);
-        return m_codec->Decompress(stream, &writer) ? 0 : 1;
-    } catch (...) {
-        return 1;
-    }
+    return Replay(m_codec, m_content, m_error,
+                  [&](CSAXEventXMLWriter& writer) { return m_codec->Decompress(stream, &writer); });
 }
 
 int CSXCSAXReader::ParseStream(IEosStream* stream)

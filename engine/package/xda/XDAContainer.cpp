@@ -74,11 +74,6 @@ constexpr int64_t kDecodedFloor = int64_t(64) << 20;
 constexpr int64_t kDecodedRatio = 1100;
 constexpr int64_t kCopyChunk = 65536;
 
-bool HasData(const __XDA_ENTRYITEM* item)
-{
-    return item->kind >= kXDAKindAdd && item->kind <= kXDAKindReplace;
-}
-
 std::vector<uint8_t> KeyBytes(const __XDA_ECSITEM* request)
 {
     std::vector<uint8_t> key;
@@ -650,7 +645,7 @@ int CEosXDAContainer::ListEntries(const wchar_t* directory, std::vector<CUnicode
     for (; it != m_history.end(); ++it) {
         if (it->first.compare(0, normal.size(), normal) != 0)
             break;
-        if (!it->second.empty() && HasData(it->second.back()))
+        if (!it->second.empty() && it->second.back()->HasData())
             names.emplace_back(it->first.c_str());
     }
     return 0;
@@ -1339,7 +1334,7 @@ int CEosXDAContainer::GetNodeInfoBody(__XDA_NODEINFO* info, IEosNode* node, int 
             info->isRemoved = true;
             continue;
         }
-        if (!HasData(item))
+        if (!item->HasData())
             continue;
         CEosEntryBlock* block = item->blockIndex < static_cast<int>(m_blocks.size())
                                     ? m_blocks[item->blockIndex]
@@ -1422,7 +1417,7 @@ int CEosXDAContainer::VerifyBody(bool allVersions)
                 return kXDARecordMissing;
             if (item->kind == kXDAKindRemove)
                 continue;
-            if (!HasData(item))
+            if (!item->HasData())
                 return kXDARecordMissing;
             CEosEntryBlock* block = item->blockIndex < static_cast<int>(m_blocks.size())
                                         ? m_blocks[item->blockIndex]
@@ -1478,7 +1473,7 @@ int CEosXDAContainer::BuildTree()
     std::vector<Named> names;
     for (const auto& entry : m_history) {
         const auto& list = entry.second;
-        if (list.empty() || !list.back()->live || !HasData(list.back()))
+        if (list.empty() || !list.back()->live || !list.back()->HasData())
             continue;
         const __XDA_ENTRYITEM* first = list.front();
         names.push_back({&entry.first, first->entryId, first->subIndex, first->blockIndex});

@@ -50,11 +50,6 @@ enum : int {
 
 const wchar_t kSchemaEntry[] = L"/__ECSEnv/01/Schema.bsg";
 
-bool IsValidWidth(int width)
-{
-    return width == 2 || width == 4 || width == 8;
-}
-
 bool IsFirstCode(int code)
 {
     return code == kXDACodeBinaryXML || code == kXDACodeDeflate || code == kXDACodeAES ||
@@ -108,7 +103,7 @@ int CEosXDAContainer::CreateBody(const wchar_t* path, int subsetType, int schema
         return code;
     };
     if ((!m_noWorkFolder && m_workFolder.empty()) || m_resourceFolder.empty() || reserved != 0 ||
-        !IsValidWidth(width))
+        !IsValidXDAWidth(width))
         return fail(kXDANoFolder);
 
     m_header = new (std::nothrow) __XDA_HEADER(width);
@@ -201,8 +196,7 @@ bool CEosXDAContainer::EntryExists(const std::wstring& name) const
     auto it = m_history.find(name);
     if (it == m_history.end() || it->second.empty())
         return false;
-    const int kind = it->second.back()->kind;
-    return kind >= kXDAKindAdd && kind <= kXDAKindReplace;
+    return it->second.back()->HasData();
 }
 
 void CEosXDAContainer::AddToHistory(const std::wstring& name, __XDA_ENTRYITEM* item,

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "foundation/EosFile.h"
@@ -169,11 +170,6 @@ int PutInPlace(const std::wstring& written, const std::wstring& target)
     return 0;
 }
 
-bool HasData(const __XDA_ENTRYITEM* item)
-{
-    return item->kind >= kXDAKindAdd && item->kind <= kXDAKindReplace;
-}
-
 }  // namespace
 
 // ---- Collecting -----------------------------------------------------------------------------------
@@ -183,7 +179,7 @@ int CEosXDAContainer::CopyRecord(__XDA_ENTRYITEM* source, __XDA_ENTRYITEM** out)
     *out = nullptr;
     if (!source || !source->live || source->kind == kXDAKindNone)
         return kXDACollect;
-    if (HasData(source) && !source->data) {
+    if (source->HasData() && !source->data) {
         CEosEntryBlock* block = source->blockIndex >= 0 &&
                                         source->blockIndex < static_cast<int>(m_blocks.size())
                                     ? m_blocks[source->blockIndex]
@@ -243,7 +239,7 @@ void CEosXDAContainer::OrderGroups(std::vector<Collected>& collected,
         copy->blockIndex = blockIndex;
         copy->entryId = id++;
         copy->subIndex = 0;
-        if (HasData(copy)) {
+        if (copy->HasData()) {
             copy->writeOffset = offset;
             offset += copy->storedSize + m_width + copy->codeCount + 2;
         } else {
@@ -736,10 +732,18 @@ int CEosXDAContainer::SaveBody(const wchar_t* pathArgument, int saveMode, int me
         }
     }
 
-    CEosEntryBlock* rewritten = nullptr;  // the one block of a full rewrite
+    std::unique_ptr<CEosEntryBlock> rewritten;  // the one block of a full rewrite
     bool rewroteEmpty = false;
+    // A header that links no block yet.
+    auto writeFreshHeader = [&] {
+        __XDA_HEADER fresh = *m_header;
+        fresh.blockCount = 0;
+        fresh.firstBlock = 0;
+        return fresh.Write(output);
+    };
     if (incremental) {
-        // 5. Incremental save.
+        // 5. Incremental save: a package written beside its place starts as
+        // a copy of the current one.
         if (!besidePath.empty()) {
             if (m_package) {
                 m_package->Flush();
@@ -747,50 +751,36 @@ int CEosXDAContainer::SaveBody(const wchar_t* pathArgument, int saveMode, int me
                 if (rc != kEosOK)
                     return finish(EosSiteCode(rc, kSiteIncrementalCopy));
             } else {
-                __XDA_HEADER fresh = *m_header;
-                fresh.blockCount = 0;
-                fresh.firstBlock = 0;
-                rc = fresh.Write(output);
+                rc = writeFreshHeader();
                 if (rc != 0)
                     return finish(EosSiteCode(rc, kSiteIncrementalHeader));
             }
         }
-        if (m_blocks.empty()) {
-            rc = m_header->Update(output, 0, 0);
+    } else {
+        // 6. Full rewrite.
+        if (output->Seek(0, kEosSeekStart) != kEosOK)
+            return finish(kSiteRewriteHeader);
+        rc = writeFreshHeader();
+        if (rc != 0)
+            return finish(EosSiteCode(rc, kSiteRewriteHeader));
+    }
+    if (m_blocks.empty()) {
+        rc = m_header->Update(output, 0, 0);
+        if (rc != 0)
+            return finish(EosSiteCode(rc, incremental ? kSiteIncrementalEmpty : kSiteRewriteEmpty));
+    } else {
+        if (m_binaryXML) {
+            rc = EmbedSchema();
             if (rc != 0)
-                return finish(EosSiteCode(rc, kSiteIncrementalEmpty));
-        } else {
-            if (m_binaryXML) {
-                rc = EmbedSchema();
-                if (rc != 0)
-                    return finish(rc);
-            }
+                return finish(rc);
+        }
+        if (incremental) {
             if (m_blocks.back()->IsPending()) {
                 rc = AppendBlock(output, merge != 0);
                 if (rc != 0)
                     return finish(EosSiteCode(rc, kSiteIncrementalAppend));
             }
-        }
-    } else {
-        // 6. Full rewrite.
-        __XDA_HEADER fresh = *m_header;
-        fresh.blockCount = 0;
-        fresh.firstBlock = 0;
-        if (output->Seek(0, kEosSeekStart) != kEosOK)
-            return finish(kSiteRewriteHeader);
-        rc = fresh.Write(output);
-        if (rc != 0)
-            return finish(EosSiteCode(rc, kSiteRewriteHeader));
-        if (m_blocks.empty()) {
-            rc = m_header->Update(output, 0, 0);
-            if (rc != 0)
-                return finish(EosSiteCode(rc, kSiteRewriteEmpty));
         } else {
-            if (m_binaryXML) {
-                rc = EmbedSchema();
-                if (rc != 0)
-                    return finish(rc);
-            }
             std::vector<__XDA_ENTRYITEM*> records;
             rc = CollectForRewrite(records);
             if (rc != 0)
@@ -801,8 +791,8 @@ int CEosXDAContainer::SaveBody(const wchar_t* pathArgument, int saveMode, int me
                     return finish(EosSiteCode(rc, kSiteRewriteNothing));
                 rewroteEmpty = true;
             } else {
-                rewritten = new (std::nothrow)
-                    CEosEntryBlock(this, 0, m_header->version, m_width, m_mode, m_tableFlags);
+                rewritten.reset(new (std::nothrow)
+                    CEosEntryBlock(this, 0, m_header->version, m_width, m_mode, m_tableFlags));
                 if (!rewritten) {
                     for (__XDA_ENTRYITEM* item : records)
                         delete item;
@@ -817,10 +807,8 @@ int CEosXDAContainer::SaveBody(const wchar_t* pathArgument, int saveMode, int me
                     rc = EosSiteCode(rc, kSiteRewriteData);
                 else if ((rc = m_header->Update(output, 1, rewritten->GetWriteBlockOffset())) != 0)
                     rc = EosSiteCode(rc, kSiteRewriteLink);
-                if (rc != 0) {
-                    delete rewritten;
+                if (rc != 0)
                     return finish(rc);
-                }
             }
         }
     }
@@ -838,25 +826,19 @@ int CEosXDAContainer::SaveBody(const wchar_t* pathArgument, int saveMode, int me
             // the replacement is done: a refusal leaves everything readable.)
             ReleaseDirectEntryStreams();
             m_package->Close();
-            if (m_package->Open(kEosModeUpdate) != kEosOK) {
-                delete rewritten;
+            if (m_package->Open(kEosModeUpdate) != kEosOK)
                 return finish(kXDAFileStream);
-            }
         }
         rc = PutInPlace(besidePath, finalPath);
-        if (rc != 0) {
-            delete rewritten;
+        if (rc != 0)
             return finish(rc);
-        }
         besidePath.clear();
         if (!sameTarget) {
             // The new file becomes the package.
             EosFileStreamParam param = {path.c_str(), 0};
             IEosStream* made = nullptr;
-            if (CreateEosStream(&made, kEosKindFile, &param, kEosModeNone) != kEosOK || !made) {
-                delete rewritten;
+            if (CreateEosStream(&made, kEosKindFile, &param, kEosModeNone) != kEosOK || !made)
                 return finish(kXDAFileStream);
-            }
             ReleaseDirectEntryStreams();
             if (m_package) {
                 m_package->Close();
@@ -867,10 +849,8 @@ int CEosXDAContainer::SaveBody(const wchar_t* pathArgument, int saveMode, int me
         }
     } else if (workOutput) {
         // A package in memory or in a caller's stream is rewritten in place.
-        if (workOutput->Open(kEosModeRead) != kEosOK) {
-            delete rewritten;
+        if (workOutput->Open(kEosModeRead) != kEosOK)
             return finish(kXDAWorkStream);
-        }
         // Records read from the package must not see it while it changes;
         // unsaved records read from their staging streams.
         for (CEosEntryBlock* block : m_blocks)
@@ -879,10 +859,8 @@ int CEosXDAContainer::SaveBody(const wchar_t* pathArgument, int saveMode, int me
         ReleaseDirectEntryStreams();
         if (m_package->Open(kEosModeWrite) != kEosOK ||
             CopyEosStream(m_package, workOutput, nullptr, kEosSeekStart, kEosSeekStart, 0, 0) !=
-                kEosOK) {
-            delete rewritten;
+                kEosOK)
             return finish(kXDAFileStream);
-        }
     }
 
     if (rewritten || rewroteEmpty) {
@@ -894,10 +872,11 @@ int CEosXDAContainer::SaveBody(const wchar_t* pathArgument, int saveMode, int me
         m_blocks.clear();
         m_history.clear();
         if (rewritten) {
-            m_blocks.push_back(rewritten);
-            ReplaceHistoryWith(rewritten, true);
+            CEosEntryBlock* block = rewritten.release();
+            m_blocks.push_back(block);
+            ReplaceHistoryWith(block, true);
             int64_t last = 99;
-            for (__XDA_ENTRYITEM* item : rewritten->Items())
+            for (__XDA_ENTRYITEM* item : block->Items())
                 last = std::max(last, item->entryId);
             m_nextId = last + 2;
         }

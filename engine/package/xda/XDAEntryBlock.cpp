@@ -71,28 +71,10 @@ constexpr size_t kMaxTableSize = size_t(64) << 20;
 constexpr size_t kMaxBlockRecords = 1000000;
 constexpr size_t kMaxBlockNameChars = size_t(16) << 20;
 
-bool IsValidWidth(int width)
-{
-    return width == 2 || width == 4 || width == 8;
-}
-
-int64_t ValueAt(const uint8_t* p, int width)
-{
-    uint64_t v = 0;
-    for (int i = width - 1; i >= 0; --i)
-        v = (v << 8) | p[i];
-    return static_cast<int64_t>(v);
-}
-
 void PutValue(std::string& out, int width, uint64_t value)
 {
     for (int i = 0; i < width; ++i)
         out += static_cast<char>(value >> (8 * i));
-}
-
-bool FitsWidth(int64_t value, int width)
-{
-    return value >= 0 && (width >= 8 || (static_cast<uint64_t>(value) >> (8 * width)) == 0);
 }
 
 // Inflates one zlib stream completely, refusing output beyond cap.
@@ -230,7 +212,7 @@ int CEosEntryBlock::Load(IEosStream* stream, int64_t offset)
 {
     if (!stream)
         return kEosBadArgument;
-    if (!m_container || !IsValidWidth(m_width) ||
+    if (!m_container || !IsValidXDAWidth(m_width) ||
         (m_version != kXDAVersion10 && m_version != kXDAVersion11))
         return kXDABadBlockSetup;
     Clear();
@@ -250,17 +232,17 @@ int CEosEntryBlock::Load(IEosStream* stream, int64_t offset)
         return kXDABlockHeader;
     if (std::memcmp(head, kBlockMagic, 4) != 0)
         return kSiteBadMagic;
-    const int64_t tableLength = ValueAt(head + 4, 4);
-    const int64_t dataBase = ValueAt(head + 8, w);
+    const int64_t tableLength = XDAValueAt(head + 4, 4);
+    const int64_t dataBase = XDAValueAt(head + 8, w);
     if (dataBase < 0)
         return kSiteDataBaseNegative;
-    const int64_t next = ValueAt(head + 8 + w, w);
+    const int64_t next = XDAValueAt(head + 8 + w, w);
     if (next < 0)
         return kSiteNextNegative;
     const int flags = head[8 + 2 * w] & 3;
     uint8_t digest[16];
     std::memcpy(digest, head + 9 + 2 * w, 16);
-    const int64_t nameLength = ValueAt(head + 25 + 2 * w, 4);
+    const int64_t nameLength = XDAValueAt(head + 25 + 2 * w, 4);
     if (nameLength >= tableLength)
         return kSiteNameLength;
     const int64_t nameStart = offset + headerSize;
@@ -365,7 +347,7 @@ int CEosEntryBlock::ParseNameTable(const std::vector<uint8_t>& table)
     const size_t size = table.size();
     if (size < 4)
         return kSiteNameTableSize;
-    const int32_t count = static_cast<int32_t>(ValueAt(table.data(), 4));
+    const int32_t count = static_cast<int32_t>(XDAValueAt(table.data(), 4));
     if (count < 0 || int64_t(16) * count >= static_cast<int64_t>(size))
         return kSiteNameCount;
     if (static_cast<size_t>(count) > kMaxBlockRecords)
@@ -410,7 +392,7 @@ int CEosEntryBlock::ParseEntryTable(const std::vector<uint8_t>& table)
             break;
         if (kind > kXDAKindRemove)
             return kSiteBadKind;
-        const int64_t dataOffset = ValueAt(record + 1, w);
+        const int64_t dataOffset = XDAValueAt(record + 1, w);
         if (dataOffset < 0)
             return kSiteOffsetNegative;
         auto it = m_keyToName.find(std::string(reinterpret_cast<const char*>(record + 1 + w), 16));
@@ -460,7 +442,7 @@ int CEosEntryBlock::OpenEntryData(__XDA_ENTRYITEM* item)
     uint8_t head[9];
     if (ReadExact(stream, head, sizeof head, 1 + w) != kEosOK)
         return kEosFailure;
-    const int64_t size = ValueAt(head + 1, w);
+    const int64_t size = XDAValueAt(head + 1, w);
     if (size < 0)
         return kEosFailure;
     uint8_t codes[kXDACodeSlots] = {};
@@ -521,7 +503,7 @@ int CEosEntryBlock::PlaceDirect(__XDA_ENTRYITEM* item, IEosStream* encoded, int6
     const int w = m_width;
     const int64_t position = m_writePosition;
     const int64_t dataOffset = position - m_writeDataBase;
-    if (!FitsWidth(dataOffset, w) || !FitsWidth(encodedSize, w))
+    if (!XDAValueFits(dataOffset, w) || !XDAValueFits(encodedSize, w))
         return kEosFailure;
     if (stream->Seek(position, kEosSeekStart) != kEosOK)
         return kEosFailure;
@@ -790,7 +772,7 @@ int CEosEntryBlock::WriteTables(IEosStream* stream, bool keepOffsets)
                 continue;
             if (item->kind < kXDAKindNone || item->kind > kXDAKindRemove)
                 return kSiteWriteKind;
-            const bool hasData = item->kind >= kXDAKindAdd && item->kind <= kXDAKindReplace;
+            const bool hasData = item->HasData();
             if (!keepOffsets) {
                 if (hasData) {
                     int64_t size = item->storedSize;
@@ -804,7 +786,7 @@ int CEosEntryBlock::WriteTables(IEosStream* stream, bool keepOffsets)
                     item->writeOffset = 0;
                 }
             }
-            if (!FitsWidth(item->writeOffset, w))
+            if (!XDAValueFits(item->writeOffset, w))
                 return kXDAEntryTableWrite;
             const bool marked = item->tail && m_version > kXDAVersion10;
             if (marked && hasData && tailOffset == 0)
@@ -836,7 +818,7 @@ int CEosEntryBlock::WriteTables(IEosStream* stream, bool keepOffsets)
     head += static_cast<char>(m_flags);
     head.append(reinterpret_cast<const char*>(m_digest), 16);
     head.append(4, '\0');
-    if (!FitsWidth(m_next, w) ||
+    if (!XDAValueFits(m_next, w) ||
         WriteExact(stream, head.data(), static_cast<int64_t>(head.size()),
                    static_cast<int64_t>(head.size())) != kEosOK)
         return kEosFailure;
@@ -885,7 +867,7 @@ int CEosEntryBlock::WriteData()
     if (stream->Seek(0, kEosSeekEnd) != kEosOK)
         return kXDADataWrite;
     const int64_t dataBase = stream->Tell();
-    if (!FitsWidth(dataBase, w) || WriteExact(stream, kDataMagic, 4, 4) != kEosOK)
+    if (!XDAValueFits(dataBase, w) || WriteExact(stream, kDataMagic, 4, 4) != kEosOK)
         return kXDADataWrite;
     std::vector<uint8_t> fill;
     for (__XDA_ENTRYITEM* item : m_items) {

@@ -22,11 +22,6 @@ enum : int {
 
 const uint8_t kPackageMagic[4] = {0x40, 0x58, 0x44, 0x41};  // "@XDA"
 
-bool IsValidWidth(int width)
-{
-    return width == 2 || width == 4 || width == 8;
-}
-
 bool IsForbiddenNameChar(wchar_t c)
 {
     switch (c) {
@@ -62,6 +57,24 @@ int FoldLastSegment(std::wstring& out)
 
 // ---- Exact reads and writes -----------------------------------------------------
 
+bool IsValidXDAWidth(int width)
+{
+    return width == 2 || width == 4 || width == 8;
+}
+
+int64_t XDAValueAt(const uint8_t* p, int width)
+{
+    uint64_t v = 0;
+    for (int i = width - 1; i >= 0; --i)
+        v = (v << 8) | p[i];
+    return static_cast<int64_t>(v);
+}
+
+bool XDAValueFits(int64_t value, int width)
+{
+    return value >= 0 && (width >= 8 || (static_cast<uint64_t>(value) >> (8 * width)) == 0);
+}
+
 int ReadExact(IEosStream* stream, void* destination, int64_t capacity, int64_t n)
 {
     if (!stream)
@@ -91,18 +104,13 @@ int ReadXDAValue(IEosStream* stream, int width, int64_t* value)
     const int rc = ReadExact(stream, bytes, sizeof bytes, width);
     if (rc != kEosOK)
         return rc;
-    uint64_t v = 0;
-    for (int i = width - 1; i >= 0; --i)
-        v = (v << 8) | bytes[i];
-    *value = static_cast<int64_t>(v);
+    *value = XDAValueAt(bytes, width);
     return kEosOK;
 }
 
 int WriteXDAValue(IEosStream* stream, int width, int64_t value)
 {
-    if (value < 0 || width < 1 || width > 8)
-        return kEosFailure;
-    if (width < 8 && (static_cast<uint64_t>(value) >> (8 * width)) != 0)
+    if (width < 1 || width > 8 || !XDAValueFits(value, width))
         return kEosFailure;
     uint8_t bytes[8];
     for (int i = 0; i < width; ++i)
@@ -242,7 +250,7 @@ bool XDAEncodeUTF8(const std::wstring& text, std::string& out)
 
 __XDA_HEADER::__XDA_HEADER(int w)
 {
-    width = IsValidWidth(w) ? w : 4;
+    width = IsValidXDAWidth(w) ? w : 4;
     storedWidth = static_cast<uint8_t>(width);
 }
 
@@ -272,7 +280,7 @@ int __XDA_HEADER::Read(IEosStream* stream)
     if (bytes[0] != 0)
         return kXDABadHeader;
     const int w = bytes[1] == 0 ? 4 : bytes[1];
-    if (!IsValidWidth(w))
+    if (!IsValidXDAWidth(w))
         return kXDABadHeader;
     int64_t first = 0;
     if (ReadXDAValue(stream, w, &first) != kEosOK)

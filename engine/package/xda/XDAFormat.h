@@ -103,6 +103,13 @@ int ReadExact(IEosStream* stream, void* destination, int64_t capacity, int64_t n
 // 10040162 the stream failed with 1.
 int WriteExact(IEosStream* stream, const void* source, int64_t capacity, int64_t n);
 
+// Whether width is one of the package offset widths 2, 4 and 8.
+bool IsValidXDAWidth(int width);
+// The width-byte little-endian value at p (width 1 to 8), zero-extended.
+int64_t XDAValueAt(const uint8_t* p, int width);
+// Whether value is not negative and fits in width bytes (width 1 to 8).
+bool XDAValueFits(int64_t value, int width);
+
 // Reads a width-byte little-endian value (width 1 to 8) into *value,
 // zero-extended. 0, or ReadExact's code.
 int ReadXDAValue(IEosStream* stream, int width, int64_t* value);
@@ -166,6 +173,9 @@ struct __XDA_ENTRYITEM {
     void DropData();
     // A record superseded inside its unsaved block: not live, kind 1, no data.
     void Reset();
+    // Whether a record of this kind carries stored data (add, append,
+    // replace), whether or not its data stream is open.
+    bool HasData() const { return kind >= kXDAKindAdd && kind <= kXDAKindReplace; }
 
     int blockIndex = 0;
     int64_t entryId = 0;

@@ -9,8 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,65 +23,27 @@
 #include "package/xda/XDAContainer.h"
 #include "package/xml/SAXReader.h"
 
+#include "../../package/PackageTestFiles.h"
+
 namespace druxtest {
 
-using Bytes = std::vector<uint8_t>;
-
-inline std::wstring Wide(const std::string& text)
-{
-    return std::wstring(text.begin(), text.end());
-}
-
-inline std::string Narrow(const std::wstring& text)
-{
-    return std::string(text.begin(), text.end());
-}
-
-inline Bytes ToBytes(const std::string& text)
-{
-    return Bytes(text.begin(), text.end());
-}
+using packagetest::Bytes;
+using packagetest::ContainerPtr;
+using packagetest::Narrow;
+using packagetest::ReadFileBytes;
+using packagetest::ToBytes;
+using packagetest::Wide;
+using packagetest::WriteFileBytes;
 
 inline std::string Text(const CUnicodeString& text)
 {
     return Narrow(std::wstring(text.GetBuffer(), text.GetLength()));
 }
 
-inline Bytes ReadFileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteFileBytes(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 // A private folder removed with everything in it at the end of the test.
-class TempDir {
+class TempDir : public packagetest::TempDir {
 public:
-    TempDir()
-    {
-        wchar_t made[1024];
-        if (EosCreatePrivateTempDirectory(1024, made, L"/tmp", L"lectra-drux-") > 0)
-            m_path = Narrow(made);
-    }
-    ~TempDir()
-    {
-        if (!m_path.empty())
-            EosRemoveDirTreeA(m_path.c_str());
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& Path() const { return m_path; }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-    std::wstring WFile(const std::string& name) const { return Wide(File(name)); }
-
-private:
-    std::string m_path;
+    TempDir() : packagetest::TempDir(L"lectra-drux-") {}
 };
 
 // ---- An in-memory package ---------------------------------------------------
@@ -314,11 +274,6 @@ private:
 };
 
 // ---- The project's XDA container -----------------------------------------------
-
-struct ContainerDeleter {
-    void operator()(druxns::IEosContainer* c) const { delete c; }
-};
-using ContainerPtr = std::unique_ptr<druxns::IEosContainer, ContainerDeleter>;
 
 // A container whose work folder and resource folder are below `folder`.
 inline ContainerPtr MakeXDAContainer(const TempDir& dir, const std::string& resources = "resources")
