@@ -2,6 +2,7 @@
 
 #include "drux/core/XEKFileOp.h"
 #include "drux/core/XPLDocContext.h"
+#include "drux/core/XPLOwnedList.h"
 #include "drux/text/XPLFileInfo.h"
 #include "foundation/EosFile.h"
 #include "foundation/EosStream.h"
@@ -262,12 +263,5 @@ CXPLEditorObject* CXPLExtensionPart::GetEditor()
 
 XPL_EXTENSION::~XPL_EXTENSION()
 {
-    if (ExtParts == nullptr)
-        return;
-    for (CXPLExtensionPart*& part : *ExtParts) {
-        delete part;
-        part = nullptr;
-    }
-    delete ExtParts;
-    ExtParts = nullptr;
+    XPLDeleteOwnedList(ExtParts);
 }

@@ -1,4 +1,5 @@
 #include "drux/core/XPLDocInfo.h"
+#include "drux/core/XPLXMLWriting.h"
 
 #include "foundation/EosFile.h"
 #include "foundation/EosStream.h"
@@ -9,16 +10,6 @@
 
 namespace {
 
-// Writes <name>text</name>; any failure gives the code.
-int WriteTextElement(IEosXMLSAXWriter* writer, const wchar_t* name, const CUnicodeString& text,
-                     int code)
-{
-    if (writer->StartElement(name, nullptr) != 0 || writer->WriteString(text) != 0 ||
-        writer->EndElement(name, nullptr) != 0)
-        return code;
-    return 0;
-}
-
 int WriteAttribute(IEosXMLSAXWriter* writer, const wchar_t* name, const CUnicodeString& text)
 {
     int rc = writer->StartAttribute(name);
@@ -27,15 +18,6 @@ int WriteAttribute(IEosXMLSAXWriter* writer, const wchar_t* name, const CUnicode
     if (rc == 0)
         rc = writer->EndAttribute();
     return rc;
-}
-
-// Writes a path relative to the writer's base folder.
-int WritePathElement(IEosXMLSAXWriter* writer, const wchar_t* name, const CUnicodeString& path,
-                     int code)
-{
-    CUnicodeString relative = path;
-    writer->MakeRelativePath(relative);
-    return WriteTextElement(writer, name, relative, code);
 }
 
 }  // namespace
@@ -74,13 +56,13 @@ int CXPLDocCreatorInfoEditor::WriteXML(IEosXMLSAXWriter* writer)
     if (writer == nullptr)
         return 5;
     const auto* info = static_cast<const CXPLDocCreatorInfo*>(Object);
-    int rc = WriteTextElement(writer, L"Creator", info->Creator, kXPLCreatorWriteCreator);
+    int rc = XPLWriteTextElement(writer, L"Creator", info->Creator, kXPLCreatorWriteCreator);
     if (rc == 0)
-        rc = WriteTextElement(writer, L"CreationDate", info->CreationDate, kXPLCreatorWriteDate);
+        rc = XPLWriteTextElement(writer, L"CreationDate", info->CreationDate, kXPLCreatorWriteDate);
     if (rc == 0)
-        rc = WriteTextElement(writer, L"Version", info->Version, kXPLCreatorWriteVersion);
+        rc = XPLWriteTextElement(writer, L"Version", info->Version, kXPLCreatorWriteVersion);
     if (rc == 0 && !info->CreatorID.IsEmpty())
-        rc = WriteTextElement(writer, L"CreatorID", info->CreatorID, kXPLCreatorWriteID);
+        rc = XPLWriteTextElement(writer, L"CreatorID", info->CreatorID, kXPLCreatorWriteID);
     return rc;
 }
 
@@ -89,13 +71,13 @@ int CXPLDocModifierInfoEditor::WriteXML(IEosXMLSAXWriter* writer)
     if (writer == nullptr)
         return 5;
     const auto* info = static_cast<const CXPLDocModifierInfo*>(Object);
-    int rc = WriteTextElement(writer, L"Modifier", info->Modifier, kXPLModifierWriteModifier);
+    int rc = XPLWriteTextElement(writer, L"Modifier", info->Modifier, kXPLModifierWriteModifier);
     if (rc == 0)
-        rc = WriteTextElement(writer, L"ModDate", info->ModDate, kXPLModifierWriteDate);
+        rc = XPLWriteTextElement(writer, L"ModDate", info->ModDate, kXPLModifierWriteDate);
     if (rc == 0)
-        rc = WriteTextElement(writer, L"Version", info->Version, kXPLModifierWriteVersion);
+        rc = XPLWriteTextElement(writer, L"Version", info->Version, kXPLModifierWriteVersion);
     if (rc == 0 && !info->ModifierID.IsEmpty())
-        rc = WriteTextElement(writer, L"ModifierID", info->ModifierID, kXPLModifierWriteID);
+        rc = XPLWriteTextElement(writer, L"ModifierID", info->ModifierID, kXPLModifierWriteID);
     return rc;
 }
 
@@ -236,12 +218,12 @@ int CXPLDocInfoEditor::WriteXML(IEosXMLSAXWriter* writer, uint32_t subset, int32
     if (!keepRevision)
         info->RevisionID = revision;
 
-    int rc = WriteTextElement(writer, L"DocID", info->DocID, kXPLDocInfoWriteDocID);
+    int rc = XPLWriteTextElement(writer, L"DocID", info->DocID, kXPLDocInfoWriteDocID);
     if (rc != 0)
         return rc;
     Renewed = false;
     if (version >= 259 && revision != info->DocID) {
-        rc = WriteTextElement(writer, L"RevisionID", revision, kXPLDocInfoWriteRevisionID);
+        rc = XPLWriteTextElement(writer, L"RevisionID", revision, kXPLDocInfoWriteRevisionID);
         if (rc != 0)
             return rc;
     }
@@ -256,7 +238,8 @@ int CXPLDocInfoEditor::WriteXML(IEosXMLSAXWriter* writer, uint32_t subset, int32
         {L"Keywords", info->Keywords, kXPLDocInfoWriteKeywords},
     };
     for (const auto& item : simple) {
-        if (!item.text.IsEmpty() && (rc = WriteTextElement(writer, item.name, item.text, item.code)) != 0)
+        if (!item.text.IsEmpty() &&
+            (rc = XPLWriteTextElement(writer, item.name, item.text, item.code)) != 0)
             return rc;
     }
 
@@ -272,7 +255,8 @@ int CXPLDocInfoEditor::WriteXML(IEosXMLSAXWriter* writer, uint32_t subset, int32
             return EosSiteCode(rc, kXPLDocInfoCreatorEnd);
     }
     if ((version == 256 || version == 257) && !info->ModDate.IsEmpty()) {
-        if ((rc = WriteTextElement(writer, L"ModDate", info->ModDate, kXPLDocInfoWriteModDate)) != 0)
+        rc = XPLWriteTextElement(writer, L"ModDate", info->ModDate, kXPLDocInfoWriteModDate);
+        if (rc != 0)
             return rc;
     }
     if (version >= 258 && info->ModifierInfo != nullptr) {
@@ -287,10 +271,10 @@ int CXPLDocInfoEditor::WriteXML(IEosXMLSAXWriter* writer, uint32_t subset, int32
             return EosSiteCode(rc, kXPLDocInfoModifierEnd);
     }
     if (!info->DocType.IsEmpty() &&
-        (rc = WriteTextElement(writer, L"DocType", info->DocType, kXPLDocInfoWriteDocType)) != 0)
+        (rc = XPLWriteTextElement(writer, L"DocType", info->DocType, kXPLDocInfoWriteDocType)) != 0)
         return rc;
     if (!info->Cover.IsEmpty() &&
-        (rc = WritePathElement(writer, L"Cover", info->Cover, kXPLDocInfoWriteCover)) != 0)
+        (rc = XPLWritePathElement(writer, L"Cover", info->Cover, kXPLDocInfoWriteCover)) != 0)
         return rc;
     if (version >= 257 && info->CustomInfo != nullptr) {
         for (const __XPL_DOCCUSTOMINFO& item : *info->CustomInfo) {
@@ -307,7 +291,8 @@ int CXPLDocInfoEditor::WriteXML(IEosXMLSAXWriter* writer, uint32_t subset, int32
         }
     }
     if (!info->Metadata.IsEmpty() &&
-        (rc = WritePathElement(writer, L"Metadata", info->Metadata, kXPLDocInfoWriteMetadata)) != 0)
+        (rc = XPLWritePathElement(writer, L"Metadata", info->Metadata,
+                                  kXPLDocInfoWriteMetadata)) != 0)
         return rc;
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLDocInfo.h"
+#include "drux/core/XPLOwnedList.h"
+#include "drux/core/XPLXMLWriting.h"
 #include "drux/schema/ParseDriver.h"
 #include "drux/schema/trees/XPLSchemaSet.h"
 #include "foundation/EosFile.h"
@@ -44,19 +46,6 @@ int WriteIntAttribute(IEosXMLSAXWriter* writer, const wchar_t* name, int32_t val
     return rc;
 }
 
-// <name>path relative to the writer's folder</name>; any failure gives the
-// code.
-int WritePathElement(IEosXMLSAXWriter* writer, const wchar_t* name, const CUnicodeString& path,
-                     int code)
-{
-    CUnicodeString relative = path;
-    writer->MakeRelativePath(relative);
-    if (writer->StartElement(name, nullptr) != 0 || writer->WriteString(relative) != 0 ||
-        writer->EndElement(name, nullptr) != 0)
-        return code;
-    return 0;
-}
-
 const wchar_t* VersionText(int32_t version)
 {
     switch (version) {
@@ -71,17 +60,6 @@ const wchar_t* VersionText(int32_t version)
     default:
         return nullptr;
     }
-}
-
-template <typename T>
-void DeleteAll(std::vector<T*>*& list)
-{
-    if (list == nullptr)
-        return;
-    for (T* item : *list)
-        delete item;
-    delete list;
-    list = nullptr;
 }
 
 }  // namespace
@@ -185,8 +163,8 @@ int CXPLDocBody::CompleteLoad(CXPLMainEntry* mainEntry)
 
 CXPLMainEntry::~CXPLMainEntry()
 {
-    DeleteAll(RevisionTracks);
-    DeleteAll(DocBodies);
+    XPLDeleteOwnedList(RevisionTracks);
+    XPLDeleteOwnedList(DocBodies);
 }
 
 CXPLEditorObject* CXPLMainEntry::GetEditor()
@@ -451,8 +429,8 @@ int CXPLDocBodyEditor::Write(IEosXMLSAXWriter* writer, uint32_t subset, int32_t 
         return 5;
     CXPLDocBody* body = GetBody();
     if (!body->SecDescription.IsEmpty()) {
-        const int rc = WritePathElement(writer, L"SecDescription", body->SecDescription,
-                                        kXPLBodyWriteSecDescription);
+        const int rc = XPLWritePathElement(writer, L"SecDescription", body->SecDescription,
+                                           kXPLBodyWriteSecDescription);
         if (rc != 0)
             return rc;
     }
@@ -474,7 +452,7 @@ int CXPLDocBodyEditor::Write(IEosXMLSAXWriter* writer, uint32_t subset, int32_t 
 
     if (body->DocRoot.IsEmpty())
         return kXPLMainEntryMissingDocRoot;
-    return WritePathElement(writer, L"DocRoot", body->DocRoot, kXPLBodyWriteDocRoot);
+    return XPLWritePathElement(writer, L"DocRoot", body->DocRoot, kXPLBodyWriteDocRoot);
 }
 
 // ---- CXPLMainEntryEditor --------------------------------------------------

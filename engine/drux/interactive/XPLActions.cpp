@@ -1,5 +1,5 @@
 #include "drux/interactive/XPLActions.h"
-#include "drux/interactive/XPLOwnedList.h"
+#include "drux/core/XPLOwnedList.h"
 
 #include "drux/interactive/XPLAnimAttributes.h"
 

@@ -1,19 +1,7 @@
 #include "drux/interactive/XPLAnimations.h"
-#include "drux/interactive/XPLOwnedList.h"
+#include "drux/core/XPLOwnedList.h"
 
 #include "drux/interactive/XPLAnimAttributes.h"
-
-namespace {
-
-void ResolveAttribute(const CUnicodeString& name, int32_t& code, int32_t& index)
-{
-    uint32_t element = 0;
-    code = XPLAnimNameToAttr(name.GetBuffer(), &element);
-    // Indices never exceed the largest int32_t (XPLAnimNameToAttr).
-    index = static_cast<int32_t>(element);
-}
-
-}  // namespace
 
 CXPLAnimation::~CXPLAnimation()
 {
@@ -22,20 +10,11 @@ CXPLAnimation::~CXPLAnimation()
     XPLDeleteOwnedList(Operations);
 }
 
-int CXPLSimpleAnimationOp::CompleteLoad()
+int CXPLAttributeAnimationOp::CompleteLoad()
 {
-    ResolveAttribute(AttributeName, AttributeCode, AttributeIndex);
-    return 0;
-}
-
-int CXPLSetAnimationOp::CompleteLoad()
-{
-    ResolveAttribute(AttributeName, AttributeCode, AttributeIndex);
-    return 0;
-}
-
-int CXPLColorAnimationOp::CompleteLoad()
-{
-    ResolveAttribute(AttributeName, AttributeCode, AttributeIndex);
+    uint32_t element = 0;
+    AttributeCode = XPLAnimNameToAttr(AttributeName.GetBuffer(), &element);
+    // Indices never exceed the largest int32_t (XPLAnimNameToAttr).
+    AttributeIndex = static_cast<int32_t>(element);
     return 0;
 }

@@ -58,42 +58,33 @@ public:
 
 // The three operations that name the attribute they change keep its name as
 // read and, after the check, its identifier and index (XPLAnimAttributes.h):
-// an empty or unknown name gives identifier 0, which animates nothing.
+// an empty or unknown name gives identifier 0, which animates nothing. They
+// share these fields and their check through this base.
+class CXPLAttributeAnimationOp : public CXPLBaseAnimationOp {
+public:
+    CXPLAttributeAnimationOp() = default;
 
-class CXPLSimpleAnimationOp : public CXPLBaseAnimationOp {
+    // Resolves AttributeName into the identifier and index: 0.
+    int CompleteLoad() override;
+
+    int32_t AttributeCode = 0;
+    int32_t AttributeIndex = 0;
+    CUnicodeString AttributeName;
+};
+
+class CXPLSimpleAnimationOp : public CXPLAttributeAnimationOp {
 public:
     CXPLSimpleAnimationOp() = default;
-
-    // Resolves AttributeName into the identifier and index: 0.
-    int CompleteLoad() override;
-
-    int32_t AttributeCode = 0;
-    int32_t AttributeIndex = 0;
-    CUnicodeString AttributeName;
 };
 
-class CXPLSetAnimationOp : public CXPLBaseAnimationOp {
+class CXPLSetAnimationOp : public CXPLAttributeAnimationOp {
 public:
     CXPLSetAnimationOp() = default;
-
-    // Resolves AttributeName into the identifier and index: 0.
-    int CompleteLoad() override;
-
-    int32_t AttributeCode = 0;
-    int32_t AttributeIndex = 0;
-    CUnicodeString AttributeName;
 };
 
-class CXPLColorAnimationOp : public CXPLBaseAnimationOp {
+class CXPLColorAnimationOp : public CXPLAttributeAnimationOp {
 public:
     CXPLColorAnimationOp() = default;
-
-    // Resolves AttributeName into the identifier and index: 0.
-    int CompleteLoad() override;
-
-    int32_t AttributeCode = 0;
-    int32_t AttributeIndex = 0;
-    CUnicodeString AttributeName;
 };
 
 class CXPLMotionAnimationOp : public CXPLBaseAnimationOp {

@@ -1,5 +1,5 @@
 #include "drux/interactive/XPLFormRecords.h"
-#include "drux/interactive/XPLOwnedList.h"
+#include "drux/core/XPLOwnedList.h"
 
 void __XPL_CTRL_LISTITEMS::DeleteItems(__XPL_CTRL_LISTITEM** first, __XPL_CTRL_LISTITEM** end)
 {

@@ -1,5 +1,5 @@
 #include "drux/interactive/XPLForms.h"
-#include "drux/interactive/XPLOwnedList.h"
+#include "drux/core/XPLOwnedList.h"
 
 #include "drux/core/XPLDocContext.h"
 #include "drux/pages/XPLGraphicRef.h"

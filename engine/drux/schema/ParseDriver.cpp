@@ -3,7 +3,6 @@
 #include "drux/schema/ParseLog.h"
 #include "drux/schema/SchemaNodes.h"
 
-#include <cwchar>
 #include <new>
 #include <string>
 
@@ -15,18 +14,6 @@ constexpr int kNoFrameArray = 8;
 const char* const kInvalidFormat = "Invalid XML format. Parsing can't be continued.";
 const char* const kRootFailed = "Failed to parse root element.";
 const char* const kTooDeep = "XML elements are nested too deeply. Parsing can't be continued.";
-
-int SiteCode(int rc, int siteCode)
-{
-    return rc == kXPLFailure ? siteCode : rc;
-}
-
-bool SameName(const wchar_t* a, const wchar_t* b)
-{
-    if (a == nullptr || b == nullptr)
-        return a == b;
-    return std::wcscmp(a, b) == 0;
-}
 
 bool IsXMLBlank(wchar_t ch)
 {
@@ -132,7 +119,7 @@ int CXPLParserSAXHandler::StartElementEvent(const wchar_t* name)
     if (name == nullptr)
         name = L"";
     if (Frames.empty()) {
-        if (Root == nullptr || !SameName(name, Root->GetName())) {
+        if (Root == nullptr || !XPLSameName(name, Root->GetName())) {
             if (Log != nullptr && Log->IsEnabled())
                 Log->AddError(kXPLDiagInvalidRoot, nullptr);
             RecordXPath();
@@ -159,7 +146,7 @@ int CXPLParserSAXHandler::StartElementEvent(const wchar_t* name)
             if (child != nullptr)
                 child->DestroyValue(&childValue);
             RecordXPath();
-            return SiteCode(rc, kXPLDriverChildLookupFailed);
+            return XPLSiteCode(rc, kXPLDriverChildLookupFailed);
         }
         if (child == nullptr) {
             RecordXPath();
@@ -191,7 +178,7 @@ int CXPLParserSAXHandler::AttributeEvent(const wchar_t* name, const XMLSAXValue&
     const int rc = current.Node->ParseAttribute(name, value, current.Value, &current.Seen, Log);
     if (rc != 0) {
         RecordXPath();
-        return SiteCode(rc, kXPLDriverAttributeFailed);
+        return XPLSiteCode(rc, kXPLDriverAttributeFailed);
     }
     return 0;
 }
@@ -206,7 +193,7 @@ int CXPLParserSAXHandler::CharactersEvent(const XMLSAXValue& value)
     const int rc = current.Node->ParseText(value, current.Value, Log);
     if (rc != 0) {
         RecordXPath();
-        return SiteCode(rc, kXPLDriverTextFailed);
+        return XPLSiteCode(rc, kXPLDriverTextFailed);
     }
     return 0;
 }
@@ -249,7 +236,7 @@ int CXPLParserSAXHandler::EndElementEvent(const wchar_t* name)
         Frames.pop_back();
         // A refused link has destroyed the value already; a mismatched end
         // tag has left it here.
-        if (!SameName(name, frame.Node->GetName()))
+        if (!XPLSameName(name, frame.Node->GetName()))
             frame.Node->DestroyValue(&frame.Value);
         return kXPLDriverLinkFailed;
     }
@@ -269,64 +256,41 @@ private:
     CXPLParserSAXHandler& m_handler;
 };
 
-void CXPLParserSAXHandler::RunRequestedFinish()
+template <typename Event>
+int CXPLParserSAXHandler::RunEvent(Event event)
 {
+    if (Finished)
+        return 0;
+    int rc;
+    {
+        EventScope scope(*this);
+        rc = event();
+    }
     if (FinishRequested && InEvent == 0) {
         FinishRequested = false;
         Finish();
     }
+    return rc;
 }
 
 int CXPLParserSAXHandler::StartElement(const wchar_t* name)
 {
-    if (Finished)
-        return 0;
-    int rc;
-    {
-        EventScope scope(*this);
-        rc = StartElementEvent(name);
-    }
-    RunRequestedFinish();
-    return rc;
+    return RunEvent([&] { return StartElementEvent(name); });
 }
 
 int CXPLParserSAXHandler::Attribute(const wchar_t* name, const XMLSAXValue& value)
 {
-    if (Finished)
-        return 0;
-    int rc;
-    {
-        EventScope scope(*this);
-        rc = AttributeEvent(name, value);
-    }
-    RunRequestedFinish();
-    return rc;
+    return RunEvent([&] { return AttributeEvent(name, value); });
 }
 
 int CXPLParserSAXHandler::Characters(const XMLSAXValue& value)
 {
-    if (Finished)
-        return 0;
-    int rc;
-    {
-        EventScope scope(*this);
-        rc = CharactersEvent(value);
-    }
-    RunRequestedFinish();
-    return rc;
+    return RunEvent([&] { return CharactersEvent(value); });
 }
 
 int CXPLParserSAXHandler::EndElement(const wchar_t* name)
 {
-    if (Finished)
-        return 0;
-    int rc;
-    {
-        EventScope scope(*this);
-        rc = EndElementEvent(name);
-    }
-    RunRequestedFinish();
-    return rc;
+    return RunEvent([&] { return EndElementEvent(name); });
 }
 
 int CXPLParserSAXHandler::EndDocument()

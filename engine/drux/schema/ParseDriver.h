@@ -82,7 +82,10 @@ private:
     int AttributeEvent(const wchar_t* name, const XMLSAXValue& value);
     int CharactersEvent(const XMLSAXValue& value);
     int EndElementEvent(const wchar_t* name);
-    void RunRequestedFinish();
+    // Runs one event (unless finished) as one step, then a Finish that a
+    // hook asked for during it.
+    template <typename Event>
+    int RunEvent(Event event);
     XPLParseFrame& Current() { return Frames.back(); }
     void* ParentValue() const;
     void EnsureFrameRoom();

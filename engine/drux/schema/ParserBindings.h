@@ -22,6 +22,12 @@ enum : int {
     kXPLBadArgument = 5,  // missing target or object, or a value of the wrong type
 };
 
+// A generic failure 1 becomes the code of the call site; other codes pass.
+inline int XPLSiteCode(int rc, int siteCode)
+{
+    return rc == kXPLFailure ? siteCode : rc;
+}
+
 // The value type of an object value: a node's value handed to its link writer.
 enum : int32_t { kXPLObjectValue = XMLSAXValue::kObject };
 

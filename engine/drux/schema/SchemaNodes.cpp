@@ -2,28 +2,45 @@
 
 #include "drux/schema/ParseLog.h"
 
-#include <cwchar>
 #include <mutex>
 #include <stdexcept>
 
 namespace {
 
-// A generic failure 1 becomes the code of the call site; other codes pass.
-int SiteCode(int rc, int siteCode)
-{
-    return rc == kXPLFailure ? siteCode : rc;
-}
-
-bool SameName(const wchar_t* a, const wchar_t* b)
-{
-    if (a == nullptr || b == nullptr)
-        return a == b;
-    return std::wcscmp(a, b) == 0;
-}
-
 bool Logging(const CXPLParseLog* log)
 {
     return log != nullptr && log->IsEnabled();
+}
+
+// Puts a binding into its slot, destroying the one it replaces. A null node
+// takes no binding: the given one is destroyed.
+template <typename T>
+void Install(bool nullNode, T*& slot, T* given)
+{
+    if (nullNode) {
+        delete given;
+        return;
+    }
+    if (given != slot) {
+        delete slot;
+        slot = given;
+    }
+}
+
+// Runs an element's hook, if it has one. A refusal is logged against the
+// element and takes the code of the call site.
+int RunHook(IXPLParserFuncPtr* hook, void* parentValue, void* elementValue, const wchar_t* name,
+            CXPLParseLog* log, int siteCode)
+{
+    if (hook == nullptr)
+        return kXPLOK;
+    const int rc = hook->Invoke(elementValue, parentValue);
+    if (rc != kXPLOK) {
+        if (Logging(log))
+            log->AddWarning(kXPLDiagElementError, name);
+        return XPLSiteCode(rc, siteCode);
+    }
+    return kXPLOK;
 }
 
 // Destroys a node handed to a holder that does not keep it, when nobody else
@@ -69,38 +86,17 @@ void CXPLXMLNodeParser::SetDeprecated(bool deprecated)
 
 void CXPLXMLNodeParser::SetFactory(IXPLParserObjectFactory* factory)
 {
-    if (IsNull()) {
-        delete factory;
-        return;
-    }
-    if (factory != Factory) {
-        delete Factory;
-        Factory = factory;
-    }
+    Install(IsNull(), Factory, factory);
 }
 
 void CXPLXMLNodeParser::SetValueWriter(IXPLParserDataWriter* writer)
 {
-    if (IsNull()) {
-        delete writer;
-        return;
-    }
-    if (writer != ValueWriter) {
-        delete ValueWriter;
-        ValueWriter = writer;
-    }
+    Install(IsNull(), ValueWriter, writer);
 }
 
 void CXPLXMLNodeParser::SetLinkWriter(IXPLParserDataWriter* writer)
 {
-    if (IsNull()) {
-        delete writer;
-        return;
-    }
-    if (writer != LinkWriter) {
-        delete LinkWriter;
-        LinkWriter = writer;
-    }
+    Install(IsNull(), LinkWriter, writer);
 }
 
 void CXPLXMLNodeParser::Release()
@@ -151,12 +147,12 @@ int CXPLXMLNodeParser::ParseValue(const XMLSAXValue& value, void* parent, int no
         } else {
             rc = ValueWriter->Write(target, &value);
             if (rc != kXPLOK) {
-                rc = SiteCode(rc, writeCode);
+                rc = XPLSiteCode(rc, writeCode);
             } else if (LinkWriter != nullptr) {
                 const XMLSAXValue object = XPLMakeObjectValue(target);
                 rc = LinkWriter->Write(parent, &object);
                 if (rc != kXPLOK)
-                    rc = SiteCode(rc, linkCode);
+                    rc = XPLSiteCode(rc, linkCode);
             }
         }
     } catch (...) {
@@ -263,32 +259,18 @@ CXPLXMLElementParser* CXPLXMLElementParser::SetTextNode(CXPLXMLTextNodeParser* t
 
 void CXPLXMLElementParser::SetStartHook(IXPLParserFuncPtr* hook)
 {
-    if (IsNull()) {
-        delete hook;
-        return;
-    }
-    if (hook != StartHook) {
-        delete StartHook;
-        StartHook = hook;
-    }
+    Install(IsNull(), StartHook, hook);
 }
 
 void CXPLXMLElementParser::SetEndHook(IXPLParserFuncPtr* hook)
 {
-    if (IsNull()) {
-        delete hook;
-        return;
-    }
-    if (hook != EndHook) {
-        delete EndHook;
-        EndHook = hook;
-    }
+    Install(IsNull(), EndHook, hook);
 }
 
 CXPLXMLElementParser* CXPLXMLElementParser::FindChild(const wchar_t* name) const
 {
     for (CXPLXMLElementParser* child : Children) {
-        if (SameName(child->GetName(), name))
+        if (XPLSameName(child->GetName(), name))
             return child;
     }
     return nullptr;
@@ -297,7 +279,7 @@ CXPLXMLElementParser* CXPLXMLElementParser::FindChild(const wchar_t* name) const
 CXPLXMLAttributeParser* CXPLXMLElementParser::FindAttribute(const wchar_t* name) const
 {
     for (CXPLXMLAttributeParser* attribute : Attributes) {
-        if (SameName(attribute->GetName(), name))
+        if (XPLSameName(attribute->GetName(), name))
             return attribute;
     }
     return nullptr;
@@ -337,7 +319,7 @@ int CXPLXMLElementParser::EndChild(const wchar_t* name, void* parentValue,
                                    CXPLXMLElementParser* child, void* childValue, uint32_t* seen,
                                    CXPLParseLog* log) const
 {
-    if (!SameName(name, child->GetName())) {
+    if (!XPLSameName(name, child->GetName())) {
         if (Logging(log))
             log->AddError(kXPLDiagNotWellFormed, GetName());
         return kXPLDiagNotWellFormed;
@@ -354,7 +336,7 @@ int CXPLXMLElementParser::EndChild(const wchar_t* name, void* parentValue,
             if (Logging(log))
                 log->AddWarning(kXPLDiagElementError, name);
             child->DestroyValue(&childValue);
-            return SiteCode(rc, kXPLNodeChildLinkFailed);
+            return XPLSiteCode(rc, kXPLNodeChildLinkFailed);
         }
     }
     child->MarkSeenIn(seen);
@@ -386,7 +368,7 @@ int CXPLXMLElementParser::ParseAttribute(const wchar_t* name, const XMLSAXValue&
     if (rc != kXPLOK) {
         if (Logging(log))
             log->AddWarning(kXPLDiagAttributeError, name);
-        return SiteCode(rc, kXPLNodeAttributeFailed);
+        return XPLSiteCode(rc, kXPLNodeAttributeFailed);
     }
     attribute->MarkSeenIn(seen);
     return kXPLOK;
@@ -400,7 +382,7 @@ int CXPLXMLElementParser::ParseText(const XMLSAXValue& value, void* elementValue
         if (rc != kXPLOK) {
             if (Logging(log))
                 log->AddWarning(kXPLDiagTextError, GetName());
-            return SiteCode(rc, kXPLNodeTextNodeFailed);
+            return XPLSiteCode(rc, kXPLNodeTextNodeFailed);
         }
         return kXPLOK;
     }
@@ -409,7 +391,7 @@ int CXPLXMLElementParser::ParseText(const XMLSAXValue& value, void* elementValue
         if (rc != kXPLOK) {
             if (Logging(log))
                 log->AddWarning(kXPLDiagTextError, GetName());
-            return SiteCode(rc, kXPLNodeTextValueFailed);
+            return XPLSiteCode(rc, kXPLNodeTextValueFailed);
         }
         return kXPLOK;
     }
@@ -421,29 +403,13 @@ int CXPLXMLElementParser::ParseText(const XMLSAXValue& value, void* elementValue
 int CXPLXMLElementParser::RunStartHook(void* parentValue, void* elementValue,
                                        CXPLParseLog* log) const
 {
-    if (StartHook == nullptr)
-        return kXPLOK;
-    const int rc = StartHook->Invoke(elementValue, parentValue);
-    if (rc != kXPLOK) {
-        if (Logging(log))
-            log->AddWarning(kXPLDiagElementError, GetName());
-        return SiteCode(rc, kXPLNodeStartHookFailed);
-    }
-    return kXPLOK;
+    return RunHook(StartHook, parentValue, elementValue, GetName(), log, kXPLNodeStartHookFailed);
 }
 
 int CXPLXMLElementParser::RunEndHook(void* parentValue, void* elementValue,
                                      CXPLParseLog* log) const
 {
-    if (EndHook == nullptr)
-        return kXPLOK;
-    const int rc = EndHook->Invoke(elementValue, parentValue);
-    if (rc != kXPLOK) {
-        if (Logging(log))
-            log->AddWarning(kXPLDiagElementError, GetName());
-        return SiteCode(rc, kXPLNodeEndHookFailed);
-    }
-    return kXPLOK;
+    return RunHook(EndHook, parentValue, elementValue, GetName(), log, kXPLNodeEndHookFailed);
 }
 
 int CXPLXMLElementParser::CheckRequiredAttributes(void* elementValue, uint32_t seen,

@@ -16,6 +16,7 @@
 #include "drux/schema/ParserBindings.h"
 
 #include <cstdint>
+#include <cwchar>
 #include <vector>
 
 class CXPLParseLog;
@@ -33,6 +34,14 @@ enum : uint32_t {
 
 // An element tracks at most this many children and attributes together.
 constexpr int32_t kXPLSeenMaskBits = 32;
+
+// Whether two node or element names are the same: both null, or equal texts.
+inline bool XPLSameName(const wchar_t* a, const wchar_t* b)
+{
+    if (a == nullptr || b == nullptr)
+        return a == b;
+    return std::wcscmp(a, b) == 0;
+}
 
 // Result codes of the nodes' call sites.
 enum : int {

@@ -4,131 +4,93 @@
 
 namespace {
 
-template <typename T>
-void Free(T*& value)
+// Deletes what each pointer holds, in the order given, and nulls it.
+template <typename... T>
+void Free(T*&... values)
 {
-    delete value;
-    value = nullptr;
+    ((delete values, values = nullptr), ...);
+}
+
+// Nulls each pointer without deleting anything.
+template <typename... T>
+void Forget(T*&... values)
+{
+    ((values = nullptr), ...);
 }
 
 }  // namespace
 
 __XPL_TEXTCOLOR::~__XPL_TEXTCOLOR()
 {
-    Free(Text);
-    Free(Value);
+    Free(Text, Value);
 }
 
 __XPL_STYLELINESTYLE::~__XPL_STYLELINESTYLE()
 {
-    Free(LineWidth);
-    Free(Color);
-    Free(Type);
+    Free(LineWidth, Color, Type);
 }
 
 void __XPL_STYLELINESTYLE::Clear()
 {
-    LineWidth = nullptr;
-    Color = nullptr;
-    Type = nullptr;
+    Forget(LineWidth, Color, Type);
 }
 
 __XPL_STYLEBORDER::~__XPL_STYLEBORDER()
 {
-    Free(Left);
-    Free(Right);
-    Free(Top);
-    Free(Bottom);
+    Free(Left, Right, Top, Bottom);
 }
 
 void __XPL_STYLEBORDER::Clear()
 {
-    Left = nullptr;
-    Right = nullptr;
-    Top = nullptr;
-    Bottom = nullptr;
+    Forget(Left, Right, Top, Bottom);
 }
 
 __XPL_EDGEDISTANCE::~__XPL_EDGEDISTANCE()
 {
-    Free(Left);
-    Free(Right);
-    Free(Top);
-    Free(Bottom);
+    Free(Left, Right, Top, Bottom);
 }
 
 void __XPL_EDGEDISTANCE::Clear()
 {
-    Left = nullptr;
-    Right = nullptr;
-    Top = nullptr;
-    Bottom = nullptr;
+    Forget(Left, Right, Top, Bottom);
 }
 
 __XPL_PIECESTYLEBACKGROUND::~__XPL_PIECESTYLEBACKGROUND()
 {
-    Free(BgColor);
-    Free(BgImage);
+    Free(BgColor, BgImage);
 }
 
 void __XPL_PIECESTYLEBACKGROUND::Clear()
 {
-    BgColor = nullptr;
-    BgImage = nullptr;
+    Forget(BgColor, BgImage);
 }
 
 __XPL_PIECESTYLETEXT::~__XPL_PIECESTYLETEXT()
 {
-    Free(ColorData);
-    Free(Color);
-    Free(Align);
-    Free(Indent);
-    Free(LineGap);
-    Free(ParaSpacing);
+    Free(ColorData, Color, Align, Indent, LineGap, ParaSpacing);
 }
 
 void __XPL_PIECESTYLETEXT::Clear()
 {
-    ColorData = nullptr;
-    Color = nullptr;
-    Align = nullptr;
-    Indent = nullptr;
-    LineGap = nullptr;
-    ParaSpacing = nullptr;
+    Forget(ColorData, Color, Align, Indent, LineGap, ParaSpacing);
 }
 
 __XPL_STYLECONTAINER::~__XPL_STYLECONTAINER()
 {
-    Free(HAlign);
-    Free(VAlign);
-    Free(Padding);
+    Free(HAlign, VAlign, Padding);
 }
 
 void __XPL_STYLECONTAINER::Clear()
 {
-    HAlign = nullptr;
-    VAlign = nullptr;
-    Padding = nullptr;
+    Forget(HAlign, VAlign, Padding);
 }
 
 __XPL_STYLEBLOCK::~__XPL_STYLEBLOCK()
 {
-    Free(WidthOp);
-    Free(HeightOp);
-    Free(VAlignInline);
-    Free(Background);
-    Free(Border);
-    Free(Margin);
-    Free(Container);
+    Free(WidthOp, HeightOp, VAlignInline, Background, Border, Margin, Container);
 }
 
 void __XPL_STYLEBLOCK::Clear()
 {
-    WidthOp = nullptr;
-    HeightOp = nullptr;
-    VAlignInline = nullptr;
-    Background = nullptr;
-    Border = nullptr;
-    Margin = nullptr;
-    Container = nullptr;
+    Forget(WidthOp, HeightOp, VAlignInline, Background, Border, Margin, Container);
 }

@@ -1,15 +1,12 @@
 #include "drux/text/XPLTextCode.h"
+#include "drux/core/XPLOwnedList.h"
 
 #include <algorithm>
 
 __XPL_CGTRANSFORM::~__XPL_CGTRANSFORM()
 {
     delete Glyphs;
-    if (AdvancedPositions != nullptr) {
-        for (DK_ARRAY* array : *AdvancedPositions)
-            delete array;
-        delete AdvancedPositions;
-    }
+    XPLDeleteOwnedList(AdvancedPositions);
 }
 
 void XPL_TEXTCODE::GlyphEntry::Set(const uint32_t* glyphs, int32_t count)
@@ -54,14 +51,6 @@ XPL_TEXTCODE::~XPL_TEXTCODE()
     FreeGlyphMap();
     delete[] Positions;
     delete Kernings;
-    if (CGTransforms != nullptr) {
-        for (__XPL_CGTRANSFORM* transform : *CGTransforms)
-            delete transform;
-        delete CGTransforms;
-    }
-    if (Content != nullptr) {
-        for (MixedContent* item : *Content)
-            delete item;
-        delete Content;
-    }
+    XPLDeleteOwnedList(CGTransforms);
+    XPLDeleteOwnedList(Content);
 }

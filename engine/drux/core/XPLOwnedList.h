@@ -1,6 +1,6 @@
-// Lists of owned pointers, as the model classes of actions, animations and
-// forms hold them: null until the first entry, then a vector whose entries
-// the owner deletes with the list.
+// Lists of owned pointers, as the model classes hold them (the main entry's
+// bodies and tracks, actions, animations, forms): null until the first
+// entry, then a vector whose entries the owner deletes with the list.
 #pragma once
 
 #include <vector>
