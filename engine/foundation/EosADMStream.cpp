@@ -71,17 +71,7 @@ IEosStream* CEosADMStream::Clone()
     if (GetKind() != kEosKindADM || !m_inner || !m_keyValid)
         return nullptr;
     IEosStream* inner = m_inner->Clone();
-    if (!inner)
-        return nullptr;
-    try {
-        CEosADMStream* clone = new (std::nothrow) CEosADMStream(inner, m_key, kKeySize, m_algorithm, m_ivAtHead);
-        if (!clone)
-            delete inner;
-        return clone;
-    } catch (...) {
-        // The decorator base has released the inner clone already.
-        return nullptr;
-    }
+    return inner ? NewEosStreamOver<CEosADMStream>(inner, m_key, kKeySize, m_algorithm, m_ivAtHead) : nullptr;
 }
 
 void CEosADMStream::Reset()
@@ -205,8 +195,7 @@ int CEosADMStream::DecodeBlock()
     if (firstStep && !m_hasIV && m_inner->GetLength() == 0) {
         // An entry written without any byte has no initialisation vector
         // either: its content is empty.
-        m_inputEnded = true;
-        m_singleBlock = true;
+        EndInput(true);
         return kEosOK;
     }
     int rc = FetchIV();
@@ -233,11 +222,8 @@ int CEosADMStream::DecodeBlock()
         return EosSiteCode(rc, kSiteDecodeRead);
     if (got <= 0) {
         // Nothing more: an entry of only an initialisation vector is empty.
-        if (m_inner->IsEOF()) {
-            m_inputEnded = true;
-            if (firstStep)
-                m_singleBlock = true;
-        }
+        if (m_inner->IsEOF())
+            EndInput(firstStep);
         return kEosOK;
     }
     const int64_t end = m_inner->Tell() - HeaderSize();
@@ -252,11 +238,8 @@ int CEosADMStream::DecodeBlock()
         std::free(plain);
         return kEosDecodeFailed;
     }
-    if (m_inner->IsEOF()) {
-        m_inputEnded = true;
-        if (firstStep)
-            m_singleBlock = true;
-    }
+    if (m_inner->IsEOF())
+        EndInput(firstStep);
     std::free(m_output);
     m_output = plain;
     m_outputLength = plainLength;

@@ -50,6 +50,13 @@ enum : int {
 // Growing a file writes zeros in pieces of this size.
 constexpr int64_t kZeroPiece = 512;
 
+// Moves the file's position to its end and gives its size there; -1 when
+// either fails.
+int64_t SeekToEnd(FILE* file)
+{
+    return fseeko(file, 0, SEEK_END) == 0 ? static_cast<int64_t>(ftello(file)) : -1;
+}
+
 // ---- Advisory locks ----------------------------------------------------------
 
 enum : int { kLockNone = 0, kLockShared = 1, kLockExclusive = 2 };
@@ -241,6 +248,15 @@ struct CEosFileRegistry::State {
         }
     }
 
+    // Prune by path: closing records on the way may have removed the path's
+    // record already.
+    void PrunePath(const CUnicodeString& path)
+    {
+        auto it = paths.find(path);
+        if (it != paths.end())
+            Prune(&it->second);
+    }
+
     void TakeIntoUse(PathRecord& p, FileRecord* r, bool noLock)
     {
         r->state = kInUse;
@@ -399,12 +415,8 @@ FILE* CEosFileRegistry::OpenFile(const CUnicodeString& path, int mode, bool noLo
         FILE* file = m_state->Reuse(p, mode, noLock, &failed);
         if (!file && !failed)
             file = m_state->OpenNew(p, path, mode, noLock);
-        if (!file) {
-            // Closing records on the way may have removed the path already.
-            auto again = m_state->paths.find(path);
-            if (again != m_state->paths.end())
-                m_state->Prune(&again->second);
-        }
+        if (!file)
+            m_state->PrunePath(path);
         return file;
     } catch (...) {
         return nullptr;
@@ -453,10 +465,7 @@ void CEosFileRegistry::CloseFile(const CUnicodeString& path, FILE* file)
     }
     for (const FileId& id : touched)
         m_state->ReleaseParked(id);
-    // ReleaseParked may have pruned this path already.
-    pit = m_state->paths.find(path);
-    if (pit != m_state->paths.end())
-        m_state->Prune(&pit->second);
+    m_state->PrunePath(path);
 }
 
 bool CEosFileRegistry::HoldsFile(const CUnicodeString& path, FILE* file)
@@ -561,9 +570,7 @@ int CEosFileStream::Open(int mode)
     m_position = 0;
     m_appendBase = 0;
 
-    int64_t size = -1;
-    if (fseeko(m_file, 0, SEEK_END) == 0)
-        size = ftello(m_file);
+    int64_t size = SeekToEnd(m_file);
     if (size < 0) {
         Close();
         return kEosCannotOpenFile;
@@ -604,10 +611,8 @@ int CEosFileStream::Close()
 
 int CEosFileStream::Truncate()
 {
-    if (!m_file)
-        return kEosNotOpen;
-    if (m_access == kEosAccessRead)
-        return kEosNotWritable;
+    if (int rc = CheckWritable(m_file != nullptr, m_access); rc != kEosOK)
+        return rc;
     ResetWindow();
     std::memset(m_window, 0, kWindowSize);
     m_position = 0;
@@ -633,9 +638,7 @@ int CEosFileStream::Truncate()
     if (m_mode == kEosModeAppend) {
         // Appending keeps the file's content out of reach, as at opening, so
         // that cutting the stream later never cuts into it.
-        int64_t size = -1;
-        if (fseeko(m_file, 0, SEEK_END) == 0)
-            size = ftello(m_file);
+        int64_t size = SeekToEnd(m_file);
         if (size < 0) {
             Close();
             return kEosCannotOpenFile;
@@ -713,9 +716,7 @@ int CEosFileStream::WriteBackWindow()
         return kEosNotOpen;
     if (!m_dirty)
         return kEosOK;
-    if (fseeko(m_file, 0, SEEK_END) != 0)
-        return kEosFailure;
-    int64_t size = ftello(m_file);
+    int64_t size = SeekToEnd(m_file);
     if (size < 0)
         return kEosFailure;
     if (m_mode == kEosModeAppend)
@@ -740,11 +741,9 @@ int CEosFileStream::PeekByte(int32_t* value)
 {
     if (!value)
         return kEosBadArgument;
-    if (!m_file)
-        return kEosNotOpen;
-    if (m_access == kEosAccessWrite)
-        return kEosNotReadable;
-    int rc;
+    int rc = CheckReadable(m_file != nullptr, m_access);
+    if (rc != kEosOK)
+        return rc;
     if (MustLeaveWindow() && (rc = WriteBackWindow()) != kEosOK)
         return EosSiteCode(rc, kFilePeekWriteBack);
     if ((rc = MoveWindow()) != kEosOK)
@@ -757,10 +756,8 @@ int CEosFileStream::Read(void* buffer, int64_t size, int64_t* bytesRead)
 {
     if (bytesRead)
         *bytesRead = 0;
-    if (!m_file)
-        return kEosNotOpen;
-    if (m_access == kEosAccessWrite)
-        return kEosNotReadable;
+    if (int rc = CheckReadable(m_file != nullptr, m_access); rc != kEosOK)
+        return rc;
     if (!buffer || size < 0)
         return kFileReadArgs;
     uint8_t* out = static_cast<uint8_t*>(buffer);
@@ -786,10 +783,8 @@ int CEosFileStream::Read(void* buffer, int64_t size, int64_t* bytesRead)
 
 int CEosFileStream::Write(const void* data, int64_t size)
 {
-    if (!m_file)
-        return kEosNotOpen;
-    if (m_access == kEosAccessRead)
-        return kEosNotWritable;
+    if (int rc = CheckWritable(m_file != nullptr, m_access); rc != kEosOK)
+        return rc;
     if (!data || size < 0)
         return kEosBadArgument;
     const uint8_t* in = static_cast<const uint8_t*>(data);
@@ -819,10 +814,8 @@ int CEosFileStream::Write(const void* data, int64_t size)
 
 int CEosFileStream::Flush()
 {
-    if (!m_file)
-        return kEosNotOpen;
-    if (m_access == kEosAccessRead)
-        return kEosNotWritable;
+    if (int rc = CheckWritable(m_file != nullptr, m_access); rc != kEosOK)
+        return rc;
     return EosSiteCode(WriteBackWindow(), kFileFlush);
 }
 
@@ -839,10 +832,8 @@ int CEosFileStream::Seek(int64_t offset, int origin)
 
 int CEosFileStream::SetLength(int64_t length)
 {
-    if (!m_file)
-        return kEosNotOpen;
-    if (m_access == kEosAccessRead)
-        return kEosNotWritable;
+    if (int rc = CheckWritable(m_file != nullptr, m_access); rc != kEosOK)
+        return rc;
     if (length < 0 || length == m_length)
         return kEosOK;
     if (length == 0)
@@ -885,13 +876,10 @@ IEosStream* CEosFileStream::Clone()
 
 int CEosFileStream::SetAccess(int access)
 {
-    int rc = CheckAccessChange(m_access, access, kFileSetAccessClosed, kFileSetAccessRefused);
-    if (rc == kEosOK)
-        m_access = access;
-    return rc;
+    return ChangeAccess(&m_access, access, kFileSetAccessClosed, kFileSetAccessRefused);
 }
 
 bool CEosFileStream::SupportsAccess(int access)
 {
-    return access == kEosAccessReadWrite || access == kEosAccessRead || access == kEosAccessWrite;
+    return IsKnownAccess(access);
 }

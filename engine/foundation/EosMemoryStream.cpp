@@ -53,11 +53,6 @@ enum : int {
 constexpr int64_t kFirstChunkSize = 1024;
 constexpr int64_t kMaxChunkSize = 65536;
 
-bool IsKnownAccess(int access)
-{
-    return access == kEosAccessReadWrite || access == kEosAccessRead || access == kEosAccessWrite;
-}
-
 }  // namespace
 
 // =============================================================================
@@ -122,10 +117,8 @@ int CEosMemoryStream::Close()
 
 int CEosMemoryStream::Truncate()
 {
-    if (!m_open)
-        return kEosNotOpen;
-    if (m_access == kEosAccessRead)
-        return kEosNotWritable;
+    if (int rc = CheckWritable(m_open, m_access); rc != kEosOK)
+        return rc;
     m_length = 0;
     return EosSiteCode(Rewind(), kMemTruncateRewind);
 }
@@ -144,10 +137,8 @@ int CEosMemoryStream::PeekByte(int32_t* value)
 {
     if (!value)
         return kEosBadArgument;
-    if (!m_open)
-        return kEosNotOpen;
-    if (m_access == kEosAccessWrite)
-        return kEosNotReadable;
+    if (int rc = CheckReadable(m_open, m_access); rc != kEosOK)
+        return rc;
     *value = m_position < m_length ? m_window[m_position] : -1;
     return kEosOK;
 }
@@ -156,10 +147,8 @@ int CEosMemoryStream::Read(void* buffer, int64_t size, int64_t* bytesRead)
 {
     if (bytesRead)
         *bytesRead = 0;
-    if (!m_open)
-        return kEosNotOpen;
-    if (m_access == kEosAccessWrite)
-        return kEosNotReadable;
+    if (int rc = CheckReadable(m_open, m_access); rc != kEosOK)
+        return rc;
     if (!buffer || size < 0)
         return kMemReadArgs;
     int64_t n = std::min(size, m_length - m_position);
@@ -174,10 +163,8 @@ int CEosMemoryStream::Read(void* buffer, int64_t size, int64_t* bytesRead)
 
 int CEosMemoryStream::Write(const void* data, int64_t size)
 {
-    if (!m_open)
-        return kEosNotOpen;
-    if (m_access == kEosAccessRead)
-        return kEosNotWritable;
+    if (int rc = CheckWritable(m_open, m_access); rc != kEosOK)
+        return rc;
     if (!data || size < 0)
         return kMemWriteArgs;
     if (size > m_capacity - m_position)
@@ -193,11 +180,7 @@ int CEosMemoryStream::Write(const void* data, int64_t size)
 
 int CEosMemoryStream::Flush()
 {
-    if (!m_open)
-        return kEosNotOpen;
-    if (m_access == kEosAccessRead)
-        return kEosNotWritable;
-    return kEosOK;
+    return CheckWritable(m_open, m_access);
 }
 
 int CEosMemoryStream::Seek(int64_t offset, int origin)
@@ -213,10 +196,8 @@ int CEosMemoryStream::Seek(int64_t offset, int origin)
 
 int CEosMemoryStream::SetLength(int64_t length)
 {
-    if (!m_open)
-        return kEosNotOpen;
-    if (m_access == kEosAccessRead)
-        return kEosNotWritable;
+    if (int rc = CheckWritable(m_open, m_access); rc != kEosOK)
+        return rc;
     if (length < 0 || length >= m_capacity)
         return kMemSetLengthRange;
     m_length = length;
@@ -238,10 +219,7 @@ IEosStream* CEosMemoryStream::Clone()
 
 int CEosMemoryStream::SetAccess(int access)
 {
-    int rc = CheckAccessChange(m_access, access, kMemSetAccessClosed, kMemSetAccessRefused);
-    if (rc == kEosOK)
-        m_access = access;
-    return rc;
+    return ChangeAccess(&m_access, access, kMemSetAccessClosed, kMemSetAccessRefused);
 }
 
 bool CEosMemoryStream::SupportsAccess(int access)
@@ -293,6 +271,25 @@ bool CEosDynamicMemoryStream::AppendChunk()
     } catch (...) {
         delete[] c.data;
         return false;
+    }
+    return true;
+}
+
+void CEosDynamicMemoryStream::DropLastChunk()
+{
+    delete[] m_chunks.back().data;
+    m_chunks.pop_back();
+}
+
+bool CEosDynamicMemoryStream::GrowChunksTo(int64_t end)
+{
+    size_t oldCount = m_chunks.size();
+    while (m_chunks.empty() || m_chunks.back().start + m_chunks.back().size <= end) {
+        if (!AppendChunk()) {
+            while (m_chunks.size() > oldCount)
+                DropLastChunk();
+            return false;
+        }
     }
     return true;
 }
@@ -350,10 +347,8 @@ int CEosDynamicMemoryStream::Close()
 
 int CEosDynamicMemoryStream::Truncate()
 {
-    if (!m_open)
-        return kEosNotOpen;
-    if (m_access == kEosAccessRead)
-        return kEosNotWritable;
+    if (int rc = CheckWritable(m_open, m_access); rc != kEosOK)
+        return rc;
     FreeChunks();
     m_total = 0;
     m_fill = 0;
@@ -379,10 +374,8 @@ int CEosDynamicMemoryStream::PeekByte(int32_t* value)
 {
     if (!value)
         return kEosBadArgument;
-    if (!m_open)
-        return kEosNotOpen;
-    if (m_access == kEosAccessWrite)
-        return kEosNotReadable;
+    if (int rc = CheckReadable(m_open, m_access); rc != kEosOK)
+        return rc;
     *value = IsEOF() ? -1 : m_chunks[m_chunkIndex].data[m_chunkOffset];
     return kEosOK;
 }
@@ -395,10 +388,8 @@ int CEosDynamicMemoryStream::Read(void* buffer, int64_t size, int64_t* bytesRead
         return kEosBadArgument;
     if (size < 0)
         return kDynReadSize;
-    if (!m_open)
-        return kEosNotOpen;
-    if (m_access == kEosAccessWrite)
-        return kEosNotReadable;
+    if (int rc = CheckReadable(m_open, m_access); rc != kEosOK)
+        return rc;
     if (size == 0)
         return kEosOK;
 
@@ -431,10 +422,8 @@ int CEosDynamicMemoryStream::Read(void* buffer, int64_t size, int64_t* bytesRead
 
 int CEosDynamicMemoryStream::Write(const void* data, int64_t size)
 {
-    if (!m_open)
-        return kEosNotOpen;
-    if (m_access == kEosAccessRead)
-        return kEosNotWritable;
+    if (int rc = CheckWritable(m_open, m_access); rc != kEosOK)
+        return rc;
     if (!data || size < 0)
         return kDynWriteArgs;
     if (size == 0)
@@ -444,19 +433,11 @@ int CEosDynamicMemoryStream::Write(const void* data, int64_t size)
     int64_t end;
     if (__builtin_add_overflow(start, size, &end))
         return kEosFailure;
-    // Every chunk the write needs is added first, one more when the last
-    // would end up full, so that a write that cannot get its memory changes
-    // nothing.
+    // Every chunk the write needs is added first, so that a write that
+    // cannot get its memory changes nothing.
     size_t oldCount = m_chunks.size();
-    while (m_chunks.empty() || m_chunks.back().start + m_chunks.back().size <= end) {
-        if (!AppendChunk()) {
-            while (m_chunks.size() > oldCount) {
-                delete[] m_chunks.back().data;
-                m_chunks.pop_back();
-            }
-            return kEosFailure;
-        }
-    }
+    if (!GrowChunksTo(end))
+        return kEosFailure;
     if (oldCount == 0)
         m_fill = 0;
 
@@ -549,10 +530,8 @@ int CEosDynamicMemoryStream::Seek(int64_t offset, int origin)
 
 int CEosDynamicMemoryStream::SetLength(int64_t length)
 {
-    if (!m_open)
-        return kEosNotOpen;
-    if (m_access == kEosAccessRead)
-        return kEosNotWritable;
+    if (int rc = CheckWritable(m_open, m_access); rc != kEosOK)
+        return rc;
     if (length < 0)
         return kEosBadArgument;
     if (length == m_total - m_base)
@@ -564,15 +543,8 @@ int CEosDynamicMemoryStream::SetLength(int64_t length)
 
     if (newTotal > m_total) {
         size_t oldCount = m_chunks.size();
-        while (m_chunks.empty() || m_chunks.back().start + m_chunks.back().size <= newTotal) {
-            if (!AppendChunk()) {
-                while (m_chunks.size() > oldCount) {
-                    delete[] m_chunks.back().data;
-                    m_chunks.pop_back();
-                }
-                return kEosFailure;
-            }
-        }
+        if (!GrowChunksTo(newTotal))
+            return kEosFailure;
         // Bytes after the old end may hold what an earlier, longer content
         // left behind: the added range reads as zeros.
         for (size_t i = 0; i < oldCount; ++i) {
@@ -585,10 +557,8 @@ int CEosDynamicMemoryStream::SetLength(int64_t length)
     } else {
         // Chunks that start beyond the new end go; a chunk that starts
         // exactly there stays as the (empty) last one.
-        while (m_chunks.size() > 1 && m_chunks.back().start > newTotal) {
-            delete[] m_chunks.back().data;
-            m_chunks.pop_back();
-        }
+        while (m_chunks.size() > 1 && m_chunks.back().start > newTotal)
+            DropLastChunk();
     }
     m_total = newTotal;
     m_fill = m_total - m_chunks.back().start;
@@ -634,10 +604,7 @@ IEosStream* CEosDynamicMemoryStream::Clone()
 
 int CEosDynamicMemoryStream::SetAccess(int access)
 {
-    int rc = CheckAccessChange(m_access, access, kDynSetAccessClosed, kDynSetAccessRefused);
-    if (rc == kEosOK)
-        m_access = access;
-    return rc;
+    return ChangeAccess(&m_access, access, kDynSetAccessClosed, kDynSetAccessRefused);
 }
 
 bool CEosDynamicMemoryStream::SupportsAccess(int access)
@@ -778,17 +745,7 @@ IEosStream* CEosReadOnlySubStream::Clone()
     if (GetKind() != kEosKindSubStream || !m_inner)
         return nullptr;
     IEosStream* inner = m_inner->Clone();
-    if (!inner)
-        return nullptr;
-    IEosStream* copy = nullptr;
-    try {
-        copy = new (std::nothrow) CEosReadOnlySubStream(inner, m_offset, m_length);
-    } catch (...) {
-        return nullptr;  // the constructor released the inner clone
-    }
-    if (!copy)
-        ReleaseEosStream(&inner);
-    return copy;
+    return inner ? NewEosStreamOver<CEosReadOnlySubStream>(inner, m_offset, m_length) : nullptr;
 }
 
 int CEosReadOnlySubStream::SetAccess(int access)

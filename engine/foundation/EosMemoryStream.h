@@ -96,6 +96,11 @@ private:
     void FreeChunks();
     // Appends a zero-filled chunk of the next size; false when out of memory.
     bool AppendChunk();
+    void DropLastChunk();
+    // Appends chunks until content offset end lies inside the last one (so
+    // that the last is never left full); when memory runs out, the chunks
+    // added are dropped again and the result is false.
+    bool GrowChunksTo(int64_t end);
     // Content offset of the position (chunk index and offset in it).
     int64_t AbsolutePosition() const;
     // Sets the position to a content offset between 0 and the total length.

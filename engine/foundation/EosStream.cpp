@@ -41,22 +41,12 @@ constexpr int64_t kCopyChunk = 65536;
 // package can claim far more than its package holds).
 constexpr int64_t kDirectReadLimit = int64_t(64) << 20;
 
-// Makes a decorator over an inner stream it takes over. When the object
-// cannot even be allocated, the constructor never ran and the inner stream
-// is released here; a constructor that throws has released it itself.
+// Makes a decorator over an inner stream it takes over whatever the result.
 template <class Decorator, class... Args>
 int MakeDecorator(IEosStream** made, IEosStream* inner, Args... args)
 {
-    try {
-        *made = new (std::nothrow) Decorator(inner, args...);
-    } catch (...) {
-        return kEosCannotConstruct;
-    }
-    if (!*made) {
-        ReleaseEosStream(&inner);
-        return kEosCannotConstruct;
-    }
-    return kEosOK;
+    *made = NewEosStreamOver<Decorator>(inner, args...);
+    return *made ? kEosOK : kEosCannotConstruct;
 }
 
 }  // namespace
@@ -106,16 +96,16 @@ int CEosStreamBase::PositionAfterOpen(int mode)
     return EosSiteCode(Rewind(), kSiteOpenRewind);
 }
 
-int CEosStreamBase::CheckAccessChange(int currentAccess, int newAccess, int closedCode,
-                                      int refusedCode)
+int CEosStreamBase::ChangeAccess(int* access, int newAccess, int closedCode, int refusedCode)
 {
     if (!IsOpen())
         return closedCode;
-    if (newAccess == currentAccess)
+    if (newAccess == *access)
         return kEosOK;
-    if (currentAccess != kEosAccessReadWrite || !SupportsAccess(newAccess) ||
+    if (*access != kEosAccessReadWrite || !SupportsAccess(newAccess) ||
         (newAccess != kEosAccessRead && newAccess != kEosAccessWrite))
         return refusedCode;
+    *access = newAccess;
     return kEosOK;
 }
 

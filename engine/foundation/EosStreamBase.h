@@ -7,6 +7,8 @@
 // 6005, and callers that construct a kind directly must expect it.
 #pragma once
 
+#include <new>
+
 #include "foundation/EosStream.h"
 
 class CEosStreamBase : public IEosStream {
@@ -30,11 +32,46 @@ protected:
     // The access rule of an open stream: asking for the current access
     // succeeds; otherwise only a narrowing from read-and-write to a supported
     // read-only or write-only access is allowed. closedCode when the stream
-    // is not open, refusedCode for a refused change, 0 when *access may be
-    // set to the new value (the caller stores it).
-    int CheckAccessChange(int currentAccess, int newAccess, int closedCode, int refusedCode);
+    // is not open, refusedCode for a refused change (*access unchanged), 0
+    // once *access holds the new value.
+    int ChangeAccess(int* access, int newAccess, int closedCode, int refusedCode);
+    // kEosNotOpen for a closed stream, kEosNotReadable for a write-only one,
+    // else 0.
+    static int CheckReadable(bool open, int access)
+    {
+        return !open ? kEosNotOpen : access == kEosAccessWrite ? kEosNotReadable : kEosOK;
+    }
+    // kEosNotOpen for a closed stream, kEosNotWritable for a read-only one,
+    // else 0.
+    static int CheckWritable(bool open, int access)
+    {
+        return !open ? kEosNotOpen : access == kEosAccessRead ? kEosNotWritable : kEosOK;
+    }
+    // True for the three access kinds: read and write, read, write.
+    static bool IsKnownAccess(int access)
+    {
+        return access == kEosAccessReadWrite || access == kEosAccessRead || access == kEosAccessWrite;
+    }
     // The position a seek asks for in content of the given length: 5 for an
     // unknown origin, rangeCode when the target lies outside 0 to length.
     static int SeekTarget(int64_t position, int64_t length, int64_t offset, int origin,
                           int rangeCode, int64_t* target);
 };
+
+// Makes a stream of type S over an inner stream that it takes over; null when
+// it cannot be made. The inner stream is then released: here when the object
+// could not even be allocated (its constructor never ran), by the constructor
+// itself when that throws.
+template <class S, class... Args>
+IEosStream* NewEosStreamOver(IEosStream* inner, Args... args)
+{
+    IEosStream* made = nullptr;
+    try {
+        made = new (std::nothrow) S(inner, args...);
+    } catch (...) {
+        return nullptr;
+    }
+    if (!made)
+        ReleaseEosStream(&inner);
+    return made;
+}

@@ -74,6 +74,14 @@ protected:
     int64_t BlockStartPosition() const { return m_position - (m_cursor - m_blockStart); }
     // Makes the current block empty (no block).
     void ClearBlock();
+    // Read mode: no more decoded bytes will come; when that is known on the
+    // first step, all content is in the first block.
+    void EndInput(bool firstStep)
+    {
+        m_inputEnded = true;
+        if (firstStep)
+            m_singleBlock = true;
+    }
 
     IEosStream* m_inner = nullptr;  // owned
     // Write mode: the blocks of written bytes (new[] arrays of kBlockSize),

@@ -45,17 +45,7 @@ IEosStream* CEosZipStream::Clone()
     if (GetKind() != kEosKindZip || !m_inner)
         return nullptr;
     IEosStream* inner = m_inner->Clone();
-    if (!inner)
-        return nullptr;
-    try {
-        CEosZipStream* clone = new (std::nothrow) CEosZipStream(inner, m_raw);
-        if (!clone)
-            delete inner;
-        return clone;
-    } catch (...) {
-        // The decorator base has released the inner clone already.
-        return nullptr;
-    }
+    return inner ? NewEosStreamOver<CEosZipStream>(inner, m_raw) : nullptr;
 }
 
 void CEosZipStream::EndInflate()
@@ -95,9 +85,7 @@ int CEosZipStream::FailDecoding(int code, bool firstStep)
 {
     ClearBlock();
     EndInflate();
-    m_inputEnded = true;
-    if (firstStep)
-        m_singleBlock = true;
+    EndInput(firstStep);
     return code;
 }
 
@@ -129,8 +117,7 @@ int CEosZipStream::DecodeBlock()
             // An empty inner stream holds an empty content: that is what
             // closing a deflate stream without any write leaves behind.
             EndInflate();
-            m_inputEnded = true;
-            m_singleBlock = true;
+            EndInput(true);
             return kEosOK;
         }
     }
@@ -167,9 +154,7 @@ int CEosZipStream::DecodeBlock()
         m_dataEnd = m_inflate->next_out;
         if (zr == Z_STREAM_END) {
             EndInflate();
-            if (firstStep)
-                m_singleBlock = true;
-            m_inputEnded = true;
+            EndInput(firstStep);
             m_length += m_dataEnd - m_blockStart;
             return kEosOK;
         }

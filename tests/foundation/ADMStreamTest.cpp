@@ -3,6 +3,8 @@
 #include "foundation/EosZipStream.h"
 #include "security/crypto/XSLCrypto.h"
 
+#include "DecoratorTestSupport.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -14,7 +16,12 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using decoratortest::Bytes;
+using decoratortest::MemoryOver;
+using decoratortest::ReadAll;
+
+// Chunk of the reads that need no particular one.
+constexpr int64_t kReadChunk = 30000;
 
 const uint8_t kKey[16] = {0x2b, 0x7e, 0x15, 0x16, 0x28, 0xae, 0xd2, 0xa6,
                           0xab, 0xf7, 0x15, 0x88, 0x09, 0xcf, 0x4f, 0x3c};
@@ -72,25 +79,6 @@ Bytes CounterPlus(const Bytes& iv, unsigned n)
     return out;
 }
 
-IEosStream* MemoryOver(Bytes& buffer, size_t length)
-{
-    return new CEosMemoryStream(buffer.data(), int64_t(buffer.size()), int64_t(length));
-}
-
-Bytes ReadAll(IEosStream* s, int64_t chunk = 30000)
-{
-    Bytes out;
-    Bytes buf(static_cast<size_t>(chunk));
-    for (;;) {
-        int64_t got = -1;
-        EXPECT_EQ(s->Read(buf.data(), chunk, &got), kEosOK);
-        if (got <= 0)
-            break;
-        out.insert(out.end(), buf.begin(), buf.begin() + got);
-    }
-    return out;
-}
-
 // An entry buffer under a memory stream under an encrypted stream; the test
 // keeps the buffer and looks at the stored bytes.
 struct Entry {
@@ -108,18 +96,7 @@ struct Entry {
     }
     Bytes Stored() const { return Bytes(buffer.begin(), buffer.begin() + inner->GetLength()); }
 
-    void WriteAndClose(const Bytes& data)
-    {
-        ASSERT_EQ(adm->Open(kEosModeWrite), kEosOK);
-        size_t at = 0, piece = 5;
-        while (at < data.size()) {
-            const size_t n = std::min(piece, data.size() - at);
-            ASSERT_EQ(adm->Write(data.data() + at, int64_t(n)), kEosOK);
-            at += n;
-            piece = piece * 2 + 3;
-        }
-        ASSERT_EQ(adm->Close(), kEosOK);
-    }
+    void WriteAndClose(const Bytes& data) { decoratortest::WriteAndClose(adm.get(), data, 5, 2, 3); }
 };
 
 // A growable memory stream that counts its releases.
@@ -182,7 +159,7 @@ TEST(ADMStream, HundredBytesTakeAHundredAndSixteen)
     EXPECT_EQ(Slice(a, 16, 116), Encrypt(data, Slice(a, 0, 16)));
 
     ASSERT_EQ(first.adm->Open(kEosModeRead), kEosOK);
-    EXPECT_EQ(ReadAll(first.adm.get()), data);
+    EXPECT_EQ(ReadAll(first.adm.get(), kReadChunk), data);
     EXPECT_EQ(first.adm->Tell(), 100);
 }
 
@@ -241,7 +218,7 @@ TEST(ADMStream, EntriesWithoutAStoredVectorUseZeros)
     Entry stored(false, Encrypt(data, zero));
     ASSERT_EQ(stored.adm->Open(kEosModeRead), kEosOK);
     EXPECT_EQ(stored.adm->GetLength(), 1000);
-    EXPECT_EQ(ReadAll(stored.adm.get()), data);
+    EXPECT_EQ(ReadAll(stored.adm.get(), kReadChunk), data);
 
     Entry written(false);
     written.WriteAndClose(data);
@@ -308,7 +285,7 @@ TEST(ADMStream, ShortAndEmptyInnerStreams)
     e.WriteAndClose({});
     EXPECT_TRUE(e.Stored().empty());
     ASSERT_EQ(e.adm->Open(kEosModeRead), kEosOK);
-    EXPECT_TRUE(ReadAll(e.adm.get()).empty());
+    EXPECT_TRUE(ReadAll(e.adm.get(), kReadChunk).empty());
 }
 
 TEST(ADMStream, ConstructionArguments)
@@ -388,7 +365,7 @@ TEST(ADMStream, FactoryRecordCloneAndWriteState)
     EXPECT_EQ(clone->GetKind(), kEosKindADM);
     EXPECT_FALSE(clone->IsOpen());
     ASSERT_EQ(clone->Open(kEosModeRead), kEosOK);
-    EXPECT_EQ(ReadAll(clone.get()), data);
+    EXPECT_EQ(ReadAll(clone.get(), kReadChunk), data);
 
     // Reopening for writing starts a new entry.
     ASSERT_EQ(adm.Open(kEosModeWrite), kEosOK);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TextTestSupport.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -14,19 +16,8 @@
 
 namespace {
 
-std::wstring Str(const CUnicodeString& s)
-{
-    return std::wstring(s.GetBuffer());
-}
-
-// A heap copy of exactly the text and its terminator, so that the address
-// sanitizer reports any read past the terminator.
-std::unique_ptr<wchar_t[]> Exact(const std::wstring& text)
-{
-    std::unique_ptr<wchar_t[]> copy(new wchar_t[text.size() + 1]);
-    std::memcpy(copy.get(), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-    return copy;
-}
+using texttest::Exact;
+using texttest::Str;
 
 // A colour holding exactly these components (integers for kinds 1 to 3,
 // fractions otherwise), allocated the way the colour owns its array.

@@ -25,6 +25,8 @@
 #include "foundation/EosFile.h"
 #include "foundation/EosMemoryStream.h"
 
+#include "HoldingChild.h"
+
 namespace {
 
 std::vector<uint8_t> Pattern(size_t n, unsigned seed = 5)
@@ -102,50 +104,19 @@ bool OtherProcessCouldLock(const std::wstring& path, short type)
 }
 
 // Another process holding a shared lock on a file until it is destroyed.
-class SharedLockHolder {
+class SharedLockHolder : public HoldingChild {
 public:
     explicit SharedLockHolder(const std::wstring& path)
+        : HoldingChild([bytes = Narrow(path)] {
+              int fd = open(bytes.c_str(), O_RDONLY);
+              struct flock fl;
+              std::memset(&fl, 0, sizeof fl);
+              fl.l_type = F_RDLCK;
+              fl.l_whence = SEEK_SET;
+              return fd >= 0 && fcntl(fd, F_SETLK, &fl) == 0;
+          })
     {
-        std::string bytes = Narrow(path);
-        if (pipe(m_ready) != 0 || pipe(m_release) != 0)
-            return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(m_ready[0]);
-            close(m_release[1]);
-            int fd = open(bytes.c_str(), O_RDONLY);
-            struct flock fl;
-            std::memset(&fl, 0, sizeof fl);
-            fl.l_type = F_RDLCK;
-            fl.l_whence = SEEK_SET;
-            char c = fd >= 0 && fcntl(fd, F_SETLK, &fl) == 0 ? 'y' : 'n';
-            (void)!write(m_ready[1], &c, 1);
-            (void)!read(m_release[0], &c, 1);
-            _exit(0);
-        }
-        close(m_ready[1]);
-        close(m_release[0]);
-        char c = 0;
-        m_holding = m_pid > 0 && read(m_ready[0], &c, 1) == 1 && c == 'y';
     }
-    ~SharedLockHolder() { Release(); }
-    void Release()
-    {
-        if (m_pid > 0) {
-            close(m_release[1]);
-            close(m_ready[0]);
-            int status = 0;
-            waitpid(m_pid, &status, 0);
-            m_pid = -1;
-        }
-    }
-    bool Holding() const { return m_holding; }
-
-private:
-    int m_ready[2] = {-1, -1};
-    int m_release[2] = {-1, -1};
-    pid_t m_pid = -1;
-    bool m_holding = false;
 };
 
 class FileStreamTest : public ::testing::Test {

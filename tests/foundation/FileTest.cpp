@@ -21,6 +21,8 @@
 
 #include "foundation/UnicodeString.h"
 
+#include "HoldingChild.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -122,43 +124,12 @@ protected:
 
 // A child process that holds a file open with EosOpenFile in a given mode
 // (with its advisory lock) until the holder is destroyed.
-class LockHolder {
+class LockHolder : public HoldingChild {
 public:
     LockHolder(const std::string& path, int mode)
+        : HoldingChild([&] { return EosOpenFile(W(path).c_str(), mode, 0) != nullptr; })
     {
-        if (pipe(m_ready) != 0 || pipe(m_release) != 0)
-            return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(m_ready[0]);
-            close(m_release[1]);
-            FILE* f = EosOpenFile(W(path).c_str(), mode, 0);
-            char c = f ? 'y' : 'n';
-            (void)!write(m_ready[1], &c, 1);
-            (void)!read(m_release[0], &c, 1);  // returns when the parent lets go
-            _exit(0);
-        }
-        close(m_ready[1]);
-        close(m_release[0]);
-        char c = 0;
-        m_holding = m_pid > 0 && read(m_ready[0], &c, 1) == 1 && c == 'y';
     }
-    ~LockHolder()
-    {
-        if (m_pid > 0) {
-            close(m_release[1]);
-            close(m_ready[0]);
-            int status = 0;
-            waitpid(m_pid, &status, 0);
-        }
-    }
-    bool Holding() const { return m_holding; }
-
-private:
-    int m_ready[2] = {-1, -1};
-    int m_release[2] = {-1, -1};
-    pid_t m_pid = -1;
-    bool m_holding = false;
 };
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TextTestSupport.h"
+
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -17,19 +19,8 @@
 
 namespace {
 
-std::wstring Str(const CUnicodeString& s)
-{
-    return std::wstring(s.GetBuffer());
-}
-
-// A heap copy of exactly the text and its terminator, so that the address
-// sanitizer reports any read past the terminator.
-std::unique_ptr<wchar_t[]> Exact(const std::wstring& text)
-{
-    std::unique_ptr<wchar_t[]> copy(new wchar_t[text.size() + 1]);
-    std::memcpy(copy.get(), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-    return copy;
-}
+using texttest::Exact;
+using texttest::Str;
 
 std::unique_ptr<char[]> ExactA(const std::string& text)
 {

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "DecoratorTestSupport.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 // The address sanitizer's allocator statistics.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
@@ -29,7 +31,12 @@ size_t AllocatedBytes()
 #endif
 }
 
-using Bytes = std::vector<uint8_t>;
+using decoratortest::Bytes;
+using decoratortest::MemoryOver;
+using decoratortest::ReadAll;
+
+// Chunk of the reads that need no particular one.
+constexpr int64_t kReadChunk = 10000;
 
 // An in-memory stream whose data outlives it and which can be told to fail:
 // for the cases where the inner stream's failures or its release matter.
@@ -225,28 +232,6 @@ Bytes Deflate(const Bytes& in, int windowBits)
     return out;
 }
 
-// Reads a decorator to its end in chunks of the given size.
-Bytes ReadAll(IEosStream* s, int64_t chunk = 10000)
-{
-    Bytes out;
-    Bytes buf(static_cast<size_t>(chunk));
-    for (;;) {
-        int64_t got = -1;
-        EXPECT_EQ(s->Read(buf.data(), chunk, &got), kEosOK);
-        if (got <= 0)
-            break;
-        out.insert(out.end(), buf.begin(), buf.begin() + got);
-    }
-    return out;
-}
-
-// A memory stream over a buffer the test keeps: the decorator owns the
-// stream, the test looks at the bytes.
-IEosStream* MemoryOver(Bytes& buffer, size_t length)
-{
-    return new CEosMemoryStream(buffer.data(), int64_t(buffer.size()), int64_t(length));
-}
-
 struct ZipFixture {
     Bytes buffer = Bytes(1 << 20);
     IEosStream* inner = MemoryOver(buffer, 0);
@@ -257,19 +242,7 @@ struct ZipFixture {
     // What the decorator wrote into its inner stream.
     Bytes Packed() const { return Bytes(buffer.begin(), buffer.begin() + inner->GetLength()); }
 
-    void WriteAndClose(const Bytes& data)
-    {
-        ASSERT_EQ(zip->Open(kEosModeWrite), kEosOK);
-        // Uneven pieces, so that block boundaries fall inside writes.
-        size_t at = 0, piece = 1;
-        while (at < data.size()) {
-            const size_t n = std::min(piece, data.size() - at);
-            ASSERT_EQ(zip->Write(data.data() + at, int64_t(n)), kEosOK);
-            at += n;
-            piece = piece * 3 + 7;
-        }
-        ASSERT_EQ(zip->Close(), kEosOK);
-    }
+    void WriteAndClose(const Bytes& data) { decoratortest::WriteAndClose(zip.get(), data, 1, 3, 7); }
 };
 
 }  // namespace
@@ -292,7 +265,7 @@ TEST(ZipStream, TenBytesMakeAZlibStreamThatReadsBack)
     ASSERT_EQ(f.zip->Open(kEosModeRead), kEosOK);
     EXPECT_EQ(f.zip->GetLength(), -1);
     EXPECT_FALSE(f.zip->IsEOF());
-    EXPECT_EQ(ReadAll(f.zip.get()), data);
+    EXPECT_EQ(ReadAll(f.zip.get(), kReadChunk), data);
     EXPECT_EQ(f.zip->GetLength(), 10);
     EXPECT_TRUE(f.zip->IsEOF());
     int32_t value = 0;
@@ -348,7 +321,7 @@ TEST(ZipStream, CloneOfARawStreamReadsRawData)
     EXPECT_EQ(clone->GetKind(), kEosKindZip);
     EXPECT_FALSE(clone->IsOpen());
     ASSERT_EQ(clone->Open(kEosModeRead), kEosOK);
-    EXPECT_EQ(ReadAll(clone.get()), data);
+    EXPECT_EQ(ReadAll(clone.get(), kReadChunk), data);
 }
 
 TEST(ZipStream, FactoryRecordAndArguments)
@@ -382,7 +355,7 @@ TEST(ZipStream, WritingAfterAFlushIsRefused)
     ASSERT_EQ(f.zip->Close(), kEosOK);
 
     ASSERT_EQ(f.zip->Open(kEosModeRead), kEosOK);
-    EXPECT_EQ(ReadAll(f.zip.get()), (Bytes{'a', 'b', 'c'}));
+    EXPECT_EQ(ReadAll(f.zip.get(), kReadChunk), (Bytes{'a', 'b', 'c'}));
 }
 
 TEST(ZipStream, EmptyContent)
@@ -397,7 +370,7 @@ TEST(ZipStream, EmptyContent)
     int32_t value = 0;
     EXPECT_EQ(f.zip->PeekByte(&value), kEosOK);
     EXPECT_EQ(value, -1);
-    EXPECT_TRUE(ReadAll(f.zip.get()).empty());
+    EXPECT_TRUE(ReadAll(f.zip.get(), kReadChunk).empty());
     EXPECT_EQ(f.zip->GetLength(), 0);
     EXPECT_TRUE(f.zip->IsEOF());
 }
@@ -427,7 +400,7 @@ TEST(ZipStream, SeeksForwardAndBackwardWhileReading)
     EXPECT_EQ(f.zip->Seek(300001, kEosSeekStart), 12070519);
     EXPECT_EQ(f.zip->GetLength(), 300000);
     ASSERT_EQ(f.zip->Rewind(), kEosOK);
-    EXPECT_EQ(ReadAll(f.zip.get()), data);
+    EXPECT_EQ(ReadAll(f.zip.get(), kReadChunk), data);
 }
 
 TEST(ZipStream, RewindingSingleBlockContentKeepsTheBlock)
@@ -437,11 +410,11 @@ TEST(ZipStream, RewindingSingleBlockContentKeepsTheBlock)
     store->data = Deflate(data, -15);
     CEosZipStream zip(new FakeStream(store), true);
     ASSERT_EQ(zip.Open(kEosModeRead), kEosOK);
-    EXPECT_EQ(ReadAll(&zip), data);
+    EXPECT_EQ(ReadAll(&zip, kReadChunk), data);
     // No second inflation: the inner stream is not read again.
     store->failReadsAfter = 0;
     ASSERT_EQ(zip.Rewind(), kEosOK);
-    EXPECT_EQ(ReadAll(&zip), data);
+    EXPECT_EQ(ReadAll(&zip, kReadChunk), data);
 }
 
 // Damaged deflate data ends the content where the damage is: the bytes

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "CryptoTestSupport.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,15 +18,7 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-std::string ToHex(const unsigned char* p, int n) {
-    static const char digits[] = "0123456789abcdef";
-    std::string s;
-    for (int i = 0; i < n; ++i) {
-        s += digits[p[i] >> 4];
-        s += digits[p[i] & 15];
-    }
-    return s;
-}
+using cryptotest::ToHex;
 
 // The digest of a text as hexadecimal, or "rc=<code>".
 std::string DigestHex(const std::string& data, int id) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "CryptoTestSupport.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -13,15 +15,7 @@
 
 namespace {
 
-std::string ToHex(const unsigned char* p, int n) {
-    static const char digits[] = "0123456789abcdef";
-    std::string s;
-    for (int i = 0; i < n; ++i) {
-        s += digits[p[i] >> 4];
-        s += digits[p[i] & 15];
-    }
-    return s;
-}
+using cryptotest::ToHex;
 
 std::unique_ptr<CXSLDigester> Make(const wchar_t* name) { return std::unique_ptr<CXSLDigester>(CreateXSLDigester(name)); }
 

@@ -16,6 +16,15 @@ constexpr int kSHA1Length = 20;
 constexpr int kMD5Length = 16;
 constexpr int kSHA256Length = 32;
 
+// Copies the digest the facade handed out into output and frees it: the
+// digest length, or -1 when the facade failed or gave another length.
+int TakeDigest(int rc, unsigned char* digest, int written, int digestLength, unsigned char* output) {
+    const bool ok = rc == kCryptoOK && digest && written == digestLength;
+    if (ok) std::memcpy(output, digest, static_cast<size_t>(digestLength));
+    std::free(digest);
+    return ok ? digestLength : -1;
+}
+
 int DigestBuffer(int id, int digestLength, const unsigned char* data, int length,
                  unsigned char* output, int capacity) {
     if (!output) return digestLength;
@@ -23,10 +32,7 @@ int DigestBuffer(int id, int digestLength, const unsigned char* data, int length
     unsigned char* digest = nullptr;
     int written = 0;
     const int rc = CryptoDigest(data, length, &digest, &written, id);
-    const bool ok = rc == kCryptoOK && digest && written == digestLength;
-    if (ok) std::memcpy(output, digest, static_cast<size_t>(digestLength));
-    std::free(digest);
-    return ok ? digestLength : -1;
+    return TakeDigest(rc, digest, written, digestLength, output);
 }
 
 // The narrow form of a path: file names on this system are UTF-8 bytes.
@@ -64,10 +70,7 @@ int DigestPath(int id, int digestLength, const wchar_t* path, unsigned char* out
     unsigned char* digest = nullptr;
     int written = 0;
     const int rc = CryptoDigestFile(narrow.c_str(), &digest, &written, id);
-    const bool ok = rc == kCryptoOK && digest && written == digestLength;
-    if (ok) std::memcpy(output, digest, static_cast<size_t>(digestLength));
-    std::free(digest);
-    return ok ? digestLength : -1;
+    return TakeDigest(rc, digest, written, digestLength, output);
 }
 
 }  // namespace
