@@ -42,6 +42,9 @@ __XPL_STYLEBORDER::~__XPL_STYLEBORDER()
 
 void __XPL_STYLEBORDER::Clear()
 {
+    // The line the border inherits is forgotten too, or the destructor
+    // would still free it.
+    __XPL_STYLELINESTYLE::Clear();
     Forget(Left, Right, Top, Bottom);
 }
 

@@ -142,6 +142,17 @@ TEST(SchemaRecords, StyleRecordsFreeEveryValueThroughTheirBase)
     distance.Left = &left;
     distance.Clear();
     EXPECT_EQ(nullptr, distance.Left);
+
+    // A border forgets its own line as well as its four sides: a caller that
+    // took every value out and cleared it must not have them freed again.
+    __XPL_STYLEBORDER lineBorder;
+    double width = 1;
+    __XPL_STYLELINESTYLE side;
+    lineBorder.LineWidth = &width;
+    lineBorder.Top = &side;
+    lineBorder.Clear();
+    EXPECT_EQ(nullptr, lineBorder.LineWidth);
+    EXPECT_EQ(nullptr, lineBorder.Top);
 }
 
 TEST(SchemaRecords, SetAttributesFreeTheirIDList)
