@@ -259,6 +259,8 @@ TEST(SLText, ByteStringsUseTheDocumentEncodingElseGBK)
 
     // Without records every byte is unmapped: all of it is GBK.
     EXPECT_EQ(Decode("Plain \xD6\xD0\xCE\xC4"), L"Plain \u4E2D\u6587");
+    // A code without a value stands as U+FFFD instead of ending the text.
+    EXPECT_EQ(Decode("A\xB0"), L"A\uFFFD");
     ReleasePDFDocEncoding();
     ReleaseCodeConvert();
 }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 using pdftest::Array;
@@ -68,6 +69,7 @@ TEST(TextForm, ValuesAndBodies)
         {"real -0.0001", COLDouble::Create(-1, 0, -0.0001), "-0 "},
         {"real 1234.5678", COLDouble::Create(-1, 0, 1234.5678), "1234.568 "},
         {"real 100", COLDouble::Create(-1, 0, 100.0), "100 "},
+        {"real that is not a number", COLDouble::Create(-1, 0, std::nan("")), "0 "},
         {"direct integer", COLInteger::Create(nullptr, false, 0, 0, 7), "7 "},
         {"name A B", CDPKObjectHandle::Name(names->Intern("A B")), "/A#20B "},
         {"name with delimiters", CDPKObjectHandle::Name(names->Intern("#%()/<>[]{}")),
