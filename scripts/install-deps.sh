@@ -11,7 +11,7 @@ PACKAGES=(
   zlib1g-dev libssl-dev libjpeg-dev libopenjp2-7-dev libjbig2dec0-dev
   libexpat1-dev libtinyxml-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libtiff-dev
 )
 
 missing=()

@@ -2,6 +2,7 @@
 // zlib's own inflate of the same data, both into a 64 KiB destination; the
 // rates are of decoded bytes.
 #include "foundation/Filter/Header/FlateDe.h"
+#include "FilterBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -14,7 +15,7 @@
 namespace {
 
 constexpr size_t kPlainSize = size_t(32) << 20;
-constexpr uint32_t kChunk = 65536;
+using filterbench::kChunk;
 
 // Two kinds of data: page-content-like text (words from a small vocabulary
 // and digits, about 5:1 under the default level) and image-like samples (a
@@ -59,38 +60,12 @@ const std::vector<uint8_t>& Compressed(int kind)
     return data[kind];
 }
 
-struct Source {
-    const std::vector<uint8_t>* data;
-    size_t pos;
-};
-
-int32_t ReadSource(void* opaque, uint8_t* buffer, uint32_t capacity, uint32_t* count)
-{
-    auto* s = static_cast<Source*>(opaque);
-    const size_t n = std::min(size_t(capacity), s->data->size() - s->pos);
-    std::memcpy(buffer, s->data->data() + s->pos, n);
-    s->pos += n;
-    *count = uint32_t(n);
-    return s->pos < s->data->size() ? 1 : 0;
-}
-
 void BM_FlateFilterDecode(benchmark::State& state, int kind)
 {
     const auto& compressed = Compressed(kind);
     std::vector<uint8_t> out(kChunk);
     for (auto _ : state) {
-        Source source{&compressed, 0};
-        CFlateDe decoder;
-        decoder.Init(&source, ReadSource);
-        decoder.SetParams(nullptr);
-        size_t total = 0;
-        for (;;) {
-            uint32_t length = kChunk;
-            const int rc = decoder.Decode(out.data(), &length);
-            total += length;
-            if (rc <= 0)
-                break;
-        }
+        const size_t total = filterbench::DecodeWhole<CFlateDe>(compressed, nullptr, out);
         if (total != kPlainSize)
             state.SkipWithError("wrong decoded size");
         benchmark::DoNotOptimize(out.data());
