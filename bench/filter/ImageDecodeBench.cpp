@@ -7,11 +7,14 @@
 // JBIG2 stream by GenericRegionEncoder, the Group 4 TIFF by libtiff, the
 // codestream by OpenJPEG's encoder.
 //
-// The reported time is our filter's. The counters give the fastest of the
-// iterations for each side (ours_ms, library_ms) and their quotient
-// ratio = library_ms / ours_ms, which is our throughput over the library's:
-// 1 is as fast as the library, below 1 slower. Both sides are checked once
-// against the page before any timing.
+// The reported time is our filter's (wall clock). The counters give the
+// least processor time of the calling thread over the iterations for each
+// side (ours_ms, library_ms), which a busy machine disturbs far less than
+// the wall clock, and their quotient ratio = library_ms / ours_ms: our
+// throughput over the library's, 1 as fast as the library, below 1 slower.
+// wall_ratio is the same quotient of the least wall-clock times. Every codec
+// runs on the calling thread (OpenJPEG is kept from starting workers). Both
+// sides are checked once against the page before any timing.
 #include "FilterBenchSupport.h"
 #include "GenericRegionEncoder.h"
 #include "ScanPage.h"
@@ -22,10 +25,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 #include <benchmark/benchmark.h>
 #include <jbig2.h>
@@ -319,6 +325,16 @@ Bytes Inverted(Bytes bytes)
     return bytes;
 }
 
+// The processor time of the calling thread, in seconds. All three codecs
+// decode on the calling thread, so this is their work alone, whatever else
+// runs on the machine.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 // Times `library` and `ours` alternately, `ours` reported as the iteration
 // time; an empty `problem` lets the timing run.
 void Paired(benchmark::State& state, const std::string& problem, size_t pageBytes, size_t codedBytes,
@@ -331,22 +347,28 @@ void Paired(benchmark::State& state, const std::string& problem, size_t pageByte
     using Clock = std::chrono::steady_clock;
     double bestLibrary = 1e30;
     double bestOurs = 1e30;
+    double bestLibraryWall = 1e30;
+    double bestOursWall = 1e30;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
+        const auto w0 = Clock::now();
+        const double t0 = ThreadSeconds();
         library();
-        const auto t1 = Clock::now();
+        const auto w1 = Clock::now();
+        const double t1 = ThreadSeconds();
         ours();
-        const auto t2 = Clock::now();
-        const double libraryTime = std::chrono::duration<double>(t1 - t0).count();
-        const double ourTime = std::chrono::duration<double>(t2 - t1).count();
-        bestLibrary = std::min(bestLibrary, libraryTime);
-        bestOurs = std::min(bestOurs, ourTime);
-        state.SetIterationTime(ourTime);
+        const auto w2 = Clock::now();
+        const double t2 = ThreadSeconds();
+        bestLibrary = std::min(bestLibrary, t1 - t0);
+        bestOurs = std::min(bestOurs, t2 - t1);
+        bestLibraryWall = std::min(bestLibraryWall, std::chrono::duration<double>(w1 - w0).count());
+        bestOursWall = std::min(bestOursWall, std::chrono::duration<double>(w2 - w1).count());
+        state.SetIterationTime(std::chrono::duration<double>(w2 - w1).count());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(pageBytes));
     state.counters["library_ms"] = bestLibrary * 1e3;
     state.counters["ours_ms"] = bestOurs * 1e3;
     state.counters["ratio"] = bestLibrary / bestOurs;
+    state.counters["wall_ratio"] = bestLibraryWall / bestOursWall;
     state.counters["coded_KiB"] = double(codedBytes) / 1024;
 }
 
@@ -387,6 +409,8 @@ BENCHMARK(BM_G4Page)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisec
 
 void BM_Jpeg2000GrayPage(benchmark::State& state)
 {
+    // One decoding thread on both sides, whatever the environment asks.
+    unsetenv("OPJ_NUM_THREADS");
     std::vector<uint8_t> chunk(kChunk);
     std::string problem;
     Bytes ours;

@@ -401,6 +401,35 @@ TEST(FaxDecode, ReadByteHandsOutRowsThenTheEnd)
     EXPECT_EQ(-1, filter.ReadByte());
 }
 
+// Bytes taken one at a time and blocks taken by Decode come from the same
+// position: a row begun byte by byte is finished by Decode, and Decode then
+// hands out whole rows and a row in part when the destination ends within
+// it. Rows of 100 pixels (13 bytes, 4 padding bits) with BlackIs1 set and
+// not.
+TEST(FaxDecode, ReadByteAndDecodeShareTheirPosition)
+{
+    for (int32_t blackIs1 : {0, 1}) {
+        const FaxParams params = Params(-1, 100, 0, 0, 1, blackIs1);
+        const Bytes image = MakeBitmap(100, 30, 7, blackIs1 != 0);
+        const Bytes encoded = Encode(&params, image);
+        for (size_t bytesFirst : {size_t(1), size_t(5), size_t(13), size_t(20)}) {
+            SCOPED_TRACE(testing::Message() << "BlackIs1 " << blackIs1 << " bytes first " << bytesFirst);
+            CFaxFilter filter;
+            CDecoder* dec = &filter;
+            Source src{encoded};
+            ASSERT_EQ(1, dec->Init(&src, Source::Read));
+            ASSERT_EQ(13, dec->SetParams(&params));
+            Bytes out;
+            for (size_t i = 0; i < bytesFirst; ++i)
+                out.push_back(uint8_t(filter.ReadByte()));
+            std::vector<int> results;
+            DecodeRecorded(filter, 29, &out, &results);
+            EXPECT_EQ(0, results.back());
+            EXPECT_EQ(image, out);
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Cross-checks with libtiff
 

@@ -102,6 +102,21 @@ TEST(JBig2, DecodesLikeTheReferenceDecoder) {
     }
 }
 
+// The page comes out the same in destinations of any size: single bytes,
+// sizes that leave the inverted copy at odd offsets (the region's rows are
+// 5 bytes), and the whole page at once.
+TEST(JBig2, PageInAnyDestinationSize) {
+    const Bytes expected = Inverted(PbmBody(LoadFixture("jbig2_generic.pbm")));
+    for (uint32_t capacity : {1u, 8u, 13u, 99u, 100u, 4096u}) {
+        SCOPED_TRACE(capacity);
+        Source source{LoadFixture("jbig2_generic.jb2")};
+        Decoded d = DecodeAll(source, nullptr, capacity);
+        EXPECT_EQ(d.bytes, expected);
+        EXPECT_EQ(d.results.back(), 0);
+        EXPECT_EQ(d.results.size(), (expected.size() + capacity - 1) / capacity);
+    }
+}
+
 // Without its global segments the text region has no symbols: the page
 // stays white.
 TEST(JBig2, TextRegionWithoutItsGlobals) {

@@ -87,31 +87,27 @@ TEST(Jpx, CodecChosenByTheFirstByte) {
     EXPECT_TRUE(d.bytes.empty());
 }
 
-// Precision 12 is shifted right by 4; a signed component of precision 8 has
-// 128 added.
-TEST(Jpx, PrecisionAndSign) {
-    Source deep{LoadFixture("jpx_rgb12.j2k")};
-    std::vector<int> reference = Pnm16Body(LoadFixture("jpx_rgb12.ppm"));
+// The 12-bit image's samples shifted right by 4.
+Bytes TwelveBitSamples() {
     Bytes expected;
-    for (int v : reference) expected.push_back(static_cast<uint8_t>(v >> 4));
-    Decoded d = DecodeAll(deep);
-    EXPECT_EQ(d.init, 1);
-    EXPECT_EQ(d.bytes, expected);
-
-    Source signedSource{LoadFixture("jpx_signed.j2k")};
-    expected.clear();
-    for (uint8_t v : LoadFixture("jpx_signed.raw")) expected.push_back(static_cast<uint8_t>(static_cast<int8_t>(v) + 128));
-    d = DecodeAll(signedSource);
-    EXPECT_EQ(d.init, 1);
-    EXPECT_EQ(d.bytes, expected);
+    for (int v : Pnm16Body(LoadFixture("jpx_rgb12.ppm"))) expected.push_back(static_cast<uint8_t>(v >> 4));
+    return expected;
 }
 
-// A component subsampled 2 x 2 is read within its own samples: each of its
-// samples serves the 2 x 2 pixels it covers.
-TEST(Jpx, SubsampledComponentStaysWithinItsSamples) {
+// The signed 8-bit image's samples with 128 added.
+Bytes SignedSamples() {
+    Bytes expected;
+    for (uint8_t v : LoadFixture("jpx_signed.raw")) expected.push_back(static_cast<uint8_t>(static_cast<int8_t>(v) + 128));
+    return expected;
+}
+
+// The 12 x 10 image whose third component is subsampled 2 x 2: each of
+// that component's samples serves the 2 x 2 pixels it covers.
+Bytes SubsampledSamples() {
     const int w = 12, h = 10, cw = 6;
     Bytes planes = LoadFixture("jpx_sub.raw");
-    ASSERT_EQ(planes.size(), size_t(w * h * 2 + cw * 5));
+    EXPECT_EQ(planes.size(), size_t(w * h * 2 + cw * 5));
+    if (planes.size() != size_t(w * h * 2 + cw * 5)) return {};
     Bytes expected;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -120,10 +116,57 @@ TEST(Jpx, SubsampledComponentStaysWithinItsSamples) {
             expected.push_back(planes[2 * w * h + (y / 2) * cw + x / 2]);
         }
     }
+    return expected;
+}
+
+// Precision 12 is shifted right by 4; a signed component of precision 8 has
+// 128 added.
+TEST(Jpx, PrecisionAndSign) {
+    Source deep{LoadFixture("jpx_rgb12.j2k")};
+    Decoded d = DecodeAll(deep);
+    EXPECT_EQ(d.init, 1);
+    EXPECT_EQ(d.bytes, TwelveBitSamples());
+
+    Source signedSource{LoadFixture("jpx_signed.j2k")};
+    d = DecodeAll(signedSource);
+    EXPECT_EQ(d.init, 1);
+    EXPECT_EQ(d.bytes, SignedSamples());
+}
+
+// A component subsampled 2 x 2 is read within its own samples: each of its
+// samples serves the 2 x 2 pixels it covers.
+TEST(Jpx, SubsampledComponentStaysWithinItsSamples) {
     Source source{LoadFixture("jpx_sub.j2k")};
     Decoded d = DecodeAll(source, 7);
     EXPECT_EQ(d.init, 1);
-    EXPECT_EQ(d.bytes, expected);
+    EXPECT_EQ(d.bytes, SubsampledSamples());
+}
+
+// Samples come out the same whatever the destination's size: pixels split
+// over calls, calls of exactly one row (12 pixels of 3 components in the
+// subsampled image), one sample more, and whole images at once.
+TEST(Jpx, SamplesInAnyDestinationSize) {
+    struct Case {
+        const char* stream;
+        Bytes expected;
+    };
+    const Case cases[] = {
+        {"jpx_rgb.j2k", PnmBody(LoadFixture("jpx_rgb.ppm"))},
+        {"jpx_gray.jp2", PnmBody(LoadFixture("jpx_gray.pgm"))},
+        {"jpx_rgb12.j2k", TwelveBitSamples()},
+        {"jpx_signed.j2k", SignedSamples()},
+        {"jpx_sub.j2k", SubsampledSamples()},
+    };
+    for (const Case& c : cases) {
+        for (uint32_t capacity : {2u, 5u, 36u, 37u, 65536u}) {
+            SCOPED_TRACE(testing::Message() << c.stream << " capacity " << capacity);
+            Source source{LoadFixture(c.stream)};
+            Decoded d = DecodeAll(source, capacity);
+            EXPECT_EQ(d.init, 1);
+            EXPECT_EQ(d.bytes, c.expected);
+            EXPECT_EQ(d.results.back(), 0);
+        }
+    }
 }
 
 // A second byte of FF (here a codestream behind a 0 byte): nothing is

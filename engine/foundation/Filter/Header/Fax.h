@@ -40,7 +40,8 @@ public:
 
 protected:
     // Decodes the next row when the current one has been output and returns
-    // its next byte; -1 at the end. Called only by ReadByte.
+    // its next byte; -1 at the end. Called by ReadByte when the current row
+    // is used up.
     virtual int DecodeNextByte();
 
     // The row length; -1 without Init or for Columns outside 1 to kMaxColumns.
@@ -54,8 +55,10 @@ protected:
     int EncodeBlock(const uint8_t* data, int32_t length) override;
     // Writes the end-of-block code when asked for, pads and flushes.
     int EncodeEOD_W() override;
-    // Fills the buffer through ReadByte: the row length while rows follow,
-    // 0 at the end, -1 when a read of the source fails.
+    // Fills the buffer with the bytes ReadByte would give, whole rows at a
+    // time: what is left of the current row, then further rows, each decoded
+    // straight into the buffer when it fits. The row length while rows
+    // follow, 0 at the end, -1 when a read of the source fails.
     int DecodeBlock(uint8_t* buffer, uint32_t* length) override;
 
 private:
@@ -72,6 +75,9 @@ private:
     // Decoder: the bit reader over the read buffer. Bits past the end of the
     // source look like 0 bits but cannot be consumed.
     bool NextSourceByte(uint8_t* byte);
+    // Moves source bytes into the bit buffer: all it can hold of the read
+    // buffer, then further reads until it has n bits or the source ends.
+    void RefillBits(uint32_t n);
     uint64_t LookBits(uint32_t n);
     bool EatBits(uint32_t n);
     bool SkipZerosAndEOL();
@@ -82,10 +88,11 @@ private:
     bool ReadRun(int black, int32_t* run);
     bool DecodeRow1D();
     bool DecodeRow2D();
-    bool DecodeRow();
+    // Decodes the next row into `row` (the row length); false at the end.
+    bool DecodeRow(uint8_t* row);
     // Repairs, looks for the EOL and the end of the block after a row.
     void FinishRow();
-    void RenderRow();
+    void RenderRow(uint8_t* row);
 
     // Parameters.
     int32_t m_k = 0;
@@ -125,6 +132,6 @@ private:
     uint32_t m_rowCount = 0;
     bool m_eof = false;
     bool m_failed = false;                  // a read of the source failed
-    std::unique_ptr<uint8_t[]> m_rowBytes;  // the decoded row
+    std::unique_ptr<uint8_t[]> m_rowBytes;  // the row being handed out in part
     uint32_t m_rowPos = 0;                  // next byte of it to hand out
 };

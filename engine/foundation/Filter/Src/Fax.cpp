@@ -136,7 +136,7 @@ struct DecodeTables {
     Entry mode[1u << kModeLook];
 };
 
-void AddCode(Entry* table, uint32_t look, const Code& code, int value)
+constexpr void AddCode(Entry* table, uint32_t look, const Code& code, int value)
 {
     const uint32_t spare = look - code.len;
     const uint32_t first = uint32_t(code.bits) << spare;
@@ -144,55 +144,54 @@ void AddCode(Entry* table, uint32_t look, const Code& code, int value)
         table[first + i] = Entry{int16_t(value), code.len};
 }
 
-const DecodeTables& Tables()
+constexpr DecodeTables MakeTables()
 {
-    static const DecodeTables* tables = [] {
-        auto* t = new DecodeTables{};
-        for (int run = 0; run < 64; ++run) {
-            AddCode(t->white, kWhiteLook, kWhiteTerm[run], run);
-            AddCode(t->black, kBlackLook, kBlackTerm[run], run);
-        }
-        for (int i = 0; i < 27; ++i) {
-            AddCode(t->white, kWhiteLook, kWhiteMakeUp[i], 64 * (i + 1));
-            AddCode(t->black, kBlackLook, kBlackMakeUp[i], 64 * (i + 1));
-        }
-        for (int i = 0; i < 13; ++i) {
-            AddCode(t->white, kWhiteLook, kExtMakeUp[i], 64 * (i + 28));
-            AddCode(t->black, kBlackLook, kExtMakeUp[i], 64 * (i + 28));
-        }
-        AddCode(t->mode, kModeLook, kPassCode, kModePass);
-        AddCode(t->mode, kModeLook, kHorizontalCode, kModeHorizontal);
-        const Mode vertical[7] = {kModeVL3, kModeVL2, kModeVL1, kModeV0, kModeVR1, kModeVR2, kModeVR3};
-        for (int i = 0; i < 7; ++i)
-            AddCode(t->mode, kModeLook, kVerticalCodes[i], vertical[i]);
-        return t;
-    }();
-    return *tables;
+    DecodeTables t{};
+    for (int run = 0; run < 64; ++run) {
+        AddCode(t.white, kWhiteLook, kWhiteTerm[run], run);
+        AddCode(t.black, kBlackLook, kBlackTerm[run], run);
+    }
+    for (int i = 0; i < 27; ++i) {
+        AddCode(t.white, kWhiteLook, kWhiteMakeUp[i], 64 * (i + 1));
+        AddCode(t.black, kBlackLook, kBlackMakeUp[i], 64 * (i + 1));
+    }
+    for (int i = 0; i < 13; ++i) {
+        AddCode(t.white, kWhiteLook, kExtMakeUp[i], 64 * (i + 28));
+        AddCode(t.black, kBlackLook, kExtMakeUp[i], 64 * (i + 28));
+    }
+    AddCode(t.mode, kModeLook, kPassCode, kModePass);
+    AddCode(t.mode, kModeLook, kHorizontalCode, kModeHorizontal);
+    const Mode vertical[7] = {kModeVL3, kModeVL2, kModeVL1, kModeV0, kModeVR1, kModeVR2, kModeVR3};
+    for (int i = 0; i < 7; ++i)
+        AddCode(t.mode, kModeLook, kVerticalCodes[i], vertical[i]);
+    return t;
 }
+constexpr DecodeTables kTables = MakeTables();
 
-// Sets the bits of pixels [from, to) of a row to 1.
-void SetBits(uint8_t* row, uint32_t from, uint32_t to)
+// Gives pixels [from, to) of a row the bit value of `fill` (0x00 or 0xFF):
+// the partial bytes at either end through masks, the bytes between whole.
+inline void FillBits(uint8_t* row, uint32_t from, uint32_t to, uint8_t fill)
 {
-    while (from < to && (from & 7) != 0) {
-        row[from >> 3] |= uint8_t(0x80 >> (from & 7));
-        ++from;
+    if (from >= to)
+        return;
+    uint32_t first = from >> 3;
+    const uint32_t last = (to - 1) >> 3;
+    const uint8_t head = uint8_t(0xFF >> (from & 7));
+    const uint8_t tail = uint8_t(0xFF << (7 - ((to - 1) & 7)));
+    if (first == last) {
+        const uint8_t mask = head & tail;
+        row[first] = uint8_t((row[first] & ~mask) | (fill & mask));
+        return;
     }
-    while (to - from >= 8) {
-        row[from >> 3] = 0xFF;
-        from += 8;
-    }
-    while (from < to) {
-        row[from >> 3] |= uint8_t(0x80 >> (from & 7));
-        ++from;
-    }
+    row[first] = uint8_t((row[first] & ~head) | (fill & head));
+    for (++first; first < last; ++first)
+        row[first] = fill;
+    row[last] = uint8_t((row[last] & ~tail) | (fill & tail));
 }
 
 }  // namespace
 
-CFaxFilter::CFaxFilter()
-{
-    Tables();
-}
+CFaxFilter::CFaxFilter() = default;
 
 CFaxFilter::~CFaxFilter() = default;
 
@@ -535,26 +534,41 @@ bool CFaxFilter::NextSourceByte(uint8_t* byte)
     return true;
 }
 
-uint64_t CFaxFilter::LookBits(uint32_t n)
+void CFaxFilter::RefillBits(uint32_t n)
 {
+    // Whole bytes already read from the source go in while they fit; the
+    // source is asked for more only when they do not make up n bits.
+    while (m_bitCount <= 56 && m_readPos < m_readFill) {
+        m_bitBuffer = (m_bitBuffer << 8) | m_readBuffer[m_readPos++];
+        m_bitCount += 8;
+    }
     uint8_t byte = 0;
     while (m_bitCount < n && NextSourceByte(&byte)) {
         m_bitBuffer = (m_bitBuffer << 8) | byte;
         m_bitCount += 8;
     }
-    if (m_bitCount >= n)
-        return (m_bitBuffer >> (m_bitCount - n)) & ((uint64_t(1) << n) - 1);
-    // Past the end of the source: 0 bits.
-    return (m_bitBuffer << (n - m_bitCount)) & ((uint64_t(1) << n) - 1);
 }
 
-bool CFaxFilter::EatBits(uint32_t n)
+inline uint64_t CFaxFilter::LookBits(uint32_t n)
 {
-    LookBits(n);
     if (m_bitCount < n)
-        return false;
+        RefillBits(n);
+    const uint64_t mask = (uint64_t(1) << n) - 1;
+    if (m_bitCount >= n)
+        return (m_bitBuffer >> (m_bitCount - n)) & mask;
+    // Past the end of the source: 0 bits.
+    return (m_bitBuffer << (n - m_bitCount)) & mask;
+}
+
+inline bool CFaxFilter::EatBits(uint32_t n)
+{
+    if (m_bitCount < n) {
+        RefillBits(n);
+        if (m_bitCount < n)
+            return false;
+    }
+    // Bits above the count are left in the buffer: LookBits masks them off.
     m_bitCount -= n;
-    m_bitBuffer &= (uint64_t(1) << m_bitCount) - 1;
     return true;
 }
 
@@ -594,7 +608,7 @@ bool CFaxFilter::EOLAhead(bool requireSecond)
 
 bool CFaxFilter::ReadRun(int black, int32_t* run)
 {
-    const Entry* table = black ? Tables().black : Tables().white;
+    const Entry* table = black ? kTables.black : kTables.white;
     const uint32_t look = black ? kBlackLook : kWhiteLook;
     // Runs past the row end are all alike; the cap keeps the sum in range.
     const int32_t cap = m_columns + 1;
@@ -671,7 +685,7 @@ bool CFaxFilter::DecodeRow2D()
     int32_t cur = 0;
     line[0] = 0;
     while (line[a0] < columns) {
-        const Entry& e = Tables().mode[LookBits(kModeLook)];
+        const Entry& e = kTables.mode[LookBits(kModeLook)];
         if (e.len == 0) {
             // Not a mode code: the data ends here.
             m_eof = true;
@@ -734,7 +748,7 @@ bool CFaxFilter::DecodeRow2D()
     return true;
 }
 
-bool CFaxFilter::DecodeRow()
+bool CFaxFilter::DecodeRow(uint8_t* row)
 {
     if (m_rowCount == 0) {
         // Zero bits and an EOL before the first row, then its tag.
@@ -755,7 +769,7 @@ bool CFaxFilter::DecodeRow()
     if (!ok)
         return false;  // a row cut off by the end of the data is dropped
     FinishRow();
-    RenderRow();
+    RenderRow(row);
     ++m_rowCount;
     return true;
 }
@@ -850,25 +864,23 @@ void CFaxFilter::FinishRow()
     }
 }
 
-void CFaxFilter::RenderRow()
+void CFaxFilter::RenderRow(uint8_t* row)
 {
-    uint8_t* row = m_rowBytes.get();
     const uint32_t columns = uint32_t(m_columns);
-    // Black pixels and the bits after the last pixel are 0.
-    std::memset(row, 0, m_rowLength);
+    // The row starts white; black goes over the black runs, over any part
+    // the changing elements leave uncovered and over the bits after the last
+    // pixel. Black is 0 bits, or 1 bits with BlackIs1.
+    const uint8_t black = m_blackIs1 ? 0xFF : 0x00;
+    std::memset(row, ~black & 0xFF, m_rowLength);
     uint32_t pos = 0;
     const int32_t* line = m_codingLine.get();
     for (uint32_t i = 1; i <= m_a0 && pos < columns; ++i) {
         const uint32_t end = uint32_t(std::clamp<int32_t>(line[i], int32_t(pos), int32_t(columns)));
-        if (i & 1)
-            SetBits(row, pos, end);
+        if ((i & 1) == 0)
+            FillBits(row, pos, end, black);
         pos = end;
     }
-    if (m_blackIs1) {
-        for (uint32_t i = 0; i < m_rowLength; ++i)
-            row[i] = uint8_t(~row[i]);
-    }
-    m_rowPos = 0;
+    FillBits(row, pos, m_rowLength * 8, black);
 }
 
 int CFaxFilter::DecodeNextByte()
@@ -876,10 +888,11 @@ int CFaxFilter::DecodeNextByte()
     if (m_rowPos >= m_rowLength) {
         if (m_eof || !m_decodeReady)
             return -1;
-        if (!DecodeRow()) {
+        if (!DecodeRow(m_rowBytes.get())) {
             m_eof = true;
             return -1;
         }
+        m_rowPos = 0;
     }
     return m_rowBytes[m_rowPos++];
 }
@@ -897,14 +910,28 @@ int CFaxFilter::DecodeBlock(uint8_t* buffer, uint32_t* length)
         return -1;
     if (*length > 0 && buffer == nullptr)
         return -1;
+    const uint32_t room = *length;
     uint32_t n = 0;
-    while (n < *length) {
-        const int byte = ReadByte();
-        if (byte < 0) {
+    while (n < room) {
+        if (m_rowPos < m_rowLength) {
+            const uint32_t take = std::min(room - n, m_rowLength - m_rowPos);
+            std::memcpy(buffer + n, m_rowBytes.get() + m_rowPos, take);
+            m_rowPos += take;
+            n += take;
+            continue;
+        }
+        // A row that fits goes straight to the buffer, handed out whole;
+        // one that does not is kept to be handed out in part.
+        const bool fits = room - n >= m_rowLength;
+        if (m_eof || !DecodeRow(fits ? buffer + n : m_rowBytes.get())) {
+            m_eof = true;
             *length = n;
             return m_failed ? -1 : 0;
         }
-        buffer[n++] = uint8_t(byte);
+        if (fits)
+            n += m_rowLength;
+        else
+            m_rowPos = 0;
     }
     return int(m_rowLength);
 }

@@ -232,6 +232,19 @@ private:
     }
 };
 
+// Copies n bytes inverted, a word at a time: the codec's page has black as
+// 1 bits, the filter's output black as 0 bits.
+void InvertBytes(const uint8_t* from, uint8_t* to, size_t n) {
+    size_t i = 0;
+    for (; n - i >= sizeof(uint64_t); i += sizeof(uint64_t)) {
+        uint64_t word;
+        std::memcpy(&word, from + i, sizeof word);
+        word = ~word;
+        std::memcpy(to + i, &word, sizeof word);
+    }
+    for (; i < n; ++i) to[i] = static_cast<uint8_t>(~from[i]);
+}
+
 // Reads the source until a read delivers nothing, kReadSize bytes per read
 // through the read buffer. False when the source exceeds the bound or
 // memory runs out.
@@ -364,7 +377,7 @@ int JBig2De::Decode(uint8_t* destination, uint32_t* length) {
     const uint8_t* data = d->page->data;
     size_t n = destination && data ? std::min<size_t>(*length, total - d->next) : 0;
     if (!data) d->next = total;
-    for (size_t i = 0; i < n; ++i) destination[i] = static_cast<uint8_t>(~data[d->next + i]);
+    if (n > 0) InvertBytes(data + d->next, destination, n);
     d->next += n;
     *length = static_cast<uint32_t>(n);
     if (d->next < total) return 1;

@@ -276,7 +276,18 @@ struct CJpxDe::Impl {
         const uint32_t precision = std::min<OPJ_UINT32>(first.prec, 62);
         offset = first.sgnd && precision > 0 ? int64_t{1} << (precision - 1) : 0;
         shift = precision > 8 ? precision - 8 : 0;
+        narrow = precision <= 32;
         rows.assign(image->numcomps, nullptr);
+        columns.assign(image->numcomps, ColumnStep{});
+        for (uint32_t c = 0; c < image->numcomps; ++c) {
+            const opj_image_comp_t& comp = image->comps[c];
+            ColumnStep& step = columns[c];
+            step.mapped = comp.w != first.w || comp.h != first.h;
+            const uint64_t from = std::max<OPJ_UINT32>(first.dx, 1);
+            const uint64_t to = std::max<OPJ_UINT32>(comp.dx, 1);
+            step.whole = from / to;
+            step.part = from % to;
+        }
         preparedRow = UINT32_MAX;
     }
 
@@ -292,7 +303,7 @@ struct CJpxDe::Impl {
                 continue;
             }
             uint64_t cy = y;
-            if (comp.w != first.w || comp.h != first.h) {
+            if (columns[c].mapped) {
                 uint64_t gy = (uint64_t{first.y0} + y) * std::max<OPJ_UINT32>(first.dy, 1);
                 gy /= std::max<OPJ_UINT32>(comp.dy, 1);
                 cy = gy > comp.y0 ? std::min<uint64_t>(gy - comp.y0, comp.h - 1) : 0;
@@ -302,26 +313,91 @@ struct CJpxDe::Impl {
         preparedRow = y;
     }
 
+    // The 8-bit form of a sample of the first component's precision.
+    uint8_t Convert(OPJ_INT32 sample) const {
+        if (narrow) {
+            // The 8 bits kept lie within the low 32 bits of the sum.
+            return static_cast<uint8_t>((static_cast<uint32_t>(sample) + static_cast<uint32_t>(offset)) >> shift);
+        }
+        return static_cast<uint8_t>(((int64_t{sample} + offset) >> shift) & 0xFF);
+    }
+
+    // The column of component c's samples at gx, a column of the reference
+    // grid in the component's sample distances, kept within the component.
+    uint64_t MappedColumn(uint32_t c, uint64_t gx) const {
+        const opj_image_comp_t& comp = image->comps[c];
+        return gx > comp.x0 ? std::min<uint64_t>(gx - comp.x0, comp.w - 1) : 0;
+    }
+
     // The 8-bit form of component c's sample under column x of the prepared
     // row.
     uint8_t Sample(uint32_t c, uint32_t x) const {
         const OPJ_INT32* row = rows[c];
         if (!row) return 0;
-        const opj_image_comp_t& comp = image->comps[c];
-        const opj_image_comp_t& first = image->comps[0];
         uint64_t cx = x;
-        if (comp.w != first.w || comp.h != first.h) {
-            uint64_t gx = (uint64_t{first.x0} + x) * std::max<OPJ_UINT32>(first.dx, 1);
-            gx /= std::max<OPJ_UINT32>(comp.dx, 1);
-            cx = gx > comp.x0 ? std::min<uint64_t>(gx - comp.x0, comp.w - 1) : 0;
+        if (columns[c].mapped) {
+            const opj_image_comp_t& first = image->comps[0];
+            const uint64_t gx = (uint64_t{first.x0} + x) * std::max<OPJ_UINT32>(first.dx, 1) /
+                                std::max<OPJ_UINT32>(image->comps[c].dx, 1);
+            cx = MappedColumn(c, gx);
         }
-        const int64_t value = (int64_t{row[cx]} + offset) >> shift;
-        return static_cast<uint8_t>(value & 0xFF);
+        return Convert(row[cx]);
     }
+
+    // Writes the samples of pixels [x, x + count) of the prepared row to out,
+    // components interleaved, a component at a time. A mapped component's
+    // reference grid column advances by the step of the two sample
+    // distances instead of a division per sample.
+    void ConvertPixels(uint32_t x, uint32_t count, uint8_t* out) const {
+        const uint32_t components = image->numcomps;
+        const opj_image_comp_t& first = image->comps[0];
+        for (uint32_t c = 0; c < components; ++c) {
+            const OPJ_INT32* row = rows[c];
+            uint8_t* o = out + c;
+            if (!row) {
+                for (uint32_t i = 0; i < count; ++i) o[size_t{i} * components] = 0;
+                continue;
+            }
+            const ColumnStep& step = columns[c];
+            if (!step.mapped) {
+                const OPJ_INT32* from = row + x;
+                if (components == 1) {
+                    for (uint32_t i = 0; i < count; ++i) o[i] = Convert(from[i]);
+                } else {
+                    for (uint32_t i = 0; i < count; ++i) o[size_t{i} * components] = Convert(from[i]);
+                }
+                continue;
+            }
+            const uint64_t to = std::max<OPJ_UINT32>(image->comps[c].dx, 1);
+            const uint64_t grid = (uint64_t{first.x0} + x) * std::max<OPJ_UINT32>(first.dx, 1);
+            uint64_t gx = grid / to;
+            uint64_t rest = grid % to;
+            for (uint32_t i = 0; i < count; ++i) {
+                o[size_t{i} * components] = Convert(row[MappedColumn(c, gx)]);
+                gx += step.whole;
+                rest += step.part;
+                if (rest >= to) {
+                    rest -= to;
+                    ++gx;
+                }
+            }
+        }
+    }
+
+    // How a component's columns follow the first component's: `mapped` when
+    // its size differs, then the first component's sample distance over its
+    // own as a whole part and a remainder.
+    struct ColumnStep {
+        bool mapped = false;
+        uint64_t whole = 0;
+        uint64_t part = 0;
+    };
 
     int64_t offset = 0;
     uint32_t shift = 0;
+    bool narrow = true;                  // precision of 32 bits or less
     std::vector<const OPJ_INT32*> rows;  // per component, for preparedRow
+    std::vector<ColumnStep> columns;     // per component
     uint32_t preparedRow = UINT32_MAX;
 };
 
@@ -362,15 +438,27 @@ int CJpxDe::Decode(uint8_t* destination, uint32_t* length) {
     const uint32_t components = d->image->numcomps;
     const uint32_t capacity = destination ? *length : 0;
     uint32_t n = 0;
+    // Takes one sample, the pixel's components in order.
+    auto one = [&] {
+        destination[n++] = d->Sample(d->component, d->column);
+        if (++d->component == components) {
+            d->component = 0;
+            ++d->column;
+        }
+    };
     while (n < capacity && d->row < first.h && first.w > 0) {
         if (d->preparedRow != d->row) d->PrepareRow(d->row);
-        while (n < capacity && d->column < first.w) {
-            destination[n++] = d->Sample(d->component, d->column);
-            if (++d->component == components) {
-                d->component = 0;
-                ++d->column;
-            }
+        // A pixel begun by the previous call, then the whole pixels that
+        // fit, then the part of one that fits.
+        while (n < capacity && d->component != 0) one();
+        const uint32_t pixels = static_cast<uint32_t>(
+            std::min<uint64_t>((capacity - n) / components, first.w - d->column));
+        if (pixels > 0) {
+            d->ConvertPixels(d->column, pixels, destination + n);
+            n += pixels * components;
+            d->column += pixels;
         }
+        while (n < capacity && d->column < first.w) one();
         if (d->column == first.w) {
             d->column = 0;
             ++d->row;
