@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <time.h>
 
 #include <benchmark/benchmark.h>
@@ -335,6 +336,17 @@ double ThreadSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
+// Keeps freed memory in the process. Both sides allocate the same large
+// buffers (the codec's page or sample planes) on every decode; left to the
+// allocator they are mapped afresh each time, and the page faults that
+// follow cost as much as the decode on a virtual machine and vary from run
+// to run. With the memory kept, the times are those of the decoding.
+void KeepFreedMemory()
+{
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+}
+
 // Times `library` and `ours` alternately, `ours` reported as the iteration
 // time; an empty `problem` lets the timing run.
 void Paired(benchmark::State& state, const std::string& problem, size_t pageBytes, size_t codedBytes,
@@ -344,6 +356,7 @@ void Paired(benchmark::State& state, const std::string& problem, size_t pageByte
         state.SkipWithError(problem.c_str());
         return;
     }
+    KeepFreedMemory();
     using Clock = std::chrono::steady_clock;
     double bestLibrary = 1e30;
     double bestOurs = 1e30;
