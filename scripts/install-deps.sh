@@ -10,6 +10,8 @@ PACKAGES=(
   # engine libraries
   zlib1g-dev libssl-dev libjpeg-dev libopenjp2-7-dev libjbig2dec0-dev
   libexpat1-dev libtinyxml-dev
+  # rendering back end: drawing surfaces and image decoders
+  libcairo2-dev libpixman-1-dev libpng-dev libtiff-dev libgif-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libtiff-dev
 )
