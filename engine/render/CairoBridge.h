@@ -1,0 +1,37 @@
+// Where the back end's own objects meet Cairo: replaying a path into a
+// context, applying a paint, drawing a path with a paint, and Cairo surfaces
+// over bitmaps. The only header of the library that includes cairo.h; the
+// output systems' sources include it, nothing widely included does.
+#pragma once
+
+#include <cairo.h>
+
+#include "render/RenderPaint.h"
+#include "render/RenderPath.h"
+#include "render/RenderTypes.h"
+
+class CRenderBitmap;
+
+cairo_matrix_t ToCairoMatrix(const CRenderMatrix& m);
+
+// Replaces the context's current path by the path and sets its fill rule.
+void ReplayPath(cairo_t* cr, const CRenderPath& path);
+
+// Sets source, antialiasing, operator and the stroke settings of the paint.
+// A hairline (width 0) becomes one device pixel at the current transform,
+// and the dash lengths go to Cairo as given (an odd count repeats).
+void ApplyPaint(cairo_t* cr, const CRenderPaint& paint);
+
+// Fills and/or strokes the path as the paint's style says. A paint with a
+// shader and an alpha below 255 draws the shader with that alpha. Paths
+// with non-finite points are not drawn (Cairo's error state would blank the
+// rest of the drawing).
+void DrawPathWithPaint(cairo_t* cr, const CRenderPath& path, const CRenderPaint& paint);
+
+// An image surface over an ARGB32 bitmap's own pixels (the bitmap must
+// outlive it), or over a new expanded copy of an Index8 bitmap. Null for a
+// bitmap without pixels. The caller destroys it.
+cairo_surface_t* CreateSurfaceForBitmap(CRenderBitmap& bitmap);
+// A new image surface holding an ARGB32 copy of the bitmap (an Index8
+// bitmap expanded); null without pixels. The caller destroys it.
+cairo_surface_t* CreateSurfaceCopyOfBitmap(const CRenderBitmap& bitmap);
