@@ -45,7 +45,7 @@ struct Job {
     ImageDecodeMode mode;
     ImageSampling sampling;
     ImageSampling rest;  // the part of the sampling taken by hand
-    bool ok;
+    int32_t rowsDone;    // output rows written
 };
 
 Job* Owner(j_common_ptr cinfo) { return static_cast<Job*>(cinfo->client_data); }
@@ -133,8 +133,6 @@ int DoDecode(Job* job) {
     job->bitmap->SetOpaque(true);
     if (job->mode == kDecodeBounds) return 1;
     if (!job->bitmap->AllocPixels()) return 0;
-    // Rows the data never reaches stay white rather than undefined.
-    std::memset(job->bitmap->Pixels(), 0xFF, job->bitmap->RowBytes() * size_t(outH));
 
     if (!jpeg_start_decompress(&c)) return 0;
     int comps = c.output_components;
@@ -142,10 +140,21 @@ int DoDecode(Job* job) {
                                             c.output_width * comps, 1);
     bool inverted = cmyk && c.saw_Adobe_marker;
     int32_t srcW = static_cast<int32_t>(c.output_width), srcH = static_cast<int32_t>(c.output_height);
+    // Colour rows that need no sampling across go straight into the bitmap:
+    // the codec writes blue, green, red and an opaque fourth byte.
+    bool direct = !grey && !cmyk && job->rest.x == 1 && outW == srcW;
     while (c.output_scanline < c.output_height) {
         int32_t y = static_cast<int32_t>(c.output_scanline), outY;
+        bool sampled = job->rest.SampledRow(y, srcH, &outY);
+        if (sampled && direct) {
+            JSAMPROW target = reinterpret_cast<JSAMPROW>(job->bitmap->Row32(outY));
+            if (jpeg_read_scanlines(&c, &target, 1) != 1) break;
+            job->rowsDone = outY + 1;
+            continue;
+        }
         if (jpeg_read_scanlines(&c, row, 1) != 1) break;
-        if (!job->rest.SampledRow(y, srcH, &outY)) continue;
+        if (!sampled) continue;
+        job->rowsDone = outY + 1;
         uint32_t* dst = job->bitmap->Row32(outY);
         const JSAMPLE* src = row[0];
         for (int32_t ox = 0; ox < outW; ++ox) {
@@ -162,6 +171,8 @@ int DoDecode(Job* job) {
             }
         }
     }
+    // Rows the data never reached stay white rather than undefined.
+    for (int32_t y = job->rowsDone; y < outH; ++y) std::memset(job->bitmap->Row32(y), 0xFF, job->bitmap->RowBytes());
     jpeg_abort_decompress(&c);
     return 1;
 }

@@ -7,8 +7,13 @@
 #include <tiffio.h>
 #include <jpeglib.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include "ImageFixtures.h"
 #include "RenderTestSupport.h"
@@ -416,6 +421,105 @@ TEST(ImageDecoderTest, PixelCapIsCheckedBeforeAllocating) {
         EXPECT_TRUE(Decode(files[i], b, kDecodePixels, ImageSampling::Of(2, 2))) << FormatOf(files[i]);
     }
     SetImagePixelCap(saved);
+}
+
+}  // namespace
+
+namespace {
+
+std::string DataPath(const std::string& relative) {
+    const char* root = std::getenv("LECTRA_TEST_DATA");
+    return std::string(root ? root : "tests/data") + "/" + relative;
+}
+
+Bytes ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A binary PNM file's samples (P5 grey or P6 colour, maxval 255).
+Bytes PnmSamples(const Bytes& file, int* width, int* height) {
+    std::string head(file.begin(), file.begin() + std::min<size_t>(file.size(), 64));
+    int fields = 0, values[3] = {};
+    size_t i = 2;
+    while (fields < 3 && i < head.size()) {
+        while (i < head.size() && std::isspace(static_cast<unsigned char>(head[i]))) ++i;
+        int v = 0;
+        while (i < head.size() && std::isdigit(static_cast<unsigned char>(head[i]))) v = v * 10 + (head[i++] - '0');
+        values[fields++] = v;
+    }
+    *width = values[0];
+    *height = values[1];
+    return Bytes(file.begin() + static_cast<long>(i + 1), file.end());
+}
+
+TEST(ImageDecoderTest, JpegMatchesTheReferenceDecoder) {
+    // Streams made by cjpeg and decoded by djpeg (tests/data/filter): the
+    // same codec settings give the same samples.
+    for (const char* name : {"dct_baseline", "dct_progressive", "dct_gray"}) {
+        Bytes jpeg = ReadFile(DataPath(std::string("filter/") + name + ".jpg"));
+        bool grey = std::string(name) == "dct_gray";
+        Bytes pnm = ReadFile(DataPath(std::string("filter/") + name + (grey ? ".pgm" : ".ppm")));
+        ASSERT_FALSE(jpeg.empty()) << name;
+        int w = 0, h = 0;
+        Bytes ref = PnmSamples(pnm, &w, &h);
+        CRenderBitmap b;
+        ASSERT_TRUE(Decode(jpeg, b)) << name;
+        ASSERT_EQ(b.Width(), w);
+        ASSERT_EQ(b.Height(), h);
+        int comps = grey ? 1 : 3;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* s = ref.data() + (size_t(y) * w + x) * comps;
+                uint32_t want = grey ? Opaque(s[0], s[0], s[0]) : Opaque(s[0], s[1], s[2]);
+                ASSERT_EQ(b.PixelAt(x, y), want) << name << " " << x << "," << y;
+            }
+        }
+    }
+    // CMYK stored inverted under an Adobe marker: red = c' x k' / 255 of the
+    // stored samples (the raw file holds them as the codec reads them).
+    Bytes cmyk = ReadFile(DataPath("filter/dct_cmyk.jpg"));
+    Bytes raw = ReadFile(DataPath("filter/dct_cmyk.raw"));
+    CRenderBitmap b;
+    ASSERT_TRUE(Decode(cmyk, b));
+    ASSERT_EQ(raw.size(), size_t(b.Width()) * b.Height() * 4);
+    for (int i = 0; i < b.Width() * b.Height(); i += 7) {
+        const uint8_t* s = raw.data() + size_t(i) * 4;
+        uint32_t c = b.PixelAt(i % b.Width(), i / b.Width());
+        EXPECT_NEAR(PixelMath::Red(c), s[0] * s[3] / 255.0, 1) << i;
+        EXPECT_NEAR(PixelMath::Blue(c), s[2] * s[3] / 255.0, 1) << i;
+    }
+}
+
+TEST(ImageDecoderTest, FuzzSeedsWrittenFromTheFormatsDecode) {
+    // The fuzz seeds are written by tools/render-fixtures/make_fuzz_seeds.py
+    // from the formats' descriptions; each holds the test pattern (or known
+    // colours) behind a sampling byte.
+    std::string corpus = DataPath("../../fuzz/corpus/");
+    auto decoded = [&](const std::string& file, CRenderBitmap& b) {
+        Bytes bytes = ReadFile(corpus + file);
+        if (bytes.empty()) return false;
+        return Decode(Bytes(bytes.begin() + 1, bytes.end()), b);
+    };
+    CRenderBitmap png, tiff, gif, grey;
+    ASSERT_TRUE(decoded("png/rgb_4x3", png));
+    ExpectPattern(png, 4, 3);
+    ASSERT_TRUE(decoded("tiff/rgb_3x2", tiff));
+    ExpectPattern(tiff, 3, 2);
+    ASSERT_TRUE(decoded("tiff/grey_65x64_index8", grey));
+    EXPECT_EQ(grey.GetFormat(), CRenderBitmap::kIndex8);
+    EXPECT_EQ(grey.PixelAt(64, 63), Opaque(uint8_t((63 * 65 + 64) * 7), uint8_t((63 * 65 + 64) * 7), uint8_t((63 * 65 + 64) * 7)));
+    CRenderBitmap mm;
+    ASSERT_TRUE(decoded("tiff/grey_8x8_mm", mm));
+    for (const char* name : {"gif/plain_4x5", "gif/interlaced_sampled"}) {
+        ASSERT_TRUE(decoded(name, gif)) << name;
+        EXPECT_EQ(gif.PixelAt(1, 0), Opaque(255, 0, 0)) << name;
+        EXPECT_EQ(gif.PixelAt(3, 4), Opaque(0, 0, 255)) << name;  // (3 + 4) % 4
+    }
+    CRenderBitmap offset;
+    ASSERT_TRUE(decoded("gif/offset_transparent", offset));
+    EXPECT_EQ(offset.PixelAt(2, 1), 0u);
+    EXPECT_EQ(offset.PixelAt(3, 1), Opaque(255, 0, 0));
 }
 
 }  // namespace

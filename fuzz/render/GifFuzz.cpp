@@ -1,0 +1,8 @@
+// Feeds arbitrary bytes to the GIF decoder: bounds first, then pixels
+// sampled down by the factors the first byte picks.
+#include "RenderFuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    renderfuzz::DecodeWith(GifImageDecoderFactory, data, size);
+    return 0;
+}
