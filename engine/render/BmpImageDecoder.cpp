@@ -51,11 +51,11 @@ struct Channel {
 class BmpImageDecoder : public CImageDecoder {
 public:
     ImageFormat GetFormat() const override { return kImageFormatBMP; }
-    bool Decode(CDecoderStream& stream, CRenderBitmap& bitmap, ImageDecodeMode mode,
-                const ImageSampling& sampling) override;
+    bool onDecode(CDecoderStream& stream, CRenderBitmap& bitmap, ImageDecodeMode mode,
+                  const ImageSampling& sampling) override;
 };
 
-bool BmpImageDecoder::Decode(CDecoderStream& stream, CRenderBitmap& bitmap, ImageDecodeMode mode,
+bool BmpImageDecoder::onDecode(CDecoderStream& stream, CRenderBitmap& bitmap, ImageDecodeMode mode,
                              const ImageSampling& sampling) {
     uint8_t head[kFileHeaderSize + kMaxHeaderSize] = {};
     if (!stream.ReadFully(head, kFileHeaderSize + 4)) return false;

@@ -39,11 +39,9 @@ bool Fail(int code) {
 class GifImageDecoder : public CImageDecoder {
 public:
     ImageFormat GetFormat() const override { return kImageFormatGIF; }
-    bool Decode(CDecoderStream& stream, CRenderBitmap& bitmap, ImageDecodeMode mode,
-                const ImageSampling& sampling) override {
-        bool ok = Read(stream, bitmap, mode, sampling);
-        if (!ok) bitmap.Reset();
-        return ok;
+    bool onDecode(CDecoderStream& stream, CRenderBitmap& bitmap, ImageDecodeMode mode,
+                  const ImageSampling& sampling) override {
+        return Read(stream, bitmap, mode, sampling);
     }
 
 private:

@@ -93,13 +93,17 @@ CImageDecoder* FindImageDecoder(CDecoderStream& stream) {
     return nullptr;
 }
 
+bool CImageDecoder::Decode(CDecoderStream& stream, CRenderBitmap& bitmap, ImageDecodeMode mode,
+                           const ImageSampling& sampling) {
+    if (onDecode(stream, bitmap, mode, sampling)) return true;
+    bitmap.Reset();
+    return false;
+}
+
 bool DecodeImageStream(CDecoderStream& stream, CRenderBitmap& bitmap, ImageDecodeMode mode,
                        const ImageSampling& sampling) {
     std::unique_ptr<CImageDecoder> decoder(FindImageDecoder(stream));
-    if (!decoder) return false;
-    if (decoder->Decode(stream, bitmap, mode, sampling)) return true;
-    bitmap.Reset();
-    return false;
+    return decoder && decoder->Decode(stream, bitmap, mode, sampling);
 }
 
 void ReportImageDecoderMessage(const char* decoder, const char* message) {

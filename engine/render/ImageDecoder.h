@@ -48,11 +48,16 @@ public:
     virtual ~CImageDecoder() = default;
     virtual ImageFormat GetFormat() const = 0;
     // Reads the stream (from its start) into the bitmap; false for an image
-    // that cannot be read, leaving the bitmap empty. A decoder never reads
-    // past the stream's end and checks the size against the image pixel cap
-    // (RenderLimits.h) before allocating.
-    virtual bool Decode(CDecoderStream& stream, CRenderBitmap& bitmap, ImageDecodeMode mode,
-                        const ImageSampling& sampling) = 0;
+    // that cannot be read, leaving the bitmap empty.
+    bool Decode(CDecoderStream& stream, CRenderBitmap& bitmap, ImageDecodeMode mode, const ImageSampling& sampling);
+
+protected:
+    // The format's own decoding. A decoder never reads past the stream's end
+    // and checks the size against the image pixel cap (RenderLimits.h)
+    // before allocating; what it leaves in the bitmap after answering false
+    // is dropped.
+    virtual bool onDecode(CDecoderStream& stream, CRenderBitmap& bitmap, ImageDecodeMode mode,
+                          const ImageSampling& sampling) = 0;
 };
 
 // A factory reads the first bytes of the stream and answers a new decoder

@@ -185,8 +185,8 @@ int RunProtected(Job* job) {
 class JpegImageDecoder : public CImageDecoder {
 public:
     ImageFormat GetFormat() const override { return kImageFormatJPEG; }
-    bool Decode(CDecoderStream& stream, CRenderBitmap& bitmap, ImageDecodeMode mode,
-                const ImageSampling& sampling) override {
+    bool onDecode(CDecoderStream& stream, CRenderBitmap& bitmap, ImageDecodeMode mode,
+                  const ImageSampling& sampling) override {
         Job* job = new (std::nothrow) Job();
         if (!job) return false;
         job->stream = &stream;
@@ -200,7 +200,6 @@ public:
         bool ok = RunProtected(job) == 1;
         if (job->created) jpeg_destroy_decompress(&job->cinfo);
         delete job;
-        if (!ok) bitmap.Reset();
         return ok;
     }
 };

@@ -98,8 +98,8 @@ int RunProtected(png_structp png, png_infop info, Job* job, CRenderBitmap& bitma
 class PngImageDecoder : public CImageDecoder {
 public:
     ImageFormat GetFormat() const override { return kImageFormatPNG; }
-    bool Decode(CDecoderStream& stream, CRenderBitmap& bitmap, ImageDecodeMode mode,
-                const ImageSampling& sampling) override {
+    bool onDecode(CDecoderStream& stream, CRenderBitmap& bitmap, ImageDecodeMode mode,
+                  const ImageSampling& sampling) override {
         png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorFn, WarningFn);
         if (!png) return false;
         png_infop info = png_create_info_struct(png);
@@ -110,7 +110,6 @@ public:
         png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
         if (job) delete[] job->rows;
         delete job;
-        if (!ok) bitmap.Reset();
         return ok;
     }
 };

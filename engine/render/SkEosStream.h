@@ -21,7 +21,7 @@ public:
     size_t Read(void* buffer, size_t size) override;
 
     // Null: this stream has no file name.
-    const char* GetFileName() const { return nullptr; }
+    const char* getFileName() const { return nullptr; }
     // True once reads come from a memory copy.
     bool IsReadingCopy() const { return m_copy != nullptr; }
 

@@ -143,7 +143,7 @@ bool ReadImage(TIFF* tif, CRenderBitmap& bitmap, ImageDecodeMode mode) {
 
 }  // namespace
 
-bool SkTIFFImageDecoder::Decode(CDecoderStream& stream, CRenderBitmap& bitmap, ImageDecodeMode mode,
+bool SkTIFFImageDecoder::onDecode(CDecoderStream& stream, CRenderBitmap& bitmap, ImageDecodeMode mode,
                                 const ImageSampling&) {
     Source source{&stream, 0};
     if (!stream.Rewind()) return false;
@@ -158,7 +158,6 @@ bool SkTIFFImageDecoder::Decode(CDecoderStream& stream, CRenderBitmap& bitmap, I
     if (!tif) return false;
     bool ok = ReadImage(tif, bitmap, mode);
     TIFFClose(tif);
-    if (!ok) bitmap.Reset();
     return ok;
 }
 

@@ -14,7 +14,9 @@ public:
     static constexpr int64_t kMaxPixelsFor32Bit = 4096;
 
     ImageFormat GetFormat() const override { return kImageFormatTIFF; }
+
+protected:
     // The whole image is decoded; sampling is not applied.
-    bool Decode(CDecoderStream& stream, CRenderBitmap& bitmap, ImageDecodeMode mode,
-                const ImageSampling& sampling) override;
+    bool onDecode(CDecoderStream& stream, CRenderBitmap& bitmap, ImageDecodeMode mode,
+                  const ImageSampling& sampling) override;
 };

@@ -209,7 +209,7 @@ TEST(OutputImageTest, EngineStreamsAndTheLengthCopy) {
         SkEosStream adapter(file);
         EXPECT_EQ(adapter.GetLength(), png.size());
         EXPECT_FALSE(adapter.IsReadingCopy());
-        EXPECT_EQ(adapter.GetFileName(), nullptr);
+        EXPECT_EQ(adapter.getFileName(), nullptr);
     }
     EXPECT_FALSE(file->IsOpen());  // the adapter closes the stream it read
     int32_t w = 0, h = 0;
