@@ -59,6 +59,11 @@ TEST_F(FontManagerTest, RegistrationRulesAndBuiltInTables) {
     EXPECT_EQ(PathOf(L"Helvetica-Bold"), L"/res/Resource/Font/NimbusSans-Bold.otf");
     EXPECT_EQ(PathOf(L"DejaVu Sans"), L"/res/Resource/Font/DejaVuSans.ttf");
 
+    // Each kit has its own manager: registrations stay in the one made.
+    std::unique_ptr<CFontManager> second(CFontManager::Create());
+    CUnicodeString found;
+    EXPECT_FALSE(second->GetFontPath(L"Courier", found, nullptr));
+
     // Without the flag only the resource table enters.
     CFontManager other;
     other.AddResourceFonts(L"/r/", 0);

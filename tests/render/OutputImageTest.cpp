@@ -59,6 +59,17 @@ TEST(BitmapInfoStreamTest, LayoutOfTheView) {
     EXPECT_EQ(view.Skip(70), 70u);
     EXPECT_EQ(view.Skip(70), 8u);
 
+    // Bit-field rows bring their three masks after the header: the view
+    // counts them before the rows.
+    Bytes px = {0x00, 0xF8, 0x1F, 0x00};  // red, blue in 5-6-5
+    Dib fields = MakeDib(2, 1, 16, true, {px}, {}, {0xF800, 0x07E0, 0x001F});
+    SkBitmapInfoStream fieldView(fields.Header(), fields.data.data(), fields.data.size());
+    EXPECT_EQ(fieldView.GetPixelOffset(), 66u);
+    CCPKSkiaOutputImage fieldImage(fields.Header(), fields.data.data(), fields.data.size());
+    ASSERT_NE(fieldImage.GetBitmap(), nullptr);
+    EXPECT_EQ(fieldImage.GetBitmap()->PixelAt(0, 0), Opaque(255, 0, 0));
+    EXPECT_EQ(fieldImage.GetBitmap()->PixelAt(1, 0), Opaque(0, 0, 255));
+
     // 8 bits with no colour count: a palette of 256 entries.
     Bytes palette(1024, 0);
     Dib eight = MakeDib(4, 1, 8, false, {Bytes(4, 0)}, palette);
