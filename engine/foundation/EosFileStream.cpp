@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <new>
@@ -45,16 +46,65 @@ enum : int {
     kFileWindowCannotMove = 12030545,
     kFileWriteBackGap = 12030624,
     kFileWriteBackShort = 12030630,
+    kFileSyncWriteBack = 12030660,
+    kFileSync = 12030661,
 };
 
 // Growing a file writes zeros in pieces of this size.
 constexpr int64_t kZeroPiece = 512;
 
-// Moves the file's position to its end and gives its size there; -1 when
-// either fails.
-int64_t SeekToEnd(FILE* file)
+// Every access to a file is positional: descriptors of one file may share
+// their offset (duplicates do), so no read or write relies on it.
+
+// The file's size; -1 when it cannot be examined.
+int64_t SizeOfFile(FILE* file)
 {
-    return fseeko(file, 0, SEEK_END) == 0 ? static_cast<int64_t>(ftello(file)) : -1;
+    struct stat st;
+    return fstat(fileno(file), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
+}
+
+// Reads up to size bytes at offset; the count read (short only at the
+// file's end), or -1 on an error.
+int64_t ReadAt(FILE* file, uint8_t* buffer, int64_t size, int64_t offset)
+{
+    const int fd = fileno(file);
+    int64_t done = 0;
+    while (done < size) {
+        const ssize_t n = pread(fd, buffer + done, static_cast<size_t>(size - done),
+                                static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+// Writes size bytes at offset (at the file's end for a file opened for
+// appending); false when not all of them could be written.
+bool WriteAt(FILE* file, const uint8_t* data, int64_t size, int64_t offset)
+{
+    const int fd = fileno(file);
+    int64_t done = 0;
+    while (done < size) {
+        const ssize_t n = pwrite(fd, data + done, static_cast<size_t>(size - done),
+                                 static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// Modes 2 and 5 empty the file they open.
+bool EmptiesOnOpen(int mode)
+{
+    return mode == kEosModeWrite || mode == kEosModeUpdateNew;
 }
 
 // ---- Advisory locks ----------------------------------------------------------
@@ -74,6 +124,19 @@ bool SetProcessLock(FILE* file, int level)
     return fcntl(fileno(file), F_SETLK, &fl) == 0;
 }
 
+// Whether a lock of the level can be set through the file's descriptor: a
+// shared lock needs it open for reading, an exclusive one for writing.
+bool CanCarry(FILE* file, int level)
+{
+    if (level == kLockNone)
+        return true;
+    const int flags = fcntl(fileno(file), F_GETFL);
+    if (flags < 0)
+        return false;
+    const int access = flags & O_ACCMODE;
+    return level == kLockShared ? access != O_WRONLY : access != O_RDONLY;
+}
+
 int LockLevelOfMode(int mode, bool noLock)
 {
     if (noLock)
@@ -86,7 +149,13 @@ struct FileId {
     dev_t dev;
     ino_t ino;
     bool operator<(const FileId& o) const { return dev != o.dev ? dev < o.dev : ino < o.ino; }
+    bool operator==(const FileId& o) const { return dev == o.dev && ino == o.ino; }
 };
+
+FileId IdOfIdentity(const EosFileIdentity& identity)
+{
+    return FileId{static_cast<dev_t>(identity.device), static_cast<ino_t>(identity.inode)};
+}
 
 bool IdOfPath(const CUnicodeString& path, FileId* id)
 {
@@ -160,22 +229,39 @@ struct CEosFileRegistry::State {
         return level;
     }
 
+    // A descriptor of the group that can carry a lock of the level (file
+    // when it can); null when none can.
+    static FILE* Carrier(const FileGroup& g, int level, FILE* file = nullptr)
+    {
+        if (file && CanCarry(file, level))
+            return file;
+        for (const FileRecord* r : g.live)
+            if (CanCarry(r->file, level))
+                return r->file;
+        return nullptr;
+    }
+
     // Brings the held lock to what the streams in use need (lowering always
     // succeeds; raising only fails when another process holds the file).
     static void Settle(FileGroup& g)
     {
         int desired = Desired(g);
-        if (desired != g.held && !g.live.empty() && SetProcessLock(g.live.front()->file, desired))
+        if (desired == g.held)
+            return;
+        FILE* via = Carrier(g, desired);
+        if (via && SetProcessLock(via, desired))
             g.held = desired;
     }
 
-    // Raises the held lock to at least level through file; false when the
-    // lock cannot be had (the lock held before stays).
+    // Raises the held lock to at least level, through file when it can
+    // carry it, else through another descriptor of the group; false when
+    // the lock cannot be had (the lock held before stays).
     static bool Raise(FileGroup& g, FILE* file, int level)
     {
         if (level <= g.held)
             return true;
-        if (!SetProcessLock(file, level))
+        FILE* via = Carrier(g, level, file);
+        if (!via || !SetProcessLock(via, level))
             return false;
         g.held = level;
         return true;
@@ -264,24 +350,27 @@ struct CEosFileRegistry::State {
         p.open[r->file] = r;
     }
 
-    // An idle or parked file of the path for the mode; null with *failed
-    // clear when there is none, null with *failed set when one was there but
-    // its lock could not be had.
-    FILE* Reuse(PathRecord& p, int mode, bool noLock, bool* failed)
+    // An idle or parked file of the path for the mode, opened on the file
+    // target; null with *failed clear when there is none, null with *failed
+    // set when one was there but its lock could not be had.
+    FILE* Reuse(PathRecord& p, int mode, bool noLock, const FileId& target, bool* failed)
     {
         *failed = false;
         std::vector<FileRecord*>* list = nullptr;
         size_t index = 0;
-        if (mode == kEosModeRead && !p.idle.empty()) {
-            list = &p.idle;
-            index = p.idle.size() - 1;  // the most recently returned
-        } else {
-            for (size_t i = p.parked.size(); i > 0; --i) {
-                if (p.parked[i - 1]->mode == mode) {
-                    list = &p.parked;
+        if (mode == kEosModeRead) {
+            // The most recently returned first.
+            for (size_t i = p.idle.size(); i > 0 && !list; --i) {
+                if (p.idle[i - 1]->id == target) {
+                    list = &p.idle;
                     index = i - 1;
-                    break;
                 }
+            }
+        }
+        for (size_t i = p.parked.size(); i > 0 && !list; --i) {
+            if (p.parked[i - 1]->mode == mode && p.parked[i - 1]->id == target) {
+                list = &p.parked;
+                index = i - 1;
             }
         }
         if (!list)
@@ -293,12 +382,10 @@ struct CEosFileRegistry::State {
             *failed = true;
             return nullptr;
         }
-        if (mode == kEosModeWrite || mode == kEosModeUpdateNew) {
-            if (fflush(r->file) != 0 || ftruncate(fileno(r->file), 0) != 0) {
-                Settle(g);
-                *failed = true;
-                return nullptr;
-            }
+        if (EmptiesOnOpen(mode) && ftruncate(fileno(r->file), 0) != 0) {
+            Settle(g);
+            *failed = true;
+            return nullptr;
         }
         clearerr(r->file);
         list->erase(list->begin() + static_cast<std::ptrdiff_t>(index));
@@ -306,7 +393,37 @@ struct CEosFileRegistry::State {
         return r->file;
     }
 
-    FILE* OpenNew(PathRecord& p, const CUnicodeString& path, int mode, bool noLock)
+    // A new descriptor of a file the process holds (a duplicate of one of
+    // the group's descriptors that allows the mode), taking no lock of its
+    // own; null when none allows it. Appending needs a descriptor opened for
+    // it and is never served this way.
+    static FILE* Duplicate(const FileGroup& g, int mode)
+    {
+        if (mode == kEosModeAppend)
+            return nullptr;
+        for (const FileRecord* r : g.live) {
+            const int fd = fileno(r->file);
+            const int flags = fcntl(fd, F_GETFL);
+            if (flags < 0 || (flags & O_APPEND))
+                continue;
+            const int access = flags & O_ACCMODE;
+            if (mode == kEosModeRead ? access == O_WRONLY : access != O_RDWR)
+                continue;
+            const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+            if (copy < 0)
+                return nullptr;
+            FILE* file = fdopen(copy, mode == kEosModeRead ? "rb" : "r+b");
+            if (!file)
+                close(copy);
+            return file;
+        }
+        return nullptr;
+    }
+
+    // A descriptor newly opened for the path, or (bound) duplicated from one
+    // the process holds of the bound file; null when none can be had.
+    FILE* OpenNew(PathRecord& p, const CUnicodeString& path, int mode, bool noLock,
+                  const FileId* bound)
     {
         int need = LockLevelOfMode(mode, noLock);
         // When the file already has descriptors here, the process's lock on
@@ -316,24 +433,44 @@ struct CEosFileRegistry::State {
         // theirs.
         FileGroup* known = nullptr;
         FileId pathId;
-        if (IdOfPath(path, &pathId)) {
-            auto git = groups.find(pathId);
+        const bool pathNamesFile = IdOfPath(path, &pathId);
+        const bool pathIsBound = pathNamesFile && (!bound || pathId == *bound);
+        const FileId* target = bound ? bound : pathNamesFile ? &pathId : nullptr;
+        if (target) {
+            auto git = groups.find(*target);
             if (git != groups.end() && !git->second.live.empty())
                 known = &git->second;
         }
-        FILE* file;
+        // A writer that opens beside readers finds no descriptor that can
+        // carry its lock: the new one carries it.
+        const bool carried = !known || need <= known->held || Carrier(*known, need);
+        // A file is emptied only once its lock is granted and, when the
+        // stream is bound to it, its identity confirmed (the path may name
+        // another file by then).
+        const int openMode = (bound || !carried) && EmptiesOnOpen(mode) ? kEosModeUpdate : mode;
+        FILE* file = nullptr;
         if (known) {
-            if (!Raise(*known, known->live.front()->file, need))
+            if (carried && !Raise(*known, nullptr, need))
                 return nullptr;
-            file = EosOpenFile(path.GetBuffer(), mode, kEosFileNoLock);
+            if (bound)
+                file = Duplicate(*known, mode);
+            if (!file && pathIsBound)
+                file = EosOpenFile(path.GetBuffer(), openMode, kEosFileNoLock);
+            if (file && !carried && !Raise(*known, file, need)) {
+                // Closing it drops the process's locks on the file.
+                EosCloseFile(file, kEosFileNoLock);
+                file = nullptr;
+            }
             if (!file) {
                 Reassert(*known);
                 return nullptr;
             }
-        } else {
-            file = EosOpenFile(path.GetBuffer(), mode, noLock ? kEosFileNoLock : 0);
+        } else if (pathIsBound || !bound) {
+            file = EosOpenFile(path.GetBuffer(), openMode, noLock ? kEosFileNoLock : 0);
             if (!file)
                 return nullptr;
+        } else {
+            return nullptr;  // the bound file is out of reach
         }
 
         // The stream's window is the only buffer: a buffer of the C library
@@ -360,16 +497,19 @@ struct CEosFileRegistry::State {
         g.live.push_back(r);
         TakeIntoUse(p, r, noLock);
 
-        bool ok = true;
+        bool ok = !bound || id == *bound;
         int desired = Desired(g);
         if (desired != g.held) {
-            if (SetProcessLock(file, desired))
+            FILE* via = Carrier(g, desired, file);
+            if (via && SetProcessLock(via, desired))
                 g.held = desired;
             else if (desired > g.held)
                 ok = false;
         }
         if (known && known != &g)
             Settle(*known);  // the path named another file by the time it was opened
+        if (ok && openMode != mode && ftruncate(fileno(file), 0) != 0)
+            ok = false;
         if (!ok) {
             p.open.erase(file);
             r->state = kLoose;
@@ -401,7 +541,8 @@ CEosFileRegistry* CEosFileRegistry::GetInstance()
     return g_registryGone ? nullptr : &holder.registry;
 }
 
-FILE* CEosFileRegistry::OpenFile(const CUnicodeString& path, int mode, bool noLock)
+FILE* CEosFileRegistry::OpenFile(const CUnicodeString& path, int mode, bool noLock,
+                                 const EosFileIdentity* bound)
 {
     if (path.IsEmpty() || mode < kEosModeRead || mode > kEosModeUpdateNew)
         return nullptr;
@@ -411,10 +552,20 @@ FILE* CEosFileRegistry::OpenFile(const CUnicodeString& path, int mode, bool noLo
         State::PathRecord& p = it->second;
         if (inserted)
             p.path = path;
+        // A kept handle serves the bound file, or else the file the path
+        // names now (none when it names nothing).
+        const bool isBound = bound && bound->known;
+        FileId target{};
+        bool haveTarget = true;
+        if (isBound)
+            target = IdOfIdentity(*bound);
+        else
+            haveTarget = IdOfPath(path, &target);
+        const FileId* boundFile = isBound ? &target : nullptr;
         bool failed = false;
-        FILE* file = m_state->Reuse(p, mode, noLock, &failed);
+        FILE* file = haveTarget ? m_state->Reuse(p, mode, noLock, target, &failed) : nullptr;
         if (!file && !failed)
-            file = m_state->OpenNew(p, path, mode, noLock);
+            file = m_state->OpenNew(p, path, mode, noLock, boundFile);
         if (!file)
             m_state->PrunePath(path);
         return file;
@@ -552,13 +703,23 @@ int CEosFileStream::Open(int mode)
     CEosFileRegistry* registry = CEosFileRegistry::GetInstance();
     if (!registry)
         return kEosRegistryGone;
-    FILE* file = registry->OpenFile(m_path, mode, m_noLock != 0);
+    FILE* file = registry->OpenFile(m_path, mode, m_noLock != 0, &m_identity);
     if (!file)
         return kEosCannotOpenFile;
 
     m_file = file;
     m_mode = mode;
     m_access = EosAccessOfMode(mode);
+    if (!m_identity.known) {
+        struct stat st;
+        if (fstat(fileno(m_file), &st) != 0) {
+            Close();
+            return kEosCannotOpenFile;
+        }
+        m_identity.device = static_cast<uint64_t>(st.st_dev);
+        m_identity.inode = static_cast<uint64_t>(st.st_ino);
+        m_identity.known = true;
+    }
     if (!m_window)
         m_window = new (std::nothrow) uint8_t[kWindowSize];
     if (!m_window) {
@@ -570,7 +731,7 @@ int CEosFileStream::Open(int mode)
     m_position = 0;
     m_appendBase = 0;
 
-    int64_t size = SeekToEnd(m_file);
+    int64_t size = SizeOfFile(m_file);
     if (size < 0) {
         Close();
         return kEosCannotOpenFile;
@@ -580,7 +741,6 @@ int CEosFileStream::Open(int mode)
         m_length = 0;
     } else {
         m_length = size;
-        fseeko(m_file, 0, SEEK_SET);
     }
     rc = EosSiteCode(Rewind(), kFileOpenRewind);
     if (rc != kEosOK)
@@ -628,7 +788,7 @@ int CEosFileStream::Truncate()
     m_file = nullptr;
     // Update mode reopens as "update, emptied" and keeps reporting mode 4.
     int reopenMode = m_mode == kEosModeUpdate ? kEosModeUpdateNew : m_mode;
-    FILE* file = registry->OpenFile(m_path, reopenMode, m_noLock != 0);
+    FILE* file = registry->OpenFile(m_path, reopenMode, m_noLock != 0, &m_identity);
     if (!file) {
         ForgetFile();
         return kEosCannotOpenFile;
@@ -638,7 +798,7 @@ int CEosFileStream::Truncate()
     if (m_mode == kEosModeAppend) {
         // Appending keeps the file's content out of reach, as at opening, so
         // that cutting the stream later never cuts into it.
-        int64_t size = SeekToEnd(m_file);
+        int64_t size = SizeOfFile(m_file);
         if (size < 0) {
             Close();
             return kEosCannotOpenFile;
@@ -654,7 +814,10 @@ int CEosFileStream::Truncate()
 void CEosFileStream::Discard()
 {
     Close();
-    EosRemoveFile(m_path.GetBuffer());
+    // A file that was renamed over the path since is not this stream's.
+    FileId now;
+    if (!m_identity.known || (IdOfPath(m_path, &now) && now == IdOfIdentity(m_identity)))
+        EosRemoveFile(m_path.GetBuffer());
     delete this;
 }
 
@@ -698,11 +861,9 @@ int CEosFileStream::MoveWindow()
     // A write-only file has nothing to give; the window then starts empty
     // and only the bytes written into it go back to the file.
     if (want > 0 && m_access != kEosAccessWrite) {
-        if (fseeko(m_file, m_position + m_appendBase, SEEK_SET) != 0)
+        got = ReadAt(m_file, m_window, want, m_position + m_appendBase);
+        if (got < 0)
             return kFileWindowCannotMove;
-        got = static_cast<int64_t>(fread(m_window, 1, static_cast<size_t>(want), m_file));
-        if (got < want)
-            clearerr(m_file);
     }
     m_cursor = 0;
     m_validEnd = got;
@@ -716,21 +877,16 @@ int CEosFileStream::WriteBackWindow()
         return kEosNotOpen;
     if (!m_dirty)
         return kEosOK;
-    int64_t size = SeekToEnd(m_file);
+    int64_t size = SizeOfFile(m_file);
     if (size < 0)
         return kEosFailure;
     if (m_mode == kEosModeAppend)
         size -= m_appendBase;
     if (size < m_windowOffset)
         return kFileWriteBackGap;
-    if (fseeko(m_file, m_windowOffset + m_appendBase, SEEK_SET) != 0)
-        return kEosFailure;
-    size_t written = fwrite(m_window, 1, static_cast<size_t>(m_validEnd), m_file);
-    if (static_cast<int64_t>(written) < m_validEnd || fflush(m_file) != 0) {
-        clearerr(m_file);
+    if (!WriteAt(m_file, m_window, m_validEnd, m_windowOffset + m_appendBase))
         return kFileWriteBackShort;
-    }
-    m_windowOffset += static_cast<int64_t>(written);
+    m_windowOffset += m_validEnd;
     m_cursor = 0;
     m_validEnd = 0;
     m_dirty = false;
@@ -867,11 +1023,29 @@ IEosStream* CEosFileStream::Clone()
 {
     if (GetKind() != kEosKindFile)
         return nullptr;
+    CEosFileStream* clone = nullptr;
     try {
-        return new (std::nothrow) CEosFileStream(m_path.GetBuffer(), m_noLock);
+        clone = new (std::nothrow) CEosFileStream(m_path.GetBuffer(), m_noLock);
     } catch (...) {
         return nullptr;
     }
+    if (clone)
+        clone->m_identity = m_identity;
+    return clone;
+}
+
+int CEosFileStream::SyncData()
+{
+    if (!m_file)
+        return kEosNotOpen;
+    if (m_dirty) {
+        const int rc = WriteBackWindow();
+        if (rc != kEosOK)
+            return EosSiteCode(rc, kFileSyncWriteBack);
+    }
+    if (fdatasync(fileno(m_file)) != 0)
+        return kFileSync;
+    return kEosOK;
 }
 
 int CEosFileStream::SetAccess(int access)

@@ -1,6 +1,11 @@
 // File stream (kind 1): a file by wide path, read and written through a
 // 65,536-byte window of its own, and the process-wide registry that opens,
 // shares and closes the files of every file stream.
+//
+// A file stream stays with the file it first opened: reopening it, emptying
+// it and opening its clones reach that same file (device and inode), even
+// after another file was renamed over its path, or fail with 6006 once the
+// file cannot be reached any more.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +15,14 @@
 #include "foundation/EosSync.h"
 #include "foundation/UnicodeString.h"
 
-class CEosFileStream : public CEosStreamBase {
+// The identity of a file, whatever path names it.
+struct EosFileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool known = false;
+};
+
+class CEosFileStream : public CEosStreamBase, public IEosDurableStream {
 public:
     enum : int64_t { kWindowSize = 65536 };
 
@@ -23,7 +35,8 @@ public:
     int Close() override;
     bool IsOpen() override { return m_file != nullptr; }
     int Truncate() override;
-    // Closes the stream and deletes its file, even when it was never opened.
+    // Closes the stream and deletes its file, even when it was never opened
+    // (but not another file that was renamed over its path since).
     void Discard() override;
     int64_t GetLength() override { return m_length; }
     bool IsEOF() override;
@@ -36,10 +49,18 @@ public:
     int Seek(int64_t offset, int origin) override;
     int SetLength(int64_t length) override;
     bool IsRandomAccess() override { return true; }
+    // A new closed stream of the same path and lock flag, bound to the file
+    // this stream opened (when it has opened one).
     IEosStream* Clone() override;
     int GetAccess() override { return m_access; }
     int SetAccess(int access) override;
     bool SupportsAccess(int access) override;
+    // Writes the window back and waits for the file's data to reach the
+    // device (fdatasync). 6001 closed.
+    int SyncData() override;
+
+    // The file the stream is bound to (unknown until it was first opened).
+    const EosFileIdentity& GetIdentity() const { return m_identity; }
 
 private:
     bool PositionInWindow() const;
@@ -53,6 +74,7 @@ private:
 
     CUnicodeString m_path;
     uint8_t m_noLock;
+    EosFileIdentity m_identity;  // the file first opened, kept after closing
     FILE* m_file = nullptr;
     int m_mode = kEosModeNone;
     int m_access = kEosAccessRead;
@@ -68,7 +90,14 @@ private:
 
 // The process's open files, per path. Read-only files that a stream gives
 // back stay open for reuse (at most three per path) while another stream of
-// the same path is still open; they close together with the last one.
+// the same path is still open; they close together with the last one. A
+// handle kept for reuse serves only an opening of the file it was opened on:
+// once another file was renamed over the path, it is not handed out for it.
+//
+// Every read and write of a file stream is positional (pread, pwrite), so a
+// descriptor can be duplicated: an opening bound to a file that its path no
+// longer names duplicates a descriptor of that file that the process still
+// holds.
 //
 // Advisory locks are the process's per file: closing any descriptor of a
 // file drops every lock the process holds on it, and a lock taken through a
@@ -93,8 +122,12 @@ public:
     static CEosFileRegistry* GetInstance();
 
     // A file opened in mode 1 to 5 (an idle read-only file of the path in
-    // mode 1), or null.
-    FILE* OpenFile(const CUnicodeString& path, int mode, bool noLock);
+    // mode 1), or null. With bound, only that file: an idle or duplicated
+    // descriptor of it, or the path while it still names it; null when none
+    // of them serves (the mode-3 opening of a file the path no longer names,
+    // or of one the process no longer holds, among them).
+    FILE* OpenFile(const CUnicodeString& path, int mode, bool noLock,
+                   const EosFileIdentity* bound = nullptr);
     // Gives a file back. Unknown paths or handles are ignored.
     void CloseFile(const CUnicodeString& path, FILE* file);
     // True while file is a handle of path that a stream holds.

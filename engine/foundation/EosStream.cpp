@@ -114,12 +114,29 @@ int CEosStreamBase::ChangeAccess(int* access, int newAccess, int closedCode, int
 namespace {
 
 std::atomic<EosSXCStreamMaker> g_sxcStreamMaker{nullptr};
+std::atomic<EosFileStreamWrapper> g_fileStreamWrapper{nullptr};
 
 }  // namespace
 
 void EosRegisterSXCStreamMaker(EosSXCStreamMaker maker)
 {
     g_sxcStreamMaker.store(maker);
+}
+
+void EosSetFileStreamWrapper(EosFileStreamWrapper wrapper)
+{
+    g_fileStreamWrapper.store(wrapper);
+}
+
+int EosSyncStream(IEosStream* stream)
+{
+    if (!stream)
+        return kEosBadArgument;
+    const int rc = stream->Flush();
+    if (rc != kEosOK)
+        return rc;
+    auto* durable = dynamic_cast<IEosDurableStream*>(stream);
+    return durable ? durable->SyncData() : kEosOK;
 }
 
 int CreateEosStream(IEosStream** out, int kind, const void* param, int mode)
@@ -138,6 +155,11 @@ int CreateEosStream(IEosStream** out, int kind, const void* param, int mode)
             stream = new CEosFileStream(p->path, p->noLock);
         } catch (...) {
             return kEosCannotConstruct;
+        }
+        if (const EosFileStreamWrapper wrapper = g_fileStreamWrapper.load()) {
+            stream = wrapper(stream, p->path);
+            if (!stream)
+                return kEosCannotConstruct;
         }
         break;
     }

@@ -105,6 +105,15 @@ public:
     virtual bool SupportsAccess(int access) = 0;
 };
 
+// A stream whose written bytes can be made durable. SyncData writes back
+// what the stream still buffers and returns once its data has reached the
+// storage device; 0 or a code.
+class IEosDurableStream {
+public:
+    virtual ~IEosDurableStream() = default;
+    virtual int SyncData() = 0;
+};
+
 // ---- Factory parameter records ----------------------------------------------
 struct EosFileStreamParam {
     const wchar_t* path;
@@ -173,3 +182,14 @@ IEosStream* CopyEosStreamToMemory(IEosStream* source);
 
 // Releases the stream and clears the pointer.
 void ReleaseEosStream(IEosStream** stream);
+
+// Flushes the stream and, when it is an IEosDurableStream, makes its data
+// durable. 0, or the failing step's code (5 without a stream).
+int EosSyncStream(IEosStream* stream);
+
+// A hook for tests that watch or fail the writes of file streams: while one
+// is set, every file stream the factory makes (kind 1) is handed to it with
+// its path, and the stream it returns (it takes the file stream over) is
+// handed out instead. Null, the default, hands file streams out as they are.
+using EosFileStreamWrapper = IEosStream* (*)(IEosStream* file, const wchar_t* path);
+void EosSetFileStreamWrapper(EosFileStreamWrapper wrapper);

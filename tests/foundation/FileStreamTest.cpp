@@ -460,6 +460,60 @@ TEST_F(FileStreamTest, DiscardDeletesTheFileCloneKeepsIt)
     EXPECT_EQ(OpenDescriptors(m_dir + L"/discard.bin"), 0);
 }
 
+// A stream, its clones and its later reopenings stay with the file it first
+// opened, even once another file was renamed over the path; only what can
+// no longer reach that file fails, and nothing of the new file is touched.
+TEST_F(FileStreamTest, StreamsStayWithTheFileTheyOpened)
+{
+    const std::wstring path = P(L"book.bin");
+    const std::wstring beside = P(L"book.new");
+    const std::vector<uint8_t> oldBytes = Pattern(90000, 1);
+    const std::vector<uint8_t> newBytes = Pattern(70000, 2);
+    WriteFile(path, oldBytes);
+
+    CEosFileStream source(path.c_str(), 0);
+    ASSERT_EQ(source.Open(kEosModeRead), 0);
+    std::unique_ptr<IEosStream> clone(source.Clone());
+    ASSERT_NE(clone, nullptr);
+    // A handle of the old file waits idle for reuse.
+    CEosFileStream idle(path.c_str(), 0);
+    ASSERT_EQ(idle.Open(kEosModeRead), 0);
+    ASSERT_EQ(idle.Close(), 0);
+
+    WriteFile(beside, newBytes);
+    ASSERT_EQ(rename(Narrow(beside).c_str(), Narrow(path).c_str()), 0);
+
+    // The clone reads the old file, a new stream of the path the new one.
+    ASSERT_EQ(clone->Open(kEosModeRead), 0);
+    EXPECT_EQ(ReadRest(*clone), oldBytes);
+    CEosFileStream fresh(path.c_str(), 0);
+    ASSERT_EQ(fresh.Open(kEosModeRead), 0);
+    EXPECT_EQ(ReadRest(fresh), newBytes);
+    ASSERT_EQ(fresh.Close(), 0);
+
+    // Reopened while the process still holds the old file, the source reads
+    // it again; writing into it or emptying it is refused, and the new file
+    // keeps every byte.
+    ASSERT_EQ(source.Close(), 0);
+    ASSERT_EQ(source.Open(kEosModeRead), 0);
+    EXPECT_EQ(ReadRest(source), oldBytes);
+    for (int mode : {kEosModeUpdate, kEosModeUpdateNew, kEosModeWrite, kEosModeAppend}) {
+        SCOPED_TRACE(mode);
+        std::unique_ptr<IEosStream> writer(source.Clone());
+        EXPECT_EQ(writer->Open(mode), kEosCannotOpenFile);
+    }
+    EXPECT_EQ(ReadFile(path), newBytes);
+
+    // Once nothing holds the old file, it cannot be reached any more.
+    ASSERT_EQ(source.Close(), 0);
+    ASSERT_EQ(clone->Close(), 0);
+    EXPECT_EQ(source.Open(kEosModeRead), kEosCannotOpenFile);
+    // Discarding a stream of the old file leaves the new one alone.
+    clone.release()->Discard();
+    EXPECT_EQ(ReadFile(path), newBytes);
+    EXPECT_EQ(OpenDescriptors(path), 0);
+}
+
 TEST_F(FileStreamTest, SubRangeOverAFileReleasesWithoutDiscarding)
 {
     const std::wstring path = P(L"package.bin");
