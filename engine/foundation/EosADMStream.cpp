@@ -42,9 +42,11 @@ CEosADMStream::CEosADMStream(IEosStream* inner, const uint8_t* key, int64_t keyL
         throw std::runtime_error("CEosADMStream -- Cannot init stream - Arguments invalid!");
     if (std::wcscmp(algorithm, kAlgorithmName) != 0)
         throw std::runtime_error("CEosADMStream -- Cannot init stream - Data error!");
-    // A key of another size is refused when the stream is opened rather
-    // than padded with zero bytes or cut, which would weaken it silently.
-    m_keyValid = keyLength == kKeySize;
+    // A longer key (the segment keys of protected books have 20 or 32
+    // bytes) is used by its first 16 bytes. A shorter one is refused when
+    // the stream is opened rather than padded with zero bytes, which would
+    // weaken it silently.
+    m_keyValid = keyLength >= kKeySize;
     if (m_keyValid)
         std::memcpy(m_key, key, kKeySize);
     CEosADMStream::Reset();
@@ -134,7 +136,9 @@ int64_t CEosADMStream::GetLength()
 }
 
 // Makes the initialisation vector available before decrypting or encrypting.
-int CEosADMStream::FetchIV()
+// Reading, *innerEmpty (when given) is set instead when the inner stream
+// turns out to hold no byte at all.
+int CEosADMStream::FetchIV(bool* innerEmpty)
 {
     int rc = kEosOK;
     if (m_hasIV) {
@@ -160,6 +164,10 @@ int CEosADMStream::FetchIV()
         rc = m_inner->Read(m_iv, kIVSize, &got);
         if (rc != kEosOK)
             return EosSiteCode(rc, kSiteIVRead);
+        if (got == 0 && innerEmpty && m_inner->IsEOF()) {
+            *innerEmpty = true;
+            return kEosOK;
+        }
         if (got < kIVSize)
             return kSiteIVShort;
     } else if (IsWriting()) {
@@ -198,9 +206,15 @@ int CEosADMStream::DecodeBlock()
         EndInput(true);
         return kEosOK;
     }
-    int rc = FetchIV();
+    // An inner decoder may know that it holds nothing only once it was read.
+    bool innerEmpty = false;
+    int rc = FetchIV(&innerEmpty);
     if (rc != kEosOK)
         return EosSiteCode(rc, kSiteDecodeIV);
+    if (innerEmpty) {
+        EndInput(firstStep);
+        return kEosOK;
+    }
     if (firstStep) {
         m_input = new (std::nothrow) uint8_t[kBlockSize];
         if (!m_input)

@@ -19,9 +19,9 @@ public:
     // Takes over the inner stream. Throws std::runtime_error without an
     // inner stream, without key bytes, with a key length of 0 or less or
     // without an algorithm name ("... Arguments invalid!"), and for a name
-    // other than "AES-128-CTR" ("... Data error!"). A key that is not exactly
-    // 16 bytes long is never padded or cut: such a stream refuses to open
-    // with 5.
+    // other than "AES-128-CTR" ("... Data error!"). A key longer than 16
+    // bytes is used by its first 16 bytes; a shorter one is never padded:
+    // such a stream refuses to open with 5.
     CEosADMStream(IEosStream* inner, const uint8_t* key, int64_t keyLength, const wchar_t* algorithm,
                   bool ivAtHead);
     // The factory's record: inner stream, key, key length, algorithm name and
@@ -49,11 +49,11 @@ public:
     static void CounterOfUnit(const uint8_t iv[kIVSize], uint64_t unit, uint8_t counter[kIVSize]);
 
 private:
-    int FetchIV();
+    int FetchIV(bool* innerEmpty = nullptr);
     int64_t HeaderSize() const { return m_ivAtHead ? kIVSize : 0; }
 
     uint8_t m_key[kKeySize] = {};
-    bool m_keyValid = false;  // the caller's key was exactly 16 bytes
+    bool m_keyValid = false;  // the caller's key had at least 16 bytes
     const wchar_t* m_algorithm;
     bool m_ivAtHead;
     uint8_t m_iv[kIVSize] = {};

@@ -109,6 +109,7 @@ void CEosStreamDecorator::Reset()
     m_singleBlock = false;
     m_inputEnded = false;
     m_dirty = false;
+    m_failure = kEosOK;
 }
 
 bool CEosStreamDecorator::HasDataAtCursor() const
@@ -116,14 +117,25 @@ bool CEosStreamDecorator::HasDataAtCursor() const
     return m_blockStart && m_cursor >= m_blockStart && m_cursor < m_dataEnd && m_position < m_length;
 }
 
-CEosStreamDecorator::Availability CEosStreamDecorator::MakeDataAvailable()
+CEosStreamDecorator::Availability CEosStreamDecorator::MakeDataAvailable(int* code)
 {
     if (HasDataAtCursor())
         return Availability::Available;
+    if (m_failure != kEosOK) {
+        *code = m_failure;
+        return Availability::Error;
+    }
     if (m_inputEnded)
         return Availability::End;
-    if (DecodeBlock() != kEosOK)
+    const int rc = DecodeBlock();
+    if (rc != kEosOK) {
+        // A decoder that ends its content at the failure will not get
+        // further on a later attempt: the failure stays.
+        if (m_inputEnded)
+            m_failure = rc;
+        *code = rc;
         return Availability::Error;
+    }
     // A step that produced nothing ends this read without ending the input,
     // so that a later read tries again.
     return HasDataAtCursor() ? Availability::Available : Availability::End;
@@ -299,7 +311,8 @@ int CEosStreamDecorator::PeekByte(int32_t* value)
         return kEosNotReadable;
     if (!value)
         return kEosBadArgument;
-    switch (MakeDataAvailable()) {
+    int failure = kEosOK;
+    switch (MakeDataAvailable(&failure)) {
     case Availability::Error:
         return kSitePeekDecode;
     case Availability::End:
@@ -326,9 +339,10 @@ int CEosStreamDecorator::Read(void* buffer, int64_t size, int64_t* bytesRead)
 
     uint8_t* out = static_cast<uint8_t*>(buffer);
     int64_t done = 0;
+    int failure = kEosOK;
     // The read ends with the bytes copied so far as soon as no data is
-    // available, at the end of the content or after a decoding failure.
-    while (done < size && MakeDataAvailable() == Availability::Available) {
+    // available, at the end of the content or at a decoding failure.
+    while (done < size && MakeDataAvailable(&failure) == Availability::Available) {
         const int64_t n = std::min<int64_t>(size - done, m_dataEnd - m_cursor);
         if (n <= 0)
             break;
@@ -339,7 +353,10 @@ int CEosStreamDecorator::Read(void* buffer, int64_t size, int64_t* bytesRead)
     }
     if (bytesRead)
         *bytesRead = done;
-    return kEosOK;
+    // The bytes decoded before a failure are delivered; the read that finds
+    // no byte because of it answers the failure, so that damaged data never
+    // looks like the end of the content.
+    return done == 0 && size > 0 ? failure : kEosOK;
 }
 
 // ---- Writing ----------------------------------------------------------------------
@@ -508,6 +525,8 @@ int CEosStreamDecorator::SeekForRead(int64_t target)
         } else if (target == m_position) {
             return kEosOK;
         }
+        if (m_failure != kEosOK)
+            return EosSiteCode(m_failure, kSiteSeekDecode);
         if (m_inputEnded)
             return kSiteSeekBeyondEnd;
         const int64_t before = m_position;

@@ -7,6 +7,10 @@
 // same mode. The decoded side is handed out of, or collected in, blocks of
 // 65,536 bytes; subclasses decode the next block from the inner stream and
 // encode buffered bytes into it.
+//
+// Reading hands out the bytes decoded before a decoding failure; the read
+// that finds no byte because of the failure answers its code, so that
+// damaged data never reads like the end of the content.
 #pragma once
 
 #include "foundation/EosStreamBase.h"
@@ -100,11 +104,17 @@ protected:
     bool m_inputEnded = false;   // read mode: no more decoded bytes will come
     bool m_dirty = false;        // write mode: bytes written since the last encoding
     int m_access = kEosAccessRead;  // access of the mode the stream was opened with
+    // Read mode: the code of the decoding failure that ended the input, 0
+    // while none did. From then on, until the stream is rewound or reopened,
+    // reading and seeking forward answer it and peeking answers its own
+    // failure code.
+    int m_failure = 0;
 
 private:
     enum class Availability { Available, End, Error };
     bool HasDataAtCursor() const;
-    Availability MakeDataAvailable();
+    // On Error, *code is the failure's code.
+    Availability MakeDataAvailable(int* code);
     int MoveToNextBlock();
     int SeekForRead(int64_t target);
     int SeekForWrite(int64_t target);

@@ -140,9 +140,22 @@ int CEosZipStream::DecodeBlock()
             if (rc != kEosOK)
                 return FailDecoding(EosSiteCode(rc, kSiteReadInner), firstStep);
             if (got <= 0) {
-                // Nothing more comes for now; what this step produced counts.
-                m_length += m_dataEnd - m_blockStart;
-                return kEosOK;
+                if (!m_inner->IsEOF()) {
+                    // Nothing more comes for now; what this step produced counts.
+                    m_length += m_dataEnd - m_blockStart;
+                    return kEosOK;
+                }
+                // The input has ended; an inner decoder may know that only
+                // once it was read. An input without any byte holds an
+                // empty content; otherwise inflating what is left either
+                // ends the deflate stream or finds it cut short.
+                m_innerAtEnd = true;
+                if (m_inflate->total_in == 0) {
+                    EndInflate();
+                    EndInput(firstStep);
+                    return kEosOK;
+                }
+                continue;
             }
             m_inflate->next_in = m_input;
             m_inflate->avail_in = static_cast<uInt>(got);

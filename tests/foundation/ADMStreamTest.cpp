@@ -254,16 +254,18 @@ TEST(ADMStream, SeeksAnywhereInThePlainText)
 }
 
 // A vector cut short is a failure that sets no flag: every attempt fails
-// again the same way. Empty entries read as empty content.
+// again the same way, reads included. Empty entries read as empty content.
 TEST(ADMStream, ShortAndEmptyInnerStreams)
 {
     {
         Entry e(true, Pattern(10));
         ASSERT_EQ(e.adm->Open(kEosModeRead), kEosOK);
         Bytes buf(8);
-        int64_t got = -1;
-        EXPECT_EQ(e.adm->Read(buf.data(), 8, &got), kEosOK);
-        EXPECT_EQ(got, 0);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            int64_t got = -1;
+            EXPECT_EQ(e.adm->Read(buf.data(), 8, &got), 12010114);
+            EXPECT_EQ(got, 0);
+        }
         int32_t value = 0;
         EXPECT_EQ(e.adm->PeekByte(&value), 12070291);
         EXPECT_EQ(e.adm->PeekByte(&value), 12070291);
@@ -323,20 +325,43 @@ TEST(ADMStream, ConstructionArguments)
     }
 }
 
-// Keys are never padded or cut: any length but 16 bytes is refused.
-TEST(ADMStream, KeysOfOtherSizesAreRefused)
+// A longer key is used by its first 16 bytes; a shorter one is refused,
+// never padded.
+TEST(ADMStream, KeyLengths)
 {
-    const uint8_t longKey[20] = {1, 2, 3};
-    for (int64_t length : {5, 15, 17, 20}) {
-        SCOPED_TRACE(length);
-        Bytes buffer(64);
-        CEosADMStream adm(MemoryOver(buffer, 32), longKey, length, L"AES-128-CTR", true);
-        EXPECT_EQ(adm.Open(kEosModeRead), kEosBadArgument);
-        EXPECT_EQ(adm.Open(kEosModeWrite), kEosBadArgument);
-        EXPECT_FALSE(adm.IsOpen());
-        EXPECT_EQ(adm.Open(kEosModeNone), kEosOK);
-        EXPECT_EQ(adm.Open(6), kEosBadMode);
-        EXPECT_EQ(adm.Clone(), nullptr);
+    uint8_t longKey[32];
+    for (size_t i = 0; i < sizeof longKey; ++i)
+        longKey[i] = i < 16 ? kKey[i] : uint8_t(0xA0 + i);
+    const Bytes plain = Pattern(3000, 6);
+    // The cipher text made with the 16-byte key.
+    Entry reference(true);
+    reference.WriteAndClose(plain);
+    const Bytes stored = reference.Stored();
+
+    struct Case {
+        int64_t length;
+        bool accepted;
+    };
+    for (const Case c : {Case{5, false}, Case{15, false}, Case{16, true}, Case{20, true}, Case{32, true}}) {
+        SCOPED_TRACE(c.length);
+        Bytes buffer = stored;
+        buffer.resize(stored.size() + 64);
+        CEosADMStream adm(MemoryOver(buffer, stored.size()), longKey, c.length, L"AES-128-CTR", true);
+        if (!c.accepted) {
+            EXPECT_EQ(adm.Open(kEosModeRead), kEosBadArgument);
+            EXPECT_EQ(adm.Open(kEosModeWrite), kEosBadArgument);
+            EXPECT_FALSE(adm.IsOpen());
+            EXPECT_EQ(adm.Open(kEosModeNone), kEosOK);
+            EXPECT_EQ(adm.Open(6), kEosBadMode);
+            EXPECT_EQ(adm.Clone(), nullptr);
+            continue;
+        }
+        ASSERT_EQ(adm.Open(kEosModeRead), kEosOK);
+        EXPECT_EQ(ReadAll(&adm, kReadChunk), plain);
+        std::unique_ptr<IEosStream> clone(adm.Clone());
+        ASSERT_NE(clone, nullptr);
+        ASSERT_EQ(clone->Open(kEosModeRead), kEosOK);
+        EXPECT_EQ(ReadAll(clone.get(), kReadChunk), plain);
     }
 }
 

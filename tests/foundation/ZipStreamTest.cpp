@@ -417,9 +417,25 @@ TEST(ZipStream, RewindingSingleBlockContentKeepsTheBlock)
     EXPECT_EQ(ReadAll(&zip, kReadChunk), data);
 }
 
-// Damaged deflate data ends the content where the damage is: the bytes
-// before it are handed out, the read answers 0, later attempts find the end.
-TEST(ZipStream, DamagedDataEndsTheContent)
+// Reads until a read answers something else than 0 or gives no byte; the
+// bytes read and the last answer.
+Bytes ReadUntilTheEnd(IEosStream* s, int64_t chunk, int* answer)
+{
+    Bytes out;
+    Bytes buf(static_cast<size_t>(chunk));
+    for (;;) {
+        int64_t got = -1;
+        *answer = s->Read(buf.data(), chunk, &got);
+        if (*answer != kEosOK || got <= 0)
+            return out;
+        out.insert(out.end(), buf.begin(), buf.begin() + got);
+    }
+}
+
+// Damaged deflate data ends the content where the damage is: the blocks
+// decoded before it are handed out, and the read that reaches it answers a
+// decoding failure rather than a clean end, as does every read after it.
+TEST(ZipStream, DamagedDataIsAFailureNotAnEnd)
 {
     const Bytes data = Pattern(200000, 9);
     const Bytes good = Deflate(data, 15);
@@ -429,23 +445,42 @@ TEST(ZipStream, DamagedDataEndsTheContent)
     Bytes garbled = good;
     for (size_t i = garbled.size() / 2; i < garbled.size() / 2 + 64; ++i)
         garbled[i] = 0xFF;
+    // One byte changed: at worst the check value at the end catches it, and
+    // the bytes handed out before may already differ.
+    Bytes flipped = good;
+    flipped[flipped.size() / 2] ^= 0x10;
     const Bytes badHeader = {0x78, 0x00, 1, 2, 3};
 
-    for (const Bytes* input : std::vector<const Bytes*>{&truncated, &garbled, &badHeader}) {
-        Bytes damaged = *input;
+    struct Case {
+        const Bytes* input;
+        bool exactBefore;  // the bytes handed out are the content's
+    };
+    for (const Case c : {Case{&truncated, true}, Case{&garbled, true}, Case{&flipped, false},
+                         Case{&badHeader, true}}) {
+        Bytes damaged = *c.input;
         CEosZipStream zip(MemoryOver(damaged, damaged.size()), false);
         ASSERT_EQ(zip.Open(kEosModeRead), kEosOK);
-        const Bytes got = ReadAll(&zip, 50000);
+        int answer = kEosOK;
+        const Bytes got = ReadUntilTheEnd(&zip, 50000, &answer);
+        EXPECT_EQ(answer, kEosDecodeFailed);
         EXPECT_LT(got.size(), data.size());
-        EXPECT_TRUE(std::equal(got.begin(), got.end(), data.begin()));
+        if (c.exactBefore) {
+            EXPECT_TRUE(std::equal(got.begin(), got.end(), data.begin()));
+        }
+        EXPECT_EQ(got.size() % CEosStreamDecorator::kBlockSize, 0u);
         EXPECT_TRUE(zip.IsEOF());
         EXPECT_EQ(zip.GetLength(), zip.Tell());
+        Bytes buf(10);
+        int64_t count = -1;
+        EXPECT_EQ(zip.Read(buf.data(), 10, &count), kEosDecodeFailed);
+        EXPECT_EQ(count, 0);
         int32_t value = 0;
-        EXPECT_EQ(zip.PeekByte(&value), kEosOK);
-        EXPECT_EQ(value, -1);
+        EXPECT_EQ(zip.PeekByte(&value), 12070291);
+        EXPECT_EQ(zip.Seek(int64_t(got.size()) + 1, kEosSeekStart), kEosDecodeFailed);
         // Going back decodes again and meets the same damage.
         ASSERT_EQ(zip.Seek(0, kEosSeekStart), kEosOK);
-        EXPECT_EQ(ReadAll(&zip, 50000), got);
+        EXPECT_EQ(ReadUntilTheEnd(&zip, 50000, &answer), got);
+        EXPECT_EQ(answer, kEosDecodeFailed);
     }
 
     // The failing step itself: a peek answers its code, a forward seek the

@@ -203,7 +203,8 @@ TEST_F(SXCStreamKind, CodecFailuresAnswerTheirCodes)
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(stream->Close(), kEosOK);
 
-    // Damaged binary content cannot be decoded: the read ends with nothing.
+    // Damaged binary content cannot be decoded: the read answers the
+    // failure with nothing.
     ASSERT_EQ(inner->Open(kEosModeWrite), kEosOK);
     ASSERT_EQ(inner->Write("??SXC garbage", 13), kEosOK);
     inner->Close();
@@ -212,7 +213,7 @@ TEST_F(SXCStreamKind, CodecFailuresAnswerTheirCodes)
     EXPECT_EQ(stream->PeekByte(&byte), 12070291);
     char buffer[16];
     int64_t got = -1;
-    EXPECT_EQ(stream->Read(buffer, sizeof buffer, &got), kEosOK);
+    EXPECT_EQ(stream->Read(buffer, sizeof buffer, &got), kEosDecodeFailed);
     EXPECT_EQ(got, 0);
     EXPECT_TRUE(stream->IsEOF());
     stream->Close();
