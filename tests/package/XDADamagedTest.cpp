@@ -186,6 +186,68 @@ TEST(XDADamaged, RecordsSharingOneLongNameAreBounded)
     EXPECT_EQ(5054, ReadAll(c.get(), L"/n").rc);  // removed, many times over
 }
 
+// A deflated entry whose deflate data was damaged (one byte in the middle)
+// under a check byte that matches its stored bytes, as a faulty writer
+// would leave it: no whole-entry read passes it off as a shorter content.
+TEST(XDADamaged, DamagedDeflateDataIsADecodingFailure)
+{
+    std::string content;
+    for (int i = 0; content.size() < 600000; ++i)
+        content += "<p n='" + std::to_string(i * 7919 % 100003) + "'>a line of the chapter</p>\n";
+    TempDir dir;
+    const std::wstring path = dir.WFile("book.xda");
+    {
+        ContainerPtr c = MakeContainer(dir);
+        ASSERT_EQ(0, c->Create(path.c_str(), 0, 0, 4, 0));
+        ASSERT_EQ(0, AddText(c.get(), L"/chapter.xml", content, {Code(2), Code(255)}));
+        ASSERT_EQ(0, AddText(c.get(), L"/plain.txt", "plain"));
+        ASSERT_EQ(0, c->Save(0, 0));
+    }
+    ContainerPtr c = MakeContainer(dir);
+    ASSERT_EQ(0, c->OpenFile(path.c_str(), true));
+    int64_t record = 0;
+    int64_t size = 0;
+    ASSERT_EQ(0, c->GetEntryLocation(L"/chapter.xml", &record, &size));
+    ASSERT_EQ(0, c->Close());
+    // The record: check byte, 4-byte size, code 2, 0xFF, the stored bytes.
+    Bytes bytes = ReadFileBytes(Narrow(path));
+    const size_t middle = static_cast<size_t>(record) + 7 + static_cast<size_t>(size) / 2;
+    const uint8_t flip = 0x10;
+    bytes[middle] ^= flip;
+    bytes[static_cast<size_t>(record)] ^= flip;
+    WriteFileBytes(Narrow(path), bytes);
+
+    ASSERT_EQ(0, c->OpenFile(path.c_str(), true));
+    EXPECT_EQ(kEosDecodeFailed, ReadAll(c.get(), L"/chapter.xml").rc);
+    CUnicodeString target(dir.WFile("chapter.xml").c_str());
+    EXPECT_EQ(kEosDecodeFailed, c->ExtractEntry(L"/chapter.xml", target, 0, nullptr));
+    CUnicodeString work;
+    EXPECT_EQ(kEosDecodeFailed, c->ExtractEntry(L"/chapter.xml", work, 0, nullptr));
+    EXPECT_EQ(kEosDecodeFailed, c->VerifyEntries(false));
+    EXPECT_EQ(kEosDecodeFailed, c->VerifyEntries(true));
+    EXPECT_EQ("plain", ReadAll(c.get(), L"/plain.txt").text);
+
+    // Through a stream: the blocks decoded before the damage come, then the
+    // read that reaches it answers the failure.
+    IEosStream* stream = nullptr;
+    ASSERT_EQ(0, c->OpenEntryStream(L"/chapter.xml", &stream, 0, nullptr, false));
+    ASSERT_EQ(kEosOK, stream->Open(kEosModeRead));
+    std::string delivered(content.size(), '\0');
+    int64_t total = 0;
+    int answer = kEosOK;
+    for (;;) {
+        int64_t got = 0;
+        answer = stream->Read(&delivered[static_cast<size_t>(total)], 100000, &got);
+        if (answer != kEosOK || got == 0)
+            break;
+        total += got;
+    }
+    EXPECT_EQ(kEosDecodeFailed, answer);
+    EXPECT_GT(total, 0);
+    EXPECT_LT(total, static_cast<int64_t>(content.size()));
+    stream->Close();
+}
+
 TEST(XDADamaged, MissingArgumentsAndClosedContainer)
 {
     TempDir dir;

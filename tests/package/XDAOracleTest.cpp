@@ -140,6 +140,21 @@ TEST_F(XDAOracle, SevenCodesAreRead)
     EXPECT_EQ("alpha", ReadAll(c.get(), L"/a.txt").text);
 }
 
+// Names another writer stored without the leading "/" sort before it; the
+// root lists them with every other name.
+TEST_F(XDAOracle, TheRootListsEveryStoredName)
+{
+    ASSERT_EQ(0, Open("xda_oracle_odd_names.xda"));
+    std::vector<CUnicodeString> names;
+    ASSERT_EQ(0, c->ListEntries(L"/", names));
+    const std::vector<CUnicodeString> all = {CUnicodeString(L"\x01" L"ctl"), CUnicodeString(L"-x"),
+                                             CUnicodeString(L"/a.txt"), CUnicodeString(L"/b/c.txt")};
+    EXPECT_EQ(all, names);
+    ASSERT_EQ(0, c->ListEntries(L"/b/", names));
+    EXPECT_EQ(std::vector<CUnicodeString>{CUnicodeString(L"/b/c.txt")}, names);
+    EXPECT_EQ("alpha", ReadAll(c.get(), L"/a.txt").text);
+}
+
 // ---- Bytes the container writes ----
 
 TEST_F(XDAOracle, RewriteIncrementalAndMergeWriteTheOracleBytes)
@@ -167,6 +182,33 @@ TEST_F(XDAOracle, RewriteIncrementalAndMergeWriteTheOracleBytes)
     EXPECT_EQ(2, c->GetBlockCount());
     EXPECT_EQ(third, ReadAll(c.get(), L"/__main.xml").text);
     EXPECT_EQ(kDocument, ReadAll(c.get(), L"/Doc_1/Document.xml").text);
+}
+
+// A new package saved incrementally holds its block once, behind the data
+// written straight after the header; packages that older engines wrote with
+// a second, linked copy of the block still open, read and take saves.
+TEST_F(XDAOracle, ANewPackageSavedIncrementallyHoldsItsBlockOnce)
+{
+    const std::wstring path = dir.WFile("book.xda");
+    ASSERT_EQ(0, c->Create(path.c_str(), 0, 0, 4, 0));
+    ASSERT_EQ(0, AddText(c.get(), L"/__main.xml", "<main/>"));
+    ASSERT_EQ(0, AddText(c.get(), L"/notes/n1.txt", "a note"));
+    ASSERT_EQ(0, c->Save(1, 0));
+    EXPECT_EQ(Fixture("xda_expect_created_incremental.xda"), ReadFileBytes(Narrow(path)));
+    EXPECT_EQ("a note", ReadAll(c.get(), L"/notes/n1.txt").text);
+
+    const std::wstring old = dir.WFile("old.xda");
+    WriteFileBytes(Narrow(old), Fixture("xda_oracle_orphaned_block.xda"));
+    ASSERT_EQ(0, c->OpenFile(old.c_str(), false));
+    EXPECT_EQ(1, c->GetBlockCount());
+    EXPECT_EQ("<main/>", ReadAll(c.get(), L"/__main.xml").text);
+    EXPECT_EQ("a note", ReadAll(c.get(), L"/notes/n1.txt").text);
+    EXPECT_EQ(0, c->VerifyEntries(true));
+    ASSERT_EQ(0, c->AppendEntryFromBuffer(L"/notes/n1.txt", ", and more", 10, nullptr, 0));
+    ASSERT_EQ(0, c->Save(1, 0));
+    ASSERT_EQ(0, c->OpenFile(old.c_str(), true));
+    EXPECT_EQ(2, c->GetBlockCount());
+    EXPECT_EQ("a note, and more", ReadAll(c.get(), L"/notes/n1.txt").text);
 }
 
 TEST_F(XDAOracle, RewriteKeepsATailMarkedPieceAppended)

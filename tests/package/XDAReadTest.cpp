@@ -281,6 +281,55 @@ TEST_F(XDAReadEntries, PackageBytesAndEmptyPackages)
     EXPECT_EQ(0, c->GetBlockCount());
 }
 
+// Empty content stores no byte under any chain and reads back empty, alone
+// or as a piece appended to an entry, with or without a stored vector.
+TEST_F(XDAReadEntries, EmptyContentReadsAsEmptyThroughEveryChain)
+{
+    const std::wstring path = dir.WFile("book.xda");
+    for (int schema : {0x100, 0x101, 0x103}) {
+        for (const Chain& chain : kChains) {
+            SCOPED_TRACE(std::to_string(schema) + " " + chain.what);
+            const std::vector<__XDA_ECSITEM> codes = Codes(chain.codes);
+            ASSERT_EQ(0, c->Create(path.c_str(), 16, schema, 4, 0));
+            ASSERT_EQ(0, AddText(c.get(), L"/empty", "", codes));
+            ASSERT_EQ(0, AddText(c.get(), L"/pieces", "base", codes));
+            ASSERT_EQ(0, c->AppendEntryFromBuffer(L"/pieces", "", 0, codes.data(), static_cast<int>(codes.size())));
+            for (bool saved : {false, true}) {
+                SCOPED_TRACE(saved ? "saved" : "new");
+                if (saved) {
+                    ASSERT_EQ(0, c->Save(0, 0));
+                    ASSERT_EQ(0, c->OpenFile(path.c_str(), true));
+                    ASSERT_EQ(0, c->SetSchemaVersion(16, schema));
+                }
+                __XDA_ECSITEM stored = Code(0);
+                EXPECT_EQ("", ReadAll(c.get(), L"/empty", 0, &stored).text);
+                for (const auto& [name, text] : {std::pair<const wchar_t*, std::string>{L"/empty", ""},
+                                                 {L"/pieces", "base"}}) {
+                    __XDA_ECSITEM decode = Code(255, &kKey);
+                    ReadResult whole = ReadAll(c.get(), name, 0, &decode);
+                    EXPECT_EQ(0, whole.rc);
+                    EXPECT_EQ(text, whole.text);
+                    CUnicodeString target(dir.WFile("extracted").c_str());
+                    EXPECT_EQ(0, c->ExtractEntry(name, target, 0, &decode));
+                    const Bytes extracted = ReadFileBytes(dir.File("extracted"));
+                    EXPECT_EQ(text, std::string(extracted.begin(), extracted.end()));
+                    for (bool cache : {false, true}) {
+                        IEosStream* stream = nullptr;
+                        ASSERT_EQ(0, c->OpenEntryStream(name, &stream, 0, &decode, cache));
+                        ASSERT_EQ(kEosOK, stream->Open(kEosModeRead));
+                        char buffer[16];
+                        int64_t got = -1;
+                        EXPECT_EQ(kEosOK, stream->Read(buffer, sizeof buffer, &got));
+                        EXPECT_EQ(text, std::string(buffer, static_cast<size_t>(std::max<int64_t>(got, 0))));
+                        stream->Close();
+                        c->CloseEntryStreams(name);
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST_F(XDAReadEntries, EveryEncryptedEntryHasItsOwnVector)
 {
     // Above schema version 1.1 the vector is stored with each entry: the

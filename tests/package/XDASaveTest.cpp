@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <map>
 
 #include "foundation/EosMemoryStream.h"
 #include "XDATestSupport.h"
@@ -280,6 +281,72 @@ TEST_F(XDASave, ABookAnotherProcessHoldsIsNotReplaced)
     EXPECT_EQ("B", ReadAll(c.get(), L"/base").text);
     ASSERT_EQ(0, c->Save(0, 0));
     EXPECT_EQ(1u, ViewPackage(File()).count);
+}
+
+// Another container replaces the book (written beside it and renamed over
+// it) while one has it open: the first goes on reading the book it opened,
+// even through several entry streams at once, and never writes into the
+// file that took its place; the second and every later reader see the new
+// book.
+TEST_F(XDASave, AnOpenBookIsTheFileItWasOpenedAs)
+{
+    Book();
+    ASSERT_EQ(0, AddText(c.get(), L"/long", Noise(200000, 9), {Code(2), Code(255)}));
+    ASSERT_EQ(0, c->Save(1, 0));
+    const std::map<std::string, std::string> old = {
+        {"/base", "B"}, {"/gone", "G0"}, {"/long", Noise(200000, 9)}, {"/rep", "R0"}, {"/x", "X0"}};
+    EXPECT_EQ("B", ReadAll(c.get(), L"/base").text);
+
+    ContainerPtr other = MakeContainer(dir);
+    ASSERT_EQ(0, other->OpenFile(path.c_str(), false));
+    ASSERT_EQ(0, other->ReplaceEntryFromBuffer(L"/rep", "R1", 2, nullptr, 0, false));
+    ASSERT_EQ(0, other->RemoveEntry(L"/gone"));
+    ASSERT_EQ(0, AddText(other.get(), L"/new", "N1"));
+    ASSERT_EQ(0, other->Save(0, 0));
+    const Bytes replaced = File();
+    const std::map<std::string, std::string> now = {
+        {"/base", "B"}, {"/long", Noise(200000, 9)}, {"/new", "N1"}, {"/rep", "R1"}, {"/x", "X0"}};
+
+    // Every entry of the old book, each through its own open stream.
+    std::vector<IEosStream*> streams;
+    for (const auto& [name, text] : old) {
+        IEosStream* stream = nullptr;
+        ASSERT_EQ(0, c->OpenEntryStream(Wide(name).c_str(), &stream, 0, nullptr, false)) << name;
+        ASSERT_EQ(kEosOK, stream->Open(kEosModeRead)) << name;
+        streams.push_back(stream);
+    }
+    size_t i = 0;
+    for (const auto& [name, text] : old) {
+        std::string read(text.size() + 1, '\0');
+        int64_t got = 0;
+        ASSERT_EQ(kEosOK, streams[i]->Read(&read[0], static_cast<int64_t>(read.size()), &got)) << name;
+        read.resize(static_cast<size_t>(got));
+        EXPECT_EQ(text, read) << name;
+        streams[i++]->Close();
+    }
+    for (const auto& [name, text] : old)
+        EXPECT_EQ(text, ReadAll(c.get(), Wide(name).c_str()).text) << name;
+    EXPECT_EQ(0, c->VerifyEntries(true));
+
+    // Its own changes neither go into the book that replaced it nor replace
+    // it in turn.
+    ASSERT_EQ(0, c->ReplaceEntryFromBuffer(L"/base", "B2", 2, nullptr, 0, false));
+    EXPECT_EQ(5066, c->Save(1, 0));
+    EXPECT_EQ(5066, c->Save(0, 0));
+    EXPECT_EQ(replaced, File());
+    EXPECT_EQ("G0", ReadAll(c.get(), L"/gone").text);
+
+    ContainerPtr fresh = MakeContainer(dir);
+    ASSERT_EQ(0, fresh->OpenFile(path.c_str(), true));
+    for (druxns::IEosContainer* reader : {other.get(), fresh.get()}) {
+        std::vector<CUnicodeString> names;
+        ASSERT_EQ(0, reader->ListEntries(L"/", names));
+        std::map<std::string, std::string> contents;
+        for (const CUnicodeString& name : names)
+            contents[Narrow(name.GetBuffer())] = ReadAll(reader, name.GetBuffer()).text;
+        EXPECT_EQ(now, contents);
+        EXPECT_EQ(0, reader->VerifyEntries(true));
+    }
 }
 
 TEST_F(XDASave, PackagesInMemory)

@@ -110,6 +110,38 @@ def oracle_tail():
     return package
 
 
+def oracle_odd_names():
+    """Stored names that do not start with "/" and sort before it."""
+    dash = Record("/dash", data=b"dash")
+    dash.raw_name = b"-x"
+    control = Record("/control", data=b"control")
+    control.raw_name = b"\x01ctl"
+    block = Block([dash, control, Record("/a.txt", data=b"alpha"), Record("/b/c.txt", data=b"charlie")])
+    package = xda.write_package([block], width=4, version=0x101)
+    _, _, history = xda.read_package(package)
+    assert sorted(history) == ["\x01ctl", "-x", "/a.txt", "/b/c.txt"]
+    return package
+
+
+NEW_BOOK = [Record("/__main.xml", data=b"<main/>"), Record("/notes/n1.txt", data=b"a note")]
+
+
+def oracle_orphaned_block():
+    """The layout older engines left after creating a package and saving it
+    incrementally: the block written behind its data area right after the
+    header stays in the file unlinked, and a second copy of it (tables, then
+    its own data area) is the one block of the chain."""
+    records = NEW_BOOK
+    orphan, _ = xda.block_bytes(Block(records, flags=3, data_first=True), 26, 0, 4, 0x101)
+    linked, x = xda.block_bytes(Block(records, flags=3), 26 + len(orphan), 0, 4, 0x101)
+    header = (xda.PACKAGE_MAGIC + bytes(10) + bytes([1, 1]) + xda.le(1, 4) + b"\0" + bytes([4])
+              + xda.le(x, 4))
+    package = header + orphan + linked
+    _, blocks, history = xda.read_package(package)
+    assert len(blocks) == 1 and xda.content(history, "/notes/n1.txt") == b"a note"
+    return package
+
+
 # ------------------------------------------- what the engine must write, byte for byte
 
 MAIN_1 = b"<main/>"
@@ -125,6 +157,10 @@ def expected_packages():
     save("xda_expect_incremental.xda", xda.write_package([first, second], width=4, version=0x101))
     merged = Block([Record("/__main.xml", kind=3, data=MAIN_3)], flags=3)
     save("xda_expect_merged.xda", xda.write_package([first, merged], width=4, version=0x101))
+    # A new package saved incrementally: its one block stands behind the data
+    # area written right after the header.
+    created = Block(NEW_BOOK, flags=3, data_first=True)
+    save("xda_expect_created_incremental.xda", xda.write_package([created], width=4, version=0x101))
 
 
 # ---------------------------------------------------------------- damaged packages
@@ -215,6 +251,8 @@ def main():
     save("xda_oracle_w2.xda", oracle_w2())
     save("xda_oracle_w8_three.xda", oracle_w8_three())
     save("xda_oracle_tail.xda", oracle_tail())
+    save("xda_oracle_odd_names.xda", oracle_odd_names())
+    save("xda_oracle_orphaned_block.xda", oracle_orphaned_block())
     expected_packages()
     damaged()
     total = sum(os.path.getsize(os.path.join(OUT, n)) for n in written)

@@ -641,9 +641,12 @@ int CEosXDAContainer::ListEntries(const wchar_t* directory, std::vector<CUnicode
     std::wstring normal;
     if (NormalizeEntryPath(normal, directory, m_root.c_str()) != 0 || normal.back() != L'/')
         return 1;
-    auto it = normal == L"/" ? m_history.begin() : m_history.lower_bound(normal);
-    for (; it != m_history.end(); ++it) {
-        if (it->first.compare(0, normal.size(), normal) != 0)
+    // The root lists every stored name, also those another writer stored
+    // without the leading "/" (they may sort before it); another directory
+    // lists the names from its own on, up to the first that lies outside it.
+    const bool root = normal == L"/";
+    for (auto it = root ? m_history.begin() : m_history.lower_bound(normal); it != m_history.end(); ++it) {
+        if (!root && it->first.compare(0, normal.size(), normal) != 0)
             break;
         if (!it->second.empty() && it->second.back()->HasData())
             names.emplace_back(it->first.c_str());
@@ -954,6 +957,60 @@ int CEosXDAContainer::OpenPieceData(const Piece& piece, int missingCode, int ope
     return piece.item->data ? 0 : missingCode;
 }
 
+namespace {
+
+// Decoded content is bounded: a damaged or hostile entry cannot fill the
+// disk or the memory with an inflation bomb.
+int64_t DecodedBound(const __XDA_ENTRYITEM* item)
+{
+    const int64_t stored = item->storedSize > 0 ? item->storedSize : 0;
+    int64_t bound = kDecodedFloor;
+    if (stored < INT64_MAX / kDecodedRatio && stored * kDecodedRatio > bound)
+        bound = stored * kDecodedRatio;
+    return bound;
+}
+
+// Reads an open decoder chain to its end, writing what it gives to target
+// (when there is one), and releases it. 0; 6008 for damaged encoded data,
+// whatever layer met it; 5025 when the chain fails otherwise or gives more
+// than bound bytes; 6004 when target fails.
+int DrainChain(IEosStream* chain, int64_t bound, IEosStream* target)
+{
+    std::vector<uint8_t> buffer(static_cast<size_t>(kCopyChunk));
+    int64_t total = 0;
+    int rc = 0;
+    for (;;) {
+        int64_t got = 0;
+        const int readRc = chain->Read(buffer.data(), kCopyChunk, &got);
+        if (readRc != kEosOK || got < 0) {
+            rc = readRc == kEosDecodeFailed ? static_cast<int>(kEosDecodeFailed)
+                                            : static_cast<int>(kXDAEntryUnreadable);
+            break;
+        }
+        if (got == 0) {
+            // A decoder that stops before its input ended met damaged data.
+            if (!chain->IsEOF())
+                rc = kEosDecodeFailed;
+            break;
+        }
+        total += got;
+        if (total > bound) {
+            rc = kXDAEntryUnreadable;
+            break;
+        }
+        if (target && target->Write(buffer.data(), got) != kEosOK) {
+            rc = kEosCopyFailed;
+            break;
+        }
+    }
+    ReleaseEosStream(&chain);
+    if (rc == 0 && target && target->Flush() != kEosOK)
+        rc = kEosCopyFailed;
+    return rc;
+}
+
+}  // namespace
+
 int CEosXDAContainer::AssemblePiece(const Piece& piece, int requestCode,
                                     const __XDA_KEYRECORD* key, IEosStream* target)
 {
@@ -979,49 +1036,33 @@ int CEosXDAContainer::AssemblePiece(const Piece& piece, int requestCode,
     if (rc != 0)
         return rc;
     rc = chain->Open(kEosModeRead);
-    if (rc != kEosOK) {
+    if (rc != kEosOK || target->Seek(0, kEosSeekEnd) != kEosOK) {
         ReleaseEosStream(&chain);
-        return rc;
+        return rc != kEosOK ? rc : static_cast<int>(kXDAEntryUnreadable);
     }
-    // Decoded content is bounded: a damaged or hostile entry cannot fill the
-    // disk or the memory with an inflation bomb.
-    int64_t stored = item->storedSize > 0 ? item->storedSize : 0;
-    int64_t bound = kDecodedFloor;
-    if (stored < INT64_MAX / kDecodedRatio && stored * kDecodedRatio > bound)
-        bound = stored * kDecodedRatio;
-    if (target->Seek(0, kEosSeekEnd) != kEosOK) {
+    return DrainChain(chain, DecodedBound(item), target);
+}
+
+int CEosXDAContainer::CheckOuterDeflate(__XDA_ENTRYITEM* item)
+{
+    int from = item->codeCount;
+    while (from > 0 && item->codes[from - 1] == kXDACodeDeflate)
+        --from;
+    if (from == item->codeCount)
+        return 0;
+    IEosStream* clone = item->data->Clone();
+    if (!clone)
+        return kXDAEntryUnreadable;
+    IEosStream* chain = nullptr;
+    int rc = BuildChain(clone, item->codes, nullptr, item->codeCount, from, false, &chain);
+    if (rc != 0)
+        return rc;
+    rc = chain->Open(kEosModeRead);
+    if (rc != kEosOK) {
         ReleaseEosStream(&chain);
         return kXDAEntryUnreadable;
     }
-    std::vector<uint8_t> buffer(static_cast<size_t>(kCopyChunk));
-    int64_t total = 0;
-    rc = 0;
-    for (;;) {
-        int64_t got = 0;
-        if (chain->Read(buffer.data(), kCopyChunk, &got) != kEosOK || got < 0) {
-            rc = kXDAEntryUnreadable;
-            break;
-        }
-        if (got == 0) {
-            // A decoder that stops before its input ended met damaged data.
-            if (!chain->IsEOF())
-                rc = kEosDecodeFailed;
-            break;
-        }
-        total += got;
-        if (total > bound) {
-            rc = kXDAEntryUnreadable;
-            break;
-        }
-        if (target->Write(buffer.data(), got) != kEosOK) {
-            rc = kEosCopyFailed;
-            break;
-        }
-    }
-    ReleaseEosStream(&chain);
-    if (rc == 0 && target->Flush() != kEosOK)
-        rc = kEosCopyFailed;
-    return rc;
+    return DrainChain(chain, DecodedBound(item), nullptr);
 }
 
 int CEosXDAContainer::ReadCore(const std::wstring& name, XDAOpenEntry** out, int revision,
@@ -1443,6 +1484,11 @@ int CEosXDAContainer::VerifyBody(bool allVersions)
             item->data->Close();
             if (check != item->check)
                 return kXDADigest;
+            // The deflate layers that no key guards are inflated too:
+            // damaged deflate data is found even under a matching check byte.
+            rc = CheckOuterDeflate(item);
+            if (rc != 0)
+                return rc;
         }
     }
     return 0;

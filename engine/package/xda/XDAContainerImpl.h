@@ -160,6 +160,10 @@ private:
     int OpenPieceData(const Piece& piece, int missingCode, int openCode);
     int AssemblePiece(const Piece& piece, int requestCode, const __XDA_KEYRECORD* key,
                       IEosStream* target);
+    // Inflates the record's outermost deflate layers (those applied last,
+    // which need no key) to their end. 0, 6008 for damaged deflate data,
+    // 5025 when they cannot be read.
+    int CheckOuterDeflate(__XDA_ENTRYITEM* item);
     void RegisterOpenEntry(const std::wstring& name, XDAOpenEntry* record);
     void CloseEntryStreamsBody(const std::wstring& name);
     void CloseAllEntryStreams();
@@ -202,8 +206,11 @@ private:
                      int blockIndex);
     int AppendBlock(IEosStream* output, bool merge);
     int MergeBlocks(IEosStream* output);
-    int LinkBlock(IEosStream* output, CEosEntryBlock* block, int64_t offset, int missingSite,
-                  int onlySite, int countSite);
+    // Makes output durable, links block at offset as block index of a chain
+    // of count blocks, and makes that durable; *linked (when given) tells
+    // whether the linking write was made, whatever the result.
+    int LinkBlock(IEosStream* output, CEosEntryBlock* block, int64_t offset, int count,
+                  int missingSite, int onlySite, int countSite, bool* linked);
     void ReplaceHistoryWith(CEosEntryBlock* block, bool all);
     void ReleaseStaging();
     void ReleaseReadCache();

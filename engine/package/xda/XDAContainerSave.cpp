@@ -19,6 +19,7 @@
 #include <new>
 
 #include "foundation/EosFile.h"
+#include "foundation/EosFileStream.h"
 #include "foundation/EosStream.h"
 #include "package/xda/XDANode.h"
 
@@ -57,14 +58,15 @@ enum : int {
     kSiteMergeCopySeek = 10051515,
     kSiteMergeCopy = 10051516,
     kSiteMergeDataBase = 10051529,
-    kSiteMergeFlush = 10051532,
     kSiteMergeLinkOnly = 10051535,
     kSiteMergeLinkNext = 10051537,
-    kSiteMergeFlushLinked = 10051539,
     kSiteMergeCut = 10051543,
-    kSiteMergeFlushCut = 10051544,
+    kSiteMergeSyncCut = 10051544,
     kSiteLinkOnly = 10051586,
     kSiteLinkCount = 10051593,
+    kSiteLinkSyncBlock = 10051594,
+    kSiteLinkSyncNext = 10051595,
+    kSiteLinkSyncLinked = 10051596,
 };
 
 // ---- Writing beside a file and renaming it over -----------------------------------------------
@@ -168,6 +170,21 @@ int PutInPlace(const std::wstring& written, const std::wstring& target)
         return kXDAFileStream;
     SyncPath(Narrow(FolderOf(target)), true);
     return 0;
+}
+
+// False when the package is a file stream and the path no longer names its
+// file: another one was renamed over it, whose content a save of this
+// package must not replace.
+bool StillNamesPackage(IEosStream* package, const std::wstring& path)
+{
+    const auto* file = dynamic_cast<const CEosFileStream*>(package);
+    if (!file || !file->GetIdentity().known)
+        return true;
+    struct stat info;
+    const std::string narrow = Narrow(path);
+    return !narrow.empty() && stat(narrow.c_str(), &info) == 0 &&
+           static_cast<uint64_t>(info.st_dev) == file->GetIdentity().device &&
+           static_cast<uint64_t>(info.st_ino) == file->GetIdentity().inode;
 }
 
 }  // namespace
@@ -420,31 +437,49 @@ void CEosXDAContainer::ReplaceHistoryWith(CEosEntryBlock* block, bool all)
 }
 
 // ---- Appending and merging blocks ----------------------------------------------------------------------
+//
+// Saving into the package itself never changes what the package reads as,
+// except at one write: everything a new block needs is written and made
+// durable (flushed and synced to the device) first; then one write links
+// it, and that write is made durable before the next one. A save that stops
+// at any write (it fails, or the process stops there and later writes never
+// reach the file) leaves the package reading entirely as before or entirely
+// as after it.
 
-int CEosXDAContainer::LinkBlock(IEosStream* output, CEosEntryBlock* block, int64_t offset,
-                                int missingSite, int onlySite, int countSite)
+int CEosXDAContainer::LinkBlock(IEosStream* output, CEosEntryBlock* block, int64_t offset, int count,
+                                int missingSite, int onlySite, int countSite, bool* linked)
 {
+    if (linked)
+        *linked = false;
     const int index = block->GetIndex();
-    const int count = static_cast<int>(m_blocks.size());
-    if (index == 0)
-        return EosSiteCode(m_header->Update(output, 1, offset), onlySite);
-    if (index - 1 >= count || !m_blocks[index - 1])
-        return missingSite;
-    // Between the two writes the package must still read as a whole: a
-    // longer chain is linked before the count grows, a shorter one (after a
-    // merge) is counted before it is linked.
-    CEosEntryBlock* previous = m_blocks[index - 1];
-    int rc;
-    if (static_cast<uint32_t>(count) > m_header->blockCount) {
-        rc = previous->SetNext(output, offset);
-        if (rc == 0)
-            rc = m_header->Update(output, count, -1);
+    int rc = EosSyncStream(output);
+    if (rc != kEosOK)
+        return EosSiteCode(rc, kSiteLinkSyncBlock);
+    if (index == 0) {
+        // The count and the first-block offset change in one write.
+        rc = m_header->Update(output, count, offset);
+        if (rc != 0)
+            return EosSiteCode(rc, onlySite);
     } else {
-        rc = m_header->Update(output, count, -1);
-        if (rc == 0)
-            rc = previous->SetNext(output, offset);
+        if (index - 1 >= static_cast<int>(m_blocks.size()) || !m_blocks[index - 1])
+            return missingSite;
+        // Blocks beyond the count are not read: a block linked behind the
+        // newest one counts only once the count grows, in a write of its
+        // own; one linked in place of others (a merge) counts at once.
+        rc = m_blocks[index - 1]->SetNext(output, offset);
+        if (rc == 0 && static_cast<uint32_t>(count) != m_header->blockCount) {
+            rc = EosSyncStream(output);
+            if (rc != kEosOK)
+                return EosSiteCode(rc, kSiteLinkSyncNext);
+            rc = m_header->Update(output, count, -1);
+        }
+        if (rc != 0)
+            return EosSiteCode(rc, countSite);
     }
-    return rc == 0 ? 0 : EosSiteCode(rc, countSite);
+    if (linked)
+        *linked = true;
+    rc = EosSyncStream(output);
+    return rc == kEosOK ? 0 : EosSiteCode(rc, kSiteLinkSyncLinked);
 }
 
 int CEosXDAContainer::AppendBlock(IEosStream* output, bool merge)
@@ -462,15 +497,19 @@ int CEosXDAContainer::AppendBlock(IEosStream* output, bool merge)
         if (possible)
             return MergeBlocks(output);
     }
-    pending->SetNextHeld(0);
-    int rc = pending->WriteTables(output, false);
-    if (rc != 0)
-        return EosSiteCode(rc, kSiteAppendTables);
-    rc = pending->WriteData();
-    if (rc != 0)
-        return EosSiteCode(rc, kSiteAppendData);
-    rc = LinkBlock(output, pending, pending->GetWriteBlockOffset(), kXDARecordMissing, kSiteLinkOnly,
-                   kSiteLinkCount);
+    // A block written straight into a new package already stands behind
+    // its data (committed); any other block is written at the end.
+    if (!pending->IsCommitted()) {
+        pending->SetNextHeld(0);
+        int rc = pending->WriteTables(output, false);
+        if (rc != 0)
+            return EosSiteCode(rc, kSiteAppendTables);
+        rc = pending->WriteData();
+        if (rc != 0)
+            return EosSiteCode(rc, kSiteAppendData);
+    }
+    const int rc = LinkBlock(output, pending, pending->GetWriteBlockOffset(), n, kXDARecordMissing,
+                             kSiteLinkOnly, kSiteLinkCount, nullptr);
     return EosSiteCode(rc, kSiteAppendLink);
 }
 
@@ -486,8 +525,8 @@ int CEosXDAContainer::MergeBlocks(IEosStream* output)
     int rc = CollectForMerge(n - 2, records);
     if (rc != 0)
         return EosSiteCode(rc, kSiteMergeCollect);
-    auto* merged = new (std::nothrow)
-        CEosEntryBlock(this, n - 2, m_header->version, m_width, m_mode, m_tableFlags);
+    std::unique_ptr<CEosEntryBlock> merged(new (std::nothrow)
+        CEosEntryBlock(this, n - 2, m_header->version, m_width, m_mode, m_tableFlags));
     if (!merged) {
         for (__XDA_ENTRYITEM* item : records)
             delete item;
@@ -496,27 +535,22 @@ int CEosXDAContainer::MergeBlocks(IEosStream* output)
     for (__XDA_ENTRYITEM* item : records)
         merged->AdoptItem(item);
     merged->SetNextHeld(0);
+    CEosEntryBlock* block = merged.get();
 
     // 2. Written into a work stream that starts with its header.
     IEosStream* work = nullptr;
     rc = MakeWorkStream(&work, nullptr);
-    if (rc != 0) {
-        delete merged;
+    if (rc != 0)
         return kXDAWorkStream;
-    }
     m_staging.push_back(work);
     rc = work->Open(kEosModeUpdateNew);
-    if (rc != kEosOK) {
-        delete merged;
+    if (rc != kEosOK)
         return EosSiteCode(rc, kSiteMergeWorkOpen);
-    }
     const bool intoPackage = output == m_package;
     if (intoPackage) {
         rc = m_package->Open(kEosModeRead);
-        if (rc != kEosOK) {
-            delete merged;
+        if (rc != kEosOK)
             return EosSiteCode(rc, kSiteMergeReadPackage);
-        }
     }
     rc = merged->WriteTables(work, false);
     if (rc != 0)
@@ -528,86 +562,67 @@ int CEosXDAContainer::MergeBlocks(IEosStream* output)
         if (rc == 0 && reopen != kEosOK)
             rc = EosSiteCode(reopen, kSiteMergeReopen);
     }
-    if (rc != 0) {
-        delete merged;
+    if (rc != 0)
         return rc;
-    }
     const int64_t f = merged->GetWriteBlockOffset();
     const int64_t g = merged->GetWriteDataBase();
-    if (f < 0 || g < 1) {
-        delete merged;
+    if (f < 0 || g < 1 || work->Flush() != kEosOK)
         return kSiteMergePositions;
-    }
-    if (work->Flush() != kEosOK) {
-        delete merged;
-        return kSiteMergePositions;
-    }
     const int64_t h = work->GetLength();
 
     // 3. Room for two copies behind c.
     const int64_t length = std::max(h, b - c);
     if (h > b - c) {
-        if (output->Seek(0, kEosSeekEnd) != kEosOK) {
-            delete merged;
+        if (output->Seek(0, kEosSeekEnd) != kEosOK)
             return kSiteMergeExtendSeek;
-        }
         const uint8_t zeros[512] = {};
         for (int64_t left = h - (b - c); left > 0;) {
             const int64_t piece = std::min<int64_t>(left, 512);
             rc = output->Write(zeros, piece);
-            if (rc != kEosOK) {
-                delete merged;
+            if (rc != kEosOK)
                 return EosSiteCode(rc, kSiteMergeExtendWrite);
-            }
             left -= piece;
         }
     }
 
-    // 4. A copy behind the old data first, linked; then the copy at c,
-    // linked; every step leaves a readable package.
+    // 4. A copy behind everything the package uses first, linked in place of
+    // the two blocks; then a copy over the two blocks, linked in place of
+    // the first copy. Each copy carries its own data base.
     const int64_t positions[2] = {c + length, c};
     for (int copyIndex = 0; copyIndex < 2; ++copyIndex) {
         const int64_t at = positions[copyIndex];
-        if (output->Seek(at, kEosSeekStart) != kEosOK) {
-            if (copyIndex == 0)
-                delete merged;
+        if (work->Seek(f + 8, kEosSeekStart) != kEosOK ||
+            WriteXDAValue(work, m_width, at + g) != kEosOK || work->Flush() != kEosOK)
+            return kSiteMergeDataBase;
+        if (output->Seek(at, kEosSeekStart) != kEosOK)
             return kSiteMergeCopySeek;
-        }
-        rc = CopyEosStream(output, work, nullptr, kEosSeekCurrent, kEosSeekStart, 0, length);
-        if (rc != kEosOK) {
-            if (copyIndex == 0)
-                delete merged;
+        rc = CopyEosStream(output, work, nullptr, kEosSeekCurrent, kEosSeekStart, 0, h);
+        if (rc != kEosOK)
             return EosSiteCode(rc, kSiteMergeCopy);
-        }
+        bool linked = false;
+        rc = LinkBlock(output, block, at, n - 1, kXDARecordMissing, kSiteMergeLinkOnly,
+                       kSiteMergeLinkNext, &linked);
+        if (!linked)
+            return rc;
         if (copyIndex == 0) {
+            // The package reads the merged block from now on.
             m_retired.push_back(m_blocks[n - 1]);
             m_retired.push_back(m_blocks[n - 2]);
             m_blocks.resize(static_cast<size_t>(n - 2));
-            m_blocks.push_back(merged);
+            m_blocks.push_back(merged.release());
+            ReplaceHistoryWith(block, false);
         }
-        merged->Rebind(output, at + f, at + g);
-        rc = merged->SetDataBase(output, at + g);
-        if (rc != 0)
-            return EosSiteCode(rc, kSiteMergeDataBase);
-        if (output->Flush() != kEosOK)
-            return kSiteMergeFlush;
-        rc = LinkBlock(output, merged, at, kXDARecordMissing, kSiteMergeLinkOnly, kSiteMergeLinkNext);
+        block->Rebind(output, at + f, at + g);
         if (rc != 0)
             return rc;
-        if (output->Flush() != kEosOK)
-            return kSiteMergeFlushLinked;
     }
 
     // 5. The first copy is cut off again.
     rc = output->SetLength(c + length);
     if (rc != kEosOK)
         return EosSiteCode(rc, kSiteMergeCut);
-    if (output->Flush() != kEosOK)
-        return kSiteMergeFlushCut;
-
-    // 6. The merged names read from the merged block.
-    ReplaceHistoryWith(merged, false);
-    return 0;
+    rc = EosSyncStream(output);
+    return rc == kEosOK ? 0 : EosSiteCode(rc, kSiteMergeSyncCut);
 }
 
 // ---- Save ---------------------------------------------------------------------------------------------
@@ -826,27 +841,27 @@ int CEosXDAContainer::SaveBody(const wchar_t* pathArgument, int saveMode, int me
             // the replacement is done: a refusal leaves everything readable.)
             ReleaseDirectEntryStreams();
             m_package->Close();
-            if (m_package->Open(kEosModeUpdate) != kEosOK)
+            if (m_package->Open(kEosModeUpdate) != kEosOK || !StillNamesPackage(m_package, finalPath))
                 return finish(kXDAFileStream);
         }
         rc = PutInPlace(besidePath, finalPath);
         if (rc != 0)
             return finish(rc);
         besidePath.clear();
-        if (!sameTarget) {
-            // The new file becomes the package.
-            EosFileStreamParam param = {path.c_str(), 0};
-            IEosStream* made = nullptr;
-            if (CreateEosStream(&made, kEosKindFile, &param, kEosModeNone) != kEosOK || !made)
-                return finish(kXDAFileStream);
-            ReleaseDirectEntryStreams();
-            if (m_package) {
-                m_package->Close();
-                if (m_sourceKind != kXDASourceStream)
-                    delete m_package;
-            }
-            m_package = made;
+        // The new file becomes the package, also in place of the old one at
+        // the same path: a file stream stays with the file it opened.
+        const uint8_t noLock = sameTarget && m_sourceKind == kXDASourceWorkFile ? 1 : 0;
+        EosFileStreamParam param = {path.c_str(), noLock};
+        IEosStream* made = nullptr;
+        if (CreateEosStream(&made, kEosKindFile, &param, kEosModeNone) != kEosOK || !made)
+            return finish(kXDAFileStream);
+        ReleaseDirectEntryStreams();
+        if (m_package) {
+            m_package->Close();
+            if (m_sourceKind != kXDASourceStream)
+                delete m_package;
         }
+        m_package = made;
     } else if (workOutput) {
         // A package in memory or in a caller's stream is rewritten in place.
         if (workOutput->Open(kEosModeRead) != kEosOK)

@@ -934,6 +934,7 @@ int CEosEntryBlock::Commit()
     if (rc != 0)
         return rc;
     m_direct = false;
+    m_committed = true;
     return stream->Flush() == kEosOK ? 0 : kXDABlockPatch;
 }
 
@@ -992,6 +993,7 @@ void CEosEntryBlock::Rebind(IEosStream* stream, int64_t blockOffset, int64_t dat
     m_readStream = stream;
     m_writeStream = stream;
     m_direct = false;
+    m_committed = false;
     for (__XDA_ENTRYITEM* item : m_items)
         item->DropData();
 }

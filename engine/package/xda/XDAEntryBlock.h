@@ -38,8 +38,11 @@ public:
                  int codeCount, int kind, __XDA_ENTRYITEM** item);
     // Adds a live removal record.
     int PutRemoval(const std::wstring& name, __XDA_ENTRYITEM** item);
-    // Direct writing: header and tables go behind the data written so far.
+    // Direct writing: header and tables go behind the data written so far;
+    // the block is then committed (it stands in the stream, written once,
+    // until it is rebound after the save).
     int Commit();
+    bool IsCommitted() const { return m_committed; }
     // Appends block header (placeholders), name table and entry table at the
     // end of stream; keepOffsets keeps each record's assigned data offset.
     int WriteTables(IEosStream* stream, bool keepOffsets);
@@ -121,5 +124,6 @@ private:
     int m_liveCount = 0;
     int m_namedCount = 0;
     bool m_direct = false;
+    bool m_committed = false;
     std::map<std::string, std::wstring> m_keyToName;  // 16-byte keys, while loading
 };

@@ -321,16 +321,24 @@ int __XDA_HEADER::Update(IEosStream* stream, int64_t count, int64_t first)
         return kSiteUpdateVersion;
     if (first >= 1 && first < HeaderSize())
         return kSiteUpdateFirstBlock;
-    if (!stream || count < 0 || count > 0xFFFFFFFFLL)
+    if (!stream || count < 0 || count > 0xFFFFFFFFLL || (first >= 0 && !XDAValueFits(first, width)))
         return kXDAHeaderUpdate;
-    if (stream->Seek(16, kEosSeekStart) != kEosOK || WriteXDAValue(stream, 4, count) != kEosOK)
+    // The count and the first-block offset go out in one write (with the
+    // reserved and width bytes between them as they stand), so that the
+    // package never holds one without the other.
+    uint8_t bytes[14] = {};
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<uint8_t>(count >> (8 * i));
+    bytes[4] = reserved;
+    bytes[5] = storedWidth;
+    for (int i = 0; i < width; ++i)
+        bytes[6 + i] = static_cast<uint8_t>(first >> (8 * i));
+    const int64_t size = first < 0 ? 4 : 6 + width;
+    if (stream->Seek(16, kEosSeekStart) != kEosOK || WriteExact(stream, bytes, sizeof bytes, size) != kEosOK)
         return kXDAHeaderUpdate;
     blockCount = static_cast<uint32_t>(count);
-    if (first < 0)
-        return 0;
-    if (stream->Seek(22, kEosSeekStart) != kEosOK || WriteXDAValue(stream, width, first) != kEosOK)
-        return kXDAHeaderUpdate;
-    firstBlock = first;
+    if (first >= 0)
+        firstBlock = first;
     return 0;
 }
 

@@ -141,7 +141,7 @@ struct __XDA_HEADER {
     // Writes the header at the stream's position. 5004, 10030110.
     int Write(IEosStream* stream);
     // Rewrites the block count and, unless firstBlock is negative, the
-    // first-block offset. 5005, 10030142, 10030145.
+    // first-block offset, in one write. 5005, 10030142, 10030145.
     int Update(IEosStream* stream, int64_t count, int64_t firstBlock);
     // 0x100 or 0x101, else 10030090.
     int SetVersion(int version);
