@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LiveHeap.h"
 #include "TextTestSupport.h"
 
 #include <cmath>
@@ -114,6 +115,7 @@ TEST(ColorValue, ParsesEveryKindAndFieldForm)
         // Out-of-range integers are clamped in the cache, kept as components.
         {L"[R 300 -5 128]", 2, {300, -5, 128}, 0xFFFF0080u},
     };
+    const LiveHeapMark heap;
     for (const Case& c : cases) {
         __DK_COLOR color;
         SetComponents(color, 6, 16, {9, 9, 9, 9, 9});
@@ -124,6 +126,8 @@ TEST(ColorValue, ParsesEveryKindAndFieldForm)
         EXPECT_EQ(Components(color), c.components) << c.text;
         EXPECT_EQ(color.argb, c.argb) << std::hex << color.argb << " " << c.text;
     }
+    // Each parse freed the components it replaced.
+    EXPECT_EQ(0, heap.Change());
 }
 
 TEST(ColorValue, ShortTextGivesNullAndUnknownLetterLeavesColourAlone)
@@ -331,6 +335,7 @@ TEST(ColorValue, UpdateRGBScalesClampsAndNeedsEnoughComponents)
 
 TEST(ColorValue, SettersStoreComponentsAndCache)
 {
+    const LiveHeapMark heap;
     __DK_COLOR color;
     DKColorSetRGB(1, 2, 3, color, 2);
     EXPECT_EQ(color.kind, 2);
@@ -365,67 +370,84 @@ TEST(ColorValue, SettersStoreComponentsAndCache)
     DKColorGetARGB(color, argb);
     EXPECT_EQ(argb.alpha, 0x80);
     EXPECT_EQ(argb.blue, 0x30);
+
+    // Each setter freed the components it replaced.
+    DKColorRelease(color);
+    EXPECT_EQ(0, heap.Change());
 }
 
 TEST(ColorValue, AssignCopiesDeeplyAndOwnsItsArray)
 {
-    __DK_COLOR source = Parsed(L"[AC 0.5 1 0 0 0]");
-    __DK_COLOR target;
-    SetComponents(target, 2, 8, {1, 2, 3});
-    DKColorAssign(target, source);
-    EXPECT_EQ(target.kind, 6);
-    EXPECT_EQ(target.count, 5);
-    EXPECT_EQ(target.argb, source.argb);
-    ASSERT_NE(target.components, source.components);
-    source.Reals()[1] = 0;
-    EXPECT_EQ(Components(target), (std::vector<double>{0.5, 1, 0, 0, 0}));
+    const LiveHeapMark heap;
+    {
+        __DK_COLOR source = Parsed(L"[AC 0.5 1 0 0 0]");
+        __DK_COLOR target;
+        SetComponents(target, 2, 8, {1, 2, 3});
+        DKColorAssign(target, source);
+        EXPECT_EQ(target.kind, 6);
+        EXPECT_EQ(target.count, 5);
+        EXPECT_EQ(target.argb, source.argb);
+        ASSERT_NE(target.components, source.components);
+        source.Reals()[1] = 0;
+        EXPECT_EQ(Components(target), (std::vector<double>{0.5, 1, 0, 0, 0}));
 
-    DKColorAssign(target, target);
-    EXPECT_EQ(Components(target), (std::vector<double>{0.5, 1, 0, 0, 0}));
+        DKColorAssign(target, target);
+        EXPECT_EQ(Components(target), (std::vector<double>{0.5, 1, 0, 0, 0}));
 
-    // Copy and move construction and assignment.
-    __DK_COLOR copy(target);
-    EXPECT_EQ(Components(copy), Components(target));
-    EXPECT_NE(copy.components, target.components);
-    __DK_COLOR moved(std::move(copy));
-    EXPECT_EQ(copy.components, nullptr);
-    EXPECT_EQ(Components(moved), Components(target));
-    copy = moved;
-    EXPECT_EQ(Components(copy), Components(target));
-    moved = Parsed(L"[G #1]");
-    EXPECT_EQ(Components(moved), (std::vector<double>{1}));
+        // Copy and move construction and assignment.
+        __DK_COLOR copy(target);
+        EXPECT_EQ(Components(copy), Components(target));
+        EXPECT_NE(copy.components, target.components);
+        __DK_COLOR moved(std::move(copy));
+        EXPECT_EQ(copy.components, nullptr);
+        EXPECT_EQ(Components(moved), Components(target));
+        copy = moved;
+        EXPECT_EQ(Components(copy), Components(target));
+        moved = Parsed(L"[G #1]");
+        EXPECT_EQ(Components(moved), (std::vector<double>{1}));
 
-    // A kind without components copies no array, but its other fields.
-    __DK_COLOR odd;
-    SetComponents(odd, 9, 4, {});
-    odd.count = 2;
-    odd.argb = 7;
-    DKColorAssign(target, odd);
-    EXPECT_EQ(target.components, nullptr);
-    EXPECT_EQ(target.kind, 9);
-    EXPECT_EQ(target.count, 2);
-    EXPECT_EQ(target.argb, 7u);
+        // A kind without components copies no array, but its other fields.
+        __DK_COLOR odd;
+        SetComponents(odd, 9, 4, {});
+        odd.count = 2;
+        odd.argb = 7;
+        DKColorAssign(target, odd);
+        EXPECT_EQ(target.components, nullptr);
+        EXPECT_EQ(target.kind, 9);
+        EXPECT_EQ(target.count, 2);
+        EXPECT_EQ(target.argb, 7u);
 
-    DKColorRelease(target);
-    EXPECT_EQ(target.components, nullptr);
-    DKColorRelease(target);
+        DKColorRelease(target);
+        EXPECT_EQ(target.components, nullptr);
+        DKColorRelease(target);
+    }
+    // Every copy freed its own array, once.
+    EXPECT_EQ(0, heap.Change());
 }
 
-// A colour whose kind changed while it still held an array is released
-// without trouble (the sanitizer checks the allocation pairing).
+// A colour whose kind or count changed while it still held an array frees
+// that array all the same, on release and on destruction.
 TEST(ColorValue, ReleaseDoesNotDependOnKind)
 {
-    __DK_COLOR color = Parsed(L"[R #1 #2 #3]");
-    color.kind = 6;
-    DKColorRelease(color);
-    color = Parsed(L"[AC 1 1 1 1 1]");
-    color.kind = 1;
+    const LiveHeapMark heap;
+    {
+        __DK_COLOR color = Parsed(L"[R #1 #2 #3]");
+        color.kind = 6;
+        DKColorRelease(color);
+        EXPECT_EQ(color.components, nullptr);
+        EXPECT_EQ(0, heap.Change());
+        color = Parsed(L"[AC 1 1 1 1 1]");
+        color.kind = 1;
+        color.count = 0;
+    }
+    EXPECT_EQ(0, heap.Change());
 }
 
 // ---- Inline record ------------------------------------------------------
 
 TEST(ColorValue, ValueRecordRoundTrips)
 {
+    const LiveHeapMark heap;
     DKColorValue value = ZeroValue();
     value.kind = 1;
     value.bits = 4;
@@ -465,6 +487,9 @@ TEST(ColorValue, ValueRecordRoundTrips)
     value.kind = 0;
     DKColorFromValue(value, color);
     EXPECT_EQ(color.kind, 6);
+    // Each read of a record freed the components it replaced.
+    DKColorRelease(color);
+    EXPECT_EQ(0, heap.Change());
 
     struct Case {
         const wchar_t* text;

@@ -1,7 +1,9 @@
 // The records that schema trees fill: their values when new and what they
-// free. The address sanitizer checks that each record frees everything it
-// owns, once, and nothing it does not.
+// free. A count of the heap checks that each record frees everything it
+// owns, once; freeing what it does not own (a value on the stack) crashes.
 #include <gtest/gtest.h>
+
+#include "LiveHeap.h"
 
 #include "drux/core/XPLDocCommonData.h"
 #include "drux/interactive/XPLFormRecords.h"
@@ -44,26 +46,32 @@ TEST(SchemaRecords, NewRecordsHoldTheirDefaults)
 
 TEST(SchemaRecords, ListItemsAreFreedAroundNullEntries)
 {
-    std::vector<__XPL_CTRL_LISTITEM*> items = {new __XPL_CTRL_LISTITEM(), nullptr,
-                                               new __XPL_CTRL_LISTITEM()};
-    items[0]->ItemText = L"one";
-    __XPL_CTRL_LISTITEMS::DeleteItems(items.data(), items.data() + items.size());
-    for (const __XPL_CTRL_LISTITEM* item : items)
-        EXPECT_EQ(nullptr, item);
+    const LiveHeapMark heap;
+    {
+        std::vector<__XPL_CTRL_LISTITEM*> items = {new __XPL_CTRL_LISTITEM(), nullptr,
+                                                   new __XPL_CTRL_LISTITEM()};
+        items[0]->ItemText = L"one";
+        __XPL_CTRL_LISTITEMS::DeleteItems(items.data(), items.data() + items.size());
+        for (const __XPL_CTRL_LISTITEM* item : items)
+            EXPECT_EQ(nullptr, item);
+    }
 
     auto* list = new __XPL_CTRL_LISTITEMS();
     list->Items = new std::vector<__XPL_CTRL_LISTITEM*>{new __XPL_CTRL_LISTITEM(), nullptr};
     delete list;
+    EXPECT_EQ(0, heap.Change());
 }
 
 TEST(SchemaRecords, AGlyphMapOwnsArraysOnlyForSeveralGlyphs)
 {
+    const LiveHeapMark heap;
     auto* code = new XPL_TEXTCODE();
     code->Text = L"abc";
     code->MakeGlyphMap(3);
     const uint32_t one[] = {7};
     const uint32_t three[] = {1, 2, 3};
-    code->GlyphMap[0].Set(one, 1);
+    code->GlyphMap[0].Set(three, 3);
+    code->GlyphMap[0].Set(one, 1);  // frees the array it replaces
     code->GlyphMap[1].Set(three, 3);
     EXPECT_EQ(nullptr, code->GlyphMap[0].Glyphs);
     EXPECT_EQ(7u, code->GlyphMap[0].GetGlyphs()[0]);
@@ -83,12 +91,14 @@ TEST(SchemaRecords, AGlyphMapOwnsArraysOnlyForSeveralGlyphs)
     XPL_TEXTCODE next;
     code->Next = &next;
     delete code;
+    EXPECT_EQ(0, heap.Change());
 }
 
 TEST(SchemaRecords, AnEmbeddedFontFreesItsBytesButNotWhatItPointsTo)
 {
     int cluster = 0;
     int font = 0;
+    const LiveHeapMark heap;
     auto* info = new __XPL_EMBEDDEDFONTINFO();
     info->Base.FontName = L"Serif";
     info->Cluster = reinterpret_cast<CXPLEmbeddedFontCluster*>(&cluster);
@@ -97,10 +107,12 @@ TEST(SchemaRecords, AnEmbeddedFontFreesItsBytesButNotWhatItPointsTo)
     info->DataSize = 16;
     info->DataLoaded = true;
     delete info;
+    EXPECT_EQ(0, heap.Change());
 }
 
 TEST(SchemaRecords, StyleRecordsFreeEveryValueThroughTheirBase)
 {
+    const LiveHeapMark heap;
     auto* block = new __XPL_STYLEBLOCK();
     block->WidthOp = new __XEK_MINMAXOP();
     block->HeightOp = new __XEK_MINMAXOP();
@@ -135,6 +147,7 @@ TEST(SchemaRecords, StyleRecordsFreeEveryValueThroughTheirBase)
     text->Color = new __DK_COLOR();
     text->Indent = new double(1);
     delete text;
+    EXPECT_EQ(0, heap.Change());
 
     // Clear forgets the values without freeing them.
     __XPL_EDGEDISTANCE distance;
@@ -157,10 +170,12 @@ TEST(SchemaRecords, StyleRecordsFreeEveryValueThroughTheirBase)
 
 TEST(SchemaRecords, SetAttributesFreeTheirIDList)
 {
+    const LiveHeapMark heap;
     auto* attribute = new XPLSETATTRIBUTEOP();
     attribute->Name = L"Alpha";
     attribute->RefIDs = new std::vector<int64_t>{1, 2};
     delete attribute;
+    EXPECT_EQ(0, heap.Change());
 }
 
 TEST(SchemaRecords, ColourRecordsFreeTheColourAsRead)
@@ -171,6 +186,7 @@ TEST(SchemaRecords, ColourRecordsFreeTheColourAsRead)
 
     // A video border whose video never completed still holds its style text
     // and its colour data; destroying it frees both.
+    const LiveHeapMark heap;
     auto* border = new __XPL_VIDEO_BORDER;
     border->BS = new CUnicodeString(L"1 0 0 [2 1]");
     border->BC = new __DK_COLORDATA;
@@ -192,10 +208,12 @@ TEST(SchemaRecords, ColourRecordsFreeTheColourAsRead)
     auto* vertex = new __XPL_SHDPOINT;
     vertex->Color = new __DK_COLORDATA;
     delete vertex;
+    EXPECT_EQ(0, heap.Change());
 }
 
 TEST(SchemaRecords, RubiesHoldTwoReferenceListsThatOwnTheirEntries)
 {
+    const LiveHeapMark heap;
     auto* ruby = new XPL_RUBY;
     EXPECT_EQ(49, ruby->GetObjectKind());
     EXPECT_EQ(nullptr, ruby->GetEditor());
@@ -208,10 +226,12 @@ TEST(SchemaRecords, RubiesHoldTwoReferenceListsThatOwnTheirEntries)
     ruby->Base.ReferenceObjs.push_back(nullptr);
     ruby->GuideText.ReferenceObjs.push_back(new XPL_PIECEREFOBJ);
     delete ruby;
+    EXPECT_EQ(0, heap.Change());
 }
 
 TEST(SchemaRecords, DocumentCommonDataFreesWhatItOwnsOnly)
 {
+    const LiveHeapMark heap;
     auto* data = new XPL_DOCCOMMONDATA;
     EXPECT_EQ(0.1, data->DefaultUnit);
     EXPECT_EQ(0, data->MaxUnitID);
@@ -229,6 +249,7 @@ TEST(SchemaRecords, DocumentCommonDataFreesWhatItOwnsOnly)
     data->PreferredReadingMode = new XPL_PREFERREDREADINGMODE;
     data->PreferredReadingMode->ReadingModes = new std::vector<XEK_READINGMODE>(2);
     delete data;
+    EXPECT_EQ(0, heap.Change());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "drux/interactive/XPLForms.h"
 #include "drux/pages/XPLGraphicRef.h"
 #include "InteractiveTestSupport.h"
+#include "LiveHeap.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ TEST_F(FormCheck, AFormOwnsItsThreePartsWhichShareItsContext)
 
 TEST(FormOwnership, DestroyingTheFormsFreesFormsStylesAndTheirRecords)
 {
+    const LiveHeapMark heap;
     auto* forms = new CXPLForms();
     forms->Forms = new std::vector<CXPLForm*>{new CXPLForm(), nullptr, new CXPLForm()};
     (*forms->Forms)[0]->Name = L"Survey";
@@ -116,10 +118,12 @@ TEST(FormOwnership, DestroyingTheFormsFreesFormsStylesAndTheirRecords)
     delete forms;
 
     delete new CXPLForms();
+    EXPECT_EQ(0, heap.Change());
 }
 
 TEST(FormOwnership, CaptionsAndCustomObjectsFreeWhatTheyHold)
 {
+    const LiveHeapMark heap;
     auto* caption = new __XPL_FORMCAPTION();
     caption->TextObjs = new std::vector<CXPLGraphicRef*>{new CXPLGraphicRef(), nullptr, new CXPLGraphicRef()};
     EXPECT_EQ(6, (*caption->TextObjs)[0]->GetObjectKind());
@@ -132,6 +136,7 @@ TEST(FormOwnership, CaptionsAndCustomObjectsFreeWhatTheyHold)
     (*custom->Properties)[0]->Type = L"answer";
     delete custom;
     delete new CXPLCustomObject();
+    EXPECT_EQ(0, heap.Change());
 }
 
 TEST(FormRecords, NewRecordsHoldTheirDefaults)
