@@ -114,6 +114,73 @@ TEST(SXCCodec, RepeatedChoicesAndSequencesGetOneInstancePerOccurrence)
     EXPECT_EQ(b.structure, Bytes("\x00\x01\x80\x02\x80\x00", 6));
 }
 
+// A required choice at the start of its element is opened empty, and takes
+// whichever alternative the document gives, also when its first
+// alternatives are groups.
+TEST(SXCCodec, ALeadingChoiceTakesTheAlternativeTheDocumentGives)
+{
+    const char* groupFirst = "element P { choice { sequence { element A } element B } }\nroot P\n";
+    const char* twoGroups =
+        "element P { choice { sequence { element A } sequence { element B } } element C }\nroot P\n";
+    const char* nested = "element P { choice { choice { element A element B } element C } }\nroot P\n";
+    struct Case {
+        const char* schema;
+        std::string xml;
+    } cases[] = {
+        {groupFirst, "<P><B></B></P>"},         {groupFirst, "<P><A></A></P>"},
+        {twoGroups, "<P><A></A><C></C></P>"},   {twoGroups, "<P><B></B><C></C></P>"},
+        {nested, "<P><C></C></P>"},             {nested, "<P><B></B></P>"},
+    };
+    for (const Case& c : cases) {
+        auto codec = CodecForText(c.schema);
+        EXPECT_EQ(RoundTrip(*codec, c.xml), c.xml) << c.schema;
+    }
+}
+
+// The shapes that the generator refuses, written without its checks: the
+// encoder takes their documents, but the decoder gives back another one.
+TEST(SXCCodec, SchemaShapesTheGeneratorRefusesLoseElements)
+{
+    struct Case {
+        const char* what;
+        const char* schema;
+        std::string xml;
+        std::string decoded;
+    } cases[] = {
+        // The choice stays open for more B, so I joins B's occurrence.
+        {"another alternative after a repeatable one",
+         "element P { choice max=* { element B max=* element I } }\nroot P\n", "<P><B></B><I></I></P>",
+         "<P><B></B></P>"},
+        {"the repeatable alternative listed last",
+         "element P { choice max=* { element I element B max=3 } }\nroot P\n",
+         "<P><B></B><B></B><I></I><B></B></P>", "<P><B></B><B></B><B></B></P>"},
+        // A sequence whose last element is optional ends unseen.
+        {"a group alternative left open",
+         "element P { choice max=* { sequence { element B element C min=0 } element I } }\nroot P\n",
+         "<P><B></B><I></I></P>", "<P><B></B></P>"},
+        {"the same group alternative twice",
+         "element P { choice max=* { sequence { element B element C min=0 } } }\nroot P\n",
+         "<P><B></B><B></B></P>", "<P><B></B></P>"},
+        // A choice that occurs once is open the same way when its group
+        // repeats, or when the element after it is one it holds too.
+        {"a choice in a repeated group",
+         "element P { sequence max=* { choice { element B max=* element I } } }\nroot P\n",
+         "<P><B></B><I></I></P>", "<P><B></B></P>"},
+        {"a choice followed by one of its own elements",
+         "element P { choice { element B max=* element I } choice { element I element J } }\nroot P\n",
+         "<P><B></B><I></I></P>", "<P><I></I></P>"},
+        // An empty required choice after the first child stores no
+        // alternative: the next choice's is read in its place.
+        {"a required choice left empty",
+         "element R { element P max=* { element X choice { element A min=0 element B } } }\nroot R\n",
+         "<R><P><X></X></P><P><X></X><B></B></P></R>", "<R><P><X></X><B></B></P><P><X></X></P></R>"},
+    };
+    for (const Case& c : cases) {
+        auto codec = CodecFor(UncheckedSchemaBytes(c.schema));
+        EXPECT_EQ(RoundTrip(*codec, c.xml), c.decoded) << c.what;
+    }
+}
+
 TEST(SXCCodec, DocumentsOutsideTheSchemaAreRefused)
 {
     struct Case {

@@ -84,6 +84,17 @@ inline Bytes SchemaBytes(const std::string& description)
     return BsgWrite(schema);
 }
 
+// The bytes of a schema given as text, also of one that the generator's
+// checks refuse (the model is complete then); fails on a bad description.
+inline Bytes UncheckedSchemaBytes(const std::string& description)
+{
+    BsgSchema schema;
+    std::string error;
+    BsgParse(description, schema, &error);
+    EXPECT_FALSE(schema.roots.empty()) << error;
+    return BsgWrite(schema);
+}
+
 inline BsgNode AttributeNode(const std::u32string& name, uint8_t valueType, bool required)
 {
     BsgNode node;

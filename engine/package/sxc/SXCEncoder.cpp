@@ -524,6 +524,11 @@ void CXMLCompressSAX2Handler::Close(bool encode)
 
 void CXMLCompressSAX2Handler::OpenLeadingRequiredGroups(const SXCNode* node)
 {
+    // A choice's alternatives are not all required: which one the choice
+    // takes is known only when the document's element arrives, so the
+    // choice is left open empty and the search opens that alternative.
+    if (node->kind == kSXCChoice)
+        return;
     for (const SXCNode* child : node->children) {
         if (child->kind == kSXCElement)
             break;
