@@ -68,7 +68,7 @@ TEST(SXCGenerator, DescriptionsAndTheirErrors)
     std::string error;
     ASSERT_TRUE(BsgParse("element Doc {\n"
                          "  attribute \"xml:lang\" optional\n"
-                         "  choice max=unbounded { ref Para element Img type=none }\n"
+                         "  choice min=0 { ref Para element Img type=none max=unbounded }\n"
                          "  all min=0 { element X type=bool element Y type=12 }\n"
                          "}\n"
                          "element Para mixed type=text5 min=0 max=3 { ref Para }\n"
@@ -78,8 +78,9 @@ TEST(SXCGenerator, DescriptionsAndTheirErrors)
     ASSERT_EQ(schema.nodes.size(), 8u);
     EXPECT_EQ(schema.nodes[1].name, U"xml:lang");
     EXPECT_EQ(schema.nodes[2].kind, BsgKind::Choice);
-    EXPECT_EQ(schema.nodes[2].maxOccurs, kBsgUnbounded);
+    EXPECT_EQ(schema.nodes[2].minOccurs, 0);
     EXPECT_EQ(schema.nodes[2].children, (std::vector<uint32_t>{7, 3}));
+    EXPECT_EQ(schema.nodes[3].maxOccurs, kBsgUnbounded);
     EXPECT_EQ(schema.nodes[6].valueType, 12);
     EXPECT_EQ(schema.nodes[7].children, (std::vector<uint32_t>{7}));
     EXPECT_EQ(schema.nodes[7].valueType, 5);
@@ -110,6 +111,96 @@ TEST(SXCGenerator, DescriptionsAndTheirErrors)
     for (const Case& c : cases) {
         EXPECT_FALSE(BsgParse(c.text, schema, &error)) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
+    }
+}
+
+// Choices whose documents the encoding cannot give back (the codec tests
+// show what is lost) are refused with the element that holds them.
+TEST(SXCGenerator, RefusesChoicesTheEncodingCannotGiveBack)
+{
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        // A repeated choice with another alternative after a repeatable one.
+        {"element P { choice max=* { element B max=* element I } }\nroot P",
+         "element P (node 0): after alternative B the choice (node 1) may still be open, so an element I that "
+         "follows would be taken into it and lost"},
+        {"element P { choice max=2 { element I element B min=1 max=3 } }\nroot P",
+         "element P (node 0): after alternative B the choice (node 1) may still be open, so an element I that "
+         "follows would be taken into it and lost"},
+        // Group alternatives that end without their last element, also when
+        // the same one follows.
+        {"element P { choice max=* { sequence { element B element C min=0 } } }\nroot P",
+         "element P (node 0): after the alternative sequence (node 2) the choice (node 1) may still be open, so "
+         "an element B that follows would be taken into it and lost"},
+        {"element P { element X sequence { choice max=* { element I choice { element B element C max=* } } } }\n"
+         "root P",
+         "element P (node 0): after the alternative choice (node 5) the choice (node 3) may still be open, so an "
+         "element I that follows would be taken into it and lost"},
+        // A choice that occurs once, but repeats with its group or is
+        // followed by an element that it holds too.
+        {"element P { sequence max=* { choice { element B max=* element I } } }\nroot P",
+         "element P (node 0): after alternative B the choice (node 2) may still be open, so an element I that "
+         "follows would be taken into it and lost"},
+        {"element P { choice { element B max=* element I } choice { element I element J } }\nroot P",
+         "element P (node 0): after alternative B the choice (node 1) may still be open, so an element I that "
+         "follows would be taken into it and lost"},
+        // A required choice that only an absent optional member can fill.
+        {"element Doc { element P max=* { element X choice { element A min=0 element B } } }\nroot Doc",
+         "element P (node 1): the required choice (node 3) may be left empty through alternative A and would "
+         "then come back with a wrong alternative"},
+        {"element P { element X choice { sequence { element A min=0 } element B } }\nroot P",
+         "element P (node 0): the required choice (node 2) may be left empty through the alternative sequence "
+         "(node 3) and would then come back with a wrong alternative"},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        BsgSchema schema;
+        std::string error;
+        EXPECT_FALSE(BsgParse(c.text, schema, &error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+        // The model is complete, and the file writer refuses it too.
+        error.clear();
+        EXPECT_FALSE(BsgWriteFile(schema, Narrow(folder.File(L"refused.bsg")), &error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+    EXPECT_EQ(ReadFile(folder.File(L"refused.bsg")), "");
+}
+
+// The shapes next to the refused ones are accepted, and their documents come
+// back as they were.
+TEST(SXCGenerator, AcceptsChoicesWhoseDocumentsComeBack)
+{
+    struct Case {
+        const char* what;
+        const char* text;
+        std::string xml;
+    } cases[] = {
+        {"alternatives once each", "element P { choice max=* { element B element I } }\nroot P",
+         "<P><B></B><B></B><I></I><B></B></P>"},
+        {"a lone repeatable alternative", "element P { choice max=* { element B max=* } }\nroot P",
+         "<P><B></B><B></B></P>"},
+        {"a fixed count", "element P { choice max=* { element B min=2 max=2 element I } }\nroot P",
+         "<P><B></B><B></B><I></I><B></B><B></B></P>"},
+        {"a group its last element closes",
+         "element P { choice max=* { sequence { element B element C min=0 element D } element I } }\nroot P",
+         "<P><B></B><D></D><I></I><B></B><C></C><D></D></P>"},
+        {"a choice that occurs once, followed by other elements",
+         "element P { choice { element B max=* element I } element X }\nroot P", "<P><B></B><B></B><X></X></P>"},
+        {"a repeating group with an element after the choice",
+         "element P { sequence max=* { choice { element B max=* element I } element X } }\nroot P",
+         "<P><B></B><X></X><I></I><X></X></P>"},
+        {"an optional choice with an optional alternative",
+         "element R { element P max=* { element X choice min=0 { element A min=0 element B } } }\nroot R",
+         "<R><P><X></X></P><P><X></X><B></B></P><P><X></X><A></A></P></R>"},
+    };
+    for (const Case& c : cases) {
+        BsgSchema schema;
+        std::string error;
+        ASSERT_TRUE(BsgParse(c.text, schema, &error)) << c.what << ": " << error;
+        auto codec = CodecFor(BsgWrite(schema));
+        EXPECT_EQ(RoundTrip(*codec, c.xml), c.xml) << c.what;
     }
 }
 

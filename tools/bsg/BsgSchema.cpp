@@ -175,6 +175,197 @@ bool CheckContentCycles(const BsgSchema& schema, std::string* error)
     return true;
 }
 
+// ---- Shapes the encoder cannot give back ---------------------------------------
+//
+// The encoder follows the content model as the document's elements arrive.
+// It sees an occurrence of a choice end only when the alternative's count
+// is reached; until then an element that the choice holds joins the same
+// occurrence, and the decoder, which replays one alternative per occurrence,
+// loses it. A choice that must occur but holds no element gets its
+// alternative stored only when it opened at its element's start; elsewhere
+// the decoder reads the next choice's alternative in its place. Groups nest
+// boundedly and without cycles (checked before), so the walks below end.
+
+bool Repeats(const BsgNode& node)
+{
+    return node.maxOccurs == kBsgUnbounded || node.maxOccurs > 1;
+}
+
+bool HasFixedCount(const BsgNode& node)
+{
+    return node.maxOccurs != kBsgUnbounded && (node.maxOccurs == 1 || node.maxOccurs == node.minOccurs);
+}
+
+// Whether the node can match without any element.
+bool CanBeEmpty(const BsgSchema& schema, const BsgNode& node)
+{
+    if (node.minOccurs <= 0)
+        return true;
+    if (node.kind == BsgKind::Element)
+        return false;
+    auto empty = [&](uint32_t c) { return CanBeEmpty(schema, schema.nodes[c]); };
+    // A choice without alternatives holds nothing.
+    if (node.kind == BsgKind::Choice)
+        return node.children.empty() || std::any_of(node.children.begin(), node.children.end(), empty);
+    return std::all_of(node.children.begin(), node.children.end(), empty);
+}
+
+// Whether an occurrence of the node, taken as a choice's alternative, can
+// end without the encoder seeing it end: its count may vary, or it is a
+// group whose last element may be left out or repeat.
+bool MayStayOpen(const BsgSchema& schema, const BsgNode& node)
+{
+    if (!HasFixedCount(node))
+        return true;
+    if (node.kind == BsgKind::Element || node.children.empty())
+        return false;
+    auto open = [&](uint32_t c) {
+        const BsgNode& member = schema.nodes[c];
+        return member.minOccurs <= 0 || MayStayOpen(schema, member);
+    };
+    // A sequence ends with its last member; a choice with its alternative
+    // and an all group with whichever member comes last.
+    if (node.kind == BsgKind::Sequence)
+        return open(node.children.back());
+    return std::any_of(node.children.begin(), node.children.end(), open);
+}
+
+// The elements that can start the node's content.
+void AddFirst(const BsgSchema& schema, uint32_t index, std::vector<uint32_t>& out)
+{
+    const BsgNode& node = schema.nodes[index];
+    if (node.kind == BsgKind::Element) {
+        out.push_back(index);
+        return;
+    }
+    for (uint32_t c : node.children) {
+        AddFirst(schema, c, out);
+        if (node.kind == BsgKind::Sequence && !CanBeEmpty(schema, schema.nodes[c]))
+            return;
+    }
+}
+
+// The elements in the node's content, through its groups.
+void AddHeld(const BsgSchema& schema, uint32_t index, std::vector<uint32_t>& out)
+{
+    const BsgNode& node = schema.nodes[index];
+    if (node.kind == BsgKind::Element) {
+        out.push_back(index);
+        return;
+    }
+    for (uint32_t c : node.children)
+        AddHeld(schema, c, out);
+}
+
+// The elements that can come right after an occurrence of a group, up to
+// the end of its element's content. parents holds each group's enclosing
+// node (an element or a group).
+std::vector<uint32_t> FollowersOf(const BsgSchema& schema, const std::vector<int64_t>& parents, uint32_t group)
+{
+    std::vector<uint32_t> out;
+    for (uint32_t at = group;;) {
+        if (Repeats(schema.nodes[at]))
+            AddFirst(schema, at, out);
+        const int64_t up = parents[at];
+        if (up < 0)
+            return out;
+        // An element's child list is walked like a sequence that ends there.
+        const BsgNode& enclosing = schema.nodes[static_cast<size_t>(up)];
+        if (enclosing.kind == BsgKind::Sequence || enclosing.kind == BsgKind::Element) {
+            auto next = std::find(enclosing.children.begin(), enclosing.children.end(), at);
+            for (++next; next != enclosing.children.end(); ++next) {
+                AddFirst(schema, *next, out);
+                if (!CanBeEmpty(schema, schema.nodes[*next]))
+                    return out;
+            }
+        } else if (enclosing.kind == BsgKind::All) {
+            for (uint32_t c : enclosing.children) {
+                if (c != at)
+                    AddFirst(schema, c, out);
+            }
+        }
+        if (enclosing.kind == BsgKind::Element)
+            return out;
+        at = static_cast<uint32_t>(up);
+    }
+}
+
+std::string Describe(const BsgSchema& schema, uint32_t index)
+{
+    const BsgNode& node = schema.nodes[index];
+    if (node.kind == BsgKind::Element)
+        return "alternative " + Hex(node.name);
+    const char* kind = node.kind == BsgKind::Sequence ? "sequence" : node.kind == BsgKind::Choice ? "choice" : "all";
+    return std::string("the alternative ") + kind + " (node " + std::to_string(index) + ")";
+}
+
+bool CheckChoice(const BsgSchema& schema, const std::vector<int64_t>& parents, uint32_t element,
+                 uint32_t index, std::string* error)
+{
+    const BsgNode& choice = schema.nodes[index];
+    const std::string where = "element " + Hex(schema.nodes[element].name) + " (node " +
+                              std::to_string(element) + "): ";
+    const std::string name = "choice (node " + std::to_string(index) + ")";
+    std::vector<uint32_t> held;
+    AddHeld(schema, index, held);
+    const std::vector<uint32_t> followers = FollowersOf(schema, parents, index);
+    for (uint32_t a : choice.children) {
+        const BsgNode& alternative = schema.nodes[a];
+        if (choice.minOccurs > 0 && CanBeEmpty(schema, alternative)) {
+            if (error)
+                *error = where + "the required " + name + " may be left empty through " + Describe(schema, a) +
+                         " and would then come back with a wrong alternative";
+            return false;
+        }
+        if (!MayStayOpen(schema, alternative))
+            continue;
+        for (uint32_t next : followers) {
+            for (uint32_t taken : held) {
+                // The same element repeating only lengthens its own run.
+                const bool run = next == a && taken == a;
+                if (run || schema.nodes[next].name != schema.nodes[taken].name)
+                    continue;
+                if (error)
+                    *error = where + "after " + Describe(schema, a) + " the " + name +
+                             " may still be open, so an element " + Hex(schema.nodes[next].name) +
+                             " that follows would be taken into it and lost";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool CheckEncodable(const BsgSchema& schema, std::string* error)
+{
+    // Each group's enclosing node and element, the first found.
+    const size_t n = schema.nodes.size();
+    std::vector<int64_t> parents(n, -1), owners(n, -1);
+    std::vector<uint32_t> pending;
+    for (size_t i = 0; i < n; ++i) {
+        if (schema.nodes[i].kind != BsgKind::Element)
+            continue;
+        pending.push_back(static_cast<uint32_t>(i));
+        while (!pending.empty()) {
+            const uint32_t at = pending.back();
+            pending.pop_back();
+            for (uint32_t c : schema.nodes[at].children) {
+                if (schema.nodes[c].kind == BsgKind::Element || parents[c] >= 0)
+                    continue;
+                parents[c] = at;
+                owners[c] = static_cast<int64_t>(i);
+                pending.push_back(c);
+            }
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (schema.nodes[i].kind == BsgKind::Choice && owners[i] >= 0 &&
+            !CheckChoice(schema, parents, static_cast<uint32_t>(owners[i]), static_cast<uint32_t>(i), error))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::array<uint8_t, 16> BsgIdentifierOf(const BsgSchema& schema)
@@ -229,7 +420,7 @@ bool BsgValidate(const BsgSchema& schema, std::string* error)
         if (node.maxOccurs != kBsgUnbounded && (node.maxOccurs < 0 || node.maxOccurs < node.minOccurs))
             return fail(where + " (" + Hex(node.name) + "): maximum occurrence below the minimum");
     }
-    if (!CheckContentCycles(schema, error))
+    if (!CheckContentCycles(schema, error) || !CheckEncodable(schema, error))
         return false;
     if (schema.roots.empty())
         return fail("the schema names no root element");

@@ -62,11 +62,14 @@ std::string BsgWrite(const BsgSchema& schema);
 // The identifier BsgWrite would use.
 std::array<uint8_t, 16> BsgIdentifierOf(const BsgSchema& schema);
 
-// Checks indices, kinds of list entries and roots; false with a message.
+// Checks indices, kinds of list entries and roots, and refuses the choices
+// whose documents the encoder cannot give back (see README.md); false with a
+// message naming the node, or the element that holds the choice.
 bool BsgValidate(const BsgSchema& schema, std::string* error);
 
 // Reads the text description (see README.md); false with a message naming
-// the line.
+// the line. A description refused only by BsgValidate leaves the model
+// complete, so that it can still be written on purpose.
 bool BsgParse(const std::string& text, BsgSchema& schema, std::string* error);
 
 // Validates and writes a file; false with a message.
