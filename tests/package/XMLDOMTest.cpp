@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -136,6 +137,59 @@ TEST(XMLDOM, SaveAsUTF16) {
     EXPECT_FALSE(none.SaveToBuffer(0, &buffer, &length));
 }
 
+// A saved document carries one declaration, and it names the encoding its
+// bytes have, whatever the declaration of the document it was loaded from
+// said: the engine's own reader refuses a declaration that contradicts the
+// bytes. Loading a save and saving it again gives the same bytes.
+TEST(XMLDOM, TheDeclarationNamesTheEncodingOfTheSavedBytes) {
+    const std::string sources[] = {
+        "\xFF\xFE" + xmltest::UTF16LE("<?xml version=\"1.0\" encoding=\"UTF-16\"?><a>t</a>"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>t</a>",
+        "<a>t</a>",
+    };
+    for (const std::string& source : sources) {
+        auto doc = Load(source);
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(Save(*doc, 1),
+                  "\xFF\xFE" + xmltest::UTF16LE("<?xml version=\"1.0\" encoding=\"UTF-16\"?><a>t</a>"));
+        EXPECT_EQ(Save(*doc, 0).find("UTF-16"), std::string::npos);
+        for (int encoding : {0, 1}) {
+            const std::string saved = Save(*doc, encoding);
+            xmltest::RecordingHandler handler;
+            CExpatSAXReader reader;
+            reader.SetContentHandler(&handler);
+            EXPECT_EQ(reader.ParseBuffer(reinterpret_cast<const uint8_t*>(saved.data()),
+                                         static_cast<uint32_t>(saved.size())),
+                      0)
+                << saved;
+            EXPECT_EQ(handler.events, (std::vector<std::wstring>{L"start-document", L"start a", L"text t",
+                                                                 L"end a", L"end-document"}));
+            auto again = Load(saved);
+            ASSERT_TRUE(again);
+            EXPECT_EQ(Save(*again, encoding), saved);
+        }
+    }
+
+}
+
+// Text read as UTF-8 must be well-formed: the tree parser would step over a
+// broken sequence and change what follows (here the entity, saved back as
+// "&amp;gt;"). A document that declares another encoding keeps its bytes,
+// which have no UTF-16 form here.
+TEST(XMLDOM, TextReadAsUTF8MustBeWellFormed) {
+    EXPECT_FALSE(Load("<a>i\xF0--&gt;\x9F\x98\x80</a>"));
+    EXPECT_FALSE(Load("<a b\xD2\xD2=\"v\">t</a>"));
+    EXPECT_FALSE(Load("<?xml version=\"1.0\" encoding=\"utf-8\"?><a>\xE9</a>"));
+    EXPECT_FALSE(Load("\xEF\xBB\xBF<a>\xC0\x80</a>"));
+    EXPECT_TRUE(Load("<a>caf\xC3\xA9 \xF0\x9F\x98\x80 &gt;</a>"));
+
+    const std::string latin = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>caf\xE9</a>";
+    auto legacy = Load(latin);
+    ASSERT_TRUE(legacy);
+    EXPECT_EQ(Save(*legacy, 0), "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" ?><a>caf\xE9</a>");
+    EXPECT_EQ(Save(*legacy, 1), "<failed>");
+}
+
 TEST(XMLDOM, LoadingRecognisesEncodingsAndRefusesJunk) {
     EXPECT_FALSE(Load("<a/>"));  // four bytes
     EXPECT_FALSE(Load("<a><b></a>"));
@@ -147,6 +201,9 @@ TEST(XMLDOM, LoadingRecognisesEncodingsAndRefusesJunk) {
     EXPECT_EQ(withoutMark->GetNodeText(CUnicodeString(L"/a"), text), 0);
     EXPECT_TRUE(text == L"t");
     EXPECT_TRUE(Load("\xFF\xFE" + xmltest::UTF16LE("<a>t</a>")));
+    // Markup without any element is no document (the tree parser takes it).
+    EXPECT_FALSE(Load("<?xml version=\"1.0\"?><!-- only a comment -->"));
+    EXPECT_FALSE(Load("<--> xx=\"u\">"));
 
     // Pathological nesting is refused before the tree parser sees it;
     // ordinary depth loads.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <strings.h>
 #include <tinyxml.h>
 #include <vector>
 
@@ -63,6 +64,29 @@ bool NeedsEscape(const wchar_t* text) {
         if (c == '\\' || c == '\n' || c == '\r' || !IsXMLChar(c)) return true;
     }
     return false;
+}
+
+// Whether the bytes are well-formed UTF-8: decoded and encoded again they
+// come out the same.
+bool IsWellFormedUTF8(const std::string& text) {
+    const CUnicodeString wide = WidenUTF8(text.c_str(), static_cast<int64_t>(text.size()));
+    std::string again;
+    return AppendUTF8(again, wide.GetBuffer(), wide.GetLength()) && again == text;
+}
+
+// The encoding that a leading XML declaration names, or empty.
+std::string DeclaredEncoding(const std::string& text) {
+    if (text.compare(0, 5, "<?xml") != 0) return std::string();
+    const size_t end = text.find("?>");
+    size_t at = text.find("encoding", 5);
+    if (end == std::string::npos || at == std::string::npos || at > end) return std::string();
+    at = text.find_first_not_of(" \t\r\n", at + 8);
+    if (at >= end || text[at] != '=') return std::string();
+    at = text.find_first_not_of(" \t\r\n", at + 1);
+    if (at >= end || (text[at] != '"' && text[at] != '\'')) return std::string();
+    const size_t close = text.find(text[at], at + 1);
+    if (close == std::string::npos || close > end) return std::string();
+    return text.substr(at + 1, close - at - 1);
 }
 
 // The deepest element nesting of a text. Tags are scanned with their quoted
@@ -319,6 +343,15 @@ CXMLDOMDocument* CXMLDOMDocument::LoadFromBuffer(const uint8_t* bytes, uint32_t 
     } else {
         text.assign(reinterpret_cast<const char*>(bytes), length);
         text.resize(std::strlen(text.c_str()));
+        // The tree parser steps over a UTF-8 sequence by its lead byte, so
+        // text read as UTF-8 that is not well-formed comes out changed (an
+        // entity swallowed into a broken sequence is saved escaped). Such a
+        // document is refused, as the reader refuses it; one that declares
+        // another encoding is read byte by byte and kept.
+        const std::string declared = DeclaredEncoding(text);
+        const bool utf8 = declared.empty() || strcasecmp(declared.c_str(), "UTF-8") == 0 ||
+                          strcasecmp(declared.c_str(), "UTF8") == 0;
+        if (utf8 && !IsWellFormedUTF8(text)) return nullptr;
     }
     if (text.empty() || NestingDepth(text.c_str()) > kMaxNesting) return nullptr;
 
@@ -332,7 +365,9 @@ CXMLDOMDocument* CXMLDOMDocument::LoadFromBuffer(const uint8_t* bytes, uint32_t 
     TiXmlDocument* tree = new (std::nothrow) TiXmlDocument;
     if (!tree) return nullptr;
     tree->Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
-    if (tree->Error()) {
+    // The tree parser also takes text without any element (a declaration,
+    // comments or unknown markup alone), which is no document.
+    if (tree->Error() || !tree->RootElement()) {
         delete tree;
         return nullptr;
     }
@@ -422,13 +457,31 @@ bool CXMLDOMDocument::SaveToBuffer(int32_t encoding, uint8_t** buffer, uint32_t*
     TiXmlPrinter printer;
     printer.SetIndent("");
     printer.SetLineBreak("");
-    if (!m_document->Accept(&printer)) return false;
+    // The saved bytes carry one declaration, naming their own encoding: the
+    // reader refuses a document whose declaration contradicts its bytes.
+    // A document loaded from UTF-16 is held as UTF-8 text, so its
+    // declaration's "UTF-16" becomes "UTF-8"; any other is kept as loaded.
+    for (const TiXmlNode* node = m_document->FirstChild(); node; node = node->NextSibling()) {
+        if (const TiXmlDeclaration* declaration = node->ToDeclaration()) {
+            if (encoding == 1) continue;  // the UTF-16 declaration is written below
+            if (strncasecmp(declaration->Encoding(), "UTF-16", 6) == 0) {
+                const TiXmlDeclaration stated(declaration->Version(), "UTF-8", declaration->Standalone());
+                if (!stated.Accept(&printer)) return false;
+                continue;
+            }
+        }
+        if (!node->Accept(&printer)) return false;
+    }
     std::string bytes;
     if (encoding == 0) {
         bytes.assign(printer.CStr(), printer.Size());
     } else {
         std::string utf8 = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>";
         utf8.append(printer.CStr(), printer.Size());
+        // Text that is not UTF-8 (from a document that declared another
+        // encoding) has no UTF-16 form here: the save fails rather than
+        // writing other characters.
+        if (!IsWellFormedUTF8(utf8)) return false;
         CUnicodeString wide = WidenUTF8(utf8.c_str(), static_cast<int64_t>(utf8.size()));
         bytes = "\xFF\xFE";
         AppendUTF16LE(bytes, wide.GetBuffer(), wide.GetLength());
