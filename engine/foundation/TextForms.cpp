@@ -662,7 +662,12 @@ void DKClockTimeToText(const DK_CLOCKTIME& time, CUnicodeString& out)
     }
     std::wstring text;
     const double seconds = time.value * 0.001;
-    if (std::fabs(seconds) < 0.1) {
+    if (std::fabs(seconds) < 0.1 && time.value < 0) {
+        // The reader takes "ms" only after a number without a sign ("-50ms"
+        // reads as seconds), so a short negative time is written in seconds,
+        // with the decimals that keep its milliseconds.
+        AppendCompact(text, 6, seconds);
+    } else if (std::fabs(seconds) < 0.1) {
         AppendCompact(text, 3, time.value);
         text += L"ms";
     } else {

@@ -577,6 +577,9 @@ TEST(TextFormsValues, ClockTimeTextReadsBack)
     } cases[] = {
         {50, L"50ms"},   {250, L"0.25"}, {1500, L"1.5"},  {99.9, L"99.9ms"},
         {100, L"0.1"},   {0, L"0ms"},    {0.5, L"0.5ms"}, {60000, L"60"},
+        // Negative times are written in seconds: the reader takes "-50ms"
+        // as fifty seconds.
+        {-50, L"-0.05"}, {-0.5, L"-0.0005"}, {-99.9, L"-0.0999"}, {-2500, L"-2.5"},
     };
     CUnicodeString out;
     for (const Case& c : cases) {
@@ -588,10 +591,6 @@ TEST(TextFormsValues, ClockTimeTextReadsBack)
         EXPECT_NEAR(back.value, c.value, 1e-9);
         EXPECT_FALSE(back.indefinite);
     }
-    DKClockTimeToText(DK_CLOCKTIME{-50, false}, out);
-    EXPECT_EQ(Str(out), L"-50ms");
-    DKClockTimeToText(DK_CLOCKTIME{-2500, false}, out);
-    EXPECT_EQ(Str(out), L"-2.5");
     DKClockTimeToText(DK_CLOCKTIME{123, true}, out);
     EXPECT_EQ(Str(out), L"indefinite");
 }
