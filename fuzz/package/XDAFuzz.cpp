@@ -1,13 +1,18 @@
 // Opens arbitrary bytes as an XDA package and reads every entry: fully
 // decoded, as stored bytes and through a handed-out stream; walks the
-// directory tree, verifies the check bytes, opens the first revision, and
-// for some inputs rewrites the package into a file and reads that again.
+// directory tree, verifies the check bytes and opens the first revision.
+// Then the package, opened from a memory stream, gets an entry added (and
+// one removed), is saved into that stream in full or incrementally, and is
+// read again from the saved bytes. Every input gets a fresh container that
+// keeps everything in memory, so that nothing one input leaves behind
+// changes how the next one runs, and nothing is written to disk.
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "foundation/EosFile.h"
+#include "foundation/EosMemoryStream.h"
 #include "foundation/EosStream.h"
 #include "package/xda/XDAContainer.h"
 #include "package/xda/XDANode.h"
@@ -17,37 +22,16 @@ namespace {
 const uint8_t kKeyBytes[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 const __XDA_KEYRECORD kKey = {kKeyBytes, 16, L"AES-128-CTR"};
 
-// One private folder for the whole run, removed at exit.
-std::wstring& Scratch()
+// A container without a work folder; the resource folder holds nothing (a
+// path that cannot be a folder), so binary-XML schemas are never found.
+std::unique_ptr<druxns::IEosContainer> NewContainer(uint8_t options)
 {
-    static std::wstring folder;
-    return folder;
-}
-
-void RemoveScratch()
-{
-    if (!Scratch().empty())
-        EosRemoveDirTree(Scratch().c_str());
-}
-
-// A container with a work folder, and one that keeps everything in memory.
-druxns::IEosContainer* Container(bool inMemory)
-{
-    static druxns::IEosContainer* containers[2] = {};
-    if (!containers[0]) {
-        wchar_t made[1024];
-        if (EosCreatePrivateTempDirectory(1024, made, L"/tmp", L"lectra-xdafuzz-") <= 0)
-            std::abort();
-        Scratch() = made;
-        std::atexit(RemoveScratch);
-        const std::wstring resources = Scratch() + L"/resources/";
-        for (int i = 0; i < 2; ++i) {
-            __XDA_SETTINGS settings = {Scratch().c_str(), resources.c_str(), 3, static_cast<uint8_t>(i), 0};
-            if (CreateXDAContainer(1, &settings, &containers[i]) != 0)
-                std::abort();
-        }
-    }
-    return containers[inMemory ? 1 : 0];
+    __XDA_SETTINGS settings = {L"", L"/dev/null/resources/", static_cast<uint8_t>(options & 3), 1,
+                               static_cast<uint8_t>((options >> 2) & 1)};
+    druxns::IEosContainer* made = nullptr;
+    if (CreateXDAContainer(1, &settings, &made) != 0 || !made)
+        std::abort();
+    return std::unique_ptr<druxns::IEosContainer>(made);
 }
 
 void ReadEverything(druxns::IEosContainer* c, int revision)
@@ -91,25 +75,61 @@ void ReadEverything(druxns::IEosContainer* c, int revision)
     c->CloseEntryStreams(L"*");
 }
 
+// The package opened from a memory stream, changed, saved into that stream
+// and read again from the saved bytes.
+void SaveInMemory(druxns::IEosContainer* c, const std::vector<uint8_t>& bytes, uint8_t options)
+{
+    CEosDynamicMemoryStream stream;
+    if (stream.Open(kEosModeWrite) != kEosOK ||
+        stream.Write(bytes.data(), static_cast<int64_t>(bytes.size())) != kEosOK)
+        std::abort();
+    stream.Close();
+    if (c->OpenStream(&stream, false) != 0)
+        return;
+    if (options & 8) {
+        std::vector<CUnicodeString> names;
+        c->ListEntries(L"/", names);
+        if (!names.empty())
+            c->RemoveEntry(names.front().GetBuffer());
+    }
+    // Stored, deflated, or deflated and encrypted.
+    const __XDA_ECSITEM codes[] = {{2, nullptr}, {128, &kKey}};
+    const int codeCount = (options >> 4) % 3;
+    const int64_t length = static_cast<int64_t>(bytes.size() < 300 ? bytes.size() : 300);
+    c->AddEntryFromBuffer(L"/fuzz/added", bytes.data(), length, codes, codeCount, false);
+    const int saved = c->Save((options >> 6) & 1, (options >> 7) & 1);
+    c->Close();  // the stream stays ours
+    if (saved != 0 || stream.Open(kEosModeRead) != kEosOK)
+        return;
+    std::vector<uint8_t> copy(static_cast<size_t>(stream.GetLength()));
+    int64_t got = 0;
+    if (!copy.empty() && stream.Read(copy.data(), static_cast<int64_t>(copy.size()), &got) == kEosOK &&
+        got == static_cast<int64_t>(copy.size()) &&
+        c->OpenBuffer(copy.data(), static_cast<int64_t>(copy.size()), 0) == 0)
+        ReadEverything(c, 0);
+    stream.Close();
+    c->Close();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    druxns::IEosContainer* c = Container((data[size - 1] & 1) != 0);
+    // The last byte also chooses: bits 0 and 1 the table flags, bit 2 the
+    // flat mode, bit 3 a removal, bits 4 and 5 the added entry's codes,
+    // bit 6 an incremental save and bit 7 a merge.
+    const uint8_t options = data[size - 1];
+    std::unique_ptr<druxns::IEosContainer> c = NewContainer(options);
     std::vector<uint8_t> bytes(data, data + size);
     if (c->OpenBuffer(bytes.data(), static_cast<int64_t>(bytes.size()), 0) == 0) {
-        ReadEverything(c, 0);
-        ReadEverything(c, 1);
+        ReadEverything(c.get(), 0);
+        ReadEverything(c.get(), 1);
         if (c->GetBlockCount() > 1 && c->OpenBuffer(bytes.data(), static_cast<int64_t>(bytes.size()), 1) == 0)
-            ReadEverything(c, 0);
-        // A rewrite and an incremental copy of what could be read.
-        if (c->OpenBuffer(bytes.data(), static_cast<int64_t>(bytes.size()), 0) == 0) {
-            const std::wstring copy = Scratch() + L"/copy.xda";
-            if (c->SaveAs(copy.c_str(), bytes[0] & 1, bytes[0] & 2) == 0 && c->OpenFile(copy.c_str(), true) == 0)
-                ReadEverything(c, 0);
-        }
+            ReadEverything(c.get(), 0);
+        c->Close();
+        SaveInMemory(c.get(), bytes, options);
     }
     c->Close();
     return 0;
