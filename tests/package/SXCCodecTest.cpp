@@ -137,47 +137,61 @@ TEST(SXCCodec, ALeadingChoiceTakesTheAlternativeTheDocumentGives)
     }
 }
 
-// The shapes that the generator refuses, written without its checks: the
-// encoder takes their documents, but the decoder gives back another one.
-TEST(SXCCodec, SchemaShapesTheGeneratorRefusesLoseElements)
+// Schema shapes whose documents the encoder takes but the decoder gives back
+// changed, written without the generator's checks. The generator refuses
+// the choices among them; required groups the document can leave empty are
+// left to the writer of the description.
+TEST(SXCCodec, SchemaShapesWhoseDocumentsDoNotComeBack)
 {
     struct Case {
         const char* what;
         const char* schema;
         std::string xml;
         std::string decoded;
+        bool refused;
     } cases[] = {
         // The choice stays open for more B, so I joins B's occurrence.
         {"another alternative after a repeatable one",
          "element P { choice max=* { element B max=* element I } }\nroot P\n", "<P><B></B><I></I></P>",
-         "<P><B></B></P>"},
+         "<P><B></B></P>", true},
         {"the repeatable alternative listed last",
          "element P { choice max=* { element I element B max=3 } }\nroot P\n",
-         "<P><B></B><B></B><I></I><B></B></P>", "<P><B></B><B></B><B></B></P>"},
+         "<P><B></B><B></B><I></I><B></B></P>", "<P><B></B><B></B><B></B></P>", true},
         // A sequence whose last element is optional ends unseen.
         {"a group alternative left open",
          "element P { choice max=* { sequence { element B element C min=0 } element I } }\nroot P\n",
-         "<P><B></B><I></I></P>", "<P><B></B></P>"},
+         "<P><B></B><I></I></P>", "<P><B></B></P>", true},
         {"the same group alternative twice",
          "element P { choice max=* { sequence { element B element C min=0 } } }\nroot P\n",
-         "<P><B></B><B></B></P>", "<P><B></B></P>"},
+         "<P><B></B><B></B></P>", "<P><B></B></P>", true},
         // A choice that occurs once is open the same way when its group
         // repeats, or when the element after it is one it holds too.
         {"a choice in a repeated group",
          "element P { sequence max=* { choice { element B max=* element I } } }\nroot P\n",
-         "<P><B></B><I></I></P>", "<P><B></B></P>"},
+         "<P><B></B><I></I></P>", "<P><B></B></P>", true},
         {"a choice followed by one of its own elements",
          "element P { choice { element B max=* element I } choice { element I element J } }\nroot P\n",
-         "<P><B></B><I></I></P>", "<P><I></I></P>"},
+         "<P><B></B><I></I></P>", "<P><I></I></P>", true},
         // An empty required choice after the first child stores no
         // alternative: the next choice's is read in its place.
         {"a required choice left empty",
          "element R { element P max=* { element X choice { element A min=0 element B } } }\nroot R\n",
-         "<R><P><X></X></P><P><X></X><B></B></P></R>", "<R><P><X></X><B></B></P><P><X></X></P></R>"},
+         "<R><P><X></X></P><P><X></X><B></B></P></R>", "<R><P><X></X><B></B></P><P><X></X></P></R>", true},
+        // The same for a required sequence: its presence bits are missing.
+        {"a required sequence left empty",
+         "element R { element P max=* { element X sequence { element A min=0 element B min=0 } } }\nroot R\n",
+         "<R><P><X></X></P><P><X></X><B></B></P></R>", "<R><P><X></X><B></B></P><P><X></X></P></R>", false},
+        // A second required group before the first child element is opened
+        // inside the first one.
+        {"two required groups before the first child element",
+         "element P { sequence { element A min=0 } sequence { element B min=0 } element C }\nroot P\n",
+         "<P><A></A><B></B><C></C></P>", "<P><A></A><C></C></P>", false},
     };
     for (const Case& c : cases) {
         auto codec = CodecFor(UncheckedSchemaBytes(c.schema));
         EXPECT_EQ(RoundTrip(*codec, c.xml), c.decoded) << c.what;
+        BsgSchema schema;
+        EXPECT_EQ(BsgParse(c.schema, schema, nullptr), !c.refused) << c.what;
     }
 }
 
