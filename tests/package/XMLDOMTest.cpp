@@ -170,6 +170,14 @@ TEST(XMLDOM, TheDeclarationNamesTheEncodingOfTheSavedBytes) {
         }
     }
 
+    // The tree parser takes any text as a declaration's values; they are
+    // saved only in the forms a declaration allows.
+    auto odd = Load("<?xml version=\"1t &amp; u\" encoding=\"a b\" standalone=\"maybe\"?><a>t</a>");
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(Save(*odd, 0), "<?xml version=\"1.0\" ?><a>t</a>");
+    auto kept = Load("<?xml version=\"1.1\" encoding=\"ISO-8859-1\" standalone=\"yes\"?><a>t</a>");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(Save(*kept, 0), "<?xml version=\"1.1\" encoding=\"ISO-8859-1\" standalone=\"yes\" ?><a>t</a>");
 }
 
 // Text read as UTF-8 must be well-formed: the tree parser would step over a

@@ -3,6 +3,7 @@
 #include "foundation/TextForms.h"
 #include "package/xml/XMLText.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -87,6 +88,28 @@ std::string DeclaredEncoding(const std::string& text) {
     const size_t close = text.find(text[at], at + 1);
     if (close == std::string::npos || close > end) return std::string();
     return text.substr(at + 1, close - at - 1);
+}
+
+// A loaded declaration in the form it is saved with. The tree parser takes
+// any text as its values and writes them back unescaped, so each part is
+// kept only in the form a declaration allows: a version "1." and digits
+// (else "1.0"), an encoding name, standalone "yes" or "no". A document
+// loaded from UTF-16 is held as UTF-8 text, so "UTF-16" becomes "UTF-8".
+TiXmlDeclaration Restated(const TiXmlDeclaration& declaration) {
+    const std::string version = declaration.Version();
+    const bool versionForm = version.size() > 2 && version.compare(0, 2, "1.") == 0 &&
+                             version.find_first_not_of("0123456789", 2) == std::string::npos;
+    std::string encoding = declaration.Encoding();
+    const bool encodingForm = !encoding.empty() && std::isalpha(static_cast<unsigned char>(encoding[0])) &&
+                              encoding.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                         "0123456789._-") == std::string::npos;
+    if (!encodingForm)
+        encoding.clear();
+    else if (strncasecmp(encoding.c_str(), "UTF-16", 6) == 0)
+        encoding = "UTF-8";
+    const std::string standalone = declaration.Standalone();
+    return TiXmlDeclaration(versionForm ? version : std::string("1.0"), encoding,
+                            standalone == "yes" || standalone == "no" ? standalone : std::string());
 }
 
 // The deepest element nesting of a text. Tags are scanned with their quoted
@@ -459,16 +482,12 @@ bool CXMLDOMDocument::SaveToBuffer(int32_t encoding, uint8_t** buffer, uint32_t*
     printer.SetLineBreak("");
     // The saved bytes carry one declaration, naming their own encoding: the
     // reader refuses a document whose declaration contradicts its bytes.
-    // A document loaded from UTF-16 is held as UTF-8 text, so its
-    // declaration's "UTF-16" becomes "UTF-8"; any other is kept as loaded.
     for (const TiXmlNode* node = m_document->FirstChild(); node; node = node->NextSibling()) {
         if (const TiXmlDeclaration* declaration = node->ToDeclaration()) {
             if (encoding == 1) continue;  // the UTF-16 declaration is written below
-            if (strncasecmp(declaration->Encoding(), "UTF-16", 6) == 0) {
-                const TiXmlDeclaration stated(declaration->Version(), "UTF-8", declaration->Standalone());
-                if (!stated.Accept(&printer)) return false;
-                continue;
-            }
+            const TiXmlDeclaration stated = Restated(*declaration);
+            if (!stated.Accept(&printer)) return false;
+            continue;
         }
         if (!node->Accept(&printer)) return false;
     }
