@@ -66,6 +66,6 @@ struct DK_ARRAY {
     // words and nested lists up to the matching "]"; text after it is
     // ignored. Returns the array, or null when the text is null, has no
     // opening bracket, ends before the matching "]" or nests too deeply (the
-    // items read until then stay). Defined by the DRUX schema library.
+    // items read until then stay).
     static DK_ARRAY* ParseText(const wchar_t* text, DK_ARRAY* array);
 };

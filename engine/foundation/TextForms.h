@@ -1,7 +1,9 @@
 // Text forms of the document model's values: the scanners and number parsers
 // that read attribute and element text, the compact decimal formatter, and
 // the readers and writers of positions, boxes, matrices, durations, repeat
-// counts, integer arrays, dash patterns and hexadecimal byte strings.
+// counts, integer arrays, dash patterns and hexadecimal byte strings, and
+// the reader of the bracketed-list form (DK_ARRAY::ParseText, declared with
+// the type in DKTypes.h).
 //
 // Blanks are space, tab, line feed and carriage return; any other character
 // of code 32 or below is part of a token. The number parsers skip only spaces

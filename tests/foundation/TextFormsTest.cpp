@@ -691,6 +691,86 @@ TEST(TextFormsArrays, LongVectorTextKeepsAllSixtyFourBits)
     }
 }
 
+// A bracketed list written back in a compact form, to compare trees.
+std::wstring Shape(const DK_ARRAY& array)
+{
+    if (array.kind == DK_ARRAY::kWord)
+        return array.word;
+    std::wstring text = L"(";
+    for (size_t i = 0; i < array.list.size(); ++i) {
+        if (i > 0)
+            text += L',';
+        text += Shape(array.list[i]);
+    }
+    return text + L')';
+}
+
+// The bracketed-list reader lives beside the type it fills: this test
+// links against the foundation alone.
+TEST(TextFormsArrays, BracketedListTree)
+{
+    struct Case {
+        const wchar_t* text;
+        const wchar_t* shape;  // null: refused
+    };
+    const Case cases[] = {
+        {L"[a [b c] d]", L"(a,(b,c),d)"},
+        {L"[]", L"()"},
+        {L"  [a b]", L"(a,b)"},
+        {L"[a[b]]", L"(a,(b))"},
+        {L"[a]tail", L"(a)"},
+        {L"[\t-1.5\n[]\r]", L"(-1.5,())"},
+        {L"[a b", nullptr},
+        {L"a b", nullptr},
+        {L"x [a]", nullptr},
+        {L"[[a]", nullptr},
+        {L"", nullptr},
+        {nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text ? Narrow(c.text) : "null");
+        DK_ARRAY array;
+        array.items = {5};
+        DK_ARRAY* result = DK_ARRAY::ParseText(c.text, &array);
+        EXPECT_TRUE(array.items.empty());
+        if (c.shape == nullptr) {
+            EXPECT_EQ(result, nullptr);
+            continue;
+        }
+        EXPECT_EQ(result, &array);
+        EXPECT_EQ(Shape(array), c.shape);
+    }
+    DK_ARRAY array;
+    ASSERT_EQ(DK_ARRAY::ParseText(L"[a [b c] []]", &array), &array);
+    ASSERT_EQ(array.list.size(), 3u);
+    EXPECT_EQ(array.kind, DK_ARRAY::kList);
+    EXPECT_EQ(array.list[0].kind, DK_ARRAY::kWord);
+    EXPECT_EQ(array.list[1].kind, DK_ARRAY::kList);
+    EXPECT_EQ(array.list[2].kind, DK_ARRAY::kEmptyList);
+    EXPECT_EQ(DK_ARRAY::ParseText(L"[a]", nullptr), nullptr);
+}
+
+TEST(TextFormsArrays, BracketedListNestingIsBounded)
+{
+    const size_t limit = static_cast<size_t>(DK_ARRAY::kMaxDepth);
+    std::wstring fits(limit, L'[');
+    fits += std::wstring(limit, L']');
+    DK_ARRAY array;
+    EXPECT_EQ(DK_ARRAY::ParseText(fits.c_str(), &array), &array);
+
+    // Far deeper than any stack would take, closed or not: refused.
+    for (const bool closed : {false, true}) {
+        std::wstring deep(200000, L'[');
+        if (closed)
+            deep += std::wstring(200000, L']');
+        DK_ARRAY refused;
+        EXPECT_EQ(DK_ARRAY::ParseText(deep.c_str(), &refused), nullptr);
+    }
+    std::wstring tooDeep(limit + 1, L'[');
+    tooDeep += std::wstring(limit + 1, L']');
+    EXPECT_EQ(DK_ARRAY::ParseText(tooDeep.c_str(), &array), nullptr);
+}
+
 TEST(TextFormsArrays, DashPattern)
 {
     const double pair[] = {3, 2};

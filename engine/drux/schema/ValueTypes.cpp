@@ -78,68 +78,9 @@ bool ReadDouble(const XMLSAXValue& value, double* out)
     }
 }
 
-// The words and nested lists of one bracketed list, read without recursion.
-bool ParseBracketList(const wchar_t* text, DK_ARRAY* array)
-{
-    const wchar_t* p = SkipBlanks(text);
-    if (*p != L'[')
-        return false;
-    ++p;
-    // The lists being read, outermost first. Each one is the last item of
-    // the one before it, and only the innermost one grows, so the pointers
-    // stay valid.
-    std::vector<DK_ARRAY*> open;
-    open.push_back(array);
-    while (!open.empty()) {
-        DK_ARRAY* current = open.back();
-        const wchar_t ch = *p;
-        if (ch == 0)
-            return false;
-        if (IsBlank(ch)) {
-            ++p;
-        } else if (ch == L']') {
-            open.pop_back();
-            ++p;
-        } else if (ch == L'[') {
-            if (static_cast<int32_t>(open.size()) >= DK_ARRAY::kMaxDepth)
-                return false;
-            current->list.emplace_back();
-            current->kind = DK_ARRAY::kList;
-            open.push_back(&current->list.back());
-            ++p;
-        } else {
-            const wchar_t* end = p;
-            while (*end != 0 && !IsBlank(*end) && *end != L'[' && *end != L']')
-                ++end;
-            if (*end == 0)
-                return false;
-            DK_ARRAY word;
-            word.kind = DK_ARRAY::kWord;
-            word.word.assign(p, end);
-            current->list.push_back(std::move(word));
-            current->kind = DK_ARRAY::kList;
-            p = end;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 // ---- Bracketed lists and dash patterns -------------------------------------
-
-DK_ARRAY* DK_ARRAY::ParseText(const wchar_t* text, DK_ARRAY* array)
-{
-    if (array == nullptr)
-        return nullptr;
-    array->items.clear();
-    array->list.clear();
-    array->word.clear();
-    array->kind = kEmptyList;
-    if (text == nullptr)
-        return nullptr;
-    return ParseBracketList(text, array) ? array : nullptr;
-}
 
 void __XPL_DASH::Reset()
 {

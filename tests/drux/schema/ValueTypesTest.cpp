@@ -296,79 +296,19 @@ TEST(ValueTypes, Colours)
     EXPECT_EQ(XPLConvertText(&color, IntValue(1)), WRONG_TYPE);
 }
 
-// A bracketed list written back in a compact form, to compare trees.
-std::wstring Shape(const DK_ARRAY& array)
-{
-    if (array.kind == DK_ARRAY::kWord)
-        return array.word;
-    std::wstring text = L"(";
-    for (size_t i = 0; i < array.list.size(); ++i) {
-        if (i > 0)
-            text += L',';
-        text += Shape(array.list[i]);
-    }
-    return text + L')';
-}
-
+// The bracketed-list reader itself is tested with the foundation's text
+// forms; here only the conversion of a text value into it.
 TEST(ValueTypes, BracketedLists)
 {
-    struct Case {
-        const wchar_t* text;
-        int expected;
-        const wchar_t* shape;
-    };
-    const Case cases[] = {
-        {L"[a [b c] d]", OK, L"(a,(b,c),d)"},
-        {L"[]", OK, L"()"},
-        {L"  [a b]", OK, L"(a,b)"},
-        {L"[a[b]]", OK, L"(a,(b))"},
-        {L"[a]tail", OK, L"(a)"},
-        {L"[\t-1.5\n[]\r]", OK, L"(-1.5,())"},
-        {L"[a b", REFUSED, nullptr},
-        {L"a b", REFUSED, nullptr},
-        {L"x [a]", REFUSED, nullptr},
-        {L"[[a]", REFUSED, nullptr},
-        {L"", REFUSED, nullptr},
-    };
-    for (const Case& c : cases) {
-        DK_ARRAY array;
-        array.items = {5};
-        EXPECT_EQ(Convert(&array, c.text), c.expected) << testing::PrintToString(std::wstring(c.text));
-        EXPECT_TRUE(array.items.empty());
-        if (c.shape != nullptr) {
-            EXPECT_EQ(Shape(array), c.shape) << testing::PrintToString(std::wstring(c.text));
-        }
-    }
     DK_ARRAY array;
+    array.items = {5};
     ASSERT_EQ(Convert(&array, L"[a [b c] []]"), OK);
+    EXPECT_TRUE(array.items.empty());
     ASSERT_EQ(array.list.size(), 3u);
     EXPECT_EQ(array.kind, DK_ARRAY::kList);
-    EXPECT_EQ(array.list[0].kind, DK_ARRAY::kWord);
-    EXPECT_EQ(array.list[1].kind, DK_ARRAY::kList);
-    EXPECT_EQ(array.list[2].kind, DK_ARRAY::kEmptyList);
+    EXPECT_EQ(array.list[1].list.size(), 2u);
+    EXPECT_EQ(Convert(&array, L"[a b"), REFUSED);
     EXPECT_EQ(XPLConvertText(&array, IntValue(1)), WRONG_TYPE);
-    EXPECT_EQ(DK_ARRAY::ParseText(L"[a]", nullptr), nullptr);
-}
-
-TEST(ValueTypes, BracketedListNestingIsBounded)
-{
-    const int limit = DK_ARRAY::kMaxDepth;
-    std::wstring fits(static_cast<size_t>(limit), L'[');
-    fits += std::wstring(static_cast<size_t>(limit), L']');
-    DK_ARRAY array;
-    EXPECT_EQ(Convert(&array, fits.c_str()), OK);
-
-    // Far deeper than any stack would take, closed or not: refused.
-    for (const bool closed : {false, true}) {
-        std::wstring deep(200000, L'[');
-        if (closed)
-            deep += std::wstring(200000, L']');
-        DK_ARRAY refused;
-        EXPECT_EQ(Convert(&refused, deep.c_str()), REFUSED);
-    }
-    std::wstring tooDeep(static_cast<size_t>(limit) + 1, L'[');
-    tooDeep += std::wstring(static_cast<size_t>(limit) + 1, L']');
-    EXPECT_EQ(Convert(&array, tooDeep.c_str()), REFUSED);
 }
 
 TEST(ValueTypes, DashPatterns)
