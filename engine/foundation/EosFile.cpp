@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <cwchar>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -115,6 +116,24 @@ bool RemoveTreeAt(int parentFd, const char* name)
 }
 
 std::atomic<long> g_tempNameCounter{0};
+
+// TMPDIR when it is an absolute path naming a directory (trailing slashes
+// removed), else "/tmp": a TMPDIR that cannot hold work folders must not
+// make every temporary file fail.
+std::wstring TempDirectoryPath()
+{
+    const char* chosen = std::getenv("TMPDIR");
+    struct stat st;
+    if (!chosen || chosen[0] != '/' || stat(chosen, &st) != 0 || !S_ISDIR(st.st_mode))
+        return L"/tmp";
+    std::unique_ptr<wchar_t[]> wide(MultiByteToWide(chosen, kCodePageLocale));
+    if (!wide)
+        return L"/tmp";
+    std::wstring path(wide.get());
+    while (path.size() > 1 && path.back() == L'/')
+        path.pop_back();
+    return path;
+}
 
 // dir, a "/" when it does not end with one, and prefix; empty when an
 // argument is null or dir is empty.
@@ -282,7 +301,7 @@ int EosGetTempDirectory(int size, wchar_t* buffer)
 {
     if (size < 1 || !buffer)
         return 0;
-    return CopyCut(size, buffer, L"/tmp");
+    return CopyCut(size, buffer, TempDirectoryPath());
 }
 
 int EosCreatePrivateTempDirectory(int size, wchar_t* buffer, const wchar_t* dir,

@@ -59,8 +59,9 @@ bool EosRemoveDirTreeA(const char* path);
 // length, or 0 (writing nothing) for a size below 2, a null argument or an
 // empty dir. The name is predictable: for files use EosCreateTempFile.
 int EosMakeTempFileName(int size, wchar_t* buffer, const wchar_t* dir, const wchar_t* prefix);
-// Copies "/tmp" (cut to size - 1 characters); its length, or 0 for a size
-// below 1 or a null buffer.
+// Copies the temporary directory (cut to size - 1 characters): TMPDIR when
+// it is an absolute path naming a directory, without trailing slashes, else
+// "/tmp". Its length, or 0 for a size below 1 or a null buffer.
 int EosGetTempDirectory(int size, wchar_t* buffer);
 
 // Creates a private work folder dir + "/" + prefix + six random characters,

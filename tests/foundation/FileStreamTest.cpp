@@ -24,6 +24,7 @@
 
 #include "foundation/EosFile.h"
 #include "foundation/EosMemoryStream.h"
+#include "support/TestTempDirectory.h"
 
 #include "HoldingChild.h"
 
@@ -123,9 +124,8 @@ class FileStreamTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        wchar_t buffer[512];
-        ASSERT_GT(EosCreatePrivateTempDirectory(512, buffer, L"/tmp", L"lectra-fstream-"), 0);
-        m_dir = buffer;
+        m_dir = testsupport::MakePrivateTestFolder(L"lectra-fstream-");
+        ASSERT_FALSE(m_dir.empty());
     }
     void TearDown() override { EosRemoveDirTree(m_dir.c_str()); }
     std::wstring P(const wchar_t* name) const { return m_dir + L"/" + name; }

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/UnicodeString.h"
+#include "support/TestTempDirectory.h"
 
 #include "HoldingChild.h"
 
@@ -107,9 +108,9 @@ class FileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/lectra-filetest-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
+        const std::wstring made = testsupport::MakePrivateTestFolder(L"lectra-filetest-");
+        ASSERT_FALSE(made.empty());
+        m_dir = N(made);
     }
     void TearDown() override
     {
@@ -425,8 +426,38 @@ TEST(FileTempName, ThreadsNeverShareAName)
     EXPECT_EQ(all.size(), static_cast<size_t>(kThreads * kNames));
 }
 
-TEST(FileTempName, TempDirectory)
+// Sets TMPDIR (or removes it for null) for the lifetime of the object and
+// puts back what was there.
+class ScopedTmpDir {
+public:
+    explicit ScopedTmpDir(const char* value)
+    {
+        if (const char* old = std::getenv("TMPDIR"))
+            m_old = old;
+        m_had = std::getenv("TMPDIR") != nullptr;
+        if (value)
+            setenv("TMPDIR", value, 1);
+        else
+            unsetenv("TMPDIR");
+    }
+    ~ScopedTmpDir()
+    {
+        if (m_had)
+            setenv("TMPDIR", m_old.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+    ScopedTmpDir(const ScopedTmpDir&) = delete;
+    ScopedTmpDir& operator=(const ScopedTmpDir&) = delete;
+
+private:
+    std::string m_old;
+    bool m_had = false;
+};
+
+TEST(FileTempName, TempDirectoryIsCutToTheBuffer)
 {
+    ScopedTmpDir unset(nullptr);
     struct Case {
         int size;
         int length;
@@ -443,6 +474,44 @@ TEST(FileTempName, TempDirectory)
     EXPECT_EQ(EosGetTempDirectory(0, buf), 0);
     EXPECT_STREQ(buf, L"untouched");
     EXPECT_EQ(EosGetTempDirectory(64, nullptr), 0);
+}
+
+// TMPDIR names the temporary directory when it is an absolute path to a
+// directory; anything else falls back to /tmp, so work folders can still be
+// made.
+TEST_F(FileTest, TempDirectoryFollowsTmpDir)
+{
+    ASSERT_EQ(mkdir(P("chosen").c_str(), 0700), 0);
+    std::ofstream(P("plain")) << "x";
+    struct Case {
+        std::string tmpdir;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {P("chosen"), P("chosen")},
+        {P("chosen") + "//", P("chosen")},
+        {"", "/tmp"},
+        {"relative/dir", "/tmp"},
+        {P("missing"), "/tmp"},
+        {P("plain"), "/tmp"},
+        {"/", "/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tmpdir);
+        ScopedTmpDir set(c.tmpdir.c_str());
+        wchar_t buf[1024];
+        const int length = EosGetTempDirectory(1024, buf);
+        EXPECT_EQ(N(buf), c.expected);
+        EXPECT_EQ(length, static_cast<int>(c.expected.size()));
+    }
+
+    // The work folders and files of the engine land there.
+    ScopedTmpDir set(P("chosen").c_str());
+    wchar_t dir[1024];
+    ASSERT_GT(EosGetTempDirectory(1024, dir), 0);
+    wchar_t made[1024];
+    ASSERT_GT(EosCreatePrivateTempDirectory(1024, made, dir, L"work"), 0);
+    EXPECT_EQ(N(made).rfind(P("chosen/work"), 0), 0u) << N(made);
 }
 
 TEST_F(FileTest, PrivateTempDirectoryIsOwnerOnly)

@@ -15,6 +15,7 @@
 #include "foundation/EosFileStream.h"
 #include "foundation/EosMemoryStream.h"
 #include "foundation/EosStreamBase.h"
+#include "support/TestTempDirectory.h"
 
 namespace {
 
@@ -131,9 +132,7 @@ class StreamFiles {
 public:
     StreamFiles()
     {
-        wchar_t buffer[512];
-        if (EosCreatePrivateTempDirectory(512, buffer, L"/tmp", L"lectra-stream-") > 0)
-            m_dir = buffer;
+        m_dir = testsupport::MakePrivateTestFolder(L"lectra-stream-");
     }
     ~StreamFiles()
     {

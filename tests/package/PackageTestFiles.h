@@ -12,6 +12,7 @@
 
 #include "foundation/EosFile.h"
 #include "package/xda/XDAContainer.h"
+#include "support/TestTempDirectory.h"
 
 namespace packagetest {
 
@@ -44,14 +45,14 @@ inline void WriteFileBytes(const std::string& path, const Bytes& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// A private folder below /tmp, its name starting with prefix, removed with
-// everything in it at the end of the test.
+// A private folder in the temporary directory, its name starting with
+// prefix, removed with everything in it at the end of the test.
 class TempDir {
 public:
     explicit TempDir(const wchar_t* prefix)
     {
-        wchar_t made[1024];
-        if (EosCreatePrivateTempDirectory(1024, made, L"/tmp", prefix) > 0)
+        const std::wstring made = testsupport::MakePrivateTestFolder(prefix);
+        if (!made.empty())
             m_path = Narrow(made);
     }
     ~TempDir()

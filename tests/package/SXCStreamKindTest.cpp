@@ -1,6 +1,7 @@
 // The binary-XML stream (kind 4) made by the stream factory.
 #include "SXCTestSupport.h"
 #include "package/sxc/EosSXCStream.h"
+#include "support/TestTempDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -177,13 +178,14 @@ TEST_F(SXCStreamKind, FactoryMakesKindFourOnceRegistered)
 TEST_F(SXCStreamKind, AnEmptyWorkDirectoryMeansTheTemporaryDirectory)
 {
     auto* stream = new CEosSXCStream(NewInner(), m_schemaPath.c_str(), L"");
-    EXPECT_EQ(CUnicodeString(stream->GetWorkDirectory()), CUnicodeString(L"/tmp/"));
+    const std::wstring temp = testsupport::TestTempDirectory() + L"/";
+    EXPECT_EQ(std::wstring(stream->GetWorkDirectory().GetBuffer()), temp);
     ASSERT_EQ(stream->Open(kEosModeWrite), kEosOK);
     const std::string xml = Document(3000);
     ASSERT_EQ(stream->Write(xml.data(), static_cast<int64_t>(xml.size())), kEosOK);
     ASSERT_EQ(stream->Flush(), kEosOK);
     const std::wstring folder = stream->GetPrivateFolder().GetBuffer();
-    EXPECT_EQ(folder.compare(0, 10, L"/tmp/~~SXC"), 0);
+    EXPECT_EQ(folder.rfind(temp + L"~~SXC", 0), 0u) << testing::PrintToString(folder);
     EXPECT_EQ(CountEntries(folder), 0);
     delete stream;
     EXPECT_EQ(CountEntries(folder), -1);

@@ -12,6 +12,7 @@
 #include "package/sxc/SXCSchema.h"
 #include "package/sxc/SXCWriter.h"
 #include "package/sxc/SXCZip.h"
+#include "support/TestTempDirectory.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -32,10 +33,9 @@ class TempFolder {
 public:
     TempFolder()
     {
-        wchar_t buffer[1024];
-        if (EosCreatePrivateTempDirectory(1024, buffer, L"/tmp", L"sxctest") <= 0)
+        m_path = testsupport::MakePrivateTestFolder(L"sxctest");
+        if (m_path.empty())
             throw std::runtime_error("no temporary folder");
-        m_path = buffer;
     }
     ~TempFolder() { EosRemoveDirTree(m_path.c_str()); }
     std::wstring File(const std::wstring& name) const { return m_path + L"/" + name; }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CryptoTestSupport.h"
+#include "support/TestTempDirectory.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -80,9 +81,9 @@ TEST(CryptoDigest, RefusesUnknownIdsAndBadLengths) {
 class CryptoFileDigest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + std::string("/cryptoXXXXXX");
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        const std::wstring made = testsupport::MakePrivateTestFolder(L"crypto");
+        ASSERT_FALSE(made.empty());
+        dir_.assign(made.begin(), made.end());  // test folders have ASCII names
         // More than two read chunks, with a ragged end.
         data_.resize(2500);
         for (size_t i = 0; i < data_.size(); ++i) data_[i] = static_cast<char>(i * 7 + 3);

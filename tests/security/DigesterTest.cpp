@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CryptoTestSupport.h"
+#include "support/TestTempDirectory.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -70,9 +71,9 @@ TEST(DigesterBuffer, RefusesEmptyDataAndSmallBuffers) {
 class DigesterFile : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + std::string("/digesterXXXXXX");
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        const std::wstring made = testsupport::MakePrivateTestFolder(L"digester");
+        ASSERT_FALSE(made.empty());
+        dir_.assign(made.begin(), made.end());  // test folders have ASCII names
     }
     void TearDown() override {
         for (const std::string& f : files_) std::remove(f.c_str());
