@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "FilterTestSupport.h"
+#include "support/CapturedDiagnostics.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -244,19 +245,26 @@ TEST(Dct, ProgressiveImageBeyondTheMemoryBound) {
     Source source{stream};
     CDctFilter filter;
     ASSERT_EQ(filter.Init(&source, Source::Read), 1);
-    testing::internal::CaptureStderr();
+    testsupport::CapturedDiagnostics quiet;
     EXPECT_EQ(filter.SetParams(nullptr), -1);
-    testing::internal::GetCapturedStderr();
 }
 
-// The codec's message for a refused stream goes to the standard error stream.
-TEST(Dct, CodecErrorsArePrinted) {
+// The codec's message for a refused stream goes to the diagnostic hook as an
+// error of the "dct" module; nothing is printed.
+TEST(Dct, CodecErrorsGoToTheDiagnosticHook) {
     Source source{Bytes{0xFF, 0xD8, 0xFF, 0xD9}};
     CDctFilter filter;
     ASSERT_EQ(filter.Init(&source, Source::Read), 1);
+    testsupport::CapturedDiagnostics diagnostics;
     testing::internal::CaptureStderr();
     EXPECT_EQ(filter.SetParams(nullptr), -1);
-    EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    const auto messages = diagnostics.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].level, kEosDiagError);
+    EXPECT_EQ(messages[0].module, "dct");
+    EXPECT_FALSE(messages[0].text.empty());
+    EXPECT_EQ(messages[0].text.find('\n'), std::string::npos);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "FilterTestSupport.h"
+#include "support/CapturedDiagnostics.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -152,10 +153,20 @@ TEST(JBig2, StreamsWithoutAPageOrDamaged) {
     for (size_t i = 0; i < damaged.size(); ++i) {
         SCOPED_TRACE(i);
         Source source{damaged[i]};
+        // The codec's complaints go to the diagnostic hook, never to stderr.
+        testsupport::CapturedDiagnostics diagnostics;
+        testing::internal::CaptureStderr();
         Decoded d = DecodeAll(source, nullptr, 4096);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(d.setParams, 0);
         EXPECT_EQ(d.results.back(), 0);
         EXPECT_LE(d.bytes.size(), 5u * 20);
+        if (damaged[i] == absurdPage) {
+            const auto messages = diagnostics.Messages();
+            ASSERT_FALSE(messages.empty());
+            EXPECT_EQ(messages[0].module, "jbig2");
+            EXPECT_EQ(messages[0].level, kEosDiagError);
+        }
     }
 }
 

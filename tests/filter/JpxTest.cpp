@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "FilterTestSupport.h"
+#include "support/CapturedDiagnostics.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,7 +31,7 @@ std::vector<int> Pnm16Body(const Bytes& file) {
 
 struct Decoded {
     int init = 0;
-    std::string messages;  // what the codec printed during Init
+    std::string messages;  // what the codec reported during Init
     Bytes bytes;
     std::vector<int> results;
 };
@@ -38,9 +39,9 @@ struct Decoded {
 Decoded DecodeAll(Source& source, uint32_t capacity = 100) {
     Decoded out;
     CJpxDe filter;
-    testing::internal::CaptureStderr();
+    testsupport::CapturedDiagnostics diagnostics;
     out.init = filter.Init(&source, Source::Read);
-    out.messages = testing::internal::GetCapturedStderr();
+    out.messages = diagnostics.Text();
     EXPECT_EQ(filter.SetParams(nullptr), 0);
     DecodeRecorded(filter, capacity, &out.bytes, &out.results);
     return out;
@@ -255,22 +256,25 @@ TEST(Jpx, TilePartLongerThanTheStream) {
     EXPECT_EQ(d.bytes, PnmBody(LoadFixture("jpx_rgb.ppm")));
 }
 
-// The codec's messages reach the standard error stream with their prefix.
-TEST(Jpx, CodecMessagesArePrinted) {
+// The codec's messages reach the diagnostic hook as messages of the "jpx"
+// module, one line each, at the codec's level; nothing is printed.
+TEST(Jpx, CodecMessagesGoToTheDiagnosticHook) {
     Source source{Bytes{0xFF, 0x4F, 0xFF, 0x51, 0x00, 0x02}};
     CJpxDe filter;
+    testsupport::CapturedDiagnostics diagnostics;
     testing::internal::CaptureStderr();
     EXPECT_EQ(filter.Init(&source, Source::Read), 0);
-    std::string printed = testing::internal::GetCapturedStderr();
-    EXPECT_NE(printed.find("openjpeg error: "), std::string::npos) << printed;
-    // Every line carries one of the three prefixes.
-    for (size_t start = 0; start < printed.size(); start = printed.find('\n', start) + 1) {
-        std::string line = printed.substr(start, printed.find('\n', start) - start);
-        EXPECT_TRUE(line.starts_with("openjpeg error: ") || line.starts_with("openjpeg warning: ") ||
-                    line.starts_with("openjpeg info: "))
-            << line;
-        if (printed.find('\n', start) == std::string::npos) break;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    const auto messages = diagnostics.Messages();
+    ASSERT_FALSE(messages.empty());
+    bool error = false;
+    for (const auto& m : messages) {
+        EXPECT_EQ(m.module, "jpx");
+        EXPECT_FALSE(m.text.empty());
+        EXPECT_NE(m.text.back(), '\n') << m.text;
+        error = error || m.level == kEosDiagError;
     }
+    EXPECT_TRUE(error);
 }
 
 // A read callback that never reports the end fails Init once the source

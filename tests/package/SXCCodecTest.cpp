@@ -4,6 +4,7 @@
 #include "package/sxc/SXCEncoder.h"
 #include "package/sxc/SXCSAXReader.h"
 #include "package/xml/SAXReader.h"
+#include "support/CapturedDiagnostics.h"
 
 #include <gtest/gtest.h>
 
@@ -203,29 +204,31 @@ TEST(SXCCodec, DocumentsOutsideTheSchemaAreRefused)
         std::string xml;
         const char* message;
     } cases[] = {
-        {"root not in the schema", kBookSchema, "<Nope/>", "\ninvalidate node found in endElement: Nope"},
+        {"root not in the schema", kBookSchema, "<Nope/>", "invalidate node found in endElement: Nope"},
         {"unknown child", kBookSchema, "<Book title=\"t\"><Unknown/></Book>",
-         "\ninvalidate node found in endElement: Unknown"},
+         "invalidate node found in endElement: Unknown"},
         {"required attribute missing", kBookSchema,
          "<Book><Chapter n=\"1\"><Title/></Chapter><InStock>1</InStock></Book>",
-         "\ninvalidate node found in startElement: Chapter"},
+         "invalidate node found in startElement: Chapter"},
         {"empty integer attribute", kBookSchema, "<Book title=\"t\" year=\"\"/>",
-         "\ninvalidate node found in endElement: Book"},
+         "invalidate node found in endElement: Book"},
         {"integer element without text", kBookSchema,
          "<Book title=\"t\"><Chapter n=\"1\"><Title/></Chapter><InStock></InStock></Book>",
-         "\ninvalidate node found in endElement: Book"},
+         "invalidate node found in endElement: Book"},
         {"all-group member twice", kPersonSchema, "<Person><First>a</First><First>b</First><Last/></Person>",
-         "\nerror syntax of ALL: "},
+         "error syntax of ALL: "},
         {"malformed text", kBookSchema, "<Book title=\"t\"><Chapter>", ""},
     };
     for (const Case& c : cases) {
         auto codec = CodecForText(c.schema);
+        // The reason goes to the diagnostic hook; nothing is printed.
+        testsupport::CapturedDiagnostics diagnostics;
         testing::internal::CaptureStdout();
         Bytes out;
         const bool encoded = Encode(*codec, c.xml, out);
-        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.what;
         EXPECT_FALSE(encoded) << c.what;
-        EXPECT_EQ(printed, c.message) << c.what;
+        EXPECT_EQ(diagnostics.Text(), c.message) << c.what;
     }
     auto codec = CodecForText(kBookSchema);
     CSXCZipBuffer* none = nullptr;

@@ -1,6 +1,7 @@
 // Damaged and hostile binary documents and schemas: every case answers a
 // result, never a crash, an endless replay or an unbounded allocation.
 #include "SXCTestSupport.h"
+#include "support/CapturedDiagnostics.h"
 
 #include <gtest/gtest.h>
 
@@ -227,9 +228,8 @@ TEST(SXCDamage, NestingIsBounded)
     for (int i = 0; i < 2000; ++i)
         deep += "</S>";
     Bytes out;
-    testing::internal::CaptureStdout();
+    testsupport::CapturedDiagnostics quiet;
     EXPECT_FALSE(Encode(*codec, deep, out));
-    testing::internal::GetCapturedStdout();
 }
 
 TEST(SXCDamage, MutatedSchemasLoadOrFailCleanly)
@@ -272,12 +272,11 @@ TEST(SXCDamage, MutatedSchemasLoadOrFailCleanly)
         ++loaded;
         codec.SetReplayLimits(20000, 200000);
         Bytes sxc;
-        testing::internal::CaptureStdout();
+        testsupport::CapturedDiagnostics quiet;
         if (Encode(codec, xml, sxc)) {
             std::string text;
             DecodeText(codec, sxc, text);
         }
-        testing::internal::GetCapturedStdout();
     }
     EXPECT_GT(loaded, 0);
     SXCClearSchemaCache();

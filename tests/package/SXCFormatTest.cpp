@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/CapturedDiagnostics.h"
+
 #include <string>
 
 using namespace sxctest;
@@ -34,11 +36,19 @@ TEST(SXCByteCoder, ShortestFormsAndLimits)
         EXPECT_EQ(SXCReadByteCoder(reinterpret_cast<const uint8_t*>(out.data()), &pos, out.size()), c.value);
         EXPECT_EQ(pos, out.size());
     }
+    // The refusal is told through the diagnostic hook, never printed.
+    testsupport::CapturedDiagnostics diagnostics;
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     std::string out = "x";
     EXPECT_FALSE(SXCWriteByteCoder(0x10000000, out));
     EXPECT_EQ(out, "x");
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Out of ByteCoder range."), std::string::npos);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_EQ(diagnostics.Messages().size(), 1u);
+    EXPECT_EQ(diagnostics.Messages()[0].level, kEosDiagError);
+    EXPECT_EQ(diagnostics.Messages()[0].module, "sxc");
+    EXPECT_EQ(diagnostics.Text(), "Out of ByteCoder range.");
 }
 
 TEST(SXCByteCoder, ReadingDamagedNumbers)
@@ -53,10 +63,12 @@ TEST(SXCByteCoder, ReadingDamagedNumbers)
     EXPECT_EQ(SXCReadByteCoder(cut, &pos, 2), 0u);
     EXPECT_EQ(pos, 2u);  // the rest consumed
 
+    testsupport::CapturedDiagnostics diagnostics;
     testing::internal::CaptureStdout();
     pos = 2;
     EXPECT_EQ(SXCReadByteCoder(cut, &pos, 2), 0u);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Out of ByteCoder range."), std::string::npos);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(diagnostics.Text(), "Out of ByteCoder range.");
 }
 
 // An element with two optional attributes (only the second present), an

@@ -1,6 +1,7 @@
 // The binary-XML stream (kind 4) made by the stream factory.
 #include "SXCTestSupport.h"
 #include "package/sxc/EosSXCStream.h"
+#include "support/CapturedDiagnostics.h"
 #include "support/TestTempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -200,9 +201,10 @@ TEST_F(SXCStreamKind, CodecFailuresAnswerTheirCodes)
     ASSERT_EQ(stream->Open(kEosModeWrite), kEosOK);
     const std::string wrong = "<Other/>";
     ASSERT_EQ(stream->Write(wrong.data(), static_cast<int64_t>(wrong.size())), kEosOK);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(stream->Flush(), kEosEncodeFailed);
-    testing::internal::GetCapturedStdout();
+    {
+        testsupport::CapturedDiagnostics quiet;
+        EXPECT_EQ(stream->Flush(), kEosEncodeFailed);
+    }
     EXPECT_EQ(stream->Close(), kEosOK);
 
     // Damaged binary content cannot be decoded: the read answers the

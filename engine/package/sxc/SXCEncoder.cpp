@@ -1,5 +1,6 @@
 #include "package/sxc/SXCEncoder.h"
 
+#include "foundation/EosDiagnostic.h"
 #include "package/sxc/SXCCodec.h"
 #include "package/sxc/SXCFormat.h"
 #include "package/sxc/SXCSchema.h"
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 namespace {
@@ -390,13 +392,13 @@ CXMLCompressSAX2Handler::CXMLCompressSAX2Handler(const CSXCSchema* schema, CSXCS
 
 CXMLCompressSAX2Handler::~CXMLCompressSAX2Handler() = default;
 
-void CXMLCompressSAX2Handler::Report(const char* format, const char* text)
+void CXMLCompressSAX2Handler::Report(const char* what, const char* text)
 {
     if (m_reported)
         return;
     m_reported = true;
-    std::printf(format, text ? text : "");
-    std::fflush(stdout);
+    const std::string message = std::string(what) + (text ? text : "");
+    EosReportDiagnostic(kEosDiagError, "sxc", message.c_str());
 }
 
 void CXMLCompressSAX2Handler::Fail()
@@ -602,7 +604,7 @@ void CXMLCompressSAX2Handler::StartElement(const char*, const char* localName, c
                                            Attributes& attributes)
 {
     if (m_stopped) {
-        Report("\ninvalidate node found in startElement: %s", localName);
+        Report("invalidate node found in startElement: ", localName);
         m_complete = false;
         return;
     }
@@ -665,7 +667,7 @@ void CXMLCompressSAX2Handler::CountEnded(const SXCNode* ended)
         if (group->kind == kSXCAll) {
             if (std::find(f.members.begin(), f.members.end(), f.childIndex) != f.members.end()) {
                 Fail();
-                Report("\nerror syntax of ALL: %s", group->nameUTF8.c_str());
+                Report("error syntax of ALL: ", group->nameUTF8.c_str());
                 return;
             }
             f.members.push_back(f.childIndex);
@@ -690,7 +692,7 @@ void CXMLCompressSAX2Handler::CountEnded(const SXCNode* ended)
 void CXMLCompressSAX2Handler::EndElement(const char*, const char* localName, const char* qualifiedName)
 {
     if (m_stopped || m_frames.size() <= 1) {
-        Report("\ninvalidate node found in endElement: %s", localName);
+        Report("invalidate node found in endElement: ", localName);
         m_complete = false;
         return;
     }
@@ -701,7 +703,7 @@ void CXMLCompressSAX2Handler::EndElement(const char*, const char* localName, con
         if (node->kind == kSXCElement) {
             if (node->nameUTF8 != qualifiedName) {
                 Fail();
-                Report("\ninvalidate node found in endElement: %s", qualifiedName);
+                Report("invalidate node found in endElement: ", qualifiedName);
                 return;
             }
             Close(true);
@@ -723,7 +725,7 @@ void CXMLCompressSAX2Handler::EndElement(const char*, const char* localName, con
 void CXMLCompressSAX2Handler::Characters(const char* text, int length)
 {
     if (m_stopped || m_frames.size() <= 1) {
-        Report("\ninvalidate characters found: %s", std::string(text, length > 0 ? length : 0).c_str());
+        Report("invalidate characters found: ", std::string(text, length > 0 ? length : 0).c_str());
         m_complete = false;
         return;
     }

@@ -162,7 +162,9 @@ private:
         std::vector<int32_t> members;  // all groups: member indices seen
     };
 
-    void Report(const char* format, const char* text);
+    // The first refusal of a document goes to the diagnostic hook: what was
+    // wrong, followed by the name or text it concerns.
+    void Report(const char* what, const char* text);
     void Fail();
     bool FlushPending(bool endOfElement);
     bool Open(const SXCNode* node);

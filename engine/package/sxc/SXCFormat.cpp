@@ -1,6 +1,6 @@
 #include "package/sxc/SXCFormat.h"
 
-#include <cstdio>
+#include "foundation/EosDiagnostic.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ bool SXCWriteByteCoder(uint32_t value, std::string& out)
         out.push_back(static_cast<char>((value >> 8) & 0xFF));
         out.push_back(static_cast<char>(value & 0xFF));
     } else {
-        std::puts(kRangeMessage);
+        EosReportDiagnostic(kEosDiagError, "sxc", kRangeMessage);
         return false;
     }
     return true;
@@ -34,7 +34,7 @@ bool SXCWriteByteCoder(uint32_t value, std::string& out)
 uint32_t SXCReadByteCoder(const uint8_t* data, size_t* pos, size_t end)
 {
     if (!data || !pos || *pos >= end) {
-        std::puts(kRangeMessage);
+        EosReportDiagnostic(kEosDiagError, "sxc", kRangeMessage);
         return 0;
     }
     const uint8_t first = data[*pos];

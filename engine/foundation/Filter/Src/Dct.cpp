@@ -8,6 +8,8 @@
 // through locals of the frame that called setjmp.
 #include "foundation/Filter/Header/Dct.h"
 
+#include "foundation/EosDiagnostic.h"
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -59,10 +61,21 @@ using Impl = CDctFilter::Impl;
 Impl* Owner(j_common_ptr cinfo) { return static_cast<Impl*>(cinfo->client_data); }
 Impl* Owner(j_decompress_ptr cinfo) { return static_cast<Impl*>(cinfo->client_data); }
 
-// Prints the codec's message on the standard error stream, marks the decoder
-// not ready and returns to the operation in progress.
+// Hands the codec's last message to the diagnostic hook (the codec would
+// print it on the standard error stream).
+void ReportCodecMessage(j_common_ptr cinfo, int level) {
+    char text[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, text);
+    EosReportDiagnostic(level, "dct", text);
+}
+
+// Warnings that the codec goes on after.
+void OutputMessage(j_common_ptr cinfo) { ReportCodecMessage(cinfo, kEosDiagWarning); }
+
+// Reports the codec's error, marks the decoder not ready and returns to the
+// operation in progress.
 [[noreturn]] void ErrorExit(j_common_ptr cinfo) {
-    (*cinfo->err->output_message)(cinfo);
+    ReportCodecMessage(cinfo, kEosDiagError);
     Impl* d = Owner(cinfo);
     d->ready = false;
     longjmp(d->jump, 1);
@@ -203,6 +216,7 @@ int CDctFilter::SetParams(const void*) {
     if (!d || !d->read || d->created) return -1;
     d->cinfo.err = jpeg_std_error(&d->err);
     d->err.error_exit = ErrorExit;
+    d->err.output_message = OutputMessage;
     d->cinfo.client_data = d;
     d->ready = true;
     int result = RunProtected(d, DoStart);

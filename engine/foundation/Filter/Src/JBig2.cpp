@@ -1,6 +1,8 @@
 // The JBIG2Decode decoder over the JBIG2 codec library.
 #include "foundation/Filter/Header/JBig2.h"
 
+#include "foundation/EosDiagnostic.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,13 @@
 #include <jbig2.h>
 
 namespace {
+
+// The codec's fatal errors go to the diagnostic hook (left alone, the codec
+// prints them on the standard error stream); its warnings and notes stay
+// unreported, as the codec's own default has it.
+void ReportCodecError(void*, const char* message, Jbig2Severity severity, uint32_t) {
+    if (severity == JBIG2_SEVERITY_FATAL) EosReportDiagnostic(kEosDiagError, "jbig2", message);
+}
 
 // The codec's allocator: malloc with a running total of the bytes held, so
 // that a stream announcing huge bitmaps fails instead of exhausting memory.
@@ -345,13 +354,13 @@ int JBig2De::SetParams(const void* params) {
         }
     };
     d->allocator.weight = kGenericWeight;
-    d->ctx = jbig2_ctx_new(allocator, JBIG2_OPTIONS_EMBEDDED, nullptr, nullptr, nullptr);
+    d->ctx = jbig2_ctx_new(allocator, JBIG2_OPTIONS_EMBEDDED, nullptr, ReportCodecError, nullptr);
     if (!d->ctx) return -1;
     if (params) {
         if (decode) feed(globals, globalChunks);
         d->allocator.weight = kGenericWeight;
         d->global = jbig2_make_global_ctx(d->ctx);
-        d->ctx = jbig2_ctx_new(allocator, JBIG2_OPTIONS_EMBEDDED, d->global, nullptr, nullptr);
+        d->ctx = jbig2_ctx_new(allocator, JBIG2_OPTIONS_EMBEDDED, d->global, ReportCodecError, nullptr);
         if (!d->ctx) return -1;
     }
     if (decode) feed(source.data(), pageChunks);

@@ -1,20 +1,30 @@
 // The JPXDecode decoder over the JPEG 2000 codec library.
 #include "foundation/Filter/Header/Jpx.h"
 
+#include "foundation/EosDiagnostic.h"
+
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include <openjpeg.h>
 
 namespace {
 
-void PrintError(const char* message, void*) { std::fprintf(stderr, "openjpeg error: %s", message); }
-void PrintWarning(const char* message, void*) { std::fprintf(stderr, "openjpeg warning: %s", message); }
-void PrintInfo(const char* message, void*) { std::fprintf(stderr, "openjpeg info: %s", message); }
+// The codec's messages end in a line feed; the diagnostic hook takes lines
+// without one.
+void ReportCodecMessage(int level, const char* message) {
+    std::string line = message ? message : "";
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    EosReportDiagnostic(level, "jpx", line.c_str());
+}
+
+void ReportError(const char* message, void*) { ReportCodecMessage(kEosDiagError, message); }
+void ReportWarning(const char* message, void*) { ReportCodecMessage(kEosDiagWarning, message); }
+void ReportInfo(const char* message, void*) { ReportCodecMessage(kEosDiagInfo, message); }
 
 // The compressed data as the codec's input stream.
 struct MemorySource {
@@ -168,9 +178,9 @@ opj_image_t* DecodeImage(std::vector<uint8_t>& data) {
     if (!CheckCodestream(data, format == OPJ_CODEC_JP2)) return nullptr;
     opj_codec_t* codec = opj_create_decompress(format);
     if (!codec) return nullptr;
-    opj_set_error_handler(codec, PrintError, nullptr);
-    opj_set_warning_handler(codec, PrintWarning, nullptr);
-    opj_set_info_handler(codec, PrintInfo, nullptr);
+    opj_set_error_handler(codec, ReportError, nullptr);
+    opj_set_warning_handler(codec, ReportWarning, nullptr);
+    opj_set_info_handler(codec, ReportInfo, nullptr);
 
     opj_dparameters_t parameters;
     opj_set_default_decoder_parameters(&parameters);
