@@ -8,7 +8,6 @@
 #include <iconv.h>
 #include <mutex>
 #include <new>
-#include <pthread.h>
 
 namespace {
 
@@ -50,10 +49,12 @@ const ConverterName kConverterNames[kConverterCount] = {
 
 const iconv_t kNotOpen = reinterpret_cast<iconv_t>(-1);
 
+// The process's one table of converters. Its mutex needs no creation that
+// could fail, so every conversion is serialised.
 struct ConverterSet {
+    std::mutex mutex;
     iconv_t slots[kConverterCount];
     bool failed[kConverterCount];
-    pthread_mutex_t* mutex;
 };
 
 ConverterSet* g_converters = nullptr;
@@ -64,11 +65,6 @@ void CreateConverterSet() {
     for (int i = 0; i < kConverterCount; ++i) {
         set.slots[i] = kNotOpen;
         set.failed[i] = false;
-    }
-    set.mutex = static_cast<pthread_mutex_t*>(std::malloc(sizeof(pthread_mutex_t)));
-    if (set.mutex && pthread_mutex_init(set.mutex, nullptr) != 0) {
-        std::free(set.mutex);
-        set.mutex = nullptr;
     }
     g_converters = &set;
     std::atexit(CloseIconvConverters);
@@ -114,21 +110,22 @@ size_t IconvConvert(int converter, char** in, size_t* inLeft, char** out, size_t
     if (converter < 0 || converter >= kConverterCount) return static_cast<size_t>(-1);
     std::call_once(g_convertersOnce, CreateConverterSet);
     ConverterSet* set = g_converters;
-    if (set->mutex) pthread_mutex_lock(set->mutex);
-    if (set->slots[converter] == kNotOpen && !set->failed[converter]) {
-        const char* from = ConverterCharsetName(converter, false);
-        const char* to = ConverterCharsetName(converter, true);
-        set->slots[converter] = iconv_open(to, from);
-        if (set->slots[converter] == kNotOpen) set->failed[converter] = true;
-    }
     size_t result = static_cast<size_t>(-1);
     int savedErrno = EBADF;
-    if (set->slots[converter] != kNotOpen) {
-        errno = 0;
-        result = iconv(set->slots[converter], in, inLeft, out, outLeft);
-        savedErrno = errno;
+    {
+        std::lock_guard<std::mutex> lock(set->mutex);
+        if (set->slots[converter] == kNotOpen && !set->failed[converter]) {
+            const char* from = ConverterCharsetName(converter, false);
+            const char* to = ConverterCharsetName(converter, true);
+            set->slots[converter] = iconv_open(to, from);
+            if (set->slots[converter] == kNotOpen) set->failed[converter] = true;
+        }
+        if (set->slots[converter] != kNotOpen) {
+            errno = 0;
+            result = iconv(set->slots[converter], in, inLeft, out, outLeft);
+            savedErrno = errno;
+        }
     }
-    if (set->mutex) pthread_mutex_unlock(set->mutex);
     // Callers look at errno to tell a full output buffer from bad input.
     errno = savedErrno;
     return result;
@@ -137,19 +134,12 @@ size_t IconvConvert(int converter, char** in, size_t* inLeft, char** out, size_t
 void CloseIconvConverters() {
     ConverterSet* set = g_converters;
     if (!set) return;
-    if (set->mutex) pthread_mutex_lock(set->mutex);
+    std::lock_guard<std::mutex> lock(set->mutex);
     for (int i = 0; i < kConverterCount; ++i) {
         if (set->slots[i] != kNotOpen) iconv_close(set->slots[i]);
         set->slots[i] = kNotOpen;
         // A converter used after exit handlers ran must not reopen.
         set->failed[i] = true;
-    }
-    pthread_mutex_t* mutex = set->mutex;
-    set->mutex = nullptr;
-    if (mutex) {
-        pthread_mutex_unlock(mutex);
-        pthread_mutex_destroy(mutex);
-        std::free(mutex);
     }
 }
 

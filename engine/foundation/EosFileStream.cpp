@@ -546,6 +546,10 @@ FILE* CEosFileRegistry::OpenFile(const CUnicodeString& path, int mode, bool noLo
 {
     if (path.IsEmpty() || mode < kEosModeRead || mode > kEosModeUpdateNew)
         return nullptr;
+    // Without its lock the registry could not keep its records straight
+    // between threads, so it opens nothing.
+    if (!m_lock)
+        return nullptr;
     CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kWrite);
     try {
         auto [it, inserted] = m_state->paths.try_emplace(path);

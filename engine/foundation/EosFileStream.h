@@ -125,7 +125,8 @@ public:
     // mode 1), or null. With bound, only that file: an idle or duplicated
     // descriptor of it, or the path while it still names it; null when none
     // of them serves (the mode-3 opening of a file the path no longer names,
-    // or of one the process no longer holds, among them).
+    // or of one the process no longer holds, among them). Always null when
+    // the registry's lock could not be made.
     FILE* OpenFile(const CUnicodeString& path, int mode, bool noLock,
                    const EosFileIdentity* bound = nullptr);
     // Gives a file back. Unknown paths or handles are ignored.

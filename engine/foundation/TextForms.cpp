@@ -839,8 +839,10 @@ void BytesToHexText(const uint8_t* bytes, int32_t count, CUnicodeString& out)
     if (bytes == nullptr || count <= 0)
         return;
     static const wchar_t kDigits[] = L"0123456789ABCDEF";
-    out.Allocate(static_cast<uint32_t>(count) * 2u);
-    wchar_t* p = out.GetBuffer();
+    // Out of memory leaves the text empty: there is no room to write into.
+    if (!out.Allocate(static_cast<uint32_t>(count) * 2u))
+        return;
+    wchar_t* p = out.GetWritableBuffer();
     for (int32_t i = 0; i < count; ++i) {
         *p++ = kDigits[bytes[i] >> 4];
         *p++ = kDigits[bytes[i] & 0x0F];

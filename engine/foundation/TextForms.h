@@ -126,7 +126,8 @@ void NumberArrayToText(const double* values, int32_t count, CUnicodeString& out,
 
 // ---- Byte strings and escapes ------------------------------------------
 
-// Upper-case hexadecimal pairs without separators.
+// Upper-case hexadecimal pairs without separators; empty when the text
+// cannot be sized.
 void BytesToHexText(const uint8_t* bytes, int32_t count, CUnicodeString& out);
 // Zeroes the buffer, then fills min(length / 2, size) bytes from the pairs.
 void HexTextToBytes(const CUnicodeString& text, uint8_t* buffer, int32_t size);

@@ -12,8 +12,14 @@
 
 namespace {
 
-// Shared by every empty string; never written and never freed.
-wchar_t g_emptyText[1] = {0};
+// Shared by every empty string; never written and never freed. Being const,
+// it sits in read-only memory, so a stray write faults at once instead of
+// changing every empty string of the process.
+const wchar_t kEmptyText[1] = {0};
+
+// The shared empty text as the string's text pointer; it is only ever read
+// through it (GetWritableBuffer hands out owned text only).
+wchar_t* EmptyText() { return const_cast<wchar_t*>(kEmptyText); }
 
 constexpr size_t kFormatBufferSize = 1024;
 
@@ -52,7 +58,7 @@ int32_t IndexOf(const wchar_t* base, const wchar_t* found) {
 
 }  // namespace
 
-CUnicodeString::CUnicodeString() : m_length(0), m_text(g_emptyText), m_narrow(nullptr) {}
+CUnicodeString::CUnicodeString() : m_length(0), m_text(EmptyText()), m_narrow(nullptr) {}
 
 CUnicodeString::CUnicodeString(const wchar_t* text) : CUnicodeString() { *this = text; }
 
@@ -71,7 +77,7 @@ CUnicodeString::CUnicodeString(const CUnicodeString& other) : CUnicodeString() {
 CUnicodeString::CUnicodeString(CUnicodeString&& other) noexcept
     : m_length(other.m_length), m_text(other.m_text), m_narrow(other.m_narrow) {
     other.m_length = 0;
-    other.m_text = g_emptyText;
+    other.m_text = EmptyText();
     other.m_narrow = nullptr;
 }
 
@@ -81,8 +87,8 @@ CUnicodeString::~CUnicodeString() {
 }
 
 void CUnicodeString::FreeText() {
-    if (m_text != g_emptyText) std::free(m_text);
-    m_text = g_emptyText;
+    if (m_text != EmptyText()) std::free(m_text);
+    m_text = EmptyText();
     m_length = 0;
 }
 
@@ -92,12 +98,12 @@ void CUnicodeString::FreeNarrow() {
 }
 
 void CUnicodeString::ReplaceText(wchar_t* block, uint32_t length) {
-    if (m_text != g_emptyText) std::free(m_text);
+    if (m_text != EmptyText()) std::free(m_text);
     if (length == 0 && block) {
         std::free(block);
         block = nullptr;
     }
-    m_text = block ? block : g_emptyText;
+    m_text = block ? block : EmptyText();
     m_length = block ? length : 0;
 }
 
@@ -155,7 +161,7 @@ CUnicodeString& CUnicodeString::operator=(CUnicodeString&& other) noexcept {
     m_text = other.m_text;
     m_narrow = other.m_narrow;
     other.m_length = 0;
-    other.m_text = g_emptyText;
+    other.m_text = EmptyText();
     other.m_narrow = nullptr;
     return *this;
 }
@@ -211,13 +217,18 @@ void CUnicodeString::Empty() {
     FreeNarrow();
 }
 
-void CUnicodeString::Allocate(uint32_t count) {
+bool CUnicodeString::Allocate(uint32_t count) {
+    if (count == UINT32_MAX) return false;
+    if (count == 0) {
+        Empty();
+        return true;
+    }
     wchar_t* block = AllocBlock(count);
-    if (!block) return;
+    if (!block) return false;
     std::wmemset(block, 0, static_cast<size_t>(count) + 1);
-    if (m_text != g_emptyText) std::free(m_text);
-    m_text = block;
-    m_length = count;
+    FreeNarrow();
+    ReplaceText(block, count);
+    return true;
 }
 
 void CUnicodeString::SetAt(uint32_t index, wchar_t ch) {

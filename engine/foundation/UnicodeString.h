@@ -2,8 +2,9 @@
 //
 // Text is held as 32-bit characters (wchar_t is 32 bits on Linux), one code
 // point each, followed by a 0 terminator. An empty string points at one
-// process-wide static empty text that is never written or freed, so
-// GetBuffer() never returns null.
+// process-wide static empty text in read-only memory, never written or
+// freed, so GetBuffer() never returns null; only a string that owns its text
+// hands it out for writing (GetWritableBuffer).
 #pragma once
 
 #include <cstdint>
@@ -30,10 +31,15 @@ public:
     // Each 16-bit unit becomes one character; surrogate pairs are not combined.
     void SetUTF16(const uint16_t* units, int64_t byteLength);
     void Empty();
-    // Replaces the text by count zero characters; the length becomes count.
-    void Allocate(uint32_t count);
+    // Replaces the text by count zero characters; the length becomes count
+    // (a count of 0 empties the string). False, with the text unchanged, when
+    // the room cannot be had or count is UINT32_MAX (a length no string holds).
+    bool Allocate(uint32_t count);
 
-    wchar_t* GetBuffer() const { return m_text; }
+    const wchar_t* GetBuffer() const { return m_text; }
+    // The string's own characters for writing in place (GetLength() of them
+    // and the terminator), or null for an empty string, whose text is shared.
+    wchar_t* GetWritableBuffer() { return m_length ? m_text : nullptr; }
     const wchar_t* GetStringOrNull() const { return m_length ? m_text : nullptr; }
     bool IsEmpty() const { return m_length == 0; }
     uint32_t GetLength() const { return m_length; }

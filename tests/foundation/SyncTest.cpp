@@ -16,6 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/EosFile.h"
+#include "foundation/EosFileStream.h"
+#include "foundation/EosStream.h"
+#include "support/TestTempDirectory.h"
+
 // Initialisation failures of mutexes and condition variables cannot be
 // provoked through the C library, so this executable wraps the two init
 // functions: a thread that sets a flag sees them fail, every other call goes
@@ -23,7 +28,17 @@
 namespace {
 thread_local bool t_failMutexInit = false;
 thread_local bool t_failCondInit = false;
+thread_local bool t_failRWLockInit = false;
 }  // namespace
+
+extern "C" int pthread_rwlock_init(pthread_rwlock_t* lock, const pthread_rwlockattr_t* attr) noexcept
+{
+    using Fn = int (*)(pthread_rwlock_t*, const pthread_rwlockattr_t*);
+    static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "pthread_rwlock_init"));
+    if (t_failRWLockInit)
+        return ENOMEM;
+    return real(lock, attr);
+}
 
 extern "C" int pthread_mutex_init(pthread_mutex_t* mutex, const pthread_mutexattr_t* attr) noexcept
 {
@@ -111,6 +126,33 @@ protected:
     void TearDown() override { EosRWLockDestroy(&m_lock); }
     EosRWLockHandle m_lock = nullptr;
 };
+
+// A lock that cannot be made is a failure for its owner: the file registry
+// without its lock opens nothing, rather than serving threads unguarded.
+TEST(SyncRWLockHandle, AnOwnerWithoutItsLockRefusesWork)
+{
+    const std::wstring folder = testsupport::MakePrivateTestFolder(L"lectra-sync-");
+    ASSERT_FALSE(folder.empty());
+    const std::wstring path = folder + L"/book.bin";
+    FILE* made = EosOpenFile(path.c_str(), kEosOpenWrite, kEosFileNoLock);
+    ASSERT_NE(made, nullptr);
+    EosCloseFile(made, kEosFileNoLock);
+
+    t_failRWLockInit = true;
+    EosRWLockHandle lock = nullptr;
+    EXPECT_FALSE(EosRWLockCreate(&lock));
+    EXPECT_EQ(lock, nullptr);
+    auto unguarded = std::make_unique<CEosFileRegistry>();
+    t_failRWLockInit = false;
+    EXPECT_EQ(unguarded->OpenFile(path.c_str(), kEosModeRead, false), nullptr);
+
+    CEosFileRegistry guarded;
+    FILE* file = guarded.OpenFile(path.c_str(), kEosModeRead, false);
+    EXPECT_NE(file, nullptr);
+    guarded.CloseFile(path.c_str(), file);
+    unguarded.reset();
+    EosRemoveDirTree(folder.c_str());
+}
 
 TEST(SyncRWLockHandle, CreateAndDestroyManageTheHandle)
 {

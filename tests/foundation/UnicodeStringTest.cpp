@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -263,11 +266,40 @@ TEST(UnicodeString, FormatHoldsAtMost1023Characters) {
 
 TEST(UnicodeString, Allocate) {
     CUnicodeString s(L"abc");
-    s.Allocate(4);
+    EXPECT_TRUE(s.Allocate(4));
     EXPECT_EQ(s.GetLength(), 4u);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(s.GetBuffer()[i], 0);
-    s.GetBuffer()[0] = L'q';
+    ASSERT_NE(s.GetWritableBuffer(), nullptr);
+    s.GetWritableBuffer()[0] = L'q';
     EXPECT_EQ(s.Find(L'q'), 0);
+}
+
+// The text every empty string shares is never handed out for writing, so a
+// writer into a string that could not be sized finds no room instead of
+// overwriting it.
+static_assert(std::is_same_v<decltype(std::declval<const CUnicodeString&>().GetBuffer()), const wchar_t*>,
+              "the text of a string is read-only unless the string owns it");
+
+TEST(UnicodeString, SharedEmptyTextIsNeverWritable) {
+    CUnicodeString empty;
+    EXPECT_EQ(empty.GetWritableBuffer(), nullptr);
+    EXPECT_TRUE(empty.Allocate(0));
+    EXPECT_TRUE(empty.IsEmpty());
+    EXPECT_EQ(empty.GetWritableBuffer(), nullptr);
+
+    // A length the string cannot hold is refused, and the text stays.
+    CUnicodeString kept(L"abc");
+    EXPECT_FALSE(kept.Allocate(UINT32_MAX));
+    EXPECT_EQ(kept, L"abc");
+    EXPECT_FALSE(empty.Allocate(UINT32_MAX));
+    EXPECT_EQ(empty.GetWritableBuffer(), nullptr);
+
+    CUnicodeString owned(L"xy");
+    ASSERT_NE(owned.GetWritableBuffer(), nullptr);
+    EXPECT_NE(owned.GetWritableBuffer(), empty.GetBuffer());
+    owned.GetWritableBuffer()[1] = L'z';
+    EXPECT_EQ(owned, L"xz");
+    EXPECT_EQ(CUnicodeString().GetBuffer()[0], 0);
 }
 
 TEST(UnicodeString, Orderings) {

@@ -1,6 +1,10 @@
 // The codec's byte streams, chunk list, zlib blocks and text conversion.
 #include "SXCTestSupport.h"
+#include "foundation/CodePage.h"
 #include "package/sxc/SXCText.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -289,6 +293,31 @@ TEST(SXCText, LocaleCodePageNames)
         EXPECT_STREQ(out, c.codePage) << (c.locale ? c.locale : "null");
     }
     EXPECT_NE(SXCLocaleCodePage()[0], 0);
+}
+
+// The binary-XML layer converts through the process's one table of
+// converters: once that table is closed (as at exit), its conversions stop
+// too, instead of running on converters of a second table.
+TEST(SXCText, ConvertersAreTheProcessTable)
+{
+    char* before = SXCToNarrow(L"ab", true);
+    ASSERT_NE(before, nullptr);
+    delete[] before;
+    EXPECT_STREQ(SXCLocaleCodePage(), GetLocaleCharset());
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CloseIconvConverters();
+        char* after = SXCToNarrow(L"ab", true);
+        const bool stopped = after == nullptr;
+        delete[] after;
+        _exit(stopped ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(SXCText, ConvertersAndUTF8)

@@ -1,92 +1,32 @@
 #include "package/sxc/SXCText.h"
 
 #include "foundation/CodePage.h"
-#include "foundation/EosSync.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <iconv.h>
-#include <mutex>
 #include <new>
 
 namespace {
 
-// glibc spells 32-bit characters in host order "WCHAR_T".
-constexpr const char* kWideCharset = "WCHAR_T";
 constexpr size_t kCodePageRoom = 260;
-
-const iconv_t kNotOpen = reinterpret_cast<iconv_t>(-1);
-
-struct ConverterTable {
-    iconv_t converters[4];
-    bool failed[4];
-    EosRWLockHandle lock = nullptr;
-};
-
-ConverterTable* g_table = nullptr;
-std::once_flag g_tableOnce;
-
-char g_codePage[kCodePageRoom];
-std::once_flag g_codePageOnce;
-
-void CloseConverters()
-{
-    if (!g_table)
-        return;
-    CEosAutoRWLock guard(g_table->lock, CEosAutoRWLock::kWrite);
-    for (iconv_t& c : g_table->converters) {
-        if (c != kNotOpen)
-            iconv_close(c);
-        c = kNotOpen;
-    }
-}
-
-void MakeTable()
-{
-    static ConverterTable table;
-    for (int i = 0; i < 4; ++i) {
-        table.converters[i] = kNotOpen;
-        table.failed[i] = false;
-    }
-    EosRWLockCreate(&table.lock);
-    g_table = &table;
-    std::atexit(CloseConverters);
-}
-
-void FindCodePage()
-{
-    // The foundation sets the character-type locale from the environment
-    // once and derives the name by the same rule.
-    SXCCodePageOfLocale(nullptr, g_codePage, sizeof g_codePage);
-    const char* name = GetLocaleCharset();
-    if (name && *name) {
-        std::strncpy(g_codePage, name, sizeof g_codePage - 1);
-        g_codePage[sizeof g_codePage - 1] = 0;
-    }
-}
 
 }  // namespace
 
+// The four converters are slots of the foundation's one process-wide table,
+// which opens them on first use and serialises every conversion.
 size_t SXCConvert(int converter, char** in, size_t* inLeft, char** out, size_t* outLeft)
 {
+    static const int kSlots[4] = {
+        CodePageToConverter(kCodePageLocale, 1),  // kSXCLocaleToWide
+        CodePageToConverter(kCodePageUTF8, 1),    // kSXCUTF8ToWide
+        CodePageToConverter(kCodePageLocale, 0),  // kSXCWideToLocale
+        CodePageToConverter(kCodePageUTF8, 0),    // kSXCWideToUTF8
+    };
     if (converter < 0 || converter > 3)
         return static_cast<size_t>(-1);
-    std::call_once(g_tableOnce, MakeTable);
-    CEosAutoRWLock guard(g_table->lock, CEosAutoRWLock::kWrite);
-    iconv_t& c = g_table->converters[converter];
-    if (c == kNotOpen && !g_table->failed[converter]) {
-        const char* locale = SXCLocaleCodePage();
-        static const bool kTowardsWide[4] = {true, true, false, false};
-        const char* other = converter == kSXCUTF8ToWide || converter == kSXCWideToUTF8 ? "UTF-8" : locale;
-        c = kTowardsWide[converter] ? iconv_open(kWideCharset, other) : iconv_open(other, kWideCharset);
-        if (c == kNotOpen)
-            g_table->failed[converter] = true;
-    }
-    if (c == kNotOpen)
-        return static_cast<size_t>(-1);
-    return iconv(c, in, inLeft, out, outLeft);
+    return IconvConvert(kSlots[converter], in, inLeft, out, outLeft);
 }
 
 char* SXCToNarrow(const wchar_t* text, bool utf8, int64_t count)
@@ -149,8 +89,7 @@ wchar_t* SXCWidenUTF16(const uint16_t* units, int64_t count)
 
 const char* SXCLocaleCodePage()
 {
-    std::call_once(g_codePageOnce, FindCodePage);
-    return g_codePage;
+    return GetLocaleCharset();
 }
 
 void SXCCodePageOfLocale(const char* localeName, char* out, size_t outSize)

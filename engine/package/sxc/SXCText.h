@@ -1,6 +1,7 @@
-// Text conversion of the binary-XML codec: four process-wide converters
-// between 32-bit characters, UTF-8 and the locale's code page, shared behind
-// one read-write lock, and the strict UTF-8 decoding of stored text values.
+// Text conversion of the binary-XML codec: four converters between 32-bit
+// characters, UTF-8 and the locale's code page, taken from the foundation's
+// one process-wide converter table, and the strict UTF-8 decoding of stored
+// text values.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +16,7 @@ enum : int {
     kSXCWideToUTF8 = 3,
 };
 
-// One conversion step through a converter, under the process-wide lock.
+// One conversion step through a converter, under the converter table's lock.
 // Returns the C library's result, or (size_t)-1 when the converter number is
 // unknown or the converter could not be opened (it is not tried again).
 size_t SXCConvert(int converter, char** in, size_t* inLeft, char** out, size_t* outLeft);
@@ -30,9 +31,7 @@ char* SXCToNarrow(const wchar_t* text, bool utf8, int64_t count = -1);
 wchar_t* SXCWidenUTF16(const uint16_t* units);
 wchar_t* SXCWidenUTF16(const uint16_t* units, int64_t count);
 
-// The locale's code page name, found once: the character-type locale is set
-// from the environment and its name after the first "." is taken, cut at
-// "@" and upper-cased; "UTF-8" when the name has no ".".
+// The locale's code page name: the foundation's GetLocaleCharset.
 const char* SXCLocaleCodePage();
 // The same rule over a given locale name; out holds at most 260 bytes.
 void SXCCodePageOfLocale(const char* localeName, char* out, size_t outSize);
