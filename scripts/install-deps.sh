@@ -12,8 +12,9 @@ PACKAGES=(
   libexpat1-dev libtinyxml-dev
   # rendering back end: drawing surfaces and image decoders
   libcairo2-dev libpixman-1-dev libpng-dev libtiff-dev libgif-dev
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev libtiff-dev
+  # tests and benchmarks (locales: a comma-decimal locale for the number
+  # text tests)
+  libgtest-dev libgmock-dev libbenchmark-dev libtiff-dev locales
 )
 
 missing=()
@@ -23,15 +24,20 @@ for pkg in "${PACKAGES[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
   SUDO="sudo"
 fi
 
-echo "Installing: ${missing[*]}"
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -ne 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The tests check that number text does not follow the locale under one whose
+# decimal separator is a comma.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  echo "Generating the de_DE.UTF-8 locale"
+  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
+fi

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <clocale>
+#include <langinfo.h>
+#include <locale.h>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -70,12 +72,26 @@ void CreateConverterSet() {
     std::atexit(CloseIconvConverters);
 }
 
+// What the C library calls the character set of the "C" locale.
+constexpr const char* kAsciiCodeset = "ANSI_X3.4-1968";
+
 char g_localeCharset[1024];
 std::once_flag g_localeOnce;
 
-void DeriveLocaleCharsetOnce() {
-    const char* name = std::setlocale(LC_CTYPE, "");
-    DeriveLocaleCharset(name, g_localeCharset, sizeof g_localeCharset);
+// The character set of the character-type locale the environment names
+// (LC_ALL, LC_CTYPE, LANG), read from a locale object made for the purpose:
+// the process's own locale is never changed. "UTF-8" when that locale is
+// missing or is the plain ASCII "C" locale, so that text beyond ASCII still
+// converts.
+void FindLocaleCharsetOnce() {
+    std::strncpy(g_localeCharset, "UTF-8", sizeof g_localeCharset - 1);
+    locale_t environment = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+    if (!environment) return;
+    const char* codeset = nl_langinfo_l(CODESET, environment);
+    if (codeset && *codeset && std::strcmp(codeset, kAsciiCodeset) != 0) {
+        std::strncpy(g_localeCharset, codeset, sizeof g_localeCharset - 1);
+    }
+    freelocale(environment);
 }
 
 }  // namespace
@@ -96,7 +112,7 @@ void DeriveLocaleCharset(const char* localeName, char* out, size_t outSize) {
 }
 
 const char* GetLocaleCharset() {
-    std::call_once(g_localeOnce, DeriveLocaleCharsetOnce);
+    std::call_once(g_localeOnce, FindLocaleCharsetOnce);
     return g_localeCharset;
 }
 

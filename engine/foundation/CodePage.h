@@ -46,7 +46,9 @@ size_t MultiByteToWideBuf(const char* bytes, size_t byteCount, wchar_t* buffer,
 size_t WideToMultiByteBuf(const wchar_t* text, size_t charCount, char* buffer,
                           size_t bufferBytes, int codePage);
 
-// The name of the locale's character set ("UTF-8" when the locale names none).
+// The name of the character set of the locale the environment names (LC_ALL,
+// LC_CTYPE, LANG), found once without installing that locale; "UTF-8" when
+// the locale is missing or is the plain ASCII "C" locale.
 const char* GetLocaleCharset();
 
 // Derives a character-set name from a locale name such as "en_US.utf8@euro":

@@ -1,5 +1,6 @@
 #include "foundation/ColorValue.h"
 
+#include "foundation/NumberText.h"
 #include "foundation/TextForms.h"
 #include "foundation/UnicodeString.h"
 #include "security/crypto/XSLCrypto.h"
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <cwchar>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -160,19 +162,20 @@ void CMYKFromCache(const __DK_COLOR& color, double cmyk[4])
     cmyk[3] = static_cast<double>(255 - max) / 255.0;
 }
 
+// " #" and upper-case hexadecimal digits.
 void AppendHex(CUnicodeString& out, uint32_t value)
 {
-    wchar_t buffer[16];
-    std::swprintf(buffer, 16, L" #%X", value);
-    out += buffer;
+    std::wstring text = L" #";
+    AppendNumberText(text, HexText(value));
+    out += text.c_str();
 }
 
+// A space and the value with six decimals.
 void AppendFraction(CUnicodeString& out, double value)
 {
-    // Room for the longest "%f" of a double (309 digits and six decimals).
-    wchar_t buffer[400];
-    std::swprintf(buffer, 400, L" %f", value);
-    out += buffer;
+    std::wstring text = L" ";
+    AppendNumberText(text, FixedText(value, 6));
+    out += text.c_str();
 }
 
 const wchar_t* KindLetters(int32_t kind)

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "foundation/CodePage.h"
+#include "foundation/NumberText.h"
 #include "foundation/UnicodeString.h"
 
 namespace {
@@ -290,10 +291,7 @@ int EosMakeTempFileName(int size, wchar_t* buffer, const wchar_t* dir, const wch
     if (name.empty())
         return 0;
     long count = g_tempNameCounter.fetch_add(1, std::memory_order_relaxed) + 1;
-    wchar_t tail[64];
-    swprintf(tail, sizeof tail / sizeof tail[0], L"%ld-%ld", static_cast<long>(time(nullptr)),
-             count);
-    name += tail;
+    AppendNumberText(name, IntegerText(static_cast<int64_t>(time(nullptr))) + "-" + IntegerText(count));
     return CopyCut(size, buffer, name);
 }
 

@@ -16,13 +16,10 @@
 #include <vector>
 
 #include "foundation/DKTypes.h"
+#include "foundation/NumberText.h"
 #include "foundation/UnicodeString.h"
 
 namespace {
-
-// Room for one number in fixed notation: the largest double has 309 integer
-// digits, plus sign, point, six decimals and a few literal characters.
-constexpr int kFixedRoom = 400;
 
 // The compact formatter's buffer inside DoubleToText.
 constexpr int kCompactRoom = 64;
@@ -262,41 +259,22 @@ int32_t FormatDoubleT(Ch* buffer, int32_t size, int decimals, double value)
     return static_cast<int32_t>(out - buffer) + length;
 }
 
-// The compact text of value into buffer (kFixedRoom characters). Values the
-// compact formatter cannot take are written in fixed notation with their
-// trailing decimal zeros and a trailing point removed.
-void WriteCompact(wchar_t* buffer, int decimals, double value)
-{
-    if (FormatDoubleW(buffer, kCompactRoom, decimals, value) > 0)
-        return;
-    const int k = ClampDecimals(decimals);
-    const int written = swprintf(buffer, kFixedRoom, L"%.*f", k, value);
-    if (written <= 0) {
-        buffer[0] = 0;
-        return;
-    }
-    if (std::wcschr(buffer, L'.') == nullptr)
-        return;
-    int length = written;
-    while (length > 0 && buffer[length - 1] == L'0')
-        --length;
-    if (length > 0 && buffer[length - 1] == L'.')
-        --length;
-    buffer[length] = 0;
-}
-
+// The compact text of value. Values the compact formatter cannot take are
+// written in fixed notation with their trailing decimal zeros and a
+// trailing point removed.
 void AppendCompact(std::wstring& text, int decimals, double value)
 {
-    wchar_t buffer[kFixedRoom];
-    WriteCompact(buffer, decimals, value);
-    text += buffer;
+    wchar_t buffer[kCompactRoom];
+    if (FormatDoubleW(buffer, kCompactRoom, decimals, value) > 0) {
+        text += buffer;
+        return;
+    }
+    AppendNumberText(text, TrimmedFixedText(value, ClampDecimals(decimals)));
 }
 
 void AppendFixed3(std::wstring& text, double value)
 {
-    wchar_t buffer[kFixedRoom];
-    if (swprintf(buffer, kFixedRoom, L"%.3f", value) > 0)
-        text += buffer;
+    AppendNumberText(text, FixedText(value, 3));
 }
 
 // Writes the decimal digits of value ending just before end; returns the
@@ -474,9 +452,7 @@ int64_t ParseLong(const wchar_t* text)
 
 uint32_t ParseUInt(const wchar_t* text)
 {
-    if (text == nullptr)
-        return 0;
-    const long value = std::wcstol(text, nullptr, 0);
+    const int64_t value = ParseIntegerPrefix(text, nullptr, 0);
     return value < 0 ? 0u : static_cast<uint32_t>(value);
 }
 
@@ -492,11 +468,15 @@ int ParseHexByte(const wchar_t* text)
 {
     if (text == nullptr)
         return 0;
-    unsigned int value = 0;
-    if (swscanf(text, L"%02x", &value) != 1)
-        return 0;
+    // White space, then at most two characters: a sign and one digit, or two
+    // digits.
+    const wchar_t* p = text;
+    while (*p == L' ' || (*p >= L'\t' && *p <= L'\r'))
+        ++p;
+    wchar_t field[3] = {p[0], p[0] != 0 ? p[1] : L'\0', 0};
+    const int value = static_cast<int>(ParseIntegerPrefix(field, nullptr, 16));
     // A sign before the digits could push the value outside a byte.
-    return static_cast<int>(value & 0xFFu);
+    return value & 0xFF;
 }
 
 int HexDigitValue(wchar_t ch)
@@ -532,9 +512,9 @@ void BoolToText(bool value, CUnicodeString& out)
 
 void DoubleToText(CUnicodeString& out, int decimals, double value)
 {
-    wchar_t buffer[kFixedRoom];
-    WriteCompact(buffer, decimals, value);
-    out = buffer;
+    std::wstring text;
+    AppendCompact(text, decimals, value);
+    out = text.c_str();
 }
 
 int32_t FormatDoubleW(wchar_t* buffer, int32_t size, int decimals, double value)

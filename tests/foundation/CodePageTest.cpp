@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -170,6 +172,24 @@ TEST(CodePage, LocaleCharsetNames) {
     }
     EXPECT_NE(GetLocaleCharset(), nullptr);
     EXPECT_NE(GetLocaleCharset()[0], 0);
+}
+
+// The character set of the environment's locale is read without installing
+// that locale: the process keeps the locale the application set. (Each test
+// runs in a process of its own under CTest, so the set is read here first.)
+TEST(CodePage, ReadingTheLocaleCharsetLeavesTheLocaleAlone) {
+    const char* old = std::getenv("LC_ALL");
+    const std::string previous = old ? old : "";
+    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    const std::string charset = GetLocaleCharset();
+    const std::string after = std::setlocale(LC_ALL, nullptr);
+    if (old)
+        setenv("LC_ALL", previous.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(charset.empty());
 }
 
 TEST(CodePage, ConversionsFromManyThreads) {

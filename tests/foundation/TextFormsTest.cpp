@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "TextTestSupport.h"
+#include "foundation/ColorValue.h"
+#include "support/CommaLocale.h"
 
 #include <cfloat>
 #include <cmath>
@@ -796,6 +798,77 @@ TEST(TextFormsArrays, DashPattern)
         NumberArrayToText(c.values, c.count, out, c.phase);
         EXPECT_EQ(Str(out), c.text);
     }
+}
+
+// ---- Locale --------------------------------------------------------------
+
+// Every text form written, one per line, and the values the readers take
+// from texts.
+struct TextFormsOutput {
+    std::wstring text;
+    std::vector<double> values;
+};
+
+TextFormsOutput AllTextForms()
+{
+    TextFormsOutput all;
+    CUnicodeString out;
+    const auto add = [&all, &out] {
+        all.text += out.GetBuffer();
+        all.text += L'\n';
+    };
+    for (double value : {1.5, -0.125, 1234.5678, 1e20, -3e25}) {
+        DoubleToText(out, 3, value);
+        add();
+    }
+    DKPosToText(__DK_POS{1.5, -2.25}, out);
+    add();
+    DKBoxToText(__DK_BOX{0.5, 1.5, 10.75, 20.125}, out);
+    add();
+    DKMatrixToText(__DK_MATRIX{1.5f, 0, 0, 2.5f, 10.25f, -3.5f}, out);
+    add();
+    DKClockTimeToText(DK_CLOCKTIME{1500, false}, out);
+    add();
+    DKRepeatCountToText(DK_REPEATCOUNT{2.5, false}, out);
+    add();
+    const double dashes[] = {3.5, 1.25};
+    NumberArrayToText(dashes, 2, out, 0.5);
+    add();
+    for (const wchar_t* text : {L"[SC 1 0.5 0.25]", L"[AC 0.5 1 0 0 0.25]", L"[R #FF #80 #0]"}) {
+        __DK_COLOR color{};
+        ParseDKColor(text, &color);
+        DKColorToText(color, out);
+        add();
+        DKColorRelease(color);
+    }
+
+    __DK_POS pos{};
+    __DK_BOX box{};
+    __DK_MATRIX matrix{};
+    DK_CLOCKTIME time{};
+    ParseDKPos(L"1.500 -2.250", &pos);
+    ParseDKBox(L"0.5 1.5 10.25 18.625", &box);
+    ParseDKMatrix(L"[1.5 0 0 2.5 10.25 -3.5]", &matrix);
+    ParseDKClockTime(L"1.5s", &time);
+    all.values = {pos.x, pos.y, box.x1, box.y1, matrix.a, matrix.e, time.value, ParseDouble(L"2.75"),
+                  static_cast<double>(ParseHexByte(L" 7f")), static_cast<double>(ParseUInt(L"0x10"))};
+    return all;
+}
+
+// An application may run under a locale with a comma as decimal separator:
+// the text forms and the values read from text stay exactly as under "C".
+TEST(TextFormsLocale, SameTextAndValuesUnderACommaLocale)
+{
+    const TextFormsOutput plain = AllTextForms();
+    EXPECT_EQ(plain.text.find(L','), std::wstring::npos) << Narrow(plain.text.c_str());
+    EXPECT_EQ(plain.values,
+              (std::vector<double>{1.5, -2.25, 10.75, 20.125, 1.5, 10.25, 1500, 2.75, 127, 16}));
+    testsupport::ScopedCommaLocale comma;
+    if (!comma.Active())
+        GTEST_SKIP() << testsupport::kCommaLocaleMissing;
+    const TextFormsOutput underComma = AllTextForms();
+    EXPECT_EQ(Narrow(underComma.text.c_str()), Narrow(plain.text.c_str()));
+    EXPECT_EQ(underComma.values, plain.values);
 }
 
 // ---- Byte strings and escapes ------------------------------------------

@@ -5,6 +5,7 @@
 #include "package/sxc/SXCSAXReader.h"
 #include "package/xml/SAXReader.h"
 #include "support/CapturedDiagnostics.h"
+#include "support/CommaLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,21 @@ TEST(SXCCodec, TextIsNormalisedTheWayTheDecoderWritesIt)
               "<InStock>true</InStock></Book>");
     auto typed = CodecForText("element R { attribute d type=double required attribute z type=float }\nroot R\n");
     EXPECT_EQ(RoundTrip(*typed, "<R d=\"1.25\" z=\"0\"/>"), "<R d=\"1.25\" z=\"0\"></R>");
+}
+
+// Numbers keep their "C" text through encoding and decoding when the
+// application's locale writes a comma as decimal separator.
+TEST(SXCCodec, NumbersIgnoreACommaLocale)
+{
+    auto typed = CodecForText("element R { attribute d type=double required attribute z type=float "
+                              "attribute i type=int }\nroot R\n");
+    const std::string xml = "<R d=\"1.25\" z=\"-0.5e3\" i=\" -42\"/>";
+    const std::string plain = RoundTrip(*typed, xml);
+    EXPECT_EQ(plain, "<R d=\"1.25\" z=\"-500\" i=\"-42\"></R>");
+    testsupport::ScopedCommaLocale comma;
+    if (!comma.Active())
+        GTEST_SKIP() << testsupport::kCommaLocaleMissing;
+    EXPECT_EQ(RoundTrip(*typed, xml), plain);
 }
 
 TEST(SXCCodec, RepeatedChoicesAndSequencesGetOneInstancePerOccurrence)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/CommaLocale.h"
+
 #include <memory>
 #include <string>
 
@@ -129,6 +131,51 @@ TEST(XMLWriter, TypedValues) {
     zero.writer->EndElement(L"v", nullptr);
     zero.writer->EndDocument();
     EXPECT_EQ(zero.Output(), "<v>100</v>");
+}
+
+// Every typed value of the writer, as an attribute and as text.
+std::string TypedValuesDocument(uint32_t decimalPlaces) {
+    WriterFixture f;
+    EosXMLWriterOptions options;
+    options.noBOM = options.noDeclaration = 1;
+    options.decimalPlaces = decimalPlaces;
+    f.writer->StartDocument(&options);
+    f.writer->StartElement(L"v", nullptr);
+    f.writer->StartAttribute(L"d");
+    f.writer->WriteDouble(-1234.5678);
+    f.writer->EndAttribute();
+    const __DK_POS pos{0.5, -7.25};
+    f.writer->WritePos(&pos);
+    f.writer->WriteText(L"|", -1, false);
+    const __DK_BOX box{1.5, 2.5, 11.75, 3};
+    f.writer->WriteBox(&box);
+    f.writer->WriteText(L"|", -1, false);
+    const __DK_MATRIX matrix{0.5f, 0, 0, 1.5f, -10.25f, 2};
+    f.writer->WriteMatrix(&matrix);
+    f.writer->WriteText(L"|", -1, false);
+    f.writer->WriteDouble(1e20);
+    f.writer->WriteText(L"|", -1, false);
+    f.writer->WriteInt(-5);
+    f.writer->WriteLong(int64_t{-1} << 40);
+    const int32_t rgb[3] = {1, 2, 3};
+    f.writer->WriteColor(rgb);
+    f.writer->EndElement(L"v", nullptr);
+    f.writer->EndDocument();
+    return f.Output();
+}
+
+// Under a locale with a comma as decimal separator the writer's numbers are
+// byte for byte those of the "C" locale.
+TEST(XMLWriter, NumbersIgnoreACommaLocale) {
+    const std::string plain = TypedValuesDocument(3);
+    const std::string precise = TypedValuesDocument(10);
+    EXPECT_EQ(plain,
+              "<v d=\"-1234.568\">0.5 -7.25|1.5 2.5 10.25 0.5|[0.5 0 0 1.5 -10.25 2]|100000000000000000000|"
+              "-5-1099511627776[R 1 2 3]</v>");
+    testsupport::ScopedCommaLocale comma;
+    if (!comma.Active()) GTEST_SKIP() << testsupport::kCommaLocaleMissing;
+    EXPECT_EQ(TypedValuesDocument(3), plain);
+    EXPECT_EQ(TypedValuesDocument(10), precise);
 }
 
 TEST(XMLWriter, UTF16Output) {

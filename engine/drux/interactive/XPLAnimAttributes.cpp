@@ -1,5 +1,7 @@
 #include "drux/interactive/XPLAnimAttributes.h"
 
+#include "foundation/NumberText.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -171,7 +173,7 @@ int XPLAnimAttrToName(int32_t identifier, uint32_t index, CUnicodeString& name)
     const std::wstring_view form(attribute->Name);
     const size_t mark = form.find(L"%d");
     std::wstring text(form.substr(0, mark));
-    text += std::to_wstring(index);
+    AppendNumberText(text, IntegerText(index));
     text += form.substr(mark + 2);
     name = text.c_str();
     return 1;

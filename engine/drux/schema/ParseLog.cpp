@@ -1,5 +1,7 @@
 #include "drux/schema/ParseLog.h"
 
+#include "foundation/NumberText.h"
+
 #include <algorithm>
 #include <cwchar>
 #include <string>
@@ -223,7 +225,9 @@ void CXPLParseLog::FormatMessage(XPLParseLogEntry& entry)
         if (row->HasArgument == 0) {
             text = row->Format;
         } else if (row->ArgumentKind == 1) {
-            text = Substitute(row->Format, L"%d", std::to_wstring(entry.Number));
+            std::wstring number;
+            AppendNumberText(number, IntegerText(entry.Number));
+            text = Substitute(row->Format, L"%d", number);
         } else {
             const wchar_t* argument = entry.Argument.GetBuffer();
             text = Substitute(row->Format, L"%ls", std::wstring(argument, entry.Argument.GetLength()));

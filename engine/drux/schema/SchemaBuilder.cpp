@@ -1,5 +1,7 @@
 #include "drux/schema/SchemaBuilder.h"
 
+#include "foundation/NumberText.h"
+
 #include <algorithm>
 #include <set>
 
@@ -108,7 +110,7 @@ void AppendNodeDetails(const CXPLXMLNodeParser& node, std::wstring& out)
     out += L" (";
     out += OccurrenceName(node.GetOccurrence());
     out += L", index ";
-    out += std::to_wstring(node.GetIndex());
+    AppendNumberText(out, IntegerText(node.GetIndex()));
     out += L')';
     if (node.IsDeprecated())
         out += L" deprecated";

@@ -2,6 +2,7 @@
 
 #include "foundation/EosFile.h"
 #include "foundation/EosStream.h"
+#include "foundation/NumberText.h"
 #include "package/sxc/SXCCodec.h"
 
 #include <atomic>
@@ -152,8 +153,9 @@ bool CEosSXCStream::MakeWorkFile(const wchar_t* role, CUnicodeString& path)
             return false;
         m_privateFolder = buffer;
     }
-    CUnicodeString prefix;
-    prefix.Format(L"~~SXC%u%ls", g_workFileCounter.fetch_add(1) + 1, role);
+    std::wstring name = L"~~SXC";
+    AppendNumberText(name, IntegerText(g_workFileCounter.fetch_add(1) + 1));
+    const CUnicodeString prefix((name + (role ? role : L"")).c_str());
     FILE* file = EosCreateTempFile(kPathRoom, buffer, m_privateFolder.GetBuffer(), prefix.GetBuffer());
     if (!file)
         return false;

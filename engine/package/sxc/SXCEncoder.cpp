@@ -1,6 +1,7 @@
 #include "package/sxc/SXCEncoder.h"
 
 #include "foundation/EosDiagnostic.h"
+#include "foundation/NumberText.h"
 #include "package/sxc/SXCCodec.h"
 #include "package/sxc/SXCFormat.h"
 #include "package/sxc/SXCSchema.h"
@@ -433,9 +434,7 @@ void CXMLCompressSAX2Handler::StoreValue(const SXCNode& node, const char* text, 
     }
     case kSXCInt: {
         const std::string copy(text, length);
-        errno = 0;
-        long long value = std::strtoll(copy.c_str(), nullptr, 10);
-        value = std::clamp<long long>(value, INT32_MIN, INT32_MAX);
+        const int64_t value = std::clamp<int64_t>(ParseIntegerPrefix(copy.c_str(), nullptr, 10), INT32_MIN, INT32_MAX);
         std::string bytes;
         SXCPutU32(bytes, static_cast<uint32_t>(static_cast<int32_t>(value)));
         list.Append(bytes.data(), 4);
@@ -444,7 +443,7 @@ void CXMLCompressSAX2Handler::StoreValue(const SXCNode& node, const char* text, 
     case kSXCFloat:
     case kSXCDouble: {
         const std::string copy(text, length);
-        const double value = std::strtod(copy.c_str(), nullptr);
+        const double value = ParseDoublePrefix(copy.c_str());
         uint64_t bits;
         std::memcpy(&bits, &value, sizeof bits);
         std::string bytes;

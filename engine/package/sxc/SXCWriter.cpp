@@ -1,5 +1,6 @@
 #include "package/sxc/SXCWriter.h"
 
+#include "foundation/NumberText.h"
 #include "package/sxc/SXCLibStream.h"
 #include "package/sxc/SXCText.h"
 #include "package/xml/SAXReader.h"
@@ -207,22 +208,12 @@ void CTextStreamXMLWriter::WriteBool(bool value)
 
 void CTextStreamXMLWriter::WriteInt(int32_t value)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", value);
-    WriteNarrowText(text, -1);
+    WriteNarrowText(IntegerText(value).c_str(), -1);
 }
 
 void CTextStreamXMLWriter::WriteDouble(double value)
 {
-    char text[400];
-    std::snprintf(text, sizeof text, "%f", value);
-    size_t n = std::strlen(text);
-    while (n > 0 && text[n - 1] == '0')
-        --n;
-    while (n > 0 && text[n - 1] == '.')
-        --n;
-    text[n] = 0;
-    WriteNarrowText(text, -1);
+    WriteNarrowText(TrimmedFixedText(value, 6).c_str(), -1);
 }
 
 // ---- CSAXEventXMLWriter ----------------------------------------------------------

@@ -52,7 +52,7 @@ public:
     void WriteNarrowText(const char* text, int32_t length) override;
     void WriteBool(bool value) override;
     void WriteInt(int32_t value) override;
-    // "%f" with trailing zeros and then a trailing point removed.
+    // Six decimals, then trailing zeros and a trailing point removed.
     void WriteDouble(double value) override;
 
 private:

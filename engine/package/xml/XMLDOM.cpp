@@ -1,5 +1,6 @@
 #include "package/xml/XMLDOM.h"
 
+#include "foundation/NumberText.h"
 #include "foundation/TextForms.h"
 #include "package/xml/XMLText.h"
 
@@ -47,9 +48,8 @@ std::wstring Escaped(const wchar_t* text) {
         if (c == '\\') {
             out += L"\\\\";
         } else if (c == '\n' || c == '\r' || (!IsXMLChar(c) && c <= 0xFFFF)) {
-            wchar_t escape[8];
-            std::swprintf(escape, 8, L"\\%04X", c);
-            out += escape;
+            out += L'\\';
+            AppendNumberText(out, HexText(c, 4));
         } else if (!IsXMLChar(c)) {
             out.push_back(L' ');  // beyond any Unicode character: no escape can name it
         } else {

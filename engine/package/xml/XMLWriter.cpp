@@ -4,11 +4,11 @@
 #include "foundation/DKTypes.h"
 #include "foundation/EosFile.h"
 #include "foundation/EosStream.h"
+#include "foundation/NumberText.h"
 #include "package/xml/XMLText.h"
 
 #include <algorithm>
-#include <cinttypes>
-#include <cstdio>
+#include <initializer_list>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -41,19 +41,17 @@ bool IsAscii(const char* bytes, size_t length) {
     return true;
 }
 
-// "%.Nf" with N the decimal places modulo 11, trailing fraction zeros and a
+// The value with the decimal places modulo 11, trailing fraction zeros and a
 // bare point removed; the integer digits always stay.
 std::string DecimalText(double value, uint32_t decimalPlaces) {
-    char format[8];
-    std::snprintf(format, sizeof format, "%%.%uf", decimalPlaces % 11);
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    std::string text(buffer);
-    if (text.find('.') != std::string::npos) {
-        while (!text.empty() && text.back() == '0') text.pop_back();
-        if (!text.empty() && text.back() == '.') text.pop_back();
-    }
-    return text;
+    return TrimmedFixedText(value, static_cast<int>(decimalPlaces % 11));
+}
+
+// "[" kind, then each component after a space, then "]": "[R 255 0 0]".
+std::string ColorText(const char* kind, std::initializer_list<int64_t> components) {
+    std::string text = std::string("[") + kind;
+    for (int64_t c : components) text += " " + IntegerText(c);
+    return text + "]";
 }
 
 struct AttributeRecord {
@@ -180,14 +178,14 @@ public:
                 case '>': entity = "&gt;"; site = 9990535; break;
                 default: break;
                 }
-                char escapeText[16];
+                std::string escapeText;
                 if (!entity && escape && c == '\\') {
                     entity = "\\\\";
                     site = 9990543;
                 } else if (!entity && ((escape && (c == '\n' || c == '\r')) || !IsXMLChar(c))) {
                     if (escape && c <= 0xFFFF) {
-                        std::snprintf(escapeText, sizeof escapeText, "\\%04X", c);
-                        entity = escapeText;
+                        escapeText = "\\" + HexText(c, 4);
+                        entity = escapeText.c_str();
                         site = 9990470;
                     } else {
                         entity = " ";
@@ -243,9 +241,7 @@ public:
     }
 
     int WriteInt(int32_t value) override {
-        char text[16];
-        std::snprintf(text, sizeof text, "%" PRId32, value);
-        return WriteValue(text, {9990669, 9990672, 9990676});
+        return WriteValue(IntegerText(value), {9990669, 9990672, 9990676});
     }
 
     int WriteDouble(double value) override {
@@ -253,9 +249,7 @@ public:
     }
 
     int WriteLong(int64_t value) override {
-        char text[24];
-        std::snprintf(text, sizeof text, "%" PRId64, value);
-        return WriteValue(text, {9990697, 9990700, 9990704});
+        return WriteValue(IntegerText(value), {9990697, 9990700, 9990704});
     }
 
     int WritePos(const __DK_POS* pos) override {
@@ -277,24 +271,17 @@ public:
 
     int WriteColorBytes(uint32_t color) override {
         const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&color);
-        char text[48];
-        std::snprintf(text, sizeof text, "[R %d %d %d]", bytes[2], bytes[1], bytes[0]);
-        return WriteValue(text, {9990908, 9990911, 9990915});
+        return WriteValue(ColorText("R", {bytes[2], bytes[1], bytes[0]}), {9990908, 9990911, 9990915});
     }
 
     int WriteColor(const int32_t* rgb) override {
         if (!rgb) return kEosBadArgument;
-        char text[48];
-        std::snprintf(text, sizeof text, "[R %" PRId32 " %" PRId32 " %" PRId32 "]", rgb[0], rgb[1], rgb[2]);
-        return WriteValue(text, {9990936, 9990939, 9990943});
+        return WriteValue(ColorText("R", {rgb[0], rgb[1], rgb[2]}), {9990936, 9990939, 9990943});
     }
 
     int WriteColorARGB(const int32_t* argb) override {
         if (!argb) return kEosBadArgument;
-        char text[64];
-        std::snprintf(text, sizeof text, "[AR %" PRId32 " %" PRId32 " %" PRId32 " %" PRId32 "]",
-                      argb[0], argb[1], argb[2], argb[3]);
-        return WriteValue(text, {9990964, 9990967, 9990971});
+        return WriteValue(ColorText("AR", {argb[0], argb[1], argb[2], argb[3]}), {9990964, 9990967, 9990971});
     }
 
     int WriteRaw(const uint8_t* bytes, int32_t length) override {
