@@ -1,6 +1,7 @@
 // Encoding and decoding whole documents, the writers, the SAX reader and
 // the codec's C entry points.
 #include "SXCTestSupport.h"
+#include "XMLTestSupport.h"
 #include "package/sxc/SXCEncoder.h"
 #include "package/sxc/SXCSAXReader.h"
 #include "package/xml/SAXReader.h"
@@ -520,6 +521,43 @@ TEST(SXCWriters, TextWriterForms)
     EXPECT_EQ(out.Content(), std::string(kDeclaration) +
                                  "<a x=\"1.25\" y=\"q&quot;&apos;\">a&lt;b&amp;c<b></b>-7false30100x&amp;y"
                                  "<\xC3\xA9></\xC3\xA9></a>");
+}
+
+// Tabs and line breaks in attribute values, and carriage returns in text,
+// are written as character references so that a reader gives them back
+// instead of spaces and line feeds.
+TEST(SXCWriters, TextWriterWhiteSpaceReadsBackThroughTheReader)
+{
+    const wchar_t* text = L"x\ty\nz\r\nw\r";
+    MemoryLibStream out;
+    {
+        CTextStreamXMLWriter w(out.get());
+        w.StartDocument();
+        w.StartElement(L"r");
+        w.StartAttribute(L"a");
+        w.WriteText(text, -1);
+        w.EndAttribute();
+        w.StartAttribute(L"b");
+        w.WriteNarrowText("p\tq\nr\r", -1);
+        w.EndAttribute();
+        w.WriteText(text, -1);
+        w.WriteNarrowText("\r", -1);
+        w.EndElement(L"r");
+        w.EndDocument();
+    }
+    const std::string bytes = out.Content();
+    EXPECT_EQ(bytes, std::string(kDeclaration) +
+                         "<r a=\"x&#9;y&#10;z&#13;&#10;w&#13;\" b=\"p&#9;q&#10;r&#13;\">x\ty\nz&#13;\nw&#13;&#13;</r>");
+
+    xmltest::RecordingHandler handler;
+    CExpatSAXReader reader;
+    reader.SetContentHandler(&handler);
+    ASSERT_EQ(reader.ParseBuffer(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size())),
+              0);
+    ASSERT_EQ(handler.events.size(), 7u);
+    EXPECT_EQ(handler.events[2], std::wstring(L"attr a=") + text);
+    EXPECT_EQ(handler.events[3], L"attr b=p\tq\nr\r");
+    EXPECT_EQ(handler.events[4], std::wstring(L"text ") + text + L"\r");
 }
 
 TEST(SXCWriters, SAXWriterSkipsRefusedElementsAndPendingAttributes)

@@ -252,6 +252,60 @@ TEST(XMLWriter, RelativePaths) {
 
 namespace {
 
+// A reader turns tabs and line breaks in attribute values into spaces, and
+// a carriage return in text into a line feed: the writer keeps them as
+// character references, whether or not it escapes, so they read back.
+TEST(XMLWriter, WhiteSpaceReadsBackThroughTheReader) {
+    const wchar_t* text = L"x\ty\nz\r\nw\r";
+    struct Case {
+        uint32_t encoding;
+        bool escape;
+        const char* attribute;  // as written (UTF-8 runs only)
+        const wchar_t* attributeRead;
+        const wchar_t* textRead;
+    } cases[] = {
+        {0, false, "x&#9;y&#10;z&#13;&#10;w&#13;", text, text},
+        {1, false, nullptr, text, text},
+        // Escaping keeps its own forms for line breaks; the tab still needs a reference.
+        {0, true, "x&#9;y\\000Az\\000D\\000Aw\\000D", L"x\ty\\000Az\\000D\\000Aw\\000D",
+         L"x\ty\\000Az\\000D\\000Aw\\000D"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.encoding << " " << c.escape);
+        WriterFixture f;
+        EosXMLWriterOptions options;
+        options.encoding = c.encoding;
+        options.noBOM = options.noDeclaration = c.encoding == 0 ? 1 : 0;
+        f.writer->StartDocument(&options);
+        f.writer->StartElement(L"r", nullptr);
+        f.writer->StartAttribute(L"a");
+        f.writer->WriteText(text, -1, c.escape);
+        f.writer->EndAttribute();
+        f.writer->StartAttribute(L"b");
+        f.writer->WriteNarrowText("p\tq\nr\r", -1);
+        f.writer->EndAttribute();
+        f.writer->WriteText(text, -1, c.escape);
+        f.writer->WriteNarrowText("\r", -1);
+        f.writer->EndElement(L"r", nullptr);
+        f.writer->EndDocument();
+        const std::string bytes = f.Output();
+        if (c.attribute) {
+            EXPECT_EQ(bytes.substr(0, bytes.find('>') + 1),
+                      std::string("<r a=\"") + c.attribute + "\" b=\"p&#9;q&#10;r&#13;\">");
+        }
+
+        xmltest::RecordingHandler handler;
+        CExpatSAXReader reader;
+        reader.SetContentHandler(&handler);
+        ASSERT_EQ(reader.ParseBuffer(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                     static_cast<uint32_t>(bytes.size())), 0) << bytes;
+        ASSERT_EQ(handler.events.size(), 7u) << bytes;
+        EXPECT_EQ(handler.events[2], std::wstring(L"attr a=") + c.attributeRead);
+        EXPECT_EQ(handler.events[3], L"attr b=p\tq\nr\r");
+        EXPECT_EQ(handler.events[4], std::wstring(L"text ") + c.textRead + L"\r");
+    }
+}
+
 TEST(XMLWriter, OutputReadsBackThroughTheReader) {
     const wchar_t* text = L"a&b \U0001F600\U00020000 \u4e2d";
     for (uint32_t encoding : {0u, 1u}) {

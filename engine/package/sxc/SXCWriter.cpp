@@ -16,8 +16,9 @@ const char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 // Output is handed to the stream in pieces of about this size.
 constexpr size_t kPendingLimit = 65536;
 
-// The replacement of one of the five escaped characters, or null.
-const char* EscapeOf(uint32_t c)
+// The replacement of one of the five escaped characters, or of white space
+// that a reader would not give back (see WhiteSpaceReference), or null.
+const char* EscapeOf(uint32_t c, bool inAttribute)
 {
     switch (c) {
     case '&':
@@ -31,7 +32,7 @@ const char* EscapeOf(uint32_t c)
     case '\'':
         return "&apos;";
     default:
-        return nullptr;
+        return WhiteSpaceReference(c, inAttribute);
     }
 }
 
@@ -157,7 +158,7 @@ void CTextStreamXMLWriter::WriteText(const wchar_t* text, int32_t length)
     std::string run;
     for (size_t i = 0; i < n; ++i) {
         const uint32_t c = static_cast<uint32_t>(text[i]);
-        if (const char* escape = EscapeOf(c)) {
+        if (const char* escape = EscapeOf(c, m_inAttribute)) {
             run.append(escape);
             continue;
         }
@@ -178,14 +179,14 @@ void CTextStreamXMLWriter::WriteNarrowText(const char* text, int32_t length)
         ++n;
     size_t i = 0;
     while (i < n) {
-        if (const char* escape = EscapeOf(static_cast<unsigned char>(text[i]))) {
+        if (const char* escape = EscapeOf(static_cast<unsigned char>(text[i]), m_inAttribute)) {
             Put(escape, std::strlen(escape));
             ++i;
             continue;
         }
         size_t j = i;
         bool ascii = true;
-        while (j < n && !EscapeOf(static_cast<unsigned char>(text[j]))) {
+        while (j < n && !EscapeOf(static_cast<unsigned char>(text[j]), m_inAttribute)) {
             ascii = ascii && static_cast<unsigned char>(text[j]) < 0x80;
             ++j;
         }

@@ -33,7 +33,9 @@ public:
 };
 
 // XML text in UTF-8 without indentation or line breaks; an element without
-// content is written as a start tag followed by an end tag.
+// content is written as a start tag followed by an end tag. Tabs and line
+// breaks in attribute values, and carriage returns in text, are written as
+// character references, so a reader gives them back unchanged.
 class CTextStreamXMLWriter final : public CXMLWriter {
 public:
     // The stream is not owned.

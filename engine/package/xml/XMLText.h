@@ -14,6 +14,19 @@ inline bool IsXMLChar(uint32_t c) {
            (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
+// The character reference for a white-space character that a reader would
+// not give back as written: tab, line feed and carriage return in an
+// attribute value (the reader turns them into spaces) and a carriage return
+// in text (the reader turns it into a line feed). Null for every other case.
+inline const char* WhiteSpaceReference(uint32_t c, bool inAttribute) {
+    switch (c) {
+    case '\t': return inAttribute ? "&#9;" : nullptr;
+    case '\n': return inAttribute ? "&#10;" : nullptr;
+    case '\r': return "&#13;";
+    default: return nullptr;
+    }
+}
+
 // Decodes well-formed UTF-8 into 32-bit characters, one per code point;
 // stops at a zero byte or after length bytes (-1: up to the zero byte).
 CUnicodeString WidenUTF8(const char* text, int64_t length = -1);

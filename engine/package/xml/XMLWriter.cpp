@@ -191,6 +191,10 @@ public:
                         entity = " ";
                         site = 9990541;
                     }
+                } else if (!entity) {
+                    // Written at the site of the text it stands in.
+                    entity = WhiteSpaceReference(c, m_inAttribute);
+                    site = 9990524;
                 }
                 if (!entity) continue;
                 if (i > run) rc = WriteWide(text + run, i - run, 9990524);
@@ -221,7 +225,11 @@ public:
                 case '\'': entity = "&apos;"; site = 9990615; break;
                 case '<': entity = "&lt;"; site = 9990611; break;
                 case '>': entity = "&gt;"; site = 9990613; break;
-                default: continue;
+                default:
+                    entity = WhiteSpaceReference(static_cast<unsigned char>(text[i]), m_inAttribute);
+                    site = 9990602;
+                    if (!entity) continue;
+                    break;
                 }
                 if (i > run) rc = WriteNarrow(text + run, i - run, 9990602);
                 if (rc == kEosOK) rc = WriteNarrow(entity, site);

@@ -41,6 +41,10 @@ public:
     virtual int StartElement(const wchar_t* name, const wchar_t* prefix) = 0;
     virtual int EndElement(const wchar_t* name, const wchar_t* prefix) = 0;
     // count -1: up to the terminator; a zero character always ends the text.
+    // Unless the text is raw, tabs and line breaks in an attribute value and
+    // carriage returns in text are written as character references (with
+    // escape, line breaks take the engine's backslash escapes instead), so a
+    // reader gives them back unchanged.
     virtual int WriteText(const wchar_t* text, int32_t count, bool escape) = 0;
     // Bytes in the locale's encoding; length -1: up to the zero byte.
     virtual int WriteNarrowText(const char* text, int32_t length) = 0;
