@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TestTempDirectory.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,15 +23,14 @@
 
 namespace {
 
-// A private folder under TMPDIR, removed with what the test put in it.
+// A private folder in the temporary directory, removed with what the test
+// put in it.
 class TempFolder {
 public:
     TempFolder()
     {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/lectra-pdf-XXXXXX";
-        if (mkdtemp(pattern.data()))
-            m_path = pattern;
+        const std::wstring made = testsupport::MakePrivateTestFolder(L"lectra-pdf-");
+        m_path.assign(made.begin(), made.end());  // test folders have ASCII names
     }
     ~TempFolder()
     {
