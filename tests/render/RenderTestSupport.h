@@ -1,4 +1,5 @@
-// Helpers of the back end's tests: a private folder under TMPDIR and Cairo
+// Helpers of the back end's tests: a private folder in the temporary
+// directory and Cairo
 // surfaces compared by coverage.
 #pragma once
 
@@ -8,23 +9,18 @@
 #include <string>
 
 #include "foundation/EosFile.h"
+#include "support/TestTempDirectory.h"
 
 namespace rendertest {
 
-// A private folder (0700) under TMPDIR, removed with everything in it at the
+// A private folder (0700) in the temporary directory, removed with everything in it at the
 // end of the test unless LECTRA_KEEP_TEST_OUTPUT is set, so that the files a
 // test wrote can be looked at.
 class TempDir {
 public:
     TempDir() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string base = tmp && *tmp ? tmp : "/tmp";
-        std::wstring wbase(base.begin(), base.end());
-        wchar_t made[1024];
-        if (EosCreatePrivateTempDirectory(1024, made, wbase.c_str(), L"render") > 0) {
-            std::wstring w(made);
-            m_path.assign(w.begin(), w.end());
-        }
+        const std::wstring made = testsupport::MakePrivateTestFolder(L"render");
+        m_path.assign(made.begin(), made.end());  // test folders have ASCII names
     }
     ~TempDir() {
         if (!m_path.empty() && !std::getenv("LECTRA_KEEP_TEST_OUTPUT")) EosRemoveDirTreeA(m_path.c_str());
