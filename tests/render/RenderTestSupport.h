@@ -1,6 +1,5 @@
 // Helpers of the back end's tests: a private folder in the temporary
-// directory and Cairo
-// surfaces compared by coverage.
+// directory and Cairo surfaces compared by coverage.
 #pragma once
 
 #include <cairo.h>
@@ -13,9 +12,9 @@
 
 namespace rendertest {
 
-// A private folder (0700) in the temporary directory, removed with everything in it at the
-// end of the test unless LECTRA_KEEP_TEST_OUTPUT is set, so that the files a
-// test wrote can be looked at.
+// A private folder (0700) in the temporary directory, removed with everything
+// in it at the end of the test unless LECTRA_KEEP_TEST_OUTPUT is set, so that
+// the files a test wrote can be looked at.
 class TempDir {
 public:
     TempDir() {
