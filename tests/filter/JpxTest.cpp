@@ -332,9 +332,10 @@ TEST(Jpx, Arguments) {
     uint8_t buffer[8];
     uint32_t length = sizeof buffer;
     EXPECT_EQ(filter.Decode(buffer, &length), -1);  // no Init
-    testing::internal::CaptureStderr();
-    ASSERT_EQ(filter.Init(&source, Source::Read), 1);
-    testing::internal::GetCapturedStderr();
+    {
+        testsupport::CapturedDiagnostics quiet;
+        ASSERT_EQ(filter.Init(&source, Source::Read), 1);
+    }
     EXPECT_EQ(filter.Decode(buffer, nullptr), -1);
     length = 5;
     EXPECT_EQ(filter.Decode(nullptr, &length), 1);
