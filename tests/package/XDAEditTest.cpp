@@ -406,6 +406,34 @@ TEST(XDAFactory, SettingsAreChecked)
     EXPECT_NE(0, stat(folder.c_str(), &info));
 }
 
+// Without a base folder, and when the base folder cannot be made, the work
+// folder goes into the temporary directory, which follows TMPDIR.
+TEST(XDAFactory, WorkFolderFallsBackToTheTemporaryDirectory)
+{
+    TempDir dir;
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old ? old : "";
+    setenv("TMPDIR", dir.Path().c_str(), 1);
+    const std::wstring unmakeable = dir.WFile("file/below");
+    WriteFileBytes(dir.File("file"), ToBytes("x"));
+    for (const wchar_t* base : {L"", unmakeable.c_str()}) {
+        __XDA_SETTINGS settings = {base, L"/res", 0, 0, 0};
+        druxns::IEosContainer* made = nullptr;
+        ASSERT_EQ(0, CreateXDAContainer(1, &settings, &made));
+        ASSERT_EQ(0, made->Create(nullptr, 0, 0, 4, 0));
+        ASSERT_EQ(0, AddText(made, L"/a", "a"));
+        CUnicodeString extracted;
+        ASSERT_EQ(0, made->ExtractEntry(L"/a", extracted, 0, nullptr));
+        const std::string file = Narrow(extracted.GetBuffer());
+        EXPECT_EQ(0u, file.find(dir.Path() + "/~XDAPAC")) << file;
+        delete made;
+    }
+    if (old)
+        setenv("TMPDIR", saved.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+}
+
 TEST_F(XDAEdit, LockedOperationsFromSeveralThreads)
 {
     // Readers walk the tree and read while a writer changes the package; the

@@ -92,6 +92,15 @@ std::wstring WithOneSlash(const std::wstring& folder)
     return result + L'/';
 }
 
+// The system's temporary directory (TMPDIR when it names one), with one "/".
+std::wstring TempFolder()
+{
+    wchar_t buffer[4096];
+    if (EosGetTempDirectory(4096, buffer) <= 0)
+        return L"/tmp/";
+    return WithOneSlash(buffer);
+}
+
 }  // namespace
 
 // ---- Factory -----------------------------------------------------------------------------
@@ -111,11 +120,11 @@ int CreateXDAContainer(int mode, const __XDA_SETTINGS* settings, druxns::IEosCon
     if (!settings->noWorkFolder) {
         std::wstring base = settings->baseFolder ? settings->baseFolder : L"";
         if (base.empty()) {
-            base = L"/tmp/";
+            base = TempFolder();
         } else {
             base = WithOneSlash(base);
             if (!EosFileExists(base.c_str()) && !EosCreateDirectory(base.c_str()))
-                base = L"/tmp/";
+                base = TempFolder();
         }
         // A private folder (owner only) with an unpredictable name.
         wchar_t made[4096];

@@ -29,7 +29,7 @@ struct __XDA_NODEINFO {
 
 // The settings the package file object hands to the factory, in this order.
 struct __XDA_SETTINGS {
-    const wchar_t* baseFolder;      // where the work folder is made; empty: "/tmp/"
+    const wchar_t* baseFolder;      // where the work folder is made; empty: the temporary directory
     const wchar_t* resourceFolder;  // the resource bundle's folder
     uint8_t tableFlags;             // bit 0 name table, bit 1 entry table compressed
     uint8_t noWorkFolder;           // no work folder: new packages without a path live in memory
