@@ -12,6 +12,10 @@ PACKAGES=(
   libexpat1-dev libtinyxml-dev
   # rendering back end: drawing surfaces and image decoders
   libcairo2-dev libpixman-1-dev libpng-dev libtiff-dev libgif-dev
+  # block layout library: fonts, line breaking, the test font
+  libfreetype-dev libunibreak-dev fonts-dejavu-core
+  # developer tools: the Unicode tables' source data and the test-font maker
+  unicode-data python3-fonttools
   # tests and benchmarks (locales: a comma-decimal locale for the number
   # text tests)
   libgtest-dev libgmock-dev libbenchmark-dev libtiff-dev locales
