@@ -277,7 +277,7 @@ struct ContentItem {
     const wchar_t* text = nullptr;
     int32_t length = -1;
     int32_t fontKind = kFontByName;
-    const void* font = nullptr;
+    void* font = nullptr;
     double fontSize = 0;
     int32_t weight = 1;
     int32_t style = 1;
@@ -316,7 +316,7 @@ struct MPLayoutRun {
     const wchar_t* text = nullptr;
     int32_t length = -1;             // negative: to the terminating zero
     int32_t fontKind = kFontByName;
-    const void* font = nullptr;
+    void* font = nullptr;
     double fontSize = 0;
     int32_t weight = 1;
     int32_t style = 1;
@@ -360,7 +360,7 @@ struct MPBlockElement {
     const wchar_t* text = nullptr;
     int32_t length = -1;
     int32_t fontKind = kFontByName;
-    const void* font = nullptr;
+    void* font = nullptr;
     double fontSize = 0;
     int32_t weight = 1;
     int32_t style = 1;

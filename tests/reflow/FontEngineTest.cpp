@@ -3,6 +3,7 @@
 #include "reflow/TextServices.h"
 
 #include "ReflowTestSupport.h"
+#include "support/TestTempDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -232,10 +234,10 @@ TEST(FontEngine, RepeatedInitKeepsLibraryAndFaces) {
 TEST(FontEngine, FontInAFolderWithANonASCIIName) {
     ASSERT_TRUE(kUnderCLocale);
     ASSERT_STREQ(VeskLocaleCharset(), "UTF-8");
-    const char* tmp = std::getenv("TMPDIR");
-    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/vesk-XXXXXX";
-    ASSERT_NE(mkdtemp(folder.data()), nullptr);
-    std::string sub = folder + "/\xE5\xAD\x97\xE4\xBD\x93-\xC3\xBC";  // 字体-ü
+    std::wstring folder = testsupport::MakePrivateTestFolder(L"vesk-");
+    ASSERT_FALSE(folder.empty());
+    std::unique_ptr<char[]> folderBytes(VeskWideToMultiByte(folder.c_str(), kVeskCodePageUTF8));
+    std::string sub = std::string(folderBytes.get()) + "/\xE5\xAD\x97\xE4\xBD\x93-\xC3\xBC";  // 字体-ü
     ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
     std::string file = sub + "/f.ttf";
     {
@@ -245,12 +247,12 @@ TEST(FontEngine, FontInAFolderWithANonASCIIName) {
     }
     CMPFontEngine engine(kVeskUnitPixel, 72);
     engine.Init();
-    std::wstring path = Wide(folder) + L"/\u5B57\u4F53-\u00FC/f.ttf";
+    std::wstring path = folder + L"/\u5B57\u4F53-\u00FC/f.ttf";
     EXPECT_EQ(engine.SelectFontFile(path.c_str(), 10), 1);
     EXPECT_DOUBLE_EQ(engine.GetAscent(), 8);
     std::remove(file.c_str());
     rmdir(sub.c_str());
-    rmdir(folder.c_str());
+    rmdir(folderBytes.get());
 }
 
 // The decorator in vertical writing.
