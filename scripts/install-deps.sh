@@ -16,6 +16,9 @@ PACKAGES=(
   libfreetype-dev libunibreak-dev fonts-dejavu-core
   # developer tools: the Unicode tables' source data and the test-font maker
   unicode-data python3-fonttools
+  # platform layer: text, fonts, property lists, JSON
+  libpango1.0-dev libfontconfig-dev libxml2-dev nlohmann-json3-dev
+  fonts-wqy-zenhei
   # tests and benchmarks (locales: a comma-decimal locale for the number
   # text tests)
   libgtest-dev libgmock-dev libbenchmark-dev libtiff-dev locales

@@ -1,0 +1,44 @@
+// The environment the platform runs in: device profile, data folders,
+// resource root, queue mode and the factories of the replaceable services.
+// The program's shell fills it at start; test::Harness fills it with fakes.
+// Also the registry through which singletons are reset between tests.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/Device.h"
+
+namespace plat {
+
+enum class QueueMode;
+class CredentialStore;
+class SystemOpener;
+class WebView;
+class MoviePlayer;
+struct Rect;
+
+struct Env {
+    DeviceProfile profile = DeviceProfile::tablet();
+    std::string home;       // the sandbox root (see Sandbox)
+    std::string resources;  // the folder that holds the bundles
+    QueueMode queueMode;
+    std::function<std::shared_ptr<CredentialStore>()> makeCredentialStore;
+    std::function<std::shared_ptr<SystemOpener>()> makeOpener;
+    std::function<std::shared_ptr<WebView>(const Rect&)> makeWebView;
+    std::function<std::shared_ptr<MoviePlayer>()> makeMoviePlayer;
+
+    Env();
+    static Env& current();
+};
+
+// Singletons register a reset here; the test harness resets them all when a
+// test ends, newest first.
+class SingletonRegistry {
+public:
+    static void add(std::string name, std::function<void()> reset);
+    static void resetAll();
+};
+
+}  // namespace plat

@@ -1,0 +1,103 @@
+// The test harness.
+#include "testkit/Harness.h"
+
+#include <gtest/gtest.h>
+#include <locale.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <mutex>
+
+#include "core/Notify.h"
+
+namespace plat::test {
+
+namespace {
+
+// Fonts come only from the two families the tests rely on.
+void PinFonts() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        static fs::TempFolder folder("lectra-fonts");
+        std::string conf =
+            "<?xml version=\"1.0\"?>\n<fontconfig>\n"
+            "  <dir>/usr/share/fonts/truetype/dejavu</dir>\n"
+            "  <dir>/usr/share/fonts/truetype/wqy</dir>\n"
+            "  <cachedir>" + fs::join(folder.path(), "cache") + "</cachedir>\n"
+            "  <config><rescan><int>0</int></rescan></config>\n"
+            "</fontconfig>\n";
+        std::string path = fs::join(folder.path(), "fonts.conf");
+        fs::writeAtomic(path, conf);
+        setenv("FONTCONFIG_FILE", path.c_str(), 1);
+    });
+}
+
+}  // namespace
+
+std::string Harness::fixtures() { return LECTRA_PLATFORM_FIXTURES; }
+
+Harness::Harness() : Harness(HarnessOptions()) {}
+
+Harness::Harness(HarnessOptions options) : m_options(std::move(options)) {
+    m_previousHandler = SetAssertHandler(ThrowingAssertHandler);
+    PinFonts();
+    setenv("TZ", "CST-8", 1);
+    tzset();
+    setenv("LC_CTYPE", "C.UTF-8", 1);
+    setlocale(LC_CTYPE, "C.UTF-8");
+
+    MainLoop::main().reset(std::make_shared<VirtualClock>(kVirtualEpoch));
+    m_temp = std::make_unique<fs::TempFolder>("lectra-test");
+    std::string error;
+    auto box = Sandbox::open(fs::join(m_temp->path(), "home"), &error);
+    if (!box) ADD_FAILURE() << "sandbox: " << error;
+    m_sandbox = std::make_unique<Sandbox>(box ? *box : Sandbox::current());
+
+    Env& env = Env::current();
+    env = Env();
+    env.profile = m_options.profile;
+    env.profile.deviceName = "Test Device";
+    env.profile.languages = {"en"};
+    env.home = m_sandbox->root();
+    env.resources = fixtures();
+    env.queueMode = m_options.queueMode;
+
+    if (const char* keep = getenv("LECTRA_TEST_OUTPUT"); keep && *keep) {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_output = fs::join(keep, info ? std::string(info->test_suite_name()) + "." + info->name() : "output");
+    } else {
+        m_output = fs::join(m_temp->path(), "output");
+    }
+    fs::createDirectories(m_output, 0700);
+}
+
+Harness::~Harness() {
+    failIfBusy(MainLoop::main().settle(m_options.guard), "end of test");
+    m_window.reset();
+    SingletonRegistry::resetAll();
+    MainLoop::main().runPending();
+    MainLoop::main().reset(std::make_shared<VirtualClock>(kVirtualEpoch));
+    Env::current() = Env();
+    SetAssertHandler(m_previousHandler);
+}
+
+void Harness::failIfBusy(const std::vector<std::string>& busy, const char* what) {
+    if (busy.empty()) return;
+    std::string names;
+    for (const auto& name : busy) names += (names.empty() ? "" : ", ") + name;
+    ADD_FAILURE() << "work did not settle (" << what << "): " << names;
+}
+
+void Harness::advance(Seconds d) { failIfBusy(MainLoop::main().advance(d, m_options.guard), "advance"); }
+
+void Harness::settle() { failIfBusy(MainLoop::main().settle(m_options.guard), "settle"); }
+
+bool Harness::runUntil(const std::function<bool()>& done, Seconds realLimit) {
+    return MainLoop::main().runUntil(done, realLimit);
+}
+
+Seconds Harness::now() const { return MainLoop::main().now(); }
+
+std::vector<std::string> Harness::servedDuringWaits() const { return MainLoop::main().servedDuringWaits(); }
+
+}  // namespace plat::test

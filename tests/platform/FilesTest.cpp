@@ -1,0 +1,240 @@
+// Files, the sandbox, bundles, property lists and codecs.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include "core/Files.h"
+#include "core/Text.h"
+#include "testkit/Harness.h"
+
+namespace plat {
+namespace {
+
+TEST(Files, PlainNames) {
+    struct Case {
+        std::string name;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"Book.epub", true},
+        {"中文书.pdf", true},
+        {std::string(255, 'a'), true},
+        {std::string(256, 'a'), false},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {".hidden", false},
+        {"a/b", false},
+        {std::string("a\0b", 3), false},
+        {"tab\there", false},
+        {"del\x7f", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fs::isPlainName(c.name), c.plain) << c.name;
+}
+
+TEST(Files, InsideChecksResolvePathsAndLinks) {
+    fs::TempFolder temp;
+    std::string root = fs::join(temp.path(), "root");
+    std::string outside = fs::join(temp.path(), "outside");
+    ASSERT_TRUE(fs::createDirectories(fs::join(root, "sub")));
+    ASSERT_TRUE(fs::createDirectories(outside));
+    ASSERT_TRUE(fs::symlink(outside, fs::join(root, "escape")));
+    ASSERT_TRUE(fs::symlink(fs::join(root, "sub"), fs::join(root, "fine")));
+    struct Case {
+        std::string path;
+        bool inside;
+    };
+    const Case cases[] = {
+        {fs::join(root, "sub/book.pdf"), true},       // need not exist
+        {fs::join(root, "new/deeper/x"), true},
+        {fs::join(root, "fine/x"), true},              // a link that stays inside
+        {fs::join(root, "escape/x"), false},           // a link out
+        {fs::join(root, "sub/../../outside/x"), false},
+        {fs::join(root, ".."), false},
+        {root, false},                                 // the root itself
+        {root + "2/x", false},                         // a sibling sharing the prefix
+        {std::string("/etc/passwd"), false},
+        {fs::join(root, std::string("a\0b", 3)), false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fs::isInside(root, c.path), c.inside) << c.path;
+}
+
+TEST(Files, AtomicWriteKeepsTheOldFileOnFailure) {
+    fs::TempFolder temp;
+    std::string path = fs::join(temp.path(), "list.plist");
+    ASSERT_TRUE(fs::writeAtomic(path, "old"));
+    ASSERT_TRUE(fs::writeAtomic(path, "new contents"));
+    EXPECT_EQ(fs::readFile(path), "new contents");
+    // A folder that refuses new entries: the write fails and the old stays.
+    ASSERT_EQ(chmod(temp.path().c_str(), 0500), 0);
+    bool wrote = fs::writeAtomic(path, "lost");
+    chmod(temp.path().c_str(), 0700);
+    if (geteuid() != 0) {  // root ignores folder permissions
+        EXPECT_FALSE(wrote);
+        EXPECT_EQ(fs::readFile(path), "new contents");
+    }
+    EXPECT_EQ(fs::listDirectory(temp.path()), std::vector<std::string>{"list.plist"});  // no leftovers
+    EXPECT_FALSE(fs::writeAtomic(temp.path(), "a folder"));
+    EXPECT_TRUE(fs::isDirectory(temp.path()));
+}
+
+TEST(Files, MovesNeverReplaceAFolder) {
+    fs::TempFolder temp;
+    std::string a = fs::join(temp.path(), "a.epub"), b = fs::join(temp.path(), "b.epub");
+    std::string folder = fs::join(temp.path(), "Resources");
+    ASSERT_TRUE(fs::writeAtomic(a, "A"));
+    ASSERT_TRUE(fs::writeAtomic(b, "B"));
+    ASSERT_TRUE(fs::createDirectories(fs::join(folder, "Fonts")));
+    EXPECT_FALSE(fs::move(a, folder, true));
+    EXPECT_TRUE(fs::isDirectory(fs::join(folder, "Fonts")));
+    EXPECT_FALSE(fs::move(a, b, false));
+    EXPECT_EQ(fs::readFile(b), "B");
+    EXPECT_TRUE(fs::move(a, b, true));
+    EXPECT_EQ(fs::readFile(b), "A");
+    EXPECT_FALSE(fs::exists(a));
+    EXPECT_TRUE(fs::move(b, fs::join(temp.path(), "c.epub"), false));
+}
+
+TEST(Files, PositionedReadsAndLimits) {
+    fs::TempFolder temp;
+    std::string path = fs::join(temp.path(), "f");
+    ASSERT_TRUE(fs::writeAtomic(path, "0123456789"));
+    auto file = fs::File::open(path);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->size(), 10u);
+    EXPECT_EQ(file->readAt(7, 10), "789");
+    EXPECT_EQ(file->readAt(20, 4), "");
+    EXPECT_FALSE(fs::readFile(path, 9));
+    EXPECT_FALSE(fs::File::open(temp.path()));  // a folder is not a file
+    EXPECT_EQ(fs::standardize("/a//b/./c/../d/"), "/a/b/d");
+    EXPECT_EQ(fs::extension("x/Book.EPUB"), "EPUB");
+    EXPECT_EQ(fs::extension(".hidden"), "");
+}
+
+TEST(Sandbox, FoldersArePrivateAndTmpStartsEmpty) {
+    fs::TempFolder temp;
+    std::string root = fs::join(temp.path(), "data");
+    auto box = Sandbox::open(root);
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(fs::writeAtomic(fs::join(box->tmp(), "upload.part"), "x"));
+    box = Sandbox::open(root);
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(fs::listDirectory(box->tmp()).empty());
+    struct stat st;
+    ASSERT_EQ(stat(root.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat(box->tmp().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(fs::isDirectory(box->fonts()));
+    EXPECT_TRUE(fs::isDirectory(box->bookmarks()));
+    EXPECT_TRUE(fs::isDirectory(box->outlines()));
+    EXPECT_EQ(box->specialFolder(Sandbox::kDocuments), fs::join(root, "Documents"));
+    EXPECT_EQ(box->specialFolder(Sandbox::kCaches), fs::join(root, "Library/Caches"));
+    EXPECT_EQ(box->databasePath("Lectra.db"), fs::join(root, "Library/Lectra.db"));
+    EXPECT_FALSE(fs::isInside(box->documents(), box->databasePath("Lectra.db")));
+}
+
+TEST(Sandbox, TheHomeFolderItselfIsRefused) {
+    fs::TempFolder temp;
+    const char* previous = getenv("HOME");
+    std::string saved = previous ? previous : "";
+    setenv("HOME", temp.path().c_str(), 1);
+    std::string error;
+    EXPECT_FALSE(Sandbox::open(temp.path(), &error));
+    EXPECT_FALSE(Sandbox::open(temp.path() + "/", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(Sandbox::open("relative/path"));
+    // The default root is under the data folder, never the home itself.
+    unsetenv("LECTRA_HOME");
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(Sandbox::defaultRoot(), fs::join(temp.path(), ".local/share/lectra"));
+    EXPECT_EQ(Sandbox::defaultRoot("/x/y"), "/x/y");
+    if (previous) setenv("HOME", saved.c_str(), 1);
+}
+
+TEST(Bundle, LocalizedStringsFallBackToTheKey) {
+    test::Harness h;
+    auto bundle = Bundle::named("Test");
+    ASSERT_TRUE(bundle);
+    EXPECT_EQ(bundle->localizedStringForKeyValueTable("STRING_GOTOPAGE_PROMPT_LASTPAGE", u"", ""),
+              u"This is the last page");
+    EXPECT_EQ(bundle->localizedStringForKeyValueTable("QUOTED", u"", ""), u"Say \"hi\"\nthen go");
+    EXPECT_EQ(bundle->localizedStringForKeyValueTable("STRING_MISSING", u"", ""), u"STRING_MISSING");
+    EXPECT_EQ(bundle->localizedStringForKeyValueTable("STRING_MISSING", u"fallback", ""), u"fallback");
+    Env::current().profile.languages = {"zh-Hans", "en"};
+    EXPECT_EQ(bundle->localizedStringForKeyValueTable("STRING_GOTOPAGE_PROMPT_LASTPAGE", u"", ""),
+              u"已经是最后一页");
+    EXPECT_EQ(bundle->infoValue("CFBundleShortVersionString").toUtf8(), "1.0.0");
+    EXPECT_TRUE(bundle->pathForResourceOfType("Info", "plist"));
+    EXPECT_FALSE(bundle->pathForResourceOfType("../../CMakeLists", "txt"));
+    EXPECT_FALSE(Bundle::named("Missing"));
+}
+
+TEST(Plist, RoundTripsEveryKind) {
+    auto dict = Dict::make();
+    dict->set("title", Value(u"第一章 \"<&>\""));
+    dict->set("page", Value(int64_t(-12)));
+    dict->set("percent", Value(0.125));
+    dict->set("bookmarked", Value(true));
+    dict->set("off", Value(false));
+    dict->set("date", Value(Date{1425719130}));
+    dict->set("bytes", Value::data({0, 1, 2, 250}));
+    auto list = Array::make();
+    list->push(Value(dict->copy()));
+    list->push(Value(Array::make()));
+    auto root = Dict::make();
+    root->set("entries", Value(list));
+    root->set("empty", Value(Dict::make()));
+    std::string xml = plist::write(Value(root));
+    auto back = plist::read(xml);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, Value(root)) << xml;
+    EXPECT_EQ(plist::write(*back), xml);
+}
+
+TEST(Plist, MalformedInputIsRefused) {
+    const char* head = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+    const std::string bad[] = {
+        "",
+        "not xml",
+        std::string(head) + "<dict><key>a</key></dict></plist>",              // key without value
+        std::string(head) + "<dict><string>x</string></dict></plist>",        // value without key
+        std::string(head) + "<integer>12x</integer></plist>",
+        std::string(head) + "<integer>99999999999999999999</integer></plist>",
+        std::string(head) + "<real>1.5.5</real></plist>",
+        std::string(head) + "<date>2015-13-01T00:00:00Z</date></plist>",
+        std::string(head) + "<data>!!!</data></plist>",
+        std::string(head) + "<unknown/></plist>",
+        std::string(head) + "<string>a</string><string>b</string></plist>",   // two roots
+        "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY e \"boom\">]><plist><string>&e;</string></plist>",
+        std::string(head) + std::string(200, '\0') + "</plist>",
+    };
+    for (const auto& input : bad) EXPECT_FALSE(plist::read(input)) << input;
+    std::string deep = head;
+    for (int i = 0; i < 100; ++i) deep += "<array>";
+    for (int i = 0; i < 100; ++i) deep += "</array>";
+    EXPECT_FALSE(plist::read(deep + "</plist>"));
+}
+
+TEST(Codec, Base64AndGzip) {
+    struct Case {
+        std::string plain, encoded;
+    };
+    const Case cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(codec::base64Encode(c.plain), c.encoded);
+        EXPECT_EQ(codec::base64Decode(c.encoded), c.plain);
+    }
+    EXPECT_EQ(codec::base64Decode("Zm9v\nYg=="), "foob");
+    EXPECT_FALSE(codec::base64Decode("Zm9v*"));
+    EXPECT_FALSE(codec::base64Decode("Zg==Zg"));
+    std::string text(100000, 'x');
+    std::string packed = codec::gzip(text);
+    EXPECT_LT(packed.size(), 1000u);
+    EXPECT_EQ(codec::gunzip(packed), text);
+    EXPECT_FALSE(codec::gunzip(packed, 1000));  // bounded
+    EXPECT_FALSE(codec::gunzip(packed.substr(0, packed.size() / 2)));
+}
+
+}  // namespace
+}  // namespace plat
