@@ -9,6 +9,8 @@
 #include <mutex>
 
 #include "core/Notify.h"
+#include "ui/Controls.h"
+#include "ui/GestureArena.h"
 
 namespace plat::test {
 
@@ -75,6 +77,7 @@ Harness::~Harness() {
     failIfBusy(MainLoop::main().settle(m_options.guard), "end of test");
     m_window.reset();
     SingletonRegistry::resetAll();
+    GestureArena::clear();
     MainLoop::main().runPending();
     MainLoop::main().reset(std::make_shared<VirtualClock>(kVirtualEpoch));
     Env::current() = Env();
@@ -94,6 +97,22 @@ void Harness::settle() { failIfBusy(MainLoop::main().settle(m_options.guard), "s
 
 bool Harness::runUntil(const std::function<bool()>& done, Seconds realLimit) {
     return MainLoop::main().runUntil(done, realLimit);
+}
+
+std::shared_ptr<Window> Harness::window() {
+    if (!m_window) {
+        m_window = std::make_shared<Window>(Device::screenBounds());
+        m_window->setBackgroundColor(Color::whiteColor());
+        Application::sharedApplication().setKeyWindow(m_window);
+    }
+    return m_window;
+}
+
+std::string Harness::snap(const std::string& name) {
+    std::string path = fs::join(m_output, name + ".png");
+    auto image = Compositor::snapshot(*window());
+    if (!image || !image->writePng(path)) ADD_FAILURE() << "could not write " << path;
+    return path;
 }
 
 Seconds Harness::now() const { return MainLoop::main().now(); }

@@ -6,6 +6,7 @@
 
 #include "core/Threads.h"
 #include "testkit/Harness.h"
+#include "ui/View.h"
 
 namespace plat {
 namespace {
@@ -139,6 +140,37 @@ TEST(HandOff, SettleNamesWhatStaysBusy) {
     EXPECT_EQ(busy, std::vector<std::string>{"queue stuck"});
     release = true;
     queue.waitUntilAllFinished();
+}
+
+}  // namespace
+}  // namespace plat
+
+namespace plat {
+namespace {
+
+TEST(HandOff, ViewsRefuseChangesOffTheMainThread) {
+    if (!ChecksEnabled()) GTEST_SKIP() << "checks are compiled out of this build";
+    test::Harness h;
+    auto view = std::make_shared<View>(Rect(0, 0, 10, 10));
+    std::atomic<int> refused{0};
+    OperationQueue queue("drawing");
+    queue.addBlock([&] {
+        // The drawing worker must hand geometry to main, not set it.
+        for (auto change : std::initializer_list<std::function<void()>>{
+                 [&] { view->setFrame(Rect(0, 0, 20, 20)); }, [&] { view->setAlpha(0.5); },
+                 [&] { view->addSubview(std::make_shared<View>()); }, [&] { view->setHidden(true); }}) {
+            try {
+                change();
+            } catch (const AssertionFailure&) {
+                ++refused;
+            }
+        }
+        MainLoop::main().post([&] { view->setFrame(Rect(0, 0, 30, 30)); });
+    });
+    queue.waitUntilAllFinished();
+    h.settle();
+    EXPECT_EQ(refused, 4);
+    EXPECT_EQ(view->frame(), Rect(0, 0, 30, 30));
 }
 
 }  // namespace

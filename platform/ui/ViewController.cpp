@@ -1,0 +1,331 @@
+// View controllers, navigation, the edit menu, the pasteboard, the
+// application object and the null movie player.
+#include <algorithm>
+
+#include "core/Env.h"
+#include "core/Notify.h"
+#include "ui/Controls.h"
+#include "ui/Web.h"
+
+namespace plat {
+
+// View controller ------------------------------------------------------------
+
+ViewController::ViewController() = default;
+
+ViewController::~ViewController() {
+    if (m_view && m_view->m_viewController == this) m_view->m_viewController = nullptr;
+}
+
+std::shared_ptr<View> ViewController::view() {
+    PLAT_ASSERT_MAIN();
+    if (!m_view) {
+        loadView();
+        if (!m_view) setView(std::make_shared<View>(Device::screenBounds()));
+        viewDidLoad();
+    }
+    return m_view;
+}
+
+void ViewController::setView(std::shared_ptr<View> view) {
+    if (m_view && m_view->m_viewController == this) m_view->m_viewController = nullptr;
+    m_view = std::move(view);
+    if (m_view) m_view->m_viewController = this;
+}
+
+void ViewController::loadView() {
+    auto view = std::make_shared<View>(Device::screenBounds());
+    view->setBackgroundColor(Color::whiteColor());
+    setView(view);
+}
+
+Responder* ViewController::nextResponder() const {
+    if (m_view && m_view->superview()) return m_view->superview();
+    return m_presenting;
+}
+
+NavigationController* ViewController::navigationController() const {
+    for (const ViewController* c = this; c; c = c->m_presenting)
+        if (c->m_navigation) return c->m_navigation;
+    return nullptr;
+}
+
+void ViewController::rotateToInterfaceOrientation(InterfaceOrientation orientation) {
+    if (orientation == m_orientation || !shouldAutorotateToInterfaceOrientation(orientation)) return;
+    InterfaceOrientation from = m_orientation;
+    willRotateToInterfaceOrientationDuration(orientation, 0.3);
+    bool wasPortrait = from == InterfaceOrientation::Portrait || from == InterfaceOrientation::PortraitUpsideDown;
+    bool isPortrait = orientation == InterfaceOrientation::Portrait || orientation == InterfaceOrientation::PortraitUpsideDown;
+    m_orientation = orientation;
+    if (wasPortrait != isPortrait && m_view) {
+        Rect f = m_view->frame();
+        if (Window* w = m_view->window(); w && m_view->superview() == w) {
+            Rect wb = w->bounds();
+            w->setFrame(Rect(0, 0, wb.size.height, wb.size.width));
+        } else {
+            m_view->setFrame(Rect(f.origin.x, f.origin.y, f.size.height, f.size.width));
+        }
+    }
+    didRotateFromInterfaceOrientation(from);
+}
+
+void ViewController::presentViewControllerAnimatedCompletion(std::shared_ptr<ViewController> controller, bool animated,
+                                                             std::function<void()> completion) {
+    PLAT_ASSERT_MAIN();
+    if (!controller || m_presented) return;
+    auto host = view();
+    Window* window = host->window();
+    m_presented = controller;
+    controller->m_presenting = this;
+    auto shown = controller->view();
+    Rect screen = window ? window->bounds() : host->bounds();
+    if (controller->m_style == ModalPresentationStyle::FormSheet && Device::isPad()) {
+        Size s = controller->m_preferredSize.width > 0 ? controller->m_preferredSize : Size{540, 620};
+        shown->setFrame(Rect(screen.midX() - s.width / 2, screen.midY() - s.height / 2, s.width, s.height));
+    } else {
+        shown->setFrame(screen);
+    }
+    controller->viewWillAppear(animated);
+    (window ? static_cast<View*>(window) : host.get())->addSubview(shown);
+    controller->viewDidAppear(animated);
+    if (completion) MainLoop::main().post(std::move(completion));
+}
+
+void ViewController::dismissViewControllerAnimatedCompletion(bool animated, std::function<void()> completion) {
+    PLAT_ASSERT_MAIN();
+    ViewController* presenter = m_presented ? this : m_presenting;
+    if (!presenter || !presenter->m_presented) return;  // nothing presented: nothing to dismiss
+    auto controller = presenter->m_presented;
+    controller->viewWillDisappear(animated);
+    if (controller->m_view) controller->m_view->removeFromSuperview();
+    controller->viewDidDisappear(animated);
+    controller->m_presenting = nullptr;
+    presenter->m_presented.reset();
+    if (completion) MainLoop::main().post(std::move(completion));
+}
+
+NavigationController::NavigationController(std::shared_ptr<ViewController> root) {
+    if (root) {
+        root->m_navigation = this;
+        m_stack.push_back(std::move(root));
+    }
+}
+
+void NavigationController::loadView() {
+    auto view = std::make_shared<View>(Device::screenBounds());
+    setView(view);
+    if (!m_stack.empty()) show(m_stack.back().get(), nullptr, false);
+}
+
+void NavigationController::show(ViewController* incoming, ViewController* outgoing, bool animated) {
+    auto host = view();
+    if (outgoing) {
+        outgoing->viewWillDisappear(animated);
+        if (outgoing->isViewLoaded()) outgoing->view()->removeFromSuperview();
+        outgoing->viewDidDisappear(animated);
+    }
+    if (incoming) {
+        auto v = incoming->view();
+        v->setFrame(host->bounds());
+        v->setAutoresizingMask(kFlexibleWidth | kFlexibleHeight);
+        incoming->viewWillAppear(animated);
+        host->addSubview(v);
+        incoming->viewDidAppear(animated);
+    }
+}
+
+void NavigationController::pushViewControllerAnimated(std::shared_ptr<ViewController> controller, bool animated) {
+    PLAT_ASSERT_MAIN();
+    if (!controller) return;
+    ViewController* outgoing = topViewController();
+    controller->m_navigation = this;
+    m_stack.push_back(controller);
+    if (isViewLoaded()) show(controller.get(), outgoing, animated);
+}
+
+std::shared_ptr<ViewController> NavigationController::popViewControllerAnimated(bool animated) {
+    PLAT_ASSERT_MAIN();
+    if (m_stack.size() <= 1) return nullptr;
+    auto popped = m_stack.back();
+    m_stack.pop_back();
+    if (isViewLoaded()) show(m_stack.back().get(), popped.get(), animated);
+    popped->m_navigation = nullptr;
+    return popped;
+}
+
+void NavigationController::popToRootViewControllerAnimated(bool animated) {
+    while (m_stack.size() > 1) popViewControllerAnimated(animated);
+}
+
+// Edit menu and pasteboard --------------------------------------------------
+
+MenuController& MenuController::sharedMenuController() {
+    static MenuController* menu = [] {
+        auto* m = new MenuController();
+        SingletonRegistry::add("MenuController", [m] { m->reset(); });
+        return m;
+    }();
+    return *menu;
+}
+
+void MenuController::reset() {
+    m_visible = false;
+    m_items.clear();
+    m_view.reset();
+    m_target = Rect();
+    m_arrow = MenuArrowDirection::Default;
+}
+
+void MenuController::setMenuVisible(bool visible) { setMenuVisibleAnimated(visible, false); }
+
+void MenuController::setMenuVisibleAnimated(bool visible, bool) {
+    PLAT_ASSERT_MAIN();
+    if (visible == m_visible) return;
+    auto& center = NotificationCenter::defaultCenter();
+    if (visible && visibleItems().empty()) return;  // a menu with nothing to offer is not shown
+    center.post(visible ? kWillShowMenu : kWillHideMenu, this);
+    m_visible = visible;
+    center.post(visible ? kDidShowMenu : kDidHideMenu, this);
+}
+
+void MenuController::setTargetRectInView(Rect rect, View* view) {
+    m_target = rect;
+    m_view = view ? std::static_pointer_cast<View>(view->shared_from_this()) : nullptr;
+}
+
+void MenuController::setMenuItems(std::vector<MenuItem> items) { m_items = std::move(items); }
+
+std::vector<MenuItem> MenuController::visibleItems() const {
+    std::vector<MenuItem> out;
+    Responder* first = Responder::firstResponder();
+    static const char* const standard[] = {"cut:", "copy:", "paste:", "select:", "selectAll:", "delete:"};
+    if (!first) return out;
+    for (const char* action : standard)
+        if (first->canPerformActionWithSender(action, nullptr)) out.push_back(MenuItem{Str(), action});
+    for (const auto& item : m_items)
+        if (first->canPerformActionWithSender(item.action, nullptr)) out.push_back(item);
+    return out;
+}
+
+bool MenuController::chooseItem(const std::string& action) {
+    Responder* first = Responder::firstResponder();
+    bool done = false;
+    for (Responder* r = first; r && !done; r = r->nextResponder())
+        if (r->canPerformActionWithSender(action, nullptr)) done = r->performAction(action, nullptr);
+    setMenuVisibleAnimated(false, true);
+    return done;
+}
+
+Pasteboard& Pasteboard::generalPasteboard() {
+    static Pasteboard* board = [] {
+        auto* b = new Pasteboard();
+        SingletonRegistry::add("Pasteboard", [b] {
+            b->m_text.reset();
+            b->onChange = nullptr;
+        });
+        return b;
+    }();
+    return *board;
+}
+
+std::optional<Str> Pasteboard::string() const { return m_text; }
+
+void Pasteboard::setString(Str text) {
+    m_text = std::move(text);
+    if (onChange) onChange(*m_text);
+}
+
+// Application ----------------------------------------------------------------
+
+ApplicationDelegate::~ApplicationDelegate() = default;
+
+Application& Application::sharedApplication() {
+    static Application* app = [] {
+        auto* a = new Application();
+        SingletonRegistry::add("Application", [a] { a->reset(); });
+        return a;
+    }();
+    return *app;
+}
+
+void Application::reset() {
+    m_window.reset();
+    m_delegate.reset();
+    m_idleTimerDisabled = false;
+}
+
+Window* Application::keyWindow() const { return m_window.get(); }
+
+void Application::setKeyWindow(std::shared_ptr<Window> window) {
+    m_window = std::move(window);
+    if (m_window) m_window->makeKeyAndVisible();
+}
+
+bool Application::openURL(const std::string& url) {
+    auto opener = SystemOpener::shared();
+    return opener && opener->open(url);
+}
+
+// Movie player ------------------------------------------------------------------
+
+MoviePlayer::~MoviePlayer() = default;
+
+std::shared_ptr<MoviePlayer> MoviePlayer::create(const std::string& fileUrl) {
+    if (auto& make = Env::current().makeMoviePlayer) {
+        auto player = make();
+        if (player) {
+            player->m_url = fileUrl;
+            return player;
+        }
+    }
+    return std::make_shared<NullMoviePlayer>(fileUrl);
+}
+
+NullMoviePlayer::NullMoviePlayer(std::string fileUrl) { m_url = std::move(fileUrl); }
+
+void NullMoviePlayer::set(MoviePlaybackState state) {
+    if (state == m_state) return;
+    m_state = state;
+    NotificationCenter::defaultCenter().post(kPlaybackStateDidChange, this);
+}
+
+void NullMoviePlayer::prepareToPlay() { m_prepared = true; }
+
+void NullMoviePlayer::play() {
+    PLAT_ASSERT_MAIN();
+    m_prepared = true;
+    set(MoviePlaybackState::Playing);
+}
+
+void NullMoviePlayer::pause() {
+    PLAT_ASSERT_MAIN();
+    if (m_state == MoviePlaybackState::Playing) set(MoviePlaybackState::Paused);
+}
+
+void NullMoviePlayer::stop() {
+    PLAT_ASSERT_MAIN();
+    set(MoviePlaybackState::Stopped);
+}
+
+void NullMoviePlayer::interrupt() {
+    if (m_state == MoviePlaybackState::Playing) set(MoviePlaybackState::Interrupted);
+}
+
+std::shared_ptr<View> NullMoviePlayer::view() {
+    if (!m_view) {
+        // A dark placeholder with a play mark, where a movie would show.
+        auto view = std::make_shared<View>(Rect(0, 0, 320, 180));
+        view->setBackgroundColor(Color::white(0.1));
+        auto label = std::make_shared<Label>(Rect(0, 0, 320, 180));
+        label->setText(u"\u25B6");
+        label->setFont(Font::systemFontOfSize(40));
+        label->setTextColor(Color::white(0.8));
+        label->setTextAlignment(TextAlignment::Center);
+        label->setAutoresizingMask(kFlexibleWidth | kFlexibleHeight);
+        view->addSubview(label);
+        m_view = view;
+    }
+    return m_view;
+}
+
+}  // namespace plat
