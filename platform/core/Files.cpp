@@ -59,15 +59,22 @@ std::optional<std::string> Resolve(const std::string& path) {
     size_t existing = parts.size();
     std::string prefix;
     for (;;) {
-        prefix = "/";
-        for (size_t k = 0; k < existing; ++k) prefix += (k ? "/" : "") + parts[k];
+        prefix.clear();
+        for (size_t k = 0; k < existing; ++k) {
+            prefix.push_back('/');
+            prefix.append(parts[k]);
+        }
+        if (prefix.empty()) prefix.push_back('/');
         if (existing == 0 || access(prefix.c_str(), F_OK) == 0) break;
         --existing;
     }
     auto real = RealPath(prefix);
     if (!real) return std::nullopt;
     std::string result = *real;
-    for (size_t k = existing; k < parts.size(); ++k) result += (result == "/" ? "" : "/") + parts[k];
+    for (size_t k = existing; k < parts.size(); ++k) {
+        if (result != "/") result += '/';
+        result += parts[k];
+    }
     return standardize(result);
 }
 
@@ -129,7 +136,10 @@ std::string standardize(std::string_view path) {
         out.push_back(part);
     }
     std::string result = absolute ? "/" : "";
-    for (size_t i = 0; i < out.size(); ++i) result += (i ? "/" : "") + out[i];
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (i) result += '/';
+        result += out[i];
+    }
     return result.empty() ? "." : result;
 }
 
@@ -253,7 +263,10 @@ void SyncFolder(const std::string& folder) {
 bool writeAtomic(const std::string& path, std::string_view bytes) {
     if (isDirectory(path)) return false;
     std::string folder = parent(path);
-    std::string temp = join(folder, "." + fileName(path) + ".XXXXXX");
+    std::string temp = folder;
+    temp += "/.";
+    temp += fileName(path);
+    temp += ".XXXXXX";
     int fd = mkstemp(temp.data());
     if (fd < 0) return false;
     struct stat old;

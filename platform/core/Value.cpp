@@ -160,6 +160,15 @@ void DescribeArray(const Array& a, std::string& out, int depth) {
 
 std::string Num(double d) { return str::shortest(d); }
 
+// "{a, b}", as points, sizes and ranges describe themselves.
+void Pair(std::string& out, const std::string& a, const std::string& b) {
+    out += '{';
+    out += a;
+    out += ", ";
+    out += b;
+    out += '}';
+}
+
 void Describe(const Value& v, std::string& out, int depth) {
     switch (v.kind()) {
     case Value::Kind::Null: out += "<null>"; break;
@@ -184,23 +193,26 @@ void Describe(const Value& v, std::string& out, int depth) {
     case Value::Kind::Dict: DescribeDict(*v.dict(), out, depth); break;
     case Value::Kind::Point: {
         Point p = v.toPoint();
-        out += "{" + Num(p.x) + ", " + Num(p.y) + "}";
+        Pair(out, Num(p.x), Num(p.y));
         break;
     }
     case Value::Kind::Size: {
         Size s = v.toSize();
-        out += "{" + Num(s.width) + ", " + Num(s.height) + "}";
+        Pair(out, Num(s.width), Num(s.height));
         break;
     }
     case Value::Kind::Rect: {
         Rect r = v.toRect();
-        out += "{{" + Num(r.origin.x) + ", " + Num(r.origin.y) + "}, {" + Num(r.size.width) +
-               ", " + Num(r.size.height) + "}}";
+        out += '{';
+        Pair(out, Num(r.origin.x), Num(r.origin.y));
+        out += ", ";
+        Pair(out, Num(r.size.width), Num(r.size.height));
+        out += '}';
         break;
     }
     case Value::Kind::Range: {
         Range r = v.toRange();
-        out += "{" + std::to_string(r.location) + ", " + std::to_string(r.length) + "}";
+        Pair(out, std::to_string(r.location), std::to_string(r.length));
         break;
     }
     case Value::Kind::Object: {

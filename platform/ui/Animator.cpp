@@ -176,6 +176,7 @@ void Animator::commit() {
     if (m_open.empty()) return;
     auto [block, group] = std::move(m_open.back());
     m_open.pop_back();
+    group->didStop = block.didStop;  // may have been set after begin
     if (block.transition != AnimationTransition::None && block.transitionView && enabled) {
         auto transition = Transition::animation();
         transition->type = block.transition == AnimationTransition::FlipFromLeft    ? "flipFromLeft"

@@ -30,6 +30,25 @@ void RoundedRect(cairo_t* cr, Rect r, double radius) {
     cairo_close_path(cr);
 }
 
+// The box the view and its visible subviews draw in, in the view's own space
+// (origin at its bounds rectangle's top-left corner).
+Rect SubtreeBox(const View& view) {
+    Rect b = view.presentationBounds();
+    Rect box(0, 0, b.size.width, b.size.height);
+    if (view.layer().masksToBounds()) return box;
+    for (const auto& child : view.subviews()) {
+        if (child->isHidden()) continue;
+        Rect inner = SubtreeBox(*child);
+        Rect cb = child->presentationBounds();
+        Point c = child->presentationCenter();
+        Transform t = Transform::translation(-cb.size.width / 2, -cb.size.height / 2)
+                          .concat(child->presentationTransform())
+                          .concat(Transform::translation(c.x - b.origin.x, c.y - b.origin.y));
+        box = box.unionWith(t.apply(inner));
+    }
+    return box;
+}
+
 }  // namespace
 
 // The view's layer and subtree are drawn in the view's own space, whose
@@ -45,7 +64,13 @@ void Compositor::renderSubtree(const View& view, Gc& gc) {
     gc.translateCTM(c.x, c.y);
     if (!t.isIdentity()) gc.concatCTM(t);
     gc.translateCTM(-b.size.width / 2, -b.size.height / 2);
-    if (alpha < 0.999) cairo_push_group(cr);
+    if (alpha < 0.999) {
+        // The group covers only what the subtree draws, not the whole target.
+        Rect box = SubtreeBox(view).integral();
+        cairo_rectangle(cr, box.origin.x, box.origin.y, box.size.width, box.size.height);
+        cairo_clip(cr);
+        cairo_push_group(cr);
+    }
     drawLayer(view, gc, true);
     if (alpha < 0.999) {
         cairo_pop_group_to_source(cr);

@@ -451,6 +451,7 @@ private:
     std::map<IndexPath, std::shared_ptr<TableViewCell>> m_visible;
     std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> m_reuse;
     std::shared_ptr<View> m_background;
+    std::vector<std::shared_ptr<Label>> m_headers;
     int64_t m_reloads = 0;
     bool m_moved = false;
     Point m_touchStart;

@@ -54,16 +54,25 @@ cairo_surface_t* SurfaceOf(const Image& image) {
 void DrawPart(cairo_t* cr, cairo_surface_t* surface, double sx, double sy, double sw, double sh, const Rect& dst,
               double alpha, cairo_filter_t filter) {
     if (sw <= 0 || sh <= 0 || dst.size.width <= 0 || dst.size.height <= 0) return;
-    cairo_surface_t* part = cairo_surface_create_for_rectangle(surface, sx, sy, sw, sh);
+    bool whole = sx == 0 && sy == 0 && sw == cairo_image_surface_get_width(surface) &&
+                 sh == cairo_image_surface_get_height(surface);
+    cairo_surface_t* part = whole ? cairo_surface_reference(surface) : cairo_surface_create_for_rectangle(surface, sx, sy, sw, sh);
     cairo_save(cr);
     cairo_rectangle(cr, dst.origin.x, dst.origin.y, dst.size.width, dst.size.height);
     cairo_clip(cr);
     cairo_translate(cr, dst.origin.x, dst.origin.y);
     cairo_scale(cr, dst.size.width / sw, dst.size.height / sh);
     cairo_set_source_surface(cr, part, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), filter);
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_paint_with_alpha(cr, alpha);
+    // Pixel for pixel at a whole-pixel offset, a plain copy does; otherwise
+    // filter, with the edges extended so they do not fade.
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    bool exact = m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && m.x0 == std::floor(m.x0) &&
+                 m.y0 == std::floor(m.y0);
+    cairo_pattern_set_filter(cairo_get_source(cr), exact ? CAIRO_FILTER_NEAREST : filter);
+    cairo_pattern_set_extend(cairo_get_source(cr), exact ? CAIRO_EXTEND_NONE : CAIRO_EXTEND_PAD);
+    if (alpha >= 1) cairo_paint(cr);
+    else cairo_paint_with_alpha(cr, alpha);
     cairo_restore(cr);
     cairo_surface_destroy(part);
 }

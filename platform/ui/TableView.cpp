@@ -129,6 +129,17 @@ void TableView::reloadData() {
     m_visible.clear();
     m_rowTops.clear();
     m_sectionTops.clear();
+    for (auto& header : m_headers) header->removeFromSuperview();
+    m_headers.clear();
+    auto addHeader = [&](const Str& text, double y) {
+        auto label = std::make_shared<Label>(Rect(m_style == TableViewStyle::Grouped ? 20 : 10, y, bounds().size.width - 40,
+                                                  kHeaderHeight));
+        label->setText(text);
+        label->setFont(Font::boldSystemFontOfSize(14));
+        label->setTextColor(Color::white(0.4));
+        addSubview(label);
+        m_headers.push_back(label);
+    };
     auto source = m_dataSource.lock();
     auto delegate = m_tableDelegate.lock();
     double y = m_style == TableViewStyle::Grouped ? 10 : 0;
@@ -136,7 +147,10 @@ void TableView::reloadData() {
         int64_t sections = std::clamp<int64_t>(source->numberOfSectionsInTableView(this).value_or(1), 0, 100000);
         for (int64_t s = 0; s < sections; ++s) {
             m_sectionTops.push_back(y);
-            if (source->tableViewTitleForHeaderInSection(this, s)) y += kHeaderHeight;
+            if (auto title = source->tableViewTitleForHeaderInSection(this, s)) {
+                addHeader(*title, y);
+                y += kHeaderHeight;
+            }
             int64_t rows = std::clamp<int64_t>(source->tableViewNumberOfRowsInSection(this, s), 0, 10000000);
             std::vector<double> tops;
             for (int64_t r = 0; r < rows; ++r) {
@@ -147,7 +161,10 @@ void TableView::reloadData() {
             }
             tops.push_back(y);  // the end of the last row
             m_rowTops.push_back(std::move(tops));
-            if (source->tableViewTitleForFooterInSection(this, s)) y += kHeaderHeight;
+            if (auto title = source->tableViewTitleForFooterInSection(this, s)) {
+                addHeader(*title, y);
+                y += kHeaderHeight;
+            }
             if (m_style == TableViewStyle::Grouped) y += 20;
         }
     }

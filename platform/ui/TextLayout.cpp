@@ -29,16 +29,22 @@ PangoFontDescription* Describe(const Font& font) {
     return d;
 }
 
+// Unhinted outlines and metrics, so that text measures the same as it draws
+// at any scale.
+void SetUnhinted(PangoContext* context) {
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
+}
+
 // One Pango context for measuring, shared under a lock.
 PangoContext* MeasuringContext() {
     static PangoContext* context = [] {
         PangoFontMap* map = pango_cairo_font_map_get_default();
         PangoContext* created = pango_font_map_create_context(map);
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        pango_cairo_context_set_font_options(created, options);
-        cairo_font_options_destroy(options);
+        SetUnhinted(created);
         return created;
     }();
     return context;
@@ -274,12 +280,13 @@ int TextLayout::lineCount() const {
 void TextLayout::draw(Gc& gc, Point origin) const {
     std::lock_guard<std::mutex> hold(g_fontMutex);
     cairo_t* cr = static_cast<cairo_t*>(gc.native());
-    PangoContext* context = pango_cairo_create_context(cr);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    pango_cairo_context_set_font_options(context, options);
-    cairo_font_options_destroy(options);
+    // One drawing context, brought up to date with each target's transform.
+    static PangoContext* context = [cr] {
+        PangoContext* created = pango_cairo_create_context(cr);
+        SetUnhinted(created);
+        return created;
+    }();
+    pango_cairo_update_context(cr, context);
     PangoLayout* layout = m->Make(context);
     cairo_save(cr);
     cairo_set_source_rgba(cr, m->color.red, m->color.green, m->color.blue, m->color.alpha);
@@ -287,7 +294,6 @@ void TextLayout::draw(Gc& gc, Point origin) const {
     pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);
     g_object_unref(layout);
-    g_object_unref(context);
 }
 
 }  // namespace plat

@@ -119,13 +119,14 @@ void NavigationController::loadView() {
 
 void NavigationController::show(ViewController* incoming, ViewController* outgoing, bool animated) {
     auto host = view();
+    std::shared_ptr<View> incomingView = incoming ? incoming->view() : nullptr;  // loads first
     if (outgoing) {
         outgoing->viewWillDisappear(animated);
         if (outgoing->isViewLoaded()) outgoing->view()->removeFromSuperview();
         outgoing->viewDidDisappear(animated);
     }
     if (incoming) {
-        auto v = incoming->view();
+        auto& v = incomingView;
         v->setFrame(host->bounds());
         v->setAutoresizingMask(kFlexibleWidth | kFlexibleHeight);
         incoming->viewWillAppear(animated);

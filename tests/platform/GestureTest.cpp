@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ScreenFixture.h"
 #include "testkit/Harness.h"
 #include "testkit/TouchDriver.h"
 #include "ui/Controls.h"
@@ -45,13 +46,7 @@ struct SceneRecognizers {
     }
 };
 
-// A window with the touch driver.
-class Touching : public ::testing::Test {
-protected:
-    test::Harness h;
-    std::shared_ptr<Window> window = h.window();
-    test::TouchDriver touch{h, *window};
-};
+using Touching = test::ScreenTest;
 
 TEST_F(Touching, SingleTapWaitsForTheDoubleTapToFail) {
     SceneRecognizers scene(*window);

@@ -1,0 +1,214 @@
+// Controls, tables, the edit menu, controllers and the movie player.
+#include <gtest/gtest.h>
+
+#include "core/Notify.h"
+#include "ScreenFixture.h"
+#include "testkit/Harness.h"
+#include "testkit/Probe.h"
+#include "testkit/TouchDriver.h"
+#include "ui/Controls.h"
+
+namespace plat {
+namespace {
+
+using Screen = test::ScreenTest;
+
+TEST_F(Screen, ButtonsFireOnTouchUpInsideOnly) {
+    auto button = Button::buttonWithType(ButtonType::Custom);
+    button->setFrame(Rect(100, 100, 120, 44));
+    button->setTitleForState(u"Open", kControlStateNormal);
+    button->setTitleForState(u"Opening", kControlStateHighlighted);
+    window->addSubview(button);
+    int ups = 0;
+    button->addTargetForControlEvents([&](Control*) { ++ups; }, kControlEventTouchUpInside);
+    touch.tap(Point{150, 120});
+    touch.drag(Point{150, 120}, Point{600, 900}, 0.2);  // released far outside
+    EXPECT_EQ(ups, 1);
+    button->setEnabled(false);
+    touch.tap(Point{150, 120});
+    EXPECT_EQ(ups, 1);
+    EXPECT_EQ(button->titleForState(kControlStateHighlighted), u"Opening");
+    EXPECT_EQ(button->titleForState(kControlStateSelected), u"Open");  // falls back to normal
+}
+
+TEST_F(Screen, TextFieldsTakeTypedTextWhenFirstResponder) {
+    auto field = std::make_shared<TextField>(Rect(10, 10, 300, 40));
+    window->addSubview(field);
+    int changes = 0;
+    field->addTargetForControlEvents([&](Control*) { ++changes; }, kControlEventEditingChanged);
+    touch.type("ignored");
+    touch.tap(Point{50, 30});
+    EXPECT_TRUE(field->isFirstResponder());
+    touch.type("书 ");
+    touch.type("\U0001F600");
+    field->deleteBackward();  // a whole surrogate pair
+    EXPECT_EQ(field->text(), u"书 ");
+    EXPECT_EQ(changes, 3);
+    field->resignFirstResponder();
+    EXPECT_FALSE(field->isEditing());
+}
+
+struct Rows : TableViewDataSource, TableViewDelegate {
+    int64_t count = 30;
+    int asked = 0, made = 0;
+    std::vector<IndexPath> selected;
+    int64_t tableViewNumberOfRowsInSection(TableView*, int64_t) override { return count; }
+    std::optional<int64_t> numberOfSectionsInTableView(TableView*) override { return 2; }
+    std::shared_ptr<TableViewCell> tableViewCellForRowAtIndexPath(TableView* table, IndexPath path) override {
+        ++asked;
+        auto cell = table->dequeueReusableCellWithIdentifier("row");
+        if (!cell) {
+            ++made;
+            cell = std::make_shared<TableViewCell>(TableViewCellStyle::Subtitle, "row");
+        }
+        cell->textLabel()->setText(u"Row " + Value(path.row).toStr());
+        return cell;
+    }
+    std::optional<double> tableViewHeightForRowAtIndexPath(TableView*, IndexPath path) override {
+        return path.section == 0 ? 44.0 : 60.0;
+    }
+    void tableViewDidSelectRowAtIndexPath(TableView*, IndexPath path) override { selected.push_back(path); }
+};
+
+TEST_F(Screen, TablesAskForVisibleRowsReuseCellsAndSelectByTap) {
+    auto table = std::make_shared<TableView>(Rect(0, 0, 768, 440));
+    auto rows = std::make_shared<Rows>();
+    table->setDataSource(rows);
+    table->setTableDelegate(rows);
+    window->addSubview(table);
+    table->reloadData();
+    EXPECT_EQ(table->numberOfSections(), 2);
+    EXPECT_EQ(table->contentSize().height, 30 * 44 + 30 * 60);
+    EXPECT_EQ(rows->asked, 10);  // 440 / 44
+    EXPECT_EQ(table->rectForRowAtIndexPath(IndexPath{1, 2}), Rect(0, 30 * 44 + 120, 768, 60));
+    table->scrollToRowAtIndexPathAtScrollPositionAnimated(IndexPath{1, 0}, TableViewScrollPosition::Top, false);
+    EXPECT_EQ(table->contentOffset().y, 30 * 44);
+    EXPECT_LE(rows->made, 18);  // cells scrolled away are reused
+    touch.tap(Point{100, 90});
+    h.advance(Seconds(0.1));
+    ASSERT_EQ(rows->selected.size(), 1u);
+    EXPECT_EQ(rows->selected[0], (IndexPath{1, 1}));
+    EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{1, 1}));
+    rows->count = 1;
+    table->reloadData();
+    EXPECT_FALSE(table->indexPathForSelectedRow());  // the row is gone
+    EXPECT_FALSE(table->indexPathForRowAtPoint(Point{10, 10000}));
+}
+
+struct Selection : View {
+    using View::View;
+    std::vector<std::string> performed;
+    bool canBecomeFirstResponder() const override { return true; }
+    bool canPerformActionWithSender(const std::string& action, const Object*) const override {
+        return action == "copy:" || action == "highlight:";
+    }
+    bool performAction(const std::string& action, const Object*) override {
+        performed.push_back(action);
+        if (action == "copy:") Pasteboard::generalPasteboard().setString(u"selected text");
+        return true;
+    }
+};
+
+TEST_F(Screen, EditMenuOffersWhatTheFirstResponderCanDo) {
+    auto selection = std::make_shared<Selection>(Rect(0, 0, 300, 300));
+    window->addSubview(selection);
+    auto& menu = MenuController::sharedMenuController();
+    std::vector<std::string> notes;
+    ObserverToken a(NotificationCenter::defaultCenter().addObserver(MenuController::kWillHideMenu, nullptr,
+                                                                  [&](const Notification&) { notes.push_back("willHide"); }));
+    ObserverToken b(NotificationCenter::defaultCenter().addObserver(MenuController::kDidHideMenu, nullptr,
+                                                                  [&](const Notification&) { notes.push_back("didHide"); }));
+    menu.setMenuItems({MenuItem{u"Highlight", "highlight:"}, MenuItem{u"Note", "note:"}});
+    menu.setTargetRectInView(Rect(10, 10, 50, 20), selection.get());
+    menu.setMenuVisible(true);
+    EXPECT_FALSE(menu.isMenuVisible());  // no first responder, nothing to offer
+    ASSERT_TRUE(selection->becomeFirstResponder());
+    menu.setMenuVisibleAnimated(true, true);
+    EXPECT_TRUE(menu.isMenuVisible());
+    auto items = menu.visibleItems();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].action, "copy:");
+    EXPECT_EQ(items[1].action, "highlight:");
+    EXPECT_TRUE(menu.chooseItem("copy:"));
+    EXPECT_FALSE(menu.isMenuVisible());
+    EXPECT_EQ(notes, (std::vector<std::string>{"willHide", "didHide"}));
+    EXPECT_EQ(Pasteboard::generalPasteboard().string(), u"selected text");
+    EXPECT_EQ(selection->performed, std::vector<std::string>{"copy:"});
+}
+
+struct Screenful : ViewController {
+    std::vector<std::string>* log;
+    std::string name;
+    Screenful(std::vector<std::string>* l, std::string n) : log(l), name(std::move(n)) {}
+    void viewDidLoad() override { log->push_back(name + " load"); }
+    void viewWillAppear(bool) override { log->push_back(name + " appear"); }
+    void viewWillDisappear(bool) override { log->push_back(name + " disappear"); }
+};
+
+TEST_F(Screen, ControllersPresentDismissAndNavigate) {
+    std::vector<std::string> log;
+    auto home = std::make_shared<Screenful>(&log, "home");
+    auto nav = std::make_shared<NavigationController>(home);
+    nav->setNavigationBarHiddenAnimated(true, false);
+    window->setRootViewController(nav);
+    auto reading = std::make_shared<Screenful>(&log, "reading");
+    nav->pushViewControllerAnimated(reading, true);
+    EXPECT_EQ(nav->viewControllers().size(), 2u);
+    auto sheet = std::make_shared<Screenful>(&log, "sheet");
+    sheet->setModalPresentationStyle(ModalPresentationStyle::FormSheet);
+    bool presented = false;
+    reading->presentViewControllerAnimatedCompletion(sheet, true, [&] { presented = true; });
+    h.advance(Seconds(0));
+    EXPECT_TRUE(presented);
+    EXPECT_EQ(sheet->view()->frame(), Rect(114, 202, 540, 620));  // centred form sheet on the tablet
+    sheet->dismissViewControllerAnimatedCompletion(true, nullptr);
+    sheet->dismissViewControllerAnimatedCompletion(true, nullptr);  // nothing presented now: no effect
+    reading->dismissViewControllerAnimatedCompletion(true, nullptr);
+    EXPECT_EQ(nav->topViewController(), reading.get());
+    nav->popViewControllerAnimated(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"home load", "home appear", "reading load", "home disappear",
+                                             "reading appear", "sheet load", "sheet appear", "sheet disappear",
+                                             "reading disappear", "home appear"}));
+}
+
+TEST_F(Screen, NullMoviePlayerKeepsItsStates) {
+    auto player = MoviePlayer::create("file:///tmp/movie.mp4");
+    int changes = 0;
+    ObserverToken t(NotificationCenter::defaultCenter().addObserver(MoviePlayer::kPlaybackStateDidChange, player.get(),
+                                                                  [&](const Notification&) { ++changes; }));
+    player->prepareToPlay();
+    EXPECT_TRUE(player->isPreparedToPlay());
+    player->pause();  // not playing: stays stopped
+    EXPECT_EQ(player->playbackState(), MoviePlaybackState::Stopped);
+    player->play();
+    EXPECT_EQ(static_cast<int>(player->playbackState()), 1);
+    player->pause();
+    EXPECT_EQ(static_cast<int>(player->playbackState()), 2);
+    player->play();
+    std::static_pointer_cast<NullMoviePlayer>(player)->interrupt();
+    EXPECT_EQ(static_cast<int>(player->playbackState()), 3);
+    player->stop();
+    EXPECT_EQ(changes, 5);
+    auto view = player->view();
+    view->setFrame(Rect(0, 0, 320, 180));
+    window->addSubview(view);
+    test::ExpectColor(*Compositor::snapshot(*window, 1), 5, 5, 0xFF1A1A1A, 1);
+}
+
+TEST_F(Screen, LabelsMeasureAndClipTheirRanges) {
+    auto label = std::make_shared<Label>(Rect(0, 0, 300, 40));
+    label->setText(u"search hit");
+    // A range past the end (engines count in other units) is clipped.
+    label->setColorRanges({{Range{7, 50}, Color::rgba(1, 0, 0, 1)}, {Range{-3, 2}, Color::rgba(0, 1, 0, 1)}});
+    window->addSubview(label);
+    Size fit = label->sizeThatFits(Size{300, 40});
+    EXPECT_GT(fit.width, 60);
+    EXPECT_LT(fit.width, 200);
+    auto image = Compositor::snapshot(*window, 1);
+    Rect ink = test::InkBox(*image, 0xFFFFFFFF);
+    EXPECT_FALSE(ink.isNull());
+    EXPECT_LE(ink.maxX(), fit.width + 1);
+}
+
+}  // namespace
+}  // namespace plat
