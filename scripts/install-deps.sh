@@ -4,6 +4,11 @@
 # lists are refreshed only when something is missing.
 set -euo pipefail
 
+# With --desktop: only the optional desktop shell's packages (GTK 3,
+# WebKitGTK 4.1 and a virtual X server for its tests).
+if [ "${1:-}" = "--desktop" ]; then
+  PACKAGES=(libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth)
+else
 PACKAGES=(
   # toolchain
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
@@ -23,6 +28,7 @@ PACKAGES=(
   # text tests)
   libgtest-dev libgmock-dev libbenchmark-dev libtiff-dev locales
 )
+fi
 
 missing=()
 for pkg in "${PACKAGES[@]}"; do

@@ -6,6 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
+# The desktop shell is optional: without its packages its tests are skipped.
+if ! bash scripts/install-deps.sh --desktop; then
+  echo "Desktop packages (GTK 3, WebKitGTK 4.1, Xvfb) could not be installed: the desktop tests are skipped."
+fi
 
 BUILD_DIR=${LECTRA_TEST_BUILD_DIR:-build/test}
 JOBS=${LECTRA_JOBS:-$(nproc)}

@@ -183,6 +183,18 @@ void MainLoop::wake() {
     }
 }
 
+int MainLoop::wakeDescriptor() const { return m->wakeFd; }
+
+bool MainLoop::hasPendingWork() const {
+    std::lock_guard<std::mutex> hold(m->mutex);
+    return !m->posts.empty() || !m->invokes.empty();
+}
+
+bool MainLoop::hasFdWatches() const {
+    std::lock_guard<std::mutex> hold(m->mutex);
+    return !m->watches.empty();
+}
+
 void MainLoop::post(std::function<void()> task) {
     {
         std::lock_guard<std::mutex> hold(m->mutex);

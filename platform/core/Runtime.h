@@ -156,6 +156,12 @@ public:
 
     // Wakes a main thread that waits in waitServing or runOnce.
     void wake();
+    // For a shell that runs its own event loop: the descriptor that becomes
+    // readable when work is posted, whether posted work waits, and whether
+    // fds are watched (the shell then polls them through runOnce).
+    int wakeDescriptor() const;
+    bool hasPendingWork() const;
+    bool hasFdWatches() const;
 
     ~MainLoop();
 

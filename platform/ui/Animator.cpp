@@ -174,7 +174,8 @@ Animator::Block* Animator::current() { return m_open.empty() ? nullptr : &m_open
 void Animator::commit() {
     PLAT_ASSERT_MAIN();
     if (m_open.empty()) return;
-    auto [block, group] = std::move(m_open.back());
+    Block block = std::move(m_open.back().first);
+    std::shared_ptr<Group> group = std::move(m_open.back().second);
     m_open.pop_back();
     group->didStop = block.didStop;  // may have been set after begin
     if (block.transition != AnimationTransition::None && block.transitionView && enabled) {

@@ -453,8 +453,6 @@ private:
     std::shared_ptr<View> m_background;
     std::vector<std::shared_ptr<Label>> m_headers;
     int64_t m_reloads = 0;
-    bool m_moved = false;
-    Point m_touchStart;
 };
 
 // A custom item of the edit menu: its title and the action it sends up the

@@ -3,8 +3,11 @@
 // Built only with -DLECTRA_DESKTOP; otherwise `available` answers false.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace plat {
 class Window;
@@ -17,5 +20,9 @@ bool available();
 // Runs the main loop with `window` shown until the window closes; answers
 // the exit status. `--zoom=F` among the arguments scales the window.
 int run(std::shared_ptr<Window> window, const std::string& title, int argc, char** argv);
+// Asks the user for a file (glob `patterns` such as "*.epub"); `done` gets
+// the path, or nullopt when cancelled or when there is no desktop.
+void chooseFile(const std::string& title, const std::vector<std::string>& patterns,
+                std::function<void(std::optional<std::string>)> done);
 
 }  // namespace plat::shell

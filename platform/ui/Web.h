@@ -94,6 +94,8 @@ protected:
     explicit WebView(Rect frame);
     // Raw evaluation, reached only through callScript.
     virtual void evaluate(std::string script, Completion completion) = 0;
+    // A handler name was added (a back end registers its channel).
+    virtual void handlerAdded(const std::string& name) {}
     // Back ends call these. A navigation answers whether it may go ahead.
     bool decideNavigation(const std::string& url, bool mainFrame);
     // Hands a message to its handler when the policy accepts it; answers

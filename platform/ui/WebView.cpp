@@ -220,7 +220,8 @@ std::shared_ptr<WebView> WebView::create(Rect frame) {
 void WebView::addScriptMessageHandler(std::string name, Handler handler) {
     PLAT_ASSERT_MAIN();
     removeScriptMessageHandler(name);
-    m_handlers.emplace_back(std::move(name), std::move(handler));
+    m_handlers.emplace_back(name, std::move(handler));
+    handlerAdded(name);
 }
 
 void WebView::removeScriptMessageHandler(const std::string& name) {

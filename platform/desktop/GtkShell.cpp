@@ -1,0 +1,324 @@
+// The desktop shell on GTK 3: the main loop bridged into GLib's, a window
+// showing the composited view tree, pointer, wheel, key and text input turned
+// into raw events, the clipboard and the file chooser.
+#include <gtk/gtk.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/Files.h"
+#include "core/Text.h"
+#include "core/Env.h"
+#include "desktop/GtkShell.h"
+#include "desktop/GtkWebView.h"
+#include "ui/Controls.h"
+#include "ui/Shell.h"
+
+namespace plat::shell {
+
+namespace {
+
+// A GLib source that runs the platform loop: it wakes for posted work (the
+// loop's eventfd), for the next timer, and polls fd watches.
+struct LoopSource {
+    GSource source;
+    gpointer fdTag;
+};
+
+gboolean Prepare(GSource*, gint* timeout) {
+    MainLoop& loop = MainLoop::main();
+    if (loop.hasPendingWork()) {
+        *timeout = 0;
+        return TRUE;
+    }
+    double wait = 1.0;
+    if (auto next = loop.nextDeadline()) wait = std::max(0.0, next->count() - loop.now().count());
+    if (loop.hasFdWatches()) wait = std::min(wait, 0.01);
+    *timeout = static_cast<gint>(std::ceil(wait * 1000));
+    return *timeout == 0;
+}
+
+gboolean Check(GSource* source) {
+    auto* s = reinterpret_cast<LoopSource*>(source);
+    MainLoop& loop = MainLoop::main();
+    if (g_source_query_unix_fd(source, s->fdTag) & G_IO_IN) return TRUE;
+    if (loop.hasPendingWork() || loop.hasFdWatches()) return TRUE;
+    auto next = loop.nextDeadline();
+    return next && next->count() <= loop.now().count();
+}
+
+gboolean Dispatch(GSource*, GSourceFunc, gpointer) {
+    MainLoop::main().runOnce(Seconds(0));
+    Shell::current().markDirty();
+    return G_SOURCE_CONTINUE;
+}
+
+GSourceFuncs g_loopFuncs = {Prepare, Check, Dispatch, nullptr, nullptr, nullptr};
+
+Shell* g_current = nullptr;
+
+}  // namespace
+
+bool Shell::attachLoop() {
+    static bool attached = false;
+    if (attached) return true;
+    GSource* source = g_source_new(&g_loopFuncs, sizeof(LoopSource));
+    auto* s = reinterpret_cast<LoopSource*>(source);
+    s->fdTag = g_source_add_unix_fd(source, MainLoop::main().wakeDescriptor(), G_IO_IN);
+    g_source_attach(source, nullptr);
+    g_source_unref(source);
+    attached = true;
+    return true;
+}
+
+Shell& Shell::current() { return *g_current; }
+bool Shell::exists() { return g_current != nullptr; }
+
+Shell::Shell(std::shared_ptr<Window> window, const std::string& title, double zoom)
+    : m_window(std::move(window)), m_zoom(zoom > 0 ? zoom : 1) {
+    g_current = this;
+    attachLoop();
+    if (!Env::current().makeWebView) Env::current().makeWebView = MakeGtkWebView;
+    Size size = m_window->bounds().size;
+    m_gtkWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(m_gtkWindow), title.c_str());
+    m_overlay = gtk_overlay_new();
+    m_area = gtk_drawing_area_new();
+    gtk_widget_set_size_request(m_area, static_cast<int>(size.width * m_zoom), static_cast<int>(size.height * m_zoom));
+    gtk_widget_set_can_focus(m_area, TRUE);
+    gtk_widget_add_events(m_area, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                      GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK);
+    gtk_container_add(GTK_CONTAINER(m_overlay), m_area);
+    gtk_container_add(GTK_CONTAINER(m_gtkWindow), m_overlay);
+    gtk_window_set_resizable(GTK_WINDOW(m_gtkWindow), FALSE);
+    g_signal_connect(m_area, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t* cr, gpointer self) -> gboolean {
+                         static_cast<Shell*>(self)->draw(cr);
+                         return TRUE;
+                     }), this);
+    g_signal_connect(m_area, "button-press-event", G_CALLBACK(+[](GtkWidget* w, GdkEventButton* e, gpointer self) -> gboolean {
+                         gtk_widget_grab_focus(w);
+                         if (e->type != GDK_BUTTON_PRESS) return TRUE;  // double-click events: the taps already came
+                         static_cast<Shell*>(self)->pointer(RawEvent::Kind::PointerDown, e->x, e->y, e->button, e->state);
+                         return TRUE;
+                     }), this);
+    g_signal_connect(m_area, "button-release-event", G_CALLBACK(+[](GtkWidget*, GdkEventButton* e, gpointer self) -> gboolean {
+                         static_cast<Shell*>(self)->pointer(RawEvent::Kind::PointerUp, e->x, e->y, e->button, e->state);
+                         return TRUE;
+                     }), this);
+    g_signal_connect(m_area, "motion-notify-event", G_CALLBACK(+[](GtkWidget*, GdkEventMotion* e, gpointer self) -> gboolean {
+                         static_cast<Shell*>(self)->pointer(RawEvent::Kind::PointerMove, e->x, e->y, 0, e->state);
+                         return TRUE;
+                     }), this);
+    g_signal_connect(m_area, "scroll-event", G_CALLBACK(+[](GtkWidget*, GdkEventScroll* e, gpointer self) -> gboolean {
+                         static_cast<Shell*>(self)->scroll(e);
+                         return TRUE;
+                     }), this);
+    g_signal_connect(m_area, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* e, gpointer self) -> gboolean {
+                         return static_cast<Shell*>(self)->key(e);
+                     }), this);
+    g_signal_connect(m_gtkWindow, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                         static_cast<Shell*>(self)->m_gtkWindow = nullptr;
+                         static_cast<Shell*>(self)->m_closed = true;
+                     }), this);
+    m_im = gtk_im_context_simple_new();
+    g_signal_connect(m_im, "commit", G_CALLBACK(+[](GtkIMContext*, gchar* text, gpointer self) {
+                         RawEvent e;
+                         e.kind = RawEvent::Kind::Text;
+                         e.text = text;
+                         static_cast<Shell*>(self)->m_window->sendRawEvent(e);
+                         static_cast<Shell*>(self)->markDirty();
+                     }), this);
+    // The pasteboard mirrors into the desktop's clipboard.
+    Pasteboard::generalPasteboard().onChange = [](const Str& text) {
+        std::string utf8 = str::toUtf8(text);
+        gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), utf8.c_str(), static_cast<gint>(utf8.size()));
+    };
+    m_window->onKey = [this](const std::string& name) { command(name); };
+    m_redraw = g_timeout_add(16, +[](gpointer self) -> gboolean {
+        auto* shell = static_cast<Shell*>(self);
+        if (shell->m_dirty && shell->m_area) {
+            shell->m_dirty = false;
+            gtk_widget_queue_draw(shell->m_area);
+        }
+        return G_SOURCE_CONTINUE;
+    }, this);
+    gtk_widget_show_all(m_gtkWindow);
+}
+
+Shell::~Shell() {
+    if (m_redraw) g_source_remove(m_redraw);
+    Pasteboard::generalPasteboard().onChange = nullptr;
+    if (m_window) m_window->onKey = nullptr;
+    if (m_im) g_object_unref(m_im);
+    if (m_gtkWindow) gtk_widget_destroy(m_gtkWindow);
+    if (g_current == this) g_current = nullptr;
+}
+
+void Shell::draw(cairo_t* cr) {
+    // Rendered at the larger of the profile's and the monitor's scale.
+    int monitorScale = gtk_widget_get_scale_factor(m_area);
+    double scale = std::max(Device::screenScale(), m_zoom * monitorScale);
+    auto image = Compositor::snapshot(*m_window, scale);
+    if (!image) return;
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        const_cast<uint8_t*>(image->pixels()), CAIRO_FORMAT_ARGB32, image->pixelWidth(), image->pixelHeight(),
+        image->stride());
+    cairo_save(cr);
+    cairo_scale(cr, m_zoom / scale, m_zoom / scale);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(surface);
+    ++m_frames;
+}
+
+void Shell::pointer(RawEvent::Kind kind, double x, double y, unsigned button, unsigned state) {
+    RawEvent e;
+    e.kind = kind;
+    e.location = Point{x / m_zoom, y / m_zoom};
+    e.button = static_cast<int>(button);
+    if (state & GDK_CONTROL_MASK) e.modifiers |= RawEvent::kControl;
+    if (state & GDK_SHIFT_MASK) e.modifiers |= RawEvent::kShift;
+    m_window->sendRawEvent(e);
+    markDirty();
+}
+
+void Shell::scroll(GdkEventScroll* event) {
+    RawEvent e;
+    e.kind = RawEvent::Kind::Scroll;
+    e.location = Point{event->x / m_zoom, event->y / m_zoom};
+    double dx = 0, dy = 0;
+    if (event->direction == GDK_SCROLL_SMOOTH) gdk_event_get_scroll_deltas(reinterpret_cast<GdkEvent*>(event), &dx, &dy);
+    else if (event->direction == GDK_SCROLL_UP) dy = -1;
+    else if (event->direction == GDK_SCROLL_DOWN) dy = 1;
+    else if (event->direction == GDK_SCROLL_LEFT) dx = -1;
+    else if (event->direction == GDK_SCROLL_RIGHT) dx = 1;
+    e.delta = Point{dx, dy};
+    if (event->state & GDK_CONTROL_MASK) e.modifiers |= RawEvent::kControl;
+    m_window->sendRawEvent(e);
+    markDirty();
+}
+
+bool Shell::key(GdkEventKey* event) {
+    if (dynamic_cast<TextInput*>(Responder::firstResponder())) {
+        if (event->keyval == GDK_KEY_BackSpace) {
+            dynamic_cast<TextInput*>(Responder::firstResponder())->deleteBackward();
+            markDirty();
+            return true;
+        }
+        if (gtk_im_context_filter_keypress(m_im, event)) return true;
+    }
+    const char* name = gdk_keyval_name(event->keyval);
+    if (!name) return false;
+    RawEvent e;
+    e.kind = RawEvent::Kind::Key;
+    e.key = name;
+    if (e.key == "R") e.key = "r";
+    if (event->state & GDK_CONTROL_MASK) e.modifiers |= RawEvent::kControl;
+    m_window->sendRawEvent(e);
+    markDirty();
+    return true;
+}
+
+void Shell::command(const std::string& name) {
+    if (name == "F12") {
+        auto image = Compositor::snapshot(*m_window);
+        std::string path = "lectra-" + std::to_string(++m_shots) + ".png";
+        if (image) image->writePng(path);
+    } else if (name == "Escape") {
+        // Dismisses what is presented, if anything.
+        if (ViewController* root = m_window->rootViewController()) {
+            ViewController* top = root;
+            while (top->presentedViewController()) top = top->presentedViewController();
+            if (top != root) top->dismissViewControllerAnimatedCompletion(true, nullptr);
+        }
+    } else if (name == "r") {
+        // Turns the device: the window's sides swap.
+        Size s = m_window->bounds().size;
+        if (ViewController* root = m_window->rootViewController())
+            root->rotateToInterfaceOrientation(s.width < s.height ? InterfaceOrientation::LandscapeLeft
+                                                                  : InterfaceOrientation::Portrait);
+        else
+            m_window->setFrame(Rect(0, 0, s.height, s.width));
+        Size n = m_window->bounds().size;
+        gtk_widget_set_size_request(m_area, static_cast<int>(n.width * m_zoom), static_cast<int>(n.height * m_zoom));
+    }
+}
+
+void Shell::markDirty() { m_dirty = true; }
+
+bool Shell::iterate(bool block) {
+    if (m_closed) return false;
+    gtk_main_iteration_do(block ? TRUE : FALSE);
+    return !m_closed;
+}
+
+void Shell::addOverlay(GtkWidget* widget, Rect frame) {
+    gtk_overlay_add_overlay(GTK_OVERLAY(m_overlay), widget);
+    placeOverlay(widget, frame);
+    gtk_widget_show(widget);
+}
+
+void Shell::placeOverlay(GtkWidget* widget, Rect frame) {
+    gtk_widget_set_halign(widget, GTK_ALIGN_START);
+    gtk_widget_set_valign(widget, GTK_ALIGN_START);
+    gtk_widget_set_margin_start(widget, static_cast<int>(frame.origin.x * m_zoom));
+    gtk_widget_set_margin_top(widget, static_cast<int>(frame.origin.y * m_zoom));
+    gtk_widget_set_size_request(widget, static_cast<int>(frame.size.width * m_zoom),
+                                static_cast<int>(frame.size.height * m_zoom));
+}
+
+bool available() {
+    static int ok = -1;
+    if (ok < 0) ok = gtk_init_check(nullptr, nullptr) ? 1 : 0;
+    return ok == 1;
+}
+
+int run(std::shared_ptr<Window> window, const std::string& title, int argc, char** argv) {
+    if (!available() || !window) return 2;
+    double zoom = 1;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--zoom=", 7) == 0) {
+            double z = std::atof(argv[i] + 7);
+            if (z > 0.1 && z < 8) zoom = z;
+        }
+    Application::sharedApplication().setKeyWindow(window);
+    Shell shell(window, title, zoom);
+    while (shell.iterate(true)) {
+    }
+    return 0;
+}
+
+void chooseFile(const std::string& title, const std::vector<std::string>& patterns,
+                std::function<void(std::optional<std::string>)> done) {
+    if (!available()) {
+        MainLoop::main().post([done] { done(std::nullopt); });
+        return;
+    }
+    GtkWindow* parent = Shell::exists() ? GTK_WINDOW(Shell::current().gtkWindow()) : nullptr;
+    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_OPEN,
+                                                                "_Open", "_Cancel");
+    if (!patterns.empty()) {
+        GtkFileFilter* filter = gtk_file_filter_new();
+        for (const auto& p : patterns) gtk_file_filter_add_pattern(filter, p.c_str());
+        gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);
+    }
+    auto* callback = new std::function<void(std::optional<std::string>)>(std::move(done));
+    g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
+                         auto* cb = static_cast<std::function<void(std::optional<std::string>)>*>(data);
+                         std::optional<std::string> path;
+                         if (response == GTK_RESPONSE_ACCEPT) {
+                             char* file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
+                             if (file) path = file;
+                             g_free(file);
+                         }
+                         (*cb)(path);
+                         delete cb;
+                         g_object_unref(dialog);
+                     }), callback);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+}
+
+}  // namespace plat::shell

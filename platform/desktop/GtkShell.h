@@ -1,0 +1,56 @@
+// The GTK shell object behind shell::run, for the desktop web view and the
+// desktop tests. Only platform/desktop includes GTK.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <string>
+
+#include "ui/View.h"
+
+namespace plat::shell {
+
+class Shell {
+public:
+    Shell(std::shared_ptr<Window> window, const std::string& title, double zoom);
+    ~Shell();
+    Shell(const Shell&) = delete;
+    Shell& operator=(const Shell&) = delete;
+    static Shell& current();
+    static bool exists();
+    // Bridges the platform loop into GLib's default context (once).
+    static bool attachLoop();
+
+    // One GTK iteration; answers false once the window has closed.
+    bool iterate(bool block);
+    void markDirty();
+    GtkWidget* gtkWindow() const { return m_gtkWindow; }
+    GtkWidget* drawingArea() const { return m_area; }
+    double zoom() const { return m_zoom; }
+    int framesDrawn() const { return m_frames; }
+    // Native widgets (the web view) above the composited picture.
+    void addOverlay(GtkWidget* widget, Rect frame);
+    void placeOverlay(GtkWidget* widget, Rect frame);
+
+private:
+    void draw(cairo_t* cr);
+    void pointer(RawEvent::Kind kind, double x, double y, unsigned button, unsigned state);
+    void scroll(GdkEventScroll* event);
+    bool key(GdkEventKey* event);
+    void command(const std::string& name);
+
+    std::shared_ptr<Window> m_window;
+    double m_zoom;
+    GtkWidget* m_gtkWindow = nullptr;
+    GtkWidget* m_overlay = nullptr;
+    GtkWidget* m_area = nullptr;
+    GtkIMContext* m_im = nullptr;
+    guint m_redraw = 0;
+    bool m_dirty = true;
+    bool m_closed = false;
+    int m_frames = 0;
+    int m_shots = 0;
+};
+
+}  // namespace plat::shell

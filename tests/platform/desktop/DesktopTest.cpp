@@ -1,0 +1,175 @@
+// The desktop shell under a virtual X server: the window shows what the
+// headless compositor draws, a click reaches the recognisers, and a page on
+// "lectra-app:" talks to the application while foreign addresses stay out.
+// Skipped (with the reason) when no display can be opened.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "core/Files.h"
+#include "desktop/GtkShell.h"
+#include "desktop/GtkWebView.h"
+#include "testkit/Harness.h"
+#include "testkit/Probe.h"
+#include "ui/Controls.h"
+#include "ui/Shell.h"
+
+namespace plat {
+namespace {
+
+// Pumps GTK (and through it the platform loop) until `done` or `seconds`.
+bool PumpUntil(const std::function<bool()>& done, double seconds) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+        MainLoop::main().runPending();
+        if (done()) return true;
+        g_usleep(5000);
+    }
+    return done();
+}
+
+TEST(Desktop, WindowShowsTheHeadlessPictureAndClicksTap) {
+    if (!shell::available()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    test::Harness h;
+    auto window = h.window();
+    auto panel = std::make_shared<View>(Rect(100, 100, 300, 200));
+    panel->setBackgroundColor(Color::rgba(0.1, 0.5, 0.9, 1));
+    panel->layer().setCornerRadius(20);
+    window->addSubview(panel);
+    auto label = std::make_shared<Label>(Rect(100, 400, 400, 40));
+    label->setText(u"Lectra 阅读");
+    window->addSubview(label);
+    int taps = 0;
+    panel->addGestureRecognizer(std::make_shared<TapGestureRecognizer>([&](GestureRecognizer*) { ++taps; }));
+
+    shell::Shell shell(window, "desktop test", 1.0);
+    ASSERT_TRUE(PumpUntil([&] { return shell.framesDrawn() > 0; }, 10)) << "the window never drew";
+    PumpUntil([] { return false; }, 0.3);
+    GdkWindow* gdkWindow = gtk_widget_get_window(shell.drawingArea());
+    GdkPixbuf* pixels = gdk_pixbuf_get_from_window(gdkWindow, 0, 0, 768, 1024);
+    ASSERT_NE(pixels, nullptr);
+    auto headless = Compositor::snapshot(*window, 1);
+    int channels = gdk_pixbuf_get_n_channels(pixels), stride = gdk_pixbuf_get_rowstride(pixels);
+    const guchar* data = gdk_pixbuf_get_pixels(pixels);
+    double total = 0;
+    int worst = 0;
+    for (int y = 0; y < 1024; y += 3)
+        for (int x = 0; x < 768; x += 3) {
+            const guchar* p = data + y * stride + x * channels;
+            uint32_t q = headless->pixel(x, y);
+            int d = std::abs(p[0] - int((q >> 16) & 255)) + std::abs(p[1] - int((q >> 8) & 255)) +
+                    std::abs(p[2] - int(q & 255));
+            total += d;
+            worst = std::max(worst, d);
+        }
+    double mean = total / ((1024 / 3 + 1) * (768 / 3 + 1));
+    EXPECT_LT(mean, 2.0) << "mean difference per pixel";
+    const guchar* inside = data + 200 * stride + 250 * channels;
+    EXPECT_NEAR(inside[2], 230, 3);  // the panel's blue
+    g_object_unref(pixels);
+
+    // A click as the window system delivers it.
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+    for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+        GdkEvent* event = gdk_event_new(type);
+        event->button.window = GDK_WINDOW(g_object_ref(gdkWindow));
+        event->button.x = 250;
+        event->button.y = 200;
+        event->button.button = 1;
+        event->button.time = GDK_CURRENT_TIME;
+        gdk_event_set_device(event, pointer);
+        gtk_main_do_event(event);
+        gdk_event_free(event);
+        h.advance(Seconds(0.05));
+    }
+    EXPECT_EQ(taps, 1);
+}
+
+// A loopback listener that counts the connections it is offered.
+struct Listener {
+    int fd = -1;
+    int port = 0;
+    Listener() {
+        fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(fd, 8);
+        socklen_t n = sizeof a;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+        port = ntohs(a.sin_port);
+    }
+    int accepted() {
+        int count = 0;
+        for (int c; (c = accept(fd, nullptr, nullptr)) >= 0; ++count) close(c);
+        return count;
+    }
+    ~Listener() { close(fd); }
+};
+
+TEST(Desktop, AppPagesTalkBackAndForeignAddressesStayOut) {
+    if (!shell::available()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    // The web process's sandbox cannot start in every container; this test
+    // (and only this process) runs it without one.
+    setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 1);
+    test::Harness h;
+    fs::TempFolder resources("lectra-web");
+    Listener outside;
+    std::string foreign = "http://127.0.0.1:" + std::to_string(outside.port);
+    std::string web = fs::join(resources.path(), "Web");
+    ASSERT_TRUE(fs::createDirectories(web));
+    fs::writeAtomic(fs::join(web, "page.html"),
+                    "<!doctype html><html><head><meta http-equiv=\"Content-Security-Policy\" content=\"default-src "
+                    "lectra-app:; frame-src lectra-app:; connect-src 'none'\"><script src=\"page.js\"></script></head>"
+                    "<body><iframe src=\"" + foreign + "/frame\"></iframe></body></html>");
+    fs::writeAtomic(fs::join(web, "page.js"),
+                    "function answer(v) { window.webkit.messageHandlers.bridge.postMessage({echo: v}); return v; }\n"
+                    "window.webkit.messageHandlers.bridge.postMessage({hello: 1});\n"
+                    "setTimeout(function () { location.href = '" + foreign + "/navigate'; }, 300);\n");
+    Env::current().resources = resources.path();
+
+    auto view = std::make_shared<GtkWebView>(Rect(0, 0, 400, 300));
+    std::optional<std::string> answered;
+    std::string echo;
+    view->addScriptMessageHandler("bridge", [&](const ScriptMessage& m) {
+        auto body = m.body.dict();
+        if (!body) return;
+        if (body->has("hello")) view->callScript("answer", {Value(u"pong \"</script>\u2028")}, [&](auto r) { answered = r; });
+        if (body->has("echo")) echo = body->get("echo").toUtf8();
+    });
+    view->loadRequest("lectra-app:///Web/page.html");
+    ASSERT_TRUE(PumpUntil([&] { return !echo.empty() && answered.has_value(); }, 30))
+        << "the page never answered (url " << view->url() << ")";
+    EXPECT_EQ(echo, "pong \"</script>\u2028");
+    auto result = web::fromJson(*answered);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->toStr(), u"pong \"</script>\u2028");
+    // The page's navigation away is refused; nothing reaches the outside.
+    PumpUntil([&] { return !view->refused().empty(); }, 5);
+    PumpUntil([] { return false; }, 0.5);
+    bool navigationRefused = false;
+    for (const auto& url : view->refused())
+        if (url.find("/navigate") != std::string::npos) navigationRefused = true;
+    EXPECT_TRUE(navigationRefused);
+    EXPECT_EQ(view->url(), "lectra-app:///Web/page.html");
+    EXPECT_EQ(outside.accepted(), 0);
+    // Pages outside the Web folder are not served.
+    fs::writeAtomic(fs::join(resources.path(), "secret.html"), "<p>secret</p>");
+    view->loadRequest("lectra-app:///secret.html");
+    PumpUntil([] { return false; }, 1.0);
+    std::optional<std::string> text;
+    view->callScript("document.body.innerText.toString", {}, [&](auto r) { text = r; });
+    PumpUntil([&] { return text.has_value(); }, 5);
+    EXPECT_TRUE(!text || text->find("secret") == std::string::npos);
+}
+
+}  // namespace
+}  // namespace plat
