@@ -7,6 +7,7 @@
 #include <jpeglib.h>
 
 #include <csetjmp>
+#include <cstdlib>
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
@@ -62,6 +63,8 @@ struct JpegError {
     static void Output(j_common_ptr) {}
 };
 
+// libjpeg reports errors by a long jump back here, so only plain pointers
+// (volatile, freed on both paths) live across it.
 std::shared_ptr<const Image> DecodeJpeg(std::string_view bytes, double scale) {
     jpeg_decompress_struct info{};
     JpegError error{};
@@ -69,11 +72,12 @@ std::shared_ptr<const Image> DecodeJpeg(std::string_view bytes, double scale) {
     error.mgr.error_exit = JpegError::Exit;
     error.mgr.emit_message = JpegError::Silent;
     error.mgr.output_message = JpegError::Output;
-    // Declared before setjmp, so a jump back leaves them alive and freed on return.
-    std::vector<uint8_t> pixels;
-    std::vector<uint8_t> row;
+    uint8_t* volatile pixels = nullptr;
+    uint8_t* volatile row = nullptr;
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
+        free(pixels);
+        free(row);
         return nullptr;
     }
     jpeg_create_decompress(&info);
@@ -87,13 +91,14 @@ std::shared_ptr<const Image> DecodeJpeg(std::string_view bytes, double scale) {
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
     int w = static_cast<int>(info.output_width), h = static_cast<int>(info.output_height);
-    pixels.assign(static_cast<size_t>(w) * h * 4, 0);
-    row.assign(static_cast<size_t>(w) * 3, 0);
+    pixels = static_cast<uint8_t*>(calloc(static_cast<size_t>(w) * h, 4));
+    row = static_cast<uint8_t*>(malloc(static_cast<size_t>(w) * 3));
+    if (!pixels || !row) longjmp(error.jump, 1);
     while (info.output_scanline < info.output_height) {
-        JSAMPROW rows[1] = {row.data()};
+        JSAMPROW rows[1] = {row};
         int y = static_cast<int>(info.output_scanline);
         jpeg_read_scanlines(&info, rows, 1);
-        uint8_t* out = pixels.data() + static_cast<size_t>(y) * w * 4;
+        uint8_t* out = pixels + static_cast<size_t>(y) * w * 4;
         for (int x = 0; x < w; ++x) {
             out[4 * x] = row[3 * x + 2];
             out[4 * x + 1] = row[3 * x + 1];
@@ -103,7 +108,8 @@ std::shared_ptr<const Image> DecodeJpeg(std::string_view bytes, double scale) {
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
-    return Image::copy(pixels.data(), w, h, w * 4, true, scale);
+    free(row);
+    return Image::adopt(pixels, w, h, w * 4, [](uint8_t* p) { free(p); }, true, scale);
 }
 
 }  // namespace
@@ -236,10 +242,12 @@ std::string Image::encodeJpeg(double quality) const {
     error.mgr.output_message = JpegError::Output;
     unsigned char* out = nullptr;
     unsigned long outSize = 0;
-    std::vector<uint8_t> row(static_cast<size_t>(m_width) * 3);
+    uint8_t* volatile row = static_cast<uint8_t*>(malloc(static_cast<size_t>(m_width) * 3));
+    if (!row) return std::string();
     if (setjmp(error.jump)) {
         jpeg_destroy_compress(&info);
         free(out);
+        free(row);
         return std::string();
     }
     jpeg_create_compress(&info);
@@ -261,11 +269,12 @@ std::string Image::encodeJpeg(double quality) const {
             row[3 * x + 1] = un((p >> 8) & 255);
             row[3 * x + 2] = un(p & 255);
         }
-        JSAMPROW rows[1] = {row.data()};
+        JSAMPROW rows[1] = {row};
         jpeg_write_scanlines(&info, rows, 1);
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
+    free(row);
     std::string result(reinterpret_cast<char*>(out), outSize);
     free(out);
     return result;
