@@ -74,6 +74,8 @@ struct Watch {
 
 using TimerKey = std::pair<double, uint64_t>;  // due time, scheduling order
 
+constexpr size_t kServedLogLimit = 1000;
+
 // Runs a hand-off on main and releases the thread that waits for it.
 void RunRequest(const std::shared_ptr<InvokeRequest>& request) {
     try {
@@ -368,6 +370,9 @@ bool MainLoop::waitServing(const std::function<bool()>& done, Seconds realLimit)
                     if (m->invokes.empty()) break;
                     request = std::move(m->invokes.front());
                     m->invokes.pop_front();
+                    // The newest entries are kept; a long-running program
+                    // does not grow the log for ever.
+                    if (m->served.size() >= kServedLogLimit) m->served.erase(m->served.begin());
                     m->served.push_back(request->from);
                 }
                 RunRequest(request);
