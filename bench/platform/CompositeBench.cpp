@@ -26,6 +26,7 @@ struct Scene {
         MainLoop::main().reset(std::make_shared<VirtualClock>(0));
         Env::current().profile = DeviceProfile::tablet();
         window = std::make_shared<Window>(Rect(0, 0, 768, 1024));
+        window->setBackgroundColor(Color::whiteColor());
         scroll = std::make_shared<ScrollView>(window->bounds());
         auto page = std::make_shared<ImageView>(Page(1536 * 2, 2048 * 2));  // a page zoomed to twice the screen
         scroll->addSubview(page);
@@ -55,6 +56,22 @@ void BM_RecompositeReadingScreen(benchmark::State& state) {
     state.counters["px/s"] = benchmark::Counter(1536.0 * 2048 * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RecompositeReadingScreen)->Unit(benchmark::kMillisecond);
+
+// The shell's path: the same screen drawn into one bitmap kept across
+// frames, with no new image made per frame.
+void BM_RecompositeIntoReusedBitmap(benchmark::State& state) {
+    Scene scene;
+    ImageContext context(Size{768, 1024}, true, 2);
+    double x = 0;
+    for (auto _ : state) {
+        scene.scroll->setContentOffset(Point{200 + x, 300});
+        x = x > 400 ? 0 : x + 7;
+        Compositor::render(*scene.window, context.gc());
+        benchmark::ClobberMemory();
+    }
+    state.counters["px/s"] = benchmark::Counter(1536.0 * 2048 * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RecompositeIntoReusedBitmap)->Unit(benchmark::kMillisecond);
 
 // The lower bound: one image of the screen's size drawn into a new bitmap.
 void BM_PlainImageDraw(benchmark::State& state) {

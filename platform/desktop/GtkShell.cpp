@@ -156,21 +156,12 @@ Shell::~Shell() {
 }
 
 void Shell::draw(cairo_t* cr) {
-    // Rendered at the larger of the profile's and the monitor's scale.
-    int monitorScale = gtk_widget_get_scale_factor(m_area);
-    double scale = std::max(Device::screenScale(), m_zoom * monitorScale);
-    auto image = Compositor::snapshot(*m_window, scale);
-    if (!image) return;
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        const_cast<uint8_t*>(image->pixels()), CAIRO_FORMAT_ARGB32, image->pixelWidth(), image->pixelHeight(),
-        image->stride());
+    // Straight into the window's surface, scaled by the zoom; GTK's own
+    // surface carries the monitor's scale.
     cairo_save(cr);
-    cairo_scale(cr, m_zoom / scale, m_zoom / scale);
-    cairo_set_source_surface(cr, surface, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_paint(cr);
+    cairo_scale(cr, m_zoom, m_zoom);
+    Compositor::renderIntoNative(*m_window, cr, m_zoom * gtk_widget_get_scale_factor(m_area));
     cairo_restore(cr);
-    cairo_surface_destroy(surface);
     ++m_frames;
 }
 

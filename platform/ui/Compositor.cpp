@@ -207,11 +207,25 @@ void Compositor::render(const View& view, Gc& gc) {
 
 std::shared_ptr<const Image> Compositor::snapshot(const View& view, double scale) {
     Rect b = view.presentationBounds();
-    ImageContext context(Size{std::max(1.0, b.size.width), std::max(1.0, b.size.height)}, false,
+    // A view that paints all of itself opaquely gets an opaque bitmap, which
+    // also takes the faster compositing paths.
+    Color background = view.presentationBackgroundColor();
+    bool opaque = !background.pattern && background.alpha >= 1 && view.presentationAlpha() >= 1 &&
+                  view.layer().cornerRadius() == 0 && view.presentationTransform().isIdentity();
+    ImageContext context(Size{std::max(1.0, b.size.width), std::max(1.0, b.size.height)}, opaque,
                          scale > 0 ? scale : Device::screenScale());
     const_cast<View&>(view).layoutIfNeeded();
     render(view, context.gc());
     return context.image();
+}
+
+void Compositor::renderIntoNative(const View& view, void* cairoContext, double deviceScale) {
+    auto* cr = static_cast<cairo_t*>(cairoContext);
+    cairo_save(cr);
+    Gc gc(cr, deviceScale);
+    const_cast<View&>(view).layoutIfNeeded();
+    render(view, gc);
+    cairo_restore(cr);
 }
 
 void Layer::renderInContext(Gc& gc) const { Compositor::render(*m_view, gc); }

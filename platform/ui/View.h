@@ -651,6 +651,9 @@ public:
     // The whole view at `scale` pixels per point (0: the screen's).
     static std::shared_ptr<const Image> snapshot(const View& view, double scale = 0);
     static void render(const View& view, Gc& gc);
+    // Draws into a caller's cairo context (the shell's window), whose
+    // transform already maps points to its pixels: no copy is made.
+    static void renderIntoNative(const View& view, void* cairoContext, double deviceScale);
     // Draws `view` as its superview would, with its frame and transform.
     static void renderSubtree(const View& view, Gc& gc);
 
