@@ -34,7 +34,7 @@ bool Value::isNumber() const {
 
 namespace {
 
-// The leading number of a string, as NSString's intValue/doubleValue read it:
+// The leading number of a string, as text-to-number readers take it:
 // leading spaces, a sign, digits; anything else ends it.
 double LeadingNumber(const Str& s, bool integer) {
     std::string ascii;
