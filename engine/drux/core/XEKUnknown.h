@@ -1,0 +1,30 @@
+// The root of the DRUX kit's interfaces and the identifiers by which an
+// interface is asked for.
+//
+// Every kit interface starts with QueryInterface: it answers the object's
+// interface of the given identifier, or null when the object has none of
+// that kind; identifier 0 answers the implementing object itself. Objects
+// that a caller gives back are destroyed through their virtual destructor.
+#pragma once
+
+#include <cstdint>
+
+// Interface identifiers.
+enum : int32_t {
+    kXEKSelf = 0,
+    kXEKIIDBaseUnit = 24,
+    kXEKIIDDRUXFile = 26,
+    kXEKIIDDoc = 34,
+    kXEKIIDDocInfo = 35,
+    kXEKIIDBaseUnitEditor = 112,
+    kXEKIIDDRUXFileEditor = 114,
+    kXEKIIDDocEditor = 122,
+    kXEKIIDDocInfoEditor = 123,
+    kXEKIIDDocToolkit = 175,
+};
+
+class IXEKUnknown {
+public:
+    virtual void* QueryInterface(int32_t identifier) = 0;
+    virtual ~IXEKUnknown() = default;
+};
