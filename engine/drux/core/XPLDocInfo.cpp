@@ -1,14 +1,57 @@
 #include "drux/core/XPLDocInfo.h"
+#include "drux/core/XPLDocContext.h"
+#include "drux/core/XPLRoadMap.h"
 #include "drux/core/XPLXMLWriting.h"
 
+#include "drux/text/XPLFileInfo.h"
 #include "foundation/EosFile.h"
 #include "foundation/EosStream.h"
+#include "foundation/TextForms.h"
+#include "package/xda/XDAContainer.h"
 #include "package/xml/XMLWriter.h"
 #include "security/crypto/XSLCrypto.h"
 
 #include <cstdlib>
+#include <memory>
+#include <new>
 
 namespace {
+
+// The encoding with which the information's own parts are written.
+constexpr int kInfoPartEncoding = 2;
+
+int HexIDBytes(const CUnicodeString& text, uint8_t* bytes, int missingCode)
+{
+    if (text.IsEmpty())
+        return missingCode;
+    if (bytes == nullptr)
+        return 5;
+    HexTextToBytes(text, bytes, 16);
+    return 0;
+}
+
+// Copies one part, when the source can tell its size, into the target
+// under the same path.
+int CopyPart(druxns::IEosContainer* source, druxns::IEosContainer* target,
+             const CUnicodeString& path, int readCode, int writeCode)
+{
+    if (path.IsEmpty())
+        return 0;
+    int64_t size = 0;
+    if (source->ReadEntry(path.GetBuffer(), nullptr, &size, 0, nullptr) != 0 || size < 0)
+        return 0;
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[static_cast<size_t>(size) + 1]);
+    if (bytes == nullptr)
+        return 8;
+    int64_t got = size;
+    int rc = source->ReadEntry(path.GetBuffer(), bytes.get(), &got, 0, nullptr);
+    if (rc != 0)
+        return EosSiteCode(rc, readCode);
+    const __XDA_ECSITEM chain[2] = {{static_cast<uint8_t>(kXDACodeDeflate), nullptr},
+                                    {static_cast<uint8_t>(kXDACodeEnd), nullptr}};
+    rc = target->AddEntryFromBuffer(path.GetBuffer(), bytes.get(), got, chain, 2, false);
+    return EosSiteCode(rc, writeCode);
+}
 
 int WriteAttribute(IEosXMLSAXWriter* writer, const wchar_t* name, const CUnicodeString& text)
 {
@@ -113,7 +156,106 @@ int CXPLDocInfo::CompleteLoad()
     return 0;
 }
 
+void* CXPLDocInfo::QueryInterface(int32_t identifier)
+{
+    switch (identifier) {
+    case kXEKSelf:
+        return static_cast<CXPLDocInfo*>(this);
+    case kXEKIIDDocInfo:
+        return static_cast<IXEKDocInfo*>(this);
+    case kXEKIIDDocInfoEditor: {
+        auto* editor = static_cast<CXPLDocInfoEditor*>(GetEditor());
+        return editor != nullptr ? static_cast<IXEKDocInfoEditor*>(editor) : nullptr;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+int CXPLDocInfo::GetDocIDBytes(uint8_t bytes[16])
+{
+    return HexIDBytes(DocID, bytes, kXPLDocInfoNoDocID);
+}
+
+int CXPLDocInfo::GetRevisionIDBytes(uint8_t bytes[16])
+{
+    return HexIDBytes(RevisionID, bytes, kXPLDocInfoNoRevisionID);
+}
+
+int CXPLDocInfo::GetCreatorInfo(__XEK_DOCCREATORINFO* info)
+{
+    if (CreatorInfo == nullptr)
+        return 1;
+    if (info == nullptr)
+        return 5;
+    info->Creator = CreatorInfo->Creator.GetStringOrNull();
+    info->CreationDate = CreatorInfo->CreationDate.GetStringOrNull();
+    info->Version = CreatorInfo->Version.GetStringOrNull();
+    info->CreatorID = CreatorInfo->CreatorID.GetStringOrNull();
+    return 0;
+}
+
+int CXPLDocInfo::GetModifierInfo(__XEK_DOCMODIFIERINFO* info)
+{
+    if (ModifierInfo == nullptr)
+        return 1;
+    if (info == nullptr)
+        return 5;
+    info->Modifier = ModifierInfo->Modifier.GetStringOrNull();
+    info->ModDate = ModifierInfo->ModDate.GetStringOrNull();
+    info->Version = ModifierInfo->Version.GetStringOrNull();
+    info->ModifierID = ModifierInfo->ModifierID.GetStringOrNull();
+    return 0;
+}
+
+int CXPLDocInfo::GetCover(__XEK_DATABUFFER* buffer)
+{
+    if (Cover.IsEmpty())
+        return kXPLDocInfoNoCover;
+    if (buffer == nullptr)
+        return 5;
+    const XPLCryptInfo crypt =
+        Context != nullptr ? Context->GetDocumentCryptInfo() : XPLCryptInfo();
+    XPLFileData data;
+    const int rc = XPLGetPartInfo(Context, Cover, crypt, &data);
+    if (rc != 0)
+        return EosSiteCode(rc, kXPLDocInfoCoverRead);
+    CUnicodeString extension;
+    GetFileExtension(Cover, extension);
+    XEKSetTypeName(buffer, extension.GetBuffer());
+    buffer->Length = data.Length;
+    buffer->Data = data.Data;
+    data.Data = nullptr;
+    data.Length = 0;
+    return 0;
+}
+
+int32_t CXPLDocInfo::GetCustomInfoCount()
+{
+    return CustomInfo != nullptr ? static_cast<int32_t>(CustomInfo->size()) : 0;
+}
+
+int CXPLDocInfo::GetCustomInfo(int32_t index, __XEK_DOCCUSTOMINFO* info)
+{
+    if (index < 0 || index >= GetCustomInfoCount() || info == nullptr)
+        return 5;
+    const __XPL_DOCCUSTOMINFO& item = (*CustomInfo)[static_cast<size_t>(index)];
+    info->ItemName = item.ItemName.GetStringOrNull();
+    info->ItemValue = item.ItemValue.GetStringOrNull();
+    return 0;
+}
+
 // ---- CXPLDocInfoEditor ----------------------------------------------------
+
+void* CXPLDocInfoEditor::QueryInterface(int32_t identifier)
+{
+    if (identifier == kXEKIIDDocInfoEditor)
+        return static_cast<IXEKDocInfoEditor*>(this);
+    CXPLDocInfo* info = GetInfo();
+    if (info == nullptr)
+        return nullptr;
+    return info->QueryInterface(identifier);
+}
 
 int CXPLDocInfoEditor::RenewDocID()
 {
@@ -155,6 +297,118 @@ int CXPLDocInfoEditor::SetKeywords(const wchar_t* text)
 int CXPLDocInfoEditor::SetDocType(const wchar_t* text)
 {
     return SetText(&CXPLDocInfo::DocType, text);
+}
+
+int CXPLDocInfoEditor::SetModDate(const wchar_t* text)
+{
+    return SetText(&CXPLDocInfo::ModDate, text);
+}
+
+int CXPLDocInfoEditor::SetCreatorInfo(const __XEK_DOCCREATORINFO* info)
+{
+    if (info == nullptr)
+        return 5;
+    return SetCreatorInfo(info->Creator, info->CreationDate, info->Version, info->CreatorID);
+}
+
+int CXPLDocInfoEditor::SetModifierInfo(const __XEK_DOCMODIFIERINFO* info)
+{
+    if (info == nullptr)
+        return 5;
+    return SetModifierInfo(info->Modifier, info->ModDate, info->Version, info->ModifierID);
+}
+
+int CXPLDocInfoEditor::RemoveCreatorInfo()
+{
+    CXPLDocInfo* info = GetInfo();
+    delete info->CreatorInfo;
+    info->CreatorInfo = nullptr;
+    return NotifyChanged();
+}
+
+int CXPLDocInfoEditor::RemoveModifierInfo()
+{
+    CXPLDocInfo* info = GetInfo();
+    delete info->ModifierInfo;
+    info->ModifierInfo = nullptr;
+    return NotifyChanged();
+}
+
+int CXPLDocInfoEditor::SetCover(const __XEK_DATABUFFER* buffer)
+{
+    CXPLDocInfo* info = GetInfo();
+    CXPLDocContext* context = info->Context;
+    if (context == nullptr || buffer == nullptr || buffer->Length <= 0 || buffer->Data == nullptr)
+        return kXPLDocInfoCoverRefused;
+    CUnicodeString path;
+    if (context->RoadMap == nullptr ||
+        context->RoadMap->MakeCoverPartName(info->DocID, buffer->TypeName, path) != 0)
+        return kXPLDocInfoCoverNoName;
+    const int rc =
+        context->WritePartBytes(path, buffer->Data, buffer->Length, XPLCryptInfo(), kInfoPartEncoding);
+    if (rc != 0)
+        return EosSiteCode(rc, kXPLDocInfoCoverWrite);
+    // The old cover goes only once the new one is stored, so that a failed
+    // write never leaves the document without its cover.
+    if (!info->Cover.IsEmpty() && info->Cover != path) {
+        if (druxns::IEosContainer* container = context->GetContainer())
+            container->RemoveEntry(info->Cover.GetBuffer());
+    }
+    info->Cover = path;
+    NotifyChanged();
+    return 0;
+}
+
+int CXPLDocInfoEditor::RemoveCover()
+{
+    CXPLDocInfo* info = GetInfo();
+    if (!info->Cover.IsEmpty() && info->Context != nullptr) {
+        if (druxns::IEosContainer* container = info->Context->GetContainer())
+            container->RemoveEntry(info->Cover.GetBuffer());
+    }
+    info->Cover.Empty();
+    NotifyChanged();
+    return 0;
+}
+
+int CXPLDocInfoEditor::SetCustomInfo(int32_t index, const __XEK_DOCCUSTOMINFO* info)
+{
+    CXPLDocInfo* docInfo = GetInfo();
+    if (info == nullptr || index < 0 || index >= docInfo->GetCustomInfoCount())
+        return 5;
+    __XPL_DOCCUSTOMINFO& item = (*docInfo->CustomInfo)[static_cast<size_t>(index)];
+    item.ItemName = info->ItemName;
+    item.ItemValue = info->ItemValue;
+    return NotifyChanged();
+}
+
+int CXPLDocInfoEditor::AddCustomInfo(const __XEK_DOCCUSTOMINFO* info)
+{
+    if (info == nullptr)
+        return 5;
+    return AddCustomInfo(info->ItemName, info->ItemValue);
+}
+
+int CXPLDocInfoEditor::RemoveCustomInfo(int32_t index)
+{
+    CXPLDocInfo* info = GetInfo();
+    if (index < 0 || index >= info->GetCustomInfoCount())
+        return 5;
+    info->CustomInfo->erase(info->CustomInfo->begin() + index);
+    return NotifyChanged();
+}
+
+int CXPLDocInfoEditor::CopyParts(druxns::IEosContainer* source, druxns::IEosContainer* target)
+{
+    if (source == nullptr || target == nullptr)
+        return 5;
+    const CXPLDocInfo* info = GetInfo();
+    const int rc = CopyPart(source, target, info->Cover, kXPLDocInfoCopyCoverRead,
+                            kXPLDocInfoCopyCoverWrite);
+    if (rc != 0)
+        return rc;
+    return CopyPart(source, target, info->Metadata, kXPLDocInfoCopyMetadataRead,
+                    kXPLDocInfoCopyMetadataWrite);
 }
 
 int CXPLDocInfoEditor::SetCreatorInfo(const wchar_t* creator, const wchar_t* creationDate,

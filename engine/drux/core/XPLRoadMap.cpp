@@ -2,6 +2,13 @@
 
 #include "package/xda/XDAContainer.h"
 
+namespace {
+
+// The highest variant number tried before a name counts as not free.
+constexpr int kMaxNameVariant = 10000;
+
+}  // namespace
+
 CXPLRoadMap::CXPLRoadMap(druxns::IEosContainer* container) : Container(container) {}
 
 void CXPLRoadMap::SetRoot(const CUnicodeString& root)
@@ -36,4 +43,28 @@ void CXPLRoadMap::RecordName(const CUnicodeString& name)
 void CXPLRoadMap::Reset()
 {
     UsedNames.clear();
+}
+
+int CXPLRoadMap::MakeCoverPartName(const CUnicodeString& docID, const wchar_t* typeName,
+                                   CUnicodeString& path)
+{
+    const CUnicodeString stem = CUnicodeString(L"/DocInfo") + docID + L"Cover";
+    CUnicodeString extension;
+    if (typeName != nullptr && *typeName != 0)
+        extension = CUnicodeString(L".") + typeName;
+    for (int variant = 1; variant <= kMaxNameVariant; ++variant) {
+        CUnicodeString name = stem;
+        if (variant > 1) {
+            name += L'(';
+            name += std::to_wstring(variant).c_str();
+            name += L')';
+        }
+        name += extension;
+        if (!IsNameTaken(name)) {
+            RecordName(name);
+            path = name;
+            return 0;
+        }
+    }
+    return 1;
 }

@@ -31,6 +31,13 @@ public:
     // Forgets every name handed out (at the end of each save).
     void Reset();
 
+    // The name of a document's cover part: "/DocInfo" + DocID + "Cover",
+    // then "." and the type name when that is not empty; while the name is
+    // taken, "(2)", "(3)", ... up to "(10000)" goes before the extension.
+    // The name is recorded as handed out. 0, or 1 when no name is free.
+    int MakeCoverPartName(const CUnicodeString& docID, const wchar_t* typeName,
+                          CUnicodeString& path);
+
 private:
     static std::wstring Key(const CUnicodeString& name);
 

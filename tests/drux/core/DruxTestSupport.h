@@ -22,6 +22,7 @@
 #include "package/sxc/SXCCodec.h"
 #include "package/xda/XDAContainer.h"
 #include "package/xml/SAXReader.h"
+#include "package/xml/XMLWriter.h"
 
 #include "../../package/PackageTestFiles.h"
 
@@ -95,6 +96,7 @@ public:
     int SchemaSubset = -1;
     int SchemaVersion = -1;
     int FailOpenCode = 0;  // answered by OpenEntryStream when not 0
+    int FailWriteCode = 0;  // answered by every write when not 0
 
     int Create(const wchar_t*, int, int, int, int) override { return 0; }
     int OpenFile(const wchar_t*, bool) override { return 0; }
@@ -256,6 +258,8 @@ private:
 
     int Store(const wchar_t* name, const Bytes& content, const __XDA_ECSITEM* codes, int count)
     {
+        if (FailWriteCode != 0)
+            return FailWriteCode;
         WriteRecord record;
         record.Path = name;
         for (int i = 0; i < count; ++i) {
@@ -380,6 +384,49 @@ inline Bytes EncodeBinaryXML(const std::string& schemaPath, const std::string& x
     }
     SXCDestroyCodec(&codec);
     return bytes;
+}
+
+// ---- Writing XML for a test ------------------------------------------------------
+
+// The whole content of a stream (opened for reading here), released after.
+inline std::string TakeStreamText(IEosStream* stream)
+{
+    uint8_t* bytes = nullptr;
+    int64_t length = 0;
+    std::string text;
+    stream->Open(kEosModeRead);
+    if (ReadEosStreamToBuffer(stream, &bytes, &length) == kEosOK) {
+        text.assign(reinterpret_cast<char*>(bytes), static_cast<size_t>(length));
+        delete[] bytes;
+    }
+    ReleaseEosStream(&stream);
+    return text;
+}
+
+// What `write` gives through the project's XML writer (with the base folder,
+// without declaration and byte-order mark), and what it answered.
+struct WrittenXML {
+    int Code = 0;
+    std::string Text;
+};
+
+template <typename Write>
+WrittenXML WriteXMLText(const wchar_t* base, Write write)
+{
+    WrittenXML written;
+    IEosStream* stream = nullptr;
+    EXPECT_EQ(kEosOK, CreateEosStream(&stream, kEosKindDynamicMemory, nullptr, kEosModeWrite));
+    {
+        std::unique_ptr<IEosXMLSAXWriter> writer(CreateXMLSAXStreamWriter(stream, CUnicodeString(base)));
+        EosXMLWriterOptions options;
+        options.noDeclaration = 1;
+        options.noBOM = 1;
+        EXPECT_EQ(0, writer->StartDocument(&options));
+        written.Code = write(writer.get());
+        writer->EndDocument();
+    }
+    written.Text = TakeStreamText(stream);
+    return written;
 }
 
 // ---- Recording SAX events -----------------------------------------------------------

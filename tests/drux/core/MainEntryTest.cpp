@@ -611,14 +611,7 @@ Written Write(CXPLMainEntry& entry, int32_t version, uint32_t subset, bool witho
     auto* editor = static_cast<CXPLMainEntryEditor*>(entry.GetEditor());
     Written written;
     written.Code = editor->WriteMainEntry(stream, version, subset, withoutRevisions);
-    uint8_t* bytes = nullptr;
-    int64_t length = 0;
-    stream->Open(kEosModeRead);
-    if (ReadEosStreamToBuffer(stream, &bytes, &length) == kEosOK) {
-        written.Text.assign(reinterpret_cast<char*>(bytes), static_cast<size_t>(length));
-        delete[] bytes;
-    }
-    ReleaseEosStream(&stream);
+    written.Text = TakeStreamText(stream);
     return written;
 }
 
