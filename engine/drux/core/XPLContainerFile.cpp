@@ -1,8 +1,10 @@
 #include "drux/core/XPLContainerFile.h"
 
 #include "drux/core/XEKFileOp.h"
+#include "drux/core/XEKRecords.h"
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLOwnedList.h"
+#include "drux/core/XPLXMLWriting.h"
 #include "drux/text/XPLFileInfo.h"
 #include "foundation/EosFile.h"
 #include "foundation/EosStream.h"
@@ -259,6 +261,89 @@ int CXPLExtensionPart::SetOwner(CXPLObject* owner)
 CXPLEditorObject* CXPLExtensionPart::GetEditor()
 {
     return EnsureEditor<CXPLExtensionPartEditor>(this);
+}
+
+namespace {
+
+bool SameText(const CUnicodeString& field, const wchar_t* text)
+{
+    return text == nullptr ? field.IsEmpty() : field == text;
+}
+
+bool SameTextNoCase(const CUnicodeString& field, const wchar_t* text)
+{
+    return text == nullptr ? field.IsEmpty() : field.CompareNoCase(text) == 0;
+}
+
+int WriteTextAttribute(IEosXMLSAXWriter* writer, const wchar_t* name, const CUnicodeString& text,
+                       int code)
+{
+    if (writer->StartAttribute(name) != 0 || writer->WriteString(text) != 0 ||
+        writer->EndAttribute() != 0)
+        return code;
+    return 0;
+}
+
+}  // namespace
+
+bool CXPLExtensionPart::MatchesInfo(const __XEK_EXTPARTINFO& info) const
+{
+    return SameTextNoCase(PartID, info.PartID) && SameText(Name, info.Name) &&
+           SameText(Version, info.Version) && SameText(Author, info.Author) &&
+           SameText(Company, info.Company);
+}
+
+void CXPLExtensionPart::SetInfo(const __XEK_EXTPARTINFO& info)
+{
+    PartID = info.PartID;
+    Name = info.Name;
+    Version = info.Version;
+    Author = info.Author;
+    Company = info.Company;
+}
+
+int CXPLExtensionPartEditor::SetPart(const __XEK_EXTPARTINFO* info)
+{
+    if (info == nullptr)
+        return 5;
+    CXPLExtensionPart* part = GetPart();
+    part->SetInfo(*info);
+    auto* data = static_cast<CXPLContainerFileEditor*>(part->Data.GetEditor());
+    if (data == nullptr)
+        return kXPLExtPartNoDataEditor;
+    if (info->SourceFile != nullptr)
+        return EosSiteCode(data->SetSourceFile(info->SourceFile), kXPLExtPartSourceFile);
+    XPLFileData bytes;
+    if (info->Data.Data == nullptr || info->Data.Length <= 0)
+        return 5;
+    if (!bytes.Assign(info->Data.Data, info->Data.Length))
+        return kXPLExtPartSourceData;
+    bytes.SetName(info->Data.TypeName);
+    return EosSiteCode(data->SetSourceData(bytes), kXPLExtPartSourceData);
+}
+
+int CXPLExtensionPartEditor::WriteXML(IEosXMLSAXWriter* writer)
+{
+    if (writer == nullptr)
+        return 5;
+    const CXPLExtensionPart* part = GetPart();
+    const struct {
+        const wchar_t* name;
+        const CUnicodeString& text;
+        int code;
+    } attributes[] = {
+        {L"PartID", part->PartID, kXPLExtPartWritePartID},
+        {L"Name", part->Name, kXPLExtPartWriteName},
+        {L"Version", part->Version, kXPLExtPartWriteVersion},
+        {L"Author", part->Author, kXPLExtPartWriteAuthor},
+        {L"Company", part->Company, kXPLExtPartWriteCompany},
+    };
+    for (const auto& attribute : attributes) {
+        const int rc = WriteTextAttribute(writer, attribute.name, attribute.text, attribute.code);
+        if (rc != 0)
+            return rc;
+    }
+    return XPLWritePathElement(writer, L"Data", part->Data.GetPath(), kXPLExtPartWriteData);
 }
 
 XPL_EXTENSION::~XPL_EXTENSION()

@@ -14,7 +14,9 @@
 #include <vector>
 
 class CXEKStream2FileOp;
+class IEosXMLSAXWriter;
 class IXEKCBFileOP;
+struct __XEK_EXTPARTINFO;
 struct XMLSAXValue;
 struct XPLCryptInfo;
 
@@ -31,6 +33,15 @@ enum : int {
     kXPLPartRewriteRead = 20910367,
     kXPLPartRewriteWrite = 20910368,
     kXPLPartNothingToRewrite = 20910371,
+    kXPLExtPartNoDataEditor = 20430085,
+    kXPLExtPartSourceFile = 20430087,
+    kXPLExtPartSourceData = 20430089,
+    kXPLExtPartWritePartID = 20430101,
+    kXPLExtPartWriteName = 20430102,
+    kXPLExtPartWriteVersion = 20430103,
+    kXPLExtPartWriteAuthor = 20430104,
+    kXPLExtPartWriteCompany = 20430105,
+    kXPLExtPartWriteData = 20430109,
 };
 
 // Where a part moves when its object is attached to another document: the
@@ -102,8 +113,10 @@ public:
     XPLFileData SourceData;
 };
 
-// An extension part of a document: who made it and the package part that
-// holds its data.
+// An extension part of a document: data another application keeps in the
+// book (the reader's annotations, for one), described by an identifier of
+// its kind (PartID), a name, a version, an author and a company, and the
+// package part that holds its bytes.
 class CXPLExtensionPart : public CXPLObject {
 public:
     CXPLExtensionPart() = default;
@@ -113,6 +126,13 @@ public:
     // Takes the owner, then becomes the owner of its data part.
     int SetOwner(CXPLObject* owner) override;
     CXPLEditorObject* GetEditor() override;
+
+    // Whether the record describes this part: the PartID compared without
+    // regard to case, the other four texts exactly (a null text matches an
+    // empty one only).
+    bool MatchesInfo(const __XEK_EXTPARTINFO& info) const;
+    // Takes the five texts of the record (null empties a text).
+    void SetInfo(const __XEK_EXTPARTINFO& info);
 
     CUnicodeString PartID;
     CUnicodeString Name;
@@ -125,6 +145,19 @@ public:
 class CXPLExtensionPartEditor : public CXPLEditorObject {
 public:
     explicit CXPLExtensionPartEditor(CXPLExtensionPart* part) : CXPLEditorObject(part) {}
+
+    CXPLExtensionPart* GetPart() const { return static_cast<CXPLExtensionPart*>(Object); }
+
+    // Takes the record's texts and its data: the source file when the record
+    // names one (the buffer is then ignored), else a copy of the buffer. The
+    // bytes reach the package when the document is saved. 20430085 when the
+    // data part's editor is refused; 5 for an empty path or a buffer without
+    // bytes; 20430087 (file) or 20430089 (buffer) for a generic failure.
+    int SetPart(const __XEK_EXTPARTINFO* info);
+    // The content of one "ExtPart" element: the five attributes, always, and
+    // the "Data" element with the part's path relative to the writer's base
+    // folder. 5 for a null writer.
+    int WriteXML(IEosXMLSAXWriter* writer);
 };
 
 // The extension record of a document: its extension parts.
