@@ -11,6 +11,19 @@ CXPLSecurity::CXPLSecurity(CXPLDocContext* context, const CUnicodeString& partPa
 
 CXPLSecurity::~CXPLSecurity() = default;
 
+int32_t CXPLSecurity::CheckPassword(const wchar_t* password)
+{
+    const int32_t level = HasLocalSecurity ? kXPLAccessNone : kXPLAccessOwner;
+    if (level > AccessLevel)
+        AccessLevel = level;
+    return level;
+}
+
+int CXPLSecurity::IsOperationAllowed(int64_t segment, int32_t kind, int64_t argument) const
+{
+    return 1;
+}
+
 int CXPLSecurity::GetDocumentKey(XPLCryptInfo* record) const
 {
     if (record == nullptr)

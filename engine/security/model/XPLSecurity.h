@@ -55,6 +55,16 @@ public:
     // while there is none.
     CXPLSecurity* GetPendingSecurity() const { return PendingSecurity; }
 
+    // The access level a password opens: full access (99) without a
+    // protection. A protected descriptor knows no password yet, so every
+    // password is refused (0) until the password check is read with the
+    // local security. The level reached is kept.
+    virtual int32_t CheckPassword(const wchar_t* password);
+    // Whether an operation of the kind, with its argument, is permitted in
+    // the segment: 1 for every request until the rights are read with the
+    // local security.
+    virtual int IsOperationAllowed(int64_t segment, int32_t kind, int64_t argument) const;
+
     // The key record of document-level parts; empty without a key. 0.
     int GetDocumentKey(XPLCryptInfo* record) const;
     // The key record of one page or package part; empty without a key. 0,
