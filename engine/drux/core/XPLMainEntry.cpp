@@ -174,6 +174,15 @@ CXPLEditorObject* CXPLMainEntry::GetEditor()
 
 int CXPLMainEntry::Load(CXPLDocContext* context)
 {
+    const int rc = Probe(context);
+    if (rc != 0)
+        return rc;
+    context->SetVersion(Version, static_cast<uint32_t>(SubsetType));
+    return ReadWhole(context);
+}
+
+int CXPLMainEntry::Probe(CXPLDocContext* context)
+{
     if (context == nullptr)
         return 5;
     Context = context;
@@ -199,10 +208,15 @@ int CXPLMainEntry::Load(CXPLDocContext* context)
         return kXPLMainEntryNoVersion;
     if (SubsetType == 0)
         return kXPLMainEntryNoSubset;
-    if (rc != 0)
-        return rc;
+    return rc;
+}
 
-    context->SetVersion(Version, static_cast<uint32_t>(SubsetType));
+int CXPLMainEntry::ReadWhole(CXPLDocContext* context)
+{
+    if (context == nullptr)
+        return 5;
+    Context = context;
+    const CUnicodeString path(kXPLMainEntryPath);
     CXPLXMLElementParser* tree =
         context->SchemaSet != nullptr ? context->SchemaSet->GetMainEntrySchema() : nullptr;
     if (tree == nullptr)

@@ -164,6 +164,13 @@ public:
     // the context and reads the whole entry with its tree. The main entry
     // takes the context. 0 or a code.
     int Load(CXPLDocContext* context);
+    // The first step of Load: the main entry takes the context and reads
+    // the version and subset with the probe tree. 5 without a context, 8
+    // without a probe tree, 20 or 21 as Load, or the parse's code.
+    int Probe(CXPLDocContext* context);
+    // The last step of Load: reads the whole entry with the tree of the
+    // context's schema set (8 when there is none).
+    int ReadWhole(CXPLDocContext* context);
 
     int32_t GetDocBodyCount() const;
     CXPLDocBody* GetDocBody(int32_t index) const;

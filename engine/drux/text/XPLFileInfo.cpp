@@ -1,7 +1,39 @@
 #include "drux/text/XPLFileInfo.h"
 
 #include "drux/core/XPLDocContext.h"
+#include "foundation/EosFile.h"
 #include "foundation/EosStream.h"
+
+namespace {
+
+// Room for a folder path, the terminator included.
+constexpr int kTempPathSize = 1024;
+const wchar_t kTempPrefix[] = L"~DRUX";
+// "/", the prefix and the six random characters that follow the folder.
+constexpr uint32_t kTempNameLength = 1 + 5 + 6;
+
+}  // namespace
+
+int XPLGetTempFilePath(const CUnicodeString& folder, CUnicodeString& path)
+{
+    path.Empty();
+    CUnicodeString base = folder;
+    int tooLong = kXPLTempFolderName;
+    if (base.IsEmpty()) {
+        wchar_t system[kTempPathSize] = {};
+        if (EosGetTempDirectory(kTempPathSize, system) == 0)
+            return kXPLTempNoSystemFolder;
+        base = system;
+        tooLong = kXPLTempSystemName;
+    }
+    if (base.GetLength() + kTempNameLength >= static_cast<uint32_t>(kTempPathSize))
+        return tooLong;
+    wchar_t made[kTempPathSize] = {};
+    if (EosCreatePrivateTempDirectory(kTempPathSize, made, base.GetBuffer(), kTempPrefix) == 0)
+        return kXPLTempCreateFailed;
+    path = made;
+    return 0;
+}
 
 const wchar_t* XPLFileNameOf(const CUnicodeString& path)
 {

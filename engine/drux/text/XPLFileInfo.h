@@ -1,5 +1,6 @@
-// Whole-file readers of the model: a local file named by a caller, or a part
-// of the document's package.
+// Engine utility functions of the model: the private work folder of a
+// package file, and the whole-file readers of a local file named by a caller
+// or of a part of the document's package.
 #pragma once
 
 #include "drux/core/XPLFileData.h"
@@ -10,11 +11,22 @@ struct XPLCryptInfo;
 
 // Result codes of the readers' call sites.
 enum : int {
+    kXPLTempNoSystemFolder = 21180047,
+    kXPLTempSystemName = 21180050,
+    kXPLTempFolderName = 21180056,
+    kXPLTempCreateFailed = 21180060,
     kXPLFileInfoNoPath = 21180159,
     kXPLFileInfoOpenFailed = 21180163,
     kXPLFileInfoReadFailed = 21180164,
     kXPLPartInfoReadFailed = 21180190,
 };
+
+// Makes a new private folder "~DRUX" + six random characters (mode 0700,
+// readable only by this user) in the folder, or in the system's temporary
+// folder when the folder is empty, and answers its path. 21180047 when there
+// is no system folder, 21180050 (system folder) or 21180056 (given folder)
+// when the path would be too long, 21180060 when the folder cannot be made.
+int XPLGetTempFilePath(const CUnicodeString& folder, CUnicodeString& path);
 
 // Reads a whole local file into the record, named after the file: 21180159
 // for an empty path; the open failure (21180163 for a generic one) or the
