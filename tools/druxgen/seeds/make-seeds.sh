@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Writes the fuzz seeds of the package file (fuzz/corpus/druxfile) from the
+# descriptions beside this script, with the druxgen of a build folder.
+#   make-seeds.sh BUILD_DIR
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
+druxgen="${1:?usage: make-seeds.sh BUILD_DIR}/tools/druxgen/druxgen"
+mkdir -p "$root/fuzz/corpus/druxfile"
+for description in "$here"/*.txt; do
+  name=$(basename "$description" .txt)
+  "$druxgen" "$description" "$root/fuzz/corpus/druxfile/$name.drux"
+done
