@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <thread>
 
 namespace {
 
@@ -66,6 +67,28 @@ TEST(DruxKit, TheFirstStartsFoldersStayUntilTheLastStop)
         EXPECT_EQ(kDruxKitNotStarted, DruxKitTerminate());
         EXPECT_EQ(0, DruxKitGetStartCount());
     }
+}
+
+TEST(DruxKit, ConcurrentStartsStopsAndFilesKeepOneCount)
+{
+    KitSession kit;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([] {
+            for (int i = 0; i < 100; ++i) {
+                EXPECT_EQ(0, DruxKitInitialize(L"/ignored", nullptr, nullptr));
+                EXPECT_EQ(0, DruxKitRegisterFont(L"Shared", L"/fonts/shared.ttf"));
+                IXEKDRUXFile* file = nullptr;
+                EXPECT_EQ(0, DruxKitCreateFile(&file));
+                EXPECT_EQ(0, DruxKitReleaseFile(file));
+                EXPECT_EQ(0, DruxKitTerminate());
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(1, DruxKitGetStartCount());
+    EXPECT_EQ(Narrow(kit.Resources) + "/|" + Narrow(kit.Work) + "/|" + Narrow(kit.Work) + "/", Folders());
 }
 
 TEST(DruxKit, EntryPointsBeforeAStart)
