@@ -40,6 +40,13 @@ std::string ElementText(const std::string& xml, const std::string& name)
     return xml.substr(from, xml.find("</" + name + ">", from) - from);
 }
 
+// 32 upper-case hexadecimal digits.
+bool IsDocIDText(const std::string& text)
+{
+    return text.size() == 32 &&
+           text.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+}
+
 TEST(DocInfoWriting, VersionsDecideWhichElementsAreWritten)
 {
     struct Case {
@@ -81,7 +88,7 @@ TEST(DocInfoWriting, VersionsDecideWhichElementsAreWritten)
         // no RevisionID.
         CXPLDocInfo fresh;
         const std::string first = Written(fresh, c.version);
-        EXPECT_EQ(32u, Text(fresh.DocID).size());
+        EXPECT_TRUE(IsDocIDText(Text(fresh.DocID))) << Text(fresh.DocID);
         EXPECT_EQ(std::string::npos, first.find("<RevisionID>"));
         EXPECT_EQ(fresh.DocID, fresh.RevisionID);
     }
@@ -146,6 +153,15 @@ TEST(DocInfoKit, GettersHandOutTheModelsTexts)
     EXPECT_EQ("2025", Str(face->GetModDate()));
     ASSERT_EQ(0, editor->SetTitle(nullptr));
     EXPECT_EQ(nullptr, face->GetTitle());
+
+    // A renewed DocID is new random text, and the revision follows it.
+    ASSERT_EQ(0, editor->RenewDocID());
+    const std::string renewed = Str(face->GetDocID());
+    EXPECT_TRUE(IsDocIDText(renewed)) << renewed;
+    EXPECT_EQ(renewed, Str(face->GetRevisionID()));
+    EXPECT_TRUE(info.IsDocIDRenewed());
+    ASSERT_EQ(0, editor->RenewDocID());
+    EXPECT_NE(renewed, Str(face->GetDocID()));
 }
 
 TEST(DocInfoKit, CustomItemsAreAddressedByIndexBelowTheCount)
