@@ -5,6 +5,7 @@
 #include "pdf/content/SLTextHelpers.h"
 #include "pdf/text/CodeConvert.h"
 #include "pdf/text/PDFDocEncoding.h"
+#include "render/DPKOutputSystem.h"
 
 #include "foundation/UnicodeString.h"
 
@@ -36,11 +37,76 @@ void ExpectMatrix(const SLMatrix& m, const SLMatrix& expected, double tolerance 
     EXPECT_NEAR(m.f, expected.f, tolerance);
 }
 
-// Records what the blend-mode helpers hand to the output system.
-class RecordingOutput : public ISLBlendOutput {
+// An output system that records the blend modes it is given and ignores
+// every other operation.
+class RecordingOutput : public IDPKOutputSystem {
 public:
-    void SetBlendMode(int32_t mode) override { modes.push_back(mode); }
+    void SetBlendMode(int mode) override { modes.push_back(mode); }
     std::vector<int32_t> modes;
+
+    int IsAvailable() override { return 1; }
+    IDKOutputImage* BeginLayer(int32_t, int32_t) override { return nullptr; }
+    void EndLayer() override {}
+    CRenderCanvas* CreateDeviceCanvas(int, const __DK_BITMAPBUFFER_DEV*, int32_t*, int32_t*) override
+    {
+        return nullptr;
+    }
+    void ReleaseDeviceCanvas(CRenderCanvas*) override {}
+    CRenderCanvas* SetTargetCanvas(CRenderCanvas*) override { return nullptr; }
+    CRenderCanvas* GetTargetCanvas() override { return nullptr; }
+    void OffsetLayer(CRenderCanvas*, int32_t, int32_t) override {}
+    int SaveCanvas(CRenderCanvas*) override { return 0; }
+    void RestoreCanvas(CRenderCanvas*, int, int, int) override {}
+    void GetResolution(double*, double*) override {}
+    int QueryDeviceMode() override { return 0; }
+    int IsYAxisDown() override { return 1; }
+    int Lock() override { return 0; }
+    int Unlock() override { return 0; }
+    int GetOverlayState() override { return 0; }
+    int HasOverlay() override { return 0; }
+    void SetGamma(double) override {}
+    double GetGamma() override { return 1; }
+    IDKOutputPath* CreatePath(IDKOutputPath*) override { return nullptr; }
+    void ClipRect(CRenderCanvas*, const __DK_BOX*, int) override {}
+    void ClipPath(CRenderCanvas*, IDKOutputPath*, int, int) override {}
+    void ClipPolygons(CRenderCanvas*, const double*, const int32_t*, int32_t, int) override {}
+    int GetClipBounds(CRenderCanvas*, __DK_BOX*) override { return 0; }
+    void StrokeRect(CRenderCanvas*, IDKOutputPen*, const __DK_BOX*, int) override {}
+    void StrokePath(CRenderCanvas*, IDKOutputPen*, IDKOutputPath*, int) override {}
+    void FillRect(CRenderCanvas*, IDKOutputBrush*, const __DK_BOX*, int, int) override {}
+    void FillPath(CRenderCanvas*, IDKOutputBrush*, IDKOutputPath*, int, int, uint32_t) override {}
+    void FillStrokeWithBrush(CRenderCanvas*, IDKOutputBrush*, IDKOutputPen*, IDKOutputPath*, int, int) override {}
+    IDKOutputImage* CreateImage(int32_t, int32_t) override { return nullptr; }
+    IDKOutputImage* CreateImageFromDIB(const DKBitmapInfoHeader*, const void*, uint64_t) override
+    {
+        return nullptr;
+    }
+    void DrawImageRect(CRenderCanvas*, const __DK_BOX*, const DKBitmapInfoHeader*, const void*, uint64_t, double,
+                       double, double, double) override {}
+    void DrawKeyedImageRect(CRenderCanvas*, uint32_t, uint32_t, const __DK_BOX*, const DKBitmapInfoHeader*,
+                            const void*, uint64_t, double, double, double, double) override {}
+    void DrawKeyedImagePixels(CRenderCanvas*, uint32_t, uint32_t, const DKBitmapInfoHeader*, const void*, uint64_t,
+                              double, double, double, double, double, double, double, double) override {}
+    void DrawImageAt(CRenderCanvas*, const DKBitmapInfoHeader*, const void*, uint64_t, double, double) override {}
+    void DrawImageMaskAt(CRenderCanvas*, const DKBitmapInfoHeader*, const void*, uint64_t, uint32_t, uint32_t,
+                         double, double) override {}
+    void DrawImageWithMatrix(CRenderCanvas*, const __DK_MATRIX*, const DKBitmapInfoHeader*, const void*, uint64_t,
+                             uint32_t, uint32_t, int) override {}
+    void DrawImageWithStencil(CRenderCanvas*, const DKBitmapInfoHeader*, const void*, uint64_t,
+                              const DKBitmapInfoHeader*, const void*, uint64_t, double, double, double,
+                              double) override {}
+    void DrawImageAlpha(CRenderCanvas*, IDKOutputImage*, double, double, double) override {}
+    void DrawImageDarken(CRenderCanvas*, IDKOutputImage*, double, double, double) override {}
+    void DrawGlyphMask(CRenderCanvas*, const CPKGlyphBitmap*, double, double, uint32_t) override {}
+    IDKOutputBrush* CreateSolidBrush(uint32_t) override { return nullptr; }
+    IDKOutputBrush* CreateImageBrush(IDKOutputImage*, double, double, double, double) override { return nullptr; }
+    IDKOutputBrush* CreatePatternBrush(IDKOutputImage*, int, const __DK_MATRIX*) override { return nullptr; }
+    IDKOutputBrush* CreateGradientBrush(const __DK_POS*, const __DK_POS*, uint32_t, uint32_t) override
+    {
+        return nullptr;
+    }
+    IDKOutputRegion* CreateRegion() override { return nullptr; }
+    IDKOutputPen* CreatePen() override { return nullptr; }
 };
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "pdf/content/SLBlendMode.h"
 
-void SLApplyBlendMode(int32_t mode, ISLBlendOutput* out)
+#include "render/DPKOutputSystem.h"
+
+void SLApplyBlendMode(int32_t mode, IDPKOutputSystem* out)
 {
     if (!out)
         return;
@@ -8,7 +10,7 @@ void SLApplyBlendMode(int32_t mode, ISLBlendOutput* out)
     out->SetBlendMode(separable ? mode : kSLOutputBlendNormal);
 }
 
-void SLResetBlendMode(ISLBlendOutput* out)
+void SLResetBlendMode(IDPKOutputSystem* out)
 {
     if (out)
         out->SetBlendMode(kSLOutputBlendNormal);

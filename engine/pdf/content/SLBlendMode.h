@@ -1,13 +1,14 @@
-// Mapping of the graphics state's blend-mode numbers onto the output system.
+// Mapping of the graphics state's blend-mode numbers onto the PDF output
+// system's blend-mode operation.
 //
 // Numbers: 1 Normal, 2 Multiply, 3 Screen, 4 Overlay, 5 Darken, 6 Lighten,
 // 7 ColorDodge, 8 ColorBurn, 9 HardLight, 10 SoftLight, 11 Difference,
 // 12 Exclusion, 13 Hue, 14 Saturation, 15 Color, 16 Luminosity.
 #pragma once
 
-#include "pdf/content/SLBlendOutput.h"
-
 #include <cstdint>
+
+class IDPKOutputSystem;
 
 enum : int32_t {
     kSLBlendNormal = 1,
@@ -20,6 +21,6 @@ enum : int32_t {
 // Modes 2 to 12 go to the output unchanged; 1, the non-separable modes 13 to
 // 16 (which the output system does not draw) and any other value select
 // normal. A null output is ignored.
-void SLApplyBlendMode(int32_t mode, ISLBlendOutput* out);
+void SLApplyBlendMode(int32_t mode, IDPKOutputSystem* out);
 // Selects normal.
-void SLResetBlendMode(ISLBlendOutput* out);
+void SLResetBlendMode(IDPKOutputSystem* out);
