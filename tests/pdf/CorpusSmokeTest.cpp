@@ -1,6 +1,7 @@
 // The lexer and the object parser over real PDF files made by other
 // programs: every object found by a plain byte scan parses, and every
 // stream's length, checked against the file, lands on its "endstream".
+#include "PDFFileTestSupport.h"
 #include "PDFTestSupport.h"
 
 #include "pdf/parser/OLDict.h"
@@ -115,4 +116,38 @@ TEST(CorpusSmoke, RealFilesTokeniseAndParse)
     }
     EXPECT_GT(files, 5);
     EXPECT_GT(checkedStreams, 20);
+}
+
+// The file parser opens every real file, loads every object it lists and
+// decodes every stream. Only the encrypted file's streams may decode to
+// nothing here (no password is given).
+TEST(CorpusSmoke, RealFilesOpenLoadAndDecode)
+{
+    const std::filesystem::path folder = LECTRA_PDF_CORPUS;
+    if (!std::filesystem::is_directory(folder))
+        GTEST_SKIP() << "no corpus at " << folder;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".pdf")
+            continue;
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        pdfgen::MemoryDocument document(ReadFile(entry.path()));
+        CPDFParser* parser = document.Parser();
+        ASSERT_NE(parser, nullptr);
+        ASSERT_TRUE(parser->IsValid());
+        ASSERT_TRUE(parser->GetObject(parser->GetRootNumber(), parser->GetRootGeneration()).HasValue());
+        for (int32_t n = 1; n < parser->GetSize(); ++n) {
+            const CPDFXRefEntry* xref = parser->GetEntry(n);
+            if (xref->type != CPDFXRefEntry::kInUse && xref->type != CPDFXRefEntry::kCompressed)
+                continue;
+            const CDPKObjectHandle object = parser->GetObject(n, xref->generation);
+            EXPECT_TRUE(object.HasValue()) << "object " << n;
+            if (object.GetKind() != kOLKindStream + 1)
+                continue;
+            const std::string data = pdffile::DecodeObject(parser, n);
+            if (!parser->IsEncrypted()) {
+                EXPECT_FALSE(data.empty()) << "stream " << n;
+            }
+        }
+    }
 }

@@ -1,10 +1,20 @@
 #include "pdf/parser/OLStream.h"
 
 #include "pdf/parser/CommonStream.h"
+#include "pdf/parser/NewCreatedStream.h"
+#include "pdf/parser/OLDict.h"
 #include "pdf/parser/OLWrite.h"
+#include "pdf/parser/PDFBaseStream.h"
+#include "pdf/parser/PDFFilterStream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
+
+COLStream::COLStream(CPDFParser* parser, bool indirect, int32_t number, int32_t generation)
+    : COLObject(parser, indirect, number, generation)
+{
+}
 
 CDPKObjectHandle COLStream::Create(CPDFParser* parser, bool indirect, int32_t number,
                                    int32_t generation, const CDPKObjectHandle& dict,
@@ -32,6 +42,16 @@ CDPKObjectHandle COLStream::CreateFromData(CPDFParser* parser, bool indirect, in
     return CDPKObjectHandle(stream);
 }
 
+CDPKObjectHandle COLStream::CreateFromCreated(CPDFParser* parser, bool indirect, int32_t number,
+                                              int32_t generation, std::unique_ptr<CNewCreatedStream> created)
+{
+    COLStream* stream = new COLStream(parser, indirect, number, generation);
+    if (created)
+        stream->m_dict = created->GetDict();
+    stream->m_created = std::move(created);
+    return CDPKObjectHandle(stream);
+}
+
 COLStream::~COLStream()
 {
     if (m_source)
@@ -52,7 +72,22 @@ ICommonStream* COLStream::GetDecodedStream()
         m_source->AddRef();
         return m_source;
     }
-    return nullptr;
+    auto* file = dynamic_cast<CPDFBaseStream*>(m_fileStream);
+    if (!file)
+        return nullptr;
+    CPDFBaseStream* range = file->MakeSubStream(m_start, m_length, m_dict);
+    if (!range)
+        return nullptr;
+    range->AddRef();
+    range->SetDocument(GetDocument());
+    ICommonStream* chain = CPDFFilterStream::BuildChain(range, m_dict, GetObjectNumber(), GetGeneration(), false);
+    if (chain) {
+        chain->AddRef();
+        if (m_ownKey)
+            range->SetDecryption(m_key, GetObjectNumber(), GetGeneration(), m_keyLength * 8);
+    }
+    range->Release();
+    return chain;
 }
 
 int32_t COLStream::SetKey(const uint8_t* key, int32_t keyBits)
@@ -71,21 +106,40 @@ int32_t COLStream::SetKey(const uint8_t* key, int32_t keyBits)
 int32_t COLStream::Write(IDPKCBFileOP* file)
 {
     int32_t total = 0;
+    if (m_created) {
+        auto* dict = m_dict.GetKind() == kOLKindDict + 1 ? static_cast<COLDict*>(m_dict.GetObject()) : nullptr;
+        const CDPKObjectHandle filter = dict ? dict->Get("Filter") : CDPKObjectHandle::Null();
+        if (filter.IsName() && std::strcmp(filter.GetName(), "FlateDecode") == 0) {
+            m_created->Compress();
+            dict->Set("Length", CDPKObjectHandle::Integer(m_created->GetLength()));
+        }
+        total += WriteValue(m_dict, file);
+        total += OLWriteText(file, "stream\n");
+        if (m_created->GetLength() > 0)
+            total += OLWriteBytes(file, m_created->GetData(), static_cast<size_t>(m_created->GetLength()));
+        total += OLWriteText(file, "\nendstream\r");
+        return total;
+    }
     if (m_dict.GetKind() != kOLKindNone)
         total += WriteValue(m_dict, file);
     ICommonStream* data = GetDecodedStream();
     if (!data)
         return total;
+    // The data as stored: the raw range at the bottom of the chain.
+    ICommonStream* raw = data->GetBaseStream();
     total += OLWriteText(file, "stream\n");
-    data->Reset();
+    raw->Reset();
+    int32_t remaining = raw->GetLength();
     std::vector<uint8_t> chunk(10240);
-    for (;;) {
+    while (remaining > 0) {
         int32_t count = 0;
-        data->Read(chunk.data(), static_cast<int32_t>(chunk.size()), &count);
+        raw->Read(chunk.data(), std::min(remaining, static_cast<int32_t>(chunk.size())), &count);
         if (count <= 0)
             break;
         total += OLWriteBytes(file, chunk.data(), static_cast<size_t>(count));
+        remaining -= count;
     }
+    raw->Close();
     total += OLWriteText(file, "\nendstream\r");
     data->Release();
     return total;

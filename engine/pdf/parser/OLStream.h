@@ -1,9 +1,13 @@
 // COLStream: a PDF stream object, its dictionary and where its data lives:
-// an in-memory source stream, or a range of the file stream.
+// an in-memory source stream, a range of the file stream, or the bytes of a
+// stream the kit created itself.
 #pragma once
 
 #include "pdf/parser/OLObject.h"
 
+#include <memory>
+
+class CNewCreatedStream;
 class ICommonStream;
 
 class COLStream : public COLObject {
@@ -17,13 +21,18 @@ public:
     // to; its dictionary is the one the source reports.
     static CDPKObjectHandle CreateFromData(CPDFParser* parser, bool indirect, int32_t number,
                                            int32_t generation, ICommonStream* source);
+    // A stream over bytes the kit created, which the object takes over; its
+    // dictionary is the created stream's.
+    static CDPKObjectHandle CreateFromCreated(CPDFParser* parser, bool indirect, int32_t number,
+                                              int32_t generation, std::unique_ptr<CNewCreatedStream> created);
 
     ~COLStream() override;
     void Visit(IOLVisitor* visitor) override;
     int32_t GetKind() const override { return kOLKindStream; }
     // The dictionary's text, then "stream\n", the data as stored (still
     // encoded) and "\nendstream\r"; a stream whose data cannot be reached
-    // writes its dictionary only.
+    // writes its dictionary only. Created data whose Filter is FlateDecode
+    // is compressed first and its Length set to match.
     int32_t Write(IDPKCBFileOP* file) override;
 
     const CDPKObjectHandle& GetDict() const { return m_dict; }
@@ -32,10 +41,12 @@ public:
 
     // The stream's data ready to read, with one reference for the caller
     // (who releases it); null when the data cannot be reached. The in-memory
-    // source is handed out itself; data in the file needs the decoding
-    // chain of the filter streams, which this stage of the kit does not have
-    // yet, and gives null.
+    // source is handed out itself; data in the file gets a new decoding
+    // chain over a range of the file at every call, whose raw range
+    // decrypts with the stream's own key when it has one. A created stream
+    // has no decoded stream.
     ICommonStream* GetDecodedStream();
+    CNewCreatedStream* GetCreated() const { return m_created.get(); }
 
     // Gives the stream its own decryption key of keyBits bits. A null key or
     // more than 128 bits clears the own-key flag and answers 0; otherwise the
@@ -46,12 +57,12 @@ public:
     int32_t GetOwnKeyLength() const { return m_keyLength; }
 
 private:
-    COLStream(CPDFParser* parser, bool indirect, int32_t number, int32_t generation)
-        : COLObject(parser, indirect, number, generation) {}
+    COLStream(CPDFParser* parser, bool indirect, int32_t number, int32_t generation);
 
     CDPKObjectHandle m_dict;
     ICommonStream* m_source = nullptr;
     ICommonStream* m_fileStream = nullptr;
+    std::unique_ptr<CNewCreatedStream> m_created;
     int32_t m_start = 0;
     int32_t m_length = 0;
     uint8_t m_ownKey = 0;

@@ -3,6 +3,7 @@
 #include "pdf/parser/DPKArrayHandle.h"
 #include "pdf/parser/OLDict.h"
 #include "pdf/parser/OLStream.h"
+#include "pdf/parser/PDFBaseStream.h"
 #include "pdf/parser/OLString.h"
 #include "pdf/parser/PDFLexer.h"
 #include "pdf/parser/PDFParser.h"
@@ -197,9 +198,12 @@ CDPKObjectHandle CPDFObjectParser::MakeStream(const CDPKObjectHandle& dict, cons
     CDPKObjectHandle::MakeDirect(dict);
     length = std::min<int64_t>(length + LengthCorrection(start, static_cast<int32_t>(length)), INT32_MAX);
 
+    // The data lives in the file stream the lexer's range was made from.
+    ICommonStream* file = m_lexer->GetBaseStream();
+    if (auto* range = dynamic_cast<CPDFBaseStream*>(file))
+        file = range->GetRootStream();
     CDPKObjectHandle stream = COLStream::Create(m_document, makeIndirect, number, generation, dict,
-                                                m_lexer->GetBaseStream(), start,
-                                                static_cast<int32_t>(length));
+                                                file, start, static_cast<int32_t>(length));
     if (key && m_document && m_document->GetEncryptVersion() < 2.1)
         static_cast<COLStream*>(stream.GetObject())->SetKey(key, m_document->GetKeyLength());
     return stream;

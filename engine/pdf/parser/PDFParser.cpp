@@ -1,28 +1,393 @@
+// The parser's construction, its object table, object streams, encryption
+// state and document information.
 #include "pdf/parser/PDFParser.h"
 
+#include "pdf/content/SLTextHelpers.h"
+#include "pdf/parser/OLDict.h"
 #include "pdf/parser/OLNameTable.h"
+#include "pdf/parser/OLRef.h"
+#include "pdf/parser/OLStream.h"
+#include "pdf/parser/OLString.h"
+#include "pdf/parser/PDFBaseStream.h"
+#include "pdf/parser/PDFCryptFilter.h"
+#include "pdf/parser/PDFLexer.h"
+#include "pdf/parser/PDFObjectParser.h"
+
+#include "foundation/UnicodeString.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Handles that are PDF values; tokens (keywords, separators, the end of the
+// data, errors) are not.
+bool IsObjectValue(const CDPKObjectHandle& handle)
+{
+    switch (handle.GetValueKind()) {
+    case kOLKindNull:
+    case kOLKindInteger:
+    case kOLKindReal:
+    case kOLKindBoolean:
+    case kOLKindName:
+    case kOLKindRef:
+    case kOLKindString:
+    case kOLKindDict:
+    case kOLKindArray:
+    case kOLKindStream:
+        return handle.GetKind() == handle.GetValueKind() || handle.GetObject();
+    default:
+        return false;
+    }
+}
+
+COLDict* DictOf(const CDPKObjectHandle& handle)
+{
+    return handle.GetKind() == kOLKindDict + 1 ? static_cast<COLDict*>(handle.GetObject()) : nullptr;
+}
+
+}  // namespace
 
 CPDFParser::CPDFParser() : m_names(COLNameTable::Create()) {}
 
+CPDFParser::CPDFParser(CPDFBaseStream* fileStream, bool cacheStreams)
+    : m_names(COLNameTable::Create()), m_cacheStreams(cacheStreams), m_fileStream(fileStream)
+{
+    if (!m_fileStream) {
+        m_valid = 0;
+        return;
+    }
+    m_fileStream->AddRef();
+    m_headerPosition = m_fileStream->GetStart();
+    m_fileLength = m_fileStream->GetLength();
+
+    CheckLinearized();
+    if (FindStartXRef() != 0) {
+        ResizeEntries(m_declaredSize);
+        int32_t offset = m_startXRef;
+        while (FirstVisit(offset) && ReadXRefSection(&offset)) {
+        }
+        if (!m_valid) {
+            m_entries.clear();
+            m_valid = static_cast<uint8_t>(RepairScan());
+        }
+    } else {
+        m_valid = static_cast<uint8_t>(RepairScan());
+    }
+    if (!m_valid)
+        return;
+    ReadHintTables();
+    ReadEncryption();
+}
+
 CPDFParser::~CPDFParser()
 {
-    // Objects go before the table whose names their dictionaries use.
-    m_objects.clear();
+    // Objects go before the streams and the name table they use.
+    m_entries.clear();
+    m_linearizationDict = CDPKObjectHandle();
+    m_trailer = CDPKObjectHandle();
+    m_xrefStreamDict = CDPKObjectHandle();
+    m_currentXRefStream = CDPKObjectHandle();
+    if (m_fileStream)
+        m_fileStream->Release();
     if (m_names)
         m_names->Release();
+    m_cryptFilters.clear();
+}
+
+// ---- Objects ---------------------------------------------------------------
+
+const CPDFXRefEntry* CPDFParser::GetEntry(int32_t number) const
+{
+    if (number < 0 || number >= GetSize())
+        return nullptr;
+    return &m_entries[static_cast<size_t>(number)];
+}
+
+void CPDFParser::ResizeEntries(int64_t size)
+{
+    m_entries.resize(static_cast<size_t>(std::max<int64_t>(size, 0)));
+}
+
+bool CPDFParser::IsLoading(int32_t number) const
+{
+    return std::find(m_loading.begin(), m_loading.end(), number) != m_loading.end();
 }
 
 CDPKObjectHandle CPDFParser::GetObject(int32_t number, int32_t generation)
 {
-    auto it = m_objects.find(number);
-    if (it == m_objects.end() || it->second.first != generation)
+    if (number < 0 || number >= GetSize())
         return CDPKObjectHandle::Null();
-    return it->second.second;
+    {
+        const CPDFXRefEntry& entry = m_entries[static_cast<size_t>(number)];
+        if (generation != entry.generation)
+            return CDPKObjectHandle::Null();
+        if (entry.cache.GetKind() != kOLKindNone)
+            return entry.cache;
+    }
+    // An object whose loading needs itself, or loading nested too deeply,
+    // reads as null instead of recursing.
+    if (IsLoading(number) || static_cast<int32_t>(m_loading.size()) >= kMaxLoadDepth)
+        return CDPKObjectHandle::Null();
+    m_loading.push_back(number);
+
+    CDPKObjectHandle loaded;
+    const CPDFXRefEntry& entry = m_entries[static_cast<size_t>(number)];
+    if (entry.type == CPDFXRefEntry::kInUse && entry.offset >= 0) {
+        loaded = LoadObjectAt(entry.offset, -1);
+        if (!IsObjectValue(loaded))
+            loaded = CDPKObjectHandle();
+        CPDFXRefEntry& slot = m_entries[static_cast<size_t>(number)];
+        const bool stream = loaded.GetValueKind() == kOLKindStream;
+        if (slot.cache.GetKind() == kOLKindNone && loaded.HasValue() && (m_cacheStreams || !stream))
+            slot.cache = loaded;
+    }
+    if (!loaded.HasValue() && m_entries[static_cast<size_t>(number)].type == CPDFXRefEntry::kCompressed &&
+        LoadObjectStream(number)) {
+        const CPDFXRefEntry& slot = m_entries[static_cast<size_t>(number)];
+        if (slot.cache.GetKind() != kOLKindNone)
+            loaded = slot.cache;
+    }
+    m_loading.pop_back();
+    return loaded.HasValue() ? loaded : CDPKObjectHandle::Null();
 }
 
 void CPDFParser::CacheObject(int32_t number, int32_t generation, const CDPKObjectHandle& object)
 {
-    m_objects[number] = {generation, object};
+    if (number < 0)
+        return;
+    if (number >= GetSize())
+        ResizeEntries(int64_t(number) + 1);
+    CPDFXRefEntry& entry = m_entries[static_cast<size_t>(number)];
+    entry.type = CPDFXRefEntry::kInUse;
+    entry.number = number;
+    entry.generation = generation;
+    entry.cache = object;
 }
 
-void CPDFParser::DecryptString(COLString*, const uint8_t*, int32_t, int32_t) {}
+CPDFLexer* CPDFParser::MakeLexer(int32_t offset, int32_t length)
+{
+    if (!m_fileStream || offset < 0 || offset > m_fileLength)
+        return nullptr;
+    CPDFBaseStream* range = m_fileStream->MakeSubStream(m_headerPosition + offset, length, CDPKObjectHandle::Null());
+    if (!range)
+        return nullptr;
+    range->AddRef();
+    auto* lexer = new CPDFLexer(range, m_names);
+    lexer->AddRef();
+    range->Release();
+    return lexer;
+}
+
+CDPKObjectHandle CPDFParser::ParseIndirectAt(int32_t offset, int32_t length, int32_t* number,
+                                             int32_t* generation)
+{
+    CPDFLexer* lexer = MakeLexer(offset, length);
+    if (!lexer)
+        return CDPKObjectHandle();
+    CPDFObjectParser parser(this, lexer);
+    lexer->Release();
+    const CDPKObjectHandle& first = parser.GetFirstToken();
+    const CDPKObjectHandle& second = parser.GetSecondToken();
+    if (first.GetKind() != kOLKindInteger || second.GetKind() != kOLKindInteger)
+        return CDPKObjectHandle();
+    const int32_t n = first.GetInteger();
+    const int32_t g = second.GetInteger();
+    if (n < 0 || g < 0 || g > 65535)
+        return CDPKObjectHandle();
+    parser.Shift();
+    parser.Shift();
+    if (!parser.GetFirstToken().IsSeparator(kOLSepObj))
+        return CDPKObjectHandle();
+    parser.Shift();
+    *number = n;
+    *generation = g;
+    const uint8_t* key = m_standardHandler ? GetFileKey() : nullptr;
+    return parser.ParseObject(key, true, n, g);
+}
+
+CDPKObjectHandle CPDFParser::LoadObjectAt(int32_t offset, int32_t length)
+{
+    int32_t number = 0;
+    int32_t generation = 0;
+    CDPKObjectHandle object = ParseIndirectAt(offset, length, &number, &generation);
+    return object.GetKind() == kOLKindNone ? CDPKObjectHandle::Null() : object;
+}
+
+int32_t CPDFParser::LoadObjectStream(int32_t number)
+{
+    const CPDFXRefEntry* entry = GetEntry(number);
+    if (!entry)
+        return 0;
+    if (entry->cache.GetKind() != kOLKindNone)
+        return 1;
+    if (entry->type != CPDFXRefEntry::kCompressed)
+        return 0;
+    const int32_t s = entry->number;
+    const CPDFXRefEntry* holder = GetEntry(s);
+    // An object stream stored in an object stream is not followed.
+    if (!holder || holder->type == CPDFXRefEntry::kCompressed)
+        return 0;
+    const CDPKObjectHandle stream = GetObject(holder->number, holder->generation);
+    if (stream.GetKind() != kOLKindStream + 1 || !stream.GetObject())
+        return 0;
+    auto* object = static_cast<COLStream*>(stream.GetObject());
+    COLDict* dict = DictOf(object->GetDict());
+    if (!dict || !dict->HasType(COLNameTable::FindWellKnown("ObjStm")))
+        return 0;
+    const CDPKObjectHandle first = dict->Get("First");
+    const CDPKObjectHandle count = dict->Get("N");
+    // No object stream holds more objects than the table has numbers.
+    if (!first.IsInteger() || !count.IsInteger() || count.GetInteger() < 0 ||
+        count.GetInteger() > GetSize())
+        return 0;
+    ICommonStream* data = object->GetDecodedStream();
+    if (!data)
+        return 0;
+    auto* lexer = new CPDFLexer(data, m_names);
+    lexer->AddRef();
+    data->Release();
+    CPDFObjectParser parser(this, lexer);
+    lexer->Release();
+
+    const int32_t n = count.GetInteger();
+    std::vector<int32_t> numbers;
+    for (int32_t i = 0; i < n; ++i) {
+        // Pairs of object number and offset; the offsets are not used.
+        if (parser.GetFirstToken().GetKind() != kOLKindInteger ||
+            parser.GetSecondToken().GetKind() != kOLKindInteger)
+            return 0;
+        numbers.push_back(parser.GetFirstToken().GetInteger());
+        parser.Shift();
+        parser.Shift();
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        if (parser.GetFirstToken().IsEnd())
+            break;
+        CDPKObjectHandle value = parser.ParseObject(nullptr, false, 0, 0);
+        if (value.GetKind() == kOLKindNone)
+            return 0;
+        const int32_t k = numbers[static_cast<size_t>(i)];
+        if (k < 0 || k >= GetSize() || !IsObjectValue(value))
+            continue;
+        CPDFXRefEntry& slot = m_entries[static_cast<size_t>(k)];
+        if (slot.type == CPDFXRefEntry::kCompressed && slot.number == s && slot.cache.GetKind() == kOLKindNone)
+            slot.cache = CDPKObjectHandle::MakeIndirect(value, k, 0);
+    }
+    return 1;
+}
+
+// ---- Encryption ------------------------------------------------------------
+
+void CPDFParser::ReadEncryption()
+{
+    COLDict* trailer = DictOf(m_trailer);
+    if (!trailer)
+        trailer = DictOf(m_xrefStreamDict);
+    if (!trailer)
+        return;
+    const CDPKObjectHandle encrypt = trailer->Get("Encrypt");
+    m_encrypted = encrypt.HasValue() ? 1 : 0;
+    COLDict* dict = DictOf(encrypt);
+    if (dict) {
+        const CDPKObjectHandle version = dict->Get("V");
+        if (version.IsInteger())
+            m_encryptVersion = version.GetInteger();
+        if (m_encryptVersion >= 0.9 && m_encryptVersion <= 1.1)
+            m_keyLength = 40;
+        else
+            m_keyLength = m_encryptVersion <= 4.1 ? 128 : 256;
+        const CDPKObjectHandle length = dict->Get("Length");
+        if (length.IsInteger())
+            m_keyLength = length.GetInteger();
+        const CDPKObjectHandle filter = dict->Get("Filter");
+        m_standardHandler = filter.IsName() && std::strcmp(filter.GetName(), "Standard") == 0 ? 1 : 0;
+    }
+    // Only the standard security handler can open an encrypted document.
+    if (m_encrypted && !m_standardHandler)
+        m_valid = 0;
+}
+
+void CPDFParser::SetFileKey(const uint8_t* key, int32_t length)
+{
+    m_fileKeyLength = key ? std::clamp(length, 0, int32_t(sizeof m_fileKey)) : 0;
+    std::memset(m_fileKey, 0, sizeof m_fileKey);
+    if (m_fileKeyLength > 0)
+        std::memcpy(m_fileKey, key, static_cast<size_t>(m_fileKeyLength));
+}
+
+void CPDFParser::AddCryptFilter(const char* name, std::unique_ptr<CPDFCryptFilter> filter)
+{
+    if (name && filter)
+        m_cryptFilters[name] = std::move(filter);
+}
+
+std::unique_ptr<CPDFCryptFilter> CPDFParser::FindCryptFilter(const char* name) const
+{
+    if (!name)
+        return nullptr;
+    const auto it = m_cryptFilters.find(name);
+    return it == m_cryptFilters.end() ? nullptr : it->second->Copy();
+}
+
+void CPDFParser::SetCryptFilterNames(const char* streams, const char* strings)
+{
+    if (streams)
+        m_stmF = streams;
+    if (strings)
+        m_strF = strings;
+}
+
+void CPDFParser::DecryptString(COLString* string, const uint8_t* key, int32_t number, int32_t generation)
+{
+    if (!string || !key || string->GetLength() < 1)
+        return;
+    uint8_t* bytes = string->GetMutableBytes();
+    int32_t length = string->GetLength();
+    if (UsesCryptFilters()) {
+        std::unique_ptr<CPDFCryptFilter> filter = FindCryptFilter(GetStrF());
+        if (!filter)
+            return;  // no filter under that name ("Identity"): the string stays
+        filter->SetObject(number, generation);
+        filter->Decrypt(bytes, bytes, &length);
+        string->Truncate(length);
+        return;
+    }
+    CPDFRC4State cipher;
+    cipher.InitForObject(key, number, generation, m_keyLength);
+    cipher.Crypt(bytes, length);
+}
+
+// ---- Document information ----------------------------------------------------
+
+int32_t CPDFParser::GetDocInfo(CPDFDocInfo& info)
+{
+    COLDict* trailer = DictOf(m_trailer);
+    if (!trailer)
+        return 0;
+    const CDPKObjectHandle reference = trailer->GetDirect("Info");
+    if (!reference.IsReference())
+        return 0;
+    const CDPKObjectHandle resolved = COLRef::Resolve(reference, this);
+    COLDict* dict = DictOf(resolved);
+    if (!dict)
+        return 0;
+    static const char* const kKeys[CPDFDocInfo::kCount] = {
+        "Title", "Author", "Subject", "Keywords", "Creator", "Producer", "CreationDate", "ModDate"};
+    for (int32_t i = 0; i < CPDFDocInfo::kCount; ++i) {
+        info.fields[i].reset();
+        const CDPKObjectHandle value = dict->Get(kKeys[i]);
+        if (value.GetKind() != kOLKindString + 1 || !value.GetObject())
+            continue;
+        auto* string = static_cast<COLString*>(value.GetObject());
+        if (string->GetLength() < 1)
+            continue;
+        CUnicodeString text;
+        SLDecodePDFText(string->GetBytes(), string->GetLength(), text);
+        auto field = std::make_unique<wchar_t[]>(size_t(text.GetLength()) + 1);
+        std::copy(text.GetBuffer(), text.GetBuffer() + text.GetLength(), field.get());
+        field[text.GetLength()] = 0;
+        info.fields[i] = std::move(field);
+    }
+    return 1;
+}

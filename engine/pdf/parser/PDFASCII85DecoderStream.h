@@ -1,0 +1,11 @@
+// CPDFASCII85DecoderStream, the filter stream of the ASCII85Decode filter.
+#pragma once
+
+#include "pdf/parser/PDFFilterStream.h"
+
+#include "foundation/Filter/Header/Filter.h"
+
+class CPDFASCII85DecoderStream : public CPDFFilterStream {
+public:
+    explicit CPDFASCII85DecoderStream(ICommonStream* source) : CPDFFilterStream(source, kCommonStreamASCII, kFilterA85Decode) {}
+};

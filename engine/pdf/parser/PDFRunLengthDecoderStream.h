@@ -1,0 +1,11 @@
+// CPDFRunLengthDecoderStream, the filter stream of the RunLengthDecode filter.
+#pragma once
+
+#include "pdf/parser/PDFFilterStream.h"
+
+#include "foundation/Filter/Header/Filter.h"
+
+class CPDFRunLengthDecoderStream : public CPDFFilterStream {
+public:
+    explicit CPDFRunLengthDecoderStream(ICommonStream* source) : CPDFFilterStream(source, kCommonStreamRunLength, kFilterRunDecode) {}
+};
