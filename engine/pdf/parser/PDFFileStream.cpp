@@ -6,6 +6,40 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+// Buffers of the small size given back by streams, for the next streams of
+// the thread to take again.
+class SmallBufferPool {
+public:
+    static constexpr size_t kMaxKept = 8;
+
+    ~SmallBufferPool()
+    {
+        for (size_t i = 0; i < m_count; ++i)
+            delete[] m_buffers[i];
+    }
+    std::unique_ptr<uint8_t[]> Take(int32_t size)
+    {
+        if (size == CPDFFileStream::kSmallBufferSize && m_count > 0)
+            return std::unique_ptr<uint8_t[]>(m_buffers[--m_count]);
+        return std::unique_ptr<uint8_t[]>(new uint8_t[static_cast<size_t>(size)]);
+    }
+    void Give(std::unique_ptr<uint8_t[]> buffer, int32_t size)
+    {
+        if (size == CPDFFileStream::kSmallBufferSize && m_count < kMaxKept)
+            m_buffers[m_count++] = buffer.release();
+    }
+
+private:
+    uint8_t* m_buffers[kMaxKept] = {};
+    size_t m_count = 0;
+};
+
+thread_local SmallBufferPool g_pool;
+
+}  // namespace
+
 int32_t PDFFindHeader(IDPKCBFileOP* file)
 {
     if (!file)
@@ -34,7 +68,7 @@ CPDFFileStream::CPDFFileStream(CPDFParser* document, IDPKCBFileOP* file, int32_t
       m_length(length),
       m_fileSize(std::max(fileSize, 0)),
       m_bufferSize(std::clamp(bufferSize, kSmallRefill, kLargeBufferSize)),
-      m_buffer(static_cast<size_t>(m_bufferSize)),
+      m_buffer(g_pool.Take(m_bufferSize)),
       m_bufferPos(start)
 {
     if (m_file) {
@@ -56,7 +90,11 @@ CPDFFileStream* CPDFFileStream::CreateForFile(IDPKCBFileOP* file)
                               kSmallBufferSize);
 }
 
-CPDFFileStream::~CPDFFileStream() { Close(); }
+CPDFFileStream::~CPDFFileStream()
+{
+    Close();
+    g_pool.Give(std::move(m_buffer), m_bufferSize);
+}
 
 void CPDFFileStream::EmptyBuffer(int32_t position)
 {
@@ -111,7 +149,7 @@ int32_t CPDFFileStream::Refill(int32_t n)
     {
         CPDFFileLock lock;
         m_file->Seek(m_bufferPos, kDPKSeekStart);
-        got = m_file->Read(m_buffer.data(), static_cast<int32_t>(want));
+        got = m_file->Read(m_buffer.get(), static_cast<int32_t>(want));
         m_ownFilePos = m_file->Seek(0, kDPKSeekCurrent);
     }
     m_readEnd = std::clamp<int32_t>(got, 0, static_cast<int32_t>(want));
@@ -119,7 +157,7 @@ int32_t CPDFFileStream::Refill(int32_t n)
         return 0;
     // Decryption happens outside the lock.
     if (m_decryption && m_length > 0)
-        m_decryption->Crypt(m_buffer.data(), m_readEnd);
+        m_decryption->Crypt(m_buffer.get(), m_readEnd);
     return 1;
 }
 
@@ -163,7 +201,7 @@ int32_t CPDFFileStream::ReadWith(uint8_t* buffer, int32_t size, int32_t* count, 
             if (m_readPos >= m_readEnd && !(small ? FillBufferSmall() : FillBuffer()))
                 break;
             const int32_t n = std::min(m_readEnd - m_readPos, size - done);
-            std::memcpy(buffer + done, m_buffer.data() + m_readPos, static_cast<size_t>(n));
+            std::memcpy(buffer + done, m_buffer.get() + m_readPos, static_cast<size_t>(n));
             m_readPos += n;
             done += n;
         }

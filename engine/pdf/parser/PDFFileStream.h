@@ -12,7 +12,7 @@
 #include "pdf/parser/PDFBaseStream.h"
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 class IDPKCBFileOP;
 
@@ -117,7 +117,10 @@ private:
     int32_t m_ownFilePos = 0;
     int32_t m_savedPos = -1;
     int32_t m_bufferSize;
-    std::vector<uint8_t> m_buffer;
+    // From the pool of PDFFileStream.cpp: objects load through a new small
+    // stream each, and a fresh buffer of that size per load makes the heap
+    // reorganise itself every time.
+    std::unique_ptr<uint8_t[]> m_buffer;
     int32_t m_bufferPos;
     int32_t m_readPos = 0;
     int32_t m_readEnd = 0;

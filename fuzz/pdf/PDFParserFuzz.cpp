@@ -1,0 +1,81 @@
+// Opens arbitrary bytes as a PDF file the way a document does, then loads
+// every object the file parser lists, reads the document information, and
+// decodes every stream up to a size cap, alternating byte and block reads,
+// with the image sample reader over the first streams.
+#include "PdfGenFile.h"
+
+#include "pdf/parser/OLDict.h"
+#include "pdf/parser/OLStream.h"
+#include "pdf/parser/PDFImageStream.h"
+#include "pdf/parser/PDFParser.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+constexpr size_t kMaxInput = 1 << 20;
+constexpr int32_t kMaxObjects = 2000;
+constexpr int32_t kMaxStreamBytes = 1 << 20;
+
+void Decode(COLStream* stream, bool image)
+{
+    ICommonStream* data = stream->GetDecodedStream();
+    if (!data)
+        return;
+    data->Reset();
+    if (image) {
+        // A small image over whatever the data holds.
+        CPDFImageStream samples(data, 13, 3, 4);
+        uint8_t line[64];
+        for (int row = 0; row < 8; ++row)
+            samples.GetPixels(line, sizeof line);
+        data->Reset();
+    }
+    uint8_t buffer[4096];
+    int32_t total = 0;
+    for (bool bytes = true; total < kMaxStreamBytes; bytes = !bytes) {
+        int32_t got = 0;
+        if (bytes) {
+            for (; got < 37; ++got) {
+                const int32_t c = got % 2 ? data->GetChar() : (data->PeekChar() == -1 ? -1 : data->GetChar());
+                if (c == -1)
+                    break;
+            }
+        } else {
+            data->Read(buffer, sizeof buffer, &got);
+        }
+        if (got <= 0)
+            break;
+        total += got;
+    }
+    data->Close();
+    data->Release();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > kMaxInput)
+        return 0;
+    pdfgen::MemoryDocument document(std::string(reinterpret_cast<const char*>(data), size));
+    CPDFParser* parser = document.Parser();
+    if (!parser || !parser->IsValid())
+        return 0;
+    CPDFDocInfo info;
+    parser->GetDocInfo(info);
+    if (const int32_t* pages = parser->GetFirstObjectTable()) {
+        for (int32_t i = 0; i < parser->GetLinearizedPageCount(); ++i)
+            parser->GetObject(pages[i], 0);
+    }
+    int32_t streams = 0;
+    for (int32_t n = 0; n < parser->GetSize() && n < kMaxObjects; ++n) {
+        const CPDFXRefEntry* entry = parser->GetEntry(n);
+        const CDPKObjectHandle object = parser->GetObject(n, entry->generation);
+        if (object.GetKind() == kOLKindStream + 1 && object.GetObject())
+            Decode(static_cast<COLStream*>(object.GetObject()), streams++ < 4);
+    }
+    return 0;
+}
