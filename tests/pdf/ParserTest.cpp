@@ -125,6 +125,14 @@ TEST(PDFParser, CrossReferenceStructures)
     };
     for (const Case& c : cases)
         Check(c);
+
+    // The repair scan's later "trailer" line that is not a dictionary left
+    // the dictionary before it in place.
+    pdfgen::MemoryDocument repaired(pdfgen::Build(
+        "obj 1 0 << /Type /Catalog >>\nobj 2 0 (two)\nraw trailer\\n<< /Root 1 0 R /Info 2 0 R >>\\n\n"
+        "raw trailer 5\\n\nstartxref 88888"));
+    ASSERT_EQ(repaired.Parser()->GetTrailer().GetKind(), kOLKindDict + 1);
+    EXPECT_TRUE(pdftest::Dict(repaired.Parser()->GetTrailer())->GetDirect("Info").IsReference());
 }
 
 // Structures a damaged or hostile file may hold: loops, sizes beyond the

@@ -108,3 +108,23 @@ TEST(QpdfFixtures, DumpAgreesWithQpdfListings)
         EXPECT_EQ(std::vector<int32_t>(table, table + 3), pages);
     }
 }
+
+// The same linearized file with its page count changed in place: a count
+// beyond the objects the file has, or beyond the pages the hint data
+// describes, gives no first-object table; the file still opens.
+TEST(QpdfFixtures, PageCountsTheHintDataCannotHold)
+{
+    const std::string original = pdffile::LoadFixture("pdf/qpdf_linearized.pdf");
+    const size_t at = original.find("/N 3 ");
+    ASSERT_NE(at, std::string::npos);
+    for (const char* count : {"/N 99", "/N 9 ", "/N 0 "}) {
+        SCOPED_TRACE(count);
+        std::string bytes = original;
+        bytes.replace(at, 5, count);
+        pdfgen::MemoryDocument document(bytes);
+        CPDFParser* parser = document.Parser();
+        ASSERT_TRUE(parser->IsValid());
+        EXPECT_TRUE(parser->IsLinearized());
+        EXPECT_EQ(parser->GetFirstObjectTable(), nullptr);
+    }
+}

@@ -45,7 +45,8 @@ std::string Padded(int64_t value, int width)
 
 bool Names(std::string_view text, std::string_view key)
 {
-    const std::string needle = "/" + std::string(key);
+    std::string needle(1, '/');
+    needle.append(key);
     for (size_t at = text.find(needle); at != std::string_view::npos; at = text.find(needle, at + 1)) {
         const size_t end = at + needle.size();
         if (end >= text.size() || std::string_view(" \t\r\n/<[(").find(text[end]) != std::string_view::npos)

@@ -360,6 +360,22 @@ void CPDFParser::DecryptString(COLString* string, const uint8_t* key, int32_t nu
 
 // ---- Document information ----------------------------------------------------
 
+std::unique_ptr<wchar_t[]> CPDFParser::GetInfoString(COLDict* info, const char* key)
+{
+    const CDPKObjectHandle value = info->Get(key);
+    if (value.GetKind() != kOLKindString + 1 || !value.GetObject())
+        return nullptr;
+    auto* string = static_cast<COLString*>(value.GetObject());
+    if (string->GetLength() < 1)
+        return nullptr;
+    CUnicodeString text;
+    SLDecodePDFText(string->GetBytes(), string->GetLength(), text);
+    auto field = std::make_unique<wchar_t[]>(size_t(text.GetLength()) + 1);
+    std::copy(text.GetBuffer(), text.GetBuffer() + text.GetLength(), field.get());
+    field[text.GetLength()] = 0;
+    return field;
+}
+
 int32_t CPDFParser::GetDocInfo(CPDFDocInfo& info)
 {
     COLDict* trailer = DictOf(m_trailer);
@@ -374,20 +390,7 @@ int32_t CPDFParser::GetDocInfo(CPDFDocInfo& info)
         return 0;
     static const char* const kKeys[CPDFDocInfo::kCount] = {
         "Title", "Author", "Subject", "Keywords", "Creator", "Producer", "CreationDate", "ModDate"};
-    for (int32_t i = 0; i < CPDFDocInfo::kCount; ++i) {
-        info.fields[i].reset();
-        const CDPKObjectHandle value = dict->Get(kKeys[i]);
-        if (value.GetKind() != kOLKindString + 1 || !value.GetObject())
-            continue;
-        auto* string = static_cast<COLString*>(value.GetObject());
-        if (string->GetLength() < 1)
-            continue;
-        CUnicodeString text;
-        SLDecodePDFText(string->GetBytes(), string->GetLength(), text);
-        auto field = std::make_unique<wchar_t[]>(size_t(text.GetLength()) + 1);
-        std::copy(text.GetBuffer(), text.GetBuffer() + text.GetLength(), field.get());
-        field[text.GetLength()] = 0;
-        info.fields[i] = std::move(field);
-    }
+    for (int32_t i = 0; i < CPDFDocInfo::kCount; ++i)
+        info.fields[i] = GetInfoString(dict, kKeys[i]);
     return 1;
 }

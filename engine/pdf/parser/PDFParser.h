@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+class COLDict;
 class COLNameTable;
 class COLString;
 class CPDFBaseStream;
@@ -174,6 +175,10 @@ public:
     int32_t GetDocInfo(CPDFDocInfo& info);
 
 private:
+    // The text of a string entry of the information dictionary as a new
+    // zero-terminated wide string; null when the entry is not a string or
+    // is empty.
+    static std::unique_ptr<wchar_t[]> GetInfoString(COLDict* info, const char* key);
     // Opening.
     void CheckLinearized();
     int32_t FindStartXRef();
