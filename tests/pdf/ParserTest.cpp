@@ -17,7 +17,8 @@
 namespace {
 
 // What a loaded object is, in a short form: "null", an integer, a string's
-// bytes in parentheses, "dict", "dict /Type", "array", "stream".
+// bytes in parentheses, "dict", "dict /Type", "array", "stream", a name, or
+// "token" for what is no value.
 std::string Show(const CDPKObjectHandle& value)
 {
     switch (value.GetValueKind()) {
@@ -34,7 +35,8 @@ std::string Show(const CDPKObjectHandle& value)
     case kOLKindArray: return "array";
     case kOLKindStream: return "stream";
     case kOLKindName: return std::string("/") + value.GetName();
-    default: return "null";
+    case kOLKindNull: return "null";
+    default: return "token";  // a keyword, separator, error or end of data
     }
 }
 
@@ -120,6 +122,12 @@ TEST(PDFParser, CrossReferenceStructures)
          "obj 1 0 << /Type /Catalog >>\nobj 2 0 (two)\nraw trailer\\n<< /Root 1 0 R /Info 2 0 R >>\\n\n"
          "raw trailer 5\\n\nstartxref 88888",
          true, true, {{1, 0, "dict /Catalog"}}},
+        {"a repair-scan trailer written straight after the word",
+         "obj 1 0 << /Type /Catalog >>\nobj 2 0 (two)\nraw trailer<< /Root 1 0 R >>\\n\nstartxref 88888",
+         true, true, {{2, 0, "(two)"}}},
+        {"an object whose body is no value reads as null",
+         "obj 1 0 << /Type /Catalog >>\nobj 2 0\nobj 3 0 endstream\ntrailer /Root 1 0 R\nxref table\nstartxref",
+         true, false, {{2, 0, "null"}, {3, 0, "null"}}},
         {"no startxref and no trailer: the file cannot be used",
          "obj 1 0 << /Type /Catalog >>\n", false, true, {}},
     };
