@@ -1,0 +1,430 @@
+#!/usr/bin/env python3
+"""Writes the EPUB fixtures of the EPUB kit's tests into tests/data/epub/.
+
+    python3 tools/epub-fixtures/make_fixtures.py
+
+Archives come from Python's zipfile where it can write them (stored and
+deflated entries, data descriptors with signature when the output cannot
+seek, bzip2 and LZMA methods) and are packed by hand with struct where a
+test needs a header zipfile would never write. Legacy-encoded documents are
+converted with iconv. For the ordinary archives a "<name>.entries" file lists
+each entry's name, size and CRC-32 as zipfile computed them, so the tests
+check what the container reads against a second implementation.
+
+The fixtures are committed; the tests never run Python.
+"""
+import io
+import os
+import struct
+import subprocess
+import zipfile
+import zlib
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "data", "epub")
+
+written = []
+
+
+def save(name, data):
+    with open(os.path.join(OUT, name), "wb") as f:
+        f.write(data)
+    written.append(name)
+
+
+def save_entries(name, files):
+    lines = ["%s\t%d\t%08x" % (n, len(d), zlib.crc32(d)) for n, d in files]
+    save(name + ".entries", ("\n".join(lines) + "\n").encode("utf-8"))
+
+
+class Unseekable(io.RawIOBase):
+    """An output zipfile cannot seek in, so it writes data descriptors."""
+
+    def __init__(self):
+        self.data = bytearray()
+
+    def writable(self):
+        return True
+
+    def seekable(self):
+        return False
+
+    def write(self, b):
+        self.data += b
+        return len(b)
+
+
+def write_zip(files, out=None, methods=None):
+    """files: list of (name, bytes). mimetype is stored, the rest deflated
+    unless methods names another compression for a name."""
+    methods = methods or {}
+    buffer = out if out is not None else io.BytesIO()
+    with zipfile.ZipFile(buffer, "w") as z:
+        for name, data in files:
+            default = zipfile.ZIP_STORED if name == "mimetype" else zipfile.ZIP_DEFLATED
+            info = zipfile.ZipInfo(name, date_time=(2020, 1, 1, 0, 0, 0))
+            info.compress_type = methods.get(name, default)
+            z.writestr(info, data)
+    return bytes(buffer.data) if out is not None else buffer.getvalue()
+
+
+def raw_deflate(data):
+    c = zlib.compressobj(9, zlib.DEFLATED, -15)
+    return c.compress(data) + c.flush()
+
+
+def local_header(name, data, method=0, flags=0, compressed=None, uncompressed=None,
+                 crc=None, extra=b""):
+    """A local file header followed by its name, extra field and data; the
+    sizes default to the data's."""
+    if isinstance(name, str):
+        name = name.encode("utf-8")
+    compressed = len(data) if compressed is None else compressed
+    uncompressed = len(data) if uncompressed is None else uncompressed
+    crc = zlib.crc32(data) if crc is None else crc
+    return struct.pack("<IHHHHHIIIHH", 0x04034B50, 20, flags, method, 0, 0, crc,
+                       compressed, uncompressed, len(name), len(extra)) + name + extra + data
+
+
+def descriptor(crc, compressed, uncompressed):
+    return struct.pack("<IIII", 0x08074B50, crc, compressed, uncompressed)
+
+
+END_OF_DIRECTORY = struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, 0, 0, 0, 0, 0)
+
+
+def png_1x1():
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 1, 1, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(b"\x00\xff\x00\x00")) + chunk(b"IEND", b""))
+
+
+def iconv(text, encoding):
+    return subprocess.run(["iconv", "-f", "UTF-8", "-t", encoding], input=text.encode("utf-8"),
+                          stdout=subprocess.PIPE, check=True).stdout
+
+
+# ---- An ordinary book -------------------------------------------------------
+
+CONTAINER = b"""<?xml version="1.0" encoding="UTF-8"?>
+<container version="1.0" xmlns="urn:oasis:names:tc:opendocument:xmlns:container">
+  <rootfiles>
+    <rootfile full-path="OEBPS/content.opf" media-type="application/oebps-package+xml"/>
+  </rootfiles>
+</container>
+"""
+
+BASIC_OPF = """<?xml version="1.0" encoding="UTF-8"?>
+<package xmlns="http://www.idpf.org/2007/opf" xmlns:dc="http://purl.org/dc/elements/1.1/" version="2.0" unique-identifier="bookid">
+  <metadata>
+    <dc:title>Small Book</dc:title>
+    <dc:creator>Ann Writer</dc:creator>
+    <dc:language>en</dc:language>
+    <meta name="cover" content="cover-img"/>
+  </metadata>
+  <manifest>
+    <item id="ncx" href="toc.ncx" media-type="application/x-dtbncx+xml"/>
+    <item id="ch1" href="text/ch1.xhtml" media-type="application/xhtml+xml"/>
+    <item id="ch2" href="text/ch2.xhtml" media-type="application/xhtml+xml"/>
+    <item id="css" href="styles/long.css" media-type="text/css"/>
+    <item id="cover-img" href="images/cover.png" media-type="image/png"/>
+  </manifest>
+  <spine toc="ncx">
+    <itemref idref="ch1"/>
+    <itemref idref="ch2"/>
+  </spine>
+</package>
+""".encode("utf-8")
+
+BASIC_NCX = b"""<?xml version="1.0" encoding="UTF-8"?>
+<ncx xmlns="http://www.daisy.org/z3986/2005/ncx/" version="2005-1">
+  <navMap>
+    <navPoint id="p1" playOrder="1"><navLabel><text>One</text></navLabel><content src="text/ch1.xhtml"/></navPoint>
+    <navPoint id="p2" playOrder="2"><navLabel><text>Two</text></navLabel><content src="text/ch2.xhtml#s2"/></navPoint>
+  </navMap>
+</ncx>
+"""
+
+
+def chapter(title, paragraphs):
+    body = "".join("<p>%s</p>\n" % p for p in paragraphs)
+    return ("""<?xml version="1.0" encoding="UTF-8"?>
+<html xmlns="http://www.w3.org/1999/xhtml"><head><title>%s</title></head>
+<body>
+%s</body></html>
+""" % (title, body)).encode("utf-8")
+
+
+BASIC_FILES = [
+    ("mimetype", b"application/epub+zip"),
+    ("META-INF/container.xml", CONTAINER),
+    ("OEBPS/content.opf", BASIC_OPF),
+    ("OEBPS/toc.ncx", BASIC_NCX),
+    ("OEBPS/text/ch1.xhtml", chapter("One", ["First chapter, line %d." % i for i in range(40)])),
+    ("OEBPS/text/ch2.xhtml", chapter("Two", ["Zweites Kapitel, Zeile %d: \u00e4\u00f6\u00fc." % i
+                                             for i in range(40)])),
+    # Larger than one 64 KiB block of the inflating stream.
+    ("OEBPS/styles/long.css", "".join("p.c%d { margin: %dpx; }\n" % (i, i % 17)
+                                      for i in range(6000)).encode("ascii")),
+    ("OEBPS/images/cover.png", png_1x1()),
+    ("OEBPS/text/\u7ae0\u8282.xhtml", chapter("Chinese", ["\u4e2d\u6587"])),
+]
+
+
+def make_ordinary():
+    save("basic.epub", write_zip(BASIC_FILES, methods={"OEBPS/images/cover.png": zipfile.ZIP_STORED}))
+    save_entries("basic.epub", BASIC_FILES)
+
+    # Every entry followed by a data descriptor with signature, sizes 0 in
+    # the local headers.
+    described = write_zip(BASIC_FILES, out=Unseekable(),
+                          methods={"OEBPS/images/cover.png": zipfile.ZIP_STORED})
+    assert struct.unpack("<H", described[6:8])[0] & 8
+    save("descriptors.epub", described)
+    save_entries("descriptors.epub", BASIC_FILES)
+    # The same without its central directory: the archive ends right after
+    # the last entry's descriptor.
+    save("descriptors-no-directory.epub", described[:described.index(b"PK\x01\x02")])
+
+    # bzip2 (12) and LZMA (14) entries are listed but cannot be read.
+    save("methods.epub", write_zip([("stored.txt", b"plain"), ("bzip2.txt", b"bz" * 100),
+                                    ("lzma.txt", b"xz" * 100)],
+                                   methods={"stored.txt": zipfile.ZIP_STORED,
+                                            "bzip2.txt": zipfile.ZIP_BZIP2,
+                                            "lzma.txt": zipfile.ZIP_LZMA}))
+
+    # Bytes before the first local header: the walk finds nothing.
+    save("garbage-first.epub", b"this is not a local file header\n" * 4 +
+         write_zip([("a.txt", b"hidden")]))
+
+
+# ---- Hand-packed headers ------------------------------------------------------
+
+def make_hand_packed():
+    deflated_text = b"deflated text " * 50
+    packed = raw_deflate(deflated_text)
+    zip64_extra = struct.pack("<HHQQ", 0x0001, 16, 0xFFFFFFFFFF, 0xFFFFFFFFFF)
+    quirks = (
+        local_header("dup.txt", b"first") +
+        # A stored entry whose compressed size says more than it holds.
+        local_header("sizes.txt", b"12345", compressed=1000) +
+        local_header("OEBPS/Text.xhtml", b"<p>case</p>") +
+        # The name is cut at its zero byte.
+        local_header(b"cut\x00tail.txt", b"cut") +
+        # UTF-8 without the language-encoding flag.
+        local_header("\u7ae0\u8282.txt", "\u4e2d\u6587".encode("utf-8"), flags=0) +
+        # A ZIP64 extra field with other sizes is not read.
+        local_header("zip64.txt", b"thirty-two bits", extra=zip64_extra) +
+        # A stored entry with a descriptor whose compressed size is 0.
+        local_header("desc0.txt", b"described", flags=8, compressed=0, uncompressed=0, crc=0) +
+        descriptor(zlib.crc32(b"described"), 0, len(b"described")) +
+        local_header("deflated.txt", packed, method=8, uncompressed=len(deflated_text),
+                     crc=zlib.crc32(deflated_text)) +
+        local_header("dup.txt", b"second!") +
+        END_OF_DIRECTORY)
+    save("quirks.epub", quirks)
+
+    save("empty-name.epub", local_header("a.txt", b"fine") + local_header(b"", b"nameless") +
+         END_OF_DIRECTORY)
+
+    # An entry that inflates far past the size it declares; one whose true
+    # size is above the document cap (32 MiB) and declared as it is; one that
+    # declares nearly 4 GiB.
+    liar_text = b"A" * (1 << 20)
+    big_text = b" " * (33 << 20)
+    tiny = raw_deflate(b"tiny")
+    bombs = (
+        local_header("liar.txt", raw_deflate(liar_text), method=8, uncompressed=100,
+                     crc=zlib.crc32(liar_text)) +
+        local_header("big.xhtml", raw_deflate(big_text), method=8, uncompressed=len(big_text),
+                     crc=zlib.crc32(big_text)) +
+        local_header("huge.bin", tiny, method=8, uncompressed=0xFFFFFF00, crc=0) +
+        END_OF_DIRECTORY)
+    save("bombs.epub", bombs)
+
+
+# ---- Package documents ----------------------------------------------------------
+
+# A container.xml whose first rootfiles element ends early and that goes on
+# for more than a kilobyte after it.
+LONG_TAIL_CONTAINER = (b"""<?xml version="1.0"?>
+<container version="1.0" xmlns="urn:oasis:names:tc:opendocument:xmlns:container">
+<rootfiles><rootfile full-path="OEBPS/content.opf" media-type="application/oebps-package+xml"/></rootfiles>
+<!-- """ + b"padding " * 200 + b"""-->
+<rootfiles><rootfile full-path="second/ignored.opf"/></rootfiles>
+</container>
+""")
+
+CONTAINERS = {
+    "containers/two-rootfiles.xml": b"""<?xml version="1.0"?>
+<container version="1.0" xmlns="urn:oasis:names:tc:opendocument:xmlns:container">
+  <rootfiles>
+    <rootfile full-path="OEBPS/first.opf" media-type="application/oebps-package+xml"/>
+    <rootfile full-path="" media-type="application/oebps-package+xml"/>
+    <rootfile full-path="alt/second.opf" media-type="application/x-other"/>
+  </rootfiles>
+</container>
+""",
+    "containers/empty-full-path.xml": b"""<?xml version="1.0"?>
+<container version="1.0"><rootfiles><rootfile full-path=""/></rootfiles></container>
+""",
+    "containers/long-tail.xml": LONG_TAIL_CONTAINER,
+    "containers/broken.xml": b"""<?xml version="1.0"?>
+<container><rootfiles><rootfile full-path="a.opf"></rootfiles></container>
+""",
+}
+
+# Dublin Core bound to a prefix on "package"; creators with and without the
+# author role; duplicate hrefs and ids; an unknown idref; a chapter listed
+# twice; covers by meta, by id and by guide; a tour.
+DC_PREFIX_OPF = """<?xml version="1.0" encoding="UTF-8"?>
+<package xmlns="http://www.idpf.org/2007/opf" xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:opf="http://www.idpf.org/2007/opf" version="2.0">
+  <metadata>
+    <dc:title>Prefixed Title</dc:title>
+    <dc:creator>First</dc:creator>
+    <dc:creator>Second</dc:creator>
+    <dc:creator opf:role="aut">Author One</dc:creator>
+    <dc:creator role="marc:aut">Author Two</dc:creator>
+    <dc:creator opf:role="edt">Editor</dc:creator>
+    <dc:language>zh</dc:language>
+    <dc:builder>tool</dc:builder>
+    <dc:unknown>ignored</dc:unknown>
+    <title>plain title selects nothing</title>
+    <meta name="cover" content="img-meta"/>
+  </metadata>
+  <manifest>
+    <item id="ncx" href="toc.ncx" media-type="application/x-dtbncx+xml"/>
+    <item id="ch1" href="text/ch1.xhtml" media-type="application/xhtml+xml"/>
+    <item id="ch1-again" href="text/ch1.xhtml" media-type="application/xhtml+xml"/>
+    <item id="ch2" href="./text/ch2.xhtml" media-type="application/xhtml+xml"/>
+    <item id="ch2" href="text/other.xhtml" media-type="application/xhtml+xml"/>
+    <item id="coverpage" href="text/cover.xhtml" media-type="application/xhtml+xml"/>
+    <item id="cover" href="images/cover.png" media-type="image/png"/>
+    <item id="img-meta" href="images/meta.jpg" media-type="image/jpeg"/>
+    <item id="wrapped" href="images/guide.gif" media-type="image/gif"/>
+    <item id="css" href="../styles/main.css" media-type="text/css"/>
+    <item href="nameless.bin" media-type="application/octet-stream"/>
+    <item id="nohref" media-type="text/css"/>
+  </manifest>
+  <spine toc="ncx">
+    <itemref idref="coverpage"/>
+    <itemref idref="ch1"/>
+    <itemref idref="missing"/>
+    <itemref idref="ch2"/>
+    <itemref idref="ch1"/>
+  </spine>
+  <guide>
+    <reference type="cover" title="Cover" href="text/cover.xhtml"/>
+    <reference type="other.ms-coverimage-standard" title="Image" href="images/guide.gif"/>
+    <reference type="text" title="Start" href="text/ch1.xhtml#start"/>
+    <reference type="toc" title="Nowhere" href="text/none.xhtml"/>
+  </guide>
+  <tour id="t" title="Tour">
+    <site title="Site" href="text/ch2.xhtml#s"/>
+  </tour>
+</package>
+""".encode("utf-8")
+
+OPFS = {
+    "OEBPS/dc-prefix.opf": DC_PREFIX_OPF,
+    # The same metadata with Dublin Core as the default namespace.
+    "OEBPS/dc-default.opf": b"""<?xml version="1.0"?>
+<package xmlns="http://www.idpf.org/2007/opf" version="2.0">
+  <metadata xmlns="http://purl.org/dc/elements/1.1/"><title>Default Title</title><creator>Nobody</creator></metadata>
+  <manifest><item id="c" href="c.xhtml" media-type="application/xhtml+xml"/></manifest>
+  <spine><itemref idref="c"/></spine>
+</package>
+""",
+    # Every OPF element and attribute carrying a prefix bound to the OPF
+    # namespace; a "toc" naming nothing; an id cover word with a capital.
+    "OEBPS/opf-prefix.opf": b"""<?xml version="1.0"?>
+<opf:package xmlns:opf="http://www.idpf.org/2007/opf" xmlns:dc="http://purl.org/dc/elements/1.1/">
+  <opf:metadata><dc:title>Fully Prefixed</dc:title></opf:metadata>
+  <opf:manifest>
+    <opf:item opf:id="one" opf:href="one.xhtml" opf:media-type="application/xhtml+xml"/>
+    <opf:item opf:id="Cover" opf:href="big.png" opf:media-type="image/png"/>
+  </opf:manifest>
+  <opf:spine opf:toc="nothing"><opf:itemref opf:idref="one"/></opf:spine>
+</opf:package>
+""",
+    "OEBPS/no-spine.opf": b"""<?xml version="1.0"?>
+<package xmlns="http://www.idpf.org/2007/opf"><metadata/><manifest/></package>
+""",
+}
+
+# The NCX namespace bound to a prefix on the root; nested points; a play
+# order with a leading zero; a point without content; a link to a file that
+# is not in the manifest; a long page list after the navigation map.
+PREFIXED_NCX = ("""<?xml version="1.0" encoding="UTF-8"?>
+<n:ncx xmlns:n="http://www.daisy.org/z3986/2005/ncx/" version="2005-1">
+  <n:head><n:meta name="dtb:uid" content="x"/></n:head>
+  <n:docTitle><n:text>Not a point</n:text></n:docTitle>
+  <n:navMap>
+    <n:navPoint id="a" playOrder="010">
+      <n:navLabel><n:text>Part A</n:text></n:navLabel>
+      <n:content src="text/ch1.xhtml"/>
+      <n:navPoint id="a1" playOrder="11">
+        <n:navLabel><n:text>Section A.1</n:text></n:navLabel>
+        <n:content src="text/ch1.xhtml#a1"/>
+      </n:navPoint>
+      <n:navPoint id="a2" playOrder="0x0C">
+        <n:navLabel><n:text>Section A.2</n:text></n:navLabel>
+      </n:navPoint>
+    </n:navPoint>
+    <n:navPoint id="b" playOrder="-4">
+      <n:navLabel><n:text>Part </n:text><n:text>B &amp; C</n:text></n:navLabel>
+      <n:content src="../elsewhere/missing.xhtml#frag"/>
+    </n:navPoint>
+  </n:navMap>
+  <n:pageList>
+""" + "".join('    <n:pageTarget type="normal" value="%d"><n:navLabel><n:text>%d</n:text></n:navLabel>'
+              '<n:content src="text/ch1.xhtml#page%d"/></n:pageTarget>\n' % (i, i, i) for i in range(40)) +
+    """  </n:pageList>
+</n:ncx>
+""").encode("utf-8")
+
+NCXS = {
+    "OEBPS/prefixed.ncx": PREFIXED_NCX,
+    # The same tree without a prefix.
+    "OEBPS/plain.ncx": PREFIXED_NCX.replace(b"n:", b"").replace(b"xmlns:n=", b"xmlns="),
+    "OEBPS/no-navmap.ncx": b"""<?xml version="1.0"?>
+<ncx xmlns="http://www.daisy.org/z3986/2005/ncx/"><head/></ncx>
+""",
+    # Cut off inside a point: what was closed before stays.
+    "OEBPS/cut.ncx": b"""<?xml version="1.0"?>
+<ncx><navMap><navPoint><navLabel><text>Closed</text></navLabel></navPoint><navPoint><navLabel><text>Open""",
+}
+
+
+def make_package_documents():
+    files = [("mimetype", b"application/epub+zip"), ("META-INF/container.xml", CONTAINER)]
+    files += sorted(CONTAINERS.items()) + sorted(OPFS.items()) + sorted(NCXS.items())
+    files += [("OEBPS/text/ch1.xhtml", chapter("One", ["one"])),
+              ("OEBPS/text/ch2.xhtml", chapter("Two", ["two"]))]
+    save("package-documents.epub", write_zip(files))
+
+
+# ---- Legacy encodings ---------------------------------------------------------
+
+def make_encodings():
+    text = "\u4e2d\u6587\u6587\u672c\uff0c\u7b2c\u4e8c\u7ae0"
+    gbk = ('<?xml version="1.0" encoding="GBK"?>\n<doc><p>' + text + "</p><p>\u7ed3\u675f</p></doc>\n")
+    save("gbk.xml", iconv(gbk, "GBK"))
+    # No declaration: the reader stops at the first element and asks for the
+    # document again in code page 950.
+    big5 = "<doc><p>" + "\u7e41\u9ad4\u4e2d\u6587" + "</p></doc>\n"
+    save("big5.xml", iconv(big5, "BIG5"))
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    make_ordinary()
+    make_hand_packed()
+    make_package_documents()
+    make_encodings()
+    for name in written:
+        print("wrote", os.path.join("tests", "data", "epub", name))
+
+
+if __name__ == "__main__":
+    main()
