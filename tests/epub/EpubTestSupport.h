@@ -126,4 +126,41 @@ inline IEosStream* MemoryStream(const std::string& bytes)
     return stream;
 }
 
+// One stored entry of an archive packed by hand; declared < 0 declares the
+// data's own size.
+struct StoredEntry {
+    std::string name;
+    std::string data;
+    int64_t declared = -1;
+};
+
+// Local file headers of stored entries, one after the other, nothing else.
+inline std::string StoredArchive(const std::vector<StoredEntry>& entries)
+{
+    std::string zip;
+    const auto put16 = [&](uint32_t v) {
+        zip += static_cast<char>(v & 0xFF);
+        zip += static_cast<char>((v >> 8) & 0xFF);
+    };
+    const auto put32 = [&](uint32_t v) {
+        put16(v & 0xFFFF);
+        put16(v >> 16);
+    };
+    for (const StoredEntry& e : entries) {
+        const uint32_t size = static_cast<uint32_t>(e.declared < 0 ? e.data.size() : e.declared);
+        put32(0x04034B50);
+        put16(20);
+        put16(0);
+        put16(0);
+        put32(0);
+        put32(0);
+        put32(size);
+        put32(size);
+        put16(static_cast<uint32_t>(e.name.size()));
+        put16(0);
+        zip += e.name + e.data;
+    }
+    return zip;
+}
+
 }  // namespace epubtest

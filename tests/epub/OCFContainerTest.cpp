@@ -203,6 +203,24 @@ TEST(OCFContainer, HeaderQuirks)
     EXPECT_FALSE(c.HasEntry(nullptr));
 }
 
+// An archive cut short inside its last entry: the walk ends at the end of
+// the file and the entry reads what the file still holds.
+TEST(OCFContainer, TruncatedLastEntry)
+{
+    const std::string zip =
+        epubtest::StoredArchive({{"first.txt", "complete"}, {"cut.txt", "only this", 100000}});
+    COCFContainer c(nullptr);
+    ASSERT_EQ(0, c.OpenStream(epubtest::MemoryStream(zip)));
+    std::string bytes;
+    EXPECT_EQ(0, ReadEntry(c, L"first.txt", bytes));
+    EXPECT_EQ("complete", bytes);
+    EXPECT_EQ(0, ReadEntry(c, L"cut.txt", bytes));
+    EXPECT_EQ("only this", bytes);
+    int rc = -1;
+    EXPECT_EQ("only this", Load(c, L"cut.txt", kOCFEntryOther, &rc));
+    EXPECT_EQ(0, rc);
+}
+
 // Entries compressed with bzip2 (12) or LZMA (14) are listed but cannot be
 // read, streamed or extracted.
 TEST(OCFContainer, UnreadableMethods)

@@ -256,16 +256,7 @@ TEST(PackageDocumentsDepth, DeepNavigationPointsAreBounded)
     for (int i = 0; i < 5000; ++i)
         ncx += "</navPoint>";
     ncx += "</navMap></ncx>";
-    // A stored single-entry archive in memory.
-    const std::string name = "deep.ncx";
-    std::string zip = std::string("PK\x03\x04", 4) + std::string(22, '\0') + std::string(4, '\0') + name + ncx;
-    const auto put16 = [&](size_t at, uint32_t v) { zip[at] = char(v & 0xFF); zip[at + 1] = char(v >> 8); };
-    const auto put32 = [&](size_t at, uint32_t v) { put16(at, v & 0xFFFF); put16(at + 2, v >> 16); };
-    put16(4, 20);
-    put32(18, static_cast<uint32_t>(ncx.size()));
-    put32(22, static_cast<uint32_t>(ncx.size()));
-    put16(26, static_cast<uint16_t>(name.size()));
-
+    const std::string zip = epubtest::StoredArchive({{"deep.ncx", ncx}});
     COCFContainer container(nullptr);
     ASSERT_EQ(0, container.OpenStream(epubtest::MemoryStream(zip)));
     EpubPackage package;

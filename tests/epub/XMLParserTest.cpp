@@ -171,15 +171,29 @@ TEST(XMLParser, StopWithCodePageReplaysTheDocument)
               r.events);
 }
 
-// The second parse holds the document whole, so it is bounded by the
-// document cap.
-TEST(XMLParser, SecondParseIsCapped)
+// Both passes are bounded by the document cap: the second holds the
+// document whole, and in the first expat holds an unfinished token whole (a
+// bomb made of one endless attribute value).
+TEST(XMLParser, DocumentsAreCapped)
 {
     std::string document = "<?xml version=\"1.0\" encoding=\"gbk\"?><doc>";
     document.resize(static_cast<size_t>(kOCFMaxDocumentBytes) + 1, ' ');
     Recorder r;
     EXPECT_EQ(kOCFEntryTooLarge, r.Run(document));
     EXPECT_TRUE(r.events.empty());
+
+    std::string endless = "<doc><p a=\"";
+    endless.resize(static_cast<size_t>(kOCFMaxDocumentBytes) + 1, 'x');
+    EXPECT_EQ(kOCFEntryTooLarge, r.Run(endless));
+    EXPECT_EQ((Events{"<doc>"}), r.events);
+
+    std::string withinCap = "<doc>";
+    withinCap.resize(static_cast<size_t>(kOCFMaxDocumentBytes) - 6, ' ');
+    withinCap += "</doc>";
+    CEKXMLParser plain;
+    IEosStream* stream = MemoryStream(withinCap);
+    EXPECT_EQ(0, plain.Parse(stream));
+    ReleaseEosStream(&stream);
 }
 
 // No DTD is read: an undeclared entity is skipped where the document names

@@ -2,6 +2,7 @@
 
 #include <expat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -15,8 +16,10 @@
 
 namespace {
 
-// Documents are read and given to expat in pieces of this size.
+// Documents are read and given to expat in pieces of this size, longer ones
+// only while expat holds an unfinished token.
 constexpr int64_t kPieceSize = 1024;
+constexpr int64_t kMaxPieceSize = int64_t(8) << 20;
 
 XML_Parser ParserOf(void* p)
 {
@@ -242,18 +245,35 @@ int CEKXMLParser::Parse(IEosStream* stream)
     if (stream->Open(kEosModeRead) != kEosOK) {
         result = kEKXMLCannotOpen;
     } else {
-        m_readBuffer.resize(kPieceSize);
+        if (m_readBuffer.size() < static_cast<size_t>(kPieceSize))
+            m_readBuffer.resize(kPieceSize);
         Prepare();
         if (!m_parser)
             result = kEosCannotConstruct;
+        int64_t fed = 0;
         while (result == kEosOK) {
+            // expat scans an unfinished token again from its start with every
+            // piece; a piece as long as what expat already holds keeps that
+            // work linear in the token's length (a long attribute value).
+            const XML_Index position = XML_GetCurrentByteIndex(ParserOf(m_parser));
+            const int64_t pending = position >= 0 ? fed - position : 0;
+            const int64_t piece = std::min(std::max(kPieceSize, pending), kMaxPieceSize);
+            if (static_cast<int64_t>(m_readBuffer.size()) < piece)
+                m_readBuffer.resize(static_cast<size_t>(piece));
             int64_t got = 0;
-            if (stream->Read(m_readBuffer.data(), kPieceSize, &got) != kEosOK) {
+            if (stream->Read(m_readBuffer.data(), piece, &got) != kEosOK) {
                 result = kEKXMLReadFailed;
                 break;
             }
             if (got <= 0) {
                 again = HasCodePage();
+                break;
+            }
+            // expat holds a token whole until it ends, so a document is read
+            // no further than the cap of a whole read.
+            fed += got;
+            if (fed > kOCFMaxDocumentBytes) {
+                result = kOCFEntryTooLarge;
                 break;
             }
             Sanitise(m_readBuffer.data(), static_cast<size_t>(got));

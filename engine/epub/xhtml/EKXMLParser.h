@@ -48,7 +48,9 @@ public:
     // Reads and parses a whole document. A stop asked for by the reader
     // (Stop) ends the parse with 0, whatever follows in the document. expat
     // is never told that the document has ended, so a document cut off after
-    // a complete tag is not an error. The stream is closed at the end.
+    // a complete tag is not an error. A document longer than the document cap
+    // of EntryLoader.h answers 7004 once the cap is passed. The stream is
+    // closed at the end.
     int Parse(IEosStream* stream);
 
     // Records the code page (932, 936, 949, 950) in which the document must be
