@@ -296,6 +296,11 @@ int CEKXMLParser::Parse(IEosStream* stream)
     }
     if (again)
         result = EosSiteCode(ParseConverted(stream), kEKXMLSecondParse);
+    // Only the ordinary piece is kept between parses.
+    if (m_readBuffer.size() > static_cast<size_t>(kPieceSize)) {
+        m_readBuffer.resize(kPieceSize);
+        m_readBuffer.shrink_to_fit();
+    }
     m_stopped = false;
     stream->Close();
     m_codePage = 0;

@@ -1,6 +1,7 @@
 // CEKXMLParser: the base of every XML reader of the EPUB kit (container.xml,
 // the OPF package document, the NCX and the XHTML chapters). It drives expat
-// over an engine stream in 1024-byte pieces, decodes element names,
+// over an engine stream in 1024-byte pieces (longer ones while expat holds an
+// unfinished token, so that its rescans stay linear), decodes element names,
 // attribute names and values and character data into 32-bit text (a
 // character outside the Basic Multilingual Plane arrives as one character),
 // and hands start tags, end tags and text to virtual operations.
