@@ -34,6 +34,9 @@ std::string DigestHex(const std::string& data, int id) {
 
 TEST(CryptoDigest, PublishedVectors) {
     const std::string m448 = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
+    const std::string m896 =
+        "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrst"
+        "nopqrstu";
     const struct {
         int id;
         std::string data;
@@ -56,6 +59,21 @@ TEST(CryptoDigest, PublishedVectors) {
         {kCryptoSHA256, "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
         {kCryptoSHA256, m448, "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
         {kCryptoSHA256, std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+        {kCryptoSHA384, "abc",
+         "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7"},
+        {kCryptoSHA384, m896,
+         "09330c33f71147e83d192fc782cd1b4753111b173b3b05d22fa08086e3b0f712fcc7c71a557e2db966c3e9fa91746039"},
+        {kCryptoSHA384, std::string(1000000, 'a'),
+         "9d0e1809716474cb086e834e310a4a1ced149e9c00f248527972cec5704c2a5b07b8b3dc38ecc4ebae97ddd87f3d8985"},
+        {kCryptoSHA512, "abc",
+         "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd"
+         "454d4423643ce80e2a9ac94fa54ca49f"},
+        {kCryptoSHA512, m896,
+         "8e959b75dae313da8cf4f72814fc143f8f7779c6eb9f7fa17299aeadb6889018501d289e4900f7e4331b99dec4b5433a"
+         "c7d329eeb6dd26545e96e55b874be909"},
+        {kCryptoSHA512, std::string(1000000, 'a'),
+         "e718483d0ce769644e2e42c7bc15b4638e1f98b13b2044285632a803afa973ebde0ff244877ea60a4cb0432ce577c31b"
+         "eb009c5c2c49aa2e4eadb217ad8cc09b"},
         // RFC 1320.
         {kCryptoMD4, "", "31d6cfe0d16ae931b73c59d7e0c089c0"},
         {kCryptoMD4, "abc", "a448017aaf21d8525fc10ae87aa6729d"},
@@ -121,7 +139,7 @@ TEST_F(CryptoFileDigest, MatchesTheBufferDigest) {
         SCOPED_TRACE(id);
         EXPECT_EQ(FileHex(file_, id), DigestHex(data_, id));
     }
-    EXPECT_EQ(FileHex(file_, kCryptoMD4), "rc=7");
+    for (int id : {kCryptoMD4, kCryptoSHA384, kCryptoSHA512}) EXPECT_EQ(FileHex(file_, id), "rc=7");
     EXPECT_EQ(FileHex(file_, 1), "rc=7");
 }
 

@@ -1,5 +1,5 @@
-// The parser's construction, its object table, object streams, encryption
-// state and document information.
+// The parser's construction, its object table, object streams and document
+// information.
 #include "pdf/parser/PDFParser.h"
 
 #include "pdf/content/SLTextHelpers.h"
@@ -88,6 +88,8 @@ CPDFParser::~CPDFParser()
     m_trailer = CDPKObjectHandle();
     m_xrefStreamDict = CDPKObjectHandle();
     m_currentXRefStream = CDPKObjectHandle();
+    for (CDPKObjectHandle* handle : {&m_owner, &m_user, &m_ownerKey, &m_userKey, &m_permissions, &m_idArray, &m_idFirst})
+        *handle = CDPKObjectHandle();
     if (m_fileStream)
         m_fileStream->Release();
     if (m_names)
@@ -275,87 +277,6 @@ int32_t CPDFParser::LoadObjectStream(int32_t number)
             slot.cache = CDPKObjectHandle::MakeIndirect(value, k, 0);
     }
     return 1;
-}
-
-// ---- Encryption ------------------------------------------------------------
-
-void CPDFParser::ReadEncryption()
-{
-    COLDict* trailer = DictOf(m_trailer);
-    if (!trailer)
-        trailer = DictOf(m_xrefStreamDict);
-    if (!trailer)
-        return;
-    const CDPKObjectHandle encrypt = trailer->Get("Encrypt");
-    m_encrypted = encrypt.HasValue() ? 1 : 0;
-    COLDict* dict = DictOf(encrypt);
-    if (dict) {
-        const CDPKObjectHandle version = dict->Get("V");
-        if (version.IsInteger())
-            m_encryptVersion = version.GetInteger();
-        if (m_encryptVersion >= 0.9 && m_encryptVersion <= 1.1)
-            m_keyLength = 40;
-        else
-            m_keyLength = m_encryptVersion <= 4.1 ? 128 : 256;
-        const CDPKObjectHandle length = dict->Get("Length");
-        if (length.IsInteger())
-            m_keyLength = length.GetInteger();
-        const CDPKObjectHandle filter = dict->Get("Filter");
-        m_standardHandler = filter.IsName() && std::strcmp(filter.GetName(), "Standard") == 0 ? 1 : 0;
-    }
-    // Only the standard security handler can open an encrypted document.
-    if (m_encrypted && !m_standardHandler)
-        m_valid = 0;
-}
-
-void CPDFParser::SetFileKey(const uint8_t* key, int32_t length)
-{
-    m_fileKeyLength = key ? std::clamp(length, 0, int32_t(sizeof m_fileKey)) : 0;
-    std::memset(m_fileKey, 0, sizeof m_fileKey);
-    if (m_fileKeyLength > 0)
-        std::memcpy(m_fileKey, key, static_cast<size_t>(m_fileKeyLength));
-}
-
-void CPDFParser::AddCryptFilter(const char* name, std::unique_ptr<CPDFCryptFilter> filter)
-{
-    if (name && filter)
-        m_cryptFilters[name] = std::move(filter);
-}
-
-std::unique_ptr<CPDFCryptFilter> CPDFParser::FindCryptFilter(const char* name) const
-{
-    if (!name)
-        return nullptr;
-    const auto it = m_cryptFilters.find(name);
-    return it == m_cryptFilters.end() ? nullptr : it->second->Copy();
-}
-
-void CPDFParser::SetCryptFilterNames(const char* streams, const char* strings)
-{
-    if (streams)
-        m_stmF = streams;
-    if (strings)
-        m_strF = strings;
-}
-
-void CPDFParser::DecryptString(COLString* string, const uint8_t* key, int32_t number, int32_t generation)
-{
-    if (!string || !key || string->GetLength() < 1)
-        return;
-    uint8_t* bytes = string->GetMutableBytes();
-    int32_t length = string->GetLength();
-    if (UsesCryptFilters()) {
-        std::unique_ptr<CPDFCryptFilter> filter = FindCryptFilter(GetStrF());
-        if (!filter)
-            return;  // no filter under that name ("Identity"): the string stays
-        filter->SetObject(number, generation);
-        filter->Decrypt(bytes, bytes, &length);
-        string->Truncate(length);
-        return;
-    }
-    CPDFRC4State cipher;
-    cipher.InitForObject(key, number, generation, m_keyLength);
-    cipher.Crypt(bytes, length);
 }
 
 // ---- Document information ----------------------------------------------------

@@ -140,10 +140,15 @@ public:
     bool IsEncrypted() const { return m_encrypted != 0; }
     // Its Filter is the standard security handler.
     bool IsStandardSecurity() const { return m_standardHandler != 0; }
-    // The encryption version V (0 when the document is not encrypted) and
+    // The encryption version V (0 when the document is not encrypted or V
+    // is not an integer), the revision R (-1 when it is not an integer) and
     // the file key length in bits.
     double GetEncryptVersion() const { return m_encryptVersion; }
+    int32_t GetRevision() const { return m_revision; }
     int32_t GetKeyLength() const { return m_keyLength; }
+    // Metadata counts as encrypted (EncryptMetadata, read for versions 4
+    // and 5).
+    bool EncryptsMetadata() const { return m_encryptMetadata != 0; }
     // The standard security handler with a version above 2.1: streams and
     // strings decrypt through crypt filters.
     bool UsesCryptFilters() const { return m_standardHandler && m_encryptVersion > 2.1; }
@@ -167,6 +172,28 @@ public:
     // with the file key: through the string crypt filter when the document
     // has crypt filters, else with RC4. Without a file key the string stays.
     void DecryptString(COLString* string, const uint8_t* key, int32_t number, int32_t generation);
+
+    // ---- Standard security: passwords and permissions ----
+    // 1 when the bytes are the user or the owner password (the file key is
+    // then set); 0 otherwise, also when O or U is not a string long enough
+    // for the revision or P is not an integer. The user password is tested
+    // first; the owner password is tested after it too, and only a matching
+    // owner password makes IsOwnerAuthenticated answer 1. A linearized
+    // file's hint tables are read again with the key.
+    int32_t CheckPassword(const uint8_t* password, int32_t length);
+    // The permissions (1 allowed, 0 not): without encryption modify and
+    // assemble 0, print and copy 1; with the standard handler and an
+    // integer P its bits 4, 11, 3 and 5; all four 1 when O is missing or
+    // empty.
+    uint8_t CanModify() const { return m_canModify; }
+    uint8_t CanAssemble() const { return m_canAssemble; }
+    uint8_t CanPrint() const { return m_canPrint; }
+    uint8_t CanCopy() const { return m_canCopy; }
+    // 1 for a document that is not encrypted, and for an encrypted one once
+    // its owner password matched; 0 otherwise.
+    uint8_t IsOwnerAuthenticated() const { return m_ownerAuthenticated; }
+    // P as the last password test read it.
+    int32_t GetPermissionValue() const { return m_permissionValue; }
 
     // ---- Document information ----
     // Fills the record from the trailer's Info dictionary, which must be an
@@ -199,7 +226,11 @@ private:
     void ResizeEntries(int64_t size);
     int32_t RepairScan();
     void ReadHintTables();
+    // Standard security (PDFParserSecurity.cpp).
     void ReadEncryption();
+    void ReadEncryptDict(COLDict* dict);
+    void ReadCryptFilters(COLDict* dict);
+    static int AddCryptFilterEntry(const char* name, const CDPKObjectHandle& value, void* parser);
     // Objects.
     int32_t LoadObjectStream(int32_t number);
     // A lexer from a header-relative offset over length bytes (-1: to the
@@ -243,7 +274,22 @@ private:
     uint8_t m_encrypted = 0;
     uint8_t m_standardHandler = 0;
     double m_encryptVersion = 0;
+    int32_t m_revision = -1;
     int32_t m_keyLength = 0;
+    CDPKObjectHandle m_owner;
+    CDPKObjectHandle m_user;
+    CDPKObjectHandle m_ownerKey;
+    CDPKObjectHandle m_userKey;
+    CDPKObjectHandle m_permissions;
+    CDPKObjectHandle m_idArray;
+    CDPKObjectHandle m_idFirst;
+    int32_t m_permissionValue = 0;
+    uint8_t m_canModify = 0;
+    uint8_t m_canAssemble = 0;
+    uint8_t m_canPrint = 1;
+    uint8_t m_canCopy = 1;
+    uint8_t m_ownerAuthenticated = 1;
+    uint8_t m_encryptMetadata = 0;
     uint8_t m_fileKey[32] = {};
     int32_t m_fileKeyLength = 0;
     std::string m_stmF = "Identity";

@@ -27,6 +27,16 @@ void CPDFRC4State::InitForObject(const uint8_t* fileKey, int32_t number, int32_t
     Restart();
 }
 
+void CPDFRC4State::InitWithKey(const uint8_t* key, int32_t length)
+{
+    m_keyLength = key ? std::clamp(length, 0, kMaxKeyBytes) : 0;
+    m_keyBits = m_keyLength * 8;
+    std::memset(m_key, 0, sizeof m_key);
+    if (m_keyLength > 0)
+        std::memcpy(m_key, key, static_cast<size_t>(m_keyLength));
+    Restart();
+}
+
 void CPDFRC4State::Restart()
 {
     for (int i = 0; i < 256; ++i)

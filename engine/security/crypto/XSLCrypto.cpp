@@ -104,9 +104,14 @@ const EVP_MD* DigestMethod(int id) {
         case kCryptoSHA1: return EVP_sha1();
         case kCryptoMD5: return EVP_md5();
         case kCryptoSHA256: return EVP_sha256();
+        case kCryptoSHA384: return EVP_sha384();
+        case kCryptoSHA512: return EVP_sha512();
         default: return nullptr;
     }
 }
+
+// The digests a file can be read into.
+bool IsFileDigest(int id) { return id == kCryptoSHA1 || id == kCryptoMD5 || id == kCryptoSHA256; }
 
 // MD4 lives only in the library's legacy provider; its one-shot function is
 // the way to it that needs no provider loading.
@@ -193,7 +198,7 @@ int CryptoDigest(const unsigned char* data, int length, unsigned char** output,
 int CryptoDigestFile(const char* path, unsigned char** output, int* outputLength, int id) {
     if (output) *output = nullptr;
     if (outputLength) *outputLength = 0;
-    const EVP_MD* md = DigestMethod(id);
+    const EVP_MD* md = IsFileDigest(id) ? DigestMethod(id) : nullptr;
     if (!md) return kCryptoErrUnsupported;
     if (!output || !outputLength) return kCryptoErrArgument;
     // The historical codes for a file that cannot be read differ per digest.

@@ -39,7 +39,9 @@ enum : int {
     kCryptoSHA1 = 0,
     kCryptoMD5 = 256,
     kCryptoSHA256 = 512,
-    kCryptoMD4 = 768,  // buffers only
+    kCryptoMD4 = 768,      // buffers only
+    kCryptoSHA384 = 1024,  // buffers only
+    kCryptoSHA512 = 1280,  // buffers only
 };
 
 // Signature ids for CryptoSign and CryptoVerify: the low 16 bits name the
@@ -81,7 +83,8 @@ int CryptoDESDecrypt(const unsigned char* input, int inputLength, const unsigned
                      int keyLength, const unsigned char* iv, int ivLength,
                      unsigned char** output, int* outputLength, int id);
 
-// The digest of a buffer (any digest id) or of a regular file (SHA-1, MD5,
+// The digest of a buffer (any digest id: SHA-1 20 bytes, MD5 and MD4 16,
+// SHA-256 32, SHA-384 48, SHA-512 64) or of a regular file (SHA-1, MD5,
 // SHA-256 only) in a new buffer of the digest's length.
 int CryptoDigest(const unsigned char* data, int length, unsigned char** output,
                  int* outputLength, int id);
