@@ -1,0 +1,338 @@
+#include "pdf/document/DLDoc.h"
+
+#include "pdf/document/DLCatalog.h"
+#include "pdf/document/DLPage.h"
+#include "pdf/document/DPKFontEngine.h"
+#include "pdf/document/PdfKit.h"
+#include "pdf/parser/DPKInternalFileOp.h"
+#include "pdf/parser/PDFFileLock.h"
+#include "pdf/parser/PDFFileStream.h"
+#include "pdf/parser/PDFParser.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+const char kHeader[] = "%PDF-";
+constexpr int32_t kHeaderLength = 5;
+
+std::atomic<DLDrawPageJob> g_drawPageJob{nullptr};
+
+// One page render at a time in the process: the drawing job's state is
+// shared.
+std::mutex& RenderMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+bool IsBlank(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The leading decimal integer of the text, sign included; 0 without digits.
+int32_t LeadingInteger(const char* begin, const char* end)
+{
+    bool negative = false;
+    if (begin < end && (*begin == '+' || *begin == '-')) {
+        negative = *begin == '-';
+        ++begin;
+    }
+    int64_t value = 0;
+    for (; begin < end && *begin >= '0' && *begin <= '9'; ++begin)
+        value = std::min<int64_t>(value * 10 + (*begin - '0'), INT32_MAX);
+    return static_cast<int32_t>(negative ? -value : value);
+}
+
+}  // namespace
+
+CDLDoc::CDLDoc() : m_fontEngine(std::make_unique<CDPKFontEngine>(PdfKitGetFontManager())) {}
+
+CDLDoc::~CDLDoc()
+{
+    // Pages leave the page cache as the catalogue releases them.
+    m_catalog.reset();
+    FreeDocInfo();
+    DropFile();
+    m_pageCache.clear();
+}
+
+void* CDLDoc::QueryInterface(int32_t interfaceNumber)
+{
+    if (interfaceNumber == kDPKInterfaceObject || interfaceNumber == kDPKInterfaceDoc)
+        return this;
+    return nullptr;
+}
+
+int32_t CDLDoc::CheckHeader(const uint8_t* bytes, int32_t length, int32_t* major, int32_t* minor)
+{
+    int32_t position = -1;
+    for (int32_t i = 0; i <= kHeaderWindow - kHeaderLength - 1 && i + kHeaderLength <= length; ++i) {
+        if (std::memcmp(bytes + i, kHeader, kHeaderLength) == 0) {
+            position = i;
+            break;
+        }
+    }
+    if (position < 0)
+        return -1;
+    int32_t at = position + kHeaderLength;
+    while (at < length && IsBlank(bytes[at]))
+        ++at;
+    int32_t end = at;
+    while (end < length && !IsBlank(bytes[end]))
+        ++end;
+    const char* token = reinterpret_cast<const char*>(bytes + at);
+    const char* tokenEnd = reinterpret_cast<const char*>(bytes + end);
+    const char* dot = std::find(token, tokenEnd, '.');
+    const int32_t majorValue = LeadingInteger(token, dot);
+    if (majorValue == 0)
+        return -1;
+    int32_t minorValue = 0;
+    if (dot < tokenEnd) {
+        minorValue = LeadingInteger(dot + 1, tokenEnd);
+        if (minorValue == 0 && (dot + 1 == tokenEnd || dot[1] != '0'))
+            return -1;
+    }
+    *major = majorValue;
+    *minor = minorValue;
+    return position;
+}
+
+int32_t CDLDoc::Open(const wchar_t* path, const uint8_t* password, int32_t passwordLength)
+{
+    DropFile();
+    auto* file = new CDPKInternalFileOp(path);
+    m_file = file;
+    m_ownsFile = 1;
+    if (!file->IsOpen()) {
+        DropFile();
+        return 0;
+    }
+    return OpenOver(file, false, true, password, passwordLength);
+}
+
+int32_t CDLDoc::OpenFileOp(IDPKCBFileOP* file, uint8_t cacheStreams, int32_t)
+{
+    DropFile();
+    if (!file)
+        return 0;
+    m_file = file;
+    m_ownsFile = 0;
+    return OpenOver(file, cacheStreams != 0, false, nullptr, 0);
+}
+
+int32_t CDLDoc::OpenOver(IDPKCBFileOP* file, bool cacheStreams, bool checkPassword, const uint8_t* password,
+                         int32_t passwordLength)
+{
+    m_encrypted = 0;
+    int32_t size = 0;
+    uint8_t head[kHeaderWindow];
+    int32_t got = 0;
+    {
+        CPDFFileLock lock;
+        size = file->GetSize();
+        file->Seek(0, kDPKSeekStart);
+        got = std::clamp(file->Read(head, kHeaderWindow), 0, kHeaderWindow);
+        file->Seek(0, kDPKSeekStart);
+    }
+    const int32_t header = size >= 0 && size < kMaxFileSize ? CheckHeader(head, got, &m_major, &m_minor) : -1;
+    if (header < 0) {
+        DropFile();
+        return 0;
+    }
+    m_fileStream = CPDFFileStream::CreateForFile(file);
+    if (!m_fileStream) {
+        DropFile();
+        return 0;
+    }
+    m_fileStream->AddRef();
+    m_fileStream->MoveStart(header);
+    m_parser = std::make_unique<CPDFParser>(m_fileStream, cacheStreams);
+    m_encrypted = m_parser->IsEncrypted() ? 1 : 0;
+    const bool refused = checkPassword && m_encrypted && !m_parser->CheckPassword(password, passwordLength);
+    if (refused || !m_parser->IsValid()) {
+        DropFile();
+        return 0;
+    }
+    m_fileStream->SetDocument(m_parser.get());
+    m_catalog = std::make_unique<CDLCatalog>(this);
+    if (!m_catalog->Load(m_parser.get())) {
+        m_catalog.reset();
+        DropFile();
+        return 0;
+    }
+    return 1;
+}
+
+void CDLDoc::DropFile()
+{
+    m_catalog.reset();
+    m_parser.reset();
+    if (m_fileStream) {
+        m_fileStream->Release();
+        m_fileStream = nullptr;
+    }
+    if (m_ownsFile && m_file) {
+        m_file->Close();
+        delete m_file;
+    }
+    m_file = nullptr;
+    m_ownsFile = 0;
+}
+
+void CDLDoc::GetVersion(int32_t* major, int32_t* minor)
+{
+    if (major)
+        *major = m_major;
+    if (minor)
+        *minor = m_minor;
+}
+
+int32_t CDLDoc::GetPageCount() { return m_catalog ? m_catalog->GetPageCount() : 0; }
+
+IDPKPage* CDLDoc::GetPage(int32_t number)
+{
+    return m_catalog ? m_catalog->GetPage(number - 1) : nullptr;
+}
+
+int32_t CDLDoc::SetPageCacheLimit(int32_t limit)
+{
+    if (limit < 0 || limit > kDPKMaxPageCache)
+        return 0;
+    m_pageCacheLimit = limit;
+    TrimPageCache();
+    return 1;
+}
+
+void CDLDoc::MarkPageInUse(CDLPage* page)
+{
+    if (!page)
+        return;
+    RemoveFromPageCache(page);
+    m_pageCache.push_front(CacheEntry{page, CacheState::kInUse});
+    TrimPageCache();
+}
+
+void CDLDoc::RemoveFromPageCache(CDLPage* page)
+{
+    m_pageCache.remove_if([page](const CacheEntry& entry) { return entry.page == page; });
+}
+
+std::list<CDLPage*> CDLDoc::GetCachedPages() const
+{
+    std::list<CDLPage*> pages;
+    for (const CacheEntry& entry : m_pageCache)
+        pages.push_back(entry.page);
+    return pages;
+}
+
+void CDLDoc::TrimPageCache()
+{
+    int64_t excess = static_cast<int64_t>(m_pageCache.size()) - m_pageCacheLimit;
+    while (excess > 0 && !m_pageCache.empty()) {
+        const CacheEntry oldest = m_pageCache.back();
+        m_pageCache.pop_back();
+        if (oldest.state == CacheState::kRelease)
+            oldest.page->Release();
+        else if (oldest.state == CacheState::kUnload)
+            oldest.page->UnloadContent();
+        --excess;
+    }
+}
+
+void CDLDoc::ReleasePage(IDPKPage* page, int32_t mode)
+{
+    auto* own = page ? static_cast<CDLPage*>(page->QueryInterface(kDPKInterfaceObject)) : nullptr;
+    if (!own)
+        return;
+    for (CacheEntry& entry : m_pageCache) {
+        if (entry.page == own) {
+            entry.state = mode != 0 ? CacheState::kRelease : CacheState::kUnload;
+            return;
+        }
+    }
+    if (mode != 0)
+        own->Release();
+    else
+        own->UnloadContent();
+}
+
+void CDLDoc::SetDrawPageJob(DLDrawPageJob job) { g_drawPageJob.store(job); }
+
+void CDLDoc::OwnDrawPageJob(CDLDoc* document, const DPKRenderRequest& request, void*)
+{
+    IDPKPage* found = document->GetPage(request.pageNumber);
+    auto* page = found ? static_cast<CDLPage*>(found->QueryInterface(kDPKInterfaceObject)) : nullptr;
+    if (!page)
+        return;
+    document->MarkPageInUse(page);
+    if (!page->IsContentLoaded())
+        page->LoadContent(0);
+}
+
+int32_t CDLDoc::RenderPage(const DPKRenderRequest* request, void* target)
+{
+    if (!request)
+        return kDPKRenderDone;
+    const DPKBox& area = request->area;
+    const double extent = std::fabs((area.right - area.left) * (area.bottom - area.top));
+    if (!(extent > 1.0))
+        return kDPKRenderDone;
+    std::lock_guard<std::mutex> hold(RenderMutex());
+    const DLDrawPageJob job = g_drawPageJob.load();
+    (job ? job : OwnDrawPageJob)(this, *request, target);
+    return kDPKRenderDone;
+}
+
+int32_t CDLDoc::SetDefaultFont(const wchar_t* name, uint32_t charset)
+{
+    return m_fontEngine->SetDefaultFont(name, charset);
+}
+
+int32_t CDLDoc::GetDocInfo(const CPDFDocInfo** info)
+{
+    if (info)
+        *info = nullptr;
+    if (!m_docInfo && m_parser) {
+        auto made = std::make_unique<CPDFDocInfo>();
+        if (m_parser->GetDocInfo(*made))
+            m_docInfo = std::move(made);
+    }
+    if (!m_docInfo)
+        return 0;
+    if (info)
+        *info = m_docInfo.get();
+    return 1;
+}
+
+int32_t CDLDoc::FreeDocInfo()
+{
+    m_docInfo.reset();
+    return 1;
+}
+
+int32_t CDLDoc::GetFileID(uint8_t* first, int32_t* firstLength, uint8_t* second, int32_t* secondLength)
+{
+    if (!m_parser || !m_parser->HasIdentifier() || !firstLength || !secondLength)
+        return 0;
+    const std::string& one = m_parser->GetIdentifier(0);
+    const std::string& two = m_parser->GetIdentifier(1);
+    *firstLength = static_cast<int32_t>(one.size());
+    *secondLength = static_cast<int32_t>(two.size());
+    if (first && second) {
+        std::memcpy(first, one.data(), one.size());
+        std::memcpy(second, two.data(), two.size());
+    }
+    return 1;
+}
+
+// Without an opened parser an encrypted document grants nothing, and a
+// plain one what a plain file grants.
+int32_t CDLDoc::CanModify() { return m_parser ? m_parser->CanModify() : 0; }
+int32_t CDLDoc::CanAssemble() { return m_parser ? m_parser->CanAssemble() : 0; }
+int32_t CDLDoc::CanPrint() { return m_parser ? m_parser->CanPrint() : !m_encrypted; }
+int32_t CDLDoc::CanCopy() { return m_parser ? m_parser->CanCopy() : !m_encrypted; }
+int32_t CDLDoc::IsOwnerAuthenticated() { return m_parser ? m_parser->IsOwnerAuthenticated() : !m_encrypted; }

@@ -1,0 +1,24 @@
+#include "pdf/document/DLNames.h"
+
+#include "pdf/parser/OLArray.h"
+#include "pdf/parser/OLDict.h"
+
+#include <cstring>
+
+COLDict* DLDictOf(const CDPKObjectHandle& handle)
+{
+    return handle.GetKind() == kOLKindDict + 1 ? static_cast<COLDict*>(handle.GetObject()) : nullptr;
+}
+
+COLArray* DLArrayOf(const CDPKObjectHandle& handle)
+{
+    return handle.GetKind() == kOLKindArray + 1 ? static_cast<COLArray*>(handle.GetObject()) : nullptr;
+}
+
+bool DLHasType(const COLDict* dict, const char* type)
+{
+    if (!dict)
+        return false;
+    const CDPKObjectHandle value = dict->Get("Type");
+    return value.IsName() && std::strcmp(value.GetName(), type) == 0;
+}

@@ -1,0 +1,297 @@
+#include "pdf/document/DLPage.h"
+
+#include "pdf/document/DLAnnotList.h"
+#include "pdf/document/DLCatalog.h"
+#include "pdf/document/DLDoc.h"
+#include "pdf/document/DLNames.h"
+#include "pdf/parser/OLArray.h"
+#include "pdf/parser/OLDict.h"
+#include "pdf/parser/OLObject.h"
+
+namespace {
+
+constexpr double kPointsPerInch = 72.0;
+constexpr double kMillimetresPerInch = 25.4;
+
+bool IsRotatedQuarter(int32_t rotation) { return rotation == 90 || rotation == 270; }
+
+}  // namespace
+
+CDLPage::CDLPage(CPDFParser* parser, CDLDoc* document, CDLCatalog* catalog, const CDPKObjectHandle& dict,
+                 const CDLPageAttributes* inherited, int32_t index)
+    : m_parser(parser), m_dict(dict), m_index(index), m_document(document), m_catalog(catalog)
+{
+    if (inherited)
+        m_inherited = *inherited;
+}
+
+CDLPage::~CDLPage() = default;
+
+void* CDLPage::QueryInterface(int32_t interfaceNumber)
+{
+    if (interfaceNumber == kDPKInterfaceObject)
+        return this;
+    if (interfaceNumber == kDPKInterfacePage)
+        return static_cast<IDPKPage*>(this);
+    return nullptr;
+}
+
+void CDLPage::EnsureAttributes()
+{
+    if (m_attributesEnsured)
+        return;
+    m_attributesEnsured = 1;
+    m_attributes = std::make_unique<CDLPageAttributes>();
+    m_attributes->Init(&m_inherited, m_dict);
+    if (m_attributes->UsesBlending())
+        m_usesTransparency = 1;
+}
+
+int32_t CDLPage::GetBox(int32_t kind, DPKBox* box)
+{
+    if (!m_attributes || !box)
+        return 0;
+    const DPKBox& visible = m_attributes->GetVisibleBox();
+    const bool quarter = IsRotatedQuarter(m_attributes->GetRotation());
+    switch (kind) {
+        case kDPKBoxVisible:
+            *box = visible;
+            break;
+        case kDPKBoxPageSize: {
+            double width = visible.right - visible.left;
+            double height = visible.top - visible.bottom;
+            if (quarter)
+                std::swap(width, height);
+            *box = DPKBox{0, height, width, 0};
+            break;
+        }
+        case kDPKBoxMediaInView: {
+            const DPKBox& media = m_attributes->GetMediaBox();
+            *box = DPKBox{media.left - visible.left, media.top - visible.bottom, media.right - visible.left,
+                          media.bottom - visible.bottom};
+            if (quarter)
+                std::swap(box->top, box->right);
+            break;
+        }
+        default:
+            break;
+    }
+    return 1;
+}
+
+int32_t CDLPage::GetRotation() { return m_attributes ? m_attributes->GetRotation() : 0; }
+
+double CDLPage::GetUnitSize() { return 1.0 / UnitsPerInch(); }
+
+double CDLPage::UnitsPerInch() const
+{
+    return kPointsPerInch / (m_attributes ? m_attributes->GetUserUnit() : 1.0);
+}
+
+void CDLPage::ScaleRect(DPKBox* rect, double factor) const
+{
+    Scale(&rect->left, factor);
+    Scale(&rect->right, factor);
+    Scale(&rect->top, factor);
+    Scale(&rect->bottom, factor);
+}
+
+void CDLPage::UnitsToInches(double* value) { Scale(value, 1.0 / UnitsPerInch()); }
+void CDLPage::PointToInches(DPKPos* point)
+{
+    Scale(&point->x, 1.0 / UnitsPerInch());
+    Scale(&point->y, 1.0 / UnitsPerInch());
+}
+void CDLPage::RectToInches(DPKBox* rect) { ScaleRect(rect, 1.0 / UnitsPerInch()); }
+void CDLPage::UnitsToMillimetres(double* value) { Scale(value, kMillimetresPerInch / UnitsPerInch()); }
+void CDLPage::PointToMillimetres(DPKPos* point)
+{
+    Scale(&point->x, kMillimetresPerInch / UnitsPerInch());
+    Scale(&point->y, kMillimetresPerInch / UnitsPerInch());
+}
+void CDLPage::RectToMillimetres(DPKBox* rect) { ScaleRect(rect, kMillimetresPerInch / UnitsPerInch()); }
+void CDLPage::InchesToUnits(double* value) { Scale(value, UnitsPerInch()); }
+void CDLPage::PointFromInches(DPKPos* point)
+{
+    Scale(&point->x, UnitsPerInch());
+    Scale(&point->y, UnitsPerInch());
+}
+void CDLPage::RectFromInches(DPKBox* rect) { ScaleRect(rect, UnitsPerInch()); }
+void CDLPage::MillimetresToUnits(double* value) { Scale(value, UnitsPerInch() / kMillimetresPerInch); }
+void CDLPage::PointFromMillimetres(DPKPos* point)
+{
+    Scale(&point->x, UnitsPerInch() / kMillimetresPerInch);
+    Scale(&point->y, UnitsPerInch() / kMillimetresPerInch);
+}
+void CDLPage::RectFromMillimetres(DPKBox* rect) { ScaleRect(rect, UnitsPerInch() / kMillimetresPerInch); }
+
+int32_t CDLPage::Prepare()
+{
+    if (m_prepared)
+        return 1;
+    EnsureAttributes();
+    const COLDict* dict = DLDictOf(m_dict);
+    if (!DLHasType(dict, "Page"))
+        return 0;
+    m_contents = dict->Get("Contents");
+    const int32_t contentKind = m_contents.GetKind();
+    if (contentKind != kOLKindStream + 1 && contentKind != kOLKindArray + 1) {
+        m_contents = CDPKObjectHandle();
+        return 0;
+    }
+    const CDPKObjectHandle own = dict->Get("Resources");
+    m_resources = DLDictOf(own) ? own : m_attributes->GetResources();
+    if (!DLDictOf(m_resources))
+        return 0;
+    if (!m_annotList) {
+        const CDPKObjectHandle annots = dict->Get("Annots");
+        if (DLArrayOf(annots)) {
+            m_annotList = std::make_unique<CDLAnnotList>(m_document, annots, kDLUnchanged);
+            if (m_annotList->UsesTransparency())
+                m_usesTransparency = 1;
+        }
+    }
+    m_prepared = 1;
+    return 1;
+}
+
+int32_t CDLPage::LoadContent(int32_t /*mode*/)
+{
+    std::lock_guard<std::mutex> hold(m_mutex);
+    const int32_t prepared = Prepare();
+    // Until the content interpreter runs here, every pass finds an empty
+    // page: nothing is drawn and no text is met.
+    m_contentLoaded = 1;
+    return prepared;
+}
+
+int32_t CDLPage::UnloadContent()
+{
+    std::lock_guard<std::mutex> hold(m_mutex);
+    m_contentLoaded = 0;
+    return 1;
+}
+
+void* CDLPage::GetDistiller() { return nullptr; }
+
+int32_t CDLPage::GetText(const wchar_t** text, int32_t* length, int32_t, int32_t)
+{
+    if (text)
+        *text = nullptr;
+    if (length)
+        *length = 0;
+    return 0;
+}
+
+int32_t CDLPage::GetSelectedText(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const DPKBox** rects,
+                                 int32_t* rectCount, const wchar_t** text, int32_t* textLength)
+{
+    if (rects)
+        *rects = nullptr;
+    if (rectCount)
+        *rectCount = 0;
+    if (text)
+        *text = nullptr;
+    if (textLength)
+        *textLength = 0;
+    return 0;
+}
+
+int32_t CDLPage::Search(const DPKSearchRequest*, const DPKSearchResult** results, int32_t* resultCount)
+{
+    if (results)
+        *results = nullptr;
+    if (resultCount)
+        *resultCount = 0;
+    return kDPKSearchNothing;
+}
+
+int32_t CDLPage::GetAnnotationInfos(DPKAnnotationInfo** infos, int32_t* count)
+{
+    if (infos)
+        *infos = nullptr;
+    if (count)
+        *count = 0;
+    return m_annotList && m_annotList->GetCount() > 0 ? 1 : 0;
+}
+
+int32_t CDLPage::FreeAnnotationInfos(DPKAnnotationInfo* infos, int32_t)
+{
+    delete[] infos;
+    return 1;
+}
+
+int32_t CDLPage::Release()
+{
+    const int32_t left = --m_refCount;
+    if (left > 0)
+        return left;
+    if (m_catalog)
+        m_catalog->ForgetPage(m_index);
+    if (m_document)
+        m_document->RemoveFromPageCache(this);
+    delete this;
+    return 0;
+}
+
+bool CDLPage::GetObjectRef(int32_t* number, int32_t* generation) const
+{
+    const COLObject* object = m_dict.GetObject();
+    const bool indirect = object && object->IsIndirect();
+    *number = indirect ? object->GetObjectNumber() : -1;
+    *generation = indirect ? object->GetGeneration() : 0;
+    return indirect;
+}
+
+CDLAnnotList* CDLPage::GetAnnotList()
+{
+    if (!m_prepared)
+        Prepare();
+    return m_annotList && m_annotList->GetState() != kDLRemoved ? m_annotList.get() : nullptr;
+}
+
+CDLAnnotList* CDLPage::CreateAnnotList()
+{
+    if (!m_prepared)
+        Prepare();
+    if (m_annotList) {
+        if (m_annotList->GetState() == kDLRemoved) {
+            m_annotList->SetState(kDLModified);
+            m_state = kDLModified;
+        }
+        return m_annotList.get();
+    }
+    COLDict* dict = DLDictOf(m_dict);
+    if (!dict)
+        return nullptr;
+    const CDPKObjectHandle array = COLArray::Create(m_parser, false, 0, 0);
+    m_annotsBefore = dict->GetDirect("Annots");
+    dict->Set("Annots", array);
+    m_annotList = std::make_unique<CDLAnnotList>(m_document, array, kDLNew);
+    if (m_state == kDLUnchanged || m_state == kDLRemoved)
+        m_state = kDLModified;
+    return m_annotList.get();
+}
+
+void CDLPage::DeleteAnnotList()
+{
+    if (!m_annotList)
+        return;
+    m_annotList->RemoveAll();
+    if (m_annotList->GetState() == kDLNew) {
+        // The list never reached the file: the page is as it was read.
+        m_annotList.reset();
+        if (COLDict* dict = DLDictOf(m_dict)) {
+            if (m_annotsBefore.HasValue())
+                dict->Set("Annots", m_annotsBefore);
+            else
+                dict->Remove("Annots");
+        }
+        m_annotsBefore = CDPKObjectHandle();
+        m_state = kDLUnchanged;
+        return;
+    }
+    m_annotList->SetState(kDLRemoved);
+    if (m_state == kDLUnchanged)
+        m_state = kDLModified;
+}

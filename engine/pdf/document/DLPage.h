@@ -1,0 +1,124 @@
+// CDLPage, one page of an opened PDF document (IDPKPage): its boxes,
+// rotation and unit conversions from its attributes, its content made ready
+// and loaded under its own mutex, its text operations, and its annotation
+// list with the page's modification state. Pages are reference counted: the
+// catalogue holds one reference, and the last release forgets the page in
+// the catalogue and in the document's page cache.
+//
+// The content passes interpret nothing yet: a page whose content is ready
+// loads as an empty page, and the text operations answer as for a page
+// without a text distiller.
+#pragma once
+
+#include "pdf/document/DLObjectState.h"
+#include "pdf/document/DLPageAttributes.h"
+#include "pdf/document/DLPageTreeNode.h"
+#include "pdf/document/DPKPage.h"
+#include "pdf/parser/DPKObjectHandle.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+class CDLAnnotList;
+class CDLCatalog;
+class CDLDoc;
+class CPDFParser;
+
+class CDLPage : public CDLPageTreeNode, public IDPKPage {
+public:
+    // With one reference, over the page dictionary, inheriting from the
+    // attributes given (null: the defaults).
+    CDLPage(CPDFParser* parser, CDLDoc* document, CDLCatalog* catalog, const CDPKObjectHandle& dict,
+            const CDLPageAttributes* inherited, int32_t index);
+    ~CDLPage() override;
+    CDLPage(const CDLPage&) = delete;
+    CDLPage& operator=(const CDLPage&) = delete;
+
+    bool IsPageTree() const override { return false; }
+    void* QueryInterface(int32_t interfaceNumber) override;
+
+    int32_t GetBox(int32_t kind, DPKBox* box) override;
+    int32_t GetReserved() override { return 0; }
+    int32_t GetRotation() override;
+    double GetUnitSize() override;
+    int32_t GetAnnotationInfos(DPKAnnotationInfo** infos, int32_t* count) override;
+    int32_t FreeAnnotationInfos(DPKAnnotationInfo* infos, int32_t count) override;
+
+    void UnitsToInches(double* value) override;
+    void PointToInches(DPKPos* point) override;
+    void RectToInches(DPKBox* rect) override;
+    void UnitsToMillimetres(double* value) override;
+    void PointToMillimetres(DPKPos* point) override;
+    void RectToMillimetres(DPKBox* rect) override;
+    void InchesToUnits(double* value) override;
+    void PointFromInches(DPKPos* point) override;
+    void RectFromInches(DPKBox* rect) override;
+    void MillimetresToUnits(double* value) override;
+    void PointFromMillimetres(DPKPos* point) override;
+    void RectFromMillimetres(DPKBox* rect) override;
+
+    void* GetDistiller() override;
+    int32_t GetText(const wchar_t** text, int32_t* length, int32_t lineBreaks, int32_t kind) override;
+    int32_t GetSelectedText(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t mode, int32_t unused,
+                            const DPKBox** rects, int32_t* rectCount, const wchar_t** text,
+                            int32_t* textLength) override;
+    int32_t Search(const DPKSearchRequest* request, const DPKSearchResult** results,
+                   int32_t* resultCount) override;
+
+    int32_t UnloadContent() override;
+    int32_t Release() override;
+
+    CDLAnnotList* GetAnnotList() override;
+    CDLAnnotList* CreateAnnotList() override;
+    void DeleteAnnotList() override;
+
+    // ---- Outside the interface ----
+    int32_t AddRef() { return ++m_refCount; }
+    // Builds the attributes once, from the inherited ones and the page's own.
+    void EnsureAttributes();
+    // 1 when the page has content to interpret: a "Page" dictionary with a
+    // stream or an array as Contents, and resources of its own or inherited.
+    // Reads the annotation list on the way.
+    int32_t Prepare();
+    // Loads the content in a pass (0 drawing, 1 text, 2 text lines, 3
+    // graphics items, 4 fonts) under the page mutex; 0 when the page has no
+    // usable content (it then counts as loaded and empty).
+    int32_t LoadContent(int32_t mode);
+    bool IsContentLoaded() const { return m_contentLoaded != 0; }
+    // The page dictionary's object number and generation; false (-1 and 0)
+    // for a dictionary written in place.
+    bool GetObjectRef(int32_t* number, int32_t* generation) const;
+    int32_t GetIndex() const { return m_index; }
+    int32_t GetState() const { return m_state; }
+    const CDPKObjectHandle& GetDictionary() const { return m_dict; }
+    const CDLPageAttributes* GetAttributes() const { return m_attributes.get(); }
+    bool UsesTransparency() const { return m_usesTransparency != 0; }
+
+private:
+    // Page units per inch and per millimetre.
+    double UnitsPerInch() const;
+    void Scale(double* value, double factor) const { *value *= factor; }
+    void ScaleRect(DPKBox* rect, double factor) const;
+
+    int32_t m_state = kDLUnchanged;
+    int32_t m_refCount = 1;
+    CPDFParser* m_parser;
+    CDPKObjectHandle m_dict;
+    CDLPageAttributes m_inherited;
+    int32_t m_index;
+    uint8_t m_attributesEnsured = 0;
+    uint8_t m_prepared = 0;
+    std::unique_ptr<CDLPageAttributes> m_attributes;
+    std::unique_ptr<CDLAnnotList> m_annotList;
+    // The "Annots" value the page had before CreateAnnotList gave it a new
+    // array, put back when that new list is deleted again.
+    CDPKObjectHandle m_annotsBefore;
+    CDPKObjectHandle m_contents;
+    CDPKObjectHandle m_resources;
+    std::mutex m_mutex;
+    uint8_t m_usesTransparency = 0;
+    uint8_t m_contentLoaded = 0;
+    CDLDoc* m_document;
+    CDLCatalog* m_catalog;
+};

@@ -1,0 +1,79 @@
+// IDPKDoc, a document of the PDF kit: opening with a password, the header
+// version, pages and the page cache, page rendering, document information,
+// the file identifier and the permissions.
+#pragma once
+
+#include "pdf/document/DPKBox.h"
+#include "pdf/document/DPKUnknown.h"
+
+#include <cstdint>
+
+class IDPKCBFileOP;
+class IDPKPage;
+struct CPDFDocInfo;
+struct __DK_BITMAPBUFFER_DEV;
+
+// What RenderPage answers whether or not anything was drawn.
+constexpr int32_t kDPKRenderDone = -1;
+// The page cache holds at most this many pages.
+constexpr int32_t kDPKMaxPageCache = 100;
+
+// A page to draw: the page (from 1), the device, the page area in page
+// units, the scales and the values handed to the drawing job.
+struct DPKRenderRequest {
+    int32_t pageNumber = 0;
+    int32_t deviceKind = 0;
+    __DK_BITMAPBUFFER_DEV* device = nullptr;
+    DPKBox area;
+    double scaleX = 1;
+    double scaleY = 1;
+    double reserved = 0;
+    DPKPos offset;
+    int32_t flags = 0;
+    double gamma = 1;
+    void* reserved1 = nullptr;
+    void* reserved2 = nullptr;
+    void* tag = nullptr;  // handed back to the drawing target
+};
+
+class IDPKDoc : public IDPKUnknown {
+public:
+    // Opens over a caller's file operation (not owned, no password); with
+    // cacheStreams the parser keeps loaded stream objects. 1 or 0.
+    virtual int32_t OpenFileOp(IDPKCBFileOP* file, uint8_t cacheStreams, int32_t unused) = 0;
+    // Opens a path with the password bytes. 0 for every failure; a wrong or
+    // missing password leaves IsEncrypted answering 1.
+    virtual int32_t Open(const wchar_t* path, const uint8_t* password, int32_t passwordLength) = 0;
+    virtual void Close() = 0;
+    virtual void GetVersion(int32_t* major, int32_t* minor) = 0;
+    virtual int32_t GetPageCount() = 0;
+    // 0 for a limit above kDPKMaxPageCache (or below 0); else 1.
+    virtual int32_t SetPageCacheLimit(int32_t limit) = 0;
+    // Draws a page through the page-drawing job; always kDPKRenderDone.
+    virtual int32_t RenderPage(const DPKRenderRequest* request, void* target) = 0;
+    // The page (from 1), loaded when needed; null outside 1 to the count.
+    virtual IDPKPage* GetPage(int32_t number) = 0;
+    // Gives back a page from GetPage: mode 0 unloads its content, another
+    // mode drops a reference (at once, or when the page cache lets it go).
+    virtual void ReleasePage(IDPKPage* page, int32_t mode) = 0;
+    // The outline, null while the document has none.
+    virtual void* GetOutline() = 0;
+    // The default font of a Windows character set.
+    virtual int32_t SetDefaultFont(const wchar_t* name, uint32_t charset) = 0;
+    // 1 and the (cached) information record, 0 without information.
+    virtual int32_t GetDocInfo(const CPDFDocInfo** info) = 0;
+    virtual int32_t FreeDocInfo() = 0;
+    // 0 without an ID array of two strings. With either buffer null only the
+    // lengths are told; else both parts are copied into buffers the caller
+    // made at least as long as it was told.
+    virtual int32_t GetFileID(uint8_t* first, int32_t* firstLength, uint8_t* second, int32_t* secondLength) = 0;
+    // Permissions: 1 allowed, 0 not.
+    virtual int32_t CanModify() = 0;
+    virtual int32_t CanAssemble() = 0;
+    // 1 for a document that is not encrypted or was opened with its owner
+    // password; 0 after the user password.
+    virtual int32_t IsOwnerAuthenticated() = 0;
+    virtual int32_t IsEncrypted() = 0;
+    virtual int32_t CanPrint() = 0;
+    virtual int32_t CanCopy() = 0;
+};

@@ -1,0 +1,176 @@
+#include "pdf/document/PdfKit.h"
+
+#include "foundation/CodePage.h"
+#include "pdf/document/DLDoc.h"
+#include "pdf/parser/DFESystemLayer.h"
+#include "render/FontManager.h"
+
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <new>
+
+namespace {
+
+// The longest working folder asked of the system layer.
+constexpr int32_t kMaxWorkingFolder = 1024;
+
+struct KitState {
+    std::mutex lock;
+    int32_t starts = 0;
+    std::unique_ptr<CDFESystemLayer> system;
+    std::unique_ptr<CFontManager> fonts;
+    std::wstring working;
+    std::wstring fontFolder;
+    std::wstring resourceFolder;
+};
+
+KitState& State()
+{
+    static KitState state;
+    return state;
+}
+
+bool IsGiven(const wchar_t* text) { return text != nullptr && *text != 0; }
+
+std::wstring WithSlash(std::wstring folder)
+{
+    if (!folder.empty() && folder.back() != L'/')
+        folder += L'/';
+    return folder;
+}
+
+// The working folder: the caller's, handed to the file service too, or the
+// one the file service answers.
+std::wstring TakeWorkingFolder(IDFESystemFileIO* fileIO, const wchar_t* given)
+{
+    if (IsGiven(given)) {
+        char* bytes = WideToMultiByte(given, 0);
+        if (bytes) {
+            fileIO->SetWorkingDirectory(bytes);
+            std::free(bytes);
+        }
+        return WithSlash(given);
+    }
+    char buffer[kMaxWorkingFolder + 1] = {};
+    fileIO->GetWorkingDirectory(kMaxWorkingFolder, buffer);
+    buffer[kMaxWorkingFolder] = 0;
+    wchar_t* wide = MultiByteToWide(buffer, 0);
+    const std::wstring folder = wide ? WithSlash(wide) : std::wstring();
+    delete[] wide;
+    return folder;
+}
+
+}  // namespace
+
+extern "C" int32_t PdfKitInitialize(const wchar_t* workingFolder, const wchar_t* fontFolder,
+                                    const wchar_t* resourceFolder)
+{
+    KitState& state = State();
+    std::lock_guard<std::mutex> hold(state.lock);
+    if (state.starts++ > 0)
+        return kPdfKitOK;
+    state.system.reset(new (std::nothrow) CDFESystemLayer);
+    IDFESystemFileIO* fileIO = state.system ? state.system->GetFileIO() : nullptr;
+    if (!fileIO)
+        return kPdfKitInitFailed;
+    state.fonts.reset(CFontManager::Create());
+    state.working = TakeWorkingFolder(fileIO, workingFolder);
+    state.fontFolder = IsGiven(fontFolder) ? WithSlash(fontFolder) : std::wstring();
+    state.resourceFolder = IsGiven(resourceFolder) ? std::wstring(resourceFolder) : state.fontFolder;
+    if (state.fonts && !state.working.empty())
+        state.fonts->AddResourceFonts(state.working.c_str(), 1);
+    return kPdfKitOK;
+}
+
+extern "C" int32_t PdfKitTerminate()
+{
+    KitState& state = State();
+    std::lock_guard<std::mutex> hold(state.lock);
+    if (state.starts <= 0) {
+        state.starts = 0;
+        return kPdfKitOK;
+    }
+    if (--state.starts > 0)
+        return kPdfKitOK;
+    // The content layer's kit-wide caches (the CMYK table, the image colour
+    // maps, CMaps and code converters) are released here once that layer
+    // offers their release.
+    state.fonts.reset();
+    state.system.reset();
+    state.working.clear();
+    state.fontFolder.clear();
+    state.resourceFolder.clear();
+    return kPdfKitOK;
+}
+
+extern "C" int32_t PdfKitRegisterFont(const wchar_t* name, const wchar_t* path)
+{
+    KitState& state = State();
+    std::lock_guard<std::mutex> hold(state.lock);
+    if (state.starts > 0 && state.fonts && IsGiven(name) && IsGiven(path))
+        state.fonts->RegisterFont(name, path);
+    return kPdfKitOK;
+}
+
+extern "C" uint16_t PdfKitCreateDocument(IDPKDoc** document)
+{
+    if (!document || PdfKitGetStartCount() <= 0)
+        return kPdfKitNotInitialized;
+    CDLDoc* made = new (std::nothrow) CDLDoc();
+    if (!made)
+        return kPdfKitInitFailed;
+    *document = made;
+    return kPdfKitOK;
+}
+
+extern "C" int32_t PdfKitReleaseDocument(IDPKDoc** document)
+{
+    if (document && *document) {
+        delete *document;
+        *document = nullptr;
+    }
+    return kPdfKitOK;
+}
+
+int32_t PdfKitGetStartCount()
+{
+    KitState& state = State();
+    std::lock_guard<std::mutex> hold(state.lock);
+    return state.starts;
+}
+
+IFontManager* PdfKitGetFontManager()
+{
+    KitState& state = State();
+    std::lock_guard<std::mutex> hold(state.lock);
+    return state.starts > 0 ? state.fonts.get() : nullptr;
+}
+
+CDFESystemLayer* PdfKitGetSystemLayer()
+{
+    KitState& state = State();
+    std::lock_guard<std::mutex> hold(state.lock);
+    return state.starts > 0 ? state.system.get() : nullptr;
+}
+
+std::wstring PdfKitGetWorkingFolder()
+{
+    KitState& state = State();
+    std::lock_guard<std::mutex> hold(state.lock);
+    return state.working;
+}
+
+std::wstring PdfKitGetFontFolder()
+{
+    KitState& state = State();
+    std::lock_guard<std::mutex> hold(state.lock);
+    return state.fontFolder;
+}
+
+std::wstring PdfKitGetResourceFolder()
+{
+    KitState& state = State();
+    std::lock_guard<std::mutex> hold(state.lock);
+    return state.resourceFolder;
+}
