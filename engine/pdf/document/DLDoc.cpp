@@ -129,13 +129,13 @@ int32_t CDLDoc::OpenOver(IDPKCBFileOP* file, bool cacheStreams, bool checkPasswo
 {
     m_encrypted = 0;
     int32_t size = 0;
-    uint8_t head[kHeaderWindow];
+    uint8_t head[kHeaderWindow + kVersionSlack];
     int32_t got = 0;
     {
         CPDFFileLock lock;
         size = file->GetSize();
         file->Seek(0, kDPKSeekStart);
-        got = std::clamp(file->Read(head, kHeaderWindow), 0, kHeaderWindow);
+        got = std::clamp(file->Read(head, int32_t(sizeof head)), 0, int32_t(sizeof head));
         file->Seek(0, kDPKSeekStart);
     }
     const int32_t header = size >= 0 && size < kMaxFileSize ? CheckHeader(head, got, &m_major, &m_minor) : -1;

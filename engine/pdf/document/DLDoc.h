@@ -27,8 +27,10 @@ using DLDrawPageJob = void (*)(class CDLDoc* document, const DPKRenderRequest& r
 
 class CDLDoc : public IDPKDoc {
 public:
-    // A "%PDF-" header is looked for in the first this many bytes.
+    // A "%PDF-" header is looked for in the first this many bytes; the
+    // version after a header near their end is read from a few more.
     static constexpr int32_t kHeaderWindow = 1024;
+    static constexpr int32_t kVersionSlack = 32;
     // Files of this size or more are not opened.
     static constexpr int32_t kMaxFileSize = 2147483647;
 

@@ -5,7 +5,6 @@
 #include "pdf/parser/DFESystemLayer.h"
 #include "render/FontManager.h"
 
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -48,7 +47,7 @@ std::wstring TakeWorkingFolder(IDFESystemFileIO* fileIO, const wchar_t* given)
         char* bytes = WideToMultiByte(given, 0);
         if (bytes) {
             fileIO->SetWorkingDirectory(bytes);
-            std::free(bytes);
+            delete[] bytes;
         }
         return WithSlash(given);
     }
