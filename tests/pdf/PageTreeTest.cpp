@@ -8,6 +8,7 @@
 #include "pdf/document/DLNames.h"
 #include "pdf/parser/OLDict.h"
 #include "pdf/parser/OLArray.h"
+#include "pdf/parser/PDFParser.h"
 
 #include <gtest/gtest.h>
 
@@ -300,6 +301,66 @@ TEST(PdfPage, AnnotationListStates)
     EXPECT_EQ(annotated->GetAnnotList(), nullptr);
     EXPECT_EQ(annotated->CreateAnnotList(), read);
     EXPECT_EQ(read->GetState(), kDLModified);
+}
+
+// qpdf's linearized file with its pages' MediaBox and the first two pages'
+// Resources moved to the Pages node, with Rotate 90 there too: pages found
+// through the hint tables inherit them from their Parent chain.
+TEST(PdfPageTree, LinearizedPagesInheritFromTheirParents)
+{
+    MemoryDoc document(pdffile::LoadFixture("pdf/qpdf_linearized_inherited.pdf"));
+    ASSERT_EQ(document.Opened(), 1);
+    CPDFParser* parser = document.Doc().GetParser();
+    ASSERT_TRUE(parser->IsLinearized());
+    ASSERT_NE(parser->GetFirstObjectTable(), nullptr);
+    ASSERT_EQ(document.Doc().GetPageCount(), 3);
+    // As qpdf lists the pages.
+    const int32_t numbers[] = {13, 1, 4};
+    for (int32_t index = 0; index < 3; ++index) {
+        SCOPED_TRACE(index);
+        CDLPage* page = document.Page(index);
+        ASSERT_NE(page, nullptr);
+        int32_t number = 0, generation = 0;
+        ASSERT_TRUE(page->GetObjectRef(&number, &generation));
+        EXPECT_EQ(number, numbers[index]);
+        ExpectBox(page->GetAttributes()->GetMediaBox(), 0, 400, 300, 0);
+        EXPECT_EQ(page->GetRotation(), 90);
+        EXPECT_TRUE(DLDictOf(page->GetAttributes()->GetResources()));
+        EXPECT_EQ(page->LoadContent(0), 1);
+        EXPECT_EQ(document.Catalog()->FindPageIndex(number, 0), index);
+    }
+}
+
+// A linearized file whose hint stream cannot be read finds its pages
+// through the page tree.
+TEST(PdfPageTree, LinearizedWithoutHintTablesUsesThePageTree)
+{
+    const std::string placeholder = "0000000000";
+    pdfgen::Builder file;
+    file.Object(1, "<< /Linearized 1 /L " + placeholder + " /N 2 /O 4 /E 0 /H [0 0] >>");
+    file.Object(2, "<< /Type /Catalog /Pages 3 0 R >>");
+    file.Object(3, "<< /Type /Pages /Kids [4 0 R 5 0 R] /Count 2 /MediaBox [0 0 595 842] >>");
+    file.Object(4, PageBody("", 3));
+    file.Object(5, PageBody("/Rotate 180", 3));
+    file.Trailer("/Root 2 0 R");
+    file.XRefTable();
+    file.StartXRef();
+    std::string bytes = file.Bytes();
+    const std::string length = std::to_string(bytes.size());
+    bytes.replace(bytes.find(placeholder), placeholder.size(),
+                  std::string(placeholder.size() - length.size(), '0') + length);
+
+    MemoryDoc document(bytes);
+    ASSERT_EQ(document.Opened(), 1);
+    ASSERT_TRUE(document.Doc().GetParser()->IsLinearized());
+    EXPECT_EQ(document.Doc().GetParser()->GetFirstObjectTable(), nullptr);
+    ASSERT_EQ(document.Doc().GetPageCount(), 2);
+    for (int32_t index = 0; index < 2; ++index) {
+        CDLPage* page = document.Page(index);
+        ASSERT_NE(page, nullptr) << index;
+        ExpectBox(page->GetAttributes()->GetMediaBox(), 0, 842, 595, 0);
+        EXPECT_EQ(page->GetRotation(), index * 180);
+    }
 }
 
 }  // namespace

@@ -28,3 +28,33 @@ for name in qpdf_objstm qpdf_linearized qpdf_linearized_objstm; do
   qpdf --show-xref "$out/$name.pdf" > "$out/$name.xref"
   qpdf --show-pages "$out/$name.pdf" > "$out/$name.pages"
 done
+
+# A linearized file whose pages inherit: qpdf writes every inherited entry
+# into the pages, so the base gets a padding entry on its Pages node, and
+# after linearizing the pages' MediaBox (and the first two pages'
+# Resources) move into that padding with the same byte count, which keeps
+# every offset and the hint tables as qpdf wrote them. Rotate 90 joins them.
+pad=$(printf '%070d' 0)
+sed "s|/Count 3 /MediaBox \[0 0 300 400\] >>|/Count 3 /MediaBox [0 0 300 400] /Pad ($pad) >>|" "$here/book.txt" > "$work/padded.txt"
+"$pdfgen" "$work/padded.txt" "$work/padded.pdf"
+qpdf "${common[@]}" --linearize "$work/padded.pdf" "$work/padded_linearized.pdf"
+python3 - "$work/padded_linearized.pdf" "$out/qpdf_linearized_inherited.pdf" "$pad" <<'PY'
+import re, sys
+data = open(sys.argv[1], 'rb').read()
+pad = b'/Pad (' + sys.argv[3].encode() + b')'
+resources = b'/Resources << /Font << /F1 15 0 R >> >> '
+media = re.search(rb'/MediaBox \d+ 0 R ', data).group(0)
+moved = media + resources + b'/Rotate 90'
+assert data.count(pad) == 1 and len(moved) <= len(pad)
+data = data.replace(pad, moved.ljust(len(pad)))
+data = data.replace(media + b'/Parent', b' ' * len(media) + b'/Parent')
+first_two = [m.start() for m in re.finditer(re.escape(resources) + rb'/Type /Page ', data)]
+assert len(first_two) == 2
+for at in first_two:
+    data = data[:at] + b' ' * len(resources) + data[at + len(resources):]
+open(sys.argv[2], 'wb').write(data)
+PY
+# qpdf warns (exit 3) that linearized pages should not inherit; that is
+# the point of the file.
+qpdf --check "$out/qpdf_linearized_inherited.pdf" >/dev/null 2>&1 || [ $? -eq 3 ]
+qpdf --show-pages "$out/qpdf_linearized_inherited.pdf" > "$out/qpdf_linearized_inherited.pages"
