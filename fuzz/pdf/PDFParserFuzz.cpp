@@ -1,9 +1,15 @@
 // Opens arbitrary bytes as a PDF file the way a document does, then loads
 // every object the file parser lists, reads the document information, and
 // decodes every stream up to a size cap, alternating byte and block reads,
-// with the image sample reader over the first streams.
+// with the image sample reader over the first streams. Then the same bytes
+// open as the kit's document with an empty password, and the whole page
+// tree is walked: every page with its boxes and content, the page lookups
+// by object number, and a named destination.
 #include "PdfGenFile.h"
 
+#include "pdf/document/DLCatalog.h"
+#include "pdf/document/DLDoc.h"
+#include "pdf/document/DLPage.h"
 #include "pdf/parser/OLDict.h"
 #include "pdf/parser/OLStream.h"
 #include "pdf/parser/PDFImageStream.h"
@@ -18,6 +24,7 @@ namespace {
 constexpr size_t kMaxInput = 1 << 20;
 constexpr int32_t kMaxObjects = 2000;
 constexpr int32_t kMaxStreamBytes = 1 << 20;
+constexpr int32_t kMaxPages = 2000;
 
 void Decode(COLStream* stream, bool image)
 {
@@ -54,16 +61,12 @@ void Decode(COLStream* stream, bool image)
     data->Release();
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+void WalkParser(const std::string& bytes)
 {
-    if (size > kMaxInput)
-        return 0;
-    pdfgen::MemoryDocument document(std::string(reinterpret_cast<const char*>(data), size));
+    pdfgen::MemoryDocument document(bytes);
     CPDFParser* parser = document.Parser();
     if (!parser || !parser->IsValid())
-        return 0;
+        return;
     CPDFDocInfo info;
     parser->GetDocInfo(info);
     if (const int32_t* pages = parser->GetFirstObjectTable()) {
@@ -77,5 +80,49 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (object.GetKind() == kOLKindStream + 1 && object.GetObject())
             Decode(static_cast<COLStream*>(object.GetObject()), streams++ < 4);
     }
+}
+
+void WalkDocument(const std::string& bytes)
+{
+    pdfgen::MemoryFile file(bytes);
+    CDLDoc document;
+    if (!document.OpenFileOpWithPassword(&file, nullptr, 0))
+        return;
+    document.SetPageCacheLimit(3);
+    const CPDFDocInfo* info = nullptr;
+    document.GetDocInfo(&info);
+    const int32_t count = document.GetPageCount();
+    for (int32_t n = 1; n <= count && n <= kMaxPages; ++n) {
+        IDPKPage* found = document.GetPage(n);
+        auto* page = found ? static_cast<CDLPage*>(found->QueryInterface(kDPKInterfaceObject)) : nullptr;
+        if (!page)
+            continue;
+        DPKBox box;
+        for (int32_t kind = 0; kind <= 2; ++kind)
+            page->GetBox(kind, &box);
+        double value = 1;
+        page->InchesToUnits(&value);
+        DPKRenderRequest request;
+        request.pageNumber = n;
+        request.area = DPKBox{0, 100, 100, 0};
+        document.RenderPage(&request, nullptr);
+        int32_t number = 0, generation = 0;
+        if (page->GetObjectRef(&number, &generation))
+            document.GetCatalog()->FindPageIndex(number, generation);
+        document.ReleasePage(page, n % 2);
+    }
+    document.GetCatalog()->GetDisplayBox(count - 1);
+    document.GetCatalog()->LookupDestination("chapter");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > kMaxInput)
+        return 0;
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    WalkParser(bytes);
+    WalkDocument(bytes);
     return 0;
 }

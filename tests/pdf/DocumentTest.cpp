@@ -164,6 +164,38 @@ TEST(PdfDocument, EncryptedFixturesOpenWithEitherPasswordAndRefuseOthers)
     }
 }
 
+// Over a caller's file operation an encrypted file opens only with its key:
+// with an empty user password, or with the password given.
+TEST(PdfDocument, EncryptedFileOverAFileOperationNeedsItsPassword)
+{
+    const struct {
+        std::string name;
+        std::string password;
+        int32_t opened;
+    } cases[] = {
+        {"enc_r3_empty_user", "", 1},
+        {"enc_r3_rc4_128", "", 0},
+        {"enc_r3_rc4_128", "user", 1},
+        {"enc_r6_utf8_password", "owner", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + " with '" + c.password + "'");
+        pdfgen::MemoryFile file(pdffile::LoadFixture("pdf/" + c.name + ".pdf"));
+        CDLDoc doc;
+        const int32_t opened = c.password.empty() ? doc.OpenFileOp(&file, 0, 0)
+                                                  : doc.OpenFileOpWithPassword(&file, Bytes(c.password),
+                                                                               Length(c.password));
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(doc.IsEncrypted(), 1);
+        if (!opened)
+            continue;
+        // The information decrypts with the key.
+        const CPDFDocInfo* info = nullptr;
+        ASSERT_EQ(doc.GetDocInfo(&info), 1);
+        EXPECT_STREQ(info->fields[CPDFDocInfo::kTitle].get(), L"Three pages");
+    }
+}
+
 TEST(PdfDocument, PermissionsOfEncryptedFiles)
 {
     const struct {

@@ -12,3 +12,8 @@ for description in "$here"/seeds/*.txt; do
   "$pdfgen" "$description" "$out/$name.pdf"
 done
 cp "$here/../../tests/data/pdf/qpdf_linearized_objstm.pdf" "$out/linearized_objstm.pdf"
+# Encrypted files (an empty user password opens the first, which the target
+# tries) and a linearized file whose pages inherit from their Pages node.
+for name in enc_r3_empty_user enc_r2_rc4_40 enc_r4_aes_128 enc_r6_aes_256 qpdf_linearized_inherited; do
+  cp "$here/../../tests/data/pdf/$name.pdf" "$out/$name.pdf"
+done

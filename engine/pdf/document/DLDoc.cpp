@@ -111,7 +111,7 @@ int32_t CDLDoc::Open(const wchar_t* path, const uint8_t* password, int32_t passw
         DropFile();
         return 0;
     }
-    return OpenOver(file, false, true, password, passwordLength);
+    return OpenOver(file, false, password, passwordLength);
 }
 
 int32_t CDLDoc::OpenFileOp(IDPKCBFileOP* file, uint8_t cacheStreams, int32_t)
@@ -121,11 +121,22 @@ int32_t CDLDoc::OpenFileOp(IDPKCBFileOP* file, uint8_t cacheStreams, int32_t)
         return 0;
     m_file = file;
     m_ownsFile = 0;
-    return OpenOver(file, cacheStreams != 0, false, nullptr, 0);
+    // An encrypted file read without its key would give garbage: it opens
+    // only when its user password is empty.
+    return OpenOver(file, cacheStreams != 0, nullptr, 0);
 }
 
-int32_t CDLDoc::OpenOver(IDPKCBFileOP* file, bool cacheStreams, bool checkPassword, const uint8_t* password,
-                         int32_t passwordLength)
+int32_t CDLDoc::OpenFileOpWithPassword(IDPKCBFileOP* file, const uint8_t* password, int32_t passwordLength)
+{
+    DropFile();
+    if (!file)
+        return 0;
+    m_file = file;
+    m_ownsFile = 0;
+    return OpenOver(file, false, password, passwordLength);
+}
+
+int32_t CDLDoc::OpenOver(IDPKCBFileOP* file, bool cacheStreams, const uint8_t* password, int32_t passwordLength)
 {
     m_encrypted = 0;
     int32_t size = 0;
@@ -152,7 +163,7 @@ int32_t CDLDoc::OpenOver(IDPKCBFileOP* file, bool cacheStreams, bool checkPasswo
     m_fileStream->MoveStart(header);
     m_parser = std::make_unique<CPDFParser>(m_fileStream, cacheStreams);
     m_encrypted = m_parser->IsEncrypted() ? 1 : 0;
-    const bool refused = checkPassword && m_encrypted && !m_parser->CheckPassword(password, passwordLength);
+    const bool refused = m_encrypted && !m_parser->CheckPassword(password, passwordLength);
     if (refused || !m_parser->IsValid()) {
         DropFile();
         return 0;

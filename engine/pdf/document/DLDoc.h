@@ -61,6 +61,10 @@ public:
     int32_t CanPrint() override;
     int32_t CanCopy() override;
 
+    // As OpenFileOp, and an encrypted file is opened with the password
+    // bytes as Open does.
+    int32_t OpenFileOpWithPassword(IDPKCBFileOP* file, const uint8_t* password, int32_t passwordLength);
+
     // Finds "%PDF-" in the first kHeaderWindow - 5 positions and reads the
     // version after it; -1 when there is no header or the version is
     // refused (a major part that reads as 0, a minor part that reads as 0
@@ -89,8 +93,7 @@ private:
         CacheState state;
     };
 
-    int32_t OpenOver(IDPKCBFileOP* file, bool cacheStreams, bool checkPassword, const uint8_t* password,
-                     int32_t passwordLength);
+    int32_t OpenOver(IDPKCBFileOP* file, bool cacheStreams, const uint8_t* password, int32_t passwordLength);
     void DropFile();
     void TrimPageCache();
     static void OwnDrawPageJob(CDLDoc* document, const DPKRenderRequest& request, void* target);

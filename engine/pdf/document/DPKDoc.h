@@ -38,8 +38,9 @@ struct DPKRenderRequest {
 
 class IDPKDoc : public IDPKUnknown {
 public:
-    // Opens over a caller's file operation (not owned, no password); with
-    // cacheStreams the parser keeps loaded stream objects. 1 or 0.
+    // Opens over a caller's file operation (not owned); with cacheStreams
+    // the parser keeps loaded stream objects. An encrypted file opens only
+    // when its user password is empty. 1 or 0.
     virtual int32_t OpenFileOp(IDPKCBFileOP* file, uint8_t cacheStreams, int32_t unused) = 0;
     // Opens a path with the password bytes. 0 for every failure; a wrong or
     // missing password leaves IsEncrypted answering 1.
