@@ -69,6 +69,26 @@ TEST(PdfPageTree, NestedTreesFindTheirPagesInOrder)
         EXPECT_EQ(document.Catalog()->FindPageIndex(l.number, 0), l.index) << l.number;
 }
 
+// Pages written in place in the Kids array (no object numbers) are found in
+// any order, each with its own attributes.
+TEST(PdfPageTree, PagesWrittenInPlace)
+{
+    std::string kids = "[";
+    for (int32_t i = 0; i < 50; ++i)
+        kids += "<< /Type /Page /Rotate " + std::to_string(i * 90) + " >> ";
+    // The file needs as many objects as pages for the count to stand.
+    std::vector<std::string> filler(50, "null");
+    MemoryDoc document(TreeFile("<< /Type /Pages /Kids " + kids + "] /Count 50 >>", filler));
+    ASSERT_EQ(document.Opened(), 1);
+    for (int32_t index : {49, 0, 17, 18, 48}) {
+        CDLPage* page = document.Page(index);
+        ASSERT_NE(page, nullptr) << index;
+        EXPECT_EQ(page->GetRotation(), index * 90 % 360);
+        int32_t number = 0, generation = 0;
+        EXPECT_FALSE(page->GetObjectRef(&number, &generation));
+    }
+}
+
 TEST(PdfPageTree, AttributesInheritAndNormalise)
 {
     const struct {

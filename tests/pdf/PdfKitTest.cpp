@@ -21,6 +21,7 @@ TEST(PdfKit, DocumentsOnlyInsideAStartedKit)
     EXPECT_EQ(PdfKitReleaseDocument(nullptr), kPdfKitOK);
 
     ASSERT_EQ(PdfKitInitialize(L"/tmp/lectra-kit", nullptr, nullptr), kPdfKitOK);
+    EXPECT_EQ(PdfKitCreateDocument(nullptr), kPdfKitBadArgument);
     IDPKDoc* made = nullptr;
     ASSERT_EQ(PdfKitCreateDocument(&made), kPdfKitOK);
     ASSERT_NE(made, nullptr);

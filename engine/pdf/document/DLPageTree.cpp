@@ -64,6 +64,8 @@ bool CDLPageTree::Walk(int32_t limit, bool makePages)
                 ref.number = stored.GetRefNumber();
                 ref.generation = stored.GetRefGeneration();
                 m_catalog->MapPage(ref.number, index);
+            } else {
+                ref.inPlace = kid;
             }
             if (makePages && !m_catalog->FindLoadedPage(index) &&
                 !m_catalog->CreatePage(index, kid, &m_attributes))
@@ -108,8 +110,8 @@ bool CDLPageTree::FindPage(int32_t index)
         return false;
     CDLPageTree* tree = FindSubtree(index);
     const PageRef& ref = tree->m_pages[static_cast<size_t>(index - tree->m_first)];
-    if (ref.number > 0) {
-        const CDPKObjectHandle page = m_parser->GetObject(ref.number, ref.generation);
+    if (ref.number > 0 || ref.inPlace.HasValue()) {
+        const CDPKObjectHandle page = ref.number > 0 ? m_parser->GetObject(ref.number, ref.generation) : ref.inPlace;
         const COLDict* dict = DLDictOf(page);
         if (dict && DLHasType(dict, "Page") && m_catalog->CreatePage(index, page, &tree->m_attributes))
             return true;

@@ -53,11 +53,13 @@ public:
     int32_t GetLast() const { return m_last; }
 
 private:
-    // The object number and generation of a page, 0 and 0 while unknown or
-    // for a page dictionary written in place.
+    // The object number and generation of a page, 0 and 0 while unknown;
+    // a page dictionary written in place is kept itself, so finding it
+    // needs no second walk of the kids.
     struct PageRef {
         int32_t number = 0;
         int32_t generation = 0;
+        CDPKObjectHandle inPlace;
     };
 
     bool Walk(int32_t limit, bool makePages);

@@ -114,8 +114,10 @@ extern "C" int32_t PdfKitRegisterFont(const wchar_t* name, const wchar_t* path)
 
 extern "C" uint16_t PdfKitCreateDocument(IDPKDoc** document)
 {
-    if (!document || PdfKitGetStartCount() <= 0)
+    if (PdfKitGetStartCount() <= 0)
         return kPdfKitNotInitialized;
+    if (!document)
+        return kPdfKitBadArgument;
     CDLDoc* made = new (std::nothrow) CDLDoc();
     if (!made)
         return kPdfKitInitFailed;

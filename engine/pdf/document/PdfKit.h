@@ -15,6 +15,7 @@ class CDFESystemLayer;
 enum : int32_t {
     kPdfKitOK = 0,
     kPdfKitInitFailed = 1,      // the system layer has no file-system service
+    kPdfKitBadArgument = 2,     // PdfKitCreateDocument without a place for the document
     kPdfKitNotInitialized = 10, // PdfKitCreateDocument outside a started kit
 };
 
