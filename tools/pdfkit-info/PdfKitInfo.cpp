@@ -1,10 +1,12 @@
 #include "PdfKitInfo.h"
 
+#include "foundation/CodePage.h"
 #include "pdf/document/DLDoc.h"
 #include "pdf/document/DLPage.h"
 #include "pdf/parser/PDFParser.h"
 
 #include <charconv>
+#include <cwchar>
 
 namespace pdfkitinfo {
 
@@ -15,25 +17,10 @@ const char* const kInfoKeys[CPDFDocInfo::kCount] = {"Title",   "Author",   "Subj
 
 std::string Utf8(const wchar_t* text)
 {
-    std::string out;
-    for (; *text; ++text) {
-        const auto c = static_cast<uint32_t>(*text);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | ((c >> 18) & 0x07));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    char* bytes = nullptr;
+    const int64_t length = WideToUTF8(&bytes, text, static_cast<int64_t>(std::wcslen(text)));
+    std::string out = length > 0 ? std::string(bytes, static_cast<size_t>(length)) : std::string();
+    delete[] bytes;
     return out;
 }
 
