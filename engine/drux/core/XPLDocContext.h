@@ -163,6 +163,9 @@ public:
     CXPLRoadMap* RoadMap = nullptr;       // owned
     bool RewriteAll = false;
     bool Validating = false;
+    // Set when a font is marked for embedding: the next save embeds the
+    // marked fonts.
+    bool EmbedFonts = false;
     CXPLXMLHelper* XMLHelper = nullptr;   // owned
     CXPLFontEngine* FontEngine = nullptr;  // owned
     double Unit = 0.1;

@@ -68,3 +68,18 @@ int CXPLRoadMap::MakeCoverPartName(const CUnicodeString& docID, const wchar_t* t
     }
     return 1;
 }
+
+int CXPLRoadMap::MakeFontPartName(const CUnicodeString& folder, const wchar_t* extension,
+                                  const CUnicodeString& idText, CUnicodeString& path)
+{
+    CUnicodeString name = folder;
+    name += L"Font_";
+    name += idText;
+    if (extension != nullptr && *extension != 0) {
+        name += L'.';
+        name += extension;
+    }
+    RecordName(name);
+    path = name;
+    return 0;
+}

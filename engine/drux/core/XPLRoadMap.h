@@ -38,6 +38,11 @@ public:
     int MakeCoverPartName(const CUnicodeString& docID, const wchar_t* typeName,
                           CUnicodeString& path);
 
+    // The name of a font part: folder + "Font_" + the unit ID text, then "."
+    // and the extension when it is not empty; recorded as handed out. 0.
+    int MakeFontPartName(const CUnicodeString& folder, const wchar_t* extension,
+                         const CUnicodeString& idText, CUnicodeString& path);
+
 private:
     static std::wstring Key(const CUnicodeString& name);
 

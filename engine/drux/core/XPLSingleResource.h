@@ -10,6 +10,7 @@
 
 #include "drux/core/XPLBaseUnit.h"
 #include "drux/core/XPLObject.h"
+#include "foundation/UnicodeString.h"
 
 #include <cstdint>
 #include <map>
@@ -32,9 +33,13 @@ public:
     // The map of a unit kind (1 to 26), made when `make` is set and it is
     // missing; null for any other kind, or when missing and not made.
     XPLUnitMap* GetKindMap(int32_t kind, bool make);
+    // The folder of the resource part, ending in "/": the base of the paths
+    // its units name.
+    const CUnicodeString& GetBaseLoc() const { return BaseLoc; }
 
     XPLUnitMap* Units = nullptr;  // owned; the units are the collections'
     XPLUnitMap* KindUnits[kXPLUnitKindLast + 1] = {};  // owned; index 0 unused
+    CUnicodeString BaseLoc;
     int64_t ReadSegmentID = 0;  // the segment the part inherits
     int64_t SegmentID = 0;      // the part's own segment
     std::vector<CXPLBaseUnitCollection*>* Collections = nullptr;  // owned, with the collections

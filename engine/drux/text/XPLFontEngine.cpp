@@ -1,6 +1,9 @@
 #include "drux/text/XPLFontEngine.h"
 
 #include "drux/core/kit/DruxKit.h"
+#include "drux/text/fonts/XPLEUCodeCovert.h"
+#include "drux/text/fonts/XPLFont.h"
+#include "drux/text/fonts/XPLFontSpec.h"
 #include "render/FontManager.h"
 
 #include <mutex>
@@ -49,9 +52,15 @@ DefaultFonts& Defaults()
 
 }  // namespace
 
+CXPLFontEngine::CXPLFontEngine() : CodeConverter(std::make_unique<CXPLEUCodeCovert>())
+{
+    EosRWLockCreate(&Lock);
+}
+
 CXPLFontEngine::~CXPLFontEngine()
 {
     Stop();
+    EosRWLockDestroy(&Lock);
 }
 
 int CXPLFontEngine::Init()
@@ -68,6 +77,70 @@ void CXPLFontEngine::Stop()
 void CXPLFontEngine::SetCodeConvertOwner(const wchar_t* folder)
 {
     CodeConvertFolder = folder;
+    CodeConverter->SetResourceFolder(folder);
+}
+
+void CXPLFontEngine::AddFont(CXPLFont* font)
+{
+    if (font == nullptr)
+        return;
+    CEosAutoRWLock hold(Lock, CEosAutoRWLock::kWrite);
+    Fonts.emplace(font->ID, font);
+}
+
+void CXPLFontEngine::RemoveFont(CXPLFont* font)
+{
+    if (font == nullptr)
+        return;
+    CEosAutoRWLock hold(Lock, CEosAutoRWLock::kWrite);
+    auto found = Fonts.find(font->ID);
+    if (found != Fonts.end() && found->second == font) {
+        Fonts.erase(found);
+        return;
+    }
+    // A font whose ID changed since it was registered is found by itself,
+    // so that the engine never keeps a font that is gone.
+    for (auto it = Fonts.begin(); it != Fonts.end(); ++it) {
+        if (it->second == font) {
+            Fonts.erase(it);
+            return;
+        }
+    }
+}
+
+CXPLFont* CXPLFontEngine::GetFont(int64_t id)
+{
+    auto found = Fonts.find(id);
+    return found != Fonts.end() ? found->second : nullptr;
+}
+
+CXPLFont* CXPLFontEngine::FindFontByName(const wchar_t* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    for (const auto& [id, font] : Fonts) {
+        if (font->FontName == name)
+            return font;
+    }
+    return nullptr;
+}
+
+int CXPLFontEngine::SelectFont(const XPL_FONTSPEC& spec)
+{
+    return 1;
+}
+
+int CXPLFontEngine::RenderCharBitmap(const XPL_FONTSPEC& spec, uint32_t code, const __DK_MATRIX& matrix,
+                                     int antialias, bool vertical, int32_t textMode,
+                                     XPL_GLYPHBITMAP* bitmap, int32_t* left, int32_t* top)
+{
+    return 1;
+}
+
+void CXPLFontEngine::FreeGlyphBitmap(XPL_GLYPHBITMAP* bitmap)
+{
+    if (bitmap != nullptr)
+        *bitmap = XPL_GLYPHBITMAP();
 }
 
 const wchar_t* CXPLFontEngine::GetDefaultFontName(uint32_t charset) const

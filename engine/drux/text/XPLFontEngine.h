@@ -4,13 +4,23 @@
 #pragma once
 
 #include "drux/core/XPLObject.h"
+#include "foundation/DKTypes.h"
+#include "foundation/EosSync.h"
 #include "foundation/UnicodeString.h"
 
 #include <cstdint>
+#include <map>
+#include <memory>
+
+class CXPLEUCodeCovert;
+class CXPLFont;
+struct XPL_FONTSPEC;
+struct XPL_GLYPHBITMAP;
 
 class CXPLFontEngine : public CXPLObject {
 public:
-    CXPLFontEngine() = default;
+    // With its lock and its code converter, not started.
+    CXPLFontEngine();
     ~CXPLFontEngine() override;
 
     int32_t GetObjectKind() const override { return 25; }
@@ -20,9 +30,36 @@ public:
     // Stops what Init started; the engine can be destroyed afterwards.
     void Stop();
     bool IsStarted() const { return Started; }
-    // The folder whose code tables the engine's code converter reads.
+    // The folder whose code tables the engine's code converter reads: the
+    // converter takes it (with a "/" appended when missing).
     void SetCodeConvertOwner(const wchar_t* folder);
     const CUnicodeString& GetCodeConvertOwner() const { return CodeConvertFolder; }
+    CXPLEUCodeCovert* GetCodeConverter() const { return CodeConverter.get(); }
+
+    // The engine's lock: font registration takes it itself; every query and
+    // drawing call expects its caller to hold it for writing.
+    EosRWLockHandle GetLock() const { return Lock; }
+    // Registers a document font under its unit ID, unless a font is
+    // registered under that ID already (the first registration stays).
+    void AddFont(CXPLFont* font);
+    // Unregisters the font when it is the one registered under its ID.
+    void RemoveFont(CXPLFont* font);
+    // The font registered under the ID; null when none.
+    CXPLFont* GetFont(int64_t id);
+    // The first registered font whose name equals the name exactly.
+    CXPLFont* FindFontByName(const wchar_t* name);
+
+    // Makes the spec's font current: 0, or a code. Until the engine loads
+    // faces, no font can be made current and the answer is 1.
+    int SelectFont(const XPL_FONTSPEC& spec);
+    // Renders a character of the current font: 0 with the bitmap, which the
+    // caller gives back through FreeGlyphBitmap, or a code (1 until the
+    // engine loads faces).
+    int RenderCharBitmap(const XPL_FONTSPEC& spec, uint32_t code, const __DK_MATRIX& matrix,
+                         int antialias, bool vertical, int32_t textMode, XPL_GLYPHBITMAP* bitmap,
+                         int32_t* left, int32_t* top);
+    // Releases what the engine keeps for a rendered bitmap.
+    void FreeGlyphBitmap(XPL_GLYPHBITMAP* bitmap);
 
     // The default font name of a charset: charsets 0, 134 and 136 have
     // defaults shared by every document ("Arial", "SimSun" and "MingLiu"
@@ -38,4 +75,7 @@ public:
 private:
     bool Started = false;
     CUnicodeString CodeConvertFolder;
+    EosRWLockHandle Lock = nullptr;
+    std::unique_ptr<CXPLEUCodeCovert> CodeConverter;
+    std::map<int64_t, CXPLFont*> Fonts;  // not owned
 };
