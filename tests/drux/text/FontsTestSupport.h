@@ -19,6 +19,7 @@
 #include "drux/text/fonts/XPLFontWidthTable.h"
 #include "drux/text/truetype/XPLEmbeddedFontCluster.h"
 #include "package/xml/SAXReader.h"
+#include "security/model/XSLFontFileCluster.h"
 
 namespace fontstest {
 
@@ -83,6 +84,33 @@ inline XPLElementRef BuildFontsTree(const XPLSchemaKey& key)
     descriptor.Attribute(L"Italic", kXPLOptionalOnce, XPLFrom(kXPLVersion1_2))
         .Member(&XPL_FONTDESCRIPTOR::Italic);
     return fonts;
+}
+
+// One font of a cluster written for a test: its bytes (empty for a font
+// that cannot be read) and its code records.
+struct ClusterFont {
+    std::string Bytes;
+    std::vector<XSLCodeRecord> Codes;
+};
+
+// The "!EFC" file of the fonts, as the cluster file writes it.
+inline druxtest::Bytes ClusterFile(const std::vector<ClusterFont>& fonts)
+{
+    CXSLFontFileCluster cluster;
+    for (const ClusterFont& font : fonts) {
+        uint32_t block = 0;
+        uint32_t table = 0;
+        EXPECT_EQ(0, cluster.AddDataBlock(reinterpret_cast<const uint8_t*>(font.Bytes.data()),
+                                          static_cast<uint32_t>(font.Bytes.size()), &block));
+        EXPECT_EQ(0, cluster.AddTable(font.Codes.data(), static_cast<uint32_t>(font.Codes.size()), 1, 4,
+                                      &table));
+        EXPECT_EQ(0, cluster.AddFont(block, table, nullptr));
+    }
+    IEosStream* stream = nullptr;
+    EXPECT_EQ(kEosOK, CreateEosStream(&stream, kEosKindDynamicMemory, nullptr, kEosModeNone));
+    EXPECT_EQ(0, cluster.Save(stream));
+    const std::string text = TakeStreamText(stream);
+    return druxtest::Bytes(text.begin(), text.end());
 }
 
 // A document with one resource part in "/Doc_0/Res/" whose "Fonts" element a

@@ -40,9 +40,9 @@ public:
     // Moves the cluster into another document: its part is written into the
     // target package in the target folder, then the unit takes the new
     // location and its ID as remapped there. When the part cannot be read
-    // (20510131) or written there (20510136, 20510137, 20510141, or the
-    // write's code) the location stays the old one and the code is
-    // answered; the unit moves all the same.
+    // (the load's code, 20510131 for a generic failure) or written there
+    // (20510136, 20510137, 20510141, or the write's code) the location stays
+    // the old one and the code is answered; the unit moves all the same.
     int AttachContext(CXPLDocContext& context, const XPLAttachRecord& record);
     // The same package folder in the other document.
     void AttachContext(CXPLDocContext& context) override;
