@@ -174,6 +174,12 @@ int CXSLFontFileCluster::LoadFrom(IEosStream* stream, int64_t length)
     if (end > static_cast<uint64_t>(length))
         return kXSLClusterShortFontCount;
 
+    // Blocks and tables at distinct but overlapping offsets would each be
+    // read whole, so a small file could ask for memory quadratic in its
+    // size. What a load reads is held to twice the file's length, more than
+    // any file whose blocks and tables lie side by side needs; a font beyond
+    // that stays as an invalid font.
+    m_loadBudget = static_cast<uint64_t>(length) * 2;
     Fonts.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         const int64_t place = static_cast<int64_t>(directory) + 4 +
@@ -225,6 +231,8 @@ int CXSLFontFileCluster::LoadDataBlock(IEosStream* stream, int64_t length, uint3
         return kXSLClusterReadBlock;
     const int64_t room = length - offset;
     const uint32_t wanted = room < static_cast<int64_t>(size) ? static_cast<uint32_t>(room) : size;
+    if (wanted > m_loadBudget)
+        return kXSLClusterReadBlock;
     int rc = stream->Seek(offset, kEosSeekStart);
     if (rc != kEosOK)
         return EosSiteCode(rc, kXSLClusterSeekBlock);
@@ -237,6 +245,7 @@ int CXSLFontFileCluster::LoadDataBlock(IEosStream* stream, int64_t length, uint3
     if (got <= 0)
         return kXSLClusterReadBlock;
     block->Bytes.resize(static_cast<size_t>(got));
+    m_loadBudget -= static_cast<uint64_t>(got);
     DataBlocks.push_back(std::move(block));
     *index = static_cast<uint32_t>(DataBlocks.size() - 1);
     BlockByOffset[offset] = *index;
@@ -276,8 +285,9 @@ int CXSLFontFileCluster::LoadTable(IEosStream* stream, int64_t length, uint32_t 
     const uint64_t stride = 4 + width;
     const uint64_t total = static_cast<uint64_t>(count) * stride;
     const uint64_t start = static_cast<uint64_t>(offset) + 6;
-    if (start + total > static_cast<uint64_t>(length))
+    if (start + total > static_cast<uint64_t>(length) || total > m_loadBudget)
         return kXSLClusterShortRecords;
+    m_loadBudget -= total;
 
     auto table = std::make_unique<XSLCodeTable>();
     table->Kind = kind;

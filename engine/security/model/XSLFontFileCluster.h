@@ -15,7 +15,9 @@
 // entries may share one block or table; the reader reads each once.
 //
 // Reading never trusts the file: every count, offset and length is checked
-// against the stream's real length before it sizes a read or an allocation.
+// against the stream's real length before it sizes a read or an allocation,
+// and a load reads no more than twice the file's length into blocks and
+// tables, however many entries point into the same bytes.
 // A font whose block or table cannot be read stays in the directory as an
 // invalid font, so the numbers of the other fonts do not change.
 //
@@ -183,6 +185,10 @@ public:
     std::map<uint32_t, uint32_t> TableByOffset;
 
 private:
+    // The bytes that the load in progress may still read into blocks and
+    // tables.
+    uint64_t m_loadBudget = 0;
+
     bool Unreadable() const { return FlagA == 1 && FlagB == 1; }
     int LoadFrom(IEosStream* stream, int64_t length);
     int LoadDataBlock(IEosStream* stream, int64_t length, uint32_t offset, uint32_t size,

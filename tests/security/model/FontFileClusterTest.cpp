@@ -348,6 +348,40 @@ TEST(FontFileClusterTest, ABlockRunningPastTheEndKeepsTheBytesThatExist)
     EXPECT_EQ(0u, record.EntryCount);
 }
 
+TEST(FontFileClusterTest, OverlappingBlocksAndTablesReadNoMoreThanTwiceTheFile)
+{
+    // 400 entries whose blocks start one byte apart and all run to the end
+    // of the file, and whose tables overlap the same way: read one by one
+    // they would hold about 400 times the file.
+    const uint32_t kEntries = 400;
+    Image image;
+    image.Header(0);
+    const uint32_t start = image.Here();
+    for (uint32_t i = 0; i < kEntries; ++i)
+        image.U8(0);
+    // Tables among the zeros are empty ones.
+    const uint32_t directory = image.Here();
+    image.U32(kEntries);
+    for (uint32_t i = 0; i < kEntries; ++i)
+        image.U32(start + i).U32(start + i).U32(0xFFFFFFFF);
+    image.Patch(10, directory);
+
+    CXSLFontFileCluster cluster;
+    ASSERT_EQ(0, LoadBytes(cluster, image.bytes));
+    EXPECT_EQ(kEntries, cluster.GetFontCount());
+    uint64_t held = 0;
+    for (const auto& block : cluster.DataBlocks)
+        held += block->Bytes.size();
+    for (const auto& table : cluster.Tables)
+        held += 6 + table->Entries.size() * (4 + table->Width);
+    EXPECT_LE(held, 2 * image.bytes.size());
+    // The first fonts are read; the later ones stay invalid in their places.
+    XSLFontRecord record;
+    ASSERT_EQ(0, cluster.GetFont(1, &record));
+    EXPECT_EQ(image.bytes.size() - start, record.DataLength);
+    EXPECT_EQ(kXSLClusterInvalidFont, cluster.GetFont(kEntries, &record));
+}
+
 TEST(FontFileClusterTest, BothFlagsSetLoadEveryFontAsInvalidAndRefuseSaving)
 {
     const Image image = TwoEntriesSharingOneFont(1, 1);
