@@ -24,6 +24,8 @@ PACKAGES=(
   # platform layer: text, fonts, property lists, JSON
   libpango1.0-dev libfontconfig-dev libxml2-dev nlohmann-json3-dev
   fonts-wqy-zenhei
+  # resource generators run at build time
+  python3
   # tests and benchmarks (locales: a comma-decimal locale for the number
   # text tests)
   libgtest-dev libgmock-dev libbenchmark-dev libtiff-dev locales

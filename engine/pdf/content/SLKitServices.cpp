@@ -1,0 +1,37 @@
+#include "pdf/content/SLKitServices.h"
+
+#include "pdf/content/CMYK2RGBConverter.h"
+#include "pdf/content/SLImageColorMap.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<IDFESystemFileIO*> g_kitFileIO{nullptr};
+
+}  // namespace
+
+EosMutexHandle SLGetRenderMutex()
+{
+    // Made under the language's one-time guard and never destroyed, so a
+    // render still ending at exit cannot find it gone.
+    static const EosMutexHandle mutex = EosMutexCreate();
+    return mutex;
+}
+
+void SLSetKitFileIO(IDFESystemFileIO* fileIO)
+{
+    g_kitFileIO.store(fileIO, std::memory_order_release);
+}
+
+IDFESystemFileIO* SLGetKitFileIO()
+{
+    return g_kitFileIO.load(std::memory_order_acquire);
+}
+
+void SLReleaseColorCaches()
+{
+    CCMYK2RGBConverter::ReleaseShared();
+    CSLRenderLock lock;
+    CSLImageColorMap::ReleaseMapSet();
+}
