@@ -1,6 +1,7 @@
 // The CMYK-to-RGB lookup table: the resource file's header, the integer
 // walk through a grid cell, the cache of recent conversions, the generated
 // table of the resource bundle, and the kit-wide converter.
+#include "PDFTestSupport.h"
 #include "support/TestTempDirectory.h"
 
 #include "pdf/content/C4Dim4BitTable.h"
@@ -311,6 +312,28 @@ TEST(CMYKBundleTable, KitWideConverterLoadsFromTheKitFolderAndIsReleased)
     EXPECT_EQ(table[1] * 255, std::round(table[1] * 255));  // a byte
     EXPECT_EQ(quick[1], formula[1]);
     EXPECT_NE(table[1], formula[1]);
+
+    // DeviceN hands its quick flag on to its alternate; Separation, ICCBased
+    // and Indexed convert their alternate or base without it.
+    auto convert = [&](const char* text, std::initializer_list<double> in) {
+        pdftest::ParserOver p(text);
+        CSLColorSpace* space = CSLColorSpace::Create(p.Next());
+        EXPECT_TRUE(space) << text;
+        double rgb[3] = {};
+        if (space) {
+            space->AddRef();
+            space->GetRGB(std::data(in), rgb, true);
+            space->Release();
+        }
+        return rgb[1];
+    };
+    const double tint = values[0];
+    EXPECT_EQ(convert("[/DeviceN [/a /b /c /d] /DeviceCMYK /Identity]", {tint, 0, 0, 0}), formula[1]);
+    EXPECT_EQ(convert("[/Separation /s /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] "
+                      "/C1 [1 0 0 0] /N 1 >>]",
+                      {tint}),
+              table[1]);
+    EXPECT_EQ(convert("[/Indexed /DeviceCMYK 0 <10000000>]", {0}), table[1]);
 
     // Released, and without a kit folder the next need falls back on the formula.
     SLReleaseColorCaches();
