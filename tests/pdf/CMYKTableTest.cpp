@@ -12,6 +12,7 @@
 #include "pdf/parser/DFESystemFileIO.h"
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <cmath>
 #include <cstdint>
@@ -292,6 +293,48 @@ TEST(CMYKBundleTable, GeneratedGridHoldsTheCornerFormula)
                 }
     // Between grid points the walk stays close to the formula.
     EXPECT_LE(worst, 8);
+}
+
+// The generated resource read by libtiff, not by the kit: a 289 × 289 RGB
+// image in one uncompressed strip whose bytes are the corner formula at the
+// grid points, in the grid's order.
+TEST(CMYKBundleTable, GeneratedResourceIsATiffImageOfTheGrid)
+{
+    const std::string path = std::string(LECTRA_RESOURCE_BUNDLE) + "/Resource/cmyk2rgb.dat";
+    TIFF* tiff = TIFFOpen(path.c_str(), "rc");  // no strip chopping: the strip as stored
+    ASSERT_TRUE(tiff) << path;
+    uint32_t width = 0, height = 0;
+    uint16_t samples = 0, bits = 0, compression = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetField(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetField(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetField(tiff, TIFFTAG_COMPRESSION, &compression);
+    EXPECT_EQ(width, 289u);
+    EXPECT_EQ(height, 289u);
+    EXPECT_EQ(samples, 3);
+    EXPECT_EQ(bits, 8);
+    EXPECT_EQ(compression, COMPRESSION_NONE);
+    EXPECT_EQ(TIFFNumberOfStrips(tiff), 1u);
+    std::vector<uint8_t> strip(kGridBytes + 1);
+    const tmsize_t got = TIFFReadEncodedStrip(tiff, 0, strip.data(), tmsize_t(strip.size()));
+    TIFFClose(tiff);
+    ASSERT_EQ(got, kGridBytes);
+
+    int worst = 0;
+    for (int c = 0; c < 17; ++c)
+        for (int m = 0; m < 17; ++m)
+            for (int y = 0; y < 17; ++y)
+                for (int k = 0; k < 17; ++k) {
+                    const double cmyk[4] = {c / 16.0, m / 16.0, y / 16.0, k / 16.0};
+                    double rgb[3];
+                    SLCMYKToRGBFormula(cmyk, rgb);
+                    for (int j = 0; j < 3; ++j)
+                        worst = std::max(worst, std::abs(strip[Point(c, m, y, k) + size_t(j)] -
+                                                         int(std::lround(rgb[j] * 255))));
+                }
+    // Rounding of the last bit between the generator and the engine only.
+    EXPECT_LE(worst, 1);
 }
 
 TEST(CMYKBundleTable, KitWideConverterLoadsFromTheKitFolderAndIsReleased)
