@@ -8,7 +8,9 @@
 #include "pdf/content/CMYK2RGBConverter.h"
 #include "pdf/content/SLColorSpace.h"
 #include "pdf/content/SLDeviceCMYKColorSpace.h"
+#include "pdf/content/SLImageColorMap.h"
 #include "pdf/content/SLKitServices.h"
+#include "pdf/document/PdfKit.h"
 #include "pdf/parser/DFESystemFileIO.h"
 
 #include <gtest/gtest.h>
@@ -385,6 +387,48 @@ TEST(CMYKBundleTable, KitWideConverterLoadsFromTheKitFolderAndIsReleased)
     cmyk.GetRGB(values, after, false);
     EXPECT_FALSE(CCMYK2RGBConverter::GetShared()->IsLoaded());
     EXPECT_EQ(after[1], formula[1]);
+    SLReleaseColorCaches();
+}
+
+
+// The kit's start hands its working folder to the colour layer, given
+// without its final "/" here; the last stop frees the table and the image
+// colour maps, and a conversion made before the start does not keep the
+// table from loading.
+TEST(CMYKBundleTable, KitStartLoadsTheTableAndItsLastStopReleasesTheColourState)
+{
+    ASSERT_EQ(PdfKitGetStartCount(), 0);
+    CSLDeviceCMYKColorSpace cmyk;
+    const double values[4] = {16 / 255.0 + 1e-9, 0, 0, 0};
+    double formula[3], rgb[3];
+    SLCMYKToRGBFormula(values, formula);
+    cmyk.GetRGB(values, rgb, false);
+    EXPECT_EQ(rgb[1], formula[1]);  // no kit, no table
+
+    const std::string bundle(LECTRA_RESOURCE_BUNDLE);
+    const std::wstring folder(bundle.begin(), bundle.end());
+    ASSERT_EQ(PdfKitInitialize(folder.c_str(), nullptr, nullptr), kPdfKitOK);
+    ASSERT_EQ(PdfKitInitialize(folder.c_str(), nullptr, nullptr), kPdfKitOK);
+    cmyk.GetRGB(values, rgb, false);
+    EXPECT_TRUE(CCMYK2RGBConverter::GetShared()->IsLoaded());
+    EXPECT_NE(rgb[1], formula[1]);
+    {
+        CSLRenderLock lock;
+        CSLColorSpace* gray = CSLColorSpace::Create(CDPKObjectHandle::None());
+        CSLImageColorMap* map = CSLImageColorMap::Create(8, CDPKObjectHandle::None(), gray);
+        ASSERT_TRUE(map);
+        map->Release();
+        EXPECT_EQ(CSLImageColorMap::GetMapSetSize(), 1);
+    }
+
+    // Only the last stop releases.
+    EXPECT_EQ(PdfKitTerminate(), kPdfKitOK);
+    EXPECT_EQ(CSLImageColorMap::GetMapSetSize(), 1);
+    EXPECT_EQ(PdfKitTerminate(), kPdfKitOK);
+    EXPECT_EQ(CSLImageColorMap::GetMapSetSize(), 0);
+    EXPECT_EQ(SLGetKitFileIO(), nullptr);
+    cmyk.GetRGB(values, rgb, false);
+    EXPECT_EQ(rgb[1], formula[1]);
     SLReleaseColorCaches();
 }
 

@@ -21,7 +21,10 @@ EosMutexHandle SLGetRenderMutex()
 
 void SLSetKitFileIO(IDFESystemFileIO* fileIO)
 {
-    g_kitFileIO.store(fileIO, std::memory_order_release);
+    // A converter made before (without a folder, or with another one) has
+    // read nothing from this folder: the next need makes and loads a new one.
+    if (g_kitFileIO.exchange(fileIO, std::memory_order_acq_rel) != fileIO)
+        CCMYK2RGBConverter::ReleaseShared();
 }
 
 IDFESystemFileIO* SLGetKitFileIO()

@@ -35,6 +35,8 @@ private:
 };
 
 // The kit's file service (not owned); null while the kit is not initialised.
+// Registering another service drops the CMYK-to-RGB converter, so that the
+// next DeviceCMYK conversion loads the table from the new folder.
 void SLSetKitFileIO(IDFESystemFileIO* fileIO);
 IDFESystemFileIO* SLGetKitFileIO();
 

@@ -1,6 +1,7 @@
 #include "pdf/document/PdfKit.h"
 
 #include "foundation/CodePage.h"
+#include "pdf/content/SLKitServices.h"
 #include "pdf/document/DLDoc.h"
 #include "pdf/parser/DFESystemLayer.h"
 #include "render/FontManager.h"
@@ -39,24 +40,31 @@ std::wstring WithSlash(std::wstring folder)
     return folder;
 }
 
-// The working folder: the caller's, handed to the file service too, or the
-// one the file service answers.
+// The working folder, ending in "/": the caller's, or the one the file
+// service answers. The file service is given the same form, because the
+// content layer appends its resource paths ("Resource/cmyk2rgb.dat") to the
+// service's folder directly.
 std::wstring TakeWorkingFolder(IDFESystemFileIO* fileIO, const wchar_t* given)
 {
+    std::wstring folder;
     if (IsGiven(given)) {
-        char* bytes = WideToMultiByte(given, 0);
+        folder = WithSlash(given);
+    } else {
+        char buffer[kMaxWorkingFolder + 1] = {};
+        fileIO->GetWorkingDirectory(kMaxWorkingFolder, buffer);
+        buffer[kMaxWorkingFolder] = 0;
+        wchar_t* wide = MultiByteToWide(buffer, 0);
+        if (wide)
+            folder = WithSlash(wide);
+        delete[] wide;
+    }
+    if (!folder.empty()) {
+        char* bytes = WideToMultiByte(folder.c_str(), 0);
         if (bytes) {
             fileIO->SetWorkingDirectory(bytes);
             delete[] bytes;
         }
-        return WithSlash(given);
     }
-    char buffer[kMaxWorkingFolder + 1] = {};
-    fileIO->GetWorkingDirectory(kMaxWorkingFolder, buffer);
-    buffer[kMaxWorkingFolder] = 0;
-    wchar_t* wide = MultiByteToWide(buffer, 0);
-    const std::wstring folder = wide ? WithSlash(wide) : std::wstring();
-    delete[] wide;
     return folder;
 }
 
@@ -79,6 +87,7 @@ extern "C" int32_t PdfKitInitialize(const wchar_t* workingFolder, const wchar_t*
     state.resourceFolder = IsGiven(resourceFolder) ? std::wstring(resourceFolder) : state.fontFolder;
     if (state.fonts && !state.working.empty())
         state.fonts->AddResourceFonts(state.working.c_str(), 1);
+    SLSetKitFileIO(fileIO);
     return kPdfKitOK;
 }
 
@@ -92,9 +101,13 @@ extern "C" int32_t PdfKitTerminate()
     }
     if (--state.starts > 0)
         return kPdfKitOK;
-    // The content layer's kit-wide caches (the CMYK table, the image colour
-    // maps, CMaps and code converters) are released here once that layer
-    // offers their release.
+    // The content layer's kit-wide colour state: the CMYK table with its
+    // lock and the image colour maps (rebuilt on need after a new start).
+    // It takes the render lock, which no render holds any more once the
+    // documents are released. CMaps and code converters join here once the
+    // content layer has them.
+    SLReleaseColorCaches();
+    SLSetKitFileIO(nullptr);
     state.fonts.reset();
     state.system.reset();
     state.working.clear();
