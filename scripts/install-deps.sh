@@ -19,6 +19,10 @@ PACKAGES=(
   libcairo2-dev libpixman-1-dev libpng-dev libtiff-dev libgif-dev
   # block layout library: fonts, line breaking, the test font
   libfreetype-dev libunibreak-dev fonts-dejavu-core
+  # resource bundle: the generators' interpreter and the English hyphenation
+  # patterns (the German ones come from texlive-lang-german, fetched below
+  # without installing it)
+  python3 hyphen-en-us
   # developer tools: the Unicode tables' source data and the test-font maker
   unicode-data python3-fonttools
   # platform layer: text, fonts, property lists, JSON
@@ -55,4 +59,49 @@ fi
 if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
   echo "Generating the de_DE.UTF-8 locale"
   $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
+fi
+
+# German hyphenation patterns. Installing texlive-lang-german would pull in
+# texlive-base, so its package is downloaded and unpacked instead; only the
+# two pattern files the resource bundle is made from and the package's
+# copyright file (their licence, which the bundle carries with them) are kept,
+# in a folder of the checkout that git ignores. Nothing is done while both
+# pattern files are there.
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+HYPH_DE_DIR="$ROOT/resources/hyphen/texlive-lang-german"
+HYPH_DE_FILES=(hyph-de-1996.pat.txt hyph-de-1901.pat.txt)
+HYPH_DE_SOURCE=usr/share/texlive/texmf-dist/tex/generic/hyph-utf8/patterns/txt
+if [ ! -f "$HYPH_DE_DIR/${HYPH_DE_FILES[0]}" ] || [ ! -f "$HYPH_DE_DIR/${HYPH_DE_FILES[1]}" ]; then
+  echo "Fetching the German hyphenation patterns from texlive-lang-german"
+  work=$(mktemp -d "${TMPDIR:-/tmp}/lectra-hyph-de.XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+  # apt's download sandbox user cannot write into a private folder: download
+  # as the calling user instead. The package lists may be missing on a fresh
+  # machine, so one failed download refreshes them and tries again.
+  download() {
+    (cd "$work" && apt-get download -q -o APT::Sandbox::User="$(id -un)" texlive-lang-german)
+  }
+  if ! download; then
+    $SUDO apt-get update -qq
+    download
+  fi
+  debs=("$work"/texlive-lang-german_*.deb)
+  if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+    echo "install-deps: apt-get download gave no single texlive-lang-german package" >&2
+    exit 1
+  fi
+  dpkg-deb -x "${debs[0]}" "$work/root"
+  # Everything is gathered beside the target and then moved in, so that an
+  # interrupted run never leaves one pattern file without the other.
+  stage="$work/stage"
+  mkdir -p "$stage"
+  for file in "${HYPH_DE_FILES[@]}"; do
+    cp "$work/root/$HYPH_DE_SOURCE/$file" "$stage/"
+  done
+  cp "$work/root/usr/share/doc/texlive-lang-german/copyright" "$stage/copyright"
+  mkdir -p "$(dirname "$HYPH_DE_DIR")"
+  rm -rf "$HYPH_DE_DIR"
+  mv "$stage" "$HYPH_DE_DIR"
+  rm -rf "$work"
+  trap - EXIT
 fi
