@@ -1,0 +1,171 @@
+#include "reflow/LanguageGuesser.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <map>
+
+namespace {
+
+constexpr char kChinese[] = "zh";
+// Texts shorter than this are not looked at.
+constexpr size_t kMinGuessLength = 20;
+// A block takes part from this share of the text, in percent; Basic Latin
+// from the lower one.
+constexpr int64_t kDominantShare = 40;
+constexpr int64_t kBasicLatinShare = 15;
+constexpr wchar_t kBasicLatin[] = L"Basic Latin";
+constexpr wchar_t kExtendedLatin[] = L"Extended Latin";
+// Blocks of the scripts that are guessed as Chinese outright.
+constexpr const wchar_t* kChineseBlocks[] = {L"CJK Unified Ideographs", L"Bopomofo",
+                                             L"Bopomofo Extended", L"KangXi Radicals"};
+// Profile entries kept before single occurrences are left out, and compared.
+constexpr size_t kProfileEntries = 20;
+constexpr int64_t kMissingTrigramCost = 300;
+
+using Trigram = std::array<wchar_t, 3>;
+
+// Trigrams in ascending code point order.
+struct CodePointLess {
+    bool operator()(const Trigram& a, const Trigram& b) const {
+        for (size_t i = 0; i < 3; ++i) {
+            uint32_t x = static_cast<uint32_t>(a[i]);
+            uint32_t y = static_cast<uint32_t>(b[i]);
+            if (x != y) return x < y;
+        }
+        return false;
+    }
+};
+
+bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; };
+               return fold(x) == fold(y);
+           });
+}
+
+}  // namespace
+
+wchar_t CLanguageGuesser::FoldCase(wchar_t ch) {
+    if ((ch >= L'A' && ch <= L'Z') || (ch >= 0x00C0 && ch <= 0x00DE && ch != 0x00D7)) {
+        return ch + 0x20;
+    }
+    return ch;
+}
+
+const char* CLanguageGuesser::Guess(const wchar_t* text) const {
+    const LanguageData& data = GetLanguageData();
+    if (data.blockNames.empty() || data.trigramModels.empty()) return kChinese;
+    std::wstring lower = text ? std::wstring(text) : std::wstring();
+    std::transform(lower.begin(), lower.end(), lower.begin(), FoldCase);
+    if (lower.size() < kMinGuessLength) return kChinese;
+
+    const std::vector<const std::wstring*> dominant = DominantBlocks(lower);
+    std::wstring blocks;
+    for (const std::wstring* name : dominant) blocks += *name;
+    for (const wchar_t* name : kChineseBlocks) {
+        if (blocks.find(name) != std::wstring::npos) return kChinese;
+    }
+    // A text that another script dominates (Cyrillic, Greek, Hebrew, kana
+    // and so on) is not Latin, whatever share of Basic Latin its spaces and
+    // punctuation make up.
+    for (const std::wstring* name : dominant) {
+        if (*name != kBasicLatin && *name != kExtendedLatin) return kChinese;
+    }
+    if (blocks.find(kExtendedLatin) != std::wstring::npos) {
+        return BestOf(lower, data.extendedLatinCandidates);
+    }
+    if (blocks.find(kBasicLatin) != std::wstring::npos) return BestOf(lower, data.latinCandidates);
+    return kChinese;
+}
+
+std::wstring CLanguageGuesser::FindBlocks(std::wstring_view text) const {
+    std::wstring names;
+    for (const std::wstring* name : DominantBlocks(text)) names += *name;
+    return names;
+}
+
+std::vector<const std::wstring*> CLanguageGuesser::DominantBlocks(std::wstring_view text) const {
+    const LanguageData& data = GetLanguageData();
+    std::vector<int64_t> counts(data.blockNames.size(), 0);
+    for (wchar_t ch : text) {
+        uint32_t code = static_cast<uint32_t>(ch);
+        if (code >= 0x10000) continue;
+        size_t block = static_cast<size_t>(data.blockTable[code / 16]);
+        if (block < counts.size()) ++counts[block];
+    }
+    const int64_t total = static_cast<int64_t>(text.size());
+    std::vector<const std::wstring*> names;
+    if (total == 0) return names;
+    for (size_t block = 0; block < counts.size(); ++block) {
+        int64_t share = counts[block] * 100 / total;
+        const std::wstring& name = data.blockNames[block];
+        if (share >= kDominantShare || (share >= kBasicLatinShare && name == kBasicLatin)) {
+            names.push_back(&name);
+        }
+    }
+    return names;
+}
+
+const char* CLanguageGuesser::BestOf(std::wstring_view text,
+                                     const std::vector<std::string>& candidates) const {
+    const LanguageData& data = GetLanguageData();
+    const std::vector<TrigramEntry> profile = BuildProfile(text);
+    const char* best = kChinese;
+    int32_t bestDistance = 0;
+    bool found = false;
+    for (const std::string& candidate : candidates) {
+        auto model = std::find_if(data.trigramModels.begin(), data.trigramModels.end(),
+                                  [&](const TrigramModel& m) {
+                                      return EqualsIgnoringAsciiCase(m.code, candidate);
+                                  });
+        if (model == data.trigramModels.end()) continue;
+        int32_t distance = Distance(profile, *model);
+        if (!found || distance < bestDistance) {
+            best = candidate.c_str();
+            bestDistance = distance;
+            found = true;
+        }
+    }
+    return best;
+}
+
+std::vector<TrigramEntry> CLanguageGuesser::BuildProfile(std::wstring_view text) const {
+    std::map<Trigram, int32_t, CodePointLess> counts;
+    for (size_t i = 0; i + 3 <= text.size(); ++i) {
+        ++counts[Trigram{text[i], text[i + 1], text[i + 2]}];
+    }
+    std::vector<TrigramEntry> profile;
+    for (const auto& [trigram, count] : counts) {
+        if (profile.size() >= kProfileEntries && count == 1) continue;
+        profile.push_back(TrigramEntry{trigram, count});
+    }
+    // Equal counts keep their code point order.
+    std::stable_sort(profile.begin(), profile.end(),
+                     [](const TrigramEntry& a, const TrigramEntry& b) { return a.value > b.value; });
+    return profile;
+}
+
+int32_t CLanguageGuesser::Distance(const std::vector<TrigramEntry>& profile,
+                                   const TrigramModel& model) const {
+    const CodePointLess less;
+    int64_t sum = 0;
+    size_t compared = 0;
+    for (const TrigramEntry& entry : profile) {
+        if (compared == kProfileEntries) break;
+        const Trigram& t = entry.chars;
+        if ((t[0] == L' ' && t[1] == L' ') || (t[1] == L' ' && t[2] == L' ')) continue;
+        auto found = std::lower_bound(
+            model.trigrams.begin(), model.trigrams.end(), t,
+            [&](const TrigramEntry& m, const Trigram& key) { return less(m.chars, key); });
+        if (found != model.trigrams.end() && !less(t, found->chars)) {
+            int64_t difference = static_cast<int64_t>(entry.value) - found->value;
+            sum += difference < 0 ? -difference : difference;
+        } else {
+            sum += kMissingTrigramCost;
+        }
+        ++compared;
+    }
+    return static_cast<int32_t>(std::min<int64_t>(sum, std::numeric_limits<int32_t>::max()));
+}

@@ -1,0 +1,57 @@
+// Guessing the language of a paragraph as "zh", "en" or "de", for line
+// breaking and hyphenation. The script of the text is found from the
+// Unicode blocks its characters fall in; a Latin-script text is then told
+// English or German by its most frequent trigrams. Every text that is short
+// or not in Latin script is "zh". The guesser has no state of its own: it
+// reads the process-wide language data (LanguageData.h).
+#pragma once
+
+#include "reflow/LanguageData.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CLanguageGuesser {
+public:
+    CLanguageGuesser() = default;
+    ~CLanguageGuesser() = default;
+
+    // The code of a zero-terminated text: "zh" when the language data is
+    // not loaded, for a text under 20 characters, for Chinese, Bopomofo and
+    // Kangxi radicals and for every text that is not mostly Latin; else "en"
+    // or "de" (English on a tie). A text that a block of another script
+    // dominates is "zh" too, however much of it is spaces and punctuation.
+    // The code stays valid until the language
+    // data is released. A null text counts as empty.
+    const char* Guess(const wchar_t* text) const;
+
+    // The lower case the guess and the trigram models use: A to Z and the
+    // Latin-1 capitals (U+00C0 to U+00DE but U+00D7) fold; every other code
+    // point stays as it is. It depends on no locale.
+    static wchar_t FoldCase(wchar_t ch);
+
+    // The names of the blocks that make up 40 % or more of the text's
+    // characters (Basic Latin from 15 %), in block order, without separator.
+    // Characters outside the Basic Multilingual Plane belong to no block but
+    // count in the total.
+    std::wstring FindBlocks(std::wstring_view text) const;
+
+    // The candidate whose model lies nearest to the text's profile (the
+    // earlier one on a tie), or "zh" when no candidate has a model.
+    const char* BestOf(std::wstring_view text, const std::vector<std::string>& candidates) const;
+
+    // The counts of the text's trigrams, largest first: every trigram while
+    // fewer than 20 are listed (in code point order), after that only those
+    // that occur more than once.
+    std::vector<TrigramEntry> BuildProfile(std::wstring_view text) const;
+
+    // How far a profile lies from a model: over the profile's first 20
+    // trigrams without two spaces in a row, the difference of count and
+    // model value, or 300 for a trigram the model lacks.
+    int32_t Distance(const std::vector<TrigramEntry>& profile, const TrigramModel& model) const;
+
+private:
+    // The blocks that FindBlocks names, in block order.
+    std::vector<const std::wstring*> DominantBlocks(std::wstring_view text) const;
+};

@@ -1,0 +1,245 @@
+#include "reflow/LanguageData.h"
+#include "reflow/LanguageGuesser.h"
+#include "reflow/VeskResourceFolder.h"
+
+#include "ReflowTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+using reflowtest::ScratchResourceFolder;
+
+// Resource paths go through the locale's character set; under the C locale
+// that is UTF-8.
+const bool kUnderCLocale = setenv("LC_ALL", "C", 1) == 0;
+
+// A block list in the reader's fixed columns (lower-case digits read too),
+// with a comment and a line too short to be a block.
+const wchar_t kBlocks[] =
+    L"# blocks\n"
+    L"0000..007F; Basic Latin\n"
+    L"0080..024f; Extended Latin\n"
+    L"0370..03FF; Greek and Coptic\n"
+    L"0400..04FF; Cyrillic\n"
+    L"0000..0001;\n"
+    L"2F00..2FDF; KangXi Radicals\n"
+    L"3040..309F; Hiragana\n"
+    L"3100..312F; Bopomofo\n"
+    L"31A0..31BF; Bopomofo Extended\n"
+    L"4E00..9FFF; CJK Unified Ideographs\n";
+
+// Models of one trigram each: an English text of "the" and a German one of
+// "der" lie nearest to their own.
+const wchar_t kEnglish[] = L"the 4\n";
+const wchar_t kGerman[] = L"der 4\n";
+
+class LanguageGuesserFiles : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(kUnderCLocale);
+        ASSERT_TRUE(m_files.Valid());
+        ReleaseLanguageData();
+        VeskSetResourceFolder(m_files.Folder());
+    }
+    void TearDown() override {
+        ReleaseLanguageData();
+        VeskSetResourceFolder(L"");
+    }
+    void WriteAll(const wchar_t* english, const wchar_t* german) {
+        ASSERT_TRUE(m_files.Write(L"Resource/GuessLanguage/Blocks.txt", kBlocks));
+        ASSERT_TRUE(m_files.Write(L"Resource/GuessLanguage/en.txt", english));
+        ASSERT_TRUE(m_files.Write(L"Resource/GuessLanguage/de.txt", german));
+    }
+
+    ScratchResourceFolder m_files;
+    CLanguageGuesser m_guesser;
+};
+
+// n copies of a character.
+std::wstring Repeated(wchar_t ch, size_t n) { return std::wstring(n, ch); }
+
+TEST_F(LanguageGuesserFiles, ScriptsDecideBeforeTrigrams) {
+    WriteAll(kEnglish, kGerman);
+    ASSERT_EQ(LoadLanguageData(), 1);
+    const wchar_t zhe = 0x0416;          // Ж, Cyrillic
+    const wchar_t omega = 0x03A9;        // Ω, Greek
+    const wchar_t hiragana = 0x3072;     // ひ
+    const wchar_t mathBold = 0x1D400;    // 𝐀, above the BMP
+    struct Case {
+        std::wstring text;
+        const char* code;
+        const char* why;
+    } cases[] = {
+        {L"the the the the the", "zh", "19 characters are not looked at"},
+        {L"the the the the the ", "en", "20 characters are"},
+        {L"der der der der der ", "de", ""},
+        {L"中文中文中文中文中文中文 the the", "zh", "60 % ideographs, and Latin letters"},
+        {L"ㄅㄆㄇㄈㄉㄊㄋㄌㄍㄎ the the the", "zh", "Bopomofo"},
+        {L"ㆠㆡㆢㆣㆤㆥㆦㆧㆨㆩ the the the", "zh", "Bopomofo Extended"},
+        {L"⼀⼁⼂⼃⼄⼅⼆⼇⼈⼉ the the the", "zh", "KangXi radicals"},
+        {L"Это русский текст, а не латинский.", "zh",
+         "Cyrillic, though its spaces and punctuation give Basic Latin 20 %"},
+        {L"Αυτό είναι ένα ελληνικό κείμενο.", "zh", "Greek likewise"},
+        {Repeated(zhe, 12) + Repeated(omega, 12) + L"the the the ", "en",
+         "no dominant block and Basic Latin at 15 % to 39 %: both models are compared"},
+        {Repeated(zhe, 15) + Repeated(omega, 15) + Repeated(hiragana, 15) + L"the ", "zh",
+         "no dominant block and Basic Latin under 15 %"},
+        {Repeated(mathBold, 24) + L"der der ", "de",
+         "characters above the BMP belong to no block but count: Basic Latin 25 %"},
+        {Repeated(mathBold, 50) + L"der der ", "zh", "Basic Latin 13 %"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_STREQ(m_guesser.Guess(c.text.c_str()), c.code) << c.why;
+    }
+    EXPECT_STREQ(m_guesser.Guess(nullptr), "zh");
+    EXPECT_EQ(m_guesser.FindBlocks(L"中文中文中文中文中文中文 the the"),
+              L"Basic LatinCJK Unified Ideographs")
+        << "names in block order, without separator";
+}
+
+TEST_F(LanguageGuesserFiles, ExtendedLatinIsComparedWithGermanOnly) {
+    // The English model fits the text exactly, the German one not at all.
+    WriteAll(L"\u00e9\u00e9\u00e9 18\n", kGerman);
+    ASSERT_EQ(LoadLanguageData(), 1);
+    std::wstring accented(20, 0x00C9);  // É, folded to é
+    EXPECT_STREQ(m_guesser.Guess(accented.c_str()), "de");
+    EXPECT_EQ(m_guesser.FindBlocks(std::wstring(20, 0x00E9)), L"Extended Latin");
+}
+
+TEST_F(LanguageGuesserFiles, TieGoesToEnglish) {
+    WriteAll(L"abc 2\n", L"abc 2\n");
+    ASSERT_EQ(LoadLanguageData(), 1);
+    EXPECT_STREQ(m_guesser.Guess(L"der der der der der der"), "en");
+}
+
+TEST_F(LanguageGuesserFiles, ProfileAndDistance) {
+    WriteAll(kEnglish, kGerman);
+    ASSERT_EQ(LoadLanguageData(), 1);
+    // 21 distinct trigrams, "aaa" four times: once 20 are listed, single
+    // ones are left out.
+    std::wstring text = L"aaaaaabcdefghijklmnopqrstu";
+    std::vector<TrigramEntry> profile = m_guesser.BuildProfile(text);
+    ASSERT_EQ(profile.size(), 20u);
+    EXPECT_EQ(profile[0].chars, (std::array<wchar_t, 3>{'a', 'a', 'a'}));
+    EXPECT_EQ(profile[0].value, 4);
+    EXPECT_EQ(profile[1].chars, (std::array<wchar_t, 3>{'a', 'a', 'b'})) << "then code point order";
+
+    TrigramModel model;
+    model.trigrams = {{{L'a', L'a', L'a'}, 1}, {{L'a', L'a', L'b'}, 5}};
+    EXPECT_EQ(m_guesser.Distance(profile, model), 3 + 4 + 18 * 300);
+    std::vector<TrigramEntry> spaced = {{{L'a', L' ', L' '}, 9}, {{L' ', L' ', L'a'}, 9},
+                                        {{L'a', L'a', L'a'}, 2}};
+    EXPECT_EQ(m_guesser.Distance(spaced, model), 1) << "trigrams with two spaces are skipped";
+}
+
+TEST_F(LanguageGuesserFiles, MissingFilesGiveChinese) {
+    EXPECT_EQ(LoadLanguageData(), 0) << "no block file";
+    EXPECT_STREQ(m_guesser.Guess(L"the the the the the the the"), "zh");
+
+    ASSERT_TRUE(m_files.Write(L"Resource/GuessLanguage/Blocks.txt", kBlocks));
+    EXPECT_EQ(LoadLanguageData(), 0) << "no English model";
+    EXPECT_FALSE(GetLanguageData().blockNames.empty()) << "what was read stays";
+    EXPECT_STREQ(m_guesser.Guess(L"the the the the the the the"), "zh");
+
+    ASSERT_TRUE(m_files.Write(L"Resource/GuessLanguage/en.txt", kEnglish));
+    EXPECT_EQ(LoadLanguageData(), 0) << "no German model";
+    EXPECT_STREQ(m_guesser.Guess(L"der der der der der der der"), "en") << "English alone";
+
+    ASSERT_TRUE(m_files.Write(L"Resource/GuessLanguage/de.txt", kGerman));
+    EXPECT_EQ(LoadLanguageData(), 1) << "a model is loaded: nothing more is read";
+    EXPECT_EQ(GetLanguageData().trigramModels.size(), 1u);
+
+    ReleaseLanguageData();
+    EXPECT_STREQ(m_guesser.Guess(L"the the the the the the the"), "zh") << "released";
+    VeskSetResourceFolder(L"");
+    EXPECT_EQ(LoadLanguageData(), 0) << "no resource folder";
+    VeskSetResourceFolder(m_files.Folder() + std::wstring(1100, L'x') + L"/");
+    EXPECT_EQ(LoadLanguageData(), 0) << "a path longer than its buffer";
+}
+
+TEST_F(LanguageGuesserFiles, FilesReadAsWritten) {
+    ASSERT_TRUE(m_files.Write(L"Resource/GuessLanguage/Blocks.txt",
+                              L"0000..007F; Basic Latin\r\n\r\n; comment\r\nzz00..00FF; Wild\r\n",
+                              "abc"));
+    ASSERT_TRUE(m_files.Write(L"Resource/GuessLanguage/en.txt",
+                              L"the\t12\n# comment\nab 1\nthe\n", "\x01\x02\x03"));
+    ASSERT_TRUE(m_files.Write(L"Resource/GuessLanguage/de.txt", L"der 1x\n"));
+    ASSERT_EQ(LoadLanguageData(), 1);
+    const LanguageData& data = GetLanguageData();
+    ASSERT_EQ(data.blockNames.size(), 2u);
+    EXPECT_EQ(data.blockNames[1], L"Wild");
+    EXPECT_EQ(data.blockTable[0], 1) << "zz00 counts as 0000: the later line wins";
+    EXPECT_EQ(data.blockTable[15], 1);
+    EXPECT_EQ(data.blockTable[16], 0) << "not covered: the first block";
+    ASSERT_EQ(data.trigramModels.size(), 2u);
+    EXPECT_EQ(data.trigramModels[0].code, "en");
+    ASSERT_EQ(data.trigramModels[0].trigrams.size(), 1u) << "short lines are skipped";
+    EXPECT_EQ(data.trigramModels[0].trigrams[0].value, 12);
+    EXPECT_EQ(data.trigramModels[1].trigrams[0].value, 10 + ('x' - '0'))
+        << "digits are not checked";
+    EXPECT_EQ(ParseHex4(L"1aF9"), 0x1AF9);
+    EXPECT_EQ(ParseHex4(L"g0-1"), 0x0001);
+}
+
+TEST(LanguageGuesserCase, FoldingHasNoLocaleAndNoLimit) {
+    struct Case {
+        wchar_t in;
+        wchar_t out;
+    } cases[] = {
+        {L'A', L'a'}, {L'Z', L'z'}, {L'a', L'a'}, {0x00C4, 0x00E4}, {0x00DC, 0x00FC},
+        {0x00D7, 0x00D7}, {0x00DF, 0x00DF}, {0x0410, 0x0410}, {0x4E2D, 0x4E2D},
+        {0x10FFFF, 0x10FFFF}, {static_cast<wchar_t>(0x7FFFFFFF), static_cast<wchar_t>(0x7FFFFFFF)},
+        {static_cast<wchar_t>(-5), static_cast<wchar_t>(-5)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CLanguageGuesser::FoldCase(c.in), c.out) << static_cast<uint32_t>(c.in);
+    }
+}
+
+// The bundle's data, made at build time from the training text.
+class LanguageGuesserBundle : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(kUnderCLocale);
+        ReleaseLanguageData();
+        VeskSetResourceFolder(reflowtest::BundleFolder());
+        ASSERT_EQ(LoadLanguageData(), 1);
+    }
+    void TearDown() override {
+        ReleaseLanguageData();
+        VeskSetResourceFolder(L"");
+    }
+    CLanguageGuesser m_guesser;
+};
+
+TEST_F(LanguageGuesserBundle, ParagraphsOutsideTheTrainingText) {
+    struct Case {
+        const wchar_t* text;
+        const char* code;
+    } cases[] = {
+        {L"The train was late again this morning, so I read the newspaper on the platform "
+         L"and drank a cup of coffee that was far too hot.", "en"},
+        {L"Our committee will meet on Thursday afternoon to discuss the budget for next year "
+         L"and to choose a new treasurer.", "en"},
+        {L"Please remember to switch off the lights and lock the back door when you leave.", "en"},
+        {L"It rained all week.  The river rose.", "en"},
+        {L"Mathematics is the language in which the universe is written, or so they say.", "en"},
+        {L"Der Zug hatte heute Morgen wieder Verspätung, also las ich auf dem Bahnsteig die "
+         L"Zeitung und trank einen viel zu heißen Kaffee.", "de"},
+        {L"Unser Ausschuss trifft sich am Donnerstagnachmittag, um über den Haushalt des "
+         L"nächsten Jahres zu sprechen.", "de"},
+        {L"Bitte denken Sie daran, das Licht auszuschalten und die Hintertür abzuschließen.", "de"},
+        {L"Es regnete die ganze Woche. Der Fluss stieg.", "de"},
+        {L"ÜBER DIE BRÜCKE GEHT DER WEG ZUM ALTEN SCHLOSS HINAUF.", "de"},
+        {L"这是一个关于排版和阅读的简短段落，其中也有一些 English words。", "zh"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_STREQ(m_guesser.Guess(c.text), c.code) << reflowtest::Utf8(c.text);
+    }
+}
+
+}  // namespace
