@@ -9,8 +9,12 @@ expect can be computed by hand (1000 units per em):
   space        500      none                        1000
   A V a        500      50 0 450 700                1000
   中 国        1000     100 -120 900 780            1100
-  。（）「“      1000     100 -100 500 300            1100
-  vertical forms of （）「“ (no vertical form for 。)
+  。（）「“《『』  1000     100 -100 500 300            1100
+  、            1000     100 -100 900 300            1100
+  —            1000     0 250 1000 330              1100
+  -            500      50 250 450 330              1000
+  / 1          500      50 0 450 700                1000
+  vertical forms of （）「“ (none for 。《『』、—)
 
 Files:
   VeskVertical.ttf  ascender 800, descender -200, line gap 200 (height 1200);
@@ -51,6 +55,9 @@ FIXED_DATE = timestampFromString("Mon Jan  1 00:00:00 2024")
 LATIN_BOX = (50, 0, 450, 700)
 IDEOGRAPH_BOX = (100, -120, 900, 780)
 MARK_BOX = (100, -100, 500, 300)
+WIDE_MARK_BOX = (100, -100, 900, 300)
+DASH_BOX = (0, 250, 1000, 330)
+HYPHEN_BOX = (50, 250, 450, 330)
 
 # (glyph name, code point or None, advance, box or None, vertical advance)
 GLYPHS = [
@@ -70,6 +77,16 @@ GLYPHS = [
     ("uniFF09.vert", None, 1000, MARK_BOX, 1100),
     ("uni300C.vert", None, 1000, MARK_BOX, 1100),
     ("uni201C.vert", None, 1000, MARK_BOX, 1100),
+    # Added for the group layouters' tests; appended so that the glyph
+    # indices above stay as they were.
+    ("uni300A", 0x300A, 1000, MARK_BOX, 1100),
+    ("uni300E", 0x300E, 1000, MARK_BOX, 1100),
+    ("uni300F", 0x300F, 1000, MARK_BOX, 1100),
+    ("uni3001", 0x3001, 1000, WIDE_MARK_BOX, 1100),
+    ("uni2014", 0x2014, 1000, DASH_BOX, 1100),
+    ("hyphen", 0x2D, 500, HYPHEN_BOX, 1000),
+    ("slash", 0x2F, 500, LATIN_BOX, 1000),
+    ("one", 0x31, 500, LATIN_BOX, 1000),
 ]
 
 FEATURES = """
