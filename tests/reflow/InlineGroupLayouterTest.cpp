@@ -242,6 +242,15 @@ TEST_F(InlineGroup, VerticalFormsAndSidewaysMarks) {
     // A wide character records the vertical form it is drawn with.
     std::vector<LayoutGlyph> glyphs = Line({TextRun(L"「", 10, kVerticalFont)});
     EXPECT_EQ(glyphs[0].verticalGlyph, 14);
+
+    // A turned mark after a compressed one: 。 (advance 11 down the column,
+    // ink 4) keeps half, 《 stays turned with its horizontal advance.
+    m_layouter.SetLayoutFlags(kVeskFlagCompressPunctuation);
+    glyphs = Line({TextRun(L"。《", 10, kVerticalFont)});
+    ExpectNear(Positions(glyphs), {0, 5.5}, "vertical compression");
+    ExpectNear(Advances(glyphs), {5.5, 10}, "vertical compression");
+    EXPECT_EQ(glyphs[0].sideways, 0);
+    EXPECT_EQ(glyphs[1].sideways, 1);
 }
 
 TEST_F(InlineGroup, InlineObjectsRaiseTheLine) {
