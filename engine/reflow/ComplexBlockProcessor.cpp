@@ -1,0 +1,948 @@
+#include "reflow/ComplexBlockProcessor.h"
+
+#include "reflow/EastAsianCharacters.h"
+#include "reflow/MPFontEngine.h"
+
+#include <linebreak.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+constexpr wchar_t kLineFeed = 0x000A;
+constexpr wchar_t kCarriageReturn = 0x000D;
+constexpr wchar_t kTab = 0x0009;
+constexpr wchar_t kIdeographicSpace = 0x3000;
+constexpr wchar_t kPlaceholder = 0x0040;  // '@' stands for an object in the string
+// A span whose language is guessed reaches at least this far.
+constexpr int32_t kLanguageSpan = 20;
+
+bool IsWhitespace(wchar_t ch) {
+    return ch == kLineFeed || ch == kCarriageReturn || ch == L' ' || ch == kTab ||
+           ch == kIdeographicSpace;
+}
+
+bool IsObjectType(int32_t type) { return type >= 2 && type <= 5; }
+
+// The ideographs next to which a quarter em separates Latin letters.
+bool IsSpacingIdeograph(wchar_t ch) {
+    uint32_t c = static_cast<uint32_t>(ch);
+    return (c >= 0x3400 && c <= 0x4DB5) || (c >= 0x4E00 && c <= 0x9FBB) ||
+           (c >= 0xF900 && c <= 0xFA2D) || (c >= 0xFA30 && c <= 0xFA6A) ||
+           (c >= 0xFA70 && c <= 0xFAD9) || (c >= 0x20000 && c <= 0x2A6D6) ||
+           (c >= 0x2F800 && c <= 0x2FA1D);
+}
+
+bool IsLatinLetterOrDigit(wchar_t ch) {
+    return (ch >= L'A' && ch <= L'Z') || (ch >= L'a' && ch <= L'z') || (ch >= L'0' && ch <= L'9') ||
+           ch == 0x00C4 || ch == 0x00E4 || ch == 0x00D6 || ch == 0x00F6 || ch == 0x00DC ||
+           ch == 0x00FC || ch == 0x00DF;
+}
+
+bool IsOpeningMark(wchar_t ch) {
+    return ch == 0x201C || ch == 0x2018 || ch == 0xFF08 || ch == 0x300A || ch == 0x3010;
+}
+
+// Marks that stay compressible only in horizontal text.
+bool IsVerticalExclamation(wchar_t ch) { return ch == 0xFF01 || ch == 0xFF1F; }
+
+// Vertical marks laid sideways when the font gives no vertical form.
+bool IsTurnedWithoutVerticalForm(wchar_t ch) {
+    switch (ch) {
+    case 0x2014: case 0x2026: case 0xFF08: case 0xFF09:
+    case 0x300A: case 0x300B: case 0x3010: case 0x3011:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The corner bracket that stands for a quotation mark in vertical text, 0
+// for any other character: double quotation marks become single corner
+// brackets and single marks white ones, as Chinese vertical text sets them.
+wchar_t CornerBracketFor(wchar_t ch) {
+    switch (ch) {
+    case 0x201C: return 0x300C;
+    case 0x201D: return 0x300D;
+    case 0x2018: return 0x300E;
+    case 0x2019: return 0x300F;
+    default: return 0;
+    }
+}
+
+// The text class of slot 7: 1 ASCII only, 2 non-ASCII only or empty, 3 mixed.
+int32_t TextClass(const wchar_t* text, int32_t length) {
+    bool ascii = false;
+    bool other = false;
+    for (int32_t i = 0; i < length; ++i) {
+        if (static_cast<uint32_t>(text[i]) < 0x80) ascii = true;
+        else other = true;
+    }
+    if (ascii && other) return 3;
+    return ascii ? 1 : 2;
+}
+
+void TurnBox(MPBlockElement& element) {
+    __MP_BOX& b = element.box;
+    b = {b.Y0, b.X0, b.Y1, b.X1};
+    MPMargins m = element.margins;
+    element.margins = {m.top, m.bottom, m.right, m.left};
+}
+
+}  // namespace
+
+CComplexBlockProcessor::CComplexBlockProcessor(const __MP_BOX& rect) { SetRect(rect); }
+
+CComplexBlockProcessor::~CComplexBlockProcessor() = default;
+
+void CComplexBlockProcessor::InitLineBreakTables() {
+    static std::once_flag once;
+    std::call_once(once, init_linebreak);
+}
+
+void CComplexBlockProcessor::SetRect(const __MP_BOX& box) {
+    m_frameWidth = std::fabs(box.X1 - box.X0);
+    m_frameHeight = std::fabs(box.Y1 - box.Y0);
+    m_frameForDirection = false;
+}
+
+void CComplexBlockProcessor::SetRectForDirection(const __MP_BOX& box) {
+    SetRect(box);
+    if (m_vertical) std::swap(m_frameWidth, m_frameHeight);
+}
+
+void CComplexBlockProcessor::SetHyphenation(int32_t mode) {
+    m_hyphenation = (mode >= kHyphenationNone && mode <= kHyphenationGermanTraditional)
+                        ? mode
+                        : kHyphenationNone;
+}
+
+void CComplexBlockProcessor::SetWritingMode(int32_t mode) {
+    m_vertical = mode == kWritingVertical;
+    if (m_decorator) m_decorator->SetVertical(m_vertical);
+}
+
+int32_t CComplexBlockProcessor::CreateFontEngine(int32_t unit, int32_t resolution) {
+    ReleaseFontEngine();
+    m_decorator = std::make_unique<CMPFontEngineDecorator>(new CMPFontEngine(unit, resolution));
+    m_decorator->SetVertical(m_vertical);
+    if (!m_decorator->Init()) {
+        m_decorator.reset();
+        return 0;
+    }
+    return 1;
+}
+
+int32_t CComplexBlockProcessor::AttachFontEngine(IMPFontEngine* engine) {
+    if (!engine) return 0;
+    ReleaseFontEngine();
+    m_decorator = std::make_unique<CMPFontEngineDecorator>();
+    m_decorator->AttachEngine(engine);
+    m_decorator->SetVertical(m_vertical);
+    m_decorator->Init();
+    m_kerning = m_decorator->HasKerning();
+    m_verticalMetrics = m_decorator->HasVerticalMetrics();
+    m_fontAscent = m_decorator->GetAscent();
+    m_fontDescent = m_decorator->GetDescent();
+    m_fontHeight = m_decorator->GetLineHeight();
+    return 1;
+}
+
+void CComplexBlockProcessor::ReleaseFontEngine() {
+    if (m_decorator) m_decorator->Release();
+    m_decorator.reset();
+    m_widthCache.clear();
+    m_selectedElement = -1;
+}
+
+MPBlockElement CComplexBlockProcessor::ElementFromRecord(const ContentItem& record) {
+    MPBlockElement element;
+    switch (record.type) {
+    case kContentText: element.type = kElementText; break;
+    case kContentParagraphEnd: element.type = kElementLineBreak; break;
+    case kContentInline:
+    case kContentBlock:
+    case kContentObject: element.type = kElementImage; break;
+    default: element.type = record.type; break;
+    }
+    element.alignment = record.alignment;
+    element.lineHeightMode = record.lineHeightMode;
+    element.lineSpacing = record.lineHeightMode == 1 ? record.exactLineHeight : record.lineSpacing;
+    element.paragraphSpacing = record.paragraphSpacing;
+    element.firstLineIndent = record.firstLineIndent;
+    element.text = record.text;
+    element.length = record.length;
+    element.fontKind = record.fontKind;
+    element.font = record.font;
+    element.fontSize = record.fontSize;
+    element.weight = record.weight;
+    element.style = record.style;
+    element.subscript = record.subscript;
+    element.superscript = record.superscript;
+    element.scriptSize = record.scriptSize;
+    if (element.fontSize <= element.scriptSize) {
+        element.subscript = 0;
+        element.superscript = 0;
+    }
+    element.tabWidth = record.tabWidth;
+    element.letterSpacing = record.letterSpacing;
+    element.wordSpacing = record.wordSpacing;
+    element.box = record.box;
+    element.margins = record.margins;
+    element.centred = record.centred;
+    element.baselinePerMille = record.baselinePerMille;
+    element.keepOrientation = record.keepOrientation;
+    if (const ContentGroup* group = record.group) {
+        element.rubyBaseRuns = group->baseRuns;
+        element.rubyBaseCount = group->baseCount;
+        element.rubyTextRuns = group->annotationRuns;
+        element.rubyTextCount = group->annotationCount;
+        element.rubyAlignment = group->rubyAlignment;
+        element.rubyPosition = group->rubyPosition;
+        element.groupRuns = group->runs;
+        element.groupRunCount = group->runCount;
+        element.groupFlag = group->groupFlag;
+        element.lineCount = group->lineCount;
+        element.runStart = group->consumed;
+    }
+    return element;
+}
+
+int32_t CComplexBlockProcessor::LayoutRecords(const ContentItem* records, int32_t count,
+                                              const uint8_t* firstLineStarts, uint8_t measureOnly,
+                                              uint8_t overflow) {
+    std::vector<MPBlockElement> elements;
+    if (records && count > 0) {
+        elements.reserve(static_cast<size_t>(count));
+        for (int32_t i = 0; i < count; ++i) elements.push_back(ElementFromRecord(records[i]));
+    }
+    return LayoutParagraphEx(elements.data(), static_cast<int32_t>(elements.size()),
+                             firstLineStarts, measureOnly, overflow);
+}
+
+int32_t CComplexBlockProcessor::LayoutParagraph(const MPBlockElement* elements, int32_t count,
+                                                uint8_t measureOnly, uint8_t overflow) {
+    const uint8_t starts = 1;
+    return LayoutParagraphEx(elements, count, &starts, measureOnly, overflow);
+}
+
+void CComplexBlockProcessor::FreeParagraph() {
+    m_elements.clear();
+    m_ownedTexts.clear();
+    m_ranges.clear();
+    m_text.clear();
+    m_cachedElement = -1;
+    m_selectedElement = -1;
+}
+
+int32_t CComplexBlockProcessor::LayoutParagraphEx(const MPBlockElement* elements, int32_t count,
+                                                  const uint8_t* firstLineStarts,
+                                                  uint8_t measureOnly, uint8_t overflow) {
+    FreeParagraph();
+    if (!m_enumerator) m_enumerator = std::make_unique<CComplexBlockLayoutEnumerator>();
+    m_enumerator->Clear();
+    MPLayoutTransform transform;
+    if (m_vertical) transform = {0, 1, -1, 0, m_frameWidth, 0};
+    m_enumerator->SetTransform(transform);
+    m_lineLength = m_vertical ? m_frameHeight : m_frameWidth;
+    m_depth = m_vertical ? m_frameWidth : m_frameHeight;
+    m_measureOnly = measureOnly != 0;
+    m_overflow = overflow != 0;
+    m_position = 0;
+    m_firstLineOfCall = true;
+    m_prevBaseline = m_prevDescent = m_prevFontDescent = m_prevLineHeight = m_prevBottom = 0;
+    m_prevEndedInTextFeed = false;
+    m_pendingSpacing = 0;
+    m_language = "zh";
+    m_languageEnd = 0;
+    m_widestLineEnd = m_widestRun = 0;
+    m_firstLine = firstLineStarts ? *firstLineStarts != 0 : true;
+
+    if (!elements || count <= 0) return kVeskLayoutRefused;
+    if (!m_decorator) return kVeskLayoutNoMeasure;
+    int32_t result = LoadParagraph(elements, count);
+    if (result != kVeskLayoutDone) return result;
+
+    const int32_t length = static_cast<int32_t>(m_text.size());
+    int32_t start = 0;
+    while (start < length) {
+        int32_t end = start;
+        while (end < length && m_text[static_cast<size_t>(end)] != kLineFeed) ++end;
+        if (end < length) ++end;  // the line feed ends its segment
+        result = LayoutSegment(start, end);
+        if (result != kVeskLayoutDone) return result;
+        start = end;
+    }
+    return kVeskLayoutDone;
+}
+
+int32_t CComplexBlockProcessor::LoadParagraph(const MPBlockElement* elements, int32_t count) {
+    m_elements.assign(elements, elements + count);
+    m_ownedTexts.reserve(static_cast<size_t>(count) * 2);
+    m_ranges.resize(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        MPBlockElement& element = m_elements[static_cast<size_t>(i)];
+        Range& range = m_ranges[static_cast<size_t>(i)];
+        range.start = static_cast<int32_t>(m_text.size());
+        if (element.type == kElementText) {
+            if (element.text) {
+                size_t length = element.length < 0 ? std::wcslen(element.text)
+                                                   : static_cast<size_t>(element.length);
+                m_ownedTexts.emplace_back(element.text, length);
+                element.text = m_ownedTexts.back().c_str();
+                element.length = static_cast<int32_t>(length);
+                m_text.append(m_ownedTexts.back());
+            } else {
+                element.length = 0;
+            }
+        } else if (element.type == kElementLineBreak) {
+            m_text.push_back(kLineFeed);
+        } else {
+            m_text.push_back(kPlaceholder);
+            if (m_vertical && IsObjectType(element.type) && !element.keepOrientation) {
+                TurnBox(element);
+            }
+        }
+        if ((element.fontKind == kFontByName || element.fontKind == kFontByFile) && element.font) {
+            m_ownedTexts.emplace_back(static_cast<const wchar_t*>(element.font));
+            element.font = const_cast<wchar_t*>(m_ownedTexts.back().c_str());
+        }
+        element.baselinePerMille = std::min(element.baselinePerMille, 1000);
+        range.end = static_cast<int32_t>(m_text.size());
+    }
+    if (m_text.empty()) return kVeskLayoutRefused;
+
+    if (m_vertical) {
+        for (size_t i = 0; i < m_text.size(); ++i) {
+            wchar_t bracket = CornerBracketFor(m_text[i]);
+            if (!bracket) continue;
+            if (!MakeCurrent(static_cast<int32_t>(i))) return kVeskLayoutNoMeasure;
+            uint8_t found = 0;
+            m_decorator->GetVerticalGlyph(m_text[i], &found);
+            if (!found) m_text[i] = bracket;
+        }
+    }
+    return kVeskLayoutDone;
+}
+
+int32_t CComplexBlockProcessor::ElementAt(int32_t position) {
+    if (m_cachedElement >= 0) {
+        const Range& r = m_ranges[static_cast<size_t>(m_cachedElement)];
+        if (position >= r.start && position < r.end) return m_cachedElement;
+    }
+    for (size_t i = 0; i < m_ranges.size(); ++i) {
+        if (position >= m_ranges[i].start && position < m_ranges[i].end) {
+            m_cachedElement = static_cast<int32_t>(i);
+            return m_cachedElement;
+        }
+    }
+    return -1;
+}
+
+bool CComplexBlockProcessor::MakeCurrent(int32_t position) {
+    int32_t index = ElementAt(position);
+    if (index < 0) return false;
+    m_elementChanged = false;
+    if (index != m_selectedElement) {
+        const MPBlockElement& element = m_elements[static_cast<size_t>(index)];
+        const Range& range = m_ranges[static_cast<size_t>(index)];
+        m_decorator->SetScriptHint(
+            TextClass(m_text.data() + range.start, element.type == kElementText
+                                                       ? range.end - range.start
+                                                       : 0));
+        int32_t selected = 0;
+        switch (element.fontKind) {
+        case kFontByName:
+            selected = m_decorator->SelectFont(static_cast<const wchar_t*>(element.font),
+                                               element.style, element.weight, element.fontSize);
+            break;
+        case kFontByFile:
+            selected = m_decorator->SelectFontFile(static_cast<const wchar_t*>(element.font),
+                                                   element.fontSize);
+            break;
+        case kFontByHandle:
+            selected = m_decorator->SelectFontObject(element.font, element.fontSize);
+            break;
+        default:
+            break;
+        }
+        if (!selected) {
+            m_selectedElement = -1;
+            return false;
+        }
+        m_selectedElement = index;
+        m_elementChanged = true;
+        m_kerning = m_decorator->HasKerning();
+        m_verticalMetrics = m_decorator->HasVerticalMetrics();
+        m_fontAscent = m_decorator->GetAscent();
+        m_fontDescent = m_decorator->GetDescent();
+        m_fontHeight = m_decorator->GetLineHeight();
+        FillWidthCache(index);
+    }
+    if (m_vertical) {
+        wchar_t ch = m_text[static_cast<size_t>(position)];
+        bool turn = IsTurnedWithoutVerticalForm(ch) || (m_punctuationStyle == 2 && ch == 0xFF1A);
+        if (turn) {
+            uint8_t found = 0;
+            m_decorator->GetVerticalGlyph(ch, &found);
+            if (!found) m_decorator->SetUprightCache(ch, false);
+        }
+    }
+    return true;
+}
+
+void CComplexBlockProcessor::FillWidthCache(int32_t index) {
+    const MPBlockElement& element = m_elements[static_cast<size_t>(index)];
+    const Range& range = m_ranges[static_cast<size_t>(index)];
+    int64_t key = m_decorator->GetFontHandle();
+    if (key == 0 || element.type != kElementText || range.end <= range.start) return;
+    if (m_widthCache.count(key)) return;
+    wchar_t first = m_text[static_cast<size_t>(range.start)];
+    double plain = m_decorator->GetCharAdvance(first);
+    GlyphMetrics metrics;
+    m_decorator->GetCharMetrics(first, &metrics);
+    bool ideograph = IsCJKIdeograph(first);
+    double ratio = metrics.horiAdvance != 0 ? plain / metrics.horiAdvance : 0;
+    if (ratio >= 0.9 && ratio <= 1.1) {
+        m_widthCache[key] = ideograph ? -3 : -2;
+    } else if (ideograph && element.fontSize > 0) {
+        m_widthCache[key] = metrics.horiAdvance / element.fontSize;
+    } else {
+        m_widthCache[key] = -1;
+    }
+}
+
+double CComplexBlockProcessor::MeasureAdvance(wchar_t ch) {
+    double plain = 0;
+    int64_t key = m_decorator->GetFontHandle();
+    auto it = key != 0 ? m_widthCache.find(key) : m_widthCache.end();
+    if (it == m_widthCache.end()) return m_decorator->GetCharAdvance(ch);
+    double size = m_elements[static_cast<size_t>(m_selectedElement)].fontSize;
+    double value = it->second;
+    bool ideograph = IsCJKIdeograph(ch);
+    if (value >= 0) return ideograph ? value * size : m_decorator->GetCharAdvance(ch);
+    if (value == -1) {
+        GlyphMetrics metrics;
+        m_decorator->GetCharMetrics(ch, &metrics);
+        if (ideograph && size > 0) it->second = metrics.horiAdvance / size;
+        return metrics.horiAdvance;
+    }
+    plain = m_decorator->GetCharAdvance(ch);
+    if (value == -2 && ideograph) {
+        GlyphMetrics metrics;
+        m_decorator->GetCharMetrics(ch, &metrics);
+        double ratio = metrics.horiAdvance != 0 ? plain / metrics.horiAdvance : 0;
+        if ((ratio < 0.9 || ratio > 1.1) && size > 0) {
+            it->second = metrics.horiAdvance / size;
+            return metrics.horiAdvance;
+        }
+        it->second = -3;
+    }
+    return plain;
+}
+
+// ---------------------------------------------------------------------------
+// Segments and paragraph set-up
+
+int32_t CComplexBlockProcessor::SetUpParagraph(int32_t position) {
+    double top = 0;
+    if (position != 0) {
+        m_firstLine = true;
+        top = m_prevBaseline - m_prevDescent;
+    }
+    if (top >= m_depth) return kVeskLayoutFull;
+    if (!MakeCurrent(position)) return kVeskLayoutNoMeasure;
+    const MPBlockElement& element = m_elements[static_cast<size_t>(m_selectedElement)];
+    m_indent = element.firstLineIndent;
+    m_paragraphSpacing = element.paragraphSpacing;
+    m_lineHeightMode = element.lineHeightMode;
+    m_alignment = element.alignment;
+    m_lineSpacing = element.lineSpacing;
+    if (m_lineHeightMode == 0 && m_paragraphSpacing > 0 &&
+        m_paragraphSpacing < m_lineSpacing - 1) {
+        m_paragraphSpacing = m_lineSpacing - 1;
+    }
+    if (position >= m_languageEnd) {
+        const int32_t length = static_cast<int32_t>(m_text.size());
+        int32_t end = std::min(position + kLanguageSpan, length);
+        while (end < length && m_text[static_cast<size_t>(end)] != kLineFeed) ++end;
+        m_languageEnd = end;
+    }
+    return kVeskLayoutDone;
+}
+
+int32_t CComplexBlockProcessor::LayoutSegment(int32_t start, int32_t end) {
+    int32_t result = SetUpParagraph(start);
+    if (result != kVeskLayoutDone) return result;
+    m_segmentStart = start;
+    m_segmentEnd = end;
+    m_position = start;
+    const size_t count = static_cast<size_t>(end - start);
+    m_breaks.assign(count, LINEBREAK_NOBREAK);
+    if (count > 0) {
+        InitLineBreakTables();
+        std::vector<utf32_t> codes(m_text.begin() + start, m_text.begin() + end);
+        std::vector<char> breaks(count);
+        set_linebreaks_utf32(codes.data(), count, m_language.c_str(), breaks.data());
+        for (size_t i = 0; i < count; ++i) m_breaks[i] = static_cast<uint8_t>(breaks[i]);
+    }
+
+    while (m_position < m_segmentEnd) {
+        result = StartLine();
+        if (result != kVeskLayoutDone) return result;
+        result = FillLine();
+        if (result != kVeskLayoutDone && result != kVeskLayoutFull) return result;
+        FinishLine();
+        const double bottom = m_baseline - m_lineDescent;
+        const bool firstOfString = m_lineStart == 0;
+        if (!m_overflow) {
+            if (bottom > m_depth && !(firstOfString && m_alwaysPlaceFirstLine)) {
+                return m_enumerator->GetCharCount() > 0 ? kVeskLayoutFull : kVeskLayoutNoFit;
+            }
+        } else if (m_overflowAllowance >= 0 && bottom >= m_depth + m_overflowAllowance) {
+            return kVeskLayoutFull;
+        }
+        EmitLine();
+        if (m_overflow && bottom >= m_depth && m_position < static_cast<int32_t>(m_text.size())) {
+            return kVeskLayoutFull;
+        }
+        if (result == kVeskLayoutDone) break;
+    }
+    return kVeskLayoutDone;
+}
+
+// ---------------------------------------------------------------------------
+// Lines
+
+void CComplexBlockProcessor::ResetLineMetricsFromFont(int32_t position) {
+    wchar_t ch = m_text[static_cast<size_t>(position)];
+    const MPBlockElement& element = m_elements[static_cast<size_t>(m_selectedElement)];
+    if (m_decorator->IsTallFont() && element.type == kElementText) {
+        __MP_BOX box = {0, -0.3, 1, 0.95};
+        if (m_decorator->GetCharBBox(&box, ch)) {
+            m_lineAscent = box.Y1 * element.fontSize;
+            m_lineDescent = box.Y0 * element.fontSize;
+        } else {
+            m_lineAscent = m_decorator->GetCharAscent(ch);
+            m_lineDescent = m_decorator->GetCharDescent(ch);
+        }
+    } else {
+        m_lineAscent = m_fontAscent;
+        m_lineDescent = m_fontDescent;
+    }
+    m_lineNatural = m_lineAscent - m_lineDescent;
+    m_lineFontHeight = m_fontHeight;
+    m_lineFontDescent = m_fontDescent;
+    m_lineTop = m_fontHeight + m_fontDescent;
+}
+
+int32_t CComplexBlockProcessor::StartLine() {
+    m_line.clear();
+    m_lineStart = m_position;
+    m_lastLineOfSegment = false;
+    m_lineEndsInTextFeed = false;
+    m_skippingLeading = false;
+    if (!MakeCurrent(m_position)) return kVeskLayoutNoMeasure;
+    ResetLineMetricsFromFont(m_position);
+    const MPBlockElement& element = m_elements[static_cast<size_t>(m_selectedElement)];
+    if (IsObjectType(element.type)) {
+        LayoutGlyph probe = MakeObjectGlyph(m_position, 0);
+        RaiseLineMetrics(probe, false);
+    }
+    if (!m_overflow && !m_firstLineOfCall && !(m_lineStart == 0 && m_alwaysPlaceFirstLine)) {
+        if (m_prevBaseline - m_prevDescent + m_lineNatural > m_depth) return kVeskLayoutFull;
+    }
+    m_x = 0;
+    if (m_firstLine && m_indent != 0) {
+        double x = std::min(m_indent * element.fontSize, m_lineLength - element.fontSize);
+        if (m_indent > 0) x = std::max(x, 0.0);
+        m_x = x;
+        m_skippingLeading = m_skipLeadingSpace;
+    }
+    return kVeskLayoutDone;
+}
+
+LayoutGlyph CComplexBlockProcessor::MakeTextGlyph(int32_t position, wchar_t ch, double x,
+                                                  double advance) {
+    const MPBlockElement& element = m_elements[static_cast<size_t>(m_selectedElement)];
+    LayoutGlyph glyph;
+    glyph.character = ch;
+    glyph.wide = IsEastAsianWide(ch) ? 1 : 0;
+    glyph.visible = IsWhitespace(ch) ? 0 : 1;
+    glyph.justificationPoint = glyph.visible;
+    glyph.x = x;
+    glyph.advance = advance;
+    glyph.elementIndex = m_selectedElement;
+    glyph.elementType = element.type;
+    if (m_vertical) {
+        glyph.sideways = m_decorator->IsUpright(ch) ? 0 : 1;
+        uint8_t found = 0;
+        uint32_t vertical = m_decorator->GetVerticalGlyph(ch, &found);
+        glyph.verticalGlyph = found ? static_cast<int32_t>(vertical) : 0;
+        if (found) m_decorator->GetGlyphMetrics(vertical, &glyph.metrics);
+        else m_decorator->GetCharMetrics(ch, &glyph.metrics);
+    } else {
+        m_decorator->GetCharMetrics(ch, &glyph.metrics);
+    }
+    if (IsCompressible(ch)) {
+        glyph.naturalWidth = advance;
+        glyph.compressedWidth = std::max(InkExtent(glyph), advance / 2);
+    }
+    glyph.fontHeight = m_fontHeight;
+    if (m_vertical) {
+        // Across the column a sideways glyph sits on the font's own baseline.
+        glyph.fontAscent = m_decorator->GetInnerAscent();
+        glyph.fontDescent = m_decorator->GetInnerDescent();
+    } else if (m_decorator->IsTallFont()) {
+        glyph.fontAscent = m_decorator->GetCharAscent(ch);
+        glyph.fontDescent = m_decorator->GetCharDescent(ch);
+    } else {
+        glyph.fontAscent = m_fontAscent;
+        glyph.fontDescent = m_fontDescent;
+    }
+    glyph.fontSize = element.fontSize;
+    if (element.fontSize > 0 && element.scriptSize > 0) {
+        glyph.scriptScale = element.scriptSize / element.fontSize;
+    }
+    glyph.superscript = element.superscript;
+    glyph.subscript = element.subscript;
+    (void)position;
+    return glyph;
+}
+
+LayoutGlyph CComplexBlockProcessor::MakeObjectGlyph(int32_t position, double x) {
+    const MPBlockElement& element = m_elements[static_cast<size_t>(m_selectedElement)];
+    LayoutGlyph glyph;
+    glyph.character = kPlaceholder;
+    glyph.visible = 1;
+    glyph.justificationPoint = 1;
+    glyph.x = x;
+    glyph.elementIndex = m_selectedElement;
+    glyph.elementType = element.type;
+    const double space = m_decorator->GetCharAdvance(L' ');
+    const double width = element.box.X1 - element.box.X0;
+    const double height = element.box.Y1 - element.box.Y0;
+    glyph.advance = width + element.margins.left + element.margins.right + space;
+    glyph.box.X0 = x + element.margins.left + space / 2;
+    glyph.box.X1 = glyph.box.X0 + width;
+    glyph.box.Y0 = 0;
+    glyph.box.Y1 = height;
+    glyph.marginTop = element.margins.top;
+    glyph.marginBottom = element.margins.bottom;
+    glyph.centred = element.centred;
+    glyph.keepOrientation = element.keepOrientation;
+    glyph.objectOffset = height * element.baselinePerMille / 1000.0;
+    glyph.fontHeight = m_fontHeight;
+    glyph.fontAscent = m_fontAscent;
+    glyph.fontDescent = m_fontDescent;
+    glyph.fontSize = element.fontSize;
+    (void)position;
+    return glyph;
+}
+
+void CComplexBlockProcessor::RaiseLineMetrics(const LayoutGlyph& glyph, bool fontChanged) {
+    if (IsObjectType(glyph.elementType)) {
+        const double height = glyph.box.Y1 - glyph.box.Y0;
+        m_lineNatural = std::max(m_lineNatural, height + glyph.marginTop + glyph.marginBottom);
+        if (!glyph.centred) {
+            const double ascent = glyph.objectOffset + glyph.marginTop;
+            const double descent = -(height - glyph.objectOffset) - glyph.marginBottom;
+            m_lineAscent = std::max(m_lineAscent, ascent);
+            m_lineDescent = std::min(m_lineDescent, descent);
+            m_lineTop = std::max(m_lineTop, ascent);
+            m_lineNatural = std::max(m_lineNatural, m_lineAscent - m_lineDescent);
+        }
+        return;
+    }
+    if (m_decorator->IsTallFont()) {
+        m_lineAscent = std::max(m_lineAscent, glyph.fontAscent);
+        m_lineDescent = std::min(m_lineDescent, glyph.fontDescent);
+        m_lineTop = std::max(m_lineTop, glyph.fontAscent);
+    } else if (fontChanged) {
+        m_lineAscent = std::max(m_lineAscent, m_fontAscent);
+        m_lineDescent = std::min(m_lineDescent, m_fontDescent);
+    } else {
+        return;
+    }
+    m_lineFontHeight = std::max(m_lineFontHeight, m_fontHeight);
+    m_lineFontDescent = std::min(m_lineFontDescent, m_fontDescent);
+    m_lineTop = std::max(m_lineTop, m_fontHeight + m_fontDescent);
+    m_lineNatural = std::max(m_lineNatural, m_lineAscent - m_lineDescent);
+}
+
+bool CComplexBlockProcessor::IsCompressible(wchar_t ch) const {
+    if (!m_vesk.IsSqueezable(ch)) return false;
+    return !(m_vertical && IsVerticalExclamation(ch));
+}
+
+double CComplexBlockProcessor::InkExtent(const LayoutGlyph& glyph) const {
+    if (m_vertical && !glyph.sideways) return glyph.metrics.height;
+    return glyph.metrics.width;
+}
+
+double CComplexBlockProcessor::AvailableCompression() const {
+    double available = 0;
+    for (const LayoutGlyph& glyph : m_line) {
+        if (glyph.compressedWidth > 0 && glyph.advance > glyph.compressedWidth) {
+            available += glyph.advance - glyph.compressedWidth;
+        }
+    }
+    return available;
+}
+
+void CComplexBlockProcessor::CompressLine(double amount) {
+    const double available = AvailableCompression();
+    if (amount <= 0 || available <= 0) return;
+    const double ratio = std::min(1.0, amount / available);
+    double moved = 0;
+    for (LayoutGlyph& glyph : m_line) {
+        MoveGlyph(glyph, -moved);
+        if (glyph.compressedWidth > 0 && glyph.advance > glyph.compressedWidth) {
+            const double shrink = (glyph.advance - glyph.compressedWidth) * ratio;
+            glyph.advance -= shrink;
+            moved += shrink;
+        }
+    }
+    m_x -= moved;
+}
+
+// The break opportunity before a position: the value after the character
+// before it, or, before an object, any character that may end a line.
+bool CComplexBlockProcessor::BreakBefore(int32_t position, wchar_t excludedAfter) const {
+    if (position <= m_segmentStart || position >= m_segmentEnd) return false;
+    const wchar_t before = m_text[static_cast<size_t>(position - 1)];
+    const wchar_t at = m_text[static_cast<size_t>(position)];
+    if (before == excludedAfter && static_cast<uint32_t>(at) <= 0xFF) return false;
+    if (at == kPlaceholder) {
+        int32_t index = const_cast<CComplexBlockProcessor*>(this)->ElementAt(position);
+        if (index >= 0 && m_elements[static_cast<size_t>(index)].type != kElementText) {
+            return !m_vesk.IsNoLineEnd(before);
+        }
+    }
+    const uint8_t value = m_breaks[static_cast<size_t>(position - 1 - m_segmentStart)];
+    return value == LINEBREAK_MUSTBREAK || value == LINEBREAK_ALLOWBREAK;
+}
+
+int32_t CComplexBlockProcessor::FindBreak(int32_t overflow) const {
+    int32_t found = -1;
+    for (int32_t b = overflow; b > m_lineStart; --b) {
+        if (BreakBefore(b, L'/')) {
+            found = b;
+            break;
+        }
+    }
+    if (found < 0 || found == m_lineStart + 1) found = overflow;
+    while (found < m_segmentEnd) {
+        wchar_t ch = m_text[static_cast<size_t>(found)];
+        if (ch != L' ' && ch != kIdeographicSpace) break;
+        ++found;
+    }
+    return found;
+}
+
+bool CComplexBlockProcessor::Squeeze(LayoutGlyph& glyph, bool lineHoldsCharacters) {
+    const wchar_t ch = static_cast<wchar_t>(glyph.character);
+    const bool compressible = IsCompressible(ch) ||
+                              (m_vertical && IsVerticalExclamation(ch) && m_vesk.IsSqueezable(ch));
+    const bool hang = (m_options & kVeskFlagSqueezePastEnd) != 0;
+    if (!(m_options & kVeskFlagCompressPunctuation)) {
+        return hang && compressible && glyph.x < m_lineLength;
+    }
+    if (!lineHoldsCharacters || m_line.empty()) return false;
+    const double over = glyph.x + glyph.advance - m_lineLength;
+    const double available = AvailableCompression();
+    double compressed = 0;
+    for (const LayoutGlyph& g : m_line) {
+        if (g.compressedWidth > 0 && g.advance < g.naturalWidth) compressed += g.naturalWidth - g.advance;
+    }
+    if (m_vertical && IsVerticalExclamation(ch)) {
+        if (!(over <= available || hang)) return false;
+        const double amount = std::min(over, available);
+        CompressLine(amount);
+        glyph.x -= amount;
+        return true;
+    }
+    if (compressible && glyph.advance >= glyph.naturalWidth) {
+        const double e = glyph.advance / 2;
+        if (over <= e) {
+            glyph.advance = m_lineLength - glyph.x;
+            return true;
+        }
+        if (available < over - glyph.advance) return false;
+        if (!hang && available < over - e) return false;
+        if (available >= over - e) {
+            CompressLine(over - e);
+            glyph.x -= over - e;
+            glyph.advance = e;
+            return true;
+        }
+        CompressLine(available);
+        glyph.x -= available;
+        glyph.advance = e;
+        return true;
+    }
+    if (compressible) return false;
+    const double used = glyph.x;
+    if (available >= over && compressed + over < m_lineLength - used) {
+        CompressLine(over);
+        glyph.x -= over;
+        return true;
+    }
+    return false;
+}
+
+int32_t CComplexBlockProcessor::FillLine() {
+    for (int32_t i = m_position; i < m_segmentEnd; ++i) {
+        if (!MakeCurrent(i)) return kVeskLayoutNoMeasure;
+        const MPBlockElement& element = m_elements[static_cast<size_t>(m_selectedElement)];
+        const bool fontChanged = m_elementChanged;
+        const wchar_t ch = m_text[static_cast<size_t>(i)];
+        const bool first = m_line.empty();
+
+        if (element.type >= 6) return kVeskLayoutNoMeasure;  // groups need their layouters
+
+        if (ch == kLineFeed || ch == kCarriageReturn) {
+            LayoutGlyph glyph = MakeTextGlyph(i, ch, m_x, 0);
+            glyph.elementType = element.type;
+            m_line.push_back(glyph);
+            RaiseLineMetrics(glyph, fontChanged);
+            if (ch == kLineFeed) m_lineEndsInTextFeed = element.type == kElementText;
+            continue;
+        }
+
+        if (m_skippingLeading && IsWhitespace(ch)) {
+            LayoutGlyph glyph = MakeTextGlyph(i, ch, m_x, 0);
+            glyph.visible = 0;
+            glyph.justificationPoint = 0;
+            m_line.push_back(glyph);
+            continue;
+        }
+
+        LayoutGlyph glyph;
+        if (IsObjectType(element.type)) {
+            glyph = MakeObjectGlyph(i, m_x);
+            if (m_skippingLeading && m_x + glyph.advance > m_lineLength) {
+                // An object at an indented line start is scaled down to the room left.
+                const double room = m_lineLength - m_x;
+                const double width = glyph.box.X1 - glyph.box.X0;
+                const double other = glyph.advance - width;
+                const double newWidth = std::max(0.0, room - other);
+                const double ratio = width > 0 ? newWidth / width : 0;
+                glyph.box.X1 = glyph.box.X0 + newWidth;
+                glyph.box.Y1 = glyph.box.Y0 + (glyph.box.Y1 - glyph.box.Y0) * ratio;
+                glyph.objectOffset *= ratio;
+                glyph.advance = other + newWidth;
+            }
+        } else {
+            const LayoutGlyph* previous = first ? nullptr : &m_line.back();
+            const wchar_t prevChar = previous ? static_cast<wchar_t>(previous->character) : 0;
+            if (previous && m_kerning && !m_verticalMetrics && !fontChanged) {
+                double dx = 0, dy = 0;
+                if (m_decorator->GetKerning(prevChar, ch, &dx, &dy)) m_x += dx;
+            }
+            if (previous && (m_options & kVeskFlagHanLatinSpace)) {
+                if (IsSpacingIdeograph(ch) && IsLatinLetterOrDigit(prevChar)) {
+                    const double gap = element.fontSize / 4;
+                    m_line.back().advance += gap;
+                    m_x += gap;
+                } else if (IsLatinLetterOrDigit(ch) && IsSpacingIdeograph(prevChar)) {
+                    const double gap = m_line.back().fontSize / 4;
+                    m_line.back().advance += gap;
+                    m_x += gap;
+                }
+            }
+            if (previous && element.letterSpacing != 0) m_x += element.letterSpacing;
+            if (previous && element.wordSpacing != 0 && IsWhitespace(prevChar) && !IsWhitespace(ch)) {
+                m_x += element.wordSpacing;
+            }
+            double advance;
+            if (ch == kTab && element.tabWidth >= 0) {
+                advance = element.tabWidth * element.fontSize;
+            } else {
+                advance = MeasureAdvance(ch);
+                if ((element.superscript || element.subscript) && element.fontSize > 0) {
+                    advance *= element.scriptSize / element.fontSize;
+                }
+            }
+            glyph = MakeTextGlyph(i, ch, m_x, advance);
+            if (m_options & kVeskFlagCompressPunctuation) {
+                if (previous && glyph.compressedWidth > 0 && previous->compressedWidth > 0) {
+                    LayoutGlyph& prev = m_line.back();
+                    if (IsOpeningMark(ch) && IsOpeningMark(prevChar)) {
+                        glyph.advance = glyph.compressedWidth;
+                    } else if (!IsOpeningMark(prevChar) && prev.advance >= prev.naturalWidth) {
+                        double amount = prev.advance - prev.compressedWidth;
+                        prev.advance -= amount;
+                        m_x -= amount;
+                        glyph.x = m_x;
+                    }
+                }
+                if (first && IsOpeningMark(ch) && glyph.compressedWidth > 0 &&
+                    (m_options & kVeskFlagCompressLineStart)) {
+                    glyph.advance = glyph.compressedWidth;
+                }
+            }
+        }
+
+        if (m_x + glyph.advance > m_lineLength) {
+            if (m_skippingLeading && !m_forceFit) return kVeskLayoutNoFit;
+            const int32_t breakPosition = FindBreak(i);
+            if (!Squeeze(glyph, breakPosition > m_lineStart)) {
+                return Commit(breakPosition, i, &glyph);
+            }
+            // The squeezed character stays; the line ends after it unless more fits.
+        }
+        m_skippingLeading = false;
+        m_line.push_back(glyph);
+        m_x = glyph.x + glyph.advance;
+        RaiseLineMetrics(glyph, fontChanged);
+    }
+    m_position = m_segmentEnd;
+    m_lastLineOfSegment = true;
+    Align(true);
+    return kVeskLayoutDone;
+}
+
+int32_t CComplexBlockProcessor::Commit(int32_t breakPosition, int32_t overflow,
+                                       LayoutGlyph* overflowGlyph) {
+    if (breakPosition < m_lineStart) return kVeskLayoutNoMeasure;
+    int32_t next = breakPosition;
+    if (breakPosition == m_lineStart || m_line.empty() ||
+        (breakPosition == overflow && overflow == m_lineStart)) {
+        if (!m_forceFit) return kVeskLayoutNoFit;
+        // A single character wider than the line takes the line alone.
+        m_line.push_back(*overflowGlyph);
+        RaiseLineMetrics(*overflowGlyph, true);
+        next = overflow + 1;
+        if (next < m_segmentEnd && m_text[static_cast<size_t>(next)] == kLineFeed) {
+            if (!MakeCurrent(next)) return kVeskLayoutNoMeasure;
+            LayoutGlyph feed = MakeTextGlyph(next, kLineFeed, overflowGlyph->x + overflowGlyph->advance, 0);
+            m_lineEndsInTextFeed =
+                m_elements[static_cast<size_t>(m_selectedElement)].type == kElementText;
+            m_line.push_back(feed);
+            ++next;
+        }
+    } else if (breakPosition > overflow) {
+        // Spaces after the overflowing character join the line without room.
+        const double x = m_line.empty() ? 0 : GlyphEnd(m_line.back());
+        for (int32_t i = overflow; i < breakPosition; ++i) {
+            if (!MakeCurrent(i)) return kVeskLayoutNoMeasure;
+            const wchar_t ch = m_text[static_cast<size_t>(i)];
+            LayoutGlyph glyph = MakeTextGlyph(i, ch, x, 0);
+            if (m_vertical) glyph.sideways = IsEastAsianWide(ch) ? 0 : 1;
+            m_line.push_back(glyph);
+        }
+    } else {
+        m_line.resize(static_cast<size_t>(breakPosition - m_lineStart));
+    }
+    m_position = next;
+    if (m_position >= m_segmentEnd) {
+        m_lastLineOfSegment = true;
+        Align(true);
+        return kVeskLayoutDone;
+    }
+    Align(false);
+    return kVeskLayoutFull;
+}

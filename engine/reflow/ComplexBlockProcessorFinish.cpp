@@ -1,0 +1,377 @@
+// The finishing of broken lines: alignment, justification, baselines and the
+// output of placed glyphs and lines to the enumerator.
+#include "reflow/ComplexBlockProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool IsWhitespace(int32_t ch) {
+    return ch == 0x0A || ch == 0x0D || ch == 0x20 || ch == 0x09 || ch == 0x3000;
+}
+
+bool IsObjectType(int32_t type) { return type >= 2 && type <= 5; }
+
+// Marks moved towards the upper right of their cell when the font has no
+// vertical form; the first three take style 0's place under style 2.
+int32_t VerticalPunctuationKind(int32_t ch) {
+    switch (ch) {
+    case 0x3002: case 0xFF0C: case 0x3001:
+        return 1;
+    case 0xFF1B: case 0xFF1F: case 0xFF1A: case 0xFF01:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+}  // namespace
+
+double CComplexBlockProcessor::GlyphEnd(const LayoutGlyph& glyph) const {
+    if (IsObjectType(glyph.elementType)) return glyph.box.X1;
+    return glyph.x + glyph.advance;
+}
+
+double CComplexBlockProcessor::LineEnd() const {
+    for (auto it = m_line.rbegin(); it != m_line.rend(); ++it) {
+        if (it->visible) return GlyphEnd(*it);
+    }
+    return 0;
+}
+
+void CComplexBlockProcessor::MoveGlyph(LayoutGlyph& glyph, double dx) {
+    glyph.x += dx;
+    if (IsObjectType(glyph.elementType)) {
+        glyph.box.X0 += dx;
+        glyph.box.X1 += dx;
+    }
+}
+
+void CComplexBlockProcessor::Shift(double dx) {
+    if (dx == 0) return;
+    for (LayoutGlyph& glyph : m_line) {
+        MoveGlyph(glyph, dx);
+    }
+}
+
+void CComplexBlockProcessor::TrimTrailingWhitespace() {
+    for (auto it = m_line.rbegin(); it != m_line.rend(); ++it) {
+        if (!IsWhitespace(it->character) || IsObjectType(it->elementType)) break;
+        it->advance = 0;
+    }
+}
+
+void CComplexBlockProcessor::Align(bool lastLine) {
+    if (!lastLine) {
+        if (!m_measureOnly || m_hyphenation != kHyphenationNone) MarkJustificationPoints();
+        Hyphenate();
+    }
+    const double free = m_lineLength - LineEnd();
+    if (!m_measureOnly) {
+        if (m_alignment == 1) Shift(free);
+        else if (m_alignment == 2) Shift(free / 2);
+        else if (m_alignment == 3 && !lastLine) Justify();
+    }
+    TrimTrailingWhitespace();
+}
+
+void CComplexBlockProcessor::Hyphenate() {
+    // Words are split once the hyphenator is wired in; the break found by
+    // the line filling stands.
+}
+
+void CComplexBlockProcessor::MarkJustificationPoints() {
+    size_t first = 0;
+    while (first < m_line.size() && IsWhitespace(m_line[first].character) &&
+           !IsObjectType(m_line[first].elementType)) {
+        m_line[first++].justificationPoint = 0;
+    }
+    size_t last = m_line.size();
+    while (last > first && IsWhitespace(m_line[last - 1].character) &&
+           !IsObjectType(m_line[last - 1].elementType)) {
+        m_line[--last].justificationPoint = 0;
+    }
+    for (size_t i = first; i < m_line.size(); ++i) {
+        LayoutGlyph& glyph = m_line[i];
+        if (i == first || i >= last) {
+            glyph.justificationPoint = 0;
+            continue;
+        }
+        const int32_t position = m_lineStart + static_cast<int32_t>(i);
+        glyph.justificationPoint = BreakBefore(position, L'-') ? 1 : 0;
+    }
+}
+
+void CComplexBlockProcessor::Justify() {
+    double free = m_lineLength - LineEnd();
+    if (free <= 0) return;
+    double restorable = 0;
+    for (const LayoutGlyph& glyph : m_line) {
+        if (glyph.compressedWidth > 0 && glyph.advance < glyph.naturalWidth) {
+            restorable += glyph.naturalWidth - glyph.advance;
+        }
+    }
+    if (restorable > 0) {
+        const double ratio = std::min(1.0, free / restorable);
+        double moved = 0;
+        for (LayoutGlyph& glyph : m_line) {
+            MoveGlyph(glyph, moved);
+            if (glyph.compressedWidth > 0 && glyph.advance < glyph.naturalWidth) {
+                const double grow = (glyph.naturalWidth - glyph.advance) * ratio;
+                glyph.advance += grow;
+                moved += grow;
+            }
+        }
+        free -= moved;
+    }
+    int32_t points = 0;
+    for (const LayoutGlyph& glyph : m_line) points += glyph.justificationPoint ? 1 : 0;
+    if (points == 0 || free <= 0) return;
+    const double share = free / points;
+    double moved = 0;
+    for (LayoutGlyph& glyph : m_line) {
+        if (glyph.justificationPoint) moved += share;
+        MoveGlyph(glyph, moved);
+    }
+}
+
+void CComplexBlockProcessor::FinishLine() {
+    double top = m_lineTop;
+    double ascent = m_lineAscent;
+    double descent = m_lineDescent;
+    const double natural = m_lineNatural;
+    const double fontBand = m_lineFontHeight + m_lineFontDescent;
+    const double s = m_lineSpacing;
+    const double p = m_pendingSpacing;
+    const double q = m_paragraphSpacing;
+    const bool afterTextFeed = !m_firstLineOfCall && m_prevEndedInTextFeed;
+    double baseline = 0;
+    double lineHeight = natural;
+
+    if (m_lineHeightMode == 1) {
+        const double L = std::max(s, natural);
+        const double scaledAscent = natural > 0 ? L * ascent / natural : 0;
+        if (m_firstLineOfCall) {
+            baseline = scaledAscent;
+        } else {
+            double lineTop = m_prevBaseline - m_prevDescent;
+            if (afterTextFeed && (p > 0 || q > 0)) {
+                lineTop += std::max(p * m_prevLineHeight, q * L);
+            }
+            baseline = lineTop + scaledAscent;
+        }
+        ascent = scaledAscent;
+        descent = scaledAscent - L;
+        lineHeight = L;
+    } else {
+        for (const LayoutGlyph& glyph : m_line) {
+            if (glyph.elementType != kElementImage || !glyph.centred) continue;
+            const double height = glyph.box.Y1 - glyph.box.Y0;
+            const double need = (height + glyph.marginTop) -
+                                (top + (height - m_lineFontHeight) / 2 - m_lineFontDescent);
+            if (need > 0) top += need;
+        }
+        const double a = top - m_prevDescent;
+        const double h = fontBand - m_prevFontDescent;
+        if (m_firstLineOfCall) {
+            baseline = a;
+        } else if (afterTextFeed && (p > 0 || q > 0)) {
+            baseline = m_prevBaseline + a + std::max(p, q) * h;
+        } else if (s > 1) {
+            baseline = m_prevBaseline + a + (s - 1) * h;
+        } else if (s > 0) {
+            baseline = m_prevBaseline + s * a;
+        } else {
+            baseline = m_prevBaseline + a;
+        }
+    }
+
+    for (LayoutGlyph& glyph : m_line) {
+        if (!IsObjectType(glyph.elementType)) {
+            glyph.y = baseline;
+            continue;
+        }
+        const double height = glyph.box.Y1 - glyph.box.Y0;
+        if (glyph.centred) {
+            const double bandTop = baseline - m_lineFontDescent - m_lineFontHeight;
+            glyph.box.Y0 = bandTop + (m_lineFontHeight - height) / 2;
+        } else {
+            glyph.box.Y0 = baseline - glyph.objectOffset;
+        }
+        glyph.box.Y1 = glyph.box.Y0 + height;
+        glyph.y = baseline;
+        if (m_lineHeightMode != 1) {
+            ascent = std::max(ascent, baseline - (glyph.box.Y0 - glyph.marginTop));
+            descent = std::min(descent, baseline - (glyph.box.Y1 + glyph.marginBottom));
+        }
+    }
+
+    m_baseline = baseline;
+    m_lineAscent = ascent;
+    m_lineDescent = descent;
+    if (!m_line.empty() && m_line.back().character == 0x0A) m_pendingSpacing = m_paragraphSpacing;
+    m_prevBaseline = baseline;
+    m_prevDescent = descent;
+    m_prevFontDescent = m_lineFontDescent;
+    m_prevBottom = baseline - descent;
+    m_prevLineHeight = lineHeight;
+    m_prevEndedInTextFeed = m_lineEndsInTextFeed;
+    m_firstLineOfCall = false;
+    m_firstLine = false;
+}
+
+void CComplexBlockProcessor::EmitGlyph(const LayoutGlyph& glyph, MPLayoutGlyph* out) const {
+    out->character = glyph.character;
+    out->visible = glyph.visible;
+    out->inserted = glyph.inserted;
+    out->elementType = glyph.elementType;
+    out->elementIndex = glyph.elementIndex;
+    out->scale = glyph.scale;
+    if (IsObjectType(glyph.elementType)) {
+        out->box = glyph.box;
+        if (m_vertical) {
+            out->quarterTurns = glyph.keepOrientation ? 0 : 3;
+            out->sideways = glyph.keepOrientation ? 1 : 0;
+        }
+        return;
+    }
+    const double x = glyph.x;
+    const double y = glyph.y;
+    const double t = glyph.scriptScale;
+    const GlyphMetrics& m = glyph.metrics;
+    if (!m_vertical) {
+        double ox = x;
+        if (glyph.compressedWidth != 0 &&
+            (glyph.advance < glyph.naturalWidth || glyph.compressedWidth == -1) &&
+            glyph.advance < m.horiAdvance) {
+            const double left = m.horiBearingX;
+            const double right = m.horiAdvance - m.width - left;
+            if (left + right != 0) ox -= (m.horiAdvance - glyph.advance) * left / (left + right);
+        }
+        double baseline = y;
+        double ascent = glyph.fontAscent;
+        double descent = glyph.fontDescent;
+        if (glyph.superscript || glyph.subscript) {
+            const double h = ascent - descent;
+            baseline = glyph.superscript ? (y - ascent) - h * t / 3 + t * ascent
+                                         : y - 2 * h * t / 3 + t * ascent;
+            ascent *= t;
+            descent *= t;
+        }
+        out->x = ox;
+        out->y = baseline;
+        out->box = {x, baseline - ascent, x + glyph.advance, baseline - descent};
+        return;
+    }
+
+    const double h = glyph.fontHeight;
+    out->box = {x, y - h / 2, x + glyph.advance, y + h / 2};
+    out->glyphIndex = glyph.verticalGlyph;
+    if (glyph.sideways) {
+        out->quarterTurns = 0;
+        out->sideways = 1;
+        out->x = x;
+        if (glyph.superscript) {
+            out->box.Y0 = y - h / 2 - h * t / 3;
+            out->box.Y1 = y - h / 2 + 2 * h * t / 3;
+            out->y = out->box.Y1 + t * glyph.fontDescent;
+        } else if (glyph.subscript) {
+            out->box.Y0 = y - 2 * h * t / 3;
+            out->box.Y1 = y + h * t / 3;
+            out->y = out->box.Y1 + t * glyph.fontDescent;
+        } else if (glyph.wide && std::fabs(m.horiBearingY) >= 1e-4) {
+            out->y = y - m.height / 2 + m.horiBearingY;
+        } else {
+            out->y = y + h / 2 + glyph.fontDescent;
+        }
+        return;
+    }
+    out->quarterTurns = 3;
+    out->sideways = 0;
+    double ox = x + m.vertBearingY + m.horiBearingY;
+    double oy = y + glyph.fontSize / 2;
+    const int32_t kind = glyph.verticalGlyph ? 0 : VerticalPunctuationKind(glyph.character);
+    if (kind != 0) {
+        const bool upperRight = m_punctuationStyle == 1 || (m_punctuationStyle == 2 && kind == 2);
+        if (upperRight) {
+            ox = x + m.vertBearingY + m.horiBearingY;
+            oy = y + m.width / 2 + m.horiBearingX;
+        } else {
+            ox = x + m.horiBearingY + glyph.advance / 10;
+            oy = y - glyph.fontSize / 2 + m.width + m.horiBearingX + h / 10;
+        }
+    }
+    const bool compressed = glyph.compressedWidth != 0 &&
+                            (glyph.advance < glyph.naturalWidth || glyph.compressedWidth == -1);
+    if (compressed && glyph.advance < m.vertAdvance && m.vertAdvance != m.height) {
+        ox -= (m.vertAdvance - glyph.advance) * m.vertBearingY / (m.vertAdvance - m.height);
+    }
+    if (glyph.superscript || glyph.subscript) {
+        ox = x + (ox - x) * t;
+        const double height = out->box.Y1 - out->box.Y0;
+        if (glyph.superscript) {
+            out->box.Y1 = out->box.Y0 + height * t;
+            oy = out->box.Y0 + glyph.fontSize * t;
+        } else {
+            out->box.Y0 = out->box.Y1 - height * t;
+            oy = out->box.Y1;
+        }
+    }
+    out->x = ox;
+    out->y = oy;
+}
+
+void CComplexBlockProcessor::CollectWidths() {
+    m_widestLineEnd = std::max(m_widestLineEnd, LineEnd());
+    size_t first = 0;
+    while (first < m_line.size() && IsWhitespace(m_line[first].character)) ++first;
+    size_t last = m_line.size();
+    while (last > first && IsWhitespace(m_line[last - 1].character)) --last;
+    double run = 0;
+    for (size_t i = first; i < last; ++i) {
+        const int32_t position = m_lineStart + static_cast<int32_t>(i);
+        if (i > first && !m_line[i].inserted && BreakBefore(position, L'/') &&
+            BreakBefore(position, L'-')) {
+            m_widestRun = std::max(m_widestRun, run);
+            run = 0;
+        }
+        run += m_line[i].advance;
+    }
+    m_widestRun = std::max(m_widestRun, run);
+}
+
+void CComplexBlockProcessor::EmitLine() {
+    MPLayoutLine line;
+    line.firstChar = m_enumerator->GetCharCount();
+    line.firstGlyph = m_enumerator->GetGlyphRecordCount();
+    bool anyVisible = false;
+    for (const LayoutGlyph& glyph : m_line) {
+        if (!glyph.visible) continue;
+        if (!anyVisible) line.start = IsObjectType(glyph.elementType) ? glyph.box.X0 : glyph.x;
+        anyVisible = true;
+    }
+    line.end = LineEnd();
+    line.baseline = m_baseline;
+    line.ascent = m_lineAscent;
+    line.descent = m_lineDescent;
+    if (m_collectWidths) CollectWidths();
+
+    int32_t characters = 0;
+    int32_t records = 0;
+    for (const LayoutGlyph& glyph : m_line) {
+        if (!glyph.inserted) ++characters;
+        MPLayoutGlyph out;
+        if (m_measureOnly) {
+            out.visible = 1;
+            out.scale = 1.0;
+        } else {
+            EmitGlyph(glyph, &out);
+        }
+        m_enumerator->AddGlyph(out);
+        ++records;
+    }
+    line.glyphCount = records;
+    m_enumerator->AddLine(line);
+    m_enumerator->AddCharCount(characters);
+}
