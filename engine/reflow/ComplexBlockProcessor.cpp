@@ -251,10 +251,7 @@ int32_t CComplexBlockProcessor::LayoutParagraphEx(const MPBlockElement* elements
     m_measureOnly = measureOnly != 0;
     m_overflow = overflow != 0;
     m_position = 0;
-    m_firstLineOfCall = true;
-    m_prevBaseline = m_prevDescent = m_prevFontDescent = m_prevLineHeight = m_prevBottom = 0;
-    m_prevEndedInTextFeed = false;
-    m_pendingSpacing = 0;
+    m_prev = PreviousLine();
     m_language = "zh";
     m_languageEnd = 0;
     m_widestLineEnd = m_widestRun = 0;
@@ -450,7 +447,7 @@ int32_t CComplexBlockProcessor::SetUpParagraph(int32_t position) {
     double top = 0;
     if (position != 0) {
         m_firstLine = true;
-        top = m_prevBaseline - m_prevDescent;
+        top = m_prev.baseline - m_prev.descent;
     }
     if (top >= m_depth) return kVeskLayoutFull;
     if (!MakeCurrent(position)) return kVeskLayoutNoMeasure;
@@ -494,14 +491,17 @@ int32_t CComplexBlockProcessor::LayoutSegment(int32_t start, int32_t end) {
         if (result != kVeskLayoutDone) return result;
         result = FillLine();
         if (result != kVeskLayoutDone && result != kVeskLayoutFull) return result;
+        const PreviousLine placed = m_prev;
         FinishLine();
         const double bottom = m_baseline - m_lineDescent;
         const bool firstOfString = m_lineStart == 0;
         if (!m_overflow) {
             if (bottom > m_depth && !(firstOfString && m_alwaysPlaceFirstLine)) {
+                m_prev = placed;
                 return m_enumerator->GetCharCount() > 0 ? kVeskLayoutFull : kVeskLayoutNoFit;
             }
         } else if (m_overflowAllowance >= 0 && bottom >= m_depth + m_overflowAllowance) {
+            m_prev = placed;
             return kVeskLayoutFull;
         }
         EmitLine();
@@ -551,8 +551,8 @@ int32_t CComplexBlockProcessor::StartLine() {
         LayoutGlyph probe = MakeObjectGlyph(m_position, 0);
         RaiseLineMetrics(probe, false);
     }
-    if (!m_overflow && !m_firstLineOfCall && !(m_lineStart == 0 && m_alwaysPlaceFirstLine)) {
-        if (m_prevBaseline - m_prevDescent + m_lineNatural > m_depth) return kVeskLayoutFull;
+    if (!m_overflow && !m_prev.firstOfCall && !(m_lineStart == 0 && m_alwaysPlaceFirstLine)) {
+        if (m_prev.baseline - m_prev.descent + m_lineNatural > m_depth) return kVeskLayoutFull;
     }
     m_x = 0;
     if (m_firstLine && m_indent != 0) {

@@ -99,9 +99,14 @@ public:
     void SetCollectWidths(bool collect) { m_collectWidths = collect; }
     double GetWidestLineEnd() const { return m_widestLineEnd; }
     double GetWidestUnbreakableRun() const { return m_widestRun; }
-    // Where the last placed line ends below the frame's top, and the
-    // paragraph spacing the next paragraph would inherit.
-    double GetLastLineBottom() const { return m_prevBottom; }
+    // The last placed line of the last call, from the frame's top: its
+    // baseline, largest ascent, smallest descent (negative) and height; and
+    // the paragraph spacing (a multiple of the line height) of its paragraph.
+    double GetLastBaseline() const { return m_prev.baseline; }
+    double GetLastAscent() const { return m_prev.ascent; }
+    double GetLastDescent() const { return m_prev.descent; }
+    double GetLastLineHeight() const { return m_prev.lineHeight; }
+    double GetParagraphSpacing() const { return m_paragraphSpacing; }
 
 private:
     friend class ComplexBlockProcessorTestAccess;
@@ -205,15 +210,20 @@ private:
     double m_lineFontDescent = 0;
     double m_baseline = 0;
 
-    // The previous line.
-    bool m_firstLineOfCall = true;
-    double m_prevBaseline = 0;
-    double m_prevDescent = 0;
-    double m_prevFontDescent = 0;
-    double m_prevLineHeight = 0;
-    double m_prevBottom = 0;
-    bool m_prevEndedInTextFeed = false;
-    double m_pendingSpacing = 0;
+    // The last placed line, which the next one is placed after. Saved before
+    // a line is finished, so that a line the frame cannot hold leaves it.
+    struct PreviousLine {
+        bool firstOfCall = true;
+        double baseline = 0;
+        double ascent = 0;
+        double descent = 0;
+        double fontDescent = 0;
+        double lineHeight = 0;
+        double bottom = 0;
+        bool endedInTextFeed = false;
+        double pendingSpacing = 0;
+    };
+    PreviousLine m_prev;
 
     // Paragraph properties.
     double m_indent = 0;

@@ -143,21 +143,21 @@ void CComplexBlockProcessor::FinishLine() {
     const double natural = m_lineNatural;
     const double fontBand = m_lineFontHeight + m_lineFontDescent;
     const double s = m_lineSpacing;
-    const double p = m_pendingSpacing;
+    const double p = m_prev.pendingSpacing;
     const double q = m_paragraphSpacing;
-    const bool afterTextFeed = !m_firstLineOfCall && m_prevEndedInTextFeed;
+    const bool afterTextFeed = !m_prev.firstOfCall && m_prev.endedInTextFeed;
     double baseline = 0;
     double lineHeight = natural;
 
     if (m_lineHeightMode == 1) {
         const double L = std::max(s, natural);
         const double scaledAscent = natural > 0 ? L * ascent / natural : 0;
-        if (m_firstLineOfCall) {
+        if (m_prev.firstOfCall) {
             baseline = scaledAscent;
         } else {
-            double lineTop = m_prevBaseline - m_prevDescent;
+            double lineTop = m_prev.baseline - m_prev.descent;
             if (afterTextFeed && (p > 0 || q > 0)) {
-                lineTop += std::max(p * m_prevLineHeight, q * L);
+                lineTop += std::max(p * m_prev.lineHeight, q * L);
             }
             baseline = lineTop + scaledAscent;
         }
@@ -172,18 +172,18 @@ void CComplexBlockProcessor::FinishLine() {
                                 (top + (height - m_lineFontHeight) / 2 - m_lineFontDescent);
             if (need > 0) top += need;
         }
-        const double a = top - m_prevDescent;
-        const double h = fontBand - m_prevFontDescent;
-        if (m_firstLineOfCall) {
+        const double a = top - m_prev.descent;
+        const double h = fontBand - m_prev.fontDescent;
+        if (m_prev.firstOfCall) {
             baseline = a;
         } else if (afterTextFeed && (p > 0 || q > 0)) {
-            baseline = m_prevBaseline + a + std::max(p, q) * h;
+            baseline = m_prev.baseline + a + std::max(p, q) * h;
         } else if (s > 1) {
-            baseline = m_prevBaseline + a + (s - 1) * h;
+            baseline = m_prev.baseline + a + (s - 1) * h;
         } else if (s > 0) {
-            baseline = m_prevBaseline + s * a;
+            baseline = m_prev.baseline + s * a;
         } else {
-            baseline = m_prevBaseline + a;
+            baseline = m_prev.baseline + a;
         }
     }
 
@@ -210,14 +210,15 @@ void CComplexBlockProcessor::FinishLine() {
     m_baseline = baseline;
     m_lineAscent = ascent;
     m_lineDescent = descent;
-    if (!m_line.empty() && m_line.back().character == 0x0A) m_pendingSpacing = m_paragraphSpacing;
-    m_prevBaseline = baseline;
-    m_prevDescent = descent;
-    m_prevFontDescent = m_lineFontDescent;
-    m_prevBottom = baseline - descent;
-    m_prevLineHeight = lineHeight;
-    m_prevEndedInTextFeed = m_lineEndsInTextFeed;
-    m_firstLineOfCall = false;
+    if (!m_line.empty() && m_line.back().character == 0x0A) m_prev.pendingSpacing = m_paragraphSpacing;
+    m_prev.baseline = baseline;
+    m_prev.ascent = ascent;
+    m_prev.descent = descent;
+    m_prev.fontDescent = m_lineFontDescent;
+    m_prev.bottom = baseline - descent;
+    m_prev.lineHeight = lineHeight;
+    m_prev.endedInTextFeed = m_lineEndsInTextFeed;
+    m_prev.firstOfCall = false;
     m_firstLine = false;
 }
 

@@ -155,6 +155,12 @@ public:
 
     int32_t GetLineCount() override { return static_cast<int32_t>(this->m_lines.size()); }
 
+    // For the processors: the count of lines laid beside the float whose
+    // line this is.
+    void SetFollowingLines(size_t line, int32_t count) {
+        if (line < this->m_lines.size()) this->m_lines[line].followingLines = count;
+    }
+
     int32_t NextLine() override {
         int32_t result;
         if (this->FirstStep(&result)) return result;
