@@ -114,3 +114,27 @@ BlockLine BlockLineFromLine(const MPLayoutLine& line, int64_t firstPosition, dou
     out.bottom = dy + line.baseline - line.descent;
     return out;
 }
+
+int32_t FitBlockObject(double w, double h, double W, double H, double top, const MPMargins& m,
+                       int32_t alignment, __MP_BOX* placed) {
+    const double sx = w > W - m.left - m.right ? (W - m.left - m.right) / w : 1;
+    const double sy = h > H - top - m.bottom ? (H - top - m.bottom) / h : 1;
+    if (!(sx > 0) || !(sy > 0)) return kVeskLayoutNoFit;
+    double width = w;
+    if (sx >= 1 && sy >= 1) {
+        placed->Y0 = top;
+        placed->Y1 = top + h;
+    } else if (sx <= sy) {
+        *placed = {m.left, top, W - m.right, top + sx * h};
+        return kVeskLayoutDone;
+    } else {
+        width = sy * w;
+        placed->Y0 = top;
+        placed->Y1 = H - m.bottom;
+    }
+    if (alignment == 1) placed->X0 = W - m.right - width;
+    else if (alignment == 2) placed->X0 = m.left + (W - width - m.left - m.right) / 2;
+    else placed->X0 = m.left;
+    placed->X1 = placed->X0 + width;
+    return kVeskLayoutDone;
+}

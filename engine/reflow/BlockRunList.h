@@ -41,6 +41,37 @@ template <class Enumerator>
 void CopyComplexResult(IComplexBlockLayoutEnumerator* source, Enumerator* target,
                        int64_t firstPosition, double dx, double dy, bool measuring);
 
+// Places a block object of width w and height h at top in a box W x H with
+// its margins: unscaled when it fits; scaled to the width (from margin to
+// margin, whatever its alignment) when the width limits it more; else scaled
+// to the height left. Alignment 1 right, 2 centred, others left. Returns
+// kVeskLayoutDone, or kVeskLayoutNoFit when no scale leaves it any size.
+int32_t FitBlockObject(double w, double h, double W, double H, double top, const MPMargins& margins,
+                       int32_t alignment, __MP_BOX* placed);
+// The item and line of a placed block object (the line widened by the
+// margins) appended to a block enumerator; the line only when lines is true.
+template <class Enumerator>
+void AddBlockObject(Enumerator* target, const ContentItem& record, const __MP_BOX& placed,
+                    const MPMargins& margins, int32_t objectRotation, bool lines) {
+    BlockItem item;
+    item.position = record.position;
+    item.kind = record.type;
+    item.visible = 1;
+    item.box = placed;
+    item.objectRotation = objectRotation;
+    target->AddItem(item);
+    target->AddCharCount(1);
+    if (!lines) return;
+    BlockLine line;
+    line.position = record.position;
+    line.itemCount = 1;
+    line.left = placed.X0 - margins.left;
+    line.right = placed.X1 + margins.right;
+    line.top = placed.Y0 - margins.top;
+    line.bottom = placed.Y1 + margins.bottom;
+    target->AddLine(line);
+}
+
 // Makes one BlockItem of a glyph record of the complex processor.
 BlockItem BlockItemFromGlyph(const MPLayoutGlyph& glyph, int64_t position, double dx, double dy);
 // Makes one BlockLine of a line record of the complex processor.

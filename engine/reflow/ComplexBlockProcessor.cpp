@@ -727,7 +727,13 @@ bool CComplexBlockProcessor::BreakBefore(int32_t position, wchar_t excludedAfter
 
 int32_t CComplexBlockProcessor::FindBreak(int32_t overflow) const {
     int32_t found = -1;
-    for (int32_t b = overflow; b > m_lineStart; --b) {
+    // A space that overflows ends the line before it: the word in front of
+    // it fits and stays (the break rules only allow a break after spaces).
+    const wchar_t overflowing = m_text[static_cast<size_t>(overflow)];
+    if (overflow > m_lineStart && (overflowing == L' ' || overflowing == kIdeographicSpace)) {
+        found = overflow;
+    }
+    for (int32_t b = overflow; found < 0 && b > m_lineStart; --b) {
         if (BreakBefore(b, L'/')) {
             found = b;
             break;

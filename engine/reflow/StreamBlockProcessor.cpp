@@ -221,49 +221,11 @@ int32_t CStreamBlockProcessor::PlaceBlock(ContentItem record) {
     const double W = m_workWidth;
     const double H = m_workHeight;
     if (m_enumerator->GetCharCount() >= 1 && top + h > H) return kVeskLayoutFull;
-    const double sx = w > W - m.left - m.right ? (W - m.left - m.right) / w : 1;
-    const double sy = h > H - top - m.bottom ? (H - top - m.bottom) / h : 1;
-    if (!(sx > 0) || !(sy > 0)) return kVeskLayoutNoFit;
-
     __MP_BOX placed;
-    double width = w;
-    bool aligned = true;
-    if (sx >= 1 && sy >= 1) {
-        placed.Y0 = top;
-        placed.Y1 = top + h;
-    } else if (sx > sy) {
-        width = sy * w;
-        placed.Y1 = H - m.bottom;
-        placed.Y0 = placed.Y1 - sy * h;
-    } else {
-        aligned = false;
-        placed = {m.left, top, W - m.right, top + sx * h};
-    }
-    if (aligned) {
-        if (record.alignment == 1) placed.X0 = W - m.right - width;
-        else if (record.alignment == 2) placed.X0 = m.left + (W - width - m.left - m.right) / 2;
-        else placed.X0 = m.left;
-        placed.X1 = placed.X0 + width;
-    }
-
-    BlockItem item;
-    item.position = record.position;
-    item.kind = record.type;
-    item.visible = 1;
-    item.box = placed;
-    item.objectRotation = m_writingMode == kWritingVertical ? 3 : 0;
-    m_enumerator->AddItem(item);
-    m_enumerator->AddCharCount(1);
-    if (!m_measuring) {
-        BlockLine line;
-        line.position = record.position;
-        line.itemCount = 1;
-        line.left = placed.X0 - m.left;
-        line.right = placed.X1 + m.right;
-        line.top = placed.Y0 - m.top;
-        line.bottom = placed.Y1 + m.bottom;
-        m_enumerator->AddLine(line);
-    }
+    const int32_t fitted = FitBlockObject(w, h, W, H, top, m, record.alignment, &placed);
+    if (fitted != kVeskLayoutDone) return fitted;
+    AddBlockObject(m_enumerator.get(), record, placed, m,
+                   m_writingMode == kWritingVertical ? 3 : 0, !m_measuring);
     m_objectBottom = placed.Y1;
     m_objectSpacing = m.bottom;
     if (record.placement == kPlacementFloat && (record.alignment == 0 || record.alignment == 1)) {

@@ -239,6 +239,13 @@ TEST_F(ComplexProcessorTest, BreaksAtSpacesAndKeepsPathsTogether) {
     EXPECT_EQ(4, r.lines[1].firstChar);
     EXPECT_DOUBLE_EQ(15, r.lines[0].end);
 
+    // A word ending exactly at the line end stays when the space after it overflows.
+    Frame(20, 100);
+    r = Run({Text(L"aaaa bbbb")});
+    ASSERT_EQ(2u, r.lines.size());
+    EXPECT_EQ(5, r.lines[1].firstChar);
+    EXPECT_DOUBLE_EQ(20, r.lines[0].end);
+
     // No break after "/" before a Latin letter: "aa/bbbbbb" breaks where it overflows.
     Frame(30, 100);
     r = Run({Text(L"aa/bbbbbb")});
