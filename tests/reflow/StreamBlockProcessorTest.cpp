@@ -170,6 +170,15 @@ TEST_F(StreamProcessorTest, MeasuringCountsItemsWithoutLines) {
     EXPECT_DOUBLE_EQ(30, items.back().box.X1);  // the object keeps its box
 }
 
+TEST_F(StreamProcessorTest, AParagraphStartingBelowTheBoxPlacesNothing) {
+    source.AddText(L"ab", 2);
+    source.AddParagraphEnd();
+    source.AddText(L"cd", 2).spaceBefore = 20;  // 200 below the first paragraph
+    EXPECT_EQ(kVeskLayoutFull, Run());
+    EXPECT_EQ(2, processor.GetLayoutEnumerator()->GetCharCount());
+    EXPECT_EQ(1u, lines.size());
+}
+
 TEST_F(StreamProcessorTest, AFullBoxStopsAndTheCallerResumes) {
     processor.SetRect({0, 0, 30, 25});
     source.AddText(L"aaaa bbbb cccc dddd", 19);
