@@ -18,6 +18,13 @@ constexpr wchar_t kIdeographicSpace = 0x3000;
 constexpr wchar_t kPlaceholder = 0x0040;  // '@' stands for an object in the string
 // A span whose language is guessed reaches at least this far.
 constexpr int32_t kLanguageSpan = 20;
+// Hyphenation: the overflowing character lies this many characters past the
+// break at least; the free length over the advances of the justification
+// points reaches the threshold; words are this long, taken up to the limit.
+constexpr int32_t kHyphenationMinimumOverflow = 3;
+constexpr double kHyphenationThreshold = 0.9;
+constexpr int32_t kShortestHyphenatedWord = 5;
+constexpr int32_t kLongestHyphenatedWord = 50;
 
 bool IsWhitespace(wchar_t ch) {
     return ch == kLineFeed || ch == kCarriageReturn || ch == L' ' || ch == kTab ||
@@ -941,7 +948,17 @@ int32_t CComplexBlockProcessor::Commit(int32_t breakPosition, int32_t overflow,
             m_line.push_back(glyph);
         }
     } else {
-        m_line.resize(static_cast<size_t>(breakPosition - m_lineStart));
+        // The characters after the break leave the line; hyphenation may
+        // take part of the word they begin back.
+        const auto cut = m_line.begin() + (breakPosition - m_lineStart);
+        std::vector<LayoutGlyph> moved(cut, m_line.end());
+        m_line.erase(cut, m_line.end());
+        const int32_t hyphenated = TryHyphenation(breakPosition, overflow, moved);
+        if (hyphenated > breakPosition) {
+            m_line.insert(m_line.end(), moved.begin(), moved.begin() + (hyphenated - breakPosition));
+            if (!AppendHyphen(hyphenated)) return kVeskLayoutNoMeasure;
+            next = hyphenated;
+        }
     }
     m_position = next;
     if (m_position >= m_segmentEnd) {
@@ -951,4 +968,63 @@ int32_t CComplexBlockProcessor::Commit(int32_t breakPosition, int32_t overflow,
     }
     Align(false);
     return kVeskLayoutFull;
+}
+
+int32_t CComplexBlockProcessor::TryHyphenation(int32_t breakPosition, int32_t overflow,
+                                               const std::vector<LayoutGlyph>& moved) {
+    if (!m_hyphenationReady || overflow - breakPosition < kHyphenationMinimumOverflow) return -1;
+    MarkJustificationPoints();
+    double pointAdvances = 0;
+    for (const LayoutGlyph& glyph : m_line) {
+        if (glyph.justificationPoint) pointAdvances += glyph.advance;
+    }
+    const double free = m_lineLength - LineEnd();
+    if (pointAdvances > 0 && free / pointAdvances < kHyphenationThreshold) return -1;
+
+    int32_t start = breakPosition;
+    while (start < m_segmentEnd && IsWhitespace(m_text[static_cast<size_t>(start)])) ++start;
+    int32_t end = start;
+    while (end < m_segmentEnd && end - start < kLongestHyphenatedWord &&
+           !IsWhitespace(m_text[static_cast<size_t>(end)])) {
+        ++end;
+    }
+    if (end - start < kShortestHyphenatedWord) return -1;
+    const std::vector<uint8_t> points =
+        HyphenationPoints(m_text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+    for (int32_t k = std::min(end - 2, overflow - 1); k >= start + 2; --k) {
+        const size_t index = static_cast<size_t>(k - start);
+        if (index >= points.size() || !points[index]) continue;
+        const size_t before = static_cast<size_t>(k - 1 - breakPosition);
+        if (before >= moved.size()) continue;
+        const double lineEnd = moved[before].x + moved[before].advance;
+        if (!MakeCurrent(k)) return -1;
+        if (lineEnd + HyphenAdvance() <= m_lineLength) return k;
+    }
+    return -1;
+}
+
+double CComplexBlockProcessor::HyphenAdvance() {
+    const MPBlockElement& element = m_elements[static_cast<size_t>(m_selectedElement)];
+    double advance = m_decorator->GetCharAdvance(L'-');
+    if ((element.superscript || element.subscript) && element.fontSize > 0) {
+        advance *= element.scriptSize / element.fontSize;
+    }
+    return advance;
+}
+
+bool CComplexBlockProcessor::AppendHyphen(int32_t nextLineStart) {
+    if (!MakeCurrent(nextLineStart)) return false;
+    const double x = m_line.empty() ? 0 : GlyphEnd(m_line.back());
+    LayoutGlyph hyphen = MakeTextGlyph(nextLineStart, L'-', x, HyphenAdvance());
+    hyphen.visible = 1;
+    hyphen.inserted = 1;
+    hyphen.justificationPoint = 0;
+    if (m_vertical) hyphen.sideways = 1;
+    m_line.push_back(hyphen);
+    return true;
+}
+
+std::vector<uint8_t> CComplexBlockProcessor::HyphenationPoints(const std::wstring& word) {
+    (void)word;
+    return {};
 }

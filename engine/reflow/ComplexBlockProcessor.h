@@ -150,9 +150,18 @@ private:
     double AvailableCompression() const;
     void CompressLine(double amount);
 
+    // Hyphenation of the word that a break moved to the next line: the new
+    // break position inside it, or -1 when it stays whole. moved holds the
+    // glyphs of the characters from the break to the overflow.
+    int32_t TryHyphenation(int32_t breakPosition, int32_t overflow,
+                           const std::vector<LayoutGlyph>& moved);
+    // The allowed split points of a word, one flag per position.
+    std::vector<uint8_t> HyphenationPoints(const std::wstring& word);
+    double HyphenAdvance();
+    bool AppendHyphen(int32_t nextLineStart);
+
     // Finishing (ComplexBlockProcessorFinish.cpp).
     void Align(bool lastLine);
-    void Hyphenate();
     void MarkJustificationPoints();
     void Justify();
     void Shift(double dx);
@@ -237,6 +246,7 @@ private:
     int32_t m_hyphenation = kHyphenationNone;
     std::string m_language = "zh";
     int32_t m_languageEnd = 0;
+    bool m_hyphenationReady = false;  // patterns for the paragraph's language
 
     // Collaborators.
     CVeskEnviroment m_vesk;

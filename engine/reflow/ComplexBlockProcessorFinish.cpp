@@ -63,10 +63,7 @@ void CComplexBlockProcessor::TrimTrailingWhitespace() {
 }
 
 void CComplexBlockProcessor::Align(bool lastLine) {
-    if (!lastLine) {
-        if (!m_measureOnly || m_hyphenation != kHyphenationNone) MarkJustificationPoints();
-        Hyphenate();
-    }
+    if (!lastLine) MarkJustificationPoints();
     const double free = m_lineLength - LineEnd();
     if (!m_measureOnly) {
         if (m_alignment == 1) Shift(free);
@@ -74,11 +71,6 @@ void CComplexBlockProcessor::Align(bool lastLine) {
         else if (m_alignment == 3 && !lastLine) Justify();
     }
     TrimTrailingWhitespace();
-}
-
-void CComplexBlockProcessor::Hyphenate() {
-    // Words are split once the hyphenator is wired in; the break found by
-    // the line filling stands.
 }
 
 void CComplexBlockProcessor::MarkJustificationPoints() {
@@ -94,7 +86,7 @@ void CComplexBlockProcessor::MarkJustificationPoints() {
     }
     for (size_t i = first; i < m_line.size(); ++i) {
         LayoutGlyph& glyph = m_line[i];
-        if (i == first || i >= last) {
+        if (i == first || i >= last || glyph.inserted) {
             glyph.justificationPoint = 0;
             continue;
         }
