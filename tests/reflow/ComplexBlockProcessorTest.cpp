@@ -467,12 +467,110 @@ TEST_F(ComplexProcessorTest, VerticalText) {
     EXPECT_DOUBLE_EQ(7.5, r.glyphs[3].y);
 }
 
-TEST_F(ComplexProcessorTest, WidthCacheMeasuresIdeographsOnce) {
-    engine.fontKey = 7;
+TEST_F(ComplexProcessorTest, WidthCacheTakesIdeographWidthsFromTheGlyphMetrics) {
+    // The glyph metrics give ideographs 1.2 em where the plain advance says
+    // 1 em: with a font key the metrics win; without one the cache is off.
+    engine.ideographMetricsAdvance = 1.2;
+    struct Case {
+        int64_t key;
+        const wchar_t* text;
+        double secondX;
+        double thirdX;
+    };
+    const Case cases[] = {
+        {7, L"\u4E2D\u4E8Ca", 12, 24},  // decided by the first ideograph
+        {8, L"a\u4E2D\u4E8C", 5, 17},   // undecided until an ideograph comes
+        {0, L"\u4E2D\u4E8Ca", 10, 20},
+    };
+    for (const Case& c : cases) {
+        engine.fontKey = c.key;
+        Result r = Run({Text(c.text)});
+        ASSERT_EQ(3u, r.glyphs.size());
+        EXPECT_DOUBLE_EQ(c.secondX, r.glyphs[1].x) << c.key;
+        EXPECT_DOUBLE_EQ(c.thirdX, r.glyphs[2].x) << c.key;
+    }
+    // Metrics within a tenth of the plain advance keep the plain advance.
+    engine.ideographMetricsAdvance = 1.05;
+    engine.fontKey = 9;
     Result r = Run({Text(L"\u4E2D\u4E8Ca")});
-    ASSERT_EQ(3u, r.glyphs.size());
-    EXPECT_DOUBLE_EQ(10, r.glyphs[1].x);
     EXPECT_DOUBLE_EQ(20, r.glyphs[2].x);
+}
+
+TEST_F(ComplexProcessorTest, SuperscriptAndSubscript) {
+    // Size 10 with a script size of 5 (scale t = 0.5): the letter advances
+    // 2.5. Ascent 8, height h = 10, baseline 8.
+    struct Case {
+        bool superscript;
+        double baseline;
+    };
+    const Case cases[] = {
+        {true, 0 - 10 * 0.5 / 3 + 0.5 * 8},       // box top - h t / 3 + t ascent
+        {false, 8 - 2 * 10 * 0.5 / 3 + 0.5 * 8},  // y - 2 h t / 3 + t ascent
+    };
+    for (const Case& c : cases) {
+        MPBlockElement script = Text(L"ab");
+        script.scriptSize = 5;
+        (c.superscript ? script.superscript : script.subscript) = 1;
+        Result r = Run({Text(L"X"), script});
+        ASSERT_EQ(3u, r.glyphs.size());
+        EXPECT_DOUBLE_EQ(7.5, r.glyphs[2].x);
+        EXPECT_NEAR(c.baseline, r.glyphs[1].y, 1e-9);
+        EXPECT_NEAR(c.baseline - 4, r.glyphs[1].box.Y0, 1e-9);
+        EXPECT_NEAR(c.baseline + 1, r.glyphs[1].box.Y1, 1e-9);
+    }
+}
+
+TEST_F(ComplexProcessorTest, WhitespaceBeforeAnIndentedFirstGlyph) {
+    struct Case {
+        uint8_t skip;
+        double firstLetterX;
+    };
+    const Case cases[] = {{1, 20}, {0, 30}};
+    for (const Case& c : cases) {
+        processor.SetSkipLeadingSpace(c.skip);
+        MPBlockElement element = Text(L"  ab");
+        element.firstLineIndent = 2;
+        Result r = Run({element});
+        ASSERT_EQ(4u, r.glyphs.size());
+        EXPECT_DOUBLE_EQ(c.firstLetterX, r.glyphs[2].x);
+    }
+    // An object too wide for the room after the indent is scaled down to it.
+    processor.SetSkipLeadingSpace(1);
+    Frame(60, 100);
+    MPBlockElement object = Text(nullptr);
+    object.type = kElementImage;
+    object.box = {0, 0, 80, 40};
+    object.firstLineIndent = 2;
+    Result r = Run({object});
+    ASSERT_EQ(1u, r.glyphs.size());
+    // Room 40 less the half spaces on each side: 35 wide, 17.5 high.
+    EXPECT_DOUBLE_EQ(35, r.glyphs[0].box.X1 - r.glyphs[0].box.X0);
+    EXPECT_DOUBLE_EQ(17.5, r.glyphs[0].box.Y1 - r.glyphs[0].box.Y0);
+}
+
+TEST_F(ComplexProcessorTest, VerticalMarksWithoutAVerticalFormLieSideways) {
+    processor.SetVertical(1);
+    Frame(100, 100);
+    struct Case {
+        int32_t style;
+        wchar_t ch;
+        int32_t sideways;
+    };
+    const Case cases[] = {
+        {2, 0xFF1A, 1}, {0, 0xFF1A, 0}, {0, 0x2014, 1}, {0, 0x3010, 1}, {0, 0x4E2D, 0},
+    };
+    for (const Case& c : cases) {
+        processor.SetPunctuationStyle(c.style);
+        const wchar_t text[] = {0x4E00, c.ch, 0};
+        Result r = Run({Text(text)});
+        ASSERT_EQ(2u, r.glyphs.size());
+        EXPECT_EQ(c.sideways, r.glyphs[1].sideways) << c.style << " " << static_cast<int>(c.ch);
+    }
+    engine.verticalForms.insert(0x2014);
+    processor.SetPunctuationStyle(0);
+    Result r = Run({Text(L"\u4E00\u2014")});
+    EXPECT_EQ(0, r.glyphs[1].sideways);
+    EXPECT_EQ(0x2014 + 0x10000, r.glyphs[1].glyphIndex);
 }
 
 TEST_F(ComplexProcessorTest, RecordsBecomeElements) {

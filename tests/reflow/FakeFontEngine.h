@@ -20,6 +20,7 @@ public:
     std::map<std::pair<wchar_t, wchar_t>, double> kerning;  // in ems
     std::set<wchar_t> verticalForms;                        // characters with a vertical form
     int64_t fontKey = 0;
+    double ideographMetricsAdvance = 1.0;  // ems: the glyph metrics' advance of ideographs
     double size = 10;
     int32_t selections = 0;
 
@@ -68,7 +69,8 @@ public:
         if (IsNarrowInkPunctuation(ch)) {
             *m = {0.3 * size, 0.3 * size, 0.1 * size, 0.2 * size, size, 0, 0.05 * size, size};
         } else if (em == 1.0) {
-            *m = {0.9 * size, 0.9 * size, 0.05 * size, 0.8 * size, size, 0, 0.05 * size, size};
+            *m = {0.9 * size, 0.9 * size, 0.05 * size, 0.8 * size, ideographMetricsAdvance * size, 0,
+                  0.05 * size, size};
         } else {
             *m = {em * size, 0.7 * size, 0, 0.7 * size, em * size, 0, 0, size};
         }
