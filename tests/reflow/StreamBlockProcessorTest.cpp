@@ -119,6 +119,19 @@ TEST_F(StreamProcessorTest, VerticalObjectsAreTurned) {
     EXPECT_DOUBLE_EQ(200, t.e);
 }
 
+TEST_F(StreamProcessorTest, VerticalTextRunsAlongThePageHeight) {
+    // A page 100 wide and 50 high: columns 50 long, 10 apart from the right.
+    processor.SetRect({0, 0, 100, 50});
+    processor.SetWritingMode(kWritingVertical);
+    source.AddText(L"\u4E00\u4E8C\u4E09\u56DB\u4E94\u516D\u4E03", 7);
+    EXPECT_EQ(kVeskLayoutDone, Run());
+    ASSERT_EQ(2u, lines.size());
+    EXPECT_EQ(5, lines[0].itemCount);
+    EXPECT_DOUBLE_EQ(10, lines[1].top);
+    EXPECT_DOUBLE_EQ(20, lines[1].bottom);
+    EXPECT_EQ(3, items[0].objectRotation);
+}
+
 TEST_F(StreamProcessorTest, TextBesideALeftFloatThenBelowIt) {
     // A float 30 wide and 20 high; "aaaa bbbb cccc dddd" (each word 20
     // wide): two lines of 70 beside it, the rest from the float's bottom.
