@@ -168,6 +168,37 @@ TEST_F(ComplexProcessorTest, ALineEndFullStopSqueezesIntoTheLine) {
     EXPECT_EQ(2, r.lines[1].firstChar);
 }
 
+TEST_F(ComplexProcessorTest, SqueezingCompressesEarlierMarksOrHangs) {
+    // "中，中。": the comma may give up 5; the full stop overflows the line.
+    struct Case {
+        double lineLength;
+        int32_t options;
+        int32_t firstLineChars;
+        double stopStart;  // where the full stop is set when it stays
+        double stopEnd;
+    };
+    const Case cases[] = {
+        // Over by 7: the comma gives 2, the stop takes half its advance.
+        {33, kVeskFlagCompressPunctuation, 4, 28, 33},
+        // Over by 11: 5 is not enough to end it at the line end...
+        {29, kVeskFlagCompressPunctuation, 2, 0, 0},
+        // ...unless it may hang past it.
+        {29, kVeskFlagCompressPunctuation | kVeskFlagSqueezePastEnd, 4, 25, 30},
+    };
+    for (const Case& c : cases) {
+        Frame(c.lineLength, 100);
+        processor.SetOptions(c.options);
+        Result r = Run({Text(L"\u4E2D\uFF0C\u4E2D\u3002")});
+        ASSERT_FALSE(r.lines.empty());
+        EXPECT_EQ(c.firstLineChars, r.lines[0].glyphCount) << c.lineLength;
+        if (c.firstLineChars == 4) {
+            EXPECT_DOUBLE_EQ(c.stopStart - 10, r.glyphs[2].x) << c.lineLength;
+            EXPECT_DOUBLE_EQ(c.stopStart, r.glyphs[3].box.X0) << c.lineLength;
+            EXPECT_DOUBLE_EQ(c.stopEnd, r.glyphs[3].box.X1) << c.lineLength;
+        }
+    }
+}
+
 TEST_F(ComplexProcessorTest, AnOpeningBracketStartingALineTakesHalfWithBitThree) {
     Frame(20, 100);
     struct Case {
