@@ -449,6 +449,24 @@ TEST_F(ComplexProcessorTest, InlineObjectsSitOnTheBaseline) {
     EXPECT_DOUBLE_EQ(5 + 20 + 5, r.glyphs[2].x);
 }
 
+TEST_F(ComplexProcessorTest, ACentredImageIsCentredOnTheFontBand) {
+    // A 30 high image centred on a size-10 line: the top above the baseline
+    // grows from 8 by 30 - (8 + (30 - 10) / 2 + 2) = 10 to 18, and the image
+    // spans the band's middle (baseline - 3) plus and minus 15.
+    MPBlockElement image = Text(nullptr);
+    image.type = kElementImage;
+    image.box = {0, 0, 20, 30};
+    image.centred = 1;
+    Result r = Run({Text(L"a"), image});
+    ASSERT_EQ(2u, r.glyphs.size());
+    EXPECT_DOUBLE_EQ(18, r.lines[0].baseline);
+    EXPECT_DOUBLE_EQ(18, r.glyphs[0].y);
+    EXPECT_DOUBLE_EQ(0, r.glyphs[1].box.Y0);
+    EXPECT_DOUBLE_EQ(30, r.glyphs[1].box.Y1);
+    EXPECT_DOUBLE_EQ(18, r.lines[0].ascent);
+    EXPECT_DOUBLE_EQ(-12, r.lines[0].descent);
+}
+
 TEST_F(ComplexProcessorTest, VerticalText) {
     processor.SetVertical(1);
     Frame(100, 50);
