@@ -514,6 +514,15 @@ TEST_F(ComplexProcessorTest, VerticalText) {
     r = Run({Text(L"\u201Ca\u4E2D\u3002")});
     EXPECT_DOUBLE_EQ(27.5, r.glyphs[3].x);
     EXPECT_DOUBLE_EQ(7.5, r.glyphs[3].y);
+
+    // A compressed upright comma (its ink is 3 high: 5 of 10 remain) moves
+    // back along the column by (10 - 5) x 0.5 / (10 - 3) from 2 + 0.5.
+    processor.SetPunctuationStyle(0);
+    processor.SetOptions(kVeskFlagCompressPunctuation);
+    r = Run({Text(L"\uFF0C\u3002")});
+    ASSERT_EQ(2u, r.glyphs.size());
+    EXPECT_DOUBLE_EQ(5, r.glyphs[1].box.X0);
+    EXPECT_NEAR(2.5 - 2.5 / 7, r.glyphs[0].x, 1e-9);
 }
 
 TEST_F(ComplexProcessorTest, WidthCacheTakesIdeographWidthsFromTheGlyphMetrics) {
