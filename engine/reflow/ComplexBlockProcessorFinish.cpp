@@ -341,7 +341,7 @@ void CComplexBlockProcessor::EmitLine() {
     bool anyVisible = false;
     for (const LayoutGlyph& glyph : m_line) {
         if (!glyph.visible) continue;
-        if (!anyVisible) line.start = IsObjectType(glyph.elementType) ? glyph.box.X0 : glyph.x;
+        if (!anyVisible) line.start = glyph.x;
         anyVisible = true;
     }
     line.end = LineEnd();
