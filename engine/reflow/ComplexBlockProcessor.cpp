@@ -950,7 +950,9 @@ int32_t CComplexBlockProcessor::Commit(int32_t breakPosition, int32_t overflow,
     } else {
         // The characters after the break leave the line; hyphenation may
         // take part of the word they begin back.
-        const auto cut = m_line.begin() + (breakPosition - m_lineStart);
+        // The line holds one glyph per character from its start to the overflow.
+        const size_t kept = std::min(m_line.size(), static_cast<size_t>(breakPosition - m_lineStart));
+        const auto cut = m_line.begin() + static_cast<std::ptrdiff_t>(kept);
         std::vector<LayoutGlyph> moved(cut, m_line.end());
         m_line.erase(cut, m_line.end());
         const int32_t hyphenated = TryHyphenation(breakPosition, overflow, moved);
