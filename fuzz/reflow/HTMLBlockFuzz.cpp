@@ -70,6 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t starts = in.Byte() & 1;
 
     reflowtest::FakeFontEngine engine;
+    // The engine's own variations: a font key (the width cache), metrics
+    // advances of ideographs that differ from their plain advance, kerning.
+    const uint8_t engineBits = in.Byte();
+    engine.fontKey = engineBits & 0x03;
+    engine.ideographMetricsAdvance = 0.8 + (engineBits >> 2 & 0x07) * 0.1;
+    if (engineBits & 0x20) engine.kerning[{L'a', L'b'}] = -0.2;
     Content content;
     content.texts.reserve(kMaxItems);
     int64_t position = 0;
