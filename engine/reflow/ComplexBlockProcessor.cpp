@@ -1,13 +1,11 @@
 #include "reflow/ComplexBlockProcessor.h"
 
 #include "reflow/EastAsianCharacters.h"
+#include "reflow/LineBreaking.h"
 #include "reflow/MPFontEngine.h"
-
-#include <linebreak.h>
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 namespace {
 
@@ -15,7 +13,11 @@ constexpr wchar_t kLineFeed = 0x000A;
 constexpr wchar_t kCarriageReturn = 0x000D;
 constexpr wchar_t kTab = 0x0009;
 constexpr wchar_t kIdeographicSpace = 0x3000;
-constexpr wchar_t kPlaceholder = 0x0040;  // '@' stands for an object in the string
+constexpr wchar_t kPlaceholder = 0x0040;
+// Break status after a character, as the line-breaking library gives it.
+constexpr uint8_t kBreakRequired = 0;
+constexpr uint8_t kBreakAllowed = 1;
+constexpr uint8_t kBreakNotAllowed = 2;  // '@' stands for an object in the string
 // A span whose language is guessed reaches at least this far.
 constexpr int32_t kLanguageSpan = 20;
 // Hyphenation: the overflowing character lies this many characters past the
@@ -104,10 +106,7 @@ CComplexBlockProcessor::CComplexBlockProcessor(const __MP_BOX& rect) { SetRect(r
 
 CComplexBlockProcessor::~CComplexBlockProcessor() = default;
 
-void CComplexBlockProcessor::InitLineBreakTables() {
-    static std::once_flag once;
-    std::call_once(once, init_linebreak);
-}
+void CComplexBlockProcessor::InitLineBreakTables() { VeskInitLineBreaking(); }
 
 void CComplexBlockProcessor::SetRect(const __MP_BOX& box) {
     m_frameWidth = std::fabs(box.X1 - box.X0);
@@ -473,6 +472,16 @@ int32_t CComplexBlockProcessor::SetUpParagraph(int32_t position) {
         int32_t end = std::min(position + kLanguageSpan, length);
         while (end < length && m_text[static_cast<size_t>(end)] != kLineFeed) ++end;
         m_languageEnd = end;
+        const std::wstring span = m_text.substr(static_cast<size_t>(position),
+                                                static_cast<size_t>(end - position));
+        m_language = m_guesser.Guess(span.c_str());
+    }
+    if (m_hyphenation == kHyphenationAutomatic) {
+        m_hyphenationReady = m_hyphenator.SetLanguageByCode(m_language.c_str()) != 0;
+    } else if (m_hyphenation != kHyphenationNone) {
+        m_hyphenationReady = m_hyphenator.SetLanguage(m_hyphenation) != 0;
+    } else {
+        m_hyphenationReady = false;
     }
     return kVeskLayoutDone;
 }
@@ -484,14 +493,8 @@ int32_t CComplexBlockProcessor::LayoutSegment(int32_t start, int32_t end) {
     m_segmentEnd = end;
     m_position = start;
     const size_t count = static_cast<size_t>(end - start);
-    m_breaks.assign(count, LINEBREAK_NOBREAK);
-    if (count > 0) {
-        InitLineBreakTables();
-        std::vector<utf32_t> codes(m_text.begin() + start, m_text.begin() + end);
-        std::vector<char> breaks(count);
-        set_linebreaks_utf32(codes.data(), count, m_language.c_str(), breaks.data());
-        for (size_t i = 0; i < count; ++i) m_breaks[i] = static_cast<uint8_t>(breaks[i]);
-    }
+    m_breaks.assign(count, kBreakNotAllowed);
+    VeskFindLineBreaks(m_text.data() + start, count, m_language.c_str(), m_breaks.data());
 
     while (m_position < m_segmentEnd) {
         result = StartLine();
@@ -729,7 +732,7 @@ bool CComplexBlockProcessor::BreakBefore(int32_t position, wchar_t excludedAfter
         }
     }
     const uint8_t value = m_breaks[static_cast<size_t>(position - 1 - m_segmentStart)];
-    return value == LINEBREAK_MUSTBREAK || value == LINEBREAK_ALLOWBREAK;
+    return value == kBreakRequired || value == kBreakAllowed;
 }
 
 int32_t CComplexBlockProcessor::FindBreak(int32_t overflow) const {
@@ -1027,6 +1030,5 @@ bool CComplexBlockProcessor::AppendHyphen(int32_t nextLineStart) {
 }
 
 std::vector<uint8_t> CComplexBlockProcessor::HyphenationPoints(const std::wstring& word) {
-    (void)word;
-    return {};
+    return m_hyphenator.Hyphenate(word.c_str());
 }

@@ -16,6 +16,8 @@
 
 #include "reflow/BlockLayout.h"
 #include "reflow/ComplexBlockLayoutEnumerator.h"
+#include "reflow/Hyphenator.h"
+#include "reflow/LanguageGuesser.h"
 #include "reflow/MPFontEngineDecorator.h"
 #include "reflow/VeskEnviroment.h"
 
@@ -250,6 +252,8 @@ private:
 
     // Collaborators.
     CVeskEnviroment m_vesk;
+    CHyphenator m_hyphenator;
+    CLanguageGuesser m_guesser;
     std::unique_ptr<CMPFontEngineDecorator> m_decorator;
     std::unique_ptr<CComplexBlockLayoutEnumerator> m_enumerator;
     std::map<int64_t, double> m_widthCache;

@@ -2,17 +2,24 @@
 // expected position below is computed by hand from those metrics (Latin half
 // an em, East Asian characters one em, ascent 0.8 em, descent -0.2 em).
 #include "reflow/ComplexBlockProcessor.h"
+#include "reflow/VeskResourceFolder.h"
 
 #include "FakeFontEngine.h"
+#include "ReflowTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
 
 using reflowtest::FakeFontEngine;
+
+// Resource paths go through the locale's character set; under the C locale
+// that is UTF-8.
+const bool kUnderCLocale = setenv("LC_ALL", "C", 1) == 0;
 
 MPBlockElement Text(const wchar_t* text, double size = 10) {
     MPBlockElement element;
@@ -650,6 +657,57 @@ TEST_F(ComplexProcessorTest, RecordsBecomeElements) {
     const uint8_t starts = 1;
     EXPECT_EQ(kVeskLayoutDone, processor.LayoutRecords(&item, 1, &starts, 0, 0));
     EXPECT_EQ(2, processor.GetLayoutEnumerator()->GetCharCount());
+}
+
+// Hyphenation through pattern files of one rule each: English splits "a-b".
+class ComplexHyphenationTest : public ComplexProcessorTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(kUnderCLocale);
+        ASSERT_TRUE(files.Valid());
+        ASSERT_TRUE(files.Write(L"Resource/Hyphen/en.pattern", L"a1b\n"));
+        VeskSetResourceFolder(files.Folder());
+        processor.SetHyphenation(kHyphenationEnglish);
+    }
+    void TearDown() override { VeskSetResourceFolder(L""); }
+
+    reflowtest::ScratchResourceFolder files;
+};
+
+TEST_F(ComplexHyphenationTest, ALongWordIsSplitWithAnInsertedHyphen) {
+    // Line 60: "aa aa ccccab" fills it; "c" at 60 overflows. The word
+    // "ccccabccc" splits before "b": "cccca" ends at 55, the hyphen at 60.
+    Frame(60, 100);
+    Result r = Run({Text(L"aa aa ccccabccc")});
+    ASSERT_EQ(kVeskLayoutDone, r.code);
+    ASSERT_EQ(2u, r.lines.size());
+    EXPECT_EQ(11, r.lines[1].firstChar);
+    EXPECT_EQ(12, r.lines[0].glyphCount);
+    const MPLayoutGlyph& hyphen = r.glyphs[11];
+    EXPECT_EQ(L'-', hyphen.character);
+    EXPECT_EQ(1, hyphen.inserted);
+    EXPECT_DOUBLE_EQ(55, hyphen.x);
+    EXPECT_DOUBLE_EQ(60, r.lines[0].end);
+    EXPECT_EQ(15, r.characters);  // the hyphen stands for no character
+    EXPECT_EQ(L'b', static_cast<wchar_t>(r.glyphs[12].character));
+
+    // Measuring breaks the same way.
+    Result measured = Run({Text(L"aa aa ccccabccc")}, 1);
+    ASSERT_EQ(2u, measured.lines.size());
+    EXPECT_EQ(11, measured.lines[1].firstChar);
+
+    // Without hyphenation the word moves whole.
+    processor.SetHyphenation(kHyphenationNone);
+    r = Run({Text(L"aa aa ccccabccc")});
+    EXPECT_EQ(6, r.lines[1].firstChar);
+}
+
+TEST_F(ComplexHyphenationTest, AFourLetterWordIsNeverSplit) {
+    Frame(45, 100);
+    Result r = Run({Text(L"aa aa cabc")});
+    ASSERT_EQ(2u, r.lines.size());
+    EXPECT_EQ(6, r.lines[1].firstChar);
+    for (const MPLayoutGlyph& glyph : r.glyphs) EXPECT_EQ(0, glyph.inserted);
 }
 
 }  // namespace
