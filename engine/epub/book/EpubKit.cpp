@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "epub/book/EPKBook.h"
+#include "epub/css/KitStyles.h"
 #include "render/FontManager.h"
 
 namespace {
@@ -68,7 +69,8 @@ int EpubKitInitialize(const wchar_t* resourceFolder, const wchar_t* workingFolde
         return kit.startStatus;
 
     const bool hasResources = SetKitFolder(kit.resourceFolder, resourceFolder);
-    kit.startStatus = hasResources ? kEpubKitStarted : kEpubKitStartFailed;
+    const bool hasStyles = InitStyleTables();
+    kit.startStatus = hasResources && hasStyles ? kEpubKitStarted : kEpubKitStartFailed;
     kit.workingFolder = workingFolder && *workingFolder ? workingFolder : L"";
 
     // A failed start still holds its folders and its font manager until the
@@ -92,6 +94,7 @@ int EpubKitTerminate()
         return 0;
     kit.resourceFolder.Empty();
     kit.workingFolder.Empty();
+    FreeStyleTables();
     delete kit.fontManager;
     kit.fontManager = nullptr;
     return 0;

@@ -1,7 +1,7 @@
 // The EPUB kit's entry points: a counted start and stop, the creation and
 // release of a book, and the registration of a font file; with the kit-wide
-// state that books read (the resource and working folders and the kit's own
-// font manager).
+// state that books read (the resource and working folders, the kit's own
+// font manager and the kit-wide style tables and styles).
 //
 // Only the start that raises the count from 0 does work and only the stop
 // that lowers it to 0 frees. The start status of the last first start stays
@@ -31,7 +31,8 @@ enum : int {
 // working folder counts as none. A nested start ignores its arguments and
 // answers the first start's status.
 int EpubKitInitialize(const wchar_t* resourceFolder, const wchar_t* workingFolder);
-// Stops the kit; the last stop frees the folders and the font manager.
+// Stops the kit; the last stop frees the folders, the font manager and the
+// kit-wide style state.
 // Always 0.
 int EpubKitTerminate();
 // A new, unopened book for a copy of bookPath, or null when the last first

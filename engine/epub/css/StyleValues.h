@@ -4,10 +4,29 @@
 
 #include <cstdint>
 
+// Unit kinds of a length. How each becomes pixels is the layout's business.
+enum : int32_t {
+    kEKUnitUnset = 0,
+    kEKUnitInitial = 1,            // the default style's value of sizes and spacings; 0 px
+    kEKUnitNumber = 2,             // no unit, or one the unit table does not know
+    kEKUnitEm = 3,
+    kEKUnitPx = 4,
+    kEKUnitEx = 5,
+    kEKUnitPercent = 6,
+    kEKUnitPt = 7,
+    kEKUnitIn = 8,
+    kEKUnitCm = 9,
+    kEKUnitMm = 10,
+    kEKUnitPc = 11,
+    kEKUnitDefaultSizeFactor = 12, // a factor of the reader's default font size
+};
+
 // A length; it counts as set when its unit is not 0 (unset).
 struct EKLength {
-    int32_t unit = 0;
+    int32_t unit = kEKUnitUnset;
     double value = 0.0;
+
+    bool IsSet() const { return unit != kEKUnitUnset; }
 };
 
 // Colour kinds.
@@ -26,5 +45,11 @@ struct EKColor {
     int32_t red = 0;
     int32_t green = 0;
     int32_t blue = 0;
+
+    bool IsSet() const { return kind != kEKColorUnset; }
 };
 static_assert(sizeof(EKColor) == 5 * sizeof(int32_t), "EKColor compares as bytes");
+
+// The colour every style record starts with: unset, but opaque, so that a
+// kind set later draws without an alpha of its own.
+inline constexpr EKColor kEKUnsetOpaqueColor{kEKColorUnset, 255, 0, 0, 0};
