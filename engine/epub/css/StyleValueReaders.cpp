@@ -138,6 +138,31 @@ EKCharRange TrimCSS(EKCharRange range)
     return range;
 }
 
+std::vector<EKCharRange> SplitCSSValue(EKCharRange value, bool atCommas)
+{
+    std::vector<EKCharRange> parts;
+    if (!value.begin || value.begin >= value.end)
+        return parts;
+    int depth = 0;
+    const wchar_t* start = value.begin;
+    for (const wchar_t* p = value.begin;; ++p) {
+        const bool end = p == value.end;
+        if (end || (depth == 0 && (atCommas ? *p == L',' : IsCSSSpace(*p)))) {
+            const EKCharRange part = TrimCSS({start, p});
+            if (part.begin < part.end)
+                parts.push_back(part);
+            if (end)
+                break;
+            start = p + 1;
+        } else if (*p == L'(') {
+            ++depth;
+        } else if (*p == L')' && depth > 0) {
+            --depth;
+        }
+    }
+    return parts;
+}
+
 bool ParseColor(const EKStyleTables& tables, EKColor& color, EKCharRange value)
 {
     if (!value.begin || value.begin >= value.end)

@@ -3,6 +3,8 @@
 // values, CSS lengths and HTML length attributes.
 #pragma once
 
+#include <vector>
+
 #include "epub/css/EKStyleTables.h"
 #include "epub/css/StyleValues.h"
 
@@ -12,6 +14,10 @@
 bool IsCSSSpace(wchar_t ch);
 // The range without white space at either end.
 EKCharRange TrimCSS(EKCharRange range);
+
+// Splits a value at white space (words) or at commas (lists), never inside
+// parentheses; the parts are trimmed and empty parts dropped.
+std::vector<EKCharRange> SplitCSSValue(EKCharRange value, bool atCommas);
 
 // Reads a colour value (a trimmed range): a name of the colour table, "#"
 // with three or six hexadecimal digits, or "rgb(" with three numbers or

@@ -1,0 +1,314 @@
+#include "epub/css/E2DPageStyleParser.h"
+
+#include <memory>
+#include <string>
+
+#include "epub/book/KitRoutines.h"
+#include "epub/css/KitStyles.h"
+#include "epub/css/StyleValueReaders.h"
+#include "epub/package/EpubPackage.h"
+
+namespace {
+
+bool IsAsciiSpace(wchar_t ch)
+{
+    return ch == L' ' || (ch >= L'\t' && ch <= L'\r');
+}
+
+bool IsSelectorSeparator(wchar_t ch)
+{
+    return ch == L' ' || ch == L'+' || ch == L'>' || ch == L'~';
+}
+
+bool IsEmpty(EKCharRange range)
+{
+    return !range.begin || range.begin >= range.end;
+}
+
+// A statement of @charset, @namespace or @import ends at its first ';', line
+// feed or carriage return.
+bool EndsStatement(wchar_t ch)
+{
+    return ch == L';' || ch == L'\n' || ch == L'\r';
+}
+
+}  // namespace
+
+CE2DPageStyleParser::CE2DPageStyleParser(EpubPackage* context) : m_context(context) {}
+
+CE2DPageStyleParser::~CE2DPageStyleParser() = default;
+
+int CE2DPageStyleParser::Parse(const EKStyleParseInput& input)
+{
+    if (!input.text || !*input.text)
+        return kEKStyleNoText;
+    m_tables = GetStyleTables();
+    if (!m_tables || !m_context)
+        return kEKStyleNoTables;
+    m_input = input;
+    m_state = kSelector;
+    m_selector = {};
+    m_declarations.clear();
+
+    int32_t ruleCounter = 0;
+    const wchar_t* tokenStart = input.text;
+    const wchar_t* p = input.text;
+    while (*p) {
+        const wchar_t ch = *p;
+        if (m_state == kSelector && ch == L'@' && p == tokenStart) {
+            p = RunAtRule(p, &tokenStart);
+            continue;
+        }
+        if (ch == L'/' && p[1] == L'*') {
+            // The comment closes at a "*/" whose '/' lies at least three
+            // characters after the opening one.
+            const wchar_t* close = p + 2;
+            while (*close && !(close >= p + 3 && *close == L'/' && close[-1] == L'*'))
+                ++close;
+            if (!*close)
+                break;
+            p = close + 1;
+            tokenStart = p;
+            continue;
+        }
+        const bool delimiter = ch == L'{' || ch == L'}' || ch == L';' || (ch == L':' && m_state == kName) ||
+                               (ch == L'!' && m_state == kValue);
+        if (!delimiter) {
+            ++p;
+            continue;
+        }
+        const EKCharRange token = TrimCSS({tokenStart, p});
+        if (!IsEmpty(token)) {
+            if (m_state == kValue && !m_declarations.empty())
+                m_declarations.back().value = token;
+            else if (m_state == kName && !m_declarations.empty())
+                m_declarations.back().name = token;
+            else if (m_state == kSelector)
+                m_selector = token;
+        }
+        tokenStart = p + 1;
+        switch (ch) {
+        case L'!':
+            m_state = kPriority;
+            break;
+        case L':':
+            m_state = kValue;
+            break;
+        case L';':
+            if (m_state == kName || m_state == kValue || m_state == kPriority) {
+                m_state = kName;
+                m_declarations.emplace_back();
+            } else {
+                m_state = kError;
+            }
+            break;
+        case L'{':
+            if (m_state == kSelector) {
+                m_state = kName;
+                m_declarations.emplace_back();
+            } else {
+                m_state = kError;
+            }
+            break;
+        default:  // '}'
+            FinishRule(ruleCounter);
+            break;
+        }
+        ++p;
+    }
+    m_input = EKStyleParseInput{};
+    m_selector = {};
+    m_declarations.clear();
+    return 0;
+}
+
+const wchar_t* CE2DPageStyleParser::RunAtRule(const wchar_t* at, const wchar_t** tokenStart)
+{
+    const wchar_t* keywordEnd = at + 1;
+    while (*keywordEnd && !IsAsciiSpace(*keywordEnd))
+        ++keywordEnd;
+    int32_t code = 0;
+    if (keywordEnd == at + 1 || !*keywordEnd || !EKStyleTables::Find(m_tables->atRules, {at, keywordEnd}, &code))
+        return at + 1;
+
+    if (code == kEKAtCharset || code == kEKAtNamespace) {
+        const wchar_t* q = keywordEnd;
+        while (*q && !EndsStatement(*q))
+            ++q;
+        if (*q)
+            ++q;
+        *tokenStart = q;
+        return q;
+    }
+    if (code != kEKAtImport)
+        return at + 1;
+
+    // The URL is the text inside parentheses or inside the first pair of
+    // double quotes; single quotes are ordinary characters.
+    const wchar_t* urlStart = nullptr;
+    const wchar_t* urlEnd = nullptr;
+    bool quoteOpen = false;
+    bool quoteClosed = false;
+    const wchar_t* q = keywordEnd;
+    for (; *q && !EndsStatement(*q); ++q) {
+        if (quoteClosed)
+            continue;
+        if (*q == L'"') {
+            if (!quoteOpen) {
+                urlStart = q + 1;
+                quoteOpen = true;
+            } else {
+                if (!urlEnd)
+                    urlEnd = q;
+                quoteClosed = true;
+            }
+        } else if (*q == L'(' && !urlStart && !quoteOpen) {
+            urlStart = q + 1;
+        } else if (*q == L')' && !quoteOpen && !urlEnd) {
+            urlEnd = q;
+        }
+    }
+    if (*q)
+        ++q;
+    *tokenStart = q;
+
+    if (urlStart && urlEnd && urlStart < urlEnd && m_input.pendingSheets) {
+        const CUnicodeString reference(std::wstring(urlStart, urlEnd).c_str());
+        CUnicodeString resolved;
+        ResolveReference(resolved, reference, m_input.basePath ? *m_input.basePath : CUnicodeString());
+        bool created = false;
+        EKStyleSheet* sheet = m_context->styles.FindOrAddStyleSheet(resolved, &created);
+        if (sheet) {
+            if (m_input.sheet)
+                m_input.sheet->imports.push_back(sheet);
+            if (created)
+                m_input.pendingSheets->push_back(sheet);
+        }
+    }
+    return q;
+}
+
+void CE2DPageStyleParser::FinishRule(int32_t& ruleCounter)
+{
+    if (m_state != kError && !IsEmpty(m_selector)) {
+        int32_t code = 0;
+        if (EKStyleTables::Find(m_tables->atRules, m_selector, &code) && code == kEKAtFontFace)
+            ApplyFontFace();
+        else
+            ApplyRule(ruleCounter++);
+    }
+    m_state = kSelector;
+    m_selector = {};
+    m_declarations.clear();
+}
+
+void CE2DPageStyleParser::ParseSelectors(EKCharRange text, std::vector<EKSelector>& selectors) const
+{
+    selectors.clear();
+    const EKStyleTables* tables = GetStyleTables();
+    if (IsEmpty(text) || !tables)
+        return;
+    // Commas inside parentheses do not split. An empty part (a stray comma)
+    // is dropped, so it never becomes a selector of every element.
+    const std::vector<EKCharRange> parts = SplitCSSValue(text, true);
+    for (const EKCharRange& part : parts) {
+        std::vector<EKSelectorStep> steps;
+        const wchar_t* p = part.begin;
+        while (p < part.end && IsSelectorSeparator(*p))
+            ++p;
+        while (p < part.end) {
+            const wchar_t* stepBegin = p;
+            while (p < part.end && !IsSelectorSeparator(*p))
+                ++p;
+            const wchar_t* stepEnd = p;
+            int32_t combinator = 0;
+            for (; p < part.end && IsSelectorSeparator(*p); ++p)
+                if (combinator == 0 || (combinator == L' ' && *p != L' '))
+                    combinator = *p;
+
+            EKSelectorStep step;
+            const wchar_t* nameBegin = stepBegin;
+            while (nameBegin < stepEnd && *nameBegin != L'#' && *nameBegin != L'.')
+                ++nameBegin;
+            if (nameBegin == stepBegin || (nameBegin - stepBegin == 1 && *stepBegin == L'*'))
+                step.elementId = kEKElementAny;
+            else if (!EKStyleTables::Find(tables->wideElements, {stepBegin, nameBegin}, &step.elementId))
+                step.elementId = kEKElementUnknown;
+            if (nameBegin < stepEnd)
+                step.name = CUnicodeString(std::wstring(nameBegin, stepEnd).c_str());
+            step.combinator = combinator;
+            steps.push_back(std::move(step));
+        }
+        if (steps.empty())
+            continue;
+        EKSelector selector;
+        selector.elementId = steps.back().elementId;
+        selector.name = steps.back().name;
+        for (size_t i = steps.size() - 1; i-- > 0;)
+            selector.ancestors.push_back(std::move(steps[i]));
+        selectors.push_back(std::move(selector));
+    }
+}
+
+void CE2DPageStyleParser::ApplyRule(int32_t ruleIndex)
+{
+    std::vector<EKSelector> selectors;
+    ParseSelectors(m_selector, selectors);
+    auto style = std::make_unique<EKStyle>();
+    bool styled = false;
+    for (const EKDeclaration& declaration : m_declarations) {
+        int32_t property = 0;
+        if (IsEmpty(declaration.name) || !EKStyleTables::Find(m_tables->properties, declaration.name, &property))
+            continue;
+        if (property != kEKPropSrc)
+            styled = true;
+        ApplyProperty(*style, property, declaration.value);
+    }
+    if (styled)
+        m_context->styles.RegisterStyleRule(std::move(style), selectors, m_input.sheetKey, ruleIndex);
+}
+
+void CE2DPageStyleParser::CollectUrls(EKCharRange value, int32_t kind, std::vector<CUnicodeString>& paths,
+                                      std::vector<EKResource*>& resources)
+{
+    paths.clear();
+    resources.clear();
+    if (IsEmpty(value) || !m_context)
+        return;
+    const std::wstring text(value.begin, value.end);
+    const CUnicodeString base = m_input.basePath ? *m_input.basePath : CUnicodeString();
+    size_t from = 0;
+    for (;;) {
+        const size_t open = text.find(L"url(", from);
+        if (open == std::wstring::npos)
+            break;
+        const size_t close = text.find(L')', open + 4);
+        if (close == std::wstring::npos)
+            break;
+        size_t begin = open + 4;
+        size_t end = close;
+        while (begin < end && (text[begin] == L'"' || text[begin] == L' '))
+            ++begin;
+        while (end > begin && (text[end - 1] == L'"' || text[end - 1] == L' '))
+            --end;
+        const CUnicodeString reference(text.substr(begin, end - begin).c_str());
+        CUnicodeString path;
+        ResolveReference(path, reference, base);
+        paths.push_back(path);
+
+        EKResource* resource = m_context->FindResource(path);
+        if (resource) {
+            if (resource->kind == kEKResourceOther)
+                resource->kind = kind;
+        } else if (!path.IsEmpty() && m_context->container && m_context->container->HasEntry(path.GetBuffer())) {
+            auto fresh = std::make_unique<EKResource>();
+            fresh->path = path;
+            fresh->kind = kind;
+            resource = fresh.get();
+            m_context->resources.emplace(path, std::move(fresh));
+        }
+        if (resource)
+            resources.push_back(resource);
+        from = close + 1;
+    }
+}
