@@ -1,0 +1,194 @@
+// The style registry: filing rules, the order in which matching rules
+// combine into an element's style, merged styles of element stacks, and font
+// families and faces.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "StyleDump.h"
+#include "StyleTestSupport.h"
+
+using epubtest::Dump;
+
+namespace {
+
+class StyleRegistry : public epubtest::StyleFixture {
+protected:
+    // A rule style that sets the text colour's red component.
+    static std::unique_ptr<EKStyle> Red(int32_t red)
+    {
+        auto style = std::make_unique<EKStyle>();
+        style->font = new EKStyleFont;
+        style->font->color = EKColor{kEKColorRGB, 255, red, 0, 0};
+        return style;
+    }
+
+    static std::vector<EKSelector> Select(int32_t elementId)
+    {
+        EKSelector selector;
+        selector.elementId = elementId;
+        return {selector};
+    }
+};
+
+}  // namespace
+
+TEST_F(StyleRegistry, RepeatedSelectorKeepsOneEntryWithLaterDeclarationsWinning)
+{
+    const int32_t p = ElementId(L"p");
+    EXPECT_TRUE(package.styles.RegisterStyleRule(Red(1), Select(p), 1, 0));
+    auto second = Red(2);
+    second->font->fontWeight = 700;
+    EXPECT_FALSE(package.styles.RegisterStyleRule(std::move(second), Select(p), 1, 1));
+    // The same selector in another sheet is an entry of its own.
+    EXPECT_TRUE(package.styles.RegisterStyleRule(Red(3), Select(p), 2, 0));
+    EXPECT_FALSE(package.styles.RegisterStyleRule(nullptr, Select(p), 1, 2));
+
+    EXPECT_EQ("weight=700 color=2,0,0", Dump(StyleOf(L"p", {}, {1})));
+    // The later-listed sheet wins.
+    EXPECT_EQ("weight=700 color=3,0,0", Dump(StyleOf(L"p", {}, {1, 2})));
+    EXPECT_EQ("weight=700 color=2,0,0", Dump(StyleOf(L"p", {}, {2, 1})));
+    // A sheet the chapter does not list does not apply; the built-in one
+    // (key 0) always does.
+    EXPECT_EQ("color=3,0,0", Dump(StyleOf(L"p", {}, {2})));
+    EXPECT_EQ(GetEmptyStyle(), StyleOf(L"p", {}, {7}));
+}
+
+TEST_F(StyleRegistry, CascadeOrder)
+{
+    // Every rule sets the colour; the case says whose colour the element ends
+    // with. Tokens: id in group 0, classes in group 2.
+    ASSERT_EQ(0, Parse(L"p { color: #010000 }"
+                       L"div p { color: #020000 }"
+                       L".c { color: #030000 }"
+                       L"p.c { color: #040000 }"
+                       L"#i { color: #050000 }"
+                       L"* { color: #060000; font-weight: bold }"
+                       L"h1 + p { color: #070000 }"
+                       L"div > em { color: #080000 }"
+                       L"div ~ span { color: #090000 }"));
+    auto div = Frame(L"div");
+    auto body = Frame(L"body");
+    auto plainP = Frame(L"p");
+    auto classP = Frame(L"p", {{L".c", 2}});
+    auto idClassP = Frame(L"p", {{L"#i", 0}, {L".c", 2}});
+    auto classSpan = Frame(L"span", {{L".c", 2}});
+    auto em = Frame(L"em");
+    auto span = Frame(L"span");
+
+    struct Case {
+        const char* what;
+        std::vector<EKElementFrame*> stack;
+        int red;
+    } cases[] = {
+        {"an element rule beats the universal one", {body.get(), plainP.get()}, 1},
+        {"ancestor steps outrank a later rule without", {div.get(), plainP.get()}, 2},
+        {"the class pass beats the element pass", {div.get(), classP.get()}, 4},
+        {"element-qualified beats unqualified", {body.get(), classP.get()}, 4},
+        {"the class alone", {body.get(), classSpan.get()}, 3},
+        {"id over class over element", {div.get(), idClassP.get()}, 5},
+        {"'>' needs the parent", {div.get(), body.get(), em.get()}, 6},
+        {"'>' with the parent", {div.get(), em.get()}, 8},
+    };
+    for (const Case& c : cases) {
+        const EKStyle* style = StyleOf(c.stack);
+        ASSERT_TRUE(style && style->font) << c.what;
+        EXPECT_EQ(c.red, style->font->color.red) << c.what;
+        EXPECT_EQ(700, style->font->fontWeight) << c.what;
+    }
+
+    // '+' matches only the sibling that closed last; '~' any earlier one.
+    body->children.push_back(Frame(L"h1"));
+    EXPECT_EQ(7, StyleOf({body.get(), plainP.get()})->font->color.red);
+    body->children.push_back(Frame(L"div"));
+    EXPECT_EQ(1, StyleOf({body.get(), plainP.get()})->font->color.red);
+    EXPECT_EQ(9, StyleOf({body.get(), span.get()})->font->color.red);
+    body->children.clear();
+    EXPECT_EQ(6, StyleOf({body.get(), span.get()})->font->color.red);
+
+    // Elements matched by the same rules share one computed style.
+    auto other = Frame(L"p");
+    EXPECT_EQ(StyleOf({div.get(), plainP.get()}), StyleOf({div.get(), other.get()}));
+}
+
+TEST_F(StyleRegistry, OneRuleGivesItsOwnStyleAndCombinatorsAreNotCompared)
+{
+    ASSERT_EQ(0, Parse(L"em { color: red } div > p { color: blue } div p { font-weight: bold }"));
+    const EKStyle* em = StyleOf(L"em");
+    ASSERT_NE(nullptr, em);
+    EXPECT_EQ(1u, em->ruleSerials.size());
+    EXPECT_EQ(em->serial, em->ruleSerials[0]);
+
+    // "div p" merged into the entry of "div > p", whose matching follows
+    // the combinator registered first.
+    auto div = Frame(L"div");
+    auto span = Frame(L"span");
+    auto p = Frame(L"p");
+    EXPECT_EQ("weight=700 color=0,0,255", Dump(StyleOf({div.get(), p.get()})));
+    EXPECT_EQ(GetEmptyStyle(), StyleOf({div.get(), span.get(), p.get()}));
+    EXPECT_EQ(GetEmptyStyle(), StyleOf(std::vector<EKElementFrame*>{}));
+    EXPECT_EQ(GetEmptyStyle(), StyleOf(std::vector<EKElementFrame*>{nullptr}));
+}
+
+TEST_F(StyleRegistry, MergedStacks)
+{
+    ASSERT_EQ(0, Parse(L"div { font-size: 20px; color: red; margin: 3px } p { font-size: 150%; text-align: center }"));
+    const EKStyle* div = StyleOf(L"div");
+    const EKStyle* p = StyleOf(L"p");
+    ASSERT_TRUE(div && p);
+
+    EKStyle* merged = package.styles.MergeStyleStack({div->serial, p->serial}, 1, true);
+    ASSERT_NE(nullptr, merged);
+    // Font and text inherit outwards with the relative size resolved; the
+    // margin is not inherited and comes from the default style.
+    EXPECT_EQ(kEKUnitPx, merged->font->fontSize.unit);
+    EXPECT_DOUBLE_EQ(30.0, merged->font->fontSize.value);
+    EXPECT_EQ(255, merged->font->color.red);
+    EXPECT_EQ(3, merged->text->textAlign);
+    EXPECT_EQ(GetDefaultStyle()->margin, merged->margin);
+    EXPECT_EQ(400, merged->font->fontWeight);
+
+    EKStyle* again = package.styles.MergeStyleStack({div->serial, p->serial}, 4, true);
+    EXPECT_EQ(merged, again);
+    EXPECT_EQ(5, again->usage);
+    EXPECT_NE(merged, package.styles.MergeStyleStack({div->serial, p->serial}, 1, false));
+
+    // Only the default: equal to the kit's default style, sharing its records.
+    const EKStyle* plain = package.styles.MergeStyleStack({}, 1, true);
+    ASSERT_NE(nullptr, plain);
+    const EKStyle* d = GetDefaultStyle();
+    EXPECT_EQ(Dump(d), Dump(plain));
+    EXPECT_EQ(d->font, plain->font);
+    EXPECT_EQ(d->ruby, plain->ruby);
+
+    EXPECT_EQ(nullptr, package.styles.MergeStyleStack({}, 1, false));
+    EXPECT_EQ(nullptr, package.styles.MergeStyleStack({999999}, 1, false));
+}
+
+TEST_F(StyleRegistry, FontFacesBorrowFilesOnTheSameSideOfWeight600)
+{
+    ASSERT_EQ(0, Parse(L"@font-face { font-family: Odd; src: url(../fonts/a.ttf) }"
+                       L"p { font-family: Odd, serif }"
+                       L"b { font-family: Odd; font-weight: bold }"
+                       L"em { font-family: Odd; font-weight: 500; font-style: italic }"));
+    const EKStyle* p = StyleOf(L"p");
+    ASSERT_TRUE(p && p->font);
+    ASSERT_EQ(2u, p->font->faces.size());
+    EXPECT_EQ("Odd", epubtest::Utf8(*p->font->faces[0]->familyName));
+    EXPECT_EQ(0, p->font->faces[0]->genericCode);
+    EXPECT_TRUE(p->font->faces[0]->hasFiles);  // the face of the @font-face rule itself
+    EXPECT_EQ("serif", epubtest::Utf8(*p->font->faces[1]->familyName));
+    EXPECT_EQ(1, p->font->faces[1]->genericCode);
+
+    const EKFontFamily* odd = package.styles.FindFamily(CUnicodeString(L"Odd"));
+    ASSERT_NE(nullptr, odd);
+    ASSERT_EQ(3u, odd->faces.size());
+    EXPECT_EQ(700, odd->faces[1]->fontWeight);
+    EXPECT_TRUE(odd->faces[1]->files.empty());
+    EXPECT_FALSE(odd->faces[1]->hasFiles);
+    EXPECT_EQ(500, odd->faces[2]->fontWeight);
+    ASSERT_EQ(1u, odd->faces[2]->files.size());
+    EXPECT_TRUE(odd->faces[2]->hasFiles);
+}
