@@ -94,7 +94,8 @@ int ReadPackage(EpubPackage* package)
     auto record = std::make_unique<EKMetadata>();
     if (package->metadata.size() == static_cast<size_t>(kEKMetaCount))
         for (int32_t k = 1; k < kEKMetaCount; ++k)
-            record->entries[k - 1] = &package->metadata[static_cast<size_t>(k)];
+            if (!package->metadata[static_cast<size_t>(k)].IsEmpty())
+                record->entries[k - 1] = &package->metadata[static_cast<size_t>(k)];
     package->metadataRecord = std::move(record);
 
     // A book whose table of contents cannot be read still opens.
