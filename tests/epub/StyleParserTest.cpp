@@ -246,3 +246,15 @@ TEST_F(StyleParser, BuiltInSheet)
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, Dump(StyleOf(c.element, {}, {}))) << epubtest::Utf8(std::wstring(c.element));
 }
+
+TEST_F(StyleParser, RulesBeyondTheCapAreSkipped)
+{
+    std::wstring css;
+    for (int32_t i = 0; i <= kEKMaxRulesPerSheet; ++i)
+        css += L".c" + std::to_wstring(i) + L"{color:red}";
+    ASSERT_EQ(0, Parse(css));
+    const std::wstring last = L".c" + std::to_wstring(kEKMaxRulesPerSheet - 1);
+    const std::wstring beyond = L".c" + std::to_wstring(kEKMaxRulesPerSheet);
+    EXPECT_EQ("color=255,0,0", Dump(StyleOf(L"p", {{last.c_str(), 2}})));
+    EXPECT_EQ(GetEmptyStyle(), StyleOf(L"p", {{beyond.c_str(), 2}}));
+}

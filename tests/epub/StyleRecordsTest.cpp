@@ -192,6 +192,20 @@ TEST_F(StyleRecords, InheritingSharesTheBaseRecordsAndNeverWritesThem)
     EXPECT_EQ(700, style->font->fontWeight);
     EXPECT_NE(d->font, style->font);
     EXPECT_EQ(400, d->font->fontWeight);
+
+    // Inheriting from a second base keeps what the first one lent.
+    std::unique_ptr<EKStyle> other(CloneStyle(d, 5));
+    other->font->fontWeight = 300;
+    {
+        EKStyle twice;
+        InheritStyle(&twice, d);
+        InheritStyle(&twice, other.get());
+        EXPECT_NE(d->font, twice.font);
+        EXPECT_NE(other->font, twice.font);
+        EXPECT_EQ(400, twice.font->fontWeight);
+        EXPECT_NE(d->ruby, twice.ruby);
+    }
+    EXPECT_EQ(400, d->font->fontWeight);
 }
 
 TEST(KitStyleState, BuildsOnceAndAgainAfterFreeing)

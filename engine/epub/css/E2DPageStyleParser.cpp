@@ -194,7 +194,7 @@ void CE2DPageStyleParser::FinishRule(int32_t& ruleCounter)
         int32_t code = 0;
         if (EKStyleTables::Find(m_tables->atRules, m_selector, &code) && code == kEKAtFontFace)
             ApplyFontFace();
-        else
+        else if (ruleCounter < kEKMaxRulesPerSheet)
             ApplyRule(ruleCounter++);
     }
     m_state = kSelector;

@@ -25,6 +25,11 @@ struct EKResource;
 struct EKStyleSheet;
 struct EKStyleTables;
 
+// Rules of one text beyond this count are skipped: the cascade orders rules
+// of a sheet by a 16-bit index, and a hostile sheet must not cost more time
+// than a real one.
+inline constexpr int32_t kEKMaxRulesPerSheet = 65536;
+
 // Result codes of Parse besides 0.
 enum : int {
     kEKStyleNoTables = 7200,      // the kit's style tables are not built

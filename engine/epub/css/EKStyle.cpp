@@ -232,6 +232,14 @@ void CopyPart(EKStyle* copy, const EKStyle* style, T* EKStyle::*part, bool& ok)
     }
 }
 
+// Replaces a record shared with the base by a copy of its own.
+template <typename T>
+void OwnPart(EKStyle* style, T* EKStyle::*part)
+{
+    if (IsSharedPart(*style, part))
+        style->*part = new T(*(style->*part));
+}
+
 template <typename T>
 void FreePart(EKStyle* style, T* EKStyle::*part)
 {
@@ -319,6 +327,23 @@ int InheritStyle(EKStyle* target, const EKStyle* source)
 {
     if (!target || !source)
         return 0;
+    if (target->base && target->base != source) {
+        // The records shared with the old base become the style's own, so
+        // that they are neither freed with the new base's rules nor lost.
+        OwnPart(target, &EKStyle::font);
+        OwnPart(target, &EKStyle::text);
+        OwnPart(target, &EKStyle::list);
+        OwnPart(target, &EKStyle::table);
+        OwnPart(target, &EKStyle::extraEdges);
+        OwnPart(target, &EKStyle::box);
+        OwnPart(target, &EKStyle::padding);
+        OwnPart(target, &EKStyle::margin);
+        OwnPart(target, &EKStyle::background);
+        OwnPart(target, &EKStyle::border);
+        OwnPart(target, &EKStyle::outline);
+        OwnPart(target, &EKStyle::pageBreak);
+        OwnPart(target, &EKStyle::ruby);
+    }
     target->base = source;
     return MergeStyle(target, source, true);
 }

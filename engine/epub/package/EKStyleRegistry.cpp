@@ -1,6 +1,7 @@
 #include "epub/package/EKStyleRegistry.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 
 #include "epub/book/KitRoutines.h"
@@ -18,14 +19,12 @@ uint64_t KeyPart(uint64_t value)
     return std::min(value, kKeyPartMax);
 }
 
-bool SameSteps(const std::vector<EKSelectorStep>& a, const std::vector<EKSelectorStep>& b)
+void AppendNumber(std::wstring& out, uint64_t value)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].elementId != b[i].elementId || a[i].name != b[i].name)
-            return false;
-    return true;
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+    out += L'\x1';
 }
 
 bool StepMatches(const EKSelectorStep& step, const EKElementFrame* frame)
@@ -81,6 +80,23 @@ EKStyleRegistry::~EKStyleRegistry()
     m_mergedStyles.clear();
     m_computedCache.clear();
     m_stylesBySerial.clear();
+}
+
+std::wstring EKStyleRegistry::Signature(const EKRuleList& list, int64_t sheetKey,
+                                       const std::vector<EKSelectorStep>& steps)
+{
+    // The list, the sheet, then each step's element and name; combinators
+    // are not part of it. Numbers end with a separator and each name follows
+    // its length, so no two signatures collide.
+    std::wstring signature;
+    AppendNumber(signature, reinterpret_cast<uintptr_t>(&list));
+    AppendNumber(signature, static_cast<uint64_t>(sheetKey));
+    for (const EKSelectorStep& step : steps) {
+        AppendNumber(signature, static_cast<uint32_t>(step.elementId));
+        AppendNumber(signature, step.name.GetLength());
+        signature.append(step.name.GetBuffer(), step.name.GetLength());
+    }
+    return signature;
 }
 
 EKRuleList& EKStyleRegistry::ListFor(const EKSelector& selector)
@@ -148,16 +164,13 @@ bool EKStyleRegistry::RegisterStyleRule(std::unique_ptr<EKStyle> style, const st
     int counter = 0;
     for (const EKSelector& selector : selectors) {
         EKRuleList& list = ListFor(selector);
-        EKRuleEntry* entry = nullptr;
-        for (auto it = list.rbegin(); it != list.rend(); ++it) {
-            EKRuleEntry& e = **it;
-            if (e.style && e.sheetKey == sheetKey && SameSteps(e.ancestors, selector.ancestors)) {
-                entry = &e;
-                break;
-            }
-        }
-        if (entry) {
-            MergeInto(entry->style, source);
+        // The entry of the same selector, found through an index rather than
+        // a walk of the list, so that a sheet of many rules for one element
+        // costs no quadratic time.
+        const std::wstring signature = Signature(list, sheetKey, selector.ancestors);
+        const auto same = m_sameSelector.find(signature);
+        if (same != m_sameSelector.end() && same->second->style) {
+            MergeInto(same->second->style, source);
             continue;
         }
         auto fresh = std::make_unique<EKRuleEntry>();
@@ -171,6 +184,8 @@ bool EKStyleRegistry::RegisterStyleRule(std::unique_ptr<EKStyle> style, const st
             if (copy)
                 AccumulateStyle(copy, fresh->style, counter);
         }
+        if (fresh->style)
+            m_sameSelector[signature] = fresh.get();
         list.push_back(std::move(fresh));
     }
     return counter != 0;
@@ -263,7 +278,7 @@ void EKStyleRegistry::RegisterFontFace(EKStyleFont* font, const std::vector<EKRe
     }
 }
 
-void EKStyleRegistry::MatchRuleEntries(const EKRuleList& entries, std::vector<Match>& list, size_t blockStart,
+void EKStyleRegistry::MatchRuleEntries(const EKRuleList& entries, std::vector<Match>& list,
                                        const std::vector<EKElementFrame*>& stack,
                                        const std::vector<int64_t>& sheetKeys)
 {
@@ -336,13 +351,17 @@ void EKStyleRegistry::MatchRuleEntries(const EKRuleList& entries, std::vector<Ma
             key += (KeyPart(nearness) << 48) + (KeyPart(entry.ancestors.size()) << 32);
         }
 
-        // Inside its block, a new match goes before the matches whose key is
-        // not greater: descending keys, later registrations first on ties.
-        auto at = list.begin() + static_cast<std::ptrdiff_t>(blockStart);
-        while (at != list.end() && at->key > key)
-            ++at;
-        list.insert(at, Match{key, entry.style});
+        list.push_back(Match{key, entry.style});
     }
+}
+
+void EKStyleRegistry::OrderBlock(std::vector<Match>& list, size_t blockStart)
+{
+    // Descending keys; among equal keys the match found later comes first,
+    // as if each new match went before those whose key is not greater.
+    const auto begin = list.begin() + static_cast<std::ptrdiff_t>(blockStart);
+    std::reverse(begin, list.end());
+    std::stable_sort(begin, list.end(), [](const Match& a, const Match& b) { return a.key > b.key; });
 }
 
 const EKStyle* EKStyleRegistry::ComputeElementStyle(const std::vector<EKElementFrame*>& stack,
@@ -360,6 +379,7 @@ const EKStyle* EKStyleRegistry::ComputeElementStyle(const std::vector<EKElementF
         size_t end = first + 1;
         while (end < frame.tokens.size() && frame.tokens[end].group == frame.tokens[first].group)
             ++end;
+        // Each pass is one block of the list.
         if (frame.elementId != 0) {
             const size_t blockStart = list.size();
             for (size_t t = first; t < end; ++t) {
@@ -368,23 +388,30 @@ const EKStyle* EKStyleRegistry::ComputeElementStyle(const std::vector<EKElementF
                     continue;
                 const auto byElement = rules->second.byElement.find(frame.elementId);
                 if (byElement != rules->second.byElement.end())
-                    MatchRuleEntries(byElement->second, list, blockStart, stack, sheetKeys);
+                    MatchRuleEntries(byElement->second, list, stack, sheetKeys);
             }
+            OrderBlock(list, blockStart);
         }
         const size_t blockStart = list.size();
         for (size_t t = first; t < end; ++t) {
             const auto rules = m_nameRules.find(frame.tokens[t].text);
             if (rules != m_nameRules.end())
-                MatchRuleEntries(rules->second.anyElement, list, blockStart, stack, sheetKeys);
+                MatchRuleEntries(rules->second.anyElement, list, stack, sheetKeys);
         }
+        OrderBlock(list, blockStart);
         first = end;
     }
     if (frame.elementId != 0) {
         const auto rules = m_elementRules.find(frame.elementId);
-        if (rules != m_elementRules.end())
-            MatchRuleEntries(rules->second, list, list.size(), stack, sheetKeys);
+        if (rules != m_elementRules.end()) {
+            const size_t blockStart = list.size();
+            MatchRuleEntries(rules->second, list, stack, sheetKeys);
+            OrderBlock(list, blockStart);
+        }
     }
-    MatchRuleEntries(m_universalRules, list, list.size(), stack, sheetKeys);
+    const size_t universalStart = list.size();
+    MatchRuleEntries(m_universalRules, list, stack, sheetKeys);
+    OrderBlock(list, universalStart);
 
     if (list.empty())
         return empty;

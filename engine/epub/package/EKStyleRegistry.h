@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "epub/css/EKSelector.h"
@@ -116,14 +118,18 @@ private:
     void AccumulateStyle(std::unique_ptr<EKStyle>& style, EKStyle*& slot, int& counter);
     void MergeInto(EKStyle* slot, const EKStyle* style);
     void KeepStyle(std::unique_ptr<EKStyle> style);
-    void MatchRuleEntries(const EKRuleList& entries, std::vector<Match>& list, size_t blockStart,
+    // Appends the entries that match the innermost frame, with their keys.
+    void MatchRuleEntries(const EKRuleList& entries, std::vector<Match>& list,
                           const std::vector<EKElementFrame*>& stack, const std::vector<int64_t>& sheetKeys);
+    static void OrderBlock(std::vector<Match>& list, size_t blockStart);
     EKRuleList& ListFor(const EKSelector& selector);
+    static std::wstring Signature(const EKRuleList& list, int64_t sheetKey, const std::vector<EKSelectorStep>& steps);
 
     CEKIDGenerator& m_ids;
     EKRuleList m_universalRules;
     std::map<int32_t, EKRuleList> m_elementRules;
     std::map<CUnicodeString, EKNameRules, CUnicodeStringLess> m_nameRules;
+    std::unordered_map<std::wstring, EKRuleEntry*> m_sameSelector;  // by Signature
     std::map<int64_t, std::unique_ptr<EKStyle>> m_stylesBySerial;
     std::map<SerialList, EKStyle*, StyleStackOrder> m_computedCache;
     std::vector<std::unique_ptr<EKStyle>> m_mergedStyles;
