@@ -299,7 +299,7 @@ int32_t CDLDoc::RenderPage(const DPKRenderRequest* request, void* target)
 
 int32_t CDLDoc::SetDefaultFont(const wchar_t* name, uint32_t charset)
 {
-    return m_fontEngine->SetDefaultFont(name, charset);
+    return m_fontEngine->SetDefaultFont(name, charset) ? 1 : 0;
 }
 
 int32_t CDLDoc::GetDocInfo(const CPDFDocInfo** info)

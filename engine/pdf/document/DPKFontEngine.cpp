@@ -1,15 +1,12 @@
 #include "pdf/document/DPKFontEngine.h"
 
-int32_t CDPKFontEngine::SetDefaultFont(const wchar_t* name, uint32_t charset)
+CDPKFontEngine::CDPKFontEngine(IFontManager* manager)
 {
-    if (!name || !*name)
-        return 0;
-    m_defaults[charset] = name;
-    return 1;
+    SetFontManager(manager);
+    Init();
 }
 
-std::wstring CDPKFontEngine::GetDefaultFont(uint32_t charset) const
+CDPKFontEngine::~CDPKFontEngine()
 {
-    const auto found = m_defaults.find(charset);
-    return found == m_defaults.end() ? std::wstring() : found->second;
+    Uninit();
 }

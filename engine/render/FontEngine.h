@@ -1,0 +1,216 @@
+// CFontEngine, the FreeType font engine of the PDF kit: face records for
+// font files and embedded font programs under numeric font ids, a default
+// font per charset, glyph lookup (with vertical forms from the font's GSUB
+// table), and glyphs as DIBs, 8-bit bitmaps, outlines and boxes.
+//
+// FreeType types are only forward-declared here; FontEngine.cpp and
+// FontEngineGlyphs.cpp hold everything that touches FreeType.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/DKTypes.h"
+#include "foundation/EosSync.h"
+
+class IFontManager;
+class IDKOutputPath;
+struct FT_LibraryRec_;
+struct FT_FaceRec_;
+struct FT_SizeRec_;
+struct FT_Bitmap_;
+struct FTC_ManagerRec_;
+struct FTC_ImageCacheRec_;
+struct FTC_SBitCacheRec_;
+struct FTC_CMapCacheRec_;
+
+// Font ids reserved for the default font of each charset.
+enum : int32_t {
+    kFontIdDefaultOther = -10000,
+    kFontIdDefaultGB = -10001,
+    kFontIdDefaultBig5 = -10002,
+    kFontIdDefaultKorean = -10003,
+    kFontIdDefaultJapanese = -10004,
+};
+
+// Kinds of face record: a font file, or a program in memory of one of four
+// program types (kind = kFontRecordMemory + type).
+enum : int32_t {
+    kFontRecordFile = 1,
+    kFontRecordMemory = 2,
+};
+
+class CFontEngine {
+public:
+    // One face that the cache manager can open; its address is the face id.
+    struct FaceRecord {
+        int32_t kind = 0;
+        std::wstring path;  // kind 1
+        std::wstring name;  // memory programs
+        std::shared_ptr<const std::vector<uint8_t>> data;  // memory programs, shared by their faces
+        int32_t faceIndex = 0;
+        int32_t glyphCount = 0;
+        bool collection = false;
+        std::wstring faceName;  // family and style, lowered without blanks (kind 1)
+        std::string key;        // up to 32 bytes, compared ignoring case
+        uint32_t encoding = 0;  // a FreeType encoding tag (kind 3)
+        int32_t fontId = 0;
+        bool bytecode = false;  // the face has 'fpgm' or 'prep' programs
+        std::map<uint32_t, uint32_t> verticalMap;  // kind 1: glyph to its vertical form
+        int32_t shareCount = 0;
+    };
+
+    // What a glyph operation draws with.
+    struct FontRequest {
+        std::wstring name;
+        bool embedded = false;
+        int32_t fontId = 0;
+        int32_t extra = 0;
+        bool vertical = false;
+        int32_t style = 0;  // 0 plain, 1 bold, 2 italic, 3 bold italic
+        __DK_MATRIX matrix{1, 0, 0, 1, 0, 0};
+        double hScale = 1;
+        double vScale = 1;
+    };
+
+    // Which glyph, and where.
+    struct GlyphRequest {
+        uint32_t code = 0;
+        uint32_t unicode = 0;
+        bool unicodeFirst = false;
+        uint32_t fallbackIndex = 0;
+        const char* glyphName = nullptr;
+        double x = 0;
+        double y = 0;
+    };
+
+    // An 8-bit glyph image; the pixels are the record's own copy.
+    struct GlyphBitmap {
+        int32_t width = 0;
+        int32_t rows = 0;
+        int32_t pitch = 0;
+        std::vector<uint8_t> pixels;
+    };
+
+    enum : int32_t { kSegmentMove = 0, kSegmentLine = 1, kSegmentCurve = 2 };
+    // One outline segment: a move or line uses (x1, y1); a curve holds two
+    // control points and its end point.
+    struct OutlineSegment {
+        double x1, y1, x2, y2, x3, y3;
+        int32_t kind;
+    };
+
+    static constexpr size_t kDIBHeaderBlockSize = 1064;
+
+    CFontEngine();
+    virtual ~CFontEngine();
+    CFontEngine(const CFontEngine&) = delete;
+    CFontEngine& operator=(const CFontEngine&) = delete;
+
+    void SetFontManager(IFontManager* manager) { m_fontManager = manager; }
+    IFontManager* GetFontManager() const { return m_fontManager; }
+
+    // Starts FreeType and its caches; true on success.
+    bool Init();
+    // Releases every record, the caches and FreeType.
+    void Uninit();
+
+    bool LoadFontByName(std::wstring& name, int32_t& style, uint32_t charset, int32_t fontId,
+                        bool lock);
+    bool LoadFontFromMemory(const std::wstring& name, const uint8_t* data, size_t size,
+                            int32_t programType, const std::string& key, int32_t fontId,
+                            uint32_t encodingTag);
+    // The number of faces of the file, or -1.
+    int32_t LoadFontFile(const std::wstring& name, const std::wstring& path, int32_t fontId);
+    bool SetDefaultFont(const wchar_t* name, uint32_t charset);
+    bool SelectFont(const wchar_t* name, bool byName, int32_t fontId);
+    bool SelectCharsetDefault(uint32_t charset);
+    uint32_t GetFontCharset(const wchar_t* name) const;
+    // Glyph index in the current face, 0 when none.
+    uint32_t GetGlyphIndex(uint32_t code, uint32_t unicode, uint32_t fallbackIndex,
+                           const char* glyphName, bool unicodeFirst, bool vertical);
+
+    // A DIB of the glyph: a kDIBHeaderBlockSize header block (header and
+    // palette) and a bits block, both from malloc, given back through
+    // FreeGlyphDIB. x and y receive the image's top left corner.
+    bool RenderGlyphDIB(const FontRequest& font, const GlyphRequest& glyph, bool antiAlias,
+                        uint8_t** header, uint8_t** bits, double* x, double* y, bool convertTo8Bit);
+    bool RenderGlyphDIBAtOrigin(const FontRequest& font, const GlyphRequest& glyph,
+                                uint8_t** header, uint8_t** bits, double* x, double* y,
+                                bool convertTo8Bit);
+    static void FreeGlyphDIB(uint8_t** header, uint8_t** bits);
+    bool RenderGlyphBitmap(const FontRequest& font, const GlyphRequest& glyph, bool antiAlias,
+                           GlyphBitmap* bitmap, double* x, double* y, bool convertTo8Bit);
+    static void FreeGlyphBitmap(GlyphBitmap* bitmap);
+    bool AddGlyphOutlineToPath(const FontRequest& font, const GlyphRequest& glyph,
+                               IDKOutputPath* path, const __DK_MATRIX& transform);
+    bool GetGlyphOutline(const FontRequest& font, const GlyphRequest& glyph,
+                         std::vector<OutlineSegment>* segments);
+    bool GetGlyphBBox(const FontRequest& font, const GlyphRequest& glyph, __DK_BOX* box);
+
+    // The record under a font id, null when none (for inspection).
+    const FaceRecord* FindRecord(int32_t fontId) const;
+
+    static int32_t CharsetDefaultId(uint32_t charset);
+
+private:
+    struct GlyphImage;
+    enum class GlyphOp { kBitmap, kPathOutline, kSegments, kBox };
+
+    std::vector<FaceRecord*> OpenFaces(const uint8_t* data, size_t size, const std::string& path);
+    void RegisterFaces(std::vector<FaceRecord*>& records, const std::wstring& name, int32_t fontId);
+    void ReleaseRecord(FaceRecord* record);
+    void PointIdTo(int32_t fontId, FaceRecord* record);
+    bool LoadFontByNameLocked(std::wstring& name, int32_t& style, uint32_t charset, int32_t fontId);
+    bool LoadCharsetDefault(uint32_t charset);
+    void SelectRecord(FaceRecord* record);
+    bool IsFailedName(const std::wstring& name) const;
+    uint32_t LookupByKind(uint32_t code, uint32_t unicode, uint32_t fallbackIndex,
+                          const char* glyphName, bool unicodeFirst);
+    uint32_t VerticalForm(FaceRecord* record, uint32_t glyph);
+    // The Mac Roman code of a glyph name, or `code` for an unknown name.
+    uint32_t MacGlyphCode(const char* glyphName, uint32_t code);
+
+    bool PrepareGlyph(const FontRequest& font, const GlyphRequest& glyph, GlyphOp op,
+                      bool antiAlias, uint32_t* index);
+    bool LookupFaceAndSize(const FontRequest& font, GlyphOp op, bool antiAlias);
+    bool RenderImage(const FontRequest& font, uint32_t index, bool convertTo8Bit, GlyphImage* image);
+    bool WalkOutline(const FontRequest& font, const GlyphRequest& glyph, uint32_t index,
+                     bool forPath, IDKOutputPath* path, const __DK_MATRIX* transform,
+                     std::vector<OutlineSegment>* segments);
+
+    FT_LibraryRec_* m_library = nullptr;
+    FTC_ManagerRec_* m_cacheManager = nullptr;
+    FTC_ImageCacheRec_* m_imageCache = nullptr;
+    FTC_SBitCacheRec_* m_sbitCache = nullptr;
+    FTC_CMapCacheRec_* m_cmapCache = nullptr;
+    // Current image type.
+    FaceRecord* m_imageFace = nullptr;
+    uint16_t m_pixelWidth = 0;
+    uint16_t m_pixelHeight = 0;
+    int32_t m_loadFlags = 0;
+    FT_Bitmap_* m_scratch = nullptr;
+    FT_FaceRec_* m_currentFace = nullptr;
+    FT_SizeRec_* m_currentSize = nullptr;
+    FaceRecord* m_currentRecord = nullptr;
+    bool m_reselect = false;
+    bool m_euro = false;
+    int32_t m_syntheticStyle = 0;
+    std::map<int32_t, FaceRecord*> m_faces;
+    std::map<std::wstring, uint32_t> m_nameCharsets;
+    std::vector<std::wstring> m_failedNames;
+    // The last selected request.
+    bool m_hasRequest = false;
+    std::wstring m_requestName;
+    bool m_requestEmbedded = false;
+    int32_t m_requestFontId = 0;
+    int32_t m_requestExtra = 0;
+    bool m_requestVertical = false;
+    std::map<std::string, uint8_t> m_glyphNames;
+    IFontManager* m_fontManager = nullptr;
+    EosMutexHandle m_mutex = nullptr;
+};

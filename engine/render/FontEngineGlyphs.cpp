@@ -1,0 +1,513 @@
+// Glyph operations of CFontEngine: font and size selection for a request,
+// the charset-default fallback, glyph images as DIBs and 8-bit bitmaps,
+// outlines into paths or segment lists, and glyph boxes.
+#include "render/FontEngine.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_CACHE_H
+#include FT_GLYPH_H
+#include FT_BITMAP_H
+#include FT_OUTLINE_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "foundation/Geometry2D.h"
+#include "render/DKOutput.h"
+
+namespace {
+
+enum : int32_t {
+    kLoadAntiAliased = FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP,  // 10
+    kLoadBiLevel = FT_LOAD_MONOCHROME | FT_LOAD_NO_BITMAP,      // 4104
+    kLoadHinted = FT_LOAD_NO_BITMAP,                            // 8
+    kLoadUnscaled = FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP,       // 9
+};
+
+constexpr FT_Fixed kItalicShear = 9830;  // 0.15 in 16.16
+constexpr double kSkewEpsilon = 0.0001;
+
+bool HasSkew(const __DK_MATRIX& m) {
+    return std::fabs(m.b) >= kSkewEpsilon || std::fabs(m.c) >= kSkewEpsilon;
+}
+
+FT_Fixed ToFixed(double v) {
+    if (!std::isfinite(v) || std::fabs(v) >= 32767.0) return 0;
+    return FT_Fixed(std::lround(v * 65536.0));
+}
+
+// The glyph transform for a skewed or mirrored text matrix: the inverse of
+// the product of its two shears, mirrored along an axis the matrix flips
+// when `mirror` is set.
+FT_Matrix SkewMatrix(const __DK_MATRIX& text, bool mirror) {
+    const __DK_MATRIX shearB{1, text.b, 0, 1, 0, 0};
+    const __DK_MATRIX shearC{1, 0, text.c, 1, 0, 0};
+    __DK_MATRIX product{}, inverse{1, 0, 0, 1, 0, 0};
+    MultiplyDKMatrix(shearB, shearC, product);
+    if (!InvertDKMatrix(product, inverse)) inverse = __DK_MATRIX{1, 0, 0, 1, 0, 0};
+    FT_Matrix m{ToFixed(inverse.a), ToFixed(inverse.c), ToFixed(inverse.b), ToFixed(inverse.d)};
+    if (mirror && text.a < 0) m.xx = -m.xx;
+    if (mirror && text.d < 0) m.yy = -m.yy;
+    return m;
+}
+
+FT_Matrix ItalicMatrix() { return FT_Matrix{1 << 16, kItalicShear, 0, 1 << 16}; }
+
+// Pixel size from a scale and a matrix entry; false for sizes FreeType
+// cannot take.
+bool PixelSize(double scale, float entry, uint16_t* out) {
+    const double v = std::fabs(scale * double(entry));
+    if (!std::isfinite(v) || v >= 65536.0) return false;
+    *out = uint16_t(v);
+    return true;
+}
+
+void PutLE(uint8_t* at, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) at[i] = uint8_t(value >> (8 * i));
+}
+
+// Collects outline segments into a path or a list while FreeType walks an
+// outline.
+struct OutlineSink {
+    IDKOutputPath* path = nullptr;
+    const __DK_MATRIX* transform = nullptr;
+    std::vector<CFontEngine::OutlineSegment>* segments = nullptr;
+    double x = 0, y = 0;  // current point, untransformed
+
+    void Map(double px, double py, double* ox, double* oy) const {
+        if (!transform) {
+            *ox = px;
+            *oy = py;
+            return;
+        }
+        *ox = transform->a * px + transform->c * py + transform->e;
+        *oy = transform->b * px + transform->d * py + transform->f;
+    }
+    void Curve(double x1, double y1, double x2, double y2, double x3, double y3) {
+        if (path) {
+            double a, b, c, d, e, f, g, h;
+            Map(x, y, &a, &b);
+            Map(x1, y1, &c, &d);
+            Map(x2, y2, &e, &f);
+            Map(x3, y3, &g, &h);
+            path->AddBezier(a, b, c, d, e, f, g, h);
+        }
+        if (segments)
+            segments->push_back({x1, y1, x2, y2, x3, y3, CFontEngine::kSegmentCurve});
+        x = x3;
+        y = y3;
+    }
+
+    static int MoveTo(const FT_Vector* to, void* user) {
+        auto* sink = static_cast<OutlineSink*>(user);
+        sink->x = to->x / 64.0;
+        sink->y = to->y / 64.0;
+        if (sink->path) {
+            sink->path->CloseFigure();
+            sink->path->BeginFigure();
+        }
+        if (sink->segments) sink->segments->push_back({sink->x, sink->y, 0, 0, 0, 0, CFontEngine::kSegmentMove});
+        return 0;
+    }
+    static int LineTo(const FT_Vector* to, void* user) {
+        auto* sink = static_cast<OutlineSink*>(user);
+        const double px = to->x / 64.0, py = to->y / 64.0;
+        if (sink->path) {
+            double a, b, c, d;
+            sink->Map(sink->x, sink->y, &a, &b);
+            sink->Map(px, py, &c, &d);
+            sink->path->AddLine(a, b, c, d);
+        }
+        if (sink->segments) sink->segments->push_back({px, py, 0, 0, 0, 0, CFontEngine::kSegmentLine});
+        sink->x = px;
+        sink->y = py;
+        return 0;
+    }
+    static int ConicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
+        auto* sink = static_cast<OutlineSink*>(user);
+        const double qx = control->x / 64.0, qy = control->y / 64.0;
+        const double px = to->x / 64.0, py = to->y / 64.0;
+        sink->Curve((sink->x + 2 * qx) / 3, (sink->y + 2 * qy) / 3, (2 * qx + px) / 3,
+                    (2 * qy + py) / 3, px, py);
+        return 0;
+    }
+    static int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+        static_cast<OutlineSink*>(user)->Curve(c1->x / 64.0, c1->y / 64.0, c2->x / 64.0,
+                                               c2->y / 64.0, to->x / 64.0, to->y / 64.0);
+        return 0;
+    }
+};
+
+// Releases the glyph objects an operation made.
+struct OwnedGlyphs {
+    FT_Glyph glyphs[2] = {nullptr, nullptr};
+    ~OwnedGlyphs() {
+        for (FT_Glyph glyph : glyphs)
+            if (glyph) FT_Done_Glyph(glyph);
+    }
+};
+
+}  // namespace
+
+// A rendered glyph: rows top first, one bit (kind 1) or eight bits (kind 4)
+// per pixel, with its bearings.
+struct CFontEngine::GlyphImage {
+    int32_t rows = 0;
+    int32_t width = 0;
+    int32_t pitch = 0;
+    int32_t kind = 0;
+    int32_t grays = 0;
+    const uint8_t* pixels = nullptr;
+    int32_t left = 0;
+    int32_t top = 0;
+    OwnedGlyphs owned;
+};
+
+bool CFontEngine::LookupFaceAndSize(const FontRequest& font, GlyphOp op, bool antiAlias) {
+    m_currentFace = nullptr;
+    m_currentSize = nullptr;
+    if (!m_imageFace || !m_cacheManager) return false;
+    if (op == GlyphOp::kBox) {
+        FT_Face face = nullptr;
+        if (FTC_Manager_LookupFace(m_cacheManager, m_imageFace, &face) != 0) return false;
+        m_currentFace = face;
+        return true;
+    }
+    if (!PixelSize(font.hScale, font.matrix.a, &m_pixelWidth) ||
+        !PixelSize(font.vScale, font.matrix.d, &m_pixelHeight))
+        return false;
+    if (op == GlyphOp::kBitmap) {
+        m_loadFlags = antiAlias ? kLoadAntiAliased : kLoadBiLevel;
+        if (m_pixelWidth <= 9 && m_pixelHeight <= 9 && !m_imageFace->bytecode)
+            m_loadFlags |= FT_LOAD_NO_HINTING;
+    }
+    FTC_ScalerRec scaler{};
+    scaler.face_id = m_imageFace;
+    scaler.width = m_pixelWidth;
+    scaler.height = m_pixelHeight;
+    scaler.pixel = 1;
+    FT_Size size = nullptr;
+    if (FTC_Manager_LookupSize(m_cacheManager, &scaler, &size) != 0 || !size) return false;
+    m_currentSize = size;
+    m_currentFace = size->face;
+    return true;
+}
+
+bool CFontEngine::PrepareGlyph(const FontRequest& font, const GlyphRequest& glyph, GlyphOp op,
+                               bool antiAlias, uint32_t* index) {
+    *index = 0;
+    if (!m_cacheManager) return false;
+    if (op == GlyphOp::kBitmap) m_euro = glyph.code == 128 && glyph.unicode == 0x20AC;
+    m_syntheticStyle = font.style;
+    const bool same = m_hasRequest && m_requestName == font.name &&
+                      m_requestEmbedded == font.embedded && m_requestFontId == font.fontId &&
+                      m_requestExtra == font.extra && m_requestVertical == font.vertical;
+    if (!same || m_reselect) {
+        if (!SelectFont(font.name.c_str(), !font.embedded, font.fontId)) return false;
+        m_hasRequest = true;
+        m_reselect = false;
+        m_requestName = font.name;
+        m_requestEmbedded = font.embedded;
+        m_requestFontId = font.fontId;
+        m_requestExtra = font.extra;
+        m_requestVertical = font.vertical;
+    }
+    const bool vertical =
+        (op == GlyphOp::kBitmap || op == GlyphOp::kPathOutline) && font.vertical;
+    if (!LookupFaceAndSize(font, op, antiAlias)) return false;
+    *index = GetGlyphIndex(glyph.code, glyph.unicode, glyph.fallbackIndex, glyph.glyphName,
+                           glyph.unicodeFirst, vertical);
+    if (*index != 0 || !m_currentRecord ||
+        (m_currentRecord->kind != kFontRecordFile && m_currentRecord->kind != kFontRecordMemory + 1))
+        return true;
+
+    // A font file without the glyph: try the default font of the name's
+    // charset once. The request's own font is selected again for the next
+    // glyph.
+    m_reselect = true;
+    // The outline operations go on with the missing-glyph shape; a box of
+    // a glyph no face has stays the default box.
+    const bool outlineOp = op == GlyphOp::kPathOutline || op == GlyphOp::kSegments;
+    if (!SelectCharsetDefault(GetFontCharset(font.name.c_str())) ||
+        !LookupFaceAndSize(font, op, antiAlias))
+        return outlineOp && m_currentFace;
+    *index = GetGlyphIndex(glyph.code, glyph.unicode, glyph.fallbackIndex, glyph.glyphName,
+                           glyph.unicodeFirst, vertical);
+    return *index != 0 || outlineOp;
+}
+
+bool CFontEngine::RenderImage(const FontRequest& font, uint32_t index, bool convertTo8Bit,
+                              GlyphImage* image) {
+    FT_Face face = m_currentFace;
+    const __DK_MATRIX& text = font.matrix;
+    const bool skewed = HasSkew(text) || text.a < 0 || text.d < 0;
+    const FT_Render_Mode mode =
+        (m_loadFlags & FT_LOAD_MONOCHROME) ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL;
+    FT_Bitmap view;
+    FT_Bitmap_Init(&view);
+
+    if (skewed || m_syntheticStyle != 0) {
+        if (FT_Load_Glyph(face, index, m_loadFlags) != 0) return false;
+        FT_Glyph outline = nullptr;
+        if (FT_Get_Glyph(face->glyph, &outline) != 0) return false;
+        image->owned.glyphs[0] = outline;
+        FT_Matrix m = ItalicMatrix();
+        if (skewed) m = SkewMatrix(text, true);
+        if (skewed || m_syntheticStyle == 2 || m_syntheticStyle == 3)
+            FT_Glyph_Transform(outline, &m, nullptr);
+        FT_Glyph bitmap = outline;
+        if (FT_Glyph_To_Bitmap(&bitmap, mode, nullptr, 0) != 0) return false;
+        if (bitmap != outline) image->owned.glyphs[1] = bitmap;
+        const auto* bg = reinterpret_cast<FT_BitmapGlyph>(bitmap);
+        view = bg->bitmap;
+        image->left = bg->left;
+        image->top = bg->top;
+    } else if (m_pixelWidth >= 48 || m_pixelHeight >= 48) {
+        FTC_ImageTypeRec type{m_imageFace, m_pixelWidth, m_pixelHeight, FT_Int32(m_loadFlags)};
+        FT_Glyph cached = nullptr;
+        if (FTC_ImageCache_Lookup(m_imageCache, &type, index, &cached, nullptr) != 0) return false;
+        FT_Glyph bitmap = cached;
+        if (cached->format != FT_GLYPH_FORMAT_BITMAP) {
+            if (FT_Glyph_To_Bitmap(&bitmap, mode, nullptr, 0) != 0) return false;
+            image->owned.glyphs[1] = bitmap;
+        }
+        const auto* bg = reinterpret_cast<FT_BitmapGlyph>(bitmap);
+        view = bg->bitmap;
+        image->left = bg->left;
+        image->top = bg->top;
+    } else {
+        FTC_ImageTypeRec type{m_imageFace, m_pixelWidth, m_pixelHeight, FT_Int32(m_loadFlags)};
+        FTC_SBit sbit = nullptr;
+        if (FTC_SBitCache_Lookup(m_sbitCache, &type, index, &sbit, nullptr) != 0 || !sbit) return false;
+        view.rows = sbit->height;
+        view.width = sbit->width;
+        view.pitch = sbit->pitch;
+        view.buffer = sbit->buffer;
+        view.pixel_mode = sbit->format;
+        view.num_grays = uint16_t(sbit->max_grays + 1);
+        image->left = sbit->left;
+        image->top = sbit->top;
+    }
+
+    if (view.pitch < 0) return false;
+    switch (view.pixel_mode) {
+    case FT_PIXEL_MODE_GRAY:
+        image->kind = 4;
+        image->grays = view.num_grays;
+        break;
+    case FT_PIXEL_MODE_MONO:
+        if (!convertTo8Bit) {
+            image->kind = 1;
+            image->grays = 2;
+            break;
+        }
+        [[fallthrough]];
+    case FT_PIXEL_MODE_GRAY2:
+    case FT_PIXEL_MODE_GRAY4:
+        if (FT_Bitmap_Convert(m_library, &view, m_scratch, 1) != 0) return false;
+        view = *m_scratch;
+        image->kind = 4;
+        image->grays = view.num_grays;
+        break;
+    default:
+        return false;
+    }
+    image->rows = int32_t(view.rows);
+    image->width = int32_t(view.width);
+    image->pitch = view.pitch;
+    image->pixels = view.buffer;
+    return true;
+}
+
+bool CFontEngine::RenderGlyphDIB(const FontRequest& font, const GlyphRequest& glyph, bool antiAlias,
+                                 uint8_t** header, uint8_t** bits, double* x, double* y,
+                                 bool convertTo8Bit) {
+    if (!header || !bits) return false;
+    *header = nullptr;
+    *bits = nullptr;
+    EosMutexLock(m_mutex);
+    uint32_t index = 0;
+    GlyphImage image;
+    bool drawn = PrepareGlyph(font, glyph, GlyphOp::kBitmap, antiAlias, &index) &&
+                 RenderImage(font, index, convertTo8Bit, &image) && image.width > 0 &&
+                 image.rows > 0 && image.pixels;
+    if (drawn) {
+        __DK_BOX box{glyph.x + image.left, glyph.y - image.top, 0, 0};
+        box.x1 = box.x0 + image.width;
+        box.y1 = box.y0 + image.rows;
+        NormalizeDKBox(box);
+        const int32_t bpp = image.kind == 4 ? 8 : 1;
+        const size_t stride = (size_t(bpp) * size_t(image.width) + 31) / 32 * 4;
+        const size_t rowBytes = image.kind == 4 ? size_t(image.width) : (size_t(image.width) + 7) / 8;
+        *header = static_cast<uint8_t*>(std::calloc(1, kDIBHeaderBlockSize));
+        *bits = static_cast<uint8_t*>(std::calloc(size_t(image.rows), stride));
+        if (!*header || !*bits) {
+            FreeGlyphDIB(header, bits);
+            drawn = false;
+        } else {
+            uint8_t* h = *header;
+            PutLE(h, 40, 4);
+            PutLE(h + 4, uint32_t(image.width), 4);
+            PutLE(h + 8, uint32_t(image.rows), 4);
+            PutLE(h + 12, 1, 2);
+            PutLE(h + 14, uint32_t(bpp), 2);
+            uint8_t* palette = h + 40;
+            if (bpp == 8) {
+                const int32_t n = std::clamp(image.grays, 1, 256);
+                PutLE(h + 32, uint32_t(n), 4);
+                for (int32_t i = 0; i < n; ++i) {
+                    const uint8_t gray = n == 1 ? 255 : uint8_t(255 - i * 255 / (n - 1));
+                    palette[4 * i] = palette[4 * i + 1] = palette[4 * i + 2] = gray;
+                }
+            } else {
+                palette[0] = palette[1] = palette[2] = 255;
+            }
+            const size_t copy = std::min({rowBytes, size_t(image.pitch), stride});
+            for (int32_t row = 0; row < image.rows; ++row)
+                std::memcpy(*bits + size_t(row) * stride, image.pixels + size_t(row) * size_t(image.pitch), copy);
+            if (x) *x = box.x0;
+            if (y) *y = box.y0;
+        }
+    }
+    EosMutexUnlock(m_mutex);
+    return drawn;
+}
+
+bool CFontEngine::RenderGlyphDIBAtOrigin(const FontRequest& font, const GlyphRequest& glyph,
+                                         uint8_t** header, uint8_t** bits, double* x, double* y,
+                                         bool convertTo8Bit) {
+    GlyphRequest atOrigin = glyph;
+    atOrigin.x = 0;
+    atOrigin.y = 0;
+    return RenderGlyphDIB(font, atOrigin, false, header, bits, x, y, convertTo8Bit);
+}
+
+void CFontEngine::FreeGlyphDIB(uint8_t** header, uint8_t** bits) {
+    if (header) {
+        std::free(*header);
+        *header = nullptr;
+    }
+    if (bits) {
+        std::free(*bits);
+        *bits = nullptr;
+    }
+}
+
+bool CFontEngine::RenderGlyphBitmap(const FontRequest& font, const GlyphRequest& glyph,
+                                    bool antiAlias, GlyphBitmap* bitmap, double* x, double* y,
+                                    bool convertTo8Bit) {
+    if (!bitmap) return false;
+    FreeGlyphBitmap(bitmap);
+    EosMutexLock(m_mutex);
+    uint32_t index = 0;
+    GlyphImage image;
+    bool drawn = PrepareGlyph(font, glyph, GlyphOp::kBitmap, antiAlias, &index) &&
+                 RenderImage(font, index, convertTo8Bit, &image) && image.width > 0 &&
+                 image.rows > 0 && image.pixels && image.kind == 4;
+    if (drawn) {
+        __DK_BOX box{glyph.x + image.left, glyph.y - image.top, 0, 0};
+        box.x1 = box.x0 + image.width;
+        box.y1 = box.y0 + image.rows;
+        NormalizeDKBox(box);
+        bitmap->width = image.width;
+        bitmap->rows = image.rows;
+        bitmap->pitch = image.width;
+        bitmap->pixels.resize(size_t(image.width) * size_t(image.rows));
+        for (int32_t row = 0; row < image.rows; ++row)
+            std::memcpy(bitmap->pixels.data() + size_t(row) * size_t(image.width),
+                        image.pixels + size_t(row) * size_t(image.pitch), size_t(image.width));
+        if (x) *x = box.x0;
+        if (y) *y = box.y0;
+    }
+    EosMutexUnlock(m_mutex);
+    return drawn;
+}
+
+void CFontEngine::FreeGlyphBitmap(GlyphBitmap* bitmap) {
+    if (!bitmap) return;
+    bitmap->width = bitmap->rows = bitmap->pitch = 0;
+    bitmap->pixels.clear();
+    bitmap->pixels.shrink_to_fit();
+}
+
+bool CFontEngine::WalkOutline(const FontRequest& font, const GlyphRequest& glyph, uint32_t index,
+                              bool forPath, IDKOutputPath* path, const __DK_MATRIX* transform,
+                              std::vector<OutlineSegment>* segments) {
+    FT_Face face = m_currentFace;
+    m_loadFlags = (m_currentRecord && m_currentRecord->bytecode && glyph.unicode > 0x2E7F)
+                      ? kLoadHinted
+                      : kLoadAntiAliased;
+    const __DK_MATRIX& text = font.matrix;
+    const bool skew = HasSkew(text);
+    const bool italic = m_syntheticStyle == 2 || m_syntheticStyle == 3;
+    OwnedGlyphs owned;
+    FT_Glyph source = nullptr;
+    if (skew || italic) {
+        if (FT_Load_Glyph(face, index, m_loadFlags) != 0 || FT_Get_Glyph(face->glyph, &source) != 0)
+            return false;
+        owned.glyphs[0] = source;
+        FT_Matrix m = ItalicMatrix();
+        if (skew || (forPath && (text.a < 0 || text.d < 0))) m = SkewMatrix(text, forPath);
+        FT_Glyph_Transform(source, &m, nullptr);
+    } else {
+        FTC_ImageTypeRec type{m_imageFace, m_pixelWidth, m_pixelHeight, FT_Int32(m_loadFlags)};
+        if (FTC_ImageCache_Lookup(m_imageCache, &type, index, &source, nullptr) != 0) return false;
+    }
+    if (source->format != FT_GLYPH_FORMAT_OUTLINE) return true;
+    OutlineSink sink;
+    sink.path = path;
+    sink.transform = transform;
+    sink.segments = segments;
+    FT_Outline_Funcs funcs{};
+    funcs.move_to = OutlineSink::MoveTo;
+    funcs.line_to = OutlineSink::LineTo;
+    funcs.conic_to = OutlineSink::ConicTo;
+    funcs.cubic_to = OutlineSink::CubicTo;
+    FT_Outline_Decompose(&reinterpret_cast<FT_OutlineGlyph>(source)->outline, &funcs, &sink);
+    if (path) path->CloseFigure();
+    return true;
+}
+
+bool CFontEngine::AddGlyphOutlineToPath(const FontRequest& font, const GlyphRequest& glyph,
+                                        IDKOutputPath* path, const __DK_MATRIX& transform) {
+    if (!path) return false;
+    EosMutexLock(m_mutex);
+    uint32_t index = 0;
+    const bool done = PrepareGlyph(font, glyph, GlyphOp::kPathOutline, true, &index) &&
+                      WalkOutline(font, glyph, index, true, path, &transform, nullptr);
+    EosMutexUnlock(m_mutex);
+    return done;
+}
+
+bool CFontEngine::GetGlyphOutline(const FontRequest& font, const GlyphRequest& glyph,
+                                  std::vector<OutlineSegment>* segments) {
+    if (!segments) return false;
+    EosMutexLock(m_mutex);
+    uint32_t index = 0;
+    const bool done = PrepareGlyph(font, glyph, GlyphOp::kSegments, true, &index) &&
+                      WalkOutline(font, glyph, index, false, nullptr, nullptr, segments);
+    EosMutexUnlock(m_mutex);
+    return done;
+}
+
+bool CFontEngine::GetGlyphBBox(const FontRequest& font, const GlyphRequest& glyph, __DK_BOX* box) {
+    if (!box) return false;
+    *box = __DK_BOX{0, -0.3, 1, 0.95};
+    EosMutexLock(m_mutex);
+    uint32_t index = 0;
+    bool done = PrepareGlyph(font, glyph, GlyphOp::kBox, true, &index) && m_currentFace &&
+                FT_Load_Glyph(m_currentFace, index, kLoadUnscaled) == 0 &&
+                m_currentFace->glyph->format == FT_GLYPH_FORMAT_OUTLINE &&
+                m_currentFace->units_per_EM > 0;
+    if (done) {
+        FT_BBox cbox;
+        FT_Outline_Get_CBox(&m_currentFace->glyph->outline, &cbox);
+        const double em = m_currentFace->units_per_EM;
+        *box = __DK_BOX{cbox.xMin / em, cbox.yMin / em, cbox.xMax / em, cbox.yMax / em};
+    }
+    EosMutexUnlock(m_mutex);
+    return done;
+}
