@@ -96,8 +96,11 @@ TEST(TextResourceName, PlainNamesOnly) {
         EXPECT_EQ(IsSafeResourceName(row.name), row.safe) << row.name;
         std::string path;
         EXPECT_EQ(BuildResourcePath("/res/", kCIDToUnicodeFolder, row.name, ".cidToUnicode", path), row.safe);
-        if (row.safe) EXPECT_EQ(path, "/res/Resource/CIDToUnicode/" + row.name + ".cidToUnicode");
-        else EXPECT_TRUE(path.empty());
+        if (row.safe) {
+            EXPECT_EQ(path, "/res/Resource/CIDToUnicode/" + row.name + ".cidToUnicode");
+        } else {
+            EXPECT_TRUE(path.empty());
+        }
     }
     std::string path;
     EXPECT_FALSE(BuildResourcePath("", kCMapFolder, "Identity-H", "", path));

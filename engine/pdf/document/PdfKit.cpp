@@ -4,11 +4,16 @@
 #include "pdf/content/SLKitServices.h"
 #include "pdf/document/DLDoc.h"
 #include "pdf/parser/DFESystemLayer.h"
+#include "pdf/text/CodeConvert.h"
+#include "pdf/text/EUCodeToGBK.h"
+#include "pdf/text/PDFDocEncoding.h"
+#include "pdf/text/TextResourceFile.h"
 #include "render/FontManager.h"
 
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -88,6 +93,16 @@ extern "C" int32_t PdfKitInitialize(const wchar_t* workingFolder, const wchar_t*
     if (state.fonts && !state.working.empty())
         state.fonts->AddResourceFonts(state.working.c_str(), 1);
     SLSetKitFileIO(fileIO);
+    // The text resources (code tables, CID tables) lie under the working
+    // folder's "Resource/" like the colour table.
+    {
+        char* utf8 = nullptr;
+        const int64_t length =
+            WideToUTF8(&utf8, state.working.c_str(), static_cast<int64_t>(state.working.size()));
+        SetTextResourceFolder(length > 0 && utf8 ? std::string(utf8, static_cast<size_t>(length))
+                                                 : std::string());
+        delete[] utf8;
+    }
     return kPdfKitOK;
 }
 
@@ -104,9 +119,13 @@ extern "C" int32_t PdfKitTerminate()
     // The content layer's kit-wide colour state: the CMYK table with its
     // lock and the image colour maps (rebuilt on need after a new start).
     // It takes the render lock, which no render holds any more once the
-    // documents are released. CMaps and code converters join here once the
-    // content layer has them.
+    // documents are released. The text layer's converter and code tables
+    // go too, and are made again from the next start's folder.
     SLReleaseColorCaches();
+    ReleaseCodeConvert();
+    ReleasePDFDocEncoding();
+    ReleaseEUCodeToGBK();
+    SetTextResourceFolder(std::string());
     SLSetKitFileIO(nullptr);
     state.fonts.reset();
     state.system.reset();

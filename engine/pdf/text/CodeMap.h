@@ -7,7 +7,11 @@
 
 class CCodeMap {
 public:
-    CCodeMap() = default;
+    // A table read from the text resource folder's "Resource/CodeConvert/"
+    // + file on first lookup (records of 12 bytes: four hexadecimal digits
+    // of the source at bytes 0-3, of the target at bytes 5-8); without a
+    // file name the table stays empty until SetRecords.
+    explicit CCodeMap(const char* file = nullptr) : m_file(file) {}
     virtual ~CCodeMap() = default;
     CCodeMap(const CCodeMap&) = delete;
     CCodeMap& operator=(const CCodeMap&) = delete;
@@ -22,10 +26,11 @@ public:
     int32_t GetCount() const { return static_cast<int32_t>(m_sources.size()); }
 
 protected:
-    // Fills the records from the table's resource; the base has none.
-    virtual void Load() {}
+    // Fills the records from the table's resource file.
+    virtual void Load();
 
     std::vector<uint32_t> m_sources;
     std::vector<uint32_t> m_targets;
     bool m_attempted = false;
+    const char* m_file;
 };

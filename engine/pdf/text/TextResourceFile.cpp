@@ -4,8 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 
 namespace {
+
+std::mutex g_folderLock;
+std::string g_folder;
 
 bool IsNameByte(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
@@ -19,6 +23,16 @@ std::string RealPath(const std::string& path) {
 }
 
 }  // namespace
+
+void SetTextResourceFolder(const std::string& folder) {
+    std::lock_guard<std::mutex> hold(g_folderLock);
+    g_folder = folder;
+}
+
+std::string GetTextResourceFolder() {
+    std::lock_guard<std::mutex> hold(g_folderLock);
+    return g_folder;
+}
 
 bool IsSafeResourceName(std::string_view name) {
     if (name.empty() || name.size() > kMaxResourceNameLength) return false;

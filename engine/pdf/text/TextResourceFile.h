@@ -15,6 +15,13 @@
 // Resource folders below the kit's resource folder.
 inline constexpr const char* kCMapFolder = "Resource/CMap/";
 inline constexpr const char* kCIDToUnicodeFolder = "Resource/CIDToUnicode/";
+inline constexpr const char* kCodeConvertFolder = "Resource/CodeConvert/";
+
+// The folder (ending with "/") holding the text resources, as UTF-8: the
+// kit sets its working folder when it starts and clears it when it stops;
+// the converter and the code tables made afterwards read from it.
+void SetTextResourceFolder(const std::string& folder);
+std::string GetTextResourceFolder();
 
 // Longest name accepted, in bytes.
 inline constexpr size_t kMaxResourceNameLength = 127;
