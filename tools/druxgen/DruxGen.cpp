@@ -21,9 +21,6 @@ namespace {
 const __XDA_ECSITEM kChain[2] = {{static_cast<uint8_t>(kXDACodeDeflate), nullptr},
                                  {static_cast<uint8_t>(kXDACodeEnd), nullptr}};
 
-// The page area every document part states (A4 in millimetres).
-const wchar_t kPageBox[] = L"0 0 210 297";
-
 struct ContainerDeleter {
     void operator()(druxns::IEosContainer* c) const { delete c; }
 };
@@ -143,6 +140,31 @@ public:
             Element(name, text);
     }
 
+    void OptionalAttribute(const wchar_t* name, const std::wstring& value)
+    {
+        if (!value.empty())
+            Attribute(name, value);
+    }
+
+    // Ends the document and hands its bytes out.
+    std::string Take(Bytes& out)
+    {
+        out.clear();
+        if (!m_failed)
+            Check(m_writer->EndDocument());
+        m_writer.reset();  // closes the stream
+        if (m_failed)
+            return "the XML writer failed";
+        uint8_t* bytes = nullptr;
+        int64_t length = 0;
+        if (m_stream->Open(kEosModeRead) != kEosOK || ReadEosStreamToBuffer(m_stream.get(), &bytes, &length) != kEosOK)
+            return "cannot read the written XML";
+        out.assign(bytes, bytes + length);
+        delete[] bytes;
+        m_stream->Close();
+        return std::string();
+    }
+
     // Ends the document and stores it in the package.
     std::string Store(druxns::IEosContainer* package, const std::wstring& path)
     {
@@ -248,26 +270,135 @@ std::string StoreBytes(druxns::IEosContainer* package, const std::wstring& path,
     return std::string();
 }
 
-std::string WriteDocument(druxns::IEosContainer* package, const Document& document, size_t index)
+void WriteElement(Xml& xml, const Element& element)
 {
-    const std::wstring partPath = Absolute(DocRootOf(document, index), L"/");
-    const std::wstring folder = FolderOf(partPath);
-    Xml xml;
+    xml.Start(element.Name.c_str());
+    for (const auto& attribute : element.Attributes)
+        xml.Attribute(attribute.first.c_str(), attribute.second);
+    if (!element.Text.empty())
+        xml.Text(element.Text);
+    for (const Element& child : element.Children)
+        WriteElement(xml, child);
+    xml.End(element.Name.c_str());
+}
+
+void WriteActions(Xml& xml, const std::wstring& highlightMode, const std::vector<Element>& actions)
+{
+    if (actions.empty())
+        return;
+    xml.Start(L"Actions");
+    xml.Optional(L"HighlightMode", highlightMode);
+    for (const Element& action : actions)
+        WriteElement(xml, action);
+    xml.End(L"Actions");
+}
+
+void WriteArea(Xml& xml, const wchar_t* name, const PageArea& area)
+{
+    xml.Start(name);
+    xml.Optional(L"PhysicalBox", area.PhysicalBox);
+    xml.Optional(L"ApplicationBox", area.ApplicationBox);
+    xml.Optional(L"ContentBox", area.ContentBox);
+    xml.Optional(L"BleedBox", area.BleedBox);
+    xml.End(name);
+}
+
+// The number of pages below a set.
+size_t CountPages(const PageNode& node)
+{
+    if (!node.Set)
+        return 1;
+    size_t count = 0;
+    for (const PageNode& child : node.Children)
+        count += CountPages(child);
+    return count;
+}
+
+void WritePageNode(Xml& xml, const PageNode& node)
+{
+    if (!node.Set) {
+        xml.Start(L"Page");
+        xml.Attribute(L"ID", node.ID);
+        xml.Attribute(L"BaseLoc", node.BaseLoc);
+        xml.End(L"Page");
+        return;
+    }
+    xml.Start(L"PageSet");
+    xml.Attribute(L"Count", node.Count.empty() ? std::to_wstring(CountPages(node)) : node.Count);
+    xml.OptionalAttribute(L"Template", node.Template);
+    for (const PageNode& child : node.Children)
+        WritePageNode(xml, child);
+    xml.End(L"PageSet");
+}
+
+void WriteOutlineEntry(Xml& xml, const OutlineEntry& entry)
+{
+    xml.Start(L"OutlineElem");
+    if (entry.HasTitle)
+        xml.Attribute(L"Title", entry.Title);
+    xml.OptionalAttribute(L"Count", entry.Count);
+    xml.OptionalAttribute(L"Expanded", entry.Expanded);
+    if (!entry.TextColor.empty()) {
+        xml.Start(L"TextColor");
+        xml.Attribute(L"Value", entry.TextColor);
+        xml.End(L"TextColor");
+    }
+    xml.Optional(L"TextStyle", entry.TextStyle);
+    WriteActions(xml, std::wstring(), entry.Actions);
+    for (const OutlineEntry& child : entry.Children)
+        WriteOutlineEntry(xml, child);
+    xml.End(L"OutlineElem");
+}
+
+void WriteDocumentPart(Xml& xml, const Document& document)
+{
     xml.Start(L"Document");
     xml.Start(L"CommonData");
-    xml.Element(L"MaxUnitID", L"0");
-    xml.Start(L"PageArea");
-    xml.Element(L"PhysicalBox", kPageBox);
-    xml.Element(L"ApplicationBox", kPageBox);
-    xml.Element(L"ContentBox", kPageBox);
-    xml.End(L"PageArea");
+    xml.Optional(L"DefaultUnit", document.DefaultUnit);
+    xml.Optional(L"MaxUnitID", document.MaxUnitID);
+    WriteArea(xml, L"PageArea", document.Area);
+    for (const std::wstring& path : document.PublicRes)
+        xml.Element(L"PublicRes", path);
+    for (const TemplatePage& page : document.TemplatePages) {
+        xml.Start(L"TemplatePage");
+        xml.Attribute(L"ID", page.ID);
+        xml.Attribute(L"BaseLoc", page.BaseLoc);
+        xml.OptionalAttribute(L"Name", page.Name);
+        xml.OptionalAttribute(L"ZOrderType", page.ZOrderType);
+        xml.End(L"TemplatePage");
+    }
+    xml.Optional(L"DefaultCS", document.DefaultCS);
     xml.End(L"CommonData");
+
     xml.Start(L"Pages");
-    xml.Start(L"PageSet");
-    xml.Attribute(L"Count", L"0");
-    xml.End(L"PageSet");
+    if (document.HasSections) {
+        xml.Start(L"PageSections");
+        for (const PageSection& section : document.Sections) {
+            xml.Start(L"PageSection");
+            xml.Attribute(L"Title", section.Title);
+            xml.Attribute(L"PageSeqBegin", section.PageSeqBegin);
+            xml.Attribute(L"PageSeqEnd", section.PageSeqEnd);
+            xml.OptionalAttribute(L"PageNumBegin", section.PageNumBegin);
+            xml.OptionalAttribute(L"NumberStyle", section.NumberStyle);
+            xml.OptionalAttribute(L"Prefix", section.Prefix);
+            xml.OptionalAttribute(L"Suffix", section.Suffix);
+            xml.End(L"PageSection");
+        }
+        xml.End(L"PageSections");
+    }
+    WritePageNode(xml, document.Pages);
     xml.End(L"Pages");
+
+    if (!document.Outlines.empty()) {
+        xml.Start(L"Outlines");
+        for (const OutlineEntry& entry : document.Outlines)
+            WriteOutlineEntry(xml, entry);
+        xml.End(L"Outlines");
+    }
+    xml.Optional(L"Forms", document.Forms);
+    WriteActions(xml, document.HighlightMode, document.Actions);
     xml.Optional(L"StructureRoot", document.StructureRoot);
+    xml.Optional(L"CustomTags", document.CustomTags);
     if (!document.Extensions.empty()) {
         xml.Start(L"Extension");
         for (const ExtPart& part : document.Extensions) {
@@ -283,6 +414,93 @@ std::string WriteDocument(druxns::IEosContainer* package, const Document& docume
         xml.End(L"Extension");
     }
     xml.End(L"Document");
+}
+
+void WriteCustomTags(Xml& xml, const std::vector<std::wstring>& tags)
+{
+    for (const std::wstring& id : tags) {
+        xml.Start(L"CustomTag");
+        xml.OptionalAttribute(L"ID", id);
+        xml.End(L"CustomTag");
+    }
+}
+
+void WritePageObject(Xml& xml, const PageObject& object)
+{
+    xml.Start(L"PageObject");
+    xml.OptionalAttribute(L"ID", object.ID);
+    xml.OptionalAttribute(L"BaseRef", object.BaseRef);
+    xml.OptionalAttribute(L"CTM", object.CTM);
+    xml.OptionalAttribute(L"Boundary", object.Boundary);
+    xml.OptionalAttribute(L"DrawParam", object.DrawParam);
+    xml.OptionalAttribute(L"AnchorName", object.AnchorName);
+    for (const std::vector<ClipArea>& clip : object.Clips) {
+        xml.Start(L"Clips");
+        for (const ClipArea& area : clip) {
+            xml.Start(L"Area");
+            xml.OptionalAttribute(L"CTM", area.CTM);
+            xml.OptionalAttribute(L"DrawParam", area.DrawParam);
+            xml.OptionalAttribute(L"PageObject", area.PageObject);
+            xml.End(L"Area");
+        }
+        xml.End(L"Clips");
+    }
+    xml.End(L"PageObject");
+}
+
+void WritePageBlock(Xml& xml, const PageBlock& block)
+{
+    xml.Start(L"PageBlock");
+    xml.OptionalAttribute(L"ID", block.ID);
+    xml.OptionalAttribute(L"Boundary", block.Boundary);
+    xml.OptionalAttribute(L"Flag", block.Flag);
+    xml.OptionalAttribute(L"Layout", block.Layout);
+    xml.OptionalAttribute(L"AnchorName", block.AnchorName);
+    WriteCustomTags(xml, block.CustomTags);
+    for (const BlockItem& item : block.Items) {
+        if (item.IsBlock)
+            WritePageBlock(xml, item.Block);
+        else
+            WritePageObject(xml, item.Object);
+    }
+    xml.End(L"PageBlock");
+}
+
+void WritePagePart(Xml& xml, const Page& page)
+{
+    xml.Start(L"Page");
+    xml.OptionalAttribute(L"Template", page.Template);
+    if (page.HasArea)
+        WriteArea(xml, L"Area", page.Area);
+    for (const std::wstring& path : page.PageRes)
+        xml.Element(L"PageRes", path);
+    if (page.HasContent) {
+        xml.Start(L"Content");
+        WriteCustomTags(xml, page.ContentTags);
+        for (const Layer& layer : page.Layers) {
+            xml.Start(L"Layer");
+            xml.OptionalAttribute(L"Type", layer.Type);
+            xml.OptionalAttribute(L"DrawParam", layer.DrawParam);
+            xml.OptionalAttribute(L"Layout", layer.Layout);
+            WriteCustomTags(xml, layer.CustomTags);
+            for (const PageBlock& block : layer.Blocks)
+                WritePageBlock(xml, block);
+            xml.End(L"Layer");
+        }
+        xml.End(L"Content");
+    }
+    WriteActions(xml, page.HighlightMode, page.Actions);
+    for (const Element& timeLine : page.TimeLines)
+        WriteElement(xml, timeLine);
+    xml.End(L"Page");
+}
+
+std::string WriteDocument(druxns::IEosContainer* package, const Document& document, size_t index)
+{
+    const std::wstring partPath = Absolute(DocRootOf(document, index), L"/");
+    const std::wstring folder = FolderOf(partPath);
+    Xml xml;
+    WriteDocumentPart(xml, document);
     std::string error = xml.Store(package, partPath);
     for (const ExtPart& part : document.Extensions) {
         if (error.empty())
@@ -293,11 +511,22 @@ std::string WriteDocument(druxns::IEosContainer* package, const Document& docume
     return error;
 }
 
+std::string WritePage(druxns::IEosContainer* package, const Page& page)
+{
+    Xml xml;
+    WritePagePart(xml, page);
+    return xml.Store(package, Absolute(page.Path, L"/"));
+}
+
 std::string WriteState(druxns::IEosContainer* package, const Book& book)
 {
     std::string error = WriteMainEntry(package, book);
     for (size_t i = 0; i < book.Documents.size() && error.empty(); ++i)
         error = WriteDocument(package, book.Documents[i], i);
+    for (const Page& page : book.Pages) {
+        if (error.empty())
+            error = WritePage(package, page);
+    }
     for (const Part& part : book.Parts) {
         if (error.empty())
             error = StoreBytes(package, Absolute(part.Path, L"/"), part.Data);
@@ -385,6 +614,20 @@ std::string WriteBytes(const Book& book, Bytes& out)
     return WriteBytes(std::vector<Book>{book}, out);
 }
 
+std::string DocumentPartBytes(const Document& document, Bytes& out)
+{
+    Xml xml;
+    WriteDocumentPart(xml, document);
+    return xml.Take(out);
+}
+
+std::string PagePartBytes(const Page& page, Bytes& out)
+{
+    Xml xml;
+    WritePagePart(xml, page);
+    return xml.Take(out);
+}
+
 // ---- The description -------------------------------------------------------------
 
 namespace {
@@ -447,6 +690,9 @@ std::string Parse(const std::string& text, std::vector<Book>& states)
 {
     states.clear();
     Book book;
+    // Where page tree, outline and page block statements go.
+    std::vector<PageNode*> sets;
+    std::vector<PageBlock*> blocks;
     std::istringstream lines(text);
     std::string line;
     int number = 0;
@@ -475,6 +721,48 @@ std::string Parse(const std::string& text, std::vector<Book>& states)
             book.PhysicalModel = value;
         } else if (key == "document") {
             book.Documents.emplace_back();
+            sets.clear();
+        } else if (key == "pagepart") {
+            book.Pages.emplace_back();
+            book.Pages.back().Path = value;
+            blocks.clear();
+        } else if (key == "layer" || key == "block" || key == "endblock" || key == "object") {
+            if (book.Pages.empty())
+                return fail("\"" + key + "\" before the first \"pagepart\"");
+            Page& page = book.Pages.back();
+            const std::vector<std::wstring> fields = Split(value, 3);
+            if (key == "layer") {
+                page.Layers.emplace_back();
+                page.Layers.back().Type = value;
+                blocks.clear();
+            } else if (key == "block") {
+                if (page.Layers.empty())
+                    page.Layers.emplace_back();
+                PageBlock block;
+                block.ID = value;
+                if (blocks.empty()) {
+                    page.Layers.back().Blocks.push_back(block);
+                    blocks.push_back(&page.Layers.back().Blocks.back());
+                } else {
+                    BlockItem item;
+                    item.IsBlock = true;
+                    item.Block = block;
+                    blocks.back()->Items.push_back(item);
+                    blocks.push_back(&blocks.back()->Items.back().Block);
+                }
+            } else if (key == "endblock") {
+                if (blocks.empty())
+                    return fail("\"endblock\" without a block");
+                blocks.pop_back();
+            } else {
+                if (blocks.empty())
+                    return fail("\"object\" outside a block");
+                BlockItem item;
+                item.Object.ID = fields[0];
+                item.Object.BaseRef = fields.size() > 1 ? fields[1] : L"";
+                item.Object.CTM = fields.size() > 2 ? fields[2] : L"";
+                blocks.back()->Items.push_back(item);
+            }
         } else if (key == "save") {
             states.push_back(book);
         } else if (key == "part") {
@@ -511,6 +799,62 @@ std::string Parse(const std::string& text, std::vector<Book>& states)
                 document.SecurityPath = value;
             } else if (key == "structure") {
                 document.StructureRoot = value;
+            } else if (key == "unit") {
+                document.DefaultUnit = value;
+            } else if (key == "maxid") {
+                document.MaxUnitID = value;
+            } else if (key == "publicres") {
+                document.PublicRes.push_back(value);
+            } else if (key == "template") {
+                std::vector<std::wstring> fields = Split(value, 4);
+                fields.resize(4);
+                document.TemplatePages.push_back(TemplatePage{fields[0], fields[1], fields[2], fields[3]});
+            } else if (key == "section") {
+                std::vector<std::wstring> fields = Split(value, 7);
+                fields.resize(7);
+                document.HasSections = true;
+                document.Sections.push_back(PageSection{fields[0], fields[1], fields[2], fields[3],
+                                                        fields[4], fields[5], fields[6]});
+            } else if (key == "pageset" || key == "page") {
+                if (sets.empty())
+                    sets.push_back(&document.Pages);
+                std::vector<std::wstring> fields = Split(value, 2);
+                fields.resize(2);
+                PageNode node;
+                node.Set = key == "pageset";
+                if (node.Set) {
+                    node.Count = fields[0] == L"-" ? std::wstring() : fields[0];
+                    node.Template = fields[1];
+                } else {
+                    node.ID = fields[0];
+                    node.BaseLoc = fields[1];
+                }
+                // The first page or set makes the top set count its pages.
+                if (document.Pages.Children.empty() && sets.size() == 1)
+                    document.Pages.Count.clear();
+                sets.back()->Children.push_back(node);
+                if (node.Set)
+                    sets.push_back(&sets.back()->Children.back());
+            } else if (key == "endset") {
+                if (sets.size() < 2)
+                    return fail("\"endset\" without a page set");
+                sets.pop_back();
+            } else if (key == "outline") {
+                std::vector<std::wstring> fields = Split(value, 3);
+                fields.resize(3);
+                const int depth = std::atoi(Narrow(fields[0]).c_str());
+                std::vector<OutlineEntry>* level = &document.Outlines;
+                for (int i = 1; i < depth; ++i) {
+                    if (level->empty())
+                        return fail("outline DEPTH|TITLE|TEXTSTYLE: no entry above this depth");
+                    level = &level->back().Children;
+                }
+                if (depth < 1)
+                    return fail("outline DEPTH|TITLE|TEXTSTYLE: depth from 1");
+                OutlineEntry entry;
+                entry.Title = fields[1];
+                entry.TextStyle = fields[2];
+                level->push_back(entry);
             } else if (key == "creator") {
                 document.HasCreator = true;
                 SetCreator(document.CreatorInfo, value);

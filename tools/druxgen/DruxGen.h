@@ -3,8 +3,11 @@
 // container, with text XML parts written by the project's own XML writer:
 // the main entry with one body per document (document information with
 // creator, modifier, custom items and cover; an optional security part
-// path), a document part per document with its extension parts, and any
-// extra parts the description names.
+// path), a document part per document (common data with template pages,
+// the page tree with its sections, outlines, actions and extension parts),
+// page parts (area, resources, layers with nested page blocks and page
+// objects with clips, actions, time lines), and any extra parts the
+// description names.
 //
 // The writer follows the format's description, not the engine's model
 // writers, so that a reader test checks the model against an independent
@@ -29,6 +32,94 @@ struct ExtPart {
     Bytes Data;             // written at the data path unless empty
 };
 
+// An element written as it stands, for the parts of a book whose content
+// varies freely (actions and their operations, time lines and animations).
+struct Element {
+    std::wstring Name;
+    std::vector<std::pair<std::wstring, std::wstring>> Attributes;
+    std::wstring Text;
+    std::vector<Element> Children;
+};
+
+// A node of the page tree: a page ("Page" with its ID and part) or a page
+// set ("PageSet" with its Count, its Template list and its children). A set
+// whose Count is empty states the number of pages below it.
+struct PageNode {
+    bool Set = false;
+    std::wstring ID, BaseLoc;
+    std::wstring Count, Template;
+    std::vector<PageNode> Children;
+};
+
+struct PageSection {
+    std::wstring Title, PageSeqBegin, PageSeqEnd;
+    std::wstring PageNumBegin, NumberStyle, Prefix, Suffix;  // empty: left out
+};
+
+struct TemplatePage {
+    std::wstring ID, BaseLoc, Name, ZOrderType;  // empty Name and ZOrderType: left out
+};
+
+struct OutlineEntry {
+    std::wstring Title;
+    bool HasTitle = true;  // false leaves the attribute out
+    std::wstring Expanded, Count, TextStyle, TextColor;  // empty: left out
+    std::vector<Element> Actions;  // "Action" elements
+    std::vector<OutlineEntry> Children;
+};
+
+// The four boxes of a page area ("x y width height"); empty: left out.
+struct PageArea {
+    std::wstring PhysicalBox = L"0 0 210 297";
+    std::wstring ApplicationBox = L"0 0 210 297";
+    std::wstring ContentBox = L"0 0 210 297";
+    std::wstring BleedBox;
+};
+
+struct ClipArea {
+    std::wstring CTM, DrawParam, PageObject;  // empty: left out
+};
+
+struct PageObject {
+    std::wstring ID, BaseRef, CTM, Boundary, DrawParam, AnchorName;  // empty: left out
+    std::vector<std::vector<ClipArea>> Clips;  // one "Clips" element each
+};
+
+struct BlockItem;
+
+struct PageBlock {
+    std::wstring ID, Boundary, Flag, Layout, AnchorName;  // empty (but ID): left out
+    std::vector<std::wstring> CustomTags;  // the IDs of "CustomTag" elements
+    std::vector<BlockItem> Items;          // page objects and nested blocks in order
+};
+
+struct BlockItem {
+    bool IsBlock = false;
+    PageObject Object;
+    PageBlock Block;
+};
+
+struct Layer {
+    std::wstring Type, DrawParam, Layout;  // empty: left out
+    std::vector<std::wstring> CustomTags;
+    std::vector<PageBlock> Blocks;
+};
+
+// A page part.
+struct Page {
+    std::wstring Path;  // relative paths are under the package root
+    std::wstring Template;  // empty: left out
+    bool HasArea = false;
+    PageArea Area;
+    std::vector<std::wstring> PageRes;
+    bool HasContent = true;
+    std::vector<std::wstring> ContentTags;  // "CustomTag" elements directly in "Content"
+    std::vector<Layer> Layers;
+    std::wstring HighlightMode;  // of the page's actions; empty: left out
+    std::vector<Element> Actions;    // "Action" elements; none: no "Actions"
+    std::vector<Element> TimeLines;  // "TimeLine" and "TimeLineEx" elements
+};
+
 struct Document {
     std::wstring DocRoot;  // empty: "Doc_<n>/Document.xml"
     // DocID: empty writes 31 zeros and the document's number, "-" leaves
@@ -44,6 +135,21 @@ struct Document {
     std::wstring SecurityPath;  // "SecDescription"; empty: none
     std::wstring StructureRoot;  // "StructureRoot" of the document part; empty: none
     std::vector<ExtPart> Extensions;
+
+    // The document part; empty texts are left out.
+    std::wstring DefaultUnit;
+    std::wstring MaxUnitID = L"0";
+    PageArea Area;
+    std::vector<std::wstring> PublicRes;
+    std::vector<TemplatePage> TemplatePages;
+    std::wstring DefaultCS;
+    bool HasSections = false;
+    std::vector<PageSection> Sections;
+    PageNode Pages{true, {}, {}, L"0", {}, {}};  // the top page set
+    std::vector<OutlineEntry> Outlines;  // none: no "Outlines"
+    std::wstring Forms, CustomTags;
+    std::wstring HighlightMode;
+    std::vector<Element> Actions;  // "Action" elements; none: no "Actions"
 };
 
 // A part written as it is, under its absolute path.
@@ -57,6 +163,7 @@ struct Book {
     std::wstring PhysicalModel = L"XDA";
     std::wstring Subset = L"DRUX_Full";
     std::vector<Document> Documents;
+    std::vector<Page> Pages;
     std::vector<Part> Parts;
 };
 
@@ -68,6 +175,11 @@ std::string WriteFile(const Book& book, const std::wstring& path);
 // The same into memory.
 std::string WriteBytes(const std::vector<Book>& states, Bytes& out);
 std::string WriteBytes(const Book& book, Bytes& out);
+
+// The text of a document part (the document's index gives its default
+// DocRoot) and of a page part, as they are written into a book.
+std::string DocumentPartBytes(const Document& document, Bytes& out);
+std::string PagePartBytes(const Page& page, Bytes& out);
 
 // Reads a description (format in README.md). Every "save" line ends one
 // state; the next state starts as a copy of it. An empty message on success.

@@ -448,7 +448,7 @@ int CXPLDRUXFile::ValidateDoc(int32_t index, __XEK_VALIDATIONENTRY** entries, in
         context->ParseLog.SetPartName(document->PartPath.GetBuffer());
         if (document->LoadPart() != 0) {
             context->ParseLog.AddError(kDiagDocumentUnreadable, nullptr);
-        } else if (document->StructurePath.IsEmpty() && context->Subset == kSubsetM) {
+        } else if (document->StructureRoot.IsEmpty() && context->Subset == kSubsetM) {
             context->ParseLog.AddWarning(kDiagNoStructureRoot, nullptr);
         }
     }

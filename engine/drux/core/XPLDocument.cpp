@@ -1,6 +1,15 @@
 #include "drux/core/XPLDocument.h"
 
+#include "drux/core/XPLContainerFile.h"
+#include "drux/core/XPLDocCommonData.h"
 #include "drux/core/XPLDocContext.h"
+#include "drux/core/XPLRoadMap.h"
+#include "drux/interactive/XPLActions.h"
+#include "drux/pages/XPLPages.h"
+#include "drux/schema/ParseDriver.h"
+#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/text/XPLOutlineElem.h"
+#include "drux/text/XPLTemplatePage.h"
 #include "foundation/EosFile.h"
 #include "security/model/XPLSecurity.h"
 
@@ -20,6 +29,21 @@ CXPLDocument::~CXPLDocument()
     // The editor may refer to the context: it goes first.
     delete Editor;
     Editor = nullptr;
+    // The common data frees only the storage of its template page list.
+    if (CommonData != nullptr && CommonData->TemplatePages != nullptr) {
+        for (CXPLTemplatePage* page : *CommonData->TemplatePages)
+            delete page;
+    }
+    delete CommonData;
+    CommonData = nullptr;
+    delete Pages;
+    Pages = nullptr;
+    delete Outlines;
+    Outlines = nullptr;
+    delete Actions;
+    Actions = nullptr;
+    delete Extension;
+    Extension = nullptr;
     delete Context;
     Context = nullptr;
 }
@@ -44,8 +68,102 @@ void* CXPLDocument::QueryInterface(int32_t identifier)
     }
 }
 
-int CXPLDocument::LoadPart()
+int CXPLDocument::Load()
 {
+    if (Loaded)
+        return 0;
+    if (Context == nullptr)
+        return kXPLDocLoadNoContext;
+    if (PartPath.IsEmpty())
+        return kXPLDocLoadNoPath;
+    if (Context->Container == nullptr)
+        return kXPLDocLoadNoContainer;
+
+    GetFileDirectory(PartPath, Folder);
+    Context->ParseLog.SetPartName(PartPath.GetBuffer());
+    CXPLXMLElementParser* schema =
+        Context->SchemaSet != nullptr ? Context->SchemaSet->GetDocumentSchema() : nullptr;
+    if (schema == nullptr)
+        return kXPLDocLoadNoSchema;
+    int rc;
+    {
+        CXPLParserSAXHandler handler(schema, static_cast<CXPLDocument*>(this), &Context->ParseLog);
+        rc = Context->ParsePart(PartPath, Context->GetDocumentCryptInfo(), &handler, &handler);
+    }
+    if (rc != 0)
+        return rc == 1 ? kXPLDocLoadParse : rc;
+    if (CommonData == nullptr)
+        return kXPLDocLoadNoCommonData;
+    if (Context->RoadMap == nullptr)
+        return kXPLDocLoadNoRoadMap;
+
+    Context->SetDefaultUnit(CommonData->DefaultUnit);
+    Context->SetMaxUnitID(CommonData->MaxUnitID);
+    Context->CommitTemporaryIDs();
+    Context->RoadMap->SetRoot(Folder);
     Loaded = true;
     return 0;
+}
+
+int CXPLDocument::CompleteLoad()
+{
+    if (Context == nullptr)
+        return kXPLDocCompleteNoContext;
+    if (CommonData != nullptr) {
+        // The public resources are loaded into the document's resource
+        // collection, and the default colour space found there, with the
+        // resource model; here their paths are made absolute.
+        if (CommonData->PublicRes != nullptr) {
+            for (CUnicodeString& path : *CommonData->PublicRes)
+                MakeAbsolutePath(path, Folder);
+        }
+        if (CommonData->TemplatePages != nullptr) {
+            for (CXPLTemplatePage* page : *CommonData->TemplatePages) {
+                if (page != nullptr)
+                    MakeAbsolutePath(page->BaseLoc, Folder);
+            }
+        }
+    }
+
+    PagePaths.clear();
+    PageCount = 0;
+    if (Pages != nullptr) {
+        PageCount = Pages->GetPageCount();
+        PagePaths.resize(Pages->PageList.size());
+        for (uint32_t n = 1; n < Pages->PageList.size(); ++n) {
+            CXPLPageLeaf* leaf = Pages->PageList[n];
+            if (leaf == nullptr)
+                continue;
+            MakeAbsolutePath(leaf->BaseLoc, Folder);
+            PagePaths[n] = leaf->BaseLoc;
+        }
+        Pages->RebuildSections();
+    }
+
+    // The forms part is read with the forms model; until then a named
+    // forms part is treated as one that failed to load: it is dropped
+    // without a word, as a failed forms load is.
+    if (!Forms.IsEmpty())
+        MakeAbsolutePath(Forms, Folder);
+    if (!StructureRoot.IsEmpty())
+        MakeAbsolutePath(StructureRoot, Folder);
+    if (Extension != nullptr) {
+        Extension->SetOwner(this);
+        if (Extension->ExtParts != nullptr) {
+            for (CXPLExtensionPart* part : *Extension->ExtParts) {
+                if (part == nullptr)
+                    continue;
+                part->SetOwner(Extension);
+                part->Data.MakePathAbsolute(Folder);
+            }
+        }
+    }
+    return 0;
+}
+
+const CUnicodeString* CXPLDocument::GetPagePath(uint32_t n) const
+{
+    if (n == 0 || n >= PagePaths.size())
+        return nullptr;
+    return &PagePaths[n];
 }

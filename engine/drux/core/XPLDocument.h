@@ -2,9 +2,11 @@
 // document's main part, made by the package file when the document is
 // opened and destroyed when it is closed.
 //
-// So far the document holds its identity (its entry in the main entry, its
-// part path and folder, its index) and its own load-and-save context; the
-// reading of its main part, its pages and everything reached through them
+// The document holds its identity (its entry in the main entry, its part
+// path and folder, its index), its own load-and-save context and what its
+// main part holds: the common data, the page tree, outlines, actions, the
+// paths of its forms, structure and custom tags parts, and its extension
+// parts. Resources, pages on demand and everything reached through them
 // come with the page model.
 #pragma once
 
@@ -13,8 +15,26 @@
 #include "foundation/UnicodeString.h"
 
 #include <cstdint>
+#include <vector>
 
+class CXPLActions;
 class CXPLDocBody;
+class CXPLOutlines;
+class CXPLPages;
+class XPL_EXTENSION;
+struct XPL_DOCCOMMONDATA;
+
+// Result codes of the document's call sites.
+enum : int {
+    kXPLDocLoadNoContext = 20420296,
+    kXPLDocLoadNoPath = 20420297,
+    kXPLDocLoadNoContainer = 20420299,
+    kXPLDocLoadNoSchema = 20420310,
+    kXPLDocLoadParse = 20420313,
+    kXPLDocLoadNoCommonData = 20420314,
+    kXPLDocLoadNoRoadMap = 20420323,
+    kXPLDocCompleteNoContext = 20420658,
+};
 
 class CXPLDocument : public CXPLObject, public IXEKDoc {
 public:
@@ -22,7 +42,8 @@ public:
     // without taking its context.
     CXPLDocument(CXPLDocContext* context, const CUnicodeString& partPath, int32_t index,
                  CXPLDocBody* body, CXPLObject* owner);
-    // Destroys the document's context.
+    // Destroys what the main part gave (the template pages with the common
+    // data), then the document's context.
     ~CXPLDocument() override;
 
     int32_t GetObjectKind() const override { return 16; }
@@ -34,14 +55,44 @@ public:
     void* QueryInterface(int32_t identifier) override;
     void Release() override { delete this; }
 
-    // Reads the document's main part: 0.
-    int LoadPart();
+    // Reads the document's main part once (the package file's opening of
+    // the document): parsed through the context with the document part's
+    // tree into this document, then the context takes the unit size and
+    // the highest unit ID, and the road map the document's folder. 0 when
+    // loaded; without context 20420296, without part path 20420297, without
+    // package 20420299, without a tree 20420310, a generic parse failure
+    // 20420313, no common data 20420314, no road map 20420323. A failed
+    // load leaves the document unloaded.
+    int Load();
+    // The package file's name for Load.
+    int LoadPart() { return Load(); }
+
+    // The end of the "Document" element. Makes the part paths it read
+    // absolute against the document's folder (public resources, template
+    // pages, pages, forms, structure, extension data), numbers the pages
+    // (PagePaths, PageCount) and indexes the page sections, and attaches
+    // the extension parts. 20420658 without context, else 0.
+    int CompleteLoad();
+
+    // The absolute part path of page n (1 to PageCount); null otherwise.
+    const CUnicodeString* GetPagePath(uint32_t n) const;
 
     CUnicodeString PartPath;       // the package path of the main part
     CUnicodeString Folder;         // the folder of the main part, ending in "/"
-    CUnicodeString StructurePath;  // the logical structure's part, empty when none
     int32_t Index = 0;
     uint32_t PageCount = 0;
     bool Loaded = false;
     CXPLDocBody* Body = nullptr;  // not owned: the main entry's
+
+    // What the main part holds.
+    XPL_DOCCOMMONDATA* CommonData = nullptr;  // owned, with its template pages
+    CXPLPages* Pages = nullptr;               // owned
+    CXPLOutlines* Outlines = nullptr;         // owned
+    CUnicodeString Forms;                     // the forms part; empty when none
+    CXPLActions* Actions = nullptr;           // owned
+    CUnicodeString StructureRoot;             // the logical structure's part; empty when none
+    CUnicodeString CustomTags;                // the custom tags part; empty when none
+    XPL_EXTENSION* Extension = nullptr;       // owned
+    // Entry n is the absolute part path of page n; entry 0 is unused.
+    std::vector<CUnicodeString> PagePaths;
 };

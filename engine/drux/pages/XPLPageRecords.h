@@ -26,3 +26,15 @@ struct XPL_ANNOTGALLERIES {
     CXPLContainerFile Attachment;
     int64_t Signature = 0;
 };
+
+// A span of table grid cells.
+struct __XEK_TABLEGRIDRECT {
+    int32_t Width = 0;
+    int32_t Height = 0;
+};
+
+// A rectangle of table grid cells: a span and its first cell.
+struct __XEK_TABLEGRIDRECTEX : __XEK_TABLEGRIDRECT {
+    int32_t X = 0;
+    int32_t Y = 0;
+};

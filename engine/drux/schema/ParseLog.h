@@ -98,6 +98,8 @@ public:
     void SetXPath(const wchar_t* xpath);
 
     uint32_t GetCount() const { return static_cast<uint32_t>(Entries.size()); }
+    // Forgets every entry recorded so far.
+    void Clear() { Entries.clear(); }
     // Fills the record from entry `index`, formatting its message on first
     // request. An index out of range leaves level 2, code 0 and no strings.
     void GetEntry(uint32_t index, XPLParseDiagnostic* diagnostic);

@@ -104,6 +104,9 @@ public:
     {
         return Factory(new CXPLMemberVarFactory<Owner, T>(member));
     }
+    // A factory of the builder's own (for a value whose dropping frees more
+    // than its type's destructor does).
+    Derived& WithFactory(IXPLParserObjectFactory* factory) { return Factory(factory); }
     template <typename T>
     Derived& New()
     {

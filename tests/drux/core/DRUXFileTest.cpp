@@ -356,12 +356,15 @@ TEST_F(DRUXFile, CloseRemovesThePrivateWorkFolderAndKeepsThePath)
 
 TEST_F(DRUXFile, TheTestLoadReportsAMissingStructureRootInSubsetM)
 {
+    // A reflow-only document must name its structure: without it the
+    // document part fails at its root (1010 for the element, 1001 for the
+    // part) and the document cannot be read (1180).
     struct Case {
         const wchar_t* subset;
-        std::vector<int64_t> codes;
+        std::vector<std::pair<int64_t, int32_t>> entries;  // code and level
     };
     const Case cases[] = {
-        {L"DRUX_M", {1181}},
+        {L"DRUX_M", {{1010, 2}, {1001, 3}, {1180, 3}}},
         {L"DRUX_Full", {}},
         {L"DRUX_A", {}},
     };
@@ -374,14 +377,13 @@ TEST_F(DRUXFile, TheTestLoadReportsAMissingStructureRootInSubsetM)
         __XEK_VALIDATIONENTRY* entries = nullptr;
         int32_t count = -1;
         ASSERT_EQ(0, file->ValidateDoc(0, &entries, &count, nullptr));
-        std::vector<int64_t> codes;
+        std::vector<std::pair<int64_t, int32_t>> logged;
         for (int32_t i = 0; i < count; ++i) {
-            codes.push_back(entries[i].Code);
-            EXPECT_EQ(2, entries[i].Level);
+            logged.emplace_back(entries[i].Code, entries[i].Level);
             EXPECT_EQ("/Doc_1/Document.xml", Str(entries[i].Part));
             EXPECT_NE(nullptr, entries[i].Message);
         }
-        EXPECT_EQ(c.codes, codes);
+        EXPECT_EQ(c.entries, logged);
         EXPECT_EQ(count == 0, entries == nullptr);
         file->FreeValidateResult(entries, count);
         // The test load leaves no document open.

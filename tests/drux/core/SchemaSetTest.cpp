@@ -37,7 +37,6 @@ TEST(SchemaSets, TreesOfPartsNotWrittenYetAreMissing)
 {
     CXPLSchemaSet* set = GetSchemaSet(0x103, 16);
     EXPECT_EQ(nullptr, set->GetSecuritySchema());
-    EXPECT_EQ(nullptr, set->GetDocumentSchema());
     EXPECT_EQ(nullptr, set->GetStorySchema());
 }
 

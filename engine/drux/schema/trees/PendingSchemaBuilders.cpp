@@ -6,8 +6,6 @@
 
 void BuildSecuritySchema(CXPLSchemaSet& set) {}
 void BuildSignatureSchema(CXPLSchemaSet& set) {}
-void BuildDocumentSchema(CXPLSchemaSet& set) {}
-void BuildPageSchema(CXPLSchemaSet& set) {}
 void BuildResourceSchema(CXPLSchemaSet& set) {}
 void BuildFormsSchema(CXPLSchemaSet& set) {}
 void BuildStructureSchema(CXPLSchemaSet& set) {}

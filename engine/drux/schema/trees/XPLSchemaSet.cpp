@@ -233,3 +233,8 @@ CXPLXMLElementParser* GetMainEntryProbeSchema()
 {
     return XPLSchemaRegistry::Instance().GetProbe();
 }
+
+XPLSchemaKey XPLKeyOf(const CXPLSchemaSet& set)
+{
+    return XPLSchemaKey{set.Version, set.Subset};
+}

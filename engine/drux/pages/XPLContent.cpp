@@ -1,0 +1,10 @@
+#include "drux/pages/XPLContent.h"
+
+#include "drux/core/XPLOwnedList.h"
+#include "drux/pages/XPLLayer.h"
+
+CXPLContent::~CXPLContent()
+{
+    XPLDeleteOwnedList(CustomTags);
+    XPLDeleteOwnedList(Layers);
+}

@@ -1,0 +1,96 @@
+// Helpers of the model tests: a document of the test's own over an
+// in-memory package, whose document part and page parts are read from text
+// through the document context (so the real context, schema set, driver
+// and hooks run), and the codes its parse log recorded.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "../core/DruxTestSupport.h"
+#include "DruxGen.h"
+#include "drux/core/XPLDocContext.h"
+#include "drux/core/XPLDocument.h"
+#include "drux/pages/XPLPage.h"
+#include "drux/schema/ParseLog.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace modeltest {
+
+using druxtest::Narrow;
+
+inline const wchar_t kDocumentPart[] = L"/Doc_1/Document.xml";
+inline const wchar_t kPagePart[] = L"/Doc_1/Page_1/Content.xml";
+
+inline std::string Text(const druxgen::Bytes& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+inline std::string DocumentText(const druxgen::Document& document)
+{
+    druxgen::Bytes bytes;
+    EXPECT_EQ("", druxgen::DocumentPartBytes(document, bytes));
+    return Text(bytes);
+}
+
+inline std::string PageText(const druxgen::Page& page)
+{
+    druxgen::Bytes bytes;
+    EXPECT_EQ("", druxgen::PagePartBytes(page, bytes));
+    return Text(bytes);
+}
+
+// A document of one version and subset whose context reads from an
+// in-memory package; its parse log is enabled.
+class TestDocument {
+public:
+    explicit TestDocument(int32_t version, uint32_t subset = 16)
+    {
+        auto* context = new CXPLDocContext(CUnicodeString(L""));
+        context->SetContainer(&Package);
+        context->SetVersion(version, subset);
+        context->ParseLog.Enable(true);
+        Document = std::make_unique<CXPLDocument>(context, CUnicodeString(kDocumentPart), 0,
+                                                  nullptr, nullptr);
+    }
+
+    CXPLDocContext& Context() { return *Document->Context; }
+
+    // Reads the document part from the text.
+    int Load(const std::string& xml)
+    {
+        Package.Put(kDocumentPart, xml);
+        return Document->Load();
+    }
+
+    // A page of this document read from the text at level 1.
+    std::unique_ptr<CXPLPage> LoadPage(const std::string& xml, int* rc,
+                                       const wchar_t* path = kPagePart)
+    {
+        Package.Put(path, xml);
+        auto page = std::make_unique<CXPLPage>(1, CUnicodeString(path));
+        page->SetOwner(Document.get());
+        *rc = page->Load(1);
+        return page;
+    }
+
+    // The codes recorded so far, in order; the log is then emptied.
+    std::vector<int64_t> TakeCodes()
+    {
+        CXPLParseLog& log = Context().ParseLog;
+        std::vector<int64_t> codes;
+        for (uint32_t i = 0; i < log.GetCount(); ++i)
+            codes.push_back(log.GetLogEntry(i)->Code);
+        log.Clear();
+        return codes;
+    }
+
+    // Declared first: the package outlives the document that reads it.
+    druxtest::FakeContainer Package;
+    std::unique_ptr<CXPLDocument> Document;
+};
+
+}  // namespace modeltest
