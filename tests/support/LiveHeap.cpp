@@ -30,7 +30,7 @@ namespace {
 
 std::atomic<int64_t> g_liveBlocks{0};
 
-void* Allocate(std::size_t size)
+void* HeapAllocate(std::size_t size)
 {
     void* block = std::malloc(size ? size : 1);
     if (block)
@@ -38,20 +38,12 @@ void* Allocate(std::size_t size)
     return block;
 }
 
-void Release(void* block) noexcept
+void HeapRelease(void* block) noexcept
 {
     if (!block)
         return;
     g_liveBlocks.fetch_sub(1, std::memory_order_relaxed);
     std::free(block);
-}
-
-void* AllocateOrThrow(std::size_t size)
-{
-    void* block = Allocate(size);
-    if (!block)
-        throw std::bad_alloc();
-    return block;
 }
 
 }  // namespace
@@ -61,18 +53,7 @@ int64_t LiveHeap()
     return g_liveBlocks.load(std::memory_order_relaxed);
 }
 
-// The replaceable allocation functions that plain new and delete use. The
-// over-aligned forms keep their library versions, which pair with each
-// other and are not counted.
-void* operator new(std::size_t size) { return AllocateOrThrow(size); }
-void* operator new[](std::size_t size) { return AllocateOrThrow(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void operator delete(void* block) noexcept { Release(block); }
-void operator delete[](void* block) noexcept { Release(block); }
-void operator delete(void* block, std::size_t) noexcept { Release(block); }
-void operator delete[](void* block, std::size_t) noexcept { Release(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { Release(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { Release(block); }
+// The replaceable allocation functions that plain new and delete use.
+#include "ReplacedNewDelete.h"
 
 #endif

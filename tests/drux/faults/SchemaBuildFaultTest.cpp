@@ -1,0 +1,100 @@
+// The document and page trees built with each of their allocations failing
+// in turn: the getter answers null, the set keeps nothing of the failed
+// build (its root slot and the shared Action and Layer slots that the build
+// filled are empty, a shared element of an earlier build keeps its
+// references), every block is given back, and the next request builds the
+// whole tree.
+#include <gtest/gtest.h>
+
+#include "FailingHeap.h"
+#include "drux/schema/SchemaBuilder.h"
+#include "drux/schema/SchemaNodes.h"
+#include "drux/schema/trees/XPLSchemaSet.h"
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using Getter = CXPLXMLElementParser* (CXPLSchemaSet::*)();
+
+std::wstring Dump(const CXPLXMLElementParser* root)
+{
+    std::wstring out;
+    XPLDumpSchemaTree(root, out);
+    return out;
+}
+
+struct FaultCase {
+    const char* Name;
+    Getter Build;
+    XPLSchemaSlot Slot;
+    // A tree built first, whose shared elements the failing build must keep.
+    Getter Before;
+};
+
+// Makes allocation 0, 1, 2, ... of the build fail until the build no longer
+// allocates that many times; answers the number of failures injected.
+int FailEveryAllocation(int32_t version, const FaultCase& fault)
+{
+    std::wstring whole;
+    {
+        CXPLSchemaSet set(version, 16);
+        whole = Dump((set.*fault.Build)());
+    }
+    for (int64_t n = 0;; ++n) {
+        const int64_t live = FailingHeapLiveBlocks();
+        {
+            auto set = std::make_unique<CXPLSchemaSet>(version, 16);
+            CXPLXMLElementParser* action = nullptr;
+            int32_t actionRefs = 0;
+            if (fault.Before != nullptr) {
+                EXPECT_NE(nullptr, (set.get()->*fault.Before)());
+                action = set->SharedAction;
+                actionRefs = action->GetRefCount();
+            }
+            FailingHeapArm(n);
+            CXPLXMLElementParser* root = (set.get()->*fault.Build)();
+            if (!FailingHeapDisarm()) {
+                EXPECT_NE(nullptr, root);
+                EXPECT_EQ(whole, Dump(root));
+                return static_cast<int>(n);
+            }
+            EXPECT_EQ(nullptr, root) << "allocation " << n;
+            if (root != nullptr)
+                return -1;
+            EXPECT_EQ(nullptr, set->Slot(fault.Slot));
+            EXPECT_EQ(nullptr, set->SharedLayer);
+            EXPECT_EQ(action, set->SharedAction);
+            if (action != nullptr) {
+                EXPECT_EQ(actionRefs, action->GetRefCount());
+            }
+            // The next request builds the whole tree.
+            EXPECT_EQ(whole, Dump((set.get()->*fault.Build)()));
+        }
+        EXPECT_EQ(live, FailingHeapLiveBlocks()) << "allocation " << n;
+        if (live != FailingHeapLiveBlocks())
+            return -1;
+    }
+}
+
+TEST(SchemaBuildFaults, EveryAllocationOfEachBuilderFailsCleanly)
+{
+    const FaultCase cases[] = {
+        {"document", &CXPLSchemaSet::GetDocumentSchema, XPLSchemaSlot::Document, nullptr},
+        {"page", &CXPLSchemaSet::GetPageSchema, XPLSchemaSlot::Page, nullptr},
+        {"page after the document", &CXPLSchemaSet::GetPageSchema, XPLSchemaSlot::Page,
+         &CXPLSchemaSet::GetDocumentSchema},
+    };
+    // The registry and the shared null nodes live as long as the program.
+    GetSchemaSet(kXPLVersion1_0, 16);
+    for (int32_t version : {kXPLVersion1_0, kXPLVersionLast}) {
+        for (const FaultCase& fault : cases) {
+            SCOPED_TRACE(std::string(fault.Name) + ", version word " + std::to_string(version));
+            // Every tree allocates: at least one failure was injected.
+            EXPECT_GT(FailEveryAllocation(version, fault), 0);
+        }
+    }
+}
+
+}  // namespace
