@@ -43,6 +43,28 @@ inline std::string PageText(const druxgen::Page& page)
     return Text(bytes);
 }
 
+// The smallest document part around a snippet: `common` goes into the
+// common data, `pages` into "Pages", `set` onto the top page set and `rest`
+// after "Pages".
+inline std::string DocumentWith(const std::string& common, const std::string& pages = "",
+                         const std::string& set = "", const std::string& rest = "")
+{
+    return "<Document><CommonData><MaxUnitID>9</MaxUnitID><PageArea><PhysicalBox>0 0 10 10"
+           "</PhysicalBox><ApplicationBox>0 0 10 10</ApplicationBox><ContentBox>0 0 10 10"
+           "</ContentBox></PageArea>" +
+           common + "</CommonData><Pages>" + pages + "<PageSet Count=\"1\"" + set +
+           "><Page ID=\"1\" BaseLoc=\"P1.xml\"/></PageSet></Pages>" + rest + "</Document>";
+}
+
+inline std::string PageWith(const std::string& content) { return "<Page>" + content + "</Page>"; }
+
+// A page block holding the snippet.
+inline std::string BlockWith(const std::string& objects)
+{
+    return PageWith("<Content><Layer><PageBlock ID=\"1\">" + objects +
+                    "</PageBlock></Layer></Content>");
+}
+
 // A document of one version and subset whose context reads from an
 // in-memory package; its parse log is enabled.
 class TestDocument {

@@ -16,28 +16,6 @@ constexpr int32_t kVersions[] = {0x00FF,         kXPLVersion1_0, kXPLVersion1_1,
                                  kXPLVersion1_3, kXPLVersion1_4, kXPLVersionLast};
 constexpr size_t kVersionCount = sizeof kVersions / sizeof kVersions[0];
 
-// The smallest document part around a snippet: `common` goes into the
-// common data, `pages` into "Pages", `set` onto the top page set and `rest`
-// after "Pages".
-std::string DocumentWith(const std::string& common, const std::string& pages = "",
-                         const std::string& set = "", const std::string& rest = "")
-{
-    return "<Document><CommonData><MaxUnitID>9</MaxUnitID><PageArea><PhysicalBox>0 0 10 10"
-           "</PhysicalBox><ApplicationBox>0 0 10 10</ApplicationBox><ContentBox>0 0 10 10"
-           "</ContentBox></PageArea>" +
-           common + "</CommonData><Pages>" + pages + "<PageSet Count=\"1\"" + set +
-           "><Page ID=\"1\" BaseLoc=\"P1.xml\"/></PageSet></Pages>" + rest + "</Document>";
-}
-
-std::string PageWith(const std::string& content) { return "<Page>" + content + "</Page>"; }
-
-// A page block holding the snippet.
-std::string BlockWith(const std::string& objects)
-{
-    return PageWith("<Content><Layer><PageBlock ID=\"1\">" + objects +
-                    "</PageBlock></Layer></Content>");
-}
-
 // What a set recorded: each entry as code and argument, in order; the
 // deprecation notices, which the last set records for every node read, only
 // as their count.
