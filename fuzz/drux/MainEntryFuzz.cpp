@@ -3,23 +3,18 @@
 // context, its bodies' security is asked for, and when it was read it is
 // written back and the written text is read again. Every diagnostic is
 // formatted afterwards.
+#include "DruxFuzzPackage.h"
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLMainEntry.h"
 #include "drux/schema/ParseDriver.h"
 #include "drux/schema/trees/XPLSchemaSet.h"
 #include "foundation/EosStream.h"
-#include "package/xda/XDAContainer.h"
 #include "package/xml/SAXReader.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 namespace {
-
-struct ContainerDeleter {
-    void operator()(druxns::IEosContainer* c) const { delete c; }
-};
 
 // Writes the entry back and reads the written text with the same tree.
 void WriteAndReadAgain(CXPLMainEntry& entry, CXPLDocContext& context)
@@ -47,16 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20))
         return 0;
-    static const __XDA_SETTINGS settings = {L"", L"/nonexistent-resources/", 3, 1, 0};
-    druxns::IEosContainer* made = nullptr;
-    if (CreateXDAContainer(1, &settings, &made) != 0 || made == nullptr)
-        return 0;
-    std::unique_ptr<druxns::IEosContainer, ContainerDeleter> package(made);
-    if (package->Create(nullptr, 16, 0x103, 4, 0) != 0)
-        return 0;
-    static const uint8_t kEmpty[1] = {0};
-    if (package->AddEntryFromBuffer(kXPLMainEntryPath, size > 0 ? data : kEmpty,
-                                    static_cast<int64_t>(size), nullptr, 0, false) != 0)
+    druxfuzz::Package package = druxfuzz::MakePackage({kXPLMainEntryPath}, data, size);
+    if (package == nullptr)
         return 0;
 
     {
@@ -72,12 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
             WriteAndReadAgain(entry, context);
         }
-        for (uint32_t i = 0; i < context.ParseLog.GetCount(); ++i) {
-            XPLParseDiagnostic diagnostic;
-            context.ParseLog.GetEntry(i, &diagnostic);
-            delete[] diagnostic.PartName;
-            delete[] diagnostic.Message;
-        }
+        druxfuzz::FormatDiagnostics(context.ParseLog);
     }
     // Every version and subset a book declares gets a schema set: drop them
     // now and then so that the run stays within its memory.

@@ -1,0 +1,53 @@
+// Helpers of the DRUX fuzz targets: a package made in memory that holds the
+// fuzzer's bytes under one or more entry names, and the formatting of every
+// diagnostic a parse log recorded.
+#pragma once
+
+#include "drux/schema/ParseLog.h"
+#include "package/xda/XDAContainer.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+
+namespace druxfuzz {
+
+struct ContainerDeleter {
+    void operator()(druxns::IEosContainer* c) const { delete c; }
+};
+using Package = std::unique_ptr<druxns::IEosContainer, ContainerDeleter>;
+
+// A new version 1.3 package whose entries at the paths hold the bytes; null
+// when it cannot be made.
+inline Package MakePackage(std::initializer_list<const wchar_t*> paths, const uint8_t* data,
+                           size_t size)
+{
+    static const __XDA_SETTINGS settings = {L"", L"/nonexistent-resources/", 3, 1, 0};
+    druxns::IEosContainer* made = nullptr;
+    if (CreateXDAContainer(1, &settings, &made) != 0 || made == nullptr)
+        return nullptr;
+    Package package(made);
+    if (package->Create(nullptr, 16, 0x103, 4, 0) != 0)
+        return nullptr;
+    static const uint8_t kEmpty[1] = {0};
+    for (const wchar_t* path : paths) {
+        if (package->AddEntryFromBuffer(path, size > 0 ? data : kEmpty, static_cast<int64_t>(size),
+                                        nullptr, 0, false) != 0)
+            return nullptr;
+    }
+    return package;
+}
+
+// Formats every recorded diagnostic, as a caller asking for them would.
+inline void FormatDiagnostics(CXPLParseLog& log)
+{
+    for (uint32_t i = 0; i < log.GetCount(); ++i) {
+        XPLParseDiagnostic diagnostic;
+        log.GetEntry(i, &diagnostic);
+        delete[] diagnostic.PartName;
+        delete[] diagnostic.Message;
+    }
+}
+
+}  // namespace druxfuzz
