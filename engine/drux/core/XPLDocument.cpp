@@ -109,21 +109,7 @@ int CXPLDocument::CompleteLoad()
 {
     if (Context == nullptr)
         return kXPLDocCompleteNoContext;
-    if (CommonData != nullptr) {
-        // The public resources are loaded into the document's resource
-        // collection, and the default colour space found there, with the
-        // resource model; here their paths are made absolute.
-        if (CommonData->PublicRes != nullptr) {
-            for (CUnicodeString& path : *CommonData->PublicRes)
-                MakeAbsolutePath(path, Folder);
-        }
-        if (CommonData->TemplatePages != nullptr) {
-            for (CXPLTemplatePage* page : *CommonData->TemplatePages) {
-                if (page != nullptr)
-                    MakeAbsolutePath(page->BaseLoc, Folder);
-            }
-        }
-    }
+    CompleteCommonData();
 
     PagePaths.clear();
     PageCount = 0;
@@ -159,6 +145,22 @@ int CXPLDocument::CompleteLoad()
         }
     }
     return 0;
+}
+
+void CXPLDocument::CompleteCommonData()
+{
+    if (CommonData == nullptr)
+        return;
+    if (CommonData->PublicRes != nullptr) {
+        for (CUnicodeString& path : *CommonData->PublicRes)
+            MakeAbsolutePath(path, Folder);
+    }
+    if (CommonData->TemplatePages != nullptr) {
+        for (CXPLTemplatePage* page : *CommonData->TemplatePages) {
+            if (page != nullptr)
+                MakeAbsolutePath(page->BaseLoc, Folder);
+        }
+    }
 }
 
 const CUnicodeString* CXPLDocument::GetPagePath(uint32_t n) const

@@ -95,4 +95,11 @@ public:
     XPL_EXTENSION* Extension = nullptr;       // owned
     // Entry n is the absolute part path of page n; entry 0 is unused.
     std::vector<CUnicodeString> PagePaths;
+
+private:
+    // The common data's part paths (public resources, template pages) made
+    // absolute. The resource collection that loads the public resources,
+    // the default colour space looked up there and the collection handed
+    // to the document's actions join here with the resource model.
+    void CompleteCommonData();
 };
