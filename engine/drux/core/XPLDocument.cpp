@@ -29,12 +29,25 @@ CXPLDocument::~CXPLDocument()
     // The editor may refer to the context: it goes first.
     delete Editor;
     Editor = nullptr;
-    // The common data frees only the storage of its template page list.
-    if (CommonData != nullptr && CommonData->TemplatePages != nullptr) {
-        for (CXPLTemplatePage* page : *CommonData->TemplatePages)
+    ReleasePartContent();
+    delete Context;
+    Context = nullptr;
+}
+
+void CXPLDocument::DeleteCommonData(XPL_DOCCOMMONDATA* data)
+{
+    if (data == nullptr)
+        return;
+    if (data->TemplatePages != nullptr) {
+        for (CXPLTemplatePage* page : *data->TemplatePages)
             delete page;
     }
-    delete CommonData;
+    delete data;
+}
+
+void CXPLDocument::ReleasePartContent()
+{
+    DeleteCommonData(CommonData);
     CommonData = nullptr;
     delete Pages;
     Pages = nullptr;
@@ -44,8 +57,11 @@ CXPLDocument::~CXPLDocument()
     Actions = nullptr;
     delete Extension;
     Extension = nullptr;
-    delete Context;
-    Context = nullptr;
+    Forms.Empty();
+    StructureRoot.Empty();
+    CustomTags.Empty();
+    PagePaths.clear();
+    PageCount = 0;
 }
 
 int CXPLDocument::RequestEdit(int kind, void* argument)
@@ -90,12 +106,16 @@ int CXPLDocument::Load()
         CXPLParserSAXHandler handler(schema, static_cast<CXPLDocument*>(this), &Context->ParseLog);
         rc = Context->ParsePart(PartPath, Context->GetDocumentCryptInfo(), &handler, &handler);
     }
-    if (rc != 0)
+    // A failed read leaves nothing behind, so that a later load starts
+    // afresh.
+    if (rc == 0 && CommonData == nullptr)
+        rc = kXPLDocLoadNoCommonData;
+    else if (rc == 0 && Context->RoadMap == nullptr)
+        rc = kXPLDocLoadNoRoadMap;
+    if (rc != 0) {
+        ReleasePartContent();
         return rc == 1 ? kXPLDocLoadParse : rc;
-    if (CommonData == nullptr)
-        return kXPLDocLoadNoCommonData;
-    if (Context->RoadMap == nullptr)
-        return kXPLDocLoadNoRoadMap;
+    }
 
     Context->SetDefaultUnit(CommonData->DefaultUnit);
     Context->SetMaxUnitID(CommonData->MaxUnitID);

@@ -62,7 +62,8 @@ public:
     // loaded; without context 20420296, without part path 20420297, without
     // package 20420299, without a tree 20420310, a generic parse failure
     // 20420313, no common data 20420314, no road map 20420323. A failed
-    // load leaves the document unloaded.
+    // load leaves the document unloaded and drops what the read had filled,
+    // so that a later load starts afresh.
     int Load();
     // The package file's name for Load.
     int LoadPart() { return Load(); }
@@ -73,6 +74,10 @@ public:
     // (PagePaths, PageCount) and indexes the page sections, and attaches
     // the extension parts. 20420658 without context, else 0.
     int CompleteLoad();
+
+    // Frees common data with its template pages (the record itself frees
+    // only the storage of their list).
+    static void DeleteCommonData(XPL_DOCCOMMONDATA* data);
 
     // The absolute part path of page n (1 to PageCount); null otherwise.
     const CUnicodeString* GetPagePath(uint32_t n) const;
@@ -97,6 +102,9 @@ public:
     std::vector<CUnicodeString> PagePaths;
 
 private:
+    // Frees everything read from the main part; the document is then as
+    // made.
+    void ReleasePartContent();
     // The common data's part paths (public resources, template pages) made
     // absolute. The resource collection that loads the public resources,
     // the default colour space looked up there and the collection handed

@@ -16,6 +16,11 @@ CXPLPage::CXPLPage(int32_t pageNumber, const CUnicodeString& partPath)
 
 CXPLPage::~CXPLPage()
 {
+    ReleasePartContent();
+}
+
+void CXPLPage::ReleasePartContent()
+{
     delete Template;
     Template = nullptr;
     Area.Release();
@@ -47,8 +52,10 @@ int CXPLPage::Load(int32_t level)
             CXPLParserSAXHandler handler(schema, static_cast<CXPLPage*>(this), &Context->ParseLog);
             rc = Context->ParsePart(PartPath, Context->GetDocumentCryptInfo(), &handler, &handler);
         }
-        if (rc != 0)
+        if (rc != 0) {
+            ReleasePartContent();
             return rc == 1 ? kXPLPageLoadParse : rc;
+        }
         if (Content == nullptr) {
             Content = new CXPLContent();
             Content->SetOwner(this);

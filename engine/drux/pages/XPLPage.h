@@ -38,9 +38,10 @@ public:
     // the part through the context (the context's parse log takes the part
     // name), gives the page an empty content when the part had none, and
     // makes the resource locations absolute against the part's folder. A
-    // parse failure keeps level 0 (a generic failure is 20940242); what the
-    // parse filled stays. Without a context 20940230, without a page tree in
-    // the context's schema set 20940236.
+    // parse failure keeps level 0 (a generic failure is 20940242) and drops
+    // what the parse had read, so that a later load starts afresh. Without
+    // a context 20940230, without a page tree in the context's schema set
+    // 20940236.
     int Load(int32_t level);
 
     int32_t LoadLevel = 0;
@@ -53,4 +54,8 @@ public:
     CXPLActions* Actions = nullptr;                // owned
     CXPLTimeLine* TimeLine = nullptr;              // owned
     std::vector<CXPLTimeLine*>* TimeLineEx = nullptr;  // owned, with the time lines
+
+private:
+    // Frees everything read from the part; the page is then as made.
+    void ReleasePartContent();
 };

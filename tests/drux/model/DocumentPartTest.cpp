@@ -309,4 +309,30 @@ TEST(DocumentPart, ADroppedCommonDataFreesItsTemplatePages)
     EXPECT_EQ(0, mark.Change());
 }
 
+TEST(DocumentPart, AFailedReadLeavesNothingAndTheNextReadStartsClean)
+{
+    // Without "Pages" the root fails after the common data, the outlines
+    // and the forms path were read.
+    std::string text = DocumentWith("<PublicRes>R.xml</PublicRes>", "", "",
+                                    "<Outlines><OutlineElem Title=\"T\"/></Outlines><Forms>F.xml</Forms>");
+    const std::string pages = text.substr(text.find("<Pages>"), text.find("</Pages>") + 8 - text.find("<Pages>"));
+    std::string broken = text;
+    broken.erase(broken.find(pages), pages.size());
+    TestDocument test(kXPLVersion1_3);
+    EXPECT_NE(0, test.Load(broken));
+    CXPLDocument& document = *test.Document;
+    EXPECT_FALSE(document.Loaded);
+    EXPECT_EQ(nullptr, document.CommonData);
+    EXPECT_EQ(nullptr, document.Outlines);
+    EXPECT_TRUE(document.Forms.IsEmpty());
+
+    ASSERT_EQ(0, test.Load(text));
+    ASSERT_NE(nullptr, document.CommonData);
+    ASSERT_NE(nullptr, document.CommonData->PublicRes);
+    EXPECT_EQ(1u, document.CommonData->PublicRes->size());
+    ASSERT_NE(nullptr, document.Outlines);
+    EXPECT_EQ(1u, document.Outlines->Children->size());
+    EXPECT_EQ("/Doc_1/F.xml", druxtest::Text(document.Forms));
+}
+
 }  // namespace

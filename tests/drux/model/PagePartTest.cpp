@@ -317,4 +317,32 @@ TEST(PagePart, PageActionsShareTheSetsActionElement)
     EXPECT_EQ(2u, arc->EllipseSize.list.size());
 }
 
+TEST(PagePart, AFailedReadLeavesNothingAndTheNextReadStartsClean)
+{
+    // Truncated after its content: the parse fails with the content, a
+    // resource location and a template list already read.
+    const std::string truncated =
+        "<Page Template=\"4\"><PageRes>Res/A.xml</PageRes><Content><Layer/></Content>"
+        "<Area><PhysicalBox>0 0 1 1</PhysicalBox>";
+    TestDocument test(kXPLVersion1_3);
+    test.Package.Put(kPagePart, truncated);
+    CXPLPage page(1, CUnicodeString(kPagePart));
+    page.SetOwner(test.Document.get());
+    EXPECT_NE(0, page.Load(1));
+    EXPECT_EQ(0, page.LoadLevel);
+    EXPECT_EQ(nullptr, page.Template);
+    EXPECT_EQ(nullptr, page.PageRes);
+    EXPECT_EQ(nullptr, page.Content);
+    EXPECT_EQ(nullptr, page.Area.PhysicalBox);
+
+    // Mended, the part reads as if the first attempt never happened.
+    test.Package.Put(kPagePart, PageWith("<PageRes>Res/A.xml</PageRes><Content><Layer/></Content>"));
+    ASSERT_EQ(0, page.Load(1));
+    ASSERT_NE(nullptr, page.PageRes);
+    EXPECT_EQ(1u, page.PageRes->size());
+    ASSERT_NE(nullptr, page.Content);
+    EXPECT_EQ(1u, page.Content->Layers->size());
+    EXPECT_EQ(nullptr, page.Template);
+}
+
 }  // namespace

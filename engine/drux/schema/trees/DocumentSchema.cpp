@@ -26,12 +26,7 @@ public:
     {
         if (value == nullptr || *value == nullptr)
             return;
-        auto* data = static_cast<XPL_DOCCOMMONDATA*>(*value);
-        if (data->TemplatePages != nullptr) {
-            for (CXPLTemplatePage* page : *data->TemplatePages)
-                delete page;
-        }
-        delete data;
+        CXPLDocument::DeleteCommonData(static_cast<XPL_DOCCOMMONDATA*>(*value));
         *value = nullptr;
     }
 };
