@@ -75,7 +75,8 @@ double ExpatSeconds(const druxgen::Bytes& text)
     for (int i = 0; i < 8; ++i) {
         const auto start = std::chrono::steady_clock::now();
         ExpatBareParse(text);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        const double seconds = took.count();
         if (i == 0 || seconds < best)
             best = seconds;
     }

@@ -313,11 +313,12 @@ TEST(DocumentPart, AFailedReadLeavesNothingAndTheNextReadStartsClean)
 {
     // Without "Pages" the root fails after the common data, the outlines
     // and the forms path were read.
-    std::string text = DocumentWith("<PublicRes>R.xml</PublicRes>", "", "",
-                                    "<Outlines><OutlineElem Title=\"T\"/></Outlines><Forms>F.xml</Forms>");
-    const std::string pages = text.substr(text.find("<Pages>"), text.find("</Pages>") + 8 - text.find("<Pages>"));
+    const std::string text =
+        DocumentWith("<PublicRes>R.xml</PublicRes>", "", "",
+                     "<Outlines><OutlineElem Title=\"T\"/></Outlines><Forms>F.xml</Forms>");
+    const size_t pages = text.find("<Pages>");
     std::string broken = text;
-    broken.erase(broken.find(pages), pages.size());
+    broken.erase(pages, text.find("</Pages>") + 8 - pages);
     TestDocument test(kXPLVersion1_3);
     EXPECT_NE(0, test.Load(broken));
     CXPLDocument& document = *test.Document;

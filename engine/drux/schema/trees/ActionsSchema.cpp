@@ -10,7 +10,7 @@ namespace {
 // An operation element appended to the action's operations; its owner is
 // the action.
 template <typename Operation>
-XPLElementRef Operation_(XPLElementRef& action, const wchar_t* name, const XPLGate& gate = XPLGate())
+XPLElementRef AddOperation(XPLElementRef& action, const wchar_t* name, const XPLGate& gate = XPLGate())
 {
     XPLElementRef operation = action.Element(name, kXPLOptionalRepeated, gate);
     operation.New<Operation>().Append(&CXPLAction::Operations).OnStart(&CXPLObject::SetOwner);
@@ -19,7 +19,7 @@ XPLElementRef Operation_(XPLElementRef& action, const wchar_t* name, const XPLGa
 
 // One segment element of an area; the area is its owner.
 template <typename Segment>
-XPLElementRef Segment_(XPLElementRef& area, const wchar_t* name)
+XPLElementRef AddSegment(XPLElementRef& area, const wchar_t* name)
 {
     XPLElementRef segment = area.Element(name, kXPLOptionalRepeated);
     segment.New<Segment>().Append(&CXPLPath::Data).OnStart(&CXPLObject::SetOwner);
@@ -37,18 +37,18 @@ void BuildRegion(XPLElementRef& action)
     // always the area's first.
     area.Attribute(L"Start", kXPLRequiredOnce).AppendObject<CXPLPathStartData>(&CXPLPath::Data);
 
-    Segment_<CXPLPathLineData>(area, L"Line").TextNode().Member(&CXPLPathLineData::Point);
+    AddSegment<CXPLPathLineData>(area, L"Line").TextNode().Member(&CXPLPathLineData::Point);
 
-    XPLElementRef quadratic = Segment_<CXPLPathQuadraticBezierData>(area, L"QuadraticBezier");
+    XPLElementRef quadratic = AddSegment<CXPLPathQuadraticBezierData>(area, L"QuadraticBezier");
     quadratic.Attribute(L"Point1", kXPLRequiredOnce).Member(&CXPLPathQuadraticBezierData::Point1);
     quadratic.Attribute(L"Point2", kXPLRequiredOnce).Member(&CXPLPathQuadraticBezierData::Point2);
 
-    XPLElementRef cubic = Segment_<CXPLPathCubicBezierData>(area, L"CubicBezier");
+    XPLElementRef cubic = AddSegment<CXPLPathCubicBezierData>(area, L"CubicBezier");
     cubic.Attribute(L"Point1", kXPLOptionalOnce).Optional(&CXPLPathCubicBezierData::Point1);
     cubic.Attribute(L"Point2", kXPLOptionalOnce).Optional(&CXPLPathCubicBezierData::Point2);
     cubic.Attribute(L"Point3", kXPLRequiredOnce).Member(&CXPLPathCubicBezierData::Point3);
 
-    XPLElementRef arc = Segment_<CXPLPathArcData>(area, L"Arc");
+    XPLElementRef arc = AddSegment<CXPLPathArcData>(area, L"Arc");
     arc.Attribute(L"EndPoint", kXPLRequiredOnce).Member(&CXPLPathArcData::EndPoint);
     arc.Attribute(L"EllipseSize", kXPLRequiredOnce).Member(&CXPLPathArcData::EllipseSize);
     arc.Attribute(L"RotationAngle", kXPLRequiredOnce).Member(&CXPLPathArcData::RotationAngle);
@@ -66,11 +66,11 @@ void BuildAction(XPLElementRef& action)
     action.Attribute(L"Event", kXPLRequiredOnce).Member(&CXPLAction::Event);
     BuildRegion(action);
 
-    XPLElementRef go = Operation_<CXPLGotoActionOp>(action, L"Goto");
+    XPLElementRef go = AddOperation<CXPLGotoActionOp>(action, L"Goto");
     XPLElementRef goDest = go.Element(L"Dest", kXPLRequiredOnce);
     BuildGotoDestSchema(goDest.MemberObject(&CXPLGotoActionOp::Dest));
 
-    XPLElementRef goRemote = Operation_<CXPLGotoRActionOp>(action, L"GotoR");
+    XPLElementRef goRemote = AddOperation<CXPLGotoRActionOp>(action, L"GotoR");
     goRemote.Attribute(L"NewWindow", kXPLOptionalOnce).Member(&CXPLGotoRActionOp::NewWindow);
     // The other file's path is only kept: nothing here opens or resolves it.
     goRemote.Element(L"File", kXPLRequiredOnce).Member(&CXPLGotoRActionOp::File);
@@ -78,46 +78,46 @@ void BuildAction(XPLElementRef& action)
     BuildGotoDestSchema(remoteDest.MemberObject(&CXPLGotoRActionOp::Dest));
 
     // The launch operation makes itself the owner of its file part.
-    XPLElementRef launch = Operation_<CXPLLaunchActionOp>(action, L"Launch");
+    XPLElementRef launch = AddOperation<CXPLLaunchActionOp>(action, L"Launch");
     launch.OnStart(&CXPLLaunchActionOp::SetOwner);
     launch.Attribute(L"OSType", kXPLOptionalOnce).Member(&CXPLLaunchActionOp::OSType);
     launch.Element(L"File", kXPLRequiredOnce).Member(&CXPLLaunchActionOp::File);
     launch.Element(L"Parameters", kXPLOptionalOnce).Member(&CXPLLaunchActionOp::Parameters);
 
-    XPLElementRef uri = Operation_<CXPLURIActionOp>(action, L"URI");
+    XPLElementRef uri = AddOperation<CXPLURIActionOp>(action, L"URI");
     uri.Attribute(L"URI", kXPLRequiredOnce).Member(&CXPLURIActionOp::URI);
     uri.Attribute(L"Base", kXPLOptionalOnce).Member(&CXPLURIActionOp::Base);
 
-    XPLElementRef sound = Operation_<CXPLSoundActionOp>(action, L"Sound");
+    XPLElementRef sound = AddOperation<CXPLSoundActionOp>(action, L"Sound");
     sound.Attribute(L"Volume", kXPLOptionalOnce).Member(&CXPLSoundActionOp::Volume);
     sound.Attribute(L"Synchronous", kXPLOptionalOnce).Member(&CXPLSoundActionOp::Synchronous);
     sound.Attribute(L"Repeat", kXPLOptionalOnce).Member(&CXPLSoundActionOp::Repeat);
     sound.Element(L"Sound", kXPLRequiredOnce).Member(&CXPLSoundActionOp::Sound);
 
-    XPLElementRef movie = Operation_<CXPLMovieActionOp>(action, L"Movie");
+    XPLElementRef movie = AddOperation<CXPLMovieActionOp>(action, L"Movie");
     movie.Element(L"Movie", kXPLRequiredOnce).Member(&CXPLMovieActionOp::Movie);
     movie.Element(L"Operator", kXPLOptionalOnce).Member(&CXPLMovieActionOp::Operator);
 
-    XPLElementRef submit = Operation_<CXPLSubmitActionOp>(action, L"Submit");
+    XPLElementRef submit = AddOperation<CXPLSubmitActionOp>(action, L"Submit");
     submit.Attribute(L"Type", kXPLRequiredOnce).Member(&CXPLSubmitActionOp::Type);
     submit.Element(L"URI", kXPLRequiredOnce).Member(&CXPLSubmitActionOp::URI);
     submit.Element(L"Fields", kXPLOptionalRepeated).AppendValue(&CXPLSubmitActionOp::Fields);
 
-    XPLElementRef reset = Operation_<CXPLResetActionOp>(action, L"Reset");
+    XPLElementRef reset = AddOperation<CXPLResetActionOp>(action, L"Reset");
     reset.Element(L"Fields", kXPLOptionalRepeated).AppendValue(&CXPLResetActionOp::Fields);
 
-    XPLElementRef script = Operation_<CXPLRunScriptActionOp>(action, L"RunScript", XPLFrom(kXPLVersion1_2));
+    XPLElementRef script = AddOperation<CXPLRunScriptActionOp>(action, L"RunScript", XPLFrom(kXPLVersion1_2));
     script.Attribute(L"Refresh", kXPLOptionalOnce).Member(&CXPLRunScriptActionOp::Refresh);
     script.Element(L"Script", kXPLRequiredOnce).Member(&CXPLRunScriptActionOp::Script);
 
-    XPLElementRef set = Operation_<CXPLSetActionOp>(action, L"Set", XPLFrom(kXPLVersion1_3));
+    XPLElementRef set = AddOperation<CXPLSetActionOp>(action, L"Set", XPLFrom(kXPLVersion1_3));
     XPLElementRef attribute = set.Element(L"Attribute", kXPLRequiredRepeated);
     attribute.New<XPLSETATTRIBUTEOP>().Append(&CXPLSetActionOp::Attributes);
     attribute.Attribute(L"Name", kXPLRequiredOnce).Member(&XPLSETATTRIBUTEOP::Name);
     attribute.Attribute(L"Value", kXPLRequiredOnce).Member(&XPLSETATTRIBUTEOP::Value);
     attribute.Attribute(L"RefIDs", kXPLRequiredOnce).Optional(&XPLSETATTRIBUTEOP::RefIDs);
 
-    XPLElementRef timeLine = Operation_<CXPLTimeLineActionOp>(action, L"TimeLine", XPLFrom(kXPLVersion1_3));
+    XPLElementRef timeLine = AddOperation<CXPLTimeLineActionOp>(action, L"TimeLine", XPLFrom(kXPLVersion1_3));
     timeLine.Attribute(L"TimeLineRef", kXPLRequiredOnce).Member(&CXPLTimeLineActionOp::TimeLineRef);
     timeLine.Attribute(L"Message", kXPLOptionalOnce).Member(&CXPLTimeLineActionOp::Message);
 }
