@@ -202,6 +202,12 @@ TEST_F(ImageColorMap, ReleasingTheSetFreesEveryMapAndSpaceNotHeld)
     const CDPKObjectHandle description = m_book.Parse(
         "[/Separation /Spot /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [1 0 0 0] /N 1 >>]");
     const CDPKObjectHandle decode = m_book.Parse("[1 0]");
+    // Start and end with no shared colour state, so the mark does not depend
+    // on whether an earlier step of this process already made a converter:
+    // the conversion after the release below makes one again, as it should.
+    EosMutexUnlock(SLGetRenderMutex());
+    SLReleaseColorCaches();
+    EosMutexLock(SLGetRenderMutex());
     LiveHeapMark mark;
     CSLColorSpace* spot = CSLColorSpace::Create(description);
     spot->AddRef();
@@ -219,6 +225,9 @@ TEST_F(ImageColorMap, ReleasingTheSetFreesEveryMapAndSpaceNotHeld)
     EXPECT_EQ(kept->GetRefCount(), 1);
     EXPECT_EQ(Red(kept, {255}), 1.0);
     kept->Release();
+    EosMutexUnlock(SLGetRenderMutex());
+    SLReleaseColorCaches();
+    EosMutexLock(SLGetRenderMutex());
     EXPECT_EQ(mark.Change(), 0);
 }
 
