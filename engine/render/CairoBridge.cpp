@@ -1,10 +1,12 @@
 // Replaying paths and applying paints to Cairo contexts.
 #include "render/CairoBridge.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "render/RenderBitmap.h"
+#include "render/WindowCut.h"
 
 cairo_matrix_t ToCairoMatrix(const CRenderMatrix& m) {
     cairo_matrix_t c;
@@ -31,9 +33,7 @@ void ReplayPath(cairo_t* cr, const CRenderPath& path) {
                                                                       : CAIRO_FILL_RULE_WINDING);
 }
 
-namespace {
-
-cairo_operator_t OperatorOf(CRenderPaint::TransferMode mode) {
+cairo_operator_t OperatorOfMode(CRenderPaint::TransferMode mode) {
     switch (mode) {
     case CRenderPaint::kScreen: return CAIRO_OPERATOR_SCREEN;
     case CRenderPaint::kOverlay: return CAIRO_OPERATOR_OVERLAY;
@@ -49,6 +49,8 @@ cairo_operator_t OperatorOf(CRenderPaint::TransferMode mode) {
     default: return CAIRO_OPERATOR_OVER;
     }
 }
+
+namespace {
 
 // One device pixel expressed in user units.
 double HairlineWidth(cairo_t* cr) {
@@ -69,7 +71,7 @@ void ApplyPaint(cairo_t* cr, const CRenderPaint& paint) {
                               (c >> 24) / 255.0);
     }
     cairo_set_antialias(cr, paint.IsAntiAlias() ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
-    cairo_set_operator(cr, OperatorOf(paint.GetTransferMode()));
+    cairo_set_operator(cr, OperatorOfMode(paint.GetTransferMode()));
     double width = paint.GetStrokeWidth();
     cairo_set_line_width(cr, width > 0 && std::isfinite(width) ? width : HairlineWidth(cr));
     static const cairo_line_cap_t kCaps[] = {CAIRO_LINE_CAP_BUTT, CAIRO_LINE_CAP_ROUND, CAIRO_LINE_CAP_SQUARE};
@@ -93,12 +95,15 @@ void ApplyPaint(cairo_t* cr, const CRenderPaint& paint) {
     }
 }
 
-void DrawPathWithPaint(cairo_t* cr, const CRenderPath& path, const CRenderPaint& paint) {
-    if (path.IsEmpty() || !path.IsFinite()) return;
-    cairo_save(cr);
-    ApplyPaint(cr, paint);
-    bool fill = paint.GetStyle() != CRenderPaint::kStroke;
-    bool stroke = paint.GetStyle() != CRenderPaint::kFill;
+namespace {
+
+CRenderMatrix MatrixOf(cairo_t* cr) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+}
+
+void StrokeOrFill(cairo_t* cr, const CRenderPath& path, const CRenderPaint& paint, bool fill, bool stroke) {
     bool faded = paint.GetShader() && paint.GetAlpha() < 255;
     if (faded) cairo_push_group(cr);
     ReplayPath(cr, path);
@@ -113,6 +118,72 @@ void DrawPathWithPaint(cairo_t* cr, const CRenderPath& path, const CRenderPaint&
     if (faded) {
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, paint.GetAlpha() / 255.0);
+    }
+}
+
+}  // namespace
+
+CRenderRect DeviceWindow(cairo_t* cr) {
+    double x0, y0, x1, y1;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    cairo_restore(cr);
+    const double s = kCairoSafeCoordinate / 2;
+    return {float(std::clamp(x0, -s, s)), float(std::clamp(y0, -s, s)), float(std::clamp(x1, -s, s)),
+            float(std::clamp(y1, -s, s))};
+}
+
+void DrawPathWithPaint(cairo_t* cr, const CRenderPath& path, const CRenderPaint& paint) {
+    if (path.IsEmpty() || !path.IsFinite()) return;
+    const bool fill = paint.GetStyle() != CRenderPaint::kStroke;
+    const bool stroke = paint.GetStyle() != CRenderPaint::kFill;
+    const CRenderMatrix ctm = MatrixOf(cr);
+    const double scale = std::sqrt(std::fabs(ctm.xx * ctm.yy - ctm.xy * ctm.yx));
+    const double width = paint.GetStrokeWidth() > 0 ? paint.GetStrokeWidth() * scale : 1.0;
+    // How far a stroke reaches beyond its path, miters included.
+    const double reach = stroke ? width / 2 * std::max(paint.GetMiterLimit(), 1.5) + 2 : 2;
+    CRenderRect bounds = MapBounds(ctm, path.ControlBounds());
+    bounds = {float(bounds.left - reach), float(bounds.top - reach), float(bounds.right + reach),
+              float(bounds.bottom + reach)};
+    cairo_save(cr);
+    if (IsWithinCairoRange(bounds) && width <= kMaxStrokeWidth) {
+        ApplyPaint(cr, paint);
+        StrokeOrFill(cr, path, paint, fill, stroke);
+        cairo_restore(cr);
+        return;
+    }
+    // Too far for Cairo: the path in device pixels, cut to where it can
+    // be seen, drawn at the identity matrix with the stroke in pixels.
+    CRenderPath device = path;
+    device.Transform(ctm);
+    CRenderRect window = DeviceWindow(cr);
+    const float margin = float(std::min(reach, kMaxStrokeWidth));
+    window = {window.left - margin, window.top - margin, window.right + margin, window.bottom + margin};
+    if (device.IsFinite()) {
+        cairo_matrix_t shaderMatrix;
+        cairo_pattern_t* shader = paint.GetShader() ? paint.GetShader()->Pattern() : nullptr;
+        if (shader) {
+            // The shader keeps its place: device space to its own.
+            cairo_matrix_t toUser = ToCairoMatrix(InvertMatrix(ctm)), combined;
+            cairo_pattern_get_matrix(shader, &shaderMatrix);
+            cairo_matrix_multiply(&combined, &toUser, &shaderMatrix);
+            cairo_pattern_set_matrix(shader, &combined);
+        }
+        // The paint is applied at the identity, so that its source is
+        // placed in device pixels.
+        cairo_identity_matrix(cr);
+        ApplyPaint(cr, paint);
+        if (stroke) {
+            cairo_set_line_width(cr, paint.GetStrokeWidth() > 0 ? std::min(width, kMaxStrokeWidth) : 1.0);
+            std::vector<double> dashes = paint.GetDashes();
+            for (double& d : dashes) d *= scale;
+            if (cairo_get_dash_count(cr) > 0)
+                cairo_set_dash(cr, dashes.data(), int(dashes.size()), paint.GetDashPhase() * scale);
+        }
+        if (fill) StrokeOrFill(cr, CutPathToWindow(device, window, false), paint, true, false);
+        if (stroke) StrokeOrFill(cr, CutPathToWindow(device, window, true), paint, false, true);
+        if (shader) cairo_pattern_set_matrix(shader, &shaderMatrix);
     }
     cairo_restore(cr);
 }
@@ -147,4 +218,56 @@ cairo_surface_t* CreateSurfaceForBitmap(CRenderBitmap& bitmap) {
                                                    bitmap.Height(), static_cast<int>(bitmap.RowBytes()));
     }
     return CreateSurfaceCopyOfBitmap(bitmap);
+}
+
+void DrawBitmapRect(cairo_t* cr, CRenderBitmap& bitmap, const CRenderRect* src, const CRenderRect& dst,
+                    const CRenderPaint& paint) {
+    if (!bitmap.HasPixels()) return;
+    CRenderRect s = src ? *src : CRenderRect{0, 0, float(bitmap.Width()), float(bitmap.Height())};
+    for (float v : {s.left, s.top, s.right, s.bottom, dst.left, dst.top, dst.right, dst.bottom}) {
+        if (!std::isfinite(v)) return;
+    }
+    double sw = double(s.right) - s.left, sh = double(s.bottom) - s.top;
+    double dw = double(dst.right) - dst.left, dh = double(dst.bottom) - dst.top;
+    if (!(sw > 0 && sh > 0 && dw > 0 && dh > 0)) return;
+    double kx = dw / sw, ky = dh / sh;
+    if (!std::isfinite(kx) || !std::isfinite(ky) || kx == 0 || ky == 0) return;
+    // The whole mapping, bitmap to device, must stay invertible for Cairo.
+    const CRenderMatrix ctm = MatrixOf(cr);
+    const CRenderMatrix place{kx, 0, 0, ky, dst.left - s.left * kx, dst.top - s.top * ky};
+    const CRenderMatrix full = place.Then(ctm);
+    if (!IsUsableMatrix(full)) return;
+    cairo_surface_t* surface = CreateSurfaceForBitmap(bitmap);
+    if (!surface) return;
+    cairo_save(cr);
+    cairo_set_antialias(cr, paint.IsAntiAlias() ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    cairo_set_operator(cr, OperatorOfMode(paint.GetTransferMode()));
+    CRenderPath box;
+    box.AddRect(dst);
+    if (IsWithinCairoRange(MapBounds(ctm, dst))) {
+        ReplayPath(cr, box);
+    } else {
+        // Too far for Cairo: the box cut to the window in device pixels.
+        box.Transform(ctm);
+        CRenderRect window = DeviceWindow(cr);
+        cairo_identity_matrix(cr);
+        ReplayPath(cr, CutPathToWindow(box, {window.left - 2, window.top - 2, window.right + 2, window.bottom + 2}, false));
+    }
+    cairo_clip(cr);
+    // The source is placed in device pixels: the pattern maps them to the
+    // bitmap.
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_pattern_t* pattern = cairo_get_source(cr);
+    cairo_matrix_t toBitmap = ToCairoMatrix(InvertMatrix(full));
+    cairo_pattern_set_matrix(pattern, &toBitmap);
+    if (paint.IsFilterBitmap()) {
+        cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    } else {
+        cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+    }
+    cairo_paint_with_alpha(cr, paint.GetAlpha() / 255.0);
+    cairo_restore(cr);
+    cairo_surface_destroy(surface);
 }

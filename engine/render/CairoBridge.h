@@ -22,16 +22,29 @@ void ReplayPath(cairo_t* cr, const CRenderPath& path);
 // and the dash lengths go to Cairo as given (an odd count repeats).
 void ApplyPaint(cairo_t* cr, const CRenderPaint& paint);
 
+// The context's clip extents in device pixels.
+CRenderRect DeviceWindow(cairo_t* cr);
+
 // Fills and/or strokes the path as the paint's style says. A paint with a
 // shader and an alpha below 255 draws the shader with that alpha. Paths
 // with non-finite points are not drawn (Cairo's error state would blank the
-// rest of the drawing).
+// rest of the drawing); paths that reach beyond Cairo's coordinates are cut
+// to the context's clip first (WindowCut.h).
 void DrawPathWithPaint(cairo_t* cr, const CRenderPath& path, const CRenderPaint& paint);
 
 // An image surface over an ARGB32 bitmap's own pixels (the bitmap must
 // outlive it), or over a new expanded copy of an Index8 bitmap. Null for a
 // bitmap without pixels. The caller destroys it.
 cairo_surface_t* CreateSurfaceForBitmap(CRenderBitmap& bitmap);
+// Draws the src rectangle of the bitmap (the whole bitmap when src is null)
+// stretched into dst, both in the context's user space, with the paint's
+// alpha, transfer mode, filtering (bilinear with the edges clamped, else
+// nearest) and antialiasing of dst's edges. Nothing is drawn for an empty
+// or non-finite rectangle or a bitmap without pixels.
+void DrawBitmapRect(cairo_t* cr, CRenderBitmap& bitmap, const CRenderRect* src, const CRenderRect& dst,
+                    const CRenderPaint& paint);
+// The Cairo operator of a paint's transfer mode.
+cairo_operator_t OperatorOfMode(CRenderPaint::TransferMode mode);
 // A new image surface holding an ARGB32 copy of the bitmap (an Index8
 // bitmap expanded); null without pixels. The caller destroys it.
 cairo_surface_t* CreateSurfaceCopyOfBitmap(const CRenderBitmap& bitmap);

@@ -8,11 +8,14 @@
 #include "render/RenderLimits.h"
 
 bool CRenderBitmap::Configure(Format format, int32_t width, int32_t height) {
-    if (format == kNone || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
-        int64_t(width) * height > GetImagePixelCap()) {
-        return false;
-    }
-    m_pixels.reset();
+    if (int64_t(width) * height > GetImagePixelCap()) return false;
+    return SetGeometry(format, width, height);
+}
+
+bool CRenderBitmap::SetGeometry(Format format, int32_t width, int32_t height) {
+    if (format == kNone || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+    m_owned.reset();
+    m_pixels = nullptr;
     m_format = format;
     m_width = width;
     m_height = height;
@@ -21,14 +24,30 @@ bool CRenderBitmap::Configure(Format format, int32_t width, int32_t height) {
     return true;
 }
 
+bool CRenderBitmap::ConfigureTarget(Format format, int32_t width, int32_t height) {
+    return SetGeometry(format, width, height);
+}
+
 bool CRenderBitmap::AllocPixels() {
     if (m_format == kNone) return false;
-    m_pixels.reset(new (std::nothrow) uint8_t[m_rowBytes * size_t(m_height)]);
+    m_owned.reset(new (std::nothrow) uint8_t[m_rowBytes * size_t(m_height)]);
+    m_pixels = m_owned.get();
     return m_pixels != nullptr;
 }
 
+bool CRenderBitmap::InstallPixels(Format format, int32_t width, int32_t height, uint8_t* pixels,
+                                  size_t rowBytes) {
+    size_t pixelBytes = format == kARGB32 ? 4 : 1;
+    if (!pixels || width <= 0 || rowBytes / pixelBytes < size_t(width)) return false;
+    if (!SetGeometry(format, width, height)) return false;
+    m_rowBytes = rowBytes;
+    m_pixels = pixels;
+    return true;
+}
+
 void CRenderBitmap::Reset() {
-    m_pixels.reset();
+    m_owned.reset();
+    m_pixels = nullptr;
     m_format = kNone;
     m_width = m_height = 0;
     m_rowBytes = 0;
@@ -67,7 +86,8 @@ void CRenderBitmap::Swap(CRenderBitmap& other) {
     std::swap(m_height, other.m_height);
     std::swap(m_rowBytes, other.m_rowBytes);
     std::swap(m_opaque, other.m_opaque);
-    m_pixels.swap(other.m_pixels);
+    m_owned.swap(other.m_owned);
+    std::swap(m_pixels, other.m_pixels);
     uint32_t palette[256];
     std::memcpy(palette, m_palette, sizeof(palette));
     std::memcpy(m_palette, other.m_palette, sizeof(palette));

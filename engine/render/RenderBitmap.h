@@ -5,7 +5,8 @@
 // such words, which Cairo lacks and which is expanded only when drawn.
 //
 // A bitmap may be configured (format and size) without pixels: decoders do
-// that when only the bounds are asked for.
+// that when only the bounds are asked for. It may also lend itself to pixels
+// it does not own (a caller's render target), with their own row stride.
 #pragma once
 
 #include <cstddef>
@@ -26,25 +27,30 @@ public:
     // a size that is not positive, a side above kMaxSide or more pixels than
     // the image pixel cap.
     bool Configure(Format format, int32_t width, int32_t height);
+    // The same without the image pixel cap, for the drawing surfaces of the
+    // output systems, which are as large as the caller's render target.
+    bool ConfigureTarget(Format format, int32_t width, int32_t height);
     // Allocates the pixels of the configured size (contents undefined; the
     // palette of an Index8 bitmap starts all zero). False without a format
     // or when memory runs out.
     bool AllocPixels();
     void Reset();
+    // Uses the caller's pixels, rowBytes apart, without owning them; false
+    // (and nothing set) for a size ConfigureTarget refuses, a null buffer or
+    // rows shorter than the format needs.
+    bool InstallPixels(Format format, int32_t width, int32_t height, uint8_t* pixels, size_t rowBytes);
 
     Format GetFormat() const { return m_format; }
     int32_t Width() const { return m_width; }
     int32_t Height() const { return m_height; }
     size_t RowBytes() const { return m_rowBytes; }
     bool HasPixels() const { return m_pixels != nullptr; }
-    uint8_t* Pixels() { return m_pixels.get(); }
-    const uint8_t* Pixels() const { return m_pixels.get(); }
-    uint32_t* Row32(int32_t y) { return reinterpret_cast<uint32_t*>(m_pixels.get() + y * m_rowBytes); }
-    const uint32_t* Row32(int32_t y) const {
-        return reinterpret_cast<const uint32_t*>(m_pixels.get() + y * m_rowBytes);
-    }
-    uint8_t* Row8(int32_t y) { return m_pixels.get() + y * m_rowBytes; }
-    const uint8_t* Row8(int32_t y) const { return m_pixels.get() + y * m_rowBytes; }
+    uint8_t* Pixels() { return m_pixels; }
+    const uint8_t* Pixels() const { return m_pixels; }
+    uint32_t* Row32(int32_t y) { return reinterpret_cast<uint32_t*>(m_pixels + y * m_rowBytes); }
+    const uint32_t* Row32(int32_t y) const { return reinterpret_cast<const uint32_t*>(m_pixels + y * m_rowBytes); }
+    uint8_t* Row8(int32_t y) { return m_pixels + y * m_rowBytes; }
+    const uint8_t* Row8(int32_t y) const { return m_pixels + y * m_rowBytes; }
 
     // The 256 premultiplied palette words of an Index8 bitmap.
     uint32_t* Palette() { return m_palette; }
@@ -68,11 +74,14 @@ public:
     void Swap(CRenderBitmap& other);
 
 private:
+    bool SetGeometry(Format format, int32_t width, int32_t height);
+
     Format m_format = kNone;
     int32_t m_width = 0;
     int32_t m_height = 0;
     size_t m_rowBytes = 0;
     bool m_opaque = false;
-    std::unique_ptr<uint8_t[]> m_pixels;
+    std::unique_ptr<uint8_t[]> m_owned;  // null for pixels lent by a caller
+    uint8_t* m_pixels = nullptr;
     uint32_t m_palette[256] = {};
 };

@@ -9,6 +9,7 @@
 
 #include "render/CairoBridge.h"
 #include "render/RenderPath.h"
+#include "render/WindowCut.h"
 
 namespace {
 
@@ -167,6 +168,13 @@ CRenderRegion CRenderRegion::FromPath(const CRenderPath& path, const CRenderIRec
     CRenderIRect area{std::max(w.left, lo(b.left)), std::max(w.top, lo(b.top)), std::min(w.right, hi(b.right)),
                       std::min(w.bottom, hi(b.bottom))};
     if (area.IsEmpty()) return result;
+    // Coordinates beyond what Cairo holds are cut to the area first.
+    CRenderPath cut;
+    const CRenderPath* shape = &path;
+    if (!IsWithinCairoRange(b)) {
+        cut = CutPathToWindow(path, {area.left - 2.0f, area.top - 2.0f, area.right + 2.0f, area.bottom + 2.0f}, false);
+        shape = &cut;
+    }
     int64_t width = std::min<int64_t>(int64_t(area.right) - area.left, kMaxRasterWidth);
     int64_t height = int64_t(area.bottom) - area.top;
     height = std::min(height, kMaxRasterPixels / width);
@@ -190,7 +198,7 @@ CRenderRegion CRenderRegion::FromPath(const CRenderPath& path, const CRenderIRec
         cairo_save(cr);
         cairo_translate(cr, -double(area.left), -double(area.top + band));
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-        ReplayPath(cr, path);
+        ReplayPath(cr, *shape);
         cairo_fill(cr);
         cairo_restore(cr);
         cairo_surface_flush(surface);

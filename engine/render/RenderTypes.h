@@ -3,6 +3,7 @@
 // affine matrix that drawing and shaders use.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 struct CRenderPoint {
@@ -48,3 +49,28 @@ struct CRenderMatrix {
                 x0 * next.xx + y0 * next.xy + next.x0, x0 * next.yx + y0 * next.yy + next.y0};
     }
 };
+
+// The inverse of a matrix that IsUsableMatrix accepts.
+inline CRenderMatrix InvertMatrix(const CRenderMatrix& m) {
+    double det = m.xx * m.yy - m.xy * m.yx;
+    CRenderMatrix r;
+    r.xx = m.yy / det;
+    r.yx = -m.yx / det;
+    r.xy = -m.xy / det;
+    r.yy = m.xx / det;
+    r.x0 = -(r.xx * m.x0 + r.xy * m.y0);
+    r.y0 = -(r.yx * m.x0 + r.yy * m.y0);
+    return r;
+}
+
+// True when every entry is finite and the matrix has a finite inverse:
+// the matrices that may be handed to Cairo.
+inline bool IsUsableMatrix(const CRenderMatrix& m) {
+    auto finite = [](const CRenderMatrix& k) {
+        return std::isfinite(k.xx) && std::isfinite(k.yx) && std::isfinite(k.xy) && std::isfinite(k.yy) &&
+               std::isfinite(k.x0) && std::isfinite(k.y0);
+    };
+    if (!finite(m)) return false;
+    double det = m.xx * m.yy - m.xy * m.yx;
+    return std::isfinite(det) && det != 0 && finite(InvertMatrix(m));
+}

@@ -1,0 +1,383 @@
+// The PDF-side output system: device canvases, layers, state, the mutex,
+// clipping, paths and brushes.
+#include "render/DPKSkiaOutputSystem.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "foundation/Geometry2D.h"
+#include "render/CairoBridge.h"
+#include "render/DPKSkiaOutputImage.h"
+#include "render/GlyphGamma.h"
+#include "render/RenderStroker.h"
+#include "render/SkiaOutputBrush.h"
+#include "render/SkiaOutputPath.h"
+#include "render/SkiaOutputPen.h"
+
+namespace {
+
+CRenderRegion::Op ClipOp(int mode) {
+    return mode >= 0 && mode <= 5 ? static_cast<CRenderRegion::Op>(mode) : CRenderRegion::kIntersect;
+}
+
+constexpr uint32_t kBrushFlags = CRenderPaint::kAntiAlias | CRenderPaint::kFilterBitmap;
+
+// Sets a path's fill rule for one operation and puts the old one back.
+class FillRuleScope {
+public:
+    FillRuleScope(CRenderPath& path, int fillRule) : m_path(path), m_saved(path.GetFillRule()) {
+        if (fillRule == IDPKOutputSystem::kFillWinding) path.SetFillRule(CRenderPath::kWinding);
+        if (fillRule == IDPKOutputSystem::kFillEvenOdd) path.SetFillRule(CRenderPath::kEvenOdd);
+    }
+    ~FillRuleScope() { m_path.SetFillRule(m_saved); }
+    FillRuleScope(const FillRuleScope&) = delete;
+    FillRuleScope& operator=(const FillRuleScope&) = delete;
+
+private:
+    CRenderPath& m_path;
+    CRenderPath::FillRule m_saved;
+};
+
+// Sets a paint's flags and transfer mode for one drawing and puts the old
+// flags and source-over back.
+class PaintScope {
+public:
+    PaintScope(CRenderPaint& paint, int aaMode, CRenderPaint::TransferMode mode)
+        : m_paint(paint), m_flags(paint.GetFlags()) {
+        if (aaMode == IDPKOutputSystem::kAntialiasOn) paint.SetFlags(m_flags | CRenderPaint::kAntiAlias);
+        paint.SetTransferMode(mode);
+    }
+    ~PaintScope() {
+        m_paint.SetFlags(m_flags);
+        m_paint.SetTransferMode(CRenderPaint::kSrcOver);
+    }
+    PaintScope(const PaintScope&) = delete;
+    PaintScope& operator=(const PaintScope&) = delete;
+
+private:
+    CRenderPaint& m_paint;
+    uint32_t m_flags;
+};
+
+}  // namespace
+
+CRenderPaint::TransferMode CDPKSkiaOutputSystem::TransferModeOf(int blendMode) {
+    switch (blendMode) {
+    case kBlendMultiply:
+    case kBlendDarken: return CRenderPaint::kDarken;
+    case kBlendScreen: return CRenderPaint::kScreen;
+    case kBlendOverlay: return CRenderPaint::kOverlay;
+    case kBlendLighten: return CRenderPaint::kLighten;
+    case kBlendColorDodge: return CRenderPaint::kColorDodge;
+    case kBlendColorBurn: return CRenderPaint::kColorBurn;
+    case kBlendHardLight: return CRenderPaint::kHardLight;
+    case kBlendSoftLight: return CRenderPaint::kSoftLight;
+    case kBlendDifference: return CRenderPaint::kDifference;
+    case kBlendExclusion: return CRenderPaint::kExclusion;
+    default: return CRenderPaint::kSrcOver;
+    }
+}
+
+CDPKSkiaOutputSystem::CDPKSkiaOutputSystem() : m_mutex(EosMutexCreate()) {
+    for (int i = 0; i < 256; ++i) m_gammaTable[i] = static_cast<uint8_t>(i);
+    m_imagePaint.SetFlags(kBrushFlags);
+}
+
+CDPKSkiaOutputSystem::~CDPKSkiaOutputSystem() {
+    m_layers.clear();
+    EosMutexDestroy(m_mutex);
+}
+
+// ---- Canvases and layers --------------------------------------------------------
+
+CRenderCanvas* CDPKSkiaOutputSystem::CreateDeviceCanvas(int kind, const __DK_BITMAPBUFFER_DEV* target, int32_t* resX,
+                                                        int32_t* resY) {
+    if (kind != 1 || !target || target->lWidth < 1 || target->lHeight < 1 || target->nDPI < 1 || !target->pbyBuffer)
+        return nullptr;
+    if (resX) *resX = target->nDPI;
+    if (resY) *resY = target->nDPI;
+    if (target->nKind != kDKPixelKindRGB32 && target->nKind != kDKPixelKindARGB32) return nullptr;
+    if (target->lWidth > CRenderBitmap::kMaxSide || target->lHeight > CRenderBitmap::kMaxSide) return nullptr;
+    const int32_t width = static_cast<int32_t>(target->lWidth), height = static_cast<int32_t>(target->lHeight);
+    const int64_t stride = target->lStride;
+    if (stride > INT_MAX || stride % 4 != 0 || stride < cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width))
+        return nullptr;
+    // The page is drawn as opaque pixels with alpha.
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* row = target->pbyBuffer + int64_t(y) * stride;
+        for (int32_t x = 0; x < width; ++x) row[x * 4 + 3] = 0xFF;
+    }
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(target->pbyBuffer, CAIRO_FORMAT_ARGB32, width,
+                                                                   height, static_cast<int>(stride));
+    std::unique_ptr<CRenderCanvas> canvas = CRenderCanvas::Create(surface);
+    cairo_surface_destroy(surface);
+    return canvas.release();
+}
+
+void CDPKSkiaOutputSystem::ReleaseDeviceCanvas(CRenderCanvas* canvas) {
+    if (canvas && canvas == m_targetCanvas) m_targetCanvas = nullptr;
+    delete canvas;
+    m_glyphBuffer.clear();
+    m_glyphBuffer.shrink_to_fit();
+}
+
+CRenderCanvas* CDPKSkiaOutputSystem::SetTargetCanvas(CRenderCanvas* canvas) {
+    m_targetCanvas = canvas;
+    return canvas;
+}
+
+IDKOutputImage* CDPKSkiaOutputSystem::BeginLayer(int32_t width, int32_t height) {
+    IDKOutputImage* image = CreateImage(width, height);
+    if (!image) return nullptr;
+    CRenderBitmap* bitmap = image->GetBitmap();
+    std::memset(bitmap->Pixels(), 0, bitmap->RowBytes() * size_t(bitmap->Height()));
+    cairo_surface_t* surface = CreateSurfaceForBitmap(*bitmap);
+    std::unique_ptr<CRenderCanvas> canvas = CRenderCanvas::Create(surface);
+    if (surface) cairo_surface_destroy(surface);
+    if (!canvas) {
+        delete image;
+        return nullptr;
+    }
+    m_layers.push_back(std::move(canvas));
+    return image;
+}
+
+void CDPKSkiaOutputSystem::EndLayer() {
+    if (!m_layers.empty()) m_layers.pop_back();
+}
+
+void CDPKSkiaOutputSystem::OffsetLayer(CRenderCanvas*, int32_t dx, int32_t dy) {
+    if (!m_layers.empty()) m_layers.back()->Translate(dx, dy);
+}
+
+int CDPKSkiaOutputSystem::SaveCanvas(CRenderCanvas* canvas) {
+    CRenderCanvas* c = Target(canvas);
+    return c ? c->Save() : 0;
+}
+
+void CDPKSkiaOutputSystem::RestoreCanvas(CRenderCanvas* canvas, int, int, int) {
+    if (CRenderCanvas* c = Target(canvas)) c->Restore();
+}
+
+void CDPKSkiaOutputSystem::GetResolution(double* x, double* y) {
+    if (x) *x = 72;
+    if (y) *y = 72;
+}
+
+// ---- Mutex and gamma ------------------------------------------------------------
+
+int CDPKSkiaOutputSystem::Lock() {
+    const std::thread::id me = std::this_thread::get_id();
+    if (m_owner.load() == me) {
+        ++m_depth;
+        return 1;
+    }
+    EosMutexLock(m_mutex);
+    m_owner.store(me);
+    m_depth = 1;
+    return 1;
+}
+
+int CDPKSkiaOutputSystem::Unlock() {
+    // Only the thread that holds the mutex can let it go.
+    if (m_owner.load() != std::this_thread::get_id()) return 0;
+    if (--m_depth == 0) {
+        m_owner.store(std::thread::id());
+        EosMutexUnlock(m_mutex);
+    }
+    return 1;
+}
+
+void CDPKSkiaOutputSystem::SetGamma(double gamma) {
+    if (gamma == m_gamma) return;
+    m_gamma = StoredGamma(gamma);
+    FillGammaTable(m_gamma, m_gammaTable);
+    m_glyphColorsValid = false;
+}
+
+// ---- Paths and clips ------------------------------------------------------------
+
+IDKOutputPath* CDPKSkiaOutputSystem::CreatePath(IDKOutputPath* copyFrom) {
+    return new CSkiaOutputPath(dynamic_cast<CSkiaOutputPath*>(copyFrom));
+}
+
+void CDPKSkiaOutputSystem::ClipRect(CRenderCanvas* canvas, const __DK_BOX* box, int mode) {
+    CRenderCanvas* c = Target(canvas);
+    if (!c || !box) return;
+    __DK_BOX b = *box;
+    NormalizeDKBox(b);
+    c->ClipRect({float(b.x0), float(b.y0), float(b.x1), float(b.y1)}, ClipOp(mode));
+}
+
+void CDPKSkiaOutputSystem::ClipPath(CRenderCanvas* canvas, IDKOutputPath* path, int mode, int fillRule) {
+    CRenderCanvas* c = Target(canvas);
+    auto* p = dynamic_cast<CSkiaOutputPath*>(path);
+    if (!c || !p) return;
+    FillRuleScope rule(p->GetPath(), fillRule);
+    c->ClipPath(p->GetPath(), ClipOp(mode));
+}
+
+void CDPKSkiaOutputSystem::ClipPolygons(CRenderCanvas* canvas, const double* points, const int32_t* counts,
+                                        int32_t polygonCount, int fillRule) {
+    CRenderCanvas* c = Target(canvas);
+    if (!c || !points || !counts || polygonCount <= 0) return;
+    CRenderPath path;
+    size_t next = 0;
+    for (int32_t j = 0; j < polygonCount; ++j) {
+        if (counts[j] <= 0) continue;
+        path.MoveTo(float(points[next * 2]), float(points[next * 2 + 1]));
+        ++next;
+        for (int32_t k = 1; k < counts[j]; ++k, ++next) path.LineTo(float(points[next * 2]), float(points[next * 2 + 1]));
+        path.Close();
+    }
+    FillRuleScope rule(path, fillRule);
+    c->ClipPath(path, CRenderRegion::kIntersect);
+}
+
+int CDPKSkiaOutputSystem::GetClipBounds(CRenderCanvas* canvas, __DK_BOX* box) {
+    CRenderCanvas* c = Target(canvas);
+    CRenderRect r;
+    if (!c || !c->GetLocalClipBounds(&r)) {
+        if (box) *box = {0, 0, 0, 0};
+        return 0;
+    }
+    if (box) *box = {r.left + 1.0, r.top + 1.0, r.right - 1.0, r.bottom - 1.0};
+    return 1;
+}
+
+// ---- Drawing paths --------------------------------------------------------------
+
+void CDPKSkiaOutputSystem::StrokeRect(CRenderCanvas* canvas, IDKOutputPen* pen, const __DK_BOX* box, int aaMode) {
+    if (!box) return;
+    __DK_BOX b = *box;
+    NormalizeDKBox(b);
+    CSkiaOutputPath path;
+    path.AddRect(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+    StrokePath(canvas, pen, &path, aaMode);
+}
+
+void CDPKSkiaOutputSystem::StrokePath(CRenderCanvas* canvas, IDKOutputPen* pen, IDKOutputPath* path, int aaMode) {
+    Guard guard(*this);
+    CRenderCanvas* c = Target(canvas);
+    auto* p = dynamic_cast<CSkiaOutputPath*>(path);
+    auto* k = dynamic_cast<CSkiaOutputPen*>(pen);
+    if (!c || !p || !k) return;
+    PaintScope scope(k->GetPaint(), aaMode, TransferModeOf(m_blendMode));
+    DrawPathWithPaint(c->Context(), p->GetPath(), k->GetPaint());
+}
+
+void CDPKSkiaOutputSystem::FillRect(CRenderCanvas* canvas, IDKOutputBrush* brush, const __DK_BOX* box, int fillRule,
+                                    int aaMode) {
+    if (!box) return;
+    __DK_BOX b = *box;
+    NormalizeDKBox(b);
+    // A side shorter than one unit is drawn one unit long.
+    CSkiaOutputPath path;
+    path.AddRect(b.x0, b.y0, std::max(b.x1 - b.x0, 1.0), std::max(b.y1 - b.y0, 1.0));
+    FillPath(canvas, brush, &path, fillRule, aaMode, 0);
+}
+
+void CDPKSkiaOutputSystem::FillPath(CRenderCanvas* canvas, IDKOutputBrush* brush, IDKOutputPath* path, int fillRule,
+                                    int aaMode, uint32_t flags) {
+    Guard guard(*this);
+    CRenderCanvas* c = Target(canvas);
+    auto* p = dynamic_cast<CSkiaOutputPath*>(path);
+    auto* b = dynamic_cast<CSkiaOutputBrush*>(brush);
+    if (!c || !p || !b) return;
+    FillRuleScope rule(p->GetPath(), fillRule);
+    const CRenderPaint::TransferMode mode = TransferModeOf(m_blendMode);
+    cairo_t* cr = c->Context();
+    if ((flags & 0xFF00) && b->GetOutlinePaint()) {
+        // A hairline in the brush colour first covers the fill's edges.
+        PaintScope outline(*b->GetOutlinePaint(), aaMode, mode);
+        DrawPathWithPaint(cr, p->GetPath(), *b->GetOutlinePaint());
+    }
+    PaintScope scope(b->GetPaint(), aaMode, mode);
+    DrawPathWithPaint(cr, p->GetPath(), b->GetPaint());
+}
+
+void CDPKSkiaOutputSystem::FillStrokeWithBrush(CRenderCanvas* canvas, IDKOutputBrush* brush, IDKOutputPen* pen,
+                                               IDKOutputPath* path, int, int aaMode) {
+    Guard guard(*this);
+    CRenderCanvas* c = Target(canvas);
+    auto* p = dynamic_cast<CSkiaOutputPath*>(path);
+    auto* b = dynamic_cast<CSkiaOutputBrush*>(brush);
+    auto* k = dynamic_cast<CSkiaOutputPen*>(pen);
+    if (!c || !p || !b || !k) return;
+    const CRenderPaint& stroke = k->GetPaint();
+    CRenderPaint paint = b->GetPaint();
+    if (aaMode == kAntialiasOn) paint.SetFlags(paint.GetFlags() | CRenderPaint::kAntiAlias);
+    paint.SetTransferMode(TransferModeOf(m_blendMode));
+    const double width = stroke.GetStrokeWidth();
+    if (width > 0 && std::isfinite(width)) {
+        // The outline of the pen's stroke, filled with the brush.
+        CRenderPath outline = CRenderStroker::Stroke(p->GetPath(), width, stroke.GetCap(), stroke.GetJoin(),
+                                                     stroke.GetMiterLimit());
+        paint.SetStyle(CRenderPaint::kFill);
+        DrawPathWithPaint(c->Context(), outline, paint);
+    } else {
+        // A hairline pen has no outline to fill: the brush strokes one
+        // device pixel.
+        paint.SetStyle(CRenderPaint::kStroke);
+        paint.SetStrokeWidth(0);
+        DrawPathWithPaint(c->Context(), p->GetPath(), paint);
+    }
+}
+
+// ---- Objects --------------------------------------------------------------------
+
+IDKOutputImage* CDPKSkiaOutputSystem::CreateImage(int32_t width, int32_t height) {
+    auto* image = new CDPKSkiaOutputImage(width, height);
+    if (!image->GetBitmap()) {
+        delete image;
+        return nullptr;
+    }
+    return image;
+}
+
+IDKOutputImage* CDPKSkiaOutputSystem::CreateImageFromDIB(const DKBitmapInfoHeader* info, const void* data,
+                                                         uint64_t dataLength) {
+    auto* image = new CDPKSkiaOutputImage(info, data, dataLength, 0, nullptr);
+    if (!image->GetBitmap()) {
+        delete image;
+        return nullptr;
+    }
+    return image;
+}
+
+namespace {
+
+CSkiaOutputBrush* WithBrushFlags(CSkiaOutputBrush* brush) {
+    brush->GetPaint().SetFlags(kBrushFlags);
+    if (brush->GetOutlinePaint()) brush->GetOutlinePaint()->SetFlags(kBrushFlags);
+    return brush;
+}
+
+}  // namespace
+
+IDKOutputBrush* CDPKSkiaOutputSystem::CreateSolidBrush(uint32_t color) {
+    return WithBrushFlags(new CSkiaOutputBrush(color));
+}
+
+IDKOutputBrush* CDPKSkiaOutputSystem::CreateImageBrush(IDKOutputImage* image, double x, double y, double width,
+                                                       double height) {
+    return WithBrushFlags(new CSkiaOutputBrush(image, x, y, width, height));
+}
+
+IDKOutputBrush* CDPKSkiaOutputSystem::CreatePatternBrush(IDKOutputImage* image, int, const __DK_MATRIX* matrix) {
+    return WithBrushFlags(new CSkiaOutputBrush(image, matrix));
+}
+
+IDKOutputBrush* CDPKSkiaOutputSystem::CreateGradientBrush(const __DK_POS* start, const __DK_POS* end,
+                                                          uint32_t startColor, uint32_t endColor) {
+    const __DK_POS origin{0, 0};
+    return WithBrushFlags(new CSkiaOutputBrush(start ? *start : origin, end ? *end : origin, startColor, endColor));
+}
+
+IDKOutputPen* CDPKSkiaOutputSystem::CreatePen() {
+    auto* pen = new CSkiaOutputPen();
+    pen->GetPaint().SetFlags(CRenderPaint::kAntiAlias);
+    return pen;
+}

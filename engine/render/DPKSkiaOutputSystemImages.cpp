@@ -1,0 +1,323 @@
+// The PDF-side system's image drawing: images decoded from device-
+// independent bitmaps for one call, with colour-key masking, stencil
+// colouring and stencil masks, images through their matrices, images with
+// opacity, and glyph coverage masks in a colour.
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "foundation/Geometry2D.h"
+#include "render/CairoBridge.h"
+#include "render/DPKSkiaOutputImage.h"
+#include "render/DPKSkiaOutputSystem.h"
+#include "render/PixelMath.h"
+#include "render/SkiaGeometry.h"
+
+using namespace PixelMath;
+
+namespace {
+
+constexpr double kNear = 0.0001;
+// The most pixels one glyph mask may have.
+constexpr int64_t kMaxGlyphPixels = int64_t(1) << 24;
+
+bool AllFinite(std::initializer_list<double> values) {
+    for (double v : values) {
+        if (!std::isfinite(v)) return false;
+    }
+    return true;
+}
+
+// The bitmap of an image decoded for one call, or null.
+CRenderBitmap* Pixels(const std::unique_ptr<CDPKSkiaOutputImage>& image) {
+    CRenderBitmap* b = image ? image->GetBitmap() : nullptr;
+    return b && b->HasPixels() ? b : nullptr;
+}
+
+std::unique_ptr<CDPKSkiaOutputImage> Decode(const DKBitmapInfoHeader* info, const void* data, uint64_t length,
+                                            int flipRows = 0) {
+    if (!info || !data) return nullptr;
+    return std::make_unique<CDPKSkiaOutputImage>(info, data, length, flipRows, nullptr);
+}
+
+// The key's blue, green and red bytes bound each un-premultiplied channel:
+// pixels within all three become transparent. Only when every high byte is
+// at least its low byte.
+void MaskColorKey(CRenderBitmap& bitmap, uint32_t low, uint32_t high) {
+    for (int shift = 0; shift < 24; shift += 8) {
+        if (((high >> shift) & 0xFF) < ((low >> shift) & 0xFF)) return;
+    }
+    auto within = [&](uint32_t c, uint32_t alpha, int shift) {
+        uint32_t v = (((c >> shift) & 0xFF) * 256 / (alpha + 1)) & 0xFF;
+        return v >= ((low >> shift) & 0xFF) && v <= ((high >> shift) & 0xFF);
+    };
+    for (int32_t y = 0; y < bitmap.Height(); ++y) {
+        uint32_t* row = bitmap.Row32(y);
+        for (int32_t x = 0; x < bitmap.Width(); ++x) {
+            uint32_t c = row[x], a = c >> 24;
+            if (a != 0 && within(c, a, 0) && within(c, a, 8) && within(c, a, 16)) row[x] = 0;
+        }
+    }
+}
+
+// Dark mask pixels paint the colour, light ones stay transparent.
+uint32_t Stencil(uint32_t pixel, uint32_t color) {
+    uint32_t alpha = 255 - ((307 * Red(pixel) + 604 * Green(pixel) + 113 * Blue(pixel)) >> 10);
+    return Premultiply((alpha << 24) | (color & 0x00FFFFFF));
+}
+
+void ApplyStencil(CRenderBitmap& bitmap, uint32_t color, uint32_t rop) {
+    if (rop != IDPKOutputSystem::kRopStencil) return;
+    if (bitmap.GetFormat() == CRenderBitmap::kIndex8) {
+        for (uint32_t& entry : std::span<uint32_t>(bitmap.Palette(), 256)) entry = Stencil(entry, color);
+        return;
+    }
+    for (int32_t y = 0; y < bitmap.Height(); ++y) {
+        uint32_t* row = bitmap.Row32(y);
+        for (int32_t x = 0; x < bitmap.Width(); ++x) row[x] = Stencil(row[x], color);
+    }
+}
+
+// Cuts src to the bitmap and dst with it, so that nothing outside the
+// bitmap is drawn; false when nothing is left.
+bool CutSource(CRenderRect& src, CRenderRect& dst, int32_t width, int32_t height) {
+    double sl = src.left, st = src.top, sr = src.right, sb = src.bottom;
+    if (!(sr > sl && sb > st)) return false;
+    double kx = (double(dst.right) - dst.left) / (sr - sl), ky = (double(dst.bottom) - dst.top) / (sb - st);
+    double cl = std::max(sl, 0.0), ct = std::max(st, 0.0), cr = std::min(sr, double(width)),
+           cb = std::min(sb, double(height));
+    if (!(cr > cl && cb > ct)) return false;
+    dst = {float(dst.left + (cl - sl) * kx), float(dst.top + (ct - st) * ky), float(dst.left + (cr - sl) * kx),
+           float(dst.top + (cb - st) * ky)};
+    src = {float(cl), float(ct), float(cr), float(cb)};
+    return true;
+}
+
+}  // namespace
+
+void CDPKSkiaOutputSystem::DrawBitmap(CRenderCanvas* canvas, CRenderBitmap& bitmap, const CRenderRect* src,
+                                      const CRenderRect& dst, CRenderPaint::TransferMode mode, uint8_t alpha) {
+    CRenderPaint paint = m_imagePaint;
+    paint.SetTransferMode(mode);
+    paint.SetAlpha(alpha);
+    DrawBitmapRect(canvas->Context(), bitmap, src, dst, paint);
+}
+
+void CDPKSkiaOutputSystem::DrawImageRect(CRenderCanvas* canvas, const __DK_BOX* destination,
+                                         const DKBitmapInfoHeader* info, const void* data, uint64_t dataLength,
+                                         double srcLeft, double srcTop, double srcRight, double srcBottom) {
+    CRenderCanvas* c = Target(canvas);
+    if (!c || !destination) return;
+    auto image = Decode(info, data, dataLength);
+    CRenderBitmap* bitmap = Pixels(image);
+    if (!bitmap) return;
+    __DK_BOX d = *destination;
+    NormalizeDKBox(d);
+    CRenderRect src{float(srcLeft), float(srcTop), float(srcRight), float(srcBottom)};
+    CRenderRect dst = DKBoxToSkRect(d);
+    if (!AllFinite({srcLeft, srcTop, srcRight, srcBottom, d.x0, d.y0, d.x1, d.y1}) ||
+        !CutSource(src, dst, bitmap->Width(), bitmap->Height())) {
+        return;
+    }
+    DrawBitmap(c, *bitmap, &src, dst, TransferModeOf(m_blendMode), 255);
+}
+
+void CDPKSkiaOutputSystem::DrawKeyed(CRenderCanvas* canvas, uint32_t keyLow, uint32_t keyHigh,
+                                     const __DK_BOX& destination, const DKBitmapInfoHeader* info, const void* data,
+                                     uint64_t dataLength, const CRenderRect& source) {
+    CRenderCanvas* c = Target(canvas);
+    if (!c) return;
+    auto image = Decode(info, data, dataLength);
+    CRenderBitmap* bitmap = Pixels(image);
+    if (!bitmap) return;
+    if (bitmap->GetFormat() == CRenderBitmap::kARGB32) MaskColorKey(*bitmap, keyLow, keyHigh);
+    __DK_BOX d = destination;
+    NormalizeDKBox(d);
+    CRenderRect src = source, dst = DKBoxToSkRect(d);
+    if (!AllFinite({src.left, src.top, src.right, src.bottom, d.x0, d.y0, d.x1, d.y1}) ||
+        !CutSource(src, dst, bitmap->Width(), bitmap->Height())) {
+        return;
+    }
+    DrawBitmap(c, *bitmap, &src, dst, TransferModeOf(m_blendMode), 255);
+}
+
+void CDPKSkiaOutputSystem::DrawKeyedImageRect(CRenderCanvas* canvas, uint32_t keyLow, uint32_t keyHigh,
+                                              const __DK_BOX* destination, const DKBitmapInfoHeader* info,
+                                              const void* data, uint64_t dataLength, double srcLeft, double srcTop,
+                                              double srcRight, double srcBottom) {
+    if (!destination) return;
+    DrawKeyed(canvas, keyLow, keyHigh, *destination, info, data, dataLength,
+              {float(srcLeft), float(srcTop), float(srcRight), float(srcBottom)});
+}
+
+void CDPKSkiaOutputSystem::DrawKeyedImagePixels(CRenderCanvas* canvas, uint32_t keyLow, uint32_t keyHigh,
+                                                const DKBitmapInfoHeader* info, const void* data,
+                                                uint64_t dataLength, double dstLeft, double dstTop, double dstRight,
+                                                double dstBottom, double srcLeft, double srcTop, double srcRight,
+                                                double srcBottom) {
+    DrawKeyed(canvas, keyLow, keyHigh, {dstLeft, dstTop, dstRight, dstBottom}, info, data, dataLength,
+              {float(RoundHalfAway(srcLeft)), float(RoundHalfAway(srcTop)), float(RoundHalfAway(srcRight)),
+               float(RoundHalfAway(srcBottom))});
+}
+
+void CDPKSkiaOutputSystem::DrawImageAt(CRenderCanvas* canvas, const DKBitmapInfoHeader* info, const void* data,
+                                       uint64_t dataLength, double x, double y) {
+    CRenderCanvas* c = Target(canvas);
+    if (!c || !AllFinite({x, y})) return;
+    auto image = Decode(info, data, dataLength);
+    CRenderBitmap* bitmap = Pixels(image);
+    if (!bitmap) return;
+    DrawBitmap(c, *bitmap, nullptr, {float(x), float(y), float(x + bitmap->Width()), float(y + bitmap->Height())},
+               TransferModeOf(m_blendMode), 255);
+}
+
+void CDPKSkiaOutputSystem::DrawImageMaskAt(CRenderCanvas* canvas, const DKBitmapInfoHeader* info, const void* data,
+                                           uint64_t dataLength, uint32_t color, uint32_t rop, double x, double y) {
+    CRenderCanvas* c = Target(canvas);
+    if (!c || !AllFinite({x, y})) return;
+    auto image = Decode(info, data, dataLength);
+    CRenderBitmap* bitmap = Pixels(image);
+    if (!bitmap) return;
+    ApplyStencil(*bitmap, color, rop);
+    DrawBitmap(c, *bitmap, nullptr, {float(x), float(y), float(x + bitmap->Width()), float(y + bitmap->Height())},
+               TransferModeOf(m_blendMode), 255);
+}
+
+void CDPKSkiaOutputSystem::DrawImageWithMatrix(CRenderCanvas* canvas, const __DK_MATRIX* matrix,
+                                               const DKBitmapInfoHeader* info, const void* data, uint64_t dataLength,
+                                               uint32_t color, uint32_t rop, int flipRows) {
+    CRenderCanvas* c = Target(canvas);
+    if (!c || !info) return;
+    if (matrix && !IsUsableMatrix(DKMatrixToSkMatrix(*matrix))) return;
+    auto image = Decode(info, data, dataLength, flipRows);
+    CRenderBitmap* bitmap = Pixels(image);
+    if (!bitmap) return;
+    ApplyStencil(*bitmap, color, rop);
+    const double W = info->width, H = std::fabs(double(info->height));
+    const double w = bitmap->Width(), h = bitmap->Height();
+    const CRenderPaint::TransferMode mode = TransferModeOf(m_blendMode);
+    const CRenderRect whole{0, 0, float(w), float(h)};
+    if (matrix && IsDKMatrixRotated(*matrix)) {
+        const __DK_MATRIX& m = *matrix;
+        CRenderMatrix through;
+        if (std::fabs(m.b) <= kNear && std::fabs(m.c) <= kNear && m.a > 0 && m.d < 0) {
+            // Flipped rows only: the box snaps to whole pixels like an
+            // upright image, then the rows are drawn upwards from it.
+            __DK_POS p0{0, 0}, p1{W * W / w, H * H / h};
+            TransformDKPos(m, p0);
+            TransformDKPos(m, p1);
+            __DK_BOX box{p0.x, p0.y, p1.x, p1.y};
+            if (!AllFinite({box.x0, box.y0, box.x1, box.y1})) return;
+            SnapBoxToPixels(&box);
+            through = {(box.x1 - box.x0) / W, 0, 0, (box.y1 - box.y0) / H, box.x0, box.y0};
+        } else {
+            through = {m.a * W / w, m.b, m.c, m.d * H / h, m.e, m.f};
+        }
+        c->Save();
+        if (c->Concat(through)) DrawBitmap(c, *bitmap, nullptr, whole, mode, 255);
+        c->Restore();
+        return;
+    }
+    __DK_BOX box{0, 0, W, H};
+    if (matrix) {
+        __DK_POS p0{box.x0, box.y0}, p1{box.x1, box.y1};
+        TransformDKPos(*matrix, p0);
+        TransformDKPos(*matrix, p1);
+        box = {p0.x, p0.y, p1.x, p1.y};
+    }
+    if (!AllFinite({box.x0, box.y0, box.x1, box.y1})) return;
+    SnapBoxToPixels(&box);
+    DrawBitmap(c, *bitmap, nullptr, DKBoxToSkRect(box), mode, 255);
+}
+
+void CDPKSkiaOutputSystem::DrawImageWithStencil(CRenderCanvas* canvas, const DKBitmapInfoHeader* info,
+                                                const void* data, uint64_t dataLength,
+                                                const DKBitmapInfoHeader* maskInfo, const void* maskData,
+                                                uint64_t maskLength, double a, double, double, double d) {
+    Guard guard(*this);
+    CRenderCanvas* c = Target(canvas);
+    if (!c || !AllFinite({a, d})) return;
+    auto image = Decode(info, data, dataLength);
+    auto mask = Decode(maskInfo, maskData, maskLength);
+    CRenderBitmap* bitmap = Pixels(image);
+    CRenderBitmap* m = Pixels(mask);
+    if (!bitmap || !m || bitmap->GetFormat() != CRenderBitmap::kARGB32) return;
+    const int32_t width = std::min(bitmap->Width(), m->Width()), height = std::min(bitmap->Height(), m->Height());
+    const bool grey = m->GetFormat() == CRenderBitmap::kIndex8;
+    for (int32_t y = 0; y < height; ++y) {
+        uint32_t* row = bitmap->Row32(y);
+        for (int32_t x = 0; x < width; ++x) {
+            const uint32_t mc = m->PixelAt(x, y);
+            // A one-byte mask marks with its grey's top bit, a colour mask
+            // with bit 17 of its weighted sum.
+            const bool marked = grey ? Red(mc) >= 128 : ((307 * Red(mc) + 604 * Green(mc) + 113 * Blue(mc)) >> 17) & 1;
+            if (marked) row[x] = 0;
+        }
+    }
+    DrawBitmap(c, *bitmap, nullptr, {float(a), float(d), float(a + bitmap->Width()), float(d + bitmap->Height())},
+               TransferModeOf(m_blendMode), 255);
+}
+
+void CDPKSkiaOutputSystem::DrawAlphaImage(CRenderCanvas* canvas, IDKOutputImage* image, double x, double y,
+                                          double opacity, CRenderPaint::TransferMode mode) {
+    CRenderCanvas* c = Target(canvas);
+    CRenderBitmap* bitmap = image ? image->GetBitmap() : nullptr;
+    if (!c || !bitmap || !bitmap->HasPixels() || !AllFinite({x, y, opacity})) return;
+    uint8_t alpha = 255;
+    if (opacity < 1) {
+        // opacity * 256 - 1, halves away from zero, at least 1.
+        int32_t v = RoundHalfAway(opacity * 256 - 1);
+        alpha = v <= 0 ? 1 : static_cast<uint8_t>(v);
+    }
+    DrawBitmap(c, *bitmap, nullptr, {float(x), float(y), float(x + bitmap->Width()), float(y + bitmap->Height())},
+               mode, alpha);
+}
+
+void CDPKSkiaOutputSystem::DrawImageAlpha(CRenderCanvas* canvas, IDKOutputImage* image, double x, double y,
+                                          double opacity) {
+    DrawAlphaImage(canvas, image, x, y, opacity, TransferModeOf(m_blendMode));
+}
+
+void CDPKSkiaOutputSystem::DrawImageDarken(CRenderCanvas* canvas, IDKOutputImage* image, double x, double y,
+                                           double opacity) {
+    DrawAlphaImage(canvas, image, x, y, opacity, CRenderPaint::kDarken);
+}
+
+void CDPKSkiaOutputSystem::DrawGlyphMask(CRenderCanvas* canvas, const CPKGlyphBitmap* glyph, double x, double y,
+                                         uint32_t color) {
+    Guard guard(*this);
+    CRenderCanvas* c = Target(canvas);
+    if (!c || !glyph || glyph->width < 1 || glyph->height < 1 || !glyph->coverage || !AllFinite({x, y})) return;
+    if (glyph->width > CRenderBitmap::kMaxSide || glyph->height > CRenderBitmap::kMaxSide ||
+        int64_t(glyph->width) * glyph->height > kMaxGlyphPixels) {
+        return;
+    }
+    const size_t pixels = size_t(glyph->width) * size_t(glyph->height);
+    if (m_glyphBuffer.size() < pixels) m_glyphBuffer.resize(pixels);
+    if (!m_glyphColorsValid || color != m_glyphColorSource) {
+        for (int i = 0; i < 256; ++i) {
+            uint32_t alpha = ((Alpha(color) + 1) * m_gammaTable[i]) >> 8;
+            m_glyphColors[i] = Premultiply((alpha << 24) | (color & 0x00FFFFFF));
+        }
+        m_glyphColorSource = color;
+        m_glyphColorsValid = true;
+    }
+    for (int32_t r = 0; r < glyph->height; ++r) {
+        const uint8_t* cov = glyph->coverage + int64_t(r) * glyph->pitch;
+        uint32_t* out = m_glyphBuffer.data() + size_t(r) * size_t(glyph->width);
+        for (int32_t k = 0; k < glyph->width; ++k) out[k] = m_glyphColors[cov[k]];
+    }
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(m_glyphBuffer.data()), CAIRO_FORMAT_ARGB32,
+                                            glyph->width, glyph->height, glyph->width * 4);
+    const double px = RoundHalfAway(x), py = RoundHalfAway(y);
+    cairo_t* cr = c->Context();
+    cairo_save(cr);
+    cairo_set_operator(cr, OperatorOfMode(TransferModeOf(m_blendMode)));
+    cairo_set_source_surface(cr, surface, px, py);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_finish(surface);
+    cairo_surface_destroy(surface);
+}

@@ -1,0 +1,462 @@
+// The PDF-side output system: device canvases, blend modes, fill rules,
+// clipping, layers, image drawing with keys, stencils and matrices, glyph
+// masks and its re-entrant mutex.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <thread>
+
+#include "OutputTestSupport.h"
+#include "render/DPKSkiaOutputSystem.h"
+#include "render/SkiaOutputBrush.h"
+#include "render/SkiaOutputPath.h"
+#include "render/SkiaOutputPen.h"
+
+namespace {
+
+using namespace rendertest;
+
+struct Page {
+    Target target;
+    CDPKSkiaOutputSystem system;
+    CRenderCanvas* canvas;
+    explicit Page(int width = 20, int height = 20, uint32_t background = 0xFFFFFFFF)
+        : target(width, height, kDKPixelKindARGB32) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) target.SetPixel(x, y, background);
+        int32_t rx = 0, ry = 0;
+        canvas = system.CreateDeviceCanvas(1, &target.dev, &rx, &ry);
+        EXPECT_TRUE(canvas);
+    }
+    ~Page() { system.ReleaseDeviceCanvas(canvas); }
+    uint32_t At(int x, int y) const { return target.Pixel(x, y); }
+    void Fill(double x0, double y0, double x1, double y1, uint32_t color, int aa = 0) {
+        std::unique_ptr<IDKOutputBrush> brush(system.CreateSolidBrush(color));
+        __DK_BOX box{x0, y0, x1, y1};
+        system.FillRect(canvas, brush.get(), &box, 1, aa);
+    }
+};
+
+TEST(DPKOutputSystemTest, DeviceCanvasesOverTheCallersPixels) {
+    CDPKSkiaOutputSystem s;
+    // Rows with room beyond their pixels: only the pixels' alpha is set.
+    Target t(3, 2, kDKPixelKindRGB32, 0x11, 144);
+    t.dev.lStride = 16;
+    t.buffer.assign(32, 0x11);
+    t.dev.pbyBuffer = t.buffer.data();
+    int32_t rx = 0, ry = 0;
+    CRenderCanvas* c = s.CreateDeviceCanvas(1, &t.dev, &rx, &ry);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(rx, 144);
+    EXPECT_EQ(ry, 144);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(t.buffer[size_t(y * 16 + x * 4 + 3)], 0xFF);
+        EXPECT_EQ(t.buffer[size_t(y * 16 + 15)], 0x11);
+    }
+    s.ReleaseDeviceCanvas(c);
+
+    // Kind 2 is refused, and still reports the resolution.
+    Target grey(4, 4, kDKPixelKindGrey8, 0, 200);
+    rx = ry = 0;
+    EXPECT_EQ(s.CreateDeviceCanvas(1, &grey.dev, &rx, &ry), nullptr);
+    EXPECT_EQ(rx, 200);
+    struct Row {
+        const char* what;
+        int kind;
+        __DK_BITMAPBUFFER_DEV dev;
+    } refused[] = {
+        {"output kind 2", 2, t.dev},
+        {"width 0", 1, {0, 2, 1, 16, 96, t.buffer.data()}},
+        {"no resolution", 1, {3, 2, 1, 16, 0, t.buffer.data()}},
+        {"no buffer", 1, {3, 2, 1, 16, 96, nullptr}},
+        {"pixel kind 5", 1, {3, 2, 5, 16, 96, t.buffer.data()}},
+        {"short rows", 1, {3, 2, 1, 8, 96, t.buffer.data()}},
+        {"too wide", 1, {70000, 1, 1, 280000, 96, t.buffer.data()}},
+    };
+    for (const Row& r : refused) EXPECT_EQ(s.CreateDeviceCanvas(r.kind, &r.dev, &rx, &ry), nullptr) << r.what;
+    EXPECT_EQ(s.CreateDeviceCanvas(1, nullptr, &rx, &ry), nullptr);
+
+    double x = 0, y = 0;
+    s.GetResolution(&x, &y);
+    EXPECT_EQ(x, 72);
+    EXPECT_EQ(y, 72);
+    EXPECT_EQ(s.IsYAxisDown(), 1);
+    EXPECT_EQ(s.QueryDeviceMode(), 0);
+    EXPECT_EQ(s.HasOverlay(), 0);
+    EXPECT_EQ(s.GetOverlayState(), 0);
+    EXPECT_EQ(s.CreateRegion(), nullptr);
+    EXPECT_EQ(s.SetTargetCanvas(c), c);
+    EXPECT_EQ(s.GetTargetCanvas(), c);
+}
+
+TEST(DPKOutputSystemTest, BlendModes) {
+    const uint32_t background = 0xFF406080, color = 0xFF20A010;
+    auto draw = [&](int mode) {
+        Page page(4, 4, background);
+        page.system.SetBlendMode(mode);
+        page.Fill(0, 0, 4, 4, color);
+        return page.At(1, 1);
+    };
+    // Multiply draws as darken: the smaller of each channel.
+    EXPECT_EQ(draw(IDPKOutputSystem::kBlendMultiply), 0xFF206010u);
+    EXPECT_EQ(draw(IDPKOutputSystem::kBlendDarken), 0xFF206010u);
+    EXPECT_EQ(draw(IDPKOutputSystem::kBlendLighten), 0xFF40A080u);
+    // Hue and the other colour modes draw as source-over.
+    EXPECT_EQ(draw(13), color);
+    EXPECT_EQ(draw(16), color);
+    EXPECT_EQ(draw(IDPKOutputSystem::kBlendNormal), color);
+    struct Row {
+        int mode;
+        CRenderPaint::TransferMode transfer;
+    } rows[] = {{0, CRenderPaint::kSrcOver},  {1, CRenderPaint::kSrcOver},     {2, CRenderPaint::kDarken},
+                {3, CRenderPaint::kScreen},   {4, CRenderPaint::kOverlay},     {5, CRenderPaint::kDarken},
+                {6, CRenderPaint::kLighten},  {7, CRenderPaint::kColorDodge},  {8, CRenderPaint::kColorBurn},
+                {9, CRenderPaint::kHardLight}, {10, CRenderPaint::kSoftLight}, {11, CRenderPaint::kDifference},
+                {12, CRenderPaint::kExclusion}, {13, CRenderPaint::kSrcOver},  {99, CRenderPaint::kSrcOver}};
+    for (const Row& r : rows) EXPECT_EQ(CDPKSkiaOutputSystem::TransferModeOf(r.mode), r.transfer) << r.mode;
+    // The paints go back to source-over after each drawing.
+    Page page(4, 4);
+    std::unique_ptr<IDKOutputBrush> brush(page.system.CreateSolidBrush(color));
+    page.system.SetBlendMode(IDPKOutputSystem::kBlendDifference);
+    __DK_BOX box{0, 0, 2, 2};
+    page.system.FillRect(page.canvas, brush.get(), &box, 1, 0);
+    EXPECT_EQ(static_cast<CSkiaOutputBrush*>(brush.get())->GetPaint().GetTransferMode(), CRenderPaint::kSrcOver);
+}
+
+TEST(DPKOutputSystemTest, RectanglesPathsAndFillRules) {
+    Page page(20, 20);
+    // A box 0.2 wide fills one unit from its left edge.
+    page.Fill(10, 4, 10.2, 8, 0xFF000000);
+    EXPECT_EQ(page.At(10, 5), 0xFF000000u);
+    EXPECT_EQ(page.At(11, 5), 0xFFFFFFFFu);
+    EXPECT_EQ(page.At(9, 5), 0xFFFFFFFFu);
+    // A ring: even-odd leaves its hole, winding (both counter-clockwise) fills it.
+    auto ring = [](CDPKSkiaOutputSystem& s) {
+        IDKOutputPath* p = s.CreatePath(nullptr);
+        p->AddRect(0, 10, 10, 10);
+        p->AddRect(3, 13, 4, 4);
+        return p;
+    };
+    std::unique_ptr<IDKOutputBrush> red(page.system.CreateSolidBrush(0xFFFF0000));
+    std::unique_ptr<IDKOutputPath> path(ring(page.system));
+    page.system.FillPath(page.canvas, red.get(), path.get(), IDPKOutputSystem::kFillEvenOdd, 0, 0);
+    EXPECT_EQ(page.At(5, 15), 0xFFFFFFFFu);
+    EXPECT_EQ(page.At(1, 15), 0xFFFF0000u);
+    // The path keeps its own rule afterwards.
+    EXPECT_EQ(static_cast<CSkiaOutputPath*>(path.get())->GetPath().GetFillRule(), CRenderPath::kWinding);
+    page.system.FillPath(page.canvas, red.get(), path.get(), IDPKOutputSystem::kFillWinding, 0, 0);
+    EXPECT_EQ(page.At(5, 15), 0xFFFF0000u);
+    // Strokes, and the outline of a stroke filled with a brush.
+    std::unique_ptr<IDKOutputPen> pen(page.system.CreatePen());
+    pen->SetColor(0xFF0000FF);
+    pen->SetWidth(2);
+    EXPECT_TRUE(static_cast<CSkiaOutputPen*>(pen.get())->GetPaint().IsAntiAlias());
+    __DK_BOX frame{12, 2, 18, 8};
+    page.system.StrokeRect(page.canvas, pen.get(), &frame, 0);
+    EXPECT_EQ(page.At(12, 5), 0xFF0000FFu);
+    EXPECT_EQ(page.At(15, 5), 0xFFFFFFFFu);
+    std::unique_ptr<IDKOutputPath> line(page.system.CreatePath(nullptr));
+    line->MoveTo(12, 14);
+    line->LineTo(19, 14);
+    std::unique_ptr<IDKOutputBrush> green(page.system.CreateSolidBrush(0xFF00FF00));
+    page.system.FillStrokeWithBrush(page.canvas, green.get(), pen.get(), line.get(), 0, 0);
+    EXPECT_EQ(page.At(15, 13), 0xFF00FF00u);
+    EXPECT_EQ(page.At(15, 14), 0xFF00FF00u);
+    EXPECT_EQ(page.At(15, 16), 0xFFFFFFFFu);
+    // Missing objects draw nothing.
+    page.system.FillPath(page.canvas, nullptr, line.get(), 1, 0, 0);
+    page.system.FillPath(page.canvas, green.get(), nullptr, 1, 0, 0);
+    page.system.StrokePath(page.canvas, nullptr, line.get(), 0);
+    page.system.FillPath(nullptr, green.get(), line.get(), 1, 0, 0);
+    // A copy of a path keeps its figures.
+    std::unique_ptr<IDKOutputPath> copy(page.system.CreatePath(path.get()));
+    __DK_BOX bounds;
+    ASSERT_TRUE(copy->GetBounds(&bounds, 0));
+    EXPECT_EQ(bounds.x1, 10);
+}
+
+TEST(DPKOutputSystemTest, EdgeCoveringOutlineOfSolidBrushes) {
+    // Flags with any of bits 8-15 stroke a hairline in the brush colour
+    // first, which covers the edge pixels that the fill only partly covers.
+    Page plain(12, 12), covered(12, 12);
+    std::unique_ptr<IDKOutputBrush> brush(plain.system.CreateSolidBrush(0xFF000000));
+    for (Page* p : {&plain, &covered}) {
+        std::unique_ptr<IDKOutputPath> path(p->system.CreatePath(nullptr));
+        path->AddRect(2.6, 2.6, 6, 6);
+        p->system.FillPath(p->canvas, brush.get(), path.get(), 1, 0, p == &covered ? 0x100 : 0);
+    }
+    EXPECT_NEAR(double(plain.At(2, 5) & 0xFF), 255 * 0.6, 2);  // the fill covers 0.4 of it
+    EXPECT_LT(covered.At(2, 5) & 0xFF, 40u);
+    EXPECT_EQ(plain.At(5, 5), covered.At(5, 5));
+}
+
+TEST(DPKOutputSystemTest, ClipsAndTheirBounds) {
+    Page page(30, 30);
+    // Polygon counts (3, 0, 4): points 1-3 make the first polygon, 4-7 the
+    // third; the empty one takes no points.
+    const double points[] = {0, 0, 10, 0, 0, 10, 20, 20, 30, 20, 30, 30, 20, 30};
+    const int32_t counts[] = {3, 0, 4};
+    page.system.ClipPolygons(page.canvas, points, counts, 3, 1);
+    page.Fill(0, 0, 30, 30, 0xFF000000);
+    EXPECT_EQ(page.At(2, 2), 0xFF000000u);
+    EXPECT_EQ(page.At(25, 25), 0xFF000000u);
+    EXPECT_EQ(page.At(15, 15), 0xFFFFFFFFu);
+    EXPECT_EQ(page.At(8, 8), 0xFFFFFFFFu);
+    __DK_BOX bounds;
+    EXPECT_EQ(page.system.GetClipBounds(page.canvas, &bounds), 1);
+    // The conservative bounds, shrunk by 1: the clip's own.
+    EXPECT_EQ(bounds.x0, 0);
+    EXPECT_EQ(bounds.y0, 0);
+    EXPECT_EQ(bounds.x1, 30);
+    EXPECT_EQ(bounds.y1, 30);
+
+    Page clips(30, 30);
+    int count = clips.system.SaveCanvas(clips.canvas);
+    EXPECT_EQ(count, 1);
+    __DK_BOX box{20, 25, 5, 10};  // corners in any order
+    clips.system.ClipRect(clips.canvas, &box, 1);
+    EXPECT_EQ(clips.system.GetClipBounds(clips.canvas, &bounds), 1);
+    EXPECT_EQ(bounds.x0, 5);
+    EXPECT_EQ(bounds.y1, 25);
+    __DK_BOX away{0, 0, 2, 2};
+    clips.system.ClipRect(clips.canvas, &away, 1);
+    EXPECT_EQ(clips.system.GetClipBounds(clips.canvas, &bounds), 0);
+    clips.system.RestoreCanvas(clips.canvas, count, 0, 0);
+    EXPECT_EQ(clips.system.GetClipBounds(clips.canvas, &bounds), 1);
+    EXPECT_EQ(bounds.x1, 30);
+    // Mode 5: the path minus the current clip.
+    __DK_BOX left{0, 0, 15, 30};
+    clips.system.ClipRect(clips.canvas, &left, 0);
+    std::unique_ptr<IDKOutputPath> square(clips.system.CreatePath(nullptr));
+    square->AddRect(10, 10, 10, 10);
+    clips.system.ClipPath(clips.canvas, square.get(), 5, 1);
+    clips.Fill(0, 0, 30, 30, 0xFF000000);
+    EXPECT_EQ(clips.At(12, 12), 0xFFFFFFFFu);
+    EXPECT_EQ(clips.At(17, 12), 0xFF000000u);
+}
+
+TEST(DPKOutputSystemTest, LayersAndTheirOffset) {
+    Page page(20, 20);
+    // Without a layer the offset changes nothing.
+    page.system.OffsetLayer(page.canvas, 5, 5);
+    page.Fill(0, 0, 2, 2, 0xFF000000);
+    EXPECT_EQ(page.At(0, 0), 0xFF000000u);
+    EXPECT_EQ(page.At(5, 5), 0xFFFFFFFFu);
+    page.system.EndLayer();
+
+    IDKOutputImage* layer = page.system.BeginLayer(10, 10);
+    ASSERT_TRUE(layer);
+    EXPECT_EQ(page.system.GetLayerDepth(), 1);
+    page.system.OffsetLayer(page.canvas, 3, 4);
+    page.Fill(0, 0, 2, 2, 0xFF0000FF);  // drawn on the layer, moved by (3, 4)
+    uint8_t px[4];
+    layer->GetPixel(3, 4, px);
+    EXPECT_EQ(px[0], 255);
+    EXPECT_EQ(px[3], 255);
+    layer->GetPixel(0, 0, px);
+    EXPECT_EQ(px[3], 0);
+    EXPECT_EQ(page.At(3, 4), 0xFFFFFFFFu);  // the page is not touched
+    page.system.EndLayer();
+    EXPECT_EQ(page.system.GetLayerDepth(), 0);
+    page.system.DrawImageAlpha(page.canvas, layer, 10, 10, 1.0);
+    EXPECT_EQ(page.At(13, 14), 0xFF0000FFu);
+    delete layer;
+    EXPECT_EQ(page.system.BeginLayer(0, 3), nullptr);
+}
+
+TEST(DPKOutputSystemTest, ImageOpacity) {
+    struct Row {
+        double opacity;
+        uint32_t red;
+    } rows[] = {{0.5, 127}, {0.0, 1}, {-3, 1}, {0.25, 63}, {0.999, 255}, {1.0, 255}, {4.0, 255}};
+    for (const Row& r : rows) {
+        Page page(4, 4, 0xFF000000);
+        IDKOutputImage* white = page.system.CreateImage(2, 2);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x) {
+                const uint8_t bgra[4] = {255, 255, 255, 255};
+                white->SetPixel(x, y, bgra);
+            }
+        page.system.DrawImageAlpha(page.canvas, white, 1, 1, r.opacity);
+        EXPECT_NEAR(double((page.At(1, 1) >> 16) & 0xFF), r.red, 1) << r.opacity;
+        // Darken keeps the smaller channel: black stays black.
+        page.system.DrawImageDarken(page.canvas, white, 0, 0, r.opacity);
+        EXPECT_EQ(page.At(0, 0), 0xFF000000u) << r.opacity;
+        delete white;
+    }
+}
+
+TEST(DPKOutputSystemTest, ImagesFromBitmapData) {
+    Dib picture = SolidPicture(4, 4, 200, 100, 50);
+    Page page(20, 20);
+    page.system.DrawImageAt(page.canvas, picture.Header(), picture.data.data(), picture.data.size(), 2, 3);
+    EXPECT_EQ(page.At(2, 3), 0xFFC86432u);
+    EXPECT_EQ(page.At(5, 6), 0xFFC86432u);
+    EXPECT_EQ(page.At(6, 6), 0xFFFFFFFFu);
+    // A source rectangle stretched into a box.
+    __DK_BOX dst{10, 10, 18, 12};
+    page.system.DrawImageRect(page.canvas, &dst, picture.Header(), picture.data.data(), picture.data.size(), 0, 0, 2, 1);
+    EXPECT_EQ(page.At(17, 11), 0xFFC86432u);
+    EXPECT_EQ(page.At(17, 12), 0xFFFFFFFFu);
+    // Data shorter than the header says: nothing.
+    Page other(8, 8);
+    other.system.DrawImageAt(other.canvas, picture.Header(), picture.data.data(), picture.data.size() - 1, 0, 0);
+    other.system.DrawImageAt(other.canvas, picture.Header(), picture.data.data(), picture.data.size(), NAN, 0);
+    EXPECT_EQ(other.At(1, 1), 0xFFFFFFFFu);
+}
+
+TEST(DPKOutputSystemTest, ColourKeys) {
+    // Two pixels: one inside the key, one outside.
+    std::vector<Bytes> rows = {{10, 200, 100, 90, 90, 90}};
+    Dib dib = MakeDib(2, 1, 24, false, rows);
+    Page page(8, 4);
+    // Blue 10, green 200, red 100 un-premultiplied (opaque: as they are).
+    page.system.DrawKeyedImagePixels(page.canvas, 0x005A9605, 0x0070D014, dib.Header(), dib.data.data(),
+                                     dib.data.size(), 0, 0, 2, 1, 0, 0, 2, 1);
+    EXPECT_EQ(page.At(0, 0), 0xFFFFFFFFu);  // keyed out
+    EXPECT_EQ(page.At(1, 0), 0xFF5A5A5Au);  // outside the key: drawn
+    // A key whose high byte is below its low one masks nothing.
+    page.system.DrawKeyedImagePixels(page.canvas, 0x005A9605, 0x0070D004, dib.Header(), dib.data.data(),
+                                     dib.data.size(), 0, 1, 2, 2, 0, 0, 2, 1);
+    EXPECT_EQ(page.At(0, 1), 0xFF64C80Au);
+    // The rectangle form, source rounded or not.
+    __DK_BOX dst{4, 2, 6, 3};
+    page.system.DrawKeyedImageRect(page.canvas, 0x005A9605, 0x0070D014, &dst, dib.Header(), dib.data.data(),
+                                   dib.data.size(), 0, 0, 2, 1);
+    EXPECT_EQ(page.At(4, 2), 0xFFFFFFFFu);
+    EXPECT_EQ(page.At(5, 2), 0xFF5A5A5Au);
+}
+
+TEST(DPKOutputSystemTest, StencilsColourDarkPixels) {
+    // A mask row: black, white, mid grey.
+    std::vector<Bytes> rows = {{0, 0, 0, 255, 255, 255, 128, 128, 128}};
+    Dib mask = MakeDib(3, 1, 24, false, rows);
+    Page page(8, 4);
+    page.system.DrawImageMaskAt(page.canvas, mask.Header(), mask.data.data(), mask.data.size(), 0x00FF0000,
+                                IDPKOutputSystem::kRopStencil, 1, 1);
+    EXPECT_EQ(page.At(1, 1), 0xFFFF0000u);   // black: the colour
+    EXPECT_EQ(page.At(2, 1), 0xFFFFFFFFu);   // white: transparent
+    // Grey 128: alpha 255 - ((1024 * 128) >> 10) = 127, over white.
+    EXPECT_NEAR(double(page.At(3, 1) & 0xFF), 128, 1);
+    EXPECT_EQ((page.At(3, 1) >> 16) & 0xFF, 0xFFu);
+    // Any other operation draws the image as it is.
+    page.system.DrawImageMaskAt(page.canvas, mask.Header(), mask.data.data(), mask.data.size(), 0x00FF0000, 0xCC0020,
+                                1, 2);
+    EXPECT_EQ(page.At(1, 2), 0xFF000000u);
+    EXPECT_EQ(page.At(3, 2), 0xFF808080u);
+    // A palette mask: its entries are coloured.
+    std::vector<Bytes> bits = {{0x40}};
+    const Bytes palette = {0, 0, 0, 0, 255, 255, 255, 0};
+    Dib oneBit = MakeDib(3, 1, 1, false, bits, palette);
+    page.system.DrawImageMaskAt(page.canvas, oneBit.Header(), oneBit.data.data(), oneBit.data.size(), 0x000000FF,
+                                IDPKOutputSystem::kRopStencil, 1, 3);
+    EXPECT_EQ(page.At(1, 3), 0xFF0000FFu);
+    EXPECT_EQ(page.At(2, 3), 0xFFFFFFFFu);
+    EXPECT_EQ(page.At(3, 3), 0xFF0000FFu);
+}
+
+TEST(DPKOutputSystemTest, StencilMasksClearMarkedPixels) {
+    Dib image = SolidPicture(3, 2, 0, 0, 255);
+    std::vector<Bytes> greyRows = {{0, 200, 127}, {128, 0, 255}};
+    Bytes palette;
+    for (int i = 0; i < 256; ++i) palette.insert(palette.end(), {uint8_t(i), uint8_t(i), uint8_t(i), 0});
+    Dib mask = MakeDib(3, 2, 8, false, greyRows, palette);
+    Page page(8, 8);
+    page.system.DrawImageWithStencil(page.canvas, image.Header(), image.data.data(), image.data.size(), mask.Header(),
+                                     mask.data.data(), mask.data.size(), 2, 0, 0, 3);
+    EXPECT_EQ(page.At(2, 3), 0xFF0000FFu);  // 0: kept
+    EXPECT_EQ(page.At(3, 3), 0xFFFFFFFFu);  // 200: cleared
+    EXPECT_EQ(page.At(4, 3), 0xFF0000FFu);  // 127: kept
+    EXPECT_EQ(page.At(2, 4), 0xFFFFFFFFu);  // 128: cleared
+    // A colour mask marks where bit 17 of 307R + 604G + 113B is set.
+    std::vector<Bytes> colourRows = {{0, 0, 0, 0, 255, 0, 255, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0}};
+    Dib colourMask = MakeDib(3, 2, 24, false, colourRows);
+    Page second(8, 8);
+    second.system.DrawImageWithStencil(second.canvas, image.Header(), image.data.data(), image.data.size(),
+                                       colourMask.Header(), colourMask.data.data(), colourMask.data.size(), 0, 0, 0, 0);
+    EXPECT_EQ(second.At(0, 0), 0xFF0000FFu);  // black: 0
+    EXPECT_EQ(second.At(1, 0), 0xFFFFFFFFu);  // green: 604 * 255 has bit 17
+    EXPECT_EQ(second.At(2, 0), 0xFF0000FFu);  // blue: 113 * 255 has not
+}
+
+TEST(DPKOutputSystemTest, ImagesThroughTheirMatrix) {
+    // Two rows: red on top, blue below.
+    std::vector<Bytes> rows = {{0, 0, 255, 0, 0, 255}, {255, 0, 0, 255, 0, 0}};
+    Dib dib = MakeDib(2, 2, 24, false, rows);
+    Page page(20, 20);
+    // Flipped rows only: the rows run upwards from the snapped box.
+    const __DK_MATRIX flip{2, 0, 0, -2, 10, 14};
+    page.system.DrawImageWithMatrix(page.canvas, &flip, dib.Header(), dib.data.data(), dib.data.size(), 0, 0xCC0020, 0);
+    EXPECT_EQ(page.At(11, 13), 0xFFFF0000u);  // bitmap row 0.25
+    EXPECT_EQ(page.At(11, 10), 0xFF0000FFu);  // bitmap row 1.75
+    EXPECT_EQ(page.At(11, 14), 0xFFFFFFFFu);
+    EXPECT_EQ(page.At(11, 9), 0xFFFFFFFFu);
+    // Upright: stretched into the snapped box.
+    const __DK_MATRIX up{3, 0, 0, 3, 2.2f, 1.7f};
+    page.system.DrawImageWithMatrix(page.canvas, &up, dib.Header(), dib.data.data(), dib.data.size(), 0, 0xCC0020, 1);
+    // flipRows: blue on top now.
+    EXPECT_EQ(page.At(3, 2), 0xFF0000FFu);
+    EXPECT_EQ(page.At(3, 6), 0xFFFF0000u);
+    EXPECT_EQ(page.At(3, 8), 0xFFFFFFFFu);
+    // Singular and broken matrices draw nothing.
+    Page other(8, 8);
+    const __DK_MATRIX singular{1, 1, 1, 1, 0, 0}, broken{1, 0, 0, 1, float(NAN), 0};
+    other.system.DrawImageWithMatrix(other.canvas, &singular, dib.Header(), dib.data.data(), dib.data.size(), 0, 0, 0);
+    other.system.DrawImageWithMatrix(other.canvas, &broken, dib.Header(), dib.data.data(), dib.data.size(), 0, 0, 0);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) ASSERT_EQ(other.At(x, y), 0xFFFFFFFFu);
+}
+
+TEST(DPKOutputSystemTest, GlyphMasksInAColour) {
+    Page page(10, 4);
+    const uint8_t row[] = {255, 128, 0};
+    CPKGlyphBitmap glyph{0, 3, 1, 3, row};
+    page.system.DrawGlyphMask(page.canvas, &glyph, 2.4, 1, 0xFF000000);
+    EXPECT_EQ(page.At(2, 1), 0xFF000000u);
+    // Alpha ((255 + 1) * 128) >> 8 = 128 over white.
+    EXPECT_NEAR(double(page.At(3, 1) & 0xFF), 127, 1);
+    EXPECT_EQ(page.At(4, 1), 0xFFFFFFFFu);
+    // A half-transparent colour scales the coverage, through the gamma.
+    page.system.SetGamma(2.0);
+    page.system.DrawGlyphMask(page.canvas, &glyph, 2, 2, 0x80FF0000);
+    // ((128 + 1) * 255) >> 8 = 128 at full coverage.
+    EXPECT_NEAR(double(page.At(2, 2) & 0xFF), 127, 1);
+    EXPECT_EQ((page.At(2, 2) >> 16) & 0xFF, 0xFFu);
+    CPKGlyphBitmap empty{0, 0, 1, 3, row};
+    page.system.DrawGlyphMask(page.canvas, &empty, 6, 2, 0xFF000000);
+    CPKGlyphBitmap huge{0, 100000, 100000, 100000, row};
+    page.system.DrawGlyphMask(page.canvas, &huge, 6, 2, 0xFF000000);
+    EXPECT_EQ(page.At(6, 2), 0xFFFFFFFFu);
+}
+
+TEST(DPKOutputSystemTest, TheMutexIsReentrantForItsOwner) {
+    Page page(4, 4);
+    std::unique_ptr<IDKOutputBrush> brush(page.system.CreateSolidBrush(0xFF000000));
+    std::unique_ptr<IDKOutputPath> path(page.system.CreatePath(nullptr));
+    path->AddRect(0, 0, 4, 4);
+    // The owner fills under its own lock: no deadlock.
+    EXPECT_EQ(page.system.Lock(), 1);
+    EXPECT_EQ(page.system.Lock(), 1);
+    page.system.FillPath(page.canvas, brush.get(), path.get(), 1, 0, 0);
+    EXPECT_EQ(page.At(1, 1), 0xFF000000u);
+    // Another thread waits until the owner lets go.
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+        page.system.Lock();
+        done = true;
+        EXPECT_EQ(page.system.Unlock(), 1);
+    });
+    EXPECT_EQ(page.system.Unlock(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(done);  // still held once
+    EXPECT_EQ(page.system.Unlock(), 1);
+    other.join();
+    EXPECT_TRUE(done);
+    // A thread that does not hold it cannot let it go.
+    EXPECT_EQ(page.system.Unlock(), 0);
+}
+
+}  // namespace

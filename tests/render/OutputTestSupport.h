@@ -1,0 +1,97 @@
+// Helpers of the output systems' tests: render targets over owned buffers,
+// a small test picture as a device-independent bitmap, glyph coverage
+// made from a formula, and path shorthands.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "ImageFixtures.h"
+#include "render/CPKOutputSystem.h"
+#include "render/DKBitmapBuffer.h"
+
+namespace rendertest {
+
+// A render target with its own buffer, every byte set to fill.
+struct Target {
+    std::vector<uint8_t> buffer;
+    __DK_BITMAPBUFFER_DEV dev;
+
+    Target(int width, int height, int kind, uint8_t fill = 0xFF, int dpi = 96) {
+        int64_t stride = kind == 2 ? width : int64_t(width) * 4;
+        buffer.assign(size_t(stride * height), fill);
+        dev.lWidth = width;
+        dev.lHeight = height;
+        dev.nKind = kind;
+        dev.lStride = stride;
+        dev.nDPI = dpi;
+        dev.pbyBuffer = buffer.data();
+    }
+    uint32_t Pixel(int x, int y) const {
+        return reinterpret_cast<const uint32_t*>(buffer.data() + y * dev.lStride)[x];
+    }
+    uint8_t Grey(int x, int y) const { return buffer[size_t(y * dev.lStride + x)]; }
+    void SetPixel(int x, int y, uint32_t c) { reinterpret_cast<uint32_t*>(buffer.data() + y * dev.lStride)[x] = c; }
+};
+
+// A 24-bit picture: red across, green down, blue in a checker of 4 pixels.
+inline Dib TestPicture(int width, int height) {
+    std::vector<Bytes> rows;
+    for (int y = 0; y < height; ++y) {
+        Bytes row;
+        for (int x = 0; x < width; ++x) {
+            row.push_back(((x / 4 + y / 4) % 2) ? 230 : 40);  // blue
+            row.push_back(static_cast<uint8_t>(255 * y / std::max(1, height - 1)));
+            row.push_back(static_cast<uint8_t>(255 * x / std::max(1, width - 1)));
+        }
+        rows.push_back(row);
+    }
+    return MakeDib(width, height, 24, false, rows);
+}
+
+// One colour, 24 bits a pixel.
+inline Dib SolidPicture(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
+    std::vector<Bytes> rows(static_cast<size_t>(height), Bytes{});
+    for (Bytes& row : rows) {
+        for (int x = 0; x < width; ++x) row.insert(row.end(), {b, g, r});
+    }
+    return MakeDib(width, height, 24, false, rows);
+}
+
+// Coverage of a ring (an "o") of the given size, one byte per sample;
+// subpixel glyphs are three samples a pixel wide.
+struct Coverage {
+    int width;
+    int height;
+    std::vector<uint8_t> bytes;
+
+    CPKGlyphBitmap Glyph(int mode) const { return {mode, width, height, width, bytes.data()}; }
+};
+
+inline Coverage RingCoverage(int width, int height, double samplesPerPixel = 1) {
+    Coverage c{width, height, std::vector<uint8_t>(size_t(width * height))};
+    const double cx = width / 2.0, cy = height / 2.0;
+    const double r = std::min(width / samplesPerPixel, double(height)) / 2 - 0.5;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            double dx = (x + 0.5 - cx) / samplesPerPixel, dy = y + 0.5 - cy;
+            double d = std::abs(std::hypot(dx, dy) - r * 0.7);
+            double v = std::clamp(1.5 - d / (r * 0.2), 0.0, 1.0);
+            c.bytes[size_t(y * width + x)] = static_cast<uint8_t>(std::lround(v * 255));
+        }
+    }
+    return c;
+}
+
+// A device-independent bitmap's header, data and length as the systems
+// take them.
+struct DibArgs {
+    const Dib& dib;
+    const DKBitmapInfoHeader* Info() const { return dib.Header(); }
+    const void* Data() const { return dib.data.data(); }
+    uint64_t Length() const { return dib.data.size(); }
+};
+
+}  // namespace rendertest
