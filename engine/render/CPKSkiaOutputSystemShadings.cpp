@@ -20,6 +20,8 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kNear = 0.0001;
 // Rows of a radial shading are computed in bands of about this many bytes.
 constexpr int64_t kBandBytes = int64_t(4) << 20;
+// Added to a triangle's interpolated channel before it is truncated.
+constexpr double kWeightRounding = 1e-6;
 
 bool AllFinite(std::initializer_list<double> values) {
     for (double v : values) {
@@ -297,8 +299,12 @@ void CCPKSkiaOutputSystem::FillTriangleShading(const CPKShadingTriangle* triangl
                 double l2 = 1 - l0 - l1;
                 uint32_t color = 0;
                 for (int shift = 0; shift < 32; shift += 8) {
+                    // The weights sum to 1 only up to rounding, so a channel
+                    // that all three corners share can come out a hair below
+                    // its value; the small allowance keeps it from truncating
+                    // to one less (an opaque triangle would lose its opacity).
                     double value = l0 * ((v[0].color >> shift) & 0xFF) + l1 * ((v[1].color >> shift) & 0xFF) +
-                                   l2 * ((v[2].color >> shift) & 0xFF);
+                                   l2 * ((v[2].color >> shift) & 0xFF) + kWeightRounding;
                     double clamped = std::isfinite(value) ? std::clamp(std::trunc(value), 0.0, 255.0) : 0.0;
                     color |= static_cast<uint32_t>(clamped) << shift;
                 }

@@ -131,11 +131,7 @@ CRenderCanvas* CDPKSkiaOutputSystem::SetTargetCanvas(CRenderCanvas* canvas) {
 IDKOutputImage* CDPKSkiaOutputSystem::BeginLayer(int32_t width, int32_t height) {
     IDKOutputImage* image = CreateImage(width, height);
     if (!image) return nullptr;
-    CRenderBitmap* bitmap = image->GetBitmap();
-    std::memset(bitmap->Pixels(), 0, bitmap->RowBytes() * size_t(bitmap->Height()));
-    cairo_surface_t* surface = CreateSurfaceForBitmap(*bitmap);
-    std::unique_ptr<CRenderCanvas> canvas = CRenderCanvas::Create(surface);
-    if (surface) cairo_surface_destroy(surface);
+    std::unique_ptr<CRenderCanvas> canvas = CRenderCanvas::CreateForLayer(image->GetBitmap());
     if (!canvas) {
         delete image;
         return nullptr;

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "render/CairoBridge.h"
+#include "render/RenderBitmap.h"
 #include "render/RenderPath.h"
 
 namespace {
@@ -29,6 +31,15 @@ std::unique_ptr<CRenderCanvas> CRenderCanvas::Create(cairo_surface_t* surface) {
     if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return nullptr;
     std::unique_ptr<CRenderCanvas> canvas(new CRenderCanvas(surface));
     if (!canvas->m_cr || cairo_status(canvas->m_cr) != CAIRO_STATUS_SUCCESS) return nullptr;
+    return canvas;
+}
+
+std::unique_ptr<CRenderCanvas> CRenderCanvas::CreateForLayer(CRenderBitmap* bitmap) {
+    if (!bitmap || !bitmap->Pixels()) return nullptr;
+    std::memset(bitmap->Pixels(), 0, bitmap->RowBytes() * size_t(bitmap->Height()));
+    cairo_surface_t* surface = CreateSurfaceForBitmap(*bitmap);
+    std::unique_ptr<CRenderCanvas> canvas = Create(surface);
+    if (surface) cairo_surface_destroy(surface);
     return canvas;
 }
 

@@ -22,6 +22,7 @@
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
+class CRenderBitmap;
 class CRenderPath;
 
 class CRenderCanvas {
@@ -29,6 +30,9 @@ public:
     // A canvas over the surface (it takes a reference of its own); null when
     // the surface is not a usable image surface.
     static std::unique_ptr<CRenderCanvas> Create(cairo_surface_t* surface);
+    // A canvas over a layer's image: the bitmap is cleared to transparent
+    // first. Null when the bitmap cannot be drawn on.
+    static std::unique_ptr<CRenderCanvas> CreateForLayer(CRenderBitmap* bitmap);
     ~CRenderCanvas();
     CRenderCanvas(const CRenderCanvas&) = delete;
     CRenderCanvas& operator=(const CRenderCanvas&) = delete;

@@ -339,6 +339,72 @@ TEST(TriangleShadingTest, BarycentricColoursAtPixelCorners) {
     EXPECT_TRUE(page2.Untouched(0x5A));
 }
 
+TEST(TriangleShadingTest, InteriorMatchesCairosGouraudMesh) {
+    // Cairo's mesh pattern samples a pixel at its centre, the shading at its
+    // corner: the mesh is moved by half a pixel so both take the same point.
+    constexpr int kSide = 120;
+    Page page(kSide, kSide, kDKPixelKindARGB32, 0);
+    CPKShadingTriangle tri{{{5, 8, 0xFFFF2000}, {115, 30, 0xFF10E040}, {40, 112, 0xFF3010FF}}};
+    page.system.FillTriangleShading(&tri);
+
+    cairo_surface_t* ref = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSide, kSide);
+    cairo_t* cr = cairo_create(ref);
+    cairo_pattern_t* mesh = cairo_pattern_create_mesh();
+    cairo_mesh_pattern_begin_patch(mesh);
+    for (int i = 0; i < 3; ++i) {
+        const auto& v = tri.vertices[i];
+        if (i == 0) {
+            cairo_mesh_pattern_move_to(mesh, v.x + 0.5, v.y + 0.5);
+        } else {
+            cairo_mesh_pattern_line_to(mesh, v.x + 0.5, v.y + 0.5);
+        }
+        cairo_mesh_pattern_set_corner_color_rgb(mesh, i, ((v.color >> 16) & 0xFF) / 255.0,
+                                                ((v.color >> 8) & 0xFF) / 255.0, (v.color & 0xFF) / 255.0);
+    }
+    cairo_mesh_pattern_end_patch(mesh);
+    cairo_set_source(cr, mesh);
+    cairo_paint(cr);
+    cairo_pattern_destroy(mesh);
+    cairo_destroy(cr);
+    cairo_surface_flush(ref);
+
+    // Opaque corners give opaque pixels everywhere, whatever the rounding of
+    // the weights.
+    int drawnPixels = 0;
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            if (page.At(x, y) == 0) continue;
+            ++drawnPixels;
+            ASSERT_EQ(page.At(x, y) >> 24, 0xFFu) << x << "," << y;
+        }
+    }
+    EXPECT_GT(drawnPixels, 4500);
+
+    // Pixels whose neighbours are all drawn lie inside, away from the edges.
+    auto drawn = [&](int x, int y) { return (page.At(x, y) >> 24) == 0xFF; };
+    int compared = 0, worst = 0;
+    int64_t total = 0;
+    const int stride = cairo_image_surface_get_stride(ref);
+    for (int y = 1; y + 1 < kSide; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(ref) + y * stride);
+        for (int x = 1; x + 1 < kSide; ++x) {
+            if (!drawn(x - 1, y) || !drawn(x + 1, y) || !drawn(x, y - 1) || !drawn(x, y + 1) || !drawn(x, y)) continue;
+            ++compared;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const int d = int((page.At(x, y) >> shift) & 0xFF) - int((row[x] >> shift) & 0xFF);
+                worst = std::max(worst, std::abs(d));
+                total += d;
+            }
+        }
+    }
+    // Cairo rounds and approximates the mesh by subdivision, the shading
+    // truncates: a little apart, and by less than one on average.
+    EXPECT_GT(compared, 4000);
+    EXPECT_LE(worst, 3);
+    EXPECT_LT(std::abs(double(total)) / (3.0 * compared), 1.0);
+    cairo_surface_destroy(ref);
+}
+
 TEST(TriangleShadingTest, HugeTrianglesAreCutToTheClip) {
     Page page(16, 16, kDKPixelKindARGB32, 0);
     CPKShadingTriangle huge{{{-1e9, -1e9, 0xFF808080}, {1e9, -1e9, 0xFF808080}, {0, 1e9, 0xFF808080}}};

@@ -20,14 +20,6 @@ using namespace rendertest;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-void FillBox(ICPKOutputSystem& s, double x, double y, double w, double h, uint32_t color) {
-    s.GetBrush()->SetColor(color);
-    IDKOutputPath* p = s.CreatePath(nullptr);
-    p->AddRect(x, y, w, h);
-    s.FillPath(p);
-    s.ReleaseObject(p);
-}
-
 // The clip as a region of whole device pixels.
 CRenderRegion ClipOf(CCPKSkiaOutputSystem& s) {
     IDKOutputRegion* r = s.SaveClip();

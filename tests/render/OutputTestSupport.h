@@ -85,6 +85,15 @@ inline Coverage RingCoverage(int width, int height, double samplesPerPixel = 1) 
     return c;
 }
 
+// Fills the rectangle with the brush in the colour.
+inline void FillBox(ICPKOutputSystem& s, double x, double y, double w, double h, uint32_t color) {
+    s.GetBrush()->SetColor(color);
+    IDKOutputPath* p = s.CreatePath(nullptr);
+    p->AddRect(x, y, w, h);
+    s.FillPath(p);
+    s.ReleaseObject(p);
+}
+
 // A device-independent bitmap's header, data and length as the systems
 // take them.
 struct DibArgs {

@@ -24,14 +24,6 @@ IDKOutputPath* Ellipse(ICPKOutputSystem& s, double x, double y, double w, double
     return p;
 }
 
-void FillBox(ICPKOutputSystem& s, double x, double y, double w, double h, uint32_t color) {
-    s.GetBrush()->SetColor(color);
-    IDKOutputPath* p = s.CreatePath(nullptr);
-    p->AddRect(x, y, w, h);
-    s.FillPath(p);
-    s.ReleaseObject(p);
-}
-
 void DrawSyntheticPage(ICPKOutputSystem& s) {
     s.SetRenderFlags(ICPKOutputSystem::kFlagImageSmoothing | ICPKOutputSystem::kFlagAntialias |
                      ICPKOutputSystem::kFlagFineRendering | ICPKOutputSystem::kFlagSubpixelOrder1);
