@@ -1,0 +1,609 @@
+#include "pdf/content/SLContentStream.h"
+
+#include "pdf/content/SLColorSpace.h"
+#include "pdf/content/SLGraphicsList.h"
+#include "pdf/content/SLPath.h"
+#include "pdf/content/SLResourceScope.h"
+#include "pdf/content/SLSpecialOP.h"
+#include "pdf/content/SLState.h"
+#include "pdf/parser/OLArray.h"
+#include "pdf/parser/OLDict.h"
+#include "pdf/parser/OLStream.h"
+#include "pdf/parser/PDFLexer.h"
+#include "pdf/parser/PDFObjectParser.h"
+#include "pdf/parser/PDFParser.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+bool OperandFits(const CDPKObjectHandle& operand, int32_t code)
+{
+    const int32_t kind = operand.GetValueKind();
+    const bool number = kind == kOLKindInteger || kind == kOLKindReal;
+    switch (code) {
+    case CSLContentStream::kOperandBoolean:
+        return kind == kOLKindBoolean;
+    case CSLContentStream::kOperandInteger:
+        return kind == kOLKindInteger;
+    case CSLContentStream::kOperandNumber:
+        return number;
+    case CSLContentStream::kOperandString:
+        return kind == kOLKindString;
+    case CSLContentStream::kOperandName:
+        return kind == kOLKindName;
+    case CSLContentStream::kOperandArray:
+        return kind == kOLKindArray;
+    case CSLContentStream::kOperandNameOrDict:
+        return kind == kOLKindName || kind == kOLKindDict;
+    case CSLContentStream::kOperandNumberOrName:
+        return number || kind == kOLKindName;
+    default:
+        return false;
+    }
+}
+
+double Num(const CDPKObjectHandle* operands, int32_t index)
+{
+    return operands[index].GetNumber();
+}
+
+COLDict* DictOf(const CDPKObjectHandle& handle)
+{
+    return handle.GetKind() == kOLKindDict + 1 ? static_cast<COLDict*>(handle.GetObject()) : nullptr;
+}
+
+bool IsStream(const CDPKObjectHandle& handle)
+{
+    return handle.GetKind() == kOLKindStream + 1 && handle.GetObject();
+}
+
+// The page box handed to the first state: the visible box, with x and y
+// exchanged for quarter turns so that the state's matrix sets the rotated
+// page upright with its lower-left corner at the origin.
+void StateBox(const SLPageSetup& page, double box[4])
+{
+    const double left = page.box[0], top = page.box[1], right = page.box[2], bottom = page.box[3];
+    if (page.rotation == 90 || page.rotation == 270) {
+        box[0] = bottom;
+        box[1] = right;
+        box[2] = top;
+        box[3] = left;
+    } else {
+        std::memcpy(box, page.box, 4 * sizeof(double));
+    }
+}
+
+}  // namespace
+
+CSLContentStream::CSLContentStream() = default;
+
+CSLContentStream::~CSLContentStream()
+{
+    Clear();
+}
+
+void CSLContentStream::Clear()
+{
+    delete m_state;
+    m_state = nullptr;
+    if (m_saveRecorder)
+        m_saveRecorder->Release();
+    m_saveRecorder = nullptr;
+    if (!m_scopeBorrowed)
+        delete m_scope;
+    m_scope = nullptr;
+    m_scopeBorrowed = false;
+    m_textScope.reset();
+    // A path left open at the end of the content was never handed on.
+    if (m_currentPath && m_currentPath->GetRefCount() == 0)
+        SLReleaseGraphics(m_currentPath);
+    m_currentPath = nullptr;
+    // Item states belong to the list the items were copied into.
+    for (SLGraphicsItem& item : m_items)
+        item.object->Release();
+    m_items.clear();
+    m_loaded = false;
+}
+
+void CSLContentStream::ResetDeviceGray()
+{
+    CSLColorSpace* gray = m_scope ? m_scope->GetColorSpace("DeviceGray") : nullptr;
+    if (!gray) {
+        gray = CSLColorSpace::Create(CDPKObjectHandle::None());
+        if (!gray)
+            return;
+        gray->AddRef();
+    }
+    m_state->SetFillColorSpace(gray);
+    m_state->SetStrokeColorSpace(gray);
+    m_state->m_changes |= CSLState::kChangeFillColor | CSLState::kChangeStrokeColor;
+    gray->Release();
+}
+
+int32_t CSLContentStream::ProcessPage(const SLPageSetup& page, uint32_t mode)
+{
+    m_nesting = 0;
+    const bool passMode = mode >= kModeText && mode <= kModeFull;
+    if (passMode || !m_loaded) {
+        if (!passMode)
+            m_loaded = true;
+        m_parser = page.parser;
+        if (!m_content.HasValue())
+            m_content = page.contents;
+        m_list = mode == kModeDraw ? page.list : nullptr;
+        m_cache = page.cache;
+        if (!m_state) {
+            double box[4];
+            StateBox(page, box);
+            m_state = new CSLState(page.rotation, box);
+        }
+        m_state->RestoreBaseCTM();
+        if (!m_saveRecorder) {
+            m_saveRecorder = static_cast<CSLSpecialOP*>(SLCreateGraphics(kSLGraphicsSpecialOP));
+            m_saveRecorder->Retain();
+        }
+        const bool mainScope = mode != kModeText && mode != kModeFonts;
+        const bool textScope = mode != kModeDraw && mode <= kModeFull;
+        if (mainScope) {
+            if (!m_scopeBorrowed)
+                delete m_scope;
+            m_scope = new CSLResourceScope(page.parser, page.resources, nullptr, page.cache, false);
+            m_scopeBorrowed = false;
+        }
+        if (textScope)
+            m_textScope = std::make_unique<CSLResourceScope>(page.parser, page.resources, nullptr, page.cache, true);
+        if (mainScope)
+            ResetDeviceGray();
+    }
+    const int32_t result = Interpret(mode);
+    if (m_state)
+        m_state->ResetTextState();
+    return result;
+}
+
+void CSLContentStream::ProcessStream(CSLGraphicsList* list, CPDFParser* parser, const CDPKObjectHandle& stream,
+                                     const CSLState* initial, CSLDocResourceCache* cache,
+                                     CSLResourceScope* parent, uint32_t mode)
+{
+    if (!parser || !IsStream(stream))
+        return;
+    m_nesting = 1;
+    m_parser = parser;
+    m_content = stream;
+    m_list = list;
+    m_cache = cache;
+    CDPKObjectHandle resources;
+    if (COLDict* dict = DictOf(static_cast<COLStream*>(stream.GetObject())->GetDict()))
+        resources = dict->Get("Resources");
+    if (!m_scopeBorrowed)
+        delete m_scope;
+    if (DictOf(resources)) {
+        m_scope = new CSLResourceScope(parser, resources, parent, cache, false);
+        m_scopeBorrowed = false;
+        m_textScope = std::make_unique<CSLResourceScope>(parser, resources, parent, cache, true);
+    } else {
+        m_nesting = 2;
+        m_scope = parent;
+        m_scopeBorrowed = true;
+    }
+    delete m_state;
+    if (initial) {
+        m_state = new CSLState(initial);
+        m_state->ResetTextState();
+    } else {
+        m_state = new CSLState();
+        ResetDeviceGray();
+    }
+    if (m_scope)
+        Interpret(mode);
+}
+
+int32_t CSLContentStream::Interpret(uint32_t mode)
+{
+    COLNameTable* names = m_parser ? m_parser->GetNameTable() : nullptr;
+    CPDFLexer* lexer = nullptr;
+    if (IsStream(m_content)) {
+        ICommonStream* data = static_cast<COLStream*>(m_content.GetObject())->GetDecodedStream();
+        if (!data)
+            return 0;
+        lexer = new CPDFLexer(data, names);
+        data->Release();
+    } else if (m_content.GetKind() == kOLKindArray + 1 && m_content.GetObject()) {
+        auto* array = static_cast<COLArray*>(m_content.GetObject());
+        for (int32_t i = 0; i < array->GetCount(); ++i)
+            if (!IsStream(array->GetAt(i)))
+                return 0;
+        lexer = new CPDFLexer(m_content, names);
+    } else {
+        return 0;
+    }
+    lexer->AddRef();
+    m_objects = new CPDFObjectParser(m_parser, lexer);
+    lexer->Release();
+    RunOperators(m_objects, mode);
+    delete m_objects;
+    m_objects = nullptr;
+    return 1;
+}
+
+void CSLContentStream::RunOperators(CPDFObjectParser* objects, uint32_t mode)
+{
+    const size_t firstItem = m_items.size();
+    CDPKObjectHandle operands[kMaxOperands];
+    int32_t count = 0;
+    for (;;) {
+        CDPKObjectHandle object = objects->ParseObject(nullptr, false, 0, 0);
+        const int32_t kind = object.GetValueKind();
+        if (kind == kOLKindNone || kind == kOLKindEnd)
+            break;
+        if (kind == kOLKindKeyword || kind == kOLKindSeparator) {
+            if (object.KeywordEquals("ID"))
+                SkipInlineImageData(objects);
+            Dispatch(object, operands, count, mode);
+            for (int32_t i = 0; i < count; ++i)
+                operands[i] = CDPKObjectHandle();
+            count = 0;
+        } else if (count < kMaxOperands) {
+            operands[count++] = std::move(object);
+        }
+    }
+    if (mode == kModeDraw && m_saveRecorder) {
+        const int32_t added = m_saveRecorder->CloseAll();
+        for (int32_t i = 0; i < added; ++i)
+            AppendGraphics(m_saveRecorder, nullptr);
+    }
+    // A path still open at the end was never painted.
+    if (m_currentPath && m_currentPath->GetRefCount() == 0)
+        SLReleaseGraphics(m_currentPath);
+    m_currentPath = nullptr;
+    if (m_list && m_nesting == 0 && m_items.size() > firstItem) {
+        CSLGraphicsGroup* group = m_list->FindGroupByName(CSLGraphicsGroup::kContent, CSLGraphicsList::kPageContent);
+        if (!group || group->GetName() != CSLGraphicsList::kPageContent)
+            group = m_list->AddGroup(CSLGraphicsGroup::kContent, CSLGraphicsList::kPageContent);
+        group->AddItems(std::vector<SLGraphicsItem>(m_items.begin() + std::ptrdiff_t(firstItem), m_items.end()));
+    }
+}
+
+void CSLContentStream::SkipInlineImageData(CPDFObjectParser* objects)
+{
+    if (objects->GetInlineImageState() == 0)
+        return;
+    CPDFLexer* lexer = objects->GetLexer();
+    // The data runs to an "EI" with white space (or the end) on both sides.
+    auto white = [](int32_t c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == 0; };
+    int32_t previous = ' ';
+    for (int32_t c = lexer->GetChar(); c >= 0; c = lexer->GetChar()) {
+        if (c == 'E' && white(previous) && lexer->PeekChar() == 'I') {
+            lexer->GetChar();
+            const int32_t next = lexer->PeekChar();
+            if (next < 0 || white(next))
+                return;
+            previous = 'I';
+            continue;
+        }
+        previous = c;
+    }
+}
+
+void CSLContentStream::Dispatch(const CDPKObjectHandle& keyword, const CDPKObjectHandle* operands, int32_t count,
+                                uint32_t mode)
+{
+    if (keyword.GetKind() != kOLKindKeyword)
+        return;
+    const char* name = keyword.GetKeyword();
+    size_t size = 0;
+    const OperatorEntry* table = TableOf(mode, &size);
+    const OperatorEntry* end = table + size;
+    const OperatorEntry* entry = std::lower_bound(
+        table, end, name, [](const OperatorEntry& e, const char* n) { return std::strcmp(e.name, n) < 0; });
+    if (entry == end || std::strcmp(entry->name, name) != 0)
+        return;
+    if (entry->count >= 0 ? count != entry->count : count > -entry->count)
+        return;
+    for (int32_t i = 0; i < count; ++i)
+        if (!OperandFits(operands[i], entry->kinds[i]))
+            return;
+    (this->*entry->handler)(operands, count);
+}
+
+// ---- Shared by the handlers ----
+
+bool CSLContentStream::AppendGraphics(ISLGraphics* object, CSLState* state)
+{
+    const bool keep = object && (m_nesting != 0 || m_list);
+    if (!keep) {
+        delete state;
+        return false;
+    }
+    object->Retain();
+    m_items.push_back({object, state, m_nesting == 0 ? SLGraphicsItem::kFromPage : SLGraphicsItem::kFromNestedStream});
+    return true;
+}
+
+void CSLContentStream::AppendWithSnapshot(ISLGraphics* object)
+{
+    if (!AppendGraphics(object, new CSLState(m_state)) && object && object->GetRefCount() == 0)
+        SLReleaseGraphics(object);
+}
+
+CSLPath* CSLContentStream::CurrentPath()
+{
+    if (!m_currentPath) {
+        m_currentPath = static_cast<CSLPath*>(SLCreateGraphics(kSLGraphicsPath));
+    }
+    return m_currentPath;
+}
+
+void CSLContentStream::FinishPath(CSLPath* path)
+{
+    if (!path)
+        return;
+    if (m_clipPending) {
+        if (path->m_paint == CSLPath::kPaintNone)
+            path->m_paint = CSLPath::kPaintClipOnly;
+        path->m_clip = m_clipPending;
+        m_state->m_changes |= CSLState::kChangeClip;
+        AppendWithSnapshot(path);
+    } else if (path->m_paint != CSLPath::kPaintNone) {
+        AppendWithSnapshot(path);
+    } else {
+        SLReleaseGraphics(path);
+    }
+    m_clipPending = 0;
+    m_currentPath = nullptr;
+}
+
+void CSLContentStream::Paint(int32_t paint)
+{
+    if (!m_currentPath)
+        return;
+    if (paint == CSLPath::kPaintCloseStroke)
+        m_currentPath->AddSegment(CSLPath::kClose, 0, 0);
+    if (paint != CSLPath::kPaintNone)
+        m_currentPath->m_paint = paint;
+    FinishPath(m_currentPath);
+}
+
+// ---- Save, restore and the state ----
+
+void CSLContentStream::OpSave(const CDPKObjectHandle*, int32_t)
+{
+    if (!m_saveRecorder) {
+        m_saveRecorder = static_cast<CSLSpecialOP*>(SLCreateGraphics(kSLGraphicsSpecialOP));
+        m_saveRecorder->Retain();
+    }
+    m_state = CSLState::PushState(m_state);
+    m_saveRecorder->RecordSave();
+    AppendGraphics(m_saveRecorder, nullptr);
+}
+
+void CSLContentStream::OpRestore(const CDPKObjectHandle*, int32_t)
+{
+    if (!m_saveRecorder || !m_saveRecorder->RecordRestore())
+        return;
+    m_state = CSLState::PopState(m_state);
+    AppendGraphics(m_saveRecorder, nullptr);
+}
+
+void CSLContentStream::OpConcat(const CDPKObjectHandle* operands, int32_t)
+{
+    m_state->ConcatCTM({Num(operands, 0), Num(operands, 1), Num(operands, 2), Num(operands, 3), Num(operands, 4),
+                        Num(operands, 5)});
+}
+
+void CSLContentStream::OpLineWidth(const CDPKObjectHandle* operands, int32_t)
+{
+    m_state->m_lineWidth = Num(operands, 0);
+}
+
+void CSLContentStream::OpLineCap(const CDPKObjectHandle* operands, int32_t)
+{
+    m_state->m_lineCap = operands[0].GetInteger();
+    m_state->m_changes |= CSLState::kChangeLineCap;
+}
+
+void CSLContentStream::OpLineJoin(const CDPKObjectHandle* operands, int32_t)
+{
+    m_state->m_lineJoin = operands[0].GetInteger();
+    m_state->m_changes |= CSLState::kChangeLineJoin;
+}
+
+void CSLContentStream::OpMiterLimit(const CDPKObjectHandle* operands, int32_t)
+{
+    m_state->m_miterLimit = Num(operands, 0);
+    m_state->m_changes |= CSLState::kChangeMiterLimit;
+}
+
+void CSLContentStream::OpFlatness(const CDPKObjectHandle* operands, int32_t)
+{
+    const double value = Num(operands, 0);
+    // Truncated toward zero, kept within 32 bits.
+    m_state->m_flatness = std::isfinite(value) ? int32_t(std::clamp(value, -2147483648.0, 2147483647.0)) : 0;
+    m_state->m_changes |= CSLState::kChangeFlatness;
+}
+
+void CSLContentStream::OpDash(const CDPKObjectHandle* operands, int32_t)
+{
+    auto* array = static_cast<COLArray*>(operands[0].GetObject());
+    std::vector<double> entries;
+    const int32_t count = array ? array->GetCount() : 0;
+    if (count == 1) {
+        const double n = array->GetAt(0).GetNumber();
+        entries = {n, n};
+    } else {
+        for (int32_t i = 0; i < count; ++i)
+            entries.push_back(array->GetAt(i).GetNumber());
+    }
+    m_state->SetDash(std::move(entries), Num(operands, 1));
+    m_state->m_changes |= CSLState::kChangeDash;
+}
+
+void CSLContentStream::OpExtGState(const CDPKObjectHandle* operands, int32_t)
+{
+    if (!m_scope)
+        return;
+    CDPKObjectHandle value = m_scope->LookupValue(CSLResourceScope::kGraphicsStates, operands[0].GetName());
+    COLDict* dict = DictOf(value);
+    if (!dict)
+        return;
+    CDPKObjectHandle blend = dict->Get("BM");
+    if (blend.GetKind() == kOLKindArray + 1 && blend.GetObject())
+        blend = static_cast<COLArray*>(blend.GetObject())->GetAt(0);
+    if (blend.IsName())
+        m_state->SetBlendMode(blend.GetName());
+    const CDPKObjectHandle shape = dict->Get("AIS");
+    if (shape.GetValueKind() == kOLKindBoolean)
+        m_state->m_alphaIsShape = shape.GetBoolean();
+    const CDPKObjectHandle knockout = dict->Get("TK");
+    if (knockout.GetValueKind() == kOLKindBoolean)
+        m_state->m_textKnockout = knockout.GetBoolean();
+    auto number = [](const CDPKObjectHandle& h) {
+        const int32_t kind = h.GetValueKind();
+        return kind == kOLKindInteger || kind == kOLKindReal;
+    };
+    const CDPKObjectHandle fillAlpha = dict->Get("ca");
+    if (number(fillAlpha))
+        m_state->m_fillAlpha = fillAlpha.GetNumber();
+    const CDPKObjectHandle strokeAlpha = dict->Get("CA");
+    if (number(strokeAlpha))
+        m_state->m_strokeAlpha = strokeAlpha.GetNumber();
+}
+
+// ---- Paths ----
+
+void CSLContentStream::OpMoveTo(const CDPKObjectHandle* operands, int32_t)
+{
+    CurrentPath()->AddSegment(CSLPath::kMoveTo, Num(operands, 0), Num(operands, 1));
+}
+
+void CSLContentStream::OpLineTo(const CDPKObjectHandle* operands, int32_t)
+{
+    if (m_currentPath)
+        m_currentPath->AddSegment(CSLPath::kLineTo, Num(operands, 0), Num(operands, 1));
+}
+
+void CSLContentStream::OpCurveTo(const CDPKObjectHandle* operands, int32_t)
+{
+    if (m_currentPath)
+        m_currentPath->AddSegment(CSLPath::kCurveTo, Num(operands, 0), Num(operands, 1), Num(operands, 2),
+                                  Num(operands, 3), Num(operands, 4), Num(operands, 5));
+}
+
+void CSLContentStream::OpCurveV(const CDPKObjectHandle* operands, int32_t)
+{
+    if (m_currentPath)
+        m_currentPath->AddSegment(CSLPath::kCurveFromCurrent, Num(operands, 0), Num(operands, 1),
+                                  Num(operands, 2), Num(operands, 3));
+}
+
+void CSLContentStream::OpCurveY(const CDPKObjectHandle* operands, int32_t)
+{
+    if (m_currentPath)
+        m_currentPath->AddSegment(CSLPath::kCurveToEnd, Num(operands, 0), Num(operands, 1), Num(operands, 2),
+                                  Num(operands, 3));
+}
+
+void CSLContentStream::OpClosePath(const CDPKObjectHandle*, int32_t)
+{
+    if (m_currentPath)
+        m_currentPath->AddSegment(CSLPath::kClose, 0, 0);
+}
+
+void CSLContentStream::OpRectangle(const CDPKObjectHandle* operands, int32_t)
+{
+    const double x = Num(operands, 0), y = Num(operands, 1), w = Num(operands, 2), h = Num(operands, 3);
+    CSLPath* path = CurrentPath();
+    path->AddSegment(CSLPath::kMoveTo, x, y);
+    path->AddSegment(CSLPath::kLineTo, x + w, y);
+    path->AddSegment(CSLPath::kLineTo, x + w, y + h);
+    path->AddSegment(CSLPath::kLineTo, x, y + h);
+    path->AddSegment(CSLPath::kLineTo, x, y);
+    path->AddSegment(CSLPath::kClose, 0, 0);
+}
+
+void CSLContentStream::OpClip(const CDPKObjectHandle*, int32_t)
+{
+    m_clipPending = CSLPath::kClipWinding;
+}
+
+void CSLContentStream::OpClipEvenOdd(const CDPKObjectHandle*, int32_t)
+{
+    m_clipPending = CSLPath::kClipEvenOdd;
+}
+
+void CSLContentStream::OpEndPath(const CDPKObjectHandle*, int32_t)
+{
+    Paint(CSLPath::kPaintNone);
+}
+
+void CSLContentStream::OpFill(const CDPKObjectHandle*, int32_t)
+{
+    Paint(CSLPath::kPaintFill);
+}
+
+void CSLContentStream::OpFillEvenOdd(const CDPKObjectHandle*, int32_t)
+{
+    Paint(CSLPath::kPaintFillEvenOdd);
+}
+
+void CSLContentStream::OpStroke(const CDPKObjectHandle*, int32_t)
+{
+    Paint(CSLPath::kPaintStroke);
+}
+
+void CSLContentStream::OpCloseStroke(const CDPKObjectHandle*, int32_t)
+{
+    Paint(CSLPath::kPaintCloseStroke);
+}
+
+void CSLContentStream::OpFillStroke(const CDPKObjectHandle*, int32_t)
+{
+    Paint(CSLPath::kPaintFillStroke);
+}
+
+void CSLContentStream::OpFillStrokeEvenOdd(const CDPKObjectHandle*, int32_t)
+{
+    Paint(CSLPath::kPaintFillStrokeEvenOdd);
+}
+
+void CSLContentStream::OpCloseFillStroke(const CDPKObjectHandle*, int32_t)
+{
+    Paint(CSLPath::kPaintCloseFillStroke);
+}
+
+void CSLContentStream::OpCloseFillStrokeEvenOdd(const CDPKObjectHandle*, int32_t)
+{
+    Paint(CSLPath::kPaintCloseFillStrokeEvenOdd);
+}
+
+// ---- Compatibility sections, glyph metrics and the rest ----
+
+void CSLContentStream::OpBeginCompat(const CDPKObjectHandle*, int32_t)
+{
+    ++m_compatDepth;
+}
+
+void CSLContentStream::OpEndCompat(const CDPKObjectHandle*, int32_t)
+{
+    if (m_compatDepth > 0)
+        --m_compatDepth;
+}
+
+void CSLContentStream::OpGlyphWidth(const CDPKObjectHandle* operands, int32_t)
+{
+    m_glyphMetrics[0] = Num(operands, 0);
+    m_glyphMetrics[1] = Num(operands, 1);
+}
+
+void CSLContentStream::OpGlyphWidthBox(const CDPKObjectHandle* operands, int32_t)
+{
+    for (int32_t i = 0; i < 6; ++i)
+        m_glyphMetrics[i] = Num(operands, i);
+}
+
+void CSLContentStream::OpBeginInlineImage(const CDPKObjectHandle*, int32_t) {}
+
+void CSLContentStream::OpNone(const CDPKObjectHandle*, int32_t) {}

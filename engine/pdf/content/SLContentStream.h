@@ -1,0 +1,175 @@
+// CSLContentStream, the content-stream interpreter of the PDF content layer:
+// it reads a page's content (one stream, or an array of streams read as one
+// token sequence), keeps an operand stack of at most kMaxOperands values,
+// looks each operator up in the table of the pass mode, checks the operands'
+// count and kinds and runs the operator, which changes the graphics state or
+// makes graphics objects, each paired with a copy of the state.
+//
+// A page's interpreter runs under the page's mutex inside the render lock
+// (CSLRenderLock): the reference counts of the objects and states it makes
+// are plain integers.
+#pragma once
+
+#include "pdf/content/SLGraphicsItem.h"
+#include "pdf/parser/DPKObjectHandle.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CPDFObjectParser;
+class CPDFParser;
+class CSLDocResourceCache;
+class CSLGraphicsList;
+class CSLPath;
+class CSLResourceScope;
+class CSLSpecialOP;
+class CSLState;
+class ISLGraphics;
+
+// What a page pass needs of the page.
+struct SLPageSetup {
+    CPDFParser* parser = nullptr;
+    CDPKObjectHandle contents;   // a stream, or an array of streams
+    CDPKObjectHandle resources;  // the page's Resources dictionary
+    int32_t rotation = 0;        // 0, 90, 180 or 270
+    // The visible box: left, top, right, bottom (top the larger y).
+    double box[4] = {0, 0, 0, 0};
+    CSLGraphicsList* list = nullptr;     // filled in the drawing pass
+    CSLDocResourceCache* cache = nullptr;
+};
+
+class CSLContentStream {
+public:
+    // Pass modes.
+    enum : uint32_t {
+        kModeDraw = 0,
+        kModeText = 1,
+        kModeTextStream = 2,
+        kModeGraphicsStream = 3,
+        kModeFonts = 4,
+        kModeFull = 5,
+    };
+    static constexpr int32_t kMaxOperands = 8;
+
+    // Operand kind codes of the operator tables.
+    enum : int32_t {
+        kOperandBoolean = 0,
+        kOperandInteger = 1,
+        kOperandNumber = 2,
+        kOperandString = 3,
+        kOperandName = 4,
+        kOperandArray = 5,
+        kOperandNameOrDict = 6,
+        kOperandNumberOrName = 7,
+    };
+
+    using Handler = void (CSLContentStream::*)(const CDPKObjectHandle* operands, int32_t count);
+    struct OperatorEntry {
+        char name[4];
+        int32_t count;  // exactly count operands; -n: at most n
+        int32_t kinds[kMaxOperands];
+        Handler handler;
+    };
+
+    CSLContentStream();
+    virtual ~CSLContentStream();
+    CSLContentStream(const CSLContentStream&) = delete;
+    CSLContentStream& operator=(const CSLContentStream&) = delete;
+
+    // Interprets the page's content in the mode; 1 when content was
+    // interpreted, 0 without content or with a content array holding
+    // anything but streams. The first drawing pass builds the scopes and the
+    // state; later drawing passes rerun the content against them.
+    int32_t ProcessPage(const SLPageSetup& page, uint32_t mode);
+    // Runs a nested stream (form, pattern cell, glyph procedure) with a copy
+    // of initial (or a default state) and its own scopes when its dictionary
+    // has Resources, else the parent's.
+    void ProcessStream(CSLGraphicsList* list, CPDFParser* parser, const CDPKObjectHandle& stream,
+                       const CSLState* initial, CSLDocResourceCache* cache, CSLResourceScope* parent,
+                       uint32_t mode);
+    // Drops the state, scopes, marker and items (page unload).
+    void Clear();
+
+    const std::vector<SLGraphicsItem>& Items() const { return m_items; }
+    CSLState* GetState() const { return m_state; }
+    CSLSpecialOP* GetSaveRecorder() const { return m_saveRecorder; }
+    CSLResourceScope* GetScope() const { return m_scope; }
+    CSLResourceScope* GetTextScope() const { return m_textScope.get(); }
+    const double* GetGlyphMetrics() const { return m_glyphMetrics; }
+
+    // The operator table of a mode, sorted by name, and its size.
+    static const OperatorEntry* TableOf(uint32_t mode, size_t* count);
+
+private:
+    int32_t Interpret(uint32_t mode);
+    void RunOperators(CPDFObjectParser* objects, uint32_t mode);
+    void Dispatch(const CDPKObjectHandle& keyword, const CDPKObjectHandle* operands, int32_t count, uint32_t mode);
+    void SkipInlineImageData(CPDFObjectParser* objects);
+    void ResetDeviceGray();
+
+    // Shared by the handlers.
+    bool AppendGraphics(ISLGraphics* object, CSLState* state);
+    void AppendWithSnapshot(ISLGraphics* object);
+    void FinishPath(CSLPath* path);
+    CSLPath* CurrentPath();
+
+public:
+    // ---- Handlers (members so that the tables can name them) ----
+    void OpSave(const CDPKObjectHandle*, int32_t);
+    void OpRestore(const CDPKObjectHandle*, int32_t);
+    void OpConcat(const CDPKObjectHandle* operands, int32_t);
+    void OpLineWidth(const CDPKObjectHandle* operands, int32_t);
+    void OpLineCap(const CDPKObjectHandle* operands, int32_t);
+    void OpLineJoin(const CDPKObjectHandle* operands, int32_t);
+    void OpMiterLimit(const CDPKObjectHandle* operands, int32_t);
+    void OpFlatness(const CDPKObjectHandle* operands, int32_t);
+    void OpDash(const CDPKObjectHandle* operands, int32_t);
+    void OpExtGState(const CDPKObjectHandle* operands, int32_t);
+    void OpMoveTo(const CDPKObjectHandle* operands, int32_t);
+    void OpLineTo(const CDPKObjectHandle* operands, int32_t);
+    void OpCurveTo(const CDPKObjectHandle* operands, int32_t);
+    void OpCurveV(const CDPKObjectHandle* operands, int32_t);
+    void OpCurveY(const CDPKObjectHandle* operands, int32_t);
+    void OpClosePath(const CDPKObjectHandle*, int32_t);
+    void OpRectangle(const CDPKObjectHandle* operands, int32_t);
+    void OpClip(const CDPKObjectHandle*, int32_t);
+    void OpClipEvenOdd(const CDPKObjectHandle*, int32_t);
+    void OpEndPath(const CDPKObjectHandle*, int32_t);
+    void OpFill(const CDPKObjectHandle*, int32_t);
+    void OpFillEvenOdd(const CDPKObjectHandle*, int32_t);
+    void OpStroke(const CDPKObjectHandle*, int32_t);
+    void OpCloseStroke(const CDPKObjectHandle*, int32_t);
+    void OpFillStroke(const CDPKObjectHandle*, int32_t);
+    void OpFillStrokeEvenOdd(const CDPKObjectHandle*, int32_t);
+    void OpCloseFillStroke(const CDPKObjectHandle*, int32_t);
+    void OpCloseFillStrokeEvenOdd(const CDPKObjectHandle*, int32_t);
+    void OpBeginCompat(const CDPKObjectHandle*, int32_t);
+    void OpEndCompat(const CDPKObjectHandle*, int32_t);
+    void OpGlyphWidth(const CDPKObjectHandle* operands, int32_t);
+    void OpGlyphWidthBox(const CDPKObjectHandle* operands, int32_t);
+    void OpBeginInlineImage(const CDPKObjectHandle*, int32_t);
+    // The operators whose objects join with later kinds: accepted, no effect.
+    void OpNone(const CDPKObjectHandle*, int32_t);
+
+private:
+    void Paint(int32_t paint);
+
+    CPDFParser* m_parser = nullptr;
+    CDPKObjectHandle m_content;
+    CSLResourceScope* m_scope = nullptr;  // owned unless m_scopeBorrowed
+    bool m_scopeBorrowed = false;
+    std::unique_ptr<CSLResourceScope> m_textScope;
+    CSLDocResourceCache* m_cache = nullptr;
+    CSLState* m_state = nullptr;  // owned, with its saved parents
+    CSLSpecialOP* m_saveRecorder = nullptr;  // one reference
+    CSLPath* m_currentPath = nullptr;
+    CSLGraphicsList* m_list = nullptr;
+    std::vector<SLGraphicsItem> m_items;
+    CPDFObjectParser* m_objects = nullptr;  // while interpreting
+    double m_glyphMetrics[6] = {0, 0, 0, 0, 0, 0};
+    int32_t m_clipPending = 0;
+    int32_t m_compatDepth = 0;
+    int32_t m_nesting = 0;
+    bool m_loaded = false;
+};

@@ -1,0 +1,154 @@
+#include "pdf/content/SLGraphicsList.h"
+
+#include "pdf/content/SLGraphics.h"
+#include "pdf/content/SLSpecialOP.h"
+#include "pdf/content/SLState.h"
+
+#include <cstring>
+
+namespace {
+
+bool SameName(const CSLGraphicsGroup& group, const char* name)
+{
+    const bool hasName = name && *name;
+    if (!hasName || !group.HasName())
+        return hasName == group.HasName();
+    return group.GetName() == name;
+}
+
+}  // namespace
+
+CSLGraphicsList::CSLGraphicsList(bool deferred) : m_deferred(deferred) {}
+
+CSLGraphicsList::~CSLGraphicsList()
+{
+    ClearDrawList();
+    m_groups.clear();
+}
+
+CSLGraphicsGroup* CSLGraphicsList::AddGroup(int32_t kind, const char* name, void* annotation)
+{
+    m_groups.push_back(std::make_unique<CSLGraphicsGroup>(kind, name, annotation));
+    return m_groups.back().get();
+}
+
+CSLGraphicsGroup* CSLGraphicsList::FindGroupByName(int32_t kind, const char* name) const
+{
+    for (const auto& group : m_groups)
+        if (group->GetKind() == kind && SameName(*group, name))
+            return group.get();
+    return m_groups.empty() ? nullptr : m_groups.back().get();
+}
+
+CSLGraphicsGroup* CSLGraphicsList::FindGroupByAnnotation(int32_t kind, void* annotation) const
+{
+    if (!annotation)
+        return nullptr;
+    for (const auto& group : m_groups)
+        if (group->GetKind() == kind && group->GetAnnotation() == annotation)
+            return group.get();
+    return m_groups.empty() ? nullptr : m_groups.back().get();
+}
+
+void CSLGraphicsList::SetViewBox(const double box[4])
+{
+    std::memcpy(m_viewBox, box, sizeof m_viewBox);
+}
+
+bool CSLGraphicsList::Meets(const SLGraphicsItem& item) const
+{
+    const int32_t type = item.object->GetType();
+    if (type != kSLGraphicsImage && type != kSLGraphicsForm)
+        return true;
+    if (!item.state)
+        return true;
+    double own[4] = {0, 0, 0, 0};
+    item.object->GetBBox(own, item.state);
+    // own: left, bottom, right, top; placed: left, top, right, bottom.
+    const double corners[4] = {own[0], own[1], own[2], own[3]};
+    double placed[4];
+    SLMatrixTransformRect(item.state->GetCTM(), corners, placed);
+    const double left = placed[0], top = placed[1], right = placed[2], bottom = placed[3];
+    const double vLeft = m_viewBox[0], vTop = m_viewBox[1], vRight = m_viewBox[2], vBottom = m_viewBox[3];
+    // A box left at zero stays in.
+    if (top + right < 0.001)
+        return true;
+    return !(left > vRight) && bottom <= vTop && vLeft <= right && vBottom <= top;
+}
+
+void CSLGraphicsList::Append(const SLGraphicsItem& item)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_drawList.push_back(item);
+}
+
+void CSLGraphicsList::BuildDrawList(bool noCull)
+{
+    std::vector<SLGraphicsItem> kept;
+    for (const auto& group : m_groups) {
+        if (!group->m_visible)
+            continue;
+        for (const SLGraphicsItem& item : group->GetItems())
+            if (noCull || Meets(item))
+                kept.push_back(item);
+    }
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_drawList.clear();
+    }
+    for (const SLGraphicsItem& item : kept)
+        Append(item);
+}
+
+void CSLGraphicsList::SetReady(bool ready)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_ready = ready;
+}
+
+size_t CSLGraphicsList::GetDrawItemCount()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (m_deferred && !m_ready)
+        return 0;
+    return m_drawList.size();
+}
+
+SLGraphicsItem CSLGraphicsList::GetDrawItem(size_t index)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return index < m_drawList.size() ? m_drawList[index] : SLGraphicsItem{};
+}
+
+void CSLGraphicsList::ClearDrawList()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_drawList.clear();
+    m_ready = false;
+}
+
+void CSLGraphicsList::DrawPage(const SLDrawContext& context)
+{
+    std::vector<CSLSpecialOP*> markers;
+    const size_t count = GetDrawItemCount();
+    for (size_t i = 0; i < count; ++i) {
+        const SLGraphicsItem item = GetDrawItem(i);
+        if (item.object && item.object->GetType() == kSLGraphicsSpecialOP) {
+            auto* marker = static_cast<CSLSpecialOP*>(item.object);
+            bool seen = false;
+            for (CSLSpecialOP* known : markers)
+                seen = seen || known == marker;
+            if (!seen) {
+                marker->Rewind();
+                markers.push_back(marker);
+            }
+        }
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const SLGraphicsItem item = GetDrawItem(i);
+        if (item.object)
+            item.object->Draw(context, item.state);
+    }
+    for (CSLSpecialOP* marker : markers)
+        marker->CloseAll();
+}

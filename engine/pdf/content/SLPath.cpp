@@ -1,0 +1,282 @@
+#include "pdf/content/SLPath.h"
+
+#include "pdf/content/SLBlendMode.h"
+#include "pdf/content/SLColorSpace.h"
+#include "pdf/content/SLState.h"
+#include "render/DKOutput.h"
+#include "render/DPKOutputSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Thinner lines than this take their dash entries in device units.
+constexpr double kThinLine = 0.05;
+// Dash entries this short (in line widths) become kShortDash.
+constexpr double kZeroDash = 0.0001;
+constexpr double kShortDash = 0.001;
+// The pen's dash style that uses the pattern set on it.
+constexpr int kPenDashed = 3;
+
+bool Finite(const SLMatrix& m)
+{
+    return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
+           std::isfinite(m.e) && std::isfinite(m.f);
+}
+
+int32_t Truncated(double v)
+{
+    if (!(v > double(std::numeric_limits<int32_t>::min())))
+        return std::numeric_limits<int32_t>::min();
+    if (!(v < double(std::numeric_limits<int32_t>::max())))
+        return std::numeric_limits<int32_t>::max();
+    return int32_t(v);
+}
+
+uint8_t ByteOf(double v)
+{
+    return uint8_t(int32_t(std::clamp(v, 0.0, 1.0) * 255));
+}
+
+// 0xAARRGGBB of a colour in its space with an alpha; black without a space.
+uint32_t PackedColor(const CSLColorSpace* space, const double* components, double alpha)
+{
+    double rgb[3] = {0, 0, 0};
+    if (space)
+        space->GetRGB(components, rgb, false);
+    return uint32_t(ByteOf(alpha)) << 24 | uint32_t(ByteOf(rgb[0])) << 16 | uint32_t(ByteOf(rgb[1])) << 8 |
+           ByteOf(rgb[2]);
+}
+
+// Line cap and join codes of the state as the pen takes them.
+int32_t PenCode(int32_t value)
+{
+    switch (value) {
+    case 1:
+        return 2;
+    case 2:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+}  // namespace
+
+int32_t CSLPath::NumbersOf(int32_t kind)
+{
+    switch (kind) {
+    case kMoveTo:
+    case kLineTo:
+        return 2;
+    case kCurveTo:
+        return 6;
+    case kCurveFromCurrent:
+    case kCurveToEnd:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+bool CSLPath::Fills(int32_t paint)
+{
+    return paint == 1 || paint == 2 || paint == 4 || paint == 5 || paint == 7 || paint == 8;
+}
+
+bool CSLPath::Strokes(int32_t paint)
+{
+    return paint >= 3 && paint <= 8;
+}
+
+bool CSLPath::Closes(int32_t paint)
+{
+    return paint >= 6 && paint <= 8;
+}
+
+int32_t CSLPath::FillRuleOf(int32_t paint)
+{
+    return paint == 1 || paint == 4 || paint == 7 ? IDPKOutputSystem::kFillWinding : IDPKOutputSystem::kFillEvenOdd;
+}
+
+void CSLPath::Widen(double x, double y)
+{
+    const int32_t ix = Truncated(x), iy = Truncated(y);
+    if (!m_hasBounds) {
+        m_bounds[0] = m_bounds[2] = ix;
+        m_bounds[1] = m_bounds[3] = iy;
+        m_hasBounds = true;
+        return;
+    }
+    m_bounds[0] = std::min(m_bounds[0], ix);
+    m_bounds[1] = std::min(m_bounds[1], iy);
+    m_bounds[2] = std::max(m_bounds[2], ix);
+    m_bounds[3] = std::max(m_bounds[3], iy);
+}
+
+void CSLPath::AddSegment(int32_t kind, double x1, double y1, double x2, double y2, double x3, double y3)
+{
+    const int32_t count = NumbersOf(kind);
+    if (count == 0 && kind != kClose)
+        return;
+    m_segments.push_back({kind, 0});
+    const double numbers[6] = {x1, y1, x2, y2, x3, y3};
+    for (int32_t i = 0; i < count; ++i)
+        m_segments.push_back({kind, numbers[i]});
+    if (count > 0)
+        Widen(numbers[count - 2], numbers[count - 1]);
+}
+
+void CSLPath::GetBBox(double box[4], CSLState*)
+{
+    for (int32_t i = 0; i < 4; ++i)
+        box[i] = m_bounds[i];
+}
+
+IDKOutputPath* CSLPath::MakeDevicePath(IDPKOutputSystem* output, const SLMatrix& m) const
+{
+    IDKOutputPath* path = output->CreatePath(nullptr);
+    if (!path)
+        return nullptr;
+    double points[6] = {};
+    int32_t kind = -1, taken = 0, needed = 0;
+    double cx = 0, cy = 0;
+    for (size_t i = 0; i < m_segments.size(); ++i) {
+        const Segment& segment = m_segments[i];
+        // A marker: a kind whose numbers follow, or a close.
+        const bool marker = taken == needed;
+        if (marker) {
+            kind = segment.kind;
+            taken = 0;
+            needed = NumbersOf(kind);
+            if (kind == kClose)
+                path->CloseFigure();
+            continue;
+        }
+        points[taken++] = segment.value;
+        if (taken < needed)
+            continue;
+        double device[6];
+        for (int32_t p = 0; p < needed; p += 2) {
+            SLMatrixTransformPoint(&device[p], &device[p + 1], m, points[p], points[p + 1]);
+            if (!std::isfinite(device[p]) || !std::isfinite(device[p + 1])) {
+                delete path;
+                return nullptr;
+            }
+        }
+        switch (kind) {
+        case kMoveTo:
+            path->BeginFigure();
+            break;
+        case kLineTo:
+            path->AddLine(cx, cy, device[0], device[1]);
+            break;
+        case kCurveTo:
+            path->AddBezier(cx, cy, device[0], device[1], device[2], device[3], device[4], device[5]);
+            break;
+        case kCurveFromCurrent:
+            path->AddBezier(cx, cy, cx, cy, device[0], device[1], device[2], device[3]);
+            break;
+        case kCurveToEnd:
+            path->AddBezier(cx, cy, device[0], device[1], device[2], device[3], device[2], device[3]);
+            break;
+        default:
+            break;
+        }
+        cx = device[needed - 2];
+        cy = device[needed - 1];
+    }
+    return path;
+}
+
+void CSLPath::SetUpPen(IDKOutputPen* pen, const CSLState& state, const SLMatrix& m)
+{
+    const double width = state.m_lineWidth;
+    const double divisor = std::fabs(width) < kThinLine ? 1.0 : width;
+    pen->SetColor(PackedColor(state.GetStrokeColorSpace(), state.StrokeColor(), state.m_strokeAlpha));
+    pen->SetWidth(width);
+    pen->SetMiterLimit(state.m_miterLimit);
+    pen->SetLineJoin(PenCode(state.m_lineJoin));
+    const int32_t cap = PenCode(state.m_lineCap);
+    pen->SetStartCap(cap);
+    pen->SetEndCap(cap);
+
+    const std::vector<double>& dash = state.GetDash();
+    bool dashed = !dash.empty();
+    double sum = 0;
+    for (double entry : dash) {
+        if (!(entry >= 0) || !std::isfinite(entry))
+            dashed = false;
+        sum += entry;
+    }
+    if (dashed && sum > 0) {
+        std::vector<double> entries;
+        const size_t even = dash.size() & ~size_t(1);
+        for (size_t i = 0; i < even; ++i) {
+            double r = SLMatrixTransformDistance(m, dash[i]) / divisor;
+            if (std::fabs(r) <= kZeroDash)
+                r = kShortDash;
+            entries.push_back(r * divisor);
+        }
+        const double phase = SLMatrixTransformDistance(m, state.GetDashPhase());
+        if (!entries.empty() && std::isfinite(phase)) {
+            pen->SetDashPattern(entries.data(), int32_t(entries.size()), phase);
+            pen->SetDashStyle(kPenDashed);
+        }
+    }
+    const __DK_MATRIX pm = {float(m.a), float(m.b), float(m.c), float(m.d), float(m.e), float(m.f)};
+    pen->SetTransform(&pm);
+}
+
+void CSLPath::Draw(const SLDrawContext& context, CSLState* state)
+{
+    IDPKOutputSystem* output = context.output;
+    if (!output || !state)
+        return;
+    SLMatrix m;
+    SLMatrixConcat(state->GetCTM(), context.deviceMatrix, m);
+    if (!Finite(m) || !std::isfinite(state->m_lineWidth))
+        return;
+    IDKOutputPath* path = MakeDevicePath(output, m);
+    if (!path)
+        return;
+    if (Closes(m_paint))
+        path->CloseFigure();
+    const int aa = context.renderFlags & kSLRenderAntialias;
+
+    if (Fills(m_paint)) {
+        CSLColorSpace* space = state->GetFillColorSpace();
+        // Pattern fills come with the pattern objects; until then a pattern
+        // space fills nothing.
+        if (!space || space->GetMode() != kSLColorSpacePattern) {
+            if (IDKOutputBrush* brush =
+                    output->CreateSolidBrush(PackedColor(space, state->FillColor(), state->m_fillAlpha))) {
+                SLApplyBlendMode(state->m_blendMode, output);
+                output->FillPath(context.device, brush, path, FillRuleOf(m_paint), aa, 0);
+                SLResetBlendMode(output);
+                delete brush;
+            }
+        }
+    }
+    if (Strokes(m_paint)) {
+        CSLColorSpace* space = state->GetStrokeColorSpace();
+        if (!space || space->GetMode() != kSLColorSpacePattern) {
+            if (IDKOutputPen* pen = output->CreatePen()) {
+                SetUpPen(pen, *state, m);
+                SLApplyBlendMode(state->m_blendMode, output);
+                output->StrokePath(context.device, pen, path, aa);
+                SLResetBlendMode(output);
+                delete pen;
+            }
+        }
+    }
+    if (m_clip == kClipWinding || m_clip == kClipEvenOdd) {
+        constexpr int kIntersect = 1;
+        output->ClipPath(context.device, path,
+                         kIntersect, m_clip == kClipWinding ? IDPKOutputSystem::kFillWinding
+                                                            : IDPKOutputSystem::kFillEvenOdd);
+    }
+    delete path;
+}

@@ -1,0 +1,86 @@
+// CSLPath, the path object of a PDF page: the segments of one path in user
+// space with how it is painted (fill, stroke or both, and the fill rule) and
+// whether it clips. Drawn, it is carried into device space and filled,
+// stroked and set as clip through the output system, in that order.
+#pragma once
+
+#include "pdf/content/SLGraphics.h"
+
+#include <cstdint>
+#include <vector>
+
+class IDKOutputPath;
+class IDKOutputPen;
+
+class CSLPath : public ISLGraphics {
+public:
+    // Segment kinds (AddSegment).
+    enum : int32_t {
+        kMoveTo = 0,
+        kLineTo = 1,
+        kCurveTo = 2,
+        kCurveFromCurrent = 3,  // v: the first control point is the current point
+        kCurveToEnd = 4,        // y: the second control point is the end point
+        kClose = 6,
+    };
+    // Painting operations.
+    enum : int32_t {
+        kPaintNone = 0,          // n
+        kPaintFill = 1,          // f, F
+        kPaintFillEvenOdd = 2,   // f*
+        kPaintStroke = 3,        // S
+        kPaintFillStroke = 4,    // B
+        kPaintFillStrokeEvenOdd = 5,  // B*
+        kPaintCloseStroke = 6,   // s
+        kPaintCloseFillStroke = 7,    // b
+        kPaintCloseFillStrokeEvenOdd = 8,  // b*
+        kPaintClipOnly = 9,      // n after W or W*
+    };
+    // Clip rules.
+    enum : int32_t { kClipNone = 0, kClipWinding = 1, kClipEvenOdd = 2 };
+
+    struct Segment {
+        int32_t kind;
+        double value;  // 0 on a kind's marker
+    };
+
+    int32_t GetType() const override { return kSLGraphicsPath; }
+    void Draw(const SLDrawContext& context, CSLState* state) override;
+    // The bounds as left, bottom, right, top.
+    void GetBBox(double box[4], CSLState* state) override;
+
+    // Stores the kind's marker and its numbers (two for m and l, six for c,
+    // four for v and y, none for h); numbers beyond the kind's are ignored.
+    void AddSegment(int32_t kind, double x1, double y1, double x2 = 0, double y2 = 0, double x3 = 0,
+                    double y3 = 0);
+    const std::vector<Segment>& GetSegments() const { return m_segments; }
+    bool HasSegments() const { return !m_segments.empty(); }
+    // The integer bounds (left, bottom, right, top), each -1 while unset.
+    const int32_t* GetIntBounds() const { return m_bounds; }
+
+    // The number of coordinates a segment kind carries.
+    static int32_t NumbersOf(int32_t kind);
+    static bool Fills(int32_t paint);
+    static bool Strokes(int32_t paint);
+    static bool Closes(int32_t paint);
+    // 1 non-zero winding, 0 even-odd, as the output system takes it.
+    static int32_t FillRuleOf(int32_t paint);
+
+    // A pen set up from the state for the device matrix m: width, miter
+    // limit, join, caps, colour and dash. Dash arrays with a negative entry
+    // or whose entries add up to 0 stroke solid.
+    static void SetUpPen(IDKOutputPen* pen, const CSLState& state, const SLMatrix& m);
+    // The device path of the segments under m; null when the output makes
+    // none or a coordinate is not finite.
+    IDKOutputPath* MakeDevicePath(IDPKOutputSystem* output, const SLMatrix& m) const;
+
+    int32_t m_paint = kPaintNone;
+    int32_t m_clip = kClipNone;
+
+private:
+    void Widen(double x, double y);
+
+    std::vector<Segment> m_segments;
+    int32_t m_bounds[4] = {-1, -1, -1, -1};
+    bool m_hasBounds = false;
+};

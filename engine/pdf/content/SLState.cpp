@@ -1,0 +1,185 @@
+#include "pdf/content/SLState.h"
+
+#include "pdf/content/SLColorSpace.h"
+
+#include <cstring>
+#include <utility>
+
+namespace {
+
+constexpr SLMatrix kIdentity = {1, 0, 0, 1, 0, 0};
+
+// BM names in the order of their numbers, from 1.
+constexpr const char* kBlendNames[] = {
+    "Normal",   "Multiply",  "Screen",     "Overlay",    "Darken", "Lighten",
+    "ColorDodge", "ColorBurn", "HardLight", "SoftLight", "Difference", "Exclusion",
+    "Hue",      "Saturation", "Color",     "Luminosity",
+};
+
+}  // namespace
+
+CSLState::CSLState() : m_ctm(kIdentity), m_baseCtm(kIdentity) {}
+
+CSLState::CSLState(int32_t rotation, const double pageBox[4]) : CSLState()
+{
+    m_rotation = rotation % 360;
+    std::memcpy(m_pageBox, pageBox, sizeof m_pageBox);
+    const double b0 = pageBox[0], b1 = pageBox[1], b2 = pageBox[2], b3 = pageBox[3];
+    switch (rotation) {
+    case 180:
+        m_ctm = {-1, 0, 0, -1, b2, b1};
+        break;
+    case 90:
+        m_ctm = {0, -1, 1, 0, -b0, b1};
+        break;
+    case 270:
+        m_ctm = {0, 1, -1, 0, b2, -b3};
+        break;
+    default:
+        m_ctm = {1, 0, 0, 1, -b0, -b3};
+        break;
+    }
+    m_baseCtm = m_ctm;
+}
+
+CSLState::CSLState(const CSLState* source) : CSLState()
+{
+    if (!source)
+        return;
+    m_changes = source->m_changes;
+    m_ctm = source->m_ctm;
+    m_baseCtm = source->m_baseCtm;
+    m_rotation = source->m_rotation;
+    std::memcpy(m_pageBox, source->m_pageBox, sizeof m_pageBox);
+    SetFillColorSpace(source->m_fillSpace);
+    SetStrokeColorSpace(source->m_strokeSpace);
+    std::memcpy(m_fillColor, source->m_fillColor, sizeof m_fillColor);
+    std::memcpy(m_strokeColor, source->m_strokeColor, sizeof m_strokeColor);
+    m_fillAlpha = source->m_fillAlpha;
+    m_strokeAlpha = source->m_strokeAlpha;
+    m_lineWidth = source->m_lineWidth;
+    m_dash = source->m_dash;
+    m_dashPhase = source->m_dashPhase;
+    m_flatness = source->m_flatness;
+    m_lineJoin = source->m_lineJoin;
+    m_lineCap = source->m_lineCap;
+    m_miterLimit = source->m_miterLimit;
+    std::memcpy(m_imageVisibleBox, source->m_imageVisibleBox, sizeof m_imageVisibleBox);
+    m_leading = source->m_leading;
+    m_fontSize = source->m_fontSize;
+    m_renderMode = source->m_renderMode;
+    m_charSpacing = source->m_charSpacing;
+    m_wordSpacing = source->m_wordSpacing;
+    m_textKnockout = source->m_textKnockout;
+    m_alphaIsShape = source->m_alphaIsShape;
+    m_blendMode = source->m_blendMode;
+}
+
+CSLState::~CSLState()
+{
+    DropReferences();
+    // A chain of saved states goes at once, without recursion.
+    CSLState* parent = m_parent;
+    while (parent) {
+        CSLState* next = parent->m_parent;
+        parent->m_parent = nullptr;
+        delete parent;
+        parent = next;
+    }
+}
+
+void CSLState::DropReferences()
+{
+    SetFillColorSpace(nullptr);
+    SetStrokeColorSpace(nullptr);
+}
+
+CSLState* CSLState::PushState(CSLState* current)
+{
+    auto* copy = new CSLState(current);
+    copy->m_changes = 0;
+    copy->m_parent = current;
+    return copy;
+}
+
+CSLState* CSLState::PopState(CSLState* current)
+{
+    if (!current || !current->m_parent)
+        return current;
+    CSLState* parent = current->m_parent;
+    current->m_parent = nullptr;
+    delete current;
+    return parent;
+}
+
+void CSLState::Reset()
+{
+    DropReferences();
+    std::memset(m_fillColor, 0, sizeof m_fillColor);
+    std::memset(m_strokeColor, 0, sizeof m_strokeColor);
+    m_fillAlpha = m_strokeAlpha = 1.0;
+    m_lineWidth = 1.0;
+    m_dash.clear();
+    m_dashPhase = 0;
+    m_flatness = m_lineJoin = m_lineCap = 0;
+    m_miterLimit = 10.0;
+    std::memset(m_imageVisibleBox, 0, sizeof m_imageVisibleBox);
+    ResetTextState();
+    m_textKnockout = m_alphaIsShape = false;
+    m_blendMode = 0;
+    m_changes = 0;
+}
+
+void CSLState::ResetTextState()
+{
+    m_leading = 0;
+    m_fontSize = 1.0;
+    m_renderMode = 0;
+    m_charSpacing = m_wordSpacing = 0;
+    m_changes &= ~uint32_t(kChangeTextBits);
+}
+
+void CSLState::ConcatCTM(const SLMatrix& m)
+{
+    SLMatrixConcat(m, m_ctm, m_ctm);
+}
+
+void CSLState::SetFillColorSpace(CSLColorSpace* space)
+{
+    if (space)
+        space->AddRef();
+    if (m_fillSpace)
+        m_fillSpace->Release();
+    m_fillSpace = space;
+}
+
+void CSLState::SetStrokeColorSpace(CSLColorSpace* space)
+{
+    if (space)
+        space->AddRef();
+    if (m_strokeSpace)
+        m_strokeSpace->Release();
+    m_strokeSpace = space;
+}
+
+void CSLState::SetDash(std::vector<double> entries, double phase)
+{
+    m_dash = std::move(entries);
+    m_dashPhase = phase;
+}
+
+int32_t CSLState::BlendModeOfName(const char* name)
+{
+    if (!name)
+        return 0;
+    for (int32_t i = 0; i < int32_t(std::size(kBlendNames)); ++i)
+        if (std::strcmp(name, kBlendNames[i]) == 0)
+            return i + 1;
+    return 0;
+}
+
+void CSLState::SetBlendMode(const char* name)
+{
+    if (name)
+        m_blendMode = BlendModeOfName(name);
+}
