@@ -2,6 +2,8 @@
 
 #include "pdf/document/DLCatalog.h"
 #include "pdf/document/DLPage.h"
+#include "pdf/content/SLDocResourceCache.h"
+#include "pdf/content/SLKitServices.h"
 #include "pdf/document/DPKFontEngine.h"
 #include "pdf/document/PdfKit.h"
 #include "pdf/parser/DPKInternalFileOp.h"
@@ -13,7 +15,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 
 namespace {
 
@@ -21,14 +22,6 @@ const char kHeader[] = "%PDF-";
 constexpr int32_t kHeaderLength = 5;
 
 std::atomic<DLDrawPageJob> g_drawPageJob{nullptr};
-
-// One page render at a time in the process: the drawing job's state is
-// shared.
-std::mutex& RenderMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
 
 bool IsBlank(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -168,6 +161,7 @@ int32_t CDLDoc::OpenOver(IDPKCBFileOP* file, bool cacheStreams, const uint8_t* p
         return 0;
     }
     m_fileStream->SetDocument(m_parser.get());
+    m_resourceCache = std::make_unique<CSLDocResourceCache>(m_parser.get());
     m_catalog = std::make_unique<CDLCatalog>(this);
     if (!m_catalog->Load(m_parser.get())) {
         m_catalog.reset();
@@ -180,6 +174,7 @@ int32_t CDLDoc::OpenOver(IDPKCBFileOP* file, bool cacheStreams, const uint8_t* p
 void CDLDoc::DropFile()
 {
     m_catalog.reset();
+    m_resourceCache.reset();
     m_parser.reset();
     if (m_fileStream) {
         m_fileStream->Release();
@@ -248,7 +243,7 @@ void CDLDoc::TrimPageCache()
         if (oldest.state == CacheState::kRelease)
             oldest.page->Release();
         else if (oldest.state == CacheState::kUnload)
-            oldest.page->UnloadContent();
+            oldest.page->DropContent();
         --excess;
     }
 }
@@ -258,6 +253,7 @@ void CDLDoc::ReleasePage(IDPKPage* page, int32_t mode)
     auto* own = page ? static_cast<CDLPage*>(page->QueryInterface(kDPKInterfaceObject)) : nullptr;
     if (!own)
         return;
+    CSLRenderLock render;
     for (CacheEntry& entry : m_pageCache) {
         if (entry.page == own) {
             entry.state = mode != 0 ? CacheState::kRelease : CacheState::kUnload;
@@ -267,7 +263,7 @@ void CDLDoc::ReleasePage(IDPKPage* page, int32_t mode)
     if (mode != 0)
         own->Release();
     else
-        own->UnloadContent();
+        own->DropContent();
 }
 
 void CDLDoc::SetDrawPageJob(DLDrawPageJob job) { g_drawPageJob.store(job); }
@@ -291,7 +287,9 @@ int32_t CDLDoc::RenderPage(const DPKRenderRequest* request, void* target)
     const double extent = std::fabs((area.right - area.left) * (area.bottom - area.top));
     if (!(extent > 1.0))
         return kDPKRenderDone;
-    std::lock_guard<std::mutex> hold(RenderMutex());
+    // One render at a time in the process, for the whole job: the content
+    // layer's reference counts and kit-wide caches rely on it.
+    CSLRenderLock render;
     const DLDrawPageJob job = g_drawPageJob.load();
     (job ? job : OwnDrawPageJob)(this, *request, target);
     return kDPKRenderDone;

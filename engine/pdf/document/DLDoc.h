@@ -17,6 +17,7 @@ class CDLPage;
 class CDPKFontEngine;
 class CPDFFileStream;
 class CPDFParser;
+class CSLDocResourceCache;
 struct CPDFDocInfo;
 
 // The page-drawing job RenderPage runs: it gets the page, marks it in the
@@ -75,6 +76,9 @@ public:
     CPDFParser* GetParser() const { return m_parser.get(); }
     CDLCatalog* GetCatalog() const { return m_catalog.get(); }
     CDPKFontEngine* GetFontEngine() const { return m_fontEngine.get(); }
+    // What the content streams of the document share; null while no file
+    // is open.
+    CSLDocResourceCache* GetResourceCache() const { return m_resourceCache.get(); }
     // Puts the page at the front of the page cache in use, then trims the
     // cache to its limit.
     void MarkPageInUse(CDLPage* page);
@@ -102,6 +106,7 @@ private:
     CPDFFileStream* m_fileStream = nullptr;  // one reference
     std::unique_ptr<CPDFParser> m_parser;
     std::unique_ptr<CDLCatalog> m_catalog;
+    std::unique_ptr<CSLDocResourceCache> m_resourceCache;
     IDPKCBFileOP* m_file = nullptr;
     uint8_t m_ownsFile = 0;
     uint8_t m_encrypted = 0;

@@ -4,6 +4,9 @@
 #include "pdf/document/DLCatalog.h"
 #include "pdf/document/DLDoc.h"
 #include "pdf/document/DLNames.h"
+#include "pdf/content/SLContentStream.h"
+#include "pdf/content/SLGraphicsList.h"
+#include "pdf/content/SLKitServices.h"
 #include "pdf/parser/OLArray.h"
 #include "pdf/parser/OLDict.h"
 #include "pdf/parser/OLObject.h"
@@ -155,20 +158,45 @@ int32_t CDLPage::Prepare()
     return 1;
 }
 
-int32_t CDLPage::LoadContent(int32_t /*mode*/)
+int32_t CDLPage::LoadContent(int32_t mode)
 {
     std::lock_guard<std::mutex> hold(m_mutex);
     const int32_t prepared = Prepare();
-    // Until the content interpreter runs here, every pass finds an empty
-    // page: nothing is drawn and no text is met.
     m_contentLoaded = 1;
+    if (!prepared || mode < 0)
+        return prepared;
+    if (!m_content)
+        m_content = std::make_unique<CSLContentStream>();
+    if (!m_graphicsList)
+        m_graphicsList = std::make_unique<CSLGraphicsList>();
+    SLPageSetup setup;
+    setup.parser = m_parser;
+    setup.contents = m_contents;
+    setup.resources = m_resources;
+    setup.rotation = ((m_attributes->GetRotation() % 360) + 360) % 360;
+    const DPKBox& visible = m_attributes->GetVisibleBox();
+    setup.box[0] = visible.left;
+    setup.box[1] = visible.top;
+    setup.box[2] = visible.right;
+    setup.box[3] = visible.bottom;
+    setup.list = m_graphicsList.get();
+    setup.cache = m_document ? m_document->GetResourceCache() : nullptr;
+    m_content->ProcessPage(setup, static_cast<uint32_t>(mode));
     return prepared;
+}
+
+void CDLPage::DropContent()
+{
+    std::lock_guard<std::mutex> hold(m_mutex);
+    m_content.reset();
+    m_graphicsList.reset();
+    m_contentLoaded = 0;
 }
 
 int32_t CDLPage::UnloadContent()
 {
-    std::lock_guard<std::mutex> hold(m_mutex);
-    m_contentLoaded = 0;
+    CSLRenderLock render;
+    DropContent();
     return 1;
 }
 

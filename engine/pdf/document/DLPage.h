@@ -24,6 +24,8 @@ class CDLAnnotList;
 class CDLCatalog;
 class CDLDoc;
 class CPDFParser;
+class CSLContentStream;
+class CSLGraphicsList;
 
 class CDLPage : public CDLPageTreeNode, public IDPKPage {
 public:
@@ -84,7 +86,15 @@ public:
     // Loads the content in a pass (0 drawing, 1 text, 2 text lines, 3
     // graphics items, 4 fonts) under the page mutex; 0 when the page has no
     // usable content (it then counts as loaded and empty).
+    // The caller holds the render lock (CSLRenderLock); the order of locks
+    // is the render lock, then the page mutex.
     int32_t LoadContent(int32_t mode);
+    // Drops the interpreted content; for callers that already hold the
+    // render lock (the page cache inside a render). UnloadContent takes the
+    // lock itself.
+    void DropContent();
+    // The graphics list the drawing pass fills; null before the first load.
+    CSLGraphicsList* GetGraphicsList() const { return m_graphicsList.get(); }
     bool IsContentLoaded() const { return m_contentLoaded != 0; }
     // The page dictionary's object number and generation; false (-1 and 0)
     // for a dictionary written in place.
@@ -117,6 +127,8 @@ private:
     CDPKObjectHandle m_contents;
     CDPKObjectHandle m_resources;
     std::mutex m_mutex;
+    std::unique_ptr<CSLContentStream> m_content;
+    std::unique_ptr<CSLGraphicsList> m_graphicsList;
     uint8_t m_usesTransparency = 0;
     uint8_t m_contentLoaded = 0;
     CDLDoc* m_document;
