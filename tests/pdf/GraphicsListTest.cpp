@@ -4,6 +4,8 @@
 #include "ContentTestSupport.h"
 
 #include "pdf/content/SLColorSpace.h"
+#include "pdf/content/SLPageDrawing.h"
+#include "pdf/document/DPKDoc.h"
 #include "pdf/content/SLResourceScope.h"
 #include "pdf/content/SLSpecialOP.h"
 
@@ -261,6 +263,51 @@ TEST(ResourceScope, LookupsThroughParents)
     rgb1->Release();
     rgb2->Release();
     EXPECT_EQ(form.GetColorSpace("NoSuchSpace"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Where the rotated page puts a 10 x 10 square at the lower left of a
+// 100 x 200 page, drawn at scale 2: the device path's first line.
+TEST(PageDrawing, RotationsPlaceThePageUpright)
+{
+    struct Case {
+        int32_t rotation;
+        const char* firstLine;  // from the square's corner (0, 0) to (10, 0)
+    };
+    const Case cases[] = {
+        {0, "line 0 400 20 400"},
+        {90, "line 0 0 0 20"},
+        {180, "line 200 0 180 0"},
+        {270, "line 400 200 400 180"},
+    };
+    for (const Case& c : cases) {
+        colortest::Book book;
+        CSLDocResourceCache cache(book.Document());
+        CSLGraphicsList list;
+        CSLContentStream interpreter;
+        SLPageSetup setup;
+        setup.parser = book.Document();
+        setup.contents = book.Stream("<< >>", "0 0 10 10 re f");
+        setup.resources = book.Parse("<< >>");
+        setup.rotation = c.rotation;
+        const double box[4] = {0, 200, 100, 0};
+        std::copy(box, box + 4, setup.box);
+        setup.list = &list;
+        setup.cache = &cache;
+        ASSERT_EQ(interpreter.ProcessPage(setup, CSLContentStream::kModeDraw), 1);
+
+        const bool quarter = c.rotation == 90 || c.rotation == 270;
+        DPKRenderRequest request;
+        request.area = DPKBox{0, quarter ? 100.0 : 200.0, quarter ? 200.0 : 100.0, 0};
+        request.scaleX = request.scaleY = 2;
+        RecordingOutput output;
+        SLDrawPage(&list, &output, nullptr, request, 0);
+        ASSERT_GE(output.log.size(), 2u);
+        EXPECT_EQ(output.log[1], c.firstLine) << c.rotation;
+    }
 }
 
 }  // namespace
