@@ -5,6 +5,7 @@
 #include "pdf/content/SLState.h"
 
 #include <cstring>
+#include <unordered_set>
 
 namespace {
 
@@ -129,19 +130,14 @@ void CSLGraphicsList::ClearDrawList()
 
 void CSLGraphicsList::DrawPage(const SLDrawContext& context)
 {
-    std::vector<CSLSpecialOP*> markers;
+    std::unordered_set<CSLSpecialOP*> markers;
     const size_t count = GetDrawItemCount();
     for (size_t i = 0; i < count; ++i) {
         const SLGraphicsItem item = GetDrawItem(i);
         if (item.object && item.object->GetType() == kSLGraphicsSpecialOP) {
             auto* marker = static_cast<CSLSpecialOP*>(item.object);
-            bool seen = false;
-            for (CSLSpecialOP* known : markers)
-                seen = seen || known == marker;
-            if (!seen) {
+            if (markers.insert(marker).second)
                 marker->Rewind();
-                markers.push_back(marker);
-            }
         }
     }
     for (size_t i = 0; i < count; ++i) {
