@@ -253,4 +253,26 @@ TEST(XMLDOM, CharactersOutsideTheBasicPlaneSurviveSaveAndLoad) {
     EXPECT_EQ(Save(doc, 0), "<r v=\"\xF0\x9F\x98\x80\"><t>\xF0\x9F\x98\x80 \xF0\xA0\x80\x80</t></r>");
 }
 
+// Character references above 127 read as their characters, in a document
+// with or without a declaration, and the saved document reads back.
+TEST(XMLDOM, CharacterReferencesBecomeTheirCharacters) {
+    for (const std::string& prefix : {std::string(), std::string("<?xml version=\"1.0\"?>"),
+                                      std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")}) {
+        auto doc = Load(prefix + "<r v=\"&#233;\">z&#130;w&#x4E2D;</r>");
+        ASSERT_TRUE(doc) << prefix;
+        CUnicodeString text;
+        EXPECT_EQ(doc->GetNodeText(CUnicodeString(L"/r"), text), 0);
+        EXPECT_TRUE(text == L"z\u0082w\u4E2D") << prefix;
+        for (int encoding : {0, 1}) {
+            auto loaded = Load(Save(*doc, encoding));
+            ASSERT_TRUE(loaded) << prefix << encoding;
+            CXMLDOMNode root;
+            ASSERT_EQ(loaded->GetRootElement(&root), 0);
+            CUnicodeString value;
+            EXPECT_EQ(root.GetAttribute(CUnicodeString(L"v"), value), 0);
+            EXPECT_TRUE(value == L"\u00E9") << prefix << encoding;
+        }
+    }
+}
+
 }  // namespace

@@ -360,6 +360,11 @@ CXMLDOMDocument* CXMLDOMDocument::LoadFromBuffer(const uint8_t* bytes, uint32_t 
         utf16 = true;
     }
     std::string text;
+    // Character references become UTF-8 only when the tree parser is told
+    // the text is UTF-8; otherwise a reference above 127 in a document
+    // without a declaration becomes one raw byte, which is not the
+    // character and makes the saved document unreadable.
+    bool utf8Text = true;
     if (utf16) {
         CUnicodeString wide = WidenUTF16LE(bytes + skip, length - skip);
         if (!AppendUTF8(text, wide.GetBuffer(), wide.GetLength())) return nullptr;
@@ -375,6 +380,7 @@ CXMLDOMDocument* CXMLDOMDocument::LoadFromBuffer(const uint8_t* bytes, uint32_t 
         const bool utf8 = declared.empty() || strcasecmp(declared.c_str(), "UTF-8") == 0 ||
                           strcasecmp(declared.c_str(), "UTF8") == 0;
         if (utf8 && !IsWellFormedUTF8(text)) return nullptr;
+        utf8Text = utf8;
     }
     if (text.empty() || NestingDepth(text.c_str()) > kMaxNesting) return nullptr;
 
@@ -387,7 +393,7 @@ CXMLDOMDocument* CXMLDOMDocument::LoadFromBuffer(const uint8_t* bytes, uint32_t 
     XMLDOMGlobalInit();
     TiXmlDocument* tree = new (std::nothrow) TiXmlDocument;
     if (!tree) return nullptr;
-    tree->Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+    tree->Parse(text.c_str(), nullptr, utf8Text ? TIXML_ENCODING_UTF8 : TIXML_ENCODING_UNKNOWN);
     // The tree parser also takes text without any element (a declaration,
     // comments or unknown markup alone), which is no document.
     if (tree->Error() || !tree->RootElement()) {
