@@ -134,7 +134,9 @@ std::vector<CDPKObjectHandle> ParseObjects(const std::string& text, CPDFParser& 
                 object = COLStream::CreateFromData(&document, number >= 0, std::max(number, 0), 0, source);
                 source->Release();
             }
-            if (number >= 0)
+            // The document's table grows to the number kept: a number beyond
+            // what the text could hold objects up to is not kept.
+            if (number >= 0 && size_t(number) <= text.size())
                 document.CacheObject(number, previous[1].GetInteger(), object);
             objects.push_back(object);
             previous[0] = std::move(previous[1]);

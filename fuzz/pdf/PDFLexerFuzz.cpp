@@ -51,7 +51,10 @@ void ParseAll(CPDFObjectParser& parser, CPDFParser* document, uint32_t imageByte
             const int32_t number = previous[0].GetInteger();
             const int32_t generation = previous[1].GetInteger();
             object = parser.ParseObject(nullptr, true, number, generation);
-            document->CacheObject(number, generation, object);
+            // The document's table grows to the number kept: a number no
+            // input of this size can hold objects up to is parsed, not kept.
+            if (number < (1 << 16))
+                document->CacheObject(number, generation, object);
         }
         WriteAndCheck(object);
         previous[0] = std::move(previous[1]);
