@@ -155,22 +155,22 @@ std::string shortest(double value) {
 
 namespace {
 
-struct Spec {
+struct Conversion {
     bool left = false, zero = false, plus = false, space = false, alt = false;
     int width = -1, precision = -1;
     char conversion = 0;
 };
 
-void Pad(std::string& out, std::string body, const Spec& spec, bool numeric) {
-    if (spec.width < 0 || static_cast<int>(body.size()) >= spec.width) {
+void Pad(std::string& out, std::string body, const Conversion& conv, bool numeric) {
+    if (conv.width < 0 || static_cast<int>(body.size()) >= conv.width) {
         out += body;
         return;
     }
-    size_t fill = static_cast<size_t>(spec.width) - body.size();
-    if (spec.left) {
+    size_t fill = static_cast<size_t>(conv.width) - body.size();
+    if (conv.left) {
         out += body;
         out.append(fill, ' ');
-    } else if (spec.zero && numeric) {
+    } else if (conv.zero && numeric) {
         size_t signLength = (!body.empty() && (body[0] == '-' || body[0] == '+' || body[0] == ' ')) ? 1 : 0;
         out += body.substr(0, signLength);
         out.append(fill, '0');
@@ -181,35 +181,35 @@ void Pad(std::string& out, std::string body, const Spec& spec, bool numeric) {
     }
 }
 
-std::string Signed(std::string digits, bool negative, const Spec& spec) {
+std::string Signed(std::string digits, bool negative, const Conversion& conv) {
     if (negative) return "-" + digits;
-    if (spec.plus) return "+" + digits;
-    if (spec.space) return " " + digits;
+    if (conv.plus) return "+" + digits;
+    if (conv.space) return " " + digits;
     return digits;
 }
 
-void FormatOne(std::string& out, const Spec& spec, const Value& arg) {
+void FormatOne(std::string& out, const Conversion& conv, const Value& arg) {
     char buffer[400];
-    switch (spec.conversion) {
+    switch (conv.conversion) {
     case 'd': case 'i': {
         int64_t v = arg.toInt();
         uint64_t magnitude = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
         auto end = std::to_chars(buffer, buffer + 64, magnitude).ptr;
         std::string digits(buffer, end);
-        if (spec.precision >= 0 && static_cast<int>(digits.size()) < spec.precision)
-            digits.insert(0, static_cast<size_t>(spec.precision) - digits.size(), '0');
-        Pad(out, Signed(digits, v < 0, spec), spec, spec.precision < 0);
+        if (conv.precision >= 0 && static_cast<int>(digits.size()) < conv.precision)
+            digits.insert(0, static_cast<size_t>(conv.precision) - digits.size(), '0');
+        Pad(out, Signed(digits, v < 0, conv), conv, conv.precision < 0);
         break;
     }
     case 'u': case 'x': case 'X': case 'o': {
         uint64_t v = static_cast<uint64_t>(arg.toInt());
-        int base = spec.conversion == 'u' ? 10 : spec.conversion == 'o' ? 8 : 16;
+        int base = conv.conversion == 'u' ? 10 : conv.conversion == 'o' ? 8 : 16;
         auto end = std::to_chars(buffer, buffer + 64, v, base).ptr;
         std::string digits(buffer, end);
-        if (spec.conversion == 'X')
+        if (conv.conversion == 'X')
             for (char& c : digits) c = static_cast<char>(c >= 'a' && c <= 'f' ? c - 32 : c);
-        if (spec.alt && base == 16 && v) digits.insert(0, spec.conversion == 'X' ? "0X" : "0x");
-        Pad(out, digits, spec, true);
+        if (conv.alt && base == 16 && v) digits.insert(0, conv.conversion == 'X' ? "0X" : "0x");
+        Pad(out, digits, conv, true);
         break;
     }
     case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': {
@@ -218,9 +218,9 @@ void FormatOne(std::string& out, const Spec& spec, const Value& arg) {
         if (!std::isfinite(v)) {
             body = std::isnan(v) ? "nan" : "inf";
         } else {
-            int precision = spec.precision < 0 ? 6 : spec.precision;
+            int precision = conv.precision < 0 ? 6 : conv.precision;
             std::chars_format format = std::chars_format::fixed;
-            char c = spec.conversion;
+            char c = conv.conversion;
             if (c == 'e' || c == 'E') format = std::chars_format::scientific;
             if (c == 'g' || c == 'G') {
                 format = std::chars_format::general;
@@ -232,19 +232,19 @@ void FormatOne(std::string& out, const Spec& spec, const Value& arg) {
             if (c == 'E' || c == 'G')
                 for (char& ch : body) ch = static_cast<char>(ch == 'e' ? 'E' : ch);
         }
-        Pad(out, Signed(body, std::signbit(v) && !std::isnan(v), spec), spec, true);
+        Pad(out, Signed(body, std::signbit(v) && !std::isnan(v), conv), conv, true);
         break;
     }
     case 'c': {
         Str one(1, static_cast<char16_t>(arg.toInt()));
-        Pad(out, toUtf8(one), spec, false);
+        Pad(out, toUtf8(one), conv, false);
         break;
     }
     default: {  // '@' and 's'
         std::string text = arg.kind() == Value::Kind::String ? arg.toUtf8() : arg.describe();
-        if (spec.precision >= 0 && static_cast<int>(text.size()) > spec.precision)
-            text.resize(static_cast<size_t>(spec.precision));
-        Pad(out, text, spec, false);
+        if (conv.precision >= 0 && static_cast<int>(text.size()) > conv.precision)
+            text.resize(static_cast<size_t>(conv.precision));
+        Pad(out, text, conv, false);
         break;
     }
     }
@@ -269,14 +269,14 @@ std::string formatUtf8(std::string_view pattern, std::initializer_list<Value> ar
             ++i;
             continue;
         }
-        Spec spec;
+        Conversion conv;
         for (; i < pattern.size(); ++i) {
             char f = pattern[i];
-            if (f == '-') spec.left = true;
-            else if (f == '0') spec.zero = true;
-            else if (f == '+') spec.plus = true;
-            else if (f == ' ') spec.space = true;
-            else if (f == '#') spec.alt = true;
+            if (f == '-') conv.left = true;
+            else if (f == '0') conv.zero = true;
+            else if (f == '+') conv.plus = true;
+            else if (f == ' ') conv.space = true;
+            else if (f == '#') conv.alt = true;
             else break;
         }
         auto readNumber = [&](int& target) {
@@ -294,19 +294,19 @@ std::string formatUtf8(std::string_view pattern, std::initializer_list<Value> ar
             }
             if (any) target = n;
         };
-        readNumber(spec.width);
+        readNumber(conv.width);
         if (i < pattern.size() && pattern[i] == '.') {
             ++i;
-            spec.precision = 0;
-            readNumber(spec.precision);
+            conv.precision = 0;
+            readNumber(conv.precision);
         }
         while (i < pattern.size() && std::strchr("hlqzjtL", pattern[i])) ++i;
         if (i >= pattern.size() || !std::strchr("diuxXofFeEgGcs@", pattern[i])) {
             out.append(pattern.substr(start, i - start));  // not a conversion: kept as text
             continue;
         }
-        spec.conversion = pattern[i++];
-        FormatOne(out, spec, take());
+        conv.conversion = pattern[i++];
+        FormatOne(out, conv, take());
     }
     return out;
 }

@@ -125,12 +125,12 @@ CXPLFont* CXPLFontEngine::FindFontByName(const wchar_t* name)
     return nullptr;
 }
 
-int CXPLFontEngine::SelectFont(const XPL_FONTSPEC& spec)
+int CXPLFontEngine::SelectFont(const XPL_FONTSPEC& desc)
 {
     return 1;
 }
 
-int CXPLFontEngine::RenderCharBitmap(const XPL_FONTSPEC& spec, uint32_t code, const __DK_MATRIX& matrix,
+int CXPLFontEngine::RenderCharBitmap(const XPL_FONTSPEC& desc, uint32_t code, const __DK_MATRIX& matrix,
                                      int antialias, bool vertical, int32_t textMode,
                                      XPL_GLYPHBITMAP* bitmap, int32_t* left, int32_t* top)
 {

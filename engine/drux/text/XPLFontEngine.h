@@ -49,13 +49,13 @@ public:
     // The first registered font whose name equals the name exactly.
     CXPLFont* FindFontByName(const wchar_t* name);
 
-    // Makes the spec's font current: 0, or a code. Until the engine loads
+    // Makes the described font current: 0, or a code. Until the engine loads
     // faces, no font can be made current and the answer is 1.
-    int SelectFont(const XPL_FONTSPEC& spec);
+    int SelectFont(const XPL_FONTSPEC& desc);
     // Renders a character of the current font: 0 with the bitmap, which the
     // caller gives back through FreeGlyphBitmap, or a code (1 until the
     // engine loads faces).
-    int RenderCharBitmap(const XPL_FONTSPEC& spec, uint32_t code, const __DK_MATRIX& matrix,
+    int RenderCharBitmap(const XPL_FONTSPEC& desc, uint32_t code, const __DK_MATRIX& matrix,
                          int antialias, bool vertical, int32_t textMode, XPL_GLYPHBITMAP* bitmap,
                          int32_t* left, int32_t* top);
     // Releases what the engine keeps for a rendered bitmap.

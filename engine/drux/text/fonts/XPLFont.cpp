@@ -83,54 +83,54 @@ void CXPLFont::CollectPartPaths(std::vector<CUnicodeString>& paths)
 
 // ---- Description ------------------------------------------------------------------
 
-void CXPLFont::ApplyWeight(XPL_FONTSPEC* spec, int32_t weight)
+void CXPLFont::ApplyWeight(XPL_FONTSPEC* desc, int32_t weight)
 {
-    spec->StyleFlags &= ~(kXPLFontStyleBold | kXPLFontStyleExplicitWeight | kXPLFontStyleHeavy);
+    desc->StyleFlags &= ~(kXPLFontStyleBold | kXPLFontStyleExplicitWeight | kXPLFontStyleHeavy);
     if (weight == -2) {
-        spec->StyleFlags |= kXPLFontStyleHeavy;
-        spec->Weight = kHeavyWeight;
+        desc->StyleFlags |= kXPLFontStyleHeavy;
+        desc->Weight = kHeavyWeight;
     } else if (weight == -1) {
-        spec->StyleFlags |= kXPLFontStyleBold;
-        spec->Weight = kBoldWeight;
+        desc->StyleFlags |= kXPLFontStyleBold;
+        desc->Weight = kBoldWeight;
     } else if (weight > 0) {
-        spec->StyleFlags |= kXPLFontStyleExplicitWeight | kXPLFontStyleExplicitAngle;
+        desc->StyleFlags |= kXPLFontStyleExplicitWeight | kXPLFontStyleExplicitAngle;
         int32_t value = (weight / 100) * 100;
         if (value > kHeavyWeight)
             value = kHeavyWeight;
         if (value < 200)
             value = 100;
-        spec->Weight = value;
+        desc->Weight = value;
     } else {
-        spec->Weight = kNormalWeight;
+        desc->Weight = kNormalWeight;
     }
 }
 
-void CXPLFont::ApplyItalic(XPL_FONTSPEC* spec, int32_t italic)
+void CXPLFont::ApplyItalic(XPL_FONTSPEC* desc, int32_t italic)
 {
-    spec->StyleFlags &= ~(kXPLFontStyleItalic | kXPLFontStyleExplicitAngle);
+    desc->StyleFlags &= ~(kXPLFontStyleItalic | kXPLFontStyleExplicitAngle);
     if (italic == -1) {
-        spec->StyleFlags |= kXPLFontStyleItalic;
-        spec->ItalicAngle = kDefaultSlant;
+        desc->StyleFlags |= kXPLFontStyleItalic;
+        desc->ItalicAngle = kDefaultSlant;
     } else if (italic > 0) {
-        spec->StyleFlags |= kXPLFontStyleExplicitWeight | kXPLFontStyleExplicitAngle;
-        spec->ItalicAngle = italic % 360;
+        desc->StyleFlags |= kXPLFontStyleExplicitWeight | kXPLFontStyleExplicitAngle;
+        desc->ItalicAngle = italic % 360;
     } else {
-        spec->ItalicAngle = 0;
+        desc->ItalicAngle = 0;
     }
 }
 
-void CXPLFont::FillFontDesc(XPL_FONTSPEC* spec) const
+void CXPLFont::FillFontDesc(XPL_FONTSPEC* desc) const
 {
-    if (spec == nullptr)
+    if (desc == nullptr)
         return;
-    spec->UnitID = ID;
-    spec->Embedded = EmbeddedFont != nullptr;
-    spec->EmbeddedAsFile = EmbeddedFont != nullptr && !EmbeddedFont->FontFile.IsEmpty();
-    ApplyWeight(spec, Weight);
-    ApplyItalic(spec, Italic);
-    spec->FontName = FontName.GetBuffer();
-    spec->FamilyName = FamilyName.GetBuffer();
-    spec->FontType = Encoding;
+    desc->UnitID = ID;
+    desc->Embedded = EmbeddedFont != nullptr;
+    desc->EmbeddedAsFile = EmbeddedFont != nullptr && !EmbeddedFont->FontFile.IsEmpty();
+    ApplyWeight(desc, Weight);
+    ApplyItalic(desc, Italic);
+    desc->FontName = FontName.GetBuffer();
+    desc->FamilyName = FamilyName.GetBuffer();
+    desc->FontType = Encoding;
 }
 
 // ---- Reading ----------------------------------------------------------------------
@@ -231,9 +231,9 @@ int CXPLFont::RenderGlyph(const int32_t* textColor, const int32_t* backgroundCol
     CXPLFontEngine* engine = Context != nullptr ? Context->FontEngine : nullptr;
     if (engine == nullptr)
         return kXPLFontNoEngine;
-    XPL_FONTSPEC spec;
-    FillFontDesc(&spec);
-    spec.Size = size;
+    XPL_FONTSPEC desc;
+    FillFontDesc(&desc);
+    desc.Size = size;
     XPL_GLYPHBITMAP coverage;
     int rc;
     {
@@ -241,9 +241,9 @@ int CXPLFont::RenderGlyph(const int32_t* textColor, const int32_t* backgroundCol
         const __DK_MATRIX unit = {1, 0, 0, 1, 0, 0};
         int32_t left = 0;
         int32_t top = 0;
-        rc = engine->SelectFont(spec);
+        rc = engine->SelectFont(desc);
         if (rc == 0)
-            rc = engine->RenderCharBitmap(spec, code, unit, option, false, 0, &coverage, &left, &top);
+            rc = engine->RenderCharBitmap(desc, code, unit, option, false, 0, &coverage, &left, &top);
     }
     if (rc == 0)
         rc = BuildGlyphDIB(coverage, textColor, backgroundColor, header, pixels);

@@ -94,10 +94,10 @@ public:
 
     // ---- Description and style -----------------------------------------------
     // Fills the description from the font; its size stays.
-    void FillFontDesc(XPL_FONTSPEC* spec) const;
+    void FillFontDesc(XPL_FONTSPEC* desc) const;
     // The weight part and the italic part of FillFontDesc, on any description.
-    static void ApplyWeight(XPL_FONTSPEC* spec, int32_t weight);
-    static void ApplyItalic(XPL_FONTSPEC* spec, int32_t italic);
+    static void ApplyWeight(XPL_FONTSPEC* desc, int32_t weight);
+    static void ApplyItalic(XPL_FONTSPEC* desc, int32_t italic);
     // True when the font has no embedded font record and is marked for
     // embedding.
     bool ShouldEmbed() const { return EmbeddedFont == nullptr && EmbedMark; }

@@ -61,24 +61,24 @@ TEST(FontResource, WeightAndItalicBecomeTheDescriptionsStyle)
         font.FontName = L"Serif";
         font.Weight = c.Weight;
         font.Italic = c.Italic;
-        XPL_FONTSPEC spec;
-        spec.Size = 11;
-        spec.StyleFlags = 0x20;  // flags outside the style bits stay
-        font.FillFontDesc(&spec);
-        EXPECT_EQ(c.ExpectedWeight, spec.Weight);
-        EXPECT_EQ(c.ExpectedAngle, spec.ItalicAngle);
-        EXPECT_EQ(c.Flags | 0x20, spec.StyleFlags);
-        EXPECT_EQ(11, spec.Size);
-        EXPECT_EQ(4, spec.UnitID);
-        EXPECT_EQ(std::wstring(L"Serif"), spec.FontName);
-        EXPECT_FALSE(spec.Embedded);
-        EXPECT_FALSE(spec.EmbeddedAsFile);
+        XPL_FONTSPEC desc;
+        desc.Size = 11;
+        desc.StyleFlags = 0x20;  // flags outside the style bits stay
+        font.FillFontDesc(&desc);
+        EXPECT_EQ(c.ExpectedWeight, desc.Weight);
+        EXPECT_EQ(c.ExpectedAngle, desc.ItalicAngle);
+        EXPECT_EQ(c.Flags | 0x20, desc.StyleFlags);
+        EXPECT_EQ(11, desc.Size);
+        EXPECT_EQ(4, desc.UnitID);
+        EXPECT_EQ(std::wstring(L"Serif"), desc.FontName);
+        EXPECT_FALSE(desc.Embedded);
+        EXPECT_FALSE(desc.EmbeddedAsFile);
     }
     // The weight step alone leaves both explicit bits for a positive weight.
-    XPL_FONTSPEC spec;
-    CXPLFont::ApplyWeight(&spec, 500);
-    EXPECT_EQ(0x0C, spec.StyleFlags);
-    EXPECT_EQ(500, spec.Weight);
+    XPL_FONTSPEC desc;
+    CXPLFont::ApplyWeight(&desc, 500);
+    EXPECT_EQ(0x0C, desc.StyleFlags);
+    EXPECT_EQ(500, desc.Weight);
 }
 
 TEST(FontResource, TheEncodingFollowsTheUnicodeMark)
@@ -106,9 +106,9 @@ TEST(FontResource, TheEncodingFollowsTheUnicodeMark)
         ASSERT_NE(nullptr, font);
         EXPECT_EQ(c.Encoding, font->GetEncoding());
         EXPECT_EQ(c.Unicode, font->IsUnicodeText());
-        XPL_FONTSPEC spec;
-        font->FillFontDesc(&spec);
-        EXPECT_EQ(c.Encoding, spec.FontType);
+        XPL_FONTSPEC desc;
+        font->FillFontDesc(&desc);
+        EXPECT_EQ(c.Encoding, desc.FontType);
     }
 }
 
