@@ -35,6 +35,11 @@ bool IsWhitespace(wchar_t ch) {
 
 bool IsObjectType(int32_t type) { return type >= 2 && type <= 5; }
 
+bool IsGroupType(int32_t type) {
+    return type == kContentRuby || type == kContentHorizontalInVertical ||
+           type == kContentCombineLines;
+}
+
 // The ideographs next to which a quarter em separates Latin letters.
 bool IsSpacingIdeograph(wchar_t ch) {
     uint32_t c = static_cast<uint32_t>(ch);
@@ -93,11 +98,25 @@ int32_t TextClass(const wchar_t* text, int32_t length) {
     return ascii ? 1 : 2;
 }
 
-void TurnBox(MPBlockElement& element) {
-    __MP_BOX& b = element.box;
+// In vertical text an object lies turned: width and height change places,
+// and the margins turn with it (left from top, top from right, right from
+// bottom, bottom from left).
+template <class Record>
+void TurnBox(Record& record) {
+    __MP_BOX& b = record.box;
     b = {b.Y0, b.X0, b.Y1, b.X1};
-    MPMargins m = element.margins;
-    element.margins = {m.top, m.bottom, m.right, m.left};
+    MPMargins m = record.margins;
+    record.margins = {m.top, m.bottom, m.right, m.left};
+}
+
+// The characters a group's runs stand for: a text run its length, any
+// other run one.
+int32_t RunCharacters(const MPLayoutRun* runs, int32_t count) {
+    int32_t total = 0;
+    for (int32_t i = 0; runs && i < count; ++i) {
+        total += runs[i].kind == kElementText ? CGroupGlyphPlacer::RunLength(runs[i]) : 1;
+    }
+    return total;
 }
 
 }  // namespace
@@ -128,6 +147,22 @@ void CComplexBlockProcessor::SetHyphenation(int32_t mode) {
 void CComplexBlockProcessor::SetWritingMode(int32_t mode) {
     m_vertical = mode == kWritingVertical;
     if (m_decorator) m_decorator->SetVertical(m_vertical);
+    const int32_t orientation = m_vertical ? kWritingVertical : kWritingHorizontal;
+    m_rubyLayouter.SetOrientation(orientation);
+    m_combinedLayouter.SetOrientation(orientation);
+}
+
+void CComplexBlockProcessor::SetPunctuationStyle(int32_t style) {
+    m_punctuationStyle = style;
+    m_rubyLayouter.SetPunctuationStyle(style);
+    m_combinedLayouter.SetPunctuationStyle(style);
+}
+
+void CComplexBlockProcessor::SetLayoutFlags(int32_t flags) {
+    m_options = flags;
+    // The layouters take the Han-Latin space and the compression bits.
+    m_rubyLayouter.SetLayoutFlags(flags);
+    m_combinedLayouter.SetLayoutFlags(flags);
 }
 
 int32_t CComplexBlockProcessor::CreateFontEngine(int32_t unit, int32_t resolution) {
@@ -138,6 +173,8 @@ int32_t CComplexBlockProcessor::CreateFontEngine(int32_t unit, int32_t resolutio
         m_decorator.reset();
         return 0;
     }
+    m_rubyLayouter.SetFontEngine(m_decorator.get());
+    m_combinedLayouter.SetFontEngine(m_decorator.get());
     return 1;
 }
 
@@ -153,10 +190,14 @@ int32_t CComplexBlockProcessor::AttachFontEngine(IMPFontEngine* engine) {
     m_fontAscent = m_decorator->GetAscent();
     m_fontDescent = m_decorator->GetDescent();
     m_fontHeight = m_decorator->GetLineHeight();
+    m_rubyLayouter.SetFontEngine(m_decorator.get());
+    m_combinedLayouter.SetFontEngine(m_decorator.get());
     return 1;
 }
 
 void CComplexBlockProcessor::ReleaseFontEngine() {
+    m_rubyLayouter.SetFontEngine(nullptr);
+    m_combinedLayouter.SetFontEngine(nullptr);
     if (m_decorator) m_decorator->Release();
     m_decorator.reset();
     m_widthCache.clear();
@@ -237,6 +278,7 @@ int32_t CComplexBlockProcessor::LayoutParagraph(const MPBlockElement* elements, 
 void CComplexBlockProcessor::FreeParagraph() {
     m_elements.clear();
     m_ownedTexts.clear();
+    m_ownedRuns.clear();
     m_ranges.clear();
     m_text.clear();
     m_cachedElement = -1;
@@ -283,7 +325,6 @@ int32_t CComplexBlockProcessor::LayoutParagraphEx(const MPBlockElement* elements
 
 int32_t CComplexBlockProcessor::LoadParagraph(const MPBlockElement* elements, int32_t count) {
     m_elements.assign(elements, elements + count);
-    m_ownedTexts.reserve(static_cast<size_t>(count) * 2);
     m_ranges.resize(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
         MPBlockElement& element = m_elements[static_cast<size_t>(i)];
@@ -306,6 +347,12 @@ int32_t CComplexBlockProcessor::LoadParagraph(const MPBlockElement* elements, in
             m_text.push_back(kPlaceholder);
             if (m_vertical && IsObjectType(element.type) && !element.keepOrientation) {
                 TurnBox(element);
+            }
+            if (element.type == kContentRuby) {
+                element.runTotal = CopyGroupRuns(element.rubyBaseRuns, element.rubyBaseCount) +
+                                   CopyGroupRuns(element.rubyTextRuns, element.rubyTextCount);
+            } else if (IsGroupType(element.type)) {
+                element.runTotal = CopyGroupRuns(element.groupRuns, element.groupRunCount);
             }
         }
         if ((element.fontKind == kFontByName || element.fontKind == kFontByFile) && element.font) {
@@ -330,6 +377,28 @@ int32_t CComplexBlockProcessor::LoadParagraph(const MPBlockElement* elements, in
     return kVeskLayoutDone;
 }
 
+int32_t CComplexBlockProcessor::CopyGroupRuns(MPLayoutRun*& runs, int32_t count) {
+    if (!runs || count <= 0) {
+        runs = nullptr;
+        return 0;
+    }
+    std::vector<MPLayoutRun>& copy = m_ownedRuns.emplace_back(runs, runs + count);
+    for (MPLayoutRun& run : copy) {
+        if (run.text) {
+            const int32_t length = CGroupGlyphPlacer::RunLength(run);
+            run.text = m_ownedTexts.emplace_back(run.text, static_cast<size_t>(length)).c_str();
+            run.length = length;
+        }
+        if ((run.fontKind == kFontByName || run.fontKind == kFontByFile) && run.font) {
+            const wchar_t* name = static_cast<const wchar_t*>(run.font);
+            run.font = const_cast<wchar_t*>(m_ownedTexts.emplace_back(name).c_str());
+        }
+        if (m_vertical && run.kind == kElementImage && !run.keepOrientation) TurnBox(run);
+    }
+    runs = copy.data();
+    return RunCharacters(runs, count);
+}
+
 int32_t CComplexBlockProcessor::ElementAt(int32_t position) {
     if (m_cachedElement >= 0) {
         const Range& r = m_ranges[static_cast<size_t>(m_cachedElement)];
@@ -348,8 +417,14 @@ bool CComplexBlockProcessor::MakeCurrent(int32_t position) {
     int32_t index = ElementAt(position);
     if (index < 0) return false;
     m_elementChanged = false;
-    if (index != m_selectedElement) {
-        const MPBlockElement& element = m_elements[static_cast<size_t>(index)];
+    const MPBlockElement& current = m_elements[static_cast<size_t>(index)];
+    if (index != m_selectedElement && IsGroupType(current.type) && !current.font) {
+        // A group without a font of its own measures nothing itself (its
+        // runs carry their fonts): the font values before it stay.
+        m_selectedElement = index;
+        m_elementChanged = true;
+    } else if (index != m_selectedElement) {
+        const MPBlockElement& element = current;
         const Range& range = m_ranges[static_cast<size_t>(index)];
         m_decorator->SetScriptHint(
             TextClass(m_text.data() + range.start, element.type == kElementText
@@ -526,18 +601,27 @@ int32_t CComplexBlockProcessor::LayoutSegment(int32_t start, int32_t end) {
 // ---------------------------------------------------------------------------
 // Lines
 
+bool CComplexBlockProcessor::PerGlyphMetrics() const {
+    return !m_vertical && m_decorator->IsTallFont();
+}
+
+void CComplexBlockProcessor::GlyphExtent(wchar_t ch, double size, double* ascent,
+                                         double* descent) {
+    __MP_BOX box = {0, -0.3, 1, 0.95};
+    if (m_decorator->GetCharBBox(&box, ch)) {
+        *ascent = box.Y1 * size;
+        *descent = box.Y0 * size;
+    } else {
+        *ascent = m_decorator->GetCharAscent(ch);
+        *descent = m_decorator->GetCharDescent(ch);
+    }
+}
+
 void CComplexBlockProcessor::ResetLineMetricsFromFont(int32_t position) {
     wchar_t ch = m_text[static_cast<size_t>(position)];
     const MPBlockElement& element = m_elements[static_cast<size_t>(m_selectedElement)];
-    if (m_decorator->IsTallFont() && element.type == kElementText) {
-        __MP_BOX box = {0, -0.3, 1, 0.95};
-        if (m_decorator->GetCharBBox(&box, ch)) {
-            m_lineAscent = box.Y1 * element.fontSize;
-            m_lineDescent = box.Y0 * element.fontSize;
-        } else {
-            m_lineAscent = m_decorator->GetCharAscent(ch);
-            m_lineDescent = m_decorator->GetCharDescent(ch);
-        }
+    if (PerGlyphMetrics() && element.type == kElementText) {
+        GlyphExtent(ch, element.fontSize, &m_lineAscent, &m_lineDescent);
     } else {
         m_lineAscent = m_fontAscent;
         m_lineDescent = m_fontDescent;
@@ -554,24 +638,130 @@ int32_t CComplexBlockProcessor::StartLine() {
     m_lastLineOfSegment = false;
     m_lineEndsInTextFeed = false;
     m_skippingLeading = false;
+    m_subGlyphs.clear();
+    m_startGroup.position = -1;
     if (!MakeCurrent(m_position)) return kVeskLayoutNoMeasure;
     ResetLineMetricsFromFont(m_position);
-    const MPBlockElement& element = m_elements[static_cast<size_t>(m_selectedElement)];
+    const int32_t index = m_selectedElement;
+    const MPBlockElement& element = m_elements[static_cast<size_t>(index)];
+    double x = 0;
+    if (m_firstLine && m_indent != 0) {
+        x = std::min(m_indent * element.fontSize, m_lineLength - element.fontSize);
+        if (m_indent > 0) x = std::max(x, 0.0);
+    }
     if (IsObjectType(element.type)) {
         LayoutGlyph probe = MakeObjectGlyph(m_position, 0);
         RaiseLineMetrics(probe, false);
+    } else if (IsGroupType(element.type)) {
+        // A group that starts the line is laid out now: it raises the line
+        // before the line is known to fit, and the filling takes it over.
+        const int32_t result =
+            LayoutGroup(m_position, x, &m_startGroup.glyph, &m_startGroup.subGlyphs);
+        if (result != kVeskLayoutDone) return result;
+        m_startGroup.position = m_position;
+        if (element.type == kContentRuby) {
+            m_lineFontHeight = m_startGroup.glyph.fontHeight;
+            m_lineFontDescent = m_startGroup.glyph.fontDescent;
+            m_lineTop = m_lineFontHeight + m_lineFontDescent;
+        }
+        RaiseLineMetrics(m_startGroup.glyph, false);
     }
     if (!m_overflow && !m_prev.firstOfCall && !(m_lineStart == 0 && m_alwaysPlaceFirstLine)) {
         if (m_prev.baseline - m_prev.descent + m_lineNatural > m_depth) return kVeskLayoutFull;
     }
-    m_x = 0;
-    if (m_firstLine && m_indent != 0) {
-        double x = std::min(m_indent * element.fontSize, m_lineLength - element.fontSize);
-        if (m_indent > 0) x = std::max(x, 0.0);
-        m_x = x;
-        m_skippingLeading = m_skipLeadingSpace;
-    }
+    m_x = x;
+    m_skippingLeading = m_firstLine && m_indent != 0 && m_skipLeadingSpace;
     return kVeskLayoutDone;
+}
+
+int32_t CComplexBlockProcessor::LayoutGroup(int32_t position, double x, LayoutGlyph* glyph,
+                                            std::vector<LayoutGlyph>* subGlyphs) {
+    const int32_t index = ElementAt(position);
+    if (index < 0) return kVeskLayoutNoMeasure;
+    MPBlockElement& element = m_elements[static_cast<size_t>(index)];
+    const MPMargins& margins = element.margins;
+    __MP_BOX box = {0, 0, 0, 0};
+    *glyph = LayoutGlyph();
+    subGlyphs->clear();
+    int32_t result = kGroupLayoutDone;
+    if (element.type == kContentRuby) {
+        result = m_rubyLayouter.LayoutRuby(&element, &box, m_measureOnly);
+        const std::vector<LayoutGlyph>& base = m_rubyLayouter.GetBaseGlyphs();
+        const std::vector<LayoutGlyph>& annotation = m_rubyLayouter.GetAnnotationGlyphs();
+        // The base text first: the order in which the group's characters count.
+        subGlyphs->assign(base.begin(), base.end());
+        subGlyphs->insert(subGlyphs->end(), annotation.begin(), annotation.end());
+        glyph->objectOffset = m_rubyLayouter.GetBaseBaseline();
+        glyph->fontHeight = m_rubyLayouter.GetBaseTextLineHeight();
+        glyph->fontDescent = m_rubyLayouter.GetBaseTextDescent();
+    } else if (element.type == kContentHorizontalInVertical) {
+        // The group is one horizontal line: measured with the processor
+        // (and its engine and layouters) switched to horizontal text.
+        const int32_t mode = m_vertical ? kWritingVertical : kWritingHorizontal;
+        SetWritingMode(kWritingHorizontal);
+        double extent = 0;
+        double lineHeight = 0;
+        result = m_rubyLayouter.LayoutHorizontalInVertical(element.groupRuns, element.groupRunCount,
+                                                           &extent, &lineHeight);
+        SetWritingMode(mode);
+        box = {0, 0, lineHeight, extent};
+        element.box = box;
+        const std::vector<LayoutGlyph>& runs = m_rubyLayouter.GetBaseGlyphs();
+        subGlyphs->assign(runs.begin(), runs.end());
+        glyph->fontHeight = m_fontHeight;
+        glyph->fontDescent = m_fontDescent;
+    } else {
+        const double available = m_lineLength - x - margins.left - margins.right;
+        result = m_combinedLayouter.LayoutCombineLines(&element, element.runStart, &box,
+                                                       m_alignment, m_language.c_str(),
+                                                       m_measureOnly, available);
+        const std::vector<LayoutGlyph>& lines = m_combinedLayouter.GetResultGlyphs();
+        subGlyphs->assign(lines.begin(), lines.end());
+        glyph->fontHeight = m_fontHeight;
+        glyph->fontDescent = m_fontDescent;
+    }
+    // The layouters select their runs' fonts: the element's font is
+    // selected again when a character needs it.
+    m_selectedElement = -1;
+    if (result != kGroupLayoutDone) return result;
+
+    const double width = box.X1 - box.X0;
+    const double height = box.Y1 - box.Y0;
+    glyph->character = kPlaceholder;
+    glyph->visible = 1;
+    glyph->justificationPoint = 1;
+    glyph->x = x;
+    glyph->elementIndex = index;
+    glyph->elementType = element.type;
+    glyph->advance = width + margins.left + margins.right;
+    glyph->box = {x + margins.left, 0, x + margins.left + width, height};
+    glyph->marginTop = margins.top;
+    glyph->marginBottom = margins.bottom;
+    glyph->subGlyphCount = static_cast<int32_t>(subGlyphs->size());
+    glyph->groupFlag = element.groupFlag != 0 ? 1 : 0;
+    glyph->keepOrientation = 1;
+    glyph->fontAscent = m_fontAscent;
+    glyph->fontSize = element.fontSize;
+    return kVeskLayoutDone;
+}
+
+void CComplexBlockProcessor::PushGlyph(const LayoutGlyph& glyph,
+                                       const std::vector<LayoutGlyph>* subGlyphs) {
+    m_line.push_back(glyph);
+    if (IsGroupType(glyph.elementType) && subGlyphs) {
+        m_subGlyphs.insert(m_subGlyphs.end(), subGlyphs->begin(), subGlyphs->end());
+    }
+}
+
+void CComplexBlockProcessor::EraseGlyphsFrom(size_t index) {
+    size_t returned = 0;
+    for (size_t i = index; i < m_line.size(); ++i) {
+        if (IsGroupType(m_line[i].elementType)) {
+            returned += static_cast<size_t>(m_line[i].subGlyphCount);
+        }
+    }
+    m_subGlyphs.resize(m_subGlyphs.size() - std::min(returned, m_subGlyphs.size()));
+    m_line.erase(m_line.begin() + static_cast<std::ptrdiff_t>(index), m_line.end());
 }
 
 LayoutGlyph CComplexBlockProcessor::MakeTextGlyph(int32_t position, wchar_t ch, double x,
@@ -605,9 +795,8 @@ LayoutGlyph CComplexBlockProcessor::MakeTextGlyph(int32_t position, wchar_t ch, 
         // Across the column a sideways glyph sits on the font's own baseline.
         glyph.fontAscent = m_decorator->GetInnerAscent();
         glyph.fontDescent = m_decorator->GetInnerDescent();
-    } else if (m_decorator->IsTallFont()) {
-        glyph.fontAscent = m_decorator->GetCharAscent(ch);
-        glyph.fontDescent = m_decorator->GetCharDescent(ch);
+    } else if (PerGlyphMetrics()) {
+        GlyphExtent(ch, element.fontSize, &glyph.fontAscent, &glyph.fontDescent);
     } else {
         glyph.fontAscent = m_fontAscent;
         glyph.fontDescent = m_fontDescent;
@@ -653,10 +842,18 @@ LayoutGlyph CComplexBlockProcessor::MakeObjectGlyph(int32_t position, double x) 
 }
 
 void CComplexBlockProcessor::RaiseLineMetrics(const LayoutGlyph& glyph, bool fontChanged) {
-    if (IsObjectType(glyph.elementType)) {
+    if (IsObjectType(glyph.elementType) || IsGroupType(glyph.elementType)) {
         const double height = glyph.box.Y1 - glyph.box.Y0;
-        m_lineNatural = std::max(m_lineNatural, height + glyph.marginTop + glyph.marginBottom);
-        if (!glyph.centred) {
+        // A horizontal-in-vertical group with its flag keeps to the font's band.
+        const bool counts = !(glyph.elementType == kContentHorizontalInVertical && glyph.groupFlag);
+        if (counts) {
+            m_lineNatural = std::max(m_lineNatural, height + glyph.marginTop + glyph.marginBottom);
+        }
+        // Ruby stands on the baseline by its base line, objects by their
+        // offset; the other groups are centred on the font's band.
+        const bool onBaseline = glyph.elementType == kContentRuby ||
+                                (IsObjectType(glyph.elementType) && !glyph.centred);
+        if (onBaseline) {
             const double ascent = glyph.objectOffset + glyph.marginTop;
             const double descent = -(height - glyph.objectOffset) - glyph.marginBottom;
             m_lineAscent = std::max(m_lineAscent, ascent);
@@ -666,7 +863,7 @@ void CComplexBlockProcessor::RaiseLineMetrics(const LayoutGlyph& glyph, bool fon
         }
         return;
     }
-    if (m_decorator->IsTallFont()) {
+    if (PerGlyphMetrics()) {
         m_lineAscent = std::max(m_lineAscent, glyph.fontAscent);
         m_lineDescent = std::min(m_lineDescent, glyph.fontDescent);
         m_lineTop = std::max(m_lineTop, glyph.fontAscent);
@@ -777,7 +974,7 @@ bool CComplexBlockProcessor::Squeeze(LayoutGlyph& glyph, bool lineHoldsCharacter
         if (!(over <= available || hang)) return false;
         const double amount = std::min(over, available);
         CompressLine(amount);
-        glyph.x -= amount;
+        MoveGlyph(glyph, -amount);
         return true;
     }
     if (compressible && glyph.advance >= glyph.naturalWidth) {
@@ -790,12 +987,12 @@ bool CComplexBlockProcessor::Squeeze(LayoutGlyph& glyph, bool lineHoldsCharacter
         if (!hang && available < over - e) return false;
         if (available >= over - e) {
             CompressLine(over - e);
-            glyph.x -= over - e;
+            MoveGlyph(glyph, -(over - e));
             glyph.advance = e;
             return true;
         }
         CompressLine(available);
-        glyph.x -= available;
+        MoveGlyph(glyph, -available);
         glyph.advance = e;
         return true;
     }
@@ -803,7 +1000,7 @@ bool CComplexBlockProcessor::Squeeze(LayoutGlyph& glyph, bool lineHoldsCharacter
     const double used = glyph.x;
     if (available >= over && compressed + over < m_lineLength - used) {
         CompressLine(over);
-        glyph.x -= over;
+        MoveGlyph(glyph, -over);
         return true;
     }
     return false;
@@ -817,7 +1014,40 @@ int32_t CComplexBlockProcessor::FillLine() {
         const wchar_t ch = m_text[static_cast<size_t>(i)];
         const bool first = m_line.empty();
 
-        if (element.type >= 6) return kVeskLayoutNoMeasure;  // groups need their layouters
+        if (IsGroupType(element.type)) {
+            const int32_t index = m_selectedElement;
+            LayoutGlyph glyph;
+            if (first && m_startGroup.position == i) {
+                glyph = m_startGroup.glyph;
+                m_groupSubGlyphs.swap(m_startGroup.subGlyphs);
+                m_startGroup.position = -1;
+            } else {
+                const int32_t result = LayoutGroup(i, m_x, &glyph, &m_groupSubGlyphs);
+                if (result != kVeskLayoutDone) return result;
+            }
+            if (m_x + glyph.advance > m_lineLength) {
+                if (m_skippingLeading && !m_forceFit) return kVeskLayoutNoFit;
+                const int32_t breakPosition = FindBreak(i);
+                if (!Squeeze(glyph, breakPosition > m_lineStart)) {
+                    return Commit(breakPosition, i, &glyph, &m_groupSubGlyphs);
+                }
+            }
+            m_skippingLeading = false;
+            PushGlyph(glyph, &m_groupSubGlyphs);
+            m_x = glyph.x + glyph.advance;
+            RaiseLineMetrics(glyph, false);
+            if (element.type == kContentCombineLines) {
+                // A group that did not fit whole goes on from where this
+                // piece ends, at the start of the next line.
+                MPBlockElement& group = m_elements[static_cast<size_t>(index)];
+                const int32_t placed = glyph.subGlyphCount;
+                if (placed > 0 && group.runStart + placed < group.runTotal) {
+                    group.runStart += placed;
+                    return EndLineBefore(i);
+                }
+            }
+            continue;
+        }
 
         if (ch == kLineFeed || ch == kCarriageReturn) {
             LayoutGlyph glyph = MakeTextGlyph(i, ch, m_x, 0);
@@ -906,7 +1136,7 @@ int32_t CComplexBlockProcessor::FillLine() {
             if (m_skippingLeading && !m_forceFit) return kVeskLayoutNoFit;
             const int32_t breakPosition = FindBreak(i);
             if (!Squeeze(glyph, breakPosition > m_lineStart)) {
-                return Commit(breakPosition, i, &glyph);
+                return Commit(breakPosition, i, &glyph, nullptr);
             }
             // The squeezed character stays; the line ends after it unless more fits.
         }
@@ -921,15 +1151,22 @@ int32_t CComplexBlockProcessor::FillLine() {
     return kVeskLayoutDone;
 }
 
+int32_t CComplexBlockProcessor::EndLineBefore(int32_t position) {
+    m_position = position;
+    Align(false);
+    return kVeskLayoutFull;
+}
+
 int32_t CComplexBlockProcessor::Commit(int32_t breakPosition, int32_t overflow,
-                                       LayoutGlyph* overflowGlyph) {
+                                       LayoutGlyph* overflowGlyph,
+                                       const std::vector<LayoutGlyph>* overflowSubGlyphs) {
     if (breakPosition < m_lineStart) return kVeskLayoutNoMeasure;
     int32_t next = breakPosition;
     if (breakPosition == m_lineStart || m_line.empty() ||
         (breakPosition == overflow && overflow == m_lineStart)) {
         if (!m_forceFit) return kVeskLayoutNoFit;
         // A single character wider than the line takes the line alone.
-        m_line.push_back(*overflowGlyph);
+        PushGlyph(*overflowGlyph, overflowSubGlyphs);
         RaiseLineMetrics(*overflowGlyph, true);
         next = overflow + 1;
         if (next < m_segmentEnd && m_text[static_cast<size_t>(next)] == kLineFeed) {
@@ -957,7 +1194,7 @@ int32_t CComplexBlockProcessor::Commit(int32_t breakPosition, int32_t overflow,
         const size_t kept = std::min(m_line.size(), static_cast<size_t>(breakPosition - m_lineStart));
         const auto cut = m_line.begin() + static_cast<std::ptrdiff_t>(kept);
         std::vector<LayoutGlyph> moved(cut, m_line.end());
-        m_line.erase(cut, m_line.end());
+        EraseGlyphsFrom(kept);
         const int32_t hyphenated = TryHyphenation(breakPosition, overflow, moved);
         if (hyphenated > breakPosition) {
             m_line.insert(m_line.end(), moved.begin(), moved.begin() + (hyphenated - breakPosition));
@@ -988,9 +1225,15 @@ int32_t CComplexBlockProcessor::TryHyphenation(int32_t breakPosition, int32_t ov
 
     int32_t start = breakPosition;
     while (start < m_segmentEnd && IsWhitespace(m_text[static_cast<size_t>(start)])) ++start;
+    // A word ends at white space, and at an object or group, which no
+    // hyphen splits off.
     int32_t end = start;
     while (end < m_segmentEnd && end - start < kLongestHyphenatedWord &&
            !IsWhitespace(m_text[static_cast<size_t>(end)])) {
+        if (m_text[static_cast<size_t>(end)] == kPlaceholder) {
+            const int32_t index = ElementAt(end);
+            if (index >= 0 && m_elements[static_cast<size_t>(index)].type != kElementText) break;
+        }
         ++end;
     }
     if (end - start < kShortestHyphenatedWord) return -1;

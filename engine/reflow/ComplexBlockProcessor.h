@@ -1,5 +1,6 @@
 // The paragraph engine of the block layout library: it breaks one paragraph
-// of styled elements (text runs, line breaks, inline objects) into lines
+// of styled elements (text runs, line breaks, inline objects, ruby,
+// horizontal-in-vertical and combine-lines groups) into lines
 // inside a frame, places every character as a glyph with its position, box
 // and orientation, and hands the result out through its enumerator. The
 // stream and HTML block processors own one each.
@@ -16,12 +17,15 @@
 
 #include "reflow/BlockLayout.h"
 #include "reflow/ComplexBlockLayoutEnumerator.h"
+#include "reflow/CombineLinesLayouter.h"
 #include "reflow/Hyphenator.h"
+#include "reflow/InlineGroupLayouter.h"
 #include "reflow/LanguageGuesser.h"
 #include "reflow/MPFontEngineDecorator.h"
 #include "reflow/VeskEnviroment.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,9 +45,9 @@ public:
     IComplexBlockLayoutEnumerator* GetLayoutEnumerator() override { return m_enumerator.get(); }
     void SetBlankLineMode(int32_t) override {}
     void SetHyphenation(int32_t mode) override;
-    void SetPunctuationStyle(int32_t style) override { m_punctuationStyle = style; }
+    void SetPunctuationStyle(int32_t style) override;
     void SetWritingMode(int32_t mode) override;
-    void SetLayoutFlags(int32_t flags) override { m_options = flags; }
+    void SetLayoutFlags(int32_t flags) override;
     void SetHideBlanks(bool) override {}
 
     // IComplexBlockProcessor
@@ -140,7 +144,25 @@ private:
     // The squeeze test: true when the glyph at the overflow position stays on
     // the line (it is then added).
     bool Squeeze(LayoutGlyph& glyph, bool lineHoldsCharacters);
-    int32_t Commit(int32_t breakPosition, int32_t overflow, LayoutGlyph* overflowGlyph);
+    // Ends the line before the overflowing glyph (whose group sub-glyphs, if
+    // any, come with it when it takes a line alone).
+    int32_t Commit(int32_t breakPosition, int32_t overflow, LayoutGlyph* overflowGlyph,
+                   const std::vector<LayoutGlyph>* overflowSubGlyphs);
+    // Ends the line before a position without looking for a break: the rest
+    // of a combine-lines group continues on the next line.
+    int32_t EndLineBefore(int32_t position);
+
+    // Groups. Lays the group at a position out with the pen at x into its
+    // glyph on the line and its sub-glyphs (in the group's own coordinates);
+    // 1, or the sub-layouter's failure.
+    int32_t LayoutGroup(int32_t position, double x, LayoutGlyph* glyph,
+                        std::vector<LayoutGlyph>* subGlyphs);
+    // Adds a glyph to the line, with its sub-glyphs when it is a group.
+    void PushGlyph(const LayoutGlyph& glyph, const std::vector<LayoutGlyph>* subGlyphs);
+    // Removes the line's glyphs from index on; groups give their sub-glyphs back.
+    void EraseGlyphsFrom(size_t index);
+    // Copies a group's runs for the paragraph; its character total.
+    int32_t CopyGroupRuns(MPLayoutRun*& runs, int32_t count);
 
     // Glyph building.
     LayoutGlyph MakeTextGlyph(int32_t position, wchar_t ch, double x, double advance);
@@ -175,6 +197,15 @@ private:
     void FinishLine();
     void EmitLine();
     void EmitGlyph(const LayoutGlyph& glyph, MPLayoutGlyph* out) const;
+    // A sub-glyph of a horizontal-in-vertical group, set upright across the
+    // column inside the group's box.
+    void EmitTurnedSubGlyph(const LayoutGlyph& group, const LayoutGlyph& sub,
+                            MPLayoutGlyph* out) const;
+    // Whether line metrics come from each glyph (a tall font in horizontal text).
+    bool PerGlyphMetrics() const;
+    // A glyph's ascent and descent in per-glyph mode: its outline box, else
+    // the engine's character values.
+    void GlyphExtent(wchar_t ch, double size, double* ascent, double* descent);
     void CollectWidths();
 
     // Frame.
@@ -186,7 +217,9 @@ private:
 
     // The paragraph.
     std::vector<MPBlockElement> m_elements;
-    std::vector<std::wstring> m_ownedTexts;
+    // Copies of texts, font names and group runs (a deque keeps them in place).
+    std::deque<std::wstring> m_ownedTexts;
+    std::deque<std::vector<MPLayoutRun>> m_ownedRuns;
     std::vector<Range> m_ranges;
     std::wstring m_text;
     int32_t m_cachedElement = -1;
@@ -198,6 +231,16 @@ private:
     int32_t m_segmentEnd = 0;
     std::vector<uint8_t> m_breaks;
     std::vector<LayoutGlyph> m_line;
+    // The sub-glyphs of the line's groups, in the order of the groups.
+    std::vector<LayoutGlyph> m_subGlyphs;
+    // A group that starts the line, laid out when the line starts.
+    struct StartGroup {
+        int32_t position = -1;
+        LayoutGlyph glyph;
+        std::vector<LayoutGlyph> subGlyphs;
+    };
+    StartGroup m_startGroup;
+    std::vector<LayoutGlyph> m_groupSubGlyphs;  // of the group being placed
     int32_t m_position = 0;
     int32_t m_lineStart = 0;
     double m_x = 0;
@@ -254,6 +297,8 @@ private:
     CVeskEnviroment m_vesk;
     CHyphenator m_hyphenator;
     CLanguageGuesser m_guesser;
+    CRubyLayouter m_rubyLayouter;  // ruby and horizontal-in-vertical groups
+    CCombinedLinesLayouter m_combinedLayouter;
     std::unique_ptr<CMPFontEngineDecorator> m_decorator;
     std::unique_ptr<CComplexBlockLayoutEnumerator> m_enumerator;
     std::map<int64_t, double> m_widthCache;

@@ -13,6 +13,14 @@ bool IsWhitespace(int32_t ch) {
 
 bool IsObjectType(int32_t type) { return type >= 2 && type <= 5; }
 
+bool IsGroupType(int32_t type) {
+    return type == kContentRuby || type == kContentHorizontalInVertical ||
+           type == kContentCombineLines;
+}
+
+// Objects and groups take the room of their box on the line.
+bool HasBox(int32_t type) { return IsObjectType(type) || IsGroupType(type); }
+
 // Marks moved towards the upper right of their cell when the font has no
 // vertical form; the first three take style 0's place under style 2.
 int32_t VerticalPunctuationKind(int32_t ch) {
@@ -29,7 +37,7 @@ int32_t VerticalPunctuationKind(int32_t ch) {
 }  // namespace
 
 double CComplexBlockProcessor::GlyphEnd(const LayoutGlyph& glyph) const {
-    if (IsObjectType(glyph.elementType)) return glyph.box.X1;
+    if (HasBox(glyph.elementType)) return glyph.box.X1;
     return glyph.x + glyph.advance;
 }
 
@@ -42,7 +50,7 @@ double CComplexBlockProcessor::LineEnd() const {
 
 void CComplexBlockProcessor::MoveGlyph(LayoutGlyph& glyph, double dx) {
     glyph.x += dx;
-    if (IsObjectType(glyph.elementType)) {
+    if (HasBox(glyph.elementType)) {
         glyph.box.X0 += dx;
         glyph.box.X1 += dx;
     }
@@ -158,7 +166,11 @@ void CComplexBlockProcessor::FinishLine() {
         lineHeight = L;
     } else {
         for (const LayoutGlyph& glyph : m_line) {
-            if (glyph.elementType != kElementImage || !glyph.centred) continue;
+            const bool raises = (glyph.elementType == kElementImage && glyph.centred) ||
+                                glyph.elementType == kContentCombineLines ||
+                                (glyph.elementType == kContentHorizontalInVertical &&
+                                 !glyph.groupFlag);
+            if (!raises) continue;
             const double height = glyph.box.Y1 - glyph.box.Y0;
             const double need = (height + glyph.marginTop) -
                                 (top + (height - m_lineFontHeight) / 2 - m_lineFontDescent);
@@ -180,20 +192,26 @@ void CComplexBlockProcessor::FinishLine() {
     }
 
     for (LayoutGlyph& glyph : m_line) {
-        if (!IsObjectType(glyph.elementType)) {
+        if (!HasBox(glyph.elementType)) {
             glyph.y = baseline;
             continue;
         }
         const double height = glyph.box.Y1 - glyph.box.Y0;
-        if (glyph.centred) {
+        const bool onBaseline = glyph.elementType == kContentRuby ||
+                                (IsObjectType(glyph.elementType) && !glyph.centred);
+        if (onBaseline) {
+            glyph.box.Y0 = baseline - glyph.objectOffset;
+        } else {
+            // Centred on the band of the line's fonts. A horizontal-in-vertical
+            // group with its flag is squeezed into the band when its sub-glyphs
+            // are placed; its box keeps its own extent about the same middle.
             const double bandTop = baseline - m_lineFontDescent - m_lineFontHeight;
             glyph.box.Y0 = bandTop + (m_lineFontHeight - height) / 2;
-        } else {
-            glyph.box.Y0 = baseline - glyph.objectOffset;
         }
         glyph.box.Y1 = glyph.box.Y0 + height;
         glyph.y = baseline;
-        if (m_lineHeightMode != 1) {
+        const bool widens = !(glyph.elementType == kContentHorizontalInVertical && glyph.groupFlag);
+        if (m_lineHeightMode != 1 && widens) {
             ascent = std::max(ascent, baseline - (glyph.box.Y0 - glyph.marginTop));
             descent = std::min(descent, baseline - (glyph.box.Y1 + glyph.marginBottom));
         }
@@ -315,6 +333,41 @@ void CComplexBlockProcessor::EmitGlyph(const LayoutGlyph& glyph, MPLayoutGlyph* 
     out->y = oy;
 }
 
+void CComplexBlockProcessor::EmitTurnedSubGlyph(const LayoutGlyph& group, const LayoutGlyph& sub,
+                                                MPLayoutGlyph* out) const {
+    // The group's line runs across the column: along the column a sub-glyph
+    // lies at the group's start plus its baseline, across it at the group's
+    // far edge less its pen position, so that it reads left to right on the
+    // page. A flagged group wider than the font is squeezed to the font's
+    // height about the column's middle.
+    const double extent = group.box.Y1 - group.box.Y0;
+    const double middle = (group.box.Y0 + group.box.Y1) / 2;
+    double scale = 1.0;
+    if (group.groupFlag && extent > m_lineFontHeight && extent > 0) {
+        scale = m_lineFontHeight / extent;
+    }
+    auto across = [&](double y) { return middle + (y - middle) * scale; };
+    out->character = sub.character;
+    out->visible = sub.visible;
+    out->inserted = sub.inserted;
+    out->elementType = sub.elementType;
+    out->elementIndex = group.elementIndex;
+    out->scale = scale;
+    out->quarterTurns = 3;
+    out->sideways = m_vertical ? 0 : 3;
+    if (IsObjectType(sub.elementType)) {
+        out->box = {group.box.X0 + sub.box.Y0, across(group.box.Y1 - sub.box.X1),
+                    group.box.X0 + sub.box.Y1, across(group.box.Y1 - sub.box.X0)};
+        return;
+    }
+    const double along = group.box.X0 + sub.y;
+    const double cross = group.box.Y1 - sub.x;
+    out->x = along;
+    out->y = across(cross);
+    out->box = {along - sub.fontAscent, across(cross - sub.advance), along - sub.fontDescent,
+                across(cross)};
+}
+
 void CComplexBlockProcessor::CollectWidths() {
     m_widestLineEnd = std::max(m_widestLineEnd, LineEnd());
     size_t first = 0;
@@ -352,7 +405,39 @@ void CComplexBlockProcessor::EmitLine() {
 
     int32_t characters = 0;
     int32_t records = 0;
+    size_t nextSubGlyph = 0;
     for (const LayoutGlyph& glyph : m_line) {
+        if (IsGroupType(glyph.elementType)) {
+            // A group hands out its sub-glyphs in its place, each standing
+            // for one character of its runs.
+            const size_t count = std::min(static_cast<size_t>(std::max(glyph.subGlyphCount, 0)),
+                                          m_subGlyphs.size() - nextSubGlyph);
+            for (size_t k = 0; k < count; ++k) {
+                const LayoutGlyph& sub = m_subGlyphs[nextSubGlyph + k];
+                MPLayoutGlyph out;
+                if (m_measureOnly) {
+                    out.visible = 1;
+                    out.scale = 1.0;
+                } else if (glyph.elementType == kContentHorizontalInVertical) {
+                    EmitTurnedSubGlyph(glyph, sub, &out);
+                } else {
+                    LayoutGlyph placed = sub;
+                    placed.x += glyph.box.X0;
+                    placed.y += glyph.box.Y0;
+                    placed.box.X0 += glyph.box.X0;
+                    placed.box.X1 += glyph.box.X0;
+                    placed.box.Y0 += glyph.box.Y0;
+                    placed.box.Y1 += glyph.box.Y0;
+                    EmitGlyph(placed, &out);
+                    out.elementIndex = glyph.elementIndex;
+                }
+                m_enumerator->AddGlyph(out);
+                ++records;
+                if (!sub.inserted) ++characters;
+            }
+            nextSubGlyph += count;
+            continue;
+        }
         if (!glyph.inserted) ++characters;
         MPLayoutGlyph out;
         if (m_measureOnly) {
