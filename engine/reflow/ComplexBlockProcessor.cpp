@@ -745,6 +745,30 @@ int32_t CComplexBlockProcessor::LayoutGroup(int32_t position, double x, LayoutGl
     return kVeskLayoutDone;
 }
 
+bool CComplexBlockProcessor::RecomputeLineMetrics() {
+    if (!MakeCurrent(m_lineStart)) return false;
+    ResetLineMetricsFromFont(m_lineStart);
+    int32_t element = m_selectedElement;
+    for (size_t k = 0; k < m_line.size(); ++k) {
+        const LayoutGlyph& glyph = m_line[k];
+        if (glyph.inserted) continue;
+        if (k == 0 && glyph.elementType == kContentRuby) {
+            m_lineFontHeight = glyph.fontHeight;
+            m_lineFontDescent = glyph.fontDescent;
+            m_lineTop = m_lineFontHeight + m_lineFontDescent;
+        }
+        bool fontChanged = false;
+        if (!IsObjectType(glyph.elementType) && !IsGroupType(glyph.elementType) &&
+            glyph.elementIndex != element) {
+            if (!MakeCurrent(m_lineStart + static_cast<int32_t>(k))) return false;
+            element = m_selectedElement;
+            fontChanged = true;
+        }
+        RaiseLineMetrics(glyph, fontChanged);
+    }
+    return true;
+}
+
 void CComplexBlockProcessor::PushGlyph(const LayoutGlyph& glyph,
                                        const std::vector<LayoutGlyph>* subGlyphs) {
     m_line.push_back(glyph);
@@ -1198,6 +1222,10 @@ int32_t CComplexBlockProcessor::Commit(int32_t breakPosition, int32_t overflow,
         const int32_t hyphenated = TryHyphenation(breakPosition, overflow, moved);
         if (hyphenated > breakPosition) {
             m_line.insert(m_line.end(), moved.begin(), moved.begin() + (hyphenated - breakPosition));
+        }
+        // What left the line no longer raises it.
+        if (!RecomputeLineMetrics()) return kVeskLayoutNoMeasure;
+        if (hyphenated > breakPosition) {
             if (!AppendHyphen(hyphenated)) return kVeskLayoutNoMeasure;
             next = hyphenated;
         }

@@ -168,6 +168,9 @@ private:
     LayoutGlyph MakeTextGlyph(int32_t position, wchar_t ch, double x, double advance);
     LayoutGlyph MakeObjectGlyph(int32_t position, double x);
     void RaiseLineMetrics(const LayoutGlyph& glyph, bool fontChanged);
+    // The line's metrics again from the glyphs it keeps after a break
+    // moved some to the next line; false when a font is refused.
+    bool RecomputeLineMetrics();
     void ResetLineMetricsFromFont(int32_t position);
     bool IsCompressible(wchar_t ch) const;
     double InkExtent(const LayoutGlyph& glyph) const;

@@ -4,87 +4,21 @@
 #include "reflow/ComplexBlockProcessor.h"
 #include "reflow/VeskResourceFolder.h"
 
-#include "FakeFontEngine.h"
+#include "ComplexProcessorFixture.h"
 #include "ReflowTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
 
-using reflowtest::FakeFontEngine;
-
-// Resource paths go through the locale's character set; under the C locale
-// that is UTF-8.
-const bool kUnderCLocale = setenv("LC_ALL", "C", 1) == 0;
-
-MPBlockElement Text(const wchar_t* text, double size = 10) {
-    MPBlockElement element;
-    element.type = kElementText;
-    element.text = text;
-    element.fontKind = kFontByName;
-    element.font = const_cast<wchar_t*>(L"Fake");
-    element.fontSize = size;
-    element.tabWidth = -1;
-    return element;
-}
-
-MPBlockElement LineBreak(double size = 10) {
-    MPBlockElement element = Text(nullptr, size);
-    element.type = kElementLineBreak;
-    return element;
-}
-
-struct Result {
-    int32_t code = 0;
-    std::vector<MPLayoutLine> lines;
-    std::vector<MPLayoutGlyph> glyphs;
-    int32_t characters = 0;
-    std::wstring text;  // the characters of the glyph records
-};
-
-class ComplexProcessorTest : public ::testing::Test {
-protected:
-    ComplexProcessorTest() : processor({0, 0, 100, 100}) {
-        CComplexBlockProcessor::InitLineBreakTables();
-        processor.AttachFontEngine(&engine);
-    }
-    ~ComplexProcessorTest() override { processor.ReleaseFontEngine(); }
-
-    Result Run(const std::vector<MPBlockElement>& elements, uint8_t measureOnly = 0,
-               uint8_t overflow = 0) {
-        Result result;
-        result.code = processor.LayoutParagraph(elements.data(),
-                                                static_cast<int32_t>(elements.size()),
-                                                measureOnly, overflow);
-        IComplexBlockLayoutEnumerator* e = processor.GetLayoutEnumerator();
-        e->Reset();
-        if (e->NextLine()) {
-            do {
-                MPLayoutLine line;
-                e->GetLine(&line);
-                result.lines.push_back(line);
-            } while (e->NextLine());
-        }
-        e->Reset();
-        while (e->NextGlyph()) {
-            MPLayoutGlyph glyph;
-            e->GetGlyph(&glyph);
-            result.glyphs.push_back(glyph);
-            result.text.push_back(static_cast<wchar_t>(glyph.character));
-        }
-        result.characters = e->GetCharCount();
-        return result;
-    }
-
-    void Frame(double width, double height) { processor.SetRect({0, 0, width, height}); }
-
-    FakeFontEngine engine;
-    CComplexBlockProcessor processor;
-};
+using reflowtest::ComplexProcessorTest;
+using reflowtest::kUnderCLocale;
+using reflowtest::LineBreak;
+using reflowtest::Result;
+using reflowtest::Text;
 
 TEST_F(ComplexProcessorTest, EmptyParagraphsAndALoneLineBreak) {
     EXPECT_EQ(kVeskLayoutRefused, Run({}).code);
@@ -289,6 +223,20 @@ TEST_F(ComplexProcessorTest, BreaksAtSpacesAndKeepsPathsTogether) {
     r = Run({Text(L"aa/bbbbbb")});
     ASSERT_EQ(2u, r.lines.size());
     EXPECT_EQ(6, r.lines[1].firstChar);
+}
+
+TEST_F(ComplexProcessorTest, AWordThatMovesOnTakesItsHeightAlong) {
+    // Line 30: "aa " at size 10, then "bbb" at size 20 from 15; its second
+    // letter overflows and the word moves on. The first line keeps the
+    // height of its own text (baseline 8, not the larger font's 16); the
+    // second stands 2 + 16 lower.
+    Frame(30, 100);
+    Result r = Run({Text(L"aa "), Text(L"bbb", 20)});
+    ASSERT_EQ(2u, r.lines.size());
+    EXPECT_EQ(3, r.lines[1].firstChar);
+    EXPECT_DOUBLE_EQ(8, r.lines[0].baseline);
+    EXPECT_DOUBLE_EQ(-2, r.lines[0].descent);
+    EXPECT_DOUBLE_EQ(26, r.lines[1].baseline);
 }
 
 TEST_F(ComplexProcessorTest, AWordWiderThanTheLine) {

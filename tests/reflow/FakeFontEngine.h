@@ -2,8 +2,9 @@
 // be computed by hand: Latin characters advance half an em, East Asian wide
 // characters a whole em; the ascent is 0.8 em, the descent -0.2 em and the
 // line height 1 em. East Asian punctuation has a narrow ink box (0.3 em wide,
-// 0.1 em from the left), ideographs 0.9 em. Kerning pairs, vertical forms
-// and a font key can be set per test.
+// 0.1 em from the left), ideographs 0.9 em. Kerning pairs, vertical forms,
+// a font key, the font's ascent and descent and outline boxes of characters
+// can be set per test.
 #pragma once
 
 #include "reflow/BlockLayout.h"
@@ -21,6 +22,9 @@ public:
     std::set<wchar_t> verticalForms;                        // characters with a vertical form
     int64_t fontKey = 0;
     double ideographMetricsAdvance = 1.0;  // ems: the glyph metrics' advance of ideographs
+    double ascentEm = 0.8;                 // the font's own; characters keep 0.8 and -0.2
+    double descentEm = -0.2;
+    std::map<wchar_t, __MP_BOX> outlineBoxes;  // in ems, y upwards; others have none
     double size = 10;
     int32_t selections = 0;
 
@@ -50,8 +54,8 @@ public:
     int32_t Query10(int32_t) override { return 0; }
     double GetCharAscent(wchar_t) override { return 0.8 * size; }
     double GetCharDescent(wchar_t) override { return -0.2 * size; }
-    double GetAscent() override { return 0.8 * size; }
-    double GetDescent() override { return -0.2 * size; }
+    double GetAscent() override { return ascentEm * size; }
+    double GetDescent() override { return descentEm * size; }
     double GetLineHeight() override { return size; }
     double GetMaxAdvance() override { return size; }
     double GetCharAdvance(wchar_t ch) override { return Em(ch) * size; }
@@ -85,7 +89,12 @@ public:
         if (substituted) *substituted = found ? 1 : 0;
         return found ? static_cast<uint32_t>(ch) + 0x10000 : static_cast<uint32_t>(ch);
     }
-    int32_t GetCharBBox(__MP_BOX*, wchar_t) override { return 0; }
+    int32_t GetCharBBox(__MP_BOX* box, wchar_t ch) override {
+        auto it = outlineBoxes.find(ch);
+        if (it == outlineBoxes.end()) return 0;
+        *box = it->second;
+        return 1;
+    }
     int64_t GetFontHandle() override { return fontKey; }
 
 private:
