@@ -769,6 +769,15 @@ bool CComplexBlockProcessor::RecomputeLineMetrics() {
     return true;
 }
 
+bool CComplexBlockProcessor::ContinuesGroup(const LayoutGlyph& glyph) {
+    if (glyph.elementType != kContentCombineLines) return false;
+    MPBlockElement& group = m_elements[static_cast<size_t>(glyph.elementIndex)];
+    const int32_t placed = glyph.subGlyphCount;
+    if (placed <= 0 || group.runStart + placed >= group.runTotal) return false;
+    group.runStart += placed;
+    return true;
+}
+
 void CComplexBlockProcessor::PushGlyph(const LayoutGlyph& glyph,
                                        const std::vector<LayoutGlyph>* subGlyphs) {
     m_line.push_back(glyph);
@@ -1039,7 +1048,6 @@ int32_t CComplexBlockProcessor::FillLine() {
         const bool first = m_line.empty();
 
         if (IsGroupType(element.type)) {
-            const int32_t index = m_selectedElement;
             LayoutGlyph glyph;
             if (first && m_startGroup.position == i) {
                 glyph = m_startGroup.glyph;
@@ -1060,16 +1068,9 @@ int32_t CComplexBlockProcessor::FillLine() {
             PushGlyph(glyph, &m_groupSubGlyphs);
             m_x = glyph.x + glyph.advance;
             RaiseLineMetrics(glyph, false);
-            if (element.type == kContentCombineLines) {
-                // A group that did not fit whole goes on from where this
-                // piece ends, at the start of the next line.
-                MPBlockElement& group = m_elements[static_cast<size_t>(index)];
-                const int32_t placed = glyph.subGlyphCount;
-                if (placed > 0 && group.runStart + placed < group.runTotal) {
-                    group.runStart += placed;
-                    return EndLineBefore(i);
-                }
-            }
+            // A group that did not fit whole goes on from where this piece
+            // ends, at the start of the next line.
+            if (ContinuesGroup(glyph)) return EndLineBefore(i);
             continue;
         }
 
@@ -1192,8 +1193,11 @@ int32_t CComplexBlockProcessor::Commit(int32_t breakPosition, int32_t overflow,
         // A single character wider than the line takes the line alone.
         PushGlyph(*overflowGlyph, overflowSubGlyphs);
         RaiseLineMetrics(*overflowGlyph, true);
-        next = overflow + 1;
-        if (next < m_segmentEnd && m_text[static_cast<size_t>(next)] == kLineFeed) {
+        // The rest of a combine-lines group that this piece did not place
+        // starts the next line.
+        next = ContinuesGroup(*overflowGlyph) ? overflow : overflow + 1;
+        if (next > overflow && next < m_segmentEnd &&
+            m_text[static_cast<size_t>(next)] == kLineFeed) {
             if (!MakeCurrent(next)) return kVeskLayoutNoMeasure;
             LayoutGlyph feed = MakeTextGlyph(next, kLineFeed, overflowGlyph->x + overflowGlyph->advance, 0);
             m_lineEndsInTextFeed =

@@ -157,6 +157,9 @@ private:
     // 1, or the sub-layouter's failure.
     int32_t LayoutGroup(int32_t position, double x, LayoutGlyph* glyph,
                         std::vector<LayoutGlyph>* subGlyphs);
+    // Whether a combine-lines piece leaves characters of its group for the
+    // next line; its group's run start then moves past the piece.
+    bool ContinuesGroup(const LayoutGlyph& glyph);
     // Adds a glyph to the line, with its sub-glyphs when it is a group.
     void PushGlyph(const LayoutGlyph& glyph, const std::vector<LayoutGlyph>* subGlyphs);
     // Removes the line's glyphs from index on; groups give their sub-glyphs back.

@@ -221,6 +221,25 @@ TEST_F(ComplexGroupTest, ACombinedLinesGroupGoesOnOnTheNextLine) {
     EXPECT_DOUBLE_EQ(5, r.glyphs[2].x);
 }
 
+TEST_F(ComplexGroupTest, AGroupPieceWiderThanTheLineLeavesTheRestForTheNextLine) {
+    // "aaaaaa bbbbbb" at size 4 (2 a letter) on lines 10 long: the first
+    // piece ends after the space, 12 long, too long for any line, and takes
+    // a line alone; the six b's, again 12, take the next one.
+    MPLayoutRun words = GroupRun(L"aaaaaa bbbbbb", 4);
+    MPBlockElement group = CombinedLines();
+    group.groupRuns = &words;
+    Frame(10, 100);
+    Result r = Run({group});
+    ASSERT_EQ(kVeskLayoutDone, r.code);
+    ASSERT_EQ(2u, r.lines.size());
+    EXPECT_EQ(7, r.lines[0].glyphCount);
+    EXPECT_EQ(7, r.lines[1].firstChar);
+    EXPECT_EQ(6, r.lines[1].glyphCount);
+    EXPECT_EQ(13, r.characters);
+    EXPECT_EQ(L"aaaaaa bbbbbb", r.text);
+    EXPECT_DOUBLE_EQ(10, r.glyphs[12].x);
+}
+
 class VerticalGroupTest : public ComplexGroupTest {
 protected:
     void SetUp() override {
