@@ -28,8 +28,10 @@ PACKAGES=(
   # platform layer: text, fonts, property lists, JSON
   libpango1.0-dev libfontconfig-dev libxml2-dev nlohmann-json3-dev
   fonts-wqy-zenhei
-  # resource generators run at build time
-  python3
+  # resource generators run at build time; the PDF kit's CMaps and
+  # CID-to-Unicode files, glyph lists and standard-font metrics are made
+  # from these packages' files
+  python3 poppler-data aglfn fonts-urw-base35
   # tests and benchmarks (locales: a comma-decimal locale for the number
   # text tests)
   libgtest-dev libgmock-dev libbenchmark-dev libtiff-dev locales

@@ -7,6 +7,7 @@
 #include "pdf/text/CodeConvert.h"
 #include "pdf/text/EUCodeToGBK.h"
 #include "pdf/text/PDFDocEncoding.h"
+#include "pdf/text/PDFFontResources.h"
 #include "pdf/text/TextResourceFile.h"
 #include "render/FontManager.h"
 
@@ -125,6 +126,7 @@ extern "C" int32_t PdfKitTerminate()
     ReleaseCodeConvert();
     ReleasePDFDocEncoding();
     ReleaseEUCodeToGBK();
+    ReleasePDFFontResources();
     SetTextResourceFolder(std::string());
     SLSetKitFileIO(nullptr);
     state.fonts.reset();
