@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "ColorTestSupport.h"
-#include "pdf/content/SLFont.h"
-#include "pdf/content/SLFontProgramCache.h"
+#include "pdf/text/SLFont.h"
+#include "pdf/text/SLFontProgramCache.h"
 #include "pdf/document/DPKFontEngine.h"
 #include "pdf/text/PDFFontResources.h"
 

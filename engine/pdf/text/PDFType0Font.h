@@ -4,7 +4,7 @@
 // ToUnicode map or the collection's CID-to-Unicode map.
 #pragma once
 
-#include "pdf/content/SLFont.h"
+#include "pdf/text/SLFont.h"
 
 class CPDFCMap;
 

@@ -1,4 +1,4 @@
-#include "pdf/content/PDFType0Font.h"
+#include "pdf/text/PDFType0Font.h"
 
 #include <algorithm>
 

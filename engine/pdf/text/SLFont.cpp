@@ -1,13 +1,13 @@
-#include "pdf/content/SLFont.h"
+#include "pdf/text/SLFont.h"
 
 #include <algorithm>
 #include <memory>
 
 #include "foundation/CodePage.h"
-#include "pdf/content/PDF8BitFont.h"
-#include "pdf/content/PDFType0Font.h"
-#include "pdf/content/PDFType3Font.h"
-#include "pdf/content/SLFontProgramCache.h"
+#include "pdf/text/PDF8BitFont.h"
+#include "pdf/text/PDFType0Font.h"
+#include "pdf/text/PDFType3Font.h"
+#include "pdf/text/SLFontProgramCache.h"
 #include "pdf/content/SLObjectValues.h"
 #include "pdf/document/DPKFontEngine.h"
 #include "pdf/parser/CommonStream.h"

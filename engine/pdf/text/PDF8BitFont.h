@@ -4,7 +4,7 @@
 // registers the font; each byte of a shown string is one code.
 #pragma once
 
-#include "pdf/content/SLFont.h"
+#include "pdf/text/SLFont.h"
 
 class CPDF8BitFont : public CSLFont {
 public:

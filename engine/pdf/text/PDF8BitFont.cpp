@@ -1,4 +1,4 @@
-#include "pdf/content/PDF8BitFont.h"
+#include "pdf/text/PDF8BitFont.h"
 
 #include "pdf/text/PDFToUnicodeMap.h"
 

@@ -2,7 +2,7 @@
 // glyphs are content streams, never registered with the font engine.
 #pragma once
 
-#include "pdf/content/PDF8BitFont.h"
+#include "pdf/text/PDF8BitFont.h"
 
 class CPDFType3Font : public CPDF8BitFont {
 public:
