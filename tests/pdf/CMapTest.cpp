@@ -4,6 +4,7 @@
 // resource bundle checked code by code against a second reading in Python.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -193,6 +194,32 @@ TEST_F(ToUnicodeFileTest, UseCMapChainsStopAtCyclesAndSelfUse)
     map->Release();
 }
 
+// Chain0 uses Chain1, ... up to Chain15; Chain<i> maps code i (to U+0041 + i
+// or CID 100 + i).
+void WriteUseCMapChain(PrivateTextResourcesTest& test)
+{
+    for (int i = 0; i < 16; ++i) {
+        char code[8];
+        std::snprintf(code, sizeof code, "<%02X>", i);
+        std::string text = i < 15 ? "/Chain" + std::to_string(i + 1) + " usecmap " : "";
+        text += std::string("1 beginbfchar ") + code + " <" + std::to_string(41 + i) +
+                "00> endbfchar 1 begincodespacerange <00> <FF> endcodespacerange "
+                "1 begincidrange " + code + " " + code + " " + std::to_string(100 + i) +
+                " endcidrange";
+        test.Write("Resource/CMap/Chain" + std::to_string(i), text);
+    }
+}
+
+TEST_F(ToUnicodeFileTest, LongUseCMapChainsStopAtTheDepthLimit)
+{
+    WriteUseCMapChain(*this);
+    CPDFToUnicodeMap* map = new CPDFToUnicodeMap("/Chain0 usecmap");
+    EXPECT_EQ(Map(*map, 0).size(), 1u);
+    EXPECT_EQ(Map(*map, 5).size(), 1u);
+    EXPECT_TRUE(Map(*map, 15).empty());
+    map->Release();
+}
+
 TEST_F(ToUnicodeFileTest, HostileUseCMapNamesNeverReadOutsideTheCMapFolder)
 {
     const std::string planted = "beginbfchar <01> <0058> endbfchar";
@@ -357,6 +384,15 @@ TEST_F(PDFCMapFileTest, UseCMapCopiesTheUsedTreeAndStopsAtCycles)
     CPDFCMap* loopA = cache.Get("Adobe-GB1", "Loop-A", nullptr, 0);
     ExpectCIDs(*loopA, {{{0x41}, 1, 1}, {{0x42}, 2, 1}});
     loopA->Release();
+}
+
+TEST_F(PDFCMapFileTest, LongUseCMapChainsStopAtTheDepthLimit)
+{
+    WriteUseCMapChain(*this);
+    CPDFCMap* cmap = Embedded("/Chain0 usecmap", "Top");
+    ASSERT_NE(cmap, nullptr);
+    ExpectCIDs(*cmap, {{{0x00}, 100, 1}, {{0x05}, 105, 1}, {{0x0F}, 0, 1}});
+    cmap->Release();
 }
 
 TEST_F(PDFCMapFileTest, HostileNamesNeverOpenAFileOutsideTheCMapFolder)

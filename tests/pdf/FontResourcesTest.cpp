@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "pdf/text/CodeConvert.h"
 #include "pdf/text/NameTable.h"
+#include "pdf/text/PDFDocEncoding.h"
 #include "pdf/text/PDFFontResources.h"
 #include "pdf/text/PDFFontTables.h"
+#include "pdf/text/PDFToUnicodeMap.h"
+#include "pdf/text/TextResourceFile.h"
 
 TEST(FontResourcesTest, TableSizesOfTheInstalledSources)
 {
@@ -125,4 +129,74 @@ TEST(FontResourcesTest, NameTableGrowsWhenHalfFullAndKeepsTheLastValue)
         ASSERT_EQ(resources.GetAGLTable().Lookup(kAGLSingleValues[i].name),
                   static_cast<int32_t>(kAGLSingleValues[i].value))
             << kAGLSingleValues[i].name;
+}
+
+// The bundle's text resources, made at build time from the same installed
+// files in two forms, agree with each other and with the published tables.
+class BundleTextResourcesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_saved = GetTextResourceFolder();
+        SetTextResourceFolder(std::string(LECTRA_RESOURCE_BUNDLE) + "/");
+        ReleasePDFFontResources();
+    }
+    void TearDown() override
+    {
+        ReleasePDFFontResources();
+        SetTextResourceFolder(m_saved);
+    }
+    std::string m_saved;
+};
+
+TEST_F(BundleTextResourcesTest, CIDToUnicodeFilesAgreeWithTheConvertersCIDTables)
+{
+    CCodeConvert convert(GetTextResourceFolder());
+    const struct {
+        const char* collection;
+        int32_t codePage;
+        uint32_t cid;
+        uint32_t unicode;
+    } collections[] = {
+        {"Adobe-GB1", kCodeConvertGB1CID, 1, 0x20},
+        {"Adobe-CNS1", kCodeConvertCNS1CID, 1, 0x20},
+    };
+    for (const auto& c : collections) {
+        CPDFToUnicodeMap* map = GetPDFFontResources()->GetCIDToUnicode(c.collection);
+        ASSERT_NE(map, nullptr) << c.collection;
+        EXPECT_GT(map->GetSize(), 14000u);
+        size_t compared = 0;
+        for (uint32_t cid = 0; cid < map->GetSize(); ++cid) {
+            uint32_t value = 0;
+            const int32_t count = map->MapCode(cid, &value, 1);
+            uint16_t converted = 0;
+            convert.CodeToUnicode(c.codePage, cid, &converted);
+            const uint32_t expected = count == 1 && value <= 0xFFFF ? value : 0;
+            if (expected != converted) {
+                ADD_FAILURE() << c.collection << " CID " << cid;
+                break;
+            }
+            ++compared;
+        }
+        EXPECT_EQ(compared, map->GetSize());
+        uint32_t value = 0;
+        EXPECT_EQ(map->MapCode(c.cid, &value, 1), 1);
+        EXPECT_EQ(value, c.unicode);
+        map->Release();
+    }
+}
+
+TEST_F(BundleTextResourcesTest, DocumentEncodingTable)
+{
+    CPDFDocEncoding table;
+    const struct {
+        uint32_t byte;
+        uint32_t unicode;
+    } cases[] = {
+        {0x09, 0x09}, {0x18, 0x02D8}, {0x1F, 0x02DC}, {0x41, 0x41}, {0x80, 0x2022},
+        {0x8D, 0x201C}, {0x9E, 0x017E}, {0xA0, 0x20AC}, {0xE9, 0xE9}, {0xFF, 0xFF},
+        {0x00, 0}, {0x7F, 0}, {0x9F, 0}, {0xAD, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(table.Map(c.byte), c.unicode) << std::hex << c.byte;
 }

@@ -31,6 +31,7 @@ protected:
         SetTextResourceFolder(m_saved);
         std::filesystem::remove_all(m_root);
     }
+public:
     // Writes text to bundle/<relative> (folders made as needed).
     void Write(const std::string& relative, const std::string& text)
     {
@@ -42,6 +43,7 @@ protected:
         std::ofstream(path, std::ios::binary) << text;
     }
 
+protected:
     std::filesystem::path m_root;
     std::string m_saved;
 };
