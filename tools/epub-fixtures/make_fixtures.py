@@ -416,12 +416,91 @@ def make_encodings():
     save("big5.xml", iconv(big5, "BIG5"))
 
 
+# ---- Chapters -----------------------------------------------------------------
+
+def xhtml(body, head="<title>T</title>", declaration=True):
+    text = ('<?xml version="1.0" encoding="UTF-8"?>\n' if declaration else "") + (
+        '<html xmlns="http://www.w3.org/1999/xhtml"><head>%s</head>\n<body>%s</body></html>\n' % (head, body))
+    return text.encode("utf-8")
+
+
+# Hand-written chapters, each showing one behaviour of the chapter parser;
+# the spine lists them in this order (1-based positions in the tests), and
+# lists "whitespace" a second time at the end.
+CHAPTERS = [
+    ("nohead", b'<html xmlns="http://www.w3.org/1999/xhtml"><body><p>lost</p></body></html>\n'),
+    ("whitespace", xhtml("<p>  Hello   <b>world</b> </p>")),
+    ("paragraphs", xhtml("<ul><li><p>item</p></li></ul><table><tr><td><hr/></td></tr></table><hr/><p>after</p>")),
+    ("ids", xhtml('<p id="dup">first</p><p id="dup">second</p><p id="other">third</p>')),
+    ("inline", xhtml('<p><span style="color: red">styled</span></p>'
+                     '<table><tr><td align="center" width="50">a</td><td width="50%">b</td></tr></table>')),
+    ("imglink", xhtml('<p><a href="#note"><img src="../images/pic.png"/></a></p>')),
+    ("big5", None),
+    ("afterbody", xhtml("<p>inside</p>").replace(b"</body>", b"</body>outside")),
+    ("section", xhtml("<section><p>one</p></section><p>two</p>")),
+    ("object", xhtml('<p><object data="../images/pic.png">fallback</object></p><p>next</p>')),
+    ("astral", xhtml("<p>a\U0001F600b\U00020000c</p>")),
+    ("actions", xhtml(
+        '<p>a<br clear="all"/>b<br clear="both"/>c<br/>d</p>'
+        '<table frame="hsides" rules="groups"><tr><td colspan="2" rowspan="0">x</td><td>y</td></tr></table>'
+        '<p><span class="right">floated</span><span class="block">block</span><span>plain</span></p>'
+        '<p><img alt="no source"/>z</p>',
+        head="<title>T</title><style>.right { float: right } .block { display: block }</style>")),
+    ("svg", xhtml(
+        '<svg width="100" height="50%" viewBox="0 0 10 20" preserveAspectRatio="xMidYMid slice">'
+        '<polygon points="0,0 10,0 10,10"/><path d="M10 10 l5 5 z"/><path d="M0 0 10 10" fill="none"/>'
+        '<ellipse cx="1" cy="2" rx="3" ry="5" stroke="red"/><rect x="1" y="1" width="4"/>'
+        '<ellipse rx="0" ry="0"/></svg>'
+        '<svg preserveAspectRatio="none"><rect width="1" height="2"/></svg>'
+        '<svg><a href="#x"><rect width="1" height="1"/></a></svg>'
+        '<svg><circle r="2"/><a href="#y">link</a><circle r="3"/></svg>')),
+    ("frameself", b'<html><head><title>F</title></head><frameset cols="50%,*"><frame src="frameself.xhtml"/>'
+                  b'</frameset></html>\n'),
+    ("framea", b'<html><head/><frameset><frame name="b" src="frameb.xhtml"/></frameset></html>\n'),
+    ("frameb", b'<html><head/><frameset><frame name="a" src="framea.xhtml" scrolling="NO"/></frameset></html>\n'),
+]
+
+
+def make_chapters():
+    big5 = ('<html><head><meta http-equiv="Content-Type" content="text/html; charset=big5"/>'
+            '<title>\u7e41\u9ad4</title></head><body><p>\u4e2d\u6587</p></body></html>\n')
+    files = [("mimetype", b"application/epub+zip"), ("META-INF/container.xml", CONTAINER)]
+    items, refs = [], []
+    for name, data in CHAPTERS:
+        if data is None:
+            data = iconv(big5, "BIG5")
+        files.append(("OEBPS/text/%s.xhtml" % name, data))
+        items.append('<item id="%s" href="text/%s.xhtml" media-type="application/xhtml+xml"/>' % (name, name))
+        refs.append('<itemref idref="%s"/>' % name)
+    refs.append('<itemref idref="whitespace"/>')
+    files.append(("OEBPS/images/pic.png", png_1x1()))
+    opf = ("""<?xml version="1.0" encoding="UTF-8"?>
+<package xmlns="http://www.idpf.org/2007/opf" xmlns:dc="http://purl.org/dc/elements/1.1/" version="2.0">
+  <metadata><dc:title>Chapters</dc:title></metadata>
+  <manifest>%s<item id="pic" href="images/pic.png" media-type="image/png"/></manifest>
+  <spine>%s</spine>
+</package>
+""" % ("".join(items), "".join(refs))).encode("utf-8")
+    files.append(("OEBPS/content.opf", opf))
+    save("chapters.epub", write_zip(files))
+
+    empty_spine = b"""<?xml version="1.0"?>
+<package xmlns="http://www.idpf.org/2007/opf" version="2.0"><metadata/>
+<manifest><item id="c" href="c.xhtml" media-type="application/xhtml+xml"/></manifest><spine/></package>
+"""
+    save("empty-spine.epub", write_zip([("mimetype", b"application/epub+zip"),
+                                        ("META-INF/container.xml", CONTAINER),
+                                        ("OEBPS/content.opf", empty_spine),
+                                        ("OEBPS/c.xhtml", xhtml("<p>c</p>"))]))
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     make_ordinary()
     make_hand_packed()
     make_package_documents()
     make_encodings()
+    make_chapters()
     for name in written:
         print("wrote", os.path.join("tests", "data", "epub", name))
 

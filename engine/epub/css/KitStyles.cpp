@@ -3,6 +3,8 @@
 #include <memory>
 #include <new>
 
+#include "epub/xhtml/EKTagActionTable.h"
+
 namespace {
 
 struct KitStyleState {
@@ -11,6 +13,7 @@ struct KitStyleState {
     std::unique_ptr<EKStyleTables> tables;
     std::unique_ptr<EKStyle> emptyStyle;
     std::unique_ptr<EKStyle> defaultStyle;
+    std::unique_ptr<EKTagActionTable> tagActions;
 };
 
 KitStyleState& State()
@@ -115,10 +118,11 @@ bool InitStyleTables()
         state.tables->Build();
         state.emptyStyle = std::make_unique<EKStyle>();
         state.defaultStyle = MakeDefaultStyle();
+        state.tagActions = std::make_unique<EKTagActionTable>(*state.tables);
     } catch (const std::bad_alloc&) {
         state.tables.reset();
     }
-    state.succeeded = state.tables && state.emptyStyle && state.defaultStyle;
+    state.succeeded = state.tables && state.emptyStyle && state.defaultStyle && state.tagActions;
     return state.succeeded;
 }
 
@@ -128,6 +132,7 @@ void FreeStyleTables()
     state.emptyStyle.reset();
     state.tables.reset();
     state.defaultStyle.reset();
+    state.tagActions.reset();
     state.built = false;
     state.succeeded = false;
 }
@@ -145,6 +150,11 @@ const EKStyle* GetDefaultStyle()
 const EKStyleTables* GetStyleTables()
 {
     return State().succeeded ? State().tables.get() : nullptr;
+}
+
+const EKTagActionTable* GetTagActions()
+{
+    return State().succeeded ? State().tagActions.get() : nullptr;
 }
 
 // Tokens are separated by spaces only, so every selector list splits at its

@@ -37,7 +37,5 @@ bool CEKPackageDocumentParser::IsPrefixDeclaration(const wchar_t* attributeName,
 
 bool CEKPackageDocumentParser::EqualsFolded(const wchar_t* a, const wchar_t* b)
 {
-    if (!a || !b)
-        return false;
-    return !VocabularyLess(a, b) && !VocabularyLess(b, a);
+    return VocabularyEqual(a, b);
 }

@@ -58,6 +58,7 @@ int ParseOneDocument(EpubPackage* package, EKChapterRecord* record)
         record->status = kEKPackageNoResource;
         return kEKPackageNoResource;
     }
+    record->statusBeforeParse = record->status;
     record->status = kEKChapterInProgress;
     const int rc = package->chapterParser->ParseChapter(package->container.get(), record->resource->path,
                                                         package, record);

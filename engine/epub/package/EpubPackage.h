@@ -59,6 +59,10 @@ struct EKChapterRecord {
     EKChapterContent* content = nullptr;   // owned; set and freed by the chapter parser
     int64_t sheetKey = 0;
     int32_t status = kEKChapterNeverParsed;
+    // The status the record had when its current parse began: a parse of a
+    // released record (-2) finds its style sheets and inline rules
+    // registered already.
+    int32_t statusBeforeParse = kEKChapterNeverParsed;
     std::vector<int64_t> sheetKeys;
 };
 

@@ -17,6 +17,11 @@ inline wchar_t FoldAscii(wchar_t ch)
 // NUL-terminated vocabulary names, folded. A null name comes before any
 // other; the same pointer is not less; a name that ends first is less.
 bool VocabularyLess(const wchar_t* a, const wchar_t* b);
+// Whether two non-null names are equal folded; false when either is null.
+inline bool VocabularyEqual(const wchar_t* a, const wchar_t* b)
+{
+    return a && b && !VocabularyLess(a, b) && !VocabularyLess(b, a);
+}
 struct VocabularyOrder {
     bool operator()(const wchar_t* a, const wchar_t* b) const { return VocabularyLess(a, b); }
 };
