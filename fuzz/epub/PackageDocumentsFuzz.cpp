@@ -13,38 +13,11 @@
 #include "epub/package/EpubPackage.h"
 #include "foundation/EosStream.h"
 
-namespace {
-
-void Put16(std::string& out, uint32_t v)
-{
-    out += static_cast<char>(v & 0xFF);
-    out += static_cast<char>((v >> 8) & 0xFF);
-}
-
-void Put32(std::string& out, uint32_t v)
-{
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string name = "OEBPS/doc.xml";
     std::string archive;
-    Put32(archive, 0x04034B50);
-    Put16(archive, 20);
-    Put16(archive, 0);
-    Put16(archive, 0);
-    Put32(archive, 0);
-    Put32(archive, 0);
-    Put32(archive, static_cast<uint32_t>(size));
-    Put32(archive, static_cast<uint32_t>(size));
-    Put16(archive, static_cast<uint32_t>(name.size()));
-    Put16(archive, 0);
-    archive += name;
-    archive.append(reinterpret_cast<const char*>(data), size);
+    AddStoredEntry(archive, name, reinterpret_cast<const char*>(data), size);
 
     COCFContainer container(nullptr);
     if (!OpenInMemory(container, archive))

@@ -15,33 +15,6 @@
 
 namespace {
 
-void Put16(std::string& out, uint32_t v)
-{
-    out += static_cast<char>(v & 0xFF);
-    out += static_cast<char>((v >> 8) & 0xFF);
-}
-
-void Put32(std::string& out, uint32_t v)
-{
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-
-void AddStored(std::string& archive, const std::string& name, const std::string& data)
-{
-    Put32(archive, 0x04034B50);
-    Put16(archive, 20);
-    Put16(archive, 0);
-    Put16(archive, 0);
-    Put32(archive, 0);
-    Put32(archive, 0);
-    Put32(archive, static_cast<uint32_t>(data.size()));
-    Put32(archive, static_cast<uint32_t>(data.size()));
-    Put16(archive, static_cast<uint32_t>(name.size()));
-    Put16(archive, 0);
-    archive += name + data;
-}
-
 int32_t ElementId(const wchar_t* name)
 {
     int32_t id = 1;
@@ -59,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const CUnicodeString text = WidenUTF8(reinterpret_cast<const char*>(data), static_cast<int64_t>(size));
 
     std::string archive;
-    AddStored(archive, "OEBPS/fonts/a.ttf", "font");
-    AddStored(archive, "OEBPS/img/b.png", "png");
+    AddStoredEntry(archive, "OEBPS/fonts/a.ttf", "font", 4);
+    AddStoredEntry(archive, "OEBPS/img/b.png", "png", 3);
     auto package = std::make_unique<EpubPackage>();
     package->container = std::make_unique<COCFContainer>(nullptr);
     if (!OpenInMemory(*package->container, archive))

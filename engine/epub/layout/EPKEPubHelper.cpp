@@ -1,0 +1,6 @@
+#include "epub/layout/EPKEPubHelper.h"
+
+int CEPKEPubHelper::Create()
+{
+    return 0;
+}
