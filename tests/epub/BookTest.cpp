@@ -52,16 +52,16 @@ TEST_F(BookTest, OpeningTwiceRebuildsChapters)
     EXPECT_EQ(0, book.GetChapterCount());
     ASSERT_EQ(0, book.Open());
     EXPECT_EQ(kEPKBookOpen, book.GetState());
-    ASSERT_EQ(17, book.GetChapterCount());
+    ASSERT_EQ(19, book.GetChapterCount());
     EXPECT_EQ(nullptr, book.GetChapter(0));
-    EXPECT_EQ(nullptr, book.GetChapter(18));
-    EXPECT_NE(nullptr, book.GetChapter(17));
+    EXPECT_EQ(nullptr, book.GetChapter(20));
+    EXPECT_NE(nullptr, book.GetChapter(19));
     ASSERT_TRUE(book.GetMetadata());
     EXPECT_EQ("Chapters", epubtest::Utf8(*book.GetMetadata()->Get(kEKMetaTitle)));
     ASSERT_EQ(0, ChapterOf(book, 2)->EnsureParsed());
 
     ASSERT_EQ(0, book.OpenTimed());
-    EXPECT_EQ(17, book.GetChapterCount());
+    EXPECT_EQ(19, book.GetChapterCount());
     // The new chapters hold no content of the old package.
     EXPECT_EQ(nullptr, ChapterOf(book, 2)->GetContent());
     EXPECT_NE(nullptr, book.GetOutline());
@@ -216,6 +216,18 @@ TEST_F(BookTest, CoverWithoutCandidates)
     EXPECT_EQ(nullptr, image);
     EXPECT_EQ(0, chapter);
     book.ReleaseCover(&image);
+
+    // The metadata's cover image is read whole.
+    CEPKBook& basic = MakeBook("basic.epub");
+    ASSERT_EQ(0, basic.Open());
+    ASSERT_EQ(0, basic.GetCover(&image, &chapter));
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(std::wstring(L"png"), image->extension);
+    ASSERT_GT(image->byteCount, 8);
+    EXPECT_EQ(0x89, image->bytes[0]);
+    EXPECT_EQ(0, chapter);
+    basic.ReleaseCover(&image);
+    EXPECT_EQ(nullptr, image);
 }
 
 // Frames naming their own document or each other parse without recursion;
@@ -229,7 +241,7 @@ TEST_F(BookTest, SharedAndFramedChapters)
         EXPECT_EQ(0, ChapterOf(book, n)->EnsureParsed()) << n;
 
     CEPKChapter* first = ChapterOf(book, 2);
-    CEPKChapter* second = ChapterOf(book, 17);
+    CEPKChapter* second = ChapterOf(book, 19);
     ASSERT_EQ(0, first->EnsureParsed());
     ASSERT_EQ(0, second->EnsureParsed());
     EXPECT_EQ(first->GetContent(), second->GetContent());
@@ -241,9 +253,49 @@ TEST_F(BookTest, SharedAndFramedChapters)
 
     book.ReleaseChapters(false);
     EXPECT_EQ(nullptr, second->GetContent());
-    EXPECT_EQ(nullptr, book.GetPackage()->spine[16]->content);
+    EXPECT_EQ(nullptr, book.GetPackage()->spine[18]->content);
     ASSERT_EQ(0, second->EnsureParsed());
     EXPECT_EQ(expected, Dump(second->GetContent()));
+}
+
+}  // namespace
+
+namespace {
+
+// Fonts are recorded once per key (source, family, weight, style); images
+// are extracted once per source.
+TEST_F(BookTest, FontAndImageRegistration)
+{
+    CEPKBook& book = MakeBook("chapters.epub");
+    ASSERT_EQ(0, book.Open());
+    int64_t id = -1;
+    EXPECT_EQ(nullptr, book.RegisterFont(&id, nullptr, nullptr, nullptr));
+    EXPECT_EQ(0, id);
+    EKFontRecord* plain = book.RegisterFont(&id, nullptr, L"Serif", nullptr);
+    ASSERT_TRUE(plain);
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(400, plain->weight);
+    EXPECT_EQ(1, plain->style);
+    EXPECT_FALSE(plain->embedded);
+    int64_t again = -1;
+    EXPECT_EQ(plain, book.RegisterFont(&again, nullptr, L"Serif", nullptr));
+    EXPECT_EQ(id, again);
+    EKStyle bold;
+    bold.font = new EKStyleFont;
+    bold.font->fontWeight = 700;
+    EKFontRecord* heavy = book.RegisterFont(&again, nullptr, L"Serif", &bold);
+    ASSERT_TRUE(heavy);
+    EXPECT_NE(plain, heavy);
+    EXPECT_EQ(700, heavy->weight);
+    EXPECT_EQ(heavy, book.m_fontsById.at(again));
+
+    book.RegisterImage(L"OEBPS/images/pic.png", 41);
+    book.RegisterImage(L"OEBPS/images/pic.png", 42);
+    ASSERT_FALSE(book.m_images.at(41).path.IsEmpty());
+    EXPECT_EQ(book.m_images.at(41).path, book.m_images.at(42).path);
+    EXPECT_TRUE(EosFileExists(book.m_images.at(41).path.GetBuffer()));
+    book.RegisterImage(L"OEBPS/images/none.png", 43);
+    EXPECT_TRUE(book.m_images.at(43).path.IsEmpty());
 }
 
 }  // namespace

@@ -38,6 +38,8 @@ enum Chapter : int32_t {
     kFrameSelf,
     kFrameA,
     kFrameB,
+    kDeep,
+    kLinked,
     kWhitespaceAgain,
 };
 
@@ -51,7 +53,7 @@ protected:
         ASSERT_TRUE(m_package);
         m_package->chapterParser = std::make_unique<CE2DBookPageParser>();
         ASSERT_EQ(0, EpubPackageParseMetadata(m_package.get()));
-        ASSERT_EQ(17u, m_package->spine.size());
+        ASSERT_EQ(static_cast<size_t>(kWhitespaceAgain), m_package->spine.size());
     }
 
     const EKChapterContent* Parse(int32_t chapter)
@@ -304,6 +306,44 @@ TEST_F(ChapterParserTest, RepeatedSpineEntrySharesItsContent)
     EXPECT_EQ("1 0 0x1 1 \"Hello \"", Dump(second)[2]);
     EpubPackageReleaseChapter(m_package.get(), kWhitespaceAgain);
     EXPECT_FALSE(m_package->spine[kWhitespaceAgain - 1]->content);
+}
+
+// Elements nested past the bound open no frame and add no marker; their
+// end tags close none, and their text stays.
+TEST_F(ChapterParserTest, NestingIsBounded)
+{
+    const EKChapterContent* content = Parse(kDeep);
+    ASSERT_TRUE(content);
+    size_t starts = 0, ends = 0;
+    std::string text;
+    for (const auto& e : content->elements) {
+        starts += e->kind == kEKContentBlockStart;
+        ends += e->kind == kEKContentBlockEnd;
+        if (e->kind == kEKContentText)
+            text += Utf8(e->Run()->text);
+    }
+    // The body holds one frame of the bound.
+    EXPECT_EQ(kEKMaxOpenElements - 1, starts);
+    EXPECT_EQ(starts, ends);
+    EXPECT_EQ("deep", text);
+    EXPECT_EQ(kEKContentBlockEnd, content->elements.back()->kind);
+}
+
+// A linked sheet and the sheet it imports (UTF-16 with its byte-order
+// mark) style the chapter; a link whose rel is not stylesheet is ignored.
+TEST_F(ChapterParserTest, LinkedAndImportedSheets)
+{
+    const EKChapterContent* content = Parse(kLinked);
+    ASSERT_TRUE(content);
+    const EKChapterRecord* record = m_package->spine[kLinked - 1];
+    ASSERT_EQ(3u, record->sheetKeys.size());
+    EXPECT_EQ(record->sheetKey, record->sheetKeys[0]);
+    ASSERT_EQ(5u, content->elements.size());
+    const EKStyle* green = content->elements[2]->style;
+    ASSERT_TRUE(green && green->font);
+    EXPECT_EQ(255, green->font->color.green);
+    EXPECT_EQ(0, green->font->color.red);
+    EXPECT_EQ("1 0 0x1 1 \"bold\" bold", epubtest::DumpElement(*content->elements[3]));
 }
 
 // Parse codes: no container, no record, a missing entry, a document broken

@@ -458,6 +458,11 @@ CHAPTERS = [
                   b'</frameset></html>\n'),
     ("framea", b'<html><head/><frameset><frame name="b" src="frameb.xhtml"/></frameset></html>\n'),
     ("frameb", b'<html><head/><frameset><frame name="a" src="framea.xhtml" scrolling="NO"/></frameset></html>\n'),
+    # Deeper than the parser's bound of open elements.
+    ("deep", xhtml("<div>" * 1100 + "deep" + "</div>" * 1100)),
+    ("linked", xhtml('<p>green <span class="u">bold</span></p>',
+                     head='<title>T</title><link rel="alternate stylesheet" type="text/css" href="../styles/red.css"/>'
+                          '<link rel="stylesheet" type="text/css" href="../styles/main.css"/>')),
 ]
 
 
@@ -474,6 +479,10 @@ def make_chapters():
         refs.append('<itemref idref="%s"/>' % name)
     refs.append('<itemref idref="whitespace"/>')
     files.append(("OEBPS/images/pic.png", png_1x1()))
+    # A sheet that imports one written in UTF-16 with its byte-order mark.
+    files.append(("OEBPS/styles/main.css", b"@import url(utf16.css);\np { color: #00ff00 }\n"))
+    files.append(("OEBPS/styles/utf16.css", b"\xff\xfe" + "/* \U0001F600 */ .u { font-weight: bold }\n".encode("utf-16-le")))
+    files.append(("OEBPS/styles/red.css", b"p { color: red }\n"))
     opf = ("""<?xml version="1.0" encoding="UTF-8"?>
 <package xmlns="http://www.idpf.org/2007/opf" xmlns:dc="http://purl.org/dc/elements/1.1/" version="2.0">
   <metadata><dc:title>Chapters</dc:title></metadata>

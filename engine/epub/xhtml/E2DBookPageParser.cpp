@@ -130,6 +130,7 @@ void CE2DBookPageParser::Reset()
     m_drawing.reset();
     m_styleStack.clear();
     m_sheetKeys.clear();
+    m_startSheetKeys.clear();
     m_headModes.clear();
     m_pendingText.clear();
     m_baseReference.Empty();
@@ -175,6 +176,7 @@ int CE2DBookPageParser::ParseChapter(COCFContainer* container, const CUnicodeStr
                     record->sheetKey = package->NewID();
                 m_sheetKeys.assign(1, record->sheetKey);
             }
+            m_startSheetKeys = m_sheetKeys;
             result = Parse(stream);
             if (result == kEKXMLNotWellFormed)
                 result = m_headSeen && m_bodyStarted ? 0 : kEKChapterNoBody;
@@ -684,8 +686,7 @@ void CE2DBookPageParser::ReadMetaCharset(const wchar_t* const* attributes)
     // comes again with it.
     m_headModes.clear();
     m_pendingText.clear();
-    if (m_sheetKeys.size() > 1)
-        m_sheetKeys.resize(1);
+    m_sheetKeys = m_startSheetKeys;
 }
 
 // ---- Style sheets ------------------------------------------------------------------

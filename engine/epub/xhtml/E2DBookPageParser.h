@@ -151,6 +151,7 @@ private:
     bool m_headSeen = false;
     int32_t m_classCounter = 0;
     std::vector<int64_t> m_sheetKeys;
+    std::vector<int64_t> m_startSheetKeys;  // the sheet keys when the parse began
     std::vector<int64_t> m_styleStack;
     std::vector<std::unique_ptr<EKElementFrame>> m_frames;
     std::vector<EKElementFrame*> m_framePointers;  // the same frames, for the style registry
