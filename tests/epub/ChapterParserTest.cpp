@@ -167,6 +167,14 @@ TEST_F(ChapterParserTest, InlineStylesBecomeRulesOnce)
     int32_t center = 0;
     ASSERT_TRUE(EKStyleTables::Find(GetStyleTables()->textAlign, EKStyleTables::RangeOf(L"center"), &center));
     EXPECT_EQ(center, centred->text->textAlign);
+    // The cells' markers carry their widths: 50 as pixels, 50% as percent.
+    const EKStyle* cells[] = {content->elements[6]->style, content->elements[9]->style};
+    const EKLength widths[] = {{kEKUnitPx, 50.0}, {kEKUnitPercent, 50.0}};
+    for (size_t i = 0; i < 2; ++i) {
+        ASSERT_TRUE(cells[i] && cells[i]->box) << i;
+        EXPECT_EQ(widths[i].unit, cells[i]->box->width.unit) << i;
+        EXPECT_EQ(widths[i].value, cells[i]->box->width.value) << i;
+    }
 
     // The same names come again after a release, and no rule is added.
     std::vector<EKElementFrame*> stack;
@@ -190,6 +198,21 @@ TEST_F(ChapterParserTest, InlineStylesBecomeRulesOnce)
     // Parsing the rules again would have drawn serials for new rule styles.
     const int64_t after = m_package->NewID();
     EXPECT_EQ(before + 1, after);
+}
+
+// A link to a fragment of the same chapter names no document of the book.
+TEST_F(ChapterParserTest, FragmentLinkHasNoTarget)
+{
+    const EKChapterContent* content = Parse(kImageLink);
+    ASSERT_TRUE(content);
+    const EKTextRun* run = content->elements[2]->Run();
+    ASSERT_TRUE(run && run->link && run->image);
+    EXPECT_EQ("#note", Utf8(run->link->href));
+    EXPECT_EQ("note", Utf8(run->link->fragment));
+    EXPECT_EQ(nullptr, run->link->targetResource);
+    EXPECT_EQ(0, run->link->target);
+    EXPECT_GT(run->image->imageId, 0);
+    EXPECT_EQ(m_package->FindResource(CUnicodeString(L"OEBPS/images/pic.png")), run->image->resource);
 }
 
 TEST_F(ChapterParserTest, TagActionRecords)
