@@ -21,6 +21,7 @@ public:
 
     // Builds the entries from the package; 0.
     int Build() { return 0; }
+    EpubPackage* GetPackage() const { return m_package; }
 
 private:
     EpubPackage* m_package;  // the book's; not owned

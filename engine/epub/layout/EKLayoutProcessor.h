@@ -37,6 +37,8 @@ public:
     // Forgets how far the chapter was laid out (chapters are 1-based).
     void ResetChapterLayout(int32_t chapter);
     void SetCountOnly(bool countOnly) { m_countOnly = countOnly; }
+    bool IsCountOnly() const { return m_countOnly; }
+    const EKLayoutContext& GetContext() const { return m_context; }
     // Lays the chapter out from startPage until pageTarget pages (0 or less:
     // to its end) or the element at elementTarget (-1: none) are placed; a
     // null content continues the layout under way. The number of pages laid
