@@ -243,9 +243,13 @@ void CE2DBookPageParser::StartBeforeHead(int32_t id, const wchar_t* const* attri
         m_section = kInBody;
         NewCurrentElement();
         OpenElement(id, attributes);
+        // The body's style goes on the stack even when no rule matched (the
+        // empty style's serial 0), so runs directly in the body merge with
+        // the default style.
         const EKStyle* style = m_package->styles.ComputeElementStyle(m_framePointers, m_sheetKeys);
         m_frames.back()->style = style;
-        PushStyle(style);
+        if (style)
+            m_styleStack.push_back(style->serial);
         AddControl(kEKContentBody, kEKElemBody, nullptr);
     } else if (id == kEKElemFrameset) {
         m_bodyStarted = true;
