@@ -7,21 +7,10 @@
 // that a caller gives back are destroyed through their virtual destructor.
 #pragma once
 
+#include "drux/core/XEKIdentifiers.h"
+
 #include <cstdint>
 
-// Interface identifiers.
-enum : int32_t {
-    kXEKSelf = 0,
-    kXEKIIDBaseUnit = 24,
-    kXEKIIDDRUXFile = 26,
-    kXEKIIDDoc = 34,
-    kXEKIIDDocInfo = 35,
-    kXEKIIDBaseUnitEditor = 112,
-    kXEKIIDDRUXFileEditor = 114,
-    kXEKIIDDocEditor = 122,
-    kXEKIIDDocInfoEditor = 123,
-    kXEKIIDDocToolkit = 175,
-};
 
 class IXEKUnknown {
 public:

@@ -24,33 +24,6 @@ enum : int {
     kXPLUnitIDWrite = 20200086,
 };
 
-// The unit kinds.
-enum : int32_t {
-    kXPLUnitTemplatePage = 1,
-    kXPLUnitPageBlock = 2,
-    kXPLUnitGraphicRef = 3,
-    kXPLUnitPieceStyle = 4,
-    kXPLUnitTimeLine = 6,
-    kXPLUnitColorSpace = 7,
-    kXPLUnitDrawParam = 8,
-    kXPLUnitEmbeddedFontCluster = 9,
-    kXPLUnitFont = 10,
-    kXPLUnitScript = 11,
-    kXPLUnitFunction = 12,
-    kXPLUnitText = 13,
-    kXPLUnitPath = 14,
-    kXPLUnitImageFileCluster = 15,
-    kXPLUnitImage = 16,
-    kXPLUnitAudio = 17,
-    kXPLUnitVideo = 18,
-    kXPLUnitCompositeGraphicUnit = 19,
-    kXPLUnitShading = 20,
-    kXPLUnitPattern = 24,
-    kXPLUnitControl = 25,
-    kXPLUnitTable = 26,
-    kXPLUnitKindLast = 26,
-};
-
 class CXPLBaseUnit : public CXPLObject, public IXEKBaseUnit {
 public:
     int32_t GetObjectKind() const override { return 6; }

@@ -42,3 +42,16 @@ int CXPLSingleResourceEditor::MarkUnitChanged(CXPLBaseUnit* unit)
         changed.push_back(unit);
     return 0;
 }
+
+CXPLBaseUnit* CXPLSingleResource::FindUnit(int64_t id, int32_t kind) const
+{
+    const XPLUnitMap* map = nullptr;
+    if (kind == 0)
+        map = Units;
+    else if (kind > 0 && kind <= kXPLUnitKindLast)
+        map = KindUnits[kind];
+    if (map == nullptr)
+        return nullptr;
+    auto found = map->find(id);
+    return found != map->end() ? found->second : nullptr;
+}

@@ -36,6 +36,9 @@ public:
     // The folder of the resource part, ending in "/": the base of the paths
     // its units name.
     const CUnicodeString& GetBaseLoc() const { return BaseLoc; }
+    // The unit registered in this part with the ID and of the kind (0 for
+    // any kind); null when there is none.
+    CXPLBaseUnit* FindUnit(int64_t id, int32_t kind) const;
 
     XPLUnitMap* Units = nullptr;  // owned; the units are the collections'
     XPLUnitMap* KindUnits[kXPLUnitKindLast + 1] = {};  // owned; index 0 unused

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "foundation/UnicodeString.h"
+
+#include <cstdint>
 #include "package/xml/XMLWriter.h"
 
 // Writes <name>text</name>; any failure gives the code.
@@ -23,4 +25,47 @@ inline int XPLWritePathElement(IEosXMLSAXWriter* writer, const wchar_t* name,
     CUnicodeString relative = path;
     writer->MakeRelativePath(relative);
     return XPLWriteTextElement(writer, name, relative, code);
+}
+
+// Writes one attribute: starts it, lets `value` write the value, ends it.
+// 0, or the result of the first step that fails.
+template <typename WriteValue>
+inline int XPLWriteAttributeWith(IEosXMLSAXWriter* writer, const wchar_t* name, WriteValue value)
+{
+    int rc = writer->StartAttribute(name);
+    if (rc != 0)
+        return rc;
+    rc = value();
+    if (rc != 0)
+        return rc;
+    return writer->EndAttribute();
+}
+
+inline int XPLWriteAttribute(IEosXMLSAXWriter* writer, const wchar_t* name, const CUnicodeString& text)
+{
+    return XPLWriteAttributeWith(writer, name, [&] { return writer->WriteString(text); });
+}
+
+inline int XPLWriteLongAttribute(IEosXMLSAXWriter* writer, const wchar_t* name, int64_t value)
+{
+    return XPLWriteAttributeWith(writer, name, [&] { return writer->WriteLong(value); });
+}
+
+inline int XPLWriteDoubleAttribute(IEosXMLSAXWriter* writer, const wchar_t* name, double value)
+{
+    return XPLWriteAttributeWith(writer, name, [&] { return writer->WriteDouble(value); });
+}
+
+// Writes <name> with the value written by `value` as its text. 0, or the
+// result of the first step that fails.
+template <typename WriteValue>
+inline int XPLWriteElementWith(IEosXMLSAXWriter* writer, const wchar_t* name, WriteValue value)
+{
+    int rc = writer->StartElement(name, nullptr);
+    if (rc != 0)
+        return rc;
+    rc = value();
+    if (rc != 0)
+        return rc;
+    return writer->EndElement(name, nullptr);
 }

@@ -53,6 +53,21 @@ struct __XPL_CTRL_LISTITEMS {
     static void DeleteItems(__XPL_CTRL_LISTITEM** first, __XPL_CTRL_LISTITEM** end);
 };
 
+class IEosXMLSAXWriter;
+
+// Result codes of the custom objects' call sites.
+enum : int {
+    kXPLCustomObjectNoProperties = 20380095,
+    kXPLCustomObjectNoSuchProperty = 20380108,
+    kXPLCustomObjectWriteEmpty = 20380142,
+    kXPLCustomObjectWriteAppName = 20380145,
+    kXPLCustomObjectWriteAppVersion = 20380147,
+    kXPLCustomObjectWritePropertyStart = 20380152,
+    kXPLCustomObjectWritePropertyType = 20380153,
+    kXPLCustomObjectWritePropertyData = 20380154,
+    kXPLCustomObjectWritePropertyEnd = 20380155,
+};
+
 // A property of a custom object.
 struct __XPL_CUSTOMOBJPROP {
     CUnicodeString Type;
@@ -63,10 +78,34 @@ struct __XPL_CUSTOMOBJPROP {
 // without interpreting it. A plain record owned by its unit.
 struct CXPLCustomObject {
     CXPLCustomObject() = default;
+    CXPLCustomObject(const wchar_t* appName, const wchar_t* appVersion)
+        : AppName(appName), AppVersion(appVersion)
+    {
+    }
     CXPLCustomObject(const CXPLCustomObject&) = delete;
     CXPLCustomObject& operator=(const CXPLCustomObject&) = delete;
     // Frees every property, then the list.
     ~CXPLCustomObject();
+
+    // Names are compared exactly. The value of the first property with the
+    // name: 0 and its text, or 1 with null.
+    int GetProperty(const wchar_t* name, const wchar_t** value) const;
+    // Replaces the value of the first property with the name, else appends
+    // one. 0.
+    int SetProperty(const wchar_t* name, const wchar_t* value);
+    // Removes every property with the name: 0; kXPLCustomObjectNoProperties
+    // without properties, kXPLCustomObjectNoSuchProperty when none matches.
+    int RemoveProperty(const wchar_t* name);
+    uint32_t GetPropertyCount() const
+    {
+        return Properties != nullptr ? static_cast<uint32_t>(Properties->size()) : 0;
+    }
+    // 0 and the two texts of property `index`; 1 out of range.
+    int GetPropertyAt(uint32_t index, const wchar_t** name, const wchar_t** value) const;
+    // The attributes "AppName" and "AppVersion" and one "Property" child per
+    // property, inside the element the caller opened. 5 for a null writer;
+    // kXPLCustomObjectWriteEmpty (nothing written) without properties.
+    int Write(IEosXMLSAXWriter* writer) const;
 
     CUnicodeString AppName;
     CUnicodeString AppVersion;

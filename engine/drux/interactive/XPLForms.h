@@ -84,7 +84,7 @@ class CXPLForm : public CXPLBaseUnit {
 public:
     CXPLForm() = default;
 
-    int32_t GetUnitKind() const override { return 5; }
+    int32_t GetUnitKind() const override { return kXPLUnitForm; }
     // Takes the owner and its context, then becomes the owner of its three
     // parts, which take the form's context. A null owner answers 1 and
     // changes nothing.

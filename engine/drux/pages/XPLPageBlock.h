@@ -28,7 +28,7 @@ public:
     // (references and nested blocks).
     ~CXPLPageBlock() override;
 
-    int32_t GetUnitKind() const override { return 2; }
+    int32_t GetUnitKind() const override { return kXPLUnitPageBlock; }
 
     __DK_BOX Boundary{0, 0, 0, 0};
     XEK_PAGEBLOCKFLAG_TYPE Flag = XEK_PAGEBLOCKFLAG_TYPE(0);        // reflow

@@ -53,3 +53,10 @@ int CXPLPath::CompleteData()
     }
     return 0;
 }
+
+void* CXPLPath::QueryInterface(int32_t identifier)
+{
+    if (identifier == kXEKIIDGraphicUnit)
+        return static_cast<IXEKGraphicUnit*>(this);
+    return CXPLGraphicUnit::QueryInterface(identifier);
+}

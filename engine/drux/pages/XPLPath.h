@@ -6,7 +6,7 @@
 // outline and drawing are not part of this class yet.
 #pragma once
 
-#include "drux/core/XPLBaseUnit.h"
+#include "drux/pages/XPLGraphicUnit.h"
 #include "drux/pages/XPLPathData.h"
 
 #include <cstdint>
@@ -22,7 +22,7 @@ enum : int {
     kXPLPathBuildFailed = 21091024,
 };
 
-class CXPLPath : public CXPLBaseUnit {
+class CXPLPath : public CXPLGraphicUnit {
 public:
     // A byte string held by a path: the abbreviated data, whose commands and
     // numbers are all ASCII. Null while there is none.
@@ -45,7 +45,11 @@ public:
     // Frees the abbreviated data and every segment record.
     ~CXPLPath() override;
 
-    int32_t GetUnitKind() const override { return 14; }
+    int32_t GetUnitKind() const override { return kXPLUnitPath; }
+    // 52 IXEKGraphicUnit, then the graphic unit's answers.
+    void* QueryInterface(int32_t identifier) override;
+    // No box until the outline is built from the data.
+    bool GetBoundary(const CXPLDrawParam* drawParam, __DK_BOX* box) override { return false; }
 
     // The end of the path's data (the end hook of an action's area). Data
     // given as abbreviated text replaces the segments, which are dropped; an

@@ -13,7 +13,7 @@ public:
     CXPLPieceStyle() = default;
     ~CXPLPieceStyle() override;
 
-    int32_t GetUnitKind() const override { return 4; }
+    int32_t GetUnitKind() const override { return kXPLUnitPieceStyle; }
 
     CUnicodeString* Name = nullptr;     // owned; null while not given
     XEK_PIECE_TYPE Type = XEK_PIECE_TYPE(0);

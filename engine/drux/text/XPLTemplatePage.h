@@ -14,7 +14,7 @@ class CXPLTemplatePage : public CXPLBaseUnit {
 public:
     CXPLTemplatePage() = default;
 
-    int32_t GetUnitKind() const override { return 1; }
+    int32_t GetUnitKind() const override { return kXPLUnitTemplatePage; }
 
     CUnicodeString BaseLoc;  // the template's page part; absolute once the document is loaded
     CUnicodeString Name;

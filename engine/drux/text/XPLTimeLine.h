@@ -16,7 +16,7 @@ public:
     // Destroys the animations while the time line owns them.
     ~CXPLTimeLine() override;
 
-    int32_t GetUnitKind() const override { return 6; }
+    int32_t GetUnitKind() const override { return kXPLUnitTimeLine; }
 
     std::vector<CXPLAnimation*>* Animations = nullptr;  // owned, with the animations
     bool OwnsAnimations = true;  // cleared when another time line took them over

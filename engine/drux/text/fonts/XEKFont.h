@@ -1,16 +1,11 @@
 // IXEKFont and IXEKFontEditor: the kit's faces of a font resource and of
-// its editor, with their interface identifiers.
+// its editor.
 #pragma once
 
 #include "drux/core/XEKUnknown.h"
 #include "drux/text/fonts/XPLFontSpec.h"
 
 #include <cstdint>
-
-enum : int32_t {
-    kXEKIIDFont = 45,
-    kXEKIIDFontEditor = 132,
-};
 
 // The header of a glyph bitmap handed out by RenderGlyph: a device-
 // independent bitmap information header, 24 bits per pixel, uncompressed.

@@ -13,6 +13,5 @@ inline int64_t XPLRemappedUnitID(const CXPLDocContext& context, int64_t id)
 {
     if (context.UnitIDs == nullptr)
         return id;
-    auto found = context.UnitIDs->Remapped.find(id);
-    return found != context.UnitIDs->Remapped.end() ? found->second : id;
+    return context.UnitIDs->Lookup(id);
 }

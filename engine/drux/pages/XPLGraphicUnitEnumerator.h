@@ -1,0 +1,81 @@
+// The walk over the graphic references of a content in drawing order:
+// layer by layer, page block by page block, depth first through nested page
+// blocks. It can keep only references whose unit is of one type, and it can
+// descend into composite graphic units so that their own references are
+// visited as if they were on the page, with the matrices of the enclosing
+// composite references combined.
+//
+// The enumerator only reads the model's lists: it must not outlive them or
+// run while they change (callers hold the page's read lock). There is no
+// rewind; a new walk takes a new enumerator.
+#pragma once
+
+#include "foundation/DKTypes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CXPLBaseUnit;
+class CXPLLayer;
+class CXPLPageBlock;
+
+class CXPLGraphicUnitEnumerator {
+public:
+    CXPLGraphicUnitEnumerator() = default;
+    // Over the layers (null walks nothing), with a type filter: 0 keeps
+    // every reference, else only references whose unit has that type.
+    explicit CXPLGraphicUnitEnumerator(const std::vector<CXPLLayer*>* layers, int32_t unitType = 0)
+        : m_layers(layers), m_typeFilter(unitType)
+    {
+    }
+    CXPLGraphicUnitEnumerator(const CXPLGraphicUnitEnumerator&) = delete;
+    CXPLGraphicUnitEnumerator& operator=(const CXPLGraphicUnitEnumerator&) = delete;
+    ~CXPLGraphicUnitEnumerator();
+
+    // Composite units inside composite units are entered this deep at
+    // most; a composite that holds itself would otherwise never end.
+    static constexpr int32_t kMaxCompositeDepth = 32;
+
+    // Set by callers before the walk: references to composite units are
+    // replaced by the composites' own references.
+    void SetDescendIntoComposites(bool descend) { m_descend = descend; }
+
+    // Advances to the next reference; false when the walk is over, and for
+    // ever after.
+    bool MoveNext();
+    // The current graphic reference (innermost when inside a composite);
+    // valid only after MoveNext answered true.
+    CXPLBaseUnit* Current() const;
+    // The current reference's matrix combined with those of the enclosing
+    // composite references (inner first); valid until the next MoveNext.
+    const __DK_MATRIX* CurrentCTM();
+
+private:
+    using UnitList = std::vector<CXPLBaseUnit*>;
+
+    // The next page block with children, across layers; false when the
+    // layers run out.
+    bool AdvanceBlock();
+    // From the current position, the next element to report.
+    bool Step();
+
+    const std::vector<CXPLLayer*>* m_layers = nullptr;
+    size_t m_layer = 0;
+    const std::vector<CXPLPageBlock*>* m_blocks = nullptr;
+    size_t m_block = 0;
+    std::vector<const UnitList*> m_listStack;
+    std::vector<size_t> m_positionStack;
+    const UnitList* m_list = nullptr;
+    size_t m_position = 0;
+    std::unique_ptr<CXPLGraphicUnitEnumerator> m_nested;
+    __DK_MATRIX m_combined{1, 0, 0, 1, 0, 0};
+    bool m_started = false;
+    bool m_finished = false;
+    bool m_firstLayer = true;
+    bool m_firstBlock = true;
+    int32_t m_typeFilter = 0;
+    bool m_descend = false;
+    int32_t m_depth = 0;  // the number of composites this walk is inside
+};
