@@ -68,4 +68,16 @@ struct DK_ARRAY {
     // opening bracket, ends before the matching "]" or nests too deeply (the
     // items read until then stay).
     static DK_ARRAY* ParseText(const wchar_t* text, DK_ARRAY* array);
+
+    // The number of items of a list; 0 for a word.
+    int32_t Count() const { return static_cast<int32_t>(list.size()); }
+    // Item `index`; an index outside the items answers one shared empty list
+    // that belongs to nobody.
+    const DK_ARRAY* GetItem(int32_t index) const;
+    // The word of a word node; null for a list.
+    const wchar_t* GetText() const { return kind == kWord ? word.c_str() : nullptr; }
+    // The list written as text: "[", the items separated by single blanks
+    // (a word as it is, a list in this form, an empty list as "[]"), "]".
+    // A word node gives its word.
+    std::wstring ToText() const;
 };

@@ -766,6 +766,42 @@ DK_ARRAY* DK_ARRAY::ParseText(const wchar_t* text, DK_ARRAY* array)
     return ParseBracketList(text, array) ? array : nullptr;
 }
 
+const DK_ARRAY* DK_ARRAY::GetItem(int32_t index) const
+{
+    static const DK_ARRAY kEmpty;
+    if (index < 0 || index >= Count())
+        return &kEmpty;
+    return &list[static_cast<size_t>(index)];
+}
+
+namespace {
+
+// Appends the text form of a node; nesting is bounded by the parser's depth
+// cap for parsed lists.
+void AppendArrayText(const DK_ARRAY& array, std::wstring& text)
+{
+    if (array.kind == DK_ARRAY::kWord) {
+        text += array.word;
+        return;
+    }
+    text += L'[';
+    for (size_t i = 0; i < array.list.size(); ++i) {
+        if (i > 0)
+            text += L' ';
+        AppendArrayText(array.list[i], text);
+    }
+    text += L']';
+}
+
+}  // namespace
+
+std::wstring DK_ARRAY::ToText() const
+{
+    std::wstring text;
+    AppendArrayText(*this, text);
+    return text;
+}
+
 void LongVectorToText(const DK_ARRAY& array, CUnicodeString& out)
 {
     std::wstring text;

@@ -14,6 +14,7 @@
 #include <vector>
 
 class CXPLBaseUnitCollection;
+class CXPLSingleResource;
 class IEosXMLSAXWriter;
 
 // Result codes of the units' call sites.
@@ -46,6 +47,11 @@ public:
     // Appends the package paths of the parts that hold the unit's data;
     // nothing here.
     virtual void CollectPartPaths(std::vector<CUnicodeString>& paths) {}
+    // The binding of the IDs by which the unit names other units of the
+    // resources. It runs once the whole resource part has been read (see
+    // CXPLSingleResource::BindUnits), so that a unit may name one defined
+    // later in the part. Nothing here: 0.
+    virtual int BindReferences(CXPLSingleResource* resource) { return 0; }
 
     // ---- IXEKBaseUnit --------------------------------------------------------
     int32_t GetUnitType() override { return GetUnitKind(); }

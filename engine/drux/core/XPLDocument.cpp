@@ -135,14 +135,7 @@ int CXPLDocument::CompleteLoad()
     PageCount = 0;
     if (Pages != nullptr) {
         PageCount = Pages->GetPageCount();
-        PagePaths.resize(Pages->PageList.size());
-        for (uint32_t n = 1; n < Pages->PageList.size(); ++n) {
-            CXPLPageLeaf* leaf = Pages->PageList[n];
-            if (leaf == nullptr)
-                continue;
-            MakeAbsolutePath(leaf->BaseLoc, Folder);
-            PagePaths[n] = leaf->BaseLoc;
-        }
+        Pages->AppendPages(PagePaths, Folder);
         Pages->RebuildSections();
     }
 

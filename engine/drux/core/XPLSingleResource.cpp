@@ -55,3 +55,18 @@ CXPLBaseUnit* CXPLSingleResource::FindUnit(int64_t id, int32_t kind) const
     auto found = map->find(id);
     return found != map->end() ? found->second : nullptr;
 }
+
+int CXPLSingleResource::BindUnits()
+{
+    if (Collections == nullptr)
+        return 0;
+    for (CXPLBaseUnitCollection* collection : *Collections) {
+        if (collection == nullptr || collection->Units == nullptr)
+            continue;
+        for (CXPLBaseUnit* unit : *collection->Units) {
+            if (unit != nullptr)
+                unit->BindReferences(this);
+        }
+    }
+    return 0;
+}

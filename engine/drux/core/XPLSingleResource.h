@@ -39,6 +39,9 @@ public:
     // The unit registered in this part with the ID and of the kind (0 for
     // any kind); null when there is none.
     CXPLBaseUnit* FindUnit(int64_t id, int32_t kind) const;
+    // The end of the part: every unit of every collection, in document
+    // order, binds the IDs by which it names other units. 0.
+    int BindUnits();
 
     XPLUnitMap* Units = nullptr;  // owned; the units are the collections'
     XPLUnitMap* KindUnits[kXPLUnitKindLast + 1] = {};  // owned; index 0 unused

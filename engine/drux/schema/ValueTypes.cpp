@@ -95,33 +95,37 @@ __XPL_DASH* __XPL_DASH::Parse(const wchar_t* text, __XPL_DASH* dash)
     DK_ARRAY array;
     if (DK_ARRAY::ParseText(text, &array) == nullptr)
         return nullptr;
+    return FromBracketList(array, dash);
+}
+
+__XPL_DASH* __XPL_DASH::FromBracketList(const DK_ARRAY& array, __XPL_DASH* dash)
+{
+    if (dash == nullptr)
+        return nullptr;
     dash->Reset();
     if (array.kind != DK_ARRAY::kList)
         return dash;
-    const std::vector<DK_ARRAY>& items = array.list;
-    if (items.size() == 1)
+    if (array.Count() == 1)
         return nullptr;
-    if (items[0].kind != DK_ARRAY::kWord)
+    const DK_ARRAY* first = array.GetItem(0);
+    const DK_ARRAY* second = array.GetItem(1);
+    if (first->kind != DK_ARRAY::kWord)
         return nullptr;
-    const std::vector<DK_ARRAY>* lengths = &items;
+    const DK_ARRAY* lengths = &array;
     double offset = 0;
-    if (items[1].kind != DK_ARRAY::kWord) {
-        if (items[1].kind != DK_ARRAY::kList)
+    if (second->kind != DK_ARRAY::kWord) {
+        if (second->kind != DK_ARRAY::kList)
             return nullptr;
-        offset = ParseDouble(items[0].word.c_str());
-        lengths = &items[1].list;
+        offset = ParseDouble(first->GetText());
+        lengths = second;
     }
     dash->Offset = offset;
-    if (lengths->size() < 2)
+    if (lengths->Count() < 2)
         return dash;
     std::vector<double> values;
-    values.reserve(lengths->size());
-    for (const DK_ARRAY& item : *lengths) {
-        if (item.kind != DK_ARRAY::kWord) {
-            dash->Reset();
-            return nullptr;
-        }
-        const double length = ParseDouble(item.word.c_str());
+    values.reserve(lengths->list.size());
+    for (const DK_ARRAY& item : lengths->list) {
+        const double length = item.kind == DK_ARRAY::kWord ? ParseDouble(item.GetText()) : -1;
         if (length < 0) {
             dash->Reset();
             return nullptr;

@@ -41,6 +41,13 @@ struct __XPL_DASH {
     // leaves the dash unchanged, any other refusal leaves it reset. An empty
     // list, or fewer than two lengths, gives a dash without lengths.
     static __XPL_DASH* Parse(const wchar_t* text, __XPL_DASH* dash);
+    // The dash of a parsed list: an empty list gives no lengths; a list of
+    // words gives the lengths; a word followed by a list gives the offset and
+    // the list's lengths. Fewer than two lengths give none (the offset
+    // stays). Null, with the dash reset, for one item alone, a first item
+    // that is not a word, another second item, a length that is not a word
+    // or a negative length.
+    static __XPL_DASH* FromBracketList(const DK_ARRAY& list, __XPL_DASH* dash);
 };
 using CXPLDashPattern = __XPL_DASH;
 
