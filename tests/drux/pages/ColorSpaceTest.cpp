@@ -243,6 +243,7 @@ TEST(ColorSpace, WriteRules)
         {kXPLSpaceGray, 16, 0, "<ColorSpace ID=\"4\" Type=\"GRAY\" BitsPerComponent=\"16\"/>"},
         {kXPLSpaceIndex, 8, kXPLColorSpaceWriteType, nullptr},
         {kXPLSpaceYCrCb, 8, kXPLColorSpaceWriteType, nullptr},
+        {kXPLSpaceAGray, 8, kXPLColorSpaceWriteType, nullptr},
         {kXPLSpaceNone, 8, kXPLColorSpaceWriteType, nullptr},
     };
     for (const Case& c : cases) {
