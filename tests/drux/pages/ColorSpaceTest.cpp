@@ -254,8 +254,9 @@ TEST(ColorSpace, WriteRules)
         int code = -1;
         const std::string text = WriteSpace(*space, &code);
         EXPECT_EQ(code, c.code);
-        if (c.expected != nullptr)
+        if (c.expected != nullptr) {
             EXPECT_EQ(text, c.expected);
+        }
     }
     // Bits that cannot be written.
     SpaceFixture f;

@@ -104,6 +104,7 @@ TEST(DrawParam, EditorRefusesARelativeWhoseChainHoldsTheUnit)
     CXPLDrawParam* b = f.Make(2, 1);
     CXPLDrawParam* c = f.Make(3, 2);
     ASSERT_EQ(f.Resource.Part.BindUnits(), 0);
+    ASSERT_EQ(b->Relative, a);
     auto* editor = static_cast<CXPLDrawParamEditor*>(a->GetEditor());
     EXPECT_EQ(editor->SetRelative(c), 5);   // c -> b -> a
     EXPECT_EQ(editor->SetRelative(a), 5);   // itself
