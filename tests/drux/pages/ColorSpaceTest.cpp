@@ -10,7 +10,7 @@
 #include "drux/core/XPLFileData.h"
 #include "drux/schema/Enumerations.h"
 
-#include <regex>
+#include <string>
 
 namespace {
 
@@ -210,17 +210,20 @@ TEST(ColorSpace, WrittenWithItsPaletteAndReadBackEqual)
                     "<CV>[R #10 #20 #30]</CV><CV>[R #FF #0 #80]</CV></Palette></ColorSpace>");
 
     // Read back: the count and the colours as written.
-    std::smatch count;
-    ASSERT_TRUE(std::regex_search(text, count, std::regex("Count=\"(\\d+)\"")));
+    const size_t countAt = text.find("Count=\"");
+    ASSERT_NE(countAt, std::string::npos);
+    const uint32_t count = static_cast<uint32_t>(std::stoul(text.substr(countAt + 7)));
     std::vector<std::wstring> colours;
-    const std::regex cv("<CV>([^<]*)</CV>");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), cv); it != std::sregex_iterator(); ++it)
-        colours.push_back(Wide((*it)[1].str()));
+    for (size_t at = text.find("<CV>"); at != std::string::npos; at = text.find("<CV>", at + 1)) {
+        const size_t end = text.find("</CV>", at);
+        ASSERT_NE(end, std::string::npos);
+        colours.push_back(Wide(text.substr(at + 4, end - at - 4)));
+    }
     SpaceFixture g;
     std::vector<const wchar_t*> texts;
     for (const std::wstring& c : colours)
         texts.push_back(c.c_str());
-    CXPLColorSpace* back = g.Make(4, kXPLSpaceRGB, 8, texts, static_cast<uint32_t>(std::stoul(count[1].str())));
+    CXPLColorSpace* back = g.Make(4, kXPLSpaceRGB, 8, texts, count);
     ASSERT_EQ(back->CompletePalette(), 0);
     ASSERT_EQ(back->GetPaletteCount(), space->GetPaletteCount());
     for (uint32_t i = 0; i < back->GetPaletteCount(); ++i) {
