@@ -39,3 +39,45 @@ bool IsVerticalUpright(wchar_t ch) {
     if (IsCornerBracket(ch) && !IsWideScript(ch)) return false;
     return IsEastAsianWide(ch);
 }
+
+bool IsSpacedHanIdeograph(wchar_t ch) {
+    return (ch >= 0x3400 && ch <= 0x4DB5) || (ch >= 0x4E00 && ch <= 0x9FBB) ||
+           (ch >= 0xF900 && ch <= 0xFA2D) || (ch >= 0xFA30 && ch <= 0xFA6A) ||
+           (ch >= 0xFA70 && ch <= 0xFAD9) || (ch >= 0x20000 && ch <= 0x2A6D6) ||
+           (ch >= 0x2F800 && ch <= 0x2FA1D);
+}
+
+bool IsSpacedLatinLetter(wchar_t ch) {
+    switch (ch) {
+    case 0x00C4: case 0x00E4: case 0x00D6: case 0x00F6: case 0x00DC: case 0x00FC: case 0x00DF:
+        return true;
+    default:
+        return (ch >= L'a' && ch <= L'z') || (ch >= L'A' && ch <= L'Z') || (ch >= L'0' && ch <= L'9');
+    }
+}
+
+bool IsCompressibleOpeningMark(wchar_t ch) {
+    return ch == 0x201C || ch == 0x2018 || ch == 0xFF08 || ch == 0x300A || ch == 0x3010;
+}
+
+bool TurnsSidewaysWithoutVerticalForm(wchar_t ch, int32_t punctuationStyle) {
+    switch (ch) {
+    case 0x2014: case 0x2026: case 0xFF08: case 0xFF09:
+    case 0x300A: case 0x300B: case 0x3010: case 0x3011:
+        return true;
+    case 0xFF1A:
+        return punctuationStyle == 2;
+    default:
+        return false;
+    }
+}
+
+int32_t ScriptHintOf(const wchar_t* text, size_t length) {
+    bool ascii = false;
+    bool other = false;
+    for (size_t i = 0; text && i < length; ++i) {
+        (static_cast<uint32_t>(text[i]) < 128 ? ascii : other) = true;
+        if (ascii && other) return kScriptHintMixed;
+    }
+    return ascii ? kScriptHintAsciiOnly : kScriptHintNonAsciiOnly;
+}

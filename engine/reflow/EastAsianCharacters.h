@@ -29,3 +29,30 @@ bool IsVerticalUpright(wchar_t ch);
 bool IsWideChar(wchar_t ch);
 
 inline bool IsUprightChar(wchar_t ch) { return IsVerticalUpright(ch); }
+
+// The ideographs that take a quarter em of space next to Latin letters and
+// digits (the unified ideographs with their extensions and the
+// compatibility ideographs).
+bool IsSpacedHanIdeograph(wchar_t ch);
+
+// The letters and digits that take that space next to an ideograph: a-z,
+// A-Z, 0-9 and the German umlauts and sharp s.
+bool IsSpacedLatinLetter(wchar_t ch);
+
+// The opening marks that may be set closer after one another: the left
+// quotation marks, U+FF08, U+300A and U+3010.
+bool IsCompressibleOpeningMark(wchar_t ch);
+
+// Marks that are set sideways in vertical text when the font has no
+// vertical form of them (the fullwidth colon too under punctuation style 2).
+bool TurnsSidewaysWithoutVerticalForm(wchar_t ch, int32_t punctuationStyle);
+
+// Script hints of IMPFontEngine::SetScriptHint.
+enum : int32_t {
+    kScriptHintAsciiOnly = 1,
+    kScriptHintNonAsciiOnly = 2,  // also for an empty text
+    kScriptHintMixed = 3,
+};
+
+// The script hint of length characters of a text (null counts as empty).
+int32_t ScriptHintOf(const wchar_t* text, size_t length);

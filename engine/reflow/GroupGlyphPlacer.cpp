@@ -1,5 +1,6 @@
 #include "reflow/GroupGlyphPlacer.h"
 
+#include "reflow/EastAsianCharacters.h"
 #include "reflow/MPFontEngineDecorator.h"
 
 #include <algorithm>
@@ -14,63 +15,6 @@ constexpr double kCompressionTolerance = 1e-4;
 // The horizontal scale recorded with an inline object.
 constexpr double kObjectScriptScale = 0.583;
 constexpr double kPerMille = 1000;
-
-// Script hints of IMPFontEngine::SetScriptHint.
-enum : int32_t {
-    kHintAsciiOnly = 1,
-    kHintNonAsciiOnly = 2,
-    kHintMixed = 3,
-};
-
-// Ideographs that get a quarter em of space next to Latin letters and
-// digits.
-bool IsHan(wchar_t ch) {
-    return (ch >= 0x3400 && ch <= 0x4DB5) || (ch >= 0x4E00 && ch <= 0x9FBB) ||
-           (ch >= 0xF900 && ch <= 0xFA2D) || (ch >= 0xFA30 && ch <= 0xFA6A) ||
-           (ch >= 0xFA70 && ch <= 0xFAD9) || (ch >= 0x20000 && ch <= 0x2A6D6) ||
-           (ch >= 0x2F800 && ch <= 0x2FA1D);
-}
-
-bool IsLatin(wchar_t ch) {
-    switch (ch) {
-    case 0x00C4: case 0x00E4: case 0x00D6: case 0x00F6: case 0x00DC: case 0x00FC: case 0x00DF:
-        return true;
-    default:
-        return (ch >= L'a' && ch <= L'z') || (ch >= L'A' && ch <= L'Z') || (ch >= L'0' && ch <= L'9');
-    }
-}
-
-bool IsOpeningMark(wchar_t ch) {
-    return ch == 0x201C || ch == 0x2018 || ch == 0xFF08 || ch == 0x300A || ch == 0x3010;
-}
-
-// Marks that are set sideways in vertical text when the font has no
-// vertical form of them (the fullwidth colon too under punctuation style 2).
-bool TurnsWithoutVerticalForm(wchar_t ch, int32_t punctuationStyle) {
-    switch (ch) {
-    case 0x2014: case 0x2026: case 0xFF08: case 0xFF09:
-    case 0x300A: case 0x300B: case 0x3010: case 0x3011:
-        return true;
-    case 0xFF1A:
-        return punctuationStyle == 2;
-    default:
-        return false;
-    }
-}
-
-int32_t ScriptHint(const wchar_t* text, int32_t length) {
-    bool ascii = false;
-    bool other = false;
-    for (int32_t i = 0; text && i < length; ++i) {
-        if (static_cast<uint32_t>(text[i]) < 128) {
-            ascii = true;
-        } else {
-            other = true;
-        }
-    }
-    if (ascii && other) return kHintMixed;
-    return ascii ? kHintAsciiOnly : kHintNonAsciiOnly;
-}
 
 // The run's horizontal scale, 1 when it is not scaled.
 double RunScale(const MPLayoutRun& run) {
@@ -136,7 +80,7 @@ bool CGroupGlyphPlacer::SelectFont(const MPLayoutRun& run) {
 
 bool CGroupGlyphPlacer::SelectRunFont(const MPLayoutRun& run) {
     if (!m_engine) return false;
-    m_engine->SetScriptHint(ScriptHint(run.text, RunLength(run)));
+    m_engine->SetScriptHint(ScriptHintOf(run.text, static_cast<size_t>(RunLength(run))));
     m_fontSize = run.fontSize;
     if (!SelectFont(run)) return false;
     m_fontHasKerning = m_engine->HasKerning();
@@ -232,7 +176,7 @@ void CGroupGlyphPlacer::PlaceCharacter(wchar_t ch, const CharacterContext& conte
     const bool vertical = IsVertical();
     const double scale = RunScale(run);
 
-    if (vertical && TurnsWithoutVerticalForm(ch, m_punctuationStyle)) {
+    if (vertical && TurnsSidewaysWithoutVerticalForm(ch, m_punctuationStyle)) {
         uint8_t substituted = 0;
         m_engine->GetVerticalGlyph(ch, &substituted);
         if (!substituted) m_engine->SetUprightCache(ch, false);
@@ -257,10 +201,10 @@ void CGroupGlyphPlacer::PlaceCharacter(wchar_t ch, const CharacterContext& conte
     bool spaced = false;
     if (m_spaceHanLatin && previousGlyph) {
         double quarter = 0;
-        if (IsHan(ch) && IsLatin(context.previous)) {
+        if (IsSpacedHanIdeograph(ch) && IsSpacedLatinLetter(context.previous)) {
             quarter = m_fontSize / 4;
             spaced = true;
-        } else if (IsLatin(ch) && IsHan(context.previous)) {
+        } else if (IsSpacedLatinLetter(ch) && IsSpacedHanIdeograph(context.previous)) {
             quarter = previousGlyph->fontSize / 4;
             spaced = true;
         }
@@ -273,11 +217,11 @@ void CGroupGlyphPlacer::PlaceCharacter(wchar_t ch, const CharacterContext& conte
     if (!spaced && m_compressPunctuation && previousGlyph && m_rules.IsSqueezable(context.previous) &&
         m_rules.IsSqueezable(ch)) {
         const double advance = m_engine->GetCharAdvance(ch);
-        if (IsOpeningMark(context.previous) && IsOpeningMark(ch)) {
+        if (IsCompressibleOpeningMark(context.previous) && IsCompressibleOpeningMark(ch)) {
             pen += std::max(InkExtent(ch, upright), advance / 2);
             glyph.compressedWidth = kCompressed;
             glyph.naturalWidth = advance;
-        } else if (IsOpeningMark(context.previous) ||
+        } else if (IsCompressibleOpeningMark(context.previous) ||
                    (vertical && (context.previous == 0xFF01 || context.previous == 0xFF1F))) {
             pen += advance;
         } else {

@@ -27,6 +27,7 @@ public:
     std::map<wchar_t, __MP_BOX> outlineBoxes;  // in ems, y upwards; others have none
     double size = 10;
     int32_t selections = 0;
+    int32_t scriptHint = 0;  // the last SetScriptHint
 
     static bool IsNarrowInkPunctuation(wchar_t ch) {
         switch (ch) {
@@ -48,7 +49,10 @@ public:
     int32_t SelectFontObject(void*, double s) override { return Select(s); }
     int32_t SelectFontName(const wchar_t*) override { return 1; }
     int32_t SetFontObject(void*) override { return 1; }
-    int32_t SetScriptHint(int32_t) override { return 1; }
+    int32_t SetScriptHint(int32_t hint) override {
+        scriptHint = hint;
+        return 1;
+    }
     int32_t SetSize(double s) override { return Select(s); }
     int32_t Query9(int32_t) override { return 0; }
     int32_t Query10(int32_t) override { return 0; }

@@ -1,0 +1,570 @@
+#include "reflow/SimpleBlockParaProcessor.h"
+
+#include "reflow/EastAsianCharacters.h"
+#include "reflow/LineBreaking.h"
+#include "reflow/MPFontEngineDecorator.h"
+#include "reflow/SimpleBlockLayoutEnumerator.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kCompressed = -1;
+constexpr double kCompressionTolerance = 1e-4;
+// The character whose advance measures an em of the indent.
+constexpr wchar_t kIndentMeasure = 0x7684;
+constexpr wchar_t kFullwidthExclamation = 0xFF01;
+constexpr wchar_t kFullwidthQuestion = 0xFF1F;
+
+bool IsExclamationOrQuestion(wchar_t ch) {
+    return ch == kFullwidthExclamation || ch == kFullwidthQuestion;
+}
+
+// The corner bracket that stands in vertical text for a curly quote.
+wchar_t CornerBracketFor(wchar_t ch) {
+    switch (ch) {
+    case 0x2018: return 0x300C;
+    case 0x2019: return 0x300D;
+    case 0x201C: return 0x300E;
+    case 0x201D: return 0x300F;
+    default: return 0;
+    }
+}
+
+// The punctuation whose upright origin in vertical text depends on the
+// punctuation style; -1 for any other character.
+int VerticalPunctuationIndex(wchar_t ch) {
+    static const wchar_t kMarks[] = {0x3002, 0xFF0C, 0x3001, 0xFF1B, 0xFF1F, 0xFF1A, 0xFF01};
+    for (int k = 0; k < 7; ++k)
+        if (kMarks[k] == ch) return k;
+    return -1;
+}
+
+// How far a compressed glyph's origin moves back so that its ink stays in
+// its narrowed cell: the lost width shared out by the bearing before the ink
+// and the room after it.
+double CompressedOriginShift(double fullExtent, double advance, double bearing, double inkExtent) {
+    const double room = bearing + (fullExtent - inkExtent - bearing);
+    if (std::fabs(room) < kCompressionTolerance) return 0;
+    return (fullExtent - advance) * bearing / room;
+}
+
+bool IsCompressedGlyph(const ParaGlyph& glyph) {
+    return glyph.minAdvance != 0 && (glyph.advance < glyph.fullAdvance || glyph.minAdvance < 0);
+}
+
+}  // namespace
+
+CSimpleBlockParaProcessor::CSimpleBlockParaProcessor(double left, double top, double right,
+                                                     double bottom)
+    : m_left(left), m_top(top), m_right(right), m_bottom(bottom) {}
+
+CSimpleBlockParaProcessor::~CSimpleBlockParaProcessor() = default;
+
+bool CSimpleBlockParaProcessor::IsBlank(wchar_t ch) {
+    return ch == L'\t' || ch == L'\n' || ch == L'\r' || ch == L' ' || ch == 0x3000;
+}
+
+double CSimpleBlockParaProcessor::LineWidth() const { return std::fabs(m_right - m_left); }
+
+void CSimpleBlockParaProcessor::SetHyphenationMode(int32_t code) {
+    m_hyphenationMode = code;
+    if (code != kHyphenationAutomatic) m_hyphenationAvailable = m_hyphenator.SetLanguage(code) == 1;
+}
+
+void CSimpleBlockParaProcessor::SetFonts(CMPFontEngineDecorator* engine,
+                                         const SimpleFontSpec& wideFont,
+                                         const SimpleFontSpec& narrowFont) {
+    m_engine = engine;
+    m_wideFont = wideFont;
+    m_narrowFont = narrowFont;
+    ReadFontValues();
+    m_singleFont = wideFont.size == narrowFont.size && wideFont.kind == narrowFont.kind &&
+                   wideFont.name == narrowFont.name;
+    if (m_singleFont) m_fontSize = wideFont.size;
+}
+
+void CSimpleBlockParaProcessor::SetFontSize(double size) {
+    if (size <= 0) return;
+    m_fontSize = size;
+    m_wideFont.size = size;
+    m_narrowFont.size = size;
+}
+
+void CSimpleBlockParaProcessor::SetFrame(double left, double top, double right, double bottom) {
+    m_left = left;
+    m_top = top;
+    m_right = right;
+    m_bottom = bottom;
+}
+
+void CSimpleBlockParaProcessor::SetLayoutFlags(int32_t flags) {
+    m_spaceHanLatin = (flags & kVeskFlagHanLatinSpace) != 0;
+    m_allowSqueeze = (flags & kVeskFlagSqueezePastEnd) != 0;
+    m_compressPunctuation = (flags & kVeskFlagCompressPunctuation) != 0;
+    m_compressOpeningAtLineStart = (flags & kVeskFlagCompressLineStart) != 0;
+}
+
+void CSimpleBlockParaProcessor::ReadFontValues() {
+    if (!m_engine) return;
+    m_fontHasKerning = m_engine->HasKerning();
+    m_fontHasVerticalMetrics = m_engine->HasVerticalMetrics();
+    m_fontAscent = m_engine->GetInnerAscent();
+    m_fontDescent = m_engine->GetInnerDescent();
+    m_fontLineHeight = m_engine->GetLineHeight();
+}
+
+bool CSimpleBlockParaProcessor::SelectFontFor(wchar_t ch, bool* changed) {
+    *changed = false;
+    m_wideFlag = m_engine->IsWideChar(ch) ? 1 : 0;
+    if (m_singleFont || m_wideFlag == m_selectedWideFlag) return true;
+    const SimpleFontSpec& spec = m_wideFlag ? m_wideFont : m_narrowFont;
+    int32_t selected = 0;
+    if (spec.kind == kFontByFile)
+        selected = m_engine->SelectFontFile(spec.name.c_str(), spec.size);
+    else if (spec.kind == kFontByName)
+        selected = m_engine->SelectFont(spec.name.c_str(), spec.style, spec.weight, spec.size);
+    if (!selected) return false;
+    m_selectedWideFlag = m_wideFlag;
+    m_fontSize = spec.size;
+    ReadFontValues();
+    *changed = true;
+    return true;
+}
+
+bool CSimpleBlockParaProcessor::PrepareCharacter(size_t index, bool* changed) {
+    if (!SelectFontFor(m_text[index], changed)) return false;
+    if (!IsVertical()) return true;
+    const wchar_t ch = m_text[index];
+    uint8_t substituted = 0;
+    if (TurnsSidewaysWithoutVerticalForm(ch, m_punctuationStyle)) {
+        m_engine->GetVerticalGlyph(ch, &substituted);
+        if (!substituted) m_engine->SetUprightCache(ch, false);
+    } else if (wchar_t bracket = CornerBracketFor(ch)) {
+        m_engine->GetVerticalGlyph(ch, &substituted);
+        if (!substituted) m_text[index] = bracket;
+    }
+    return true;
+}
+
+double CSimpleBlockParaProcessor::InkExtent(wchar_t ch) {
+    GlyphMetrics metrics;
+    if (IsVertical()) {
+        uint8_t substituted = 0;
+        m_engine->GetGlyphMetrics(m_engine->GetVerticalGlyph(ch, &substituted), &metrics);
+        return m_engine->IsUpright(ch) ? metrics.height : metrics.width;
+    }
+    m_engine->GetCharMetrics(ch, &metrics);
+    return metrics.width;
+}
+
+void CSimpleBlockParaProcessor::RaiseLineValues() {
+    m_maxAscent = std::max(m_maxAscent, m_engine->GetAscent());
+    m_minDescent = std::min(m_minDescent, m_engine->GetDescent());
+    m_maxLineHeight = std::max(m_maxLineHeight, m_engine->GetLineHeight());
+    m_aboveExtent = std::max(m_aboveExtent, m_engine->GetLineHeight() + m_engine->GetDescent());
+}
+
+int32_t CSimpleBlockParaProcessor::LayoutParagraph(const std::wstring& text, int32_t indentFlag,
+                                                   const char* language, int32_t flags) {
+    m_current = 0;
+    m_lineStart = 0;
+    m_baseline = m_previousBaseline = m_top;
+    m_maxAscent = m_minDescent = m_maxLineHeight = m_aboveExtent = 0;
+    m_previousDescent = m_previousLineHeight = 0;
+    m_selectedWideFlag = -1;
+    m_language = language ? language : "zh";
+    m_text = text;
+    if (!m_engine) return kFontFailed;
+
+    if (m_hyphenationMode == kHyphenationAutomatic)
+        m_hyphenationAvailable = m_hyphenator.SetLanguageByCode(m_language.c_str()) == 1;
+
+    m_breakStatus.assign(m_text.size() + 1, 255);
+    VeskFindLineBreaks(m_text.c_str(), m_text.size(), m_language.c_str(), m_breakStatus.data());
+
+    int32_t code;
+    double pen = 0;
+    while ((code = StartLine(indentFlag, &pen)) == kFrameFull) {
+        code = FillLine(flags, pen);
+        const bool somethingInFrame = m_enumerator && m_enumerator->GetCharCount() > 0;
+        if (m_baseline - m_minDescent > m_bottom && somethingInFrame) return kFrameFull;
+        if (code == kParagraphDone || code == kFrameFull) EmitLine(flags);
+        if (code != kFrameFull) return code;
+    }
+    return code;
+}
+
+// Returns kFrameFull (2) when the line is started and filling may go on,
+// kFontFailed when the first character's font cannot be selected.
+int32_t CSimpleBlockParaProcessor::StartLine(int32_t indentFlag, double* pen) {
+    m_glyphs.clear();
+    m_lineStart = m_current;
+    *pen = 0;
+    bool changed = false;
+    if (m_current < m_text.size() && !PrepareCharacter(m_current, &changed)) return kFontFailed;
+    m_maxAscent = m_engine->GetAscent();
+    m_minDescent = m_engine->GetDescent();
+    m_maxLineHeight = m_engine->GetLineHeight();
+    m_aboveExtent = m_maxLineHeight + m_minDescent;
+    if (m_current == 0 && (indentFlag & 1) && m_indentEms > 0) return PlaceIndent(pen);
+    return kFrameFull;
+}
+
+int32_t CSimpleBlockParaProcessor::PlaceIndent(double* pen) {
+    while (m_current < m_text.size() && IsBlank(m_text[m_current])) {
+        AddGlyph(m_text[m_current], *pen, 0, 0, 0);
+        ++m_current;
+    }
+    if (m_current >= m_text.size()) return kFrameFull;
+    bool changed = false;
+    if (!PrepareCharacter(m_current, &changed)) return kFontFailed;
+    if (changed) RaiseLineValues();
+    const wchar_t ch = m_text[m_current];
+    const double measure = m_engine->GetCharAdvance(kIndentMeasure);
+    double indent = *pen + m_indentEms * (measure > 0 ? measure : m_fontSize);
+    indent = std::max(0.0, std::min(indent, LineWidth() - m_fontSize));
+    double advance = m_engine->GetCharAdvance(ch);
+    double state = 0;
+    double full = 0;
+    if (IsVertical() && m_compressPunctuation && m_rules.IsSqueezable(ch) &&
+        !IsExclamationOrQuestion(ch)) {
+        state = std::max(InkExtent(ch), advance / 2);
+        full = advance;
+        if (IsCompressibleOpeningMark(ch) && m_compressOpeningAtLineStart) {
+            advance = state;
+            state = kCompressed;
+        }
+    }
+    AddGlyph(ch, indent, advance, state, full);
+    *pen = indent + advance;
+    ++m_current;
+    return kFrameFull;
+}
+
+int32_t CSimpleBlockParaProcessor::FillLine(int32_t flags, double pen) {
+    const double width = LineWidth();
+    int32_t code = kParagraphDone;
+    bool finished = false;
+    while (m_current < m_text.size()) {
+        wchar_t ch = m_text[m_current];
+        if (ch == L'\n' || ch == L'\r') {
+            AddGlyph(ch, pen, 0, 0, 0);
+            ++m_current;
+            continue;
+        }
+        bool changed = false;
+        if (!PrepareCharacter(m_current, &changed)) return kFontFailed;
+        ch = m_text[m_current];
+        double position = pen;
+        ParaGlyph* previous = m_glyphs.empty() ? nullptr : &m_glyphs.back();
+        const wchar_t previousChar = previous ? previous->character : 0;
+
+        if (m_spaceHanLatin && previous) {
+            const bool spaced = m_wideFlag ? IsSpacedHanIdeograph(ch) && IsSpacedLatinLetter(previousChar)
+                                           : IsSpacedHanIdeograph(previousChar) && IsSpacedLatinLetter(ch);
+            if (spaced) {
+                const double quarter = m_wideFont.size / 4;
+                pen += quarter;
+                position += quarter;
+                previous->advance += quarter;
+            }
+        }
+        if (m_fontHasKerning && !m_fontHasVerticalMetrics && !changed && previous) {
+            double kx = 0;
+            double ky = 0;
+            if (m_engine->GetKerning(previousChar, ch, &kx, &ky)) {
+                pen += kx;
+                position += kx;
+            }
+        }
+
+        double state = 0;
+        double full = 0;
+        bool advanced = false;
+        if (m_compressPunctuation && previous && m_rules.IsSqueezable(previousChar) &&
+            m_rules.IsSqueezable(ch)) {
+            const bool previousOpens = IsCompressibleOpeningMark(previousChar);
+            if (previousOpens && IsCompressibleOpeningMark(ch)) {
+                const double advance = m_engine->GetCharAdvance(ch);
+                pen += std::max(InkExtent(ch), advance / 2);
+                state = kCompressed;
+                full = advance;
+                advanced = true;
+            } else if (!previousOpens && !(IsVertical() && IsExclamationOrQuestion(previousChar))) {
+                double taken = 0;
+                if (previous->minAdvance > kCompressionTolerance) {
+                    taken = previous->advance - previous->minAdvance;
+                } else if (std::fabs(previous->minAdvance) <= kCompressionTolerance) {
+                    const double advance = previous->advance;
+                    bool unused = false;
+                    if (!PrepareCharacter(m_current - 1, &unused)) return kFontFailed;
+                    const double ink = InkExtent(previousChar);
+                    taken = ink < advance / 2 ? advance / 2 : advance - ink;
+                    previous->fullAdvance = advance;
+                    if (!PrepareCharacter(m_current, &unused)) return kFontFailed;
+                }
+                previous->minAdvance = kCompressed;
+                previous->advance -= taken;
+                position -= taken;
+                pen -= taken;
+                pen += m_engine->GetCharAdvance(ch);
+                advanced = true;
+            }
+        }
+        if (!advanced && ch == L'\t' && m_tabEms >= 0) {
+            pen += m_tabEms * m_fontSize;
+            advanced = true;
+        }
+        if (!advanced && !previous && m_compressPunctuation && m_compressOpeningAtLineStart &&
+            IsCompressibleOpeningMark(ch)) {
+            const double advance = m_engine->GetCharAdvance(ch);
+            pen += std::max(InkExtent(ch), advance / 2);
+            state = kCompressed;
+            full = advance;
+            advanced = true;
+        }
+        if (!advanced) pen += m_engine->GetCharAdvance(ch);
+
+        if (pen > width) {
+            const size_t breakAt = FindBreak();
+            if (!SqueezeOrHang(breakAt, position, pen, state)) {
+                code = FinishLine(breakAt, flags, position, pen);
+                finished = true;
+                break;
+            }
+            pen = m_glyphs.back().position + m_glyphs.back().advance;
+        } else {
+            AddGlyph(ch, position, pen - position, state, full);
+        }
+        if (changed) RaiseLineValues();
+        ++m_current;
+    }
+    if (!finished) AlignLastLine(flags);
+    if (code == kParagraphDone || code == kFrameFull) PlaceLineOnBaseline();
+    return code;
+}
+
+void CSimpleBlockParaProcessor::AlignLastLine(int32_t flags) {
+    if ((flags & 1) || (m_alignment != 1 && m_alignment != 2)) return;
+    const double free = LineWidth() - UsedLength(m_glyphs.size());
+    MoveGlyphs(m_alignment == 2 ? free / 2 : free);
+}
+
+void CSimpleBlockParaProcessor::MoveGlyphs(double offset) {
+    for (ParaGlyph& glyph : m_glyphs) glyph.position += offset;
+}
+
+void CSimpleBlockParaProcessor::PlaceLineOnBaseline() {
+    m_aboveExtent -= m_previousDescent;
+    const bool firstInFrame = m_lineStart == 0 && m_enumerator && m_enumerator->GetCharCount() == 0;
+    double baseline;
+    if (firstInFrame)
+        baseline = m_baseline + m_maxAscent;
+    else if (m_lineSpacing > 0)
+        baseline = m_previousBaseline + m_aboveExtent * m_lineSpacing;
+    else
+        baseline = m_previousBaseline + m_aboveExtent;
+    for (ParaGlyph& glyph : m_glyphs) glyph.crossPosition += baseline;
+    m_baseline = m_previousBaseline = baseline;
+    m_previousDescent = m_minDescent;
+    m_previousLineHeight = m_maxLineHeight;
+}
+
+size_t CSimpleBlockParaProcessor::FindBreak() const {
+    size_t found = m_lineStart;
+    for (size_t p = m_current; p > m_lineStart; --p) {
+        uint8_t status = m_breakStatus[p - 1];
+        // A slash before a Latin character (a web address, a date) is no break.
+        if (m_text[p - 1] == L'/' && p < m_text.size() && static_cast<uint32_t>(m_text[p]) <= 255)
+            status = 2;
+        if (status < 2) {
+            found = p;
+            break;
+        }
+    }
+    size_t breakAt = (found == m_lineStart || found == m_lineStart + 1) ? m_current : found;
+    while (breakAt < m_text.size() && (m_text[breakAt] == L' ' || m_text[breakAt] == 0x3000))
+        ++breakAt;
+    return breakAt;
+}
+
+double CSimpleBlockParaProcessor::ShrinkLine(double amount) {
+    double shrinkable = 0;
+    for (const ParaGlyph& glyph : m_glyphs)
+        if (glyph.minAdvance > 0 && glyph.minAdvance < glyph.advance)
+            shrinkable += glyph.advance - glyph.minAdvance;
+    if (shrinkable <= 0) return 0;
+    amount = std::min(amount, shrinkable);
+    double taken = 0;
+    for (ParaGlyph& glyph : m_glyphs) {
+        glyph.position -= taken;
+        if (glyph.minAdvance > 0 && glyph.minAdvance < glyph.advance) {
+            const double share = (glyph.advance - glyph.minAdvance) * amount / shrinkable;
+            glyph.advance -= share;
+            taken += share;
+        }
+    }
+    return amount;
+}
+
+// The overflowing character is m_text[m_current], measured from position to
+// pen, with its compression state (-1 when it is already set closer). True
+// when it was added to the line.
+bool CSimpleBlockParaProcessor::SqueezeOrHang(size_t breakAt, double position, double pen,
+                                              double state) {
+    if (breakAt <= m_lineStart || breakAt > m_current) return false;
+    const wchar_t ch = m_text[m_current];
+    const double width = LineWidth();
+    double shrinkable = 0;
+    double shrunk = 0;
+    for (const ParaGlyph& glyph : m_glyphs) {
+        if (glyph.minAdvance > 0 && glyph.minAdvance < glyph.fullAdvance)
+            shrinkable += glyph.advance - glyph.minAdvance;
+        if (glyph.minAdvance > 0 && glyph.advance < glyph.fullAdvance)
+            shrunk += glyph.fullAdvance - glyph.advance;
+    }
+    const double overflow = pen - width;
+    const double advance = pen - position;
+
+    if (m_compressPunctuation && m_rules.IsSqueezable(ch) && state >= 0) {
+        if (!(IsVertical() && IsExclamationOrQuestion(ch))) {
+            const double half = advance / 2;
+            if (overflow <= half) {
+                AddGlyph(ch, position, width - position, half, 2 * half);
+                return true;
+            }
+            if (position - shrinkable >= width) return false;
+            if (position - shrinkable > width - half && !m_allowSqueeze) return false;
+            if (width >= pen - shrinkable - half) {
+                ShrinkLine(pen - width - half);
+                AddGlyph(ch, width - half, half, half, 2 * half);
+                return true;
+            }
+            if (!m_allowSqueeze) return false;
+            ShrinkLine(shrinkable);
+            AddGlyph(ch, position - shrinkable, half, half, 2 * half);
+            return true;
+        }
+        if (position - shrinkable >= width) return false;
+        if (position - shrinkable > width - advance && !m_allowSqueeze) return false;
+        const double moved = ShrinkLine(overflow);
+        AddGlyph(ch, position - moved, advance, 0, 0);
+        return true;
+    }
+    if (m_compressPunctuation) {
+        const double used = UsedLength(breakAt - m_lineStart);
+        if (shrinkable < overflow || shrunk + overflow >= width - used) return false;
+        const double moved = ShrinkLine(overflow);
+        AddGlyph(ch, position - moved, advance, 0, 0);
+        return true;
+    }
+    if (m_allowSqueeze && m_rules.IsSqueezable(ch) && position < width) {
+        AddGlyph(ch, position, advance, 0, 0);
+        return true;
+    }
+    return false;
+}
+
+void CSimpleBlockParaProcessor::AddGlyph(wchar_t ch, double position, double advance, double state,
+                                         double fullAdvance) {
+    ParaGlyph glyph;
+    glyph.character = ch;
+    glyph.visible = IsBlank(ch) ? 0 : 1;
+    glyph.expansionMark = glyph.visible;
+    glyph.position = position;
+    glyph.advance = advance;
+    glyph.wide = m_engine->IsWideChar(ch) ? 1 : 0;
+    glyph.rotated = IsVertical() && !m_engine->IsUpright(ch) ? 1 : 0;
+    if (IsVertical() && glyph.wide) {
+        uint8_t substituted = 0;
+        const uint32_t vertical = m_engine->GetVerticalGlyph(ch, &substituted);
+        m_engine->GetGlyphMetrics(vertical, &glyph.metrics);
+        if (substituted) glyph.substituteGlyph = vertical;
+    }
+    const bool exclamationInColumn = IsVertical() && IsExclamationOrQuestion(ch);
+    if (state != 0 && state <= advance) {
+        glyph.minAdvance = state;
+        glyph.fullAdvance = fullAdvance;
+        if (!IsVertical()) m_engine->GetCharMetrics(ch, &glyph.metrics);
+    } else if (m_compressPunctuation && m_rules.IsSqueezable(ch) && !exclamationInColumn) {
+        glyph.minAdvance = std::max(InkExtent(ch), advance / 2);
+        glyph.fullAdvance = advance;
+        if (!IsVertical()) m_engine->GetCharMetrics(ch, &glyph.metrics);
+    }
+    glyph.lineHeight = m_fontLineHeight;
+    glyph.ascent = m_fontAscent;
+    glyph.descent = m_fontDescent;
+    m_glyphs.push_back(glyph);
+}
+
+void CSimpleBlockParaProcessor::EmitLine(int32_t flags) {
+    if (!m_enumerator || m_glyphs.empty()) return;
+    if (!(flags & 1)) {
+        __MP_LINEINFO line = {};
+        line.nStartPos = m_enumerator->GetCharCount();
+        line.nFirstChar = m_enumerator->GetItemCount();
+        line.nCharCount = static_cast<int32_t>(m_glyphs.size());
+        const auto isInk = [](const ParaGlyph& g) { return !IsBlank(g.character); };
+        auto first = std::find_if(m_glyphs.begin(), m_glyphs.end(), isInk);
+        auto last = std::find_if(m_glyphs.rbegin(), m_glyphs.rend(), isInk);
+        if (first != m_glyphs.end()) {
+            line.dLeft = first->position;
+            line.dRight = last->position + m_engine->GetCharAdvance(last->character);
+        }
+        line.dBaseline = m_glyphs.front().crossPosition;
+        line.dAscent = m_maxAscent;
+        line.dDescent = m_minDescent;
+        m_enumerator->AddLine(line);
+
+        const double wideHalf = m_wideFont.size / 2;
+        for (const ParaGlyph& g : m_glyphs) {
+            __MP_CHARINFO info = {};
+            info.nChar = g.character;
+            info.bVisible = g.visible != 0;
+            info.bHyphen = g.insertedHyphen != 0;
+            info.nWide = g.wide;
+            info.nRotated = g.rotated;
+            info.nGlyph = g.substituteGlyph;
+            const GlyphMetrics& m = g.metrics;
+            double along = g.position;
+            double across = g.crossPosition;
+            if (!IsVertical()) {
+                info.box = {g.position, g.crossPosition - g.ascent, g.position + g.advance,
+                            g.crossPosition - g.descent};
+                if (IsCompressedGlyph(g) && g.advance < m.horiAdvance)
+                    along -= CompressedOriginShift(m.horiAdvance, g.advance, m.horiBearingX, m.width);
+            } else {
+                info.box = {g.position, g.crossPosition - g.lineHeight / 2, g.position + g.advance,
+                            g.crossPosition + g.lineHeight / 2};
+                const int k = VerticalPunctuationIndex(g.character);
+                if (g.rotated) {
+                    across = (g.wide && m.horiBearingY != 0)
+                                 ? m.horiBearingY + g.crossPosition - m.height / 2
+                                 : g.descent + g.crossPosition + g.lineHeight / 2;
+                    if (g.wide && IsCompressedGlyph(g) && g.advance < m.horiAdvance)
+                        along -= CompressedOriginShift(m.horiAdvance, g.advance, m.horiBearingX, m.width);
+                } else if (!g.substituteGlyph && k >= 0) {
+                    if ((m_punctuationStyle == 2 && k > 2) || m_punctuationStyle == 1) {
+                        along = g.position + m.vertBearingY + m.horiBearingY;
+                        across = m.horiBearingX + g.crossPosition + m.width / 2;
+                    } else {
+                        along = g.position + m.horiBearingY + g.advance / 10;
+                        across = m.horiBearingX + m.width + g.crossPosition - wideHalf +
+                                 g.lineHeight / 10;
+                    }
+                } else {
+                    along = g.position + m.vertBearingY + m.horiBearingY;
+                    across = g.crossPosition + wideHalf;
+                    if (IsCompressedGlyph(g) && g.advance < m.vertAdvance)
+                        along -= CompressedOriginShift(m.vertAdvance, g.advance, m.vertBearingY, m.height);
+                }
+            }
+            info.dX = along;
+            info.dY = across;
+            m_enumerator->AddItem(info);
+        }
+    }
+    m_enumerator->AddCharCount(static_cast<int32_t>(m_current - m_lineStart));
+}

@@ -1,0 +1,201 @@
+// The paragraph layout of the simple block processor: it breaks one
+// paragraph into lines that fit a frame's width, places every character of a
+// line (advances, kerning, a quarter em between Han and Latin, compression of
+// East Asian punctuation, tabs, the first-line indent, vertical text),
+// decides what happens to the character that overflows a line (squeezed in,
+// hung past the end, or moved to the next line), hyphenates loose lines,
+// aligns or justifies them, puts each line below the previous one and hands
+// lines and characters to the simple processor's enumerator.
+//
+// Positions are in line coordinates: along the line from the frame's left,
+// and across it with the cross axis growing toward later lines. The
+// processor belongs to one simple block processor and is driven by one
+// thread at a time.
+#pragma once
+
+#include "reflow/BlockLayout.h"
+#include "reflow/Hyphenator.h"
+#include "reflow/VeskEnviroment.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CMPFontEngineDecorator;
+class CSimpleBlockLayoutEnumerator;
+
+// A font of the simple processor: how it is selected and at what size.
+struct SimpleFontSpec {
+    int32_t kind = kFontByName;  // kFontByName (SelectFont) or kFontByFile (SelectFontFile)
+    std::wstring name;           // family name or file path
+    double size = 0;
+    int32_t style = 1;           // passed to SelectFont
+    int32_t weight = 1;
+};
+
+// One character of the line being built.
+struct ParaGlyph {
+    wchar_t character = 0;
+    uint8_t visible = 1;        // 0 for white space
+    uint8_t insertedHyphen = 0; // a hyphen added by hyphenation
+    uint8_t expansionMark = 1;  // may take extra space before it when justified
+    double position = 0;        // along the line
+    double crossPosition = 0;   // across the line: the baseline once placed
+    int32_t rotated = 0;        // laid on its side in vertical text
+    GlyphMetrics metrics;
+    double advance = 0;
+    double minAdvance = 0;      // > 0 compressible to it, -1 compressed, 0 not compressible
+    double fullAdvance = 0;     // the advance before any compression
+    double lineHeight = 0;
+    double ascent = 0;
+    double descent = 0;
+    uint32_t substituteGlyph = 0;  // vertical form, 0 when none was substituted
+    int32_t wide = 0;
+};
+
+class CSimpleBlockParaProcessor {
+public:
+    // Codes of LayoutParagraph.
+    enum : int32_t {
+        kParagraphDone = 1,
+        kFrameFull = 2,     // the line that did not fit was not emitted
+        kFontFailed = 3,    // a font could not be selected, or a bad break
+    };
+
+    CSimpleBlockParaProcessor(double left, double top, double right, double bottom);
+    virtual ~CSimpleBlockParaProcessor();
+
+    CSimpleBlockParaProcessor(const CSimpleBlockParaProcessor&) = delete;
+    CSimpleBlockParaProcessor& operator=(const CSimpleBlockParaProcessor&) = delete;
+
+    // kHyphenation... code. Any code but automatic makes its patterns
+    // current at once; automatic follows each paragraph's language.
+    void SetHyphenationMode(int32_t code);
+    // The font engine (the simple processor's decorator, never freed here)
+    // and the wide (East Asian) and narrow fonts; reads the selected font's
+    // values.
+    void SetFonts(CMPFontEngineDecorator* engine, const SimpleFontSpec& wideFont,
+                  const SimpleFontSpec& narrowFont);
+    // A positive size becomes the size of both fonts.
+    void SetFontSize(double size);
+    void SetFrame(double left, double top, double right, double bottom);
+    // kVeskFlag... bits 0 to 3.
+    void SetLayoutFlags(int32_t flags);
+    void SetEnumerator(CSimpleBlockLayoutEnumerator* enumerator) { m_enumerator = enumerator; }
+    void SetOrientation(int32_t orientation) { m_orientation = orientation; }
+    void SetPunctuationStyle(int32_t style) { m_punctuationStyle = style; }
+    // Ems of a tab; negative: a tab is measured like any character.
+    void SetTabEms(double ems) { m_tabEms = ems; }
+    void SetIndentEms(double ems) { m_indentEms = ems; }
+    // 0 start, 1 end, 2 centre, 3 justify.
+    void SetAlignment(int32_t alignment) { m_alignment = alignment; }
+    // Factor of the distance between baselines when positive.
+    void SetLineSpacing(double spacing) { m_lineSpacing = spacing; }
+    // Free space over expandable advance from which a line is hyphenated.
+    void SetLoosenessThreshold(double threshold) { m_loosenessThreshold = threshold; }
+
+    // Lays a paragraph out below the frame's top. indentFlag bit 0: the
+    // paragraph starts here (its first line is indented); flags bit 0:
+    // counting only (no records, no alignment). kParagraphDone, kFrameFull or
+    // kFontFailed.
+    int32_t LayoutParagraph(const std::wstring& text, int32_t indentFlag, const char* language,
+                            int32_t flags);
+
+    // Where the paragraph ended: the last line's baseline and descent, and
+    // the largest line height of that line.
+    double GetBaseline() const { return m_baseline; }
+    double GetMinDescent() const { return m_minDescent; }
+    double GetMaxLineHeight() const { return m_maxLineHeight; }
+
+private:
+    bool IsVertical() const { return m_orientation == kWritingVertical; }
+    double LineWidth() const;
+    static bool IsBlank(wchar_t ch);
+
+    // Selects the font of the character at index (vertical text: its
+    // sideways marks and quotes too); false when the font cannot be
+    // selected. *changed tells whether the font changed.
+    bool PrepareCharacter(size_t index, bool* changed);
+    bool SelectFontFor(wchar_t ch, bool* changed);
+    void ReadFontValues();
+    // The character's ink along the line in the selected font.
+    double InkExtent(wchar_t ch);
+    void RaiseLineValues();
+
+    int32_t StartLine(int32_t indentFlag, double* pen);
+    int32_t PlaceIndent(double* pen);
+    int32_t FillLine(int32_t flags, double pen);
+    void PlaceLineOnBaseline();
+    size_t FindBreak() const;
+    bool SqueezeOrHang(size_t breakAt, double position, double pen, double state);
+    double ShrinkLine(double amount);
+    void AddGlyph(wchar_t ch, double position, double advance, double state, double fullAdvance);
+    void EmitLine(int32_t flags);
+    void MoveGlyphs(double offset);
+    void AlignLastLine(int32_t flags);
+
+    // Line finishing (SimpleBlockParaProcessorFinish.cpp).
+    int32_t FinishLine(size_t breakAt, int32_t flags, double position, double pen);
+    void HyphenateAndAlign(size_t lineStart, size_t breakAt, int32_t flags, bool justify);
+    // The break before the hyphen chosen in the word after breakAt, or
+    // breakAt; *hyphenEnd receives where the hyphen goes. False when a font
+    // could not be selected (the line stays as it is).
+    bool ChooseHyphen(size_t breakAt, size_t* hyphenAt, double* hyphenEnd, double* hyphenAdvance);
+    void MarkExpansionPointsPara(size_t count);
+    void ClearNonBreakExpansionPara(size_t from, size_t to);
+    void JustifyParaLine();
+    double UsedLength(size_t count) const;
+    double ExpandableAdvance(size_t count) const;
+    void Truncate(size_t breakAt);
+
+    double m_left;
+    double m_top;
+    double m_right;
+    double m_bottom;
+    SimpleFontSpec m_wideFont;
+    SimpleFontSpec m_narrowFont;
+    double m_fontSize = 0;
+    int32_t m_orientation = kWritingHorizontal;
+
+    double m_maxAscent = 0;
+    double m_minDescent = 0;
+    double m_maxLineHeight = 0;
+    double m_previousDescent = 0;
+    double m_previousLineHeight = 0;
+    double m_aboveExtent = 0;
+
+    int32_t m_alignment = 3;
+    double m_lineSpacing = -1;
+    double m_tabEms = -1;
+    bool m_fontHasKerning = false;
+    bool m_fontHasVerticalMetrics = false;
+    double m_fontAscent = 0;
+    double m_fontLineHeight = 0;
+    double m_fontDescent = 0;
+    double m_indentEms = -1;
+    int32_t m_hyphenationMode = kHyphenationNone;
+    int32_t m_punctuationStyle = 0;
+    bool m_hyphenationAvailable = false;
+    CHyphenator m_hyphenator;
+    double m_loosenessThreshold = 0.9;
+    std::string m_language = "zh";
+
+    size_t m_current = 0;
+    size_t m_lineStart = 0;
+    double m_baseline = 0;
+    double m_previousBaseline = 0;
+    std::vector<ParaGlyph> m_glyphs;
+    std::vector<uint8_t> m_breakStatus;
+    CVeskEnviroment m_rules;
+    std::wstring m_text;
+    CSimpleBlockLayoutEnumerator* m_enumerator = nullptr;
+    CMPFontEngineDecorator* m_engine = nullptr;
+    int32_t m_wideFlag = 0;
+    int32_t m_selectedWideFlag = -1;
+
+    bool m_spaceHanLatin = false;
+    bool m_allowSqueeze = false;
+    bool m_compressPunctuation = false;
+    bool m_compressOpeningAtLineStart = false;
+    bool m_singleFont = false;
+};
