@@ -183,6 +183,11 @@ int32_t CSimpleBlockParaProcessor::LayoutParagraph(const std::wstring& text, int
 
     m_breakStatus.assign(m_text.size() + 1, 255);
     VeskFindLineBreaks(m_text.c_str(), m_text.size(), m_language.c_str(), m_breakStatus.data());
+    // A slash before a Latin character (a web address, a date) is no break,
+    // and justification adds no space after it either.
+    for (size_t i = 0; i + 1 < m_text.size(); ++i) {
+        if (m_text[i] == L'/' && static_cast<uint32_t>(m_text[i + 1]) <= 255) m_breakStatus[i] = 2;
+    }
 
     int32_t code;
     double pen = 0;
@@ -375,11 +380,7 @@ void CSimpleBlockParaProcessor::PlaceLineOnBaseline() {
 size_t CSimpleBlockParaProcessor::FindBreak() const {
     size_t found = m_lineStart;
     for (size_t p = m_current; p > m_lineStart; --p) {
-        uint8_t status = m_breakStatus[p - 1];
-        // A slash before a Latin character (a web address, a date) is no break.
-        if (m_text[p - 1] == L'/' && p < m_text.size() && static_cast<uint32_t>(m_text[p]) <= 255)
-            status = 2;
-        if (status < 2) {
+        if (m_breakStatus[p - 1] < 2) {
             found = p;
             break;
         }
