@@ -40,6 +40,10 @@ public:
     CSimpleBlockParaProcessor& Para() { return m_para; }
     FakeFontEngine& Engine() { return m_engine; }
     CSimpleBlockLayoutEnumerator& Enumerator() { return m_enumerator; }
+    void SetVertical() {
+        m_decorator.SetVertical(true);
+        m_para.SetOrientation(kWritingVertical);
+    }
 
     int32_t Layout(const std::wstring& text, int32_t flags = 0, int32_t indentFlag = 1) {
         return m_para.LayoutParagraph(text, indentFlag, "zh", flags);
@@ -120,6 +124,76 @@ TEST(SimpleParagraphLines, OverflowingPunctuationIsSqueezedOrHungOrMoved) {
         EXPECT_EQ(c.lines, texts) << c.what;
         ASSERT_FALSE(lines.empty());
         EXPECT_DOUBLE_EQ(c.lastCellEnd, lines[0].items.back().box.X1) << c.what;
+    }
+}
+
+TEST(SimpleParagraphLines, NeighboursSpaceKernAndCompressEachOther) {
+    struct Case {
+        const char* what;
+        const wchar_t* text;
+        int32_t flags;
+        std::vector<double> positions;
+    } cases[] = {
+        {"a quarter em of the wide font between Han and Latin, both ways", L"中a中",
+         kVeskFlagHanLatinSpace, {0, 12.5, 20}},
+        {"no space without the switch", L"中a中", 0, {0, 10, 15}},
+        {"kerning of a pair", L"AVa", 0, {0, 4, 9}},
+        {"a mark before a mark gives up its compressible half", L"中。，中",
+         kVeskFlagCompressPunctuation, {0, 10, 15, 25}},
+        {"an opening mark after an opening mark is set at half", L"（（中",
+         kVeskFlagCompressPunctuation, {0, 10, 15}},
+        {"an opening mark starting a line is set at half", L"（中",
+         kVeskFlagCompressPunctuation | kVeskFlagCompressLineStart, {0, 5}},
+        {"without compression marks keep their width", L"中。，中", 0, {0, 10, 20, 30}},
+    };
+    for (const Case& c : cases) {
+        ParaFixture fixture(200);
+        fixture.Engine().kerning[{L'A', L'V'}] = -0.1;
+        fixture.Para().SetLayoutFlags(c.flags);
+        EXPECT_EQ(1, fixture.Layout(c.text)) << c.what;
+        std::vector<double> starts;
+        const auto lines = fixture.Lines();
+        for (const auto& item : lines[0].items) starts.push_back(item.box.X0);
+        EXPECT_EQ(c.positions, starts) << c.what;
+    }
+    // A compressed mark is drawn moved back so that its ink (0.3 em wide,
+    // 0.1 em in) stays in its half cell: by 5 x 1 / (10 - 3).
+    ParaFixture fixture(200);
+    fixture.Para().SetLayoutFlags(kVeskFlagCompressPunctuation);
+    fixture.Layout(L"中。，中");
+    const auto items = fixture.Lines()[0].items;
+    EXPECT_DOUBLE_EQ(10 - 5.0 / 7.0, items[1].dX);
+    EXPECT_DOUBLE_EQ(15, items[2].dX) << "the comma keeps its full width";
+}
+
+TEST(SimpleParagraphLines, VerticalTextTurnsQuotesAndMarksWithoutVerticalForms) {
+    struct Case {
+        bool verticalParenthesis;
+        std::vector<int32_t> characters;
+        std::vector<int32_t> rotated;
+        std::vector<uint32_t> glyphs;
+    } cases[] = {
+        // Curly quotes become corner brackets, which turn with the line; the
+        // parenthesis has no vertical form and is laid on its side.
+        {false, {0x300E, 0x4E2D, 0xFF08, 0x300F}, {1, 0, 1, 1}, {0, 0, 0, 0}},
+        {true, {0x300E, 0x4E2D, 0xFF08, 0x300F}, {1, 0, 0, 1}, {0, 0, 0x1FF08, 0}},
+    };
+    for (const Case& c : cases) {
+        ParaFixture fixture(200);
+        if (c.verticalParenthesis) fixture.Engine().verticalForms.insert(0xFF08);
+        fixture.SetVertical();
+        EXPECT_EQ(1, fixture.Layout(L"\u201C中（\u201D"));
+        std::vector<int32_t> characters, rotated;
+        std::vector<uint32_t> glyphs;
+        const auto lines = fixture.Lines();
+        for (const auto& item : lines[0].items) {
+            characters.push_back(item.nChar);
+            rotated.push_back(item.nRotated);
+            glyphs.push_back(item.nGlyph);
+        }
+        EXPECT_EQ(c.characters, characters);
+        EXPECT_EQ(c.rotated, rotated);
+        EXPECT_EQ(c.glyphs, glyphs);
     }
 }
 
