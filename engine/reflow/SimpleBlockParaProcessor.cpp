@@ -74,8 +74,8 @@ void CSimpleBlockParaProcessor::SetHyphenationMode(int32_t code) {
 }
 
 void CSimpleBlockParaProcessor::SetFonts(CMPFontEngineDecorator* engine,
-                                         const SimpleFontSpec& wideFont,
-                                         const SimpleFontSpec& narrowFont) {
+                                         const SimpleFontRecord& wideFont,
+                                         const SimpleFontRecord& narrowFont) {
     m_engine = engine;
     m_wideFont = wideFont;
     m_narrowFont = narrowFont;
@@ -119,15 +119,15 @@ bool CSimpleBlockParaProcessor::SelectFontFor(wchar_t ch, bool* changed) {
     *changed = false;
     m_wideFlag = m_engine->IsWideChar(ch) ? 1 : 0;
     if (m_singleFont || m_wideFlag == m_selectedWideFlag) return true;
-    const SimpleFontSpec& spec = m_wideFlag ? m_wideFont : m_narrowFont;
+    const SimpleFontRecord& record = m_wideFlag ? m_wideFont : m_narrowFont;
     int32_t selected = 0;
-    if (spec.kind == kFontByFile)
-        selected = m_engine->SelectFontFile(spec.name.c_str(), spec.size);
-    else if (spec.kind == kFontByName)
-        selected = m_engine->SelectFont(spec.name.c_str(), spec.style, spec.weight, spec.size);
+    if (record.kind == kFontByFile)
+        selected = m_engine->SelectFontFile(record.name.c_str(), record.size);
+    else if (record.kind == kFontByName)
+        selected = m_engine->SelectFont(record.name.c_str(), record.style, record.weight, record.size);
     if (!selected) return false;
     m_selectedWideFlag = m_wideFlag;
-    m_fontSize = spec.size;
+    m_fontSize = record.size;
     ReadFontValues();
     *changed = true;
     return true;

@@ -25,7 +25,7 @@ class CMPFontEngineDecorator;
 class CSimpleBlockLayoutEnumerator;
 
 // A font of the simple processor: how it is selected and at what size.
-struct SimpleFontSpec {
+struct SimpleFontRecord {
     int32_t kind = kFontByName;  // kFontByName (SelectFont) or kFontByFile (SelectFontFile)
     std::wstring name;           // family name or file path
     double size = 0;
@@ -74,8 +74,8 @@ public:
     // The font engine (the simple processor's decorator, never freed here)
     // and the wide (East Asian) and narrow fonts; reads the selected font's
     // values.
-    void SetFonts(CMPFontEngineDecorator* engine, const SimpleFontSpec& wideFont,
-                  const SimpleFontSpec& narrowFont);
+    void SetFonts(CMPFontEngineDecorator* engine, const SimpleFontRecord& wideFont,
+                  const SimpleFontRecord& narrowFont);
     // A positive size becomes the size of both fonts.
     void SetFontSize(double size);
     void SetFrame(double left, double top, double right, double bottom);
@@ -152,8 +152,8 @@ private:
     double m_top;
     double m_right;
     double m_bottom;
-    SimpleFontSpec m_wideFont;
-    SimpleFontSpec m_narrowFont;
+    SimpleFontRecord m_wideFont;
+    SimpleFontRecord m_narrowFont;
     double m_fontSize = 0;
     int32_t m_orientation = kWritingHorizontal;
 

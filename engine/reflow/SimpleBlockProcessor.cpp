@@ -65,15 +65,15 @@ void CSimpleBlockProcessor::SetLineGap(double gap) {
 }
 
 void CSimpleBlockProcessor::RecordFont(int32_t script, int32_t kind, const wchar_t* name) {
-    SimpleFontSpec spec;
-    spec.kind = kind;
-    spec.name = name;
-    spec.size = m_fontSize;
-    m_fonts[script] = spec;
+    SimpleFontRecord record;
+    record.kind = kind;
+    record.name = name;
+    record.size = m_fontSize;
+    m_fonts[script] = record;
     m_fontSelected[script] = true;
     const int32_t other = script == kScriptWide ? kScriptNarrow : kScriptWide;
     if (!m_fontSelected[other]) {
-        m_fonts[other] = spec;
+        m_fonts[other] = record;
         m_fontSelected[other] = true;
     }
 }

@@ -91,7 +91,7 @@ private:
     __MP_BOX m_layoutBox;
     double m_currentY = 0;
     int32_t m_writingMode = kWritingHorizontal;
-    SimpleFontSpec m_fonts[2];  // kScriptNarrow, kScriptWide
+    SimpleFontRecord m_fonts[2];  // kScriptNarrow, kScriptWide
     bool m_fontSelected[2] = {false, false};
     double m_fontSize = 0;
     double m_lineGap = -1;

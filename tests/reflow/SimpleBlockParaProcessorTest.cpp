@@ -25,11 +25,11 @@ public:
         : m_para(0, 0, width, height) {
         m_decorator.AttachEngine(&m_engine);
         m_para.SetEnumerator(&m_enumerator);
-        SimpleFontSpec wide;
+        SimpleFontRecord wide;
         wide.kind = kFontByFile;
         wide.name = L"wide";
         wide.size = wideSize;
-        SimpleFontSpec narrow = wide;
+        SimpleFontRecord narrow = wide;
         narrow.name = L"narrow";
         narrow.size = narrowSize;
         m_engine.SetSize(narrowSize);
