@@ -54,8 +54,9 @@ double CMPFontEngineDecorator::GetInnerDescent() { return m_engine ? m_engine->G
 
 int32_t CMPFontEngineDecorator::Init() { return m_engine ? m_engine->Init() : 0; }
 
+// A caller's engine stays started: its owner releases it.
 void CMPFontEngineDecorator::Release() {
-    if (m_engine) m_engine->Release();
+    if (m_engine && m_owned) m_engine->Release();
 }
 
 int32_t CMPFontEngineDecorator::Selected(int32_t result, double size) {

@@ -44,6 +44,8 @@ public:
     bool IsTallFont() const { return m_tallFont; }
 
     int32_t Init() override;
+    // Releases the engine when the decorator owns it; a caller's engine is
+    // left as it is.
     void Release() override;
     int32_t SelectFont(const wchar_t* name, int32_t style, int32_t weight, double size) override;
     int32_t SelectFontFile(const wchar_t* path, double size) override;

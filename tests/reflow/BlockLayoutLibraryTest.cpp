@@ -126,6 +126,7 @@ TEST_F(BlockLayoutLibrary, ProcessorsWrapACallersEngineOrOwnTheirOwn) {
         ASSERT_NE(nullptr, html);
         EXPECT_EQ(1, DestroyHTMLBlockProcessor(html));
     }
+    EXPECT_EQ(0, engine.releases) << "a caller's engine stays the caller's to release";
 }
 
 // Two threads create processors with their own engines and lay the same

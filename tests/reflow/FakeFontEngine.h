@@ -28,6 +28,7 @@ public:
     double size = 10;
     int32_t selections = 0;
     int32_t scriptHint = 0;  // the last SetScriptHint
+    int32_t releases = 0;
 
     static bool IsNarrowInkPunctuation(wchar_t ch) {
         switch (ch) {
@@ -43,7 +44,7 @@ public:
     static double Em(wchar_t ch) { return IsEastAsianWide(ch) ? 1.0 : 0.5; }
 
     int32_t Init() override { return 1; }
-    void Release() override {}
+    void Release() override { ++releases; }
     int32_t SelectFont(const wchar_t*, int32_t, int32_t, double s) override { return Select(s); }
     int32_t SelectFontFile(const wchar_t*, double s) override { return Select(s); }
     int32_t SelectFontObject(void*, double s) override { return Select(s); }
