@@ -174,6 +174,24 @@ TEST(SimpleBlockProcessor, AFontForOneScriptServesTheOtherUntilItHasItsOwn) {
     }
 }
 
+TEST(SimpleBlockProcessor, AutomaticHyphenationFollowsTheGuessedLanguage) {
+    const wchar_t* text = L"the reader notwithstanding incomprehensibilities";
+    auto lines = [&] {
+        FakeProcessor p(120);
+        p->SetHyphenation(kHyphenationAutomatic);
+        p->SetAdjustThreshold(0.01);
+        EXPECT_EQ(1, p->LayoutText(text, 0));
+        return p.Texts();
+    };
+    // Without the library's language data every text counts as Chinese.
+    EXPECT_EQ((std::vector<std::wstring>{L"the reader ", L"notwithstanding ", L"incomprehensibilities"}),
+              lines());
+    ASSERT_EQ(1, InitBlockLayoutLibrary(BundleFolder().c_str()));
+    EXPECT_EQ((std::vector<std::wstring>{L"the reader notwithstand-", L"ing ", L"incomprehensibilities"}),
+              lines());
+    EXPECT_EQ(1, ReleaseBlockLayoutLibrary());
+}
+
 TEST(SimpleBlockProcessor, RefusesWithoutFontsTextOrRoom) {
     FakeProcessor fonts(100, 1000, false);
     EXPECT_EQ(4, fonts->LayoutText(L"a", 0));
