@@ -35,6 +35,9 @@ PACKAGES=(
   # tests and benchmarks (locales: a comma-decimal locale for the number
   # text tests)
   libgtest-dev libgmock-dev libbenchmark-dev libtiff-dev locales
+  # second PDF renderers: the page pixel tests compare with pdftoppm, the
+  # page render benchmark times mutool draw beside lectra-pdf
+  poppler-utils mupdf-tools
 )
 fi
 

@@ -24,6 +24,10 @@ int COGManager::BeginPage(PDDrawRequest* request, CRenderCanvas* canvas, IDPKOut
         const double r = std::trunc(request->rotation);
         const int rotation = std::fabs(r) <= 360 ? static_cast<int>(r) : 1;
         SetPageMatrix(rotation, box, left, (box[1] - top) * s, s);
+        if (rotation == 0 || rotation == 90 || rotation == 180 || rotation == 270) {
+            m_matrix[4] += request->offsetX;
+            m_matrix[5] += request->offsetY;
+        }
     }
     if (m_pageGraphics && m_pageGraphics->GetKind() == IPDDrawGraphics::kAnnotationGraphics) {
         m_pageGraphics->ResetDrawing();
@@ -70,7 +74,7 @@ int COGManager::DrawObject(const PDDrawItem& item, PDDrawRequest* request, CRend
 
 void COGManager::EndPage() {
     if (m_pageGraphics) {
-        m_pageGraphics->Finish();
+        m_pageGraphics->CloseAll();
         m_pageGraphics = nullptr;
     }
     if (m_output && m_saveCount) {

@@ -18,8 +18,8 @@ public:
     COGManager& operator=(const COGManager&) = delete;
 
     // Locks the manager, saves the canvas and computes the page matrix from
-    // the request's rotation and horizontal zoom, the area's left and top
-    // and the page box (four numbers). A page graphics object of kind 7 is
+    // the request's rotation and horizontal zoom, the area's left and top,
+    // the page box (four numbers) and the request's device offset. A page graphics object of kind 7 is
     // kept with its drawing fields reset. Answers 1.
     virtual int BeginPage(PDDrawRequest* request, CRenderCanvas* canvas, IDPKOutputSystem* output,
                           IPDProgressSink* sink, int zero, IPDDrawGraphics* pageGraphics, uint8_t quiet,

@@ -24,6 +24,9 @@ struct PDDrawRequest {
     double zoomX = 1;  // rescaled in place by the device resolution when run
     double zoomY = 1;
     double rotation = 0;  // degrees: 0, 90, 180 or 270
+    // Where the area's top-left corner lands on the device, in pixels.
+    double offsetX = 0;
+    double offsetY = 0;
     uint32_t objectFlags = 0;  // handed to each object's drawing
     int32_t sinkValue = 0;     // handed to the progress sink
 };
@@ -54,9 +57,9 @@ public:
     // For the annotation graphics object: clears its two drawing fields
     // (the count of entries drawn and the drawing mark).
     virtual void ResetDrawing() = 0;
-    // Marks the object finished, completing its pending entries; answers
-    // how many were added.
-    virtual int Finish() = 0;
+    // Closes the object, completing its pending entries; answers how many
+    // were added.
+    virtual int CloseAll() = 0;
 };
 
 // One entry of a graphics list's draw array: an object and its state.
@@ -72,16 +75,16 @@ public:
     // left, bottom, right, top in page units.
     virtual void SetDisplayArea(const double area[4]) = 0;
     // Fills the draw array with the items that meet the display area, or
-    // with every item.
-    virtual void CollectVisibleItems(bool all) = 0;
+    // with every item when noCull is set.
+    virtual void BuildDrawList(bool noCull) = 0;
     virtual void SetDrawingMark(bool drawing) = 0;
     // True when the list asks for a separate target.
     virtual bool WantsSeparateTarget() = 0;
-    virtual int32_t GetDrawCount() = 0;
+    virtual int32_t GetDrawItemCount() = 0;
     // An empty item for an index out of range.
     virtual void GetDrawItem(int32_t index, PDDrawItem* item) = 0;
     // Empties the draw array and clears the drawing mark.
-    virtual void ClearDrawItems() = 0;
+    virtual void ClearDrawList() = 0;
 };
 
 // A page of the document.

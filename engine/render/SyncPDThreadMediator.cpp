@@ -42,7 +42,7 @@ int CSyncPDThreadMediator::Run(PDDrawJob* job) {
 
         list->SetDisplayArea(request.area);
         if (page->HasBuiltGraphics()) {
-            list->CollectVisibleItems(true);
+            list->BuildDrawList(true);
         } else {
             page->LoadContent(0);
         }
@@ -54,7 +54,7 @@ int CSyncPDThreadMediator::Run(PDDrawJob* job) {
         if (manager && manager->BeginPage(&request, canvas, output, job->sink, 0, page->GetAnnotationGraphics(),
                                           job->quiet, box, job->userValue)) {
             int64_t last = Ticks();
-            const int32_t count = list->GetDrawCount();
+            const int32_t count = list->GetDrawItemCount();
             for (int32_t j = 0; j < count; ++j) {
                 PDDrawItem item;
                 list->GetDrawItem(j, &item);
@@ -71,7 +71,7 @@ int CSyncPDThreadMediator::Run(PDDrawJob* job) {
             manager->EndPage();
         }
         if (output && output->HasOverlay()) canvas = output->GetTargetCanvas();
-        list->ClearDrawItems();
+        list->ClearDrawList();
         if (reporting) job->sink->PageDone(request.pageNumber, 1, request.sinkValue);
         if (output) output->ReleaseDeviceCanvas(canvas);
     }

@@ -134,8 +134,8 @@ public:
     }
     int GetKind() override { return m_kind; }
     void ResetDrawing() override { m_log.events.push_back("reset " + std::to_string(m_id)); }
-    int Finish() override {
-        m_log.events.push_back("finish " + std::to_string(m_id));
+    int CloseAll() override {
+        m_log.events.push_back("close " + std::to_string(m_id));
         return 0;
     }
 
@@ -152,17 +152,17 @@ public:
     void SetDisplayArea(const double area[4]) override {
         m_log.events.push_back("area " + std::to_string(int(area[0])) + " " + std::to_string(int(area[3])));
     }
-    void CollectVisibleItems(bool all) override {
+    void BuildDrawList(bool all) override {
         m_log.events.push_back(all ? "collect all" : "collect");
         m_draw = m_items;
     }
     void SetDrawingMark(bool drawing) override { m_log.events.push_back(drawing ? "mark" : "unmark"); }
     bool WantsSeparateTarget() override { return m_separate; }
-    int32_t GetDrawCount() override { return int32_t(m_draw.size()); }
+    int32_t GetDrawItemCount() override { return int32_t(m_draw.size()); }
     void GetDrawItem(int32_t index, PDDrawItem* item) override {
         *item = index >= 0 && index < int32_t(m_draw.size()) ? PDDrawItem{m_draw[size_t(index)], nullptr} : PDDrawItem{};
     }
-    void ClearDrawItems() override {
+    void ClearDrawList() override {
         m_log.events.push_back("clear");
         m_draw.clear();
     }
@@ -285,7 +285,7 @@ TEST(OGManagerTest, AnnotationGraphicsAndTheMutex) {
     manager.BeginPage(&request, nullptr, nullptr, nullptr, 0, &plain, 0, box, 0);
     EXPECT_EQ(manager.GetPageGraphics(), nullptr);
     manager.EndPage();
-    EXPECT_EQ(log.events, (std::vector<std::string>{"reset 7", "finish 7"}));
+    EXPECT_EQ(log.events, (std::vector<std::string>{"reset 7", "close 7"}));
 
     // A second thread's page waits until the first page ends.
     manager.BeginPage(&request, nullptr, nullptr, nullptr, 0, nullptr, 0, box, 0);
@@ -368,7 +368,7 @@ TEST(SyncMediatorTest, RunsTheJobPageByPage) {
     EXPECT_EQ(target.Pixel(5, 5) & 0xFFFFFF, 0xFFFFFFu);
 
     const std::vector<std::string> events = {
-        "area 0 0", "load 0", "touch", "mark", "reset 9", "finish 9", "clear",
+        "area 0 0", "load 0", "touch", "mark", "reset 9", "close 9", "clear",
         "area 0 0", "collect all", "touch", "mark", "clear",
     };
     EXPECT_EQ(log.events, events);

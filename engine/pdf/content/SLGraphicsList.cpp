@@ -128,23 +128,41 @@ void CSLGraphicsList::ClearDrawList()
     m_ready = false;
 }
 
-void CSLGraphicsList::DrawPage(const SLDrawContext& context)
+std::vector<CSLSpecialOP*> CSLGraphicsList::DrawListMarkers()
 {
-    std::unordered_set<CSLSpecialOP*> markers;
-    const size_t count = GetDrawItemCount();
-    for (size_t i = 0; i < count; ++i) {
-        const SLGraphicsItem item = GetDrawItem(i);
+    std::vector<CSLSpecialOP*> markers;
+    std::unordered_set<CSLSpecialOP*> seen;
+    std::lock_guard<std::mutex> hold(m_lock);
+    for (const SLGraphicsItem& item : m_drawList) {
         if (item.object && item.object->GetType() == kSLGraphicsSpecialOP) {
             auto* marker = static_cast<CSLSpecialOP*>(item.object);
-            if (markers.insert(marker).second)
-                marker->Rewind();
+            if (seen.insert(marker).second)
+                markers.push_back(marker);
         }
     }
+    return markers;
+}
+
+void CSLGraphicsList::BeginDrawing()
+{
+    for (CSLSpecialOP* marker : DrawListMarkers())
+        marker->Rewind();
+}
+
+void CSLGraphicsList::EndDrawing()
+{
+    for (CSLSpecialOP* marker : DrawListMarkers())
+        marker->CloseAll();
+}
+
+void CSLGraphicsList::DrawPage(const SLDrawContext& context)
+{
+    BeginDrawing();
+    const size_t count = GetDrawItemCount();
     for (size_t i = 0; i < count; ++i) {
         const SLGraphicsItem item = GetDrawItem(i);
         if (item.object)
             item.object->Draw(context, item.state);
     }
-    for (CSLSpecialOP* marker : markers)
-        marker->CloseAll();
+    EndDrawing();
 }

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <vector>
 
+class CSLSpecialOP;
 struct SLDrawContext;
 
 class CSLGraphicsList {
@@ -57,12 +58,19 @@ public:
     SLGraphicsItem GetDrawItem(size_t index);
     void ClearDrawList();
 
-    // Draws the page: rewinds the save/restore markers, draws every draw-list
-    // item that has an object with its state, then closes the markers so the
-    // device's saved states are balanced.
+    // Draws the page: BeginDrawing, every draw-list item that has an object
+    // drawn with its state, then EndDrawing.
     void DrawPage(const SLDrawContext& context);
+    // Before the draw list is drawn: each save/restore marker in it replays
+    // from its first operation.
+    void BeginDrawing();
+    // After the draw list is drawn: each marker in it is closed, so the
+    // device's saved states are balanced.
+    void EndDrawing();
 
 private:
+    std::vector<CSLSpecialOP*> DrawListMarkers();
+
     void Append(const SLGraphicsItem& item);
     bool Meets(const SLGraphicsItem& item) const;
 

@@ -1,6 +1,7 @@
 #include "pdf/document/DLDoc.h"
 
 #include "pdf/document/DLCatalog.h"
+#include "pdf/document/DLDrawPageJob.h"
 #include "pdf/document/DLPage.h"
 #include "pdf/content/SLDocResourceCache.h"
 #include "pdf/content/SLKitServices.h"
@@ -10,6 +11,7 @@
 #include "pdf/parser/PDFFileLock.h"
 #include "pdf/parser/PDFFileStream.h"
 #include "pdf/parser/PDFParser.h"
+#include "render/OGManager.h"
 
 #include <algorithm>
 #include <atomic>
@@ -163,6 +165,8 @@ int32_t CDLDoc::OpenOver(IDPKCBFileOP* file, bool cacheStreams, const uint8_t* p
     m_fileStream->SetDocument(m_parser.get());
     m_resourceCache = std::make_unique<CSLDocResourceCache>(m_parser.get());
     m_catalog = std::make_unique<CDLCatalog>(this);
+    if (!m_ogManager)
+        m_ogManager = std::make_unique<COGManager>();
     if (!m_catalog->Load(m_parser.get())) {
         m_catalog.reset();
         DropFile();
@@ -268,17 +272,6 @@ void CDLDoc::ReleasePage(IDPKPage* page, int32_t mode)
 
 void CDLDoc::SetDrawPageJob(DLDrawPageJob job) { g_drawPageJob.store(job); }
 
-void CDLDoc::OwnDrawPageJob(CDLDoc* document, const DPKRenderRequest& request, void*)
-{
-    IDPKPage* found = document->GetPage(request.pageNumber);
-    auto* page = found ? static_cast<CDLPage*>(found->QueryInterface(kDPKInterfaceObject)) : nullptr;
-    if (!page)
-        return;
-    document->MarkPageInUse(page);
-    if (!page->IsContentLoaded())
-        page->LoadContent(0);
-}
-
 int32_t CDLDoc::RenderPage(const DPKRenderRequest* request, void* target)
 {
     if (!request)
@@ -291,7 +284,7 @@ int32_t CDLDoc::RenderPage(const DPKRenderRequest* request, void* target)
     // layer's reference counts and kit-wide caches rely on it.
     CSLRenderLock render;
     const DLDrawPageJob job = g_drawPageJob.load();
-    (job ? job : OwnDrawPageJob)(this, *request, target);
+    (job ? job : DLRunDrawPageJob)(this, *request, target);
     return kDPKRenderDone;
 }
 

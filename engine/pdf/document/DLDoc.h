@@ -14,6 +14,7 @@
 
 class CDLCatalog;
 class CDLPage;
+class COGManager;
 class CDPKFontEngine;
 class CPDFFileStream;
 class CPDFParser;
@@ -22,8 +23,7 @@ struct CPDFDocInfo;
 
 // The page-drawing job RenderPage runs: it gets the page, marks it in the
 // document's page cache, loads its content when needed and draws it into
-// the request's device. The render layer installs its job; until then the
-// document's own job does all but the drawing.
+// the request's device (DLRunDrawPageJob unless another job is installed).
 using DLDrawPageJob = void (*)(class CDLDoc* document, const DPKRenderRequest& request, void* target);
 
 class CDLDoc : public IDPKDoc {
@@ -86,7 +86,10 @@ public:
     void RemoveFromPageCache(CDLPage* page);
     // The pages in the cache, most recently used first.
     std::list<CDLPage*> GetCachedPages() const;
-    // Replaces the drawing job of every document (null: the document's own).
+    // Serialises the drawing of the document's pages; null while no file is
+    // open.
+    COGManager* GetOGManager() const { return m_ogManager.get(); }
+    // Replaces the drawing job of every document (null: DLRunDrawPageJob).
     static void SetDrawPageJob(DLDrawPageJob job);
 
 private:
@@ -100,13 +103,13 @@ private:
     int32_t OpenOver(IDPKCBFileOP* file, bool cacheStreams, const uint8_t* password, int32_t passwordLength);
     void DropFile();
     void TrimPageCache();
-    static void OwnDrawPageJob(CDLDoc* document, const DPKRenderRequest& request, void* target);
 
     std::unique_ptr<CDPKFontEngine> m_fontEngine;
     CPDFFileStream* m_fileStream = nullptr;  // one reference
     std::unique_ptr<CPDFParser> m_parser;
     std::unique_ptr<CDLCatalog> m_catalog;
     std::unique_ptr<CSLDocResourceCache> m_resourceCache;
+    std::unique_ptr<COGManager> m_ogManager;
     IDPKCBFileOP* m_file = nullptr;
     uint8_t m_ownsFile = 0;
     uint8_t m_encrypted = 0;

@@ -1,0 +1,238 @@
+#include "PdfPageRender.h"
+
+#include "pdf/document/DPKDoc.h"
+#include "pdf/document/DPKPage.h"
+#include "pdf/document/PdfKit.h"
+#include "render/DKBitmapBuffer.h"
+
+#include <png.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace lectrapdf {
+
+namespace {
+
+constexpr double kMaxDpi = 4800;
+
+// Page units to pixels: the user unit scales the page, dpi / 72 the units.
+struct PageGeometry {
+    DPKBox box;
+    double unit = 1;
+    double width = 0;  // pixels, before rounding
+    double height = 0;
+};
+
+RenderStatus Measure(IDPKPage* page, double dpi, PageGeometry* geometry)
+{
+    if (!page || !page->GetBox(kDPKBoxPageSize, &geometry->box))
+        return RenderStatus::kNoSuchPage;
+    double unit = 72.0 * page->GetUnitSize();
+    if (!(unit > 0) || !std::isfinite(unit))
+        unit = 1;
+    geometry->unit = unit;
+    const double scale = unit * dpi / 72.0;
+    geometry->width = std::fabs(geometry->box.right - geometry->box.left) * scale;
+    geometry->height = std::fabs(geometry->box.top - geometry->box.bottom) * scale;
+    if (!(geometry->width > 0) || !(geometry->height > 0))
+        return RenderStatus::kEmptyPage;
+    return RenderStatus::kRendered;
+}
+
+RenderStatus Round(const PageGeometry& geometry, int64_t maxPixels, int32_t* width, int32_t* height)
+{
+    if (!std::isfinite(geometry.width) || !std::isfinite(geometry.height) || geometry.width > maxPixels ||
+        geometry.height > maxPixels)
+        return RenderStatus::kTooLarge;
+    const int64_t w = std::max<int64_t>(1, std::llround(geometry.width));
+    const int64_t h = std::max<int64_t>(1, std::llround(geometry.height));
+    if (w > INT32_MAX || h > INT32_MAX || w * h > maxPixels)
+        return RenderStatus::kTooLarge;
+    *width = static_cast<int32_t>(w);
+    *height = static_cast<int32_t>(h);
+    return RenderStatus::kRendered;
+}
+
+bool GoodDpi(double dpi) { return dpi > 0 && dpi <= kMaxDpi; }
+
+}  // namespace
+
+uint32_t PageBitmap::RGB(int32_t x, int32_t y) const
+{
+    if (x < 0 || y < 0 || x >= width || y >= height)
+        return 0;
+    const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+    return static_cast<uint32_t>(pixels[at + 2]) << 16 | static_cast<uint32_t>(pixels[at + 1]) << 8 | pixels[at];
+}
+
+RenderStatus PagePixelSize(IDPKDoc* document, int32_t pageNumber, double dpi, int32_t* width, int32_t* height,
+                           int64_t maxPixels)
+{
+    if (!GoodDpi(dpi))
+        return RenderStatus::kBadResolution;
+    if (!document || pageNumber < 1 || pageNumber > document->GetPageCount())
+        return RenderStatus::kNoSuchPage;
+    IDPKPage* page = document->GetPage(pageNumber);
+    PageGeometry geometry;
+    RenderStatus status = Measure(page, dpi, &geometry);
+    if (status == RenderStatus::kRendered)
+        status = Round(geometry, maxPixels, width, height);
+    if (page)
+        document->ReleasePage(page, 0);
+    return status;
+}
+
+RenderStatus RenderDocumentPage(IDPKDoc* document, int32_t pageNumber, double dpi, int32_t flags,
+                                PageBitmap* out, int64_t maxPixels)
+{
+    if (!GoodDpi(dpi))
+        return RenderStatus::kBadResolution;
+    if (!document || !out || pageNumber < 1 || pageNumber > document->GetPageCount())
+        return RenderStatus::kNoSuchPage;
+    IDPKPage* page = document->GetPage(pageNumber);
+    PageGeometry geometry;
+    RenderStatus status = Measure(page, dpi, &geometry);
+    int32_t width = 0, height = 0;
+    if (status == RenderStatus::kRendered)
+        status = Round(geometry, maxPixels, &width, &height);
+    if (status != RenderStatus::kRendered) {
+        if (page)
+            document->ReleasePage(page, 0);
+        return status;
+    }
+    out->width = width;
+    out->height = height;
+    out->pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0xFF);
+
+    __DK_BITMAPBUFFER_DEV device;
+    device.lWidth = width;
+    device.lHeight = height;
+    device.nKind = kDKPixelKindRGB32;
+    device.lStride = static_cast<int64_t>(width) * 4;
+    device.nDPI = static_cast<int32_t>(std::lround(std::max(1.0, dpi)));
+    device.pbyBuffer = out->pixels.data();
+
+    DPKRenderRequest request;
+    request.pageNumber = pageNumber;
+    request.deviceKind = kDKPixelKindRGB32;
+    request.device = &device;
+    request.area = geometry.box;
+    // The job scales by the device's resolution over (user unit x 72) and
+    // the page's pixels grow with the user unit: the scale brings in the
+    // unit twice, and the exact resolution where the device's is rounded.
+    const double exact = dpi / device.nDPI;
+    request.scaleX = request.scaleY = geometry.unit * geometry.unit * exact;
+    request.flags = flags;
+    document->RenderPage(&request, nullptr);
+    document->ReleasePage(page, 0);
+    return RenderStatus::kRendered;
+}
+
+bool RenderFilePage(const std::string& path, const std::string& password, int32_t pageNumber, double dpi,
+                    int32_t flags, PageBitmap* out, std::string* error)
+{
+    const auto fail = [error](const std::string& message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    if (!GoodDpi(dpi))
+        return fail(StatusText(RenderStatus::kBadResolution));
+    const size_t length = std::mbstowcs(nullptr, path.c_str(), 0);
+    if (length == static_cast<size_t>(-1))
+        return fail("the path is not text of this locale");
+    std::vector<wchar_t> wide(length + 1);
+    std::mbstowcs(wide.data(), path.c_str(), wide.size());
+
+    if (PdfKitInitialize(nullptr, nullptr, nullptr) != kPdfKitOK)
+        return fail("the PDF kit could not start");
+    bool done = false;
+    IDPKDoc* document = nullptr;
+    if (PdfKitCreateDocument(&document) != kPdfKitOK || !document) {
+        fail("the PDF kit made no document");
+    } else if (!document->Open(wide.data(), reinterpret_cast<const uint8_t*>(password.data()),
+                               static_cast<int32_t>(password.size()))) {
+        fail(document->IsEncrypted() ? "the file is encrypted and the password does not open it"
+                                     : "the file cannot be opened as a PDF document");
+    } else {
+        const RenderStatus status = RenderDocumentPage(document, pageNumber, dpi, flags, out);
+        done = status == RenderStatus::kRendered;
+        if (!done)
+            fail(StatusText(status));
+    }
+    PdfKitReleaseDocument(&document);
+    PdfKitTerminate();
+    return done;
+}
+
+bool WritePng(const PageBitmap& bitmap, const std::string& path, std::string* error)
+{
+    if (bitmap.width <= 0 || bitmap.height <= 0 ||
+        bitmap.pixels.size() != static_cast<size_t>(bitmap.width) * static_cast<size_t>(bitmap.height) * 4) {
+        if (error)
+            *error = "no pixels to write";
+        return false;
+    }
+    std::vector<uint8_t> rgb(static_cast<size_t>(bitmap.width) * static_cast<size_t>(bitmap.height) * 3);
+    for (size_t i = 0, j = 0; j < rgb.size(); i += 4, j += 3) {
+        rgb[j] = bitmap.pixels[i + 2];
+        rgb[j + 1] = bitmap.pixels[i + 1];
+        rgb[j + 2] = bitmap.pixels[i];
+    }
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(bitmap.width);
+    image.height = static_cast<png_uint_32>(bitmap.height);
+    image.format = PNG_FORMAT_RGB;
+    if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
+        if (error)
+            *error = std::string("cannot write the PNG file: ") + image.message;
+        png_image_free(&image);
+        return false;
+    }
+    return true;
+}
+
+bool ReadPng(const std::string& path, PageBitmap* bitmap, std::string* error)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!bitmap || !png_image_begin_read_from_file(&image, path.c_str())) {
+        if (error)
+            *error = std::string("cannot read the PNG file: ") + image.message;
+        return false;
+    }
+    image.format = PNG_FORMAT_BGRA;
+    if (static_cast<int64_t>(image.width) * image.height > kMaxPixels) {
+        png_image_free(&image);
+        if (error)
+            *error = "the PNG image is too large";
+        return false;
+    }
+    bitmap->width = static_cast<int32_t>(image.width);
+    bitmap->height = static_cast<int32_t>(image.height);
+    bitmap->pixels.assign(PNG_IMAGE_SIZE(image), 0);
+    png_color white{0xFF, 0xFF, 0xFF};
+    if (!png_image_finish_read(&image, &white, bitmap->pixels.data(), 0, nullptr)) {
+        if (error)
+            *error = std::string("cannot read the PNG file: ") + image.message;
+        return false;
+    }
+    return true;
+}
+
+const char* StatusText(RenderStatus status)
+{
+    switch (status) {
+    case RenderStatus::kRendered: return "rendered";
+    case RenderStatus::kNoSuchPage: return "the document has no such page";
+    case RenderStatus::kEmptyPage: return "the page has no area";
+    case RenderStatus::kTooLarge: return "the page is too large at this resolution";
+    case RenderStatus::kBadResolution: return "the resolution must be above 0 and at most 4800 dpi";
+    }
+    return "unknown status";
+}
+
+}  // namespace lectrapdf
