@@ -6,6 +6,7 @@
 #include "PDFFileTestSupport.h"
 #include "PdfGen.h"
 #include "PdfPageRender.h"
+#include "RunProgram.h"
 #include "support/TestTempDirectory.h"
 
 #include "pdf/document/DPKDoc.h"
@@ -15,18 +16,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -34,28 +30,7 @@ namespace fs = std::filesystem;
 
 constexpr double kDpi = 150;
 
-// Runs a program with its output thrown away; its exit code, or -1 when it
-// could not run or did not exit.
-int RunProgram(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
+using lectrapdf::RunProgram;
 
 bool HasPdftoppm() { return RunProgram({"pdftoppm", "-v"}) == 0; }
 
@@ -292,6 +267,43 @@ TEST_F(PageRender, RequestsThatDrawNothing)
     document->RenderPage(&request, nullptr);
     EXPECT_NE(pixels, std::vector<uint8_t>(pixels.size(), 0x7F));
     PdfKitReleaseDocument(&document);
+}
+
+TEST_F(PageRender, ConcurrentDocumentsGiveTheSamePixels)
+{
+    // Two documents over the same file, each drawing its own pages in turn
+    // (their content kept by the page caches and drawn again), first one
+    // after the other, then from two threads at once.
+    const std::vector<int32_t> pages[2] = {{1, 2, 7, 1, 9}, {3, 9, 4, 3, 6}};
+    const auto run = [this](const std::vector<int32_t>& list, std::vector<lectrapdf::PageBitmap>* out) {
+        IDPKDoc* document = nullptr;
+        if (PdfKitCreateDocument(&document) != kPdfKitOK)
+            return;
+        const std::wstring path(m_file.begin(), m_file.end());
+        if (document->Open(path.c_str(), nullptr, 0)) {
+            document->SetPageCacheLimit(3);
+            for (int32_t page : list) {
+                out->emplace_back();
+                lectrapdf::RenderDocumentPage(document, page, 40, lectrapdf::kDefaultFlags, &out->back());
+            }
+        }
+        PdfKitReleaseDocument(&document);
+    };
+    std::vector<lectrapdf::PageBitmap> alone[2], together[2];
+    run(pages[0], &alone[0]);
+    run(pages[1], &alone[1]);
+    std::thread first(run, std::cref(pages[0]), &together[0]);
+    std::thread second(run, std::cref(pages[1]), &together[1]);
+    first.join();
+    second.join();
+    for (int d = 0; d < 2; ++d) {
+        ASSERT_EQ(alone[d].size(), pages[d].size());
+        ASSERT_EQ(together[d].size(), pages[d].size());
+        for (size_t i = 0; i < pages[d].size(); ++i) {
+            EXPECT_FALSE(alone[d][i].pixels.empty());
+            EXPECT_EQ(alone[d][i].pixels, together[d][i].pixels) << "document " << d << " page " << pages[d][i];
+        }
+    }
 }
 
 TEST_F(PageRender, TheCommandWritesAPngOrSaysWhy)
