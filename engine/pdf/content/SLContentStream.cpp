@@ -3,9 +3,11 @@
 #include "pdf/content/SLColorSpace.h"
 #include "pdf/content/SLGraphicsList.h"
 #include "pdf/content/SLPath.h"
+#include "pdf/content/SLPathRecord.h"
 #include "pdf/content/SLResourceScope.h"
 #include "pdf/content/SLSpecialOP.h"
 #include "pdf/content/SLState.h"
+#include "pdf/parser/ContentGraStream.h"
 #include "pdf/parser/OLArray.h"
 #include "pdf/parser/OLDict.h"
 #include "pdf/parser/OLStream.h"
@@ -134,6 +136,7 @@ int32_t CSLContentStream::ProcessPage(const SLPageSetup& page, uint32_t mode)
         if (!m_content.HasValue())
             m_content = page.contents;
         m_list = mode == kModeDraw ? page.list : nullptr;
+        m_graphicsStream = mode == kModeGraphicsStream ? page.graphicsStream : nullptr;
         m_cache = page.cache;
         if (!m_state) {
             double box[4];
@@ -367,6 +370,84 @@ void CSLContentStream::Paint(int32_t paint)
     FinishPath(m_currentPath);
 }
 
+void CSLContentStream::PaintAndRecord(int32_t paint, std::initializer_list<int32_t> records)
+{
+    const bool painted = m_currentPath != nullptr;
+    Paint(paint);
+    if (painted)
+        for (int32_t type : records)
+            RecordPaint(type);
+}
+
+void CSLContentStream::RecordPoints(int32_t type, const CDPKObjectHandle* operands, int32_t pointCount)
+{
+    if (!m_graphicsStream)
+        return;
+    SLPathRecord record;
+    record.type = type;
+    for (int32_t i = 0; i < pointCount && i < 3; ++i)
+        SLMatrixTransformPoint(&record.points[2 * i], &record.points[2 * i + 1], m_state->GetCTM(),
+                               Num(operands, 2 * i), Num(operands, 2 * i + 1));
+    SLPointListAppend(m_graphicsStream, record);
+}
+
+void CSLContentStream::RecordRectangle(double x, double y, double w, double h)
+{
+    if (!m_graphicsStream)
+        return;
+    const double corners[4] = {x, y, x + w, y + h};
+    double box[4];  // left, top, right, bottom
+    SLMatrixTransformRect(m_state->GetCTM(), corners, box);
+    SLPathRecord record;
+    record.type = SLPathRecord::kRectangle;
+    record.points[0] = box[0];
+    record.points[1] = box[3];
+    record.points[2] = std::fabs(box[2] - box[0]);
+    record.points[3] = std::fabs(box[1] - box[3]);
+    SLPointListAppend(m_graphicsStream, record);
+}
+
+namespace {
+
+// Red in bits 0-7, green 8-15, blue 16-23; black without a space.
+int32_t PackedColor(const CSLColorSpace* space, const double* components)
+{
+    if (!space)
+        return 0;
+    double rgb[3] = {0, 0, 0};
+    space->GetRGB(components, rgb, false);
+    int32_t packed = 0;
+    for (int32_t i = 0; i < 3; ++i) {
+        const double value = std::isfinite(rgb[i]) ? std::clamp(rgb[i], 0.0, 1.0) : 0.0;
+        packed |= static_cast<int32_t>(value * 255) << (8 * i);
+    }
+    return packed;
+}
+
+}  // namespace
+
+void CSLContentStream::RecordPaint(int32_t type)
+{
+    if (!m_graphicsStream)
+        return;
+    SLPathRecord record;
+    record.type = type;
+    if (type == SLPathRecord::kFill || type == SLPathRecord::kFillEvenOdd) {
+        record.color = PackedColor(m_state->GetFillColorSpace(), m_state->FillColor());
+    } else if (type == SLPathRecord::kStroke) {
+        record.color = PackedColor(m_state->GetStrokeColorSpace(), m_state->StrokeColor());
+        record.lineWidth = m_state->m_lineWidth;
+        record.strokeAlpha = m_state->m_strokeAlpha;
+        record.lineJoin = m_state->m_lineJoin;
+        record.lineCap = m_state->m_lineCap;
+        record.flatness = m_state->m_flatness;
+        const std::vector<double>& dash = m_state->GetDash();
+        for (size_t i = 0; i < 3 && i < dash.size(); ++i)
+            record.dash[i] = dash[i];
+    }
+    SLPointListAppend(m_graphicsStream, record);
+}
+
 // ---- Save, restore and the state ----
 
 void CSLContentStream::OpSave(const CDPKObjectHandle*, int32_t)
@@ -477,39 +558,50 @@ void CSLContentStream::OpExtGState(const CDPKObjectHandle* operands, int32_t)
 void CSLContentStream::OpMoveTo(const CDPKObjectHandle* operands, int32_t)
 {
     CurrentPath()->AddSegment(CSLPath::kMoveTo, Num(operands, 0), Num(operands, 1));
+    RecordPoints(SLPathRecord::kMove, operands, 1);
 }
 
 void CSLContentStream::OpLineTo(const CDPKObjectHandle* operands, int32_t)
 {
-    if (m_currentPath)
-        m_currentPath->AddSegment(CSLPath::kLineTo, Num(operands, 0), Num(operands, 1));
+    if (!m_currentPath)
+        return;
+    m_currentPath->AddSegment(CSLPath::kLineTo, Num(operands, 0), Num(operands, 1));
+    RecordPoints(SLPathRecord::kLine, operands, 1);
 }
 
 void CSLContentStream::OpCurveTo(const CDPKObjectHandle* operands, int32_t)
 {
-    if (m_currentPath)
-        m_currentPath->AddSegment(CSLPath::kCurveTo, Num(operands, 0), Num(operands, 1), Num(operands, 2),
-                                  Num(operands, 3), Num(operands, 4), Num(operands, 5));
+    if (!m_currentPath)
+        return;
+    m_currentPath->AddSegment(CSLPath::kCurveTo, Num(operands, 0), Num(operands, 1), Num(operands, 2),
+                              Num(operands, 3), Num(operands, 4), Num(operands, 5));
+    RecordPoints(SLPathRecord::kCurve, operands, 3);
 }
 
 void CSLContentStream::OpCurveV(const CDPKObjectHandle* operands, int32_t)
 {
-    if (m_currentPath)
-        m_currentPath->AddSegment(CSLPath::kCurveFromCurrent, Num(operands, 0), Num(operands, 1),
-                                  Num(operands, 2), Num(operands, 3));
+    if (!m_currentPath)
+        return;
+    m_currentPath->AddSegment(CSLPath::kCurveFromCurrent, Num(operands, 0), Num(operands, 1), Num(operands, 2),
+                              Num(operands, 3));
+    RecordPoints(SLPathRecord::kCurveFromCurrent, operands, 2);
 }
 
 void CSLContentStream::OpCurveY(const CDPKObjectHandle* operands, int32_t)
 {
-    if (m_currentPath)
-        m_currentPath->AddSegment(CSLPath::kCurveToEnd, Num(operands, 0), Num(operands, 1), Num(operands, 2),
-                                  Num(operands, 3));
+    if (!m_currentPath)
+        return;
+    m_currentPath->AddSegment(CSLPath::kCurveToEnd, Num(operands, 0), Num(operands, 1), Num(operands, 2),
+                              Num(operands, 3));
+    RecordPoints(SLPathRecord::kCurveToEnd, operands, 2);
 }
 
 void CSLContentStream::OpClosePath(const CDPKObjectHandle*, int32_t)
 {
-    if (m_currentPath)
-        m_currentPath->AddSegment(CSLPath::kClose, 0, 0);
+    if (!m_currentPath)
+        return;
+    m_currentPath->AddSegment(CSLPath::kClose, 0, 0);
+    RecordPaint(SLPathRecord::kClose);
 }
 
 void CSLContentStream::OpRectangle(const CDPKObjectHandle* operands, int32_t)
@@ -522,6 +614,7 @@ void CSLContentStream::OpRectangle(const CDPKObjectHandle* operands, int32_t)
     path->AddSegment(CSLPath::kLineTo, x, y + h);
     path->AddSegment(CSLPath::kLineTo, x, y);
     path->AddSegment(CSLPath::kClose, 0, 0);
+    RecordRectangle(x, y, w, h);
 }
 
 void CSLContentStream::OpClip(const CDPKObjectHandle*, int32_t)
@@ -537,46 +630,49 @@ void CSLContentStream::OpClipEvenOdd(const CDPKObjectHandle*, int32_t)
 void CSLContentStream::OpEndPath(const CDPKObjectHandle*, int32_t)
 {
     Paint(CSLPath::kPaintNone);
+    RecordPaint(SLPathRecord::kEnd);
 }
 
 void CSLContentStream::OpFill(const CDPKObjectHandle*, int32_t)
 {
-    Paint(CSLPath::kPaintFill);
+    PaintAndRecord(CSLPath::kPaintFill, {SLPathRecord::kFill});
 }
 
 void CSLContentStream::OpFillEvenOdd(const CDPKObjectHandle*, int32_t)
 {
-    Paint(CSLPath::kPaintFillEvenOdd);
+    PaintAndRecord(CSLPath::kPaintFillEvenOdd, {SLPathRecord::kFillEvenOdd});
 }
 
 void CSLContentStream::OpStroke(const CDPKObjectHandle*, int32_t)
 {
-    Paint(CSLPath::kPaintStroke);
+    PaintAndRecord(CSLPath::kPaintStroke, {SLPathRecord::kStroke});
 }
 
 void CSLContentStream::OpCloseStroke(const CDPKObjectHandle*, int32_t)
 {
-    Paint(CSLPath::kPaintCloseStroke);
+    PaintAndRecord(CSLPath::kPaintCloseStroke, {SLPathRecord::kStroke});
 }
 
 void CSLContentStream::OpFillStroke(const CDPKObjectHandle*, int32_t)
 {
-    Paint(CSLPath::kPaintFillStroke);
+    PaintAndRecord(CSLPath::kPaintFillStroke, {SLPathRecord::kFill, SLPathRecord::kStroke});
 }
 
 void CSLContentStream::OpFillStrokeEvenOdd(const CDPKObjectHandle*, int32_t)
 {
-    Paint(CSLPath::kPaintFillStrokeEvenOdd);
+    PaintAndRecord(CSLPath::kPaintFillStrokeEvenOdd, {SLPathRecord::kFillEvenOdd, SLPathRecord::kStroke});
 }
 
 void CSLContentStream::OpCloseFillStroke(const CDPKObjectHandle*, int32_t)
 {
-    Paint(CSLPath::kPaintCloseFillStroke);
+    PaintAndRecord(CSLPath::kPaintCloseFillStroke,
+                   {SLPathRecord::kClose, SLPathRecord::kFill, SLPathRecord::kStroke});
 }
 
 void CSLContentStream::OpCloseFillStrokeEvenOdd(const CDPKObjectHandle*, int32_t)
 {
-    Paint(CSLPath::kPaintCloseFillStrokeEvenOdd);
+    PaintAndRecord(CSLPath::kPaintCloseFillStrokeEvenOdd,
+                   {SLPathRecord::kClose, SLPathRecord::kFillEvenOdd, SLPathRecord::kStroke});
 }
 
 // ---- Compatibility sections, glyph metrics and the rest ----

@@ -14,9 +14,11 @@
 #include "pdf/parser/DPKObjectHandle.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
+class CContentGraStream;
 class CPDFObjectParser;
 class CPDFParser;
 class CSLDocResourceCache;
@@ -36,6 +38,8 @@ struct SLPageSetup {
     // The visible box: left, top, right, bottom (top the larger y).
     double box[4] = {0, 0, 0, 0};
     CSLGraphicsList* list = nullptr;     // filled in the drawing pass
+    // Emptied by the page and filled in the graphics-item pass.
+    CContentGraStream* graphicsStream = nullptr;
     CSLDocResourceCache* cache = nullptr;
 };
 
@@ -154,6 +158,14 @@ public:
 
 private:
     void Paint(int32_t paint);
+    // The graphics-item pass: the painting operator's paint with the
+    // records it writes when there was a path to paint.
+    void PaintAndRecord(int32_t paint, std::initializer_list<int32_t> records);
+    // Records of the graphics stream, in device space; nothing outside the
+    // graphics-item pass.
+    void RecordPoints(int32_t type, const CDPKObjectHandle* operands, int32_t pointCount);
+    void RecordRectangle(double x, double y, double w, double h);
+    void RecordPaint(int32_t type);
 
     CPDFParser* m_parser = nullptr;
     CDPKObjectHandle m_content;
@@ -165,6 +177,7 @@ private:
     CSLSpecialOP* m_saveRecorder = nullptr;  // one reference
     CSLPath* m_currentPath = nullptr;
     CSLGraphicsList* m_list = nullptr;
+    CContentGraStream* m_graphicsStream = nullptr;
     std::vector<SLGraphicsItem> m_items;
     CPDFObjectParser* m_objects = nullptr;  // while interpreting
     double m_glyphMetrics[6] = {0, 0, 0, 0, 0, 0};

@@ -169,6 +169,14 @@ int32_t CDLPage::LoadContent(int32_t mode)
         m_content = std::make_unique<CSLContentStream>();
     if (!m_graphicsList)
         m_graphicsList = std::make_unique<CSLGraphicsList>();
+    SLPageSetup setup = Setup();
+    setup.list = m_graphicsList.get();
+    m_content->ProcessPage(setup, static_cast<uint32_t>(mode));
+    return prepared;
+}
+
+SLPageSetup CDLPage::Setup() const
+{
     SLPageSetup setup;
     setup.parser = m_parser;
     setup.contents = m_contents;
@@ -179,10 +187,37 @@ int32_t CDLPage::LoadContent(int32_t mode)
     setup.box[1] = visible.top;
     setup.box[2] = visible.right;
     setup.box[3] = visible.bottom;
-    setup.list = m_graphicsList.get();
     setup.cache = m_document ? m_document->GetResourceCache() : nullptr;
-    m_content->ProcessPage(setup, static_cast<uint32_t>(mode));
-    return prepared;
+    return setup;
+}
+
+int32_t CDLPage::LoadGraphicsItems()
+{
+    std::lock_guard<std::mutex> hold(m_mutex);
+    if (!m_graphicsItems)
+        m_graphicsItems = std::make_unique<CContentGraStream>();
+    m_graphicsItems->Clear();
+    if (!Prepare()) {
+        m_contentLoaded = 1;
+        return 0;
+    }
+    // A pass of its own, so that the drawing pass's states stay as they are.
+    CSLContentStream interpreter;
+    SLPageSetup setup = Setup();
+    setup.graphicsStream = m_graphicsItems.get();
+    return interpreter.ProcessPage(setup, CSLContentStream::kModeGraphicsStream);
+}
+
+int32_t CDLPage::GetGraphicsItems(const CContentGraStream::Node** first)
+{
+    if (first)
+        *first = nullptr;
+    CSLRenderLock render;
+    if (!m_graphicsItems && !LoadGraphicsItems())
+        return 0;
+    if (first && m_graphicsItems)
+        *first = m_graphicsItems->GetHead();
+    return 1;
 }
 
 void CDLPage::DropContent()
@@ -190,6 +225,7 @@ void CDLPage::DropContent()
     std::lock_guard<std::mutex> hold(m_mutex);
     m_content.reset();
     m_graphicsList.reset();
+    m_graphicsItems.reset();
     m_contentLoaded = 0;
 }
 
@@ -200,10 +236,17 @@ int32_t CDLPage::UnloadContent()
     return 1;
 }
 
-void* CDLPage::GetDistiller() { return nullptr; }
+// The text operations run the page's content outside a render: each takes
+// the render lock first (none of them is called from inside a render).
+void* CDLPage::GetDistiller()
+{
+    CSLRenderLock render;
+    return nullptr;
+}
 
 int32_t CDLPage::GetText(const wchar_t** text, int32_t* length, int32_t, int32_t)
 {
+    CSLRenderLock render;
     if (text)
         *text = nullptr;
     if (length)
@@ -214,6 +257,7 @@ int32_t CDLPage::GetText(const wchar_t** text, int32_t* length, int32_t, int32_t
 int32_t CDLPage::GetSelectedText(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const DPKBox** rects,
                                  int32_t* rectCount, const wchar_t** text, int32_t* textLength)
 {
+    CSLRenderLock render;
     if (rects)
         *rects = nullptr;
     if (rectCount)
@@ -227,6 +271,7 @@ int32_t CDLPage::GetSelectedText(int32_t, int32_t, int32_t, int32_t, int32_t, in
 
 int32_t CDLPage::Search(const DPKSearchRequest*, const DPKSearchResult** results, int32_t* resultCount)
 {
+    CSLRenderLock render;
     if (results)
         *results = nullptr;
     if (resultCount)

@@ -14,6 +14,8 @@
 #include "pdf/document/DLPageAttributes.h"
 #include "pdf/document/DLPageTreeNode.h"
 #include "pdf/document/DPKPage.h"
+#include "pdf/content/SLContentStream.h"
+#include "pdf/parser/ContentGraStream.h"
 #include "pdf/parser/DPKObjectHandle.h"
 
 #include <cstdint>
@@ -93,6 +95,15 @@ public:
     // render lock (the page cache inside a render). UnloadContent takes the
     // lock itself.
     void DropContent();
+    // Interprets the content in the graphics-item pass into the page's
+    // graphics stream, emptied first; 0 (the page counting as loaded and
+    // empty) when the page has no usable content. Under the page mutex; the
+    // caller holds the render lock.
+    int32_t LoadGraphicsItems();
+    // 1 and the first record of the page's graphics stream (null when the
+    // content has no path operators), made by LoadGraphicsItems on the
+    // first call; 0 when it could not be made. Takes the render lock.
+    int32_t GetGraphicsItems(const CContentGraStream::Node** first);
     // The graphics list the drawing pass fills; null before the first load.
     CSLGraphicsList* GetGraphicsList() const { return m_graphicsList.get(); }
     bool IsContentLoaded() const { return m_contentLoaded != 0; }
@@ -106,6 +117,8 @@ public:
     bool UsesTransparency() const { return m_usesTransparency != 0; }
 
 private:
+    // What every content pass is given of the page (no lists).
+    SLPageSetup Setup() const;
     // Page units per inch and per millimetre.
     double UnitsPerInch() const;
     void Scale(double* value, double factor) const { *value *= factor; }
@@ -128,6 +141,7 @@ private:
     CDPKObjectHandle m_resources;
     std::mutex m_mutex;
     std::unique_ptr<CSLContentStream> m_content;
+    std::unique_ptr<CContentGraStream> m_graphicsItems;
     std::unique_ptr<CSLGraphicsList> m_graphicsList;
     uint8_t m_usesTransparency = 0;
     uint8_t m_contentLoaded = 0;
