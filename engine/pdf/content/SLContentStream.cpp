@@ -1,5 +1,6 @@
 #include "pdf/content/SLContentStream.h"
 
+#include "pdf/content/SLClipRecord.h"
 #include "pdf/content/SLColorSpace.h"
 #include "pdf/content/SLGraphicsList.h"
 #include "pdf/content/SLPath.h"
@@ -348,6 +349,13 @@ void CSLContentStream::FinishPath(CSLPath* path)
         if (path->m_paint == CSLPath::kPaintNone)
             path->m_paint = CSLPath::kPaintClipOnly;
         path->m_clip = m_clipPending;
+        // The clip's end node joins the state's clip record, so the
+        // snapshot the path is appended with already holds it.
+        SLPointNode end;
+        end.type = m_clipPending == CSLPath::kClipEvenOdd ? SLPointNode::kEndEvenOdd : SLPointNode::kEndWinding;
+        if (!m_state->GetClipRecord())
+            m_state->SetClipRecord(new SLClipRecord);
+        m_state->GetClipRecord()->AppendCopy(&end);
         m_state->m_changes |= CSLState::kChangeClip;
         AppendWithSnapshot(path);
     } else if (path->m_paint != CSLPath::kPaintNone) {

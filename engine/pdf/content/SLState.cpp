@@ -1,5 +1,6 @@
 #include "pdf/content/SLState.h"
 
+#include "pdf/content/SLClipRecord.h"
 #include "pdf/content/SLColorSpace.h"
 
 #include <cstring>
@@ -73,10 +74,12 @@ CSLState::CSLState(const CSLState* source) : CSLState()
     m_textKnockout = source->m_textKnockout;
     m_alphaIsShape = source->m_alphaIsShape;
     m_blendMode = source->m_blendMode;
+    SetClipRecord(source->m_clip);
 }
 
 CSLState::~CSLState()
 {
+    SetClipRecord(nullptr);
     DropReferences();
     // A chain of saved states goes at once, without recursion.
     CSLState* parent = m_parent;
@@ -99,6 +102,8 @@ CSLState* CSLState::PushState(CSLState* current)
     auto* copy = new CSLState(current);
     copy->m_changes = 0;
     copy->m_parent = current;
+    if (copy->m_clip)
+        copy->m_clip->PushMark();
     return copy;
 }
 
@@ -108,8 +113,21 @@ CSLState* CSLState::PopState(CSLState* current)
         return current;
     CSLState* parent = current->m_parent;
     current->m_parent = nullptr;
+    if (current->m_clip)
+        current->m_clip->PopMark();
     delete current;
     return parent;
+}
+
+void CSLState::SetClipRecord(SLClipRecord* record)
+{
+    if (record == m_clip)
+        return;
+    if (record)
+        record->AddRef();
+    if (m_clip)
+        m_clip->Release();
+    m_clip = record;
 }
 
 void CSLState::Reset()

@@ -14,6 +14,7 @@
 #include <vector>
 
 class CSLColorSpace;
+class SLClipRecord;
 
 class CSLState {
 public:
@@ -47,9 +48,10 @@ public:
     CSLState& operator=(const CSLState&) = delete;
 
     // The save operator: a copy of current with no change bits whose saved
-    // parent is current.
+    // parent is current; a clip record they share gets a mark.
     static CSLState* PushState(CSLState* current);
-    // The restore operator: current is deleted and its parent returned;
+    // The restore operator: current is deleted and its parent returned
+    // (the clip record current holds drops the nodes since its last mark);
     // without a parent current stays.
     static CSLState* PopState(CSLState* current);
 
@@ -77,6 +79,12 @@ public:
     void SetDash(std::vector<double> entries, double phase);
     const std::vector<double>& GetDash() const { return m_dash; }
     double GetDashPhase() const { return m_dashPhase; }
+
+    // The clip record shared with the states saved from this one (and the
+    // copies made of it); null until a clipping path is applied. Setting
+    // takes one reference to the record (null clears).
+    void SetClipRecord(SLClipRecord* record);
+    SLClipRecord* GetClipRecord() const { return m_clip; }
 
     // The blend-mode number of a BM name (0 for an unknown name); a null
     // name changes nothing.
@@ -115,4 +123,5 @@ private:
     std::vector<double> m_dash;
     double m_dashPhase = 0;
     CSLState* m_parent = nullptr;  // owned
+    SLClipRecord* m_clip = nullptr;  // one reference
 };

@@ -1,0 +1,59 @@
+#include "pdf/content/SLClipRecord.h"
+
+#include <cstring>
+
+SLClipRecord::~SLClipRecord()
+{
+    DeleteAfter(nullptr);
+}
+
+int32_t SLClipRecord::Release()
+{
+    const int32_t count = --m_refCount;
+    if (count <= 0)
+        delete this;
+    return count;
+}
+
+void SLClipRecord::AppendCopy(const SLPointNode* chain)
+{
+    for (const SLPointNode* node = chain; node; node = node->next) {
+        auto* copy = new SLPointNode;
+        std::memcpy(copy->points, node->points, sizeof copy->points);
+        copy->type = node->type;
+        if (m_tail)
+            m_tail->next = copy;
+        else
+            m_head = copy;
+        m_tail = copy;
+    }
+}
+
+void SLClipRecord::PushMark()
+{
+    m_marks.push_back(m_tail);
+}
+
+void SLClipRecord::PopMark()
+{
+    if (m_marks.empty())
+        return;
+    SLPointNode* mark = m_marks.back();
+    m_marks.pop_back();
+    DeleteAfter(mark);
+}
+
+void SLClipRecord::DeleteAfter(SLPointNode* node)
+{
+    SLPointNode* doomed = node ? node->next : m_head;
+    while (doomed) {
+        SLPointNode* next = doomed->next;
+        delete doomed;
+        doomed = next;
+    }
+    if (node)
+        node->next = nullptr;
+    else
+        m_head = nullptr;
+    m_tail = node;
+}
