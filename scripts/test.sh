@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds every library and test with
 # AddressSanitizer and UndefinedBehaviorSanitizer, runs all tests, then runs
-# every fuzz target over its seed corpus for a short bounded time.
+# the threading tests under ThreadSanitizer, then every fuzz target over its
+# seed corpus for a short bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,5 +22,7 @@ cmake --build "$BUILD_DIR" -j "$JOBS"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS"
+
+bash scripts/test-threads.sh
 
 bash scripts/fuzz.sh
