@@ -2,6 +2,7 @@
 
 #include "pdf/content/SLClipRecord.h"
 #include "pdf/content/SLColorSpace.h"
+#include "foundation/EosSync.h"
 
 #include <cstring>
 #include <utility>
@@ -18,6 +19,28 @@ constexpr const char* kBlendNames[] = {
 };
 
 }  // namespace
+
+namespace {
+
+// Made once and never destroyed: states may still be freed while the
+// program's static objects are being destroyed.
+CEosFixedAllocator& StateAllocator()
+{
+    static CEosFixedAllocator* allocator = new CEosFixedAllocator(sizeof(CSLState), L"CSLState");
+    return *allocator;
+}
+
+}  // namespace
+
+void* CSLState::operator new(size_t size)
+{
+    return StateAllocator().Allocate(size);
+}
+
+void CSLState::operator delete(void* block)
+{
+    StateAllocator().Free(block);
+}
 
 CSLState::CSLState() : m_ctm(kIdentity), m_baseCtm(kIdentity) {}
 

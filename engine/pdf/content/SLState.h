@@ -10,6 +10,7 @@
 
 #include "pdf/content/SLGeometry.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -45,6 +46,9 @@ public:
     explicit CSLState(const CSLState* source);
     ~CSLState();
     CSLState(const CSLState&) = delete;
+    // States come from the fixed-block allocator named "CSLState".
+    static void* operator new(size_t size);
+    static void operator delete(void* block);
     CSLState& operator=(const CSLState&) = delete;
 
     // The save operator: a copy of current with no change bits whose saved
