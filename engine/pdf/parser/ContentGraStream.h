@@ -1,37 +1,22 @@
 // CContentGraStream, a page's graphics stream: the path records that the
-// graphics-item pass of the content interpreter writes, kept in order in a
-// singly linked list that owns its nodes.
+// graphics-item pass of the content interpreter writes, kept in order as
+// copies in a list that owns its nodes.
 #pragma once
 
 #include "pdf/content/SLPathRecord.h"
+#include "pdf/parser/OwnedNodeList.h"
 
-#include <cstddef>
+struct SLPathRecordNode {
+    SLPathRecord record;
+    SLPathRecordNode* next = nullptr;
+};
 
-class CContentGraStream {
+class CContentGraStream : public COwnedNodeList<SLPathRecordNode> {
 public:
-    struct Node {
-        SLPathRecord record;
-        Node* next = nullptr;
-    };
-
-    CContentGraStream() = default;
-    virtual ~CContentGraStream();
-    CContentGraStream(const CContentGraStream&) = delete;
-    CContentGraStream& operator=(const CContentGraStream&) = delete;
+    using Node = SLPathRecordNode;
 
     // A copy of the record becomes the last node.
-    void Append(const SLPathRecord& record);
-    // Frees every node.
-    void Clear();
-
-    const Node* GetHead() const { return m_head; }
-    const Node* GetTail() const { return m_tail; }
-    size_t GetCount() const { return m_count; }
-
-private:
-    Node* m_head = nullptr;
-    Node* m_tail = nullptr;
-    size_t m_count = 0;
+    void Append(const SLPathRecord& record) { Link(new Node{record, nullptr}); }
 };
 
 // Appends a copy of the record to the list (nothing without a list).
