@@ -3,6 +3,7 @@
 #include "pdf/content/SLGraphics.h"
 #include "pdf/content/SLSpecialOP.h"
 #include "pdf/content/SLState.h"
+#include "pdf/document/DPKImageEnumerator.h"
 
 #include <cstring>
 #include <unordered_set>
@@ -126,6 +127,78 @@ void CSLGraphicsList::ClearDrawList()
     std::lock_guard<std::mutex> hold(m_lock);
     m_drawList.clear();
     m_ready = false;
+}
+
+bool CSLGraphicsList::IsImage(const SLGraphicsItem& item)
+{
+    return item.object && item.state && item.object->GetType() == kSLGraphicsImage;
+}
+
+bool CSLGraphicsList::SeekImage()
+{
+    for (; m_imageGroup < m_groups.size(); ++m_imageGroup, m_imageItem = 0) {
+        const std::vector<SLGraphicsItem>& items = m_groups[m_imageGroup]->GetItems();
+        for (; m_imageItem < items.size(); ++m_imageItem)
+            if (IsImage(items[m_imageItem]))
+                return true;
+    }
+    return false;
+}
+
+bool CSLGraphicsList::FirstImage()
+{
+    m_imageGroup = 0;
+    m_imageItem = 0;
+    return SeekImage();
+}
+
+bool CSLGraphicsList::NextImage()
+{
+    if (m_imageGroup >= m_groups.size())
+        return false;
+    ++m_imageItem;
+    return SeekImage();
+}
+
+bool CSLGraphicsList::GetCurrentImage(DPKImageRecord* record) const
+{
+    if (!record || m_imageGroup >= m_groups.size())
+        return false;
+    const std::vector<SLGraphicsItem>& items = m_groups[m_imageGroup]->GetItems();
+    if (m_imageItem >= items.size() || !IsImage(items[m_imageItem]))
+        return false;
+    FillImageRecord(items[m_imageItem], record);
+    return true;
+}
+
+size_t CSLGraphicsList::CountImages(std::vector<DPKImageRecord>* records) const
+{
+    size_t count = 0;
+    for (const auto& group : m_groups) {
+        for (const SLGraphicsItem& item : group->GetItems()) {
+            if (!IsImage(item))
+                continue;
+            ++count;
+            if (records) {
+                records->emplace_back();
+                FillImageRecord(item, &records->back());
+            }
+        }
+    }
+    return count;
+}
+
+void CSLGraphicsList::FillImageRecord(const SLGraphicsItem& item, DPKImageRecord* record)
+{
+    *record = DPKImageRecord{};
+    const SLMatrix& ctm = item.state->GetCTM();
+    // An image fills the unit square of its space unless it says otherwise.
+    double own[4] = {0, 0, 1, 1};
+    item.object->GetBBox(own, item.state);
+    SLMatrixTransformRect(ctm, own, record->box);
+    double* m = record->matrix;
+    SLMatrixDecompose(&ctm, &m[0], &m[1], &m[2], &m[3], &m[4], &m[5]);
+    std::memcpy(record->visibleBox, item.state->m_imageVisibleBox, sizeof record->visibleBox);
 }
 
 std::vector<CSLSpecialOP*> CSLGraphicsList::DrawListMarkers()

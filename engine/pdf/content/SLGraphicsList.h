@@ -17,6 +17,7 @@
 #include <vector>
 
 class CSLSpecialOP;
+struct DPKImageRecord;
 struct SLDrawContext;
 
 class CSLGraphicsList {
@@ -58,6 +59,18 @@ public:
     SLGraphicsItem GetDrawItem(size_t index);
     void ClearDrawList();
 
+    // The image walk over the groups in order: items whose object is an
+    // image and that have a state. FirstImage starts over; both answer
+    // false when there is no (further) image.
+    bool FirstImage();
+    bool NextImage();
+    // Fills the record for the current image (its placed box, decomposed
+    // matrix and visible box); false past the end or without a record.
+    bool GetCurrentImage(DPKImageRecord* record) const;
+    // The number of images the walk would visit; with records, the record
+    // of each is appended.
+    size_t CountImages(std::vector<DPKImageRecord>* records) const;
+
     // Draws the page: BeginDrawing, every draw-list item that has an object
     // drawn with its state, then EndDrawing.
     void DrawPage(const SLDrawContext& context);
@@ -70,6 +83,11 @@ public:
 
 private:
     std::vector<CSLSpecialOP*> DrawListMarkers();
+    // From the walk's position on, the first image item: true and the
+    // position set there, or false and the position past the end.
+    bool SeekImage();
+    static bool IsImage(const SLGraphicsItem& item);
+    static void FillImageRecord(const SLGraphicsItem& item, DPKImageRecord* record);
 
     void Append(const SLGraphicsItem& item);
     bool Meets(const SLGraphicsItem& item) const;
@@ -80,4 +98,7 @@ private:
     double m_viewBox[4] = {0, 0, 0, 0};
     bool m_ready = false;
     bool m_deferred;
+    // The image walk: a group and an item within it.
+    size_t m_imageGroup = 0;
+    size_t m_imageItem = 0;
 };

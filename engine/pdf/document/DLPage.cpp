@@ -4,6 +4,7 @@
 #include "pdf/document/DLCatalog.h"
 #include "pdf/document/DLDoc.h"
 #include "pdf/document/DLNames.h"
+#include "pdf/document/ImageEnumerator.h"
 #include "pdf/content/SLContentStream.h"
 #include "pdf/content/SLGraphicsList.h"
 #include "pdf/content/SLKitServices.h"
@@ -218,6 +219,11 @@ int32_t CDLPage::GetGraphicsItems(const CContentGraStream::Node** first)
     if (first && m_graphicsItems)
         *first = m_graphicsItems->GetHead();
     return 1;
+}
+
+IDPKImageEnumerator* CDLPage::CreateImageEnumerator()
+{
+    return new CImageEnumerator(this);
 }
 
 void CDLPage::DropContent()

@@ -25,6 +25,7 @@
 class CDLAnnotList;
 class CDLCatalog;
 class CDLDoc;
+class IDPKImageEnumerator;
 class CPDFParser;
 class CSLContentStream;
 class CSLGraphicsList;
@@ -104,6 +105,9 @@ public:
     // content has no path operators), made by LoadGraphicsItems on the
     // first call; 0 when it could not be made. Takes the render lock.
     int32_t GetGraphicsItems(const CContentGraStream::Node** first);
+    // A new walk over the page's images (CImageEnumerator); the caller
+    // deletes it before the page goes.
+    IDPKImageEnumerator* CreateImageEnumerator();
     // The graphics list the drawing pass fills; null before the first load.
     CSLGraphicsList* GetGraphicsList() const { return m_graphicsList.get(); }
     bool IsContentLoaded() const { return m_contentLoaded != 0; }
