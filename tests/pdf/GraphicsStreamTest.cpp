@@ -2,12 +2,9 @@
 // writes into a page's graphics stream, the stream list itself, and a
 // page's graphics items through the kit's document.
 #include "ContentTestSupport.h"
-#include "PDFFileTestSupport.h"
-#include "PdfGen.h"
+#include "RenderFixture.h"
 
 #include "pdf/content/SLPathRecord.h"
-#include "pdf/document/DLDoc.h"
-#include "pdf/document/DLPage.h"
 #include "pdf/parser/ContentGraStream.h"
 
 #include <gtest/gtest.h>
@@ -172,13 +169,9 @@ TEST(GraphicsStream, ListKeepsCopiesInOrder)
 
 TEST(GraphicsStream, PageGraphicsItemsThroughTheDocument)
 {
-    std::string error;
-    const std::string bytes = pdfgen::Build(pdffile::LoadFixture("pdf/render/paths.txt"), &error);
-    ASSERT_FALSE(bytes.empty()) << error;
-    pdfgen::MemoryFile file(bytes);
-    CDLDoc document;
-    ASSERT_TRUE(document.OpenFileOpWithPassword(&file, nullptr, 0));
-    auto* page = static_cast<CDLPage*>(document.GetPage(7)->QueryInterface(kDPKInterfaceObject));
+    renderfixture::PathsDocument paths;
+    ASSERT_TRUE(paths.IsOpen());
+    CDLPage* page = paths.Page(7);
     ASSERT_NE(page, nullptr);
     // Page 7's clip is saved in one stream and restored in the next; its
     // first record is the clip's rectangle.

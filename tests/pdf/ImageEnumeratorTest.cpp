@@ -1,15 +1,11 @@
 // The image walk of a page's graphics list (across groups, skipping items
 // that are not images or have no state), the image count with its records,
 // and the kit's image enumerator over a page.
-#include "PDFFileTestSupport.h"
-#include "PdfGen.h"
-#include "PdfGenFile.h"
+#include "RenderFixture.h"
 
 #include "pdf/content/SLGraphics.h"
 #include "pdf/content/SLGraphicsList.h"
 #include "pdf/content/SLState.h"
-#include "pdf/document/DLDoc.h"
-#include "pdf/document/DLPage.h"
 #include "pdf/document/DPKImageEnumerator.h"
 
 #include <gtest/gtest.h>
@@ -90,13 +86,9 @@ TEST(ImageWalk, VisitsImagesWithStatesAcrossGroups)
 
 TEST(ImageWalk, EnumeratorOfAPageWithoutImages)
 {
-    std::string error;
-    const std::string bytes = pdfgen::Build(pdffile::LoadFixture("pdf/render/paths.txt"), &error);
-    ASSERT_FALSE(bytes.empty()) << error;
-    pdfgen::MemoryFile file(bytes);
-    CDLDoc document;
-    ASSERT_TRUE(document.OpenFileOpWithPassword(&file, nullptr, 0));
-    auto* page = static_cast<CDLPage*>(document.GetPage(1)->QueryInterface(kDPKInterfaceObject));
+    renderfixture::PathsDocument paths;
+    ASSERT_TRUE(paths.IsOpen());
+    CDLPage* page = paths.Page(1);
     ASSERT_NE(page, nullptr);
     std::unique_ptr<IDPKImageEnumerator> images(page->CreateImageEnumerator());
     EXPECT_EQ(images->QueryInterface(kDPKInterfaceObject), images.get());

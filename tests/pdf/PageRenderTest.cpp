@@ -3,9 +3,8 @@
 // checked at known device positions and against pdftoppm's rendering of
 // the same file; replayed saves and restores, a second drawing of a page
 // and a 1 x 1 request; the command's answers.
-#include "PDFFileTestSupport.h"
-#include "PdfGen.h"
 #include "PdfPageRender.h"
+#include "RenderFixture.h"
 #include "RunProgram.h"
 #include "support/TestTempDirectory.h"
 
@@ -42,9 +41,8 @@ protected:
     {
         m_folder = fs::path(testsupport::MakePrivateTestFolder(L"pagerender")).string();
         ASSERT_FALSE(m_folder.empty());
-        std::string error;
-        const std::string bytes = pdfgen::Build(pdffile::LoadFixture("pdf/render/paths.txt"), &error);
-        ASSERT_FALSE(bytes.empty()) << error;
+        const std::string bytes = renderfixture::PathsPdf();
+        ASSERT_FALSE(bytes.empty());
         m_file = m_folder + "/paths.pdf";
         std::ofstream(m_file, std::ios::binary) << bytes;
         ASSERT_EQ(PdfKitInitialize(nullptr, nullptr, nullptr), kPdfKitOK);
