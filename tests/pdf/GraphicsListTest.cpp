@@ -4,6 +4,7 @@
 #include "ContentTestSupport.h"
 
 #include "pdf/content/SLColorSpace.h"
+#include "pdf/content/SLForm.h"
 #include "pdf/content/SLPageDrawing.h"
 #include "pdf/document/DPKDoc.h"
 #include "pdf/content/SLResourceScope.h"
@@ -145,31 +146,23 @@ TEST(PathDrawing, PenFromTheState)
     }
 }
 
-// A form stand-in with a fixed box, to show the culling of the draw list.
-class BoxedForm : public ISLGraphics {
-public:
-    explicit BoxedForm(std::vector<std::string>* log) : m_log(log) {}
-    int32_t GetType() const override { return kSLGraphicsForm; }
-    void Draw(const SLDrawContext&, CSLState*) override { m_log->push_back("form"); }
-    void GetBBox(double box[4], CSLState*) override
-    {
-        box[0] = 200, box[1] = 200, box[2] = 300, box[3] = 300;
-    }
-
-private:
-    std::vector<std::string>* m_log;
-};
-
 TEST(GraphicsList, CullingKeepsPathsAndDropsFormsOutsideTheView)
 {
-    std::vector<std::string> log;
+    contenttest::Page page;
+    CSLResourceScope scope(page.Book().Document(), CDPKObjectHandle::None(), nullptr, &page.Cache(), false);
     CSLGraphicsList list;
     CSLGraphicsGroup* group = list.AddGroup(CSLGraphicsGroup::kContent, "PageContent");
     auto* path = static_cast<CSLPath*>(SLCreateGraphics(kSLGraphicsPath));
     path->AddSegment(CSLPath::kMoveTo, 500, 500);
     path->m_paint = CSLPath::kPaintStroke;
     EXPECT_TRUE(group->AddItem({path, new CSLState(), 1}));
-    EXPECT_TRUE(group->AddItem({new BoxedForm(&log), new CSLState(), 1}));
+    // A form whose box lies at 200..300, with one path of its own.
+    auto* form = static_cast<CSLForm*>(SLCreateGraphics(kSLGraphicsForm));
+    form->SetOwner(&scope);
+    form->SetStream(page.Book().Stream("<< /Subtype /Form /BBox [200 200 300 300] >>", "200 200 10 10 re f"),
+                    CDPKObjectHandle::None());
+    ASSERT_TRUE(form->ReadDictionary());
+    EXPECT_TRUE(group->AddItem({form, new CSLState(), 1}));
     EXPECT_FALSE(group->AddItem({nullptr, nullptr, 1}));
 
     const double view[4] = {0, 100, 100, 0};
@@ -178,13 +171,17 @@ TEST(GraphicsList, CullingKeepsPathsAndDropsFormsOutsideTheView)
     ASSERT_EQ(list.GetDrawItemCount(), 1u);
     EXPECT_EQ(list.GetDrawItem(0).object, path);
     EXPECT_EQ(list.GetDrawItem(5).object, nullptr);
+    // In view, the form stands before and after its content.
     const double wide[4] = {0, 1000, 1000, 0};
     list.SetViewBox(wide);
     list.BuildDrawList(false);
-    EXPECT_EQ(list.GetDrawItemCount(), 2u);
+    ASSERT_EQ(list.GetDrawItemCount(), 4u);
+    EXPECT_EQ(list.GetDrawItem(1).object, form);
+    EXPECT_EQ(list.GetDrawItem(2).object->GetType(), kSLGraphicsPath);
+    EXPECT_EQ(list.GetDrawItem(3).object, form);
     list.SetViewBox(view);
     list.BuildDrawList(true);
-    EXPECT_EQ(list.GetDrawItemCount(), 2u);
+    EXPECT_EQ(list.GetDrawItemCount(), 4u);
     list.ClearDrawList();
     EXPECT_EQ(list.GetDrawItemCount(), 0u);
 }

@@ -207,6 +207,7 @@ void CSLContentStream::ProcessStream(CSLGraphicsList* list, CPDFParser* parser, 
 
 int32_t CSLContentStream::Interpret(uint32_t mode)
 {
+    m_mode = mode;
     COLNameTable* names = m_parser ? m_parser->GetNameTable() : nullptr;
     CPDFLexer* lexer = nullptr;
     if (IsStream(m_content)) {
@@ -235,7 +236,10 @@ int32_t CSLContentStream::Interpret(uint32_t mode)
 
 void CSLContentStream::RunOperators(CPDFObjectParser* objects, uint32_t mode)
 {
-    const size_t firstItem = m_items.size();
+    m_flushed = m_items.size();
+    m_markedNames.clear();
+    m_untrackedDepth = 0;
+    m_inInlineImage = false;
     CDPKObjectHandle operands[kMaxOperands];
     int32_t count = 0;
     for (;;) {
@@ -244,16 +248,24 @@ void CSLContentStream::RunOperators(CPDFObjectParser* objects, uint32_t mode)
         if (kind == kOLKindNone || kind == kOLKindEnd)
             break;
         if (kind == kOLKindKeyword || kind == kOLKindSeparator) {
-            if (object.KeywordEquals("ID"))
-                SkipInlineImageData(objects);
-            Dispatch(object, operands, count, mode);
+            if (object.KeywordEquals("ID")) {
+                InlineImage(objects);
+            } else {
+                Dispatch(object, operands, count, mode);
+            }
             for (int32_t i = 0; i < count; ++i)
                 operands[i] = CDPKObjectHandle();
             count = 0;
+        } else if (m_inInlineImage) {
+            // An inline image's dictionary is bounded like any dictionary.
+            if (m_inlineEntries.size() < 2 * 4096)
+                m_inlineEntries.push_back(std::move(object));
         } else if (count < kMaxOperands) {
             operands[count++] = std::move(object);
         }
     }
+    m_inInlineImage = false;
+    m_inlineEntries.clear();
     if (mode == kModeDraw && m_saveRecorder) {
         const int32_t added = m_saveRecorder->CloseAll();
         for (int32_t i = 0; i < added; ++i)
@@ -263,32 +275,55 @@ void CSLContentStream::RunOperators(CPDFObjectParser* objects, uint32_t mode)
     if (m_currentPath && m_currentPath->GetRefCount() == 0)
         SLReleaseGraphics(m_currentPath);
     m_currentPath = nullptr;
-    if (m_list && m_nesting == 0 && m_items.size() > firstItem) {
-        CSLGraphicsGroup* group = m_list->FindGroupByName(CSLGraphicsGroup::kContent, CSLGraphicsList::kPageContent);
-        if (!group || group->GetName() != CSLGraphicsList::kPageContent)
-            group = m_list->AddGroup(CSLGraphicsGroup::kContent, CSLGraphicsList::kPageContent);
-        group->AddItems(std::vector<SLGraphicsItem>(m_items.begin() + std::ptrdiff_t(firstItem), m_items.end()));
-    }
+    FlushItems(m_markedNames.empty() ? nullptr : m_markedNames.back().c_str());
 }
 
-void CSLContentStream::SkipInlineImageData(CPDFObjectParser* objects)
+void CSLContentStream::FlushItems(const char* name)
+{
+    if (!m_list || m_nesting != 0 || m_items.size() <= m_flushed) {
+        m_flushed = m_items.size();
+        return;
+    }
+    const char* group = name ? name : CSLGraphicsList::kPageContent;
+    CSLGraphicsGroup* target = m_list->FindGroupByName(CSLGraphicsGroup::kContent, group);
+    if (!target || target->GetName() != group)
+        target = m_list->AddGroup(CSLGraphicsGroup::kContent, group);
+    target->AddItems(std::vector<SLGraphicsItem>(m_items.begin() + std::ptrdiff_t(m_flushed), m_items.end()));
+    m_flushed = m_items.size();
+}
+
+void CSLContentStream::ReadInlineImageData(CPDFObjectParser* objects, std::vector<uint8_t>* data, size_t maxBytes)
 {
     if (objects->GetInlineImageState() == 0)
         return;
     CPDFLexer* lexer = objects->GetLexer();
-    // The data runs to an "EI" with white space (or the end) on both sides.
+    // The data runs to an "EI" with white space (or the end) on both sides;
+    // the white space before it is not data.
     auto white = [](int32_t c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == 0; };
+    auto keep = [&](int32_t c) {
+        if (data && data->size() < maxBytes)
+            data->push_back(uint8_t(c));
+    };
     int32_t previous = ' ';
+    bool first = true;
     for (int32_t c = lexer->GetChar(); c >= 0; c = lexer->GetChar()) {
         if (c == 'E' && white(previous) && lexer->PeekChar() == 'I') {
             lexer->GetChar();
             const int32_t next = lexer->PeekChar();
-            if (next < 0 || white(next))
+            if (next < 0 || white(next)) {
+                if (data && !first && !data->empty() && data->size() < maxBytes)
+                    data->pop_back();
                 return;
+            }
+            keep('E');
+            keep('I');
             previous = 'I';
+            first = false;
             continue;
         }
+        keep(c);
         previous = c;
+        first = false;
     }
 }
 
@@ -707,7 +742,5 @@ void CSLContentStream::OpGlyphWidthBox(const CDPKObjectHandle* operands, int32_t
     for (int32_t i = 0; i < 6; ++i)
         m_glyphMetrics[i] = Num(operands, i);
 }
-
-void CSLContentStream::OpBeginInlineImage(const CDPKObjectHandle*, int32_t) {}
 
 void CSLContentStream::OpNone(const CDPKObjectHandle*, int32_t) {}

@@ -11,11 +11,13 @@
 #pragma once
 
 #include "pdf/content/SLGraphicsItem.h"
+#include "pdf/content/SLNestingGuard.h"
 #include "pdf/parser/DPKObjectHandle.h"
 
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CContentGraStream;
@@ -94,6 +96,10 @@ public:
                        uint32_t mode);
     // Drops the state, scopes, marker and items (page unload).
     void Clear();
+    // The nesting of the interpretation this run belongs to (forms, pattern
+    // cells and soft masks it interprets enter it); null uses the run's own.
+    void SetGuard(CSLNestingGuard* guard) { m_guard = guard; }
+    CSLNestingGuard* GetGuard() { return m_guard ? m_guard : &m_ownGuard; }
 
     const std::vector<SLGraphicsItem>& Items() const { return m_items; }
     CSLState* GetState() const { return m_state; }
@@ -109,7 +115,17 @@ private:
     int32_t Interpret(uint32_t mode);
     void RunOperators(CPDFObjectParser* objects, uint32_t mode);
     void Dispatch(const CDPKObjectHandle& keyword, const CDPKObjectHandle* operands, int32_t count, uint32_t mode);
-    void SkipInlineImageData(CPDFObjectParser* objects);
+    // Reads the data of an inline image up to the word EI (white space
+    // before and after it, or the end of the content); keeps at most
+    // maxBytes of it in data when data is given.
+    void ReadInlineImageData(CPDFObjectParser* objects, std::vector<uint8_t>* data, size_t maxBytes);
+    void InlineImage(CPDFObjectParser* objects);
+    // Hands the items made since the last flush to the page's group of the
+    // name (PageContent when none).
+    void FlushItems(const char* name);
+    void SetColorOperands(double* components, const CDPKObjectHandle* operands, int32_t count);
+    void SetDeviceColor(bool stroke, const char* space, const CDPKObjectHandle* operands, int32_t count);
+    void SelectPattern(bool stroke, const CDPKObjectHandle& name);
     void ResetDeviceGray();
 
     // Shared by the handlers.
@@ -153,6 +169,23 @@ public:
     void OpGlyphWidth(const CDPKObjectHandle* operands, int32_t);
     void OpGlyphWidthBox(const CDPKObjectHandle* operands, int32_t);
     void OpBeginInlineImage(const CDPKObjectHandle*, int32_t);
+    void OpStrokeSpace(const CDPKObjectHandle* operands, int32_t);
+    void OpFillSpace(const CDPKObjectHandle* operands, int32_t);
+    void OpStrokeGray(const CDPKObjectHandle* operands, int32_t count);
+    void OpFillGray(const CDPKObjectHandle* operands, int32_t count);
+    void OpStrokeRGB(const CDPKObjectHandle* operands, int32_t count);
+    void OpFillRGB(const CDPKObjectHandle* operands, int32_t count);
+    void OpStrokeCMYK(const CDPKObjectHandle* operands, int32_t count);
+    void OpFillCMYK(const CDPKObjectHandle* operands, int32_t count);
+    void OpStrokeColor(const CDPKObjectHandle* operands, int32_t count);
+    void OpFillColor(const CDPKObjectHandle* operands, int32_t count);
+    void OpStrokeColorN(const CDPKObjectHandle* operands, int32_t count);
+    void OpFillColorN(const CDPKObjectHandle* operands, int32_t count);
+    void OpXObject(const CDPKObjectHandle* operands, int32_t);
+    void OpShading(const CDPKObjectHandle* operands, int32_t);
+    void OpBeginMarked(const CDPKObjectHandle* operands, int32_t count);
+    void OpBeginMarkedNoProperties(const CDPKObjectHandle*, int32_t);
+    void OpEndMarked(const CDPKObjectHandle*, int32_t);
     // The operators whose objects join with later kinds: accepted, no effect.
     void OpNone(const CDPKObjectHandle*, int32_t);
 
@@ -185,4 +218,15 @@ private:
     int32_t m_compatDepth = 0;
     int32_t m_nesting = 0;
     bool m_loaded = false;
+    uint32_t m_mode = kModeDraw;
+    CSLNestingGuard m_ownGuard;
+    CSLNestingGuard* m_guard = nullptr;
+    // Inline image dictionary entries between BI and ID.
+    bool m_inInlineImage = false;
+    std::vector<CDPKObjectHandle> m_inlineEntries;
+    // Marked content: the optional-content names open, the depth of other
+    // marks, and the first item not yet handed to a group.
+    std::vector<std::string> m_markedNames;
+    int32_t m_untrackedDepth = 0;
+    size_t m_flushed = 0;
 };

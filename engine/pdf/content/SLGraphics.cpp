@@ -1,6 +1,9 @@
 #include "pdf/content/SLGraphics.h"
 
+#include "pdf/content/SLForm.h"
+#include "pdf/content/SLImage.h"
 #include "pdf/content/SLPath.h"
+#include "pdf/content/SLTilingPattern.h"
 #include "pdf/content/SLSpecialOP.h"
 
 namespace {
@@ -42,8 +45,15 @@ ISLGraphics* SLCreateGraphics(int32_t type)
         return new CSLPath();
     case kSLGraphicsSpecialOP:
         return new CSLSpecialOP();
+    case kSLGraphicsImage:
+        return new CSLImage();
+    case kSLGraphicsForm:
+        return new CSLForm();
+    case kSLGraphicsTilingPattern:
+        return new CSLTilingPattern();
     default:
-        // Text, image, form and pattern objects join as their kinds are built.
+        // Text objects join with their kind; shadings are made from their
+        // dictionaries.
         return nullptr;
     }
 }

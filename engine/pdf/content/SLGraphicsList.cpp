@@ -1,6 +1,9 @@
 #include "pdf/content/SLGraphicsList.h"
 
+#include "pdf/content/SLForm.h"
 #include "pdf/content/SLGraphics.h"
+#include "pdf/content/SLImage.h"
+#include "pdf/content/SLNestingGuard.h"
 #include "pdf/content/SLSpecialOP.h"
 #include "pdf/content/SLState.h"
 #include "pdf/document/DPKImageEnumerator.h"
@@ -98,8 +101,33 @@ void CSLGraphicsList::BuildDrawList(bool noCull)
         std::lock_guard<std::mutex> hold(m_lock);
         m_drawList.clear();
     }
+    CSLNestingGuard guard;
     for (const SLGraphicsItem& item : kept)
+        Expand(item, &guard);
+}
+
+void CSLGraphicsList::Expand(const SLGraphicsItem& item, CSLNestingGuard* guard)
+{
+    if (item.object && item.object->GetType() == kSLGraphicsForm) {
+        // A form stands before and after its content; one that would re-enter
+        // a form being expanded, or nest too deep, is left out.
+        auto* form = static_cast<CSLForm*>(item.object);
+        if (!form->Load(item.state, 0, guard))
+            return;
+        CSLNestingScope nesting(guard, form->GetStream());
+        if (!nesting.Entered())
+            return;
         Append(item);
+        if (CSLGraphicsGroup* group = form->FindGroup(item.state))
+            for (const SLGraphicsItem& inner : group->GetItems())
+                Expand(inner, guard);
+    } else if (item.object && item.object->GetType() == kSLGraphicsImage) {
+        if (!static_cast<CSLImage*>(item.object)->Load(CSLImage::kLoadFull)) {
+            Append({nullptr, item.state, item.kind});
+            return;
+        }
+    }
+    Append(item);
 }
 
 void CSLGraphicsList::SetReady(bool ready)

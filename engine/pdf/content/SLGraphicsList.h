@@ -18,6 +18,7 @@
 
 class CSLSpecialOP;
 struct DPKImageRecord;
+class CSLNestingGuard;
 struct SLDrawContext;
 
 class CSLGraphicsList {
@@ -90,6 +91,8 @@ private:
     static void FillImageRecord(const SLGraphicsItem& item, DPKImageRecord* record);
 
     void Append(const SLGraphicsItem& item);
+    // Appends the item; a form with its content around it, depth first.
+    void Expand(const SLGraphicsItem& item, CSLNestingGuard* guard);
     bool Meets(const SLGraphicsItem& item) const;
 
     std::vector<std::unique_ptr<CSLGraphicsGroup>> m_groups;

@@ -2,7 +2,9 @@
 
 #include "pdf/content/SLBlendMode.h"
 #include "pdf/content/SLColorSpace.h"
+#include "pdf/content/SLShadingPattern.h"
 #include "pdf/content/SLState.h"
+#include "pdf/content/SLTilingPattern.h"
 #include "render/DKOutput.h"
 #include "render/DPKOutputSystem.h"
 
@@ -230,6 +232,37 @@ void CSLPath::SetUpPen(IDKOutputPen* pen, const CSLState& state, const SLMatrix&
     pen->SetTransform(&pm);
 }
 
+void CSLPath::FillWithPattern(const SLDrawContext& context, CSLState* state, IDKOutputPath* path) const
+{
+    IDPKOutputSystem* output = context.output;
+    ISLGraphics* pattern = state->GetFillPattern();
+    if (!pattern)
+        return;
+    const int rule = FillRuleOf(m_paint);
+    if (pattern->GetType() == kSLGraphicsTilingPattern) {
+        auto* tiling = static_cast<CSLTilingPattern*>(pattern);
+        IDKOutputImage* tile = tiling->GetTileImage();
+        if (!tile)
+            return;
+        const SLMatrix& t = tiling->GetTileMatrix();
+        const __DK_MATRIX matrix{t.a, t.b, t.c, t.d, t.e, t.f};
+        if (IDKOutputBrush* brush = output->CreatePatternBrush(tile, 0, &matrix)) {
+            SLApplyBlendMode(state->m_blendMode, output);
+            output->FillPath(context.device, brush, path, rule, context.renderFlags & kSLRenderAntialias, 0);
+            SLResetBlendMode(output);
+            delete brush;
+        }
+    } else if (pattern->GetType() == kSLGraphicsShadingPattern) {
+        // The shading paints the path's inside.
+        const int saved = output->SaveCanvas(context.device);
+        output->ClipPath(context.device, path, 1, rule);
+        SLApplyBlendMode(state->m_blendMode, output);
+        static_cast<CSLShadingPattern*>(pattern)->DrawAsPattern(context, state);
+        SLResetBlendMode(output);
+        output->RestoreCanvas(context.device, saved, 0, 0);
+    }
+}
+
 void CSLPath::Draw(const SLDrawContext& context, CSLState* state)
 {
     IDPKOutputSystem* output = context.output;
@@ -248,9 +281,9 @@ void CSLPath::Draw(const SLDrawContext& context, CSLState* state)
 
     if (Fills(m_paint)) {
         CSLColorSpace* space = state->GetFillColorSpace();
-        // Pattern fills come with the pattern objects; until then a pattern
-        // space fills nothing.
-        if (!space || space->GetMode() != kSLColorSpacePattern) {
+        if (space && space->GetMode() == kSLColorSpacePattern) {
+            FillWithPattern(context, state, path);
+        } else {
             if (IDKOutputBrush* brush =
                     output->CreateSolidBrush(PackedColor(space, state->FillColor(), state->m_fillAlpha))) {
                 SLApplyBlendMode(state->m_blendMode, output);

@@ -78,6 +78,10 @@ public:
     int32_t m_clip = kClipNone;
 
 private:
+    // Fills the device path with the state's fill pattern: a tiling
+    // pattern's tile repeated, or a shading clipped to the path.
+    void FillWithPattern(const SLDrawContext& context, CSLState* state, IDKOutputPath* path) const;
+
     void Widen(double x, double y);
 
     std::vector<Segment> m_segments;

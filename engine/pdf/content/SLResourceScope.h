@@ -6,10 +6,13 @@
 #include "pdf/parser/DPKObjectHandle.h"
 
 #include <cstdint>
+#include <map>
+#include <string>
 
 class CPDFParser;
 class CSLColorSpace;
 class CSLDocResourceCache;
+class CSLImage;
 class ISLGraphics;
 
 class CSLResourceScope {
@@ -29,6 +32,7 @@ public:
     // borrowed. With imagesOff, image XObjects are not made (text passes).
     CSLResourceScope(CPDFParser* parser, const CDPKObjectHandle& resources, CSLResourceScope* parent,
                      CSLDocResourceCache* cache, bool imagesOff);
+    ~CSLResourceScope();
     CSLResourceScope(const CSLResourceScope&) = delete;
     CSLResourceScope& operator=(const CSLResourceScope&) = delete;
 
@@ -43,14 +47,22 @@ public:
     // receives one reference, or null. Spaces behind references and device
     // names come from the document cache, direct descriptions are made anew.
     CSLColorSpace* GetColorSpace(const char* name) const;
-    // The graphics object of an XObject, Pattern or Shading name; none until
-    // those kinds are built.
+    // The graphics object of an XObject, Pattern or Shading name, made once
+    // per name and kept by the scope; the caller receives one reference, or
+    // null for a missing name, an object of the wrong kind or one that does
+    // not load.
     ISLGraphics* GetResource(int32_t category, const char* name, int32_t mode);
+    // An image equal to image already kept by the scope (the caller uses it
+    // in place of its own), or null after the scope has taken image over
+    // with one reference.
+    CSLImage* ShareInlineImage(CSLImage* image);
 
     CSLResourceScope* GetParent() const { return m_parent; }
     CSLDocResourceCache* GetCache() const { return m_cache; }
     CPDFParser* GetParser() const { return m_parser; }
     bool ImagesOff() const { return m_imagesOff; }
+    // The Resources dictionary, or the null handle.
+    const CDPKObjectHandle& GetResources() const { return m_resources; }
 
 private:
     CDPKObjectHandle m_categories[kCategoryCount];
@@ -59,4 +71,13 @@ private:
     CSLResourceScope* m_parent;
     CSLDocResourceCache* m_cache;
     bool m_imagesOff;
+    std::map<std::string, ISLGraphics*> m_made[kCategoryCount];
+    struct ImageOrder {
+        bool operator()(CSLImage* a, CSLImage* b) const;
+    };
+    std::map<CSLImage*, int, ImageOrder> m_inlineImages;
+
+    ISLGraphics* LoadXObject(const char* name, int32_t mode);
+    ISLGraphics* LoadPattern(const char* name);
+    ISLGraphics* LoadShading(const char* name);
 };

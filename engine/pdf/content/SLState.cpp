@@ -3,6 +3,7 @@
 #include "pdf/content/SLClipRecord.h"
 #include "pdf/content/SLColorSpace.h"
 #include "foundation/EosSync.h"
+#include "pdf/content/SLGraphics.h"
 
 #include <cstring>
 #include <utility>
@@ -77,6 +78,9 @@ CSLState::CSLState(const CSLState* source) : CSLState()
     std::memcpy(m_pageBox, source->m_pageBox, sizeof m_pageBox);
     SetFillColorSpace(source->m_fillSpace);
     SetStrokeColorSpace(source->m_strokeSpace);
+    SetFillPattern(source->m_fillPattern);
+    SetStrokePattern(source->m_strokePattern);
+    m_colorGiven = source->m_colorGiven;
     std::memcpy(m_fillColor, source->m_fillColor, sizeof m_fillColor);
     std::memcpy(m_strokeColor, source->m_strokeColor, sizeof m_strokeColor);
     m_fillAlpha = source->m_fillAlpha;
@@ -118,6 +122,33 @@ void CSLState::DropReferences()
 {
     SetFillColorSpace(nullptr);
     SetStrokeColorSpace(nullptr);
+    SetFillPattern(nullptr);
+    SetStrokePattern(nullptr);
+}
+
+namespace {
+
+void Hold(ISLGraphics*& slot, ISLGraphics* pattern)
+{
+    if (slot == pattern)
+        return;
+    if (pattern)
+        pattern->Retain();
+    if (slot)
+        slot->Release();
+    slot = pattern;
+}
+
+}  // namespace
+
+void CSLState::SetFillPattern(ISLGraphics* pattern)
+{
+    Hold(m_fillPattern, pattern);
+}
+
+void CSLState::SetStrokePattern(ISLGraphics* pattern)
+{
+    Hold(m_strokePattern, pattern);
 }
 
 CSLState* CSLState::PushState(CSLState* current)

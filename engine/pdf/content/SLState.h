@@ -16,6 +16,7 @@
 
 class CSLColorSpace;
 class SLClipRecord;
+class ISLGraphics;
 
 class CSLState {
 public:
@@ -74,6 +75,11 @@ public:
     void SetStrokeColorSpace(CSLColorSpace* space);
     CSLColorSpace* GetFillColorSpace() const { return m_fillSpace; }
     CSLColorSpace* GetStrokeColorSpace() const { return m_strokeSpace; }
+    // Both take one reference to the pattern object (null clears).
+    void SetFillPattern(ISLGraphics* pattern);
+    void SetStrokePattern(ISLGraphics* pattern);
+    ISLGraphics* GetFillPattern() const { return m_fillPattern; }
+    ISLGraphics* GetStrokePattern() const { return m_strokePattern; }
     double* FillColor() { return m_fillColor; }
     double* StrokeColor() { return m_strokeColor; }
     const double* FillColor() const { return m_fillColor; }
@@ -114,6 +120,9 @@ public:
     bool m_textKnockout = false;
     bool m_alphaIsShape = false;
     int32_t m_blendMode = 0;
+    // Set on the state a tiling pattern's cell is interpreted with: its
+    // colour comes from the colour operator that selected the pattern.
+    bool m_colorGiven = false;
 
 private:
     void DropReferences();
@@ -122,6 +131,8 @@ private:
     SLMatrix m_baseCtm;
     CSLColorSpace* m_fillSpace = nullptr;
     CSLColorSpace* m_strokeSpace = nullptr;
+    ISLGraphics* m_fillPattern = nullptr;
+    ISLGraphics* m_strokePattern = nullptr;
     double m_fillColor[kMaxColorComps] = {};
     double m_strokeColor[kMaxColorComps] = {};
     std::vector<double> m_dash;

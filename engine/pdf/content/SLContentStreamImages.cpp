@@ -1,0 +1,330 @@
+// The content interpreter's colour, XObject, shading, inline-image and
+// marked-content operators.
+#include "pdf/content/SLColorSpace.h"
+#include "pdf/content/SLContentStream.h"
+#include "pdf/content/SLForm.h"
+#include "pdf/content/SLGraphicsList.h"
+#include "pdf/content/SLImage.h"
+#include "pdf/content/SLMemoryStream.h"
+#include "pdf/content/SLObjectValues.h"
+#include "pdf/content/SLPatternColorSpace.h"
+#include "pdf/content/SLResourceScope.h"
+#include "pdf/content/SLState.h"
+#include "pdf/content/SLTilingPattern.h"
+#include "pdf/parser/OLDict.h"
+#include "pdf/parser/OLNameTable.h"
+#include "pdf/parser/OLStream.h"
+#include "pdf/parser/PDFFilterStream.h"
+#include "pdf/parser/PDFObjectParser.h"
+#include "pdf/parser/PDFParser.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Inline image data kept for one image; more is skipped.
+constexpr size_t kMaxInlineImageBytes = size_t{1} << 26;
+
+}  // namespace
+
+// ---- Colour ----
+
+void CSLContentStream::SetColorOperands(double* components, const CDPKObjectHandle* operands, int32_t count)
+{
+    std::fill(components, components + CSLState::kMaxColorComps, 0.0);
+    for (int32_t i = 0; i < std::min(count, 4); ++i)
+        components[i] = SLIsNumber(operands[i]) ? operands[i].GetNumber() : 0;
+}
+
+void CSLContentStream::OpStrokeSpace(const CDPKObjectHandle* operands, int32_t)
+{
+    m_state->SetStrokePattern(nullptr);
+    if (CSLColorSpace* space = m_scope ? m_scope->GetColorSpace(operands[0].GetName()) : nullptr) {
+        m_state->SetStrokeColorSpace(space);
+        space->Release();
+    }
+    std::fill(m_state->StrokeColor(), m_state->StrokeColor() + CSLState::kMaxColorComps, 0.0);
+    m_state->m_changes |= CSLState::kChangeStrokeColor;
+}
+
+void CSLContentStream::OpFillSpace(const CDPKObjectHandle* operands, int32_t)
+{
+    m_state->SetFillPattern(nullptr);
+    if (CSLColorSpace* space = m_scope ? m_scope->GetColorSpace(operands[0].GetName()) : nullptr) {
+        m_state->SetFillColorSpace(space);
+        space->Release();
+    }
+    std::fill(m_state->FillColor(), m_state->FillColor() + CSLState::kMaxColorComps, 0.0);
+    m_state->m_changes |= CSLState::kChangeFillColor;
+}
+
+void CSLContentStream::SetDeviceColor(bool stroke, const char* name, const CDPKObjectHandle* operands, int32_t count)
+{
+    CSLColorSpace* space = m_scope ? m_scope->GetColorSpace(name) : nullptr;
+    if (stroke) {
+        m_state->SetStrokePattern(nullptr);
+        m_state->SetStrokeColorSpace(space);
+        SetColorOperands(m_state->StrokeColor(), operands, count);
+        m_state->m_changes |= CSLState::kChangeStrokeColor;
+    } else {
+        m_state->SetFillPattern(nullptr);
+        m_state->SetFillColorSpace(space);
+        SetColorOperands(m_state->FillColor(), operands, count);
+        m_state->m_changes |= CSLState::kChangeFillColor;
+    }
+    if (space)
+        space->Release();
+}
+
+void CSLContentStream::OpStrokeGray(const CDPKObjectHandle* operands, int32_t count)
+{
+    SetDeviceColor(true, "DeviceGray", operands, count);
+}
+
+void CSLContentStream::OpFillGray(const CDPKObjectHandle* operands, int32_t count)
+{
+    SetDeviceColor(false, "DeviceGray", operands, count);
+}
+
+void CSLContentStream::OpStrokeRGB(const CDPKObjectHandle* operands, int32_t count)
+{
+    SetDeviceColor(true, "DeviceRGB", operands, count);
+}
+
+void CSLContentStream::OpFillRGB(const CDPKObjectHandle* operands, int32_t count)
+{
+    SetDeviceColor(false, "DeviceRGB", operands, count);
+}
+
+void CSLContentStream::OpStrokeCMYK(const CDPKObjectHandle* operands, int32_t count)
+{
+    SetDeviceColor(true, "DeviceCMYK", operands, count);
+}
+
+void CSLContentStream::OpFillCMYK(const CDPKObjectHandle* operands, int32_t count)
+{
+    SetDeviceColor(false, "DeviceCMYK", operands, count);
+}
+
+void CSLContentStream::OpStrokeColor(const CDPKObjectHandle* operands, int32_t count)
+{
+    m_state->SetStrokePattern(nullptr);
+    SetColorOperands(m_state->StrokeColor(), operands, count);
+    m_state->m_changes |= CSLState::kChangeStrokeColor;
+}
+
+void CSLContentStream::OpFillColor(const CDPKObjectHandle* operands, int32_t count)
+{
+    m_state->SetFillPattern(nullptr);
+    SetColorOperands(m_state->FillColor(), operands, count);
+    m_state->m_changes |= CSLState::kChangeFillColor;
+}
+
+void CSLContentStream::SelectPattern(bool stroke, const CDPKObjectHandle& name)
+{
+    if (!name.IsName() || !m_scope)
+        return;
+    ISLGraphics* pattern = m_scope->GetResource(CSLResourceScope::kPatterns, name.GetName(), 0);
+    if (!pattern)
+        return;
+    if (stroke)
+        m_state->SetStrokePattern(pattern);
+    else
+        m_state->SetFillPattern(pattern);
+    if (pattern->GetType() == kSLGraphicsTilingPattern) {
+        auto* tiling = static_cast<CSLTilingPattern*>(pattern);
+        CSLColorSpace* space = stroke ? m_state->GetStrokeColorSpace() : m_state->GetFillColorSpace();
+        // An uncoloured pattern is coloured by the operands in the
+        // pattern space's underlying space.
+        if (tiling->GetPaintType() == 2 && space && space->GetMode() == kSLColorSpacePattern) {
+            if (const CSLColorSpace* under = static_cast<CSLPatternColorSpace*>(space)->GetUnderlying()) {
+                CSLColorSpace* copy = under->Clone();
+                if (stroke)
+                    m_state->SetStrokeColorSpace(copy);
+                else
+                    m_state->SetFillColorSpace(copy);
+            }
+        }
+        if (!tiling->HasCell()) {
+            CSLState cellState;
+            cellState.SetFillColorSpace(m_state->GetFillColorSpace());
+            cellState.SetStrokeColorSpace(m_state->GetStrokeColorSpace());
+            std::copy(m_state->FillColor(), m_state->FillColor() + CSLState::kMaxColorComps, cellState.FillColor());
+            std::copy(m_state->StrokeColor(), m_state->StrokeColor() + CSLState::kMaxColorComps,
+                      cellState.StrokeColor());
+            cellState.m_colorGiven = tiling->GetPaintType() == 2;
+            // A cell that would re-enter a pattern being built is skipped.
+            if (tiling->BuildCell(&cellState, GetGuard()))
+                AppendWithSnapshot(tiling);
+        }
+    }
+    pattern->Release();
+}
+
+void CSLContentStream::OpStrokeColorN(const CDPKObjectHandle* operands, int32_t count)
+{
+    CSLColorSpace* space = m_state->GetStrokeColorSpace();
+    if (space && space->GetMode() == kSLColorSpacePattern) {
+        if (count >= 2) {
+            SetColorOperands(m_state->StrokeColor(), operands, count);
+            m_state->m_changes |= CSLState::kChangeStrokeColor;
+        }
+        if (count > 0)
+            SelectPattern(true, operands[count - 1]);
+        return;
+    }
+    OpStrokeColor(operands, count);
+}
+
+void CSLContentStream::OpFillColorN(const CDPKObjectHandle* operands, int32_t count)
+{
+    CSLColorSpace* space = m_state->GetFillColorSpace();
+    if (space && space->GetMode() == kSLColorSpacePattern) {
+        if (count >= 2) {
+            SetColorOperands(m_state->FillColor(), operands, count);
+            m_state->m_changes |= CSLState::kChangeFillColor;
+        }
+        if (count > 0)
+            SelectPattern(false, operands[count - 1]);
+        return;
+    }
+    OpFillColor(operands, count);
+}
+
+// ---- XObjects and shadings ----
+
+void CSLContentStream::OpXObject(const CDPKObjectHandle* operands, int32_t)
+{
+    if (m_mode == kModeText || m_mode == kModeTextStream) {
+        // The text passes read the text of forms, except watermarks.
+        ISLGraphics* object = m_textScope ? m_textScope->GetResource(CSLResourceScope::kXObjects,
+                                                                     operands[0].GetName(), m_nesting ? 2 : 1)
+                                          : nullptr;
+        if (object && object->GetType() == kSLGraphicsForm && !static_cast<CSLForm*>(object)->IsWatermark()) {
+            auto* form = static_cast<CSLForm*>(object);
+            form->Load(m_state, m_mode, GetGuard());
+        }
+        if (object)
+            object->Release();
+        return;
+    }
+    if (!m_scope)
+        return;
+    ISLGraphics* object = m_scope->GetResource(CSLResourceScope::kXObjects, operands[0].GetName(), m_nesting ? 2 : 1);
+    if (!object)
+        return;
+    if (object->GetType() == kSLGraphicsForm && m_nesting != 0) {
+        // Nested content interprets its forms at once, each placement with
+        // its own state.
+        auto* form = static_cast<CSLForm*>(object);
+        auto* copy = new CSLState(m_state);
+        if (form->Load(copy, kModeDraw, GetGuard()))
+            AppendGraphics(form, copy);
+        else
+            delete copy;
+    } else if (object->GetType() == kSLGraphicsForm) {
+        // A page's form interprets its content when the draw list is built;
+        // one that would re-enter a form being interpreted is left out then.
+        AppendWithSnapshot(object);
+    } else if (object->GetType() == kSLGraphicsImage) {
+        AppendWithSnapshot(object);
+    }
+    object->Release();
+}
+
+void CSLContentStream::OpShading(const CDPKObjectHandle* operands, int32_t)
+{
+    if (!m_scope)
+        return;
+    ISLGraphics* shading = m_scope->GetResource(CSLResourceScope::kShadings, operands[0].GetName(), 0);
+    if (!shading)
+        return;
+    AppendWithSnapshot(shading);
+    shading->Release();
+}
+
+// ---- Inline images ----
+
+void CSLContentStream::OpBeginInlineImage(const CDPKObjectHandle*, int32_t)
+{
+    m_inInlineImage = true;
+    m_inlineEntries.clear();
+}
+
+void CSLContentStream::InlineImage(CPDFObjectParser* objects)
+{
+    const bool wanted = m_inInlineImage && m_scope && (m_mode == kModeDraw || m_mode == kModeFull);
+    std::vector<uint8_t> data;
+    ReadInlineImageData(objects, wanted ? &data : nullptr, kMaxInlineImageBytes);
+    const bool complete = data.size() < kMaxInlineImageBytes;
+    m_inInlineImage = false;
+    std::vector<CDPKObjectHandle> entries;
+    entries.swap(m_inlineEntries);
+    if (!wanted || !complete)
+        return;
+    const CDPKObjectHandle dict = COLDict::Create(m_parser, false, 0, 0);
+    // Keys stay as written: abbreviations are read as such.
+    for (size_t i = 0; i + 1 < entries.size(); i += 2) {
+        if (!entries[i].IsName())
+            break;
+        static_cast<COLDict*>(dict.GetObject())->Set(entries[i].GetName(), entries[i + 1]);
+    }
+    auto* memory = new CSLMemoryStream(std::move(data), dict);
+    memory->AddRef();
+    ICommonStream* decoded = CPDFFilterStream::BuildChain(memory, dict, 0, 0, false);
+    if (!decoded) {
+        memory->Release();
+        return;
+    }
+    decoded->AddRef();
+    memory->Release();
+    CDPKObjectHandle stream = COLStream::CreateFromData(m_parser, false, 0, 0, decoded);
+    decoded->Release();
+    auto* image = new CSLImage();
+    image->SetOwner(m_scope);
+    image->SetStream(stream, CDPKObjectHandle::None());
+    if (!image->Load(CSLImage::kLoadFull)) {
+        SLReleaseGraphics(image);
+        return;
+    }
+    image->Retain();
+    CSLImage* shared = m_scope->ShareInlineImage(image);
+    if (shared) {
+        image->Release();
+        image = shared;
+    }
+    AppendWithSnapshot(image);
+}
+
+// ---- Marked content ----
+
+void CSLContentStream::OpBeginMarked(const CDPKObjectHandle* operands, int32_t count)
+{
+    if (count == 2 && SLNameIs(operands[0], "OC") && operands[1].IsName()) {
+        FlushItems(m_markedNames.empty() ? nullptr : m_markedNames.back().c_str());
+        // Nesting of optional content is bounded like every content nesting.
+        if (m_markedNames.size() < 1024) {
+            m_markedNames.emplace_back(operands[1].GetName());
+            return;
+        }
+    }
+    ++m_untrackedDepth;
+}
+
+void CSLContentStream::OpBeginMarkedNoProperties(const CDPKObjectHandle*, int32_t)
+{
+    ++m_untrackedDepth;
+}
+
+void CSLContentStream::OpEndMarked(const CDPKObjectHandle*, int32_t)
+{
+    if (m_untrackedDepth > 0) {
+        --m_untrackedDepth;
+        return;
+    }
+    if (m_markedNames.empty())
+        return;
+    FlushItems(m_markedNames.back().c_str());
+    m_markedNames.pop_back();
+}

@@ -1,0 +1,195 @@
+#include "pdf/content/SLForm.h"
+
+#include "pdf/content/SLBlendMode.h"
+#include "pdf/content/SLContentStream.h"
+#include "pdf/content/SLGraphicsGroup.h"
+#include "pdf/content/SLNestingGuard.h"
+#include "pdf/content/SLObjectValues.h"
+#include "pdf/content/SLResourceScope.h"
+#include "pdf/content/SLState.h"
+#include "pdf/parser/OLArray.h"
+#include "pdf/parser/OLDict.h"
+#include "render/DKOutput.h"
+#include "render/DPKOutputSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kSurfaceSideLimit = 32768;
+
+}  // namespace
+
+CSLForm::CSLForm() = default;
+
+CSLForm::~CSLForm()
+{
+    for (auto& entry : m_groups)
+        entry.second->Clear();
+    m_groups.clear();
+    delete m_surface;
+}
+
+void CSLForm::SetStream(const CDPKObjectHandle& stream, const CDPKObjectHandle& reference)
+{
+    m_stream = stream;
+    m_reference = reference;
+}
+
+bool CSLForm::ReadDictionary()
+{
+    if (!SLAsStream(m_stream))
+        return false;
+    const COLDict* dict = SLDictOf(m_stream);
+    if (!dict)
+        return false;
+    const CDPKObjectHandle mark = dict->Get("OrvelWaterMark");
+    m_watermark = mark.HasValue();
+    double box[4];
+    const COLArray* bbox = SLAsArray(dict->Get("BBox"));
+    if (!bbox || bbox->GetCount() != 4 || !SLReadStrictNumbers(bbox, 4, box))
+        return false;
+    for (double v : box)
+        if (!std::isfinite(v))
+            return false;
+    m_box[0] = box[0];
+    m_box[1] = box[3];
+    m_box[2] = box[2];
+    m_box[3] = box[1];
+    double matrix[6];
+    const COLArray* m = SLAsArray(dict->Get("Matrix"));
+    if (m && m->GetCount() == 6 && SLReadStrictNumbers(m, 6, matrix))
+        m_matrix = {matrix[0], matrix[1], matrix[2], matrix[3], matrix[4], matrix[5]};
+    const CDPKObjectHandle resources = dict->Get("Resources");
+    m_resources = SLAsDict(resources) ? resources : CDPKObjectHandle::None();
+    m_outerResources.clear();
+    if (CSLResourceScope* owner = GetOwner()) {
+        m_parser = owner->GetParser();
+        m_cache = owner->GetCache();
+        // The chain of scopes is bounded by the nesting of the content that
+        // named the form.
+        for (CSLResourceScope* scope = owner; scope && m_outerResources.size() < 64; scope = scope->GetParent())
+            m_outerResources.push_back(scope->GetResources());
+    }
+    return true;
+}
+
+void CSLForm::GetBBox(double box[4], CSLState*)
+{
+    box[0] = m_box[0];
+    box[1] = m_box[3];
+    box[2] = m_box[2];
+    box[3] = m_box[1];
+}
+
+CSLGraphicsGroup* CSLForm::FindGroup(CSLState* state) const
+{
+    auto found = m_groups.find(state);
+    if (found != m_groups.end())
+        return found->second.get();
+    return m_groups.empty() ? nullptr : m_groups.begin()->second.get();
+}
+
+bool CSLForm::Load(CSLState* state, uint32_t pass, CSLNestingGuard* guard)
+{
+    if (m_groups.count(state) && pass != CSLContentStream::kModeTextStream)
+        return true;
+    if (!state || !SLAsStream(m_stream) || !m_parser)
+        return false;
+    CSLNestingGuard own;
+    CSLNestingScope nesting(guard ? guard : &own, m_stream);
+    if (!nesting.Entered())
+        return false;
+
+    // The scopes around the form, made again from their Resources so that
+    // the form does not depend on the lifetime of the run that named it.
+    std::vector<std::unique_ptr<CSLResourceScope>> scopes;
+    for (auto it = m_outerResources.rbegin(); it != m_outerResources.rend(); ++it)
+        scopes.push_back(std::make_unique<CSLResourceScope>(m_parser, *it, scopes.empty() ? nullptr : scopes.back().get(),
+                                                            m_cache, false));
+    CSLState copy(state);
+    SLMatrix ctm;
+    SLMatrixConcat(m_matrix, state->GetCTM(), ctm);
+    copy.SetCTM(ctm);
+    auto group = std::make_unique<CSLGraphicsGroup>(CSLGraphicsGroup::kContent, nullptr, nullptr);
+    {
+        CSLContentStream interpreter;
+        interpreter.SetGuard(guard ? guard : &own);
+        interpreter.ProcessStream(nullptr, m_parser, m_stream, &copy, m_cache,
+                                  scopes.empty() ? nullptr : scopes.back().get(), pass);
+        group->AddItems(interpreter.Items());
+        interpreter.Clear();
+    }
+    if (group->GetCount() == 0)
+        m_phase = kPhaseEmpty;
+    auto old = m_groups.find(state);
+    if (old != m_groups.end())
+        old->second->Clear();
+    m_groups[state] = std::move(group);
+    SetStatus(2);
+    return true;
+}
+
+bool CSLForm::Layered(const CSLState& state) const
+{
+    return std::fabs(state.m_fillAlpha - 1) > 0.0001 || state.m_blendMode > 1;
+}
+
+void CSLForm::Draw(const SLDrawContext& context, CSLState* state)
+{
+    IDPKOutputSystem* output = context.output;
+    if (!output || !state || m_phase == kPhaseEmpty)
+        return;
+    if (m_phase == kPhaseIdle) {
+        m_saved = output->SaveCanvas(context.device);
+        m_phase = kPhaseBegun;
+        m_layered = false;
+        if (!Layered(*state))
+            return;
+        SLMatrix m;
+        SLMatrixConcat(m_matrix, state->GetCTM(), m);
+        SLMatrixConcat(m, context.deviceMatrix, m);
+        const double corners[4] = {m_box[0], m_box[3], m_box[2], m_box[1]};
+        double device[4];
+        SLMatrixTransformRect(m, corners, device);
+        const double* view = context.viewBox;
+        double left = std::min(device[0], device[2]), right = std::max(device[0], device[2]);
+        double low = std::min(device[1], device[3]), high = std::max(device[1], device[3]);
+        const double viewLow = std::min(view[1], view[3]), viewHigh = std::max(view[1], view[3]);
+        left = std::max(left, std::min(view[0], view[2]) - 0.5);
+        right = std::min(right, std::max(view[0], view[2]) + 0.5);
+        low = std::max(low, viewLow - 0.5);
+        high = std::min(high, viewHigh + 0.5);
+        const double width = right - left + 1, height = high - low + 1;
+        if (!(width >= 1 && height >= 1 && width <= kSurfaceSideLimit && height <= kSurfaceSideLimit))
+            return;  // drawn directly
+        delete m_surface;
+        m_surface = output->BeginLayer(int32_t(width), int32_t(height));
+        if (!m_surface)
+            return;  // a surface that cannot be made: drawn directly
+        m_layered = true;
+        m_surfaceWidth = int32_t(width);
+        m_surfaceHeight = int32_t(height);
+        m_origin[0] = left;
+        m_origin[1] = low;
+        const __DK_BOX whole{0, 0, double(m_surfaceWidth), double(m_surfaceHeight)};
+        output->ClipRect(context.device, &whole, 0);
+        output->OffsetLayer(context.device, -int32_t(left), -int32_t(low));
+        return;
+    }
+    // The end.
+    m_phase = kPhaseIdle;
+    if (!m_layered) {
+        output->RestoreCanvas(context.device, m_saved, 0, 0);
+        return;
+    }
+    output->EndLayer();
+    output->RestoreCanvas(context.device, m_saved, 0, 0);
+    const double alpha = SLClamp01(state->m_fillAlpha);
+    if (state->m_blendMode == IDPKOutputSystem::kBlendMultiply)
+        output->DrawImageDarken(context.device, m_surface, m_origin[0], m_origin[1], alpha);
+    else
+        output->DrawImageAlpha(context.device, m_surface, m_origin[0], m_origin[1], alpha);
+    m_layered = false;
+}

@@ -1,0 +1,78 @@
+// CSLForm, a form XObject placed on a PDF page: its dictionary, its content
+// interpreted once for every graphics state it is placed under (one group
+// per placement), and its drawing, which the page's draw list calls twice:
+// before the form's content (begin) and after it (end). A form drawn with
+// transparency (a fill alpha other than 1, or a blend mode other than
+// Normal) draws its content into an offscreen surface and composites it.
+#pragma once
+
+#include "pdf/content/SLGraphics.h"
+#include "pdf/parser/DPKObjectHandle.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+class CPDFParser;
+class CSLDocResourceCache;
+class CSLGraphicsGroup;
+class CSLNestingGuard;
+class IDKOutputImage;
+
+class CSLForm : public ISLGraphics {
+public:
+    enum : int32_t { kPhaseIdle = 0, kPhaseBegun = 1, kPhaseEmpty = 2 };
+
+    CSLForm();
+    ~CSLForm() override;
+
+    int32_t GetType() const override { return kSLGraphicsForm; }
+    void Draw(const SLDrawContext& context, CSLState* state) override;
+    // The form's BBox as left, bottom, right, top in form space.
+    void GetBBox(double box[4], CSLState* state) override;
+
+    void SetStream(const CDPKObjectHandle& stream, const CDPKObjectHandle& reference);
+    // Reads BBox (required: exactly four numbers), Matrix, Resources and the
+    // watermark key, and notes where the form's names are looked up when
+    // its own Resources lack them (the owner's scopes); false without a
+    // stream or a valid BBox.
+    bool ReadDictionary();
+    // Interprets the content for the state (once per state; pass 2 always
+    // reruns); guard bounds the nesting of the interpretation that placed
+    // the form, and a null guard starts a new one. False when the form
+    // cannot be interpreted or would re-enter itself.
+    bool Load(CSLState* state, uint32_t pass, CSLNestingGuard* guard);
+    // The group interpreted for the state, else the first group, else null.
+    CSLGraphicsGroup* FindGroup(CSLState* state) const;
+
+    const SLMatrix& GetMatrix() const { return m_matrix; }
+    bool IsWatermark() const { return m_watermark; }
+    int32_t GetPhase() const { return m_phase; }
+    const CDPKObjectHandle& GetStream() const { return m_stream; }
+    // Device size of the last layered begin's surface (0 when none).
+    int32_t GetSurfaceWidth() const { return m_surfaceWidth; }
+    int32_t GetSurfaceHeight() const { return m_surfaceHeight; }
+
+private:
+    bool Layered(const CSLState& state) const;
+
+    CDPKObjectHandle m_stream;
+    CDPKObjectHandle m_reference;
+    CDPKObjectHandle m_resources;
+    // The Resources of the scopes around the form, innermost first.
+    std::vector<CDPKObjectHandle> m_outerResources;
+    CPDFParser* m_parser = nullptr;
+    CSLDocResourceCache* m_cache = nullptr;
+    std::map<CSLState*, std::unique_ptr<CSLGraphicsGroup>> m_groups;
+    SLMatrix m_matrix = {1, 0, 0, 1, 0, 0};
+    double m_box[4] = {0, 0, 0, 0};  // left, top, right, bottom
+    bool m_watermark = false;
+    int32_t m_phase = kPhaseIdle;
+    IDKOutputImage* m_surface = nullptr;
+    int32_t m_saved = 0;
+    double m_origin[2] = {0, 0};
+    int32_t m_surfaceWidth = 0;
+    int32_t m_surfaceHeight = 0;
+    bool m_layered = false;
+};

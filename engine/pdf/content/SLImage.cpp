@@ -1,0 +1,653 @@
+#include "pdf/content/SLImage.h"
+
+#include "pdf/content/SLBlendMode.h"
+#include "pdf/content/SLColorSpace.h"
+#include "pdf/content/SLDocResourceCache.h"
+#include "pdf/content/SLImageColorMap.h"
+#include "pdf/content/SLNestingGuard.h"
+#include "pdf/content/SLObjectValues.h"
+#include "pdf/content/SLResourceScope.h"
+#include "pdf/content/SLState.h"
+#include "pdf/parser/CommonStream.h"
+#include "pdf/parser/OLArray.h"
+#include "pdf/parser/OLDict.h"
+#include "pdf/parser/OLStream.h"
+#include "pdf/parser/PDFImageStream.h"
+#include "render/DPKOutputSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Bytes of a bitmap row of width pixels at bpp bits, padded to 4.
+int64_t RowBytes(int64_t width, int32_t bpp)
+{
+    return (width * bpp + 31) / 32 * 4;
+}
+
+uint32_t PaletteEntry(const double* rgb)
+{
+    uint8_t pixel[4];
+    SLRGBToPixel(rgb, pixel);
+    return uint32_t(pixel[0]) | uint32_t(pixel[1]) << 8 | uint32_t(pixel[2]) << 16;
+}
+
+int64_t RoundHalfAway(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    v = std::clamp(v, -4.0e18, 4.0e18);
+    return int64_t(v < 0 ? v - 0.5 : v + 0.5);
+}
+
+// Opens the stream's decoded data, rewound; null when it cannot be read.
+ICommonStream* OpenData(const CDPKObjectHandle& stream)
+{
+    COLStream* object = SLAsStream(stream);
+    ICommonStream* data = object ? object->GetDecodedStream() : nullptr;
+    if (data && !data->Reset()) {
+        data->Release();
+        return nullptr;
+    }
+    return data;
+}
+
+// The name of the last filter of the stream dictionary, or "".
+const char* LastFilter(const COLDict* dict)
+{
+    if (!dict)
+        return "";
+    CDPKObjectHandle filter = dict->Get("Filter");
+    if (!filter.HasValue())
+        filter = dict->Get("F");
+    if (COLArray* array = SLAsArray(filter))
+        filter = array->GetCount() > 0 ? array->GetAt(array->GetCount() - 1) : CDPKObjectHandle::Null();
+    return filter.IsName() ? filter.GetName() : "";
+}
+
+bool IsJPX(const COLDict* dict)
+{
+    const char* last = LastFilter(dict);
+    return std::strcmp(last, "JPXDecode") == 0;
+}
+
+// Reads big-endian bytes; false at the end of the data.
+bool ReadBE(ICommonStream* s, int32_t bytes, uint64_t* out)
+{
+    uint64_t v = 0;
+    for (int32_t i = 0; i < bytes; ++i) {
+        const int32_t c = s->GetChar();
+        if (c < 0)
+            return false;
+        v = v << 8 | uint64_t(c);
+    }
+    *out = v;
+    return true;
+}
+
+}  // namespace
+
+// ---- JPEG 2000 header ----
+
+// The component count and bits per component of JPEG 2000 data: a raw
+// codestream gives 3 components of 8 bits; a file's image header box gives
+// its own. False when the boxes cannot be read.
+static bool ReadJPXHeader(ICommonStream* s, int32_t* comps, int32_t* bits)
+{
+    if (!s || !s->Reset())
+        return false;
+    if (s->PeekChar() == 0xFF) {
+        s->GetChar();
+        if (s->GetChar() != 0x4F)
+            return false;
+        *comps = 3;
+        *bits = 8;
+        return true;
+    }
+    // Bounded: a file holds few boxes before its header.
+    for (int32_t box = 0; box < 64; ++box) {
+        uint64_t length = 0, type = 0;
+        if (!ReadBE(s, 4, &length) || !ReadBE(s, 4, &type))
+            return false;
+        uint64_t header = 8;
+        if (length == 1) {
+            if (!ReadBE(s, 8, &length) || (length >> 32) != 0)
+                return false;
+            header = 16;
+        }
+        if (type == 0x6A703263)  // jp2c before the header box
+            return false;
+        if (type == 0x6A703268) {  // jp2h: its first box must be ihdr
+            uint64_t inner = 0, innerType = 0, skip = 0, count = 0, depth = 0;
+            if (!ReadBE(s, 4, &inner) || !ReadBE(s, 4, &innerType) || innerType != 0x69686472)
+                return false;
+            if (!ReadBE(s, 8, &skip) || !ReadBE(s, 2, &count) || !ReadBE(s, 1, &depth) || inner != 22)
+                return false;
+            *comps = int32_t(count);
+            *bits = int32_t(depth & 0x7F) + 1;
+            return true;
+        }
+        if (length == 0 || length < header)
+            return false;
+        for (uint64_t i = header; i < length; ++i)
+            if (s->GetChar() < 0)
+                return false;
+    }
+    return false;
+}
+
+CSLImage::CSLImage() = default;
+
+CSLImage::~CSLImage()
+{
+    if (m_space)
+        m_space->Release();
+    if (m_map)
+        m_map->Release();
+    if (m_softMask)
+        m_softMask->Release();
+}
+
+void CSLImage::SetStream(const CDPKObjectHandle& stream, const CDPKObjectHandle& reference)
+{
+    m_stream = stream;
+    m_reference = reference;
+}
+
+CDPKObjectHandle CSLImage::Entry(const char* full, const char* abbreviation) const
+{
+    const COLDict* dict = SLDictOf(m_stream);
+    if (!dict)
+        return CDPKObjectHandle::None();
+    CDPKObjectHandle value = dict->Get(full);
+    if (!value.HasValue() && abbreviation)
+        value = dict->Get(abbreviation);
+    return value;
+}
+
+bool CSLImage::Load(int32_t mode)
+{
+    if (!GetOwner())
+        return false;
+    if (GetStatus() == 2)
+        return m_decoded;
+    if (mode == kLoadSize) {
+        if (GetStatus() == 1)
+            return true;
+        const CDPKObjectHandle w = Entry("Width", "W"), h = Entry("Height", "H");
+        if (!SLIsNumber(w) || !SLIsNumber(h))
+            return false;
+        m_width = int32_t(SLClampTo(w.GetNumber(), 0, 2147483647.0));
+        m_height = int32_t(SLClampTo(h.GetNumber(), 0, 2147483647.0));
+        SetStatus(1);
+        return true;
+    }
+    if (!m_loaded) {
+        m_loaded = true;
+        m_decoded = Decode();
+    }
+    m_width = m_header.width;
+    m_height = m_header.height;
+    m_bpc = m_decoded ? m_bpc : 0;
+    SetStatus(2);
+    return m_decoded;
+}
+
+void CSLImage::WriteHeader(int32_t width, int32_t height, int32_t bpp, int32_t colors)
+{
+    m_header = {};
+    m_header.size = 40;
+    m_header.width = width;
+    m_header.height = height;
+    m_header.planes = 1;
+    m_header.bitCount = uint16_t(bpp);
+    m_header.colorsUsed = uint32_t(colors);
+}
+
+bool CSLImage::Decode()
+{
+    const CDPKObjectHandle w = Entry("Width", "W"), h = Entry("Height", "H");
+    if (!SLIsNumber(w) || !SLIsNumber(h))
+        return false;
+    const double wd = w.GetNumber(), hd = h.GetNumber();
+    if (!(wd >= 1 && hd >= 1 && wd <= double(kMaxPixels) && hd <= double(kMaxPixels)))
+        return false;
+    const int32_t width = int32_t(wd), height = int32_t(hd);
+    if (int64_t(width) * height > kMaxPixels)
+        return false;
+
+    const CDPKObjectHandle imageMask = Entry("ImageMask", "IM");
+    bool isMask = false;
+    if (imageMask.GetValueKind() == kOLKindBoolean)
+        isMask = imageMask.GetBoolean();
+    else if (imageMask.HasValue())
+        return false;
+
+    const COLDict* dict = SLDictOf(m_stream);
+    const CDPKObjectHandle bpcEntry = Entry("BitsPerComponent", "BPC");
+    int32_t bpc = 8;
+    int32_t jpxComps = 0;
+    if (IsJPX(dict)) {
+        // The codestream tells its own depth and, without ColorSpace, its
+        // components.
+        if (ICommonStream* data = OpenData(m_stream)) {
+            int32_t bits = 0;
+            ReadJPXHeader(data->GetBaseStream() == data ? data : data->GetBaseStream(), &jpxComps, &bits);
+            if (!SLIsNumber(bpcEntry) && bits > 0)
+                bpc = bits;
+            data->Release();
+        }
+    }
+    if (SLIsNumber(bpcEntry))
+        bpc = int32_t(SLClampTo(bpcEntry.GetNumber(), 0, 64));
+    else if (isMask)
+        bpc = 1;
+    m_stencil = isMask;
+    m_width = width;
+    m_height = height;
+    m_bpc = bpc;
+
+    if (!m_stencil && m_maskKind != kMaskSoft) {
+        const CDPKObjectHandle smask = Entry("SMask", nullptr);
+        if (SLAsStream(smask))
+            ReadSoftMask(smask);
+    }
+
+    ICommonStream* data = OpenData(m_stream);
+    if (!data)
+        return false;
+    bool ok = false;
+    if (m_stencil) {
+        ok = bpc == 1 && DecodeStencil(data, Entry("Decode", "D"));
+    } else {
+        CDPKObjectHandle spaceEntry = dict ? dict->GetDirect("ColorSpace") : CDPKObjectHandle::None();
+        if (!spaceEntry.HasValue() && dict)
+            spaceEntry = dict->GetDirect("CS");
+        CSLResourceScope* owner = GetOwner();
+        CSLColorSpace* space = nullptr;
+        if (!spaceEntry.HasValue() && jpxComps > 0) {
+            const char* name = jpxComps == 1 ? "DeviceGray" : jpxComps == 4 ? "DeviceCMYK" : "DeviceRGB";
+            space = owner->GetColorSpace(name);
+        } else if (spaceEntry.IsName()) {
+            space = owner->GetColorSpace(spaceEntry.GetName());
+        } else if (spaceEntry.IsReference()) {
+            space = owner->GetCache() ? owner->GetCache()->GetColorSpaceByReference(spaceEntry) : nullptr;
+        } else if (SLAsArray(spaceEntry)) {
+            space = CSLColorSpace::Create(spaceEntry);
+            if (space)
+                space->AddRef();
+        }
+        if (space) {
+            m_space = space;
+            m_map = CSLImageColorMap::Create(bpc, Entry("Decode", "D"), space);
+            if (m_map && m_map->IsOk())
+                ok = DecodeSamples(data);
+        }
+    }
+    data->Release();
+    return ok;
+}
+
+bool CSLImage::DecodeStencil(ICommonStream* data, const CDPKObjectHandle& decode)
+{
+    if (COLArray* array = SLAsArray(decode))
+        m_inverted = array->GetCount() > 0 && array->GetAt(0).GetNumber() == 1;
+    else if (decode.HasValue())
+        return false;
+    m_maskKind = kMaskStencil;
+    const int64_t rowBytes = RowBytes(m_width, 1);
+    if (rowBytes * m_height > kMaxSampleBytes)
+        return false;
+    CPDFImageStream rows(data, m_width, 1, 1);
+    m_rows.assign(size_t(rowBytes * m_height), 0);
+    for (int32_t r = 0; r < m_height; ++r)
+        if (!rows.ReadPackedLine(m_rows.data() + size_t(r * rowBytes)))
+            break;
+    // Painted samples are black, the others white: sample 0 is painted
+    // unless Decode starts with 1.
+    m_palette = m_inverted ? std::vector<uint32_t>{0xFFFFFF, 0} : std::vector<uint32_t>{0, 0xFFFFFF};
+    WriteHeader(m_width, m_height, 1, 2);
+    return true;
+}
+
+void CSLImage::ReadSoftMask(const CDPKObjectHandle& smask)
+{
+    auto* mask = new CSLImage();
+    mask->Retain();
+    mask->SetOwner(GetOwner());
+    mask->SetStream(smask, CDPKObjectHandle::None());
+    // A soft mask is a grey image: its own soft mask is not read.
+    mask->m_maskKind = kMaskSoft;
+    if (!mask->Load(kLoadFull) || mask->m_stencil) {
+        mask->Release();
+        return;
+    }
+    mask->ConvertRaw(mask->m_width, mask->m_height);
+    const int32_t mw = mask->m_width, mh = mask->m_height;
+    m_maskAlpha.assign(size_t(mw) * size_t(mh), 0);
+    for (int32_t r = 0; r < mh; ++r)
+        for (int32_t x = 0; x < mw; ++x) {
+            uint8_t bgr[3];
+            mask->PixelAt(x, r, bgr);
+            m_maskAlpha[size_t(r) * size_t(mw) + size_t(x)] = uint8_t((bgr[0] * 114 + bgr[1] * 587 + bgr[2] * 299 + 500) / 1000);
+        }
+    m_maskWidth = mw;
+    m_maskHeight = mh;
+    m_softMask = mask;
+    m_maskKind = kMaskSoft;
+}
+
+bool CSLImage::ReadMask(const CDPKObjectHandle& mask)
+{
+    const int32_t comps = m_map->GetNComps();
+    if (COLArray* array = SLAsArray(mask)) {
+        const int32_t count = std::min({array->GetCount(), 18, 2 * comps});
+        if (count < 2 * comps)
+            return true;
+        const int32_t top = m_bpc >= 8 ? 255 : (1 << m_bpc) - 1;
+        m_colorKey.assign(size_t(count), 0);
+        for (int32_t i = 0; i < count; ++i) {
+            double v = array->GetAt(i).GetNumber();
+            // Samples above 8 bits reach the map as their high byte.
+            if (m_bpc > 8)
+                v = std::floor(v / double(1 << (m_bpc - 8)));
+            m_colorKey[size_t(i)] = int32_t(SLClampTo(v, 0, top));
+        }
+        m_maskKind = kMaskColorKey;
+        return true;
+    }
+    if (!SLAsStream(mask))
+        return true;
+    const COLDict* dict = SLDictOf(mask);
+    CDPKObjectHandle w = dict->Get("Width"), h = dict->Get("Height");
+    if (!w.HasValue())
+        w = dict->Get("W");
+    if (!h.HasValue())
+        h = dict->Get("H");
+    if (!SLIsNumber(w) || !SLIsNumber(h))
+        return true;
+    const double wd = w.GetNumber(), hd = h.GetNumber();
+    if (!(wd >= 1 && hd >= 1 && wd * hd <= double(kMaxPixels)))
+        return true;
+    const int32_t mw = int32_t(wd), mh = int32_t(hd);
+    CDPKObjectHandle decode = dict->Get("Decode");
+    if (!decode.HasValue())
+        decode = dict->Get("D");
+    bool inverted = false;
+    if (COLArray* array = SLAsArray(decode))
+        inverted = array->GetCount() > 0 && array->GetAt(0).GetNumber() == 1;
+    ICommonStream* data = OpenData(mask);
+    if (!data)
+        return true;
+    CPDFImageStream rows(data, mw, 1, 1);
+    m_maskAlpha.assign(size_t(mw) * size_t(mh), 255);
+    for (int32_t r = 0; r < mh; ++r) {
+        if (!rows.ReadLine())
+            break;
+        const uint8_t* line = rows.GetLine();
+        // A mask sample of 1 (0 with Decode [1 0]) hides the image.
+        for (int32_t x = 0; x < mw; ++x)
+            m_maskAlpha[size_t(r) * size_t(mw) + size_t(x)] = (line[x] != 0) != inverted ? 0 : 255;
+    }
+    data->Release();
+    m_maskWidth = mw;
+    m_maskHeight = mh;
+    m_maskKind = kMaskExplicit;
+    return true;
+}
+
+bool CSLImage::DecodeSamples(ICommonStream* data)
+{
+    const int32_t comps = m_map->GetNComps();
+    if (comps < 1 || comps > CSLImageColorMap::kMaxComps)
+        return false;
+    m_comps = comps;
+    if (m_maskKind != kMaskSoft)
+        ReadMask(Entry("Mask", nullptr));
+
+    const int32_t mode = m_space->GetMode();
+    const int32_t bpc = m_bpc;
+    const bool paletteForm = (mode == kSLColorSpaceIndexed || (mode == kSLColorSpaceDeviceGray && bpc != 2)) &&
+                             m_maskKind != kMaskColorKey && (bpc == 1 || bpc == 4 || bpc == 8);
+    if (paletteForm) {
+        const int64_t rowBytes = RowBytes(m_width, bpc);
+        if (rowBytes * m_height > kMaxSampleBytes)
+            return false;
+        const int32_t entries = 1 << bpc;
+        m_palette.assign(size_t(entries), 0);
+        for (int32_t s = 0; s < entries; ++s) {
+            const uint8_t sample = uint8_t(s);
+            double rgb[3] = {0, 0, 0};
+            m_map->GetRGB(&sample, rgb, false);
+            m_palette[size_t(s)] = PaletteEntry(rgb);
+        }
+        CPDFImageStream rows(data, m_width, 1, bpc);
+        m_rows.assign(size_t(rowBytes * m_height), 0);
+        for (int32_t r = 0; r < m_height; ++r)
+            if (!rows.ReadPackedLine(m_rows.data() + size_t(r * rowBytes)))
+                break;
+        WriteHeader(m_width, m_height, bpc, entries);
+        return true;
+    }
+    // Raw samples, one byte per component, converted to colour when drawn.
+    const int64_t rawBytes = int64_t(m_width) * comps * m_height;
+    if (rawBytes > kMaxSampleBytes || RowBytes(m_width, 32) * m_height > kMaxSampleBytes)
+        return false;
+    CPDFImageStream rows(data, m_width, comps, bpc);
+    m_raw.assign(size_t(rawBytes), 0);
+    const size_t line = size_t(m_width) * size_t(comps);
+    for (int32_t r = 0; r < m_height; ++r)
+        if (!rows.GetPixels(m_raw.data() + size_t(r) * line, int32_t(line)))
+            break;
+    m_rawPending = true;
+    WriteHeader(m_width, m_height, 24, 0);
+    return true;
+}
+
+void CSLImage::ConvertRaw(int32_t targetWidth, int32_t targetHeight)
+{
+    if (!m_rawPending || m_raw.empty() || !m_map)
+        return;
+    int32_t width = m_width, height = m_height;
+    const bool resample = targetWidth > 0 && targetHeight > 0 && double(targetWidth) / m_width < 0.5 &&
+                          double(targetHeight) / m_height < 0.5;
+    if (resample) {
+        width = targetWidth;
+        height = targetHeight;
+    }
+    const bool keyed = m_maskKind == kMaskColorKey;
+    const int32_t bpp = keyed ? 32 : 24;
+    const int64_t rowBytes = RowBytes(width, bpp);
+    m_rows.assign(size_t(rowBytes * height), 0);
+    const size_t comps = size_t(m_comps);
+    for (int32_t r = 0; r < height; ++r) {
+        const int64_t sr = resample ? int64_t(r) * m_height / height : r;
+        uint8_t* out = m_rows.data() + size_t(r * rowBytes);
+        for (int32_t x = 0; x < width; ++x) {
+            const int64_t sx = resample ? int64_t(x) * m_width / width : x;
+            const uint8_t* s = m_raw.data() + (size_t(sr) * size_t(m_width) + size_t(sx)) * comps;
+            double rgb[3] = {0, 0, 0};
+            m_map->GetRGB(s, rgb, false);
+            uint8_t pixel[4];
+            SLRGBToPixel(rgb, pixel);
+            if (keyed) {
+                bool inside = true;
+                for (size_t c = 0; c < comps && 2 * c + 1 < m_colorKey.size(); ++c)
+                    inside = inside && s[c] >= m_colorKey[2 * c] && s[c] <= m_colorKey[2 * c + 1];
+                if (inside)
+                    std::memset(out + 4 * x, 0, 4);
+                else
+                    std::memcpy(out + 4 * x, pixel, 4);
+            } else {
+                std::memcpy(out + 3 * x, pixel, 3);
+            }
+        }
+    }
+    WriteHeader(width, height, bpp, 0);
+    m_palette.clear();
+    if (!resample)
+        m_rawPending = false;
+}
+
+void CSLImage::PixelAt(int32_t x, int32_t r, uint8_t* bgr) const
+{
+    const int32_t bpp = m_header.bitCount;
+    const int64_t rowBytes = RowBytes(m_header.width, bpp);
+    const uint8_t* row = m_rows.data() + size_t(r * rowBytes);
+    if (bpp >= 24) {
+        std::memcpy(bgr, row + size_t(x) * size_t(bpp / 8), 3);
+        return;
+    }
+    const int32_t bit = x * bpp;
+    const int32_t index = (row[bit / 8] >> (8 - bpp - bit % 8)) & ((1 << bpp) - 1);
+    const uint32_t entry = size_t(index) < m_palette.size() ? m_palette[size_t(index)] : 0;
+    bgr[0] = uint8_t(entry);
+    bgr[1] = uint8_t(entry >> 8);
+    bgr[2] = uint8_t(entry >> 16);
+}
+
+bool CSLImage::ComposeMasked(DKBitmapInfoHeader* header, std::vector<uint8_t>* pixels) const
+{
+    if (m_maskAlpha.empty() || m_rows.empty() || m_maskWidth < 1 || m_maskHeight < 1)
+        return false;
+    const int32_t width = m_header.width, height = std::abs(m_header.height);
+    if (width < 1 || height < 1)
+        return false;
+    pixels->assign(size_t(width) * size_t(height) * 4, 0);
+    for (int32_t r = 0; r < height; ++r) {
+        const size_t mr = size_t(int64_t(r) * m_maskHeight / height);
+        for (int32_t x = 0; x < width; ++x) {
+            const size_t mx = size_t(int64_t(x) * m_maskWidth / width);
+            const uint32_t alpha = m_maskAlpha[mr * size_t(m_maskWidth) + mx];
+            uint8_t bgr[3];
+            PixelAt(x, r, bgr);
+            uint8_t* out = pixels->data() + (size_t(r) * size_t(width) + size_t(x)) * 4;
+            for (int c = 0; c < 3; ++c)
+                out[c] = uint8_t((bgr[c] * alpha + 127) / 255);
+            out[3] = uint8_t(alpha);
+        }
+    }
+    *header = m_header;
+    header->bitCount = 32;
+    header->colorsUsed = 0;
+    return true;
+}
+
+void CSLImage::GetBBox(double box[4], CSLState*)
+{
+    box[0] = 0;
+    box[1] = 1;
+    box[2] = 1;
+    box[3] = 0;
+}
+
+bool CSLImage::HitTest(const double point[2], const SLMatrix& ctm)
+{
+    m_imageMatrix = ctm;
+    const double unit[4] = {0, 0, 1, 1};
+    double placed[4];
+    SLMatrixTransformRect(ctm, unit, placed);
+    return placed[0] < point[0] && point[0] < placed[2] && placed[3] < point[1] && point[1] < placed[1];
+}
+
+void CSLImage::Draw(const SLDrawContext& context, CSLState* state)
+{
+    IDPKOutputSystem* output = context.output;
+    if (!output || !state || !m_decoded)
+        return;
+    const SLMatrix& dm = context.deviceMatrix;
+    __DK_BOX clip{0, 0, 0, 0};
+    output->GetClipBounds(context.device, &clip);
+    if (dm.a != 0 && dm.d != 0) {
+        state->m_imageVisibleBox[0] = clip.x0 / std::fabs(dm.a);
+        state->m_imageVisibleBox[1] = clip.y0 / std::fabs(dm.d);
+        state->m_imageVisibleBox[2] = clip.x1 / std::fabs(dm.a);
+        state->m_imageVisibleBox[3] = clip.y1 / std::fabs(dm.d);
+    }
+    m_imageMatrix = state->GetCTM();
+    SLMatrix device;
+    SLMatrixConcat(m_imageMatrix, dm, device);
+    const double values[6] = {device.a, device.b, device.c, device.d, device.e, device.f};
+    for (double v : values)
+        if (!std::isfinite(v) || std::fabs(v) > 1e9)
+            return;
+
+    // The device box of the unit square decides the size raw samples are
+    // converted at.
+    int64_t corners[8];
+    int32_t box[4];
+    SLMatrixImageCorners(device, corners, box);
+    if (m_rawPending) {
+        const double w = std::fabs(double(box[2]) - box[0] + 1) * 1.5, h = std::fabs(double(box[3]) - box[1] + 1) * 1.5;
+        ConvertRaw(int32_t(std::min<int64_t>(RoundHalfAway(w), m_width)),
+                   int32_t(std::min<int64_t>(RoundHalfAway(h), m_height)));
+    }
+    if (m_rows.empty() || m_header.width < 1 || m_header.height < 1)
+        return;
+
+    double fillRgb[3] = {0, 0, 0};
+    if (CSLColorSpace* space = state->GetFillColorSpace())
+        if (space->GetMode() != kSLColorSpacePattern || state->m_colorGiven)
+            space->GetRGB(state->FillColor(), fillRgb, false);
+    uint8_t fill[4];
+    SLRGBToPixel(fillRgb, fill);
+    const uint32_t fillColor = uint32_t(SLClamp01(state->m_fillAlpha) * 255.0) << 24 | uint32_t(fill[2]) << 16 |
+                               uint32_t(fill[1]) << 8 | fill[0];
+
+    // The bitmap's pixel space onto the unit square, then to the device.
+    const double w = m_header.width, h = m_header.height;
+    const __DK_MATRIX matrix{device.a / w, device.b / w, device.c / h, device.d / h, device.e, device.f};
+
+    // Clip to the image's parallelogram.
+    const double polygon[8] = {double(corners[0]), double(corners[1]), double(corners[2]), double(corners[3]),
+                               double(corners[4]), double(corners[5]), double(corners[6]), double(corners[7])};
+    const int32_t count = 4;
+    const int saved = output->SaveCanvas(context.device);
+    output->ClipPolygons(context.device, polygon, &count, 1, IDPKOutputSystem::kFillWinding);
+
+    SLApplyBlendMode(state->m_blendMode, output);
+    if (m_stencil) {
+        std::vector<uint8_t> dib(sizeof(DKBitmapInfoHeader) + 8);
+        std::memcpy(dib.data(), &m_header, sizeof m_header);
+        std::memcpy(dib.data() + sizeof m_header, m_palette.data(), 8);
+        output->DrawImageWithMatrix(context.device, &matrix, reinterpret_cast<DKBitmapInfoHeader*>(dib.data()),
+                                    m_rows.data(), m_rows.size(), fillColor, IDPKOutputSystem::kRopStencil, 0);
+    } else {
+        DKBitmapInfoHeader header = m_header;
+        std::vector<uint8_t> composed;
+        const std::vector<uint8_t>* pixels = &m_rows;
+        std::vector<uint8_t> dib;
+        if (ComposeMasked(&header, &composed)) {
+            pixels = &composed;
+        } else if (!m_palette.empty()) {
+            // The header travels with its palette.
+            dib.resize(sizeof header + 4 * m_palette.size());
+            std::memcpy(dib.data(), &header, sizeof header);
+            std::memcpy(dib.data() + sizeof header, m_palette.data(), 4 * m_palette.size());
+        }
+        const DKBitmapInfoHeader* info = dib.empty() ? &header : reinterpret_cast<DKBitmapInfoHeader*>(dib.data());
+        output->DrawImageWithMatrix(context.device, &matrix, info, pixels->data(), pixels->size(), fillColor, 0xCC0020,
+                                    0);
+    }
+    SLResetBlendMode(output);
+    output->RestoreCanvas(context.device, saved, 0, 0);
+}
+
+bool CSLImage::ImagesLess(CSLImage* a, CSLImage* b)
+{
+    a->ConvertRaw(a->m_width, a->m_height);
+    b->ConvertRaw(b->m_width, b->m_height);
+    const size_t la = sizeof(DKBitmapInfoHeader) + 4 * a->m_palette.size();
+    const size_t lb = sizeof(DKBitmapInfoHeader) + 4 * b->m_palette.size();
+    if (la != lb)
+        return la > lb;
+    if (int c = std::memcmp(&a->m_header, &b->m_header, sizeof a->m_header))
+        return c < 0;
+    if (a->m_palette != b->m_palette)
+        return a->m_palette < b->m_palette;
+    if (a->m_stencil != b->m_stencil || a->m_maskKind != b->m_maskKind)
+        return std::pair(a->m_stencil, a->m_maskKind) < std::pair(b->m_stencil, b->m_maskKind);
+    return a->m_rows < b->m_rows;
+}

@@ -1,0 +1,121 @@
+// CSLImage, a sampled image of a PDF page: an image XObject, an inline
+// image or the soft mask of another image. It reads the image dictionary,
+// decodes the samples once into a device-independent bitmap (bottom-up
+// rows holding the image's first row first, so the bitmap's pixel space
+// maps onto the unit square with y growing upwards), keeps its mask, and
+// draws itself through the output system under its state's CTM.
+//
+// Every size read from the file is checked before it sizes a buffer: an
+// image of more than kMaxPixels pixels, or whose samples would take more
+// than kMaxSampleBytes, is refused.
+#pragma once
+
+#include "pdf/content/SLGraphics.h"
+#include "pdf/parser/DPKObjectHandle.h"
+#include "render/DKOutput.h"
+
+#include <cstdint>
+#include <vector>
+
+class CSLColorSpace;
+class CSLImageColorMap;
+class CSLNestingGuard;
+class ICommonStream;
+
+class CSLImage : public ISLGraphics {
+public:
+    static constexpr int64_t kMaxPixels = int64_t{1} << 26;
+    static constexpr int64_t kMaxSampleBytes = int64_t{1} << 28;
+
+    // Mask kinds.
+    enum : int32_t { kMaskNone = 0, kMaskStencil = 1, kMaskSoft = 2, kMaskColorKey = 3, kMaskExplicit = 4 };
+    // Load modes: the size only, or the whole image.
+    enum : int32_t { kLoadSize = 1, kLoadFull = 2 };
+
+    CSLImage();
+    ~CSLImage() override;
+
+    int32_t GetType() const override { return kSLGraphicsImage; }
+    void Draw(const SLDrawContext& context, CSLState* state) override;
+    // The unit square: left 0, top 1, right 1, bottom 0.
+    void GetBBox(double box[4], CSLState* state) override;
+    bool HitTest(const double point[2], const SLMatrix& ctm) override;
+
+    // The stream (an XObject or a stream made from inline image data) and
+    // the reference it was named by (none for inline images).
+    void SetStream(const CDPKObjectHandle& stream, const CDPKObjectHandle& reference);
+    // Reads the size (kLoadSize) or decodes the image once (other modes);
+    // false without an owner or when the image cannot be decoded.
+    bool Load(int32_t mode);
+
+    int32_t GetWidth() const { return m_width; }
+    int32_t GetHeight() const { return m_height; }
+    int32_t GetBitsPerComponent() const { return m_bpc; }
+    int32_t GetMaskKind() const { return m_maskKind; }
+    bool IsStencil() const { return m_stencil; }
+    bool IsInverted() const { return m_inverted; }
+    bool HasRawSamples() const { return !m_raw.empty(); }
+    bool IsRawPending() const { return m_rawPending; }
+    const DKBitmapInfoHeader& GetHeader() const { return m_header; }
+    const std::vector<uint32_t>& GetPalette() const { return m_palette; }
+    const std::vector<uint8_t>& GetRows() const { return m_rows; }
+    // One alpha byte per mask sample (soft and explicit masks), its size.
+    const std::vector<uint8_t>& GetMaskAlpha() const { return m_maskAlpha; }
+    int32_t GetMaskWidth() const { return m_maskWidth; }
+    int32_t GetMaskHeight() const { return m_maskHeight; }
+    // The colour-key range per component, low then high.
+    const std::vector<int32_t>& GetColorKey() const { return m_colorKey; }
+
+    // Converts the raw samples to 24 bits per pixel (32 with a colour key),
+    // picking nearest source pixels onto a target grid when both target
+    // sizes are below half the source's.
+    void ConvertRaw(int32_t targetWidth, int32_t targetHeight);
+    // The bitmap as 32-bit premultiplied blue, green, red, alpha with the
+    // soft or explicit mask applied as alpha; empty when there is no mask.
+    bool ComposeMasked(DKBitmapInfoHeader* header, std::vector<uint8_t>* pixels) const;
+
+    // The strict order that makes identical inline images share one object:
+    // header and palette first, then the rows.
+    static bool ImagesLess(CSLImage* a, CSLImage* b);
+
+    // The nesting of the interpretation that named the image; the soft
+    // mask's own decoding does not nest.
+    void SetGuard(CSLNestingGuard* guard) { m_guard = guard; }
+
+private:
+    bool Decode();
+    bool DecodeStencil(ICommonStream* data, const CDPKObjectHandle& decode);
+    bool DecodeSamples(ICommonStream* data);
+    bool ReadMask(const CDPKObjectHandle& mask);
+    void ReadSoftMask(const CDPKObjectHandle& smask);
+    CDPKObjectHandle Entry(const char* full, const char* abbreviation) const;
+    void WriteHeader(int32_t width, int32_t height, int32_t bpp, int32_t colors);
+    // The blue, green, red of pixel x of bitmap row r.
+    void PixelAt(int32_t x, int32_t r, uint8_t* bgr) const;
+
+    CDPKObjectHandle m_stream;
+    CDPKObjectHandle m_reference;
+    CSLColorSpace* m_space = nullptr;
+    CSLImageColorMap* m_map = nullptr;
+    CSLImage* m_softMask = nullptr;
+    CSLNestingGuard* m_guard = nullptr;
+    bool m_loaded = false;
+    bool m_decoded = false;
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    int32_t m_bpc = 0;
+    int32_t m_comps = 0;
+    bool m_stencil = false;
+    bool m_inverted = false;
+    int32_t m_maskKind = kMaskNone;
+    std::vector<int32_t> m_colorKey;
+    DKBitmapInfoHeader m_header{};
+    std::vector<uint32_t> m_palette;  // blue, green, red, 0 bytes, little-endian
+    std::vector<uint8_t> m_rows;
+    std::vector<uint8_t> m_raw;  // one byte per component, rows of m_comps x m_width
+    bool m_rawPending = false;
+    std::vector<uint8_t> m_maskAlpha;
+    int32_t m_maskWidth = 0;
+    int32_t m_maskHeight = 0;
+    SLMatrix m_imageMatrix = {1, 0, 0, -1, 0, 0};
+};

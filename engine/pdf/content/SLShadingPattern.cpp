@@ -1,0 +1,225 @@
+#include "pdf/content/SLShadingPattern.h"
+
+#include "pdf/content/PDFFunction.h"
+#include "pdf/content/SLAxialShadingPattern.h"
+#include "pdf/content/SLColorSpace.h"
+#include "pdf/content/SLFuncBasedShadingPattern.h"
+#include "pdf/content/SLObjectValues.h"
+#include "pdf/content/SLRadialShadingPattern.h"
+#include "pdf/content/SLState.h"
+#include "pdf/parser/OLArray.h"
+#include "pdf/parser/OLDict.h"
+#include "render/DKOutput.h"
+#include "render/DPKOutputSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+uint32_t SLPackShadingColor(const CSLColorSpace* space, const double* comps)
+{
+    double rgb[3] = {0, 0, 0};
+    if (space)
+        space->GetRGB(comps, rgb, false);
+    uint8_t pixel[4];
+    SLRGBToPixel(rgb, pixel);
+    return 0xFF000000u | uint32_t(pixel[2]) << 16 | uint32_t(pixel[1]) << 8 | pixel[0];
+}
+
+CSLShadingPattern::~CSLShadingPattern()
+{
+    if (m_space)
+        m_space->Release();
+}
+
+CSLShadingPattern* CSLShadingPattern::Create(const CDPKObjectHandle& shading)
+{
+    COLDict* dict = SLDictOf(shading);
+    if (!dict)
+        return nullptr;
+    const CDPKObjectHandle type = dict->Get("ShadingType");
+    if (!type.IsInteger())
+        return nullptr;
+    CSLColorSpace* space = CSLColorSpace::Create(dict->Get("ColorSpace"));
+    if (!space)
+        return nullptr;
+    space->AddRef();
+    if (space->GetNComps() < 1 || space->GetNComps() > kMaxComps || space->GetMode() == kSLColorSpacePattern) {
+        space->Release();
+        return nullptr;
+    }
+    CSLShadingPattern* made = nullptr;
+    switch (type.GetInteger()) {
+    case 1:
+        made = CSLFuncBasedShadingPattern::Create(dict);
+        break;
+    case 2:
+        made = CSLAxialShadingPattern::Create(dict);
+        break;
+    case 3:
+        made = CSLRadialShadingPattern::Create(dict);
+        break;
+    default:
+        // Triangle meshes join with the later mesh work; patch meshes are
+        // not drawn.
+        break;
+    }
+    if (!made) {
+        space->Release();
+        return nullptr;
+    }
+    made->m_space = space;
+    made->m_shadingType = type.GetInteger();
+    const COLArray* bbox = SLAsArray(dict->Get("BBox"));
+    if (bbox && bbox->GetCount() == 4) {
+        SLReadNumbers(bbox, 4, made->m_bbox);
+        made->m_hasBBox = true;
+    }
+    // Every function's outputs must fit from its own component on.
+    for (size_t j = 0; j < made->m_functions.size(); ++j) {
+        const int32_t outputs = made->m_functions[j]->GetOutputCount();
+        if (int32_t(j) + std::max(outputs, 1) > kMaxComps) {
+            delete made;
+            return nullptr;
+        }
+    }
+    return made;
+}
+
+bool CSLShadingPattern::ReadFunctions(const COLDict* dict)
+{
+    const CDPKObjectHandle entry = dict->Get("Function");
+    CPDFFunctionBudget budget;
+    if (const COLArray* array = SLAsArray(entry)) {
+        if (array->GetCount() > kMaxFunctions)
+            return false;
+        for (int32_t i = 0; i < array->GetCount(); ++i) {
+            CPDFFunction* f = CPDFFunction::CreateNested(array->GetAt(i), 0, budget);
+            if (!f)
+                return false;
+            m_functions.emplace_back(f);
+        }
+        return true;
+    }
+    CPDFFunction* f = CPDFFunction::CreateNested(entry, 0, budget);
+    if (!f)
+        return false;
+    m_functions.emplace_back(f);
+    return true;
+}
+
+bool CSLShadingPattern::ReadAxis(const COLDict* dict, int32_t count, double* coords)
+{
+    const COLArray* array = SLAsArray(dict->Get("Coords"));
+    if (!array || array->GetCount() != count)
+        return false;
+    SLReadNumbers(array, count, coords);
+    const COLArray* domain = SLAsArray(dict->Get("Domain"));
+    if (domain && domain->GetCount() == 2) {
+        double d[2];
+        SLReadNumbers(domain, 2, d);
+        m_t0 = d[0];
+        m_t1 = d[1];
+    }
+    const COLArray* extend = SLAsArray(dict->Get("Extend"));
+    if (extend && extend->GetCount() == 2) {
+        m_extendStart = extend->GetAt(0).GetValueKind() == kOLKindBoolean && extend->GetAt(0).GetBoolean();
+        m_extendEnd = extend->GetAt(1).GetValueKind() == kOLKindBoolean && extend->GetAt(1).GetBoolean();
+    }
+    return ReadFunctions(dict);
+}
+
+void CSLShadingPattern::AxisColor(double u, bool clampT, double* comps) const
+{
+    double t;
+    if (clampT)
+        t = std::clamp(m_t0 + u * (m_t1 - m_t0), std::min(m_t0, m_t1), std::max(m_t0, m_t1));
+    else
+        t = u < 0 ? m_t0 : u > 1 ? m_t1 : m_t0 + u * (m_t1 - m_t0);
+    const double in[2] = {t, 0};
+    ColorAt(in, comps);
+}
+
+void CSLShadingPattern::ForEachBand(double umin, double umax, double tolerance, bool clampT,
+                                    const std::function<void(double, double, const double*)>& band) const
+{
+    constexpr int32_t kSteps = 256;
+    auto at = [&](int32_t k) { return umin + k * (umax - umin) / kSteps; };
+    double c[kMaxComps], next[kMaxComps];
+    AxisColor(umin, clampT, c);
+    for (int32_t k = 0; k < kSteps;) {
+        int32_t e = k + 1;
+        std::copy(c, c + kMaxComps, next);
+        for (; e <= kSteps - 1; ++e) {
+            AxisColor(at(e), clampT, next);
+            bool differs = false;
+            for (int32_t i = 0; i < kMaxComps; ++i)
+                differs = differs || std::fabs(next[i] - c[i]) > tolerance;
+            if (differs)
+                break;
+        }
+        if (e > kSteps - 1)
+            e = kSteps;
+        double mean[kMaxComps];
+        for (int32_t i = 0; i < kMaxComps; ++i)
+            mean[i] = (c[i] + next[i]) / 2;
+        band(at(k), at(e), mean);
+        std::copy(next, next + kMaxComps, c);
+        k = e;
+    }
+}
+
+uint32_t CSLShadingPattern::ColorAt(const double* inputs, double* comps) const
+{
+    double colour[kMaxComps] = {};
+    for (size_t j = 0; j < m_functions.size(); ++j) {
+        double in[kSLFunctionMaxValues] = {inputs[0], inputs[1]};
+        double out[kSLFunctionMaxValues] = {};
+        m_functions[j]->Transform(in, out);
+        const int32_t outputs = std::clamp(m_functions[j]->GetOutputCount(), 1, kMaxComps - int32_t(j));
+        for (int32_t k = 0; k < outputs; ++k)
+            colour[j + size_t(k)] = out[k];
+    }
+    if (comps)
+        std::copy(colour, colour + kMaxComps, comps);
+    return SLPackShadingColor(m_space, colour);
+}
+
+void CSLShadingPattern::DrawUnder(const SLDrawContext& context, const SLMatrix& m)
+{
+    const double values[6] = {m.a, m.b, m.c, m.d, m.e, m.f};
+    for (double v : values)
+        if (!std::isfinite(v))
+            return;
+    IDPKOutputSystem* output = context.output;
+    int saved = 0;
+    if (m_hasBBox) {
+        saved = output->SaveCanvas(context.device);
+        double x0, y0, x1, y1;
+        SLMatrixTransformPoint(&x0, &y0, m, m_bbox[0], m_bbox[1]);
+        SLMatrixTransformPoint(&x1, &y1, m, m_bbox[2], m_bbox[3]);
+        const __DK_BOX box{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+        output->ClipRect(context.device, &box, 1);
+    }
+    DrawWith(context, m);
+    if (m_hasBBox)
+        output->RestoreCanvas(context.device, saved, 0, 0);
+}
+
+void CSLShadingPattern::Draw(const SLDrawContext& context, CSLState* state)
+{
+    if (!context.output || !state)
+        return;
+    SLMatrix m;
+    SLMatrixConcat(state->GetCTM(), context.deviceMatrix, m);
+    DrawUnder(context, m);
+}
+
+void CSLShadingPattern::DrawAsPattern(const SLDrawContext& context, CSLState* state)
+{
+    if (!context.output || !state)
+        return;
+    SLMatrix m;
+    SLMatrixConcat(m_patternMatrix, state->GetBaseCTM(), m);
+    SLMatrixConcat(m, context.deviceMatrix, m);
+    DrawUnder(context, m);
+}

@@ -1,0 +1,90 @@
+// CSLShadingPattern, the shadings of a PDF page (graphics type 6): made from
+// a shading dictionary (or a stream's dictionary) for the sh operator and
+// for shading patterns, with the colour space, the optional BBox and the
+// functions that every kind shares. The kinds are function-based (1),
+// axial (2) and radial (3); other shading types give no object.
+//
+// Colours have at most kMaxComps components and a shading has at most
+// kMaxFunctions functions; a shading beyond either, or a function whose
+// outputs would not fit from its component on, is refused.
+#pragma once
+
+#include "pdf/content/PDFFunction.h"
+#include "pdf/content/SLGraphics.h"
+#include "pdf/parser/DPKObjectHandle.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class COLDict;
+class CSLColorSpace;
+class IDPKOutputSystem;
+
+class CSLShadingPattern : public ISLGraphics {
+public:
+    static constexpr int32_t kMaxComps = 8;
+    static constexpr int32_t kMaxFunctions = 8;
+
+    ~CSLShadingPattern() override;
+
+    // The shading for a dictionary or a stream; null for anything else.
+    static CSLShadingPattern* Create(const CDPKObjectHandle& shading);
+
+    int32_t GetType() const override { return kSLGraphicsShadingPattern; }
+    // Drawn under the state's CTM (the sh operator).
+    void Draw(const SLDrawContext& context, CSLState* state) override;
+    // Drawn as a pattern fill: under the pattern Matrix followed by the
+    // state's base matrix, inside whatever clip the caller set.
+    void DrawAsPattern(const SLDrawContext& context, CSLState* state);
+
+    int32_t GetShadingType() const { return m_shadingType; }
+    void SetPatternMatrix(const SLMatrix& m) { m_patternMatrix = m; }
+    const SLMatrix& GetPatternMatrix() const { return m_patternMatrix; }
+    CSLColorSpace* GetColorSpace() const { return m_space; }
+    int32_t GetFunctionCount() const { return int32_t(m_functions.size()); }
+
+    // The colour of the functions at the inputs, as 0xAARRGGBB with alpha
+    // 255; comps receives the components when given.
+    uint32_t ColorAt(const double* inputs, double* comps) const;
+
+protected:
+    CSLShadingPattern() = default;
+    // Reads Function (one function or an array of them); false when one
+    // cannot be made or they do not fit the colour.
+    bool ReadFunctions(const COLDict* dict);
+    // Coords (exactly count numbers), Domain, Extend and the functions of
+    // the axial and radial kinds; false without Coords or when a function
+    // cannot be made.
+    bool ReadAxis(const COLDict* dict, int32_t count, double* coords);
+    // The colour at parameter u of the axis: t is t0 before the start and
+    // t1 past the end (axial), or t0 + u (t1 - t0) kept within t0..t1
+    // (radial).
+    void AxisColor(double u, bool clampT, double* comps) const;
+    // Cuts umin..umax into 256 steps and merges the steps whose colours stay
+    // within tolerance of their band's first colour: band(u0, u1, colour)
+    // is called for each band with the mean of its end colours.
+    void ForEachBand(double umin, double umax, double tolerance, bool clampT,
+                     const std::function<void(double, double, const double*)>& band) const;
+    // Draws the kind under M, the shading-space to device matrix.
+    virtual void DrawWith(const SLDrawContext& context, const SLMatrix& m) = 0;
+
+    std::vector<std::unique_ptr<CPDFFunction>> m_functions;
+    double m_t0 = 0;
+    double m_t1 = 1;
+    bool m_extendStart = false;
+    bool m_extendEnd = false;
+
+private:
+    void DrawUnder(const SLDrawContext& context, const SLMatrix& m);
+
+    CSLColorSpace* m_space = nullptr;
+    int32_t m_shadingType = 0;
+    double m_bbox[4] = {0, 0, 0, 0};
+    bool m_hasBBox = false;
+    SLMatrix m_patternMatrix = {1, 0, 0, 1, 0, 0};
+};
+
+// The colour space's RGB of the components packed with alpha 255.
+uint32_t SLPackShadingColor(const CSLColorSpace* space, const double* comps);

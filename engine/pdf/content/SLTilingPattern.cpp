@@ -1,0 +1,229 @@
+#include "pdf/content/SLTilingPattern.h"
+
+#include "pdf/content/SLContentStream.h"
+#include "pdf/content/SLGraphicsGroup.h"
+#include "pdf/content/SLNestingGuard.h"
+#include "pdf/content/SLObjectValues.h"
+#include "pdf/content/SLResourceScope.h"
+#include "pdf/content/SLState.h"
+#include "pdf/parser/OLArray.h"
+#include "pdf/parser/OLDict.h"
+#include "render/DKOutput.h"
+#include "render/DPKOutputSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Sides beyond this are not rendered as one tile or one view image.
+constexpr double kMaxSide = 16384;
+
+bool Finite(const SLMatrix& m)
+{
+    return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
+           std::isfinite(m.e) && std::isfinite(m.f);
+}
+
+}  // namespace
+
+CSLTilingPattern::CSLTilingPattern() = default;
+
+CSLTilingPattern::~CSLTilingPattern()
+{
+    if (m_cell)
+        m_cell->Clear();
+    delete m_tile;
+}
+
+void CSLTilingPattern::SetStream(const CDPKObjectHandle& stream, const CDPKObjectHandle& reference)
+{
+    m_stream = stream;
+    m_reference = reference;
+}
+
+bool CSLTilingPattern::Load()
+{
+    const COLDict* dict = SLAsStream(m_stream) ? SLDictOf(m_stream) : nullptr;
+    if (!dict)
+        return false;
+    const CDPKObjectHandle type = dict->Get("PatternType");
+    if (!type.IsInteger() || type.GetInteger() != 1)
+        return false;
+    const CDPKObjectHandle paint = dict->Get("PaintType"), tiling = dict->Get("TilingType");
+    m_paintType = paint.IsInteger() ? paint.GetInteger() : 1;
+    m_tilingType = tiling.IsInteger() ? tiling.GetInteger() : 1;
+    if (const COLArray* bbox = SLAsArray(dict->Get("BBox")); bbox && bbox->GetCount() == 4)
+        for (int32_t i = 0; i < 4; ++i)
+            if (SLIsNumber(bbox->GetAt(i)))
+                m_bbox[i] = bbox->GetAt(i).GetNumber();
+    const CDPKObjectHandle xs = dict->Get("XStep"), ys = dict->Get("YStep");
+    m_xStep = SLIsNumber(xs) ? xs.GetNumber() : 1;
+    m_yStep = SLIsNumber(ys) ? ys.GetNumber() : 1;
+    // A step of 0 repeats nothing: the cell stands alone, as wide as its box.
+    if (m_xStep == 0)
+        m_xStep = m_bbox[2] - m_bbox[0];
+    if (m_yStep == 0)
+        m_yStep = m_bbox[3] - m_bbox[1];
+    if (const COLArray* matrix = SLAsArray(dict->Get("Matrix")); matrix && matrix->GetCount() == 6) {
+        double v[6] = {1, 0, 0, 1, 0, 0};
+        for (int32_t i = 0; i < 6; ++i)
+            if (SLIsNumber(matrix->GetAt(i)))
+                v[i] = matrix->GetAt(i).GetNumber();
+        m_matrix = {v[0], v[1], v[2], v[3], v[4], v[5]};
+    }
+    SetStatus(2);
+    return true;
+}
+
+bool CSLTilingPattern::BuildCell(CSLState* state, CSLNestingGuard* guard)
+{
+    CSLResourceScope* owner = GetOwner();
+    if (!state || !SLAsStream(m_stream) || !owner)
+        return false;
+    CSLNestingGuard own;
+    CSLNestingScope nesting(guard ? guard : &own, m_stream);
+    if (!nesting.Entered())
+        return false;
+    // The cell's items live in pattern space: the drawing maps that space
+    // to the tile.
+    state->SetCTM({1, 0, 0, 1, 0, 0});
+    auto cell = std::make_unique<CSLGraphicsGroup>(CSLGraphicsGroup::kContent, nullptr, nullptr);
+    CSLContentStream interpreter;
+    interpreter.SetGuard(guard ? guard : &own);
+    interpreter.ProcessStream(nullptr, owner->GetParser(), m_stream, state, owner->GetCache(), owner,
+                              CSLContentStream::kModeDraw);
+    cell->AddItems(interpreter.Items());
+    interpreter.Clear();
+    m_cell = std::move(cell);
+    return true;
+}
+
+void CSLTilingPattern::DrawCellItems(const SLDrawContext& context, const SLMatrix& m, const double box[4])
+{
+    SLDrawContext inner = context;
+    inner.deviceMatrix = m;
+    std::copy(box, box + 4, inner.viewBox);
+    for (const SLGraphicsItem& item : m_cell->GetItems())
+        if (item.object)
+            item.object->Draw(inner, item.state);
+}
+
+void CSLTilingPattern::Draw(const SLDrawContext& context, CSLState* state)
+{
+    IDPKOutputSystem* output = context.output;
+    if (!output || !state || !m_cell)
+        return;
+    SLMatrix p;
+    SLMatrixConcat(m_matrix, state->GetBaseCTM(), p);
+    SLMatrixConcat(p, context.deviceMatrix, p);
+    if (!Finite(p))
+        return;
+    double sx = 1, sy = 1;
+    SLMatrixDecompose(&p, &sx, nullptr, nullptr, &sy, nullptr, nullptr);
+    const double bw = m_bbox[2] - m_bbox[0], bh = m_bbox[3] - m_bbox[1];
+    const double tw = std::ceil(std::max(std::fabs(sx * m_xStep), std::fabs(sx * bw)));
+    const double th = std::ceil(std::max(std::fabs(sy * m_yStep), std::fabs(sy * bh)));
+    const double* v = context.viewBox;
+    const double area = std::fabs((v[2] - v[0]) * (v[1] - v[3]));
+    if (!std::isfinite(tw) || !std::isfinite(th) || tw < 1 || th < 1)
+        return;
+    delete m_tile;
+    m_tile = nullptr;
+    if (tw * th > area || tw > kMaxSide || th > kMaxSide)
+        DrawCells(context, p);
+    else
+        DrawTile(context, p, sx, sy, int32_t(tw), int32_t(th));
+}
+
+void CSLTilingPattern::DrawTile(const SLDrawContext& context, const SLMatrix& p, double sx, double sy, int32_t w,
+                                int32_t h)
+{
+    IDPKOutputSystem* output = context.output;
+    m_direct = false;
+    SLMatrix s = {sx, 0, 0, sy, 0, 0};
+    double r[4];
+    SLMatrixTransformRect(s, m_bbox, r);
+    s.e = -std::min(r[0], r[2]);
+    s.f = -std::min(r[1], r[3]);
+    SLMatrixTransformRect(s, m_bbox, r);
+    SLMatrix inverse;
+    if (!SLMatrixInvert(s, inverse))
+        return;
+    SLMatrixConcat(inverse, p, m_tileMatrix);
+    if (context.direct)
+        w = (w + 7) / 8 * 8;
+    m_tile = output->BeginLayer(w, h);
+    if (!m_tile)
+        return;
+    const __DK_BOX clip{std::min(r[0], r[2]), std::min(r[1], r[3]), std::max(r[0], r[2]), std::max(r[1], r[3])};
+    const int saved = output->SaveCanvas(context.device);
+    output->ClipRect(context.device, &clip, 1);
+    const double box[4] = {clip.x0, clip.y1, clip.x1, clip.y0};
+    DrawCellItems(context, s, box);
+    output->RestoreCanvas(context.device, saved, 0, 0);
+    output->EndLayer();
+}
+
+void CSLTilingPattern::DrawCells(const SLDrawContext& context, const SLMatrix& p)
+{
+    IDPKOutputSystem* output = context.output;
+    m_direct = true;
+    const double* v = context.viewBox;
+    const double left = std::min(v[0], v[2]), top = std::min(v[1], v[3]);
+    const double width = std::ceil(std::fabs(v[0] - v[2])), height = std::ceil(std::fabs(v[1] - v[3]));
+    if (!(width >= 1 && height >= 1 && width <= kMaxSide && height <= kMaxSide))
+        return;
+    m_tileMatrix = {1, 0, 0, 1, left, top};
+    SLMatrix toImage, inverseP;
+    const SLMatrix fromTile = {1, 0, 0, 1, -left, -top};
+    SLMatrixConcat(p, fromTile, toImage);
+    if (!SLMatrixInvert(p, inverseP))
+        return;
+    // The view box in pattern space and the cells that meet it.
+    double px0 = INFINITY, py0 = INFINITY, px1 = -INFINITY, py1 = -INFINITY;
+    const double xs[2] = {v[0], v[2]}, ys[2] = {v[1], v[3]};
+    for (double x : xs)
+        for (double y : ys) {
+            double qx, qy;
+            SLMatrixTransformPoint(&qx, &qy, inverseP, x, y);
+            px0 = std::min(px0, qx);
+            px1 = std::max(px1, qx);
+            py0 = std::min(py0, qy);
+            py1 = std::max(py1, qy);
+        }
+    const double bx = std::min(m_bbox[0], m_bbox[2]), by = std::min(m_bbox[1], m_bbox[3]);
+    const double stepX = std::fabs(m_xStep), stepY = std::fabs(m_yStep);
+    if (!(stepX > 0 && stepY > 0))
+        return;
+    const double i0 = std::floor((px0 - bx) / stepX), i1 = std::floor((px1 - bx) / stepX);
+    const double j0 = std::floor((py0 - by) / stepY), j1 = std::floor((py1 - by) / stepY);
+    if (!std::isfinite(i0 + i1 + j0 + j1) || (i1 - i0 + 1) * (j1 - j0 + 1) > double(kMaxCells))
+        return;
+    const int32_t w = context.direct ? (int32_t(width) + 7) / 8 * 8 : int32_t(width);
+    m_tile = output->BeginLayer(w, int32_t(height));
+    if (!m_tile)
+        return;
+    const double box[4] = {0, height, width, 0};
+    IDKOutputPath* path = output->CreatePath(nullptr);
+    const int saved = output->SaveCanvas(context.device);
+    for (double j = j0; path && j <= j1; ++j)
+        for (double i = i0; i <= i1; ++i) {
+            SLMatrix c = {1, 0, 0, 1, stepX * i, stepY * j};
+            SLMatrixConcat(c, toImage, c);
+            const double cell[4] = {bx, by, bx + std::fabs(m_bbox[2] - m_bbox[0]), by + std::fabs(m_bbox[3] - m_bbox[1])};
+            double corners[8];
+            const double cx[4] = {cell[0], cell[2], cell[2], cell[0]}, cy[4] = {cell[1], cell[1], cell[3], cell[3]};
+            for (int k = 0; k < 4; ++k)
+                SLMatrixTransformPoint(&corners[2 * k], &corners[2 * k + 1], c, cx[k], cy[k]);
+            path->Reset();
+            for (int k = 0; k < 4; ++k)
+                path->AddLine(corners[2 * k], corners[2 * k + 1], corners[(2 * k + 2) % 8], corners[(2 * k + 3) % 8]);
+            path->CloseFigure();
+            output->ClipPath(context.device, path, 0, IDPKOutputSystem::kFillWinding);
+            DrawCellItems(context, c, box);
+        }
+    output->RestoreCanvas(context.device, saved, 0, 0);
+    delete path;
+    output->EndLayer();
+}
