@@ -244,6 +244,9 @@ bool CSLImage::Decode()
         bpc = int32_t(SLClampTo(bpcEntry.GetNumber(), 0, 64));
     else if (isMask)
         bpc = 1;
+    // Samples come in 1, 2, 4, 8 or 16 bits.
+    if (bpc != 1 && bpc != 2 && bpc != 4 && bpc != 8 && bpc != 16)
+        return false;
     m_stencil = isMask;
     m_width = width;
     m_height = height;
@@ -579,6 +582,10 @@ void CSLImage::Draw(const SLDrawContext& context, CSLState* state)
     int64_t corners[8];
     int32_t box[4];
     SLMatrixImageCorners(device, corners, box);
+    // An image wholly outside the clip draws nothing.
+    if (box[2] < std::min(clip.x0, clip.x1) || box[0] > std::max(clip.x0, clip.x1) ||
+        box[3] < std::min(clip.y0, clip.y1) || box[1] > std::max(clip.y0, clip.y1))
+        return;
     if (m_rawPending) {
         const double w = std::fabs(double(box[2]) - box[0] + 1) * 1.5, h = std::fabs(double(box[3]) - box[1] + 1) * 1.5;
         ConvertRaw(int32_t(std::min<int64_t>(RoundHalfAway(w), m_width)),

@@ -53,6 +53,7 @@ public:
     int32_t GetBitsPerComponent() const { return m_bpc; }
     int32_t GetMaskKind() const { return m_maskKind; }
     bool IsStencil() const { return m_stencil; }
+    CSLColorSpace* GetColorSpace() const { return m_space; }
     bool IsInverted() const { return m_inverted; }
     bool HasRawSamples() const { return !m_raw.empty(); }
     bool IsRawPending() const { return m_rawPending; }

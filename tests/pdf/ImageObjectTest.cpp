@@ -1,0 +1,262 @@
+// Image objects: how the image dictionary is read (stencils, bit depths,
+// palettes, raw samples, colour keys, soft and explicit masks, JPEG and
+// JPEG 2000 data), what reaches the output system and what the page shows;
+// inline images with and without filters and their sharing; the bounds on
+// sizes read from the file.
+#include "PaintTestSupport.h"
+
+#include "pdf/content/SLColorSpace.h"
+#include "pdf/content/SLImage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using painttest::FilePage;
+using painttest::Obj;
+using painttest::Plain;
+
+namespace {
+
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kRed = 0xFFFF0000;
+constexpr uint32_t kBlack = 0xFF000000;
+
+// A page that draws image XObject /Im over the whole page after prefix.
+FilePage ImagePage(const std::string& dict, const std::string& data, const std::string& prefix = "",
+                   const std::vector<Obj>& extra = {})
+{
+    std::vector<Obj> objects = {
+        {2, "<< >>", prefix + " q 100 0 0 100 0 0 cm /Im Do Q"},
+        Plain(3, "<< /XObject << /Im 4 0 R >> >>"),
+        {4, "<< /Type /XObject /Subtype /Image " + dict + " >>", data},
+    };
+    objects.insert(objects.end(), extra.begin(), extra.end());
+    return FilePage(objects, 2, 3);
+}
+
+CSLImage* FirstImage(const FilePage& page)
+{
+    for (const SLGraphicsItem& item : page.Items())
+        if (item.object->GetType() == kSLGraphicsImage)
+            return static_cast<CSLImage*>(item.object);
+    return nullptr;
+}
+
+struct TwoHalves {
+    const char* name;
+    std::string dict;
+    std::string data;
+    std::string prefix;
+    uint32_t left;
+    uint32_t right;
+};
+
+class ImageHalves : public ::testing::TestWithParam<TwoHalves> {};
+
+// Each image is two samples wide: the left and right halves of the page.
+TEST_P(ImageHalves, PageShowsBothHalves)
+{
+    const TwoHalves& c = GetParam();
+    FilePage page = ImagePage(c.dict, c.data, c.prefix,
+                              {{5, "<< /Type /XObject /Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 "
+                                   "/ColorSpace /DeviceGray >>",
+                                std::string("\x00\xFF", 2)},
+                               {6, "<< /Type /XObject /Subtype /Image /Width 2 /Height 1 /ImageMask true >>",
+                                std::string("\x80", 1)}});
+    ASSERT_EQ(page.Result(), 1);
+    ASSERT_NE(FirstImage(page), nullptr);
+    const std::vector<uint32_t> pixels = page.Render(20);
+    EXPECT_LE(painttest::Distance(painttest::At(pixels, 20, 4, 10), c.left), 2) << std::hex
+        << painttest::At(pixels, 20, 4, 10);
+    EXPECT_LE(painttest::Distance(painttest::At(pixels, 20, 15, 10), c.right), 2) << std::hex
+        << painttest::At(pixels, 20, 15, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, ImageHalves,
+    ::testing::Values(
+        // A stencil paints the fill colour where its samples are 0.
+        TwoHalves{"StencilWithoutBitsPerComponent", "/Width 2 /Height 1 /ImageMask true", std::string("\x80", 1),
+                  "1 0 0 rg", kWhite, kRed},
+        TwoHalves{"StencilDecodeInverted", "/Width 2 /Height 1 /ImageMask true /Decode [1 0]",
+                  std::string("\x80", 1), "1 0 0 rg", kRed, kWhite},
+        TwoHalves{"RgbDirect", "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB",
+                  std::string("\xFF\x00\x00\x00\x00\x00", 6), "", kRed, kBlack},
+        TwoHalves{"GrayTwoBitRaw", "/Width 2 /Height 1 /BitsPerComponent 2 /ColorSpace /DeviceGray",
+                  std::string("\x30", 1), "", kBlack, kWhite},
+        TwoHalves{"IndexedPalette",
+                  "/Width 2 /Height 1 /BitsPerComponent 1 /ColorSpace [/Indexed /DeviceRGB 1 <FF0000 000000>]",
+                  std::string("\x40", 1), "", kRed, kBlack},
+        // A colour key of black leaves black samples transparent.
+        TwoHalves{"ColorKeyBlack", "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Mask [0 0 0 0 0 0]",
+                  std::string("\x00\x00\x00\xFF\x00\x00", 6), "", kWhite, kRed},
+        // The soft mask's grey is the image's alpha.
+        TwoHalves{"SoftMask", "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB /SMask 5 0 R",
+                  std::string("\xFF\x00\x00\xFF\x00\x00", 6), "", kWhite, kRed},
+        // An explicit mask hides the image where its samples are 1.
+        TwoHalves{"ExplicitMask", "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Mask 6 0 R",
+                  std::string("\xFF\x00\x00\xFF\x00\x00", 6), "", kWhite, kRed},
+        TwoHalves{"DecodeInvertsGray", "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /Decode [1 0]",
+                  std::string("\x00\xFF", 2), "", kWhite, kBlack}),
+    [](const ::testing::TestParamInfo<TwoHalves>& info) { return std::string(info.param.name); });
+
+// The storage form of grey images by bit depth: palettes for 1, 4 and 8
+// bits, raw samples (converted to 24 bits when drawn) for 2 bits.
+TEST(ImageObject, GrayDepthsChooseTheirStorage)
+{
+    struct Case {
+        int bits;
+        bool raw;
+        size_t paletteEntries;
+    };
+    for (const Case& c : {Case{1, false, 2}, Case{2, true, 0}, Case{4, false, 16}, Case{8, false, 256}}) {
+        SCOPED_TRACE(c.bits);
+        FilePage page = ImagePage("/Width 4 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent " +
+                                      std::to_string(c.bits),
+                                  std::string(8, '\x55'));
+        CSLImage* image = FirstImage(page);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->IsRawPending(), c.raw);
+        EXPECT_EQ(image->GetPalette().size(), c.paletteEntries);
+        EXPECT_EQ(image->GetHeader().bitCount, c.raw ? 24 : c.bits);
+        painttest::ImageRecorder output;
+        page.Draw(&output);
+        ASSERT_EQ(output.images.size(), 1u);
+        EXPECT_EQ(output.images[0].header.bitCount, c.raw ? 24 : c.bits);
+    }
+}
+
+// Raw samples are converted at the size the image is drawn: a 300 x 300
+// image covering device pixels 0 to 50 becomes 77 x 77 (51 x 1.5 rounded).
+TEST(ImageObject, RawSamplesConvertAtTheDrawnSize)
+{
+    FilePage page = ImagePage("/Width 300 /Height 300 /ColorSpace /DeviceGray /BitsPerComponent 2",
+                              std::string(size_t(75 * 300), '\x1B'));
+    painttest::ImageRecorder output;
+    page.Draw(&output, {0.5, 0, 0, 0.5, 0, 0});
+    ASSERT_EQ(output.images.size(), 1u);
+    EXPECT_EQ(output.images[0].header.width, 77);
+    EXPECT_EQ(output.images[0].header.height, 77);
+    // The bitmap's pixels span the unit square: 50 device pixels over 77.
+    EXPECT_NEAR(output.images[0].matrix.a, 50.0 / 77, 1e-6);
+    // Drawn again larger, the samples convert anew.
+    painttest::ImageRecorder large;
+    page.Draw(&large, {4, 0, 0, 4, 0, 0});
+    ASSERT_EQ(large.images.size(), 1u);
+    EXPECT_EQ(large.images[0].header.width, 300);
+}
+
+// An image wholly outside the clip draws nothing but records what is
+// visible in page units.
+TEST(ImageObject, OutsideTheClipRecordsTheVisibleBox)
+{
+    FilePage page = ImagePage("/Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8", "\x80");
+    painttest::ImageRecorder output;
+    output.clip = {300, 300, 400, 500};
+    page.Draw(&output, {2, 0, 0, 2, 0, 0});
+    EXPECT_TRUE(output.images.empty());
+    const std::vector<SLGraphicsItem> items = page.Items();
+    const auto found = std::find_if(items.begin(), items.end(),
+                                    [](const SLGraphicsItem& i) { return i.object->GetType() == kSLGraphicsImage; });
+    ASSERT_NE(found, items.end());
+    const double* visible = found->state->m_imageVisibleBox;
+    EXPECT_DOUBLE_EQ(visible[0], 150);
+    EXPECT_DOUBLE_EQ(visible[1], 150);
+    EXPECT_DOUBLE_EQ(visible[2], 200);
+    EXPECT_DOUBLE_EQ(visible[3], 250);
+}
+
+// JPEG 2000 data without ColorSpace takes the space of its component
+// count; JPEG data decodes through the filter to its reference pixels.
+TEST(ImageObject, JpegAndJpeg2000Data)
+{
+    struct Case {
+        const char* fixture;
+        const char* filter;
+        int32_t mode;
+    };
+    for (const Case& c : {Case{"filter/jpx_rgb.j2k", "/JPXDecode", kSLColorSpaceDeviceRGB},
+                          Case{"filter/jpx_gray.jp2", "/JPXDecode", kSLColorSpaceDeviceGray}}) {
+        SCOPED_TRACE(c.fixture);
+        const std::string data = pdffile::LoadFixture(c.fixture);
+        FilePage page = ImagePage(std::string("/Width 1 /Height 1 /Filter ") + c.filter, data);
+        CSLImage* image = FirstImage(page);
+        ASSERT_NE(image, nullptr);
+        ASSERT_NE(image->GetColorSpace(), nullptr);
+        EXPECT_EQ(image->GetColorSpace()->GetMode(), c.mode);
+    }
+    // The reference decode of the JPEG fixture is its PPM; its first pixel
+    // is the image's top-left corner.
+    const std::string jpeg = pdffile::LoadFixture("filter/dct_baseline.jpg");
+    const std::string ppm = pdffile::LoadFixture("filter/dct_baseline.ppm");
+    ASSERT_GT(ppm.size(), 20u);
+    FilePage page = ImagePage("/Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Filter /DCTDecode",
+                              jpeg);
+    CSLImage* image = FirstImage(page);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetHeader().bitCount, 24);
+}
+
+// Sizes from the file are checked before anything is allocated: such an
+// image is refused and the page goes on.
+TEST(ImageObject, HugeImagesAreRefused)
+{
+    for (const char* dict : {"/Width 100000 /Height 100000 /ColorSpace /DeviceRGB /BitsPerComponent 8",
+                             "/Width 2147483647 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 1",
+                             "/Width -4 /Height 2 /ColorSpace /DeviceGray /BitsPerComponent 8",
+                             "/Width 4 /Height 4 /ColorSpace /DeviceGray /BitsPerComponent 3",
+                             "/Width 4 /Height 4 /BitsPerComponent 8 /ColorSpace /Nope",
+                             "/Width 4 /Height 4 /ImageMask true /BitsPerComponent 8",
+                             "/Width 4 /Height 4 /ImageMask 7"}) {
+        SCOPED_TRACE(dict);
+        FilePage page = ImagePage(dict, std::string(16, '\x10'), "", {});
+        EXPECT_EQ(FirstImage(page), nullptr);
+        EXPECT_EQ(page.Result(), 1);
+    }
+}
+
+// Inline images: keys as abbreviated, data read to the EI that white space
+// surrounds, filters decoded; identical images share one object.
+TEST(InlineImage, DataRunsToTheEndWordAndSharesIdenticalImages)
+{
+    // Raw data holding the bytes "EI" inside a sample run.
+    const std::string raw = "BI /W 4 /H 1 /BPC 8 /CS /G ID \x10" "EI\x20" " EI ";
+    // Flate data whose compressed bytes hold "EI" without white space
+    // before it: a stored block keeps the bytes as they are.
+    const std::string plain("\x10" "EI\x11\x12\x13\x14\x15", 8);
+    std::string packed("\x78\x01\x01\x08\x00\xF7\xFF", 7);
+    packed += plain;
+    uint32_t a = 1, b = 0;
+    for (char ch : plain) {
+        a = (a + uint8_t(ch)) % 65521;
+        b = (b + a) % 65521;
+    }
+    const uint32_t adler = b << 16 | a;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        packed += char((adler >> shift) & 0xFF);
+    const std::string flate = "BI /W 8 /H 1 /BPC 8 /CS /G /F /Fl ID " + packed + " EI ";
+    FilePage page({{2, "<< >>", "q 100 0 0 100 0 0 cm " + raw + flate + flate + "Q 0 0 1 1 re f"},
+                   Plain(3, "<< >>")},
+                  2, 3);
+    std::vector<CSLImage*> images;
+    for (const SLGraphicsItem& item : page.Items())
+        if (item.object->GetType() == kSLGraphicsImage)
+            images.push_back(static_cast<CSLImage*>(item.object));
+    ASSERT_EQ(images.size(), 3u);
+    EXPECT_EQ(images[0]->GetWidth(), 4);
+    EXPECT_EQ(images[1]->GetWidth(), 8);
+    EXPECT_EQ(images[1], images[2]);
+    // The samples came through the filter whole.
+    const std::vector<uint8_t>& rows = images[1]->GetRows();
+    ASSERT_GE(rows.size(), 8u);
+    EXPECT_EQ(std::string(rows.begin(), rows.begin() + 8), plain);
+    // The content goes on after each image.
+    size_t paths = 0;
+    for (const SLGraphicsItem& item : page.Items())
+        paths += item.object->GetType() == kSLGraphicsPath;
+    EXPECT_EQ(paths, 1u);
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+// What the tests of images, forms, patterns and shadings share: a page of a
+// small PDF file written with pdfgen (so stream filters decode as in a real
+// file), interpreted into a graphics list and drawn through the real PDF
+// output system into pixels; and a recording output that keeps the images,
+// surfaces and fills it is handed.
+#pragma once
+
+#include "ContentTestSupport.h"
+#include "PDFFileTestSupport.h"
+
+#include "pdf/content/SLContentStream.h"
+#include "pdf/content/SLDocResourceCache.h"
+#include "pdf/content/SLGraphicsList.h"
+#include "pdf/content/SLImageColorMap.h"
+#include "render/DKBitmapBuffer.h"
+#include "render/DPKSkiaOutputSystem.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace painttest {
+
+// One object of the file: a stream when data is given (stream true).
+struct Obj {
+    int32_t number;
+    std::string dict;  // or the whole body of a plain object
+    std::string data;
+    bool stream = true;
+};
+
+inline Obj Plain(int32_t number, const std::string& body)
+{
+    return {number, body, {}, false};
+}
+
+// A file of the objects (object 1 is the catalogue) whose page content is
+// object contents and whose Resources are object resources, interpreted
+// as a 100 x 100 page.
+class FilePage {
+public:
+    FilePage(const std::vector<Obj>& objects, int32_t contents, int32_t resources)
+        : m_document(Build(objects)), m_cache(m_document.Parser())
+    {
+        CPDFParser* parser = m_document.Parser();
+        SLPageSetup setup;
+        setup.parser = parser;
+        setup.contents = parser->GetObject(contents, 0);
+        setup.resources = resources ? parser->GetObject(resources, 0) : CDPKObjectHandle::None();
+        const double box[4] = {0, 100, 100, 0};
+        std::copy(box, box + 4, setup.box);
+        setup.list = &list;
+        setup.cache = &m_cache;
+        m_result = interpreter.ProcessPage(setup, CSLContentStream::kModeDraw);
+    }
+
+    int32_t Result() const { return m_result; }
+    CPDFParser* Parser() { return m_document.Parser(); }
+
+    // The page items in every group, in order.
+    std::vector<SLGraphicsItem> Items() const
+    {
+        std::vector<SLGraphicsItem> items;
+        for (size_t g = 0; g < list.GetGroupCount(); ++g)
+            for (const SLGraphicsItem& item : list.GetGroup(g)->GetItems())
+                items.push_back(item);
+        return items;
+    }
+
+    // Draws the page at size x size pixels (page y up, device y down) on a
+    // white background; answers the pixels as 0xAARRGGBB, rows from the top.
+    std::vector<uint32_t> Render(int32_t size, int32_t flags = 0)
+    {
+        std::vector<uint32_t> pixels(size_t(size) * size_t(size), 0xFFFFFFFF);
+        __DK_BITMAPBUFFER_DEV target;
+        target.lWidth = size;
+        target.lHeight = size;
+        target.nKind = 1;
+        target.lStride = int64_t(size) * 4;
+        target.pbyBuffer = reinterpret_cast<uint8_t*>(pixels.data());
+        CDPKSkiaOutputSystem output;
+        int32_t rx = 0, ry = 0;
+        CRenderCanvas* canvas = output.CreateDeviceCanvas(1, &target, &rx, &ry);
+        if (!canvas)
+            return {};
+        SLDrawContext context;
+        context.output = &output;
+        context.device = canvas;
+        const double s = size / 100.0;
+        context.deviceMatrix = {s, 0, 0, -s, 0, double(size)};
+        const double view[4] = {0, 0, double(size), double(size)};
+        std::copy(view, view + 4, context.viewBox);
+        context.renderFlags = flags;
+        list.BuildDrawList(true);
+        list.DrawPage(context);
+        list.ClearDrawList();
+        output.ReleaseDeviceCanvas(canvas);
+        return pixels;
+    }
+
+    // Draws into a recording output with the identity device matrix.
+    void Draw(IDPKOutputSystem* output, const SLMatrix& device = {1, 0, 0, 1, 0, 0})
+    {
+        SLDrawContext context;
+        context.output = output;
+        context.deviceMatrix = device;
+        const double view[4] = {0, 0, 100, 100};
+        std::copy(view, view + 4, context.viewBox);
+        list.BuildDrawList(true);
+        list.DrawPage(context);
+        list.ClearDrawList();
+    }
+
+private:
+    static std::string Build(const std::vector<Obj>& objects)
+    {
+        pdfgen::Builder file;
+        file.Object(1, "<< /Type /Catalog >>");
+        for (const Obj& o : objects) {
+            if (o.stream)
+                file.Stream(o.number, o.dict, o.data);
+            else
+                file.Object(o.number, o.dict);
+        }
+        file.Trailer("/Root 1 0 R");
+        file.XRefTable();
+        file.StartXRef();
+        return file.Bytes();
+    }
+
+    struct ColorMapRelease {
+        ~ColorMapRelease() { CSLImageColorMap::ReleaseMapSet(); }
+    } m_colorMaps;
+    pdfgen::MemoryDocument m_document;
+    CSLDocResourceCache m_cache;
+    int32_t m_result = 0;
+
+public:
+    CSLGraphicsList list;
+    CSLContentStream interpreter;
+};
+
+inline uint32_t At(const std::vector<uint32_t>& pixels, int32_t size, int32_t x, int32_t y)
+{
+    return pixels[size_t(y) * size_t(size) + size_t(x)] | 0xFF000000u;
+}
+
+// Channel distance of two colours (the largest of red, green, blue).
+inline int32_t Distance(uint32_t a, uint32_t b)
+{
+    int32_t d = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        d = std::max(d, std::abs(int32_t((a >> shift) & 0xFF) - int32_t((b >> shift) & 0xFF)));
+    return d;
+}
+
+// The images, surfaces and clips a drawing hands over.
+class ImageRecorder : public contenttest::RecordingOutput {
+public:
+    struct Image {
+        DKBitmapInfoHeader header;
+        std::vector<uint32_t> palette;
+        std::vector<uint8_t> data;
+        __DK_MATRIX matrix;
+        uint32_t color;
+        uint32_t rop;
+    };
+    std::vector<Image> images;
+    std::vector<std::pair<int32_t, int32_t>> layers;
+    std::vector<std::string> composites;
+    __DK_BOX clip{0, 0, 100, 100};
+
+    void DrawImageWithMatrix(CRenderCanvas*, const __DK_MATRIX* matrix, const DKBitmapInfoHeader* info,
+                             const void* data, uint64_t length, uint32_t color, uint32_t rop, int) override
+    {
+        Image image{*info, {}, {}, *matrix, color, rop};
+        if (info->bitCount <= 8) {
+            const uint32_t entries = info->colorsUsed ? info->colorsUsed : 1u << info->bitCount;
+            const auto* palette = reinterpret_cast<const uint32_t*>(info + 1);
+            image.palette.assign(palette, palette + entries);
+        }
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        image.data.assign(bytes, bytes + length);
+        images.push_back(std::move(image));
+    }
+    IDKOutputImage* BeginLayer(int32_t width, int32_t height) override
+    {
+        layers.emplace_back(width, height);
+        return nullptr;
+    }
+    int GetClipBounds(CRenderCanvas*, __DK_BOX* box) override
+    {
+        *box = clip;
+        return 1;
+    }
+    void DrawImageAlpha(CRenderCanvas*, IDKOutputImage*, double, double, double) override
+    {
+        composites.push_back("alpha");
+    }
+    void DrawImageDarken(CRenderCanvas*, IDKOutputImage*, double, double, double) override
+    {
+        composites.push_back("darken");
+    }
+};
+
+}  // namespace painttest
