@@ -99,13 +99,14 @@ public:
         return pixels;
     }
 
-    // Draws into a recording output with the identity device matrix.
-    void Draw(IDPKOutputSystem* output, const SLMatrix& device = {1, 0, 0, 1, 0, 0})
+    // Draws into a recording output, by default with the identity device
+    // matrix over a view of 100 x 100 device pixels.
+    void Draw(IDPKOutputSystem* output, const SLMatrix& device = {1, 0, 0, 1, 0, 0}, double viewSize = 100)
     {
         SLDrawContext context;
         context.output = output;
         context.deviceMatrix = device;
-        const double view[4] = {0, 0, 100, 100};
+        const double view[4] = {0, 0, viewSize, viewSize};
         std::copy(view, view + 4, context.viewBox);
         list.BuildDrawList(true);
         list.DrawPage(context);
@@ -184,11 +185,20 @@ public:
         image.data.assign(bytes, bytes + length);
         images.push_back(std::move(image));
     }
+    // Surfaces are real images (made by the real output system) unless
+    // refuseLayers is set.
     IDKOutputImage* BeginLayer(int32_t width, int32_t height) override
     {
         layers.emplace_back(width, height);
-        return nullptr;
+        return refuseLayers ? nullptr : m_real.CreateImage(width, height);
     }
+    IDKOutputImage* CreateImage(int32_t width, int32_t height) override
+    {
+        created.emplace_back(width, height);
+        return m_real.CreateImage(width, height);
+    }
+    bool refuseLayers = false;
+    std::vector<std::pair<int32_t, int32_t>> created;
     int GetClipBounds(CRenderCanvas*, __DK_BOX* box) override
     {
         *box = clip;
@@ -202,6 +212,9 @@ public:
     {
         composites.push_back("darken");
     }
+
+private:
+    CDPKSkiaOutputSystem m_real;
 };
 
 }  // namespace painttest

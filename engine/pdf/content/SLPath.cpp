@@ -281,9 +281,11 @@ void CSLPath::Draw(const SLDrawContext& context, CSLState* state)
 
     if (Fills(m_paint)) {
         CSLColorSpace* space = state->GetFillColorSpace();
-        if (space && space->GetMode() == kSLColorSpacePattern) {
+        // A selected pattern paints (an uncoloured one under its underlying
+        // space); a pattern space without one fills nothing.
+        if (state->GetFillPattern()) {
             FillWithPattern(context, state, path);
-        } else {
+        } else if (!space || space->GetMode() != kSLColorSpacePattern) {
             if (IDKOutputBrush* brush =
                     output->CreateSolidBrush(PackedColor(space, state->FillColor(), state->m_fillAlpha))) {
                 SLApplyBlendMode(state->m_blendMode, output);
