@@ -112,6 +112,11 @@ bool CSLForm::Load(CSLState* state, uint32_t pass, CSLNestingGuard* guard)
     SLMatrix ctm;
     SLMatrixConcat(m_matrix, state->GetCTM(), ctm);
     copy.SetCTM(ctm);
+    // The surface that a transparent form draws through is composited with
+    // the placement's alpha and blend mode: inside, they start afresh so
+    // that they are not applied twice.
+    copy.m_fillAlpha = copy.m_strokeAlpha = 1.0;
+    copy.m_blendMode = 0;
     auto group = std::make_unique<CSLGraphicsGroup>(CSLGraphicsGroup::kContent, nullptr, nullptr);
     {
         CSLContentStream interpreter;
