@@ -97,10 +97,17 @@ void CSLAxialShadingPattern::DrawWith(const SLDrawContext& context, const SLMatr
     IDKOutputPath* path = output->CreatePath(nullptr);
     if (!path)
         return;
+    // The output smooths the edges of every fill: each band reaches one
+    // device pixel into the next, which covers the seam.
+    double ax, ay, bx, by;
+    SLMatrixTransformPoint(&ax, &ay, m, x0, y0);
+    SLMatrixTransformPoint(&bx, &by, m, x0 + dx, y0 + dy);
+    const double axisPixels = std::hypot(bx - ax, by - ay);
+    const double overlap = axisPixels > 0 ? 1 / axisPixels : 0;
     ForEachBand(umin, umax, kTolerance, false, [&](double u0, double u1, const double* colour) {
         double sl[2], sh[2], el[2], eh[2];
         cut(u0, sl, sh);
-        cut(u1, el, eh);
+        cut(u1 < umax ? std::min(u1 + overlap, umax) : u1, el, eh);
         double d[8];
         SLMatrixTransformPoint(&d[0], &d[1], m, sl[0], sl[1]);
         SLMatrixTransformPoint(&d[2], &d[3], m, sh[0], sh[1]);

@@ -73,13 +73,17 @@ void CSLRadialShadingPattern::DrawWith(const SLDrawContext& context, const SLMat
         const double r = std::fabs(R0 + u * (R1 - R0));
         path->AddEllipse(cx - r, cy - r, 2 * r, 2 * r);
     };
+    // The output smooths the edges of every fill: each ring reaches one
+    // device pixel into the next, which covers the seam.
+    const double spread = std::max(std::fabs(R1 - R0), std::hypot(d1x - d0x, d1y - d0y));
+    const double overlap = spread > 0 ? 1 / spread : 0;
     ForEachBand(umin, umax, kTolerance, true, [&](double u0, double u1, const double* colour) {
         IDKOutputPath* path = output->CreatePath(nullptr);
         if (!path)
             return;
         addCircle(path, u0);
         path->Reverse();
-        addCircle(path, u1);
+        addCircle(path, u1 < umax ? std::min(u1 + overlap, umax) : u1);
         path->CloseFigure();
         if (IDKOutputBrush* brush = output->CreateSolidBrush(SLPackShadingColor(GetColorSpace(), colour))) {
             output->FillPath(context.device, brush, path, IDPKOutputSystem::kFillWinding, 0, 0);
