@@ -4,10 +4,10 @@
 #include "pdf/content/SLColorSpace.h"
 #include "pdf/content/SLDocResourceCache.h"
 #include "pdf/content/SLImageColorMap.h"
-#include "pdf/content/SLNestingGuard.h"
 #include "pdf/content/SLObjectValues.h"
 #include "pdf/content/SLResourceScope.h"
 #include "pdf/content/SLState.h"
+#include "pdf/content/SLTilingPattern.h"
 #include "pdf/parser/CommonStream.h"
 #include "pdf/parser/OLArray.h"
 #include "pdf/parser/OLDict.h"
@@ -614,6 +614,16 @@ void CSLImage::Draw(const SLDrawContext& context, CSLState* state)
     const int saved = output->SaveCanvas(context.device);
     output->ClipPolygons(context.device, polygon, &count, 1, IDPKOutputSystem::kFillWinding);
 
+    ISLGraphics* pattern = state->GetFillPattern();
+    if (m_stencil && pattern && pattern->GetType() == kSLGraphicsTilingPattern) {
+        const int32_t visible[4] = {std::max<int32_t>(box[0], int32_t(std::floor(std::min(clip.x0, clip.x1)))),
+                                    std::max<int32_t>(box[1], int32_t(std::floor(std::min(clip.y0, clip.y1)))),
+                                    std::min<int32_t>(box[2], int32_t(std::ceil(std::max(clip.x0, clip.x1)))),
+                                    std::min<int32_t>(box[3], int32_t(std::ceil(std::max(clip.y0, clip.y1))))};
+        PaintStencilWithPattern(context, static_cast<CSLTilingPattern*>(pattern), matrix, visible, state);
+        output->RestoreCanvas(context.device, saved, 0, 0);
+        return;
+    }
     SLApplyBlendMode(state->m_blendMode, output);
     if (m_stencil) {
         std::vector<uint8_t> dib(sizeof(DKBitmapInfoHeader) + 8);
@@ -640,6 +650,60 @@ void CSLImage::Draw(const SLDrawContext& context, CSLState* state)
     }
     SLResetBlendMode(output);
     output->RestoreCanvas(context.device, saved, 0, 0);
+}
+
+void CSLImage::PaintStencilWithPattern(const SLDrawContext& context, CSLTilingPattern* pattern,
+                                       const __DK_MATRIX& matrix, const int32_t box[4], CSLState* state)
+{
+    IDPKOutputSystem* output = context.output;
+    IDKOutputImage* tile = pattern->GetTileImage();
+    const int64_t width = int64_t(box[2]) - box[0], height = int64_t(box[3]) - box[1];
+    // Nothing without a tile; the surfaces cover only the visible part.
+    if (!tile || width < 1 || height < 1 || width * height > kMaxPixels)
+        return;
+    const SLMatrix& t = pattern->GetTileMatrix();
+    const __DK_MATRIX tileMatrix{t.a, t.b, t.c, t.d, t.e, t.f};
+    const __DK_BOX area{double(box[0]), double(box[1]), double(box[2]), double(box[3])};
+    // The pattern over the area.
+    IDKOutputImage* painted = output->BeginLayer(int32_t(width), int32_t(height));
+    if (!painted)
+        return;
+    output->OffsetLayer(context.device, -box[0], -box[1]);
+    if (IDKOutputBrush* brush = output->CreatePatternBrush(tile, 0, &tileMatrix)) {
+        output->FillRect(context.device, brush, &area, IDPKOutputSystem::kFillWinding, 0);
+        delete brush;
+    }
+    output->EndLayer();
+    // The stencil's marks, opaque where they paint.
+    IDKOutputImage* marks = output->BeginLayer(int32_t(width), int32_t(height));
+    if (!marks) {
+        delete painted;
+        return;
+    }
+    output->OffsetLayer(context.device, -box[0], -box[1]);
+    std::vector<uint8_t> dib(sizeof(DKBitmapInfoHeader) + 8);
+    std::memcpy(dib.data(), &m_header, sizeof m_header);
+    std::memcpy(dib.data() + sizeof m_header, m_palette.data(), 8);
+    output->DrawImageWithMatrix(context.device, &matrix, reinterpret_cast<DKBitmapInfoHeader*>(dib.data()),
+                                m_rows.data(), m_rows.size(), 0xFF000000, IDPKOutputSystem::kRopStencil, 0);
+    output->EndLayer();
+    // The pattern keeps only what the stencil marks.
+    const int32_t w = std::min(painted->GetWidth(), marks->GetWidth());
+    const int32_t h = std::min(painted->GetHeight(), marks->GetHeight());
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            uint8_t mark[4], pixel[4];
+            marks->GetPixel(x, y, mark);
+            painted->GetPixel(x, y, pixel);
+            for (uint8_t& channel : pixel)
+                channel = uint8_t((channel * mark[3] + 127) / 255);
+            painted->SetPixel(x, y, pixel);
+        }
+    delete marks;
+    SLApplyBlendMode(state->m_blendMode, output);
+    output->DrawImageAlpha(context.device, painted, box[0], box[1], 1);
+    SLResetBlendMode(output);
+    delete painted;
 }
 
 bool CSLImage::ImagesLess(CSLImage* a, CSLImage* b)

@@ -19,7 +19,7 @@
 
 class CSLColorSpace;
 class CSLImageColorMap;
-class CSLNestingGuard;
+class CSLTilingPattern;
 class ICommonStream;
 
 class CSLImage : public ISLGraphics {
@@ -79,10 +79,6 @@ public:
     // header and palette first, then the rows.
     static bool ImagesLess(CSLImage* a, CSLImage* b);
 
-    // The nesting of the interpretation that named the image; the soft
-    // mask's own decoding does not nest.
-    void SetGuard(CSLNestingGuard* guard) { m_guard = guard; }
-
 private:
     bool Decode();
     bool DecodeStencil(ICommonStream* data, const CDPKObjectHandle& decode);
@@ -93,13 +89,17 @@ private:
     void WriteHeader(int32_t width, int32_t height, int32_t bpp, int32_t colors);
     // The blue, green, red of pixel x of bitmap row r.
     void PixelAt(int32_t x, int32_t r, uint8_t* bgr) const;
+    // A stencil painted with a tiling pattern: the pattern's tile over the
+    // visible device box (left, top, right, bottom), kept where the stencil
+    // marks.
+    void PaintStencilWithPattern(const SLDrawContext& context, CSLTilingPattern* pattern, const __DK_MATRIX& matrix,
+                                 const int32_t box[4], CSLState* state);
 
     CDPKObjectHandle m_stream;
     CDPKObjectHandle m_reference;
     CSLColorSpace* m_space = nullptr;
     CSLImageColorMap* m_map = nullptr;
     CSLImage* m_softMask = nullptr;
-    CSLNestingGuard* m_guard = nullptr;
     bool m_loaded = false;
     bool m_decoded = false;
     int32_t m_width = 0;
