@@ -1,0 +1,478 @@
+#include "pdf/content/SLTransformImage.h"
+
+#include "foundation/Geometry2D.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// The value of pi the steps use.
+constexpr double kPi = 3.1415926;
+
+int64_t Nearest(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    v = std::clamp(v, -4.0e18, 4.0e18);
+    return int64_t(v < 0 ? v - 0.5 : v + 0.5);
+}
+
+bool ValidDepth(int32_t bits)
+{
+    return bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32;
+}
+
+// A bitmap like in (depth, palette, row order) of another size.
+bool Like(const SLBitmap& in, int64_t width, int64_t height, SLBitmap* out)
+{
+    if (width < 1 || height < 1 || width > INT32_MAX || height > INT32_MAX)
+        return false;
+    if (!SLMakeBitmap(int32_t(width), int32_t(height), in.Bits(), in.palette, out))
+        return false;
+    if (in.header.height < 0)
+        out->header.height = -out->header.height;
+    return true;
+}
+
+// Copies pixel (sx, sr) of in to (dx, dr) of out, both of in's depth.
+void CopyPixel(const SLBitmap& in, int32_t sx, int32_t sr, SLBitmap& out, int32_t dx, int32_t dr)
+{
+    const int32_t bits = in.Bits();
+    if (bits >= 8) {
+        const size_t bytes = size_t(bits / 8);
+        std::memcpy(out.Row(dr) + size_t(dx) * bytes, in.Row(sr) + size_t(sx) * bytes, bytes);
+        return;
+    }
+    const int32_t value = SLReadPaletteIndex(in, sx, sr);
+    uint8_t* row = out.Row(dr);
+    const int32_t bit = dx * bits;
+    const int32_t shift = 8 - bits - bit % 8;
+    const int32_t mask = ((1 << bits) - 1) << shift;
+    row[bit / 8] = uint8_t((row[bit / 8] & ~mask) | ((value << shift) & mask));
+}
+
+// The source range each target pixel takes along one axis: boxes when the
+// target is smaller, repetition otherwise, from an integer accumulator.
+void AxisMap(int64_t source, int64_t target, std::vector<int32_t>* lo, std::vector<int32_t>* hi)
+{
+    lo->resize(size_t(target));
+    hi->resize(size_t(target));
+    int64_t end = 0;
+    for (int64_t k = 0; k < target; ++k) {
+        if (target < source) {
+            const int64_t start = end;
+            end = k + 1 == target ? source : ((k + 1) * source + target - 1) / target;
+            (*lo)[size_t(k)] = int32_t(start);
+            (*hi)[size_t(k)] = int32_t(std::max(end, start + 1));
+        } else {
+            const int64_t s = k * source / target;
+            (*lo)[size_t(k)] = int32_t(s);
+            (*hi)[size_t(k)] = int32_t(s + 1);
+        }
+    }
+}
+
+struct Window {
+    int32_t column = 0;
+    int32_t row = 0;  // in stored row order of the target
+    int32_t width = 0;
+    int32_t height = 0;
+    int64_t targetWidth = 0;
+    int64_t targetHeight = 0;
+};
+
+// The window of the destination the caller asked for, cut to the target;
+// false when nothing is left.
+bool CutWindow(const SLBitmap& in, const int32_t destination[4], int32_t firstColumn, int32_t firstRow, int32_t width,
+               int32_t height, Window* w)
+{
+    w->targetWidth = std::llabs(int64_t(destination[2]) - destination[0]) + 1;
+    w->targetHeight = std::llabs(int64_t(destination[3]) - destination[1]) + 1;
+    int64_t row = firstRow;
+    // Rows stored bottom-up: the window's rows count from the bottom.
+    if (in.header.height > 0)
+        row = w->targetHeight - int64_t(firstRow) - height;
+    const int64_t left = std::max<int64_t>(firstColumn, 0), top = std::max<int64_t>(row, 0);
+    const int64_t right = std::min<int64_t>(int64_t(firstColumn) + width, w->targetWidth);
+    const int64_t bottom = std::min<int64_t>(row + height, w->targetHeight);
+    if (right <= left || bottom <= top || (right - left) * (bottom - top) > kSLTransformMaxPixels)
+        return false;
+    w->column = int32_t(left);
+    w->row = int32_t(top);
+    w->width = int32_t(right - left);
+    w->height = int32_t(bottom - top);
+    return true;
+}
+
+bool ScaleImage24(const SLBitmap& in, const Window& w, SLBitmap* out)
+{
+    const int32_t bytes = in.Bits() / 8;
+    const int64_t sw = in.Width(), sh = in.Height();
+    if (!Like(in, w.width, w.height, out))
+        return false;
+    if (w.targetWidth > sw && w.targetHeight > sh) {
+        // Bilinear mixing of the four nearest pixels.
+        const double sx = double(w.targetWidth) / double(sw), sy = double(w.targetHeight) / double(sh);
+        for (int32_t r = 0; r < w.height; ++r) {
+            const double fy = (w.row + r) / sy;
+            const int32_t y0 = int32_t(std::min<int64_t>(int64_t(fy), sh - 1));
+            const int32_t y1 = int32_t(std::min<int64_t>(y0 + 1, sh - 1));
+            const double wy = fy - std::floor(fy);
+            uint8_t* target = out->Row(r);
+            for (int32_t x = 0; x < w.width; ++x) {
+                const double fx = (w.column + x) / sx;
+                const int32_t x0 = int32_t(std::min<int64_t>(int64_t(fx), sw - 1));
+                const int32_t x1 = int32_t(std::min<int64_t>(x0 + 1, sw - 1));
+                const double wx = fx - std::floor(fx);
+                for (int32_t c = 0; c < bytes; ++c) {
+                    const double top = in.Row(y0)[x0 * bytes + c] * (1 - wx) + in.Row(y0)[x1 * bytes + c] * wx;
+                    const double bottom = in.Row(y1)[x0 * bytes + c] * (1 - wx) + in.Row(y1)[x1 * bytes + c] * wx;
+                    target[x * bytes + c] = uint8_t(top * (1 - wy) + bottom * wy);
+                }
+            }
+        }
+        return true;
+    }
+    std::vector<int32_t> xlo, xhi, ylo, yhi;
+    AxisMap(sw, w.targetWidth, &xlo, &xhi);
+    AxisMap(sh, w.targetHeight, &ylo, &yhi);
+    std::vector<uint32_t> sums(static_cast<size_t>(bytes));
+    for (int32_t r = 0; r < w.height; ++r) {
+        const size_t ty = size_t(w.row + r);
+        uint8_t* target = out->Row(r);
+        // A row whose source rows equal the previous row's is a copy.
+        if (r > 0 && ylo[ty] == ylo[ty - 1] && yhi[ty] == yhi[ty - 1]) {
+            std::memcpy(target, out->Row(r - 1), out->RowBytes());
+            continue;
+        }
+        for (int32_t x = 0; x < w.width; ++x) {
+            const size_t tx = size_t(w.column + x);
+            std::fill(sums.begin(), sums.end(), 0);
+            uint32_t count = 0;
+            for (int32_t y = ylo[ty]; y < yhi[ty]; ++y)
+                for (int32_t s = xlo[tx]; s < xhi[tx]; ++s, ++count)
+                    for (int32_t c = 0; c < bytes; ++c)
+                        sums[size_t(c)] += in.Row(y)[s * bytes + c];
+            for (int32_t c = 0; c < bytes; ++c)
+                target[x * bytes + c] = uint8_t(sums[size_t(c)] / std::max(count, 1u));
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool SLMakeBitmap(int32_t width, int32_t height, int32_t bits, const std::vector<uint32_t>& palette, SLBitmap* out)
+{
+    if (width < 1 || height < 1 || !ValidDepth(bits) || int64_t(width) * height > kSLTransformMaxPixels)
+        return false;
+    out->header = {};
+    out->header.size = 40;
+    out->header.width = width;
+    out->header.height = height;
+    out->header.planes = 1;
+    out->header.bitCount = uint16_t(bits);
+    out->palette = bits <= 8 ? palette : std::vector<uint32_t>{};
+    // A palette holds at most 256 entries.
+    if (out->palette.size() > 256)
+        out->palette.resize(256);
+    out->header.colorsUsed = uint32_t(out->palette.size());
+    out->pixels.assign(out->RowBytes() * size_t(height), 255);
+    return true;
+}
+
+int32_t SLReadPaletteIndex(const SLBitmap& bitmap, int32_t x, int32_t r)
+{
+    const int32_t bits = bitmap.Bits();
+    const uint8_t* row = bitmap.Row(r);
+    switch (bits) {
+    case 1:
+        return (row[x / 8] >> (7 - x % 8)) & 1;
+    case 4:
+        return (row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF;
+    case 8:
+        return row[x];
+    default:
+        return 0;
+    }
+}
+
+bool SLMirrorImage(const SLBitmap& in, SLBitmap* out)
+{
+    if (!Like(in, in.Width(), in.Height(), out))
+        return false;
+    for (int32_t r = 0; r < in.Height(); ++r)
+        for (int32_t x = 0; x < in.Width(); ++x)
+            CopyPixel(in, in.Width() - 1 - x, r, *out, x, r);
+    return true;
+}
+
+bool SLFlipImageRows(const SLBitmap& in, SLBitmap* out)
+{
+    if (!Like(in, in.Width(), in.Height(), out))
+        return false;
+    for (int32_t r = 0; r < in.Height(); ++r)
+        std::memcpy(out->Row(r), in.Row(in.Height() - 1 - r), in.RowBytes());
+    return true;
+}
+
+bool SLShearImage(const SLBitmap& in, double skew, SLBitmap* out)
+{
+    const double t = std::tan(skew * kPi / 180);
+    const int32_t h = in.Height(), w = in.Width();
+    const double offset = h * t;
+    if (!std::isfinite(offset) || std::fabs(offset) > double(kSLTransformMaxPixels))
+        return false;
+    const int64_t width = w + Nearest(std::fabs(offset));
+    if (!Like(in, width, h, out))
+        return false;
+    for (int32_t i = 0; i < h; ++i) {
+        const int64_t move = offset >= 0 ? Nearest(offset - t * i) : Nearest(0.5 - t * i);
+        if (in.Bits() == 1) {
+            const double base = offset < 0 ? 0 : offset;
+            for (int32_t j = 0; j < w; ++j) {
+                const int64_t to = int64_t(j + base - t * i + 0.5);
+                if (to >= 0 && to < width)
+                    CopyPixel(in, j, i, *out, int32_t(to), i);
+            }
+            continue;
+        }
+        // Whole rows, the first pixel repeated before and the last after.
+        for (int64_t x = 0; x < width; ++x) {
+            const int64_t from = std::clamp<int64_t>(x - move, 0, w - 1);
+            CopyPixel(in, int32_t(from), i, *out, int32_t(x), i);
+        }
+    }
+    return true;
+}
+
+bool SLRotateImage(const SLBitmap& in, double angle, SLBitmap* out)
+{
+    const double radians = angle * kPi / 180;
+    const double c = std::cos(radians), s = std::sin(radians);
+    const int32_t w = in.Width(), h = in.Height();
+    const int64_t width = Nearest(w * std::fabs(c) + h * std::fabs(s));
+    const int64_t height = Nearest(h * std::fabs(c) + w * std::fabs(s));
+    if (!Like(in, width, height, out))
+        return false;
+    if (std::fabs(angle - 90) < 0.0001 && width == h && height == w) {
+        for (int32_t i = 0; i < w; ++i)
+            for (int32_t j = 0; j < h; ++j)
+                CopyPixel(in, i, h - 1 - j, *out, j, i);
+        return true;
+    }
+    if (std::fabs(angle - 270) < 0.0001 && width == h && height == w) {
+        for (int32_t i = 0; i < w; ++i)
+            for (int32_t j = 0; j < h; ++j)
+                CopyPixel(in, w - 1 - i, j, *out, j, i);
+        return true;
+    }
+    for (int64_t j = 0; j < height; ++j)
+        for (int64_t i = 0; i < width; ++i) {
+            const double dy = j - (height - 1) / 2.0, dx = i - (width - 1) / 2.0;
+            int64_t sx = Nearest((w - 1) / 2.0 + s * dy + c * dx);
+            int64_t sy = Nearest((h - 1) / 2.0 + c * dy - s * dx);
+            if (sx == -1)
+                sx = 0;
+            if (sx == w)
+                sx = w - 1;
+            if (sy == -1)
+                sy = 0;
+            if (sy == h)
+                sy = h - 1;
+            if (sx >= 0 && sx < w && sy >= 0 && sy < h)
+                CopyPixel(in, int32_t(sx), int32_t(sy), *out, int32_t(i), int32_t(j));
+        }
+    return true;
+}
+
+bool SLExpandPalette(const SLBitmap& in, SLBitmap* out)
+{
+    if (!SLMakeBitmap(in.Width(), in.Height(), 24, {}, out))
+        return false;
+    out->header.height = in.header.height;
+    for (int32_t r = 0; r < in.Height(); ++r)
+        for (int32_t x = 0; x < in.Width(); ++x) {
+            const size_t index = size_t(SLReadPaletteIndex(in, x, r));
+            const uint32_t entry = index < in.palette.size() ? in.palette[index] : 0;
+            uint8_t* p = out->Row(r) + size_t(x) * 3;
+            p[0] = uint8_t(entry);
+            p[1] = uint8_t(entry >> 8);
+            p[2] = uint8_t(entry >> 16);
+        }
+    return true;
+}
+
+bool SLScaleImage(const SLBitmap& in, const int32_t destination[4], int32_t firstColumn, int32_t firstRow,
+                  int32_t width, int32_t height, SLBitmap* out)
+{
+    if (in.Width() < 1 || in.Height() < 1 || !ValidDepth(in.Bits()))
+        return false;
+    Window w;
+    if (!CutWindow(in, destination, firstColumn, firstRow, width, height, &w))
+        return false;
+    if (in.Bits() <= 8) {
+        SLBitmap expanded;
+        return SLExpandPalette(in, &expanded) && ScaleImage24(expanded, w, out);
+    }
+    return ScaleImage24(in, w, out);
+}
+
+bool SLScaleImage1Bit(const SLBitmap& in, const int32_t destination[4], int32_t firstColumn, int32_t firstRow,
+                      int32_t width, int32_t height, bool gray, SLBitmap* out)
+{
+    if (in.Bits() != 1 || in.Width() < 1 || in.Height() < 1)
+        return false;
+    Window w;
+    if (!CutWindow(in, destination, firstColumn, firstRow, width, height, &w))
+        return false;
+    std::vector<uint32_t> palette = in.palette;
+    palette.resize(2, 0);
+    if (gray) {
+        // 256 entries from the first colour to the second, per channel.
+        std::vector<uint32_t> ramp(256);
+        for (int32_t k = 0; k < 256; ++k) {
+            uint32_t entry = 0;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const int32_t c0 = int32_t((palette[0] >> shift) & 0xFF), c1 = int32_t((palette[1] >> shift) & 0xFF);
+                entry |= uint32_t(c0 + k * (c1 - c0) / 255) << shift;
+            }
+            ramp[size_t(k)] = entry;
+        }
+        palette = ramp;
+    }
+    if (!SLMakeBitmap(w.width, w.height, gray ? 8 : 1, palette, out))
+        return false;
+    if (in.header.height < 0)
+        out->header.height = -out->header.height;
+    std::vector<int32_t> xlo, xhi, ylo, yhi;
+    AxisMap(in.Width(), w.targetWidth, &xlo, &xhi);
+    AxisMap(in.Height(), w.targetHeight, &ylo, &yhi);
+    for (int32_t r = 0; r < w.height; ++r) {
+        const size_t ty = size_t(w.row + r);
+        uint8_t* target = out->Row(r);
+        if (!gray)
+            std::memset(target, 0, out->RowBytes());
+        for (int32_t x = 0; x < w.width; ++x) {
+            const size_t tx = size_t(w.column + x);
+            uint32_t set = 0, total = 0;
+            for (int32_t y = ylo[ty]; y < yhi[ty]; ++y)
+                for (int32_t s = xlo[tx]; s < xhi[tx]; ++s, ++total)
+                    set += uint32_t(SLReadPaletteIndex(in, s, y));
+            total = std::max(total, 1u);
+            if (gray)
+                target[x] = uint8_t(255 * set / total);
+            else if (2 * set >= total)
+                target[x / 8] = uint8_t(target[x / 8] | (0x80 >> (x % 8)));
+        }
+    }
+    return true;
+}
+
+bool SLTransformImageGeneral(const SLBitmap& in, const SLMatrix& m, SLBitmap* out)
+{
+    int64_t corners[8];
+    int32_t box[4];
+    SLMatrixImageCorners(m, corners, box);
+    const int64_t width = int64_t(box[2]) - box[0], height = int64_t(box[3]) - box[1];
+    SLMatrix inverse;
+    if (width <= 0 || height <= 0 || !SLMatrixInvert(m, inverse))
+        return false;
+    if (!Like(in, width, height, out))
+        return false;
+    if (in.Bits() == 4) {
+        // Uncovered pixels take the first white entry, else the last that is
+        // not black.
+        int32_t fill = -1, lastColoured = 0;
+        for (size_t i = 0; i < std::min<size_t>(16, in.palette.size()); ++i) {
+            const uint32_t e = in.palette[i];
+            const uint32_t sum = (e & 0xFF) + ((e >> 8) & 0xFF) + ((e >> 16) & 0xFF);
+            if (sum == 765 && fill < 0)
+                fill = int32_t(i);
+            if (sum != 0)
+                lastColoured = int32_t(i);
+        }
+        std::fill(out->pixels.begin(), out->pixels.end(), uint8_t((fill < 0 ? lastColoured : fill) * 0x11));
+    }
+    const int32_t sw = in.Width(), sh = in.Height();
+    for (int64_t row = 0; row < height; ++row)
+        for (int64_t x = 0; x < width; ++x) {
+            double u, v;
+            SLMatrixTransformPoint(&u, &v, inverse, double(box[0] + x), double(box[3] - row));
+            const double fc = sw * u, fr = sh * (1 - v);
+            if (!(fc > -1 && fc < sw && fr > -1 && fr < sh))
+                continue;
+            CopyPixel(in, int32_t(fc), int32_t(fr), *out, int32_t(x), int32_t(row));
+        }
+    return true;
+}
+
+int32_t SLTransformImage(const SLBitmap& in, SLBitmap* out, const SLMatrix& m, int32_t firstColumn, int32_t firstRow,
+                         int32_t width, int32_t height, const int32_t destination[4], int32_t* generalPath, bool gray,
+                         int32_t resolution)
+{
+    if (!out || in.Width() < 1 || in.Height() < 1 || !ValidDepth(in.Bits()) ||
+        in.pixels.size() < in.RowBytes() * size_t(in.Height()))
+        return 0;
+    double ux, uy, vx, vy;
+    SLMatrixTransformVector(m, &ux, &uy, 1, 0);
+    SLMatrixTransformVector(m, &vx, &vy, 0, 1);
+    const double values[4] = {ux, uy, vx, vy};
+    for (double v : values)
+        if (!std::isfinite(v))
+            return 0;
+    // A placement of no area shows nothing.
+    if (std::fabs(ux * vy - uy * vx) < 1e-12)
+        return 0;
+    const CAffineMatrix2D transform(CVector2D(ux, uy), CVector2D(vx, vy), CVector2D(0, 0));
+    const __DK_BOX box{0, 0, double(in.Width()), double(in.Height())};
+    double parts[6];
+    DecomposeAffineMatrix(box, transform, parts);
+    double sx = parts[2], sy = parts[3];
+    const double skew = parts[4], angle = parts[5];
+
+    const bool mirror = sx < 0, flip = sy < 0;
+    const bool sheared = int64_t(resolution * skew) != 0;
+    const bool rotated = int64_t(resolution * angle) % (int64_t(resolution) * 360) != 0;
+    const int64_t k = std::llabs(int64_t(angle * 60)) % 5400;
+    const int64_t distance = std::min(k, 5400 - k);
+    if ((sheared && rotated) || distance > 119 || (std::fabs(sx) > 1 && std::fabs(sy) > 1 && rotated)) {
+        if (!SLTransformImageGeneral(in, m, out))
+            return 0;
+        if (generalPath)
+            *generalPath = 1;
+        return 1;
+    }
+    SLBitmap current = in, next;
+    if (mirror) {
+        if (!SLMirrorImage(current, &next))
+            return 0;
+        current = std::move(next);
+    }
+    if (flip) {
+        if (!SLFlipImageRows(current, &next))
+            return 0;
+        current = std::move(next);
+    }
+    if (sheared) {
+        if (!SLShearImage(current, skew, &next))
+            return 0;
+        current = std::move(next);
+    }
+    if (rotated) {
+        if (!SLRotateImage(current, angle, &next))
+            return 0;
+        current = std::move(next);
+        const double radians = angle * kPi / 180;
+        const double rx = sx * std::cos(radians) + sy * std::sin(radians);
+        const double ry = sy * std::cos(radians) - sx * std::sin(radians);
+        sx = rx;
+        sy = ry;
+    }
+    const bool ok = current.Bits() == 1
+                        ? SLScaleImage1Bit(current, destination, firstColumn, firstRow, width, height, gray, out)
+                        : SLScaleImage(current, destination, firstColumn, firstRow, width, height, out);
+    return ok ? 1 : 0;
+}

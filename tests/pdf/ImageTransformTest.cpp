@@ -1,0 +1,180 @@
+// The image transform: which path an angle takes, quarter turns as exact
+// moves, mirrors from negative scales, bilinear mixing against box
+// averages and repetition, 1-bit images scaled to grey, and refused sizes.
+#include "pdf/content/SLTransformImage.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// A 24-bit bitmap whose pixel (x, r) has blue x, green r and red 7.
+SLBitmap Coordinates(int32_t width, int32_t height)
+{
+    SLBitmap b;
+    EXPECT_TRUE(SLMakeBitmap(width, height, 24, {}, &b));
+    for (int32_t r = 0; r < height; ++r)
+        for (int32_t x = 0; x < width; ++x) {
+            uint8_t* p = b.Row(r) + size_t(x) * 3;
+            p[0] = uint8_t(x);
+            p[1] = uint8_t(r);
+            p[2] = 7;
+        }
+    return b;
+}
+
+// Blue and green of pixel (x, r): where it came from.
+std::pair<int, int> From(const SLBitmap& b, int32_t x, int32_t r)
+{
+    const uint8_t* p = b.Row(r) + size_t(x) * 3;
+    return {p[0], p[1]};
+}
+
+// The matrix that turns a w x h image by degrees at its own size.
+SLMatrix Turn(double degrees, double w, double h)
+{
+    const double t = degrees * 3.14159265358979 / 180;
+    return {w * std::cos(t), w * std::sin(t), -h * std::sin(t), h * std::cos(t), 0, 0};
+}
+
+TEST(ImageTransform, AnglesChooseTheirPath)
+{
+    const SLBitmap in = Coordinates(10, 10);
+    struct Case {
+        double degrees;
+        int32_t general;
+    };
+    // 89 degrees is one degree from a right angle; 87 is three.
+    for (const Case& c : {Case{89, 0}, Case{87, 1}, Case{0, 0}, Case{180, 0}, Case{45, 1}}) {
+        SCOPED_TRACE(c.degrees);
+        SLBitmap out;
+        int32_t general = 0;
+        const int32_t destination[4] = {0, 0, 9, 9};
+        ASSERT_EQ(SLTransformImage(in, &out, Turn(c.degrees, 10, 10), 0, 0, 10, 10, destination, &general, false,
+                                   1000),
+                  1);
+        EXPECT_EQ(general, c.general);
+        EXPECT_GE(out.Width(), 9);
+    }
+}
+
+// A quarter turn moves every pixel exactly; a half turn and the mirrors
+// of negative scales reverse columns, rows or both.
+TEST(ImageTransform, QuarterTurnsAndMirrors)
+{
+    const SLBitmap in = Coordinates(3, 2);
+    SLBitmap turned;
+    ASSERT_TRUE(SLRotateImage(in, 90, &turned));
+    ASSERT_EQ(turned.Width(), 2);
+    ASSERT_EQ(turned.Height(), 3);
+    for (int32_t i = 0; i < 3; ++i)
+        for (int32_t j = 0; j < 2; ++j)
+            EXPECT_EQ(From(turned, j, i), std::make_pair(i, 2 - 1 - j));
+    ASSERT_TRUE(SLRotateImage(in, 270, &turned));
+    for (int32_t i = 0; i < 3; ++i)
+        for (int32_t j = 0; j < 2; ++j)
+            EXPECT_EQ(From(turned, j, i), std::make_pair(3 - 1 - i, j));
+
+    struct Case {
+        const char* name;
+        SLMatrix m;
+        bool columns;
+        bool rows;
+    };
+    for (const Case& c : {Case{"Upright", {3, 0, 0, 2, 0, 0}, false, false},
+                          Case{"NegativeX", {-3, 0, 0, 2, 0, 0}, true, false},
+                          Case{"NegativeY", {3, 0, 0, -2, 0, 0}, false, true},
+                          Case{"Both", {-3, 0, 0, -2, 0, 0}, true, true}}) {
+        SCOPED_TRACE(c.name);
+        SLBitmap out;
+        const int32_t destination[4] = {0, 0, 2, 1};
+        ASSERT_EQ(SLTransformImage(in, &out, c.m, 0, 0, 3, 2, destination, nullptr, false, 1000), 1);
+        ASSERT_EQ(out.Width(), 3);
+        ASSERT_EQ(out.Height(), 2);
+        for (int32_t r = 0; r < 2; ++r)
+            for (int32_t x = 0; x < 3; ++x)
+                EXPECT_EQ(From(out, x, r), std::make_pair(c.columns ? 2 - x : x, c.rows ? 1 - r : r));
+    }
+}
+
+// Enlarged both ways, pixels mix with their neighbours; enlarged one way
+// and shrunk the other, columns repeat and rows average.
+TEST(ImageTransform, BilinearAgainstBoxes)
+{
+    SLBitmap in;
+    ASSERT_TRUE(SLMakeBitmap(2, 2, 24, {}, &in));
+    const uint8_t values[2][2] = {{0, 200}, {100, 40}};
+    for (int32_t r = 0; r < 2; ++r)
+        for (int32_t x = 0; x < 2; ++x)
+            std::fill(in.Row(r) + x * 3, in.Row(r) + x * 3 + 3, values[r][x]);
+    const int32_t larger[4] = {0, 0, 3, 3};
+    SLBitmap out;
+    ASSERT_TRUE(SLScaleImage(in, larger, 0, 0, 4, 4, &out));
+    // Half-way between 0 and 200, and the first pixel itself.
+    EXPECT_EQ(out.Row(0)[3], 100);
+    EXPECT_EQ(out.Row(0)[0], 0);
+    EXPECT_EQ(out.Row(1)[0], 50);
+
+    SLBitmap tall;
+    ASSERT_TRUE(SLMakeBitmap(2, 4, 24, {}, &tall));
+    for (int32_t r = 0; r < 4; ++r)
+        for (int32_t x = 0; x < 2; ++x)
+            std::fill(tall.Row(r) + x * 3, tall.Row(r) + x * 3 + 3, uint8_t(10 * r + 100 * x));
+    const int32_t wideFlat[4] = {0, 0, 3, 1};
+    ASSERT_TRUE(SLScaleImage(tall, wideFlat, 0, 0, 4, 2, &out));
+    ASSERT_EQ(out.Width(), 4);
+    ASSERT_EQ(out.Height(), 2);
+    // Rows 0 and 1 average to 5, rows 2 and 3 to 25; each column twice.
+    const int expected[2][4] = {{5, 5, 105, 105}, {25, 25, 125, 125}};
+    for (int32_t r = 0; r < 2; ++r)
+        for (int32_t x = 0; x < 4; ++x)
+            EXPECT_EQ(out.Row(r)[x * 3], expected[r][x]) << x << "," << r;
+}
+
+// A 1-bit image shrunk with the grey switch becomes 8 bits whose palette
+// runs from its first colour to its second; without it, it stays 1-bit.
+TEST(ImageTransform, OneBitToGray)
+{
+    SLBitmap in;
+    ASSERT_TRUE(SLMakeBitmap(4, 1, 1, {0x000000FF, 0x00FFFFFF}, &in));
+    in.Row(0)[0] = 0xB0;  // 1 0 1 1
+    const int32_t half[4] = {0, 0, 1, 0};
+    SLBitmap gray;
+    ASSERT_TRUE(SLScaleImage1Bit(in, half, 0, 0, 2, 1, true, &gray));
+    ASSERT_EQ(gray.Bits(), 8);
+    ASSERT_EQ(gray.palette.size(), 256u);
+    EXPECT_EQ(gray.palette[0], 0x000000FFu);
+    EXPECT_EQ(gray.palette[255], 0x00FFFFFFu);
+    EXPECT_EQ(gray.palette[51], 0x00333333u | 0xFF);
+    EXPECT_EQ(gray.Row(0)[0], 127);
+    EXPECT_EQ(gray.Row(0)[1], 255);
+    SLBitmap bits;
+    ASSERT_TRUE(SLScaleImage1Bit(in, half, 0, 0, 2, 1, false, &bits));
+    ASSERT_EQ(bits.Bits(), 1);
+    EXPECT_EQ(bits.Row(0)[0] & 0xC0, 0xC0);
+    // Through the whole transform with a shrinking matrix.
+    SLBitmap through;
+    ASSERT_EQ(SLTransformImage(in, &through, {2, 0, 0, 1, 0, 0}, 0, 0, 2, 1, half, nullptr, true, 1000), 1);
+    EXPECT_EQ(through.Bits(), 8);
+}
+
+// Sizes the transform refuses instead of allocating.
+TEST(ImageTransform, RefusedSizes)
+{
+    const SLBitmap in = Coordinates(4, 4);
+    SLBitmap out;
+    const int32_t huge[4] = {0, 0, 2000000000, 2000000000};
+    EXPECT_EQ(SLTransformImage(in, &out, {1e9, 0, 0, 1e9, 0, 0}, 0, 0, 2000000000, 2000000000, huge, nullptr,
+                               false, 1000),
+              0);
+    int32_t general = 0;
+    const int32_t destination[4] = {0, 0, 3, 3};
+    EXPECT_EQ(SLTransformImage(in, &out, Turn(30, 1e9, 1e9), 0, 0, 4, 4, destination, &general, false, 1000), 0);
+    EXPECT_EQ(SLTransformImage(in, &out, {0, 0, 0, 0, 0, 0}, 0, 0, 4, 4, destination, &general, false, 1000), 0);
+    EXPECT_EQ(SLTransformImage(in, &out, {NAN, 0, 0, 1, 0, 0}, 0, 0, 4, 4, destination, &general, false, 1000), 0);
+    EXPECT_FALSE(SLMakeBitmap(1 << 14, 1 << 14, 24, {}, &out));
+}
+
+}  // namespace
