@@ -9,7 +9,6 @@
 #include "pdf/content/SLDocResourceCache.h"
 #include "pdf/content/SLGraphics.h"
 #include "pdf/content/SLGraphicsList.h"
-#include "pdf/content/SLImageColorMap.h"
 #include "pdf/content/SLPath.h"
 #include "pdf/content/SLState.h"
 #include "pdf/parser/DPKArrayHandle.h"
@@ -275,12 +274,7 @@ public:
     CSLDocResourceCache& Cache() { return m_cache; }
 
 private:
-    // The kit-wide set of image colour maps keeps a reference on every map
-    // an image made; it is emptied once the page is gone.
-    struct ColorMapRelease {
-        ~ColorMapRelease() { CSLImageColorMap::ReleaseMapSet(); }
-    } m_colorMaps;
-    // Declared early: the document outlives everything made from it.
+    // Declared first: the document outlives everything made from it.
     colortest::Book m_book;
     CSLDocResourceCache m_cache;
 

@@ -11,7 +11,6 @@
 #include "pdf/content/SLContentStream.h"
 #include "pdf/content/SLDocResourceCache.h"
 #include "pdf/content/SLGraphicsList.h"
-#include "pdf/content/SLImageColorMap.h"
 #include "render/DKBitmapBuffer.h"
 #include "render/DPKSkiaOutputSystem.h"
 
@@ -41,7 +40,12 @@ inline Obj Plain(int32_t number, const std::string& body)
 class FilePage {
 public:
     FilePage(const std::vector<Obj>& objects, int32_t contents, int32_t resources)
-        : m_document(Build(objects)), m_cache(m_document.Parser())
+        : FilePage(Build(objects), contents, resources)
+    {
+    }
+    // A file given whole.
+    FilePage(std::string bytes, int32_t contents, int32_t resources)
+        : m_document(std::move(bytes)), m_cache(m_document.Parser())
     {
         CPDFParser* parser = m_document.Parser();
         SLPageSetup setup;
@@ -130,9 +134,6 @@ private:
         return file.Bytes();
     }
 
-    struct ColorMapRelease {
-        ~ColorMapRelease() { CSLImageColorMap::ReleaseMapSet(); }
-    } m_colorMaps;
     pdfgen::MemoryDocument m_document;
     CSLDocResourceCache m_cache;
     int32_t m_result = 0;

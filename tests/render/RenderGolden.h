@@ -37,15 +37,17 @@ inline cairo_surface_t* SurfaceOfTarget(const uint8_t* buffer, int kind, int wid
     return s;
 }
 
-inline std::string GoldenPath(const std::string& name) {
+// folder: the goldens' folder below tests/data.
+inline std::string GoldenPath(const std::string& name, const std::string& folder = "render") {
     const char* data = std::getenv("LECTRA_TEST_DATA");
-    return std::string(data ? data : "tests/data") + "/render/" + name + ".png";
+    return std::string(data ? data : "tests/data") + "/" + folder + "/" + name + ".png";
 }
 
 // Empty when every channel of every pixel is within tolerance of the
 // golden; otherwise what differs.
-inline std::string CompareWithGolden(cairo_surface_t* actual, const std::string& name, int tolerance) {
-    const std::string path = GoldenPath(name);
+inline std::string CompareWithGolden(cairo_surface_t* actual, const std::string& name, int tolerance,
+                                     const std::string& folder = "render") {
+    const std::string path = GoldenPath(name, folder);
     if (std::getenv("LECTRA_UPDATE_GOLDENS")) {
         return cairo_surface_write_to_png(actual, path.c_str()) == CAIRO_STATUS_SUCCESS ? "" : "cannot write " + path;
     }

@@ -515,24 +515,38 @@ bool CSLImage::ComposeMasked(DKBitmapInfoHeader* header, std::vector<uint8_t>* p
 {
     if (m_maskAlpha.empty() || m_rows.empty() || m_maskWidth < 1 || m_maskHeight < 1)
         return false;
-    const int32_t width = m_header.width, height = std::abs(m_header.height);
-    if (width < 1 || height < 1)
+    const int32_t imageWidth = m_header.width, imageHeight = std::abs(m_header.height);
+    if (imageWidth < 1 || imageHeight < 1)
         return false;
+    // The finer of the two grids, so that neither loses detail.
+    int32_t width = std::max(imageWidth, m_maskWidth), height = std::max(imageHeight, m_maskHeight);
+    if (int64_t(width) * height > kMaxPixels) {
+        width = imageWidth;
+        height = imageHeight;
+    }
     pixels->assign(size_t(width) * size_t(height) * 4, 0);
+    bool anyVisible = false;
     for (int32_t r = 0; r < height; ++r) {
         const size_t mr = size_t(int64_t(r) * m_maskHeight / height);
+        const int32_t ir = int32_t(int64_t(r) * imageHeight / height);
         for (int32_t x = 0; x < width; ++x) {
             const size_t mx = size_t(int64_t(x) * m_maskWidth / width);
             const uint32_t alpha = m_maskAlpha[mr * size_t(m_maskWidth) + mx];
             uint8_t bgr[3];
-            PixelAt(x, r, bgr);
+            PixelAt(int32_t(int64_t(x) * imageWidth / width), ir, bgr);
             uint8_t* out = pixels->data() + (size_t(r) * size_t(width) + size_t(x)) * 4;
             for (int c = 0; c < 3; ++c)
                 out[c] = uint8_t((bgr[c] * alpha + 127) / 255);
             out[3] = uint8_t(alpha);
+            anyVisible = anyVisible || alpha != 0;
         }
     }
+    // A wholly hidden image: a bitmap without any alpha would read as opaque.
+    if (!anyVisible)
+        pixels->clear();
     *header = m_header;
+    header->width = width;
+    header->height = height;
     header->bitCount = 32;
     header->colorsUsed = 0;
     return true;
@@ -603,9 +617,13 @@ void CSLImage::Draw(const SLDrawContext& context, CSLState* state)
     const uint32_t fillColor = uint32_t(SLClamp01(state->m_fillAlpha) * 255.0) << 24 | uint32_t(fill[2]) << 16 |
                                uint32_t(fill[1]) << 8 | fill[0];
 
-    // The bitmap's pixel space onto the unit square, then to the device.
-    const double w = m_header.width, h = m_header.height;
-    const __DK_MATRIX matrix{device.a / w, device.b / w, device.c / h, device.d / h, device.e, device.f};
+    // A bitmap's pixel space onto the unit square, then to the device.
+    auto placing = [&device](const DKBitmapInfoHeader& bitmap) {
+        const double w = bitmap.width, h = std::abs(bitmap.height);
+        return __DK_MATRIX{float(device.a / w), float(device.b / w), float(device.c / h), float(device.d / h),
+                           float(device.e), float(device.f)};
+    };
+    const __DK_MATRIX matrix = placing(m_header);
 
     // Clip to the image's parallelogram.
     const double polygon[8] = {double(corners[0]), double(corners[1]), double(corners[2]), double(corners[3]),
@@ -638,6 +656,11 @@ void CSLImage::Draw(const SLDrawContext& context, CSLState* state)
         std::vector<uint8_t> dib;
         if (ComposeMasked(&header, &composed)) {
             pixels = &composed;
+            if (composed.empty()) {
+                SLResetBlendMode(output);
+                output->RestoreCanvas(context.device, saved, 0, 0);
+                return;
+            }
         } else if (!m_palette.empty()) {
             // The header travels with its palette.
             dib.resize(sizeof header + 4 * m_palette.size());
@@ -645,7 +668,8 @@ void CSLImage::Draw(const SLDrawContext& context, CSLState* state)
             std::memcpy(dib.data() + sizeof header, m_palette.data(), 4 * m_palette.size());
         }
         const DKBitmapInfoHeader* info = dib.empty() ? &header : reinterpret_cast<DKBitmapInfoHeader*>(dib.data());
-        output->DrawImageWithMatrix(context.device, &matrix, info, pixels->data(), pixels->size(), fillColor, 0xCC0020,
+        const __DK_MATRIX drawn = placing(header);
+        output->DrawImageWithMatrix(context.device, &drawn, info, pixels->data(), pixels->size(), fillColor, 0xCC0020,
                                     0);
     }
     SLResetBlendMode(output);
@@ -662,7 +686,7 @@ void CSLImage::PaintStencilWithPattern(const SLDrawContext& context, CSLTilingPa
     if (!tile || width < 1 || height < 1 || width * height > kMaxPixels)
         return;
     const SLMatrix& t = pattern->GetTileMatrix();
-    const __DK_MATRIX tileMatrix{t.a, t.b, t.c, t.d, t.e, t.f};
+    const __DK_MATRIX tileMatrix{float(t.a), float(t.b), float(t.c), float(t.d), float(t.e), float(t.f)};
     const __DK_BOX area{double(box[0]), double(box[1]), double(box[2]), double(box[3])};
     // The pattern over the area.
     IDKOutputImage* painted = output->BeginLayer(int32_t(width), int32_t(height));

@@ -41,12 +41,28 @@ bool CSLImageColorMap::Less::operator()(const CSLImageColorMap* a, const CSLImag
     return false;
 }
 
-// The kit-wide set; only its nodes are freed at exit when the kit was not
-// terminated.
+namespace {
+
+// The kit-wide set. When the kit was not terminated (a program that reads
+// pages without the kit's entry points), the set's references are dropped
+// at exit, so maps no one else holds are freed then.
+struct MapSet {
+    std::set<CSLImageColorMap*, CSLImageColorMap::Less> maps;
+    ~MapSet()
+    {
+        std::vector<CSLImageColorMap*> held(maps.begin(), maps.end());
+        maps.clear();
+        for (CSLImageColorMap* map : held)
+            map->Release();
+    }
+};
+
+}  // namespace
+
 static std::set<CSLImageColorMap*, CSLImageColorMap::Less>& TheMapSet()
 {
-    static std::set<CSLImageColorMap*, CSLImageColorMap::Less> maps;
-    return maps;
+    static MapSet set;
+    return set.maps;
 }
 
 CSLImageColorMap* CSLImageColorMap::Create(int32_t bits, const CDPKObjectHandle& decode,

@@ -245,7 +245,7 @@ void CSLPath::FillWithPattern(const SLDrawContext& context, CSLState* state, IDK
         if (!tile)
             return;
         const SLMatrix& t = tiling->GetTileMatrix();
-        const __DK_MATRIX matrix{t.a, t.b, t.c, t.d, t.e, t.f};
+        const __DK_MATRIX matrix{float(t.a), float(t.b), float(t.c), float(t.d), float(t.e), float(t.f)};
         if (IDKOutputBrush* brush = output->CreatePatternBrush(tile, 0, &matrix)) {
             SLApplyBlendMode(state->m_blendMode, output);
             output->FillPath(context.device, brush, path, rule, context.renderFlags & kSLRenderAntialias, 0);
