@@ -170,6 +170,20 @@ TEST(NestingBound, SelfReferenceEndsAtTheBound)
         EXPECT_EQ(page.Render(10).size(), 100u);
     }
     {
+        // The same through the page's own resources: the cell's selection
+        // of its pattern is skipped, so no pattern holds itself.
+        FilePage page({{2, "<< >>", "/Pattern cs /P scn 0 0 10 10 re f"},
+                       Plain(3, "<< /Pattern << /P 4 0 R >> >>"),
+                       {4, "<< /PatternType 1 /PaintType 1 /BBox [0 0 4 4] /XStep 4 /YStep 4 >>",
+                        "/Pattern cs /P scn 0 0 2 2 re f"}},
+                      2, 3);
+        const std::vector<SLGraphicsItem> items = page.Items();
+        ASSERT_EQ(items.size(), 2u);
+        auto* pattern = static_cast<CSLTilingPattern*>(items[0].object);
+        ASSERT_EQ(pattern->GetCell()->GetCount(), 1u);
+        EXPECT_EQ(pattern->GetCell()->GetItem(0).state->GetFillPattern(), nullptr);
+    }
+    {
         // Forms 4 to 53, each drawing the next: nesting stops at the limit.
         std::vector<Obj> chain;
         for (int32_t n = 5; n < 54; ++n)

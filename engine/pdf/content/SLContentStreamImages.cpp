@@ -128,6 +128,13 @@ void CSLContentStream::SelectPattern(bool stroke, const CDPKObjectHandle& name)
     ISLGraphics* pattern = m_scope->GetResource(CSLResourceScope::kPatterns, name.GetName(), 0);
     if (!pattern)
         return;
+    // A cell that selects its own pattern would hold the pattern that holds
+    // the cell: the selection is skipped.
+    if (pattern->GetType() == kSLGraphicsTilingPattern &&
+        GetGuard()->IsActive(static_cast<CSLTilingPattern*>(pattern)->GetStream())) {
+        pattern->Release();
+        return;
+    }
     if (stroke)
         m_state->SetStrokePattern(pattern);
     else

@@ -22,6 +22,8 @@ public:
     // Ends what a successful Enter began.
     void Leave(const CDPKObjectHandle& stream);
     int32_t GetDepth() const { return m_depth; }
+    // True while the stream is being interpreted.
+    bool IsActive(const CDPKObjectHandle& stream) const { return m_active.count(KeyOf(stream)) != 0; }
 
 private:
     static uintptr_t KeyOf(const CDPKObjectHandle& stream);

@@ -36,6 +36,7 @@ public:
     // without a state or a stream, or when the guard refuses the nesting.
     bool BuildCell(CSLState* state, CSLNestingGuard* guard);
     bool HasCell() const { return m_cell != nullptr; }
+    const CDPKObjectHandle& GetStream() const { return m_stream; }
     CSLGraphicsGroup* GetCell() const { return m_cell.get(); }
 
     int32_t GetPaintType() const { return m_paintType; }
