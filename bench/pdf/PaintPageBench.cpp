@@ -6,6 +6,7 @@
 // start it) and reports ours / peer; it is skipped without mutool.
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,9 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "PdfGen.h"
 #include "PdfGenFile.h"
 #include "pdf/content/SLContentStream.h"
 #include "pdf/content/SLDocResourceCache.h"
+#include "pdf/content/SLGraphics.h"
 #include "pdf/content/SLGraphicsList.h"
 #include "pdf/parser/PDFParser.h"
 #include "render/DKBitmapBuffer.h"
@@ -196,7 +199,13 @@ double PeerSeconds(const Scratch& scratch)
     argv.push_back(nullptr);
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "mutool", nullptr, nullptr, argv.data(), environ) != 0)
+    // The peer's own messages stay out of the benchmark's report.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int spawned = posix_spawnp(&pid, "mutool", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
         return -1;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
