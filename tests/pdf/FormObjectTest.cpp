@@ -135,6 +135,40 @@ TEST(FormObject, HalfOpacityOnThePage)
     EXPECT_LE(painttest::Distance(painttest::At(pixels, 20, 15, 10), 0xFFFFFFFF), 1);
 }
 
+// A soft mask from an ExtGState: its group form draws the mask (luminosity
+// over the backdrop, or alpha), and a form drawn under it shows only where
+// the mask is light (or opaque); None clears it, and a mask whose group
+// sets the mask again is drawn once.
+TEST(SoftMask, MasksTheFormsDrawnUnderIt)
+{
+    struct Case {
+        const char* name;
+        std::string content;
+        bool rightShown;
+    };
+    for (const Case& c : {Case{"Luminosity", "/SM gs /Fm Do", false}, Case{"Alpha", "/SA gs /Fm Do", false},
+                          Case{"Cleared", "/SM gs /Off gs /Fm Do", true}, Case{"UsesItself", "/Self gs /Fm Do", false},
+                          Case{"BackdropWhite", "/White gs /Fm Do", true}}) {
+        SCOPED_TRACE(c.name);
+        FilePage page(
+            {{2, "<< >>", c.content},
+             Plain(3, "<< /XObject << /Fm 4 0 R >> /ExtGState << "
+                      "/SM << /SMask << /S /Luminosity /G 5 0 R >> >> /SA << /SMask << /S /Alpha /G 5 0 R >> >> "
+                      "/Off << /SMask /None >> /Self << /SMask << /S /Luminosity /G 6 0 R >> >> "
+                      "/White << /SMask << /S /Luminosity /G 5 0 R /BC [1] >> >> >> >>"),
+             {4, "<< /Subtype /Form /BBox [0 0 100 100] >>", "1 0 0 rg 0 0 100 100 re f"},
+             {5, "<< /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency /CS /DeviceGray >> >>",
+              "1 g 0 0 50 100 re f"},
+             {6, "<< /Subtype /Form /BBox [0 0 100 100] /Resources 3 0 R >>", "/Self gs 1 g 0 0 50 100 re f"}},
+            2, 3);
+        const std::vector<uint32_t> pixels = page.Render(20);
+        EXPECT_LE(painttest::Distance(painttest::At(pixels, 20, 4, 10), 0xFFFF0000), 8) << std::hex
+            << painttest::At(pixels, 20, 4, 10);
+        EXPECT_LE(painttest::Distance(painttest::At(pixels, 20, 15, 10), c.rightShown ? 0xFFFF0000 : 0xFFFFFFFF), 8)
+            << std::hex << painttest::At(pixels, 20, 15, 10);
+    }
+}
+
 // Content that uses itself is drawn once per level up to the bound, never
 // without end: a form that draws itself, two forms that draw each other,
 // a pattern whose cell selects itself, and a chain deeper than the limit.

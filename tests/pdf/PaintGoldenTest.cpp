@@ -2,7 +2,7 @@
 // tools/paint-fixtures/make_paint_pdfs.py) drawn at 100 x 100 pixels and
 // compared with goldens reviewed by eye against an independent renderer:
 // images with keys, soft masks and stencils, inline images, forms with
-// transparency and self-reference, coloured and uncoloured tiling
+// transparency and self-reference, luminosity and alpha soft masks, coloured and uncoloured tiling
 // patterns, shadings and a shading pattern fill, JPEG and JPEG 2000 data.
 #include "PaintTestSupport.h"
 
@@ -32,7 +32,7 @@ TEST_P(PaintGolden, MatchesTheReviewedPicture)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, PaintGolden,
-                         ::testing::Values("images", "inline", "forms", "patterns", "shadings",
+                         ::testing::Values("images", "inline", "forms", "soft-mask", "patterns", "shadings",
                                            "shading-pattern-fill", "jpeg-jpx"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;

@@ -106,6 +106,19 @@ def fixtures():
             6: stream("/Subtype /Form /BBox [0 0 100 100] /Resources 3 0 R", "0 1 0 rg 0 0 50 50 re f /Self Do"),
             7: stream("/Subtype /Form /BBox [0 0 20 20] /Matrix [1 0 0 1 10 10]", "0 0 20 20 re f"),
         })
+    files["soft-mask"] = page_file(
+        "/Lum gs /Fm Do /Alp gs 0.5 0 0 0.5 50 0 cm /Fm Do",
+        "<< /XObject << /Fm 5 0 R >> /ExtGState << /Lum << /SMask << /S /Luminosity /G 6 0 R >> >> "
+        "/Alp << /SMask << /S /Alpha /G 7 0 R >> >> >> >>",
+        {
+            5: stream("/Subtype /Form /BBox [0 0 100 100]", "1 0 0 rg 0 0 100 100 re f 0 0 1 rg 25 25 50 50 re f"),
+            6: stream("/Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency /CS /DeviceGray >> "
+                      "/Resources << /Shading << /Sh 8 0 R >> >>", "/Sh sh"),
+            8: "<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 100 0] /Function "
+               "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> >>",
+            7: stream("/Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency /CS /DeviceGray >>",
+                      "0 g 0 0 100 30 re f 0 0 m 100 100 l 0 100 l f"),
+        })
     files["patterns"] = page_file(
         "/Pattern cs /Coloured scn 0 0 50 100 re f /Under cs 0 0 1 /Plain scn 50 0 50 50 re f "
         "/Pattern cs /Self scn 50 50 50 50 re f",

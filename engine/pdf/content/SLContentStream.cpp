@@ -594,6 +594,7 @@ void CSLContentStream::OpExtGState(const CDPKObjectHandle* operands, int32_t)
     const CDPKObjectHandle strokeAlpha = dict->Get("CA");
     if (number(strokeAlpha))
         m_state->m_strokeAlpha = strokeAlpha.GetNumber();
+    SetSoftMaskFrom(dict->Get("SMask"));
 }
 
 // ---- Paths ----

@@ -126,6 +126,10 @@ private:
     void SetColorOperands(double* components, const CDPKObjectHandle* operands, int32_t count);
     void SetDeviceColor(bool stroke, const char* space, const CDPKObjectHandle* operands, int32_t count);
     void SelectPattern(bool stroke, const CDPKObjectHandle& name);
+    // The SMask entry of an ExtGState: None clears the soft mask; a mask
+    // dictionary interprets its group form at once, appends it and sets the
+    // mask on the state.
+    void SetSoftMaskFrom(const CDPKObjectHandle& smask);
     void ResetDeviceGray();
 
     // Shared by the handlers.

@@ -1,5 +1,6 @@
 // The content interpreter's colour, XObject, shading, inline-image and
 // marked-content operators.
+#include "pdf/content/PDFFunction.h"
 #include "pdf/content/SLColorSpace.h"
 #include "pdf/content/SLContentStream.h"
 #include "pdf/content/SLForm.h"
@@ -9,8 +10,10 @@
 #include "pdf/content/SLObjectValues.h"
 #include "pdf/content/SLPatternColorSpace.h"
 #include "pdf/content/SLResourceScope.h"
+#include "pdf/content/SLSoftMask.h"
 #include "pdf/content/SLState.h"
 #include "pdf/content/SLTilingPattern.h"
+#include "pdf/parser/OLArray.h"
 #include "pdf/parser/OLDict.h"
 #include "pdf/parser/OLNameTable.h"
 #include "pdf/parser/OLStream.h"
@@ -249,6 +252,66 @@ void CSLContentStream::OpShading(const CDPKObjectHandle* operands, int32_t)
         return;
     AppendWithSnapshot(shading);
     shading->Release();
+}
+
+// ---- Soft masks ----
+
+void CSLContentStream::SetSoftMaskFrom(const CDPKObjectHandle& smask)
+{
+    if (SLNameIs(smask, "None")) {
+        m_state->SetSoftMask(nullptr);
+        return;
+    }
+    const COLDict* dict = SLAsDict(smask);
+    if (!dict || !m_scope || m_mode != kModeDraw)
+        return;
+    const CDPKObjectHandle group = dict->Get("G");
+    const COLDict* groupDict = SLAsStream(group) ? SLDictOf(group) : nullptr;
+    if (!groupDict || !SLNameIs(groupDict->Get("Subtype"), "Form"))
+        return;
+    auto* form = new CSLForm();
+    form->SetOwner(m_scope);
+    form->SetStream(group, dict->GetDirect("G"));
+    if (!form->ReadDictionary()) {
+        SLReleaseGraphics(form);
+        return;
+    }
+    auto* mask = new SLSoftMask();
+    mask->alpha = SLNameIs(dict->Get("S"), "Alpha");
+    const CDPKObjectHandle transfer = dict->Get("TR");
+    if (SLAsDict(transfer) || SLAsStream(transfer))
+        mask->transfer.reset(CPDFFunction::Create(transfer));
+    // The backdrop, in the group's colour space.
+    const COLDict* groupAttributes = SLAsDict(groupDict->Get("Group"));
+    const COLArray* backdrop = SLAsArray(dict->Get("BC"));
+    if (groupAttributes && backdrop) {
+        CSLColorSpace* space = nullptr;
+        const CDPKObjectHandle cs = groupAttributes->Get("CS");
+        if (cs.IsName())
+            space = m_scope->GetColorSpace(cs.GetName());
+        else if ((space = CSLColorSpace::Create(cs)))
+            space->AddRef();
+        if (space && space->GetNComps() >= 1 && space->GetNComps() <= CSLState::kMaxColorComps) {
+            double values[CSLState::kMaxColorComps] = {};
+            SLReadNumbers(backdrop, std::min<int32_t>(space->GetNComps(), backdrop->GetCount()), values);
+            space->GetRGB(values, mask->backdrop, false);
+        }
+        if (space)
+            space->Release();
+    }
+    form->SetSoftMask(mask);
+    // The mask's group draws under the state as it was, without the mask.
+    auto* copy = new CSLState(m_state);
+    if (form->Load(copy, kModeDraw, GetGuard())) {
+        form->Retain();
+        AppendGraphics(form, copy);
+        form->Release();
+        m_state->SetSoftMask(mask);
+    } else {
+        // A mask whose group would re-enter itself or nests too deep.
+        delete copy;
+        SLReleaseGraphics(form);  // and with it the mask record
+    }
 }
 
 // ---- Inline images ----

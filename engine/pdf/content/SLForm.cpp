@@ -1,11 +1,13 @@
 #include "pdf/content/SLForm.h"
 
+#include "pdf/content/PDFFunction.h"
 #include "pdf/content/SLBlendMode.h"
 #include "pdf/content/SLContentStream.h"
 #include "pdf/content/SLGraphicsGroup.h"
 #include "pdf/content/SLNestingGuard.h"
 #include "pdf/content/SLObjectValues.h"
 #include "pdf/content/SLResourceScope.h"
+#include "pdf/content/SLSoftMask.h"
 #include "pdf/content/SLState.h"
 #include "pdf/parser/OLArray.h"
 #include "pdf/parser/OLDict.h"
@@ -29,6 +31,17 @@ CSLForm::~CSLForm()
         entry.second->Clear();
     m_groups.clear();
     delete m_surface;
+    if (m_mask)
+        m_mask->Release();
+}
+
+void CSLForm::SetSoftMask(SLSoftMask* mask)
+{
+    if (mask)
+        mask->Retain();
+    if (m_mask)
+        m_mask->Release();
+    m_mask = mask;
 }
 
 void CSLForm::SetStream(const CDPKObjectHandle& stream, const CDPKObjectHandle& reference)
@@ -117,6 +130,7 @@ bool CSLForm::Load(CSLState* state, uint32_t pass, CSLNestingGuard* guard)
     // that they are not applied twice.
     copy.m_fillAlpha = copy.m_strokeAlpha = 1.0;
     copy.m_blendMode = 0;
+    copy.SetSoftMask(nullptr);
     auto group = std::make_unique<CSLGraphicsGroup>(CSLGraphicsGroup::kContent, nullptr, nullptr);
     {
         CSLContentStream interpreter;
@@ -138,7 +152,7 @@ bool CSLForm::Load(CSLState* state, uint32_t pass, CSLNestingGuard* guard)
 
 bool CSLForm::Layered(const CSLState& state) const
 {
-    return std::fabs(state.m_fillAlpha - 1) > 0.0001 || state.m_blendMode > 1;
+    return std::fabs(state.m_fillAlpha - 1) > 0.0001 || state.m_blendMode > 1 || m_mask || state.GetSoftMask();
 }
 
 void CSLForm::Draw(const SLDrawContext& context, CSLState* state)
@@ -179,6 +193,23 @@ void CSLForm::Draw(const SLDrawContext& context, CSLState* state)
         m_origin[0] = left;
         m_origin[1] = low;
         const __DK_BOX whole{0, 0, double(m_surfaceWidth), double(m_surfaceHeight)};
+        if (m_mask) {
+            m_mask->box[0] = left;
+            m_mask->box[1] = low;
+            m_mask->box[2] = left + m_surfaceWidth;
+            m_mask->box[3] = low + m_surfaceHeight;
+            // A luminosity mask is drawn over its backdrop colour.
+            if (!m_mask->alpha) {
+                uint8_t rgb[3];
+                for (int i = 0; i < 3; ++i)
+                    rgb[i] = uint8_t(SLClamp01(m_mask->backdrop[i]) * 255);
+                const uint32_t colour = 0xFF000000u | uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
+                if (IDKOutputBrush* brush = output->CreateSolidBrush(colour)) {
+                    output->FillRect(context.device, brush, &whole, IDPKOutputSystem::kFillEvenOdd, 0);
+                    delete brush;
+                }
+            }
+        }
         output->ClipRect(context.device, &whole, 0);
         output->OffsetLayer(context.device, -int32_t(left), -int32_t(low));
         return;
@@ -191,10 +222,61 @@ void CSLForm::Draw(const SLDrawContext& context, CSLState* state)
     }
     output->EndLayer();
     output->RestoreCanvas(context.device, m_saved, 0, 0);
+    m_layered = false;
+    if (m_mask) {
+        // The mask's picture; an alpha mask keeps its alpha as grey.
+        IDKOutputImage* picture = m_surface->Clone();
+        if (picture && m_mask->alpha) {
+            for (int32_t y = 0; y < picture->GetHeight(); ++y)
+                for (int32_t x = 0; x < picture->GetWidth(); ++x) {
+                    uint8_t pixel[4];
+                    picture->GetPixel(x, y, pixel);
+                    const uint8_t grey[4] = {pixel[3], pixel[3], pixel[3], 255};
+                    picture->SetPixel(x, y, grey);
+                }
+        }
+        m_mask->SetImage(picture);
+        return;
+    }
+    if (state->GetSoftMask() && state->GetSoftMask()->image) {
+        DrawMasked(context, state);
+        return;
+    }
     const double alpha = SLClamp01(state->m_fillAlpha);
     if (state->m_blendMode == IDPKOutputSystem::kBlendMultiply)
         output->DrawImageDarken(context.device, m_surface, m_origin[0], m_origin[1], alpha);
     else
         output->DrawImageAlpha(context.device, m_surface, m_origin[0], m_origin[1], alpha);
-    m_layered = false;
+}
+
+namespace {
+
+// The transfer function on the mask's values (0 to 255).
+int32_t Transfer(void* user, int32_t value, int32_t, int32_t)
+{
+    const auto* function = static_cast<const CPDFFunction*>(user);
+    double in[kSLFunctionMaxValues] = {value / 255.0};
+    double out[kSLFunctionMaxValues] = {};
+    function->Transform(in, out);
+    return int32_t(SLClamp01(out[0]) * 255);
+}
+
+}  // namespace
+
+void CSLForm::DrawMasked(const SLDrawContext& context, CSLState* state)
+{
+    IDPKOutputSystem* output = context.output;
+    SLSoftMask* mask = state->GetSoftMask();
+    const __DK_BOX imageRect{0, 0, double(m_surfaceWidth), double(m_surfaceHeight)};
+    const double dx = m_origin[0] - mask->box[0], dy = m_origin[1] - mask->box[1];
+    const __DK_BOX maskRect{dx, dy, dx + m_surfaceWidth, dy + m_surfaceHeight};
+    CDPKMaskTransfer transfer{Transfer, mask->transfer.get()};
+    IDKOutputImage* masked =
+        m_surface->CreateMaskedImage(mask->image, &imageRect, &maskRect, mask->transfer ? &transfer : nullptr);
+    if (!masked)
+        return;
+    SLApplyBlendMode(state->m_blendMode, output);
+    output->DrawImageAlpha(context.device, masked, m_origin[0], m_origin[1], SLClamp01(state->m_fillAlpha));
+    SLResetBlendMode(output);
+    delete masked;
 }

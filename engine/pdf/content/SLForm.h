@@ -19,6 +19,7 @@ class CSLDocResourceCache;
 class CSLGraphicsGroup;
 class CSLNestingGuard;
 class IDKOutputImage;
+struct SLSoftMask;
 
 class CSLForm : public ISLGraphics {
 public:
@@ -46,6 +47,12 @@ public:
     // The group interpreted for the state, else the first group, else null.
     CSLGraphicsGroup* FindGroup(CSLState* state) const;
 
+    // Makes the form the group of a soft mask: its drawing fills its surface
+    // with the mask's backdrop and keeps the picture in the record instead
+    // of showing it. Takes one reference.
+    void SetSoftMask(SLSoftMask* mask);
+    bool IsSoftMask() const { return m_mask != nullptr; }
+
     const SLMatrix& GetMatrix() const { return m_matrix; }
     bool IsWatermark() const { return m_watermark; }
     int32_t GetPhase() const { return m_phase; }
@@ -56,6 +63,9 @@ public:
 
 private:
     bool Layered(const CSLState& state) const;
+    // The end of a layered drawing for a state with a soft mask: the
+    // surface masked by the mask's picture, drawn with the fill alpha.
+    void DrawMasked(const SLDrawContext& context, CSLState* state);
 
     CDPKObjectHandle m_stream;
     CDPKObjectHandle m_reference;
@@ -75,4 +85,5 @@ private:
     int32_t m_surfaceWidth = 0;
     int32_t m_surfaceHeight = 0;
     bool m_layered = false;
+    SLSoftMask* m_mask = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "pdf/content/SLColorSpace.h"
 #include "foundation/EosSync.h"
 #include "pdf/content/SLGraphics.h"
+#include "pdf/content/SLSoftMask.h"
 
 #include <cstring>
 #include <utility>
@@ -80,6 +81,7 @@ CSLState::CSLState(const CSLState* source) : CSLState()
     SetStrokeColorSpace(source->m_strokeSpace);
     SetFillPattern(source->m_fillPattern);
     SetStrokePattern(source->m_strokePattern);
+    SetSoftMask(source->m_softMask);
     m_colorGiven = source->m_colorGiven;
     std::memcpy(m_fillColor, source->m_fillColor, sizeof m_fillColor);
     std::memcpy(m_strokeColor, source->m_strokeColor, sizeof m_strokeColor);
@@ -124,6 +126,7 @@ void CSLState::DropReferences()
     SetStrokeColorSpace(nullptr);
     SetFillPattern(nullptr);
     SetStrokePattern(nullptr);
+    SetSoftMask(nullptr);
 }
 
 namespace {
@@ -149,6 +152,17 @@ void CSLState::SetFillPattern(ISLGraphics* pattern)
 void CSLState::SetStrokePattern(ISLGraphics* pattern)
 {
     Hold(m_strokePattern, pattern);
+}
+
+void CSLState::SetSoftMask(SLSoftMask* mask)
+{
+    if (mask == m_softMask)
+        return;
+    if (mask)
+        mask->Retain();
+    if (m_softMask)
+        m_softMask->Release();
+    m_softMask = mask;
 }
 
 CSLState* CSLState::PushState(CSLState* current)

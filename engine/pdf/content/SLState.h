@@ -17,6 +17,7 @@
 class CSLColorSpace;
 class SLClipRecord;
 class ISLGraphics;
+struct SLSoftMask;
 
 class CSLState {
 public:
@@ -79,6 +80,9 @@ public:
     void SetFillPattern(ISLGraphics* pattern);
     void SetStrokePattern(ISLGraphics* pattern);
     ISLGraphics* GetFillPattern() const { return m_fillPattern; }
+    // Takes one reference to the soft mask (null clears).
+    void SetSoftMask(SLSoftMask* mask);
+    SLSoftMask* GetSoftMask() const { return m_softMask; }
     ISLGraphics* GetStrokePattern() const { return m_strokePattern; }
     double* FillColor() { return m_fillColor; }
     double* StrokeColor() { return m_strokeColor; }
@@ -133,6 +137,7 @@ private:
     CSLColorSpace* m_strokeSpace = nullptr;
     ISLGraphics* m_fillPattern = nullptr;
     ISLGraphics* m_strokePattern = nullptr;
+    SLSoftMask* m_softMask = nullptr;
     double m_fillColor[kMaxColorComps] = {};
     double m_strokeColor[kMaxColorComps] = {};
     std::vector<double> m_dash;

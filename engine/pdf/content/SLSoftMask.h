@@ -1,0 +1,32 @@
+// SLSoftMask, the soft mask an ExtGState sets: the picture its mask form
+// draws (kept when that form's drawing ends), where on the device it lies,
+// the backdrop the form is drawn over and the transfer function of its
+// values. Shared by reference count between the mask form and every state
+// that uses the mask.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class CPDFFunction;
+class IDKOutputImage;
+
+struct SLSoftMask {
+    SLSoftMask();
+    ~SLSoftMask();
+    SLSoftMask(const SLSoftMask&) = delete;
+    SLSoftMask& operator=(const SLSoftMask&) = delete;
+
+    void Retain() { ++refCount; }
+    // Frees the record at the last release.
+    void Release();
+    // Takes the picture over, releasing the previous one.
+    void SetImage(IDKOutputImage* picture);
+
+    int32_t refCount = 0;
+    double box[4] = {0, 0, 0, 0};  // device left, top, right, bottom
+    IDKOutputImage* image = nullptr;
+    double backdrop[3] = {0, 0, 0};  // RGB, 0 to 1
+    bool alpha = false;              // S /Alpha: the picture's alpha masks, else its luminosity
+    std::unique_ptr<CPDFFunction> transfer;
+};
