@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the PDF files that exercise image, form, pattern and shading
-drawing: fuzz seeds (fuzz/corpus/pdfpaint/, fuzz/corpus/pdfcontent/) and
-the page fixtures of the paint golden tests (tests/data/pdf/paint/).
+drawing: fuzz seeds (fuzz/corpus/pdfpaint/, fuzz/corpus/pdfcontent/, and
+as whole one-page files fuzz/corpus/pdfrender/paint-*.pdf) and the page
+fixtures of the paint golden tests (tests/data/pdf/paint/).
 
 Every file has the same layout: object 1 the catalogue, 2 the page (with a
 100 x 100 media box), 3 its content, 4 its Resources, then the objects the
@@ -177,11 +178,14 @@ def main():
     paint = fixtures()
     seeds = os.path.join(ROOT, "fuzz", "corpus", "pdfpaint")
     golden = os.path.join(ROOT, "tests", "data", "pdf", "paint")
+    render = os.path.join(ROOT, "fuzz", "corpus", "pdfrender")
+    os.makedirs(render, exist_ok=True)
     os.makedirs(seeds, exist_ok=True)
     os.makedirs(golden, exist_ok=True)
     for name, data in paint.items():
         open(os.path.join(seeds, name), "wb").write(data)
         open(os.path.join(golden, name + ".pdf"), "wb").write(data)
+        open(os.path.join(render, "paint-" + name + ".pdf"), "wb").write(data)
     content = os.path.join(ROOT, "fuzz", "corpus", "pdfcontent")
     for name, data in content_seeds().items():
         open(os.path.join(content, name), "wb").write(data)
