@@ -68,7 +68,12 @@ double Red(CSLImageColorMap* map, std::vector<uint8_t> samples)
 // make and use maps, and give it back before the set is released.
 class ImageColorMap : public ::testing::Test {
 protected:
-    void SetUp() override { EosMutexLock(SLGetRenderMutex()); }
+    void SetUp() override
+    {
+        // Images drawn earlier in the process leave their maps in the set.
+        SLReleaseColorCaches();
+        EosMutexLock(SLGetRenderMutex());
+    }
     void TearDown() override
     {
         EosMutexUnlock(SLGetRenderMutex());
