@@ -146,9 +146,9 @@ def read_list(path):
     return entries
 
 
-def read_afm_widths(path):
-    """(name, width) of every glyph of an AFM file but .notdef, in file order."""
-    widths = []
+def read_afm_metrics(path):
+    """The fields (key to first value) of every character line of an AFM file."""
+    entries = []
     with open(path, encoding="latin-1") as source:
         for line in source:
             if not line.startswith("C "):
@@ -158,9 +158,59 @@ def read_afm_widths(path):
                 words = part.split()
                 if len(words) >= 2:
                     fields[words[0]] = words[1]
-            if "N" in fields and "WX" in fields and fields["N"] != ".notdef":
-                widths.append((fields["N"], int(round(float(fields["WX"])))))
-    return widths
+            entries.append(fields)
+    return entries
+
+
+def read_afm_widths(path):
+    """(name, width) of every glyph of an AFM file but .notdef, in file order."""
+    return [(f["N"], int(round(float(f["WX"])))) for f in read_afm_metrics(path)
+            if "N" in f and "WX" in f and f["N"] != ".notdef"]
+
+
+def read_afm_encoding(path):
+    """256 glyph names (None where no glyph) of an AFM file's own encoding."""
+    names = [None] * 256
+    for fields in read_afm_metrics(path):
+        code = int(fields.get("C", "-1"))
+        if 0 <= code <= 255 and "N" in fields:
+            names[code] = fields["N"]
+    return names
+
+
+# Codes of the Mac Roman character set whose characters the PDF
+# MacRomanEncoding does not name (the mathematical signs and the Apple logo
+# come from the Symbol font on that platform), and the codes it names
+# differently from the character set's current Unicode value.
+MAC_ROMAN_UNNAMED = {0xAD, 0xB0, 0xB2, 0xB3, 0xB6, 0xB7, 0xB8, 0xB9, 0xBA, 0xBD,
+                     0xC3, 0xC5, 0xC6, 0xD7, 0xF0}
+MAC_ROMAN_NAMES = {0xCA: "space", 0xDB: "currency"}
+# Windows-1252 codes that the PDF WinAnsiEncoding names other than by their
+# character: the undefined codes show a bullet, no-break space and soft
+# hyphen are the plain glyphs.
+WIN_ANSI_NAMES = {0x7F: "bullet", 0x81: "bullet", 0x8D: "bullet", 0x8F: "bullet",
+                  0x90: "bullet", 0x9D: "bullet", 0xA0: "space", 0xAD: "hyphen"}
+
+
+def encoding_from_codec(codec, standard_names, glyphs, unnamed, overrides):
+    """256 glyph names of a one-byte character set: each printable character
+    named by the standard fonts' glyph name of its Unicode value."""
+    by_value = {}
+    for name, values in glyphs:
+        if len(values) == 1 and name in standard_names:
+            by_value.setdefault(values[0], name)
+    names = [None] * 256
+    for code in range(0x20, 256):
+        if code in unnamed:
+            continue
+        try:
+            value = ord(bytes([code]).decode(codec))
+        except UnicodeDecodeError:
+            continue
+        names[code] = by_value.get(value)
+    for code, name in overrides.items():
+        names[code] = name
+    return names
 
 
 def c_string(text):
@@ -215,6 +265,28 @@ def tables(aglfn_dir, afm_dir, output):
     out.append("const PDFStandardFontWidths kStandardFontWidths[kStandardFontCount] = {")
     for index, (font, _) in enumerate(STANDARD_FONTS):
         out.append('    {"%s", kWidths%d, %d},' % (font, index, counts[index]))
+    out.append("};")
+    out.append("")
+    afm = dict(STANDARD_FONTS)
+    standard = read_afm_encoding(os.path.join(afm_dir, afm["Helvetica"] + ".afm"))
+    standard_names = {n for n, _ in read_afm_widths(
+        os.path.join(afm_dir, afm["Helvetica"] + ".afm"))}
+    encodings = [
+        standard,
+        encoding_from_codec("mac_roman", standard_names, glyphs, MAC_ROMAN_UNNAMED,
+                            MAC_ROMAN_NAMES),
+        [None] * 256,  # MacExpertEncoding: no installed source names its glyphs
+        encoding_from_codec("cp1252", standard_names, glyphs, set(), WIN_ANSI_NAMES),
+        read_afm_encoding(os.path.join(afm_dir, afm["Symbol"] + ".afm")),
+        read_afm_encoding(os.path.join(afm_dir, afm["ZapfDingbats"] + ".afm")),
+    ]
+    out.append("const char* const kPDFEncodingGlyphNames[kPDFEncodingCount][256] = {")
+    for names in encodings:
+        out.append("    {")
+        for row in range(0, 256, 8):
+            cells = [c_string(n) if n else "nullptr" for n in names[row:row + 8]]
+            out.append("        " + ", ".join(cells) + ",")
+        out.append("    },")
     out.append("};")
     text = "\n".join(out) + "\n"
     write_if_changed(output, text.encode("utf-8"))

@@ -142,7 +142,7 @@ TEST_F(FontObjectTest, TheFactoryPicksKindsBySubtypeAndCountsSerials)
     CSLFont* font = Make("<< /Subtype /Type1 /BaseFont /ABCDEF+Foo >>", kSLFontMetricsOnly);
     EXPECT_EQ(font->GetBaseFont(), "ABCDEF+Foo");
     EXPECT_EQ(font->GetBaseFontStripped(), "Foo");
-    EXPECT_EQ(font->GetEncodingName(), "Custom");
+    EXPECT_EQ(font->GetEncodingName(), "Build-In");  // no Encoding entry
     EXPECT_EQ(font->GetFlags(), 2);
 }
 
@@ -159,7 +159,7 @@ TEST_F(FontObjectTest, DescriptorValues)
     EXPECT_EQ(font->GetFontFamily(), "Garamond Pro");
     EXPECT_DOUBLE_EQ(font->GetMissingWidth(), 250);
     EXPECT_DOUBLE_EQ(font->GetAscent(), 0.8);
-    EXPECT_DOUBLE_EQ(font->GetDescent(), 0);
+    EXPECT_DOUBLE_EQ(font->GetDescent(), -0.35);  // a zero Descent leaves the default
     const double bbox[4] = {-0.1, -0.2, 1.0, 0.9};
     for (int i = 0; i < 4; ++i)
         EXPECT_DOUBLE_EQ(font->GetBBox()[i], bbox[i]);
@@ -248,13 +248,17 @@ TEST_F(FontObjectTest, StyleSuffixesOfSystemTrueTypeFonts)
         const char* name;
         int32_t style;
     } cases[] = {
-        {"TrueType", "Arial,Bold", "Arial Bold", kSLFontStyleBold},
-        {"TrueType", "Arial,Italic", "Arial Italic", kSLFontStyleItalic},
-        {"TrueType", "Arial-BoldItalic", "Arial Bold Italic", kSLFontStyleBoldItalic},
-        {"TrueType", "Arial,Regular", "Arial,Regular", kSLFontStyleNone},
-        {"TrueType", "Arial,Bold-Italic", "Arial,Bold-Italic", kSLFontStyleNone},
-        {"TrueType", "Arial", "Arial", kSLFontStyleNone},
-        {"Type1", "Arial,Bold", "Arial,Bold", kSLFontStyleNone},
+        {"TrueType", "Verdana,Bold", "Verdana Bold", kSLFontStyleBold},
+        {"TrueType", "Verdana,Italic", "Verdana Italic", kSLFontStyleItalic},
+        {"TrueType", "Verdana-BoldItalic", "Verdana Bold Italic", kSLFontStyleBoldItalic},
+        {"TrueType", "Verdana,Regular", "Verdana,Regular", kSLFontStyleNone},
+        {"TrueType", "Verdana,Bold-Italic", "Verdana,Bold-Italic", kSLFontStyleNone},
+        {"TrueType", "Verdana", "Verdana", kSLFontStyleNone},
+        {"Type1", "Verdana,Bold", "Verdana,Bold", kSLFontStyleNone},
+        // An alias becomes its standard font first; the suffix of that name
+        // then gives the system font's style.
+        {"TrueType", "Arial,Bold", "Helvetica Bold", kSLFontStyleBold},
+        {"Type1", "Arial,Bold", "Helvetica-Bold", kSLFontStyleNone},
     };
     for (const auto& c : cases) {
         CSLFont* font = Make(std::string("<< /Subtype /") + c.subtype + " /BaseFont /" +
@@ -270,7 +274,7 @@ TEST_F(FontObjectTest, ToUnicodeAndEncodingCMapsDecodeShownBytes)
     DefineStream(30, "<< >>", "/CIDInit begin 1 beginbfchar <41> <00E9> endbfchar "
                               "1 beginbfrange <0001> <0002> <4F60> endbfrange");
     CSLFont* simple = Make("<< /Subtype /Type1 /BaseFont /X /ToUnicode 30 0 R "
-                           "/FontDescriptor << /MissingWidth 500 >> >>",
+                           "/FirstChar 65 /Widths [500] >>",
                            kSLFontMetricsOnly);
     EXPECT_TRUE(simple->HasToUnicode());
     uint32_t code = 0;

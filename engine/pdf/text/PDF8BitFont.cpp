@@ -1,6 +1,99 @@
 #include "pdf/text/PDF8BitFont.h"
 
+#include <charconv>
+
+#include "pdf/content/SLObjectValues.h"
+#include "pdf/parser/OLArray.h"
+#include "pdf/parser/OLDict.h"
+#include "pdf/text/CodeConvert.h"
+#include "pdf/text/PDFFontResources.h"
+#include "pdf/text/PDFStandardFonts.h"
 #include "pdf/text/PDFToUnicodeMap.h"
+
+namespace {
+
+constexpr int32_t kFlagFixedPitch = 1;
+constexpr int32_t kFlagSymbolic = 4;
+
+bool IsHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+bool IsHexLetter(char c) { return (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// A name of the hexadecimal kind: a letter and two hexadecimal digits, or
+// two hexadecimal digits, with at least one digit a letter A-F.
+bool IsHexGlyphName(const std::string& name)
+{
+    if (name.size() == 3)
+        return IsLetter(name[0]) && IsHexDigit(name[1]) && IsHexDigit(name[2]) &&
+               (IsHexLetter(name[1]) || IsHexLetter(name[2]));
+    if (name.size() == 2)
+        return IsHexDigit(name[0]) && IsHexDigit(name[1]) &&
+               (IsHexLetter(name[0]) || IsHexLetter(name[1]));
+    return false;
+}
+
+// The number in text from its start, in base; -1 when it does not start
+// with a digit.
+int32_t LeadingNumber(std::string_view text, int base)
+{
+    int32_t value = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    return error == std::errc() && end != text.data() ? value : -1;
+}
+
+// The Unicode value a glyph name of the numbered kinds (C41, 41, g65, cid65)
+// stands for, or -1.
+int32_t NumberedGlyphValue(const std::string& name, bool hexNames)
+{
+    const size_t n = name.size();
+    if (hexNames && n == 3 && IsLetter(name[0]) && IsHexDigit(name[1]) && IsHexDigit(name[2]))
+        return LeadingNumber(std::string_view(name).substr(1), 16);
+    if (hexNames && n == 2 && IsHexDigit(name[0]) && IsHexDigit(name[1]))
+        return LeadingNumber(name, 16);
+    if (!hexNames && n >= 2 && n <= 4 && IsDigit(name[0]) && IsDigit(name[1]))
+        return LeadingNumber(name, 10);
+    if (n >= 3 && n <= 5 && IsDigit(name[1]) && IsDigit(name[2]))
+        return LeadingNumber(std::string_view(name).substr(1), 10);
+    if (n >= 4 && n <= 6 && IsDigit(name[2]) && IsDigit(name[3]))
+        return LeadingNumber(std::string_view(name).substr(2), 10);
+    return -1;
+}
+
+// The table and charmap selector of a base encoding name; false for a name
+// that selects none.
+bool EncodingOfName(const CDPKObjectHandle& name, int32_t& table, int32_t& encodingId,
+                    std::string* encodingName)
+{
+    struct Row {
+        const char* name;
+        int32_t table;
+        int32_t id;
+        const char* shortName;
+    };
+    static constexpr Row kRows[] = {
+        {"MacRomanEncoding", kPDFEncodingMacRoman, CPDF8BitFont::kEncodingIdMacRoman, "MacRoman"},
+        {"MacExpertEncoding", kPDFEncodingMacExpert, CPDF8BitFont::kEncodingIdMacExpert,
+         "MacExpert"},
+        {"WinAnsiEncoding", kPDFEncodingWinAnsi, CPDF8BitFont::kEncodingIdWinAnsi, "Ansi"},
+        {"StandardEncoding", kPDFEncodingStandard, CPDF8BitFont::kEncodingIdStandard, "Standard"},
+    };
+    for (const Row& row : kRows) {
+        if (SLNameIs(name, row.name)) {
+            table = row.table;
+            encodingId = row.id;
+            if (encodingName)
+                *encodingName = row.shortName;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 CPDF8BitFont::CPDF8BitFont(const Context& context, const std::string& resourceName,
                            CSLFontProgramCache* programCache, int32_t loadFlags,
@@ -8,24 +101,206 @@ CPDF8BitFont::CPDF8BitFont(const Context& context, const std::string& resourceNa
                            int32_t serial, int32_t kind, const CDPKObjectHandle& fontDictionary)
     : CSLFont(context, resourceName, loadFlags, fontObject, baseFont, serial, kind)
 {
+    if (!m_baseFont.empty()) {
+        const std::string_view replacement = FindPDFFontAlias(m_baseFont);
+        if (!replacement.empty())
+            m_baseFont = std::string(replacement);
+    }
+    const PDFStandardFont* standard = FindPDFStandardFont(m_baseFont);
+    m_isStandard = standard != nullptr;
+    if (standard) {
+        m_standardName = standard->name;
+        m_ascent = standard->ascent * 0.001;
+        m_descent = standard->descent * 0.001;
+        for (int i = 0; i < 4; ++i)
+            m_bbox[i] = standard->bbox[i] * 0.001;
+    } else {
+        m_ascent = 0.95;
+        m_descent = -0.35;
+        for (double& value : m_bbox)
+            value = 0;
+    }
     ReadDescriptor(fontDictionary);
+    ReadEncoding(fontDictionary);
+    if (m_baseFont == "Symbol") {
+        m_explicitEncoding = true;
+        m_encodingId = kEncodingIdSymbol;
+        m_encodingName = "Build-In";
+        m_table = kPDFEncodingSymbol;
+    } else if (m_baseFont == "ZapfDingbats") {
+        m_explicitEncoding = true;
+        m_encodingId = kEncodingIdZapfDingbats;
+        m_encodingName = "Build-In";
+        m_table = kPDFEncodingZapfDingbats;
+        m_zapfDingbats = true;
+    } else if (m_table < 0) {
+        if (standard)
+            m_table = standard->builtinEncoding;
+        else
+            m_table = m_kind == kSLFontTrueType ? kPDFEncodingMacRoman : kPDFEncodingStandard;
+    }
+    for (size_t code = 0; code < 256; ++code) {
+        const char* name = kPDFEncodingGlyphNames[m_table][code];
+        if (name)
+            m_glyphNames[code] = name;
+    }
+    const COLDict* dict = SLDictOf(fontDictionary);
+    const COLDict* encoding = dict ? SLAsDict(dict->Get("Encoding")) : nullptr;
+    const bool symbolicTrueType = m_kind == kSLFontTrueType && (m_flags & kFlagSymbolic);
+    if (encoding && !symbolicTrueType)
+        ReadDifferences(SLAsArray(encoding->Get("Differences")));
+
     m_unicodeMap = ReadToUnicode(fontDictionary);
     if (!m_unicodeMap) {
         const uint32_t none[256] = {};
         m_unicodeMap = new CPDFToUnicodeMap(none);
     }
+    MapGlyphNames();
+    ReadWidths(fontDictionary);
+    m_metricsReady = true;
+    if (symbolicTrueType && !HasFontFile())
+        m_charset = FontManagerCharset(m_baseFont);
     if (m_kind != kSLFontType3) {
         ApplyStyleSuffix();
         if (!(loadFlags & kSLFontMetricsOnly))
-            m_registered = LoadIntoEngine(programCache, 0);
+            m_registered = LoadIntoEngine(programCache, m_encodingId);
     }
-    m_metricsReady = true;
 }
 
 CPDF8BitFont::~CPDF8BitFont()
 {
     if (m_unicodeMap)
         m_unicodeMap->Release();
+}
+
+void CPDF8BitFont::ReadEncoding(const CDPKObjectHandle& fontDictionary)
+{
+    m_explicitEncoding = false;
+    m_encodingId = kEncodingIdNone;
+    m_table = -1;
+    // A symbolic TrueType font reaches its glyphs through its own charmap.
+    if (m_kind == kSLFontTrueType && (m_flags & kFlagSymbolic))
+        return;
+    const COLDict* dict = SLDictOf(fontDictionary);
+    const CDPKObjectHandle encoding = dict ? dict->Get("Encoding") : CDPKObjectHandle();
+    if (encoding.IsName()) {
+        m_encodingName = "Build-In";
+        m_explicitEncoding = EncodingOfName(encoding, m_table, m_encodingId, &m_encodingName);
+        if (!m_explicitEncoding)
+            m_table = -1;
+    } else if (const COLDict* encodingDict = SLAsDict(encoding)) {
+        m_explicitEncoding = true;
+        m_encodingName = "Custom";
+        if (!EncodingOfName(encodingDict->Get("BaseEncoding"), m_table, m_encodingId, nullptr)) {
+            m_table = -1;
+            m_encodingId = kEncodingIdNone;
+        }
+    } else {
+        m_encodingName = "Build-In";
+    }
+}
+
+void CPDF8BitFont::ReadDifferences(const COLArray* differences)
+{
+    if (!differences)
+        return;
+    int64_t code = 0;
+    for (int32_t i = 0; i < differences->GetCount(); ++i) {
+        const CDPKObjectHandle item = differences->GetAt(i);
+        if (item.IsInteger()) {
+            code = item.GetInteger();
+        } else if (item.IsName()) {
+            // A negative current code names nothing until the next integer.
+            if (code >= 0 && code <= 255 && item.GetName())
+                m_glyphNames[static_cast<size_t>(code)] = item.GetName();
+            ++code;
+        }
+    }
+}
+
+void CPDF8BitFont::MapGlyphNames()
+{
+    CPDFFontResources* resources = GetPDFFontResources();
+    std::array<bool, 256> mapped{};
+    bool secondPass = false;
+    for (uint32_t code = 0; code < 256; ++code) {
+        uint32_t first = 0;
+        m_unicodeMap->MapCode(code, &first, 1);
+        const std::string& name = m_glyphNames[code];
+        if (name.empty() || first != 0)
+            continue;
+        uint32_t values[CPDFFontResources::kMaxGlyphValues] = {};
+        const int32_t count = resources->LookupGlyphUnicode(name, values, !m_zapfDingbats);
+        if (count > 0) {
+            m_unicodeMap->AddMapping(code, values, count);
+            mapped[code] = true;
+            continue;
+        }
+        if (name != ".notdef") {
+            if (!m_hexGlyphNames)
+                m_hexGlyphNames = IsHexGlyphName(name);
+            secondPass = true;
+        }
+    }
+    if (!secondPass)
+        return;
+    for (uint32_t code = 0; code < 256; ++code) {
+        const std::string& name = m_glyphNames[code];
+        if (name.empty() || name == ".notdef" || mapped[code])
+            continue;
+        uint32_t first = 0;
+        if (m_unicodeMap->MapCode(code, &first, 1) > 0 && first != 0)
+            continue;
+        const int32_t value = NumberedGlyphValue(name, m_hexGlyphNames);
+        if (value >= 0 && value <= 255) {
+            const uint32_t single = static_cast<uint32_t>(value);
+            m_unicodeMap->AddMapping(code, &single, 1);
+        }
+    }
+}
+
+void CPDF8BitFont::ReadWidths(const CDPKObjectHandle& fontDictionary)
+{
+    m_widths.fill(m_missingWidth * 0.001);
+    const COLDict* dict = SLDictOf(fontDictionary);
+    if (!dict)
+        return;
+    const COLArray* widths = SLAsArray(dict->Get("Widths"));
+    if (widths) {
+        const CDPKObjectHandle first = dict->Get("FirstChar");
+        const CDPKObjectHandle last = dict->Get("LastChar");
+        const int64_t firstChar = first.IsInteger() ? first.GetInteger() : 0;
+        const int64_t lastChar = std::min<int64_t>(last.IsInteger() ? last.GetInteger() : 255, 255);
+        m_flags |= kFlagFixedPitch;
+        for (int64_t j = 0; j < widths->GetCount() && firstChar + j <= lastChar; ++j) {
+            const int64_t code = firstChar + j;
+            const CDPKObjectHandle entry = widths->GetAt(static_cast<int32_t>(j));
+            if (code < 0 || !SLIsNumber(entry))
+                continue;
+            m_widths[static_cast<size_t>(code)] = entry.GetNumber() * 0.001;
+            if (firstChar >= 0 && m_widths[static_cast<size_t>(code)] !=
+                                      m_widths[static_cast<size_t>(firstChar)])
+                m_flags &= ~kFlagFixedPitch;
+        }
+        return;
+    }
+    CPDFFontResources* resources = GetPDFFontResources();
+    const CBuiltinWidthTable* table = resources->FindBuiltinWidthTable(
+        m_standardName ? m_standardName : PDFSubstituteFontName(m_flags));
+    if (!table)
+        return;
+    uint16_t width = 0;
+    if (table->Lookup("space", width))
+        m_widths[32] = width * 0.001;
+    for (size_t code = 0; code < 256; ++code)
+        if (!m_glyphNames[code].empty() && table->Lookup(m_glyphNames[code], width))
+            m_widths[code] = width * 0.001;
+}
+
+const std::string& CPDF8BitFont::GetGlyphName(uint32_t code) const
+{
+    static const std::string kNone;
+    return code < 256 ? m_glyphNames[code] : kNone;
 }
 
 int32_t CPDF8BitFont::DecodeChar(const uint8_t* bytes, int32_t length, uint32_t* code,
@@ -35,20 +310,46 @@ int32_t CPDF8BitFont::DecodeChar(const uint8_t* bytes, int32_t length, uint32_t*
 {
     if (!bytes || length <= 0)
         return 0;
-    const uint32_t value = bytes[0];
+    const uint32_t first = bytes[0];
+    uint32_t value = first;
+    int32_t stored = MapUnicode(m_unicodeMap, first, unicode, capacity);
+    if (stored == 0 && unicode && capacity > 0) {
+        unicode[0] = m_encodingName == "Custom" ? static_cast<int32_t>(first) : 0x20;
+        stored = 1;
+    }
+    int32_t consumed = 1;
+    if (m_charset != 0 && first >= 0x81) {
+        // Double-byte text of a font with a Chinese character set; a string
+        // that ends after the first byte still consumes only what it has.
+        consumed = length >= 2 ? 2 : 1;
+        value = first | (length >= 2 ? static_cast<uint32_t>(bytes[1]) << 8 : 0);
+        stored = 0;
+        const int32_t codePage = m_charset == 134 ? 936 : m_charset == 136 ? 950 : 0;
+        uint16_t converted = 0;
+        if (codePage && consumed == 2)
+            GetCodeConvert()->CodeToUnicode(codePage, value, &converted);
+        if (converted && unicode && capacity > 0) {
+            unicode[0] = converted;
+            stored = 1;
+        }
+    }
     if (code)
         *code = value;
-    const int32_t stored = MapUnicode(m_unicodeMap, value, unicode, capacity);
     if (unicodeCount)
         *unicodeCount = stored;
     if (width)
-        *width = m_missingWidth * 0.001;
+        *width = m_widths[first];
     for (double* zero : {w1y, vx, vy})
         if (zero)
             *zero = 0;
-    if (glyphName)
+    if (glyphName) {
         glyphName->clear();
+        const bool named = m_kind == kSLFontType1C || m_kind == kSLFontTrueType ||
+                           (m_kind == kSLFontType1 && m_explicitEncoding);
+        if (named && value <= 255)
+            *glyphName = m_glyphNames[value];
+    }
     if (glyphIndex)
         *glyphIndex = 0;
-    return 1;
+    return consumed;
 }

@@ -44,3 +44,16 @@ extern const size_t kZapfDingbatsValueCount;
 // Symbol, Times-Bold, Times-BoldItalic, Times-Italic, Times-Roman,
 // ZapfDingbats.
 extern const PDFStandardFontWidths kStandardFontWidths[kStandardFontCount];
+
+// The glyph names of the standard one-byte encodings, null where a code
+// names no glyph, in the order of the PDFEncoding values.
+enum PDFEncoding : int32_t {
+    kPDFEncodingStandard = 0,
+    kPDFEncodingMacRoman = 1,
+    kPDFEncodingMacExpert = 2,
+    kPDFEncodingWinAnsi = 3,
+    kPDFEncodingSymbol = 4,
+    kPDFEncodingZapfDingbats = 5,
+    kPDFEncodingCount = 6,
+};
+extern const char* const kPDFEncodingGlyphNames[kPDFEncodingCount][256];

@@ -227,6 +227,14 @@ int32_t CSLFont::MapUnicode(const CPDFToUnicodeMap* map, uint32_t code, int32_t*
     return stored;
 }
 
+int32_t CSLFont::FontManagerCharset(const std::string& name) const
+{
+    if (!m_context.engine)
+        return 0;
+    const std::wstring wide = WideName(name);
+    return static_cast<int32_t>(m_context.engine->GetFontCharset(wide.c_str()));
+}
+
 bool CSLFont::ReadCIDSystemInfo(const CDPKObjectHandle& dictionary, std::string& collection)
 {
     collection.clear();

@@ -146,6 +146,9 @@ protected:
     // null); answers the number written.
     static int32_t MapUnicode(const CPDFToUnicodeMap* map, uint32_t code, int32_t* unicode,
                               int32_t capacity);
+    // The character set the font engine's font manager gives for a font
+    // name; 0 without a font engine.
+    int32_t FontManagerCharset(const std::string& name) const;
     // "Registry-Ordering" of the dictionary's CIDSystemInfo.
     static bool ReadCIDSystemInfo(const CDPKObjectHandle& dictionary, std::string& collection);
 
