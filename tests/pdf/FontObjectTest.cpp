@@ -295,15 +295,17 @@ TEST_F(FontObjectTest, ToUnicodeAndEncodingCMapsDecodeShownBytes)
                               kSLFontMetricsOnly);
     EXPECT_EQ(composite->IsVertical(), 1);
     const uint8_t shown[] = {0x00, 0x02, 0x4F};
+    int32_t glyph = -1;
     EXPECT_EQ(composite->DecodeChar(shown, 3, &code, unicode, 8, &count, &width, &w1y, &vx, &vy,
-                                    nullptr, nullptr),
+                                    nullptr, &glyph),
               2);
-    EXPECT_EQ(code, 2u);
+    EXPECT_EQ(code, 0x0200u);  // the two bytes, the first in the low eight bits
+    EXPECT_EQ(glyph, 2);       // CID 2 through the Identity CMap
     ASSERT_EQ(count, 1);
     EXPECT_EQ(unicode[0], 0x4F61);
     // A lone last byte is consumed on its own.
     EXPECT_EQ(composite->DecodeChar(shown + 2, 1, &code, unicode, 8, &count, &width, &w1y, &vx,
                                     &vy, nullptr, nullptr),
               1);
-    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(code, 0x4Fu);
 }
