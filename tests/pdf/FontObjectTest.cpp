@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ColorTestSupport.h"
+#include "FontTestSupport.h"
 #include "pdf/text/SLFont.h"
 #include "pdf/text/SLFontProgramCache.h"
 #include "pdf/document/DPKFontEngine.h"
@@ -54,38 +55,7 @@ std::string CFFTable(const std::string& otf)
     return std::string();
 }
 
-class FontObjectTest : public ::testing::Test {
-protected:
-    void SetUp() override { m_engine = std::make_unique<CDPKFontEngine>(nullptr); }
-    void TearDown() override { ReleasePDFFontResources(); }
-
-    // A font from the dictionary text, held by the test (released by Drop).
-    CSLFont* Make(const std::string& dictText, int32_t loadFlags = 0,
-                  const std::string& resourceName = "F1")
-    {
-        const CDPKObjectHandle dict = m_book.Parse(dictText);
-        CSLFont* font = CSLFont::Create(Context(), resourceName, &m_programs, loadFlags, dict, dict);
-        font->AddRef();
-        m_fonts.emplace_back(font, [](CSLFont* f) { f->Release(); });
-        return font;
-    }
-    CSLFont::Context Context() { return {m_book.Document(), m_engine.get()}; }
-    // A font-file stream kept as object number.
-    void DefineStream(int32_t number, const std::string& dictText, const std::string& data)
-    {
-        m_book.Define(number, m_book.Stream(dictText, data));
-    }
-    int32_t RecordKind(int32_t serial)
-    {
-        const CFontEngine::FaceRecord* record = m_engine->FindRecord(serial);
-        return record ? record->kind : -1;
-    }
-
-    colortest::Book m_book;
-    std::unique_ptr<CDPKFontEngine> m_engine;
-    CSLFontProgramCache m_programs;
-    std::vector<std::unique_ptr<CSLFont, void (*)(CSLFont*)>> m_fonts;
-};
+class FontObjectTest : public fonttest::FontFixture {};
 
 }  // namespace
 
