@@ -1,0 +1,373 @@
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <gtest/gtest.h>
+
+#include "epub/book/EKLayoutParam.h"
+#include "epub/book/EpubKit.h"
+#include "epub/render/EPKMPFontEngine.h"
+#include "render/FontManager.h"
+#include "EpubTestSupport.h"
+
+namespace {
+
+const wchar_t* const kSansPath = L"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* const kSansBytesPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const wchar_t* const kZenHeiPath = L"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
+
+// A started kit whose font manager knows DejaVu Sans as the Latin default
+// and WenQuanYi Zen Hei as the GB default, and a book's engine at 96 dpi.
+class FontEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(0, EpubKitInitialize(m_resources.PathW().c_str(), nullptr));
+        for (const wchar_t* name : {L"DejaVu Sans", L"Plain Face", L"Bold Face", L"Bold Italic Face"})
+            ASSERT_EQ(0, EpubKitRegisterFont(name, kSansPath));
+        ASSERT_EQ(0, EpubKitRegisterFont(L"WenQuanYi Zen Hei", kZenHeiPath));
+        CFontManager* manager = EpubKitGetFontManager();
+        ASSERT_TRUE(manager);
+        ASSERT_TRUE(manager->SetDefaultFont(L"DejaVu Sans", kFontCharsetANSI));
+        ASSERT_TRUE(manager->SetDefaultFont(L"WenQuanYi Zen Hei", kFontCharsetGB));
+        ASSERT_EQ(0, m_engine.Init());
+        m_engine.SetResolution(96);
+    }
+    void TearDown() override
+    {
+        m_engine.Release();
+        EpubKitTerminate();
+    }
+
+    // Sum of the coverage of a rendered glyph.
+    long Ink(int32_t ch, int32_t antialias = 1)
+    {
+        EKGlyphBitmap bitmap;
+        int32_t left = 0, top = 0;
+        EXPECT_EQ(0, m_engine.RenderGlyph(ch, antialias, 0, 0, &bitmap, &left, &top));
+        long ink = 0;
+        for (int32_t y = 0; y < bitmap.rows; ++y)
+            for (int32_t x = 0; x < bitmap.width; ++x)
+                ink += bitmap.buffer[y * bitmap.pitch + x];
+        CEPKMPFontEngine::ReleaseGlyphBitmap(&bitmap);
+        return ink;
+    }
+
+    epubtest::ScratchFolder m_resources;
+    CEPKMPFontEngine m_engine;
+};
+
+TEST_F(FontEngineTest, SizesAreWholeUnitsAndBecomePixelsAtTheResolution)
+{
+    ASSERT_EQ(1, m_engine.SetFontByName(L"DejaVu Sans", 1, 1, 10));
+    struct Case {
+        double requested;
+        int32_t answer;
+        double size;       // afterwards
+        uint32_t pixels;   // afterwards
+    };
+    const Case cases[] = {
+        {12.7, 1, 12, 16},
+        {0.5, 1, 1, 1},
+        {0, 0, 1, 1},
+        {-3, 0, 1, 1},
+        {30, 1, 30, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.requested);
+        EXPECT_EQ(c.answer, m_engine.SetFontSize(c.requested));
+        EXPECT_EQ(c.size, m_engine.GetSize());
+        EXPECT_EQ(c.pixels, m_engine.GetPixelSize());
+    }
+    // The same size again is answered without asking FreeType.
+    const uint32_t requests = m_engine.GetPixelSizeRequests();
+    EXPECT_EQ(1, m_engine.SetFontSize(30));
+    EXPECT_EQ(requests, m_engine.GetPixelSizeRequests());
+
+    CEPKMPFontEngine unselected;
+    ASSERT_EQ(0, unselected.Init());
+    EXPECT_EQ(0, unselected.SetFontSize(12));
+    EXPECT_EQ(0, unselected.Init());  // a second Init keeps the state
+}
+
+TEST_F(FontEngineTest, MetricsAreTheFontUnitsScaledBySizeOverTheEm)
+{
+    // FreeType read directly is the second source.
+    FT_Library library = nullptr;
+    ASSERT_EQ(0, FT_Init_FreeType(&library));
+    FT_Face face = nullptr;
+    ASSERT_EQ(0, FT_New_Face(library, kSansBytesPath, 0, &face));
+    const double scale = 20.0 / face->units_per_EM;
+
+    ASSERT_EQ(1, m_engine.SetFontByName(L"DejaVu Sans", 1, 1, 20));
+    for (wchar_t ch : {L'A', L'i', L'W', L'g'}) {
+        SCOPED_TRACE(int(ch));
+        ASSERT_EQ(0, FT_Load_Char(face, ch, FT_LOAD_NO_SCALE));
+        const FT_Glyph_Metrics& m = face->glyph->metrics;
+        EXPECT_DOUBLE_EQ(m.horiAdvance * scale, m_engine.GetCharWidth(ch));
+        EXPECT_DOUBLE_EQ(m.horiAdvance * scale, m_engine.GetCharWidth(ch));  // cached
+        EXPECT_DOUBLE_EQ(m.horiBearingY * scale, m_engine.GetCharAscent(ch));
+        EXPECT_DOUBLE_EQ((m.height - m.horiBearingY) * scale, m_engine.GetCharDescent(ch));
+        GlyphMetrics metrics;
+        ASSERT_EQ(0, m_engine.GetCharMetrics(ch, &metrics));
+        EXPECT_DOUBLE_EQ(m.width * scale, metrics.width);
+        EXPECT_DOUBLE_EQ(m.horiBearingX * scale, metrics.horiBearingX);
+    }
+    EXPECT_DOUBLE_EQ(face->ascender * scale, m_engine.GetAscent());
+    EXPECT_DOUBLE_EQ(face->descender * scale, m_engine.GetDescent());
+    EXPECT_LT(m_engine.GetDescent(), 0);
+    EXPECT_DOUBLE_EQ(face->height * scale, m_engine.GetLineHeight());
+    EXPECT_EQ(bool(FT_HAS_KERNING(face)), m_engine.HasKerning());
+
+    double x = 99, y = 99;
+    if (m_engine.HasKerning()) {
+        ASSERT_EQ(1, m_engine.GetKerning(L'A', L'V', &x, &y));
+        FT_Vector kerning;
+        ASSERT_EQ(0, FT_Get_Kerning(face, FT_Get_Char_Index(face, 'A'), FT_Get_Char_Index(face, 'V'),
+                                    FT_KERNING_UNSCALED, &kerning));
+        EXPECT_DOUBLE_EQ(kerning.x * scale, x);
+        EXPECT_EQ(0, y);
+    }
+    uint8_t substituted = 7;
+    EXPECT_EQ(0u, m_engine.GetVerticalGlyph(L'A', &substituted));
+    EXPECT_EQ(7, substituted);
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+}
+
+TEST_F(FontEngineTest, WithoutAFontMeasuresAnswerTheSizeOrACode)
+{
+    GlyphMetrics metrics;
+    EXPECT_EQ(kFontEngineNoFont, m_engine.GetCharMetrics(L'A', &metrics));
+    EXPECT_EQ(kFontEngineNoFont, m_engine.GetGlyphMetrics(1, &metrics));
+    EXPECT_EQ(0, m_engine.GetCharAscent(L'A'));
+    EXPECT_EQ(0, m_engine.GetCharWidth(L'A'));
+    double x = 5;
+    EXPECT_EQ(0, m_engine.GetKerning(L'A', L'V', &x, nullptr));
+    EXPECT_EQ(5, x);
+    EKGlyphBitmap bitmap;
+    EXPECT_EQ(kFontEngineNoFont, m_engine.RenderGlyph(L'A', 1, 0, 0, &bitmap, nullptr, nullptr));
+    EXPECT_EQ(0, m_engine.SetFontByName(L"", 1, 1, 12));
+    EXPECT_EQ(0, m_engine.SetFontByName(nullptr, 1, 1, 12));
+    EXPECT_EQ(0, m_engine.SetFontByFile(kSansPath, 12));
+    EXPECT_FALSE(m_engine.IsFontSelected());
+}
+
+TEST_F(FontEngineTest, AFamilyKeepsItsFirstStyleAndOnlyBoldUprightIsEmboldened)
+{
+    ASSERT_EQ(1, m_engine.SetFontByName(L"Plain Face", 1, 1, 24));
+    const int64_t plainId = m_engine.GetFontId();
+    const long plainInk = Ink(L'H');
+    // Italic of the same family: the first face and description stay.
+    ASSERT_EQ(1, m_engine.SetFontByName(L"Plain Face", 2, 1, 24));
+    EXPECT_EQ(plainId, m_engine.GetFontId());
+    EXPECT_EQ(400, m_engine.GetDescription().weight);
+    EXPECT_EQ(plainInk, Ink(L'H'));
+
+    struct Case {
+        const wchar_t* family;
+        int32_t style;
+        int32_t weight;
+        int32_t descriptionWeight;
+    };
+    const Case cases[] = {
+        {L"Bold Face", 1, 2, 700},
+        {L"Bold Italic Face", 2, 2, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(epubtest::Utf8(std::wstring(c.family)));
+        ASSERT_EQ(1, m_engine.SetFontByName(c.family, c.style, c.weight, 24));
+        EXPECT_EQ(c.descriptionWeight, m_engine.GetDescription().weight);
+        EXPECT_NE(plainId, m_engine.GetFontId());
+        if (c.descriptionWeight == 700)
+            EXPECT_GT(Ink(L'H'), plainInk * 11 / 10);
+        else
+            EXPECT_EQ(plainInk, Ink(L'H'));
+    }
+}
+
+TEST_F(FontEngineTest, NamedFamiliesTakeIdsNoBookIdentifierReaches)
+{
+    ASSERT_EQ(1, m_engine.SetFontByName(L"DejaVu Sans", 1, 1, 12));
+    const int64_t first = m_engine.GetFontId();
+    CEPKMPFontEngine other;
+    ASSERT_EQ(0, other.Init());
+    ASSERT_EQ(1, other.SetFontByName(L"Plain Face", 1, 1, 12));
+    EXPECT_NE(first, other.GetFontId());
+    for (int64_t id : {first, other.GetFontId()}) {
+        EXPECT_NE(0, id & kNamedFontIdTag);
+        EXPECT_GT(id, int64_t(1) << 32);
+    }
+}
+
+TEST_F(FontEngineTest, AMissingCharacterSwitchesToTheDefaultOfItsCharset)
+{
+    ASSERT_EQ(1, m_engine.SetFontByName(L"DejaVu Sans", 1, 1, 16));
+    const std::wstring latin = m_engine.GetFamilyKey();
+    // A control character is never looked up elsewhere.
+    m_engine.GetCharWidth(1);
+    EXPECT_EQ(latin, m_engine.GetFamilyKey());
+
+    const wchar_t* gbDefault = CEPKMPFontEngine::GetDefaultFontName(kFontCharsetGB);
+    ASSERT_TRUE(gbDefault);
+    const double width = m_engine.GetCharWidth(0x6587);
+    EXPECT_EQ(std::wstring(gbDefault), m_engine.GetFamilyKey());
+    EXPECT_EQ(16, m_engine.GetSize());
+    EXPECT_EQ(16u * 96 / 72, m_engine.GetPixelSize());
+    EXPECT_GT(width, 10);  // a full-width ideograph, not glyph 0 of the Latin face
+    // The default stays selected for the characters that follow.
+    m_engine.GetCharWidth(L'A');
+    EXPECT_EQ(std::wstring(gbDefault), m_engine.GetFamilyKey());
+    EXPECT_GT(Ink(0x6587), 0);
+}
+
+TEST_F(FontEngineTest, TheSixthFontAndSizeReplacesTheLightestOrStalestWidthTable)
+{
+    ASSERT_EQ(1, m_engine.SetFontByName(L"DejaVu Sans", 1, 1, 10));
+    const int hits[] = {5, 3, 1, 4, 1};
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(1, m_engine.SetFontSize(10 + i));
+        for (int h = 0; h < hits[i]; ++h)
+            m_engine.GetCharWidth(L'a' + h);
+    }
+    ASSERT_EQ(1, m_engine.SetFontSize(15));
+    // The fewest hits, the earlier of two equals.
+    EXPECT_EQ(2, m_engine.GetCurrentWidthTable());
+    const double sizes[] = {10, 11, 15, 13, 14};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(sizes[i], m_engine.GetWidthTable(i).size) << i;
+    EXPECT_EQ(0u, m_engine.GetWidthTable(2).hits);
+
+    // After more than 18 selections of two sizes, the oldest of the rest
+    // goes first whatever its hits.
+    for (int i = 0; i < 10; ++i)
+        m_engine.GetCharWidth(L'a' + i);  // table 2 (size 15) now the heaviest
+    for (int round = 0; round < 10; ++round) {
+        ASSERT_EQ(1, m_engine.SetFontSize(10));
+        ASSERT_EQ(1, m_engine.SetFontSize(11));
+    }
+    ASSERT_EQ(1, m_engine.SetFontSize(20));
+    EXPECT_EQ(3, m_engine.GetCurrentWidthTable());  // size 13, selected before size 15 and 14
+    EXPECT_EQ(20, m_engine.GetWidthTable(3).size);
+    // Widths of a table that survived are still there.
+    ASSERT_EQ(1, m_engine.SetFontSize(10));
+    EXPECT_EQ(0, m_engine.GetCurrentWidthTable());
+    EXPECT_EQ(5u, m_engine.GetWidthTable(0).widths.size());
+}
+
+TEST_F(FontEngineTest, CharBoxesAreOutlineBoxesInEmsWithADefaultForMissingGlyphs)
+{
+    ASSERT_EQ(1, m_engine.SetFontByName(L"DejaVu Sans", 1, 1, 12));
+    __MP_BOX box{9, 9, 9, 9};
+    EXPECT_EQ(0, m_engine.GetCharBox(&box, 0x6587));
+    EXPECT_DOUBLE_EQ(0, box.X0);
+    EXPECT_DOUBLE_EQ(-0.3, box.Y0);
+    EXPECT_DOUBLE_EQ(1, box.X1);
+    EXPECT_DOUBLE_EQ(0.95, box.Y1);
+    EXPECT_EQ(L"DejaVu Sans", m_engine.GetFamilyKey());  // no fallback here
+
+    ASSERT_EQ(1, m_engine.GetCharBox(&box, L'H'));
+    EXPECT_GT(box.X0, 0);
+    EXPECT_LT(box.X1, 1);
+    EXPECT_DOUBLE_EQ(0, box.Y0);
+    EXPECT_NEAR(0.73, box.Y1, 0.02);
+}
+
+TEST_F(FontEngineTest, BookFontRecordsOpenFromTheirBytes)
+{
+    std::ifstream in(kSansBytesPath, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_FALSE(bytes.empty());
+    auto record = [](int64_t id, const wchar_t* family, const std::vector<char>& data) {
+        auto font = std::make_unique<EKFontRecord>();
+        font->id = id;
+        font->familyName = family;
+        font->embedded = true;
+        font->embeddedData = std::make_unique<EKResourceData>();
+        font->embeddedData->byteCount = int64_t(data.size());
+        font->embeddedData->bytes.reset(new uint8_t[data.size() + 1]());
+        std::copy(data.begin(), data.end(), font->embeddedData->bytes.get());
+        return font;
+    };
+    auto web = record(41, L"Web Sans", bytes);
+    ASSERT_EQ(1, m_engine.SetFontByObject(web.get(), 18));
+    EXPECT_EQ(41, m_engine.GetFontId());
+    EXPECT_EQ(24u, m_engine.GetPixelSize());
+    EXPECT_GT(m_engine.GetCharWidth(L'A'), 5);
+
+    std::vector<char> noise(4096);
+    uint32_t seed = 12345;
+    for (char& c : noise) {
+        seed = seed * 1103515245u + 12345u;
+        c = char(seed >> 16);
+    }
+    auto corrupt = record(42, L"Noise", noise);
+    EXPECT_EQ(0, m_engine.SetFontObject(corrupt.get()));
+    EXPECT_FALSE(m_engine.IsFontSelected());
+    auto empty = record(43, L"Empty", {});
+    EXPECT_EQ(0, m_engine.SetFontByObject(empty.get(), 12));
+    EXPECT_EQ(0, m_engine.SetFontObject(nullptr));
+
+    // A record without bytes is a family of the font manager; bold upright
+    // from its CSS weight.
+    EKFontRecord named;
+    named.id = 44;
+    named.familyName = L"Bold Face";
+    named.weight = 700;
+    ASSERT_EQ(1, m_engine.SetFontByObject(&named, 12));
+    EXPECT_EQ(700, m_engine.GetDescription().weight);
+    EXPECT_EQ(16u, m_engine.GetPixelSize());
+}
+
+TEST_F(FontEngineTest, GlyphsRenderToEightBitCoverage)
+{
+    struct Case {
+        const wchar_t* family;
+        int32_t ch;
+        int32_t antialias;
+    };
+    const Case cases[] = {
+        {L"DejaVu Sans", L'g', 1},
+        {L"WenQuanYi Zen Hei", 0x6587, 1},
+        {L"DejaVu Sans", L'g', 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(epubtest::Utf8(std::wstring(c.family)) + (c.antialias ? " gray" : " mono"));
+        ASSERT_EQ(1, m_engine.SetFontByName(c.family, 1, 1, 24));
+        EKGlyphBitmap bitmap;
+        int32_t left = -99, top = -99;
+        ASSERT_EQ(0, m_engine.RenderGlyph(c.ch, c.antialias, 0, 0, &bitmap, &left, &top));
+        EXPECT_EQ(kGlyphBitmapGray, bitmap.format);
+        EXPECT_GT(bitmap.width, 8);
+        EXPECT_GT(bitmap.rows, 8);
+        EXPECT_GE(bitmap.pitch, bitmap.width);
+        EXPECT_GT(top, 0);
+        EXPECT_GE(left, -2);
+        ASSERT_TRUE(bitmap.outlineGlyph);
+        ASSERT_TRUE(bitmap.bitmapGlyph);
+        int partial = 0, full = 0;
+        for (int32_t y = 0; y < bitmap.rows; ++y) {
+            for (int32_t x = 0; x < bitmap.width; ++x) {
+                const uint8_t v = bitmap.buffer[y * bitmap.pitch + x];
+                partial += v > 0 && v < 255;
+                full += v == 255;
+            }
+        }
+        EXPECT_GT(full, 0);
+        if (c.antialias)
+            EXPECT_GT(partial, 0);
+        else
+            EXPECT_EQ(0, partial);  // one-bit coverage spread to whole bytes
+        CEPKMPFontEngine::ReleaseGlyphBitmap(&bitmap);
+        EXPECT_FALSE(bitmap.outlineGlyph);
+        EXPECT_FALSE(bitmap.bitmapGlyph);
+    }
+}
+
+}  // namespace
