@@ -1,23 +1,30 @@
 // CEPKEPubHelper, the book's access to the text block layout library: the
-// block processors that break a chapter's runs into lines, the choice of a
-// font name for a run and the natural size of images. The book makes it over
-// its font engine when it opens; here it holds the engine, and its layout
-// services are still to come.
+// block processors that break a chapter's runs into lines (measuring with
+// the book's font engine), the choice of a font name for a run through the
+// kit's font manager, and the natural size of images. The book makes it over
+// its font engine when it opens and deletes it when it closes; it owns
+// nothing.
 #pragma once
 
-class CEPKMPFontEngine;
+#include "epub/layout/IEPKEPubHelper.h"
 
-class CEPKEPubHelper {
+class CEPKEPubHelper : public IEPKEPubHelper {
 public:
     explicit CEPKEPubHelper(CEPKMPFontEngine* fontEngine) : m_fontEngine(fontEngine) {}
-    virtual ~CEPKEPubHelper() = default;
+    ~CEPKEPubHelper() override = default;
 
     CEPKEPubHelper(const CEPKEPubHelper&) = delete;
     CEPKEPubHelper& operator=(const CEPKEPubHelper&) = delete;
 
-    // Makes the helper's layout objects: 0, or a failure code.
+    // Readies the helper for the book: 0.
     int Create();
-    CEPKMPFontEngine* GetFontEngine() const { return m_fontEngine; }
+
+    IHTMLBlockProcessor* CreateBlockProcessor(void* userData, ContentCallback callback) override;
+    void DestroyBlockProcessor(IHTMLBlockProcessor* processor) override;
+    CEPKMPFontEngine* GetFontEngine() const override { return m_fontEngine; }
+    const wchar_t* ChooseFontName(const wchar_t* const* names, int32_t count,
+                                  int32_t charset) override;
+    int32_t GetImageSize(CDecoderStream* stream, int32_t* width, int32_t* height) override;
 
 private:
     CEPKMPFontEngine* m_fontEngine;  // the book's; not owned
