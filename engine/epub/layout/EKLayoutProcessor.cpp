@@ -1,5 +1,11 @@
 #include "epub/layout/EKLayoutProcessor.h"
 
+CEKLayoutProcessor::CEKLayoutProcessor(const EKLayoutContext& context) : m_context(context)
+{
+    for (const wchar_t* p = L" \t\n\r\f0123456789~!@#$%^&*()_|`-=\\{}[]:\";'<>?,./"; *p; ++p)
+        m_wordSeparators.insert(int32_t(*p));
+}
+
 bool CEKLayoutProcessor::Init(int32_t chapterCount)
 {
     if (chapterCount <= 0)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "epub/book/EKLayoutParam.h"
@@ -26,7 +27,7 @@ struct EKLayoutContext {
 
 class CEKLayoutProcessor {
 public:
-    explicit CEKLayoutProcessor(const EKLayoutContext& context) : m_context(context) {}
+    explicit CEKLayoutProcessor(const EKLayoutContext& context);
     virtual ~CEKLayoutProcessor() = default;
 
     CEKLayoutProcessor(const CEKLayoutProcessor&) = delete;
@@ -51,9 +52,13 @@ public:
     // the records.
     bool IsChapterLaidOut(int32_t chapter) const;
     int32_t GetChapterCount() const { return static_cast<int32_t>(m_laidOut.size()); }
+    // Whether a letter after the character starts a word (white space,
+    // digits and ASCII punctuation), for text-transform capitalize.
+    bool IsWordSeparator(int32_t ch) const { return m_wordSeparators.count(ch) != 0; }
 
 private:
     EKLayoutContext m_context;
     std::vector<uint8_t> m_laidOut;  // per chapter
     bool m_countOnly = false;
+    std::set<int32_t> m_wordSeparators;
 };
