@@ -9,6 +9,7 @@
 #include "epub/render/EPKMPFontEngine.h"
 #include "render/DecoderStream.h"
 #include "render/FontManager.h"
+#include "reflow/BlockContentSource.h"
 #include "EpubTestSupport.h"
 
 namespace {
@@ -73,6 +74,30 @@ TEST_F(EPubHelperTest, BlockProcessorsNeedTheBooksFontEngine)
 
     CEPKEPubHelper without(nullptr);
     EXPECT_EQ(nullptr, without.CreateBlockProcessor(this, none));
+}
+
+TEST_F(EPubHelperTest, BlockProcessorsBreakLinesWithTheBooksFontEngine)
+{
+    reflowtest::BlockContentSource source;
+    IHTMLBlockProcessor* processor =
+        m_helper.CreateBlockProcessor(&source, &reflowtest::BlockContentSource::Callback);
+    ASSERT_TRUE(processor);
+    // Latin words and, in the same Latin font, Chinese characters that the
+    // engine measures in the GB default.
+    const std::wstring text = L"The quick brown fox jumps over the lazy dog \u6587\u5b57\u6587\u5b57 again";
+    source.AddText(text.c_str(), int32_t(text.size()), 16).font = const_cast<wchar_t*>(L"Book Sans");
+    processor->SetRect({0, 0, 150, 1000});
+    const uint8_t starts = 1;
+    EXPECT_EQ(kVeskLayoutDone, processor->LayoutContinued(&starts, 0));
+    std::vector<BlockLine> lines;
+    std::vector<BlockItem> items;
+    reflowtest::ReadBlockResult(processor->GetLayoutEnumerator(), &lines, &items);
+    EXPECT_GE(lines.size(), 3u);
+    for (const BlockLine& line : lines) {
+        EXPECT_LE(line.right, 150.5);
+        EXPECT_GT(line.bottom, line.top);
+    }
+    m_helper.DestroyBlockProcessor(processor);
 }
 
 // A 24-bit bottom-up BMP of the given size, every pixel grey.
