@@ -66,3 +66,18 @@ struct XPL_GLYPHBITMAP {
     const uint8_t* Buffer = nullptr;
     void* Glyphs = nullptr;
 };
+
+// The measures of one glyph, scaled to the font size (and by a glyph
+// matrix's scales): horizontal values by the horizontal scale, vertical
+// values by the vertical one. An advance query fills only the advance of
+// its direction.
+struct XPL_GLYPHMETRICS {
+    double Width = 0;
+    double Height = 0;
+    double HoriBearingX = 0;
+    double HoriBearingY = 0;
+    double HoriAdvance = 0;
+    double VertBearingX = 0;
+    double VertBearingY = 0;
+    double VertAdvance = 0;
+};
