@@ -1,6 +1,6 @@
 // The records of a text unit's runs of characters: a text code (one run,
-// with its text, glyphs, positions and kernings as the text unit lays them
-// out), its mixed content as read, and the glyph clusters of a run.
+// with its text, glyphs, end positions and kernings as the text unit lays
+// them out), its mixed content as read, and the glyph clusters of a run.
 #pragma once
 
 #include "foundation/DKTypes.h"
@@ -42,37 +42,50 @@ struct XPL_TEXTCODE {
         int32_t Value = 0;
     };
 
-    // The glyphs of one character: one glyph is held in the entry itself,
-    // two or more in a separate array that the entry owns.
+    // One glyph of a character's cluster: the glyph ID (0: the glyph the
+    // font maps the character to), and an extra advance and offsets in
+    // thousandths of the text size.
     struct GlyphEntry {
-        int32_t Count = 0;
-        uint32_t Glyph = 0;
-        uint32_t* Glyphs = nullptr;  // new[]; only when Count >= 2
-
-        const uint32_t* GetGlyphs() const { return Count >= 2 ? Glyphs : &Glyph; }
-        // Stores the glyphs, making the separate array only for two or more.
-        void Set(const uint32_t* glyphs, int32_t count);
+        int64_t Glyph = 0;
+        float ExtraAdvance = 0;
+        float XOffset = 0;
+        float YOffset = 0;
+    };
+    // The glyphs of one character; a count of 0 marks a character that the
+    // cluster of an earlier character covers.
+    struct GlyphCluster {
+        std::vector<GlyphEntry> Entries = std::vector<GlyphEntry>(1);
+        int32_t Count = 1;
     };
 
-    // A kerning applied before the character at Position.
+    // A kerning applied before the character at Position, in thousandths
+    // of the text size; Mark tells that the gap counts as a blank (set by
+    // the first layout), Distance is the value in document units.
     struct KerningEntry {
         int32_t Position = 0;
         int32_t Value = 0;
-        bool Mark = false;  // used by the expanded text
+        bool Mark = false;
+        double Distance = 0;
     };
 
     XPL_TEXTCODE() = default;
     XPL_TEXTCODE(const XPL_TEXTCODE&) = delete;
     XPL_TEXTCODE& operator=(const XPL_TEXTCODE&) = delete;
-    // Frees the character distance, the glyph map (the separate arrays of
-    // its entries first), the positions, the kernings, the glyph clusters,
+    // Frees the character distance, the glyph clusters, the positions, the kernings, the glyph clusters,
     // the content items, and last the text.
     ~XPL_TEXTCODE();
 
-    // Makes a glyph map of `count` empty entries (one per character),
-    // replacing the previous one.
-    void MakeGlyphMap(uint32_t count);
-    void FreeGlyphMap();
+    // Kerning entries from the mixed content: a Kerning after text adds an
+    // entry at the running character count, Kernings in a row add up;
+    // entries before the first character or at or past the end are dropped.
+    void BuildKerningEntries();
+    // One cluster per character from the glyph transforms: 0, or the code
+    // of the first bad record (the clusters then stay as far as built).
+    int BuildGlyphClusters();
+    void FreeGlyphClusters();
+    // The text with a blank inserted at every kerning marked as one.
+    void GetExpandedText(CUnicodeString& out) const;
+    uint32_t GetExpandedLength() const;
 
     double x = 0;
     double y = 0;
@@ -83,8 +96,7 @@ struct XPL_TEXTCODE {
     bool DeleteLine = false;
     std::vector<__XPL_CGTRANSFORM*>* CGTransforms = nullptr;
     CUnicodeString Text;
-    GlyphEntry* GlyphMap = nullptr;  // new[] of GlyphMapCount entries
-    uint32_t GlyphMapCount = 0;
+    std::vector<GlyphCluster>* GlyphClusters = nullptr;  // one per character, or none
     __DK_BOX Bounds = {};
     __DK_BOX Extent = {};
     double* Positions = nullptr;  // new[], one per character

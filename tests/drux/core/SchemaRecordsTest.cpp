@@ -62,22 +62,17 @@ TEST(SchemaRecords, ListItemsAreFreedAroundNullEntries)
     EXPECT_EQ(0, heap.Change());
 }
 
-TEST(SchemaRecords, AGlyphMapOwnsArraysOnlyForSeveralGlyphs)
+TEST(SchemaRecords, ATextCodeFreesItsClustersAndEverythingItOwns)
 {
     const LiveHeapMark heap;
     auto* code = new XPL_TEXTCODE();
     code->Text = L"abc";
-    code->MakeGlyphMap(3);
-    const uint32_t one[] = {7};
-    const uint32_t three[] = {1, 2, 3};
-    code->GlyphMap[0].Set(three, 3);
-    code->GlyphMap[0].Set(one, 1);  // frees the array it replaces
-    code->GlyphMap[1].Set(three, 3);
-    EXPECT_EQ(nullptr, code->GlyphMap[0].Glyphs);
-    EXPECT_EQ(7u, code->GlyphMap[0].GetGlyphs()[0]);
-    ASSERT_NE(nullptr, code->GlyphMap[1].Glyphs);
-    EXPECT_EQ(3u, code->GlyphMap[1].GetGlyphs()[2]);
-    EXPECT_EQ(0, code->GlyphMap[2].Count);
+    code->GlyphClusters = new std::vector<XPL_TEXTCODE::GlyphCluster>(3);
+    (*code->GlyphClusters)[0].Entries.resize(3);
+    code->FreeGlyphClusters();  // frees what it replaces
+    EXPECT_EQ(nullptr, code->GlyphClusters);
+    code->GlyphClusters = new std::vector<XPL_TEXTCODE::GlyphCluster>(3);
+    (*code->GlyphClusters)[1].Entries.resize(2);
 
     code->CharDistance = new double(2);
     code->Positions = new double[3]();

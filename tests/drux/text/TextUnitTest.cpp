@@ -1,0 +1,270 @@
+// The text unit's layout on the box-glyph fixture font (advances 500 of
+// 1000, vertical advance 1000 and top side bearing 100) at size 10, with
+// one document unit per point: origins, end positions, boxes, kerning and
+// blanks, glyph clusters, surrogate pairs, every pair of directions, and
+// hit tests with and without the cluster-end and expanded flags.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../core/KitTestSupport.h"
+#include "drux/core/XPLDocContext.h"
+#include "drux/text/XPLFontEngine.h"
+#include "drux/text/XPLText.h"
+#include "drux/text/fonts/XPLFont.h"
+#include "render/FontManager.h"
+
+namespace {
+
+using druxtest::KitSession;
+
+// One kerning or text item of a text code's content as read.
+struct Item {
+    const wchar_t* text;  // null for a kerning
+    int32_t kerning;
+};
+
+// A glyph transform: position, code count, glyphs, advanced positions.
+struct Transform {
+    int32_t position;
+    int32_t codeCount;
+    const wchar_t* glyphs;                    // bracket list or null
+    std::vector<const wchar_t*> advanced;     // bracket lists
+};
+
+class TextUnitTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string path = std::string(LECTRA_TEXT_FONTS) + "/fixture.ttf";
+        const std::wstring wide(path.begin(), path.end());
+        ASSERT_NE(0, DruxKitGetFontManager()->RegisterFont(L"Lectra Fixture", wide.c_str()));
+        Context.SetDefaultUnit(0.35277777777777775);  // one unit per point
+        ASSERT_EQ(0, Context.EnsureFontEngine());
+        Font.ID = 3;
+        Font.FontName = L"Lectra Fixture";
+        Context.FontEngine->AddFont(&Font);
+        Text.Context = &Context;
+        Text.FontID = 3;
+        Text.FontSpec.UnitID = 3;
+        Text.FontSpec.FontName = Font.FontName.GetBuffer();
+        Text.SetSize(10);
+    }
+    void TearDown() override { Context.FontEngine->RemoveFont(&Font); }
+
+    XPL_TEXTCODE* AddCode(const std::vector<Item>& items, const std::vector<Transform>& transforms = {})
+    {
+        auto* code = new XPL_TEXTCODE();
+        code->x = 100;
+        code->y = 200;
+        code->Content = new std::vector<XPL_TEXTCODE::MixedContent*>();
+        for (const Item& item : items) {
+            if (item.text != nullptr) {
+                auto* run = new XPL_TEXTCODE::TextContent();
+                run->Text = item.text;
+                code->Text += item.text;
+                code->Content->push_back(run);
+            } else {
+                auto* kerning = new XPL_TEXTCODE::KerningContent();
+                kerning->Value = item.kerning;
+                code->Content->push_back(kerning);
+            }
+        }
+        code->BuildKerningEntries();
+        if (!transforms.empty()) {
+            code->CGTransforms = new std::vector<__XPL_CGTRANSFORM*>();
+            for (const Transform& t : transforms) {
+                auto* record = new __XPL_CGTRANSFORM();
+                record->CodePosition = t.position;
+                record->CodeCount = t.codeCount;
+                if (t.glyphs != nullptr) {
+                    record->Glyphs = DK_ARRAY::ParseText(t.glyphs, new DK_ARRAY());
+                    record->GlyphCount = int32_t(record->Glyphs->list.size());
+                }
+                if (!t.advanced.empty()) {
+                    record->AdvancedPositions = new std::vector<DK_ARRAY*>();
+                    for (const wchar_t* list : t.advanced)
+                        record->AdvancedPositions->push_back(DK_ARRAY::ParseText(list, new DK_ARRAY()));
+                }
+                code->CGTransforms->push_back(record);
+            }
+            EXPECT_EQ(0, code->BuildGlyphClusters());
+        }
+        Text.AppendTextCode(code);
+        return code;
+    }
+
+    std::vector<__DK_POS> Origins(uint32_t index)
+    {
+        __DK_POS* origins = nullptr;
+        uint32_t count = 0;
+        EXPECT_EQ(0, Text.GetGlyphOrigins(index, nullptr, &origins, &count));
+        std::vector<__DK_POS> out(origins, origins + count);
+        delete[] origins;
+        return out;
+    }
+
+    KitSession Kit;
+    CXPLDocContext Context{CUnicodeString(L"")};
+    CXPLFont Font;
+    CXPLText Text;
+};
+
+std::vector<double> Xs(const std::vector<__DK_POS>& points)
+{
+    std::vector<double> out;
+    for (const __DK_POS& p : points)
+        out.push_back(p.x);
+    return out;
+}
+
+TEST_F(TextUnitTest, LayoutPlacesGlyphsAndRecordsEndsBoxesAndBlanks)
+{
+    const struct {
+        const char* name;
+        std::vector<Item> items;
+        std::vector<Transform> transforms;
+        double charSpace;
+        std::vector<double> originsX;
+        std::vector<double> ends;
+        std::wstring expanded;
+    } cases[] = {
+        {"empty", {}, {}, 0, {}, {100}, L""},
+        {"plain", {{L"AB", 0}}, {}, 0, {100, 105}, {105, 110}, L"AB"},
+        {"character space", {{L"AB", 0}}, {}, 1, {100, 106}, {105, 111}, L"AB"},
+        // Kerning before the first and after the last character is dropped.
+        {"kerning at the ends", {{nullptr, 100}, {L"AB", 0}, {nullptr, 100}}, {}, 0, {100, 105}, {105, 110}, L"AB"},
+        // Two in a row add up: 300 thousandths of 10 is 3 units, more than
+        // 0.35 of the average advance (13 / 2): a blank.
+        {"kerning in a row", {{L"A", 0}, {nullptr, 100}, {nullptr, 200}, {L"B", 0}}, {}, 0, {100, 108},
+         {105, 113}, L"A B"},
+        {"kerning below the blank width", {{L"A", 0}, {nullptr, 200}, {L"B", 0}}, {}, 0, {100, 107}, {105, 112},
+         L"AB"},
+        // Glyph 1 of a three-glyph cluster gets 100 thousandths more; an
+        // index past the glyph count changes nothing.
+        {"advanced position 1", {{L"A", 0}}, {{0, 1, L"[2 3 4]", {L"[1 100]"}}}, 0, {100, 105, 111}, {105}, L"A"},
+        {"advanced position 5", {{L"A", 0}}, {{0, 1, L"[2 3 4]", {L"[5 100]"}}}, 0, {100, 105, 110}, {105}, L"A"},
+        // Characters 3 and 4 are covered by the cluster at 2.
+        {"covered characters", {{L"ABVxAB", 0}}, {{2, 3, nullptr, {}}}, 0, {100, 105, 110, 115},
+         {105, 110, 115, 115, 115, 120}, L"ABVxAB"},
+        // A surrogate pair is one glyph; both its end positions are equal.
+        {"surrogate pair", {{L"A\xD835\xDC00" L"B", 0}}, {}, 0, {100, 105, 105}, {105, 105, 105, 110},
+         L"A\xD835\xDC00" L"B"},
+    };
+    uint32_t index = 0;
+    for (const auto& c : cases) {
+        XPL_TEXTCODE* code = AddCode(c.items, c.transforms);
+        code->CharSpace = c.charSpace;
+        const std::vector<__DK_POS> origins = Origins(index++);
+        ASSERT_NE(nullptr, code->Positions) << c.name;
+        const uint32_t n = std::max<uint32_t>(code->Text.GetLength(), 1);
+        // The surrogate pair's own advance comes from a fallback face: only
+        // its equality is checked.
+        std::vector<double> ends(code->Positions, code->Positions + n);
+        std::vector<double> originsX = Xs(origins);
+        if (std::string(c.name) == "surrogate pair") {
+            EXPECT_EQ(ends[1], ends[2]);
+            EXPECT_EQ(3u, origins.size());
+            continue;
+        }
+        EXPECT_EQ(c.originsX, originsX) << c.name;
+        EXPECT_EQ(c.ends, ends) << c.name;
+        CUnicodeString expanded;
+        code->GetExpandedText(expanded);
+        EXPECT_EQ(c.expanded, std::wstring(expanded.GetBuffer())) << c.name;
+        EXPECT_EQ(c.expanded.size(), code->GetExpandedLength()) << c.name;
+    }
+    // The empty code's box is the point; the plain code's is em-high.
+    const XPL_TEXTCODE* empty = Text.FindTextCode(0);
+    EXPECT_EQ(100, empty->Bounds.x0);
+    EXPECT_EQ(200, empty->Bounds.y1);
+    const XPL_TEXTCODE* plain = Text.FindTextCode(1);
+    EXPECT_DOUBLE_EQ(190.5, plain->Bounds.y0);
+    EXPECT_DOUBLE_EQ(203, plain->Bounds.y1);
+    EXPECT_DOUBLE_EQ(110, plain->Bounds.x1);
+}
+
+TEST_F(TextUnitTest, OriginsFollowEveryPairOfDirections)
+{
+    // For the fixture's A: bearing x 50, bearing y 700, advance 500; the
+    // vertical bearing x is 50 - 500 / 2, the vertical bearing y 100.
+    const struct {
+        int32_t read;
+        int32_t character;
+        std::vector<__DK_POS> origins;
+    } cases[] = {
+        {0, 0, {{100, 200}, {105, 200}}},
+        {90, 90, {{100, 200}, {100, 205}}},
+        {180, 180, {{100, 200}, {95, 200}}},
+        {270, 270, {{100, 200}, {100, 195}}},
+        // Vertical: the pen moves by the vertical advance of 10; the glyph
+        // sits off the pen by (2.5, -8) before the character rotation.
+        {90, 0, {{97.5, 208}, {97.5, 218}}},
+        {0, 270, {{108, 202.5}, {118, 202.5}}},
+        {270, 0, {{97.5, 198}, {97.5, 188}}},
+        {0, 90, {{102, 197.5}, {112, 197.5}}},
+    };
+    for (const auto& c : cases) {
+        CXPLText text;
+        text.Context = &Context;
+        text.FontSpec = Text.FontSpec;
+        text.SetSize(10);
+        text.SetReadDirection(c.read);
+        text.SetCharDirection(c.character);
+        auto* code = new XPL_TEXTCODE();
+        code->x = 100;
+        code->y = 200;
+        code->Text = L"AA";
+        text.AppendTextCode(code);
+        __DK_POS* origins = nullptr;
+        uint32_t count = 0;
+        ASSERT_EQ(0, text.GetGlyphOrigins(0, nullptr, &origins, &count));
+        ASSERT_EQ(2u, count) << c.read << "/" << c.character;
+        for (uint32_t i = 0; i < count; ++i) {
+            EXPECT_NEAR(c.origins[i].x, origins[i].x, 1e-9) << c.read << "/" << c.character << " #" << i;
+            EXPECT_NEAR(c.origins[i].y, origins[i].y, 1e-9) << c.read << "/" << c.character << " #" << i;
+        }
+        delete[] origins;
+    }
+}
+
+TEST_F(TextUnitTest, HitTestsFindCharactersClusterEndsAndBlanks)
+{
+    AddCode({{L"A", 0}, {nullptr, 300}, {L"B", 0}});  // ends 105, 113; a blank before B
+    AddCode({{L"ABVxAB", 0}}, {{2, 3, nullptr, {}}});
+    const __DK_MATRIX moved = {1, 0, 0, 1, 0, 100};
+    __DK_BOX box = {};
+    ASSERT_EQ(1, Text.GetBoundingBox(&box));  // measures first
+    const XPL_TEXTCODE* first = Text.FindTextCode(0);
+    const XPL_TEXTCODE* second = Text.FindTextCode(1);
+    EXPECT_DOUBLE_EQ(120, box.x1);
+    const struct {
+        double x;
+        double y;
+        bool clusterEnd;
+        bool expanded;
+        const XPL_TEXTCODE* code;
+        int32_t index;
+    } cases[] = {
+        {104, 200, false, false, first, 0},
+        {111, 200, false, false, first, 1},
+        {111, 200, false, true, first, 2},  // 2 from B's end: inside the blank's 3
+        {107, 200, false, true, first, 1},
+        {150, 200, false, false, nullptr, -1},
+        {112, 300, false, false, nullptr, -1},  // the matrix's y is taken off first
+    };
+    for (const auto& c : cases) {
+        XPL_TEXTCODE* hit = nullptr;
+        EXPECT_EQ(c.index, Text.HitTestCodes(&moved, &hit, c.clusterEnd, c.expanded, c.x, c.y + 100)) << c.x;
+        EXPECT_EQ(c.code, hit) << c.x;
+    }
+    // The second code lies below the first's box only in its own layout:
+    // hit it alone.
+    EXPECT_EQ(2, Text.GetCharIndexAtPoint(second, false, false, 112, 200));
+    EXPECT_EQ(4, Text.GetCharIndexAtPoint(second, true, false, 112, 200));
+    EXPECT_EQ(-1, Text.GetCharIndexAtPoint(second, false, false, 112, 250));
+}
+
+}  // namespace
