@@ -89,3 +89,39 @@ int XPLGetPartInfo(CXPLDocContext* context, const CUnicodeString& path, const XP
     data->SetName(XPLFileNameOf(path));
     return 0;
 }
+
+namespace {
+
+struct AlgorithmType {
+    const wchar_t* Name;
+    int32_t Kind;
+};
+
+// Types 1 to 7 in order.
+constexpr AlgorithmType kAlgorithmTypes[] = {
+    {L"MD5", 1},         {L"SHA-1", 1},       {L"SHA-256", 1}, {L"AES-128-CTR", 2},
+    {L"AES-128-CBC", 2}, {L"ECDSA", 3},       {L"RSA", 3},
+};
+
+const AlgorithmType* FindAlgorithmType(int32_t type)
+{
+    const int32_t count = int32_t(sizeof(kAlgorithmTypes) / sizeof(kAlgorithmTypes[0]));
+    return type >= 1 && type <= count ? &kAlgorithmTypes[type - 1] : nullptr;
+}
+
+}  // namespace
+
+int32_t XPLGetAlgorithmKind(int32_t type)
+{
+    const AlgorithmType* found = FindAlgorithmType(type);
+    return found != nullptr ? found->Kind : 0;
+}
+
+int XPLGetAlgorithmName(int32_t type, CUnicodeString& name)
+{
+    const AlgorithmType* found = FindAlgorithmType(type);
+    if (found == nullptr)
+        return 0;
+    name = found->Name;
+    return 1;
+}

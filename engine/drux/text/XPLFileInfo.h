@@ -42,3 +42,11 @@ int XPLGetPartInfo(CXPLDocContext* context, const CUnicodeString& path, const XP
 
 // The file name of a path: what follows its last "/" or backslash.
 const wchar_t* XPLFileNameOf(const CUnicodeString& path);
+
+// The kind of one of the engine's numeric algorithm types: 1 digest (1 MD5,
+// 2 SHA-1, 3 SHA-256), 2 cipher (4 AES-128-CTR, 5 AES-128-CBC), 3 signature
+// (6 ECDSA, 7 RSA); 0 for any other type.
+int32_t XPLGetAlgorithmKind(int32_t type);
+// 1 with the name of the type ("MD5", "SHA-1", ...); 0 for any other type,
+// the name then untouched.
+int XPLGetAlgorithmName(int32_t type, CUnicodeString& name);

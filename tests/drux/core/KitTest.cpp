@@ -218,3 +218,22 @@ TEST(XPLTempFilePath, MakesAPrivateFolderInTheGivenOrTheSystemFolder)
 }
 
 }  // namespace
+
+TEST(XPLAlgorithmType, NamesAndKindsOfTheSevenTypes)
+{
+    const struct {
+        int32_t type;
+        int32_t kind;
+        const wchar_t* name;  // null: no name, the out string untouched
+    } cases[] = {
+        {0, 0, nullptr},           {1, 1, L"MD5"},         {2, 1, L"SHA-1"}, {3, 1, L"SHA-256"},
+        {4, 2, L"AES-128-CTR"},    {5, 2, L"AES-128-CBC"}, {6, 3, L"ECDSA"}, {7, 3, L"RSA"},
+        {8, 0, nullptr},           {-1, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.kind, XPLGetAlgorithmKind(c.type)) << c.type;
+        CUnicodeString name(L"kept");
+        EXPECT_EQ(c.name != nullptr ? 1 : 0, XPLGetAlgorithmName(c.type, name)) << c.type;
+        EXPECT_EQ(std::wstring(c.name != nullptr ? c.name : L"kept"), std::wstring(name.GetBuffer())) << c.type;
+    }
+}
