@@ -2,10 +2,15 @@
 
 #include "drux/core/XPLDocContext.h"
 #include "drux/text/XPLFontEngine.h"
+#include "drux/text/XPLTextBitmapRenderer.h"
+#include "drux/text/XPLTextPathRenderer.h"
+#include "render/CPKOutputSystem.h"
+#include "render/DKOutput.h"
 #include "drux/text/fonts/XPLFontWidthTable.h"
 #include "foundation/Geometry2D.h"
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 #include <vector>
 
@@ -573,4 +578,81 @@ int CXPLText::GetBoundingBox(__DK_BOX* box)
         set = true;
     }
     return 1;
+}
+
+bool CXPLText::UsePathRendering(const __DK_MATRIX& matrix, double size)
+{
+    const __DK_BOX em = TransformDKBox(matrix, {0, 0, size, size});
+    return (em.x1 - em.x0) * (em.y1 - em.y0) > 16384.0;
+}
+
+void CXPLText::Draw(ICPKOutputSystem* output, const __DK_MATRIX& matrix)
+{
+    CXPLFontEngine* engine = Context != nullptr ? Context->FontEngine : nullptr;
+    if (engine == nullptr)
+        return;
+    CEosAutoRWLock hold(engine->GetLock(), CEosAutoRWLock::kWrite);
+    const bool measureOnly = output == nullptr || Invisible || (!Fill && !Stroke);
+    if (!measureOnly) {
+        // Without a draw parameter both colours are opaque black.
+        if (IDKOutputBrush* brush = output->GetBrush())
+            brush->SetColor(0xFF000000u);
+        if (IDKOutputPen* pen = output->GetPen())
+            pen->SetColor(0xFF000000u);
+    }
+    const double size = PointsToUnits(Size);
+    bool usePaths = Stroke;
+    if (!usePaths)
+        usePaths = (output != nullptr && output->PrefersTextOutlines() != 0) || UsePathRendering(matrix, size);
+    CXPLTextRenderContext context;
+    context.InitFromText(this);
+    engine->SelectFont(context.FontSpec);
+
+    IDKOutputPath* path = nullptr;
+    std::unique_ptr<CXPLTextRenderer> renderer;
+    __DK_BOX clip = {0, 0, 0, 0};
+    if (!measureOnly) {
+        if (usePaths) {
+            path = output->CreatePath(nullptr);
+            renderer = std::make_unique<CXPLTextPathRenderer>(&context, matrix, output, path, true);
+        } else {
+            renderer = std::make_unique<CXPLTextBitmapRenderer>(&context, matrix, output);
+        }
+        clip = output->GetClipBounds();
+    }
+    const bool vertical = IsVertical();
+    for (XPL_TEXTCODE* code = TextCodes; code != nullptr; code = code->Next) {
+        if (!measureOnly && code->Positions != nullptr) {
+            const __DK_BOX box = TransformDKBox(matrix, code->Bounds);
+            if (box.x1 < clip.x0 || box.x0 > clip.x1 || box.y1 < clip.y0 || box.y0 > clip.y1)
+                continue;
+        }
+        LayoutTextCode(renderer.get(), code, matrix, measureOnly, vertical, nullptr, nullptr);
+    }
+    renderer.reset();
+    if (path != nullptr)
+        output->ReleaseObject(path);
+}
+
+int CXPLText::GetOutlinePath(IDKOutputPath* path, const __DK_MATRIX* matrix)
+{
+    CXPLFontEngine* engine = Context != nullptr ? Context->FontEngine : nullptr;
+    if (path == nullptr || TextCodes == nullptr)
+        return 1;
+    if (engine == nullptr)
+        return 0;
+    CEosAutoRWLock hold(engine->GetLock(), CEosAutoRWLock::kWrite);
+    const __DK_MATRIX identity = {1, 0, 0, 1, 0, 0};
+    const __DK_MATRIX& device = matrix != nullptr ? *matrix : identity;
+    CXPLTextRenderContext context;
+    context.InitFromText(this);
+    engine->SelectFont(context.FontSpec);
+    CXPLTextPathRenderer renderer(&context, device, nullptr, path, false);
+    path->Reset();
+    for (XPL_TEXTCODE* code = TextCodes; code != nullptr; code = code->Next) {
+        path->BeginFigure();
+        LayoutTextCode(&renderer, code, device, false, IsVertical(), nullptr, nullptr);
+        path->CloseFigure();
+    }
+    return 0;
 }

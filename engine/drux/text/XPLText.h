@@ -6,6 +6,7 @@
 
 #include "drux/core/XPLBaseUnit.h"
 #include "drux/text/XPLTextCode.h"
+#include "drux/text/XPLTextRenderer.h"
 #include "drux/text/fonts/XPLFontSpec.h"
 #include "foundation/DKTypes.h"
 
@@ -13,16 +14,8 @@
 
 class CXPLFont;
 class CXPLFontWidthTable;
-
-// What a layout hands each glyph to when it draws: the character, its
-// glyph entry, whether the layout is vertical, and the glyph origin in text
-// space.
-class CXPLTextRenderer {
-public:
-    virtual ~CXPLTextRenderer() = default;
-    virtual void DrawGlyph(uint32_t c, const XPL_TEXTCODE::GlyphEntry& entry, bool vertical, double x,
-                           double y) = 0;
-};
+class ICPKOutputSystem;
+class IDKOutputPath;
 
 class CXPLText : public CXPLBaseUnit {
 public:
@@ -73,9 +66,24 @@ public:
     // matrix) hits, and the character there; -1 and no code otherwise.
     int32_t HitTestCodes(const __DK_MATRIX* matrix, XPL_TEXTCODE** code, bool clusterEnd, bool expanded,
                          double x, double y) const;
+    // True when the em square of the size, mapped by the matrix, covers
+    // more than 128 by 128 device units: such glyphs are drawn as paths.
+    static bool UsePathRendering(const __DK_MATRIX& matrix, double size);
+    // Draws every code (or, without an output system, measures it) under
+    // the font engine's lock: as glyph bitmaps, or as filled and stroked
+    // outlines for stroked text, outline-preferring output systems and
+    // large glyphs. Codes measured before whose box lies outside the clip
+    // are skipped. Without a draw parameter the colours are opaque black.
+    void Draw(ICPKOutputSystem* output, const __DK_MATRIX& matrix);
+    // Adds the glyph outlines of every code to the path, one figure per
+    // code: 1 without a path or a text code, else 0.
+    int GetOutlinePath(IDKOutputPath* path, const __DK_MATRIX* matrix);
+
     // The union of the laid-out codes' boxes, measuring first when needed.
     int GetBoundingBox(__DK_BOX* box);
 
+    bool Invisible = false;
+    float Alpha = 1.0f;
     int64_t FontID = 0;
     double Size = 0;
     bool Stroke = false;

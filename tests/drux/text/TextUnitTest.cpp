@@ -15,6 +15,8 @@
 #include "drux/text/XPLText.h"
 #include "drux/text/fonts/XPLFont.h"
 #include "render/FontManager.h"
+#include "render/SkiaOutputPath.h"
+#include "RecordingOutputSystem.h"
 
 namespace {
 
@@ -265,6 +267,99 @@ TEST_F(TextUnitTest, HitTestsFindCharactersClusterEndsAndBlanks)
     EXPECT_EQ(2, Text.GetCharIndexAtPoint(second, false, false, 112, 200));
     EXPECT_EQ(4, Text.GetCharIndexAtPoint(second, true, false, 112, 200));
     EXPECT_EQ(-1, Text.GetCharIndexAtPoint(second, false, false, 112, 250));
+}
+
+// A recording output system on a 40 by 30 window, antialiasing on.
+struct Output {
+    Output()
+    {
+        target.lWidth = 40;
+        target.lHeight = 30;
+        target.nKind = kDKPixelKindRGB32;
+        target.lStride = 160;
+        target.nDPI = 72;
+        target.pbyBuffer = pixels.data();
+        EXPECT_EQ(1, fake.BeginDevice(1, &target, 0, nullptr, nullptr));
+        fake.SetRenderFlags(ICPKOutputSystem::kFlagAntialias);
+    }
+    std::vector<uint8_t> pixels = std::vector<uint8_t>(40 * 30 * 4, 0xFF);
+    __DK_BITMAPBUFFER_DEV target;
+    CRecordingOutputSystem fake;
+};
+
+TEST_F(TextUnitTest, DrawingPicksBitmapsOrPathsBySizeAndStroke)
+{
+    // Near the window's corner, so that the clip never skips the code.
+    XPL_TEXTCODE* code = AddCode({{L"AB", 0}});
+    code->x = 0;
+    code->y = 2;
+    const struct {
+        float scale;
+        bool stroke;
+        size_t bitmaps;
+        size_t paths;
+    } cases[] = {
+        {12, false, 2, 0},  // em 120 by 120: bitmaps
+        {13, false, 0, 2},  // em 130 by 130: outlines
+        {1, true, 0, 2},    // stroked: outlines at any size
+    };
+    for (const auto& c : cases) {
+        Output out;
+        Text.Stroke = c.stroke;
+        const __DK_MATRIX matrix = {c.scale, 0, 0, c.scale, 0, 0};
+        Text.Draw(&out.fake, matrix);
+        EXPECT_EQ(c.bitmaps, out.fake.Count("DrawGlyph")) << c.scale;
+        EXPECT_EQ(c.paths, out.fake.Count("DrawPath")) << c.scale;
+    }
+    EXPECT_TRUE(CXPLText::UsePathRendering({13, 0, 0, 13, 0, 0}, 10));
+    EXPECT_FALSE(CXPLText::UsePathRendering({12, 0, 0, 12, 0, 0}, 10));
+}
+
+TEST_F(TextUnitTest, BitmapsSitAtTheOriginPlusLeftMinusTopAndMeasuredCodesOutsideTheClipAreSkipped)
+{
+    XPL_TEXTCODE* code = AddCode({{L"A", 0}});
+    code->x = 5;
+    code->y = 10;
+    Output out;
+    // At 20 pixels the fixture's A covers pixels 1 to 9 across and rises
+    // 14 above the origin (10, 20).
+    Text.Draw(&out.fake, {2, 0, 0, 2, 0, 0});
+    const std::vector<RecordedCall> glyphs = out.fake.CallsNamed("DrawGlyph");
+    ASSERT_EQ(1u, glyphs.size());
+    EXPECT_EQ(8, glyphs[0].numbers[1]);   // width
+    EXPECT_EQ(14, glyphs[0].numbers[2]);  // rows
+    EXPECT_EQ(11, glyphs[0].numbers[3]);  // x + left
+    EXPECT_EQ(6, glyphs[0].numbers[4]);   // y - top
+    EXPECT_NE(std::string::npos, glyphs[0].detail.find("brush=#ff000000")) << glyphs[0].detail;
+
+    // Measured now: moved off the 40 by 30 window, the code is skipped.
+    out.fake.Clear();
+    Text.Draw(&out.fake, {2, 0, 0, 2, 200, 0});
+    EXPECT_EQ(0u, out.fake.Count("DrawGlyph"));
+}
+
+TEST_F(TextUnitTest, InvisibleTextIsMeasuredNotDrawnAndOutlinesMakeAClipPath)
+{
+    XPL_TEXTCODE* code = AddCode({{L"AB", 0}});
+    Text.Invisible = true;
+    Output out;
+    Text.Draw(&out.fake, {1, 0, 0, 1, 0, 0});
+    EXPECT_EQ(0u, out.fake.Count("DrawGlyph"));
+    ASSERT_NE(nullptr, code->Positions);
+    EXPECT_EQ(110, code->Positions[1]);
+
+    CSkiaOutputPath path;
+    ASSERT_EQ(0, Text.GetOutlinePath(&path, nullptr));
+    __DK_BOX box = {};
+    path.GetBounds(&box, 0);
+    // The A at (100, 200) and the B at (105, 200), boxes 0.5 to 4.5 across
+    // and 7 high at size 10.
+    EXPECT_NEAR(100.5, box.x0, 1e-4);
+    EXPECT_NEAR(109.5, box.x1, 1e-4);
+    EXPECT_NEAR(193, box.y0, 1e-4);
+    EXPECT_NEAR(200, box.y1, 1e-4);
+    CXPLText empty;
+    EXPECT_EQ(1, empty.GetOutlinePath(&path, nullptr));
 }
 
 }  // namespace
