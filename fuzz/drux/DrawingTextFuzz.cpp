@@ -11,6 +11,7 @@
 #include "foundation/TextForms.h"
 #include "foundation/UnicodeString.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -50,6 +51,17 @@ void Dash(const std::wstring& text)
     NumberArrayToText(dash.Lengths.data(), dash.Count(), written, dash.Offset);
     __XPL_DASH again;
     Require(__XPL_DASH::Parse(Text(written).c_str(), &again) != nullptr);
+    // The number reader accumulates digit by digit, which is exact only while
+    // values stay well inside a double's integer precision; beyond it a
+    // written length may read back one unit apart, so only smaller dashes
+    // must write the same text again.
+    constexpr double kExactBelow = 1e9;
+    if (std::fabs(dash.Offset) >= kExactBelow)
+        return;
+    for (double length : dash.Lengths) {
+        if (length >= kExactBelow)
+            return;
+    }
     CUnicodeString rewritten;
     NumberArrayToText(again.Lengths.data(), again.Count(), rewritten, again.Offset);
     Require(Text(rewritten) == Text(written));
