@@ -28,28 +28,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     engine.AddFont(&font);
     {
         CEosAutoRWLock hold(engine.GetLock(), CEosAutoRWLock::kWrite);
-        XPL_FONTSPEC spec;
-        spec.UnitID = 7;
-        spec.FontName = L"Fuzz";
-        spec.Embedded = true;
-        spec.Size = 24;
-        if (engine.SelectFont(spec) == 0) {
+        XPL_FONTSPEC fontDesc;
+        fontDesc.UnitID = 7;
+        fontDesc.FontName = L"Fuzz";
+        fontDesc.Embedded = true;
+        fontDesc.Size = 24;
+        if (engine.SelectFont(fontDesc) == 0) {
             const __DK_MATRIX plain = {1, 0, 0, 1, 10, 40};
             const __DK_MATRIX turned = {0.7f, 0.7f, -0.7f, 0.7f, 0, 0};
             for (uint32_t c : {0x41u, 0x20u, 0x3001u, 0x4E00u}) {
                 XPL_GLYPHMETRICS metrics;
                 double value = 0;
-                engine.GetCharMetrics(spec, c, nullptr, (c & 1) != 0, &metrics);
-                engine.GetCharWidth(spec, c, &value);
-                engine.GetKerning(spec, c, 0x56, &value);
+                engine.GetCharMetrics(fontDesc, c, nullptr, (c & 1) != 0, &metrics);
+                engine.GetCharWidth(fontDesc, c, &value);
+                engine.GetKerning(fontDesc, c, 0x56, &value);
                 for (int antialias : {0, 1}) {
                     XPL_GLYPHBITMAP bitmap;
                     int32_t left = 0, top = 0;
-                    if (engine.RenderCharBitmap(spec, c, antialias ? plain : turned, antialias, c == 0x3001, 0,
+                    if (engine.RenderCharBitmap(fontDesc, c, antialias ? plain : turned, antialias, c == 0x3001, 0,
                                                 &bitmap, &left, &top) == 0)
                         engine.FreeGlyphBitmap(&bitmap);
                 }
-                XPL_FONTSPEC styled = spec;
+                XPL_FONTSPEC styled = fontDesc;
                 styled.StyleFlags = kXPLFontStyleBold | kXPLFontStyleItalic;
                 styled.Weight = 700;
                 styled.ItalicAngle = 12;
@@ -61,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 engine.AddCharOutline(styled, c, &path, plain, 1);
             }
             double value = 0;
-            engine.GetAscent(spec, &value);
-            engine.GetDescent(spec, &value);
+            engine.GetAscent(fontDesc, &value);
+            engine.GetDescent(fontDesc, &value);
         }
     }
     engine.RemoveFont(&font);

@@ -168,7 +168,7 @@ public:
     void SetMetricsFontMode(uint32_t mode) { MetricsFontMode = mode != 0 ? (mode & 3) : 2; }
     uint32_t GetMetricsFontMode() const { return MetricsFontMode; }
 
-    // ---- Queries (the caller holds the lock; sizes are the spec's) ----------
+    // ---- Queries (the caller holds the lock; sizes are the font description's) ----------
     // A null matrix counts as the identity.
     int GetCharAdvance(const XPL_FONTSPEC& desc, uint32_t c, const __DK_MATRIX* matrix, bool vertical,
                        XPL_GLYPHMETRICS* metrics);

@@ -164,8 +164,8 @@ void CXPLText::LayoutTextCode(CXPLTextRenderer* renderer, XPL_TEXTCODE* code, co
         current = &(*kernings)[0];
         current->Distance = EmToUnits(current->Value);
     }
-    XPL_FONTSPEC spec = FontSpec;
-    spec.Size = PointsToUnits(Size);
+    XPL_FONTSPEC fontDesc = FontSpec;
+    fontDesc.Size = PointsToUnits(Size);
     const double em = PointsToUnits(Size);
     const XPL_TEXTCODE::GlyphEntry plain;
     const std::vector<XPL_TEXTCODE::GlyphCluster>* clusters = code->GlyphClusters;
@@ -204,7 +204,7 @@ void CXPLText::LayoutTextCode(CXPLTextRenderer* renderer, XPL_TEXTCODE* code, co
             }
         }
         if (useEngine)
-            engine->SelectFont(spec);
+            engine->SelectFont(fontDesc);
 
         const int32_t count = cluster != nullptr ? cluster->Count : 1;
         for (int32_t j = 0; j < count; ++j) {
@@ -215,13 +215,13 @@ void CXPLText::LayoutTextCode(CXPLTextRenderer* renderer, XPL_TEXTCODE* code, co
                 const uint32_t glyph = uint32_t(entry.Glyph);
                 if (!vertical) {
                     if (glyph != 0)
-                        engine->GetGlyphAdvance(spec, glyph, &glyphMatrix, false, &m);
+                        engine->GetGlyphAdvance(fontDesc, glyph, &glyphMatrix, false, &m);
                     else
-                        engine->GetCharAdvance(spec, c, &glyphMatrix, false, &m);
+                        engine->GetCharAdvance(fontDesc, c, &glyphMatrix, false, &m);
                 } else if (glyph != 0) {
-                    engine->GetGlyphMetrics(spec, glyph, &glyphMatrix, true, &m);
+                    engine->GetGlyphMetrics(fontDesc, glyph, &glyphMatrix, true, &m);
                 } else {
-                    engine->GetCharMetrics(spec, c, &glyphMatrix, true, &m);
+                    engine->GetCharMetrics(fontDesc, c, &glyphMatrix, true, &m);
                 }
                 m.Width /= sx;
                 m.HoriBearingX /= sx;
@@ -423,8 +423,8 @@ void CXPLText::RemeasureAll()
         return;
     CEosAutoRWLock hold(engine->GetLock(), CEosAutoRWLock::kWrite);
     const __DK_MATRIX identity = {1, 0, 0, 1, 0, 0};
-    XPL_FONTSPEC spec = FontSpec;
-    engine->SelectFont(spec);
+    XPL_FONTSPEC fontDesc = FontSpec;
+    engine->SelectFont(fontDesc);
     for (XPL_TEXTCODE* code = TextCodes; code != nullptr; code = code->Next) {
         delete[] code->Positions;
         code->Positions = nullptr;
@@ -439,8 +439,8 @@ void CXPLText::RemeasureTextCode(XPL_TEXTCODE* code)
         return;
     CEosAutoRWLock hold(engine->GetLock(), CEosAutoRWLock::kWrite);
     const __DK_MATRIX identity = {1, 0, 0, 1, 0, 0};
-    XPL_FONTSPEC spec = FontSpec;
-    engine->SelectFont(spec);
+    XPL_FONTSPEC fontDesc = FontSpec;
+    engine->SelectFont(fontDesc);
     delete[] code->Positions;
     code->Positions = nullptr;
     LayoutTextCode(nullptr, code, identity, true, IsVertical(), nullptr, nullptr);

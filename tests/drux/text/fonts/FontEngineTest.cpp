@@ -71,13 +71,13 @@ protected:
         Hold.reset();
         Engine.AddFont(font.get());
         Hold = std::make_unique<CEosAutoRWLock>(Engine.GetLock(), CEosAutoRWLock::kWrite);
-        XPL_FONTSPEC spec;
-        spec.UnitID = id;
-        spec.FontName = Names.emplace_back(std::make_unique<std::wstring>(name))->c_str();
-        spec.FontType = fontType;
-        spec.Size = 1000;
+        XPL_FONTSPEC fontDesc;
+        fontDesc.UnitID = id;
+        fontDesc.FontName = Names.emplace_back(std::make_unique<std::wstring>(name))->c_str();
+        fontDesc.FontType = fontType;
+        fontDesc.Size = 1000;
         Fonts.push_back(std::move(font));
-        return spec;
+        return fontDesc;
     }
 
     KitSession Kit;
@@ -102,7 +102,7 @@ TEST_F(FontEngineTest, CharactersFallBackToTheDefaultOfTheirCharset)
 
     const double dejaVuZ = 1403.0 * 1000 / 2048;
     const struct {
-        const XPL_FONTSPEC* spec;
+        const XPL_FONTSPEC* fontDesc;
         uint32_t c;
         int rc;
         double width;
@@ -118,7 +118,7 @@ TEST_F(FontEngineTest, CharactersFallBackToTheDefaultOfTheirCharset)
     };
     for (const auto& c : cases) {
         double width = 0;
-        EXPECT_EQ(c.rc, Engine.GetCharWidth(*c.spec, c.c, &width)) << std::hex << c.c;
+        EXPECT_EQ(c.rc, Engine.GetCharWidth(*c.fontDesc, c.c, &width)) << std::hex << c.c;
         EXPECT_NEAR(c.width, width, 1e-6) << std::hex << c.c;
     }
 
@@ -149,7 +149,7 @@ TEST_F(FontEngineTest, GlyphsComeWithVerticalFormsTheSymbolMapAndKerning)
     // Glyph order of the fixture: .notdef space A B V x U+4E00 U+3001
     // U+3002, then the vertical forms of U+3002 and U+3001.
     const struct {
-        const XPL_FONTSPEC* spec;
+        const XPL_FONTSPEC* fontDesc;
         uint32_t c;
         bool vertical;
         uint32_t glyph;
@@ -162,7 +162,7 @@ TEST_F(FontEngineTest, GlyphsComeWithVerticalFormsTheSymbolMapAndKerning)
     };
     for (const auto& c : cases) {
         bool substituted = !c.substituted;
-        EXPECT_EQ(c.glyph, Engine.GetGlyphIndexFor(*c.spec, c.c, c.vertical, &substituted)) << std::hex << c.c;
+        EXPECT_EQ(c.glyph, Engine.GetGlyphIndexFor(*c.fontDesc, c.c, c.vertical, &substituted)) << std::hex << c.c;
         EXPECT_EQ(c.substituted, substituted) << std::hex << c.c;
     }
 
@@ -282,15 +282,15 @@ TEST_F(FontEngineTest, StyleIsSimulatedForWhatTheFaceLacksAndWeightWidensOutline
 {
     const __DK_MATRIX at = {1, 0, 0, 1, 10, 200};
     auto bounds = [&](int32_t weight, int32_t flags) {
-        XPL_FONTSPEC spec = AddDocumentFont(100 + weight + flags, L"Lectra Fixture");
-        spec.Size = 100;
-        spec.Weight = weight;
-        spec.StyleFlags = flags;
-        EXPECT_EQ(0, Engine.SelectFont(spec));
-        EXPECT_EQ(flags, spec.StyleFlags);  // a plain face: all of it to simulate
-        EXPECT_EQ(0, Engine.GetSimulatedStyle(spec.UnitID));
+        XPL_FONTSPEC fontDesc = AddDocumentFont(100 + weight + flags, L"Lectra Fixture");
+        fontDesc.Size = 100;
+        fontDesc.Weight = weight;
+        fontDesc.StyleFlags = flags;
+        EXPECT_EQ(0, Engine.SelectFont(fontDesc));
+        EXPECT_EQ(flags, fontDesc.StyleFlags);  // a plain face: all of it to simulate
+        EXPECT_EQ(0, Engine.GetSimulatedStyle(fontDesc.UnitID));
         CSkiaOutputPath path;
-        EXPECT_EQ(0, Engine.AddCharOutline(spec, 'A', &path, at, 1));
+        EXPECT_EQ(0, Engine.AddCharOutline(fontDesc, 'A', &path, at, 1));
         __DK_BOX box = {};
         path.GetBounds(&box, 0);
         return box;
@@ -309,14 +309,14 @@ TEST_F(FontEngineTest, StyleIsSimulatedForWhatTheFaceLacksAndWeightWidensOutline
 
 TEST_F(FontEngineTest, BitmapsCoverTheGlyphExactly)
 {
-    XPL_FONTSPEC spec = AddDocumentFont(5, L"Lectra Fixture");
-    spec.Size = 100;
-    ASSERT_EQ(0, Engine.SelectFont(spec));
+    XPL_FONTSPEC fontDesc = AddDocumentFont(5, L"Lectra Fixture");
+    fontDesc.Size = 100;
+    ASSERT_EQ(0, Engine.SelectFont(fontDesc));
     const __DK_MATRIX identity = {1, 0, 0, 1, 0, 0};
     for (int antialias : {1, 0}) {
         XPL_GLYPHBITMAP bitmap;
         int32_t left = 0, top = 0;
-        ASSERT_EQ(0, Engine.RenderCharBitmap(spec, 'A', identity, antialias, false, 0, &bitmap, &left, &top));
+        ASSERT_EQ(0, Engine.RenderCharBitmap(fontDesc, 'A', identity, antialias, false, 0, &bitmap, &left, &top));
         EXPECT_EQ(0, bitmap.Kind);
         EXPECT_EQ(40, bitmap.Width);
         EXPECT_EQ(70, bitmap.Rows);
@@ -335,14 +335,14 @@ TEST_F(FontEngineTest, BitmapsCoverTheGlyphExactly)
     for (const __DK_MATRIX& m : broken) {
         XPL_GLYPHBITMAP bitmap;
         int32_t left = 0, top = 0;
-        EXPECT_EQ(kXPLCharBitmapLoad, Engine.RenderCharBitmap(spec, 'A', m, 1, false, 0, &bitmap, &left, &top));
+        EXPECT_EQ(kXPLCharBitmapLoad, Engine.RenderCharBitmap(fontDesc, 'A', m, 1, false, 0, &bitmap, &left, &top));
         EXPECT_EQ(nullptr, bitmap.Buffer);
     }
     XPL_GLYPHBITMAP bitmap;
     int32_t left = 0, top = 0;
     EXPECT_EQ(kXPLGlyphBitmapGlyphZero,
-              Engine.RenderGlyphBitmap(spec, 0, identity, 1, false, 0, &bitmap, &left, &top));
-    ASSERT_EQ(0, Engine.RenderGlyphBitmap(spec, 10, identity, 1, false, 0, &bitmap, &left, &top));
+              Engine.RenderGlyphBitmap(fontDesc, 0, identity, 1, false, 0, &bitmap, &left, &top));
+    ASSERT_EQ(0, Engine.RenderGlyphBitmap(fontDesc, 10, identity, 1, false, 0, &bitmap, &left, &top));
     EXPECT_EQ(20, bitmap.Width);  // the vertical form of U+3001, 200 units wide
     Engine.FreeGlyphBitmap(&bitmap);
 }
