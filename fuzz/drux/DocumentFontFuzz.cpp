@@ -8,7 +8,7 @@
 
 #include "drux/text/XPLFontEngine.h"
 #include "drux/text/fonts/XPLFont.h"
-#include "drux/text/fonts/XPLFontSpec.h"
+#include "drux/text/fonts/XPLFontDescription.h"
 #include "render/SkiaOutputPath.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

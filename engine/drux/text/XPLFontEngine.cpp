@@ -4,7 +4,7 @@
 #include "drux/core/kit/DruxKit.h"
 #include "drux/text/fonts/XPLEUCodeCovert.h"
 #include "drux/text/fonts/XPLFont.h"
-#include "drux/text/fonts/XPLFontSpec.h"
+#include "drux/text/fonts/XPLFontDescription.h"
 #include "drux/text/truetype/XPLEmbeddedFontCluster.h"
 #include "drux/text/truetype/XPLEmbeddedFontEntry.h"
 #include "foundation/CodePage.h"

@@ -7,7 +7,7 @@
 #include "drux/core/XPLBaseUnit.h"
 #include "drux/text/XPLTextCode.h"
 #include "drux/text/XPLTextRenderer.h"
-#include "drux/text/fonts/XPLFontSpec.h"
+#include "drux/text/fonts/XPLFontDescription.h"
 #include "foundation/DKTypes.h"
 
 #include <cstdint>

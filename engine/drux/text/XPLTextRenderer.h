@@ -3,7 +3,7 @@
 #pragma once
 
 #include "drux/text/XPLTextCode.h"
-#include "drux/text/fonts/XPLFontSpec.h"
+#include "drux/text/fonts/XPLFontDescription.h"
 #include "foundation/DKTypes.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "drux/core/XEKUnknown.h"
-#include "drux/text/fonts/XPLFontSpec.h"
+#include "drux/text/fonts/XPLFontDescription.h"
 
 #include <cstdint>
 

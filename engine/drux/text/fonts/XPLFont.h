@@ -18,7 +18,7 @@
 #include "drux/schema/Enumerations.h"
 #include "drux/text/XPLEmbeddedFontInfo.h"
 #include "drux/text/fonts/XEKFont.h"
-#include "drux/text/fonts/XPLFontSpec.h"
+#include "drux/text/fonts/XPLFontDescription.h"
 #include "foundation/UnicodeString.h"
 
 #include <cstdint>

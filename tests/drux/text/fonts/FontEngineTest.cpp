@@ -16,7 +16,7 @@
 #include "../../core/KitTestSupport.h"
 #include "drux/text/XPLFontEngine.h"
 #include "drux/text/fonts/XPLFont.h"
-#include "drux/text/fonts/XPLFontSpec.h"
+#include "drux/text/fonts/XPLFontDescription.h"
 #include "render/FontManager.h"
 #include "render/SkiaOutputPath.h"
 
