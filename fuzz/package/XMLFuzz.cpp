@@ -154,23 +154,34 @@ void CheckWriterRoundTrip(const uint8_t* data, size_t size)
     }
 }
 
+// What the DOM loaded is saved, loaded and saved again, giving the same
+// bytes. The tree parser also takes markup that is no well-formed XML
+// (declarations amid content, unknown markup, a bare ampersand) and keeps it
+// as it can; the engine hands the DOM only parts that the reader accepted
+// first, so the round trip is required of those alone. Every input still
+// goes through loading, saving and reading back.
 void CheckDOMRoundTrip(const uint8_t* data, size_t size)
 {
     CXMLDOMDocument* doc = CXMLDOMDocument::LoadFromBuffer(data, static_cast<uint32_t>(size));
     if (!doc)
         return;
+    bool accepted = false;
+    Read(data, size, &accepted);
     for (int encoding : {0, 1}) {
         uint8_t* buffer = nullptr;
         uint32_t length = 0;
         if (!doc->SaveToBuffer(encoding, &buffer, &length))
             continue;
         CXMLDOMDocument* loaded = CXMLDOMDocument::LoadFromBuffer(buffer, length);
-        Require(loaded != nullptr);
+        Require(loaded != nullptr || !accepted);
         uint8_t* saved = nullptr;
         uint32_t savedLength = 0;
-        Require(loaded->SaveToBuffer(encoding, &saved, &savedLength));
-        Require(savedLength == length && std::equal(buffer, buffer + length, saved));
-        CXMLDOMDocument::ReleaseBuffer(saved);
+        if (loaded && loaded->SaveToBuffer(encoding, &saved, &savedLength)) {
+            Require(!accepted || (savedLength == length && std::equal(buffer, buffer + length, saved)));
+            CXMLDOMDocument::ReleaseBuffer(saved);
+        } else {
+            Require(!accepted);
+        }
         delete loaded;
         CXMLDOMDocument::ReleaseBuffer(buffer);
     }

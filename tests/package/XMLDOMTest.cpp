@@ -273,6 +273,14 @@ TEST(XMLDOM, CharacterReferencesBecomeTheirCharacters) {
             EXPECT_TRUE(value == L"\u00E9") << prefix << encoding;
         }
     }
+    // A reference to no character (beyond U+10FFFF, or a surrogate) would
+    // be saved as bytes no reader takes back: the document is refused, in
+    // text and in attribute values alike.
+    for (const char* bad : {"<r>z&#1303013;w</r>", "<r>&#x110000;</r>", "<r v=\"&#xD800;\">t</r>",
+                            "<r><s>a</s><s v=\"&#1114112;\"/></r>"}) {
+        EXPECT_FALSE(Load(bad)) << bad;
+    }
+    EXPECT_TRUE(Load("<r>&#x10FFFF;&#xFFFD;</r>"));
 }
 
 }  // namespace

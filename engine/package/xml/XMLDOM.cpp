@@ -75,6 +75,26 @@ bool IsWellFormedUTF8(const std::string& text) {
     return AppendUTF8(again, wide.GetBuffer(), wide.GetLength()) && again == text;
 }
 
+// Whether every text and attribute value under the node is well-formed
+// UTF-8. The tree parser writes a character reference beyond U+10FFFF or
+// into the surrogates as bytes that are no UTF-8 character, so a document
+// holding one could be saved but never read again. Depth is bounded by the
+// nesting check made before parsing.
+bool DecodedTextIsWellFormed(const TiXmlNode* node) {
+    for (const TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling()) {
+        if (const TiXmlText* text = child->ToText()) {
+            if (!IsWellFormedUTF8(text->ValueStr())) return false;
+        } else if (const TiXmlElement* element = child->ToElement()) {
+            for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute;
+                 attribute = attribute->Next()) {
+                if (!IsWellFormedUTF8(attribute->ValueStr())) return false;
+            }
+            if (!DecodedTextIsWellFormed(element)) return false;
+        }
+    }
+    return true;
+}
+
 // The encoding that a leading XML declaration names, or empty.
 std::string DeclaredEncoding(const std::string& text) {
     if (text.compare(0, 5, "<?xml") != 0) return std::string();
@@ -396,7 +416,9 @@ CXMLDOMDocument* CXMLDOMDocument::LoadFromBuffer(const uint8_t* bytes, uint32_t 
     tree->Parse(text.c_str(), nullptr, utf8Text ? TIXML_ENCODING_UTF8 : TIXML_ENCODING_UNKNOWN);
     // The tree parser also takes text without any element (a declaration,
     // comments or unknown markup alone), which is no document.
-    if (tree->Error() || !tree->RootElement()) {
+    // A character reference to no character is refused, as the reader
+    // refuses it.
+    if (tree->Error() || !tree->RootElement() || (utf8Text && !DecodedTextIsWellFormed(tree))) {
         delete tree;
         return nullptr;
     }
