@@ -5,7 +5,6 @@
 // same resolution in the same run (the whole process, as a reader would
 // start it) and reports ours / peer; it is skipped without mutool.
 #include <benchmark/benchmark.h>
-#include <jpeglib.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -20,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/SyntheticJpeg.h"
 #include "PdfGen.h"
 #include "PdfGenFile.h"
 #include "pdf/content/SLContentStream.h"
@@ -40,39 +40,8 @@ constexpr double kDpi = 150;
 
 std::string Jpeg()
 {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = kImageWidth;
-    c.image_height = kImageHeight;
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 85, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<uint8_t> row(kImageWidth * 3);
-    uint32_t state = 1;
-    while (c.next_scanline < c.image_height) {
-        const int y = int(c.next_scanline);
-        for (int x = 0; x < kImageWidth; ++x) {
-            state = state * 1103515245u + 12345u;
-            const int noise = (state >> 16) & 15;
-            row[3 * x] = uint8_t((x * 255 / kImageWidth + noise) & 255);
-            row[3 * x + 1] = uint8_t((y * 255 / kImageHeight + noise) & 255);
-            row[3 * x + 2] = uint8_t(((x + y) / 32 + noise) & 255);
-        }
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::string bytes(reinterpret_cast<const char*>(out), size);
-    free(out);
-    return bytes;
+    const std::vector<uint8_t> bytes = SyntheticPhotoJpeg(kImageWidth, kImageHeight);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 const std::string& PageFile()

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "../support/SyntheticJpeg.h"
 #include "render/DecoderStream.h"
 #include "render/ImageDecoder.h"
 #include "render/RenderBitmap.h"
@@ -19,43 +20,8 @@ namespace {
 constexpr int kWidth = 4096;
 constexpr int kHeight = 3072;
 
-// A photograph-like picture: smooth gradients with some noise.
 const std::vector<uint8_t>& Jpeg() {
-    static std::vector<uint8_t> data = [] {
-        jpeg_compress_struct c;
-        jpeg_error_mgr err;
-        c.err = jpeg_std_error(&err);
-        jpeg_create_compress(&c);
-        unsigned char* out = nullptr;
-        unsigned long size = 0;
-        jpeg_mem_dest(&c, &out, &size);
-        c.image_width = kWidth;
-        c.image_height = kHeight;
-        c.input_components = 3;
-        c.in_color_space = JCS_RGB;
-        jpeg_set_defaults(&c);
-        jpeg_set_quality(&c, 85, TRUE);
-        jpeg_start_compress(&c, TRUE);
-        std::vector<uint8_t> row(kWidth * 3);
-        uint32_t state = 1;
-        while (c.next_scanline < c.image_height) {
-            int y = static_cast<int>(c.next_scanline);
-            for (int x = 0; x < kWidth; ++x) {
-                state = state * 1103515245u + 12345u;
-                int noise = (state >> 16) & 15;
-                row[3 * x] = static_cast<uint8_t>((x * 255 / kWidth + noise) & 255);
-                row[3 * x + 1] = static_cast<uint8_t>((y * 255 / kHeight + noise) & 255);
-                row[3 * x + 2] = static_cast<uint8_t>(((x + y) / 32 + noise) & 255);
-            }
-            JSAMPROW r = row.data();
-            jpeg_write_scanlines(&c, &r, 1);
-        }
-        jpeg_finish_compress(&c);
-        jpeg_destroy_compress(&c);
-        std::vector<uint8_t> bytes(out, out + size);
-        free(out);
-        return bytes;
-    }();
+    static const std::vector<uint8_t> data = SyntheticPhotoJpeg(kWidth, kHeight);
     return data;
 }
 
