@@ -1,4 +1,4 @@
-// The BMP decoder: 1, 4, 8, 16, 24 and 32 bits per pixel, rows bottom-up or
+// The BMP decoder: 1, 2, 4, 8, 16, 24 and 32 bits per pixel, rows bottom-up or
 // top-down, plain rows and bit fields, with the 12-byte core header and the
 // 40-byte and longer info headers. Palette images come out as Index8, the
 // others as ARGB32.
@@ -82,7 +82,7 @@ bool BmpImageDecoder::onDecode(CDecoderStream& stream, CRenderBitmap& bitmap, Im
     }
     bool topDown = height < 0;
     height = height < 0 ? -height : height;
-    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
+    if (bpp != 1 && bpp != 2 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
     bool bitFields = compression == 3;
     if (compression != 0 && !(bitFields && (bpp == 16 || bpp == 32))) return false;
     if (width < 1 || height < 1 || width > CRenderBitmap::kMaxSide || height > CRenderBitmap::kMaxSide) return false;
@@ -143,6 +143,7 @@ bool BmpImageDecoder::onDecode(CDecoderStream& stream, CRenderBitmap& bitmap, Im
             int32_t x = sampling.SourceX(ox, w);
             switch (bpp) {
             case 1: bitmap.Row8(outY)[ox] = (src[x >> 3] >> (7 - (x & 7))) & 1; break;
+            case 2: bitmap.Row8(outY)[ox] = (src[x >> 2] >> (6 - 2 * (x & 3))) & 3; break;
             case 4: bitmap.Row8(outY)[ox] = (src[x >> 1] >> (x & 1 ? 0 : 4)) & 0xF; break;
             case 8: bitmap.Row8(outY)[ox] = src[x]; break;
             case 16: {
