@@ -3,6 +3,12 @@
 #include "drux/core/XPLDocContext.h"
 #include "foundation/EosFile.h"
 #include "foundation/EosStream.h"
+#include "drux/schema/ValueTypes.h"
+#include "foundation/ColorValue.h"
+#include "render/DKOutput.h"
+
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -124,4 +130,57 @@ int XPLGetAlgorithmName(int32_t type, CUnicodeString& name)
         return 0;
     name = found->Name;
     return 1;
+}
+
+namespace {
+
+constexpr int kPenStyleSolid = 1;
+constexpr int kPenStyleDashed = 3;
+
+// A colour's alpha scaled by the factor, or its own alpha when the factor
+// counts as 1.
+uint32_t ScaledAlpha(uint8_t alpha, float factor, bool unit)
+{
+    if (unit)
+        return alpha;
+    const float scaled = float(alpha) * factor;
+    if (!(scaled > 0))
+        return 0;
+    if (scaled > 255)
+        return 255;
+    return uint32_t(scaled);
+}
+
+uint32_t ColorValue(const __DK_COLOR& color, float factor, bool unit)
+{
+    return ScaledAlpha(color.Alpha(), factor, unit) << 24 | (color.argb & 0x00FFFFFFu);
+}
+
+}  // namespace
+
+void XPLSetBrushPenColor(IDKOutputBrush* brush, IDKOutputPen* pen, const __DK_COLOR* fill,
+                         const __DK_COLOR* stroke, int32_t join, const __XPL_DASH* dash, int32_t cap,
+                         float alphaFactor, double scale, double width, double miterLimit)
+{
+    const bool unit = std::fabs(double(alphaFactor) - 1) <= 0.0001;
+    if (brush != nullptr)
+        brush->SetColor(fill != nullptr ? ColorValue(*fill, alphaFactor, unit) : 0x00FFFFFFu);
+    if (pen == nullptr)
+        return;
+    pen->SetColor(stroke != nullptr ? ColorValue(*stroke, alphaFactor, unit) : 0xFF000000u);
+    pen->SetWidth(width * scale);
+    pen->SetStartCap(cap);
+    pen->SetEndCap(cap);
+    pen->SetLineJoin(join);
+    pen->SetMiterLimit(miterLimit);
+    const int32_t count = dash != nullptr ? dash->Count() : 0;
+    if (count < 2) {
+        pen->SetDashStyle(kPenStyleSolid);
+        return;
+    }
+    std::vector<double> lengths(size_t(count / 2 * 2));
+    for (size_t i = 0; i < lengths.size(); ++i)
+        lengths[i] = dash->Lengths[i] * scale;
+    pen->SetDashStyle(kPenStyleDashed);
+    pen->SetDashPattern(lengths.data(), int32_t(lengths.size()), dash->Offset * scale);
 }

@@ -1,13 +1,20 @@
 // Engine utility functions of the model: the private work folder of a
-// package file, and the whole-file readers of a local file named by a caller
-// or of a part of the document's package.
+// package file, the whole-file readers of a local file named by a caller or
+// of a part of the document's package, the names and kinds of the engine's
+// algorithm types, and the brush and pen of a unit's fill and stroke.
 #pragma once
 
 #include "drux/core/XPLFileData.h"
 #include "foundation/UnicodeString.h"
 
+#include <cstdint>
+
 class CXPLDocContext;
+class IDKOutputBrush;
+class IDKOutputPen;
 struct XPLCryptInfo;
+struct __DK_COLOR;
+struct __XPL_DASH;
 
 // Result codes of the readers' call sites.
 enum : int {
@@ -50,3 +57,17 @@ int32_t XPLGetAlgorithmKind(int32_t type);
 // 1 with the name of the type ("MD5", "SHA-1", ...); 0 for any other type,
 // the name then untouched.
 int XPLGetAlgorithmName(int32_t type, CUnicodeString& name);
+
+// Sets an output system's brush and pen (either may be null) from a unit's
+// colours (either may be null) and line values. The alpha factor (the
+// unit's alpha) scales each colour's alpha unless it lies within 0.0001 of
+// 1; the result is cut toward zero into 0..255. Without a fill colour the
+// brush is transparent white, without a stroke colour the pen opaque black.
+// The pen then takes, in this order, its colour, the width times the scale,
+// the cap (both ends), the join and the miter limit; join and cap codes pass
+// unchanged. A dash of at least two lengths makes the pen dashed with the
+// even number of lengths below its count, each times the scale, and the
+// offset times the scale; any other dash (or none) makes it solid.
+void XPLSetBrushPenColor(IDKOutputBrush* brush, IDKOutputPen* pen, const __DK_COLOR* fill,
+                         const __DK_COLOR* stroke, int32_t join, const __XPL_DASH* dash, int32_t cap,
+                         float alphaFactor, double scale, double width, double miterLimit);

@@ -1,7 +1,14 @@
 #include "drux/text/XPLText.h"
 
+#include "drux/core/XPLBaseUnitCollection.h"
 #include "drux/core/XPLDocContext.h"
+#include "drux/core/XPLOwnedList.h"
+#include "drux/core/XPLSingleResource.h"
+#include "drux/pages/XPLDrawParam.h"
+#include "drux/text/XPLFileInfo.h"
 #include "drux/text/XPLFontEngine.h"
+#include "drux/text/XPLTextEditor.h"
+#include "drux/text/fonts/XPLFont.h"
 #include "drux/text/XPLTextBitmapRenderer.h"
 #include "drux/text/XPLTextPathRenderer.h"
 #include "render/CPKOutputSystem.h"
@@ -40,6 +47,238 @@ CXPLText::~CXPLText()
         delete TextCodes;
         TextCodes = next;
     }
+    XPLDeleteOwnedList(PendingTransforms);
+    XPLDeleteOwnedList(ParsedTextCodes);
+}
+
+CXPLEditorObject* CXPLText::GetEditor()
+{
+    return EnsureEditor<CXPLTextEditor>(this);
+}
+
+void* CXPLText::QueryInterface(int32_t identifier)
+{
+    switch (identifier) {
+    case kXEKIIDTextEditor: {
+        auto* editor = static_cast<CXPLTextEditor*>(GetEditor());
+        return editor != nullptr ? static_cast<IXEKTextEditor*>(editor) : nullptr;
+    }
+    case kXEKIIDText:
+        return static_cast<IXEKText*>(this);
+    case kXEKIIDGraphicUnit:
+        return static_cast<IXEKGraphicUnit*>(this);
+    default:
+        return CXPLGraphicUnit::QueryInterface(identifier);
+    }
+}
+
+bool CXPLText::GetBoundary(const CXPLDrawParam* drawParam, __DK_BOX* box)
+{
+    return GetBoundingBox(box) != 0;
+}
+
+bool CXPLText::HitTest(double x, double y, ICPKOutputSystem* output, const CXPLDrawParam* drawParam)
+{
+    for (const XPL_TEXTCODE* code = TextCodes; code != nullptr; code = code->Next) {
+        const __DK_BOX& box = code->Bounds;
+        if (code->Positions != nullptr && x >= box.x0 && x <= box.x1 && y >= box.y0 && y <= box.y1)
+            return true;
+    }
+    return false;
+}
+
+// ---- IXEKText ----------------------------------------------------------------------
+
+IXEKFont* CXPLText::GetFont()
+{
+    return Font != nullptr ? static_cast<IXEKFont*>(Font) : nullptr;
+}
+
+int CXPLText::HitTest(const __DK_MATRIX* matrix, int32_t* codeIndex, int32_t* charIndex, double x, double y)
+{
+    const __DK_MATRIX identity = {1, 0, 0, 1, 0, 0};
+    XPL_TEXTCODE* hit = nullptr;
+    const int32_t index = HitTestCodes(matrix != nullptr ? matrix : &identity, &hit, false, false, x, y);
+    if (charIndex != nullptr)
+        *charIndex = hit != nullptr ? index : -1;
+    if (codeIndex != nullptr)
+        *codeIndex = hit != nullptr ? IndexOfTextCode(hit) : -1;
+    return 0;
+}
+
+int CXPLText::GetTextCode(uint32_t index, __DK_TEXTCODEINFO* info)
+{
+    const XPL_TEXTCODE* code = FindTextCode(index);
+    if (code == nullptr || info == nullptr)
+        return 5;
+    info->x = code->x;
+    info->y = code->y;
+    info->Text = code->Text.GetBuffer();
+    info->HasCharDistance = code->CharDistance != nullptr;
+    info->CharDistance = code->CharDistance != nullptr ? *code->CharDistance : 0;
+    info->CharSpace = code->CharSpace;
+    info->WordSpace = code->WordSpace;
+    info->UnderLine = code->UnderLine;
+    info->DeleteLine = code->DeleteLine;
+    info->Box = code->Bounds;
+    info->EndPositions = code->Positions;
+    return 0;
+}
+
+int CXPLText::GetKernings(uint32_t index, XPL_TEXTCODE::KerningEntry** kernings, uint32_t* count)
+{
+    if (kernings == nullptr || count == nullptr)
+        return 5;
+    *kernings = nullptr;
+    *count = 0;
+    const XPL_TEXTCODE* code = FindTextCode(index);
+    if (code == nullptr)
+        return 5;
+    if (code->Kernings == nullptr || code->Kernings->empty())
+        return 1;
+    auto* out = new XPL_TEXTCODE::KerningEntry[code->Kernings->size()];
+    std::copy(code->Kernings->begin(), code->Kernings->end(), out);
+    *kernings = out;
+    *count = uint32_t(code->Kernings->size());
+    return 0;
+}
+
+
+int CXPLText::GetGlyphTransforms(uint32_t index, __DK_CGTRANSFORMINFO** transforms, uint32_t* count)
+{
+    if (transforms == nullptr || count == nullptr)
+        return 5;
+    *transforms = nullptr;
+    *count = 0;
+    const XPL_TEXTCODE* code = FindTextCode(index);
+    if (code == nullptr)
+        return 5;
+    if (code->CGTransforms == nullptr || code->CGTransforms->empty())
+        return 1;
+    const size_t n = code->CGTransforms->size();
+    auto* out = new __DK_CGTRANSFORMINFO[n];
+    for (size_t i = 0; i < n; ++i) {
+        const __XPL_CGTRANSFORM* record = (*code->CGTransforms)[i];
+        __DK_CGTRANSFORMINFO& info = out[i];
+        if (record == nullptr)
+            continue;
+        info.CodePosition = record->CodePosition;
+        info.CodeCount = record->CodeCount;
+        info.GlyphCount = record->GlyphCount;
+        // The glyph array is sized by the count only as far as the list
+        // goes: a count the list does not back gives zeros up to the list's
+        // length, never an allocation the book chose.
+        if (record->Glyphs != nullptr && record->GlyphCount > 0) {
+            const size_t listed = record->Glyphs->list.size();
+            const size_t size = std::min(size_t(record->GlyphCount), std::max<size_t>(listed, 1));
+            info.GlyphCount = int32_t(size);
+            info.Glyphs = new int32_t[size]();
+            size_t j = 0;
+            for (const DK_ARRAY& item : record->Glyphs->list) {
+                int64_t value = 0;
+                if (j >= size)
+                    break;
+                if (XPLWordValue(item, &value))
+                    info.Glyphs[j++] = int32_t(value);
+            }
+        }
+        if (record->AdvancedPositions != nullptr && !record->AdvancedPositions->empty()) {
+            const size_t lists = record->AdvancedPositions->size();
+            info.AdvancedPositionCount = int32_t(lists);
+            info.AdvancedPositions = new XPL_TEXTCODE::GlyphEntry[lists]();
+            for (size_t k = 0; k < lists; ++k) {
+                const DK_ARRAY* list = (*record->AdvancedPositions)[k];
+                int64_t glyph = 0;
+                if (list == nullptr || list->list.size() < 2 || !XPLWordValue(list->list[0], &glyph) ||
+                    glyph < 0 || glyph >= record->GlyphCount)
+                    continue;
+                XPL_TEXTCODE::GlyphEntry& entry = info.AdvancedPositions[k];
+                entry.Glyph = glyph;
+                float* targets[] = {&entry.ExtraAdvance, &entry.XOffset, &entry.YOffset};
+                for (size_t m = 1; m < list->list.size() && m <= 3; ++m)
+                    XPLWordValue(list->list[m], targets[m - 1]);
+            }
+        }
+    }
+    *transforms = out;
+    *count = uint32_t(n);
+    return 0;
+}
+
+void CXPLText::FreeGlyphTransforms(__DK_CGTRANSFORMINFO* transforms, uint32_t count)
+{
+    if (transforms == nullptr)
+        return;
+    for (uint32_t i = 0; i < count; ++i) {
+        delete[] transforms[i].Glyphs;
+        delete[] transforms[i].AdvancedPositions;
+    }
+    delete[] transforms;
+}
+
+// ---- Reading ------------------------------------------------------------------------
+
+int CXPLText::OnElementEnd(CXPLBaseUnitCollection* collection)
+{
+    if (ParsedTextCodes != nullptr) {
+        for (XPL_TEXTCODE* code : *ParsedTextCodes)
+            AppendTextCode(code);
+        delete ParsedTextCodes;
+        ParsedTextCodes = nullptr;
+    }
+    if (collection == nullptr)
+        return 5;
+    if (collection->Resource == nullptr)
+        return kXPLTextNoResource;
+    ResolveFont(collection->Resource);
+    NormalizeDirections();
+    ResolveResources(collection);
+    return 0;
+}
+
+void CXPLText::ResolveFont(const CXPLSingleResource* resource)
+{
+    CXPLBaseUnit* unit = resource != nullptr ? resource->FindUnit(FontID, kXPLUnitFont) : nullptr;
+    Font = dynamic_cast<CXPLFont*>(unit);
+    CXPLParseLog* log = Context != nullptr ? &Context->ParseLog : nullptr;
+    if (Font != nullptr) {
+        Font->FillFontDesc(&FontSpec);
+        WidthTable = Font->WidthTable;
+    } else {
+        WidthTable = nullptr;
+        if (log != nullptr)
+            log->AddWarningNumber(kXPLTextInvalidFont, ID);
+    }
+    if (Size < 0) {
+        Size = 0;
+        if (log != nullptr)
+            log->AddNoticeNumber(kXPLTextInvalidSize, ID);
+    }
+    FontSpec.Size = Size;
+}
+
+void CXPLText::RefreshFontSpec()
+{
+    if (Font != nullptr) {
+        Font->FillFontDesc(&FontSpec);
+        WidthTable = Font->WidthTable;
+    }
+    FontSpec.Size = Size;
+}
+
+void CXPLText::NormalizeDirections()
+{
+    SetCharDirection(CharDirection);
+}
+
+void CXPLText::SetWeight(int32_t weight)
+{
+    CXPLFont::ApplyWeight(&FontSpec, weight);
+}
+
+void CXPLText::SetItalicAngle(int32_t angle)
+{
+    CXPLFont::ApplyItalic(&FontSpec, angle);
 }
 
 bool CXPLText::IsVertical() const
@@ -87,6 +326,32 @@ void CXPLText::AppendTextCode(XPL_TEXTCODE* code)
         tail = &(*tail)->Next;
     *tail = code;
     ++TextCodeCount;
+}
+
+void CXPLText::InsertTextCode(uint32_t index, XPL_TEXTCODE* code)
+{
+    if (code == nullptr)
+        return;
+    XPL_TEXTCODE** link = &TextCodes;
+    for (uint32_t i = 0; *link != nullptr && i < index; ++i)
+        link = &(*link)->Next;
+    code->Next = *link;
+    *link = code;
+    ++TextCodeCount;
+}
+
+XPL_TEXTCODE* CXPLText::DetachTextCode(uint32_t index)
+{
+    XPL_TEXTCODE** link = &TextCodes;
+    for (uint32_t i = 0; *link != nullptr && i < index; ++i)
+        link = &(*link)->Next;
+    XPL_TEXTCODE* code = *link;
+    if (code == nullptr)
+        return nullptr;
+    *link = code->Next;
+    code->Next = nullptr;
+    --TextCodeCount;
+    return code;
 }
 
 XPL_TEXTCODE* CXPLText::FindTextCode(uint32_t index) const
@@ -586,19 +851,35 @@ bool CXPLText::UsePathRendering(const __DK_MATRIX& matrix, double size)
     return (em.x1 - em.x0) * (em.y1 - em.y0) > 16384.0;
 }
 
-void CXPLText::Draw(ICPKOutputSystem* output, const __DK_MATRIX& matrix)
+void CXPLText::Draw(ICPKOutputSystem* output, const __DK_MATRIX& matrix, const CXPLDrawParam* drawParam)
 {
     CXPLFontEngine* engine = Context != nullptr ? Context->FontEngine : nullptr;
     if (engine == nullptr)
         return;
     CEosAutoRWLock hold(engine->GetLock(), CEosAutoRWLock::kWrite);
     const bool measureOnly = output == nullptr || Invisible || (!Fill && !Stroke);
+    const __DK_COLOR* fillColor = nullptr;
+    const __DK_COLOR* strokeColor = nullptr;
     if (!measureOnly) {
-        // Without a draw parameter both colours are opaque black.
-        if (IDKOutputBrush* brush = output->GetBrush())
-            brush->SetColor(0xFF000000u);
-        if (IDKOutputPen* pen = output->GetPen())
-            pen->SetColor(0xFF000000u);
+        if (drawParam != nullptr) {
+            // The getters only read the chain.
+            auto* chain = const_cast<CXPLDrawParam*>(drawParam);
+            fillColor = drawParam->FindFillColor();
+            strokeColor = drawParam->FindStrokeColor();
+            XPLSetBrushPenColor(output->GetBrush(), output->GetPen(), fillColor, strokeColor,
+                                chain->GetJoin(false), drawParam->FindDash(), chain->GetCap(false), Alpha,
+                                DKMatrixScaleX(matrix), chain->GetWidth(false), chain->GetMiterLimit(false));
+        } else {
+            static const __DK_COLOR black = [] {
+                __DK_COLOR color;
+                color.argb = 0xFF000000u;
+                return color;
+            }();
+            fillColor = &black;
+            strokeColor = &black;
+            XPLSetBrushPenColor(output->GetBrush(), output->GetPen(), fillColor, strokeColor, 0, nullptr, 0,
+                                Alpha, DKMatrixScaleX(matrix), 0, 0);
+        }
     }
     const double size = PointsToUnits(Size);
     bool usePaths = Stroke;
@@ -607,6 +888,12 @@ void CXPLText::Draw(ICPKOutputSystem* output, const __DK_MATRIX& matrix)
     CXPLTextRenderContext context;
     context.InitFromText(this);
     engine->SelectFont(context.FontSpec);
+    if (!measureOnly) {
+        if (fillColor == nullptr)
+            context.Fill = false;
+        if (strokeColor == nullptr)
+            context.Stroke = false;
+    }
 
     IDKOutputPath* path = nullptr;
     std::unique_ptr<CXPLTextRenderer> renderer;

@@ -1,5 +1,11 @@
 #include "drux/text/XPLTextCode.h"
+
+#include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLOwnedList.h"
+#include "drux/schema/ValueTypes.h"
+#include "drux/text/XEKText.h"
+#include "drux/text/XPLText.h"
+#include "foundation/TextForms.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,6 +17,7 @@ enum : int {
     kXPLClusterBadPosition = 21570257,
     kXPLClusterBadGlyphCount = 21570261,
     kXPLClusterBadCodeCount = 21570336,
+    kXPLTextBadGlyphTransform = 1031,  // logged as a warning
 };
 
 // A word item of a bracket list as ASCII text; false for lists and for
@@ -44,6 +51,16 @@ bool WordValue(const DK_ARRAY& item, T& out)
 }
 
 }  // namespace
+
+bool XPLWordValue(const DK_ARRAY& item, int64_t* out)
+{
+    return out != nullptr && WordValue(item, *out);
+}
+
+bool XPLWordValue(const DK_ARRAY& item, float* out)
+{
+    return out != nullptr && WordValue(item, *out);
+}
 
 void XPL_TEXTCODE::BuildKerningEntries()
 {
@@ -180,4 +197,93 @@ XPL_TEXTCODE::~XPL_TEXTCODE()
     delete Kernings;
     XPLDeleteOwnedList(CGTransforms);
     XPLDeleteOwnedList(Content);
+}
+
+int XPL_TEXTCODE::OnElementStart(CXPLText* owner)
+{
+    if (owner == nullptr)
+        return 1;
+    if (owner->ParsedTextCodes != nullptr && !owner->ParsedTextCodes->empty()) {
+        const XPL_TEXTCODE* previous = owner->ParsedTextCodes->back();
+        x = previous->x;
+        y = previous->y;
+    }
+    return 0;
+}
+
+int XPL_TEXTCODE::OnElementEnd(CXPLText* owner)
+{
+    if (owner == nullptr)
+        return 5;
+    if (Content != nullptr) {
+        for (MixedContent* item : *Content) {
+            if (item == nullptr || item->GetKind() != 0)
+                continue;
+            CUnicodeString& run = static_cast<TextContent*>(item)->Text;
+            const wchar_t* buffer = run.GetBuffer();
+            bool escaped = false;
+            for (uint32_t i = 0; i < run.GetLength() && !escaped; ++i)
+                escaped = buffer[i] == L'\\';
+            if (escaped)
+                UnescapeUnicodeText(run);
+            Text += run;
+        }
+    }
+    BuildKerningEntries();
+    XPLDeleteOwnedList(Content);
+    if (owner->PendingTransforms != nullptr && !owner->PendingTransforms->empty()) {
+        XPLDeleteOwnedList(CGTransforms);
+        CGTransforms = owner->PendingTransforms;
+        owner->PendingTransforms = nullptr;
+        if (BuildGlyphClusters() != 0 && owner->Context != nullptr)
+            owner->Context->ParseLog.AddWarningNumber(kXPLTextBadGlyphTransform, owner->ID);
+    }
+    return 0;
+}
+
+void XPL_TEXTCODE::Assign(const __DK_TEXTCODEINFO& info)
+{
+    x = info.x;
+    y = info.y;
+    delete CharDistance;
+    CharDistance = info.HasCharDistance ? new double(info.CharDistance) : nullptr;
+    CharSpace = info.CharSpace;
+    WordSpace = info.WordSpace;
+    UnderLine = info.UnderLine;
+    DeleteLine = info.DeleteLine;
+    Text = info.Text != nullptr ? info.Text : L"";
+    FreeGlyphClusters();
+    delete[] Positions;
+    Positions = nullptr;
+}
+
+int XPL_TEXTCODE::GetKerning(uint32_t index, int32_t* position, int32_t* value) const
+{
+    const KerningEntry* entry = GetKerningEntry(index);
+    if (position != nullptr)
+        *position = entry != nullptr ? entry->Position : -1;
+    if (value != nullptr)
+        *value = entry != nullptr ? entry->Value : 0;
+    return entry != nullptr ? 1 : 0;
+}
+
+const XPL_TEXTCODE::KerningEntry* XPL_TEXTCODE::GetKerningEntry(uint32_t index) const
+{
+    if (Kernings == nullptr || index >= Kernings->size())
+        return nullptr;
+    return &(*Kernings)[index];
+}
+
+int XPLConvertText(XPL_TEXTCODE::TextContent* target, const XMLSAXValue& value)
+{
+    if (target == nullptr)
+        return 5;
+    return XPLConvertText(&target->Text, value);
+}
+
+int XPLConvertText(XPL_TEXTCODE::KerningContent* target, const XMLSAXValue& value)
+{
+    if (target == nullptr)
+        return 5;
+    return XPLConvertText(&target->Value, value);
 }

@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <vector>
 
+class CXPLText;
+struct XMLSAXValue;
+struct __DK_TEXTCODEINFO;
+
 // The glyphs of a cluster of characters.
 struct __XPL_CGTRANSFORM {
     int32_t CodePosition = 0;
@@ -71,9 +75,27 @@ struct XPL_TEXTCODE {
     XPL_TEXTCODE() = default;
     XPL_TEXTCODE(const XPL_TEXTCODE&) = delete;
     XPL_TEXTCODE& operator=(const XPL_TEXTCODE&) = delete;
-    // Frees the character distance, the glyph clusters, the positions, the kernings, the glyph clusters,
-    // the content items, and last the text.
+    // Frees the character distance, the glyph clusters, the positions, the
+    // kernings, the glyph transforms, the content items, and last the text.
     ~XPL_TEXTCODE();
+
+    // The start of a "TextCode" element in a text: the code starts where the
+    // text's last code read so far starts (its own "x" and "y" follow). 1
+    // without a text.
+    int OnElementStart(CXPLText* owner);
+    // The end of the element: the text runs joined (a run with a backslash
+    // unescaped first), the kerning entries built, and the text's pending
+    // glyph transforms taken over and made into glyph clusters (a bad record
+    // is logged as warning 1031 with the text's ID). 5 without a text.
+    int OnElementEnd(CXPLText* owner);
+    // Sets the position, spacing, flags and text from the record and drops
+    // the glyph clusters and end positions.
+    void Assign(const __DK_TEXTCODEINFO& info);
+    // The position and value of kerning entry `index`: 1, or 0 with
+    // position -1 and value 0 past the end.
+    int GetKerning(uint32_t index, int32_t* position, int32_t* value) const;
+    // Kerning entry `index`, or null past the end.
+    const KerningEntry* GetKerningEntry(uint32_t index) const;
 
     // Kerning entries from the mixed content: a Kerning after text adds an
     // entry at the running character count, Kernings in a row add up;
@@ -104,3 +126,13 @@ struct XPL_TEXTCODE {
     XPL_TEXTCODE* Next = nullptr;  // not owned
     std::vector<MixedContent*>* Content = nullptr;
 };
+
+// A word item of a bracket list read whole as a number; false for lists,
+// empty items and other text (the out value then stays).
+bool XPLWordValue(const DK_ARRAY& item, int64_t* out);
+bool XPLWordValue(const DK_ARRAY& item, float* out);
+
+// A run of character data of a text code (kept whole) and the value of a
+// "Kerning" element (the integer rule of the format's numbers).
+int XPLConvertText(XPL_TEXTCODE::TextContent* target, const XMLSAXValue& value);
+int XPLConvertText(XPL_TEXTCODE::KerningContent* target, const XMLSAXValue& value);

@@ -11,11 +11,13 @@
 
 #include "../core/KitTestSupport.h"
 #include "drux/core/XPLDocContext.h"
+#include "drux/pages/XPLDrawParam.h"
 #include "drux/text/XPLFontEngine.h"
 #include "drux/text/XPLText.h"
 #include "drux/text/fonts/XPLFont.h"
 #include "render/FontManager.h"
 #include "render/SkiaOutputPath.h"
+#include "render/SkiaOutputPen.h"
 #include "RecordingOutputSystem.h"
 
 namespace {
@@ -360,6 +362,50 @@ TEST_F(TextUnitTest, InvisibleTextIsMeasuredNotDrawnAndOutlinesMakeAClipPath)
     EXPECT_NEAR(200, box.y1, 1e-4);
     CXPLText empty;
     EXPECT_EQ(1, empty.GetOutlinePath(&path, nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+const CRenderPaint& PenPaint(CRecordingOutputSystem& output)
+{
+    return static_cast<CSkiaOutputPen*>(output.GetPen())->GetPaint();
+}
+
+TEST_F(TextUnitTest, DrawParameterColoursSetBrushAndPenAndAMissingStrokeColourFillsOnly)
+{
+    XPL_TEXTCODE* code = AddCode({{L"A", 0}});
+    code->x = 0;
+    code->y = 2;
+    Text.Stroke = true;
+    Text.Alpha = 0.5f;
+    CXPLDrawParam param;
+    __DK_COLOR fill;
+    fill.argb = 0xFF102030u;
+    param.SetFillColor(fill);
+    param.SetWidth(2);
+    Output out;
+    Text.Draw(&out.fake, {1, 0, 0, 1, 0, 0}, &param);
+    const std::vector<RecordedCall> paths = out.fake.CallsNamed("DrawPath");
+    ASSERT_EQ(1u, paths.size());
+    EXPECT_EQ(1, paths[0].numbers[0]);  // filled
+    EXPECT_EQ(0, paths[0].numbers[1]);  // not stroked: no stroke colour
+    EXPECT_EQ(0x7F102030u, out.fake.GetBrush()->GetColor());
+    EXPECT_EQ(0xFF000000u, PenPaint(out.fake).GetColor());
+
+    // With a stroke colour both are drawn; the pen's width follows the
+    // device scale.
+    __DK_COLOR stroke;
+    stroke.argb = 0xFF405060u;
+    param.SetStrokeColor(stroke);
+    out.fake.Clear();
+    Text.Draw(&out.fake, {3, 0, 0, 3, 0, 0}, &param);
+    const std::vector<RecordedCall> stroked = out.fake.CallsNamed("DrawPath");
+    ASSERT_EQ(1u, stroked.size());
+    EXPECT_EQ(1, stroked[0].numbers[1]);
+    EXPECT_EQ(0x7F405060u, PenPaint(out.fake).GetColor());
+    EXPECT_DOUBLE_EQ(6, PenPaint(out.fake).GetStrokeWidth());
 }
 
 }  // namespace
