@@ -60,6 +60,7 @@ struct XPLFontEngineState {
     FTC_ImageCache Images = nullptr;
     FTC_CMapCache CMaps = nullptr;
     FTC_SBitCache SBits = nullptr;
+    bool UseSBits = true;
     bool LcdFilter = false;
     FT_Encoding Encoding = FT_ENCODING_UNICODE;
     uint32_t PixelWidth = 16;
@@ -1217,6 +1218,61 @@ GlyphImageStep LoadGlyphImage(XPLFontEngineState& state, XPLLoadedFont* record, 
     return kImageOK;
 }
 
+// Hands rendered pixels to the bitmap record (1-, 2- and 4-bit ones
+// converted to 8 bits into the engine's conversion bitmap); `owner`, the
+// glyph that holds them or null for the cache's, is freed on failure and
+// kept by the record otherwise.
+int TakeBitmap(XPLFontEngineState& state, FT_Bitmap& pixels, int32_t pixelsLeft, int32_t pixelsTop, FT_Glyph owner,
+                               int32_t textMode, XPL_GLYPHBITMAP* bitmap, int32_t* left, int32_t* top,
+                               int loadCode)
+{
+    switch (pixels.pixel_mode) {
+    case FT_PIXEL_MODE_GRAY:
+        bitmap->Kind = 0;
+        bitmap->Buffer = pixels.buffer;
+        bitmap->Pitch = pixels.pitch;
+        break;
+    case FT_PIXEL_MODE_LCD:
+    case FT_PIXEL_MODE_LCD_V:
+        bitmap->Kind = textMode;
+        bitmap->Buffer = pixels.buffer;
+        bitmap->Pitch = pixels.pitch;
+        break;
+    case FT_PIXEL_MODE_MONO:
+    case FT_PIXEL_MODE_GRAY2:
+    case FT_PIXEL_MODE_GRAY4: {
+        if (FT_Bitmap_Convert(state.Library, &pixels, &state.Converted, 1) != 0) {
+            if (owner != nullptr)
+                FT_Done_Glyph(owner);
+            return loadCode;
+        }
+        // The conversion keeps the source's levels (0..1 for one bit per
+        // pixel): spread them over 0..255 so the coverage reads as such.
+        const int levels = state.Converted.num_grays > 1 ? state.Converted.num_grays - 1 : 1;
+        const size_t count = size_t(state.Converted.rows) * size_t(std::abs(state.Converted.pitch));
+        for (size_t i = 0; i < count && levels != 255; ++i)
+            state.Converted.buffer[i] = uint8_t(std::min(255, state.Converted.buffer[i] * 255 / levels));
+        state.Converted.num_grays = 256;
+        bitmap->Kind = 0;
+        bitmap->Buffer = state.Converted.buffer;
+        bitmap->Pitch = state.Converted.pitch;
+        break;
+    }
+    default:
+        if (owner != nullptr)
+            FT_Done_Glyph(owner);
+        return 18;
+    }
+    bitmap->Width = int32_t(pixels.width);
+    bitmap->Rows = int32_t(pixels.rows);
+    bitmap->Glyphs = owner;
+    if (left != nullptr)
+        *left = pixelsLeft;
+    if (top != nullptr)
+        *top = pixelsTop;
+    return 0;
+}
+
 }  // namespace
 
 int CXPLFontEngine::RenderBitmap(const XPL_FONTSPEC& desc, uint32_t glyph, const __DK_MATRIX& matrix,
@@ -1232,6 +1288,28 @@ int CXPLFontEngine::RenderBitmap(const XPL_FONTSPEC& desc, uint32_t glyph, const
     if (!SplitMatrix(matrix, scales) || !(desc.Size > 0) || !std::isfinite(desc.Size))
         return loadCode;
     const int32_t flags = LoadFlagsFor(record->Tricky, antialias, State->LcdFilter, textMode);
+    if (!scales.Rotated && desc.StyleFlags == 0 && State->UseSBits) {
+        // A small glyph comes from the small-bitmap cache as it is; one the
+        // cache keeps no pixels for goes on to the image cache.
+        FTC_ScalerRec scaler = {};
+        scaler.face_id = record;
+        scaler.width = PixelSize(desc.Size, scales.ScaleX);
+        scaler.height = PixelSize(desc.Size, scales.ScaleY);
+        scaler.pixel = 1;
+        FTC_SBit sbit = nullptr;
+        if (FTC_SBitCache_LookupScaler(State->SBits, &scaler, flags, glyph, &sbit, nullptr) == 0 &&
+            sbit != nullptr && sbit->buffer != nullptr && sbit->format != FT_PIXEL_MODE_NONE) {
+            FT_Bitmap pixels;
+            FT_Bitmap_Init(&pixels);
+            pixels.width = sbit->width;
+            pixels.rows = sbit->height;
+            pixels.pitch = sbit->pitch;
+            pixels.buffer = sbit->buffer;
+            pixels.pixel_mode = sbit->format;
+            pixels.num_grays = uint16_t(sbit->max_grays + 1);
+            return TakeBitmap(*State, pixels, sbit->left, sbit->top, nullptr, textMode, bitmap, left, top, loadCode);
+        }
+    }
     FT_Glyph image = nullptr;
     if (LoadGlyphImage(*State, record, desc, glyph, scales, flags, true, &image) != kImageOK) {
         if (image != nullptr)
@@ -1248,50 +1326,14 @@ int CXPLFontEngine::RenderBitmap(const XPL_FONTSPEC& desc, uint32_t glyph, const
         return loadCode;
     }
     FT_BitmapGlyph rendered = reinterpret_cast<FT_BitmapGlyph>(image);
-    FT_Bitmap& pixels = rendered->bitmap;
-    switch (pixels.pixel_mode) {
-    case FT_PIXEL_MODE_GRAY:
-        bitmap->Kind = 0;
-        bitmap->Buffer = pixels.buffer;
-        bitmap->Pitch = pixels.pitch;
-        break;
-    case FT_PIXEL_MODE_LCD:
-    case FT_PIXEL_MODE_LCD_V:
-        bitmap->Kind = textMode;
-        bitmap->Buffer = pixels.buffer;
-        bitmap->Pitch = pixels.pitch;
-        break;
-    case FT_PIXEL_MODE_MONO:
-    case FT_PIXEL_MODE_GRAY2:
-    case FT_PIXEL_MODE_GRAY4: {
-        if (FT_Bitmap_Convert(State->Library, &pixels, &State->Converted, 1) != 0) {
-            FT_Done_Glyph(image);
-            return loadCode;
-        }
-        // The conversion keeps the source's levels (0..1 for one bit per
-        // pixel): spread them over 0..255 so the coverage reads as such.
-        const int levels = State->Converted.num_grays > 1 ? State->Converted.num_grays - 1 : 1;
-        const size_t count = size_t(State->Converted.rows) * size_t(std::abs(State->Converted.pitch));
-        for (size_t i = 0; i < count && levels != 255; ++i)
-            State->Converted.buffer[i] = uint8_t(std::min(255, State->Converted.buffer[i] * 255 / levels));
-        State->Converted.num_grays = 256;
-        bitmap->Kind = 0;
-        bitmap->Buffer = State->Converted.buffer;
-        bitmap->Pitch = State->Converted.pitch;
-        break;
-    }
-    default:
-        FT_Done_Glyph(image);
-        return 18;
-    }
-    bitmap->Width = int32_t(pixels.width);
-    bitmap->Rows = int32_t(pixels.rows);
-    bitmap->Glyphs = image;
-    if (left != nullptr)
-        *left = rendered->left;
-    if (top != nullptr)
-        *top = rendered->top;
-    return 0;
+    return TakeBitmap(*State, rendered->bitmap, rendered->left, rendered->top, image, textMode, bitmap, left, top,
+                      loadCode);
+}
+
+void CXPLFontEngine::SetUseSmallBitmapCache(bool use)
+{
+    if (State != nullptr)
+        State->UseSBits = use;
 }
 
 void CXPLFontEngine::FreeGlyphBitmap(XPL_GLYPHBITMAP* bitmap)

@@ -206,6 +206,10 @@ public:
                           int32_t* left, int32_t* top);
     // Releases what the engine keeps for a rendered bitmap.
     void FreeGlyphBitmap(XPL_GLYPHBITMAP* bitmap);
+    // Whether upright glyphs without simulated style are taken from the
+    // small-bitmap cache before the image cache (on at start). The bitmap
+    // of a cache hit stays valid until the next query of the engine.
+    void SetUseSmallBitmapCache(bool use);
     // Adds the glyph's outline, placed by the glyph matrix (its translation
     // the origin, y growing downwards), to the path; a null path only
     // checks that the glyph loads.

@@ -3,7 +3,8 @@
 // (standing for "SimSun", the charset 134 default): fallback per
 // character, glyph lookup with vertical forms and the symbol map, measures,
 // kerning, the face-wide metrics of a missing font, temporary IDs, glyph
-// bitmaps and outlines.
+// bitmaps (from the small-bitmap cache or the image cache) and outlines,
+// and a font that an embedded font cluster carries.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "../../core/KitTestSupport.h"
+#include "../FontsTestSupport.h"
 #include "drux/text/XPLFontEngine.h"
 #include "drux/text/fonts/XPLFont.h"
 #include "drux/text/fonts/XPLFontDescription.h"
@@ -367,6 +369,106 @@ TEST_F(FontEngineTest, DefaultFontsChangeOnlyToNamesThatLoadAndFit)
     }
     Engine.SetDefaultFont(L"Arial", 0);
     EXPECT_EQ(std::wstring(L"Arial"), Engine.GetDefaultFontName(0));
+}
+
+TEST_F(FontEngineTest, SmallBitmapsFromTheirCacheMatchTheImageCachesPixels)
+{
+    XPL_FONTSPEC fontDesc = AddDocumentFont(5, L"Lectra Fixture");
+    ASSERT_EQ(0, Engine.SelectFont(fontDesc));
+    const __DK_MATRIX identity = {1, 0, 0, 1, 0, 0};
+    struct Rendered {
+        bool cached = false;
+        int32_t width = 0, rows = 0, left = 0, top = 0;
+        std::vector<uint8_t> pixels;
+    };
+    auto render = [&](double size, int antialias, bool small) {
+        Engine.SetUseSmallBitmapCache(small);
+        fontDesc.Size = size;
+        XPL_GLYPHBITMAP bitmap;
+        Rendered out;
+        EXPECT_EQ(0, Engine.RenderCharBitmap(fontDesc, 'A', identity, antialias, false, 0, &bitmap, &out.left,
+                                             &out.top));
+        // A glyph from the small-bitmap cache holds nothing to free.
+        out.cached = bitmap.Glyphs == nullptr;
+        out.width = bitmap.Width;
+        out.rows = bitmap.Rows;
+        for (int r = 0; r < bitmap.Rows; ++r)
+            out.pixels.insert(out.pixels.end(), bitmap.Buffer + r * bitmap.Pitch,
+                              bitmap.Buffer + r * bitmap.Pitch + bitmap.Width);
+        Engine.FreeGlyphBitmap(&bitmap);
+        return out;
+    };
+    const struct {
+        double size;
+        int antialias;
+        bool cached;  // whether the small-bitmap cache serves it
+    } cases[] = {
+        {100, 1, true},
+        {100, 0, true},
+        {33, 1, true},
+        {400, 1, false},  // 280 rows: too tall for the small-bitmap cache
+    };
+    for (const auto& c : cases) {
+        const Rendered small = render(c.size, c.antialias, true);
+        const Rendered image = render(c.size, c.antialias, false);
+        EXPECT_EQ(c.cached, small.cached) << c.size << "/" << c.antialias;
+        EXPECT_FALSE(image.cached) << c.size << "/" << c.antialias;
+        EXPECT_EQ(image.width, small.width) << c.size << "/" << c.antialias;
+        EXPECT_EQ(image.rows, small.rows) << c.size << "/" << c.antialias;
+        EXPECT_EQ(image.left, small.left) << c.size << "/" << c.antialias;
+        EXPECT_EQ(image.top, small.top) << c.size << "/" << c.antialias;
+        EXPECT_EQ(image.pixels, small.pixels) << c.size << "/" << c.antialias;
+    }
+    Engine.SetUseSmallBitmapCache(true);
+}
+
+TEST(DocumentFontEngine, AClusterFontAnswersItsEntrysGlyphNumbersWithoutCharacterMap)
+{
+    KitSession kit;
+    fontstest::FontsDocument doc;
+    ASSERT_EQ(0, doc.context.EnsureFontEngine());
+    const std::vector<uint8_t> bytes = ReadFile(FixturePath("fixture.ttf"));
+    ASSERT_FALSE(bytes.empty());
+    // The entry maps A to the fixture's glyph of B (3) and U+3001 to its
+    // own glyph (7), which has a vertical form in the font.
+    doc.package.Put(L"/Doc_0/Res/Fonts/Cluster_7.efc",
+                    fontstest::ClusterFile({{std::string(bytes.begin(), bytes.end()), {{0x41, 3}, {0x3001, 7}}}}));
+    ASSERT_EQ(0, doc.Parse("<Fonts><EmbeddedFontCluster ID='7' BaseLoc='Fonts/Cluster_7.efc'/>"
+                           "<Font ID='5' FontName='Not A System Font'><EmbeddedFont><Base FontName='X'/>"
+                           "<FontFileEx BaseRef='7' Index='1'/></EmbeddedFont></Font></Fonts>"));
+    CXPLFont* font = doc.Font(5);
+    ASSERT_NE(nullptr, font);
+    XPL_FONTSPEC fontDesc;
+    font->FillFontDesc(&fontDesc);
+    fontDesc.Size = 1000;
+    EXPECT_TRUE(fontDesc.Embedded);
+    EXPECT_FALSE(fontDesc.EmbeddedAsFile);
+
+    CXPLFontEngine* engine = doc.context.FontEngine;
+    CEosAutoRWLock hold(engine->GetLock(), CEosAutoRWLock::kWrite);
+    ASSERT_EQ(0, engine->SelectFont(fontDesc));
+    EXPECT_FALSE(engine->IsMissing(5));
+    EXPECT_EQ(5, engine->GetCurrentFontID());
+    const struct {
+        uint32_t c;
+        bool vertical;
+        uint32_t glyph;
+    } cases[] = {
+        {0x41, false, 3},
+        {0x3001, false, 7},
+        {0x3001, true, 7},  // no vertical substitution for entry glyphs
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(engine->ActivateFont(5));
+        bool substituted = true;
+        EXPECT_EQ(c.glyph, engine->GetGlyphIndex(c.c, c.vertical, &substituted)) << c.c << "/" << c.vertical;
+        EXPECT_FALSE(substituted);
+    }
+    // B is in the font's character map, but not in the entry.
+    EXPECT_EQ(0u, engine->GetGlyphIndex(0x42, false, nullptr));
+    double width = 0;
+    ASSERT_EQ(0, engine->GetCharWidth(fontDesc, 0x41, &width));
+    EXPECT_DOUBLE_EQ(500, width);
 }
 
 }  // namespace
