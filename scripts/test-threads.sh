@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 BUILD_DIR=${LECTRA_TSAN_BUILD_DIR:-build/tsan}
 JOBS=${LECTRA_JOBS:-$(nproc)}
-SUITES=${LECTRA_TSAN_SUITES:-pdf_tests}
+SUITES=${LECTRA_TSAN_SUITES:-pdf_tests drux_thread_tests}
 
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLECTRA_TSAN=ON -DLECTRA_TESTS=ON
 # shellcheck disable=SC2086

@@ -192,13 +192,21 @@ TEST(XPLTempFilePath, MakesAPrivateFolderInTheGivenOrTheSystemFolder)
 {
     TempDir dir;
     CUnicodeString path;
+    // With or without a closing "/", the folder and the name are joined by
+    // one.
+    for (const std::wstring& folder : {dir.WFile(""), Wide(dir.Path())}) {
+        CUnicodeString each;
+        ASSERT_EQ(0, XPLGetTempFilePath(CUnicodeString(folder.c_str()), each));
+        const std::string made = Text(each);
+        EXPECT_EQ(0u, made.find(dir.File("~DRUX"))) << made;
+        EXPECT_EQ(dir.File("~DRUX").size() + 6, made.size()) << made;
+        struct stat info = {};
+        ASSERT_EQ(0, stat(made.c_str(), &info));
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(0700u, info.st_mode & 0777);
+    }
     ASSERT_EQ(0, XPLGetTempFilePath(CUnicodeString(dir.WFile("").c_str()), path));
     const std::string made = Text(path);
-    EXPECT_EQ(0u, made.find(dir.File("~DRUX")));
-    struct stat info = {};
-    ASSERT_EQ(0, stat(made.c_str(), &info));
-    EXPECT_TRUE(S_ISDIR(info.st_mode));
-    EXPECT_EQ(0700u, info.st_mode & 0777);
 
     CUnicodeString second;
     ASSERT_EQ(0, XPLGetTempFilePath(CUnicodeString(dir.WFile("").c_str()), second));

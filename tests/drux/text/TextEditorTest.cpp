@@ -340,4 +340,24 @@ TEST(TextEditor, HitTestAndUsedGlyphsGoThroughTheCodes)
     EXPECT_EQ("c65 c66 c65 g9 c66 ", record.Used);
 }
 
+TEST(TextEditor, AMovedTextTakesTheRemappedFontAndAnIDOfTheTarget)
+{
+    TextDocument doc;
+    ASSERT_EQ(0, doc.Parse(Wrap("<Text ID=\"7\" Font=\"3\" Size=\"10\" CharDirection=\"90\">"
+                                "<TextCode>A</TextCode></Text>")));
+    CXPLText* text = doc.Text(7);
+    CXPLDocContext other{CUnicodeString(L"")};
+    CXPLIDRemapTable* remap = other.SetMaxUnitID(100);
+    remap->Remapped[3] = 103;
+    doc.Editor(7)->AttachContext(other);
+    EXPECT_EQ(103, text->FontID);
+    EXPECT_EQ(103, text->FontSpec.UnitID);
+    EXPECT_EQ(10, text->FontSpec.Size);
+    EXPECT_EQ(90, text->CharDirection);
+    EXPECT_EQ(101, text->ID);
+    EXPECT_EQ(&other, text->Context);
+    // The other context goes first: the text returns to its own.
+    text->Context = &doc.fonts.context;
+}
+
 }  // namespace

@@ -271,9 +271,10 @@ TEST_F(TextUnitTest, HitTestsFindCharactersClusterEndsAndBlanks)
     EXPECT_EQ(-1, Text.GetCharIndexAtPoint(second, false, false, 112, 250));
 }
 
-// A recording output system on a 40 by 30 window, antialiasing on.
+// A recording output system on a 40 by 30 window, antialiasing on; a
+// printing one prefers text outlines.
 struct Output {
-    Output()
+    explicit Output(bool printing = false)
     {
         target.lWidth = 40;
         target.lHeight = 30;
@@ -281,7 +282,7 @@ struct Output {
         target.lStride = 160;
         target.nDPI = 72;
         target.pbyBuffer = pixels.data();
-        EXPECT_EQ(1, fake.BeginDevice(1, &target, 0, nullptr, nullptr));
+        EXPECT_EQ(1, fake.BeginDevice(1, &target, printing ? 1 : 0, nullptr, nullptr));
         fake.SetRenderFlags(ICPKOutputSystem::kFlagAntialias);
     }
     std::vector<uint8_t> pixels = std::vector<uint8_t>(40 * 30 * 4, 0xFF);
@@ -298,15 +299,17 @@ TEST_F(TextUnitTest, DrawingPicksBitmapsOrPathsBySizeAndStroke)
     const struct {
         float scale;
         bool stroke;
+        bool printing;
         size_t bitmaps;
         size_t paths;
     } cases[] = {
-        {12, false, 2, 0},  // em 120 by 120: bitmaps
-        {13, false, 0, 2},  // em 130 by 130: outlines
-        {1, true, 0, 2},    // stroked: outlines at any size
+        {12, false, false, 2, 0},  // em 120 by 120: bitmaps
+        {13, false, false, 0, 2},  // em 130 by 130: outlines
+        {1, true, false, 0, 2},    // stroked: outlines at any size
+        {1, false, true, 0, 2},    // an output that prefers outlines
     };
     for (const auto& c : cases) {
-        Output out;
+        Output out(c.printing);
         Text.Stroke = c.stroke;
         const __DK_MATRIX matrix = {c.scale, 0, 0, c.scale, 0, 0};
         Text.Draw(&out.fake, matrix);
