@@ -805,18 +805,40 @@ int32_t CXPLText::GetCharIndexAtPoint(const XPL_TEXTCODE* code, bool clusterEnd,
     return result;
 }
 
+namespace {
+
+// A device point in text space: false when the matrix cannot be inverted.
+bool ToTextSpace(const __DK_MATRIX* matrix, double x, double y, __DK_POS& point)
+{
+    point = {x, y};
+    if (matrix == nullptr)
+        return true;
+    __DK_MATRIX inverse;
+    if (InvertDKMatrix(*matrix, inverse) == 0)
+        return false;
+    TransformDKPos(inverse, point);
+    return true;
+}
+
+}  // namespace
+
+int32_t CXPLText::GetCodeIndexAtPoint(const __DK_MATRIX* matrix, const XPL_TEXTCODE* code, bool clusterEnd,
+                                      bool expanded, double x, double y) const
+{
+    __DK_POS point;
+    if (code == nullptr || code->Positions == nullptr || !ToTextSpace(matrix, x, y, point))
+        return -1;
+    return GetCharIndexAtPoint(code, clusterEnd, expanded, point.x, point.y);
+}
+
 int32_t CXPLText::HitTestCodes(const __DK_MATRIX* matrix, XPL_TEXTCODE** code, bool clusterEnd, bool expanded,
                                double x, double y) const
 {
     if (code != nullptr)
         *code = nullptr;
-    __DK_POS point = {x, y};
-    if (matrix != nullptr) {
-        __DK_MATRIX inverse;
-        if (InvertDKMatrix(*matrix, inverse) == 0)
-            return -1;
-        TransformDKPos(inverse, point);
-    }
+    __DK_POS point;
+    if (!ToTextSpace(matrix, x, y, point))
+        return -1;
     for (XPL_TEXTCODE* c = TextCodes; c != nullptr; c = c->Next) {
         const int32_t index = GetCharIndexAtPoint(c, clusterEnd, expanded, point.x, point.y);
         if (index >= 0) {

@@ -132,6 +132,10 @@ public:
     // matrix) hits, and the character there; -1 and no code otherwise.
     int32_t HitTestCodes(const __DK_MATRIX* matrix, XPL_TEXTCODE** code, bool clusterEnd, bool expanded,
                          double x, double y) const;
+    // The same for one given code: -1 when it has no end positions or the
+    // matrix cannot be inverted.
+    int32_t GetCodeIndexAtPoint(const __DK_MATRIX* matrix, const XPL_TEXTCODE* code, bool clusterEnd,
+                                bool expanded, double x, double y) const;
     // True when the em square of the size, mapped by the matrix, covers
     // more than 128 by 128 device units: such glyphs are drawn as paths.
     static bool UsePathRendering(const __DK_MATRIX& matrix, double size);

@@ -269,6 +269,9 @@ TEST_F(TextUnitTest, HitTestsFindCharactersClusterEndsAndBlanks)
     EXPECT_EQ(2, Text.GetCharIndexAtPoint(second, false, false, 112, 200));
     EXPECT_EQ(4, Text.GetCharIndexAtPoint(second, true, false, 112, 200));
     EXPECT_EQ(-1, Text.GetCharIndexAtPoint(second, false, false, 112, 250));
+    EXPECT_EQ(4, Text.GetCodeIndexAtPoint(&moved, second, true, false, 112, 300));
+    const __DK_MATRIX flat = {1, 0, 0, 0, 0, 0};
+    EXPECT_EQ(-1, Text.GetCodeIndexAtPoint(&flat, second, false, false, 112, 200));
 }
 
 // A recording output system on a 40 by 30 window, antialiasing on; a
