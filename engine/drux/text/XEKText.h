@@ -66,8 +66,11 @@ public:
     virtual int GetKernings(uint32_t index, XPL_TEXTCODE::KerningEntry** kernings, uint32_t* count) = 0;
     virtual void FreeKernings(XPL_TEXTCODE::KerningEntry* kernings) = 0;
     // One record per glyph transform of the code: 1 with count 0 when it
-    // has none. Glyph IDs that the Glyphs list lacks are 0; adjustments
-    // whose list is malformed or whose index is out of range stay zero.
+    // has none. The glyph IDs are the integers of the Glyphs list in order,
+    // 0 where the list runs short of them; the array never has more entries
+    // than the list has items (a larger GlyphCount is cut to that, so that
+    // no count read from a book sizes it). Adjustments whose list is
+    // malformed or whose index is out of range stay zero.
     virtual int GetGlyphTransforms(uint32_t index, __DK_CGTRANSFORMINFO** transforms, uint32_t* count) = 0;
     virtual void FreeGlyphTransforms(__DK_CGTRANSFORMINFO* transforms, uint32_t count) = 0;
 };
