@@ -296,6 +296,14 @@ TEST(TextEditor, KerningsAndGlyphTransformsAreCopiedOutAndSetBack)
               written.Text.find("<CGTransform CodePosition=\"0\" GlyphCount=\"2\"><Glyphs>[4 5]</Glyphs>"
                                 "<AdvancedPosition>[1 250 -3 9]</AdvancedPosition></CGTransform><TextCode>C"))
         << written.Text;
+
+    // A text set shorter than its kerning entries reach: the kerning is cut
+    // at the text's end (and reads back as dropped), never past it.
+    const __DK_TEXTCODEINFO shorter = Info(L"A", 0, 20);
+    ASSERT_EQ(0, doc.Editor(7)->SetTextCode(0, &shorter));
+    const WrittenXML cut = doc.Write(7, kXPLVersion1_2);
+    EXPECT_NE(std::string::npos, cut.Text.find("<TextCode x=\"0\" y=\"20\">A<Kerning>-80</Kerning></TextCode>"))
+        << cut.Text;
 }
 
 TEST(TextEditor, HitTestAndUsedGlyphsGoThroughTheCodes)
