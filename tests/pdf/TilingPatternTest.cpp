@@ -143,4 +143,26 @@ TEST(TilingPattern, StencilPaintedWithAPattern)
     }
 }
 
+// Strokes with a pattern: a tiling pattern's tile paints the stroke's
+// outline where the fill would put it, a pattern space without a pattern
+// strokes nothing; the fill of the same path still paints solid.
+TEST(TilingPattern, StrokesPaintedWithAPattern)
+{
+    constexpr uint32_t kGreen = 0xFF00FF00;
+    struct Case {
+        const char* name;
+        std::string content;
+        uint32_t onLine;   // at (50, 45), inside the path and on the stroke
+        uint32_t offLine;  // at (50, 70), inside the path and off the stroke
+    };
+    for (const Case& c : {Case{"TilingStroke", "/Pattern CS /P SCN 20 w 0 1 0 rg 0 40 100 60 re B", kRed, kGreen},
+                          Case{"NoPattern", "/Pattern CS 20 w 0 1 0 rg 0 40 100 60 re B", kGreen, kGreen}}) {
+        SCOPED_TRACE(c.name);
+        FilePage page = PatternPage("/BBox [0 0 10 10] /XStep 10 /YStep 10", "1 0 0 rg 0 0 10 10 re f", c.content);
+        const std::vector<uint32_t> pixels = page.Render(100);
+        EXPECT_LE(painttest::Distance(painttest::At(pixels, 100, 50, 100 - 45), c.onLine), 8);
+        EXPECT_LE(painttest::Distance(painttest::At(pixels, 100, 50, 100 - 70), c.offLine), 8);
+    }
+}
+
 }  // namespace

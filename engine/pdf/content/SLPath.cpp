@@ -65,6 +65,31 @@ int32_t PenCode(int32_t value)
     }
 }
 
+// A brush repeating the pattern's last tile where its drawing put it; null
+// while the pattern has no tile.
+IDKOutputBrush* TileBrush(IDPKOutputSystem* output, CSLTilingPattern* pattern)
+{
+    IDKOutputImage* tile = pattern->GetTileImage();
+    if (!tile)
+        return nullptr;
+    const SLMatrix& t = pattern->GetTileMatrix();
+    const __DK_MATRIX matrix{float(t.a), float(t.b), float(t.c), float(t.d), float(t.e), float(t.f)};
+    return output->CreatePatternBrush(tile, pattern->GetTilingType(), &matrix);
+}
+
+// Fills the path with the brush under the state's blend mode and releases
+// the brush; nothing without one.
+void FillWithBrush(const SLDrawContext& context, IDKOutputPath* path, int32_t rule, const CSLState* state,
+                   IDKOutputBrush* brush)
+{
+    if (!brush)
+        return;
+    SLApplyBlendMode(state->m_blendMode, context.output);
+    context.output->FillPath(context.device, brush, path, rule, context.renderFlags & kSLRenderAntialias, 0);
+    SLResetBlendMode(context.output);
+    delete brush;
+}
+
 }  // namespace
 
 int32_t CSLPath::NumbersOf(int32_t kind)
@@ -232,35 +257,112 @@ void CSLPath::SetUpPen(IDKOutputPen* pen, const CSLState& state, const SLMatrix&
     pen->SetTransform(&pm);
 }
 
-void CSLPath::FillWithPattern(const SLDrawContext& context, CSLState* state, IDKOutputPath* path) const
+void CSLPath::FillSolid(const SLDrawContext& context, IDKOutputPath* path, int32_t rule, CSLState* state)
 {
     IDPKOutputSystem* output = context.output;
-    ISLGraphics* pattern = state->GetFillPattern();
+    if (!output || !state || !path)
+        return;
+    FillWithBrush(context, path, rule, state,
+                  output->CreateSolidBrush(
+                      PackedColor(state->GetFillColorSpace(), state->FillColor(), state->m_fillAlpha)));
+}
+
+void CSLPath::FillWithTilingPattern(const SLDrawContext& context, IDKOutputPath* path, int32_t rule,
+                                    CSLState* state, CSLTilingPattern* pattern)
+{
+    IDPKOutputSystem* output = context.output;
+    if (!output || !state || !path || !pattern)
+        return;
+    FillWithBrush(context, path, rule, state, TileBrush(output, pattern));
+}
+
+void CSLPath::FillWithShading(const SLDrawContext& context, IDKOutputPath* path, int32_t rule, CSLState* state,
+                              CSLShadingPattern* pattern)
+{
+    IDPKOutputSystem* output = context.output;
+    if (!output || !state || !path || !pattern)
+        return;
+    constexpr int kIntersect = 1;
+    const int saved = output->SaveCanvas(context.device);
+    output->ClipPath(context.device, path, kIntersect, rule);
+    SLApplyBlendMode(state->m_blendMode, output);
+    pattern->DrawAsPattern(context, state);
+    SLResetBlendMode(output);
+    output->RestoreCanvas(context.device, saved, 0, 0);
+}
+
+void CSLPath::FillWithPattern(const SLDrawContext& context, IDKOutputPath* path, int32_t rule, CSLState* state)
+{
+    ISLGraphics* pattern = state ? state->GetFillPattern() : nullptr;
     if (!pattern)
         return;
-    const int rule = FillRuleOf(m_paint);
-    if (pattern->GetType() == kSLGraphicsTilingPattern) {
-        auto* tiling = static_cast<CSLTilingPattern*>(pattern);
-        IDKOutputImage* tile = tiling->GetTileImage();
-        if (!tile)
-            return;
-        const SLMatrix& t = tiling->GetTileMatrix();
-        const __DK_MATRIX matrix{float(t.a), float(t.b), float(t.c), float(t.d), float(t.e), float(t.f)};
-        if (IDKOutputBrush* brush = output->CreatePatternBrush(tile, 0, &matrix)) {
-            SLApplyBlendMode(state->m_blendMode, output);
-            output->FillPath(context.device, brush, path, rule, context.renderFlags & kSLRenderAntialias, 0);
-            SLResetBlendMode(output);
-            delete brush;
-        }
-    } else if (pattern->GetType() == kSLGraphicsShadingPattern) {
-        // The shading paints the path's inside.
-        const int saved = output->SaveCanvas(context.device);
-        output->ClipPath(context.device, path, 1, rule);
+    if (pattern->GetType() == kSLGraphicsTilingPattern)
+        FillWithTilingPattern(context, path, rule, state, static_cast<CSLTilingPattern*>(pattern));
+    else if (pattern->GetType() == kSLGraphicsShadingPattern)
+        FillWithShading(context, path, rule, state, static_cast<CSLShadingPattern*>(pattern));
+}
+
+void CSLPath::StrokeSolid(const SLDrawContext& context, IDKOutputPath* path, CSLState* state, const SLMatrix& m)
+{
+    IDPKOutputSystem* output = context.output;
+    if (!output || !state || !path)
+        return;
+    IDKOutputPen* pen = output->CreatePen();
+    if (!pen)
+        return;
+    SetUpPen(pen, *state, m);
+    SLApplyBlendMode(state->m_blendMode, output);
+    output->StrokePath(context.device, pen, path, context.renderFlags & kSLRenderAntialias);
+    SLResetBlendMode(output);
+    delete pen;
+}
+
+void CSLPath::StrokeWithTilingPattern(const SLDrawContext& context, IDKOutputPath* path, CSLState* state,
+                                      const SLMatrix& m, CSLTilingPattern* pattern)
+{
+    IDPKOutputSystem* output = context.output;
+    if (!output || !state || !path || !pattern)
+        return;
+    // The tile lies where the pattern's fills put it, so a stroke and a
+    // fill with one pattern line up.
+    IDKOutputBrush* brush = TileBrush(output, pattern);
+    if (!brush)
+        return;
+    if (IDKOutputPen* pen = output->CreatePen()) {
+        SetUpPen(pen, *state, m);
         SLApplyBlendMode(state->m_blendMode, output);
-        static_cast<CSLShadingPattern*>(pattern)->DrawAsPattern(context, state);
+        output->FillStrokeWithBrush(context.device, brush, pen, path, 0, context.renderFlags & kSLRenderAntialias);
         SLResetBlendMode(output);
-        output->RestoreCanvas(context.device, saved, 0, 0);
+        delete pen;
     }
+    delete brush;
+}
+
+void CSLPath::Fill(const SLDrawContext& context, IDKOutputPath* path, int32_t rule, CSLState* state)
+{
+    if (!state)
+        return;
+    // A selected pattern paints (an uncoloured one under its underlying
+    // space); a pattern space without one fills nothing.
+    const CSLColorSpace* space = state->GetFillColorSpace();
+    if (state->GetFillPattern())
+        FillWithPattern(context, path, rule, state);
+    else if (!space || space->GetMode() != kSLColorSpacePattern)
+        FillSolid(context, path, rule, state);
+}
+
+void CSLPath::Stroke(const SLDrawContext& context, IDKOutputPath* path, CSLState* state, const SLMatrix& m)
+{
+    if (!state)
+        return;
+    const CSLColorSpace* space = state->GetStrokeColorSpace();
+    ISLGraphics* pattern = state->GetStrokePattern();
+    if (pattern && pattern->GetType() == kSLGraphicsTilingPattern)
+        StrokeWithTilingPattern(context, path, state, m, static_cast<CSLTilingPattern*>(pattern));
+    else if (pattern && pattern->GetType() == kSLGraphicsShadingPattern)
+        StrokeSolid(context, path, state, m);
+    else if (!space || space->GetMode() != kSLColorSpacePattern)
+        StrokeSolid(context, path, state, m);
 }
 
 void CSLPath::Draw(const SLDrawContext& context, CSLState* state)
@@ -277,36 +379,10 @@ void CSLPath::Draw(const SLDrawContext& context, CSLState* state)
         return;
     if (Closes(m_paint))
         path->CloseFigure();
-    const int aa = context.renderFlags & kSLRenderAntialias;
-
-    if (Fills(m_paint)) {
-        CSLColorSpace* space = state->GetFillColorSpace();
-        // A selected pattern paints (an uncoloured one under its underlying
-        // space); a pattern space without one fills nothing.
-        if (state->GetFillPattern()) {
-            FillWithPattern(context, state, path);
-        } else if (!space || space->GetMode() != kSLColorSpacePattern) {
-            if (IDKOutputBrush* brush =
-                    output->CreateSolidBrush(PackedColor(space, state->FillColor(), state->m_fillAlpha))) {
-                SLApplyBlendMode(state->m_blendMode, output);
-                output->FillPath(context.device, brush, path, FillRuleOf(m_paint), aa, 0);
-                SLResetBlendMode(output);
-                delete brush;
-            }
-        }
-    }
-    if (Strokes(m_paint)) {
-        CSLColorSpace* space = state->GetStrokeColorSpace();
-        if (!space || space->GetMode() != kSLColorSpacePattern) {
-            if (IDKOutputPen* pen = output->CreatePen()) {
-                SetUpPen(pen, *state, m);
-                SLApplyBlendMode(state->m_blendMode, output);
-                output->StrokePath(context.device, pen, path, aa);
-                SLResetBlendMode(output);
-                delete pen;
-            }
-        }
-    }
+    if (Fills(m_paint))
+        Fill(context, path, FillRuleOf(m_paint), state);
+    if (Strokes(m_paint))
+        Stroke(context, path, state, m);
     if (m_clip == kClipWinding || m_clip == kClipEvenOdd) {
         constexpr int kIntersect = 1;
         output->ClipPath(context.device, path,

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+class CSLShadingPattern;
+class CSLTilingPattern;
 class IDKOutputPath;
 class IDKOutputPen;
 
@@ -74,14 +76,42 @@ public:
     // none or a coordinate is not finite.
     IDKOutputPath* MakeDevicePath(IDPKOutputSystem* output, const SLMatrix& m) const;
 
+    // The painting steps of a device path, which text objects share for
+    // glyph outlines. rule is the output system's fill rule (1 non-zero
+    // winding, 0 even-odd); m is the user-to-device matrix the path was
+    // carried through. Each brackets its drawing with the state's blend
+    // mode and draws nothing without an output system or a state.
+    //
+    // The state's fill colour with its fill alpha.
+    static void FillSolid(const SLDrawContext& context, IDKOutputPath* path, int32_t rule, CSLState* state);
+    // The state's fill pattern: a tiling pattern's tile repeated, a shading
+    // clipped to the path; nothing without a fill pattern.
+    static void FillWithPattern(const SLDrawContext& context, IDKOutputPath* path, int32_t rule, CSLState* state);
+    // The tile the pattern rendered last, repeated over the path; nothing
+    // while the pattern has no tile.
+    static void FillWithTilingPattern(const SLDrawContext& context, IDKOutputPath* path, int32_t rule,
+                                      CSLState* state, CSLTilingPattern* pattern);
+    // The shading drawn with the path as clip, inside a saved device state.
+    static void FillWithShading(const SLDrawContext& context, IDKOutputPath* path, int32_t rule, CSLState* state,
+                                CSLShadingPattern* pattern);
+    // A pen set up from the state in the stroke colour.
+    static void StrokeSolid(const SLDrawContext& context, IDKOutputPath* path, CSLState* state, const SLMatrix& m);
+    // The outline a pen set up from the state strokes, painted with the
+    // pattern's tile; nothing while the pattern has no tile.
+    static void StrokeWithTilingPattern(const SLDrawContext& context, IDKOutputPath* path, CSLState* state,
+                                        const SLMatrix& m, CSLTilingPattern* pattern);
+    // The fill of the state: its selected pattern, else the solid colour;
+    // a pattern space without a pattern fills nothing.
+    static void Fill(const SLDrawContext& context, IDKOutputPath* path, int32_t rule, CSLState* state);
+    // The stroke of the state: a tiling pattern's tile, a shading pattern
+    // as a solid stroke, else the solid colour; a pattern space without a
+    // pattern strokes nothing.
+    static void Stroke(const SLDrawContext& context, IDKOutputPath* path, CSLState* state, const SLMatrix& m);
+
     int32_t m_paint = kPaintNone;
     int32_t m_clip = kClipNone;
 
 private:
-    // Fills the device path with the state's fill pattern: a tiling
-    // pattern's tile repeated, or a shading clipped to the path.
-    void FillWithPattern(const SLDrawContext& context, CSLState* state, IDKOutputPath* path) const;
-
     void Widen(double x, double y);
 
     std::vector<Segment> m_segments;
