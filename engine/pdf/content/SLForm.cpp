@@ -96,6 +96,12 @@ void CSLForm::GetBBox(double box[4], CSLState*)
     box[3] = m_box[1];
 }
 
+void CSLForm::TransformBBox(double box[4], const SLMatrix& matrix) const
+{
+    const double own[4] = {box[0], box[1], box[2], box[3]};  // left, bottom, right, top
+    SLMatrixCornersBox(matrix, own, box);
+}
+
 CSLGraphicsGroup* CSLForm::FindGroup(CSLState* state) const
 {
     auto found = m_groups.find(state);

@@ -32,6 +32,10 @@ public:
     void Draw(const SLDrawContext& context, CSLState* state) override;
     // The form's BBox as left, bottom, right, top in form space.
     void GetBBox(double box[4], CSLState* state) override;
+    // The box as GetBBox writes it carried into page space by matrix (the
+    // placing CTM; the form's own Matrix is not applied): the bounding box
+    // of its four corners as left, top, right, bottom.
+    void TransformBBox(double box[4], const SLMatrix& matrix) const;
 
     void SetStream(const CDPKObjectHandle& stream, const CDPKObjectHandle& reference);
     // Reads BBox (required: exactly four numbers), Matrix, Resources and the

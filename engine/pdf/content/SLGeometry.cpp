@@ -2,6 +2,7 @@
 
 #include "foundation/Geometry2D.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -76,6 +77,24 @@ void SLMatrixTransformRect(const SLMatrix& m, const double rect[4], double out[4
             top = y;
         if (y < bottom)
             bottom = y;
+    }
+    out[0] = left;
+    out[1] = top;
+    out[2] = right;
+    out[3] = bottom;
+}
+
+void SLMatrixCornersBox(const SLMatrix& m, const double rect[4], double out[4])
+{
+    const double corners[4][2] = {{rect[0], rect[1]}, {rect[2], rect[1]}, {rect[0], rect[3]}, {rect[2], rect[3]}};
+    double left = 0, top = 0, right = 0, bottom = 0;
+    for (int i = 0; i < 4; ++i) {
+        double x, y;
+        SLMatrixTransformPoint(&x, &y, m, corners[i][0], corners[i][1]);
+        left = i == 0 ? x : std::min(left, x);
+        right = i == 0 ? x : std::max(right, x);
+        bottom = i == 0 ? y : std::min(bottom, y);
+        top = i == 0 ? y : std::max(top, y);
     }
     out[0] = left;
     out[1] = top;

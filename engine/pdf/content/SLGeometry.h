@@ -28,6 +28,9 @@ void SLMatrixTransformVector(const SLMatrix& m, double* outX, double* outY, doub
 // them; a later corner that moves the left edge sets it rounded to the
 // nearest integer (halves away from 0). No other edge is rounded.
 void SLMatrixTransformRect(const SLMatrix& m, const double rect[4], double out[4]);
+// The bounding box of all four mapped corners of (x0, y0, x1, y1), written
+// as (left, top, right, bottom) without rounding.
+void SLMatrixCornersBox(const SLMatrix& m, const double rect[4], double out[4]);
 // 0 when |a d - b c| is at most 0.0001 (out untouched); else the inverse
 // and 1.
 int32_t SLMatrixInvert(const SLMatrix& m, SLMatrix& out);

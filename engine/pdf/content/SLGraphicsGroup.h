@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+class ISLGraphics;
+struct DPKImageRecord;
+
 class CSLGraphicsGroup {
 public:
     enum : int32_t { kContent = 1, kAnnotation = 2 };
@@ -32,6 +35,20 @@ public:
     // Releases the objects and deletes the states.
     void Clear();
 
+    // The first object of the type that answers HitTest for the page-space
+    // point under its state's CTM, items in order; a form's content (the
+    // group it interpreted for the item's state) is searched in the form's
+    // place. Items without a state are passed over.
+    ISLGraphics* FindObjectAt(int32_t type, const double point[2]) const;
+    // Adds 1 to count for every image item with a state, in order, the
+    // content of each form counted in its place; with records, appends the
+    // record of each.
+    void CollectImages(std::vector<DPKImageRecord>* records, size_t* count) const;
+    // The record of an image item with a state: its placed box, bitmap,
+    // decomposed CTM, visible box and soft mask. Raw samples still pending
+    // are converted at full size first.
+    static void FillImageRecord(const SLGraphicsItem& item, DPKImageRecord* record);
+
     int32_t GetKind() const { return m_kind; }
     bool HasName() const { return m_hasName; }
     const std::string& GetName() const { return m_name; }
@@ -39,6 +56,10 @@ public:
     bool m_visible = true;
 
 private:
+    // depth counts the forms entered, bounded by the content nesting bound.
+    ISLGraphics* FindObjectAt(int32_t type, const double point[2], int32_t depth) const;
+    void CollectImages(std::vector<DPKImageRecord>* records, size_t* count, int32_t depth) const;
+
     int32_t m_kind;
     bool m_hasName;
     std::string m_name;

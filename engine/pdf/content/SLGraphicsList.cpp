@@ -67,13 +67,16 @@ bool CSLGraphicsList::Meets(const SLGraphicsItem& item) const
         return true;
     if (!item.state)
         return true;
-    double own[4] = {0, 0, 0, 0};
-    item.object->GetBBox(own, item.state);
-    // own: left, bottom, right, top; placed: left, top, right, bottom.
-    const double corners[4] = {own[0], own[1], own[2], own[3]};
-    double placed[4];
-    SLMatrixTransformRect(item.state->GetCTM(), corners, placed);
-    const double left = placed[0], top = placed[1], right = placed[2], bottom = placed[3];
+    // A soft mask's group draws into its mask record, wherever it lies.
+    if (type == kSLGraphicsForm && static_cast<CSLForm*>(item.object)->IsSoftMask())
+        return true;
+    double box[4] = {0, 0, 0, 0};
+    item.object->GetBBox(box, item.state);
+    if (type == kSLGraphicsImage)
+        static_cast<CSLImage*>(item.object)->TransformBBox(box, item.state->GetCTM());
+    else
+        static_cast<CSLForm*>(item.object)->TransformBBox(box, item.state->GetCTM());
+    const double left = box[0], top = box[1], right = box[2], bottom = box[3];
     const double vLeft = m_viewBox[0], vTop = m_viewBox[1], vRight = m_viewBox[2], vBottom = m_viewBox[3];
     // A box left at zero stays in.
     if (top + right < 0.001)
@@ -195,38 +198,24 @@ bool CSLGraphicsList::GetCurrentImage(DPKImageRecord* record) const
     const std::vector<SLGraphicsItem>& items = m_groups[m_imageGroup]->GetItems();
     if (m_imageItem >= items.size() || !IsImage(items[m_imageItem]))
         return false;
-    FillImageRecord(items[m_imageItem], record);
+    CSLGraphicsGroup::FillImageRecord(items[m_imageItem], record);
     return true;
 }
 
 size_t CSLGraphicsList::CountImages(std::vector<DPKImageRecord>* records) const
 {
     size_t count = 0;
-    for (const auto& group : m_groups) {
-        for (const SLGraphicsItem& item : group->GetItems()) {
-            if (!IsImage(item))
-                continue;
-            ++count;
-            if (records) {
-                records->emplace_back();
-                FillImageRecord(item, &records->back());
-            }
-        }
-    }
+    for (const auto& group : m_groups)
+        group->CollectImages(records, &count);
     return count;
 }
 
-void CSLGraphicsList::FillImageRecord(const SLGraphicsItem& item, DPKImageRecord* record)
+ISLGraphics* CSLGraphicsList::FindObjectAt(int32_t type, const double point[2]) const
 {
-    *record = DPKImageRecord{};
-    const SLMatrix& ctm = item.state->GetCTM();
-    // An image fills the unit square of its space unless it says otherwise.
-    double own[4] = {0, 0, 1, 1};
-    item.object->GetBBox(own, item.state);
-    SLMatrixTransformRect(ctm, own, record->box);
-    double* m = record->matrix;
-    SLMatrixDecompose(&ctm, &m[0], &m[1], &m[2], &m[3], &m[4], &m[5]);
-    std::memcpy(record->visibleBox, item.state->m_imageVisibleBox, sizeof record->visibleBox);
+    for (const auto& group : m_groups)
+        if (ISLGraphics* found = group->FindObjectAt(type, point))
+            return found;
+    return nullptr;
 }
 
 std::vector<CSLSpecialOP*> CSLGraphicsList::DrawListMarkers()

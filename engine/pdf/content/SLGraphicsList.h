@@ -17,6 +17,7 @@
 #include <vector>
 
 class CSLSpecialOP;
+class ISLGraphics;
 struct DPKImageRecord;
 class CSLNestingGuard;
 struct SLDrawContext;
@@ -68,9 +69,13 @@ public:
     // Fills the record for the current image (its placed box, decomposed
     // matrix and visible box); false past the end or without a record.
     bool GetCurrentImage(DPKImageRecord* record) const;
-    // The number of images the walk would visit; with records, the record
-    // of each is appended.
+    // The number of image items with a state in the groups, the content of
+    // each form counted in its place; with records, the record of each is
+    // appended.
     size_t CountImages(std::vector<DPKImageRecord>* records) const;
+    // The first object of the type under the page-space point, groups in
+    // order (see CSLGraphicsGroup::FindObjectAt); null when none is.
+    ISLGraphics* FindObjectAt(int32_t type, const double point[2]) const;
 
     // Draws the page: BeginDrawing, every draw-list item that has an object
     // drawn with its state, then EndDrawing.
@@ -88,7 +93,6 @@ private:
     // position set there, or false and the position past the end.
     bool SeekImage();
     static bool IsImage(const SLGraphicsItem& item);
-    static void FillImageRecord(const SLGraphicsItem& item, DPKImageRecord* record);
 
     void Append(const SLGraphicsItem& item);
     // Appends the item; a form with its content around it, depth first.

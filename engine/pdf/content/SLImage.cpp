@@ -560,12 +560,30 @@ void CSLImage::GetBBox(double box[4], CSLState*)
     box[3] = 0;
 }
 
+void CSLImage::GetPlacedBBox(const SLMatrix* ctm, double box[4])
+{
+    if (ctm) {
+        m_imageMatrix = *ctm;
+        const double unit[4] = {0, 0, 1, 1};
+        SLMatrixTransformRect(m_imageMatrix, unit, m_unitBox);
+    }
+    std::memcpy(box, m_unitBox, sizeof m_unitBox);
+}
+
+void CSLImage::TransformBBox(double box[4], const SLMatrix& matrix) const
+{
+    // Every corner counts: a rotated image reaches beyond the box of two
+    // opposite corners.
+    const double size[4] = {0, 0, std::fabs(box[2] - box[0]), std::fabs(box[1] - box[3])};
+    SLMatrixCornersBox(matrix, size, box);
+    for (int i = 0; i < 4; ++i)
+        box[i] = std::round(box[i]);
+}
+
 bool CSLImage::HitTest(const double point[2], const SLMatrix& ctm)
 {
-    m_imageMatrix = ctm;
-    const double unit[4] = {0, 0, 1, 1};
     double placed[4];
-    SLMatrixTransformRect(ctm, unit, placed);
+    GetPlacedBBox(&ctm, placed);
     return placed[0] < point[0] && point[0] < placed[2] && placed[3] < point[1] && point[1] < placed[1];
 }
 
@@ -583,7 +601,8 @@ void CSLImage::Draw(const SLDrawContext& context, CSLState* state)
         state->m_imageVisibleBox[2] = clip.x1 / std::fabs(dm.a);
         state->m_imageVisibleBox[3] = clip.y1 / std::fabs(dm.d);
     }
-    m_imageMatrix = state->GetCTM();
+    double placed[4];
+    GetPlacedBBox(&state->GetCTM(), placed);
     SLMatrix device;
     SLMatrixConcat(m_imageMatrix, dm, device);
     const double values[6] = {device.a, device.b, device.c, device.d, device.e, device.f};

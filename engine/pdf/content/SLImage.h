@@ -41,6 +41,15 @@ public:
     void GetBBox(double box[4], CSLState* state) override;
     bool HitTest(const double point[2], const SLMatrix& ctm) override;
 
+    // The page-space box of the unit square (left, top, right, bottom) under
+    // the matrix the image was last placed with; a given ctm becomes that
+    // matrix first.
+    void GetPlacedBBox(const SLMatrix* ctm, double box[4]);
+    // The box as GetBBox writes it carried into page space by matrix: the
+    // bounding box of its four corners (left, top, right, bottom), each
+    // edge rounded half away from zero.
+    void TransformBBox(double box[4], const SLMatrix& matrix) const;
+
     // The stream (an XObject or a stream made from inline image data) and
     // the reference it was named by (none for inline images).
     void SetStream(const CDPKObjectHandle& stream, const CDPKObjectHandle& reference);
@@ -64,6 +73,9 @@ public:
     const std::vector<uint8_t>& GetMaskAlpha() const { return m_maskAlpha; }
     int32_t GetMaskWidth() const { return m_maskWidth; }
     int32_t GetMaskHeight() const { return m_maskHeight; }
+    // The image made from SMask (null without one): its bitmap is the soft
+    // mask's.
+    CSLImage* GetSoftMaskImage() const { return m_softMask; }
     // The colour-key range per component, low then high.
     const std::vector<int32_t>& GetColorKey() const { return m_colorKey; }
 
@@ -71,6 +83,9 @@ public:
     // picking nearest source pixels onto a target grid when both target
     // sizes are below half the source's.
     void ConvertRaw(int32_t targetWidth, int32_t targetHeight);
+    // Converts raw samples still pending at the image's full size, so the
+    // bitmap holds every pixel (for hosts that take the image's rows).
+    void ConvertPending() { ConvertRaw(m_width, m_height); }
     // The bitmap as 32-bit premultiplied blue, green, red, alpha with the
     // soft or explicit mask applied as alpha; empty when there is no mask.
     bool ComposeMasked(DKBitmapInfoHeader* header, std::vector<uint8_t>* pixels) const;
@@ -119,4 +134,6 @@ private:
     int32_t m_maskWidth = 0;
     int32_t m_maskHeight = 0;
     SLMatrix m_imageMatrix = {1, 0, 0, -1, 0, 0};
+    // The unit square under m_imageMatrix: left, top, right, bottom.
+    double m_unitBox[4] = {0, 0, 0, 0};
 };

@@ -14,9 +14,12 @@ struct DPKImageRecord {
     // The placed image's page-space box: left, top, right, bottom (top the
     // larger y).
     double box[4] = {0, 0, 0, 0};
-    // The image's bitmap and pixel rows, owned by the image (null while the
-    // image object holds none).
+    // The image's bitmap, its palette (1, 4 and 8 bits per pixel; blue,
+    // green, red, 0 bytes) and pixel rows, owned by the image (null while
+    // the image object holds none).
     const DKBitmapInfoHeader* header = nullptr;
+    const uint32_t* palette = nullptr;
+    uint32_t paletteCount = 0;
     const uint8_t* pixels = nullptr;
     uint64_t pixelLength = 0;
     // The placing matrix decomposed: scale, rotation angle (radians), skew,
@@ -24,8 +27,10 @@ struct DPKImageRecord {
     double matrix[6] = {0, 0, 0, 0, 0, 0};
     // The visible box the image's last drawing recorded in its state.
     double visibleBox[4] = {0, 0, 0, 0};
-    // The soft mask's bitmap and pixel rows when hasMask is 1.
+    // The soft mask's bitmap, palette and pixel rows when hasMask is 1.
     const DKBitmapInfoHeader* maskHeader = nullptr;
+    const uint32_t* maskPalette = nullptr;
+    uint32_t maskPaletteCount = 0;
     const uint8_t* maskPixels = nullptr;
     uint64_t maskLength = 0;
 };
