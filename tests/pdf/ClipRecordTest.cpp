@@ -96,4 +96,46 @@ TEST(ClipRecord, StatesShareTheirRecordThroughSavesAndRestores)
     EXPECT_TRUE(paths[1].second->m_changes & CSLState::kChangeClip);
 }
 
+// A state's clip: the record is made on the first clipping path, with the
+// state's one reference, and later paths join it; the interpreter's point
+// list is copied in and emptied after every path.
+TEST(ClipRecord, StateClipAndThePointList)
+{
+    CSLContentStream interpreter;
+    SLPointNode node;
+    node.type = 1;
+    node.points[0] = 3;
+    interpreter.AppendPointNode(node);
+    node.type = SLPointNode::kEndEvenOdd;
+    interpreter.AppendPointNode(node);
+
+    CSLState state;
+    EXPECT_EQ(state.GetClipRecord(), nullptr);
+    state.SetClip(interpreter.GetPointList());
+    SLClipRecord* record = state.GetClipRecord();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->GetRefCount(), 1);
+    EXPECT_TRUE(state.m_changes & CSLState::kChangeClip);
+    interpreter.ClearPointList();
+    EXPECT_EQ(interpreter.GetPointList(), nullptr);
+    // The record holds copies.
+    EXPECT_EQ(TypesOf(record), (std::vector<int32_t>{1, 8}));
+    EXPECT_EQ(record->GetHead()->points[0], 3);
+
+    SLPointNode end;
+    end.type = SLPointNode::kEndWinding;
+    state.SetClip(&end);
+    EXPECT_EQ(state.GetClipRecord(), record);
+    EXPECT_EQ(TypesOf(record), (std::vector<int32_t>{1, 8, 7}));
+    CSLContentStream::ResetPointNode(&node);
+    EXPECT_EQ(node.type, 0);
+    EXPECT_EQ(node.points[0], 0);
+
+    // After a page's clipping path the list is empty again.
+    contenttest::Page page;
+    page.Run({"0 0 50 50 re W n 0 0 5 5 re W* f"});
+    EXPECT_EQ(page.interpreter.GetPointList(), nullptr);
+    EXPECT_EQ(TypesOf(page.interpreter.GetState()->GetClipRecord()), (std::vector<int32_t>{7, 8}));
+}
+
 }  // namespace

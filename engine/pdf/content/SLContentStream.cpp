@@ -85,7 +85,34 @@ CSLContentStream::CSLContentStream() = default;
 
 CSLContentStream::~CSLContentStream()
 {
+    ClearPointList();
     Clear();
+}
+
+void CSLContentStream::AppendPointNode(const SLPointNode& node)
+{
+    auto* copy = new SLPointNode(node);
+    copy->next = nullptr;
+    if (m_pointTail)
+        m_pointTail->next = copy;
+    else
+        m_pointHead = copy;
+    m_pointTail = copy;
+}
+
+void CSLContentStream::ClearPointList()
+{
+    for (SLPointNode* node = m_pointHead; node;) {
+        SLPointNode* next = node->next;
+        delete node;
+        node = next;
+    }
+    m_pointHead = m_pointTail = nullptr;
+}
+
+void CSLContentStream::ResetPointNode(SLPointNode* node)
+{
+    *node = SLPointNode{};
 }
 
 void CSLContentStream::Clear()
@@ -129,6 +156,7 @@ void CSLContentStream::ResetDeviceGray()
 int32_t CSLContentStream::ProcessPage(const SLPageSetup& page, uint32_t mode)
 {
     m_nesting = 0;
+    ClearPointList();
     const bool passMode = mode >= kModeText && mode <= kModeFull;
     if (passMode || !m_loaded) {
         if (!passMode)
@@ -384,14 +412,13 @@ void CSLContentStream::FinishPath(CSLPath* path)
         if (path->m_paint == CSLPath::kPaintNone)
             path->m_paint = CSLPath::kPaintClipOnly;
         path->m_clip = m_clipPending;
-        // The clip's end node joins the state's clip record, so the
-        // snapshot the path is appended with already holds it.
+        // The point list, ended by the clip rule's node, joins the state's
+        // clip record, so the snapshot the path is appended with already
+        // holds it.
         SLPointNode end;
         end.type = m_clipPending == CSLPath::kClipEvenOdd ? SLPointNode::kEndEvenOdd : SLPointNode::kEndWinding;
-        if (!m_state->GetClipRecord())
-            m_state->SetClipRecord(new SLClipRecord);
-        m_state->GetClipRecord()->AppendCopy(&end);
-        m_state->m_changes |= CSLState::kChangeClip;
+        AppendPointNode(end);
+        m_state->SetClip(m_pointHead);
         AppendWithSnapshot(path);
     } else if (path->m_paint != CSLPath::kPaintNone) {
         AppendWithSnapshot(path);
@@ -400,6 +427,7 @@ void CSLContentStream::FinishPath(CSLPath* path)
     }
     m_clipPending = 0;
     m_currentPath = nullptr;
+    ClearPointList();
 }
 
 void CSLContentStream::Paint(int32_t paint)

@@ -30,6 +30,7 @@ class CSLResourceScope;
 class CSLSpecialOP;
 class CSLState;
 class ISLGraphics;
+struct SLPointNode;
 
 // What a page pass needs of the page.
 struct SLPageSetup {
@@ -107,6 +108,16 @@ public:
     CSLResourceScope* GetScope() const { return m_scope; }
     CSLResourceScope* GetTextScope() const { return m_textScope.get(); }
     const double* GetGlyphMetrics() const { return m_glyphMetrics; }
+
+    // The point list: the nodes that end the path being painted (type 7 for
+    // the non-zero rule, 8 for even-odd), copied into the state's clip
+    // record when the path clips; emptied after every painted path and at
+    // the start of every page pass.
+    void AppendPointNode(const SLPointNode& node);
+    void ClearPointList();
+    const SLPointNode* GetPointList() const { return m_pointHead; }
+    // Zeroes the node's points and type and unlinks it.
+    static void ResetPointNode(SLPointNode* node);
 
     // The operator table of a mode, sorted by name, and its size.
     static const OperatorEntry* TableOf(uint32_t mode, size_t* count);
@@ -218,6 +229,8 @@ private:
     std::vector<SLGraphicsItem> m_items;
     CPDFObjectParser* m_objects = nullptr;  // while interpreting
     double m_glyphMetrics[6] = {0, 0, 0, 0, 0, 0};
+    SLPointNode* m_pointHead = nullptr;  // owned, linked through next
+    SLPointNode* m_pointTail = nullptr;
     int32_t m_clipPending = 0;
     int32_t m_compatDepth = 0;
     int32_t m_nesting = 0;

@@ -7,6 +7,7 @@
 #include "pdf/content/SLSoftMask.h"
 
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace {
@@ -34,14 +35,27 @@ CEosFixedAllocator& StateAllocator()
 
 }  // namespace
 
+void* CSLState::AllocateState()
+{
+    return StateAllocator().Allocate(sizeof(CSLState));
+}
+
+void CSLState::FreeState(void* block)
+{
+    StateAllocator().Free(block);
+}
+
 void* CSLState::operator new(size_t size)
 {
-    return StateAllocator().Allocate(size);
+    // A class derived from a state would not fit a block.
+    if (size != sizeof(CSLState))
+        throw std::bad_alloc();
+    return AllocateState();
 }
 
 void CSLState::operator delete(void* block)
 {
-    StateAllocator().Free(block);
+    FreeState(block);
 }
 
 CSLState::CSLState() : m_ctm(kIdentity), m_baseCtm(kIdentity) {}
@@ -196,6 +210,14 @@ void CSLState::SetClipRecord(SLClipRecord* record)
     if (m_clip)
         m_clip->Release();
     m_clip = record;
+}
+
+void CSLState::SetClip(const SLPointNode* chain)
+{
+    if (!m_clip)
+        SetClipRecord(new SLClipRecord);
+    m_clip->AppendCopy(chain);
+    m_changes |= kChangeClip;
 }
 
 void CSLState::Reset()

@@ -16,6 +16,7 @@
 
 class CSLColorSpace;
 class SLClipRecord;
+struct SLPointNode;
 class ISLGraphics;
 struct SLSoftMask;
 
@@ -48,7 +49,10 @@ public:
     explicit CSLState(const CSLState* source);
     ~CSLState();
     CSLState(const CSLState&) = delete;
-    // States come from the fixed-block allocator named "CSLState".
+    // States come from the fixed-block allocator named "CSLState", one block
+    // a state; AllocateState and FreeState take and return one.
+    static void* AllocateState();
+    static void FreeState(void* block);
     static void* operator new(size_t size);
     static void operator delete(void* block);
     CSLState& operator=(const CSLState&) = delete;
@@ -99,6 +103,9 @@ public:
     // takes one reference to the record (null clears).
     void SetClipRecord(SLClipRecord* record);
     SLClipRecord* GetClipRecord() const { return m_clip; }
+    // A clipping path applied: copies of the chain's nodes join the clip
+    // record (made on first use) and the clip change bit is raised.
+    void SetClip(const SLPointNode* chain);
 
     // The blend-mode number of a BM name (0 for an unknown name); a null
     // name changes nothing.
