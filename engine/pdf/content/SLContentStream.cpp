@@ -85,29 +85,17 @@ CSLContentStream::CSLContentStream() = default;
 
 CSLContentStream::~CSLContentStream()
 {
-    ClearPointList();
     Clear();
 }
 
 void CSLContentStream::AppendPointNode(const SLPointNode& node)
 {
-    auto* copy = new SLPointNode(node);
-    copy->next = nullptr;
-    if (m_pointTail)
-        m_pointTail->next = copy;
-    else
-        m_pointHead = copy;
-    m_pointTail = copy;
+    m_points.Append(node);
 }
 
 void CSLContentStream::ClearPointList()
 {
-    for (SLPointNode* node = m_pointHead; node;) {
-        SLPointNode* next = node->next;
-        delete node;
-        node = next;
-    }
-    m_pointHead = m_pointTail = nullptr;
+    m_points.Clear();
 }
 
 void CSLContentStream::ResetPointNode(SLPointNode* node)
@@ -418,7 +406,7 @@ void CSLContentStream::FinishPath(CSLPath* path)
         SLPointNode end;
         end.type = m_clipPending == CSLPath::kClipEvenOdd ? SLPointNode::kEndEvenOdd : SLPointNode::kEndWinding;
         AppendPointNode(end);
-        m_state->SetClip(m_pointHead);
+        m_state->SetClip(m_points.GetHead());
         AppendWithSnapshot(path);
     } else if (path->m_paint != CSLPath::kPaintNone) {
         AppendWithSnapshot(path);

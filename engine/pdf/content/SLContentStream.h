@@ -10,9 +10,11 @@
 // are plain integers.
 #pragma once
 
+#include "pdf/content/SLClipRecord.h"
 #include "pdf/content/SLGraphicsItem.h"
 #include "pdf/content/SLNestingGuard.h"
 #include "pdf/parser/DPKObjectHandle.h"
+#include "pdf/parser/OwnedNodeList.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -30,7 +32,6 @@ class CSLResourceScope;
 class CSLSpecialOP;
 class CSLState;
 class ISLGraphics;
-struct SLPointNode;
 
 // What a page pass needs of the page.
 struct SLPageSetup {
@@ -115,7 +116,7 @@ public:
     // the start of every page pass.
     void AppendPointNode(const SLPointNode& node);
     void ClearPointList();
-    const SLPointNode* GetPointList() const { return m_pointHead; }
+    const SLPointNode* GetPointList() const { return m_points.GetHead(); }
     // Zeroes the node's points and type and unlinks it.
     static void ResetPointNode(SLPointNode* node);
 
@@ -229,8 +230,10 @@ private:
     std::vector<SLGraphicsItem> m_items;
     CPDFObjectParser* m_objects = nullptr;  // while interpreting
     double m_glyphMetrics[6] = {0, 0, 0, 0, 0, 0};
-    SLPointNode* m_pointHead = nullptr;  // owned, linked through next
-    SLPointNode* m_pointTail = nullptr;
+    struct PointList : COwnedNodeList<SLPointNode> {
+        void Append(const SLPointNode& node) { Link(new SLPointNode(node)); }
+    };
+    PointList m_points;
     int32_t m_clipPending = 0;
     int32_t m_compatDepth = 0;
     int32_t m_nesting = 0;
