@@ -259,4 +259,44 @@ TEST(InlineImage, DataRunsToTheEndWordAndSharesIdenticalImages)
     EXPECT_EQ(paths, 1u);
 }
 
+// Unfiltered inline data is as long as its dictionary says when EI follows
+// it, so samples may hold " EI " themselves; data shorter or longer than
+// that ends at the word EI, and the content goes on after it.
+TEST(InlineImage, UnfilteredDataTakesItsSize)
+{
+    const struct {
+        const char* name;
+        std::string image;
+        std::string rows;  // the first bytes of the image's rows; "" for none
+    } cases[] = {
+        {"EndWordInsideSamples", std::string("BI /W 4 /H 1 /BPC 8 /CS /G ID  EI \n EI"), " EI "},
+        // Two rows of one RGB pixel from a named space, stored blue first.
+        {"NamedSpace", std::string("BI /W 1 /H 2 /BPC 8 /CS /CS0 ID \x01 EI \x02 EI"), "E \x01"},
+        {"StencilBits", std::string("BI /W 16 /H 1 /IM true ID  E EI"), ""},
+        {"ShorterThanSaid", std::string("BI /W 8 /H 1 /BPC 8 /CS /G ID abc EI q"), "abc"},
+        {"LongerThanSaid", std::string("BI /W 2 /H 1 /BPC 8 /CS /G ID abcd EI"), "ab"},
+        {"UnknownSpace", std::string("BI /W 4 /H 1 /BPC 8 /CS /Nope ID  EI \n EI"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FilePage page({{2, "<< >>", "q 10 0 0 10 0 0 cm " + c.image + " Q 0 0 1 1 re f"},
+                       Plain(3, "<< /ColorSpace << /CS0 /DeviceRGB >> >>")},
+                      2, 3);
+        CSLImage* image = FirstImage(page);
+        size_t paths = 0;
+        for (const SLGraphicsItem& item : page.Items())
+            paths += item.object->GetType() == kSLGraphicsPath;
+        EXPECT_EQ(paths, 1u);
+        if (c.rows.empty()) {
+            EXPECT_TRUE(!image || image->IsStencil());
+            continue;
+        }
+        ASSERT_NE(image, nullptr);
+        image->ConvertPending();
+        const std::vector<uint8_t>& rows = image->GetRows();
+        ASSERT_GE(rows.size(), c.rows.size());
+        EXPECT_EQ(std::string(rows.begin(), rows.begin() + std::ptrdiff_t(c.rows.size())), c.rows);
+    }
+}
+
 }  // namespace

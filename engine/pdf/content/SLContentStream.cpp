@@ -308,25 +308,94 @@ void CSLContentStream::FlushItems(const char* name)
     m_flushed = m_items.size();
 }
 
-void CSLContentStream::ReadInlineImageData(CPDFObjectParser* objects, std::vector<uint8_t>* data, size_t maxBytes)
+namespace {
+
+bool InlineWhite(int32_t c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == 0;
+}
+
+// The end of the first word EI in bytes with white space before it (or the
+// start) and after it (or the end): the offset where the white space
+// before EI starts, or npos.
+size_t FirstEndWord(const std::vector<uint8_t>& bytes)
+{
+    for (size_t k = 0; k + 1 < bytes.size(); ++k) {
+        if (bytes[k] != 'E' || bytes[k + 1] != 'I' || (k > 0 && !InlineWhite(bytes[k - 1])))
+            continue;
+        if (k + 2 < bytes.size() && !InlineWhite(bytes[k + 2]))
+            continue;
+        return k > 0 ? k - 1 : 0;
+    }
+    return std::string::npos;
+}
+
+}  // namespace
+
+void CSLContentStream::ReadInlineImageData(CPDFObjectParser* objects, std::vector<uint8_t>* data, size_t maxBytes,
+                                           size_t size)
 {
     if (objects->GetInlineImageState() == 0)
         return;
     CPDFLexer* lexer = objects->GetLexer();
-    // The data runs to an "EI" with white space (or the end) on both sides;
-    // the white space before it is not data.
-    auto white = [](int32_t c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == 0; };
     auto keep = [&](int32_t c) {
         if (data && data->size() < maxBytes)
             data->push_back(uint8_t(c));
     };
     int32_t previous = ' ';
     bool first = true;
+    if (size > 0 && size <= maxBytes) {
+        std::vector<uint8_t> sized;
+        sized.reserve(size);
+        for (int32_t c = 0; sized.size() < size && (c = lexer->GetChar()) >= 0;)
+            sized.push_back(uint8_t(c));
+        if (sized.size() < size) {
+            // The content ended inside the data.
+            for (uint8_t c : sized)
+                keep(c);
+            return;
+        }
+        // EI after the bytes (and any white space) confirms the size.
+        std::vector<uint8_t> after;
+        int32_t c = lexer->PeekChar();
+        while (c >= 0 && InlineWhite(c)) {
+            after.push_back(uint8_t(lexer->GetChar()));
+            c = lexer->PeekChar();
+        }
+        if (c == 'E') {
+            after.push_back(uint8_t(lexer->GetChar()));
+            if (lexer->PeekChar() == 'I') {
+                after.push_back(uint8_t(lexer->GetChar()));
+                const int32_t next = lexer->PeekChar();
+                if (next < 0 || InlineWhite(next)) {
+                    for (uint8_t b : sized)
+                        keep(b);
+                    return;
+                }
+            }
+        }
+        // Not confirmed: the data is shorter than its dictionary says and
+        // ends at an EI inside the bytes (what was read past it is lost),
+        // or longer, and runs on to the next EI.
+        const size_t end = FirstEndWord(sized);
+        if (end != std::string::npos) {
+            for (size_t k = 0; k < end; ++k)
+                keep(sized[k]);
+            return;
+        }
+        sized.insert(sized.end(), after.begin(), after.end());
+        for (uint8_t b : sized)
+            keep(b);
+        previous = sized.back();
+        first = false;
+    }
+    // The data runs to an "EI" with white space (or the end) on both sides;
+    // the white space before it is not data.
     for (int32_t c = lexer->GetChar(); c >= 0; c = lexer->GetChar()) {
-        if (c == 'E' && white(previous) && lexer->PeekChar() == 'I') {
+        if (c == 'E' && InlineWhite(previous) && lexer->PeekChar() == 'I') {
             lexer->GetChar();
             const int32_t next = lexer->PeekChar();
-            if (next < 0 || white(next)) {
+            if (next < 0 || InlineWhite(next)) {
                 if (data && !first && !data->empty() && data->size() < maxBytes)
                     data->pop_back();
                 return;

@@ -127,10 +127,19 @@ private:
     int32_t Interpret(uint32_t mode);
     void RunOperators(CPDFObjectParser* objects, uint32_t mode);
     void Dispatch(const CDPKObjectHandle& keyword, const CDPKObjectHandle* operands, int32_t count, uint32_t mode);
-    // Reads the data of an inline image up to the word EI (white space
-    // before and after it, or the end of the content); keeps at most
-    // maxBytes of it in data when data is given.
-    void ReadInlineImageData(CPDFObjectParser* objects, std::vector<uint8_t>* data, size_t maxBytes);
+    // Reads the data of an inline image; keeps at most maxBytes of it in
+    // data when data is given. With a size (unfiltered data whose size the
+    // dictionary tells), the data is that many bytes when the word EI
+    // follows them, so samples may hold " EI " themselves. Otherwise the
+    // data runs up to the word EI with white space before and after it (or
+    // the end of the content); when a sized read finds no EI after its
+    // bytes, the data ends at the first such EI inside them, else at the
+    // next one after them.
+    void ReadInlineImageData(CPDFObjectParser* objects, std::vector<uint8_t>* data, size_t maxBytes, size_t size);
+    // The byte size of unfiltered inline image data from its dictionary
+    // (width, height, components and bits); 0 when the data is filtered or
+    // the size cannot be told.
+    size_t InlineImageSize(const CDPKObjectHandle& dictionary) const;
     void InlineImage(CPDFObjectParser* objects);
     // Hands the items made since the last flush to the page's group of the
     // name (PageContent when none).

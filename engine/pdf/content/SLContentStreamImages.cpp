@@ -29,7 +29,54 @@ namespace {
 // Inline image data kept for one image; more is skipped.
 constexpr size_t kMaxInlineImageBytes = size_t{1} << 26;
 
+// The entry of an inline image dictionary under its full or its short key.
+CDPKObjectHandle InlineEntry(COLDict* dict, const char* full, const char* abbreviation)
+{
+    CDPKObjectHandle value = dict->GetDirect(full);
+    return value.HasValue() ? value : dict->GetDirect(abbreviation);
+}
+
 }  // namespace
+
+size_t CSLContentStream::InlineImageSize(const CDPKObjectHandle& dictionary) const
+{
+    COLDict* dict = SLAsDict(dictionary);
+    if (!dict)
+        return 0;
+    const CDPKObjectHandle filter = InlineEntry(dict, "Filter", "F");
+    const COLArray* filters = SLAsArray(filter);
+    if (filter.HasValue() && !filter.IsNull() && !(filters && filters->GetCount() == 0))
+        return 0;
+    const CDPKObjectHandle w = InlineEntry(dict, "Width", "W"), h = InlineEntry(dict, "Height", "H");
+    if (!SLIsNumber(w) || !SLIsNumber(h))
+        return 0;
+    const double width = w.GetNumber(), height = h.GetNumber();
+    int64_t bits = 0;
+    const CDPKObjectHandle mask = InlineEntry(dict, "ImageMask", "IM");
+    if (mask.GetKind() == kOLKindBoolean && mask.GetBoolean()) {
+        bits = 1;
+    } else {
+        const CDPKObjectHandle bpc = InlineEntry(dict, "BitsPerComponent", "BPC");
+        const CDPKObjectHandle spaceEntry = InlineEntry(dict, "ColorSpace", "CS");
+        CSLColorSpace* space = nullptr;
+        if (spaceEntry.IsName() && m_scope) {
+            space = m_scope->GetColorSpace(spaceEntry.GetName());
+        } else if (SLAsArray(spaceEntry) && (space = CSLColorSpace::Create(spaceEntry))) {
+            space->AddRef();
+        }
+        if (space && SLIsNumber(bpc))
+            bits = int64_t(space->GetNComps()) * int64_t(bpc.GetNumber());
+        if (space)
+            space->Release();
+    }
+    // Sizes that do not fit the data kept for one image are left to the
+    // search for EI.
+    if (bits <= 0 || bits > 64 || !(width >= 1 && width <= 1 << 24) || !(height >= 1 && height <= 1 << 24))
+        return 0;
+    const int64_t rowBytes = (int64_t(width) * bits + 7) / 8;
+    const int64_t total = rowBytes * int64_t(height);
+    return total < int64_t(kMaxInlineImageBytes) ? size_t(total) : 0;
+}
 
 // ---- Colour ----
 
@@ -325,14 +372,9 @@ void CSLContentStream::OpBeginInlineImage(const CDPKObjectHandle*, int32_t)
 void CSLContentStream::InlineImage(CPDFObjectParser* objects)
 {
     const bool wanted = m_inInlineImage && m_scope && (m_mode == kModeDraw || m_mode == kModeFull);
-    std::vector<uint8_t> data;
-    ReadInlineImageData(objects, wanted ? &data : nullptr, kMaxInlineImageBytes);
-    const bool complete = data.size() < kMaxInlineImageBytes;
     m_inInlineImage = false;
     std::vector<CDPKObjectHandle> entries;
     entries.swap(m_inlineEntries);
-    if (!wanted || !complete)
-        return;
     const CDPKObjectHandle dict = COLDict::Create(m_parser, false, 0, 0);
     // Keys stay as written: abbreviations are read as such.
     for (size_t i = 0; i + 1 < entries.size(); i += 2) {
@@ -340,6 +382,11 @@ void CSLContentStream::InlineImage(CPDFObjectParser* objects)
             break;
         static_cast<COLDict*>(dict.GetObject())->Set(entries[i].GetName(), entries[i + 1]);
     }
+    std::vector<uint8_t> data;
+    ReadInlineImageData(objects, wanted ? &data : nullptr, kMaxInlineImageBytes, InlineImageSize(dict));
+    const bool complete = data.size() < kMaxInlineImageBytes;
+    if (!wanted || !complete)
+        return;
     auto* memory = new CSLMemoryStream(std::move(data), dict);
     memory->AddRef();
     ICommonStream* decoded = CPDFFilterStream::BuildChain(memory, dict, 0, 0, false);
