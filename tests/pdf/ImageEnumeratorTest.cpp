@@ -203,6 +203,21 @@ TEST(ImageRecords, ImagesInsideFormsAndTheObjectUnderAPoint)
     // Inside the form: half of the form's 80 x 40 placement, 60 up.
     EXPECT_EQ(BoxOf(records[1]), (std::vector<double>{0, 80, 40, 60}));
 
+    // A form placed twice but interpreted for its first placement only:
+    // the second placement has no content of its own to count yet.
+    {
+        painttest::FilePage twice = PlacedImagePage(
+            "q 80 0 0 40 0 0 cm /Fm Do Q q 80 0 0 40 0 50 cm /Fm Do Q",
+            "/Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray", std::string("\x80", 1));
+        for (const SLGraphicsItem& item : twice.Items()) {
+            if (item.object->GetType() == kSLGraphicsForm) {
+                ASSERT_TRUE(static_cast<CSLForm*>(item.object)->Load(item.state, 0, nullptr));
+                break;
+            }
+        }
+        EXPECT_EQ(twice.list.CountImages(nullptr), 1u);
+    }
+
     ISLGraphics* direct = nullptr;
     for (const SLGraphicsItem& item : page.Items())
         if (!direct && item.object->GetType() == kSLGraphicsImage)

@@ -104,10 +104,15 @@ void CSLForm::TransformBBox(double box[4], const SLMatrix& matrix) const
 
 CSLGraphicsGroup* CSLForm::FindGroup(CSLState* state) const
 {
-    auto found = m_groups.find(state);
-    if (found != m_groups.end())
-        return found->second.get();
+    if (CSLGraphicsGroup* own = GroupFor(state))
+        return own;
     return m_groups.empty() ? nullptr : m_groups.begin()->second.get();
+}
+
+CSLGraphicsGroup* CSLForm::GroupFor(CSLState* state) const
+{
+    auto found = m_groups.find(state);
+    return found != m_groups.end() ? found->second.get() : nullptr;
 }
 
 bool CSLForm::Load(CSLState* state, uint32_t pass, CSLNestingGuard* guard)

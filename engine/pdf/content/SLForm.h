@@ -50,6 +50,8 @@ public:
     bool Load(CSLState* state, uint32_t pass, CSLNestingGuard* guard);
     // The group interpreted for the state, else the first group, else null.
     CSLGraphicsGroup* FindGroup(CSLState* state) const;
+    // The group interpreted for the state only, else null.
+    CSLGraphicsGroup* GroupFor(CSLState* state) const;
 
     // Makes the form the group of a soft mask: its drawing fills its surface
     // with the mask's backdrop and keeps the picture in the record instead

@@ -54,13 +54,14 @@ void CSLGraphicsGroup::Clear()
 
 namespace {
 
-// The group a form item's content was interpreted into; null for other
-// items and for forms not interpreted yet.
+// The group a form item's content was interpreted into for the item's own
+// state; null for other items and for placements not interpreted yet (the
+// groups of other placements of the same form are not theirs).
 const CSLGraphicsGroup* FormContent(const SLGraphicsItem& item)
 {
     if (!item.object || item.object->GetType() != kSLGraphicsForm)
         return nullptr;
-    return static_cast<CSLForm*>(item.object)->FindGroup(item.state);
+    return static_cast<CSLForm*>(item.object)->GroupFor(item.state);
 }
 
 }  // namespace
