@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -300,3 +303,113 @@ TEST(InlineImage, UnfilteredDataTakesItsSize)
 }
 
 }  // namespace
+
+namespace {
+
+// The samples of a binary PPM or PGM file, rows top first.
+std::string NetpbmSamples(const std::string& file, int32_t* width, int32_t* height)
+{
+    size_t at = 2;
+    int32_t values[3] = {0, 0, 0};
+    for (int32_t& value : values) {
+        while (at < file.size() && std::isspace(static_cast<unsigned char>(file[at])))
+            ++at;
+        while (at < file.size() && std::isdigit(static_cast<unsigned char>(file[at])))
+            value = value * 10 + (file[at++] - '0');
+    }
+    *width = values[0];
+    *height = values[1];
+    return file.substr(at + 1);
+}
+
+}  // namespace
+
+// JPEG data of grey and RGB samples stays encoded until it is drawn; what
+// the page shows and the upright export copy match the decoded reference.
+TEST(ImageObject, JpegDataIsKeptEncodedUntilDrawn)
+{
+    struct Case {
+        const char* jpeg;
+        const char* reference;
+        const char* space;
+        int32_t comps;
+    };
+    for (const Case& c : {Case{"filter/dct_baseline.jpg", "filter/dct_baseline.ppm", "/DeviceRGB", 3},
+                          Case{"filter/dct_progressive.jpg", "filter/dct_progressive.ppm", "/DeviceRGB", 3},
+                          Case{"filter/dct_gray.jpg", "filter/dct_gray.pgm", "/DeviceGray", 1}}) {
+        SCOPED_TRACE(c.jpeg);
+        const std::string jpeg = pdffile::LoadFixture(c.jpeg);
+        int32_t width = 0, height = 0;
+        const std::string samples = NetpbmSamples(pdffile::LoadFixture(c.reference), &width, &height);
+        ASSERT_EQ(samples.size(), size_t(width) * size_t(height) * size_t(c.comps));
+        const std::string size = "/Width " + std::to_string(width) + " /Height " + std::to_string(height) +
+                                 " /BitsPerComponent 8 /ColorSpace " + c.space;
+        FilePage kept = ImagePage(size + " /Filter /DCTDecode", jpeg);
+        CSLImage* image = FirstImage(kept);
+        ASSERT_NE(image, nullptr);
+        EXPECT_TRUE(image->IsDeferred());
+        EXPECT_EQ(image->GetHeader().compression, uint32_t(kDKCompressionJPEG));
+        EXPECT_EQ(image->GetHeader().sizeImage, jpeg.size());
+        EXPECT_EQ(image->GetRows().size(), jpeg.size());
+
+        // Drawn, the kept data shows what the same samples show unencoded.
+        FilePage plain = ImagePage(size, samples);
+        const std::vector<uint32_t> shown = kept.Render(100), expected = plain.Render(100);
+        ASSERT_EQ(shown.size(), expected.size());
+        int32_t worst = 0;
+        for (size_t i = 0; i < shown.size(); ++i)
+            for (int32_t shift = 0; shift < 24; shift += 8)
+                worst = std::max(worst, std::abs(int32_t(shown[i] >> shift & 0xFF) - int32_t(expected[i] >> shift & 0xFF)));
+        EXPECT_LE(worst, 24);
+
+        // The export copy is a bottom-up bitmap: its last row is the image's
+        // first.
+        const SLBitmap* exported = image->GetExportBitmap();
+        ASSERT_NE(exported, nullptr);
+        EXPECT_FALSE(image->IsDeferred());
+        ASSERT_EQ(exported->Width(), width);
+        ASSERT_EQ(exported->Height(), height);
+        EXPECT_EQ(image->GetExportBitmap(), exported);
+        int32_t worstSample = 0;
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const uint8_t* row = exported->Row(height - 1 - y);
+                for (int32_t k = 0; k < c.comps; ++k) {
+                    // Blue, green, red pixels, or palette indices of grey.
+                    const int32_t got = exported->Bits() == 24 ? row[3 * x + (2 - k)] : row[x];
+                    const int32_t want = uint8_t(samples[(size_t(y) * size_t(width) + size_t(x)) * size_t(c.comps) + size_t(k)]);
+                    worstSample = std::max(worstSample, std::abs(got - want));
+                }
+            }
+        EXPECT_LE(worstSample, 2);
+    }
+}
+
+// Only unmasked grey or RGB samples with the default mapping are kept
+// encoded: other JPEG images are decoded when loaded.
+TEST(ImageObject, JpegDataDecodedWhenItCannotBeKept)
+{
+    const std::string rgb = pdffile::LoadFixture("filter/dct_baseline.jpg");
+    const std::string cmyk = pdffile::LoadFixture("filter/dct_cmyk.jpg");
+    const std::string size = "/Width 37 /Height 23 /BitsPerComponent 8 /Filter /DCTDecode ";
+    const std::vector<Obj> mask = {{5, "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 "
+                                       "/ColorSpace /DeviceGray >>",
+                                    std::string(1, '\x80')}};
+    struct Case {
+        const char* what;
+        std::string dict;
+        const std::string& data;
+    };
+    for (const Case& c : {Case{"CMYK samples", size + "/ColorSpace /DeviceCMYK", cmyk},
+                          Case{"inverted mapping", size + "/ColorSpace /DeviceRGB /Decode [1 0 1 0 1 0]", rgb},
+                          Case{"colour key", size + "/ColorSpace /DeviceRGB /Mask [0 10 0 10 0 10]", rgb},
+                          Case{"soft mask", size + "/ColorSpace /DeviceRGB /SMask 5 0 R", rgb},
+                          Case{"grey space over RGB data", size + "/ColorSpace /DeviceGray", rgb}}) {
+        SCOPED_TRACE(c.what);
+        FilePage page = ImagePage(c.dict, c.data, "", mask);
+        CSLImage* image = FirstImage(page);
+        ASSERT_NE(image, nullptr);
+        EXPECT_FALSE(image->IsDeferred());
+        EXPECT_EQ(image->GetHeader().compression, 0u);
+    }
+}

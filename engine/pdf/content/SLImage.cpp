@@ -2,6 +2,7 @@
 
 #include "pdf/content/SLBlendMode.h"
 #include "pdf/content/SLColorSpace.h"
+#include "pdf/content/SLICCBasedColorSpace.h"
 #include "pdf/content/SLDocResourceCache.h"
 #include "pdf/content/SLImageColorMap.h"
 #include "pdf/content/SLObjectValues.h"
@@ -12,6 +13,7 @@
 #include "pdf/parser/OLArray.h"
 #include "pdf/parser/OLDict.h"
 #include "pdf/parser/OLStream.h"
+#include "pdf/parser/PDFFilterStream.h"
 #include "pdf/parser/PDFImageStream.h"
 #include "render/DPKOutputSystem.h"
 
@@ -84,6 +86,53 @@ bool ReadBE(ICommonStream* s, int32_t bytes, uint64_t* out)
         v = v << 8 | uint64_t(c);
     }
     *out = v;
+    return true;
+}
+
+// The sample precision and component count of JPEG data from its frame
+// header; false when no frame header comes before the end of the data.
+bool ReadJPEGFrame(const std::vector<uint8_t>& data, int32_t* precision, int32_t* comps)
+{
+    if (data.size() < 4 || data[0] != 0xFF || data[1] != 0xD8)
+        return false;
+    size_t at = 2;
+    while (at + 4 <= data.size()) {
+        if (data[at] != 0xFF)
+            return false;
+        const uint8_t marker = data[at + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        const size_t length = size_t(data[at + 2]) << 8 | data[at + 3];
+        if (length < 2)
+            return false;
+        // Start-of-frame markers, all but the table and arithmetic ones.
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            if (length < 8 || at + 2 + length > data.size())
+                return false;
+            *precision = data[at + 4];
+            *comps = data[at + 9];
+            return true;
+        }
+        if (marker == 0xDA || marker == 0xD9)  // scan data before any frame
+            return false;
+        at += 2 + length;
+    }
+    return false;
+}
+
+// True when the image's Decode entry is absent or the default [0 1 ...].
+bool DefaultDecode(const CDPKObjectHandle& decode)
+{
+    if (!decode.HasValue())
+        return true;
+    const COLArray* array = SLAsArray(decode);
+    if (!array)
+        return false;
+    for (int32_t i = 0; i < array->GetCount(); ++i)
+        if (array->GetAt(i).GetNumber() != double(i % 2))
+            return false;
     return true;
 }
 
@@ -410,6 +459,9 @@ bool CSLImage::DecodeSamples(ICommonStream* data)
     if (m_maskKind != kMaskSoft)
         ReadMask(Entry("Mask", nullptr));
 
+    if (!m_decodeAll && KeepEncodedData(data))
+        return true;
+
     const int32_t mode = m_space->GetMode();
     const int32_t bpc = m_bpc;
     const bool paletteForm = (mode == kSLColorSpaceIndexed || (mode == kSLColorSpaceDeviceGray && bpc != 2)) &&
@@ -447,6 +499,101 @@ bool CSLImage::DecodeSamples(ICommonStream* data)
     m_rawPending = true;
     WriteHeader(m_width, m_height, 24, 0);
     return true;
+}
+
+bool CSLImage::KeepEncodedData(ICommonStream* data)
+{
+    // Only plain grey and RGB samples of 8 bits without a mask: the output
+    // system's decoder gives their colours as they are.
+    if (m_maskKind != kMaskNone || m_bpc != 8 || data->GetKind() != kCommonStreamDCT ||
+        !DefaultDecode(Entry("Decode", "D")))
+        return false;
+    int32_t mode = m_space->GetMode();
+    if (mode == kSLColorSpaceICCBased) {
+        const CSLColorSpace* alternate = static_cast<CSLICCBasedColorSpace*>(m_space)->GetAlternate();
+        mode = alternate ? alternate->GetMode() : -1;
+    }
+    const int32_t comps = mode == kSLColorSpaceDeviceGray ? 1 : mode == kSLColorSpaceDeviceRGB ? 3 : 0;
+    auto* filter = dynamic_cast<CPDFFilterStream*>(data);
+    ICommonStream* source = filter ? filter->GetSource() : nullptr;
+    if (comps == 0 || m_comps != comps || !source || !source->Reset())
+        return false;
+    // The encoded data is bounded like decoded samples, and by the length
+    // of the stored data when that is known.
+    size_t limit = size_t(kMaxSampleBytes);
+    if (source->GetLength() > 0)
+        limit = std::min(limit, size_t(source->GetLength()));
+    std::vector<uint8_t> encoded;
+    int32_t precision = 0, frameComps = 0;
+    const bool read = CPDFFilterStream::ReadToEnd(source, limit, &encoded);
+    source->Close();
+    if (!read || encoded.size() > 0xFFFFFFFFu || !ReadJPEGFrame(encoded, &precision, &frameComps) ||
+        precision != 8 || frameComps != comps) {
+        // The samples are decoded after all, from the start.
+        data->Reset();
+        return false;
+    }
+    if (comps == 1) {
+        m_palette.assign(256, 0);
+        for (int32_t s = 0; s < 256; ++s)
+            m_palette[size_t(s)] = uint32_t(s) * 0x010101u;
+    } else {
+        m_palette.clear();
+    }
+    WriteHeader(m_width, m_height, comps == 1 ? 8 : 24, comps == 1 ? 256 : 0);
+    m_header.compression = kDKCompressionJPEG;
+    m_header.sizeImage = uint32_t(encoded.size());
+    m_rows = std::move(encoded);
+    m_deferred = true;
+    return true;
+}
+
+bool CSLImage::DecodeDeferred()
+{
+    if (!m_deferred)
+        return true;
+    ICommonStream* data = OpenData(m_stream);
+    if (!data)
+        return false;
+    m_decodeAll = true;
+    m_deferred = false;
+    std::vector<uint8_t> encoded = std::move(m_rows);
+    const DKBitmapInfoHeader header = m_header;
+    m_rows.clear();
+    const bool ok = DecodeSamples(data);
+    data->Release();
+    m_decodeAll = false;
+    if (!ok) {
+        m_rows = std::move(encoded);
+        m_header = header;
+        m_deferred = true;
+        return false;
+    }
+    return true;
+}
+
+const SLBitmap* CSLImage::GetExportBitmap()
+{
+    if (m_export)
+        return m_export.get();
+    if (!m_decoded || !DecodeDeferred())
+        return nullptr;
+    ConvertRaw(m_width, m_height);
+    if (m_rows.empty() || m_header.width < 1 || m_header.height < 1)
+        return nullptr;
+    SLBitmap bitmap;
+    bitmap.header = m_header;
+    bitmap.palette = m_palette;
+    bitmap.pixels = m_rows;
+    auto upright = std::make_unique<SLBitmap>();
+    const int32_t width = bitmap.Width(), height = bitmap.Height();
+    const int32_t whole[4] = {0, 0, width - 1, height - 1};
+    int32_t general = 0;
+    if (!SLTransformImage(bitmap, upright.get(), {1, 0, 0, -1, 0, 0}, 0, 0, width, height, whole, &general, false,
+                          1000))
+        return nullptr;
+    m_export = std::move(upright);
+    return m_export.get();
 }
 
 void CSLImage::ConvertRaw(int32_t targetWidth, int32_t targetHeight)
@@ -688,8 +835,9 @@ void CSLImage::Draw(const SLDrawContext& context, CSLState* state)
         }
         const DKBitmapInfoHeader* info = dib.empty() ? &header : reinterpret_cast<DKBitmapInfoHeader*>(dib.data());
         const __DK_MATRIX drawn = placing(header);
+        // Kept JPEG data decodes with its first row on top.
         output->DrawImageWithMatrix(context.device, &drawn, info, pixels->data(), pixels->size(), fillColor, 0xCC0020,
-                                    0);
+                                    m_deferred ? 1 : 0);
     }
     SLResetBlendMode(output);
     output->RestoreCanvas(context.device, saved, 0, 0);

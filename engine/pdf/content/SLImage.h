@@ -11,10 +11,12 @@
 #pragma once
 
 #include "pdf/content/SLGraphics.h"
+#include "pdf/content/SLTransformImage.h"
 #include "pdf/parser/DPKObjectHandle.h"
 #include "render/DKOutput.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CSLColorSpace;
@@ -79,6 +81,18 @@ public:
     // The colour-key range per component, low then high.
     const std::vector<int32_t>& GetColorKey() const { return m_colorKey; }
 
+    // True while the rows hold the image's encoded JPEG data (the header's
+    // compression says so and its image size is the data's length), which
+    // the output system decodes when the image is drawn.
+    bool IsDeferred() const { return m_deferred; }
+    // Decodes kept JPEG data into rows as the image would have had without
+    // keeping it; false when the data cannot be read.
+    bool DecodeDeferred();
+    // An upright copy of the whole decoded image (a bottom-up bitmap: its
+    // last row is the image's first), made on the first call and kept;
+    // null when the image has no pixels.
+    const SLBitmap* GetExportBitmap();
+
     // Converts the raw samples to 24 bits per pixel (32 with a colour key),
     // picking nearest source pixels onto a target grid when both target
     // sizes are below half the source's.
@@ -98,6 +112,10 @@ private:
     bool Decode();
     bool DecodeStencil(ICommonStream* data, const CDPKObjectHandle& decode);
     bool DecodeSamples(ICommonStream* data);
+    // Keeps the encoded data of a JPEG-coded image of grey or RGB samples
+    // in the rows instead of decoding them; false when the image does not
+    // qualify or the data cannot be read, leaving the image as it was.
+    bool KeepEncodedData(ICommonStream* data);
     bool ReadMask(const CDPKObjectHandle& mask);
     void ReadSoftMask(const CDPKObjectHandle& smask);
     CDPKObjectHandle Entry(const char* full, const char* abbreviation) const;
@@ -130,6 +148,10 @@ private:
     std::vector<uint8_t> m_rows;
     std::vector<uint8_t> m_raw;  // one byte per component, rows of m_comps x m_width
     bool m_rawPending = false;
+    bool m_deferred = false;
+    // Set while kept JPEG data is decoded: the samples are then read.
+    bool m_decodeAll = false;
+    std::unique_ptr<SLBitmap> m_export;
     std::vector<uint8_t> m_maskAlpha;
     int32_t m_maskWidth = 0;
     int32_t m_maskHeight = 0;
