@@ -124,10 +124,13 @@ TEST(ImageObject, GrayDepthsChooseTheirStorage)
         EXPECT_EQ(image->IsRawPending(), c.raw);
         EXPECT_EQ(image->GetPalette().size(), c.paletteEntries);
         EXPECT_EQ(image->GetHeader().bitCount, c.raw ? 24 : c.bits);
+        // Either way the image reaches the output resampled onto the device
+        // grid.
         painttest::ImageRecorder output;
         page.Draw(&output);
         ASSERT_EQ(output.images.size(), 1u);
-        EXPECT_EQ(output.images[0].header.bitCount, c.raw ? 24 : c.bits);
+        EXPECT_TRUE(output.images[0].onGrid);
+        EXPECT_EQ(output.images[0].header.width, 100);
     }
 }
 
@@ -137,18 +140,24 @@ TEST(ImageObject, RawSamplesConvertAtTheDrawnSize)
 {
     FilePage page = ImagePage("/Width 300 /Height 300 /ColorSpace /DeviceGray /BitsPerComponent 2",
                               std::string(size_t(75 * 300), '\x1B'));
+    CSLImage* image = FirstImage(page);
+    ASSERT_NE(image, nullptr);
     painttest::ImageRecorder output;
     page.Draw(&output, {0.5, 0, 0, 0.5, 0, 0});
+    EXPECT_EQ(image->GetHeader().width, 77);
+    EXPECT_EQ(image->GetHeader().height, 77);
+    // What reaches the output covers the 50 device pixels.
     ASSERT_EQ(output.images.size(), 1u);
-    EXPECT_EQ(output.images[0].header.width, 77);
-    EXPECT_EQ(output.images[0].header.height, 77);
-    // The bitmap's pixels span the unit square: 50 device pixels over 77.
-    EXPECT_NEAR(output.images[0].matrix.a, 50.0 / 77, 1e-6);
-    // Drawn again larger, the samples convert anew.
+    EXPECT_EQ(output.images[0].header.width, 50);
+    EXPECT_EQ(output.images[0].header.height, 50);
+    // Drawn again larger, the samples convert anew; only the 100 x 100
+    // pixels that the clip leaves of the 400 x 400 box are made.
     painttest::ImageRecorder large;
     page.Draw(&large, {4, 0, 0, 4, 0, 0});
+    EXPECT_EQ(image->GetHeader().width, 300);
     ASSERT_EQ(large.images.size(), 1u);
-    EXPECT_EQ(large.images[0].header.width, 300);
+    EXPECT_EQ(large.images[0].header.width, 100);
+    EXPECT_EQ(large.images[0].header.height, 100);
 }
 
 // An image wholly outside the clip draws nothing but records what is
@@ -352,21 +361,34 @@ TEST(ImageObject, JpegDataIsKeptEncodedUntilDrawn)
         EXPECT_EQ(image->GetHeader().sizeImage, jpeg.size());
         EXPECT_EQ(image->GetRows().size(), jpeg.size());
 
-        // Drawn, the kept data shows what the same samples show unencoded.
+        // Drawn smaller, the kept data shows what the same samples show
+        // unencoded, resampled otherwise (so closer to them than to them
+        // upside down); drawn larger, it is decoded and its pixels repeated
+        // like theirs.
         FilePage plain = ImagePage(size, samples);
-        const std::vector<uint32_t> shown = kept.Render(100), expected = plain.Render(100);
-        ASSERT_EQ(shown.size(), expected.size());
-        int32_t worst = 0;
-        for (size_t i = 0; i < shown.size(); ++i)
-            for (int32_t shift = 0; shift < 24; shift += 8)
-                worst = std::max(worst, std::abs(int32_t(shown[i] >> shift & 0xFF) - int32_t(expected[i] >> shift & 0xFF)));
-        EXPECT_LE(worst, 24);
+        auto difference = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int32_t side, bool flip) {
+            int64_t sum = 0;
+            for (int32_t y = 0; y < side; ++y)
+                for (int32_t x = 0; x < side; ++x) {
+                    const uint32_t p = a[size_t(y) * size_t(side) + size_t(x)];
+                    const uint32_t q = b[size_t(flip ? side - 1 - y : y) * size_t(side) + size_t(x)];
+                    for (int32_t shift = 0; shift < 24; shift += 8)
+                        sum += std::abs(int32_t(p >> shift & 0xFF) - int32_t(q >> shift & 0xFF));
+                }
+            return sum / (int64_t(side) * side * 3);
+        };
+        const std::vector<uint32_t> small = kept.Render(20), smallPlain = plain.Render(20);
+        EXPECT_LT(difference(small, smallPlain, 20, false), difference(small, smallPlain, 20, true));
+        EXPECT_TRUE(image->IsDeferred());
+        const std::vector<uint32_t> large = kept.Render(100), largePlain = plain.Render(100);
+        EXPECT_LE(difference(large, largePlain, 100, false), 2);
+        EXPECT_FALSE(image->IsDeferred());
 
-        // The export copy is a bottom-up bitmap: its last row is the image's
-        // first.
+        FilePage unseen = ImagePage(size + " /Filter /DCTDecode", jpeg);
+        image = FirstImage(unseen);
+        ASSERT_TRUE(image && image->IsDeferred());
         const SLBitmap* exported = image->GetExportBitmap();
         ASSERT_NE(exported, nullptr);
-        EXPECT_FALSE(image->IsDeferred());
         ASSERT_EQ(exported->Width(), width);
         ASSERT_EQ(exported->Height(), height);
         EXPECT_EQ(image->GetExportBitmap(), exported);

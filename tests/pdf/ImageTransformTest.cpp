@@ -51,8 +51,9 @@ TEST(ImageTransform, AnglesChooseTheirPath)
         SCOPED_TRACE(c.degrees);
         SLBitmap out;
         int32_t general = 0;
-        const int32_t destination[4] = {0, 0, 9, 9};
-        ASSERT_EQ(SLTransformImage(in, &out, Turn(c.degrees, 10, 10), 0, 0, 10, 10, destination, &general, false,
+        // A window around every turned box.
+        const int32_t destination[4] = {-20, -20, 20, 20};
+        ASSERT_EQ(SLTransformImage(in, &out, Turn(c.degrees, 10, 10), 0, 0, 41, 41, destination, &general, false,
                                    1000),
                   1);
         EXPECT_EQ(general, c.general);
@@ -171,7 +172,12 @@ TEST(ImageTransform, RefusedSizes)
               0);
     int32_t general = 0;
     const int32_t destination[4] = {0, 0, 3, 3};
-    EXPECT_EQ(SLTransformImage(in, &out, Turn(30, 1e9, 1e9), 0, 0, 4, 4, destination, &general, false, 1000), 0);
+    // A free rotation is mapped only over its window.
+    ASSERT_EQ(SLTransformImage(in, &out, Turn(30, 1e9, 1e9), 0, 0, 4, 4, destination, &general, false, 1000), 1);
+    EXPECT_EQ(general, 1);
+    EXPECT_EQ(out.Width(), 4);
+    EXPECT_EQ(out.Height(), 4);
+    EXPECT_EQ(SLTransformImage(in, &out, Turn(30, 1e9, 1e9), 0, 0, 1 << 30, 1 << 30, huge, &general, false, 1000), 0);
     EXPECT_EQ(SLTransformImage(in, &out, {0, 0, 0, 0, 0, 0}, 0, 0, 4, 4, destination, &general, false, 1000), 0);
     EXPECT_EQ(SLTransformImage(in, &out, {NAN, 0, 0, 1, 0, 0}, 0, 0, 4, 4, destination, &general, false, 1000), 0);
     EXPECT_FALSE(SLMakeBitmap(1 << 14, 1 << 14, 24, {}, &out));

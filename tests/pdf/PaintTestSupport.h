@@ -167,12 +167,29 @@ public:
         __DK_MATRIX matrix;
         uint32_t color;
         uint32_t rop;
+        // Drawn at a device position, already on the device grid.
+        bool onGrid = false;
+        double at[2] = {0, 0};
     };
     std::vector<Image> images;
     std::vector<std::pair<int32_t, int32_t>> layers;
     std::vector<std::string> composites;
     __DK_BOX clip{0, 0, 100, 100};
 
+    void DrawImageAt(CRenderCanvas*, const DKBitmapInfoHeader* info, const void* data, uint64_t length, double x,
+                     double y) override
+    {
+        DrawImageMaskAt(nullptr, info, data, length, 0, 0xCC0020, x, y);
+    }
+    void DrawImageMaskAt(CRenderCanvas*, const DKBitmapInfoHeader* info, const void* data, uint64_t length,
+                         uint32_t color, uint32_t rop, double x, double y) override
+    {
+        const __DK_MATRIX at{1, 0, 0, 1, float(x), float(y)};
+        DrawImageWithMatrix(nullptr, &at, info, data, length, color, rop, 0);
+        images.back().onGrid = true;
+        images.back().at[0] = x;
+        images.back().at[1] = y;
+    }
     void DrawImageWithMatrix(CRenderCanvas*, const __DK_MATRIX* matrix, const DKBitmapInfoHeader* info,
                              const void* data, uint64_t length, uint32_t color, uint32_t rop, int) override
     {

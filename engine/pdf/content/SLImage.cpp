@@ -122,6 +122,16 @@ bool ReadJPEGFrame(const std::vector<uint8_t>& data, int32_t* precision, int32_t
     return false;
 }
 
+// A bitmap header followed by its palette, as the output system takes it.
+std::vector<uint8_t> DibHeader(const DKBitmapInfoHeader& header, const std::vector<uint32_t>& palette)
+{
+    std::vector<uint8_t> dib(sizeof header + 4 * palette.size());
+    std::memcpy(dib.data(), &header, sizeof header);
+    if (!palette.empty())
+        std::memcpy(dib.data() + sizeof header, palette.data(), 4 * palette.size());
+    return dib;
+}
+
 // True when the image's Decode entry is absent or the default [0 1 ...].
 bool DefaultDecode(const CDPKObjectHandle& decode)
 {
@@ -273,6 +283,9 @@ bool CSLImage::Decode()
         isMask = imageMask.GetBoolean();
     else if (imageMask.HasValue())
         return false;
+
+    const CDPKObjectHandle interpolate = Entry("Interpolate", "I");
+    m_interpolate = interpolate.GetValueKind() == kOLKindBoolean && interpolate.GetBoolean();
 
     const COLDict* dict = SLDictOf(m_stream);
     const CDPKObjectHandle bpcEntry = Entry("BitsPerComponent", "BPC");
@@ -682,8 +695,8 @@ bool CSLImage::ComposeMasked(DKBitmapInfoHeader* header, std::vector<uint8_t>* p
             uint8_t bgr[3];
             PixelAt(int32_t(int64_t(x) * imageWidth / width), ir, bgr);
             uint8_t* out = pixels->data() + (size_t(r) * size_t(width) + size_t(x)) * 4;
-            for (int c = 0; c < 3; ++c)
-                out[c] = uint8_t((bgr[c] * alpha + 127) / 255);
+            // The output system takes 32-bit bitmaps with straight alpha.
+            std::memcpy(out, bgr, 3);
             out[3] = uint8_t(alpha);
             anyVisible = anyVisible || alpha != 0;
         }
@@ -766,6 +779,11 @@ void CSLImage::Draw(const SLDrawContext& context, CSLState* state)
     if (box[2] < std::min(clip.x0, clip.x1) || box[0] > std::max(clip.x0, clip.x1) ||
         box[3] < std::min(clip.y0, clip.y1) || box[1] > std::max(clip.y0, clip.y1))
         return;
+    // Kept JPEG data drawn larger than it is, without Interpolate, is
+    // decoded here so that its pixels are repeated, not smoothed.
+    if (m_deferred && !m_interpolate &&
+        (int64_t(box[2]) - box[0] > m_width || int64_t(box[3]) - box[1] > m_height))
+        DecodeDeferred();
     if (m_rawPending) {
         const double w = std::fabs(double(box[2]) - box[0] + 1) * 1.5, h = std::fabs(double(box[3]) - box[1] + 1) * 1.5;
         ConvertRaw(int32_t(std::min<int64_t>(RoundHalfAway(w), m_width)),
@@ -809,38 +827,81 @@ void CSLImage::Draw(const SLDrawContext& context, CSLState* state)
         return;
     }
     SLApplyBlendMode(state->m_blendMode, output);
-    if (m_stencil) {
-        std::vector<uint8_t> dib(sizeof(DKBitmapInfoHeader) + 8);
-        std::memcpy(dib.data(), &m_header, sizeof m_header);
-        std::memcpy(dib.data() + sizeof m_header, m_palette.data(), 8);
-        output->DrawImageWithMatrix(context.device, &matrix, reinterpret_cast<DKBitmapInfoHeader*>(dib.data()),
-                                    m_rows.data(), m_rows.size(), fillColor, IDPKOutputSystem::kRopStencil, 0);
-    } else {
-        DKBitmapInfoHeader header = m_header;
-        std::vector<uint8_t> composed;
-        const std::vector<uint8_t>* pixels = &m_rows;
-        std::vector<uint8_t> dib;
-        if (ComposeMasked(&header, &composed)) {
-            pixels = &composed;
-            if (composed.empty()) {
-                SLResetBlendMode(output);
-                output->RestoreCanvas(context.device, saved, 0, 0);
-                return;
-            }
-        } else if (!m_palette.empty()) {
-            // The header travels with its palette.
-            dib.resize(sizeof header + 4 * m_palette.size());
-            std::memcpy(dib.data(), &header, sizeof header);
-            std::memcpy(dib.data() + sizeof header, m_palette.data(), 4 * m_palette.size());
-        }
-        const DKBitmapInfoHeader* info = dib.empty() ? &header : reinterpret_cast<DKBitmapInfoHeader*>(dib.data());
-        const __DK_MATRIX drawn = placing(header);
-        // Kept JPEG data decodes with its first row on top.
-        output->DrawImageWithMatrix(context.device, &drawn, info, pixels->data(), pixels->size(), fillColor, 0xCC0020,
-                                    m_deferred ? 1 : 0);
+    // The bitmap drawn: the image's own (lent for the drawing, not copied),
+    // or the image with its soft or explicit mask as alpha.
+    SLBitmap source;
+    source.header = m_header;
+    source.palette = m_palette;
+    bool lent = false;
+    if (m_stencil || !ComposeMasked(&source.header, &source.pixels)) {
+        source.pixels = std::move(m_rows);
+        lent = true;
     }
+    if (!source.pixels.empty())
+        DrawBitmap(context, source, device, clip, box, fillColor);
+    if (lent)
+        m_rows = std::move(source.pixels);
     SLResetBlendMode(output);
     output->RestoreCanvas(context.device, saved, 0, 0);
+}
+
+void CSLImage::DrawBitmap(const SLDrawContext& context, const SLBitmap& source, const SLMatrix& device,
+                          const __DK_BOX& clip, const int32_t box[4], uint32_t fillColor) const
+{
+    IDPKOutputSystem* output = context.output;
+    const uint32_t rop = m_stencil ? IDPKOutputSystem::kRopStencil : 0xCC0020;
+    // Decoded bitmaps are resampled here onto the device grid, over their
+    // visible part only; kept JPEG data, and bitmaps that cannot be placed
+    // so, go through the output system's own resampling.
+    if (!m_deferred) {
+        SLBitmap placed;
+        int32_t at[2] = {0, 0};
+        const Placed result = TransformToDevice(source, device, clip, box, &placed, at);
+        if (result == Placed::kNothingVisible)
+            return;
+        if (result == Placed::kDone) {
+            const std::vector<uint8_t> dib = DibHeader(placed.header, placed.palette);
+            const auto* info = reinterpret_cast<const DKBitmapInfoHeader*>(dib.data());
+            if (m_stencil)
+                output->DrawImageMaskAt(context.device, info, placed.pixels.data(), placed.pixels.size(), fillColor,
+                                        rop, at[0], at[1]);
+            else
+                output->DrawImageAt(context.device, info, placed.pixels.data(), placed.pixels.size(), at[0], at[1]);
+            return;
+        }
+    }
+    // The bitmap's pixel space onto the unit square, then to the device.
+    const double w = source.Width(), h = source.Height();
+    const __DK_MATRIX drawn{float(device.a / w), float(device.b / w), float(device.c / h), float(device.d / h),
+                            float(device.e), float(device.f)};
+    const std::vector<uint8_t> dib = DibHeader(source.header, source.palette);
+    // Kept JPEG data decodes with its first row on top.
+    output->DrawImageWithMatrix(context.device, &drawn, reinterpret_cast<const DKBitmapInfoHeader*>(dib.data()),
+                                source.pixels.data(), source.pixels.size(), fillColor, rop, m_deferred ? 1 : 0);
+}
+
+CSLImage::Placed CSLImage::TransformToDevice(const SLBitmap& source, const SLMatrix& device, const __DK_BOX& clip,
+                                             const int32_t box[4], SLBitmap* out, int32_t at[2]) const
+{
+    // A box of less than a pixel either way is left to the output system.
+    if (int64_t(box[2]) - box[0] < 1 || int64_t(box[3]) - box[1] < 1)
+        return Placed::kFailed;
+    const double clipLeft = std::floor(std::min(clip.x0, clip.x1)), clipTop = std::floor(std::min(clip.y0, clip.y1));
+    const double clipRight = std::ceil(std::max(clip.x0, clip.x1)), clipBottom = std::ceil(std::max(clip.y0, clip.y1));
+    const int64_t left = std::max<int64_t>(box[0], int64_t(std::max(clipLeft, -4.0e9)));
+    const int64_t top = std::max<int64_t>(box[1], int64_t(std::max(clipTop, -4.0e9)));
+    const int64_t right = std::min<int64_t>(box[2], int64_t(std::min(clipRight, 4.0e9)));
+    const int64_t bottom = std::min<int64_t>(box[3], int64_t(std::min(clipBottom, 4.0e9)));
+    if (right <= left || bottom <= top)
+        return Placed::kNothingVisible;
+    const int32_t destination[4] = {box[0], box[1], box[2] - 1, box[3] - 1};
+    int32_t general = 0;
+    if (!SLTransformImage(source, out, device, int32_t(left - box[0]), int32_t(top - box[1]), int32_t(right - left),
+                          int32_t(bottom - top), destination, &general, true, 1000, m_interpolate))
+        return Placed::kFailed;
+    at[0] = int32_t(left);
+    at[1] = int32_t(top);
+    return Placed::kDone;
 }
 
 void CSLImage::PaintStencilWithPattern(const SLDrawContext& context, CSLTilingPattern* pattern,

@@ -100,7 +100,7 @@ public:
     // Converts raw samples still pending at the image's full size, so the
     // bitmap holds every pixel (for hosts that take the image's rows).
     void ConvertPending() { ConvertRaw(m_width, m_height); }
-    // The bitmap as 32-bit premultiplied blue, green, red, alpha with the
+    // The bitmap as 32-bit blue, green, red, straight alpha with the
     // soft or explicit mask applied as alpha; empty when there is no mask.
     bool ComposeMasked(DKBitmapInfoHeader* header, std::vector<uint8_t>* pixels) const;
 
@@ -122,6 +122,17 @@ private:
     void WriteHeader(int32_t width, int32_t height, int32_t bpp, int32_t colors);
     // The blue, green, red of pixel x of bitmap row r.
     void PixelAt(int32_t x, int32_t r, uint8_t* bgr) const;
+    // Carries the bitmap through the device matrix onto the device grid,
+    // only over the part of its device box (left, top, right, bottom) that
+    // the clip leaves visible; the result's top-left device pixel goes to
+    // at. kNothingVisible when the clip hides the image.
+    enum class Placed { kDone, kNothingVisible, kFailed };
+    Placed TransformToDevice(const SLBitmap& source, const SLMatrix& device, const __DK_BOX& clip,
+                             const int32_t box[4], SLBitmap* out, int32_t at[2]) const;
+    // Draws the bitmap (the image's own or its masked composition) placed
+    // by the device matrix, visible box (left, top, right, bottom) given.
+    void DrawBitmap(const SLDrawContext& context, const SLBitmap& source, const SLMatrix& device,
+                    const __DK_BOX& clip, const int32_t box[4], uint32_t fillColor) const;
     // A stencil painted with a tiling pattern: the pattern's tile over the
     // visible device box (left, top, right, bottom), kept where the stencil
     // marks.
@@ -149,6 +160,8 @@ private:
     std::vector<uint8_t> m_raw;  // one byte per component, rows of m_comps x m_width
     bool m_rawPending = false;
     bool m_deferred = false;
+    // Interpolate: enlarged images are mixed smoothly instead of repeated.
+    bool m_interpolate = false;
     // Set while kept JPEG data is decoded: the samples are then read.
     bool m_decodeAll = false;
     std::unique_ptr<SLBitmap> m_export;

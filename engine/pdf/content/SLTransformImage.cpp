@@ -106,13 +106,13 @@ bool CutWindow(const SLBitmap& in, const int32_t destination[4], int32_t firstCo
     return true;
 }
 
-bool ScaleImage24(const SLBitmap& in, const Window& w, SLBitmap* out)
+bool ScaleImage24(const SLBitmap& in, const Window& w, bool smooth, SLBitmap* out)
 {
     const int32_t bytes = in.Bits() / 8;
     const int64_t sw = in.Width(), sh = in.Height();
     if (!Like(in, w.width, w.height, out))
         return false;
-    if (w.targetWidth > sw && w.targetHeight > sh) {
+    if (smooth && w.targetWidth > sw && w.targetHeight > sh) {
         // Bilinear mixing of the four nearest pixels.
         const double sx = double(w.targetWidth) / double(sw), sy = double(w.targetHeight) / double(sh);
         for (int32_t r = 0; r < w.height; ++r) {
@@ -306,7 +306,7 @@ bool SLExpandPalette(const SLBitmap& in, SLBitmap* out)
 }
 
 bool SLScaleImage(const SLBitmap& in, const int32_t destination[4], int32_t firstColumn, int32_t firstRow,
-                  int32_t width, int32_t height, SLBitmap* out)
+                  int32_t width, int32_t height, SLBitmap* out, bool smooth)
 {
     if (in.Width() < 1 || in.Height() < 1 || !ValidDepth(in.Bits()))
         return false;
@@ -315,9 +315,9 @@ bool SLScaleImage(const SLBitmap& in, const int32_t destination[4], int32_t firs
         return false;
     if (in.Bits() <= 8) {
         SLBitmap expanded;
-        return SLExpandPalette(in, &expanded) && ScaleImage24(expanded, w, out);
+        return SLExpandPalette(in, &expanded) && ScaleImage24(expanded, w, smooth, out);
     }
-    return ScaleImage24(in, w, out);
+    return ScaleImage24(in, w, smooth, out);
 }
 
 bool SLScaleImage1Bit(const SLBitmap& in, const int32_t destination[4], int32_t firstColumn, int32_t firstRow,
@@ -371,11 +371,17 @@ bool SLScaleImage1Bit(const SLBitmap& in, const int32_t destination[4], int32_t 
     return true;
 }
 
-bool SLTransformImageGeneral(const SLBitmap& in, const SLMatrix& m, SLBitmap* out)
+bool SLTransformImageGeneral(const SLBitmap& in, const SLMatrix& m, SLBitmap* out, const int32_t* window)
 {
     int64_t corners[8];
     int32_t box[4];
     SLMatrixImageCorners(m, corners, box);
+    if (window) {
+        box[0] = std::max(box[0], window[0]);
+        box[1] = std::max(box[1], window[1]);
+        box[2] = std::min(box[2], window[2]);
+        box[3] = std::min(box[3], window[3]);
+    }
     const int64_t width = int64_t(box[2]) - box[0], height = int64_t(box[3]) - box[1];
     SLMatrix inverse;
     if (width <= 0 || height <= 0 || !SLMatrixInvert(m, inverse))
@@ -411,7 +417,7 @@ bool SLTransformImageGeneral(const SLBitmap& in, const SLMatrix& m, SLBitmap* ou
 
 int32_t SLTransformImage(const SLBitmap& in, SLBitmap* out, const SLMatrix& m, int32_t firstColumn, int32_t firstRow,
                          int32_t width, int32_t height, const int32_t destination[4], int32_t* generalPath, bool gray,
-                         int32_t resolution)
+                         int32_t resolution, bool smooth)
 {
     if (!out || in.Width() < 1 || in.Height() < 1 || !ValidDepth(in.Bits()) ||
         in.pixels.size() < in.RowBytes() * size_t(in.Height()))
@@ -439,7 +445,13 @@ int32_t SLTransformImage(const SLBitmap& in, SLBitmap* out, const SLMatrix& m, i
     const int64_t k = std::llabs(int64_t(angle * 60)) % 5400;
     const int64_t distance = std::min(k, 5400 - k);
     if ((sheared && rotated) || distance > 119 || (std::fabs(sx) > 1 && std::fabs(sy) > 1 && rotated)) {
-        if (!SLTransformImageGeneral(in, m, out))
+        // Only the window of the destination is mapped.
+        const int64_t left = int64_t(destination[0]) + firstColumn, top = int64_t(destination[1]) + firstRow;
+        const int32_t window[4] = {int32_t(std::clamp<int64_t>(left, INT32_MIN, INT32_MAX)),
+                                   int32_t(std::clamp<int64_t>(top, INT32_MIN, INT32_MAX)),
+                                   int32_t(std::clamp<int64_t>(left + width, INT32_MIN, INT32_MAX)),
+                                   int32_t(std::clamp<int64_t>(top + height, INT32_MIN, INT32_MAX))};
+        if (!SLTransformImageGeneral(in, m, out, window))
             return 0;
         if (generalPath)
             *generalPath = 1;
@@ -473,6 +485,6 @@ int32_t SLTransformImage(const SLBitmap& in, SLBitmap* out, const SLMatrix& m, i
     }
     const bool ok = current.Bits() == 1
                         ? SLScaleImage1Bit(current, destination, firstColumn, firstRow, width, height, gray, out)
-                        : SLScaleImage(current, destination, firstColumn, firstRow, width, height, out);
+                        : SLScaleImage(current, destination, firstColumn, firstRow, width, height, out, smooth);
     return ok ? 1 : 0;
 }

@@ -50,22 +50,28 @@ bool SLExpandPalette(const SLBitmap& in, SLBitmap* out);
 // Scales to the destination rectangle (left, top, right, bottom; its size
 // is right - left + 1 by bottom - top + 1) and keeps the window (first
 // column, first row, width, height) of it: bilinear mixing when both
-// scales enlarge, box averages and repetition otherwise.
+// scales enlarge (unless smooth is false), box averages and repetition
+// otherwise.
 bool SLScaleImage(const SLBitmap& in, const int32_t destination[4], int32_t firstColumn, int32_t firstRow,
-                  int32_t width, int32_t height, SLBitmap* out);
+                  int32_t width, int32_t height, SLBitmap* out, bool smooth = true);
 // The same for 1-bit images: 1-bit output set where at least half of a
 // box is set, or with gray an 8-bit image whose palette runs from the
 // image's first colour to its second.
 bool SLScaleImage1Bit(const SLBitmap& in, const int32_t destination[4], int32_t firstColumn, int32_t firstRow,
                       int32_t width, int32_t height, bool gray, SLBitmap* out);
-// Maps every device pixel of the unit square's box under m back into the
-// image; false for an empty box or a matrix that cannot be inverted.
-bool SLTransformImageGeneral(const SLBitmap& in, const SLMatrix& m, SLBitmap* out);
+// Maps every device pixel of the unit square's box under m, cut to the
+// window (left, top, right, bottom) when one is given, back into the
+// image; false for an empty box or a matrix that cannot be inverted. Row 0
+// of the result is the box's bottom row.
+bool SLTransformImageGeneral(const SLBitmap& in, const SLMatrix& m, SLBitmap* out, const int32_t* window = nullptr);
 
-// The whole transform: 1 with the result in out, 0 on failure. The general
-// path sets *generalPath to 1 (its result sits on the device grid) and
-// leaves it untouched otherwise. resolution is the angle resolution (the
-// callers pass 1000).
+// The whole transform: 1 with the result in out, 0 on failure. The result
+// is the window (first column and row counted from the destination's left
+// and top, width, height) of the destination rectangle. The general path
+// sets *generalPath to 1 (its result sits on the device grid, cut to the
+// window) and leaves it untouched otherwise. resolution is the angle
+// resolution (the callers pass 1000); smooth false enlarges by repetition
+// only.
 int32_t SLTransformImage(const SLBitmap& in, SLBitmap* out, const SLMatrix& m, int32_t firstColumn, int32_t firstRow,
                          int32_t width, int32_t height, const int32_t destination[4], int32_t* generalPath, bool gray,
-                         int32_t resolution);
+                         int32_t resolution, bool smooth = true);
