@@ -93,13 +93,16 @@ TEST(FormObject, SurfacesForTransparency)
         std::vector<std::pair<int32_t, int32_t>> layers;
         std::vector<std::string> composites;
     };
+    const std::string group = " /Group << /S /Transparency >>";
     const std::vector<Case> cases = {
-        {"HalfAlpha", "/Half gs /Fm Do", "/BBox [0 0 100 100] /Matrix [2 0 0 2 0 0]", "0 0 1 1 re f", {{201, 201}},
-         {"alpha"}},
-        {"Multiply", "/Mul gs /Fm Do", "/BBox [0 0 10 10]", "0 0 1 1 re f", {{11, 11}}, {"darken"}},
-        {"Screen", "/Scr gs /Fm Do", "/BBox [0 0 10 10]", "0 0 1 1 re f", {{11, 11}}, {"alpha"}},
-        {"Opaque", "/Fm Do", "/BBox [0 0 10 10]", "0 0 1 1 re f", {}, {}},
-        {"Empty", "/Half gs /Fm Do", "/BBox [0 0 10 10]", "", {}, {}},
+        {"HalfAlpha", "/Half gs /Fm Do", "/BBox [0 0 100 100] /Matrix [2 0 0 2 0 0]" + group, "0 0 1 1 re f",
+         {{201, 201}}, {"alpha"}},
+        {"Multiply", "/Mul gs /Fm Do", "/BBox [0 0 10 10]" + group, "0 0 1 1 re f", {{11, 11}}, {"darken"}},
+        {"Screen", "/Scr gs /Fm Do", "/BBox [0 0 10 10]" + group, "0 0 1 1 re f", {{11, 11}}, {"alpha"}},
+        {"Opaque", "/Fm Do", "/BBox [0 0 10 10]" + group, "0 0 1 1 re f", {}, {}},
+        {"Empty", "/Half gs /Fm Do", "/BBox [0 0 10 10]" + group, "", {}, {}},
+        // Not a transparency group: its objects each take the alpha.
+        {"NotAGroup", "/Half gs /Fm Do", "/BBox [0 0 10 10]", "0 0 1 1 re f", {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,7 +115,7 @@ TEST(FormObject, SurfacesForTransparency)
     }
     // A surface that cannot be made: the form is drawn directly and the
     // page's clip and origin stay.
-    FilePage page = FormPage("/Half gs /Fm Do", "/BBox [0 0 10 10]", "0 0 1 1 re f");
+    FilePage page = FormPage("/Half gs /Fm Do", "/BBox [0 0 10 10]" + group, "0 0 1 1 re f");
     painttest::ImageRecorder refusing;
     refusing.refuseLayers = true;
     page.Draw(&refusing, {1, 0, 0, 1, 0, 0}, 1000);
@@ -125,14 +128,27 @@ TEST(FormObject, SurfacesForTransparency)
 }
 
 // A form at half opacity over the page: its red shows as pink where it
-// covers white.
+// covers white. Two red boxes overlap in its left half: a transparency
+// group composites them as one, so the overlap is as pink as the rest;
+// other forms draw each box at half opacity, so the overlap is redder.
 TEST(FormObject, HalfOpacityOnThePage)
 {
-    FilePage page = FormPage("/Half gs /Fm Do", "/BBox [0 0 50 100]", "1 0 0 rg 0 0 50 100 re f");
-    const std::vector<uint32_t> pixels = page.Render(20);
-    EXPECT_LE(painttest::Distance(painttest::At(pixels, 20, 3, 10), 0xFFFF8080), 4) << std::hex
-        << painttest::At(pixels, 20, 3, 10);
-    EXPECT_LE(painttest::Distance(painttest::At(pixels, 20, 15, 10), 0xFFFFFFFF), 1);
+    struct Case {
+        const char* name;
+        std::string dict;
+        uint32_t overlap;
+    };
+    for (const Case& c : {Case{"Group", "/BBox [0 0 50 100] /Group << /S /Transparency >>", 0xFFFF8080},
+                          Case{"NotAGroup", "/BBox [0 0 50 100]", 0xFFFF4040}}) {
+        SCOPED_TRACE(c.name);
+        FilePage page = FormPage("/Half gs /Fm Do", c.dict, "1 0 0 rg 0 0 50 100 re f 0 0 50 50 re f");
+        const std::vector<uint32_t> pixels = page.Render(20);
+        EXPECT_LE(painttest::Distance(painttest::At(pixels, 20, 3, 5), 0xFFFF8080), 4) << std::hex
+            << painttest::At(pixels, 20, 3, 5);
+        EXPECT_LE(painttest::Distance(painttest::At(pixels, 20, 3, 15), c.overlap), 4) << std::hex
+            << painttest::At(pixels, 20, 3, 15);
+        EXPECT_LE(painttest::Distance(painttest::At(pixels, 20, 15, 10), 0xFFFFFFFF), 1);
+    }
 }
 
 // A soft mask from an ExtGState: its group form draws the mask (luminosity

@@ -74,6 +74,8 @@ bool CSLForm::ReadDictionary()
     const COLArray* m = SLAsArray(dict->Get("Matrix"));
     if (m && m->GetCount() == 6 && SLReadStrictNumbers(m, 6, matrix))
         m_matrix = {matrix[0], matrix[1], matrix[2], matrix[3], matrix[4], matrix[5]};
+    const COLDict* group = SLAsDict(dict->Get("Group"));
+    m_transparencyGroup = group && SLNameIs(group->Get("S"), "Transparency");
     const CDPKObjectHandle resources = dict->Get("Resources");
     m_resources = SLAsDict(resources) ? resources : CDPKObjectHandle::None();
     m_outerResources.clear();
@@ -136,12 +138,15 @@ bool CSLForm::Load(CSLState* state, uint32_t pass, CSLNestingGuard* guard)
     SLMatrix ctm;
     SLMatrixConcat(m_matrix, state->GetCTM(), ctm);
     copy.SetCTM(ctm);
-    // The surface that a transparent form draws through is composited with
-    // the placement's alpha and blend mode: inside, they start afresh so
-    // that they are not applied twice.
-    copy.m_fillAlpha = copy.m_strokeAlpha = 1.0;
-    copy.m_blendMode = 0;
-    copy.SetSoftMask(nullptr);
+    // A transparency group (and a soft mask's group) is drawn through a
+    // surface composited with the placement's alpha, blend mode and soft
+    // mask: inside, they start afresh so that they are not applied twice.
+    // Any other form's objects each take them as they are.
+    if (m_transparencyGroup || m_mask) {
+        copy.m_fillAlpha = copy.m_strokeAlpha = 1.0;
+        copy.m_blendMode = 0;
+        copy.SetSoftMask(nullptr);
+    }
     auto group = std::make_unique<CSLGraphicsGroup>(CSLGraphicsGroup::kContent, nullptr, nullptr);
     {
         CSLContentStream interpreter;
@@ -163,7 +168,10 @@ bool CSLForm::Load(CSLState* state, uint32_t pass, CSLNestingGuard* guard)
 
 bool CSLForm::Layered(const CSLState& state) const
 {
-    return std::fabs(state.m_fillAlpha - 1) > 0.0001 || state.m_blendMode > 1 || m_mask || state.GetSoftMask();
+    if (m_mask)
+        return true;
+    return m_transparencyGroup &&
+           (std::fabs(state.m_fillAlpha - 1) > 0.0001 || state.m_blendMode > 1 || state.GetSoftMask());
 }
 
 void CSLForm::Draw(const SLDrawContext& context, CSLState* state)
@@ -260,30 +268,11 @@ void CSLForm::Draw(const SLDrawContext& context, CSLState* state)
         output->DrawImageAlpha(context.device, m_surface, m_origin[0], m_origin[1], alpha);
 }
 
-namespace {
-
-// The transfer function on the mask's values (0 to 255).
-int32_t Transfer(void* user, int32_t value, int32_t, int32_t)
-{
-    const auto* function = static_cast<const CPDFFunction*>(user);
-    double in[kSLFunctionMaxValues] = {value / 255.0};
-    double out[kSLFunctionMaxValues] = {};
-    function->Transform(in, out);
-    return int32_t(SLClamp01(out[0]) * 255);
-}
-
-}  // namespace
-
 void CSLForm::DrawMasked(const SLDrawContext& context, CSLState* state)
 {
     IDPKOutputSystem* output = context.output;
-    SLSoftMask* mask = state->GetSoftMask();
-    const __DK_BOX imageRect{0, 0, double(m_surfaceWidth), double(m_surfaceHeight)};
-    const double dx = m_origin[0] - mask->box[0], dy = m_origin[1] - mask->box[1];
-    const __DK_BOX maskRect{dx, dy, dx + m_surfaceWidth, dy + m_surfaceHeight};
-    CDPKMaskTransfer transfer{Transfer, mask->transfer.get()};
     IDKOutputImage* masked =
-        m_surface->CreateMaskedImage(mask->image, &imageRect, &maskRect, mask->transfer ? &transfer : nullptr);
+        state->GetSoftMask()->ApplyTo(m_surface, m_origin[0], m_origin[1], m_surfaceWidth, m_surfaceHeight);
     if (!masked)
         return;
     SLApplyBlendMode(state->m_blendMode, output);

@@ -1,9 +1,11 @@
 // CSLForm, a form XObject placed on a PDF page: its dictionary, its content
 // interpreted once for every graphics state it is placed under (one group
 // per placement), and its drawing, which the page's draw list calls twice:
-// before the form's content (begin) and after it (end). A form drawn with
-// transparency (a fill alpha other than 1, or a blend mode other than
-// Normal) draws its content into an offscreen surface and composites it.
+// before the form's content (begin) and after it (end). A transparency
+// group drawn with transparency (a fill alpha other than 1, a blend mode
+// other than Normal, or a soft mask) draws its content into an offscreen
+// surface and composites it as one; any other form's objects each draw
+// with the placement's transparency.
 #pragma once
 
 #include "pdf/content/SLGraphics.h"
@@ -61,6 +63,7 @@ public:
 
     const SLMatrix& GetMatrix() const { return m_matrix; }
     bool IsWatermark() const { return m_watermark; }
+    bool IsTransparencyGroup() const { return m_transparencyGroup; }
     int32_t GetPhase() const { return m_phase; }
     const CDPKObjectHandle& GetStream() const { return m_stream; }
     // Device size of the last layered begin's surface (0 when none).
@@ -84,6 +87,8 @@ private:
     SLMatrix m_matrix = {1, 0, 0, 1, 0, 0};
     double m_box[4] = {0, 0, 0, 0};  // left, top, right, bottom
     bool m_watermark = false;
+    // Group << /S /Transparency >>: composited as one.
+    bool m_transparencyGroup = false;
     int32_t m_phase = kPhaseIdle;
     IDKOutputImage* m_surface = nullptr;
     int32_t m_saved = 0;

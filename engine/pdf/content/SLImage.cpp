@@ -5,6 +5,7 @@
 #include "pdf/content/SLICCBasedColorSpace.h"
 #include "pdf/content/SLDocResourceCache.h"
 #include "pdf/content/SLImageColorMap.h"
+#include "pdf/content/SLMaskedDrawing.h"
 #include "pdf/content/SLObjectValues.h"
 #include "pdf/content/SLResourceScope.h"
 #include "pdf/content/SLState.h"
@@ -749,9 +750,21 @@ bool CSLImage::HitTest(const double point[2], const SLMatrix& ctm)
 
 void CSLImage::Draw(const SLDrawContext& context, CSLState* state)
 {
-    IDPKOutputSystem* output = context.output;
-    if (!output || !state || !m_decoded)
+    if (!context.output || !state || !m_decoded)
         return;
+    // The state's soft mask applies unless the image has its own.
+    if (m_maskKind == kMaskSoft) {
+        DrawUnmasked(context, state);
+        return;
+    }
+    CSLMaskedDrawing masked(context, state);
+    if (!masked.Hidden())
+        DrawUnmasked(context, state);
+}
+
+void CSLImage::DrawUnmasked(const SLDrawContext& context, CSLState* state)
+{
+    IDPKOutputSystem* output = context.output;
     const SLMatrix& dm = context.deviceMatrix;
     __DK_BOX clip{0, 0, 0, 0};
     output->GetClipBounds(context.device, &clip);

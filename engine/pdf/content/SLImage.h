@@ -109,6 +109,8 @@ public:
     static bool ImagesLess(CSLImage* a, CSLImage* b);
 
 private:
+    // Draw without the state's soft mask.
+    void DrawUnmasked(const SLDrawContext& context, CSLState* state);
     bool Decode();
     bool DecodeStencil(ICommonStream* data, const CDPKObjectHandle& decode);
     bool DecodeSamples(ICommonStream* data);

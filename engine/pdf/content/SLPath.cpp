@@ -1,6 +1,7 @@
 #include "pdf/content/SLPath.h"
 
 #include "pdf/content/SLBlendMode.h"
+#include "pdf/content/SLMaskedDrawing.h"
 #include "pdf/content/SLColorSpace.h"
 #include "pdf/content/SLShadingPattern.h"
 #include "pdf/content/SLState.h"
@@ -379,10 +380,8 @@ void CSLPath::Draw(const SLDrawContext& context, CSLState* state)
         return;
     if (Closes(m_paint))
         path->CloseFigure();
-    if (Fills(m_paint))
-        Fill(context, path, FillRuleOf(m_paint), state);
-    if (Strokes(m_paint))
-        Stroke(context, path, state, m);
+    if (Fills(m_paint) || Strokes(m_paint))
+        Paint(context, state, path, m);
     if (m_clip == kClipWinding || m_clip == kClipEvenOdd) {
         constexpr int kIntersect = 1;
         output->ClipPath(context.device, path,
@@ -390,4 +389,17 @@ void CSLPath::Draw(const SLDrawContext& context, CSLState* state)
                                                             : IDPKOutputSystem::kFillEvenOdd);
     }
     delete path;
+}
+
+void CSLPath::Paint(const SLDrawContext& context, CSLState* state, IDKOutputPath* path, const SLMatrix& m) const
+{
+    // Through the state's soft mask, when it has one; the clip the path
+    // sets stays outside it.
+    CSLMaskedDrawing masked(context, state);
+    if (masked.Hidden())
+        return;
+    if (Fills(m_paint))
+        Fill(context, path, FillRuleOf(m_paint), state);
+    if (Strokes(m_paint))
+        Stroke(context, path, state, m);
 }

@@ -112,6 +112,10 @@ public:
     int32_t m_clip = kClipNone;
 
 private:
+    // Fills and strokes the device path as the paint asks, through the
+    // state's soft mask; m is the CTM followed by the device matrix.
+    void Paint(const SLDrawContext& context, CSLState* state, IDKOutputPath* path, const SLMatrix& m) const;
+
     void Widen(double x, double y);
 
     std::vector<Segment> m_segments;

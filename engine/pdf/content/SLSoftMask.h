@@ -22,6 +22,10 @@ struct SLSoftMask {
     void Release();
     // Takes the picture over, releasing the previous one.
     void SetImage(IDKOutputImage* picture);
+    // A new image: the surface of width x height device pixels whose
+    // top-left corner lies at (x, y), masked by the picture through the
+    // transfer function; null when it cannot be made.
+    IDKOutputImage* ApplyTo(IDKOutputImage* surface, double x, double y, int32_t width, int32_t height) const;
 
     int32_t refCount = 0;
     double box[4] = {0, 0, 0, 0};  // device left, top, right, bottom
