@@ -152,7 +152,8 @@ TEST(FormObject, HalfOpacityOnThePage)
 }
 
 // A soft mask from an ExtGState: its group form draws the mask (luminosity
-// over the backdrop, or alpha), and a form drawn under it shows only where
+// over the backdrop, or alpha), and what is drawn under it (a form's
+// objects, a path, an image, a transparency group as one) shows only where
 // the mask is light (or opaque); None clears it, and a mask whose group
 // sets the mask again is drawn once.
 TEST(SoftMask, MasksTheFormsDrawnUnderIt)
@@ -164,18 +165,25 @@ TEST(SoftMask, MasksTheFormsDrawnUnderIt)
     };
     for (const Case& c : {Case{"Luminosity", "/SM gs /Fm Do", false}, Case{"Alpha", "/SA gs /Fm Do", false},
                           Case{"Cleared", "/SM gs /Off gs /Fm Do", true}, Case{"UsesItself", "/Self gs /Fm Do", false},
-                          Case{"BackdropWhite", "/White gs /Fm Do", true}}) {
+                          Case{"BackdropWhite", "/White gs /Fm Do", true},
+                          Case{"Path", "/SM gs 1 0 0 rg 0 0 100 100 re f", false},
+                          Case{"Image", "/SM gs q 100 0 0 100 0 0 cm /Im Do Q", false},
+                          Case{"GroupForm", "/SM gs /Gr Do", false}}) {
         SCOPED_TRACE(c.name);
         FilePage page(
             {{2, "<< >>", c.content},
-             Plain(3, "<< /XObject << /Fm 4 0 R >> /ExtGState << "
+             Plain(3, "<< /XObject << /Fm 4 0 R /Im 7 0 R /Gr 8 0 R >> /ExtGState << "
                       "/SM << /SMask << /S /Luminosity /G 5 0 R >> >> /SA << /SMask << /S /Alpha /G 5 0 R >> >> "
                       "/Off << /SMask /None >> /Self << /SMask << /S /Luminosity /G 6 0 R >> >> "
                       "/White << /SMask << /S /Luminosity /G 5 0 R /BC [1] >> >> >> >>"),
              {4, "<< /Subtype /Form /BBox [0 0 100 100] >>", "1 0 0 rg 0 0 100 100 re f"},
              {5, "<< /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency /CS /DeviceGray >> >>",
               "1 g 0 0 50 100 re f"},
-             {6, "<< /Subtype /Form /BBox [0 0 100 100] /Resources 3 0 R >>", "/Self gs 1 g 0 0 50 100 re f"}},
+             {6, "<< /Subtype /Form /BBox [0 0 100 100] /Resources 3 0 R >>", "/Self gs 1 g 0 0 50 100 re f"},
+             {7, "<< /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB >>",
+              std::string("\xFF\x00\x00", 3)},
+             {8, "<< /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency >> >>",
+              "1 0 0 rg 0 0 100 100 re f"}},
             2, 3);
         const std::vector<uint32_t> pixels = page.Render(20);
         EXPECT_LE(painttest::Distance(painttest::At(pixels, 20, 4, 10), 0xFFFF0000), 8) << std::hex
