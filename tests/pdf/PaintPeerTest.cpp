@@ -1,0 +1,120 @@
+// The paint fixtures of tests/data/pdf/paint (images, inline images, forms
+// and transparency groups, soft masks, shadings, JPEG and JPEG 2000 data)
+// rendered as `lectra-pdf render` renders them, compared pixel by pixel
+// with what the independent renderers installed here (pdftoppm, mutool
+// draw) make of the same files: edges and smooth ramps may be shaded a
+// little differently, but no area may be painted otherwise.
+#include "PdfPageRender.h"
+#include "RunProgram.h"
+#include "support/TestTempDirectory.h"
+
+#include "pdf/document/PdfKit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kDpi = 144;
+
+struct Peer {
+    const char* name;
+    // The command that draws page 1 of file into png at kDpi.
+    std::vector<std::string> (*command)(const std::string& file, const std::string& png);
+    // The file it writes (pdftoppm adds the extension itself).
+    std::string (*written)(const std::string& png);
+};
+
+const Peer kPeers[] = {
+    {"pdftoppm",
+     [](const std::string& file, const std::string& png) {
+         return std::vector<std::string>{"pdftoppm", "-q", "-r", "144", "-f", "1", "-l", "1", "-singlefile", "-png",
+                                         file, png};
+     },
+     [](const std::string& png) { return png + ".png"; }},
+    {"mutool",
+     [](const std::string& file, const std::string& png) {
+         return std::vector<std::string>{"mutool", "draw", "-q", "-r", "144", "-o", png, file, "1"};
+     },
+     [](const std::string& png) { return png; }},
+};
+
+class PaintPeer : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        m_folder = fs::path(testsupport::MakePrivateTestFolder(L"paintpeer")).string();
+        ASSERT_FALSE(m_folder.empty());
+        ASSERT_EQ(PdfKitInitialize(nullptr, nullptr, nullptr), kPdfKitOK);
+    }
+    void TearDown() override
+    {
+        PdfKitTerminate();
+        std::error_code ignored;
+        fs::remove_all(m_folder, ignored);
+    }
+
+    std::string m_folder;
+};
+
+TEST_P(PaintPeer, MatchesTheIndependentRenderers)
+{
+    const std::string name = GetParam();
+    const char* root = std::getenv("LECTRA_TEST_DATA");
+    const std::string file = std::string(root ? root : "tests/data") + "/pdf/paint/" + name + ".pdf";
+    ASSERT_TRUE(fs::exists(file)) << file;
+    lectrapdf::PageBitmap own;
+    std::string error;
+    ASSERT_TRUE(lectrapdf::RenderFilePage(file, "", 1, kDpi, lectrapdf::kDefaultFlags, &own, &error)) << error;
+
+    int32_t compared = 0;
+    for (const Peer& peer : kPeers) {
+        SCOPED_TRACE(peer.name);
+        const std::string png = m_folder + "/" + peer.name;
+        if (lectrapdf::RunProgram(peer.command(file, png)) != 0)
+            continue;  // not installed here
+        lectrapdf::PageBitmap other;
+        ASSERT_TRUE(lectrapdf::ReadPng(peer.written(png), &other, &error)) << error;
+        ASSERT_EQ(own.width, other.width);
+        ASSERT_EQ(own.height, other.height);
+        int64_t sum = 0, differ = 0;
+        for (int32_t y = 0; y < own.height; ++y)
+            for (int32_t x = 0; x < own.width; ++x) {
+                const uint32_t a = own.RGB(x, y), b = other.RGB(x, y);
+                int32_t worst = 0;
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const int32_t d = std::abs(int32_t(a >> shift & 0xFF) - int32_t(b >> shift & 0xFF));
+                    sum += d;
+                    worst = std::max(worst, d);
+                }
+                differ += worst > 64;
+            }
+        const int64_t pixels = int64_t(own.width) * own.height;
+        // Mean difference per channel, and pixels painted otherwise.
+        EXPECT_LE(sum / (pixels * 3), 4) << name;
+        EXPECT_LE(differ * 1000, pixels * 15) << name << ": " << differ << " pixels differ";
+        ++compared;
+    }
+    if (compared == 0)
+        GTEST_SKIP() << "neither pdftoppm (poppler-utils) nor mutool (mupdf-tools) is installed";
+}
+
+// The tiling patterns fixture is left out: the two peers draw its cells
+// with different phases and disagree on a pattern without Resources.
+INSTANTIATE_TEST_SUITE_P(Fixtures, PaintPeer,
+                         ::testing::Values("images", "inline", "forms", "soft-mask", "shadings",
+                                           "shading-pattern-fill", "jpeg-jpx"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+}  // namespace
