@@ -153,9 +153,9 @@ TEST(FormObject, HalfOpacityOnThePage)
 
 // A soft mask from an ExtGState: its group form draws the mask (luminosity
 // over the backdrop, or alpha), and what is drawn under it (a form's
-// objects, a path, an image, a transparency group as one) shows only where
-// the mask is light (or opaque); None clears it, and a mask whose group
-// sets the mask again is drawn once.
+// objects, a path, an image, a transparency group as one, a shading) shows
+// only where the mask is light (or opaque); None clears it, and a mask
+// whose group sets the mask again is drawn once.
 TEST(SoftMask, MasksTheFormsDrawnUnderIt)
 {
     struct Case {
@@ -168,11 +168,15 @@ TEST(SoftMask, MasksTheFormsDrawnUnderIt)
                           Case{"BackdropWhite", "/White gs /Fm Do", true},
                           Case{"Path", "/SM gs 1 0 0 rg 0 0 100 100 re f", false},
                           Case{"Image", "/SM gs q 100 0 0 100 0 0 cm /Im Do Q", false},
-                          Case{"GroupForm", "/SM gs /Gr Do", false}}) {
+                          Case{"GroupForm", "/SM gs /Gr Do", false},
+                          Case{"Shading", "/SM gs /Red sh", false}}) {
         SCOPED_TRACE(c.name);
         FilePage page(
             {{2, "<< >>", c.content},
-             Plain(3, "<< /XObject << /Fm 4 0 R /Im 7 0 R /Gr 8 0 R >> /ExtGState << "
+             Plain(3, "<< /XObject << /Fm 4 0 R /Im 7 0 R /Gr 8 0 R >> "
+                      "/Shading << /Red << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] "
+                      "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [1 0 0] /N 1 >> >> >> "
+                      "/ExtGState << "
                       "/SM << /SMask << /S /Luminosity /G 5 0 R >> >> /SA << /SMask << /S /Alpha /G 5 0 R >> >> "
                       "/Off << /SMask /None >> /Self << /SMask << /S /Luminosity /G 6 0 R >> >> "
                       "/White << /SMask << /S /Luminosity /G 5 0 R /BC [1] >> >> >> >>"),

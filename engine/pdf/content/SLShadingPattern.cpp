@@ -4,6 +4,7 @@
 #include "pdf/content/SLAxialShadingPattern.h"
 #include "pdf/content/SLColorSpace.h"
 #include "pdf/content/SLFuncBasedShadingPattern.h"
+#include "pdf/content/SLMaskedDrawing.h"
 #include "pdf/content/SLObjectValues.h"
 #include "pdf/content/SLRadialShadingPattern.h"
 #include "pdf/content/SLState.h"
@@ -208,6 +209,10 @@ void CSLShadingPattern::DrawUnder(const SLDrawContext& context, const SLMatrix& 
 void CSLShadingPattern::Draw(const SLDrawContext& context, CSLState* state)
 {
     if (!context.output || !state)
+        return;
+    // A shading painted by sh goes through the state's soft mask.
+    CSLMaskedDrawing masked(context, state);
+    if (masked.Hidden())
         return;
     SLMatrix m;
     SLMatrixConcat(state->GetCTM(), context.deviceMatrix, m);
