@@ -4,6 +4,7 @@
 // with what the independent renderers installed here (pdftoppm, mutool
 // draw) make of the same files: edges and smooth ramps may be shaded a
 // little differently, but no area may be painted otherwise.
+#include "PaintFixtureNames.h"
 #include "PdfPageRender.h"
 #include "RunProgram.h"
 #include "support/TestTempDirectory.h"
@@ -111,10 +112,6 @@ TEST_P(PaintPeer, MatchesTheIndependentRenderers)
 INSTANTIATE_TEST_SUITE_P(Fixtures, PaintPeer,
                          ::testing::Values("images", "inline", "forms", "soft-mask", "shadings",
                                            "shading-pattern-fill", "jpeg-jpx"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+                         painttest::FixtureTestName);
 
 }  // namespace
