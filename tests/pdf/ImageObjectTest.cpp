@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -433,5 +434,49 @@ TEST(ImageObject, JpegDataDecodedWhenItCannotBeKept)
         ASSERT_NE(image, nullptr);
         EXPECT_FALSE(image->IsDeferred());
         EXPECT_EQ(image->GetHeader().compression, 0u);
+    }
+}
+
+// A 2 x 2 image turned and mirrored on the page: each quarter lands where
+// the placement puts it, on the step path (quarter turns, mirrors, a turn
+// of 89 degrees) and on the free-rotation path (87 and 30 degrees).
+TEST(ImageObject, TurnedAndMirroredPlacements)
+{
+    const std::string quarters("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\x00", 12);
+    const struct {
+        double u, v;
+        uint32_t colour;
+    } marks[] = {{0.25, 0.75, 0xFFFF0000}, {0.75, 0.75, 0xFF00FF00}, {0.25, 0.25, 0xFF0000FF}, {0.75, 0.25, 0xFFFFFF00}};
+    struct Case {
+        const char* name;
+        double degrees;
+        double mirror;  // -1 mirrors left to right before the turn
+    };
+    for (const Case& c : {Case{"Upright", 0, 1}, Case{"Quarter", 90, 1}, Case{"Half", 180, 1}, Case{"Mirror", 0, -1},
+                          Case{"Steps89", 89, 1}, Case{"Free87", 87, 1}, Case{"Free30", 30, -1}}) {
+        SCOPED_TRACE(c.name);
+        // Turned about the page's centre at 0.6 of its size.
+        const double t = c.degrees * 3.14159265358979 / 180, k = 0.6;
+        const double a = k * std::cos(t) * c.mirror, b = k * std::sin(t) * c.mirror, cc = -k * std::sin(t),
+                     d = k * std::cos(t);
+        const double e = 50 - (a * 50 + cc * 50), f = 50 - (b * 50 + d * 50);
+        const std::string cm = std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(cc) + " " +
+                               std::to_string(d) + " " + std::to_string(e) + " " + std::to_string(f) + " cm";
+        FilePage page = ImagePage("/Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceRGB", quarters, cm);
+        const std::vector<uint32_t> pixels = page.Render(100);
+        for (const auto& mark : marks) {
+            const double px = 100 * mark.u, py = 100 * mark.v;
+            const double x = a * px + cc * py + e, y = b * px + d * py + f;
+            const uint32_t shown = painttest::At(pixels, 100, int32_t(x), int32_t(100 - y));
+            EXPECT_LE(painttest::Distance(shown, mark.colour), 2)
+                << std::hex << mark.colour << " shown as " << shown << std::dec << " at " << x << ", " << 100 - y;
+        }
+        // Outside the turned image the page stays white.
+        EXPECT_EQ(painttest::At(pixels, 100, 2, 2), kWhite);
+        // Every placement was resampled here onto the device grid.
+        painttest::ImageRecorder output;
+        page.Draw(&output, {1, 0, 0, -1, 0, 100});
+        ASSERT_EQ(output.images.size(), 1u);
+        EXPECT_TRUE(output.images[0].onGrid);
     }
 }
