@@ -35,9 +35,9 @@ CRenderBitmap* Pixels(const std::unique_ptr<CDPKSkiaOutputImage>& image) {
 }
 
 std::unique_ptr<CDPKSkiaOutputImage> Decode(const DKBitmapInfoHeader* info, const void* data, uint64_t length,
-                                            int flipRows = 0) {
+                                            int flipRows = 0, const __DK_MATRIX* matrix = nullptr) {
     if (!info || !data) return nullptr;
-    return std::make_unique<CDPKSkiaOutputImage>(info, data, length, flipRows, nullptr);
+    return std::make_unique<CDPKSkiaOutputImage>(info, data, length, flipRows, matrix);
 }
 
 // The key's blue, green and red bytes bound each un-premultiplied channel:
@@ -189,7 +189,8 @@ void CDPKSkiaOutputSystem::DrawImageWithMatrix(CRenderCanvas* canvas, const __DK
     CRenderCanvas* c = Target(canvas);
     if (!c || !info) return;
     if (matrix && !IsUsableMatrix(DKMatrixToSkMatrix(*matrix))) return;
-    auto image = Decode(info, data, dataLength, flipRows);
+    // JPEG data drawn smaller than it is decodes at a reduced scale.
+    auto image = Decode(info, data, dataLength, flipRows, info->compression == kDKCompressionJPEG ? matrix : nullptr);
     CRenderBitmap* bitmap = Pixels(image);
     if (!bitmap) return;
     ApplyStencil(*bitmap, color, rop);
