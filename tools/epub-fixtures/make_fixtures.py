@@ -503,6 +503,74 @@ def make_chapters():
                                         ("OEBPS/c.xhtml", xhtml("<p>c</p>"))]))
 
 
+# ---- Layout -------------------------------------------------------------------
+
+def png(width, height):
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    rows = b"".join(b"\x00" + b"\x80" * width for _ in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+
+
+LATIN = ("The quick brown fox jumps over the lazy dog while the patient reader turns "
+         "another page of a long and winding story, line after line.")
+CHINESE = "\u6587\u5b57\u6392\u7248\u6d4b\u8bd5\uff0c\u4e2d\u6587\u6bb5\u843d\u4e0e\u897f\u6587\u6df7\u6392\u3002" * 3
+
+# Chapters for the chapter layout, in spine order: an empty body, a page
+# break after the last block, many paragraphs, a bordered box over several
+# pages, lists, mixed inline content and block spacing.
+LAYOUT_CHAPTERS = [
+    ("empty", xhtml("")),
+    ("breakafter", xhtml("<p>one</p><p>two</p><p style=\"page-break-after: always\">last</p>"
+                         "<div id=\"end\" style=\"margin: 0\"></div>")),
+    ("long", xhtml("".join("<p>%d. %s %s %s</p>" % (i, LATIN, LATIN, LATIN) for i in range(30)))),
+    ("bordered", xhtml("<p>before</p><div style=\"border: 2px solid black; background-color: #eeeeee\">" +
+                       "".join("<p>%s</p>" % LATIN for _ in range(40)) + "</div><p>after</p>")),
+    ("lists", xhtml("<ol style=\"list-style-type: upper-roman\">" +
+                    "".join("<li>item %d</li>" % i for i in range(1, 14)) + "</ol>"
+                    "<ul>" + "".join("<li>point %d</li>" % i for i in range(1, 4)) + "</ul>"
+                    "<ul style=\"list-style-position: inside\"><li>inside</li></ul>")),
+    ("mixed", xhtml(
+        "<h1>Heading</h1><p>%s</p><p>%s</p>" % (LATIN, CHINESE) +
+        "<p>line<br/>break and H<sub>2</sub>O with x<sup>2</sup></p>"
+        "<p style=\"font-variant: small-caps\">Small Caps</p>"
+        "<p style=\"text-transform: capitalize\">well-known words here</p>"
+        "<p><ruby>\u6f22<rp>(</rp><rt>kan</rt><rp>)</rp>\u5b57<rt>ji</rt></ruby> ruby</p>"
+        "<p><img src=\"../images/wide.png\" alt=\"\"/></p><hr/>"
+        "<div style=\"width: 200px; margin-left: auto\"><p>narrow</p></div>"
+        "<table><tr><td>cell one</td><td>cell two</td></tr></table>"
+        "<p><img src=\"../images/wide.png\" style=\"float: right\" alt=\"\"/>%s</p>" % LATIN)),
+    ("spacing", xhtml(
+        "<p style=\"margin: 10px 0\">a</p><p style=\"margin: 15px 0\">b</p>"
+        "<p style=\"page-break-before: always\">c</p>" + "".join("<p>%s</p>" % LATIN for _ in range(12)) +
+        "<p style=\"page-break-before: always\">d</p>",
+        head="<title>T</title><style>body { margin: 5% }</style>")),
+    # Text followed by a block in the same box, many times over.
+    ("inlineblock", xhtml("".join("<div style=\"margin-top: 40px\">text %d<p style=\"margin: 30px 0\">para</p></div>"
+                                  % i for i in range(60)))),
+]
+
+
+def make_layout():
+    files = [("mimetype", b"application/epub+zip"), ("META-INF/container.xml", CONTAINER)]
+    items, refs = [], []
+    for name, data in LAYOUT_CHAPTERS:
+        files.append(("OEBPS/text/%s.xhtml" % name, data))
+        items.append('<item id="%s" href="text/%s.xhtml" media-type="application/xhtml+xml"/>' % (name, name))
+        refs.append('<itemref idref="%s"/>' % name)
+    files.append(("OEBPS/images/wide.png", png(800, 600)))
+    opf = ("""<?xml version="1.0" encoding="UTF-8"?>
+<package xmlns="http://www.idpf.org/2007/opf" xmlns:dc="http://purl.org/dc/elements/1.1/" version="2.0">
+  <metadata><dc:title>Layout</dc:title></metadata>
+  <manifest>%s<item id="wide" href="images/wide.png" media-type="image/png"/></manifest>
+  <spine>%s</spine>
+</package>
+""" % ("".join(items), "".join(refs))).encode("utf-8")
+    files.append(("OEBPS/content.opf", opf))
+    save("layout.epub", write_zip(files))
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     make_ordinary()
@@ -510,6 +578,7 @@ def main():
     make_package_documents()
     make_encodings()
     make_chapters()
+    make_layout()
     for name in written:
         print("wrote", os.path.join("tests", "data", "epub", name))
 

@@ -187,6 +187,9 @@ void CEPKBook::Close()
 
 void CEPKBook::FreeOpenParts()
 {
+    // The layout's block processors measure with the font engine: they go
+    // first.
+    m_layout.reset();
     if (m_fontEngine) {
         m_fontEngine->Release();
         m_fontEngine.reset();
@@ -468,14 +471,14 @@ int CEPKBook::ParseChapter(int32_t number, int32_t* pageCount)
     const EKChapterContent* content = m_package->spine[static_cast<size_t>(number) - 1]->content;
     if (!content)
         return 0;
-    m_layout->ResetChapterLayout(number);
+    m_layout->ResetChapterLayout(number, true);
     if (pageCount) {
-        m_layout->SetCountOnly(true);
-        *pageCount = m_layout->LayoutChapter(number, content, 0, 0, -1);
-        m_layout->ResetChapterLayout(number);
-        m_layout->SetCountOnly(false);
+        m_layout->SetMeasureMode(true);
+        *pageCount = m_layout->LayoutChapter(content, number, 0, 0, -1);
+        m_layout->ResetChapterLayout(number, true);
+        m_layout->SetMeasureMode(false);
     } else {
-        m_layout->LayoutChapter(number, content, 0, 1, -1);
+        m_layout->LayoutChapter(content, number, 0, 1, -1);
     }
     return 0;
 }
@@ -485,7 +488,7 @@ bool CEPKBook::ContinueLayout(int32_t number, int32_t pageTarget, int32_t elemen
     if (!m_layout)
         return false;
     if (m_layout->HasFlow(number) || m_layout->IsChapterLaidOut(number)) {
-        const int32_t pages = m_layout->LayoutChapter(number, nullptr, 0, pageTarget, elementTarget);
+        const int32_t pages = m_layout->LayoutChapter(nullptr, number, 0, pageTarget, elementTarget);
         if (pagesLaidOut)
             *pagesLaidOut = pages;
     }
@@ -511,6 +514,9 @@ int CEPKBook::ComputeChapterSizes()
 
 void CEPKBook::ReleaseParsedContent(int32_t number)
 {
+    // A layout under way points into the content: it goes first.
+    if (m_layout)
+        m_layout->ResetChapterLayout(number, true);
     EpubPackageReleaseChapter(m_package, number);
 }
 

@@ -178,6 +178,7 @@ public:
     const EKColorValue& GetForcedTextColor() const { return m_forcedColor; }
     const __EKPARAGRAPHSTYLE& GetParagraphStyle() const { return m_paragraphStyle; }
     CEPKMPFontEngine* GetFontEngine() const { return m_fontEngine.get(); }
+    CEPKEPubHelper* GetHelper() const { return m_helper.get(); }
     int64_t GetTotalSize() const { return m_totalSize; }
 
     // ---- Book-wide tables ---------------------------------------------------

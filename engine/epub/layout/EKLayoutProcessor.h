@@ -1,64 +1,212 @@
-// CEKLayoutProcessor, the chapter layout of one book: lays a chapter's parsed
-// content out into pages in batches, keeps a record per chapter of how far it
-// got, and counts a chapter's pages in a count-only mode. It reads the book's
-// layout context in place. Here it keeps its chapter records and answers as
-// a layout that places nothing; the flow itself is still to come.
+// CEKLayoutProcessor, the chapter layout of one book. It breaks a chapter's
+// parsed content into pages in batches: the block structure (CSS boxes with
+// margins, padding, widths and page breaks, the body's margins, rules and
+// list markers) itself, each run of inline content through the HTML block
+// processor of its layout slot. For every chapter it keeps a record of its
+// page count, where pages and content elements start, and cumulative weights
+// that turn positions into fractions of the chapter and back. Borders and
+// backgrounds of boxes go to the chapter's decoration store. A measure mode
+// only counts pages. Lengths are pixels at the layout resolution inside the
+// layout, millimetres and points where they leave it.
+//
+// Tables and floats are laid out as plain blocks.
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
 #include "epub/book/EKLayoutParam.h"
+#include "epub/layout/EKChapterLayout.h"
+#include "epub/layout/EKDecorationStore.h"
+#include "epub/layout/EKFlowState.h"
 
 struct EpubPackage;
 struct EKChapterContent;
-class CEPKCallBack;
+struct EKContentElement;
+struct EKHyperlink;
+struct EKImageRef;
+struct EKProviderItem;
+struct EKStyle;
+struct EKSVGGroup;
+struct EKLayoutSlot;
+class CE2DBookCallBack;
+class CEKVeskManager;
+class CUnicodeString;
 
 // What the book lends its layout processor, read in place.
 struct EKLayoutContext {
     EpubPackage* package = nullptr;
-    CEPKCallBack* callback = nullptr;
+    CE2DBookCallBack* callback = nullptr;
     const __EKLAYOUTPARAM* settings = nullptr;
     const std::vector<__EKFONTFORCHARSET>* defaultFonts = nullptr;
     const EKColorValue* forcedTextColor = nullptr;
     const __EKPARAGRAPHSTYLE* paragraphOverrides = nullptr;
 };
 
+// A rectangle over pages for RecordDecorations: x0, x1, the first and the
+// last page, y0 on the first page and y1 on the last.
+struct EKPageSpan {
+    double x0 = 0;
+    double x1 = 0;
+    int32_t firstPage = 0;
+    int32_t lastPage = 0;
+    double y0 = 0;
+    double y1 = 0;
+};
+
+// Line kinds of DecodeBorderSide.
+enum : int32_t {
+    kEKBorderLineNone = 0,
+    kEKBorderLineSolid = 1,
+    kEKBorderLineDotted = 2,
+    kEKBorderLineDashed = 3,
+    kEKBorderLineDouble = 4,
+};
+
 class CEKLayoutProcessor {
 public:
     explicit CEKLayoutProcessor(const EKLayoutContext& context);
-    virtual ~CEKLayoutProcessor() = default;
+    virtual ~CEKLayoutProcessor();
 
     CEKLayoutProcessor(const CEKLayoutProcessor&) = delete;
     CEKLayoutProcessor& operator=(const CEKLayoutProcessor&) = delete;
 
-    // Makes one record per chapter; false for no chapters.
+    // Makes one record per chapter and takes the layout slot; false without a
+    // package or callback, for no chapters, or when no slot can be made.
     bool Init(int32_t chapterCount);
-    // Forgets how far the chapter was laid out (chapters are 1-based).
-    void ResetChapterLayout(int32_t chapter);
-    void SetCountOnly(bool countOnly) { m_countOnly = countOnly; }
-    bool IsCountOnly() const { return m_countOnly; }
-    const EKLayoutContext& GetContext() const { return m_context; }
-    // Lays the chapter out from startPage until pageTarget pages (0 or less:
-    // to its end) or the element at elementTarget (-1: none) are placed; a
-    // null content continues the layout under way. The number of pages laid
-    // out.
-    int32_t LayoutChapter(int32_t chapter, const EKChapterContent* content, int32_t startPage, int32_t pageTarget,
-                          int32_t elementTarget);
-    // Whether the chapter's layout is under way.
-    bool HasFlow(int32_t chapter) const;
-    // Whether the chapter is laid out to its end; true for a number outside
-    // the records.
+
+    // Lays the chapter (1-based) out: from its start when content is given
+    // and the chapter has no flow and no records, else onwards from where
+    // the last call stopped. With a stop page of 1 or more (and no stop
+    // element) it completes pages up to it and stops at the first block
+    // boundary after; with a stop element of 1 or more it completes at least
+    // the page after the one that holds it; 0 or less for either means none.
+    // The number of complete pages, or the page count once laid out; 0 for
+    // a chapter outside the records or a continuation without a flow.
+    int32_t LayoutChapter(const EKChapterContent* content, int32_t chapter, int32_t firstPageBase,
+                          int32_t stopPage, int32_t stopElement);
+    // Drops the chapter's flow and, with clearRecords, its maps and weights;
+    // the chapter is no longer laid out.
+    void ResetChapterLayout(int32_t chapter, bool clearRecords);
+    // Drops the chapter's flow and empties the fallback decoration store.
+    void ReleaseFlow(int32_t chapter);
+    // True for a chapter outside the records.
     bool IsChapterLaidOut(int32_t chapter) const;
-    int32_t GetChapterCount() const { return static_cast<int32_t>(m_laidOut.size()); }
+    bool HasFlow(int32_t chapter) const;
+    int32_t GetChapterCount() const { return static_cast<int32_t>(m_chapters.size()); }
+    const EKChapterLayout* GetChapterLayout(int32_t chapter) const;
+
+    // Lookups; false for a chapter outside the records or without entries.
+    bool GetPageOfPosition(int32_t chapter, const __EKFLOWPOSITION& position, int32_t* page) const;
+    bool GetPositionOfPage(int32_t chapter, int32_t page, __EKFLOWPOSITION* position) const;
+    bool GetPercentOfPosition(int32_t chapter, const __EKFLOWPOSITION& position, double* fraction) const;
+    bool GetPositionOfPercent(int32_t chapter, __EKFLOWPOSITION* position, double fraction) const;
+
+    // While set, nothing is sent to the callback and no position is kept.
+    void SetMeasureMode(bool measure) { m_measure = measure; }
+    bool IsMeasureMode() const { return m_measure; }
+    const EKLayoutContext& GetContext() const { return m_context; }
+    const __EKLAYOUTPARAM& GetLayoutParam() const;
+    const __EKPARAGRAPHSTYLE* GetParagraphOverrides() const { return m_context.paragraphOverrides; }
+    // The chapter being laid out, 0 when none.
+    int32_t GetCurrentChapter() const { return m_currentChapter; }
+
     // Whether a letter after the character starts a word (white space,
     // digits and ASCII punctuation), for text-transform capitalize.
     bool IsWordSeparator(int32_t ch) const { return m_wordSeparators.count(ch) != 0; }
 
+    // ---- Lengths (pixels at the layout resolution) --------------------------
+    double PointsToPixels(double points) const;
+    double MillimetresToPixels(double millimetres) const;
+    // Absolute units and the base-size factor; 0 for em, ex, % and unknown units.
+    double ToPixels(const EKLength& length) const;
+    // em and ex give their value, % a hundredth of it; false for other units.
+    static bool GetRelativeFactor(const EKLength& length, double* factor);
+    double GetFontSize(const EKStyle* style) const;
+    // Absolute units through ToPixels, em and ex times the style's font size,
+    // % of reference; any other unit gives the raw value.
+    double ResolveLength(const EKLength& length, const EKStyle* style, double reference) const;
+
+    // ---- Images and SVG ------------------------------------------------------
+    // The CSS size of an image, else its natural size from the callback
+    // (scaled); fromImage tells which.
+    void ComputeImageSize(const EKImageRef* image, const EKStyle* style, int32_t* width, int32_t* height,
+                          bool* fromImage, int32_t availableWidth, int32_t availableHeight);
+    // Registers the image and sizes it to fit the space: a natural size
+    // scaled down keeping its aspect, a CSS size clamped per dimension; 1 by
+    // 1 at least.
+    void ClampImageSize(const EKImageRef* image, const EKStyle* style, int32_t* width, int32_t* height,
+                        int32_t availableWidth, int32_t availableHeight);
+    void FitObjectBox(const EKSVGGroup* svg, int32_t* width, int32_t* height, int32_t availableWidth,
+                      int32_t availableHeight, const EKStyle* style);
+    // Scale and offsets that place a view box into target by its aspect
+    // rule; without an aspect rule the scale of meet and no offsets.
+    static void FitImage(const __DK_BOX& viewBox, int32_t alignX, int32_t alignY, bool slice, bool hasAspect,
+                         const __DK_BOX& target, double* scale, double* offsetX, double* offsetY);
+    // The link of a provider item; none is made yet, the item's link fields
+    // are cleared.
+    void MakeLinkRecord(const EKHyperlink* link, EKProviderItem* item);
+
+    // ---- Block boxes and decorations ------------------------------------------
+    EKBlockBox* BeginBlock(EKBlockBox* parent, EKFlowState& flow, const EKContentElement& element,
+                           bool notChapterFlow);
+    void EndBlock(EKBlockBox& box, EKFlowState& flow, const EKStyle* lastInline, bool notChapterFlow);
+    void ApplyBodyMargins(const EKContentElement& element);
+    void LayoutRule(EKBlockBox* parent, EKFlowState& flow, const EKContentElement& element, bool measureHeight);
+    // Five spaces with the marker at positions 1 to 3; spaces only for a
+    // type or number without a marker.
+    static void GetListMarkerText(CUnicodeString& text, int32_t listStyleType, int32_t number);
+    double GetMarkerOffset(const EKFlowState& flow, const std::vector<std::unique_ptr<EKContentElement>>& elements,
+                           size_t index) const;
+    void PlaceListMarker(EKBlockBox* list, EKBlockBox* item, EKFlowState& flow,
+                         const std::vector<std::unique_ptr<EKContentElement>>& elements, size_t index);
+    void RecordDecorations(const EKPageSpan& span, const EKStyle* style, int32_t layer);
+    void DecodeBorderSide(const EKBorderSide& side, int32_t* lineKind, double* width) const;
+    // Whether the reader's paragraph overrides apply to the element, and
+    // the spacing they give it at a font size.
+    bool ParagraphOverrideApplies(const EKContentElement& element) const;
+    double OverrideSpacing(double fontSize) const;
+
+    // ---- Lines ---------------------------------------------------------------
+    // Lays out and places the flow's pending inline elements, then empties
+    // the list; with measureHeight only y moves. rightEdge, when given,
+    // grows to the right edge of what was placed.
+    void FlushLines(EKLayoutSlot& slot, EKFlowState& flow, bool measureHeight, double* rightEdge);
+    // The number of lines of the pending elements (0: nothing laid out).
+    int32_t LayoutRun(EKLayoutSlot& slot, EKFlowState& flow, double* height);
+    // Appends a ruby's text and part elements to the pending list; the index
+    // of the end element that closes it.
+    size_t CollectRuby(size_t start, EKFlowState& flow);
+
+    // The decoration store of the current chapter (the fallback store when
+    // the callback gives none).
+    EKDecorationStore& CurrentStore();
+    const EKDecorationStore& GetFallbackStore() const { return m_fallbackStore; }
+
 private:
+    void ComputeWeights(EKChapterLayout& record, const EKChapterContent& content) const;
+    void LayoutElements(EKBlockBox* parent, const std::vector<std::unique_ptr<EKContentElement>>& elements,
+                        EKFlowState& flow, size_t& index, bool measureHeight);
+    // Moves y down the pages while it is below the content area.
+    void CarryY(EKFlowState& flow);
+    void EnsurePagesForOpenBox(EKFlowState& flow);
+    // The flow's x range after the innermost box's padding, or the page's.
+    void RestoreXRange(EKFlowState& flow) const;
+    void RecordPosition(EKFlowState& flow, int32_t elementIndex, int32_t subIndex, double x, double y);
+    bool IsChapterFlow(const EKFlowState& flow) const { return &flow == m_currentFlow; }
+    double PixelsToMillimetres(double pixels) const;
+
     EKLayoutContext m_context;
-    std::vector<uint8_t> m_laidOut;  // per chapter
-    bool m_countOnly = false;
     std::set<int32_t> m_wordSeparators;
+    std::unique_ptr<CEKVeskManager> m_manager;
+    EKLayoutSlot* m_slot = nullptr;  // the manager's
+    bool m_measure = false;
+    std::vector<EKChapterLayout> m_chapters;
+    int32_t m_currentChapter = 0;
+    EKFlowState* m_currentFlow = nullptr;
+    std::map<int32_t, std::unique_ptr<EKFlowState>> m_flows;
+    EKDecorationStore m_fallbackStore;
 };

@@ -85,6 +85,9 @@ struct EKTextRun {
     EKTextRun& operator=(const EKTextRun&) = delete;
 
     CUnicodeString text;
+    // The text as the style's text transform shows it, made by the layout
+    // when the transform changes a character; empty otherwise.
+    CUnicodeString transformed;
     std::unique_ptr<EKImageRef> image;
     std::unique_ptr<EKHyperlink> link;
     void* reserved = nullptr;

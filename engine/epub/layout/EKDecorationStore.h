@@ -1,0 +1,75 @@
+// EKDecorationStore, the borders and backgrounds that a chapter's layout
+// records per page, in two layers: over the page items (blocks, table cells,
+// rules) and under them (inline elements, floats). Border boxes are grouped
+// by the appearance of the side they draw, so that all boxes of one
+// appearance on one page are stroked together.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "epub/css/EKStyle.h"
+
+// One border side as drawn: width kind, width length, border style, colour.
+struct EKBorderAppearance {
+    int32_t widthKind = 0;
+    EKLength width;
+    int32_t style = 0;
+    EKColor color = kEKUnsetOpaqueColor;
+};
+
+// Appearances compare field by field. Widths are compared in steps of
+// 0.0001: equal within a step is equal, and the order stays strict.
+struct EKBorderAppearanceLess {
+    bool operator()(const EKBorderAppearance& a, const EKBorderAppearance& b) const;
+};
+
+// A box in page pixels with the sides it draws, and a line through its
+// vertical middle (line-through text).
+struct EKBorderBox {
+    double x0 = 0;
+    double y0 = 0;
+    double x1 = 0;
+    double y1 = 0;
+    uint8_t left = 0;
+    uint8_t top = 0;
+    uint8_t right = 0;
+    uint8_t bottom = 0;
+    uint8_t middle = 0;
+};
+
+struct EKBackgroundBox {
+    double x0 = 0;
+    double y0 = 0;
+    double x1 = 0;
+    double y1 = 0;
+    EKColor color = kEKUnsetOpaqueColor;
+};
+
+// Page number to the boxes recorded on that page.
+using EKBorderPages = std::map<int32_t, std::vector<EKBorderBox>>;
+using EKBorderMap = std::map<EKBorderAppearance, EKBorderPages, EKBorderAppearanceLess>;
+using EKBackgroundMap = std::map<int32_t, std::vector<EKBackgroundBox>>;
+
+// Layers of a decoration record.
+enum : int32_t {
+    kEKLayerOver = 0,   // drawn over the page items
+    kEKLayerUnder = 1,  // drawn under the page items
+};
+
+struct EKDecorationStore {
+    EKBorderMap bordersOver;
+    EKBorderMap bordersUnder;
+    EKBackgroundMap backgroundsOver;
+    EKBackgroundMap backgroundsUnder;
+
+    bool IsEmpty() const
+    {
+        return bordersOver.empty() && bordersUnder.empty() && backgroundsOver.empty() &&
+               backgroundsUnder.empty();
+    }
+};
+
+// Empties the four maps of a store.
+void ClearDecorations(EKDecorationStore& store);

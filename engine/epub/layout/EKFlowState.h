@@ -1,0 +1,75 @@
+// The records of one flow of a chapter's layout: EKFlowState (where the flow
+// stands: page, y, the space for lines, the margin still pending below the
+// last box, open boxes and pending inline elements), EKBlockBox (an open CSS
+// block box), EKFloatArea (a float the following lines flow beside) and
+// EKFlowMark (where a flow placed its first content). Lengths are pixels;
+// y is measured from the top of the page's content area.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "epub/css/StyleValues.h"
+
+struct EKChapterContent;
+struct EKContentElement;
+struct EKStyle;
+
+struct EKFloatArea {
+    int32_t page = 0;
+    double bottom = 0;        // where the float ends, flow coordinates
+    bool right = false;       // the side
+    double edge = 0;          // the float's inner edge
+    double remainingWidth = 0;
+    double intrusionWidth = 0;   // how far it reaches into the flow
+    double intrusionHeight = 0;  // how far below the flow's y it still extends
+};
+
+struct EKFlowMark {
+    bool set = false;
+    int32_t page = 0;
+    double y = 0;
+};
+
+struct EKBlockBox {
+    const EKContentElement* element = nullptr;  // the element that opened it
+    const EKStyle* style = nullptr;
+    double paddingLeft = 0, paddingTop = 0, paddingRight = 0, paddingBottom = 0;
+    double marginLeft = 0, marginTop = 0, marginRight = 0, marginBottom = 0;
+    double x0 = 0, x1 = 0;                // after the margins, from the page box's origin
+    int32_t startPage = 0, endPage = 0;
+    double startY = 0, endY = 0;          // page positions (top margin included)
+    int32_t childCount = 0;               // boxes opened directly inside
+    double fixedHeight = 0;               // CSS height, 0 when not set
+    bool hasOwnDecoration = false;        // a border side drawn or a background
+    bool decorated = false;               // its own, or an enclosing box's
+};
+
+struct EKFlowState {
+    int32_t page = 1;
+    double y = 0;
+    double x0 = 0, x1 = 0;
+    double lineTop = 0, lineBottom = 0;
+    bool lineStarted = false;
+    double pendingMargin = 0;
+    std::unique_ptr<EKFloatArea> floatArea;
+    std::unique_ptr<EKFlowMark> firstContent;
+    std::vector<std::unique_ptr<EKBlockBox>> boxes;  // innermost last
+    std::vector<EKContentElement*> pending;          // inline elements not yet laid out
+
+    // The chapter flow only.
+    const EKChapterContent* content = nullptr;
+    double marginTop = 0, marginBottom = 0, marginLeft = 0, marginRight = 0;
+    double pageX0 = 0, pageY0 = 0, pageX1 = 0, pageY1 = 0;
+    double contentHeight = 0;
+    EKColor pageBackground;
+    int32_t stopPage = 0;
+    int32_t stopElement = -1;
+    size_t nextElement = 0;
+    int32_t firstPage = 1;  // the chapter's first page
+
+    EKBlockBox* Innermost() const { return boxes.empty() ? nullptr : boxes.back().get(); }
+    double PageWidth() const { return pageX1 > pageX0 ? pageX1 - pageX0 : pageX0 - pageX1; }
+    double PageHeight() const { return pageY1 > pageY0 ? pageY1 - pageY0 : pageY0 - pageY1; }
+};
