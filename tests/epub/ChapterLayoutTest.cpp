@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "LayoutTestSupport.h"
+#include "epub/xhtml/EKSVGGroup.h"
 
 using epubtest::ContentBuilder;
 using epubtest::FixtureW;
@@ -241,6 +242,66 @@ TEST_F(ChapterLayoutTest, LengthsInPixels)
     EXPECT_NEAR(16, layout.GetFontSize(&large), 1e-9);
     harness.settings.scale = 2;
     EXPECT_NEAR(32, layout.ToPixels(EKLength{kEKUnitPc, 1}), 1e-9);
+}
+
+TEST_F(ChapterLayoutTest, DrawingsFitTheirSpace)
+{
+    ASSERT_TRUE(harness.MakeLayout(1));
+    struct Fit {
+        int32_t alignX, alignY;
+        bool slice, aspect;
+        double scale, x, y;
+    };
+    // A 100 by 50 view box into a 200 by 200 target at (10, 20).
+    const Fit fits[] = {
+        {kEKAlignMid, kEKAlignMid, false, true, 2, 10, 70},
+        {kEKAlignMid, kEKAlignMid, true, true, 4, -90, 20},
+        {kEKAlignMin, kEKAlignMax, false, true, 2, 10, 120},
+        {kEKAlignMax, kEKAlignMin, true, true, 4, -190, 20},
+        {kEKAlignNone, kEKAlignNone, true, false, 2, -1, -1},  // meet, offsets untouched
+    };
+    for (const Fit& c : fits) {
+        double scale = 0, x = -1, y = -1;
+        CEKLayoutProcessor::FitImage({0, 0, 100, 50}, c.alignX, c.alignY, c.slice, c.aspect, {10, 20, 210, 220},
+                                     &scale, &x, &y);
+        EXPECT_DOUBLE_EQ(c.scale, scale) << c.alignX << c.slice;
+        EXPECT_DOUBLE_EQ(c.x, x) << c.alignX << c.slice;
+        EXPECT_DOUBLE_EQ(c.y, y) << c.alignX << c.slice;
+    }
+
+    struct Box {
+        EKLength width, height;
+        bool view;
+        int32_t w, h;
+    };
+    // In a 400 by 300 space; the view box is 100 by 50 when given.
+    const Box boxes[] = {
+        {{kEKUnitPx, 300}, {}, true, 300, 150},            // height from the view's aspect
+        {{}, {}, true, 100, 50},                           // the view's size
+        {{}, {}, false, 400, 300},                         // no view: the space
+        {{kEKUnitPx, 1000}, {}, true, 400, 200},           // from the view: scaled to fit
+        {{kEKUnitPx, 1000}, {kEKUnitPx, 100}, true, 400, 100},  // both given: clamped
+        {{kEKUnitPercent, 50}, {kEKUnitPercent, 10}, true, 200, 30},
+        {{kEKUnitPx, 0.5}, {kEKUnitPx, 0.5}, true, 100, 50},  // below a pixel counts as missing
+    };
+    for (const Box& c : boxes) {
+        EKSVGGroup svg;
+        svg.width = c.width;
+        svg.height = c.height;
+        if (c.view) {
+            svg.view = std::make_unique<EKSVGView>();
+            svg.view->viewBox = {0, 0, 100, 50};
+        }
+        int32_t w = 0, h = 0;
+        harness.layout->FitObjectBox(&svg, &w, &h, 400, 300, nullptr);
+        EXPECT_EQ(c.w, w) << c.width.value << " " << c.height.value;
+        EXPECT_EQ(c.h, h) << c.width.value << " " << c.height.value;
+    }
+    EKSVGGroup none;
+    int32_t w = 0, h = 0;
+    harness.layout->FitObjectBox(&none, &w, &h, 0, 0, nullptr);
+    EXPECT_EQ(1, w);
+    EXPECT_EQ(1, h);
 }
 
 TEST_F(ChapterLayoutTest, PageByPageAndCountingAgreeOnEveryFixtureChapter)
