@@ -179,7 +179,8 @@ void Report(benchmark::State& state, int32_t pages)
                                                 benchmark::Counter::kIsRate);
 }
 
-void BM_ChapterCountedWhole(benchmark::State& state)
+// The chapter counted whole, or laid out page by page.
+void BM_Chapter(benchmark::State& state, bool pageByPage)
 {
     Bench& bench = Shared();
     if (!bench.ok) {
@@ -188,27 +189,13 @@ void BM_ChapterCountedWhole(benchmark::State& state)
     }
     int32_t pages = 0;
     for (auto _ : state) {
-        pages = bench.harness->CountPages(bench.content, 1);
+        pages = pageByPage ? bench.harness->LayOutPageByPage(bench.content, 1)
+                           : bench.harness->CountPages(bench.content, 1);
         benchmark::DoNotOptimize(pages);
     }
     Report(state, pages);
 }
-BENCHMARK(BM_ChapterCountedWhole)->Unit(benchmark::kMillisecond);
-
-void BM_ChapterPageByPage(benchmark::State& state)
-{
-    Bench& bench = Shared();
-    if (!bench.ok) {
-        state.SkipWithError("the generated book did not open");
-        return;
-    }
-    int32_t pages = 0;
-    for (auto _ : state) {
-        pages = bench.harness->LayOutPageByPage(bench.content, 1);
-        benchmark::DoNotOptimize(pages);
-    }
-    Report(state, pages);
-}
-BENCHMARK(BM_ChapterPageByPage)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Chapter, CountedWhole, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Chapter, PageByPage, true)->Unit(benchmark::kMillisecond);
 
 }  // namespace
