@@ -299,3 +299,30 @@ TEST_F(BookTest, FontAndImageRegistration)
 }
 
 }  // namespace
+
+namespace {
+
+// A chapter whose layout is under way gives its layout up before its parsed
+// content is freed, so that a later continuation finds no flow pointing
+// into freed content.
+TEST_F(BookTest, ReleasingContentDropsTheLayoutUnderWay)
+{
+    CEPKBook& book = MakeBook("layout.epub");
+    ASSERT_EQ(0, book.Open());
+    // A small page, so that the first call stops with more to come; the
+    // chapter's rules move down the pages whatever the fonts.
+    const __DK_BOX box{0, 0, 40, 40};
+    ASSERT_EQ(0, book.SetPageGeometry(0, &box, nullptr));
+    const int32_t longChapter = 9;
+    CEPKChapter* chapter = ChapterOf(book, longChapter);
+    ASSERT_EQ(0, chapter->EnsureParsed());
+    int32_t pages = 0;
+    ASSERT_TRUE(book.ContinueLayout(longChapter, 1, -1, &pages));
+    chapter->Release(false);
+    EXPECT_EQ(nullptr, chapter->GetContent());
+    EXPECT_TRUE(book.ContinueLayout(longChapter, 2, -1, &pages));
+    ASSERT_EQ(0, chapter->EnsureParsed());
+    EXPECT_TRUE(book.ContinueLayout(longChapter, 2, -1, &pages));
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 // position maps and the percent lookups, the length functions, and the
 // agreement of page-by-page layout with counting on every fixture chapter.
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ enum LayoutChapter : int32_t {
     kMixed,
     kSpacing,
     kInlineBlock,
+    kRules,
 };
 
 class ChapterLayoutTest : public epubtest::LayoutTestBase {
@@ -34,7 +36,7 @@ protected:
     void OpenLayoutBook()
     {
         ASSERT_TRUE(harness.OpenBook(FixtureW("layout.epub").c_str()));
-        ASSERT_EQ(kInlineBlock, harness.ChapterCount());
+        ASSERT_EQ(kRules, harness.ChapterCount());
         ASSERT_TRUE(harness.MakeLayout(harness.ChapterCount()));
     }
     const EKChapterContent* Chapter(int32_t number)
@@ -319,6 +321,28 @@ TEST_F(ChapterLayoutTest, PageByPageAndCountingAgreeOnEveryFixtureChapter)
             const int32_t counted = harness.CountPages(content, chapter);
             EXPECT_GE(counted, 1);
             EXPECT_EQ(counted, harness.LayOutPageByPage(content, chapter));
+        }
+    }
+}
+
+TEST_F(ChapterLayoutTest, PageByPageAndCountingAgreeOnRealBooks)
+{
+    const std::filesystem::path folder = LECTRA_EPUB_CORPUS;
+    if (!std::filesystem::is_directory(folder))
+        GTEST_SKIP() << "no corpus at " << folder;
+    for (const auto& file : std::filesystem::directory_iterator(folder)) {
+        if (file.path().extension() != ".epub")
+            continue;
+        SCOPED_TRACE(file.path().filename().string());
+        ASSERT_TRUE(harness.OpenBook(epubtest::Wide(file.path().string()).c_str()));
+        const int32_t chapters = harness.ChapterCount();
+        ASSERT_TRUE(harness.MakeLayout(chapters));
+        for (int32_t chapter = 1; chapter <= chapters; ++chapter) {
+            SCOPED_TRACE(chapter);
+            const EKChapterContent* content = harness.Chapter(chapter);
+            if (!content)
+                continue;
+            EXPECT_EQ(harness.CountPages(content, chapter), harness.LayOutPageByPage(content, chapter));
         }
     }
 }

@@ -549,6 +549,9 @@ LAYOUT_CHAPTERS = [
     # Text followed by a block in the same box, many times over.
     ("inlineblock", xhtml("".join("<div style=\"margin-top: 40px\">text %d<p style=\"margin: 30px 0\">para</p></div>"
                                   % i for i in range(60)))),
+    # Rules between short paragraphs: spacing that moves down the pages
+    # whatever the fonts.
+    ("rules", xhtml("".join("<p>%d</p><hr/>" % i for i in range(40)))),
 ]
 
 
