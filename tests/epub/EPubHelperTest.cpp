@@ -74,6 +74,14 @@ TEST_F(EPubHelperTest, BlockProcessorsNeedTheBooksFontEngine)
 
     CEPKEPubHelper without(nullptr);
     EXPECT_EQ(nullptr, without.CreateBlockProcessor(this, none));
+
+    CEPKEPubHelper* made = nullptr;
+    ASSERT_EQ(0, CreateEPubHelper(&m_engine, &made));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(&m_engine, made->GetFontEngine());
+    EXPECT_EQ(0, DestroyEPubHelper(made));
+    EXPECT_EQ(kEPKHelperBadArgument, DestroyEPubHelper(nullptr));
+    EXPECT_EQ(kEPKHelperBadArgument, CreateEPubHelper(&m_engine, nullptr));
 }
 
 TEST_F(EPubHelperTest, BlockProcessorsBreakLinesWithTheBooksFontEngine)

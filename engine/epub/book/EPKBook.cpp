@@ -130,9 +130,10 @@ int CEPKBook::OpenSteps()
     ApplyFontList();
     EnsureFontEngine();
 
-    m_helper.reset(new (std::nothrow) CEPKEPubHelper(m_fontEngine.get()));
-    if (!m_helper)
+    CEPKEPubHelper* helper = nullptr;
+    if (CreateEPubHelper(m_fontEngine.get(), &helper) != 0)
         return kEPKBookHelperFailed;
+    m_helper.reset(helper);
     int rc = m_helper->Create();
     if (rc != 0)
         return SiteCode(rc, kEPKBookHelperFailed);
@@ -208,7 +209,7 @@ void CEPKBook::FreeOpenParts()
     m_outline.reset();
     m_layout.reset();
     m_callback.reset();
-    m_helper.reset();
+    DestroyEPubHelper(m_helper.release());
     EpubPackageDestroy(m_package);
     m_package = nullptr;
 }

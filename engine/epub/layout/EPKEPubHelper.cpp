@@ -12,6 +12,22 @@
 #include "render/ImageDecoder.h"
 #include "render/RenderBitmap.h"
 
+int CreateEPubHelper(CEPKMPFontEngine* fontEngine, CEPKEPubHelper** helper)
+{
+    if (!helper)
+        return kEPKHelperBadArgument;
+    *helper = new (std::nothrow) CEPKEPubHelper(fontEngine);
+    return *helper ? 0 : int(kEPKHelperNoMemory);
+}
+
+int DestroyEPubHelper(CEPKEPubHelper* helper)
+{
+    if (!helper)
+        return kEPKHelperBadArgument;
+    delete helper;
+    return 0;
+}
+
 int CEPKEPubHelper::Create()
 {
     return 0;

@@ -29,3 +29,15 @@ public:
 private:
     CEPKMPFontEngine* m_fontEngine;  // the book's; not owned
 };
+
+// Result codes of the helper's maker and destroyer.
+enum : int {
+    kEPKHelperBadArgument = 5,
+    kEPKHelperNoMemory = 1,
+};
+
+// Makes a helper over the book's font engine into *helper: 0, 5 without an
+// out pointer, 1 when memory runs out.
+int CreateEPubHelper(CEPKMPFontEngine* fontEngine, CEPKEPubHelper** helper);
+// Deletes a helper made by CreateEPubHelper: 0, or 5 for null.
+int DestroyEPubHelper(CEPKEPubHelper* helper);
