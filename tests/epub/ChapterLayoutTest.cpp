@@ -144,6 +144,48 @@ TEST_F(ChapterLayoutTest, AStopNeverSplitsADecoratedBox)
     EXPECT_EQ(harness.CountPages(content, kBordered), harness.LayOutPageByPage(content, kBordered));
 }
 
+TEST_F(ChapterLayoutTest, ListItemsCarryTheirMarkers)
+{
+    OpenLayoutBook();
+    const EKChapterContent* content = Chapter(kLists);
+    ASSERT_TRUE(content);
+    ASSERT_GE(harness.layout->LayoutChapter(content, kLists, 0, 0, -1), 1);
+    std::vector<std::wstring> markers;
+    for (const auto& element : content->elements) {
+        if (element && element->kind == kEKContentItemStart && element->Run())
+            markers.push_back(element->Run()->text.GetBuffer());
+    }
+    ASSERT_EQ(17u, markers.size());
+    EXPECT_EQ(L"  \u2160. ", markers[0]);
+    EXPECT_EQ(L"  \u216b. ", markers[11]);
+    EXPECT_EQ(L"     ", markers[12]);  // no upper-roman thirteen
+    EXPECT_EQ(L"  \u2022  ", markers[13]);
+    EXPECT_EQ(L"  \u2022  ", markers[16]);
+    // A second layout counts the markers in the items' weights.
+    const int64_t before = harness.layout->GetChapterLayout(kLists)->weights.back();
+    harness.layout->ResetChapterLayout(kLists, true);
+    harness.layout->LayoutChapter(content, kLists, 0, 0, -1);
+    EXPECT_EQ(before + 17 * 5, harness.layout->GetChapterLayout(kLists)->weights.back());
+}
+
+TEST_F(ChapterLayoutTest, DecorationsAreHandedOverAtTheEndWhenTheCallbackKeepsNoStore)
+{
+    OpenLayoutBook();
+    harness.callback->decorationMode = kEKDecorationsHandedOver;
+    const EKChapterContent* content = Chapter(kBordered);
+    ASSERT_TRUE(content);
+    harness.layout->LayoutChapter(content, kBordered, 0, 1, -1);
+    EXPECT_FALSE(harness.layout->GetFallbackStore().IsEmpty());
+    EXPECT_TRUE(harness.callback->handOvers.empty());
+    while (!harness.layout->IsChapterLaidOut(kBordered))
+        harness.layout->LayoutChapter(nullptr, kBordered, 0, 0, -1);
+    const std::vector<std::pair<int32_t, int32_t>> expected{{kBordered, kEKHandOverUnder},
+                                                            {kBordered, kEKHandOverOver}};
+    EXPECT_EQ(expected, harness.callback->handOvers);
+    EXPECT_TRUE(harness.layout->GetFallbackStore().IsEmpty());
+    EXPECT_TRUE(harness.callback->stores.empty());
+}
+
 TEST_F(ChapterLayoutTest, PercentsAndPositions)
 {
     ASSERT_TRUE(harness.MakeLayout(1));
