@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "RecordingOutputSystem.h"
+#include "drux/core/XPLSingleResource.h"
 #include "drux/pages/XPLDrawParam.h"
+#include "drux/pages/XPLResourceLookup.h"
 #include "render/DKBitmapBuffer.h"
 #include "render/DKOutput.h"
 
@@ -125,6 +127,18 @@ public:
     int Saves = 0;
     std::vector<uint8_t> Pixels = std::vector<uint8_t>(200 * 200 * 4);
     __DK_BITMAPBUFFER_DEV Target;
+};
+
+// The units of one resource part, found as a reference's binding finds them.
+class PartLookup : public IXPLResourceLookup {
+public:
+    PartLookup(CXPLSingleResource* part, CXPLDocContext* context) : m_part(part), m_context(context) {}
+    CXPLBaseUnit* FindUnit(int64_t id, int32_t kind) override { return m_part->FindUnit(id, kind); }
+    CXPLDocContext* GetDocContext() override { return m_context; }
+
+private:
+    CXPLSingleResource* m_part;
+    CXPLDocContext* m_context;
 };
 
 inline void ExpectBox(const __DK_BOX& box, double x0, double y0, double x1, double y1, double tolerance = 1e-6)
