@@ -25,41 +25,7 @@ using namespace pagestest;
 
 constexpr __DK_MATRIX kIdentity{1, 0, 0, 1, 0, 0};
 
-// A resource part with paths, a drawing parameter and an image, and a
-// context whose parse log records.
-struct ClipFixture {
-    CXPLDocContext Context{CUnicodeString(L"/")};
-    TestResource Resource;
-    CXPLBaseUnitCollection* Units = Resource.NewCollection();
-    PartLookup Lookup{&Resource.Part, &Context};
-
-    ClipFixture() { Context.ParseLog.Enable(true); }
-
-    CXPLPath* Path(int64_t id, const wchar_t* text, bool fill, bool stroke)
-    {
-        auto* path = new CXPLPath();
-        path->ID = id;
-        path->Fill = fill;
-        path->Stroke = stroke;
-        EXPECT_EQ(path->SetAbbreviatedData(text), 0);
-        return Resource.Add(Units, path, &CXPLPath::ResolveResources);
-    }
-    CXPLDrawParam* Param(int64_t id, uint32_t fill, uint32_t stroke, double width)
-    {
-        auto* param = new CXPLDrawParam();
-        param->ID = id;
-        Paint(*param, fill, stroke, width);
-        return Resource.Add(Units, param, &CXPLDrawParam::ResolveResources);
-    }
-    std::vector<int64_t> TakeCodes()
-    {
-        std::vector<int64_t> codes;
-        for (uint32_t i = 0; i < Context.ParseLog.GetCount(); ++i)
-            codes.push_back(Context.ParseLog.GetLogEntry(i)->Code);
-        Context.ParseLog.Clear();
-        return codes;
-    }
-};
+using ClipFixture = ResourceFixture;
 
 __XPL_CLIPAREA Area(int64_t unit, int64_t param = 0, __DK_MATRIX ctm = kIdentity)
 {
@@ -89,7 +55,7 @@ TEST(Clip, BindingFindsPathsAndDrawingParameters)
     ClipFixture f;
     f.Path(1, L"R 0 0 10 10", true, false);
     f.Param(2, 0xFF000000u, 0, 1);
-    f.Resource.Add(f.Units, new TestGraphicUnit(3, 16), &TestGraphicUnit::ResolveResources);
+    f.Add(new TestGraphicUnit(3, 16));
     auto clip = MakeClip(f, {Area(1, 2), Area(3), Area(99, 98), Area(1)});
     EXPECT_EQ(f.TakeCodes(), (std::vector<int64_t>{1132, 1132, 1133}));
     const std::vector<__XPL_CLIPAREA>& areas = *clip->Areas;

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "PagesTestSupport.h"
 #include "RecordingOutputSystem.h"
+#include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLSingleResource.h"
 #include "drux/pages/XPLDrawParam.h"
+#include "drux/pages/XPLPath.h"
 #include "drux/pages/XPLResourceLookup.h"
 #include "render/DKBitmapBuffer.h"
 #include "render/DKOutput.h"
@@ -139,6 +142,48 @@ public:
 private:
     CXPLSingleResource* m_part;
     CXPLDocContext* m_context;
+};
+
+// A resource part whose units references and clips bind to, with a
+// context whose parse log records.
+struct ResourceFixture {
+    CXPLDocContext Context{CUnicodeString(L"/")};
+    pagestest::TestResource Resource;
+    CXPLBaseUnitCollection* Units = Resource.NewCollection();
+    PartLookup Lookup{&Resource.Part, &Context};
+
+    ResourceFixture() { Context.ParseLog.Enable(true); }
+
+    template <typename Unit>
+    Unit* Add(Unit* unit)
+    {
+        return Resource.Add(Units, unit, &CXPLBaseUnit::AddToCollection);
+    }
+    CXPLPath* Path(int64_t id, const wchar_t* text, bool fill = true, bool stroke = true)
+    {
+        auto* path = new CXPLPath();
+        path->ID = id;
+        path->Fill = fill;
+        path->Stroke = stroke;
+        EXPECT_EQ(path->SetAbbreviatedData(text), 0);
+        return Add(path);
+    }
+    CXPLDrawParam* Param(int64_t id, uint32_t fill, uint32_t stroke, double width)
+    {
+        auto* param = new CXPLDrawParam();
+        param->ID = id;
+        Paint(*param, fill, stroke, width);
+        return Add(param);
+    }
+    // The codes logged so far, in order; the log is then emptied.
+    std::vector<int64_t> TakeCodes()
+    {
+        std::vector<int64_t> codes;
+        for (uint32_t i = 0; i < Context.ParseLog.GetCount(); ++i)
+            codes.push_back(Context.ParseLog.GetLogEntry(i)->Code);
+        Context.ParseLog.Clear();
+        return codes;
+    }
 };
 
 inline void ExpectBox(const __DK_BOX& box, double x0, double y0, double x1, double y1, double tolerance = 1e-6)

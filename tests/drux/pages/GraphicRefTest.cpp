@@ -36,35 +36,9 @@ public:
     bool GetBoundary(const CXPLDrawParam*, __DK_BOX*) override { return false; }
 };
 
-struct RefFixture {
-    CXPLDocContext Context{CUnicodeString(L"/")};
-    TestResource Resource;
-    CXPLBaseUnitCollection* Units = Resource.NewCollection();
-    PartLookup Lookup{&Resource.Part, &Context};
-
-    RefFixture() { Context.ParseLog.Enable(true); }
-
-    template <typename Unit>
-    Unit* Add(Unit* unit)
-    {
-        return Resource.Add(Units, unit, &CXPLBaseUnit::AddToCollection);
-    }
-    CXPLPath* Path(int64_t id, const wchar_t* text)
-    {
-        auto* path = new CXPLPath();
-        path->ID = id;
-        path->Fill = true;
-        EXPECT_EQ(path->SetAbbreviatedData(text), 0);
-        return Add(path);
-    }
-    std::vector<int64_t> TakeCodes()
-    {
-        std::vector<int64_t> codes;
-        for (uint32_t i = 0; i < Context.ParseLog.GetCount(); ++i)
-            codes.push_back(Context.ParseLog.GetLogEntry(i)->Code);
-        Context.ParseLog.Clear();
-        return codes;
-    }
+// Filled paths (not stroked) and other units to bind to.
+struct RefFixture : ResourceFixture {
+    CXPLPath* Path(int64_t id, const wchar_t* text) { return ResourceFixture::Path(id, text, true, false); }
 };
 
 // A clip of one filled path placed by the matrix.
