@@ -3,13 +3,7 @@
 // a drawing parameter gives through its relative chain, and the setting of
 // an output system's brush and pen from them.
 //
-// The setting follows the engine's shared brush-and-pen rule: the brush
-// takes the fill colour (transparent white without one), the pen the stroke
-// colour (opaque black without one), each alpha multiplied by the unit's
-// alpha when that differs from 1 by more than 1e-4; the pen's width is the
-// line width times the drawing scale, and a dash of at least two lengths
-// makes a dashed pen (an even number of lengths, lengths and offset times
-// the scale), any other a solid one.
+// The setting is the engine's shared brush-and-pen rule (XPLSetBrushPenColor).
 #pragma once
 
 #include "drux/schema/ValueTypes.h"
@@ -38,8 +32,3 @@ struct XPLPenState {
     double MiterLimit = 0;
     const __XPL_DASH* Dash = nullptr;
 };
-
-// The 0xAARRGGBB word of a colour's cached channels with its alpha
-// multiplied by the factor (clamped to 0 to 255, truncated) when the factor
-// differs from 1 by more than 1e-4.
-uint32_t XPLColorWithAlpha(const __DK_COLOR& color, float alpha);
