@@ -115,6 +115,7 @@ void CSLContentStream::Clear()
     m_scope = nullptr;
     m_scopeBorrowed = false;
     m_textScope.reset();
+    DropText();
     // A path left open at the end of the content was never handed on.
     if (m_currentPath && m_currentPath->GetRefCount() == 0)
         SLReleaseGraphics(m_currentPath);
@@ -145,6 +146,8 @@ int32_t CSLContentStream::ProcessPage(const SLPageSetup& page, uint32_t mode)
 {
     m_nesting = 0;
     ClearPointList();
+    m_carriedScale = 100;
+    m_carriedRise = 0;
     const bool passMode = mode >= kModeText && mode <= kModeFull;
     if (passMode || !m_loaded) {
         if (!passMode)
@@ -155,6 +158,8 @@ int32_t CSLContentStream::ProcessPage(const SLPageSetup& page, uint32_t mode)
         m_list = mode == kModeDraw ? page.list : nullptr;
         m_graphicsStream = mode == kModeGraphicsStream ? page.graphicsStream : nullptr;
         m_cache = page.cache;
+        m_distiller = mode == kModeText ? page.distiller : nullptr;
+        m_textStream = mode == kModeTextStream ? page.textStream : nullptr;
         if (!m_state) {
             double box[4];
             StateBox(page, box);
@@ -282,6 +287,9 @@ void CSLContentStream::RunOperators(CPDFObjectParser* objects, uint32_t mode)
     }
     m_inInlineImage = false;
     m_inlineEntries.clear();
+    // A text block the content leaves open ends with it.
+    if (m_text)
+        OpEndText(nullptr, 0);
     if (mode == kModeDraw && m_saveRecorder) {
         const int32_t added = m_saveRecorder->CloseAll();
         for (int32_t i = 0; i < added; ++i)

@@ -23,6 +23,8 @@
 #include <vector>
 
 class CContentGraStream;
+class CContentTextStream;
+class CPDFTextDistiller;
 class CPDFObjectParser;
 class CPDFParser;
 class CSLDocResourceCache;
@@ -31,6 +33,7 @@ class CSLPath;
 class CSLResourceScope;
 class CSLSpecialOP;
 class CSLState;
+class CSLText;
 class ISLGraphics;
 
 // What a page pass needs of the page.
@@ -45,6 +48,8 @@ struct SLPageSetup {
     // Emptied by the page and filled in the graphics-item pass.
     CContentGraStream* graphicsStream = nullptr;
     CSLDocResourceCache* cache = nullptr;
+    CPDFTextDistiller* distiller = nullptr;  // fed in the text pass
+    CContentTextStream* textStream = nullptr;  // filled in the text-stream pass
 };
 
 class CSLContentStream {
@@ -152,6 +157,19 @@ private:
     // mask on the state.
     void SetSoftMaskFrom(const CDPKObjectHandle& smask);
     void ResetDeviceGray();
+    // Text: the scope fonts are looked up in for the pass, a new text
+    // object made at BT, the text object's move to a new line start, the
+    // show operators' common end, a string for the pass, and the text
+    // object's release.
+    CSLResourceScope* FontScope() const;
+    void StartTextObject();
+    void MoveLineStart(double tx, double ty);
+    bool CanShow() const;
+    void ShowString(const CDPKObjectHandle& string, double adjustment);
+    void FinishShow();
+    void ExtractString(const uint8_t* bytes, int32_t length);
+    void StreamString(const uint8_t* bytes, int32_t length);
+    void DropText();
 
     // Shared by the handlers.
     bool AppendGraphics(ISLGraphics* object, CSLState* state);
@@ -213,6 +231,29 @@ public:
     void OpEndMarked(const CDPKObjectHandle*, int32_t);
     // The operators whose objects join with later kinds: accepted, no effect.
     void OpNone(const CDPKObjectHandle*, int32_t);
+    // Text (SLContentStreamText.cpp).
+    void OpBeginText(const CDPKObjectHandle*, int32_t);
+    void OpEndText(const CDPKObjectHandle*, int32_t);
+    void OpCharSpacing(const CDPKObjectHandle* operands, int32_t);
+    void OpWordSpacing(const CDPKObjectHandle* operands, int32_t);
+    void OpLeading(const CDPKObjectHandle* operands, int32_t);
+    void OpRenderMode(const CDPKObjectHandle* operands, int32_t);
+    void OpHorizontalScale(const CDPKObjectHandle* operands, int32_t);
+    void OpRise(const CDPKObjectHandle* operands, int32_t);
+    void OpFont(const CDPKObjectHandle* operands, int32_t);
+    void OpMoveText(const CDPKObjectHandle* operands, int32_t);
+    void OpMoveTextLeading(const CDPKObjectHandle* operands, int32_t);
+    void OpNextLine(const CDPKObjectHandle*, int32_t);
+    void OpTextMatrix(const CDPKObjectHandle* operands, int32_t);
+    void OpShowText(const CDPKObjectHandle* operands, int32_t);
+    void OpShowTextArray(const CDPKObjectHandle* operands, int32_t);
+    void OpNextLineShow(const CDPKObjectHandle* operands, int32_t);
+    void OpSpacingNextLineShow(const CDPKObjectHandle* operands, int32_t);
+    // The text object of the open BT ... ET block, or null.
+    CSLText* GetCurrentText() const { return m_text; }
+    // Tz (percent) and Ts as carried from one text block to the next.
+    double GetCarriedScale() const { return m_carriedScale; }
+    double GetCarriedRise() const { return m_carriedRise; }
 
 private:
     void Paint(int32_t paint);
@@ -255,6 +296,13 @@ private:
     std::vector<CDPKObjectHandle> m_inlineEntries;
     // Marked content: the optional-content names open, the depth of other
     // marks, and the first item not yet handed to a group.
+    // Text: the open text object (one reference), Tz and Ts carried from
+    // one block to the next, and the receivers of the text passes.
+    CSLText* m_text = nullptr;
+    double m_carriedScale = 100;
+    double m_carriedRise = 0;
+    CPDFTextDistiller* m_distiller = nullptr;
+    CContentTextStream* m_textStream = nullptr;
     std::vector<std::string> m_markedNames;
     int32_t m_untrackedDepth = 0;
     size_t m_flushed = 0;

@@ -3,6 +3,7 @@
 #include "pdf/content/SLForm.h"
 #include "pdf/content/SLImage.h"
 #include "pdf/content/SLPath.h"
+#include "pdf/content/SLText.h"
 #include "pdf/content/SLTilingPattern.h"
 #include "pdf/content/SLSpecialOP.h"
 
@@ -41,6 +42,8 @@ int32_t ISLGraphics::Release()
 ISLGraphics* SLCreateGraphics(int32_t type)
 {
     switch (type) {
+    case kSLGraphicsText:
+        return new CSLText();
     case kSLGraphicsPath:
         return new CSLPath();
     case kSLGraphicsSpecialOP:
@@ -52,8 +55,7 @@ ISLGraphics* SLCreateGraphics(int32_t type)
     case kSLGraphicsTilingPattern:
         return new CSLTilingPattern();
     default:
-        // Text objects join with their kind; shadings are made from their
-        // dictionaries.
+        // Shadings are made from their dictionaries.
         return nullptr;
     }
 }

@@ -69,6 +69,23 @@ CDPKObjectHandle CSLResourceScope::LookupValue(int32_t category, const char* nam
     return CDPKObjectHandle::Null();
 }
 
+CSLFont* CSLResourceScope::GetFont(const char* name, int32_t loadFlags) const
+{
+    if (!m_cache || !name)
+        return nullptr;
+    // The innermost scope that names the font decides, whether its entry is
+    // a reference or a direct dictionary.
+    for (const CSLResourceScope* scope = this; scope; scope = scope->m_parent) {
+        COLDict* dict = DictOf(scope->m_categories[kFonts]);
+        if (!dict)
+            continue;
+        CDPKObjectHandle entry = dict->GetDirect(name);
+        if (entry.IsReference() || DictOf(entry))
+            return m_cache->GetFont(entry, name, loadFlags);
+    }
+    return nullptr;
+}
+
 CSLColorSpace* CSLResourceScope::GetColorSpace(const char* name) const
 {
     CDPKObjectHandle reference = LookupReference(kColorSpaces, name);

@@ -11,6 +11,7 @@
 
 class CPDFParser;
 class CSLColorSpace;
+class CSLFont;
 class CSLDocResourceCache;
 class CSLImage;
 class ISLGraphics;
@@ -47,6 +48,10 @@ public:
     // receives one reference, or null. Spaces behind references and device
     // names come from the document cache, direct descriptions are made anew.
     CSLColorSpace* GetColorSpace(const char* name) const;
+    // The font of a Font resource name, from the document cache (made there
+    // on first use with the load flags); the caller receives one reference,
+    // or null for a missing name or an entry that is no font dictionary.
+    CSLFont* GetFont(const char* name, int32_t loadFlags) const;
     // The graphics object of an XObject, Pattern or Shading name, made once
     // per name and kept by the scope; the caller receives one reference, or
     // null for a missing name, an object of the wrong kind or one that does

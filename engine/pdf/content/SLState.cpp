@@ -5,6 +5,7 @@
 #include "foundation/EosSync.h"
 #include "pdf/content/SLGraphics.h"
 #include "pdf/content/SLSoftMask.h"
+#include "pdf/text/SLFont.h"
 
 #include <cstring>
 #include <new>
@@ -111,6 +112,7 @@ CSLState::CSLState(const CSLState* source) : CSLState()
     std::memcpy(m_imageVisibleBox, source->m_imageVisibleBox, sizeof m_imageVisibleBox);
     m_leading = source->m_leading;
     m_fontSize = source->m_fontSize;
+    SetFont(source->m_font);
     m_renderMode = source->m_renderMode;
     m_charSpacing = source->m_charSpacing;
     m_wordSpacing = source->m_wordSpacing;
@@ -141,6 +143,12 @@ void CSLState::DropReferences()
     SetFillPattern(nullptr);
     SetStrokePattern(nullptr);
     SetSoftMask(nullptr);
+    SetFont(nullptr);
+}
+
+void CSLState::SetFont(CSLFont* font)
+{
+    CSLFont::Hold(m_font, font);
 }
 
 namespace {
@@ -242,6 +250,7 @@ void CSLState::ResetTextState()
 {
     m_leading = 0;
     m_fontSize = 1.0;
+    SetFont(nullptr);
     m_renderMode = 0;
     m_charSpacing = m_wordSpacing = 0;
     m_changes &= ~uint32_t(kChangeTextBits);

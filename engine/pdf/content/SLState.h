@@ -15,6 +15,7 @@
 #include <vector>
 
 class CSLColorSpace;
+class CSLFont;
 class SLClipRecord;
 struct SLPointNode;
 class ISLGraphics;
@@ -93,6 +94,11 @@ public:
     const double* FillColor() const { return m_fillColor; }
     const double* StrokeColor() const { return m_strokeColor; }
 
+    // The font of Tf; takes one reference to the font (null clears). Copies
+    // of the state share it.
+    void SetFont(CSLFont* font);
+    CSLFont* GetFont() const { return m_font; }
+
     // The dash: the entries as given and the phase. No entries: solid.
     void SetDash(std::vector<double> entries, double phase);
     const std::vector<double>& GetDash() const { return m_dash; }
@@ -145,6 +151,7 @@ private:
     ISLGraphics* m_fillPattern = nullptr;
     ISLGraphics* m_strokePattern = nullptr;
     SLSoftMask* m_softMask = nullptr;
+    CSLFont* m_font = nullptr;  // one reference
     double m_fillColor[kMaxColorComps] = {};
     double m_strokeColor[kMaxColorComps] = {};
     std::vector<double> m_dash;

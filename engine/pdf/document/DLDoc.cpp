@@ -164,6 +164,8 @@ int32_t CDLDoc::OpenOver(IDPKCBFileOP* file, bool cacheStreams, const uint8_t* p
     }
     m_fileStream->SetDocument(m_parser.get());
     m_resourceCache = std::make_unique<CSLDocResourceCache>(m_parser.get());
+    m_resourceCache->SetFontEngine(m_fontEngine.get());
+    m_fontListComplete = false;
     m_catalog = std::make_unique<CDLCatalog>(this);
     if (!m_ogManager)
         m_ogManager = std::make_unique<COGManager>();
@@ -172,6 +174,36 @@ int32_t CDLDoc::OpenOver(IDPKCBFileOP* file, bool cacheStreams, const uint8_t* p
         DropFile();
         return 0;
     }
+    return 1;
+}
+
+int32_t CDLDoc::GetPageFonts(int32_t number, std::vector<SLFontRecord>* fonts)
+{
+    if (fonts)
+        fonts->clear();
+    CSLRenderLock render;
+    if (!m_resourceCache)
+        return 0;
+    if (number == 1)
+        m_resourceCache->ResetReportedFonts();
+    // Once the list is complete only page 1 reports (the whole list again);
+    // the page that completes it still reports its own new fonts.
+    const bool wasComplete = m_fontListComplete;
+    if (!wasComplete) {
+        IDPKPage* page = GetPage(number);
+        if (!page)
+            return 0;
+        if (auto* own = static_cast<CDLPage*>(page->QueryInterface(kDPKInterfaceObject)))
+            own->RunTextPass(CSLContentStream::kModeFonts, nullptr, nullptr);
+        ReleasePage(page, 1);
+        if (number == GetPageCount())
+            m_fontListComplete = true;
+    }
+    if (wasComplete && number != 1)
+        return 1;
+    std::vector<SLFontRecord> records = m_resourceCache->GetNewFontRecords();
+    if (fonts)
+        *fonts = std::move(records);
     return 1;
 }
 

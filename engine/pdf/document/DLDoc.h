@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <vector>
 
 class CDLCatalog;
 class CDLPage;
@@ -19,6 +20,7 @@ class CDPKFontEngine;
 class CPDFFileStream;
 class CPDFParser;
 class CSLDocResourceCache;
+struct SLFontRecord;
 struct CPDFDocInfo;
 
 // The page-drawing job RenderPage runs: it gets the page, marks it in the
@@ -79,6 +81,11 @@ public:
     // What the content streams of the document share; null while no file
     // is open.
     CSLDocResourceCache* GetResourceCache() const { return m_resourceCache.get(); }
+    // The fonts first met on the page (from 1) in the document's font list:
+    // page 1 starts the report again; once the list is complete up to the
+    // last page, later pages give nothing. 0 for a page that is absent.
+    // Takes the render lock.
+    int32_t GetPageFonts(int32_t number, std::vector<SLFontRecord>* fonts);
     // Puts the page at the front of the page cache in use, then trims the
     // cache to its limit.
     void MarkPageInUse(CDLPage* page);
@@ -109,6 +116,7 @@ private:
     std::unique_ptr<CPDFParser> m_parser;
     std::unique_ptr<CDLCatalog> m_catalog;
     std::unique_ptr<CSLDocResourceCache> m_resourceCache;
+    bool m_fontListComplete = false;
     std::unique_ptr<COGManager> m_ogManager;
     IDPKCBFileOP* m_file = nullptr;
     uint8_t m_ownsFile = 0;

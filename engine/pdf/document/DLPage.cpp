@@ -209,6 +209,18 @@ int32_t CDLPage::LoadGraphicsItems()
     return interpreter.ProcessPage(setup, CSLContentStream::kModeGraphicsStream);
 }
 
+int32_t CDLPage::RunTextPass(int32_t mode, CPDFTextDistiller* distiller, CContentTextStream* textStream)
+{
+    std::lock_guard<std::mutex> hold(m_mutex);
+    if (!Prepare())
+        return 0;
+    CSLContentStream interpreter;
+    SLPageSetup setup = Setup();
+    setup.distiller = distiller;
+    setup.textStream = textStream;
+    return interpreter.ProcessPage(setup, static_cast<uint32_t>(mode));
+}
+
 int32_t CDLPage::GetGraphicsItems(const CContentGraStream::Node** first)
 {
     if (first)

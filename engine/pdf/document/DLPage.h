@@ -25,6 +25,8 @@
 class CDLAnnotList;
 class CDLCatalog;
 class CDLDoc;
+class CContentTextStream;
+class CPDFTextDistiller;
 class IDPKImageEnumerator;
 class CPDFParser;
 class CSLContentStream;
@@ -101,6 +103,12 @@ public:
     // empty) when the page has no usable content. Under the page mutex; the
     // caller holds the render lock.
     int32_t LoadGraphicsItems();
+    // Interprets the content in a text pass of its own (1 text into the
+    // distiller, 2 text runs into the text stream, 4 the fonts into the
+    // document's font list), leaving the drawing pass's states alone; 0
+    // when the page has no usable content. Under the page mutex; the caller
+    // holds the render lock.
+    int32_t RunTextPass(int32_t mode, CPDFTextDistiller* distiller, CContentTextStream* textStream);
     // 1 and the first record of the page's graphics stream (null when the
     // content has no path operators), made by LoadGraphicsItems on the
     // first call; 0 when it could not be made. Takes the render lock.

@@ -141,6 +141,17 @@ int32_t CSLFont::Release()
     return 0;
 }
 
+void CSLFont::Hold(CSLFont*& slot, CSLFont* font)
+{
+    if (font == slot)
+        return;
+    if (font)
+        font->AddRef();
+    if (slot)
+        slot->Release();
+    slot = font;
+}
+
 void CSLFont::StripSubsetTag(std::string& name)
 {
     if (name.find('+') != 6)

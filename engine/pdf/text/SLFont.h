@@ -93,6 +93,9 @@ public:
     virtual const double* GetCIDMetrics() const { return nullptr; }
 
     int32_t AddRef() { return ++m_refCount; }
+    // Makes slot hold font: one reference taken to the new font, one
+    // dropped from the old (null on either side is allowed).
+    static void Hold(CSLFont*& slot, CSLFont* font);
     // Drops one reference; at 0 the font is deleted (answers 0).
     int32_t Release();
 
@@ -111,6 +114,8 @@ public:
     int32_t GetStyle() const { return m_style; }
     int32_t GetCharset() const { return m_charset; }
     int32_t GetSerial() const { return m_serial; }
+    // The document's font engine the font registers with, or null.
+    CDPKFontEngine* GetEngine() const { return m_context.engine; }
     bool HasFontFile() const { return m_fontFile.IsReference(); }
     bool HasToUnicode() const { return m_hasToUnicode; }
     bool IsRegistered() const { return m_registered; }

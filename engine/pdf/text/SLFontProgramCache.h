@@ -3,6 +3,7 @@
 // the same stream shares one copy of its bytes, read once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
