@@ -32,6 +32,9 @@ PACKAGES=(
   # CID-to-Unicode files, glyph lists and standard-font metrics are made
   # from these packages' files
   python3 poppler-data aglfn fonts-urw-base35
+  # fonts the PDF kit shows text without an embedded program in, linked
+  # into the resource bundle's Resource/Font/
+  fonts-liberation2
   # tests and benchmarks (locales: a comma-decimal locale for the number
   # text tests)
   libgtest-dev libgmock-dev libbenchmark-dev libtiff-dev locales

@@ -52,6 +52,19 @@ const std::vector<CFontManager::BuiltInFont>& CFontManager::ResourceFonts() {
         {L"Liberation Sans", L"LiberationSans-Regular.ttf"},
         {L"Liberation Serif", L"LiberationSerif-Regular.ttf"},
         {L"WenQuanYi Zen Hei", L"wqy-zenhei.ttc"},
+        // The metric-compatible faces of the common system font names.
+        {L"Times New Roman", L"LiberationSerif-Regular.ttf"},
+        {L"Times New Roman Bold", L"LiberationSerif-Bold.ttf"},
+        {L"Times New Roman Italic", L"LiberationSerif-Italic.ttf"},
+        {L"Times New Roman Bold Italic", L"LiberationSerif-BoldItalic.ttf"},
+        {L"Arial", L"LiberationSans-Regular.ttf"},
+        {L"Arial Bold", L"LiberationSans-Bold.ttf"},
+        {L"Arial Italic", L"LiberationSans-Italic.ttf"},
+        {L"Arial Bold Italic", L"LiberationSans-BoldItalic.ttf"},
+        {L"Courier New", L"LiberationMono-Regular.ttf"},
+        {L"Courier New Bold", L"LiberationMono-Bold.ttf"},
+        {L"Courier New Italic", L"LiberationMono-Italic.ttf"},
+        {L"Courier New Bold Italic", L"LiberationMono-BoldItalic.ttf"},
     };
     return kTable;
 }

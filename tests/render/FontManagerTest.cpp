@@ -73,7 +73,8 @@ TEST_F(FontManagerTest, RegistrationRulesAndBuiltInTables) {
     EXPECT_FALSE(other.GetFontPath(L"Symbol", path, nullptr));
 
     EXPECT_EQ(CFontManager::StandardFonts().size(), 25u);
-    EXPECT_EQ(CFontManager::ResourceFonts().size(), 6u);
+    EXPECT_EQ(CFontManager::ResourceFonts().size(), 18u);
+    EXPECT_TRUE(other.GetFontPath(L"Times New Roman Bold", path, nullptr));
 }
 
 TEST_F(FontManagerTest, ResolvingThroughAliasesAndStyles) {

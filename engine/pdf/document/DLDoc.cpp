@@ -181,29 +181,32 @@ int32_t CDLDoc::GetPageFonts(int32_t number, std::vector<SLFontRecord>* fonts)
 {
     if (fonts)
         fonts->clear();
-    CSLRenderLock render;
     if (!m_resourceCache)
         return 0;
-    if (number == 1)
-        m_resourceCache->ResetReportedFonts();
     // Once the list is complete only page 1 reports (the whole list again);
     // the page that completes it still reports its own new fonts.
     const bool wasComplete = m_fontListComplete;
-    if (!wasComplete) {
-        IDPKPage* page = GetPage(number);
-        if (!page)
-            return 0;
-        if (auto* own = static_cast<CDLPage*>(page->QueryInterface(kDPKInterfaceObject)))
-            own->RunTextPass(CSLContentStream::kModeFonts, nullptr, nullptr);
-        ReleasePage(page, 1);
-        if (number == GetPageCount())
-            m_fontListComplete = true;
+    IDPKPage* page = wasComplete ? nullptr : GetPage(number);
+    if (!wasComplete && !page)
+        return 0;
+    {
+        CSLRenderLock render;
+        if (number == 1)
+            m_resourceCache->ResetReportedFonts();
+        if (page) {
+            if (auto* own = static_cast<CDLPage*>(page->QueryInterface(kDPKInterfaceObject)))
+                own->RunTextPass(CSLContentStream::kModeFonts, nullptr, nullptr);
+            if (number == GetPageCount())
+                m_fontListComplete = true;
+        }
+        if (!wasComplete || number == 1) {
+            std::vector<SLFontRecord> records = m_resourceCache->GetNewFontRecords();
+            if (fonts)
+                *fonts = std::move(records);
+        }
     }
-    if (wasComplete && number != 1)
-        return 1;
-    std::vector<SLFontRecord> records = m_resourceCache->GetNewFontRecords();
-    if (fonts)
-        *fonts = std::move(records);
+    if (page)
+        ReleasePage(page, 1);
     return 1;
 }
 

@@ -1,0 +1,186 @@
+// Pages of text (tests/data/pdf/render/text.txt: the standard fonts without
+// programs in colours, kerned, stroked and widened, the same page turned,
+// Type 3 glyphs and text as a clip, slanted, turned and rising text) drawn
+// by the kit with the fonts of its resource bundle and compared with
+// pdftoppm's rendering; the document's font list page by page; documents
+// drawn while another runs its text pass.
+#include "PdfPageRender.h"
+#include "PDFFileTestSupport.h"
+#include "PdfGen.h"
+#include "PdfGenFile.h"
+#include "RunProgram.h"
+#include "support/TestTempDirectory.h"
+
+#include "pdf/content/SLDocResourceCache.h"
+#include "pdf/content/SLKitServices.h"
+#include "pdf/document/DLDoc.h"
+#include "pdf/document/DLPage.h"
+#include "pdf/document/PdfKit.h"
+#include "pdf/text/PDFTextDistiller.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int Grey(uint32_t rgb) { return static_cast<int>(((rgb >> 16 & 0xFF) + (rgb >> 8 & 0xFF) + (rgb & 0xFF)) / 3); }
+
+class TextRender : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_folder = fs::path(testsupport::MakePrivateTestFolder(L"textrender")).string();
+        ASSERT_FALSE(m_folder.empty());
+        std::string error;
+        const std::string bytes = pdfgen::Build(pdffile::LoadFixture("pdf/render/text.txt"), &error);
+        ASSERT_FALSE(bytes.empty()) << error;
+        m_file = m_folder + "/text.pdf";
+        std::ofstream(m_file, std::ios::binary) << bytes;
+        // The bundle's Resource/Font/ holds the fonts of the standard names.
+        const std::wstring bundle = lectrapdf::ResourceFolder();
+        ASSERT_FALSE(bundle.empty());
+        ASSERT_EQ(PdfKitInitialize(bundle.c_str(), nullptr, nullptr), kPdfKitOK);
+    }
+    void TearDown() override
+    {
+        PdfKitTerminate();
+        std::error_code ignored;
+        fs::remove_all(m_folder, ignored);
+    }
+
+    // The share of pixels where one picture has ink and the other paper.
+    static double Differing(const lectrapdf::PageBitmap& own, const lectrapdf::PageBitmap& other, int64_t* ink)
+    {
+        int64_t differ = 0;
+        *ink = 0;
+        const int32_t width = std::min(own.width, other.width), height = std::min(own.height, other.height);
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                const int a = Grey(own.RGB(x, y)), b = Grey(other.RGB(x, y));
+                *ink += a < 128;
+                differ += std::abs(a - b) > 160;
+            }
+        }
+        return width * height > 0 ? double(differ) / (double(width) * height) : 1.0;
+    }
+
+    std::string m_folder;
+    std::string m_file;
+};
+
+TEST_F(TextRender, PagesMatchASecondRenderer)
+{
+    if (lectrapdf::RunProgram({"pdftoppm", "-v"}) != 0)
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    for (int32_t page = 1; page <= 4; ++page) {
+        lectrapdf::PageBitmap own, other;
+        std::string error;
+        ASSERT_TRUE(lectrapdf::RenderFilePage(m_file, "", page, 150, lectrapdf::kDefaultFlags, &own, &error))
+            << error;
+        const std::string prefix = m_folder + "/reference" + std::to_string(page);
+        const std::string number = std::to_string(page);
+        ASSERT_EQ(lectrapdf::RunProgram({"pdftoppm", "-r", "150", "-f", number, "-l", number, "-singlefile", "-png",
+                                         m_file, prefix}),
+                  0);
+        ASSERT_TRUE(lectrapdf::ReadPng(prefix + ".png", &other, &error)) << error;
+        ASSERT_LE(std::abs(own.width - other.width), 1) << "page " << page;
+        ASSERT_LE(std::abs(own.height - other.height), 1) << "page " << page;
+        int64_t ink = 0;
+        const double share = Differing(own, other, &ink);
+        // The faces differ a little from the second renderer's: the text
+        // stands in the same places with the same strokes.
+        EXPECT_GT(ink, 2000) << "page " << page;
+        EXPECT_LT(share, 0.02) << "page " << page;
+    }
+}
+
+TEST_F(TextRender, TheFontListGivesEachFontOnceByPage)
+{
+    pdfgen::MemoryFile file(pdfgen::Build(pdffile::LoadFixture("pdf/render/text.txt"), nullptr));
+    CDLDoc document;
+    ASSERT_NE(document.OpenFileOpWithPassword(&file, nullptr, 0), 0);
+    auto names = [&](int32_t number) {
+        std::vector<SLFontRecord> fonts;
+        EXPECT_EQ(document.GetPageFonts(number, &fonts), 1);
+        std::vector<std::wstring> list;
+        for (const SLFontRecord& font : fonts)
+            list.push_back(font.name);
+        return list;
+    };
+    using List = std::vector<std::wstring>;
+    // Times-Roman is shown in the system face its alias names.
+    EXPECT_EQ(names(1), (List{L"Helvetica", L"Times New Roman", L"Courier-Bold"}));
+    EXPECT_EQ(names(2), List{});
+    EXPECT_EQ(names(3), List{L"T3Font"});
+    EXPECT_EQ(names(4), List{});
+    // Complete: page 1 gives the whole list again, later pages nothing.
+    EXPECT_EQ(names(1).size(), 4u);
+    EXPECT_EQ(names(3), List{});
+    std::vector<SLFontRecord> none;
+    EXPECT_EQ(document.GetPageFonts(9, &none), 1);
+    EXPECT_TRUE(none.empty());
+}
+
+TEST_F(TextRender, ConcurrentTextPassAndDrawingOnTwoDocuments)
+{
+    // One document draws its pages while another runs its text pass, first
+    // one after the other, then from two threads at once.
+    const auto draw = [this](std::vector<lectrapdf::PageBitmap>* out) {
+        IDPKDoc* document = nullptr;
+        if (PdfKitCreateDocument(&document) != kPdfKitOK)
+            return;
+        const std::wstring path(m_file.begin(), m_file.end());
+        if (document->Open(path.c_str(), nullptr, 0)) {
+            for (int32_t page = 1; page <= 4; ++page) {
+                out->emplace_back();
+                lectrapdf::RenderDocumentPage(document, page, 40, lectrapdf::kDefaultFlags, &out->back());
+            }
+        }
+        PdfKitReleaseDocument(&document);
+    };
+    const auto extract = [this](std::wstring* text) {
+        pdfgen::MemoryFile file(pdfgen::Build(pdffile::LoadFixture("pdf/render/text.txt"), nullptr));
+        CDLDoc document;
+        if (!document.OpenFileOpWithPassword(&file, nullptr, 0))
+            return;
+        for (int32_t number = 1; number <= 4; ++number) {
+            IDPKPage* page = document.GetPage(number);
+            if (!page)
+                continue;
+            CPDFTextDistiller distiller;
+            {
+                CSLRenderLock render;
+                static_cast<CDLPage*>(page->QueryInterface(kDPKInterfaceObject))
+                    ->RunTextPass(CSLContentStream::kModeText, &distiller, nullptr);
+            }
+            *text += distiller.GetText();
+            document.ReleasePage(page, 1);
+        }
+    };
+    std::vector<lectrapdf::PageBitmap> alone, together;
+    std::wstring textAlone, textTogether;
+    draw(&alone);
+    extract(&textAlone);
+    std::thread first(draw, &together);
+    std::thread second(extract, &textTogether);
+    first.join();
+    second.join();
+    ASSERT_EQ(alone.size(), 4u);
+    ASSERT_EQ(together.size(), 4u);
+    for (size_t i = 0; i < alone.size(); ++i) {
+        EXPECT_FALSE(alone[i].pixels.empty());
+        EXPECT_EQ(alone[i].pixels, together[i].pixels) << "page " << i + 1;
+    }
+    EXPECT_NE(textAlone.find(L"Hello, PDF text"), std::wstring::npos);
+    EXPECT_EQ(textAlone, textTogether);
+}
+
+}  // namespace
