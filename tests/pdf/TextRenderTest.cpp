@@ -129,6 +129,43 @@ TEST_F(TextRender, TheFontListGivesEachFontOnceByPage)
     EXPECT_TRUE(none.empty());
 }
 
+TEST_F(TextRender, FontStreamsReadFromTheFileStayAliveWhileRead)
+{
+    // The parser keeps no stream objects: a font's program, its ToUnicode
+    // map and a FontFile3 subtype are read through handles that hold them.
+    const std::string description =
+        "header 1.7\n"
+        "obj 1 0 << /Type /Catalog /Pages 2 0 R >>\n"
+        "obj 2 0 << /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 100 50] >>\n"
+        "obj 3 0 << /Type /Page /Parent 2 0 R /Resources << /Font << /A 5 0 R /B 8 0 R >> >> /Contents 4 0 R >>\n"
+        "stream 4 0 << >> | raw | BT /A 10 Tf 5 20 Td (ab) Tj /B 10 Tf (c) Tj ET\n"
+        "obj 5 0 << /Type /Font /Subtype /TrueType /BaseFont /Damaged /ToUnicode 7 0 R /FontDescriptor << /Type "
+        "/FontDescriptor /FontName /Damaged /Flags 32 /FontFile2 6 0 R >> >>\n"
+        "stream 6 0 << >> | raw | true not a font program\n"
+        "stream 7 0 << >> | raw | 1 begincodespacerange <00> <FF> endcodespacerange 1 beginbfchar <61> <0042> "
+        "endbfchar\n"
+        "obj 8 0 << /Type /Font /Subtype /Type1 /BaseFont /Other /FontDescriptor << /Type /FontDescriptor /FontName "
+        "/Other /Flags 32 /FontFile3 9 0 R >> >>\n"
+        "stream 9 0 << /Subtype /Type1C >> | raw | not a compact font either\n"
+        "trailer /Root 1 0 R\nxref table\nstartxref\n";
+    std::string error;
+    pdfgen::MemoryFile file(pdfgen::Build(description, &error));
+    ASSERT_TRUE(error.empty()) << error;
+    CDLDoc document;
+    ASSERT_NE(document.OpenFileOpWithPassword(&file, nullptr, 0), 0);
+    IDPKPage* page = document.GetPage(1);
+    ASSERT_NE(page, nullptr);
+    CPDFTextDistiller distiller;
+    {
+        CSLRenderLock render;
+        static_cast<CDLPage*>(page->QueryInterface(kDPKInterfaceObject))
+            ->RunTextPass(CSLContentStream::kModeText, &distiller, nullptr);
+    }
+    document.ReleasePage(page, 1);
+    // The ToUnicode map was read: "a" stands for "B".
+    EXPECT_EQ(distiller.GetText().substr(0, 1), L"B");
+}
+
 TEST_F(TextRender, ConcurrentTextPassAndDrawingOnTwoDocuments)
 {
     // One document draws its pages while another runs its text pass, first

@@ -193,9 +193,9 @@ void CSLFont::ReadDescriptor(const CDPKObjectHandle& owner)
         m_fontFile = fontFile2;
     const CDPKObjectHandle fontFile3 = descriptor->GetDirect("FontFile3");
     if (!m_fontFile.IsReference() && fontFile3.IsReference()) {
-        const COLDict* streamDict =
-            SLAsStream(Resolve(m_context.document, fontFile3)) ? SLDictOf(Resolve(m_context.document, fontFile3))
-                                                               : nullptr;
+        // The handle keeps the stream alive while its dictionary is read.
+        const CDPKObjectHandle program = Resolve(m_context.document, fontFile3);
+        const COLDict* streamDict = SLAsStream(program) ? SLDictOf(program) : nullptr;
         const std::string subtype = streamDict ? NameText(streamDict->Get("Subtype")) : std::string();
         if (subtype == "Type1" && m_kind == kSLFontType1) {
             m_fontFile = fontFile3;
@@ -289,7 +289,9 @@ void CSLFont::ApplyStyleSuffix()
 CPDFToUnicodeMap* CSLFont::ReadToUnicode(const CDPKObjectHandle& fontDictionary)
 {
     const COLDict* dict = SLDictOf(fontDictionary);
-    COLStream* stream = dict ? SLAsStream(dict->Get("ToUnicode")) : nullptr;
+    // The handle keeps a stream the parser does not cache alive.
+    const CDPKObjectHandle held = dict ? dict->Get("ToUnicode") : CDPKObjectHandle();
+    COLStream* stream = SLAsStream(held);
     std::vector<uint8_t> bytes;
     if (!stream || !ReadStreamBytes(stream, kMaxToUnicodeBytes, bytes))
         return nullptr;
@@ -301,7 +303,8 @@ CPDFToUnicodeMap* CSLFont::ReadToUnicode(const CDPKObjectHandle& fontDictionary)
 bool CSLFont::ReadFontProgram(std::vector<uint8_t>& bytes)
 {
     bytes.clear();
-    COLStream* stream = SLAsStream(Resolve(m_context.document, m_fontFile));
+    const CDPKObjectHandle held = Resolve(m_context.document, m_fontFile);
+    COLStream* stream = SLAsStream(held);
     if (!stream) {
         m_fontFile = CDPKObjectHandle();
         return false;
