@@ -10,6 +10,8 @@
 #include "pdf/text/PDF8BitFont.h"
 #include "pdf/text/PDFStandardFonts.h"
 #include "pdf/text/PDFType3Font.h"
+#include "pdf/text/CodeConvert.h"
+#include "pdf/text/TextResourceFile.h"
 
 namespace {
 
@@ -224,4 +226,30 @@ TEST_F(SimpleFontTest, Type3FontsScaleWidthsThroughTheirMatrix)
             EXPECT_EQ(SLAsStream(type3->GetCharProc(code)), nullptr) << code;
         EXPECT_NE(SLAsDict(type3->GetResources()), nullptr);
     }
+}
+
+TEST_F(SimpleFontTest, ChineseCharsetFontsDecodeDoubleByteCodes)
+{
+    // A symbolic TrueType font without a program whose name the engine does
+    // not know takes the GB character set (134): bytes from 0x81 up pair
+    // into one code (first byte low) converted through code page 936.
+    const std::string saved = GetTextResourceFolder();
+    SetTextResourceFolder(std::string(LECTRA_RESOURCE_BUNDLE) + "/");
+    ReleaseCodeConvert();
+    CSLFont* font = Make("<< /Type /Font /Subtype /TrueType /BaseFont /SongTi /FontDescriptor << /Type "
+                         "/FontDescriptor /FontName /SongTi /Flags 4 >> >>");
+    EXPECT_EQ(font->GetCharset(), 134);
+    const fonttest::Decoded pair = fonttest::Decode(font, "\xB0\xA1" "A");
+    EXPECT_EQ(pair.consumed, 2);
+    EXPECT_EQ(pair.code, 0xA1B0u);
+    ASSERT_EQ(pair.count, 1);
+    EXPECT_EQ(pair.unicode[0], 0x554A);  // 啊
+    // ASCII stays one byte; a lead byte at the end of the string takes only
+    // itself.
+    EXPECT_EQ(fonttest::Decode(font, "A").consumed, 1);
+    const fonttest::Decoded cut = fonttest::Decode(font, "\xB0");
+    EXPECT_EQ(cut.consumed, 1);
+    EXPECT_EQ(cut.count, 0);
+    ReleaseCodeConvert();
+    SetTextResourceFolder(saved);
 }

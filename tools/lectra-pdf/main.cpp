@@ -1,21 +1,86 @@
 // lectra-pdf render FILE --page N [--dpi D] [--password P] [--flags F]
 // -o OUT.png: renders one page of a PDF file through the PDF kit into a
 // white page and writes it as a PNG file.
+// lectra-pdf compare A.png B.png: prints the share of the pixels of the
+// common area whose grey levels differ by more than 64 (0 to 1).
+// lectra-pdf side OUT.png IN.png...: writes the pictures side by side.
 #include "PdfPageRender.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <clocale>
 #include <cstring>
 #include <iostream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace {
 
 int Usage()
 {
-    std::cerr << "usage: lectra-pdf render FILE --page N [--dpi D] [--password P] [--flags F] -o OUT.png\n";
+    std::cerr << "usage: lectra-pdf render FILE --page N [--dpi D] [--password P] [--flags F] -o OUT.png\n"
+                 "       lectra-pdf compare A.png B.png\n"
+                 "       lectra-pdf side OUT.png IN.png...\n";
     return 2;
+}
+
+int Grey(uint32_t rgb)
+{
+    return static_cast<int>(((rgb >> 16 & 0xFF) + (rgb >> 8 & 0xFF) + (rgb & 0xFF)) / 3);
+}
+
+int Compare(const char* first, const char* second)
+{
+    lectrapdf::PageBitmap a, b;
+    std::string error;
+    if (!lectrapdf::ReadPng(first, &a, &error) || !lectrapdf::ReadPng(second, &b, &error)) {
+        std::cerr << "lectra-pdf: " << error << "\n";
+        return 1;
+    }
+    const int32_t width = std::min(a.width, b.width), height = std::min(a.height, b.height);
+    int64_t differ = 0;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            differ += std::abs(Grey(a.RGB(x, y)) - Grey(b.RGB(x, y))) > 64;
+    const double area = double(width) * double(height);
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, area > 0 ? double(differ) / area : 1.0,
+                                   std::chars_format::fixed, 4);
+    std::cout << std::string(text, end.ptr) << "\n";
+    return 0;
+}
+
+int Side(int count, char** paths, const char* output)
+{
+    std::vector<lectrapdf::PageBitmap> parts(static_cast<size_t>(count));
+    std::string error;
+    int32_t width = 0, height = 0;
+    for (int i = 0; i < count; ++i) {
+        // A picture that cannot be read leaves a blank column.
+        if (!lectrapdf::ReadPng(paths[i], &parts[size_t(i)], &error))
+            parts[size_t(i)] = lectrapdf::PageBitmap{};
+        width += parts[size_t(i)].width + 8;
+        height = std::max(height, parts[size_t(i)].height);
+    }
+    lectrapdf::PageBitmap joined;
+    joined.width = std::max(width, 1);
+    joined.height = std::max(height, 1);
+    joined.pixels.assign(size_t(joined.width) * size_t(joined.height) * 4, 0x80);
+    int32_t left = 0;
+    for (const lectrapdf::PageBitmap& part : parts) {
+        for (int32_t y = 0; y < part.height; ++y)
+            std::copy_n(part.pixels.begin() + std::ptrdiff_t(size_t(y) * size_t(part.width) * 4),
+                        size_t(part.width) * 4,
+                        joined.pixels.begin() + std::ptrdiff_t((size_t(y) * size_t(joined.width) + size_t(left)) * 4));
+        left += part.width + 8;
+    }
+    if (!lectrapdf::WritePng(joined, output, &error)) {
+        std::cerr << "lectra-pdf: " << output << ": " << error << "\n";
+        return 1;
+    }
+    return 0;
 }
 
 template <typename T>
@@ -30,6 +95,10 @@ bool ParseNumber(const char* text, T* value)
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], "compare") == 0)
+        return Compare(argv[2], argv[3]);
+    if (argc >= 4 && std::strcmp(argv[1], "side") == 0)
+        return Side(argc - 3, argv + 3, argv[2]);
     if (argc < 2 || std::strcmp(argv[1], "render") != 0)
         return Usage();
     const char* file = nullptr;
