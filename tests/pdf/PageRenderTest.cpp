@@ -342,3 +342,28 @@ TEST_F(PageRender, TheCommandWritesAPngOrSaysWhy)
 }
 
 }  // namespace
+
+TEST(PageRenderStreams, AnICCProfileReadFromTheFileStaysAliveWhileRead)
+{
+    // The parser keeps no stream objects: the profile's dictionary is read
+    // through a handle that holds the stream. The box is filled in the
+    // profile's three components.
+    const std::string description =
+        "header 1.7\n"
+        "obj 1 0 << /Type /Catalog /Pages 2 0 R >>\n"
+        "obj 2 0 << /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [0 0 20 20] >>\n"
+        "obj 3 0 << /Type /Page /Parent 2 0 R /Resources << /ColorSpace << /P [/ICCBased 5 0 R] >> >> "
+        "/Contents 4 0 R >>\n"
+        "stream 4 0 << >> | raw | /P cs 1 0 0 sc 0 0 20 20 re f\n"
+        "stream 5 0 << /N 3 >> | raw | not a profile\n"
+        "trailer /Root 1 0 R\nxref table\nstartxref\n";
+    std::string error;
+    pdfgen::MemoryFile file(pdfgen::Build(description, &error));
+    ASSERT_TRUE(error.empty()) << error;
+    CDLDoc document;
+    ASSERT_NE(document.OpenFileOpWithPassword(&file, nullptr, 0), 0);
+    lectrapdf::PageBitmap bitmap;
+    ASSERT_EQ(lectrapdf::RenderDocumentPage(&document, 1, 72, lectrapdf::kDefaultFlags, &bitmap),
+              lectrapdf::RenderStatus::kRendered);
+    EXPECT_EQ(bitmap.RGB(10, 10), 0xFF0000u);
+}

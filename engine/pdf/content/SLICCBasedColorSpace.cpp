@@ -25,8 +25,11 @@ CSLColorSpace* CSLICCBasedColorSpace::Create(COLArray* array, int32_t depth,
                                              CPDFFunctionBudget& budget)
 {
     const CDPKObjectHandle profile = array->GetAtDirect(1);
-    const COLDict* dict = SLDictOf(array->GetAt(1));
-    if (!SLAsStream(array->GetAt(1)) || !dict)
+    // The handle keeps the profile stream alive while its dictionary is
+    // read: the parser keeps no stream objects.
+    const CDPKObjectHandle stream = array->GetAt(1);
+    const COLDict* dict = SLDictOf(stream);
+    if (!SLAsStream(stream) || !dict)
         return nullptr;
     const CDPKObjectHandle n = dict->Get("N");
     if (!n.IsInteger() || n.GetInteger() < 1 || n.GetInteger() > kMaxComps)
