@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
-# Installs the dependencies and builds Lectra in Release, with its tests and
-# benchmarks, then runs the main job.
+# Installs the dependencies and builds Lectra in Release with GCC, with its
+# tests and benchmarks, then runs the main job. Prints the time of each phase
+# at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-
-bash scripts/install-deps.sh
+source scripts/phases.sh
+trap lectra_phases_report EXIT
 
 BUILD_DIR=${LECTRA_BUILD_DIR:-build/release}
-JOBS=${LECTRA_JOBS:-$(nproc)}
+export LECTRA_JOBS=${LECTRA_JOBS:-$(nproc)}
 
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DLECTRA_TESTS=ON -DLECTRA_BENCH=ON
-cmake --build "$BUILD_DIR" -j "$JOBS"
+lectra_phase "dependency check" bash scripts/install-deps.sh
+lectra_phase "configure" cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DLECTRA_TESTS=ON -DLECTRA_BENCH=ON
+lectra_phase "build" cmake --build "$BUILD_DIR" -j "$LECTRA_JOBS"
 
 # Until a book can be opened, the main job is the build itself plus a quick
 # self-check of the engine foundation.
-"$BUILD_DIR/tests/foundation/foundation_tests" --gtest_brief=1
+lectra_phase "main job" "$BUILD_DIR/tests/foundation/foundation_tests" --gtest_brief=1

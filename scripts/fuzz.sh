@@ -1,36 +1,132 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each one over its seed
-# corpus for a bounded time (LECTRA_FUZZ_SECONDS, default 20 per target).
-# The seeds are copied to a scratch folder so the repository stays unchanged.
-# The random seed is fixed (LECTRA_FUZZ_SEED, default 1) so that a run over
-# the same code takes the same path and a failure can be replayed; set it to
-# 0 for a fresh seed on each run when searching for new faults.
+# Builds the libFuzzer targets with clang (scripts/clang.sh; AddressSanitizer and
+# UndefinedBehaviorSanitizer, optimised) and runs all of them over their seed
+# corpora, in parallel on LECTRA_JOBS cores (default: all).
+#
+# Time: LECTRA_FUZZ_BUDGET is the total fuzzing time in core-seconds
+# (default 1000), shared equally by the targets, so the phase takes about
+# BUDGET / cores seconds however many targets there are (about 2 min on 8
+# cores, 8.5 min on 2), and at least 5 s per target. LECTRA_FUZZ_SECONDS
+# instead gives every target that many seconds, for long searches.
+#
+# The random seed is fixed (LECTRA_FUZZ_SEED, default 1) so that a run over the
+# same code takes the same path and a failure can be replayed; set it to 0 for
+# a fresh seed on each run when searching for new faults. The seeds are copied
+# to a scratch folder so the repository stays unchanged.
+#
+# A crash, leak, time-out or out-of-memory input is kept in
+# build/fuzz/artifacts/ (LECTRA_FUZZ_ARTIFACTS); the log shows its size, its
+# bytes when it is small, and the commands that replay it.
+#
+# The build folder is build/fuzz (LECTRA_FUZZ_BUILD_DIR); a folder already
+# configured with LECTRA_FUZZ (such as the test command's) is used as it is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/phases.sh
+source scripts/clang.sh
 
 BUILD_DIR=${LECTRA_FUZZ_BUILD_DIR:-build/fuzz}
-SECONDS_PER_TARGET=${LECTRA_FUZZ_SECONDS:-20}
+ARTIFACTS=${LECTRA_FUZZ_ARTIFACTS:-build/fuzz/artifacts}
+BUDGET=${LECTRA_FUZZ_BUDGET:-1000}
 SEED=${LECTRA_FUZZ_SEED:-1}
+TIMEOUT=${LECTRA_FUZZ_TIMEOUT:-10}
 JOBS=${LECTRA_JOBS:-$(nproc)}
-
-CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-      -DLECTRA_FUZZ=ON -DLECTRA_TESTS=OFF
-targets=$(cat "$BUILD_DIR/fuzz/fuzz_targets.txt")
-cmake --build "$BUILD_DIR" -j "$JOBS" --target $targets
+MIN_SECONDS=5
+HEX_LIMIT=4096
 
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-for target in $targets; do
-  corpus="fuzz/corpus/${target#fuzz_}"
-  work="$scratch/$target"
-  mkdir -p "$work"
-  if [ -d "$corpus" ]; then cp -r "$corpus/." "$work/"; fi
-  echo "== $target (${SECONDS_PER_TARGET}s)"
-  "$BUILD_DIR/fuzz/$target" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 -seed="$SEED" \
-      -rss_limit_mb=2048 -print_final_stats=0 -artifact_prefix="$scratch/" \
-      "$work" 2>"$scratch/$target.log" || {
-    tail -n 80 "$scratch/$target.log"
-    echo "fuzz target $target failed" >&2
-    exit 1
-  }
-done
+trap 'status=$?; kill $(jobs -p) 2>/dev/null || true; rm -rf "$scratch"; lectra_phases_report; exit $status' EXIT
+
+fuzz_build() {
+  if ! grep -q '^LECTRA_FUZZ:BOOL=ON$' "$BUILD_DIR/CMakeCache.txt" 2>/dev/null; then
+    cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_C_COMPILER="$LECTRA_CLANG" -DCMAKE_CXX_COMPILER="$LECTRA_CLANGXX" \
+          -DCMAKE_BUILD_TYPE=Debug -DLECTRA_FUZZ=ON -DLECTRA_TESTS=OFF || return
+  fi
+  cmake --build "$BUILD_DIR" -j "$JOBS" --target $(cat "$BUILD_DIR/fuzz/fuzz_targets.txt")
+}
+lectra_phase "fuzz build" fuzz_build
+read -r -d '' -a targets < "$BUILD_DIR/fuzz/fuzz_targets.txt" || true
+
+# Seconds per target: the budget spread over the rounds of JOBS parallel runs.
+if [ -n "${LECTRA_FUZZ_SECONDS:-}" ]; then
+  seconds=$LECTRA_FUZZ_SECONDS
+else
+  rounds=$(( (${#targets[@]} + JOBS - 1) / JOBS ))
+  seconds=$(( BUDGET / (JOBS * rounds) ))
+  [ "$seconds" -ge "$MIN_SECONDS" ] || seconds=$MIN_SECONDS
+fi
+
+# Runs one target in its own scratch folder; leaves its exit status in "status".
+run_target() {
+  local target=$1 corpus="fuzz/corpus/${1#fuzz_}" work="$scratch/$1"
+  mkdir -p "$work/corpus" "$work/artifacts"
+  cp -r "$corpus/." "$work/corpus/"
+  local status=0
+  "$BUILD_DIR/fuzz/$target" -max_total_time="$seconds" -timeout="$TIMEOUT" -seed="$SEED" \
+      -rss_limit_mb=2048 -print_final_stats=0 -artifact_prefix="$work/artifacts/" \
+      "$work/corpus" > "$work/log" 2>&1 || status=$?
+  echo "$status" > "$work/status"
+  local runs
+  runs=$(grep -o 'Done [0-9]* runs' "$work/log" | tail -n 1 | cut -d' ' -f2)
+  if [ "$status" = 0 ]; then
+    printf '   %-24s passed, %s runs\n' "$target" "${runs:-?}"
+  else
+    printf '   %-24s FAILED (exit status %s)\n' "$target" "$status"
+  fi
+}
+
+# Shows what a failed target left behind, so the log alone lets a developer
+# reproduce it.
+report_failure() {
+  local target=$1 work="$scratch/$1" artifact kept size
+  echo
+  echo "== $target failed; its report:"
+  # From the sanitizer's or libFuzzer's first line of the fault, without the
+  # shadow-memory map; the end of the log when there is no such line.
+  awk '/ERROR: |runtime error:|ALARM: working on the last Unit|out-of-memory|deadly signal/ { on = 1 }
+       /^Shadow bytes around/ { skip = 1 } /^==[0-9]+==ABORTING/ { skip = 0 }
+       on && !skip' "$work/log" | head -n 120 > "$work/report"
+  if [ -s "$work/report" ]; then cat "$work/report"; else tail -n 60 "$work/log"; fi
+  mkdir -p "$ARTIFACTS"
+  for artifact in "$work"/artifacts/*; do
+    [ -f "$artifact" ] || continue
+    kept="$ARTIFACTS/$target-$(basename "$artifact")"
+    cp "$artifact" "$kept"
+    size=$(stat -c %s "$kept")
+    echo
+    echo "== $target input kept: $kept ($size bytes)"
+    if [ "$size" -le "$HEX_LIMIT" ]; then
+      echo "   its bytes in hex (write them back with: xxd -r -p > input):"
+      od -An -v -tx1 "$kept" | tr -d ' \n' | fold -w 64 | sed 's/^/   /'
+      echo
+    fi
+    echo "   replay with libFuzzer:         $BUILD_DIR/fuzz/$target $kept"
+    echo "   replay in any test build:      <build>/fuzz/${target}_replay $kept"
+    echo "   once fixed, keep it as a test: cp $kept fuzz/corpus/${target#fuzz_}/"
+  done
+}
+
+fuzz_run() {
+  echo "Fuzzing ${#targets[@]} targets for ${seconds} s each, $JOBS at a time, seed $SEED"
+  local target running=0 failed=()
+  for target in "${targets[@]}"; do
+    if [ "$running" -ge "$JOBS" ]; then
+      wait -n || true
+      running=$(( running - 1 ))
+    fi
+    run_target "$target" &
+    running=$(( running + 1 ))
+  done
+  wait
+  for target in "${targets[@]}"; do
+    [ "$(cat "$scratch/$target/status")" = 0 ] || failed+=("$target")
+  done
+  for target in "${failed[@]}"; do
+    report_failure "$target"
+  done
+  if [ ${#failed[@]} -gt 0 ]; then
+    echo "fuzz targets failed: ${failed[*]}" >&2
+    return 1
+  fi
+}
+lectra_phase "fuzz run" fuzz_run

@@ -10,8 +10,9 @@ if [ "${1:-}" = "--desktop" ]; then
   PACKAGES=(libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth)
 else
 PACKAGES=(
-  # toolchain
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  # toolchain (clang 16 with its sanitizer and libFuzzer runtimes builds the
+  # sanitizer builds, GCC the Release build)
+  build-essential cmake ninja-build pkg-config clang-16 libclang-rt-16-dev
   # engine libraries
   zlib1g-dev libssl-dev libjpeg-dev libopenjp2-7-dev libjbig2dec0-dev
   libexpat1-dev libtinyxml-dev
@@ -19,7 +20,8 @@ PACKAGES=(
   libcairo2-dev libpixman-1-dev libpng-dev libtiff-dev libgif-dev
   # block layout library: fonts, line breaking, the test font
   libfreetype-dev libunibreak-dev fonts-dejavu-core
-  # resource bundle: the generators' interpreter and the English hyphenation
+  # resource bundle: the build-time generators' interpreter (the CMYK table,
+  # the hyphenation and language data) and the English hyphenation
   # patterns (the German ones come from texlive-lang-german, fetched below
   # without installing it)
   python3 hyphen-en-us
@@ -28,16 +30,16 @@ PACKAGES=(
   # platform layer: text, fonts, property lists, JSON
   libpango1.0-dev libfontconfig-dev libxml2-dev nlohmann-json3-dev
   fonts-wqy-zenhei
-  # resource generators run at build time; the PDF kit's CMaps and
+  # the PDF kit's text resources, made at build time: its CMaps and
   # CID-to-Unicode files, glyph lists and standard-font metrics are made
   # from these packages' files
-  python3 poppler-data aglfn fonts-urw-base35
+  poppler-data aglfn fonts-urw-base35
   # fonts the PDF kit shows text without an embedded program in, linked
   # into the resource bundle's Resource/Font/
   fonts-liberation2
   # tests and benchmarks (locales: a comma-decimal locale for the number
   # text tests)
-  libgtest-dev libgmock-dev libbenchmark-dev libtiff-dev locales
+  libgtest-dev libbenchmark-dev locales
   # second PDF renderers: the page pixel tests compare with pdftoppm, the
   # page render benchmark times mutool draw beside lectra-pdf
   poppler-utils mupdf-tools
@@ -51,22 +53,23 @@ for pkg in "${PACKAGES[@]}"; do
   fi
 done
 
-SUDO=""
+# sudo drops the environment, so the front end setting goes through env.
+SUDO=()
 if [ "$(id -u)" -ne 0 ]; then
-  SUDO="sudo"
+  SUDO=(sudo)
 fi
 
 if [ ${#missing[@]} -ne 0 ]; then
   echo "Installing: ${missing[*]}"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 # The tests check that number text does not follow the locale under one whose
 # decimal separator is a comma.
 if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
   echo "Generating the de_DE.UTF-8 locale"
-  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
+  "${SUDO[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi
 
 # German hyphenation patterns. Installing texlive-lang-german would pull in
@@ -90,7 +93,7 @@ if [ ! -f "$HYPH_DE_DIR/${HYPH_DE_FILES[0]}" ] || [ ! -f "$HYPH_DE_DIR/${HYPH_DE
     (cd "$work" && apt-get download -q -o APT::Sandbox::User="$(id -un)" texlive-lang-german)
   }
   if ! download; then
-    $SUDO apt-get update -qq
+    "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
     download
   fi
   debs=("$work"/texlive-lang-german_*.deb)

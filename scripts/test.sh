@@ -1,28 +1,65 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds every library and test with
-# AddressSanitizer and UndefinedBehaviorSanitizer, runs all tests, then runs
-# the threading tests under ThreadSanitizer, then every fuzz target over its
-# seed corpus for a short bounded time.
-set -euo pipefail
+# The test command (CI runs it through .ci/run). Installs the dependencies,
+# then:
+# 1. builds every library, test and fuzz target once with clang (16; see
+#    scripts/clang.sh),
+#    AddressSanitizer and UndefinedBehaviorSanitizer, -Werror and the standard
+#    library's assertions (build/test), runs all tests with CTest, including
+#    the replay of every fuzz corpus, and runs every fuzz target for a
+#    bounded time (scripts/fuzz.sh; LECTRA_FUZZ_BUDGET core-seconds in all);
+# 2. builds the tests labelled "threads" with ThreadSanitizer (build/tsan;
+#    only the libraries and test files they need) and runs them.
+# A failing phase does not hide the others: the phases that do not need it
+# still run, so one log shows every failure (a crash on a seed file fails the
+# corpus replay in CTest and still leaves its input and bytes from the fuzz
+# run). Finally prints the time each phase took and fails if any phase did.
+# LECTRA_JOBS sets the parallelism (default: all cores).
+set -uo pipefail
 cd "$(dirname "$0")/.."
+source scripts/phases.sh
+source scripts/clang.sh
+trap lectra_phases_report EXIT
 
-bash scripts/install-deps.sh
+BUILD_DIR=${LECTRA_TEST_BUILD_DIR:-build/test}
+TSAN_BUILD_DIR=${LECTRA_TSAN_BUILD_DIR:-build/tsan}
+export LECTRA_JOBS=${LECTRA_JOBS:-$(nproc)}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+
+failed=()
+# Runs a phase and notes its failure.
+phase() {
+  if lectra_phase "$@"; then
+    return 0
+  fi
+  failed+=("$1")
+  return 1
+}
+
+phase "dependency check" bash scripts/install-deps.sh || exit 1
 # The desktop shell is optional: without its packages its tests are skipped.
 if ! bash scripts/install-deps.sh --desktop; then
   echo "Desktop packages (GTK 3, WebKitGTK 4.1, Xvfb) could not be installed: the desktop tests are skipped."
 fi
 
-BUILD_DIR=${LECTRA_TEST_BUILD_DIR:-build/test}
-JOBS=${LECTRA_JOBS:-$(nproc)}
+if phase "configure" cmake -S . -B "$BUILD_DIR" -G Ninja \
+       -DCMAKE_C_COMPILER="$LECTRA_CLANG" -DCMAKE_CXX_COMPILER="$LECTRA_CLANGXX" -DCMAKE_BUILD_TYPE=Debug \
+       -DLECTRA_SANITIZE=ON -DLECTRA_FUZZ=ON -DLECTRA_TESTS=ON &&
+   phase "build" cmake --build "$BUILD_DIR" -j "$LECTRA_JOBS"; then
+  phase "ctest" ctest --test-dir "$BUILD_DIR" --no-tests=error --output-on-failure -j "$LECTRA_JOBS"
+  LECTRA_FUZZ_BUILD_DIR=$BUILD_DIR bash scripts/fuzz.sh || failed+=("fuzz")
+fi
 
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-      -DLECTRA_SANITIZE=ON -DLECTRA_TESTS=ON
-cmake --build "$BUILD_DIR" -j "$JOBS"
+if phase "tsan configure" cmake -S . -B "$TSAN_BUILD_DIR" -G Ninja \
+       -DCMAKE_C_COMPILER="$LECTRA_CLANG" -DCMAKE_CXX_COMPILER="$LECTRA_CLANGXX" -DCMAKE_BUILD_TYPE=Debug \
+       -DLECTRA_TSAN=ON -DLECTRA_TESTS=ON &&
+   phase "tsan build" cmake --build "$TSAN_BUILD_DIR" -j "$LECTRA_JOBS" --target lectra_thread_tests; then
+  phase "tsan ctest" ctest --test-dir "$TSAN_BUILD_DIR" -L threads --no-tests=error --output-on-failure \
+      -j "$LECTRA_JOBS"
+fi
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS"
-
-bash scripts/test-threads.sh
-
-bash scripts/fuzz.sh
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "test command failed in: ${failed[*]}" >&2
+  exit 1
+fi

@@ -59,6 +59,9 @@ toff_t SizeProc(thandle_t h) { return static_cast<Source*>(h)->stream->GetLength
 int MapProc(thandle_t, void**, toff_t*) { return 0; }
 void UnmapProc(thandle_t, void*, toff_t) {}
 
+// libtiff hands over a printf format and its arguments; the attribute lets
+// the compiler check the call below as a forwarding of both.
+__attribute__((format(printf, 4, 0)))
 int ErrorHandler(TIFF*, void*, const char* module, const char* fmt, va_list ap) {
     char message[512];
     std::vsnprintf(message, sizeof(message), fmt, ap);

@@ -12,6 +12,10 @@
 
 namespace {
 
+// Decoded output beyond this is not asked for, as in the other image
+// targets: a tiny stream may announce a whole large page.
+constexpr size_t kMaxOutput = size_t{4} << 20;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -30,10 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (filter.Init(&source, FuzzSource::Read) != 1) return 0;
     if (filter.SetParams(record.empty() ? nullptr : record.data()) < 0) return 0;
     static std::vector<uint8_t> buffer(65536);
-    for (;;) {
+    for (size_t total = 0; total < kMaxOutput;) {
         uint32_t length = static_cast<uint32_t>(buffer.size());
         int result = filter.Decode(buffer.data(), &length);
         if (result <= 0) break;
+        total += length;
     }
     return 0;
 }

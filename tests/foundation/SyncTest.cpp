@@ -427,7 +427,7 @@ TEST(SyncFixedAllocator, AllocatesOnlyItsBlockSize)
 
 TEST(SyncFixedAllocator, ExhaustedMemoryThrowsBadAlloc)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(LECTRA_ADDRESS_SANITIZER)
     GTEST_SKIP() << "the address sanitizer aborts on impossible allocations";
 #else
     CEosFixedAllocator huge(SIZE_MAX / 2, L"huge");

@@ -39,7 +39,8 @@ TEST(UnicodeString, CopiesNeverShareText) {
     b.SetAt(0, L'j');
     EXPECT_EQ(a, CUnicodeString(L"hello"));
     EXPECT_EQ(b, CUnicodeString(L"jello"));
-    a = a;  // self-assignment keeps the text
+    const CUnicodeString& same = a;
+    a = same;  // self-assignment keeps the text
     EXPECT_EQ(a, CUnicodeString(L"hello"));
     a = a.GetBuffer();
     EXPECT_EQ(a, CUnicodeString(L"hello"));

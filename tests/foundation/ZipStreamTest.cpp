@@ -14,7 +14,7 @@
 
 #include "DecoratorTestSupport.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(LECTRA_ADDRESS_SANITIZER)
 // The address sanitizer's allocator statistics.
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
@@ -24,7 +24,7 @@ namespace {
 // Bytes held by the heap now, where the allocator can tell (0 otherwise).
 size_t AllocatedBytes()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(LECTRA_ADDRESS_SANITIZER)
     return __sanitizer_get_current_allocated_bytes();
 #else
     return 0;

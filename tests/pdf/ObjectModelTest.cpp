@@ -37,7 +37,8 @@ TEST(ObjectHandle, CopiesAndAssignmentsCountReferences)
         CDPKObjectHandle c;
         c = b;
         EXPECT_EQ(object->GetRefCount(), 3);
-        c = c;  // self-assignment keeps the object alive
+        const CDPKObjectHandle& same = c;
+        c = same;  // self-assignment keeps the object alive
         EXPECT_EQ(object->GetRefCount(), 3);
         CDPKObjectHandle moved = std::move(c);
         EXPECT_EQ(object->GetRefCount(), 3);

@@ -3,6 +3,8 @@
 // description (constants in single precision, 16.16 roots, selection, edge
 // rules, supersampling and seam softening by literal loops), without the
 // shortcuts of the real shader. It shades spans over an opaque target.
+// Every integer is 64 bits wide, so no sum or product can overflow: the
+// results are the exact ones wherever the 32-bit values of the shader fit.
 #pragma once
 
 #include <algorithm>
@@ -68,13 +70,13 @@ public:
 
     // One span of count pixels from (x, y) over the pixels in span.
     void Shade(int x, int y, uint32_t* span, int count) const {
-        int32_t Dp = 0, tp = 0, Mp = 0, mp = 0;
+        int64_t Dp = 0, tp = 0, Mp = 0, mp = 0;
         for (int i = 0; i < count; ++i) {
             int px = x + i;
-            int32_t D, twoB;
+            int64_t D, twoB;
             Disc(px, y, &D, &twoB);
             bool edge = false, paramEdge = false, roots = false;
-            int32_t tmin = 0, tmax = 0, t = -1;
+            int64_t tmin = 0, tmax = 0, t = -1;
             if (D < 0 && Dp > 0) {
                 edge = true;
                 tmin = mp;
@@ -94,9 +96,9 @@ public:
                     if (Mp != 0 && ((tmax < m_eb && m_eb < Mp) || (Mp < m_eb && m_eb <= tmax))) paramEdge = true;
                     if (tmax > m_eb && ((mp < m_eb && m_eb < tmin) || (tmin < m_eb && m_eb < mp))) paramEdge = true;
                     if (m_p.mapType == 1 && std::fabs(m_p.q - 1) > 0.0001f && m_p.q < 1 && (Mp >> 8) != 0) {
-                        int cur = tmax >> 8, prev = Mp >> 8;
+                        int64_t cur = tmax >> 8, prev = Mp >> 8;
                         for (int k = 1; k * m_p.q < 1; ++k) {
-                            int S = int(std::floor(k * m_p.q * 256));
+                            int64_t S = int64_t(std::floor(k * m_p.q * 256));
                             if ((prev < S && S <= cur) || (cur <= S && S < prev)) paramEdge = true;
                         }
                     }
@@ -108,7 +110,7 @@ public:
             if (!edge) {
                 if (t >= 0 && t <= 65535) span[i] = m_table[t >> 8];
             } else {
-                int32_t u = U(t, tp, tmin, tmax, Mp, paramEdge);
+                int64_t u = U(t, tp, tmin, tmax, Mp, paramEdge);
                 if (u >= 0 && u <= 65535) {
                     uint32_t c = m_table[u >> 8];
                     uint32_t cov = Coverage(px, y);
@@ -123,38 +125,38 @@ public:
     }
 
 private:
-    static int32_t T(double z) { return static_cast<int32_t>(std::trunc(z * 65536.0)); }
+    static int64_t T(double z) { return static_cast<int64_t>(std::trunc(z * 65536.0)); }
     static uint32_t Scale(uint32_t c, uint32_t s) {
         uint32_t out = 0;
         for (int sh = 0; sh < 32; sh += 8) out |= ((((c >> sh) & 0xFF) * s) >> 8) << sh;
         return out;
     }
 
-    void Disc(double px, double py, int32_t* D, int32_t* twoB) const {
+    void Disc(double px, double py, int64_t* D, int64_t* twoB) const {
         double ux = m_inv[0] * px + m_inv[2] * py + m_inv[4];
         double uy = m_inv[1] * px + m_inv[3] * py + m_inv[5];
         double fx = (ux - m_p.x0) * m_v, fy = (uy - m_p.y0) * m_v;
         int64_t X = T(fx), Y = T(fy);
-        int32_t B = int32_t(((X * m_kx) >> 16) + ((Y * m_ky) >> 16) - m_kb);
-        int32_t xx = int32_t((X * X) >> 16);
-        int32_t C = int32_t(((Y * Y) >> 16) - m_kc + int32_t(std::trunc(m_e2 * float(xx))));
-        int64_t b2 = 2 * int64_t(B);
-        *twoB = int32_t(b2);
-        *D = int32_t(((b2 * b2) >> 16) - ((int64_t(C) * m_ka) >> 16));
+        int64_t B = ((X * m_kx) >> 16) + ((Y * m_ky) >> 16) - m_kb;
+        int64_t xx = (X * X) >> 16;
+        int64_t C = ((Y * Y) >> 16) - m_kc + int64_t(std::trunc(m_e2 * float(xx)));
+        int64_t b2 = 2 * B;
+        *twoB = b2;
+        *D = ((b2 * b2) >> 16) - ((C * m_ka) >> 16);
     }
 
-    void Roots(int32_t D, int32_t twoB, int32_t* tmin, int32_t* tmax) const {
+    void Roots(int64_t D, int64_t twoB, int64_t* tmin, int64_t* tmax) const {
         int64_t s = int64_t(std::floor(std::sqrt(double(D) * 65536.0)));
-        while (s * s > int64_t(D) * 65536) --s;
-        while ((s + 1) * (s + 1) <= int64_t(D) * 65536) ++s;
-        int32_t a = int32_t(((s - twoB) * m_kh) >> 16);
-        int32_t b = int32_t((-(twoB + s) * m_kh) >> 16);
+        while (s * s > D * 65536) --s;
+        while ((s + 1) * (s + 1) <= D * 65536) ++s;
+        int64_t a = ((s - twoB) * m_kh) >> 16;
+        int64_t b = (-(twoB + s) * m_kh) >> 16;
         *tmin = std::min(a, b);
         *tmax = std::max(a, b);
     }
 
-    int32_t Select(int32_t tmin, int32_t tmax) const {
-        int32_t t = tmax < 65536 ? tmax : tmin;
+    int64_t Select(int64_t tmin, int64_t tmax) const {
+        int64_t t = tmax < 65536 ? tmax : tmin;
         if (m_p.extendStart) {
             if ((m_dr > 0 && tmax < 0 && tmin > m_sb) || (tmin < 0 && tmax >= 65536) ||
                 (m_dr <= 0 && m_sb < tmax && tmax < 0))
@@ -178,19 +180,19 @@ private:
         return t;
     }
 
-    int32_t U(int32_t t, int32_t tp, int32_t tmin, int32_t tmax, int32_t Mp, bool paramEdge) const {
+    int64_t U(int64_t t, int64_t tp, int64_t tmin, int64_t tmax, int64_t Mp, bool paramEdge) const {
         bool startSide = m_p.extendStart || (1 <= tmin && tmin <= 65534);
         bool startUp = startSide && Mp < 65536 && 65536 <= tmax && m_ux <= 0;
         bool startDown = startSide && tmax < 65536 && 65536 <= Mp && m_ux >= 0;
         bool endUp = m_p.extendEnd && Mp < m_eb && m_eb <= tmax && m_ux <= 0;
         bool endDown = m_p.extendEnd && tmax <= m_eb && m_eb < Mp && m_ux >= 0;
         if (m_p.mapType == 1 && std::fabs(m_p.q - 1) > 0.0001f && T(m_p.q) / 2 < tmax && tmax <= 65534) {
-            int32_t u = t;
-            int cur = tmax >> 8, prev = Mp >> 8, wp = tp >> 8;
+            int64_t u = t;
+            int64_t cur = tmax >> 8, prev = Mp >> 8, wp = tp >> 8;
             if (m_p.q < 1 && prev != 0) {
                 for (int k = 0; (k + 1) * m_p.q < 1; ++k) {
-                    int S = int(std::floor((k + 1) * m_p.q * 256)), S0 = int(std::floor(k * m_p.q * 256));
-                    int w = u >> 8;
+                    int64_t S = int64_t(std::floor((k + 1) * m_p.q * 256)), S0 = int64_t(std::floor(k * m_p.q * 256));
+                    int64_t w = u >> 8;
                     if (prev < S && S <= cur) {
                         u = 256 * (((cur - S) * (w - S) + (S - prev) * (wp - S0)) / (cur - prev));
                     } else if (cur <= S && S < prev) {
@@ -201,7 +203,7 @@ private:
             return u;
         }
         if (!m_nested && paramEdge && (startUp || startDown || endUp || endDown)) {
-            int32_t u1 = t;
+            int64_t u1 = t;
             if (startUp) u1 = (tp * (65535 - Mp) + t * (tmax - 65535)) / (tmax - Mp);
             else if (startDown) u1 = (tp * (Mp - 65535) + t * (65535 - tmax)) / (Mp - tmax);
             if (endUp) return (tp * (m_eb - Mp) + u1 * (tmax - m_eb)) / (tmax - Mp);
@@ -213,17 +215,17 @@ private:
 
     uint32_t Coverage(int px, int py) const {
         int n = 0;
-        int32_t dp = 0;
+        int64_t dp = 0;
         for (int i = -2; i <= 1; ++i) {
             for (int j = -2; j <= 1; ++j) {
-                int32_t d, twoB;
+                int64_t d, twoB;
                 Disc(px + i / 4.0, py + j / 4.0, &d, &twoB);
                 if (d < 0) {
                     if (dp > 0) ++n;
                 } else {
-                    int32_t tmin, tmax;
+                    int64_t tmin, tmax;
                     Roots(d, twoB, &tmin, &tmax);
-                    int32_t t = Select(tmin, tmax);
+                    int64_t t = Select(tmin, tmax);
                     if ((t >= 0 && t <= 65535) || dp < 0 || (dp > 0 && d == 0)) ++n;
                 }
                 dp = d;
@@ -237,7 +239,7 @@ private:
     double m_inv[6];
     float m_dr, m_v, m_e2, m_ux;
     bool m_nested;
-    int32_t m_kx, m_ky, m_kb, m_kc, m_ka, m_kh, m_sb, m_eb;
+    int64_t m_kx, m_ky, m_kb, m_kc, m_ka, m_kh, m_sb, m_eb;
 };
 
 }  // namespace rendertest

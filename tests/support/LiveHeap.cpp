@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
+// The address and thread sanitizers own operator new and delete and count
+// what their allocator holds.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || \
+    defined(LECTRA_ADDRESS_SANITIZER) || defined(LECTRA_THREAD_SANITIZER)
 #define LECTRA_LIVE_HEAP_FROM_SANITIZER 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define LECTRA_LIVE_HEAP_FROM_SANITIZER 1
 #endif
 #endif

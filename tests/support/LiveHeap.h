@@ -5,8 +5,9 @@
 //
 // In a plain build the program's own operator new and delete count the
 // blocks they hand out and take back (blocks from malloc are not counted).
-// In an address-sanitizer build the count is the sanitizer allocator's bytes
-// in use, so that its own checks of new and delete pairing stay in force.
+// In an address- or thread-sanitizer build the count is the sanitizer
+// allocator's bytes in use, so that its own checks of new and delete pairing
+// stay in force.
 // Either way the number means something only compared with itself.
 #pragma once
 

@@ -299,9 +299,8 @@ inline ContainerPtr MakeXDAContainer(const TempDir& dir, const std::string& reso
 //   Memo (attribute "b")
 inline Bytes TestSchemaBytes(uint8_t identifierSeed)
 {
-    Bytes out;
     const char signature[] = "Lectra binary schema";
-    out.insert(out.end(), signature, signature + 20);
+    Bytes out(signature, signature + 20);
     out.push_back(0);
     out.push_back(0);
     for (int i = 0; i < 16; ++i)
