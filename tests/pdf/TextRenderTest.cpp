@@ -183,7 +183,7 @@ TEST_F(TextRender, ConcurrentTextPassAndDrawingOnTwoDocuments)
         }
         PdfKitReleaseDocument(&document);
     };
-    const auto extract = [this](std::wstring* text) {
+    const auto extract = [](std::wstring* text) {
         pdfgen::MemoryFile file(pdfgen::Build(pdffile::LoadFixture("pdf/render/text.txt"), nullptr));
         CDLDoc document;
         if (!document.OpenFileOpWithPassword(&file, nullptr, 0))
