@@ -7,6 +7,7 @@
 #include "package/xda/XDAContainer.h"
 #include "package/xml/XMLWriter.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -511,6 +512,15 @@ std::string WriteDocument(druxns::IEosContainer* package, const Document& docume
     return error;
 }
 
+void WriteResourcePart(Xml& xml, const ResourcePart& part)
+{
+    xml.Start(L"Res");
+    xml.Attribute(L"BaseLoc", part.BaseLoc);
+    for (const Element& collection : part.Collections)
+        WriteElement(xml, collection);
+    xml.End(L"Res");
+}
+
 std::string WritePage(druxns::IEosContainer* package, const Page& page)
 {
     Xml xml;
@@ -526,6 +536,13 @@ std::string WriteState(druxns::IEosContainer* package, const Book& book)
     for (const Page& page : book.Pages) {
         if (error.empty())
             error = WritePage(package, page);
+    }
+    for (const ResourcePart& part : book.Resources) {
+        if (!error.empty())
+            break;
+        Xml xml;
+        WriteResourcePart(xml, part);
+        error = xml.Store(package, Absolute(part.Path, L"/"));
     }
     for (const Part& part : book.Parts) {
         if (error.empty())
@@ -626,6 +643,122 @@ std::string PagePartBytes(const Page& page, Bytes& out)
     Xml xml;
     WritePagePart(xml, page);
     return xml.Take(out);
+}
+
+std::string ResourcePartBytes(const ResourcePart& part, Bytes& out)
+{
+    Xml xml;
+    WriteResourcePart(xml, part);
+    return xml.Take(out);
+}
+
+namespace {
+
+Element Make(const wchar_t* name, std::vector<std::pair<std::wstring, std::wstring>> attributes = {},
+             const std::wstring& text = L"", std::vector<Element> children = {})
+{
+    return Element{name, std::move(attributes), text, std::move(children)};
+}
+
+// The caption every control needs.
+Element Caption()
+{
+    return Make(L"Caption");
+}
+
+}  // namespace
+
+std::vector<Element> EveryUnitKind(int64_t first, const std::wstring& ownRes)
+{
+    int64_t next = first;
+    auto id = [&next]() { return std::to_wstring(next++); };
+    const std::wstring space = id();
+    std::vector<Element> out;
+    out.push_back(Make(L"ColorSpaces", {}, L"",
+                       {Make(L"ColorSpace", {{L"ID", space}, {L"Type", L"RGB"}, {L"BitsPerComponent", L"8"}})}));
+    out.push_back(Make(L"DrawParams", {}, L"",
+                       {Make(L"DrawParam", {{L"ID", id()}}, L"",
+                             {Make(L"ColorSpace", {}, space), Make(L"FillColor", {{L"Value", L"255 0 0"}})})}));
+    const std::wstring cluster = id();
+    const std::wstring font = id();
+    out.push_back(Make(L"Fonts", {}, L"",
+                       {Make(L"EmbeddedFontCluster", {{L"ID", cluster}, {L"BaseLoc", L"Fonts.dat"}}),
+                        Make(L"Font", {{L"ID", font}, {L"FontName", L"Serif"}})}));
+    out.push_back(Make(L"Texts", {}, L"",
+                       {Make(L"Text", {{L"ID", id()}, {L"Font", font}, {L"Size", L"12"}}, L"",
+                             {Make(L"TextCode", {{L"x", L"0"}, {L"y", L"12"}}, L"Text")})}));
+    out.push_back(Make(L"Paths", {}, L"",
+                       {Make(L"Path", {{L"ID", id()}}, L"",
+                             {Make(L"Start", {}, L"0 0"), Make(L"Line", {}, L"10 10"), Make(L"Close", {}, L"true")})}));
+    const std::wstring imageCluster = id();
+    out.push_back(Make(L"Images", {}, L"",
+                       {Make(L"ImageFileCluster", {{L"ID", imageCluster}, {L"BaseLoc", L"Images.dat"}}),
+                        Make(L"Image", {{L"ID", id()}, {L"Width", L"2"}, {L"Height", L"2"}}, L"",
+                             {Make(L"Data", {}, L"", {Make(L"ImageFile", {}, L"Image.png")})})}));
+    const Element color = Make(L"Color", {{L"Value", L"0 0 0"}});
+    out.push_back(Make(
+        L"Shadings", {}, L"",
+        {Make(L"AxialShd", {{L"ID", id()}, {L"StartPoint", L"0 0"}, {L"EndPoint", L"1 1"}}, L"",
+              {Make(L"ColorSpace", {}, space), Make(L"StartColor", {{L"Value", L"0 0 0"}}),
+               Make(L"EndColor", {{L"Value", L"255 255 255"}})}),
+         Make(L"RadialShd", {{L"ID", id()}}, L"",
+              {Make(L"ColorSpace", {}, space),
+               Make(L"Ellipse", {{L"Center", L"0 0"}, {L"Radius", L"1"}}, L"", {color}),
+               Make(L"Ellipse", {{L"Center", L"0 0"}, {L"Radius", L"2"}}, L"", {color})}),
+         Make(L"TriShd", {{L"ID", id()}}, L"",
+              {Make(L"ColorSpace", {}, space), Make(L"Point", {{L"Pos", L"0 0"}}, L"", {color}),
+               Make(L"Point", {{L"Pos", L"1 0"}}, L"", {color}), Make(L"Point", {{L"Pos", L"0 1"}}, L"", {color})})}));
+    out.push_back(Make(L"Patterns", {}, L"",
+                       {Make(L"Pattern", {{L"ID", id()}, {L"Width", L"4"}, {L"Height", L"4"}}, L"",
+                             {Make(L"CellContent", {{L"CellWidth", L"4"}, {L"CellHeight", L"4"}})})}));
+    out.push_back(Make(L"Media", {}, L"",
+                       {Make(L"Audio", {{L"ID", id()}, {L"Type", L"audio/mpeg"}, {L"IconType", L"Speaker"}}, L"",
+                             {Make(L"File", {}, L"Sound.mp3")}),
+                        Make(L"Video", {{L"ID", id()}, {L"Type", L"video/mp4"}, {L"Width", L"4"}, {L"Height", L"3"}},
+                             L"", {Make(L"File", {}, L"Movie.mp4")})}));
+    out.push_back(Make(L"Tables", {}, L"",
+                       {Make(L"Table", {{L"ID", id()}, {L"Width", L"10"}, {L"Height", L"10"}, {L"GridV", L"1"},
+                                        {L"GridH", L"1"}},
+                             L"",
+                             {Make(L"Content"),
+                              Make(L"Row", {{L"StartGridH", L"0"}}, L"",
+                                   {Make(L"Cell", {{L"StartGridV", L"0"}}, L"", {Make(L"Content")})})})}));
+    std::vector<Element> composites = {Make(L"CompositeGraphicUnit", {{L"ID", id()}, {L"Width", L"5"}, {L"Height", L"5"}},
+                                            L"", {Make(L"Content")})};
+    if (!ownRes.empty()) {
+        composites.push_back(Make(L"CompositeGraphicUnit", {{L"ID", id()}, {L"Width", L"5"}, {L"Height", L"5"}}, L"",
+                                  {Make(L"Res", {}, ownRes), Make(L"Content")}));
+    }
+    out.push_back(Make(L"CompositeGraphicUnits", {}, L"", composites));
+    const auto size = [](std::vector<std::pair<std::wstring, std::wstring>> attributes, const std::wstring& unitID) {
+        attributes.insert(attributes.begin(), {{L"ID", unitID}, {L"Width", L"5"}, {L"Height", L"2"}});
+        return attributes;
+    };
+    const Element items = Make(L"Items", {{L"ItemHeight", L"1"}}, L"",
+                               {Make(L"Item", {{L"ItemText", L"One"}}), Make(L"Item", {{L"ItemText", L"Two"}})});
+    const std::wstring box = L"0 0 5 2";
+    std::vector<Element> controls;
+    controls.push_back(Make(L"Button", size({}, id()), L"", {Caption()}));
+    controls.push_back(Make(L"ImageField", size({{L"Binding", L"image"}, {L"UIBoundary", box}}, id()), L"", {Caption()}));
+    controls.push_back(Make(L"CheckBox", size({{L"Binding", L"check"}, {L"UIBoundary", box}}, id()), L"", {Caption()}));
+    const std::wstring group = id();
+    controls.push_back(Make(L"RadioGroup", size({{L"Binding", L"choice"}}, group), L"",
+                            {Caption(), Make(L"Radio", size({{L"UIBoundary", box}, {L"Pos", L"0 0"}, {L"Value", L"a"}}, id()),
+                                             L"", {Caption()})}));
+    controls.push_back(Make(L"TextField", size({{L"Binding", L"text"}, {L"UIBoundary", box}}, id()), L"", {Caption()}));
+    controls.push_back(
+        Make(L"RichTextField", size({{L"Binding", L"rich"}, {L"UIBoundary", box}}, id()), L"", {Caption()}));
+    controls.push_back(
+        Make(L"DropdownList", size({{L"Binding", L"drop"}, {L"UIBoundary", box}}, id()), L"", {Caption(), items}));
+    controls.push_back(Make(L"ListBox", size({{L"Binding", L"list"}, {L"UIBoundary", box}}, id()), L"", {Caption(), items}));
+    out.push_back(Make(L"Controls", {}, L"", controls));
+    out.push_back(Make(L"Functions", {}, L"",
+                       {Make(L"Function", {{L"ID", id()}, {L"Name", L"shade"}}, L"",
+                             {Make(L"InOutArgs", {}, L"[t r g b]"), Make(L"Expression", {}, L"[t]")})}));
+    out.push_back(Make(L"Scripts", {}, L"",
+                       {Make(L"Script", {{L"ID", id()}, {L"LanguageType", L"JavaScript"}}, L"",
+                             {Make(L"Code", {}, L"1;")})}));
+    return out;
 }
 
 // ---- The description -------------------------------------------------------------
@@ -765,6 +898,21 @@ std::string Parse(const std::string& text, std::vector<Book>& states)
             }
         } else if (key == "save") {
             states.push_back(book);
+        } else if (key == "respart") {
+            // PATH|BASELOC|FIRSTID|OWNRES: a part with a unit of every kind.
+            const std::vector<std::wstring> fields = Split(value, 4);
+            if (fields.size() < 3)
+                return fail("respart PATH|BASELOC|FIRSTID|OWNRES");
+            ResourcePart part;
+            part.Path = fields[0];
+            part.BaseLoc = fields[1];
+            int64_t firstID = 0;
+            const std::string idText = Narrow(fields[2]);
+            const auto [end, ec] = std::from_chars(idText.data(), idText.data() + idText.size(), firstID);
+            if (ec != std::errc() || end != idText.data() + idText.size())
+                return fail("respart: FIRSTID is not a number");
+            part.Collections = EveryUnitKind(firstID, fields.size() > 3 ? fields[3] : L"");
+            book.Resources.push_back(part);
         } else if (key == "part") {
             const std::vector<std::wstring> fields = Split(value, 2);
             Part part{fields[0], {}};

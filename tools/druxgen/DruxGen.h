@@ -152,6 +152,23 @@ struct Document {
     std::vector<Element> Actions;  // "Action" elements; none: no "Actions"
 };
 
+// A resource part: "Res" with its base location and its unit collections,
+// each an element tree written as it stands.
+struct ResourcePart {
+    std::wstring Path;     // relative paths are under the package root
+    std::wstring BaseLoc = L".";
+    std::vector<Element> Collections;
+};
+
+// The collections of a resource part that holds a unit of every kind, with
+// the IDs first, first + 1, ... in document order: a colour space, a draw
+// parameter, an embedded font cluster and a font, a text, a path, an image
+// file cluster and an image, the three shadings, a pattern, an audio and a
+// video, a table, two composite units (the second with "OwnRes" as its own
+// resource part when that is not empty), the form controls, a function
+// and a script. The data files they name are not written.
+std::vector<Element> EveryUnitKind(int64_t first, const std::wstring& ownRes);
+
 // A part written as it is, under its absolute path.
 struct Part {
     std::wstring Path;
@@ -164,6 +181,7 @@ struct Book {
     std::wstring Subset = L"DRUX_Full";
     std::vector<Document> Documents;
     std::vector<Page> Pages;
+    std::vector<ResourcePart> Resources;
     std::vector<Part> Parts;
 };
 
@@ -180,6 +198,7 @@ std::string WriteBytes(const Book& book, Bytes& out);
 // DocRoot) and of a page part, as they are written into a book.
 std::string DocumentPartBytes(const Document& document, Bytes& out);
 std::string PagePartBytes(const Page& page, Bytes& out);
+std::string ResourcePartBytes(const ResourcePart& part, Bytes& out);
 
 // Reads a description (format in README.md). Every "save" line ends one
 // state; the next state starts as a copy of it. An empty message on success.

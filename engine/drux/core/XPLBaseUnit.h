@@ -52,6 +52,11 @@ public:
     // CXPLSingleResource::BindUnits), so that a unit may name one defined
     // later in the part. Nothing here: 0.
     virtual int BindReferences(CXPLSingleResource* resource) { return 0; }
+    // The segment under which the resource part's new data is encrypted
+    // when written: units with data of their own (embedded font clusters)
+    // or resources of their own (composite units) keep or pass it on.
+    // Nothing here.
+    virtual void TakeSaveSegmentID(int64_t segmentID) {}
 
     // ---- IXEKBaseUnit --------------------------------------------------------
     int32_t GetUnitType() override { return GetUnitKind(); }

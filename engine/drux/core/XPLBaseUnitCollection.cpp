@@ -157,7 +157,27 @@ CXPLBaseUnitEditor* UnitEditor(CXPLBaseUnit* unit)
 
 CXPLBaseUnitCollection::~CXPLBaseUnitCollection()
 {
+    UnregisterUnits();
     XPLDeleteOwnedList(Units);
+}
+
+void CXPLBaseUnitCollection::UnregisterUnits()
+{
+    if (Resource == nullptr || Units == nullptr)
+        return;
+    auto forget = [](XPLUnitMap* map, const CXPLBaseUnit* unit) {
+        if (map == nullptr)
+            return;
+        auto found = map->find(unit->ID);
+        if (found != map->end() && found->second == unit)
+            map->erase(found);
+    };
+    for (const CXPLBaseUnit* unit : *Units) {
+        if (unit == nullptr)
+            continue;
+        forget(Resource->Units, unit);
+        forget(Resource->GetKindMap(unit->GetUnitKind(), false), unit);
+    }
 }
 
 CXPLEditorObject* CXPLBaseUnitCollection::GetEditor()

@@ -47,7 +47,9 @@ constexpr int64_t kXPLDiagDuplicateUnitID = 1171;
 class CXPLBaseUnitCollection : public CXPLObject {
 public:
     CXPLBaseUnitCollection() = default;
-    // Destroys every unit, then the list.
+    // Takes its units out of the resource part's maps (a collection dropped
+    // while its part is read leaves no unit behind that lookups would
+    // find), then destroys every unit and the list.
     ~CXPLBaseUnitCollection() override;
 
     int32_t GetObjectKind() const override { return 7; }
@@ -67,6 +69,9 @@ public:
     // registered already is left out of both maps (lookups find the first
     // one) and warning 1171 with the ID goes to the parse log: 0.
     int RegisterUnit(CXPLBaseUnit* unit);
+    // Takes every unit of the collection out of the part's map of all units
+    // and the map of its kind, where the entry is that unit.
+    void UnregisterUnits();
     // The first unit with the ID appends the paths of its data parts.
     void CollectUnitPartPaths(int64_t id, std::vector<CUnicodeString>& paths) const;
 

@@ -3,8 +3,10 @@
 #include "drux/core/XPLContainerFile.h"
 #include "drux/core/XPLDocCommonData.h"
 #include "drux/core/XPLDocContext.h"
+#include "drux/core/XPLResourceCollection.h"
 #include "drux/core/XPLRoadMap.h"
 #include "drux/interactive/XPLActions.h"
+#include "drux/pages/XPLColorSpace.h"
 #include "drux/pages/XPLPages.h"
 #include "drux/schema/ParseDriver.h"
 #include "drux/schema/trees/XPLSchemaSet.h"
@@ -47,6 +49,9 @@ void CXPLDocument::DeleteCommonData(XPL_DOCCOMMONDATA* data)
 
 void CXPLDocument::ReleasePartContent()
 {
+    // The units of the public resources may be named by the common data.
+    delete PublicResources;
+    PublicResources = nullptr;
     DeleteCommonData(CommonData);
     CommonData = nullptr;
     delete Pages;
@@ -173,6 +178,15 @@ void CXPLDocument::CompleteCommonData()
             if (page != nullptr)
                 MakeAbsolutePath(page->BaseLoc, Folder);
         }
+    }
+    delete PublicResources;
+    PublicResources = new CXPLResourceCollection(this, Folder, nullptr);
+    if (CommonData->PublicRes != nullptr && !CommonData->PublicRes->empty())
+        PublicResources->LoadParts(CommonData->PublicRes);
+    CommonData->DefaultCSUnit = nullptr;
+    if (CommonData->DefaultCS != 0) {
+        CommonData->DefaultCSUnit =
+            static_cast<CXPLColorSpace*>(PublicResources->LookupUnit(CommonData->DefaultCS, kXPLUnitColorSpace));
     }
 }
 

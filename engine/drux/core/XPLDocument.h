@@ -21,6 +21,7 @@ class CXPLActions;
 class CXPLDocBody;
 class CXPLOutlines;
 class CXPLPages;
+class CXPLResourceCollection;
 class XPL_EXTENSION;
 struct XPL_DOCCOMMONDATA;
 
@@ -98,6 +99,9 @@ public:
     CUnicodeString StructureRoot;             // the logical structure's part; empty when none
     CUnicodeString CustomTags;                // the custom tags part; empty when none
     XPL_EXTENSION* Extension = nullptr;       // owned
+    // The public resource parts, loaded when the main part ends; the parent
+    // of every page's resources.
+    CXPLResourceCollection* PublicResources = nullptr;  // owned
     // Entry n is the absolute part path of page n; entry 0 is unused.
     std::vector<CUnicodeString> PagePaths;
 
@@ -106,8 +110,7 @@ private:
     // made.
     void ReleasePartContent();
     // The common data's part paths (public resources, template pages) made
-    // absolute. The resource collection that loads the public resources,
-    // the default colour space looked up there and the collection handed
-    // to the document's actions join here with the resource model.
+    // absolute, the public resource parts loaded into a new collection, and
+    // the default colour space looked up there.
     void CompleteCommonData();
 };

@@ -1,5 +1,6 @@
 #include "drux/pages/XPLAnnotation.h"
 
+#include "drux/pages/XPLPageRecords.h"
 
 CXPLEditorObject* CXPLAnnotation::GetEditor()
 {
@@ -18,4 +19,21 @@ void* CXPLAnnotation::QueryInterface(int32_t identifier)
 int CXPLAnnotationEditor::WriteXML(IEosXMLSAXWriter* writer, uint32_t subset, int32_t version)
 {
     return writer != nullptr ? 0 : 5;
+}
+
+CXPLAnnotation::~CXPLAnnotation()
+{
+    delete Galleries;
+    Galleries = nullptr;
+}
+
+int CXPLAnnotation::CompleteLoad()
+{
+    if (Creator.IsEmpty())
+        return kXPLAnnotNoCreator;
+    if (LastModDate.IsEmpty())
+        return kXPLAnnotNoModDate;
+    if (Galleries != nullptr)
+        Galleries->Attachment.SetOwner(this);
+    return 0;
 }

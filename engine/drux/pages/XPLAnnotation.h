@@ -1,11 +1,12 @@
 // The annotation that a graphic unit may carry (a note, a link mark, a
-// stamp, a watermark, ...), as far as drawing a unit needs it: its type and
-// its display flags. Its remaining content, reading checks and writing
-// come with the annotation model.
+// stamp, a watermark, ...): its type, its display flags, who made it and
+// when, its remark and its galleries. Writing comes with the annotation
+// model.
 #pragma once
 
 #include "drux/core/XEKUnknown.h"
 #include "drux/core/XPLObject.h"
+#include "foundation/UnicodeString.h"
 
 #include <cstdint>
 
@@ -34,6 +35,13 @@ enum : uint32_t {
 };
 
 class CXPLAnnotationEditor;
+struct XPL_ANNOTGALLERIES;
+
+// Results of the annotation's end check.
+enum : int {
+    kXPLAnnotNoModDate = 1260,
+    kXPLAnnotNoCreator = 1261,
+};
 
 class CXPLAnnotation : public CXPLObject, public IXEKAnnotation {
 public:
@@ -42,10 +50,25 @@ public:
     // 0 the annotation, 16 this face; others null.
     void* QueryInterface(int32_t identifier) override;
 
+    CXPLAnnotation() = default;
+    // Frees the galleries.
+    ~CXPLAnnotation() override;
+
     bool Has(uint32_t flag) const { return (Flags & flag) != 0; }
 
+    // The end of an "Annot" element: 1261 without a creator, 1260 without
+    // a last change time; else the gallery's attachment takes the
+    // annotation as owner, and 0.
+    int CompleteLoad();
+
     int32_t Type = 0;
+    CUnicodeString Creator;
     uint32_t Flags = 0;
+    CUnicodeString LastModDate;
+    CUnicodeString Remark;
+    CUnicodeString Associate;
+    CUnicodeString CustomInfomation;
+    XPL_ANNOTGALLERIES* Galleries = nullptr;  // owned; null when absent
 };
 
 class CXPLAnnotationEditor : public CXPLEditorObject {

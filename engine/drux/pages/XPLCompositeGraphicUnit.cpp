@@ -1,12 +1,120 @@
 #include "drux/pages/XPLCompositeGraphicUnit.h"
 
+#include "drux/core/XPLBaseUnitCollection.h"
+#include "drux/core/XPLContainerFile.h"
+#include "drux/core/XPLDocContext.h"
+#include "drux/core/XPLSingleResource.h"
 #include "drux/pages/XPLContent.h"
 #include "drux/pages/XPLGraphicUnitEnumerator.h"
+#include "foundation/EosFile.h"
+
+#include <cwctype>
+
+namespace {
+
+bool SameLocation(const CUnicodeString& a, const CUnicodeString& b)
+{
+    if (a.GetLength() != b.GetLength())
+        return false;
+    for (uint32_t i = 0; i < a.GetLength(); ++i) {
+        if (std::towlower(static_cast<wint_t>(a[i])) != std::towlower(static_cast<wint_t>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+// Whether loading `location` below `resource` would read a part that is
+// already on the chain, nest parts of their own too deeply, or load more
+// parts of their own below the top part of the chain than a document
+// plausibly holds (parts that each name several others would otherwise
+// multiply the loads with every level).
+bool RefusedLocation(const CXPLResource* resource, const CUnicodeString& location)
+{
+    int depth = 0;
+    CXPLSingleResource* top = nullptr;
+    for (const CXPLResource* r = resource; r != nullptr; r = r->Parent) {
+        auto* single = dynamic_cast<CXPLSingleResource*>(const_cast<CXPLResource*>(r));
+        if (single == nullptr)
+            continue;
+        if (SameLocation(single->PartPath, location))
+            return true;
+        if (++depth > kXPLCompositeResourceDepth)
+            return true;
+        top = single;
+    }
+    if (top != nullptr && ++top->NestedPartLoads > kXPLCompositeResourceLoads)
+        return true;
+    return false;
+}
+
+}  // namespace
 
 CXPLCompositeGraphicUnit::~CXPLCompositeGraphicUnit()
 {
     delete Content;
     Content = nullptr;
+    delete OwnResource;
+    OwnResource = nullptr;
+    delete Thumbnail;
+    Thumbnail = nullptr;
+    delete Substitution;
+    Substitution = nullptr;
+}
+
+void CXPLCompositeGraphicUnit::TakeSaveSegmentID(int64_t segmentID)
+{
+    if (OwnResource != nullptr)
+        OwnResource->SetSaveSegmentID(segmentID);
+}
+
+int CXPLCompositeGraphicUnit::CompleteLoad(CXPLBaseUnitCollection* collection)
+{
+    CXPLSingleResource* resource = collection != nullptr ? collection->Resource : nullptr;
+    if (resource == nullptr)
+        return kXPLCompositeNoResource;
+    int rc = 0;
+    if (Width <= 0 || Height <= 0) {
+        rc = kXPLCompositeBadSize;
+    } else if (Res.IsEmpty()) {
+        ContentResource = resource;
+    } else {
+        MakeAbsolutePath(Res, resource->GetBaseLoc());
+        if (RefusedLocation(resource, Res)) {
+            rc = kXPLCompositeBadResource;
+        } else {
+            delete OwnResource;
+            OwnResource = new CXPLSingleResource(this, Res, resource);
+            OwnResource->ReadSegmentID = resource->ReadSegmentID;
+            OwnResource->SegmentID = resource->SegmentID;
+            // A part that cannot be read is logged there; the unit keeps an
+            // empty resource of its own.
+            OwnResource->LoadPart();
+            ContentResource = OwnResource;
+        }
+    }
+    if (rc != 0) {
+        if (Context != nullptr)
+            Context->ParseLog.AddWarningNumber(rc, ID);
+        delete OwnResource;
+        OwnResource = nullptr;
+        ContentResource = nullptr;
+        delete Content;
+        Content = nullptr;
+        return rc;
+    }
+    for (CXPLContainerFile* file : {Thumbnail, Substitution}) {
+        if (file != nullptr) {
+            file->SetOwner(this);
+            file->MakePathAbsolute(resource->GetBaseLoc());
+        }
+    }
+    Function = nullptr;
+    if (FunctionID != 0) {
+        Function = resource->FindUnit(FunctionID, kXPLUnitFunction);
+        if (Function == nullptr && Context != nullptr)
+            Context->ParseLog.AddNoticeNumber(kXPLCompositeBadFunction, ID);
+    }
+    return ResolveResources(collection);
 }
 
 void* CXPLCompositeGraphicUnit::QueryInterface(int32_t identifier)

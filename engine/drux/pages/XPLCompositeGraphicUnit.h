@@ -1,21 +1,40 @@
 // The composite graphic unit: a reusable drawing with a content of its own
 // (layers, page blocks and graphic references) that graphic references
-// place like any other unit. What is held here so far is its content and
-// the walk over the content's references; its size, resources, mask,
-// function, drawing and editor come with the composite unit's model.
+// place like any other unit. What is held here is its size, its content,
+// the resource its content's references are found in (its own resource
+// part, or the one that holds the unit), its thumbnail and substitution
+// files, its function and the walk over the content's references; its
+// mask, drawing and editor come with the composite unit's model.
 #pragma once
 
 #include "drux/pages/XPLGraphicUnit.h"
+#include "foundation/UnicodeString.h"
 
 #include <cstdint>
 
+class CXPLContainerFile;
 class CXPLContent;
 class CXPLGraphicUnitEnumerator;
+class CXPLResource;
+class CXPLSingleResource;
+
+// Results of the composite unit's end check.
+enum : int {
+    kXPLCompositeBadSize = 1110,
+    kXPLCompositeBadResource = 1111,  // its own resource part would load itself again
+    kXPLCompositeBadFunction = 1112,
+    kXPLCompositeNoResource = 20280147,
+};
+
+// How many resource parts of their own composite units may nest, and how
+// many may be loaded in all below one resource part.
+constexpr int kXPLCompositeResourceDepth = 16;
+constexpr uint32_t kXPLCompositeResourceLoads = 1024;
 
 class CXPLCompositeGraphicUnit : public CXPLGraphicUnit {
 public:
     CXPLCompositeGraphicUnit() = default;
-    // Destroys the content.
+    // Destroys the content, the own resource and the files.
     ~CXPLCompositeGraphicUnit() override;
 
     int32_t GetUnitKind() const override { return kXPLUnitCompositeGraphicUnit; }
@@ -30,5 +49,31 @@ public:
     CXPLGraphicUnitEnumerator* CreateUnitEnumerator();
     CXPLGraphicUnitEnumerator* CreateUnitEnumeratorOfKind(int32_t unitType);
 
-    CXPLContent* Content = nullptr;  // owned; null when absent
+    // The end of a "CompositeGraphicUnit" element, given its collection:
+    // 20280147 without a collection in a resource part; a size that is not
+    // positive gives warning 1110 and 1110. With "Res" the location is made
+    // absolute against the resource part's base location and loaded as the
+    // unit's own resource part, whose parent is the part that holds the
+    // unit; a location that is already being loaded further up the chain
+    // (compared ignoring case), a chain deeper than 16 parts of their own,
+    // or more than 1024 such loads below one part, gives warning 1111 and
+    // 1111 and loads nothing. The content's
+    // references are then found in that resource (without "Res", in the
+    // part that holds the unit). The thumbnail and substitution files take
+    // the unit as owner and are resolved; a function ID that names no
+    // function gives notice 1112 and none. Then the unit is registered. On
+    // failure the own resource and the content are freed.
+    int CompleteLoad(CXPLBaseUnitCollection* collection);
+    void TakeSaveSegmentID(int64_t segmentID) override;
+
+    double Width = 0;
+    double Height = 0;
+    CUnicodeString Res;  // as read; absolute once loaded
+    CXPLContainerFile* Thumbnail = nullptr;     // owned; null when absent
+    CXPLContainerFile* Substitution = nullptr;  // owned; null when absent
+    int64_t FunctionID = 0;
+    CXPLBaseUnit* Function = nullptr;         // not owned
+    CXPLContent* Content = nullptr;           // owned; null when absent
+    CXPLSingleResource* OwnResource = nullptr;  // owned; null without "Res"
+    CXPLResource* ContentResource = nullptr;    // not owned: where the content's units are
 };

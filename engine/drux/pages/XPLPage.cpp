@@ -1,13 +1,16 @@
 #include "drux/pages/XPLPage.h"
 
 #include "drux/core/XPLDocContext.h"
+#include "drux/core/XPLDocument.h"
 #include "drux/core/XPLOwnedList.h"
+#include "drux/core/XPLResourceCollection.h"
 #include "drux/interactive/XPLActions.h"
 #include "drux/pages/XPLContent.h"
 #include "drux/schema/ParseDriver.h"
 #include "drux/schema/trees/XPLSchemaSet.h"
 #include "drux/text/XPLTimeLine.h"
 #include "foundation/EosFile.h"
+#include "security/model/XPLSecurity.h"
 
 CXPLPage::CXPLPage(int32_t pageNumber, const CUnicodeString& partPath)
     : PageNumber(pageNumber), PartPath(partPath)
@@ -33,6 +36,28 @@ void CXPLPage::ReleasePartContent()
     delete TimeLine;
     TimeLine = nullptr;
     XPLDeleteOwnedList(TimeLineEx);
+    delete Resources;
+    Resources = nullptr;
+}
+
+void CXPLPage::LoadResources()
+{
+    CXPLResource* parent = nullptr;
+    if (auto* document = dynamic_cast<CXPLDocument*>(Owner))
+        parent = document->PublicResources;
+    CUnicodeString folder;
+    GetFileDirectory(PartPath, folder);
+    delete Resources;
+    Resources = new CXPLResourceCollection(this, folder, parent);
+    Resources->Page = this;
+    CXPLSecurity* security = Context != nullptr ? Context->GetSecurity() : nullptr;
+    if (security != nullptr && security->IsProtected()) {
+        const int64_t segment = security->GetSegmentIDOfPage(PageNumber);
+        Resources->ReadSegmentID = segment;
+        Resources->SegmentID = segment;
+    }
+    if (PageRes != nullptr)
+        Resources->LoadParts(PageRes);
 }
 
 int CXPLPage::Load(int32_t level)
@@ -67,8 +92,8 @@ int CXPLPage::Load(int32_t level)
                 MakeAbsolutePath(location, folder);
         }
     }
-    // The page's resources are bound from level 2 on; they come with the
-    // resource model, so the higher levels hold what level 1 read.
+    if (level >= 2 && Resources == nullptr)
+        LoadResources();
     LoadLevel = level;
     return 0;
 }

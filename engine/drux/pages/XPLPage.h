@@ -17,6 +17,7 @@
 
 class CXPLActions;
 class CXPLContent;
+class CXPLResourceCollection;
 class CXPLTimeLine;
 
 // Result codes of the page's call sites.
@@ -41,7 +42,10 @@ public:
     // parse failure keeps level 0 (a generic failure is 20940242) and drops
     // what the parse had read, so that a later load starts afresh. Without
     // a context 20940230, without a page tree in the context's schema set
-    // 20940236.
+    // 20940236. From level 2 on the page resource parts are loaded, once,
+    // into a collection whose parent is the public resources of the
+    // document that owns the page (in a protected document both its
+    // segments are the page's segment).
     int Load(int32_t level);
 
     int32_t LoadLevel = 0;
@@ -54,8 +58,11 @@ public:
     CXPLActions* Actions = nullptr;                // owned
     CXPLTimeLine* TimeLine = nullptr;              // owned
     std::vector<CXPLTimeLine*>* TimeLineEx = nullptr;  // owned, with the time lines
+    CXPLResourceCollection* Resources = nullptr;   // owned; from level 2
 
 private:
     // Frees everything read from the part; the page is then as made.
     void ReleasePartContent();
+    // A new collection of the page resource parts, loaded.
+    void LoadResources();
 };

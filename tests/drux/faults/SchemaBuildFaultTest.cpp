@@ -1,9 +1,9 @@
-// The document and page trees built with each of their allocations failing
-// in turn: the getter answers null, the set keeps nothing of the failed
-// build (its root slot and the shared Action and Layer slots that the build
-// filled are empty, a shared element of an earlier build keeps its
-// references), every block is given back, and the next request builds the
-// whole tree.
+// The document, page and resource part trees built with each of their
+// allocations failing in turn: the getter answers null, the set keeps
+// nothing of the failed build (its root slot and the shared Action, Layer
+// and Table slots that the build filled are empty, a shared element of an
+// earlier build keeps its references), every block is given back, and the
+// next request builds the whole tree.
 #include <gtest/gtest.h>
 
 #include "FailingHeap.h"
@@ -31,10 +31,15 @@ struct FaultCase {
     XPLSchemaSlot Slot;
     // A tree built first, whose shared elements the failing build must keep.
     Getter Before;
+    // Every Stride-th allocation fails: 1 for all of them; the resource
+    // part's tree, many times larger, is sampled across its whole build
+    // (the shared Table and Layer elements included).
+    int64_t Stride = 1;
 };
 
-// Makes allocation 0, 1, 2, ... of the build fail until the build no longer
-// allocates that many times; answers the number of failures injected.
+// Makes allocation 0, Stride, 2 Stride, ... of the build fail until the
+// build no longer allocates that many times; answers the number of
+// failures tried times the stride (above 0 whenever one was injected).
 int FailEveryAllocation(int32_t version, const FaultCase& fault)
 {
     std::wstring whole;
@@ -42,7 +47,7 @@ int FailEveryAllocation(int32_t version, const FaultCase& fault)
         CXPLSchemaSet set(version, 16);
         whole = Dump((set.*fault.Build)());
     }
-    for (int64_t n = 0;; ++n) {
+    for (int64_t n = 0;; n += fault.Stride) {
         const int64_t live = FailingHeapLiveBlocks();
         {
             auto set = std::make_unique<CXPLSchemaSet>(version, 16);
@@ -65,6 +70,7 @@ int FailEveryAllocation(int32_t version, const FaultCase& fault)
                 return -1;
             EXPECT_EQ(nullptr, set->Slot(fault.Slot));
             EXPECT_EQ(nullptr, set->SharedLayer);
+            EXPECT_EQ(nullptr, set->SharedTable);
             EXPECT_EQ(action, set->SharedAction);
             if (action != nullptr) {
                 EXPECT_EQ(actionRefs, action->GetRefCount());
@@ -85,6 +91,10 @@ TEST(SchemaBuildFaults, EveryAllocationOfEachBuilderFailsCleanly)
         {"page", &CXPLSchemaSet::GetPageSchema, XPLSchemaSlot::Page, nullptr},
         {"page after the document", &CXPLSchemaSet::GetPageSchema, XPLSchemaSlot::Page,
          &CXPLSchemaSet::GetDocumentSchema},
+        // The resource part builds the shared Table and Layer elements.
+        {"resource part", &CXPLSchemaSet::GetResourceSchema, XPLSchemaSlot::Resource, nullptr, 37},
+        {"resource part after the document", &CXPLSchemaSet::GetResourceSchema, XPLSchemaSlot::Resource,
+         &CXPLSchemaSet::GetDocumentSchema, 41},
     };
     // The registry and the shared null nodes live as long as the program.
     GetSchemaSet(kXPLVersion1_0, 16);

@@ -214,8 +214,10 @@ TEST(DocumentPart, OutlinesKeepTheirOrderAtEveryDepth)
 
     // The untitled entry fails (its hook's 1250 is reported as the
     // element's failure, 1023); the deprecated style and colour elements
-    // are read with a notice each; then the region-only action fails.
-    EXPECT_EQ((std::vector<int64_t>{1023, 1006, 1006, 1006, 1023}), test.TakeCodes());
+    // are read with a notice each; then the region-only action fails. The
+    // two public resource parts the mini book names are not in this
+    // package: each is logged as it is loaded at the end of the part.
+    EXPECT_EQ((std::vector<int64_t>{1023, 1006, 1006, 1006, 1023, 1170, 1170}), test.TakeCodes());
 }
 
 TEST(DocumentPart, DocumentActionsKeepTheirOperationsAndTheirAreasAreFilled)

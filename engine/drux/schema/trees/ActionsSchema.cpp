@@ -2,6 +2,7 @@
 // "Actions" element of every owner, the "Action" element that all of them
 // share within a schema set, and Goto destinations.
 #include "drux/interactive/XPLActions.h"
+#include "drux/schema/trees/XPLPathSchema.h"
 #include "drux/schema/trees/XPLSchemaBuilders.h"
 #include "drux/schema/trees/XPLSchemaSet.h"
 
@@ -17,15 +18,6 @@ XPLElementRef AddOperation(XPLElementRef& action, const wchar_t* name, const XPL
     return operation;
 }
 
-// One segment element of an area; the area is its owner.
-template <typename Segment>
-XPLElementRef AddSegment(XPLElementRef& area, const wchar_t* name)
-{
-    XPLElementRef segment = area.Element(name, kXPLOptionalRepeated);
-    segment.New<Segment>().Append(&CXPLPath::Data).OnStart(&CXPLObject::SetOwner);
-    return segment;
-}
-
 void BuildRegion(XPLElementRef& action)
 {
     XPLElementRef region = action.Element(L"Region", kXPLOptionalOnce);
@@ -37,23 +29,7 @@ void BuildRegion(XPLElementRef& action)
     // always the area's first.
     area.Attribute(L"Start", kXPLRequiredOnce).AppendObject<CXPLPathStartData>(&CXPLPath::Data);
 
-    AddSegment<CXPLPathLineData>(area, L"Line").TextNode().Member(&CXPLPathLineData::Point);
-
-    XPLElementRef quadratic = AddSegment<CXPLPathQuadraticBezierData>(area, L"QuadraticBezier");
-    quadratic.Attribute(L"Point1", kXPLRequiredOnce).Member(&CXPLPathQuadraticBezierData::Point1);
-    quadratic.Attribute(L"Point2", kXPLRequiredOnce).Member(&CXPLPathQuadraticBezierData::Point2);
-
-    XPLElementRef cubic = AddSegment<CXPLPathCubicBezierData>(area, L"CubicBezier");
-    cubic.Attribute(L"Point1", kXPLOptionalOnce).Optional(&CXPLPathCubicBezierData::Point1);
-    cubic.Attribute(L"Point2", kXPLOptionalOnce).Optional(&CXPLPathCubicBezierData::Point2);
-    cubic.Attribute(L"Point3", kXPLRequiredOnce).Member(&CXPLPathCubicBezierData::Point3);
-
-    XPLElementRef arc = AddSegment<CXPLPathArcData>(area, L"Arc");
-    arc.Attribute(L"EndPoint", kXPLRequiredOnce).Member(&CXPLPathArcData::EndPoint);
-    arc.Attribute(L"EllipseSize", kXPLRequiredOnce).Member(&CXPLPathArcData::EllipseSize);
-    arc.Attribute(L"RotationAngle", kXPLRequiredOnce).Member(&CXPLPathArcData::RotationAngle);
-    arc.Attribute(L"LargeArc", kXPLRequiredOnce).Member(&CXPLPathArcData::LargeArc);
-    arc.Attribute(L"SweepDirection", kXPLRequiredOnce).Member(&CXPLPathArcData::SweepDirection);
+    BuildCurveSegmentsSchema(area);
 }
 
 // The shared "Action" element; `action` is already held by the set's slot.
@@ -123,6 +99,25 @@ void BuildAction(XPLElementRef& action)
 }
 
 }  // namespace
+
+XPLElementRef& BuildCurveSegmentsSchema(XPLElementRef& path)
+{
+    AddPathSegment<CXPLPathLineData>(path, L"Line").TextNode().Member(&CXPLPathLineData::Point);
+    XPLElementRef quadratic = AddPathSegment<CXPLPathQuadraticBezierData>(path, L"QuadraticBezier");
+    quadratic.Attribute(L"Point1", kXPLRequiredOnce).Member(&CXPLPathQuadraticBezierData::Point1);
+    quadratic.Attribute(L"Point2", kXPLRequiredOnce).Member(&CXPLPathQuadraticBezierData::Point2);
+    XPLElementRef cubic = AddPathSegment<CXPLPathCubicBezierData>(path, L"CubicBezier");
+    cubic.Attribute(L"Point1", kXPLOptionalOnce).Optional(&CXPLPathCubicBezierData::Point1);
+    cubic.Attribute(L"Point2", kXPLOptionalOnce).Optional(&CXPLPathCubicBezierData::Point2);
+    cubic.Attribute(L"Point3", kXPLRequiredOnce).Member(&CXPLPathCubicBezierData::Point3);
+    XPLElementRef arc = AddPathSegment<CXPLPathArcData>(path, L"Arc");
+    arc.Attribute(L"EndPoint", kXPLRequiredOnce).Member(&CXPLPathArcData::EndPoint);
+    arc.Attribute(L"EllipseSize", kXPLRequiredOnce).Member(&CXPLPathArcData::EllipseSize);
+    arc.Attribute(L"RotationAngle", kXPLRequiredOnce).Member(&CXPLPathArcData::RotationAngle);
+    arc.Attribute(L"LargeArc", kXPLRequiredOnce).Member(&CXPLPathArcData::LargeArc);
+    arc.Attribute(L"SweepDirection", kXPLRequiredOnce).Member(&CXPLPathArcData::SweepDirection);
+    return path;
+}
 
 XPLElementRef& BuildGotoDestSchema(XPLElementRef& dest)
 {

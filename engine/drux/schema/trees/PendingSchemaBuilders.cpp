@@ -6,7 +6,6 @@
 
 void BuildSecuritySchema(CXPLSchemaSet& set) {}
 void BuildSignatureSchema(CXPLSchemaSet& set) {}
-void BuildResourceSchema(CXPLSchemaSet& set) {}
 void BuildFormsSchema(CXPLSchemaSet& set) {}
 void BuildStructureSchema(CXPLSchemaSet& set) {}
 void BuildStyleTableSchema(CXPLSchemaSet& set) {}
