@@ -111,8 +111,9 @@ TEST(ResourcePartGates, OneSetOfPartsReadWithEverySet)
             TestDocument test(kVersions[v], c.Subset);
             auto resource = LoadResource(test, c.Xml);
             EXPECT_EQ(c.Expected[v], Summary(test)) << c.Name << " in set " << std::hex << kVersions[v];
-            if (c.Kept != 0)
+            if (c.Kept != 0) {
                 EXPECT_NE(nullptr, resource->LookupUnit(c.Kept, 0)) << c.Name;
+            }
         }
     }
     // The version 1.0 part dropped its collection with the cluster; the

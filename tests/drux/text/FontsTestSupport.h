@@ -1,7 +1,7 @@
-// Helpers of the font tests: a small schema tree that reads a resource
-// part's "Fonts" element (fonts, their width tables and embedded font
-// clusters) into a unit collection, and a document made of a context over an
-// in-memory package, one resource part and its font collection.
+// Helpers of the font tests: the resource part's "Fonts" element (fonts,
+// their width tables and embedded font clusters) read into a unit
+// collection, and a document made of a context over an in-memory package,
+// one resource part and its font collection.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +15,8 @@
 #include "drux/core/XPLSingleResource.h"
 #include "drux/schema/ParseDriver.h"
 #include "drux/schema/SchemaBuilder.h"
+#include "drux/schema/SchemaNodes.h"
+#include "drux/schema/trees/XPLSchemaSet.h"
 #include "drux/text/fonts/XPLFont.h"
 #include "drux/text/fonts/XPLFontWidthTable.h"
 #include "drux/text/truetype/XPLEmbeddedFontCluster.h"
@@ -25,65 +27,21 @@ namespace fontstest {
 
 using namespace druxtest;
 
-// The "Fonts" element as the resource part holds it, read into the unit
-// collection given as the root's value.
+// A "Fonts" root over the cluster and font elements of the resource part's
+// tree of the set (at the positions they hold there), read into the unit
+// collection given as the root's value. The tree's own collection element
+// is not the root: its start hook takes the resource part as its parent.
 inline XPLElementRef BuildFontsTree(const XPLSchemaKey& key)
 {
-    XPLElementRef fonts = XPLSchemaRoot(key, L"Fonts", kXPLRequiredOnce);
-
-    XPLElementRef cluster = fonts.Element(L"EmbeddedFontCluster", kXPLOptionalRepeated);
-    cluster.New<CXPLEmbeddedFontCluster>()
-        .Append(&CXPLBaseUnitCollection::Units)
-        .OnStart(&CXPLObject::SetOwner)
-        .OnEnd(&CXPLEmbeddedFontCluster::OnElementEnd);
-    cluster.Attribute(L"ID", kXPLRequiredOnce).Member(&CXPLBaseUnit::ID);
-    cluster.Attribute(L"BaseLoc", kXPLRequiredOnce).Member(&CXPLEmbeddedFontCluster::Location);
-
-    XPLElementRef font = fonts.Element(L"Font", kXPLOptionalRepeated);
-    font.New<CXPLFont>()
-        .Append(&CXPLBaseUnitCollection::Units)
-        .OnStart(&CXPLObject::SetOwner)
-        .OnEnd(&CXPLFont::OnElementEnd);
-    font.Attribute(L"ID", kXPLRequiredOnce).Member(&CXPLBaseUnit::ID);
-    font.Attribute(L"FontName", kXPLRequiredOnce).Member(&CXPLFont::FontName);
-    font.Attribute(L"FamilyName", kXPLOptionalOnce).Member(&CXPLFont::FamilyName);
-    font.Attribute(L"Italic", kXPLOptionalOnce).Member(&CXPLFont::Italic);
-    font.Attribute(L"Weight", kXPLOptionalOnce).Member(&CXPLFont::Weight);
-    font.Attribute(L"UnicodeText", kXPLOptionalOnce).Member(&CXPLFont::UnicodeText);
-    font.Attribute(L"Encoding", kXPLOptionalOnce, XPLFrom(kXPLVersion1_1)).Member(&CXPLFont::Encoding);
-
-    XPLElementRef embedded = font.Element(L"EmbeddedFont", key.Subset == 1 ? kXPLRequiredOnce : kXPLOptionalOnce);
-    embedded.New<__XPL_EMBEDDEDFONTINFO>().Link(&CXPLFont::EmbeddedFont);
-    XPLElementRef base = embedded.Element(L"Base", kXPLRequiredOnce);
-    base.MemberObject(&__XPL_EMBEDDEDFONTINFO::Base);
-    base.Attribute(L"FontName", kXPLRequiredOnce).Member(&__XPL_EMBEDDEDFONTBASEINFO::FontName);
-    base.Attribute(L"FamilyName", kXPLOptionalOnce).Member(&__XPL_EMBEDDEDFONTBASEINFO::FamilyName);
-    base.Attribute(L"Italic", kXPLOptionalOnce).Member(&__XPL_EMBEDDEDFONTBASEINFO::Italic);
-    base.Attribute(L"Weight", kXPLOptionalOnce).Member(&__XPL_EMBEDDEDFONTBASEINFO::Weight);
-    embedded.Element(L"FontFile", kXPLOptionalOnce).Member(&__XPL_EMBEDDEDFONTINFO::FontFile);
-    XPLElementRef fileEx = embedded.Element(L"FontFileEx", kXPLOptionalOnce);
-    fileEx.MemberObject(&__XPL_EMBEDDEDFONTINFO::FontFileEx);
-    fileEx.Attribute(L"BaseRef", kXPLRequiredOnce).Member(&__XPL_EMBEDDEDFONTFILEEX::BaseRef);
-    fileEx.Attribute(L"Index", kXPLRequiredOnce).Member(&__XPL_EMBEDDEDFONTFILEEX::Index);
-
-    XPLElementRef widths = font.Element(L"WidthTable", kXPLOptionalOnce);
-    widths.New<CXPLFontWidthTable>()
-        .Link(&CXPLFont::WidthTable)
-        .OnStart(&CXPLObject::SetOwner)
-        .OnEnd(&CXPLFontWidthTable::OnElementEnd);
-    widths.Attribute(L"DefaultWidth", kXPLOptionalOnce).Member(&CXPLFontWidthTable::DefaultWidth);
-    widths.Attribute(L"DefaultVMetrics", kXPLOptionalOnce).Optional(&CXPLFontWidthTable::DefaultVMetricsList);
-    widths.Element(L"Widths", kXPLOptionalOnce).Optional(&CXPLFontWidthTable::WidthsText);
-    widths.Element(L"VMetrics", kXPLOptionalOnce).Optional(&CXPLFontWidthTable::VMetricsText);
-
-    const XPLGate from11 = XPLFrom(kXPLVersion1_1);
-    XPLElementRef descriptor = font.Element(L"FontDescriptor", kXPLOptionalOnce, from11);
-    descriptor.New<XPL_FONTDESCRIPTOR>().Link(&CXPLFont::FontDescriptor);
-    descriptor.Attribute(L"FixedPitch", kXPLRequiredOnce, from11).Member(&XPL_FONTDESCRIPTOR::FixedPitch);
-    descriptor.Attribute(L"Serif", kXPLRequiredOnce, from11).Member(&XPL_FONTDESCRIPTOR::Serif);
-    descriptor.Attribute(L"Italic", kXPLOptionalOnce, XPLFrom(kXPLVersion1_2))
-        .Member(&XPL_FONTDESCRIPTOR::Italic);
-    return fonts;
+    CXPLXMLElementParser* resource = GetSchemaSet(key.Version, key.Subset)->GetResourceSchema();
+    CXPLXMLElementParser* fonts = resource != nullptr ? resource->FindChild(L"Fonts") : nullptr;
+    EXPECT_NE(nullptr, fonts);
+    XPLElementRef root = XPLSchemaRoot(key, L"Fonts", kXPLRequiredOnce);
+    for (const wchar_t* name : {L"EmbeddedFontCluster", L"Font"}) {
+        if (fonts != nullptr)
+            root.Add(XPLElementRef(fonts->FindChild(name), key));
+    }
+    return root;
 }
 
 // One font of a cluster written for a test: its bytes (empty for a font
