@@ -199,10 +199,11 @@ TEST(ResourceParts, TextUnitsCorrectWhatTheyCannotUse)
         {"a reading direction of 90", TextsXml("<TextCode>a</TextCode>", " ReadDirection=\"90\""), {}, 90, 10},
         {"a missing font", "<Texts><Text ID=\"2\" Font=\"7\" Size=\"-3\"><TextCode>a</TextCode></Text></Texts>",
          {1030, 1032}, 0, 0},
+        // The glyphs of a cluster are bounded by the IDs it gives.
         {"a glyph transform counting glyphs it does not give",
          TextsXml("<CGTransform CodePosition=\"0\" GlyphCount=\"100000\"><Glyphs>[5]</Glyphs></CGTransform>"
                   "<TextCode>ab</TextCode>"),
-         {1031}, 0, 10},
+         {}, 0, 10},
     };
     for (const auto& c : cases) {
         Loaded loaded(c.xml);

@@ -123,30 +123,6 @@ public:
     Base* Owner::*const Member;
 };
 
-// Hands the finished value to a function of the enclosing object (which
-// takes it over).
-template <typename Owner, typename Value>
-class CXPLCallLinkWriter final : public IXPLParserDataWriter {
-public:
-    using Function = void (*)(Owner*, Value*);
-    explicit CXPLCallLinkWriter(Function function) : Call(function) {}
-    int Write(void* target, const XMLSAXValue* value) override
-    {
-        void* payload = value != nullptr ? XPLObjectOf(*value) : nullptr;
-        if (target == nullptr || payload == nullptr)
-            return kXPLBadArgument;
-        Call(static_cast<Owner*>(target), static_cast<Value*>(payload));
-        return kXPLOK;
-    }
-
-    const Function Call;
-};
-
-void AppendTextCode(CXPLText* text, XPL_TEXTCODE* code)
-{
-    text->AppendTextCode(code);
-}
-
 int CompletePalette(__XPL_PALETTE* palette, CXPLColorSpace* space)
 {
     return space != nullptr ? space->CompletePalette() : kXPLBadArgument;
@@ -302,9 +278,10 @@ void BuildText(CXPLSchemaSet& set, XPLElementRef& collection)
         .AppendObject<DK_ARRAY>(&__XPL_CGTRANSFORM::AdvancedPositions);
 
     XPLElementRef code = text.Element(L"TextCode", kXPLRequiredRepeated);
-    code.New<XPL_TEXTCODE>().OnStart(&XPL_TEXTCODE::OnElementStart).OnEnd(&XPL_TEXTCODE::OnElementEnd);
-    if (!code.IsNull())
-        code.Get()->SetLinkWriter(new CXPLCallLinkWriter<CXPLText, XPL_TEXTCODE>(&AppendTextCode));
+    code.New<XPL_TEXTCODE>()
+        .Append(&CXPLText::ParsedTextCodes)
+        .OnStart(&XPL_TEXTCODE::OnElementStart)
+        .OnEnd(&XPL_TEXTCODE::OnElementEnd);
     code.Attribute(L"x", kXPLOptionalOnce).Member(&XPL_TEXTCODE::x);
     code.Attribute(L"y", kXPLOptionalOnce).Member(&XPL_TEXTCODE::y);
     code.Attribute(L"CharDistance", kXPLOptionalOnce).Optional(&XPL_TEXTCODE::CharDistance);
