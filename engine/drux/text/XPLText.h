@@ -71,15 +71,15 @@ public:
     // resource part.
     int OnElementEnd(CXPLBaseUnitCollection* collection);
     // Looks the font ID up in the resource part as a font unit: found, the
-    // font spec is filled from it (with the text's size) and its width
+    // font description is filled from it (with the text's size) and its width
     // table taken; not found, warning 1030 and no font. A negative size
     // becomes 0 with notice 1032.
     void ResolveFont(const CXPLSingleResource* resource);
-    // The font spec filled anew from the resolved font, with the size.
+    // The font description filled anew from the resolved font, with the size.
     void RefreshFontSpec();
     // Both directions to 0, 90, 180 or 270 and the direction matrix made.
     void NormalizeDirections();
-    // The weight and italic angle of the font spec, by the rules with which
+    // The weight and italic angle of the font description, by the rules with which
     // a font fills it. Neither remeasures.
     void SetWeight(int32_t weight);
     void SetItalicAngle(int32_t angle);

@@ -62,7 +62,7 @@ public:
     // 85 the unit's IXEKText, 138 IXEKGraphicUnitEditor, 170 this face;
     // others as the graphic-unit editor answers.
     void* QueryInterface(int32_t identifier) override;
-    // The font ID follows the target's remap table, the font spec is
+    // The font ID follows the target's remap table, the font description is
     // refilled from the resolved font and the directions normalised; then
     // the unit moves as every graphic unit does.
     void AttachContext(CXPLDocContext& context) override;
