@@ -2,25 +2,12 @@
 // hosts alike (all word loads and stores go byte by byte).
 #include "foundation/EosMD5.h"
 
+#include "foundation/EosByteOrder.h"
 #include <cstring>
 
 namespace {
 
 inline uint32_t RotateLeft(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
-
-inline uint32_t LoadLE32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
-           (uint32_t(p[3]) << 24);
-}
-
-inline void StoreLE32(uint8_t* p, uint32_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
 
 // The four auxiliary functions and the step of each round.
 inline uint32_t F(uint32_t x, uint32_t y, uint32_t z) { return (x & y) | (~x & z); }
@@ -82,7 +69,7 @@ void CEosMD5::Transform(const uint8_t block[64])
     uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
     uint32_t x[16];
     for (int i = 0; i < 16; ++i)
-        x[i] = LoadLE32(block + 4 * i);
+        x[i] = EosGetLE32(block + 4 * i);
 
     // Round 1
     MD5_STEP(F, a, b, c, d, x[0], 7, 0xd76aa478);
@@ -171,8 +158,8 @@ void CEosMD5::Final()
 
     // The bit count is taken before padding changes it.
     uint8_t bits[8];
-    StoreLE32(bits, count[0]);
-    StoreLE32(bits + 4, count[1]);
+    EosPutLE32(bits, count[0]);
+    EosPutLE32(bits + 4, count[1]);
 
     // A 0x80 byte, then zeros up to 56 bytes modulo 64.
     static const uint8_t kPadding[64] = {0x80};
@@ -182,7 +169,7 @@ void CEosMD5::Final()
     Update(bits, 8);
 
     for (int i = 0; i < 4; ++i)
-        StoreLE32(digest + 4 * i, state[i]);
+        EosPutLE32(digest + 4 * i, state[i]);
     finalised = true;
 }
 

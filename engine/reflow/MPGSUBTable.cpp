@@ -1,5 +1,7 @@
 #include "reflow/MPGSUBTable.h"
 
+#include "foundation/EosByteOrder.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -34,20 +36,9 @@ struct CMPGSUBTable::Reader {
     size_t subtableVisits = 0;
     size_t indexScans = 0;
 
-    bool Has(size_t offset, size_t size) const {
-        return offset <= bytes.size() && size <= bytes.size() - offset;
-    }
-    bool U16(size_t offset, uint16_t* value) const {
-        if (!Has(offset, 2)) return false;
-        *value = static_cast<uint16_t>(bytes[offset] << 8 | bytes[offset + 1]);
-        return true;
-    }
-    bool U32(size_t offset, uint32_t* value) const {
-        uint16_t high, low;
-        if (!U16(offset, &high) || !U16(offset + 2, &low)) return false;
-        *value = static_cast<uint32_t>(high) << 16 | low;
-        return true;
-    }
+    bool Has(size_t offset, size_t size) const { return EosBytesFit(bytes.size(), offset, size); }
+    bool U16(size_t offset, uint16_t* value) const { return EosReadBE16(bytes, offset, value); }
+    bool U32(size_t offset, uint32_t* value) const { return EosReadBE32(bytes, offset, value); }
 
     // The glyphs of the coverage table at offset, in coverage order. False
     // for a damaged coverage (cut short, a range running backwards, or more

@@ -13,6 +13,7 @@
 #include <new>
 #include <vector>
 
+#include "foundation/EosByteOrder.h"
 #include "render/DecoderStream.h"
 #include "render/ImageDecoder.h"
 #include "render/PixelMath.h"
@@ -24,9 +25,6 @@ constexpr uint32_t kFileHeaderSize = 14;
 constexpr uint32_t kCoreHeaderSize = 12;
 constexpr uint32_t kInfoHeaderSize = 40;
 constexpr uint32_t kMaxHeaderSize = 124;
-
-uint32_t LE32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-uint16_t LE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 // One colour channel of a bit-field mask.
 struct Channel {
@@ -59,8 +57,8 @@ bool BmpImageDecoder::onDecode(CDecoderStream& stream, CRenderBitmap& bitmap, Im
                              const ImageSampling& sampling) {
     uint8_t head[kFileHeaderSize + kMaxHeaderSize] = {};
     if (!stream.ReadFully(head, kFileHeaderSize + 4)) return false;
-    uint32_t offset = LE32(head + 10);
-    uint32_t headerSize = LE32(head + kFileHeaderSize);
+    uint32_t offset = EosGetLE32(head + 10);
+    uint32_t headerSize = EosGetLE32(head + kFileHeaderSize);
     if (headerSize != kCoreHeaderSize && (headerSize < kInfoHeaderSize || headerSize > kMaxHeaderSize)) return false;
     if (!stream.ReadFully(head + kFileHeaderSize + 4, headerSize - 4)) return false;
     const uint8_t* h = head + kFileHeaderSize;
@@ -70,15 +68,15 @@ bool BmpImageDecoder::onDecode(CDecoderStream& stream, CRenderBitmap& bitmap, Im
     uint32_t compression = 0, colorsUsed = 0;
     bool core = headerSize == kCoreHeaderSize;
     if (core) {
-        width = LE16(h + 4);
-        height = int16_t(LE16(h + 6));
-        bpp = LE16(h + 10);
+        width = EosGetLE16(h + 4);
+        height = int16_t(EosGetLE16(h + 6));
+        bpp = EosGetLE16(h + 10);
     } else {
-        width = int32_t(LE32(h + 4));
-        height = int32_t(LE32(h + 8));
-        bpp = LE16(h + 14);
-        compression = LE32(h + 16);
-        colorsUsed = LE32(h + 32);
+        width = int32_t(EosGetLE32(h + 4));
+        height = int32_t(EosGetLE32(h + 8));
+        bpp = EosGetLE16(h + 14);
+        compression = EosGetLE32(h + 16);
+        colorsUsed = EosGetLE32(h + 32);
     }
     bool topDown = height < 0;
     height = height < 0 ? -height : height;
@@ -98,8 +96,8 @@ bool BmpImageDecoder::onDecode(CDecoderStream& stream, CRenderBitmap& bitmap, Im
             m = masks;
         }
         bool alpha = headerSize >= 56;
-        if (!r.Set(LE32(m)) || !g.Set(LE32(m + 4)) || !b.Set(LE32(m + 8)) ||
-            !a.Set(alpha ? LE32(h + 52) : 0)) {
+        if (!r.Set(EosGetLE32(m)) || !g.Set(EosGetLE32(m + 4)) || !b.Set(EosGetLE32(m + 8)) ||
+            !a.Set(alpha ? EosGetLE32(h + 52) : 0)) {
             return false;
         }
     } else if (bpp == 16) {
@@ -147,7 +145,7 @@ bool BmpImageDecoder::onDecode(CDecoderStream& stream, CRenderBitmap& bitmap, Im
             case 4: bitmap.Row8(outY)[ox] = (src[x >> 1] >> (x & 1 ? 0 : 4)) & 0xF; break;
             case 8: bitmap.Row8(outY)[ox] = src[x]; break;
             case 16: {
-                uint32_t px = LE16(src + 2 * x);
+                uint32_t px = EosGetLE16(src + 2 * x);
                 bitmap.Row32(outY)[ox] = PixelMath::Pack(a.mask ? a.Of(px) : 255, r.Of(px), g.Of(px), b.Of(px));
                 break;
             }
@@ -157,7 +155,7 @@ bool BmpImageDecoder::onDecode(CDecoderStream& stream, CRenderBitmap& bitmap, Im
                 break;
             }
             case 32: {
-                uint32_t px = LE32(src + 4 * x);
+                uint32_t px = EosGetLE32(src + 4 * x);
                 uint32_t c;
                 if (bitFields) {
                     c = PixelMath::Pack(a.mask ? a.Of(px) : 255, r.Of(px), g.Of(px), b.Of(px));

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/EosByteOrder.h"
 #include "foundation/Geometry2D.h"
 #include "render/DKOutput.h"
 
@@ -63,10 +64,6 @@ bool PixelSize(double scale, float entry, uint16_t* out) {
     if (!std::isfinite(v) || v >= 65536.0) return false;
     *out = uint16_t(v);
     return true;
-}
-
-void PutLE(uint8_t* at, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) at[i] = uint8_t(value >> (8 * i));
 }
 
 // Collects outline segments into a path or a list while FreeType walks an
@@ -349,15 +346,15 @@ bool CFontEngine::RenderGlyphDIB(const FontRequest& font, const GlyphRequest& gl
             drawn = false;
         } else {
             uint8_t* h = *header;
-            PutLE(h, 40, 4);
-            PutLE(h + 4, uint32_t(image.width), 4);
-            PutLE(h + 8, uint32_t(image.rows), 4);
-            PutLE(h + 12, 1, 2);
-            PutLE(h + 14, uint32_t(bpp), 2);
+            EosPutLE32(h, 40);
+            EosPutLE32(h + 4, uint32_t(image.width));
+            EosPutLE32(h + 8, uint32_t(image.rows));
+            EosPutLE16(h + 12, 1);
+            EosPutLE16(h + 14, uint16_t(bpp));
             uint8_t* palette = h + 40;
             if (bpp == 8) {
                 const int32_t n = std::clamp(image.grays, 1, 256);
-                PutLE(h + 32, uint32_t(n), 4);
+                EosPutLE32(h + 32, uint32_t(n));
                 for (int32_t i = 0; i < n; ++i) {
                     const uint8_t gray = n == 1 ? 255 : uint8_t(255 - i * 255 / (n - 1));
                     palette[4 * i] = palette[4 * i + 1] = palette[4 * i + 2] = gray;

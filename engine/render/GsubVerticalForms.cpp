@@ -1,5 +1,7 @@
 #include "render/GsubVerticalForms.h"
 
+#include "foundation/EosByteOrder.h"
+
 #include <set>
 #include <vector>
 
@@ -10,18 +12,14 @@ class TableReader {
 public:
     TableReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
     bool U16(size_t offset, uint32_t& out) const {
-        if (offset > m_size || m_size - offset < 2) return false;
-        out = (uint32_t(m_data[offset]) << 8) | m_data[offset + 1];
+        uint16_t value = 0;
+        if (!EosReadBE16({m_data, m_size}, offset, &value)) return false;
+        out = value;
         return true;
     }
-    bool U32(size_t offset, uint32_t& out) const {
-        uint32_t high = 0, low = 0;
-        if (!U16(offset, high) || !U16(offset + 2, low)) return false;
-        out = (high << 16) | low;
-        return true;
-    }
+    bool U32(size_t offset, uint32_t& out) const { return EosReadBE32({m_data, m_size}, offset, &out); }
     bool Tag(size_t offset, const char* tag) const {
-        if (offset > m_size || m_size - offset < 4) return false;
+        if (!EosBytesFit(m_size, offset, 4)) return false;
         for (int i = 0; i < 4; ++i)
             if (m_data[offset + i] != static_cast<uint8_t>(tag[i])) return false;
         return true;

@@ -4,15 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/EosByteOrder.h"
 #include "render/RenderBitmap.h"
-
-namespace {
-
-void PutLE32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-}  // namespace
 
 int32_t SkBitmapInfoStream::PaletteEntries(const DKBitmapInfoHeader& h) {
     if (h.bitCount > 8) return 0;
@@ -44,8 +37,8 @@ SkBitmapInfoStream::SkBitmapInfoStream(const DKBitmapInfoHeader* header, const v
     m_fileSize = static_cast<uint32_t>(fileSize);
     m_fileHeader[0] = 'B';
     m_fileHeader[1] = 'M';
-    PutLE32(m_fileHeader + 2, m_fileSize);
-    PutLE32(m_fileHeader + 10, m_offset);
+    EosPutLE32(m_fileHeader + 2, m_fileSize);
+    EosPutLE32(m_fileHeader + 10, m_offset);
     m_valid = true;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "BsgSchema.h"
+#include "foundation/EosByteOrder.h"
 #include "foundation/EosFile.h"
 #include "foundation/EosStream.h"
 #include "package/sxc/SXCCodec.h"
@@ -226,13 +227,12 @@ inline Bytes Inflate(const Bytes& compressed, size_t* consumed = nullptr)
 
 inline uint32_t U32At(const Bytes& bytes, size_t offset)
 {
-    return SXCGetU32(reinterpret_cast<const uint8_t*>(bytes.data()) + offset);
+    return EosGetLE32(reinterpret_cast<const uint8_t*>(bytes.data()) + offset);
 }
 
 inline void PutU32At(Bytes& bytes, size_t offset, uint32_t value)
 {
-    for (int i = 0; i < 4; ++i)
-        bytes[offset + static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    EosPutLE32(reinterpret_cast<uint8_t*>(bytes.data()) + offset, value);
 }
 
 // The layout of a stream as the table describes it.

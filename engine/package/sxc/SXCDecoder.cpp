@@ -2,6 +2,8 @@
 // the document to a writer.
 #include "package/sxc/SXCCodec.h"
 
+#include "foundation/EosByteOrder.h"
+
 #include "package/sxc/SXCFormat.h"
 #include "package/sxc/SXCLibStream.h"
 #include "package/sxc/SXCSchema.h"
@@ -45,7 +47,7 @@ bool ReadU32(CSXCLibStream* stream, uint32_t& value)
     int64_t got = 0;
     if (stream->Read(bytes, 4, &got) != kOK)
         return false;
-    value = SXCGetU32(bytes);
+    value = EosGetLE32(bytes);
     return true;
 }
 
@@ -126,8 +128,8 @@ bool Decoder::ParseContainers(const std::vector<uint8_t>& area, const std::vecto
     if (dirSize < 8 || areaSize < 1)
         return false;
     const uint8_t* dir = directory.data();
-    const int64_t large = SXCGetU32(dir);
-    const int64_t groups = SXCGetU32(dir + 4);
+    const int64_t large = EosGetLE32(dir);
+    const int64_t groups = EosGetLE32(dir + 4);
     if (8 + 8 * large > dirSize)
         return false;
     // Walk the group headers first: each must lie inside the directory.
@@ -136,7 +138,7 @@ bool Decoder::ParseContainers(const std::vector<uint8_t>& area, const std::vecto
     for (int64_t g = 0; g < groups; ++g) {
         if (offset + 4 > dirSize)
             return false;
-        const int64_t n = SXCGetU32(dir + offset);
+        const int64_t n = EosGetLE32(dir + offset);
         if (offset + 8 + 8 * n > dirSize)
             return false;
         offset += 8 + 8 * n;
@@ -147,8 +149,8 @@ bool Decoder::ParseContainers(const std::vector<uint8_t>& area, const std::vecto
     int64_t running = 0;
     for (int64_t i = 0; i < large; ++i) {
         Container c;
-        c.node = static_cast<int32_t>(SXCGetU32(dir + 8 + 8 * i));
-        const int64_t length = SXCGetU32(dir + 12 + 8 * i);
+        c.node = static_cast<int32_t>(EosGetLE32(dir + 8 + 8 * i));
+        const int64_t length = EosGetLE32(dir + 12 + 8 * i);
         if (length >= 1) {
             if (running + length > areaSize)
                 return false;
@@ -163,8 +165,8 @@ bool Decoder::ParseContainers(const std::vector<uint8_t>& area, const std::vecto
     }
     offset = 8 + 8 * large;
     for (int64_t g = 0; g < groups; ++g) {
-        const int64_t n = SXCGetU32(dir + offset);
-        const int64_t length = SXCGetU32(dir + offset + 4);
+        const int64_t n = EosGetLE32(dir + offset);
+        const int64_t length = EosGetLE32(dir + offset + 4);
         if (running + length > areaSize)
             return false;
         m_blocks.emplace_back();
@@ -174,8 +176,8 @@ bool Decoder::ParseContainers(const std::vector<uint8_t>& area, const std::vecto
         int64_t within = 0;
         for (int64_t i = 0; i < n; ++i) {
             Container c;
-            c.node = static_cast<int32_t>(SXCGetU32(dir + offset + 8 + 8 * i));
-            const int64_t size = SXCGetU32(dir + offset + 12 + 8 * i);
+            c.node = static_cast<int32_t>(EosGetLE32(dir + offset + 8 + 8 * i));
+            const int64_t size = EosGetLE32(dir + offset + 12 + 8 * i);
             if (size >= 1) {
                 if (within + size > static_cast<int64_t>(block.size()))
                     return false;
@@ -450,14 +452,14 @@ void Decoder::ReplayValue(const SXCNode& node)
     case kSXCInt:
         if (overrun(4))
             return;
-        m_writer->WriteInt(static_cast<int32_t>(SXCGetU32(at)));
+        m_writer->WriteInt(static_cast<int32_t>(EosGetLE32(at)));
         c.position += 4;
         break;
     case kSXCFloat:
     case kSXCDouble: {
         if (overrun(8))
             return;
-        const uint64_t bits = uint64_t(SXCGetU32(at)) | uint64_t(SXCGetU32(at + 4)) << 32;
+        const uint64_t bits = uint64_t(EosGetLE32(at)) | uint64_t(EosGetLE32(at + 4)) << 32;
         double value;
         std::memcpy(&value, &bits, sizeof value);
         m_writer->WriteDouble(value);

@@ -37,14 +37,9 @@ bool SXCWriteByteCoder(uint32_t value, std::string& out);
 // consumed. No data at all prints "Out of ByteCoder range." and gives 0.
 uint32_t SXCReadByteCoder(const uint8_t* data, size_t* pos, size_t end);
 
-// Little-endian u32 helpers.
+// Appends a little-endian u32.
 inline void SXCPutU32(std::string& out, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
         out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-inline uint32_t SXCGetU32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }

@@ -1,5 +1,6 @@
 #include "package/sxc/SXCSchema.h"
 
+#include "foundation/EosByteOrder.h"
 #include "foundation/EosMD5.h"
 #include "package/sxc/SXCLibStream.h"
 #include "package/sxc/SXCText.h"
@@ -87,10 +88,8 @@ struct Reader {
     }
     bool U32(uint32_t& out)
     {
-        if (Left() < 4)
+        if (!EosReadLE32({data, size}, pos, &out))
             return false;
-        out = uint32_t(data[pos]) | uint32_t(data[pos + 1]) << 8 | uint32_t(data[pos + 2]) << 16 |
-              uint32_t(data[pos + 3]) << 24;
         pos += 4;
         return true;
     }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "foundation/EosByteOrder.h"
 #include "foundation/EosStream.h"
 
 namespace {
@@ -64,10 +65,7 @@ bool IsValidXDAWidth(int width)
 
 int64_t XDAValueAt(const uint8_t* p, int width)
 {
-    uint64_t v = 0;
-    for (int i = width - 1; i >= 0; --i)
-        v = (v << 8) | p[i];
-    return static_cast<int64_t>(v);
+    return static_cast<int64_t>(EosGetLE(p, width));
 }
 
 bool XDAValueFits(int64_t value, int width)
@@ -113,8 +111,7 @@ int WriteXDAValue(IEosStream* stream, int width, int64_t value)
     if (width < 1 || width > 8 || !XDAValueFits(value, width))
         return kEosFailure;
     uint8_t bytes[8];
-    for (int i = 0; i < width; ++i)
-        bytes[i] = static_cast<uint8_t>(static_cast<uint64_t>(value) >> (8 * i));
+    EosPutLE(bytes, static_cast<uint64_t>(value), width);
     return WriteExact(stream, bytes, sizeof bytes, width);
 }
 
@@ -304,8 +301,7 @@ int __XDA_HEADER::Write(IEosStream* stream)
     std::memcpy(bytes, kPackageMagic, 4);
     bytes[14] = static_cast<uint8_t>(version >> 8);
     bytes[15] = static_cast<uint8_t>(version & 0xFF);
-    for (int i = 0; i < 4; ++i)
-        bytes[16 + i] = static_cast<uint8_t>(blockCount >> (8 * i));
+    EosPutLE32(bytes + 16, blockCount);
     bytes[20] = reserved;
     bytes[21] = static_cast<uint8_t>(width);
     if (WriteExact(stream, bytes, sizeof bytes, 22) != kEosOK)
@@ -327,12 +323,10 @@ int __XDA_HEADER::Update(IEosStream* stream, int64_t count, int64_t first)
     // reserved and width bytes between them as they stand), so that the
     // package never holds one without the other.
     uint8_t bytes[14] = {};
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<uint8_t>(count >> (8 * i));
+    EosPutLE32(bytes, static_cast<uint32_t>(count));
     bytes[4] = reserved;
     bytes[5] = storedWidth;
-    for (int i = 0; i < width; ++i)
-        bytes[6 + i] = static_cast<uint8_t>(first >> (8 * i));
+    EosPutLE(bytes + 6, static_cast<uint64_t>(first), width);
     const int64_t size = first < 0 ? 4 : 6 + width;
     if (stream->Seek(16, kEosSeekStart) != kEosOK || WriteExact(stream, bytes, sizeof bytes, size) != kEosOK)
         return kXDAHeaderUpdate;

@@ -1,5 +1,6 @@
 #include "pdf/content/CMYK2RGBConverter.h"
 
+#include "foundation/EosByteOrder.h"
 #include "pdf/content/SLKitServices.h"
 #include "pdf/content/SLObjectValues.h"
 #include "pdf/parser/DFEFile.h"
@@ -19,12 +20,6 @@ enum : int32_t {
     kTagStripOffsets = 273,
     kDirectoryEntryBytes = 12,
 };
-
-uint32_t LittleEndian16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
-uint32_t LittleEndian32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 // The shared converter and the lock of its conversions. The one-time guard
 // serialises their creation (and their release); the pointer is read
@@ -95,15 +90,15 @@ int64_t CCMYK2RGBConverter::FindTableOffset(CDFEFile& file)
     uint8_t header[8];
     if (file.Seek(0, SEEK_SET) != 0 || file.Read(header, sizeof header) != int32_t(sizeof header))
         return -1;
-    if (LittleEndian16(header + 2) != kTiffMagic)
+    if (EosGetLE16(header + 2) != kTiffMagic)
         return -1;
-    const uint32_t directory = LittleEndian32(header + 4);
+    const uint32_t directory = EosGetLE32(header + 4);
     if (directory > INT32_MAX - 2 || file.Seek(static_cast<int32_t>(directory), SEEK_SET) != 0)
         return -1;
     uint8_t head[14];
     if (file.Read(head, sizeof head) < 2)
         return -1;
-    const uint32_t entries = LittleEndian16(head);
+    const uint32_t entries = EosGetLE16(head);
     if (entries == 0 || file.Seek(static_cast<int32_t>(directory + 2), SEEK_SET) != 0)
         return -1;
     // At most 65535 entries of 12 bytes: the directory's size is bounded by
@@ -113,8 +108,8 @@ int64_t CCMYK2RGBConverter::FindTableOffset(CDFEFile& file)
         return -1;
     const int32_t got = file.Read(table.get(), int32_t(entries * kDirectoryEntryBytes));
     for (int32_t i = 0; i + kDirectoryEntryBytes <= got; i += kDirectoryEntryBytes)
-        if (LittleEndian16(table.get() + i) == kTagStripOffsets) {
-            const uint32_t value = LittleEndian32(table.get() + i + 8);
+        if (EosGetLE16(table.get() + i) == kTagStripOffsets) {
+            const uint32_t value = EosGetLE32(table.get() + i + 8);
             return value > INT32_MAX ? -1 : int64_t{value};
         }
     return -1;

@@ -1,5 +1,6 @@
 #include "pdf/content/PDFSampledFunction.h"
 
+#include "foundation/EosByteOrder.h"
 #include "pdf/content/SLObjectValues.h"
 #include "pdf/parser/CommonStream.h"
 #include "pdf/parser/OLArray.h"
@@ -112,11 +113,10 @@ bool CPDFSampledFunction::ReadSamples(COLStream* stream, int64_t count, int32_t 
         if (bits == 8) {
             value = bytes[pos++];
         } else if (bits == 16) {
-            value = uint32_t(bytes[pos]) << 8 | bytes[pos + 1];
+            value = EosGetBE16(bytes.data() + pos);
             pos += 2;
         } else if (bits == 32) {
-            value = uint32_t(bytes[pos]) << 24 | uint32_t(bytes[pos + 1]) << 16 |
-                    uint32_t(bytes[pos + 2]) << 8 | bytes[pos + 3];
+            value = EosGetBE32(bytes.data() + pos);
             pos += 4;
         } else {
             // Samples run on across byte boundaries without gaps.

@@ -1,5 +1,6 @@
 #include "pdf/content/SLImage.h"
 
+#include "foundation/EosByteOrder.h"
 #include "pdf/content/SLBlendMode.h"
 #include "pdf/content/SLColorSpace.h"
 #include "pdf/content/SLICCBasedColorSpace.h"
@@ -105,7 +106,7 @@ bool ReadJPEGFrame(const std::vector<uint8_t>& data, int32_t* precision, int32_t
             ++at;
             continue;
         }
-        const size_t length = size_t(data[at + 2]) << 8 | data[at + 3];
+        const size_t length = EosGetBE16(data.data() + at + 2);
         if (length < 2)
             return false;
         // Start-of-frame markers, all but the table and arithmetic ones.

@@ -4,6 +4,8 @@
 #include "security/crypto/XSLCrypto.h"
 #include "security/crypto/XSLCryptoKeys.h"
 
+#include "foundation/EosByteOrder.h"
+
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
 #include <openssl/ec.h>
@@ -47,18 +49,6 @@ struct Group {
     EC_GROUP* p = nullptr;
     ~Group() { EC_GROUP_free(p); }
 };
-
-uint32_t ReadLE32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-void WriteLE32(unsigned char* p, uint32_t v) {
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
-    p[2] = static_cast<unsigned char>(v >> 16);
-    p[3] = static_cast<unsigned char>(v >> 24);
-}
 
 // Builds a key of the given type from the collected parameters.
 bool KeyFromParams(const char* type, ParamBuild& build, int selection, EVP_PKEY** key) {
@@ -188,9 +178,9 @@ int CryptoEncodeRSAKeyBlob(const unsigned char* n, int nLength, const unsigned c
     auto* blob = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(total)));
     if (!blob) return -1;
     blob[0] = 1;
-    WriteLE32(blob + 1, static_cast<uint32_t>(nLength));
-    WriteLE32(blob + 5, static_cast<uint32_t>(eLength));
-    WriteLE32(blob + 9, static_cast<uint32_t>(dLength));
+    EosPutLE32(blob + 1, static_cast<uint32_t>(nLength));
+    EosPutLE32(blob + 5, static_cast<uint32_t>(eLength));
+    EosPutLE32(blob + 9, static_cast<uint32_t>(dLength));
     unsigned char* at = blob + kRSABlobHeader;
     if (nLength > 0) std::memcpy(at, n, static_cast<size_t>(nLength));
     at += nLength;
@@ -206,9 +196,9 @@ int CryptoDecodeRSAKeyBlob(const unsigned char* blob, EVP_PKEY** key, int blobLe
     *key = nullptr;
     if (!blob || blobLength < kRSABlobHeader) return kCryptoErrMemory;
     // The tag byte is not checked; the three lengths must fit the blob.
-    const uint64_t nLength = ReadLE32(blob + 1);
-    const uint64_t eLength = ReadLE32(blob + 5);
-    const uint64_t dLength = ReadLE32(blob + 9);
+    const uint64_t nLength = EosGetLE32(blob + 1);
+    const uint64_t eLength = EosGetLE32(blob + 5);
+    const uint64_t dLength = EosGetLE32(blob + 9);
     if (nLength == 0 || eLength == 0 ||
         kRSABlobHeader + nLength + eLength + dLength > static_cast<uint64_t>(blobLength))
         return kCryptoErrMemory;

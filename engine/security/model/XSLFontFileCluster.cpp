@@ -1,5 +1,6 @@
 #include "security/model/XSLFontFileCluster.h"
 
+#include "foundation/EosByteOrder.h"
 #include "foundation/EosStream.h"
 
 #include <algorithm>
@@ -11,20 +12,6 @@ namespace {
 const uint8_t kMagic[4] = {'!', 'E', 'F', 'C'};
 // A value wider than this is read as its first eight bytes' worth of room.
 constexpr uint32_t kMaxWidth = 8;
-
-uint32_t ReadLE(const uint8_t* bytes, uint32_t count)
-{
-    uint32_t value = 0;
-    for (uint32_t i = 0; i < count && i < 4; ++i)
-        value |= static_cast<uint32_t>(bytes[i]) << (8 * i);
-    return value;
-}
-
-void PutLE(uint8_t* out, uint32_t value, uint32_t count)
-{
-    for (uint32_t i = 0; i < count; ++i)
-        out[i] = static_cast<uint8_t>(value >> (8 * i));
-}
 
 // Reads exactly `count` bytes: a failing read gives its code (the site's for
 // the generic failure), a short one the site's code.
@@ -41,7 +28,7 @@ int ReadU32(IEosStream* stream, uint32_t* value, int site)
 {
     uint8_t bytes[4] = {};
     const int rc = ReadExact(stream, bytes, 4, site);
-    *value = ReadLE(bytes, 4);
+    *value = EosGetLE32(bytes);
     return rc;
 }
 
@@ -56,7 +43,7 @@ int ReadU8(IEosStream* stream, uint32_t* value, int site)
 int WriteLE(IEosStream* stream, uint32_t value, uint32_t count, int site)
 {
     uint8_t bytes[4] = {};
-    PutLE(bytes, value, count);
+    EosPutLE(bytes, value, static_cast<int>(count));
     return EosSiteCode(stream->Write(bytes, count), site);
 }
 
@@ -166,7 +153,7 @@ int CXSLFontFileCluster::LoadFrom(IEosStream* stream, int64_t length)
         return EosSiteCode(rc, kXSLClusterReadFontCount);
     if (got != 4)
         return kXSLClusterShortFontCount;
-    const uint32_t count = ReadLE(countBytes, 4);
+    const uint32_t count = EosGetLE32(countBytes);
     // The directory must lie whole inside the file before anything is read
     // by its count.
     const uint64_t end = static_cast<uint64_t>(directory) + 4 +
@@ -303,10 +290,10 @@ int CXSLFontFileCluster::LoadTable(IEosStream* stream, int64_t length, uint32_t 
         table->Entries.resize(count);
         for (uint32_t i = 0; i < count; ++i) {
             const uint8_t* record = raw.data() + i * stride;
-            table->Entries[i].Key = ReadLE(record, 4);
-            // The value is read from exactly its own bytes: 16 bits for
-            // width 2, the first 32 bits for widths of 4 and more.
-            table->Entries[i].Value = ReadLE(record + 4, width);
+            table->Entries[i].Key = EosGetLE32(record);
+            // The value is read from its own bytes only: 16 bits for width
+            // 2, the first 32 bits (little-endian) for widths of 4 and more.
+            table->Entries[i].Value = static_cast<uint32_t>(EosGetLE(record + 4, static_cast<int>(width)));
         }
         std::stable_sort(table->Entries.begin(), table->Entries.end(),
                          [](const XSLCodeRecord& a, const XSLCodeRecord& b) { return a.Key < b.Key; });

@@ -1,5 +1,7 @@
 #include "security/model/XSLImageFileCluster.h"
 
+#include "foundation/EosByteOrder.h"
+
 #include <zlib.h>
 
 #include <cstring>
@@ -13,29 +15,6 @@ constexpr uint32_t kDirectoryHeaderSize = 7;
 constexpr uint32_t kTrailerSize = 4;
 // zlib gathers its output in pieces of this size.
 constexpr uint32_t kChunk = 65535;
-
-uint32_t U16(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8);
-}
-
-uint32_t U32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-void PutU16(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void PutU32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 // The size of one image record for the extras kind.
 uint32_t ImageRecordSize(uint32_t extrasKind)
@@ -92,7 +71,7 @@ int CXSLImageFileCluster::LoadFromBuffer(const uint8_t* buffer, uint32_t size)
     m_buffer = buffer;
     m_size = size;
     int rc = 0;
-    const uint32_t version = U32(buffer + 4);
+    const uint32_t version = EosGetLE32(buffer + 4);
     if (std::memcmp(buffer, "!IFC", 4) != 0)
         rc = kXSLImageClusterBadMagic;
     else if (version > 4)
@@ -104,20 +83,20 @@ int CXSLImageFileCluster::LoadFromBuffer(const uint8_t* buffer, uint32_t size)
     else if (buffer[9] > 1)
         rc = kXSLImageClusterBadCompression;
     if (rc == 0) {
-        const uint32_t directory = U32(buffer + size - kTrailerSize);
+        const uint32_t directory = EosGetLE32(buffer + size - kTrailerSize);
         // The directory's header and the trailer must fit behind it.
         if (static_cast<uint64_t>(directory) + kDirectoryHeaderSize + kTrailerSize > size ||
             directory < kHeaderSize)
             rc = kXSLImageClusterDamaged;
-        else if (U32(buffer + directory) >= 65536)
+        else if (EosGetLE32(buffer + directory) >= 65536)
             rc = kXSLImageClusterDamaged;
         if (rc == 0) {
             m_version = version;
             m_compressionMethod = buffer[9];
             m_compressionMode = m_compressionMethod == 0 ? 0 : buffer[8];
             m_directoryOffset = directory;
-            m_groupCount = U32(buffer + directory);
-            m_imagesPerGroup = U16(buffer + directory + 4);
+            m_groupCount = EosGetLE32(buffer + directory);
+            m_imagesPerGroup = EosGetLE16(buffer + directory + 4);
             return 0;
         }
     }
@@ -187,11 +166,11 @@ int CXSLImageFileCluster::LoadGroupOf(uint32_t number)
         return kXSLImageClusterDamaged;
     const uint8_t* record = m_buffer + recordAt;
     GroupRecord g;
-    g.headerOffset = U32(record);
+    g.headerOffset = EosGetLE32(record);
     if (m_version == 1) {
-        g.imageCount = U16(record + 4);
+        g.imageCount = EosGetLE16(record + 4);
     } else {
-        const uint32_t groupLength = U32(record + 4);
+        const uint32_t groupLength = EosGetLE32(record + 4);
         if (groupLength > m_size - kTrailerSize)
             return kXSLImageClusterDamaged;
         const uint8_t* rest = record + 8;
@@ -199,7 +178,7 @@ int CXSLImageFileCluster::LoadGroupOf(uint32_t number)
             g.extrasKind = *rest++;
         g.imageType = rest[0];
         g.depthKind = rest[1];
-        g.imageCount = U16(rest + 2);
+        g.imageCount = EosGetLE16(rest + 2);
     }
     if (g.headerOffset > m_size - kTrailerSize || g.imageCount > m_imagesPerGroup || g.extrasKind > 2)
         return kXSLImageClusterDamaged;
@@ -207,7 +186,7 @@ int CXSLImageFileCluster::LoadGroupOf(uint32_t number)
     // The group header: where the data begins, then the colour and profile
     // parts of extras kind 1.
     const uint8_t* header = m_buffer + g.headerOffset;
-    const uint32_t dataOffset = U32(header);
+    const uint32_t dataOffset = EosGetLE32(header);
     if (dataOffset > m_size)
         return kXSLImageClusterDamaged;
     if (dataOffset > g.headerOffset)
@@ -279,10 +258,10 @@ int CXSLImageFileCluster::LoadGroupOf(uint32_t number)
     for (uint32_t i = 0; i < g.imageCount; ++i) {
         const uint8_t* r = header + at + static_cast<uint64_t>(i) * stride;
         auto entry = std::make_unique<XSLImageFileEntry>();
-        const uint32_t offset = U32(r);
-        entry->DataLength = U16(r + 4);
-        entry->Width = U16(r + 6);
-        entry->Height = U16(r + 8);
+        const uint32_t offset = EosGetLE32(r);
+        entry->DataLength = EosGetLE16(r + 4);
+        entry->Width = EosGetLE16(r + 6);
+        entry->Height = EosGetLE16(r + 8);
         if (static_cast<uint64_t>(offset) + entry->DataLength > groupDataLength)
             return kXSLImageClusterDataOutsideGroup;
         entry->Data = groupData + offset;
@@ -298,10 +277,10 @@ int CXSLImageFileCluster::LoadGroupOf(uint32_t number)
         entry->Profile = profile;
         if (g.extrasKind == 1) {
             entry->InfoByte = r[10];
-            entry->InfoValue = U16(r + 11);
+            entry->InfoValue = EosGetLE16(r + 11);
         } else if (g.extrasKind == 2) {
             entry->InfoByte = r[10];
-            entry->InfoValue = U32(r + 11);
+            entry->InfoValue = EosGetLE32(r + 11);
         }
         read[i] = std::move(entry);
     }
@@ -405,7 +384,7 @@ int CXSLImageFileCluster::WriteAsVersion(uint32_t target, uint8_t* output, uint3
         return kXSLImageClusterDamaged;
 
     std::memcpy(output, m_buffer, m_directoryOffset);
-    PutU32(output + 4, target);
+    EosPutLE32(output + 4, target);
     const uint8_t* directory = m_buffer + m_directoryOffset;
     uint8_t* out = output + m_directoryOffset;
     if (target == m_version) {
@@ -417,12 +396,12 @@ int CXSLImageFileCluster::WriteAsVersion(uint32_t target, uint8_t* output, uint3
         out += kDirectoryHeaderSize;
         for (uint32_t g = 0; g < m_groupCount; ++g) {
             const uint8_t* record = directory + kDirectoryHeaderSize + static_cast<uint64_t>(g) * sourceRecord;
-            PutU32(out, U32(record));
-            PutU16(out + 4, U16(record + sourceRecord - 2));
+            EosPutLE32(out, EosGetLE32(record));
+            EosPutLE16(out + 4, EosGetLE16(record + sourceRecord - 2));
             out += 6;
         }
     }
-    PutU32(out, m_directoryOffset);
+    EosPutLE32(out, m_directoryOffset);
     *size = static_cast<uint32_t>(needed);
     return 0;
 }

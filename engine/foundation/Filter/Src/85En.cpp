@@ -2,6 +2,7 @@
 // lines of 80 characters.
 #include "foundation/Filter/Header/A85.h"
 
+#include "foundation/EosByteOrder.h"
 #include "FilterCommon.h"
 
 #include <cstring>
@@ -9,11 +10,6 @@
 #include <new>
 
 namespace {
-
-inline uint32_t GroupValue(const uint8_t* p)
-{
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
 
 // The five base-85 characters of a value, most significant first.
 void Digits(uint32_t value, char out[5])
@@ -70,7 +66,7 @@ int C85En::Encode(const uint8_t* data, int32_t length)
         }
     };
     auto putGroup = [&](const uint8_t* bytes) {
-        const uint32_t value = GroupValue(bytes);
+        const uint32_t value = EosGetBE32(bytes);
         if (value == 0) {
             put('z');
             return;
@@ -117,7 +113,7 @@ int C85En::Encode_EOD()
         uint8_t group[4] = {};
         std::memcpy(group, m_carry, size_t(n));
         char digits[5];
-        Digits(GroupValue(group), digits);
+        Digits(EosGetBE32(group), digits);
         for (int i = 0; i <= n; ++i)
             tail[used++] = uint8_t(digits[i]);
         tail[used++] = '\n';

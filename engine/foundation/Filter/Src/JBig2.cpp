@@ -1,6 +1,7 @@
 // The JBIG2Decode decoder over the JBIG2 codec library.
 #include "foundation/Filter/Header/JBig2.h"
 
+#include "foundation/EosByteOrder.h"
 #include "foundation/EosDiagnostic.h"
 
 #include <algorithm>
@@ -99,10 +100,6 @@ constexpr uint32_t kMaxSymbols = 1u << 20;            // per symbol dictionary
 constexpr uint32_t kMaxInstances = 1u << 16;          // per text region (a dense page: ~15,000 glyphs)
 constexpr uint64_t kMaxHalftonePixels = 1ull << 28;   // cells x pattern pixels
 
-uint32_t Be32(const uint8_t* p) {
-    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
-}
-
 // One segment of an embedded stream as fed to the codec.
 struct Chunk {
     size_t offset;
@@ -143,14 +140,14 @@ private:
     // when the header is cut or the length cannot be found.
     static bool ParseHeader(const uint8_t* data, size_t size, size_t& header, size_t& length, int& type) {
         if (size < 11) return false;
-        const uint32_t number = Be32(data);
+        const uint32_t number = EosGetBE32(data);
         const uint8_t flags = data[4];
         type = flags & 0x3F;
         size_t at = 5;
         uint64_t referred = data[at] >> 5;
         if (referred == 7) {
             if (size - at < 4) return false;
-            referred = Be32(data + at) & 0x1FFFFFFF;
+            referred = EosGetBE32(data + at) & 0x1FFFFFFF;
             at += 4 + (referred + 8) / 8;
         } else {
             at += 1;
@@ -160,7 +157,7 @@ private:
         if (at > size || rest > size - at) return false;
         at += static_cast<size_t>(rest);
         header = at;
-        const uint32_t declared = Be32(data + at - 4);
+        const uint32_t declared = EosGetBE32(data + at - 4);
         if (declared != 0xFFFFFFFF) {
             length = declared;
             return true;
@@ -206,7 +203,7 @@ private:
         switch (type) {
         case 0: {  // symbol dictionary
             if (size < 2) return true;
-            const unsigned flags = data[0] << 8 | data[1];
+            const unsigned flags = EosGetBE16(data);
             const bool huffman = flags & 1;
             const bool refineAggregate = flags & 2;
             const unsigned genericTemplate = (flags >> 10) & 3;
@@ -214,16 +211,16 @@ private:
             size_t pos = 2 + (huffman ? 0 : genericTemplate == 0 ? 8 : 2);
             if (refineAggregate && !refinementTemplate) pos += 4;
             if (size < pos + 8) return true;
-            return Be32(data + pos) <= kMaxSymbols && Be32(data + pos + 4) <= kMaxSymbols;
+            return EosGetBE32(data + pos) <= kMaxSymbols && EosGetBE32(data + pos + 4) <= kMaxSymbols;
         }
         case 4:
         case 6:
         case 7: {  // text region
             if (size < 19) return true;
-            const unsigned flags = data[17] << 8 | data[18];
+            const unsigned flags = EosGetBE16(data + 17);
             size_t pos = 19 + ((flags & 1) ? 2 : 0) + ((flags & 2) && !(flags & 0x8000) ? 4 : 0);
             if (size < pos + 4) return true;
-            return Be32(data + pos) <= kMaxInstances;
+            return EosGetBE32(data + pos) <= kMaxInstances;
         }
         case 16:  // pattern dictionary
             if (size >= 3) m_patternPixels = std::max<uint64_t>(m_patternPixels, uint64_t{data[1]} * data[2]);
@@ -232,7 +229,7 @@ private:
         case 22:
         case 23: {  // halftone region
             if (size < 26) return true;
-            const uint64_t cells = uint64_t{Be32(data + 18)} * Be32(data + 22);
+            const uint64_t cells = uint64_t{EosGetBE32(data + 18)} * EosGetBE32(data + 22);
             return cells <= kMaxHalftonePixels / std::max<uint64_t>(m_patternPixels, 1);
         }
         default:

@@ -1,6 +1,7 @@
 // The JPXDecode decoder over the JPEG 2000 codec library.
 #include "foundation/Filter/Header/Jpx.h"
 
+#include "foundation/EosByteOrder.h"
 #include "foundation/EosDiagnostic.h"
 
 #include <algorithm>
@@ -70,9 +71,7 @@ uint64_t SampleCount(const opj_image_t* image) {
     return total;
 }
 
-uint32_t Be32(const std::vector<uint8_t>& data, size_t at) {
-    return uint32_t{data[at]} << 24 | uint32_t{data[at + 1]} << 16 | uint32_t{data[at + 2]} << 8 | data[at + 3];
-}
+uint32_t Be32(const std::vector<uint8_t>& data, size_t at) { return EosGetBE32(data.data() + at); }
 
 // Walks the JP2 boxes of data[begin, end) and calls found(type, body,
 // bodyEnd) for each until it returns true.
@@ -161,7 +160,7 @@ bool CheckCodestream(std::vector<uint8_t>& data, bool jp2) {
     const uint64_t tileHeight = Be32(data, start + 28);
     const uint64_t tileX = Be32(data, start + 32);
     const uint64_t tileY = Be32(data, start + 36);
-    const uint64_t components = uint64_t{data[start + 40]} << 8 | data[start + 41];
+    const uint64_t components = EosGetBE16(data.data() + start + 40);
     if (tileWidth > 0 && tileHeight > 0 && width > tileX && height > tileY) {
         const uint64_t tiles =
             ((width - tileX + tileWidth - 1) / tileWidth) * ((height - tileY + tileHeight - 1) / tileHeight);
