@@ -688,12 +688,13 @@ std::vector<Element> EveryUnitKind(int64_t first, const std::wstring& ownRes)
                        {Make(L"Text", {{L"ID", id()}, {L"Font", font}, {L"Size", L"12"}}, L"",
                              {Make(L"TextCode", {{L"x", L"0"}, {L"y", L"12"}}, L"Text")})}));
     out.push_back(Make(L"Paths", {}, L"",
-                       {Make(L"Path", {{L"ID", id()}}, L"",
+                       {Make(L"Path", {{L"ID", id()}, {L"Fill", L"true"}, {L"Rule", L"Even-Odd"}}, L"",
                              {Make(L"Start", {}, L"0 0"), Make(L"Line", {}, L"10 10"), Make(L"Close", {}, L"true")})}));
     const std::wstring imageCluster = id();
+    const std::wstring image = id();
     out.push_back(Make(L"Images", {}, L"",
                        {Make(L"ImageFileCluster", {{L"ID", imageCluster}, {L"BaseLoc", L"Images.dat"}}),
-                        Make(L"Image", {{L"ID", id()}, {L"Width", L"2"}, {L"Height", L"2"}}, L"",
+                        Make(L"Image", {{L"ID", image}, {L"Width", L"2"}, {L"Height", L"2"}}, L"",
                              {Make(L"Data", {}, L"", {Make(L"ImageFile", {}, L"Image.png")})})}));
     const Element color = Make(L"Color", {{L"Value", L"0 0 0"}});
     out.push_back(Make(
@@ -723,11 +724,18 @@ std::vector<Element> EveryUnitKind(int64_t first, const std::wstring& ownRes)
                              {Make(L"Content"),
                               Make(L"Row", {{L"StartGridH", L"0"}}, L"",
                                    {Make(L"Cell", {{L"StartGridV", L"0"}}, L"", {Make(L"Content")})})})}));
-    std::vector<Element> composites = {Make(L"CompositeGraphicUnit", {{L"ID", id()}, {L"Width", L"5"}, {L"Height", L"5"}},
-                                            L"", {Make(L"Content")})};
+    // The first composite unit is masked by the image, the second (with a
+    // part of its own) by an alpha array.
+    std::vector<Element> composites = {
+        Make(L"CompositeGraphicUnit", {{L"ID", id()}, {L"Width", L"5"}, {L"Height", L"5"}}, L"",
+             {Make(L"Mask", {}, L"", {Make(L"Image", {}, image)}), Make(L"Content")})};
     if (!ownRes.empty()) {
         composites.push_back(Make(L"CompositeGraphicUnit", {{L"ID", id()}, {L"Width", L"5"}, {L"Height", L"5"}}, L"",
-                                  {Make(L"Res", {}, ownRes), Make(L"Content")}));
+                                  {Make(L"Res", {}, ownRes),
+                                   Make(L"Mask", {}, L"",
+                                        {Make(L"AlphaArray", {{L"Width", L"5"}, {L"Height", L"5"},
+                                                              {L"BitsPerChannel", L"8"}, {L"Data", L"Alpha.dat"}})}),
+                                   Make(L"Content")}));
     }
     out.push_back(Make(L"CompositeGraphicUnits", {}, L"", composites));
     const auto size = [](std::vector<std::pair<std::wstring, std::wstring>> attributes, const std::wstring& unitID) {
@@ -754,7 +762,7 @@ std::vector<Element> EveryUnitKind(int64_t first, const std::wstring& ownRes)
     out.push_back(Make(L"Controls", {}, L"", controls));
     out.push_back(Make(L"Functions", {}, L"",
                        {Make(L"Function", {{L"ID", id()}, {L"Name", L"shade"}}, L"",
-                             {Make(L"InOutArgs", {}, L"[t r g b]"), Make(L"Expression", {}, L"[t]")})}));
+                             {Make(L"InOutArgs", {}, L"[t r g b]"), Make(L"Expression", {}, L"[set r t g t b t]")})}));
     out.push_back(Make(L"Scripts", {}, L"",
                        {Make(L"Script", {{L"ID", id()}, {L"LanguageType", L"JavaScript"}}, L"",
                              {Make(L"Code", {}, L"1;")})}));

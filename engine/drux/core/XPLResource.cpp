@@ -2,20 +2,40 @@
 
 #include "drux/core/XPLBaseUnit.h"
 #include "drux/core/XPLDocContext.h"
+#include "drux/text/fonts/XEKFont.h"
 #include "drux/text/fonts/XPLFontDescription.h"
 #include "package/xda/XDAContainer.h"
 
 #include <algorithm>
 #include <memory>
 
-bool CXPLResource::ContainsUnit(const CXPLBaseUnit* unit) const
+void* CXPLResource::QueryInterface(int32_t identifier)
 {
-    return unit != nullptr && ContainsUnitID(unit->ID);
+    switch (identifier) {
+    case kXEKSelf:
+        return static_cast<CXPLResource*>(this);
+    case kXEKIIDResource:
+        return static_cast<IXEKResource*>(this);
+    default:
+        return nullptr;
+    }
 }
 
-bool CXPLResource::ContainsFont(const CXPLBaseUnit* font) const
+CXPLBaseUnit* CXPLResource::GetUnitAt(uint32_t index) const
 {
-    return font != nullptr && FindUnit(font->ID, kXPLUnitFont) != nullptr;
+    return dynamic_cast<CXPLBaseUnit*>(GetItem(index));
+}
+
+bool CXPLResource::ContainsUnit(IXEKBaseUnit* unit) const
+{
+    return unit != nullptr && ContainsUnitID(unit->GetID());
+}
+
+bool CXPLResource::ContainsFont(IXEKFont* font) const
+{
+    // The font's unit face carries its ID.
+    auto* unit = dynamic_cast<IXEKBaseUnit*>(font);
+    return unit != nullptr && FindUnit(unit->GetID(), kXPLUnitFont) != nullptr;
 }
 
 CXPLBaseUnit* CXPLResource::LookupFontCluster(int64_t id) const

@@ -6,15 +6,20 @@
 //
 // Resources are not locked themselves; they are reached under the lock of
 // the page, document or composite unit that owns them.
+//
+// The kit sees a resource as IXEKResource (interface 72); references and
+// clips find their units through it as IXPLResourceLookup.
 #pragma once
 
+#include "drux/core/XEKResource.h"
+#include "drux/core/XPLBaseUnit.h"
 #include "drux/core/XPLObject.h"
+#include "drux/pages/XPLResourceLookup.h"
 #include "foundation/UnicodeString.h"
 
 #include <cstdint>
 #include <vector>
 
-class CXPLBaseUnit;
 class CXPLPage;
 struct XPL_FONTSPEC;
 
@@ -27,15 +32,12 @@ enum : int {
 // The parse-log codes of the resources.
 constexpr int64_t kXPLDiagInvalidResourcePart = 1170;
 
-// Where a package entry lies in the package file.
-struct XPLPartLocation {
-    int64_t Offset = 0;
-    int64_t Length = 0;
-};
-
-class CXPLResource : public CXPLObject {
+class CXPLResource : public CXPLObject, public IXEKResource, public IXPLResourceLookup {
 public:
     int32_t GetObjectKind() const override { return 33; }
+    // 0 the resource, 72 its IXEKResource; others null (a collection adds
+    // 73).
+    void* QueryInterface(int32_t identifier) override;
 
     // Stores the segment under which new parts are encrypted (see the two
     // classes for how it spreads).
@@ -47,7 +49,7 @@ public:
     virtual CXPLResource* FindResourceOfUnit(int64_t id, int32_t kind) = 0;
     // The unit of that ID and kind (0 for any kind) in this resource only;
     // kinds outside 0 to 26 find nothing.
-    virtual CXPLBaseUnit* LookupUnit(int64_t id, int32_t kind) const = 0;
+    CXPLBaseUnit* LookupUnit(int64_t id, int32_t kind) const override = 0;
     // Single: the number of units; collection: the number of parts.
     virtual uint32_t GetCount() const = 0;
     // Single: the unit at the index counting through the collections;
@@ -70,11 +72,6 @@ public:
     CXPLBaseUnit* FindFunctionByName(const wchar_t* name) const;
 
     CXPLBaseUnit* GetUnitByID(int64_t id, int32_t kind) const { return LookupUnit(id, kind); }
-    // Whether the ID (any kind) is found here or up the chain.
-    bool ContainsUnitID(int64_t id) const { return FindUnit(id, 0) != nullptr; }
-    bool ContainsUnit(const CXPLBaseUnit* unit) const;
-    // Whether a font with the font unit's ID is found here or up the chain.
-    bool ContainsFont(const CXPLBaseUnit* font) const;
     // The embedded font cluster of the ID in this resource only.
     CXPLBaseUnit* LookupFontCluster(int64_t id) const;
 
@@ -83,12 +80,27 @@ public:
     CXPLBaseUnit* FindUnit(int64_t id, int32_t kind) const;
     CXPLBaseUnit* FindFontCluster(int64_t id) const { return FindUnit(id, 9); }
 
+    // ---- IXEKResource ------------------------------------------------------------
+    // Single: GetCount and the unit at the index; a collection counts
+    // through its parts.
+    uint32_t GetUnitCount() const override { return GetCount(); }
+    CXPLBaseUnit* GetUnitAt(uint32_t index) const override;
+    bool ContainsUnit(IXEKBaseUnit* unit) const override;
+    bool ContainsUnitID(int64_t id) const override { return FindUnit(id, 0) != nullptr; }
+    bool ContainsFont(IXEKFont* font) const override;
     // The location in the package of every part path (CollectPartPaths), in
     // a new array the caller frees with FreePartLocations; *count is the
     // number of paths the package located, the records beyond it stay zero.
     // 21210132 and a null array when there is no path at all.
-    int GetPartLocations(XPLPartLocation** locations, uint32_t* count);
-    static void FreePartLocations(XPLPartLocation* locations) { delete[] locations; }
+    int GetPartLocations(XPLPartLocation** locations, uint32_t* count) override;
+    void FreePartLocations(XPLPartLocation* locations) override { delete[] locations; }
+
+    // ---- IXPLResourceLookup -------------------------------------------------------
+    CXPLBaseUnit* FindUnit(int64_t id, int32_t kind) override
+    {
+        return static_cast<const CXPLResource*>(this)->FindUnit(id, kind);
+    }
+    CXPLDocContext* GetDocContext() override { return Context; }
 
     int64_t ReadSegmentID = 0;  // the segment of parts listed in none
     int64_t SegmentID = 0;      // the segment that applies to the resource

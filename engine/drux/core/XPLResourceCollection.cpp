@@ -78,6 +78,18 @@ CXPLObject* CXPLResourceCollection::GetItem(uint32_t index) const
     return index < Resources.size() ? Resources[index] : nullptr;
 }
 
+void* CXPLResourceCollection::QueryInterface(int32_t identifier)
+{
+    if (identifier == kXEKIIDResourceCollection)
+        return static_cast<IXEKResourceCollection*>(this);
+    return CXPLResource::QueryInterface(identifier);
+}
+
+IXEKResource* CXPLResourceCollection::GetResourceAt(uint32_t index) const
+{
+    return index < Resources.size() ? Resources[index] : nullptr;
+}
+
 uint32_t CXPLResourceCollection::GetUnitCount() const
 {
     uint32_t count = 0;

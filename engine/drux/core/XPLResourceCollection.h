@@ -12,13 +12,16 @@
 
 class CXPLSingleResource;
 
-class CXPLResourceCollection : public CXPLResource {
+class CXPLResourceCollection : public CXPLResource, public IXEKResourceCollection {
 public:
     // Takes the owner (and its document context), the folder of its parts
     // and the parent resource.
     CXPLResourceCollection(CXPLObject* owner, const CUnicodeString& baseFolder, CXPLResource* parent);
     // Destroys the parts while it owns them.
     ~CXPLResourceCollection() override;
+
+    // 73 its IXEKResourceCollection, then the resource's answers.
+    void* QueryInterface(int32_t identifier) override;
 
     // ---- CXPLResource ----------------------------------------------------------
     // Only in a protected document: passed to every part listed in no
@@ -34,8 +37,12 @@ public:
 
     // The sum of the parts' unit counts, and the unit at an index counting
     // through the parts in order (null out of range).
-    uint32_t GetUnitCount() const;
-    CXPLBaseUnit* GetUnitAt(uint32_t index) const;
+    uint32_t GetUnitCount() const override;
+    CXPLBaseUnit* GetUnitAt(uint32_t index) const override;
+
+    // ---- IXEKResourceCollection -------------------------------------------------
+    uint32_t GetResourceCount() const override { return GetCount(); }
+    IXEKResource* GetResourceAt(uint32_t index) const override;
 
     // Loads each path (made absolute by the caller) as a new part owned by
     // this collection, with it as parent and with its page. In a protected

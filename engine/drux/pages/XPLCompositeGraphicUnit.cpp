@@ -5,9 +5,12 @@
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLSingleResource.h"
 #include "drux/pages/XPLContent.h"
+#include "drux/pages/XPLFunction.h"
 #include "drux/pages/XPLGraphicUnitEnumerator.h"
+#include "drux/pages/XPLImage.h"
 #include "foundation/EosFile.h"
 
+#include <cmath>
 #include <cwctype>
 
 namespace {
@@ -47,6 +50,24 @@ bool RefusedLocation(const CXPLResource* resource, const CUnicodeString& locatio
     return false;
 }
 
+// A mask dimension of 0 takes the unit's, rounded up; false when that does
+// not fit the sample count.
+bool TakeUnitSize(uint32_t& size, double unitSize)
+{
+    if (size != 0)
+        return true;
+    const double rounded = std::ceil(unitSize);
+    if (!(rounded >= 1 && rounded <= static_cast<double>(UINT32_MAX)))
+        return false;
+    size = static_cast<uint32_t>(rounded);
+    return true;
+}
+
+bool ValidSampleDepth(uint32_t bits)
+{
+    return bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16 || bits == 32;
+}
+
 }  // namespace
 
 CXPLCompositeGraphicUnit::~CXPLCompositeGraphicUnit()
@@ -59,6 +80,46 @@ CXPLCompositeGraphicUnit::~CXPLCompositeGraphicUnit()
     Thumbnail = nullptr;
     delete Substitution;
     Substitution = nullptr;
+    delete Mask;
+    Mask = nullptr;
+}
+
+void CXPLCompositeGraphicUnit::CollectPartPaths(std::vector<CUnicodeString>& paths)
+{
+    if (OwnResource != nullptr)
+        OwnResource->CollectPartPaths(paths);
+    for (const CXPLContainerFile* file : {Thumbnail, Substitution}) {
+        if (file != nullptr && !file->GetPath().IsEmpty())
+            paths.push_back(file->GetPath());
+    }
+    if (Mask != nullptr && Mask->AlphaArray != nullptr && !Mask->AlphaArray->Data.GetPath().IsEmpty())
+        paths.push_back(Mask->AlphaArray->Data.GetPath());
+}
+
+int CXPLCompositeGraphicUnit::BindMask(CXPLSingleResource* resource)
+{
+    if (Mask == nullptr)
+        return 0;
+    Mask->MaskImage = nullptr;
+    if (Mask->Image != 0)
+        Mask->MaskImage = dynamic_cast<CXPLImage*>(resource->FindUnit(Mask->Image, kXPLUnitImage));
+    if (Mask->MaskImage != nullptr) {
+        delete Mask->AlphaArray;
+        Mask->AlphaArray = nullptr;
+        return 0;
+    }
+    __XPL_ALPHAARRAY* alpha = Mask->AlphaArray;
+    if (alpha == nullptr) {
+        delete Mask;
+        Mask = nullptr;
+        return 0;
+    }
+    if (!TakeUnitSize(alpha->Width, Width) || !TakeUnitSize(alpha->Height, Height) ||
+        alpha->Data.GetPath().IsEmpty() || !ValidSampleDepth(alpha->BitsPerChannel))
+        return kXPLCompositeBadMask;
+    alpha->Data.SetOwner(this);
+    alpha->Data.MakePathAbsolute(resource->GetBaseLoc());
+    return 0;
 }
 
 void CXPLCompositeGraphicUnit::TakeSaveSegmentID(int64_t segmentID)
@@ -92,6 +153,8 @@ int CXPLCompositeGraphicUnit::CompleteLoad(CXPLBaseUnitCollection* collection)
             ContentResource = OwnResource;
         }
     }
+    if (rc == 0)
+        rc = BindMask(resource);
     if (rc != 0) {
         if (Context != nullptr)
             Context->ParseLog.AddWarningNumber(rc, ID);
@@ -110,8 +173,10 @@ int CXPLCompositeGraphicUnit::CompleteLoad(CXPLBaseUnitCollection* collection)
     }
     Function = nullptr;
     if (FunctionID != 0) {
-        Function = resource->FindUnit(FunctionID, kXPLUnitFunction);
-        if (Function == nullptr && Context != nullptr)
+        auto* function = dynamic_cast<CXPLFunction*>(resource->FindUnit(FunctionID, kXPLUnitFunction));
+        if (function != nullptr && !function->HasFailed())
+            Function = function;
+        else if (Context != nullptr)
             Context->ParseLog.AddNoticeNumber(kXPLCompositeBadFunction, ID);
     }
     return ResolveResources(collection);

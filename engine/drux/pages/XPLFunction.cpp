@@ -3,21 +3,24 @@
 #include "drux/core/XPLBaseUnitCollection.h"
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLOwnedList.h"
+#include "drux/core/XPLSingleResource.h"
+#include "drux/pages/XPLFuncExp.h"
+
+#include <memory>
 
 namespace {
 
-int CheckName(const CUnicodeString& name)
+// The identifier rule of function and variable names.
+int CheckIdentifier(const wchar_t* text, size_t length)
 {
-    if (name.IsEmpty())
-        return kXPLFunctionNoName;
-    for (uint32_t i = 0; i < name.GetLength(); ++i) {
-        const wchar_t c = name[i];
-        const bool letter = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'_';
+    for (size_t i = 0; i < length; ++i) {
+        const wchar_t c = text[i];
         const bool digit = c >= L'0' && c <= L'9';
-        if (!letter && !digit)
-            return kXPLFunctionBadNameChar;
         if (i == 0 && digit)
             return kXPLFunctionLeadingDigit;
+        const bool letter = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'_';
+        if (!letter && !digit)
+            return kXPLFunctionBadNameChar;
     }
     return 0;
 }
@@ -26,6 +29,7 @@ int CheckName(const CUnicodeString& name)
 
 CXPLFunction::~CXPLFunction()
 {
+    ClearCompiled();
     delete InOutArgs;
     InOutArgs = nullptr;
     delete LocalVars;
@@ -33,9 +37,130 @@ CXPLFunction::~CXPLFunction()
     XPLDeleteOwnedList(Expressions);
 }
 
+void CXPLFunction::ClearCompiled()
+{
+    for (CXPLFuncExp* expression : Compiled)
+        delete expression;
+    Compiled.clear();
+    for (CXPLFuncExp* expression : SubExpressions)
+        delete expression;
+    SubExpressions.clear();
+    m_variables.clear();
+}
+
 int32_t CXPLFunction::GetArgumentCount() const
 {
     return InOutArgs != nullptr ? InOutArgs->Count() : 0;
+}
+
+int CXPLFunction::ValidateName(const CUnicodeString& name)
+{
+    if (name.IsEmpty())
+        return kXPLFunctionNoName;
+    if (int rc = CheckIdentifier(name.GetBuffer(), name.GetLength()); rc != 0)
+        return rc;
+    if (CXPLBasicFuncManager::Find(name.GetBuffer()) != nullptr)
+        return kXPLFunctionReservedName;
+    return 0;
+}
+
+int CXPLFunction::DeclareVariables(const DK_ARRAY* list)
+{
+    if (list == nullptr || list->kind != DK_ARRAY::kList)
+        return 0;
+    for (const DK_ARRAY& item : list->list) {
+        const wchar_t* word = item.GetText();
+        if (word == nullptr || word[0] == 0)
+            return kXPLFunctionNameListItem;
+        if (int rc = CheckIdentifier(word, item.word.size()); rc != 0)
+            return rc;
+        const int32_t index = static_cast<int32_t>(m_variables.size()) + 1;
+        if (!m_variables.emplace(item.word, index).second)
+            return kXPLFunctionDuplicateName;
+    }
+    return 0;
+}
+
+bool CXPLFunction::FindVariable(const wchar_t* word, int32_t* index) const
+{
+    if (word == nullptr || word[0] == 0)
+        return false;
+    auto it = m_variables.find(std::wstring(word));
+    if (it == m_variables.end())
+        return false;
+    if (index != nullptr)
+        *index = it->second;
+    return true;
+}
+
+int CXPLFunction::ParseExpression(const DK_ARRAY* list, CXPLFuncExp** expression)
+{
+    if (expression == nullptr)
+        return 5;
+    *expression = nullptr;
+    if (list == nullptr || list->kind != DK_ARRAY::kList || list->list.empty())
+        return kXPLFunctionNotAList;
+    const DK_ARRAY& head = list->list[0];
+    if (head.kind != DK_ARRAY::kWord)
+        return kXPLFunctionHeadIsList;
+    if (head.word.empty())
+        return kXPLFunctionEmptyHead;
+
+    auto call = std::make_unique<CXPLFuncExp>(this);
+    call->BuiltIn = CXPLBasicFuncManager::Find(head.word.c_str());
+    if (call->BuiltIn == nullptr) {
+        // Only functions registered before this one binds are found, so a
+        // function never calls itself, directly or through others.
+        call->Called = Resource != nullptr ? dynamic_cast<CXPLFunction*>(Resource->FindFunctionByName(head.word.c_str()))
+                                           : nullptr;
+        if (call->Called == nullptr)
+            return kXPLFunctionUnknownHead;
+    }
+    for (size_t i = 1; i < list->list.size(); ++i) {
+        const DK_ARRAY& argument = list->list[i];
+        XPLFuncItem item;
+        if (argument.kind == DK_ARRAY::kList) {
+            CXPLFuncExp* nested = nullptr;
+            if (ParseExpression(&argument, &nested) != 0)
+                return kXPLFunctionBadExpression;
+            SubExpressions.push_back(nested);
+            item.Type = XPLFuncItem::kExpression;
+            item.Expression = nested;
+            call->Items.push_back(item);
+        } else if (argument.kind == DK_ARRAY::kEmptyList) {
+            return kXPLFunctionEmptyListArgument;
+        } else if (argument.word.empty()) {
+            return kXPLFunctionEmptyArgument;
+        } else if (FindVariable(argument.word.c_str(), &item.Integer)) {
+            item.Type = XPLFuncItem::kVariable;
+            call->Items.push_back(item);
+        } else if (int rc = call->AddLiteral(argument.word.c_str()); rc != 0) {
+            return rc;
+        }
+    }
+    if (int rc = call->CheckArity(); rc != 0)
+        return rc == 1 ? kXPLFunctionArity : rc;
+    *expression = call.release();
+    return 0;
+}
+
+int CXPLFunction::Bind()
+{
+    if (int rc = ValidateName(Name); rc != 0)
+        return rc;
+    if (DeclareVariables(InOutArgs) != 0)
+        return kXPLFunctionBadArguments;
+    if (DeclareVariables(LocalVars) != 0)
+        return kXPLFunctionBadVariables;
+    if (Expressions == nullptr || Expressions->empty())
+        return kXPLFunctionNoExpression;
+    for (const DK_ARRAY* text : *Expressions) {
+        CXPLFuncExp* expression = nullptr;
+        if (ParseExpression(text, &expression) != 0)
+            return kXPLFunctionBadExpression;
+        Compiled.push_back(expression);
+    }
+    return 0;
 }
 
 int CXPLFunction::CompleteLoad(CXPLBaseUnitCollection* collection)
@@ -43,7 +168,8 @@ int CXPLFunction::CompleteLoad(CXPLBaseUnitCollection* collection)
     if (collection == nullptr)
         return 5;
     Resource = collection->Resource;
-    State = CheckName(Name);
+    ClearCompiled();
+    State = Resource != nullptr ? Bind() : kXPLFunctionNoResource;
     if (State != 0 && Context != nullptr)
         Context->ParseLog.AddNoticeNumber(State, ID);
     AddToCollection(collection);

@@ -12,13 +12,16 @@
 #include "drux/interactive/XPLTextField.h"
 #include "drux/pages/XPLAxialShd.h"
 #include "drux/pages/XPLColorSpace.h"
+#include "drux/pages/XPLCompositeGraphicUnit.h"
 #include "drux/pages/XPLImage.h"
+#include "drux/pages/XPLPath.h"
 #include "drux/pages/XPLRadialShd.h"
 #include "drux/schema/SchemaBuilder.h"
 #include "drux/text/XPLTable.h"
 #include "drux/text/XPLTableCell.h"
 #include "drux/text/XPLText.h"
 #include "drux/text/fonts/XPLFont.h"
+#include "render/OutputSystemFactory.h"
 
 #include <string>
 #include <vector>
@@ -280,7 +283,7 @@ TEST(ResourceParts, ShadingsCheckTheirDataAndTheirFunction)
 {
     const std::string space = "<ColorSpaces><ColorSpace ID=\"1\" Type=\"RGB\" BitsPerComponent=\"8\"/></ColorSpaces>";
     const std::string function =
-        "<Functions><Function ID=\"8\" Name=\"f\"><InOutArgs>[a b]</InOutArgs><Expression>[a]</Expression>"
+        "<Functions><Function ID=\"8\" Name=\"f\"><InOutArgs>[a b]</InOutArgs><Expression>[set b a]</Expression>"
         "</Function></Functions>";
     struct {
         const char* name;
@@ -454,6 +457,157 @@ TEST(ResourceParts, FormControlsAreCheckedAndRadiosBelongToTheirGroup)
     collection.SetResource(group.Resource.get());
     EXPECT_EQ(1161, empty.CompleteLoad(&collection));
     EXPECT_EQ((std::vector<int64_t>{1161}), group.Test.TakeCodes());
+}
+
+// ---- Composite units: masks and functions ------------------------------------
+
+std::string MaskedXml(const std::string& inside, const std::string& size = "Width=\"4.2\" Height=\"3\"")
+{
+    return "<Images><Image ID=\"4\" Width=\"2\" Height=\"2\"><Data><ImageFile>m.png</ImageFile></Data></Image>"
+           "</Images><CompositeGraphicUnits><CompositeGraphicUnit ID=\"7\" " +
+           size + ">" + inside + "<Content/></CompositeGraphicUnit></CompositeGraphicUnits>";
+}
+
+std::string Alpha(const std::string& attributes)
+{
+    return "<AlphaArray " + attributes + "/>";
+}
+
+TEST(ResourceParts, CompositeMasksNeedAnImageOrAUsableAlphaArray)
+{
+    enum Outcome { kImage, kNoMask, kAlpha, kDropped };
+    struct {
+        const char* name;
+        int32_t version;
+        std::string xml;
+        std::vector<int64_t> codes;
+        Outcome outcome;
+        uint32_t width = 0;
+        uint32_t height = 0;
+    } const cases[] = {
+        {"an image unit wins over the alpha array", kXPLVersion1_3,
+         MaskedXml("<Mask><Image>4</Image>" + Alpha("Width=\"1\" Height=\"1\" BitsPerChannel=\"8\" Data=\"a.dat\"") +
+                   "</Mask>"),
+         {}, kImage},
+        {"an ID that names no image and no alpha array", kXPLVersion1_3, MaskedXml("<Mask><Image>9</Image></Mask>"),
+         {}, kNoMask},
+        {"an ID of a unit that is no image falls to the alpha array", kXPLVersion1_3,
+         SpaceXml(1) + MaskedXml("<Mask><Image>1</Image>" + Alpha("Width=\"2\" Height=\"1\" BitsPerChannel=\"1\" Data=\"a.dat\"") +
+                   "</Mask>"),
+         {}, kAlpha, 2, 1},
+        {"an empty mask", kXPLVersion1_3, MaskedXml("<Mask/>"), {}, kNoMask},
+        {"an alpha array of 32 bits", kXPLVersion1_3,
+         MaskedXml("<Mask>" + Alpha("Width=\"3\" Height=\"2\" BitsPerChannel=\"32\" Data=\"a.dat\"") + "</Mask>"), {},
+         kAlpha, 3, 2},
+        {"an alpha array of 3 bits", kXPLVersion1_3,
+         MaskedXml("<Mask>" + Alpha("Width=\"3\" Height=\"2\" BitsPerChannel=\"3\" Data=\"a.dat\"") + "</Mask>"),
+         {1111, 1023}, kDropped},
+        {"an alpha array without a data path", kXPLVersion1_3,
+         MaskedXml("<Mask>" + Alpha("Width=\"3\" Height=\"2\" BitsPerChannel=\"8\" Data=\"\"") + "</Mask>"),
+         {1111, 1023}, kDropped},
+        {"an alpha array without size takes the unit's, rounded up", kXPLVersion1_1,
+         MaskedXml("<Mask>" + Alpha("BitsPerChannel=\"8\" Data=\"a.dat\"") + "</Mask>"), {}, kAlpha, 5, 3},
+        {"an alpha array of width 0 takes only the unit's width", kXPLVersion1_2,
+         MaskedXml("<Mask>" + Alpha("Width=\"0\" Height=\"9\" BitsPerChannel=\"8\" Data=\"a.dat\"") + "</Mask>"), {},
+         kAlpha, 5, 9},
+        {"from 1.2 an alpha array needs its size", kXPLVersion1_2,
+         MaskedXml("<Mask>" + Alpha("Height=\"9\" BitsPerChannel=\"8\" Data=\"a.dat\"") + "</Mask>"), {1009},
+         kNoMask},
+        {"a unit too wide to size its alpha array", kXPLVersion1_1,
+         MaskedXml("<Mask>" + Alpha("BitsPerChannel=\"8\" Data=\"a.dat\"") + "</Mask>", "Width=\"1e300\" Height=\"3\""),
+         {1111, 1023}, kDropped},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loaded loaded(c.xml, c.version);
+        EXPECT_EQ(c.codes, loaded.Codes);
+        auto* unit = loaded.Unit<CXPLCompositeGraphicUnit>(7);
+        if (c.outcome == kDropped) {
+            EXPECT_EQ(nullptr, unit);
+            continue;
+        }
+        ASSERT_NE(nullptr, unit);
+        if (c.outcome == kNoMask) {
+            EXPECT_EQ(nullptr, unit->Mask);
+            continue;
+        }
+        ASSERT_NE(nullptr, unit->Mask);
+        std::vector<CUnicodeString> paths;
+        unit->CollectPartPaths(paths);
+        if (c.outcome == kImage) {
+            EXPECT_EQ(loaded.Resource->LookupUnit(4, 0), unit->Mask->MaskImage);
+            EXPECT_EQ(nullptr, unit->Mask->AlphaArray);
+            EXPECT_TRUE(paths.empty());
+            continue;
+        }
+        EXPECT_EQ(nullptr, unit->Mask->MaskImage);
+        const __XPL_ALPHAARRAY* alpha = unit->Mask->AlphaArray;
+        ASSERT_NE(nullptr, alpha);
+        EXPECT_EQ(c.width, alpha->Width);
+        EXPECT_EQ(c.height, alpha->Height);
+        EXPECT_EQ("/Doc_1/a.dat", druxtest::Text(alpha->Data.GetPath()));
+        ASSERT_EQ(1u, paths.size());
+        EXPECT_EQ("/Doc_1/a.dat", druxtest::Text(paths[0]));
+    }
+}
+
+TEST(ResourceParts, CompositeFunctionsMustHaveCompiled)
+{
+    const std::string functions =
+        "<Functions><Function ID=\"2\" Name=\"ok\"><InOutArgs>[v]</InOutArgs><Expression>[set v [mul v v]]"
+        "</Expression></Function><Function ID=\"3\" Name=\"bad\"><InOutArgs>[v]</InOutArgs><Expression>[mul v]"
+        "</Expression></Function></Functions>";
+    struct {
+        const char* name;
+        int64_t function;
+        std::vector<int64_t> codes;
+        bool bound;
+    } const cases[] = {
+        {"a compiled function", 2, {3085}, true},
+        {"a function that failed to compile", 3, {3085, 1112}, false},
+        {"a missing function", 9, {3085, 1112}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loaded loaded(functions + MaskedXml("<Function>" + std::to_string(c.function) + "</Function>"));
+        // 3085 is the failed function's own notice.
+        EXPECT_EQ(c.codes, loaded.Codes);
+        auto* unit = loaded.Unit<CXPLCompositeGraphicUnit>(7);
+        ASSERT_NE(nullptr, unit);
+        EXPECT_EQ(c.bound ? loaded.Resource->LookupUnit(c.function, 0) : nullptr, unit->Function);
+    }
+}
+
+TEST(ResourceParts, PathsKeepTheirFillRule)
+{
+    // Two squares wound the same way, one inside the other: the inner one
+    // is a hole only under the even-odd rule.
+    const std::string nested = "<AbbreviatedData>S 0 0 L 40 0 L 40 40 L 0 40 C S 10 10 L 30 10 L 30 30 L 10 30 C"
+                               "</AbbreviatedData>";
+    struct {
+        const char* name;
+        std::string rule;
+        int32_t kept;
+        bool centreHit;
+    } const cases[] = {
+        {"no rule", "", 1, true},
+        {"non-zero winding", " Rule=\"NonZero\"", 1, true},
+        {"even-odd", " Rule=\"Even-Odd\"", 2, false},
+    };
+    std::unique_ptr<ICPKOutputSystem> output(CreateSkiaOutputSystem());
+    ASSERT_NE(nullptr, output);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loaded loaded("<Paths><Path ID=\"2\" Fill=\"true\" Stroke=\"false\"" + c.rule + ">" + nested +
+                      "</Path></Paths>");
+        EXPECT_EQ((std::vector<int64_t>{}), loaded.Codes);
+        auto* path = loaded.Unit<CXPLPath>(2);
+        ASSERT_NE(nullptr, path);
+        EXPECT_EQ(c.kept, static_cast<int32_t>(path->Rule));
+        EXPECT_EQ(c.kept, static_cast<int32_t>(path->GetFillRule()));
+        EXPECT_EQ(c.centreHit, path->HitTest(20, 20, output.get(), nullptr));
+        EXPECT_TRUE(path->HitTest(5, 5, output.get(), nullptr));
+    }
 }
 
 }  // namespace

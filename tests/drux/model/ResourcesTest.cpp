@@ -9,7 +9,10 @@
 #include "drux/core/XPLBaseUnitCollection.h"
 #include "drux/pages/XPLColorSpace.h"
 #include "drux/pages/XPLCompositeGraphicUnit.h"
+#include "drux/pages/XPLDrawParam.h"
+#include "drux/pages/XPLGraphicRef.h"
 #include "drux/schema/SchemaBuilder.h"
+#include "drux/text/fonts/XEKFont.h"
 #include "drux/text/fonts/XPLFontDescription.h"
 
 #include <string>
@@ -57,6 +60,91 @@ TEST(Resources, APageFindsItsOwnUnitBeforeThePublicOneOfTheSameID)
     EXPECT_EQ(page.get(), pagePart->Page);
     EXPECT_EQ(page->Resources, pagePart->Parent);
     EXPECT_EQ(pub, page->Resources->Parent);
+}
+
+TEST(Resources, TheKitAndTheBindingSeeThePageResourcesThroughTheChain)
+{
+    TestDocument test(kXPLVersion1_3);
+    test.Package.Put(L"/Doc_1/Pub.xml",
+                     ResWith("<Fonts><Font ID=\"3\" FontName=\"A\"/></Fonts><Paths><Path ID=\"5\"><Start>0 0</Start>"
+                             "<Line>1 1</Line></Path></Paths>"));
+    test.Package.Put(L"/Doc_1/Page_1/A.xml", ResWith("<DrawParams><DrawParam ID=\"6\"/></DrawParams>"));
+    test.Package.Put(L"/Doc_1/Page_1/B.xml",
+                     ResWith("<DrawParams><DrawParam ID=\"7\"/><DrawParam ID=\"8\"/></DrawParams>"));
+    ASSERT_EQ(0, test.Load(DocumentWith("<PublicRes>Pub.xml</PublicRes>")));
+    int rc = -1;
+    auto page = test.LoadPage(PageWith("<PageRes>A.xml</PageRes><PageRes>B.xml</PageRes>"), &rc);
+    ASSERT_EQ(0, page->Load(2));
+    test.TakeCodes();
+    CXPLResourceCollection* pageResources = page->Resources;
+    ASSERT_NE(nullptr, pageResources);
+
+    // The collection's faces; a part has no collection face.
+    auto* resource = static_cast<IXEKResource*>(pageResources->QueryInterface(kXEKIIDResource));
+    auto* collection = static_cast<IXEKResourceCollection*>(pageResources->QueryInterface(kXEKIIDResourceCollection));
+    ASSERT_EQ(static_cast<IXEKResource*>(pageResources), resource);
+    ASSERT_EQ(static_cast<IXEKResourceCollection*>(pageResources), collection);
+    EXPECT_EQ(pageResources, pageResources->QueryInterface(kXEKSelf));
+    EXPECT_EQ(nullptr, pageResources->QueryInterface(kXEKIIDBaseUnit));
+    CXPLSingleResource* partB = pageResources->Resources[1];
+    EXPECT_EQ(static_cast<IXEKResource*>(partB), partB->QueryInterface(kXEKIIDResource));
+    EXPECT_EQ(nullptr, partB->QueryInterface(kXEKIIDResourceCollection));
+
+    // Units are counted and indexed through the parts in order.
+    EXPECT_EQ(3u, resource->GetUnitCount());
+    const int64_t ids[] = {6, 7, 8};
+    for (uint32_t i = 0; i < 3; ++i) {
+        IXEKBaseUnit* unit = resource->GetUnitAt(i);
+        ASSERT_NE(nullptr, unit);
+        EXPECT_EQ(ids[i], unit->GetID());
+        EXPECT_EQ(kXPLUnitDrawParam, unit->GetUnitType());
+    }
+    EXPECT_EQ(nullptr, resource->GetUnitAt(3));
+    EXPECT_EQ(2u, collection->GetResourceCount());
+    IXEKResource* second = collection->GetResourceAt(1);
+    ASSERT_EQ(static_cast<IXEKResource*>(partB), second);
+    EXPECT_EQ(2u, second->GetUnitCount());
+    EXPECT_EQ(8, second->GetUnitAt(1)->GetID());
+    EXPECT_EQ(nullptr, collection->GetResourceAt(2));
+
+    // LookupUnit stays in the resource; the Contains questions go up the
+    // chain to the public part.
+    IXEKResource* pub = test.Document->PublicResources;
+    IXEKBaseUnit* path = pub->LookupUnit(5, 0);
+    ASSERT_NE(nullptr, path);
+    EXPECT_EQ(nullptr, resource->LookupUnit(5, 0));
+    EXPECT_EQ(nullptr, second->LookupUnit(6, 0));
+    EXPECT_TRUE(resource->ContainsUnit(path));
+    // A part's chain runs through its collection, the other parts included.
+    EXPECT_TRUE(second->ContainsUnitID(6));
+    EXPECT_TRUE(second->ContainsUnitID(5));
+    EXPECT_FALSE(second->ContainsUnitID(41));
+    EXPECT_FALSE(pub->ContainsUnit(resource->GetUnitAt(0)));
+    EXPECT_FALSE(resource->ContainsUnit(nullptr));
+    auto* font = dynamic_cast<IXEKFont*>(test.Document->PublicResources->LookupUnit(3, kXPLUnitFont));
+    ASSERT_NE(nullptr, font);
+    EXPECT_TRUE(resource->ContainsFont(font));
+    EXPECT_FALSE(resource->ContainsFont(nullptr));
+    XPLPartLocation* locations = nullptr;
+    uint32_t count = 0;
+    ASSERT_EQ(0, resource->GetPartLocations(&locations, &count));
+    EXPECT_EQ(2u, count);
+    resource->FreePartLocations(locations);
+
+    // References bind through the same chain, and report into the
+    // document's log.
+    IXPLResourceLookup* lookup = pageResources;
+    EXPECT_EQ(&test.Context(), lookup->GetDocContext());
+    CXPLGraphicRef reference;
+    reference.BaseRef = 5;
+    EXPECT_EQ(0, reference.BindReference(lookup, 7));
+    EXPECT_EQ(path, static_cast<IXEKBaseUnit*>(reference.Unit));
+    EXPECT_EQ(pageResources->LookupUnit(7, 0), static_cast<CXPLBaseUnit*>(reference.GetDrawParamUnit()));
+    CXPLGraphicRef missing;
+    missing.BaseRef = 40;
+    EXPECT_EQ(0, missing.BindReference(lookup, 0));
+    EXPECT_EQ(nullptr, missing.Unit);
+    EXPECT_EQ((std::vector<int64_t>{kXPLGraphicRefBadUnit}), test.TakeCodes());
 }
 
 TEST(Resources, AKindFindsOnlyUnitsOfThatKind)
@@ -150,7 +238,7 @@ TEST(Resources, PartLocationsCountOnlyThePartsThePackageHolds)
     ASSERT_NE(nullptr, locations);
     EXPECT_EQ(1u, count);
     EXPECT_EQ(0, locations[1].Offset);
-    CXPLResource::FreePartLocations(locations);
+    resource->FreePartLocations(locations);
 
     CXPLResourceCollection empty(test.Document.get(), CUnicodeString(L"/"), nullptr);
     locations = reinterpret_cast<XPLPartLocation*>(&count);
@@ -274,8 +362,8 @@ TEST(Resources, FunctionsByNameAndFontDescriptionsFollowThePartOrder)
 {
     TestDocument test(kXPLVersion1_3);
     const std::string function =
-        "<Functions><Function ID=\"9\" Name=\"Shade\"><Expression>[t]</Expression></Function>"
-        "<Function ID=\"4\" Name=\"shade\"><Expression>[t]</Expression></Function></Functions>";
+        "<Functions><Function ID=\"9\" Name=\"Shade\"><Expression>[progn 1]</Expression></Function>"
+        "<Function ID=\"4\" Name=\"shade\"><Expression>[progn 1]</Expression></Function></Functions>";
     test.Package.Put(L"/Doc_1/A.xml", ResWith(function + "<Fonts><Font ID=\"7\" FontName=\"B\"/>"
                                                          "<Font ID=\"3\" FontName=\"A\"/></Fonts>"));
     test.Package.Put(L"/Doc_1/B.xml", ResWith("<Fonts><Font ID=\"1\" FontName=\"C\"/></Fonts>"));

@@ -234,9 +234,7 @@ void BuildPath(CXPLSchemaSet& set, XPLElementRef& collection)
     OnEndCall(path, &CompletePath);
     path.Attribute(L"Stroke", kXPLOptionalOnce).Member(&CXPLPath::Stroke);
     path.Attribute(L"Fill", kXPLOptionalOnce).Member(&CXPLPath::Fill);
-    // The fill rule is accepted and not kept: the path model has no place
-    // for it yet.
-    path.Attribute(L"Rule", kXPLOptionalOnce);
+    path.Attribute(L"Rule", kXPLOptionalOnce).Member(&CXPLPath::Rule);
     path.Element(L"AbbreviatedData", kXPLOptionalOnce, XPLFrom(kXPLVersion1_1))
         .Optional(&CXPLPath::AbbreviatedData);
     AddPathSegment<CXPLPathStartData>(path, L"Start").TextNode().Member(&CXPLPathStartData::Point);
@@ -432,6 +430,17 @@ void BuildCompositeUnit(CXPLSchemaSet& set, XPLElementRef& collection)
     unit.Element(L"Thumbnail", kXPLOptionalOnce).Optional(&CXPLCompositeGraphicUnit::Thumbnail);
     unit.Element(L"Substitution", kXPLOptionalOnce).Optional(&CXPLCompositeGraphicUnit::Substitution);
     unit.Element(L"Function", kXPLOptionalOnce).Member(&CXPLCompositeGraphicUnit::FunctionID);
+    XPLElementRef mask = unit.Element(L"Mask", kXPLOptionalOnce);
+    mask.New<__XPL_CGUMASK>().Link(&CXPLCompositeGraphicUnit::Mask);
+    mask.Element(L"Image", kXPLOptionalOnce).Member(&__XPL_CGUMASK::Image);
+    XPLElementRef alpha = mask.Element(L"AlphaArray", kXPLOptionalOnce);
+    alpha.New<__XPL_ALPHAARRAY>().Link(&__XPL_CGUMASK::AlphaArray);
+    // The size may be left to the unit's only before 1.2.
+    const uint32_t sizeOccurrence = unit.Key().Version < kXPLVersion1_2 ? kXPLOptionalOnce : kXPLRequiredOnce;
+    alpha.Attribute(L"Width", sizeOccurrence).Member(&__XPL_ALPHAARRAY::Width);
+    alpha.Attribute(L"Height", sizeOccurrence).Member(&__XPL_ALPHAARRAY::Height);
+    alpha.Attribute(L"BitsPerChannel", kXPLRequiredOnce).Member(&__XPL_ALPHAARRAY::BitsPerChannel);
+    alpha.Attribute(L"Data", kXPLRequiredOnce).Member(&__XPL_ALPHAARRAY::Data);
     BuildContentSchema(set, unit, L"Content", kXPLRequiredOnce)
         .New<CXPLContent>()
         .Link(&CXPLCompositeGraphicUnit::Content);
