@@ -29,6 +29,8 @@ enum : int32_t {
 };
 
 constexpr FT_Fixed kItalicShear = 9830;  // 0.15 in 16.16
+// The size made active on a face whose glyph boxes are read.
+constexpr FT_UInt kBoxPixels = 64;
 constexpr double kSkewEpsilon = 0.0001;
 
 bool HasSkew(const __DK_MATRIX& m) {
@@ -168,9 +170,15 @@ bool CFontEngine::LookupFaceAndSize(const FontRequest& font, GlyphOp op, bool an
     m_currentSize = nullptr;
     if (!m_imageFace || !m_cacheManager) return false;
     if (op == GlyphOp::kBox) {
-        FT_Face face = nullptr;
-        if (FTC_Manager_LookupFace(m_cacheManager, m_imageFace, &face) != 0) return false;
-        m_currentFace = face;
+        // Boxes are read unscaled, but a TrueType face loads no glyph, not
+        // even unscaled, before a size of it was set: one is made active.
+        FTC_ScalerRec scaler{};
+        scaler.face_id = m_imageFace;
+        scaler.width = scaler.height = kBoxPixels;
+        scaler.pixel = 1;
+        FT_Size size = nullptr;
+        if (FTC_Manager_LookupSize(m_cacheManager, &scaler, &size) != 0 || !size) return false;
+        m_currentFace = size->face;
         return true;
     }
     if (!PixelSize(font.hScale, font.matrix.a, &m_pixelWidth) ||

@@ -44,8 +44,9 @@ TEST_P(TextDrawing, EachGlyphTakesItsWay)
     EXPECT_EQ(output.Count("fill"), c.fills) << c.name;
     EXPECT_EQ(output.Count("stroke"), c.strokes) << c.name;
     EXPECT_EQ(output.Count("clip"), c.clips) << c.name;
-    if (*c.firstMask)
+    if (*c.firstMask) {
         EXPECT_EQ(output.First("mask"), c.firstMask) << c.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -167,6 +168,44 @@ TEST(Type3Glyphs, AProcedureShowingItsOwnFontDrawsTheRestOfItself)
     // The nested show is skipped; the square after it is drawn for both.
     EXPECT_EQ(page.GlyphPaths().size(), 2u);
     EXPECT_EQ(page.Cache().GetType3GlyphCount(), 1u);
+}
+
+TEST(Type3Glyphs, FormsInAProcedureJoinTheGlyph)
+{
+    // F3's glyph places form 77 (moved by 100, 200), which fills a square,
+    // places form 78 (halved, a smaller square) and itself (skipped).
+    Type3Page page;
+    page.Book().Define(75, page.Book().Stream("<< >>", "1000 0 0 0 1000 1000 d1 /Fm Do"));
+    page.Book().Define(
+        77, page.Book().Stream("<< /Type /XObject /Subtype /Form /BBox [0 0 1000 1000] /Matrix [1 0 0 1 100 200]"
+                               " /Resources << /XObject << /Self 77 0 R /In 78 0 R >> >> >>",
+                               "0 0 300 300 re f /In Do /Self Do"));
+    page.Book().Define(78, page.Book().Stream("<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] /Matrix [0.5 0 0"
+                                              " 0.5 0 0] >>",
+                                              "0 0 100 100 re f"));
+    const std::string fonts =
+        "<< /Font << /F3 << /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0]"
+        " /CharProcs << /a 75 0 R >> /Encoding << /Differences [65 /a] >> /FirstChar 65 /LastChar 65 /Widths [1000]"
+        " /Resources << /XObject << /Fm 77 0 R >> >> >> >> >>";
+    ASSERT_EQ(page.Run({"0 0 1 rg BT /F3 10 Tf 1 0 0 1 5 20 Tm (AA) Tj ET"}, false, fonts), 1);
+    EXPECT_EQ(page.Cache().GetType3GlyphCount(), 1u);
+    const auto paths = page.GlyphPaths();
+    ASSERT_EQ(paths.size(), 4u);
+    for (int glyph = 0; glyph < 2; ++glyph) {
+        // Glyph space (a hundredth of a unit at 10 points) through each form.
+        const SLMatrix& outer = paths[2 * glyph].second->GetCTM();
+        EXPECT_NEAR(outer.a, 0.01, 1e-12);
+        EXPECT_NEAR(outer.e, 5 + 10 * glyph + 1, 1e-9);
+        EXPECT_NEAR(outer.f, 22, 1e-9);
+        const SLMatrix& inner = paths[2 * glyph + 1].second->GetCTM();
+        EXPECT_NEAR(inner.a, 0.005, 1e-12);
+        EXPECT_NEAR(inner.e, 5 + 10 * glyph + 1, 1e-9);
+        // A d1 glyph's forms take the text colour too.
+        EXPECT_DOUBLE_EQ(paths[2 * glyph + 1].second->FillColor()[2], 1);
+    }
+    GlyphOutput output;
+    page.DrawDown(&output, 4);
+    EXPECT_EQ(output.Count("fill"), 4);
 }
 
 TEST(Type3Glyphs, DirectFontsKeepGlyphsOfTheirOwn)

@@ -247,6 +247,100 @@ TEST(TextOperators, TheTextStreamPassBuildsARunPerString)
     EXPECT_EQ(node->next, nullptr);
 }
 
+TEST(TextOperators, TheTextStreamBoxesHoldWhatTheEngineDraws)
+{
+    // The descriptor claims an ascent of a tenth of an em: the cell alone
+    // would end far below the top of "H", which the engine's outline gives.
+    TextPage page;
+    ASSERT_TRUE(page.EmbedDejaVu());
+    const std::string fonts =
+        "<< /Font << /D1 << /Type /Font /Subtype /TrueType /BaseFont /DejaVuSans /FontDescriptor << /Type"
+        " /FontDescriptor /FontName /DejaVuSans /Flags 32 /Ascent 100 /Descent -10 /FontFile2 90 0 R >> >>"
+        " /F1 << /Type /Font /Subtype /Type1 /BaseFont /Unknown /FontDescriptor << /Type /FontDescriptor /FontName"
+        " /Unknown /Flags 32 /Ascent 100 /Descent -10 >> >> >> >>";
+    CContentTextStream stream;
+    ASSERT_EQ(page.RunPass("BT /D1 10 Tf 1 0 0 1 10 20 Tm (H) Tj /F1 10 Tf (H) Tj ET", fonts,
+                           CSLContentStream::kModeTextStream, nullptr, &stream),
+              1);
+    const SLTextRunNode* node = stream.GetHead();
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->run.glyphs.size(), 1u);
+    const double* box = node->run.glyphs[0].box;
+    // DejaVu Sans's "H" stands 0.729 em tall.
+    EXPECT_NEAR(box[3], 20 + 7.29, 0.05);
+    EXPECT_NEAR(box[1], 20 - 0.1, 1e-9);
+    EXPECT_GE(node->run.box[3], box[3]);
+    // A font the engine has no face for keeps the cell.
+    ASSERT_NE(node->next, nullptr);
+    ASSERT_EQ(node->next->run.glyphs.size(), 1u);
+    EXPECT_NEAR(node->next->run.glyphs[0].box[3], 21, 1e-9);
+
+    // A Type 3 glyph with a procedure spans the font's box through the font
+    // matrix; one without a procedure draws nothing and keeps its cell.
+    TextPage type3;
+    const std::string type3Fonts =
+        "<< /Font << /T3 << /Type /Font /Subtype /Type3 /FontBBox [0 -500 1000 1500] /FontMatrix [0.001 0 0 0.001 0"
+        " 0] /CharProcs << /a 91 0 R >> /Encoding << /Differences [65 /a /b] >> /FirstChar 65 /LastChar 66"
+        " /Widths [1000 1000] >> >> >>";
+    type3.Book().Define(91, type3.Book().Stream("<< >>", "1000 0 d0 0 0 1000 600 re f"));
+    CContentTextStream glyphs;
+    ASSERT_EQ(type3.RunPass("BT /T3 10 Tf 1 0 0 1 10 20 Tm (AB) Tj ET", type3Fonts, CSLContentStream::kModeTextStream,
+                            nullptr, &glyphs),
+              1);
+    ASSERT_NE(glyphs.GetHead(), nullptr);
+    const SLTextRun& run = glyphs.GetHead()->run;
+    ASSERT_EQ(run.glyphs.size(), 2u);
+    EXPECT_NEAR(run.glyphs[0].box[1], 15, 1e-9);
+    EXPECT_NEAR(run.glyphs[0].box[3], 35, 1e-9);
+    EXPECT_LT(run.glyphs[1].box[3], 30);
+    EXPECT_GT(run.glyphs[1].box[1], 16);
+}
+
+// Form 80 (moved by 20, 30) shows B, places itself (skipped: it is being
+// read) and form 81, which has no Resources and shows C with the font of
+// the scope around it.
+constexpr const char* kFormResources =
+    "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> /XObject << /Fm 80 0 R >> >>";
+
+void DefineTextForms(TextPage& page)
+{
+    page.Book().Define(
+        80, page.Book().Stream("<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] /Matrix [1 0 0 1 20 30] /Resources"
+                               " << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>"
+                               " /XObject << /Fm 80 0 R /In 81 0 R >> >> >>",
+                               "BT /F1 10 Tf 1 0 0 1 5 5 Tm (B) Tj ET /Fm Do /In Do"));
+    page.Book().Define(81, page.Book().Stream("<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] >>",
+                                              "BT /F1 10 Tf (C) Tj ET"));
+}
+
+TEST(TextOperators, TheTextPassesReadTheTextOfEveryPlacedForm)
+{
+    TextPage page;
+    DefineTextForms(page);
+    CPDFTextDistiller distiller;
+    ASSERT_EQ(page.RunPass("BT /F1 10 Tf (A) Tj ET /Fm Do 1 0 0 1 0 -20 cm /Fm Do", kFormResources,
+                           CSLContentStream::kModeText, &distiller),
+              1);
+    EXPECT_EQ(distiller.GetText(), L"ABCBC");
+    ASSERT_EQ(distiller.GetRuns().size(), 5u);
+    // Placed through the form's matrix and, the second time, the page's cm.
+    EXPECT_NEAR(distiller.GetRuns()[1].chars[0].x, 25, 1e-9);
+    EXPECT_NEAR(distiller.GetRuns()[1].chars[0].y, 35, 1e-9);
+    EXPECT_NEAR(distiller.GetRuns()[2].chars[0].x, 20, 1e-9);
+    EXPECT_NEAR(distiller.GetRuns()[3].chars[0].y, 15, 1e-9);
+
+    TextPage again;
+    DefineTextForms(again);
+    CContentTextStream stream;
+    ASSERT_EQ(again.RunPass("BT /F1 10 Tf (A) Tj ET /Fm Do", kFormResources, CSLContentStream::kModeTextStream,
+                            nullptr, &stream),
+              1);
+    std::wstring texts;
+    for (const SLTextRunNode* node = stream.GetHead(); node; node = node->next)
+        texts += node->run.text.value_or(L"?");
+    EXPECT_EQ(texts, L"ABC");
+}
+
 TEST(TextOperators, TheFontPassListsEachFontOnce)
 {
     TextPage page;

@@ -359,6 +359,15 @@ TEST_F(FontEngineTest, OutlinesAndBoxes) {
     EXPECT_NEAR(minY, box.y0 * 64, 1.5);
 }
 
+TEST_F(FontEngineTest, ABoxIsGivenAlsoAsTheFirstRequestOfAFace) {
+    // A TrueType face loads no glyph before one of its sizes is active.
+    const CFontEngine::FontRequest sans = Request(L"DejaVu Sans", 1, 64);
+    __DK_BOX box{};
+    ASSERT_TRUE(engine.GetGlyphBBox(sans, Glyph('H'), &box));
+    EXPECT_NEAR(box.y0, 0.0, 0.01);
+    EXPECT_NEAR(box.y1, 1493.0 / 2048, 0.01);
+}
+
 TEST(GsubVerticalForms, PairsFromFormatTwoSubtablesWithBothCoverageFormats) {
     // A "vert" feature with lookup 0 (type 1): a format 2 subtable with a
     // glyph-array coverage (10, 11 -> 20, 21), a format 2 subtable with a

@@ -28,6 +28,7 @@ class CPDFTextDistiller;
 class CPDFObjectParser;
 class CPDFParser;
 class CSLDocResourceCache;
+class CSLForm;
 class CSLGraphicsList;
 class CSLPath;
 class CSLResourceScope;
@@ -107,6 +108,17 @@ public:
     // cells and soft masks it interprets enter it); null uses the run's own.
     void SetGuard(CSLNestingGuard* guard) { m_guard = guard; }
     CSLNestingGuard* GetGuard() { return m_guard ? m_guard : &m_ownGuard; }
+    // Where a nested stream's text passes send their text (a page's run
+    // takes them from its setup).
+    void SetTextSinks(CPDFTextDistiller* distiller, CContentTextStream* textStream)
+    {
+        m_distiller = distiller;
+        m_textStream = textStream;
+    }
+    // Marks the run as a Type 3 glyph procedure: the forms it places are
+    // interpreted into its own objects, in glyph space, for the glyph to
+    // place wherever it is shown.
+    void SetGlyphProcedure(bool glyph) { m_glyphProcedure = glyph; }
 
     const std::vector<SLGraphicsItem>& Items() const { return m_items; }
     CSLState* GetState() const { return m_state; }
@@ -225,6 +237,8 @@ public:
     void OpStrokeColorN(const CDPKObjectHandle* operands, int32_t count);
     void OpFillColorN(const CDPKObjectHandle* operands, int32_t count);
     void OpXObject(const CDPKObjectHandle* operands, int32_t);
+    // A glyph procedure's form: its objects become this run's.
+    void InlineGlyphForm(CSLForm* form);
     void OpShading(const CDPKObjectHandle* operands, int32_t);
     void OpBeginMarked(const CDPKObjectHandle* operands, int32_t count);
     void OpBeginMarkedNoProperties(const CDPKObjectHandle*, int32_t);
@@ -303,6 +317,7 @@ private:
     double m_carriedRise = 0;
     CPDFTextDistiller* m_distiller = nullptr;
     CContentTextStream* m_textStream = nullptr;
+    bool m_glyphProcedure = false;
     std::vector<std::string> m_markedNames;
     int32_t m_untrackedDepth = 0;
     size_t m_flushed = 0;

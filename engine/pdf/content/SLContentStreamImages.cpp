@@ -7,6 +7,7 @@
 #include "pdf/content/SLGraphicsList.h"
 #include "pdf/content/SLImage.h"
 #include "pdf/content/SLMemoryStream.h"
+#include "pdf/content/SLNestingGuard.h"
 #include "pdf/content/SLObjectValues.h"
 #include "pdf/content/SLPatternColorSpace.h"
 #include "pdf/content/SLResourceScope.h"
@@ -254,14 +255,14 @@ void CSLContentStream::OpFillColorN(const CDPKObjectHandle* operands, int32_t co
 void CSLContentStream::OpXObject(const CDPKObjectHandle* operands, int32_t)
 {
     if (m_mode == kModeText || m_mode == kModeTextStream) {
-        // The text passes read the text of forms, except watermarks.
-        ISLGraphics* object = m_textScope ? m_textScope->GetResource(CSLResourceScope::kXObjects,
-                                                                     operands[0].GetName(), m_nesting ? 2 : 1)
-                                          : nullptr;
-        if (object && object->GetType() == kSLGraphicsForm && !static_cast<CSLForm*>(object)->IsWatermark()) {
-            auto* form = static_cast<CSLForm*>(object);
-            form->Load(m_state, m_mode, GetGuard());
-        }
+        // The text passes read the text of forms, except watermarks, into
+        // this pass's distiller or text stream. A form without Resources of
+        // its own names its forms in the scope around it.
+        CSLResourceScope* scope = FontScope();
+        ISLGraphics* object =
+            scope ? scope->GetResource(CSLResourceScope::kXObjects, operands[0].GetName(), m_nesting ? 2 : 1) : nullptr;
+        if (object && object->GetType() == kSLGraphicsForm && !static_cast<CSLForm*>(object)->IsWatermark())
+            static_cast<CSLForm*>(object)->RunTextPass(m_state, m_mode, GetGuard(), m_distiller, m_textStream);
         if (object)
             object->Release();
         return;
@@ -271,7 +272,9 @@ void CSLContentStream::OpXObject(const CDPKObjectHandle* operands, int32_t)
     ISLGraphics* object = m_scope->GetResource(CSLResourceScope::kXObjects, operands[0].GetName(), m_nesting ? 2 : 1);
     if (!object)
         return;
-    if (object->GetType() == kSLGraphicsForm && m_nesting != 0) {
+    if (object->GetType() == kSLGraphicsForm && m_glyphProcedure) {
+        InlineGlyphForm(static_cast<CSLForm*>(object));
+    } else if (object->GetType() == kSLGraphicsForm && m_nesting != 0) {
         // Nested content interprets its forms at once, each placement with
         // its own state.
         auto* form = static_cast<CSLForm*>(object);
@@ -288,6 +291,30 @@ void CSLContentStream::OpXObject(const CDPKObjectHandle* operands, int32_t)
         AppendWithSnapshot(object);
     }
     object->Release();
+}
+
+void CSLContentStream::InlineGlyphForm(CSLForm* form)
+{
+    // A glyph places its objects by their own states: the form's objects
+    // join the glyph's, their states carrying the form's matrix, and the
+    // forms it places join them in turn. The nesting bound and the set of
+    // forms being interpreted hold as for any form.
+    CSLNestingScope nesting(GetGuard(), form->GetStream());
+    if (!nesting.Entered() || !m_parser)
+        return;
+    CSLState placed(m_state);
+    SLMatrix ctm;
+    SLMatrixConcat(form->GetMatrix(), m_state->GetCTM(), ctm);
+    placed.SetCTM(ctm);
+    CSLContentStream inner;
+    inner.SetGuard(GetGuard());
+    inner.SetGlyphProcedure(true);
+    inner.ProcessStream(nullptr, m_parser, form->GetStream(), &placed, m_cache, m_scope, kModeDraw);
+    // The states pass to this run's items; Clear releases the inner run's
+    // hold on the objects.
+    for (const SLGraphicsItem& item : inner.Items())
+        AppendGraphics(item.object, item.state);
+    inner.Clear();
 }
 
 void CSLContentStream::OpShading(const CDPKObjectHandle* operands, int32_t)

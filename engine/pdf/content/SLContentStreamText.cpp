@@ -10,12 +10,15 @@
 #include "pdf/content/SLResourceScope.h"
 #include "pdf/content/SLState.h"
 #include "pdf/content/SLText.h"
+#include "pdf/content/SLTextEngineRequests.h"
+#include "pdf/document/DPKFontEngine.h"
 #include "pdf/parser/ContentTextStream.h"
 #include "pdf/parser/OLArray.h"
 #include "pdf/parser/OLString.h"
 #include "pdf/text/CodeConvert.h"
 #include "pdf/text/EUCodeToGBK.h"
 #include "pdf/text/PDFTextDistiller.h"
+#include "pdf/text/PDFType3Font.h"
 #include "pdf/text/SLFont.h"
 
 #include <algorithm>
@@ -51,6 +54,52 @@ void RGBOf(const CSLColorSpace* space, const double* components, int32_t out[3])
         space->GetRGB(components, rgb, false);
     for (int32_t i = 0; i < 3; ++i)
         out[i] = ColorByte(rgb[i]);
+}
+
+// The size the text-stream pass asks the engine for glyph boxes at; the
+// boxes come back in ems whatever the size.
+constexpr double kBoxRequestSize = 64;
+
+// Grows box (page space: least x, least y, greatest x, greatest y) by the
+// corners of an outline box given in ems, carried by the glyph matrix (an em
+// to page space, without translation) from the origin (x, y).
+void GrowByOutline(const double glyphMatrix[4], double x, double y, const __DK_BOX& outline, double box[4])
+{
+    const double corners[4][2] = {{outline.x0, outline.y0},
+                                  {outline.x0, outline.y1},
+                                  {outline.x1, outline.y0},
+                                  {outline.x1, outline.y1}};
+    for (const auto& corner : corners) {
+        const double px = x + glyphMatrix[0] * corner[0] + glyphMatrix[2] * corner[1];
+        const double py = y + glyphMatrix[1] * corner[0] + glyphMatrix[3] * corner[1];
+        if (!std::isfinite(px) || !std::isfinite(py))
+            return;
+        box[0] = std::min(box[0], px);
+        box[1] = std::min(box[1], py);
+        box[2] = std::max(box[2], px);
+        box[3] = std::max(box[3], py);
+    }
+}
+
+// The font's FontBBox (glyph space) through its FontMatrix: a box in ems.
+__DK_BOX Type3GlyphBox(const CPDFType3Font* font)
+{
+    const double* m = font->GetFontMatrix();
+    const double* b = font->GetBBox();
+    const double xs[2] = {b[0], b[2]}, ys[2] = {b[1], b[3]};
+    __DK_BOX box{0, 0, 0, 0};
+    bool first = true;
+    for (double x : xs) {
+        for (double y : ys) {
+            const double tx = m[0] * x + m[2] * y + m[4], ty = m[1] * x + m[3] * y + m[5];
+            box.x0 = first ? tx : std::min(box.x0, tx);
+            box.y0 = first ? ty : std::min(box.y0, ty);
+            box.x1 = first ? tx : std::max(box.x1, tx);
+            box.y1 = first ? ty : std::max(box.y1, ty);
+            first = false;
+        }
+    }
+    return box;
 }
 
 }  // namespace
@@ -430,6 +479,17 @@ void CSLContentStream::StreamString(const uint8_t* bytes, int32_t length)
     double upX, upY;
     SLMatrixTransformVector(ctm, &upX, &upY, size * tm.c, size * tm.d);
     const double ascent = font->GetAscent(), descent = font->GetDescent();
+    // Every glyph is handed to the document's font engine, whose outline
+    // box joins the cell: ink above the ascent or past the advance (accents,
+    // swashes, a descriptor with wrong metrics) stays inside the glyph box.
+    SLTextFontInfo info;
+    m_text->GetFontInfo(m_state, &info);
+    const bool type3 = font->GetKind() == kSLFontType3;
+    CDPKFontEngine* engine = !type3 ? font->GetEngine() : nullptr;
+    const CFontEngine::FontRequest face = SLEngineFontRequest(info, font, kBoxRequestSize, kBoxRequestSize);
+    // A Type 3 glyph with a procedure draws within the font's box, carried
+    // into ems by the font matrix.
+    const __DK_BOX type3Box = type3 ? Type3GlyphBox(static_cast<const CPDFType3Font*>(font)) : __DK_BOX{0, 0, 0, 0};
     std::wstring text;
     m_text->WalkBytes(m_state, bytes, length, mode, [&](SLGlyphInfo& glyph, double ux, double uy) {
         double ax, ay;
@@ -452,6 +512,11 @@ void CSLContentStream::StreamString(const uint8_t* bytes, int32_t length)
         record.box[1] = *std::min_element(ys, ys + 4);
         record.box[2] = *std::max_element(xs, xs + 4);
         record.box[3] = *std::max_element(ys, ys + 4);
+        __DK_BOX outline;
+        if (engine && engine->GetGlyphBBox(face, SLEngineGlyphRequest(glyph, font, 0, 0), &outline))
+            GrowByOutline(info.glyphMatrix, px, py, outline, record.box);
+        if (type3 && static_cast<const CPDFType3Font*>(font)->GetCharProc(static_cast<int32_t>(glyph.code)).HasValue())
+            GrowByOutline(info.glyphMatrix, px, py, type3Box, record.box);
         const double unit = size != 0 ? 1000 / size : 0;
         record.width = static_cast<int32_t>(std::lround(glyph.advance[0] * unit));
         record.verticalDisplacement = static_cast<int32_t>(std::lround(glyph.advance[1] * unit));

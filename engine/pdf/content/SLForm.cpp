@@ -117,10 +117,9 @@ CSLGraphicsGroup* CSLForm::GroupFor(CSLState* state) const
     return found != m_groups.end() ? found->second.get() : nullptr;
 }
 
-bool CSLForm::Load(CSLState* state, uint32_t pass, CSLNestingGuard* guard)
+bool CSLForm::Interpret(CSLState* state, uint32_t pass, CSLNestingGuard* guard, CSLContentStream& interpreter,
+                        const std::function<void(CSLContentStream&)>& done)
 {
-    if (m_groups.count(state) && pass != CSLContentStream::kModeTextStream)
-        return true;
     if (!state || !SLAsStream(m_stream) || !m_parser)
         return false;
     CSLNestingGuard own;
@@ -147,15 +146,25 @@ bool CSLForm::Load(CSLState* state, uint32_t pass, CSLNestingGuard* guard)
         copy.m_blendMode = 0;
         copy.SetSoftMask(nullptr);
     }
+    interpreter.SetGuard(guard ? guard : &own);
+    interpreter.ProcessStream(nullptr, m_parser, m_stream, &copy, m_cache,
+                              scopes.empty() ? nullptr : scopes.back().get(), pass);
+    done(interpreter);
+    return true;
+}
+
+bool CSLForm::Load(CSLState* state, uint32_t pass, CSLNestingGuard* guard)
+{
+    if (m_groups.count(state) && pass != CSLContentStream::kModeTextStream)
+        return true;
     auto group = std::make_unique<CSLGraphicsGroup>(CSLGraphicsGroup::kContent, nullptr, nullptr);
-    {
-        CSLContentStream interpreter;
-        interpreter.SetGuard(guard ? guard : &own);
-        interpreter.ProcessStream(nullptr, m_parser, m_stream, &copy, m_cache,
-                                  scopes.empty() ? nullptr : scopes.back().get(), pass);
-        group->AddItems(interpreter.Items());
-        interpreter.Clear();
-    }
+    CSLContentStream interpreter;
+    const bool ran = Interpret(state, pass, guard, interpreter, [&](CSLContentStream& done) {
+        group->AddItems(done.Items());
+        done.Clear();
+    });
+    if (!ran)
+        return false;
     if (group->GetCount() == 0)
         m_phase = kPhaseEmpty;
     auto old = m_groups.find(state);
@@ -164,6 +173,14 @@ bool CSLForm::Load(CSLState* state, uint32_t pass, CSLNestingGuard* guard)
     m_groups[state] = std::move(group);
     SetStatus(2);
     return true;
+}
+
+bool CSLForm::RunTextPass(CSLState* state, uint32_t pass, CSLNestingGuard* guard, CPDFTextDistiller* distiller,
+                          CContentTextStream* textStream)
+{
+    CSLContentStream interpreter;
+    interpreter.SetTextSinks(distiller, textStream);
+    return Interpret(state, pass, guard, interpreter, [](CSLContentStream& done) { done.Clear(); });
 }
 
 bool CSLForm::Layered(const CSLState& state) const

@@ -12,11 +12,15 @@
 #include "pdf/parser/DPKObjectHandle.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
+class CContentTextStream;
 class CPDFParser;
+class CPDFTextDistiller;
+class CSLContentStream;
 class CSLDocResourceCache;
 class CSLGraphicsGroup;
 class CSLNestingGuard;
@@ -50,6 +54,12 @@ public:
     // the form, and a null guard starts a new one. False when the form
     // cannot be interpreted or would re-enter itself.
     bool Load(CSLState* state, uint32_t pass, CSLNestingGuard* guard);
+    // Runs the content in a text pass under the placement's state: the
+    // text pass hands its characters to distiller, the text-stream pass its
+    // runs to textStream. Nothing is kept, so every placement is read.
+    // False when the form cannot be interpreted or would re-enter itself.
+    bool RunTextPass(CSLState* state, uint32_t pass, CSLNestingGuard* guard, CPDFTextDistiller* distiller,
+                     CContentTextStream* textStream);
     // The group interpreted for the state, else the first group, else null.
     CSLGraphicsGroup* FindGroup(CSLState* state) const;
     // The group interpreted for the state only, else null.
@@ -71,6 +81,11 @@ public:
     int32_t GetSurfaceHeight() const { return m_surfaceHeight; }
 
 private:
+    // Interprets the content under the placement's state with interpreter
+    // (set up by the caller) within the nesting of guard, then lets done
+    // take what it made while the form's scopes still stand.
+    bool Interpret(CSLState* state, uint32_t pass, CSLNestingGuard* guard, CSLContentStream& interpreter,
+                   const std::function<void(CSLContentStream&)>& done);
     bool Layered(const CSLState& state) const;
     // The end of a layered drawing for a state with a soft mask: the
     // surface masked by the mask's picture, drawn with the fill alpha.

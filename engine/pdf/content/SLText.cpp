@@ -379,6 +379,7 @@ void CSLText::RenderType3String(CSLState* state, const SLTextString& string)
             std::copy(state->StrokeColor(), state->StrokeColor() + CSLState::kMaxColorComps, start.StrokeColor());
             CSLContentStream interpreter;
             interpreter.SetGuard(guard);
+            interpreter.SetGlyphProcedure(true);
             interpreter.ProcessStream(nullptr, parser, proc, &start, cache, scope.get(), CSLContentStream::kModeDraw);
             if (cache) {
                 made = cache->AddType3Glyph(fontKey, static_cast<int32_t>(glyph.code), interpreter.Items(),

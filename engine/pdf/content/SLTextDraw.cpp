@@ -9,6 +9,7 @@
 #include "pdf/content/SLGraphicsGroup.h"
 #include "pdf/content/SLPath.h"
 #include "pdf/content/SLState.h"
+#include "pdf/content/SLTextEngineRequests.h"
 #include "pdf/document/DPKFontEngine.h"
 #include "pdf/text/SLFont.h"
 #include "render/CPKOutputSystem.h"
@@ -58,7 +59,10 @@ bool Upright(const SLMatrix& g)
            std::fabs(g.c) <= kUprightTolerance * scale;
 }
 
-CFontEngine::FontRequest FontRequestOf(const SLTextFontInfo& info, const CSLFont* font, double width, double height)
+}  // namespace
+
+CFontEngine::FontRequest SLEngineFontRequest(const SLTextFontInfo& info, const CSLFont* font, double width,
+                                             double height)
 {
     CFontEngine::FontRequest request;
     request.name = info.fontName.empty() ? L"?" : info.fontName;
@@ -70,7 +74,7 @@ CFontEngine::FontRequest FontRequestOf(const SLTextFontInfo& info, const CSLFont
     return request;
 }
 
-CFontEngine::GlyphRequest GlyphRequestOf(const SLGlyphInfo& glyph, const CSLFont* font, double x, double y)
+CFontEngine::GlyphRequest SLEngineGlyphRequest(const SLGlyphInfo& glyph, const CSLFont* font, double x, double y)
 {
     CFontEngine::GlyphRequest request;
     request.code = glyph.code;
@@ -82,8 +86,6 @@ CFontEngine::GlyphRequest GlyphRequestOf(const SLGlyphInfo& glyph, const CSLFont
     request.y = y;
     return request;
 }
-
-}  // namespace
 
 void CSLText::Draw(const SLDrawContext& context, CSLState* state)
 {
@@ -178,8 +180,8 @@ bool CSLText::DrawGlyphBitmap(const SLDrawContext& context, CSLState* state, con
     if (!Upright(toDevice) || width > kMaxEngineSize || height > kMaxEngineSize ||
         !(engine = m_font->GetEngine()))
         return false;
-    const CFontEngine::FontRequest request = FontRequestOf(font, m_font, width, height);
-    const CFontEngine::GlyphRequest where = GlyphRequestOf(glyph, m_font, x, y);
+    const CFontEngine::FontRequest request = SLEngineFontRequest(font, m_font, width, height);
+    const CFontEngine::GlyphRequest where = SLEngineGlyphRequest(glyph, m_font, x, y);
     if (monochrome) {
         uint8_t* header = nullptr;
         uint8_t* bits = nullptr;
@@ -254,8 +256,8 @@ void CSLText::DrawGlyphOutline(const SLDrawContext& context, CSLState* state, co
     // The outline comes in pixels of an upright em of size pixels, y up;
     // the transform takes it through the glyph's own device matrix.
     const double size = std::clamp(std::ceil(EmPixels(toDevice)), kOutlineSize, kMaxEngineSize);
-    const CFontEngine::FontRequest request = FontRequestOf(font, m_font, size, size);
-    const CFontEngine::GlyphRequest where = GlyphRequestOf(glyph, m_font, 0, 0);
+    const CFontEngine::FontRequest request = SLEngineFontRequest(font, m_font, size, size);
+    const CFontEngine::GlyphRequest where = SLEngineGlyphRequest(glyph, m_font, 0, 0);
     const __DK_MATRIX transform{float(toDevice.a / size), float(toDevice.b / size), float(toDevice.c / size),
                                 float(toDevice.d / size), float(glyph.position[0]), float(glyph.position[1])};
     if (!engine->AddGlyphOutlineToPath(request, where, path, transform)) {
@@ -311,8 +313,8 @@ void CSLText::DrawType3(const SLDrawContext& context)
     // Clips a glyph procedure sets end with the glyph.
     const int saved = output->SaveCanvas(context.device);
     for (const SLGraphicsItem& item : m_glyphGroup->GetItems()) {
-        // Forms drawn inside glyphs are left out: their content was made
-        // for the glyph's own space.
+        // A glyph procedure's forms became its own objects when it was
+        // interpreted; a form item here has no content of its own to draw.
         if (item.object && item.state && item.object->GetType() != kSLGraphicsForm)
             item.object->Draw(context, item.state);
     }
