@@ -169,6 +169,28 @@ TEST_F(CompositeFontTest, CollectionsAndUnicodeCodes)
     EXPECT_EQ(ucs2.unicode[0], 0x4F60);
 }
 
+TEST_F(CompositeFontTest, AnEmbeddedCMapsCodesAreReadThroughTheirCIDs)
+{
+    // One-byte codes of the file's own: "A" is CID 1905 of the GB1
+    // collection (U+6C49), whatever the code page would make of the byte.
+    DefineStream(40, "<< /Type /CMap /CMapName /Own-V /WMode 1 >>",
+                 "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Own-V def /WMode 1 def"
+                 " 1 begincodespacerange <00> <FF> endcodespacerange 2 begincidchar <41> 1905 <42> 4659 endcidchar"
+                 " endcmap CMapName currentdict /CMap defineresource pop end end");
+    for (const char* ordering : {"GB1", "CNS1"}) {
+        CPDFType0Font* font = Composite("40 0 R", ordering, "", "CIDFontType0");
+        ASSERT_NE(font, nullptr);
+        EXPECT_TRUE(font->IsVertical()) << ordering;
+        const Decoded d = Decode(font, "A");
+        EXPECT_EQ(d.consumed, 1) << ordering;
+        ASSERT_EQ(d.count, 1) << ordering;
+        EXPECT_NE(d.unicode[0], 'A') << ordering;
+        if (std::string(ordering) == "GB1") {
+            EXPECT_EQ(d.unicode[0], 0x6C49);
+        }
+    }
+}
+
 TEST_F(CompositeFontTest, UnreadableDescendantsFallBack)
 {
     const char* cases[] = {

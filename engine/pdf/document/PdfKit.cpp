@@ -20,6 +20,8 @@ namespace {
 
 // The longest working folder asked of the system layer.
 constexpr int32_t kMaxWorkingFolder = 1024;
+// The resource bundle's face for Chinese, Japanese and Korean text.
+constexpr const wchar_t* kCJKFallbackFont = L"WenQuanYi Zen Hei";
 
 struct KitState {
     std::mutex lock;
@@ -91,8 +93,14 @@ extern "C" int32_t PdfKitInitialize(const wchar_t* workingFolder, const wchar_t*
     state.working = TakeWorkingFolder(fileIO, workingFolder);
     state.fontFolder = IsGiven(fontFolder) ? WithSlash(fontFolder) : std::wstring();
     state.resourceFolder = IsGiven(resourceFolder) ? std::wstring(resourceFolder) : state.fontFolder;
-    if (state.fonts && !state.working.empty())
+    if (state.fonts && !state.working.empty()) {
         state.fonts->AddResourceFonts(state.working.c_str(), 1);
+        // Chinese, Japanese and Korean text in fonts without programs is
+        // shown in the bundle's CJK face: the system faces the defaults name
+        // first are not installed here. Without it the defaults stay.
+        for (uint32_t charset : {kFontCharsetGB, kFontCharsetBig5, kFontCharsetJapanese, kFontCharsetKorean})
+            state.fonts->SetDefaultFont(kCJKFallbackFont, charset);
+    }
     SLSetKitFileIO(fileIO);
     // The text resources (code tables, CID tables) lie under the working
     // folder's "Resource/" like the colour table.

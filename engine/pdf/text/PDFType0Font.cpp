@@ -240,6 +240,7 @@ bool CPDFType0Font::SetupCMap(const CDPKObjectHandle& fontDictionary,
         m_encodingName = cmapName;
     } else if (COLStream* stream = SLAsStream(encoding)) {
         ReadStreamBytes(stream, kMaxToUnicodeBytes, embedded);
+        m_embeddedCMap = true;
         const COLDict* streamDict = SLDictOf(encoding);
         const CDPKObjectHandle name = streamDict ? streamDict->Get("CMapName") : CDPKObjectHandle();
         if (name.IsName() && name.GetName())
@@ -300,10 +301,12 @@ int32_t CPDFType0Font::ConvertCode(uint32_t cid, uint32_t code, int32_t* unicode
     const bool ucs2 = EqualsNoCase(name, "UniGB-UCS2-H") || EqualsNoCase(name, "UniGB-UCS2-V");
     int32_t codePage = 0;
     uint32_t value = code;
-    if ((identity || ucs2) && EqualsNoCase(m_collection, "Adobe-GB1")) {
+    // The codes of a CMap embedded in the file are the writer's own, not
+    // those of a code page: only the CID says which character it is.
+    if ((identity || ucs2 || m_embeddedCMap) && EqualsNoCase(m_collection, "Adobe-GB1")) {
         codePage = kCodeConvertGB1CID;
         value = cid;
-    } else if (identity && EqualsNoCase(m_collection, "Adobe-CNS1")) {
+    } else if ((identity || m_embeddedCMap) && EqualsNoCase(m_collection, "Adobe-CNS1")) {
         codePage = kCodeConvertCNS1CID;
         value = cid;
     } else {

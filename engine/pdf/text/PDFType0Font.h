@@ -72,4 +72,5 @@ private:
     bool m_toUnicodeByCID = false;  // the collection's map rather than ToUnicode
     int32_t m_wmode = 0;
     bool m_knownCollection = true;
+    bool m_embeddedCMap = false;  // Encoding is a CMap stream of the file
 };
