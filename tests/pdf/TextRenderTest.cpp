@@ -1,6 +1,4 @@
-// Pages of text (tests/data/pdf/render/text.txt: the standard fonts without
-// programs in colours, kerned, stroked and widened, the same page turned,
-// Type 3 glyphs and text as a clip, slanted, turned and rising text) drawn
+// Pages of text (the fixtures of tests/data/pdf/render listed below) drawn
 // by the kit with the fonts of its resource bundle and compared with
 // pdftoppm's rendering; the document's font list page by page; documents
 // drawn while another runs its text pass.
@@ -76,29 +74,64 @@ protected:
     std::string m_file;
 };
 
+// A fixture of tests/data/pdf/render: a pdfgen description (.txt), written
+// at test time, or a file a PDF writer made (.pdf), read as it is.
+struct PeerFixture {
+    const char* name;
+    int32_t pages;
+};
+
+const PeerFixture kPeerFixtures[] = {
+    // Standard fonts without programs, a turned page, Type 3 glyphs, text
+    // clips, slanted, turned and rising text.
+    {"text.txt", 4},
+    // Chinese text across and down (a predefined and an embedded vertical
+    // CMap), every render mode with TJ kerning, a turned page with an image
+    // and colours.
+    {"fonts.txt", 3},
+    // Embedded TrueType and compact subsets with ToUnicode maps beside an
+    // image, a bitmap face as a Type 3 font, Chinese text in an embedded
+    // composite font with Identity-H codes.
+    {"embedded-fonts.pdf", 4},
+};
+
 TEST_F(TextRender, PagesMatchASecondRenderer)
 {
     if (lectrapdf::RunProgram({"pdftoppm", "-v"}) != 0)
         GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
-    for (int32_t page = 1; page <= 4; ++page) {
-        lectrapdf::PageBitmap own, other;
-        std::string error;
-        ASSERT_TRUE(lectrapdf::RenderFilePage(m_file, "", page, 150, lectrapdf::kDefaultFlags, &own, &error))
-            << error;
-        const std::string prefix = m_folder + "/reference" + std::to_string(page);
-        const std::string number = std::to_string(page);
-        ASSERT_EQ(lectrapdf::RunProgram({"pdftoppm", "-r", "150", "-f", number, "-l", number, "-singlefile", "-png",
-                                         m_file, prefix}),
-                  0);
-        ASSERT_TRUE(lectrapdf::ReadPng(prefix + ".png", &other, &error)) << error;
-        ASSERT_LE(std::abs(own.width - other.width), 1) << "page " << page;
-        ASSERT_LE(std::abs(own.height - other.height), 1) << "page " << page;
-        int64_t ink = 0;
-        const double share = Differing(own, other, &ink);
-        // The faces differ a little from the second renderer's: the text
-        // stands in the same places with the same strokes.
-        EXPECT_GT(ink, 2000) << "page " << page;
-        EXPECT_LT(share, 0.02) << "page " << page;
+    for (const PeerFixture& fixture : kPeerFixtures) {
+        const std::string name = fixture.name;
+        std::string file = m_folder + "/" + name + ".pdf";
+        const std::string bytes = pdffile::LoadFixture("pdf/render/" + name);
+        ASSERT_FALSE(bytes.empty()) << name;
+        if (name.ends_with(".txt")) {
+            std::string error;
+            std::ofstream(file, std::ios::binary) << pdfgen::Build(bytes, &error);
+            ASSERT_TRUE(error.empty()) << name << ": " << error;
+        } else {
+            std::ofstream(file, std::ios::binary) << bytes;
+        }
+        for (int32_t page = 1; page <= fixture.pages; ++page) {
+            SCOPED_TRACE(name + " page " + std::to_string(page));
+            lectrapdf::PageBitmap own, other;
+            std::string error;
+            ASSERT_TRUE(lectrapdf::RenderFilePage(file, "", page, 150, lectrapdf::kDefaultFlags, &own, &error))
+                << error;
+            const std::string prefix = m_folder + "/reference";
+            const std::string number = std::to_string(page);
+            ASSERT_EQ(lectrapdf::RunProgram({"pdftoppm", "-r", "150", "-f", number, "-l", number, "-singlefile",
+                                             "-png", file, prefix}),
+                      0);
+            ASSERT_TRUE(lectrapdf::ReadPng(prefix + ".png", &other, &error)) << error;
+            ASSERT_LE(std::abs(own.width - other.width), 1);
+            ASSERT_LE(std::abs(own.height - other.height), 1);
+            int64_t ink = 0;
+            const double share = Differing(own, other, &ink);
+            // The faces differ a little from the second renderer's: the
+            // text stands in the same places with the same strokes.
+            EXPECT_GT(ink, 2000);
+            EXPECT_LT(share, 0.02);
+        }
     }
 }
 
