@@ -14,6 +14,8 @@
 #include "pdf/document/DLDoc.h"
 #include "pdf/document/DLPage.h"
 #include "pdf/document/PdfKit.h"
+#include "pdf/text/CodeConvert.h"
+#include "pdf/text/PDFFontResources.h"
 #include "pdf/text/PDFTextDistiller.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +48,10 @@ protected:
         const std::wstring bundle = lectrapdf::ResourceFolder();
         ASSERT_FALSE(bundle.empty());
         ASSERT_EQ(PdfKitInitialize(bundle.c_str(), nullptr, nullptr), kPdfKitOK);
+        // Code tables and CMaps read by earlier tests without the kit came
+        // from another folder (or none): they are read again from the kit's.
+        ReleaseCodeConvert();
+        ReleasePDFFontResources();
     }
     void TearDown() override
     {
