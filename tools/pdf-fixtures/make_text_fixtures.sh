@@ -23,4 +23,7 @@ SOURCE_DATE_EPOCH=1767225600 "$work/cairo_text" "$out" "$work" "$seeds/text-embe
 pdfgen=${1:-}
 if [ -n "$pdfgen" ]; then
   "$pdfgen" "$here/../../tests/data/pdf/render/fonts.txt" "$seeds/text-vertical-modes.pdf"
+  for description in "$here"/../render-fixtures/text-seeds/*.txt; do
+    "$pdfgen" "$description" "$seeds/$(basename "$description" .txt).pdf"
+  done
 fi
