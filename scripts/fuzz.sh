@@ -15,7 +15,7 @@
 # to a scratch folder so the repository stays unchanged.
 #
 # A crash, leak, time-out (LECTRA_FUZZ_TIMEOUT seconds for one input, default
-# 30) or out-of-memory input is kept in
+# 10) or out-of-memory input is kept in
 # build/fuzz/artifacts/ (LECTRA_FUZZ_ARTIFACTS); the log shows its size, its
 # bytes when it is small, and the commands that replay it.
 #
@@ -30,12 +30,11 @@ BUILD_DIR=${LECTRA_FUZZ_BUILD_DIR:-build/fuzz}
 ARTIFACTS=${LECTRA_FUZZ_ARTIFACTS:-build/fuzz/artifacts}
 BUDGET=${LECTRA_FUZZ_BUDGET:-1000}
 SEED=${LECTRA_FUZZ_SEED:-1}
-# libFuzzer's time-out per input counts wall-clock time. Some inputs are
-# slow by design and bounded (a width range over all of Unicode's codes fills
-# a million-entry map, about 4 s of CPU under the sanitizers), and on a
-# machine shared by several builds such an input took 20 s; 30 s still stops
-# a run that hangs.
-TIMEOUT=${LECTRA_FUZZ_TIMEOUT:-30}
+# libFuzzer's time-out per input counts wall-clock time, which a machine
+# shared by several builds stretches: the slowest seed of any target takes
+# about 1 s under the sanitizers (3.4 s with the machine loaded four times
+# over), so 10 s leaves room and still stops a run that hangs.
+TIMEOUT=${LECTRA_FUZZ_TIMEOUT:-10}
 JOBS=${LECTRA_JOBS:-$(nproc)}
 MIN_SECONDS=5
 HEX_LIMIT=4096

@@ -85,12 +85,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     again.VMetricsText = new CUnicodeString(vertical.c_str());
     const auto* firstWidths = table.GetWidths();
     const auto* secondWidths = again.GetWidths();
-    // An empty map is written as an empty text, which reads as no map.
-    if (firstWidths != nullptr && !firstWidths->empty())
+    // An empty table is written as an empty text, which reads as no table.
+    if (firstWidths != nullptr && !firstWidths->Empty())
         Require(secondWidths != nullptr && *firstWidths == *secondWidths);
     const auto* firstVertical = table.GetVerticalMetrics();
     const auto* secondVertical = again.GetVerticalMetrics();
-    if (firstVertical != nullptr && !firstVertical->empty())
+    if (firstVertical != nullptr && !firstVertical->Empty())
         Require(secondVertical != nullptr && *firstVertical == *secondVertical);
 
     table.ReplaceCode(32, 33);

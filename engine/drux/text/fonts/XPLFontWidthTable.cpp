@@ -6,6 +6,7 @@
 #include "foundation/TextForms.h"
 #include "package/xml/XMLWriter.h"
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,12 +30,13 @@ int32_t NumberOf(const DK_ARRAY& item)
     return ParseInt(item.word.c_str());
 }
 
-// The codes already given a value by a range, as disjoint intervals (first
-// code to last code), so that overlapping ranges visit each code once.
+// The codes already given a value, as disjoint intervals (first code to
+// last code), so that a group gives values only to the codes that have none
+// and overlapping groups step over each covered interval once.
 class CoveredCodes {
 public:
-    // Calls `give` for every code from first to last not covered yet, then
-    // covers the whole range.
+    // Calls `give(gapFirst, gapLast)` for every run of codes from first to
+    // last not covered yet, then covers the whole range.
     template <typename Give>
     void Cover(int64_t first, int64_t last, Give give)
     {
@@ -47,8 +49,8 @@ public:
         }
         while (next <= last) {
             const int64_t gapEnd = (it != m_spans.end() && it->first <= last) ? it->first - 1 : last;
-            for (int64_t code = next; code <= gapEnd; ++code)
-                give(code);
+            if (next <= gapEnd)
+                give(next, gapEnd);
             if (it == m_spans.end() || it->first > last)
                 break;
             next = it->second + 1;
@@ -80,11 +82,15 @@ private:
 };
 
 // The walk shared by both texts: `Value` is what one code gets, `Arity` how
-// many numbers make one value. Answers false when the text is malformed.
+// many numbers make one value. Collects the runs of codes that get a value
+// (disjoint, in no order); answers false when the text is malformed.
 template <typename Value, size_t Arity, typename Make>
-bool WalkGroups(const DK_ARRAY& top, std::map<int64_t, Value>& map, Make make)
+bool WalkGroups(const DK_ARRAY& top, std::vector<typename CXPLCodeRanges<Value>::Run>& runs, Make make)
 {
     CoveredCodes covered;
+    auto give = [&runs](const Value& value) {
+        return [&runs, &value](int64_t first, int64_t last) { runs.push_back({first, last, value}); };
+    };
     const size_t count = top.list.size();
     size_t i = 0;
     while (i < count) {
@@ -113,7 +119,9 @@ bool WalkGroups(const DK_ARRAY& top, std::map<int64_t, Value>& map, Make make)
                         continue;
                     return false;
                 }
-                map.emplace(first + static_cast<int64_t>(j), make(numbers));
+                const int64_t code = first + static_cast<int64_t>(j);
+                const Value value = make(numbers);
+                covered.Cover(code, code, give(value));
             }
             i += 2;
         } else if (next.kind == DK_ARRAY::kWord) {
@@ -128,7 +136,7 @@ bool WalkGroups(const DK_ARRAY& top, std::map<int64_t, Value>& map, Make make)
             if (first < 0 || last < 0 || first > last || last > kXPLWidthTableMaxCode)
                 return false;
             const Value value = make(numbers);
-            covered.Cover(first, last, [&](int64_t code) { map.emplace(code, value); });
+            covered.Cover(first, last, give(value));
             i += 2 + Arity;
         } else {
             ++i;
@@ -137,87 +145,58 @@ bool WalkGroups(const DK_ARRAY& top, std::map<int64_t, Value>& map, Make make)
     return true;
 }
 
-// Parses a text into a new map: null when the text is missing, is not a
+// Parses a text into a new table: null when the text is missing, is not a
 // list, has no items or is malformed.
 template <typename Value, size_t Arity, typename Make>
-std::unique_ptr<std::map<int64_t, Value>> ParseGroups(const CUnicodeString* text, Make make)
+std::unique_ptr<CXPLCodeRanges<Value>> ParseGroups(const CUnicodeString* text, Make make)
 {
     if (text == nullptr)
         return nullptr;
     DK_ARRAY top;
     if (DK_ARRAY::ParseText(text->GetBuffer(), &top) == nullptr || top.list.empty())
         return nullptr;
-    auto map = std::make_unique<std::map<int64_t, Value>>();
-    if (!WalkGroups<Value, Arity>(top, *map, make))
+    std::vector<typename CXPLCodeRanges<Value>::Run> runs;
+    if (!WalkGroups<Value, Arity>(top, runs, make))
         return nullptr;
-    return map;
+    return std::make_unique<CXPLCodeRanges<Value>>(std::move(runs));
 }
 
-// The compact text of a map: runs of consecutive codes with equal values
-// as "first last value", with differing values as "first [v0 v1 ...]", and
-// a lone code as "code [value]", each group followed by a blank, the whole
-// in brackets. `put` appends one value.
+// The compact text of a table, each group followed by a blank, the whole
+// in brackets: a run of two or more codes with one value as "first last
+// value", and consecutive codes that each differ from the next as "first
+// [v0 v1 ...]" (a lone code as "code [value]"). `put` appends one value.
 template <typename Value, typename Put>
-std::wstring RunsText(const std::map<int64_t, Value>& map, Put put)
+std::wstring RunsText(const CXPLCodeRanges<Value>& table, Put put)
 {
-    if (map.empty())
+    const auto& runs = table.Runs();
+    if (runs.empty())
         return std::wstring();
-    const std::vector<std::pair<int64_t, Value>> entries(map.begin(), map.end());
     std::wstring out = L"[";
-    enum Kind { kStart = 0, kSingle = 1, kDiffering = 2, kEqual = 3 };
     auto code = [&](int64_t value) { AppendNumberText(out, IntegerText(value)); };
-    auto writeRun = [&](size_t first, size_t end, int kind) {
-        if (first >= end)
-            return;
-        if (end - first == 1) {
-            code(entries[first].first);
-            out += L" [";
-            put(out, entries[first].second);
-            out += L"] ";
-        } else if (kind == kEqual) {
-            code(entries[first].first);
+    size_t r = 0;
+    while (r < runs.size()) {
+        if (runs[r].Last > runs[r].First) {
+            code(runs[r].First);
             out += L' ';
-            code(entries[end - 1].first);
+            code(runs[r].Last);
             out += L' ';
-            put(out, entries[first].second);
+            put(out, runs[r].Value);
             out += L' ';
-        } else {
-            code(entries[first].first);
-            out += L" [";
-            for (size_t k = first; k < end; ++k) {
-                if (k > first)
-                    out += L' ';
-                put(out, entries[k].second);
-            }
-            out += L"] ";
-        }
-    };
-    size_t start = 0;
-    int kind = kStart;
-    for (size_t e = 1; e < entries.size(); ++e) {
-        if (entries[e].first != entries[e - 1].first + 1) {
-            writeRun(start, e, kind);
-            start = e;
-            kind = kSingle;
+            ++r;
             continue;
         }
-        const int pair = entries[e].second == entries[e - 1].second ? kEqual : kDiffering;
-        if (pair == kind)
-            continue;
-        if (kind == kStart || kind == kSingle) {
-            kind = pair;
-        } else if (pair == kEqual) {
-            // The previous entry joins the run of equal values.
-            writeRun(start, e - 1, kind);
-            start = e - 1;
-            kind = kEqual;
-        } else {
-            writeRun(start, e, kind);
-            start = e;
-            kind = kDiffering;
+        // One-code runs that follow each other without a gap share a list.
+        code(runs[r].First);
+        out += L" [";
+        put(out, runs[r].Value);
+        while (r + 1 < runs.size() && runs[r + 1].First == runs[r].Last + 1 && runs[r + 1].Last == runs[r + 1].First) {
+            ++r;
+            out += L' ';
+            put(out, runs[r].Value);
         }
+        out += L"] ";
+        ++r;
     }
-    writeRun(start, entries.size(), kind);
     out += L']';
     return out;
 }
@@ -237,16 +216,12 @@ void PutTriple(std::wstring& out, const XPLVerticalMetrics& metrics)
 }
 
 template <typename Value>
-bool MoveCode(std::map<int64_t, Value>* map, int64_t oldCode, int64_t newCode)
+bool MoveCode(CXPLCodeRanges<Value>* table, int64_t oldCode, int64_t newCode)
 {
-    if (map == nullptr)
+    Value value{};
+    if (table == nullptr || !table->Take(oldCode, &value))
         return false;
-    auto found = map->find(oldCode);
-    if (found == map->end())
-        return false;
-    const Value value = found->second;
-    map->erase(found);
-    map->emplace(newCode, value);
+    table->Add(newCode, value);
     return true;
 }
 
@@ -287,13 +262,13 @@ void CXPLFontWidthTable::ParseVMetrics()
     VMetricsParsed = true;
 }
 
-const std::map<int64_t, int32_t>* CXPLFontWidthTable::GetWidths()
+const XPLWidthRanges* CXPLFontWidthTable::GetWidths()
 {
     ParseWidths();
     return Widths.get();
 }
 
-const std::map<int64_t, XPLVerticalMetrics>* CXPLFontWidthTable::GetVerticalMetrics()
+const XPLVerticalRanges* CXPLFontWidthTable::GetVerticalMetrics()
 {
     ParseVMetrics();
     return VMetrics.get();
@@ -304,8 +279,8 @@ double CXPLFontWidthTable::GetAdvance(int64_t code, double size)
     ParseWidths();
     int32_t width = DefaultWidth;
     if (Widths != nullptr) {
-        if (auto found = Widths->find(code); found != Widths->end())
-            width = found->second;
+        if (const int32_t* found = Widths->Find(code))
+            width = *found;
     }
     return width * size * 0.001;
 }
@@ -316,8 +291,8 @@ void CXPLFontWidthTable::GetVMetrics(int64_t code, double* advance, double* orig
     ParseVMetrics();
     XPLVerticalMetrics metrics{DefaultVAdvance, DefaultOriginX, DefaultOriginY};
     if (VMetrics != nullptr) {
-        if (auto found = VMetrics->find(code); found != VMetrics->end())
-            metrics = found->second;
+        if (const XPLVerticalMetrics* found = VMetrics->Find(code))
+            metrics = *found;
     }
     if (advance != nullptr)
         *advance = metrics.Advance * size * 0.001;

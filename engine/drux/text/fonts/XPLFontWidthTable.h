@@ -8,22 +8,22 @@
 //   "c [w0 w1 ...]"  codes c, c+1, ... get the listed values in turn;
 //   "c1 c2 w"        every code from c1 to c2 gets the value.
 // "VMetrics" groups carry triples (vertical advance, origin x, origin y) in
-// place of single widths. A malformed text is no error: its map is dropped
+// place of single widths. A malformed text is no error: its table is dropped
 // and the defaults apply. A code listed twice keeps its first value.
 //
 // Codes are Unicode code points: a group that reaches beyond 0x10FFFF makes
-// the text malformed, so a crafted range never inserts more codes than
-// Unicode has, and a code covered once is never visited again by a range.
+// the text malformed. The tables hold runs of codes, not single codes, so a
+// range group costs the same however many codes it names.
 //
 // Used by one thread at a time, through its font.
 #pragma once
 
 #include "drux/core/XPLObject.h"
+#include "drux/text/fonts/XPLCodeRanges.h"
 #include "foundation/DKTypes.h"
 #include "foundation/UnicodeString.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 
 class IEosXMLSAXWriter;
@@ -52,10 +52,14 @@ struct XPLVerticalMetrics {
     }
 };
 
+// The width of each code, and each code's vertical metrics.
+using XPLWidthRanges = CXPLCodeRanges<int32_t>;
+using XPLVerticalRanges = CXPLCodeRanges<XPLVerticalMetrics>;
+
 class CXPLFontWidthTable : public CXPLObject {
 public:
     CXPLFontWidthTable() = default;
-    // Frees the maps, the list and the texts.
+    // Frees the tables, the list and the texts.
     ~CXPLFontWidthTable() override;
 
     int32_t GetObjectKind() const override { return 26; }
@@ -64,9 +68,9 @@ public:
     double GetAdvance(int64_t code, double size);
     // The code's triple, or the three defaults, each x size x 0.001.
     void GetVMetrics(int64_t code, double* advance, double* originX, double* originY, double size);
-    // Moves the entries of the old code to the new one in both maps (an
-    // existing entry of the new code keeps its value): true when either map
-    // had the old code.
+    // Moves the values of the old code to the new one in both tables (an
+    // existing value of the new code is kept): true when either table had
+    // the old code.
     bool ReplaceCode(int64_t oldCode, int64_t newCode);
     // Writes the element's attributes and children (the caller opens and
     // closes "WidthTable"): 0, 5 for a null writer, or the failing call's
@@ -80,17 +84,17 @@ public:
     void ParseWidths();
     void ParseVMetrics();
 
-    // What the maps hold; null when the map is absent (every code then has
-    // the default). Parses first.
-    const std::map<int64_t, int32_t>* GetWidths();
-    const std::map<int64_t, XPLVerticalMetrics>* GetVerticalMetrics();
+    // What the tables hold; null when a table is absent (every code then
+    // has the default). Parses first.
+    const XPLWidthRanges* GetWidths();
+    const XPLVerticalRanges* GetVerticalMetrics();
 
     int32_t DefaultWidth = 1000;
     int32_t DefaultVAdvance = 1000;
     int32_t DefaultOriginX = 500;
     int32_t DefaultOriginY = -880;
-    std::unique_ptr<std::map<int64_t, int32_t>> Widths;
-    std::unique_ptr<std::map<int64_t, XPLVerticalMetrics>> VMetrics;
+    std::unique_ptr<XPLWidthRanges> Widths;
+    std::unique_ptr<XPLVerticalRanges> VMetrics;
     // As read, owned; each is freed once it has served.
     DK_ARRAY* DefaultVMetricsList = nullptr;
     CUnicodeString* WidthsText = nullptr;

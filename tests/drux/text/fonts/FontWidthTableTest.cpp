@@ -7,23 +7,37 @@
 
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
 using namespace fontstest;
 
 using WidthMap = std::map<int64_t, int32_t>;
+using WidthRun = XPLWidthRanges::Run;
 
-// The width map a "Widths" text gives; nothing when the map is dropped.
+// Every code of a table with its value, one entry a code.
+template <typename Value>
+std::map<int64_t, Value> Expand(const CXPLCodeRanges<Value>& table)
+{
+    std::map<int64_t, Value> map;
+    for (const auto& run : table.Runs())
+        for (int64_t code = run.First; code <= run.Last; ++code)
+            map.emplace(code, run.Value);
+    return map;
+}
+
+// The width map a "Widths" text gives; nothing when the table is dropped.
 std::optional<WidthMap> ParsedWidths(const std::wstring& text)
 {
     CXPLFontWidthTable table;
     table.WidthsText = new CUnicodeString(text.c_str());
-    const WidthMap* map = table.GetWidths();
-    if (map == nullptr)
+    const XPLWidthRanges* widths = table.GetWidths();
+    if (widths == nullptr)
         return std::nullopt;
-    return *map;
+    return Expand(*widths);
 }
 
 WidthMap Range(int64_t first, int64_t last, int32_t width)
@@ -109,6 +123,111 @@ TEST(FontWidthTable, OverlappingRangesKeepTheFirstWidthOfEveryCode)
     EXPECT_EQ(2, map->at(149000));
 }
 
+TEST(FontWidthTable, ARangeCostsOneRunHoweverManyCodesItNames)
+{
+    struct Case {
+        const wchar_t* Text;
+        std::vector<WidthRun> Runs;
+    };
+    const Case cases[] = {
+        {L"[0 1114111 500]", {{0, 1114111, 500}}},
+        // Later groups give nothing to codes an earlier group gave a width.
+        {L"[0 1114111 500 10 20 7 65 [1 2]]", {{0, 1114111, 500}}},
+        // An earlier group keeps its codes inside a later, wider range.
+        {L"[10 20 7 65 [1 2] 0 1114111 500]",
+         {{0, 9, 500}, {10, 20, 7}, {21, 64, 500}, {65, 65, 1}, {66, 66, 2}, {67, 1114111, 500}}},
+        // Touching groups of one width become one run.
+        {L"[0 9 3 10 [3 3] 12 1114111 3]", {{0, 1114111, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.Text));
+        CXPLFontWidthTable table;
+        table.WidthsText = new CUnicodeString(c.Text);
+        const XPLWidthRanges* widths = table.GetWidths();
+        ASSERT_NE(nullptr, widths);
+        EXPECT_EQ(c.Runs, widths->Runs());
+        EXPECT_EQ(kXPLWidthTableMaxCode + 1, widths->CodeCount());
+        for (const WidthRun& run : c.Runs) {
+            EXPECT_DOUBLE_EQ(run.Value, table.GetAdvance(run.First, 1000));
+            EXPECT_DOUBLE_EQ(run.Value, table.GetAdvance(run.Last, 1000));
+        }
+        EXPECT_DOUBLE_EQ(1000, table.GetAdvance(kXPLWidthTableMaxCode + 1, 1000));
+    }
+
+    // Taking a code out of a long run splits it; the writer and a second
+    // read agree with the split table.
+    CXPLFontWidthTable table;
+    table.WidthsText = new CUnicodeString(L"[0 1114111 500]");
+    EXPECT_TRUE(table.ReplaceCode(70000, 0));
+    EXPECT_EQ((std::vector<WidthRun>{{0, 69999, 500}, {70001, 1114111, 500}}), table.GetWidths()->Runs());
+    EXPECT_DOUBLE_EQ(1000, table.GetAdvance(70000, 1000));
+    EXPECT_EQ("<WidthTable><Widths>[0 69999 500 70001 1114111 500 ]</Widths></WidthTable>", WriteTable(table));
+    // A code given back its value joins the two runs again.
+    EXPECT_TRUE(table.ReplaceCode(1114111, 70000));
+    EXPECT_EQ((std::vector<WidthRun>{{0, 1114110, 500}}), table.GetWidths()->Runs());
+}
+
+TEST(FontWidthTable, RunsAgreeWithOneEntryPerCodeOverRandomGroupsAndMoves)
+{
+    // Overlapping ranges and lists over a few hundred codes, each checked
+    // against a plain per-code map filled the same way (a code keeps its
+    // first width), and then against the same codes moved in both.
+    std::mt19937 random(20261217);
+    for (int round = 0; round < 100; ++round) {
+        std::wstring text = L"[";
+        WidthMap expected;
+        const int groups = 1 + int(random() % 12);
+        for (int g = 0; g < groups; ++g) {
+            const int64_t first = random() % 300;
+            if (random() % 2 == 0) {
+                const int64_t last = first + random() % 80;
+                const int32_t width = int32_t(random() % 4);
+                text += std::to_wstring(first) + L" " + std::to_wstring(last) + L" " + std::to_wstring(width) + L" ";
+                for (int64_t code = first; code <= last; ++code)
+                    expected.emplace(code, width);
+            } else {
+                text += std::to_wstring(first) + L" [";
+                const int values = 1 + int(random() % 8);
+                for (int v = 0; v < values; ++v) {
+                    const int32_t width = int32_t(random() % 4);
+                    text += std::to_wstring(width) + L" ";
+                    expected.emplace(first + v, width);
+                }
+                text += L"] ";
+            }
+        }
+        text += L"]";
+        SCOPED_TRACE(Narrow(text));
+        CXPLFontWidthTable table;
+        table.WidthsText = new CUnicodeString(text.c_str());
+        ASSERT_NE(nullptr, table.GetWidths());
+        EXPECT_EQ(expected, Expand(*table.GetWidths()));
+        // Equal tables compare equal however they were built: here from one
+        // run a code, given in reverse order.
+        std::vector<WidthRun> single;
+        for (auto it = expected.rbegin(); it != expected.rend(); ++it)
+            single.push_back({it->first, it->first, it->second});
+        EXPECT_TRUE(XPLWidthRanges(std::move(single)) == *table.GetWidths());
+        for (int move = 0; move < 20; ++move) {
+            const int64_t from = random() % 400;
+            const int64_t to = random() % 400;
+            const auto found = expected.find(from);
+            const bool had = found != expected.end();
+            if (had) {
+                const int32_t width = found->second;
+                expected.erase(found);
+                expected.emplace(to, width);
+            }
+            EXPECT_EQ(had, table.ReplaceCode(from, to));
+        }
+        EXPECT_EQ(expected, Expand(*table.GetWidths()));
+        // Touching runs of one width are always joined.
+        const auto& runs = table.GetWidths()->Runs();
+        for (size_t r = 1; r < runs.size(); ++r)
+            EXPECT_FALSE(runs[r - 1].Last + 1 == runs[r].First && runs[r - 1].Value == runs[r].Value);
+    }
+}
+
 TEST(FontWidthTable, VerticalTextsGiveTriples)
 {
     using VMap = std::map<int64_t, XPLVerticalMetrics>;
@@ -129,13 +248,13 @@ TEST(FontWidthTable, VerticalTextsGiveTriples)
         SCOPED_TRACE(Narrow(c.Text));
         CXPLFontWidthTable table;
         table.VMetricsText = new CUnicodeString(c.Text);
-        const VMap* map = table.GetVerticalMetrics();
+        const XPLVerticalRanges* vertical = table.GetVerticalMetrics();
         if (!c.Expected.has_value()) {
-            EXPECT_EQ(nullptr, map);
+            EXPECT_EQ(nullptr, vertical);
             continue;
         }
-        ASSERT_NE(nullptr, map);
-        EXPECT_EQ(*c.Expected, *map);
+        ASSERT_NE(nullptr, vertical);
+        EXPECT_EQ(*c.Expected, Expand(*vertical));
     }
 }
 
@@ -219,20 +338,20 @@ TEST(FontWidthTable, ReplaceCodeMovesEntriesWithoutOverwriting)
     table.WidthsText = new CUnicodeString(L"[65 [100 200]]");
     table.VMetricsText = new CUnicodeString(L"[67 [1 2 3]]");
     EXPECT_TRUE(table.ReplaceCode(65, 70));
-    EXPECT_EQ((WidthMap{{66, 200}, {70, 100}}), *table.GetWidths());
+    EXPECT_EQ((WidthMap{{66, 200}, {70, 100}}), Expand(*table.GetWidths()));
     // An existing entry of the new code keeps its value.
     EXPECT_TRUE(table.ReplaceCode(70, 66));
-    EXPECT_EQ((WidthMap{{66, 200}}), *table.GetWidths());
+    EXPECT_EQ((WidthMap{{66, 200}}), Expand(*table.GetWidths()));
     EXPECT_TRUE(table.ReplaceCode(67, 68));
-    EXPECT_EQ(1u, table.GetVerticalMetrics()->count(68));
+    EXPECT_NE(nullptr, table.GetVerticalMetrics()->Find(68));
     EXPECT_FALSE(table.ReplaceCode(99, 100));
 }
 
 TEST(FontWidthTable, TheWriterGivesTheCompactTextsBack)
 {
     CXPLFontWidthTable table;
-    table.Widths = std::make_unique<WidthMap>(
-        WidthMap{{10, 500}, {11, 500}, {12, 500}, {13, 600}, {14, 700}, {20, 300}});
+    table.Widths = std::make_unique<XPLWidthRanges>(
+        std::vector<WidthRun>{{10, 12, 500}, {13, 13, 600}, {14, 14, 700}, {20, 20, 300}});
     table.WidthsParsed = true;
     table.VMetricsParsed = true;
     EXPECT_EQ("<WidthTable><Widths>[10 12 500 13 [600 700] 20 [300] ]</Widths></WidthTable>", WriteTable(table));
@@ -258,7 +377,7 @@ TEST(FontWidthTable, TheWriterGivesTheCompactTextsBack)
         EXPECT_EQ(std::string("<WidthTable><Widths>") + c.Written + "</Widths></WidthTable>", written);
         // What was written reads back to the same map.
         if (*c.Written != 0) {
-            EXPECT_EQ(*read.GetWidths(), ParsedWidths(Wide(c.Written)));
+            EXPECT_EQ(Expand(*read.GetWidths()), ParsedWidths(Wide(c.Written)));
         }
     }
 
