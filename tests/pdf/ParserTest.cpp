@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,36 @@ TEST(PDFParser, HostileStructures)
                                             "trailer /Root 1 0 R\nxref table\nstartxref");
     pdfgen::MemoryDocument past(bytes);
     EXPECT_TRUE(pdffile::DecodeObject(past.Parser(), 4) == bytes.substr(bytes.find("stream\nabc") + 7));
+}
+
+TEST(PDFParser, CachedObjectsStayWithinTheTable)
+{
+    // Over a file, only numbers of its cross-reference table are taken: a
+    // number out of a damaged file must not size the table.
+    pdfgen::MemoryDocument document(pdfgen::Build(
+        "obj 1 0 << /Type /Catalog >>\nobj 2 0 (two)\ntrailer /Root 1 0 R\nxref table\nstartxref"));
+    CPDFParser* parser = document.Parser();
+    ASSERT_TRUE(parser->IsValid());
+    const int32_t size = parser->GetSize();
+    for (int32_t number : {-1, size, 2000000000, INT32_MAX}) {
+        SCOPED_TRACE(number);
+        EXPECT_FALSE(parser->CacheObject(number, 0, CDPKObjectHandle::Integer(9)));
+        EXPECT_EQ(parser->GetSize(), size);
+        EXPECT_TRUE(parser->GetObject(number, 0).IsNull());
+    }
+    EXPECT_TRUE(parser->CacheObject(2, 0, CDPKObjectHandle::Integer(9)));
+    EXPECT_EQ(parser->GetObject(2, 0).GetInteger(), 9);
+
+    // A table without a file grows up to a fixed highest number.
+    CPDFParser table;
+    EXPECT_TRUE(table.CacheObject(40000, 0, CDPKObjectHandle::Integer(4)));
+    EXPECT_EQ(table.GetSize(), 40001);
+    for (int32_t number : {-1, CPDFParser::kMaxCachedObjectNumber + 1, INT32_MAX}) {
+        SCOPED_TRACE(number);
+        EXPECT_FALSE(table.CacheObject(number, 0, CDPKObjectHandle::Integer(5)));
+        EXPECT_EQ(table.GetSize(), 40001);
+    }
+    EXPECT_EQ(table.GetObject(40000, 0).GetInteger(), 4);
 }
 
 TEST(PDFParser, TrailerValuesAndTheKindOfCrossReference)

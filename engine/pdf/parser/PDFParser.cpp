@@ -154,10 +154,13 @@ CDPKObjectHandle CPDFParser::GetObject(int32_t number, int32_t generation)
     return loaded.HasValue() ? loaded : CDPKObjectHandle::Null();
 }
 
-void CPDFParser::CacheObject(int32_t number, int32_t generation, const CDPKObjectHandle& object)
+bool CPDFParser::CacheObject(int32_t number, int32_t generation, const CDPKObjectHandle& object)
 {
-    if (number < 0)
-        return;
+    // A file's table already holds every number the file defines; a number
+    // beyond it would only size the table after a damaged or hostile value.
+    const int64_t bound = m_fileStream ? int64_t(GetSize()) : int64_t(kMaxCachedObjectNumber) + 1;
+    if (number < 0 || number >= bound)
+        return false;
     if (number >= GetSize())
         ResizeEntries(int64_t(number) + 1);
     CPDFXRefEntry& entry = m_entries[static_cast<size_t>(number)];
@@ -165,6 +168,7 @@ void CPDFParser::CacheObject(int32_t number, int32_t generation, const CDPKObjec
     entry.number = number;
     entry.generation = generation;
     entry.cache = object;
+    return true;
 }
 
 CPDFLexer* CPDFParser::MakeLexer(int32_t offset, int32_t length)

@@ -84,6 +84,9 @@ public:
     static constexpr int32_t kMaxFieldWidth = 4;
     // A line of the repair scan keeps this many bytes.
     static constexpr int32_t kRepairLineSize = 256;
+    // The highest object number a table without a file takes through
+    // CacheObject (the table grows to one entry past the number it is given).
+    static constexpr int32_t kMaxCachedObjectNumber = 8388607;
 
     // The document's name table (the parser holds one reference).
     COLNameTable* GetNameTable() const { return m_names; }
@@ -94,10 +97,12 @@ public:
     // be loaded, or its loading is already under way (a stream whose Length
     // refers back into itself).
     CDPKObjectHandle GetObject(int32_t number, int32_t generation);
-    // Keeps an object in the entry of its number (the table grows to hold
-    // it) as an object in use; a later object with the same number replaces
-    // it.
-    void CacheObject(int32_t number, int32_t generation, const CDPKObjectHandle& object);
+    // Keeps an object in the entry of its number as an object in use; a
+    // later object with the same number replaces it. A parser over a file
+    // takes only numbers its cross-reference table has; a table without a
+    // file grows to hold numbers up to kMaxCachedObjectNumber. False, with
+    // the table unchanged, for a negative number or one beyond that bound.
+    bool CacheObject(int32_t number, int32_t generation, const CDPKObjectHandle& object);
     // Parses the indirect object at a header-relative offset within length
     // bytes (-1: to the end of the file); the null handle when no object
     // header ("N G obj") is there.
