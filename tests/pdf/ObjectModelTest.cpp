@@ -19,6 +19,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 using pdftest::Array;
 using pdftest::Dict;
@@ -212,6 +213,51 @@ TEST(ObjectModel, DictionaryForEachStopsAtZeroAndHasTypeComparesPointers)
     // The same text at another address is not the interned name.
     const std::string copy = "Page";
     EXPECT_FALSE(dict->HasType(copy.c_str()));
+}
+
+TEST(ObjectModel, DictionaryOrderFollowsTheKeyBytesNotWhereTheyLive)
+{
+    // Keys kept as given, at addresses in the opposite order to their bytes.
+    static const char kKeys[] = "Zq\0Mq\0Aq";
+    const char* const zq = kKeys;
+    const char* const mq = kKeys + 3;
+    const char* const aq = kKeys + 6;
+    CDPKObjectHandle h = COLDict::Create(nullptr, false, 0, 0);
+    Dict(h)->Set(mq, CDPKObjectHandle::Integer(2));
+    Dict(h)->Set(zq, CDPKObjectHandle::Integer(3));
+    Dict(h)->Set(aq, CDPKObjectHandle::Integer(1));
+    EXPECT_STREQ(Dict(h)->GetKeyAt(0), "Aq");
+    EXPECT_STREQ(Dict(h)->GetKeyAt(1), "Mq");
+    EXPECT_STREQ(Dict(h)->GetKeyAt(2), "Zq");
+    std::string seen;
+    Dict(h)->ForEach(
+        [](const char* key, const CDPKObjectHandle&, void* user) {
+            *static_cast<std::string*>(user) += key;
+            return 1;
+        },
+        &seen);
+    EXPECT_EQ(seen, "AqMqZq");
+    EXPECT_EQ(pdftest::TextOf(h), "<</Aq 1 /Mq 2 /Zq 3 \r>>\r");
+    // A copy of the text finds the entry it names.
+    EXPECT_EQ(Dict(h)->Get(std::string("Zq").c_str()).GetInteger(), 3);
+
+    // Interned keys set in any order write the same text.
+    CPDFParser parser;
+    const std::vector<std::string> keys = {"Width", "Custom", "BitsPerComponent", "Zeta", "A", "Length"};
+    std::string first;
+    for (bool reversed : {false, true}) {
+        CDPKObjectHandle d = COLDict::Create(&parser, false, 0, 0);
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const size_t k = reversed ? keys.size() - 1 - i : i;
+            Dict(d)->Set(keys[k].c_str(), CDPKObjectHandle::Integer(int32_t(k)));
+        }
+        const std::string text = pdftest::TextOf(d);
+        if (!reversed)
+            first = text;
+        else
+            EXPECT_EQ(text, first);
+    }
+    EXPECT_EQ(first, "<</A 4 /BitsPerComponent 2 /Custom 1 /Length 5 /Width 0 /Zeta 3 \r>>\r");
 }
 
 TEST(ObjectModel, DictionaryWithoutParserKeepsItsKeyTable)

@@ -25,26 +25,16 @@ COLNameTable* COLDict::GetKeyTable() const
     return m_keptNames.Get();
 }
 
+bool COLDict::KeyBytesLess::operator()(const char* a, const char* b) const
+{
+    return a != b && std::strcmp(a, b) < 0;
+}
+
 COLDict::Map::const_iterator COLDict::FindEntry(const char* key) const
 {
-    if (!key)
-        return m_entries.end();
-    auto it = m_entries.find(key);
-    if (it != m_entries.end())
-        return it;
-    // Not by pointer: the same text may be interned elsewhere.
-    if (const COLNameTable* table = GetKeyTable()) {
-        const char* interned = table->Find(key);
-        if (interned != key && *interned)
-            return m_entries.find(interned);
-        if (*interned || *key)
-            return m_entries.end();
-    }
-    for (it = m_entries.begin(); it != m_entries.end(); ++it) {
-        if (std::strcmp(it->first, key) == 0)
-            return it;
-    }
-    return m_entries.end();
+    // The map compares bytes, so the same text interned anywhere else, or
+    // not interned at all, finds the entry.
+    return key ? m_entries.find(key) : m_entries.end();
 }
 
 const char* COLDict::InternKey(const char* key) const
@@ -120,9 +110,7 @@ int32_t COLDict::ForEach(ForEachCallback callback, void* user) const
 
 bool COLDict::HasType(const char* interned) const
 {
-    auto it = m_entries.find(COLNameTable::FindWellKnown("Type"));
-    if (it == m_entries.end())
-        it = FindEntry("Type");
+    auto it = FindEntry("Type");
     return it != m_entries.end() && it->second.IsName() && it->second.GetName() == interned;
 }
 

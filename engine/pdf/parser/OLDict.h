@@ -1,11 +1,11 @@
 // COLDict: a PDF dictionary, an ordered map from interned key to value
-// handle. Keys are ordered by the key pointer's value, so lookups compare
-// pointers; the order carries no meaning. The dictionary owns its values,
+// handle. Entries are ordered by their keys' bytes, so enumeration, the
+// positions and the written form are the same whatever the order the keys
+// came in and wherever their texts live. The dictionary owns its values,
 // not its keys (they belong to a name table or are well-known constants).
 //
-// Every operation taking a key accepts an interned key (fast path) or any
-// text with the same bytes: a key not found by pointer is looked up by its
-// text. Set stores keys interned in the dictionary's parser's name table.
+// Every operation taking a key accepts an interned key or any text with the
+// same bytes. Set stores keys interned in the dictionary's parser's name table.
 // A dictionary without a parser interns them in the name table it was given
 // to keep (KeepNameTable), else stores well-known names as their constants
 // and any other key as given, which must then live as long as the
@@ -45,7 +45,7 @@ public:
     int32_t Remove(const char* key);
 
     using ForEachCallback = int (*)(const char* key, const CDPKObjectHandle& value, void* user);
-    // Calls the callback per entry in map order; stops and answers 0 at the
+    // Calls the callback per entry in key order; stops and answers 0 at the
     // first callback result 0, else answers 1.
     int32_t ForEach(ForEachCallback callback, void* user) const;
 
@@ -56,7 +56,7 @@ public:
 
     // True when the stored Type entry is a name identical to the interned name.
     bool HasType(const char* interned) const;
-    // Values and keys by position in map order: an index of 0 or below gives
+    // Values and keys by position in key order: an index of 0 or below gives
     // the first entry, one at or beyond the count the null handle (null key).
     CDPKObjectHandle GetValueAt(int32_t index) const;
     const char* GetKeyAt(int32_t index) const;
@@ -70,7 +70,11 @@ private:
     // The table keys are interned in: the parser's, else the kept one.
     COLNameTable* GetKeyTable() const;
 
-    using Map = std::map<const char*, CDPKObjectHandle>;
+    // Orders keys by their bytes (keys are never null).
+    struct KeyBytesLess {
+        bool operator()(const char* a, const char* b) const;
+    };
+    using Map = std::map<const char*, CDPKObjectHandle, KeyBytesLess>;
     Map::const_iterator FindEntry(const char* key) const;
     Map::const_iterator EntryAt(int32_t index) const;
     // The key to store for a new entry, or null when there is none.
