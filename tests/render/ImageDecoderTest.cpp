@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "ImageFixtures.h"
+#include "support/ImageFixtures.h"
 #include "RenderTestSupport.h"
 #include "render/DecoderStream.h"
 #include "render/ImageDecoder.h"

@@ -12,7 +12,7 @@
 #include <limits>
 #include <memory>
 
-#include "ImageFixtures.h"
+#include "support/ImageFixtures.h"
 #include "RenderTestSupport.h"
 #include "foundation/EosStream.h"
 #include "render/CPKSkiaOutputImage.h"

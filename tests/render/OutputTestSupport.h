@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "ImageFixtures.h"
+#include "support/ImageFixtures.h"
 #include "render/CPKOutputSystem.h"
 #include "render/DKBitmapBuffer.h"
 

@@ -9,6 +9,7 @@
 #include "render/DecoderStream.h"
 #include "render/ImageDecoder.h"
 #include "render/RenderBitmap.h"
+#include "support/ImageFixtures.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -74,38 +75,12 @@ constexpr int kJpegHeight = 24;
 
 Bytes EncodeJpeg(int quality, bool optimize, int restartRows)
 {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = kJpegWidth;
-    c.image_height = kJpegHeight;
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, quality, TRUE);
-    c.optimize_coding = optimize ? TRUE : FALSE;
-    c.restart_in_rows = restartRows;
-    jpeg_start_compress(&c, TRUE);
-    std::vector<uint8_t> row(kJpegWidth * 3);
-    while (c.next_scanline < c.image_height) {
-        const int y = static_cast<int>(c.next_scanline);
-        for (int x = 0; x < kJpegWidth; ++x) {
-            row[3 * x] = static_cast<uint8_t>(x * 6);
-            row[3 * x + 1] = static_cast<uint8_t>(y * 10);
-            row[3 * x + 2] = static_cast<uint8_t>((x * y) & 0xFF);
-        }
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    Bytes bytes(out, out + size);
-    free(out);
-    return bytes;
+    return rendertest::EncodeJpeg(
+        kJpegWidth, kJpegHeight, 3,
+        [](int x, int y, int c) {
+            return static_cast<uint8_t>(c == 0 ? x * 6 : c == 1 ? y * 10 : (x * y) & 0xFF);
+        },
+        rendertest::JpegOptions{quality, false, optimize, restartRows});
 }
 
 // The parts of a JPEG file the pieces are cut from.

@@ -1,5 +1,5 @@
 // Writers of the test images.
-#include "ImageFixtures.h"
+#include "support/ImageFixtures.h"
 
 #include <gif_lib.h>
 #include <jpeglib.h>
@@ -14,7 +14,7 @@
 namespace rendertest {
 
 Bytes EncodeJpeg(int width, int height, int components, const std::function<uint8_t(int, int, int)>& sample,
-                 int quality, bool progressive) {
+                 const JpegOptions& options) {
     jpeg_compress_struct c;
     jpeg_error_mgr err;
     c.err = jpeg_std_error(&err);
@@ -27,8 +27,10 @@ Bytes EncodeJpeg(int width, int height, int components, const std::function<uint
     c.input_components = components;
     c.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
     jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, quality, TRUE);
-    if (progressive) jpeg_simple_progression(&c);
+    jpeg_set_quality(&c, options.quality, TRUE);
+    if (options.progressive) jpeg_simple_progression(&c);
+    c.optimize_coding = options.optimizeHuffman ? TRUE : FALSE;
+    c.restart_in_rows = options.restartRows;
     jpeg_start_compress(&c, TRUE);
     std::vector<uint8_t> row(size_t(width) * components);
     while (c.next_scanline < c.image_height) {

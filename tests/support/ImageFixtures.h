@@ -1,10 +1,11 @@
-// Image files made for the decoder tests by the codecs' own encoders
+// Image files made for the tests by the codecs' own encoders
 // (libjpeg, libpng, giflib, libtiff) and, for BMP and device-independent
 // bitmaps, by writers following the format's description. Pixels follow
 // known formulas, so decoded images are checked against the formula, not
 // against what the decoder under test once produced.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -24,10 +25,25 @@ inline uint8_t PatternB(int, int y) { return static_cast<uint8_t>(y * 11); }
 // A smooth picture for lossy codecs.
 inline uint8_t SmoothR(int x, int y, int w, int h) { return static_cast<uint8_t>(255 * x / std::max(1, w - 1) / 2 + 255 * y / std::max(1, h - 1) / 2); }
 
+// How libjpeg is asked to write a JPEG file.
+struct JpegOptions {
+    int quality = 95;
+    bool progressive = false;
+    // Huffman tables made for the image instead of the standard ones.
+    bool optimizeHuffman = false;
+    // A restart marker every this many rows of blocks; 0 for none.
+    int restartRows = 0;
+};
+
 // components 1 (grey), 3 (RGB) or 4 (CMYK, written with an Adobe marker);
 // sample(x, y, c) gives each sample.
 Bytes EncodeJpeg(int width, int height, int components, const std::function<uint8_t(int, int, int)>& sample,
-                 int quality = 95, bool progressive = false);
+                 const JpegOptions& options);
+inline Bytes EncodeJpeg(int width, int height, int components, const std::function<uint8_t(int, int, int)>& sample,
+                        int quality = 95, bool progressive = false)
+{
+    return EncodeJpeg(width, height, components, sample, JpegOptions{quality, progressive});
+}
 
 // colorType and bitDepth as libpng names them; rows are given as packed
 // bytes per row (as PNG stores them before filtering).
