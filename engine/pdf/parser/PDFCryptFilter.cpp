@@ -1,8 +1,8 @@
 #include "pdf/parser/PDFCryptFilter.h"
 
+#include "pdf/parser/PDFObjectKey.h"
 #include "pdf/parser/PDFParser.h"
 
-#include "foundation/EosMD5.h"
 #include "security/crypto/XSLCrypto.h"
 
 #include <algorithm>
@@ -105,15 +105,9 @@ int32_t CPDFCryptFilter::DecryptAES(const uint8_t* input, uint8_t* output, int32
     uint8_t key[32];
     int32_t keyLength = 0;
     if (m_method == kMethodAES128) {
-        // The object key: MD5 of the file key part, the object number and
-        // generation and the salt "sAlT".
-        uint8_t material[32 + 9];
-        std::memcpy(material, fileKey, static_cast<size_t>(keyBytes));
-        const uint8_t tail[9] = {uint8_t(m_number), uint8_t(m_number >> 8), uint8_t(m_number >> 16),
-                                 uint8_t(m_generation), uint8_t(m_generation >> 8),
-                                 's', 'A', 'l', 'T'};
-        std::memcpy(material + keyBytes, tail, sizeof tail);
-        ComputeMD5(material, keyBytes + 9, key);
+        // The object key: the salted digest of the file key part, the
+        // object number and the generation.
+        PDFObjectKeyDigest(fileKey, keyBytes, m_number, m_generation, true, key);
         keyLength = 16;
     } else {
         std::memcpy(key, fileKey, static_cast<size_t>(keyBytes));

@@ -1,6 +1,6 @@
 #include "pdf/parser/PDFRC4State.h"
 
-#include "foundation/EosMD5.h"
+#include "pdf/parser/PDFObjectKey.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,16 +11,8 @@ void CPDFRC4State::InitForObject(const uint8_t* fileKey, int32_t number, int32_t
 {
     m_keyBits = keyBits;
     const int32_t n = fileKey ? std::clamp(keyBits / 8, 0, kMaxFileKeyBytes) : 0;
-    uint8_t material[kMaxFileKeyBytes + 5];
-    if (n > 0)
-        std::memcpy(material, fileKey, static_cast<size_t>(n));
-    material[n] = static_cast<uint8_t>(number);
-    material[n + 1] = static_cast<uint8_t>(number >> 8);
-    material[n + 2] = static_cast<uint8_t>(number >> 16);
-    material[n + 3] = static_cast<uint8_t>(generation);
-    material[n + 4] = static_cast<uint8_t>(generation >> 8);
     uint8_t digest[16];
-    ComputeMD5(material, n + 5, digest);
+    PDFObjectKeyDigest(fileKey, n, number, generation, false, digest);
     m_keyLength = std::min(n + 5, 16);
     std::memset(m_key, 0, sizeof m_key);
     std::memcpy(m_key, digest, static_cast<size_t>(m_keyLength));
