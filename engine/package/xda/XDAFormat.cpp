@@ -5,6 +5,7 @@
 
 #include "foundation/EosByteOrder.h"
 #include "foundation/EosStream.h"
+#include "foundation/EosUTF8.h"
 
 namespace {
 
@@ -221,24 +222,8 @@ bool XDAEncodeUTF8(const std::wstring& text, std::string& out)
 {
     out.clear();
     for (wchar_t wc : text) {
-        const auto c = static_cast<uint32_t>(wc);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        if (!EosAppendUTF8(out, static_cast<uint32_t>(wc)))
             return false;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "package/xml/XMLText.h"
 
+#include "foundation/EosUTF8.h"
+
 #include <cstring>
 
 CUnicodeString WidenUTF8(const char* text, int64_t length) {
@@ -24,23 +26,7 @@ CUnicodeString WidenUTF8(const char* text, int64_t length) {
 bool AppendUTF8(std::string& out, const wchar_t* text, size_t count) {
     if (!text) return true;
     for (size_t i = 0; i < count && text[i]; ++i) {
-        uint32_t c = static_cast<uint32_t>(text[i]);
-        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return false;
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
+        if (!EosAppendUTF8(out, static_cast<uint32_t>(text[i]))) return false;
     }
     return true;
 }

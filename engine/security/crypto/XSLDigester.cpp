@@ -3,6 +3,8 @@
 
 #include "security/crypto/XSLCrypto.h"
 
+#include "foundation/EosUTF8.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -39,25 +41,7 @@ int DigestBuffer(int id, int digestLength, const unsigned char* data, int length
 // False for a character that has no UTF-8 form.
 bool PathToNarrow(const wchar_t* path, std::string& out) {
     for (const wchar_t* p = path; *p; ++p) {
-        const auto c = static_cast<uint32_t>(*p);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | c >> 6);
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            if (c >= 0xD800 && c <= 0xDFFF) return false;
-            out += static_cast<char>(0xE0 | c >> 12);
-            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c <= 0x10FFFF) {
-            out += static_cast<char>(0xF0 | c >> 18);
-            out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-            out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            return false;
-        }
+        if (!EosAppendUTF8(out, static_cast<uint32_t>(*p))) return false;
     }
     return true;
 }
