@@ -64,6 +64,15 @@ const Ch* SkipBlanksPtr(const Ch* p)
     return p;
 }
 
+// Steps over one '+' or '-' at p: true for '-'.
+template <typename Ch>
+bool ReadSign(const Ch*& p)
+{
+    if (*p != '-' && *p != '+')
+        return false;
+    return *p++ == '-';
+}
+
 // The first blank at or after p (the terminator when none).
 const wchar_t* FindBlankPtr(const wchar_t* p)
 {
@@ -124,13 +133,7 @@ double StringToDoubleT(const Ch* text, const Ch** end)
     const Ch* p = text;
     while (*p == ' ' || *p == '\t')
         ++p;
-    bool negative = false;
-    if (*p == '-') {
-        negative = true;
-        ++p;
-    } else if (*p == '+') {
-        ++p;
-    }
+    const bool negative = ReadSign(p);
     double value = 0.0;
     while (IsDigit(*p)) {
         value = value * 10.0 + DigitValue(*p);
@@ -147,13 +150,7 @@ double StringToDoubleT(const Ch* text, const Ch** end)
     }
     if (*p == 'e' || *p == 'E') {
         ++p;
-        bool negativeExponent = false;
-        if (*p == '-') {
-            negativeExponent = true;
-            ++p;
-        } else if (*p == '+') {
-            ++p;
-        }
+        const bool negativeExponent = ReadSign(p);
         int exponent = 0;
         while (IsDigit(*p)) {
             // Stop accumulating once past the cap so long digit runs cannot overflow.
@@ -180,13 +177,7 @@ U ParseDecimal(const wchar_t* text)
     const wchar_t* p = text;
     while (*p == ' ' || *p == '\t')
         ++p;
-    bool negative = false;
-    if (*p == '-') {
-        negative = true;
-        ++p;
-    } else if (*p == '+') {
-        ++p;
-    }
+    const bool negative = ReadSign(p);
     U value = 0;
     while (IsDigit(*p)) {
         value = static_cast<U>(value * 10u + static_cast<U>(DigitValue(*p)));
