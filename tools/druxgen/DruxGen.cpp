@@ -1,5 +1,6 @@
 #include "DruxGen.h"
 
+#include "BsgDruxSchema.h"
 #include "foundation/CodePage.h"
 #include "foundation/EosFile.h"
 #include "foundation/EosStream.h"
@@ -18,9 +19,13 @@ namespace druxgen {
 
 namespace {
 
-// Every part is stored deflated.
+// Every part is stored deflated; XML parts of a binary book are binary XML
+// first.
 const __XDA_ECSITEM kChain[2] = {{static_cast<uint8_t>(kXDACodeDeflate), nullptr},
                                  {static_cast<uint8_t>(kXDACodeEnd), nullptr}};
+const __XDA_ECSITEM kBinaryChain[3] = {{static_cast<uint8_t>(kXDACodeBinaryXML), nullptr},
+                                       {static_cast<uint8_t>(kXDACodeDeflate), nullptr},
+                                       {static_cast<uint8_t>(kXDACodeEnd), nullptr}};
 
 struct ContainerDeleter {
     void operator()(druxns::IEosContainer* c) const { delete c; }
@@ -166,16 +171,19 @@ public:
         return std::string();
     }
 
-    // Ends the document and stores it in the package.
-    std::string Store(druxns::IEosContainer* package, const std::wstring& path)
+    // Ends the document and stores it in the package, as binary XML when
+    // asked (the container encodes it with the book's schema).
+    std::string Store(druxns::IEosContainer* package, const std::wstring& path, bool binary)
     {
         if (!m_failed)
             Check(m_writer->EndDocument());
         m_writer.reset();  // closes the stream
         if (m_failed)
             return "the XML writer failed for " + Narrow(path);
-        if (package->AddEntryFromStream(path.c_str(), m_stream.get(), kChain, 2, false) != 0)
-            return "cannot store " + Narrow(path);
+        const int rc = binary ? package->AddEntryFromStream(path.c_str(), m_stream.get(), kBinaryChain, 3, false)
+                              : package->AddEntryFromStream(path.c_str(), m_stream.get(), kChain, 2, false);
+        if (rc != 0)
+            return "cannot store " + Narrow(path) + (binary ? " as binary XML" : "");
         return std::string();
     }
 
@@ -258,7 +266,7 @@ std::string WriteMainEntry(druxns::IEosContainer* package, const Book& book)
         xml.End(L"DocBody");
     }
     xml.End(L"__main");
-    return xml.Store(package, L"/__main.xml");
+    return xml.Store(package, L"/__main.xml", book.BinaryXML);
 }
 
 std::string StoreBytes(druxns::IEosContainer* package, const std::wstring& path, const Bytes& data)
@@ -496,13 +504,13 @@ void WritePagePart(Xml& xml, const Page& page)
     xml.End(L"Page");
 }
 
-std::string WriteDocument(druxns::IEosContainer* package, const Document& document, size_t index)
+std::string WriteDocument(druxns::IEosContainer* package, const Document& document, size_t index, bool binary)
 {
     const std::wstring partPath = Absolute(DocRootOf(document, index), L"/");
     const std::wstring folder = FolderOf(partPath);
     Xml xml;
     WriteDocumentPart(xml, document);
-    std::string error = xml.Store(package, partPath);
+    std::string error = xml.Store(package, partPath, binary);
     for (const ExtPart& part : document.Extensions) {
         if (error.empty())
             error = StoreBytes(package, Absolute(part.DataPath, folder), part.Data);
@@ -521,28 +529,28 @@ void WriteResourcePart(Xml& xml, const ResourcePart& part)
     xml.End(L"Res");
 }
 
-std::string WritePage(druxns::IEosContainer* package, const Page& page)
+std::string WritePage(druxns::IEosContainer* package, const Page& page, bool binary)
 {
     Xml xml;
     WritePagePart(xml, page);
-    return xml.Store(package, Absolute(page.Path, L"/"));
+    return xml.Store(package, Absolute(page.Path, L"/"), binary);
 }
 
 std::string WriteState(druxns::IEosContainer* package, const Book& book)
 {
     std::string error = WriteMainEntry(package, book);
     for (size_t i = 0; i < book.Documents.size() && error.empty(); ++i)
-        error = WriteDocument(package, book.Documents[i], i);
+        error = WriteDocument(package, book.Documents[i], i, book.BinaryXML);
     for (const Page& page : book.Pages) {
         if (error.empty())
-            error = WritePage(package, page);
+            error = WritePage(package, page, book.BinaryXML);
     }
     for (const ResourcePart& part : book.Resources) {
         if (!error.empty())
             break;
         Xml xml;
         WriteResourcePart(xml, part);
-        error = xml.Store(package, Absolute(part.Path, L"/"));
+        error = xml.Store(package, Absolute(part.Path, L"/"), book.BinaryXML);
     }
     for (const Part& part : book.Parts) {
         if (error.empty())
@@ -578,6 +586,27 @@ private:
     std::wstring m_path;
 };
 
+// Puts the binary schema of the package's version and subset where the
+// container looks for the bundle's schema, in the work folder's resource
+// folder: the container encodes binary parts with it and embeds it into the
+// package when it saves.
+std::string PlaceBookSchema(const std::wstring& resources, int32_t version, uint32_t subset)
+{
+    const std::string name = BsgDruxFileName(version, subset);
+    if (name.empty())
+        return "no binary schema for this version and subset";
+    BsgSchema schema;
+    std::string error;
+    if (!BsgFromDruxSchemaSet(version, subset, schema, &error))
+        return "binary schema: " + error;
+    const std::wstring folder = resources + L"Resource/BinarySchema";
+    if (!EosCreateDirectory((resources + L"Resource").c_str()) || !EosCreateDirectory(folder.c_str()))
+        return "cannot make the binary schema folder";
+    if (!BsgWriteFile(schema, Narrow(folder) + "/" + name, &error))
+        return "binary schema: " + error;
+    return std::string();
+}
+
 }  // namespace
 
 std::string WriteFile(const std::vector<Book>& states, const std::wstring& path)
@@ -588,12 +617,20 @@ std::string WriteFile(const std::vector<Book>& states, const std::wstring& path)
     if (work.Path().empty())
         return "cannot make a work folder";
     const std::wstring resources = work.Path() + L"/resources/";
+    const Book& first = states.front();
+    for (const Book& state : states) {
+        if (!state.BinaryXML)
+            continue;
+        std::string error = PlaceBookSchema(resources, VersionWord(first.Version), SubsetCode(first.Subset));
+        if (!error.empty())
+            return error;
+        break;
+    }
     const __XDA_SETTINGS settings = {work.Path().c_str(), resources.c_str(), 3, 0, 1};
     druxns::IEosContainer* made = nullptr;
     if (CreateXDAContainer(1, &settings, &made) != 0 || made == nullptr)
         return "cannot make a container";
     ContainerPtr package(made);
-    const Book& first = states.front();
     if (package->Create(path.c_str(), SubsetCode(first.Subset), VersionWord(first.Version), 4, 0) != 0)
         return "cannot create " + Narrow(path);
     for (size_t i = 0; i < states.size(); ++i) {
@@ -856,6 +893,10 @@ std::string Parse(const std::string& text, std::vector<Book>& states)
 
         if (key == "version") {
             book.Version = value;
+        } else if (key == "xml") {
+            if (value != L"text" && value != L"binary")
+                return fail("xml text|binary");
+            book.BinaryXML = value == L"binary";
         } else if (key == "subset") {
             book.Subset = value;
         } else if (key == "model") {

@@ -11,7 +11,8 @@
 //
 // The writer follows the format's description, not the engine's model
 // writers, so that a reader test checks the model against an independent
-// writer.
+// writer. The same book is written with text XML parts or, on request, with
+// binary XML parts and the binary schema they were encoded with.
 #pragma once
 
 #include <cstdint>
@@ -179,6 +180,12 @@ struct Book {
     std::wstring Version = L"1.3";  // "-" leaves the attribute out
     std::wstring PhysicalModel = L"XDA";
     std::wstring Subset = L"DRUX_Full";
+    // The XML parts (main entry, document, page and resource parts) as
+    // binary XML: each is encoded with the binary schema made from the
+    // engine's schema trees of the package's version and subset, and the
+    // package carries that schema as "/__ECSEnv/01/Schema.bsg". Parts given
+    // as bytes are stored as they are.
+    bool BinaryXML = false;
     std::vector<Document> Documents;
     std::vector<Page> Pages;
     std::vector<ResourcePart> Resources;

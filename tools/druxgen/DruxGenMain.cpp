@@ -1,6 +1,8 @@
 // druxgen: writes a DRUX book from a text description.
 //
-//   druxgen DESCRIPTION OUTPUT
+//   druxgen [--binary] DESCRIPTION OUTPUT
+//
+// --binary writes every saved revision's XML parts as binary XML.
 #include "DruxGen.h"
 
 #include <cstdio>
@@ -10,13 +12,16 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s DESCRIPTION OUTPUT\n", argv[0]);
+    const bool binary = argc == 4 && std::string(argv[1]) == "--binary";
+    if (argc != 3 && !binary) {
+        std::fprintf(stderr, "usage: %s [--binary] DESCRIPTION OUTPUT\n", argv[0]);
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
+    const char* description = argv[argc - 2];
+    const char* outputPath = argv[argc - 1];
+    std::ifstream in(description, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "%s: cannot read %s\n", argv[0], argv[1]);
+        std::fprintf(stderr, "%s: cannot read %s\n", argv[0], description);
         return 1;
     }
     std::stringstream text;
@@ -24,16 +29,20 @@ int main(int argc, char** argv)
     std::vector<druxgen::Book> states;
     std::string error = druxgen::Parse(text.str(), states);
     if (!error.empty()) {
-        std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
+        std::fprintf(stderr, "%s: %s\n", description, error.c_str());
         return 1;
     }
-    const std::string output = argv[2];
+    if (binary) {
+        for (druxgen::Book& state : states)
+            state.BinaryXML = true;
+    }
+    const std::string output = outputPath;
     std::remove(output.c_str());
     error = druxgen::WriteFile(states, std::wstring(output.begin(), output.end()));
     if (!error.empty()) {
         std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
         return 1;
     }
-    std::printf("%s (%zu saved revisions)\n", argv[2], states.size());
+    std::printf("%s (%zu saved revisions%s)\n", outputPath, states.size(), binary ? ", binary XML" : "");
     return 0;
 }

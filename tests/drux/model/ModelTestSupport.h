@@ -65,6 +65,26 @@ inline std::string BlockWith(const std::string& objects)
                     "</PageBlock></Layer></Content>");
 }
 
+// A page object of a page block, for druxgen pages.
+inline druxgen::BlockItem Object(const wchar_t* id, const wchar_t* baseRef, const wchar_t* ctm = L"")
+{
+    druxgen::BlockItem item;
+    item.Object.ID = id;
+    item.Object.BaseRef = baseRef;
+    item.Object.CTM = ctm;
+    return item;
+}
+
+// A page block nested in a page block, for druxgen pages.
+inline druxgen::BlockItem Block(const wchar_t* id, std::vector<druxgen::BlockItem> items)
+{
+    druxgen::BlockItem item;
+    item.IsBlock = true;
+    item.Block.ID = id;
+    item.Block.Items = std::move(items);
+    return item;
+}
+
 // A document of one version and subset whose context reads from an
 // in-memory package; its parse log is enabled.
 class TestDocument {

@@ -21,23 +21,6 @@ using namespace modeltest;
 using druxgen::BlockItem;
 using druxgen::Element;
 
-BlockItem Object(const wchar_t* id, const wchar_t* baseRef)
-{
-    BlockItem item;
-    item.Object.ID = id;
-    item.Object.BaseRef = baseRef;
-    return item;
-}
-
-BlockItem Block(const wchar_t* id, std::vector<BlockItem> items)
-{
-    BlockItem item;
-    item.IsBlock = true;
-    item.Block.ID = id;
-    item.Block.Items = std::move(items);
-    return item;
-}
-
 // The unit IDs of a block's units in order, nested blocks written as
 // "[ID ...]".
 std::string Outline(const CXPLPageBlock& block)
