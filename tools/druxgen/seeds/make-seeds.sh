@@ -11,3 +11,5 @@ for description in "$here"/*.txt; do
   name=$(basename "$description" .txt)
   "$druxgen" "$description" "$root/fuzz/corpus/druxfile/$name.drux"
 done
+# One book again with binary XML parts and the schema it carries.
+"$druxgen" --binary "$here/two-documents.txt" "$root/fuzz/corpus/druxfile/two-documents-binary.drux"
