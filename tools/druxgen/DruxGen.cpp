@@ -8,6 +8,7 @@
 #include "package/xda/XDAContainer.h"
 #include "package/xml/XMLWriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
@@ -180,9 +181,9 @@ public:
         m_writer.reset();  // closes the stream
         if (m_failed)
             return "the XML writer failed for " + Narrow(path);
-        const int rc = binary ? package->AddEntryFromStream(path.c_str(), m_stream.get(), kBinaryChain, 3, false)
-                              : package->AddEntryFromStream(path.c_str(), m_stream.get(), kChain, 2, false);
-        if (rc != 0)
+        const __XDA_ECSITEM* chain = binary ? kBinaryChain : kChain;
+        const int length = binary ? 3 : 2;
+        if (package->AddEntryFromStream(path.c_str(), m_stream.get(), chain, length, false) != 0)
             return "cannot store " + Narrow(path) + (binary ? " as binary XML" : "");
         return std::string();
     }
@@ -618,13 +619,10 @@ std::string WriteFile(const std::vector<Book>& states, const std::wstring& path)
         return "cannot make a work folder";
     const std::wstring resources = work.Path() + L"/resources/";
     const Book& first = states.front();
-    for (const Book& state : states) {
-        if (!state.BinaryXML)
-            continue;
-        std::string error = PlaceBookSchema(resources, VersionWord(first.Version), SubsetCode(first.Subset));
+    if (std::any_of(states.begin(), states.end(), [](const Book& state) { return state.BinaryXML; })) {
+        const std::string error = PlaceBookSchema(resources, VersionWord(first.Version), SubsetCode(first.Subset));
         if (!error.empty())
             return error;
-        break;
     }
     const __XDA_SETTINGS settings = {work.Path().c_str(), resources.c_str(), 3, 0, 1};
     druxns::IEosContainer* made = nullptr;
