@@ -116,4 +116,46 @@ std::vector<uint8_t> WriteImageCluster(const ImageClusterFile& cluster)
     return out;
 }
 
+ClusterImage JpegImage(uint16_t width, uint16_t height, const JpegScan& jpeg)
+{
+    ClusterImage image;
+    image.Width = width;
+    image.Height = height;
+    const bool storedHuffman = !jpeg.HuffmanTables.empty();
+    image.InfoByte = static_cast<uint8_t>(1 | ((jpeg.QuantMode & 7) << 2) | (storedHuffman ? 0x20 : 0) |
+                                          ((jpeg.FrameType & 3) << 6));
+    image.InfoValue = jpeg.RestartInterval;
+    if (jpeg.QuantMode == 4) {
+        U16(image.Data, static_cast<uint32_t>(jpeg.QuantTables.size()));
+        image.Data.insert(image.Data.end(), jpeg.QuantTables.begin(), jpeg.QuantTables.end());
+    }
+    if (storedHuffman) {
+        U16(image.Data, static_cast<uint32_t>(jpeg.HuffmanTables.size()));
+        image.Data.insert(image.Data.end(), jpeg.HuffmanTables.begin(), jpeg.HuffmanTables.end());
+    }
+    image.Data.insert(image.Data.end(), jpeg.Scan.begin(), jpeg.Scan.end());
+    return image;
+}
+
+ClusterImage PngImage(uint16_t width, uint16_t height, const std::vector<uint8_t>& chunks, bool interlaced,
+                      uint32_t transparentColor)
+{
+    ClusterImage image;
+    image.Width = width;
+    image.Height = height;
+    image.InfoByte = static_cast<uint8_t>(2 | (interlaced ? 4 : 0));
+    image.InfoValue = transparentColor;
+    image.Data = chunks;
+    return image;
+}
+
+ClusterImage RowsImage(uint16_t width, uint16_t height, const std::vector<uint8_t>& rows)
+{
+    ClusterImage image;
+    image.Width = width;
+    image.Height = height;
+    image.Data = rows;
+    return image;
+}
+
 }  // namespace druxgen

@@ -45,4 +45,30 @@ struct ImageClusterFile {
 // The entry's bytes; deflating uses zlib at its default level.
 std::vector<uint8_t> WriteImageCluster(const ImageClusterFile& cluster);
 
+// Pictures as a reader rebuilds them into files, for groups with extras
+// (kind 1 or 2; a transparent colour needs kind 2). The info byte's bits
+// 0-1 give the compression kind (0 rows, 1 JPEG, 2 PNG).
+//   - JPEG: bits 2-4 the quantisation mode (1 standard tables, 2 ones, 3
+//     standard x 5, 4 stored), bit 5 stored Huffman tables, bits 6-7 the
+//     frame type; the info value is the restart interval. Stored tables go
+//     before the scan, each set as a 16-bit count and its bytes: the 64-byte
+//     quantisation tables (row-major), then the DHT tables DC 0, AC 0, DC 1,
+//     AC 1 (16 counts and their symbols each).
+//   - PNG: bit 2 the interlace method; the info value the transparent
+//     colour 0x00RRGGBB (0 none); the bytes are the chunks after the header
+//     chunks.
+//   - Rows: BMP rows, bottom row first, each padded to 4 bytes.
+struct JpegScan {
+    std::vector<uint8_t> Scan;
+    uint8_t QuantMode = 1;
+    std::vector<uint8_t> QuantTables;    // mode 4
+    std::vector<uint8_t> HuffmanTables;  // stored when not empty
+    uint8_t FrameType = 0;
+    uint16_t RestartInterval = 0;
+};
+ClusterImage JpegImage(uint16_t width, uint16_t height, const JpegScan& jpeg);
+ClusterImage PngImage(uint16_t width, uint16_t height, const std::vector<uint8_t>& chunks, bool interlaced,
+                      uint32_t transparentColor);
+ClusterImage RowsImage(uint16_t width, uint16_t height, const std::vector<uint8_t>& rows);
+
 }  // namespace druxgen

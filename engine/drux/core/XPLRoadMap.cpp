@@ -72,9 +72,25 @@ int CXPLRoadMap::MakeCoverPartName(const CUnicodeString& docID, const wchar_t* t
 int CXPLRoadMap::MakeFontPartName(const CUnicodeString& folder, const wchar_t* extension,
                                   const CUnicodeString& idText, CUnicodeString& path)
 {
+    return MakeUnitPartName(folder, L"Font_", idText, nullptr, extension, path);
+}
+
+int CXPLRoadMap::MakeImageFileName(const CUnicodeString& folder, const wchar_t* extension,
+                                   const CUnicodeString& idText, const wchar_t* suffix, CUnicodeString& path)
+{
+    return MakeUnitPartName(folder, L"Image_", idText, suffix, extension, path);
+}
+
+int CXPLRoadMap::MakeUnitPartName(const CUnicodeString& folder, const wchar_t* prefix, const CUnicodeString& idText,
+                                  const wchar_t* suffix, const wchar_t* extension, CUnicodeString& path)
+{
     CUnicodeString name = folder;
-    name += L"Font_";
+    name += prefix;
     name += idText;
+    if (suffix != nullptr && *suffix != 0) {
+        name += L'_';
+        name += suffix;
+    }
     if (extension != nullptr && *extension != 0) {
         name += L'.';
         name += extension;

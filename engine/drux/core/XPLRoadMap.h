@@ -43,7 +43,18 @@ public:
     int MakeFontPartName(const CUnicodeString& folder, const wchar_t* extension,
                          const CUnicodeString& idText, CUnicodeString& path);
 
+    // The name of an image part: folder + "Image_" + the unit ID text, then
+    // "_" and the suffix when it is not empty, then "." and the extension
+    // when it is not empty; recorded as handed out. 0.
+    int MakeImageFileName(const CUnicodeString& folder, const wchar_t* extension, const CUnicodeString& idText,
+                          const wchar_t* suffix, CUnicodeString& path);
+
 private:
+    // folder + prefix + the ID text [+ "_" + suffix] [+ "." + extension],
+    // recorded as handed out.
+    int MakeUnitPartName(const CUnicodeString& folder, const wchar_t* prefix, const CUnicodeString& idText,
+                         const wchar_t* suffix, const wchar_t* extension, CUnicodeString& path);
+
     static std::wstring Key(const CUnicodeString& name);
 
     druxns::IEosContainer* Container;  // not owned
