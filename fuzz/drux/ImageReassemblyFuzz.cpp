@@ -2,6 +2,7 @@
 // reassemblers and decodes whatever file comes out with the back end's
 // decoders. The first bytes choose the reassembler and fill its piece; the
 // rest is the entry. A rebuilt file must be as long as it says.
+#include "ImageFuzzSupport.h"
 #include "drux/pages/images/XPLImageReassembly.h"
 #include "render/DecoderStream.h"
 #include "render/ImageDecoder.h"
@@ -14,34 +15,8 @@
 
 namespace {
 
-void Require(bool holds)
-{
-    if (!holds)
-        __builtin_trap();
-}
-
-// Reads the input's leading bytes as piece values.
-class Reader {
-public:
-    Reader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    uint32_t U8() { return m_at < m_size ? m_data[m_at++] : 0; }
-    uint32_t U16() { return U8() | (U8() << 8); }
-    const uint8_t* Rest() const { return m_data + m_at; }
-    size_t RestSize() const { return m_size - m_at; }
-    // A table of `length` bytes taken from the input (zeros past its end).
-    std::unique_ptr<uint8_t[]> Table(size_t length)
-    {
-        std::unique_ptr<uint8_t[]> table(new uint8_t[length]());
-        for (size_t i = 0; i < length; ++i)
-            table[i] = static_cast<uint8_t>(U8());
-        return table;
-    }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_at = 0;
-};
+using imagefuzz::Reader;
+using imagefuzz::Require;
 
 void DecodeOutput(int rc, uint8_t* buffer, uint64_t length)
 {
@@ -109,7 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         piece.ScanLength = static_cast<int64_t>(r.RestSize());
         JpegReassemble reassembler(&piece, r.Rest());
-        DecodeOutput(reassembler.Reassemble(&buffer, &length), buffer, length);
+        // The buffer is read only once the reassembly has filled it.
+        const int rc = reassembler.Reassemble(&buffer, &length);
+        DecodeOutput(rc, buffer, length);
     } else {
         XPLPngPiece piece;
         piece.Width = r.U16() % 300;
@@ -127,7 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         piece.TransparentColor = r.U16() | (r.U8() << 16);
         piece.Length = static_cast<int64_t>(r.RestSize());
         PngReassemble reassembler(&piece, r.Rest());
-        DecodeOutput(reassembler.Reassemble(&buffer, &length), buffer, length);
+        // The buffer is read only once the reassembly has filled it.
+        const int rc = reassembler.Reassemble(&buffer, &length);
+        DecodeOutput(rc, buffer, length);
     }
     return 0;
 }

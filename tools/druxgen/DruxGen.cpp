@@ -1,6 +1,8 @@
 #include "DruxGen.h"
 
 #include "BsgDruxSchema.h"
+#include "ImageCluster.h"
+
 #include "foundation/CodePage.h"
 #include "foundation/EosFile.h"
 #include "foundation/EosStream.h"
@@ -804,6 +806,36 @@ std::vector<Element> EveryUnitKind(int64_t first, const std::wstring& ownRes)
     return out;
 }
 
+std::vector<Part> ImageUnits(ResourcePart& part, int64_t first, const Bytes& png)
+{
+    const std::wstring space = std::to_wstring(first);
+    const std::wstring cluster = std::to_wstring(first + 1);
+
+    part.Collections.push_back(
+        Make(L"ColorSpaces", {}, L"",
+             {Make(L"ColorSpace", {{L"ID", space}, {L"Type", L"GRAY"}, {L"BitsPerComponent", L"8"}})}));
+    part.Collections.push_back(Make(
+        L"Images", {}, L"",
+        {Make(L"ImageFileCluster", {{L"ID", cluster}, {L"BaseLoc", L"Images.dat"}}),
+         Make(L"Image", {{L"ID", std::to_wstring(first + 2)}, {L"Width", L"4"}, {L"Height", L"2"}}, L"",
+              {Make(L"Data", {}, L"", {Make(L"ImageFile", {}, L"Image.png")})}),
+         Make(L"Image", {{L"ID", std::to_wstring(first + 3)}, {L"Width", L"4"}, {L"Height", L"2"}}, L"",
+              {Make(L"Data", {}, L"",
+                    {Make(L"ImageFileEx", {{L"BaseRef", cluster}, {L"Index", L"1"}, {L"ColorSpace", space}})})})}));
+    // The cluster: one group of grey 8-bit pictures holding a 4 x 2 ramp.
+    ImageClusterFile file;
+    file.Version = 2;
+    ClusterGroup group;
+    group.ImageType = 1;
+    group.DepthKind = 1;
+    group.Images.push_back(RowsImage(4, 2, Bytes{0, 80, 160, 240, 40, 120, 200, 255}));
+    file.Groups.push_back(group);
+    std::wstring folder = part.Path.substr(0, part.Path.rfind(L'/') + 1);
+    if (!part.BaseLoc.empty() && part.BaseLoc != L".")
+        folder += part.BaseLoc + L"/";
+    return {Part{folder + L"Image.png", png}, Part{folder + L"Images.dat", WriteImageCluster(file)}};
+}
+
 // ---- The description -------------------------------------------------------------
 
 namespace {
@@ -821,6 +853,14 @@ std::vector<std::wstring> Split(const std::wstring& text, size_t fields)
     }
     out.push_back(text.substr(start));
     return out;
+}
+
+// A decimal unit ID that is the whole text.
+bool ParseID(const std::wstring& text, int64_t& id)
+{
+    const std::string digits = Narrow(text);
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+    return ec == std::errc() && end == digits.data() + digits.size();
 }
 
 bool ParseData(const std::wstring& text, Bytes& out, std::string& error)
@@ -954,11 +994,26 @@ std::string Parse(const std::string& text, std::vector<Book>& states)
             part.Path = fields[0];
             part.BaseLoc = fields[1];
             int64_t firstID = 0;
-            const std::string idText = Narrow(fields[2]);
-            const auto [end, ec] = std::from_chars(idText.data(), idText.data() + idText.size(), firstID);
-            if (ec != std::errc() || end != idText.data() + idText.size())
+            if (!ParseID(fields[2], firstID))
                 return fail("respart: FIRSTID is not a number");
             part.Collections = EveryUnitKind(firstID, fields.size() > 3 ? fields[3] : L"");
+            book.Resources.push_back(part);
+        } else if (key == "imageres") {
+            // PATH|BASELOC|FIRSTID|DATA: a part with a PNG picture and a
+            // tiny picture of a cluster, and their data parts.
+            const std::vector<std::wstring> fields = Split(value, 4);
+            ResourcePart part;
+            Bytes png;
+            std::string why;
+            if (fields.size() < 4 || !ParseData(fields[3], png, why))
+                return fail("imageres PATH|BASELOC|FIRSTID|DATA: " + why);
+            part.Path = fields[0];
+            part.BaseLoc = fields[1];
+            int64_t firstID = 0;
+            if (!ParseID(fields[2], firstID))
+                return fail("imageres: FIRSTID is not a number");
+            for (Part& data : ImageUnits(part, firstID, png))
+                book.Parts.push_back(std::move(data));
             book.Resources.push_back(part);
         } else if (key == "part") {
             const std::vector<std::wstring> fields = Split(value, 2);

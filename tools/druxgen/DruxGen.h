@@ -176,6 +176,13 @@ struct Part {
     Bytes Data;
 };
 
+// Adds pictures to a resource part: a grey colour space (ID first), an
+// image file cluster (first + 1, "Images.dat") holding one 4 x 2 grey
+// picture of 8-bit rows, an image of the PNG part "Image.png" (first + 2)
+// and a tiny image of the cluster's picture (first + 3). Answers the two
+// data parts, in the part's base folder, for the book's parts.
+std::vector<Part> ImageUnits(ResourcePart& part, int64_t first, const Bytes& png);
+
 struct Book {
     std::wstring Version = L"1.3";  // "-" leaves the attribute out
     std::wstring PhysicalModel = L"XDA";

@@ -69,12 +69,17 @@ int CXPLTinyImageData::Decode(int32_t* pieceKind)
     if (Cluster == nullptr)
         return kXPLTinyImageUnboundCluster;
     XPLImagePieceOutputs entry;
-    int rc = Cluster->GetEntry(Index, &entry, &Jpeg, &Png);
+    const int rc = Cluster->GetEntry(Index, &entry, &Jpeg, &Png);
     if (rc != 0)
         return EosSiteCode(rc, kXPLTinyImageEntry);
-    const CXPLColorSpace& space = *ColorSpaceUnit;
-    const uint32_t depth = ColorSpaceUnit->GetBitsPerComponent();
-    const uint32_t paletteCount = ColorSpaceUnit->GetPaletteCount();
+    return Complete(entry, *ColorSpaceUnit, pieceKind);
+}
+
+int CXPLTinyImageData::Complete(const XPLImagePieceOutputs& entry, CXPLColorSpace& space, int32_t* pieceKind)
+{
+    int rc = 0;
+    const uint32_t depth = space.GetBitsPerComponent();
+    const uint32_t paletteCount = space.GetPaletteCount();
     int32_t bits = entry.BitsPerPixel;
     const int32_t kind = entry.ColorKind;
 
@@ -129,7 +134,7 @@ int CXPLTinyImageData::Decode(int32_t* pieceKind)
             uint32_t paletteSize = 0;
             switch (bits) {
             case 0: {
-                bits = static_cast<int32_t>(ColorSpaceUnit->GetBitsPerPixel());
+                bits = static_cast<int32_t>(space.GetBitsPerPixel());
                 paletteSize = bits < 9 ? 1u << bits : 0;
                 break;
             }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "drux/core/XPLContainerFile.h"
+#include "drux/pages/images/XPLImageClusterEntry.h"
 #include "drux/pages/images/XPLImageFileCluster.h"
 #include "drux/pages/images/XPLImageReassembly.h"
 
@@ -94,6 +95,10 @@ public:
     // checks of each kind (20730146 to 20730237). The bitmap header of an
     // uncompressed picture is built once and kept.
     int Decode(int32_t* pieceKind);
+    // Decode's steps after the entry was fetched: the pieces built from
+    // `entry` are completed from the colour space (or the bitmap header is
+    // built) and the entry's bytes kept. The same codes.
+    int Complete(const XPLImagePieceOutputs& entry, CXPLColorSpace& space, int32_t* pieceKind);
     // The uncompressed picture as a BMP file: 20730335 for a generic
     // failure of decoding, 20730336 for a picture that is not uncompressed,
     // 20730268 without header or bytes, or with fewer bytes than its rows.
