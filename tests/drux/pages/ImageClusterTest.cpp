@@ -8,12 +8,14 @@
 #include "DrawingTestSupport.h"
 #include "ImageCluster.h"
 #include "ImageFixtures.h"
+#include "drux/pages/XPLColorSpace.h"
 #include "drux/pages/images/XPLImage.h"
 #include "drux/pages/images/XPLImageClusterEntry.h"
 #include "drux/pages/images/XPLImageFileCluster.h"
 #include "drux/pages/images/XPLImageFileClusterEditor.h"
 #include "security/model/XSLImageFileCluster.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -69,11 +71,13 @@ druxgen::ClusterGroup Group(uint8_t type, uint8_t depth, uint8_t extras, std::ve
 //   5 8-bit grey rows                      6 rows one byte short
 //   7 1-bit rows                           9 4-bit palette rows
 //   11 24-bit rows                         13 a PNG of the JPEG colour type
+//   15 a palette PNG
 struct Sources {
     Bytes standardJpeg = EncodeJpeg(50, false, 0);
     Bytes storedJpeg = EncodeJpeg(80, true, 1);
     Bytes rgbPng = EncodePng({PNG_COLOR_TYPE_RGB, 8, 2, {}, {}, true});
     Bytes plainPng = EncodePng({PNG_COLOR_TYPE_RGB, 8, 2, {}, {}, false});
+    Bytes palettePng = EncodePng({PNG_COLOR_TYPE_PALETTE, 2, 7, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {0, 0, 0}}, {}, false});
     Bytes greyRows = GreyRows(5, 3);
     Bytes oneBitRows = Bytes{0xA0, 0, 0, 0, 0x50, 0, 0, 0};  // 3 x 2: 101 / 010
 
@@ -108,27 +112,32 @@ struct Sources {
             Group(2, 4, 0, {druxgen::RowsImage(2, 2, Bytes(8))}),
             Group(0, 0, 0, {druxgen::RowsImage(1, 1, Bytes(4))}),
             Group(3, 0, extras, {druxgen::PngImage(kPngWidth, kPngHeight, StoredChunks(plainPng), false, 0)}),
+            Group(2, 1, extras, {druxgen::PngImage(kPngWidth, kPngHeight, StoredChunks(palettePng), false, 0)}),
         };
         return druxgen::WriteImageCluster(file);
     }
 };
 
 // Which colour space each picture of the cluster is read with: 1 RGB, 2
-// grey, 3 a 3-entry palette.
-const std::pair<int, int> kPictures[] = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 2}, {6, 2},
-                                         {7, 2}, {9, 3}, {11, 3}, {13, 1}};
+// grey, 3 a 4-entry palette at 2 bits, 4 the same at 1 bit. The image of
+// index n has the ID 100 + n; 115 is read a second time as 116.
+const std::vector<std::pair<int, int>> kPictures = {{1, 1}, {2, 1}, {3, 1},  {4, 1},  {5, 2},  {6, 2},
+                                                    {7, 2}, {9, 3}, {11, 3}, {13, 1}, {15, 3}, {16, 4}};
 
 std::string ResourceXml(const std::string& clusterPath)
 {
     std::string images;
     for (const auto& [index, space] : kPictures) {
         images += "<Image ID=\"" + std::to_string(100 + index) + "\" Width=\"4\" Height=\"4\"><Data><ImageFileEx BaseRef=\"9\" Index=\"" +
-                  std::to_string(index) + "\" ColorSpace=\"" + std::to_string(space) + "\"/></Data></Image>";
+                  std::to_string(index == 16 ? 15 : index) + "\" ColorSpace=\"" + std::to_string(space) +
+                  "\"/></Data></Image>";
     }
+    const std::string palette = "><Palette Count=\"4\"><CV>[R #1 #2 #3]</CV><CV>[R #4 #5 #6]</CV><CV>[R #7 #8 #9]</CV>"
+                                "<CV>[R #9 #9 #9]</CV></Palette></ColorSpace>";
     return "<Res BaseLoc=\"Res\"><ColorSpaces><ColorSpace ID=\"1\" Type=\"RGB\" BitsPerComponent=\"8\"/>"
            "<ColorSpace ID=\"2\" Type=\"GRAY\" BitsPerComponent=\"8\"/>"
-           "<ColorSpace ID=\"3\" Type=\"INDEX\" BitsPerComponent=\"8\"><Palette Count=\"3\"><CV>[R #1 #2 #3]</CV>"
-           "<CV>[R #4 #5 #6]</CV><CV>[R #7 #8 #9]</CV></Palette></ColorSpace></ColorSpaces>"
+           "<ColorSpace ID=\"3\" Type=\"GRAY\" BitsPerComponent=\"2\"" + palette +
+           "<ColorSpace ID=\"4\" Type=\"GRAY\" BitsPerComponent=\"1\"" + palette + "</ColorSpaces>"
            "<Images><ImageFileCluster ID=\"9\" BaseLoc=\"" +
            clusterPath + "\"/>" + images + "</Images></Res>";
 }
@@ -203,6 +212,20 @@ TEST(TinyImage, ClusterPicturesRebuildIntoTheirSourceFiles)
                 EXPECT_EQ(0xFF000000u | level * 0x010101u, grey[y * 5 + x]) << x << "," << y;
             }
         }
+        // A palette PNG takes its palette (and opaque alphas) from the
+        // colour space: every pixel is one of its colours.
+        std::vector<uint32_t> colours;
+        auto* space = dynamic_cast<CXPLColorSpace*>(book.Resource->LookupUnit(3, 0));
+        ASSERT_NE(nullptr, space);
+        for (uint32_t i = 0; i < 4; ++i) {
+            int32_t a = 0, r = 0, g = 0, b = 0;
+            ASSERT_EQ(0, space->GetPaletteARGB(&a, &r, &g, &b, i));
+            colours.push_back((255u << 24) | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b));
+        }
+        const std::vector<uint32_t> indexed = Decode(RebuildTiny(*book.Tiny(15)).bytes);
+        ASSERT_EQ(size_t(kPngWidth * kPngHeight), indexed.size());
+        for (uint32_t pixel : indexed)
+            EXPECT_NE(colours.end(), std::find(colours.begin(), colours.end(), pixel)) << std::hex << pixel;
         // 1 bit: black and white.
         EXPECT_EQ((std::vector<uint32_t>{0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF}),
                   Decode(RebuildTiny(*book.Tiny(7)).bytes));
@@ -220,9 +243,10 @@ TEST(TinyImage, DecodingChecksTheEntryAgainstTheColourSpace)
         int code;
     } const cases[] = {
         {6, kXPLBmpReassembleNoData},      // one byte short of its rows
-        {9, kXPLTinyImagePaletteSize},     // 4 bits with a 3-entry palette
+        {9, kXPLTinyImagePaletteSize},     // 4 bits with a 4-entry palette
         {11, kXPLTinyImage24BitPalette},   // 24 bits with a palette
         {13, kXPLTinyImagePngColorKind},   // a PNG of the JPEG colour kind
+        {16, kXPLTinyImagePngPalette},     // 4 palette entries at 1 bit
     };
     for (const Case& c : cases) {
         ASSERT_NE(nullptr, book.Tiny(c.index)) << c.index;
@@ -329,7 +353,7 @@ TEST(TinyImage, ClusterUnitHandsOutEntriesAndVersionOneBytes)
     std::unique_ptr<XPLJpegPiece> jpeg;
     std::unique_ptr<XPLPngPiece> png;
     EXPECT_EQ(kXPLImageClusterNoEntry, book.Cluster()->GetEntry(0, &out, &jpeg, &png));
-    EXPECT_EQ(kXPLImageClusterNoEntry, book.Cluster()->GetEntry(15, &out, &jpeg, &png));
+    EXPECT_EQ(kXPLImageClusterNoEntry, book.Cluster()->GetEntry(17, &out, &jpeg, &png));
     EXPECT_EQ(kXPLImageClusterNoEntry, book.Cluster()->GetEntry(8, &out, &jpeg, &png));
     ASSERT_EQ(0, book.Cluster()->GetEntry(5, &out, &jpeg, &png));
     EXPECT_EQ(8, out.BitsPerPixel);
@@ -358,7 +382,7 @@ TEST(TinyImage, ClusterUnitHandsOutEntriesAndVersionOneBytes)
         if (version == 1) {
             EXPECT_EQ(cluster, written);
         } else {
-            EXPECT_EQ(directory + 6u * 7u + 11u, written.size());
+            EXPECT_EQ(directory + 6u * 8u + 11u, written.size());
             EXPECT_TRUE(std::equal(cluster.begin() + 8, cluster.begin() + directory, written.begin() + 8));
         }
         CXSLImageFileCluster reread;
