@@ -13,6 +13,7 @@
 #include "drux/pages/images/XPLImageClusterEntry.h"
 #include "drux/pages/images/XPLImageFileCluster.h"
 #include "drux/pages/images/XPLImageFileClusterEditor.h"
+#include "foundation/EosByteOrder.h"
 #include "security/model/XSLImageFileCluster.h"
 
 #include <algorithm>
@@ -377,8 +378,7 @@ TEST(TinyImage, ClusterUnitHandsOutEntriesAndVersionOneBytes)
             continue;
         }
         ASSERT_EQ(0, rc) << version;
-        const uint32_t directory = cluster[cluster.size() - 4] | (cluster[cluster.size() - 3] << 8) |
-                                   (cluster[cluster.size() - 2] << 16) | (cluster[cluster.size() - 1] << 24);
+        const uint32_t directory = EosGetLE32(cluster.data() + cluster.size() - 4);
         if (version == 1) {
             EXPECT_EQ(cluster, written);
         } else {

@@ -1,5 +1,6 @@
 #include "drux/pages/images/XPLImageClusterEntry.h"
 
+#include "foundation/EosByteOrder.h"
 #include "security/model/XSLImageFileCluster.h"
 
 #include <cstring>
@@ -11,18 +12,13 @@ constexpr uint32_t kJpegColorType = 3;
 // The most symbols one Huffman table can code.
 constexpr uint32_t kMaxHuffmanSymbols = 256;
 
-uint32_t LE16(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8);
-}
-
 // Takes a 16-bit count and that many bytes from the front of the entry's
 // bytes: false when they are not all there.
 bool TakeTables(XPLImageClusterEntry* entry, uint32_t* length, const uint8_t** tables)
 {
     if (entry->Length < 2)
         return false;
-    const uint32_t count = LE16(entry->Bytes);
+    const uint32_t count = EosGetLE16(entry->Bytes);
     if (count > entry->Length - 2)
         return false;
     *length = count;

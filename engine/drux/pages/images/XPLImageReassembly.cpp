@@ -1,5 +1,6 @@
 #include "drux/pages/images/XPLImageReassembly.h"
 
+#include "foundation/EosByteOrder.h"
 #include "foundation/EosFile.h"
 
 #include <png.h>
@@ -32,22 +33,9 @@ constexpr uint8_t kZigZag[64] = {
     30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63,
 };
 
-void PutLE16(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void PutLE32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 int32_t GetLE32(const uint8_t* p)
 {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                                (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
+    return static_cast<int32_t>(EosGetLE32(p));
 }
 
 // The JPEG header as it is written, byte by byte.
@@ -186,11 +174,11 @@ XPLBitmapHeader XPLBitmapHeader::Make(int32_t width, int32_t height, uint32_t bi
     XPLBitmapHeader header;
     header.Bytes.assign(40 + 4 * static_cast<size_t>(paletteSize), 0);
     uint8_t* p = header.Bytes.data();
-    PutLE32(p, 40);
-    PutLE32(p + 4, static_cast<uint32_t>(width));
-    PutLE32(p + 8, static_cast<uint32_t>(height));
-    PutLE16(p + 12, 1);
-    PutLE16(p + 14, bitsPerPixel);
+    EosPutLE32(p, 40);
+    EosPutLE32(p + 4, static_cast<uint32_t>(width));
+    EosPutLE32(p + 8, static_cast<uint32_t>(height));
+    EosPutLE16(p + 12, static_cast<uint16_t>(1));
+    EosPutLE16(p + 14, static_cast<uint16_t>(bitsPerPixel));
     return header;
 }
 
@@ -216,9 +204,9 @@ int BmpReassemble::Reassemble(uint8_t** buffer, uint64_t* length)
         return kXPLBmpReassembleNoData;
     out[0] = 'B';
     out[1] = 'M';
-    PutLE32(out + 2, static_cast<uint32_t>(fileSize));
-    PutLE32(out + 6, 0);
-    PutLE32(out + 10, static_cast<uint32_t>(54 + paletteBytes));
+    EosPutLE32(out + 2, static_cast<uint32_t>(fileSize));
+    EosPutLE32(out + 6, 0);
+    EosPutLE32(out + 10, static_cast<uint32_t>(54 + paletteBytes));
     std::memcpy(out + 14, m_header->Bytes.data(), 40 + paletteBytes);
     std::memcpy(out + 54 + paletteBytes, m_bytes, static_cast<size_t>(pixelBytes));
     *buffer = out;
