@@ -7,7 +7,7 @@
 #include "drux/pages/XPLContent.h"
 #include "drux/pages/XPLFunction.h"
 #include "drux/pages/XPLGraphicUnitEnumerator.h"
-#include "drux/pages/XPLImage.h"
+#include "drux/pages/images/XPLImage.h"
 #include "foundation/EosFile.h"
 
 #include <cmath>
