@@ -1,20 +1,31 @@
 #include "drux/core/XPLDocument.h"
 
+#include "drux/core/XEKIdentifiers.h"
 #include "drux/core/XPLContainerFile.h"
 #include "drux/core/XPLDocCommonData.h"
 #include "drux/core/XPLDocContext.h"
+#include "drux/core/XPLDocInfo.h"
 #include "drux/core/XPLResourceCollection.h"
+#include "drux/core/XPLMainEntry.h"
 #include "drux/core/XPLRoadMap.h"
 #include "drux/interactive/XPLActions.h"
 #include "drux/pages/XPLColorSpace.h"
+#include "drux/pages/XPLPage.h"
+#include "drux/pages/XPLPageRecords.h"
 #include "drux/pages/XPLPages.h"
 #include "drux/schema/ParseDriver.h"
 #include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/text/XPLFontEngine.h"
 #include "drux/text/XPLOutlineElem.h"
+#include "drux/text/fonts/XPLFont.h"
+#include "drux/text/fonts/XPLFontDescription.h"
 #include "drux/text/XPLTemplatePage.h"
 #include "foundation/EosFile.h"
+#include "foundation/EosStream.h"
 #include "security/model/XPLSecurity.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 CXPLDocument::CXPLDocument(CXPLDocContext* context, const CUnicodeString& partPath, int32_t index,
@@ -24,6 +35,7 @@ CXPLDocument::CXPLDocument(CXPLDocContext* context, const CUnicodeString& partPa
     Context = context;
     Owner = owner;
     GetFileDirectory(PartPath, Folder);
+    EosRWLockCreate(&m_lock);
 }
 
 CXPLDocument::~CXPLDocument()
@@ -31,9 +43,13 @@ CXPLDocument::~CXPLDocument()
     // The editor may refer to the context: it goes first.
     delete Editor;
     Editor = nullptr;
+    // Pages refer to the public resources: they go before the main part's
+    // content.
+    DestroyPages();
     ReleasePartContent();
     delete Context;
     Context = nullptr;
+    EosRWLockDestroy(&m_lock);
 }
 
 void CXPLDocument::DeleteCommonData(XPL_DOCCOMMONDATA* data)
@@ -91,6 +107,7 @@ void* CXPLDocument::QueryInterface(int32_t identifier)
 
 int CXPLDocument::Load()
 {
+    CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kWrite);
     if (Loaded)
         return 0;
     if (Context == nullptr)
@@ -99,6 +116,11 @@ int CXPLDocument::Load()
         return kXPLDocLoadNoPath;
     if (Context->Container == nullptr)
         return kXPLDocLoadNoContainer;
+
+    // Text measuring and drawing need the document's font engine.
+    const int engine = Context->EnsureFontEngine();
+    if (engine != 0)
+        return EosSiteCode(engine, kXPLDocLoadFontEngine);
 
     GetFileDirectory(PartPath, Folder);
     Context->ParseLog.SetPartName(PartPath.GetBuffer());
@@ -118,7 +140,9 @@ int CXPLDocument::Load()
     else if (rc == 0 && Context->RoadMap == nullptr)
         rc = kXPLDocLoadNoRoadMap;
     if (rc != 0) {
+        DestroyPages();
         ReleasePartContent();
+        Context->CloseFontEngine();
         return rc == 1 ? kXPLDocLoadParse : rc;
     }
 
@@ -140,9 +164,14 @@ int CXPLDocument::CompleteLoad()
     PageCount = 0;
     if (Pages != nullptr) {
         PageCount = Pages->GetPageCount();
-        Pages->AppendPages(PagePaths, Folder);
-        Pages->RebuildSections();
+        if (Pages->AppendPages(PagePaths, Folder) != 0)
+            return kXPLDocCompletePagePaths;
+        const int rc = Pages->RebuildSections();
+        if (rc != 0)
+            return EosSiteCode(rc, kXPLDocCompleteSections);
     }
+    DestroyPages();
+    m_slots.assign(static_cast<size_t>(PageCount) + 1, PageSlot{});
 
     // The forms part is read with the forms model; until then a named
     // forms part is treated as one that failed to load: it is dropped
@@ -195,4 +224,548 @@ const CUnicodeString* CXPLDocument::GetPagePath(uint32_t n) const
     if (n == 0 || n >= PagePaths.size())
         return nullptr;
     return &PagePaths[n];
+}
+
+// ---- Units ---------------------------------------------------------------------
+
+double CXPLDocument::UnitSize() const
+{
+    return Context != nullptr ? Context->Unit : 0.1;
+}
+
+float CXPLDocument::GetUnit()
+{
+    return static_cast<float>(UnitSize());
+}
+
+namespace {
+
+template <typename Convert>
+void ConvertPos(__DK_POS* pos, Convert convert)
+{
+    if (pos == nullptr)
+        return;
+    pos->x = convert(pos->x);
+    pos->y = convert(pos->y);
+}
+
+template <typename Convert>
+void ConvertBox(__DK_BOX* box, Convert convert)
+{
+    if (box == nullptr)
+        return;
+    box->x0 = convert(box->x0);
+    box->y0 = convert(box->y0);
+    box->x1 = convert(box->x1);
+    box->y1 = convert(box->y1);
+}
+
+}  // namespace
+
+void CXPLDocument::PosToMM(__DK_POS* pos)
+{
+    ConvertPos(pos, [this](double v) { return UnitToMM(v); });
+}
+void CXPLDocument::BoxToMM(__DK_BOX* box)
+{
+    ConvertBox(box, [this](double v) { return UnitToMM(v); });
+}
+void CXPLDocument::PosToInch(__DK_POS* pos)
+{
+    ConvertPos(pos, [this](double v) { return UnitToInch(v); });
+}
+void CXPLDocument::BoxToInch(__DK_BOX* box)
+{
+    ConvertBox(box, [this](double v) { return UnitToInch(v); });
+}
+void CXPLDocument::PosFromMM(__DK_POS* pos)
+{
+    ConvertPos(pos, [this](double v) { return MMToUnit(v); });
+}
+void CXPLDocument::BoxFromMM(__DK_BOX* box)
+{
+    ConvertBox(box, [this](double v) { return MMToUnit(v); });
+}
+void CXPLDocument::PosFromInch(__DK_POS* pos)
+{
+    ConvertPos(pos, [this](double v) { return InchToUnit(v); });
+}
+void CXPLDocument::BoxFromInch(__DK_BOX* box)
+{
+    ConvertBox(box, [this](double v) { return InchToUnit(v); });
+}
+
+// ---- Members and fonts -----------------------------------------------------------
+
+IXEKDocInfo* CXPLDocument::GetDocInfo()
+{
+    return Body != nullptr ? Body->DocInfo : nullptr;
+}
+
+CXPLColorSpace* CXPLDocument::GetDefaultColorSpace()
+{
+    return CommonData != nullptr ? CommonData->DefaultCSUnit : nullptr;
+}
+
+int CXPLDocument::GetFontInfos(XPL_FONTSPEC** list, int32_t* count)
+{
+    if (list == nullptr || count == nullptr)
+        return 5;
+    *list = nullptr;
+    *count = 0;
+    CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kRead);
+    if (PublicResources == nullptr)
+        return 0;
+    std::vector<XPL_FONTSPEC> descs;
+    PublicResources->AppendFontDescs(descs);
+    if (descs.empty())
+        return 0;
+    if (descs.size() > static_cast<size_t>(INT32_MAX))
+        return kXPLDocFontInfos;
+    *list = new XPL_FONTSPEC[descs.size()];
+    std::copy(descs.begin(), descs.end(), *list);
+    *count = static_cast<int32_t>(descs.size());
+    return 0;
+}
+
+void CXPLDocument::FreeFontInfos(XPL_FONTSPEC* list, int32_t /*count*/)
+{
+    delete[] list;
+}
+
+const wchar_t* CXPLDocument::GetDefaultFontName(uint32_t charset)
+{
+    CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kRead);
+    if (Context == nullptr || Context->FontEngine == nullptr)
+        return nullptr;
+    return Context->FontEngine->GetDefaultFontName(charset);
+}
+
+int CXPLDocument::SetDefaultFont(const wchar_t* name, uint32_t charset)
+{
+    CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kWrite);
+    if (Context != nullptr && Context->FontEngine != nullptr)
+        Context->FontEngine->SetDefaultFont(name, charset);
+    return 0;
+}
+
+int CXPLDocument::GetFontData(const wchar_t* name, __XEK_DATABUFFER* buffer)
+{
+    if (name == nullptr || buffer == nullptr)
+        return 5;
+    CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kRead);
+    if (Context == nullptr || Context->FontEngine == nullptr)
+        return kXPLDocFontNoEngine;
+    CXPLFont* font = Context->FontEngine->FindFontByName(name);
+    if (font == nullptr)
+        return kXPLDocFontNotFound;
+    XPL_FONTDATA data;
+    const int rc = font->GetFontData(&data);
+    if (rc != 0)
+        return EosSiteCode(rc, kXPLDocFontData);
+    XEKSetTypeName(buffer, data.Extension);
+    buffer->Length = data.Count;
+    buffer->Data = data.Data;
+    return 0;
+}
+
+void CXPLDocument::FreeDataBuffer(__XEK_DATABUFFER* buffer)
+{
+    XEKFreeDataBuffer(buffer);
+}
+
+// ---- Page queries -------------------------------------------------------------------
+
+int CXPLDocument::GetPageArea(int32_t kind, __DK_BOX* box)
+{
+    static constexpr int kMissing[4] = {kXPLDocAreaNoPhysical0, kXPLDocAreaNoPhysical1,
+                                        kXPLDocAreaNoPhysical2, kXPLDocAreaNoPhysical3};
+    if (box == nullptr)
+        return 5;
+    if (CommonData == nullptr)
+        return kXPLDocAreaNoCommonData;
+    const __XPL_PAGEAREA& area = CommonData->PageArea;
+    const __DK_BOX* found = nullptr;
+    switch (kind) {
+    case 0:
+        break;
+    case 1:
+        found = area.ApplicationBox;
+        break;
+    case 2:
+        found = area.ContentBox;
+        break;
+    case 3:
+        found = area.BleedBox;
+        break;
+    default:
+        return kXPLDocAreaBadKind;
+    }
+    if (found == nullptr)
+        found = area.PhysicalBox;
+    if (found == nullptr) {
+        *box = __DK_BOX{0, 0, 0, 0};
+        return kMissing[kind];
+    }
+    *box = *found;
+    return 0;
+}
+
+int CXPLDocument::GetPageCount(uint32_t* count)
+{
+    if (count != nullptr)
+        *count = PageCount;
+    return 0;
+}
+
+uint32_t CXPLDocument::FindPageIndex(int64_t pageID)
+{
+    return GetPageNum(pageID);
+}
+
+int64_t CXPLDocument::GetPageID(uint32_t pageNumber)
+{
+    return static_cast<const CXPLDocument*>(this)->GetPageID(pageNumber);
+}
+
+int64_t CXPLDocument::GetPageID(uint32_t pageNum) const
+{
+    CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kRead);
+    if (Pages == nullptr || pageNum == 0 || pageNum > PageCount)
+        return 0;
+    return Pages->GetPageID(pageNum);
+}
+
+uint32_t CXPLDocument::GetPageNum(int64_t pageID) const
+{
+    CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kRead);
+    return Pages != nullptr ? Pages->FindPageIndex(pageID) : 0;
+}
+
+uint32_t CXPLDocument::GetTemplatePageCount()
+{
+    CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kRead);
+    if (CommonData == nullptr || CommonData->TemplatePages == nullptr)
+        return 0;
+    return static_cast<uint32_t>(CommonData->TemplatePages->size());
+}
+
+CXPLTemplatePage* CXPLDocument::GetTemplatePage(uint32_t index)
+{
+    CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kRead);
+    if (CommonData == nullptr || CommonData->TemplatePages == nullptr ||
+        index >= CommonData->TemplatePages->size())
+        return nullptr;
+    return (*CommonData->TemplatePages)[index];
+}
+
+CXPLTemplatePage* CXPLDocument::FindTemplatePage(int64_t id)
+{
+    if (id <= 0)
+        return nullptr;
+    CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kRead);
+    if (CommonData == nullptr || CommonData->TemplatePages == nullptr)
+        return nullptr;
+    for (CXPLTemplatePage* page : *CommonData->TemplatePages) {
+        if (page != nullptr && page->ID == id)
+            return page;
+    }
+    return nullptr;
+}
+
+// ---- Reading modes and sections ----------------------------------------------------
+
+int32_t CXPLDocument::GetDefaultReadingType()
+{
+    if (CommonData == nullptr || CommonData->PreferredReadingMode == nullptr)
+        return 0;
+    return static_cast<int32_t>(CommonData->PreferredReadingMode->DefaultType);
+}
+
+uint32_t CXPLDocument::GetReadingModeCount()
+{
+    if (CommonData == nullptr || CommonData->PreferredReadingMode == nullptr ||
+        CommonData->PreferredReadingMode->ReadingModes == nullptr)
+        return 0;
+    return static_cast<uint32_t>(CommonData->PreferredReadingMode->ReadingModes->size());
+}
+
+int CXPLDocument::GetReadingMode(int32_t index, const XEK_READINGMODE** mode)
+{
+    if (static_cast<uint32_t>(index) >= GetReadingModeCount() || mode == nullptr)
+        return 5;
+    *mode = &(*CommonData->PreferredReadingMode->ReadingModes)[static_cast<uint32_t>(index)];
+    return 0;
+}
+
+uint32_t CXPLDocument::GetPageSectionCount()
+{
+    CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kRead);
+    if (Pages == nullptr || Pages->PageSections == nullptr)
+        return 0;
+    return Pages->PageSections->Count();
+}
+
+int CXPLDocument::GetPageSection(uint32_t index, __XEK_PAGESECTIONINFO* info)
+{
+    if (info == nullptr)
+        return 5;
+    CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kRead);
+    if (Pages == nullptr)
+        return kXPLDocSectionNoTree;
+    const __XPL_PAGESECTION* section =
+        Pages->PageSections != nullptr ? Pages->PageSections->GetSection(index) : nullptr;
+    if (section == nullptr)
+        return kXPLDocSectionNone;
+    auto text = [](const CUnicodeString& s) { return s.IsEmpty() ? nullptr : s.GetBuffer(); };
+    info->Title = text(section->Title);
+    info->PageSeqBegin = static_cast<int32_t>(section->PageSeqBegin);
+    info->PageSeqEnd = static_cast<int32_t>(section->PageSeqEnd);
+    info->PageNumBegin = static_cast<int32_t>(section->PageNumBegin);
+    info->NumberStyle = static_cast<int32_t>(section->NumberStyle);
+    info->Prefix = text(section->Prefix);
+    info->Suffix = text(section->Suffix);
+    return 0;
+}
+
+// ---- Extension parts ------------------------------------------------------------------
+
+uint32_t CXPLDocument::GetExtensionCount()
+{
+    if (Extension == nullptr || Extension->ExtParts == nullptr)
+        return 0;
+    return static_cast<uint32_t>(Extension->ExtParts->size());
+}
+
+int CXPLDocument::FillExtension(CXPLExtensionPart* part, __XEK_EXTPARTINFO* info)
+{
+    auto text = [](const CUnicodeString& s) { return s.IsEmpty() ? nullptr : s.GetBuffer(); };
+    info->PartID = text(part->PartID);
+    info->Name = text(part->Name);
+    info->Version = text(part->Version);
+    info->Author = text(part->Author);
+    info->Company = text(part->Company);
+    info->SourceFile = nullptr;
+    XPLFileData data;
+    const XPLCryptInfo crypt = Context != nullptr ? Context->GetDocumentCryptInfo() : XPLCryptInfo();
+    const int rc = part->Data.ReadData(crypt, &data);
+    if (rc != 0)
+        return rc;
+    CUnicodeString extension;
+    GetFileExtension(part->Data.GetPath(), extension);
+    XEKSetTypeName(&info->Data, extension.GetBuffer());
+    info->Data.Length = data.Length;
+    info->Data.Data = data.Data;
+    data.Data = nullptr;
+    data.Length = 0;
+    return 0;
+}
+
+int CXPLDocument::GetExtension(uint32_t index, __XEK_EXTPARTINFO* info)
+{
+    if (info == nullptr)
+        return 5;
+    CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kRead);
+    if (index >= GetExtensionCount() || (*Extension->ExtParts)[index] == nullptr)
+        return kXPLDocExtensionNone;
+    return EosSiteCode(FillExtension((*Extension->ExtParts)[index], info), kXPLDocExtensionRead);
+}
+
+int CXPLDocument::GetExtensionByID(__XEK_EXTPARTINFO* info)
+{
+    if (info == nullptr)
+        return 5;
+    CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kRead);
+    const CUnicodeString wanted(info->PartID != nullptr ? info->PartID : L"");
+    if (Extension != nullptr && Extension->ExtParts != nullptr) {
+        for (CXPLExtensionPart* part : *Extension->ExtParts) {
+            if (part != nullptr && part->PartID.CompareNoCase(wanted.GetBuffer()) == 0)
+                return EosSiteCode(FillExtension(part, info), kXPLDocExtensionIDRead);
+        }
+    }
+    return kXPLDocExtensionIDNone;
+}
+
+void CXPLDocument::FreeExtensionData(__XEK_EXTPARTINFO* info)
+{
+    if (info != nullptr)
+        XEKFreeDataBuffer(&info->Data);
+}
+
+// ---- The page cache -----------------------------------------------------------------
+
+CXPLPage* CXPLDocument::FetchPage(uint32_t n, bool forInterface, bool forRender, int* code)
+{
+    if (code != nullptr)
+        *code = 0;
+    if (n == 0 || n > PageCount || n >= m_slots.size())
+        return nullptr;
+    PageSlot& slot = m_slots[n];
+    if (slot.Page == nullptr) {
+        auto fail = [code](int rc) -> CXPLPage* {
+            if (code != nullptr)
+                *code = rc;
+            return nullptr;
+        };
+        if (slot.Failed)
+            return fail(kXPLDocPageFailedBefore);
+        if (n >= PagePaths.size())
+            return fail(kXPLDocPageNoPathList);
+        auto* page = new CXPLPage(static_cast<int32_t>(n), PagePaths[n]);
+        page->SetOwner(this);
+        const int rc = page->Load(1);
+        if (rc != 0) {
+            delete page;
+            slot.Failed = true;
+            return fail(EosSiteCode(rc, kXPLDocPageRead));
+        }
+        // A page part that names no templates takes those its page tree
+        // lists for it; IDs without a template page are dropped.
+        if (page->Template == nullptr && Pages != nullptr) {
+            if (const std::vector<int64_t>* ids = Pages->GetPageTemplates(n))
+                page->Template = new std::vector<int64_t>(*ids);
+        }
+        if (page->Template != nullptr && CommonData != nullptr) {
+            std::erase_if(*page->Template, [this](int64_t id) {
+                if (id <= 0 || CommonData->TemplatePages == nullptr)
+                    return true;
+                return std::none_of(CommonData->TemplatePages->begin(), CommonData->TemplatePages->end(),
+                                    [id](const CXPLTemplatePage* t) { return t != nullptr && t->ID == id; });
+            });
+        }
+        slot.Page = page;
+    }
+    if (forRender)
+        ++slot.RenderHolds;
+    else
+        slot.Flags |= forInterface ? kXPLSlotInterface : kXPLSlotInternal;
+    std::erase(m_recent, n);
+    m_recent.insert(m_recent.begin(), n);
+    return slot.Page;
+}
+
+void CXPLDocument::GivePageBack(uint32_t n, bool force, bool forRender)
+{
+    if (n == 0 || n > PageCount || n >= m_slots.size())
+        return;
+    PageSlot* slot = &m_slots[n];
+    if (slot->Page == nullptr || slot->Page->PageNumber != static_cast<int32_t>(n)) {
+        // The editor renumbered pages: the slot is the one whose page
+        // reports the number.
+        slot = nullptr;
+        for (uint32_t m : m_recent) {
+            if (m < m_slots.size() && m_slots[m].Page != nullptr &&
+                m_slots[m].Page->PageNumber == static_cast<int32_t>(n)) {
+                slot = &m_slots[m];
+                break;
+            }
+        }
+        if (slot == nullptr)
+            return;
+    }
+    if (forRender) {
+        if (slot->RenderHolds > 0)
+            --slot->RenderHolds;
+    } else {
+        slot->Flags &= force ? 0u : ~kXPLSlotInternal;
+    }
+    TrimCache();
+}
+
+void CXPLDocument::TrimCache()
+{
+    const size_t limit = m_cacheLimit;
+    if (m_recent.size() <= limit)
+        return;
+    size_t toDrop = m_recent.size() - limit * 3 / 4;
+    for (size_t i = m_recent.size(); i-- > 0 && toDrop > 0;) {
+        const uint32_t n = m_recent[i];
+        PageSlot& slot = m_slots[n];
+        if (slot.Page != nullptr) {
+            if (slot.Flags != 0 || slot.RenderHolds != 0 || slot.Page->TimeLine != nullptr ||
+                (slot.Page->Editor != nullptr && slot.Page->Editor->IsModified()))
+                continue;
+            delete slot.Page;
+            slot.Page = nullptr;
+        }
+        m_recent.erase(m_recent.begin() + static_cast<std::ptrdiff_t>(i));
+        --toDrop;
+    }
+}
+
+void CXPLDocument::DestroyPages()
+{
+    for (PageSlot& slot : m_slots)
+        delete slot.Page;
+    m_slots.clear();
+    m_recent.clear();
+}
+
+CXPLPage* CXPLDocument::LoadPage(uint32_t n, bool forInterface, int* code)
+{
+    std::lock_guard<std::mutex> cache(m_cacheMutex);
+    return FetchPage(n, forInterface, false, code);
+}
+
+void CXPLDocument::ReleasePageSlot(uint32_t n, bool force)
+{
+    std::lock_guard<std::mutex> cache(m_cacheMutex);
+    GivePageBack(n, force, false);
+}
+
+CXPLPage* CXPLDocument::LoadPage(uint32_t pageNumber)
+{
+    CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kWrite);
+    return LoadPage(pageNumber, true, nullptr);
+}
+
+void CXPLDocument::ReleasePage(CXPLPage* page)
+{
+    if (page == nullptr)
+        return;
+    CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kWrite);
+    ReleasePageSlot(static_cast<uint32_t>(page->PageNumber), true);
+}
+
+void CXPLDocument::ReleasePageNumber(uint32_t pageNumber)
+{
+    CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kWrite);
+    ReleasePageSlot(pageNumber, true);
+}
+
+int CXPLDocument::SetPageCacheSize(uint32_t size)
+{
+    CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kWrite);
+    std::lock_guard<std::mutex> cache(m_cacheMutex);
+    m_cacheLimit = size == 0 ? 1 : size;
+    TrimCache();
+    return 0;
+}
+
+void CXPLDocument::UnloadPage(CXPLPage* page)
+{
+    if (page == nullptr)
+        return;
+    CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kWrite);
+    std::lock_guard<std::mutex> cache(m_cacheMutex);
+    for (size_t n = 1; n < m_slots.size(); ++n) {
+        if (m_slots[n].Page == page) {
+            delete page;
+            m_slots[n] = PageSlot{};
+            std::erase(m_recent, static_cast<uint32_t>(n));
+            return;
+        }
+    }
+}
+
+bool CXPLDocument::IsPageLoaded(uint32_t n) const
+{
+    std::lock_guard<std::mutex> cache(m_cacheMutex);
+    return n < m_slots.size() && m_slots[n].Page != nullptr;
+}
+
+bool CXPLDocument::IsPageHeld(uint32_t n) const
+{
+    std::lock_guard<std::mutex> cache(m_cacheMutex);
+    return n < m_slots.size() && (m_slots[n].Flags != 0 || m_slots[n].RenderHolds != 0);
 }

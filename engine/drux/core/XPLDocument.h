@@ -6,18 +6,51 @@
 // path and folder, its index), its own load-and-save context and what its
 // main part holds: the common data, the page tree, outlines, actions, the
 // paths of its forms, structure and custom tags parts, and its extension
-// parts. Resources, pages on demand and everything reached through them
-// come with the page model.
+// parts, and its public resources.
+//
+// Pages are read one at a time, when asked for, into a bounded cache of
+// loaded pages (the page-slot list with its most-recently-used order). A
+// page is held while any of its holds is set: the internal hold (bit 0),
+// the caller's hold through the interface (bit 1), and a count of the holds
+// of renders running on it. A render takes a hold of its own and gives back
+// only that one, so a caller's page survives the render and every trim
+// until the caller gives it back. Every give-back trims the cache: when
+// more pages are listed than the limit, unheld pages are dropped from the
+// least recently used end until three quarters of the limit are left. A
+// page whose part failed to read stays unreadable for the life of the
+// document.
+//
+// Locking: the document's read-write lock is taken exclusively by loading,
+// page fetching and giving back and setting a default font, and shared by
+// the queries and by rendering. What changes under the shared lock (the
+// render's fetch and give-back) goes through a small cache mutex, so that
+// queries may run beside a render; two renders of one document run one
+// after the other.
+//
+// Security: the queries ask the document's security descriptor. Until the
+// security part is read in full the descriptor knows no protection,
+// segments or signatures. A signature covers the document part, forms,
+// structure, custom tags, resource, extension data, template page and page
+// parts; the package's main entry, the document information, the security
+// part and the signature parts themselves are not covered. Verification
+// checks the digest against the certificate the book itself carries: it
+// proves integrity against that key only, not who signed.
 #pragma once
 
 #include "drux/core/XEKDoc.h"
 #include "drux/core/XPLObject.h"
+#include "drux/interactive/XPLActions.h"
+#include "foundation/EosSync.h"
 #include "foundation/UnicodeString.h"
 
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 class CXPLActions;
+class CXPLExtensionPart;
+class CXSLDigester;
+class ICPKOutputSystem;
 class CXPLDocBody;
 class CXPLOutlines;
 class CXPLPages;
@@ -30,22 +63,87 @@ enum : int {
     kXPLDocLoadNoContext = 20420296,
     kXPLDocLoadNoPath = 20420297,
     kXPLDocLoadNoContainer = 20420299,
+    kXPLDocLoadFontEngine = 20420304,
     kXPLDocLoadNoSchema = 20420310,
     kXPLDocLoadParse = 20420313,
     kXPLDocLoadNoCommonData = 20420314,
     kXPLDocLoadNoRoadMap = 20420323,
     kXPLDocCompleteNoContext = 20420658,
+    kXPLDocCompletePagePaths = 20420691,
+    kXPLDocCompleteSections = 20420694,
+    kXPLDocPageFailedBefore = 20421089,
+    kXPLDocPageNoPathList = 20421094,
+    kXPLDocPageRead = 20421103,
+    kXPLDocFontNoEngine = 20421693,
+    kXPLDocFontNotFound = 20421696,
+    kXPLDocFontData = 20421697,
+    kXPLDocFontInfos = 20421764,
+    kXPLDocAreaNoCommonData = 20421318,
+    kXPLDocAreaNoPhysical0 = 20421329,
+    kXPLDocAreaNoPhysical1 = 20421340,
+    kXPLDocAreaNoPhysical2 = 20421351,
+    kXPLDocAreaNoPhysical3 = 20421362,
+    kXPLDocAreaBadKind = 20421366,
+    kXPLDocSectionNoTree = 20421630,
+    kXPLDocSectionNone = 20421633,
+    kXPLDocExtensionNone = 20421789,
+    kXPLDocExtensionRead = 20421792,
+    kXPLDocExtensionIDNone = 20421802,
+    kXPLDocExtensionIDRead = 20421805,
+    // Rendering: RenderPage's codes, then RenderPageEx's.
+    kXPLRenderBadPage = 20421133,
+    kXPLRenderNoTarget = 20421134,
+    kXPLRenderBadScale = 20421135,
+    kXPLRenderOutputSystem = 20421137,
+    kXPLRenderCore = 20421142,
+    kXPLRenderThrew = 20421147,
+    kXPLRenderExBadPage = 20421163,
+    kXPLRenderExNoTarget = 20421164,
+    kXPLRenderExBadScale = 20421165,
+    kXPLRenderExOutputSystem = 20421167,
+    kXPLRenderExCore = 20421176,
+    kXPLRenderExThrew = 20421181,
+    kXPLRenderNoSlots = 20421208,
+    kXPLRenderNoPage = 20421211,
+    kXPLRenderPageBox = 20421213,
+    kXPLRenderBeginRefused = 20421219,
+    // Security and signatures.
+    kXPLDocDigestNoContainer = 20420432,
+    kXPLDocDigestCollect = 20420438,
+    kXPLDocDigestNoParts = 20420439,
+    kXPLDocDigestTimeStamp = 20420450,
+    kXPLDocDigestPartLength = 20420469,
+    kXPLDocDigestNegativeLength = 20420473,
+    kXPLDocDigestPartRead = 20420476,
+    kXPLDocDigestNegativeRead = 20420478,
+    kXPLDocDigestPart = 20420479,
+    kXPLDocDigestMessage = 20420489,
+    kXPLDocSignedTemplates = 20420548,
+    kXPLDocSignedPageLists = 20420557,
+    kXPLDocSignedPages = 20420566,
+    kXPLDocNextSignatureNoSecurity = 20420954,
+    kXPLDocNextSignature = 20420956,
+    kXPLDocNextSignatureBlock = 20420957,
+    kXPLDocSignatureNoBlock = 20421069,
 };
 
-class CXPLDocument : public CXPLObject, public IXEKDoc {
+// Holds of a page slot.
+enum : uint32_t {
+    kXPLSlotInternal = 1,   // fetched for the document's own use
+    kXPLSlotInterface = 2,  // fetched through the interface
+};
+
+class CXPLDocument : public CXPLObject, public IXEKDoc, public IXPLPageLookup {
 public:
     // Takes over the context; the owner (the package file) is recorded
     // without taking its context.
     CXPLDocument(CXPLDocContext* context, const CUnicodeString& partPath, int32_t index,
                  CXPLDocBody* body, CXPLObject* owner);
-    // Destroys what the main part gave (the template pages with the common
-    // data), then the document's context.
+    // Destroys the loaded pages, what the main part gave (the template pages
+    // with the common data), then the document's context and the locks.
     ~CXPLDocument() override;
+    CXPLDocument(const CXPLDocument&) = delete;
+    CXPLDocument& operator=(const CXPLDocument&) = delete;
 
     int32_t GetObjectKind() const override { return 16; }
     // Granted unless the document's security descriptor refuses the
@@ -61,7 +159,8 @@ public:
     // tree into this document, then the context takes the unit size and
     // the highest unit ID, and the road map the document's folder. 0 when
     // loaded; without context 20420296, without part path 20420297, without
-    // package 20420299, without a tree 20420310, a generic parse failure
+    // package 20420299, a font engine that cannot start 20420304, without
+    // a tree 20420310, a generic parse failure
     // 20420313, no common data 20420314, no road map 20420323. A failed
     // load leaves the document unloaded and drops what the read had filled,
     // so that a later load starts afresh.
@@ -72,8 +171,9 @@ public:
     // The end of the "Document" element. Makes the part paths it read
     // absolute against the document's folder (public resources, template
     // pages, pages, forms, structure, extension data), numbers the pages
-    // (PagePaths, PageCount) and indexes the page sections, and attaches
-    // the extension parts. 20420658 without context, else 0.
+    // (PagePaths, PageCount) and makes one empty slot per page, indexes the
+    // page sections, and attaches the extension parts. 20420658 without
+    // context, else 0.
     int CompleteLoad();
 
     // Frees common data with its template pages (the record itself frees
@@ -82,6 +182,182 @@ public:
 
     // The absolute part path of page n (1 to PageCount); null otherwise.
     const CUnicodeString* GetPagePath(uint32_t n) const;
+
+    // ---- IXEKDoc: units ----------------------------------------------------------
+    float GetUnit() override;
+    double UnitToMM(double value) override { return value * UnitSize(); }
+    void PosToMM(__DK_POS* pos) override;
+    void BoxToMM(__DK_BOX* box) override;
+    double UnitToInch(double value) override { return value * UnitSize() / 25.4; }
+    void PosToInch(__DK_POS* pos) override;
+    void BoxToInch(__DK_BOX* box) override;
+    double MMToUnit(double value) override { return value / UnitSize(); }
+    void PosFromMM(__DK_POS* pos) override;
+    void BoxFromMM(__DK_BOX* box) override;
+    double InchToUnit(double value) override { return value * 25.4 / UnitSize(); }
+    void PosFromInch(__DK_POS* pos) override;
+    void BoxFromInch(__DK_BOX* box) override;
+
+    // ---- IXEKDoc: security -------------------------------------------------------
+    // 99 (full access) without a descriptor.
+    int GetAccessLevel() override;
+    // The access level the password opens: 99 without a descriptor or
+    // protection, 0 when refused.
+    int CheckPassword(const wchar_t* password) override;
+    // The descriptor's answers; 1 without a descriptor (and for an ID of 0
+    // or less where an ID is asked).
+    int GetSegmentIDs(int64_t** ids, int32_t* count) override;
+    // 0 for page 0, a number above the page count or without a descriptor.
+    int64_t GetPageSegmentID(uint32_t pageNumber) override;
+    int GetSegmentPageRanges(int64_t id, __XEK_PAGERANGE** ranges, int32_t* count) override;
+    int GetSegmentInfo(int64_t id, __XEK_SEGMENTINFO* info) override;
+    void FreeSegmentInfo(__XEK_SEGMENTINFO* info) override;
+    int GetPermission(int32_t kind, int32_t target, int32_t* value) override;
+    int GetSignatureInfo(int32_t* type, __XEK_SIGNCERT** certificate, int32_t* revision,
+                         const wchar_t** timeStamp, int64_t signatureID, const wchar_t* password) override;
+    // Null record 0; type 2 gives 3; type 1 frees the bytes and the record,
+    // 0; other types 5.
+    int FreeCertData(int32_t type, __XEK_SIGNCERT* certificate) override;
+    int VerifySignature(int32_t type, const __XEK_SIGNCERT* certificate, int64_t signatureID,
+                        const wchar_t* password) override;
+    // Walks the descriptor's signatures from the last towards the first:
+    // 20420954 without a descriptor; the descriptor's 21330459 (none) and
+    // 21330476 (past the first, or an unknown previous ID); 20421069 when the
+    // signature's revision has no entry block. The outputs are cleared on
+    // failure.
+    int GetNextSignature(int64_t previousID, int64_t* signatureID, int32_t* revision,
+                         int32_t* entryBlock) override;
+
+    // ---- IXEKDoc: members --------------------------------------------------------
+    IXEKDocInfo* GetDocInfo() override;
+    CXPLColorSpace* GetDefaultColorSpace() override;
+    CXPLResourceCollection* GetResourceCollection() override { return PublicResources; }
+    CXPLOutlines* GetOutlines() override { return Outlines; }
+    CXPLActions* GetActions() override { return Actions; }
+
+    // ---- IXEKDoc: fonts ----------------------------------------------------------
+    // The font descriptions the public resources name, in a new[] list that
+    // FreeFontInfos gives back; 0 and no list without resources.
+    int GetFontInfos(XPL_FONTSPEC** list, int32_t* count) override;
+    void FreeFontInfos(XPL_FONTSPEC* list, int32_t count) override;
+    const wchar_t* GetDefaultFontName(uint32_t charset) override;
+    int SetDefaultFont(const wchar_t* name, uint32_t charset) override;
+    // The bytes of the document's font of that name: 20421693 without a
+    // font engine, 20421696 when no font has the name, 20421697 when its
+    // data cannot be read.
+    int GetFontData(const wchar_t* name, __XEK_DATABUFFER* buffer) override;
+    void FreeDataBuffer(__XEK_DATABUFFER* buffer) override;
+
+    // ---- IXEKDoc: pages ----------------------------------------------------------
+    // Kind 0 the physical box; 1, 2 and 3 the application, content or bleed
+    // box, else the physical box. 20421318 without common data; 20421366
+    // for another kind (the box untouched); 20421329, 20421340, 20421351 or
+    // 20421362 (kinds 0 to 3) when the physical box is needed but missing
+    // (the box zeroed).
+    int GetPageArea(int32_t kind, __DK_BOX* box) override;
+    uint32_t GetPageCountValue() override { return PageCount; }
+    int GetPageCount(uint32_t* count) override;
+    uint32_t FindPageIndex(int64_t pageID) override;
+    int64_t GetPageID(uint32_t pageNumber) override;
+    // Fetches page n for the caller (its interface hold); null for 0, a
+    // number above the count or a page that cannot be read.
+    CXPLPage* LoadPage(uint32_t pageNumber) override;
+    // Ends the caller's hold on the page (by its own number), then trims.
+    void ReleasePage(CXPLPage* page) override;
+    void ReleasePageNumber(uint32_t pageNumber) override;
+    // The cache limit (1 for 0), then a trim. 0.
+    int SetPageCacheSize(uint32_t size) override;
+    int RenderPage(const __DK_PAGERENDEROPTION* request, void* drawResult) override;
+    int RenderPageEx(const __DK_PAGERENDEROPTION* request, const __XEK_RENDEROUTPUTOPTION* option) override;
+    uint32_t GetTemplatePageCount() override;
+    CXPLTemplatePage* GetTemplatePage(uint32_t index) override;
+    // The template page with that unit ID; null for an ID of 0 or less.
+    CXPLTemplatePage* FindTemplatePage(int64_t id) override;
+
+    // ---- IXEKDoc: reading modes and sections -------------------------------------
+    int32_t GetDefaultReadingType() override;
+    uint32_t GetReadingModeCount() override;
+    // 5 when the index, taken as unsigned, is not below the count.
+    int GetReadingMode(int32_t index, const XEK_READINGMODE** mode) override;
+    uint32_t GetPageSectionCount() override;
+    // 20421630 without a page tree, 20421633 without a section there.
+    int GetPageSection(uint32_t index, __XEK_PAGESECTIONINFO* info) override;
+
+    // ---- IXEKDoc: extension parts ------------------------------------------------
+    uint32_t GetExtensionCount() override;
+    // The part's texts and a copy of its data; 20421789 when there is no
+    // part at the index, 20421792 when its data cannot be read.
+    int GetExtension(uint32_t index, __XEK_EXTPARTINFO* info) override;
+    // The part whose PartID equals the record's without regard to case;
+    // 20421802 when none, 20421805 when its data cannot be read.
+    int GetExtensionByID(__XEK_EXTPARTINFO* info) override;
+    void FreeExtensionData(__XEK_EXTPARTINFO* info) override;
+
+    // ---- IXEKDoc: forms and structure --------------------------------------------
+    // Forms and the logical structure are read by their own models; until
+    // then the document has neither.
+    CXPLForms* GetForms() override { return nullptr; }
+    CXPLStructureRoot* GetStructureDoc() override { return nullptr; }
+    CXPLStructureRoot* GetAutoStructureDoc() override { return nullptr; }
+
+    // ---- IXPLPageLookup over the page tree, under the shared lock ------------------
+    int64_t GetPageID(uint32_t pageNum) const override;
+    uint32_t GetPageNum(int64_t pageID) const override;
+
+    // ---- Inside the core -----------------------------------------------------------
+    // Fetches page n and sets a hold: the interface hold when `forInterface`,
+    // else the internal one. The caller holds the document's lock
+    // exclusively. Null for 0 or a number above the count; `code` (may be
+    // null) tells why: 20421089 for a page that failed to read before,
+    // 20421094 without a page-path list, the read's code (20421103 for a
+    // generic failure).
+    CXPLPage* LoadPage(uint32_t n, bool forInterface, int* code = nullptr);
+    // Gives page n back (with force: every hold of the caller kinds; without:
+    // the internal hold only), then trims. A slot whose page reports another
+    // number is found by the page's number. The caller holds the lock
+    // exclusively.
+    void ReleasePageSlot(uint32_t n, bool force);
+    // Destroys a loaded page and empties its slot (null and the placeholder
+    // are ignored). Takes the lock.
+    void UnloadPage(CXPLPage* page);
+    // Whether page n is in the cache, and whether anything holds it.
+    bool IsPageLoaded(uint32_t n) const;
+    bool IsPageHeld(uint32_t n) const;
+    uint32_t GetPageCacheLimit() const { return m_cacheLimit; }
+
+    // The common core of both render entries over a made output system:
+    // fetches the page with a render hold, draws it into the system under
+    // the page-to-device matrix and clip, and gives back the render hold on
+    // every path. 5 for a null system or request, 20421208 without page
+    // slots, 20421211 when the page cannot be fetched, 20421213 when its box
+    // cannot be found, 20421219 when the system refuses the target, 8 when
+    // no clip path can be made; 0 without drawing when the area misses the
+    // page.
+    int RenderCore(ICPKOutputSystem* system, const __DK_PAGERENDEROPTION* request,
+                   const __XEK_RENDEROUTPUTOPTION* option, void* drawResult);
+    // The page-to-device matrix of a request, for a device of that
+    // resolution.
+    __DK_MATRIX RenderMatrix(const __DK_PAGERENDEROPTION& request, double dpiX, double dpiY) const;
+
+    // Whether the operation on the target is permitted (1) or not (0):
+    // without a security descriptor 1; otherwise the descriptor's
+    // permission of that kind at the access level reached.
+    int CheckPermission(int32_t target, int32_t kind, int32_t mask);
+
+    // The package paths a signature covers: the document part, forms,
+    // structure, custom tags, the public resource parts, the extension data
+    // and the template page and page parts. 0, or 20420557 when the page
+    // lists disagree.
+    int CollectSignedParts(std::vector<CUnicodeString>& paths);
+    // H(UTF-8(time stamp) || H(part) || ...) over the sorted distinct covered
+    // parts, empty parts skipped, into `digest` (length bytes, the
+    // digester's length). 5 without a digester or with length <= 0; see the
+    // 204204xx codes above.
+    int ComputeSignedDigest(const CXSLDigester* digester, uint8_t* digest, int32_t length,
+                            const wchar_t* timeStamp);
+    // The revision the package is opened at: the one the revision track
+    // pairs with the package's block count; 0 when unknown.
+    int32_t GetCurrentRevision();
 
     CUnicodeString PartPath;       // the package path of the main part
     CUnicodeString Folder;         // the folder of the main part, ending in "/"
@@ -106,6 +382,15 @@ public:
     std::vector<CUnicodeString> PagePaths;
 
 private:
+    // One entry of the page cache. A slot without a page is either not
+    // loaded (Failed false) or a page that failed to read (Failed true).
+    struct PageSlot {
+        CXPLPage* Page = nullptr;
+        uint32_t Flags = 0;        // kXPLSlotInternal, kXPLSlotInterface
+        uint32_t RenderHolds = 0;  // renders running on the page
+        bool Failed = false;
+    };
+
     // Frees everything read from the main part; the document is then as
     // made.
     void ReleasePartContent();
@@ -113,4 +398,27 @@ private:
     // absolute, the public resource parts loaded into a new collection, and
     // the default colour space looked up there.
     void CompleteCommonData();
+    // The context's unit, 0.1 without a context.
+    double UnitSize() const;
+    // Page cache work; the caller holds the lock exclusively or the cache
+    // mutex under the shared lock.
+    CXPLPage* FetchPage(uint32_t n, bool forInterface, bool forRender, int* code);
+    void GivePageBack(uint32_t n, bool force, bool forRender);
+    void TrimCache();
+    void DestroyPages();
+    // The page box of a kind for rendering: the page's own box of that kind,
+    // else its own physical box, else the document's page area.
+    int GetPageBox(CXPLPage* page, int32_t kind, __DK_BOX* box);
+    int FillExtension(CXPLExtensionPart* part, __XEK_EXTPARTINFO* info);
+    int RenderEntry(const __DK_PAGERENDEROPTION* request, const __XEK_RENDEROUTPUTOPTION* option,
+                    void* drawResult, bool extended);
+
+    EosRWLockHandle m_lock = nullptr;
+    // Guards the page cache while it changes under the shared lock.
+    mutable std::mutex m_cacheMutex;
+    // Keeps two renders of the document apart.
+    std::mutex m_renderMutex;
+    std::vector<PageSlot> m_slots;   // entry n for page n; entry 0 unused
+    std::vector<uint32_t> m_recent;  // page numbers, most recently fetched first
+    uint32_t m_cacheLimit = 50;
 };

@@ -24,6 +24,60 @@ int CXPLSecurity::IsOperationAllowed(int64_t segment, int32_t kind, int64_t argu
     return 1;
 }
 
+int CXPLSecurity::GetPermission(int32_t kind, int32_t target, int32_t* value) const
+{
+    if (!HasLocalSecurity) {
+        if (value != nullptr)
+            *value = 1;
+        return 1;
+    }
+    if (value != nullptr)
+        *value = 0;
+    return 0;
+}
+
+int CXPLSecurity::GetSegmentIDs(std::vector<int64_t>& ids) const
+{
+    ids.clear();
+    return 0;
+}
+
+int CXPLSecurity::GetSegmentPageRanges(int64_t id, std::vector<std::pair<int32_t, int32_t>>& ranges) const
+{
+    ranges.clear();
+    return 1;
+}
+
+const XPLSignature* CXPLSecurity::FindSignature(int64_t id) const
+{
+    for (const XPLSignature& signature : GetSignatures()) {
+        if (signature.ID == id)
+            return &signature;
+    }
+    return nullptr;
+}
+
+int CXPLSecurity::GetNextSignature(int64_t previousID, const XPLSignature** signature) const
+{
+    *signature = nullptr;
+    const std::vector<XPLSignature>& list = GetSignatures();
+    if (list.empty())
+        return kXPLSecurityNoSignatures;
+    if (previousID == 0) {
+        *signature = &list.back();
+        return 0;
+    }
+    for (size_t i = list.size(); i-- > 0;) {
+        if (list[i].ID == previousID) {
+            if (i == 0)
+                return kXPLSecurityNoEarlierSignature;
+            *signature = &list[i - 1];
+            return 0;
+        }
+    }
+    return kXPLSecurityNoEarlierSignature;
+}
+
 int CXPLSecurity::GetDocumentKey(XPLCryptInfo* record) const
 {
     if (record == nullptr)

@@ -17,6 +17,8 @@
 #include "security/model/XPLCryptInfo.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class CXMLDOMNode;
 
@@ -25,6 +27,24 @@ enum : int {
     kXPLSecurityNoDigestMethod = 3020,
     kXPLSecurityNoEncryptMethod = 3021,
     kXPLSecurityNoID = 21330495,
+    kXPLSecurityNoSignatures = 21330459,
+    kXPLSecurityNoEarlierSignature = 21330476,
+};
+
+// One signature of a document as the descriptor lists it, with the fields
+// of its signature data that verification reads.
+struct XPLSignature {
+    int64_t ID = 0;
+    int32_t Type = 1;            // 1 a certificate-based signature, 2 another kind
+    int32_t RevisionNumber = 0;  // the document revision signed
+    CUnicodeString TimeStamp;
+    CUnicodeString SignatureFile;
+    bool HasSignData = false;    // the signature data was read
+    CUnicodeString DigestMethod; // "SHA-1", "SHA-256" or "MD5"
+    int32_t SignatureMethod = 7; // 7 RSA
+    std::string SignatureValue;  // Base64
+    int32_t CertificationType = 0;
+    std::vector<uint8_t> CertificationData;
 };
 
 // The access levels a password check reaches.
@@ -65,6 +85,26 @@ public:
     // local security.
     virtual int IsOperationAllowed(int64_t segment, int32_t kind, int64_t argument) const;
 
+    // The permission of a kind on a target at the access level reached:
+    // 1 when the descriptor has no password protection (everything is
+    // permitted); otherwise 0 with the value. Until the rights are read with
+    // the local security a protected descriptor permits nothing (value 0).
+    virtual int GetPermission(int32_t kind, int32_t target, int32_t* value) const;
+    // The content segments: none until the segment description is read.
+    // GetSegmentIDs is 0 with an empty list; the range query answers 1 for
+    // an unknown segment.
+    virtual int GetSegmentIDs(std::vector<int64_t>& ids) const;
+    virtual int GetSegmentPageRanges(int64_t id, std::vector<std::pair<int32_t, int32_t>>& ranges) const;
+    // The signatures in the order the part lists them: none until the
+    // signature parts are read.
+    virtual const std::vector<XPLSignature>& GetSignatures() const { return Signatures; }
+    // The signature with that ID; null when none.
+    const XPLSignature* FindSignature(int64_t id) const;
+    // Walks the signatures from the last towards the first: the last with
+    // no previous ID (0), else the one before the previous. 21330459 without
+    // signatures, 21330476 past the first or for an unknown previous ID.
+    int GetNextSignature(int64_t previousID, const XPLSignature** signature) const;
+
     // The key record of document-level parts; empty without a key. 0.
     int GetDocumentKey(XPLCryptInfo* record) const;
     // The key record of one page or package part; empty without a key. 0,
@@ -93,4 +133,5 @@ public:
     int32_t AccessLevel = kXPLAccessNone;
     bool HasLocalSecurity = false;
     CXPLSecurity* PendingSecurity = nullptr;  // not owned: the editor's
+    std::vector<XPLSignature> Signatures;
 };

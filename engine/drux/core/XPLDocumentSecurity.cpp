@@ -1,0 +1,511 @@
+// The security side of a document: access level, password, permission and
+// segment queries answered through the document's security descriptor, and
+// the signatures: the parts a signature covers, the signed digest over
+// them, and the check of a signature against the document as it was when
+// it was signed (reopened at the signer's entry block when the document has
+// changed since).
+#include "drux/core/XPLDocument.h"
+
+#include "drux/core/XEKDRUXFile.h"
+#include "drux/core/XPLContainerFile.h"
+#include "drux/core/XPLDRUXFile.h"
+#include "drux/core/XPLDocCommonData.h"
+#include "drux/core/XPLDocContext.h"
+#include "drux/core/XPLDocInfo.h"
+#include "drux/core/XPLMainEntry.h"
+#include "drux/core/XPLResourceCollection.h"
+#include "drux/pages/XPLPage.h"
+#include "drux/text/XPLFileInfo.h"
+#include "drux/text/XPLTemplatePage.h"
+#include "foundation/CodePage.h"
+#include "foundation/EosStream.h"
+#include "package/xda/XDAContainer.h"
+#include "security/crypto/XSLCrypto.h"
+#include "security/crypto/XSLDigester.h"
+#include "security/model/XPLSecurity.h"
+
+#include <algorithm>
+#include <memory>
+#include <cstdlib>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+enum : int {
+    kPrepareNoSecurity = 20420974,
+    kPrepareNoInfo = 20420975,
+    kPrepareNoSignature = 20420986,
+    kPrepareNoBody = 20420989,
+    kPrepareNoBlock = 20420991,
+    kPrepareNoPackage = 20421005,
+    kPrepareDuplicate = 20421007,
+    kPrepareFindDoc = 20421009,
+    kPrepareOpenDoc = 20421010,
+    kPrepareNoDoc = 20421011,
+    kVerifyDigestName = 20420401,
+    kVerifyNoDigester = 20420403,
+    kVerifyDigestLength = 20420406,
+    kVerifyDigest = 20420411,
+    kVerifyCheck = 20420414,
+    kInfoNoCertData = 20420364,
+    kInfoPrepare = 20420831,
+    kInfoNoSignature = 20420833,
+    kInfoCopy = 20420858,
+    kInfoBadCertType = 20420866,
+    kVerifyPrepare = 20420922,
+    kVerifyNoSignature = 20420926,
+    kVerifyNoCertType = 20420933,
+    kVerifyFailed = 20420934,
+    kSignatureMismatch = 20210276,
+};
+
+// The document a signature is checked against: this document, or the
+// document opened in the package as it was at the signature's entry block.
+// Destroying it closes the earlier document and its package.
+struct SignatureCheck {
+    const XPLSignature* Signature = nullptr;
+    IXEKDRUXFile* EarlierPackage = nullptr;
+    IXEKDoc* EarlierDocument = nullptr;
+    CXPLDocument* Document = nullptr;
+
+    SignatureCheck() = default;
+    SignatureCheck(const SignatureCheck&) = delete;
+    SignatureCheck& operator=(const SignatureCheck&) = delete;
+    ~SignatureCheck()
+    {
+        if (EarlierPackage != nullptr) {
+            if (EarlierDocument != nullptr)
+                EarlierPackage->CloseDoc(EarlierDocument);
+            EarlierPackage->Release();
+        }
+    }
+};
+
+// The entry block that the document's revision track pairs with the
+// revision; 0 when none.
+int32_t BlockOfRevision(const CXPLDocBody* body, int32_t revision)
+{
+    if (body == nullptr || body->RevisionTrack == nullptr)
+        return 0;
+    return body->RevisionTrack->GetSeqNumberOfRevision(revision);
+}
+
+CUnicodeString DocIDOf(const CXPLDocBody* body)
+{
+    if (body == nullptr || body->DocInfo == nullptr)
+        return CUnicodeString();
+    return body->DocInfo->DocID;
+}
+
+int PrepareCheck(CXPLDocument* document, int64_t signatureID, const wchar_t* password, SignatureCheck& check)
+{
+    CXPLSecurity* security = document->Context != nullptr ? document->Context->GetSecurity() : nullptr;
+    if (security == nullptr)
+        return kPrepareNoSecurity;
+    if (document->Body == nullptr || document->Body->DocInfo == nullptr)
+        return kPrepareNoInfo;
+    const XPLSignature* signature = security->FindSignature(signatureID);
+    if (signature == nullptr || !signature->HasSignData)
+        return kPrepareNoSignature;
+    check.Signature = signature;
+    const int32_t block = BlockOfRevision(document->Body, signature->RevisionNumber);
+    if (block < 1)
+        return kPrepareNoBlock;
+    const int32_t current = document->GetCurrentRevision();
+    if (current > 0 && current == signature->RevisionNumber) {
+        check.Document = document;
+        return 0;
+    }
+    auto* package = dynamic_cast<CXPLDRUXFile*>(document->Owner);
+    if (package == nullptr)
+        return kPrepareNoPackage;
+    check.EarlierPackage = package->Duplicate(block);
+    if (check.EarlierPackage == nullptr)
+        return kPrepareDuplicate;
+    int32_t index = -1;
+    const CUnicodeString docID = DocIDOf(document->Body);
+    int rc = check.EarlierPackage->FindDoc(docID.GetBuffer(), &index);
+    if (rc != 0)
+        return EosSiteCode(rc, kPrepareFindDoc);
+    rc = check.EarlierPackage->OpenDoc(&check.EarlierDocument, index, password);
+    if (rc != 0)
+        return EosSiteCode(rc, kPrepareOpenDoc);
+    check.Document = check.EarlierDocument != nullptr
+                         ? static_cast<CXPLDocument*>(check.EarlierDocument->QueryInterface(kXEKSelf))
+                         : nullptr;
+    if (check.Document == nullptr)
+        return kPrepareNoDoc;
+    return 0;
+}
+
+// The digest of the document to check against the signature's value,
+// verified with the certificate's public key.
+int VerifyDigest(CXPLDocument* document, const XPLSignature& signature, const __XEK_SIGNCERT& certificate)
+{
+    if (!signature.HasSignData)
+        return 5;
+    if (signature.DigestMethod.IsEmpty())
+        return kVerifyDigestName;
+    std::unique_ptr<CXSLDigester> digester(CreateXSLDigester(signature.DigestMethod.GetBuffer()));
+    if (digester == nullptr)
+        return kVerifyNoDigester;
+    const int length = digester->GetLength();
+    if (length <= 0)
+        return kVerifyDigestLength;
+    std::vector<uint8_t> digest(static_cast<size_t>(length));
+    int rc = document->ComputeSignedDigest(digester.get(), digest.data(), length, signature.TimeStamp.GetBuffer());
+    if (rc != 0)
+        return EosSiteCode(rc, kVerifyDigest);
+    // Only RSA signatures (method 7) are checked here.
+    if (signature.SignatureMethod != 7 || certificate.Data == nullptr || certificate.Length <= 0 ||
+        certificate.Length > INT32_MAX || signature.SignatureValue.empty() || signature.SignatureValue.size() > INT32_MAX)
+        return 5;
+    unsigned char* value = nullptr;
+    int valueLength = 0;
+    if (CryptoBase64Decode(signature.SignatureValue.data(), static_cast<int>(signature.SignatureValue.size()), &value,
+                           &valueLength) != 0 ||
+        value == nullptr) {
+        free(value);
+        return 5;
+    }
+    int valid = 0;
+    rc = CryptoVerify(digest.data(), length, certificate.Data, static_cast<int>(certificate.Length), value,
+                      valueLength, kCryptoRSA, &valid);
+    free(value);
+    if (rc != 0)
+        return EosSiteCode(rc, kVerifyCheck);
+    return valid == 1 ? 0 : kSignatureMismatch;
+}
+
+}  // namespace
+
+// ---- Access, permissions and segments ------------------------------------------------
+
+int CXPLDocument::GetAccessLevel()
+{
+    CXPLSecurity* security = Context != nullptr ? Context->GetSecurity() : nullptr;
+    return security != nullptr ? security->AccessLevel : kXPLAccessOwner;
+}
+
+int CXPLDocument::CheckPassword(const wchar_t* password)
+{
+    CXPLSecurity* security = Context != nullptr ? Context->GetSecurity() : nullptr;
+    return security != nullptr ? security->CheckPassword(password) : kXPLAccessOwner;
+}
+
+int CXPLDocument::GetSegmentIDs(int64_t** ids, int32_t* count)
+{
+    CXPLSecurity* security = Context != nullptr ? Context->GetSecurity() : nullptr;
+    if (security == nullptr)
+        return 1;
+    if (ids == nullptr || count == nullptr)
+        return 5;
+    *ids = nullptr;
+    *count = 0;
+    std::vector<int64_t> list;
+    const int rc = security->GetSegmentIDs(list);
+    if (rc != 0 || list.empty())
+        return rc;
+    *ids = new int64_t[list.size()];
+    std::copy(list.begin(), list.end(), *ids);
+    *count = static_cast<int32_t>(list.size());
+    return 0;
+}
+
+int64_t CXPLDocument::GetPageSegmentID(uint32_t pageNumber)
+{
+    CXPLSecurity* security = Context != nullptr ? Context->GetSecurity() : nullptr;
+    if (security == nullptr || pageNumber == 0 || pageNumber > PageCount)
+        return 0;
+    return security->GetSegmentIDOfPage(static_cast<int32_t>(pageNumber));
+}
+
+int CXPLDocument::GetSegmentPageRanges(int64_t id, __XEK_PAGERANGE** ranges, int32_t* count)
+{
+    CXPLSecurity* security = Context != nullptr ? Context->GetSecurity() : nullptr;
+    if (security == nullptr || id <= 0)
+        return 1;
+    if (ranges == nullptr || count == nullptr)
+        return 5;
+    *ranges = nullptr;
+    *count = 0;
+    std::vector<std::pair<int32_t, int32_t>> list;
+    const int rc = security->GetSegmentPageRanges(id, list);
+    if (rc != 0 || list.empty())
+        return rc;
+    *ranges = new __XEK_PAGERANGE[list.size()];
+    for (size_t i = 0; i < list.size(); ++i)
+        (*ranges)[i] = {list[i].first, list[i].second};
+    *count = static_cast<int32_t>(list.size());
+    return 0;
+}
+
+int CXPLDocument::GetSegmentInfo(int64_t id, __XEK_SEGMENTINFO* info)
+{
+    if (info == nullptr)
+        return 5;
+    info->ID = id;
+    info->Ranges = nullptr;
+    info->RangeCount = 0;
+    return GetSegmentPageRanges(id, &info->Ranges, &info->RangeCount);
+}
+
+void CXPLDocument::FreeSegmentInfo(__XEK_SEGMENTINFO* info)
+{
+    if (info == nullptr)
+        return;
+    delete[] info->Ranges;
+    info->Ranges = nullptr;
+    info->RangeCount = 0;
+}
+
+int CXPLDocument::GetPermission(int32_t kind, int32_t target, int32_t* value)
+{
+    CXPLSecurity* security = Context != nullptr ? Context->GetSecurity() : nullptr;
+    if (security == nullptr)
+        return 1;
+    return security->GetPermission(kind, target, value);
+}
+
+int CXPLDocument::CheckPermission(int32_t target, int32_t kind, int32_t mask)
+{
+    CXPLSecurity* security = Context != nullptr ? Context->GetSecurity() : nullptr;
+    if (security == nullptr)
+        return 1;
+    int32_t value = 0;
+    const int rc = security->GetPermission(kind, target, &value);
+    if (rc == 1)
+        return 1;  // no password protection
+    if (rc != 0)
+        return 0;
+    return mask != 0 ? ((value & mask) != 0 ? 1 : 0) : (value != 0 ? 1 : 0);
+}
+
+// ---- Signatures ------------------------------------------------------------------------
+
+int CXPLDocument::FreeCertData(int32_t type, __XEK_SIGNCERT* certificate)
+{
+    if (certificate == nullptr)
+        return 0;
+    if (type == 2)
+        return 3;
+    if (type != 1)
+        return 5;
+    delete[] certificate->Data;
+    delete certificate;
+    return 0;
+}
+
+int CXPLDocument::GetSignatureInfo(int32_t* type, __XEK_SIGNCERT** certificate, int32_t* revision,
+                                   const wchar_t** timeStamp, int64_t signatureID, const wchar_t* password)
+{
+    if (certificate != nullptr)
+        *certificate = nullptr;
+    SignatureCheck check;
+    int rc = PrepareCheck(this, signatureID, password, check);
+    if (rc != 0)
+        return EosSiteCode(rc, kInfoPrepare);
+    if (check.Signature == nullptr || check.Document == nullptr)
+        return kInfoNoSignature;
+    const XPLSignature& signature = *check.Signature;
+    if (revision != nullptr)
+        *revision = signature.RevisionNumber;
+    if (timeStamp != nullptr)
+        *timeStamp = signature.TimeStamp.GetBuffer();
+    if (type != nullptr)
+        *type = signature.Type;
+    if (signature.Type == 2)
+        return 3;
+    if (signature.Type != 1)
+        return 5;
+    if (signature.CertificationData.empty())
+        return kInfoNoCertData;
+    if (signature.CertificationType != 1 && signature.CertificationType != 2)
+        return kInfoBadCertType;
+    if (certificate == nullptr)
+        return 5;
+    auto* record = new __XEK_SIGNCERT;
+    record->CertificationType = signature.CertificationType;
+    record->Length = static_cast<int64_t>(signature.CertificationData.size());
+    record->Data = new uint8_t[signature.CertificationData.size()];
+    std::copy(signature.CertificationData.begin(), signature.CertificationData.end(), record->Data);
+    *certificate = record;
+    return 0;
+}
+
+int CXPLDocument::VerifySignature(int32_t type, const __XEK_SIGNCERT* certificate, int64_t signatureID,
+                                  const wchar_t* password)
+{
+    if (certificate == nullptr)
+        return 5;
+    SignatureCheck check;
+    int rc = PrepareCheck(this, signatureID, password, check);
+    if (rc != 0)
+        return EosSiteCode(rc, kVerifyPrepare);
+    if (check.Signature == nullptr || check.Document == nullptr)
+        return kVerifyNoSignature;
+    if (type == 2)
+        return 3;
+    if (type != 1)
+        return 5;
+    if (certificate->CertificationType != 1 && certificate->CertificationType != 2)
+        return kVerifyNoCertType;
+    return EosSiteCode(VerifyDigest(check.Document, *check.Signature, *certificate), kVerifyFailed);
+}
+
+int CXPLDocument::GetNextSignature(int64_t previousID, int64_t* signatureID, int32_t* revision,
+                                   int32_t* entryBlock)
+{
+    auto clear = [&] {
+        if (signatureID != nullptr)
+            *signatureID = 0;
+        if (revision != nullptr)
+            *revision = 0;
+    };
+    CXPLSecurity* security = Context != nullptr ? Context->GetSecurity() : nullptr;
+    if (security == nullptr) {
+        clear();
+        return kXPLDocNextSignatureNoSecurity;
+    }
+    const XPLSignature* signature = nullptr;
+    int rc = security->GetNextSignature(previousID, &signature);
+    if (rc != 0 || signature == nullptr) {
+        clear();
+        return EosSiteCode(rc == 0 ? 1 : rc, kXPLDocNextSignature);
+    }
+    if (signatureID != nullptr)
+        *signatureID = signature->ID;
+    if (revision != nullptr)
+        *revision = signature->RevisionNumber;
+    const int32_t block = BlockOfRevision(Body, signature->RevisionNumber);
+    if (entryBlock != nullptr)
+        *entryBlock = block;
+    if (block < 1) {
+        clear();
+        return kXPLDocSignatureNoBlock;
+    }
+    return 0;
+}
+
+int32_t CXPLDocument::GetCurrentRevision()
+{
+    CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kRead);
+    if (Body == nullptr || Context == nullptr || Body->RevisionTrack == nullptr || Context->Container == nullptr)
+        return 0;
+    const int blocks = Context->Container->GetBlockCount();
+    if (blocks <= 0)
+        return 0;
+    return Body->RevisionTrack->GetRevisionOfSeqNumber(blocks);
+}
+
+int CXPLDocument::CollectSignedParts(std::vector<CUnicodeString>& paths)
+{
+    paths.push_back(PartPath);
+    if (!Forms.IsEmpty())
+        paths.push_back(Forms);
+    if (!StructureRoot.IsEmpty())
+        paths.push_back(StructureRoot);
+    if (!CustomTags.IsEmpty())
+        paths.push_back(CustomTags);
+    if (PublicResources != nullptr)
+        PublicResources->AppendPartPaths(paths);
+    if (Extension != nullptr && Extension->ExtParts != nullptr) {
+        for (const CXPLExtensionPart* part : *Extension->ExtParts) {
+            if (part != nullptr)
+                paths.push_back(part->Data.GetPath());
+        }
+    }
+    if (CommonData != nullptr && CommonData->TemplatePages != nullptr) {
+        for (const CXPLTemplatePage* page : *CommonData->TemplatePages) {
+            if (page != nullptr && !page->BaseLoc.IsEmpty())
+                paths.push_back(page->BaseLoc);
+        }
+    }
+    if (PagePaths.size() != m_slots.size())
+        return kXPLDocSignedPageLists;
+    for (size_t n = 1; n < PagePaths.size(); ++n) {
+        // A page's part and the resource parts it names.
+        CXPLPage* loaded = m_slots[n].Page;
+        std::unique_ptr<CXPLPage> temporary;
+        if (loaded == nullptr) {
+            temporary = std::make_unique<CXPLPage>(static_cast<int32_t>(n), PagePaths[n]);
+            temporary->SetOwner(this);
+            const int rc = temporary->Load(1);
+            if (rc != 0)
+                return EosSiteCode(rc, kXPLDocSignedPages);
+            loaded = temporary.get();
+        }
+        if (loaded->PageRes != nullptr)
+            paths.insert(paths.end(), loaded->PageRes->begin(), loaded->PageRes->end());
+        paths.push_back(loaded->PartPath);
+    }
+    return 0;
+}
+
+int CXPLDocument::ComputeSignedDigest(const CXSLDigester* digester, uint8_t* digest, int32_t length,
+                                      const wchar_t* timeStamp)
+{
+    if (digester == nullptr || digest == nullptr || length <= 0 || digester->GetLength() > length)
+        return 5;
+    IEosContainer* container = Context != nullptr ? Context->Container : nullptr;
+    if (container == nullptr)
+        return kXPLDocDigestNoContainer;
+    std::vector<CUnicodeString> paths;
+    int rc;
+    {
+        std::lock_guard<std::mutex> cache(m_cacheMutex);
+        rc = CollectSignedParts(paths);
+    }
+    if (rc != 0)
+        return EosSiteCode(rc, kXPLDocDigestCollect);
+    if (paths.empty())
+        return kXPLDocDigestNoParts;
+    std::vector<std::wstring> sorted;
+    sorted.reserve(paths.size());
+    for (const CUnicodeString& path : paths)
+        sorted.emplace_back(path.GetBuffer());
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+
+    std::string stamp;
+    if (timeStamp != nullptr) {
+        char* utf8 = nullptr;
+        const int64_t count = WideToUTF8(&utf8, timeStamp, static_cast<int64_t>(std::wcslen(timeStamp)));
+        if (count > 0)
+            stamp.assign(utf8, static_cast<size_t>(count));
+        delete[] utf8;
+    }
+    if (stamp.empty())
+        return kXPLDocDigestTimeStamp;
+    const int digestLength = digester->GetLength();
+    std::vector<uint8_t> message(stamp.begin(), stamp.end());
+    std::vector<uint8_t> part;
+    for (const std::wstring& path : sorted) {
+        if (path.empty())
+            continue;
+        int64_t size = 0;
+        rc = container->ReadEntry(path.c_str(), nullptr, &size, 0, nullptr);
+        if (rc != 0)
+            return EosSiteCode(rc, kXPLDocDigestPartLength);
+        if (size == 0)
+            continue;
+        if (size < 0)
+            return kXPLDocDigestNegativeLength;
+        if (size > INT32_MAX)
+            return kXPLDocDigestPartRead;
+        part.resize(static_cast<size_t>(size));
+        rc = container->ReadEntry(path.c_str(), part.data(), &size, 0, nullptr);
+        if (rc != 0)
+            return EosSiteCode(rc, kXPLDocDigestPartRead);
+        if (size < 0)
+            return kXPLDocDigestNegativeRead;
+        if (digester->Digest(part.data(), static_cast<int>(size), digest, length) <= 0)
+            return kXPLDocDigestPart;
+        message.insert(message.end(), digest, digest + digestLength);
+    }
+    if (message.size() > INT32_MAX ||
+        digester->Digest(message.data(), static_cast<int>(message.size()), digest, length) <= 0)
+        return kXPLDocDigestMessage;
+    return 0;
+}
