@@ -15,6 +15,7 @@ lectra_phase "configure" cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=
     -DLECTRA_TESTS=ON -DLECTRA_BENCH=ON
 lectra_phase "build" cmake --build "$BUILD_DIR" -j "$LECTRA_JOBS"
 
-# Until a book can be opened, the main job is the build itself plus a quick
-# self-check of the engine foundation.
-lectra_phase "main job" "$BUILD_DIR/tests/foundation/foundation_tests" --gtest_brief=1
+# The main job: a book written by druxgen, its page 1 drawn to a PNG file by
+# lectra-render.
+lectra_phase "main job" bash -c '"$1/tools/druxgen/druxgen" tools/lectra-render/sample-book.txt "$1/sample.drux" &&
+    "$1/tools/lectra-render/lectra-render" "$1/sample.drux" --page 1 -o "$1/sample-page1.png"' _ "$BUILD_DIR"

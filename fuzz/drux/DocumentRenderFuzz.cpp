@@ -1,0 +1,42 @@
+// Renders page 1 of the sample book, small, after the fuzzer's bytes took
+// the place of its document part (first byte not 'P') or its page part
+// (first byte 'P'), as the rest of the bytes: the book is opened through
+// the kit from memory, as a reader opens it, and the page drawn through
+// the Cairo output system.
+#include "DruxPageRender.h"
+#include "MemoryFileOp.h"
+#include "SampleBook.h"
+#include "drux/core/XEKDRUXFile.h"
+#include "drux/core/XEKDoc.h"
+#include "drux/core/kit/DruxKit.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0 || size > (1u << 20) || !lectrarender::StartKitOnce())
+        return 0;
+    druxgen::Book book = lectrarender::SampleBook();
+    const bool page = data[0] == 'P';
+    book.Parts.push_back({page ? lectrarender::kSamplePagePart : lectrarender::kSampleDocumentPart,
+                          druxgen::Bytes(data + 1, data + size)});
+    druxgen::Bytes bytes;
+    if (!druxgen::WriteBytes(book, bytes).empty())
+        return 0;
+    druxgen::MemoryFileOp callback(std::move(bytes), true);
+    IXEKDRUXFile* file = nullptr;
+    if (DruxKitCreateFile(&file) != 0 || file == nullptr)
+        return 0;
+    IXEKDoc* document = nullptr;
+    if (file->OpenFileOP(&callback, 0) == 0 && file->OpenDoc(&document, 0, nullptr) == 0 && document != nullptr) {
+        lectrarender::RenderOptions options;
+        options.Scale = 0.1;
+        lectrarender::PageBitmap bitmap;
+        std::string error;
+        lectrarender::RenderDocumentPage(document, options, &bitmap, &error);
+    }
+    DruxKitReleaseFile(file);
+    return 0;
+}

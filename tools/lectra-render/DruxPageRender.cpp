@@ -1,0 +1,188 @@
+#include "DruxPageRender.h"
+
+#include "drux/core/XEKDRUXFile.h"
+#include "drux/core/XEKDoc.h"
+#include "drux/core/kit/DruxKit.h"
+#include "drux/pages/XPLPage.h"
+#include "render/DKBitmapBuffer.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <numbers>
+
+namespace lectrarender {
+
+namespace {
+
+// The reader's default fonts and the files of the bundle that stand in
+// for them.
+struct DefaultFont {
+    const wchar_t* Name;
+    const char* File;
+};
+constexpr DefaultFont kDefaultFonts[] = {
+    {L"Arial", "LiberationSans-Regular.ttf"},
+    {L"SimSun", "wqy-zenhei.ttc"},
+    {L"MingLiu", "wqy-zenhei.ttc"},
+};
+
+// Bitmaps larger than this many pixels a side are refused.
+constexpr double kMaxSide = 16384;
+
+void RegisterDefaultFonts(const std::wstring& resources)
+{
+    const std::filesystem::path folder = std::filesystem::path(resources) / "Resource" / "Font";
+    for (const DefaultFont& font : kDefaultFonts) {
+        const std::filesystem::path file = folder / font.File;
+        std::error_code ignored;
+        if (std::filesystem::exists(file, ignored))
+            DruxKitRegisterFont(font.Name, file.wstring().c_str());
+    }
+}
+
+// The page's own application or physical box, else the document's.
+bool PageBox(IXEKDoc* document, int32_t pageNumber, __DK_BOX* box)
+{
+    CXPLPage* page = document->LoadPage(static_cast<uint32_t>(pageNumber));
+    if (page == nullptr)
+        return false;
+    const __DK_BOX* own = page->Area.ApplicationBox != nullptr ? page->Area.ApplicationBox : page->Area.PhysicalBox;
+    bool found = true;
+    if (own != nullptr)
+        *box = *own;
+    else
+        found = document->GetPageArea(1, box) == 0;
+    document->ReleasePage(page);
+    return found;
+}
+
+}  // namespace
+
+bool StartKitOnce()
+{
+    // The folder is removed at exit; the kit leaves it empty.
+    static std::string folder;
+    static const bool started = [] {
+        folder = "/tmp/lectra-kit-XXXXXX";
+        if (const char* tmp = getenv("TMPDIR"); tmp != nullptr && *tmp != 0)
+            folder = std::string(tmp) + "/lectra-kit-XXXXXX";
+        if (mkdtemp(folder.data()) == nullptr)
+            return false;
+        std::atexit([] { rmdir(folder.c_str()); });
+        const std::wstring work = std::wstring(folder.begin(), folder.end()) + L"/";
+        return DruxKitInitialize(nullptr, work.c_str(), nullptr) == 0;
+    }();
+    return started;
+}
+
+int RenderDocumentPage(IXEKDoc* document, const RenderOptions& options, PageBitmap* out, std::string* error)
+{
+    const auto fail = [error](int code, const std::string& message) {
+        if (error != nullptr)
+            *error = message;
+        return code;
+    };
+    if (document == nullptr || out == nullptr)
+        return fail(5, "no document");
+    if (!std::isfinite(options.Scale) || options.Scale <= 0 || !std::isfinite(options.Rotation))
+        return fail(5, "the scale must be a positive number and the rotation a number");
+    if (options.Page < 1 || static_cast<uint32_t>(options.Page) > document->GetPageCountValue())
+        return fail(20421133, "the book has no page " + std::to_string(options.Page));
+    __DK_BOX box;
+    if (!PageBox(document, options.Page, &box))
+        return fail(20421211, "page " + std::to_string(options.Page) + " cannot be read");
+
+    // The page's corners turned as the render turns them, in scaled units:
+    // the offset moves the turned page into the bitmap.
+    const double angle = -options.Rotation * std::numbers::pi / 180.0;
+    const double w = (box.x1 - box.x0) * options.Scale;
+    const double h = (box.y1 - box.y0) * options.Scale;
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (const auto& [u, v] : {std::pair{0.0, 0.0}, std::pair{w, 0.0}, std::pair{0.0, h}, std::pair{w, h}}) {
+        const double x = u * std::cos(angle) - v * std::sin(angle);
+        const double y = u * std::sin(angle) + v * std::cos(angle);
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
+    }
+    const double pixelsPerUnit = 96.0 * document->GetUnit() / 25.4;
+    const double width = std::ceil((maxX - minX) * pixelsPerUnit - 1e-6);
+    const double height = std::ceil((maxY - minY) * pixelsPerUnit - 1e-6);
+    if (!(width >= 1 && height >= 1 && width <= kMaxSide && height <= kMaxSide))
+        return fail(5, "the page would make a bitmap of " + std::to_string(width) + " x " + std::to_string(height) +
+                           " pixels");
+
+    out->width = static_cast<int32_t>(width);
+    out->height = static_cast<int32_t>(height);
+    out->pixels.assign(static_cast<size_t>(out->width) * static_cast<size_t>(out->height) * 4, 0xFF);
+    __DK_BITMAPBUFFER_DEV target;
+    target.lWidth = out->width;
+    target.lHeight = out->height;
+    target.nKind = kDKPixelKindRGB32;
+    target.lStride = static_cast<int64_t>(out->width) * 4;
+    target.nDPI = 96;
+    target.pbyBuffer = out->pixels.data();
+
+    __DK_PAGERENDEROPTION request;
+    request.PageNumber = options.Page;
+    request.OutputKind = 1;
+    request.Target = &target;
+    request.Area = box;
+    request.ScaleX = request.ScaleY = options.Scale;
+    request.Rotation = options.Rotation;
+    request.Offset = {-minX, -minY};
+    request.RenderFlags = 14;
+    const int rc = document->RenderPage(&request, nullptr);
+    if (rc != 0)
+        return fail(rc, "page " + std::to_string(options.Page) + " could not be drawn");
+    return 0;
+}
+
+int RenderBookPage(const std::wstring& book, const RenderOptions& options, PageBitmap* out, std::string* error)
+{
+    const auto fail = [error](int code, const std::string& message) {
+        if (error != nullptr)
+            *error = message;
+        return code;
+    };
+    std::wstring resources = lectrapdf::ResourceFolder();
+    if (!resources.empty() && resources.back() != L'/')
+        resources += L'/';
+    int rc = DruxKitInitialize(resources.empty() ? nullptr : resources.c_str(), nullptr, nullptr);
+    if (rc != 0)
+        return fail(rc, "the DRUX kit could not start");
+    RegisterDefaultFonts(resources);
+    IXEKDRUXFile* file = nullptr;
+    rc = DruxKitCreateFile(&file);
+    if (rc != 0 || file == nullptr) {
+        DruxKitTerminate();
+        return fail(rc != 0 ? rc : 8, "the DRUX kit made no package file");
+    }
+    IXEKDoc* document = nullptr;
+    rc = file->OpenFile(book.c_str(), 0);
+    if (rc != 0) {
+        fail(rc, "the file cannot be opened as a DRUX book");
+    } else if ((rc = file->OpenDoc(&document, 0, options.Password.empty() ? nullptr : options.Password.c_str())) != 0 ||
+               document == nullptr) {
+        if (rc == 0)
+            rc = 8;
+        fail(rc, rc == 50 ? "the password does not open the book" : "the book's first document cannot be opened");
+    } else {
+        // As the reader sets them before it draws pages.
+        document->SetDefaultFont(L"Arial", 0);
+        document->SetDefaultFont(L"SimSun", 134);
+        document->SetPageCacheSize(3);
+        rc = RenderDocumentPage(document, options, out, error);
+    }
+    DruxKitReleaseFile(file);
+    DruxKitTerminate();
+    return rc;
+}
+
+}  // namespace lectrarender

@@ -1,0 +1,46 @@
+// Drawing one page of a DRUX book into a white bitmap as the reader does:
+// the kit started in the resource bundle with the default fonts registered,
+// the book opened, the document's default fonts and page cache set as the
+// reader sets them, and the page rendered into a 32-bit buffer filled with
+// 255 with output kind 1 and render flags 14.
+#pragma once
+
+#include "PdfPageRender.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class IXEKDoc;
+
+namespace lectrarender {
+
+struct RenderOptions {
+    int32_t Page = 1;
+    double Scale = 1.0;     // 1: the page at 96 pixels per inch
+    double Rotation = 0.0;  // degrees, clockwise on the screen
+    std::wstring Password;  // empty: none
+};
+
+// A page bitmap, as lectra-pdf's: rows top to bottom, 4 bytes a pixel
+// (blue, green, red, unused).
+using PageBitmap = lectrapdf::PageBitmap;
+using lectrapdf::ReadPng;
+using lectrapdf::WritePng;
+
+// Starts the kit in the resource bundle lectra-pdf uses
+// (LECTRA_PDF_RESOURCES when set, else the build's bundle), registers the default fonts found in
+// the bundle, opens the book, renders the page and stops the kit again.
+// 0, or the kit's code; `error` tells what failed.
+int RenderBookPage(const std::wstring& book, const RenderOptions& options, PageBitmap* out, std::string* error);
+
+// Starts the kit once for the life of the process, with a private work
+// folder under TMPDIR (removed at exit when empty) and no resource folder; false
+// when it cannot start. For the fuzz target and the benchmark, which open
+// many books.
+bool StartKitOnce();
+
+// The same for an open document, without starting the kit.
+int RenderDocumentPage(IXEKDoc* document, const RenderOptions& options, PageBitmap* out, std::string* error);
+
+}  // namespace lectrarender

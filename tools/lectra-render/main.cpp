@@ -1,0 +1,92 @@
+// lectra-render BOOK --page N -o FILE.png [--scale S] [--rotate R]
+// [--password P]: draws one page of a DRUX book through the DRUX kit into
+// a white bitmap (96 pixels per inch at scale 1) and writes it as a PNG
+// file. On failure it prints the kit's code and exits with it (1 when the
+// code does not fit an exit status).
+#include "DruxPageRender.h"
+
+#include <charconv>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+int Usage()
+{
+    std::cerr << "usage: lectra-render BOOK --page N -o FILE.png [--scale S] [--rotate R] [--password P]\n";
+    return 2;
+}
+
+template <typename T>
+bool ParseNumber(const char* text, T* value)
+{
+    const char* end = text + std::strlen(text);
+    const auto [ptr, ec] = std::from_chars(text, end, *value);
+    return ec == std::errc() && ptr == end;
+}
+
+bool Widen(const char* text, std::wstring* out)
+{
+    const size_t length = std::mbstowcs(nullptr, text, 0);
+    if (length == static_cast<size_t>(-1))
+        return false;
+    std::vector<wchar_t> wide(length + 1);
+    std::mbstowcs(wide.data(), text, wide.size());
+    out->assign(wide.data(), length);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::setlocale(LC_CTYPE, "");
+    std::string book;
+    std::string output;
+    lectrarender::RenderOptions options;
+    bool havePage = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--page" && hasValue) {
+            if (!ParseNumber(argv[++i], &options.Page))
+                return Usage();
+            havePage = true;
+        } else if (arg == "-o" && hasValue) {
+            output = argv[++i];
+        } else if (arg == "--scale" && hasValue) {
+            if (!ParseNumber(argv[++i], &options.Scale))
+                return Usage();
+        } else if (arg == "--rotate" && hasValue) {
+            if (!ParseNumber(argv[++i], &options.Rotation))
+                return Usage();
+        } else if (arg == "--password" && hasValue) {
+            if (!Widen(argv[++i], &options.Password))
+                return Usage();
+        } else if (!arg.empty() && arg[0] != '-' && book.empty()) {
+            book = arg;
+        } else {
+            return Usage();
+        }
+    }
+    std::wstring path;
+    if (book.empty() || output.empty() || !havePage || !Widen(book.c_str(), &path))
+        return Usage();
+
+    lectrarender::PageBitmap bitmap;
+    std::string error;
+    const int rc = lectrarender::RenderBookPage(path, options, &bitmap, &error);
+    if (rc != 0) {
+        std::cerr << "lectra-render: " << error << " (code " << rc << ")\n";
+        return rc > 0 && rc < 256 ? rc : 1;
+    }
+    if (!lectrarender::WritePng(bitmap, output, &error)) {
+        std::cerr << "lectra-render: " << error << "\n";
+        return 1;
+    }
+    return 0;
+}
