@@ -7,7 +7,22 @@
 // package file's CloseDoc, never through Release. Texts the document hands
 // out point into its own strings and stay valid while it lives; a null text
 // stands for an empty one. Pages handed out by LoadPage are lent: they stay
-// valid until the caller gives them back (ReleasePage) or the document dies.
+// valid until the caller gives them back (ReleasePage) or the document dies;
+// rendering a page the caller holds leaves the caller's hold in place.
+//
+// What callers should know:
+// - a page whose part failed to read stays unreadable for the life of the
+//   document (LoadPage answers null, rendering 20421211);
+// - every give-back trims the page cache when it lists more pages than the
+//   limit, down to three quarters of the limit at once, never dropping a
+//   page that is held;
+// - a signature covers the document part, forms, structure, custom tags,
+//   resource, extension data, template page and page parts, not the
+//   package's main entry, the document information, the security part or
+//   the signature parts;
+// - VerifySignature checks the digest against the certificate the book
+//   itself carries: a success proves the covered parts are unchanged since
+//   that key signed them, not who signed.
 #pragma once
 
 #include "drux/core/XEKRecords.h"

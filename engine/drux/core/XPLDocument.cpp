@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 CXPLDocument::CXPLDocument(CXPLDocContext* context, const CUnicodeString& partPath, int32_t index,
                            CXPLDocBody* body, CXPLObject* owner)
@@ -756,6 +757,42 @@ void CXPLDocument::UnloadPage(CXPLPage* page)
             return;
         }
     }
+}
+
+int CXPLDocument::LoadPageIntoSlot(uint32_t n)
+{
+    std::lock_guard<std::mutex> cache(m_cacheMutex);
+    if (n == 0 || n > PageCount || n >= m_slots.size())
+        return kXPLDocSlotBadNumber;
+    if (n >= PagePaths.size() || PagePaths[n].IsEmpty())
+        return kXPLDocSlotNoPath;
+    PageSlot& slot = m_slots[n];
+    if (slot.Page != nullptr)
+        return 0;
+    auto page = std::make_unique<CXPLPage>(static_cast<int32_t>(n), PagePaths[n]);
+    page->SetOwner(this);
+    const int rc = page->Load(2);
+    if (rc != 0) {
+        slot.Failed = true;
+        return EosSiteCode(rc, kXPLDocSlotRead);
+    }
+    slot.Page = page.release();
+    slot.Failed = false;
+    return 0;
+}
+
+int CXPLDocument::LoadAllPages()
+{
+    CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kRead);
+    int first = 0;
+    for (uint32_t n = 1; n <= PageCount && n < PagePaths.size(); ++n) {
+        CXPLPage page(static_cast<int32_t>(n), PagePaths[n]);
+        page.SetOwner(this);
+        const int rc = page.Load(2);
+        if (rc != 0 && first == 0)
+            first = rc;
+    }
+    return first;
 }
 
 bool CXPLDocument::IsPageLoaded(uint32_t n) const

@@ -71,6 +71,9 @@ enum : int {
     kXPLDocCompleteNoContext = 20420658,
     kXPLDocCompletePagePaths = 20420691,
     kXPLDocCompleteSections = 20420694,
+    kXPLDocSlotBadNumber = 20420628,
+    kXPLDocSlotNoPath = 20420633,
+    kXPLDocSlotRead = 20420648,
     kXPLDocPageFailedBefore = 20421089,
     kXPLDocPageNoPathList = 20421094,
     kXPLDocPageRead = 20421103,
@@ -320,6 +323,14 @@ public:
     // Destroys a loaded page and empties its slot (null and the placeholder
     // are ignored). Takes the lock.
     void UnloadPage(CXPLPage* page);
+    // Reads page n at level 2 into its slot, which must hold no page (the
+    // editor's use): 20420628 for a number outside 1 to the count, 20420633
+    // without its path, the read's code (20420648 for a generic failure),
+    // after which the slot stays unreadable.
+    int LoadPageIntoSlot(uint32_t n);
+    // Reads every page once at level 2 into a page that is dropped again
+    // (the package file's test load): 0, or the first failure's code.
+    int LoadAllPages();
     // Whether page n is in the cache, and whether anything holds it.
     bool IsPageLoaded(uint32_t n) const;
     bool IsPageHeld(uint32_t n) const;

@@ -118,6 +118,25 @@ TEST(DocumentPages, UnloadPageEmptiesItsSlot)
     EXPECT_NE(nullptr, book.Face->LoadPage(2));  // read afresh
 }
 
+TEST(DocumentPages, ReadingIntoASlotAndReadingEveryPage)
+{
+    OpenedBook book(PagedBook(3, {3}));
+    ASSERT_EQ(0, book.OpenCode);
+    CXPLDocument* doc = book.Doc;
+    EXPECT_EQ(kXPLDocSlotBadNumber, doc->LoadPageIntoSlot(0));
+    EXPECT_EQ(kXPLDocSlotBadNumber, doc->LoadPageIntoSlot(4));
+    EXPECT_EQ(0, doc->LoadPageIntoSlot(2));
+    EXPECT_TRUE(doc->IsPageLoaded(2));
+    EXPECT_FALSE(doc->IsPageHeld(2));
+    EXPECT_NE(0, doc->LoadPageIntoSlot(3));
+    int code = 0;
+    EXPECT_EQ(nullptr, doc->CXPLDocument::LoadPage(3, true, &code));
+    EXPECT_EQ(kXPLDocPageFailedBefore, code);
+    // The missing part of page 3 is the first failure; nothing is kept.
+    EXPECT_NE(0, doc->LoadAllPages());
+    EXPECT_FALSE(doc->IsPageLoaded(1));
+}
+
 TEST(DocumentPages, PageIDsResolveThroughTheDocument)
 {
     OpenedBook book(PagedBook(3));
