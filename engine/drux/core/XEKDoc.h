@@ -163,7 +163,7 @@ public:
     virtual int GetPageArea(int32_t kind, __DK_BOX* box) = 0;
     virtual uint32_t GetPageCountValue() = 0;
     virtual int GetPageCount(uint32_t* count) = 0;
-    virtual uint32_t FindPageIndex(int64_t pageID) = 0;
+    virtual int32_t FindPageIndex(int64_t pageID) = 0;
     virtual int64_t GetPageID(uint32_t pageNumber) = 0;
     virtual CXPLPage* LoadPage(uint32_t pageNumber) = 0;
     virtual void ReleasePage(CXPLPage* page) = 0;

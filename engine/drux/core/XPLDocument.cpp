@@ -419,9 +419,9 @@ int CXPLDocument::GetPageCount(uint32_t* count)
     return 0;
 }
 
-uint32_t CXPLDocument::FindPageIndex(int64_t pageID)
+int32_t CXPLDocument::FindPageIndex(int64_t pageID)
 {
-    return GetPageNum(pageID);
+    return static_cast<int32_t>(GetPageNum(pageID));
 }
 
 int64_t CXPLDocument::GetPageID(uint32_t pageNumber)
@@ -702,10 +702,15 @@ void CXPLDocument::DestroyPages()
     m_recent.clear();
 }
 
-CXPLPage* CXPLDocument::LoadPage(uint32_t n, bool forInterface, int* code)
+CXPLPage* CXPLDocument::LoadPage(int32_t n, bool forInterface, int* code)
 {
     std::lock_guard<std::mutex> cache(m_cacheMutex);
-    return FetchPage(n, forInterface, false, code);
+    return n > 0 ? FetchPage(static_cast<uint32_t>(n), forInterface, false, code) : nullptr;
+}
+
+CXPLPage* CXPLDocument::LoadPage(int32_t n, bool forInterface)
+{
+    return LoadPage(n, forInterface, nullptr);
 }
 
 void CXPLDocument::ReleasePageSlot(uint32_t n, bool force)
@@ -717,7 +722,9 @@ void CXPLDocument::ReleasePageSlot(uint32_t n, bool force)
 CXPLPage* CXPLDocument::LoadPage(uint32_t pageNumber)
 {
     CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kWrite);
-    return LoadPage(pageNumber, true, nullptr);
+    if (pageNumber == 0 || pageNumber > PageCount)
+        return nullptr;
+    return LoadPage(static_cast<int32_t>(pageNumber), true, nullptr);
 }
 
 void CXPLDocument::ReleasePage(CXPLPage* page)

@@ -260,7 +260,7 @@ public:
     int GetPageArea(int32_t kind, __DK_BOX* box) override;
     uint32_t GetPageCountValue() override { return PageCount; }
     int GetPageCount(uint32_t* count) override;
-    uint32_t FindPageIndex(int64_t pageID) override;
+    int32_t FindPageIndex(int64_t pageID) override;
     int64_t GetPageID(uint32_t pageNumber) override;
     // Fetches page n for the caller (its interface hold); null for 0, a
     // number above the count or a page that cannot be read.
@@ -310,11 +310,11 @@ public:
     // ---- Inside the core -----------------------------------------------------------
     // Fetches page n and sets a hold: the interface hold when `forInterface`,
     // else the internal one. The caller holds the document's lock
-    // exclusively. Null for 0 or a number above the count; `code` (may be
-    // null) tells why: 20421089 for a page that failed to read before,
-    // 20421094 without a page-path list, the read's code (20421103 for a
-    // generic failure).
-    CXPLPage* LoadPage(uint32_t n, bool forInterface, int* code = nullptr);
+    // exclusively. Null for a number outside 1 to the count; `code` tells
+    // why: 20421089 for a page that failed to read before, 20421094 without
+    // a page-path list, the read's code (20421103 for a generic failure).
+    CXPLPage* LoadPage(int32_t n, bool forInterface);
+    CXPLPage* LoadPage(int32_t n, bool forInterface, int* code);
     // Gives page n back (with force: every hold of the caller kinds; without:
     // the internal hold only), then trims. A slot whose page reports another
     // number is found by the page's number. The caller holds the lock

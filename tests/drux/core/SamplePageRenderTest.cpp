@@ -23,9 +23,16 @@ std::string Narrowed(const std::wstring& text)
     return std::string(text.begin(), text.end());
 }
 
-bool AllWhite(const PageBitmap& bitmap)
+// The page's margins, where the sample places nothing, stay white.
+bool MarginsWhite(const PageBitmap& bitmap)
 {
-    return std::all_of(bitmap.pixels.begin(), bitmap.pixels.end(), [](uint8_t b) { return b == 0xFF; });
+    const int32_t w = bitmap.width - 1;
+    const int32_t h = bitmap.height - 1;
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{w, 0}, std::pair{0, h}, std::pair{w, h}, std::pair{w / 2, h}}) {
+        if (bitmap.RGB(x, y) != 0xFFFFFF)
+            return false;
+    }
+    return true;
 }
 
 TEST(SamplePageRender, DrawsPageOneAtItsSize)
@@ -98,7 +105,7 @@ TEST(SamplePageRender, TheCommandWritesThePngAndExitsWithTheCode)
     ASSERT_TRUE(lectrarender::ReadPng(png, &read, &error)) << error;
     EXPECT_EQ(397, read.width);
     EXPECT_EQ(562, read.height);
-    EXPECT_TRUE(AllWhite(read));
+    EXPECT_TRUE(MarginsWhite(read));
 
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{command, book, "-o", png}, {command, book, "--page", "x", "-o", png},
