@@ -362,7 +362,7 @@ TEST(PageItemEnumerator, WalksThePageEntriesInOrder)
     CEPKLayoutEnumeratorsImpl walk(&page);
     for (int32_t kind : {kEKPageItemText, kEKPageItemImage}) {
         EKPageEntry entry;
-        entry.item = std::make_unique<EKPageItem>();
+        entry.item.reset(new EKPageItem);
         entry.item->kind = kind;
         page.entries.push_back(std::move(entry));
     }
@@ -382,7 +382,7 @@ TEST(PageItemEnumerator, WalksThePageEntriesInOrder)
     EXPECT_FALSE(walk.Next());
     // Entries added later are seen.
     EKPageEntry late;
-    late.item = std::make_unique<EKPageItem>();
+    late.item.reset(new EKPageItem);
     late.item->kind = kEKPageItemText;
     page.entries.push_back(std::move(late));
     EXPECT_TRUE(walk.Next());

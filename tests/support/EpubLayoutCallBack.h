@@ -58,6 +58,7 @@ public:
         if (!EnsurePages(page, chapter) || !item)
             return false;
         ++itemCount;
+        items[chapter][page].emplace_back(item);
         return true;
     }
     int32_t RegisterImage(int32_t, const wchar_t* source, int64_t id) override
@@ -97,9 +98,12 @@ public:
     {
         handOvers.push_back({chapter, layer});
     }
-    bool AddFittedItem(int32_t page, int32_t chapter, const void* object, const double*) override
+    bool AddFittedItem(int32_t page, int32_t chapter, const void* object, const double* target) override
     {
-        return EnsurePages(page, chapter) && object;
+        if (!EnsurePages(page, chapter) || !object || !target)
+            return false;
+        fitted[chapter].push_back({page, {target[0], target[1], target[2], target[3]}});
+        return true;
     }
 
     int32_t decorationMode = kEKDecorationsPerChapter;
@@ -108,6 +112,13 @@ public:
     std::map<int64_t, std::wstring> images;
     std::vector<std::unique_ptr<EKKeptObject>> kept;
     std::vector<std::pair<int32_t, int32_t>> handOvers;
+    // Chapter to page to the items laid out there, in order.
+    std::map<int32_t, std::map<int32_t, std::vector<EKPageItemPtr>>> items;
+    struct Fitted {
+        int32_t page;
+        std::vector<double> target;  // x0, y0, width, height in pixels
+    };
+    std::map<int32_t, std::vector<Fitted>> fitted;
     int32_t imageWidth = 800;
     int32_t imageHeight = 600;
     int64_t itemCount = 0;

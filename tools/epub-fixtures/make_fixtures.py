@@ -574,6 +574,61 @@ def make_layout():
     save("layout.epub", write_zip(files))
 
 
+# ---- Pages ------------------------------------------------------------------
+
+def png_rgb(width, height, rgb):
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    rows = b"".join(b"\x00" + bytes(rgb) * width for _ in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+
+
+# Chapters for page drawing, in spine order: a page of every kind of item,
+# the target of its link, a long chapter with an anchor half-way, an empty
+# chapter, an SVG drawing, and a narrow paragraph whose link and words
+# break over lines.
+PAGE_CHAPTERS = [
+    ("page", xhtml(
+        "<p>Plain text</p>"
+        "<p><img src=\"../images/red.png\" style=\"width: 100px; height: 50px\" alt=\"\"/></p>"
+        "<div style=\"border: 4px solid #0000ff; margin: 10px\">boxed</div>"
+        "<div style=\"border: 3px double #00ff00; margin: 10px\">double</div>"
+        "<hr style=\"border-top: 2px solid #ff00ff\"/>"
+        "<p><a href=\"target.xhtml#here\" style=\"text-decoration: underline; color: #ff0000\">link</a></p>"
+        "<p>\u4e2d\u6587\u5b57</p>")),
+    ("target", xhtml("<p>start</p><p id=\"here\">here</p>")),
+    ("long", xhtml("".join("<p%s>%d. %s %s</p>" % (' id="mid"' if i == 60 else "", i, LATIN, LATIN)
+                           for i in range(160)))),
+    ("empty", xhtml("")),
+    ("svg", xhtml("<svg width=\"200\" height=\"100\" viewBox=\"0 0 20 10\">"
+                  "<rect x=\"0\" y=\"0\" width=\"10\" height=\"10\" fill=\"#0000ff\"/>"
+                  "<circle cx=\"15\" cy=\"5\" r=\"4\" fill=\"#ff0000\"/></svg>")),
+    ("lines", xhtml("<div style=\"width: 120px\"><p>Words <a href=\"http://example.org/\" "
+                    "style=\"text-decoration: underline\">underlined link text</a> and "
+                    "incomprehensibilities</p></div>")),
+]
+
+
+def make_pages():
+    files = [("mimetype", b"application/epub+zip"), ("META-INF/container.xml", CONTAINER)]
+    items, refs = [], []
+    for name, data in PAGE_CHAPTERS:
+        files.append(("OEBPS/text/%s.xhtml" % name, data))
+        items.append('<item id="%s" href="text/%s.xhtml" media-type="application/xhtml+xml"/>' % (name, name))
+        refs.append('<itemref idref="%s"/>' % name)
+    files.append(("OEBPS/images/red.png", png_rgb(40, 20, (255, 160, 0))))
+    opf = ("""<?xml version="1.0" encoding="UTF-8"?>
+<package xmlns="http://www.idpf.org/2007/opf" xmlns:dc="http://purl.org/dc/elements/1.1/" version="2.0">
+  <metadata><dc:title>Pages</dc:title></metadata>
+  <manifest>%s<item id="red" href="images/red.png" media-type="image/png"/></manifest>
+  <spine>%s</spine>
+</package>
+""" % ("".join(items), "".join(refs))).encode("utf-8")
+    files.append(("OEBPS/content.opf", opf))
+    save("page.epub", write_zip(files))
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     make_ordinary()
@@ -582,6 +637,7 @@ def main():
     make_encodings()
     make_chapters()
     make_layout()
+    make_pages()
     for name in written:
         print("wrote", os.path.join("tests", "data", "epub", name))
 

@@ -451,7 +451,7 @@ void CEPKBook::ReleaseChapters(bool keepParsed)
     if (m_state != kEPKBookOpen)
         return;
     for (auto& chapter : m_chapters)
-        chapter->Release(true);
+        chapter->ReleaseLocked(true);
     if (!keepParsed)
         for (auto& chapter : m_chapters)
             ReleaseParsedContent(chapter->GetNumber());
@@ -462,8 +462,10 @@ void CEPKBook::ReleaseChapters(bool keepParsed)
 
 // ---- Services ----------------------------------------------------------------------------
 
-int CEPKBook::ParseChapter(int32_t number, int32_t* pageCount)
+int CEPKBook::ParseChapter(int32_t number, int32_t* pageCount, int32_t* pagesLaidOut)
 {
+    if (pagesLaidOut)
+        *pagesLaidOut = 0;
     if (m_state != kEPKBookOpen)
         return kEPKBookChapterParse;
     const int rc = EpubPackageEnsureChapter(m_package, number);
@@ -479,7 +481,9 @@ int CEPKBook::ParseChapter(int32_t number, int32_t* pageCount)
         m_layout->ResetChapterLayout(number, true);
         m_layout->SetMeasureMode(false);
     } else {
-        m_layout->LayoutChapter(content, number, 0, 1, -1);
+        const int32_t pages = m_layout->LayoutChapter(content, number, 0, 1, -1);
+        if (pagesLaidOut)
+            *pagesLaidOut = pages;
     }
     return 0;
 }

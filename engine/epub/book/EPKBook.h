@@ -152,9 +152,10 @@ public:
     // ---- Services of the chapters, the callback and the pages --------------
     // They take no lock: the calling chapter operation holds the book's.
 
-    // Parses the chapter and lays out its first page, or (with pageCount) the
-    // whole chapter counting its pages.
-    int ParseChapter(int32_t number, int32_t* pageCount);
+    // Parses the chapter and lays out its first page (the complete pages in
+    // *pagesLaidOut), or (with pageCount) the whole chapter counting its
+    // pages.
+    int ParseChapter(int32_t number, int32_t* pageCount, int32_t* pagesLaidOut = nullptr);
     // Continues a chapter's layout to the targets; true while more remains.
     bool ContinueLayout(int32_t number, int32_t pageTarget, int32_t elementTarget, int32_t* pagesLaidOut);
     // Sums the chapters' entry sizes once per open; takes the write lock.
@@ -179,6 +180,7 @@ public:
     const __EKPARAGRAPHSTYLE& GetParagraphStyle() const { return m_paragraphStyle; }
     CEPKMPFontEngine* GetFontEngine() const { return m_fontEngine.get(); }
     CEPKEPubHelper* GetHelper() const { return m_helper.get(); }
+    CEKLayoutProcessor* GetLayout() const { return m_layout.get(); }
     int64_t GetTotalSize() const { return m_totalSize; }
 
     // ---- Book-wide tables ---------------------------------------------------

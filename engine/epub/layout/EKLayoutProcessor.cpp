@@ -498,6 +498,8 @@ void CEKLayoutProcessor::LayoutElements(EKBlockBox* parent,
                     break;
                 }
                 LayoutRule(enclosing(), flow, *element, measureHeight);
+            } else if (JoinsBrokenParagraphs() && JoinBrokenParagraph(elements, index, element->style)) {
+                break;
             } else {
                 flow.pending.push_back(element);
             }
@@ -528,6 +530,9 @@ void CEKLayoutProcessor::LayoutElements(EKBlockBox* parent,
             break;
         }
         case kEKContentBlockEnd:
+            if (JoinsBrokenParagraphs() && JoinBrokenParagraph(elements, index, element->style))
+                break;
+            [[fallthrough]];
         case kEKContentItemEnd:
         case kEKContentListEnd:
         case kEKContentTableEnd: {

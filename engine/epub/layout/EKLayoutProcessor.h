@@ -32,6 +32,8 @@ struct EKProviderItem;
 struct EKStyle;
 struct EKSVGGroup;
 struct EKLayoutSlot;
+struct EKPageItem;
+struct BlockItem;
 class CE2DBookCallBack;
 class CEKVeskManager;
 class CUnicodeString;
@@ -146,8 +148,9 @@ public:
     // rule; without an aspect rule the scale of meet and no offsets.
     static void FitImage(const __DK_BOX& viewBox, int32_t alignX, int32_t alignY, bool slice, bool hasAspect,
                          const __DK_BOX& target, double* scale, double* offsetX, double* offsetY);
-    // The link of a provider item; none is made yet, the item's link fields
-    // are cleared.
+    // The link of a provider item: a link target kept for the chapter when
+    // the link names a document of the book, else the link's text; nothing
+    // in measure mode.
     void MakeLinkRecord(const EKHyperlink* link, EKProviderItem* item);
 
     // ---- Block boxes and decorations ------------------------------------------
@@ -180,6 +183,23 @@ public:
     // Appends a ruby's text and part elements to the pending list; the index
     // of the end element that closes it.
     size_t CollectRuby(size_t start, EKFlowState& flow);
+    // The page item of a placed element already moved onto the page: an
+    // image item, a new text run, or previous when the glyph continues it;
+    // null for other objects. A new item belongs to the caller.
+    EKPageItem* MakePiece(const BlockItem& placed, const EKProviderItem& item, EKPageItem* previous);
+    // Records the text decoration, background and borders of a run of
+    // inline content (box in page pixels) on its page, under the items.
+    void RecordInlineDecorations(const EKStyle* style, int32_t bits, const __DK_BOX& run, int32_t page,
+                                 double referenceWidth);
+    // With joining on, for a line break or block end at index: true when
+    // the break is dropped or all but the last of several breaks are
+    // skipped; index then stands before where the loop goes on.
+    bool JoinBrokenParagraph(const std::vector<std::unique_ptr<EKContentElement>>& elements, size_t& index,
+                             const EKStyle* style) const;
+    bool JoinsBrokenParagraphs() const
+    {
+        return m_context.paragraphOverrides && m_context.paragraphOverrides->joinBrokenParagraphs;
+    }
 
     // The decoration store of the current chapter (the fallback store when
     // the callback gives none).
@@ -198,6 +218,8 @@ private:
     void RecordPosition(EKFlowState& flow, int32_t elementIndex, int32_t subIndex, double x, double y);
     bool IsChapterFlow(const EKFlowState& flow) const { return &flow == m_currentFlow; }
     double PixelsToMillimetres(double pixels) const;
+    // The content element a provider item stands for, or null.
+    const EKContentElement* ElementOfItem(const EKFlowState& flow, const EKProviderItem& item) const;
 
     EKLayoutContext m_context;
     std::set<int32_t> m_wordSeparators;

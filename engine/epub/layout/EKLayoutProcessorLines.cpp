@@ -4,15 +4,21 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cwchar>
+#include <memory>
+#include <new>
 
 #include "epub/book/E2DBookCallBack.h"
+#include "epub/book/EKLinkTarget.h"
 #include "epub/css/EKStyle.h"
 #include "epub/layout/EKContentProvider.h"
 #include "epub/layout/EKLayoutProcessor.h"
 #include "epub/layout/EKLayoutSlot.h"
+#include "epub/layout/EKPageItem.h"
 #include "epub/layout/EKProviderItem.h"
 #include "epub/package/EpubPackage.h"
 #include "epub/xhtml/EKChapterContent.h"
+#include "epub/xhtml/EKElementIds.h"
 #include "epub/xhtml/EKSVGGroup.h"
 #include "reflow/BlockLayout.h"
 
@@ -84,6 +90,64 @@ void CEKLayoutProcessor::RecordPosition(EKFlowState& flow, int32_t elementIndex,
     record.positions.emplace(PositionKey(elementIndex, subIndex), location);
 }
 
+namespace {
+
+// Decoration bits of a run.
+enum : int32_t {
+    kRunBackground = 1,
+    kRunBorder = 2,
+    kRunTextDecoration = 4,
+};
+
+// Text decoration bits of a style's text record.
+enum : int32_t {
+    kDecorationUnderline = 1,
+    kDecorationOverline = 4,
+    kDecorationLineThrough = 8,
+    kDecorationNone = 16,
+};
+
+constexpr int32_t kBorderWidthThin = 2;
+constexpr int32_t kBorderStyleSolid = 5;
+
+int32_t RunDecorationBits(const EKStyle* style)
+{
+    if (!style)
+        return 0;
+    int32_t bits = 0;
+    if (style->background && style->background->color.kind == kEKColorRGB)
+        bits |= kRunBackground;
+    if (style->border) {
+        for (const EKBorderSide* side : {&style->border->left, &style->border->top, &style->border->right,
+                                         &style->border->bottom})
+            if (side->style >= 2)
+                bits |= kRunBorder;
+    }
+    if (style->text) {
+        const int32_t decoration = style->text->textDecoration;
+        if ((decoration & (kDecorationUnderline | kDecorationOverline | kDecorationLineThrough)) &&
+            !(decoration & kDecorationNone))
+            bits |= kRunTextDecoration;
+    }
+    return bits;
+}
+
+}  // namespace
+
+const EKContentElement* CEKLayoutProcessor::ElementOfItem(const EKFlowState& flow, const EKProviderItem& item) const
+{
+    const EKChapterContent* content = m_currentFlow ? m_currentFlow->content : flow.content;
+    if (content && item.elementIndex >= 0 && static_cast<size_t>(item.elementIndex) < content->elements.size()) {
+        const EKContentElement* element = content->elements[static_cast<size_t>(item.elementIndex)].get();
+        if (element && element->index == static_cast<uint32_t>(item.elementIndex))
+            return element;
+    }
+    for (const EKContentElement* element : flow.pending)
+        if (element && element->index == static_cast<uint32_t>(item.elementIndex))
+            return element;
+    return nullptr;
+}
+
 void CEKLayoutProcessor::FlushLines(EKLayoutSlot& slot, EKFlowState& flow, bool measureHeight, double* rightEdge)
 {
     if (flow.pending.empty())
@@ -107,26 +171,36 @@ void CEKLayoutProcessor::FlushLines(EKLayoutSlot& slot, EKFlowState& flow, bool 
     EKChapterLayout* record = nullptr;
     if (m_currentChapter >= 1 && static_cast<size_t>(m_currentChapter) <= m_chapters.size())
         record = &m_chapters[static_cast<size_t>(m_currentChapter) - 1];
+    CE2DBookCallBack* sink = m_context.callback;
+    const double referenceWidth = flow.x1 - flow.x0;
     const EKProviderItem* previousItem = nullptr;
+    EKPageItem* previousPiece = nullptr;
     int32_t lastPageStart = 0;
     bool runStarted = false;
     double runLineTop = 0, runLineBottom = 0;
+    __DK_BOX runBox{0, 0, 0, 0};
+    const EKStyle* runStyle = nullptr;
+    int32_t runBits = 0;
+    int32_t runPage = 0;
+    const EKContentElement* element = nullptr;
 
     enumerator->Reset();
     while (enumerator->Next()) {
-        BlockItem element;
-        enumerator->GetCurrent(&element);
+        BlockItem placed;
+        enumerator->GetCurrent(&placed);
         BlockLine line;
         enumerator->GetLineOfCurrent(&line);
-        const EKProviderItem* item = slot.provider->GetItem(element.position);
+        const EKProviderItem* item = slot.provider->GetItem(placed.position);
         const bool newItem = item != previousItem;
+        if (newItem)
+            previousPiece = nullptr;
         previousItem = item;
 
-        const bool object = element.kind == 3 || element.kind == kElementImage;
-        const double top = object ? element.box.Y0 : line.top;
-        const double bottom = object ? element.box.Y1 : line.bottom;
+        const bool object = placed.kind == 3 || placed.kind == kElementImage;
+        const double top = object ? placed.box.Y0 : line.top;
+        const double bottom = object ? placed.box.Y1 : line.bottom;
         if (rightEdge)
-            *rightEdge = std::max(*rightEdge, flow.x0 + (object ? element.box.X1 : line.right));
+            *rightEdge = std::max(*rightEdge, flow.x0 + (object ? placed.box.X1 : line.right));
         if (!flow.lineStarted) {
             flow.lineTop = top;
             flow.lineBottom = bottom;
@@ -138,8 +212,8 @@ void CEKLayoutProcessor::FlushLines(EKLayoutSlot& slot, EKFlowState& flow, bool 
         if (flow.y + flow.lineBottom - flow.lineTop >= flow.contentHeight + kTolerance) {
             ++flow.page;
             pageBreak = true;
-            if (!m_measure && m_context.callback)
-                m_context.callback->EnsurePages(flow.page, m_currentChapter);
+            if (!m_measure && sink)
+                sink->EnsurePages(flow.page, m_currentChapter);
             flow.lineTop = top;
             flow.lineBottom = bottom;
             flow.y = 0;
@@ -153,50 +227,228 @@ void CEKLayoutProcessor::FlushLines(EKLayoutSlot& slot, EKFlowState& flow, bool 
         if (!item)
             continue;
 
+        // Onto the page.
         const double dy = flow.marginTop + flow.y - flow.lineTop;
         const double dx = flow.x0;
+        placed.x += dx;
+        placed.y += dy;
+        placed.box.X0 += dx;
+        placed.box.X1 += dx;
+        placed.box.Y0 += dy;
+        placed.box.Y1 += dy;
+
         const bool sameLine = std::fabs(top - runLineTop) <= kTolerance && std::fabs(bottom - runLineBottom) <= kTolerance;
-        if (pageBreak || newItem || !runStarted || !sameLine) {
+        if (!pageBreak && !newItem && runStarted && sameLine) {
+            runBox.x1 = placed.box.X1;
+            runBox.y0 = std::max(runBox.y0, placed.box.Y0);
+            runBox.y1 = std::min(runBox.y1, placed.box.Y1);
+        } else {
             if (flow.firstContent && !flow.firstContent->set) {
                 flow.firstContent->set = true;
                 flow.firstContent->page = flow.page;
                 flow.firstContent->y = flow.y;
             }
             flow.pendingMargin = 0;
+            if (runStarted && runBits != 0)
+                RecordInlineDecorations(runStyle, runBits, runBox, runPage, referenceWidth);
             runStarted = true;
             runLineTop = top;
             runLineBottom = bottom;
+            runBox = {placed.box.X0, placed.box.Y0, placed.box.X1, placed.box.Y1};
+            runPage = flow.page;
         }
-        if (newItem && record) {
-            double x, y;
-            if (object) {
-                x = element.box.X0 + dx;
-                y = element.box.Y0 + dy;
-            } else {
-                x = element.x + dx;
-                y = element.y + dy - (line.bottom - line.top);
+        if (newItem) {
+            element = ElementOfItem(flow, *item);
+            runStyle = element ? element->style : nullptr;
+            runBits = RunDecorationBits(runStyle);
+            if (record) {
+                double x, y;
+                if (object) {
+                    x = placed.box.X0;
+                    y = placed.box.Y0;
+                } else {
+                    x = placed.x;
+                    y = placed.y - (line.bottom - line.top);
+                }
+                RecordPosition(flow, item->elementIndex, 0, x, y);
             }
-            RecordPosition(flow, item->elementIndex, 0, x, y);
         }
-        if (flow.page != lastPageStart && record) {
+        if (flow.page != lastPageStart) {
             lastPageStart = flow.page;
-            if (!record->pages.count(flow.page)) {
-                const int64_t offset = element.position - item->firstStream;
+            previousPiece = nullptr;
+            if (record && !record->pages.count(flow.page)) {
+                const int64_t offset = placed.position - item->firstStream;
                 const int32_t sub = offset > 0 ? static_cast<int32_t>(std::min<int64_t>(offset, INT32_MAX)) : 0;
                 record->pages[flow.page] = __EKFLOWPOSITION{item->elementIndex, sub};
                 if (sub >= 1) {
-                    const double x = (object ? element.box.X0 : element.x) + dx;
-                    const double y = object ? element.box.Y0 + dy : element.y + dy - (line.bottom - line.top);
+                    const double x = object ? placed.box.X0 : placed.x;
+                    const double y = object ? placed.box.Y0 : placed.y - (line.bottom - line.top);
                     RecordPosition(flow, item->elementIndex, sub, x, y);
+                }
+            }
+        }
+
+        if (!sink)
+            continue;
+        const uint32_t kind = element ? element->kind : kEKContentText;
+        if (kind == kEKContentImage) {
+            if (EKPageItem* piece = MakePiece(placed, *item, nullptr)) {
+                if (!sink->AddPageItem(flow.page, m_currentChapter, piece))
+                    FreePageItem(piece);
+            }
+        } else if (kind == kEKContentSVG) {
+            const double target[4] = {placed.box.X0, placed.box.Y0, placed.box.X1 - placed.box.X0,
+                                      placed.box.Y1 - placed.box.Y0};
+            sink->AddFittedItem(flow.page, m_currentChapter, element->data, target);
+            previousPiece = nullptr;
+        } else {
+            EKPageItem* piece = MakePiece(placed, *item, previousPiece);
+            if (piece && piece != previousPiece) {
+                if (sink->AddPageItem(flow.page, m_currentChapter, piece)) {
+                    previousPiece = piece;
+                } else {
+                    FreePageItem(piece);
+                    previousPiece = nullptr;
                 }
             }
         }
     }
     enumerator->Rewind();
+    if (runStarted && runBits != 0 && !m_measure)
+        RecordInlineDecorations(runStyle, runBits, runBox, runPage, referenceWidth);
     flow.y += flow.lineBottom - flow.lineTop;
     flow.lineTop = flow.lineBottom = 0;
     flow.lineStarted = false;
     flow.pending.clear();
+}
+
+EKPageItem* CEKLayoutProcessor::MakePiece(const BlockItem& placed, const EKProviderItem& item, EKPageItem* previous)
+{
+    const auto mm = [this](double pixels) { return PixelsToMillimetres(pixels); };
+    EpubPackage* package = m_context.package;
+    if (placed.kind == kElementImage) {
+        auto image = std::unique_ptr<EKImageItem>(new (std::nothrow) EKImageItem);
+        auto piece = std::unique_ptr<EKPageItem>(new (std::nothrow) EKPageItem);
+        if (!image || !piece)
+            return nullptr;
+        image->id = package ? package->NewID() : 0;
+        image->x = mm(placed.box.X0);
+        image->y = mm(placed.box.Y0);
+        image->width = mm(std::fabs(placed.box.X1 - placed.box.X0));
+        image->height = mm(std::fabs(placed.box.Y1 - placed.box.Y0));
+        image->imageKey = item.image ? item.image->imageId : 0;
+        piece->kind = kEKPageItemImage;
+        piece->data = image.release();
+        piece->linkTarget = item.linkTarget;
+        piece->linkText = item.linkText;
+        return piece.release();
+    }
+    if (placed.kind != kElementText)
+        return nullptr;
+
+    const auto store = [&](EKTextItem& run, int32_t at) {
+        double* origin = run.origins.get() + 2 * at;
+        origin[0] = mm(placed.x);
+        origin[1] = mm(placed.y);
+        double* box = run.boxes.get() + 4 * at;
+        box[0] = mm(placed.box.X0);
+        box[1] = mm(placed.box.Y0);
+        box[2] = mm(placed.box.X1);
+        box[3] = mm(placed.box.Y1);
+    };
+
+    bool previousDiffers = false;
+    if (previous && previous->kind == kEKPageItemText && previous->data) {
+        EKTextItem& run = *static_cast<EKTextItem*>(previous->data);
+        if (run.count < run.capacity && run.text && run.origins && run.boxes) {
+            if (static_cast<int32_t>(run.text[run.count]) == placed.character) {
+                store(run, run.count);
+                ++run.count;
+                return previous;
+            }
+            previousDiffers = true;
+        }
+    }
+
+    auto run = std::unique_ptr<EKTextItem>(new (std::nothrow) EKTextItem);
+    auto piece = std::unique_ptr<EKPageItem>(new (std::nothrow) EKPageItem);
+    if (!run || !piece)
+        return nullptr;
+    run->id = package ? package->NewID() : 0;
+    const int64_t offset = placed.position - item.firstStream;
+    const int64_t length = item.text ? static_cast<int64_t>(std::wcslen(item.text)) : 0;
+    const int64_t left = length - offset;
+    if (!previousDiffers && item.text && offset >= 0 && left >= 1 && item.count >= 1 &&
+        static_cast<int32_t>(item.text[offset]) == placed.character) {
+        const int32_t capacity = static_cast<int32_t>(std::min<int64_t>(item.count, left));
+        run->origins.reset(new (std::nothrow) double[2 * static_cast<size_t>(capacity)]);
+        run->boxes.reset(new (std::nothrow) double[4 * static_cast<size_t>(capacity)]);
+        if (!run->origins || !run->boxes)
+            return nullptr;
+        run->text = item.text + offset;
+        run->capacity = capacity;
+        run->count = 1;
+        store(*run, 0);
+    } else if (placed.character == L'-') {
+        static const wchar_t kHyphen[] = L"-";
+        run->origins.reset(new (std::nothrow) double[2]);
+        run->boxes.reset(new (std::nothrow) double[4]);
+        if (!run->origins || !run->boxes)
+            return nullptr;
+        run->text = kHyphen;
+        run->capacity = 1;
+        run->count = 1;
+        store(*run, 0);
+    }
+    run->charset = static_cast<uint32_t>(item.charset);
+    run->fontId = item.fontId;
+    run->color = item.color;
+    const uint32_t resolution = GetLayoutParam().resolution;
+    run->fontSize = resolution ? static_cast<float>(item.fontSize * 72.0 / resolution) : 0.0f;
+    piece->kind = kEKPageItemText;
+    piece->data = run.release();
+    piece->linkTarget = item.linkTarget;
+    piece->linkText = item.linkText;
+    return piece.release();
+}
+
+void CEKLayoutProcessor::RecordInlineDecorations(const EKStyle* style, int32_t bits, const __DK_BOX& run, int32_t page,
+                                                 double referenceWidth)
+{
+    if (!style || m_measure || page < 1)
+        return;
+    if ((bits & kRunTextDecoration) && style->text) {
+        const int32_t decoration = style->text->textDecoration;
+        EKBorderAppearance appearance;
+        appearance.widthKind = kBorderWidthThin;
+        appearance.width = EKLength{};
+        appearance.style = kBorderStyleSolid;
+        appearance.color = style->font && style->font->color.IsSet() ? style->font->color
+                                                                     : EKColor{kEKColorUnset, 255, 0, 0, 0};
+        EKBorderBox box;
+        box.x0 = run.x0;
+        box.y0 = run.y0;
+        box.x1 = run.x1;
+        box.y1 = run.y1;
+        box.bottom = decoration & kDecorationUnderline ? 1 : 0;
+        box.top = decoration & kDecorationOverline ? 1 : 0;
+        box.middle = decoration & kDecorationLineThrough ? 1 : 0;
+        CurrentStore().bordersUnder[appearance][page].push_back(box);
+    }
+    if (bits & (kRunBackground | kRunBorder)) {
+        __DK_BOX box = run;
+        if (style->margin) {
+            const auto negative = [&](const EKLength& length) {
+                const double value = ResolveLength(length, style, referenceWidth);
+                return value < 0 ? value : 0.0;
+            };
+            box.y0 += negative(style->margin->top);
+            box.y1 -= negative(style->margin->bottom);
+            box.x0 += negative(style->margin->left);
+            box.x1 -= negative(style->margin->right);
+        }
+        RecordDecorations({box.x0, box.x1, page, page, box.y0, box.y1}, style, kEKLayerUnder);
+    }
 }
 
 size_t CEKLayoutProcessor::CollectRuby(size_t start, EKFlowState& flow)
@@ -238,8 +490,23 @@ void CEKLayoutProcessor::MakeLinkRecord(const EKHyperlink* link, EKProviderItem*
         return;
     item->linkTarget = nullptr;
     item->linkText = nullptr;
-    if (link && !link->targetResource && !link->href.IsEmpty())
+    if (!link)
+        return;
+    if (link->targetResource) {
+        auto target = std::unique_ptr<EKLinkTarget>(new (std::nothrow) EKLinkTarget);
+        if (!target)
+            return;
+        const int32_t chapter = link->targetResource->spinePosition;
+        target->chapter = chapter > 0 ? static_cast<uint32_t>(chapter) : 0;
+        target->anchor = link->fragment.IsEmpty() ? nullptr : link->fragment.GetBuffer();
+        EKLinkTarget* kept = target.get();
+        if (!m_context.callback)
+            return;
+        m_context.callback->KeepForChapter(link, target.release(), m_currentChapter);
+        item->linkTarget = kept;
+    } else if (!link->href.IsEmpty()) {
         item->linkText = link->href.GetBuffer();
+    }
 }
 
 void CEKLayoutProcessor::ComputeImageSize(const EKImageRef* image, const EKStyle* style, int32_t* width,
@@ -384,4 +651,90 @@ void CEKLayoutProcessor::FitImage(const __DK_BOX& viewBox, int32_t alignX, int32
         *offsetX = offset(alignX, target.x0, target.x1, viewBox.x0, viewBox.x1);
     if (offsetY)
         *offsetY = offset(alignY, target.y0, target.y1, viewBox.y0, viewBox.y1);
+}
+
+namespace {
+
+bool IsClosingMark(wchar_t ch)
+{
+    switch (ch) {
+    case 0x21: case 0x29: case 0x2C: case 0x2E: case 0x3A: case 0x3B: case 0x3F: case 0x5D:
+    case 0xFF01: case 0xFF09: case 0xFF0C: case 0xFF0E: case 0xFF1A: case 0xFF1B: case 0xFF1F: case 0xFF3D:
+    case 0xFE42: case 0xFE44:
+    case 0x3001: case 0x3002: case 0x3009: case 0x300B: case 0x300D: case 0x300F: case 0x3011: case 0x3015:
+    case 0x2019: case 0x201D:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsSentenceEnd(wchar_t ch)
+{
+    switch (ch) {
+    case 0x21: case 0x22: case 0x2E: case 0x3F:
+    case 0x201D: case 0x2026: case 0x3002: case 0x300D: case 0xFE42: case 0xFE44: case 0xFF01: case 0xFF0E:
+    case 0xFF1F:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsTextElement(const EKContentElement* element)
+{
+    return element && element->kind == kEKContentText;
+}
+
+}  // namespace
+
+bool CEKLayoutProcessor::JoinBrokenParagraph(const std::vector<std::unique_ptr<EKContentElement>>& elements,
+                                             size_t& index, const EKStyle* style) const
+{
+    const size_t i = index;
+    if (i < 2 || i >= elements.size() || !elements[i] || !IsTextElement(elements[i - 1].get()))
+        return false;
+    // The breaks from i on: each is its first element and its size.
+    std::vector<std::pair<size_t, size_t>> breaks;
+    size_t j = i;
+    while (j + 1 < elements.size()) {
+        const EKContentElement* element = elements[j].get();
+        if (!element)
+            break;
+        if (element->kind == kEKContentBlockEnd && element->code == kEKElemP) {
+            const EKContentElement* next = elements[j + 1].get();
+            if (j + 2 >= elements.size() || !next || next->kind != kEKContentBlockStart || next->code != kEKElemP ||
+                next->style != style)
+                break;
+            breaks.emplace_back(j, 2);
+            j += 2;
+        } else if (element->kind == kEKContentEmpty && element->code == kEKElemBr) {
+            breaks.emplace_back(j, 1);
+            j += 1;
+        } else {
+            break;
+        }
+    }
+    if (breaks.size() >= 2) {
+        // The loop goes on at the last break, which is laid out as usual.
+        index = breaks.back().first - 1;
+        return true;
+    }
+    if (breaks.size() != 1)
+        return false;
+    const EKContentElement* before = elements[i - 1].get();
+    const size_t after = breaks[0].first + breaks[0].second;
+    const EKContentElement* next = after < elements.size() ? elements[after].get() : nullptr;
+    if (!IsTextElement(next) || before->style != next->style)
+        return false;
+    const EKTextRun* first = before->Run();
+    const EKTextRun* second = next->Run();
+    if (!first || !second || first->text.IsEmpty() || second->text.IsEmpty())
+        return false;
+    const wchar_t last = first->text.GetBuffer()[first->text.GetLength() - 1];
+    const wchar_t opening = second->text.GetBuffer()[0];
+    if (!IsClosingMark(opening) && IsSentenceEnd(last))
+        return false;
+    index = after - 1;
+    return true;
 }

@@ -1,9 +1,13 @@
 // EKPageItem, one laid-out item of a page as the chapter stores it: a text
-// run or an image, with the link it belongs to. The item owns its data; the
-// chapter frees items with its layout.
+// run (EKTextItem) or an image (EKImageItem), with the link it belongs to.
+// The item owns its data; FreePageItem frees both. Positions and boxes are
+// millimetres from the page's top-left corner, font sizes points.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+#include "epub/css/StyleValues.h"
 
 struct EKLinkTarget;
 
@@ -21,3 +25,46 @@ struct EKPageItem {
     void* reserved = nullptr;
 };
 static_assert(sizeof(EKPageItem) == 40, "a page item is copied whole by the enumerator");
+
+// A run of characters of one content element on one line of one page.
+struct EKTextItem {
+    int64_t id = 0;
+    int64_t fontId = 0;
+    float fontSize = 0;    // points
+    uint32_t charset = 0;
+    EKColor color = kEKUnsetOpaqueColor;
+    // The first character of the run inside the content element's text (not
+    // owned), the one-character "-" of a hyphen the line breaking added, or
+    // none.
+    const wchar_t* text = nullptr;
+    std::unique_ptr<double[]> origins;  // x, y per character
+    std::unique_ptr<double[]> boxes;    // x0, y0, x1, y1 per character
+    int32_t count = 0;                  // characters filled in
+    int32_t capacity = 0;               // characters the arrays hold
+};
+
+struct EKImageItem {
+    int64_t id = 0;
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+    int64_t imageKey = 0;  // the book's image registry key; 0 for none
+};
+
+// Frees the item's data by its kind, then the item; null is ignored.
+inline void FreePageItem(EKPageItem* item)
+{
+    if (!item)
+        return;
+    if (item->kind == kEKPageItemText)
+        delete static_cast<EKTextItem*>(item->data);
+    else if (item->kind == kEKPageItemImage)
+        delete static_cast<EKImageItem*>(item->data);
+    delete item;
+}
+
+struct EKPageItemDeleter {
+    void operator()(EKPageItem* item) const { FreePageItem(item); }
+};
+using EKPageItemPtr = std::unique_ptr<EKPageItem, EKPageItemDeleter>;

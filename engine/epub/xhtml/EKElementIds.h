@@ -21,6 +21,7 @@ enum : int32_t {
     kEKElemLink = 54,
     kEKElemMeta = 57,
     kEKElemOl = 61,
+    kEKElemP = 64,
     kEKElemStyle = 76,
     kEKElemSub = 77,
     kEKElemSup = 78,

@@ -97,5 +97,7 @@ bool StyleCharsetLess(const EKStyleCharsetKey& a, const EKStyleCharsetKey& b)
 {
     if (a.charset != b.charset)
         return a.charset < b.charset;
-    return a.styleId < b.styleId;
+    if (a.styleId != b.styleId)
+        return a.styleId < b.styleId;
+    return a.useEmbedded < b.useEmbedded;
 }

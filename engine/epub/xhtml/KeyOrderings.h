@@ -87,12 +87,15 @@ struct FontRecordOrder {
     }
 };
 
-// The key of the book callback's font cache.
+// The key of the book callback's font cache. Whether the book's embedded
+// fonts were allowed is part of it, so that a layout retried without them
+// never gets an embedded font back from the cache.
 struct EKStyleCharsetKey {
     int64_t styleId = 0;
     int32_t charset = 0;
+    bool useEmbedded = false;
 };
-// By charset, then by style identifier.
+// By charset, then by style identifier, then without embedded fonts first.
 bool StyleCharsetLess(const EKStyleCharsetKey& a, const EKStyleCharsetKey& b);
 struct StyleCharsetOrder {
     bool operator()(const EKStyleCharsetKey& a, const EKStyleCharsetKey& b) const

@@ -5,36 +5,18 @@
 
 #include "pdf/document/DPKBox.h"
 #include "pdf/document/DPKUnknown.h"
+#include "render/RenderRequest.h"
 
 #include <cstdint>
 
 class IDPKCBFileOP;
 class IDPKPage;
 struct CPDFDocInfo;
-struct __DK_BITMAPBUFFER_DEV;
 
 // What RenderPage answers whether or not anything was drawn.
 constexpr int32_t kDPKRenderDone = -1;
 // The page cache holds at most this many pages.
 constexpr int32_t kDPKMaxPageCache = 100;
-
-// A page to draw: the page (from 1), the device, the page area in page
-// units, the scales and the values handed to the drawing job.
-struct DPKRenderRequest {
-    int32_t pageNumber = 0;
-    int32_t deviceKind = 0;
-    __DK_BITMAPBUFFER_DEV* device = nullptr;
-    DPKBox area;
-    double scaleX = 1;
-    double scaleY = 1;
-    double reserved = 0;
-    DPKPos offset;
-    int32_t flags = 0;
-    double gamma = 1;
-    void* reserved1 = nullptr;
-    void* reserved2 = nullptr;
-    void* tag = nullptr;  // handed back to the drawing target
-};
 
 class IDPKDoc : public IDPKUnknown {
 public:

@@ -1,0 +1,112 @@
+// IEPKPage, one laid-out page of an EPUB chapter as the SDK borrows it, and
+// CEPKPage, the kit's page: it draws the page items that the layout stored
+// in its chapter's page slot (text runs, images, placed SVG drawings) with
+// the chapter's backgrounds and borders into a caller's bitmap through an
+// output system, answers hit tests for links and items, and hands out
+// enumerators over its items. The chapter makes it on the first request
+// for its page number and owns it; callers give it back with the chapter's
+// ReleasePage.
+//
+// Coordinates: items hold millimetres from the page's top-left corner;
+// drawing converts them to pixels at the layout resolution; hit tests take
+// points in millimetres.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/EosSync.h"
+#include "render/RenderRequest.h"
+
+class CEPKChapter;
+class ICPKOutputSystem;
+class IEPKLayoutEnumerator;
+struct EKPageEntry;
+struct EKPageItem;
+struct EKPageSlot;
+
+// The render request of an EPUB page: the output kind, the device, the
+// render flags and the gamma are read.
+using EKRenderRequest = DPKRenderRequest;
+
+// Result codes of the page.
+enum : int {
+    kEPKPageNoSlot = 7214,
+    kEPKPageOutputFailed = 9990027,
+    kEPKPageBeginRefused = 9990028,
+    kEPKPageNotDrawing = 7701,
+    kEPKPageNoBook = 7702,
+    kEPKPageNoChapter = 7703,
+    kEPKPageNoTextItem = 7704,
+    kEPKPageNoImageItem = 7707,
+    kEPKPageNoShape = 7708,
+    kEPKPageNoLayout = 7709,
+};
+
+// Object kinds of a hit test.
+enum : int32_t {
+    kEPKHitLinkInBook = 1,   // an item with a link target
+    kEPKHitLinkOutside = 4,  // an item with only a link text
+};
+
+// What HitTestObject fills when a linked item is hit.
+struct EKHitTestRecord {
+    int32_t found = 0;  // 1 when hit
+    int32_t kind = 0;   // 3 when hit
+    int32_t objectKind = 0;
+    const EKPageItem* item = nullptr;
+};
+
+class IEPKPage {
+public:
+    virtual ~IEPKPage() = default;
+    // Draws the page into a new output system over the request's device:
+    // 0 or a code.
+    virtual int Render(const EKRenderRequest* request) = 0;
+    // 1 when an item with a link lies under the point (record filled).
+    virtual int HitTestObject(EKHitTestRecord* out, double x, double y) = 0;
+    // The character index under the point in a text run, 0 for an image,
+    // -1 when nothing is hit; *out gets the item when something is.
+    virtual int32_t GetItemAtPoint(EKPageItem** out, double x, double y) = 0;
+    virtual IEPKLayoutEnumerator* CreateLayoutEnumerators() = 0;
+    virtual void ReleaseLayoutEnumerators(IEPKLayoutEnumerator* enumerator) = 0;
+    // Meant for Render only: without a drawing under way they answer 7701.
+    virtual int DrawTextRun(EKPageItem* item) = 0;
+    virtual int DrawImage(EKPageItem* item) = 0;
+    virtual int DrawShape(const EKPageEntry* object) = 0;
+};
+
+class CEPKPage : public IEPKPage {
+public:
+    CEPKPage(CEPKChapter* chapter, int32_t pageNumber, EKPageSlot* slot);
+    ~CEPKPage() override;
+
+    CEPKPage(const CEPKPage&) = delete;
+    CEPKPage& operator=(const CEPKPage&) = delete;
+
+    int Render(const EKRenderRequest* request) override;
+    int HitTestObject(EKHitTestRecord* out, double x, double y) override;
+    int32_t GetItemAtPoint(EKPageItem** out, double x, double y) override;
+    IEPKLayoutEnumerator* CreateLayoutEnumerators() override;
+    void ReleaseLayoutEnumerators(IEPKLayoutEnumerator* enumerator) override;
+    int DrawTextRun(EKPageItem* item) override;
+    int DrawImage(EKPageItem* item) override;
+    int DrawShape(const EKPageEntry* object) override;
+
+    int32_t GetPageNumber() const { return m_pageNumber; }
+    CEPKChapter* GetChapter() const { return m_chapter; }
+    const EKPageSlot* GetSlot() const { return m_slot; }
+
+    // The smallest box (x0, y0, x1, y1) holding the character boxes from..to
+    // of a text run (to -1 or beyond the end: the last); false when the run
+    // has no character at from.
+    static bool GetCharBoxUnion(const EKPageItem& item, int32_t from, int32_t to, double box[4]);
+
+private:
+    double ToPixels(double millimetres) const;
+
+    EosRWLockHandle m_lock = nullptr;
+    EKPageSlot* m_slot;  // the chapter's
+    ICPKOutputSystem* m_output = nullptr;  // only while Render draws
+    CEPKChapter* m_chapter;  // the owner
+    int32_t m_pageNumber;
+};

@@ -1,0 +1,85 @@
+// Drawing EPUB pages into white 32-bit pixel buffers through the EPUB kit,
+// as the reading SDK starts and drives it, and writing them as PNG files:
+// what `lectra-epub` does, shared with the tests, the fuzz target and the
+// benchmark.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "epub/book/ReaderSettings.h"
+
+class CEPKBook;
+
+namespace lectraepub {
+
+// The drawing flags the reading SDK hands to every render.
+constexpr int32_t kDefaultFlags = 14;
+// A page larger than this many pixels is refused.
+constexpr int64_t kMaxPixels = int64_t{1} << 26;
+
+// Rows top to bottom, 4 bytes a pixel: blue, green, red and an unused byte.
+struct PageBitmap {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> pixels;
+
+    // 0xRRGGBB of the pixel at (x, y); 0 out of range.
+    uint32_t RGB(int32_t x, int32_t y) const;
+};
+
+// The kit started with the build's resource bundle (or LECTRA_EPUB_RESOURCES)
+// and a private working folder, with DejaVu Sans as the Latin and WenQuanYi
+// Zen Hei as the GB default font; stopped and the folder removed on
+// destruction.
+class EpubKitSession {
+public:
+    EpubKitSession();
+    ~EpubKitSession();
+    EpubKitSession(const EpubKitSession&) = delete;
+    EpubKitSession& operator=(const EpubKitSession&) = delete;
+
+    bool Started() const { return m_started; }
+    const std::string& Error() const { return m_error; }
+
+private:
+    std::string m_working;
+    bool m_kitStarted = false;
+    bool m_started = false;
+    std::string m_error;
+};
+
+// One book opened with the reader's settings applied.
+class EpubDocument {
+public:
+    EpubDocument();
+    ~EpubDocument();
+    EpubDocument(const EpubDocument&) = delete;
+    EpubDocument& operator=(const EpubDocument&) = delete;
+
+    // Opens the file inside a started session; false with a message.
+    bool Open(const std::string& path, const EKReaderSettings& settings, std::string* error);
+    int32_t ChapterCount() const;
+    // Draws page (from 1) of chapter (from 1) into a new white bitmap: 0, or
+    // the kit's code (a page outside the chapter among them).
+    int RenderPage(int32_t chapter, int32_t page, PageBitmap* out, int32_t* pageCount = nullptr);
+    // Lays the chapter out to its end and draws every page in turn; the
+    // callback gets each page; the chapter's page count, or -1 with the
+    // kit's code in *code.
+    int32_t DrawChapter(int32_t chapter, const std::function<void(int32_t page, const PageBitmap&)>& onPage,
+                        int* code);
+    CEPKBook* Book() const { return m_book.get(); }
+
+private:
+    int Draw(void* page, PageBitmap* out);
+
+    std::unique_ptr<CEPKBook> m_book;
+    EKReaderSettings m_settings;
+};
+
+bool WritePng(const PageBitmap& bitmap, const std::string& path, std::string* error);
+
+}  // namespace lectraepub
