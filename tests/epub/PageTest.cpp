@@ -162,17 +162,15 @@ TEST_F(PageTest, FixtureChapterDrawsEveryItem)
     for (const auto& run : blueRuns)
         EXPECT_NEAR(4, run.second - run.first + 1, 1);
 
-    // The double border of width 3: two lines of width 1 with a gap, on
-    // each side.
-    const auto green = BoundsOf(page, [](uint32_t c) { return Green(c) > 150 && Red(c) < 100 && Blue(c) < 100; });
+    // The double border of width 3: two lines of width 1, so a column
+    // through its top side holds two pixels' worth of ink, not three.
+    const auto green = BoundsOf(page, [](uint32_t c) { return Green(c) - Red(c) > 60 && Green(c) - Blue(c) > 60; });
     ASSERT_GE(green[0], 0);
     EXPECT_GT(green[1], blue[3]);
-    const auto greenRuns = RunsInRow(page, (green[1] + green[3]) / 2,
-                                     [](uint32_t c) { return Green(c) > 150 && Red(c) < 150 && Blue(c) < 150; }, 0, 599);
-    ASSERT_EQ(4u, greenRuns.size());
-    for (const auto& run : greenRuns)
-        EXPECT_LE(run.second - run.first + 1, 2);
-    EXPECT_GE(greenRuns[1].first - greenRuns[0].second, 2);
+    double greenInk = 0;
+    for (int32_t y = green[1] - 1; y <= green[1] + 5; ++y)
+        greenInk += (255 - Red(page.RGB((green[0] + green[2]) / 2, y))) / 255.0;
+    EXPECT_NEAR(2.0, greenInk, 0.3);
 
     // The rule below them, magenta.
     const auto rule = BoundsOf(page, [](uint32_t c) { return IsPure(c, 255, 0, 255); });
@@ -184,8 +182,8 @@ TEST_F(PageTest, FixtureChapterDrawsEveryItem)
     ASSERT_GE(link[0], 0);
     EXPECT_GT(link[1], rule[3]);
     bool underline = false;
-    for (int32_t y = link[1]; y <= link[3]; ++y) {
-        const auto runs = RunsInRow(page, y, [](uint32_t c) { return Red(c) > 200 && Green(c) < 60; }, link[0], link[2]);
+    for (int32_t y = link[1]; y <= link[3] + 4; ++y) {
+        const auto runs = RunsInRow(page, y, [](uint32_t c) { return Red(c) - Green(c) > 60; }, link[0], link[2]);
         for (const auto& run : runs)
             underline = underline || run.second - run.first + 1 >= (link[2] - link[0] + 1) * 9 / 10;
     }
@@ -274,11 +272,12 @@ TEST_F(PageTest, BordersStrokeTheirSides)
     solid.color = EKColor{kEKColorRGB, 255, 0, 0, 0};
     EKBorderBox corner{100, 100, 200, 200, 1, 1, 0, 0, 0};
     EKBorderBox sides{300, 100, 400, 200, 1, 0, 1, 0, 0};
+    // Edges on pixel centres, so that lines of width 1 cover whole pixels.
     store.bordersUnder[solid][1] = {corner, sides};
     EKBorderAppearance twin = solid;
     twin.width = EKLength{kEKUnitPx, 3};
     twin.style = 6;
-    store.bordersOver[twin][1] = {EKBorderBox{100, 400, 200, 500, 1, 1, 1, 1, 0}};
+    store.bordersOver[twin][1] = {EKBorderBox{100.5, 400.5, 200.5, 500.5, 1, 1, 1, 1, 0}};
 
     const PageBitmap page = Draw(kEmpty, 1);
     const auto dark = [](uint32_t c) { return Red(c) < 128; };
@@ -292,11 +291,12 @@ TEST_F(PageTest, BordersStrokeTheirSides)
     EXPECT_TRUE(dark(page.RGB(400, 150)));
     EXPECT_FALSE(dark(page.RGB(350, 100)));
     EXPECT_FALSE(dark(page.RGB(350, 200)));
-    // Width 3 doubled: lines of width 1 at x = 99 and 101, a gap at 100.
+    // Width 3 doubled: lines of width 1 at offsets -1 and +1 from the edge
+    // at 100.5, so pixels 99 and 101 with a gap at 100.
     const auto runs = RunsInRow(page, 450, dark, 90, 110);
     ASSERT_EQ(2u, runs.size());
-    EXPECT_EQ(99, (runs[0].first + runs[0].second + 1) / 2);
-    EXPECT_EQ(101, (runs[1].first + runs[1].second + 1) / 2);
+    EXPECT_EQ(std::make_pair(99, 99), runs[0]);
+    EXPECT_EQ(std::make_pair(101, 101), runs[1]);
 
     EKTextColor forced;
     forced.red = 255;

@@ -12,6 +12,7 @@
 #include "epub/render/EPKPage.h"
 #include "package/xml/XMLText.h"
 #include "render/FontManager.h"
+#include "reflow/BlockLayoutLibrary.h"
 #include "render/DKBitmapBuffer.h"
 
 namespace lectraepub {
@@ -61,6 +62,9 @@ EpubKitSession::EpubKitSession()
     m_working = pattern;
     const std::wstring resources = ResourceFolder();
     const std::wstring working = Wide(m_working);
+    // The reader's start-up starts the layout library (hyphenation patterns,
+    // language data) with the same resource folder before the EPUB kit.
+    m_layoutStarted = InitBlockLayoutLibrary(resources.c_str()) != 0;
     m_kitStarted = EpubKitInitialize(resources.c_str(), working.c_str()) == 0;
     if (!m_kitStarted) {
         m_error = "the EPUB kit does not start";
@@ -79,6 +83,8 @@ EpubKitSession::~EpubKitSession()
 {
     if (m_kitStarted)
         EpubKitTerminate();
+    if (m_layoutStarted)
+        ReleaseBlockLayoutLibrary();
     if (!m_working.empty()) {
         std::error_code error;
         std::filesystem::remove_all(m_working, error);

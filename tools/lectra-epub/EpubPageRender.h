@@ -32,7 +32,7 @@ struct PageBitmap {
 };
 
 // The kit started with the build's resource bundle (or LECTRA_EPUB_RESOURCES)
-// and a private working folder, with DejaVu Sans as the Latin and WenQuanYi
+// and a private working folder after the layout library, with DejaVu Sans as the Latin and WenQuanYi
 // Zen Hei as the GB default font; stopped and the folder removed on
 // destruction.
 class EpubKitSession {
@@ -47,6 +47,7 @@ public:
 
 private:
     std::string m_working;
+    bool m_layoutStarted = false;
     bool m_kitStarted = false;
     bool m_started = false;
     std::string m_error;

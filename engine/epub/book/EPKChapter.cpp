@@ -74,13 +74,21 @@ int CEPKChapter::ParseOnDemand()
     m_holdsContent = true;
     m_state = kEPKChapterLayingOut;
     m_pagesLaidOut = laidOut;
-    CEKLayoutProcessor* layout = m_book->GetLayout();
-    if (!layout || !layout->HasFlow(m_number)) {
-        m_state = kEPKChapterLaidOut;
-        if (const EKChapterLayout* record = layout ? layout->GetChapterLayout(m_number) : nullptr)
-            EnsurePageSlots(record->pageCount);
-    }
+    FinishIfLaidOut();
     return 0;
+}
+
+void CEPKChapter::FinishIfLaidOut()
+{
+    CEKLayoutProcessor* layout = m_book->GetLayout();
+    if (layout && layout->HasFlow(m_number))
+        return;
+    m_state = kEPKChapterLaidOut;
+    // Every page the layout counted has its slot, items or not; a chapter
+    // that placed nothing keeps none and shows one empty page.
+    const EKChapterLayout* record = layout ? layout->GetChapterLayout(m_number) : nullptr;
+    if (record && !m_slots.empty())
+        EnsurePageSlots(record->pageCount);
 }
 
 void CEPKChapter::ContinueLayout(int32_t pageTarget, int32_t elementTarget)
@@ -88,13 +96,7 @@ void CEPKChapter::ContinueLayout(int32_t pageTarget, int32_t elementTarget)
     if (m_state != kEPKChapterLayingOut)
         return;
     m_book->ContinueLayout(m_number, pageTarget, elementTarget, &m_pagesLaidOut);
-    CEKLayoutProcessor* layout = m_book->GetLayout();
-    if (!layout || !layout->HasFlow(m_number)) {
-        m_state = kEPKChapterLaidOut;
-        // Every page the layout counted has its slot, items or not.
-        if (const EKChapterLayout* record = layout ? layout->GetChapterLayout(m_number) : nullptr)
-            EnsurePageSlots(record->pageCount);
-    }
+    FinishIfLaidOut();
 }
 
 const EKChapterContent* CEPKChapter::GetContent() const

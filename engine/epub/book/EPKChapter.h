@@ -154,6 +154,8 @@ public:
 private:
     int ParseOnDemand();
     void ContinueLayout(int32_t pageTarget, int32_t elementTarget);
+    // State 2 once the layout has no flow left for the chapter.
+    void FinishIfLaidOut();
     int ResolveAnchor(const wchar_t* anchor, __EKFLOWPOSITION* position);
     // Finds the page of a position and hands it out; 0 or a code.
     int LocatePosition(const __EKFLOWPOSITION& position, CEPKPage** page, __EKPAGELOCATION* location);
