@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "LayoutTestSupport.h"
+#include "epub/xhtml/EKElementIds.h"
 #include "epub/xhtml/EKSVGGroup.h"
 
 using epubtest::ContentBuilder;
@@ -410,6 +411,67 @@ TEST_F(ChapterLayoutTest, MixedContentLaysOutWithItsFontsAndImages)
             EXPECT_TRUE(record->positions.count(PositionKey(int32_t(element->index), 0)))
                 << epubtest::Utf8(element->Run()->text);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Joining broken paragraphs: of three line breaks between two runs of text
+// only the last is laid out; a paragraph whose text ends without a full stop
+// runs on into the next one of the same style, one that ends in a full stop
+// does not. Measured by where the text after the break starts.
+class JoinTest : public epubtest::LayoutTestBase {
+protected:
+    // The top of element index in millimetres after laying out content.
+    double TopOf(const EKChapterContent& content, uint32_t index, bool join)
+    {
+        harness.overrides.joinBrokenParagraphs = join;
+        EXPECT_TRUE(harness.MakeLayout(1));
+        harness.layout->LayoutChapter(&content, 1, 0, 0, -1);
+        const EKChapterLayout* record = harness.layout->GetChapterLayout(1);
+        const auto found = record->positions.find(PositionKey(int32_t(index), 0));
+        EXPECT_NE(found, record->positions.end()) << index;
+        return found == record->positions.end() ? -1 : found->second.y;
+    }
+};
+
+TEST_F(JoinTest, SeveralLineBreaksLayOutAsOne)
+{
+    ContentBuilder builder;
+    EKStyle& text = builder.NewStyle();
+    builder.Add(kEKContentBlockStart, kEKElemP);
+    builder.Add(kEKContentText, 0, &text, L"before");
+    for (int i = 0; i < 3; ++i)
+        builder.Add(kEKContentEmpty, kEKElemBr);
+    const EKContentElement& after = builder.Add(kEKContentText, 0, &text, L"after");
+    builder.Add(kEKContentBlockEnd, kEKElemP);
+    const double first = TopOf(builder.content, 1, false);
+    const double apart = TopOf(builder.content, after.index, false) - first;
+    const double joined = TopOf(builder.content, after.index, true) - first;
+    EXPECT_GT(joined, 0.0);
+    EXPECT_NEAR(apart, 3 * joined, 0.5);
+}
+
+TEST_F(JoinTest, ParagraphsJoinUnlessASentenceEnds)
+{
+    for (const auto& [ending, joins] : {std::pair{L"a line that breaks", true}, {L"a sentence.", false}}) {
+        ContentBuilder builder;
+        EKStyle& paragraph = builder.NewStyle();
+        EKStyle& text = builder.NewStyle();
+        builder.Add(kEKContentBlockStart, kEKElemP, &paragraph);
+        builder.Add(kEKContentText, 0, &text, ending);
+        builder.Add(kEKContentBlockEnd, kEKElemP, &paragraph);
+        builder.Add(kEKContentBlockStart, kEKElemP, &paragraph);
+        const EKContentElement& next = builder.Add(kEKContentText, 0, &text, L"goes on");
+        builder.Add(kEKContentBlockEnd, kEKElemP, &paragraph);
+        const double first = TopOf(builder.content, 1, true);
+        const double second = TopOf(builder.content, next.index, true);
+        if (joins)
+            EXPECT_NEAR(first, second, 0.01) << epubtest::Utf8(std::wstring(ending));
+        else
+            EXPECT_GT(second, first + 1.0) << epubtest::Utf8(std::wstring(ending));
     }
 }
 
