@@ -16,9 +16,6 @@
 
 namespace {
 
-constexpr int32_t kNormalWeight = 400;
-constexpr int32_t kNormalStyle = 1;
-
 bool IsEmbedded(const EKFontFace* face)
 {
     return face && !face->files.empty();

@@ -26,18 +26,6 @@ int SiteCode(int rc, int site)
     return rc == 1 ? site : rc;
 }
 
-uint32_t Component(int32_t value)
-{
-    return static_cast<uint32_t>(std::clamp(value, 0, 255));
-}
-
-// The ARGB value of a kit colour. An unset colour keeps its components
-// (opaque black for a style's default), as a text run's colour does.
-uint32_t ToArgb(int32_t alpha, int32_t red, int32_t green, int32_t blue)
-{
-    return Component(alpha) << 24 | Component(red) << 16 | Component(green) << 8 | Component(blue);
-}
-
 }  // namespace
 
 EKPageSlot::EKPageSlot() = default;
@@ -487,7 +475,7 @@ void CEPKChapter::DrawBackgrounds(ICPKOutputSystem* output, int32_t page)
         if (!path)
             continue;
         path->AddRect(box->x0, box->y0, box->x1 - box->x0, box->y1 - box->y0);
-        brush->SetColor(ToArgb(box->color.alpha, box->color.red, box->color.green, box->color.blue));
+        brush->SetColor(KitColorToArgb(box->color.alpha, box->color.red, box->color.green, box->color.blue));
         output->FillPath(path);
         output->ReleaseObject(path);
     }
@@ -566,8 +554,8 @@ void CEPKChapter::DrawDecorations(ICPKOutputSystem* output, int32_t page, const 
             continue;
         }
         const EKColor& color = appearance.color;
-        pen->SetColor(forced.kind == 2 ? ToArgb(forced.alpha, forced.red, forced.green, forced.blue)
-                                       : ToArgb(color.alpha, color.red, color.green, color.blue));
+        pen->SetColor(forced.kind == 2 ? KitColorToArgb(forced.alpha, forced.red, forced.green, forced.blue)
+                                       : KitColorToArgb(color.alpha, color.red, color.green, color.blue));
         double offsets[2] = {0, 0};
         int traces = 1;
         if (lineKind == kEKBorderLineDouble) {

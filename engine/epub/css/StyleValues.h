@@ -53,3 +53,10 @@ static_assert(sizeof(EKColor) == 5 * sizeof(int32_t), "EKColor compares as bytes
 // The colour every style record starts with: unset, but opaque, so that a
 // kind set later draws without an alpha of its own.
 inline constexpr EKColor kEKUnsetOpaqueColor{kEKColorUnset, 255, 0, 0, 0};
+
+// The 0xAARRGGBB value of a kit colour's components, each clamped to 0..255.
+inline uint32_t KitColorToArgb(int32_t alpha, int32_t red, int32_t green, int32_t blue)
+{
+    const auto clamp = [](int32_t value) { return static_cast<uint32_t>(value < 0 ? 0 : value > 255 ? 255 : value); };
+    return clamp(alpha) << 24 | clamp(red) << 16 | clamp(green) << 8 | clamp(blue);
+}

@@ -23,19 +23,9 @@ constexpr double kMaxGamma = 10.0;
 // A type-7 point closes its figure above this value.
 constexpr double kCloseThreshold = 0.5;
 
-uint32_t Component(int32_t value)
-{
-    return static_cast<uint32_t>(std::clamp(value, 0, 255));
-}
-
-uint32_t ToArgb(int32_t alpha, int32_t red, int32_t green, int32_t blue)
-{
-    return Component(alpha) << 24 | Component(red) << 16 | Component(green) << 8 | Component(blue);
-}
-
 uint32_t ToArgb(const EKColor& color)
 {
-    return ToArgb(color.alpha, color.red, color.green, color.blue);
+    return KitColorToArgb(color.alpha, color.red, color.green, color.blue);
 }
 
 __DK_POS Apply(const float m[6], double x, double y)
@@ -203,19 +193,28 @@ int CEPKPage::Render(const EKRenderRequest* request)
     return 0;
 }
 
-int CEPKPage::DrawTextRun(EKPageItem* item)
+int CEPKPage::CheckDrawing(const void* item, int noItem, bool needsLayout, CEPKBook** book) const
 {
     if (!item)
-        return kEPKPageNoTextItem;
+        return noItem;
     if (!m_chapter)
         return kEPKPageNoChapter;
-    CEPKBook* book = m_chapter->GetBook();
-    if (!book)
+    *book = m_chapter->GetBook();
+    if (!*book)
         return kEPKPageNoBook;
-    if (!book->GetLayout())
+    if (needsLayout && !(*book)->GetLayout())
         return kEPKPageNoLayout;
     if (!m_output)
         return kEPKPageNotDrawing;
+    return 0;
+}
+
+int CEPKPage::DrawTextRun(EKPageItem* item)
+{
+    CEPKBook* book = nullptr;
+    const int rc = CheckDrawing(item, kEPKPageNoTextItem, true, &book);
+    if (rc != 0)
+        return rc;
     const auto* run = static_cast<const EKTextItem*>(item->data);
     CEPKMPFontEngine* engine = m_chapter->GetFontEngine();
     if (!run || !engine || run->count <= 0 || !run->text || !run->origins)
@@ -228,7 +227,7 @@ int CEPKPage::DrawTextRun(EKPageItem* item)
         return 0;
 
     const EKColorValue& forced = book->GetForcedTextColor();
-    const uint32_t argb = forced.kind == 2 ? ToArgb(forced.alpha, forced.red, forced.green, forced.blue)
+    const uint32_t argb = forced.kind == 2 ? KitColorToArgb(forced.alpha, forced.red, forced.green, forced.blue)
                                            : ToArgb(run->color);
     if (IDKOutputBrush* brush = m_output->GetBrush())
         brush->SetColor(argb);
@@ -252,15 +251,10 @@ int CEPKPage::DrawTextRun(EKPageItem* item)
 
 int CEPKPage::DrawImage(EKPageItem* item)
 {
-    if (!item)
-        return kEPKPageNoImageItem;
-    if (!m_chapter)
-        return kEPKPageNoChapter;
-    CEPKBook* book = m_chapter->GetBook();
-    if (!book)
-        return kEPKPageNoBook;
-    if (!m_output)
-        return kEPKPageNotDrawing;
+    CEPKBook* book = nullptr;
+    const int rc = CheckDrawing(item, kEPKPageNoImageItem, false, &book);
+    if (rc != 0)
+        return rc;
     const auto* image = static_cast<const EKImageItem*>(item->data);
     if (!image)
         return 0;
@@ -279,15 +273,10 @@ int CEPKPage::DrawImage(EKPageItem* item)
 
 int CEPKPage::DrawShape(const EKPageEntry* object)
 {
-    if (!object || !object->placedObject)
-        return kEPKPageNoShape;
-    if (!m_chapter)
-        return kEPKPageNoChapter;
-    CEPKBook* book = m_chapter->GetBook();
-    if (!book)
-        return kEPKPageNoBook;
-    if (!m_output)
-        return kEPKPageNotDrawing;
+    CEPKBook* book = nullptr;
+    const int rc = CheckDrawing(object ? object->placedObject : nullptr, kEPKPageNoShape, false, &book);
+    if (rc != 0)
+        return rc;
     const auto* drawing = static_cast<const EKSVGGroup*>(object->placedObject);
     const float* m = object->placement;
     const __DK_BOX view = drawing->view ? drawing->view->viewBox : __DK_BOX{0, 0, 0, 0};

@@ -17,6 +17,7 @@
 #include "foundation/EosSync.h"
 #include "render/RenderRequest.h"
 
+class CEPKBook;
 class CEPKChapter;
 class ICPKOutputSystem;
 class IEPKLayoutEnumerator;
@@ -103,6 +104,10 @@ public:
 
 private:
     double ToPixels(double millimetres) const;
+    // The checks every draw operation makes, in order: the item (noItem
+    // without one), the chapter, its book, the layout when asked, and a
+    // drawing under way; 0 with the book when they pass.
+    int CheckDrawing(const void* item, int noItem, bool needsLayout, CEPKBook** book) const;
 
     EosRWLockHandle m_lock = nullptr;
     EKPageSlot* m_slot;  // the chapter's
