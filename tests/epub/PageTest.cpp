@@ -699,3 +699,44 @@ TEST_F(PageTest, FontsResolveThroughTheCache)
 }
 
 }  // namespace
+
+namespace {
+
+// The reader's settings reach the right axes: the horizontal margin left
+// and right, the vertical one top and bottom; the indent as given; spacing
+// above 50 overrides nothing.
+TEST(ReaderSettings, MapOntoTheLayoutRecords)
+{
+    EKReaderSettings reader;
+    reader.pageWidth = 960;
+    reader.pageHeight = 480;
+    reader.marginX = 96;
+    reader.marginY = 48;
+    reader.fontSize = 14;
+    reader.firstLineIndent = 2.0;
+    reader.textAlign = 1;
+    __EKLAYOUTPARAM layout;
+    __EKPARAGRAPHSTYLE paragraph;
+    MapReaderSettings(reader, &layout, &paragraph);
+    EXPECT_DOUBLE_EQ(254.0, layout.portraitBox.x1);
+    EXPECT_DOUBLE_EQ(127.0, layout.portraitBox.y1);
+    EXPECT_DOUBLE_EQ(25.4, layout.portraitMargins.left);
+    EXPECT_DOUBLE_EQ(25.4, layout.portraitMargins.right);
+    EXPECT_DOUBLE_EQ(12.7, layout.portraitMargins.top);
+    EXPECT_DOUBLE_EQ(12.7, layout.portraitMargins.bottom);
+    EXPECT_DOUBLE_EQ(14.0, layout.baseFontSize);
+    EXPECT_EQ(kEKOverrideIndent | kEKOverrideAlignment, paragraph.overrides);
+    EXPECT_DOUBLE_EQ(2.0, paragraph.firstLineIndent);
+    EXPECT_EQ(3, paragraph.alignment);
+
+    reader.firstLineIndent = 0.0;
+    reader.lineSpace = 1.5;
+    reader.paraSpace = 60;
+    reader.textAlign = 7;
+    MapReaderSettings(reader, &layout, &paragraph);
+    EXPECT_EQ(kEKOverrideIndent | kEKOverrideLineGap, paragraph.overrides);
+    EXPECT_DOUBLE_EQ(0.0, paragraph.firstLineIndent);
+    EXPECT_DOUBLE_EQ(1.5, paragraph.lineGap);
+}
+
+}  // namespace
