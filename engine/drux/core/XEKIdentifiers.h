@@ -222,6 +222,7 @@ enum : int32_t {
     kXPLObjectResourceUnit = 6,
     kXPLObjectClip = 9,
     kXPLObjectContent = 10,
+    kXPLObjectLayer = 17,
     kXPLObjectPage = 23,
     kXPLObjectAnnotation = 31,
 };

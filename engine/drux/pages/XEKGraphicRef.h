@@ -48,3 +48,23 @@ public:
     virtual IXEKClip* GetClip(int32_t index) = 0;
     virtual int RenderToDevice(const XPLRenderObjectRequest* request, const __DK_MATRIX* matrix) = 0;
 };
+
+// IXEKGraphicRefEditor: the kit's face of a graphic reference's editor
+// (identifier 137). Every operation ends with the change notice.
+class IXEKGraphicRefEditor : public IXEKUnknown {
+public:
+    // A null unit is ignored; any unit type is accepted.
+    virtual void SetBaseRef(IXEKGraphicUnit* unit) = 0;
+    // Null clears the drawing parameter.
+    virtual void SetDrawParam(IXEKDrawParam* drawParam) = 0;
+    // Stored as given; the bounds state is left alone.
+    virtual void SetBoundary(const __DK_BOX& box) = 0;
+    virtual void SetCTM(const __DK_MATRIX& matrix) = 0;
+    // Null or empty text removes the anchor name.
+    virtual void SetAnchorName(const wchar_t* name) = 0;
+    // A new clip appended to the reference.
+    virtual IXEKClip* AddClip() = 0;
+    // 5 for an index out of range.
+    virtual int RemoveClip(int32_t index) = 0;
+    virtual void RemoveAllClips() = 0;
+};

@@ -9,6 +9,7 @@
 #include "drux/pages/XPLDrawContext.h"
 #include "drux/pages/XPLDrawParam.h"
 #include "drux/pages/XPLDrawState.h"
+#include "drux/pages/XPLGraphicRefEditor.h"
 #include "drux/pages/XPLGraphicUnit.h"
 #include "drux/pages/XPLResourceLookup.h"
 #include "drux/schema/SchemaBuilder.h"
@@ -88,9 +89,18 @@ void* CXPLGraphicRef::QueryInterface(int32_t identifier)
         return static_cast<IXEKGraphicRef*>(this);
     case kXEKIIDBaseUnit:
         return static_cast<IXEKBaseUnit*>(this);
+    case kXEKIIDGraphicRefEditor: {
+        auto* editor = static_cast<CXPLGraphicRefEditor*>(GetEditor());
+        return editor != nullptr ? static_cast<IXEKGraphicRefEditor*>(editor) : nullptr;
+    }
     default:
         return CXPLBaseUnit::QueryInterface(identifier);
     }
+}
+
+CXPLEditorObject* CXPLGraphicRef::GetEditor()
+{
+    return EnsureEditor<CXPLGraphicRefEditor>(this);
 }
 
 IXEKGraphicUnit* CXPLGraphicRef::GetGraphicUnit()

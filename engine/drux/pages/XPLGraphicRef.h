@@ -58,7 +58,11 @@ public:
     ~CXPLGraphicRef() override;
 
     int32_t GetUnitKind() const override { return kXPLUnitGraphicRef; }
-    // 51 IXEKGraphicRef, 24 IXEKBaseUnit, then the base unit's answers.
+    // The reference's editor (CXPLGraphicRefEditor), made on first request.
+    CXPLEditorObject* GetEditor() override;
+    // 51 IXEKGraphicRef, 24 IXEKBaseUnit, 137 the editor's
+    // IXEKGraphicRefEditor (null when editing is refused), then the base
+    // unit's answers.
     void* QueryInterface(int32_t identifier) override;
 
     // ---- IXEKGraphicRef ---------------------------------------------------------

@@ -6,58 +6,146 @@
 #include "drux/core/XPLResourceCollection.h"
 #include "drux/interactive/XPLActions.h"
 #include "drux/pages/XPLContent.h"
+#include "drux/pages/XPLPageDistiller.h"
+#include "drux/pages/XPLPageDocument.h"
+#include "drux/pages/XPLPageEditor.h"
+#include "drux/pages/XPLResourceChainLookup.h"
 #include "drux/schema/ParseDriver.h"
+#include "drux/schema/SchemaBuilder.h"
 #include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/text/XPLTemplatePage.h"
 #include "drux/text/XPLTimeLine.h"
+#include "drux/text/fonts/XPLFontDescription.h"
 #include "foundation/EosFile.h"
+#include "foundation/EosStream.h"
 #include "security/model/XPLSecurity.h"
+
+namespace {
+
+__DK_BOX* BoxOf(__XPL_PAGEAREA& area, int32_t type)
+{
+    switch (type) {
+    case 0:
+        return area.PhysicalBox;
+    case 1:
+        return area.ApplicationBox;
+    case 2:
+        return area.ContentBox;
+    case 3:
+        return area.BleedBox;
+    default:
+        return nullptr;
+    }
+}
+
+bool HasAnyBox(const __XPL_PAGEAREA& area)
+{
+    return area.PhysicalBox != nullptr || area.ApplicationBox != nullptr || area.ContentBox != nullptr ||
+           area.BleedBox != nullptr;
+}
+
+}  // namespace
 
 CXPLPage::CXPLPage(int32_t pageNumber, const CUnicodeString& partPath)
     : PageNumber(pageNumber), PartPath(partPath)
 {
+    EosRWLockCreate(&Lock);
+}
+
+CXPLPage::CXPLPage(CXPLObject* owner, int32_t pageNumber, const CUnicodeString& partPath)
+    : CXPLPage(pageNumber, partPath)
+{
+    SetOwner(owner);
 }
 
 CXPLPage::~CXPLPage()
 {
+    ReleaseCachedData();
     ReleasePartContent();
+    delete Templates;
+    Templates = nullptr;
+    DropRefMap();
+    EosRWLockDestroy(&Lock);
 }
 
 void CXPLPage::ReleasePartContent()
 {
-    delete Template;
-    Template = nullptr;
-    Area.Release();
+    delete Actions;
+    Actions = nullptr;
+    delete Resources;
+    Resources = nullptr;
     delete PageRes;
     PageRes = nullptr;
     delete Content;
     Content = nullptr;
-    delete Actions;
-    Actions = nullptr;
+    delete Template;
+    Template = nullptr;
+    Area.Release();
     delete TimeLine;
     TimeLine = nullptr;
     XPLDeleteOwnedList(TimeLineEx);
-    delete Resources;
-    Resources = nullptr;
 }
 
-void CXPLPage::LoadResources()
+CXPLEditorObject* CXPLPage::GetEditor()
 {
+    return EnsureEditor<CXPLPageEditor>(this);
+}
+
+void* CXPLPage::QueryInterface(int32_t identifier)
+{
+    switch (identifier) {
+    case kXEKSelf:
+        return static_cast<CXPLObject*>(this);
+    case kXEKIIDPage:
+        return static_cast<IXEKPage*>(this);
+    case kXEKIIDPageEditor:
+        return GetEditor();
+    case kXEKIIDPageDistiller:
+        if (m_distiller == nullptr)
+            m_distiller = new CXPLPageDistiller(this, Lock);
+        return m_distiller;
+    default:
+        return nullptr;
+    }
+}
+
+IXPLPageDocument* CXPLPage::GetDocument() const
+{
+    return dynamic_cast<IXPLPageDocument*>(Owner);
+}
+
+// ---- Loading ------------------------------------------------------------------------------
+
+int CXPLPage::LoadResources()
+{
+    if (Resources != nullptr)
+        return 0;
     CXPLResource* parent = nullptr;
-    if (auto* document = dynamic_cast<CXPLDocument*>(Owner))
+    if (IXPLPageDocument* document = GetDocument())
+        parent = document->GetPublicResources();
+    else if (auto* document = dynamic_cast<CXPLDocument*>(Owner))
         parent = document->PublicResources;
     CUnicodeString folder;
     GetFileDirectory(PartPath, folder);
-    delete Resources;
     Resources = new CXPLResourceCollection(this, folder, parent);
     Resources->Page = this;
+    if (PageRes == nullptr)
+        return 0;
     CXPLSecurity* security = Context != nullptr ? Context->GetSecurity() : nullptr;
     if (security != nullptr && security->IsProtected()) {
         const int64_t segment = security->GetSegmentIDOfPage(PageNumber);
         Resources->ReadSegmentID = segment;
         Resources->SegmentID = segment;
     }
-    if (PageRes != nullptr)
-        Resources->LoadParts(PageRes);
+    return EosSiteCode(Resources->LoadParts(PageRes), kXPLPageLoadResources);
+}
+
+void CXPLPage::BindContent()
+{
+    if (Content == nullptr)
+        return;
+    CXPLResourceChainLookup lookup(Resources, Context);
+    Content->ResolveResources(&lookup);
 }
 
 int CXPLPage::Load(int32_t level)
@@ -72,8 +160,10 @@ int CXPLPage::Load(int32_t level)
             Context->SchemaSet != nullptr ? Context->SchemaSet->GetPageSchema() : nullptr;
         if (schema == nullptr)
             return kXPLPageLoadNoSchema;
-        int rc;
-        {
+        int rc = 0;
+        // Formats before the first one with pages bind no page names: their
+        // page parts give empty pages.
+        if (Context->Version >= kXPLVersion1_0) {
             CXPLParserSAXHandler handler(schema, static_cast<CXPLPage*>(this), &Context->ParseLog);
             rc = Context->ParsePart(PartPath, Context->GetDocumentCryptInfo(), &handler, &handler);
         }
@@ -92,8 +182,206 @@ int CXPLPage::Load(int32_t level)
                 MakeAbsolutePath(location, folder);
         }
     }
-    if (level >= 2 && Resources == nullptr)
+    if (LoadLevel < 2 && level >= 2) {
+        // Resources that fail to load or bind leave their units unbound;
+        // the page is still usable.
         LoadResources();
-    LoadLevel = level;
+        BindContent();
+    }
+    if (LoadLevel < level)
+        LoadLevel = level;
     return 0;
+}
+
+int CXPLPage::EnsureLoaded(int32_t level)
+{
+    if (LoadLevel >= level)
+        return 0;
+    if (level < 3)
+        return Load(level);
+    return Draw(nullptr, __DK_MATRIX{1, 0, 0, 1, 0, 0}, nullptr, nullptr);
+}
+
+void CXPLPage::SetTemplateIDs(const std::vector<int64_t>* ids, bool inherited)
+{
+    if (ids == nullptr)
+        return;
+    EnsureTemplateLists();
+    *Template = *ids;
+    Templates->clear();
+    TemplatesInherited = inherited;
+}
+
+int CXPLPage::EnsureTemplateLists()
+{
+    if (Templates == nullptr) {
+        if (Template == nullptr)
+            Template = new std::vector<int64_t>();
+        Templates = new std::vector<CXPLTemplatePage*>();
+    }
+    return 1;
+}
+
+void CXPLPage::ResolveTemplates()
+{
+    if (Template == nullptr || PageNumber == 0)
+        return;
+    if (Templates == nullptr)
+        Templates = new std::vector<CXPLTemplatePage*>();
+    Templates->clear();
+    IXPLPageDocument* document = GetDocument();
+    for (auto id = Template->begin(); id != Template->end();) {
+        CXPLTemplatePage* found = document != nullptr ? document->FindTemplatePage(*id) : nullptr;
+        if (found != nullptr) {
+            Templates->push_back(found);
+            ++id;
+        } else {
+            id = Template->erase(id);
+        }
+    }
+}
+
+void CXPLPage::CollectPartLocations(std::vector<CUnicodeString>& paths)
+{
+    if (CXPLResourceCollection* resources = GetResourceCollection())
+        resources->AppendPartPaths(paths);
+    paths.push_back(PartPath);
+}
+
+void CXPLPage::SetFlags(uint32_t bits, bool on)
+{
+    Flags = on ? (Flags | bits) : (Flags & ~bits);
+}
+
+// ---- Queries ------------------------------------------------------------------------------
+
+int64_t CXPLPage::GetPageID()
+{
+    IXPLPageDocument* document = GetDocument();
+    return document != nullptr ? document->GetPageID(PageNumber) : 0;
+}
+
+float CXPLPage::GetOwnerScale()
+{
+    IXPLPageDocument* document = GetDocument();
+    return document != nullptr ? document->GetUnitSize() : 0.1f;
+}
+
+int CXPLPage::GetPageArea(int32_t type, __DK_BOX* box)
+{
+    if (box == nullptr)
+        return 5;
+    if (const __DK_BOX* own = BoxOf(Area, type)) {
+        *box = *own;
+        return 0;
+    }
+    if (type >= 1 && type <= 3 && Area.PhysicalBox != nullptr) {
+        *box = *Area.PhysicalBox;
+        return 0;
+    }
+    if (Templates != nullptr) {
+        for (CXPLTemplatePage* found : *Templates) {
+            CXPLPage* page = found != nullptr ? found->Page : nullptr;
+            if (page == nullptr || page == this || !HasAnyBox(page->Area))
+                continue;
+            return EosSiteCode(page->GetPageArea(type, box), kXPLPageAreaTemplate);
+        }
+    }
+    IXPLPageDocument* document = GetDocument();
+    if (document == nullptr)
+        return kXPLPageAreaDocument;
+    return EosSiteCode(document->GetDefaultPageArea(type, box), kXPLPageAreaDocument);
+}
+
+CXPLContent* CXPLPage::GetContent()
+{
+    if (EnsureLoaded(3) != 0)
+        return nullptr;
+    return Content;
+}
+
+CXPLResourceCollection* CXPLPage::GetResourceCollection()
+{
+    if (LoadLevel < 2 && Load(2) != 0)
+        return nullptr;
+    return Resources;
+}
+
+CXPLActions* CXPLPage::GetActions()
+{
+    if (LoadLevel < 2 && Load(2) != 0)
+        return nullptr;
+    return Actions;
+}
+
+uint32_t CXPLPage::GetTimeLineExCount()
+{
+    return TimeLineEx != nullptr ? static_cast<uint32_t>(TimeLineEx->size()) : 0;
+}
+
+CXPLTimeLine* CXPLPage::GetTimeLineEx(uint32_t index) const
+{
+    return TimeLineEx != nullptr && index < TimeLineEx->size() ? (*TimeLineEx)[index] : nullptr;
+}
+
+CXPLTimeLine* CXPLPage::FindTimeLine(int64_t id) const
+{
+    if (id == 0)
+        return nullptr;
+    if (TimeLine != nullptr && TimeLine->ID == id)
+        return TimeLine;
+    if (TimeLineEx != nullptr) {
+        for (CXPLTimeLine* line : *TimeLineEx) {
+            if (line->ID == id)
+                return line;
+        }
+    }
+    return nullptr;
+}
+
+uint32_t CXPLPage::GetTemplateCount()
+{
+    return Template != nullptr ? static_cast<uint32_t>(Template->size()) : 0;
+}
+
+CXPLTemplatePage* CXPLPage::GetTemplate(uint32_t index) const
+{
+    return Templates != nullptr && index < Templates->size() ? (*Templates)[index] : nullptr;
+}
+
+int CXPLPage::Render(void* request, IXPLDrawCallback* callback)
+{
+    IXPLPageDocument* document = GetDocument();
+    return document != nullptr ? document->RenderPage(PageNumber, request, callback) : 1;
+}
+
+int CXPLPage::RenderWithOptions(void* request, const void* options)
+{
+    IXPLPageDocument* document = GetDocument();
+    return document != nullptr ? document->RenderPageWithOptions(PageNumber, request, options) : 1;
+}
+
+int CXPLPage::GetFontInfos(XPL_FONTSPEC** infos, uint32_t* count)
+{
+    if (infos == nullptr || count == nullptr)
+        return 5;
+    CEosAutoRWLock guard(Lock, CEosAutoRWLock::kWrite);
+    if (LoadLevel < 2 && Load(2) != 0)
+        return kXPLPageFontInfos;
+    if (Resources == nullptr)
+        return 0;
+    Resources->GetFontDescs(infos, count);
+    return 0;
+}
+
+void CXPLPage::FreeFontInfos(XPL_FONTSPEC* infos, uint32_t /*count*/)
+{
+    if (Resources != nullptr)
+        delete[] infos;
+}
+
+void CXPLPage::ReleaseCachedData()
+{
+    delete m_distiller;
+    m_distiller = nullptr;
 }

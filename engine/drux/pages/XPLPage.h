@@ -1,40 +1,85 @@
 // One page of a DRUX document: the in-memory form of a page part. The page
-// holds its template IDs, its page area, the locations of its page
-// resource parts, its content (layers, page blocks and graphic references),
-// its actions and its time lines.
+// holds its template IDs and the template pages they resolve to, its page
+// area, the locations of its page resource parts and the collection built
+// from them, its content (layers, page blocks and graphic references), its
+// actions and its time lines, and the caches its queries build.
 //
 // A page is made for a page number and the absolute path of its part and
-// loaded by levels: level 1 parses the part. Resources, drawing and the
-// kit's page interface come with the page model.
+// loaded by levels: level 1 parses the part, level 2 loads the page
+// resources and binds the content to them, level 3 is reached once the
+// page has been drawn (or prepared by a drawing without output). The page
+// draws its background templates, its content and its foreground
+// templates onto an output system, and answers hit tests and lookups by
+// unit ID, anchor name and box.
+//
+// The page's lock guards its caches only; drawing takes the lock of each
+// template page it draws. Requests to edit go up to the document.
 #pragma once
 
 #include "drux/core/XPLDocCommonData.h"
 #include "drux/core/XPLObject.h"
+#include "drux/pages/XEKPage.h"
+#include "drux/pages/XPLContent.h"
+#include "drux/pages/XPLGraphicRef.h"
+#include "foundation/EosSync.h"
 #include "foundation/UnicodeString.h"
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 class CXPLActions;
+class CXPLBaseUnit;
 class CXPLContent;
+class CXPLGraphicRef;
+class CXPLLayer;
+class CXPLPageBlock;
+class CXPLPageDistiller;
 class CXPLResourceCollection;
+class CXPLTemplatePage;
 class CXPLTimeLine;
+class ICPKOutputSystem;
+class IXPLDrawCallback;
+class IXPLPageDocument;
+struct XPL_FONTSPEC;
+struct XPLTimeLineState;
 
 // Result codes of the page's call sites.
 enum : int {
+    kXPLPageAreaTemplate = 20940201,
+    kXPLPageAreaDocument = 20940206,
     kXPLPageLoadNoContext = 20940230,
     kXPLPageLoadNoSchema = 20940236,
     kXPLPageLoadParse = 20940242,
+    kXPLPageDrawLoad = 20940348,
+    kXPLPageLoadResources = 20940924,
+    kXPLPageLocateNoContent = 20941965,
+    kXPLPageVisibilityNoRef = 20942066,
+    kXPLPageFontInfos = 20941341,
 };
 
-class CXPLPage : public CXPLObject {
+// Page flags.
+enum : uint32_t {
+    kXPLPageFlagSetBound = 2,
+    kXPLPageFlagVisibility = 4,
+};
+
+class CXPLPage : public CXPLObject, public IXEKPage {
 public:
     CXPLPage(int32_t pageNumber, const CUnicodeString& partPath);
-    // Destroys everything read from the part.
+    // Takes the owner (the document) and its context.
+    CXPLPage(CXPLObject* owner, int32_t pageNumber, const CUnicodeString& partPath);
+    // Frees the caches, then everything read from the part.
     ~CXPLPage() override;
 
-    int32_t GetObjectKind() const override { return 23; }
+    int32_t GetObjectKind() const override { return kXPLObjectPage; }
+    // The page editor, made on first request when the document grants it.
+    CXPLEditorObject* GetEditor() override;
+    // 0 the page, 61 IXEKPage, 147 the editor (null when refused), 176 the
+    // distiller (made once until ReleaseCachedData); others null.
+    void* QueryInterface(int32_t identifier) override;
 
+    // ---- Loading ------------------------------------------------------------------
     // Raises the load level: 0 when it is reached already. Level 1 parses
     // the part through the context (the context's parse log takes the part
     // name), gives the page an empty content when the part had none, and
@@ -42,16 +87,98 @@ public:
     // parse failure keeps level 0 (a generic failure is 20940242) and drops
     // what the parse had read, so that a later load starts afresh. Without
     // a context 20940230, without a page tree in the context's schema set
-    // 20940236. From level 2 on the page resource parts are loaded, once,
-    // into a collection whose parent is the public resources of the
-    // document that owns the page (in a protected document both its
-    // segments are the page's segment).
+    // 20940236. Level 2 loads the page resources once (their failures are
+    // ignored) and binds the content to them.
     int Load(int32_t level);
+    // As Load for levels 1 and 2; level 3 draws the page once without an
+    // output.
+    int EnsureLoaded(int32_t level);
+    // The page resource collection, once; its parent is the document's
+    // public resources. A generic failure of the parts is 20940924.
+    int LoadResources();
+    // Takes the IDs (nothing for null) and empties the resolved list.
+    void SetTemplateIDs(const std::vector<int64_t>* ids, bool inherited);
+    // Empty template lists when there are none. 1.
+    int EnsureTemplateLists();
+    // The template pages of the IDs, through the document; IDs that name
+    // none are dropped. The page of a template page resolves nothing, so
+    // templates do not nest.
+    void ResolveTemplates();
+    // The resource parts' locations, then the page part's.
+    void CollectPartLocations(std::vector<CUnicodeString>& paths);
+    // The page block of the ID (at level 2) with its layer; null when none.
+    CXPLPageBlock* FindPageBlock(int64_t id, CXPLLayer** layer);
+    void SetFlags(uint32_t bits, bool on);
+    // Forgets the reference map; the next lookup builds it again.
+    void DropRefMap();
+    IXPLPageDocument* GetDocument() const;
+
+    // ---- IXEKPage ---------------------------------------------------------------------
+    int32_t GetPageIndex() override { return PageNumber; }
+    int64_t GetPageID() override;
+    int GetPageArea(int32_t type, __DK_BOX* box) override;
+    float GetOwnerScale() override;
+    // At level 3; null when loading fails or there is no content.
+    CXPLContent* GetContent() override;
+    uint32_t GetTimeLineExCount() override;
+    int32_t GetKind() override { return 3; }
+    void ReleaseCachedData() override;
+    CXPLGraphicRef* FindGraphicRef(int64_t id) override;
+    CXPLGraphicRef* FindGraphicRefByAnchorName(const wchar_t* name) override;
+    bool HitTestInfo(double x, double y, XEK_HITINFO* record) override;
+    CXPLGraphicRef* HitTestGraphicRef(double x, double y, bool actionsOnly) override;
+    CXPLGraphicRef* HitTestGraphicRefBelow(double x, double y, IXEKGraphicRef* limit, bool actionsOnly) override;
+    // 0, or 1 when the content cannot be walked.
+    int GetGraphicRefsInBox(const __DK_BOX& box, int32_t mode, IXEKGraphicRef*** refs, uint32_t* count) override;
+    void FreeArray(IXEKGraphicRef** refs) override { delete[] refs; }
+    CXPLBaseUnit* GetFollowingObject(IXEKGraphicRef* reference) override;
+    // 20942066 for a null reference.
+    int SetGraphicRefVisibility(IXEKGraphicRef* reference, bool hideOnScreen, bool hideInPrint) override;
+    void ClearGraphicRefVisibility() override;
+    // 20941965 without content; 0 with the outputs untouched when no layer
+    // holds the reference.
+    int LocateGraphicRef(IXEKGraphicRef* reference, int64_t* blockID, int32_t* layerIndex) override;
+    uint32_t GetTemplateCount() override;
+
+    // ---- Further page operations -------------------------------------------------
+    // The resolved template of the index; null out of range.
+    CXPLTemplatePage* GetTemplate(uint32_t index) const;
+    // At level 2; null when loading fails.
+    CXPLResourceCollection* GetResourceCollection();
+    CXPLActions* GetActions();
+    CXPLTimeLine* GetTimeLine() const { return TimeLine; }
+    CXPLTimeLine* GetTimeLineEx(uint32_t index) const;
+    // The main time line first, then the further ones; null for 0.
+    CXPLTimeLine* FindTimeLine(int64_t id) const;
+    // The document's rendering of this page; 1 without a document.
+    int Render(void* request, IXPLDrawCallback* callback);
+    int RenderWithOptions(void* request, const void* options);
+    // The fonts of the page resources (delete[] through FreeFontInfos);
+    // outputs untouched without resources.
+    int GetFontInfos(XPL_FONTSPEC** infos, uint32_t* count);
+    void FreeFontInfos(XPL_FONTSPEC* infos, uint32_t count);
+    // A reference of the page or, failing that, one inside the composite
+    // units the page places.
+    CXPLGraphicRef* FindResourceUnit(int64_t id);
+
+    // ---- Drawing ---------------------------------------------------------------------
+    // Draws the background templates, the content and the foreground
+    // templates with the same matrix (page to output). A null output only
+    // prepares the content. A time-line state is bound unless the output is
+    // printing. Only the loading can fail (a generic failure is 20940348).
+    int Draw(ICPKOutputSystem* output, const __DK_MATRIX& matrix, const XPLTimeLineState* state,
+             IXPLDrawCallback* callback);
+    // The templates of the z-order (1 background, 0 foreground), each under
+    // its page's write lock.
+    void DrawTemplates(ICPKOutputSystem* output, const __DK_MATRIX& matrix, const XPLTimeLineState* state,
+                       int32_t zOrder, IXPLDrawCallback* callback);
 
     int32_t LoadLevel = 0;
     int32_t PageNumber = 0;  // 1-based; 0 for the page of a template page
     CUnicodeString PartPath;
     std::vector<int64_t>* Template = nullptr;      // owned; IDs of template pages
+    std::vector<CXPLTemplatePage*>* Templates = nullptr;  // owned list; the templates are the document's
+    bool TemplatesInherited = false;               // the IDs came from the page tree
     __XPL_PAGEAREA Area;                           // owns its boxes
     std::vector<CUnicodeString>* PageRes = nullptr;  // owned; resource part locations
     CXPLContent* Content = nullptr;                // owned
@@ -59,10 +186,22 @@ public:
     CXPLTimeLine* TimeLine = nullptr;              // owned
     std::vector<CXPLTimeLine*>* TimeLineEx = nullptr;  // owned, with the time lines
     CXPLResourceCollection* Resources = nullptr;   // owned; from level 2
+    uint32_t Flags = 0;
+    EosRWLockHandle Lock = nullptr;                // owned
 
 private:
+    using RefMap = std::map<int64_t, CXPLGraphicRef*>;
+
     // Frees everything read from the part; the page is then as made.
     void ReleasePartContent();
-    // A new collection of the page resource parts, loaded.
-    void LoadResources();
+    // Binds the content to the resource collection.
+    void BindContent();
+    // The reference map over the content's references, built once.
+    RefMap* BuildRefMap();
+    // The topmost hit reference among those drawn before the limit.
+    CXPLGraphicRef* FindTopmost(double x, double y, const CXPLBaseUnit* limit, bool actionsOnly);
+
+    RefMap* m_refMap = nullptr;         // owned; references not owned
+    RefMap* m_resourceRefMap = nullptr;  // owned; references not owned
+    CXPLPageDistiller* m_distiller = nullptr;  // owned
 };

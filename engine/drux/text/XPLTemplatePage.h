@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+class CXPLPage;
+
 class CXPLTemplatePage : public CXPLBaseUnit {
 public:
     CXPLTemplatePage() = default;
@@ -19,4 +21,8 @@ public:
     CUnicodeString BaseLoc;  // the template's page part; absolute once the document is loaded
     CUnicodeString Name;
     XEK_TEMPLATEPAGEZORDER_TYPE ZOrderType = XEK_TEMPLATEPAGEZORDER_TYPE(1);  // background
+    // The template's own page (page number 0), drawn behind or in front of
+    // the pages that list the template. Not owned here: whoever loads the
+    // template's page keeps it.
+    CXPLPage* Page = nullptr;
 };

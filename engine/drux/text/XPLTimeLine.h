@@ -17,6 +17,9 @@ public:
     ~CXPLTimeLine() override;
 
     int32_t GetUnitKind() const override { return kXPLUnitTimeLine; }
+    // Stops playing; playing comes with the animation model, so there is
+    // nothing to stop yet.
+    void Stop() {}
 
     std::vector<CXPLAnimation*>* Animations = nullptr;  // owned, with the animations
     bool OwnsAnimations = true;  // cleared when another time line took them over

@@ -48,7 +48,8 @@ struct GateCase {
     uint32_t Subset;
     std::string Xml;
     // What the sets 0x00FF, 1.0, 1.1, 1.2, 1.3, 1.4 and 0xFFFF record. Below
-    // 1.0 no tree exists: the root is refused and the read fails. In the last
+    // 1.0 no tree exists: a document's root is refused and the read fails,
+    // and a page part is not read at all (the page is empty). In the last
     // set every node read, the frame of the snippet included, is deprecated.
     const char* Expected[kVersionCount];
 };
@@ -112,7 +113,7 @@ TEST(VersionGates, OneSetOfSnippetsReadWithEverySet)
         {"page area without content box", true, 16,
          PageWith("<Area><PhysicalBox>0 0 1 1</PhysicalBox><ApplicationBox>0 0 1 1</ApplicationBox>"
                   "</Area>"),
-         {"1021 1001",
+         {"",
           "1010:ContentBox",
           "1010:ContentBox",
           "",
@@ -122,7 +123,7 @@ TEST(VersionGates, OneSetOfSnippetsReadWithEverySet)
         {"time lines", true, 16,
          PageWith("<TimeLine ID=\"7\"><Animation RefIDList=\"1\" Trigger=\"Click\"/></TimeLine>"
                   "<TimeLineEx ID=\"8\"><Animation RefIDList=\"1\" Trigger=\"Click\"/></TimeLineEx>"),
-         {"1021 1001",
+         {"",
           "1003:TimeLine 1003:TimeLineEx",
           "1003:TimeLine 1003:TimeLineEx",
           "1003:TimeLineEx",
@@ -132,7 +133,7 @@ TEST(VersionGates, OneSetOfSnippetsReadWithEverySet)
         {"page object with ID, no boundary, clip matrix", true, 16,
          BlockWith("<PageObject ID=\"3\" BaseRef=\"4\" AnchorName=\"a\"><Clips><Area CTM=\"1 0 0 1 0 0\" "
                    "PageObject=\"5\"/></Clips></PageObject>"),
-         {"1021 1001",
+         {"",
           "1002:ID 1002:CTM 1009:Boundary",
           "",
           "",
@@ -140,7 +141,7 @@ TEST(VersionGates, OneSetOfSnippetsReadWithEverySet)
           "",
           "deprecated x12"}},
         {"page block anchor", true, 16, BlockWith("<PageBlock ID=\"2\" AnchorName=\"b\"/>"),
-         {"1021 1001",
+         {"",
           "1002:AnchorName",
           "",
           "",
@@ -152,7 +153,7 @@ TEST(VersionGates, OneSetOfSnippetsReadWithEverySet)
                   "<RunScript><Script>1</Script></RunScript>"
                   "<Set><Attribute Name=\"Alpha\" Value=\"1\" RefIDs=\"3\"/></Set>"
                   "<TimeLine TimeLineRef=\"7\"/></Action></Actions>"),
-         {"1021 1001",
+         {"",
           "1002:PageID 1003:RunScript 1003:Set 1003:TimeLine",
           "1002:PageID 1003:RunScript 1003:Set 1003:TimeLine",
           "1003:Set 1003:TimeLine",

@@ -63,10 +63,11 @@ XPLElementRef BuildPageObjectSchema(XPLElementRef& parent, const wchar_t* name, 
     reference.Attribute(L"ID", kXPLRequiredOnce, XPLFrom(kXPLVersion1_1)).Member(&CXPLGraphicRef::ID);
     reference.Attribute(L"BaseRef", kXPLRequiredOnce).Member(&CXPLGraphicRef::BaseRef);
     reference.Attribute(L"CTM", kXPLOptionalOnce).Member(&CXPLGraphicRef::CTM);
-    // Read and dropped: without a factory the value is neither converted
-    // nor kept. It is required in version 1.0 only.
+    // Required in version 1.0 only; later a unit with an annotation takes
+    // its box from it.
     const XPLSchemaKey key = reference.Key();
-    reference.Attribute(L"Boundary", key.Version < kXPLVersion1_1 ? kXPLRequiredOnce : kXPLOptionalOnce);
+    reference.Attribute(L"Boundary", key.Version < kXPLVersion1_1 ? kXPLRequiredOnce : kXPLOptionalOnce)
+        .Member(&CXPLGraphicRef::Boundary);
     reference.Attribute(L"DrawParam", kXPLOptionalOnce).Member(&CXPLGraphicRef::DrawParam);
     reference.Attribute(L"AnchorName", kXPLOptionalOnce).Optional(&CXPLGraphicRef::AnchorName);
 

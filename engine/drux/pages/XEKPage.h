@@ -1,0 +1,65 @@
+// IXEKPage: the kit's face of a page (identifier 61), and the record its
+// hit test fills.
+#pragma once
+
+#include "drux/core/XEKBaseUnit.h"
+#include "foundation/DKTypes.h"
+
+#include <cstdint>
+
+class IXEKContent;
+class IXEKGraphicRef;
+
+// What a hit test found: the placed unit's kind, the reference's ID and box,
+// whether the unit carries actions, and the first action hit at the point
+// (event kind 3 and operation kind 1 when none was).
+struct XEK_HITINFO {
+    int32_t UnitKind = 0;
+    int64_t RefID = 0;
+    __DK_BOX Box{0, 0, 0, 0};
+    uint8_t HasActions = 0;
+    uint8_t ActionHit = 0;
+    int32_t EventKind = 0;
+    int32_t OperationKind = 0;
+};
+
+class IXEKPage : public IXEKUnknown {
+public:
+    // The page's number from 1; 0 for the page of a template page.
+    virtual int32_t GetPageIndex() = 0;
+    // The page tree's ID of the page; 0 without a document.
+    virtual int64_t GetPageID() = 0;
+    // The box of the type (0 physical, 1 application, 2 content, 3 bleed),
+    // falling back to the physical box, the templates and the document.
+    virtual int GetPageArea(int32_t type, __DK_BOX* box) = 0;
+    // The document's unit size in millimetres (0.1 without a document).
+    virtual float GetOwnerScale() = 0;
+    // The content after the page was drawn (or prepared) once.
+    virtual IXEKContent* GetContent() = 0;
+    virtual uint32_t GetTimeLineExCount() = 0;
+    // Always 3.
+    virtual int32_t GetKind() = 0;
+    // Frees what the queries cached (info lists, the distiller).
+    virtual void ReleaseCachedData() = 0;
+    // The reference of the ID that places a unit; null for none.
+    virtual IXEKGraphicRef* FindGraphicRef(int64_t id) = 0;
+    virtual IXEKGraphicRef* FindGraphicRefByAnchorName(const wchar_t* name) = 0;
+    // The topmost reference under the point (page units); false, and the
+    // record untouched, when none.
+    virtual bool HitTestInfo(double x, double y, XEK_HITINFO* record) = 0;
+    virtual IXEKGraphicRef* HitTestGraphicRef(double x, double y, bool actionsOnly) = 0;
+    // Among the references drawn before the limit (all for null).
+    virtual IXEKGraphicRef* HitTestGraphicRefBelow(double x, double y, IXEKGraphicRef* limit, bool actionsOnly) = 0;
+    // Mode 0: references inside the box; 1: touching it; else all. The
+    // array (null for none) is freed with FreeArray.
+    virtual int GetGraphicRefsInBox(const __DK_BOX& box, int32_t mode, IXEKGraphicRef*** refs, uint32_t* count) = 0;
+    virtual void FreeArray(IXEKGraphicRef** refs) = 0;
+    // The object after the reference in the page block that holds it.
+    virtual IXEKBaseUnit* GetFollowingObject(IXEKGraphicRef* reference) = 0;
+    virtual int SetGraphicRefVisibility(IXEKGraphicRef* reference, bool hideOnScreen, bool hideInPrint) = 0;
+    virtual void ClearGraphicRefVisibility() = 0;
+    // The ID of the block that holds the reference and the index of its
+    // layer.
+    virtual int LocateGraphicRef(IXEKGraphicRef* reference, int64_t* blockID, int32_t* layerIndex) = 0;
+    virtual uint32_t GetTemplateCount() = 0;
+};
