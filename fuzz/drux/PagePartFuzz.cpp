@@ -1,0 +1,102 @@
+// Reads arbitrary bytes as a page part of a package made in memory, beside
+// a fixed page resource part "Res.xml" of paths and a drawing parameter,
+// with the schema sets 1.0 and 1.3: the page is loaded to level 2 (its
+// references bound to the resource part when the page names it), drawn into the back end's output system over a small bitmap on
+// screen and for print, which takes it to level 3, and then hit-tested on
+// a grid of points and searched by box, ID and anchor name.
+#include "DruxFuzzPackage.h"
+#include "drux/core/XPLDocContext.h"
+#include "drux/core/XPLDocument.h"
+#include "drux/pages/XPLPage.h"
+#include "drux/schema/SchemaBuilder.h"
+#include "render/CPKOutputSystem.h"
+#include "render/DKBitmapBuffer.h"
+#include "render/OutputSystemFactory.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const wchar_t kDocumentPath[] = L"/Doc_1/Document.xml";
+const wchar_t kPagePath[] = L"/Doc_1/Pages/Page_1.xml";
+const wchar_t kResourcePath[] = L"/Doc_1/Pages/Res.xml";
+const char kResources[] =
+    "<Res BaseLoc=\".\"><Paths><Path ID=\"100\" Fill=\"true\"><AbbreviatedData>R 0 0 40 40</AbbreviatedData>"
+    "</Path><Path ID=\"101\" Stroke=\"true\"><AbbreviatedData>M 10 10 L 60 60 C 0 0 5 5 9 9</AbbreviatedData>"
+    "</Path></Paths><DrawParams><DrawParam ID=\"12\" LineWidth=\"3\"/></DrawParams></Res>";
+
+void DrawInto(CXPLPage& page, bool printing)
+{
+    std::unique_ptr<ICPKOutputSystem> output(CreateSkiaOutputSystem());
+    if (output == nullptr)
+        return;
+    std::vector<uint8_t> pixels(32 * 32 * 4);
+    __DK_BITMAPBUFFER_DEV device;
+    device.lWidth = 32;
+    device.lHeight = 32;
+    device.nKind = kDKPixelKindRGB32;
+    device.lStride = 32 * 4;
+    device.pbyBuffer = pixels.data();
+    if (output->BeginDevice(1, &device, printing ? 1 : 0, nullptr, nullptr) != 1)
+        return;
+    page.Draw(output.get(), __DK_MATRIX{0.25f, 0, 0, 0.25f, 0, 0}, nullptr, nullptr);
+    output->EndDevice();
+}
+
+void Read(druxns::IEosContainer* package, int32_t version)
+{
+    auto* context = new CXPLDocContext(CUnicodeString(L""));
+    context->SetContainer(package);
+    context->SetVersion(version, 16);
+    context->ParseLog.Enable(true);
+    // The document takes over the context.
+    CXPLDocument document(context, CUnicodeString(kDocumentPath), 0, nullptr, nullptr);
+    {
+        CXPLPage page(&document, 1, CUnicodeString(kPagePath));
+        if (page.Load(1) == 0 && page.Load(2) == 0) {
+            DrawInto(page, false);
+            DrawInto(page, true);
+            XEK_HITINFO record;
+            for (int y = 0; y < 8; ++y) {
+                for (int x = 0; x < 8; ++x) {
+                    page.HitTestInfo(x * 16.0, y * 16.0, &record);
+                    page.HitTestGraphicRef(x * 16.0, y * 16.0, true);
+                }
+            }
+            for (int32_t mode = 0; mode < 2; ++mode) {
+                IXEKGraphicRef** refs = nullptr;
+                uint32_t count = 0;
+                if (page.GetGraphicRefsInBox(__DK_BOX{0, 0, 64, 64}, mode, &refs, &count) == 0)
+                    page.FreeArray(refs);
+            }
+            for (int64_t id = 1; id < 6; ++id) {
+                CXPLGraphicRef* found = page.FindGraphicRef(id);
+                page.GetFollowingObject(found);
+                int64_t block = 0;
+                int32_t layer = 0;
+                page.LocateGraphicRef(found, &block, &layer);
+            }
+            page.FindGraphicRefByAnchorName(L"a");
+        }
+    }
+    druxfuzz::FormatDiagnostics(context->ParseLog);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > (1u << 18))
+        return 0;
+    druxfuzz::Package package = druxfuzz::MakePackage({kPagePath}, data, size);
+    if (package == nullptr ||
+        package->AddEntryFromBuffer(kResourcePath, reinterpret_cast<const uint8_t*>(kResources),
+                                    static_cast<int64_t>(sizeof kResources - 1), nullptr, 0, false) != 0)
+        return 0;
+    Read(package.get(), kXPLVersion1_0);
+    Read(package.get(), kXPLVersion1_3);
+    return 0;
+}
