@@ -239,6 +239,19 @@ TEST(Layer, BlockLookupsFollowEveryChangeBelowTheLayer)
     ASSERT_EQ(LayerEditor(layer)->MovePageBlock(0, 2), 0);
     EXPECT_EQ(layer->GetPageBlock(2)->ID, 1);
     EXPECT_EQ(LayerEditor(layer)->RemovePageBlock(3), 5);
+
+    // Clearing destroys the blocks but leaves their references to the
+    // caller, who files them anew.
+    std::unique_ptr<CXPLGraphicRef> kept(NewRef(20));
+    IXEKPageBlock* holder = nullptr;
+    ASSERT_EQ(LayerEditor(layer)->AppendPageBlock(&holder), 0);
+    IXEKPageBlock* inner = nullptr;
+    ASSERT_EQ(BlockEditor(static_cast<CXPLPageBlock*>(holder))->AppendPageBlock(&inner), 0);
+    ASSERT_EQ(BlockEditor(static_cast<CXPLPageBlock*>(inner))->AppendUnit(kept.get()), 0);
+    LayerEditor(layer)->ClearBlocks();
+    EXPECT_EQ(layer->GetPageBlockCount(), 0u);
+    EXPECT_EQ(layer->FindPageBlock(1), nullptr);
+    EXPECT_EQ(kept->ID, 20);
     CXPLLayer bare;
     EXPECT_EQ(LayerEditor(&bare)->MovePageBlock(0, 1), 20800226);
 }

@@ -149,6 +149,26 @@ TEST(Page, PageAreaFallsBackToThePhysicalBoxTheTemplatesAndTheDocument)
     ExpectBox(box, 0, 0, 100, 200);
 }
 
+// A document that refuses every edit.
+class ReadOnlyDocument : public FakeDocument {
+public:
+    int RequestEdit(int, void*) override { return 0; }
+};
+
+TEST(Page, EditRequestsAreDecidedByTheDocument)
+{
+    ReadOnlyDocument doc;
+    auto page = doc.Open(PageXml(Layer(Block(1, ""))));
+    EXPECT_EQ(page->GetEditor(), nullptr);
+    EXPECT_EQ(page->QueryInterface(147), nullptr);
+    EXPECT_EQ(page->Content->GetEditor(), nullptr);
+    EXPECT_EQ(page->Content->GetLayer(0)->GetEditor(), nullptr);
+
+    FakeDocument open;
+    auto editable = open.Open(PageXml(Layer(Block(1, ""))));
+    EXPECT_NE(editable->Content->GetLayer(0)->GetEditor(), nullptr);
+}
+
 TEST(Page, QueriesAndTheDocumentsAnswers)
 {
     FakeDocument doc;
