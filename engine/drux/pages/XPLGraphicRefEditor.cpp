@@ -45,9 +45,11 @@ void CXPLGraphicRefEditor::AttachContext(CXPLDocContext& context)
 {
     CXPLGraphicRef* reference = GetGraphicRef();
     if (reference->Clips != nullptr) {
+        // Every clip moves to the new document, also one nobody has edited
+        // yet, so that none keeps the old document's context.
         for (CXPLClip* clip : *reference->Clips) {
-            if (clip != nullptr && clip->HasEditor())
-                clip->GetEditor()->AttachContext(context);
+            if (CXPLEditorObject* editor = clip != nullptr ? clip->GetEditor() : nullptr)
+                editor->AttachContext(context);
         }
     }
     if (reference->ID > 0) {

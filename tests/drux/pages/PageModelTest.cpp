@@ -385,6 +385,20 @@ TEST(GraphicRefEditor, CopiesAndChanges)
     EXPECT_EQ(copy->GetClip(0)->Owner, copy.get());
     EXPECT_NE(copy->GetClip(0), ref->GetClip(0));
 
+    // Attached to another document the copy takes a new ID there, and a
+    // reference with an ID is remapped.
+    CXPLDocContext target{CUnicodeString(L"")};
+    target.SetVersion(kXPLVersion1_2, 16);
+    target.SetMaxUnitID(50);
+    auto* copyEditor = static_cast<CXPLGraphicRefEditor*>(copy->GetEditor());
+    ASSERT_NE(copyEditor, nullptr);
+    copyEditor->AttachContext(target);
+    EXPECT_EQ(copy->ID, 51);
+    EXPECT_EQ(copy->Context, &target);
+    editor->AttachContext(target);
+    EXPECT_EQ(ref->ID, 52);
+    EXPECT_EQ(copy->GetClip(0)->Context, &target);
+
     // A clip that cannot be copied: no copy and nothing left behind.
     ref->Clips->push_back(new LockedClip());
     EXPECT_EQ(editor->Duplicate(), nullptr);
