@@ -4,6 +4,7 @@
 // visibility of references.
 #include <gtest/gtest.h>
 
+#include "DruxGen.h"
 #include "PageTestSupport.h"
 #include "drux/interactive/XPLActions.h"
 #include "drux/interactive/XPLMotionAnimTimeNode.h"
@@ -69,6 +70,41 @@ TEST(Page, LoadsByLevelsAndBindsItsContentToItsResources)
     EXPECT_EQ(bare->Draw(&output, kIdentity, nullptr, nullptr), 0);
     EXPECT_EQ(output.Count("FillPath"), 0u);
     EXPECT_EQ(bare->LoadLevel, 3);
+}
+
+TEST(Page, APagePartOfTheBookWriterLoadsToEveryLevel)
+{
+    druxgen::Page part;
+    part.PageRes = {L"../Res/Page.xml"};
+    druxgen::Layer layer;
+    druxgen::PageBlock block;
+    block.ID = L"1";
+    druxgen::BlockItem item;
+    item.Object.ID = L"2";
+    item.Object.BaseRef = L"100";
+    item.Object.CTM = L"[1 0 0 1 3 4]";
+    block.Items = {item};
+    layer.Blocks = {block};
+    part.Layers = {layer};
+    druxgen::Bytes bytes;
+    ASSERT_EQ(druxgen::PagePartBytes(part, bytes), "");
+
+    FakeDocument doc;
+    doc.PutResources(PathsRes({{100, "R 0 0 10 10"}}));
+    int rc = -1;
+    auto page = doc.Open(std::string(bytes.begin(), bytes.end()), 1, L"/Doc_1/Pages/Page_1.xml", &rc);
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(page->LoadLevel, 1);
+    ASSERT_EQ(page->EnsureLoaded(3), 0);
+    EXPECT_EQ(page->LoadLevel, 3);
+    CXPLGraphicRef* ref = page->FindGraphicRef(2);
+    ASSERT_NE(ref, nullptr);
+    ExpectBox(*ref->GetRefBoundary(), 3, 4, 13, 14);
+    std::vector<CUnicodeString> parts;
+    page->CollectPartLocations(parts);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(Text(parts[0]), "/Doc_1/Res/Page.xml");
+    EXPECT_EQ(Text(parts[1]), "/Doc_1/Pages/Page_1.xml");
 }
 
 TEST(Page, AFormatBelowTheFirstPageVersionGivesAnEmptyPage)
