@@ -1,6 +1,5 @@
 #include "EpubPageRender.h"
 
-#include <png.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -43,14 +42,6 @@ std::wstring ResourceFolder()
 }
 
 }  // namespace
-
-uint32_t PageBitmap::RGB(int32_t x, int32_t y) const
-{
-    if (x < 0 || y < 0 || x >= width || y >= height)
-        return 0;
-    const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
-    return uint32_t(pixels[at + 2]) << 16 | uint32_t(pixels[at + 1]) << 8 | pixels[at];
-}
 
 EpubKitSession::EpubKitSession()
 {
@@ -210,32 +201,5 @@ int32_t EpubDocument::DrawChapter(int32_t chapter, const std::function<void(int3
     return count;
 }
 
-bool WritePng(const PageBitmap& bitmap, const std::string& path, std::string* error)
-{
-    if (bitmap.width <= 0 || bitmap.height <= 0 ||
-        bitmap.pixels.size() != static_cast<size_t>(bitmap.width) * static_cast<size_t>(bitmap.height) * 4) {
-        if (error)
-            *error = "no pixels to write";
-        return false;
-    }
-    std::vector<uint8_t> rgb(static_cast<size_t>(bitmap.width) * static_cast<size_t>(bitmap.height) * 3);
-    for (size_t i = 0, j = 0; j < rgb.size(); i += 4, j += 3) {
-        rgb[j] = bitmap.pixels[i + 2];
-        rgb[j + 1] = bitmap.pixels[i + 1];
-        rgb[j + 2] = bitmap.pixels[i];
-    }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(bitmap.width);
-    image.height = static_cast<png_uint_32>(bitmap.height);
-    image.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
-        if (error)
-            *error = std::string("cannot write the PNG file: ") + image.message;
-        png_image_free(&image);
-        return false;
-    }
-    return true;
-}
 
 }  // namespace lectraepub

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "PageBitmap.h"
 #include "epub/book/ReaderSettings.h"
 
 class CEPKBook;
@@ -21,15 +22,8 @@ constexpr int32_t kDefaultFlags = 14;
 // A page larger than this many pixels is refused.
 constexpr int64_t kMaxPixels = int64_t{1} << 26;
 
-// Rows top to bottom, 4 bytes a pixel: blue, green, red and an unused byte.
-struct PageBitmap {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint8_t> pixels;
-
-    // 0xRRGGBB of the pixel at (x, y); 0 out of range.
-    uint32_t RGB(int32_t x, int32_t y) const;
-};
+using PageBitmap = lectrapage::PageBitmap;
+using lectrapage::WritePng;
 
 // The kit started with the build's resource bundle (or LECTRA_EPUB_RESOURCES)
 // and a private working folder after the layout library, with DejaVu Sans as the Latin and WenQuanYi
@@ -81,6 +75,5 @@ private:
     EKReaderSettings m_settings;
 };
 
-bool WritePng(const PageBitmap& bitmap, const std::string& path, std::string* error);
 
 }  // namespace lectraepub

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "PageBitmap.h"
+
 class IDPKDoc;
 
 namespace lectrapdf {
@@ -18,16 +20,8 @@ constexpr double kDefaultDpi = 150;
 // A page larger than this many pixels at the resolution asked is refused.
 constexpr int64_t kMaxPixels = int64_t{1} << 27;
 
-// Rows top to bottom, 4 bytes a pixel: blue, green, red and an unused byte.
-struct PageBitmap {
-    int32_t width = 0;
-    int32_t height = 0;
-    std::vector<uint8_t> pixels;
-
-    // Red, green and blue of the pixel at (x, y), packed as 0xRRGGBB; 0 out
-    // of range.
-    uint32_t RGB(int32_t x, int32_t y) const;
-};
+using PageBitmap = lectrapage::PageBitmap;
+using lectrapage::WritePng;
 
 enum class RenderStatus {
     kRendered,
@@ -59,13 +53,13 @@ std::wstring ResourceFolder();
 bool RenderFilePage(const std::string& path, const std::string& password, int32_t pageNumber, double dpi,
                     int32_t flags, PageBitmap* out, std::string* error);
 
-// Writes the bitmap as an 8-bit RGB PNG file; false with a message on
-// failure.
-bool WritePng(const PageBitmap& bitmap, const std::string& path, std::string* error);
 
 // Reads a PNG file into a bitmap of the same layout (any PNG format,
 // composed over white); false with a message on failure.
-bool ReadPng(const std::string& path, PageBitmap* bitmap, std::string* error);
+inline bool ReadPng(const std::string& path, PageBitmap* bitmap, std::string* error)
+{
+    return lectrapage::ReadPng(path, bitmap, error, kMaxPixels);
+}
 
 // A message for the status.
 const char* StatusText(RenderStatus status);
