@@ -465,13 +465,32 @@ CXPLTemplatePage* CXPLDocument::FindTemplatePage(int64_t id)
     if (id <= 0)
         return nullptr;
     CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kRead);
-    if (CommonData == nullptr || CommonData->TemplatePages == nullptr)
+    return TemplatePageOf(id);
+}
+
+CXPLTemplatePage* CXPLDocument::TemplatePageOf(int64_t id) const
+{
+    if (id <= 0 || CommonData == nullptr || CommonData->TemplatePages == nullptr)
         return nullptr;
     for (CXPLTemplatePage* page : *CommonData->TemplatePages) {
         if (page != nullptr && page->ID == id)
             return page;
     }
     return nullptr;
+}
+
+// ---- What the pages ask ---------------------------------------------------------------
+
+CXPLResource* CXPLDocument::GetPublicResources()
+{
+    return PublicResources;
+}
+
+int64_t CXPLDocument::GetPageID(int32_t pageNumber)
+{
+    if (Pages == nullptr || pageNumber <= 0 || static_cast<uint32_t>(pageNumber) > PageCount)
+        return 0;
+    return Pages->GetPageID(static_cast<uint32_t>(pageNumber));
 }
 
 // ---- Reading modes and sections ----------------------------------------------------
@@ -633,6 +652,17 @@ CXPLPage* CXPLDocument::FetchPage(uint32_t n, bool forInterface, bool forRender,
                 return std::none_of(CommonData->TemplatePages->begin(), CommonData->TemplatePages->end(),
                                     [id](const CXPLTemplatePage* t) { return t != nullptr && t->ID == id; });
             });
+        }
+        // The templates the page draws behind and in front of its content,
+        // in the order of their IDs.
+        if (page->Template != nullptr) {
+            if (page->Templates == nullptr)
+                page->Templates = new std::vector<CXPLTemplatePage*>();
+            page->Templates->clear();
+            for (int64_t id : *page->Template) {
+                if (CXPLTemplatePage* found = TemplatePageOf(id))
+                    page->Templates->push_back(found);
+            }
         }
         slot.Page = page;
     }

@@ -40,6 +40,7 @@
 #include "drux/core/XEKDoc.h"
 #include "drux/core/XPLObject.h"
 #include "drux/interactive/XPLActions.h"
+#include "drux/pages/XPLPageDocument.h"
 #include "foundation/EosSync.h"
 #include "foundation/UnicodeString.h"
 
@@ -136,7 +137,7 @@ enum : uint32_t {
     kXPLSlotInterface = 2,  // fetched through the interface
 };
 
-class CXPLDocument : public CXPLObject, public IXEKDoc, public IXPLPageLookup {
+class CXPLDocument : public CXPLObject, public IXEKDoc, public IXPLPageLookup, public IXPLPageDocument {
 public:
     // Takes over the context; the owner (the package file) is recorded
     // without taking its context.
@@ -307,13 +308,33 @@ public:
     int64_t GetPageID(uint32_t pageNum) const override;
     uint32_t GetPageNum(int64_t pageID) const override;
 
+    // ---- IXPLPageDocument: what the document's pages ask of it ----------------------
+    // A page asks while the document loads or draws it, that is while the
+    // caller already holds the document's lock, so these answers take no
+    // lock of their own. FindTemplatePage and FindPageIndex are shared with
+    // the interface above; a page's templates are resolved by the document
+    // when it fetches the page, without asking back.
+    CXPLResource* GetPublicResources() override;
+    // The document's page area (GetPageArea).
+    int GetDefaultPageArea(int32_t type, __DK_BOX* box) override { return GetPageArea(type, box); }
+    int64_t GetPageID(int32_t pageNumber) override;
+    float GetUnitSize() override { return static_cast<float>(UnitSize()); }
+    // A render of page n: the request (a __DK_PAGERENDEROPTION) with its page
+    // number replaced, drawn through RenderPage with the callback asked
+    // between drawn objects.
+    int RenderPage(int32_t pageNumber, void* request, IXPLDrawCallback* callback) override;
+    // The same through RenderPageEx, the options being a
+    // __XEK_RENDEROUTPUTOPTION (null for the defaults).
+    int RenderPageWithOptions(int32_t pageNumber, void* request, const void* options) override;
+
     // ---- Inside the core -----------------------------------------------------------
     // Fetches page n and sets a hold: the interface hold when `forInterface`,
-    // else the internal one. The caller holds the document's lock
+    // else the internal one (a page's own request for a page passes its
+    // reload flag here). The caller holds the document's lock
     // exclusively. Null for a number outside 1 to the count; `code` tells
     // why: 20421089 for a page that failed to read before, 20421094 without
     // a page-path list, the read's code (20421103 for a generic failure).
-    CXPLPage* LoadPage(int32_t n, bool forInterface);
+    CXPLPage* LoadPage(int32_t n, bool forInterface) override;
     CXPLPage* LoadPage(int32_t n, bool forInterface, int* code);
     // Gives page n back (with force: every hold of the caller kinds; without:
     // the internal hold only), then trims. A slot whose page reports another
@@ -339,13 +360,16 @@ public:
     // The common core of both render entries over a made output system:
     // fetches the page with a render hold, draws it into the system under
     // the page-to-device matrix and clip, and gives back the render hold on
-    // every path. 5 for a null system or request, 20421208 without page
-    // slots, 20421211 when the page cannot be fetched, 20421213 when its box
-    // cannot be found, 20421219 when the system refuses the target, 8 when
-    // no clip path can be made; 0 without drawing when the area misses the
-    // page.
+    // every path. The page box is the page's application box (GetPageArea:
+    // its own, its templates', the document's). 5 for a null system or
+    // request, 20421208 without page slots, 20421211 when the page cannot be
+    // fetched, 20421213 when its box cannot be found, 20421219 when the
+    // system refuses the target, 8 when no clip path can be made, else the
+    // page's drawing code; 0 without drawing when the area misses the page.
+    // The callback, when given, may cut the drawing short.
     int RenderCore(ICPKOutputSystem* system, const __DK_PAGERENDEROPTION* request,
-                   const __XEK_RENDEROUTPUTOPTION* option, void* drawResult);
+                   const __XEK_RENDEROUTPUTOPTION* option, void* drawResult,
+                   IXPLDrawCallback* callback = nullptr);
     // The page-to-device matrix of a request, for a device of that
     // resolution.
     __DK_MATRIX RenderMatrix(const __DK_PAGERENDEROPTION& request, double dpiX, double dpiY) const;
@@ -417,12 +441,11 @@ private:
     void GivePageBack(uint32_t n, bool force, bool forRender);
     void TrimCache();
     void DestroyPages();
-    // The page box of a kind for rendering: the page's own box of that kind,
-    // else its own physical box, else the document's page area.
-    int GetPageBox(CXPLPage* page, int32_t kind, __DK_BOX* box);
+    // The template page of the unit ID, without the lock.
+    CXPLTemplatePage* TemplatePageOf(int64_t id) const;
     int FillExtension(CXPLExtensionPart* part, __XEK_EXTPARTINFO* info);
     int RenderEntry(const __DK_PAGERENDEROPTION* request, const __XEK_RENDEROUTPUTOPTION* option,
-                    void* drawResult, bool extended);
+                    void* drawResult, bool extended, IXPLDrawCallback* callback = nullptr);
 
     EosRWLockHandle m_lock = nullptr;
     // Guards the page cache while it changes under the shared lock.

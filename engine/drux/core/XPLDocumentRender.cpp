@@ -83,22 +83,9 @@ __DK_MATRIX CXPLDocument::RenderMatrix(const __DK_PAGERENDEROPTION& request, dou
     return t;
 }
 
-int CXPLDocument::GetPageBox(CXPLPage* page, int32_t kind, __DK_BOX* box)
-{
-    const __XPL_PAGEAREA& area = page->Area;
-    const __DK_BOX* own[4] = {area.PhysicalBox, area.ApplicationBox, area.ContentBox, area.BleedBox};
-    const __DK_BOX* found = kind >= 0 && kind < 4 ? own[kind] : nullptr;
-    if (found == nullptr)
-        found = area.PhysicalBox;
-    if (found != nullptr) {
-        *box = *found;
-        return 0;
-    }
-    return GetPageArea(kind, box);
-}
-
 int CXPLDocument::RenderCore(ICPKOutputSystem* system, const __DK_PAGERENDEROPTION* request,
-                             const __XEK_RENDEROUTPUTOPTION* option, void* drawResult)
+                             const __XEK_RENDEROUTPUTOPTION* option, void* drawResult,
+                             IXPLDrawCallback* callback)
 {
     (void)drawResult;
     if (system == nullptr || request == nullptr)
@@ -118,7 +105,7 @@ int CXPLDocument::RenderCore(ICPKOutputSystem* system, const __DK_PAGERENDEROPTI
     RenderHoldGuard hold(m_cacheMutex, [this, n] { GivePageBack(n, false, true); });
 
     __DK_BOX pageBox;
-    int rc = GetPageBox(page, 1, &pageBox);
+    int rc = page->GetPageArea(1, &pageBox);
     if (rc != 0)
         return EosSiteCode(rc, kXPLRenderPageBox);
     const __DK_BOX& area = request->Area;
@@ -155,11 +142,11 @@ int CXPLDocument::RenderCore(ICPKOutputSystem* system, const __DK_PAGERENDEROPTI
         system->ClipPath(path, ICPKOutputSystem::kClipIntersect);
         system->ReleaseObject(path);
     }
-    return 0;
+    return page->Draw(system, t, nullptr, callback);
 }
 
 int CXPLDocument::RenderEntry(const __DK_PAGERENDEROPTION* request, const __XEK_RENDEROUTPUTOPTION* option,
-                              void* drawResult, bool extended)
+                              void* drawResult, bool extended, IXPLDrawCallback* callback)
 {
     CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kRead);
     if (request == nullptr)
@@ -187,9 +174,9 @@ int CXPLDocument::RenderEntry(const __DK_PAGERENDEROPTION* request, const __XEK_
     try {
         if (extended) {
             const __XEK_RENDEROUTPUTOPTION fallback;
-            rc = RenderCore(system.get(), request, option != nullptr ? option : &fallback, nullptr);
+            rc = RenderCore(system.get(), request, option != nullptr ? option : &fallback, nullptr, callback);
         } else {
-            rc = RenderCore(system.get(), request, nullptr, drawResult);
+            rc = RenderCore(system.get(), request, nullptr, drawResult, callback);
         }
     } catch (...) {
         return extended ? kXPLRenderExThrew : kXPLRenderThrew;
@@ -205,4 +192,22 @@ int CXPLDocument::RenderPage(const __DK_PAGERENDEROPTION* request, void* drawRes
 int CXPLDocument::RenderPageEx(const __DK_PAGERENDEROPTION* request, const __XEK_RENDEROUTPUTOPTION* option)
 {
     return RenderEntry(request, option, nullptr, true);
+}
+
+int CXPLDocument::RenderPage(int32_t pageNumber, void* request, IXPLDrawCallback* callback)
+{
+    if (request == nullptr)
+        return 5;
+    __DK_PAGERENDEROPTION copy = *static_cast<const __DK_PAGERENDEROPTION*>(request);
+    copy.PageNumber = pageNumber;
+    return RenderEntry(&copy, nullptr, nullptr, false, callback);
+}
+
+int CXPLDocument::RenderPageWithOptions(int32_t pageNumber, void* request, const void* options)
+{
+    if (request == nullptr)
+        return 5;
+    __DK_PAGERENDEROPTION copy = *static_cast<const __DK_PAGERENDEROPTION*>(request);
+    copy.PageNumber = pageNumber;
+    return RenderEntry(&copy, static_cast<const __XEK_RENDEROUTPUTOPTION*>(options), nullptr, true);
 }
