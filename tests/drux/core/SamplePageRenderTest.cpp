@@ -1,7 +1,8 @@
 // The render tool's page drawing over the sample book written by druxgen:
 // the page through the kit into a white bitmap of the page's size, turned
 // and scaled, the codes of what cannot be drawn, the PNG it writes, and
-// the command's exit codes.
+// the command's exit codes; and what the page draws, probed in its pixels,
+// the same with its parts written as binary XML.
 #include <gtest/gtest.h>
 
 #include "DocumentTestSupport.h"
@@ -10,7 +11,10 @@
 #include "SampleBook.h"
 #include "package/xda/XDAFormat.h"
 
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -115,6 +119,121 @@ TEST(SamplePageRender, TheCommandWritesThePngAndExitsWithTheCode)
     // The page code does not fit an exit status; a bad scale's does.
     EXPECT_EQ(1, lectrapdf::RunProgram({command, book, "--page", "9", "-o", png}));
     EXPECT_EQ(5, lectrapdf::RunProgram({command, book, "--page", "1", "-o", png, "--scale", "-1"}));
+}
+
+// The sample with a filled square beside its units: a 30 x 20 mm path
+// placed at (20, 120) mm with the resource part's red drawing parameter.
+druxgen::Book SampleWithSquare()
+{
+    druxgen::Book book = lectrarender::SampleBook();
+    for (druxgen::Element& collection : book.Resources[0].Collections) {
+        if (collection.Name != L"Paths")
+            continue;
+        druxgen::Element square{L"Path", {{L"ID", L"150"}, {L"Fill", L"true"}}, L"", {}};
+        for (const auto& [name, text] : {std::pair{L"Start", L"0 0"}, std::pair{L"Line", L"30 0"},
+                                         std::pair{L"Line", L"30 20"}, std::pair{L"Line", L"0 20"},
+                                         std::pair{L"Close", L"true"}})
+            square.Children.push_back({name, {}, text, {}});
+        collection.Children.push_back(square);
+    }
+    druxgen::BlockItem item;
+    item.Object.ID = L"13";
+    item.Object.BaseRef = L"150";
+    item.Object.CTM = L"1 0 0 1 20 120";
+    item.Object.DrawParam = L"101";
+    book.Pages[0].Layers[0].Blocks[0].Items.push_back(item);
+    return book;
+}
+
+// Millimetres on the page to pixels at 96 pixels per inch.
+int32_t Px(double mm)
+{
+    return static_cast<int32_t>(mm * 96 / 25.4);
+}
+
+bool AnyInk(const PageBitmap& bitmap, double x0, double y0, double x1, double y1)
+{
+    for (int32_t y = Px(y0); y <= Px(y1); ++y) {
+        for (int32_t x = Px(x0); x <= Px(x1); ++x) {
+            if (bitmap.RGB(x, y) != 0xFFFFFF)
+                return true;
+        }
+    }
+    return false;
+}
+
+TEST(SamplePageRender, PageContentReachesThePixels)
+{
+    KitSession kit;
+    druxgen::Book book = SampleWithSquare();
+    PageBitmap plain;
+    std::string error;
+    ASSERT_EQ(0, lectrarender::RenderBookPage(kit.Book(book), RenderOptions{}, &plain, &error)) << error;
+
+    // The page's margins and its empty lower right stay white.
+    EXPECT_TRUE(MarginsWhite(plain));
+    EXPECT_FALSE(AnyInk(plain, 60, 100, 200, 290));
+    // The text placed at (20, 80) covers pixels of its line.
+    EXPECT_TRUE(AnyInk(plain, 19, 80, 60, 94));
+
+    // The same book in binary XML draws the same bitmap.
+    book.BinaryXML = true;
+    PageBitmap binary;
+    ASSERT_EQ(0, lectrarender::RenderBookPage(kit.Book(book, "binary.drux"), RenderOptions{}, &binary, &error))
+        << error;
+    EXPECT_EQ(plain.width, binary.width);
+    EXPECT_EQ(plain.height, binary.height);
+    EXPECT_TRUE(plain.pixels == binary.pixels);
+}
+
+// A 4 x 2 picture of one colour as the bytes of a PNG file.
+druxgen::Bytes SolidPng(KitSession& kit, uint8_t r, uint8_t g, uint8_t b)
+{
+    PageBitmap picture;
+    picture.width = 4;
+    picture.height = 2;
+    for (int i = 0; i < 8; ++i)
+        picture.pixels.insert(picture.pixels.end(), {b, g, r, 0xFF});
+    const std::string path = kit.Dir.File("solid.png");
+    std::string error;
+    EXPECT_TRUE(lectrarender::WritePng(picture, path, &error)) << error;
+    std::ifstream in(path, std::ios::binary);
+    return druxgen::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(SamplePageRender, PicturesReachThePixels)
+{
+    KitSession kit;
+    druxgen::Book book = lectrarender::SampleBook();
+    // IDs 300 to 303: a grey colour space, the cluster, the PNG picture and
+    // the cluster's tiny grey ramp, both 4 x 2.
+    druxgen::ResourcePart pictures;
+    pictures.Path = L"Doc_1/Res/Img.xml";
+    pictures.BaseLoc = L".";
+    for (druxgen::Part& data : druxgen::ImageUnits(pictures, 300, SolidPng(kit, 0, 0, 255)))
+        book.Parts.push_back(std::move(data));
+    book.Resources.push_back(pictures);
+    book.Documents[0].PublicRes.push_back(L"Res/Img.xml");
+    for (const auto& [id, unit, ctm] : {std::tuple{L"20", L"302", L"10 0 0 10 100 30"},
+                                        std::tuple{L"21", L"303", L"10 0 0 10 100 60"}}) {
+        druxgen::BlockItem item;
+        item.Object.ID = id;
+        item.Object.BaseRef = unit;
+        item.Object.CTM = ctm;
+        book.Pages[0].Layers[0].Blocks[0].Items.push_back(item);
+    }
+    PageBitmap plain;
+    std::string error;
+    ASSERT_EQ(0, lectrarender::RenderBookPage(kit.Book(book), RenderOptions{}, &plain, &error)) << error;
+    EXPECT_TRUE(AnyInk(plain, 99, 29, 150, 55));
+    EXPECT_TRUE(AnyInk(plain, 99, 59, 150, 85));
+    EXPECT_TRUE(MarginsWhite(plain));
+
+    book.BinaryXML = true;
+    PageBitmap binary;
+    ASSERT_EQ(0, lectrarender::RenderBookPage(kit.Book(book, "binary.drux"), RenderOptions{}, &binary, &error))
+        << error;
+    EXPECT_TRUE(plain.pixels == binary.pixels);
 }
 
 }  // namespace
