@@ -89,8 +89,9 @@ TEST(ByteOrderTest, SpanReadsFailPastTheEndWithoutTouchingTheResult)
         EXPECT_EQ(v32 == 0x5A5A5A5Au, !c.fits32) << c.offset;
         v32 = 0x5A5A5A5Au;
         EXPECT_EQ(EosReadBE32(bytes, c.offset, &v32), c.fits32) << c.offset;
-        if (c.fits32)
+        if (c.fits32) {
             EXPECT_EQ(v32, EosGetBE32(bytes.data() + c.offset));
+        }
     }
     uint32_t none = 7;
     EXPECT_FALSE(EosReadLE32({}, 0, &none));
