@@ -40,6 +40,7 @@ class CXPLResourceCollection;
 class CXPLStructureRoot;
 class CXPLTemplatePage;
 class IXEKDocInfo;
+class IXEKResource;
 struct XEK_READINGMODE;
 struct XPL_FONTSPEC;
 struct __DK_BITMAPBUFFER_DEV;
@@ -147,6 +148,9 @@ public:
     // ---- Members ---------------------------------------------------------------
     virtual IXEKDocInfo* GetDocInfo() = 0;
     virtual CXPLColorSpace* GetDefaultColorSpace() = 0;
+    // The document's resources seen as one resource: the units of all its
+    // public resource parts, in order.
+    virtual IXEKResource* GetResource() = 0;
     virtual CXPLResourceCollection* GetResourceCollection() = 0;
     virtual CXPLOutlines* GetOutlines() = 0;
     virtual CXPLActions* GetActions() = 0;

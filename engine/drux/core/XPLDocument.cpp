@@ -2,6 +2,7 @@
 
 #include "drux/core/XEKIdentifiers.h"
 #include "drux/core/XPLContainerFile.h"
+#include "drux/core/XPLDRUXFile.h"
 #include "drux/core/XPLDocCommonData.h"
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLDocInfo.h"
@@ -300,12 +301,36 @@ void CXPLDocument::BoxFromInch(__DK_BOX* box)
 
 IXEKDocInfo* CXPLDocument::GetDocInfo()
 {
-    return Body != nullptr ? Body->DocInfo : nullptr;
+    return GetDocInfoObject();
 }
 
 CXPLColorSpace* CXPLDocument::GetDefaultColorSpace()
 {
     return CommonData != nullptr ? CommonData->DefaultCSUnit : nullptr;
+}
+
+IXEKResource* CXPLDocument::GetResource()
+{
+    return PublicResources;
+}
+
+CXPLDRUXFile* CXPLDocument::GetFile() const
+{
+    return dynamic_cast<CXPLDRUXFile*>(Owner);
+}
+
+CXPLDocInfo* CXPLDocument::GetDocInfoObject() const
+{
+    return Body != nullptr ? Body->DocInfo : nullptr;
+}
+
+int CXPLDocument::UnitIDsChanged(int32_t version) const
+{
+    if (Context == nullptr || CommonData == nullptr)
+        return 0;
+    if (CommonData->MaxUnitID != Context->GetMaxUnitID())
+        return 1;
+    return version > 256 && Context->TemporaryIDs != 0 ? 1 : 0;
 }
 
 int CXPLDocument::GetFontInfos(XPL_FONTSPEC** list, int32_t* count)
@@ -591,19 +616,38 @@ int CXPLDocument::GetExtension(uint32_t index, __XEK_EXTPARTINFO* info)
     return EosSiteCode(FillExtension((*Extension->ExtParts)[index], info), kXPLDocExtensionRead);
 }
 
+CXPLExtensionPart* CXPLDocument::FindExtensionPart(const wchar_t* partID) const
+{
+    if (Extension == nullptr || Extension->ExtParts == nullptr)
+        return nullptr;
+    const wchar_t* wanted = partID != nullptr ? partID : L"";
+    for (CXPLExtensionPart* part : *Extension->ExtParts) {
+        if (part != nullptr && part->PartID.CompareNoCase(wanted) == 0)
+            return part;
+    }
+    return nullptr;
+}
+
+int32_t CXPLDocument::GetExtensionIndex(const CXPLExtensionPart* part) const
+{
+    if (part == nullptr || Extension == nullptr || Extension->ExtParts == nullptr)
+        return -1;
+    const auto& parts = *Extension->ExtParts;
+    const auto found = std::find(parts.begin(), parts.end(), part);
+    if (found == parts.end() || found - parts.begin() > INT32_MAX)
+        return -1;
+    return static_cast<int32_t>(found - parts.begin());
+}
+
 int CXPLDocument::GetExtensionByID(__XEK_EXTPARTINFO* info)
 {
     if (info == nullptr)
         return 5;
     CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kRead);
-    const CUnicodeString wanted(info->PartID != nullptr ? info->PartID : L"");
-    if (Extension != nullptr && Extension->ExtParts != nullptr) {
-        for (CXPLExtensionPart* part : *Extension->ExtParts) {
-            if (part != nullptr && part->PartID.CompareNoCase(wanted.GetBuffer()) == 0)
-                return EosSiteCode(FillExtension(part, info), kXPLDocExtensionIDRead);
-        }
-    }
-    return kXPLDocExtensionIDNone;
+    CXPLExtensionPart* part = FindExtensionPart(info->PartID);
+    if (part == nullptr)
+        return kXPLDocExtensionIDNone;
+    return EosSiteCode(FillExtension(part, info), kXPLDocExtensionIDRead);
 }
 
 void CXPLDocument::FreeExtensionData(__XEK_EXTPARTINFO* info)

@@ -53,6 +53,8 @@ class CXPLExtensionPart;
 class CXSLDigester;
 class ICPKOutputSystem;
 class CXPLDocBody;
+class CXPLDocInfo;
+class CXPLDRUXFile;
 class CXPLOutlines;
 class CXPLPages;
 class CXPLResourceCollection;
@@ -129,6 +131,9 @@ enum : int {
     kXPLDocNextSignature = 20420956,
     kXPLDocNextSignatureBlock = 20420957,
     kXPLDocSignatureNoBlock = 20421069,
+    kXPLDocSignatureNoFile = 20421057,
+    kXPLDocSignatureNoInfo = 20421058,
+    kXPLDocHighestRevisionNoFile = 20421037,
 };
 
 // Holds of a page slot.
@@ -154,7 +159,8 @@ public:
     // operation.
     int RequestEdit(int kind, void* argument) override;
 
-    // 0 the document, 34 this face; others null.
+    // 0 the document, 34 this face; others null (the editor's 122 and the
+    // toolkit's 175 come with the editor and the toolkit).
     void* QueryInterface(int32_t identifier) override;
     void Release() override { delete this; }
 
@@ -235,6 +241,7 @@ public:
     // ---- IXEKDoc: members --------------------------------------------------------
     IXEKDocInfo* GetDocInfo() override;
     CXPLColorSpace* GetDefaultColorSpace() override;
+    IXEKResource* GetResource() override;
     CXPLResourceCollection* GetResourceCollection() override { return PublicResources; }
     CXPLOutlines* GetOutlines() override { return Outlines; }
     CXPLActions* GetActions() override { return Actions; }
@@ -296,6 +303,12 @@ public:
     // 20421802 when none, 20421805 when its data cannot be read.
     int GetExtensionByID(__XEK_EXTPARTINFO* info) override;
     void FreeExtensionData(__XEK_EXTPARTINFO* info) override;
+    // The extension part whose PartID equals the ID without regard to case;
+    // null when none. The caller holds the lock.
+    CXPLExtensionPart* FindExtensionPart(const wchar_t* partID) const;
+    // The zero-based index of the extension part in the document's list; -1
+    // when it is not there.
+    int32_t GetExtensionIndex(const CXPLExtensionPart* part) const;
 
     // ---- IXEKDoc: forms and structure --------------------------------------------
     // Forms and the logical structure are read by their own models; until
@@ -390,9 +403,29 @@ public:
     // 204204xx codes above.
     int ComputeSignedDigest(const CXSLDigester* digester, uint8_t* digest, int32_t length,
                             const wchar_t* timeStamp);
+    // One part's step of the signed digest: H(part) into `digest` (length
+    // bytes), then appended to the message. A part of no bytes adds nothing;
+    // a negative size gives 20420478, a failed digest 20420479.
+    static int AppendPartDigest(const CXSLDigester* digester, const uint8_t* bytes, int64_t size,
+                                uint8_t* digest, int32_t length, std::vector<uint8_t>& message);
     // The revision the package is opened at: the one the revision track
     // pairs with the package's block count; 0 when unknown.
     int32_t GetCurrentRevision();
+    // The highest revision number recorded for the document in its
+    // package's main entry (0 when none): 20421037 without an owning package
+    // file, 8 without a main entry, else 0. `revision` starts at 0.
+    int GetHighestRevision(int32_t* revision);
+    // The package file that owns the document; null when none.
+    CXPLDRUXFile* GetFile() const;
+    // The document information object of the document's entry; null when
+    // none.
+    CXPLDocInfo* GetDocInfoObject() const;
+
+    // Whether a save must write the unit IDs again: 1 when the common data's
+    // highest unit ID differs from the context's, or when saving at a
+    // version above 256 while the context has handed out temporary
+    // (negative) IDs; 0 otherwise, and without context or common data.
+    int UnitIDsChanged(int32_t version) const;
 
     CUnicodeString PartPath;       // the package path of the main part
     CUnicodeString Folder;         // the folder of the main part, ending in "/"

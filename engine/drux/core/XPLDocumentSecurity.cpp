@@ -98,6 +98,32 @@ CUnicodeString DocIDOf(const CXPLDocBody* body)
     return body->DocInfo->DocID;
 }
 
+// The document's entry in its package's main entry, found by the
+// document's DocID; null when the main entry lists none.
+const CXPLDocBody* EntryInPackage(const CXPLDRUXFile& file, const CXPLDocBody* body)
+{
+    const int32_t index = file.MainEntry->FindDocBody(DocIDOf(body));
+    return index >= 0 ? file.MainEntry->GetDocBody(index) : nullptr;
+}
+
+// The entry block that the package's main entry pairs with the document's
+// revision: 20421057 without an owning package file, 20421058 without
+// document information, 8 without a main entry, 20421069 when no block is
+// found.
+int BlockOfSignature(const CXPLDocument& document, int32_t revision, int32_t* block)
+{
+    *block = 0;
+    const CXPLDRUXFile* file = document.GetFile();
+    if (file == nullptr)
+        return kXPLDocSignatureNoFile;
+    if (document.Body == nullptr || document.Body->DocInfo == nullptr)
+        return kXPLDocSignatureNoInfo;
+    if (file->MainEntry == nullptr)
+        return 8;
+    *block = BlockOfRevision(EntryInPackage(*file, document.Body), revision);
+    return *block < 1 ? kXPLDocSignatureNoBlock : 0;
+}
+
 int PrepareCheck(CXPLDocument* document, int64_t signatureID, const wchar_t* password, SignatureCheck& check)
 {
     CXPLSecurity* security = document->Context != nullptr ? document->Context->GetSecurity() : nullptr;
@@ -117,7 +143,7 @@ int PrepareCheck(CXPLDocument* document, int64_t signatureID, const wchar_t* pas
         check.Document = document;
         return 0;
     }
-    auto* package = dynamic_cast<CXPLDRUXFile*>(document->Owner);
+    CXPLDRUXFile* package = document->GetFile();
     if (package == nullptr)
         return kPrepareNoPackage;
     check.EarlierPackage = package->Duplicate(block);
@@ -378,13 +404,30 @@ int CXPLDocument::GetNextSignature(int64_t previousID, int64_t* signatureID, int
         *signatureID = signature->ID;
     if (revision != nullptr)
         *revision = signature->RevisionNumber;
-    const int32_t block = BlockOfRevision(Body, signature->RevisionNumber);
+    int32_t block = 0;
+    rc = BlockOfSignature(*this, signature->RevisionNumber, &block);
     if (entryBlock != nullptr)
         *entryBlock = block;
-    if (block < 1) {
+    if (rc != 0) {
         clear();
-        return kXPLDocSignatureNoBlock;
+        return EosSiteCode(rc, kXPLDocNextSignatureBlock);
     }
+    return 0;
+}
+
+int CXPLDocument::GetHighestRevision(int32_t* revision)
+{
+    if (revision == nullptr)
+        return 5;
+    *revision = 0;
+    const CXPLDRUXFile* file = GetFile();
+    if (file == nullptr)
+        return kXPLDocHighestRevisionNoFile;
+    if (file->MainEntry == nullptr)
+        return 8;
+    const CXPLDocBody* entry = EntryInPackage(*file, Body);
+    if (entry != nullptr && entry->RevisionTrack != nullptr)
+        *revision = entry->RevisionTrack->GetLastRevisionNumber();
     return 0;
 }
 
@@ -443,6 +486,21 @@ int CXPLDocument::CollectSignedParts(std::vector<CUnicodeString>& paths)
     return 0;
 }
 
+int CXPLDocument::AppendPartDigest(const CXSLDigester* digester, const uint8_t* bytes, int64_t size,
+                                   uint8_t* digest, int32_t length, std::vector<uint8_t>& message)
+{
+    if (size == 0)
+        return 0;
+    if (size < 0)
+        return kXPLDocDigestNegativeRead;
+    if (digester == nullptr || bytes == nullptr || size > INT32_MAX || digester->GetLength() > length)
+        return kXPLDocDigestPart;
+    if (digester->Digest(bytes, static_cast<int>(size), digest, length) <= 0)
+        return kXPLDocDigestPart;
+    message.insert(message.end(), digest, digest + digester->GetLength());
+    return 0;
+}
+
 int CXPLDocument::ComputeSignedDigest(const CXSLDigester* digester, uint8_t* digest, int32_t length,
                                       const wchar_t* timeStamp)
 {
@@ -478,7 +536,6 @@ int CXPLDocument::ComputeSignedDigest(const CXSLDigester* digester, uint8_t* dig
     }
     if (stamp.empty())
         return kXPLDocDigestTimeStamp;
-    const int digestLength = digester->GetLength();
     std::vector<uint8_t> message(stamp.begin(), stamp.end());
     std::vector<uint8_t> part;
     for (const std::wstring& path : sorted) {
@@ -488,21 +545,19 @@ int CXPLDocument::ComputeSignedDigest(const CXSLDigester* digester, uint8_t* dig
         rc = container->ReadEntry(path.c_str(), nullptr, &size, 0, nullptr);
         if (rc != 0)
             return EosSiteCode(rc, kXPLDocDigestPartLength);
-        if (size == 0)
-            continue;
         if (size < 0)
             return kXPLDocDigestNegativeLength;
         if (size > INT32_MAX)
             return kXPLDocDigestPartRead;
         part.resize(static_cast<size_t>(size));
-        rc = container->ReadEntry(path.c_str(), part.data(), &size, 0, nullptr);
+        if (size > 0) {
+            rc = container->ReadEntry(path.c_str(), part.data(), &size, 0, nullptr);
+            if (rc != 0)
+                return EosSiteCode(rc, kXPLDocDigestPartRead);
+        }
+        rc = AppendPartDigest(digester, part.data(), size, digest, length, message);
         if (rc != 0)
-            return EosSiteCode(rc, kXPLDocDigestPartRead);
-        if (size < 0)
-            return kXPLDocDigestNegativeRead;
-        if (digester->Digest(part.data(), static_cast<int>(size), digest, length) <= 0)
-            return kXPLDocDigestPart;
-        message.insert(message.end(), digest, digest + digestLength);
+            return rc;
     }
     if (message.size() > INT32_MAX ||
         digester->Digest(message.data(), static_cast<int>(message.size()), digest, length) <= 0)

@@ -160,6 +160,52 @@ TEST(DocumentSecurity, SignedDigestOverSortedDistinctParts)
     EXPECT_EQ(kXPLDocDigestTimeStamp, book.Doc->ComputeSignedDigest(sha.get(), again.data(), 32, L""));
 }
 
+TEST(DocumentSecurity, EachPartAddsItsDigestAndAnEmptyPartNothing)
+{
+    std::unique_ptr<CXSLDigester> sha(CreateXSLDigester(L"SHA-256"));
+    const std::string stamp = "2026-01-02T03:04:05Z";
+    const Bytes first = {'a', 'b', 'c'};
+    const Bytes second = {'d'};
+    Bytes message(stamp.begin(), stamp.end());
+    Bytes digest(32);
+    // The parts as the digest meets them: one, an empty one, another.
+    ASSERT_EQ(0, CXPLDocument::AppendPartDigest(sha.get(), first.data(), 3, digest.data(), 32, message));
+    ASSERT_EQ(0, CXPLDocument::AppendPartDigest(sha.get(), nullptr, 0, digest.data(), 32, message));
+    ASSERT_EQ(0, CXPLDocument::AppendPartDigest(sha.get(), second.data(), 1, digest.data(), 32, message));
+    EXPECT_EQ(stamp.size() + 64, message.size());
+    EXPECT_EQ(Digest("SHA256", message),
+              SignedDigest("SHA256", stamp, {{L"/a", first}, {L"/b", {}}, {L"/c", second}}));
+    const Bytes h = Digest("SHA256", first);
+    EXPECT_TRUE(std::equal(h.begin(), h.end(), message.begin() + static_cast<std::ptrdiff_t>(stamp.size())));
+
+    const size_t before = message.size();
+    EXPECT_EQ(kXPLDocDigestNegativeRead,
+              CXPLDocument::AppendPartDigest(sha.get(), first.data(), -1, digest.data(), 32, message));
+    EXPECT_EQ(kXPLDocDigestPart, CXPLDocument::AppendPartDigest(sha.get(), first.data(), 3, digest.data(), 16, message));
+    EXPECT_EQ(before, message.size());
+}
+
+TEST(DocumentSecurity, HighestRevisionOfTheDocumentsEntry)
+{
+    int32_t highest = 7;
+    CXPLDocument bare(nullptr, CUnicodeString(L"/D.xml"), 0, nullptr, nullptr);
+    EXPECT_EQ(kXPLDocHighestRevisionNoFile, bare.GetHighestRevision(&highest));
+    EXPECT_EQ(0, highest);
+    KitSession kit;
+    CXPLDRUXFile closed;
+    CXPLDocument unread(nullptr, CUnicodeString(L"/D.xml"), 0, nullptr, &closed);
+    highest = 7;
+    EXPECT_EQ(8, unread.GetHighestRevision(&highest));
+    EXPECT_EQ(0, highest);
+
+    // A document whose entry records no revisions.
+    OpenedBook book(PagedBook(1));
+    ASSERT_EQ(0, book.OpenCode);
+    highest = 7;
+    EXPECT_EQ(0, book.Doc->GetHighestRevision(&highest));
+    EXPECT_EQ(0, highest);
+}
+
 // An RSA key as the crypto facade's key blobs: private and public.
 struct RSAKey {
     RSAKey()
@@ -263,6 +309,13 @@ TEST(DocumentSecurity, SignaturesOfTwoRevisions)
                                                 signature(3, 1, stamp1, second)});
     document->Context->Security = &security;
     EXPECT_EQ(2, document->GetCurrentRevision());
+    // The highest revision is the track's, not the one opened: the track
+    // lists revision 3 for a later block.
+    track->DocRevisions->push_back({3, 3});
+    int32_t highest = 0;
+    EXPECT_EQ(0, document->GetHighestRevision(&highest));
+    EXPECT_EQ(3, highest);
+    track->DocRevisions->pop_back();
 
     // Walked from the last signature backwards, with their entry blocks.
     int64_t id = 0;

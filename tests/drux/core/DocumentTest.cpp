@@ -5,9 +5,16 @@
 #include <gtest/gtest.h>
 
 #include "DocumentTestSupport.h"
+#include "drux/core/XEKBaseUnit.h"
+#include "drux/core/XEKIdentifiers.h"
+#include "drux/core/XEKResource.h"
+#include "drux/core/XPLContainerFile.h"
 #include "drux/core/XPLDocCommonData.h"
 #include "drux/core/XPLDocContext.h"
+#include "drux/core/XPLDocInfo.h"
+#include "drux/core/XPLResourceCollection.h"
 #include "drux/interactive/XPLActions.h"
+#include "drux/pages/XPLColorSpace.h"
 #include "drux/pages/XPLPage.h"
 
 #include <cmath>
@@ -295,6 +302,17 @@ TEST(DocumentExtensions, AreFoundByIndexAndByIDWithoutRegardToCase)
     // The second part's data was never written.
     EXPECT_NE(0, doc->GetExtension(1, &none));
     doc->FreeExtensionData(&none);
+
+    // The parts the toolkit and editor look up, by ID and by position.
+    CXPLExtensionPart* other = book.Doc->FindExtensionPart(L"OTHER");
+    ASSERT_NE(nullptr, other);
+    EXPECT_EQ(1, book.Doc->GetExtensionIndex(other));
+    EXPECT_EQ(0, book.Doc->GetExtensionIndex(book.Doc->FindExtensionPart(L"readingDATA")));
+    EXPECT_EQ(nullptr, book.Doc->FindExtensionPart(L"Read"));
+    EXPECT_EQ(nullptr, book.Doc->FindExtensionPart(nullptr));
+    CXPLExtensionPart stranger;
+    EXPECT_EQ(-1, book.Doc->GetExtensionIndex(&stranger));
+    EXPECT_EQ(-1, book.Doc->GetExtensionIndex(nullptr));
 }
 
 TEST(DocumentFonts, FontDataCodes)
@@ -326,9 +344,74 @@ TEST(DocumentMembers, StructureAndFormsAnswerNullUntilTheirModelsRead)
     EXPECT_EQ(nullptr, book.Face->GetAutoStructureDoc());
     EXPECT_EQ(nullptr, book.Face->GetForms());
     EXPECT_NE(nullptr, book.Face->GetDocInfo());
+    EXPECT_EQ(static_cast<IXEKDocInfo*>(book.Doc->GetDocInfoObject()), book.Face->GetDocInfo());
     EXPECT_NE(nullptr, book.Face->GetResourceCollection());
     EXPECT_EQ(0u, book.Face->GetTemplatePageCount());
     EXPECT_EQ(nullptr, book.Face->FindTemplatePage(0));
+    // The editor and the toolkit faces come with their own models.
+    EXPECT_EQ(nullptr, book.Face->QueryInterface(kXEKIIDDocEditor));
+    EXPECT_EQ(nullptr, book.Face->QueryInterface(kXEKIIDDocToolkit));
+    EXPECT_EQ(book.Face, book.Face->QueryInterface(kXEKIIDDoc));
+    EXPECT_EQ(book.File->QueryInterface(kXEKSelf), static_cast<void*>(book.Doc->GetFile()));
+
+    CXPLDocument bare(nullptr, CUnicodeString(L"/D.xml"), 0, nullptr, nullptr);
+    EXPECT_EQ(nullptr, bare.GetResource());
+    EXPECT_EQ(nullptr, bare.GetFile());
+    EXPECT_EQ(nullptr, bare.GetDocInfoObject());
+}
+
+// A resource part holding one RGB colour space of that ID.
+druxgen::ResourcePart ColorSpacePart(const std::wstring& path, const std::wstring& id)
+{
+    druxgen::ResourcePart part;
+    part.Path = path;
+    part.Collections = {
+        {L"ColorSpaces", {}, L"", {{L"ColorSpace", {{L"ID", id}, {L"Type", L"RGB"}, {L"BitsPerComponent", L"8"}}, L"", {}}}}};
+    return part;
+}
+
+TEST(DocumentMembers, TheResourceSpansEveryPublicResourcePart)
+{
+    druxgen::Book b = PagedBook(1);
+    b.Resources = {ColorSpacePart(L"Doc_1/Res/A.xml", L"5"), ColorSpacePart(L"Doc_1/Res/B.xml", L"6")};
+    b.Documents[0].PublicRes = {L"Res/A.xml", L"Res/B.xml"};
+    b.Documents[0].DefaultCS = L"6";
+    OpenedBook book(b);
+    ASSERT_EQ(0, book.OpenCode);
+    IXEKResource* resource = book.Face->GetResource();
+    ASSERT_NE(nullptr, resource);
+    EXPECT_EQ(static_cast<IXEKResource*>(book.Face->GetResourceCollection()), resource);
+    // The units of both parts, counted through the parts in order.
+    EXPECT_EQ(2u, resource->GetUnitCount());
+    ASSERT_NE(nullptr, resource->GetUnitAt(1));
+    EXPECT_EQ(6, resource->GetUnitAt(1)->GetID());
+    EXPECT_EQ(nullptr, resource->GetUnitAt(2));
+    EXPECT_TRUE(resource->ContainsUnitID(5));
+    EXPECT_FALSE(resource->ContainsUnitID(7));
+    // The default colour space is the unit the resource finds for its ID.
+    CXPLBaseUnit* defaultSpace = book.Face->GetDefaultColorSpace();
+    ASSERT_NE(nullptr, defaultSpace);
+    EXPECT_EQ(static_cast<IXEKBaseUnit*>(defaultSpace), resource->LookupUnit(6, kXPLUnitColorSpace));
+}
+
+TEST(DocumentMembers, UnitIDsChangedComparesWithTheContext)
+{
+    druxgen::Book b = PagedBook(1);
+    b.Documents[0].MaxUnitID = L"40";
+    OpenedBook book(b);
+    ASSERT_EQ(0, book.OpenCode);
+    CXPLDocument* doc = book.Doc;
+    EXPECT_EQ(0, doc->UnitIDsChanged(259));
+    // Temporary IDs count only for a save at a version above 256.
+    doc->Context->TemporaryIDs = -2;
+    EXPECT_EQ(0, doc->UnitIDsChanged(256));
+    EXPECT_EQ(1, doc->UnitIDsChanged(257));
+    doc->Context->TemporaryIDs = 0;
+    EXPECT_EQ(41, doc->Context->NextUnitID());
+    EXPECT_EQ(1, doc->UnitIDsChanged(256));
+
+    CXPLDocument bare(nullptr, CUnicodeString(L"/D.xml"), 0, nullptr, nullptr);
+    EXPECT_EQ(0, bare.UnitIDsChanged(259));
 }
 
 }  // namespace
