@@ -45,7 +45,7 @@ protected:
         m_file = m_folder + "/text.pdf";
         std::ofstream(m_file, std::ios::binary) << bytes;
         // The bundle's Resource/Font/ holds the fonts of the standard names.
-        const std::wstring bundle = lectrapdf::ResourceFolder();
+        const std::wstring bundle = lectrapage::ResourceFolder();
         ASSERT_FALSE(bundle.empty());
         ASSERT_EQ(PdfKitInitialize(bundle.c_str(), nullptr, nullptr), kPdfKitOK);
         // Code tables and CMaps read by earlier tests without the kit came

@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 namespace lectrapdf {
@@ -122,21 +121,6 @@ RenderStatus RenderDocumentPage(IDPKDoc* document, int32_t pageNumber, double dp
     return RenderStatus::kRendered;
 }
 
-std::wstring ResourceFolder()
-{
-    std::string folder;
-    if (const char* given = std::getenv("LECTRA_PDF_RESOURCES"); given && *given) {
-        folder = given;
-    } else {
-#ifdef LECTRA_DEFAULT_RESOURCES
-        std::error_code ignored;
-        if (std::filesystem::is_directory(LECTRA_DEFAULT_RESOURCES, ignored))
-            folder = LECTRA_DEFAULT_RESOURCES;
-#endif
-    }
-    return std::wstring(folder.begin(), folder.end());
-}
-
 bool RenderFilePage(const std::string& path, const std::string& password, int32_t pageNumber, double dpi,
                     int32_t flags, PageBitmap* out, std::string* error)
 {
@@ -153,7 +137,7 @@ bool RenderFilePage(const std::string& path, const std::string& password, int32_
     std::vector<wchar_t> wide(length + 1);
     std::mbstowcs(wide.data(), path.c_str(), wide.size());
 
-    const std::wstring resources = ResourceFolder();
+    const std::wstring resources = lectrapage::ResourceFolder();
     if (PdfKitInitialize(resources.empty() ? nullptr : resources.c_str(), nullptr, nullptr) != kPdfKitOK)
         return fail("the PDF kit could not start");
     bool done = false;

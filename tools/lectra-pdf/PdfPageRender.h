@@ -45,11 +45,6 @@ RenderStatus RenderDocumentPage(IDPKDoc* document, int32_t pageNumber, double dp
 // Opens the file with the password through the kit (started and stopped
 // around the call) and renders the page. A message for the user goes to
 // *error on failure.
-// The folder the kit starts in (fonts and text resources under its
-// "Resource/"): LECTRA_PDF_RESOURCES when set, else the build's resource
-// bundle when it exists, else empty (the working directory).
-std::wstring ResourceFolder();
-
 bool RenderFilePage(const std::string& path, const std::string& password, int32_t pageNumber, double dpi,
                     int32_t flags, PageBitmap* out, std::string* error);
 

@@ -151,7 +151,7 @@ int RenderBookPage(const std::wstring& book, const RenderOptions& options, PageB
             *error = message;
         return code;
     };
-    std::wstring resources = lectrapdf::ResourceFolder();
+    std::wstring resources = lectrapage::ResourceFolder();
     if (!resources.empty() && resources.back() != L'/')
         resources += L'/';
     int rc = DruxKitInitialize(resources.empty() ? nullptr : resources.c_str(), nullptr, nullptr);

@@ -5,7 +5,7 @@
 // 255 with output kind 1 and render flags 14.
 #pragma once
 
-#include "PdfPageRender.h"
+#include "PageBitmap.h"
 
 #include <cstdint>
 #include <string>
@@ -22,14 +22,23 @@ struct RenderOptions {
     std::wstring Password;  // empty: none
 };
 
-// A page bitmap, as lectra-pdf's: rows top to bottom, 4 bytes a pixel
-// (blue, green, red, unused).
-using PageBitmap = lectrapdf::PageBitmap;
-using lectrapdf::ReadPng;
-using lectrapdf::WritePng;
+// A page bitmap, as the other rendering commands': rows top to bottom, 4
+// bytes a pixel (blue, green, red, unused).
+using PageBitmap = lectrapage::PageBitmap;
+using lectrapage::WritePng;
 
-// Starts the kit in the resource bundle lectra-pdf uses
-// (LECTRA_PDF_RESOURCES when set, else the build's bundle), registers the default fonts found in
+// A bitmap larger than this many pixels is not read.
+constexpr int64_t kMaxPixels = int64_t{1} << 27;
+
+// Reads a PNG file into a bitmap (any PNG format, composed over white);
+// false with a message on failure.
+inline bool ReadPng(const std::string& path, PageBitmap* bitmap, std::string* error)
+{
+    return lectrapage::ReadPng(path, bitmap, error, kMaxPixels);
+}
+
+// Starts the kit in the shared resource folder (lectrapage::ResourceFolder:
+// LECTRA_PDF_RESOURCES when set, else the build's bundle), registers the default fonts found in
 // the bundle, opens the book, renders the page and stops the kit again.
 // 0, or the kit's code; `error` tells what failed.
 int RenderBookPage(const std::wstring& book, const RenderOptions& options, PageBitmap* out, std::string* error);

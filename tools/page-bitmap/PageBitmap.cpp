@@ -2,6 +2,9 @@
 
 #include <png.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 namespace lectrapage {
 
 uint32_t PageBitmap::RGB(int32_t x, int32_t y) const
@@ -66,6 +69,21 @@ bool ReadPng(const std::string& path, PageBitmap* bitmap, std::string* error, in
         return false;
     }
     return true;
+}
+
+std::wstring ResourceFolder()
+{
+    std::string folder;
+    if (const char* given = std::getenv("LECTRA_PDF_RESOURCES"); given && *given) {
+        folder = given;
+    } else {
+#ifdef LECTRA_DEFAULT_RESOURCES
+        std::error_code ignored;
+        if (std::filesystem::is_directory(LECTRA_DEFAULT_RESOURCES, ignored))
+            folder = LECTRA_DEFAULT_RESOURCES;
+#endif
+    }
+    return std::wstring(folder.begin(), folder.end());
 }
 
 }  // namespace lectrapage

@@ -1,6 +1,7 @@
 // A page drawn by one of the rendering commands: a white 32-bit pixel buffer
 // with its PNG writer and reader, shared by lectra-pdf, lectra-epub and
-// lectra-render and by the tests that probe their pixels.
+// lectra-render and by the tests that probe their pixels, and the resource
+// folder in which lectra-pdf and lectra-render start their kits.
 #pragma once
 
 #include <cstdint>
@@ -28,5 +29,10 @@ bool WritePng(const PageBitmap& bitmap, const std::string& path, std::string* er
 // with a message when the file cannot be read or holds more than
 // `maxPixels` pixels.
 bool ReadPng(const std::string& path, PageBitmap* bitmap, std::string* error, int64_t maxPixels);
+
+// The folder a kit starts in (fonts and text resources under its
+// "Resource/"): LECTRA_PDF_RESOURCES when set, else the build's resource
+// bundle when it exists, else empty (the working directory).
+std::wstring ResourceFolder();
 
 }  // namespace lectrapage
