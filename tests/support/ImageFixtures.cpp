@@ -56,7 +56,8 @@ void PngFlush(png_structp) {}
 }  // namespace
 
 Bytes EncodePng(int width, int height, int colorType, int bitDepth, bool interlaced, const std::vector<Bytes>& rows,
-                const std::vector<uint8_t>& paletteRGB, const std::vector<uint8_t>& paletteAlpha) {
+                const std::vector<uint8_t>& paletteRGB, const std::vector<uint8_t>& paletteAlpha,
+                const PngKeyColour* keyColour) {
     Bytes out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -67,8 +68,16 @@ Bytes EncodePng(int width, int height, int colorType, int bitDepth, bool interla
     std::vector<png_color> pal;
     for (size_t i = 0; i + 2 < paletteRGB.size(); i += 3) pal.push_back({paletteRGB[i], paletteRGB[i + 1], paletteRGB[i + 2]});
     if (!pal.empty()) png_set_PLTE(png, info, pal.data(), static_cast<int>(pal.size()));
-    if (!paletteAlpha.empty())
+    png_color_16 key{};
+    if (!paletteAlpha.empty()) {
         png_set_tRNS(png, info, paletteAlpha.data(), static_cast<int>(paletteAlpha.size()), nullptr);
+    } else if (keyColour != nullptr) {
+        key.red = keyColour->red;
+        key.green = keyColour->green;
+        key.blue = keyColour->blue;
+        key.gray = keyColour->gray;
+        png_set_tRNS(png, info, nullptr, 1, &key);
+    }
     png_write_info(png, info);
     std::vector<png_bytep> pointers;
     for (const Bytes& r : rows) pointers.push_back(const_cast<png_bytep>(r.data()));

@@ -45,11 +45,21 @@ inline Bytes EncodeJpeg(int width, int height, int components, const std::functi
     return EncodeJpeg(width, height, components, sample, JpegOptions{quality, progressive});
 }
 
+// The transparent colour of a grey or RGB PNG image (its tRNS chunk):
+// grey images take `gray`, RGB images the three channels.
+struct PngKeyColour {
+    uint16_t red = 0;
+    uint16_t green = 0;
+    uint16_t blue = 0;
+    uint16_t gray = 0;
+};
+
 // colorType and bitDepth as libpng names them; rows are given as packed
-// bytes per row (as PNG stores them before filtering).
+// bytes per row (as PNG stores them before filtering). The palette's alpha
+// values, when given, are written in place of a key colour.
 Bytes EncodePng(int width, int height, int colorType, int bitDepth, bool interlaced,
                 const std::vector<Bytes>& rows, const std::vector<uint8_t>& paletteRGB = {},
-                const std::vector<uint8_t>& paletteAlpha = {});
+                const std::vector<uint8_t>& paletteAlpha = {}, const PngKeyColour* keyColour = nullptr);
 
 // One image of width x height indexes at (left, top) on a screen.
 Bytes EncodeGif(int screenWidth, int screenHeight, int left, int top, int width, int height, bool interlaced,

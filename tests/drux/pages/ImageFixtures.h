@@ -177,48 +177,26 @@ struct PngSource {
 constexpr int kPngWidth = 13;
 constexpr int kPngHeight = 7;
 
-inline void AppendPng(png_structp png, png_bytep data, png_size_t length)
-{
-    Bytes* out = static_cast<Bytes*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
-}
-
 inline Bytes EncodePng(const PngSource& source)
 {
-    Bytes out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_set_write_fn(png, &out, AppendPng, nullptr);
-    png_set_IHDR(png, info, kPngWidth, kPngHeight, source.bitDepth, source.colorType, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!source.palette.empty())
-        png_set_PLTE(png, info, source.palette.data(), static_cast<int>(source.palette.size()));
-    png_color_16 trans{};
-    trans.red = 10;
-    trans.green = 20;
-    trans.blue = 30;
-    trans.gray = 10;
-    if (!source.alpha.empty())
-        png_set_tRNS(png, info, source.alpha.data(), static_cast<int>(source.alpha.size()), nullptr);
-    else if (source.transparentColour)
-        png_set_tRNS(png, info, nullptr, 1, &trans);
-    png_write_info(png, info);
     const int channels = source.colorType == 2 ? 3 : source.colorType == 6 ? 4 : source.colorType == 4 ? 2 : 1;
     const size_t rowBytes = (static_cast<size_t>(kPngWidth) * channels * source.bitDepth + 7) / 8;
-    Bytes row(rowBytes);
+    std::vector<Bytes> rows(kPngHeight, Bytes(rowBytes));
     for (int y = 0; y < kPngHeight; ++y) {
         for (size_t i = 0; i < rowBytes; ++i)
-            row[i] = static_cast<uint8_t>(i * 37 + y * 11);
+            rows[y][i] = static_cast<uint8_t>(i * 37 + y * 11);
         if (y == 2 && source.transparentColour && source.colorType == 2) {
-            row[0] = 10;  // one pixel of the transparent colour
-            row[1] = 20;
-            row[2] = 30;
+            rows[y][0] = 10;  // one pixel of the transparent colour
+            rows[y][1] = 20;
+            rows[y][2] = 30;
         }
-        png_write_row(png, row.data());
     }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return out;
+    std::vector<uint8_t> paletteRGB;
+    for (const png_color& c : source.palette)
+        paletteRGB.insert(paletteRGB.end(), {c.red, c.green, c.blue});
+    const rendertest::PngKeyColour key{10, 20, 30, 10};
+    return rendertest::EncodePng(kPngWidth, kPngHeight, source.colorType, source.bitDepth, false, rows, paletteRGB,
+                                 source.alpha, source.transparentColour ? &key : nullptr);
 }
 
 // The chunks after the signature, IHDR, PLTE and tRNS.
