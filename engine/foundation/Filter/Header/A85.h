@@ -3,37 +3,20 @@
 #pragma once
 
 #include "Filter.h"
+#include "TextDecoder.h"
 
-class C85De : public CDecoder {
+class C85De : public CTextDecoder {
 public:
-    static constexpr uint32_t kReadBufferSize = 65536;
-
-    C85De() = default;
-    ~C85De() override;
-    C85De(const C85De&) = delete;
-    C85De& operator=(const C85De&) = delete;
-
-    // Makes the read buffer; 0 when either argument is null.
-    int Init(void* opaque, FilterReadProc read) override;
-    // Takes no parameters: 0.
-    int SetParams(const void* params) override;
     // Never writes more than *length bytes: the bytes of a group that do not
     // fit stay for the next call.
     int Decode(uint8_t* destination, uint32_t* length) override;
 
 private:
-    // The next source character; -1 once the source is exhausted.
-    int ReadChar();
+    void Restart() override { m_groupCount = m_groupPos = 0; }
 
-    void* m_opaque = nullptr;
-    FilterReadProc m_read = nullptr;
-    uint8_t* m_buffer = nullptr;
-    uint32_t m_fill = 0;
-    uint32_t m_pos = 0;
     uint8_t m_group[4] = {};     // decoded bytes waiting for room
     uint32_t m_groupCount = 0;
     uint32_t m_groupPos = 0;
-    int m_state = 0;             // 0 decoding, 1 ended, 2 failed
 };
 
 class C85En : public CEncoder {

@@ -3,33 +3,11 @@
 #pragma once
 
 #include "Filter.h"
+#include "TextDecoder.h"
 
-class CHexDe : public CDecoder {
+class CHexDe : public CTextDecoder {
 public:
-    static constexpr uint32_t kReadBufferSize = 65536;
-
-    CHexDe() = default;
-    ~CHexDe() override;
-    CHexDe(const CHexDe&) = delete;
-    CHexDe& operator=(const CHexDe&) = delete;
-
-    // Makes the read buffer; 0 when either argument is null.
-    int Init(void* opaque, FilterReadProc read) override;
-    // Takes no parameters: 0.
-    int SetParams(const void* params) override;
     int Decode(uint8_t* destination, uint32_t* length) override;
-
-private:
-    // The next source character; -1 once the source is exhausted, -2 when
-    // the read that found it empty reported a failure.
-    int ReadChar();
-
-    void* m_opaque = nullptr;
-    FilterReadProc m_read = nullptr;
-    uint8_t* m_buffer = nullptr;
-    uint32_t m_fill = 0;
-    uint32_t m_pos = 0;
-    int m_state = 0;             // 0 decoding, 1 ended, 2 failed
 };
 
 class CHexEn : public CEncoder {

@@ -4,8 +4,6 @@
 
 #include "FilterCommon.h"
 
-#include <new>
-
 namespace {
 
 using filtercommon::IsWhitespace;
@@ -18,50 +16,11 @@ constexpr uint64_t kWeight[5] = {52200625, 614125, 7225, 85, 1};
 constexpr uint64_t kPadding[5] = {0, 0, 614124, 7224, 84};
 }  // namespace
 
-C85De::~C85De()
-{
-    delete[] m_buffer;
-}
-
-int C85De::Init(void* opaque, FilterReadProc read)
-{
-    if (opaque == nullptr || read == nullptr)
-        return 0;
-    delete[] m_buffer;
-    m_buffer = new (std::nothrow) uint8_t[kReadBufferSize];
-    if (m_buffer == nullptr)
-        return 0;
-    m_opaque = opaque;
-    m_read = read;
-    m_fill = m_pos = 0;
-    m_groupCount = m_groupPos = 0;
-    m_state = 0;
-    return 1;
-}
-
-int C85De::SetParams(const void*)
-{
-    return 0;
-}
-
-int C85De::ReadChar()
-{
-    if (m_pos == m_fill) {
-        uint32_t count = 0;
-        m_read(m_opaque, m_buffer, kReadBufferSize, &count);
-        if (count == 0)
-            return -1;
-        m_fill = count > kReadBufferSize ? kReadBufferSize : count;
-        m_pos = 0;
-    }
-    return m_buffer[m_pos++];
-}
-
 int C85De::Decode(uint8_t* destination, uint32_t* length)
 {
     if (length == nullptr)
         return -1;
-    if (m_buffer == nullptr || (*length > 0 && destination == nullptr)) {
+    if (!HasBuffer() || (*length > 0 && destination == nullptr)) {
         *length = 0;
         return -1;
     }

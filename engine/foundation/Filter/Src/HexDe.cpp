@@ -4,8 +4,6 @@
 
 #include "FilterCommon.h"
 
-#include <new>
-
 namespace {
 
 using filtercommon::IsWhitespace;
@@ -24,49 +22,11 @@ inline int HexValue(int c)
 
 }  // namespace
 
-CHexDe::~CHexDe()
-{
-    delete[] m_buffer;
-}
-
-int CHexDe::Init(void* opaque, FilterReadProc read)
-{
-    if (opaque == nullptr || read == nullptr)
-        return 0;
-    delete[] m_buffer;
-    m_buffer = new (std::nothrow) uint8_t[kReadBufferSize];
-    if (m_buffer == nullptr)
-        return 0;
-    m_opaque = opaque;
-    m_read = read;
-    m_fill = m_pos = 0;
-    m_state = 0;
-    return 1;
-}
-
-int CHexDe::SetParams(const void*)
-{
-    return 0;
-}
-
-int CHexDe::ReadChar()
-{
-    if (m_pos == m_fill) {
-        uint32_t count = 0;
-        const int32_t rc = m_read(m_opaque, m_buffer, kReadBufferSize, &count);
-        if (count == 0)
-            return rc == -1 ? -2 : -1;
-        m_fill = count > kReadBufferSize ? kReadBufferSize : count;
-        m_pos = 0;
-    }
-    return m_buffer[m_pos++];
-}
-
 int CHexDe::Decode(uint8_t* destination, uint32_t* length)
 {
     if (length == nullptr)
         return -1;
-    if (m_buffer == nullptr || (*length > 0 && destination == nullptr)) {
+    if (!HasBuffer() || (*length > 0 && destination == nullptr)) {
         *length = 0;
         return -1;
     }
