@@ -46,6 +46,14 @@ const Ch* SkipSpace(const Ch* p)
     return p;
 }
 
+// Steps over an optional '+' or '-'; `negative` tells which was there.
+template <typename Ch>
+const Ch* ReadSign(const Ch* p, bool* negative)
+{
+    *negative = *p == '-';
+    return *p == '-' || *p == '+' ? p + 1 : p;
+}
+
 template <typename Ch>
 int64_t ParseIntegerT(const Ch* text, const Ch** end, int base)
 {
@@ -53,12 +61,8 @@ int64_t ParseIntegerT(const Ch* text, const Ch** end, int base)
         *end = text;
     if (!text || base < 0 || base == 1 || base > 36)
         return 0;
-    const Ch* p = SkipSpace(text);
     bool negative = false;
-    if (*p == '-' || *p == '+') {
-        negative = *p == '-';
-        ++p;
-    }
+    const Ch* p = ReadSign(SkipSpace(text), &negative);
     const bool hexPrefix = p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && DigitIn36(p[2]) < 16;
     if (base == 0)
         base = hexPrefix ? 16 : (p[0] == '0' ? 8 : 10);
@@ -127,12 +131,8 @@ const char* ScanNumber(const char* p, bool hex, long* magnitude)
     long exponent = 0;
     const char mark = hex ? 'p' : 'e';
     if (*p == mark || *p == mark - 'a' + 'A') {
-        const char* q = p + 1;
         bool negativeExponent = false;
-        if (*q == '-' || *q == '+') {
-            negativeExponent = *q == '-';
-            ++q;
-        }
+        const char* q = ReadSign(p + 1, &negativeExponent);
         if (*q >= '0' && *q <= '9') {
             for (; *q >= '0' && *q <= '9'; ++q) {
                 if (exponent < 100000)
@@ -216,12 +216,8 @@ double ParseDoublePrefix(const char* text, const char** end)
         *end = text;
     if (!text)
         return 0.0;
-    const char* p = SkipSpace(text);
     bool negative = false;
-    if (*p == '-' || *p == '+') {
-        negative = *p == '-';
-        ++p;
-    }
+    const char* p = ReadSign(SkipSpace(text), &negative);
     const auto finish = [&](double magnitude, const char* stop) {
         if (end)
             *end = stop;
