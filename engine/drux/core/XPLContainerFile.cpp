@@ -13,6 +13,15 @@
 #include <algorithm>
 #include <memory>
 
+XPLAttachRecord XPLAttachRecord::InFolderOf(const CUnicodeString& path, int64_t readSegmentID, int64_t segmentID)
+{
+    XPLAttachRecord record;
+    GetFileDirectory(path, record.Folder);
+    record.ReadSegmentID = readSegmentID;
+    record.SegmentID = segmentID;
+    return record;
+}
+
 namespace {
 
 // The encoding code with which the model writes its parts.

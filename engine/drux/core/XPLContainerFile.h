@@ -50,6 +50,10 @@ struct XPLAttachRecord {
     CUnicodeString Folder;
     int64_t ReadSegmentID = 0;
     int64_t SegmentID = 0;
+
+    // The record that keeps a part in the folder it is in (none for an
+    // empty path), with the segments of the unit that owns it.
+    static XPLAttachRecord InFolderOf(const CUnicodeString& path, int64_t readSegmentID, int64_t segmentID);
 };
 
 class CXPLContainerFile : public CXPLObject {

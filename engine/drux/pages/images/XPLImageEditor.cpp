@@ -81,13 +81,9 @@ void CXPLImageEditor::AttachContext(CXPLDocContext& context)
     if (CXPLImageData* data = image->Data.Data) {
         if (data->GetKind() == kXPLImageDataFile) {
             CXPLContainerFile& file = static_cast<CXPLImageFileData*>(data)->File;
-            if (auto* editor = static_cast<CXPLContainerFileEditor*>(file.GetEditor())) {
-                XPLAttachRecord record;
-                GetFileDirectory(file.GetPath(), record.Folder);
-                record.ReadSegmentID = image->ReadSegmentID;
-                record.SegmentID = image->SegmentID;
-                editor->AttachContext(context, record);
-            }
+            if (auto* editor = static_cast<CXPLContainerFileEditor*>(file.GetEditor()))
+                editor->AttachContext(context, XPLAttachRecord::InFolderOf(file.GetPath(), image->ReadSegmentID,
+                                                                           image->SegmentID));
         } else if (data->GetKind() == kXPLImageDataTiny && context.UnitIDs != nullptr) {
             auto* tiny = static_cast<CXPLTinyImageData*>(data);
             if (tiny->BaseRef > 0)
@@ -97,13 +93,9 @@ void CXPLImageEditor::AttachContext(CXPLDocContext& context)
         }
     }
     if (image->Substitution != nullptr) {
-        if (auto* editor = static_cast<CXPLContainerFileEditor*>(image->Substitution->GetEditor())) {
-            XPLAttachRecord record;
-            GetFileDirectory(image->Substitution->GetPath(), record.Folder);
-            record.ReadSegmentID = image->ReadSegmentID;
-            record.SegmentID = image->SegmentID;
-            editor->AttachContext(context, record);
-        }
+        if (auto* editor = static_cast<CXPLContainerFileEditor*>(image->Substitution->GetEditor()))
+            editor->AttachContext(context, XPLAttachRecord::InFolderOf(image->Substitution->GetPath(),
+                                                                       image->ReadSegmentID, image->SegmentID));
     }
     CXPLGraphicUnitEditor::AttachContext(context);
 }

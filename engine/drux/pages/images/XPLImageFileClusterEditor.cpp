@@ -67,9 +67,5 @@ int CXPLImageFileClusterEditor::AttachContext(CXPLDocContext& context, const XPL
 void CXPLImageFileClusterEditor::AttachContext(CXPLDocContext& context)
 {
     CXPLImageFileCluster* cluster = GetCluster();
-    XPLAttachRecord record;
-    GetFileDirectory(cluster->BaseLoc, record.Folder);
-    record.ReadSegmentID = cluster->ReadSegmentID;
-    record.SegmentID = cluster->SegmentID;
-    AttachContext(context, record);
+    AttachContext(context, XPLAttachRecord::InFolderOf(cluster->BaseLoc, cluster->ReadSegmentID, cluster->SegmentID));
 }

@@ -296,10 +296,6 @@ int CXPLFontEditor::AttachContext(CXPLDocContext& context, const XPLAttachRecord
 void CXPLFontEditor::AttachContext(CXPLDocContext& context)
 {
     CXPLFont* font = GetFont();
-    XPLAttachRecord record;
-    if (font->EmbeddedFont != nullptr)
-        GetFileDirectory(font->EmbeddedFont->FontFile, record.Folder);
-    record.ReadSegmentID = font->ReadSegmentID;
-    record.SegmentID = font->SegmentID;
-    AttachContext(context, record);
+    const CUnicodeString file = font->EmbeddedFont != nullptr ? font->EmbeddedFont->FontFile : CUnicodeString();
+    AttachContext(context, XPLAttachRecord::InFolderOf(file, font->ReadSegmentID, font->SegmentID));
 }

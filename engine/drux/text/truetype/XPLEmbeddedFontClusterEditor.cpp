@@ -114,9 +114,5 @@ int CXPLEmbeddedFontClusterEditor::AttachContext(CXPLDocContext& context, const 
 void CXPLEmbeddedFontClusterEditor::AttachContext(CXPLDocContext& context)
 {
     CXPLEmbeddedFontCluster* cluster = GetCluster();
-    XPLAttachRecord record;
-    GetFileDirectory(cluster->Location, record.Folder);
-    record.ReadSegmentID = cluster->ReadSegmentID;
-    record.SegmentID = cluster->SegmentID;
-    AttachContext(context, record);
+    AttachContext(context, XPLAttachRecord::InFolderOf(cluster->Location, cluster->ReadSegmentID, cluster->SegmentID));
 }
