@@ -715,7 +715,7 @@ std::vector<Element> EveryUnitKind(int64_t first, const std::wstring& ownRes)
                        {Make(L"ColorSpace", {{L"ID", space}, {L"Type", L"RGB"}, {L"BitsPerComponent", L"8"}})}));
     out.push_back(Make(L"DrawParams", {}, L"",
                        {Make(L"DrawParam", {{L"ID", id()}}, L"",
-                             {Make(L"ColorSpace", {}, space), Make(L"FillColor", {{L"Value", L"255 0 0"}})})}));
+                             {Make(L"ColorSpace", {}, space), Make(L"FillColor", {{L"Value", L"[R #FF #0 #0]"}})})}));
     const std::wstring cluster = id();
     const std::wstring font = id();
     out.push_back(Make(L"Fonts", {}, L"",
@@ -733,12 +733,12 @@ std::vector<Element> EveryUnitKind(int64_t first, const std::wstring& ownRes)
                        {Make(L"ImageFileCluster", {{L"ID", imageCluster}, {L"BaseLoc", L"Images.dat"}}),
                         Make(L"Image", {{L"ID", image}, {L"Width", L"2"}, {L"Height", L"2"}}, L"",
                              {Make(L"Data", {}, L"", {Make(L"ImageFile", {}, L"Image.png")})})}));
-    const Element color = Make(L"Color", {{L"Value", L"0 0 0"}});
+    const Element color = Make(L"Color", {{L"Value", L"[R #0 #0 #0]"}});
     out.push_back(Make(
         L"Shadings", {}, L"",
         {Make(L"AxialShd", {{L"ID", id()}, {L"StartPoint", L"0 0"}, {L"EndPoint", L"1 1"}}, L"",
-              {Make(L"ColorSpace", {}, space), Make(L"StartColor", {{L"Value", L"0 0 0"}}),
-               Make(L"EndColor", {{L"Value", L"255 255 255"}})}),
+              {Make(L"ColorSpace", {}, space), Make(L"StartColor", {{L"Value", L"[R #0 #0 #0]"}}),
+               Make(L"EndColor", {{L"Value", L"[R #FF #FF #FF]"}})}),
          Make(L"RadialShd", {{L"ID", id()}}, L"",
               {Make(L"ColorSpace", {}, space),
                Make(L"Ellipse", {{L"Center", L"0 0"}, {L"Radius", L"1"}}, L"", {color}),

@@ -162,8 +162,8 @@ struct ResourcePart {
 };
 
 // The collections of a resource part that holds a unit of every kind, with
-// the IDs first, first + 1, ... in document order: a colour space, a draw
-// parameter, an embedded font cluster and a font, a text, a path, an image
+// the IDs first, first + 1, ... in document order: an RGB colour space, a
+// draw parameter filling red, an embedded font cluster and a font, a text, a path, an image
 // file cluster and an image, the three shadings, a pattern, an audio and a
 // video, a table, two composite units (the second with "OwnRes" as its own
 // resource part when that is not empty), the form controls, a function

@@ -175,6 +175,8 @@ TEST(SamplePageRender, PageContentReachesThePixels)
     EXPECT_FALSE(AnyInk(plain, 60, 100, 200, 290));
     // The text placed at (20, 80) covers pixels of its line.
     EXPECT_TRUE(AnyInk(plain, 19, 80, 60, 94));
+    // The square is filled with its drawing parameter's red.
+    EXPECT_EQ(0xFF0000u, plain.RGB(Px(35), Px(130)));
 
     // The same book in binary XML draws the same bitmap.
     book.BinaryXML = true;
