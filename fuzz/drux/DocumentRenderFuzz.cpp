@@ -18,7 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0 || size > (1u << 20) || !lectrarender::StartKitOnce())
         return 0;
-    druxgen::Book book = lectrarender::SampleBook();
+    // The sample is read (its font file too) once.
+    static const druxgen::Book sample = lectrarender::SampleBook();
+    druxgen::Book book = sample;
     const bool page = data[0] == 'P';
     book.Parts.push_back({page ? lectrarender::kSamplePagePart : lectrarender::kSampleDocumentPart,
                           druxgen::Bytes(data + 1, data + size)});

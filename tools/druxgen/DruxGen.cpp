@@ -8,6 +8,7 @@
 #include "foundation/EosStream.h"
 #include "foundation/UnicodeString.h"
 #include "package/xda/XDAContainer.h"
+#include "package/xml/XMLDOM.h"
 #include "package/xml/XMLWriter.h"
 
 #include <algorithm>
@@ -806,7 +807,7 @@ std::vector<Element> EveryUnitKind(int64_t first, const std::wstring& ownRes)
     return out;
 }
 
-std::vector<Part> ImageUnits(ResourcePart& part, int64_t first, const Bytes& png)
+std::vector<Part> ImageUnits(ResourcePart& part, int64_t first, const Bytes& png, const GreyPicture& grey)
 {
     const std::wstring space = std::to_wstring(first);
     const std::wstring cluster = std::to_wstring(first + 1);
@@ -819,16 +820,20 @@ std::vector<Part> ImageUnits(ResourcePart& part, int64_t first, const Bytes& png
         {Make(L"ImageFileCluster", {{L"ID", cluster}, {L"BaseLoc", L"Images.dat"}}),
          Make(L"Image", {{L"ID", std::to_wstring(first + 2)}, {L"Width", L"4"}, {L"Height", L"2"}}, L"",
               {Make(L"Data", {}, L"", {Make(L"ImageFile", {}, L"Image.png")})}),
-         Make(L"Image", {{L"ID", std::to_wstring(first + 3)}, {L"Width", L"4"}, {L"Height", L"2"}}, L"",
+         Make(L"Image",
+              {{L"ID", std::to_wstring(first + 3)},
+               {L"Width", std::to_wstring(grey.Width)},
+               {L"Height", std::to_wstring(grey.Height)}},
+              L"",
               {Make(L"Data", {}, L"",
                     {Make(L"ImageFileEx", {{L"BaseRef", cluster}, {L"Index", L"1"}, {L"ColorSpace", space}})})})}));
-    // The cluster: one group of grey 8-bit pictures holding a 4 x 2 ramp.
+    // The cluster: one group of grey 8-bit pictures holding the picture.
     ImageClusterFile file;
     file.Version = 2;
     ClusterGroup group;
     group.ImageType = 1;
     group.DepthKind = 1;
-    group.Images.push_back(RowsImage(4, 2, Bytes{0, 80, 160, 240, 40, 120, 200, 255}));
+    group.Images.push_back(RowsImage(grey.Width, grey.Height, grey.Rows));
     file.Groups.push_back(group);
     std::wstring folder = part.Path.substr(0, part.Path.rfind(L'/') + 1);
     if (!part.BaseLoc.empty() && part.BaseLoc != L".")
@@ -889,8 +894,64 @@ bool ParseData(const std::wstring& text, Bytes& out, std::string& error)
         }
         return true;
     }
-    error = "data must start with text: or hex:";
+    if (text.rfind(L"file:", 0) == 0) {
+        const std::string path = Narrow(text.substr(5));
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            error = "cannot read " + path;
+            return false;
+        }
+        out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad() || out.empty()) {
+            error = "cannot read " + path;
+            return false;
+        }
+        return true;
+    }
+    error = "data must start with text:, hex: or file:";
     return false;
+}
+
+// The element tree of one XML element, as a description gives it: its
+// attributes in order, its text (elements with children carry none) and its
+// child elements.
+bool ReadElement(const CXMLDOMNode& node, Element& out, int depth)
+{
+    CUnicodeString text;
+    if (depth > 32 || node.GetName(text) != 0)
+        return false;
+    out.Name.assign(text.GetBuffer(), text.GetLength());
+    const int count = node.GetAttributeCount();
+    for (int i = 0; i < count; ++i) {
+        CUnicodeString name;
+        CUnicodeString value;
+        if (node.GetAttributeName(i, name) != 0 || node.GetAttribute(name, value) != 0)
+            return false;
+        out.Attributes.emplace_back(std::wstring(name.GetBuffer(), name.GetLength()),
+                                    std::wstring(value.GetBuffer(), value.GetLength()));
+    }
+    CXMLDOMNode child;
+    if (node.GetFirstChildElement(&child) != 0) {
+        if (node.GetText(text, false) == 0)
+            out.Text.assign(text.GetBuffer(), text.GetLength());
+        return true;
+    }
+    do {
+        out.Children.emplace_back();
+        if (!ReadElement(child, out.Children.back(), depth + 1))
+            return false;
+    } while (child.GetNextSiblingElement(&child) == 0);
+    return true;
+}
+
+bool ParseElement(const std::string& xml, Element& out)
+{
+    std::unique_ptr<CXMLDOMDocument> document(
+        CXMLDOMDocument::LoadFromBuffer(reinterpret_cast<const uint8_t*>(xml.data()), static_cast<uint32_t>(xml.size())));
+    CXMLDOMNode root;
+    CXMLDOMNode another;
+    return document != nullptr && document->GetRootElement(&root) == 0 && root.GetNextSiblingElement(&another) != 0 &&
+           ReadElement(root, out, 0);
 }
 
 void SetCreator(Creator& creator, const std::wstring& text)
@@ -950,7 +1011,7 @@ std::string Parse(const std::string& text, std::vector<Book>& states)
             if (book.Pages.empty())
                 return fail("\"" + key + "\" before the first \"pagepart\"");
             Page& page = book.Pages.back();
-            const std::vector<std::wstring> fields = Split(value, 3);
+            const std::vector<std::wstring> fields = Split(value, 4);
             if (key == "layer") {
                 page.Layers.emplace_back();
                 page.Layers.back().Type = value;
@@ -981,8 +1042,48 @@ std::string Parse(const std::string& text, std::vector<Book>& states)
                 item.Object.ID = fields[0];
                 item.Object.BaseRef = fields.size() > 1 ? fields[1] : L"";
                 item.Object.CTM = fields.size() > 2 ? fields[2] : L"";
+                item.Object.DrawParam = fields.size() > 3 ? fields[3] : L"";
                 blocks.back()->Items.push_back(item);
             }
+        } else if (key == "clip") {
+            // PAGEOBJECT|CTM|DRAWPARAM: one more clip of the last page
+            // object, with one area.
+            if (blocks.empty() || blocks.back()->Items.empty() || blocks.back()->Items.back().IsBlock)
+                return fail("\"clip\" without a page object before it");
+            std::vector<std::wstring> fields = Split(value, 3);
+            fields.resize(3);
+            blocks.back()->Items.back().Object.Clips.push_back({ClipArea{fields[1], fields[2], fields[0]}});
+        } else if (key == "resunit") {
+            // COLLECTION|XML: a unit, written as it stands, in that
+            // collection of the last resource part.
+            const size_t bar = line.find('|');
+            if (book.Resources.empty())
+                return fail("\"resunit\" before the first resource part");
+            if (bar == std::string::npos || bar <= space + 1)
+                return fail("resunit COLLECTION|XML");
+            Element unit;
+            if (!ParseElement(line.substr(bar + 1), unit))
+                return fail("resunit: the XML is not one element");
+            const std::wstring name = Widen(line.substr(space + 1, bar - space - 1));
+            std::vector<Element>& collections = book.Resources.back().Collections;
+            auto found = std::find_if(collections.begin(), collections.end(),
+                                      [&name](const Element& collection) { return collection.Name == name; });
+            if (found == collections.end()) {
+                collections.push_back(Element{name, {}, L"", {}});
+                found = collections.end() - 1;
+            }
+            found->Children.push_back(std::move(unit));
+        } else if (key == "resource") {
+            // PATH|BASELOC: a resource part without units.
+            std::vector<std::wstring> fields = Split(value, 2);
+            fields.resize(2);
+            if (fields[0].empty())
+                return fail("resource PATH|BASELOC");
+            ResourcePart part;
+            part.Path = fields[0];
+            if (!fields[1].empty())
+                part.BaseLoc = fields[1];
+            book.Resources.push_back(part);
         } else if (key == "save") {
             states.push_back(book);
         } else if (key == "respart") {
@@ -999,20 +1100,43 @@ std::string Parse(const std::string& text, std::vector<Book>& states)
             part.Collections = EveryUnitKind(firstID, fields.size() > 3 ? fields[3] : L"");
             book.Resources.push_back(part);
         } else if (key == "imageres") {
-            // PATH|BASELOC|FIRSTID|DATA: a part with a PNG picture and a
-            // tiny picture of a cluster, and their data parts.
-            const std::vector<std::wstring> fields = Split(value, 4);
+            // PATH|BASELOC|FIRSTID|DATA|WIDTHxHEIGHT|ROWS: a part with a PNG
+            // picture and a tiny grey picture of a cluster (the default
+            // ramp unless its size and rows are given), and their data
+            // parts.
+            const std::vector<std::wstring> fields = Split(value, 6);
             ResourcePart part;
             Bytes png;
+            GreyPicture grey;
             std::string why;
             if (fields.size() < 4 || !ParseData(fields[3], png, why))
-                return fail("imageres PATH|BASELOC|FIRSTID|DATA: " + why);
+                return fail("imageres PATH|BASELOC|FIRSTID|DATA|WIDTHxHEIGHT|ROWS: " + why);
+            if (fields.size() > 4) {
+                int width = 0;
+                int height = 0;
+                const std::string size = Narrow(fields[4]);
+                const size_t x = size.find('x');
+                if (x == std::string::npos)
+                    return fail("imageres: the size is WIDTHxHEIGHT");
+                const char* end = size.data() + size.size();
+                const auto [widthEnd, widthError] = std::from_chars(size.data(), size.data() + x, width);
+                const auto [heightEnd, heightError] = std::from_chars(size.data() + x + 1, end, height);
+                if (widthError != std::errc() || heightError != std::errc() || widthEnd != size.data() + x ||
+                    heightEnd != end || width < 1 || height < 1 || width > 64 || height > 64)
+                    return fail("imageres: the size is WIDTHxHEIGHT, each 1 to 64");
+                grey.Width = static_cast<uint16_t>(width);
+                grey.Height = static_cast<uint16_t>(height);
+                const size_t stride = (static_cast<size_t>(width) + 3) / 4 * 4;
+                if (fields.size() < 6 || !ParseData(fields[5], grey.Rows, why) ||
+                    grey.Rows.size() != stride * static_cast<size_t>(height))
+                    return fail("imageres: ROWS must hold HEIGHT rows padded to 4 bytes " + why);
+            }
             part.Path = fields[0];
             part.BaseLoc = fields[1];
             int64_t firstID = 0;
             if (!ParseID(fields[2], firstID))
                 return fail("imageres: FIRSTID is not a number");
-            for (Part& data : ImageUnits(part, firstID, png))
+            for (Part& data : ImageUnits(part, firstID, png, grey))
                 book.Parts.push_back(std::move(data));
             book.Resources.push_back(part);
         } else if (key == "part") {

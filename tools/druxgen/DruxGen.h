@@ -176,12 +176,21 @@ struct Part {
     Bytes Data;
 };
 
+// A picture of 8-bit grey samples: its size and its rows as a BMP keeps
+// them, bottom row first, each padded to 4 bytes. The default is a 4 x 2
+// ramp.
+struct GreyPicture {
+    uint16_t Width = 4;
+    uint16_t Height = 2;
+    Bytes Rows{0, 80, 160, 240, 40, 120, 200, 255};
+};
+
 // Adds pictures to a resource part: a grey colour space (ID first), an
-// image file cluster (first + 1, "Images.dat") holding one 4 x 2 grey
-// picture of 8-bit rows, an image of the PNG part "Image.png" (first + 2)
-// and a tiny image of the cluster's picture (first + 3). Answers the two
-// data parts, in the part's base folder, for the book's parts.
-std::vector<Part> ImageUnits(ResourcePart& part, int64_t first, const Bytes& png);
+// image file cluster (first + 1, "Images.dat") holding the grey picture,
+// an image of the 4 x 2 PNG part "Image.png" (first + 2) and a tiny image
+// of the cluster's picture (first + 3). Answers the two data parts, in the
+// part's base folder, for the book's parts.
+std::vector<Part> ImageUnits(ResourcePart& part, int64_t first, const Bytes& png, const GreyPicture& grey = {});
 
 struct Book {
     std::wstring Version = L"1.3";  // "-" leaves the attribute out

@@ -1,11 +1,15 @@
-// The sample DRUX book of the render tests, the render fuzz target and the
-// render benchmark: one A4 page (one unit a millimetre) whose content
-// places units of the book's public resource part (a path and a text among
-// a unit of every kind) at known positions. It is written by druxgen when
-// it is needed, never stored.
+// The sample DRUX book of the main job, the render tests, the render fuzz
+// target and the render benchmark: one A4 page (one unit a millimetre)
+// that places at known positions a clipped filled path and a clipped
+// stroked path, a PNG picture and a cluster picture, a text in a font the
+// book carries and a Chinese run in the default font of its character set.
+// sample-book.txt describes it (and says where each thing lies); druxgen
+// writes it when it is needed, never stored.
 #pragma once
 
 #include "DruxGen.h"
+
+#include <string>
 
 namespace lectrarender {
 
@@ -13,6 +17,11 @@ namespace lectrarender {
 inline constexpr wchar_t kSampleDocumentPart[] = L"/Doc_1/Document.xml";
 inline constexpr wchar_t kSamplePagePart[] = L"/Doc_1/Pages/Page_1.xml";
 
-druxgen::Book SampleBook();
+// The description in sample-book.txt, as the build compiled it in.
+const char* SampleBookText();
+
+// The book the description gives. It reads the font file it embeds; when
+// that (or the description) fails, an empty book, and `error` says why.
+druxgen::Book SampleBook(std::string* error = nullptr);
 
 }  // namespace lectrarender

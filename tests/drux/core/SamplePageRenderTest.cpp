@@ -1,8 +1,9 @@
 // The render tool's page drawing over the sample book written by druxgen:
 // the page through the kit into a white bitmap of the page's size, turned
 // and scaled, the codes of what cannot be drawn, the PNG it writes, and
-// the command's exit codes; and what the page draws, probed in its pixels,
-// the same with its parts written as binary XML.
+// the command's exit codes; and what page 1 draws, probed in its pixels
+// where the book places its paths, clips, pictures and texts, the same
+// with its parts written as binary XML.
 #include <gtest/gtest.h>
 
 #include "DocumentTestSupport.h"
@@ -11,10 +12,8 @@
 #include "SampleBook.h"
 #include "package/xda/XDAFormat.h"
 
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -37,6 +36,80 @@ bool MarginsWhite(const PageBitmap& bitmap)
             return false;
     }
     return true;
+}
+
+// Millimetres on the page to pixels at 96 pixels per inch.
+int32_t Px(double mm)
+{
+    return static_cast<int32_t>(mm * 96 / 25.4);
+}
+
+bool AnyInk(const PageBitmap& bitmap, double x0, double y0, double x1, double y1)
+{
+    for (int32_t y = Px(y0); y <= Px(y1); ++y) {
+        for (int32_t x = Px(x0); x <= Px(x1); ++x) {
+            if (bitmap.RGB(x, y) != 0xFFFFFF)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The boxes (millimetres) of the text in the font the book carries and of
+// the Chinese run, and a band between them.
+constexpr double kEmbeddedTextBox[] = {19, 174, 40, 182};
+constexpr double kChineseRunBox[] = {19, 203, 36, 212};
+
+bool InkIn(const PageBitmap& bitmap, const double (&box)[4])
+{
+    return AnyInk(bitmap, box[0], box[1], box[2], box[3]);
+}
+
+// Whether the pixels of the box are the same in both bitmaps.
+bool SameIn(const PageBitmap& a, const PageBitmap& b, const double (&box)[4])
+{
+    for (int32_t y = Px(box[1]); y <= Px(box[3]); ++y) {
+        for (int32_t x = Px(box[0]); x <= Px(box[2]); ++x) {
+            if (a.RGB(x, y) != b.RGB(x, y))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The colours page 1 of the sample has where sample-book.txt places its
+// paths and pictures, and white where the clips cut the paths off and in
+// the margins; ink in both text boxes and none between them.
+void ExpectSamplePage(const PageBitmap& bitmap)
+{
+    struct Probe {
+        const char* what;
+        double x, y;
+        uint32_t rgb;
+    };
+    for (const Probe& p : {Probe{"square, inside the clip", 30, 130, 0xFF0000},
+                           Probe{"square, by the clip's edge", 38, 138, 0xFF0000},
+                           Probe{"square, outside the clip", 45, 130, 0xFFFFFF},
+                           Probe{"frame's left side", 70, 130, 0x0000FF},
+                           Probe{"frame's top", 80, 120, 0x0000FF},
+                           Probe{"frame's bottom", 80, 140, 0x0000FF},
+                           Probe{"inside the frame", 80, 130, 0xFFFFFF},
+                           Probe{"frame's top, outside the clip", 95, 120, 0xFFFFFF},
+                           Probe{"frame's right side, outside the clip", 100, 130, 0xFFFFFF},
+                           Probe{"PNG picture", 121, 31, 0x2080C0},
+                           Probe{"PNG picture", 140, 40, 0x2080C0},
+                           Probe{"PNG picture", 159, 49, 0x2080C0},
+                           Probe{"cluster picture, top left", 140, 80, 0x303030},
+                           Probe{"cluster picture, top right", 180, 80, 0x909090},
+                           Probe{"cluster picture, bottom left", 140, 120, 0xC0C0C0},
+                           Probe{"cluster picture, bottom right", 180, 120, 0xF0F0F0},
+                           Probe{"between the pictures", 140, 55, 0xFFFFFF},
+                           Probe{"left margin", 5, 150, 0xFFFFFF},
+                           Probe{"right margin", 205, 100, 0xFFFFFF},
+                           Probe{"top margin", 100, 5, 0xFFFFFF},
+                           Probe{"empty lower half", 150, 250, 0xFFFFFF}})
+        EXPECT_EQ(p.rgb, bitmap.RGB(Px(p.x), Px(p.y))) << p.what << " at " << p.x << ", " << p.y;
+    EXPECT_TRUE(MarginsWhite(bitmap));
 }
 
 TEST(SamplePageRender, DrawsPageOneAtItsSize)
@@ -110,6 +183,12 @@ TEST(SamplePageRender, TheCommandWritesThePngAndExitsWithTheCode)
     EXPECT_EQ(397, read.width);
     EXPECT_EQ(562, read.height);
     EXPECT_TRUE(MarginsWhite(read));
+    // At its own size the page shows what the book places.
+    EXPECT_EQ(0, lectrapdf::RunProgram({command, book, "--page", "1", "-o", png}));
+    ASSERT_TRUE(lectrarender::ReadPng(png, &read, &error)) << error;
+    ExpectSamplePage(read);
+    EXPECT_TRUE(InkIn(read, kEmbeddedTextBox));
+    EXPECT_TRUE(InkIn(read, kChineseRunBox));
 
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{command, book, "-o", png}, {command, book, "--page", "x", "-o", png},
@@ -121,62 +200,18 @@ TEST(SamplePageRender, TheCommandWritesThePngAndExitsWithTheCode)
     EXPECT_EQ(5, lectrapdf::RunProgram({command, book, "--page", "1", "-o", png, "--scale", "-1"}));
 }
 
-// The sample with a filled square beside its units: a 30 x 20 mm path
-// placed at (20, 120) mm with the resource part's red drawing parameter.
-druxgen::Book SampleWithSquare()
-{
-    druxgen::Book book = lectrarender::SampleBook();
-    for (druxgen::Element& collection : book.Resources[0].Collections) {
-        if (collection.Name != L"Paths")
-            continue;
-        druxgen::Element square{L"Path", {{L"ID", L"150"}, {L"Fill", L"true"}}, L"", {}};
-        for (const auto& [name, text] : {std::pair{L"Start", L"0 0"}, std::pair{L"Line", L"30 0"},
-                                         std::pair{L"Line", L"30 20"}, std::pair{L"Line", L"0 20"},
-                                         std::pair{L"Close", L"true"}})
-            square.Children.push_back({name, {}, text, {}});
-        collection.Children.push_back(square);
-    }
-    druxgen::BlockItem item;
-    item.Object.ID = L"13";
-    item.Object.BaseRef = L"150";
-    item.Object.CTM = L"1 0 0 1 20 120";
-    item.Object.DrawParam = L"101";
-    book.Pages[0].Layers[0].Blocks[0].Items.push_back(item);
-    return book;
-}
-
-// Millimetres on the page to pixels at 96 pixels per inch.
-int32_t Px(double mm)
-{
-    return static_cast<int32_t>(mm * 96 / 25.4);
-}
-
-bool AnyInk(const PageBitmap& bitmap, double x0, double y0, double x1, double y1)
-{
-    for (int32_t y = Px(y0); y <= Px(y1); ++y) {
-        for (int32_t x = Px(x0); x <= Px(x1); ++x) {
-            if (bitmap.RGB(x, y) != 0xFFFFFF)
-                return true;
-        }
-    }
-    return false;
-}
-
-TEST(SamplePageRender, PageContentReachesThePixels)
+TEST(SamplePageRender, PageOneShowsWhatTheBookPlaces)
 {
     KitSession kit;
-    druxgen::Book book = SampleWithSquare();
-    PageBitmap plain;
     std::string error;
+    druxgen::Book book = lectrarender::SampleBook(&error);
+    ASSERT_EQ("", error);
+    PageBitmap plain;
     ASSERT_EQ(0, lectrarender::RenderBookPage(kit.Book(book), RenderOptions{}, &plain, &error)) << error;
-
-    // The page's margins and its empty lower right stay white.
-    EXPECT_TRUE(MarginsWhite(plain));
-    EXPECT_FALSE(AnyInk(plain, 60, 100, 200, 290));
-    // The text placed at (20, 80) covers pixels of its line.
-    EXPECT_TRUE(AnyInk(plain, 19, 80, 60, 94));
-    // The square is filled with its drawing parameter's red.
-    EXPECT_EQ(0xFF0000u, plain.RGB(Px(35), Px(130)));
+    ExpectSamplePage(plain);
+    EXPECT_TRUE(InkIn(plain, kEmbeddedTextBox));
+    EXPECT_TRUE(InkIn(plain, kChineseRunBox));
+    EXPECT_FALSE(AnyInk(plain, 19, 184, 60, 201));
 
     // The same book in binary XML draws the same bitmap.
     book.BinaryXML = true;
@@ -188,54 +223,45 @@ TEST(SamplePageRender, PageContentReachesThePixels)
     EXPECT_TRUE(plain.pixels == binary.pixels);
 }
 
-// A 4 x 2 picture of one colour as the bytes of a PNG file.
-druxgen::Bytes SolidPng(KitSession& kit, uint8_t r, uint8_t g, uint8_t b)
-{
-    PageBitmap picture;
-    picture.width = 4;
-    picture.height = 2;
-    for (int i = 0; i < 8; ++i)
-        picture.pixels.insert(picture.pixels.end(), {b, g, r, 0xFF});
-    const std::string path = kit.Dir.File("solid.png");
-    std::string error;
-    EXPECT_TRUE(lectrarender::WritePng(picture, path, &error)) << error;
-    std::ifstream in(path, std::ios::binary);
-    return druxgen::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-TEST(SamplePageRender, PicturesReachThePixels)
+TEST(SamplePageRender, TextIsDrawnInTheCarriedFontAndChineseInItsCharsetsDefault)
 {
     KitSession kit;
-    druxgen::Book book = lectrarender::SampleBook();
-    // IDs 300 to 303: a grey colour space, the cluster, the PNG picture and
-    // the cluster's tiny grey ramp, both 4 x 2.
-    druxgen::ResourcePart pictures;
-    pictures.Path = L"Doc_1/Res/Img.xml";
-    pictures.BaseLoc = L".";
-    for (druxgen::Part& data : druxgen::ImageUnits(pictures, 300, SolidPng(kit, 0, 0, 255)))
-        book.Parts.push_back(std::move(data));
-    book.Resources.push_back(pictures);
-    book.Documents[0].PublicRes.push_back(L"Res/Img.xml");
-    for (const auto& [id, unit, ctm] : {std::tuple{L"20", L"302", L"10 0 0 10 100 30"},
-                                        std::tuple{L"21", L"303", L"10 0 0 10 100 60"}}) {
-        druxgen::BlockItem item;
-        item.Object.ID = id;
-        item.Object.BaseRef = unit;
-        item.Object.CTM = ctm;
-        book.Pages[0].Layers[0].Blocks[0].Items.push_back(item);
-    }
+    const druxgen::Book book = lectrarender::SampleBook();
     PageBitmap plain;
     std::string error;
     ASSERT_EQ(0, lectrarender::RenderBookPage(kit.Book(book), RenderOptions{}, &plain, &error)) << error;
-    EXPECT_TRUE(AnyInk(plain, 99, 29, 150, 55));
-    EXPECT_TRUE(AnyInk(plain, 99, 59, 150, 85));
-    EXPECT_TRUE(MarginsWhite(plain));
 
-    book.BinaryXML = true;
-    PageBitmap binary;
-    ASSERT_EQ(0, lectrarender::RenderBookPage(kit.Book(book, "binary.drux"), RenderOptions{}, &binary, &error))
+    // Without its font part the text falls back to another font: its
+    // glyphs change, the Chinese run stays.
+    druxgen::Book withoutFont = book;
+    std::erase_if(withoutFont.Parts, [](const druxgen::Part& part) { return part.Path.ends_with(L".otf"); });
+    ASSERT_EQ(book.Parts.size(), withoutFont.Parts.size() + 1);
+    PageBitmap fallback;
+    ASSERT_EQ(0, lectrarender::RenderBookPage(kit.Book(withoutFont, "nofont.drux"), RenderOptions{}, &fallback, &error))
         << error;
-    EXPECT_TRUE(plain.pixels == binary.pixels);
+    EXPECT_TRUE(InkIn(fallback, kEmbeddedTextBox));
+    EXPECT_FALSE(SameIn(plain, fallback, kEmbeddedTextBox));
+    EXPECT_TRUE(SameIn(plain, fallback, kChineseRunBox));
+
+    // The run's font, which no one has, draws as the charset's default
+    // font SimSun does.
+    druxgen::Book simSun = book;
+    bool renamed = false;
+    for (druxgen::Element& collection : simSun.Resources[0].Collections) {
+        for (druxgen::Element& unit : collection.Children) {
+            for (auto& [name, value] : unit.Attributes) {
+                if (name == L"FontName" && value == L"SampleSong") {
+                    value = L"SimSun";
+                    renamed = true;
+                }
+            }
+        }
+    }
+    ASSERT_TRUE(renamed);
+    PageBitmap named;
+    ASSERT_EQ(0, lectrarender::RenderBookPage(kit.Book(simSun, "simsun.drux"), RenderOptions{}, &named, &error))
+        << error;
+    EXPECT_TRUE(SameIn(plain, named, kChineseRunBox));
 }
 
 }  // namespace
