@@ -946,12 +946,13 @@ bool ReadElement(const CXMLDOMNode& node, Element& out, int depth)
 
 bool ParseElement(const std::string& xml, Element& out)
 {
-    std::unique_ptr<CXMLDOMDocument> document(
-        CXMLDOMDocument::LoadFromBuffer(reinterpret_cast<const uint8_t*>(xml.data()), static_cast<uint32_t>(xml.size())));
+    const auto* bytes = reinterpret_cast<const uint8_t*>(xml.data());
+    const auto size = static_cast<uint32_t>(xml.size());
+    std::unique_ptr<CXMLDOMDocument> document(CXMLDOMDocument::LoadFromBuffer(bytes, size));
     CXMLDOMNode root;
     CXMLDOMNode another;
-    return document != nullptr && document->GetRootElement(&root) == 0 && root.GetNextSiblingElement(&another) != 0 &&
-           ReadElement(root, out, 0);
+    return document != nullptr && document->GetRootElement(&root) == 0 &&
+           root.GetNextSiblingElement(&another) != 0 && ReadElement(root, out, 0);
 }
 
 void SetCreator(Creator& creator, const std::wstring& text)

@@ -32,7 +32,8 @@ TEST(DruxGenDescription, UnitsClipsFilesAndPicturesReachTheBook)
                                  "resource Doc_1/Res.xml|Data\n"
                                  "resunit Paths|<Path ID=\"150\" Fill=\"true\"><Start>0 0</Start>"
                                  "<Line>30 0</Line></Path>\n"
-                                 "resunit Texts|<Text ID=\"161\"><TextCode x=\"0\">中文 &amp; more</TextCode></Text>\n"
+                                 "resunit Texts|<Text ID=\"161\"><TextCode x=\"0\">中文 &amp; more</TextCode>"
+                                 "</Text>\n"
                                  "resunit Paths|<Path ID=\"151\"/>\n"
                                  "part /Doc_1/Data/font.otf|file:" +
                                  file + "\nimageres Doc_1/Img.xml|.|300|text:png|2x2|hex:0102000003040000\n",
