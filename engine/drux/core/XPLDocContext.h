@@ -166,6 +166,9 @@ public:
     // Set when a font is marked for embedding: the next save embeds the
     // marked fonts.
     bool EmbedFonts = false;
+    // Set by a reader that shows pages without their animations: every page
+    // stops its time lines when it binds its resources.
+    uint8_t StopTimeLines = 0;
     CXPLXMLHelper* XMLHelper = nullptr;   // owned
     CXPLFontEngine* FontEngine = nullptr;  // owned
     double Unit = 0.1;

@@ -145,6 +145,26 @@ CXPLEditorObject* CXPLActions::GetEditor()
     return EnsureEditor<CXPLActionsEditor>(this);
 }
 
+int CXPLActions::VisitOperations(IXPLResourceLookup* resources)
+{
+    if (resources == nullptr)
+        return 5;
+    if (Actions == nullptr)
+        return 0;
+    for (CXPLAction* action : *Actions) {
+        if (action == nullptr || action->Operations == nullptr)
+            continue;
+        for (CXPLActionOp* operation : *action->Operations) {
+            if (operation == nullptr)
+                continue;
+            const int rc = operation->Resolve(resources);
+            if (rc != 0)
+                return rc == 1 ? kXPLVisitOperationFailed : rc;
+        }
+    }
+    return 0;
+}
+
 // ---- CXPLActionsEditor --------------------------------------------------------
 
 int CXPLActionsEditor::ShiftGotoPages(uint32_t first, int32_t delta, double scale,

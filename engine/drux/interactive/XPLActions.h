@@ -32,6 +32,7 @@ enum : int {
     kXPLRemoveGotoNoActionEditor = 20120112,
     kXPLShiftGotoNoOperationEditor = 20120387,
     kXPLSetAttributeNoName = 20121415,    // an attribute identifier without a name
+    kXPLVisitOperationFailed = 20110207,  // an operation's binding failed
 };
 
 // The kinds of operation (CXPLActionOp::GetType). 10 belongs to no kind.
@@ -123,10 +124,16 @@ struct __XPL_ACTIONREGION {
 
 // ---- Operations -------------------------------------------------------------
 
+class IXPLResourceLookup;
+
 // The base of the eleven kinds of operation.
 class CXPLActionOp : public CXPLObject {
 public:
     int32_t GetObjectKind() const override { return 3; }
+    // Binds what the operation names to the owner's resources once the
+    // owner has loaded: 5 for null resources, else 0 for kinds that bind
+    // nothing.
+    virtual int Resolve(IXPLResourceLookup* resources) { return resources == nullptr ? 5 : 0; }
     // The kind of the operation (kXPLActionGoto ...).
     virtual int32_t GetType() const = 0;
 };
@@ -241,6 +248,22 @@ public:
     int64_t Script = 0;  // unit ID of the script unit
 };
 
+class CXPLActionSetNode;
+class CXPLGraphicRef;
+
+// The attribute identifiers that Set operations bind on a page.
+enum : int32_t {
+    kXPLSetAttrOffset = 0x00011FFF,
+    kXPLSetAttrScale = 0x00021FFF,
+    kXPLSetAttrRotate = 0x00031FFF,
+    kXPLSetAttrFillColor = 0x01032005,
+    kXPLSetAttrStrokeColor = 0x01042005,
+};
+
+// The identifier and index of an attribute record: those the editor set,
+// else those of its name (0 for an unknown one).
+int32_t XPLSetAttributeCode(const XPLSETATTRIBUTEOP& record, uint32_t* index);
+
 class CXPLSetActionOp : public CXPLActionOp {
 public:
     CXPLSetActionOp() = default;
@@ -249,6 +272,18 @@ public:
 
     int32_t GetType() const override { return kXPLActionSet; }
     CXPLEditorObject* GetEditor() override;
+    // Every record read by name takes the name's identifier and index: 5
+    // for null resources (they are not used otherwise), else 0.
+    int Resolve(IXPLResourceLookup* resources) override;
+
+    // The node that gives the reference the record's value (the caller
+    // owns it), or null: for a reference without a unit, an attribute
+    // other than the reference's offset ("x y"), scale or rotation (a
+    // number) or, for a text or path, its fill or stroke colour, and for a
+    // value text that is empty or, for an offset or colour, does not parse.
+    // Colours change the drawing parameter the reference draws with; the
+    // reference's animation state is made when it has none.
+    static CXPLActionSetNode* BuildSetNodes(CXPLGraphicRef* reference, const XPLSETATTRIBUTEOP* record);
 
     std::vector<XPLSETATTRIBUTEOP*>* Attributes = nullptr;  // owned, with the records
 };
@@ -293,6 +328,11 @@ public:
 
     int32_t GetObjectKind() const override { return 5; }
     CXPLEditorObject* GetEditor() override;
+
+    // Lets every operation of every action, in order, bind to the owner's
+    // resources: 5 for null resources; the first failure stops the walk
+    // (a generic failure as 20110207); else 0.
+    int VisitOperations(IXPLResourceLookup* resources);
 
     DK_ACTIONS_HIGHLIGHTMODE_TYPE HighlightMode = DK_ACTIONS_HIGHLIGHTMODE_TYPE(0);
     std::vector<CXPLAction*>* Actions = nullptr;  // owned, with the actions

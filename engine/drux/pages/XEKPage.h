@@ -3,10 +3,13 @@
 #pragma once
 
 #include "drux/core/XEKBaseUnit.h"
+#include "drux/core/kit/XEKEnumerators.h"
 #include "foundation/DKTypes.h"
 
 #include <cstdint>
+#include <memory>
 
+class CXPLSetActionOp;
 class IXEKContent;
 class IXEKGraphicRef;
 
@@ -21,6 +24,36 @@ struct XEK_HITINFO {
     uint8_t ActionHit = 0;
     int32_t EventKind = 0;
     int32_t OperationKind = 0;
+};
+
+// The items of the page's four info lists, singly linked. The page owns a
+// list until the next call of the operation that made it, ReleaseCachedData
+// or its end; an item owns the buffers its record points to.
+struct XEK_TEXTCODEINFOITEM {  // GetTextCodeInfos: one per text unit
+    XEK_TEXTCODEINFOITEM* Next = nullptr;
+    __XEK_TEXTOBJECTINFO Info;
+};
+struct XEK_TEXTUNITINFOITEM {  // GetTextUnitInfos: one per run of every text
+    XEK_TEXTUNITINFOITEM* Next = nullptr;
+    __XEK_TEXTCODEINFO Info;
+    std::unique_ptr<double[]> Positions;  // what Info.Positions points to
+};
+struct XEK_PATHINFOITEM {
+    XEK_PATHINFOITEM()
+    {
+        Info.LineWidth = 1.0;
+        Info.Stroke = 1;
+    }
+    ~XEK_PATHINFOITEM() { delete[] Info.Segments; }
+    XEK_PATHINFOITEM(const XEK_PATHINFOITEM&) = delete;
+    XEK_PATHINFOITEM& operator=(const XEK_PATHINFOITEM&) = delete;
+    XEK_PATHINFOITEM* Next = nullptr;
+    __XEK_PATHOBJECTINFO Info;
+};
+struct XEK_IMAGEINFOITEM {
+    XEK_IMAGEINFOITEM() { Info.FileData = 1; }
+    XEK_IMAGEINFOITEM* Next = nullptr;
+    __XEK_IMAGEOBJECTINFO Info;  // owns its data
 };
 
 class IXEKPage : public IXEKUnknown {
@@ -62,4 +95,31 @@ public:
     // layer.
     virtual int LocateGraphicRef(IXEKGraphicRef* reference, int64_t* blockID, int32_t* layerIndex) = 0;
     virtual uint32_t GetTemplateCount() = 0;
+
+    // ---- Info lists and enumerators ---------------------------------------------
+    // Each builds its list from the page's enumerator and hands out its
+    // head (the caller never frees it): 0; 8 without an enumerator; a code
+    // of the page when there is nothing to list (the head is then null).
+    virtual int GetTextCodeInfos(XEK_TEXTCODEINFOITEM** head) = 0;
+    virtual int GetTextUnitInfos(XEK_TEXTUNITINFOITEM** head) = 0;
+    virtual int GetPathInfos(XEK_PATHINFOITEM** head) = 0;
+    virtual int GetImageInfos(XEK_IMAGEINFOITEM** head) = 0;
+    // Enumerators over the content as drawn; null when the document does
+    // not let the content be read. Each is released by its release
+    // operation (nothing for null).
+    virtual IXEKTextEnumerator* CreateTextEnumerator() = 0;
+    virtual void ReleaseTextEnumerator(IXEKTextEnumerator* enumerator) = 0;
+    virtual IXEKPathEnumerator* CreatePathEnumerator() = 0;
+    virtual void ReleasePathEnumerator(IXEKPathEnumerator* enumerator) = 0;
+    virtual IXEKImageEnumerator* CreateImageEnumerator() = 0;
+    virtual void ReleaseImageEnumerator(IXEKImageEnumerator* enumerator) = 0;
+    // References whose unit is of the kind; those whose unit carries
+    // actions; those whose unit carries custom objects.
+    virtual IXEKGraphicRefEnumerator* CreateGraphicRefEnumerator(int32_t kind) = 0;
+    virtual IXEKGraphicRefEnumerator* CreateActionRefEnumerator() = 0;
+    virtual IXEKGraphicRefEnumerator* CreateCustomObjectRefEnumerator() = 0;
+    virtual void ReleaseGraphicRefEnumerator(IXEKGraphicRefEnumerator* enumerator) = 0;
+    // Binds every attribute record of the Set operation to the references
+    // it names on this page.
+    virtual int BindSetOperations(CXPLSetActionOp* holder) = 0;
 };

@@ -3,6 +3,7 @@
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLOwnedList.h"
 #include "drux/interactive/XPLActionSetNode.h"
+#include "drux/interactive/XPLActions.h"
 #include "drux/interactive/XPLMotionAnimTimeNode.h"
 #include "drux/pages/XPLClip.h"
 #include "drux/pages/XPLDrawCallback.h"
@@ -11,6 +12,7 @@
 #include "drux/pages/XPLDrawState.h"
 #include "drux/pages/XPLGraphicRefEditor.h"
 #include "drux/pages/XPLGraphicUnit.h"
+#include "drux/pages/XPLPage.h"
 #include "drux/pages/XPLResourceLookup.h"
 #include "drux/schema/SchemaBuilder.h"
 #include "foundation/Geometry2D.h"
@@ -325,6 +327,25 @@ void CXPLGraphicRef::AddSetActionNode(int32_t code, uint32_t index, CXPLActionSe
         return;
     CreateAnimationState();
     AnimState->SetNodes[XPLSetNodeKey{code, index}].reset(node);
+}
+
+int CXPLGraphicRef::AddSetActionNodes(CXPLPage* page, const XPLSETATTRIBUTEOP* record)
+{
+    if (page == nullptr || record == nullptr)
+        return kXPLGraphicRefSetNodesNoTarget;
+    if (record->RefIDs == nullptr)
+        return 0;
+    uint32_t index = 0;
+    const int32_t code = XPLSetAttributeCode(*record, &index);
+    for (const int64_t id : *record->RefIDs) {
+        CXPLGraphicRef* reference = page->FindGraphicRef(id);
+        if (reference == nullptr)
+            continue;
+        reference->CreateAnimationState();
+        if (CXPLActionSetNode* node = CXPLSetActionOp::BuildSetNodes(reference, record))
+            reference->AddSetActionNode(code, index, node);
+    }
+    return 0;
 }
 
 void CXPLGraphicRef::AddMotionAnimationNode(int64_t timeLineID, CXPLMotionAnimTimeNode* node)

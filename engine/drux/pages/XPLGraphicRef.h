@@ -23,10 +23,12 @@ class CXPLDrawContext;
 class CXPLDrawParam;
 class CXPLGraphicUnit;
 class CXPLMotionAnimTimeNode;
+class CXPLPage;
 class ICPKOutputSystem;
 class IXPLDrawCallback;
 class IXPLResourceLookup;
 struct XPLDrawState;
+struct XPLSETATTRIBUTEOP;
 
 // Warnings of the reference's binding and reading.
 enum : int {
@@ -142,6 +144,12 @@ public:
     // Stores the Set node under (code, index), releasing one stored there
     // before; creates the state. A null node is ignored.
     void AddSetActionNode(int32_t code, uint32_t index, CXPLActionSetNode* node);
+    // Binds an attribute record of a Set operation to the references it
+    // names on the page (FindGraphicRef; those not found are skipped): each
+    // gets its animation state and the record's node under the record's
+    // (identifier, index), replacing the node stored there. 20670810 for a
+    // null page or record, else 0.
+    static int AddSetActionNodes(CXPLPage* page, const XPLSETATTRIBUTEOP* record);
     // Appends the node to the time line's list (creating the state); a
     // null node is ignored.
     void AddMotionAnimationNode(int64_t timeLineID, CXPLMotionAnimTimeNode* node);

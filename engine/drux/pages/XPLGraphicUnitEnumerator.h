@@ -41,6 +41,7 @@ public:
     // Set by callers before the walk: references to composite units are
     // replaced by the composites' own references.
     void SetDescendIntoComposites(bool descend) { m_descend = descend; }
+    bool GetDescendIntoComposites() const { return m_descend; }
 
     // Advances to the next reference; false when the walk is over, and for
     // ever after.

@@ -142,10 +142,23 @@ int CXPLPage::LoadResources()
 
 void CXPLPage::BindContent()
 {
-    if (Content == nullptr)
-        return;
     CXPLResourceChainLookup lookup(Resources, Context);
-    Content->ResolveResources(&lookup);
+    if (Content != nullptr)
+        Content->ResolveResources(&lookup);
+    if (Actions != nullptr)
+        Actions->VisitOperations(&lookup);
+    if (Context != nullptr && Context->StopTimeLines != 0)
+        StopTimeLines();
+}
+
+void CXPLPage::StopTimeLines()
+{
+    if (TimeLine != nullptr)
+        TimeLine->Stop();
+    if (TimeLineEx != nullptr) {
+        for (CXPLTimeLine* line : *TimeLineEx)
+            line->Stop();
+    }
 }
 
 int CXPLPage::Load(int32_t level)
@@ -183,8 +196,8 @@ int CXPLPage::Load(int32_t level)
         }
     }
     if (LoadLevel < 2 && level >= 2) {
-        // Resources that fail to load or bind leave their units unbound;
-        // the page is still usable.
+        // Resources that fail to load or bind leave their units (and the
+        // units the actions name) unbound; the page is still usable.
         LoadResources();
         BindContent();
     }
@@ -382,6 +395,7 @@ void CXPLPage::FreeFontInfos(XPL_FONTSPEC* infos, uint32_t /*count*/)
 
 void CXPLPage::ReleaseCachedData()
 {
+    FreeInfoLists();
     delete m_distiller;
     m_distiller = nullptr;
 }

@@ -28,14 +28,17 @@
 #include <map>
 #include <vector>
 
+class CXEKGraphicRefEnumerator;
 class CXPLActions;
 class CXPLBaseUnit;
 class CXPLContent;
 class CXPLGraphicRef;
+class CXPLGraphicUnitEnumerator;
 class CXPLLayer;
 class CXPLPageBlock;
 class CXPLPageDistiller;
 class CXPLResourceCollection;
+class CXPLSetActionOp;
 class CXPLTemplatePage;
 class CXPLTimeLine;
 class ICPKOutputSystem;
@@ -56,6 +59,20 @@ enum : int {
     kXPLPageLocateNoContent = 20941965,
     kXPLPageVisibilityNoRef = 20942066,
     kXPLPageFontInfos = 20941341,
+    kXPLPageNoTextCodes = 20941076,
+    kXPLPageNoTextUnits = 20941121,
+    kXPLPageNoPaths = 20941159,
+    kXPLPageNoImages = 20941196,
+    kXPLPageNoSetOperations = 20942094,
+};
+
+// What the page's enumerators ask of the document before they read the
+// content (request kind 4, with the kind of unit as the argument).
+enum : int32_t {
+    kXPLRequestReadContent = 4,
+    kXPLReadText = 1,
+    kXPLReadPaths = 2,
+    kXPLReadImages = 4,
 };
 
 // Page flags.
@@ -88,7 +105,8 @@ public:
     // what the parse had read, so that a later load starts afresh. Without
     // a context 20940230, without a page tree in the context's schema set
     // 20940236. Level 2 loads the page resources once (their failures are
-    // ignored) and binds the content to them.
+    // ignored) and binds the content and the actions to them; the time
+    // lines are stopped when the context's StopTimeLines is set.
     int Load(int32_t level);
     // As Load for levels 1 and 2; level 3 draws the page once without an
     // output.
@@ -139,6 +157,29 @@ public:
     // holds the reference.
     int LocateGraphicRef(IXEKGraphicRef* reference, int64_t* blockID, int32_t* layerIndex) override;
     uint32_t GetTemplateCount() override;
+
+    // ---- Info lists and enumerators (at level 3) ------------------------------------
+    // Text: 20941076 when the page has no text unit; text runs: 20941121
+    // when no text yields a run; paths 20941159, images 20941196. A
+    // failure frees the page's list of that kind.
+    int GetTextCodeInfos(XEK_TEXTCODEINFOITEM** head) override;
+    int GetTextUnitInfos(XEK_TEXTUNITINFOITEM** head) override;
+    int GetPathInfos(XEK_PATHINFOITEM** head) override;
+    int GetImageInfos(XEK_IMAGEINFOITEM** head) override;
+    IXEKTextEnumerator* CreateTextEnumerator() override;
+    void ReleaseTextEnumerator(IXEKTextEnumerator* enumerator) override { delete enumerator; }
+    IXEKPathEnumerator* CreatePathEnumerator() override;
+    void ReleasePathEnumerator(IXEKPathEnumerator* enumerator) override { delete enumerator; }
+    IXEKImageEnumerator* CreateImageEnumerator() override;
+    void ReleaseImageEnumerator(IXEKImageEnumerator* enumerator) override { delete enumerator; }
+    IXEKGraphicRefEnumerator* CreateGraphicRefEnumerator(int32_t kind) override;
+    IXEKGraphicRefEnumerator* CreateActionRefEnumerator() override;
+    IXEKGraphicRefEnumerator* CreateCustomObjectRefEnumerator() override;
+    void ReleaseGraphicRefEnumerator(IXEKGraphicRefEnumerator* enumerator) override { delete enumerator; }
+    // 20942094 when the holder has no attribute list; else every record is
+    // bound to the references it names (those not found are skipped), page
+    // flag 2 is set and the answer is 0.
+    int BindSetOperations(CXPLSetActionOp* holder) override;
 
     // ---- Further page operations -------------------------------------------------
     // The resolved template of the index; null out of range.
@@ -194,14 +235,27 @@ private:
 
     // Frees everything read from the part; the page is then as made.
     void ReleasePartContent();
-    // Binds the content to the resource collection.
+    // Binds the content and the actions to the resource collection, and
+    // stops the time lines when the document asks for that.
     void BindContent();
+    void StopTimeLines();
     // The reference map over the content's references, built once.
     RefMap* BuildRefMap();
     // The topmost hit reference among those drawn before the limit.
     CXPLGraphicRef* FindTopmost(double x, double y, const CXPLBaseUnit* limit, bool actionsOnly);
+    // A walk over the content's units of the kind (0 all), at level 3;
+    // null when the document refuses the read request of `readKind` (0
+    // asks nothing). A page without content gives an empty walk.
+    CXPLGraphicUnitEnumerator* CreateWalk(int32_t unitKind, int32_t readKind);
+    CXEKGraphicRefEnumerator* CreateRefEnumerator(int32_t unitKind);
+    // Frees the four info lists.
+    void FreeInfoLists();
 
     RefMap* m_refMap = nullptr;         // owned; references not owned
     RefMap* m_resourceRefMap = nullptr;  // owned; references not owned
     CXPLPageDistiller* m_distiller = nullptr;  // owned
+    XEK_TEXTCODEINFOITEM* m_textCodeInfos = nullptr;  // owned lists
+    XEK_TEXTUNITINFOITEM* m_textUnitInfos = nullptr;
+    XEK_PATHINFOITEM* m_pathInfos = nullptr;
+    XEK_IMAGEINFOITEM* m_imageInfos = nullptr;
 };

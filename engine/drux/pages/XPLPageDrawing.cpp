@@ -82,12 +82,7 @@ int CXPLPage::Draw(ICPKOutputSystem* output, const __DK_MATRIX& matrix, const XP
 
     XPLDrawState drawState;
     if (state != nullptr && (output == nullptr || output->IsPrinting() == 0)) {
-        if (TimeLine != nullptr)
-            TimeLine->Stop();
-        if (TimeLineEx != nullptr) {
-            for (CXPLTimeLine* line : *TimeLineEx)
-                line->Stop();
-        }
+        StopTimeLines();
         drawState.PlayFlag = state->PlayFlag;
         if (state->KeepMain == 0 && TimeLine != nullptr)
             drawState.TimeLines[TimeLine->ID] = state->Record;

@@ -17,10 +17,11 @@ public:
     ~CXPLTimeLine() override;
 
     int32_t GetUnitKind() const override { return kXPLUnitTimeLine; }
-    // Stops playing; playing comes with the animation model, so there is
-    // nothing to stop yet.
-    void Stop() {}
+    // Stops playing. Playing comes with the animation model; until then a
+    // stop only marks the time line stopped.
+    void Stop() { Stopped = true; }
 
     std::vector<CXPLAnimation*>* Animations = nullptr;  // owned, with the animations
     bool OwnsAnimations = true;  // cleared when another time line took them over
+    bool Stopped = false;        // set by Stop
 };

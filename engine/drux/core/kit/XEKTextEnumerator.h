@@ -1,0 +1,20 @@
+// The kit's enumerator over the text units of a page content, composite
+// units entered; it hands out the runs of the current text.
+#pragma once
+
+#include "drux/core/kit/XEKEnumerators.h"
+#include "drux/core/kit/XEKUnitWalk.h"
+
+class CXEKTextEnumerator : public IXEKTextEnumerator {
+public:
+    // Takes the walk (null walks nothing).
+    explicit CXEKTextEnumerator(CXPLGraphicUnitEnumerator* walk);
+
+    bool MoveNext() override { return m_walk.MoveNext(); }
+    int GetCurrent(__XEK_TEXTOBJECTINFO* info) override;
+    IXEKTextCodeEnumerator* CreateTextCodeEnumerator() override;
+    void ReleaseTextCodeEnumerator(IXEKTextCodeEnumerator* enumerator) override { delete enumerator; }
+
+private:
+    CXEKUnitWalk m_walk;
+};
