@@ -3,7 +3,8 @@
 // with the schema sets 1.0 and 1.3: the page is loaded to level 2 (its
 // references bound to the resource part when the page names it), drawn into the back end's output system over a small bitmap on
 // screen and for print, which takes it to level 3, and then hit-tested on
-// a grid of points and searched by box, ID and anchor name.
+// a grid of points, searched by box, ID and anchor name, and walked by the
+// kit enumerators and the four info lists.
 #include "DruxFuzzPackage.h"
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLDocument.h"
@@ -46,6 +47,60 @@ void DrawInto(CXPLPage& page, bool printing)
     output->EndDevice();
 }
 
+// Walks every enumerator of the page and builds its info lists twice (the
+// second build frees the first).
+void Enumerate(CXPLPage& page)
+{
+    for (int pass = 0; pass < 2; ++pass) {
+        XEK_TEXTCODEINFOITEM* texts = nullptr;
+        page.GetTextCodeInfos(&texts);
+        XEK_TEXTUNITINFOITEM* runs = nullptr;
+        page.GetTextUnitInfos(&runs);
+        XEK_PATHINFOITEM* paths = nullptr;
+        page.GetPathInfos(&paths);
+        XEK_IMAGEINFOITEM* images = nullptr;
+        page.GetImageInfos(&images);
+    }
+    if (IXEKTextEnumerator* texts = page.CreateTextEnumerator()) {
+        __XEK_TEXTOBJECTINFO info;
+        while (texts->MoveNext()) {
+            texts->GetCurrent(&info);
+            if (IXEKTextCodeEnumerator* codes = texts->CreateTextCodeEnumerator()) {
+                __XEK_TEXTCODEINFO code;
+                while (codes->MoveNext())
+                    codes->GetCurrent(&code);
+                texts->ReleaseTextCodeEnumerator(codes);
+            }
+        }
+        page.ReleaseTextEnumerator(texts);
+    }
+    if (IXEKPathEnumerator* paths = page.CreatePathEnumerator()) {
+        while (paths->MoveNext()) {
+            __XEK_PATHOBJECTINFO info;
+            paths->GetCurrent(&info);
+            paths->ReleasePathRecord(&info);
+        }
+        page.ReleasePathEnumerator(paths);
+    }
+    if (IXEKImageEnumerator* images = page.CreateImageEnumerator()) {
+        while (images->MoveNext()) {
+            __XEK_IMAGEOBJECTINFO info;
+            images->GetCurrent(&info);
+            images->ReleaseImageRecord(&info);
+        }
+        page.ReleaseImageEnumerator(images);
+    }
+    IXEKGraphicRefEnumerator* references[] = {page.CreateGraphicRefEnumerator(0), page.CreateActionRefEnumerator(),
+                                              page.CreateCustomObjectRefEnumerator()};
+    references[0]->SetEnterComposites(true);
+    for (IXEKGraphicRefEnumerator* walk : references) {
+        while (walk->MoveNext())
+            walk->GetCurrentMatrix();
+        page.ReleaseGraphicRefEnumerator(walk);
+    }
+    page.ReleaseCachedData();
+}
+
 void Read(druxns::IEosContainer* package, int32_t version)
 {
     auto* context = new CXPLDocContext(CUnicodeString(L""));
@@ -80,6 +135,7 @@ void Read(druxns::IEosContainer* package, int32_t version)
                 page.LocateGraphicRef(found, &block, &layer);
             }
             page.FindGraphicRefByAnchorName(L"a");
+            Enumerate(page);
         }
     }
     druxfuzz::FormatDiagnostics(context->ParseLog);
