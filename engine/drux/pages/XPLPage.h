@@ -9,8 +9,10 @@
 // resources and binds the content to them, level 3 is reached once the
 // page has been drawn (or prepared by a drawing without output). The page
 // draws its background templates, its content and its foreground
-// templates onto an output system, and answers hit tests and lookups by
-// unit ID, anchor name and box.
+// templates onto an output system, answers hit tests and lookups by unit
+// ID, anchor name and box, hands out the kit's enumerators over its content
+// and the info lists built from them, and binds Set operations to the
+// references they change.
 //
 // The page's lock guards its caches only; drawing takes the lock of each
 // template page it draws. Requests to edit go up to the document.
