@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "PageTestSupport.h"
+#include "drux/core/kit/XEKTextCodeEnumerator.h"
 #include "drux/interactive/XPLActionSetNode.h"
 #include "drux/interactive/XPLActions.h"
 #include "drux/interactive/XPLFormRecords.h"
@@ -12,8 +13,10 @@
 #include "drux/pages/XPLGraphicRef.h"
 #include "drux/pages/XPLGraphicUnit.h"
 #include "drux/pages/XPLResourceChainLookup.h"
+#include "drux/text/XPLTextCode.h"
 #include "drux/text/XPLTimeLine.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -201,16 +204,108 @@ TEST(PageInfoLists, PathsAndImagesAreListedInDrawingOrder)
     ExpectBox(second.Box, 20, 30, 24, 34);
     ExpectBox(second.ClipBox, 0, 0, -1, -1);
 
-    // The page has no images: nothing listed, and the path list stays.
+    // The page has no images and no text: nothing listed, and the path
+    // list stays.
     XEK_IMAGEINFOITEM* images = nullptr;
     EXPECT_EQ(page->GetImageInfos(&images), kXPLPageNoImages);
     EXPECT_EQ(images, nullptr);
+    XEK_TEXTCODEINFOITEM* texts = nullptr;
+    EXPECT_EQ(page->GetTextCodeInfos(&texts), kXPLPageNoTextCodes);
+    EXPECT_EQ(texts, nullptr);
     ASSERT_EQ(page->GetPathInfos(&paths), 0);
     EXPECT_EQ(Items(paths).size(), 2u);
 
     auto bare = doc.Open("<Page/>", 2, L"/Doc_1/Pages/Page_2.xml");
     EXPECT_EQ(bare->GetPathInfos(&paths), kXPLPageNoPaths);
     EXPECT_EQ(paths, nullptr);
+}
+
+TEST(PageInfoLists, ImagesCarryTheirBytesAndAnImageWithoutDataIsStillListed)
+{
+    FakeDocument doc;
+    doc.PutResources("<Res BaseLoc=\".\"><Images>"
+                     "<Image ID=\"20\" Width=\"13\" Height=\"7\"><Data><ImageFile>a.png</ImageFile></Data></Image>"
+                     "<Image ID=\"21\" Width=\"2\" Height=\"2\"><Data><ImageFile>gone.png</ImageFile></Data></Image>"
+                     "</Images></Res>");
+    doc.Package.Put(L"/Doc_1/Res/a.png", "not really a picture");
+    auto page = doc.Open(PageXml(Layer(Block(1, Ref(2, 20, "CTM=\"26 0 0 14 0 0\"") + Ref(3, 21)))));
+    XEK_IMAGEINFOITEM* images = nullptr;
+    ASSERT_EQ(page->GetImageInfos(&images), 0);
+    const auto items = Items(images);
+    ASSERT_EQ(items.size(), 2u);
+    const __XEK_IMAGEOBJECTINFO& shown = items[0]->Info;
+    EXPECT_EQ(shown.ID, 20);
+    EXPECT_EQ(shown.UnitWidth, 1.0);
+    EXPECT_EQ(shown.FileData, 1);
+    ExpectBox(shown.Box, 0, 0, 26, 14);
+    EXPECT_STREQ(shown.Data.Name, L"png");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(shown.Data.Data), size_t(shown.Data.Length)),
+              "not really a picture");
+    EXPECT_EQ(items[1]->Info.ID, 21);
+    EXPECT_TRUE(items[1]->Info.Data.IsEmpty());
+
+    // The enumerator hands the bytes out and takes them back.
+    IXEKImageEnumerator* walk = page->CreateImageEnumerator();
+    ASSERT_TRUE(walk->MoveNext());
+    __XEK_IMAGEOBJECTINFO info;
+    EXPECT_EQ(walk->GetCurrent(&info), 0);
+    EXPECT_FALSE(info.Data.IsEmpty());
+    walk->ReleaseImageRecord(&info);
+    EXPECT_TRUE(info.Data.IsEmpty());
+    EXPECT_EQ(info.Data.Length, 0);
+    ASSERT_TRUE(walk->MoveNext());
+    EXPECT_NE(walk->GetCurrent(&info), 0);
+    page->ReleaseImageEnumerator(walk);
+}
+
+TEST(PageEnumerators, RunBoxesAndPositionsFollowTheMatrixUnlessItIsTheIdentity)
+{
+    XPL_TEXTCODE first;
+    first.x = 1;
+    first.y = 2;
+    first.Text = CUnicodeString(L"ab");
+    first.Positions = new double[2]{3, 5};
+    first.Bounds = {3, 0, 7, 4};
+    first.UnderLine = true;
+    XPL_TEXTCODE empty;
+    empty.Positions = new double[1]{9};
+    first.Next = &empty;
+
+    const struct {
+        const char* Name;
+        __DK_MATRIX Matrix;
+        double X0;
+        double Positions[2];
+    } cases[] = {
+        {"identity", {1, 0, 0, 1, 0, 0}, 3, {3, 5}},
+        {"nearly the identity", {1.00005f, 0, 0, 1, 0.00005f, 0}, 3, {3, 5}},
+        {"moved", {1, 0, 0, 1, 10, 0}, 13, {13, 15}},
+        {"turned", {0, 1, -1, 0, 0, 0}, -4, {-2, -2}},  // a position goes through the run's middle height
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        CXEKTextCodeEnumerator codes(&first, &c.Matrix);
+        __XEK_TEXTCODEINFO info;
+        EXPECT_EQ(codes.GetCurrent(&info), 0);  // nothing before the first step
+        ASSERT_TRUE(codes.MoveNext());
+        ASSERT_EQ(codes.GetCurrent(&info), 1);
+        EXPECT_EQ(info.X, 1);
+        EXPECT_EQ(info.Y, 2);
+        EXPECT_STREQ(info.Text, L"ab");
+        EXPECT_EQ(info.UnderLine, 1);
+        EXPECT_EQ(info.HasCharDistance, 0);
+        EXPECT_NEAR(info.Box.x0, c.X0, 1e-4);
+        ASSERT_NE(info.Positions, nullptr);
+        EXPECT_NEAR(info.Positions[0], c.Positions[0], 1e-4);
+        EXPECT_NEAR(info.Positions[1], c.Positions[1], 1e-4);
+        // A run without text has no positions, whatever it stores.
+        ASSERT_TRUE(codes.MoveNext());
+        ASSERT_EQ(codes.GetCurrent(&info), 1);
+        EXPECT_EQ(info.Positions, nullptr);
+        EXPECT_FALSE(codes.MoveNext());
+        EXPECT_FALSE(codes.MoveNext());
+    }
+    first.Next = nullptr;
 }
 
 // ---- Enumerators -----------------------------------------------------------------------
