@@ -4,10 +4,12 @@
 // references bound to the resource part when the page names it), drawn into the back end's output system over a small bitmap on
 // screen and for print, which takes it to level 3, and then hit-tested on
 // a grid of points, searched by box, ID and anchor name, and walked by the
-// kit enumerators and the four info lists.
+// kit enumerators and the four info lists; the Set operations of its
+// actions are bound and the page drawn again.
 #include "DruxFuzzPackage.h"
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLDocument.h"
+#include "drux/interactive/XPLActions.h"
 #include "drux/pages/XPLPage.h"
 #include "drux/schema/SchemaBuilder.h"
 #include "render/CPKOutputSystem.h"
@@ -101,6 +103,24 @@ void Enumerate(CXPLPage& page)
     page.ReleaseCachedData();
 }
 
+// Binds every Set operation of the page's actions, then draws the page
+// with the nodes applied (and put back).
+void BindSets(CXPLPage& page)
+{
+    CXPLActions* actions = page.GetActions();
+    if (actions == nullptr || actions->Actions == nullptr)
+        return;
+    for (CXPLAction* action : *actions->Actions) {
+        if (action == nullptr || action->Operations == nullptr)
+            continue;
+        for (CXPLActionOp* operation : *action->Operations) {
+            if (auto* set = dynamic_cast<CXPLSetActionOp*>(operation))
+                page.BindSetOperations(set);
+        }
+    }
+    DrawInto(page, false);
+}
+
 void Read(druxns::IEosContainer* package, int32_t version)
 {
     auto* context = new CXPLDocContext(CUnicodeString(L""));
@@ -136,6 +156,7 @@ void Read(druxns::IEosContainer* package, int32_t version)
             }
             page.FindGraphicRefByAnchorName(L"a");
             Enumerate(page);
+            BindSets(page);
         }
     }
     druxfuzz::FormatDiagnostics(context->ParseLog);

@@ -540,22 +540,35 @@ TEST(PageBinding, ActionsBindAndTimeLinesStopAtLevelTwo)
         SCOPED_TRACE(stop);
         FakeDocument doc;
         doc.Context->StopTimeLines = stop;
-        auto page = doc.Open(PageXml(""));
+        doc.PutResources(PathsRes({{100, "R 0 0 10 10"}}));
+        auto page = doc.Open(PageXml(Layer(Block(1, Ref(2, 100))), "",
+                                     "<PageRes>../Res/Page.xml</PageRes><Actions><Action Event=\"CLICK\"><Set>"
+                                     "<Attribute Name=\"Point[2].Color\" Value=\"[G #0]\" RefIDs=\"[2]\"/>"
+                                     "<Attribute Name=\"_offset\" Value=\"5 6\" RefIDs=\"[2]\"/>"
+                                     "</Set></Action></Actions>"));
         page->TimeLine = new CXPLTimeLine();
         page->TimeLineEx = new std::vector<CXPLTimeLine*>{new CXPLTimeLine()};
-        page->Actions = new CXPLActions();
-        auto* action = new CXPLAction();
-        auto* set = new CXPLSetActionOp();
-        set->Attributes = new std::vector<XPLSETATTRIBUTEOP*>{Record(L"Point[2].Color", L"[G #0]", {2})};
-        action->Operations = new std::vector<CXPLActionOp*>{set};
-        page->Actions->Actions = new std::vector<CXPLAction*>{action};
+        ASSERT_NE(page->Actions, nullptr);
+        auto* set = dynamic_cast<CXPLSetActionOp*>((*(*page->Actions->Actions)[0]->Operations)[0]);
+        ASSERT_NE(set, nullptr);
+        ASSERT_EQ(set->Attributes->size(), 2u);
+        EXPECT_EQ((*set->Attributes)[0]->AttributeCode, 0);
 
         ASSERT_EQ(page->Load(2), 0);
         EXPECT_EQ(page->TimeLine->Stopped, stop != 0);
         EXPECT_EQ(page->TimeLineEx->front()->Stopped, stop != 0);
-        // The Set operation's records took their identifiers from their names.
+        // The Set operation's records took their identifiers from their
+        // names (the case of the letters does not matter).
         EXPECT_EQ((*set->Attributes)[0]->AttributeCode, 0x02112420);
         EXPECT_EQ((*set->Attributes)[0]->AttributeIndex, 2u);
+        EXPECT_EQ((*set->Attributes)[1]->AttributeCode, kXPLSetAttrOffset);
+
+        // The page's own Set operation, bound: only the offset fits a path.
+        ASSERT_EQ(page->BindSetOperations(set), 0);
+        EXPECT_EQ(NodeCount(page->FindGraphicRef(2)), 1u);
+        Output output;
+        ASSERT_EQ(page->Draw(&output, kIdentity, nullptr, nullptr), 0);
+        EXPECT_EQ(FillOrder(output), "5,6");
     }
 
     // The walk stops at the first failure; a generic one gets the walk's code.
