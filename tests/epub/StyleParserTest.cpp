@@ -128,10 +128,17 @@ TEST_F(StyleParser, AtRulesAndComments)
         const char* h1;
     } cases[] = {
         {L"@charset \"utf-8\"; p{color:red} h1{color:blue}", "color=255,0,0", "color=0,0,255"},
-        // After a line break the statement is a selector that ends in an
-        // error, and the error state swallows the next rule.
-        {L"\n@charset \"utf-8\";\np{color:red} h1{color:blue}", "", "color=0,0,255"},
+        // Statements on lines of their own, as most books write them, keep
+        // the rule that follows them.
+        {L"\n@charset \"utf-8\";\np{color:red} h1{color:blue}", "color=255,0,0", "color=0,0,255"},
+        {L"@charset \"UTF-8\";\n@namespace \"http://www.w3.org/1999/xhtml\";\n"
+         L"@namespace epub \"http://www.idpf.org/2007/ops\";\n\np {color:red}",
+         "color=255,0,0", ""},
+        {L"/* head */\n\t@namespace x url(y);p{color:red}", "color=255,0,0", ""},
         {L"@namespace x url(y);p{color:red}", "color=255,0,0", ""},
+        // An '@' inside a selector is an ordinary character: the selector
+        // names no element and the statement's ';' makes it an error.
+        {L"p @namespace x;h1{color:blue} p{color:red}", "color=255,0,0", ""},
         {L"@media print { p {color:red} } h1{color:blue}", "", "color=0,0,255"},
         {L"@page { margin: 1in } p{color:red}", "color=255,0,0", ""},
         {L"/* note */ p{color:red}", "color=255,0,0", ""},
@@ -169,9 +176,9 @@ TEST_F(StyleParser, ImportsJoinTheSheetsAndThePendingList)
     EKStyleSheet* sheet = package.styles.FindOrAddStyleSheet(CUnicodeString(L"OEBPS/styles/book.css"), &created);
     ASSERT_TRUE(created);
     std::vector<EKStyleSheet*> pending;
-    // Each statement starts right behind the one before: an '@' after white
-    // space is no at-rule.
-    EXPECT_EQ(0, Parse(L"@import url(a.css);@import \"../b.css\"\n@import url(\"a.css\") screen;"
+    // A statement ends at ';' or at a line break; white space may stand
+    // before the next one.
+    EXPECT_EQ(0, Parse(L"@import url(a.css);@import \"../b.css\"\n@import url(\"a.css\") screen;\n  "
                        L"@import 'c.css';p{color:red}",
                        1, &pending, sheet));
     std::vector<std::string> imports;

@@ -25,6 +25,14 @@ bool IsEmpty(EKCharRange range)
     return !range.begin || range.begin >= range.end;
 }
 
+bool OnlySpaceBetween(const wchar_t* from, const wchar_t* to)
+{
+    for (; from < to; ++from)
+        if (!IsAsciiSpace(*from))
+            return false;
+    return true;
+}
+
 // A statement of @charset, @namespace or @import ends at its first ';', line
 // feed or carriage return.
 bool EndsStatement(wchar_t ch)
@@ -55,7 +63,10 @@ int CE2DPageStyleParser::Parse(const EKStyleParseInput& input)
     const wchar_t* p = input.text;
     while (*p) {
         const wchar_t ch = *p;
-        if (m_state == kSelector && ch == L'@' && p == tokenStart) {
+        // An at-rule starts where a rule could: behind the previous
+        // delimiter, with nothing but white space between them. Sheets
+        // commonly put @charset and @namespace on lines of their own.
+        if (m_state == kSelector && ch == L'@' && OnlySpaceBetween(tokenStart, p)) {
             p = RunAtRule(p, &tokenStart);
             continue;
         }
