@@ -32,7 +32,9 @@ TEST_F(StyleParser, RulesAndDeclarations)
         {L"p{color:blue; color:bogus}", L"p", ""},
         {L"p{color:rgb(300,0,0)}", L"p", ""},
         {L"p{font-family: A; font-family: B, \"C\"}", L"p", "families=B|C|A"},
-        {L"p{font-family: 'Q', , \"\"R\"\"}", L"p", "families='Q'|R"},
+        // Either kind of quote is taken off a family's name.
+        {L"p{font-family: 'Q', , \"\"R\"\"}", L"p", "families=Q|R"},
+        {L"p{font-family: 'Times New Roman', \"Book Face\", serif}", L"p", "families=Times New Roman|Book Face|serif"},
         {L"p{margin:1px 2px 3px}", L"p", "margin=T1px,R2px,B3px,L2px"},
         {L"p{margin:1px 2px 3px 4px 5px}", L"p", "margin=T1px,R2px,B3px,L4px"},
         {L"p{margin:1px}", L"p", "margin=T1px,R1px,B1px,L1px"},
@@ -223,6 +225,39 @@ TEST_F(StyleParser, FontFaceRegistersFacesWithTheBooksFiles)
     ASSERT_EQ(3u, p->font->faces.size());
     EXPECT_EQ(1, p->font->faces[2]->genericCode);
     EXPECT_EQ(0, p->font->faces[0]->genericCode);
+}
+
+// A face is found by the rules that name its family under another spelling:
+// the quotes, either kind or none, and the ASCII case do not matter.
+TEST_F(StyleParser, FontFaceFamiliesMatchWhateverTheQuotesAndCase)
+{
+    struct Case {
+        const wchar_t* face;
+        const wchar_t* rule;
+    } cases[] = {
+        {L"'Stix One'", L"'Stix One'"},
+        {L"'STIX Two'", L"\"stix two\""},
+        {L"\"Stix Three\"", L"STIX THREE"},
+        {L"stix four", L"'Stix  Four'"},
+    };
+    int64_t key = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(epubtest::Utf8(std::wstring(c.face) + L" / " + c.rule));
+        ++key;
+        ASSERT_EQ(0, Parse(std::wstring(L"@font-face { font-family: ") + c.face +
+                               L"; src: url(../fonts/a.ttf) }\np { font-family: " + c.rule + L", serif }",
+                           key));
+        const EKStyle* p = StyleOf(L"p", {}, {key});
+        ASSERT_TRUE(p && p->font);
+        ASSERT_EQ(2u, p->font->faces.size());
+        ASSERT_NE(nullptr, p->font->faces[0]);
+        ASSERT_EQ(1u, p->font->faces[0]->files.size());
+        EXPECT_EQ("OEBPS/fonts/a.ttf", epubtest::Utf8(p->font->faces[0]->files[0]->path));
+    }
+    // A family keeps the spelling it was first given, without its quotes.
+    const EKFontFamily* two = package.styles.FindFamily(CUnicodeString(L"stix two"));
+    ASSERT_NE(nullptr, two);
+    EXPECT_EQ("STIX Two", epubtest::Utf8(two->name));
 }
 
 TEST_F(StyleParser, BuiltInSheet)

@@ -64,6 +64,20 @@ bool SameName(const wchar_t* a, const wchar_t* b)
     return CUnicodeString(a) == CUnicodeString(b);
 }
 
+// The charset of Latin text in the font list and the layout's requests.
+constexpr int32_t kLatinCharset = 0;
+
+// The resource bundle's faces for the generic families that the default
+// font does not stand for.
+const wchar_t* BundledGenericFace(const wchar_t* name)
+{
+    if (SameName(name, L"serif"))
+        return L"DejaVu Serif";
+    if (SameName(name, L"monospace"))
+        return L"DejaVu Sans Mono";
+    return nullptr;
+}
+
 // Copies of a font list's entries, names owned by names.
 void CopyFonts(const __EKFONTFORCHARSET* list, uint32_t count, std::vector<__EKFONTFORCHARSET>& fonts,
                std::vector<std::wstring>& names)
@@ -595,5 +609,8 @@ void CEPKBook::MapGenericFamilies(const wchar_t** names, int32_t count, int32_t 
         const auto found = m_aliases.find(key);
         if (found != m_aliases.end())
             names[i] = found->second.GetBuffer();
+        else if (charset == kLatinCharset)
+            if (const wchar_t* bundled = BundledGenericFace(names[i]))
+                names[i] = bundled;
     }
 }

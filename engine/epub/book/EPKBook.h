@@ -166,7 +166,10 @@ public:
     // The font record of a web-font face or a family name, made once per key.
     EKFontRecord* RegisterFont(int64_t* fontId, const EKFontFace* entry, const wchar_t* familyName,
                                const EKStyle* style);
-    // Replaces generic family names by the fonts the font list maps them to.
+    // Replaces generic family names by the fonts the font list maps them to;
+    // in Latin text, a serif or monospace name the list does not map takes
+    // the resource bundle's face of that kind, so that it does not fall to
+    // the default (sans) font.
     void MapGenericFamilies(const wchar_t** names, int32_t count, int32_t charset);
 
     // The path given at creation; null when none was given.

@@ -31,7 +31,8 @@ std::vector<CUnicodeString> ParseFamilyList(EKCharRange value)
 {
     std::vector<CUnicodeString> families;
     for (EKCharRange item : SplitCSSValue(value, true)) {
-        for (wchar_t strip : {L'"', L','}) {
+        // Family names may be quoted with either kind of quote.
+        for (wchar_t strip : {L'"', L'\'', L','}) {
             while (item.begin < item.end && *item.begin == strip)
                 ++item.begin;
             while (item.end > item.begin && item.end[-1] == strip)

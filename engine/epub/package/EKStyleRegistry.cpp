@@ -58,14 +58,27 @@ bool SameSideOf600(int32_t a, int32_t b)
     return (a <= 600) == (b <= 600);
 }
 
+// A family's name with its runs of white space collapsed.
+CUnicodeString FamilyName(const CUnicodeString& name)
+{
+    CUnicodeString collapsed = name;
+    wchar_t* text = collapsed.GetWritableBuffer();
+    if (!text)
+        return collapsed;
+    const int32_t length = CollapseWhitespace(text, static_cast<int32_t>(collapsed.GetLength()), 1, nullptr);
+    return collapsed.Left(static_cast<uint32_t>(std::max(length, 0)));
+}
+
+// Family names match ignoring ASCII case as well, so that a rule's "stix"
+// finds the faces an @font-face rule declared as "STIX".
 CUnicodeString FamilyKey(const CUnicodeString& name)
 {
-    CUnicodeString key = name;
+    CUnicodeString key = FamilyName(name);
     wchar_t* text = key.GetWritableBuffer();
-    if (!text)
-        return key;
-    const int32_t length = CollapseWhitespace(text, static_cast<int32_t>(key.GetLength()), 1, nullptr);
-    return key.Left(static_cast<uint32_t>(std::max(length, 0)));
+    for (uint32_t i = 0; text && i < key.GetLength(); ++i)
+        if (text[i] >= L'A' && text[i] <= L'Z')
+            text[i] = wchar_t(text[i] - L'A' + L'a');
+    return key;
 }
 
 }  // namespace
@@ -225,7 +238,7 @@ void EKStyleRegistry::RegisterFontFace(EKStyleFont* font, const std::vector<EKRe
         std::unique_ptr<EKFontFamily>& slot = m_families[key];
         if (!slot) {
             slot = std::make_unique<EKFontFamily>();
-            slot->name = key;
+            slot->name = FamilyName(name);
         }
         EKFontFamily* family = slot.get();
 
