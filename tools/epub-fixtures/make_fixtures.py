@@ -503,6 +503,27 @@ def make_chapters():
                                         ("OEBPS/c.xhtml", xhtml("<p>c</p>"))]))
 
 
+def spine_book(title, chapters, extra_files, extra_manifest):
+    """An EPUB 2 book whose spine lists the chapters (name, xhtml) in order
+    as text/<name>.xhtml, with more files and their manifest items."""
+    files = [("mimetype", b"application/epub+zip"), ("META-INF/container.xml", CONTAINER)]
+    items, refs = [], []
+    for name, data in chapters:
+        files.append(("OEBPS/text/%s.xhtml" % name, data))
+        items.append('<item id="%s" href="text/%s.xhtml" media-type="application/xhtml+xml"/>' % (name, name))
+        refs.append('<itemref idref="%s"/>' % name)
+    files.extend(extra_files)
+    opf = ("""<?xml version="1.0" encoding="UTF-8"?>
+<package xmlns="http://www.idpf.org/2007/opf" xmlns:dc="http://purl.org/dc/elements/1.1/" version="2.0">
+  <metadata><dc:title>%s</dc:title></metadata>
+  <manifest>%s%s</manifest>
+  <spine>%s</spine>
+</package>
+""" % (title, "".join(items), extra_manifest, "".join(refs))).encode("utf-8")
+    files.append(("OEBPS/content.opf", opf))
+    return write_zip(files)
+
+
 # ---- Layout -------------------------------------------------------------------
 
 def png(width, height):
@@ -556,22 +577,8 @@ LAYOUT_CHAPTERS = [
 
 
 def make_layout():
-    files = [("mimetype", b"application/epub+zip"), ("META-INF/container.xml", CONTAINER)]
-    items, refs = [], []
-    for name, data in LAYOUT_CHAPTERS:
-        files.append(("OEBPS/text/%s.xhtml" % name, data))
-        items.append('<item id="%s" href="text/%s.xhtml" media-type="application/xhtml+xml"/>' % (name, name))
-        refs.append('<itemref idref="%s"/>' % name)
-    files.append(("OEBPS/images/wide.png", png(800, 600)))
-    opf = ("""<?xml version="1.0" encoding="UTF-8"?>
-<package xmlns="http://www.idpf.org/2007/opf" xmlns:dc="http://purl.org/dc/elements/1.1/" version="2.0">
-  <metadata><dc:title>Layout</dc:title></metadata>
-  <manifest>%s<item id="wide" href="images/wide.png" media-type="image/png"/></manifest>
-  <spine>%s</spine>
-</package>
-""" % ("".join(items), "".join(refs))).encode("utf-8")
-    files.append(("OEBPS/content.opf", opf))
-    save("layout.epub", write_zip(files))
+    save("layout.epub", spine_book("Layout", LAYOUT_CHAPTERS, [("OEBPS/images/wide.png", png(800, 600))],
+                                   '<item id="wide" href="images/wide.png" media-type="image/png"/>'))
 
 
 # ---- Pages ------------------------------------------------------------------
@@ -611,22 +618,56 @@ PAGE_CHAPTERS = [
 
 
 def make_pages():
-    files = [("mimetype", b"application/epub+zip"), ("META-INF/container.xml", CONTAINER)]
-    items, refs = [], []
-    for name, data in PAGE_CHAPTERS:
-        files.append(("OEBPS/text/%s.xhtml" % name, data))
-        items.append('<item id="%s" href="text/%s.xhtml" media-type="application/xhtml+xml"/>' % (name, name))
-        refs.append('<itemref idref="%s"/>' % name)
-    files.append(("OEBPS/images/red.png", png_rgb(40, 20, (255, 160, 0))))
-    opf = ("""<?xml version="1.0" encoding="UTF-8"?>
-<package xmlns="http://www.idpf.org/2007/opf" xmlns:dc="http://purl.org/dc/elements/1.1/" version="2.0">
-  <metadata><dc:title>Pages</dc:title></metadata>
-  <manifest>%s<item id="red" href="images/red.png" media-type="image/png"/></manifest>
-  <spine>%s</spine>
-</package>
-""" % ("".join(items), "".join(refs))).encode("utf-8")
-    files.append(("OEBPS/content.opf", opf))
-    save("page.epub", write_zip(files))
+    save("page.epub", spine_book("Pages", PAGE_CHAPTERS, [("OEBPS/images/red.png", png_rgb(40, 20, (255, 160, 0)))],
+                                 '<item id="red" href="images/red.png" media-type="image/png"/>'))
+
+
+# ---- Page looks ---------------------------------------------------------------
+
+def page_xhtml(body, head="", root=""):
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<html xmlns="http://www.w3.org/1999/xhtml"%s>'
+            '<head><title>T</title>%s</head>\n<body>%s</body></html>\n' % (root, head, body)).encode("utf-8")
+
+
+VERSE = ["April is the cruellest month", "Lilacs out of the dead land", "Memory and desire",
+         "Dull roots with spring rain"]
+
+# Chapters for the look of pages, in spine order: a root and a body with
+# backgrounds of their own (their sheet puts its at-rules on lines of their
+# own), a body's background alone, generic and system families, verse in
+# blocks without margins beside the same lines broken in one paragraph, and
+# a bordered box without padding.
+LOOK_CHAPTERS = [
+    ("rooted", page_xhtml("<p>Root and body</p>",
+                          head='<link rel="stylesheet" type="text/css" href="../styles/rooted.css"/>',
+                          root=' class="paper"')),
+    ("bodyonly", page_xhtml("<p>Body alone</p>", head="<style>body { background-color: #00ffff }</style>")),
+    ("families", page_xhtml(
+        '<p style="font-family: serif">serif</p><p style="font-family: monospace">monospace</p>'
+        '<p style="font-family: sans-serif">sans-serif</p>'
+        "<p style=\"font-family: times, 'Times New Roman', serif\">times</p>")),
+    ("verse", page_xhtml(
+        '<div class="group">' + "".join("<div>%s</div>" % line for line in VERSE) + "</div>"
+        '<p class="broken">' + "<br/>".join(VERSE) + "</p>"
+        + "".join('<p class="line">%s</p>' % line for line in VERSE),
+        head="<style>body { line-height: 1.5em } p.broken, p.line { margin: 0 } "
+             "div.group { margin-top: 2em }</style>")),
+    ("bordered", page_xhtml('<div style="border: 4px solid #0000ff; padding: 0; margin: 0">'
+                            '<p style="margin: 0">Touching</p></div>')),
+]
+
+ROOTED_CSS = b"""@charset "UTF-8";
+@namespace "http://www.w3.org/1999/xhtml";
+@namespace epub "http://www.idpf.org/2007/ops";
+
+html.paper { background-color: #ffff00 }
+body { background-color: #00ffff }
+"""
+
+
+def make_looks():
+    save("look.epub", spine_book("Looks", LOOK_CHAPTERS, [("OEBPS/styles/rooted.css", ROOTED_CSS)],
+                                 '<item id="rooted" href="styles/rooted.css" media-type="text/css"/>'))
 
 
 def main():
@@ -638,6 +679,7 @@ def main():
     make_chapters()
     make_layout()
     make_pages()
+    make_looks()
     for name in written:
         print("wrote", os.path.join("tests", "data", "epub", name))
 

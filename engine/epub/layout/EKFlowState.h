@@ -64,6 +64,9 @@ struct EKFlowState {
     double pageX0 = 0, pageY0 = 0, pageX1 = 0, pageY1 = 0;
     double contentHeight = 0;
     EKColor pageBackground;
+    // The body's background when the root has one of its own: it paints
+    // the body's box, inside the page's margins, on every page.
+    EKColor bodyBackground;
     int32_t stopPage = 0;
     int32_t stopElement = -1;
     size_t nextElement = 0;

@@ -258,20 +258,11 @@ int32_t CEKLayoutProcessor::LayoutChapter(const EKChapterContent* content, int32
         LayoutElements(nullptr, flow->content->elements, *flow, index, false);
     flow->nextElement = index;
 
-    if (!m_measure && flow->pageBackground.kind == kEKColorRGB && flow->page >= startPage) {
-        EKBackgroundMap& backgrounds = CurrentStore().backgroundsOver;
-        for (int32_t page = std::max(startPage, 1); page <= flow->page; ++page) {
-            std::vector<EKBackgroundBox>& boxes = backgrounds[page];
-            const bool present = std::any_of(boxes.begin(), boxes.end(), [&](const EKBackgroundBox& b) {
-                return b.x0 == flow->pageX0 && b.y0 == flow->pageY0 && b.x1 == flow->pageX1 &&
-                       b.y1 == flow->pageY1;
-            });
-            if (!present)
-                boxes.push_back({flow->pageX0, flow->pageY0, flow->pageX1, flow->pageY1, flow->pageBackground});
-        }
-    }
+    const bool finished = !flow->content || index >= flow->content->elements.size();
+    if (!m_measure && flow->page >= startPage)
+        RecordPageBackgrounds(*flow, startPage, finished);
 
-    if (flow->content && index < flow->content->elements.size())
+    if (!finished)
         return flow->page - 1;
 
     if (!m_measure && m_context.callback &&
@@ -506,8 +497,7 @@ void CEKLayoutProcessor::LayoutElements(EKBlockBox* parent,
             break;
         case kEKContentBody:
             ApplyBodyMargins(*element);
-            if (element->style && element->style->background)
-                flow.pageBackground = element->style->background->color;
+            SetBodyBackgrounds(flow, *element);
             break;
         case kEKContentBlockStart:
         case kEKContentListStart:

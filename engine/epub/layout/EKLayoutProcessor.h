@@ -158,6 +158,14 @@ public:
                            bool notChapterFlow);
     void EndBlock(EKBlockBox& box, EKFlowState& flow, const EKStyle* lastInline, bool notChapterFlow);
     void ApplyBodyMargins(const EKContentElement& element);
+    // The page's and the body's backgrounds as the root and the body give
+    // them: the root's paints the page; without one the body's does, and
+    // with one the body's paints only the body's box.
+    static void SetBodyBackgrounds(EKFlowState& flow, const EKContentElement& body);
+    // Records those backgrounds on the pages from startPage to the flow's
+    // page, once each; the body's box ends under the content on the last
+    // page once the chapter is finished.
+    void RecordPageBackgrounds(const EKFlowState& flow, int32_t startPage, bool finished);
     void LayoutRule(EKBlockBox* parent, EKFlowState& flow, const EKContentElement& element, bool measureHeight);
     // Five spaces with the marker at positions 1 to 3; spaces only for a
     // type or number without a marker.

@@ -291,6 +291,51 @@ void CEKLayoutProcessor::ApplyBodyMargins(const EKContentElement& element)
     flow->contentHeight = flow->PageHeight() - flow->marginTop - flow->marginBottom;
 }
 
+void CEKLayoutProcessor::SetBodyBackgrounds(EKFlowState& flow, const EKContentElement& body)
+{
+    const bool own = body.style && body.style->background;
+    const EKColor root = flow.content ? flow.content->rootBackground : EKColor{};
+    if (root.kind == kEKColorRGB) {
+        flow.pageBackground = root;
+        flow.bodyBackground = own ? body.style->background->color : EKColor{};
+    } else if (own) {
+        flow.pageBackground = body.style->background->color;
+    }
+}
+
+void CEKLayoutProcessor::RecordPageBackgrounds(const EKFlowState& flow, int32_t startPage, bool finished)
+{
+    const bool page = flow.pageBackground.kind == kEKColorRGB;
+    const bool body = flow.bodyBackground.kind == kEKColorRGB;
+    if (!page && !body)
+        return;
+    const auto sameColor = [](const EKColor& a, const EKColor& b) {
+        return a.kind == b.kind && a.alpha == b.alpha && a.red == b.red && a.green == b.green && a.blue == b.blue;
+    };
+    // A box already recorded by an earlier pass over the same page takes
+    // the new bottom instead of being recorded twice.
+    const auto record = [&](std::vector<EKBackgroundBox>& boxes, const EKBackgroundBox& box) {
+        for (EKBackgroundBox& b : boxes)
+            if (b.x0 == box.x0 && b.y0 == box.y0 && b.x1 == box.x1 && sameColor(b.color, box.color)) {
+                b.y1 = box.y1;
+                return;
+            }
+        boxes.push_back(box);
+    };
+    EKBackgroundMap& backgrounds = CurrentStore().backgroundsOver;
+    for (int32_t n = std::max(startPage, 1); n <= flow.page; ++n) {
+        std::vector<EKBackgroundBox>& boxes = backgrounds[n];
+        if (page)
+            record(boxes, {flow.pageX0, flow.pageY0, flow.pageX1, flow.pageY1, flow.pageBackground});
+        if (body) {
+            const double bottom = finished && n == flow.page ? flow.marginTop + flow.y
+                                                             : flow.marginTop + flow.contentHeight;
+            record(boxes, {flow.marginLeft, flow.marginTop, flow.PageWidth() - flow.marginRight, bottom,
+                           flow.bodyBackground});
+        }
+    }
+}
+
 void CEKLayoutProcessor::LayoutRule(EKBlockBox* parent, EKFlowState& flow, const EKContentElement& element,
                                     bool measureHeight)
 {

@@ -134,6 +134,8 @@ void CE2DBookPageParser::Reset()
     m_headModes.clear();
     m_pendingText.clear();
     m_baseReference.Empty();
+    m_rootClasses.Empty();
+    m_rootId.Empty();
     m_chapterPath = nullptr;
     m_package = nullptr;
     m_record = nullptr;
@@ -229,6 +231,14 @@ int CE2DBookPageParser::OnStartElement(const wchar_t* name, const wchar_t* const
 
 void CE2DBookPageParser::StartBeforeHead(int32_t id, const wchar_t* const* attributes)
 {
+    if (id == kEKElemHtml && !m_headSeen && !m_bodyStarted) {
+        const EKNameTable& table = m_tables->commonAttributes;
+        const wchar_t* classes = FindCoded(table, attributes, kAttrClass);
+        const wchar_t* identifier = FindCoded(table, attributes, kAttrId);
+        m_rootClasses = classes ? classes : L"";
+        m_rootId = identifier ? identifier : L"";
+        return;
+    }
     if (id == kEKElemHead) {
         if (!m_headSeen) {
             m_section = kInHead;
@@ -242,6 +252,7 @@ void CE2DBookPageParser::StartBeforeHead(int32_t id, const wchar_t* const* attri
         m_bodyStarted = true;
         m_section = kInBody;
         NewCurrentElement();
+        FindRootBackground();
         OpenElement(id, attributes);
         // The body's style goes on the stack even when no rule matched (the
         // empty style's serial 0), so runs directly in the body merge with
@@ -257,6 +268,20 @@ void CE2DBookPageParser::StartBeforeHead(int32_t id, const wchar_t* const* attri
         m_current.reset();
         AddControl(kEKContentFrameset, kEKElemFrameset, MakeFramesetDesc(attributes));
     }
+}
+
+void CE2DBookPageParser::FindRootBackground()
+{
+    if (!m_content)
+        return;
+    EKElementFrame root;
+    root.elementId = kEKElemHtml;
+    if (!m_rootId.IsEmpty())
+        root.tokens.push_back({CUnicodeString(L"#") + m_rootId, 0});
+    AppendWords(root, m_rootClasses, kGroupClassAttribute);
+    const EKStyle* style = m_package->styles.ComputeElementStyle({&root}, m_sheetKeys);
+    if (style && style->background && style->background->color.kind == kEKColorRGB)
+        m_content->rootBackground = style->background->color;
 }
 
 void CE2DBookPageParser::StartInHead(int32_t id, const wchar_t* const* attributes)

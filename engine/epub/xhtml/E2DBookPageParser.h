@@ -137,6 +137,7 @@ private:
     void PushStyle(const EKStyle* style);
     bool StylesRegistered() const;
     void NewCurrentElement();
+    void FindRootBackground();
     void Reset();
 
     const EKStyleTables* m_tables = nullptr;
@@ -149,6 +150,10 @@ private:
     bool m_spaceState = false;
     bool m_bodyStarted = false;
     bool m_headSeen = false;
+    // The root element's class and id attributes, matched against the
+    // book's rules once its sheets are known, at the body's start.
+    CUnicodeString m_rootClasses;
+    CUnicodeString m_rootId;
     int32_t m_classCounter = 0;
     std::vector<int64_t> m_sheetKeys;
     std::vector<int64_t> m_startSheetKeys;  // the sheet keys when the parse began

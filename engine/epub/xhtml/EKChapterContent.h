@@ -169,4 +169,8 @@ struct EKChapterContent {
     // An id to the number of elements that existed when its element started;
     // the first element with an id keeps it.
     std::map<CUnicodeString, int32_t, CUnicodeStringLess> anchors;
+    // The background colour the book's rules give the root (html) element:
+    // it paints the whole page, and the body's own background then paints
+    // only the body's box. Unset when no rule gives the root one.
+    EKColor rootBackground;
 };

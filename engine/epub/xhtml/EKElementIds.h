@@ -17,6 +17,7 @@ enum : int32_t {
     kEKElemH1 = 37,
     kEKElemH6 = 42,
     kEKElemHr = 43,
+    kEKElemHtml = 44,
     kEKElemImg = 47,
     kEKElemLink = 54,
     kEKElemMeta = 57,

@@ -1,0 +1,118 @@
+// How pages of look.epub come out, probed by pixel and by the layout's
+// items: the root's and the body's backgrounds, the faces generic and
+// system family names find, verse in blocks without margins, and a bordered
+// box without padding.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "EpubPageRender.h"
+#include "EpubTestSupport.h"
+#include "epub/book/EKPageSlot.h"
+#include "epub/book/EPKBook.h"
+#include "epub/book/EPKChapter.h"
+#include "epub/layout/EKPageItem.h"
+
+using epubtest::FixturePath;
+using lectraepub::PageBitmap;
+
+namespace {
+
+// Spine positions of look.epub.
+enum LookChapter : int32_t {
+    kRooted = 1,
+    kBodyOnly,
+    kFamilies,
+    kVerse,
+    kBordered,
+};
+
+constexpr uint32_t kYellow = 0xFFFF00;
+constexpr uint32_t kCyan = 0x00FFFF;
+
+class PageLookTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_session.Started()) << m_session.Error();
+        // A 400 by 300 pixel page with 20-pixel margins.
+        EKReaderSettings settings;
+        settings.pageWidth = 400;
+        settings.pageHeight = 300;
+        std::string error;
+        ASSERT_TRUE(m_document.Open(FixturePath("look.epub"), settings, &error)) << error;
+    }
+    PageBitmap Draw(int32_t chapter, int32_t page = 1)
+    {
+        PageBitmap bitmap;
+        EXPECT_EQ(0, m_document.RenderPage(chapter, page, &bitmap));
+        return bitmap;
+    }
+    CEPKChapter& Chapter(int32_t n) { return *static_cast<CEPKChapter*>(m_document.Book()->GetChapter(n)); }
+    // The laid-out page's text runs, in layout order.
+    std::vector<const EKTextItem*> Runs(int32_t chapter, int32_t page = 1)
+    {
+        Draw(chapter, page);
+        std::vector<const EKTextItem*> runs;
+        const EKPageSlot* slot = Chapter(chapter).GetSlot(page);
+        EXPECT_TRUE(slot);
+        if (!slot)
+            return runs;
+        for (const EKPageEntry& entry : slot->entries)
+            if (entry.item && entry.item->kind == kEKPageItemText && entry.item->data)
+                runs.push_back(static_cast<const EKTextItem*>(entry.item->data));
+        return runs;
+    }
+
+    lectraepub::EpubKitSession m_session;
+    lectraepub::EpubDocument m_document;
+};
+
+// The root's background paints the whole page and the body's only the
+// body's box: inside the page's margins, down to the end of its content.
+// Without a background on the root the body's paints the whole page. The
+// root's and the body's rules come from a sheet whose @charset and
+// @namespace statements stand on lines of their own.
+TEST_F(PageLookTest, RootAndBodyBackgrounds)
+{
+    const PageBitmap rooted = Draw(kRooted);
+    ASSERT_EQ(400, rooted.width);
+    struct Probe {
+        int32_t x, y;
+        uint32_t rgb;
+    } probes[] = {
+        {2, 2, kYellow},      // page corner, in the margin
+        {397, 150, kYellow},  // right margin
+        {10, 30, kYellow},    // left margin beside the text
+        {370, 25, kCyan},     // the body's box, right of the text
+        {200, 280, kYellow},  // below the body's content
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(p.rgb, rooted.RGB(p.x, p.y)) << p.x << "," << p.y;
+
+    const PageBitmap alone = Draw(kBodyOnly);
+    for (const Probe& p : probes)
+        EXPECT_EQ(kCyan, alone.RGB(p.x, p.y)) << p.x << "," << p.y;
+}
+
+// Generic serif and monospace find the bundle's faces of their kind, a
+// system family name its metric-compatible face, and sans-serif the
+// default font.
+TEST_F(PageLookTest, GenericAndSystemFamiliesFindTheirFaces)
+{
+    std::map<std::wstring, std::string> families;
+    for (const EKTextItem* run : Runs(kFamilies)) {
+        ASSERT_TRUE(run->text);
+        const auto found = m_document.Book()->m_fontsById.find(run->fontId);
+        ASSERT_NE(m_document.Book()->m_fontsById.end(), found);
+        families[std::wstring(run->text, size_t(run->count))] = epubtest::Utf8(found->second->familyName);
+    }
+    EXPECT_EQ("DejaVu Serif", families[L"serif"]);
+    EXPECT_EQ("DejaVu Sans Mono", families[L"monospace"]);
+    EXPECT_EQ("dejavusans", families[L"sans-serif"]);  // the default font, as the font manager keys it
+    EXPECT_EQ("Times New Roman", families[L"times"]);
+}
+
+}  // namespace
