@@ -115,4 +115,29 @@ TEST_F(PageLookTest, GenericAndSystemFamiliesFindTheirFaces)
     EXPECT_EQ("Times New Roman", families[L"times"]);
 }
 
+// Verse set as one block per line inside a group with a top margin: each
+// line's block has no margin of its own and takes none from the group, so
+// the lines run at the pitch of paragraphs whose margins are zero; only the
+// group's own margin stands above its first line.
+TEST_F(PageLookTest, BlocksWithoutMarginsTakeNoneFromTheirParent)
+{
+    // The baseline of each line, in layout order over the chapter's pages
+    // (millimetres, each page 1000 below the one before).
+    std::vector<double> baselines;
+    for (int32_t page = 1; page <= 2; ++page)
+        for (const EKTextItem* run : Runs(kVerse, page))
+            if (run->count > 0)
+                baselines.push_back(run->origins[1] + 1000.0 * (page - 1));
+    // Four lines in blocks, four broken in one paragraph, four paragraphs.
+    ASSERT_EQ(12u, baselines.size());
+    const double blockPitch = baselines[1] - baselines[0];
+    const double paragraphPitch = baselines[10] - baselines[9];
+    EXPECT_GT(paragraphPitch, 0);
+    for (size_t i = 1; i < 4; ++i)
+        EXPECT_NEAR(paragraphPitch, baselines[i] - baselines[i - 1], 0.01) << i;
+    for (size_t i = 9; i < 12; ++i)
+        EXPECT_NEAR(paragraphPitch, baselines[i] - baselines[i - 1], 0.01) << i;
+    EXPECT_NEAR(paragraphPitch, blockPitch, 0.01);
+}
+
 }  // namespace

@@ -605,7 +605,17 @@ void CE2DBookPageParser::AddControl(uint32_t kind, int32_t code, void* data)
         (kind == kEKContentBlockStart && frame && !inListOrTable) || kind == kEKContentListStart ||
         kind == kEKContentFrameset || kind == kEKContentFrame || kind == kEKContentTableStart)
         ++m_paragraph;
-    element->style = m_package->styles.MergeStyleStack(m_styleStack, kEKUsageMarker, false);
+    // The marker of an element that pushed no style of its own (no rule
+    // matched it, or its style is its parent's) takes that own style on top
+    // of the stack: it inherits font and text from the ancestors but not
+    // their margins, padding, borders or backgrounds.
+    if (frame && frame->elementId == code && static_cast<int64_t>(m_styleStack.size()) <= frame->styleDepth) {
+        std::vector<int64_t> own = m_styleStack;
+        own.push_back(frame->style ? frame->style->serial : 0);
+        element->style = m_package->styles.MergeStyleStack(own, kEKUsageMarker, false);
+    } else {
+        element->style = m_package->styles.MergeStyleStack(m_styleStack, kEKUsageMarker, false);
+    }
     element->index = static_cast<uint32_t>(m_content->elements.size());
     element->paragraph = m_paragraph;
     m_content->elements.push_back(std::move(element));
