@@ -282,8 +282,16 @@ TEST_F(BlockBoxTest, ABorderedBoxRecordsItsSidesOverThePagesItSpans)
         EXPECT_EQ(page == 1, box.top != 0);
         EXPECT_EQ(page == pages, box.bottom != 0);
         EXPECT_TRUE(box.left && box.right);
-        EXPECT_DOUBLE_EQ(20, box.x0);
-        EXPECT_DOUBLE_EQ(580, box.x1);
+        // The 2-pixel lines are stroked along their middles, one pixel in
+        // from the box's edges, so that they lie inside the box; the
+        // background covers the whole box.
+        EXPECT_DOUBLE_EQ(21, box.x0);
+        EXPECT_DOUBLE_EQ(579, box.x1);
+        if (page == 1) {
+            EXPECT_NEAR(box.y0, store.backgroundsOver.at(page).front().y0 + 1, 1e-9);
+        }
+        EXPECT_DOUBLE_EQ(20, store.backgroundsOver.at(page).front().x0);
+        EXPECT_DOUBLE_EQ(580, store.backgroundsOver.at(page).front().x1);
         if (page > 1) {
             EXPECT_DOUBLE_EQ(20, box.y0);  // the top of the content area
         }

@@ -4,7 +4,9 @@
 // box without padding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 #include <map>
 #include <string>
 
@@ -138,6 +140,40 @@ TEST_F(PageLookTest, BlocksWithoutMarginsTakeNoneFromTheirParent)
     for (size_t i = 9; i < 12; ++i)
         EXPECT_NEAR(paragraphPitch, baselines[i] - baselines[i - 1], 0.01) << i;
     EXPECT_NEAR(paragraphPitch, blockPitch, 0.01);
+}
+
+// A 4-pixel border with padding 0: the border lies inside the box, from
+// its edge (the page's 20-pixel margin) 4 pixels in, and the text starts
+// at the border's inner edge, next to it but not under it.
+TEST_F(PageLookTest, BorderedBoxWithoutPaddingHoldsItsTextInside)
+{
+    const PageBitmap page = Draw(kBordered);
+    const auto isBlue = [](uint32_t rgb) { return (rgb & 0xFF) > 200 && (rgb >> 16) < 80 && (rgb >> 8 & 0xFF) < 80; };
+    const auto isInk = [](uint32_t rgb) { return (rgb >> 16) < 128 && (rgb >> 8 & 0xFF) < 128 && (rgb & 0xFF) < 128; };
+    // The left side on a row through the text, and the top side on a
+    // column through it.
+    int32_t inkLeft = page.width, inkTop = page.height, inkBottom = -1;
+    for (int32_t y = 0; y < page.height; ++y)
+        for (int32_t x = 0; x < page.width; ++x)
+            if (isInk(page.RGB(x, y))) {
+                inkLeft = std::min(inkLeft, x);
+                inkTop = std::min(inkTop, y);
+                inkBottom = std::max(inkBottom, y);
+            }
+    ASSERT_GE(inkBottom, 0);
+    const int32_t row = (inkTop + inkBottom) / 2;
+    std::vector<int32_t> blueInRow, blueInColumn;
+    for (int32_t x = 0; x < inkLeft; ++x)
+        if (isBlue(page.RGB(x, row)))
+            blueInRow.push_back(x);
+    for (int32_t y = 0; y < inkTop; ++y)
+        if (isBlue(page.RGB(inkLeft + 2, y)))
+            blueInColumn.push_back(y);
+    EXPECT_EQ((std::vector<int32_t>{20, 21, 22, 23}), blueInRow);
+    EXPECT_EQ((std::vector<int32_t>{20, 21, 22, 23}), blueInColumn);
+    EXPECT_GE(inkLeft, 24);
+    EXPECT_LE(inkLeft, 26);  // the glyph's own side bearing at most
+    EXPECT_GE(inkTop, 24);
 }
 
 }  // namespace

@@ -35,7 +35,10 @@ struct EKFlowMark {
 struct EKBlockBox {
     const EKContentElement* element = nullptr;  // the element that opened it
     const EKStyle* style = nullptr;
+    // The padding with the widths of the drawn border sides: the content
+    // stands inside both.
     double paddingLeft = 0, paddingTop = 0, paddingRight = 0, paddingBottom = 0;
+    double borderTop = 0, borderBottom = 0;
     double marginLeft = 0, marginTop = 0, marginRight = 0, marginBottom = 0;
     double x0 = 0, x1 = 0;                // after the margins, from the page box's origin
     int32_t startPage = 0, endPage = 0;

@@ -532,7 +532,7 @@ void CEKLayoutProcessor::LayoutElements(EKBlockBox* parent,
                 EndBlock(box, flow, lastInline, !chapterFlow);
                 if (box.decorated) {
                     RecordDecorations({box.x0, box.x1, box.startPage, box.endPage, box.startY, box.endY},
-                                      box.style, kEKLayerOver);
+                                      box.style, kEKLayerOver, true);
                 }
                 flow.boxes.pop_back();
                 RestoreXRange(flow);

@@ -174,8 +174,13 @@ public:
                            size_t index) const;
     void PlaceListMarker(EKBlockBox* list, EKBlockBox* item, EKFlowState& flow,
                          const std::vector<std::unique_ptr<EKContentElement>>& elements, size_t index);
-    void RecordDecorations(const EKPageSpan& span, const EKStyle* style, int32_t layer);
+    // Records the style's border sides and background over the span. With
+    // insideEdges the sides are drawn inside the span's edges, as a block's
+    // border box holds its border; otherwise centred on them.
+    void RecordDecorations(const EKPageSpan& span, const EKStyle* style, int32_t layer, bool insideEdges = false);
     void DecodeBorderSide(const EKBorderSide& side, int32_t* lineKind, double* width) const;
+    // The widths of the style's drawn border sides: left, top, right, bottom.
+    void BorderWidths(const EKStyle* style, double widths[4]) const;
     // Whether the reader's paragraph overrides apply to the element, and
     // the spacing they give it at a font size.
     bool ParagraphOverrideApplies(const EKContentElement& element) const;

@@ -140,6 +140,16 @@ EKBlockBox* CEKLayoutProcessor::BeginBlock(EKBlockBox* parent, EKFlowState& flow
             box->paddingRight = ResolveLength(style->padding->right, style, width2);
             box->paddingBottom = ResolveLength(style->padding->bottom, style, width2);
         }
+        // The border lies inside the box's edges and the content inside the
+        // border: padding 0 puts the content at the border's inner edge.
+        double border[4];
+        BorderWidths(style, border);
+        box->paddingLeft += border[0];
+        box->paddingTop += border[1];
+        box->paddingRight += border[2];
+        box->paddingBottom += border[3];
+        box->borderTop = border[1];
+        box->borderBottom = border[3];
     }
     box->x0 = x0;
     box->x1 = x1;
@@ -149,7 +159,7 @@ EKBlockBox* CEKLayoutProcessor::BeginBlock(EKBlockBox* parent, EKFlowState& flow
 
     if (ParagraphOverrideApplies(element)) {
         box->marginTop = OverrideSpacing(GetFontSize(style));
-        box->paddingTop = 0;
+        box->paddingTop = box->borderTop;
     }
 
     const bool breakBefore = style && style->pageBreak && style->pageBreak->before == kPageBreakAlways;
@@ -204,7 +214,7 @@ void CEKLayoutProcessor::EndBlock(EKBlockBox& box, EKFlowState& flow, const EKSt
     double f, p;
     if (box.element && ParagraphOverrideApplies(*box.element)) {
         f = OverrideSpacing(fontSize);
-        p = 0;
+        p = box.borderBottom;
     } else {
         p = box.paddingBottom;
         double lineHeight = 0;
@@ -510,7 +520,25 @@ void CEKLayoutProcessor::PlaceListMarker(EKBlockBox* list, EKBlockBox* item, EKF
     FlushLines(*m_slot, marker, false, nullptr);
 }
 
-void CEKLayoutProcessor::RecordDecorations(const EKPageSpan& span, const EKStyle* style, int32_t layer)
+void CEKLayoutProcessor::BorderWidths(const EKStyle* style, double widths[4]) const
+{
+    for (int i = 0; i < 4; ++i)
+        widths[i] = 0;
+    if (!style || !style->border)
+        return;
+    const EKBorderSide* side[4] = {&style->border->left, &style->border->top, &style->border->right,
+                                   &style->border->bottom};
+    for (int i = 0; i < 4; ++i) {
+        int32_t kind = kEKBorderLineNone;
+        double width = 0;
+        DecodeBorderSide(*side[i], &kind, &width);
+        if (kind != kEKBorderLineNone && width > 0 && std::isfinite(width))
+            widths[i] = width;
+    }
+}
+
+void CEKLayoutProcessor::RecordDecorations(const EKPageSpan& span, const EKStyle* style, int32_t layer,
+                                           bool insideEdges)
 {
     if (span.firstPage < 1 || span.lastPage < 1 || !style || m_measure || !m_currentFlow)
         return;
@@ -551,6 +579,21 @@ void CEKLayoutProcessor::RecordDecorations(const EKPageSpan& span, const EKStyle
             box.x1 = span.x1;
             box.y0 = y0;
             box.y1 = y1;
+            if (insideEdges) {
+                // The stroke is centred on the line it follows: half the
+                // width in from each drawn side keeps it inside the box.
+                EKBorderSide side;
+                side.widthKind = entry.first.widthKind;
+                side.width = entry.first.width;
+                side.style = entry.first.style;
+                double width = 0;
+                DecodeBorderSide(side, nullptr, &width);
+                const double half = width > 0 && std::isfinite(width) ? width / 2 : 0;
+                box.x0 += bits & 1 ? half : 0;
+                box.y0 += bits & 2 ? half : 0;
+                box.x1 -= bits & 4 ? half : 0;
+                box.y1 -= bits & 8 ? half : 0;
+            }
             box.left = bits & 1 ? 1 : 0;
             box.top = bits & 2 ? 1 : 0;
             box.right = bits & 4 ? 1 : 0;
