@@ -2,7 +2,10 @@
 // the place of its document part (first byte not 'P') or its page part
 // (first byte 'P'), as the rest of the bytes: the book is opened through
 // the kit from memory, as a reader opens it, and the page drawn through
-// the Cairo output system.
+// the Cairo output system. The sample is written once; each input only
+// stores its part anew in a copy of that package, so that the fuzzer's
+// time goes to reading and drawing rather than to writing (and deflating
+// the font of) the same book again.
 #include "DruxPageRender.h"
 #include "MemoryFileOp.h"
 #include "SampleBook.h"
@@ -18,15 +21,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0 || size > (1u << 20) || !lectrarender::StartKitOnce())
         return 0;
-    // The sample is read (its font file too) once.
-    static const druxgen::Book sample = lectrarender::SampleBook();
-    druxgen::Book book = sample;
-    const bool page = data[0] == 'P';
-    book.Parts.push_back({page ? lectrarender::kSamplePagePart : lectrarender::kSampleDocumentPart,
-                          druxgen::Bytes(data + 1, data + size)});
-    druxgen::Bytes bytes;
-    if (!druxgen::WriteBytes(book, bytes).empty())
+    // The sample's package, with every part as druxgen writes it; empty
+    // when it cannot be written.
+    static const druxgen::Bytes sample = [] {
+        druxgen::Bytes bytes;
+        if (!druxgen::WriteBytes(lectrarender::SampleBook(), bytes).empty())
+            bytes.clear();
+        return bytes;
+    }();
+    if (sample.empty())
         return 0;
+    // Nothing after the first byte leaves the sample as it is.
+    druxgen::Bytes bytes = sample;
+    if (size > 1) {
+        const bool page = data[0] == 'P';
+        if (!druxgen::ReplacePart(sample, page ? lectrarender::kSamplePagePart : lectrarender::kSampleDocumentPart,
+                                  druxgen::Bytes(data + 1, data + size), bytes)
+                 .empty())
+            return 0;
+    }
     druxgen::MemoryFileOp callback(std::move(bytes), true);
     IXEKDRUXFile* file = nullptr;
     if (DruxKitCreateFile(&file) != 0 || file == nullptr)

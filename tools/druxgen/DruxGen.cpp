@@ -669,6 +669,47 @@ std::string WriteBytes(const Book& book, Bytes& out)
     return WriteBytes(std::vector<Book>{book}, out);
 }
 
+std::string ReplacePart(const Bytes& package, const std::wstring& path, const Bytes& data, Bytes& out)
+{
+    out.clear();
+    if (package.empty())
+        return "no package to change";
+    // The package is edited in a growable memory stream that stays ours; the
+    // container keeps its work in memory. It needs no resource folder: the
+    // new part is stored as it is, and a binary book carries its schema.
+    IEosStream* made = nullptr;
+    if (CreateEosStream(&made, kEosKindDynamicMemory, nullptr, kEosModeUpdateNew) != kEosOK || made == nullptr)
+        return "cannot make a memory stream";
+    StreamPtr stream(made);
+    if (stream->Write(package.data(), static_cast<int64_t>(package.size())) != kEosOK)
+        return "cannot copy the package";
+    stream->Close();
+    const __XDA_SETTINGS settings = {L"", L"/dev/null/resources/", 3, 1, 1};
+    druxns::IEosContainer* container = nullptr;
+    if (CreateXDAContainer(1, &settings, &container) != 0 || container == nullptr)
+        return "cannot make a container";
+    ContainerPtr edited(container);
+    if (edited->OpenStream(stream.get(), false) != 0)
+        return "cannot open the package";
+    const std::wstring name = Absolute(path, L"/");
+    static const uint8_t kNothing = 0;  // an empty part still needs an address
+    const void* bytes = data.empty() ? &kNothing : data.data();
+    if (edited->ReplaceEntryFromBuffer(name.c_str(), bytes, static_cast<int64_t>(data.size()), kChain, 2, false) != 0)
+        return "cannot store " + Narrow(name);
+    if (edited->Save(0, 0) != 0)
+        return "cannot save the package";
+    int64_t length = 0;
+    if (edited->GetPackageBytes(nullptr, &length) != 0 || length <= 0)
+        return "the saved package is empty";
+    out.resize(static_cast<size_t>(length));
+    if (edited->GetPackageBytes(out.data(), &length) != 0 || length != static_cast<int64_t>(out.size())) {
+        out.clear();
+        return "cannot read the saved package";
+    }
+    edited->Close();
+    return std::string();
+}
+
 std::string DocumentPartBytes(const Document& document, Bytes& out)
 {
     Xml xml;

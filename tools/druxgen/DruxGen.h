@@ -217,6 +217,14 @@ std::string WriteFile(const Book& book, const std::wstring& path);
 std::string WriteBytes(const std::vector<Book>& states, Bytes& out);
 std::string WriteBytes(const Book& book, Bytes& out);
 
+// Stores one part anew in a package written by WriteBytes, deflated as the
+// parts given as bytes are, and rewrites the package whole as one saved
+// revision: the other parts keep their stored bytes and are not encoded
+// again, so that a caller that varies one part of a fixed book (a fuzz
+// target) writes the rest once. A relative path is under the package root.
+// An empty message on success, else what went wrong.
+std::string ReplacePart(const Bytes& package, const std::wstring& path, const Bytes& data, Bytes& out);
+
 // The text of a document part (the document's index gives its default
 // DocRoot) and of a page part, as they are written into a book.
 std::string DocumentPartBytes(const Document& document, Bytes& out);
