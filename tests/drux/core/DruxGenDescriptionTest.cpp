@@ -94,4 +94,28 @@ TEST(DruxGenDescription, MalformedStatementsAreRefusedWithTheirLine)
     }
 }
 
+// Replacing one part of a written book gives the bytes of writing the book
+// with that part changed, and a package that is not one is refused.
+TEST(DruxGenDescription, ReplacingAPartGivesTheBytesOfAWholeWrite)
+{
+    std::vector<druxgen::Book> states;
+    ASSERT_EQ("", druxgen::Parse(kPage + "part /extra/a.bin|text:first\n", states));
+    druxgen::Book book = states.back();
+    druxgen::Bytes before, replaced, whole;
+    ASSERT_EQ("", druxgen::WriteBytes(book, before));
+    const druxgen::Bytes second = {'s', 'e', 'c', 'o', 'n', 'd'};
+    ASSERT_EQ("", druxgen::ReplacePart(before, L"/extra/a.bin", second, replaced));
+    for (druxgen::Part& part : book.Parts) {
+        if (part.Path == L"/extra/a.bin")
+            part.Data = second;
+    }
+    ASSERT_EQ("", druxgen::WriteBytes(book, whole));
+    EXPECT_TRUE(replaced == whole);
+    EXPECT_FALSE(replaced == before);
+
+    EXPECT_NE("", druxgen::ReplacePart({}, L"/extra/a.bin", second, replaced));
+    EXPECT_TRUE(replaced.empty());
+    EXPECT_NE("", druxgen::ReplacePart({'n', 'o', 't'}, L"/extra/a.bin", second, replaced));
+}
+
 }  // namespace
