@@ -341,6 +341,37 @@ TEST_F(PageRender, TheCommandWritesAPngOrSaysWhy)
     }
 }
 
+TEST_F(PageRender, PngFilesKeepEveryChannelOfEveryPixel)
+{
+    // Rows of distinct blue, green and red values, of an odd width.
+    lectrapdf::PageBitmap written;
+    written.width = 37;
+    written.height = 5;
+    written.pixels.resize(size_t(written.width) * size_t(written.height) * 4);
+    for (size_t i = 0; i < written.pixels.size(); ++i)
+        written.pixels[i] = i % 4 == 3 ? 0x00 : static_cast<uint8_t>(i * 7 + i / 4);
+    const std::string out = m_folder + "/channels.png";
+    std::string error;
+    ASSERT_TRUE(lectrapdf::WritePng(written, out, &error)) << error;
+    lectrapdf::PageBitmap read;
+    ASSERT_TRUE(lectrapdf::ReadPng(out, &read, &error)) << error;
+    ASSERT_EQ(read.width, written.width);
+    ASSERT_EQ(read.height, written.height);
+    for (int32_t y = 0; y < written.height; ++y)
+        for (int32_t x = 0; x < written.width; ++x)
+            ASSERT_EQ(read.RGB(x, y), written.RGB(x, y)) << x << "," << y;
+
+    // A file that cannot be made is refused with a reason and leaves nothing.
+    const std::string missing = m_folder + "/no/such/folder.png";
+    error.clear();
+    EXPECT_FALSE(lectrapdf::WritePng(written, missing, &error));
+    EXPECT_NE(error.find("cannot write the PNG file"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(missing));
+    written.pixels.pop_back();
+    EXPECT_FALSE(lectrapdf::WritePng(written, out, &error));
+    EXPECT_EQ(error, "no pixels to write");
+}
+
 }  // namespace
 
 TEST(PageRenderStreams, AnICCProfileReadFromTheFileStaysAliveWhileRead)

@@ -2,8 +2,13 @@
 
 #include <png.h>
 
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <system_error>
 
 namespace lectrapage {
 
@@ -15,30 +20,82 @@ uint32_t PageBitmap::RGB(int32_t x, int32_t y) const
     return static_cast<uint32_t>(pixels[at + 2]) << 16 | static_cast<uint32_t>(pixels[at + 1]) << 8 | pixels[at];
 }
 
+namespace {
+
+// Where libpng's error handler leaves its message before it jumps back.
+struct PngWriteError {
+    std::jmp_buf jump;
+    char message[128];
+};
+
+[[noreturn]] void OnPngError(png_structp png, png_const_charp message)
+{
+    auto* state = static_cast<PngWriteError*>(png_get_error_ptr(png));
+    std::snprintf(state->message, sizeof state->message, "%s", message ? message : "unknown error");
+    std::longjmp(state->jump, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// Writes the rows straight from the 4-byte pixels: libpng takes them in
+// blue, green, red order and drops the unused byte itself, so no 3-byte copy
+// of the page is made. The settings are those of an 8-bit sRGB file with
+// libpng's default filtering and compression. Holds no object with a
+// destructor, since an error jumps out of it.
+bool WriteRows(png_structp png, png_infop info, FILE* file, const PageBitmap& bitmap, PngWriteError* state)
+{
+    if (setjmp(state->jump))
+        return false;
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap.width), static_cast<png_uint_32>(bitmap.height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    png_write_info(png, info);
+    png_set_bgr(png);
+    png_set_filler(png, 0, PNG_FILLER_AFTER);
+    const size_t stride = static_cast<size_t>(bitmap.width) * 4;
+    for (int32_t y = 0; y < bitmap.height; ++y)
+        png_write_row(png, bitmap.pixels.data() + static_cast<size_t>(y) * stride);
+    png_write_end(png, info);
+    return true;
+}
+
+}  // namespace
+
 bool WritePng(const PageBitmap& bitmap, const std::string& path, std::string* error)
 {
+    const auto fail = [error](const std::string& message) {
+        if (error)
+            *error = message;
+        return false;
+    };
     if (bitmap.width <= 0 || bitmap.height <= 0 ||
-        bitmap.pixels.size() != static_cast<size_t>(bitmap.width) * static_cast<size_t>(bitmap.height) * 4) {
-        if (error)
-            *error = "no pixels to write";
-        return false;
+        bitmap.pixels.size() != static_cast<size_t>(bitmap.width) * static_cast<size_t>(bitmap.height) * 4)
+        return fail("no pixels to write");
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return fail(std::string("cannot write the PNG file: ") + std::strerror(errno));
+    PngWriteError state{};
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, OnPngError, OnPngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool written = png && info && WriteRows(png, info, file, bitmap, &state);
+    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+    std::string reason = !written ? (state.message[0] ? state.message : "out of memory") : "";
+    if (written && (std::fflush(file) != 0 || std::ferror(file))) {
+        written = false;
+        reason = std::strerror(errno);
     }
-    std::vector<uint8_t> rgb(static_cast<size_t>(bitmap.width) * static_cast<size_t>(bitmap.height) * 3);
-    for (size_t i = 0, j = 0; j < rgb.size(); i += 4, j += 3) {
-        rgb[j] = bitmap.pixels[i + 2];
-        rgb[j + 1] = bitmap.pixels[i + 1];
-        rgb[j + 2] = bitmap.pixels[i];
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        reason = std::strerror(errno);
     }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(bitmap.width);
-    image.height = static_cast<png_uint_32>(bitmap.height);
-    image.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
-        if (error)
-            *error = std::string("cannot write the PNG file: ") + image.message;
-        png_image_free(&image);
-        return false;
+    if (!written) {
+        // A half-written file is no picture: it goes, unless the path names
+        // something other than a plain file (a device or a pipe).
+        std::error_code ignored;
+        if (std::filesystem::is_regular_file(path, ignored))
+            std::filesystem::remove(path, ignored);
+        return fail("cannot write the PNG file: " + reason);
     }
     return true;
 }
