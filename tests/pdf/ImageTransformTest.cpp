@@ -134,6 +134,53 @@ TEST(ImageTransform, BilinearAgainstBoxes)
             EXPECT_EQ(out.Row(r)[x * 3], expected[r][x]) << x << "," << r;
 }
 
+// Palette images scale straight from their indices to the same pixels as
+// their 24-bit expansion does: enlarged both ways (bilinear), shrunk, and
+// mixed, whole and through windows, rows stored either way, with an index
+// past the palette's end reading black.
+TEST(ImageTransform, PaletteImagesScaleLikeTheirExpansion)
+{
+    for (const int32_t bits : {4, 8}) {
+        const std::vector<uint32_t> palette = {0x00102030, 0x00FF8000, 0x0000FF7F, 0x00FFFFFF, 0x00000000, 0x00336699};
+        SLBitmap in;
+        ASSERT_TRUE(SLMakeBitmap(7, 5, bits, palette, &in));
+        for (int32_t r = 0; r < in.Height(); ++r)
+            for (int32_t x = 0; x < in.Width(); ++x) {
+                // Indices 0 to 6: 6 lies past the palette.
+                const int32_t index = (x * 3 + r * 5) % 7;
+                uint8_t* row = in.Row(r);
+                if (bits == 8)
+                    row[x] = uint8_t(index);
+                else
+                    row[x / 2] = uint8_t(x % 2 ? (row[x / 2] & 0xF0) | index : (row[x / 2] & 0x0F) | index << 4);
+            }
+        for (const bool topDown : {false, true}) {
+            in.header.height = topDown ? -5 : 5;
+            SLBitmap expanded;
+            ASSERT_TRUE(SLExpandPalette(in, &expanded));
+            struct Case {
+                int32_t destination[4];
+                int32_t window[4];  // first column, first row, width, height
+            };
+            for (const Case& c : {Case{{0, 0, 20, 16}, {0, 0, 21, 17}}, Case{{0, 0, 20, 16}, {3, 4, 9, 6}},
+                                  Case{{0, 0, 2, 1}, {0, 0, 3, 2}}, Case{{0, 0, 13, 2}, {1, 0, 10, 3}}}) {
+                for (const bool smooth : {true, false}) {
+                    SLBitmap direct, reference;
+                    ASSERT_TRUE(SLScaleImage(in, c.destination, c.window[0], c.window[1], c.window[2], c.window[3],
+                                             &direct, smooth));
+                    ASSERT_TRUE(SLScaleImage(expanded, c.destination, c.window[0], c.window[1], c.window[2],
+                                             c.window[3], &reference, smooth));
+                    EXPECT_EQ(direct.Bits(), 24);
+                    EXPECT_EQ(direct.header.height, reference.header.height);
+                    EXPECT_EQ(direct.pixels, reference.pixels)
+                        << bits << " bits, top-down " << topDown << ", destination right " << c.destination[2]
+                        << ", smooth " << smooth;
+                }
+            }
+        }
+    }
+}
+
 // A 1-bit image shrunk with the grey switch becomes 8 bits whose palette
 // runs from its first colour to its second; without it, it stays 1-bit.
 TEST(ImageTransform, OneBitToGray)

@@ -106,12 +106,53 @@ bool CutWindow(const SLBitmap& in, const int32_t destination[4], int32_t firstCo
     return true;
 }
 
+// Reads a pixel's blue, green and red bytes (and the fourth of a 32-bit
+// pixel): the bitmap's own at 24 and 32 bits, its palette entry's below, so
+// that a palette image is scaled without a 24-bit copy of all of it first.
+class PixelReader {
+public:
+    explicit PixelReader(const SLBitmap& in) : m_in(in), m_bytes(in.Bits() <= 8 ? 3 : in.Bits() / 8) {}
+
+    int32_t Bytes() const { return m_bytes; }
+    // The bytes of pixel x of row r; a palette pixel's go to scratch (room
+    // for 3).
+    const uint8_t* At(int32_t x, int32_t r, uint8_t* scratch) const
+    {
+        if (m_in.Bits() > 8)
+            return m_in.Row(r) + size_t(x) * size_t(m_bytes);
+        const size_t index = size_t(SLReadPaletteIndex(m_in, x, r));
+        const uint32_t entry = index < m_in.palette.size() ? m_in.palette[index] : 0;
+        scratch[0] = uint8_t(entry);
+        scratch[1] = uint8_t(entry >> 8);
+        scratch[2] = uint8_t(entry >> 16);
+        return scratch;
+    }
+
+private:
+    const SLBitmap& m_in;
+    int32_t m_bytes;
+};
+
+// Scales to 24 bits a pixel from a palette image, or to the depth of a 24
+// or 32-bit one.
 bool ScaleImage24(const SLBitmap& in, const Window& w, bool smooth, SLBitmap* out)
 {
-    const int32_t bytes = in.Bits() / 8;
+    const PixelReader reader(in);
+    const int32_t bytes = reader.Bytes();
     const int64_t sw = in.Width(), sh = in.Height();
-    if (!Like(in, w.width, w.height, out))
+    if (in.Bits() <= 8) {
+        // A palette image of more pixels than a transform may make is
+        // refused, like any other result too large, and left to the output
+        // system.
+        if (int64_t(in.Width()) * in.Height() > kSLTransformMaxPixels ||
+            !SLMakeBitmap(w.width, w.height, 24, {}, out))
+            return false;
+        if (in.header.height < 0)
+            out->header.height = -out->header.height;
+    } else if (!Like(in, w.width, w.height, out)) {
         return false;
+    }
+    uint8_t scratch[4][3];
     if (smooth && w.targetWidth > sw && w.targetHeight > sh) {
         // Bilinear mixing of the four nearest pixels.
         const double sx = double(w.targetWidth) / double(sw), sy = double(w.targetHeight) / double(sh);
@@ -126,9 +167,13 @@ bool ScaleImage24(const SLBitmap& in, const Window& w, bool smooth, SLBitmap* ou
                 const int32_t x0 = int32_t(std::min<int64_t>(int64_t(fx), sw - 1));
                 const int32_t x1 = int32_t(std::min<int64_t>(x0 + 1, sw - 1));
                 const double wx = fx - std::floor(fx);
+                const uint8_t* p00 = reader.At(x0, y0, scratch[0]);
+                const uint8_t* p01 = reader.At(x1, y0, scratch[1]);
+                const uint8_t* p10 = reader.At(x0, y1, scratch[2]);
+                const uint8_t* p11 = reader.At(x1, y1, scratch[3]);
                 for (int32_t c = 0; c < bytes; ++c) {
-                    const double top = in.Row(y0)[x0 * bytes + c] * (1 - wx) + in.Row(y0)[x1 * bytes + c] * wx;
-                    const double bottom = in.Row(y1)[x0 * bytes + c] * (1 - wx) + in.Row(y1)[x1 * bytes + c] * wx;
+                    const double top = p00[c] * (1 - wx) + p01[c] * wx;
+                    const double bottom = p10[c] * (1 - wx) + p11[c] * wx;
                     target[x * bytes + c] = uint8_t(top * (1 - wy) + bottom * wy);
                 }
             }
@@ -138,7 +183,7 @@ bool ScaleImage24(const SLBitmap& in, const Window& w, bool smooth, SLBitmap* ou
     std::vector<int32_t> xlo, xhi, ylo, yhi;
     AxisMap(sw, w.targetWidth, &xlo, &xhi);
     AxisMap(sh, w.targetHeight, &ylo, &yhi);
-    std::vector<uint32_t> sums(static_cast<size_t>(bytes));
+    uint32_t sums[4];
     for (int32_t r = 0; r < w.height; ++r) {
         const size_t ty = size_t(w.row + r);
         uint8_t* target = out->Row(r);
@@ -149,14 +194,16 @@ bool ScaleImage24(const SLBitmap& in, const Window& w, bool smooth, SLBitmap* ou
         }
         for (int32_t x = 0; x < w.width; ++x) {
             const size_t tx = size_t(w.column + x);
-            std::fill(sums.begin(), sums.end(), 0);
+            std::fill(sums, sums + bytes, 0u);
             uint32_t count = 0;
             for (int32_t y = ylo[ty]; y < yhi[ty]; ++y)
-                for (int32_t s = xlo[tx]; s < xhi[tx]; ++s, ++count)
+                for (int32_t s = xlo[tx]; s < xhi[tx]; ++s, ++count) {
+                    const uint8_t* p = reader.At(s, y, scratch[0]);
                     for (int32_t c = 0; c < bytes; ++c)
-                        sums[size_t(c)] += in.Row(y)[s * bytes + c];
+                        sums[c] += p[c];
+                }
             for (int32_t c = 0; c < bytes; ++c)
-                target[x * bytes + c] = uint8_t(sums[size_t(c)] / std::max(count, 1u));
+                target[x * bytes + c] = uint8_t(sums[c] / std::max(count, 1u));
         }
     }
     return true;
@@ -313,10 +360,6 @@ bool SLScaleImage(const SLBitmap& in, const int32_t destination[4], int32_t firs
     Window w;
     if (!CutWindow(in, destination, firstColumn, firstRow, width, height, &w))
         return false;
-    if (in.Bits() <= 8) {
-        SLBitmap expanded;
-        return SLExpandPalette(in, &expanded) && ScaleImage24(expanded, w, smooth, out);
-    }
     return ScaleImage24(in, w, smooth, out);
 }
 
@@ -457,34 +500,34 @@ int32_t SLTransformImage(const SLBitmap& in, SLBitmap* out, const SLMatrix& m, i
             *generalPath = 1;
         return 1;
     }
-    SLBitmap current = in, next;
-    if (mirror) {
-        if (!SLMirrorImage(current, &next))
-            return 0;
-        current = std::move(next);
-    }
-    if (flip) {
-        if (!SLFlipImageRows(current, &next))
-            return 0;
-        current = std::move(next);
-    }
-    if (sheared) {
-        if (!SLShearImage(current, skew, &next))
-            return 0;
-        current = std::move(next);
-    }
+    // The steps read the caller's bitmap until one of them makes a new one:
+    // a plain scaling copies nothing but its result.
+    const SLBitmap* current = &in;
+    SLBitmap made, next;
+    const auto take = [&current, &made, &next](bool done) {
+        if (done) {
+            made = std::move(next);
+            current = &made;
+        }
+        return done;
+    };
+    if (mirror && !take(SLMirrorImage(*current, &next)))
+        return 0;
+    if (flip && !take(SLFlipImageRows(*current, &next)))
+        return 0;
+    if (sheared && !take(SLShearImage(*current, skew, &next)))
+        return 0;
     if (rotated) {
-        if (!SLRotateImage(current, angle, &next))
+        if (!take(SLRotateImage(*current, angle, &next)))
             return 0;
-        current = std::move(next);
         const double radians = angle * kPi / 180;
         const double rx = sx * std::cos(radians) + sy * std::sin(radians);
         const double ry = sy * std::cos(radians) - sx * std::sin(radians);
         sx = rx;
         sy = ry;
     }
-    const bool ok = current.Bits() == 1
-                        ? SLScaleImage1Bit(current, destination, firstColumn, firstRow, width, height, gray, out)
-                        : SLScaleImage(current, destination, firstColumn, firstRow, width, height, out, smooth);
+    const bool ok = current->Bits() == 1
+                        ? SLScaleImage1Bit(*current, destination, firstColumn, firstRow, width, height, gray, out)
+                        : SLScaleImage(*current, destination, firstColumn, firstRow, width, height, out, smooth);
     return ok ? 1 : 0;
 }
