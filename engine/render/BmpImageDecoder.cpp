@@ -132,48 +132,62 @@ bool BmpImageDecoder::onDecode(CDecoderStream& stream, CRenderBitmap& bitmap, Im
     if (!row) return false;
     bool anyAlpha = false;
     int32_t w = static_cast<int32_t>(width), hgt = static_cast<int32_t>(height);
+    // The source column of each output column, worked out once for all rows.
+    std::vector<int32_t> columns(static_cast<size_t>(outW));
+    for (int32_t ox = 0; ox < outW; ++ox) columns[size_t(ox)] = sampling.SourceX(ox, w);
+    const int32_t* sx = columns.data();
     for (int32_t fileRow = 0; fileRow < hgt; ++fileRow) {
         if (!stream.ReadFully(row.get(), rowBytes)) return false;
         int32_t y = topDown ? fileRow : hgt - 1 - fileRow, outY;
         if (!sampling.SampledRow(y, hgt, &outY)) continue;
         const uint8_t* src = row.get();
-        for (int32_t ox = 0; ox < outW; ++ox) {
-            int32_t x = sampling.SourceX(ox, w);
-            switch (bpp) {
-            case 1: bitmap.Row8(outY)[ox] = (src[x >> 3] >> (7 - (x & 7))) & 1; break;
-            case 2: bitmap.Row8(outY)[ox] = (src[x >> 2] >> (6 - 2 * (x & 3))) & 3; break;
-            case 4: bitmap.Row8(outY)[ox] = (src[x >> 1] >> (x & 1 ? 0 : 4)) & 0xF; break;
-            case 8: bitmap.Row8(outY)[ox] = src[x]; break;
-            case 16: {
-                uint32_t px = EosGetLE16(src + 2 * x);
-                bitmap.Row32(outY)[ox] = PixelMath::Pack(a.mask ? a.Of(px) : 255, r.Of(px), g.Of(px), b.Of(px));
-                break;
+        uint8_t* out8 = palette ? bitmap.Row8(outY) : nullptr;
+        uint32_t* out32 = palette ? nullptr : bitmap.Row32(outY);
+        switch (bpp) {
+        case 1:
+            for (int32_t ox = 0; ox < outW; ++ox) out8[ox] = (src[sx[ox] >> 3] >> (7 - (sx[ox] & 7))) & 1;
+            break;
+        case 2:
+            for (int32_t ox = 0; ox < outW; ++ox) out8[ox] = (src[sx[ox] >> 2] >> (6 - 2 * (sx[ox] & 3))) & 3;
+            break;
+        case 4:
+            for (int32_t ox = 0; ox < outW; ++ox) out8[ox] = (src[sx[ox] >> 1] >> (sx[ox] & 1 ? 0 : 4)) & 0xF;
+            break;
+        case 8:
+            for (int32_t ox = 0; ox < outW; ++ox) out8[ox] = src[sx[ox]];
+            break;
+        case 16:
+            for (int32_t ox = 0; ox < outW; ++ox) {
+                uint32_t px = EosGetLE16(src + 2 * sx[ox]);
+                out32[ox] = PixelMath::Pack(a.mask ? a.Of(px) : 255, r.Of(px), g.Of(px), b.Of(px));
             }
-            case 24: {
-                const uint8_t* p = src + 3 * x;
-                bitmap.Row32(outY)[ox] = PixelMath::Pack(255, p[2], p[1], p[0]);
-                break;
+            break;
+        case 24:
+            for (int32_t ox = 0; ox < outW; ++ox) {
+                const uint8_t* p = src + 3 * size_t(sx[ox]);
+                out32[ox] = PixelMath::Pack(255, p[2], p[1], p[0]);
             }
-            case 32: {
-                uint32_t px = EosGetLE32(src + 4 * x);
-                uint32_t c;
+            break;
+        case 32:
+            for (int32_t ox = 0; ox < outW; ++ox) {
+                uint32_t px = EosGetLE32(src + 4 * size_t(sx[ox]));
                 if (bitFields) {
-                    c = PixelMath::Pack(a.mask ? a.Of(px) : 255, r.Of(px), g.Of(px), b.Of(px));
+                    out32[ox] = PixelMath::Pack(a.mask ? a.Of(px) : 255, r.Of(px), g.Of(px), b.Of(px));
                 } else {
-                    c = px;
+                    out32[ox] = px;
                     anyAlpha = anyAlpha || (px >> 24) != 0;
                 }
-                bitmap.Row32(outY)[ox] = c;
-                break;
             }
-            }
+            break;
         }
     }
     if (bpp == 32 && !bitFields && !anyAlpha) {
         for (int32_t y = 0; y < outH; ++y)
             for (int32_t x = 0; x < outW; ++x) bitmap.Row32(y)[x] |= 0xFF000000u;
         bitmap.SetOpaque(true);
-    } else if (!palette) {
+    } else if (!palette && !(bpp == 24 || (bpp == 16 && !a.mask))) {
+        // 24-bit pixels, and 16-bit ones without an alpha mask, are opaque:
+        // premultiplying leaves them as they are.
         for (int32_t y = 0; y < outH; ++y)
             for (int32_t x = 0; x < outW; ++x) bitmap.Row32(y)[x] = PixelMath::Premultiply(bitmap.Row32(y)[x]);
     }
