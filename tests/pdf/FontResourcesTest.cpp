@@ -131,6 +131,30 @@ TEST(FontResourcesTest, NameTableGrowsWhenHalfFullAndKeepsTheLastValue)
             << kAGLSingleValues[i].name;
 }
 
+TEST(FontResourcesTest, AReservedNameTableTakesItsFinalSizeAtOnce)
+{
+    // Counts around the growth points (15 and 16, 47 and 48) and beyond.
+    for (const size_t count : {size_t(0), size_t(1), size_t(15), size_t(16), size_t(47), size_t(48), size_t(1000)}) {
+        CNameTable grown, reserved;
+        reserved.Reserve(count);
+        const size_t capacity = reserved.GetCapacity();
+        for (size_t i = 0; i < count; ++i) {
+            const std::string name = "n" + std::to_string(i);
+            grown.Insert(name, static_cast<int32_t>(i + 1));
+            reserved.Insert(name, static_cast<int32_t>(i + 1));
+        }
+        EXPECT_EQ(reserved.GetCapacity(), capacity) << count << " names grew a reserved table";
+        EXPECT_EQ(capacity, grown.GetCapacity()) << count;
+        for (size_t i = 0; i < count; ++i)
+            ASSERT_EQ(reserved.Lookup("n" + std::to_string(i)), static_cast<int32_t>(i + 1)) << count;
+        // A reservation on a filled table counts from its fill.
+        reserved.Reserve(count);
+        for (size_t i = 0; i < count; ++i)
+            grown.Insert("m" + std::to_string(i), 1);
+        EXPECT_EQ(reserved.GetCapacity(), grown.GetCapacity()) << count;
+    }
+}
+
 // The bundle's text resources, made at build time from the same installed
 // files in two forms, agree with each other and with the published tables.
 class BundleTextResourcesTest : public ::testing::Test {

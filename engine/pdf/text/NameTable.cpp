@@ -26,15 +26,31 @@ void CNameTable::Place(Slot&& slot)
     m_slots[at] = std::move(slot);
 }
 
+void CNameTable::Grow(size_t capacity)
+{
+    std::vector<Slot> old = std::move(m_slots);
+    m_slots = std::vector<Slot>(capacity);
+    for (Slot& slot : old)
+        if (slot.used)
+            Place(std::move(slot));
+}
+
+void CNameTable::Reserve(size_t count)
+{
+    // Insertion k (from 0) finds the fill count at m_fill + k and grows the
+    // table while that is at least half the capacity.
+    size_t capacity = m_slots.size();
+    for (size_t fill = m_fill; fill < m_fill + count; ++fill)
+        if (fill >= capacity / 2)
+            capacity = 2 * capacity + 1;
+    if (capacity != m_slots.size())
+        Grow(capacity);
+}
+
 void CNameTable::Insert(std::string_view name, int32_t value)
 {
-    if (m_fill >= m_slots.size() / 2) {
-        std::vector<Slot> old = std::move(m_slots);
-        m_slots = std::vector<Slot>(2 * old.size() + 1);
-        for (Slot& slot : old)
-            if (slot.used)
-                Place(std::move(slot));
-    }
+    if (m_fill >= m_slots.size() / 2)
+        Grow(2 * m_slots.size() + 1);
     Place(Slot{std::string(name), value, true});
     // The fill count follows insertions, also of a name already present, so
     // a table fed duplicates grows a little early; it never fills up.

@@ -18,6 +18,10 @@ public:
     // The table grows to 2 * capacity + 1 slots before an insertion once it
     // is half full.
     void Insert(std::string_view name, int32_t value);
+    // Grows the table now, by the same steps, to the capacity count
+    // insertions would bring it to, so that filling a table of known size
+    // rehashes nothing.
+    void Reserve(size_t count);
     // The value of name, 0 when absent.
     int32_t Lookup(std::string_view name) const;
 
@@ -31,6 +35,7 @@ private:
         bool used = false;
     };
     void Place(Slot&& slot);
+    void Grow(size_t capacity);
 
     std::vector<Slot> m_slots;
     size_t m_fill = 0;

@@ -33,6 +33,9 @@ void ReleasePDFFontResources()
 
 CPDFFontResources::CPDFFontResources()
 {
+    m_agl.Reserve(kAGLSingleValueCount);
+    m_zapfDingbats.Reserve(kZapfDingbatsValueCount);
+    m_aglSequences.Reserve(kAGLSequenceCount);
     for (size_t i = 0; i < kAGLSingleValueCount; ++i)
         m_agl.Insert(kAGLSingleValues[i].name, static_cast<int32_t>(kAGLSingleValues[i].value));
     for (size_t i = 0; i < kZapfDingbatsValueCount; ++i)
