@@ -19,6 +19,25 @@ CXPLLayerEditor* EditorOf(CXPLLayer* layer)
     return layer != nullptr ? static_cast<CXPLLayerEditor*>(layer->GetEditor()) : nullptr;
 }
 
+// Runs `change` on the editor of every layer of the content, stopping at the
+// first failure: `noEditor` when a layer has no editor, else the change's
+// code under `site`.
+template <typename Change>
+int ChangeEveryLayer(CXPLContent* content, int noEditor, int site, Change change)
+{
+    if (content->Layers == nullptr)
+        return 0;
+    for (CXPLLayer* layer : *content->Layers) {
+        CXPLLayerEditor* editor = EditorOf(layer);
+        if (editor == nullptr)
+            return noEditor;
+        const int rc = change(*editor);
+        if (rc != 0)
+            return EosSiteCode(rc, site);
+    }
+    return 0;
+}
+
 }  // namespace
 
 CXPLContentEditor::CXPLContentEditor(CXPLContent* content) : CXPLEditorObject(content) {}
@@ -266,33 +285,16 @@ int CXPLContentEditor::AddGraphicRefToBlock(uint32_t layerIndex, int64_t blockID
 
 int CXPLContentEditor::RemoveGraphicRef(int64_t id, bool release)
 {
-    CXPLContent* content = GetContent();
-    if (content->Layers == nullptr)
-        return 0;
-    for (CXPLLayer* layer : *content->Layers) {
-        CXPLLayerEditor* editor = EditorOf(layer);
-        if (editor == nullptr)
-            return kXPLContentRemoveNoEditor;
-        const int rc = editor->RemoveGraphicRef(id, release);
-        if (rc != 0)
-            return EosSiteCode(rc, kXPLContentRemove);
-    }
-    return 0;
+    return ChangeEveryLayer(GetContent(), kXPLContentRemoveNoEditor, kXPLContentRemove,
+                            [&](CXPLLayerEditor& editor) { return editor.RemoveGraphicRef(id, release); });
 }
 
 int CXPLContentEditor::Transform(const __DK_MATRIX& matrix)
 {
-    CXPLContent* content = GetContent();
-    if (content->Layers != nullptr) {
-        for (CXPLLayer* layer : *content->Layers) {
-            CXPLLayerEditor* editor = EditorOf(layer);
-            if (editor == nullptr)
-                return kXPLContentTransformNoEditor;
-            const int rc = editor->Transform(matrix);
-            if (rc != 0)
-                return EosSiteCode(rc, kXPLContentTransform);
-        }
-    }
+    const int rc = ChangeEveryLayer(GetContent(), kXPLContentTransformNoEditor, kXPLContentTransform,
+                                    [&](CXPLLayerEditor& editor) { return editor.Transform(matrix); });
+    if (rc != 0)
+        return rc;
     NotifyChanged();
     return 0;
 }
