@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string.h>
 #include <cwchar>
 #include <new>
 #include <string>
@@ -661,6 +662,9 @@ int CXPLBase64::Decode(const char* text, int length, unsigned char** output, int
     if (decodedLength > 0)
         std::memcpy(buffer, decoded, static_cast<size_t>(decodedLength));
     buffer[decodedLength] = 0;
+    // The codec carries key material too: its scratch copy is wiped.
+    if (decoded != nullptr && decodedLength > 0)
+        explicit_bzero(decoded, static_cast<size_t>(decodedLength));
     std::free(decoded);
     *output = buffer;
     *outputLength = decodedLength;
@@ -689,6 +693,7 @@ int CXPLBase64::Encode(const unsigned char* data, int length, char** output, int
     }
     std::memcpy(buffer, encoded, static_cast<size_t>(encodedLength));
     buffer[encodedLength] = 0;
+    explicit_bzero(encoded, static_cast<size_t>(encodedLength));
     std::free(encoded);
     *output = buffer;
     *outputLength = encodedLength;

@@ -1,6 +1,9 @@
 #include "security/model/XPLSecurity.h"
 
+#include "foundation/EosFile.h"
 #include "package/xml/XMLDOM.h"
+#include "security/model/XPLLocalSecurity.h"
+#include "security/model/XPLSegments.h"
 
 CXPLSecurity::CXPLSecurity(CXPLDocContext* context, const CUnicodeString& partPath,
                            const CUnicodeString& docID, int64_t id, int32_t accessLevel)
@@ -9,7 +12,11 @@ CXPLSecurity::CXPLSecurity(CXPLDocContext* context, const CUnicodeString& partPa
     Context = context;
 }
 
-CXPLSecurity::~CXPLSecurity() = default;
+CXPLSecurity::~CXPLSecurity()
+{
+    delete SegmentDescription;
+    delete LocalSecurity;
+}
 
 int32_t CXPLSecurity::CheckPassword(const wchar_t* password)
 {
@@ -111,12 +118,14 @@ int CXPLSecurity::LoadLocalSecurity(const CXMLDOMNode* root)
         return 5;
     CXMLDOMNode local;
     HasLocalSecurity = root->GetChildElement(CUnicodeString(L"LocalSecurity"), &local, 1) == 0;
-    if (!HasLocalSecurity)
+    if (!HasLocalSecurity) {
         AccessLevel = kXPLAccessOwner;
-    return 0;
+        return 0;
+    }
+    return LocalSecurity != nullptr ? LocalSecurity->LoadBindingData(&local) : 0;
 }
 
-int CXPLSecurity::CompleteLoad()
+int CXPLSecurity::OnParsed()
 {
     if (ID == 0)
         return kXPLSecurityNoID;
@@ -124,5 +133,13 @@ int CXPLSecurity::CompleteLoad()
         return kXPLSecurityNoDigestMethod;
     if (EncryptMethod.IsEmpty())
         return kXPLSecurityNoEncryptMethod;
+    if (SegmentDescription == nullptr)
+        return 0;
+    CUnicodeString folder;
+    GetFileDirectory(PartPath, folder);
+    // Every segment, also one whose ID another segment repeats.
+    const CXPLSegmentTable& table = SegmentDescription->SegmentTable;
+    for (size_t i = 0; i < table.Count(); ++i)
+        (*table.Segments)[i]->ResolveComponents(folder);
     return 0;
 }

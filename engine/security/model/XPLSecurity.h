@@ -5,11 +5,11 @@
 // written.
 //
 // The password check, the rights and the segments of a protected document
-// are read into the local security and the segment description; until those
-// are loaded a descriptor knows only whether its part carries a local
-// security, and then counts as protected without any key: a protected part
-// can then not be decrypted, but the document is never taken for an
-// unprotected one.
+// are read into the local security and the segment description that the
+// descriptor owns. Until the descriptor asks them, it knows only whether its
+// part carries a local security, and then counts as protected without any
+// key: a protected part can then not be decrypted, but the document is never
+// taken for an unprotected one.
 #pragma once
 
 #include "drux/core/XPLObject.h"
@@ -21,6 +21,8 @@
 #include <vector>
 
 class CXMLDOMNode;
+class CXPLLocalSecurity;
+class CXPLSegmentDescription;
 
 // Result codes of the descriptor's call sites.
 enum : int {
@@ -116,13 +118,17 @@ public:
     int64_t GetSegmentIDOfPart(const CUnicodeString& partPath) const;
 
     // Reads what the descriptor takes from the security part's DOM (the
-    // root element): 5 for a null or empty node, else 0. A part without a
-    // local security leaves the owner's access level.
+    // root element): 5 for a null or empty node. The part is protected when
+    // it holds a LocalSecurity element, even one the parser refused; the
+    // local security read takes its rights data from that element (its
+    // code is answered when it fails). A part without a local security
+    // leaves the owner's access level. Else 0.
     int LoadLocalSecurity(const CXMLDOMNode* root);
 
     // End hook of the Security element: 21330495 without ID, 3020 without
-    // digest method, 3021 without encrypt method, else 0.
-    int CompleteLoad();
+    // digest method, 3021 without encrypt method; the segments' component
+    // paths are made absolute against the folder of the part. Else 0.
+    int OnParsed();
 
     CUnicodeString PartPath;
     CUnicodeString DocID;
@@ -133,5 +139,7 @@ public:
     int32_t AccessLevel = kXPLAccessNone;
     bool HasLocalSecurity = false;
     CXPLSecurity* PendingSecurity = nullptr;  // not owned: the editor's
+    CXPLSegmentDescription* SegmentDescription = nullptr;  // owned
+    CXPLLocalSecurity* LocalSecurity = nullptr;            // owned
     std::vector<XPLSignature> Signatures;
 };

@@ -413,7 +413,7 @@ void BuildTestSecurity(CXPLSchemaSet& set)
 {
     const XPLSchemaKey key = {set.Version, set.Subset};
     XPLElementRef root = XPLSchemaRoot(key, L"Security", kXPLRequiredOnce);
-    root.OnEnd(&CXPLSecurity::CompleteLoad);
+    root.OnEnd(&CXPLSecurity::OnParsed);
     root.Attribute(L"ID", kXPLRequiredOnce).Member(&CXPLSecurity::ID);
     root.Element(L"DigestMethod", kXPLRequiredOnce).Member(&CXPLSecurity::DigestMethod);
     root.Element(L"EncryptMethod", kXPLRequiredOnce).Member(&CXPLSecurity::EncryptMethod);
