@@ -407,21 +407,6 @@ TEST_F(MainEntryLoad, AFullReadCanStillFailAfterTheProbe)
 
 // ---- Security of a body ------------------------------------------------------
 
-// A small security tree for these tests; the document's own arrives with the
-// security subsystem.
-void BuildTestSecurity(CXPLSchemaSet& set)
-{
-    const XPLSchemaKey key = {set.Version, set.Subset};
-    XPLElementRef root = XPLSchemaRoot(key, L"Security", kXPLRequiredOnce);
-    root.OnEnd(&CXPLSecurity::OnParsed);
-    root.Attribute(L"ID", kXPLRequiredOnce).Member(&CXPLSecurity::ID);
-    root.Element(L"DigestMethod", kXPLRequiredOnce).Member(&CXPLSecurity::DigestMethod);
-    root.Element(L"EncryptMethod", kXPLRequiredOnce).Member(&CXPLSecurity::EncryptMethod);
-    root.Element(L"EncryptMode", kXPLOptionalOnce).Member(&CXPLSecurity::EncryptMode);
-    root.Element(L"LocalSecurity", kXPLOptionalOnce);
-    set.Security = root.Detach();
-}
-
 const char kSecurityPart[] = R"(<Security ID="5"><DigestMethod>MD5</DigestMethod>
   <EncryptMethod>AES-128-CTR</EncryptMethod><EncryptMode>0</EncryptMode><LocalSecurity/></Security>)";
 
@@ -429,17 +414,11 @@ class MainEntrySecurity : public MainEntryLoad {
 protected:
     void SetUp() override
     {
-        // A subset that no other test reads, so that its set's security tree
-        // is this test's.
         std::string xml = kFullEntry;
         xml.replace(xml.find("DRUX_Full"), 9, "DRUX_I");
         ASSERT_EQ(0, Load(xml));
         ASSERT_EQ(4u, context.Subset);
         context.OpenXMLHelper();
-    }
-    void UseTestSecurityTree()
-    {
-        ASSERT_NE(nullptr, context.SchemaSet->GetOrBuild(XPLSchemaSlot::Security, &BuildTestSecurity));
     }
 };
 
@@ -455,17 +434,12 @@ TEST_F(MainEntrySecurity, ABodyWithoutSecurityPartIsUnprotected)
 
 TEST_F(MainEntrySecurity, ASecurityPartThatCannotBeLoadedFailsClosed)
 {
-    // No security tree in the set.
+    // The part is missing.
     int code = 0;
     EXPECT_EQ(kXPLProtectionError, entry.GetProtectionState(0, &code));
-    EXPECT_EQ(kXPLSecurityParseFailed, code);
-    EXPECT_EQ(kXPLSecurityParseFailed, entry.GetDocBody(0)->SecurityError);
-    EXPECT_EQ(nullptr, entry.GetDocBody(0)->Security);
-
-    UseTestSecurityTree();
-    // The part is missing.
-    EXPECT_EQ(kXPLProtectionError, entry.GetProtectionState(0, &code));
     EXPECT_EQ(kXDANoEntry, code);
+    EXPECT_EQ(kXDANoEntry, entry.GetDocBody(0)->SecurityError);
+    EXPECT_EQ(nullptr, entry.GetDocBody(0)->Security);
     // The part is damaged: its root fails its check.
     package.Put(L"/Doc_1/Sec.xml", "<Security ID=\"0\"><DigestMethod>MD5</DigestMethod>"
                                    "<EncryptMethod>AES</EncryptMethod></Security>");
@@ -487,7 +461,6 @@ TEST_F(MainEntrySecurity, ASecurityPartThatCannotBeLoadedFailsClosed)
 
 TEST_F(MainEntrySecurity, TheDescriptorIsLoadedOnceUntilDropped)
 {
-    UseTestSecurityTree();
     package.Put(L"/Doc_1/Sec.xml", kSecurityPart);
     int code = -1;
     CXPLSecurity* security = entry.GetSecurity(0, &code);

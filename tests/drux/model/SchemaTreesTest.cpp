@@ -77,6 +77,20 @@ TEST(SchemaTrees, DocumentAndPageTreesMatchTheirOutlinesInEverySet)
     }
 }
 
+TEST(SchemaTrees, SecurityTreeMatchesItsOutlines)
+{
+    // The security tree differs only in its version gates (and the last
+    // set's deprecation flags) from 1.2 on.
+    for (const SetCase& set : {kSets[0], kSets[1], kSets[2], kSets[5]}) {
+        SCOPED_TRACE(set.Name);
+        const CXPLXMLElementParser* security = GetSchemaSet(set.Version, 16)->GetSecuritySchema();
+        ASSERT_NE(nullptr, security);
+        ExpectOutline("security", set.Name, Dump(security));
+        EXPECT_TRUE(XPLSchemaIndexesConsistent(security));
+    }
+    EXPECT_TRUE(GetSchemaSet(0x00FF, 16)->GetSecuritySchema()->IsNull());
+}
+
 TEST(SchemaTrees, SubsetEightRequiresTheStructureRootFromVersionOneOne)
 {
     for (const SetCase& set : kSets) {
