@@ -37,7 +37,7 @@ void CKFreeFacadeBuffer(unsigned char* bytes, int length)
 // Decodes one Base64 half of a key text into a wrapped-key buffer, which
 // must come out at exactly 32 bytes: a key text the writer made always
 // does, and anything else is a damaged (or hostile) part.
-bool DecodeWrappedHalf(const char* text, int32_t length, uint8_t* out, int32_t* outLength)
+bool CKDecodeWrappedHalf(const char* text, int32_t length, uint8_t* out, int32_t* outLength)
 {
     unsigned char* decoded = nullptr;
     int decodedLength = 0;
@@ -200,9 +200,9 @@ int CXSLStdCKEncryptor::ParseKeyText()
     const int32_t at = static_cast<int32_t>(bar - m_keyText);
     if (at == 0 || at == m_keyTextLength - 1)
         return kXSLCKBarMisplaced;
-    if (!DecodeWrappedHalf(m_keyText, at, m_ownerWrappedKey, &m_ownerWrappedLength))
+    if (!CKDecodeWrappedHalf(m_keyText, at, m_ownerWrappedKey, &m_ownerWrappedLength))
         return kXSLCKBadOwnerHalf;
-    if (!DecodeWrappedHalf(bar + 1, m_keyTextLength - at - 1, m_userWrappedKey, &m_userWrappedLength))
+    if (!CKDecodeWrappedHalf(bar + 1, m_keyTextLength - at - 1, m_userWrappedKey, &m_userWrappedLength))
         return kXSLCKBadUserHalf;
     return 0;
 }

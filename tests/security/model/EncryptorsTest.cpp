@@ -17,10 +17,10 @@
 
 namespace {
 
-using sectest::Bytes;
+using Bytes = std::vector<uint8_t>;
 using sectest::KnownAnswers;
 
-Bytes Utf16(const std::wstring& text)
+Bytes EncUtf16(const std::wstring& text)
 {
     CXSLSecret bytes;
     EXPECT_TRUE(XPLPasswordBytes(text.c_str(), bytes));
@@ -28,7 +28,7 @@ Bytes Utf16(const std::wstring& text)
 }
 
 // A password encryptor with the known answers' pad.
-std::unique_ptr<CXSLPwdEncryptor> PaddedEncryptor(const KnownAnswers& answers)
+std::unique_ptr<CXSLPwdEncryptor> EncPaddedEncryptor(const KnownAnswers& answers)
 {
     std::unique_ptr<CXSLPwdEncryptor> encryptor(XSLCreateStdPwdEncryptor(L"Standard"));
     const Bytes pad = answers.Hex("pad");
@@ -36,7 +36,7 @@ std::unique_ptr<CXSLPwdEncryptor> PaddedEncryptor(const KnownAnswers& answers)
     return encryptor;
 }
 
-Bytes MakeKey(CXSLPwdEncryptor& encryptor, const Bytes& password, int* code = nullptr)
+Bytes EncMakeKey(CXSLPwdEncryptor& encryptor, const Bytes& password, int* code = nullptr)
 {
     uint8_t* key = nullptr;
     int32_t length = 0;
@@ -48,7 +48,7 @@ Bytes MakeKey(CXSLPwdEncryptor& encryptor, const Bytes& password, int* code = nu
     return out;
 }
 
-std::string HashKey(CXSLPwdEncryptor& encryptor, const Bytes& key, const Bytes* data = nullptr)
+std::string EncHashKey(CXSLPwdEncryptor& encryptor, const Bytes& key, const Bytes* data = nullptr)
 {
     char* text = nullptr;
     int32_t length = 0;
@@ -62,17 +62,17 @@ std::string HashKey(CXSLPwdEncryptor& encryptor, const Bytes& key, const Bytes* 
     return out;
 }
 
-struct Opened {
+struct EncOpened {
     int Code;
     Bytes Key;
 };
 
-Opened Open(CXSLCKEncryptor& encryptor, const Bytes& passwordKey, int32_t selector, const std::string& ownerHash,
+EncOpened EncOpen(CXSLCKEncryptor& encryptor, const Bytes& passwordKey, int32_t selector, const std::string& ownerHash,
             const std::string& userHash, const Bytes& rights, const std::string& keyText)
 {
     uint8_t* key = nullptr;
     int32_t length = 0;
-    Opened opened;
+    EncOpened opened;
     opened.Code = encryptor.OpenContentKey(passwordKey.data(), static_cast<int32_t>(passwordKey.size()), selector,
                                            ownerHash.c_str(), static_cast<int32_t>(ownerHash.size()),
                                            userHash.c_str(), static_cast<int32_t>(userHash.size()), rights.data(),
@@ -83,7 +83,7 @@ Opened Open(CXSLCKEncryptor& encryptor, const Bytes& passwordKey, int32_t select
     return opened;
 }
 
-std::unique_ptr<CXSLCKEncryptor> ContentEncryptor(const KnownAnswers& answers, bool bind)
+std::unique_ptr<CXSLCKEncryptor> EncContentEncryptor(const KnownAnswers& answers, bool bind)
 {
     std::unique_ptr<CXSLCKEncryptor> encryptor(XSLCreateCKEncryptor(L"Standard"));
     const Bytes pad = answers.Hex("pad");
@@ -91,7 +91,7 @@ std::unique_ptr<CXSLCKEncryptor> ContentEncryptor(const KnownAnswers& answers, b
     return encryptor;
 }
 
-std::string Base64Of(const Bytes& bytes)
+std::string EncBase64Of(const Bytes& bytes)
 {
     char* text = nullptr;
     int length = 0;
@@ -104,31 +104,31 @@ std::string Base64Of(const Bytes& bytes)
 TEST(PasswordEncryptor, KeysAndHashesMatchTheKnownAnswers)
 {
     const KnownAnswers answers;
-    auto encryptor = PaddedEncryptor(answers);
+    auto encryptor = EncPaddedEncryptor(answers);
     // 10 bytes take the pad three times and six bytes of a fourth; 64 and
     // 80 bytes give the same key (the last 16 are ignored); the empty
     // password is the pad four times.
     for (const char* name : {"password10", "password64", "password80", "password0"}) {
         SCOPED_TRACE(name);
-        const Bytes password = Utf16(answers.Wide(name));
-        EXPECT_EQ(answers.Hex(std::string(name) + ".key"), MakeKey(*encryptor, password));
+        const Bytes password = EncUtf16(answers.Wide(name));
+        EXPECT_EQ(answers.Hex(std::string(name) + ".key"), EncMakeKey(*encryptor, password));
     }
     EXPECT_EQ(answers.Hex("password64.key"), answers.Hex("password80.key"));
 
-    const Bytes ownerKey = MakeKey(*encryptor, Utf16(answers.Wide("owner")));
-    const Bytes userKey = MakeKey(*encryptor, Utf16(answers.Wide("user")));
+    const Bytes ownerKey = EncMakeKey(*encryptor, EncUtf16(answers.Wide("owner")));
+    const Bytes userKey = EncMakeKey(*encryptor, EncUtf16(answers.Wide("user")));
     EXPECT_EQ(answers.Hex("owner.key"), ownerKey);
-    EXPECT_EQ(answers.Text("owner.hash"), HashKey(*encryptor, ownerKey));
-    EXPECT_EQ(answers.Text("user.hash.plain"), HashKey(*encryptor, userKey));
-    const Bytes rights = Utf16(answers.Wide("rights"));
-    EXPECT_EQ(answers.Text("user.hash.bound"), HashKey(*encryptor, userKey, &rights));
+    EXPECT_EQ(answers.Text("owner.hash"), EncHashKey(*encryptor, ownerKey));
+    EXPECT_EQ(answers.Text("user.hash.plain"), EncHashKey(*encryptor, userKey));
+    const Bytes rights = EncUtf16(answers.Wide("rights"));
+    EXPECT_EQ(answers.Text("user.hash.bound"), EncHashKey(*encryptor, userKey, &rights));
     EXPECT_EQ(44u, answers.Text("owner.hash").size());
 
-    const Bytes owner = Utf16(answers.Wide("owner"));
+    const Bytes owner = EncUtf16(answers.Wide("owner"));
     const std::string hash = answers.Text("owner.hash");
     EXPECT_EQ(0, encryptor->CheckPassword(owner.data(), static_cast<int32_t>(owner.size()), hash.c_str(), 44));
     const std::string bound = answers.Text("user.hash.bound");
-    const Bytes user = Utf16(answers.Wide("user"));
+    const Bytes user = EncUtf16(answers.Wide("user"));
     EXPECT_EQ(0, encryptor->CheckPasswordWithData(user.data(), static_cast<int32_t>(user.size()), rights.data(),
                                                   static_cast<int32_t>(rights.size()), bound.c_str(), 44));
 }
@@ -138,19 +138,19 @@ TEST(ContentKeyEncryptor, TheKnownKeyTextOpensTheKnownDocumentKeys)
     const KnownAnswers answers;
     const std::string keyText = answers.Text("key.text");
     EXPECT_EQ(89u, keyText.size());
-    const Bytes rights = Utf16(answers.Wide("rights"));
+    const Bytes rights = EncUtf16(answers.Wide("rights"));
     const std::string owner = answers.Text("owner.hash");
     const std::string bound = answers.Text("user.hash.bound");
-    auto encryptor = ContentEncryptor(answers, true);
+    auto encryptor = EncContentEncryptor(answers, true);
     for (const auto& [key, selector] : {std::pair{answers.Hex("owner.key"), kXSLCKOwnerSelector},
                                         std::pair{answers.Hex("user.key"), kXSLCKUserSelector}}) {
-        const Opened opened = Open(*encryptor, key, selector, owner, bound, rights, keyText);
+        const EncOpened opened = EncOpen(*encryptor, key, selector, owner, bound, rights, keyText);
         EXPECT_EQ(0, opened.Code);
         EXPECT_EQ(answers.Hex("document.key.bound"), opened.Key);
     }
     // Without binding only the rights data and the content key count.
-    auto plain = ContentEncryptor(answers, false);
-    const Opened opened = Open(*plain, answers.Hex("owner.key"), kXSLCKOwnerSelector, "other", "hashes", rights,
+    auto plain = EncContentEncryptor(answers, false);
+    const EncOpened opened = EncOpen(*plain, answers.Hex("owner.key"), kXSLCKOwnerSelector, "other", "hashes", rights,
                                keyText);
     EXPECT_EQ(0, opened.Code);
     EXPECT_EQ(answers.Hex("document.key.plain"), opened.Key);
@@ -161,12 +161,12 @@ TEST(ContentKeyEncryptor, ACreatedKeyOpensWithEitherPasswordAndDependsOnTheRight
     const KnownAnswers answers;
     const Bytes ownerKey = answers.Hex("owner.key");
     const Bytes userKey = answers.Hex("user.key");
-    Bytes rights = Utf16(answers.Wide("rights"));
+    Bytes rights = EncUtf16(answers.Wide("rights"));
     const std::string owner = answers.Text("owner.hash");
     const std::string user = answers.Text("user.hash.bound");
     for (const bool bind : {true, false}) {
         SCOPED_TRACE(bind);
-        auto encryptor = ContentEncryptor(answers, bind);
+        auto encryptor = EncContentEncryptor(answers, bind);
         uint8_t* documentKey = nullptr;
         int32_t documentKeyLength = 0;
         char* text = nullptr;
@@ -182,10 +182,10 @@ TEST(ContentKeyEncryptor, ACreatedKeyOpensWithEitherPasswordAndDependsOnTheRight
         EXPECT_EQ(89u, keyText.size());
         EXPECT_EQ(1, std::count(keyText.begin(), keyText.end(), '|'));
 
-        EXPECT_EQ(created, Open(*encryptor, ownerKey, kXSLCKOwnerSelector, owner, user, rights, keyText).Key);
-        EXPECT_EQ(created, Open(*encryptor, userKey, kXSLCKUserSelector, owner, user, rights, keyText).Key);
+        EXPECT_EQ(created, EncOpen(*encryptor, ownerKey, kXSLCKOwnerSelector, owner, user, rights, keyText).Key);
+        EXPECT_EQ(created, EncOpen(*encryptor, userKey, kXSLCKUserSelector, owner, user, rights, keyText).Key);
         rights[3] ^= 1;
-        const Opened changed = Open(*encryptor, userKey, kXSLCKUserSelector, owner, user, rights, keyText);
+        const EncOpened changed = EncOpen(*encryptor, userKey, kXSLCKUserSelector, owner, user, rights, keyText);
         EXPECT_EQ(0, changed.Code);
         EXPECT_NE(created, changed.Key);
         rights[3] ^= 1;
@@ -196,27 +196,27 @@ TEST(Encryptors, Refusals)
 {
     const KnownAnswers answers;
     const Bytes ownerKey = answers.Hex("owner.key");
-    const Bytes rights = Utf16(answers.Wide("rights"));
+    const Bytes rights = EncUtf16(answers.Wide("rights"));
     const std::string owner = answers.Text("owner.hash");
     const std::string user = answers.Text("user.hash.bound");
     const std::string keyText = answers.Text("key.text");
     const size_t bar = keyText.find('|');
     const std::string ownerHalf = keyText.substr(0, bar);
     const std::string userHalf = keyText.substr(bar + 1);
-    const std::string short31 = Base64Of(Bytes(31, 7));
-    const std::string long33 = Base64Of(Bytes(33, 7));
+    const std::string short31 = EncBase64Of(Bytes(31, 7));
+    const std::string long33 = EncBase64Of(Bytes(33, 7));
 
     std::unique_ptr<CXSLPwdEncryptor> unpadded(XSLCreateStdPwdEncryptor(L"Standard"));
     int code = 0;
-    MakeKey(*unpadded, Bytes(40, 'a'), &code);
+    EncMakeKey(*unpadded, Bytes(40, 'a'), &code);
     EXPECT_EQ(kXSLPwdDigestFailed, code);
-    MakeKey(*unpadded, Bytes(64, 'a'), &code);
+    EncMakeKey(*unpadded, Bytes(64, 'a'), &code);
     EXPECT_EQ(0, code);
 
-    auto padded = PaddedEncryptor(answers);
-    const Bytes password = Utf16(L"owner-pass");
+    auto padded = EncPaddedEncryptor(answers);
+    const Bytes password = EncUtf16(L"owner-pass");
     for (const std::wstring& any : {std::wstring(L"owner-pass"), std::wstring(L"x")}) {
-        const Bytes bytes = Utf16(any);
+        const Bytes bytes = EncUtf16(any);
         EXPECT_EQ(kXSLPwdCheckLength, padded->CheckPassword(bytes.data(), static_cast<int32_t>(bytes.size()),
                                                            owner.c_str(), 43));
     }
@@ -241,14 +241,14 @@ TEST(Encryptors, Refusals)
         {"user half not Base64", ownerHalf + "|" + "@@@@", kXSLCKUserSelector, kXSLCKBadUserHalf},
         {"text longer than 256", std::string(257, 'A'), kXSLCKOwnerSelector, kXSLCKBadArgument},
     };
-    auto encryptor = ContentEncryptor(answers, true);
+    auto encryptor = EncContentEncryptor(answers, true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        const Opened opened = Open(*encryptor, ownerKey, c.Selector, owner, user, rights, c.KeyText);
+        const EncOpened opened = EncOpen(*encryptor, ownerKey, c.Selector, owner, user, rights, c.KeyText);
         EXPECT_EQ(c.Code, opened.Code);
         EXPECT_TRUE(opened.Key.empty());
     }
-    EXPECT_EQ(kXSLCKBadArgument, Open(*encryptor, ownerKey, 99, owner, user, Bytes(), keyText).Code);
+    EXPECT_EQ(kXSLCKBadArgument, EncOpen(*encryptor, ownerKey, 99, owner, user, Bytes(), keyText).Code);
 
     std::unique_ptr<CXSLSegKeyCalculator> calculator(XSLCreateStdSegKeyCalculator(L"Standard"));
     const CXSLMD5Digester md5;

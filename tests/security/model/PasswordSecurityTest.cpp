@@ -13,11 +13,11 @@
 
 namespace {
 
-using sectest::Bytes;
+using Bytes = std::vector<uint8_t>;
 using sectest::KnownAnswers;
 using sectest::SecurityBook;
 
-Bytes KeyOf(const CXPLLocalSecurity* local)
+Bytes LocalKeyOf(const CXPLLocalSecurity* local)
 {
     const uint8_t* key = nullptr;
     int32_t length = 0;
@@ -25,7 +25,7 @@ Bytes KeyOf(const CXPLLocalSecurity* local)
     return Bytes(key, key + length);
 }
 
-std::string PartWith(const KnownAnswers& answers, const std::string& userHash,
+std::string LocalPartWith(const KnownAnswers& answers, const std::string& userHash,
                      const std::string& rights = sectest::kPrintRights, bool withKeyText = true)
 {
     return sectest::SecurityPart(sectest::LocalElement(answers.Text("owner.hash"), answers.Text(userHash), rights,
@@ -56,20 +56,20 @@ TEST(PasswordSecurity, PasswordsOpenTheirLevelAndTheDocumentKey)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        SecurityBook book(c.Version, PartWith(answers, c.UserHash));
+        SecurityBook book(c.Version, LocalPartWith(answers, c.UserHash));
         ASSERT_NE(nullptr, book.Local()) << book.Code;
         CXPLLocalSecurity* local = book.Local();
         EXPECT_EQ(0, local->CheckPassword(L"wrong"));
         EXPECT_EQ(0, local->CheckPassword(L""));
-        EXPECT_TRUE(KeyOf(local).empty());
+        EXPECT_TRUE(LocalKeyOf(local).empty());
         EXPECT_EQ(c.UserLevel, local->CheckPassword(user.c_str()));
         if (c.UserLevel != 0)
-            EXPECT_EQ(answers.Hex(c.DocumentKey), KeyOf(local));
+            EXPECT_EQ(answers.Hex(c.DocumentKey), LocalKeyOf(local));
         EXPECT_EQ(c.OwnerLevel, local->CheckPassword(owner.c_str()));
         if (c.DocumentKey != nullptr)
-            EXPECT_EQ(answers.Hex(c.DocumentKey), KeyOf(local));
+            EXPECT_EQ(answers.Hex(c.DocumentKey), LocalKeyOf(local));
         else
-            EXPECT_NE(answers.Hex("document.key.bound"), KeyOf(local));
+            EXPECT_NE(answers.Hex("document.key.bound"), LocalKeyOf(local));
     }
 }
 
@@ -80,7 +80,7 @@ TEST(PasswordSecurity, WhatTheKeyTextAndRightsDataMustHold)
     const std::wstring user = answers.Wide("user");
     {
         // Without ECK a matching password opens nothing.
-        SecurityBook book(L"1.1", PartWith(answers, "user.hash.bound", sectest::kPrintRights, false));
+        SecurityBook book(L"1.1", LocalPartWith(answers, "user.hash.bound", sectest::kPrintRights, false));
         ASSERT_NE(nullptr, book.Local());
         EXPECT_EQ(0, book.Local()->CheckPassword(owner.c_str()));
         EXPECT_EQ(0, book.Local()->CheckPassword(user.c_str()));
@@ -90,11 +90,11 @@ TEST(PasswordSecurity, WhatTheKeyTextAndRightsDataMustHold)
         // password; the owner's still matches but opens another key.
         std::string edited = sectest::kPrintRights;
         edited.replace(edited.find("[1]"), 3, "[2]");
-        SecurityBook book(L"1.1", PartWith(answers, "user.hash.bound", edited));
+        SecurityBook book(L"1.1", LocalPartWith(answers, "user.hash.bound", edited));
         ASSERT_NE(nullptr, book.Local());
         EXPECT_EQ(0, book.Local()->CheckPassword(user.c_str()));
         EXPECT_EQ(99, book.Local()->CheckPassword(owner.c_str()));
-        EXPECT_NE(answers.Hex("document.key.bound"), KeyOf(book.Local()));
+        EXPECT_NE(answers.Hex("document.key.bound"), LocalKeyOf(book.Local()));
     }
     {
         // Attributes in another order and blanks between the elements give
@@ -102,7 +102,7 @@ TEST(PasswordSecurity, WhatTheKeyTextAndRightsDataMustHold)
         const std::string spaced =
             "<RightsObject>\n  <Permission>\n    <Print>\n      <Constraint Segment=\"[1]\" Type=\"[Text]\"></Constraint>"
             "\n    </Print>\n  </Permission>\n</RightsObject>";
-        SecurityBook book(L"1.1", PartWith(answers, "user.hash.bound", spaced));
+        SecurityBook book(L"1.1", LocalPartWith(answers, "user.hash.bound", spaced));
         ASSERT_NE(nullptr, book.Local());
         const Bytes expected = [&] {
             CXSLSecret bytes;
@@ -118,7 +118,7 @@ TEST(PasswordSecurity, ADocIDThatIsNotThirtyTwoCharactersDropsTheLocalSecurity)
 {
     const KnownAnswers answers;
     const std::wstring shortID = std::wstring(sectest::kDocID).substr(1);
-    SecurityBook book(L"1.1", PartWith(answers, "user.hash.bound"), shortID);
+    SecurityBook book(L"1.1", LocalPartWith(answers, "user.hash.bound"), shortID);
     ASSERT_NE(nullptr, book.Security) << book.Code;
     EXPECT_EQ(nullptr, book.Local());
     EXPECT_TRUE(book.Logged(kXPLDiagElementError));
@@ -137,7 +137,7 @@ TEST(PasswordSecurity, ADocIDThatIsNotThirtyTwoCharactersDropsTheLocalSecurity)
 TEST(PasswordSecurity, AFailedUserCheckKeepsTheKeyOfAnEarlierOwnerCheck)
 {
     const KnownAnswers answers;
-    SecurityBook book(L"1.1", PartWith(answers, "user.hash.bound"));
+    SecurityBook book(L"1.1", LocalPartWith(answers, "user.hash.bound"));
     CXPLLocalSecurity* local = book.Local();
     ASSERT_NE(nullptr, local);
     ASSERT_EQ(99, local->CheckPassword(answers.Wide("owner").c_str()));
@@ -145,11 +145,11 @@ TEST(PasswordSecurity, AFailedUserCheckKeepsTheKeyOfAnEarlierOwnerCheck)
     // opens.
     local->ECK = CUnicodeString(L"damaged");
     EXPECT_EQ(0, local->CheckPassword(answers.Wide("user").c_str()));
-    EXPECT_EQ(answers.Hex("document.key.bound"), KeyOf(local));
+    EXPECT_EQ(answers.Hex("document.key.bound"), LocalKeyOf(local));
 }
 
 // The editor of a book's local security, granted through its owners.
-CXPLLocalSecurityEditor* EditorOf(CXPLLocalSecurity* local)
+CXPLLocalSecurityEditor* LocalEditorOf(CXPLLocalSecurity* local)
 {
     return static_cast<CXPLLocalSecurityEditor*>(local->GetEditor());
 }
@@ -162,28 +162,28 @@ TEST(PasswordSecurityEditor, ACopyWrittenWithoutPasswordsKeepsHashesAndKeyText)
     SecurityBook book(L"1.1", sectest::SecurityPart(local));
     ASSERT_NE(nullptr, book.Local());
     ASSERT_EQ(99, book.Local()->CheckPassword(answers.Wide("owner").c_str()));
-    CXPLLocalSecurityEditor* editor = EditorOf(book.Local());
+    CXPLLocalSecurityEditor* editor = LocalEditorOf(book.Local());
     ASSERT_NE(nullptr, editor);
     std::unique_ptr<CXPLLocalSecurity> copy(editor->CloneLocalSecurity());
     ASSERT_NE(nullptr, copy);
-    EXPECT_EQ(answers.Hex("document.key.bound"), KeyOf(copy.get()));
+    EXPECT_EQ(answers.Hex("document.key.bound"), LocalKeyOf(copy.get()));
     int code = -1;
-    const std::string written = sectest::WriteLocal(EditorOf(copy.get()), 0x101, &code);
+    const std::string written = sectest::WriteLocal(LocalEditorOf(copy.get()), 0x101, &code);
     EXPECT_EQ(0, code);
     EXPECT_EQ(local, written);
     // The copy opens as the original did.
     EXPECT_EQ(10, copy->CheckPassword(answers.Wide("user").c_str()));
-    EXPECT_EQ(answers.Hex("document.key.bound"), KeyOf(copy.get()));
+    EXPECT_EQ(answers.Hex("document.key.bound"), LocalKeyOf(copy.get()));
 }
 
 TEST(PasswordSecurityEditor, ChangedRightsNeedBothPasswordsAndAreKeyedAnew)
 {
     const KnownAnswers answers;
-    SecurityBook book(L"1.1", PartWith(answers, "user.hash.bound"));
+    SecurityBook book(L"1.1", LocalPartWith(answers, "user.hash.bound"));
     ASSERT_NE(nullptr, book.Local());
-    std::unique_ptr<CXPLLocalSecurity> copy(EditorOf(book.Local())->CloneLocalSecurity());
+    std::unique_ptr<CXPLLocalSecurity> copy(LocalEditorOf(book.Local())->CloneLocalSecurity());
     ASSERT_NE(nullptr, copy);
-    CXPLLocalSecurityEditor* editor = EditorOf(copy.get());
+    CXPLLocalSecurityEditor* editor = LocalEditorOf(copy.get());
     ASSERT_EQ(0, copy->RightsObject->Permission->SetPermission(2, 3, 0x1));
 
     int code = -1;
@@ -207,10 +207,10 @@ TEST(PasswordSecurityEditor, ChangedRightsNeedBothPasswordsAndAreKeyedAnew)
     EXPECT_EQ(0, read->CheckPassword(answers.Wide("owner").c_str()));
     EXPECT_EQ(0, read->CheckPassword(answers.Wide("user").c_str()));
     EXPECT_EQ(10, read->CheckPassword(L"new user"));
-    const Bytes userKey = KeyOf(read);
+    const Bytes userKey = LocalKeyOf(read);
     EXPECT_EQ(99, read->CheckPassword(L"new owner"));
-    EXPECT_EQ(userKey, KeyOf(read));
-    EXPECT_EQ(KeyOf(copy.get()), userKey);
+    EXPECT_EQ(userKey, LocalKeyOf(read));
+    EXPECT_EQ(LocalKeyOf(copy.get()), userKey);
     int32_t bits = 0;
     read->RightsObject->Permission->GetPermission(2, 3, &bits);
     EXPECT_EQ(0x101, bits);
@@ -225,7 +225,7 @@ TEST(PasswordSecurityEditor, NewProtectionAndItsPasswords)
                                                          CUnicodeString(L"Standard"), nullptr);
         local->SetOwner(book.Security);
         EXPECT_EQ(0, local->InitEncryptors());
-        auto* editor = EditorOf(local.get());
+        auto* editor = LocalEditorOf(local.get());
         EXPECT_EQ(0, editor->EnsurePermissions());
         EXPECT_EQ(0, local->RightsObject->Permission->SetPermission(0, 1, 1));
         return local;
@@ -247,7 +247,7 @@ TEST(PasswordSecurityEditor, NewProtectionAndItsPasswords)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         auto local = make();
-        CXPLLocalSecurityEditor* editor = EditorOf(local.get());
+        CXPLLocalSecurityEditor* editor = LocalEditorOf(local.get());
         editor->SetAdminPassword(c.Owner);
         editor->SetUserPassword(c.User);
         int code = -1;

@@ -22,14 +22,14 @@ std::string PartWithPermissions(const std::string& permissions)
         "h", "h", "<RightsObject><Permission>" + permissions + "</Permission></RightsObject>", ""));
 }
 
-CXPLPermissions* PermissionsOf(const SecurityBook& book)
+CXPLPermissions* RightsPermissionsOf(const SecurityBook& book)
 {
     CXPLLocalSecurity* local = book.Local();
     EXPECT_NE(nullptr, local) << book.Code;
     return local != nullptr ? local->RightsObject->Permission : nullptr;
 }
 
-int32_t Bits(const CXPLPermissions* permissions, int64_t segment, int32_t kind)
+int32_t RightsBits(const CXPLPermissions* permissions, int64_t segment, int32_t kind)
 {
     int32_t bits = -1;
     EXPECT_EQ(0, permissions->GetPermission(segment, kind, &bits));
@@ -65,14 +65,14 @@ TEST(Rights, TargetsReadByVersion)
         SCOPED_TRACE(std::string(c.Type));
         SecurityBook book(c.Version, PartWithPermissions(std::string("<Print><Constraint") + c.Type +
                                                           " Segment=\"[3 4]\"/></Print>"));
-        const CXPLPermissions* permissions = PermissionsOf(book);
+        const CXPLPermissions* permissions = RightsPermissionsOf(book);
         ASSERT_NE(nullptr, permissions);
-        EXPECT_EQ(c.Bits, Bits(permissions, 3, 3));
-        EXPECT_EQ(c.Bits, Bits(permissions, 4, 3));
-        EXPECT_EQ(0, Bits(permissions, 5, 3));
-        EXPECT_EQ(0xFFFF, Bits(permissions, 0, 3));
-        EXPECT_EQ(0, Bits(permissions, 0, 5));
-        EXPECT_EQ(0, Bits(permissions, 3, 11));
+        EXPECT_EQ(c.Bits, RightsBits(permissions, 3, 3));
+        EXPECT_EQ(c.Bits, RightsBits(permissions, 4, 3));
+        EXPECT_EQ(0, RightsBits(permissions, 5, 3));
+        EXPECT_EQ(0xFFFF, RightsBits(permissions, 0, 3));
+        EXPECT_EQ(0, RightsBits(permissions, 0, 5));
+        EXPECT_EQ(0, RightsBits(permissions, 3, 11));
     }
 }
 
@@ -83,22 +83,22 @@ TEST(Rights, OldPermissionsFoldIntoViewAndEditUpToOnePointOne)
                                     "<Fill><Constraint Type=\"[Form]\" Segment=\"[3]\"/></Fill>";
     {
         SecurityBook book(L"1.1", PartWithPermissions(permissions));
-        const CXPLPermissions* read = PermissionsOf(book);
+        const CXPLPermissions* read = RightsPermissionsOf(book);
         ASSERT_NE(nullptr, read);
         // Play's segment gets a View constraint without targets.
         ASSERT_NE(nullptr, read->View);
-        EXPECT_EQ(0, Bits(read, 2, 1));
-        EXPECT_EQ(0x20, Bits(read, 4, 5));
-        EXPECT_EQ(0x200, Bits(read, 3, 5));
-        EXPECT_EQ(0x108, Bits(read, 2, 2));
+        EXPECT_EQ(0, RightsBits(read, 2, 1));
+        EXPECT_EQ(0x20, RightsBits(read, 4, 5));
+        EXPECT_EQ(0x200, RightsBits(read, 3, 5));
+        EXPECT_EQ(0x108, RightsBits(read, 2, 2));
     }
     {
         SecurityBook book(L"1.2", PartWithPermissions(permissions));
-        const CXPLPermissions* read = PermissionsOf(book);
+        const CXPLPermissions* read = RightsPermissionsOf(book);
         ASSERT_NE(nullptr, read);
         EXPECT_EQ(nullptr, read->View);
         EXPECT_EQ(nullptr, read->Edit);
-        EXPECT_EQ(0x8, Bits(read, 2, 2));
+        EXPECT_EQ(0x8, RightsBits(read, 2, 2));
     }
 }
 
@@ -110,13 +110,13 @@ TEST(Rights, SettingAndRemovingPermissions)
     // A second constraint naming segment 7 adds its targets.
     permissions.Edit->Constraints->back()->SegmentIDs.push_back(7);
     permissions.Edit->Constraints->back()->Targets = 0x100;
-    EXPECT_EQ(0x120, Bits(&permissions, 7, 5));
-    EXPECT_EQ(0xFFFF, Bits(&permissions, 0, 5));
+    EXPECT_EQ(0x120, RightsBits(&permissions, 7, 5));
+    EXPECT_EQ(0xFFFF, RightsBits(&permissions, 0, 5));
 
     // Setting a segment replaces what it had.
     ASSERT_EQ(0, permissions.SetPermission(7, 5, 0x4));
-    EXPECT_EQ(0x4, Bits(&permissions, 7, 5));
-    EXPECT_EQ(0x100, Bits(&permissions, 8, 5));
+    EXPECT_EQ(0x4, RightsBits(&permissions, 7, 5));
+    EXPECT_EQ(0x100, RightsBits(&permissions, 8, 5));
 
     ASSERT_EQ(0, permissions.SetPermission(4, 3, 0x1));
     ASSERT_NE(nullptr, permissions.Print);

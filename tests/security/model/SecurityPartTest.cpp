@@ -23,13 +23,13 @@ std::string PartWithSegments(const std::string& segments, const std::string& met
     return part;
 }
 
-CXPLSegmentDescription* SegmentsOf(const SecurityBook& book)
+CXPLSegmentDescription* BookSegmentsOf(const SecurityBook& book)
 {
     EXPECT_NE(nullptr, book.Security) << book.Code;
     return book.Security != nullptr ? book.Security->SegmentDescription : nullptr;
 }
 
-std::string Ranges(const CXPLSegment* segment)
+std::string SegmentRangesText(const CXPLSegment* segment)
 {
     return druxtest::Text(segment->FormatPageRanges());
 }
@@ -82,11 +82,11 @@ TEST(SecurityPart, PageRangesAreReadSwappedAndWrittenBack)
         SCOPED_TRACE(c.Text);
         SecurityBook book(L"1.1", PartWithSegments(std::string("<Segment SegID=\"1\" PageRange=\"") + c.Text +
                                                    "\"/>"));
-        const CXPLSegmentDescription* segments = SegmentsOf(book);
+        const CXPLSegmentDescription* segments = BookSegmentsOf(book);
         ASSERT_NE(nullptr, segments);
         const CXPLSegment* segment = segments->SegmentTable.FindSegment(1);
         ASSERT_NE(nullptr, segment);
-        EXPECT_EQ(c.Written, Ranges(segment));
+        EXPECT_EQ(c.Written, SegmentRangesText(segment));
         EXPECT_EQ(c.Warned, book.Logged(kXPLSegmentWarning));
     }
 }
@@ -121,7 +121,7 @@ TEST(SecurityPart, SegmentConflictsAndLookups)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         SecurityBook book(L"1.1", PartWithSegments(c.Segments));
-        const CXPLSegmentDescription* segments = SegmentsOf(book);
+        const CXPLSegmentDescription* segments = BookSegmentsOf(book);
         ASSERT_NE(nullptr, segments);
         EXPECT_EQ(c.Warned, book.Logged(kXPLSegmentWarning));
         int code = -1;
@@ -132,7 +132,7 @@ TEST(SecurityPart, SegmentConflictsAndLookups)
     SecurityBook book(L"1.1", PartWithSegments(
                                   "<Segment SegID=\"4\" PageRange=\"[3]\"><Component>Images/a.png</Component></Segment>"
                                   "<Segment SegID=\"5\" PageRange=\"[2-6]\"/>"));
-    CXPLSegmentDescription* segments = SegmentsOf(book);
+    CXPLSegmentDescription* segments = BookSegmentsOf(book);
     ASSERT_NE(nullptr, segments);
     int64_t id = -1;
     // Component paths are made absolute against the part's folder; lookups
@@ -158,7 +158,7 @@ TEST(SecurityPart, SegmentConflictsAndLookups)
     ASSERT_EQ(0, table.AddSegment(9, 7, &id));
     EXPECT_EQ(6, id);
     EXPECT_EQ(kXPLSegmentTablePageZero, table.AddSegment(0, 0, &id));
-    EXPECT_EQ("[7-9 ]", Ranges(table.FindSegment(6)));
+    EXPECT_EQ("[7-9 ]", SegmentRangesText(table.FindSegment(6)));
     EXPECT_EQ(kXPLSegmentRangeOverlaps, table.FindSegment(6)->AddPageRange(9, 12));
     EXPECT_EQ(0, table.FindSegment(6)->AddPageRange(12, 10));
     EXPECT_EQ(kXPLSegmentComponentNeedsOnePage, table.FindSegment(6)->AddComponent(CUnicodeString(L"/x")));
