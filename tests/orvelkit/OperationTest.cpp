@@ -94,9 +94,13 @@ TEST(QueuedOperation, RunsOnlyWhileWantedOnBothKindsOfQueue) {
             EXPECT_TRUE(operation->isFinished());
             EXPECT_FALSE(operation->isExecuting());
             EXPECT_EQ(operation->isCancelled(), row.cancelFirst);
-            if (auto alive = watched.lock()) EXPECT_EQ(alive->calls.load(), row.calls);
+            if (auto alive = watched.lock()) {
+                EXPECT_EQ(alive->calls.load(), row.calls);
+            }
             EXPECT_EQ(delegate->asked, row.asked);
-            if (row.asked > 0 && !row.dropTarget) EXPECT_EQ(delegate->lastTarget, watched.lock());
+            if (row.asked > 0 && !row.dropTarget) {
+                EXPECT_EQ(delegate->lastTarget, watched.lock());
+            }
         }
     }
 }
@@ -132,9 +136,11 @@ TEST(QueuedOperation, WaitingForAQueueOfCancelledOperationsReturns) {
             std::weak_ptr<plat::Object>());
         first->setOperationDelegate(delegate);
         queue.add(first);
-        if (mode == plat::QueueMode::Manual) release = true;
-        else
+        if (mode == plat::QueueMode::Manual) {
+            release = true;
+        } else {
             while (!started.load()) std::this_thread::yield();
+        }
         for (int i = 0; i < 5; ++i) {
             operations.push_back(CountingOperation(target, delegate));
             operations.back()->setQueuePriority(i % 2 ? plat::QueuePriority::High : plat::QueuePriority::Normal);
