@@ -4,18 +4,24 @@
 // references bound to the resource part when the page names it), drawn into the back end's output system over a small bitmap on
 // screen and for print, which takes it to level 3, and then hit-tested on
 // a grid of points, searched by box, ID and anchor name, and walked by the
-// kit enumerators and the four info lists; the Set operations of its
-// actions are bound and the page drawn again.
+// kit enumerators and the four info lists, every run of its texts made into
+// a line (with its range rectangles, the joins and tests against the line
+// before it) and the runs joined into a text block; the Set operations of
+// its actions are bound and the page drawn again.
 #include "DruxFuzzPackage.h"
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLDocument.h"
+#include "drux/core/kit/XEKTextEnumerator.h"
+#include "drux/core/kit/XEKTextLine.h"
 #include "drux/interactive/XPLActions.h"
 #include "drux/pages/XPLPage.h"
 #include "drux/schema/SchemaBuilder.h"
+#include "drux/text/XPLText.h"
 #include "render/CPKOutputSystem.h"
 #include "render/DKBitmapBuffer.h"
 #include "render/OutputSystemFactory.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -29,7 +35,13 @@ const wchar_t kResourcePath[] = L"/Doc_1/Pages/Res.xml";
 const char kResources[] =
     "<Res BaseLoc=\".\"><Paths><Path ID=\"100\" Fill=\"true\"><AbbreviatedData>R 0 0 40 40</AbbreviatedData>"
     "</Path><Path ID=\"101\" Stroke=\"true\"><AbbreviatedData>M 10 10 L 60 60 C 0 0 5 5 9 9</AbbreviatedData>"
-    "</Path></Paths><DrawParams><DrawParam ID=\"12\" LineWidth=\"3\"/></DrawParams></Res>";
+    "</Path></Paths><DrawParams><DrawParam ID=\"12\" LineWidth=\"3\"/></DrawParams>"
+    "<Fonts><Font ID=\"90\" FontName=\"F\"/></Fonts><Texts>"
+    "<Text ID=\"102\" Font=\"90\" Size=\"10\"><TextCode x=\"2\" y=\"12\" CharSpace=\"9\">co-</TextCode>"
+    "<TextCode x=\"2\" y=\"24\">op<Kerning>-900</Kerning>er<Kerning>700</Kerning>ate.</TextCode>"
+    "<TextCode x=\"30\" y=\"24\">ate.</TextCode></Text>"
+    "<Text ID=\"103\" Font=\"90\" Size=\"8\" ReadDirection=\"90\"><TextCode x=\"40\" y=\"2\">\u4e66-a</TextCode>"
+    "</Text></Texts></Res>";
 
 void DrawInto(CXPLPage& page, bool printing)
 {
@@ -47,6 +59,61 @@ void DrawInto(CXPLPage& page, bool printing)
         return;
     page.Draw(output.get(), __DK_MATRIX{0.25f, 0, 0, 0.25f, 0, 0}, nullptr, nullptr);
     output->EndDevice();
+}
+
+// Makes every run of the page's texts a line: the rectangles of ranges at,
+// inside and beyond its ends, with and without its gaps, the joins and
+// tests against the line before it, and a block of all runs' texts.
+void GatherLines(CXPLPage& page)
+{
+    std::unique_ptr<IXEKTextEnumerator> texts(page.CreateTextEnumerator());
+    auto* walk = dynamic_cast<CXEKTextEnumerator*>(texts.get());
+    if (walk == nullptr)
+        return;
+    std::vector<std::unique_ptr<XEK_TEXTLINE>> lines;
+    XEK_TEXTBLOCK block;
+    while (walk->MoveNext()) {
+        CXPLText* text = walk->CurrentText();
+        if (text == nullptr)
+            continue;
+        const __DK_MATRIX* matrix = walk->CurrentMatrix();
+        for (XPL_TEXTCODE* code = text->TextCodes; code != nullptr && lines.size() < 256; code = code->Next) {
+            const int32_t n = int32_t(std::min<uint32_t>(code->GetExpandedLength(), 64));
+            for (int32_t rotation : {0, 90, 180, 270, 45, text->ReadDirection}) {
+                for (int32_t i = -1; i <= n + 1; ++i) {
+                    GetTextCodeRangeRect(code, rotation, i, i, true);
+                    GetTextCodeRangeRect(code, rotation, i, n - i, false);
+                }
+            }
+            auto line = std::make_unique<XEK_TEXTLINE>(code, matrix, text->ReadDirection);
+            line->GetDeviceRect();
+            line->GetRangeDeviceRect(-1, -1);
+            line->GetRangeDeviceRect(1, n);
+            if (!lines.empty()) {
+                XEK_TEXTLINE& last = *lines.back();
+                last.IsSameLine(*line);
+                last.IsDuplicateOf(*line, false);
+                last.AppendWordGap(*line);
+                last.JoinLineEnd(lines.size() > 1 ? lines[lines.size() - 2].get() : nullptr, line.get());
+            }
+            line->GetCharCount();
+            auto* piece = new XEK_TEXTPIECE();
+            piece->Box = line->GetDeviceRect();
+            piece->Rotation = line->Rotation;
+            piece->Text = line->Text;
+            block.Pieces.push_back(piece);
+            lines.push_back(std::move(line));
+        }
+    }
+    if (!lines.empty())
+        lines.back()->JoinLineEnd(nullptr, nullptr);
+    for (bool onePerRow : {false, true}) {
+        const __DK_BOX* rectangles = nullptr;
+        uint32_t count = 0;
+        const wchar_t* joined = nullptr;
+        uint32_t length = 0;
+        block.BuildText(&rectangles, &count, &joined, &length, true, onePerRow, onePerRow);
+    }
 }
 
 // Walks every enumerator of the page and builds its info lists twice (the
@@ -156,6 +223,7 @@ void Read(druxns::IEosContainer* package, int32_t version)
             }
             page.FindGraphicRefByAnchorName(L"a");
             Enumerate(page);
+            GatherLines(page);
             BindSets(page);
         }
     }

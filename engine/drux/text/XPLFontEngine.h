@@ -149,13 +149,15 @@ public:
     void SetDefaultFont(const wchar_t* name, uint32_t charset);
 
     // ---- Selection --------------------------------------------------------------
+    // SelectFont, FindOrLoadFontByName and GetCharWidth are virtual so that
+    // a test can count what the layout font engine asks of the engine.
     // Makes the described font current: 0, or 1 when neither the font nor a
     // default font can stand for it. The style flags of the description
     // become the style of the face found.
-    int SelectFont(XPL_FONTSPEC& desc);
+    virtual int SelectFont(XPL_FONTSPEC& desc);
     // Loads the font file that the font manager finds by name (and style,
     // which becomes the style still to simulate) under a temporary ID.
-    int FindOrLoadFontByName(const wchar_t* name, int32_t* style, int64_t* id);
+    virtual int FindOrLoadFontByName(const wchar_t* name, int32_t* style, int64_t* id);
     // The file of the described font and its face index.
     int GetFontFile(XPL_FONTSPEC& desc, CUnicodeString& path, int32_t* faceIndex);
     // The font manager's name of the font found by the name, or the charset
@@ -180,7 +182,7 @@ public:
                         bool vertical, XPL_GLYPHMETRICS* metrics);
     int GetCharTop(const XPL_FONTSPEC& desc, uint32_t c, double* out);
     int GetCharBottom(const XPL_FONTSPEC& desc, uint32_t c, double* out);
-    int GetCharWidth(const XPL_FONTSPEC& desc, uint32_t c, double* out);
+    virtual int GetCharWidth(const XPL_FONTSPEC& desc, uint32_t c, double* out);
     int GetAscent(const XPL_FONTSPEC& desc, double* out) { return GetFaceMetric(desc, 0, out); }
     int GetDescent(const XPL_FONTSPEC& desc, double* out) { return GetFaceMetric(desc, 1, out); }
     int GetLineHeight(const XPL_FONTSPEC& desc, double* out) { return GetFaceMetric(desc, 2, out); }

@@ -384,9 +384,13 @@ void CXPLText::LayoutTextCode(CXPLTextRenderer* renderer, XPL_TEXTCODE* code, co
     }
     const uint32_t n = code->Text.GetLength();
     const wchar_t* text = code->Text.GetBuffer();
-    const bool first = code->Positions == nullptr;
-    if (first)
+    // Positions laid out for another text (changed since) are laid out anew.
+    const bool first = code->Positions == nullptr || code->PositionCount != n;
+    if (first) {
+        delete[] code->Positions;
         code->Positions = new double[std::max<uint32_t>(n, 1)]();
+        code->PositionCount = n;
+    }
     double px = code->x;
     double py = code->y;
     if (n == 0) {
@@ -693,6 +697,7 @@ void CXPLText::RemeasureAll()
     for (XPL_TEXTCODE* code = TextCodes; code != nullptr; code = code->Next) {
         delete[] code->Positions;
         code->Positions = nullptr;
+        code->PositionCount = 0;
         LayoutTextCode(nullptr, code, identity, true, IsVertical(), nullptr, nullptr);
     }
 }
@@ -708,6 +713,7 @@ void CXPLText::RemeasureTextCode(XPL_TEXTCODE* code)
     engine->SelectFont(fontDesc);
     delete[] code->Positions;
     code->Positions = nullptr;
+    code->PositionCount = 0;
     LayoutTextCode(nullptr, code, identity, true, IsVertical(), nullptr, nullptr);
 }
 

@@ -255,6 +255,7 @@ void XPL_TEXTCODE::Assign(const __DK_TEXTCODEINFO& info)
     FreeGlyphClusters();
     delete[] Positions;
     Positions = nullptr;
+    PositionCount = 0;
 }
 
 int XPL_TEXTCODE::GetKerning(uint32_t index, int32_t* position, int32_t* value) const

@@ -122,6 +122,7 @@ struct XPL_TEXTCODE {
     __DK_BOX Bounds = {};
     __DK_BOX Extent = {};
     double* Positions = nullptr;  // new[], one per character
+    uint32_t PositionCount = 0;   // characters whose end Positions holds
     std::vector<KerningEntry>* Kernings = nullptr;
     XPL_TEXTCODE* Next = nullptr;  // not owned
     std::vector<MixedContent*>* Content = nullptr;

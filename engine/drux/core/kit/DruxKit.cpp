@@ -1,6 +1,8 @@
 #include "drux/core/kit/DruxKit.h"
 
 #include "drux/core/XPLDRUXFile.h"
+#include "drux/core/kit/XEKHTMLHelper.h"
+#include "drux/core/kit/XEKTextRenderer.h"
 #include "drux/schema/trees/XPLSchemaSet.h"
 #include "foundation/CodePage.h"
 #include "foundation/EosFileStream.h"
@@ -158,6 +160,55 @@ extern "C" int DruxKitRegisterFont(const wchar_t* fontName, const wchar_t* fontP
         return kDruxKitBadArgument;
     const FontRegistration registration{fontName, nullptr, 0, fontPath, nullptr, 0};
     return state.Fonts->RegisterFontInfo(registration) != 0 ? kDruxKitOK : kDruxKitFontRefused;
+}
+
+extern "C" int DruxKitCreateHTMLHelper(IXEKDoc* document, IXEKHTMLHelper** helper)
+{
+    if (helper != nullptr)
+        *helper = nullptr;
+    if (DruxKitGetStartCount() < 1)
+        return kDruxKitNotStarted;
+    if (document == nullptr || helper == nullptr)
+        return kDruxKitBadArgument;
+    auto* made = new (std::nothrow) CXEKHTMLHelper(document);
+    if (made == nullptr)
+        return kDruxKitCannotMake;
+    *helper = made;
+    return kDruxKitOK;
+}
+
+extern "C" int DruxKitReleaseHTMLHelper(IXEKHTMLHelper* helper)
+{
+    if (helper == nullptr)
+        return kDruxKitBadArgument;
+    delete helper;
+    return kDruxKitOK;
+}
+
+extern "C" int DruxKitCreateTextRenderer(IXEKTextRenderer** renderer)
+{
+    if (renderer != nullptr)
+        *renderer = nullptr;
+    DruxKitFolders folders;
+    // The folders are copied under the kit's mutex; the renderer is made
+    // outside it, since its font engine asks the kit for its font manager.
+    if (!DruxKitGetFolders(folders))
+        return kDruxKitNotStarted;
+    if (renderer == nullptr)
+        return kDruxKitBadArgument;
+    auto* made = new (std::nothrow) CXEKTextRenderer(folders.Resource);
+    if (made == nullptr)
+        return kDruxKitCannotMake;
+    *renderer = made;
+    return kDruxKitOK;
+}
+
+extern "C" int DruxKitReleaseTextRenderer(IXEKTextRenderer* renderer)
+{
+    if (renderer == nullptr)
+        return kDruxKitBadArgument;
+    delete renderer;
+    return kDruxKitOK;
 }
 
 bool DruxKitGetFolders(DruxKitFolders& folders)

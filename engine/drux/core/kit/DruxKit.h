@@ -1,5 +1,7 @@
 // The DRUX kit's entry points: start and stop the kit, create and release
-// package file objects, and register fonts with the kit's font manager.
+// package file objects, register fonts with the kit's font manager, and
+// create and release the kit's two service objects, the HTML helper of the
+// structure's HTML export and the text renderer of plain text.
 //
 // The kit keeps a little process-wide state: how often it was started, the
 // resource, working and third folders given at the first start (each ending
@@ -7,6 +9,15 @@
 // started kit. The state is kept under one mutex, so the entry points may be
 // called from any thread; a caller still must not release a kit that
 // another thread is using.
+//
+// A text renderer has its own document context and font engine and serves
+// one thread at a time; a page-break run beside the reading view makes its
+// own renderer. Its drawing calls and SetDefaultFont take its font engine's
+// lock; a layout through its processor while another thread may set default
+// fonts through it runs under CXEKTextRendererLayoutLock
+// ("drux/core/kit/XEKTextRenderer.h"). Whoever lays out through a layout
+// font engine over a shared document font engine holds that engine's lock
+// around the layout.
 #pragma once
 
 #include "foundation/UnicodeString.h"
@@ -14,7 +25,10 @@
 #include <cstdint>
 
 class CFontManager;
+class IXEKDoc;
 class IXEKDRUXFile;
+class IXEKHTMLHelper;
+class IXEKTextRenderer;
 
 // Result codes of the entry points.
 enum : int {
@@ -46,6 +60,18 @@ int DruxKitReleaseFile(IXEKDRUXFile* file);
 // Registers a font file under a name: 10 when the kit is not started, 5 for
 // a null or empty name or path, 9990406 when the font manager refuses it.
 int DruxKitRegisterFont(const wchar_t* fontName, const wchar_t* fontPath);
+// A new HTML helper for the document's export, with no open tags: 10 when
+// the kit is not started, 5 for a null document or out argument.
+int DruxKitCreateHTMLHelper(IXEKDoc* document, IXEKHTMLHelper** helper);
+// Destroys a helper: 5 for null.
+int DruxKitReleaseHTMLHelper(IXEKHTMLHelper* helper);
+// A new text renderer over the kit's resource folder: 10 when the kit is
+// not started, 5 for a null out argument. Also 0 when no block processor
+// could be made; the renderer then lays out and draws nothing
+// (GetBlockProcessor answers null, BeginRender 20100169).
+int DruxKitCreateTextRenderer(IXEKTextRenderer** renderer);
+// Destroys a renderer, ending a drawing left open: 5 for null.
+int DruxKitReleaseTextRenderer(IXEKTextRenderer* renderer);
 
 }  // extern "C"
 

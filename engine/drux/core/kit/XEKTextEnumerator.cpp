@@ -30,6 +30,11 @@ int CXEKTextEnumerator::GetCurrent(__XEK_TEXTOBJECTINFO* info)
     return 1;
 }
 
+CXPLText* CXEKTextEnumerator::CurrentText() const
+{
+    return dynamic_cast<CXPLText*>(m_walk.CurrentUnit());
+}
+
 IXEKTextCodeEnumerator* CXEKTextEnumerator::CreateTextCodeEnumerator()
 {
     auto* text = dynamic_cast<CXPLText*>(m_walk.CurrentUnit());
