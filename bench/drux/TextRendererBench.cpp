@@ -20,14 +20,14 @@
 
 namespace {
 
-const wchar_t kDejaVu[] = L"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const wchar_t kZenHei[] = L"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
-constexpr double kPageWidth = 375;
-constexpr double kPageHeight = 667;
-constexpr double kScale = 2;
-constexpr double kFontSize = 17;
+const wchar_t kRendererBenchDejaVu[] = L"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const wchar_t kRendererBenchZenHei[] = L"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
+constexpr double kRendererBenchWidth = 375;
+constexpr double kRendererBenchHeight = 667;
+constexpr double kRendererBenchScale = 2;
+constexpr double kRendererBenchFontSize = 17;
 
-std::wstring PageText()
+std::wstring RendererBenchText()
 {
     std::wstring text;
     for (int i = 0; i < 30; ++i) {
@@ -37,39 +37,39 @@ std::wstring PageText()
     return text;
 }
 
-struct RendererKit {
-    RendererKit()
+struct RendererBenchKit {
+    RendererBenchKit()
     {
         DruxKitInitialize(nullptr, nullptr, nullptr);
-        DruxKitRegisterFont(L"Arial", kDejaVu);
-        DruxKitRegisterFont(L"SimSun", kZenHei);
-        device.lWidth = int64_t(kPageWidth * kScale);
-        device.lHeight = int64_t(kPageHeight * kScale);
+        DruxKitRegisterFont(L"Arial", kRendererBenchDejaVu);
+        DruxKitRegisterFont(L"SimSun", kRendererBenchZenHei);
+        device.lWidth = int64_t(kRendererBenchWidth * kRendererBenchScale);
+        device.lHeight = int64_t(kRendererBenchHeight * kRendererBenchScale);
         device.nKind = kDKPixelKindRGB32;
         device.lStride = device.lWidth * 4;
         pixels.assign(size_t(device.lStride * device.lHeight), 0xFF);
         device.pbyBuffer = pixels.data();
     }
-    ~RendererKit() { DruxKitTerminate(); }
+    ~RendererBenchKit() { DruxKitTerminate(); }
 
-    std::wstring text = PageText();
+    std::wstring text = RendererBenchText();
     std::vector<uint8_t> pixels;
     __DK_BITMAPBUFFER_DEV device;
 };
 
-RendererKit& Kit()
+RendererBenchKit& RendererBenchState()
 {
-    static RendererKit kit;
+    static RendererBenchKit kit;
     return kit;
 }
 
 // Lays the page out: the characters placed, with their origins.
-size_t LayOut(ISimpleBlockProcessor* processor, std::vector<wchar_t>& chars, std::vector<double>& origins)
+size_t RendererBenchLayOut(ISimpleBlockProcessor* processor, std::vector<wchar_t>& chars, std::vector<double>& origins)
 {
     chars.clear();
     origins.clear();
-    processor->SetRect(__MP_BOX{16, 20, kPageWidth - 16, kPageHeight - 20});
-    processor->LayoutText(Kit().text.c_str(), 0);
+    processor->SetRect(__MP_BOX{16, 20, kRendererBenchWidth - 16, kRendererBenchHeight - 20});
+    processor->LayoutText(RendererBenchState().text.c_str(), 0);
     ISimpleBlockLayoutEnumerator* items = processor->GetLayoutEnumerator();
     if (items == nullptr)
         return 0;
@@ -89,16 +89,16 @@ size_t LayOut(ISimpleBlockProcessor* processor, std::vector<wchar_t>& chars, std
 
 // One page laid out and drawn by the renderer, as the plain-text engine
 // draws it.
-size_t LayOutAndDraw(IXEKTextRenderer* renderer)
+size_t RendererBenchPage(IXEKTextRenderer* renderer)
 {
-    RendererKit& kit = Kit();
+    RendererBenchKit& kit = RendererBenchState();
     static std::vector<wchar_t> chars;
     static std::vector<double> origins;
     ISimpleBlockProcessor* processor = renderer->GetBlockProcessor();
-    processor->SetFont(0, L"Arial", kFontSize);
-    processor->SetFont(1, L"SimSun", kFontSize);
-    const size_t placed = LayOut(processor, chars, origins);
-    const __DK_MATRIX scale = {float(kScale), 0, 0, float(kScale), 0, 0};
+    processor->SetFont(0, L"Arial", kRendererBenchFontSize);
+    processor->SetFont(1, L"SimSun", kRendererBenchFontSize);
+    const size_t placed = RendererBenchLayOut(processor, chars, origins);
+    const __DK_MATRIX scale = {float(kRendererBenchScale), 0, 0, float(kRendererBenchScale), 0, 0};
     renderer->BeginRender(1, &kit.device, &scale, 8);
     renderer->SetTextColor({255, 0, 0, 0});
     renderer->DrawChars(chars.data(), origins.data(), -1);
@@ -108,12 +108,12 @@ size_t LayOutAndDraw(IXEKTextRenderer* renderer)
 
 void BM_TextRendererPageColdAdvances(benchmark::State& state)
 {
-    Kit();
+    RendererBenchState();
     size_t placed = 0;
     for (auto _ : state) {
         IXEKTextRenderer* renderer = nullptr;
         DruxKitCreateTextRenderer(&renderer);
-        placed = LayOutAndDraw(renderer);
+        placed = RendererBenchPage(renderer);
         DruxKitReleaseTextRenderer(renderer);
     }
     state.SetItemsProcessed(state.iterations());
@@ -124,12 +124,12 @@ BENCHMARK(BM_TextRendererPageColdAdvances)->Unit(benchmark::kMillisecond);
 
 void BM_TextRendererPageWarmAdvances(benchmark::State& state)
 {
-    Kit();
+    RendererBenchState();
     IXEKTextRenderer* renderer = nullptr;
     DruxKitCreateTextRenderer(&renderer);
-    size_t placed = LayOutAndDraw(renderer);
+    size_t placed = RendererBenchPage(renderer);
     for (auto _ : state)
-        placed = LayOutAndDraw(renderer);
+        placed = RendererBenchPage(renderer);
     DruxKitReleaseTextRenderer(renderer);
     state.SetItemsProcessed(state.iterations());
     state.counters["chars"] = double(placed);
@@ -139,17 +139,17 @@ BENCHMARK(BM_TextRendererPageWarmAdvances)->Unit(benchmark::kMillisecond);
 
 void BM_LayoutOnlyKitFontsWarm(benchmark::State& state)
 {
-    Kit();
+    RendererBenchState();
     IXEKTextRenderer* renderer = nullptr;
     DruxKitCreateTextRenderer(&renderer);
     ISimpleBlockProcessor* processor = renderer->GetBlockProcessor();
-    processor->SetFont(0, L"Arial", kFontSize);
-    processor->SetFont(1, L"SimSun", kFontSize);
+    processor->SetFont(0, L"Arial", kRendererBenchFontSize);
+    processor->SetFont(1, L"SimSun", kRendererBenchFontSize);
     std::vector<wchar_t> chars;
     std::vector<double> origins;
     size_t placed = 0;
     for (auto _ : state)
-        placed = LayOut(processor, chars, origins);
+        placed = RendererBenchLayOut(processor, chars, origins);
     DruxKitReleaseTextRenderer(renderer);
     state.SetItemsProcessed(state.iterations());
     state.counters["chars"] = double(placed);
@@ -160,20 +160,20 @@ BENCHMARK(BM_LayoutOnlyKitFontsWarm)->Unit(benchmark::kMillisecond);
 // Baseline: the layout library's own FreeType engine over the same files.
 void BM_LayoutOnlyLibraryEngineWarm(benchmark::State& state)
 {
-    Kit();
+    RendererBenchState();
     ISimpleBlockProcessor* processor =
-        CreateSimpleBlockProcessor(__MP_BOX{0, 0, kPageWidth, kPageHeight}, 0, 72, nullptr);
+        CreateSimpleBlockProcessor(__MP_BOX{0, 0, kRendererBenchWidth, kRendererBenchHeight}, 0, 72, nullptr);
     if (processor == nullptr) {
         state.SkipWithError("the layout library's engine did not start");
         return;
     }
-    processor->SetFontFile(0, kDejaVu, kFontSize);
-    processor->SetFontFile(1, kZenHei, kFontSize);
+    processor->SetFontFile(0, kRendererBenchDejaVu, kRendererBenchFontSize);
+    processor->SetFontFile(1, kRendererBenchZenHei, kRendererBenchFontSize);
     std::vector<wchar_t> chars;
     std::vector<double> origins;
     size_t placed = 0;
     for (auto _ : state)
-        placed = LayOut(processor, chars, origins);
+        placed = RendererBenchLayOut(processor, chars, origins);
     DestroySimpleBlockProcessor(processor);
     state.SetItemsProcessed(state.iterations());
     state.counters["chars"] = double(placed);

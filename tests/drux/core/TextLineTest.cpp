@@ -15,7 +15,7 @@
 
 namespace {
 
-struct Gap {
+struct LineGap {
     int32_t position;
     bool marked;
     double width;
@@ -24,8 +24,8 @@ struct Gap {
 // A run with its text, box, end positions (count given separately, so that
 // a run whose positions fall short of its text can be made), char space and
 // gap entries.
-std::unique_ptr<XPL_TEXTCODE> MakeRun(const wchar_t* text, __DK_BOX box, std::vector<double> positions,
-                                      double charSpace = 0, std::vector<Gap> gaps = {})
+std::unique_ptr<XPL_TEXTCODE> MakeLineRun(const wchar_t* text, __DK_BOX box, std::vector<double> positions,
+                                      double charSpace = 0, std::vector<LineGap> gaps = {})
 {
     auto run = std::make_unique<XPL_TEXTCODE>();
     run->Text = text;
@@ -38,7 +38,7 @@ std::unique_ptr<XPL_TEXTCODE> MakeRun(const wchar_t* text, __DK_BOX box, std::ve
     }
     if (!gaps.empty()) {
         run->Kernings = new std::vector<XPL_TEXTCODE::KerningEntry>();
-        for (const Gap& g : gaps) {
+        for (const LineGap& g : gaps) {
             XPL_TEXTCODE::KerningEntry entry;
             entry.Position = g.position;
             entry.Mark = g.marked;
@@ -49,12 +49,12 @@ std::unique_ptr<XPL_TEXTCODE> MakeRun(const wchar_t* text, __DK_BOX box, std::ve
     return run;
 }
 
-std::wstring Str(const CUnicodeString& s)
+std::wstring LineText(const CUnicodeString& s)
 {
     return std::wstring(s.GetBuffer(), s.GetLength());
 }
 
-void ExpectBox(const __DK_BOX& expected, const __DK_BOX& actual)
+void ExpectLineBox(const __DK_BOX& expected, const __DK_BOX& actual)
 {
     EXPECT_DOUBLE_EQ(expected.x0, actual.x0);
     EXPECT_DOUBLE_EQ(expected.y0, actual.y0);
@@ -65,20 +65,20 @@ void ExpectBox(const __DK_BOX& expected, const __DK_BOX& actual)
 TEST(TextLines, RangeRectanglesOfRuns)
 {
     // "abcd": four 10-unit characters in each direction.
-    auto across = MakeRun(L"abcd", {0, 0, 40, 10}, {10, 20, 30, 40});
-    auto down = MakeRun(L"abcd", {0, 0, 10, 40}, {10, 20, 30, 40});
-    auto back = MakeRun(L"abcd", {0, 0, 40, 10}, {30, 20, 10, 0});
-    auto up = MakeRun(L"abcd", {0, 0, 10, 40}, {30, 20, 10, 0});
-    auto spaced = MakeRun(L"abcd", {0, 0, 46, 10}, {10, 21, 32, 43}, 1);
+    auto across = MakeLineRun(L"abcd", {0, 0, 40, 10}, {10, 20, 30, 40});
+    auto down = MakeLineRun(L"abcd", {0, 0, 10, 40}, {10, 20, 30, 40});
+    auto back = MakeLineRun(L"abcd", {0, 0, 40, 10}, {30, 20, 10, 0});
+    auto up = MakeLineRun(L"abcd", {0, 0, 10, 40}, {30, 20, 10, 0});
+    auto spaced = MakeLineRun(L"abcd", {0, 0, 46, 10}, {10, 21, 32, 43}, 1);
     // "ab cd": a marked gap of 5 before c (c from 25 to 35).
-    auto gapped = MakeRun(L"abcd", {0, 0, 45, 10}, {10, 20, 35, 45}, 0, {{1, false, 3}, {2, true, 5}});
+    auto gapped = MakeLineRun(L"abcd", {0, 0, 45, 10}, {10, 20, 35, 45}, 0, {{1, false, 3}, {2, true, 5}});
     // " ab": a marked gap before the first character.
-    auto leading = MakeRun(L"ab", {10, 0, 34, 10}, {24, 34}, 0, {{0, true, 4}});
-    auto empty = MakeRun(L"", {5, 5, 6, 6}, {5});
-    auto bare = MakeRun(L"abcd", {1, 2, 3, 4}, {});
-    auto shortPositions = MakeRun(L"abcd", {1, 2, 3, 4}, {10, 20});
+    auto leading = MakeLineRun(L"ab", {10, 0, 34, 10}, {24, 34}, 0, {{0, true, 4}});
+    auto empty = MakeLineRun(L"", {5, 5, 6, 6}, {5});
+    auto bare = MakeLineRun(L"abcd", {1, 2, 3, 4}, {});
+    auto shortPositions = MakeLineRun(L"abcd", {1, 2, 3, 4}, {10, 20});
     // A gap entry before the first character from a damaged book.
-    auto damaged = MakeRun(L"abcd", {1, 2, 3, 4}, {10, 20, 30, 40}, 0, {{-3, true, 1}});
+    auto damaged = MakeLineRun(L"abcd", {1, 2, 3, 4}, {10, 20, 30, 40}, 0, {{-3, true, 1}});
 
     const struct {
         const char* what;
@@ -114,7 +114,7 @@ TEST(TextLines, RangeRectanglesOfRuns)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ExpectBox(c.box, GetTextCodeRangeRect(c.run, c.rotation, c.first, c.last, c.expanded));
+        ExpectLineBox(c.box, GetTextCodeRangeRect(c.run, c.rotation, c.first, c.last, c.expanded));
     }
 }
 
@@ -122,8 +122,8 @@ TEST(TextLines, ConstructionSpacesWideGapsInHorizontalRunsOnly)
 {
     // A char space of 20 between a and b, over a 30-unit run: wider than 0.35
     // of the run.
-    auto wide = MakeRun(L"ab", {0, 0, 30, 10}, {5, 30}, 20);
-    auto narrow = MakeRun(L"ab", {0, 0, 30, 10}, {5, 30}, 5);
+    auto wide = MakeLineRun(L"ab", {0, 0, 30, 10}, {5, 30}, 20);
+    auto narrow = MakeLineRun(L"ab", {0, 0, 30, 10}, {5, 30}, 5);
     const __DK_MATRIX scale = {2, 0, 0, 2, 1, 1};
     const struct {
         const XPL_TEXTCODE* run;
@@ -136,18 +136,18 @@ TEST(TextLines, ConstructionSpacesWideGapsInHorizontalRunsOnly)
     };
     for (const auto& c : cases) {
         XEK_TEXTLINE line(c.run, &scale, c.rotation);
-        EXPECT_EQ(std::wstring(c.text), Str(line.Text));
+        EXPECT_EQ(std::wstring(c.text), LineText(line.Text));
         EXPECT_EQ(wcslen(c.text), line.GetCharCount());
-        ExpectBox({1, 1, 61, 21}, line.GetDeviceRect());
+        ExpectLineBox({1, 1, 61, 21}, line.GetDeviceRect());
     }
     XEK_TEXTLINE plain(narrow.get(), nullptr, 0);
-    ExpectBox({0, 0, 30, 10}, plain.GetDeviceRect());
-    ExpectBox({10, 0, 30, 10}, plain.GetRangeDeviceRect(1, 1));
+    ExpectLineBox({0, 0, 30, 10}, plain.GetDeviceRect());
+    ExpectLineBox({10, 0, 30, 10}, plain.GetRangeDeviceRect(1, 1));
 
     // The marked gaps of the run are in the line's text.
-    auto gapped = MakeRun(L"abcd", {0, 0, 45, 10}, {10, 20, 35, 45}, 0, {{2, true, 5}});
+    auto gapped = MakeLineRun(L"abcd", {0, 0, 45, 10}, {10, 20, 35, 45}, 0, {{2, true, 5}});
     XEK_TEXTLINE expanded(gapped.get(), nullptr, 90);
-    EXPECT_EQ(L"ab cd", Str(expanded.Text));
+    EXPECT_EQ(L"ab cd", LineText(expanded.Text));
 }
 
 TEST(TextLines, LineEndsJoinWordsAcrossRows)
@@ -184,27 +184,27 @@ TEST(TextLines, LineEndsJoinWordsAcrossRows)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto run = MakeRun(c.text, box, c.positions);
-        auto previousRun = MakeRun(c.previous != nullptr ? c.previous : L"", box, {});
-        auto nextRun = MakeRun(c.next != nullptr ? c.next : L"", box, {});
+        auto run = MakeLineRun(c.text, box, c.positions);
+        auto previousRun = MakeLineRun(c.previous != nullptr ? c.previous : L"", box, {});
+        auto nextRun = MakeLineRun(c.next != nullptr ? c.next : L"", box, {});
         XEK_TEXTLINE line(run.get(), nullptr, c.rotation);
         XEK_TEXTLINE previous(previousRun.get(), nullptr, 0);
         XEK_TEXTLINE next(nextRun.get(), nullptr, 0);
         line.JoinLineEnd(c.previous != nullptr ? &previous : nullptr, c.next != nullptr ? &next : nullptr);
-        EXPECT_EQ(std::wstring(c.result), Str(line.Text));
+        EXPECT_EQ(std::wstring(c.result), LineText(line.Text));
         EXPECT_EQ(c.joined ? 1 : 0, line.Joined);
-        ExpectBox(c.box, line.Box);
+        ExpectLineBox(c.box, line.Box);
     }
 
     // A line grown by a found space has more characters than positions: the
     // end is the run's last position.
-    auto wide = MakeRun(L"ab", {0, 0, 30, 10}, {5, 33}, 20);
-    auto nextRun = MakeRun(L"c", {40, 0, 50, 10}, {50});
+    auto wide = MakeLineRun(L"ab", {0, 0, 30, 10}, {5, 33}, 20);
+    auto nextRun = MakeLineRun(L"c", {40, 0, 50, 10}, {50});
     XEK_TEXTLINE grown(wide.get(), nullptr, 0);
     XEK_TEXTLINE next(nextRun.get(), nullptr, 0);
-    ASSERT_EQ(L"a b", Str(grown.Text));
+    ASSERT_EQ(L"a b", LineText(grown.Text));
     grown.JoinLineEnd(nullptr, &next);
-    EXPECT_EQ(L"a b ", Str(grown.Text));
+    EXPECT_EQ(L"a b ", LineText(grown.Text));
     EXPECT_DOUBLE_EQ(33, grown.Box.x1);
     EXPECT_EQ(3u, grown.GetCharCount());
 }
@@ -212,25 +212,25 @@ TEST(TextLines, LineEndsJoinWordsAcrossRows)
 TEST(TextLines, WordGapsJoinOnceAndOnlyWhenWide)
 {
     // Two 4-character runs 40 units wide: an average character width of 10.
-    auto left = MakeRun(L"abcd", {0, 0, 40, 10}, {10, 20, 30, 40});
-    auto near = MakeRun(L"efgh", {43, 0, 83, 10}, {53, 63, 73, 83});
-    auto far = MakeRun(L"efgh", {60, 0, 100, 10}, {70, 80, 90, 100});
-    auto behind = MakeRun(L"efgh", {30, 0, 70, 10}, {40, 50, 60, 70});
+    auto left = MakeLineRun(L"abcd", {0, 0, 40, 10}, {10, 20, 30, 40});
+    auto near = MakeLineRun(L"efgh", {43, 0, 83, 10}, {53, 63, 73, 83});
+    auto far = MakeLineRun(L"efgh", {60, 0, 100, 10}, {70, 80, 90, 100});
+    auto behind = MakeLineRun(L"efgh", {30, 0, 70, 10}, {40, 50, 60, 70});
 
     XEK_TEXTLINE a(left.get(), nullptr, 0);
     XEK_TEXTLINE closeBy(near.get(), nullptr, 0);
     EXPECT_FALSE(a.AppendWordGap(closeBy));  // 3 is 0.3 of the average
-    EXPECT_EQ(L"abcd", Str(a.Text));
+    EXPECT_EQ(L"abcd", LineText(a.Text));
     XEK_TEXTLINE overlapping(behind.get(), nullptr, 0);
     EXPECT_FALSE(a.AppendWordGap(overlapping));
 
     XEK_TEXTLINE apart(far.get(), nullptr, 0);
     EXPECT_TRUE(a.AppendWordGap(apart));
-    EXPECT_EQ(L"abcd ", Str(a.Text));
+    EXPECT_EQ(L"abcd ", LineText(a.Text));
     EXPECT_DOUBLE_EQ(50, a.Box.x1);  // one average width, short of the next line
     EXPECT_EQ(4u, a.GetCharCount());
     EXPECT_TRUE(a.AppendWordGap(apart));
-    EXPECT_EQ(L"abcd ", Str(a.Text));
+    EXPECT_EQ(L"abcd ", LineText(a.Text));
 
     XEK_TEXTLINE turned(left.get(), nullptr, 90);
     EXPECT_FALSE(turned.AppendWordGap(apart));
@@ -239,7 +239,7 @@ TEST(TextLines, WordGapsJoinOnceAndOnlyWhenWide)
 TEST(TextLines, RowsAndDuplicates)
 {
     auto line = [](const wchar_t* text, __DK_BOX box, int32_t rotation, std::vector<std::unique_ptr<XPL_TEXTCODE>>& keep) {
-        keep.push_back(MakeRun(text, box, {}));
+        keep.push_back(MakeLineRun(text, box, {}));
         return XEK_TEXTLINE(keep.back().get(), nullptr, rotation);
     };
     std::vector<std::unique_ptr<XPL_TEXTCODE>> runs;
@@ -267,7 +267,7 @@ TEST(TextLines, RowsAndDuplicates)
     }
 }
 
-XEK_TEXTPIECE* Piece(__DK_BOX box, const wchar_t* text, int32_t rotation = 0)
+XEK_TEXTPIECE* BlockPiece(__DK_BOX box, const wchar_t* text, int32_t rotation = 0)
 {
     auto* piece = new XEK_TEXTPIECE();
     piece->Box = box;
@@ -276,19 +276,19 @@ XEK_TEXTPIECE* Piece(__DK_BOX box, const wchar_t* text, int32_t rotation = 0)
     return piece;
 }
 
-struct BuiltBlock {
+struct BuiltTextBlock {
     std::wstring text;
     std::vector<__DK_BOX> boxes;
 };
 
-BuiltBlock Build(XEK_TEXTBLOCK& block, bool spaces, bool newlines, bool onePerRow)
+BuiltTextBlock BuildTextBlock(XEK_TEXTBLOCK& block, bool spaces, bool newlines, bool onePerRow)
 {
     const __DK_BOX* rectangles = nullptr;
     uint32_t count = 99;
     const wchar_t* text = nullptr;
     uint32_t length = 99;
     block.BuildText(&rectangles, &count, &text, &length, spaces, newlines, onePerRow);
-    BuiltBlock out;
+    BuiltTextBlock out;
     if (text != nullptr)
         out.text.assign(text, length);
     if (rectangles != nullptr)
@@ -301,25 +301,25 @@ BuiltBlock Build(XEK_TEXTBLOCK& block, bool spaces, bool newlines, bool onePerRo
 TEST(TextBlocks, PiecesJoinIntoTextWithRectangles)
 {
     XEK_TEXTBLOCK block;
-    BuiltBlock empty = Build(block, true, true, true);
+    BuiltTextBlock empty = BuildTextBlock(block, true, true, true);
     EXPECT_EQ(L"", empty.text);
     EXPECT_TRUE(empty.boxes.empty());
 
     // Three pieces of one row, 5 apart (below twice the row height; above
     // 0.35 of the 10-unit characters), and a second row.
-    block.Pieces = {Piece({0, 0, 20, 10}, L"ab"), Piece({25, 0, 45, 10}, L"cd"), Piece({50, 0, 70, 10}, L"ef"),
-                    Piece({0, 20, 20, 30}, L"gh")};
-    BuiltBlock rows = Build(block, true, true, true);
+    block.Pieces = {BlockPiece({0, 0, 20, 10}, L"ab"), BlockPiece({25, 0, 45, 10}, L"cd"), BlockPiece({50, 0, 70, 10}, L"ef"),
+                    BlockPiece({0, 20, 20, 30}, L"gh")};
+    BuiltTextBlock rows = BuildTextBlock(block, true, true, true);
     EXPECT_EQ(L"ab cd ef\ngh", rows.text);
     ASSERT_EQ(2u, rows.boxes.size());
-    ExpectBox({0, 0, 70, 10}, rows.boxes[0]);
-    ExpectBox({0, 20, 20, 30}, rows.boxes[1]);
+    ExpectLineBox({0, 0, 70, 10}, rows.boxes[0]);
+    ExpectLineBox({0, 20, 20, 30}, rows.boxes[1]);
 
-    BuiltBlock plain = Build(block, false, false, false);
+    BuiltTextBlock plain = BuildTextBlock(block, false, false, false);
     EXPECT_EQ(L"abcdefgh", plain.text);
     EXPECT_EQ(4u, plain.boxes.size());
 
-    BuiltBlock spaced = Build(block, true, false, false);
+    BuiltTextBlock spaced = BuildTextBlock(block, true, false, false);
     EXPECT_EQ(L"ab cd ef gh", spaced.text);
 }
 
@@ -329,37 +329,37 @@ TEST(TextBlocks, DuplicatesAndRowEnds)
     // The second piece repeats the first at the same place; the fourth
     // starts a row after a full stop; the fifth stands far from the fourth
     // on its row.
-    block.Pieces = {Piece({0, 0, 20, 10}, L"ab"), Piece({1, 0, 21, 10}, L"ab"), Piece({22, 0, 42, 10}, L"c."),
-                    Piece({0, 20, 20, 30}, L"de"), Piece({100, 20, 120, 30}, L"fg")};
-    BuiltBlock perPiece = Build(block, true, false, false);
+    block.Pieces = {BlockPiece({0, 0, 20, 10}, L"ab"), BlockPiece({1, 0, 21, 10}, L"ab"), BlockPiece({22, 0, 42, 10}, L"c."),
+                    BlockPiece({0, 20, 20, 30}, L"de"), BlockPiece({100, 20, 120, 30}, L"fg")};
+    BuiltTextBlock perPiece = BuildTextBlock(block, true, false, false);
     EXPECT_EQ(L"abc.de fg", perPiece.text);
     EXPECT_EQ(4u, perPiece.boxes.size());
 
-    BuiltBlock perRow = Build(block, false, false, true);
+    BuiltTextBlock perRow = BuildTextBlock(block, false, false, true);
     EXPECT_EQ(L"abc.defg", perRow.text);
     ASSERT_EQ(3u, perRow.boxes.size());
-    ExpectBox({0, 0, 42, 10}, perRow.boxes[0]);
-    ExpectBox({0, 20, 20, 30}, perRow.boxes[1]);
-    ExpectBox({100, 20, 120, 30}, perRow.boxes[2]);
+    ExpectLineBox({0, 0, 42, 10}, perRow.boxes[0]);
+    ExpectLineBox({0, 20, 20, 30}, perRow.boxes[1]);
+    ExpectLineBox({100, 20, 120, 30}, perRow.boxes[2]);
 
     // Vertical pieces read down the y axis.
     XEK_TEXTBLOCK column;
-    column.Pieces = {Piece({0, 0, 10, 20}, L"ab", 90), Piece({0, 25, 10, 45}, L"cd", 90),
-                     Piece({0, 50, 10, 70}, L"ef", 0)};
-    BuiltBlock down = Build(column, true, true, true);
+    column.Pieces = {BlockPiece({0, 0, 10, 20}, L"ab", 90), BlockPiece({0, 25, 10, 45}, L"cd", 90),
+                     BlockPiece({0, 50, 10, 70}, L"ef", 0)};
+    BuiltTextBlock down = BuildTextBlock(column, true, true, true);
     EXPECT_EQ(L"ab cd\nef", down.text);
     ASSERT_EQ(2u, down.boxes.size());
-    ExpectBox({0, 0, 10, 45}, down.boxes[0]);
+    ExpectLineBox({0, 0, 10, 45}, down.boxes[0]);
 }
 
 TEST(TextBlocks, PieceRowTestFlags)
 {
     bool near = true;
     bool spaced = true;
-    std::unique_ptr<XEK_TEXTPIECE> a(Piece({0, 0, 20, 10}, L"ab"));
-    std::unique_ptr<XEK_TEXTPIECE> b(Piece({40, 0, 60, 10}, L"cd"));
-    std::unique_ptr<XEK_TEXTPIECE> c(Piece({0, 30, 20, 40}, L"ef"));
-    std::unique_ptr<XEK_TEXTPIECE> turned(Piece({0, 0, 10, 20}, L"gh", 270));
+    std::unique_ptr<XEK_TEXTPIECE> a(BlockPiece({0, 0, 20, 10}, L"ab"));
+    std::unique_ptr<XEK_TEXTPIECE> b(BlockPiece({40, 0, 60, 10}, L"cd"));
+    std::unique_ptr<XEK_TEXTPIECE> c(BlockPiece({0, 30, 20, 40}, L"ef"));
+    std::unique_ptr<XEK_TEXTPIECE> turned(BlockPiece({0, 0, 10, 20}, L"gh", 270));
     EXPECT_TRUE(XEK_TEXTPIECE::IsSameLine(*a, *b, near, spaced));
     EXPECT_FALSE(near);  // 20 is not below twice the height
     EXPECT_TRUE(spaced);
@@ -376,9 +376,9 @@ TEST(TextBlocks, PieceRowTestFlags)
 TEST(TextLines, OrderingPredicates)
 {
     std::vector<std::unique_ptr<XPL_TEXTCODE>> runs;
-    runs.push_back(MakeRun(L"a", {30, 5, 40, 15}, {}));
-    runs.push_back(MakeRun(L"b", {10, 25, 20, 35}, {}));
-    runs.push_back(MakeRun(L"c", {20, 0, 30, 10}, {}));
+    runs.push_back(MakeLineRun(L"a", {30, 5, 40, 15}, {}));
+    runs.push_back(MakeLineRun(L"b", {10, 25, 20, 35}, {}));
+    runs.push_back(MakeLineRun(L"c", {20, 0, 30, 10}, {}));
     std::vector<std::unique_ptr<XEK_TEXTLINE>> lines;
     std::vector<XEK_TEXTLINE*> order;
     for (auto& run : runs) {
@@ -388,7 +388,7 @@ TEST(TextLines, OrderingPredicates)
     auto texts = [&order] {
         std::wstring out;
         for (XEK_TEXTLINE* line : order)
-            out += Str(line->Text);
+            out += LineText(line->Text);
         return out;
     };
     std::sort(order.begin(), order.end(), CompareLinesByLeft);

@@ -29,12 +29,12 @@ namespace {
 
 using druxtest::KitSession;
 
-const wchar_t kDejaVu[] = L"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const wchar_t kZenHei[] = L"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
+const wchar_t kRendererDejaVu[] = L"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const wchar_t kRendererZenHei[] = L"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
 
 // A white page of 32-bit pixels and its render target record.
-struct WhitePage {
-    WhitePage(int32_t width, int32_t height)
+struct RendererPage {
+    RendererPage(int32_t width, int32_t height)
     {
         bitmap.width = width;
         bitmap.height = height;
@@ -62,7 +62,7 @@ struct WhitePage {
 };
 
 // One laid-out character.
-struct PlacedChar {
+struct RendererPlacedChar {
     wchar_t c;
     bool visible;
     double x;
@@ -70,11 +70,11 @@ struct PlacedChar {
     __MP_BOX cell;
 };
 
-std::vector<PlacedChar> Layout(ISimpleBlockProcessor* processor, const wchar_t* text, double width, double height)
+std::vector<RendererPlacedChar> RendererLayout(ISimpleBlockProcessor* processor, const wchar_t* text, double width, double height)
 {
     processor->SetRect(__MP_BOX{0, 0, width, height});
     EXPECT_EQ(kVeskLayoutDone, processor->LayoutText(text, 0));
-    std::vector<PlacedChar> out;
+    std::vector<RendererPlacedChar> out;
     ISimpleBlockLayoutEnumerator* lines = processor->GetLayoutEnumerator();
     if (lines == nullptr)
         return out;
@@ -89,7 +89,7 @@ std::vector<PlacedChar> Layout(ISimpleBlockProcessor* processor, const wchar_t* 
 
 // A recording output system that can refuse the device, ask for outlines
 // or fail to make paths.
-class ScriptedOutput : public CRecordingOutputSystem {
+class RendererScriptedOutput : public CRecordingOutputSystem {
 public:
     int BeginDevice(int type, const __DK_BITMAPBUFFER_DEV* target, int printing, const CPKPrintOptions* options,
                     const double* view) override
@@ -112,8 +112,8 @@ class TextRenderer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(0, DruxKitRegisterFont(L"Arial", kDejaVu));
-        ASSERT_EQ(0, DruxKitRegisterFont(L"SimSun", kZenHei));
+        ASSERT_EQ(0, DruxKitRegisterFont(L"Arial", kRendererDejaVu));
+        ASSERT_EQ(0, DruxKitRegisterFont(L"SimSun", kRendererZenHei));
         IXEKTextRenderer* made = nullptr;
         ASSERT_EQ(0, DruxKitCreateTextRenderer(&made));
         Renderer = dynamic_cast<CXEKTextRenderer*>(made);
@@ -129,7 +129,7 @@ protected:
     {
         Renderer->SetOutputSystemFactory([this, outlines, refuse, noPaths](int, const __DK_BITMAPBUFFER_DEV*,
                                                                            ICPKOutputSystem** out) {
-            auto* system = new ScriptedOutput();
+            auto* system = new RendererScriptedOutput();
             system->Outlines = outlines;
             system->RefuseDevice = refuse;
             system->NoPaths = noPaths;
@@ -141,7 +141,7 @@ protected:
 
     KitSession Kit;
     CXEKTextRenderer* Renderer = nullptr;
-    ScriptedOutput* Recorded = nullptr;  // owned by the renderer while drawing
+    RendererScriptedOutput* Recorded = nullptr;  // owned by the renderer while drawing
 };
 
 TEST_F(TextRenderer, LatinAndChineseDrawInkInsideEachCellOnly)
@@ -149,14 +149,14 @@ TEST_F(TextRenderer, LatinAndChineseDrawInkInsideEachCellOnly)
     ISimpleBlockProcessor* processor = Renderer->GetBlockProcessor();
     ASSERT_EQ(1, processor->SetFont(0, L"Arial", 28));
     ASSERT_EQ(1, processor->SetFont(1, L"SimSun", 28));
-    const std::vector<PlacedChar> placed = Layout(processor, L"Read \x9605\x8BFB books \x4E66", 400, 200);
+    const std::vector<RendererPlacedChar> placed = RendererLayout(processor, L"Read \x9605\x8BFB books \x4E66", 400, 200);
     ASSERT_GE(placed.size(), 15u);
 
-    WhitePage page(400, 200);
+    RendererPage page(400, 200);
     ASSERT_EQ(0, Renderer->BeginRender(1, &page.device, nullptr, 8));
     EXPECT_FALSE(Renderer->IsDrawingOutlines());
     ASSERT_EQ(0, Renderer->SetTextColor({255, 0, 0, 0}));
-    for (const PlacedChar& p : placed) {
+    for (const RendererPlacedChar& p : placed) {
         if (p.visible && p.c != L' ')
             EXPECT_EQ(0, Renderer->DrawChar(p.c, p.x, p.y)) << int(p.c);
     }
@@ -167,14 +167,14 @@ TEST_F(TextRenderer, LatinAndChineseDrawInkInsideEachCellOnly)
     // Every drawn character leaves ink inside its cell; no pixel outside the
     // cells (one pixel of slack for rounding) is touched.
     auto inside = [&placed](int32_t x, int32_t y, double slack) {
-        for (const PlacedChar& p : placed) {
+        for (const RendererPlacedChar& p : placed) {
             if (p.visible && p.c != L' ' && x >= p.cell.X0 - slack && x <= p.cell.X1 + slack &&
                 y >= p.cell.Y0 - slack && y <= p.cell.Y1 + slack)
                 return true;
         }
         return false;
     };
-    for (const PlacedChar& p : placed) {
+    for (const RendererPlacedChar& p : placed) {
         if (!p.visible || p.c == L' ')
             continue;
         bool ink = false;
@@ -205,7 +205,7 @@ TEST_F(TextRenderer, ColoursAreClampedToABytePerChannel)
         {{-5, 0, 0, 0}, false, 0},
     };
     for (const auto& c : cases) {
-        WhitePage page(80, 80);
+        RendererPage page(80, 80);
         ASSERT_EQ(0, Renderer->BeginRender(1, &page.device, nullptr, 8));
         ASSERT_EQ(0, Renderer->SetTextColor(c.color));
         EXPECT_EQ(0, Renderer->DrawChar(L'H', 10, 60));
@@ -230,8 +230,8 @@ TEST_F(TextRenderer, ColoursAreClampedToABytePerChannel)
 
 TEST_F(TextRenderer, BeginRenderCodesAndAFailureLeavesNothingOpen)
 {
-    WhitePage page(40, 40);
-    WhitePage empty(40, 40);
+    RendererPage page(40, 40);
+    RendererPage empty(40, 40);
     empty.device.lWidth = 0;
     enum Script { kReal, kFactoryFails, kRefused, kOutlinesWithoutPaths };
     const struct {
@@ -296,7 +296,7 @@ TEST_F(TextRenderer, LargeEmsAndOutlineOutputsDrawOutlines)
         {120, nullptr, false, false}, {130, nullptr, false, true}, {60, &twice, false, false},
         {65, &twice, false, true},    {12, nullptr, true, true},
     };
-    WhitePage page(300, 300);
+    RendererPage page(300, 300);
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "size " << c.size);
         ASSERT_EQ(1, Renderer->GetFontEngine()->SelectFont(L"Arial", 1, 1, c.size));
@@ -322,7 +322,7 @@ TEST_F(TextRenderer, DrawingCallsOutsideADrawingAndCharacterCounts)
     outside();
 
     ASSERT_EQ(1, Renderer->GetFontEngine()->SelectFont(L"Arial", 1, 1, 16));
-    WhitePage page(120, 40);
+    RendererPage page(120, 40);
     const struct {
         const wchar_t* text;
         int32_t count;
@@ -354,7 +354,7 @@ TEST_F(TextRenderer, DefaultFontsGoToTheFontEngine)
 {
     EXPECT_EQ(std::wstring(L"Arial"), Renderer->GetDefaultFontName(0));
     EXPECT_EQ(std::wstring(L"SimSun"), Renderer->GetDefaultFontName(134));
-    ASSERT_EQ(0, DruxKitRegisterFont(L"Lectra Sans", kDejaVu));
+    ASSERT_EQ(0, DruxKitRegisterFont(L"Lectra Sans", kRendererDejaVu));
     EXPECT_EQ(0, Renderer->SetDefaultFont(L"Lectra Sans", 0));
     EXPECT_EQ(std::wstring(L"Lectra Sans"), Renderer->GetDefaultFontName(0));
     EXPECT_EQ(0, Renderer->SetDefaultFont(L"Arial", 0));

@@ -14,29 +14,29 @@
 
 namespace {
 
-std::wstring Str(const CUnicodeString& s)
+std::wstring SearchText(const CUnicodeString& s)
 {
     return std::wstring(s.GetBuffer(), s.GetLength());
 }
 
-std::vector<std::wstring> Words(const wchar_t* text)
+std::vector<std::wstring> SearchWords(const wchar_t* text)
 {
     std::vector<CUnicodeString> words{CUnicodeString(L"stale")};
     SplitAtSpaces(CUnicodeString(text), words);
     std::vector<std::wstring> out;
     for (const CUnicodeString& w : words)
-        out.push_back(Str(w));
+        out.push_back(SearchText(w));
     return out;
 }
 
 TEST(TextSearchHelpers, SplitAtSpacesKeepsOnlyTheWords)
 {
     using W = std::vector<std::wstring>;
-    EXPECT_EQ((W{L"one", L"two", L"three"}), Words(L"  one  two three "));
-    EXPECT_EQ((W{L"a\tb", L"c"}), Words(L"a\tb c"));  // only U+0020 separates
-    EXPECT_EQ(W{}, Words(L"   "));
-    EXPECT_EQ(W{}, Words(L""));
-    EXPECT_EQ(W{L"x"}, Words(L"x"));
+    EXPECT_EQ((W{L"one", L"two", L"three"}), SearchWords(L"  one  two three "));
+    EXPECT_EQ((W{L"a\tb", L"c"}), SearchWords(L"a\tb c"));  // only U+0020 separates
+    EXPECT_EQ(W{}, SearchWords(L"   "));
+    EXPECT_EQ(W{}, SearchWords(L""));
+    EXPECT_EQ(W{L"x"}, SearchWords(L"x"));
 }
 
 TEST(TextSearchHelpers, FindFirstPatternTakesTheEarliestMatchThatFitsTheBest)
@@ -121,14 +121,14 @@ TEST(TextSearchHelpers, NormalisationsSpellOutLigaturesAndDropLineBreaks)
     for (const auto& c : cases) {
         CUnicodeString text(c.in);
         ExpandLigatures(text);
-        EXPECT_EQ(std::wstring(c.ligaturesOut), Str(text));
+        EXPECT_EQ(std::wstring(c.ligaturesOut), SearchText(text));
     }
     CUnicodeString broken(L"a\r\nb\n\rc\r");
     RemoveLineBreaks(broken);
-    EXPECT_EQ(L"abc", Str(broken));
+    EXPECT_EQ(L"abc", SearchText(broken));
 
     EXPECT_EQ(L'\xFB01', TextRendererNoOp(L'\xFB01'));
-    EXPECT_EQ(L"Ab", Str(SearchTextOptionNoOp(CUnicodeString(L"Ab"))));
+    EXPECT_EQ(L"Ab", SearchText(SearchTextOptionNoOp(CUnicodeString(L"Ab"))));
 }
 
 TEST(TextSearchHelpers, AsciiLettersAndDigitsOnly)
@@ -147,7 +147,7 @@ TEST(TextSearchHelpers, CaseAndPunctuationDoNotFollowTheProcessLocale)
     auto check = [] {
         CUnicodeString text(L"\x00C0\x03A3 Ab\x0130");
         ToLowerWide(text);
-        EXPECT_EQ(std::wstring(L"\x00E0\x03C3 ab") + wchar_t(0x69), Str(text));
+        EXPECT_EQ(std::wstring(L"\x00E0\x03C3 ab") + wchar_t(0x69), SearchText(text));
         EXPECT_TRUE(IsWidePunctuation(0x201D));
         EXPECT_TRUE(IsWidePunctuation(0x3002));
         EXPECT_TRUE(IsWidePunctuation('.'));

@@ -265,6 +265,7 @@ TEST(PageEnumerators, RunBoxesAndPositionsFollowTheMatrixUnlessItIsTheIdentity)
     first.y = 2;
     first.Text = CUnicodeString(L"ab");
     first.Positions = new double[2]{3, 5};
+    first.PositionCount = 2;
     first.Bounds = {3, 0, 7, 4};
     first.UnderLine = true;
     XPL_TEXTCODE empty;
@@ -306,6 +307,17 @@ TEST(PageEnumerators, RunBoxesAndPositionsFollowTheMatrixUnlessItIsTheIdentity)
         EXPECT_FALSE(codes.MoveNext());
     }
     first.Next = nullptr;
+
+    // Positions laid out for a shorter text are not handed out.
+    XPL_TEXTCODE grown;
+    grown.Text = CUnicodeString(L"abc");
+    grown.Positions = new double[2]{3, 5};
+    grown.PositionCount = 2;
+    CXEKTextCodeEnumerator codes(&grown, nullptr);
+    __XEK_TEXTCODEINFO info;
+    ASSERT_TRUE(codes.MoveNext());
+    ASSERT_EQ(codes.GetCurrent(&info), 1);
+    EXPECT_EQ(info.Positions, nullptr);
 }
 
 // ---- Enumerators -----------------------------------------------------------------------

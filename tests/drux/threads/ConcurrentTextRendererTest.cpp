@@ -19,12 +19,12 @@ namespace {
 
 using druxtest::KitSession;
 
-const wchar_t kDejaVu[] = L"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const wchar_t kZenHei[] = L"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
+const wchar_t kThreadRendererDejaVu[] = L"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const wchar_t kThreadRendererZenHei[] = L"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
 
 // Lays out and draws a page of mixed text, rounds times: the characters
 // drawn.
-size_t LayOutAndDraw(IXEKTextRenderer* renderer, int rounds)
+size_t LayOutAndDrawPages(IXEKTextRenderer* renderer, int rounds)
 {
     ISimpleBlockProcessor* processor = renderer->GetBlockProcessor();
     std::vector<uint8_t> pixels(160 * 120 * 4);
@@ -73,9 +73,9 @@ size_t LayOutAndDraw(IXEKTextRenderer* renderer, int rounds)
 TEST(TextRendererThreads, TwoRenderersDrawWhileADefaultFontChanges)
 {
     KitSession kit;
-    ASSERT_EQ(0, DruxKitRegisterFont(L"Arial", kDejaVu));
-    ASSERT_EQ(0, DruxKitRegisterFont(L"SimSun", kZenHei));
-    ASSERT_EQ(0, DruxKitRegisterFont(L"Lectra Sans", kDejaVu));
+    ASSERT_EQ(0, DruxKitRegisterFont(L"Arial", kThreadRendererDejaVu));
+    ASSERT_EQ(0, DruxKitRegisterFont(L"SimSun", kThreadRendererZenHei));
+    ASSERT_EQ(0, DruxKitRegisterFont(L"Lectra Sans", kThreadRendererDejaVu));
     IXEKTextRenderer* first = nullptr;
     IXEKTextRenderer* second = nullptr;
     ASSERT_EQ(0, DruxKitCreateTextRenderer(&first));
@@ -84,8 +84,8 @@ TEST(TextRendererThreads, TwoRenderersDrawWhileADefaultFontChanges)
     std::atomic<bool> done{false};
     size_t drawnFirst = 0;
     size_t drawnSecond = 0;
-    std::thread a([&] { drawnFirst = LayOutAndDraw(first, 12); });
-    std::thread b([&] { drawnSecond = LayOutAndDraw(second, 12); });
+    std::thread a([&] { drawnFirst = LayOutAndDrawPages(first, 12); });
+    std::thread b([&] { drawnSecond = LayOutAndDrawPages(second, 12); });
     std::thread c([&] {
         int turn = 0;
         while (!done.load()) {

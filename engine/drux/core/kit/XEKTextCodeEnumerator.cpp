@@ -40,7 +40,9 @@ int CXEKTextCodeEnumerator::GetCurrent(__XEK_TEXTCODEINFO* info)
 
     m_positions.clear();
     const uint32_t length = code.Text.GetLength();
-    if (code.Positions != nullptr && length > 0)
+    // Positions that fall short of the text (laid out for another text) are
+    // not handed out.
+    if (code.Positions != nullptr && length > 0 && code.PositionCount >= length)
         m_positions.assign(code.Positions, code.Positions + length);
     if (!m_hasMatrix) {
         info->Box = code.Bounds;
