@@ -69,6 +69,9 @@ size_t RendererBenchLayOut(ISimpleBlockProcessor* processor, std::vector<wchar_t
     chars.clear();
     origins.clear();
     processor->SetRect(__MP_BOX{16, 20, kRendererBenchWidth - 16, kRendererBenchHeight - 20});
+    // Each page starts a new layout: the lines of the last one go.
+    if (ILayoutEnumerator* previous = processor->GetLayoutEnumerator())
+        previous->Clear();
     processor->LayoutText(RendererBenchState().text.c_str(), 0);
     ISimpleBlockLayoutEnumerator* items = processor->GetLayoutEnumerator();
     if (items == nullptr)

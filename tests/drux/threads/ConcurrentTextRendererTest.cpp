@@ -43,6 +43,9 @@ size_t LayOutAndDrawPages(IXEKTextRenderer* renderer, int rounds)
             processor->SetRect(__MP_BOX{0, 0, 160, 120});
             processor->SetFont(0, L"Arial", 14);
             processor->SetFont(1, L"SimSun", 14);
+            // Each page starts a new layout: the lines of the last one go.
+            if (ILayoutEnumerator* previous = processor->GetLayoutEnumerator())
+                previous->Clear();
             processor->LayoutText(L"Pages \x7FFB\x9875 turn \x4E66\x9875 by page.", 0);
             ISimpleBlockLayoutEnumerator* items = processor->GetLayoutEnumerator();
             if (items == nullptr)
@@ -84,8 +87,8 @@ TEST(TextRendererThreads, TwoRenderersDrawWhileADefaultFontChanges)
     std::atomic<bool> done{false};
     size_t drawnFirst = 0;
     size_t drawnSecond = 0;
-    std::thread a([&] { drawnFirst = LayOutAndDrawPages(first, 12); });
-    std::thread b([&] { drawnSecond = LayOutAndDrawPages(second, 12); });
+    std::thread a([&] { drawnFirst = LayOutAndDrawPages(first, 20); });
+    std::thread b([&] { drawnSecond = LayOutAndDrawPages(second, 20); });
     std::thread c([&] {
         int turn = 0;
         while (!done.load()) {
@@ -98,7 +101,8 @@ TEST(TextRendererThreads, TwoRenderersDrawWhileADefaultFontChanges)
     done = true;
     c.join();
     EXPECT_EQ(0, first->SetDefaultFont(L"Arial", 0));
-    EXPECT_GT(drawnFirst, 12u * 20);
+    // Twenty visible characters a page (the spaces are not drawn).
+    EXPECT_EQ(20u * 20, drawnFirst);
     EXPECT_EQ(drawnFirst, drawnSecond);
     EXPECT_EQ(0, DruxKitReleaseTextRenderer(first));
     EXPECT_EQ(0, DruxKitReleaseTextRenderer(second));
