@@ -48,6 +48,8 @@ public:
         return SelectFontByName(name, style, weight, size);
     }
     int32_t SelectFontFile(const wchar_t*, double) override { return 0; }
+    // font: the document's CXPLFont (a font resource), as the layout
+    // library's handle of kind kFontByHandle.
     int32_t SelectFontObject(void* font, double size) override;
     int32_t SelectFontName(const wchar_t* name) override { return SetFontName(name); }
     int32_t SetFontObject(void* font) override;
