@@ -135,16 +135,16 @@ int CXEKTextRenderer::BeginRender(int32_t outputKind, const __DK_BITMAPBUFFER_DE
     State->FontSpec.FamilyName = StateFamilyName.GetStringOrNull();
 
     const __DK_MATRIX identity = {1, 0, 0, 1, 0, 0};
-    const __DK_MATRIX& device2 = matrix != nullptr ? *matrix : identity;
-    if (Output->PrefersTextOutlines() != 0 || CXPLText::UsePathRendering(device2, State->FontSpec.Size)) {
+    const __DK_MATRIX& toDevice = matrix != nullptr ? *matrix : identity;
+    if (Output->PrefersTextOutlines() != 0 || CXPLText::UsePathRendering(toDevice, State->FontSpec.Size)) {
         Path = Output->CreatePath(nullptr);
         if (Path == nullptr) {
             ReleaseDrawing();
             return kTextRendererNoPath;
         }
-        GlyphRenderer = std::make_unique<CXPLTextPathRenderer>(State.get(), device2, Output, Path, true);
+        GlyphRenderer = std::make_unique<CXPLTextPathRenderer>(State.get(), toDevice, Output, Path, true);
     } else {
-        GlyphRenderer = std::make_unique<CXPLTextBitmapRenderer>(State.get(), device2, Output);
+        GlyphRenderer = std::make_unique<CXPLTextBitmapRenderer>(State.get(), toDevice, Output);
     }
     return 0;
 }
