@@ -29,6 +29,12 @@ void SLClipRecord::AppendCopy(const SLPointNode* chain)
     }
 }
 
+void SLClipRecord::Intersect(const SLPointNode* chain)
+{
+    DeleteAfter(m_marks.empty() ? nullptr : m_marks.back());
+    AppendCopy(chain);
+}
+
 void SLClipRecord::PushMark()
 {
     m_marks.push_back(m_tail);

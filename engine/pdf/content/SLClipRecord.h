@@ -1,7 +1,7 @@
 // SLClipRecord, the clip record that a graphics state shares with the
 // states saved from it: the chain of point nodes that the clipping paths
-// applied so far ended with, and a mark for every save, so that a restore
-// drops the nodes added since its save.
+// applied so far ended with, one clip per save level, and a mark for every
+// save, so that a restore drops the nodes added since its save.
 //
 // The reference count is a plain integer: records are used only under the
 // render lock, like the states that hold them.
@@ -37,6 +37,12 @@ public:
 
     // Links copies of the chain's nodes (points and type) at the tail.
     void AppendCopy(const SLPointNode* chain);
+    // A clip applied at the current save level: the level keeps one clip,
+    // the intersection of those applied at it, so copies of the chain
+    // replace the nodes added since the last mark (or all of them with no
+    // mark). A content that clips a million times within one level keeps
+    // one chain, not a million.
+    void Intersect(const SLPointNode* chain);
     // A save: marks the current tail (null for an empty chain).
     void PushMark();
     // A restore: deletes every node after the last mark, makes the marked

@@ -8,6 +8,8 @@
 #include "pdf/content/SLResourceScope.h"
 #include "pdf/content/SLSpecialOP.h"
 #include "pdf/content/SLState.h"
+#include "pdf/content/SLText.h"
+#include "foundation/EosDiagnostic.h"
 #include "pdf/parser/ContentGraStream.h"
 #include "pdf/parser/OLArray.h"
 #include "pdf/parser/OLDict.h"
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -61,6 +64,37 @@ COLDict* DictOf(const CDPKObjectHandle& handle)
 bool IsStream(const CDPKObjectHandle& handle)
 {
     return handle.GetKind() == kOLKindStream + 1 && handle.GetObject();
+}
+
+// Filters that only images use: a stream decoded through one of them holds
+// samples, never operators (a JBIG2 page read as content would be megabytes
+// of pixels to scan for nothing).
+bool ImageFilterName(const CDPKObjectHandle& name)
+{
+    static constexpr const char* kImageFilters[] = {"DCTDecode",      "DCT", "JPXDecode", "JBIG2Decode",
+                                                    "CCITTFaxDecode", "CCF"};
+    if (!name.IsName() || !name.GetName())
+        return false;
+    for (const char* filter : kImageFilters)
+        if (std::strcmp(name.GetName(), filter) == 0)
+            return true;
+    return false;
+}
+
+bool HoldsOperators(const CDPKObjectHandle& stream)
+{
+    COLDict* dict = DictOf(static_cast<COLStream*>(stream.GetObject())->GetDict());
+    if (!dict)
+        return true;
+    const CDPKObjectHandle filter = dict->Get("Filter");
+    if (filter.GetKind() == kOLKindArray + 1 && filter.GetObject()) {
+        auto* filters = static_cast<COLArray*>(filter.GetObject());
+        for (int32_t i = 0; i < filters->GetCount(); ++i)
+            if (ImageFilterName(filters->GetAt(i)))
+                return false;
+        return true;
+    }
+    return !ImageFilterName(filter);
 }
 
 // The page box handed to the first state: the visible box, with x and y
@@ -144,6 +178,8 @@ void CSLContentStream::ResetDeviceGray()
 
 int32_t CSLContentStream::ProcessPage(const SLPageSetup& page, uint32_t mode)
 {
+    // Every pass over the page has the whole budget.
+    Budget().Reset();
     m_nesting = 0;
     ClearPointList();
     m_carriedScale = 100;
@@ -231,20 +267,26 @@ int32_t CSLContentStream::Interpret(uint32_t mode)
     m_mode = mode;
     COLNameTable* names = m_parser ? m_parser->GetNameTable() : nullptr;
     CPDFLexer* lexer = nullptr;
-    if (IsStream(m_content)) {
-        ICommonStream* data = static_cast<COLStream*>(m_content.GetObject())->GetDecodedStream();
-        if (!data)
-            return 0;
-        lexer = new CPDFLexer(data, names);
-        data->Release();
-    } else if (m_content.GetKind() == kOLKindArray + 1 && m_content.GetObject()) {
+    if (m_content.GetKind() == kOLKindArray + 1 && m_content.GetObject()) {
         auto* array = static_cast<COLArray*>(m_content.GetObject());
         for (int32_t i = 0; i < array->GetCount(); ++i)
             if (!IsStream(array->GetAt(i)))
                 return 0;
-        lexer = new CPDFLexer(m_content, names);
-    } else {
+    } else if (!IsStream(m_content)) {
         return 0;
+    }
+    const CDPKObjectHandle content = ReadableContent();
+    if (IsStream(content)) {
+        ICommonStream* data = static_cast<COLStream*>(content.GetObject())->GetDecodedStream();
+        if (!data)
+            return 0;
+        lexer = new CPDFLexer(data, names);
+        data->Release();
+    } else if (content.HasValue()) {
+        lexer = new CPDFLexer(content, names);
+    } else {
+        // Nothing of the content can hold operators: an empty page.
+        return 1;
     }
     lexer->AddRef();
     m_objects = new CPDFObjectParser(m_parser, lexer);
@@ -255,20 +297,58 @@ int32_t CSLContentStream::Interpret(uint32_t mode)
     return 1;
 }
 
+CDPKObjectHandle CSLContentStream::ReadableContent() const
+{
+    if (IsStream(m_content))
+        return HoldsOperators(m_content) ? m_content : CDPKObjectHandle();
+    auto* array = static_cast<COLArray*>(m_content.GetObject());
+    std::map<uintptr_t, int32_t> seen;
+    std::vector<int32_t> kept;
+    bool repeated = false;
+    for (int32_t i = 0; i < array->GetCount(); ++i) {
+        const CDPKObjectHandle element = array->GetAt(i);
+        if (!HoldsOperators(element))
+            continue;
+        if (++seen[CSLNestingGuard::KeyOf(element)] > kMaxContentRepeats)
+            repeated = true;
+        else
+            kept.push_back(i);
+    }
+    if (repeated)
+        EosReportDiagnostic(kEosDiagWarning, "pdf", "a page's Contents array repeats a stream too often; "
+                                                    "the repetitions past the bound are skipped");
+    if (kept.empty())
+        return CDPKObjectHandle();
+    if (kept.size() == size_t(array->GetCount()))
+        return m_content;
+    CDPKObjectHandle readable = COLArray::Create(m_parser, false, 0, 0);
+    auto* copy = static_cast<COLArray*>(readable.GetObject());
+    for (int32_t i : kept)
+        copy->Add(array->GetAtDirect(i));
+    return readable;
+}
+
 void CSLContentStream::RunOperators(CPDFObjectParser* objects, uint32_t mode)
 {
     m_flushed = m_items.size();
     m_markedNames.clear();
     m_untrackedDepth = 0;
     m_inInlineImage = false;
+    m_ignoredSaves = 0;
+    m_pathCutReported = false;
+    SLContentBudget& budget = Budget();
     CDPKObjectHandle operands[kMaxOperands];
     int32_t count = 0;
-    for (;;) {
+    // A run stops where the budget it shares runs out (here or in a form,
+    // pattern cell or glyph procedure it ran); what came before stays.
+    while (!budget.spent) {
         CDPKObjectHandle object = objects->ParseObject(nullptr, false, 0, 0);
         const int32_t kind = object.GetValueKind();
         if (kind == kOLKindNone || kind == kOLKindEnd)
             break;
         if (kind == kOLKindKeyword || kind == kOLKindSeparator) {
+            if (!budget.SpendOperator())
+                break;
             if (object.KeywordEquals("ID")) {
                 InlineImage(objects);
             } else {
@@ -285,6 +365,8 @@ void CSLContentStream::RunOperators(CPDFObjectParser* objects, uint32_t mode)
             operands[count++] = std::move(object);
         }
     }
+    if (budget.spent)
+        budget.ReportSpent();
     m_inInlineImage = false;
     m_inlineEntries.clear();
     // A text block the content leaves open ends with it.
@@ -452,6 +534,17 @@ bool CSLContentStream::AppendGraphics(ISLGraphics* object, CSLState* state)
     }
     object->Retain();
     m_items.push_back({object, state, m_nesting == 0 ? SLGraphicsItem::kFromPage : SLGraphicsItem::kFromNestedStream});
+    // What the item adds to the page: its record, its state copy and the
+    // objects made per operator (paths and text); the save marker, images,
+    // forms and patterns are shared and counted by their record.
+    uint64_t bytes = sizeof(SLGraphicsItem);
+    if (state)
+        bytes += sizeof(CSLState) + state->GetDash().capacity() * sizeof(double);
+    if (object->GetType() == kSLGraphicsPath)
+        bytes += static_cast<CSLPath*>(object)->GetFootprint();
+    else if (object->GetType() == kSLGraphicsText)
+        bytes += static_cast<CSLText*>(object)->GetFootprint();
+    Budget().SpendItemBytes(bytes);
     return true;
 }
 
@@ -484,7 +577,10 @@ void CSLContentStream::FinishPath(CSLPath* path)
         end.type = m_clipPending == CSLPath::kClipEvenOdd ? SLPointNode::kEndEvenOdd : SLPointNode::kEndWinding;
         AppendPointNode(end);
         m_state->SetClip(m_points.GetHead());
-        AppendWithSnapshot(path);
+        if (path->m_paint == CSLPath::kPaintClipOnly && JoinRectangleClip(path))
+            SLReleaseGraphics(path);
+        else
+            AppendWithSnapshot(path);
     } else if (path->m_paint != CSLPath::kPaintNone) {
         AppendWithSnapshot(path);
     } else {
@@ -493,6 +589,33 @@ void CSLContentStream::FinishPath(CSLPath* path)
     m_clipPending = 0;
     m_currentPath = nullptr;
     ClearPointList();
+}
+
+bool CSLContentStream::JoinRectangleClip(CSLPath* path)
+{
+    // Clips intersect: a clip-only rectangle right after another, under the
+    // same matrix and with nothing recorded between them, narrows that one
+    // instead of adding a clip for the page to draw. Rectangles clip alike
+    // under both rules.
+    if (m_items.size() <= m_flushed)
+        return false;
+    const SLGraphicsItem& last = m_items.back();
+    if (!last.state || last.object->GetType() != kSLGraphicsPath)
+        return false;
+    auto* previous = static_cast<CSLPath*>(last.object);
+    double box[4], before[4];
+    if (previous->m_paint != CSLPath::kPaintClipOnly || !path->GetRectangle(box) || !previous->GetRectangle(before))
+        return false;
+    const SLMatrix& a = last.state->GetCTM();
+    const SLMatrix& b = m_state->GetCTM();
+    if (a.a != b.a || a.b != b.b || a.c != b.c || a.d != b.d || a.e != b.e || a.f != b.f)
+        return false;
+    box[0] = std::max(box[0], before[0]);
+    box[1] = std::max(box[1], before[1]);
+    box[2] = std::max(box[0], std::min(box[2], before[2]));
+    box[3] = std::max(box[1], std::min(box[3], before[3]));
+    previous->SetRectangle(box);
+    return true;
 }
 
 void CSLContentStream::Paint(int32_t paint)
@@ -586,8 +709,17 @@ void CSLContentStream::RecordPaint(int32_t type)
 
 // ---- Save, restore and the state ----
 
+int32_t CSLContentStream::GetSaveDepth() const
+{
+    return m_saveRecorder ? m_saveRecorder->GetSaves() - m_saveRecorder->GetRestores() : 0;
+}
+
 void CSLContentStream::OpSave(const CDPKObjectHandle*, int32_t)
 {
+    if (m_ignoredSaves > 0 || GetSaveDepth() >= kMaxSaveDepth) {
+        ++m_ignoredSaves;
+        return;
+    }
     if (!m_saveRecorder) {
         m_saveRecorder = static_cast<CSLSpecialOP*>(SLCreateGraphics(kSLGraphicsSpecialOP));
         m_saveRecorder->Retain();
@@ -599,6 +731,10 @@ void CSLContentStream::OpSave(const CDPKObjectHandle*, int32_t)
 
 void CSLContentStream::OpRestore(const CDPKObjectHandle*, int32_t)
 {
+    if (m_ignoredSaves > 0) {
+        --m_ignoredSaves;
+        return;
+    }
     if (!m_saveRecorder || !m_saveRecorder->RecordRestore())
         return;
     m_state = CSLState::PopState(m_state);
@@ -692,59 +828,72 @@ void CSLContentStream::OpExtGState(const CDPKObjectHandle* operands, int32_t)
 
 // ---- Paths ----
 
+void CSLContentStream::ReportPathCut()
+{
+    if (m_pathCutReported)
+        return;
+    m_pathCutReported = true;
+    EosReportDiagnostic(kEosDiagWarning, "pdf", "a path holds too many segments; the segments past the bound "
+                                                "are dropped");
+}
+
+bool CSLContentStream::AddPathSegment(int32_t kind, double x1, double y1, double x2, double y2, double x3, double y3)
+{
+    if (m_currentPath->AddSegment(kind, x1, y1, x2, y2, x3, y3))
+        return true;
+    ReportPathCut();
+    return false;
+}
+
 void CSLContentStream::OpMoveTo(const CDPKObjectHandle* operands, int32_t)
 {
-    CurrentPath()->AddSegment(CSLPath::kMoveTo, Num(operands, 0), Num(operands, 1));
-    RecordPoints(SLPathRecord::kMove, operands, 1);
+    CurrentPath();
+    if (AddPathSegment(CSLPath::kMoveTo, Num(operands, 0), Num(operands, 1)))
+        RecordPoints(SLPathRecord::kMove, operands, 1);
 }
 
 void CSLContentStream::OpLineTo(const CDPKObjectHandle* operands, int32_t)
 {
-    if (!m_currentPath)
-        return;
-    m_currentPath->AddSegment(CSLPath::kLineTo, Num(operands, 0), Num(operands, 1));
-    RecordPoints(SLPathRecord::kLine, operands, 1);
+    if (m_currentPath && AddPathSegment(CSLPath::kLineTo, Num(operands, 0), Num(operands, 1)))
+        RecordPoints(SLPathRecord::kLine, operands, 1);
 }
 
 void CSLContentStream::OpCurveTo(const CDPKObjectHandle* operands, int32_t)
 {
-    if (!m_currentPath)
-        return;
-    m_currentPath->AddSegment(CSLPath::kCurveTo, Num(operands, 0), Num(operands, 1), Num(operands, 2),
-                              Num(operands, 3), Num(operands, 4), Num(operands, 5));
-    RecordPoints(SLPathRecord::kCurve, operands, 3);
+    if (m_currentPath && AddPathSegment(CSLPath::kCurveTo, Num(operands, 0), Num(operands, 1), Num(operands, 2),
+                                        Num(operands, 3), Num(operands, 4), Num(operands, 5)))
+        RecordPoints(SLPathRecord::kCurve, operands, 3);
 }
 
 void CSLContentStream::OpCurveV(const CDPKObjectHandle* operands, int32_t)
 {
-    if (!m_currentPath)
-        return;
-    m_currentPath->AddSegment(CSLPath::kCurveFromCurrent, Num(operands, 0), Num(operands, 1), Num(operands, 2),
-                              Num(operands, 3));
-    RecordPoints(SLPathRecord::kCurveFromCurrent, operands, 2);
+    if (m_currentPath && AddPathSegment(CSLPath::kCurveFromCurrent, Num(operands, 0), Num(operands, 1),
+                                        Num(operands, 2), Num(operands, 3)))
+        RecordPoints(SLPathRecord::kCurveFromCurrent, operands, 2);
 }
 
 void CSLContentStream::OpCurveY(const CDPKObjectHandle* operands, int32_t)
 {
-    if (!m_currentPath)
-        return;
-    m_currentPath->AddSegment(CSLPath::kCurveToEnd, Num(operands, 0), Num(operands, 1), Num(operands, 2),
-                              Num(operands, 3));
-    RecordPoints(SLPathRecord::kCurveToEnd, operands, 2);
+    if (m_currentPath && AddPathSegment(CSLPath::kCurveToEnd, Num(operands, 0), Num(operands, 1), Num(operands, 2),
+                                        Num(operands, 3)))
+        RecordPoints(SLPathRecord::kCurveToEnd, operands, 2);
 }
 
 void CSLContentStream::OpClosePath(const CDPKObjectHandle*, int32_t)
 {
-    if (!m_currentPath)
-        return;
-    m_currentPath->AddSegment(CSLPath::kClose, 0, 0);
-    RecordPaint(SLPathRecord::kClose);
+    if (m_currentPath && AddPathSegment(CSLPath::kClose, 0, 0))
+        RecordPaint(SLPathRecord::kClose);
 }
 
 void CSLContentStream::OpRectangle(const CDPKObjectHandle* operands, int32_t)
 {
     const double x = Num(operands, 0), y = Num(operands, 1), w = Num(operands, 2), h = Num(operands, 3);
     CSLPath* path = CurrentPath();
+    // A rectangle is added whole or not at all.
+    if (!path->HasRoomFor(6)) {
+        ReportPathCut();
+        return;
+    }
     path->AddSegment(CSLPath::kMoveTo, x, y);
     path->AddSegment(CSLPath::kLineTo, x + w, y);
     path->AddSegment(CSLPath::kLineTo, x + w, y + h);

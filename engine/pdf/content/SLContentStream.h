@@ -65,6 +65,16 @@ public:
         kModeFull = 5,
     };
     static constexpr int32_t kMaxOperands = 8;
+    // Saved graphics states one run keeps open. Real content nests q a few
+    // levels deep, rarely a few dozen; a q beyond this depth is ignored
+    // together with the Q that matches it, so the content inside draws in
+    // the deepest state kept.
+    static constexpr int32_t kMaxSaveDepth = 256;
+    // Times one stream may stand in a page's Contents array. Writers that
+    // wrap added content name their q and Q streams once per addition;
+    // further repetitions of a stream are skipped, so an array cannot make
+    // the page read more than this many copies of any stream of the file.
+    static constexpr int32_t kMaxContentRepeats = 64;
 
     // Operand kind codes of the operator tables.
     enum : int32_t {
@@ -121,6 +131,8 @@ public:
     void SetGlyphProcedure(bool glyph) { m_glyphProcedure = glyph; }
 
     const std::vector<SLGraphicsItem>& Items() const { return m_items; }
+    // The saves open in this run (at most kMaxSaveDepth).
+    int32_t GetSaveDepth() const;
     CSLState* GetState() const { return m_state; }
     CSLSpecialOP* GetSaveRecorder() const { return m_saveRecorder; }
     CSLResourceScope* GetScope() const { return m_scope; }
@@ -142,6 +154,20 @@ public:
 
 private:
     int32_t Interpret(uint32_t mode);
+    // The content the lexer reads: image-only filtered streams left out and
+    // an array's repetitions of one stream kept to kMaxContentRepeats; a
+    // null handle when nothing is left to read.
+    CDPKObjectHandle ReadableContent() const;
+    SLContentBudget& Budget() { return GetGuard()->GetBudget(); }
+    // Warns once per run that a path lost segments to kMaxSegments.
+    void ReportPathCut();
+    // Adds a segment to the current path; false when the path is full.
+    bool AddPathSegment(int32_t kind, double x1, double y1, double x2 = 0, double y2 = 0, double x3 = 0,
+                        double y3 = 0);
+    // A clip-only rectangle intersected into the clip-only rectangle
+    // recorded just before it under the same matrix; false when there is
+    // none to join.
+    bool JoinRectangleClip(CSLPath* path);
     void RunOperators(CPDFObjectParser* objects, uint32_t mode);
     void Dispatch(const CDPKObjectHandle& keyword, const CDPKObjectHandle* operands, int32_t count, uint32_t mode);
     // Reads the data of an inline image; keeps at most maxBytes of it in
@@ -299,6 +325,9 @@ private:
     };
     PointList m_points;
     int32_t m_clipPending = 0;
+    // Saves beyond kMaxSaveDepth waiting for their ignored Q.
+    int32_t m_ignoredSaves = 0;
+    bool m_pathCutReported = false;
     int32_t m_compatDepth = 0;
     int32_t m_nesting = 0;
     bool m_loaded = false;

@@ -149,7 +149,11 @@ void CSLContentStream::OpEndText(const CDPKObjectHandle*, int32_t)
         return;
     m_carriedScale = m_text->m_horizontalScale * 100;
     m_carriedRise = m_text->m_rise;
-    if (m_mode == kModeDraw) {
+    // The object that ends a block is recorded when it holds glyphs, or
+    // when it closes a clip its block gathered in a clipping render mode;
+    // an empty one records nothing (BT after BT, or BT ET around nothing).
+    const bool clips = m_text->m_renderMode >= CSLText::kFillClip && m_text->m_renderMode <= CSLText::kClip;
+    if (m_mode == kModeDraw && (!m_text->IsEmpty() || (clips && m_text->GetPredecessor()))) {
         m_text->MarkBlockEnd();
         AppendWithSnapshot(m_text);
     }

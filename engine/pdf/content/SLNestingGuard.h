@@ -3,9 +3,11 @@
 // being interpreted, by object, and how deep they are nested. A form,
 // pattern or mask that would re-enter one of them, or go deeper than
 // kMaxDepth, is skipped, so a file whose resources use themselves cannot
-// recurse without end.
+// recurse without end. It also carries the interpretation's budget of
+// operators and recorded bytes (SLContentBudget), which the same runs share.
 #pragma once
 
+#include "pdf/content/SLContentBudget.h"
 #include "pdf/parser/DPKObjectHandle.h"
 
 #include <cstdint>
@@ -24,9 +26,14 @@ public:
     int32_t GetDepth() const { return m_depth; }
     // True while the stream is being interpreted.
     bool IsActive(const CDPKObjectHandle& stream) const { return m_active.count(KeyOf(stream)) != 0; }
+    SLContentBudget& GetBudget() { return m_budget; }
+    // What tells streams apart: the object number of one read from the
+    // file, else the object's address.
+    static uintptr_t KeyOf(const CDPKObjectHandle& stream);
 
 private:
-    static uintptr_t KeyOf(const CDPKObjectHandle& stream);
+
+    SLContentBudget m_budget;
 
     std::set<uintptr_t> m_active;
     int32_t m_depth = 0;

@@ -144,17 +144,61 @@ void CSLPath::Widen(double x, double y)
     m_bounds[3] = std::max(m_bounds[3], iy);
 }
 
-void CSLPath::AddSegment(int32_t kind, double x1, double y1, double x2, double y2, double x3, double y3)
+bool CSLPath::AddSegment(int32_t kind, double x1, double y1, double x2, double y2, double x3, double y3)
 {
     const int32_t count = NumbersOf(kind);
     if (count == 0 && kind != kClose)
-        return;
+        return true;
+    if (!HasRoomFor(1))
+        return false;
+    ++m_segmentCount;
     m_segments.push_back({kind, 0});
     const double numbers[6] = {x1, y1, x2, y2, x3, y3};
     for (int32_t i = 0; i < count; ++i)
         m_segments.push_back({kind, numbers[i]});
     if (count > 0)
         Widen(numbers[count - 2], numbers[count - 1]);
+    return true;
+}
+
+bool CSLPath::GetRectangle(double box[4]) const
+{
+    // move, four lines back to the start, close: 3 + 4 x 3 + 1 entries.
+    static constexpr int32_t kKinds[] = {kMoveTo, kLineTo, kLineTo, kLineTo, kLineTo};
+    if (m_segments.size() != 16 || m_segments[15].kind != kClose)
+        return false;
+    double x[5], y[5];
+    for (size_t i = 0; i < 5; ++i) {
+        if (m_segments[3 * i].kind != kKinds[i])
+            return false;
+        x[i] = m_segments[3 * i + 1].value;
+        y[i] = m_segments[3 * i + 2].value;
+    }
+    const bool rectangle = y[1] == y[0] && x[2] == x[1] && y[3] == y[2] && x[3] == x[0] && x[4] == x[0] &&
+                           y[4] == y[0];
+    if (!rectangle)
+        return false;
+    box[0] = std::min(x[0], x[2]);
+    box[1] = std::min(y[0], y[2]);
+    box[2] = std::max(x[0], x[2]);
+    box[3] = std::max(y[0], y[2]);
+    return true;
+}
+
+void CSLPath::SetRectangle(const double box[4])
+{
+    m_segments.clear();
+    m_segmentCount = 0;
+    m_hasBounds = false;
+    for (int32_t& bound : m_bounds)
+        bound = -1;
+    const double x = box[0], y = box[1], x1 = box[2], y1 = box[3];
+    AddSegment(kMoveTo, x, y);
+    AddSegment(kLineTo, x1, y);
+    AddSegment(kLineTo, x1, y1);
+    AddSegment(kLineTo, x, y1);
+    AddSegment(kLineTo, x, y);
+    AddSegment(kClose, 0, 0);
 }
 
 void CSLPath::GetBBox(double box[4], CSLState*)

@@ -6,6 +6,7 @@
 
 #include "pdf/content/SLGraphics.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -45,6 +46,12 @@ public:
         int32_t kind;
         double value;  // 0 on a kind's marker
     };
+    // The segments one path keeps. Glyph outlines have tens of segments and
+    // the contours of detailed maps some thousands to tens of thousands; a
+    // path of 262,144 segments takes at most 28 MiB (all curves) and fills
+    // in a fraction of a second. Segments beyond it are dropped and the
+    // path paints with those it kept.
+    static constexpr int32_t kMaxSegments = 1 << 18;
 
     int32_t GetType() const override { return kSLGraphicsPath; }
     void Draw(const SLDrawContext& context, CSLState* state) override;
@@ -53,10 +60,21 @@ public:
 
     // Stores the kind's marker and its numbers (two for m and l, six for c,
     // four for v and y, none for h); numbers beyond the kind's are ignored.
-    void AddSegment(int32_t kind, double x1, double y1, double x2 = 0, double y2 = 0, double x3 = 0,
+    // False, storing nothing, once the path holds kMaxSegments segments.
+    bool AddSegment(int32_t kind, double x1, double y1, double x2 = 0, double y2 = 0, double x3 = 0,
                     double y3 = 0);
     const std::vector<Segment>& GetSegments() const { return m_segments; }
     bool HasSegments() const { return !m_segments.empty(); }
+    // True when count more segments fit within kMaxSegments.
+    bool HasRoomFor(int32_t count) const { return m_segmentCount <= kMaxSegments - count; }
+    int32_t GetSegmentCount() const { return m_segmentCount; }
+    // True, with its box (least x, least y, greatest x, greatest y), when
+    // the path is one axis-aligned rectangle as the re operator makes it.
+    bool GetRectangle(double box[4]) const;
+    // Makes the path the rectangle of the box as re makes it.
+    void SetRectangle(const double box[4]);
+    // The bytes the object and its segments take.
+    size_t GetFootprint() const { return sizeof *this + m_segments.capacity() * sizeof(Segment); }
     // The integer bounds (left, bottom, right, top), each -1 while unset.
     const int32_t* GetIntBounds() const { return m_bounds; }
 
@@ -119,6 +137,7 @@ private:
     void Widen(double x, double y);
 
     std::vector<Segment> m_segments;
+    int32_t m_segmentCount = 0;
     int32_t m_bounds[4] = {-1, -1, -1, -1};
     bool m_hasBounds = false;
 };

@@ -224,7 +224,7 @@ void CSLState::SetClip(const SLPointNode* chain)
 {
     if (!m_clip)
         SetClipRecord(new SLClipRecord);
-    m_clip->AppendCopy(chain);
+    m_clip->Intersect(chain);
     m_changes |= kChangeClip;
 }
 

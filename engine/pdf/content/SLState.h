@@ -109,8 +109,9 @@ public:
     // takes one reference to the record (null clears).
     void SetClipRecord(SLClipRecord* record);
     SLClipRecord* GetClipRecord() const { return m_clip; }
-    // A clipping path applied: copies of the chain's nodes join the clip
-    // record (made on first use) and the clip change bit is raised.
+    // A clipping path applied: copies of the chain's nodes become the clip
+    // of the current save level in the clip record (made on first use;
+    // see SLClipRecord::Intersect) and the clip change bit is raised.
     void SetClip(const SLPointNode* chain);
 
     // The blend-mode number of a BM name (0 for an unknown name); a null

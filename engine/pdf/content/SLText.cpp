@@ -27,6 +27,19 @@ CSLText::~CSLText()
     SetFont(nullptr);
 }
 
+bool CSLText::IsEmpty() const
+{
+    return m_strings.empty() && (!m_glyphGroup || m_glyphGroup->GetItems().empty());
+}
+
+size_t CSLText::GetFootprint() const
+{
+    size_t bytes = sizeof *this + m_strings.capacity() * sizeof(SLTextString);
+    for (const SLTextString& string : m_strings)
+        bytes += string.bytes.capacity();
+    return bytes;
+}
+
 void CSLText::SetFont(CSLFont* font)
 {
     CSLFont::Hold(m_font, font);

@@ -13,6 +13,7 @@
 
 #include "pdf/content/SLGraphics.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -145,6 +146,11 @@ public:
     void EnsureGlyphGroup();
     CSLGraphicsGroup* GetGlyphGroup() const { return m_glyphGroup.get(); }
     const std::vector<SLTextString>& GetStrings() const { return m_strings; }
+    // True when the object has nothing to draw: no string and no glyph
+    // objects of a Type 3 font.
+    bool IsEmpty() const;
+    // The bytes the object and its strings take.
+    size_t GetFootprint() const;
     CSLText* GetPredecessor() const { return m_predecessor; }
     const double* GetCurrentPoint() const { return m_currentPoint; }
 

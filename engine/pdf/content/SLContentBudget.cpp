@@ -1,0 +1,22 @@
+#include "pdf/content/SLContentBudget.h"
+
+#include "foundation/EosDiagnostic.h"
+
+#include <charconv>
+#include <string>
+
+void SLContentBudget::ReportSpent()
+{
+    if (reported)
+        return;
+    reported = true;
+    const bool operatorsSpent = operators > kMaxOperators;
+    char number[24];
+    const uint64_t bound = operatorsSpent ? kMaxOperators : kMaxItemBytes;
+    const std::string text(number, std::to_chars(number, number + sizeof number, bound).ptr);
+    const std::string message = operatorsSpent
+                                    ? "page content reads more than " + text + " operators; the rest is skipped"
+                                    : "page content records more than " + text +
+                                          " bytes of graphics; the rest is skipped";
+    EosReportDiagnostic(kEosDiagWarning, "pdf", message.c_str());
+}
