@@ -68,6 +68,10 @@ TEST(ClipRecord, StatesShareTheirRecordThroughSavesAndRestores)
         {"0 0 50 50 re W n q 5 5 5 5 re W* n Q", {7}, 0},
         {"0 0 50 50 re W n q 5 5 5 5 re W* n", {7, 8}, 1},
         {"0 0 50 50 re W n q 5 5 5 5 re W* n q 1 1 1 1 re W f", {7, 8, 7}, 2},
+        // Clips within one save level intersect: the level keeps one node,
+        // that of its last clip, however many clips it applies.
+        {"0 0 50 50 re W n 0 0 40 40 re W* n 0 0 m 30 0 l 0 30 l W n", {7}, 0},
+        {"0 0 50 50 re W n q 5 5 5 5 re W* n 1 1 1 1 re W n 2 2 2 2 re W n", {7, 7}, 1},
         // A record made inside a save goes with its restore.
         {"q 0 0 50 50 re W n Q", {}, 0},
         // A painted path without W adds nothing; W waits for its path.
@@ -97,8 +101,9 @@ TEST(ClipRecord, StatesShareTheirRecordThroughSavesAndRestores)
 }
 
 // A state's clip: the record is made on the first clipping path, with the
-// state's one reference, and later paths join it; the interpreter's point
-// list is copied in and emptied after every path.
+// state's one reference, and a later path at the same save level takes the
+// level's place in it; the interpreter's point list is copied in and
+// emptied after every path.
 TEST(ClipRecord, StateClipAndThePointList)
 {
     CSLContentStream interpreter;
@@ -126,7 +131,7 @@ TEST(ClipRecord, StateClipAndThePointList)
     end.type = SLPointNode::kEndWinding;
     state.SetClip(&end);
     EXPECT_EQ(state.GetClipRecord(), record);
-    EXPECT_EQ(TypesOf(record), (std::vector<int32_t>{1, 8, 7}));
+    EXPECT_EQ(TypesOf(record), (std::vector<int32_t>{7}));
     CSLContentStream::ResetPointNode(&node);
     EXPECT_EQ(node.type, 0);
     EXPECT_EQ(node.points[0], 0);
@@ -135,7 +140,7 @@ TEST(ClipRecord, StateClipAndThePointList)
     contenttest::Page page;
     page.Run({"0 0 50 50 re W n 0 0 5 5 re W* f"});
     EXPECT_EQ(page.interpreter.GetPointList(), nullptr);
-    EXPECT_EQ(TypesOf(page.interpreter.GetState()->GetClipRecord()), (std::vector<int32_t>{7, 8}));
+    EXPECT_EQ(TypesOf(page.interpreter.GetState()->GetClipRecord()), (std::vector<int32_t>{8}));
 }
 
 }  // namespace

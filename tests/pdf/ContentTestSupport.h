@@ -226,16 +226,21 @@ public:
     int32_t Run(const std::vector<std::string>& texts, bool asArray = false, const std::string& resources = "<< >>",
                 int32_t rotation = 0)
     {
+        if (texts.size() == 1 && !asArray)
+            return RunContents(m_book.Stream("<< >>", texts[0]), resources, rotation);
+        CDPKArrayHandle array(m_book.Document(), false, 0, 0);
+        for (const std::string& text : texts)
+            array.GetArray()->Add(text.empty() ? CDPKObjectHandle::Integer(0) : m_book.Stream("<< >>", text));
+        return RunContents(array.GetHandle(), resources, rotation);
+    }
+
+    // The same with the page's Contents given: a stream or an array.
+    int32_t RunContents(const CDPKObjectHandle& contents, const std::string& resources = "<< >>",
+                        int32_t rotation = 0)
+    {
         SLPageSetup setup;
         setup.parser = m_book.Document();
-        if (texts.size() == 1 && !asArray) {
-            setup.contents = m_book.Stream("<< >>", texts[0]);
-        } else {
-            CDPKArrayHandle array(m_book.Document(), false, 0, 0);
-            for (const std::string& text : texts)
-                array.GetArray()->Add(text.empty() ? CDPKObjectHandle::Integer(0) : m_book.Stream("<< >>", text));
-            setup.contents = array.GetHandle();
-        }
+        setup.contents = contents;
         setup.resources = m_book.Parse(resources);
         setup.rotation = rotation;
         const double box[4] = {0, 100, 100, 0};

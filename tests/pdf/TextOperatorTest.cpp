@@ -72,8 +72,8 @@ TEST(TextOperators, ShowsEndTheirObjectAndTJNumbersMoveWhatFollows)
                        texttest::kFonts),
               1);
     const auto texts = page.Texts();
-    // (), TJ, TJ, Tj and the object ET ends.
-    ASSERT_EQ(texts.size(), 5u);
+    // (), TJ, TJ and Tj; the object ET ends holds nothing and is not kept.
+    ASSERT_EQ(texts.size(), 4u);
     EXPECT_TRUE(texts[0].first->GetStrings().empty());
     const auto& kerned = texts[1].first->GetStrings();
     ASSERT_EQ(kerned.size(), 2u);
@@ -83,7 +83,6 @@ TEST(TextOperators, ShowsEndTheirObjectAndTJNumbersMoveWhatFollows)
     ASSERT_EQ(trailing.size(), 2u);
     EXPECT_TRUE(trailing[1].bytes.empty());
     EXPECT_DOUBLE_EQ(trailing[1].adjustment, -500);
-    EXPECT_TRUE(texts[4].first->EndsBlock());
 
     // Each walk continues where the object before it ended: A at 0 with its
     // advance 6.67 and the kerned B 3 further; then A at 6.67 + 6.67 + 3

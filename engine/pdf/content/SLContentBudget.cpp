@@ -10,9 +10,9 @@ void SLContentBudget::ReportSpent()
     if (reported)
         return;
     reported = true;
-    const bool operatorsSpent = operators > kMaxOperators;
+    const bool operatorsSpent = operators > maxOperators;
     char number[24];
-    const uint64_t bound = operatorsSpent ? kMaxOperators : kMaxItemBytes;
+    const uint64_t bound = operatorsSpent ? maxOperators : maxItemBytes;
     const std::string text(number, std::to_chars(number, number + sizeof number, bound).ptr);
     const std::string message = operatorsSpent
                                     ? "page content reads more than " + text + " operators; the rest is skipped"

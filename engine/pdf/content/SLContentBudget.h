@@ -28,17 +28,24 @@ struct SLContentBudget {
     // under a second.
     static constexpr uint64_t kMaxItemBytes = uint64_t{32} << 20;
 
+    // The bounds in force (a test may lower them to watch a page meet them).
+    uint64_t maxOperators = kMaxOperators;
+    uint64_t maxItemBytes = kMaxItemBytes;
     uint64_t operators = 0;
     uint64_t itemBytes = 0;
     bool spent = false;
     bool reported = false;
 
     // Starts a new interpretation with the whole budget.
-    void Reset() { *this = SLContentBudget{}; }
+    void Reset()
+    {
+        operators = itemBytes = 0;
+        spent = reported = false;
+    }
     // Counts one operator; false once the budget is spent.
     bool SpendOperator()
     {
-        if (++operators > kMaxOperators)
+        if (++operators > maxOperators)
             spent = true;
         return !spent;
     }
@@ -46,7 +53,7 @@ struct SLContentBudget {
     bool SpendItemBytes(uint64_t bytes)
     {
         itemBytes += bytes;
-        if (itemBytes > kMaxItemBytes)
+        if (itemBytes > maxItemBytes)
             spent = true;
         return !spent;
     }
