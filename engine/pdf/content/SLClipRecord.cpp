@@ -31,7 +31,16 @@ void SLClipRecord::AppendCopy(const SLPointNode* chain)
 
 void SLClipRecord::Intersect(const SLPointNode* chain)
 {
-    DeleteAfter(m_marks.empty() ? nullptr : m_marks.back());
+    // The level's nodes are overwritten where the chain has as many, so a
+    // run of clips reuses them.
+    SLPointNode* mark = m_marks.empty() ? nullptr : m_marks.back();
+    SLPointNode* last = mark;
+    SLPointNode* node = mark ? mark->next : m_head;
+    for (; node && chain; last = node, node = node->next, chain = chain->next) {
+        std::memcpy(node->points, chain->points, sizeof node->points);
+        node->type = chain->type;
+    }
+    DeleteAfter(last);
     AppendCopy(chain);
 }
 

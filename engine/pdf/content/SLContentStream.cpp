@@ -150,10 +150,14 @@ void CSLContentStream::Clear()
     m_scopeBorrowed = false;
     m_textScope.reset();
     DropText();
+    DropSpareText();
     // A path left open at the end of the content was never handed on.
     if (m_currentPath && m_currentPath->GetRefCount() == 0)
         SLReleaseGraphics(m_currentPath);
     m_currentPath = nullptr;
+    if (m_sparePath)
+        SLReleaseGraphics(m_sparePath);
+    m_sparePath = nullptr;
     // Item states belong to the list the items were copied into.
     for (SLGraphicsItem& item : m_items)
         item.object->Release();
@@ -556,8 +560,14 @@ void CSLContentStream::AppendWithSnapshot(ISLGraphics* object)
 
 CSLPath* CSLContentStream::CurrentPath()
 {
-    if (!m_currentPath) {
+    if (!m_currentPath && m_sparePath) {
+        m_currentPath = m_sparePath;
+        m_sparePath = nullptr;
+        m_currentPath->Reset();
+    } else if (!m_currentPath) {
         m_currentPath = static_cast<CSLPath*>(SLCreateGraphics(kSLGraphicsPath));
+        // Room for a rectangle, the most common path.
+        m_currentPath->ReserveEntries(16);
     }
     return m_currentPath;
 }
@@ -577,9 +587,11 @@ void CSLContentStream::FinishPath(CSLPath* path)
         end.type = m_clipPending == CSLPath::kClipEvenOdd ? SLPointNode::kEndEvenOdd : SLPointNode::kEndWinding;
         AppendPointNode(end);
         m_state->SetClip(m_points.GetHead());
-        if (path->m_paint == CSLPath::kPaintClipOnly && JoinRectangleClip(path))
-            SLReleaseGraphics(path);
-        else
+        if (path->m_paint == CSLPath::kPaintClipOnly && JoinRectangleClip(path)) {
+            if (m_sparePath)
+                SLReleaseGraphics(m_sparePath);
+            m_sparePath = path;
+        } else
             AppendWithSnapshot(path);
     } else if (path->m_paint != CSLPath::kPaintNone) {
         AppendWithSnapshot(path);

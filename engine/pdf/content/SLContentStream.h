@@ -208,6 +208,7 @@ private:
     void ExtractString(const uint8_t* bytes, int32_t length);
     void StreamString(const uint8_t* bytes, int32_t length);
     void DropText();
+    void DropSpareText();
 
     // Shared by the handlers.
     bool AppendGraphics(ISLGraphics* object, CSLState* state);
@@ -315,6 +316,8 @@ private:
     CSLState* m_state = nullptr;  // owned, with its saved parents
     CSLSpecialOP* m_saveRecorder = nullptr;  // one reference
     CSLPath* m_currentPath = nullptr;
+    // A path object a joined clip left, reused by the next path.
+    CSLPath* m_sparePath = nullptr;
     CSLGraphicsList* m_list = nullptr;
     CContentGraStream* m_graphicsStream = nullptr;
     std::vector<SLGraphicsItem> m_items;
@@ -342,6 +345,9 @@ private:
     // Text: the open text object (one reference), Tz and Ts carried from
     // one block to the next, and the receivers of the text passes.
     CSLText* m_text = nullptr;
+    // An empty text object an ended block left unrecorded (one reference),
+    // reused by the next BT.
+    CSLText* m_spareText = nullptr;
     double m_carriedScale = 100;
     double m_carriedRise = 0;
     CPDFTextDistiller* m_distiller = nullptr;

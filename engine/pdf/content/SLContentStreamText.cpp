@@ -118,10 +118,25 @@ void CSLContentStream::DropText()
     m_text = nullptr;
 }
 
+void CSLContentStream::DropSpareText()
+{
+    if (m_spareText)
+        m_spareText->Release();
+    m_spareText = nullptr;
+}
+
 void CSLContentStream::StartTextObject()
 {
-    auto* text = static_cast<CSLText*>(SLCreateGraphics(kSLGraphicsText));
-    text->Retain();
+    CSLText* text = m_spareText;
+    m_spareText = nullptr;
+    if (text) {
+        // Only positioning and spacing operators touched it.
+        text->m_textMatrix = {1, 0, 0, 1, 0, 0};
+        text->m_lineStart[0] = text->m_lineStart[1] = 0;
+    } else {
+        text = static_cast<CSLText*>(SLCreateGraphics(kSLGraphicsText));
+        text->Retain();
+    }
     text->m_horizontalScale = m_carriedScale * 0.01;
     text->m_rise = m_carriedRise;
     text->m_charSpacing = m_state->m_charSpacing;
@@ -156,6 +171,13 @@ void CSLContentStream::OpEndText(const CDPKObjectHandle*, int32_t)
     if (m_mode == kModeDraw && (!m_text->IsEmpty() || (clips && m_text->GetPredecessor()))) {
         m_text->MarkBlockEnd();
         AppendWithSnapshot(m_text);
+    } else if (m_mode == kModeDraw && m_text->IsEmpty() && !m_text->GetPredecessor() &&
+               m_text->GetRefCount() == 1) {
+        // Nothing shown and nothing refers to it: the next BT reuses it.
+        DropSpareText();
+        m_spareText = m_text;
+        m_text = nullptr;
+        return;
     }
     DropText();
 }

@@ -185,13 +185,23 @@ bool CSLPath::GetRectangle(double box[4]) const
     return true;
 }
 
-void CSLPath::SetRectangle(const double box[4])
+void CSLPath::Reset()
 {
     m_segments.clear();
     m_segmentCount = 0;
     m_hasBounds = false;
     for (int32_t& bound : m_bounds)
         bound = -1;
+    m_paint = kPaintNone;
+    m_clip = kClipNone;
+}
+
+void CSLPath::SetRectangle(const double box[4])
+{
+    const int32_t paint = m_paint, clip = m_clip;
+    Reset();
+    m_paint = paint;
+    m_clip = clip;
     const double x = box[0], y = box[1], x1 = box[2], y1 = box[3];
     AddSegment(kMoveTo, x, y);
     AddSegment(kLineTo, x1, y);

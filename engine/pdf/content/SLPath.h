@@ -73,6 +73,11 @@ public:
     bool GetRectangle(double box[4]) const;
     // Makes the path the rectangle of the box as re makes it.
     void SetRectangle(const double box[4]);
+    // Empties the path (segments, bounds, paint and clip) for reuse; the
+    // segment storage is kept.
+    void Reset();
+    // Room for this many segment entries (a marker and its numbers each).
+    void ReserveEntries(size_t entries) { m_segments.reserve(entries); }
     // The bytes the object and its segments take.
     size_t GetFootprint() const { return sizeof *this + m_segments.capacity() * sizeof(Segment); }
     // The integer bounds (left, bottom, right, top), each -1 while unset.
