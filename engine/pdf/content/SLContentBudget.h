@@ -16,9 +16,9 @@
 struct SLContentBudget {
     // Operators (keywords) read by one interpretation. A dense text page
     // reads some 10,000 operators and detailed maps and technical drawings
-    // a few hundred thousand; four million is about ten times the busiest
-    // real page and still reads in well under a second.
-    static constexpr uint64_t kMaxOperators = uint64_t{1} << 22;
+    // a few hundred thousand; two million is several times the busiest
+    // real page and reads in well under a second.
+    static constexpr uint64_t kMaxOperators = uint64_t{1} << 21;
     // Bytes of graphics items (the objects made per operator, their state
     // copies and the item records) one interpretation records. An item
     // takes about a kilobyte, most of it the state copy: a page of text
