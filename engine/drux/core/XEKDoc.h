@@ -34,12 +34,12 @@
 class CXPLActions;
 class CXPLColorSpace;
 class CXPLForms;
-class CXPLOutlines;
 class CXPLPage;
 class CXPLResourceCollection;
 class CXPLStructureRoot;
 class CXPLTemplatePage;
 class IXEKDocInfo;
+class IXEKOutlines;
 class IXEKResource;
 struct XEK_READINGMODE;
 struct XPL_FONTSPEC;
@@ -152,7 +152,9 @@ public:
     // public resource parts, in order.
     virtual IXEKResource* GetResource() = 0;
     virtual CXPLResourceCollection* GetResourceCollection() = 0;
-    virtual CXPLOutlines* GetOutlines() = 0;
+    // The outline root's own face; its entries through its IXEKOutlineElem
+    // (identifier 59). Null without an outline.
+    virtual IXEKOutlines* GetOutlines() = 0;
     virtual CXPLActions* GetActions() = 0;
 
     // ---- Fonts -----------------------------------------------------------------
@@ -176,6 +178,8 @@ public:
     virtual int RenderPage(const __DK_PAGERENDEROPTION* request, void* drawResult) = 0;
     virtual int RenderPageEx(const __DK_PAGERENDEROPTION* request, const __XEK_RENDEROUTPUTOPTION* option) = 0;
     virtual uint32_t GetTemplatePageCount() = 0;
+    // The template page at the index, or of the unit ID, with its page
+    // loaded; null when there is none or its page cannot be read.
     virtual CXPLTemplatePage* GetTemplatePage(uint32_t index) = 0;
     virtual CXPLTemplatePage* FindTemplatePage(int64_t id) = 0;
 

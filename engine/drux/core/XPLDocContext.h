@@ -33,6 +33,7 @@ class CXPLSecurity;
 class CXPLStructureRoot;
 class CXPLStructureView;
 class IEosStream;
+class IXPLPageLookup;
 
 namespace druxns {
 class IEosContainer;
@@ -183,6 +184,11 @@ public:
     int64_t TemporaryIDs = 0;
     CXPLIDRemapTable* UnitIDs = nullptr;  // owned
     std::set<const CXPLObject*> EditSet;
+    // The document's pages, as Goto destinations look them up: under the
+    // document's read lock, and without it for work that runs while the
+    // document is held already. Not owned; null without a document.
+    const IXPLPageLookup* PageLookup = nullptr;
+    const IXPLPageLookup* UnlockedPageLookup = nullptr;
 
     static constexpr double kMillimetresPerPoint = 0.35277777777777775;
 

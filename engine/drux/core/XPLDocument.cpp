@@ -38,6 +38,10 @@ CXPLDocument::CXPLDocument(CXPLDocContext* context, const CUnicodeString& partPa
     Owner = owner;
     GetFileDirectory(PartPath, Folder);
     EosRWLockCreate(&m_lock);
+    if (Context != nullptr) {
+        Context->PageLookup = this;
+        Context->UnlockedPageLookup = &m_unlockedPages;
+    }
 }
 
 CXPLDocument::~CXPLDocument()
@@ -67,6 +71,13 @@ void CXPLDocument::DeleteCommonData(XPL_DOCCOMMONDATA* data)
 
 void CXPLDocument::ReleasePartContent()
 {
+    // Template pages draw with the public resources: they go first.
+    if (CommonData != nullptr && CommonData->TemplatePages != nullptr) {
+        for (CXPLTemplatePage* page : *CommonData->TemplatePages) {
+            if (page != nullptr)
+                page->ReleasePage();
+        }
+    }
     // The units of the public resources may be named by the common data.
     delete PublicResources;
     PublicResources = nullptr;
@@ -478,30 +489,56 @@ uint32_t CXPLDocument::GetTemplatePageCount()
 
 CXPLTemplatePage* CXPLDocument::GetTemplatePage(uint32_t index)
 {
-    CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kRead);
+    // Loading the template's page changes the template: the lock is taken
+    // exclusively.
+    CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kWrite);
     if (CommonData == nullptr || CommonData->TemplatePages == nullptr ||
         index >= CommonData->TemplatePages->size())
         return nullptr;
-    return (*CommonData->TemplatePages)[index];
+    return LoadedTemplate((*CommonData->TemplatePages)[index]);
 }
 
 CXPLTemplatePage* CXPLDocument::FindTemplatePage(int64_t id)
 {
     if (id <= 0)
         return nullptr;
-    CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kRead);
+    CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kWrite);
     return TemplatePageOf(id);
 }
 
-CXPLTemplatePage* CXPLDocument::TemplatePageOf(int64_t id) const
+CXPLTemplatePage* CXPLDocument::LoadedTemplate(CXPLTemplatePage* page)
+{
+    if (page == nullptr || page->LoadPage(this) != 0)
+        return nullptr;
+    return page;
+}
+
+CXPLTemplatePage* CXPLDocument::TemplatePageOf(int64_t id)
 {
     if (id <= 0 || CommonData == nullptr || CommonData->TemplatePages == nullptr)
         return nullptr;
     for (CXPLTemplatePage* page : *CommonData->TemplatePages) {
         if (page != nullptr && page->ID == id)
-            return page;
+            return LoadedTemplate(page);
     }
     return nullptr;
+}
+
+IXEKOutlines* CXPLDocument::GetOutlines()
+{
+    return Outlines != nullptr ? static_cast<IXEKOutlines*>(Outlines) : nullptr;
+}
+
+int64_t CXPLDocument::UnlockedPages::GetPageID(uint32_t pageNum) const
+{
+    if (m_document.Pages == nullptr || pageNum == 0 || pageNum > m_document.PageCount)
+        return 0;
+    return m_document.Pages->GetPageID(pageNum);
+}
+
+uint32_t CXPLDocument::UnlockedPages::GetPageNum(int64_t pageID) const
+{
+    return m_document.Pages != nullptr ? m_document.Pages->FindPageIndex(pageID) : 0;
 }
 
 // ---- What the pages ask ---------------------------------------------------------------

@@ -243,7 +243,7 @@ public:
     CXPLColorSpace* GetDefaultColorSpace() override;
     IXEKResource* GetResource() override;
     CXPLResourceCollection* GetResourceCollection() override { return PublicResources; }
-    CXPLOutlines* GetOutlines() override { return Outlines; }
+    IXEKOutlines* GetOutlines() override;
     CXPLActions* GetActions() override { return Actions; }
 
     // ---- IXEKDoc: fonts ----------------------------------------------------------
@@ -281,8 +281,11 @@ public:
     int RenderPage(const __DK_PAGERENDEROPTION* request, void* drawResult) override;
     int RenderPageEx(const __DK_PAGERENDEROPTION* request, const __XEK_RENDEROUTPUTOPTION* option) override;
     uint32_t GetTemplatePageCount() override;
+    // The template's page is loaded first (under the lock, exclusively); a
+    // template whose page cannot be read answers null.
     CXPLTemplatePage* GetTemplatePage(uint32_t index) override;
-    // The template page with that unit ID; null for an ID of 0 or less.
+    // The template page with that unit ID, loaded as above; null for an ID
+    // of 0 or less.
     CXPLTemplatePage* FindTemplatePage(int64_t id) override;
 
     // ---- IXEKDoc: reading modes and sections -------------------------------------
@@ -474,8 +477,24 @@ private:
     void GivePageBack(uint32_t n, bool force, bool forRender);
     void TrimCache();
     void DestroyPages();
-    // The template page of the unit ID, without the lock.
-    CXPLTemplatePage* TemplatePageOf(int64_t id) const;
+    // The template page of the unit ID with its page loaded, without the
+    // lock; null when none or its page cannot be read.
+    CXPLTemplatePage* TemplatePageOf(int64_t id);
+    // The template with its page loaded; null when it cannot be read.
+    CXPLTemplatePage* LoadedTemplate(CXPLTemplatePage* page);
+
+    // The page look-ups without the lock, for work that runs while the
+    // document is held (the page fix-ups of an edit).
+    class UnlockedPages : public IXPLPageLookup {
+    public:
+        explicit UnlockedPages(const CXPLDocument& document) : m_document(document) {}
+        int64_t GetPageID(uint32_t pageNum) const override;
+        uint32_t GetPageNum(int64_t pageID) const override;
+
+    private:
+        const CXPLDocument& m_document;
+    };
+    UnlockedPages m_unlockedPages{*this};
     int FillExtension(CXPLExtensionPart* part, __XEK_EXTPARTINFO* info);
     int RenderEntry(const __DK_PAGERENDEROPTION* request, const __XEK_RENDEROUTPUTOPTION* option,
                     void* drawResult, bool extended, IXPLDrawCallback* callback = nullptr);

@@ -2,6 +2,8 @@
 
 #include "package/xda/XDAContainer.h"
 
+#include <string>
+
 namespace {
 
 // The highest variant number tried before a name counts as not free.
@@ -63,6 +65,31 @@ int CXPLRoadMap::MakeCoverPartName(const CUnicodeString& docID, const wchar_t* t
         if (!IsNameTaken(name)) {
             RecordName(name);
             path = name;
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int CXPLRoadMap::MakeLaunchFileName(const wchar_t* localPath, CUnicodeString& path)
+{
+    constexpr int kMaxLaunchVariant = 9999;
+    std::wstring local = localPath != nullptr ? localPath : L"";
+    const size_t slash = local.find_last_of(L"/\\");
+    const std::wstring fileName = slash == std::wstring::npos ? local : local.substr(slash + 1);
+    const size_t dot = fileName.rfind(L'.');
+    std::wstring extension;
+    if (dot != std::wstring::npos && dot + 1 < fileName.size())
+        extension = fileName.substr(dot);
+    for (int variant = 1; variant <= kMaxLaunchVariant; ++variant) {
+        std::wstring name = L"/LaunchAction/File";
+        if (variant > 1)
+            name += L"(" + std::to_wstring(variant) + L")";
+        name += extension;
+        const CUnicodeString candidate(name.c_str());
+        if (!IsNameTaken(candidate)) {
+            RecordName(candidate);
+            path = candidate;
             return 0;
         }
     }

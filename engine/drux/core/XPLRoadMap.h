@@ -49,6 +49,12 @@ public:
     int MakeImageFileName(const CUnicodeString& folder, const wchar_t* extension, const CUnicodeString& idText,
                           const wchar_t* suffix, CUnicodeString& path);
 
+    // The name of a launched file's part: "/LaunchAction/File", then "."
+    // and the local file's extension when it has one; while the name is
+    // taken, "(2)", "(3)", ... up to "(9999)" goes before the extension.
+    // The name is recorded as handed out. 0, or 1 when no name is free.
+    int MakeLaunchFileName(const wchar_t* localPath, CUnicodeString& path);
+
 private:
     // folder + prefix + the ID text [+ "_" + suffix] [+ "." + extension],
     // recorded as handed out.

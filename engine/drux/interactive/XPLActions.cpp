@@ -1,44 +1,16 @@
+// The action data objects: destinations, region areas, the operation base,
+// actions and lists with their kit queries, the hit test and the binding
+// of operations after loading.
 #include "drux/interactive/XPLActions.h"
+
+#include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLOwnedList.h"
-
 #include "drux/interactive/XPLAnimAttributes.h"
+#include "foundation/EosStream.h"
+#include "render/CPKOutputSystem.h"
+#include "render/OutputSystemFactory.h"
 
-#include <algorithm>
-#include <limits>
-
-namespace {
-
-// Fills everything but the kind; the kind from a type 1 to 5, else the
-// given failure.
-int FillDestination(const XPL_GOTOACTIONDEST& dest, XPL_GOTODESTINFO* info,
-                    const IXPLPageLookup* pages, int badType)
-{
-    if (info == nullptr)
-        return 5;
-    info->PageNum = dest.ResolvePageNum(pages);
-    info->PageID = dest.ResolvePageID(pages);
-    info->AnchorName = dest.AnchorName.GetStringOrNull();
-    info->Zoom = static_cast<float>(dest.Zoom);
-    info->Left = dest.Left;
-    info->Top = dest.Top;
-    info->Right = dest.Right;
-    info->Bottom = dest.Bottom;
-    const int32_t type = static_cast<int32_t>(dest.Type);
-    if (type < 1 || type > 5)
-        return badType;
-    info->Kind = type - 1;
-    return 0;
-}
-
-// The page number plus the delta, kept within the page numbers.
-uint32_t ShiftedPage(uint32_t page, int32_t delta)
-{
-    const int64_t shifted = static_cast<int64_t>(page) + delta;
-    return static_cast<uint32_t>(
-        std::clamp<int64_t>(shifted, 0, std::numeric_limits<uint32_t>::max()));
-}
-
-}  // namespace
+#include <memory>
 
 // ---- XPL_GOTOACTIONDEST -----------------------------------------------------
 
@@ -60,7 +32,52 @@ uint32_t XPL_GOTOACTIONDEST::ResolvePageNum(const IXPLPageLookup* pages) const
     return 0;
 }
 
-// ---- Regions and operations -------------------------------------------------
+int XPL_GOTOACTIONDEST::FillParameters(XEK_GOTOPARAMS* block, const IXPLPageLookup* pages, int badType) const
+{
+    if (block == nullptr)
+        return 5;
+    block->PageNum = ResolvePageNum(pages);
+    block->PageID = ResolvePageID(pages);
+    block->AnchorName = AnchorName.GetStringOrNull();
+    block->Zoom = static_cast<float>(Zoom);
+    block->Left = Left;
+    block->Top = Top;
+    block->Right = Right;
+    block->Bottom = Bottom;
+    const int32_t type = static_cast<int32_t>(Type);
+    if (type < 1 || type > 5)
+        return badType;
+    block->DestType = type - 1;
+    return 0;
+}
+
+bool XPLIsOperationWritable(int32_t kind, uint32_t subset, int32_t version)
+{
+    constexpr uint32_t kArchive = 1;
+    constexpr uint32_t kMobile = 8;
+    switch (kind) {
+    case kXPLActionGoto:
+        return true;
+    case kXPLActionGotoR:
+    case kXPLActionLaunch:
+    case kXPLActionURI:
+    case kXPLActionSound:
+    case kXPLActionMovie:
+        return subset != kArchive;
+    case kXPLActionSubmit:
+    case kXPLActionReset:
+        return subset != kArchive && subset != kMobile;
+    case kXPLActionRunScript:
+        return version >= 258 && subset != kArchive && subset != kMobile;
+    case kXPLActionSet:
+    case kXPLActionTimeLine:
+        return version >= 259 && subset != kArchive;
+    default:
+        return false;
+    }
+}
+
+// ---- Region areas -------------------------------------------------------------
 
 __XPL_ACTIONREGION::~__XPL_ACTIONREGION()
 {
@@ -72,36 +89,92 @@ __XPL_ACTIONREGION::~__XPL_ACTIONREGION()
     Areas = nullptr;
 }
 
-CXPLEditorObject* CXPLGotoActionOp::GetEditor()
+CXPLEditorObject* CXPLRegionArea::GetEditor()
 {
-    return EnsureEditor<CXPLGotoActionOpEditor>(this);
+    return EnsureEditor<CXPLRegionAreaEditor>(this);
 }
 
-int CXPLGotoActionOp::GetDestination(XPL_GOTODESTINFO* info, const IXPLPageLookup* pages) const
+void* CXPLRegionArea::QueryInterface(int32_t identifier)
 {
-    return FillDestination(Dest, info, pages, kXPLGotoDestBadType);
+    switch (identifier) {
+    case kXEKSelf:
+        return static_cast<CXPLBaseUnit*>(this);
+    case kXEKIIDRegionArea:
+        return static_cast<IXEKRegionArea*>(this);
+    case kXEKIIDRegionAreaEditor: {
+        auto* editor = static_cast<CXPLRegionAreaEditor*>(GetEditor());
+        return editor != nullptr ? static_cast<IXEKRegionAreaEditor*>(editor) : nullptr;
+    }
+    default:
+        return nullptr;
+    }
 }
 
-int CXPLGotoRActionOp::GetDestination(XPL_GOTODESTINFO* info, const IXPLPageLookup* pages) const
+uint32_t CXPLRegionArea::GetSegmentCount()
 {
-    return FillDestination(Dest, info, pages, kXPLGotoRDestBadType);
+    EnsureBuilt();
+    return Commands.empty() ? 0 : static_cast<uint32_t>(Commands.size() - 1);
 }
 
-int CXPLLaunchActionOp::SetOwner(CXPLObject* owner)
+int CXPLRegionArea::GetStartPoint(__DK_POS* point)
 {
-    if (CXPLObject::SetOwner(owner) != 0)
-        return 1;
-    return File.SetOwner(this);
+    if (point == nullptr)
+        return 5;
+    if (GetSegmentCount() == 0)
+        return kXPLAreaNoSegmentsStart;
+    XPLPathSegment segment;
+    const int rc = CXPLPath::GetSegment(0, &segment);
+    if (rc != 0)
+        return EosSiteCode(rc, kXPLAreaStartSegment);
+    point->x = segment.Operands[0];
+    point->y = segment.Operands[1];
+    return 0;
 }
 
-CXPLSetActionOp::~CXPLSetActionOp()
+int CXPLRegionArea::GetSegment(uint32_t index, XPLPathSegment* segment)
 {
-    XPLDeleteOwnedList(Attributes);
+    if (segment == nullptr)
+        return 5;
+    if (GetSegmentCount() == 0)
+        return kXPLAreaNoSegments;
+    if (index > static_cast<uint32_t>(INT32_MAX))
+        return 5;
+    return EosSiteCode(CXPLPath::GetSegment(static_cast<int32_t>(index), segment), kXPLAreaSegment);
 }
 
-CXPLEditorObject* CXPLSetActionOp::GetEditor()
+// ---- The operation base ---------------------------------------------------------
+
+void* CXPLActionOp::QueryInterface(int32_t identifier)
 {
-    return EnsureEditor<CXPLSetActionOpEditor>(this);
+    switch (identifier) {
+    case kXEKSelf:
+        return static_cast<CXPLObject*>(this);
+    case kXEKIIDActionOp:
+        return static_cast<IXEKActionOp*>(this);
+    default:
+        return nullptr;
+    }
+}
+
+void* CXPLActionOp::QueryKind(int32_t identifier, int32_t kindID, void* kindFace, int32_t editorID)
+{
+    if (identifier == kindID)
+        return kindFace;
+    if (identifier == editorID) {
+        auto* editor = dynamic_cast<IXEKUnknown*>(GetEditor());
+        return editor != nullptr ? editor->QueryInterface(editorID) : nullptr;
+    }
+    return CXPLActionOp::QueryInterface(identifier);
+}
+
+const IXPLPageLookup* CXPLActionOp::DocumentPages() const
+{
+    return Context != nullptr ? Context->PageLookup : nullptr;
+}
+
+const IXPLPageLookup* CXPLActionOp::DocumentPagesUnlocked() const
+{
+    return Context != nullptr ? Context->UnlockedPageLookup : nullptr;
 }
 
 // ---- Actions ------------------------------------------------------------------
@@ -110,7 +183,12 @@ CXPLAction::~CXPLAction()
 {
     delete Region;
     Region = nullptr;
-    XPLDeleteOwnedList(Operations);
+    if (OwnsOperations) {
+        XPLDeleteOwnedList(Operations);
+        return;
+    }
+    delete Operations;
+    Operations = nullptr;
 }
 
 CXPLEditorObject* CXPLAction::GetEditor()
@@ -118,7 +196,23 @@ CXPLEditorObject* CXPLAction::GetEditor()
     return EnsureEditor<CXPLActionEditor>(this);
 }
 
-int CXPLAction::CompleteLoad()
+void* CXPLAction::QueryInterface(int32_t identifier)
+{
+    switch (identifier) {
+    case kXEKSelf:
+        return static_cast<CXPLObject*>(this);
+    case kXEKIIDAction:
+        return static_cast<IXEKAction*>(this);
+    case kXEKIIDActionEditor: {
+        auto* editor = static_cast<CXPLActionEditor*>(GetEditor());
+        return editor != nullptr ? static_cast<IXEKActionEditor*>(editor) : nullptr;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+int CXPLAction::ValidateParsed()
 {
     if (Operations == nullptr || Operations->empty())
         return kXPLActionNoOperation;
@@ -135,6 +229,46 @@ int CXPLAction::CompleteLoad()
     return 0;
 }
 
+int CXPLAction::HitTest(double x, double y)
+{
+    if (Region == nullptr || Region->Areas == nullptr)
+        return 1;
+    std::unique_ptr<ICPKOutputSystem> output(CreateSkiaOutputSystem());
+    if (output == nullptr)
+        return 0;
+    for (CXPLRegionArea* area : *Region->Areas) {
+        if (area != nullptr && area->HitTest(x, y, output.get(), nullptr))
+            return 1;
+    }
+    return 0;
+}
+
+uint32_t CXPLAction::GetOperationCount()
+{
+    return Operations != nullptr ? static_cast<uint32_t>(Operations->size()) : 0;
+}
+
+CXPLActionOp* CXPLAction::GetOperation(uint32_t index)
+{
+    if (Operations == nullptr || index >= Operations->size())
+        return nullptr;
+    return (*Operations)[index];
+}
+
+uint32_t CXPLAction::GetRegionAreaCount()
+{
+    if (Region == nullptr || Region->Areas == nullptr)
+        return 0;
+    return static_cast<uint32_t>(Region->Areas->size());
+}
+
+CXPLRegionArea* CXPLAction::GetRegionArea(uint32_t index)
+{
+    if (Region == nullptr || Region->Areas == nullptr || index >= Region->Areas->size())
+        return nullptr;
+    return (*Region->Areas)[index];
+}
+
 CXPLActions::~CXPLActions()
 {
     XPLDeleteOwnedList(Actions);
@@ -143,6 +277,34 @@ CXPLActions::~CXPLActions()
 CXPLEditorObject* CXPLActions::GetEditor()
 {
     return EnsureEditor<CXPLActionsEditor>(this);
+}
+
+void* CXPLActions::QueryInterface(int32_t identifier)
+{
+    switch (identifier) {
+    case kXEKSelf:
+        return static_cast<CXPLObject*>(this);
+    case kXEKIIDActions:
+        return static_cast<IXEKActions*>(this);
+    case kXEKIIDActionsEditor: {
+        auto* editor = static_cast<CXPLActionsEditor*>(GetEditor());
+        return editor != nullptr ? static_cast<IXEKActionsEditor*>(editor) : nullptr;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+uint32_t CXPLActions::GetActionCount()
+{
+    return Actions != nullptr ? static_cast<uint32_t>(Actions->size()) : 0;
+}
+
+CXPLAction* CXPLActions::GetAction(uint32_t index)
+{
+    if (Actions == nullptr || index >= Actions->size())
+        return nullptr;
+    return (*Actions)[index];
 }
 
 int CXPLActions::VisitOperations(IXPLResourceLookup* resources)
@@ -165,128 +327,98 @@ int CXPLActions::VisitOperations(IXPLResourceLookup* resources)
     return 0;
 }
 
-// ---- CXPLActionsEditor --------------------------------------------------------
+// ---- The other kinds' copies and the set operation ----------------------------------
 
-int CXPLActionsEditor::ShiftGotoPages(uint32_t first, int32_t delta, double scale,
-                                      const IXPLPageLookup* pages)
+namespace {
+
+std::vector<CUnicodeString>* CopyActionFieldList(const std::vector<CUnicodeString>* fields)
 {
-    CXPLActions* actions = GetActions();
-    if (actions->Actions == nullptr)
-        return 0;
-    for (CXPLAction* action : *actions->Actions) {
-        if (action == nullptr)
+    return fields != nullptr ? new std::vector<CUnicodeString>(*fields) : nullptr;
+}
+
+}  // namespace
+
+CXPLActionOp* CXPLSoundActionOp::Clone() const
+{
+    auto* copy = new CXPLSoundActionOp();
+    copy->Volume = Volume;
+    copy->Synchronous = Synchronous;
+    copy->Repeat = Repeat;
+    copy->Sound = Sound;
+    return copy;
+}
+
+CXPLActionOp* CXPLMovieActionOp::Clone() const
+{
+    auto* copy = new CXPLMovieActionOp();
+    copy->Movie = Movie;
+    copy->Operator = Operator;
+    return copy;
+}
+
+CXPLActionOp* CXPLSubmitActionOp::Clone() const
+{
+    auto* copy = new CXPLSubmitActionOp();
+    copy->Type = Type;
+    copy->URI = URI;
+    copy->Fields = CopyActionFieldList(Fields);
+    return copy;
+}
+
+CXPLActionOp* CXPLResetActionOp::Clone() const
+{
+    auto* copy = new CXPLResetActionOp();
+    copy->Fields = CopyActionFieldList(Fields);
+    return copy;
+}
+
+CXPLActionOp* CXPLRunScriptActionOp::Clone() const
+{
+    auto* copy = new CXPLRunScriptActionOp();
+    copy->Refresh = Refresh;
+    copy->Script = Script;
+    return copy;
+}
+
+CXPLActionOp* CXPLSetActionOp::Clone() const
+{
+    auto* copy = new CXPLSetActionOp();
+    if (Attributes == nullptr)
+        return copy;
+    copy->Attributes = new std::vector<XPLSETATTRIBUTEOP*>();
+    for (const XPLSETATTRIBUTEOP* record : *Attributes) {
+        if (record == nullptr)
             continue;
-        auto* editor = static_cast<CXPLActionEditor*>(action->GetEditor());
-        if (editor == nullptr)
-            return kXPLShiftGotoNoActionEditor;
-        const int result = editor->ShiftGotoPages(first, delta, scale, pages);
-        if (result == 1)
-            return kXPLShiftGotoActionFailed;
-        if (result != 0)
-            return result;
+        auto* item = new XPLSETATTRIBUTEOP();
+        item->AttributeCode = record->AttributeCode;
+        item->AttributeIndex = record->AttributeIndex;
+        item->Name = record->Name;
+        item->Value = record->Value;
+        if (record->RefIDs != nullptr)
+            item->RefIDs = new std::vector<int64_t>(*record->RefIDs);
+        copy->Attributes->push_back(item);
     }
-    return 0;
+    return copy;
 }
 
-int CXPLActionsEditor::RemoveGotoPages(uint32_t first, uint32_t end, const IXPLPageLookup* pages)
+CXPLActionOp* CXPLTimeLineActionOp::Clone() const
 {
-    CXPLActions* actions = GetActions();
-    if (actions->Actions == nullptr)
-        return 0;
-    for (CXPLAction* action : *actions->Actions) {
-        if (action == nullptr)
-            continue;
-        auto* editor = static_cast<CXPLActionEditor*>(action->GetEditor());
-        if (editor == nullptr)
-            return kXPLRemoveGotoNoActionEditor;
-        editor->RemoveGotoPages(first, end, pages);
-    }
-    return 0;
+    auto* copy = new CXPLTimeLineActionOp();
+    copy->TimeLineRef = TimeLineRef;
+    copy->Message = Message;
+    return copy;
 }
 
-// ---- CXPLActionEditor ---------------------------------------------------------
-
-int CXPLActionEditor::ShiftGotoPages(uint32_t first, int32_t delta, double scale,
-                                     const IXPLPageLookup* pages)
+CXPLSetActionOp::~CXPLSetActionOp()
 {
-    CXPLAction* action = GetAction();
-    if (action->Operations == nullptr)
-        return 0;
-    for (CXPLActionOp* operation : *action->Operations) {
-        if (operation == nullptr || operation->GetType() != kXPLActionGoto)
-            continue;
-        auto* gotoOp = static_cast<CXPLGotoActionOp*>(operation);
-        const uint32_t page = gotoOp->GetPageNum(pages);
-        if (page < first)
-            continue;
-        auto* editor = static_cast<CXPLGotoActionOpEditor*>(gotoOp->GetEditor());
-        if (editor == nullptr)
-            return kXPLShiftGotoNoOperationEditor;
-        if (page != 0)
-            editor->SetPageNum(ShiftedPage(page, delta));
-        const XPL_GOTOACTIONDEST& dest = gotoOp->Dest;
-        editor->SetLeft(dest.Left * scale);
-        editor->SetTop(dest.Top * scale);
-        editor->SetRight(dest.Right * scale);
-        editor->SetBottom(dest.Bottom * scale);
-    }
-    return 0;
+    XPLDeleteOwnedList(Attributes);
 }
 
-int CXPLActionEditor::RemoveGotoPages(uint32_t first, uint32_t end, const IXPLPageLookup* pages)
+CXPLEditorObject* CXPLSetActionOp::GetEditor()
 {
-    CXPLAction* action = GetAction();
-    if (action->Operations == nullptr)
-        return 0;
-    std::vector<CXPLActionOp*>& operations = *action->Operations;
-    const size_t before = operations.size();
-    auto removed = std::remove_if(operations.begin(), operations.end(), [&](CXPLActionOp* operation) {
-        if (operation == nullptr || operation->GetType() != kXPLActionGoto)
-            return false;
-        const uint32_t page = static_cast<CXPLGotoActionOp*>(operation)->GetPageNum(pages);
-        if (page != 0 && (page < first || page >= end))
-            return false;
-        delete operation;
-        return true;
-    });
-    operations.erase(removed, operations.end());
-    if (operations.size() != before)
-        NotifyChanged();
-    return 0;
+    return EnsureEditor<CXPLSetActionOpEditor>(this);
 }
 
-// ---- Operation editors --------------------------------------------------------
-
-int CXPLGotoActionOpEditor::SetPageNum(uint32_t pageNum)
-{
-    GetOperation()->Dest.PageNum = pageNum;
-    GetOperation()->Dest.PageID = 0;
-    return NotifyChanged();
-}
-
-int CXPLGotoActionOpEditor::SetLeft(double value)
-{
-    GetOperation()->Dest.Left = value;
-    return NotifyChanged();
-}
-
-int CXPLGotoActionOpEditor::SetTop(double value)
-{
-    GetOperation()->Dest.Top = value;
-    return NotifyChanged();
-}
-
-int CXPLGotoActionOpEditor::SetRight(double value)
-{
-    GetOperation()->Dest.Right = value;
-    return NotifyChanged();
-}
-
-int CXPLGotoActionOpEditor::SetBottom(double value)
-{
-    GetOperation()->Dest.Bottom = value;
-    return NotifyChanged();
-}
 
 int CXPLSetActionOpEditor::AddAttribute(const XPL_SETATTRIBUTEINFO& info)
 {

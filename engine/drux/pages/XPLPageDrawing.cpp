@@ -28,19 +28,6 @@ CXPLGraphicRef* RefOf(IXEKGraphicRef* face)
     return dynamic_cast<CXPLGraphicRef*>(static_cast<CXPLBaseUnit*>(face->QueryInterface(kXEKSelf)));
 }
 
-// Whether the action's region holds the unit-space point: an action
-// without a region covers its whole unit.
-bool RegionHolds(const CXPLAction& action, double x, double y, ICPKOutputSystem* output)
-{
-    if (action.Region == nullptr || action.Region->Areas == nullptr)
-        return true;
-    for (CXPLRegionArea* area : *action.Region->Areas) {
-        if (area != nullptr && area->HitTest(x, y, output, nullptr))
-            return true;
-    }
-    return false;
-}
-
 // Calls the visitor with every graphic reference of the blocks, nested ones
 // included.
 template <typename Visit>
@@ -272,13 +259,12 @@ bool CXPLPage::HitTestInfo(double x, double y, XEK_HITINFO* record)
         return true;
     __DK_POS p{x, y};
     TransformDKPos(inverse, p);
-    std::unique_ptr<ICPKOutputSystem> output(CreateSkiaOutputSystem());
-    for (const CXPLAction* action : *unit->Actions->Actions) {
+    for (CXPLAction* action : *unit->Actions->Actions) {
         if (action == nullptr || action->Operations == nullptr || action->Operations->empty() ||
             action->Operations->front() == nullptr)
             continue;
         const int32_t event = action->Event;
-        if (event < 1 || event > 6 || !RegionHolds(*action, p.x, p.y, output.get()))
+        if (event < 1 || event > 6 || action->HitTest(p.x, p.y) == 0)
             continue;
         record->ActionHit = 1;
         record->EventKind = event;

@@ -38,7 +38,7 @@ void BuildAction(XPLElementRef& action)
     action.New<CXPLAction>()
         .Append(&CXPLActions::Actions)
         .OnStart(&CXPLObject::SetOwner)
-        .OnEnd(&CXPLAction::CompleteLoad);
+        .OnEnd(&CXPLAction::ValidateParsed);
     action.Attribute(L"Event", kXPLRequiredOnce).Member(&CXPLAction::Event);
     BuildRegion(action);
 
