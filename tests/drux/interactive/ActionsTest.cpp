@@ -118,7 +118,7 @@ TEST(ActionCheck, AnswersByOperationsThenRegionAndMakesAreasHitInside)
                 action.Region->Areas->push_back(areas[1]);
             }
         }
-        EXPECT_EQ(c.expected, action.CompleteLoad());
+        EXPECT_EQ(c.expected, action.ValidateParsed());
         // Areas change only when the whole check passes; a path's own
         // defaults are not filled and stroked.
         for (const CXPLRegionArea* area : areas) {
@@ -154,10 +154,10 @@ TEST(GotoDestination, KindIsTypeLessOneAndOtherTypesFailAfterFillingTheRest)
         op.Dest.Bottom = 4;
         op.Dest.Zoom = 2.5;
         op.Dest.AnchorName = L"intro";
-        XPL_GOTODESTINFO info;
-        info.Kind = -7;
-        EXPECT_EQ(c.expected, op.GetDestination(&info, &pages));
-        EXPECT_EQ(c.kind, info.Kind);
+        XEK_GOTOPARAMS info;
+        info.DestType = -7;
+        EXPECT_EQ(c.expected, op.Dest.FillParameters(&info, &pages, kXPLGotoDestBadType));
+        EXPECT_EQ(c.kind, info.DestType);
         EXPECT_EQ(3u, info.PageNum);
         EXPECT_EQ(103, info.PageID);
         // The box is handed out left, top, right, bottom.
@@ -171,20 +171,21 @@ TEST(GotoDestination, KindIsTypeLessOneAndOtherTypesFailAfterFillingTheRest)
     }
 
     CXPLGotoActionOp empty;
-    XPL_GOTODESTINFO info;
+    XEK_GOTOPARAMS info;
     info.AnchorName = L"stale";
-    EXPECT_EQ(5, empty.GetDestination(nullptr));
-    EXPECT_EQ(kXPLGotoDestBadType, empty.GetDestination(&info));
+    EXPECT_EQ(5, empty.GetParameters(nullptr));
+    EXPECT_EQ(kXPLGotoDestBadType, empty.GetParameters(&info));
     EXPECT_EQ(nullptr, info.AnchorName);
 
-    // A GotoR shares the queries but fails with its own code.
+    // A GotoR fills the same destination block but fails with its own code.
     CXPLGotoRActionOp remote;
+    XEK_GOTORPARAMS remoteInfo;
     remote.Dest.Type = DK_ACTION_DEST_TYPE(5);
-    EXPECT_EQ(0, remote.GetDestination(&info));
-    EXPECT_EQ(4, info.Kind);
+    EXPECT_EQ(0, remote.GetParameters(&remoteInfo));
+    EXPECT_EQ(4, remoteInfo.Dest.DestType);
     remote.Dest.Type = DK_ACTION_DEST_TYPE(9);
-    EXPECT_EQ(kXPLGotoRDestBadType, remote.GetDestination(&info));
-    EXPECT_EQ(5, remote.GetDestination(nullptr));
+    EXPECT_EQ(kXPLGotoRDestBadType, remote.GetParameters(&remoteInfo));
+    EXPECT_EQ(5, remote.GetParameters(nullptr));
 }
 
 TEST(GotoDestination, APageGivenOneWayIsLookedUpTheOther)
@@ -219,8 +220,9 @@ TEST(GotoDestination, APageGivenOneWayIsLookedUpTheOther)
         CXPLGotoRActionOp remote;
         remote.Dest.PageID = c.pageID;
         remote.Dest.PageNum = c.pageNum;
-        EXPECT_EQ(c.expectedID, remote.GetPageID(c.pages));
         EXPECT_EQ(c.expectedNum, remote.GetPageNum(c.pages));
+        // Another file's page is never named by ID.
+        EXPECT_EQ(0, remote.GetPageID());
     }
 }
 
@@ -281,14 +283,16 @@ TEST_F(ActionList, ShiftedPagesStayWithinThePageNumbers)
     EXPECT_EQ(0u, low->Dest.PageNum);
 }
 
-TEST_F(ActionList, RemoveTakesGotosInTheRangeAndThoseWithoutPage)
+TEST_F(ActionList, RemoveTakesGotosInTheRangeAndThoseWhosePageIsGoneButKeepsAnchorOnlyOnes)
 {
     CXPLAction* first = AddAction(actions, {MakeGoto(2), MakeGoto(3), new CXPLURIActionOp(),
                                             MakeGoto(4), MakeGoto(5), MakeGoto(0)});
     CXPLAction* second = AddAction(actions, {MakeGoto(0, 103), MakeGoto(0, 107), MakeGoto(0, 55),
                                              new CXPLSetActionOp()});
     EXPECT_EQ(0, Editor()->RemoveGotoPages(3, 5, &pages));
-    EXPECT_EQ((std::vector<int64_t>{2, -kXPLActionURI, 5}), Pages(*first));
+    // A Goto that names no page (an anchor or a position) is not about the
+    // deleted pages and stays.
+    EXPECT_EQ((std::vector<int64_t>{2, -kXPLActionURI, 5, 0}), Pages(*first));
     // By ID: page 3 goes, page 7 stays, an unknown page goes.
     ASSERT_EQ(2u, second->Operations->size());
     EXPECT_EQ(107, static_cast<CXPLGotoActionOp*>((*second->Operations)[0])->Dest.PageID);
@@ -296,7 +300,7 @@ TEST_F(ActionList, RemoveTakesGotosInTheRangeAndThoseWithoutPage)
 
     // An action may be left without operations.
     EXPECT_EQ(0, Editor()->RemoveGotoPages(0, 1000, &pages));
-    EXPECT_EQ((std::vector<int64_t>{-kXPLActionURI}), Pages(*first));
+    EXPECT_EQ((std::vector<int64_t>{-kXPLActionURI, 0}), Pages(*first));
     EXPECT_EQ(1u, second->Operations->size());
 }
 

@@ -286,8 +286,8 @@ TEST(PagePart, PageActionsShareTheSetsActionElement)
     EXPECT_EQ(33, sound->Sound);
     const auto* remote = static_cast<const CXPLGotoRActionOp*>((*action->Operations)[1]);
     EXPECT_TRUE(remote->NewWindow);
-    EXPECT_EQ(12, remote->GetPageID());
-    EXPECT_EQ(3u, remote->GetPageNum());
+    EXPECT_EQ(12, remote->Dest.PageID);
+    EXPECT_EQ(3u, remote->Dest.PageNum);
     const CXPLRegionArea* region = action->Region->Areas->front();
     ASSERT_EQ(3u, region->Data->size());
     const auto* cubic = static_cast<const CXPLPathCubicBezierData*>((*region->Data)[1]);

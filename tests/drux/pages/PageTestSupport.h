@@ -92,8 +92,7 @@ public:
     }
     ~FakeDocument() override
     {
-        for (auto& entry : Templates)
-            delete entry.second->Page;
+        // Each template owns its page.
         Templates.clear();
         delete Context;
     }
@@ -128,8 +127,8 @@ public:
         auto unit = std::make_unique<CXPLTemplatePage>();
         unit->ID = id;
         unit->ZOrderType = XEK_TEMPLATEPAGEZORDER_TYPE(zOrder);
-        unit->Page = new CXPLPage(this, 0, CUnicodeString(path.c_str()));
-        EXPECT_EQ(unit->Page->Load(2), 0);
+        unit->BaseLoc = path.c_str();
+        EXPECT_EQ(unit->LoadPage(this), 0);
         CXPLTemplatePage* made = unit.get();
         Templates[id] = std::move(unit);
         return made;
