@@ -882,6 +882,87 @@ std::vector<Part> ImageUnits(ResourcePart& part, int64_t first, const Bytes& png
     return {Part{folder + L"Image.png", png}, Part{folder + L"Images.dat", WriteImageCluster(file)}};
 }
 
+// ---- Actions -----------------------------------------------------------------------
+
+Element ActionElement(const std::wstring& event, const std::vector<Element>& areas,
+                      const std::vector<Element>& operations)
+{
+    Element action{L"Action", {{L"Event", event}}, L"", {}};
+    if (!areas.empty())
+        action.Children.push_back(Element{L"Region", {}, L"", areas});
+    for (const Element& operation : operations)
+        action.Children.push_back(operation);
+    return action;
+}
+
+bool AreaElement(const std::wstring& start, const std::vector<std::wstring>& segments, Element& out)
+{
+    out = Element{L"Area", {{L"Start", start}}, L"", {}};
+    for (const std::wstring& segment : segments) {
+        std::wistringstream words(segment);
+        std::wstring kind;
+        words >> kind;
+        std::vector<std::wstring> values;
+        for (std::wstring word; words >> word;)
+            values.push_back(word);
+        auto pair = [&](size_t i) { return values[i] + L" " + values[i + 1]; };
+        if (kind == L"L" && values.size() == 2) {
+            out.Children.push_back(Element{L"Line", {}, pair(0), {}});
+        } else if (kind == L"Q" && values.size() == 4) {
+            out.Children.push_back(Element{L"QuadraticBezier", {{L"Point1", pair(0)}, {L"Point2", pair(2)}}, L"", {}});
+        } else if (kind == L"C" && values.size() == 6) {
+            out.Children.push_back(Element{
+                L"CubicBezier", {{L"Point1", pair(0)}, {L"Point2", pair(2)}, {L"Point3", pair(4)}}, L"", {}});
+        } else if (kind == L"A" && values.size() == 7) {
+            out.Children.push_back(Element{L"Arc",
+                                           {{L"EndPoint", pair(5)},
+                                            {L"EllipseSize", L"[" + pair(0) + L"]"},
+                                            {L"RotationAngle", values[2]},
+                                            {L"LargeArc", values[3]},
+                                            {L"SweepDirection", values[4]}},
+                                           L"",
+                                           {}});
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+Element GotoElement(const Attributes& dest)
+{
+    return Element{L"Goto", {}, L"", {Element{L"Dest", dest, L"", {}}}};
+}
+
+Element GotoRElement(const std::wstring& file, const std::wstring& newWindow, const Attributes& dest)
+{
+    Element element{L"GotoR", {}, L"", {}};
+    if (!newWindow.empty())
+        element.Attributes.emplace_back(L"NewWindow", newWindow);
+    element.Children.push_back(Element{L"File", {}, file, {}});
+    element.Children.push_back(Element{L"Dest", dest, L"", {}});
+    return element;
+}
+
+Element LaunchElement(const std::wstring& osType, const std::wstring& file, const std::wstring& parameters)
+{
+    Element element{L"Launch", {}, L"", {}};
+    if (!osType.empty())
+        element.Attributes.emplace_back(L"OSType", osType);
+    element.Children.push_back(Element{L"File", {}, file, {}});
+    if (!parameters.empty())
+        element.Children.push_back(Element{L"Parameters", {}, parameters, {}});
+    return element;
+}
+
+Element URIElement(const std::wstring& uri, const std::wstring& base)
+{
+    Element element{L"URI", {{L"URI", uri}}, L"", {}};
+    if (!base.empty())
+        element.Attributes.emplace_back(L"Base", base);
+    return element;
+}
+
 // ---- The description -------------------------------------------------------------
 
 namespace {
@@ -899,6 +980,31 @@ std::vector<std::wstring> Split(const std::wstring& text, size_t fields)
     }
     out.push_back(text.substr(start));
     return out;
+}
+
+// NAME=VALUE fields, in order; false for a field without "=".
+bool ParseAttributeFields(const std::vector<std::wstring>& fields, size_t first, Attributes& out)
+{
+    for (size_t i = first; i < fields.size(); ++i) {
+        if (fields[i].empty())
+            continue;
+        const size_t equals = fields[i].find(L'=');
+        if (equals == std::wstring::npos)
+            return false;
+        out.emplace_back(fields[i].substr(0, equals), fields[i].substr(equals + 1));
+    }
+    return true;
+}
+
+// The last outline entry in document order: the one added last.
+OutlineEntry* LastOutlineEntry(std::vector<OutlineEntry>& entries)
+{
+    if (entries.empty())
+        return nullptr;
+    OutlineEntry* entry = &entries.back();
+    while (!entry->Children.empty())
+        entry = &entry->Children.back();
+    return entry;
 }
 
 // A decimal unit ID that is the whole text.
@@ -1012,6 +1118,9 @@ std::string Parse(const std::string& text, std::vector<Book>& states)
     // Where page tree, outline and page block statements go.
     std::vector<PageNode*> sets;
     std::vector<PageBlock*> blocks;
+    // The owner of the last "action": 'o' outline entry, 'p' page part,
+    // 'd' document; 0 before the first.
+    char actionOwner = 0;
     std::istringstream lines(text);
     std::string line;
     int number = 0;
@@ -1095,6 +1204,76 @@ std::string Parse(const std::string& text, std::vector<Book>& states)
             std::vector<std::wstring> fields = Split(value, 3);
             fields.resize(3);
             blocks.back()->Items.back().Object.Clips.push_back({ClipArea{fields[1], fields[2], fields[0]}});
+        } else if (key == "action" || key == "area" || key == "goto" || key == "gotor" || key == "launch" ||
+                   key == "uri") {
+            // Actions of an outline entry, a page part or the document, and
+            // the region areas and operations of the last one.
+            std::vector<Element>* list = nullptr;
+            if (key == "action") {
+                const std::vector<std::wstring> fields = Split(value, 2);
+                if (fields.size() != 2)
+                    return fail("action outline|page|document|EVENT");
+                actionOwner = fields[0] == L"outline" ? 'o' : fields[0] == L"page" ? 'p'
+                                                     : fields[0] == L"document" ? 'd' : 0;
+                if (actionOwner == 0)
+                    return fail("action: the owner is outline, page or document");
+            }
+            if (actionOwner == 'p' && !book.Pages.empty())
+                list = &book.Pages.back().Actions;
+            else if (actionOwner == 'd' && !book.Documents.empty())
+                list = &book.Documents.back().Actions;
+            else if (actionOwner == 'o' && !book.Documents.empty()) {
+                if (OutlineEntry* entry = LastOutlineEntry(book.Documents.back().Outlines))
+                    list = &entry->Actions;
+            }
+            if (list == nullptr)
+                return fail("\"" + key + "\" without an owner for the action");
+            if (key == "action") {
+                list->push_back(ActionElement(Split(value, 2)[1], {}, {}));
+                continue;
+            }
+            if (list->empty())
+                return fail("\"" + key + "\" before an \"action\"");
+            Element& action = list->back();
+            const std::vector<std::wstring> fields = Split(value, 64);
+            if (key == "area") {
+                Element area;
+                if (!AreaElement(fields[0], std::vector<std::wstring>(fields.begin() + 1, fields.end()), area))
+                    return fail("area START|L x y|Q ...|C ...|A rx ry angle large sweep x y");
+                // The region comes before every operation.
+                auto region = std::find_if(action.Children.begin(), action.Children.end(),
+                                           [](const Element& child) { return child.Name == L"Region"; });
+                if (region == action.Children.end())
+                    region = action.Children.insert(action.Children.begin(), Element{L"Region", {}, L"", {}});
+                region->Children.push_back(area);
+            } else if (key == "goto") {
+                Attributes dest;
+                if (!ParseAttributeFields(fields, 0, dest))
+                    return fail("goto NAME=VALUE|...");
+                action.Children.push_back(GotoElement(dest));
+            } else if (key == "gotor") {
+                Attributes dest;
+                if (fields.size() < 2 || !ParseAttributeFields(fields, 2, dest))
+                    return fail("gotor FILE|NEWWINDOW|NAME=VALUE|...");
+                action.Children.push_back(GotoRElement(fields[0], fields[1], dest));
+            } else if (key == "launch") {
+                // OSTYPE|FILE|PARAMETERS|DATA: the data, when given, is the
+                // launched file's part in the book.
+                std::vector<std::wstring> launch = Split(value, 4);
+                launch.resize(4);
+                action.Children.push_back(LaunchElement(launch[0], launch[1], launch[2]));
+                if (!launch[3].empty()) {
+                    Part part{launch[1], {}};
+                    std::string why;
+                    if (!ParseData(launch[3], part.Data, why))
+                        return fail("launch OSTYPE|FILE|PARAMETERS|DATA: " + why);
+                    book.Parts.push_back(part);
+                }
+            } else {
+                std::vector<std::wstring> uri = Split(value, 2);
+                uri.resize(2);
+                action.Children.push_back(URIElement(uri[0], uri[1]));
+            }
         } else if (key == "resunit") {
             // COLLECTION|XML: a unit, written as it stands, in that
             // collection of the last resource part.

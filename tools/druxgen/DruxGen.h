@@ -170,6 +170,29 @@ struct ResourcePart {
 // and a script. The data files they name are not written.
 std::vector<Element> EveryUnitKind(int64_t first, const std::wstring& ownRes);
 
+// The elements of actions, for the owners' Actions lists (outline entries,
+// pages, the document, units written as XML). Attribute lists are written
+// in the order given.
+using Attributes = std::vector<std::pair<std::wstring, std::wstring>>;
+// "Action" with its "Event", a "Region" holding the areas when there are
+// any, then the operations.
+Element ActionElement(const std::wstring& event, const std::vector<Element>& areas,
+                      const std::vector<Element>& operations);
+// "Area" with its "Start" point ("x y") and segments: "L x y" (a line),
+// "Q x1 y1 x2 y2", "C x1 y1 x2 y2 x3 y3", "A rx ry angle large sweep x y"
+// (large and sweep as true or false). False for a segment it cannot read.
+bool AreaElement(const std::wstring& start, const std::vector<std::wstring>& segments, Element& out);
+// "Goto" with its "Dest" attributes.
+Element GotoElement(const Attributes& dest);
+// "GotoR" with "NewWindow" (empty: left out), "File" and its "Dest".
+Element GotoRElement(const std::wstring& file, const std::wstring& newWindow, const Attributes& dest);
+// "Launch" with "OSType" (empty: left out), "File" and "Parameters" (empty:
+// left out). The launched file's bytes, when a book embeds them, are a
+// part of the book at that path.
+Element LaunchElement(const std::wstring& osType, const std::wstring& file, const std::wstring& parameters);
+// "URI" with its address and base (empty: left out).
+Element URIElement(const std::wstring& uri, const std::wstring& base);
+
 // A part written as it is, under its absolute path.
 struct Part {
     std::wstring Path;
