@@ -191,7 +191,7 @@ struct XPL_PAGERANGEMAP {
 // Writes the attributes of a "Dest" element (the caller writes the element
 // around them): "PageID" (with the switch on, from version 258, when the
 // resolved ID is above 0) or else "PageNum" (when the resolved number is
-// not 0), "AnchorName" (not for subset 1), "Type" and the coordinates the
+// not 0, also when no ID could be found for it), "AnchorName" (not for subset 1), "Type" and the coordinates the
 // type uses whose magnitude is at least 0.0001 (a zoom only when above
 // 0). 5 without context or writer; 20120872 for a type outside 1 to 5,
 // after the page and anchor attributes; a failing attribute gives its

@@ -150,9 +150,11 @@ int XPLWriteGotoDest(const CXPLDocContext* context, IEosXMLSAXWriter* writer, ui
 {
     if (context == nullptr || writer == nullptr)
         return 5;
-    if (writePageID && version >= 258) {
-        const int64_t id = dest.ResolvePageID(pages);
-        if (id > 0 && XPLWriteLongAttribute(writer, L"PageID", id) != 0)
+    // A page named by number whose ID cannot be found keeps its number:
+    // writing neither would lose the link's page.
+    const int64_t id = writePageID && version >= 258 ? dest.ResolvePageID(pages) : 0;
+    if (id > 0) {
+        if (XPLWriteLongAttribute(writer, L"PageID", id) != 0)
             return kXPLDestWritePageID;
     } else {
         const uint32_t page = dest.ResolvePageNum(pages);
