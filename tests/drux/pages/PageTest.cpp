@@ -380,6 +380,11 @@ TEST(Page, HitTestsFindTheTopmostReferenceAndItsActions)
     };
     addAction(2, "R 100 100 1 1");
     addAction(9, "R 0 0 20 20");  // an event kind out of range never matches
+    // An action without operations is never the answer, wherever it covers.
+    auto* bare = new CXPLAction();
+    bare->Event = DK_ACTION_EVENT_TYPE(1);
+    bare->Operations = new std::vector<CXPLActionOp*>();
+    actions->Actions->push_back(bare);
     unit->Actions = actions;
     ASSERT_TRUE(page->HitTestInfo(7, 7, &record));
     EXPECT_EQ(record.HasActions, 1);
