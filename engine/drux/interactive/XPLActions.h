@@ -623,6 +623,10 @@ public:
 
 private:
     const IXPLPageLookup* PagesOr(const IXPLPageLookup* pages) const;
+    // Runs the step on every action's editor in order: `noEditor` for an
+    // action without one; the first non-zero answer ends the walk.
+    template <typename Step>
+    int ForEachActionEditor(Step step, int noEditor);
 };
 
 class CXPLActionEditor : public CXPLEditorObject, public IXEKActionEditor {

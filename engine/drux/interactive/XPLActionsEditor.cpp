@@ -160,42 +160,44 @@ const IXPLPageLookup* CXPLActionsEditor::PagesOr(const IXPLPageLookup* pages) co
     return context != nullptr ? context->UnlockedPageLookup : nullptr;
 }
 
-int CXPLActionsEditor::ShiftGotoPages(uint32_t first, int32_t delta, double scale, const IXPLPageLookup* pages)
+template <typename Step>
+int CXPLActionsEditor::ForEachActionEditor(Step step, int noEditor)
 {
     CXPLActions* actions = GetActions();
     if (actions->Actions == nullptr)
         return 0;
-    pages = PagesOr(pages);
     for (CXPLAction* action : *actions->Actions) {
         if (action == nullptr)
             continue;
         auto* editor = static_cast<CXPLActionEditor*>(action->GetEditor());
         if (editor == nullptr)
-            return kXPLShiftGotoNoActionEditor;
-        const int result = editor->ShiftGotoPages(first, delta, scale, pages);
-        if (result == 1)
-            return kXPLShiftGotoActionFailed;
-        if (result != 0)
-            return result;
+            return noEditor;
+        if (const int rc = step(*editor); rc != 0)
+            return rc;
     }
     return 0;
 }
 
+int CXPLActionsEditor::ShiftGotoPages(uint32_t first, int32_t delta, double scale, const IXPLPageLookup* pages)
+{
+    pages = PagesOr(pages);
+    return ForEachActionEditor(
+        [&](CXPLActionEditor& editor) {
+            return EosSiteCode(editor.ShiftGotoPages(first, delta, scale, pages), kXPLShiftGotoActionFailed);
+        },
+        kXPLShiftGotoNoActionEditor);
+}
+
 int CXPLActionsEditor::RemoveGotoPages(uint32_t first, uint32_t end, const IXPLPageLookup* pages)
 {
-    CXPLActions* actions = GetActions();
-    if (actions->Actions == nullptr)
-        return 0;
     pages = PagesOr(pages);
-    for (CXPLAction* action : *actions->Actions) {
-        if (action == nullptr)
-            continue;
-        auto* editor = static_cast<CXPLActionEditor*>(action->GetEditor());
-        if (editor == nullptr)
-            return kXPLRemoveGotoNoActionEditor;
-        editor->RemoveGotoPages(first, end, pages);
-    }
-    return 0;
+    // An action's own result does not stop the walk.
+    return ForEachActionEditor(
+        [&](CXPLActionEditor& editor) {
+            editor.RemoveGotoPages(first, end, pages);
+            return 0;
+        },
+        kXPLRemoveGotoNoActionEditor);
 }
 
 bool CXPLActionsEditor::ContainsOperation(uint32_t subset, int32_t version)

@@ -24,6 +24,14 @@ bool CopyNavigationText(wchar_t* field, size_t size, const CUnicodeString& text)
     return true;
 }
 
+// Stores the value and reports the change through the editor.
+template <typename T, typename V>
+int StoreAndNotify(CXPLEditorObject& editor, T& field, V value)
+{
+    field = static_cast<T>(value);
+    return editor.NotifyChanged();
+}
+
 void AssignNavigationText(CUnicodeString& target, const wchar_t* text)
 {
     if (text == nullptr)
@@ -117,22 +125,19 @@ void CXPLGotoActionOpEditor::AttachContextWithPages(CXPLDocContext& context, con
 
 int CXPLGotoActionOpEditor::SetDestType(int32_t type)
 {
-    GetOperation()->Dest.Type = DK_ACTION_DEST_TYPE(type);
-    return NotifyChanged();
+    return StoreAndNotify(*this, GetOperation()->Dest.Type, type);
 }
 
 int CXPLGotoActionOpEditor::SetPageID(int64_t id)
 {
     GetOperation()->Dest.PageID = id;
-    GetOperation()->Dest.PageNum = 0;
-    return NotifyChanged();
+    return StoreAndNotify(*this, GetOperation()->Dest.PageNum, 0);
 }
 
 int CXPLGotoActionOpEditor::SetPageNum(uint32_t pageNum)
 {
     GetOperation()->Dest.PageNum = pageNum;
-    GetOperation()->Dest.PageID = 0;
-    return NotifyChanged();
+    return StoreAndNotify(*this, GetOperation()->Dest.PageID, 0);
 }
 
 int CXPLGotoActionOpEditor::SetAnchorName(const wchar_t* name)
@@ -143,32 +148,27 @@ int CXPLGotoActionOpEditor::SetAnchorName(const wchar_t* name)
 
 int CXPLGotoActionOpEditor::SetLeft(double value)
 {
-    GetOperation()->Dest.Left = value;
-    return NotifyChanged();
+    return StoreAndNotify(*this, GetOperation()->Dest.Left, value);
 }
 
 int CXPLGotoActionOpEditor::SetRight(double value)
 {
-    GetOperation()->Dest.Right = value;
-    return NotifyChanged();
+    return StoreAndNotify(*this, GetOperation()->Dest.Right, value);
 }
 
 int CXPLGotoActionOpEditor::SetTop(double value)
 {
-    GetOperation()->Dest.Top = value;
-    return NotifyChanged();
+    return StoreAndNotify(*this, GetOperation()->Dest.Top, value);
 }
 
 int CXPLGotoActionOpEditor::SetBottom(double value)
 {
-    GetOperation()->Dest.Bottom = value;
-    return NotifyChanged();
+    return StoreAndNotify(*this, GetOperation()->Dest.Bottom, value);
 }
 
 int CXPLGotoActionOpEditor::SetZoom(double value)
 {
-    GetOperation()->Dest.Zoom = value;
-    return NotifyChanged();
+    return StoreAndNotify(*this, GetOperation()->Dest.Zoom, value);
 }
 
 // ---- GotoR --------------------------------------------------------------------------
@@ -245,8 +245,7 @@ int CXPLGotoRActionOpEditor::Write(IEosXMLSAXWriter* writer, uint32_t subset, in
 
 int CXPLGotoRActionOpEditor::SetNewWindow(bool value)
 {
-    GetOperation()->NewWindow = value;
-    return NotifyChanged();
+    return StoreAndNotify(*this, GetOperation()->NewWindow, value);
 }
 
 int CXPLGotoRActionOpEditor::SetFile(const wchar_t* file)
@@ -257,15 +256,13 @@ int CXPLGotoRActionOpEditor::SetFile(const wchar_t* file)
 
 int CXPLGotoRActionOpEditor::SetDestType(int32_t type)
 {
-    GetOperation()->Dest.Type = DK_ACTION_DEST_TYPE(type);
-    return NotifyChanged();
+    return StoreAndNotify(*this, GetOperation()->Dest.Type, type);
 }
 
 int CXPLGotoRActionOpEditor::SetPageNum(uint32_t pageNum)
 {
     GetOperation()->Dest.PageNum = pageNum;
-    GetOperation()->Dest.PageID = 0;
-    return NotifyChanged();
+    return StoreAndNotify(*this, GetOperation()->Dest.PageID, 0);
 }
 
 int CXPLGotoRActionOpEditor::SetAnchorName(const wchar_t* name)
@@ -276,32 +273,27 @@ int CXPLGotoRActionOpEditor::SetAnchorName(const wchar_t* name)
 
 int CXPLGotoRActionOpEditor::SetLeft(double value)
 {
-    GetOperation()->Dest.Left = value;
-    return NotifyChanged();
+    return StoreAndNotify(*this, GetOperation()->Dest.Left, value);
 }
 
 int CXPLGotoRActionOpEditor::SetRight(double value)
 {
-    GetOperation()->Dest.Right = value;
-    return NotifyChanged();
+    return StoreAndNotify(*this, GetOperation()->Dest.Right, value);
 }
 
 int CXPLGotoRActionOpEditor::SetTop(double value)
 {
-    GetOperation()->Dest.Top = value;
-    return NotifyChanged();
+    return StoreAndNotify(*this, GetOperation()->Dest.Top, value);
 }
 
 int CXPLGotoRActionOpEditor::SetBottom(double value)
 {
-    GetOperation()->Dest.Bottom = value;
-    return NotifyChanged();
+    return StoreAndNotify(*this, GetOperation()->Dest.Bottom, value);
 }
 
 int CXPLGotoRActionOpEditor::SetZoom(double value)
 {
-    GetOperation()->Dest.Zoom = value;
-    return NotifyChanged();
+    return StoreAndNotify(*this, GetOperation()->Dest.Zoom, value);
 }
 
 // ---- Launch -------------------------------------------------------------------------
@@ -435,8 +427,7 @@ void CXPLLaunchActionOpEditor::AttachContext(CXPLDocContext& context)
 
 int CXPLLaunchActionOpEditor::SetOSType(int32_t type)
 {
-    GetOperation()->OSType = DK_ACTION_LAUNCH_OSTYPE(type);
-    return NotifyChanged();
+    return StoreAndNotify(*this, GetOperation()->OSType, type);
 }
 
 void CXPLLaunchActionOpEditor::SetFilePath(const wchar_t* path)

@@ -262,8 +262,8 @@ int CXPLOutlineElemEditor::MoveChildFrom(uint32_t to, IXEKOutlineElem* source, u
     return 0;
 }
 
-int CXPLOutlineElemEditor::ShiftChildren(uint32_t first, int32_t delta, const IXPLPageLookup* pages, int noEditor,
-                                         int failed)
+template <typename Step>
+int CXPLOutlineElemEditor::ForEachChildEditor(Step step, int noEditor, int failed)
 {
     CXPLOutlineElem* entry = GetEntry();
     if (entry->Children == nullptr)
@@ -274,30 +274,25 @@ int CXPLOutlineElemEditor::ShiftChildren(uint32_t first, int32_t delta, const IX
         auto* editor = static_cast<CXPLOutlineElemEditor*>(child->GetEditor());
         if (editor == nullptr)
             return noEditor;
-        const int rc = editor->ShiftPageRefs(first, delta, pages);
+        const int rc = step(*editor);
         if (rc != 0)
             return EosSiteCode(rc, failed);
     }
     return 0;
 }
 
+int CXPLOutlineElemEditor::ShiftChildren(uint32_t first, int32_t delta, const IXPLPageLookup* pages, int noEditor,
+                                         int failed)
+{
+    return ForEachChildEditor(
+        [&](CXPLOutlineElemEditor& editor) { return editor.ShiftPageRefs(first, delta, pages); }, noEditor, failed);
+}
+
 int CXPLOutlineElemEditor::UpdateChildren(uint32_t first, uint32_t end, const IXPLPageLookup* pages, int noEditor,
                                           int failed)
 {
-    CXPLOutlineElem* entry = GetEntry();
-    if (entry->Children == nullptr)
-        return 0;
-    for (CXPLOutlineElem* child : *entry->Children) {
-        if (child == nullptr)
-            continue;
-        auto* editor = static_cast<CXPLOutlineElemEditor*>(child->GetEditor());
-        if (editor == nullptr)
-            return noEditor;
-        const int rc = editor->UpdatePageRefs(first, end, pages);
-        if (rc != 0)
-            return EosSiteCode(rc, failed);
-    }
-    return 0;
+    return ForEachChildEditor(
+        [&](CXPLOutlineElemEditor& editor) { return editor.UpdatePageRefs(first, end, pages); }, noEditor, failed);
 }
 
 int CXPLOutlineElemEditor::ShiftPageRefs(uint32_t first, int32_t delta, const IXPLPageLookup* pages)

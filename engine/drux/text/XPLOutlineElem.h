@@ -156,6 +156,10 @@ protected:
     // The children's part of the two page walks.
     int ShiftChildren(uint32_t first, int32_t delta, const IXPLPageLookup* pages, int noEditor, int failed);
     int UpdateChildren(uint32_t first, uint32_t end, const IXPLPageLookup* pages, int noEditor, int failed);
+    // Runs the step on every child's editor in order: `noEditor` for a
+    // child without one, a step's generic failure as `failed`.
+    template <typename Step>
+    int ForEachChildEditor(Step step, int noEditor, int failed);
 };
 
 class CXPLOutlinesEditor : public CXPLOutlineElemEditor, public IXEKOutlinesEditor {
