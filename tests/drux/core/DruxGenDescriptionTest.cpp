@@ -1,7 +1,7 @@
 // druxgen's description statements for resource units written in XML,
 // page objects with a drawing parameter and clips, data read from a file
-// and a cluster picture of a given size: what they add to the book, and
-// the lines they refuse.
+// a cluster picture of a given size, and actions with their regions and
+// operations: what they add to the book, and the lines they refuse.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -89,6 +89,56 @@ TEST(DruxGenDescription, MalformedStatementsAreRefusedWithTheirLine)
                                             png + "|2x2\n"};
     for (const std::string& text : lines) {
         std::vector<druxgen::Book> states;
+        const std::string error = druxgen::Parse(text, states);
+        EXPECT_EQ(0u, error.rfind("line ", 0)) << text << " gave \"" << error << "\"";
+    }
+}
+
+TEST(DruxGenDescription, ActionsGoToTheirOwnerWithRegionsAndTheFourOperations)
+{
+    std::vector<druxgen::Book> states;
+    ASSERT_EQ("", druxgen::Parse("document\n"
+                                 "outline 1|Top|\n"
+                                 "outline 2|Inner|\n"
+                                 "action outline|LMU\n"
+                                 "area 0 0|L 10 0|Q 12 0 12 5|C 1 2 3 4 5 6|A 5 6 30 false true 0 0\n"
+                                 "goto Type=XYZ|PageNum=3|Zoom=1.5\n"
+                                 "action document|ME\n"
+                                 "uri https://example.org/|https://example.org/b/\n"
+                                 "pagepart Doc_1/Page_1.xml\n"
+                                 "action page|DO\n"
+                                 "gotor other.drux|false|Type=Fit|PageNum=2\n"
+                                 "launch Unix|/LaunchAction/File.txt|-v|text:launched\n",
+                                 states));
+    ASSERT_EQ(1u, states.size());
+    const druxgen::Book& book = states[0];
+    const druxgen::Document& document = book.Documents[0];
+    // The action went to the last entry, below "Top".
+    ASSERT_TRUE(document.Outlines[0].Actions.empty());
+    ASSERT_EQ(1u, document.Outlines[0].Children[0].Actions.size());
+    const druxgen::Element& onEntry = document.Outlines[0].Children[0].Actions[0];
+    ASSERT_EQ(2u, onEntry.Children.size());
+    EXPECT_EQ(L"Region", onEntry.Children[0].Name);
+    const druxgen::Element& area = onEntry.Children[0].Children[0];
+    ASSERT_EQ(4u, area.Children.size());
+    EXPECT_EQ(L"Arc", area.Children[3].Name);
+    EXPECT_EQ(L"[5 6]", area.Children[3].Attributes[1].second);
+    EXPECT_EQ(L"0 0", area.Children[3].Attributes[0].second);
+    EXPECT_EQ(L"Goto", onEntry.Children[1].Name);
+    EXPECT_EQ(3u, onEntry.Children[1].Children[0].Attributes.size());
+    ASSERT_EQ(1u, document.Actions.size());
+    EXPECT_EQ(L"URI", document.Actions[0].Children[0].Name);
+    ASSERT_EQ(1u, book.Pages[0].Actions.size());
+    EXPECT_EQ(L"GotoR", book.Pages[0].Actions[0].Children[0].Name);
+    EXPECT_EQ(L"Launch", book.Pages[0].Actions[0].Children[1].Name);
+    // The launched file is a part of the book.
+    ASSERT_EQ(1u, book.Parts.size());
+    EXPECT_EQ(L"/LaunchAction/File.txt", book.Parts[0].Path);
+
+    for (const std::string& text : {std::string("document\ngoto Type=Fit\n"), std::string("document\naction x|ME\n"),
+                                    std::string("document\naction outline|ME\n"),
+                                    std::string("document\naction document|ME\narea 0 0|Z 1\n"),
+                                    std::string("document\naction document|ME\ngoto Type\n")}) {
         const std::string error = druxgen::Parse(text, states);
         EXPECT_EQ(0u, error.rfind("line ", 0)) << text << " gave \"" << error << "\"";
     }
