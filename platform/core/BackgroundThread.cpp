@@ -26,6 +26,30 @@ struct BackgroundThread::State : Activity {
             registered = false;
         }
     }
+
+    // Waits up to `limit` for the body to return. On main the wait serves
+    // invokeAndWait requests, so a body that hands work to main and waits
+    // for it can still finish; elsewhere the caller counts as parked.
+    bool waitFinished(Seconds limit) {
+        if (OnMainThread())
+            return MainLoop::main().waitServing([this] { return finished.load(); }, limit);
+        ParkedScope parkedHere;
+        auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(limit);
+        bool done;
+        while (!(done = finished.load()) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        return done;
+    }
+
+    // Asks the body to stop and joins it, however long it takes: the
+    // destructor's and move-assignment's teardown.
+    void stopAndJoin() {
+        stop.store(true);
+        while (!waitFinished(Seconds(3600))) {
+        }
+        joinNow();
+    }
 };
 
 BackgroundThread BackgroundThread::start(std::string name,
@@ -55,10 +79,7 @@ BackgroundThread::BackgroundThread(BackgroundThread&&) noexcept = default;
 
 BackgroundThread& BackgroundThread::operator=(BackgroundThread&& other) noexcept {
     if (this != &other) {
-        if (m && m->thread.joinable()) {
-            m->stop.store(true);
-            m->joinNow();
-        }
+        if (m && m->thread.joinable()) m->stopAndJoin();
         m = std::move(other.m);
     }
     return *this;
@@ -66,13 +87,10 @@ BackgroundThread& BackgroundThread::operator=(BackgroundThread&& other) noexcept
 
 BackgroundThread::~BackgroundThread() {
     if (!m || !m->thread.joinable()) return;
-    m->stop.store(true);
-    m->joinNow();
-    try {
-        AssertFailed("BackgroundThread destroyed before it was joined", __FILE__, __LINE__);
-    } catch (const AssertionFailure&) {
-        // A destructor cannot throw; a test handler's report is dropped.
-    }
+    // The owner should have joined; stopping and joining here is still safe,
+    // so the omission is reported, not treated as fatal.
+    Log("background thread " + m->name + " destroyed before it was joined");
+    m->stopAndJoin();
 }
 
 void BackgroundThread::requestStop() {
@@ -86,18 +104,7 @@ bool BackgroundThread::joinable() const { return m && m->thread.joinable(); }
 bool BackgroundThread::joinFor(Seconds limit) {
     AssertNoLockHeld("BackgroundThread::joinFor");
     if (!m || !m->thread.joinable()) return true;
-    State* state = m.get();
-    bool done;
-    if (OnMainThread()) {
-        done = MainLoop::main().waitServing([state] { return state->finished.load(); }, limit);
-    } else {
-        ParkedScope parked;
-        auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(limit);
-        while (!(done = state->finished.load()) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
-    if (!done) return false;
+    if (!m->waitFinished(limit)) return false;
     m->joinNow();
     return true;
 }

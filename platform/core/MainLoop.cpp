@@ -126,9 +126,14 @@ struct MainLoop::Impl {
         return id;
     }
 
-    void removeTimer(std::map<TimerKey, Timer>::iterator it) {
-        timerKeys.erase(it->second.id);
+    // Unlinks a timer and hands it back, so that the caller destroys its task
+    // and target after releasing the mutex: either may own objects whose
+    // destructors post, schedule or cancel on this loop.
+    Timer removeTimer(std::map<TimerKey, Timer>::iterator it) {
+        Timer removed = std::move(it->second);
+        timerKeys.erase(removed.id);
         timers.erase(it);
+        return removed;
     }
 
     // Takes the earliest timer due at or before `limit`, rescheduling a
@@ -139,8 +144,7 @@ struct MainLoop::Impl {
         auto it = timers.begin();
         if (it->first.first > limit) return false;
         due = it->first.first;
-        Timer timer = std::move(it->second);
-        removeTimer(it);
+        Timer timer = removeTimer(it);
         if (timer.repeats) {
             Timer again;
             again.id = timer.id;
@@ -253,34 +257,26 @@ void MainLoop::performAfter(std::shared_ptr<Object> target, PerformKey key, Seco
 }
 
 void MainLoop::cancelPerforms(const Object* target, PerformKey key) {
-    std::vector<std::shared_ptr<Object>> released;  // released outside the lock
-    std::lock_guard<std::mutex> hold(m->mutex);
     std::string selector = key.selector ? key.selector : "";
+    std::vector<Timer> released;  // destroyed after the lock is released
+    std::lock_guard<std::mutex> hold(m->mutex);
     for (auto it = m->timers.begin(); it != m->timers.end();) {
         const Timer& t = it->second;
-        if (t.isPerform && t.targetKey == target && t.selector == selector && t.arg == key.arg) {
-            released.push_back(std::move(it->second.target));
-            auto next = std::next(it);
-            m->removeTimer(it);
-            it = next;
-        } else {
-            ++it;
-        }
+        auto next = std::next(it);
+        if (t.isPerform && t.targetKey == target && t.selector == selector && t.arg == key.arg)
+            released.push_back(m->removeTimer(it));
+        it = next;
     }
 }
 
 void MainLoop::cancelPerforms(const Object* target) {
-    std::vector<std::shared_ptr<Object>> released;
+    std::vector<Timer> released;  // destroyed after the lock is released
     std::lock_guard<std::mutex> hold(m->mutex);
     for (auto it = m->timers.begin(); it != m->timers.end();) {
-        if (it->second.isPerform && it->second.targetKey == target) {
-            released.push_back(std::move(it->second.target));
-            auto next = std::next(it);
-            m->removeTimer(it);
-            it = next;
-        } else {
-            ++it;
-        }
+        auto next = std::next(it);
+        if (it->second.isPerform && it->second.targetKey == target)
+            released.push_back(m->removeTimer(it));
+        it = next;
     }
 }
 
@@ -307,15 +303,12 @@ TimerId MainLoop::timer(Seconds interval, bool repeats, std::function<void(Timer
 }
 
 void MainLoop::invalidate(TimerId id) {
-    std::shared_ptr<Object> released;
+    Timer released;  // destroyed after the lock is released
     std::lock_guard<std::mutex> hold(m->mutex);
     auto key = m->timerKeys.find(id);
     if (key == m->timerKeys.end()) return;
     auto it = m->timers.find(key->second);
-    if (it != m->timers.end()) {
-        released = std::move(it->second.target);
-        m->removeTimer(it);
-    }
+    if (it != m->timers.end()) released = m->removeTimer(it);
 }
 
 WatchId MainLoop::watchFd(int fd, unsigned events, std::function<void(unsigned)> handler) {
@@ -331,8 +324,12 @@ WatchId MainLoop::watchFd(int fd, unsigned events, std::function<void(unsigned)>
 }
 
 void MainLoop::unwatchFd(WatchId id) {
+    Watch released;  // its handler is destroyed after the lock is released
     std::lock_guard<std::mutex> hold(m->mutex);
-    m->watches.erase(id);
+    auto it = m->watches.find(id);
+    if (it == m->watches.end()) return;
+    released = std::move(it->second);
+    m->watches.erase(it);
 }
 
 size_t MainLoop::runPending() {
@@ -397,12 +394,12 @@ void MainLoop::clearServedLog() {
     m->served.clear();
 }
 
-Clock& MainLoop::clock() const {
+std::shared_ptr<Clock> MainLoop::clock() const {
     std::lock_guard<std::mutex> hold(m->mutex);
-    return *m->clock;
+    return m->clock;
 }
 
-Seconds MainLoop::now() const { return clock().now(); }
+Seconds MainLoop::now() const { return clock()->now(); }
 
 std::optional<Seconds> MainLoop::nextDeadline() const {
     std::lock_guard<std::mutex> hold(m->mutex);
@@ -452,7 +449,7 @@ std::vector<std::string> MainLoop::settle(Seconds guard) {
 }
 
 std::vector<std::string> MainLoop::advance(Seconds delta, Seconds guard) {
-    auto* clock = dynamic_cast<VirtualClock*>(&this->clock());
+    auto clock = std::dynamic_pointer_cast<VirtualClock>(this->clock());
     PLAT_ASSERT(clock != nullptr, "advance needs the virtual clock");
     if (!clock) return {"real clock"};
     std::vector<std::string> firstFailure;
@@ -525,7 +522,7 @@ void MainLoop::runOnce(Seconds maxWait) {
             if (stillWatched) (*watches[i - 1].second.handler)(events);
         }
     }
-    double now = clock().now().count();
+    double now = clock()->now().count();
     for (;;) {
         Timer timer;
         double due;
@@ -558,20 +555,24 @@ void MainLoop::quit() {
 }
 
 void MainLoop::reset(std::shared_ptr<Clock> clock) {
+    if (!clock) clock = std::make_shared<RealClock>();
+    // What is dropped is moved out under the lock and destroyed after it:
+    // tasks, targets and handlers may own objects whose destructors post,
+    // schedule or cancel on this loop.
     std::map<TimerKey, Timer> oldTimers;
     std::deque<std::function<void()>> oldPosts;
+    std::map<WatchId, Watch> oldWatches;
     {
         std::lock_guard<std::mutex> hold(m->mutex);
         m->mainId = std::this_thread::get_id();
-        m->clock = clock ? std::move(clock) : std::make_shared<RealClock>();
+        m->clock.swap(clock);  // the old clock lives on with whoever still holds it
         oldTimers.swap(m->timers);
         oldPosts.swap(m->posts);
+        oldWatches.swap(m->watches);
         m->timerKeys.clear();
-        m->watches.clear();
         m->served.clear();
         m->quit = false;
     }
-    // Dropped outside the lock: they may release objects that post.
 }
 
 void sleepFor(Seconds duration) {

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "core/Env.h"
@@ -32,6 +33,7 @@ struct OperationQueue::Impl : Activity {
     std::vector<std::shared_ptr<Operation>> running;
     std::vector<std::thread> workers;
     int idleWorkers = 0;
+    int liveWorkers = 0;  // worker loops that have not returned yet
     uint64_t nextSeq = 0;
     bool shutdown = false;
     std::atomic<int> parked{0};
@@ -94,9 +96,12 @@ struct OperationQueue::Impl : Activity {
             ++idleWorkers;
             workReady.wait(hold, [&] { return shutdown || !waiting.empty(); });
             --idleWorkers;
-            if (waiting.empty()) return;
+            if (waiting.empty()) break;
             runOne(hold, takeBest());
         }
+        --liveWorkers;
+        hold.unlock();
+        MainLoop::main().wake();
     }
 };
 
@@ -164,6 +169,17 @@ OperationQueue::~OperationQueue() {
         workers.swap(m->workers);
     }
     m->workReady.notify_all();
+    // The workers finish what they run and drop what is cancelled. Their
+    // operations may hand work to main and wait for it, so main waits through
+    // the serving wait before the joins, which are then immediate.
+    Impl* impl = m.get();
+    auto workersDone = [impl] {
+        std::lock_guard<std::mutex> hold(impl->mutex);
+        return impl->liveWorkers == 0;
+    };
+    std::optional<ParkedScope> parked;
+    if (!OnMainThread()) parked.emplace();
+    MainLoop::main().waitServing(workersDone, Seconds(kForever));
     for (auto& worker : workers) worker.join();
     {
         // A manual queue's leftovers count as finished, so no waiter hangs.
@@ -183,6 +199,7 @@ void OperationQueue::add(std::shared_ptr<Operation> operation) {
         if (m->mode == QueueMode::Threaded && m->idleWorkers == 0 &&
             static_cast<int>(m->workers.size()) < m->maxConcurrent) {
             Impl* impl = m.get();
+            ++m->liveWorkers;
             m->workers.emplace_back([impl] { impl->workerLoop(); });
         }
     }

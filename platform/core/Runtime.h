@@ -118,8 +118,9 @@ public:
     std::vector<std::string> servedDuringWaits() const;
     void clearServedLog();
 
-    // The loop's clock.
-    Clock& clock() const;
+    // The loop's clock, shared: a reset replaces it, and a caller that still
+    // holds the old one keeps it alive.
+    std::shared_ptr<Clock> clock() const;
     Seconds now() const;
 
     // Running the loop in the program: until quit().

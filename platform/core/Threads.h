@@ -74,7 +74,9 @@ public:
     // The mode comes from Env unless given.
     explicit OperationQueue(std::string name, int maxConcurrent = 1);
     OperationQueue(std::string name, int maxConcurrent, QueueMode mode);
-    ~OperationQueue();  // cancels what waits and joins its threads
+    // Cancels what waits and joins its threads; on main the wait for the
+    // running operations serves invokeAndWait requests.
+    ~OperationQueue();
     OperationQueue(const OperationQueue&) = delete;
     OperationQueue& operator=(const OperationQueue&) = delete;
 
@@ -99,8 +101,11 @@ private:
     std::shared_ptr<Impl> m;
 };
 
-// A thread running `body` with a stop flag that body polls. It must be joined
-// before it is destroyed (checked); the destructor still stops and joins.
+// A thread running `body` with a stop flag that body polls. Its owner joins
+// it before destroying it; the destructor of one that was not joined, and
+// move-assignment over a running one, still stop and join it (the former
+// logs the omission). Every join on main serves invokeAndWait requests, so
+// a body that hands work to main and waits for it never deadlocks a join.
 class BackgroundThread {
 public:
     BackgroundThread() = default;

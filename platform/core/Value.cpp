@@ -299,6 +299,6 @@ bool Array::equals(const Array& other) const {
     return true;
 }
 
-Date Date::now() { return Date{MainLoop::main().clock().wallNow()}; }
+Date Date::now() { return Date{MainLoop::main().clock()->wallNow()}; }
 
 }  // namespace plat
