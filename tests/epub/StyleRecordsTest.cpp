@@ -83,6 +83,10 @@ TEST_F(StyleRecords, RelativeFontSizes)
         {false, {kEKUnitPx, 10}, {kEKUnitEm, 2}, {kEKUnitPx, 20}},
         {false, {kEKUnitPt, 10}, {kEKUnitPercent, 50}, {kEKUnitPt, 5}},
         {false, {kEKUnitPt, 10}, {kEKUnitPx, 7}, {kEKUnitPx, 7}},
+        // Sizes that compound through nesting stay within the length bound.
+        {true, {kEKUnitPercent, kEKMaxLength}, {kEKUnitPx, kEKMaxLength}, {kEKUnitPx, kEKMaxLength}},
+        {false, {kEKUnitPx, 2 * 65536}, {kEKUnitEm, 1000}, {kEKUnitPx, kEKMaxLength}},
+        {false, {kEKUnitPx, -100}, {kEKUnitEm, kEKMaxLength}, {kEKUnitPx, -kEKMaxLength}},
     };
     for (const Case& c : cases) {
         auto target = StyleWithFontSize(c.target.unit, c.target.value);

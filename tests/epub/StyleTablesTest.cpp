@@ -130,11 +130,40 @@ TEST_F(StyleTables, HtmlLengths)
         {L"50%", kEKUnitPercent, 50}, {L"120", kEKUnitPx, 120}, {L"2em", kEKUnitPx, 2},
         {L"", kEKUnitPx, 0},          {nullptr, kEKUnitPx, 0},  {L" 12.5%", kEKUnitPercent, 12.5},
         {L"wide", kEKUnitPx, 0},
+        // Numbers beyond the length bound, infinite ones among them.
+        {L"1e30", kEKUnitPx, kEKMaxLength}, {L"1e400%", kEKUnitPercent, kEKMaxLength},
+        {L"-1e400", kEKUnitPx, -kEKMaxLength},
     };
     for (const Case& c : cases) {
         EKLength length;
         ParseHtmlLength(c.text, length);
         EXPECT_EQ(c.unit, length.unit) << (c.text ? epubtest::Utf8(std::wstring(c.text)) : "null");
         EXPECT_DOUBLE_EQ(c.value, length.value);
+    }
+}
+
+TEST_F(StyleTables, CSSLengthsAreReadWithinTheBound)
+{
+    struct Case {
+        const wchar_t* text;
+        int32_t unit;
+        double value;
+    } cases[] = {
+        {L"12px", kEKUnitPx, 12},
+        {L"-1.5em", kEKUnitEm, -1.5},
+        {L"131072px", kEKUnitPx, kEKMaxLength},
+        {L"1e30px", kEKUnitPx, kEKMaxLength},
+        {L"1e400px", kEKUnitPx, kEKMaxLength},  // beyond a double: infinite
+        {L"-1e400pt", kEKUnitPt, -kEKMaxLength},
+        {L"1e12%", kEKUnitPercent, kEKMaxLength},
+        {L"9e9", kEKUnitNumber, kEKMaxLength},
+    };
+    for (const Case& c : cases) {
+        const std::wstring text = c.text;
+        EKLength length;
+        ASSERT_TRUE(ParseCSSLength(*tables, length, {text.data(), text.data() + text.size()}))
+            << epubtest::Utf8(text);
+        EXPECT_EQ(c.unit, length.unit) << epubtest::Utf8(text);
+        EXPECT_DOUBLE_EQ(c.value, length.value) << epubtest::Utf8(text);
     }
 }

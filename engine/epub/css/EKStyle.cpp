@@ -83,14 +83,15 @@ void MergeFontSize(EKLength& target, const EKLength& source, bool fill)
     }
     if (fill) {
         // An inner relative size resolves against the enclosing size.
+        // Sizes compound through nesting, so the product is clamped again.
         if (source.unit != kEKUnitInitial && IsRelativeUnit(target.unit)) {
-            target.value = source.value * RelativeFactor(target);
+            target.value = ClampLengthValue(source.value * RelativeFactor(target));
             target.unit = source.unit;
         }
         return;
     }
     if (IsRelativeUnit(source.unit))
-        target.value *= RelativeFactor(source);
+        target.value = ClampLengthValue(target.value * RelativeFactor(source));
     else
         target = source;
 }

@@ -201,7 +201,7 @@ bool ParseCSSLength(const EKStyleTables& tables, EKLength& length, EKCharRange v
         kind = kEKUnitNumber;
     const std::wstring number(value.begin, unit);
     length.unit = kind;
-    length.value = ParseDouble(number.c_str());
+    length.value = ClampLengthValue(ParseDouble(number.c_str()));
     return true;
 }
 
@@ -211,9 +211,9 @@ void ParseHtmlLength(const wchar_t* text, EKLength& length)
     const size_t percent = value.find(L'%');
     if (percent != std::wstring::npos) {
         length.unit = kEKUnitPercent;
-        length.value = ParseDouble(value.substr(0, percent).c_str());
+        length.value = ClampLengthValue(ParseDouble(value.substr(0, percent).c_str()));
     } else {
         length.unit = kEKUnitPx;
-        length.value = ParseDouble(value.c_str());
+        length.value = ClampLengthValue(ParseDouble(value.c_str()));
     }
 }

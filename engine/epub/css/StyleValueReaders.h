@@ -28,11 +28,13 @@ bool ParseColor(const EKStyleTables& tables, EKColor& color, EKCharRange value);
 
 // Reads a CSS length: an optional '-', an optional '.', then a digit; the
 // trailing run of ASCII letters and '%' is the unit (the unit table's kind,
-// or kEKUnitNumber when it has none or an unknown one). False, with the
-// length unchanged, when the value does not begin so.
+// or kEKUnitNumber when it has none or an unknown one). The number is
+// clamped to +-kEKMaxLength. False, with the length unchanged, when the value
+// does not begin so.
 bool ParseCSSLength(const EKStyleTables& tables, EKLength& length, EKCharRange value);
 
 // Reads an HTML length attribute (may be null): a number before the first
-// '%' as a percentage, otherwise the leading number as pixels. Letters
-// behind the number are ignored; a text without a number gives 0 px.
+// '%' as a percentage, otherwise the leading number as pixels, clamped to
+// +-kEKMaxLength. Letters behind the number are ignored; a text without a
+// number gives 0 px.
 void ParseHtmlLength(const wchar_t* text, EKLength& length);

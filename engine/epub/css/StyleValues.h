@@ -29,6 +29,23 @@ struct EKLength {
     bool IsSet() const { return unit != kEKUnitUnset; }
 };
 
+// The largest magnitude a length may have: the number of every CSS length is
+// clamped to it when it is read (and when relative font sizes compound), and
+// every length the layout resolves to pixels is clamped to it again. It is
+// four times the largest page side that can be drawn at all (render targets
+// stop at 32,767 pixels a side), so no real book's margin, padding, width,
+// indent or font size comes near it; a hostile 1e30px or an infinity becomes
+// a finite length whose layout costs at most some hundred blank pages.
+inline constexpr double kEKMaxLength = 131072.0;
+
+// A length's number within +-kEKMaxLength; not a number reads as 0.
+inline double ClampLengthValue(double value)
+{
+    if (!(value == value))
+        return 0.0;
+    return value > kEKMaxLength ? kEKMaxLength : value < -kEKMaxLength ? -kEKMaxLength : value;
+}
+
 // Colour kinds.
 enum : int32_t {
     kEKColorUnset = 0,

@@ -23,6 +23,13 @@ struct EKLineLocation {
     double y = 0;
 };
 
+// The most pages one chapter may make. The longest novels hold about 3.5
+// million characters; even at 40 characters a page (the largest type on the
+// smallest screen) a whole novel in one chapter stays under 90,000 pages,
+// while page slots for this many cost a few megabytes. A chapter that
+// reaches it ends on its last page: what follows is not laid out.
+inline constexpr int32_t kEKMaxChapterPages = 100000;
+
 struct EKChapterLayout {
     bool laidOut = false;
     int32_t pageCount = 0;

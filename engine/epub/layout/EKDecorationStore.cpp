@@ -27,4 +27,6 @@ void ClearDecorations(EKDecorationStore& store)
     store.bordersUnder.clear();
     store.backgroundsOver.clear();
     store.backgroundsUnder.clear();
+    store.recordCount = 0;
+    store.limitReported = false;
 }

@@ -58,11 +58,21 @@ enum : int32_t {
     kEKLayerUnder = 1,  // drawn under the page items
 };
 
+// The most border and background boxes of blocks and inline runs that one
+// chapter's store keeps. A box records one entry on every page it spans, so
+// nested decorated boxes over many pages multiply; real chapters stay in the
+// thousands, and this many (five decorated boxes on each page of a
+// 100,000-page chapter) cost some 30 MB. Past it further boxes are not
+// recorded; the page backgrounds, two a page at most, are not counted.
+inline constexpr int64_t kEKMaxDecorationRecords = 500000;
+
 struct EKDecorationStore {
     EKBorderMap bordersOver;
     EKBorderMap bordersUnder;
     EKBackgroundMap backgroundsOver;
     EKBackgroundMap backgroundsUnder;
+    int64_t recordCount = 0;     // boxes counted against kEKMaxDecorationRecords
+    bool limitReported = false;  // the limit was met and said so
 
     bool IsEmpty() const
     {
@@ -71,5 +81,5 @@ struct EKDecorationStore {
     }
 };
 
-// Empties the four maps of a store.
+// Empties the four maps of a store and restarts its count.
 void ClearDecorations(EKDecorationStore& store);

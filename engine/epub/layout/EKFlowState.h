@@ -6,11 +6,13 @@
 // y is measured from the top of the page's content area.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "epub/css/StyleValues.h"
+#include "epub/layout/EKChapterLayout.h"
 
 struct EKChapterContent;
 struct EKContentElement;
@@ -74,8 +76,33 @@ struct EKFlowState {
     int32_t stopElement = -1;
     size_t nextElement = 0;
     int32_t firstPage = 1;  // the chapter's first page
+    // Set once the flow needed a page beyond LastPage: the chapter ends.
+    bool pagesExhausted = false;
 
     EKBlockBox* Innermost() const { return boxes.empty() ? nullptr : boxes.back().get(); }
+    // The last page the chapter may reach (kEKMaxChapterPages from its first).
+    int32_t LastPage() const
+    {
+        return firstPage > INT32_MAX - kEKMaxChapterPages ? INT32_MAX : firstPage + kEKMaxChapterPages - 1;
+    }
+    // Moves the flow to the next page; false, marking the flow exhausted,
+    // when it is on the last one.
+    bool NextPage()
+    {
+        if (page >= LastPage()) {
+            pagesExhausted = true;
+            return false;
+        }
+        ++page;
+        return true;
+    }
+    // Carries a position below `limit` onto the following pages: `position`
+    // drops by the fewest whole content heights that bring it to `limit` or
+    // above, and `onPage` grows by as many. They are counted by division, not
+    // by stepping a double, which never ends once the position is too large
+    // for a subtraction to change it. When that would pass LastPage, the
+    // position ends at `limit` on the last page and the flow is exhausted.
+    void CarryOntoPages(double& position, int32_t& onPage, double limit);
     double PageWidth() const { return pageX1 > pageX0 ? pageX1 - pageX0 : pageX0 - pageX1; }
     double PageHeight() const { return pageY1 > pageY0 ? pageY1 - pageY0 : pageY0 - pageY1; }
 };

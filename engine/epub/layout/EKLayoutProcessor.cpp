@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <string>
 
 #include "epub/book/E2DBookCallBack.h"
 #include "epub/css/EKStyle.h"
@@ -10,6 +11,8 @@
 #include "epub/layout/EKVeskManager.h"
 #include "epub/xhtml/EKChapterContent.h"
 #include "epub/xhtml/EKElementIds.h"
+#include "foundation/EosDiagnostic.h"
+#include "foundation/NumberText.h"
 
 namespace {
 
@@ -97,6 +100,14 @@ double CEKLayoutProcessor::MillimetresToPixels(double millimetres) const
     return millimetres / 25.4 * GetLayoutParam().resolution;
 }
 
+double CEKLayoutProcessor::LargestPageSide() const
+{
+    const __EKLAYOUTPARAM& param = GetLayoutParam();
+    const __DK_BOX& box = param.orientation == 1 ? param.landscapeBox : param.portraitBox;
+    const double side = std::max(std::fabs(box.x1 - box.x0), std::fabs(box.y1 - box.y0));
+    return ClampLengthValue(MillimetresToPixels(side));
+}
+
 double CEKLayoutProcessor::PixelsToMillimetres(double pixels) const
 {
     const uint32_t resolution = GetLayoutParam().resolution;
@@ -109,17 +120,19 @@ double CEKLayoutProcessor::ToPixels(const EKLength& length) const
     const double s = param.scale;
     const double r = param.resolution;
     const double v = length.value;
+    double pixels = 0.0;
     switch (length.unit) {
     case kEKUnitNumber:
-    case kEKUnitPx: return v * s;
-    case kEKUnitPt: return v / 72.0 * s * r;
-    case kEKUnitIn: return v * s * r;
-    case kEKUnitCm: return v / 2.54 * s * r;
-    case kEKUnitMm: return v / 25.4 * s * r;
-    case kEKUnitPc: return v * 12.0 / 72.0 * s * r;
-    case kEKUnitDefaultSizeFactor: return v * (s * param.baseFontSize / 72.0 * r);
-    default: return 0.0;
+    case kEKUnitPx: pixels = v * s; break;
+    case kEKUnitPt: pixels = v / 72.0 * s * r; break;
+    case kEKUnitIn: pixels = v * s * r; break;
+    case kEKUnitCm: pixels = v / 2.54 * s * r; break;
+    case kEKUnitMm: pixels = v / 25.4 * s * r; break;
+    case kEKUnitPc: pixels = v * 12.0 / 72.0 * s * r; break;
+    case kEKUnitDefaultSizeFactor: pixels = v * (s * param.baseFontSize / 72.0 * r); break;
+    default: break;
     }
+    return ClampLengthValue(pixels);
 }
 
 bool CEKLayoutProcessor::GetRelativeFactor(const EKLength& length, double* factor)
@@ -144,9 +157,9 @@ double CEKLayoutProcessor::GetFontSize(const EKStyle* style) const
         const EKLength& length = style->font->fontSize;
         double resolved = 0;
         if (length.unit == kEKUnitEm || length.unit == kEKUnitEx)
-            resolved = base * length.value;
+            resolved = ClampLengthValue(base * length.value);
         else if (length.unit == kEKUnitPercent)
-            resolved = base * length.value / 100.0;
+            resolved = ClampLengthValue(base * length.value / 100.0);
         else
             resolved = ToPixels(length);
         if (resolved >= kTolerance)
@@ -169,9 +182,9 @@ double CEKLayoutProcessor::ResolveLength(const EKLength& length, const EKStyle* 
     case kEKUnitPc:
     case kEKUnitDefaultSizeFactor: return ToPixels(length);
     case kEKUnitEm:
-    case kEKUnitEx: return length.value * GetFontSize(style);
-    case kEKUnitPercent: return length.value * reference / 100.0;
-    default: return length.value;
+    case kEKUnitEx: return ClampLengthValue(length.value * GetFontSize(style));
+    case kEKUnitPercent: return ClampLengthValue(length.value * reference / 100.0);
+    default: return ClampLengthValue(length.value);
     }
 }
 
@@ -259,6 +272,11 @@ int32_t CEKLayoutProcessor::LayoutChapter(const EKChapterContent* content, int32
     flow->nextElement = index;
 
     const bool finished = !flow->content || index >= flow->content->elements.size();
+    if (finished && flow->pagesExhausted && !m_measure) {
+        const std::string message = "chapter " + IntegerText(chapter) + " reached the limit of " +
+                                    IntegerText(kEKMaxChapterPages) + " pages; the rest of it is not laid out";
+        EosReportDiagnostic(kEosDiagWarning, "epub", message.c_str());
+    }
     if (!m_measure && flow->page >= startPage)
         RecordPageBackgrounds(*flow, startPage, finished);
 
@@ -404,17 +422,43 @@ bool CEKLayoutProcessor::GetPositionOfPercent(int32_t chapter, __EKFLOWPOSITION*
 
 // ---- The flow loop ----------------------------------------------------------------------
 
+void EKFlowState::CarryOntoPages(double& position, int32_t& onPage, double limit)
+{
+    const double step = contentHeight;
+    if (!(step >= 1) || !(position > limit))
+        return;
+    const double room = std::max(0.0, double(LastPage()) - double(onPage));
+    double steps = std::ceil((position - limit) / step);
+    if (!(steps <= room)) {
+        onPage = std::max(onPage, LastPage());
+        position = limit;
+        pagesExhausted = true;
+        return;
+    }
+    position -= steps * step;
+    // The quotient may be one off through rounding.
+    if (position > limit) {
+        if (steps >= room) {
+            onPage = std::max(onPage, LastPage());
+            position = limit;
+            pagesExhausted = true;
+            return;
+        }
+        position -= step;
+        ++steps;
+    } else if (steps > 1 && position + step <= limit) {
+        position += step;
+        --steps;
+    }
+    onPage += static_cast<int32_t>(steps);
+}
+
 void CEKLayoutProcessor::CarryY(EKFlowState& flow)
 {
-    bool carried = false;
-    if (flow.contentHeight >= 1) {
-        while (flow.y > flow.marginTop + flow.contentHeight + kTolerance) {
-            flow.y -= flow.contentHeight;
-            ++flow.page;
-            carried = true;
-        }
-    }
-    if (carried)
+    const int32_t before = flow.page;
+    if (flow.contentHeight >= 1)
+        flow.CarryOntoPages(flow.y, flow.page, flow.marginTop + flow.contentHeight + kTolerance);
+    if (flow.page != before)
         flow.pendingMargin = 0;
     EnsurePagesForOpenBox(flow);
 }
@@ -468,6 +512,12 @@ void CEKLayoutProcessor::LayoutElements(EKBlockBox* parent,
     bool stop = false;
     bool consumed = false;
     for (; index < elements.size(); ++index) {
+        if (flow.pagesExhausted) {
+            // The chapter has made all the pages it may: it ends here.
+            flow.pending.clear();
+            index = elements.size();
+            break;
+        }
         if (chapterFlow && stopPage <= 0 && flow.stopElement >= 1 &&
             index >= static_cast<size_t>(flow.stopElement))
             stopPage = flow.page + 1;

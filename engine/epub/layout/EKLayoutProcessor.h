@@ -124,13 +124,17 @@ public:
     double PointsToPixels(double points) const;
     double MillimetresToPixels(double millimetres) const;
     // Absolute units and the base-size factor; 0 for em, ex, % and unknown units.
+    // Lengths come out within +-kEKMaxLength.
     double ToPixels(const EKLength& length) const;
     // em and ex give their value, % a hundredth of it; false for other units.
     static bool GetRelativeFactor(const EKLength& length, double* factor);
     double GetFontSize(const EKStyle* style) const;
     // Absolute units through ToPixels, em and ex times the style's font size,
-    // % of reference; any other unit gives the raw value.
+    // % of reference; any other unit gives the raw value. Within
+    // +-kEKMaxLength.
     double ResolveLength(const EKLength& length, const EKStyle* style, double reference) const;
+    // The larger side of the page box of the current orientation, in pixels.
+    double LargestPageSide() const;
 
     // ---- Images and SVG ------------------------------------------------------
     // The CSS size of an image, else its natural size from the callback
@@ -178,7 +182,11 @@ public:
     // insideEdges the sides are drawn inside the span's edges, as a block's
     // border box holds its border; otherwise centred on them.
     void RecordDecorations(const EKPageSpan& span, const EKStyle* style, int32_t layer, bool insideEdges = false);
+    // A width is at most the page's larger side.
     void DecodeBorderSide(const EKBorderSide& side, int32_t* lineKind, double* width) const;
+    // Counts one box against the store's kEKMaxDecorationRecords; false,
+    // with a diagnostic the first time, once the store holds that many.
+    bool CountDecoration(EKDecorationStore& store) const;
     // The widths of the style's drawn border sides: left, top, right, bottom.
     void BorderWidths(const EKStyle* style, double widths[4]) const;
     // Whether the reader's paragraph overrides apply to the element, and

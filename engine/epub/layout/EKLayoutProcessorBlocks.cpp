@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <new>
+#include <string>
 
 #include "epub/book/E2DBookCallBack.h"
 #include "epub/css/EKStyle.h"
@@ -12,6 +13,8 @@
 #include "epub/layout/EKLayoutSlot.h"
 #include "epub/xhtml/EKChapterContent.h"
 #include "epub/xhtml/EKElementIds.h"
+#include "foundation/EosDiagnostic.h"
+#include "foundation/NumberText.h"
 #include "foundation/UnicodeString.h"
 
 namespace {
@@ -164,7 +167,7 @@ EKBlockBox* CEKLayoutProcessor::BeginBlock(EKBlockBox* parent, EKFlowState& flow
 
     const bool breakBefore = style && style->pageBreak && style->pageBreak->before == kPageBreakAlways;
     if (!notChapterFlow && flow.y > 0 && breakBefore) {
-        ++flow.page;
+        flow.NextPage();
         flow.pendingMargin = flow.PageHeight() * kChapterStartMargin;
         flow.y = 0;
     } else if (flow.pendingMargin < box->marginTop ||
@@ -175,12 +178,7 @@ EKBlockBox* CEKLayoutProcessor::BeginBlock(EKBlockBox* parent, EKFlowState& flow
 
     box->startY = flow.marginTop + flow.y;
     box->startPage = flow.page;
-    if (flow.contentHeight >= 1) {
-        while (box->startY > flow.marginTop + flow.contentHeight) {
-            box->startY -= flow.contentHeight;
-            ++box->startPage;
-        }
-    }
+    flow.CarryOntoPages(box->startY, box->startPage, flow.marginTop + flow.contentHeight);
     if (flow.firstContent && !flow.firstContent->set) {
         flow.firstContent->set = true;
         flow.firstContent->page = flow.page;
@@ -202,12 +200,7 @@ void CEKLayoutProcessor::EndBlock(EKBlockBox& box, EKFlowState& flow, const EKSt
         box.endY = flow.marginTop + flow.y + box.paddingBottom;
         box.endPage = flow.page;
     }
-    if (flow.contentHeight >= 1) {
-        while (box.endY > flow.marginTop + flow.contentHeight) {
-            box.endY -= flow.contentHeight;
-            ++box.endPage;
-        }
-    }
+    flow.CarryOntoPages(box.endY, box.endPage, flow.marginTop + flow.contentHeight);
 
     const EKStyle* sizing = lastInline ? lastInline : box.style;
     const double fontSize = GetFontSize(sizing);
@@ -221,9 +214,9 @@ void CEKLayoutProcessor::EndBlock(EKBlockBox& box, EKFlowState& flow, const EKSt
         if (sizing && sizing->font) {
             const EKLength& length = sizing->font->lineHeight;
             if (length.unit == kEKUnitEm || length.unit == kEKUnitEx)
-                lineHeight = length.value * fontSize;
+                lineHeight = ClampLengthValue(length.value * fontSize);
             else if (length.unit == kEKUnitPercent)
-                lineHeight = length.value / 100.0 * fontSize;
+                lineHeight = ClampLengthValue(length.value / 100.0 * fontSize);
             else
                 lineHeight = ToPixels(length);
         }
@@ -233,7 +226,7 @@ void CEKLayoutProcessor::EndBlock(EKBlockBox& box, EKFlowState& flow, const EKSt
 
     const EKStyle* style = box.style;
     if (flow.y > 0 && !notChapterFlow && style && style->pageBreak && style->pageBreak->after == kPageBreakAlways) {
-        ++flow.page;
+        flow.NextPage();
         flow.y = 0;
         flow.pendingMargin = flow.PageHeight() * kChapterStartMargin;
         return;
@@ -515,6 +508,7 @@ void CEKLayoutProcessor::PlaceListMarker(EKBlockBox* list, EKBlockBox* item, EKF
     marker.pageX1 = flow.pageX1;
     marker.pageY1 = flow.pageY1;
     marker.contentHeight = flow.contentHeight;
+    marker.firstPage = flow.firstPage;
     marker.content = flow.content;
     marker.pending.push_back(element);
     FlushLines(*m_slot, marker, false, nullptr);
@@ -598,11 +592,32 @@ void CEKLayoutProcessor::RecordDecorations(const EKPageSpan& span, const EKStyle
             box.top = bits & 2 ? 1 : 0;
             box.right = bits & 4 ? 1 : 0;
             box.bottom = bits & 8 ? 1 : 0;
+            if (!CountDecoration(store))
+                return;
             borders[entry.first][page].push_back(box);
         }
-        if (background)
+        if (background) {
+            if (!CountDecoration(store))
+                return;
             backgrounds[page].push_back({span.x0, y0, span.x1, y1, style->background->color});
+        }
     }
+}
+
+bool CEKLayoutProcessor::CountDecoration(EKDecorationStore& store) const
+{
+    if (store.recordCount < kEKMaxDecorationRecords) {
+        ++store.recordCount;
+        return true;
+    }
+    if (!store.limitReported) {
+        store.limitReported = true;
+        const std::string message = "chapter " + IntegerText(m_currentChapter) + " has more than " +
+                                    IntegerText(kEKMaxDecorationRecords) +
+                                    " border and background boxes; the rest are not drawn";
+        EosReportDiagnostic(kEosDiagWarning, "epub", message.c_str());
+    }
+    return false;
 }
 
 void CEKLayoutProcessor::DecodeBorderSide(const EKBorderSide& side, int32_t* lineKind, double* width) const
@@ -631,6 +646,10 @@ void CEKLayoutProcessor::DecodeBorderSide(const EKBorderSide& side, int32_t* lin
             w = side.width.value / 100.0;
         else
             w = ToPixels(side.width);
+        // A border wider than the page covers it whole: it is drawn and laid
+        // out as one of the page's size, so that a hostile width costs no
+        // more than that.
+        w = std::min(ClampLengthValue(w), LargestPageSide());
         break;
     default: break;
     }

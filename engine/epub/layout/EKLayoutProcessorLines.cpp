@@ -210,7 +210,9 @@ void CEKLayoutProcessor::FlushLines(EKLayoutSlot& slot, EKFlowState& flow, bool 
         }
         bool pageBreak = false;
         if (flow.y + flow.lineBottom - flow.lineTop >= flow.contentHeight + kTolerance) {
-            ++flow.page;
+            // On the chapter's last page the rest of the run is dropped.
+            if (!flow.NextPage())
+                break;
             pageBreak = true;
             if (!m_measure && sink)
                 sink->EnsurePages(flow.page, m_currentChapter);
@@ -433,7 +435,9 @@ void CEKLayoutProcessor::RecordInlineDecorations(const EKStyle* style, int32_t b
         box.bottom = decoration & kDecorationUnderline ? 1 : 0;
         box.top = decoration & kDecorationOverline ? 1 : 0;
         box.middle = decoration & kDecorationLineThrough ? 1 : 0;
-        CurrentStore().bordersUnder[appearance][page].push_back(box);
+        EKDecorationStore& store = CurrentStore();
+        if (CountDecoration(store))
+            store.bordersUnder[appearance][page].push_back(box);
     }
     if (bits & (kRunBackground | kRunBorder)) {
         __DK_BOX box = run;

@@ -9,9 +9,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -20,43 +17,15 @@
 
 #include "core/Threads.h"
 #include "core/Value.h"
+#include "support/TestWatchdog.h"
 #include "testkit/Harness.h"
 
 namespace plat {
 namespace {
 
-// Ends the test process with a message when the scope it guards has not
-// finished within `limit`: a deadlocked thread cannot be unwound, and the
-// rest of the suite must still run.
-class TeardownWatchdog {
-public:
-    explicit TeardownWatchdog(std::string what, std::chrono::seconds limit = std::chrono::seconds(10))
-        : m_what(std::move(what)), m_thread([this, limit] {
-              std::unique_lock<std::mutex> hold(m_mutex);
-              if (m_cv.wait_for(hold, limit, [this] { return m_done; })) return;
-              std::fprintf(stderr, "%s did not finish within %lld s: deadlock\n", m_what.c_str(),
-                           static_cast<long long>(limit.count()));
-              std::fflush(stderr);
-              std::_Exit(1);
-          }) {}
-    ~TeardownWatchdog() {
-        {
-            std::lock_guard<std::mutex> hold(m_mutex);
-            m_done = true;
-        }
-        m_cv.notify_all();
-        m_thread.join();
-    }
-    TeardownWatchdog(const TeardownWatchdog&) = delete;
-    TeardownWatchdog& operator=(const TeardownWatchdog&) = delete;
-
-private:
-    std::string m_what;
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_done = false;
-    std::thread m_thread;
-};
+// The deadlocks these tests catch would otherwise hang the suite.
+using TeardownWatchdog = testsupport::TestWatchdog;
+constexpr std::chrono::seconds kTeardownLimit{10};
 
 // Blocks main until a worker's invokeAndWait request is queued, so that the
 // teardown that follows certainly meets a worker waiting for main.
@@ -82,7 +51,7 @@ TEST(Teardown, DroppingAThreadWhoseBodyWaitsForMainServesTheHandOff) {
     LogHook previous = SetLogHook(CollectTeardownLog);
     std::atomic<bool> delivered{false};
     {
-        TeardownWatchdog watchdog("destroying an unjoined BackgroundThread");
+        TeardownWatchdog watchdog("destroying an unjoined BackgroundThread", kTeardownLimit);
         auto thread = BackgroundThread::start("worker", [&](const std::atomic<bool>&) {
             MainLoop::main().invokeAndWait([&] { delivered = true; });
         });
@@ -99,7 +68,7 @@ TEST(Teardown, DroppingAThreadWhoseBodyWaitsForMainServesTheHandOff) {
 TEST(Teardown, ReplacingARunningThreadServesTheOldOnesHandOff) {
     test::Harness h;
     std::atomic<bool> delivered{false}, secondRan{false};
-    TeardownWatchdog watchdog("move-assigning over a running BackgroundThread");
+    TeardownWatchdog watchdog("move-assigning over a running BackgroundThread", kTeardownLimit);
     auto thread = BackgroundThread::start("loader", [&](const std::atomic<bool>&) {
         MainLoop::main().invokeAndWait([&] { delivered = true; });
     });
@@ -115,7 +84,7 @@ TEST(Teardown, DestroyingAQueueServesItsRunningOperationAndDropsTheWaitingOnes) 
     test::Harness h;
     std::atomic<bool> delivered{false}, laterRan{false};
     {
-        TeardownWatchdog watchdog("destroying an OperationQueue");
+        TeardownWatchdog watchdog("destroying an OperationQueue", kTeardownLimit);
         OperationQueue queue("decode", 1, QueueMode::Threaded);
         queue.addBlock([&] { MainLoop::main().invokeAndWait([&] { delivered = true; }); });
         queue.addBlock([&] { laterRan = true; });
@@ -208,7 +177,7 @@ TEST(Teardown, DroppedTasksTargetsAndHandlersAreDestroyedOutsideTheLoopsLock) {
         test::Harness h;
         std::atomic<int> destroyed{0};
         {
-            TeardownWatchdog watchdog(c.name);
+            TeardownWatchdog watchdog(c.name, kTeardownLimit);
             c.run(std::make_shared<PostsWhenDestroyed>(&destroyed));
         }
         EXPECT_EQ(destroyed, 1);
@@ -218,7 +187,7 @@ TEST(Teardown, DroppedTasksTargetsAndHandlersAreDestroyedOutsideTheLoopsLock) {
     test::Harness h;
     std::atomic<int> destroyed{0};
     {
-        TeardownWatchdog watchdog("cancelPerforms releasing its target");
+        TeardownWatchdog watchdog("cancelPerforms releasing its target", kTeardownLimit);
         auto target = std::make_shared<PostingTarget>(&destroyed);
         const Object* raw = target.get();
         MainLoop::main().performAfter(std::move(target), key, Seconds(10), [] {});
@@ -246,7 +215,7 @@ TEST(Teardown, ClockReadersSurviveConcurrentResets) {
         }
     });
     {
-        TeardownWatchdog watchdog("resetting the clock under readers");
+        TeardownWatchdog watchdog("resetting the clock under readers", kTeardownLimit);
         for (int i = 0; i < 2000; ++i) MainLoop::main().reset(std::make_shared<VirtualClock>(i));
         while (readings < 100) std::this_thread::yield();
     }
