@@ -234,20 +234,22 @@ TEST(PDFSubStream, InlineImageDataEndsAtTheWordEI)
     lexer->Release();
 }
 
-TEST(NewCreatedStream, CompressesOnceAndWritesWithItsLength)
+TEST(NewCreatedStream, WritesDeflatedBytesAndKeepsItsContent)
 {
-    auto inflate = [](const CNewCreatedStream& s) {
+    auto inflate = [](const std::string& deflated) {
         std::string out(1 << 16, '\0');
         uLongf size = out.size();
-        EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &size, s.GetData(), uLong(s.GetLength())), Z_OK);
+        EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &size,
+                             reinterpret_cast<const Bytef*>(deflated.data()), uLong(deflated.size())),
+                  Z_OK);
         out.resize(size);
         return out;
     };
     CNewCreatedStream empty;
     empty.SetData(nullptr, nullptr, 0, CDPKObjectHandle::Null());
-    empty.Compress();
-    EXPECT_TRUE(empty.IsCompressed());
-    EXPECT_EQ(inflate(empty), "");
+    std::vector<uint8_t> deflated;
+    ASSERT_TRUE(empty.Deflate(&deflated));
+    EXPECT_EQ(inflate(std::string(deflated.begin(), deflated.end())), "");
 
     const std::string text(3000, 'q');
     CPDFParser parser;
@@ -259,17 +261,28 @@ TEST(NewCreatedStream, CompressesOnceAndWritesWithItsLength)
     CDPKObjectHandle stream = COLStream::CreateFromCreated(&parser, false, 0, 0, std::move(created));
     int32_t count = 0;
     const std::string written = pdftest::TextOf(stream, &count);
-    ASSERT_TRUE(data->IsCompressed());
-    EXPECT_EQ(inflate(*data), text);
-    const std::string length = std::to_string(data->GetLength());
-    EXPECT_EQ(written, "<</Filter /FlateDecode /Length " + length + " \r>>\rstream\n" +
-                           std::string(reinterpret_cast<const char*>(data->GetData()), size_t(data->GetLength())) +
-                           "\nendstream\r");
+    const std::string head = "<</Filter /FlateDecode /Length ";
+    ASSERT_EQ(written.compare(0, head.size(), head), 0);
+    const size_t lengthEnd = written.find(' ', head.size());
+    const size_t length = std::stoul(written.substr(head.size(), lengthEnd - head.size()));
+    const std::string open = " \r>>\rstream\n";
+    ASSERT_EQ(written.compare(lengthEnd, open.size(), open), 0);
+    const size_t dataStart = lengthEnd + open.size();
+    ASSERT_EQ(written.size(), dataStart + length + std::string("\nendstream\r").size());
+    EXPECT_EQ(inflate(written.substr(dataStart, length)), text);
     EXPECT_EQ(count, int32_t(written.size()));
-    // Writing again does not compress twice.
+    // The created data keeps its content: a second write gives the same
+    // bytes, and the stream still reads as the text.
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data->GetData()), size_t(data->GetLength())), text);
     EXPECT_EQ(pdftest::TextOf(stream), written);
+    ICommonStream* decoded = static_cast<COLStream*>(stream.GetObject())->GetDecodedStream();
+    ASSERT_NE(decoded, nullptr);
+    std::string read;
+    for (int32_t c = decoded->GetChar(); c != -1; c = decoded->GetChar())
+        read += static_cast<char>(c);
+    decoded->Release();
+    EXPECT_EQ(read, text);
     int32_t copied = 0;
     const std::unique_ptr<uint8_t[]> copy = data->CopyData(&copied);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(copy.get()), size_t(copied)),
-              std::string(reinterpret_cast<const char*>(data->GetData()), size_t(data->GetLength())));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(copy.get()), size_t(copied)), text);
 }

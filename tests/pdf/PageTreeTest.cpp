@@ -4,7 +4,7 @@
 // annotation-list states of a page.
 #include "DocumentTestSupport.h"
 
-#include "pdf/document/DLAnnotList.h"
+#include "pdf/annotations/DLAnnotList.h"
 #include "pdf/document/DLNames.h"
 #include "pdf/parser/OLDict.h"
 #include "pdf/parser/OLArray.h"
@@ -299,12 +299,12 @@ TEST(PdfPage, AnnotationListStates)
     // A list made and deleted again leaves the page as it was read.
     CDLPage* plain = document.Page(0);
     EXPECT_EQ(plain->GetAnnotList(), nullptr);
-    CDLAnnotList* made = plain->CreateAnnotList();
+    CDLAnnotList* made = static_cast<CDLAnnotList*>(plain->CreateAnnotList());
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetState(), kDLNew);
     EXPECT_EQ(plain->GetState(), kDLModified);
-    EXPECT_EQ(plain->GetAnnotList(), made);
-    EXPECT_EQ(plain->CreateAnnotList(), made);
+    EXPECT_EQ(plain->GetAnnotList(), static_cast<IDPKAnnotList*>(made));
+    EXPECT_EQ(plain->CreateAnnotList(), static_cast<IDPKAnnotList*>(made));
     plain->DeleteAnnotList();
     EXPECT_EQ(plain->GetState(), kDLUnchanged);
     EXPECT_EQ(plain->GetAnnotList(), nullptr);
@@ -312,14 +312,14 @@ TEST(PdfPage, AnnotationListStates)
 
     // A list read from the file is marked removed, and comes back modified.
     CDLPage* annotated = document.Page(1);
-    CDLAnnotList* read = annotated->GetAnnotList();
+    CDLAnnotList* read = static_cast<CDLAnnotList*>(annotated->GetAnnotList());
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->GetState(), kDLUnchanged);
     annotated->DeleteAnnotList();
     EXPECT_EQ(read->GetState(), kDLRemoved);
     EXPECT_EQ(annotated->GetState(), kDLModified);
     EXPECT_EQ(annotated->GetAnnotList(), nullptr);
-    EXPECT_EQ(annotated->CreateAnnotList(), read);
+    EXPECT_EQ(annotated->CreateAnnotList(), static_cast<IDPKAnnotList*>(read));
     EXPECT_EQ(read->GetState(), kDLModified);
 }
 

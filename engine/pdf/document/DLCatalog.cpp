@@ -1,6 +1,6 @@
 #include "pdf/document/DLCatalog.h"
 
-#include "pdf/document/DLFormFields.h"
+#include "pdf/annotations/DLFormFields.h"
 #include "pdf/document/DLNameTree.h"
 #include "pdf/document/DLNames.h"
 #include "pdf/document/DLPage.h"

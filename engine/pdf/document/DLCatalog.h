@@ -55,7 +55,8 @@ public:
     // then the name tree; the null handle when neither has it.
     CDPKObjectHandle LookupDestination(const std::string& name) const;
     const std::string& GetURIBase() const { return m_uriBase; }
-    const std::vector<CDPKObjectHandle>& GetFormFields() const { return m_formFields; }
+    // The kinds of the interactive form's fields.
+    const std::vector<int32_t>& GetFormFields() const { return m_formFields; }
     const CDPKObjectHandle& GetCatalog() const { return m_catalog; }
 
     // For the page tree: makes the page at the index from its dictionary
@@ -81,7 +82,7 @@ private:
     CDPKObjectHandle m_catalog;
     std::unique_ptr<CDLNameTree> m_nameTree;
     CDPKObjectHandle m_destinations;
-    std::vector<CDPKObjectHandle> m_formFields;
+    std::vector<int32_t> m_formFields;
     std::vector<CDLPage*> m_pages;  // one reference each
     int32_t m_pageCount = 0;
     std::unique_ptr<CDLPageTree> m_pageTree;

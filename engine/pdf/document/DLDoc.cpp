@@ -47,6 +47,7 @@ CDLDoc::CDLDoc() : m_fontEngine(std::make_unique<CDPKFontEngine>(PdfKitGetFontMa
 
 CDLDoc::~CDLDoc()
 {
+    m_changes.clear();
     // Pages leave the page cache as the catalogue releases them.
     m_catalog.reset();
     FreeDocInfo();
@@ -174,6 +175,13 @@ int32_t CDLDoc::OpenOver(IDPKCBFileOP* file, bool cacheStreams, const uint8_t* p
         DropFile();
         return 0;
     }
+    // New objects are numbered from the trailer's Size on. The parser's
+    // table holds Size entries (cut to what the file can hold), and more
+    // when a repaired file holds higher numbers, which are never given out
+    // again.
+    m_nextObjectNumber = m_parser->GetSize();
+    m_previousSection = m_parser->GetStartXRef();
+    m_changes.clear();
     return 1;
 }
 

@@ -3,14 +3,17 @@
 // operation, checks the "%PDF-" header and its version, builds the file
 // parser and the catalogue, and answers the pages, the page cache, page
 // rendering, the document information, the file identifier and the
-// permissions.
+// permissions. It keeps the records of the objects changed since the file
+// was opened and saves them as an incremental update (DLDocSave.cpp).
 #pragma once
 
 #include "pdf/document/DPKDoc.h"
+#include "pdf/parser/DPKObjectHandle.h"
 
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CDLCatalog;
@@ -27,6 +30,19 @@ struct CPDFDocInfo;
 // document's page cache, loads its content when needed and draws it into
 // the request's device (DLRunDrawPageJob unless another job is installed).
 using DLDrawPageJob = void (*)(class CDLDoc* document, const DPKRenderRequest& request, void* target);
+
+// One changed object for the next save: the indirect object to write (or
+// whose deletion to record) and its change (kDLModified, kDLNew or
+// kDLRemoved). The writer sets offset: where a written object begins, or
+// for a deleted one the number of the next deleted object of the update.
+struct CDLObjectSlot {
+    CDPKObjectHandle object;
+    int32_t offset = 0;
+    int32_t state = 0;
+};
+
+// The clock whose seconds enter the file identifier of a save.
+using DLSaveClock = int64_t (*)();
 
 class CDLDoc : public IDPKDoc {
 public:
@@ -63,7 +79,29 @@ public:
     int32_t IsEncrypted() override { return m_encrypted; }
     int32_t CanPrint() override;
     int32_t CanCopy() override;
+    // Saves the changes as an incremental update (see DLDocSave.cpp). 1 when
+    // the update was written or nothing needed writing; 0 for mode 0, an
+    // encrypted document, or when the update could not be written (the file
+    // is then as it was and the changes stay for a later save).
+    int32_t Save(int32_t mode) override;
 
+    // ---- Changed objects ----
+    // Gives an object that has no number yet (a direct object, or one with
+    // a temporary number) the next object number and generation 0; answers
+    // the object's number (0 for a handle that holds no object).
+    int32_t AssignObjectNumber(const CDPKObjectHandle& object);
+    // Appends a record for the next save.
+    void AddChangedObject(const CDPKObjectHandle& object, int32_t state);
+    const std::vector<CDLObjectSlot>& GetChangedObjects() const { return m_changes; }
+    void ClearChangedObjects() { m_changes.clear(); }
+    // The number the next new object gets: the trailer's Size at open (or
+    // the highest number the file holds plus one, when that is more).
+    int32_t GetNextObjectNumber() const { return m_nextObjectNumber; }
+    // The offset of the newest cross-reference section: the startxref value
+    // read at open, then that of every update saved.
+    int32_t GetPreviousSection() const { return m_previousSection; }
+    // Replaces the clock of every document's saves (null: the system time).
+    static void SetSaveClock(DLSaveClock clock);
     // As OpenFileOp, and an encrypted file is opened with the password
     // bytes as Open does.
     int32_t OpenFileOpWithPassword(IDPKCBFileOP* file, const uint8_t* password, int32_t passwordLength);
@@ -108,6 +146,25 @@ private:
     };
 
     int32_t OpenOver(IDPKCBFileOP* file, bool cacheStreams, const uint8_t* password, int32_t passwordLength);
+    // ---- Saving (DLDocSave.cpp) ----
+    // The update's bytes for a file of fileSize bytes (header included):
+    // the changed objects, then a cross-reference table or stream with the
+    // trailer. Sets *startXRef to the new section's offset.
+    std::string WriteIncrementalUpdate(int32_t fileSize, int32_t* startXRef);
+    void WriteXRefTable(class CDLUpdateBuffer& out, const std::vector<CDLObjectSlot>& records,
+                        int32_t freeListHead, int32_t* startXRef);
+    void WriteXRefStream(class CDLUpdateBuffer& out, std::vector<CDLObjectSlot>& records, int32_t* startXRef);
+    // The trailer's entries: Size, Prev, Root, Encrypt and Info as read at
+    // open when they are dictionaries, and a new ID.
+    void FillTrailer(class COLDict* trailer, int32_t fileSize);
+    CDPKObjectHandle BuildFileID(int32_t fileSize);
+    void ComputeFileIDDigest(int32_t fileSize, uint8_t digest[16]);
+    // Writes the update beside the book and renames it over it, or appends
+    // it through a caller's file operation; false when it did not reach the
+    // file whole.
+    bool WriteOut(const std::string& update);
+    // The pages that exist, in page order.
+    std::vector<CDLPage*> LoadedPages() const;
     void DropFile();
     void TrimPageCache();
 
@@ -127,4 +184,7 @@ private:
     std::unique_ptr<CPDFDocInfo> m_docInfo;
     int32_t m_pageCacheLimit = 1;
     std::list<CacheEntry> m_pageCache;
+    std::vector<CDLObjectSlot> m_changes;
+    int32_t m_nextObjectNumber = 0;
+    int32_t m_previousSection = 0;
 };

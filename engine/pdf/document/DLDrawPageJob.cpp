@@ -70,6 +70,10 @@ public:
     }
     void BuildDrawList(bool noCull) override
     {
+        // Annotations shown or hidden, or given a new appearance, since the
+        // page was loaded.
+        if (List())
+            m_page->RefreshAnnotations();
         if (CSLGraphicsList* list = List()) {
             list->SetViewBox(m_viewBox);
             list->BuildDrawList(noCull);

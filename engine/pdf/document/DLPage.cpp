@@ -1,16 +1,22 @@
 #include "pdf/document/DLPage.h"
 
-#include "pdf/document/DLAnnotList.h"
+#include "pdf/annotations/DLAnnotList.h"
+#include "pdf/annotations/DLAppearanceStream.h"
 #include "pdf/document/DLCatalog.h"
 #include "pdf/document/DLDoc.h"
 #include "pdf/document/DLNames.h"
 #include "pdf/document/ImageEnumerator.h"
 #include "pdf/content/SLContentStream.h"
+#include "pdf/content/SLGraphicsGroup.h"
 #include "pdf/content/SLGraphicsList.h"
+#include "pdf/content/SLState.h"
 #include "pdf/content/SLKitServices.h"
 #include "pdf/parser/OLArray.h"
 #include "pdf/parser/OLDict.h"
 #include "pdf/parser/OLObject.h"
+
+#include <cstring>
+#include <set>
 
 namespace {
 
@@ -137,6 +143,15 @@ int32_t CDLPage::Prepare()
     const COLDict* dict = DLDictOf(m_dict);
     if (!DLHasType(dict, "Page"))
         return 0;
+    // The annotations are read also for a page without content of its own.
+    if (!m_annotList) {
+        const CDPKObjectHandle annots = dict->Get("Annots");
+        if (DLArrayOf(annots)) {
+            m_annotList = std::make_unique<CDLAnnotList>(m_document, annots, kDLUnchanged);
+            if (m_annotList->UsesTransparency())
+                m_usesTransparency = 1;
+        }
+    }
     m_contents = dict->Get("Contents");
     const int32_t contentKind = m_contents.GetKind();
     if (contentKind != kOLKindStream + 1 && contentKind != kOLKindArray + 1) {
@@ -147,14 +162,6 @@ int32_t CDLPage::Prepare()
     m_resources = DLDictOf(own) ? own : m_attributes->GetResources();
     if (!DLDictOf(m_resources))
         return 0;
-    if (!m_annotList) {
-        const CDPKObjectHandle annots = dict->Get("Annots");
-        if (DLArrayOf(annots)) {
-            m_annotList = std::make_unique<CDLAnnotList>(m_document, annots, kDLUnchanged);
-            if (m_annotList->UsesTransparency())
-                m_usesTransparency = 1;
-        }
-    }
     m_prepared = 1;
     return 1;
 }
@@ -173,7 +180,71 @@ int32_t CDLPage::LoadContent(int32_t mode)
     SLPageSetup setup = Setup();
     setup.list = m_graphicsList.get();
     m_content->ProcessPage(setup, static_cast<uint32_t>(mode));
+    if (mode == static_cast<int32_t>(CSLContentStream::kModeDraw))
+        DrawAnnotations();
     return prepared;
+}
+
+void CDLPage::DrawAnnotations()
+{
+    if (!m_graphicsList || !m_content)
+        return;
+    std::set<const void*> present;
+    const bool listed = m_annotList && m_annotList->GetState() != kDLRemoved;
+    if (listed) {
+        for (const auto& owned : m_annotList->GetAnnotations()) {
+            CDLAnnotation* annotation = owned.get();
+            CDPKAppearanceStream* appearance = annotation->GetAppearance();
+            if (!appearance)
+                continue;
+            present.insert(annotation);
+            CSLGraphicsGroup* group =
+                m_graphicsList->FindGroupByAnnotation(CSLGraphicsGroup::kAnnotation, annotation);
+            if (group && group->GetAnnotation() != annotation)
+                group = nullptr;
+            auto drawn = m_drawnAppearances.find(annotation);
+            const bool current = group && drawn != m_drawnAppearances.end() && drawn->second == appearance->GetVersion();
+            if (!current) {
+                if (group)
+                    group->Clear();
+                else
+                    group = m_graphicsList->AddGroup(CSLGraphicsGroup::kAnnotation, "AnnotContent", annotation);
+                // The page's first state: its base matrix, nothing of what the
+                // page's content left behind.
+                double box[4];
+                const SLPageSetup setup = Setup();
+                if (setup.rotation == 90 || setup.rotation == 270) {
+                    box[0] = setup.box[3];
+                    box[1] = setup.box[2];
+                    box[2] = setup.box[1];
+                    box[3] = setup.box[0];
+                } else {
+                    std::memcpy(box, setup.box, sizeof box);
+                }
+                DLDrawAppearanceStream(appearance, group, new CSLState(setup.rotation, box), m_parser,
+                                       setup.cache, m_content->GetScope());
+                m_drawnAppearances[annotation] = appearance->GetVersion();
+            }
+            group->m_visible = annotation->IsVisible();
+        }
+    }
+    // Groups of annotations that left the list (or lost their appearance)
+    // show nothing.
+    for (size_t i = 0; i < m_graphicsList->GetGroupCount(); ++i) {
+        CSLGraphicsGroup* group = m_graphicsList->GetGroup(i);
+        if (group->GetKind() == CSLGraphicsGroup::kAnnotation && !present.count(group->GetAnnotation())) {
+            group->Clear();
+            group->m_visible = false;
+            m_drawnAppearances.erase(static_cast<const CDLAnnotation*>(group->GetAnnotation()));
+        }
+    }
+}
+
+void CDLPage::RefreshAnnotations()
+{
+    std::lock_guard<std::mutex> hold(m_mutex);
+    if (m_contentLoaded)
+        DrawAnnotations();
 }
 
 SLPageSetup CDLPage::Setup() const
@@ -243,6 +314,7 @@ void CDLPage::DropContent()
     std::lock_guard<std::mutex> hold(m_mutex);
     m_content.reset();
     m_graphicsList.reset();
+    m_drawnAppearances.clear();
     m_graphicsItems.reset();
     m_contentLoaded = 0;
 }
@@ -303,7 +375,20 @@ int32_t CDLPage::GetAnnotationInfos(DPKAnnotationInfo** infos, int32_t* count)
         *infos = nullptr;
     if (count)
         *count = 0;
-    return m_annotList && m_annotList->GetCount() > 0 ? 1 : 0;
+    CDLAnnotList* list = GetAnnotListObject();
+    if (!list || list->GetState() == kDLRemoved || list->GetCount() == 0 || !infos || !count)
+        return 0;
+    const int32_t n = list->GetCount();
+    auto* made = new DPKAnnotationInfo[static_cast<size_t>(n)];
+    for (int32_t i = 0; i < n; ++i) {
+        // Link actions come with the actions of the document: none yet.
+        list->GetAnnotation(i)->GetRect(&made[i].rect);
+        made[i].actionType = 0;
+        made[i].target = nullptr;
+    }
+    *infos = made;
+    *count = n;
+    return 1;
 }
 
 int32_t CDLPage::FreeAnnotationInfos(DPKAnnotationInfo* infos, int32_t)
@@ -317,6 +402,12 @@ int32_t CDLPage::Release()
     const int32_t left = --m_refCount;
     if (left > 0)
         return left;
+    // Changes not saved yet keep the page (with the catalogue's reference)
+    // until the save or the document's close.
+    if (HasUnsavedChanges()) {
+        m_refCount = 1;
+        return 1;
+    }
     if (m_catalog)
         m_catalog->ForgetPage(m_index);
     if (m_document)
@@ -334,14 +425,30 @@ bool CDLPage::GetObjectRef(int32_t* number, int32_t* generation) const
     return indirect;
 }
 
-CDLAnnotList* CDLPage::GetAnnotList()
+CDLAnnotList* CDLPage::GetAnnotListObject()
 {
     if (!m_prepared)
         Prepare();
-    return m_annotList && m_annotList->GetState() != kDLRemoved ? m_annotList.get() : nullptr;
+    return m_annotList.get();
 }
 
-CDLAnnotList* CDLPage::CreateAnnotList()
+IDPKAnnotList* CDLPage::GetAnnotList()
+{
+    CDLAnnotList* list = GetAnnotListObject();
+    return list && list->GetState() != kDLRemoved ? list : nullptr;
+}
+
+std::vector<CDLAnnotation*> CDLPage::GetAnnotations()
+{
+    std::vector<CDLAnnotation*> annotations;
+    CDLAnnotList* list = GetAnnotListObject();
+    if (list && list->GetState() != kDLRemoved)
+        for (const auto& annotation : list->GetAnnotations())
+            annotations.push_back(annotation.get());
+    return annotations;
+}
+
+IDPKAnnotList* CDLPage::CreateAnnotList()
 {
     if (!m_prepared)
         Prepare();
@@ -385,4 +492,44 @@ void CDLPage::DeleteAnnotList()
     m_annotList->SetState(kDLRemoved);
     if (m_state == kDLUnchanged)
         m_state = kDLModified;
+}
+
+void CDLPage::CommitChanges()
+{
+    std::lock_guard<std::mutex> hold(m_mutex);
+    if (m_annotList && m_annotList->Commit() && m_state == kDLUnchanged)
+        m_state = kDLModified;
+    if (m_state == kDLUnchanged || !m_document)
+        return;
+    COLDict* dict = DLDictOf(m_dict);
+    if (m_state != kDLRemoved && dict && m_annotList) {
+        if (m_annotList->GetState() == kDLRemoved)
+            dict->Remove("Annots");
+        else
+            dict->Set("Annots", m_annotList->GetArray());
+    }
+    if (m_state == kDLNew)
+        m_document->AssignObjectNumber(m_dict);
+    m_document->AddChangedObject(m_dict, m_state);
+}
+
+void CDLPage::ClearChanges()
+{
+    std::lock_guard<std::mutex> hold(m_mutex);
+    m_state = kDLUnchanged;
+    m_annotsBefore = CDPKObjectHandle();
+    if (!m_annotList)
+        return;
+    // A removed list is gone from the file with the page's Annots.
+    if (m_annotList->GetState() == kDLRemoved) {
+        m_annotList.reset();
+        m_drawnAppearances.clear();
+        return;
+    }
+    m_annotList->ClearChanges();
+}
+
+bool CDLPage::HasUnsavedChanges() const
+{
+    return m_state != kDLUnchanged || (m_annotList && m_annotList->HasUnsavedChanges());
 }

@@ -5,9 +5,10 @@
 // catalogue holds one reference, and the last release forgets the page in
 // the catalogue and in the document's page cache.
 //
-// The content passes interpret nothing yet: a page whose content is ready
-// loads as an empty page, and the text operations answer as for a page
-// without a text distiller.
+// The drawing pass draws each annotation's appearance after the page's own
+// content, into a group of its own that shows or hides with the
+// annotation. A page with changes not saved yet lives until the save or
+// the document's close, whatever releases it.
 #pragma once
 
 #include "pdf/document/DLObjectState.h"
@@ -20,9 +21,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <map>
 #include <mutex>
+#include <vector>
 
 class CDLAnnotList;
+class CDLAnnotation;
 class CDLCatalog;
 class CDLDoc;
 class CContentTextStream;
@@ -76,8 +80,8 @@ public:
     int32_t UnloadContent() override;
     int32_t Release() override;
 
-    CDLAnnotList* GetAnnotList() override;
-    CDLAnnotList* CreateAnnotList() override;
+    IDPKAnnotList* GetAnnotList() override;
+    IDPKAnnotList* CreateAnnotList() override;
     void DeleteAnnotList() override;
 
     // ---- Outside the interface ----
@@ -128,9 +132,34 @@ public:
     const CDLPageAttributes* GetAttributes() const { return m_attributes.get(); }
     bool UsesTransparency() const { return m_usesTransparency != 0; }
 
+    // ---- Annotations and saving ----
+    // The annotation list as the page holds it (also a removed one), after
+    // Prepare; null when there is none.
+    CDLAnnotList* GetAnnotListObject();
+    // The annotations of the list, for the text layer (empty without one or
+    // when it is removed).
+    std::vector<CDLAnnotation*> GetAnnotations();
+    // Records the page's changes for a save: commits the annotation list,
+    // then records the page dictionary when the page changed, with its
+    // Annots set to the list's array (or removed with a removed list).
+    void CommitChanges();
+    // After the document was saved: the page, its list and its annotations
+    // are unchanged.
+    void ClearChanges();
+    // Something of the page, its list or its annotations is not saved yet.
+    bool HasUnsavedChanges() const;
+    // Brings the annotation groups of a loaded page up to date: each shows
+    // or hides with its annotation, and an appearance written since it was
+    // drawn is drawn again. Under the page mutex; the caller holds the render
+    // lock.
+    void RefreshAnnotations();
+
 private:
     // What every content pass is given of the page (no lists).
     SLPageSetup Setup() const;
+    // Draws or updates the annotation groups of the graphics list (the page
+    // mutex held).
+    void DrawAnnotations();
     // Page units per inch and per millimetre.
     double UnitsPerInch() const;
     void Scale(double* value, double factor) const { *value *= factor; }
@@ -157,6 +186,8 @@ private:
     std::unique_ptr<CSLGraphicsList> m_graphicsList;
     uint8_t m_usesTransparency = 0;
     uint8_t m_contentLoaded = 0;
+    // The appearance version each annotation group was drawn from.
+    std::map<const CDLAnnotation*, uint64_t> m_drawnAppearances;
     CDLDoc* m_document;
     CDLCatalog* m_catalog;
 };

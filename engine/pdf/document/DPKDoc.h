@@ -59,4 +59,9 @@ public:
     virtual int32_t IsEncrypted() = 0;
     virtual int32_t CanPrint() = 0;
     virtual int32_t CanCopy() = 0;
+    // Appends the document's changes to its file as an incremental update
+    // (any mode but 0). 1 when it was saved or nothing needed saving; 0 for
+    // mode 0, an encrypted document, or a save that could not be written
+    // (the file is then as it was).
+    virtual int32_t Save(int32_t mode) = 0;
 };

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-class CDLAnnotList;
+class IDPKAnnotList;
 
 // Kinds of IDPKPage::GetBox.
 enum : int32_t {
@@ -102,7 +102,7 @@ public:
 
     // The annotation list: null when there is none or it was removed;
     // created with an empty "Annots" array when needed; removed.
-    virtual CDLAnnotList* GetAnnotList() = 0;
-    virtual CDLAnnotList* CreateAnnotList() = 0;
+    virtual IDPKAnnotList* GetAnnotList() = 0;
+    virtual IDPKAnnotList* CreateAnnotList() = 0;
     virtual void DeleteAnnotList() = 0;
 };

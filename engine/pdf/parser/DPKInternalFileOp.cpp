@@ -150,3 +150,28 @@ void CDPKInternalFileOp::GetPath(wchar_t* destination)
 }
 
 void CDPKInternalFileOp::SetPath(const wchar_t* path) { StorePath(path); }
+
+int CDPKInternalFileOp::GetDescriptor() const { return m_file ? fileno(m_file) : -1; }
+
+bool CDPKInternalFileOp::GetNativePath(std::string* path) const
+{
+    if (!m_path || !path)
+        return false;
+    char* bytes = WideToMultiByte(m_path, kCodePageLocale);
+    if (!bytes)
+        return false;
+    *path = bytes;
+    delete[] bytes;
+    return !path->empty();
+}
+
+void CDPKInternalFileOp::Adopt(FILE* file)
+{
+    if (!file)
+        return;
+    if (m_file)
+        std::fclose(m_file);
+    m_file = file;
+    m_mode = kDPKModeRead;
+    m_last = LastTransfer::kNone;
+}

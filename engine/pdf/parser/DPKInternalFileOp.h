@@ -6,6 +6,7 @@
 #include "pdf/parser/DPKCBFileOP.h"
 
 #include <cstdio>
+#include <string>
 
 class CDPKInternalFileOp : public IDPKCBFileOP {
 public:
@@ -42,6 +43,14 @@ public:
     void SetPath(const wchar_t* path) override;
 
     bool IsOpen() const { return m_file != nullptr; }
+    // The descriptor of the open file, or -1.
+    int GetDescriptor() const;
+    // The stored path in the locale's multibyte form (false without one).
+    bool GetNativePath(std::string* path) const;
+    // Reads from now on through the given stream (opened for reading), in
+    // place of the open file, which is closed; the mode becomes read only.
+    // A save that renamed a new file over the path hands it over this way.
+    void Adopt(FILE* file);
 
 private:
     // The last transfer, so a switch between reading and writing on one

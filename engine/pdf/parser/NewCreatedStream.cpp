@@ -25,36 +25,36 @@ void CNewCreatedStream::ReplaceData(const uint8_t* bytes, int32_t length)
     data[static_cast<size_t>(n)] = 0;
     m_data = std::move(data);
     m_length = n;
-    m_compressed = false;
 }
 
-void CNewCreatedStream::Compress()
+bool CNewCreatedStream::Deflate(std::vector<uint8_t>* out) const
 {
-    if (m_compressed)
-        return;
+    out->clear();
     z_stream z{};
     if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK)
-        return;
+        return false;
     // Room enough for data that does not compress at all.
     const uLong room = deflateBound(&z, static_cast<uLong>(m_length));
-    std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[room + 1]);
-    if (!out) {
+    try {
+        out->resize(static_cast<size_t>(room) + 1);
+    } catch (const std::bad_alloc&) {
         deflateEnd(&z);
-        return;
+        return false;
     }
-    z.next_in = m_data ? m_data.get() : out.get();
+    uint8_t none = 0;
+    z.next_in = m_data ? m_data.get() : &none;
     z.avail_in = static_cast<uInt>(m_length);
-    z.next_out = out.get();
+    z.next_out = out->data();
     z.avail_out = static_cast<uInt>(room);
     const int result = deflate(&z, Z_FINISH);
     const uLong produced = z.total_out;
     deflateEnd(&z);
-    if (result != Z_STREAM_END || produced > uLong(INT32_MAX))
-        return;
-    out[produced] = 0;
-    m_data = std::move(out);
-    m_length = static_cast<int32_t>(produced);
-    m_compressed = true;
+    if (result != Z_STREAM_END || produced > uLong(INT32_MAX)) {
+        out->clear();
+        return false;
+    }
+    out->resize(static_cast<size_t>(produced));
+    return true;
 }
 
 std::unique_ptr<uint8_t[]> CNewCreatedStream::CopyData(int32_t* length) const

@@ -1,12 +1,15 @@
 // CNewCreatedStream, the bytes of a stream the kit creates itself
-// (appearance streams, rewritten content), with its dictionary, and their
-// one-time compression with zlib when the stream is written.
+// (appearance streams, cross-reference streams), with its dictionary. The
+// bytes stay as they were given: a stream written with FlateDecode is
+// deflated into the written bytes only, so the stream still reads back as
+// its content after it was saved.
 #pragma once
 
 #include "pdf/parser/DPKObjectHandle.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CPDFParser;
 
@@ -21,11 +24,11 @@ public:
     // the data with a copy of length bytes (a negative length counts as 0).
     void SetData(CPDFParser* document, const uint8_t* bytes, int32_t length,
                  const CDPKObjectHandle& dict);
-    // Replaces only the data; the stream is no longer compressed.
+    // Replaces only the data.
     void ReplaceData(const uint8_t* bytes, int32_t length);
-    // Deflates the data once at the default level. When deflating fails the
-    // data stays as it was and the stream stays uncompressed.
-    void Compress();
+    // The data deflated at the default level into out; false (out emptied)
+    // when deflating fails or the result would not fit 32 bits.
+    bool Deflate(std::vector<uint8_t>* out) const;
     // A new array with a copy of the data, which the caller owns, and its
     // length.
     std::unique_ptr<uint8_t[]> CopyData(int32_t* length) const;
@@ -35,12 +38,10 @@ public:
     // The data, followed by one 0 byte.
     const uint8_t* GetData() const { return m_data.get(); }
     int32_t GetLength() const { return m_length; }
-    bool IsCompressed() const { return m_compressed; }
 
 private:
     CPDFParser* m_document = nullptr;
     CDPKObjectHandle m_dict = CDPKObjectHandle::Null();
     std::unique_ptr<uint8_t[]> m_data;
     int32_t m_length = 0;
-    bool m_compressed = false;
 };

@@ -6,6 +6,7 @@
 #include "pdf/parser/OLWrite.h"
 #include "pdf/parser/PDFBaseStream.h"
 #include "pdf/parser/PDFFilterStream.h"
+#include "pdf/parser/PDFMemoryStream.h"
 
 #include <algorithm>
 #include <cstring>
@@ -72,6 +73,13 @@ ICommonStream* COLStream::GetDecodedStream()
         m_source->AddRef();
         return m_source;
     }
+    if (m_created) {
+        const uint8_t* data = m_created->GetData();
+        std::vector<uint8_t> bytes(data, data + m_created->GetLength());
+        auto* memory = new CPDFMemoryStream(std::move(bytes), m_dict);
+        memory->AddRef();
+        return memory;
+    }
     auto* file = dynamic_cast<CPDFBaseStream*>(m_fileStream);
     if (!file)
         return nullptr;
@@ -109,14 +117,20 @@ int32_t COLStream::Write(IDPKCBFileOP* file)
     if (m_created) {
         auto* dict = m_dict.GetKind() == kOLKindDict + 1 ? static_cast<COLDict*>(m_dict.GetObject()) : nullptr;
         const CDPKObjectHandle filter = dict ? dict->Get("Filter") : CDPKObjectHandle::Null();
-        if (filter.IsName() && std::strcmp(filter.GetName(), "FlateDecode") == 0) {
-            m_created->Compress();
-            dict->Set("Length", CDPKObjectHandle::Integer(m_created->GetLength()));
+        const uint8_t* bytes = m_created->GetData();
+        int32_t length = m_created->GetLength();
+        // The written bytes are deflated; the created data stays as it is.
+        std::vector<uint8_t> deflated;
+        if (filter.IsName() && std::strcmp(filter.GetName(), "FlateDecode") == 0 && m_created->Deflate(&deflated)) {
+            bytes = deflated.data();
+            length = static_cast<int32_t>(deflated.size());
         }
+        if (dict)
+            dict->Set("Length", CDPKObjectHandle::Integer(length));
         total += WriteValue(m_dict, file);
         total += OLWriteText(file, "stream\n");
-        if (m_created->GetLength() > 0)
-            total += OLWriteBytes(file, m_created->GetData(), static_cast<size_t>(m_created->GetLength()));
+        if (length > 0)
+            total += OLWriteBytes(file, bytes, static_cast<size_t>(length));
         total += OLWriteText(file, "\nendstream\r");
         return total;
     }

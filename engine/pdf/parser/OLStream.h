@@ -31,8 +31,9 @@ public:
     int32_t GetKind() const override { return kOLKindStream; }
     // The dictionary's text, then "stream\n", the data as stored (still
     // encoded) and "\nendstream\r"; a stream whose data cannot be reached
-    // writes its dictionary only. Created data whose Filter is FlateDecode
-    // is compressed first and its Length set to match.
+    // writes its dictionary only. Created data is written deflated when its
+    // Filter is FlateDecode (the created data itself stays as it is), with
+    // Length set to the bytes written.
     int32_t Write(IDPKCBFileOP* file) override;
 
     const CDPKObjectHandle& GetDict() const { return m_dict; }
@@ -44,7 +45,7 @@ public:
     // source is handed out itself; data in the file gets a new decoding
     // chain over a range of the file at every call, whose raw range
     // decrypts with the stream's own key when it has one. A created stream
-    // has no decoded stream.
+    // reads as its content: its data as created, before any compression.
     ICommonStream* GetDecodedStream();
     CNewCreatedStream* GetCreated() const { return m_created.get(); }
 
