@@ -7,6 +7,7 @@
 
 #include "pdf/annotations/DLAnnotList.h"
 #include "pdf/annotations/DLAnnotation.h"
+#include "pdf/document/DLNames.h"
 #include "pdf/parser/PDFParser.h"
 
 #include <string>

@@ -75,7 +75,7 @@ void CDLCatalog::Clear()
     // A page being released empties its own slot.
     for (size_t i = 0; i < m_pages.size(); ++i) {
         if (CDLPage* page = m_pages[i])
-            page->Release();
+            page->ReleaseAtClose();
     }
     m_pages.clear();
     m_pageCount = 0;

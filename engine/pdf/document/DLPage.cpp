@@ -404,7 +404,7 @@ int32_t CDLPage::Release()
         return left;
     // Changes not saved yet keep the page (with the catalogue's reference)
     // until the save or the document's close.
-    if (HasUnsavedChanges()) {
+    if (!m_closing && HasUnsavedChanges()) {
         m_refCount = 1;
         return 1;
     }

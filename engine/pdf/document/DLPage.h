@@ -86,6 +86,13 @@ public:
 
     // ---- Outside the interface ----
     int32_t AddRef() { return ++m_refCount; }
+    // Release for a document that closes: changes not saved do not keep the
+    // page.
+    int32_t ReleaseAtClose()
+    {
+        m_closing = 1;
+        return Release();
+    }
     // Builds the attributes once, from the inherited ones and the page's own.
     void EnsureAttributes();
     // 1 when the page has content to interpret: a "Page" dictionary with a
@@ -186,6 +193,7 @@ private:
     std::unique_ptr<CSLGraphicsList> m_graphicsList;
     uint8_t m_usesTransparency = 0;
     uint8_t m_contentLoaded = 0;
+    uint8_t m_closing = 0;
     // The appearance version each annotation group was drawn from.
     std::map<const CDLAnnotation*, uint64_t> m_drawnAppearances;
     CDLDoc* m_document;
