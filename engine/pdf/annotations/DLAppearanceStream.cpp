@@ -545,6 +545,9 @@ bool DLDrawAppearanceStream(CDPKAppearanceStream* appearance, CSLGraphicsGroup* 
     if (handle.GetKind() != kOLKindStream + 1 || !handle.GetObject())
         return false;
     auto* stream = static_cast<COLStream*>(handle.GetObject());
+    // An appearance written in this opening draws what was written so far.
+    if (appearance->IsWritable())
+        appearance->Flush();
     ICommonStream* data = stream->GetDecodedStream();
     if (!data)
         return false;

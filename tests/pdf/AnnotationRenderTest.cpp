@@ -1,0 +1,156 @@
+// Annotation appearances drawn with their page: an appearance written in
+// this opening shows before any save, hides and shows again with the
+// annotation's visible switch, and shows after the book was saved and
+// opened again (also for pdftoppm); forms from other producers are fitted
+// onto their rectangles, and a form without area draws nothing.
+#include "DocumentTestSupport.h"
+#include "PdfPageRender.h"
+#include "RunProgram.h"
+#include "TestTempDirectory.h"
+
+#include "pdf/annotations/DLAnnotList.h"
+#include "pdf/annotations/DLAppearanceStream.h"
+#include "pdf/document/PdfKit.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A white 200 x 200 page: a highlight without appearance, a square whose
+// form's BBox is its Rect with no Matrix (blue), and one whose BBox has no
+// width and whose content would paint the whole page green.
+std::string AppearancePage()
+{
+    pdfgen::Builder file;
+    file.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    file.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    file.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << >> /Contents 4 0 R "
+                   "/Annots [5 0 R 6 0 R 7 0 R] >>");
+    file.Stream(4, "<< >>", "");
+    file.Object(5, "<< /Type /Annot /Subtype /Highlight /Rect [50 50 150 100] /F 4 "
+                   "/QuadPoints [50 100 150 100 50 50 150 50] >>");
+    file.Object(6, "<< /Type /Annot /Subtype /Square /Rect [20 140 60 160] /AP << /N 8 0 R >> >>");
+    file.Object(7, "<< /Type /Annot /Subtype /Square /Rect [150 150 190 190] /AP << /N 9 0 R >> >>");
+    file.Stream(8, "<< /Type /XObject /Subtype /Form /BBox [20 140 60 160] >>", "0 0 1 rg 20 140 40 20 re f\n");
+    file.Stream(9, "<< /Type /XObject /Subtype /Form /BBox [0 0 0 10] >>", "0 1 0 rg 0 0 200 200 re f\n");
+    file.Trailer("/Root 1 0 R");
+    file.XRefTable();
+    file.StartXRef();
+    return file.Bytes();
+}
+
+// Page units are pixels at 72 dots per inch; y counts down from the top.
+uint32_t At(const lectrapdf::PageBitmap& page, int32_t x, int32_t y) { return page.RGB(x, page.height - 1 - y); }
+
+bool IsYellow(uint32_t rgb) { return (rgb >> 16 & 0xFF) > 200 && (rgb >> 8 & 0xFF) > 150 && (rgb & 0xFF) < 80; }
+bool IsBlue(uint32_t rgb) { return (rgb >> 16 & 0xFF) < 60 && (rgb >> 8 & 0xFF) < 60 && (rgb & 0xFF) > 200; }
+
+bool HasGreen(const lectrapdf::PageBitmap& page)
+{
+    for (int32_t y = 0; y < page.height; ++y)
+        for (int32_t x = 0; x < page.width; ++x) {
+            const uint32_t rgb = page.RGB(x, y);
+            if ((rgb >> 8 & 0xFF) > 200 && (rgb >> 16 & 0xFF) < 100)
+                return true;
+        }
+    return false;
+}
+
+class AnnotationRender : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(PdfKitInitialize(nullptr, nullptr, nullptr), kPdfKitOK);
+        m_folder = fs::path(testsupport::MakePrivateTestFolder(L"annotrender"));
+        ASSERT_FALSE(m_folder.empty());
+        m_book = m_folder / "book.pdf";
+        std::ofstream(m_book, std::ios::binary) << AppearancePage();
+    }
+    void TearDown() override
+    {
+        PdfKitTerminate();
+        std::error_code ignored;
+        fs::remove_all(m_folder, ignored);
+    }
+    static lectrapdf::PageBitmap Render(CDLDoc& doc)
+    {
+        lectrapdf::PageBitmap page;
+        EXPECT_EQ(lectrapdf::RenderDocumentPage(&doc, 1, 72, lectrapdf::kDefaultFlags, &page),
+                  lectrapdf::RenderStatus::kRendered);
+        return page;
+    }
+
+    fs::path m_folder;
+    fs::path m_book;
+};
+
+TEST_F(AnnotationRender, AWrittenHighlightShowsHidesAndIsSaved)
+{
+    const double yellow[3] = {1, 0.9, 0};
+    {
+        CDLDoc doc;
+        ASSERT_EQ(doc.Open(m_book.wstring().c_str(), nullptr, 0), 1);
+        // The page stays loaded between renders, so later renders bring its
+        // annotation groups up to date instead of loading it anew.
+        ASSERT_EQ(doc.SetPageCacheLimit(3), 1);
+        lectrapdf::PageBitmap page = Render(doc);
+        EXPECT_EQ(At(page, 100, 75), 0xFFFFFFu);
+        EXPECT_TRUE(IsBlue(At(page, 40, 150)));
+        EXPECT_EQ(At(page, 19, 150), 0xFFFFFFu);
+        EXPECT_FALSE(HasGreen(page));
+
+        CDLAnnotation* highlight = doc.GetCatalog()->GetPage(0)->GetAnnotListObject()->GetAnnotation(0);
+        highlight->SetAppearance(std::make_unique<CDPKAppearanceStream>(
+            highlight, CDPKAppearanceStream::CreateFormStream(highlight)));
+        CDPKAppearanceStream* appearance = highlight->GetAppearance();
+        appearance->SaveState();
+        appearance->SetBlendMode(1);
+        appearance->SetFillColor(yellow, 3);
+        appearance->MoveTo(50, 100);
+        appearance->LineTo(150, 100);
+        appearance->LineTo(150, 50);
+        appearance->LineTo(50, 50);
+        appearance->ClosePath();
+        appearance->Fill(1);
+        appearance->RestoreState();
+        highlight->MarkModified();
+        page = Render(doc);
+        EXPECT_TRUE(IsYellow(At(page, 100, 75))) << std::hex << At(page, 100, 75);
+        EXPECT_EQ(At(page, 100, 45), 0xFFFFFFu);
+
+        highlight->SetVisible(0);
+        page = Render(doc);
+        EXPECT_EQ(At(page, 100, 75), 0xFFFFFFu);
+        EXPECT_TRUE(IsBlue(At(page, 40, 150)));
+        highlight->SetVisible(1);
+        ASSERT_EQ(doc.Save(1), 1);
+        // After the save the stream still draws from its content.
+        doc.GetCatalog()->GetPage(0)->UnloadContent();
+        EXPECT_TRUE(IsYellow(At(Render(doc), 100, 75)));
+    }
+    CDLDoc reopened;
+    ASSERT_EQ(reopened.Open(m_book.wstring().c_str(), nullptr, 0), 1);
+    const lectrapdf::PageBitmap page = Render(reopened);
+    EXPECT_TRUE(IsYellow(At(page, 100, 75)));
+    EXPECT_TRUE(IsBlue(At(page, 40, 150)));
+    EXPECT_FALSE(HasGreen(page));
+
+    // A second reader draws the saved highlight where the kit does.
+    if (lectrapdf::RunProgram({"pdftoppm", "-v"}) != 0)
+        GTEST_SKIP() << "pdftoppm is missing";
+    const std::string prefix = (m_folder / "peer").string();
+    ASSERT_EQ(lectrapdf::RunProgram({"pdftoppm", "-r", "72", "-png", "-singlefile", m_book.string(), prefix}), 0);
+    lectrapdf::PageBitmap peer;
+    std::string error;
+    ASSERT_TRUE(lectrapdf::ReadPng(prefix + ".png", &peer, &error)) << error;
+    EXPECT_TRUE(IsYellow(At(peer, 100, 75)));
+    EXPECT_TRUE(IsBlue(At(peer, 40, 150)));
+}
+
+}  // namespace
