@@ -1,9 +1,14 @@
 // lectra-pdf render FILE --page N [--dpi D] [--password P] [--flags F]
 // -o OUT.png: renders one page of a PDF file through the PDF kit into a
 // white page and writes it as a PNG file.
+// lectra-pdf annots FILE [--page N] [--resave]: lists the annotations of
+// every page (or of page N), one line each; --resave marks them all changed
+// and saves the file through the kit's writer. The password of an encrypted
+// file comes from the environment variable LECTRA_PDF_PASSWORD.
 // lectra-pdf compare A.png B.png: prints the share of the pixels of the
 // common area whose grey levels differ by more than 64 (0 to 1).
 // lectra-pdf side OUT.png IN.png...: writes the pictures side by side.
+#include "PdfAnnots.h"
 #include "PdfPageRender.h"
 
 #include <algorithm>
@@ -21,6 +26,7 @@ namespace {
 int Usage()
 {
     std::cerr << "usage: lectra-pdf render FILE --page N [--dpi D] [--password P] [--flags F] -o OUT.png\n"
+                 "       lectra-pdf annots FILE [--page N] [--resave]\n"
                  "       lectra-pdf compare A.png B.png\n"
                  "       lectra-pdf side OUT.png IN.png...\n";
     return 2;
@@ -93,8 +99,39 @@ bool ParseNumber(const char* text, T* value)
 
 }  // namespace
 
+static int Annots(int argc, char** argv)
+{
+    const char* file = nullptr;
+    int32_t page = 0;
+    bool resave = false;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--page") == 0 && i + 1 < argc) {
+            if (!ParseNumber(argv[++i], &page) || page < 1)
+                return Usage();
+        } else if (std::strcmp(argv[i], "--resave") == 0) {
+            resave = true;
+        } else if (!file && argv[i][0] != '-') {
+            file = argv[i];
+        } else {
+            return Usage();
+        }
+    }
+    if (!file)
+        return Usage();
+    std::setlocale(LC_CTYPE, "");
+    const char* password = std::getenv("LECTRA_PDF_PASSWORD");
+    std::string error;
+    if (!lectrapdf::ListAnnotations(file, password ? password : "", page, resave, std::cout, &error)) {
+        std::cerr << "lectra-pdf: " << file << ": " << error << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::strcmp(argv[1], "annots") == 0)
+        return Annots(argc, argv);
     if (argc == 4 && std::strcmp(argv[1], "compare") == 0)
         return Compare(argv[2], argv[3]);
     if (argc >= 4 && std::strcmp(argv[1], "side") == 0)
