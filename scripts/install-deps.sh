@@ -41,8 +41,9 @@ PACKAGES=(
   # text tests)
   libgtest-dev libbenchmark-dev locales
   # second PDF renderers: the page pixel tests compare with pdftoppm, the
-  # page render benchmark times mutool draw beside lectra-pdf
-  poppler-utils mupdf-tools
+  # page render benchmark times mutool draw beside lectra-pdf; the document
+  # writer's tests check saved files with qpdf --check
+  poppler-utils mupdf-tools qpdf
 )
 fi
 

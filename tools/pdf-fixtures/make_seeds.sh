@@ -17,3 +17,12 @@ cp "$here/../../tests/data/pdf/qpdf_linearized_objstm.pdf" "$out/linearized_objs
 for name in enc_r3_empty_user enc_r2_rc4_40 enc_r4_aes_128 enc_r6_aes_256 qpdf_linearized_inherited; do
   cp "$here/../../tests/data/pdf/$name.pdf" "$out/$name.pdf"
 done
+# The seeds of the annotation target (fuzz/corpus/pdfannots/): annotated
+# pages, and the corpus's annotated file where the shared corpus is there.
+annots="$here/../../fuzz/corpus/pdfannots"
+mkdir -p "$annots"
+for description in "$here"/annot-seeds/*.txt; do
+  name=$(basename "$description" .txt)
+  "$pdfgen" "$description" "$annots/$name.pdf"
+done
+cp "$here/../../tests/data/pdf/qpdf_objstm.pdf" "$annots/objstm.pdf"
