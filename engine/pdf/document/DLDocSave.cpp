@@ -147,13 +147,10 @@ void SaveEnd(CDLUpdateBuffer& out, int32_t startXRef)
 
 // ---- Writing beside the book ----
 
-bool SaveWriteAll(int fd, const char* bytes, size_t count)
+// Writes every byte, going on after short writes and interruptions.
+bool SaveWriteRaw(int fd, const char* bytes, size_t count)
 {
     while (count > 0) {
-        if (SaveFails(DLSaveStep::kWrite)) {
-            errno = EIO;
-            return false;
-        }
         const ssize_t written = ::write(fd, bytes, count);
         if (written < 0 && errno == EINTR)
             continue;
@@ -163,6 +160,15 @@ bool SaveWriteAll(int fd, const char* bytes, size_t count)
         count -= static_cast<size_t>(written);
     }
     return true;
+}
+
+bool SaveWriteAll(int fd, const char* bytes, size_t count)
+{
+    if (SaveFails(DLSaveStep::kWrite)) {
+        errno = EIO;
+        return false;
+    }
+    return SaveWriteRaw(fd, bytes, count);
 }
 
 // Copies the first size bytes of source into target at its position.
@@ -196,17 +202,8 @@ bool SaveCopyBytes(int source, int target, int64_t size)
             continue;
         if (got <= 0)
             return false;
-        const char* bytes = piece.data();
-        size_t left = static_cast<size_t>(got);
-        while (left > 0) {
-            const ssize_t written = ::write(target, bytes, left);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                return false;
-            bytes += written;
-            left -= static_cast<size_t>(written);
-        }
+        if (!SaveWriteRaw(target, piece.data(), static_cast<size_t>(got)))
+            return false;
         from += got;
     }
     return true;
