@@ -1,8 +1,9 @@
 // Saving one changed annotation into a 100 MB book: the document written
 // beside the book and renamed over it (the book's bytes copied, the update
-// appended, synced), timed in the same iterations as `cp` of the same book;
-// "ratio" is the save's time over cp's (1 would be a save as fast as a copy
-// of the book).
+// appended, synced), timed in the same iterations as `cp` of the same book
+// and as `cp` followed by `sync -d` of the copy (the save syncs its data,
+// cp alone does not); "ratio" and "ratio_to_synced_cp" are the save's time
+// over each (1 would be a save as fast as the copy).
 #include "PdfGen.h"
 #include "RunProgram.h"
 
@@ -88,7 +89,7 @@ void BM_SaveOneAnnotationRatioToCp(benchmark::State& state)
         return;
     }
     CDLAnnotation* square = doc.GetCatalog()->GetPage(0)->GetAnnotListObject()->GetAnnotation(0);
-    double save = 0, copy = 0;
+    double save = 0, copy = 0, synced = 0;
     int32_t flags = 0;
     for (auto _ : state) {
         square->SetFlags(++flags);
@@ -100,13 +101,20 @@ void BM_SaveOneAnnotationRatioToCp(benchmark::State& state)
         if (lectrapdf::RunProgram({"cp", folder.Book(), folder.Copy()}) != 0)
             state.SkipWithError("cp failed");
         const auto t2 = std::chrono::steady_clock::now();
+        if (lectrapdf::RunProgram({"cp", folder.Book(), folder.Copy()}) != 0 ||
+            lectrapdf::RunProgram({"sync", "-d", folder.Copy()}) != 0)
+            state.SkipWithError("cp or sync failed");
+        const auto t3 = std::chrono::steady_clock::now();
         save += std::chrono::duration<double>(t1 - t0).count();
         copy += std::chrono::duration<double>(t2 - t1).count();
+        synced += std::chrono::duration<double>(t3 - t2).count();
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["save_ms"] = save / n * 1000;
     state.counters["cp_ms"] = copy / n * 1000;
+    state.counters["cp_sync_ms"] = synced / n * 1000;
     state.counters["ratio"] = copy > 0 ? save / copy : 0;
+    state.counters["ratio_to_synced_cp"] = synced > 0 ? save / synced : 0;
     PdfKitTerminate();
 }
 
