@@ -3,6 +3,7 @@
 // merged per object, saved files read back by the kit without repair and
 // checked by qpdf, pdftoppm and mutool, and saves that fail at any step
 // leaving the book as it was.
+#include "AnnotationTestSupport.h"
 #include "DocumentTestSupport.h"
 #include "PDFTestSupport.h"
 #include "RunProgram.h"
@@ -388,6 +389,44 @@ TEST_F(DocumentWriter, FixturesAndTheCorpusSaveAndReopen)
         ExpectReopens(after, f.path);
         ExpectReadersAccept(after, f.path);
     }
+}
+
+TEST_F(DocumentWriter, ChangesOutliveTheirPageAndASaveClearsThem)
+{
+    MemoryBook book(annottest::AnnotatedFile("[5 0 R]", {"<< /Type /Annot /Subtype /Square /Rect [1 1 9 9] >>"}));
+    ASSERT_EQ(book.opened, 1);
+    // A page given back with changes not saved stays until the save.
+    IDPKPage* page = book.doc.GetPage(1);
+    ASSERT_NE(page, nullptr);
+    CDLAnnotation* square =
+        static_cast<CDLPage*>(page->QueryInterface(kDPKInterfaceObject))->GetAnnotListObject()->GetAnnotation(0);
+    square->SetFlags(4);
+    square->MarkModified();
+    book.doc.ReleasePage(page, 1);
+    ASSERT_NE(book.doc.GetCatalog()->FindLoadedPage(0), nullptr);
+    ASSERT_EQ(book.doc.Save(1), 1);
+    EXPECT_EQ(square->GetState(), kDLUnchanged);
+    EXPECT_TRUE(book.doc.GetChangedObjects().empty());
+
+    // Saved, nothing is recorded again: the next save writes nothing.
+    const std::string saved = book.file.Bytes();
+    ASSERT_EQ(book.doc.Save(1), 1);
+    EXPECT_EQ(book.file.Bytes(), saved);
+    book.doc.ReleasePage(book.doc.GetPage(1), 1);
+    EXPECT_EQ(book.doc.GetCatalog()->FindLoadedPage(0), nullptr);
+
+    pdfgen::MemoryFile reread(saved);
+    CDLDoc doc;
+    ASSERT_EQ(doc.OpenFileOp(&reread, 0, 0), 1);
+    EXPECT_EQ(doc.GetCatalog()->GetPage(0)->GetAnnotListObject()->GetAt(0)->GetFlags(), 4);
+
+    // Only an object without a number is given one.
+    const int32_t next = book.doc.GetNextObjectNumber();
+    CDPKObjectHandle fresh = COLDict::Create(book.doc.GetParser(), false, 0, 0);
+    EXPECT_EQ(book.doc.AssignObjectNumber(fresh), next);
+    EXPECT_EQ(book.doc.AssignObjectNumber(fresh), next);
+    EXPECT_EQ(book.doc.AssignObjectNumber(book.Object(5)), 5);
+    EXPECT_EQ(book.doc.GetNextObjectNumber(), next + 1);
 }
 
 TEST_F(DocumentWriter, EncryptedDocumentsAreNotSaved)
