@@ -11,6 +11,8 @@
 #include "pdf/annotations/DLAnnotList.h"
 #include "pdf/annotations/DLAppearanceStream.h"
 #include "pdf/document/PdfKit.h"
+#include "pdf/text/CodeConvert.h"
+#include "pdf/text/PDFFontResources.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +68,14 @@ class AnnotationRender : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(PdfKitInitialize(nullptr, nullptr, nullptr), kPdfKitOK);
+        // The bundle's fonts draw the text of appearances.
+        const std::wstring bundle = lectrapage::ResourceFolder();
+        ASSERT_FALSE(bundle.empty());
+        ASSERT_EQ(PdfKitInitialize(bundle.c_str(), nullptr, nullptr), kPdfKitOK);
+        // Code tables read by earlier tests without the kit came from another
+        // folder (or none): they are read again from the kit's.
+        ReleaseCodeConvert();
+        ReleasePDFFontResources();
         m_folder = fs::path(testsupport::MakePrivateTestFolder(L"annotrender"));
         ASSERT_FALSE(m_folder.empty());
         m_book = m_folder / "book.pdf";
@@ -151,6 +160,49 @@ TEST_F(AnnotationRender, AWrittenHighlightShowsHidesAndIsSaved)
     ASSERT_TRUE(lectrapdf::ReadPng(prefix + ".png", &peer, &error)) << error;
     EXPECT_TRUE(IsYellow(At(peer, 100, 75)));
     EXPECT_TRUE(IsBlue(At(peer, 40, 150)));
+}
+
+// Dark pixels in the rows from top to bottom (counted from the page's top).
+int32_t InkBetween(const lectrapdf::PageBitmap& page, int32_t top, int32_t bottom)
+{
+    int32_t ink = 0;
+    for (int32_t y = top; y < bottom && y < page.height; ++y)
+        for (int32_t x = 0; x < page.width; ++x)
+            ink += (page.RGB(x, y) & 0xFF) < 128;
+    return ink;
+}
+
+TEST_F(AnnotationRender, TextOfNewAppearancesShowsInItsFonts)
+{
+    {
+        CDLDoc doc;
+        ASSERT_EQ(doc.Open(m_book.wstring().c_str(), nullptr, 0), 1);
+        // The square whose form had no area gets a new appearance.
+        CDLAnnotation* note = doc.GetCatalog()->GetPage(0)->GetAnnotListObject()->GetAnnotation(2);
+        note->SetRect(DPKBox{0, 200, 200, 0});
+        note->SetAppearance(std::make_unique<CDPKAppearanceStream>(note, CDPKAppearanceStream::CreateFormStream(note)));
+        CDPKAppearanceStream* appearance = note->GetAppearance();
+        appearance->BeginText();
+        appearance->SetFont(1, 30);
+        appearance->MoveShowText(10, 160, L"\u4E2D\u6587");
+        appearance->SetFont(0, 30);
+        appearance->MoveShowText(10, 110, L"Caf\u00E9");
+        appearance->EndText();
+        note->MarkModified();
+        const lectrapdf::PageBitmap page = Render(doc);
+        EXPECT_GT(InkBetween(page, 10, 50), 100);
+        EXPECT_GT(InkBetween(page, 60, 100), 100);
+        ASSERT_EQ(doc.Save(1), 1);
+    }
+    if (lectrapdf::RunProgram({"pdftoppm", "-v"}) != 0)
+        GTEST_SKIP() << "pdftoppm is missing";
+    const std::string prefix = (m_folder / "text").string();
+    ASSERT_EQ(lectrapdf::RunProgram({"pdftoppm", "-r", "72", "-png", "-singlefile", m_book.string(), prefix}), 0);
+    lectrapdf::PageBitmap peer;
+    std::string error;
+    ASSERT_TRUE(lectrapdf::ReadPng(prefix + ".png", &peer, &error)) << error;
+    EXPECT_GT(InkBetween(peer, 10, 50), 100);
+    EXPECT_GT(InkBetween(peer, 60, 100), 100);
 }
 
 }  // namespace
