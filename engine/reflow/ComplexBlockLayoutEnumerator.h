@@ -2,7 +2,9 @@
 // MPLayoutGlyph per placed character or group sub-glyph, one MPLayoutLine per
 // line, the character count and the transform from line coordinates to the
 // frame. The processor clears and refills it on every paragraph call; the
-// stream and HTML processors walk it to build their own results.
+// stream and HTML processors walk it to build their own results. The glyph
+// records are packed (LayoutItemStore.h): a paragraph laid out whole keeps
+// one per character.
 #pragma once
 
 #include "reflow/LayoutEnumeratorBase.h"
@@ -21,7 +23,8 @@ struct ComplexEnumeratorTraits {
 
 class CComplexBlockLayoutEnumerator final
     : public TCharLayoutEnumerator<IComplexBlockLayoutEnumerator, MPLayoutGlyph, MPLayoutLine,
-                                   ComplexEnumeratorTraits> {
+                                   ComplexEnumeratorTraits,
+                                   TPackedItemStore<ComplexGlyphPacking>> {
 public:
     using IComplexBlockLayoutEnumerator::GetItem;
     // Character, visibility, inserted flag, element type and index, turns,

@@ -27,6 +27,9 @@ constexpr int32_t kHyphenationMinimumOverflow = 3;
 constexpr double kHyphenationThreshold = 0.9;
 constexpr int32_t kShortestHyphenatedWord = 5;
 constexpr int32_t kLongestHyphenatedWord = 50;
+// The paragraph string and the break values keep their room for the next
+// paragraph up to this many characters (most paragraphs are far shorter).
+constexpr size_t kKeptParagraphCharacters = 16384;
 
 bool IsWhitespace(wchar_t ch) {
     return ch == kLineFeed || ch == kCarriageReturn || ch == L' ' || ch == kTab ||
@@ -281,6 +284,9 @@ void CComplexBlockProcessor::FreeParagraph() {
     m_ownedRuns.clear();
     m_ranges.clear();
     m_text.clear();
+    // A long paragraph's buffers are not kept for the short ones after it.
+    if (m_text.capacity() > kKeptParagraphCharacters) std::wstring().swap(m_text);
+    if (m_breaks.capacity() > kKeptParagraphCharacters) std::vector<uint8_t>().swap(m_breaks);
     m_cachedElement = -1;
     m_selectedElement = -1;
 }
@@ -326,21 +332,27 @@ int32_t CComplexBlockProcessor::LayoutParagraphEx(const MPBlockElement* elements
 int32_t CComplexBlockProcessor::LoadParagraph(const MPBlockElement* elements, int32_t count) {
     m_elements.assign(elements, elements + count);
     m_ranges.resize(static_cast<size_t>(count));
+    // The paragraph string takes its final size at once; the text elements'
+    // copies are their ranges of it, pointed to once it is complete.
+    size_t total = 0;
+    for (MPBlockElement& element : m_elements) {
+        if (element.type == kElementText) {
+            element.length = !element.text ? 0
+                             : element.length < 0
+                                 ? static_cast<int32_t>(std::wcslen(element.text))
+                                 : element.length;
+            total += static_cast<size_t>(element.length);
+        } else {
+            ++total;
+        }
+    }
+    m_text.reserve(total);
     for (int32_t i = 0; i < count; ++i) {
         MPBlockElement& element = m_elements[static_cast<size_t>(i)];
         Range& range = m_ranges[static_cast<size_t>(i)];
         range.start = static_cast<int32_t>(m_text.size());
         if (element.type == kElementText) {
-            if (element.text) {
-                size_t length = element.length < 0 ? std::wcslen(element.text)
-                                                   : static_cast<size_t>(element.length);
-                m_ownedTexts.emplace_back(element.text, length);
-                element.text = m_ownedTexts.back().c_str();
-                element.length = static_cast<int32_t>(length);
-                m_text.append(m_ownedTexts.back());
-            } else {
-                element.length = 0;
-            }
+            if (element.text) m_text.append(element.text, static_cast<size_t>(element.length));
         } else if (element.type == kElementLineBreak) {
             m_text.push_back(kLineFeed);
         } else {
@@ -361,6 +373,12 @@ int32_t CComplexBlockProcessor::LoadParagraph(const MPBlockElement* elements, in
         }
         element.baselinePerMille = std::min(element.baselinePerMille, 1000);
         range.end = static_cast<int32_t>(m_text.size());
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        MPBlockElement& element = m_elements[static_cast<size_t>(i)];
+        if (element.type == kElementText && element.text) {
+            element.text = m_text.data() + m_ranges[static_cast<size_t>(i)].start;
+        }
     }
     if (m_text.empty()) return kVeskLayoutRefused;
 

@@ -223,10 +223,12 @@ private:
 
     // The paragraph.
     std::vector<MPBlockElement> m_elements;
-    // Copies of texts, font names and group runs (a deque keeps them in place).
+    // Copies of font names, group runs and their texts (a deque keeps them
+    // in place).
     std::deque<std::wstring> m_ownedTexts;
     std::deque<std::vector<MPLayoutRun>> m_ownedRuns;
     std::vector<Range> m_ranges;
+    // The paragraph string; the text elements' copies point into it.
     std::wstring m_text;
     int32_t m_cachedElement = -1;
     int32_t m_selectedElement = -1;

@@ -6,16 +6,19 @@
 //    found by their first character;
 //  - TBlockLayoutEnumerator (stream and HTML enumerators): the position is an
 //    item index, and lines are found by running sums of their item counts.
+// The items are kept by a store (LayoutItemStore.h): as they are, or packed
+// with what a run of them shares kept once.
 #pragma once
 
 #include "reflow/BlockLayout.h"
+#include "reflow/LayoutItemStore.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-template <class Interface, class Item, class Line>
+template <class Interface, class Item, class Line, class Store>
 class TLayoutEnumerator : public Interface {
 public:
     void Reset() override {
@@ -25,8 +28,10 @@ public:
     }
     // The cursor and the at-start flag stay: a Reset comes before the next walk.
     void Clear() override {
-        m_items.clear();
+        m_items.Clear();
         m_lines.clear();
+        // The lines of a long paragraph are not kept for the short ones after it.
+        if (m_lines.capacity() > kKeptLines) std::vector<Line>().swap(m_lines);
         m_charCount = 0;
     }
     void GetTransform(MPLayoutTransform* transform) override {
@@ -35,28 +40,36 @@ public:
     int32_t GetCharCount() override { return m_charCount; }
 
     // For the processors.
-    void AddItem(const Item& item) { m_items.push_back(item); }
+    void AddItem(const Item& item) { m_items.Append(item); }
     void AddLine(const Line& line) { m_lines.push_back(line); }
     void SetTransform(const MPLayoutTransform& transform) { m_transform = transform; }
     void SetCharCount(int32_t count) { m_charCount = count; }
     void AddCharCount(int32_t count) { m_charCount += count; }
-    int32_t GetItemCount() const { return static_cast<int32_t>(m_items.size()); }
+    int32_t GetItemCount() const { return static_cast<int32_t>(m_items.Size()); }
 
 protected:
+    // Clear keeps room for this many lines (a page's worth).
+    static constexpr size_t kKeptLines = 256;
+
     ~TLayoutEnumerator() = default;
 
     // The first step of a walk after Reset stays on the first item: 1, or 0
     // when there is no item. Returns false when the walk has begun already.
     bool FirstStep(int32_t* result) {
         if (!m_atStart) return false;
-        *result = m_items.empty() ? 0 : 1;
+        *result = m_items.Empty() ? 0 : 1;
         if (*result) m_atStart = false;
         return true;
     }
-    const Item* Current() const { return m_cursor < m_items.size() ? &m_items[m_cursor] : nullptr; }
-    void MoveCursorTo(size_t index) { m_cursor = std::min(index, m_items.size()); }
+    // The current item, null at the end. A packed store rebuilds it into a
+    // buffer that the next call overwrites.
+    const Item* Current() const {
+        return m_cursor < m_items.Size() ? m_items.Find(m_cursor, &m_currentItem) : nullptr;
+    }
+    void MoveCursorTo(size_t index) { m_cursor = std::min(index, m_items.Size()); }
 
-    std::vector<Item> m_items;
+    Store m_items;
+    mutable Item m_currentItem;
     std::vector<Line> m_lines;
     size_t m_cursor = 0;
     bool m_atStart = true;
@@ -70,18 +83,18 @@ protected:
 //   static int32_t FirstChar(const Line&)   characters before the line
 //   static size_t FirstItem(lines, index)   the line's first item
 //   static constexpr bool kNeverStepToFirstLine
-template <class Interface, class Item, class Line, class Traits>
-class TCharLayoutEnumerator : public TLayoutEnumerator<Interface, Item, Line> {
-    using Base = TLayoutEnumerator<Interface, Item, Line>;
-
+template <class Interface, class Item, class Line, class Traits,
+          class Store = TVectorItemStore<Item>>
+class TCharLayoutEnumerator : public TLayoutEnumerator<Interface, Item, Line, Store> {
 public:
     int32_t NextItem() override {
         int32_t result;
         if (this->FirstStep(&result)) return result;
-        if (this->m_cursor >= this->m_items.size()) return 0;
+        if (this->m_cursor >= this->m_items.Size()) return 0;
         ++this->m_cursor;
-        if (this->m_cursor >= this->m_items.size()) return 0;
-        if (!Traits::Inserted(this->m_items[this->m_cursor])) ++this->m_position;
+        const Item* item = this->Current();
+        if (!item) return 0;
+        if (!Traits::Inserted(*item)) ++this->m_position;
         return 1;
     }
 
@@ -116,19 +129,33 @@ private:
     }
 };
 
-// The stream and HTML enumerators.
+// The stream and HTML enumerators. Their items are packed: a paragraph laid
+// out whole (an EPUB chapter's run in a column without a bottom) keeps one
+// item per character.
 template <class Interface>
-class TBlockLayoutEnumerator : public TLayoutEnumerator<Interface, BlockItem, BlockLine> {
+class TBlockLayoutEnumerator
+    : public TLayoutEnumerator<Interface, BlockItem, BlockLine,
+                               TPackedItemStore<BlockItemPacking>> {
+    using Base =
+        TLayoutEnumerator<Interface, BlockItem, BlockLine, TPackedItemStore<BlockItemPacking>>;
+
 public:
     using Interface::GetItem;
+
+    void Clear() override {
+        Base::Clear();
+        m_lineEnds.clear();
+        if (m_lineEnds.capacity() > Base::kKeptLines) std::vector<int64_t>().swap(m_lineEnds);
+        m_lineEndsRise = true;
+    }
 
     int32_t NextItem() override {
         int32_t result;
         if (this->FirstStep(&result)) return result;
-        if (this->m_cursor >= this->m_items.size()) return 0;
+        if (this->m_cursor >= this->m_items.Size()) return 0;
         ++this->m_cursor;
         ++this->m_position;
-        return this->m_cursor < this->m_items.size() ? 1 : 0;
+        return this->m_cursor < this->m_items.Size() ? 1 : 0;
     }
 
     // Position, kind, visibility, box and the rotation codes always; the
@@ -161,34 +188,68 @@ public:
         if (line < this->m_lines.size()) this->m_lines[line].followingLines = count;
     }
 
+    // Moves to the line after the one whose items reach past the position,
+    // by running sums of the lines' item counts; 0 when that line is the last.
     int32_t NextLine() override {
         int32_t result;
         if (this->FirstStep(&result)) return result;
-        int64_t sum = 0;
-        for (size_t i = 0; i < this->m_lines.size(); ++i) {
-            sum += this->m_lines[i].itemCount;
-            if (sum > this->m_position) {
-                if (i + 1 == this->m_lines.size()) return 0;
-                this->MoveCursorTo(this->m_cursor + static_cast<size_t>(sum - this->m_position));
-                this->m_position = static_cast<int32_t>(sum);
-                return 1;
-            }
-        }
-        return 0;
+        const size_t line = FirstLineEndingAfter(this->m_position);
+        if (line + 1 >= this->m_lines.size()) return 0;
+        const int64_t sum = m_lineEnds[line];
+        this->MoveCursorTo(this->m_cursor + static_cast<size_t>(sum - this->m_position));
+        this->m_position = static_cast<int32_t>(sum);
+        return 1;
     }
 
+    // The line whose items hold the position; nothing when none does.
     void GetLine(BlockLine* out) override {
         if (!out) return;
-        int64_t first = 0;
-        for (const BlockLine& line : this->m_lines) {
-            if (this->m_position >= first && this->m_position < first + line.itemCount) {
-                *out = line;
+        const int64_t position = this->m_position;
+        UpdateLineEnds();
+        if (m_lineEndsRise) {
+            const size_t line = FirstLineEndingAfter(position);
+            if (line < this->m_lines.size() && LineStart(line) <= position) {
+                *out = this->m_lines[line];
+            }
+            return;
+        }
+        for (size_t line = 0; line < this->m_lines.size(); ++line) {
+            if (position >= LineStart(line) && position < m_lineEnds[line]) {
+                *out = this->m_lines[line];
                 return;
             }
-            first += line.itemCount;
         }
     }
 
 protected:
     ~TBlockLayoutEnumerator() = default;
+
+private:
+    // Brings the running sums up to the lines added since the last walk
+    // step. Lines are only ever appended, and their counts never change.
+    void UpdateLineEnds() {
+        for (size_t line = m_lineEnds.size(); line < this->m_lines.size(); ++line) {
+            const int64_t count = this->m_lines[line].itemCount;
+            if (count < 0) m_lineEndsRise = false;
+            m_lineEnds.push_back(LineStart(line) + count);
+        }
+    }
+    int64_t LineStart(size_t line) const { return line == 0 ? 0 : m_lineEnds[line - 1]; }
+    // The first line whose running sum exceeds the position: a binary
+    // search while no count is negative (the sums then never fall).
+    size_t FirstLineEndingAfter(int64_t position) {
+        UpdateLineEnds();
+        if (m_lineEndsRise) {
+            return static_cast<size_t>(
+                std::upper_bound(m_lineEnds.begin(), m_lineEnds.end(), position) -
+                m_lineEnds.begin());
+        }
+        size_t line = 0;
+        while (line < m_lineEnds.size() && m_lineEnds[line] <= position) ++line;
+        return line;
+    }
+
+    // The item count of lines 0 to k, for each line k.
+    std::vector<int64_t> m_lineEnds;
+    bool m_lineEndsRise = true;
 };

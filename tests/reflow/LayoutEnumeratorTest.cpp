@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <type_traits>
 #include <vector>
 
@@ -305,6 +309,231 @@ TEST(HTMLEnumerator, ContentBottomAndRotation) {
     }
     e.GetTransform(&t);
     ExpectTransform(t, {1, 0, 0, 1, 0, 0});
+}
+
+// Records of many kinds in one result: runs of records that share their
+// baseline, cell height, element and turns, broken by a change of one of
+// those (to -0 or a NaN too) or by single records, cells that start at their
+// origin or elsewhere, in numbers that fill several blocks of the
+// enumerators' stores. Every record is a text glyph
+// (kind 0), whose every field the enumerators hand back.
+class EnumeratorRecordMaker {
+public:
+    explicit EnumeratorRecordMaker(uint32_t seed) : m_seed(seed) {}
+
+    MPLayoutGlyph NextGlyph() {
+        ChangeShared();
+        MPLayoutGlyph g;
+        g.character = static_cast<int32_t>(Next() % 0x30000) - (Next() % 50 == 0 ? 70000 : 0);
+        g.visible = static_cast<uint8_t>(Next() % 3);
+        g.inserted = static_cast<uint8_t>(Next() % 7 == 0);
+        g.x = Value();
+        // Cells start at the origin, or elsewhere for a stretch of records.
+        g.box.X0 = m_ownStarts != (Next() % 30 == 0) ? Value() : g.x;
+        g.box.X1 = Value();
+        g.y = m_y;
+        g.box.Y0 = m_top;
+        g.box.Y1 = m_bottom;
+        g.scale = m_scale;
+        g.glyphIndex = m_index;
+        g.elementIndex = m_element;
+        g.quarterTurns = m_turns;
+        g.sideways = m_sideways;
+        return g;
+    }
+    BlockItem NextItem() {
+        const MPLayoutGlyph g = NextGlyph();
+        BlockItem item;
+        // Positions run on by one, stay (a hyphen, a count-only layout),
+        // jump, go back or wrap around the largest value.
+        switch (Next() % 12) {
+        case 0: m_position = static_cast<int64_t>(Next()) - 5000; break;
+        case 1: m_position = std::numeric_limits<int64_t>::max(); break;
+        case 2: case 3: break;
+        default:
+            m_position = static_cast<int64_t>(static_cast<uint64_t>(m_position) + 1);
+            break;
+        }
+        item.position = m_position;
+        item.visible = g.visible;
+        item.character = g.character;
+        item.x = g.x;
+        item.y = g.y;
+        item.glyphIndex = g.glyphIndex;
+        item.horizontalScale = g.scale;
+        item.box = g.box;
+        item.objectRotation = g.quarterTurns;
+        item.glyphRotation = g.sideways;
+        return item;
+    }
+
+private:
+    uint32_t Next() {
+        m_seed = m_seed * 1103515245u + 12345u;
+        return m_seed >> 8;
+    }
+    double Value() {
+        switch (Next() % 16) {
+        case 0: return -0.0;
+        case 1: return std::bit_cast<double>(uint64_t{0x7FF8000000000000} | (Next() % 9));
+        case 2: return std::numeric_limits<double>::infinity();
+        default: return (static_cast<double>(Next() % 200000) - 1000) / 7;
+        }
+    }
+    // A shared field's new value: often one that equals the old one but for
+    // its bits (0 after -0 and the reverse, another NaN), or any other.
+    double SharedValue(double old) {
+        switch (Next() % 5) {
+        case 0: case 1: return old == 0 ? -old : 0.0;
+        case 2: return std::bit_cast<double>(uint64_t{0x7FF8000000000001} + Next() % 2);
+        default: return Value();
+        }
+    }
+    // Most records continue the run; some change one shared field.
+    void ChangeShared() {
+        if (Next() % 40 != 0) return;
+        switch (Next() % 9) {
+        case 0: m_y = SharedValue(m_y); break;
+        case 1: m_top = SharedValue(m_top); break;
+        case 2: m_bottom = SharedValue(m_bottom); break;
+        case 3: m_scale = SharedValue(m_scale); break;
+        case 4: m_index = static_cast<int32_t>(Next() % 500); break;
+        case 5: m_element = static_cast<int64_t>(Next()) << (Next() % 24); break;
+        case 6: m_turns = static_cast<int32_t>(Next() % 4); break;
+        case 7: m_sideways = static_cast<int32_t>(Next() % 2); break;
+        default: m_ownStarts = !m_ownStarts; break;
+        }
+    }
+
+    uint32_t m_seed;
+    double m_y = 12;
+    double m_top = 2;
+    double m_bottom = 15;
+    double m_scale = 1;
+    int32_t m_index = 0;
+    int64_t m_element = 0;
+    int32_t m_turns = 0;
+    int32_t m_sideways = 0;
+    int64_t m_position = 0;
+    bool m_ownStarts = false;
+};
+
+bool SameEnumeratorBits(double a, double b) {
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+bool SameEnumeratorBox(const __MP_BOX& a, const __MP_BOX& b) {
+    return SameEnumeratorBits(a.X0, b.X0) && SameEnumeratorBits(a.Y0, b.Y0) &&
+           SameEnumeratorBits(a.X1, b.X1) && SameEnumeratorBits(a.Y1, b.Y1);
+}
+
+bool SameEnumeratorGlyph(const MPLayoutGlyph& a, const MPLayoutGlyph& b) {
+    return a.character == b.character && a.visible == b.visible && a.inserted == b.inserted &&
+           SameEnumeratorBits(a.x, b.x) && SameEnumeratorBits(a.y, b.y) &&
+           a.glyphIndex == b.glyphIndex && SameEnumeratorBits(a.scale, b.scale) &&
+           a.elementType == b.elementType && SameEnumeratorBox(a.box, b.box) &&
+           a.elementIndex == b.elementIndex && a.quarterTurns == b.quarterTurns &&
+           a.sideways == b.sideways;
+}
+
+bool SameEnumeratorItem(const BlockItem& a, const BlockItem& b) {
+    return a.position == b.position && a.kind == b.kind && a.visible == b.visible &&
+           a.character == b.character && SameEnumeratorBits(a.x, b.x) &&
+           SameEnumeratorBits(a.y, b.y) && a.glyphIndex == b.glyphIndex &&
+           SameEnumeratorBits(a.horizontalScale, b.horizontalScale) &&
+           SameEnumeratorBox(a.box, b.box) && a.objectRotation == b.objectRotation &&
+           a.glyphRotation == b.glyphRotation;
+}
+
+TEST(ComplexEnumerator, HandsBackEveryGlyphBitForBit) {
+    CComplexBlockLayoutEnumerator e;
+    // Filled, cleared and filled again with other records: nothing of the
+    // first fill may show through.
+    for (uint32_t seed : {1u, 2u}) {
+        e.Clear();
+        EnumeratorRecordMaker maker(seed);
+        std::vector<MPLayoutGlyph> added;
+        for (int32_t i = 0; i < 5000; ++i) {
+            added.push_back(maker.NextGlyph());
+            e.AddGlyph(added.back());
+        }
+        e.Reset();
+        for (size_t i = 0; i < added.size(); ++i) {
+            ASSERT_EQ(1, e.NextGlyph());
+            MPLayoutGlyph out;
+            e.GetGlyph(&out);
+            ASSERT_TRUE(SameEnumeratorGlyph(added[i], out)) << "seed " << seed << " glyph " << i;
+        }
+        EXPECT_EQ(0, e.NextGlyph());
+    }
+}
+
+TYPED_TEST(BlockEnumerators, HandBackEveryItemBitForBit) {
+    TypeParam e;
+    for (uint32_t seed : {3u, 4u}) {
+        e.Clear();
+        EnumeratorRecordMaker maker(seed);
+        std::vector<BlockItem> added;
+        for (int32_t i = 0; i < 5000; ++i) {
+            added.push_back(maker.NextItem());
+            e.AddItem(added.back());
+        }
+        e.Reset();
+        for (size_t i = 0; i < added.size(); ++i) {
+            ASSERT_EQ(1, e.NextItem());
+            BlockItem out;
+            e.GetItem(&out);
+            ASSERT_TRUE(SameEnumeratorItem(added[i], out)) << "seed " << seed << " item " << i;
+        }
+        EXPECT_EQ(0, e.NextItem());
+    }
+}
+
+// Many lines, some of them without items: each line step lands on the first
+// item after the items of the lines before, and GetLine reports the line
+// whose items hold the position (a line without items never does).
+TYPED_TEST(BlockEnumerators, LineStepsOverManyLinesLandOnTheirFirstItems) {
+    TypeParam e;
+    EnumeratorRecordMaker maker(5);
+    std::vector<BlockItem> added;
+    std::vector<int32_t> counts;
+    uint32_t seed = 9;
+    while (added.size() < 6000) {
+        seed = seed * 1103515245u + 12345u;
+        const int32_t count = (seed >> 9) % 5 == 0 ? 0 : static_cast<int32_t>((seed >> 12) % 90);
+        counts.push_back(count);
+        for (int32_t k = 0; k < count; ++k) {
+            added.push_back(maker.NextItem());
+            e.AddItem(added.back());
+        }
+        e.AddLine(BLine(static_cast<int64_t>(counts.size()), count, 0));
+    }
+    // The lines that hold items, with their first items.
+    std::vector<size_t> holding;
+    std::vector<size_t> firstItems;
+    size_t first = 0;
+    for (size_t line = 0; line < counts.size(); ++line) {
+        if (counts[line] > 0) {
+            holding.push_back(line);
+            firstItems.push_back(first);
+        }
+        first += static_cast<size_t>(counts[line]);
+    }
+    e.Reset();
+    for (size_t k = 0; k < holding.size(); ++k) {
+        ASSERT_EQ(1, e.NextLine()) << k;
+        BlockItem item;
+        e.GetItem(&item);
+        ASSERT_TRUE(SameEnumeratorItem(added[firstItems[k]], item)) << "line " << holding[k];
+        BlockLine line;
+        e.GetLine(&line);
+        ASSERT_EQ(static_cast<int64_t>(holding[k] + 1), line.position) << k;
+        // The line's last item still lies in it.
+        for (int32_t step = 1; step < counts[holding[k]]; ++step) ASSERT_EQ(1, e.NextItem());
+        e.GetLine(&line);
+        ASSERT_EQ(static_cast<int64_t>(holding[k] + 1), line.position) << k;
+    }
+    EXPECT_EQ(0, e.NextLine());
 }
 
 // What every enumerator shares: a walk of an empty result stops at once, and
