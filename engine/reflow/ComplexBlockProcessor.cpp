@@ -28,8 +28,17 @@ constexpr double kHyphenationThreshold = 0.9;
 constexpr int32_t kShortestHyphenatedWord = 5;
 constexpr int32_t kLongestHyphenatedWord = 50;
 // The paragraph string and the break values keep their room for the next
-// paragraph up to this many characters (most paragraphs are far shorter).
+// paragraph when it is at most this many characters (most paragraphs are far
+// shorter) or needs at least half of it (the rest of a long paragraph laid
+// out page by page).
 constexpr size_t kKeptParagraphCharacters = 16384;
+
+// Gives a buffer's room back when it is far larger than the next use needs,
+// so that a long paragraph's buffers are not kept for the short ones after it.
+template <class Buffer>
+void GiveBackParagraphRoom(Buffer& buffer, size_t needed) {
+    if (buffer.capacity() > std::max(kKeptParagraphCharacters, 2 * needed)) Buffer().swap(buffer);
+}
 
 bool IsWhitespace(wchar_t ch) {
     return ch == kLineFeed || ch == kCarriageReturn || ch == L' ' || ch == kTab ||
@@ -284,9 +293,6 @@ void CComplexBlockProcessor::FreeParagraph() {
     m_ownedRuns.clear();
     m_ranges.clear();
     m_text.clear();
-    // A long paragraph's buffers are not kept for the short ones after it.
-    if (m_text.capacity() > kKeptParagraphCharacters) std::wstring().swap(m_text);
-    if (m_breaks.capacity() > kKeptParagraphCharacters) std::vector<uint8_t>().swap(m_breaks);
     m_cachedElement = -1;
     m_selectedElement = -1;
 }
@@ -346,6 +352,7 @@ int32_t CComplexBlockProcessor::LoadParagraph(const MPBlockElement* elements, in
             ++total;
         }
     }
+    GiveBackParagraphRoom(m_text, total);
     m_text.reserve(total);
     for (int32_t i = 0; i < count; ++i) {
         MPBlockElement& element = m_elements[static_cast<size_t>(i)];
@@ -586,6 +593,7 @@ int32_t CComplexBlockProcessor::LayoutSegment(int32_t start, int32_t end) {
     m_segmentEnd = end;
     m_position = start;
     const size_t count = static_cast<size_t>(end - start);
+    GiveBackParagraphRoom(m_breaks, count);
     m_breaks.assign(count, kBreakNotAllowed);
     VeskFindLineBreaks(m_text.data() + start, count, m_language.c_str(), m_breaks.data());
 
