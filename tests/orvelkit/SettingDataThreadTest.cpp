@@ -18,6 +18,10 @@ TEST(SettingDataThreads, ReaderSeesWholeValuesWhileMainSetsThem) {
     const plat::Str pathB = u"/fonts/b-a-much-longer-name-that-needs-its-own-heap-block.ttf";
     std::atomic<bool> done{false};
     std::atomic<int> torn{0};
+    // The defaults (the bundle's font path, the screen's rectangle) are not
+    // among the values the reader accepts: set those first.
+    setting->setDefaultGBFontFilePath(pathA);
+    setting->setBoundryRect(plat::Rect(0, 0, 1, 1));
     std::thread reader([&] {
         while (!done.load()) {
             plat::Str path = setting->defaultGBFontFilePath();

@@ -1,0 +1,83 @@
+// The keys of the dictionaries that the document engines, the page
+// controller, the scene, the search screen and the application pass each
+// other. Their spelling and the kinds of their values are a contract with
+// the application, which reads them, so every writer and reader names them
+// through these constants.
+//
+// Value kinds: "int" is a plat::Value integer, "double" a plat::Value
+// double, "string" a plat::Str, "bool" a plat::Value boolean.
+#pragma once
+
+// ---- The position dictionary: one reading position ---------------------------
+// int: the page, from 1 (an EPUB chapter's page; the plain-text engine's page).
+inline constexpr const char* kCMKPosPage = "page";
+// double: the position as a fraction of the book, 0 to 1.
+inline constexpr const char* kCMKPosPercent = "percent";
+// string: the title of the table-of-contents entry in force there; absent
+// when there is none.
+inline constexpr const char* kCMKPosCatalogInfo = "catalogInfo";
+// int: the book's page count.
+inline constexpr const char* kCMKPosTotalNumber = "totalNumber";
+// double: the reflow strategy's scale, present when the book reflows.
+inline constexpr const char* kCMKPosFlowScale = "flowScale";
+// int: a reflow position, paragraph and element.
+inline constexpr const char* kCMKPosPara = "para";
+inline constexpr const char* kCMKPosElem = "elem";
+// double: a point on a fixed page, in page units.
+inline constexpr const char* kCMKPosXPos = "xpos";
+inline constexpr const char* kCMKPosYPos = "ypos";
+// int: the chapter of an EPUB book.
+inline constexpr const char* kCMKPosChapter = "chapter";
+// int: a byte offset in a plain-text file.
+inline constexpr const char* kCMKPosStartOffset = "startOffset";
+
+// ---- A bookmark entry (also accepted where a position is) --------------------
+// bool: YES marks the dictionary as a bookmark entry.
+inline constexpr const char* kCMKBookMarkFlag = "bookMark";
+// int: page, paragraph and element of the bookmark.
+inline constexpr const char* kCMKBookMarkPageNo = "pageNo";
+inline constexpr const char* kCMKBookMarkParaIndex = "paraIndex";
+inline constexpr const char* kCMKBookMarkElemIndex = "elemIndex";
+// string: the text at the bookmarked place.
+inline constexpr const char* kCMKBookMarkTitle = "title";
+// date: when the bookmark was made.
+inline constexpr const char* kCMKBookMarkDate = "date";
+// bool: made while the book was shown reflowed.
+inline constexpr const char* kCMKBookMarkIsReflow = "isReflow";
+
+// ---- The search dictionary: one search, stepped by the current strategy ------
+// string: the text to find.
+inline constexpr const char* kCMKSearchTitle = "title";
+// int: how many batches of 100 results the search screen wants.
+inline constexpr const char* kCMKSearchMinCount = "mincount";
+// bool: the whole book has been searched.
+inline constexpr const char* kCMKSearchIsEnd = "isEnd";
+// array of result dictionaries: the hits of the last step only.
+inline constexpr const char* kCMKSearchResultsArray = "searchResultsArray";
+// The strategies' cursors are position keys: kCMKPosPage, kCMKPosPara and
+// kCMKPosElem, kCMKPosChapter, kCMKPosStartOffset.
+
+// ---- A search result: the hit with its context and its position keys ---------
+// string: the hit with some context, "..." where the context was cut.
+inline constexpr const char* kCMKResultContentText = "contentText";
+// int: index and length of the hit in the context text, in UTF-16 units.
+inline constexpr const char* kCMKResultMatchBegin = "matchbegin";
+inline constexpr const char* kCMKResultMatchLength = "matchlength";
+// int: the reflow position where the hit ends.
+inline constexpr const char* kCMKResultEndPara = "endPara";
+inline constexpr const char* kCMKResultEndElem = "endElem";
+// array of rectangles: the hit on its page.
+inline constexpr const char* kCMKResultRects = "rects";
+
+// ---- A table-of-contents entry --------------------------------------------------
+// string: the entry's title.
+inline constexpr const char* kCMKCatalogTitle = "title";
+// int, double, double: the destination page (from 1) and point; present only
+// when the entry has a destination. The same keys as a position's.
+inline constexpr const char* kCMKCatalogPage = kCMKPosPage;
+inline constexpr const char* kCMKCatalogXPos = kCMKPosXPos;
+inline constexpr const char* kCMKCatalogYPos = kCMKPosYPos;
+// bool: "children" is not empty.
+inline constexpr const char* kCMKCatalogHasChild = "hasChild";
+// array of entries, possibly empty.
+inline constexpr const char* kCMKCatalogChildren = "children";
