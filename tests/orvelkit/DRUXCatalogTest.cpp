@@ -4,8 +4,10 @@
 // and the build on the engine's outline thread with its reports.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <map>
+#include <thread>
 
 #include "DocEngineTestSupport.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
@@ -320,6 +322,56 @@ TEST(OutlineBuildThread, OneBuildAtATimeAndNoneOnceClosingBegan) {
     h.settle();
     EXPECT_EQ(2, engine->made);
     EXPECT_EQ(2u, delegate->completions().size());
+}
+
+// A DRUX engine whose catalog is made only when the test lets it.
+class HeldCatalogEngine : public CMKDRUXEngine {
+public:
+    ~HeldCatalogEngine() override { stopBackgroundWork(); }
+    void createDocCatalog() override {
+        {
+            std::unique_lock<std::mutex> hold(mutex);
+            asked = true;
+            started.notify_all();
+            released.wait(hold, [this] { return go; });
+        }
+        if (!getDocCatalog() && document()) {
+            made = std::make_shared<CMKDRUXCatalog>(document(), static_cast<int64_t>(nTotalPageNumber()));
+            useCatalog(made);
+        }
+    }
+    void useCatalog(std::shared_ptr<CMKDocCatalog> catalog) { setDocCatalog(std::move(catalog)); }
+    std::mutex mutex;
+    std::condition_variable started, released;
+    bool asked = false, go = false;
+    std::shared_ptr<CMKDRUXCatalog> made;  // read after the build is joined
+};
+
+TEST(OutlineBuildThread, AStopAskedBeforeTheCatalogExistsStillStopsTheBuild) {
+    plat::test::Harness h;
+    druxgen::Book book = orveltest::OrvelPagedBook(10);
+    book.Documents[0].Outlines = {OrvelPageEntry(u"First", 3), OrvelPageEntry(u"Second", 7)};
+    orveltest::OrvelDruxKit kit;
+    auto engine = std::make_shared<HeldCatalogEngine>();
+    ASSERT_EQ(1, engine->openBookfromPath(kit.Book(book)));
+    engine->performOutlineInBackground();
+    {
+        std::unique_lock<std::mutex> hold(engine->mutex);
+        engine->started.wait(hold, [&] { return engine->asked; });
+    }
+    // The catalog is made after the stop: its walk must not run.
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::lock_guard<std::mutex> hold(engine->mutex);
+        engine->go = true;
+        engine->released.notify_all();
+    });
+    engine->cancelGenerateOutline();
+    releaser.join();
+    ASSERT_NE(nullptr, engine->made);
+    EXPECT_TRUE(engine->made->arrayOfCatalog()->empty());
+    EXPECT_TRUE(engine->made->titlesDictionary().empty());
+    EXPECT_EQ(CMKDocEngine::kOutlineBuilt, engine->eGenerateOutLine());
 }
 
 }  // namespace

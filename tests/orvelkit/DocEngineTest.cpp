@@ -211,6 +211,61 @@ TEST(DocEngine, PositionFromPageDataCarriesTheFlowScaleOnlyWhenTheBookReflows) {
     EXPECT_EQ(std::nullopt, engine->getBookMarkContentfromPage(page));
 }
 
+// A plain-text catalog stand-in: whether its chapters are stored, and how
+// often it was asked to build.
+class StoredChaptersCatalog : public CMKDocCatalog {
+public:
+    explicit StoredChaptersCatalog(bool stored) : stored_(stored) {}
+    bool didGeneratingCatalog() override { return stored_; }
+    std::shared_ptr<plat::Array> getOutline() override {
+        ++builds;
+        auto entries = plat::Array::make();
+        entries->push(plat::Dict::make());
+        publishOutline(entries, CMKCatalogTitles(0));
+        return entries;
+    }
+    int builds = 0;
+
+private:
+    bool stored_;
+};
+
+class PlainTextOutlineEngine : public OrvelTestEngine {
+public:
+    void createDocCatalog() override {
+        ++made;
+        if (!getDocCatalog()) useCatalog(catalog);
+    }
+    std::shared_ptr<StoredChaptersCatalog> catalog;
+    int made = 0;
+};
+
+TEST(DocEngine, APlainTextBookBuildsItsStoredChaptersInPlace) {
+    plat::test::Harness h;
+    for (bool stored : {true, false}) {
+        SCOPED_TRACE(stored);
+        auto engine = std::make_shared<PlainTextOutlineEngine>();
+        engine->setDocType(CMKDocEngine::kDocTypeTXT);
+        engine->catalog = std::make_shared<StoredChaptersCatalog>(stored);
+        auto entries = engine->getOutline();
+        EXPECT_EQ(1, engine->made);
+        ASSERT_NE(nullptr, entries);
+        EXPECT_EQ(stored ? 1u : 0u, entries->size());
+        EXPECT_EQ(stored ? 1 : 0, engine->catalog->builds);
+        EXPECT_EQ(stored ? CMKDocEngine::kOutlineBuilt : CMKDocEngine::kOutlineNotBuilt, engine->eGenerateOutLine());
+        EXPECT_EQ(stored ? static_cast<CMKDocCatalogDelegate*>(engine.get()) : nullptr, engine->catalog->delegate());
+        // The catalog is made once.
+        engine->getOutline();
+        EXPECT_EQ(1, engine->made);
+    }
+    // Other books only answer what their catalog holds: nothing here.
+    auto engine = std::make_shared<PlainTextOutlineEngine>();
+    engine->setDocType(CMKDocEngine::kDocTypeDRUX);
+    engine->catalog = std::make_shared<StoredChaptersCatalog>(true);
+    EXPECT_EQ(nullptr, engine->getOutline());
+    EXPECT_EQ(0, engine->made);
+}
+
 // ---- Bookmarks ---------------------------------------------------------------------------
 
 std::shared_ptr<plat::Dict> EngineBookMark(int64_t page, int64_t para, int64_t elem, const char16_t* title) {
