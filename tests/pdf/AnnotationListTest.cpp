@@ -97,12 +97,13 @@ TEST(AnnotationList, LinksMatchTheSameObjectNeverANumber)
     // place that is in no list: direct dictionaries all carry number 0, so
     // only the same object may match.
     MemoryDoc document(AnnotatedFile(
-        "[<< /Subtype /Text /Popup << /Subtype /Popup >> >> 5 0 R 6 0 R 7 0 R 8 0 R << /Subtype /Square >>]",
+        "[<< /Subtype /Text /Popup << /Subtype /Popup >> >> 5 0 R 6 0 R 7 0 R 8 0 R << /Subtype /Square >> 10 0 R]",
         {"<< /Subtype /Text /Popup 6 0 R >>", "<< /Subtype /Popup /Parent 5 0 R >>",
-         "<< /Subtype /Text /IRT 5 0 R >>", "<< /Subtype /Text /IRT 9 0 R >>", "<< /Subtype /Text >>"}));
+         "<< /Subtype /Text /IRT 5 0 R >>", "<< /Subtype /Text /IRT 9 0 R >>", "<< /Subtype /Text >>",
+         "<< /Subtype /Text /Popup 6 0 R >>"}));
     ASSERT_EQ(document.Opened(), 1);
     CDLAnnotList* list = ListOf(document);
-    ASSERT_EQ(list->GetCount(), 6);
+    ASSERT_EQ(list->GetCount(), 7);
     auto markup = [&](int32_t i) { return static_cast<CDLMarkupAnnotation*>(list->GetAnnotation(i)); };
     EXPECT_EQ(markup(0)->GetPopup(), nullptr);
     EXPECT_EQ(markup(1)->GetPopup(), list->GetAnnotation(2));
@@ -110,6 +111,9 @@ TEST(AnnotationList, LinksMatchTheSameObjectNeverANumber)
     EXPECT_EQ(markup(3)->GetInReplyTo(), list->GetAnnotation(1));
     EXPECT_EQ(markup(4)->GetInReplyTo(), nullptr);
     EXPECT_EQ(markup(5)->GetPopup(), nullptr);
+    // Two notes sharing a popup both keep it; its parent is the one it names.
+    EXPECT_EQ(markup(6)->GetPopup(), list->GetAnnotation(2));
+    EXPECT_EQ(static_cast<CDLPopupAnnotation*>(list->GetAnnotation(2))->GetParent(), list->GetAnnotation(1));
 }
 
 TEST(AnnotationList, CommonFieldsAsRead)

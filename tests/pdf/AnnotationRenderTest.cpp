@@ -48,12 +48,12 @@ std::string AppearancePage()
 }
 
 // Page units are pixels at 72 dots per inch; y counts down from the top.
-uint32_t At(const lectrapdf::PageBitmap& page, int32_t x, int32_t y) { return page.RGB(x, page.height - 1 - y); }
+uint32_t AnnotPixelAt(const lectrapdf::PageBitmap& page, int32_t x, int32_t y) { return page.RGB(x, page.height - 1 - y); }
 
-bool IsYellow(uint32_t rgb) { return (rgb >> 16 & 0xFF) > 200 && (rgb >> 8 & 0xFF) > 150 && (rgb & 0xFF) < 80; }
-bool IsBlue(uint32_t rgb) { return (rgb >> 16 & 0xFF) < 60 && (rgb >> 8 & 0xFF) < 60 && (rgb & 0xFF) > 200; }
+bool AnnotIsYellow(uint32_t rgb) { return (rgb >> 16 & 0xFF) > 200 && (rgb >> 8 & 0xFF) > 150 && (rgb & 0xFF) < 80; }
+bool AnnotIsBlue(uint32_t rgb) { return (rgb >> 16 & 0xFF) < 60 && (rgb >> 8 & 0xFF) < 60 && (rgb & 0xFF) > 200; }
 
-bool HasGreen(const lectrapdf::PageBitmap& page)
+bool AnnotHasGreen(const lectrapdf::PageBitmap& page)
 {
     for (int32_t y = 0; y < page.height; ++y)
         for (int32_t x = 0; x < page.width; ++x) {
@@ -109,10 +109,10 @@ TEST_F(AnnotationRender, AWrittenHighlightShowsHidesAndIsSaved)
         // annotation groups up to date instead of loading it anew.
         ASSERT_EQ(doc.SetPageCacheLimit(3), 1);
         lectrapdf::PageBitmap page = Render(doc);
-        EXPECT_EQ(At(page, 100, 75), 0xFFFFFFu);
-        EXPECT_TRUE(IsBlue(At(page, 40, 150)));
-        EXPECT_EQ(At(page, 19, 150), 0xFFFFFFu);
-        EXPECT_FALSE(HasGreen(page));
+        EXPECT_EQ(AnnotPixelAt(page, 100, 75), 0xFFFFFFu);
+        EXPECT_TRUE(AnnotIsBlue(AnnotPixelAt(page, 40, 150)));
+        EXPECT_EQ(AnnotPixelAt(page, 19, 150), 0xFFFFFFu);
+        EXPECT_FALSE(AnnotHasGreen(page));
 
         CDLAnnotation* highlight = doc.GetCatalog()->GetPage(0)->GetAnnotListObject()->GetAnnotation(0);
         highlight->SetAppearance(std::make_unique<CDPKAppearanceStream>(
@@ -130,25 +130,25 @@ TEST_F(AnnotationRender, AWrittenHighlightShowsHidesAndIsSaved)
         appearance->RestoreState();
         highlight->MarkModified();
         page = Render(doc);
-        EXPECT_TRUE(IsYellow(At(page, 100, 75))) << std::hex << At(page, 100, 75);
-        EXPECT_EQ(At(page, 100, 45), 0xFFFFFFu);
+        EXPECT_TRUE(AnnotIsYellow(AnnotPixelAt(page, 100, 75))) << std::hex << AnnotPixelAt(page, 100, 75);
+        EXPECT_EQ(AnnotPixelAt(page, 100, 45), 0xFFFFFFu);
 
         highlight->SetVisible(0);
         page = Render(doc);
-        EXPECT_EQ(At(page, 100, 75), 0xFFFFFFu);
-        EXPECT_TRUE(IsBlue(At(page, 40, 150)));
+        EXPECT_EQ(AnnotPixelAt(page, 100, 75), 0xFFFFFFu);
+        EXPECT_TRUE(AnnotIsBlue(AnnotPixelAt(page, 40, 150)));
         highlight->SetVisible(1);
         ASSERT_EQ(doc.Save(1), 1);
         // After the save the stream still draws from its content.
         doc.GetCatalog()->GetPage(0)->UnloadContent();
-        EXPECT_TRUE(IsYellow(At(Render(doc), 100, 75)));
+        EXPECT_TRUE(AnnotIsYellow(AnnotPixelAt(Render(doc), 100, 75)));
     }
     CDLDoc reopened;
     ASSERT_EQ(reopened.Open(m_book.wstring().c_str(), nullptr, 0), 1);
     const lectrapdf::PageBitmap page = Render(reopened);
-    EXPECT_TRUE(IsYellow(At(page, 100, 75)));
-    EXPECT_TRUE(IsBlue(At(page, 40, 150)));
-    EXPECT_FALSE(HasGreen(page));
+    EXPECT_TRUE(AnnotIsYellow(AnnotPixelAt(page, 100, 75)));
+    EXPECT_TRUE(AnnotIsBlue(AnnotPixelAt(page, 40, 150)));
+    EXPECT_FALSE(AnnotHasGreen(page));
 
     // A second reader draws the saved highlight where the kit does.
     if (lectrapdf::RunProgram({"pdftoppm", "-v"}) != 0)
@@ -158,12 +158,12 @@ TEST_F(AnnotationRender, AWrittenHighlightShowsHidesAndIsSaved)
     lectrapdf::PageBitmap peer;
     std::string error;
     ASSERT_TRUE(lectrapdf::ReadPng(prefix + ".png", &peer, &error)) << error;
-    EXPECT_TRUE(IsYellow(At(peer, 100, 75)));
-    EXPECT_TRUE(IsBlue(At(peer, 40, 150)));
+    EXPECT_TRUE(AnnotIsYellow(AnnotPixelAt(peer, 100, 75)));
+    EXPECT_TRUE(AnnotIsBlue(AnnotPixelAt(peer, 40, 150)));
 }
 
 // Dark pixels in the rows from top to bottom (counted from the page's top).
-int32_t InkBetween(const lectrapdf::PageBitmap& page, int32_t top, int32_t bottom)
+int32_t AnnotInkBetween(const lectrapdf::PageBitmap& page, int32_t top, int32_t bottom)
 {
     int32_t ink = 0;
     for (int32_t y = top; y < bottom && y < page.height; ++y)
@@ -190,8 +190,8 @@ TEST_F(AnnotationRender, TextOfNewAppearancesShowsInItsFonts)
         appearance->EndText();
         note->MarkModified();
         const lectrapdf::PageBitmap page = Render(doc);
-        EXPECT_GT(InkBetween(page, 10, 50), 100);
-        EXPECT_GT(InkBetween(page, 60, 100), 100);
+        EXPECT_GT(AnnotInkBetween(page, 10, 50), 100);
+        EXPECT_GT(AnnotInkBetween(page, 60, 100), 100);
         ASSERT_EQ(doc.Save(1), 1);
     }
     if (lectrapdf::RunProgram({"pdftoppm", "-v"}) != 0)
@@ -201,8 +201,8 @@ TEST_F(AnnotationRender, TextOfNewAppearancesShowsInItsFonts)
     lectrapdf::PageBitmap peer;
     std::string error;
     ASSERT_TRUE(lectrapdf::ReadPng(prefix + ".png", &peer, &error)) << error;
-    EXPECT_GT(InkBetween(peer, 10, 50), 100);
-    EXPECT_GT(InkBetween(peer, 60, 100), 100);
+    EXPECT_GT(AnnotInkBetween(peer, 10, 50), 100);
+    EXPECT_GT(AnnotInkBetween(peer, 60, 100), 100);
 }
 
 }  // namespace

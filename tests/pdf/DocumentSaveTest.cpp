@@ -39,13 +39,13 @@ std::string SaveTestFile()
     return file.Bytes();
 }
 
-std::string ReadFileBytes(const fs::path& path)
+std::string SavedBookBytes(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::vector<std::string> FolderNames(const fs::path& folder)
+std::vector<std::string> SavedFolderNames(const fs::path& folder)
 {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
@@ -87,15 +87,15 @@ protected:
 
 TEST_F(BookOnDisk, SavesBesideTheBookAndReadsTheNewFile)
 {
-    const std::string before = ReadFileBytes(m_book);
+    const std::string before = SavedBookBytes(m_book);
     CDLDoc doc;
     ASSERT_TRUE(Open(doc));
     Change(doc, 4);
     ASSERT_EQ(doc.Save(1), 1);
-    const std::string once = ReadFileBytes(m_book);
+    const std::string once = SavedBookBytes(m_book);
     ASSERT_GT(once.size(), before.size());
     EXPECT_EQ(once.compare(0, before.size(), before), 0);
-    EXPECT_EQ(FolderNames(m_folder), std::vector<std::string>{"book.pdf"});
+    EXPECT_EQ(SavedFolderNames(m_folder), std::vector<std::string>{"book.pdf"});
     struct stat status {};
     ASSERT_EQ(::stat(m_book.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
@@ -103,7 +103,7 @@ TEST_F(BookOnDisk, SavesBesideTheBookAndReadsTheNewFile)
     // A second save of the same opening appends after the first.
     Change(doc, 6);
     ASSERT_EQ(doc.Save(1), 1);
-    const std::string twice = ReadFileBytes(m_book);
+    const std::string twice = SavedBookBytes(m_book);
     ASSERT_GT(twice.size(), once.size());
     EXPECT_EQ(twice.compare(0, once.size(), once), 0);
 
@@ -126,7 +126,7 @@ TEST_F(BookOnDisk, ASymbolicLinkKeepsPointingAtTheSavedBook)
     Change(doc, 4);
     ASSERT_EQ(doc.Save(1), 1);
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_GT(ReadFileBytes(m_book).size(), SaveTestFile().size());
+    EXPECT_GT(SavedBookBytes(m_book).size(), SaveTestFile().size());
 }
 
 // Counts the steps of a save and fails the one at an index.
@@ -160,7 +160,7 @@ TEST_F(BookOnDisk, AFaultAtAnyStepLeavesTheBookAsItWas)
     EXPECT_EQ(all.front(), DLSaveStep::kCreate);
     EXPECT_EQ(all.back(), DLSaveStep::kFolderSync);
     std::ofstream(m_book, std::ios::binary | std::ios::trunc) << SaveTestFile();
-    const std::string before = ReadFileBytes(m_book);
+    const std::string before = SavedBookBytes(m_book);
 
     for (int32_t k = 0; k < int32_t(all.size()); ++k) {
         SCOPED_TRACE("step " + std::to_string(k) + " of kind " + std::to_string(int(all[size_t(k)])));
@@ -172,19 +172,19 @@ TEST_F(BookOnDisk, AFaultAtAnyStepLeavesTheBookAsItWas)
         DLSetSaveFaultHook(FailPlannedStep, &plan);
         const int32_t saved = doc.Save(1);
         DLSetSaveFaultHook(nullptr, nullptr);
-        EXPECT_EQ(FolderNames(m_folder), std::vector<std::string>{"book.pdf"});
+        EXPECT_EQ(SavedFolderNames(m_folder), std::vector<std::string>{"book.pdf"});
         if (all[size_t(k)] == DLSaveStep::kFolderSync) {
             // The rename was done: the new book is there, whole.
             EXPECT_EQ(saved, 1);
-            EXPECT_GT(ReadFileBytes(m_book).size(), before.size());
+            EXPECT_GT(SavedBookBytes(m_book).size(), before.size());
             std::ofstream(m_book, std::ios::binary | std::ios::trunc) << before;
             continue;
         }
         EXPECT_EQ(saved, 0);
-        EXPECT_EQ(ReadFileBytes(m_book), before);
+        EXPECT_EQ(SavedBookBytes(m_book), before);
         // The changes are kept: the next save writes them.
         ASSERT_EQ(doc.Save(1), 1);
-        const std::string after = ReadFileBytes(m_book);
+        const std::string after = SavedBookBytes(m_book);
         EXPECT_EQ(after.compare(0, before.size(), before), 0);
         CDLDoc again;
         ASSERT_TRUE(Open(again));
@@ -198,7 +198,7 @@ TEST_F(BookOnDisk, AFaultAtAnyStepLeavesTheBookAsItWas)
 // becoming nobody): the save answers 0 and the book stays as it was.
 TEST_F(BookOnDisk, AFolderOrBookThatCannotBeWrittenIsNotSaved)
 {
-    const std::string before = ReadFileBytes(m_book);
+    const std::string before = SavedBookBytes(m_book);
     for (const bool bookWritable : {false, true}) {
         SCOPED_TRACE(bookWritable ? "writable book in a read-only folder" : "read-only book");
         ::chmod(m_book.c_str(), bookWritable ? 0666 : 0644);
@@ -224,8 +224,8 @@ TEST_F(BookOnDisk, AFolderOrBookThatCannotBeWrittenIsNotSaved)
         ::chmod(m_folder.c_str(), 0700);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0);
-        EXPECT_EQ(ReadFileBytes(m_book), before);
-        EXPECT_EQ(FolderNames(m_folder), std::vector<std::string>{"book.pdf"});
+        EXPECT_EQ(SavedBookBytes(m_book), before);
+        EXPECT_EQ(SavedFolderNames(m_folder), std::vector<std::string>{"book.pdf"});
     }
 }
 

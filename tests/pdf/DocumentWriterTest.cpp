@@ -70,7 +70,7 @@ struct MemoryBook {
     int32_t opened = 0;
 };
 
-std::string Entry(int32_t offset, int32_t generation, char kind)
+std::string WriterEntry(int32_t offset, int32_t generation, char kind)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%010d %05d %c\r\n", offset, generation, kind);
@@ -78,7 +78,7 @@ std::string Entry(int32_t offset, int32_t generation, char kind)
 }
 
 // Runs a program; its exit code, with what it wrote to standard error.
-int RunChecked(const std::vector<std::string>& args, std::string* errors)
+int WriterRunChecked(const std::vector<std::string>& args, std::string* errors)
 {
     const fs::path log = fs::temp_directory_path() / ("lectra-writer-" + std::to_string(::getpid()) + ".log");
     std::vector<std::string> shell = {"sh", "-c", "\"$@\" 2>\"$0\" >/dev/null", log.string()};
@@ -91,7 +91,7 @@ int RunChecked(const std::vector<std::string>& args, std::string* errors)
     return code;
 }
 
-bool HasProgram(const char* name)
+bool WriterHasProgram(const char* name)
 {
     return lectrapdf::RunProgram({"sh", "-c", std::string("command -v ") + name}) == 0;
 }
@@ -106,20 +106,20 @@ void ExpectReadersAccept(const std::string& bytes, const std::string& what, bool
     const std::string path = (folder / "saved.pdf").string();
     std::ofstream(path, std::ios::binary) << bytes;
     std::string errors;
-    if (HasProgram("qpdf")) {
-        EXPECT_EQ(RunChecked({"qpdf", "--check", path}, &errors), 0) << what << ": " << errors;
+    if (WriterHasProgram("qpdf")) {
+        EXPECT_EQ(WriterRunChecked({"qpdf", "--check", path}, &errors), 0) << what << ": " << errors;
     } else {
         ADD_FAILURE() << "qpdf is missing: run scripts/install-deps.sh";
     }
-    if (HasProgram("pdftoppm")) {
-        EXPECT_EQ(RunChecked({"pdftoppm", "-r", "20", "-f", "1", "-l", "1", "-png", path, (folder / "p").string()},
+    if (WriterHasProgram("pdftoppm")) {
+        EXPECT_EQ(WriterRunChecked({"pdftoppm", "-r", "20", "-f", "1", "-l", "1", "-png", path, (folder / "p").string()},
                              &errors),
                   0)
             << what;
         EXPECT_EQ(errors, "") << what;
     }
-    if (withMutool && HasProgram("mutool")) {
-        EXPECT_EQ(RunChecked({"mutool", "draw", "-r", "20", "-o", (folder / "m.png").string(), path, "1"}, &errors),
+    if (withMutool && WriterHasProgram("mutool")) {
+        EXPECT_EQ(WriterRunChecked({"mutool", "draw", "-r", "20", "-o", (folder / "m.png").string(), path, "1"}, &errors),
                   0)
             << what;
         EXPECT_EQ(errors.find("error"), std::string::npos) << what << ": " << errors;
@@ -185,16 +185,16 @@ TEST_F(DocumentWriter, TableUpdatesOfTheEdgeCases)
         expected += "\nxref\n";
         for (size_t i = 0; i < c.sections.size(); ++i) {
             if (c.sections[i] == '@' && c.sections[i + 1] == 'h') {
-                expected += Entry(0, 65535, 'f');
+                expected += WriterEntry(0, 65535, 'f');
                 ++i;
             } else if (c.sections[i] == '@') {
                 const int32_t number = c.sections[++i] - '0';
-                expected += Entry(offsets[number], 0, 'n');
+                expected += WriterEntry(offsets[number], 0, 'n');
             } else if (c.sections[i] == '~') {
                 const size_t colon = c.sections.find(':', i);
                 const int32_t offset = std::stoi(c.sections.substr(i + 1, colon - i - 1));
                 const size_t kind = c.sections.find('f', colon);
-                expected += Entry(offset, std::stoi(c.sections.substr(colon + 1, kind - colon - 1)), 'f');
+                expected += WriterEntry(offset, std::stoi(c.sections.substr(colon + 1, kind - colon - 1)), 'f');
                 i = kind;
             } else {
                 expected += c.sections[i];

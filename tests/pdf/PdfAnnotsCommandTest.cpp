@@ -30,7 +30,7 @@ int RunAnnots(const std::vector<std::string>& args, const fs::path& folder, std:
     return code;
 }
 
-std::string FileBytes(const fs::path& path)
+std::string AnnotsFileBytes(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -52,10 +52,10 @@ TEST(PdfAnnotsCommand, ListsAndResavesTheCorpusFile)
     EXPECT_NE(out.find("page 1 annotation 2 Ink "), std::string::npos) << out;
     EXPECT_NE(out.find("contents \"Highlight comment\""), std::string::npos) << out;
 
-    const std::string before = FileBytes(book);
+    const std::string before = AnnotsFileBytes(book);
     ASSERT_EQ(RunAnnots({book.string(), "--resave"}, folder, &out, &err), 0) << err;
     EXPECT_NE(out.find("saved 3 annotations"), std::string::npos) << out;
-    const std::string after = FileBytes(book);
+    const std::string after = AnnotsFileBytes(book);
     ASSERT_GT(after.size(), before.size());
     EXPECT_EQ(after.compare(0, before.size(), before), 0);
     if (lectrapdf::RunProgram({"qpdf", "--version"}) == 0)

@@ -28,10 +28,10 @@ COLDict* AnnotDictOf(const CDPKObjectHandle& handle)
     return handle.GetKind() == kOLKindDict + 1 ? static_cast<COLDict*>(handle.GetObject()) : nullptr;
 }
 
-bool IsDefaultWidth(double width) { return std::fabs(width - 1.0) <= kDLDefaultWidthTolerance; }
+bool AnnotIsDefaultWidth(double width) { return std::fabs(width - 1.0) <= kDLDefaultWidthTolerance; }
 
 // Dates are written as ASCII: any other character becomes "?".
-std::string AsciiText(const std::wstring& text)
+std::string AnnotAsciiText(const std::wstring& text)
 {
     std::string bytes;
     for (const wchar_t ch : text)
@@ -200,7 +200,7 @@ void CDLAnnotation::Save()
     else
         dict->Remove("C");
     if (m_modificationDate)
-        dict->Set("M", DLMakeByteString(parser, AsciiText(*m_modificationDate)));
+        dict->Set("M", DLMakeByteString(parser, AnnotAsciiText(*m_modificationDate)));
     else
         dict->Remove("M");
     SaveAppearance(dict);
@@ -210,7 +210,7 @@ void CDLAnnotation::SaveBorder(COLDict* dict)
 {
     CPDFParser* parser = GetParser();
     if (KeepsBorderInBS(m_subtype)) {
-        if (IsDefaultWidth(m_borderWidth) && !m_borderDash) {
+        if (AnnotIsDefaultWidth(m_borderWidth) && !m_borderDash) {
             dict->Remove("BS");
             return;
         }
@@ -218,7 +218,7 @@ void CDLAnnotation::SaveBorder(COLDict* dict)
         if (!AnnotDictOf(bs))
             bs = COLDict::Create(parser, false, 0, 0);
         COLDict* style = AnnotDictOf(bs);
-        if (IsDefaultWidth(m_borderWidth))
+        if (AnnotIsDefaultWidth(m_borderWidth))
             style->Remove("W");
         else
             style->Set("W", CDPKObjectHandle::Real(m_borderWidth));
@@ -232,7 +232,7 @@ void CDLAnnotation::SaveBorder(COLDict* dict)
         dict->Set("BS", bs);
         return;
     }
-    if (IsDefaultWidth(m_borderWidth) && !m_borderDash) {
+    if (AnnotIsDefaultWidth(m_borderWidth) && !m_borderDash) {
         dict->Remove("Border");
         return;
     }

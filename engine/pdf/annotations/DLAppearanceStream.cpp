@@ -26,28 +26,28 @@ namespace {
 // Numbers the compact formatter cannot write are written as this much.
 constexpr double kAppearanceNumberLimit = 1e9;
 // The graphics-state resource names: the prefix and the counter.
-constexpr const char* kGraphicsStatePrefix = "OrvelGS_";
+constexpr const char* kAppearanceStatePrefix = "OrvelGS_";
 
 // The Windows Latin code page's characters at 0x80 to 0x9F.
-const uint16_t kWinAnsiHigh[32] = {
+const uint16_t kAppearanceWinAnsiHigh[32] = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
-char WinAnsiByte(wchar_t ch)
+char AppearanceWinAnsiByte(wchar_t ch)
 {
     const uint32_t c = static_cast<uint32_t>(ch);
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
         return static_cast<char>(c);
     for (int i = 0; i < 32; ++i)
-        if (kWinAnsiHigh[i] && kWinAnsiHigh[i] == c)
+        if (kAppearanceWinAnsiHigh[i] && kAppearanceWinAnsiHigh[i] == c)
             return static_cast<char>(0x80 + i);
     return '?';
 }
 
 // The text's bytes in GBK; a character GBK lacks becomes "?".
-std::string GbkBytes(const std::wstring& text)
+std::string AppearanceGbkBytes(const std::wstring& text)
 {
     if (char* whole = WideToMultiByte(text.c_str(), kCodePageGBK)) {
         std::string bytes(whole);
@@ -69,7 +69,7 @@ COLDict* AppearanceDictOf(const CDPKObjectHandle& handle)
     return handle.GetKind() == kOLKindDict + 1 ? static_cast<COLDict*>(handle.GetObject()) : nullptr;
 }
 
-bool IsOtherThanNormal(const CDPKObjectHandle& blend)
+bool AppearanceBlendIsNotNormal(const CDPKObjectHandle& blend)
 {
     if (blend.IsName())
         return std::strcmp(blend.GetName(), "Normal") != 0;
@@ -80,7 +80,7 @@ bool IsOtherThanNormal(const CDPKObjectHandle& blend)
     return false;
 }
 
-double ReadFormNumber(const COLArray* array, int32_t index)
+double AppearanceFormNumber(const COLArray* array, int32_t index)
 {
     double value = 0;
     return DLReadNumber(array->GetAt(index), &value) ? value : 0;
@@ -157,7 +157,7 @@ bool CDPKAppearanceStream::UsesBlendMode(const CDPKObjectHandle& resources)
         if (state.IsReference() && state.GetObject() == nullptr && dict->GetDocument())
             state = dict->GetDocument()->GetObject(state.GetRefNumber(), state.GetRefGeneration());
         if (const COLDict* entries = AppearanceDictOf(state))
-            if (IsOtherThanNormal(entries->Get("BM")))
+            if (AppearanceBlendIsNotNormal(entries->Get("BM")))
                 return true;
     }
     return false;
@@ -226,7 +226,7 @@ COLDict* CDPKAppearanceStream::NewGraphicsState(std::string* name)
                 entries->Set(key, CDPKObjectHandle::Real(alpha));
         }
     }
-    *name = kGraphicsStatePrefix + std::to_string(m_stateCounter++);
+    *name = kAppearanceStatePrefix + std::to_string(m_stateCounter++);
     states->Set(DLMakeName(parser, name->c_str()).GetName(), state);
     m_currentState = state;
     return entries;
@@ -457,10 +457,10 @@ void CDPKAppearanceStream::ShowText(const wchar_t* text)
     const std::wstring wide(text);
     std::string bytes;
     if (m_cjkFont) {
-        bytes = GbkBytes(wide);
+        bytes = AppearanceGbkBytes(wide);
     } else {
         for (const wchar_t ch : wide)
-            bytes += WinAnsiByte(ch);
+            bytes += AppearanceWinAnsiByte(ch);
     }
     std::string line = "(";
     for (const char c : bytes) {
@@ -556,12 +556,12 @@ bool DLDrawAppearanceStream(CDPKAppearanceStream* appearance, CSLGraphicsGroup* 
     const COLArray* box = dict ? DLArrayOf(dict->Get("BBox")) : nullptr;
     if (!box)
         return false;
-    const double bbox[4] = {ReadFormNumber(box, 0), ReadFormNumber(box, 1), ReadFormNumber(box, 2),
-                            ReadFormNumber(box, 3)};
+    const double bbox[4] = {AppearanceFormNumber(box, 0), AppearanceFormNumber(box, 1), AppearanceFormNumber(box, 2),
+                            AppearanceFormNumber(box, 3)};
     double matrix[6] = {1, 0, 0, 1, 0, 0};
     if (const COLArray* values = DLArrayOf(dict->Get("Matrix")))
         for (int32_t i = 0; i < 6; ++i)
-            matrix[i] = ReadFormNumber(values, i);
+            matrix[i] = AppearanceFormNumber(values, i);
     DPKBox rect;
     if (appearance->GetAnnotation())
         appearance->GetAnnotation()->GetRect(&rect);
