@@ -240,6 +240,11 @@ TEST_F(DocumentWriter, NothingChangedWritesNothing)
     const std::string before = book.file.Bytes();
     EXPECT_EQ(book.doc.Save(1), 1);
     EXPECT_EQ(book.file.Bytes(), before);
+    // A record of an object without a number of its own has nothing to write.
+    book.doc.AddChangedObject(COLDict::Create(book.doc.GetParser(), false, 0, 0), kDLModified);
+    EXPECT_EQ(book.doc.Save(1), 1);
+    EXPECT_EQ(book.file.Bytes(), before);
+    EXPECT_TRUE(book.doc.GetChangedObjects().empty());
     // Mode 0 is refused.
     book.doc.AddChangedObject(book.Object(5), kDLModified);
     EXPECT_EQ(book.doc.Save(0), 0);

@@ -237,6 +237,10 @@ bool SaveBesideBook(const std::string& path, int source, int64_t size, const std
     if (fd < 0)
         return false;
     FILE* readable = nullptr;
+    // The book's owner keeps it where the rights allow (a reader saving its
+    // own books always can; the answer is not needed).
+    if (::fchown(fd, status.st_uid, status.st_gid) != 0)
+        errno = 0;
     const bool written = !SaveFails(DLSaveStep::kMode) && ::fchmod(fd, status.st_mode & 07777) == 0 &&
                          SaveCopyBytes(source, fd, size) && SaveWriteAll(fd, update.data(), update.size()) &&
                          !SaveFails(DLSaveStep::kSync) && ::fdatasync(fd) == 0;
@@ -329,8 +333,18 @@ int32_t CDLDoc::Save(int32_t mode)
     }
     for (CDLPage* page : LoadedPages())
         page->CommitChanges();
-    if (m_changes.empty())
+    // Records of objects that have no number of their own change nothing
+    // that could be written: such a save is done without a byte.
+    const bool writable = std::any_of(m_changes.begin(), m_changes.end(), [](const CDLObjectSlot& record) {
+        const COLObject* object = record.object.GetObject();
+        return object && object->IsIndirect() && object->GetObjectNumber() > 0;
+    });
+    if (!writable) {
+        ClearChangedObjects();
+        for (CDLPage* page : LoadedPages())
+            page->ClearChanges();
         return 1;
+    }
     int64_t size = 0;
     if (own) {
         struct stat status {};
