@@ -434,6 +434,38 @@ TEST_F(DocumentWriter, ChangesOutliveTheirPageAndASaveClearsThem)
     EXPECT_EQ(book.doc.GetNextObjectNumber(), next + 1);
 }
 
+// A damaged table sends object 7 to text whose header names object 2 (the
+// page tree): saved, the object is written as object 7, and the page tree
+// stays as it was.
+TEST_F(DocumentWriter, AnObjectUnderAnotherHeaderIsSavedUnderTheNumberItWasReachedBy)
+{
+    pdfgen::Builder file;
+    file.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    file.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    file.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [7 0 R] >>");
+    const int64_t stray = file.Position();
+    file.Raw("2 0 obj\n<< /Type /Annot /Subtype /Square /Rect [0 0 9 9] >>\nendobj\n");
+    file.SetEntry(pdfgen::Entry{7, 1, stray, 0});
+    file.Trailer("/Root 1 0 R");
+    file.XRefTable();
+    file.StartXRef();
+    MemoryBook book(file.Bytes());
+    ASSERT_EQ(book.opened, 1);
+    ASSERT_FALSE(book.doc.GetParser()->WasRepaired());
+    CDLAnnotList* list = book.doc.GetCatalog()->GetPage(0)->GetAnnotListObject();
+    ASSERT_EQ(list->GetCount(), 1);
+    EXPECT_EQ(list->GetAnnotation(0)->GetDictionary().GetObject()->GetObjectNumber(), 7);
+    list->GetAnnotation(0)->SetFlags(4);
+    list->GetAnnotation(0)->MarkModified();
+    ASSERT_EQ(book.doc.Save(1), 1);
+    EXPECT_NE(book.file.Bytes().find("7 0 obj\r"), std::string::npos);
+    pdfgen::MemoryFile reread(book.file.Bytes());
+    CDLDoc doc;
+    ASSERT_EQ(doc.OpenFileOp(&reread, 0, 0), 1);
+    EXPECT_EQ(doc.GetPageCount(), 1);
+    EXPECT_EQ(doc.GetCatalog()->GetPage(0)->GetAnnotListObject()->GetAt(0)->GetFlags(), 4);
+}
+
 TEST_F(DocumentWriter, EncryptedDocumentsAreNotSaved)
 {
     const std::wstring path = pdfdoc::FixturePath("pdf/enc_r3_rc4_128.pdf");

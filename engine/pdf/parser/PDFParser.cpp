@@ -151,6 +151,13 @@ CDPKObjectHandle CPDFParser::GetObject(int32_t number, int32_t generation)
             loaded = slot.cache;
     }
     m_loading.pop_back();
+    // The object a reference reaches through this entry is object (number,
+    // generation), whatever the header in the file said: a save writes it
+    // back under that number, never over another object's.
+    if (COLObject* object = loaded.GetObject()) {
+        if (object->IsIndirect() && (object->GetObjectNumber() != number || object->GetGeneration() != generation))
+            object->SetIndirect(number, generation);
+    }
     return loaded.HasValue() ? loaded : CDPKObjectHandle::Null();
 }
 
