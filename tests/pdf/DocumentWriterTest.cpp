@@ -77,17 +77,16 @@ std::string WriterEntry(int32_t offset, int32_t generation, char kind)
     return text;
 }
 
-// Runs a program; its exit code, with what it wrote to standard error.
-int WriterRunChecked(const std::vector<std::string>& args, std::string* errors)
+// Runs a program; its exit code, with what it wrote to standard error
+// (kept in the private folder meanwhile).
+int WriterRunChecked(const std::vector<std::string>& args, const fs::path& folder, std::string* errors)
 {
-    const fs::path log = fs::temp_directory_path() / ("lectra-writer-" + std::to_string(::getpid()) + ".log");
+    const fs::path log = folder / "errors.log";
     std::vector<std::string> shell = {"sh", "-c", "\"$@\" 2>\"$0\" >/dev/null", log.string()};
     shell.insert(shell.end(), args.begin(), args.end());
     const int code = lectrapdf::RunProgram(shell);
     std::ifstream in(log);
     errors->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    std::error_code ignored;
-    fs::remove(log, ignored);
     return code;
 }
 
@@ -107,19 +106,20 @@ void ExpectReadersAccept(const std::string& bytes, const std::string& what, bool
     std::ofstream(path, std::ios::binary) << bytes;
     std::string errors;
     if (WriterHasProgram("qpdf")) {
-        EXPECT_EQ(WriterRunChecked({"qpdf", "--check", path}, &errors), 0) << what << ": " << errors;
+        EXPECT_EQ(WriterRunChecked({"qpdf", "--check", path}, folder, &errors), 0) << what << ": " << errors;
     } else {
         ADD_FAILURE() << "qpdf is missing: run scripts/install-deps.sh";
     }
     if (WriterHasProgram("pdftoppm")) {
         EXPECT_EQ(WriterRunChecked({"pdftoppm", "-r", "20", "-f", "1", "-l", "1", "-png", path, (folder / "p").string()},
-                             &errors),
+                                   folder, &errors),
                   0)
             << what;
         EXPECT_EQ(errors, "") << what;
     }
     if (withMutool && WriterHasProgram("mutool")) {
-        EXPECT_EQ(WriterRunChecked({"mutool", "draw", "-r", "20", "-o", (folder / "m.png").string(), path, "1"}, &errors),
+        EXPECT_EQ(WriterRunChecked({"mutool", "draw", "-r", "20", "-o", (folder / "m.png").string(), path, "1"}, folder,
+                                   &errors),
                   0)
             << what;
         EXPECT_EQ(errors.find("error"), std::string::npos) << what << ": " << errors;
