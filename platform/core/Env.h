@@ -18,6 +18,9 @@ class SystemOpener;
 class WebView;
 class MoviePlayer;
 struct Rect;
+namespace net {
+class ServiceAnnouncer;
+}
 
 struct Env {
     DeviceProfile profile = DeviceProfile::tablet();
@@ -28,6 +31,10 @@ struct Env {
     std::function<std::shared_ptr<SystemOpener>()> makeOpener;
     std::function<std::shared_ptr<WebView>(const Rect&)> makeWebView;
     std::function<std::shared_ptr<MoviePlayer>()> makeMoviePlayer;
+    // Announcing local services (DNS-SD) is off unless the reader turns it
+    // on; the desktop part sets the factory where it can announce.
+    bool announceServices = false;
+    std::function<std::shared_ptr<net::ServiceAnnouncer>()> makeAnnouncer;
 
     Env();
     static Env& current();

@@ -1,0 +1,312 @@
+// A connection's request side: creation and end, reading a head line by
+// line, admitting the request (Host and access), the body, choosing the
+// reply, byte ranges and the Date text.
+#include "HTTPConnection.h"
+
+#include "HTTPServer.h"
+#include "core/Notify.h"
+#include "core/Text.h"
+
+namespace ferrylink {
+
+using plat::net::AsyncSocket;
+using plat::net::HttpMessage;
+
+namespace {
+
+// The value of `name` in a query ("a=1&code=X"), undecoded; nullopt when absent.
+std::optional<std::string> QueryValue(std::string_view query, std::string_view name) {
+    while (!query.empty()) {
+        size_t end = query.find('&');
+        std::string_view pair = query.substr(0, end);
+        query = end == std::string_view::npos ? std::string_view() : query.substr(end + 1);
+        size_t equals = pair.find('=');
+        if (pair.substr(0, equals) == name)
+            return std::string(equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::shared_ptr<HTTPConnection> HTTPConnection::initWithSocketForServer(std::shared_ptr<AsyncSocket> socket,
+                                                                        std::shared_ptr<HTTPServer> server) {
+    std::shared_ptr<HTTPConnection> connection(new HTTPConnection(std::move(socket), std::move(server)));
+    connection->start();
+    return connection;
+}
+
+HTTPConnection::HTTPConnection(std::shared_ptr<AsyncSocket> socket, std::shared_ptr<HTTPServer> server)
+    : asyncSocket_(std::move(socket)), server_(server) {}
+
+void HTTPConnection::start() {
+    if (!asyncSocket_) return;
+    asyncSocket_->setDelegate(weak_from_this());
+    socketWillConnect(*asyncSocket_);
+    readNextHeadLine();
+}
+
+HTTPConnection::~HTTPConnection() {
+    cancelTimers();
+    if (asyncSocket_) {
+        // Detached first: a connection that is dropped does not report its end.
+        asyncSocket_->clearDelegate();
+        asyncSocket_->disconnect();
+    }
+}
+
+void HTTPConnection::die() { plat::NotificationCenter::defaultCenter().post(kHTTPConnectionDidDie, this); }
+
+bool HTTPConnection::socketWillConnect(AsyncSocket&) {
+    // TLS would be set up here for a connection class that speaks it; this
+    // one does not (isSecureServer).
+    return true;
+}
+
+void HTTPConnection::socketWillDisconnectWithError(AsyncSocket&, int) {}
+
+void HTTPConnection::socketDidDisconnect(AsyncSocket&) {
+    cancelTimers();
+    die();
+}
+
+void HTTPConnection::armTimer(plat::TimerId& timer, double seconds) {
+    cancelTimer(timer);
+    std::weak_ptr<HTTPConnection> weak = weak_from_this();
+    plat::TimerId* slot = &timer;
+    timer = plat::MainLoop::main().timer(plat::Seconds(seconds), false, [weak, slot](plat::TimerId) {
+        auto self = weak.lock();
+        if (!self) return;
+        *slot = 0;
+        // A client too slow or silent for too long loses its connection.
+        if (self->asyncSocket_) self->asyncSocket_->disconnect();
+    });
+}
+
+void HTTPConnection::cancelTimer(plat::TimerId& timer) {
+    if (timer) plat::MainLoop::main().invalidate(timer);
+    timer = 0;
+}
+
+void HTTPConnection::cancelTimers() {
+    cancelTimer(idleTimer_);
+    cancelTimer(headTimer_);
+    cancelTimer(bodyTimer_);
+}
+
+void HTTPConnection::readNextHeadLine() {
+    if (!asyncSocket_) return;
+    if (numHeaderLines_ == 0 && !headStarted_) armTimer(idleTimer_, kIdleTimeout);
+    asyncSocket_->readToData("\r\n", plat::Seconds(-1), kMaxHeadLine, kTagRequestLine);
+}
+
+void HTTPConnection::socketDidReceiveBytes(AsyncSocket&) {
+    if (replying_) return;
+    if (!request_.isHeaderComplete()) {
+        if (!headStarted_) {
+            headStarted_ = true;
+            cancelTimer(idleTimer_);
+            armTimer(headTimer_, kHeadTimeout);
+        }
+    } else if (bodyTimer_) {
+        armTimer(bodyTimer_, kBodyTimeout);  // progress
+    }
+}
+
+void HTTPConnection::socketDidReadData(AsyncSocket& socket, std::string data, long tag) {
+    if (request_.isHeaderComplete()) {
+        handleHTTPRequestBody(&data, tag);
+        return;
+    }
+    if (!headStarted_) {
+        // The line was already here when the read was issued.
+        headStarted_ = true;
+        cancelTimer(idleTimer_);
+        armTimer(headTimer_, kHeadTimeout);
+    }
+    if (!request_.appendBytes(data)) {
+        cancelTimer(headTimer_);
+        handleInvalidRequest(data);
+        return;
+    }
+    if (!request_.isHeaderComplete()) {
+        if (++numHeaderLines_ > kMaxHeadLines) {
+            socket.disconnect();
+            return;
+        }
+        readNextHeadLine();
+        return;
+    }
+    headDidComplete();
+}
+
+void HTTPConnection::headDidComplete() {
+    cancelTimer(headTimer_);
+    cancelTimer(idleTimer_);
+    if (!admitRequest()) return;
+    if (!userAgent_) userAgent_ = request_.headerField("User-Agent");
+    // Bodies are read only with a plain length within the owner's limit;
+    // anything else is refused before a body byte is read.
+    if (request_.headerFieldCount("Transfer-Encoding") > 0) {
+        replyRefusal(411);
+        return;
+    }
+    bodyLength_ = 0;
+    size_t lengths = request_.headerFieldCount("Content-Length");
+    if (lengths > 0) {
+        auto value = lengths == 1 ? plat::net::parsePlainDecimal(*request_.headerField("Content-Length"))
+                                  : std::nullopt;
+        if (!value) {
+            replyRefusal(400);
+            return;
+        }
+        auto server = this->server();
+        if (!server || *value > server->bodyLimit()) {
+            replyRefusal(413);
+            return;
+        }
+        bodyLength_ = static_cast<int32_t>(*value);
+        bodyReadCount_ = 0;
+        auto info = std::make_shared<plat::Dict>();
+        info->set(kNotificationValueKey, plat::Value(static_cast<int64_t>(bodyLength_)));
+        plat::NotificationCenter::defaultCenter().post(kFileLength, nullptr, info);
+    }
+    if (bodyLength_ == 0) replyToHTTPRequest();
+    else handleHTTPRequestBody(nullptr, kTagRequestLine);
+}
+
+bool HTTPConnection::admitRequest() {
+    auto server = this->server();
+    if (!server) {
+        if (asyncSocket_) asyncSocket_->disconnect();
+        return false;
+    }
+    // Only the address the service is reached at: a page of another origin
+    // that made its name point here (DNS rebinding) names another Host.
+    std::string expected = server->listenAddress() + ":" + std::to_string(server->port());
+    auto host = request_.headerField("Host");
+    if (request_.headerFieldCount("Host") != 1 || server->listenAddress().empty() ||
+        !plat::net::equalsIgnoringCase(plat::net::trimHttpSpace(*host), expected)) {
+        replyRefusal(403);
+        return false;
+    }
+    for (const auto& [name, value] : request_.headerFields())
+        if (plat::net::equalsIgnoringCase(name, "Cookie") && server->cookieGrantsAccess(value)) return true;
+
+    const std::string& method = request_.method();
+    if (request_.path() == "/" && (method == "GET" || method == "HEAD")) {
+        if (auto given = QueryValue(request_.query(), "code")) {
+            auto decoded = plat::net::percentDecode(*given);
+            auto cookie = server->redeemAccessCode(decoded ? *decoded : std::string("\x01"));
+            if (cookie) {
+                sendRedirect("/", {{"Set-Cookie", std::string(HTTPServer::kAccessCookieName) + "=" + *cookie +
+                                                      "; HttpOnly; SameSite=Strict; Path=/"}});
+            } else if (!server->isLockedOut()) {
+                replyAccessPage(403);
+            }
+            return false;
+        }
+        replyAccessPage(200);
+        return false;
+    }
+    replyRefusal(403);
+    return false;
+}
+
+void HTTPConnection::handleHTTPRequestBody(const std::string* data, long) {
+    if (!asyncSocket_) return;
+    if (data) bodyReadCount_ += static_cast<int32_t>(data->size());
+    if (bodyReadCount_ >= bodyLength_) {
+        cancelTimer(bodyTimer_);
+        replyToHTTPRequest();
+        return;
+    }
+    size_t left = static_cast<size_t>(bodyLength_ - bodyReadCount_);
+    armTimer(bodyTimer_, kBodyTimeout);
+    asyncSocket_->readToLength(std::min(kBodyReadSize, left), plat::Seconds(-1), kTagRequestBody);
+}
+
+void HTTPConnection::replyToHTTPRequest() {
+    replying_ = true;
+    cancelTimers();
+    const auto& version = request_.version();
+    if (!version || *version != "HTTP/1.1") {
+        handleVersionNotSupported(version);
+        return;
+    }
+    if (routeToFileResource()) return;
+    const std::string& method = request_.method();
+    if (method != "GET" && method != "HEAD") {
+        handleUnknownMethod(method);
+        return;
+    }
+    const std::string& path = request_.target();
+    if (isPasswordProtected(path) && !isAuthenticated()) {
+        handleAuthenticationFailed();
+        return;
+    }
+    handleResponseMethod(httpResponseForURI(path), method);
+}
+
+bool HTTPConnection::parseRangeRequestWithContentLength(std::string_view value, uint64_t contentLength) {
+    size_t equals = value.find('=');
+    if (equals == std::string_view::npos) return false;
+    auto trim = [](std::string_view text) {
+        while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' ||
+                                 text.front() == '\n'))
+            text.remove_prefix(1);
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
+                                 text.back() == '\n'))
+            text.remove_suffix(1);
+        return text;
+    };
+    std::string_view unit = trim(value.substr(0, equals));
+    std::string_view set = trim(value.substr(equals + 1));
+    if (!plat::net::equalsIgnoringCase(unit, "bytes")) return false;
+
+    std::vector<std::string_view> specs;
+    for (;;) {
+        size_t comma = set.find(',');
+        specs.push_back(set.substr(0, comma));
+        if (comma == std::string_view::npos) break;
+        set = set.substr(comma + 1);
+    }
+    ranges_.clear();
+    ranges_.reserve(specs.size());
+    rangeIndex_ = 0;
+    const uint64_t length = contentLength;
+    for (std::string_view spec : specs) {
+        size_t dash = spec.find('-');
+        if (dash == std::string_view::npos) {
+            auto n = plat::net::parseUnsignedDecimal(spec);
+            if (!n || *n >= length) return false;
+            ranges_.push_back({*n, 1});
+            continue;
+        }
+        auto first = plat::net::parseUnsignedDecimal(spec.substr(0, dash));
+        auto last = plat::net::parseUnsignedDecimal(spec.substr(dash + 1));
+        if (!first && !last) return false;
+        if (!first) {
+            if (*last == 0 || *last > length) return false;
+            ranges_.push_back({length - *last, *last});
+        } else if (!last) {
+            if (*first >= length) return false;
+            ranges_.push_back({*first, length - *first});
+        } else {
+            if (*first > *last || *first >= length) return false;
+            uint64_t end = std::min(*last, length - 1);
+            ranges_.push_back({*first, end - *first + 1});
+        }
+    }
+    for (size_t i = 0; i < ranges_.size(); ++i)
+        for (size_t j = i + 1; j < ranges_.size(); ++j) {
+            const HTTPRange& a = ranges_[i];
+            const HTTPRange& b = ranges_[j];
+            if (a.location < b.location + b.length && b.location < a.location + a.length) return false;
+        }
+    return true;
+}
+
+std::string HTTPConnection::dateAsString(plat::Date date) const { return plat::DateFormat::rfc1123(date); }
+
+}  // namespace ferrylink

@@ -1,0 +1,163 @@
+// One accepted connection of the transfer service. It reads each request
+// head line by line within hard limits, admits only requests that carry the
+// server's Host and a granted access cookie, chooses the one reply of each
+// request, and writes file replies whole or by byte ranges in chunks, one
+// at a time. A kept-alive reply leads to the next request on the same
+// socket; when the socket closes the connection posts HTTPConnectionDidDie
+// and the server drops it. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Runtime.h"
+#include "core/Value.h"
+#include "net/AsyncSocket.h"
+#include "net/HttpMessage.h"
+
+namespace ferrylink {
+
+class HTTPServer;
+
+// Socket read and write tags.
+enum HTTPTag : long {
+    kTagRequestLine = 15,   // one line of a request head
+    kTagRequestBody = 16,   // a chunk of a request body
+    kTagHead = 25,          // a head that a body follows, or a part head
+    kTagWholeChunk = 26,    // a chunk of a whole-file body
+    kTagRangeChunk = 28,    // a chunk of a single-range body
+    kTagPartChunk = 29,     // a chunk of a multi-range body
+    kTagLastKept = 30,      // the last write of a reply that keeps the connection
+    kTagClosing = 45,       // a write of a reply after which the connection closes
+};
+
+// A byte range: start and length.
+struct HTTPRange {
+    uint64_t location = 0;
+    uint64_t length = 0;
+    friend bool operator==(const HTTPRange&, const HTTPRange&) = default;
+};
+
+class HTTPConnection : public plat::net::AsyncSocketDelegate, public std::enable_shared_from_this<HTTPConnection> {
+public:
+    // Limits on the loop's clock (seconds).
+    static constexpr double kIdleTimeout = 60;      // no byte of a next request
+    static constexpr double kHeadTimeout = 30;      // a head unfinished after its first byte
+    static constexpr double kBodyTimeout = 60;      // a body without progress
+    static constexpr double kWriteTimeout = 30;     // a head, part head or closing line not out
+    static constexpr size_t kMaxHeadLine = 8190;    // bytes of one head line with its CR LF
+    static constexpr int kMaxHeadLines = 100;       // lines before the head's end
+    static constexpr uint32_t kChunkSize = 524288;  // bytes of one body chunk
+    static constexpr size_t kBodyReadSize = 8190;   // bytes of one request-body read
+
+    // Becomes the socket's delegate and asks for the first head line.
+    static std::shared_ptr<HTTPConnection> initWithSocketForServer(std::shared_ptr<plat::net::AsyncSocket> socket,
+                                                                   std::shared_ptr<HTTPServer> server);
+    ~HTTPConnection() override;
+    // Posts HTTPConnectionDidDie with this connection as its object.
+    void die();
+
+    // Socket callbacks.
+    bool socketWillConnect(plat::net::AsyncSocket& socket);
+    void socketDidReadData(plat::net::AsyncSocket& socket, std::string data, long tag) override;
+    void socketDidWriteData(plat::net::AsyncSocket& socket, long tag) override;
+    void socketDidReceiveBytes(plat::net::AsyncSocket& socket) override;
+    void socketWillDisconnectWithError(plat::net::AsyncSocket& socket, int error) override;
+    void socketDidDisconnect(plat::net::AsyncSocket& socket) override;
+
+    // Request side.
+    void replyToHTTPRequest();
+    bool parseRangeRequestWithContentLength(std::string_view value, uint64_t contentLength);
+    std::string dateAsString(plat::Date date) const;
+
+    const std::map<std::string, std::string>& params() const { return params_; }
+    const plat::net::HttpMessage& request() const { return request_; }
+    const std::optional<std::string>& serverfile() const { return serverfile_; }
+    void setServerfile(std::optional<std::string> file) { serverfile_ = std::move(file); }
+    const std::optional<std::string>& userAgent() const { return userAgent_; }
+    const std::vector<HTTPRange>& ranges() const { return ranges_; }
+
+    // Protection and TLS hooks: no path is protected and no TLS is spoken.
+    virtual bool isSecureServer() const { return false; }
+    virtual bool isPasswordProtected(const std::string& path) const { return false; }
+    virtual bool useDigestAccessAuthentication() const { return true; }
+    virtual std::string realm() const { return "Ferrylink"; }
+    // Credentials are checked only where a path is protected, and none is.
+    virtual bool isAuthenticated() const { return false; }
+    virtual void addDigestAuthChallenge(plat::net::HttpMessage& response);
+    virtual void addBasicAuthChallenge(plat::net::HttpMessage& response);
+
+    // Reply side.
+    std::optional<std::string> filePathForURI(const std::string& path) const;
+    std::unique_ptr<plat::net::FileResponse> httpResponseForURI(const std::string& path) const;
+    void handleResponseMethod(std::unique_ptr<plat::net::FileResponse> response, const std::string& method);
+    plat::net::HttpMessage prepareUniRangeResponse(uint64_t contentLength);
+    plat::net::HttpMessage prepareMultiRangeResponse(uint64_t contentLength);
+    std::string preprocessResponse(plat::net::HttpMessage& response);
+    std::string preprocessErrorResponse(plat::net::HttpMessage& response);
+    void handleVersionNotSupported(const std::optional<std::string>& version);
+    void handleAuthenticationFailed();
+    void handleInvalidRequest(const std::string& data);
+    void handleUnknownMethod(const std::string& method);
+    void handleResourceNotFound();
+    void handleServiceUnavailable();
+    void redirectoTo(const std::string& target);
+    void sendStringMimeType(const std::string& text, const std::optional<std::string>& mimeType);
+
+protected:
+    HTTPConnection(std::shared_ptr<plat::net::AsyncSocket> socket, std::shared_ptr<HTTPServer> server);
+    void start();
+    // A request body: `data` none asks for the first chunk. The body is read
+    // in chunks and set aside; replyToHTTPRequest runs once all of it is in.
+    virtual void handleHTTPRequestBody(const std::string* data, long tag);
+    // Whether the file routes take the request (they answer it themselves).
+    virtual bool routeToFileResource() { return false; }
+
+    std::shared_ptr<plat::net::AsyncSocket> socket() const { return asyncSocket_; }
+    std::shared_ptr<HTTPServer> server() const { return server_.lock(); }
+
+private:
+    void readNextHeadLine();
+    void headDidComplete();
+    bool admitRequest();
+    void replyAccessPage(int status);
+    void replyRefusal(int status);
+    void sendRedirect(const std::string& target, const std::vector<std::pair<std::string, std::string>>& extra);
+    void writeHead(const std::string& head, long tag);
+    void finishReply();
+    void sendNextChunk(long tag);
+    void addSecurityHeaders(plat::net::HttpMessage& response, bool page);
+    void armTimer(plat::TimerId& timer, double seconds);
+    void cancelTimer(plat::TimerId& timer);
+    void cancelTimers();
+
+    std::shared_ptr<plat::net::AsyncSocket> asyncSocket_;
+    std::weak_ptr<HTTPServer> server_;
+    plat::net::HttpMessage request_ = plat::net::HttpMessage::request();
+    std::map<std::string, std::string> params_;
+    int32_t bodyReadCount_ = 0;
+    int32_t bodyLength_ = 0;
+    int32_t numHeaderLines_ = 0;
+    std::optional<std::string> userAgent_;
+    std::unique_ptr<plat::net::FileResponse> httpResponse_;
+    std::optional<std::string> serverfile_;
+    std::vector<HTTPRange> ranges_;
+    std::vector<std::string> ranges_headers_;
+    std::string ranges_boundry_;
+    int32_t rangeIndex_ = 0;
+
+    // The bytes the current whole-file reply still owes.
+    uint64_t wholeRemaining_ = 0;
+    bool headStarted_ = false;
+    bool replying_ = false;
+    plat::TimerId idleTimer_ = 0;
+    plat::TimerId headTimer_ = 0;
+    plat::TimerId bodyTimer_ = 0;
+};
+
+}  // namespace ferrylink

@@ -1,0 +1,127 @@
+// A connected, non-blocking TCP (or local stream) socket driven by the main
+// loop: reads up to a terminator with a maximum length or of an exact
+// length, tagged writes that go out in order, time-outs on the loop's clock,
+// and a close that is reported to the delegate on a later pass of the loop.
+// Main thread only.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/Runtime.h"
+
+namespace plat::net {
+
+class AsyncSocket;
+
+// What a socket reports. The socket holds its delegate weakly and keeps it
+// alive for the length of each call.
+class AsyncSocketDelegate {
+public:
+    virtual ~AsyncSocketDelegate();
+    // A read completed: its bytes (with the terminator for a terminator read).
+    virtual void socketDidReadData(AsyncSocket& socket, std::string data, long tag);
+    // A write went out whole.
+    virtual void socketDidWriteData(AsyncSocket& socket, long tag);
+    // Bytes arrived from the peer (whether or not a read completed with them).
+    virtual void socketDidReceiveBytes(AsyncSocket& socket);
+    // The socket is about to report its end because of `error` (an errno value:
+    // ETIMEDOUT for a time-out, EMSGSIZE for a read past its maximum).
+    virtual void socketWillDisconnectWithError(AsyncSocket& socket, int error);
+    // The socket has closed; reported once, on a pass of the loop after it closed.
+    virtual void socketDidDisconnect(AsyncSocket& socket);
+};
+
+class AsyncSocket : public std::enable_shared_from_this<AsyncSocket> {
+public:
+    // Takes a connected socket descriptor (made non-blocking here); the
+    // socket owns and closes it.
+    static std::shared_ptr<AsyncSocket> adopt(int fd);
+    virtual ~AsyncSocket();
+    AsyncSocket(const AsyncSocket&) = delete;
+    AsyncSocket& operator=(const AsyncSocket&) = delete;
+
+    void setDelegate(std::weak_ptr<AsyncSocketDelegate> delegate);
+    void clearDelegate();
+
+    // A negative time-out means none. Reads complete in the order issued.
+    // The bytes up to and including `terminator`; a read that reaches
+    // `maxLength` bytes without it ends the socket (EMSGSIZE).
+    void readToData(std::string terminator, Seconds timeout, size_t maxLength, long tag);
+    // Exactly `length` bytes (a length of 0 completes at once, on the next pass).
+    void readToLength(size_t length, Seconds timeout, long tag);
+    // Queues `data`; writes go out in the order queued and each whole write
+    // is reported with its tag. An empty write is ignored and reports nothing.
+    virtual void writeData(std::string data, Seconds timeout, long tag);
+
+    // Closes at once; queued reads and writes are dropped.
+    void disconnect();
+    // Sends every write queued so far, then closes; reads are dropped and
+    // later writes ignored. The peer's unread bytes are drained for a while
+    // before the close, so that it sees the last reply rather than a reset.
+    void disconnectAfterWriting();
+
+    bool isConnected() const { return m_fd >= 0 && !m_closing; }
+    bool isClosed() const { return m_fd < 0; }
+    // Bytes queued for writing and not yet sent.
+    size_t pendingWriteBytes() const;
+    // The numeric address and port of this end and of the peer (empty / 0
+    // for a socket that is not an IP socket).
+    std::string localHost() const;
+    uint16_t localPort() const;
+    std::string peerHost() const;
+
+protected:
+    explicit AsyncSocket(int fd);
+
+private:
+    struct Read {
+        bool toData = false;
+        std::string terminator;
+        size_t maxLength = 0;
+        size_t length = 0;
+        double timeout = -1;
+        long tag = 0;
+    };
+    struct Write {
+        std::string data;
+        size_t written = 0;
+        double timeout = -1;
+        long tag = 0;
+    };
+
+    void updateWatch();
+    void onEvents(unsigned events);
+    void receive();
+    void processReads();
+    void flushWrites();
+    void startReadTimer();
+    void startWriteTimer();
+    void armTimeout(TimerId& slot, double seconds);
+    void beginDrain();
+    void drain();
+    void closeNow(int error);
+    void scheduleEndReport();
+    std::shared_ptr<AsyncSocketDelegate> delegate() const;
+
+    int m_fd = -1;
+    WatchId m_watch = 0;
+    unsigned m_watchedEvents = 0;
+    std::weak_ptr<AsyncSocketDelegate> m_delegate;
+    std::string m_in;
+    std::deque<Read> m_reads;
+    std::deque<Write> m_writes;
+    TimerId m_readTimer = 0;
+    TimerId m_writeTimer = 0;
+    TimerId m_drainTimer = 0;
+    bool m_closing = false;    // disconnect after writing asked
+    bool m_draining = false;   // our side shut down; reading the peer out
+    bool m_peerEnded = false;  // end of stream seen
+    bool m_inCallback = false;
+    size_t m_drained = 0;
+    int m_error = 0;
+};
+
+}  // namespace plat::net
