@@ -40,6 +40,9 @@ PACKAGES=(
   # tests and benchmarks (locales: a comma-decimal locale for the number
   # text tests)
   libgtest-dev libbenchmark-dev locales
+  # the transfer service's tests: curl as a real client, libcurl for the
+  # load test, ss to see what listens
+  curl libcurl4-openssl-dev iproute2
   # second PDF renderers: the page pixel tests compare with pdftoppm, the
   # page render benchmark times mutool draw beside lectra-pdf; the document
   # writer's tests check saved files with qpdf --check
