@@ -7,7 +7,9 @@ set -euo pipefail
 # With --desktop: only the optional desktop shell's packages (GTK 3,
 # WebKitGTK 4.1 and a virtual X server for its tests).
 if [ "${1:-}" = "--desktop" ]; then
-  PACKAGES=(libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth)
+  # Also the DNS-SD announcer's client library, and the daemon and browser
+  # its desktop check runs in a private network namespace.
+  PACKAGES=(libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth libavahi-client-dev avahi-daemon avahi-utils)
 else
 PACKAGES=(
   # toolchain (clang 16 with its sanitizer and libFuzzer runtimes builds the
@@ -66,7 +68,23 @@ fi
 if [ ${#missing[@]} -ne 0 ]; then
   echo "Installing: ${missing[*]}"
   "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # No service a package brings is started on this machine (avahi-daemon
+  # would announce on its network): a policy that refuses starts is in place
+  # while installing, unless one already is.
+  policy=/usr/sbin/policy-rc.d
+  own_policy=""
+  if [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\nexit 101\n' | "${SUDO[@]}" tee "$policy" >/dev/null
+    "${SUDO[@]}" chmod 755 "$policy"
+    own_policy=yes
+  fi
+  status=0
+  "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" ||
+    status=$?
+  if [ -n "$own_policy" ]; then
+    "${SUDO[@]}" rm -f "$policy"
+  fi
+  [ "$status" = 0 ] || exit "$status"
 fi
 
 # The tests check that number text does not follow the locale under one whose

@@ -2,6 +2,9 @@
 #include "net/ServiceAnnouncer.h"
 
 #include "core/Env.h"
+#if LECTRA_HAS_AVAHI
+#include "desktop/AvahiAnnouncer.h"
+#endif
 
 namespace plat::net {
 
@@ -9,8 +12,15 @@ ServiceAnnouncer::~ServiceAnnouncer() = default;
 
 std::shared_ptr<ServiceAnnouncer> ServiceAnnouncer::create() {
     const Env& env = Env::current();
-    if (env.announceServices && env.makeAnnouncer)
-        if (auto announcer = env.makeAnnouncer()) return announcer;
+    if (env.announceServices) {
+        if (env.makeAnnouncer) {
+            if (auto announcer = env.makeAnnouncer()) return announcer;
+        } else {
+#if LECTRA_HAS_AVAHI
+            return desktop::makeAvahiAnnouncer();
+#endif
+        }
+    }
     return std::make_shared<NullServiceAnnouncer>();
 }
 

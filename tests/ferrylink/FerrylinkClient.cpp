@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>

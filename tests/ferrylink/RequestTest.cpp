@@ -2,6 +2,8 @@
 // cookie, Host, body limits and the time-outs on the loop's clock.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "FerrylinkClient.h"
 #include "core/Notify.h"
 
