@@ -2,7 +2,7 @@
 #include "FerrylinkVersion.h"
 
 extern "C" {
-__attribute__((visibility("default"))) const double FerrylinkVersionNumber = 1.0;
-__attribute__((visibility("default"))) const unsigned char FerrylinkVersionString[] =
+const double FerrylinkVersionNumber = 1.0;
+const unsigned char FerrylinkVersionString[] =
     "@(#)PROGRAM:Ferrylink  PROJECT:Ferrylink-1\n";
 }

@@ -235,11 +235,12 @@ std::string ServerFixture::authorize() {
 
 std::string ServerFixture::requestText(std::string_view method, std::string_view target, std::string_view extra,
                                        std::string_view version) const {
-    std::string text = std::string(method) + " " + std::string(target);
-    if (!version.empty()) text += " " + std::string(version);
-    text += "\r\nHost: " + host() + "\r\n";
-    if (!cookie.empty()) text += "Cookie: " + cookie + "\r\n";
-    text += std::string(extra) + "\r\n";
+    std::string text;
+    text.append(method).append(" ").append(target);
+    if (!version.empty()) text.append(" ").append(version);
+    text.append("\r\nHost: ").append(host()).append("\r\n");
+    if (!cookie.empty()) text.append("Cookie: ").append(cookie).append("\r\n");
+    text.append(extra).append("\r\n");
     return text;
 }
 

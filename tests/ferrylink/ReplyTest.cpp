@@ -157,7 +157,9 @@ TEST(FerrylinkReply, RangeParseTable) {
     for (const Case& c : cases) {
         bool usable = connection->parseRangeRequestWithContentLength(c.value, 1000);
         EXPECT_EQ(usable, !c.ranges.empty()) << c.value;
-        if (usable) EXPECT_EQ(connection->ranges(), c.ranges) << c.value;
+        if (usable) {
+            EXPECT_EQ(connection->ranges(), c.ranges) << c.value;
+        }
     }
 }
 
@@ -268,7 +270,9 @@ TEST(FerrylinkReply, BodiesGoOutInChunksOneAtATime) {
             if (tag == kTagWholeChunk || tag == kTagRangeChunk) {
                 // One chunk queued at a time: the one before is out (only
                 // the head may still wait before the first).
-                if (queuedChunks > 0) EXPECT_EQ(socket->pendingWriteBytes(), 0u) << c.target;
+                if (queuedChunks > 0) {
+                    EXPECT_EQ(socket->pendingWriteBytes(), 0u) << c.target;
+                }
                 ++queuedChunks;
             }
         };
@@ -294,7 +298,9 @@ TEST(FerrylinkReply, FileThatShrinksClosesAndOneThatGrowsSendsTheAnnouncedLength
         auto socket = ConnectPair(*f.server, peer);
         std::string path = f.rootPath("shrinks");
         socket->onWrite = [&](size_t, long tag) {
-            if (tag == kTagWholeChunk) EXPECT_EQ(truncate(path.c_str(), 600000), 0);
+            if (tag == kTagWholeChunk) {
+                EXPECT_EQ(truncate(path.c_str(), 600000), 0);
+            }
         };
         peer->send(f.requestText("GET", "/shrinks"));
         EXPECT_TRUE(peer->waitClosed()) << "the reply cannot be completed: the connection closes";

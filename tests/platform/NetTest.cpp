@@ -116,8 +116,9 @@ TEST(NetUtilities, PercentDecodingNumbersAndUuids) {
         std::string uuid = newUuidString();
         ASSERT_EQ(uuid.size(), 36u);
         for (size_t k = 0; k < uuid.size(); ++k) {
-            if (k == 8 || k == 13 || k == 18 || k == 23) EXPECT_EQ(uuid[k], '-');
-            else EXPECT_TRUE((uuid[k] >= '0' && uuid[k] <= '9') || (uuid[k] >= 'A' && uuid[k] <= 'F')) << uuid;
+            bool dash = k == 8 || k == 13 || k == 18 || k == 23;
+            bool hex = (uuid[k] >= '0' && uuid[k] <= '9') || (uuid[k] >= 'A' && uuid[k] <= 'F');
+            EXPECT_TRUE(dash ? uuid[k] == '-' : hex) << uuid;
         }
         EXPECT_EQ(uuid[14], '4');
         seen.insert(uuid);
