@@ -42,6 +42,9 @@ HTTPConnection::HTTPConnection(std::shared_ptr<AsyncSocket> socket, std::shared_
 void HTTPConnection::start() {
     if (!asyncSocket_) return;
     asyncSocket_->setDelegate(weak_from_this());
+    // Body chunks have no time-out, so a slow browser only slows its
+    // download; one that stops reading altogether loses the connection.
+    asyncSocket_->setStallTimeout(plat::Seconds(kStallTimeout));
     socketWillConnect(*asyncSocket_);
     readNextHeadLine();
 }

@@ -50,6 +50,7 @@ public:
     static constexpr double kHeadTimeout = 30;      // a head unfinished after its first byte
     static constexpr double kBodyTimeout = 60;      // a body without progress
     static constexpr double kWriteTimeout = 30;     // a head, part head or closing line not out
+    static constexpr double kStallTimeout = 60;     // a reply of which not one byte goes out
     static constexpr size_t kMaxHeadLine = 8190;    // bytes of one head line with its CR LF
     static constexpr int kMaxHeadLines = 100;       // lines before the head's end
     static constexpr uint32_t kChunkSize = 524288;  // bytes of one body chunk

@@ -69,7 +69,7 @@ AsyncSocket::AsyncSocket(int fd) : m_fd(fd) {
 AsyncSocket::~AsyncSocket() {
     auto& loop = MainLoop::main();
     if (m_watch) loop.unwatchFd(m_watch);
-    for (TimerId id : {m_readTimer, m_writeTimer, m_drainTimer})
+    for (TimerId id : {m_readTimer, m_writeTimer, m_drainTimer, m_stallTimer})
         if (id) loop.invalidate(id);
     if (m_fd >= 0) ::close(m_fd);
 }
@@ -155,8 +155,22 @@ void AsyncSocket::writeData(std::string data, Seconds timeout, long tag) {
     write.timeout = timeout.count();
     write.tag = tag;
     m_writes.push_back(std::move(write));
-    if (m_writes.size() == 1) startWriteTimer();
+    if (m_writes.size() == 1) {
+        startWriteTimer();
+        rearmStallTimer();
+    }
     updateWatch();
+}
+
+void AsyncSocket::setStallTimeout(Seconds timeout) {
+    m_stallTimeout = timeout.count();
+    rearmStallTimer();
+}
+
+void AsyncSocket::rearmStallTimer() {
+    if (m_stallTimer) MainLoop::main().invalidate(m_stallTimer);
+    m_stallTimer = 0;
+    if (m_fd >= 0 && !m_writes.empty()) armTimeout(m_stallTimer, m_stallTimeout);
 }
 
 void AsyncSocket::disconnect() {
@@ -297,6 +311,7 @@ void AsyncSocket::flushWrites() {
         startWriteTimer();
         if (auto d = delegate()) d->socketDidWriteData(*this, tag);
     }
+    if (m_fd >= 0 && sent > 0) rearmStallTimer();
     if (m_fd >= 0 && m_closing && m_writes.empty() && !m_draining) beginDrain();
 }
 
@@ -362,7 +377,7 @@ void AsyncSocket::closeNow(int error) {
     if (m_watch) loop.unwatchFd(m_watch);
     m_watch = 0;
     m_watchedEvents = 0;
-    for (TimerId* id : {&m_readTimer, &m_writeTimer, &m_drainTimer}) {
+    for (TimerId* id : {&m_readTimer, &m_writeTimer, &m_drainTimer, &m_stallTimer}) {
         if (*id) loop.invalidate(*id);
         *id = 0;
     }

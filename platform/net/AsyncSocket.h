@@ -56,6 +56,11 @@ public:
     // is reported with its tag. An empty write is ignored and reports nothing.
     virtual void writeData(std::string data, Seconds timeout, long tag);
 
+    // While writes wait, a stretch of `timeout` in which not one byte goes
+    // out ends the socket (ETIMEDOUT): a peer that stops reading. Negative
+    // (the default) means none; a slow peer that keeps reading is never cut.
+    void setStallTimeout(Seconds timeout);
+
     // Closes at once; queued reads and writes are dropped.
     void disconnect();
     // Sends every write queued so far, then closes; reads are dropped and
@@ -100,6 +105,7 @@ private:
     void startReadTimer();
     void startWriteTimer();
     void armTimeout(TimerId& slot, double seconds);
+    void rearmStallTimer();
     void beginDrain();
     void drain();
     void closeNow(int error);
@@ -116,6 +122,8 @@ private:
     TimerId m_readTimer = 0;
     TimerId m_writeTimer = 0;
     TimerId m_drainTimer = 0;
+    TimerId m_stallTimer = 0;
+    double m_stallTimeout = -1;
     bool m_closing = false;    // disconnect after writing asked
     bool m_draining = false;   // our side shut down; reading the peer out
     bool m_peerEnded = false;  // end of stream seen

@@ -335,6 +335,33 @@ TEST(FerrylinkReply, FileThatShrinksClosesAndOneThatGrowsSendsTheAnnouncedLength
     }
 }
 
+TEST(FerrylinkReply, ClientThatStopsReadingLosesItsConnectionAndASlowOneKeepsIt) {
+    ServerFixture f;
+    f.authorize();
+    f.plant("big", PatternBytes(0, 4000000));
+    std::unique_ptr<RawClient> peer;
+    auto socket = ConnectPair(*f.server, peer);
+    peer->send(f.requestText("GET", "/big"));
+    // The socket pair's buffers fill; the reply waits with bytes queued.
+    ASSERT_TRUE(f.h.runUntil([&] { return socket->pendingWriteBytes() > 0 && peer->pending().empty(); },
+                             plat::Seconds(5)));
+    f.h.runUntil([] { return false; }, plat::Seconds(0.05));
+    f.h.advance(plat::Seconds(50));
+    // A slow reader: some bytes now and then keep the reply going.
+    ASSERT_TRUE(peer->receivedWithin(2));
+    f.h.runUntil([] { return false; }, plat::Seconds(0.05));
+    f.h.advance(plat::Seconds(50));
+    EXPECT_FALSE(socket->isClosed());
+    ASSERT_TRUE(peer->receivedWithin(2));
+    f.h.runUntil([] { return false; }, plat::Seconds(0.05));
+    // Then it stops reading: 60 s later the connection is gone.
+    f.h.advance(plat::Seconds(59));
+    EXPECT_FALSE(socket->isClosed());
+    f.h.advance(plat::Seconds(2));
+    EXPECT_TRUE(socket->isClosed());
+    EXPECT_TRUE(f.h.runUntil([&] { return f.server->numberOfHTTPConnections() == 0; }, plat::Seconds(5)));
+}
+
 TEST(FerrylinkReply, LastBytesOfAFileBeyondFourGigabytes) {
     ServerFixture f;
     f.authorize();
