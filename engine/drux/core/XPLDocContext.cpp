@@ -228,6 +228,8 @@ int CXPLDocContext::OpenPartStream(const CUnicodeString& path, const XPLCryptInf
     if (stream == nullptr)
         return 5;
     *stream = nullptr;
+    if (crypt.Refusal != 0)
+        return crypt.Refusal;
     if (Container == nullptr)
         return 1;
     ReadRequest request(kXDACodeEnd, crypt);
@@ -241,6 +243,8 @@ int CXPLDocContext::ReadPartBytes(const CUnicodeString& path, const XPLCryptInfo
         return 5;
     *buffer = nullptr;
     *size = 0;
+    if (crypt.Refusal != 0)
+        return crypt.Refusal;
     if (direct) {
         if (Container == nullptr)
             return kXPLContextDirectSize;
@@ -296,6 +300,8 @@ int CXPLDocContext::ParsePart(const CUnicodeString& path, CEosXMLSAXContentHandl
 int CXPLDocContext::ParsePart(const CUnicodeString& path, const XPLCryptInfo& crypt,
                               CEosXMLSAXContentHandler* content, CEosXMLSAXErrorHandler* error)
 {
+    if (crypt.Refusal != 0)
+        return crypt.Refusal;
     if (Container == nullptr)
         return 8;
 
@@ -385,6 +391,8 @@ int CXPLDocContext::WritePartBytes(const CUnicodeString& path, const uint8_t* by
                                    const XPLCryptInfo& crypt, int encoding)
 {
     IEosContainer* target = nullptr;
+    if (crypt.Refusal != 0)
+        return crypt.Refusal;
     if (WriteChecks(path, &target) != 0 || bytes == nullptr || length <= 0)
         return 1;
     EncodingChain chain(encoding, crypt);
@@ -395,6 +403,8 @@ int CXPLDocContext::WritePartFromFile(const CUnicodeString& path, const CUnicode
                                       const XPLCryptInfo& crypt, int encoding)
 {
     IEosContainer* target = nullptr;
+    if (crypt.Refusal != 0)
+        return crypt.Refusal;
     if (WriteChecks(path, &target) != 0 || filePath.IsEmpty())
         return 1;
     EncodingChain chain(encoding, crypt);
@@ -406,6 +416,8 @@ int CXPLDocContext::WritePartFromStream(const CUnicodeString& path, IEosStream* 
                                         const XPLCryptInfo& crypt, int encoding)
 {
     IEosContainer* target = nullptr;
+    if (crypt.Refusal != 0)
+        return crypt.Refusal;
     if (WriteChecks(path, &target) != 0 || stream == nullptr)
         return 1;
     EncodingChain chain(encoding, crypt);

@@ -102,7 +102,10 @@ public:
     // editor, when there is one), else the document's own; null without.
     CXPLSecurity* GetSecurity() const;
     // Key records for reading (the document's own descriptor) and for
-    // writing (GetSecurity's); empty without security. They never fail.
+    // writing (GetSecurity's); empty without security. A protected
+    // descriptor that cannot give the key (no password opened it) gives a
+    // record that carries the refusal: every read and write with it fails
+    // with that code.
     XPLCryptInfo GetDocumentCryptInfo() const;
     XPLCryptInfo GetSaveCryptInfo() const;
     XPLCryptInfo GetPartCryptInfo(int32_t segmentKind, const CUnicodeString& path,

@@ -23,6 +23,8 @@
 #include "security/crypto/XSLCrypto.h"
 #include "security/crypto/XSLDigester.h"
 #include "security/model/XPLSecurity.h"
+#include "security/model/XPLSegments.h"
+#include "security/model/XPLSignature.h"
 
 #include <algorithm>
 #include <memory>
@@ -57,14 +59,16 @@ enum : int {
     kVerifyNoSignature = 20420926,
     kVerifyNoCertType = 20420933,
     kVerifyFailed = 20420934,
-    kSignatureMismatch = 20210276,
 };
+
+constexpr int32_t kEveryTarget = 0xFFFF;
 
 // The document a signature is checked against: this document, or the
 // document opened in the package as it was at the signature's entry block.
 // Destroying it closes the earlier document and its package.
 struct SignatureCheck {
-    const XPLSignature* Signature = nullptr;
+    const CXPLSignature* Signature = nullptr;
+    const CXPLBinarySignData* Data = nullptr;
     IXEKDRUXFile* EarlierPackage = nullptr;
     IXEKDoc* EarlierDocument = nullptr;
     CXPLDocument* Document = nullptr;
@@ -131,10 +135,11 @@ int PrepareCheck(CXPLDocument* document, int64_t signatureID, const wchar_t* pas
         return kPrepareNoSecurity;
     if (document->Body == nullptr || document->Body->DocInfo == nullptr)
         return kPrepareNoInfo;
-    const XPLSignature* signature = security->FindSignature(signatureID);
-    if (signature == nullptr || !signature->HasSignData)
+    const CXPLSignature* signature = security->FindSignature(signatureID);
+    if (signature == nullptr || signature->GetBinaryData() == nullptr)
         return kPrepareNoSignature;
     check.Signature = signature;
+    check.Data = signature->GetBinaryData();
     const int32_t block = BlockOfRevision(document->Body, signature->RevisionNumber);
     if (block < 1)
         return kPrepareNoBlock;
@@ -166,42 +171,29 @@ int PrepareCheck(CXPLDocument* document, int64_t signatureID, const wchar_t* pas
 }
 
 // The digest of the document to check against the signature's value,
-// verified with the certificate's public key.
-int VerifyDigest(CXPLDocument* document, const XPLSignature& signature, const __XEK_SIGNCERT& certificate)
+// verified with the public key of the caller's certificate record.
+int VerifyDigest(CXPLDocument* document, const CXPLBinarySignData& data, const CUnicodeString& timeStamp,
+                 const __XEK_SIGNCERT& certificate)
 {
-    if (!signature.HasSignData)
-        return 5;
-    if (signature.DigestMethod.IsEmpty())
+    CUnicodeString name;
+    if (data.GetDigestMethodName(name) != 0)
         return kVerifyDigestName;
-    std::unique_ptr<CXSLDigester> digester(CreateXSLDigester(signature.DigestMethod.GetBuffer()));
+    std::unique_ptr<CXSLDigester> digester(CreateXSLDigester(name.GetBuffer()));
     if (digester == nullptr)
         return kVerifyNoDigester;
     const int length = digester->GetLength();
     if (length <= 0)
         return kVerifyDigestLength;
     std::vector<uint8_t> digest(static_cast<size_t>(length));
-    int rc = document->ComputeSignedDigest(digester.get(), digest.data(), length, signature.TimeStamp.GetBuffer());
+    int rc = document->ComputeSignedDigest(digester.get(), digest.data(), length, timeStamp.GetBuffer());
     if (rc != 0)
         return EosSiteCode(rc, kVerifyDigest);
-    // Only RSA signatures (method 7) are checked here.
-    if (signature.SignatureMethod != 7 || certificate.Data == nullptr || certificate.Length <= 0 ||
-        certificate.Length > INT32_MAX || signature.SignatureValue.empty() || signature.SignatureValue.size() > INT32_MAX)
-        return 5;
-    unsigned char* value = nullptr;
-    int valueLength = 0;
-    if (CryptoBase64Decode(signature.SignatureValue.data(), static_cast<int>(signature.SignatureValue.size()), &value,
-                           &valueLength) != 0 ||
-        value == nullptr) {
-        free(value);
-        return 5;
-    }
-    int valid = 0;
-    rc = CryptoVerify(digest.data(), length, certificate.Data, static_cast<int>(certificate.Length), value,
-                      valueLength, kCryptoRSA, &valid);
-    free(value);
+    std::vector<uint8_t> key;
+    XPLKeyInfo info;
+    rc = XPLKeyInfoFromCertificate(certificate.Data, certificate.Length, key, &info);
     if (rc != 0)
-        return EosSiteCode(rc, kVerifyCheck);
-    return valid == 1 ? 0 : kSignatureMismatch;
+        return rc;
+    return data.Verify(info, digest.data(), length);
 }
 
 }  // namespace
@@ -211,7 +203,7 @@ int VerifyDigest(CXPLDocument* document, const XPLSignature& signature, const __
 int CXPLDocument::GetAccessLevel()
 {
     CXPLSecurity* security = Context != nullptr ? Context->GetSecurity() : nullptr;
-    return security != nullptr ? security->AccessLevel : kXPLAccessOwner;
+    return security != nullptr ? security->GetAccessLevel() : kXPLAccessOwner;
 }
 
 int CXPLDocument::CheckPassword(const wchar_t* password)
@@ -256,14 +248,15 @@ int CXPLDocument::GetSegmentPageRanges(int64_t id, __XEK_PAGERANGE** ranges, int
         return 5;
     *ranges = nullptr;
     *count = 0;
-    std::vector<std::pair<int32_t, int32_t>> list;
-    const int rc = security->GetSegmentPageRanges(id, list);
-    if (rc != 0 || list.empty())
+    const XPLPageRange* list = nullptr;
+    int32_t listCount = 0;
+    const int rc = security->GetSegmentPageRanges(id, &list, &listCount);
+    if (rc != 0 || list == nullptr || listCount <= 0)
         return rc;
-    *ranges = new __XEK_PAGERANGE[list.size()];
-    for (size_t i = 0; i < list.size(); ++i)
-        (*ranges)[i] = {list[i].first, list[i].second};
-    *count = static_cast<int32_t>(list.size());
+    *ranges = new __XEK_PAGERANGE[static_cast<size_t>(listCount)];
+    for (int32_t i = 0; i < listCount; ++i)
+        (*ranges)[i] = {static_cast<int32_t>(list[i].First), static_cast<int32_t>(list[i].Last)};
+    *count = listCount;
     return 0;
 }
 
@@ -291,7 +284,8 @@ int CXPLDocument::GetPermission(int32_t kind, int32_t target, int32_t* value)
     CXPLSecurity* security = Context != nullptr ? Context->GetSecurity() : nullptr;
     if (security == nullptr)
         return 1;
-    return security->GetPermission(kind, target, value);
+    // The target is the segment whose permission is asked.
+    return security->GetPermission(target, kind, value);
 }
 
 int CXPLDocument::CheckPermission(int32_t target, int32_t kind, int32_t mask)
@@ -299,13 +293,9 @@ int CXPLDocument::CheckPermission(int32_t target, int32_t kind, int32_t mask)
     CXPLSecurity* security = Context != nullptr ? Context->GetSecurity() : nullptr;
     if (security == nullptr)
         return 1;
-    int32_t value = 0;
-    const int rc = security->GetPermission(kind, target, &value);
-    if (rc == 1)
-        return 1;  // no password protection
-    if (rc != 0)
-        return 0;
-    return mask != 0 ? ((value & mask) != 0 ? 1 : 0) : (value != 0 ? 1 : 0);
+    // Granted at full access, at user access by the rights (any target for
+    // mask 0), never below.
+    return security->IsOperationAllowed(target, kind, mask != 0 ? mask : kEveryTarget);
 }
 
 // ---- Signatures ------------------------------------------------------------------------
@@ -334,7 +324,7 @@ int CXPLDocument::GetSignatureInfo(int32_t* type, __XEK_SIGNCERT** certificate, 
         return EosSiteCode(rc, kInfoPrepare);
     if (check.Signature == nullptr || check.Document == nullptr)
         return kInfoNoSignature;
-    const XPLSignature& signature = *check.Signature;
+    const CXPLSignature& signature = *check.Signature;
     if (revision != nullptr)
         *revision = signature.RevisionNumber;
     if (timeStamp != nullptr)
@@ -343,19 +333,21 @@ int CXPLDocument::GetSignatureInfo(int32_t* type, __XEK_SIGNCERT** certificate, 
         *type = signature.Type;
     if (signature.Type == 2)
         return 3;
-    if (signature.Type != 1)
+    if (signature.Type != 1 || check.Data == nullptr)
         return 5;
-    if (signature.CertificationData.empty())
+    const std::vector<uint8_t>& bytes = check.Data->GetCertificate();
+    if (bytes.empty())
         return kInfoNoCertData;
-    if (signature.CertificationType != 1 && signature.CertificationType != 2)
+    const int32_t certificationType = check.Data->CertificationType;
+    if (certificationType != 1 && certificationType != 2)
         return kInfoBadCertType;
     if (certificate == nullptr)
         return 5;
     auto* record = new __XEK_SIGNCERT;
-    record->CertificationType = signature.CertificationType;
-    record->Length = static_cast<int64_t>(signature.CertificationData.size());
-    record->Data = new uint8_t[signature.CertificationData.size()];
-    std::copy(signature.CertificationData.begin(), signature.CertificationData.end(), record->Data);
+    record->CertificationType = certificationType;
+    record->Length = static_cast<int64_t>(bytes.size());
+    record->Data = new uint8_t[bytes.size()];
+    std::copy(bytes.begin(), bytes.end(), record->Data);
     *certificate = record;
     return 0;
 }
@@ -377,7 +369,10 @@ int CXPLDocument::VerifySignature(int32_t type, const __XEK_SIGNCERT* certificat
         return 5;
     if (certificate->CertificationType != 1 && certificate->CertificationType != 2)
         return kVerifyNoCertType;
-    return EosSiteCode(VerifyDigest(check.Document, *check.Signature, *certificate), kVerifyFailed);
+    if (check.Data == nullptr)
+        return kVerifyNoSignature;
+    return EosSiteCode(VerifyDigest(check.Document, *check.Data, check.Signature->TimeStamp, *certificate),
+                       kVerifyFailed);
 }
 
 int CXPLDocument::GetNextSignature(int64_t previousID, int64_t* signatureID, int32_t* revision,
@@ -394,18 +389,19 @@ int CXPLDocument::GetNextSignature(int64_t previousID, int64_t* signatureID, int
         clear();
         return kXPLDocNextSignatureNoSecurity;
     }
-    const XPLSignature* signature = nullptr;
-    int rc = security->GetNextSignature(previousID, &signature);
-    if (rc != 0 || signature == nullptr) {
+    int64_t foundID = 0;
+    int32_t foundRevision = 0;
+    int rc = security->GetNextSignature(&foundID, &foundRevision, previousID);
+    if (rc != 0) {
         clear();
-        return EosSiteCode(rc == 0 ? 1 : rc, kXPLDocNextSignature);
+        return EosSiteCode(rc, kXPLDocNextSignature);
     }
     if (signatureID != nullptr)
-        *signatureID = signature->ID;
+        *signatureID = foundID;
     if (revision != nullptr)
-        *revision = signature->RevisionNumber;
+        *revision = foundRevision;
     int32_t block = 0;
-    rc = BlockOfSignature(*this, signature->RevisionNumber, &block);
+    rc = BlockOfSignature(*this, foundRevision, &block);
     if (entryBlock != nullptr)
         *entryBlock = block;
     if (rc != 0) {

@@ -356,7 +356,7 @@ int CXPLMainEntry::LoadSecurity(CXPLDocBody* body, CXPLSecurity** out)
     rc = dom->GetRootElement(&root);
     if (rc != 0)
         return Site(rc, kXPLSecurityNoRoot);
-    rc = security->LoadLocalSecurity(&root);
+    rc = security->LoadBindingData(&root);
     if (rc != 0)
         return Site(rc, kXPLSecurityLocalFailed);
     *out = security.release();

@@ -126,3 +126,17 @@ int CXPLRoadMap::MakeUnitPartName(const CUnicodeString& folder, const wchar_t* p
     path = name;
     return 0;
 }
+
+int CXPLRoadMap::MakeSecurityPartName(CUnicodeString& path)
+{
+    path = CUnicodeString((std::wstring(Root.GetBuffer()) + L"Sec.xml").c_str());
+    RecordName(path);
+    return 0;
+}
+
+int CXPLRoadMap::MakeSignaturePartName(int64_t number, CUnicodeString& path) const
+{
+    path = CUnicodeString(
+        (std::wstring(Root.GetBuffer()) + L"Signature/Signature_" + std::to_wstring(number) + L".xml").c_str());
+    return 0;
+}

@@ -55,6 +55,13 @@ public:
     // The name is recorded as handed out. 0, or 1 when no name is free.
     int MakeLaunchFileName(const wchar_t* localPath, CUnicodeString& path);
 
+    // The security part of the document: Root + "Sec.xml", recorded as
+    // handed out. 0.
+    int MakeSecurityPartName(CUnicodeString& path);
+    // The part of a signature: Root + "Signature/Signature_" + the number +
+    // ".xml" (not recorded). 0.
+    int MakeSignaturePartName(int64_t number, CUnicodeString& path) const;
+
 private:
     // folder + prefix + the ID text [+ "_" + suffix] [+ "." + extension],
     // recorded as handed out.

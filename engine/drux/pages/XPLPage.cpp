@@ -178,7 +178,9 @@ int CXPLPage::Load(int32_t level)
         // page parts give empty pages.
         if (Context->Version >= kXPLVersion1_0) {
             CXPLParserSAXHandler handler(schema, static_cast<CXPLPage*>(this), &Context->ParseLog);
-            rc = Context->ParsePart(PartPath, Context->GetDocumentCryptInfo(), &handler, &handler);
+            // The page's part has the key of the segment that holds the page.
+            rc = Context->ParsePart(PartPath, Context->GetPartCryptInfo(PageNumber, CUnicodeString(), 0),
+                                    &handler, &handler);
         }
         if (rc != 0) {
             ReleasePartContent();

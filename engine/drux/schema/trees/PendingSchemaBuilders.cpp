@@ -4,7 +4,6 @@
 // its own when its tree is written.
 #include "drux/schema/trees/XPLSchemaBuilders.h"
 
-void BuildSignatureSchema(CXPLSchemaSet& set) {}
 void BuildFormsSchema(CXPLSchemaSet& set) {}
 void BuildStructureSchema(CXPLSchemaSet& set) {}
 void BuildStyleTableSchema(CXPLSchemaSet& set) {}

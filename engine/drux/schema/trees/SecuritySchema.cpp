@@ -1,7 +1,8 @@
 // The schema tree of a document's security part: the descriptor with its
 // methods, the encryption segments, and the password security with its
-// rights. Every node exists from version 1.0 on; ExportForAccessibility
-// from 1.2.
+// rights, and the document's signatures; and the schema tree of a binary
+// signature part. Every node exists from version 1.0 on; ExportForAccessibility
+// from 1.2, Signature from 1.1.
 #include "drux/schema/SchemaBuilder.h"
 #include "drux/schema/trees/XPLSchemaBuilders.h"
 #include "drux/schema/trees/XPLSchemaSet.h"
@@ -11,6 +12,7 @@
 #include "security/model/XPLRightsObject.h"
 #include "security/model/XPLSecurity.h"
 #include "security/model/XPLSegments.h"
+#include "security/model/XPLSignature.h"
 
 namespace {
 
@@ -87,6 +89,23 @@ void BuildSecurityLocal(XPLElementRef& root)
     local.Element(L"ECK", kXPLOptionalOnce).Member(&CXPLLocalSecurity::ECK);
 }
 
+// A signature of the document (from 1.1): its start hook takes the
+// descriptor, its end hook reads the signature's own part.
+void BuildSecuritySignature(XPLElementRef& root)
+{
+    const XPLGate from11 = XPLFrom(kXPLVersion1_1);
+    XPLElementRef signature = root.Element(L"Signature", kXPLOptionalRepeated, from11);
+    signature.New<CXPLSignature>()
+        .Append(&CXPLSecurity::Signatures)
+        .OnStart(&CXPLSignature::OnAttach)
+        .OnEnd(&CXPLSignature::OnParsed);
+    signature.Attribute(L"ID", kXPLRequiredOnce, from11).Member(&CXPLSignature::ID);
+    signature.Attribute(L"Type", kXPLRequiredOnce, from11).Member(&CXPLSignature::Type);
+    signature.Attribute(L"RevisionNumber", kXPLRequiredOnce, from11).Member(&CXPLSignature::RevisionNumber);
+    signature.Attribute(L"TimeStamp", kXPLRequiredOnce, from11).Member(&CXPLSignature::TimeStamp);
+    signature.Element(L"SignatureFile", kXPLRequiredOnce, from11).Member(&CXPLSignature::SignatureFile);
+}
+
 }  // namespace
 
 void BuildSecuritySchema(CXPLSchemaSet& set)
@@ -100,5 +119,29 @@ void BuildSecuritySchema(CXPLSchemaSet& set)
     root.Element(L"EncryptMode", kXPLRequiredOnce).Member(&CXPLSecurity::EncryptMode);
     BuildSecuritySegments(root);
     BuildSecurityLocal(root);
+    BuildSecuritySignature(root);
     set.Security = root.Detach();
+}
+
+void BuildSignatureSchema(CXPLSchemaSet& set)
+{
+    const XPLSchemaKey key = {set.Version, set.Subset};
+    XPLElementRef root = XPLSchemaRoot(key, L"BinarySignature", kXPLRequiredOnce);
+    root.OnEnd(&CXPLBinarySignData::OnParsed);
+    // The ID is read and not kept: the owning signature's is written.
+    root.Attribute(L"ID", kXPLRequiredOnce);
+    root.Element(L"DigestMethod", kXPLRequiredOnce).Member(&CXPLBinarySignData::DigestMethod);
+    root.Element(L"DigestValue", kXPLRequiredOnce).Member(&CXPLBinarySignData::DigestValue);
+    root.Element(L"SignatureMethod", kXPLRequiredOnce).Member(&CXPLBinarySignData::SignatureMethod);
+    root.Element(L"SignatureValue", kXPLRequiredOnce).Member(&CXPLBinarySignData::SignatureValue);
+    root.Element(L"CertificationType", kXPLRequiredOnce).Member(&CXPLBinarySignData::CertificationType);
+    root.Element(L"CertificationData", kXPLRequiredOnce).Member(&CXPLBinarySignData::CertificationData);
+    XPLElementRef related = root.Element(L"RelatedList", kXPLOptionalOnce);
+    related.New<CXPLBinarySignRelList>().Link(&CXPLBinarySignData::RelatedList);
+    // The writer writes one element per page and anchor, so the reader
+    // takes any number of them.
+    related.Element(L"RelatedPage", kXPLOptionalRepeated).AppendValue(&CXPLBinarySignRelList::RelatedPage);
+    related.Element(L"RelatedAnchor", kXPLOptionalRepeated).AppendValue(&CXPLBinarySignRelList::RelatedAnchor);
+    root.Element(L"ExtData", kXPLOptionalOnce).Member(&CXPLBinarySignData::ExtData);
+    set.Signature = root.Detach();
 }
