@@ -343,8 +343,10 @@ int CXPLDRUXFile::CheckDocumentPassword(int32_t index, CXPLDocContext* context,
     if (security == nullptr)
         return kXPLFileWrongPassword;
     context->Security = security;
+    // The password itself must open the document: a level reached before
+    // with another password does not hand the document out.
     if (security->IsProtected() &&
-        security->CheckPassword(password != nullptr ? password : L"") == kXPLAccessNone)
+        security->OpenWithPassword(password != nullptr ? password : L"") == kXPLAccessNone)
         return kXPLFileWrongPassword;
     return 0;
 }

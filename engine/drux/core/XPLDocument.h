@@ -390,16 +390,18 @@ public:
     // resolution.
     __DK_MATRIX RenderMatrix(const __DK_PAGERENDEROPTION& request, double dpiX, double dpiY) const;
 
-    // Whether the operation on the target is permitted (1) or not (0):
-    // without a security descriptor 1; otherwise the descriptor's
-    // permission of that kind at the access level reached.
+    // Whether the operation on the target (a segment) is permitted (1) or
+    // not (0): without a security descriptor 1; otherwise as the
+    // descriptor's IsOperationAllowed at the level reached (mask 0: any
+    // target).
     int CheckPermission(int32_t target, int32_t kind, int32_t mask);
 
     // The package paths a signature covers: the document part, forms,
     // structure, custom tags, the public resource parts, the extension data
-    // and the template page and page parts. 0, or 20420557 when the page
-    // lists disagree.
-    int CollectSignedParts(std::vector<CUnicodeString>& paths);
+    // and the template page and page parts. With `pages`, each path's page:
+    // n for page n's part, -n for a resource part of page n, else 0. 0, or
+    // 20420557 when the page lists disagree.
+    int CollectSignedParts(std::vector<CUnicodeString>& paths, std::vector<int32_t>* pages = nullptr);
     // H(UTF-8(time stamp) || H(part) || ...) over the sorted distinct covered
     // parts, empty parts skipped, into `digest` (length bytes, the
     // digester's length). 5 without a digester or with length <= 0; see the

@@ -438,8 +438,19 @@ int32_t CXPLDocument::GetCurrentRevision()
     return Body->RevisionTrack->GetRevisionOfSeqNumber(blocks);
 }
 
-int CXPLDocument::CollectSignedParts(std::vector<CUnicodeString>& paths)
+int CXPLDocument::CollectSignedParts(std::vector<CUnicodeString>& paths, std::vector<int32_t>* pages)
 {
+    // Each path's page: n for the part of page n, -n for a resource part
+    // page n names, 0 for the document's own parts.
+    struct PageMarks {
+        std::vector<CUnicodeString>& Paths;
+        std::vector<int32_t>* Pages;
+        void Fill(int32_t page)
+        {
+            if (Pages != nullptr)
+                Pages->resize(Paths.size(), page);
+        }
+    } marks{paths, pages};
     paths.push_back(PartPath);
     if (!Forms.IsEmpty())
         paths.push_back(Forms);
@@ -475,10 +486,14 @@ int CXPLDocument::CollectSignedParts(std::vector<CUnicodeString>& paths)
                 return EosSiteCode(rc, kXPLDocSignedPages);
             loaded = temporary.get();
         }
+        marks.Fill(0);
         if (loaded->PageRes != nullptr)
             paths.insert(paths.end(), loaded->PageRes->begin(), loaded->PageRes->end());
+        marks.Fill(-static_cast<int32_t>(n));
         paths.push_back(loaded->PartPath);
+        marks.Fill(static_cast<int32_t>(n));
     }
+    marks.Fill(0);
     return 0;
 }
 
@@ -506,21 +521,25 @@ int CXPLDocument::ComputeSignedDigest(const CXSLDigester* digester, uint8_t* dig
     if (container == nullptr)
         return kXPLDocDigestNoContainer;
     std::vector<CUnicodeString> paths;
+    std::vector<int32_t> pages;
     int rc;
     {
         std::lock_guard<std::mutex> cache(m_cacheMutex);
-        rc = CollectSignedParts(paths);
+        rc = CollectSignedParts(paths, &pages);
     }
     if (rc != 0)
         return EosSiteCode(rc, kXPLDocDigestCollect);
     if (paths.empty())
         return kXPLDocDigestNoParts;
-    std::vector<std::wstring> sorted;
+    std::vector<std::pair<std::wstring, int32_t>> sorted;
     sorted.reserve(paths.size());
-    for (const CUnicodeString& path : paths)
-        sorted.emplace_back(path.GetBuffer());
-    std::sort(sorted.begin(), sorted.end());
-    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    for (size_t i = 0; i < paths.size(); ++i)
+        sorted.emplace_back(paths[i].GetBuffer(), i < pages.size() ? pages[i] : 0);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    sorted.erase(std::unique(sorted.begin(), sorted.end(),
+                             [](const auto& a, const auto& b) { return a.first == b.first; }),
+                 sorted.end());
 
     std::string stamp;
     if (timeStamp != nullptr) {
@@ -532,24 +551,41 @@ int CXPLDocument::ComputeSignedDigest(const CXSLDigester* digester, uint8_t* dig
     }
     if (stamp.empty())
         return kXPLDocDigestTimeStamp;
+    // A protected document's parts are digested as the reader reads them,
+    // decrypted with their keys.
+    const CXPLSecurity* security = Context->Security;
+    const bool keyed = security != nullptr && security->IsProtected();
     std::vector<uint8_t> message(stamp.begin(), stamp.end());
     std::vector<uint8_t> part;
-    for (const std::wstring& path : sorted) {
+    for (const auto& [path, page] : sorted) {
         if (path.empty())
             continue;
         int64_t size = 0;
-        rc = container->ReadEntry(path.c_str(), nullptr, &size, 0, nullptr);
-        if (rc != 0)
-            return EosSiteCode(rc, kXPLDocDigestPartLength);
-        if (size < 0)
-            return kXPLDocDigestNegativeLength;
-        if (size > INT32_MAX)
-            return kXPLDocDigestPartRead;
-        part.resize(static_cast<size_t>(size));
-        if (size > 0) {
-            rc = container->ReadEntry(path.c_str(), part.data(), &size, 0, nullptr);
+        if (keyed) {
+            const CUnicodeString name(path.c_str());
+            const XPLCryptInfo crypt =
+                page > 0 ? Context->GetPartCryptInfo(page, CUnicodeString(), 0)
+                         : Context->GetPartCryptInfo(0, name, page < 0 ? security->GetSegmentIDOfPage(-page) : 0);
+            uint8_t* bytes = nullptr;
+            rc = Context->ReadPartBytes(name, crypt, &bytes, &size, true);
             if (rc != 0)
                 return EosSiteCode(rc, kXPLDocDigestPartRead);
+            part.assign(bytes, bytes + size);
+            delete[] bytes;
+        } else {
+            rc = container->ReadEntry(path.c_str(), nullptr, &size, 0, nullptr);
+            if (rc != 0)
+                return EosSiteCode(rc, kXPLDocDigestPartLength);
+            if (size < 0)
+                return kXPLDocDigestNegativeLength;
+            if (size > INT32_MAX)
+                return kXPLDocDigestPartRead;
+            part.resize(static_cast<size_t>(size));
+            if (size > 0) {
+                rc = container->ReadEntry(path.c_str(), part.data(), &size, 0, nullptr);
+                if (rc != 0)
+                    return EosSiteCode(rc, kXPLDocDigestPartRead);
+            }
         }
         rc = AppendPartDigest(digester, part.data(), size, digest, length, message);
         if (rc != 0)

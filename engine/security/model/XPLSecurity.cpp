@@ -79,6 +79,13 @@ void CXPLSecurity::RaiseAccessLevel(int32_t level)
 
 int32_t CXPLSecurity::CheckPassword(const wchar_t* password)
 {
+    const int32_t level = OpenWithPassword(password);
+    const int32_t reached = GetAccessLevel();
+    return reached > level ? reached : level;
+}
+
+int32_t CXPLSecurity::OpenWithPassword(const wchar_t* password)
+{
     if (LocalSecurity == nullptr)
         return kXPLAccessOwner;
     int32_t level;
@@ -96,12 +103,11 @@ int32_t CXPLSecurity::CheckPassword(const wchar_t* password)
                 level = kXPLAccessNone;
         }
     }
-    const int32_t reached = GetAccessLevel();
-    if (reached >= level)
-        return reached;
-    RaiseAccessLevel(level);
-    if (Context != nullptr)
-        Context->RebuildStructure();
+    if (GetAccessLevel() < level) {
+        RaiseAccessLevel(level);
+        if (Context != nullptr)
+            Context->RebuildStructure();
+    }
     return level;
 }
 

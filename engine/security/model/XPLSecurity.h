@@ -98,7 +98,11 @@ public:
     // The access level the password opens: 99 without password security;
     // else 99 for the owner password, 10 for the user password, the level
     // already reached otherwise. The level only rises.
-    virtual int32_t CheckPassword(const wchar_t* password);
+    int32_t CheckPassword(const wchar_t* password);
+    // The level this password opens by itself (99, 10 or 0), raising the
+    // level reached: the package file hands out a document only for a
+    // password that opens it, whatever an earlier password opened.
+    virtual int32_t OpenWithPassword(const wchar_t* password);
     // Whether a request of the kind (a permission kind: 1 View, 3 Print,
     // 4 Export, 5 Edit, ...) with its argument (target bits; 0 counts as
     // body content, 0x100) is permitted in the segment: always at level 99

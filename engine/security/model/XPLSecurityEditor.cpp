@@ -155,7 +155,13 @@ int CXPLSecurityEditor::EnsureLocalSecurity()
     local->SetOwner(security);
     if (local->Context == nullptr)
         local->Context = security->Context;
-    const int rc = local->InitEncryptors();
+    int rc = local->InitEncryptors();
+    if (rc != 0)
+        return SecurityEditSiteOf(rc, kXPLSecurityEditEnsureLocal);
+    // A password security always holds rights (an empty permission list
+    // grants the user nothing); a part without them cannot be read back.
+    CXPLLocalSecurityEditor* localEditor = SecurityLocalEditorOf(local.get());
+    rc = localEditor != nullptr ? localEditor->EnsurePermissions() : 8;
     if (rc != 0)
         return SecurityEditSiteOf(rc, kXPLSecurityEditEnsureLocal);
     security->LocalSecurity = local.release();

@@ -3,6 +3,7 @@
 // opened, closed and protected, revisions, the test load, and damaged books.
 #include <gtest/gtest.h>
 
+#include "DruxGenSecurity.h"
 #include "KitTestSupport.h"
 #include "MemoryFileOp.h"
 #include "drux/core/XEKDoc.h"
@@ -261,13 +262,14 @@ TEST_F(DRUXFile, ADocumentWhoseSecurityCannotBeReadNeverOpens)
 
 TEST_F(DRUXFile, AnOpenProtectedDocumentIsHandedOutOnlyForItsPassword)
 {
-    druxgen::Book book = TwoDocumentBook();
-    book.Documents[0].SecurityPath = L"Doc_1/Security.xml";
+    const std::wstring path = kit.Book(TwoDocumentBook());
+    druxgen::Protection protection;
+    protection.OwnerPassword = L"secret";
+    protection.UserPassword = L"reader";
+    ASSERT_EQ("", druxgen::ProtectFile(path, protection, 0));
     FilePtr file = NewFile();
-    ASSERT_EQ(0, file->OpenFile(kit.Book(book).c_str(), 0));
+    ASSERT_EQ(0, file->OpenFile(path.c_str(), 0));
     CXPLDRUXFile* object = Object(file.get());
-    auto* security = new ScriptedSecurity(object->PackageContext, true, L"secret");
-    object->MainEntry->GetDocBody(0)->SetSecurity(security);
     EXPECT_EQ(1, file->IsDocProtected(0));
 
     IXEKDoc* document = nullptr;
@@ -278,11 +280,10 @@ TEST_F(DRUXFile, AnOpenProtectedDocumentIsHandedOutOnlyForItsPassword)
     EXPECT_EQ(kXPLFileWrongPassword, file->OpenDoc(&document, 0, L"wrong"));
     EXPECT_EQ(nullptr, document);
     EXPECT_EQ(kXPLFileWrongPassword, file->OpenDoc(&document, 0, nullptr));
-    ASSERT_EQ(0, file->OpenDoc(&document, 0, L"secret"));
+    ASSERT_EQ(0, file->OpenDoc(&document, 0, L"reader"));
     EXPECT_EQ(opened, document);
-    const std::vector<std::wstring> checked = {L"wrong", L"secret", L"wrong", L"", L"secret"};
-    EXPECT_EQ(checked, security->Checked);
-    EXPECT_EQ(security, static_cast<CXPLDocument*>(opened->QueryInterface(kXEKSelf))->Context->Security);
+    EXPECT_EQ(object->MainEntry->GetDocBody(0)->Security,
+              static_cast<CXPLDocument*>(opened->QueryInterface(kXEKSelf))->Context->Security);
 }
 
 TEST_F(DRUXFile, DuplicateOpensAnEarlierOrTheLatestRevision)

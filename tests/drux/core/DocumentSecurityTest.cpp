@@ -14,7 +14,9 @@
 #include "drux/core/XPLMainEntry.h"
 #include "security/crypto/XSLCrypto.h"
 #include "security/crypto/XSLDigester.h"
+#include "security/model/XPLLocalSecurity.h"
 #include "security/model/XPLSecurity.h"
+#include "security/model/XPLSignature.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -104,9 +106,9 @@ TEST(DocumentSecurity, PermissionsAskTheDescriptorAtTheLevelReached)
     EXPECT_EQ(1, book.Face->GetPermission(4, 0, nullptr));
     EXPECT_EQ(99, book.Face->CheckPassword(L"x"));
 
-    // A protected descriptor whose rights are not read permits nothing.
+    // A protected descriptor that no password opened permits nothing.
     CXPLSecurity locked(book.Doc->Context, CUnicodeString(L"/S.xml"), CUnicodeString(L"ID"));
-    locked.HasLocalSecurity = true;
+    locked.LocalSecurity = new CXPLLocalSecurity();
     book.Doc->Context->Security = &locked;
     EXPECT_EQ(0, book.Doc->CheckPermission(0, 4, 1));
     EXPECT_EQ(0, book.Face->CheckPassword(L"x"));
@@ -217,6 +219,14 @@ struct RSAKey {
         EVP_PKEY_free(key);
         Private = Blob(n, e, d);
         Public = Blob(n, e, {});
+        // The key as a certificate record may carry it: a kind-3 public
+        // blob (20-byte header, then n and e).
+        PublicRecord = {'P', 'U', 'B', 0};
+        for (const size_t length : {n.size(), e.size(), size_t(0), size_t(0)})
+            for (int i = 0; i < 4; ++i)
+                PublicRecord.push_back(static_cast<uint8_t>(length >> (8 * i)));
+        PublicRecord.insert(PublicRecord.end(), n.begin(), n.end());
+        PublicRecord.insert(PublicRecord.end(), e.begin(), e.end());
     }
     static Bytes Number(EVP_PKEY* key, const char* name)
     {
@@ -254,15 +264,38 @@ struct RSAKey {
     }
     Bytes Private;
     Bytes Public;
+    Bytes PublicRecord;
+};
+
+// One signature as a security part would give it.
+struct SignatureFields {
+    int64_t ID;
+    int32_t Revision;
+    std::string Stamp;
+    std::string Value;  // Base64
+    Bytes Certificate;
 };
 
 // A descriptor that lists the signatures a test gives it.
 class SignedSecurity : public CXPLSecurity {
 public:
-    SignedSecurity(CXPLDocContext* context, std::vector<XPLSignature> signatures)
+    SignedSecurity(CXPLDocContext* context, const std::vector<SignatureFields>& signatures)
         : CXPLSecurity(context, CUnicodeString(L"/Doc_1/Security.xml"), CUnicodeString(L"ID"))
     {
-        Signatures = std::move(signatures);
+        Signatures = new std::vector<CXPLSignature*>();
+        for (const SignatureFields& fields : signatures) {
+            auto* signature = new CXPLSignature();
+            signature->ID = fields.ID;
+            signature->RevisionNumber = fields.Revision;
+            signature->TimeStamp = CUnicodeString(std::wstring(fields.Stamp.begin(), fields.Stamp.end()).c_str());
+            auto* data = new CXPLBinarySignData(signature, CUnicodeString(L"/Doc_1/Signature/S.xml"));
+            data->DigestMethod = XEK_ALGORITHM_TYPE(3);
+            data->SignatureMethod = XEK_ALGORITHM_TYPE(7);
+            data->SignatureValue = CUnicodeString(std::wstring(fields.Value.begin(), fields.Value.end()).c_str());
+            EXPECT_EQ(0, data->SetCertificate(fields.Certificate.data(), static_cast<int64_t>(fields.Certificate.size()), 1));
+            signature->SignData = data;
+            Signatures->push_back(signature);
+        }
     }
 };
 
@@ -276,17 +309,8 @@ TEST(DocumentSecurity, SignaturesOfTwoRevisions)
     const std::string stamp1 = "2026-01-01T00:00:00Z";
     const std::string stamp2 = "2026-02-01T00:00:00Z";
     auto signature = [&](int64_t id, int32_t revision, const std::string& stamp, const druxgen::Book& state) {
-        XPLSignature s;
-        s.ID = id;
-        s.Type = 1;
-        s.RevisionNumber = revision;
-        s.TimeStamp = CUnicodeString(std::wstring(stamp.begin(), stamp.end()).c_str());
-        s.HasSignData = true;
-        s.DigestMethod = CUnicodeString(L"SHA-256");
-        s.CertificationType = 1;
-        s.CertificationData = key.Public;
-        s.SignatureValue = key.Sign(SignedDigest("SHA256", stamp, DocumentParts(state)));
-        return s;
+        return SignatureFields{id, revision, stamp, key.Sign(SignedDigest("SHA256", stamp, DocumentParts(state))),
+                               key.PublicRecord};
     };
 
     KitSession kit;
@@ -341,7 +365,7 @@ TEST(DocumentSecurity, SignaturesOfTwoRevisions)
     EXPECT_EQ(1, type);
     EXPECT_EQ(2, revision);
     EXPECT_EQ(stamp2, Narrow(stamp));
-    EXPECT_EQ(key.Public, Bytes(cert->Data, cert->Data + cert->Length));
+    EXPECT_EQ(key.PublicRecord, Bytes(cert->Data, cert->Data + cert->Length));
 
     // The latest signature is checked against the document itself; the
     // older one against the package as it was at block 1, which the

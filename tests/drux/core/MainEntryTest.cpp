@@ -408,7 +408,7 @@ TEST_F(MainEntryLoad, AFullReadCanStillFailAfterTheProbe)
 // ---- Security of a body ------------------------------------------------------
 
 const char kSecurityPart[] = R"(<Security ID="5"><DigestMethod>MD5</DigestMethod>
-  <EncryptMethod>AES-128-CTR</EncryptMethod><EncryptMode>0</EncryptMode><LocalSecurity/></Security>)";
+  <EncryptMethod>AES-128-CTR</EncryptMethod><EncryptMode>0</EncryptMode></Security>)";
 
 class MainEntrySecurity : public MainEntryLoad {
 protected:
@@ -470,7 +470,9 @@ TEST_F(MainEntrySecurity, TheDescriptorIsLoadedOnceUntilDropped)
     EXPECT_EQ(CUnicodeString(L"MD5"), security->DigestMethod);
     EXPECT_EQ(CUnicodeString(L"/Doc_1/Sec.xml"), security->GetPartPath());
     EXPECT_EQ(entry.GetDocInfo(0)->DocID, security->GetDocID());
-    EXPECT_TRUE(security->IsProtected());
+    // No password security: loaded as full access.
+    EXPECT_FALSE(security->IsProtected());
+    EXPECT_EQ(kXPLAccessOwner, security->GetAccessLevel());
     EXPECT_EQ(entry.GetDocBody(0), security->Owner);
     EXPECT_EQ(kXPLSecurityLoaded, entry.GetProtectionState(0));
 

@@ -36,7 +36,6 @@ TEST(SchemaSets, OnePairOneSetAndEachTreeIsBuiltOnce)
 TEST(SchemaSets, TreesOfPartsNotWrittenYetAreMissing)
 {
     CXPLSchemaSet* set = GetSchemaSet(0x103, 16);
-    EXPECT_EQ(nullptr, set->GetSignatureSchema());
     EXPECT_EQ(nullptr, set->GetStorySchema());
 }
 

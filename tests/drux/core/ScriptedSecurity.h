@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "security/model/XPLLocalSecurity.h"
 #include "security/model/XPLSecurity.h"
 
 namespace druxtest {
@@ -17,13 +18,21 @@ public:
         : CXPLSecurity(context, CUnicodeString(L"/Sec.xml"), CUnicodeString(L"ID")),
           m_password(std::move(password))
     {
-        HasLocalSecurity = isProtected;
+        SetProtected(isProtected);
     }
 
-    int32_t CheckPassword(const wchar_t* password) override
+    // A password security (an empty one: the test decides the password)
+    // makes the descriptor protected.
+    void SetProtected(bool isProtected)
+    {
+        delete LocalSecurity;
+        LocalSecurity = isProtected ? new CXPLLocalSecurity() : nullptr;
+    }
+
+    int32_t OpenWithPassword(const wchar_t* password) override
     {
         Checked.push_back(password != nullptr ? password : L"(null)");
-        return !HasLocalSecurity || m_password == password ? kXPLAccessOwner : kXPLAccessNone;
+        return !IsProtected() || m_password == password ? kXPLAccessOwner : kXPLAccessNone;
     }
     int IsOperationAllowed(int64_t segment, int32_t kind, int64_t argument) const override
     {

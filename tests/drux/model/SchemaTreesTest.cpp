@@ -91,6 +91,22 @@ TEST(SchemaTrees, SecurityTreeMatchesItsOutlines)
     EXPECT_TRUE(GetSchemaSet(0x00FF, 16)->GetSecuritySchema()->IsNull());
 }
 
+TEST(SchemaTrees, SignatureTreeMatchesItsOutlines)
+{
+    // The binary signature tree has no version gates: 1.0 stands for every
+    // set before the last, whose nodes are deprecated.
+    for (const SetCase& set : {kSets[0], kSets[5]}) {
+        SCOPED_TRACE(set.Name);
+        const CXPLXMLElementParser* signature = GetSchemaSet(set.Version, 16)->GetSignatureSchema();
+        ASSERT_NE(nullptr, signature);
+        ExpectOutline("signature", set.Name, Dump(signature));
+        EXPECT_TRUE(XPLSchemaIndexesConsistent(signature));
+    }
+    EXPECT_EQ(Dump(GetSchemaSet(kSets[0].Version, 16)->GetSignatureSchema()),
+              Dump(GetSchemaSet(kSets[3].Version, 16)->GetSignatureSchema()));
+    EXPECT_TRUE(GetSchemaSet(0x00FF, 16)->GetSignatureSchema()->IsNull());
+}
+
 TEST(SchemaTrees, SubsetEightRequiresTheStructureRootFromVersionOneOne)
 {
     for (const SetCase& set : kSets) {

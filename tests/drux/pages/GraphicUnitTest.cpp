@@ -193,7 +193,7 @@ TEST(GraphicUnitRender, PermissionIsAskedOnlyForProtectedDocuments)
         for (const bool printing : {false, true}) {
             SCOPED_TRACE(testing::Message() << isProtected << " " << printing);
             SecuredContext secured;
-            secured.Security.HasLocalSecurity = isProtected;
+            secured.Security.SetProtected(isProtected);
             secured.Security.Allow = false;
             TestGraphicUnit unit(3);
             unit.Context = &secured.Context;

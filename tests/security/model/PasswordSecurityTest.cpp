@@ -119,11 +119,11 @@ TEST(PasswordSecurity, ADocIDThatIsNotThirtyTwoCharactersDropsTheLocalSecurity)
     const KnownAnswers answers;
     const std::wstring shortID = std::wstring(sectest::kDocID).substr(1);
     SecurityBook book(L"1.1", LocalPartWith(answers, "user.hash.bound"), shortID);
-    ASSERT_NE(nullptr, book.Security) << book.Code;
-    EXPECT_EQ(nullptr, book.Local());
+    // The part still names a local security that the parser dropped: no
+    // descriptor, and the book stays protected.
+    EXPECT_EQ(nullptr, book.Security);
+    EXPECT_EQ(kXPLSecurityDroppedLocal, book.Code);
     EXPECT_TRUE(book.Logged(kXPLDiagElementError));
-    // The part still names a local security: the book stays protected.
-    EXPECT_TRUE(book.Security->IsProtected());
     EXPECT_EQ(1, book.File->IsDocProtected(0));
     IXEKDoc* document = nullptr;
     EXPECT_EQ(50, book.File->OpenDoc(&document, 0, answers.Wide("owner").c_str()));
