@@ -67,6 +67,8 @@ bool SignDecodeBase64(const CUnicodeString& text, std::vector<uint8_t>& bytes)
     std::string ascii;
     if (!SignAsciiOf(text, ascii) || ascii.size() > INT32_MAX)
         return false;
+    if (ascii.empty())
+        return true;
     unsigned char* decoded = nullptr;
     int length = 0;
     CXPLBase64 codec;

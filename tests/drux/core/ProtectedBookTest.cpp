@@ -124,38 +124,6 @@ Bytes SegmentKey(const Bytes& documentKey, int64_t id)
     return Bytes(digest, digest + digestLength);
 }
 
-// A book file opened through the kit, and its first document opened with
-// the password.
-class OpenedBookFile {
-public:
-    OpenedBookFile(const std::wstring& path, const wchar_t* password)
-    {
-        IXEKDRUXFile* raw = nullptr;
-        EXPECT_EQ(0, DruxKitCreateFile(&raw));
-        m_file.reset(raw);
-        EXPECT_EQ(0, m_file->OpenFile(path.c_str(), 0));
-        File = static_cast<CXPLDRUXFile*>(m_file->QueryInterface(kXEKSelf));
-        OpenCode = m_file->OpenDoc(&m_doc, 0, password);
-        if (m_doc != nullptr)
-            Doc = static_cast<CXPLDocument*>(m_doc->QueryInterface(kXEKSelf));
-    }
-    void Close()
-    {
-        if (m_doc != nullptr)
-            m_file->CloseDoc(m_doc);
-        m_doc = nullptr;
-        Doc = nullptr;
-    }
-
-    CXPLDRUXFile* File = nullptr;
-    CXPLDocument* Doc = nullptr;
-    int OpenCode = -1;
-
-private:
-    DruxFilePtr m_file;
-    IXEKDoc* m_doc = nullptr;
-};
-
 class ProtectedBook : public testing::TestWithParam<int> {};
 
 TEST_P(ProtectedBook, PasswordsOpenTheirLevelsAndThePagesDrawAsTheUnprotectedBook)
