@@ -294,6 +294,48 @@ TEST_P(ProtectedBook, AtUserLevelTheRightsDecideAndSecurityEditsAreRefused)
 
 INSTANTIATE_TEST_SUITE_P(SaveModes, ProtectedBook, testing::Values(0, 1));
 
+// Before a password opened the document key, a protected descriptor gives
+// no key: the refusal travels in the record, so that neither a read nor a
+// write goes on as if the part were plain, and no segment key is cached.
+TEST(ProtectedBookKeys, NoKeyBeforeAPasswordOpensTheDocument)
+{
+    KitSession kit;
+    const std::wstring locked = ProtectedSample(kit, 0, "locked.drux");
+    OpenedBookFile opened(locked, L"wrong");
+    ASSERT_EQ(kXPLFileWrongPassword, opened.OpenCode);
+    CXPLSecurity* security = opened.File->MainEntry->GetSecurity(0);
+    ASSERT_NE(nullptr, security);
+    CXPLDocContext* context = opened.File->PackageContext;
+    context->Security = security;
+    EXPECT_EQ(0, security->GetAccessLevel());
+
+    XPLCryptInfo document;
+    EXPECT_EQ(kXPLSecurityKeyLocked, security->GetDocumentKey(&document));
+    EXPECT_EQ(kXPLSecurityKeyLocked, document.Refusal);
+    EXPECT_FALSE(document.HasKey());
+    const XPLCryptInfo page = context->GetPartCryptInfo(2, CUnicodeString(), 0);
+    EXPECT_EQ(kXPLSecurityKeyLocked, page.Refusal);
+    const uint8_t* cached = nullptr;
+    int32_t cachedLength = 0;
+    ASSERT_EQ(0, security->SegmentDescription->GetSegmentKey(1, &cached, &cachedLength, nullptr));
+    EXPECT_EQ(0, cachedLength);
+
+    const CUnicodeString part(L"/Doc_1/Pages/Page_2.xml");
+    uint8_t* bytes = nullptr;
+    int64_t size = 0;
+    EXPECT_EQ(kXPLSecurityKeyLocked, context->ReadPartBytes(part, page, &bytes, &size, true));
+    EXPECT_EQ(nullptr, bytes);
+    Bytes stored;
+    __XDA_ECSITEM raw = {static_cast<uint8_t>(kXDACodeStored), nullptr};
+    ASSERT_EQ(0, context->Container->ReadEntry(part.GetBuffer(), nullptr, &size, 0, &raw));
+    const uint8_t plain[] = "<Page/>";
+    EXPECT_EQ(kXPLSecurityKeyLocked, context->WritePartBytes(part, plain, 7, page, 2));
+    int64_t after = 0;
+    ASSERT_EQ(0, context->Container->ReadEntry(part.GetBuffer(), nullptr, &after, 0, &raw));
+    EXPECT_EQ(size, after);
+    context->Security = nullptr;
+}
+
 // The security part of a protected book changed in one way each: the
 // document never reads as unprotected, and the password that opened the
 // intact book gives 50.

@@ -146,6 +146,8 @@ TEST(SecurityEditing, RemovingTheProtectionOfAnUnsignedBookDeletesItsPart)
     ASSERT_EQ(0, editor->SavePart(0, context->Version));
     EXPECT_TRUE(PartText(context, L"/Doc_1/Sec.xml").empty());
     // Saving again removes nothing that is not there.
+    ASSERT_EQ(0, editor->RemoveProtection());
+    ASSERT_TRUE(editor->IsModified());
     EXPECT_EQ(0, editor->SavePart(0, context->Version));
 }
 
