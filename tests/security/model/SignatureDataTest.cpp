@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -49,12 +50,12 @@ XPLKeyInfo KeyInfo(const Bytes& key)
 TEST(SignatureKeyBlobs, RefusalsComeBeforeTheCryptoService)
 {
     const signtest::RSASigner rsa(1024);
-    Bytes huge = rsa.Public;
-    // M and E whose 32-bit sum with the header wraps to a small number.
-    const uint32_t m = 0xFFFFFFF0u;
-    for (int i = 0; i < 4; ++i) {
-        huge[4 + i] = static_cast<uint8_t>(m >> (8 * i));
-        huge[8 + i] = static_cast<uint8_t>(0x20u >> (8 * i));
+    // M, E and D, each a valid length, whose 32-bit sum with the header
+    // wraps to 4: summed in 64 bits, they exceed the blob.
+    Bytes huge = rsa.Private;
+    for (const auto& [offset, value] : {std::pair{4, 0x7FFFFFF0u}, std::pair{8, 0x7FFFFFF0u}, std::pair{12, 0x40u}}) {
+        for (int i = 0; i < 4; ++i)
+            huge[static_cast<size_t>(offset + i)] = static_cast<uint8_t>(value >> (8 * i));
     }
     struct Case {
         const char* name;
@@ -71,7 +72,7 @@ TEST(SignatureKeyBlobs, RefusalsComeBeforeTheCryptoService)
         {"public given as private", 3, true, rsa.Public, kXPLSignKeyTag},
         {"private given as public", 3, false, rsa.Private, kXPLSignKeyTag},
         {"cut short", 3, false, Bytes(rsa.Public.begin(), rsa.Public.end() - 1), kXPLSignKeyLengths},
-        {"lengths that wrap", 3, false, huge, kXPLSignKeyLengths},
+        {"lengths that wrap", 3, true, huge, kXPLSignKeyLengths},
     };
     for (const Case& c : cases) {
         uint8_t* encoded = nullptr;
