@@ -7,6 +7,7 @@
 #include "package/xda/XDAContainer.h"
 #include "package/xml/XMLWriter.h"
 #include "security/model/XPLLocalSecurity.h"
+#include "security/model/XPLModelStream.h"
 #include "security/model/XPLRightsObject.h"
 #include "security/model/XPLSecurity.h"
 #include "security/model/XPLSegments.h"
@@ -26,15 +27,6 @@ int SecurityEditSiteOf(int rc, int site)
 {
     return rc == 1 ? site : rc;
 }
-
-struct SecurityEditStreamReleaser {
-    void operator()(IEosStream* stream) const
-    {
-        IEosStream* held = stream;
-        ReleaseEosStream(&held);
-    }
-};
-using SecurityEditStreamPtr = std::unique_ptr<IEosStream, SecurityEditStreamReleaser>;
 
 CXPLLocalSecurityEditor* SecurityLocalEditorOf(CXPLLocalSecurity* local)
 {
@@ -268,46 +260,45 @@ int CXPLSecurityEditor::AddSegment(uint32_t first, uint32_t last, int64_t* id)
     return rc != 0 ? SecurityEditSiteOf(rc, kXPLSecurityEditAddSegment) : Changed();
 }
 
-int CXPLSecurityEditor::AddPageRange(int64_t segmentID, uint32_t first, uint32_t last)
+int CXPLSecurityEditor::FindSegment(int64_t segmentID, int badID, int unknownID, CXPLSegment** segment) const
 {
+    *segment = nullptr;
     if (!FullAccess())
         return kXPLSecurityEditRefused;
     CXPLSegmentTable* table = Security()->GetSegmentTable();
     if (segmentID < 1 || table == nullptr)
-        return kXPLSecurityEditRangeBadID;
-    CXPLSegment* segment = table->FindSegment(segmentID);
-    if (segment == nullptr)
-        return kXPLSecurityEditRangeUnknownID;
-    const int rc = segment->AddPageRange(first, last);
+        return badID;
+    *segment = table->FindSegment(segmentID);
+    return *segment != nullptr ? 0 : unknownID;
+}
+
+int CXPLSecurityEditor::AddPageRange(int64_t segmentID, uint32_t first, uint32_t last)
+{
+    CXPLSegment* segment = nullptr;
+    int rc = FindSegment(segmentID, kXPLSecurityEditRangeBadID, kXPLSecurityEditRangeUnknownID, &segment);
+    if (rc != 0)
+        return rc;
+    rc = segment->AddPageRange(first, last);
     return rc != 0 ? SecurityEditSiteOf(rc, kXPLSecurityEditRange) : Changed();
 }
 
 int CXPLSecurityEditor::AddComponent(int64_t segmentID, const CUnicodeString& path)
 {
-    if (!FullAccess())
-        return kXPLSecurityEditRefused;
-    CXPLSegmentTable* table = Security()->GetSegmentTable();
-    if (segmentID < 1 || table == nullptr)
-        return kXPLSecurityEditComponentBadID;
-    CXPLSegment* segment = table->FindSegment(segmentID);
-    if (segment == nullptr)
-        return kXPLSecurityEditComponentUnknownID;
-    const int rc = segment->AddComponent(path);
+    CXPLSegment* segment = nullptr;
+    int rc = FindSegment(segmentID, kXPLSecurityEditComponentBadID, kXPLSecurityEditComponentUnknownID, &segment);
+    if (rc != 0)
+        return rc;
+    rc = segment->AddComponent(path);
     return rc != 0 ? SecurityEditSiteOf(rc, kXPLSecurityEditComponent) : Changed();
 }
 
 int CXPLSecurityEditor::AddComponents(int64_t segmentID, const std::vector<CUnicodeString>& paths)
 {
-    if (!FullAccess())
-        return kXPLSecurityEditRefused;
-    CXPLSegmentTable* table = Security()->GetSegmentTable();
-    if (segmentID < 1 || table == nullptr)
-        return kXPLSecurityEditComponentsBadID;
-    CXPLSegment* segment = table->FindSegment(segmentID);
-    if (segment == nullptr)
-        return kXPLSecurityEditComponentsUnknownID;
+    CXPLSegment* segment = nullptr;
+    int rc = FindSegment(segmentID, kXPLSecurityEditComponentsBadID, kXPLSecurityEditComponentsUnknownID, &segment);
+    if (rc != 0)
+        return rc;
     bool added = false;
-    int rc = 0;
     for (const CUnicodeString& path : paths) {
         rc = segment->AddComponent(path);
         if (rc != 0)
@@ -449,13 +440,9 @@ int CXPLSecurityEditor::SavePart(int32_t saveMode, int32_t version)
         // The whole text is made in memory first, so that a refusal (a
         // missing password, a conflicting segment) leaves the package as it
         // was.
-        IEosStream* made = nullptr;
-        if (CreateEosStream(&made, kEosKindDynamicMemory, nullptr, kEosModeWrite) != kEosOK || made == nullptr) {
-            if (made != nullptr)
-                ReleaseEosStream(&made);
+        XPLModelStreamPtr stream = XPLNewModelStream();
+        if (stream == nullptr)
             return kXPLSecuritySaveStream;
-        }
-        SecurityEditStreamPtr stream(made);
         int rc = WriteXML(stream.get(), saveMode, version);
         if (rc != 0)
             return SecurityEditSiteOf(rc, kXPLSecuritySaveWrite);

@@ -17,6 +17,7 @@
 #include <vector>
 
 class CXPLSecurity;
+class CXPLSegment;
 class CXPLSignature;
 class IEosStream;
 
@@ -136,6 +137,9 @@ private:
     CXPLSecurity* Security() const;
     bool FullAccess() const;
     CXPLSecurity* CloneSecurity() const;
+    // The segment of the ID for an edit: 51 below level 99, `badID` for an
+    // ID below 1 or no segments, `unknownID` when no segment has it.
+    int FindSegment(int64_t segmentID, int badID, int unknownID, CXPLSegment** segment) const;
     int Changed();
 
     CXPLSecurity* m_pending = nullptr;  // owned

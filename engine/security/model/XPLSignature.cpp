@@ -10,6 +10,7 @@
 #include "foundation/EosStream.h"
 #include "package/xml/XMLWriter.h"
 #include "security/crypto/XSLCrypto.h"
+#include "security/model/XPLModelStream.h"
 #include "security/model/XPLSecurity.h"
 #include "security/model/XSLSecret.h"
 
@@ -94,27 +95,6 @@ uint32_t SignLittleEndian(const uint8_t* bytes)
 {
     return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
-struct SignStreamReleaser {
-    void operator()(IEosStream* stream) const
-    {
-        IEosStream* held = stream;
-        ReleaseEosStream(&held);
-    }
-};
-using SignStreamPtr = std::unique_ptr<IEosStream, SignStreamReleaser>;
-
-// A new growable memory stream open for writing, or null.
-IEosStream* SignNewStream()
-{
-    IEosStream* made = nullptr;
-    if (CreateEosStream(&made, kEosKindDynamicMemory, nullptr, kEosModeWrite) != kEosOK) {
-        if (made != nullptr)
-            ReleaseEosStream(&made);
-        return nullptr;
-    }
-    return made;
 }
 
 }  // namespace
@@ -660,7 +640,7 @@ int CXPLSignatureEditor::SaveSignatureFile(int32_t saveMode, int32_t version)
         return kXPLSignNoFile;
     if (context == nullptr)
         return kXPLSignatureWritePart;
-    SignStreamPtr stream(SignNewStream());
+    XPLModelStreamPtr stream = XPLNewModelStream();
     if (stream == nullptr)
         return kXPLSignatureStream;
     int rc = signature->SignData->WriteXML(stream.get(), saveMode, version);
