@@ -69,10 +69,11 @@ public:
 
     // The document's descriptor, made (unprotected, "SHA-1" and
     // "AES-128-CTR", full access) when it has none; then the pending copy
-    // that edits go to.
-    std::string PendingSecurity(CXPLSecurity** pending)
+    // that edits go to, and its editor.
+    std::string PendingSecurity(CXPLSecurity** pending, CXPLSecurityEditor** pendingEditor)
     {
         *pending = nullptr;
+        *pendingEditor = nullptr;
         CXPLSecurity* security = Context->Security;
         if (security == nullptr) {
             const CXPLDocBody* body = File->MainEntry->GetDocBody(0);
@@ -103,7 +104,10 @@ public:
         if (rc != 0)
             return "the security cannot be edited (" + std::to_string(rc) + ")";
         *pending = Context->GetSecurity();
-        return *pending != nullptr ? std::string() : "no pending descriptor";
+        if (*pending == nullptr)
+            return "no pending descriptor";
+        *pendingEditor = static_cast<CXPLSecurityEditor*>((*pending)->GetEditor());
+        return *pendingEditor != nullptr ? std::string() : "the pending descriptor cannot be edited";
     }
 
     // Writes the main entry and saves the package.
@@ -173,12 +177,10 @@ std::string ProtectFile(const std::wstring& path, const Protection& protection, 
     }
 
     CXPLSecurity* pending = nullptr;
-    error = book.PendingSecurity(&pending);
+    CXPLSecurityEditor* editor = nullptr;
+    error = book.PendingSecurity(&pending, &editor);
     if (!error.empty())
         return error;
-    auto* editor = static_cast<CXPLSecurityEditor*>(pending->GetEditor());
-    if (editor == nullptr)
-        return "the pending descriptor cannot be edited";
     if (editor->SetAdminPassword(protection.OwnerPassword.c_str()) != 0 ||
         editor->SetUserPassword(protection.UserPassword.c_str()) != 0)
         return "cannot set the passwords";
@@ -226,12 +228,10 @@ std::string SignFile(const std::wstring& path, const std::wstring& password, con
         return error;
     CXPLDocContext* context = book.Context;
     CXPLSecurity* pending = nullptr;
-    error = book.PendingSecurity(&pending);
+    CXPLSecurityEditor* editor = nullptr;
+    error = book.PendingSecurity(&pending, &editor);
     if (!error.empty())
         return error;
-    auto* editor = static_cast<CXPLSecurityEditor*>(pending->GetEditor());
-    if (editor == nullptr)
-        return "the pending descriptor cannot be edited";
 
     // The new revision is paired with the block that the save makes.
     CXPLDocBody* body = book.File->MainEntry->GetDocBody(0);

@@ -3,6 +3,7 @@
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLRoadMap.h"
 #include "foundation/EosFile.h"
+#include "foundation/EosStream.h"
 #include "package/xml/XMLDOM.h"
 #include "security/crypto/XSLDigester.h"
 #include "security/model/XPLLocalSecurity.h"
@@ -367,7 +368,7 @@ int CXPLSecurity::LoadBindingData(const CXMLDOMNode* root)
         return 0;
     }
     const int rc = LocalSecurity->LoadBindingData(&local);
-    return rc == 1 ? kXPLSecurityBindingData : rc;
+    return EosSiteCode(rc, kXPLSecurityBindingData);
 }
 
 int CXPLSecurity::OnParsed()

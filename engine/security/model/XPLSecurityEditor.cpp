@@ -23,11 +23,6 @@ constexpr int kSecurityPartEncoding = 2;
 constexpr int kSecurityEntryFile = 2;
 constexpr uint32_t kSecuritySubsetA = 1;
 
-int SecurityEditSiteOf(int rc, int site)
-{
-    return rc == 1 ? site : rc;
-}
-
 CXPLLocalSecurityEditor* SecurityLocalEditorOf(CXPLLocalSecurity* local)
 {
     return local != nullptr ? static_cast<CXPLLocalSecurityEditor*>(local->GetEditor()) : nullptr;
@@ -149,13 +144,13 @@ int CXPLSecurityEditor::EnsureLocalSecurity()
         local->Context = security->Context;
     int rc = local->InitEncryptors();
     if (rc != 0)
-        return SecurityEditSiteOf(rc, kXPLSecurityEditEnsureLocal);
+        return EosSiteCode(rc, kXPLSecurityEditEnsureLocal);
     // A password security always holds rights (an empty permission list
     // grants the user nothing); a part without them cannot be read back.
     CXPLLocalSecurityEditor* localEditor = SecurityLocalEditorOf(local.get());
     rc = localEditor != nullptr ? localEditor->EnsurePermissions() : 8;
     if (rc != 0)
-        return SecurityEditSiteOf(rc, kXPLSecurityEditEnsureLocal);
+        return EosSiteCode(rc, kXPLSecurityEditEnsureLocal);
     security->LocalSecurity = local.release();
     return Changed();
 }
@@ -167,12 +162,12 @@ int CXPLSecurityEditor::EnsureRights()
         return 0;
     int rc = EnsureLocalSecurity();
     if (rc != 0)
-        return SecurityEditSiteOf(rc, kXPLSecurityEditRightsLocal);
+        return EosSiteCode(rc, kXPLSecurityEditRightsLocal);
     CXPLLocalSecurityEditor* local = SecurityLocalEditorOf(security->LocalSecurity);
     if (local == nullptr)
         return kXPLSecurityEditRightsNoEditor;
     rc = local->EnsurePermissions();
-    return rc != 0 ? SecurityEditSiteOf(rc, kXPLSecurityEditRightsPermissions) : 0;
+    return rc != 0 ? EosSiteCode(rc, kXPLSecurityEditRightsPermissions) : 0;
 }
 
 int CXPLSecurityEditor::SetAdminPassword(const wchar_t* password)
@@ -181,12 +176,12 @@ int CXPLSecurityEditor::SetAdminPassword(const wchar_t* password)
         return kXPLSecurityEditRefused;
     int rc = EnsureLocalSecurity();
     if (rc != 0)
-        return SecurityEditSiteOf(rc, kXPLSecurityEditAdminEnsure);
+        return EosSiteCode(rc, kXPLSecurityEditAdminEnsure);
     CXPLLocalSecurityEditor* local = SecurityLocalEditorOf(Security()->LocalSecurity);
     if (local == nullptr)
         return kXPLSecurityEditAdminNoEditor;
     rc = local->SetAdminPassword(password);
-    return rc != 0 ? SecurityEditSiteOf(rc, kXPLSecurityEditAdmin) : Changed();
+    return rc != 0 ? EosSiteCode(rc, kXPLSecurityEditAdmin) : Changed();
 }
 
 int CXPLSecurityEditor::SetUserPassword(const wchar_t* password)
@@ -195,12 +190,12 @@ int CXPLSecurityEditor::SetUserPassword(const wchar_t* password)
         return kXPLSecurityEditRefused;
     int rc = EnsureLocalSecurity();
     if (rc != 0)
-        return SecurityEditSiteOf(rc, kXPLSecurityEditUserEnsure);
+        return EosSiteCode(rc, kXPLSecurityEditUserEnsure);
     CXPLLocalSecurityEditor* local = SecurityLocalEditorOf(Security()->LocalSecurity);
     if (local == nullptr)
         return kXPLSecurityEditUserNoEditor;
     rc = local->SetUserPassword(password);
-    return rc != 0 ? SecurityEditSiteOf(rc, kXPLSecurityEditUser) : Changed();
+    return rc != 0 ? EosSiteCode(rc, kXPLSecurityEditUser) : Changed();
 }
 
 int CXPLSecurityEditor::SetPermission(int64_t segmentID, int32_t kind, int32_t bits)
@@ -209,9 +204,9 @@ int CXPLSecurityEditor::SetPermission(int64_t segmentID, int32_t kind, int32_t b
         return kXPLSecurityEditRefused;
     int rc = EnsureRights();
     if (rc != 0)
-        return SecurityEditSiteOf(rc, kXPLSecurityEditPermissionRights);
+        return EosSiteCode(rc, kXPLSecurityEditPermissionRights);
     rc = Security()->GetPermissions()->SetPermission(segmentID, kind, bits);
-    return rc != 0 ? SecurityEditSiteOf(rc, kXPLSecurityEditPermission) : Changed();
+    return rc != 0 ? EosSiteCode(rc, kXPLSecurityEditPermission) : Changed();
 }
 
 int CXPLSecurityEditor::RemoveProtection()
@@ -254,10 +249,10 @@ int CXPLSecurityEditor::AddSegment(uint32_t first, uint32_t last, int64_t* id)
     if (security->SegmentDescription == nullptr) {
         const int rc = SetSegmentMethod(CUnicodeString(L"Standard"));
         if (rc != 0)
-            return SecurityEditSiteOf(rc, kXPLSecurityEditAddSegmentTable);
+            return EosSiteCode(rc, kXPLSecurityEditAddSegmentTable);
     }
     const int rc = security->SegmentDescription->SegmentTable.AddSegment(first, last, id);
-    return rc != 0 ? SecurityEditSiteOf(rc, kXPLSecurityEditAddSegment) : Changed();
+    return rc != 0 ? EosSiteCode(rc, kXPLSecurityEditAddSegment) : Changed();
 }
 
 int CXPLSecurityEditor::FindSegment(int64_t segmentID, int badID, int unknownID, CXPLSegment** segment) const
@@ -279,7 +274,7 @@ int CXPLSecurityEditor::AddPageRange(int64_t segmentID, uint32_t first, uint32_t
     if (rc != 0)
         return rc;
     rc = segment->AddPageRange(first, last);
-    return rc != 0 ? SecurityEditSiteOf(rc, kXPLSecurityEditRange) : Changed();
+    return rc != 0 ? EosSiteCode(rc, kXPLSecurityEditRange) : Changed();
 }
 
 int CXPLSecurityEditor::AddComponent(int64_t segmentID, const CUnicodeString& path)
@@ -289,7 +284,7 @@ int CXPLSecurityEditor::AddComponent(int64_t segmentID, const CUnicodeString& pa
     if (rc != 0)
         return rc;
     rc = segment->AddComponent(path);
-    return rc != 0 ? SecurityEditSiteOf(rc, kXPLSecurityEditComponent) : Changed();
+    return rc != 0 ? EosSiteCode(rc, kXPLSecurityEditComponent) : Changed();
 }
 
 int CXPLSecurityEditor::AddComponents(int64_t segmentID, const std::vector<CUnicodeString>& paths)
@@ -307,7 +302,7 @@ int CXPLSecurityEditor::AddComponents(int64_t segmentID, const std::vector<CUnic
     }
     if (added)
         Changed();
-    return rc != 0 ? SecurityEditSiteOf(rc, kXPLSecurityEditComponents) : 0;
+    return rc != 0 ? EosSiteCode(rc, kXPLSecurityEditComponents) : 0;
 }
 
 int CXPLSecurityEditor::RemoveSegment(int64_t segmentID)
@@ -387,7 +382,7 @@ int CXPLSecurityEditor::WriteXML(IEosStream* stream, int32_t saveMode, int32_t v
             return kXPLSecurityWriteSegmentsStart;
         rc = security->SegmentDescription->WriteXML(out);
         if (rc != 0)
-            return SecurityEditSiteOf(rc, kXPLSecurityWriteSegments);
+            return EosSiteCode(rc, kXPLSecurityWriteSegments);
         if (out->EndElement(L"SegmentDescription", nullptr) != 0)
             return kXPLSecurityWriteSegmentsEnd;
     }
@@ -399,7 +394,7 @@ int CXPLSecurityEditor::WriteXML(IEosStream* stream, int32_t saveMode, int32_t v
             return kXPLSecurityWriteLocalStart;
         rc = local->WriteXML(out, saveMode, version);
         if (rc != 0)
-            return SecurityEditSiteOf(rc, kXPLSecurityWriteLocal);
+            return EosSiteCode(rc, kXPLSecurityWriteLocal);
         if (out->EndElement(L"LocalSecurity", nullptr) != 0)
             return kXPLSecurityWriteLocalEnd;
     }
@@ -412,10 +407,10 @@ int CXPLSecurityEditor::WriteXML(IEosStream* stream, int32_t saveMode, int32_t v
                 return kXPLSecurityWriteSignatureStart;
             rc = editor->WriteXML(out, saveMode, version);
             if (rc != 0)
-                return SecurityEditSiteOf(rc, kXPLSecurityWriteSignature);
+                return EosSiteCode(rc, kXPLSecurityWriteSignature);
             rc = editor->SaveSignatureFile(saveMode, version);
             if (rc != 0)
-                return SecurityEditSiteOf(rc, kXPLSecurityWriteSignatureFile);
+                return EosSiteCode(rc, kXPLSecurityWriteSignatureFile);
             if (out->EndElement(L"Signature", nullptr) != 0)
                 return kXPLSecurityWriteSignatureEnd;
         }
@@ -423,7 +418,7 @@ int CXPLSecurityEditor::WriteXML(IEosStream* stream, int32_t saveMode, int32_t v
     if (out->EndElement(L"Security", nullptr) != 0)
         return kXPLSecurityWriteRootEnd;
     rc = out->EndDocument();
-    return rc != 0 ? SecurityEditSiteOf(rc, kXPLSecurityWriteEnd) : 0;
+    return rc != 0 ? EosSiteCode(rc, kXPLSecurityWriteEnd) : 0;
 }
 
 int CXPLSecurityEditor::SavePart(int32_t saveMode, int32_t version)
@@ -445,11 +440,11 @@ int CXPLSecurityEditor::SavePart(int32_t saveMode, int32_t version)
             return kXPLSecuritySaveStream;
         int rc = WriteXML(stream.get(), saveMode, version);
         if (rc != 0)
-            return SecurityEditSiteOf(rc, kXPLSecuritySaveWrite);
+            return EosSiteCode(rc, kXPLSecuritySaveWrite);
         stream->Close();
         rc = context->WritePartFromStream(security->PartPath, stream.get(), XPLCryptInfo(), kSecurityPartEncoding);
         if (rc != 0)
-            return SecurityEditSiteOf(rc, kXPLSecuritySavePart);
+            return EosSiteCode(rc, kXPLSecuritySavePart);
         // New passwords made a new document key: the parts written from now
         // on take their keys from it.
         security->RenewDocumentKey();

@@ -32,11 +32,6 @@ constexpr int32_t kSignAlgorithmDigestKind = 1;
 constexpr int32_t kSignAlgorithmSignatureKind = 3;
 constexpr int64_t kSignKeyHeader = 20;
 
-int SignSiteOf(int rc, int site)
-{
-    return rc == 1 ? site : rc;
-}
-
 bool SignIsDigest(int32_t type)
 {
     return XPLGetAlgorithmKind(type) == kSignAlgorithmDigestKind;
@@ -249,7 +244,7 @@ int CXPLBinarySignData::Sign(const XPLSignInfo& info, const uint8_t* digest, int
         return kXPLSignCertificateKind;
     int rc = SetCertificate(info.Certificate, info.CertificateLength, info.CertificateKind);
     if (rc != 0)
-        return SignSiteOf(rc, kXPLSignCertificate);
+        return EosSiteCode(rc, kXPLSignCertificate);
 
     unsigned char* signature = nullptr;
     int signatureLength = 0;
@@ -258,7 +253,7 @@ int CXPLBinarySignData::Sign(const XPLSignInfo& info, const uint8_t* digest, int
         int32_t keyLength = 0;
         rc = DecodeKeyBlob(info.KeyKind, true, info.PrivateKey, info.PrivateKeyLength, &key, &keyLength);
         if (rc != 0)
-            return SignSiteOf(rc, kXPLSignKey);
+            return EosSiteCode(rc, kXPLSignKey);
         rc = CryptoSign(digest, length, key, keyLength, &signature, &signatureLength, kCryptoRSA);
         XSLWipe(key, static_cast<size_t>(keyLength));
         std::free(key);
@@ -297,7 +292,7 @@ int CXPLBinarySignData::Verify(const XPLKeyInfo& info, const uint8_t* digest, in
         int32_t keyLength = 0;
         rc = DecodeKeyBlob(info.KeyKind, false, info.PublicKey, info.PublicKeyLength, &key, &keyLength);
         if (rc != 0)
-            return SignSiteOf(rc, kXPLSignVerifyKey);
+            return EosSiteCode(rc, kXPLSignVerifyKey);
         rc = CryptoVerify(digest, length, key, keyLength, signature.data(), static_cast<int>(signature.size()),
                           kCryptoRSA, &valid);
         std::free(key);
@@ -377,7 +372,7 @@ int CXPLBinarySignData::WriteXML(IEosStream* stream, int32_t saveMode, int32_t v
     if (writer->EndElement(L"BinarySignature", nullptr) != 0)
         return kXPLSignDataEndRoot;
     const int rc = writer->EndDocument();
-    return rc != 0 ? SignSiteOf(rc, kXPLSignDataEndDocument) : 0;
+    return rc != 0 ? EosSiteCode(rc, kXPLSignDataEndDocument) : 0;
 }
 
 // ---- Certificate keys ----------------------------------------------------------------
@@ -519,7 +514,7 @@ int CXPLSignature::OnParsed()
             CXPLParserSAXHandler handler(tree, data, &context->ParseLog);
             rc = context->ParsePart(SignatureFile, XPLCryptInfo(), &handler, &handler);
             if (rc != 0)
-                rc = SignSiteOf(rc, kXPLSignatureParse);
+                rc = EosSiteCode(rc, kXPLSignatureParse);
             else if (data->GetCertificate().empty())
                 rc = kXPLSignatureParse;
         }
@@ -645,11 +640,11 @@ int CXPLSignatureEditor::SaveSignatureFile(int32_t saveMode, int32_t version)
         return kXPLSignatureStream;
     int rc = signature->SignData->WriteXML(stream.get(), saveMode, version);
     if (rc != 0)
-        return SignSiteOf(rc, kXPLSignatureWriteData);
+        return EosSiteCode(rc, kXPLSignatureWriteData);
     stream->Close();
     rc = context->WritePartFromStream(signature->SignatureFile, stream.get(), XPLCryptInfo(), 2);
     if (rc != 0)
-        return SignSiteOf(rc, kXPLSignatureWritePart);
+        return EosSiteCode(rc, kXPLSignatureWritePart);
     if (!context->IsSavingToTarget())
         m_changed = false;
     return 0;
