@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -353,12 +354,16 @@ TEST_F(DocumentWriter, OffsetsCountFromTheHeader)
 
 TEST_F(DocumentWriter, FixturesAndTheCorpusSaveAndReopen)
 {
+    // The fixtures are found through the test data folder, as every test
+    // runs from its own build folder.
+    const char* data = std::getenv("LECTRA_TEST_DATA");
+    const std::string fixtures = std::string(data ? data : "tests/data") + "/pdf/";
     const struct {
         std::string path;
         bool corpus;
     } files[] = {
-        {"tests/data/pdf/qpdf_objstm.pdf", false},
-        {"tests/data/pdf/qpdf_linearized.pdf", false},
+        {fixtures + "qpdf_objstm.pdf", false},
+        {fixtures + "qpdf_linearized.pdf", false},
         {std::string(LECTRA_PDF_CORPUS) + "/annotated_pdf.pdf", true},
     };
     for (const auto& f : files) {
