@@ -11,6 +11,8 @@
 class CXPLFuncExp;
 class CXPLFunction;
 struct XPLBuiltInFunction;
+struct XPLFuncContext;
+struct XPLFuncValue;
 
 // Result codes of reading literals and checking a call's arguments.
 enum : int {
@@ -20,6 +22,31 @@ enum : int {
     kXPLFuncExpCalleeArguments = 21630248,
     kXPLFuncExpNoHead = 3085,
 };
+
+// Result codes of evaluating a call.
+enum : int {
+    kXPLFuncEvalNoList = 21630322,
+    kXPLFuncEvalArgument = 21630366,
+    kXPLFuncEvalVariable = 21630383,
+    kXPLFuncEvalBuiltIn = 21630393,
+    kXPLFuncEvalCalleeState = 21630398,
+    kXPLFuncEvalCalleeMissing = 21630405,
+    kXPLFuncEvalCallee = 21630411,
+    // A callee named a variable beyond its frame (one of its own local
+    // variables), or memory ran out.
+    kXPLFuncEvalException = 21630418,
+    // The evaluation went past its budget of steps (every call evaluated
+    // costs its element count and a fixed part), or nested calls deeper
+    // than kXPLFuncMaxDepth.
+    kXPLFuncEvalBudget = 21630425,
+    kXPLFuncEvalTooDeep = 21630426,
+};
+
+// The bounds of one evaluation of a function unit: a book's functions may
+// call each other in chains that multiply the work at every level.
+constexpr uint64_t kXPLFuncStepBudget = uint64_t(1) << 26;
+constexpr uint64_t kXPLFuncCallCost = 256;
+constexpr uint32_t kXPLFuncMaxDepth = 256;
 
 // One argument of a call.
 struct XPLFuncItem {
@@ -57,6 +84,15 @@ public:
     // arity rule broken gives 3080; a called function needs exactly its
     // argument list's length (21630248); a call of neither gives 3085.
     int CheckArity() const;
+    // Evaluates the call into the result value (null at top level, where
+    // only the effects count): each argument expression is evaluated into a
+    // temporary (left pending for if, cond and set), a variable is its own
+    // slot (its frame entry inside a called function: arguments pass by
+    // reference), a literal becomes a temporary made on demand. A built-in
+    // runs over the values; a called function runs its expressions with
+    // this call's values as its frame and writes only its arguments. The
+    // temporaries go when the call ends. 0 or a code.
+    int Evaluate(const XPLFuncContext& context, XPLFuncValue* result) const;
 
     CXPLFunction* Owner;                           // not owned
     CXPLFunction* Called = nullptr;                // not owned; a function unit

@@ -4,9 +4,13 @@
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLOwnedList.h"
 #include "drux/core/XPLSingleResource.h"
+#include "drux/core/XPLXMLWriting.h"
+#include "drux/pages/XPLFuncArg.h"
 #include "drux/pages/XPLFuncExp.h"
+#include "foundation/EosStream.h"
 
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -51,6 +55,51 @@ void CXPLFunction::ClearCompiled()
 int32_t CXPLFunction::GetArgumentCount() const
 {
     return InOutArgs != nullptr ? InOutArgs->Count() : 0;
+}
+
+int32_t CXPLFunction::GetLocalCount() const
+{
+    return LocalVars != nullptr ? LocalVars->Count() : 0;
+}
+
+const wchar_t* CXPLFunction::GetName() const
+{
+    return Name.IsEmpty() ? nullptr : Name.GetBuffer();
+}
+
+CXPLEditorObject* CXPLFunction::GetEditor()
+{
+    return EnsureEditor<CXPLFunctionEditor>(this);
+}
+
+void* CXPLFunction::QueryInterface(int32_t identifier)
+{
+    if (identifier == kXEKIIDBaseUnit)
+        return static_cast<IXEKBaseUnit*>(this);
+    if (identifier == kXEKIIDBaseUnitEditor) {
+        auto* editor = dynamic_cast<CXPLFunctionEditor*>(GetEditor());
+        return editor != nullptr ? static_cast<IXEKBaseUnitEditor*>(editor) : nullptr;
+    }
+    return CXPLBaseUnit::QueryInterface(identifier);
+}
+
+int CXPLFunction::Evaluate(CXPLFuncArg* list)
+{
+    if (State != 0)
+        return State == 1 ? kXPLFunctionEvaluateState : State;
+    if (list == nullptr)
+        return 5;
+    list->Steps = 0;
+    list->Depth = 0;
+    XPLFuncContext context;
+    context.List = list;
+    for (const CXPLFuncExp* expression : Compiled) {
+        if (expression == nullptr)
+            return kXPLFunctionEvaluateMissing;
+        if (const int rc = expression->Evaluate(context, nullptr); rc != 0)
+            return rc == 1 ? kXPLFunctionEvaluateExpression : rc;
+    }
+    return 0;
 }
 
 int CXPLFunction::ValidateName(const CUnicodeString& name)
@@ -173,5 +222,42 @@ int CXPLFunction::CompleteLoad(CXPLBaseUnitCollection* collection)
     if (State != 0 && Context != nullptr)
         Context->ParseLog.AddNoticeNumber(State, ID);
     AddToCollection(collection);
+    return 0;
+}
+
+int CXPLFunctionEditor::WriteXML(IEosXMLSAXWriter* writer, uint32_t subset, int32_t version)
+{
+    constexpr uint32_t kFullSubset = 16;
+    if (subset != kFullSubset)
+        return kXPLFunctionWriteKind;
+    if (writer == nullptr)
+        return 5;
+    const CXPLFunction* function = GetFunction();
+    if (int rc = WriteIDAttribute(writer); rc != 0)
+        return EosSiteCode(rc, kXPLFunctionWriteID);
+    if (int rc = CXPLFunction::ValidateName(function->Name); rc != 0)
+        return EosSiteCode(rc, kXPLFunctionWriteNameCheck);
+    if (XPLWriteAttribute(writer, L"Name", function->Name) != 0)
+        return kXPLFunctionWriteName;
+    const auto writeList = [writer](const wchar_t* element, const DK_ARRAY& list, int code) {
+        const std::wstring text = list.ToText();
+        return XPLWriteTextElement(writer, element, CUnicodeString(text.c_str()), code);
+    };
+    if (function->InOutArgs != nullptr) {
+        if (int rc = writeList(L"InOutArgs", *function->InOutArgs, kXPLFunctionWriteArguments); rc != 0)
+            return rc;
+    }
+    if (function->LocalVars != nullptr) {
+        if (int rc = writeList(L"LocalVars", *function->LocalVars, kXPLFunctionWriteVariables); rc != 0)
+            return rc;
+    }
+    if (function->Expressions == nullptr || function->Expressions->empty())
+        return kXPLFunctionWriteNoExpression;
+    for (const DK_ARRAY* expression : *function->Expressions) {
+        if (expression == nullptr)
+            return kXPLFunctionWriteMissingExpression;
+        if (int rc = writeList(L"Expression", *expression, kXPLFunctionWriteExpression); rc != 0)
+            return rc;
+    }
     return 0;
 }

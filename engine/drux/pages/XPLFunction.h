@@ -18,8 +18,10 @@
 #include <vector>
 
 class CXPLBaseUnitCollection;
+class CXPLFuncArg;
 class CXPLFuncExp;
 class CXPLSingleResource;
+class IEosXMLSAXWriter;
 
 // Failures a function records as its state (and logs as notices).
 enum : int {
@@ -49,6 +51,22 @@ enum : int {
     kXPLFunctionArity = 21630152,
 };
 
+// Result codes of evaluating a function and of writing it back.
+enum : int {
+    kXPLFunctionEvaluateState = 21630271,
+    kXPLFunctionEvaluateMissing = 21630279,
+    kXPLFunctionEvaluateExpression = 21630285,
+    kXPLFunctionWriteKind = 21640036,
+    kXPLFunctionWriteID = 21640040,
+    kXPLFunctionWriteNameCheck = 21640043,
+    kXPLFunctionWriteName = 21640044,
+    kXPLFunctionWriteArguments = 21640047,
+    kXPLFunctionWriteVariables = 21640050,
+    kXPLFunctionWriteNoExpression = 21640052,
+    kXPLFunctionWriteMissingExpression = 21640055,
+    kXPLFunctionWriteExpression = 21640056,
+};
+
 class CXPLFunction : public CXPLBaseUnit {
 public:
     CXPLFunction() = default;
@@ -56,6 +74,12 @@ public:
     ~CXPLFunction() override;
 
     int32_t GetUnitKind() const override { return kXPLUnitFunction; }
+    // The function's editor (CXPLFunctionEditor), made on first request
+    // when editing is granted.
+    CXPLEditorObject* GetEditor() override;
+    // 24 IXEKBaseUnit, 112 the editor's face (made on demand; null when
+    // editing is refused), then the base unit's answers.
+    void* QueryInterface(int32_t identifier) override;
 
     // The end of a "Function" element: keeps the collection's resource,
     // checks the name (ValidateName), declares the argument list (3083 on
@@ -67,6 +91,17 @@ public:
     int CompleteLoad(CXPLBaseUnitCollection* collection);
     // The number of entries of the argument list (0 without one).
     int32_t GetArgumentCount() const;
+    // The number of local variables (0 without a list).
+    int32_t GetLocalCount() const;
+    // The name, or null when it is empty.
+    const wchar_t* GetName() const;
+    // Runs every expression in order over the list: the results are what
+    // they assigned to the list's slots. A function that failed to compile
+    // answers its state (a state of 1 as 21630271); 5 without a list; the
+    // first failing expression stops the run (a generic failure as
+    // 21630285), leaving what earlier ones assigned. Each run has its own
+    // budget of steps and nesting (kXPLFuncStepBudget, kXPLFuncMaxDepth).
+    int Evaluate(CXPLFuncArg* list);
     bool HasFailed() const { return State != 0; }
 
     // The name rule shared with writing: empty 21630219; a digit first
@@ -107,4 +142,20 @@ private:
     void ClearCompiled();
 
     std::map<std::wstring, int32_t, XPLNameLess> m_variables;
+};
+
+// The editor of a function unit: it writes the function back as it was
+// read, for the full subset only.
+class CXPLFunctionEditor : public CXPLBaseUnitEditor {
+public:
+    explicit CXPLFunctionEditor(CXPLFunction* function) : CXPLBaseUnitEditor(function) {}
+
+    CXPLFunction* GetFunction() const { return static_cast<CXPLFunction*>(Object); }
+
+    // The content of "Function": "ID", "Name", then "InOutArgs" and
+    // "LocalVars" when present and one "Expression" per expression text,
+    // each list in its bracketed text form. 21640036 for a subset other
+    // than 16; 5 without a writer; a name that breaks the rule gives its
+    // code (21640043 for a generic failure); no expression text 21640052.
+    int WriteXML(IEosXMLSAXWriter* writer, uint32_t subset, int32_t version) override;
 };
