@@ -140,3 +140,31 @@ int CXPLRoadMap::MakeSignaturePartName(int64_t number, CUnicodeString& path) con
         (std::wstring(Root.GetBuffer()) + L"Signature/Signature_" + std::to_wstring(number) + L".xml").c_str());
     return 0;
 }
+
+int CXPLRoadMap::MakeCompositeUnitFolder(const CUnicodeString& folder, const CUnicodeString& idText,
+                                         CUnicodeString& path)
+{
+    CUnicodeString name = folder;
+    name += L"CGU_";
+    name += idText;
+    name += L'/';
+    path = name;
+    return 0;
+}
+
+int CXPLRoadMap::MakeResourcePartName(const CUnicodeString& folder, CUnicodeString& path)
+{
+    constexpr int kMaxResourceVariant = 9999;
+    for (int variant = 1; variant <= kMaxResourceVariant; ++variant) {
+        CUnicodeString name = folder;
+        name += L"Res_";
+        name += std::to_wstring(variant).c_str();
+        name += L".xml";
+        if (!IsNameTaken(name)) {
+            RecordName(name);
+            path = name;
+            return 0;
+        }
+    }
+    return 1;
+}

@@ -61,6 +61,13 @@ public:
     // The part of a signature: Root + "Signature/Signature_" + the number +
     // ".xml" (not recorded). 0.
     int MakeSignaturePartName(int64_t number, CUnicodeString& path) const;
+    // The folder of a composite unit's own parts: folder + "CGU_" + the unit
+    // ID text + "/"; nothing is recorded. 0.
+    int MakeCompositeUnitFolder(const CUnicodeString& folder, const CUnicodeString& idText, CUnicodeString& path);
+    // A new resource part in the folder: folder + "Res_1.xml", else the
+    // first free folder + "Res_" + i + ".xml" for i from 2 to 9999; the name
+    // is recorded as handed out. 0, or 1 when no name is free.
+    int MakeResourcePartName(const CUnicodeString& folder, CUnicodeString& path);
 
 private:
     // folder + prefix + the ID text [+ "_" + suffix] [+ "." + extension],

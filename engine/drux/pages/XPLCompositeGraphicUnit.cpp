@@ -1,6 +1,9 @@
 #include "drux/pages/XPLCompositeGraphicUnit.h"
 
 #include "drux/core/XPLBaseUnitCollection.h"
+#include "drux/pages/XPLCompositeGraphicUnitEditor.h"
+#include "foundation/EosStream.h"
+#include "render/DKOutput.h"
 #include "drux/core/XPLContainerFile.h"
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLSingleResource.h"
@@ -82,6 +85,74 @@ CXPLCompositeGraphicUnit::~CXPLCompositeGraphicUnit()
     Substitution = nullptr;
     delete Mask;
     Mask = nullptr;
+    DropCachedImage();
+}
+
+void CXPLCompositeGraphicUnit::DropCachedImage()
+{
+    delete m_cachedImage;
+    m_cachedImage = nullptr;
+    m_cachedColorKind = 0;
+}
+
+CXPLEditorObject* CXPLCompositeGraphicUnit::GetEditor()
+{
+    return EnsureEditor<CXPLCompositeGraphicUnitEditor>(this);
+}
+
+bool CXPLCompositeGraphicUnit::GetBoundary(const CXPLDrawParam* drawParam, __DK_BOX* box)
+{
+    if (box == nullptr)
+        return false;
+    *box = __DK_BOX{0, 0, Width, Height};
+    return true;
+}
+
+IXEKResource* CXPLCompositeGraphicUnit::GetResourceFace()
+{
+    return OwnResource != nullptr ? static_cast<IXEKResource*>(OwnResource) : nullptr;
+}
+
+IXEKContent* CXPLCompositeGraphicUnit::GetContentFace()
+{
+    return Content != nullptr ? static_cast<IXEKContent*>(Content) : nullptr;
+}
+
+namespace {
+
+int CompositeReadPart(CXPLCompositeGraphicUnit& unit, CXPLContainerFile* file, XPLFileData* data, int missing,
+                      int failed)
+{
+    if (data == nullptr)
+        return 5;
+    if (file == nullptr || file->GetPath().IsEmpty())
+        return missing;
+    const XPLCryptInfo crypt = unit.Context != nullptr ? unit.Context->GetDocumentCryptInfo() : XPLCryptInfo();
+    return EosSiteCode(file->ReadData(crypt, data), failed);
+}
+
+}  // namespace
+
+int CXPLCompositeGraphicUnit::ReadThumbnail(XPLFileData* data)
+{
+    return CompositeReadPart(*this, Thumbnail, data, kXPLCompositeNoThumbnail, kXPLCompositeReadThumbnail);
+}
+
+void CXPLCompositeGraphicUnit::FreeThumbnailData(XPLFileData* data)
+{
+    if (data != nullptr)
+        data->Clear();
+}
+
+int CXPLCompositeGraphicUnit::ReadSubstitution(XPLFileData* data)
+{
+    return CompositeReadPart(*this, Substitution, data, kXPLCompositeNoSubstitution, kXPLCompositeReadSubstitution);
+}
+
+void CXPLCompositeGraphicUnit::FreeSubstitutionData(XPLFileData* data)
+{
+    if (data != nullptr)
+        data->Clear();
 }
 
 void CXPLCompositeGraphicUnit::CollectPartPaths(std::vector<CUnicodeString>& paths)
@@ -101,8 +172,13 @@ int CXPLCompositeGraphicUnit::BindMask(CXPLSingleResource* resource)
     if (Mask == nullptr)
         return 0;
     Mask->MaskImage = nullptr;
-    if (Mask->Image != 0)
-        Mask->MaskImage = dynamic_cast<CXPLImage*>(resource->FindUnit(Mask->Image, kXPLUnitImage));
+    if (Mask->Image != 0) {
+        // The unit's own resource part first, then the chain it sits in.
+        if (OwnResource != nullptr)
+            Mask->MaskImage = dynamic_cast<CXPLImage*>(OwnResource->FindUnit(Mask->Image, kXPLUnitImage));
+        if (Mask->MaskImage == nullptr)
+            Mask->MaskImage = dynamic_cast<CXPLImage*>(resource->FindUnit(Mask->Image, kXPLUnitImage));
+    }
     if (Mask->MaskImage != nullptr) {
         delete Mask->AlphaArray;
         Mask->AlphaArray = nullptr;
@@ -133,6 +209,8 @@ int CXPLCompositeGraphicUnit::CompleteLoad(CXPLBaseUnitCollection* collection)
     CXPLSingleResource* resource = collection != nullptr ? collection->Resource : nullptr;
     if (resource == nullptr)
         return kXPLCompositeNoResource;
+    ParentResource = resource;
+    DropCachedImage();
     int rc = 0;
     if (Width <= 0 || Height <= 0) {
         rc = kXPLCompositeBadSize;
@@ -173,7 +251,11 @@ int CXPLCompositeGraphicUnit::CompleteLoad(CXPLBaseUnitCollection* collection)
     }
     Function = nullptr;
     if (FunctionID != 0) {
-        auto* function = dynamic_cast<CXPLFunction*>(resource->FindUnit(FunctionID, kXPLUnitFunction));
+        CXPLFunction* function = nullptr;
+        if (OwnResource != nullptr)
+            function = dynamic_cast<CXPLFunction*>(OwnResource->FindUnit(FunctionID, kXPLUnitFunction));
+        if (function == nullptr)
+            function = dynamic_cast<CXPLFunction*>(resource->FindUnit(FunctionID, kXPLUnitFunction));
         if (function != nullptr && !function->HasFailed())
             Function = function;
         else if (Context != nullptr)
@@ -184,9 +266,18 @@ int CXPLCompositeGraphicUnit::CompleteLoad(CXPLBaseUnitCollection* collection)
 
 void* CXPLCompositeGraphicUnit::QueryInterface(int32_t identifier)
 {
-    if (identifier == kXEKIIDGraphicUnit)
+    switch (identifier) {
+    case kXEKIIDCompositeGraphicUnit:
+        return static_cast<IXEKCompositeGraphicUnit*>(this);
+    case kXEKIIDCompositeGraphicUnitEditor: {
+        auto* editor = dynamic_cast<CXPLCompositeGraphicUnitEditor*>(GetEditor());
+        return editor != nullptr ? static_cast<IXEKCompositeGraphicUnitEditor*>(editor) : nullptr;
+    }
+    case kXEKIIDGraphicUnit:
         return static_cast<IXEKGraphicUnit*>(this);
-    return CXPLGraphicUnit::QueryInterface(identifier);
+    default:
+        return CXPLGraphicUnit::QueryInterface(identifier);
+    }
 }
 
 CXPLGraphicUnitEnumerator* CXPLCompositeGraphicUnit::CreateUnitEnumerator()

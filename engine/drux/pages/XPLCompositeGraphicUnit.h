@@ -1,13 +1,22 @@
 // The composite graphic unit: a reusable drawing with a content of its own
 // (layers, page blocks and graphic references) that graphic references
-// place like any other unit. What is held here is its size, its content,
-// the resource its content's references are found in (its own resource
-// part, or the one that holds the unit), its thumbnail and substitution
-// files, its soft mask, its function and the walk over the content's
-// references; its drawing and editor come with the composite unit's model.
+// place like any other unit. It holds its size, its content, the resource
+// its content's references are found in (its own resource part, or the one
+// that holds the unit), its thumbnail and substitution files, its soft mask
+// (an image unit or an alpha array) and a function applied per pixel.
+//
+// It draws its content clipped to its box, through a layer when it is
+// translucent; with a mask or a function it renders its content into an
+// offscreen image of its size in unit pixels (at most kXPLCompositeMaxSide
+// a side: larger units are stretched), applies the mask and the function to
+// that image and draws it under the placing matrix. A small rendering (at
+// most 1024 pixels) is kept and reused until the unit changes. A composite
+// that contains itself, directly or through others, is drawn once: the
+// inner occurrence is passed over.
 #pragma once
 
 #include "drux/core/XPLContainerFile.h"
+#include "drux/pages/XEKCompositeGraphicUnit.h"
 #include "drux/pages/XPLGraphicUnit.h"
 #include "foundation/UnicodeString.h"
 
@@ -15,8 +24,10 @@
 #include <vector>
 
 class CXPLContent;
+class CXPLFunction;
 class CXPLGraphicUnitEnumerator;
 class CXPLImage;
+class IDKOutputImage;
 class CXPLResource;
 class CXPLSingleResource;
 
@@ -27,7 +38,22 @@ enum : int {
     kXPLCompositeBadMask = 1111,
     kXPLCompositeBadFunction = 1112,
     kXPLCompositeNoResource = 20280147,
+    kXPLCompositeNoThumbnail = 20280109,
+    kXPLCompositeReadThumbnail = 20280110,
+    kXPLCompositeNoSubstitution = 20280122,
+    kXPLCompositeReadSubstitution = 20280123,
+    kXPLCompositePixelArguments = 20280533,
+    kXPLCompositePixelEvaluate = 20280545,
 };
+
+// The largest side of a composite unit's offscreen rendering, in pixels.
+constexpr int32_t kXPLCompositeMaxSide = 4096;
+// Renderings of at most this many pixels are kept between drawings.
+constexpr int64_t kXPLCompositeCachedPixels = 1024;
+// How many composite units one drawing of a composite may draw inside it,
+// all levels together: units that each place the next several times would
+// otherwise multiply the work with every level.
+constexpr uint32_t kXPLCompositeMaxNestedDraws = 65536;
 
 // How many resource parts of their own composite units may nest, and how
 // many may be loaded in all below one resource part.
@@ -56,17 +82,58 @@ struct __XPL_CGUMASK {
     int64_t Image = 0;                        // the image unit's ID; 0 for none
 };
 
-class CXPLCompositeGraphicUnit : public CXPLGraphicUnit {
+class CXPLCompositeGraphicUnit : public CXPLGraphicUnit, public IXEKCompositeGraphicUnit {
 public:
     CXPLCompositeGraphicUnit() = default;
-    // Destroys the own resource, the content, the files and the mask.
+    // Destroys the own resource, the content, the files, the mask and the
+    // kept rendering.
     ~CXPLCompositeGraphicUnit() override;
 
     int32_t GetUnitKind() const override { return kXPLUnitCompositeGraphicUnit; }
-    // 52 IXEKGraphicUnit, then the graphic unit's answers.
+    // The unit's editor (CXPLCompositeGraphicUnitEditor), made on first
+    // request when editing is granted.
+    CXPLEditorObject* GetEditor() override;
+    // 30 IXEKCompositeGraphicUnit, 118 the editor's face (made on demand;
+    // null when editing is refused), 52 IXEKGraphicUnit, then the graphic
+    // unit's answers.
     void* QueryInterface(int32_t identifier) override;
-    // The box of its size; none until the size is part of the model.
-    bool GetBoundary(const CXPLDrawParam* drawParam, __DK_BOX* box) override { return false; }
+    // (0, 0, width, height), whatever the drawing parameter.
+    bool GetBoundary(const CXPLDrawParam* drawParam, __DK_BOX* box) override;
+    // Nothing without a content or without a positive size; without an
+    // output, or when invisible, only the references' bounds are prepared.
+    // Otherwise drawn directly (no mask, no function) or through the
+    // offscreen rendering (see the file's head). Never reports failure.
+    void Draw(ICPKOutputSystem* output, const __DK_MATRIX& ctm, const CXPLDrawParam* drawParam) override;
+
+    // ---- IXEKCompositeGraphicUnit ----------------------------------------------
+    double GetWidth() override { return Width; }
+    double GetHeight() override { return Height; }
+    IXEKResource* GetResourceFace() override;
+    // 20280109 (20280122) without the part; a generic failure of the read
+    // gives 20280110 (20280123).
+    int ReadThumbnail(XPLFileData* data) override;
+    void FreeThumbnailData(XPLFileData* data) override;
+    int ReadSubstitution(XPLFileData* data) override;
+    void FreeSubstitutionData(XPLFileData* data) override;
+    IXEKContent* GetContentFace() override;
+
+    CXPLSingleResource* GetResource() const { return OwnResource; }
+    CXPLContent* GetContent() const { return Content; }
+
+    // The bound function when it is applied per pixel under the colour kind
+    // (the drawing parameter's colour space type, 3 without one): its
+    // argument count must be c·2 without a mask image and c·3 with one,
+    // where c is 2 for kind 1, 4 for kinds 2 to 4, 5 for kinds 5 and 6 and 4
+    // for any other; with an alpha array it must take 3. Null otherwise.
+    CXPLFunction* GetPixelFunction(int32_t colorKind) const;
+    // Runs the function over `count` columns of n pixels, each lent as a
+    // real argument: 8 when no argument list can be made, 20280533 when the
+    // function takes another number of arguments, its evaluation's code
+    // (20280545 for a generic failure), else 0.
+    static int EvaluatePixelFunction(CXPLFunction* function, double** columns, int32_t count, int32_t n);
+    // Forgets the kept rendering; the next drawing renders anew.
+    void DropCachedImage();
+    IDKOutputImage* GetCachedImage() const { return m_cachedImage; }
 
     // A new enumerator over the content's references (the caller destroys
     // it), with the type filter (0 for every reference); null without a
@@ -105,14 +172,25 @@ public:
     CXPLContainerFile* Thumbnail = nullptr;     // owned; null when absent
     CXPLContainerFile* Substitution = nullptr;  // owned; null when absent
     int64_t FunctionID = 0;
-    CXPLBaseUnit* Function = nullptr;         // not owned
+    CXPLFunction* Function = nullptr;         // not owned
     __XPL_CGUMASK* Mask = nullptr;            // owned; null when absent
     CXPLContent* Content = nullptr;           // owned; null when absent
     CXPLSingleResource* OwnResource = nullptr;  // owned; null without "Res"
     CXPLResource* ContentResource = nullptr;    // not owned: where the content's units are
+    CXPLSingleResource* ParentResource = nullptr;  // not owned: the part whose collection holds the unit
 
 private:
     // The mask's check at the end of the element: 0 or 1111 (logged by the
     // caller).
     int BindMask(CXPLSingleResource* resource);
+    void DrawDirect(ICPKOutputSystem* output, const __DK_MATRIX& ctm);
+    void DrawOffscreen(ICPKOutputSystem* output, const __DK_MATRIX& ctm, const CXPLDrawParam* drawParam);
+    // Renders the content, then applies the mask and the function: the new
+    // rendering (owned by the caller), or null when no offscreen is had.
+    IDKOutputImage* Render(ICPKOutputSystem* output, int32_t width, int32_t height, int32_t colorKind,
+                           const CXPLDrawParam* drawParam);
+
+    IDKOutputImage* m_cachedImage = nullptr;  // owned
+    int32_t m_cachedColorKind = 0;
+    bool m_drawing = false;  // set while the unit draws, to pass over itself
 };

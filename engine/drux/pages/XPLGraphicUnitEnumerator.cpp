@@ -8,6 +8,23 @@
 
 CXPLGraphicUnitEnumerator::~CXPLGraphicUnitEnumerator() = default;
 
+bool CXPLGraphicUnitEnumerator::IsOnPath(const CXPLBaseUnit* composite) const
+{
+    for (const CXPLGraphicUnitEnumerator* walk = this; walk != nullptr; walk = walk->m_parent) {
+        if (walk->m_composite == composite)
+            return true;
+    }
+    return false;
+}
+
+CXPLGraphicUnitEnumerator* CXPLGraphicUnitEnumerator::Top()
+{
+    CXPLGraphicUnitEnumerator* walk = this;
+    while (walk->m_parent != nullptr)
+        walk = walk->m_parent;
+    return walk;
+}
+
 bool CXPLGraphicUnitEnumerator::AdvanceBlock()
 {
     for (;;) {
@@ -64,12 +81,16 @@ bool CXPLGraphicUnitEnumerator::Step()
             if (unit != nullptr) {
                 const int32_t type = unit->GetUnitKind();
                 if (m_descend && type == kXPLUnitCompositeGraphicUnit) {
-                    if (m_depth < kMaxCompositeDepth) {
+                    CXPLGraphicUnitEnumerator* top = Top();
+                    if (m_depth < kMaxCompositeDepth && !IsOnPath(unit) && top->m_descents < kMaxCompositeDescents) {
+                        ++top->m_descents;
                         auto* composite = static_cast<CXPLCompositeGraphicUnit*>(unit);
                         m_nested.reset(composite->CreateUnitEnumeratorOfKind(m_typeFilter));
                         if (m_nested != nullptr) {
                             m_nested->m_descend = true;
                             m_nested->m_depth = m_depth + 1;
+                            m_nested->m_parent = this;
+                            m_nested->m_composite = unit;
                             if (m_nested->MoveNext())
                                 return true;
                             m_nested.reset();

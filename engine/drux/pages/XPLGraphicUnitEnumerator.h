@@ -3,7 +3,9 @@
 // blocks. It can keep only references whose unit is of one type, and it can
 // descend into composite graphic units so that their own references are
 // visited as if they were on the page, with the matrices of the enclosing
-// composite references combined.
+// composite references combined. A composite already on the way down (one
+// that contains itself, directly or through others) is passed over, so
+// each is walked once per path.
 //
 // The enumerator only reads the model's lists: it must not outlive them or
 // run while they change (callers hold the page's read lock). There is no
@@ -35,8 +37,11 @@ public:
     ~CXPLGraphicUnitEnumerator();
 
     // Composite units inside composite units are entered this deep at
-    // most; a composite that holds itself would otherwise never end.
+    // most, and at most kMaxCompositeDescents times in one walk: distinct
+    // composites that each place the next several times would otherwise
+    // multiply the walk with every level.
     static constexpr int32_t kMaxCompositeDepth = 32;
+    static constexpr uint32_t kMaxCompositeDescents = 65536;
 
     // Set by callers before the walk: references to composite units are
     // replaced by the composites' own references.
@@ -79,4 +84,13 @@ private:
     int32_t m_typeFilter = 0;
     bool m_descend = false;
     int32_t m_depth = 0;  // the number of composites this walk is inside
+    // The walk this one descends from, and the composite it walks; null at
+    // the top.
+    CXPLGraphicUnitEnumerator* m_parent = nullptr;
+    const CXPLBaseUnit* m_composite = nullptr;
+    uint32_t m_descents = 0;  // counted at the top walk
+
+    // Whether the composite is the one of this walk or of a walk above.
+    bool IsOnPath(const CXPLBaseUnit* composite) const;
+    CXPLGraphicUnitEnumerator* Top();
 };

@@ -13,6 +13,7 @@
 #include "drux/pages/XPLAxialShd.h"
 #include "drux/pages/XPLColorSpace.h"
 #include "drux/pages/XPLCompositeGraphicUnit.h"
+#include "drux/pages/XPLFunction.h"
 #include "drux/pages/XPLPath.h"
 #include "drux/pages/images/XPLImage.h"
 #include "drux/pages/XPLRadialShd.h"
@@ -574,7 +575,7 @@ TEST(ResourceParts, CompositeFunctionsMustHaveCompiled)
         EXPECT_EQ(c.codes, loaded.Codes);
         auto* unit = loaded.Unit<CXPLCompositeGraphicUnit>(7);
         ASSERT_NE(nullptr, unit);
-        EXPECT_EQ(c.bound ? loaded.Resource->LookupUnit(c.function, 0) : nullptr, unit->Function);
+        EXPECT_EQ(c.bound ? loaded.Resource->LookupUnit(c.function, 0) : nullptr, static_cast<CXPLBaseUnit*>(unit->Function));
     }
 }
 

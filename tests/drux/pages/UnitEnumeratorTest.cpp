@@ -153,18 +153,51 @@ TEST(GraphicUnitEnumerator, DescentIntoCompositesCombinesTheirMatrices)
     EXPECT_EQ(Walk(images), (std::vector<int64_t>{21}));
 }
 
-TEST(GraphicUnitEnumerator, ACompositeThatHoldsItselfEnds)
+TEST(GraphicUnitEnumerator, CompositesThatHoldThemselvesAreWalkedOnce)
 {
     ContentBuilder b;
     CXPLGraphicUnit* path = b.Unit(kXPLUnitPath);
+    // One that holds itself, and two that hold each other.
     auto loop = std::make_unique<CXPLCompositeGraphicUnit>();
     loop->Content = ContentBuilder::Content(
         {ContentBuilder::Layer({ContentBuilder::Block({b.Ref(7, path), b.Ref(8, loop.get())})})});
-    CXPLGraphicUnitEnumerator walk(loop->Content->Layers);
+    auto first = std::make_unique<CXPLCompositeGraphicUnit>();
+    auto second = std::make_unique<CXPLCompositeGraphicUnit>();
+    first->Content = ContentBuilder::Content(
+        {ContentBuilder::Layer({ContentBuilder::Block({b.Ref(11, path), b.Ref(12, second.get())})})});
+    second->Content = ContentBuilder::Content(
+        {ContentBuilder::Layer({ContentBuilder::Block({b.Ref(21, path), b.Ref(22, first.get())})})});
+    std::unique_ptr<CXPLContent> page(ContentBuilder::Content({ContentBuilder::Layer({ContentBuilder::Block(
+        {b.Ref(1, loop.get()), b.Ref(2, first.get()), b.Ref(3, second.get()), b.Ref(4, path)})})}));
+
+    CXPLGraphicUnitEnumerator walk(page->Layers);
     walk.SetDescendIntoComposites(true);
-    const std::vector<int64_t> ids = Walk(walk);
-    // Every level reports its path, down to the depth bound.
-    EXPECT_EQ(ids.size(), static_cast<size_t>(CXPLGraphicUnitEnumerator::kMaxCompositeDepth) + 1);
+    EXPECT_EQ(Walk(walk), (std::vector<int64_t>{7, 11, 21, 21, 11, 4}));
+}
+
+// Composites that each place the next one twice: the walk stops
+// descending after its budget instead of visiting 2^20 references.
+TEST(GraphicUnitEnumerator, FanOutOfNestedCompositesIsBounded)
+{
+    ContentBuilder b;
+    CXPLGraphicUnit* path = b.Unit(kXPLUnitPath);
+    constexpr int kLevels = 20;
+    std::vector<std::unique_ptr<CXPLCompositeGraphicUnit>> levels(kLevels);
+    for (int i = kLevels - 1; i >= 0; --i) {
+        levels[i] = std::make_unique<CXPLCompositeGraphicUnit>();
+        if (i == kLevels - 1) {
+            levels[i]->Content =
+                ContentBuilder::Content({ContentBuilder::Layer({ContentBuilder::Block({b.Ref(100, path)})})});
+        } else {
+            levels[i]->Content = ContentBuilder::Content({ContentBuilder::Layer(
+                {ContentBuilder::Block({b.Ref(i, levels[i + 1].get()), b.Ref(i, levels[i + 1].get())})})});
+        }
+    }
+    CXPLGraphicUnitEnumerator walk(levels[0]->Content->Layers);
+    walk.SetDescendIntoComposites(true);
+    const size_t visited = Walk(walk).size();
+    EXPECT_GT(visited, 0u);
+    EXPECT_LE(visited, static_cast<size_t>(CXPLGraphicUnitEnumerator::kMaxCompositeDescents));
 }
 
 TEST(IDRemapTable, AddLookupAndReset)
