@@ -66,7 +66,7 @@ struct Composite {
         Unit->Mask->AlphaArray = new __XPL_ALPHAARRAY();
         Unit->Mask->AlphaArray->BitsPerChannel = 8;
     }
-    size_t Drawn() const { return Parts.front()->Drawn.size(); }
+    size_t Drawn() const { return Parts.empty() ? 0 : Parts.front()->Drawn.size(); }
     void Draw(ICPKOutputSystem* output, const __DK_MATRIX& ctm = {1, 0, 0, 1, 0, 0})
     {
         Unit->Draw(output, ctm, nullptr);
@@ -294,6 +294,36 @@ TEST(CompositeUnitDraw, TheFunctionRunsOverLentPixelColumns)
     EXPECT_EQ((std::vector<double>{1, 0}), columns[7]);
     EXPECT_EQ(kXPLCompositePixelArguments,
               CXPLCompositeGraphicUnit::EvaluatePixelFunction(invert, pointers.data(), 12, 2));
+}
+
+TEST(CompositeUnitEdit, FitToContentMovesTheReferencesToTheCorner)
+{
+    Composite composite(1, 1, 2);
+    composite.Parts[0]->Box = {0, 0, 10, 5};
+    composite.Parts[1]->Box = {0, 0, 10, 5};
+    auto* block = composite.Unit->Content->Layers->front()->PageBlocks->front();
+    auto* first = static_cast<CXPLGraphicRef*>((*block->Units)[0]);
+    auto* second = static_cast<CXPLGraphicRef*>((*block->Units)[1]);
+    first->CTM = {1, 0, 0, 1, 5, 5};
+    second->CTM = {1, 0, 0, 1, 15, 10};
+    auto* editor = dynamic_cast<CXPLCompositeGraphicUnitEditor*>(composite.Unit->GetEditor());
+    ASSERT_NE(nullptr, editor);
+    const __DK_POS corner = editor->FitToContent();
+    EXPECT_EQ(5, corner.x);
+    EXPECT_EQ(5, corner.y);
+    EXPECT_EQ(20, composite.Unit->Width);
+    EXPECT_EQ(10, composite.Unit->Height);
+    EXPECT_EQ(0, first->CTM.e);
+    EXPECT_EQ(0, first->CTM.f);
+    EXPECT_EQ(10, second->CTM.e);
+    EXPECT_EQ(5, second->CTM.f);
+
+    // Without references nothing changes.
+    Composite empty(3, 4, 0);
+    auto* emptyEditor = dynamic_cast<CXPLCompositeGraphicUnitEditor*>(empty.Unit->GetEditor());
+    const __DK_POS none = emptyEditor->FitToContent();
+    EXPECT_EQ(0, none.x);
+    EXPECT_EQ(3, empty.Unit->Width);
 }
 
 }  // namespace
