@@ -7,6 +7,7 @@
 #include "drux/core/XPLDocument.h"
 #include "drux/core/XPLSingleResource.h"
 #include "drux/pages/XPLFuncArg.h"
+#include "drux/pages/XPLFuncExp.h"
 #include "drux/pages/XPLFunction.h"
 #include "drux/schema/SchemaBuilder.h"
 #include "package/xda/XDAContainer.h"
@@ -99,6 +100,7 @@ void BM_FunctionOverMillionSamples(benchmark::State& state)
         list->SetItem(3, &lent);
         if (function->Evaluate(list) != 0)
             state.SkipWithError("the evaluation failed");
+        state.counters["calls"] = static_cast<double>(list->Steps / (kFunctionBenchSamples + kXPLFuncCallCost));
         CXPLFuncArg::Release(list);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         benchmark::DoNotOptimize(r.data());

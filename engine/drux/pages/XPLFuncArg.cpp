@@ -9,6 +9,59 @@
 
 namespace {
 
+// Every buffer the list makes carries its byte size in front of it, so
+// that a buffer given back is handed out again only for the same size.
+constexpr size_t kFuncArgHeader = 16;
+
+size_t FuncArgBufferBytes(const void* data)
+{
+    size_t bytes = 0;
+    std::memcpy(&bytes, static_cast<const uint8_t*>(data) - kFuncArgHeader, sizeof bytes);
+    return bytes;
+}
+
+// Buffers given back on this thread, for the next request of the same
+// byte size; freed when the thread ends.
+class FuncArgSparePool {
+public:
+    FuncArgSparePool() = default;
+    FuncArgSparePool(const FuncArgSparePool&) = delete;
+    FuncArgSparePool& operator=(const FuncArgSparePool&) = delete;
+    ~FuncArgSparePool()
+    {
+        for (void* data : m_buffers)
+            std::free(static_cast<uint8_t*>(data) - kFuncArgHeader);
+    }
+    void* Take(size_t bytes)
+    {
+        for (size_t i = 0; i < m_buffers.size(); ++i) {
+            if (FuncArgBufferBytes(m_buffers[i]) == bytes) {
+                void* data = m_buffers[i];
+                m_buffers[i] = m_buffers.back();
+                m_buffers.pop_back();
+                m_bytes -= bytes;
+                return data;
+            }
+        }
+        return nullptr;
+    }
+    bool Keep(void* data)
+    {
+        const size_t bytes = FuncArgBufferBytes(data);
+        if (m_buffers.size() >= kXPLFuncSpareCount || bytes > kXPLFuncSpareBytes - m_bytes)
+            return false;
+        m_buffers.push_back(data);
+        m_bytes += bytes;
+        return true;
+    }
+
+private:
+    std::vector<void*> m_buffers;
+    size_t m_bytes = 0;
+};
+
+thread_local FuncArgSparePool g_funcArgSpares;
+
 size_t FuncArgElementSize(int32_t kind)
 {
     switch (kind) {
@@ -95,15 +148,30 @@ void CXPLFuncArg::DropBuffer(XPLFuncValue* value)
     value->Data = nullptr;
 }
 
-void* CXPLFuncArg::NewBuffer(int32_t kind) const
+
+void* CXPLFuncArg::NewBuffer(int32_t kind)
 {
     const size_t size = FuncArgElementSize(kind);
-    return size != 0 ? std::calloc(m_count, size) : nullptr;
+    if (size == 0 || m_count > (SIZE_MAX - kFuncArgHeader) / size)
+        return nullptr;
+    const size_t bytes = size * m_count;
+    if (void* data = g_funcArgSpares.Take(bytes)) {
+        std::memset(data, 0, bytes);
+        return data;
+    }
+    auto* block = static_cast<uint8_t*>(std::calloc(1, bytes + kFuncArgHeader));
+    if (block == nullptr)
+        return nullptr;
+    std::memcpy(block, &bytes, sizeof bytes);
+    return block + kFuncArgHeader;
 }
 
 void CXPLFuncArg::FreeBuffer(void* data)
 {
-    std::free(data);
+    if (data == nullptr)
+        return;
+    if (!g_funcArgSpares.Keep(data))
+        std::free(static_cast<uint8_t*>(data) - kFuncArgHeader);
 }
 
 int CXPLFuncArg::SetItemType(uint32_t index, int32_t kind)

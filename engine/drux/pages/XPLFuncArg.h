@@ -13,6 +13,7 @@
 // Every buffer the list makes itself starts zero-filled.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -142,9 +143,12 @@ public:
     int SplitMask(const XPLFuncValue* condition, const XPLFuncValue* mask, int* uniform, XPLFuncValue** trueMask,
                   XPLFuncValue** falseMask);
     // A new zero-filled buffer for `count` elements of the kind (1 to 4);
-    // null when memory runs out. Freed with FreeBuffer.
-    void* NewBuffer(int32_t kind) const;
-    static void FreeBuffer(void* data);
+    // null when memory runs out. Given back with FreeBuffer. A thread keeps
+    // a few given-back buffers (kXPLFuncSpareBytes at most) to hand out
+    // again, so that evaluations over many samples do not map fresh memory
+    // for every temporary.
+    void* NewBuffer(int32_t kind);
+    void FreeBuffer(void* data);
 
     // The evaluation's cost so far: every call evaluated adds its element
     // count and a fixed part, and a call nesting level counts while it runs.
@@ -153,8 +157,8 @@ public:
 
 private:
     CXPLFuncArg(CXPLFunction* function, uint32_t count) : m_function(function), m_count(count) {}
-    // Frees the value's buffer unless it is borrowed.
-    static void DropBuffer(XPLFuncValue* value);
+    // Gives the value's buffer back unless it is borrowed.
+    void DropBuffer(XPLFuncValue* value);
     int FillLiteral(const XPLFuncContext& context, XPLFuncValue* value);
 
     CXPLFunction* m_function;  // not owned
@@ -162,3 +166,7 @@ private:
     uint32_t m_named = 0;
     std::vector<XPLFuncValue*> m_slots;  // owned
 };
+
+// What a thread keeps of given-back buffers for later evaluations.
+constexpr size_t kXPLFuncSpareBytes = size_t(64) << 20;
+constexpr size_t kXPLFuncSpareCount = 16;
