@@ -1111,6 +1111,59 @@ void SetCreator(Creator& creator, const std::wstring& text)
 
 }  // namespace
 
+Element FunctionElement(const std::wstring& id, const std::wstring& name, const std::wstring& args,
+                        const std::wstring& locals, const std::vector<std::wstring>& expressions)
+{
+    Element function{L"Function", {{L"ID", id}, {L"Name", name}}, L"", {}};
+    if (!args.empty())
+        function.Children.push_back(Element{L"InOutArgs", {}, args, {}});
+    if (!locals.empty())
+        function.Children.push_back(Element{L"LocalVars", {}, locals, {}});
+    for (const std::wstring& expression : expressions)
+        function.Children.push_back(Element{L"Expression", {}, expression, {}});
+    return function;
+}
+
+Element CompositeElement(const CompositeUnit& unit)
+{
+    Element composite{L"CompositeGraphicUnit", {{L"ID", unit.ID}, {L"Width", unit.Width}, {L"Height", unit.Height}},
+                      L"", {}};
+    if (!unit.Function.empty())
+        composite.Children.push_back(Element{L"Function", {}, unit.Function, {}});
+    if (!unit.MaskImage.empty()) {
+        composite.Children.push_back(Element{L"Mask", {}, L"", {Element{L"Image", {}, unit.MaskImage, {}}}});
+    } else if (!unit.AlphaBits.empty()) {
+        Element alpha{L"AlphaArray", {}, L"", {}};
+        if (!unit.AlphaWidth.empty())
+            alpha.Attributes.emplace_back(L"Width", unit.AlphaWidth);
+        if (!unit.AlphaHeight.empty())
+            alpha.Attributes.emplace_back(L"Height", unit.AlphaHeight);
+        alpha.Attributes.emplace_back(L"BitsPerChannel", unit.AlphaBits);
+        alpha.Attributes.emplace_back(L"Data", unit.AlphaData);
+        composite.Children.push_back(Element{L"Mask", {}, L"", {alpha}});
+    }
+    std::wstring blockID = unit.BlockID;
+    if (blockID.empty()) {
+        int64_t id = 0;
+        blockID = ParseID(unit.ID, id) ? std::to_wstring(id + 1) : L"1";
+    }
+    Element block{L"PageBlock", {{L"ID", blockID}}, L"", {}};
+    for (const PageObject& object : unit.Objects) {
+        Element item{L"PageObject", {}, L"", {}};
+        for (const auto& [name, value] : {std::pair<const wchar_t*, const std::wstring*>{L"ID", &object.ID},
+                                          {L"BaseRef", &object.BaseRef},
+                                          {L"CTM", &object.CTM},
+                                          {L"DrawParam", &object.DrawParam}}) {
+            if (!value->empty())
+                item.Attributes.emplace_back(name, *value);
+        }
+        block.Children.push_back(item);
+    }
+    composite.Children.push_back(
+        Element{L"Content", {}, L"", {Element{L"Layer", {{L"Type", L"Body"}}, L"", {block}}}});
+    return composite;
+}
+
 std::string Parse(const std::string& text, std::vector<Book>& states)
 {
     states.clear();
@@ -1294,6 +1347,69 @@ std::string Parse(const std::string& text, std::vector<Book>& states)
                 found = collections.end() - 1;
             }
             found->Children.push_back(std::move(unit));
+        } else if (key == "function" || key == "composite" || key == "cobject") {
+            if (book.Resources.empty())
+                return fail("\"" + key + "\" before the first resource part");
+            std::vector<Element>& collections = book.Resources.back().Collections;
+            const auto collection = [&collections](const wchar_t* name) -> Element& {
+                auto found = std::find_if(collections.begin(), collections.end(),
+                                          [name](const Element& c) { return c.Name == name; });
+                if (found != collections.end())
+                    return *found;
+                collections.push_back(Element{name, {}, L"", {}});
+                return collections.back();
+            };
+            if (key == "function") {
+                // ID|NAME|ARGS|LOCALS|EXPRESSION|EXPRESSION...
+                std::vector<std::wstring> fields = Split(value, 64);
+                if (fields.size() < 5)
+                    return fail("function ID|NAME|ARGS|LOCALS|EXPRESSION...");
+                collection(L"Functions")
+                    .Children.push_back(FunctionElement(fields[0], fields[1], fields[2], fields[3],
+                                                        std::vector<std::wstring>(fields.begin() + 4, fields.end())));
+            } else if (key == "composite") {
+                // ID|WIDTH|HEIGHT|FUNCTION|MASKIMAGE|ALPHA, ALPHA as
+                // WIDTHxHEIGHTxBITS:DATAPATH (a size may be left empty).
+                std::vector<std::wstring> fields = Split(value, 6);
+                fields.resize(6);
+                if (fields[0].empty() || fields[1].empty() || fields[2].empty())
+                    return fail("composite ID|WIDTH|HEIGHT|FUNCTION|MASKIMAGE|ALPHA");
+                CompositeUnit unit;
+                unit.ID = fields[0];
+                unit.Width = fields[1];
+                unit.Height = fields[2];
+                unit.Function = fields[3];
+                unit.MaskImage = fields[4];
+                if (!fields[5].empty()) {
+                    const size_t colon = fields[5].find(L':');
+                    const std::wstring size = fields[5].substr(0, colon);
+                    const size_t x1 = size.find(L'x');
+                    const size_t x2 = x1 == std::wstring::npos ? x1 : size.find(L'x', x1 + 1);
+                    if (colon == std::wstring::npos || x2 == std::wstring::npos)
+                        return fail("composite: ALPHA is WIDTHxHEIGHTxBITS:DATAPATH");
+                    unit.AlphaWidth = size.substr(0, x1);
+                    unit.AlphaHeight = size.substr(x1 + 1, x2 - x1 - 1);
+                    unit.AlphaBits = size.substr(x2 + 1);
+                    unit.AlphaData = fields[5].substr(colon + 1);
+                }
+                collection(L"CompositeGraphicUnits").Children.push_back(CompositeElement(unit));
+            } else {
+                // ID|BASEREF|CTM|DRAWPARAM: a page object of the last
+                // composite unit's content.
+                Element& composites = collection(L"CompositeGraphicUnits");
+                if (composites.Children.empty())
+                    return fail("\"cobject\" before the first composite unit");
+                std::vector<std::wstring> fields = Split(value, 4);
+                fields.resize(4);
+                Element item{L"PageObject", {}, L"", {}};
+                const wchar_t* names[] = {L"ID", L"BaseRef", L"CTM", L"DrawParam"};
+                for (size_t i = 0; i < 4; ++i) {
+                    if (!fields[i].empty())
+                        item.Attributes.emplace_back(names[i], fields[i]);
+                }
+                Element& content = composites.Children.back().Children.back();
+                content.Children.back().Children.back().Children.push_back(item);
+            }
         } else if (key == "resource") {
             // PATH|BASELOC: a resource part without units.
             std::vector<std::wstring> fields = Split(value, 2);

@@ -170,6 +170,27 @@ struct ResourcePart {
 // and a script. The data files they name are not written.
 std::vector<Element> EveryUnitKind(int64_t first, const std::wstring& ownRes);
 
+// A function unit: "Function" with its ID and name, "InOutArgs" and
+// "LocalVars" when not empty, one "Expression" per text (each a bracketed
+// list in the expression language, written as it stands).
+Element FunctionElement(const std::wstring& id, const std::wstring& name, const std::wstring& args,
+                        const std::wstring& locals, const std::vector<std::wstring>& expressions);
+
+// A composite unit: its size, the function applied per pixel (a function
+// unit's ID; empty: none), its soft mask (an image unit's ID, else an
+// alpha array when AlphaBits is not empty; "Width" and "Height" of the
+// array are left out when empty) and the page objects of its content, in
+// one body layer's page block.
+struct CompositeUnit {
+    std::wstring ID, Width, Height;
+    std::wstring Function;
+    std::wstring MaskImage;
+    std::wstring AlphaWidth, AlphaHeight, AlphaBits, AlphaData;
+    std::wstring BlockID;  // empty: the unit's ID + 1
+    std::vector<PageObject> Objects;
+};
+Element CompositeElement(const CompositeUnit& unit);
+
 // The elements of actions, for the owners' Actions lists (outline entries,
 // pages, the document, units written as XML). Attribute lists are written
 // in the order given.

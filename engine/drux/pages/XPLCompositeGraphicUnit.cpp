@@ -198,6 +198,13 @@ int CXPLCompositeGraphicUnit::BindMask(CXPLSingleResource* resource)
     return 0;
 }
 
+int CXPLCompositeGraphicUnit::BindReferences(CXPLSingleResource* resource)
+{
+    if (Content != nullptr && ContentResource != nullptr)
+        Content->ResolveResources(ContentResource);
+    return 0;
+}
+
 void CXPLCompositeGraphicUnit::TakeSaveSegmentID(int64_t segmentID)
 {
     if (OwnResource != nullptr)

@@ -162,6 +162,11 @@ public:
     // failure the own resource and the content are freed.
     int CompleteLoad(CXPLBaseUnitCollection* collection);
     void TakeSaveSegmentID(int64_t segmentID) override;
+    // Once the part that holds the unit has been read: the content's
+    // references find their units in the unit's own resource part, else in
+    // the part that holds it (so they may name units defined later there).
+    // A reference that finds none draws nothing. 0.
+    int BindReferences(CXPLSingleResource* resource) override;
     // The own resource's parts, the thumbnail, the substitution and the
     // alpha array's data.
     void CollectPartPaths(std::vector<CUnicodeString>& paths) override;
