@@ -80,21 +80,6 @@ int32_t FuncComputeWrap(uint32_t v)
     return static_cast<int32_t>(v);
 }
 
-template <typename Body>
-void FuncComputeEach(uint32_t count, const XPLFuncValue* mask, Body body)
-{
-    if (mask == nullptr) {
-        for (uint32_t i = 0; i < count; ++i)
-            body(i);
-        return;
-    }
-    const uint8_t* selected = mask->Booleans();
-    for (uint32_t i = 0; i < count; ++i) {
-        if (selected[i] != 0)
-            body(i);
-    }
-}
-
 // An argument read as integers: its own buffer, or a converted copy (a real
 // argument of a built-in that decided on integers is truncated; an unset
 // one reads 0).
@@ -183,17 +168,17 @@ int FuncComputeIntegers(int32_t code, const FuncComputeCall& call, int32_t* out)
     const uint32_t n = call.Count;
     const XPLFuncValue* mask = call.Mask;
     const FuncComputeInts a(call.Argument(0), n);
-    auto unary = [&](auto f) { FuncComputeEach(n, mask, [&](uint32_t i) { out[i] = f(a[i]); }); };
+    auto unary = [&](auto f) { XPLFuncForEach(n, mask, [&](uint32_t i) { out[i] = f(a[i]); }); };
     auto binary = [&](auto f) {
         const FuncComputeInts b(call.Argument(1), n);
-        FuncComputeEach(n, mask, [&](uint32_t i) { out[i] = f(a[i], b[i]); });
+        XPLFuncForEach(n, mask, [&](uint32_t i) { out[i] = f(a[i], b[i]); });
     };
     // Folds every further argument into the first, one loop per argument.
     auto fold = [&](auto f) {
-        FuncComputeEach(n, mask, [&](uint32_t i) { out[i] = a[i]; });
+        XPLFuncForEach(n, mask, [&](uint32_t i) { out[i] = a[i]; });
         for (size_t k = 1; k < call.Arguments(); ++k) {
             const FuncComputeInts b(call.Argument(k), n);
-            FuncComputeEach(n, mask, [&](uint32_t i) { out[i] = f(out[i], b[i]); });
+            XPLFuncForEach(n, mask, [&](uint32_t i) { out[i] = f(out[i], b[i]); });
         }
     };
     switch (code) {
@@ -292,16 +277,16 @@ int FuncComputeRealColumn(int32_t code, const FuncComputeCall& call, double* out
     const uint32_t n = call.Count;
     const XPLFuncValue* mask = call.Mask;
     const FuncComputeReals a(call.Argument(0), n);
-    auto unary = [&](auto f) { FuncComputeEach(n, mask, [&](uint32_t i) { out[i] = f(a[i]); }); };
+    auto unary = [&](auto f) { XPLFuncForEach(n, mask, [&](uint32_t i) { out[i] = f(a[i]); }); };
     auto binary = [&](auto f) {
         const FuncComputeReals b(call.Argument(1), n);
-        FuncComputeEach(n, mask, [&](uint32_t i) { out[i] = f(a[i], b[i]); });
+        XPLFuncForEach(n, mask, [&](uint32_t i) { out[i] = f(a[i], b[i]); });
     };
     auto fold = [&](auto f) {
-        FuncComputeEach(n, mask, [&](uint32_t i) { out[i] = a[i]; });
+        XPLFuncForEach(n, mask, [&](uint32_t i) { out[i] = a[i]; });
         for (size_t k = 1; k < call.Arguments(); ++k) {
             const FuncComputeReals b(call.Argument(k), n);
-            FuncComputeEach(n, mask, [&](uint32_t i) { out[i] = f(out[i], b[i]); });
+            XPLFuncForEach(n, mask, [&](uint32_t i) { out[i] = f(out[i], b[i]); });
         }
     };
     switch (code) {
@@ -378,22 +363,22 @@ int FuncComputeBooleanColumn(int32_t code, const FuncComputeCall& call, uint8_t*
     const FuncComputeBools a(call.Argument(0), n);
     switch (code) {
     case kFuncCodeNot:
-        FuncComputeEach(n, mask, [&](uint32_t i) { out[i] = a[i] != 0 ? 0 : 1; });
+        XPLFuncForEach(n, mask, [&](uint32_t i) { out[i] = a[i] != 0 ? 0 : 1; });
         return 0;
     case kFuncCodeAnd:
     case kFuncCodeOr:
-        FuncComputeEach(n, mask, [&](uint32_t i) { out[i] = a[i] != 0 ? 1 : 0; });
+        XPLFuncForEach(n, mask, [&](uint32_t i) { out[i] = a[i] != 0 ? 1 : 0; });
         for (size_t k = 1; k < call.Arguments(); ++k) {
             const FuncComputeBools b(call.Argument(k), n);
             if (code == kFuncCodeAnd)
-                FuncComputeEach(n, mask, [&](uint32_t i) { out[i] = (out[i] != 0 && b[i] != 0) ? 1 : 0; });
+                XPLFuncForEach(n, mask, [&](uint32_t i) { out[i] = (out[i] != 0 && b[i] != 0) ? 1 : 0; });
             else
-                FuncComputeEach(n, mask, [&](uint32_t i) { out[i] = (out[i] != 0 || b[i] != 0) ? 1 : 0; });
+                XPLFuncForEach(n, mask, [&](uint32_t i) { out[i] = (out[i] != 0 || b[i] != 0) ? 1 : 0; });
         }
         return 0;
     case kFuncCodeXor: {
         const FuncComputeBools b(call.Argument(1), n);
-        FuncComputeEach(n, mask, [&](uint32_t i) { out[i] = ((a[i] != 0) != (b[i] != 0)) ? 1 : 0; });
+        XPLFuncForEach(n, mask, [&](uint32_t i) { out[i] = ((a[i] != 0) != (b[i] != 0)) ? 1 : 0; });
         return 0;
     }
     default:
@@ -406,7 +391,7 @@ int FuncComputeCompare(int32_t code, const FuncComputeCall& call, uint8_t* out)
 {
     const uint32_t n = call.Count;
     auto compare = [&](const auto& a, const auto& b) {
-        auto each = [&](auto test) { FuncComputeEach(n, call.Mask, [&](uint32_t i) { out[i] = test(a[i], b[i]) ? 1 : 0; }); };
+        auto each = [&](auto test) { XPLFuncForEach(n, call.Mask, [&](uint32_t i) { out[i] = test(a[i], b[i]) ? 1 : 0; }); };
         switch (code) {
         case kFuncCodeEq:
             each([](auto x, auto y) { return x == y; });
@@ -441,7 +426,7 @@ int FuncComputeCompare(int32_t code, const FuncComputeCall& call, uint8_t* out)
         compare(FuncComputeReals(first, n), FuncComputeReals(call.Argument(1), n));
         return 0;
     default:
-        FuncComputeEach(n, call.Mask, [&](uint32_t i) { out[i] = 0; });
+        XPLFuncForEach(n, call.Mask, [&](uint32_t i) { out[i] = 0; });
         return 0;
     }
 }
@@ -472,11 +457,11 @@ int CXPLBasicFuncManager::Compute(int32_t code, const XPLFuncContext& context, c
         if (code == kFuncCodeInt) {
             const FuncComputeInts a(argument, call.Count);
             int32_t* out = result->Integers();
-            FuncComputeEach(call.Count, call.Mask, [&](uint32_t i) { out[i] = a[i]; });
+            XPLFuncForEach(call.Count, call.Mask, [&](uint32_t i) { out[i] = a[i]; });
         } else {
             const FuncComputeReals a(argument, call.Count);
             double* out = result->Reals();
-            FuncComputeEach(call.Count, call.Mask, [&](uint32_t i) { out[i] = a[i]; });
+            XPLFuncForEach(call.Count, call.Mask, [&](uint32_t i) { out[i] = a[i]; });
         }
         return 0;
     }

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -302,46 +303,40 @@ void CXPLCompositeGraphicUnitEditor::AttachContext(CXPLDocContext& context)
     CXPLGraphicUnitEditor::AttachContext(context);
 }
 
-int CXPLCompositeGraphicUnitEditor::ShiftGotoPages(uint32_t pageIndex, int32_t delta, double scale)
+int CXPLCompositeGraphicUnitEditor::EachOwnUnit(int noEditor, int failed,
+                                                const std::function<int(CXPLBaseUnitEditor&)>& operation)
 {
-    if (int rc = CXPLGraphicUnitEditor::ShiftGotoPages(pageIndex, delta, scale); rc != 0)
-        return EosSiteCode(rc, kXPLCompositeEditShift);
     CXPLSingleResource* resource = GetComposite()->OwnResource;
     if (resource == nullptr)
         return 0;
     if (resource->GetEditor() == nullptr)
-        return kXPLCompositeEditShiftNoResource;
+        return noEditor;
     if (resource->Units == nullptr)
         return 0;
     for (const auto& [id, member] : *resource->Units) {
         auto* editor = member != nullptr ? dynamic_cast<CXPLBaseUnitEditor*>(member->GetEditor()) : nullptr;
         if (editor == nullptr)
             continue;
-        if (int rc = editor->ShiftGotoPages(pageIndex, delta, scale); rc != 0)
-            return EosSiteCode(rc, kXPLCompositeEditShiftResource);
+        if (int rc = operation(*editor); rc != 0)
+            return EosSiteCode(rc, failed);
     }
     return 0;
+}
+
+int CXPLCompositeGraphicUnitEditor::ShiftGotoPages(uint32_t pageIndex, int32_t delta, double scale)
+{
+    if (int rc = CXPLGraphicUnitEditor::ShiftGotoPages(pageIndex, delta, scale); rc != 0)
+        return EosSiteCode(rc, kXPLCompositeEditShift);
+    return EachOwnUnit(kXPLCompositeEditShiftNoResource, kXPLCompositeEditShiftResource,
+                       [&](CXPLBaseUnitEditor& editor) { return editor.ShiftGotoPages(pageIndex, delta, scale); });
 }
 
 int CXPLCompositeGraphicUnitEditor::RemoveGotoPages(uint32_t first, uint32_t last)
 {
     if (int rc = CXPLGraphicUnitEditor::RemoveGotoPages(first, last); rc != 0)
         return EosSiteCode(rc, kXPLCompositeEditRemove);
-    CXPLSingleResource* resource = GetComposite()->OwnResource;
-    if (resource == nullptr)
-        return 0;
-    if (resource->GetEditor() == nullptr)
-        return kXPLCompositeEditRemoveNoResource;
-    if (resource->Units == nullptr)
-        return 0;
-    for (const auto& [id, member] : *resource->Units) {
-        auto* editor = member != nullptr ? dynamic_cast<CXPLBaseUnitEditor*>(member->GetEditor()) : nullptr;
-        if (editor == nullptr)
-            continue;
-        if (int rc = editor->RemoveGotoPages(first, last); rc != 0)
-            return EosSiteCode(rc, kXPLCompositeEditRemoveResource);
-    }
-    return 0;
+    return EachOwnUnit(kXPLCompositeEditRemoveNoResource, kXPLCompositeEditRemoveResource,
+                       [&](CXPLBaseUnitEditor& editor) { return editor.RemoveGotoPages(first, last); });
 }
 
 int CXPLCompositeGraphicUnitEditor::WriteXML(IEosXMLSAXWriter* writer, uint32_t subset, int32_t version)

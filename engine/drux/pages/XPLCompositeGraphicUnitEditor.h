@@ -12,6 +12,7 @@
 #include "drux/pages/XPLGraphicUnit.h"
 
 #include <cstdint>
+#include <functional>
 
 class CXPLBaseUnit;
 class CXPLDocContext;
@@ -136,6 +137,10 @@ public:
     int SaveContentPart(CXPLDocContext* target, int64_t targetSegmentID);
 
 private:
+    // Runs the operation on the editor of every unit of the own resource
+    // part: noEditor when the part has no editor, a unit's generic failure
+    // as `failed`; 0 without an own part.
+    int EachOwnUnit(int noEditor, int failed, const std::function<int(CXPLBaseUnitEditor&)>& operation);
     int StoreDataPart(const XPLFileData* data, CXPLContainerFile*& file, const wchar_t* name);
     // The folder of the unit's own parts: "CGU_<ID>/" beside its resource
     // part.

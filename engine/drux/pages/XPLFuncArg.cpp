@@ -77,22 +77,6 @@ size_t FuncArgElementSize(int32_t kind)
     }
 }
 
-// Calls `body(i)` for every element, or only for those the mask selects.
-template <typename Body>
-void FuncArgForEach(uint32_t count, const XPLFuncValue* mask, Body body)
-{
-    if (mask == nullptr) {
-        for (uint32_t i = 0; i < count; ++i)
-            body(i);
-        return;
-    }
-    const uint8_t* selected = mask->Booleans();
-    for (uint32_t i = 0; i < count; ++i) {
-        if (selected[i] != 0)
-            body(i);
-    }
-}
-
 int FuncArgBorrowedAssignCode(int32_t kind)
 {
     switch (kind) {
@@ -232,6 +216,16 @@ void CXPLFuncArg::Truncate(uint32_t size)
     }
 }
 
+int CXPLFuncArg::EnsureBuffer(XPLFuncValue* value, int32_t kind, int borrowedCode)
+{
+    if (value->Data != nullptr)
+        return 0;
+    if (value->Borrowed)
+        return borrowedCode;
+    value->Data = NewBuffer(kind);
+    return value->Data != nullptr ? 0 : kXPLFuncEvalException;
+}
+
 int CXPLFuncArg::FillLiteral(const XPLFuncContext& context, XPLFuncValue* value)
 {
     const XPLFuncItem* source = value->Source;
@@ -244,7 +238,7 @@ int CXPLFuncArg::FillLiteral(const XPLFuncContext& context, XPLFuncValue* value)
         if (source->Type == XPLFuncItem::kBoolean) {
             uint8_t* out = value->Booleans();
             const uint8_t b = source->Boolean ? 1 : 0;
-            FuncArgForEach(m_count, mask, [&](uint32_t i) { out[i] = b; });
+            XPLFuncForEach(m_count, mask, [&](uint32_t i) { out[i] = b; });
         }
         break;
     case kXPLFuncInteger:
@@ -252,14 +246,14 @@ int CXPLFuncArg::FillLiteral(const XPLFuncContext& context, XPLFuncValue* value)
         if (source->Type == XPLFuncItem::kInteger) {
             int32_t* out = value->Integers();
             const int32_t n = source->Integer;
-            FuncArgForEach(m_count, mask, [&](uint32_t i) { out[i] = n; });
+            XPLFuncForEach(m_count, mask, [&](uint32_t i) { out[i] = n; });
         }
         break;
     case kXPLFuncReal:
         if (source->Type == XPLFuncItem::kReal || source->Type == XPLFuncItem::kInteger) {
             double* out = value->Reals();
             const double d = source->Type == XPLFuncItem::kReal ? source->Real : static_cast<double>(source->Integer);
-            FuncArgForEach(m_count, mask, [&](uint32_t i) { out[i] = d; });
+            XPLFuncForEach(m_count, mask, [&](uint32_t i) { out[i] = d; });
         }
         break;
     default:
@@ -298,20 +292,12 @@ int CXPLFuncArg::Materialize(const XPLFuncContext& context, XPLFuncValue* value,
     const int32_t want = requested != kXPLFuncUnset ? requested : value->Kind;
     switch (value->Kind) {
     case kXPLFuncBoolean:
-        if (value->Data == nullptr) {
-            if (value->Borrowed)
-                return kXPLFuncMakeBorrowedBoolean;
-            if ((value->Data = NewBuffer(kXPLFuncBoolean)) == nullptr)
-                return kXPLFuncEvalException;
-        }
+        if (const int rc = EnsureBuffer(value, kXPLFuncBoolean, kXPLFuncMakeBorrowedBoolean); rc != 0)
+            return rc;
         return FillLiteral(context, value);
     case kXPLFuncInteger:
-        if (value->Data == nullptr) {
-            if (value->Borrowed)
-                return kXPLFuncMakeBorrowedInteger;
-            if ((value->Data = NewBuffer(kXPLFuncInteger)) == nullptr)
-                return kXPLFuncEvalException;
-        }
+        if (const int rc = EnsureBuffer(value, kXPLFuncInteger, kXPLFuncMakeBorrowedInteger); rc != 0)
+            return rc;
         value->Source = nullptr;
         if (want == kXPLFuncInteger || want == kXPLFuncIntConst) {
             value->Kind = want;
@@ -330,21 +316,13 @@ int CXPLFuncArg::Materialize(const XPLFuncContext& context, XPLFuncValue* value,
         }
         return 0;
     case kXPLFuncReal:
-        if (value->Data == nullptr) {
-            if (value->Borrowed)
-                return kXPLFuncMakeBorrowedReal;
-            if ((value->Data = NewBuffer(kXPLFuncReal)) == nullptr)
-                return kXPLFuncEvalException;
-        }
+        if (const int rc = EnsureBuffer(value, kXPLFuncReal, kXPLFuncMakeBorrowedReal); rc != 0)
+            return rc;
         return FillLiteral(context, value);
     case kXPLFuncIntConst:
         if (want == kXPLFuncInteger || want == kXPLFuncIntConst) {
-            if (value->Data == nullptr) {
-                if (value->Borrowed)
-                    return kXPLFuncMakeBorrowedIntConst;
-                if ((value->Data = NewBuffer(kXPLFuncIntConst)) == nullptr)
-                    return kXPLFuncEvalException;
-            }
+            if (const int rc = EnsureBuffer(value, kXPLFuncIntConst, kXPLFuncMakeBorrowedIntConst); rc != 0)
+                return rc;
             value->Kind = want;
             return FillLiteral(context, value);
         }
@@ -383,19 +361,15 @@ int CXPLFuncArg::Assign(const XPLFuncContext& context, XPLFuncValue* target, con
     if (target->Kind == kXPLFuncBoolean && value->Kind != kXPLFuncBoolean)
         return kXPLFuncAssignBoolean;
     target->Source = nullptr;
-    if (target->Data == nullptr) {
-        if (target->Borrowed)
-            return FuncArgBorrowedAssignCode(target->Kind);
-        if ((target->Data = NewBuffer(target->Kind)) == nullptr)
-            return kXPLFuncEvalException;
-    }
+    if (const int rc = EnsureBuffer(target, target->Kind, FuncArgBorrowedAssignCode(target->Kind)); rc != 0)
+        return rc;
     if (value->Data == nullptr || value->Data == target->Data)
         return 0;
     const XPLFuncValue* mask = context.Mask;
     if (target->Kind == kXPLFuncReal && value->Kind == kXPLFuncIntConst) {
         double* out = target->Reals();
         const int32_t* in = value->Integers();
-        FuncArgForEach(m_count, mask, [&](uint32_t i) { out[i] = static_cast<double>(in[i]); });
+        XPLFuncForEach(m_count, mask, [&](uint32_t i) { out[i] = static_cast<double>(in[i]); });
         return 0;
     }
     const size_t size = FuncArgElementSize(target->Kind);
@@ -405,7 +379,7 @@ int CXPLFuncArg::Assign(const XPLFuncContext& context, XPLFuncValue* target, con
     }
     auto* out = static_cast<uint8_t*>(target->Data);
     const auto* in = static_cast<const uint8_t*>(value->Data);
-    FuncArgForEach(m_count, mask, [&](uint32_t i) { std::memcpy(out + i * size, in + i * size, size); });
+    XPLFuncForEach(m_count, mask, [&](uint32_t i) { std::memcpy(out + i * size, in + i * size, size); });
     return 0;
 }
 
@@ -433,7 +407,7 @@ int CXPLFuncArg::SplitMask(const XPLFuncValue* condition, const XPLFuncValue* ma
     uint8_t* f = no->Booleans();
     bool anyTrue = false;
     bool anyFalse = false;
-    FuncArgForEach(m_count, mask, [&](uint32_t i) {
+    XPLFuncForEach(m_count, mask, [&](uint32_t i) {
         if (c[i] != 0) {
             t[i] = 1;
             anyTrue = true;

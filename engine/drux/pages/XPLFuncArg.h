@@ -80,6 +80,24 @@ struct XPLFuncValue {
 
 class CXPLFuncArg;
 
+// Calls `body(i)` for every element of `count`, or only for those the mask
+// (a boolean value, or null for none) selects: one loop over contiguous
+// elements without a mask, one that tests the mask byte with it.
+template <typename Body>
+void XPLFuncForEach(uint32_t count, const XPLFuncValue* mask, Body body)
+{
+    if (mask == nullptr) {
+        for (uint32_t i = 0; i < count; ++i)
+            body(i);
+        return;
+    }
+    const uint8_t* selected = mask->Booleans();
+    for (uint32_t i = 0; i < count; ++i) {
+        if (selected[i] != 0)
+            body(i);
+    }
+}
+
 // What an evaluation hands down its calls: the list, the frame of the call
 // being run (null at top level: variables are the list's slots; inside a
 // called function entry i is the value passed as its i-th argument and
@@ -160,6 +178,9 @@ private:
     // Gives the value's buffer back unless it is borrowed.
     void DropBuffer(XPLFuncValue* value);
     int FillLiteral(const XPLFuncContext& context, XPLFuncValue* value);
+    // Gives a value without buffer a new one of the kind; a borrowed value
+    // cannot take one and answers the code.
+    int EnsureBuffer(XPLFuncValue* value, int32_t kind, int borrowedCode);
 
     CXPLFunction* m_function;  // not owned
     uint32_t m_count;

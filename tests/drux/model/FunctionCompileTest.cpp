@@ -22,19 +22,6 @@ namespace {
 
 using namespace modeltest;
 
-std::string FunctionXml(int64_t id, const std::string& name, const std::string& args, const std::string& locals,
-                        const std::vector<std::string>& expressions)
-{
-    std::string xml = "<Function ID=\"" + std::to_string(id) + "\" Name=\"" + name + "\">";
-    if (!args.empty())
-        xml += "<InOutArgs>" + args + "</InOutArgs>";
-    if (!locals.empty())
-        xml += "<LocalVars>" + locals + "</LocalVars>";
-    for (const std::string& expression : expressions)
-        xml += "<Expression>" + expression + "</Expression>";
-    return xml + "</Function>";
-}
-
 // The entries of the log as code#number, in order.
 std::vector<std::string> Entries(TestDocument& test)
 {

@@ -22,19 +22,6 @@ namespace {
 
 using namespace modeltest;
 
-std::string FunctionElement(int64_t id, const std::string& name, const std::string& args, const std::string& locals,
-                            const std::vector<std::string>& expressions)
-{
-    std::string xml = "<Function ID=\"" + std::to_string(id) + "\" Name=\"" + name + "\">";
-    if (!args.empty())
-        xml += "<InOutArgs>" + args + "</InOutArgs>";
-    if (!locals.empty())
-        xml += "<LocalVars>" + locals + "</LocalVars>";
-    for (const std::string& expression : expressions)
-        xml += "<Expression>" + expression + "</Expression>";
-    return xml + "</Function>";
-}
-
 // A column of values as the test gives and reads them: kind 0 leaves the
 // slot unset, 1 booleans, 2 integers, 3 reals, 4 integer constants.
 struct Column {
@@ -116,7 +103,7 @@ struct LoadedFunction {
                    const std::string& before = "")
     {
         Resource = LoadResource(
-            Test, ResWith("<Functions>" + before + FunctionElement(9, "f", args, locals, expressions) + "</Functions>"));
+            Test, ResWith("<Functions>" + before + FunctionXml(9, "f", args, locals, expressions) + "</Functions>"));
         Function = dynamic_cast<CXPLFunction*>(Resource->LookupUnit(9, kXPLUnitFunction));
     }
 };
@@ -205,16 +192,16 @@ TEST(FunctionEvaluate, EdgeValuesOfTheBuiltIns)
          kXPLFuncAssignKind, 2, Consts({2})},
         {"an unset operand reads 0", "[r]", "[u]", {"[set r [add u 1.5]]"}, {}, 0, 1, Reals({1.5})},
         {"a callee changes the caller's variable", "[x]", "", {"[inc x]"}, {Ints({1, 2})}, 0, 1, Ints({2, 3}),
-         FunctionElement(1, "inc", "[a]", "", {"[set a [add a 1]]"})},
+         FunctionXml(1, "inc", "[a]", "", {"[set a [add a 1]]"})},
         {"a call inside if changes only the masked elements", "[t x]", "", {"[if [gt t 0.0] [inc x]]"},
          {Reals({1, -1}), Ints({1, 2})}, 0, 2, Ints({2, 2}),
-         FunctionElement(1, "inc", "[a]", "", {"[set a [add a 1]]"})},
+         FunctionXml(1, "inc", "[a]", "", {"[set a [add a 1]]"})},
         {"a literal argument is the callee's own copy", "[x]", "", {"[inc 4]", "[set x 7]"}, {Ints({1})}, 0, 1,
-         Ints({7}), FunctionElement(1, "inc", "[a]", "", {"[set a [add a 1]]"})},
+         Ints({7}), FunctionXml(1, "inc", "[a]", "", {"[set a [add a 1]]"})},
         {"a callee's own local variable", "[x]", "", {"[keep x]"}, {Ints({1})}, kXPLFuncEvalException, 1, Ints({1}),
-         FunctionElement(1, "keep", "[a]", "[u]", {"[set u a]"})},
+         FunctionXml(1, "keep", "[a]", "[u]", {"[set u a]"})},
         {"a callee that failed to compile answers its state", "[x]", "", {"[bad x]"}, {Ints({1})},
-         kXPLFunctionBadExpression, 1, Ints({1}), FunctionElement(1, "bad", "[a]", "", {"[add a]"})},
+         kXPLFunctionBadExpression, 1, Ints({1}), FunctionXml(1, "bad", "[a]", "", {"[add a]"})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,10 +228,10 @@ TEST(FunctionEvaluate, EdgeValuesOfTheBuiltIns)
 // every level, and the budget ends the evaluation with its own code.
 TEST(FunctionEvaluate, ChainsOfCallsEndWithinTheBudget)
 {
-    std::string functions = FunctionElement(100, "f0", "[a]", "", {"[set a [add a 1]]"});
+    std::string functions = FunctionXml(100, "f0", "[a]", "", {"[set a [add a 1]]"});
     for (int level = 1; level <= 40; ++level) {
         const std::string previous = "f" + std::to_string(level - 1);
-        functions += FunctionElement(100 + level, "f" + std::to_string(level), "[a]", "",
+        functions += FunctionXml(100 + level, "f" + std::to_string(level), "[a]", "",
                                      {"[" + previous + " a]", "[" + previous + " a]"});
     }
     LoadedFunction loaded("[x]", "", {"[f40 x]"}, functions);
@@ -269,7 +256,7 @@ TEST(FunctionEvaluate, FailedFunctionsAnswerTheirState)
 {
     TestDocument test(kXPLVersion1_3);
     auto resource = LoadResource(
-        test, ResWith("<Functions>" + FunctionElement(5, "sin", "[x]", "", {"[abs x]"}) + "</Functions>"));
+        test, ResWith("<Functions>" + FunctionXml(5, "sin", "[x]", "", {"[abs x]"}) + "</Functions>"));
     auto* function = dynamic_cast<CXPLFunction*>(resource->LookupUnit(5, kXPLUnitFunction));
     ASSERT_NE(nullptr, function);
     CXPLFuncArg* list = CXPLFuncArg::Create(function, 4);

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace modeltest {
 
@@ -22,6 +23,21 @@ inline std::string SpaceXml(int64_t id, const std::string& attributes = "Type=\"
 {
     return "<ColorSpaces><ColorSpace ID=\"" + std::to_string(id) + "\" " + attributes +
            "/></ColorSpaces>";
+}
+
+// A "Function" unit with its argument list and local variables (left out
+// when empty) and one "Expression" per text.
+inline std::string FunctionXml(int64_t id, const std::string& name, const std::string& args,
+                               const std::string& locals, const std::vector<std::string>& expressions)
+{
+    std::string xml = "<Function ID=\"" + std::to_string(id) + "\" Name=\"" + name + "\">";
+    if (!args.empty())
+        xml += "<InOutArgs>" + args + "</InOutArgs>";
+    if (!locals.empty())
+        xml += "<LocalVars>" + locals + "</LocalVars>";
+    for (const std::string& expression : expressions)
+        xml += "<Expression>" + expression + "</Expression>";
+    return xml + "</Function>";
 }
 
 // A resource part of the test document read from the text at the path.
