@@ -165,6 +165,14 @@ TEST(CompositeUnitEdit, PicturesAreStoredInTheUnitsFolder)
     ASSERT_EQ(0, loaded.Unit->ReadThumbnail(&read));
     EXPECT_EQ("jpeg bytes", Bytes(read));
 
+    // A picture that cannot be written leaves the one the unit had.
+    loaded.Test.Package.FailWriteCode = 6005;
+    const XPLFileData failing = Picture(L"gif", "gif bytes");
+    EXPECT_NE(0, loaded.Editor->SetThumbnail(&failing));
+    loaded.Test.Package.FailWriteCode = 0;
+    ASSERT_EQ(0, loaded.Unit->ReadThumbnail(&read));
+    EXPECT_EQ("jpeg bytes", Bytes(read));
+
     const XPLFileData substitute = Picture(L"png", "substitute");
     ASSERT_EQ(0, loaded.Editor->SetSubstitution(&substitute));
     EXPECT_EQ("substitute", loaded.Test.Package.Get(L"/Doc_1/Res/CGU_7/Image_7_Substitution.png"));
