@@ -503,23 +503,29 @@ def make_chapters():
                                         ("OEBPS/c.xhtml", xhtml("<p>c</p>"))]))
 
 
-def spine_book(title, chapters, extra_files, extra_manifest):
+def spine_book(title, chapters, extra_files, extra_manifest, metadata=None, ncx=None, guide=""):
     """An EPUB 2 book whose spine lists the chapters (name, xhtml) in order
-    as text/<name>.xhtml, with more files and their manifest items."""
+    as text/<name>.xhtml, with more files and their manifest items; the
+    metadata element holds the title unless `metadata` gives its content,
+    and an NCX and a guide come when given."""
     files = [("mimetype", b"application/epub+zip"), ("META-INF/container.xml", CONTAINER)]
     items, refs = [], []
     for name, data in chapters:
         files.append(("OEBPS/text/%s.xhtml" % name, data))
         items.append('<item id="%s" href="text/%s.xhtml" media-type="application/xhtml+xml"/>' % (name, name))
         refs.append('<itemref idref="%s"/>' % name)
+    if ncx is not None:
+        files.append(("OEBPS/toc.ncx", ncx))
+        items.append('<item id="ncx" href="toc.ncx" media-type="application/x-dtbncx+xml"/>')
     files.extend(extra_files)
     opf = ("""<?xml version="1.0" encoding="UTF-8"?>
 <package xmlns="http://www.idpf.org/2007/opf" xmlns:dc="http://purl.org/dc/elements/1.1/" version="2.0">
-  <metadata><dc:title>%s</dc:title></metadata>
+  <metadata>%s</metadata>
   <manifest>%s%s</manifest>
-  <spine>%s</spine>
+  <spine%s>%s</spine>%s
 </package>
-""" % (title, "".join(items), extra_manifest, "".join(refs))).encode("utf-8")
+""" % ("<dc:title>%s</dc:title>" % title if metadata is None else metadata, "".join(items), extra_manifest,
+       ' toc="ncx"' if ncx is not None else "", "".join(refs), guide)).encode("utf-8")
     files.append(("OEBPS/content.opf", opf))
     return write_zip(files)
 
@@ -670,6 +676,104 @@ def make_looks():
                                  '<item id="rooted" href="styles/rooted.css" media-type="text/css"/>'))
 
 
+# ---- The SDK's engine ---------------------------------------------------------
+
+def sized_chapter(title, size, body_id=""):
+    """An XHTML chapter of exactly `size` bytes: a paragraph padded with
+    letters."""
+    head = ('<html><head><title>%s</title></head><body><p%s>'
+            % (title, ' id="%s"' % body_id if body_id else ""))
+    tail = "</p></body></html>\n"
+    filler = size - len(head) - len(tail)
+    assert filler > 0, (title, size)
+    data = (head + ("abcdefghij " * size)[:filler] + tail).encode("ascii")
+    assert len(data) == size
+    return data
+
+
+def ncx_points(points):
+    """navPoints from (label, src, children) tuples."""
+    out = []
+    for label, src, children in points:
+        out.append('<navPoint><navLabel><text>%s</text></navLabel><content src="%s"/>%s</navPoint>'
+                   % (label, src, ncx_points(children)))
+    return "".join(out)
+
+
+def ncx(points):
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<ncx xmlns="http://www.daisy.org/z3986/2005/ncx/" '
+            'version="2005-1"><navMap>%s</navMap></ncx>\n' % ncx_points(points)).encode("utf-8")
+
+
+# Three chapters of 100, 300 and 600 bytes (shares 0.1, 0.3 and 0.6 of the
+# book) and no metadata. The contents: an entry with a fragment and a child
+# on the same chapter, two entries on chapter 3 and one on a file outside
+# the book.
+SIZES_NCX = ncx([
+    ("One", "text/c1.xhtml", []),
+    ("Two", "text/c2.xhtml#s2", [("Two, inside", "text/c2.xhtml", [])]),
+    ("Three", "text/c3.xhtml", []),
+    ("Three again", "text/c3.xhtml#s3", []),
+    ("Elsewhere", "text/none.xhtml", []),
+])
+
+# A book whose table of contents names no point: its guide lists three
+# references.
+GUIDE_ONLY_GUIDE = """
+  <guide>
+    <reference type="cover" title="Cover" href="text/g1.xhtml"/>
+    <reference type="text" title="Beginning" href="text/g2.xhtml#start"/>
+    <reference type="toc" title="Contents" href="text/g3.xhtml"/>
+  </guide>"""
+
+ENGINE_WORDS = ("Every reader turns the page and finds the story where it was left, "
+                "sentence by sentence, chapter after chapter, until the very end.")
+
+
+def engine_chapter(number):
+    """Chapter `number` of the engine book: a heading and paragraphs of
+    ordinary text, more of them in later chapters; chapter 2 has an anchor
+    far down."""
+    paragraphs = []
+    for i in range(10 + number):
+        attribute = ' id="deep"' if number == 2 and i == 10 else ""
+        paragraphs.append("<p%s>%d.%d %s %s</p>" % (attribute, number, i, ENGINE_WORDS, ENGINE_WORDS))
+    return xhtml("<h2>Chapter %d</h2>%s" % (number, "".join(paragraphs)))
+
+
+def make_engine():
+    save("engine-sizes.epub", spine_book(
+        "", [("c1", sized_chapter("One", 100)), ("c2", sized_chapter("Two", 300, "s2")),
+             ("c3", sized_chapter("Three", 600, "s3"))], [], "", metadata="", ncx=SIZES_NCX))
+    save("engine-guide.epub", spine_book(
+        "Guide Only", [("g1", xhtml("<p>cover</p>")), ("g2", xhtml('<p id="start">start</p>')),
+                       ("g3", xhtml("<p>toc</p>"))], [], "", ncx=ncx([]), guide=GUIDE_ONLY_GUIDE))
+    # Ten chapters with a cover whose four pixels differ, a title and an
+    # author, and a table of contents.
+    cover = png_pixels(2, 2, [(200, 10, 20), (30, 180, 40), (50, 60, 170), (250, 250, 0)])
+    points = [("Chapter %d" % n, "text/e%02d.xhtml" % n, []) for n in range(1, 11)]
+    save("engine.epub", spine_book(
+        "Engine Book", [("e%02d" % n, engine_chapter(n)) for n in range(1, 11)],
+        [("OEBPS/images/cover.png", cover)], '<item id="cover-image" href="images/cover.png" media-type="image/png"/>',
+        metadata='<dc:title>Engine Book</dc:title><dc:creator>Someone Else</dc:creator>'
+                 '<dc:creator role="aut">Ann Author</dc:creator><meta name="cover" content="cover-image"/>',
+        ncx=ncx(points)))
+    # A cover of 9000 x 9000 grey pixels, more than a cover may have.
+    save("engine-big-cover.epub", spine_book(
+        "Big", [("b1", xhtml("<p>big cover</p>"))], [("OEBPS/images/big.png", png(9000, 9000))],
+        '<item id="big" href="images/big.png" media-type="image/png"/>',
+        metadata='<dc:title>Big</dc:title><meta name="cover" content="big"/>'))
+
+
+def png_pixels(width, height, pixels):
+    """An RGB PNG of the given pixels, row by row."""
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    rows = b"".join(b"\x00" + b"".join(bytes(p) for p in pixels[y * width:(y + 1) * width]) for y in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     make_ordinary()
@@ -680,6 +784,7 @@ def main():
     make_layout()
     make_pages()
     make_looks()
+    make_engine()
     for name in written:
         print("wrote", os.path.join("tests", "data", "epub", name))
 

@@ -33,6 +33,22 @@ public:
     static bool isRenderLockHeldByThisThread();
     static bool isEPUBLockHeldByThisThread();
 
+    // The render lock and the EPUB lock held for a scope.
+    class RenderHold {
+    public:
+        RenderHold() { sharedInstance().lockAction(); }
+        ~RenderHold() { sharedInstance().unlockAction(); }
+        RenderHold(const RenderHold&) = delete;
+        RenderHold& operator=(const RenderHold&) = delete;
+    };
+    class EPUBHold {
+    public:
+        EPUBHold() { sharedInstance().lockEPUBAction(); }
+        ~EPUBHold() { sharedInstance().unlockEPUBAction(); }
+        EPUBHold(const EPUBHold&) = delete;
+        EPUBHold& operator=(const EPUBHold&) = delete;
+    };
+
 private:
     CMKLock() = default;
     plat::Lock renderPageLock_;

@@ -1,6 +1,7 @@
 #include "epub/book/ReaderSettings.h"
 
-void MapReaderSettings(const EKReaderSettings& reader, __EKLAYOUTPARAM* layout, __EKPARAGRAPHSTYLE* paragraph)
+void MapReaderSettings(const EKReaderSettings& reader, __EKLAYOUTPARAM* layout, __EKPARAGRAPHSTYLE* paragraph,
+                       EKReaderFontList* fonts)
 {
     const double dpi = reader.dpi ? double(reader.dpi) : 96.0;
     const auto mm = [dpi](double pixels) { return pixels * 25.4 / dpi; };
@@ -19,6 +20,14 @@ void MapReaderSettings(const EKReaderSettings& reader, __EKLAYOUTPARAM* layout, 
         if (reader.fontSize > 0)
             layout->baseFontSize = reader.fontSize;
         layout->hyphenationLanguage = reader.hyphenation >= 1 && reader.hyphenation <= 4 ? reader.hyphenation : 0;
+        if (reader.scale > 0)
+            layout->scale = reader.scale;
+        if (fonts && reader.latinFontName && reader.gbFontName) {
+            fonts->entries[0] = __EKFONTFORCHARSET{reader.latinFontName, 0, kEKGenericNone};
+            fonts->entries[1] = __EKFONTFORCHARSET{reader.gbFontName, 134, kEKGenericNone};
+            layout->fonts = fonts->entries;
+            layout->fontCount = 2;
+        }
     }
     if (paragraph) {
         paragraph->overrides = 0;
@@ -39,5 +48,19 @@ void MapReaderSettings(const EKReaderSettings& reader, __EKLAYOUTPARAM* layout, 
             paragraph->alignment = kAlignments[reader.textAlign];
             paragraph->overrides |= kEKOverrideAlignment;
         }
+    }
+}
+
+int32_t EKHyphenationCodeOfSetting(int32_t setting)
+{
+    switch (setting) {
+    case 0:
+        return 0;
+    case 1:
+        return 2;
+    case 2:
+        return 3;
+    default:
+        return 1;
     }
 }

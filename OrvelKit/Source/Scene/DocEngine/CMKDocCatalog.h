@@ -67,8 +67,9 @@ public:
     // The base sets the stop flag and answers the entry array; the format
     // catalogs build here.
     virtual std::shared_ptr<plat::Array> getOutline();
-    // The title of page trunc(fraction × page count), or none.
-    std::optional<plat::Str> getCatalogTextByPercent(double fraction);
+    // The title of page trunc(fraction × page count), or none; a format
+    // catalog may find the page of a fraction its own way.
+    virtual std::optional<plat::Str> getCatalogTextByPercent(double fraction);
     // The title of a page, or none.
     std::optional<plat::Str> getCatalogTextByNumber(int64_t pageNumber);
 

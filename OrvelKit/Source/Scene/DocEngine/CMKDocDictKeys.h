@@ -18,6 +18,8 @@ inline constexpr const char* kCMKPosPercent = "percent";
 inline constexpr const char* kCMKPosCatalogInfo = "catalogInfo";
 // int: the book's page count.
 inline constexpr const char* kCMKPosTotalNumber = "totalNumber";
+// int: the page's number from 1 in the page-break list of a plain-text book.
+inline constexpr const char* kCMKPosCurrentPageNumber = "currentPageNumber";
 // double: the reflow strategy's scale, present when the book reflows.
 inline constexpr const char* kCMKPosFlowScale = "flowScale";
 // int: a reflow position, paragraph and element.
@@ -30,6 +32,10 @@ inline constexpr const char* kCMKPosYPos = "ypos";
 inline constexpr const char* kCMKPosChapter = "chapter";
 // int: a byte offset in a plain-text file.
 inline constexpr const char* kCMKPosStartOffset = "startOffset";
+// string: a place in an EPUB chapter: an anchor (fragment identifier), or an
+// in-book link "ePub2DRUX://" with the chapter's number and optionally "#"
+// and an anchor.
+inline constexpr const char* kCMKPosTag = "tag";
 
 // ---- A bookmark entry (also accepted where a position is) --------------------
 // bool: YES marks the dictionary as a bookmark entry.
@@ -77,7 +83,21 @@ inline constexpr const char* kCMKCatalogTitle = "title";
 inline constexpr const char* kCMKCatalogPage = kCMKPosPage;
 inline constexpr const char* kCMKCatalogXPos = kCMKPosXPos;
 inline constexpr const char* kCMKCatalogYPos = kCMKPosYPos;
+// int, string: an EPUB entry's chapter (from 1, 0 when it names no chapter
+// of the book) and its anchor; the anchor only when the entry has one. An
+// EPUB entry's "page" is 0.
+inline constexpr const char* kCMKCatalogChapter = kCMKPosChapter;
+inline constexpr const char* kCMKCatalogTag = kCMKPosTag;
 // bool: "children" is not empty.
 inline constexpr const char* kCMKCatalogHasChild = "hasChild";
 // array of entries, possibly empty.
 inline constexpr const char* kCMKCatalogChildren = "children";
+
+// ---- Document information --------------------------------------------------------
+// string: the book's title, its author and its publisher (empty when the book
+// does not say).
+inline constexpr const char* kCMKInfoTitle = "title";
+inline constexpr const char* kCMKInfoAuthor = "author";
+inline constexpr const char* kCMKInfoPublisher = "publisher";
+// int: the number of chapters of an EPUB book.
+inline constexpr const char* kCMKInfoNumber = "number";

@@ -1,6 +1,373 @@
-// The engine of EPUB books, before it can open a book.
+// The EPUB engine: opening and closing the book, forwarding to the reflow
+// strategy, positions across the book, the cover and the information.
 #include "Scene/DocEngine/EPUB/CMKEPubEngine.h"
 
-CMKEPubEngine::~CMKEPubEngine() { stopBackgroundWork(); }
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string_view>
 
-int32_t CMKEPubEngine::openBookfromPathWithCode(const plat::Str&, const plat::Secret*) { return kOpenFailed; }
+#include "Scene/CMKLock.h"
+#include "Scene/DocEngine/CMKDocDictKeys.h"
+#include "Scene/DocEngine/EPUB/CMKEPubCatalog.h"
+#include "Scene/DocEngine/EPUB/CMKEPubPage.h"
+#include "Shared/CMKSettingData.h"
+#include "epub/book/EPKBook.h"
+#include "epub/book/EpubKit.h"
+#include "epub/package/EpubPackage.h"
+#include "ui/Draw.h"
+
+namespace {
+
+// A cover declaring more pixels than this is not decoded: the limit images
+// in books are decoded to.
+constexpr int64_t kEPubEngineMaxCoverPixels = int64_t{1} << 26;
+
+uint32_t EPubEngineBigEndian(const uint8_t* bytes, size_t count) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < count; ++i) value = (value << 8) | bytes[i];
+    return value;
+}
+
+// The number of pixels a PNG or JPEG image declares in its header, 0 when
+// it declares none it can be decoded by, and -1 for other bytes.
+int64_t EPubEngineDeclaredPixels(const uint8_t* bytes, size_t size) {
+    static constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (size >= 8 && std::equal(kPngSignature, kPngSignature + 8, bytes)) {
+        // The first chunk is the header: its length, "IHDR", width, height.
+        if (size < 24 || std::string_view(reinterpret_cast<const char*>(bytes + 12), 4) != "IHDR") return 0;
+        return int64_t{EPubEngineBigEndian(bytes + 16, 4)} * int64_t{EPubEngineBigEndian(bytes + 20, 4)};
+    }
+    if (size < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return -1;
+    // JPEG: the segments up to the first frame header, which holds the
+    // height and the width after its precision byte.
+    size_t at = 2;
+    while (at + 4 <= size) {
+        if (bytes[at] != 0xFF) return 0;
+        const uint8_t marker = bytes[at + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // no length
+            at += 2;
+            continue;
+        }
+        const size_t length = EPubEngineBigEndian(bytes + at + 2, 2);
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (length < 7 || at + 9 > size) return 0;
+            return int64_t{EPubEngineBigEndian(bytes + at + 5, 2)} * int64_t{EPubEngineBigEndian(bytes + at + 7, 2)};
+        }
+        if (marker == 0xDA || marker == 0xD9 || length < 2) return 0;  // scan or end before any frame
+        at += 2 + length;
+    }
+    return 0;
+}
+
+// A one-element page-break list holding a status.
+std::shared_ptr<plat::Array> EPubEngineStatus(int64_t status) {
+    auto list = plat::Array::make();
+    list->push(status);
+    return list;
+}
+
+plat::Str EPubEngineMetadataText(const EKMetadata* metadata, int32_t field) {
+    const CUnicodeString* text = metadata ? metadata->Get(field) : nullptr;
+    if (!text) return plat::Str();
+    return CMKDocEngineBuilder::WCharArrayToNSString(text->GetBuffer()).value_or(plat::Str());
+}
+
+}  // namespace
+
+CMKEPubEngine::~CMKEPubEngine() {
+    stopBackgroundWork();
+    // An engine dropped without closeBook still gives its book back, after
+    // the strategy and the catalog that point into it.
+    if (book_) {
+        currentStrategy_.reset();
+        flow_.reset();
+        setDocCatalog(nullptr);
+        book_ = EpubKitReleaseBook(book_);
+    }
+}
+
+std::shared_ptr<CMKEPubPage> CMKEPubEngine::epubStrategy() const { return std::static_pointer_cast<CMKEPubPage>(flow_); }
+
+// ---- Opening and closing -----------------------------------------------------------------
+
+int32_t CMKEPubEngine::openBookfromPathWithCodeWithBookWithBookStrategy(const plat::Str& path, IEPKBook** book,
+                                                                       std::shared_ptr<CMKEPubPage>* strategy,
+                                                                       int64_t* chapterCount) {
+    if (book) *book = nullptr;
+    if (strategy) strategy->reset();
+    if (chapterCount) *chapterCount = 0;
+    wchar_t* wide = allocWCharWithString(path);
+    IEPKBook* made = EpubKitCreateBook(wide);
+    const int32_t result = made && made->Open() == 0 ? kOpenDone : kOpenFailed;
+    deallocWChar(wide);
+    if (result != kOpenDone) {
+        EpubKitReleaseBook(made);
+        return result;
+    }
+    const int64_t chapters = made->GetChapterCount();
+    if (chapterCount) *chapterCount = chapters;
+    if (strategy) *strategy = std::make_shared<CMKEPubPage>(made, chapters);
+    if (book)
+        *book = made;
+    else
+        EpubKitReleaseBook(made);
+    return result;
+}
+
+int32_t CMKEPubEngine::openBookfromPathWithCode(const plat::Str& path, const plat::Secret* password) {
+    // One book an engine.
+    if (book_ || isClosing()) return kOpenFailed;
+    IEPKBook* book = nullptr;
+    std::shared_ptr<CMKEPubPage> strategy;
+    int64_t chapters = 0;
+    if (openBookfromPathWithCodeWithBookWithBookStrategy(path, &book, &strategy, &chapters) != kOpenDone)
+        return kOpenFailed;
+    book_ = book;
+    setNTotalPageNumber(static_cast<uint64_t>(chapters));
+    strategy->setDocEngine(this);
+    flow_ = strategy;
+    currentStrategy_ = strategy;
+    CMKDocEngine::openBookfromPathWithCode(path, password);
+    return kOpenDone;
+}
+
+bool CMKEPubEngine::closeBook() {
+    // Stops the outline build and the page breaks and waits for them first.
+    CMKDocEngine::closeBook();
+    setDelegate({});
+    std::shared_ptr<CMKEPubPage> strategy = epubStrategy();
+    setDocCatalog(nullptr);
+    // A page still being drawn or moved to holds these locks: the book goes
+    // after it.
+    CMKLock::RenderHold render;
+    if (strategy) strategy->releaseParsedChapter();
+    currentStrategy_.reset();
+    flow_.reset();
+    strategy.reset();
+    CMKLock::EPUBHold epub;
+    if (book_) book_ = EpubKitReleaseBook(book_);
+    return true;
+}
+
+// ---- Forwarded to the strategy -----------------------------------------------------------
+
+std::shared_ptr<const plat::Image> CMKEPubEngine::getPageImage(const PageData& pageData) {
+    auto strategy = epubStrategy();
+    return strategy ? strategy->getPageImage(pageData) : nullptr;
+}
+
+CMKDocEngineBuilder::PixelBuffer CMKEPubEngine::getPageImageBytesToWidthToHeight(const PageData& pageData,
+                                                                                int64_t* width, int64_t* height) {
+    auto strategy = epubStrategy();
+    return strategy ? strategy->getPageImageBytesToWidthToHeight(pageData, width, height) : nullptr;
+}
+
+CMKEPubEngine::PageData CMKEPubEngine::getDocPageDatafromWithAction(const PageData& pageData, int32_t action) {
+    auto strategy = epubStrategy();
+    return strategy ? strategy->getDocPageDatafromWithAction(pageData, action) : nullptr;
+}
+
+bool CMKEPubEngine::canPageNext(const PageData& pageData) {
+    auto strategy = epubStrategy();
+    return strategy && strategy->canPageNext(pageData);
+}
+
+bool CMKEPubEngine::canPagePrevious(const PageData& pageData) {
+    auto strategy = epubStrategy();
+    return strategy && strategy->canPagePrevious(pageData);
+}
+
+int64_t CMKEPubEngine::getReflowParaIndex(const PageData& pageData) {
+    auto* data = dynamic_cast<CMKEPubDocPageData*>(pageData.get());
+    return data ? data->flowPos().lMainIndex : 0;
+}
+
+int64_t CMKEPubEngine::getReflowElemIndex(const PageData& pageData) {
+    auto* data = dynamic_cast<CMKEPubDocPageData*>(pageData.get());
+    return data ? data->flowPos().lSubIndex : 0;
+}
+
+// ---- Positions ---------------------------------------------------------------------------
+
+bool CMKEPubEngine::getPositionfromDataToPosition(const PageData& pageData,
+                                                  const std::shared_ptr<plat::Dict>& position) {
+    auto strategy = epubStrategy();
+    if (nTotalPageNumber() == 0 || !pageData || !position || !strategy) return false;
+    const bool written = strategy->getPositionfromDataToPosition(pageData, position);
+    position->set(kCMKPosFlowScale, static_cast<double>(static_cast<float>(strategy->lockedScale())));
+    if (written) {
+        if (auto title = getCatalogTextByNumber(position->get(kCMKPosPage).toInt()))
+            position->set(kCMKPosCatalogInfo, *title);
+    }
+    return written;
+}
+
+void CMKEPubEngine::gotoPositionWithPosition(const PageData& pageData, const std::shared_ptr<plat::Dict>& position) {
+    auto strategy = epubStrategy();
+    if (!pageData || !position || nTotalPageNumber() == 0 || !book_ || !strategy) return;
+    strategy->getDocPageDatafromWithPosition(pageData, position);
+}
+
+int64_t CMKEPubEngine::queryIndexValue(const std::vector<int64_t>& values, int64_t value) {
+    int64_t low = 0, high = static_cast<int64_t>(values.size()) - 1;
+    while (high >= low) {
+        const int64_t middle = low + (high - low) / 2;
+        const int64_t entry = values[static_cast<size_t>(middle)];
+        if (entry < value)
+            low = middle + 1;
+        else if (entry == value)
+            return middle;
+        else
+            high = middle - 1;
+    }
+    return low;
+}
+
+void CMKEPubEngine::getPosfromPagesInfoToPos(const std::shared_ptr<plat::Array>& pagesInfo,
+                                             const std::shared_ptr<plat::Dict>& position) {
+    if (!position) return;
+    // A list that cannot number this book's pages counts as none.
+    if (!CMKEPubPage::pagesBreakInfoFits(pagesInfo.get(), static_cast<int64_t>(nTotalPageNumber()))) {
+        getPosfromPercentToPos(CMKEPubPage::percentOfDictionary(*position), position);
+        return;
+    }
+    std::vector<int64_t> sums;
+    for (const plat::Value& entry : pagesInfo->items()) sums.push_back(static_cast<int64_t>(entry.toDouble()));
+    const int64_t total = sums.back();
+    // The page of the book, kept within it.
+    const int64_t page = std::clamp<int64_t>(position->get(kCMKPosPage).toInt(1), 1, total);
+    const int64_t index = queryIndexValue(sums, page);
+    double percent = static_cast<double>(page) / static_cast<double>(total);
+    if (index == 0 && page == 1) percent = 0;
+    if (index == static_cast<int64_t>(sums.size()) - 1 && page == total) percent = 1;
+    int64_t inChapter = index == 0 ? page : page - sums[static_cast<size_t>(index) - 1];
+    if (inChapter == 0) inChapter = 1;
+    position->set(kCMKPosPage, inChapter);
+    position->set(kCMKPosChapter, index + 1);
+    position->set(kCMKPosPercent, static_cast<double>(static_cast<float>(percent)));
+    position->set(kCMKPosTotalNumber, total);
+    if (auto title = getCatalogTextByNumber(index + 1)) position->set(kCMKPosCatalogInfo, *title);
+}
+
+bool CMKEPubEngine::getPosfromPercentToPos(double fraction, const std::shared_ptr<plat::Dict>& position) {
+    if (!position) return true;
+    const float percent = static_cast<float>(fraction);
+    position->set(kCMKPosPercent, static_cast<double>(percent));
+    if (percent == 0) {
+        position->set(kCMKPosChapter, int64_t{1});
+        position->set(kCMKPosPage, int64_t{1});
+    } else if (percent == 1) {
+        position->set(kCMKPosChapter, static_cast<int64_t>(nTotalPageNumber()));
+        position->set(kCMKPosPage, int64_t{0});
+    }
+    // Other fractions leave chapter and page to the strategy, which finds
+    // the place of a fraction itself.
+    if (position->has(kCMKPosChapter)) {
+        if (auto title = getCatalogTextByNumber(position->get(kCMKPosChapter).toInt()))
+            position->set(kCMKPosCatalogInfo, *title);
+    }
+    return true;
+}
+
+// ---- Page breaks -------------------------------------------------------------------------
+
+void CMKEPubEngine::cancelProcessPagesBreak() {
+    auto setting = CMKSettingData::sharedSetting();
+    setting->setBEnablePagesBreak(false);
+    setting->setPagesBreakInfo(nullptr);
+}
+
+void CMKEPubEngine::getPagesBreak(const PageData&) {
+    // Counted while it runs, so that closeBook waits for it; refused once
+    // closing has begun.
+    BackgroundWork work(*this);
+    if (!work.entered()) return;
+    auto reader = epubStrategy();
+    const std::optional<plat::Str> path = filePath();
+    IEPKBook* second = nullptr;
+    std::shared_ptr<CMKEPubPage> counter;
+    int64_t chapters = 0;
+    if (!reader || !path ||
+        openBookfromPathWithCodeWithBookWithBookStrategy(*path, &second, &counter, &chapters) != kOpenDone) {
+        setEGeneratePageBreak(kPagesBreakDone);
+        return;
+    }
+    // The second book and its strategy go before the report.
+    auto releaseSecond = [&] {
+        counter.reset();
+        second = EpubKitReleaseBook(second);
+    };
+    const double scale = reader->lockedScale();
+    if (auto listener = delegate(); listener && listener->isPageBreakExists(scale)) {
+        setEGeneratePageBreak(kPagesBreakDone);
+        releaseSecond();
+        listener->savePagesBreakInfo(EPubEngineStatus(kPagesBreakExist));
+        return;
+    }
+    counter->setDScale(scale);
+    auto results = plat::Array::make();
+    int64_t running = 0;
+    setEGeneratePageBreak(kPagesBreakNotStarted);
+    if (auto listener = delegate()) listener->startingProcessPages();
+    auto setting = CMKSettingData::sharedSetting();
+    for (int64_t number = 1; number <= chapters && setting->bEnablePagesBreak(); ++number) {
+        setEGeneratePageBreak(kPagesBreakRunning);
+        if (!counter->isChapterParsed(number)) counter->setParsedChapterWithSize(number, setting->pageSize());
+        IEPKChapter* chapter =
+            number <= std::numeric_limits<int32_t>::max() ? second->GetChapter(static_cast<int32_t>(number)) : nullptr;
+        if (chapter) {
+            int32_t pages = 0;
+            chapter->CountPages(&pages);
+            running += pages;
+            results->push(running);
+        }
+        if (auto listener = delegate())
+            listener->processingPages(static_cast<double>(static_cast<float>(number) / static_cast<float>(chapters)));
+    }
+    releaseSecond();
+    setEGeneratePageBreak(kPagesBreakDone);
+    if (auto listener = delegate())
+        listener->savePagesBreakInfo(setting->bEnablePagesBreak() ? results : EPubEngineStatus(kPagesBreakSwitchedOff));
+}
+
+// ---- The book ----------------------------------------------------------------------------
+
+std::shared_ptr<const plat::Image> CMKEPubEngine::getCover() {
+    if (!book_) return nullptr;
+    EKResourceData* data = nullptr;
+    book_->GetCover(&data, nullptr);
+    if (!data) return nullptr;
+    std::shared_ptr<const plat::Image> image;
+    const auto size = static_cast<size_t>(std::max<int64_t>(data->byteCount, 0));
+    const int64_t pixels = data->bytes ? EPubEngineDeclaredPixels(data->bytes.get(), size) : -1;
+    if (pixels > 0 && pixels <= kEPubEngineMaxCoverPixels)
+        image = plat::Image::fromData(std::string_view(reinterpret_cast<const char*>(data->bytes.get()), size));
+    book_->ReleaseCover(&data);
+    return image;
+}
+
+void CMKEPubEngine::getDocInfo(const std::shared_ptr<plat::Dict>& info) {
+    if (!book_ || !info) return;
+    const EKMetadata* metadata = book_->GetMetadata();
+    info->set(kCMKInfoTitle, EPubEngineMetadataText(metadata, kEKMetaTitle));
+    info->set(kCMKInfoAuthor, EPubEngineMetadataText(metadata, kEKMetaAuthor));
+    info->set(kCMKInfoPublisher, plat::Str());
+    info->set(kCMKInfoNumber, static_cast<int64_t>(nTotalPageNumber()));
+}
+
+void CMKEPubEngine::createDocCatalog() {
+    auto strategy = epubStrategy();
+    if (getDocCatalog() || !book_ || !strategy) return;
+    setDocCatalog(std::make_shared<CMKEPubCatalog>(book_, static_cast<int64_t>(nTotalPageNumber()),
+                                                   strategy->getPercentDic()));
+}
+
+void CMKEPubEngine::cleanCacheData() {
+    if (auto strategy = epubStrategy()) strategy->releaseParsedChapter();
+}
