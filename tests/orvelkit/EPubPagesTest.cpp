@@ -117,6 +117,12 @@ TEST(EPubPages, APositionDictionaryPicksFlowAnchorFractionOrPage) {
         {"fraction 1", {{kCMKPosPercent, 1.0}, {kCMKPosChapter, int64_t{2}}}, 10, -2},
         {"fraction above 1", {{kCMKPosPercent, 7.5}}, 10, -2},
         {"the same inside", {{kCMKPosPercent, 0.0000001}}, 1, 1},
+        // Flow indices below 0 name the chapter's start.
+        {"negative flow",
+         {{kCMKPosChapter, int64_t{4}},
+          {kCMKPosPara, std::numeric_limits<int64_t>::min()},
+          {kCMKPosElem, int64_t{-105}}},
+         4, 1},
     };
     const int32_t lastPages = EPubPagesOf(*engine, 10);
     for (const Row& row : rows) {

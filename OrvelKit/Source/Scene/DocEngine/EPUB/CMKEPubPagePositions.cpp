@@ -32,10 +32,12 @@ int32_t EPubPositionsKitPage(int64_t page) {
     return page >= 1 && page <= std::numeric_limits<int32_t>::max() ? static_cast<int32_t>(page) : 0;
 }
 
-// A 64-bit number as the kit's 32-bit position field, saturated.
+// A 64-bit number as the kit's 32-bit position field: flow indices are
+// never negative, so a stored one below 0 names the chapter's start (and
+// keeps the kit's position keys within range); above the largest 32-bit
+// value, saturated.
 int32_t EPubPositionsIndex(int64_t value) {
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(std::clamp<int64_t>(value, 0, std::numeric_limits<int32_t>::max()));
 }
 
 // Page data of the EPUB kind carrying the given one's state.
