@@ -46,7 +46,7 @@ int32_t EPubBreaksPagesOf(CMKEPubEngine& engine, int32_t chapter) {
     return location.pageCount;
 }
 
-TEST(EPubPageBreaks, TheListAddsEveryChaptersPagesAndReportsProgress) {
+TEST(EPubPageBreakThreads, TheListAddsEveryChaptersPagesAndReportsProgress) {
     EPubWorld world(plat::DeviceProfile::phone667());
     EPubBreaksSettings();
     auto engine = world.Open("engine.epub");
@@ -80,7 +80,7 @@ TEST(EPubPageBreaks, TheListAddsEveryChaptersPagesAndReportsProgress) {
     EXPECT_EQ(sums.back(), position->get(kCMKPosTotalNumber).toInt());
 }
 
-TEST(EPubPageBreaks, AKeptListOrACancelIsReportedAsAStatus) {
+TEST(EPubPageBreakThreads, AKeptListOrACancelIsReportedAsAStatus) {
     EPubWorld world(plat::DeviceProfile::phone667());
     EPubBreaksSettings();
     auto engine = world.Open("engine.epub");
@@ -108,7 +108,7 @@ TEST(EPubPageBreaks, AKeptListOrACancelIsReportedAsAStatus) {
     EXPECT_EQ(nullptr, CMKSettingData::sharedSetting()->pagesBreakInfo());
 }
 
-TEST(EPubPageBreaks, ClosingWaitsForACountAndNoCountStartsAfterwards) {
+TEST(EPubPageBreakThreads, ClosingWaitsForACountAndNoCountStartsAfterwards) {
     EPubWorld world(plat::DeviceProfile::phone667());
     EPubBreaksSettings();
     auto engine = world.Open("engine.epub");
