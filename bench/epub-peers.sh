@@ -30,15 +30,9 @@ if [ ! -d "$CORPUS" ]; then
   echo "epub-peers: no corpus folder at $CORPUS (give its path as the first argument)" >&2
   exit 1
 fi
-pick() {
-  local given=$1 name=$2 candidate
-  if [ -n "$given" ]; then echo "$given"; return; fi
-  for candidate in "$ROOT/build/release/tools/$name/$name" "$ROOT/build/test/tools/$name/$name"; do
-    if [ -x "$candidate" ]; then echo "$candidate"; return; fi
-  done
-}
-LECTRA=$(pick "${LECTRA_EPUB:-}" lectra-epub)
-JOINER=$(pick "${LECTRA_PDF:-}" lectra-pdf)
+source "$ROOT/bench/support/programs.sh"
+LECTRA=$(lectra_bench_program "$ROOT" "${LECTRA_EPUB:-}" lectra-epub)
+JOINER=$(lectra_bench_program "$ROOT" "${LECTRA_PDF:-}" lectra-pdf)
 if [ -z "$LECTRA" ] || [ ! -x "$LECTRA" ]; then
   echo "epub-peers: build lectra-epub first (or name it in LECTRA_EPUB)" >&2
   exit 1
