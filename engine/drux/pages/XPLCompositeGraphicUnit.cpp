@@ -167,6 +167,13 @@ void CXPLCompositeGraphicUnit::CollectPartPaths(std::vector<CUnicodeString>& pat
         paths.push_back(Mask->AlphaArray->Data.GetPath());
 }
 
+void CXPLCompositeGraphicUnit::SetParentResource(CXPLSingleResource* resource)
+{
+    ParentResource = resource;
+    if (OwnResource != nullptr)
+        OwnResource->Parent = resource;
+}
+
 int CXPLCompositeGraphicUnit::BindMask(CXPLSingleResource* resource)
 {
     if (Mask == nullptr)

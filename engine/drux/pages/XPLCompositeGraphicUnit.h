@@ -170,6 +170,9 @@ public:
     // The own resource's parts, the thumbnail, the substitution and the
     // alpha array's data.
     void CollectPartPaths(std::vector<CUnicodeString>& paths) override;
+    // The part whose collection holds the unit; the unit's own resource
+    // part, when it has one, looks up what it lacks there from now on.
+    void SetParentResource(CXPLSingleResource* resource);
 
     double Width = 0;
     double Height = 0;

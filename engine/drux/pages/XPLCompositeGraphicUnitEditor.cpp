@@ -195,7 +195,7 @@ int CXPLCompositeGraphicUnitEditor::SetSubstitution(const XPLFileData* data)
 int CXPLCompositeGraphicUnitEditor::SetResources(CXPLSingleResource* resource)
 {
     CXPLCompositeGraphicUnit* unit = GetComposite();
-    unit->ParentResource = resource;
+    unit->SetParentResource(resource);
     if (unit->ContentResource == nullptr || unit->OwnResource == nullptr)
         unit->ContentResource = unit->OwnResource != nullptr ? static_cast<CXPLResource*>(unit->OwnResource)
                                                              : static_cast<CXPLResource*>(resource);

@@ -13,6 +13,7 @@
 #include "drux/schema/SchemaBuilder.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,37 @@ TEST(CompositeUnitEdit, AResourceOfItsOwnInTheUnitsFolder)
     CUnicodeString next;
     ASSERT_EQ(0, loaded.Test.Context().RoadMap->MakeResourcePartName(CUnicodeString(L"/Doc_1/Res/CGU_7/"), next));
     EXPECT_EQ("/Doc_1/Res/CGU_7/Res_2.xml", druxtest::Narrow(next.GetBuffer()));
+}
+
+// A unit made by hand may get its own resource part before it is placed
+// in a part: the own part then looks up what it lacks in the part the unit
+// is placed in, as a unit read from that part does.
+TEST(CompositeUnitEdit, AnOwnResourceLooksUpThePartTheUnitIsPlacedIn)
+{
+    LoadedComposite loaded("");
+    ASSERT_NE(nullptr, loaded.Unit);
+    auto unit = std::make_unique<CXPLCompositeGraphicUnit>();
+    unit->ID = 9;
+    unit->Width = 10;
+    unit->Height = 10;
+    ASSERT_EQ(0, unit->SetOwner(loaded.Resource.get()));
+    auto* editor = dynamic_cast<CXPLCompositeGraphicUnitEditor*>(unit->GetEditor());
+    ASSERT_NE(nullptr, editor);
+    CXPLSingleResource* own = editor->GetOrCreateResource();
+    ASSERT_NE(nullptr, own);
+    EXPECT_EQ(nullptr, own->FindUnit(2, kXPLUnitFunction));
+
+    ASSERT_EQ(0, editor->SetResources(loaded.Resource.get()));
+    EXPECT_NE(nullptr, own->FindUnit(2, kXPLUnitFunction));
+
+    // Placed in another part, it looks there instead.
+    auto other = LoadResource(loaded.Test, ResWith("<Functions><Function ID=\"3\" Name=\"g\"><InOutArgs>[a]"
+                                                   "</InOutArgs><Expression>[set a 1]</Expression></Function>"
+                                                   "</Functions>"),
+                              L"/Doc_1/R2.xml");
+    ASSERT_EQ(0, editor->SetResources(other.get()));
+    EXPECT_NE(nullptr, own->FindUnit(3, kXPLUnitFunction));
+    EXPECT_EQ(nullptr, own->FindUnit(2, kXPLUnitFunction));
 }
 
 TEST(CompositeUnitEdit, KitFaces)
