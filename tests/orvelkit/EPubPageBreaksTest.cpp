@@ -115,8 +115,9 @@ TEST(EPubPageBreakThreads, ClosingWaitsForACountAndNoCountStartsAfterwards) {
     ASSERT_NE(nullptr, engine);
     auto listener = std::make_shared<EPubBreaksDelegate>();
     engine->setDelegate(listener);
-    // The count signals from inside its first chapter's report and lingers
-    // there, so that closeBook meets it under way.
+    // The count signals from inside its first chapter's report and stays
+    // there until the close has switched page breaks off, so that closeBook
+    // always meets it under way.
     std::mutex gate;
     std::condition_variable inside;
     bool entered = false;
@@ -127,7 +128,9 @@ TEST(EPubPageBreakThreads, ClosingWaitsForACountAndNoCountStartsAfterwards) {
             entered = true;
         }
         inside.notify_all();
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (CMKSettingData::sharedSetting()->bEnablePagesBreak() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     std::thread counting([&] { engine->getPagesBreak(EPubPage(1, 1, kEPubBreaksPage)); });
     {
