@@ -6,6 +6,7 @@
 
 #include "ResourceTestSupport.h"
 #include "drux/core/XPLFileData.h"
+#include "drux/core/XPLIDRemapTable.h"
 #include "drux/core/XPLRoadMap.h"
 #include "drux/pages/XPLCompositeGraphicUnit.h"
 #include "drux/pages/XPLCompositeGraphicUnitEditor.h"
@@ -235,6 +236,43 @@ TEST(CompositeUnitEdit, AnOwnResourceLooksUpThePartTheUnitIsPlacedIn)
     ASSERT_EQ(0, editor->SetResources(other.get()));
     EXPECT_NE(nullptr, own->FindUnit(3, kXPLUnitFunction));
     EXPECT_EQ(nullptr, own->FindUnit(2, kXPLUnitFunction));
+}
+
+// A unit moved into another document takes its data parts along, names
+// its function by the ID that function has there, and reads its pictures
+// from there; saving its parts copies them into the package being written.
+TEST(CompositeUnitEdit, MovedToAnotherDocumentWithItsParts)
+{
+    LoadedComposite loaded("<Function>2</Function><Mask><AlphaArray Width=\"2\" Height=\"2\" BitsPerChannel=\"8\" "
+                           "Data=\"a.dat\"/></Mask>");
+    ASSERT_NE(nullptr, loaded.Editor);
+    loaded.Test.Package.Put(L"/Doc_1/Res/a.dat", "abcd", true);
+    const XPLFileData thumbnail = Picture(L"png", "thumbnail bytes");
+    ASSERT_EQ(0, loaded.Editor->SetThumbnail(&thumbnail));
+
+    TestDocument target(kXPLVersion1_3);
+    CXPLIDRemapTable* table = target.Context().SetMaxUnitID(100);
+    ASSERT_NE(nullptr, table);
+    const int64_t function = table->Add(2);
+    loaded.Editor->AttachContext(target.Context());
+    EXPECT_EQ(function, loaded.Unit->FunctionID);
+    EXPECT_NE(7, loaded.Unit->ID);
+    EXPECT_EQ(&target.Context(), loaded.Unit->Context);
+    EXPECT_EQ("abcd", target.Package.Get(L"/Doc_1/Res/a.dat"));
+    EXPECT_EQ("thumbnail bytes", target.Package.Get(L"/Doc_1/Res/CGU_7/Image_7_Thumbnail.png"));
+    XPLFileData read;
+    target.Package.Put(L"/Doc_1/Res/CGU_7/Image_7_Thumbnail.png", "as stored there", true);
+    ASSERT_EQ(0, loaded.Unit->ReadThumbnail(&read));
+    EXPECT_EQ("as stored there", Bytes(read));
+
+    TestDocument saved(kXPLVersion1_3);
+    ASSERT_EQ(0, loaded.Editor->SaveContentPart(&saved.Context(), 0));
+    EXPECT_EQ("abcd", saved.Package.Get(L"/Doc_1/Res/a.dat"));
+    EXPECT_EQ("as stored there", saved.Package.Get(L"/Doc_1/Res/CGU_7/Image_7_Thumbnail.png"));
+    // A part that cannot be copied stops the save with its own code.
+    TestDocument failing(kXPLVersion1_3);
+    failing.Package.FailWriteCode = 6005;
+    EXPECT_NE(0, loaded.Editor->SaveContentPart(&failing.Context(), 0));
 }
 
 TEST(CompositeUnitEdit, KitFaces)

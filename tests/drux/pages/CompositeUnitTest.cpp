@@ -93,6 +93,28 @@ TEST(CompositeUnitDraw, WithoutMaskOrFunctionItIsClippedAndLayered)
     EXPECT_EQ(0, output.LayerDepth());
 }
 
+// An invisible unit draws nothing, masked or not, but its content's
+// references still learn where they are (hit tests and selections use it).
+TEST(CompositeUnitDraw, AnInvisibleUnitOnlyPlacesItsReferences)
+{
+    for (const bool masked : {false, true}) {
+        SCOPED_TRACE(masked ? "masked" : "direct");
+        Composite composite(20, 10);
+        if (masked)
+            composite.MaskWithAlpha();
+        composite.Unit->Invisible = true;
+        auto* reference = static_cast<CXPLGraphicRef*>(
+            composite.Unit->Content->Layers->front()->PageBlocks->front()->Units->front());
+        reference->InvalidateBounds();
+        Output output;
+        const size_t before = output.Calls().size();
+        composite.Draw(&output, {2, 0, 0, 2, 30, 40});
+        EXPECT_EQ(0u, composite.Drawn());
+        EXPECT_EQ(before, output.Calls().size());
+        EXPECT_TRUE(reference->AreBoundsValid());
+    }
+}
+
 TEST(CompositeUnitDraw, MaskedUnitsRenderOffscreenAtTheirRoundedSize)
 {
     struct Case {
