@@ -29,9 +29,11 @@ PACKAGES=(
   python3 hyphen-en-us
   # developer tools: the Unicode tables' source data and the test-font maker
   unicode-data python3-fonttools
-  # platform layer: text, fonts, property lists, JSON
+  # platform layer: text, fonts, property lists, JSON, the HTTP client
   libpango1.0-dev libfontconfig-dev libxml2-dev nlohmann-json3-dev
-  fonts-wqy-zenhei
+  fonts-wqy-zenhei libcurl4-openssl-dev
+  # the application's catalogue database
+  libsqlite3-dev
   # the PDF kit's text resources, made at build time: its CMaps and
   # CID-to-Unicode files, glyph lists and standard-font metrics are made
   # from these packages' files
@@ -42,9 +44,9 @@ PACKAGES=(
   # tests and benchmarks (locales: a comma-decimal locale for the number
   # text tests)
   libgtest-dev libbenchmark-dev locales
-  # the transfer service's tests: curl as a real client, libcurl for the
-  # load test, ss to see what listens
-  curl libcurl4-openssl-dev iproute2
+  # the transfer service's tests: curl as a real client (libcurl, above,
+  # for the load test), ss to see what listens
+  curl iproute2
   # second PDF renderers: the page pixel tests compare with pdftoppm, the
   # page render benchmark times mutool draw beside lectra-pdf; the document
   # writer's tests check saved files with qpdf --check

@@ -85,6 +85,7 @@ std::optional<Date> DateFormat::parse(std::string_view text) const {
     tm.tm_isdst = -1;
     long zone = 0;
     bool hasZone = false;
+    double fraction = 0;  // of a second, from the S digits
     size_t pos = 0;
     bool ok = true;
     auto number = [&](int count, int& target) {
@@ -121,7 +122,12 @@ std::optional<Date> DateFormat::parse(std::string_view text) const {
         case 'H': number(count, v); tm.tm_hour = v; break;
         case 'm': number(count, v); tm.tm_min = v; break;
         case 's': number(count, v); tm.tm_sec = v; break;
-        case 'S': number(count, v); break;
+        case 'S': {
+            size_t start = pos;
+            number(count, v);
+            fraction = v / std::pow(10.0, static_cast<double>(pos - start));
+            break;
+        }
         case 'E': pos += 3; break;
         case 'Z': {
             if (pos >= text.size() || (text[pos] != '+' && text[pos] != '-')) { ok = false; break; }
@@ -147,7 +153,7 @@ std::optional<Date> DateFormat::parse(std::string_view text) const {
     } else {
         t = mktime(&tm);
     }
-    return Date{static_cast<double>(t)};
+    return Date{static_cast<double>(t) + fraction};
 }
 
 std::string DateFormat::rfc1123(Date date) {

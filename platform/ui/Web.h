@@ -89,6 +89,7 @@ public:
     // `completion` gets the result as JSON, or nullopt on failure (also when
     // `function` is not a plain dotted name).
     void callScript(std::string_view function, std::initializer_list<Value> args, Completion completion);
+    void callScript(std::string_view function, const std::vector<Value>& args, Completion completion);
 
 protected:
     explicit WebView(Rect frame);
@@ -154,6 +155,7 @@ namespace web {
 // backslashes, control characters, U+2028, U+2029 and "</" are escaped;
 // empty when `function` is not a plain dotted name.
 std::string scriptCall(std::string_view function, std::initializer_list<Value> args);
+std::string scriptCall(std::string_view function, const std::vector<Value>& args);
 // A value as a JSON literal with the escapes above.
 std::string toJson(const Value& value);
 // A message body from its JSON text: objects become dictionaries, arrays

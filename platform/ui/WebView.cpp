@@ -23,14 +23,7 @@ namespace plat {
 namespace web {
 
 bool hasScheme(std::string_view url, std::string_view scheme) {
-    if (url.size() <= scheme.size() || url[scheme.size()] != ':') return false;
-    for (size_t i = 0; i < scheme.size(); ++i) {
-        char a = url[i], b = scheme[i];
-        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a + 32);
-        if (b >= 'A' && b <= 'Z') b = static_cast<char>(b + 32);
-        if (a != b) return false;
-    }
-    return true;
+    return url.size() > scheme.size() && url[scheme.size()] == ':' && str::startsIgnoringAsciiCase(url, scheme);
 }
 
 namespace {
@@ -171,6 +164,10 @@ std::string toJson(const Value& value) {
 }
 
 std::string scriptCall(std::string_view function, std::initializer_list<Value> args) {
+    return scriptCall(function, std::vector<Value>(args));
+}
+
+std::string scriptCall(std::string_view function, const std::vector<Value>& args) {
     if (!PlainName(function)) return std::string();
     std::string out(function);
     out += '(';
@@ -235,6 +232,10 @@ std::vector<std::string> WebView::handlerNames() const {
 }
 
 void WebView::callScript(std::string_view function, std::initializer_list<Value> args, Completion completion) {
+    callScript(function, std::vector<Value>(args), std::move(completion));
+}
+
+void WebView::callScript(std::string_view function, const std::vector<Value>& args, Completion completion) {
     PLAT_ASSERT_MAIN();
     std::string script = web::scriptCall(function, args);
     if (script.empty()) {

@@ -138,6 +138,14 @@ TEST(Text, DatesFollowTzAndReadBack) {
     EXPECT_EQ(back->seconds, d.seconds);
     EXPECT_FALSE(DateFormat("yyyy-MM-dd").parse("2015-13-01"));
     EXPECT_FALSE(DateFormat("yyyy-MM-dd").parse("2015-03-01x"));
+    // Fractions of a second read back too, before 1970 as after.
+    DateFormat millis("yyyy-MM-dd'T'HH:mm:ss.SSS'Z'", true);
+    for (double seconds : {1425719130.25, -86400.5, 0.001}) {
+        std::string text = millis.format(Date{seconds});
+        auto read = millis.parse(text);
+        ASSERT_TRUE(read) << text;
+        EXPECT_NEAR(read->seconds, seconds, 1e-9) << text;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+// The rows the application keeps about its books in its SQLite database:
+// `FileInfo`, one per book file (the reading SDK reads this table too: it
+// finds a book's `FileID` by its `FilePath` and keys its annotations by it,
+// so the table and those two column names are fixed); `FileNumbers`, the
+// page's numbers kept per book; `SettingsRow`, the one row of application
+// texts. Plain records: a new one holds 0, no text and the default date
+// (1970-01-01T00:00:00Z). Member names are the column names.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/Value.h"
+
+namespace app {
+
+// A text that may be absent (none differs from empty in the database).
+using OptText = std::optional<std::string>;
+
+// Where a book's `FilePath` is relative to.
+enum StorageKindValue : int32_t {
+    kStorageDocuments = 0,  // the documents folder; any other value: the caches folder
+};
+
+// The `State` values the library keeps.
+enum FileStateValue : int32_t {
+    kFileMissing = 0,
+    kFilePresent = 2,
+};
+
+struct FileInfo {
+    int32_t FileID = 0;       // assigned by the database when the row is inserted
+    OptText FilePath;         // relative to the root StorageKind selects
+    int32_t State = 0;        // kFileMissing, kFilePresent or what the page set
+    int32_t StorageKind = 0;  // kStorageDocuments, else the caches folder
+    plat::Date AddedTime;
+    OptText InfoText1;
+    OptText InfoText2;
+    OptText InfoText3;
+    plat::Date InfoTime;
+    int32_t InfoNumber1 = 0;
+    int32_t InfoNumber2 = 0;
+    OptText CoverPath;        // stored location of the cover image
+    OptText BookName;         // the file name without extension: the book's identity
+
+    friend bool operator==(const FileInfo&, const FileInfo&) = default;
+};
+
+struct FileNumbers {
+    int32_t FileID = 0;  // the book's FileInfo.FileID; one row per book
+    int32_t Number1 = 0;
+    int32_t Number2 = 0;
+    int32_t Number3 = 0;
+    int32_t Number4 = 0;
+    float Decimal1 = 0;
+    float Decimal2 = 0;
+    plat::Date Stamp;
+    float Decimal3 = 0;
+
+    friend bool operator==(const FileNumbers&, const FileNumbers&) = default;
+};
+
+struct SettingsRow {
+    int32_t RowID = 0;  // the one stored row has 1
+    OptText Text1;      // the identity
+    OptText Text2;      // the first server's address
+    OptText Text3;      // the second server's address
+
+    friend bool operator==(const SettingsRow&, const SettingsRow&) = default;
+};
+
+}  // namespace app
