@@ -243,12 +243,14 @@ CatalogueDatabase::~CatalogueDatabase() {
 
 plat::Task<std::optional<FileInfo>> CatalogueDatabase::FindFileByKeyAsync(int32_t key) {
     auto self = shared_from_this();
-    co_return co_await OnWorker([this, key] { return SelectFileWhere(m_db, "FileID", key); });
+    auto step = OnWorker([this, key] { return SelectFileWhere(m_db, "FileID", key); });
+    co_return co_await step;
 }
 
 plat::Task<std::optional<FileInfo>> CatalogueDatabase::FindFileByTextAsync(const char* column, OptText value) {
     auto self = shared_from_this();
-    co_return co_await OnWorker([this, column, value] { return SelectFileWhere(m_db, column, value); });
+    auto step = OnWorker([this, column, value] { return SelectFileWhere(m_db, column, value); });
+    co_return co_await step;
 }
 
 plat::Task<std::optional<FileInfo>> CatalogueDatabase::FindFileByTextAAsync(OptText value) {
@@ -265,17 +267,18 @@ plat::Task<std::optional<FileInfo>> CatalogueDatabase::FindFileByTextCAsync(OptT
 
 plat::Task<std::vector<FileInfo>> CatalogueDatabase::GetAllFilesAsync() {
     auto self = shared_from_this();
-    co_return co_await OnWorker([this] {
+    auto step = OnWorker([this] {
         std::vector<FileInfo> rows;
         CatalogueStatement s(m_db, std::string("SELECT ") + kFileColumns + " FROM \"FileInfo\"");
         while (s.step()) rows.push_back(ReadFileRow(s));
         return rows;
     });
+    co_return co_await step;
 }
 
 plat::Task<int> CatalogueDatabase::UpdateFileAsync(FileInfo row) {
     auto self = shared_from_this();
-    co_return co_await OnWorker([this, row] {
+    auto step = OnWorker([this, row] {
         CatalogueStatement s(m_db,
                              "UPDATE \"FileInfo\" SET \"FilePath\" = ?1, \"State\" = ?2, \"StorageKind\" = ?3, "
                              "\"AddedTime\" = ?4, \"InfoText1\" = ?5, \"InfoText2\" = ?6, \"InfoText3\" = ?7, "
@@ -284,12 +287,13 @@ plat::Task<int> CatalogueDatabase::UpdateFileAsync(FileInfo row) {
         s.bind(BindFileValues(s, row), row.FileID);
         return s.run();
     });
+    co_return co_await step;
 }
 
 plat::Task<int> CatalogueDatabase::InsertFileAsync(FileInfo row) {
     auto self = shared_from_this();
     // FileID is left out: the database assigns the next one.
-    co_return co_await OnWorker([this, row] {
+    auto step = OnWorker([this, row] {
         CatalogueStatement s(m_db,
                              "INSERT INTO \"FileInfo\" (\"FilePath\", \"State\", \"StorageKind\", \"AddedTime\", "
                              "\"InfoText1\", \"InfoText2\", \"InfoText3\", \"InfoTime\", \"InfoNumber1\", "
@@ -298,14 +302,17 @@ plat::Task<int> CatalogueDatabase::InsertFileAsync(FileInfo row) {
         BindFileValues(s, row);
         return s.run();
     });
+    co_return co_await step;
 }
 
 plat::Task<int> CatalogueDatabase::SaveFileAsync(FileInfo row) {
     auto self = shared_from_this();
-    if ((co_await FindFileByKeyAsync(row.FileID)).has_value()) co_return co_await UpdateFileAsync(row);
+    std::optional<FileInfo> byKey = co_await FindFileByKeyAsync(row.FileID);
+    if (byKey) co_return co_await UpdateFileAsync(row);
     // A stored name also decides for an update, by the row's own key: a new
     // row (key 0) then changes nothing, so no second row gets the name.
-    if ((co_await FindFileByTextAAsync(row.BookName)).has_value()) co_return co_await UpdateFileAsync(row);
+    std::optional<FileInfo> byName = co_await FindFileByTextAAsync(row.BookName);
+    if (byName) co_return co_await UpdateFileAsync(row);
     co_return co_await InsertFileAsync(row);
 }
 
@@ -317,7 +324,7 @@ plat::Task<int> CatalogueDatabase::DeleteFileAsync(FileInfo row) {
 
 plat::Task<std::optional<FileNumbers>> CatalogueDatabase::FindNumbersAsync(int32_t key) {
     auto self = shared_from_this();
-    co_return co_await OnWorker([this, key]() -> std::optional<FileNumbers> {
+    auto step = OnWorker([this, key]() -> std::optional<FileNumbers> {
         CatalogueStatement s(m_db,
                              "SELECT \"FileID\", \"Number1\", \"Number2\", \"Number3\", \"Number4\", \"Decimal1\", "
                              "\"Decimal2\", \"Stamp\", \"Decimal3\" FROM \"FileNumbers\" WHERE \"FileID\" = ?1 LIMIT 1");
@@ -325,12 +332,14 @@ plat::Task<std::optional<FileNumbers>> CatalogueDatabase::FindNumbersAsync(int32
         if (!s.step()) return std::nullopt;
         return ReadNumbersRow(s);
     });
+    co_return co_await step;
 }
 
 plat::Task<int> CatalogueDatabase::SaveNumbersAsync(FileNumbers row) {
     auto self = shared_from_this();
-    bool stored = (co_await FindNumbersAsync(row.FileID)).has_value();
-    co_return co_await OnWorker([this, row, stored] {
+    std::optional<FileNumbers> found = co_await FindNumbersAsync(row.FileID);
+    bool stored = found.has_value();
+    auto step = OnWorker([this, row, stored] {
         CatalogueStatement s(m_db, stored ? "UPDATE \"FileNumbers\" SET \"Number1\" = ?1, \"Number2\" = ?2, "
                                             "\"Number3\" = ?3, \"Number4\" = ?4, \"Decimal1\" = ?5, \"Decimal2\" = ?6, "
                                             "\"Stamp\" = ?7, \"Decimal3\" = ?8 WHERE \"FileID\" = ?9"
@@ -340,6 +349,7 @@ plat::Task<int> CatalogueDatabase::SaveNumbersAsync(FileNumbers row) {
         BindNumbersValues(s, row);
         return s.run();
     });
+    co_return co_await step;
 }
 
 plat::Task<int> CatalogueDatabase::DeleteNumbersAsync(FileInfo book) {
@@ -351,11 +361,12 @@ plat::Task<int> CatalogueDatabase::DeleteNumbersAsync(FileInfo book) {
 
 plat::Task<int> CatalogueDatabase::DeleteByKeyAsync(const char* sql, int32_t key) {
     auto self = shared_from_this();
-    co_return co_await OnWorker([this, sql, key] {
+    auto step = OnWorker([this, sql, key] {
         CatalogueStatement s(m_db, sql);
         s.bind(1, key);
         return s.run();
     });
+    co_return co_await step;
 }
 
 plat::Task<int> CatalogueDatabase::DeleteRowAsync(FileInfo row) {
@@ -372,7 +383,7 @@ plat::Task<int> CatalogueDatabase::DeleteRowAsync(SettingsRow row) {
 
 plat::Task<std::optional<SettingsRow>> CatalogueDatabase::GetSettingsAsync() {
     auto self = shared_from_this();
-    co_return co_await OnWorker([this]() -> std::optional<SettingsRow> {
+    auto step = OnWorker([this]() -> std::optional<SettingsRow> {
         CatalogueStatement s(m_db, "SELECT \"RowID\", \"Text1\", \"Text2\", \"Text3\" FROM \"SettingsRow\" "
                                    "WHERE \"RowID\" = ?1 LIMIT 1");
         s.bind(1, int32_t(1));
@@ -384,6 +395,7 @@ plat::Task<std::optional<SettingsRow>> CatalogueDatabase::GetSettingsAsync() {
         row.Text3 = s.text(3);
         return row;
     });
+    co_return co_await step;
 }
 
 plat::Task<int> CatalogueDatabase::SaveSettingsAsync(SettingsRow row) {
@@ -398,7 +410,7 @@ plat::Task<int> CatalogueDatabase::SaveSettingsAsync(SettingsRow row) {
         written.Text1 = row.Text1;
     }
     bool update = stored.has_value();
-    co_return co_await OnWorker([this, written, update] {
+    auto step = OnWorker([this, written, update] {
         CatalogueStatement s(m_db, update ? "UPDATE \"SettingsRow\" SET \"Text1\" = ?1, \"Text2\" = ?2, "
                                             "\"Text3\" = ?3 WHERE \"RowID\" = ?4"
                                           : "INSERT INTO \"SettingsRow\" (\"Text1\", \"Text2\", \"Text3\", "
@@ -409,6 +421,7 @@ plat::Task<int> CatalogueDatabase::SaveSettingsAsync(SettingsRow row) {
         s.bind(4, written.RowID);
         return s.run();
     });
+    co_return co_await step;
 }
 
 }  // namespace app

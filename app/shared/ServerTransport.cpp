@@ -29,7 +29,7 @@ bool PostAndCheck(net::HttpClient& client, const std::string& url, std::shared_p
 }  // namespace
 
 plat::Task<std::string> ServerTransport::GetTextAsync(std::string url) {
-    co_return co_await plat::runOnWorker([url] {
+    auto step = plat::runOnWorker([url] {
         net::HttpClient client;
         net::HttpRequest request;
         request.url = url;
@@ -37,6 +37,7 @@ plat::Task<std::string> ServerTransport::GetTextAsync(std::string url) {
         if (!response->isSuccess()) throw HttpStatusError(FetchFailureFormat, response->status());
         return response->readAll(kLongestReply);
     });
+    co_return co_await step;
 }
 
 plat::Task<bool> ServerTransport::PostFileAsync(std::string url, std::string path) {
@@ -45,20 +46,22 @@ plat::Task<bool> ServerTransport::PostFileAsync(std::string url, std::string pat
     if (!files->FileExists(path)) co_return false;
     auto text = std::make_shared<net::StringContent>(files->ReadAllText(path), FileMediaType);
     auto content = std::make_shared<CompressedContent>(std::move(text));
-    co_return co_await plat::runOnWorker([url, content] {
+    auto step = plat::runOnWorker([url, content] {
         net::HttpClient client;
         return PostAndCheck(client, url, content);
     });
+    co_return co_await step;
 }
 
 plat::Task<bool> ServerTransport::PostJsonAsync(std::string url, std::string json) {
     auto content = std::make_shared<net::StringContent>(std::move(json));
     content->headers().add("Content-Encoding", std::string(JsonEncodingEntry));
-    co_return co_await plat::runOnWorker([url, content] {
+    auto step = plat::runOnWorker([url, content] {
         net::HttpClient client;
         client.defaultHeaders().add(std::string(ClientHeaderName), std::string(ClientHeaderValue));
         return PostAndCheck(client, url, content);
     });
+    co_return co_await step;
 }
 
 }  // namespace app

@@ -14,6 +14,14 @@
 //
 // Coroutines take their arguments by value: a reference parameter may dangle
 // once the caller's statement has ended.
+//
+// Two forms GCC 12 compiles wrongly, both seen as crashes in Release builds:
+// - a function argument that owns memory, made inside a co_await expression,
+//   is destroyed twice (`co_await runOnWorker([text] {...})` with a string
+//   captured by value): make the awaitable first, `auto step =
+//   runOnWorker(...); co_await step;`;
+// - a co_await inside the condition of an if or while: await into a local
+//   first.
 #pragma once
 
 #include <atomic>

@@ -148,7 +148,9 @@ struct HttpResponse::Impl {
         }
         if ((line.front() == ' ' || line.front() == '\t') && !self->incoming.empty()) {
             // A folded continuation of the previous field.
-            self->incoming.back().second += " " + std::string(trimmed);
+            std::string& value = self->incoming.back().second;
+            value += ' ';
+            value += trimmed;
             return n;
         }
         size_t colon = trimmed.find(':');
@@ -378,8 +380,12 @@ std::unique_ptr<HttpResponse> HttpClient::send(const HttpRequest& request, std::
         impl->perform();
         if (!impl->headDone && !impl->finished) impl->waitForSockets();
     }
-    if (impl->finished && impl->result != CURLE_OK) impl->fail();
-    if (!impl->headDone) impl->takeHead();
+    // A transfer that broke after the head still answers: its reader gets
+    // the bytes that came and then the failure.
+    if (!impl->headDone) {
+        if (impl->result != CURLE_OK) impl->fail();
+        impl->takeHead();
+    }
     if (impl->status == 0) {
         long code = 0;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);

@@ -59,8 +59,9 @@ TEST(Download, ReportsPiecesAndFinishesOnceTheFileIsWhole) {
             // Half way: the body grows beside, privately, not at its place.
             tmpWhileWriting = FilesUnder(h.sandbox().tmp());
             struct stat st {};
-            if (tmpWhileWriting.size() == 1 && stat((h.sandbox().tmp() + "/" + tmpWhileWriting[0]).c_str(), &st) == 0)
+            if (tmpWhileWriting.size() == 1 && stat((h.sandbox().tmp() + "/" + tmpWhileWriting[0]).c_str(), &st) == 0) {
                 EXPECT_EQ(st.st_mode & 0777, 0600u);
+            }
             EXPECT_FALSE(plat::fs::exists(target));
             server.release();
         }
