@@ -11,6 +11,7 @@
 
 #include "core/Files.h"
 #include "net/HttpClient.h"
+#include "net/HttpMessage.h"
 #include "shared/AppFolders.h"
 #include "shared/BridgeCommandNames.h"
 #include "shared/BridgeNames.h"

@@ -5,7 +5,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "core/Text.h"
+#include "net/HttpMessage.h"
 #include "shared/NumberText.h"
 
 namespace app {
@@ -138,7 +138,7 @@ std::optional<DataRecord2> JsonCodec::FromJson(std::string_view json) const {
     for (bool exactPass : {true, false}) {
         for (auto it = root.begin(); it != root.end(); ++it) {
             for (Target& target : targets) {
-                bool matches = exactPass ? it.key() == target.name : plat::str::sameIgnoringAsciiCase(it.key(), target.name);
+                bool matches = exactPass ? it.key() == target.name : plat::net::equalsIgnoringCase(it.key(), target.name);
                 if (!matches || (!exactPass && target.exact)) continue;
                 if (target.integer) *target.integer = JsonInteger(it.value(), target.name);
                 else *target.decimal = JsonDecimal(it.value(), target.name);

@@ -11,6 +11,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view value(reinterpret_cast<const char*>(data), size);
     auto name = plat::net::contentDispositionFileName(value);
     if (name && name->empty()) abort();
-    plat::net::percentDecode(value);
     return 0;
 }

@@ -50,11 +50,6 @@ int compareVersions(std::string_view a, std::string_view b);
 Str lower(std::u16string_view text);
 Str upper(std::u16string_view text);
 Str removingSpaces(std::u16string_view text);
-// Whether two byte strings are equal when ASCII letters are compared without
-// case (protocol names, header fields, scheme names).
-bool sameIgnoringAsciiCase(std::string_view a, std::string_view b);
-// Whether `text` starts with `prefix`, ASCII letters compared without case.
-bool startsIgnoringAsciiCase(std::string_view text, std::string_view prefix);
 Str trimmed(std::u16string_view text);
 
 }  // namespace plat::str

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "core/Text.h"
+#include "net/HttpMessage.h"
 
 namespace plat::net {
 
@@ -28,11 +28,14 @@ void HttpGlobalInit() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+bool HttpStartsNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && equalsIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
+
+// A header line without its line end and the blanks around it.
 std::string_view HttpTrim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
-        text.remove_suffix(1);
-    return text;
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
+    return trimHttpSpace(text);
 }
 
 long HttpMilliseconds(Seconds s) { return s.count() <= 0 ? 0L : static_cast<long>(s.count() * 1000.0 + 0.5); }
@@ -49,21 +52,21 @@ void HttpHeaders::set(std::string name, std::string value) {
 }
 
 void HttpHeaders::remove(std::string_view name) {
-    std::erase_if(m_items, [&](const auto& item) { return str::sameIgnoringAsciiCase(item.first, name); });
+    std::erase_if(m_items, [&](const auto& item) { return equalsIgnoringCase(item.first, name); });
 }
 
 bool HttpHeaders::has(std::string_view name) const { return get(name).has_value(); }
 
 std::optional<std::string> HttpHeaders::get(std::string_view name) const {
     for (const auto& [key, value] : m_items)
-        if (str::sameIgnoringAsciiCase(key, name)) return value;
+        if (equalsIgnoringCase(key, name)) return value;
     return std::nullopt;
 }
 
 std::vector<std::string> HttpHeaders::values(std::string_view name) const {
     std::vector<std::string> found;
     for (const auto& [key, value] : m_items)
-        if (str::sameIgnoringAsciiCase(key, name)) found.push_back(value);
+        if (equalsIgnoringCase(key, name)) found.push_back(value);
     return found;
 }
 
@@ -114,7 +117,7 @@ struct HttpResponse::Impl {
     }
 
     bool hasIncoming(std::string_view name) const {
-        return std::any_of(incoming.begin(), incoming.end(), [&](const auto& f) { return str::sameIgnoringAsciiCase(f.first, name); });
+        return std::any_of(incoming.begin(), incoming.end(), [&](const auto& f) { return equalsIgnoringCase(f.first, name); });
     }
 
     void takeHead() {
@@ -127,7 +130,7 @@ struct HttpResponse::Impl {
         auto* self = static_cast<Impl*>(user);
         size_t n = size * count;
         std::string_view line(data, n);
-        if (str::startsIgnoringAsciiCase(line, "HTTP/")) {
+        if (HttpStartsNoCase(line, "HTTP/")) {
             // A new answer (after a redirect or a 1xx): its head starts over.
             self->incoming.clear();
             self->status = 0;
@@ -295,7 +298,7 @@ std::string HttpResponse::readAll(size_t maxBytes) {
 HttpClient::HttpClient() { HttpGlobalInit(); }
 
 bool HttpClient::isAllowedUrl(std::string_view url) {
-    return str::startsIgnoringAsciiCase(url, "http://") || str::startsIgnoringAsciiCase(url, "https://");
+    return HttpStartsNoCase(url, "http://") || HttpStartsNoCase(url, "https://");
 }
 
 std::unique_ptr<HttpResponse> HttpClient::send(const HttpRequest& request, std::stop_token stop) {
@@ -362,7 +365,7 @@ std::unique_ptr<HttpResponse> HttpClient::send(const HttpRequest& request, std::
     for (const auto& [name, value] : request.headers.items()) addField(name, value);
     if (request.content) {
         for (const auto& [name, value] : request.content->headers().items())
-            if (!str::sameIgnoringAsciiCase(name, "Content-Length")) addField(name, value);
+            if (!equalsIgnoringCase(name, "Content-Length")) addField(name, value);
         if (!request.content->length()) addField("Transfer-Encoding", "chunked");
         // No "Expect: 100-continue" round trip before the body.
         curl_slist* grown = curl_slist_append(impl->fields, "Expect:");
@@ -396,7 +399,11 @@ std::unique_ptr<HttpResponse> HttpClient::send(const HttpRequest& request, std::
 
 // Content-Disposition ---------------------------------------------------------
 
-std::optional<std::string> percentDecode(std::string_view text) {
+namespace {
+
+// %XX sequences decoded to bytes, whatever they are; nullopt on a malformed
+// sequence.
+std::optional<std::string> HttpPercentBytes(std::string_view text) {
     auto hex = [](char c) -> int {
         if (c >= '0' && c <= '9') return c - '0';
         if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -404,22 +411,17 @@ std::optional<std::string> percentDecode(std::string_view text) {
         return -1;
     };
     std::string out;
-    out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '%') {
             out += text[i];
             continue;
         }
-        if (i + 2 >= text.size()) return std::nullopt;
-        int high = hex(text[i + 1]), low = hex(text[i + 2]);
-        if (high < 0 || low < 0) return std::nullopt;
-        out += static_cast<char>(high * 16 + low);
+        if (i + 2 >= text.size() || hex(text[i + 1]) < 0 || hex(text[i + 2]) < 0) return std::nullopt;
+        out += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
         i += 2;
     }
     return out;
 }
-
-namespace {
 
 // Latin-1 bytes as UTF-8.
 std::string HttpLatin1ToUtf8(std::string_view bytes) {
@@ -442,10 +444,13 @@ std::optional<std::string> HttpExtendedValue(std::string_view value) {
     size_t second = value.find('\'', first + 1);
     if (second == std::string_view::npos) return std::nullopt;
     std::string_view charset = value.substr(0, first);
-    auto bytes = percentDecode(value.substr(second + 1));
-    if (!bytes) return std::nullopt;
-    if (str::sameIgnoringAsciiCase(charset, "UTF-8")) return bytes;
-    if (str::sameIgnoringAsciiCase(charset, "ISO-8859-1")) return HttpLatin1ToUtf8(*bytes);
+    std::string_view encoded = value.substr(second + 1);
+    // UTF-8 text must decode to valid UTF-8 without NUL.
+    if (equalsIgnoringCase(charset, "UTF-8")) return percentDecode(encoded);
+    if (equalsIgnoringCase(charset, "ISO-8859-1")) {
+        auto bytes = HttpPercentBytes(encoded);
+        if (bytes) return HttpLatin1ToUtf8(*bytes);
+    }
     return std::nullopt;
 }
 
@@ -487,9 +492,9 @@ std::optional<std::string> contentDispositionFileName(std::string_view value) {
             parameter = std::string(HttpTrim(value.substr(start, i - start)));
         }
         if (!complete) continue;
-        if (str::sameIgnoringAsciiCase(name, "filename*")) {
+        if (equalsIgnoringCase(name, "filename*")) {
             if (auto decoded = HttpExtendedValue(parameter)) extended = std::move(decoded);
-        } else if (str::sameIgnoringAsciiCase(name, "filename")) {
+        } else if (equalsIgnoringCase(name, "filename")) {
             plain = std::move(parameter);
         }
     }

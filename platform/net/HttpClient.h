@@ -161,7 +161,4 @@ private:
 // caller checks it (fs::isPlainName).
 std::optional<std::string> contentDispositionFileName(std::string_view value);
 
-// `text` with %XX sequences decoded; nullopt on a malformed sequence.
-std::optional<std::string> percentDecode(std::string_view text);
-
 }  // namespace plat::net

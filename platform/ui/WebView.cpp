@@ -23,7 +23,14 @@ namespace plat {
 namespace web {
 
 bool hasScheme(std::string_view url, std::string_view scheme) {
-    return url.size() > scheme.size() && url[scheme.size()] == ':' && str::startsIgnoringAsciiCase(url, scheme);
+    if (url.size() <= scheme.size() || url[scheme.size()] != ':') return false;
+    for (size_t i = 0; i < scheme.size(); ++i) {
+        char a = url[i], b = scheme[i];
+        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a + 32);
+        if (b >= 'A' && b <= 'Z') b = static_cast<char>(b + 32);
+        if (a != b) return false;
+    }
+    return true;
 }
 
 namespace {

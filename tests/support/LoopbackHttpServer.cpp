@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/Text.h"
+#include "net/HttpMessage.h"
 
 namespace testsupport {
 
@@ -65,7 +65,7 @@ const char* LoopbackReason(int status) {
 
 std::optional<std::string> RecordedRequest::header(std::string_view name) const {
     for (const auto& [key, value] : headers)
-        if (plat::str::sameIgnoringAsciiCase(key, name)) return value;
+        if (plat::net::equalsIgnoringCase(key, name)) return value;
     return std::nullopt;
 }
 
@@ -158,7 +158,7 @@ void LoopbackHttpServer::answer(int connection) {
         request.headers.emplace_back(line->substr(0, colon), value);
     }
     auto encoding = request.header("Transfer-Encoding");
-    if (encoding && plat::str::sameIgnoringAsciiCase(*encoding, "chunked")) {
+    if (encoding && plat::net::equalsIgnoringCase(*encoding, "chunked")) {
         request.chunked = true;
         for (;;) {
             auto sizeLine = LoopbackLine(connection, buffer, position);
