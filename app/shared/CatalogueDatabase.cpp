@@ -31,17 +31,25 @@ constexpr char kCatalogueSchema[] =
     "CREATE TABLE IF NOT EXISTS \"SettingsRow\" ("
     "\"RowID\" INTEGER PRIMARY KEY NOT NULL, \"Text1\" TEXT, \"Text2\" TEXT, \"Text3\" TEXT);";
 
-constexpr char kFileColumns[] =
-    "\"FileID\", \"FilePath\", \"State\", \"StorageKind\", \"AddedTime\", \"InfoText1\", \"InfoText2\", "
-    "\"InfoText3\", \"InfoTime\", \"InfoNumber1\", \"InfoNumber2\", \"CoverPath\", \"BookName\"";
+// Every statement of the catalogue is a literal of this file: values only
+// ever reach SQLite as bound parameters.
+#define LECTRA_CATALOGUE_SELECT_FILES                                                                           \
+    "SELECT \"FileID\", \"FilePath\", \"State\", \"StorageKind\", \"AddedTime\", \"InfoText1\", \"InfoText2\", " \
+    "\"InfoText3\", \"InfoTime\", \"InfoNumber1\", \"InfoNumber2\", \"CoverPath\", \"BookName\" FROM \"FileInfo\""
+constexpr char kSelectAllFiles[] = LECTRA_CATALOGUE_SELECT_FILES;
+constexpr char kSelectFileByKey[] = LECTRA_CATALOGUE_SELECT_FILES " WHERE \"FileID\" = ?1 LIMIT 1";
+constexpr char kSelectFileByName[] = LECTRA_CATALOGUE_SELECT_FILES " WHERE \"BookName\" = ?1 LIMIT 1";
+constexpr char kSelectFileByPath[] = LECTRA_CATALOGUE_SELECT_FILES " WHERE \"FilePath\" = ?1 LIMIT 1";
+constexpr char kSelectFileByCover[] = LECTRA_CATALOGUE_SELECT_FILES " WHERE \"CoverPath\" = ?1 LIMIT 1";
+#undef LECTRA_CATALOGUE_SELECT_FILES
 
 // One prepared statement; every failure is a CatalogueError with SQLite's
 // message.
 class CatalogueStatement {
 public:
-    CatalogueStatement(sqlite3* db, const std::string& sql) : m_db(db) {
-        if (sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &m_statement, nullptr) != SQLITE_OK)
-            fail();
+    // `sql` is one of this file's literals, never text made at run time.
+    CatalogueStatement(sqlite3* db, const char* sql) : m_db(db) {
+        if (sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr) != SQLITE_OK) fail();
     }
     ~CatalogueStatement() { sqlite3_finalize(m_statement); }
     CatalogueStatement(const CatalogueStatement&) = delete;
@@ -157,12 +165,11 @@ void BindNumbersValues(CatalogueStatement& s, const FileNumbers& n) {
     s.bind(9, n.FileID);
 }
 
-// The first FileInfo row whose `column` (one of the fixed column names
-// below, never outside text) equals the bound value.
+// The first FileInfo row that `select` (one of the kSelectFileBy
+// statements) finds for the bound value.
 template <class V>
-std::optional<FileInfo> SelectFileWhere(sqlite3* db, const char* column, const V& value) {
-    CatalogueStatement s(db, std::string("SELECT ") + kFileColumns + " FROM \"FileInfo\" WHERE \"" + column +
-                                 "\" = ?1 LIMIT 1");
+std::optional<FileInfo> SelectFileWhere(sqlite3* db, const char* select, const V& value) {
+    CatalogueStatement s(db, select);
     s.bind(1, value);
     if (!s.step()) return std::nullopt;
     return ReadFileRow(s);
@@ -243,33 +250,33 @@ CatalogueDatabase::~CatalogueDatabase() {
 
 plat::Task<std::optional<FileInfo>> CatalogueDatabase::FindFileByKeyAsync(int32_t key) {
     auto self = shared_from_this();
-    auto step = OnWorker([this, key] { return SelectFileWhere(m_db, "FileID", key); });
+    auto step = OnWorker([this, key] { return SelectFileWhere(m_db, kSelectFileByKey, key); });
     co_return co_await step;
 }
 
-plat::Task<std::optional<FileInfo>> CatalogueDatabase::FindFileByTextAsync(const char* column, OptText value) {
+plat::Task<std::optional<FileInfo>> CatalogueDatabase::FindFileByTextAsync(const char* select, OptText value) {
     auto self = shared_from_this();
-    auto step = OnWorker([this, column, value] { return SelectFileWhere(m_db, column, value); });
+    auto step = OnWorker([this, select, value] { return SelectFileWhere(m_db, select, value); });
     co_return co_await step;
 }
 
 plat::Task<std::optional<FileInfo>> CatalogueDatabase::FindFileByTextAAsync(OptText value) {
-    return FindFileByTextAsync("BookName", std::move(value));
+    return FindFileByTextAsync(kSelectFileByName, std::move(value));
 }
 
 plat::Task<std::optional<FileInfo>> CatalogueDatabase::FindFileByTextBAsync(OptText value) {
-    return FindFileByTextAsync("FilePath", std::move(value));
+    return FindFileByTextAsync(kSelectFileByPath, std::move(value));
 }
 
 plat::Task<std::optional<FileInfo>> CatalogueDatabase::FindFileByTextCAsync(OptText value) {
-    return FindFileByTextAsync("CoverPath", std::move(value));
+    return FindFileByTextAsync(kSelectFileByCover, std::move(value));
 }
 
 plat::Task<std::vector<FileInfo>> CatalogueDatabase::GetAllFilesAsync() {
     auto self = shared_from_this();
     auto step = OnWorker([this] {
         std::vector<FileInfo> rows;
-        CatalogueStatement s(m_db, std::string("SELECT ") + kFileColumns + " FROM \"FileInfo\"");
+        CatalogueStatement s(m_db, kSelectAllFiles);
         while (s.step()) rows.push_back(ReadFileRow(s));
         return rows;
     });

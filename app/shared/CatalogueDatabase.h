@@ -104,8 +104,9 @@ private:
     auto OnWorker(F work) {
         return plat::runOnWorker(*m_queue, std::move(work));
     }
-    // `column` and `sql` are the fixed texts of this class, never outside text.
-    plat::Task<std::optional<FileInfo>> FindFileByTextAsync(const char* column, OptText value);
+    // `select` and `sql` are statements written in this class's source,
+    // never text made at run time.
+    plat::Task<std::optional<FileInfo>> FindFileByTextAsync(const char* select, OptText value);
     plat::Task<int> DeleteByKeyAsync(const char* sql, int32_t key);
     plat::Task<int> UpdateFileAsync(FileInfo row);
     plat::Task<int> InsertFileAsync(FileInfo row);
