@@ -4,12 +4,15 @@
 // with the image sample reader over the first streams. Then the same bytes
 // open as the kit's document with an empty password, and the whole page
 // tree is walked: every page with its boxes and content, the page lookups
-// by object number, and a named destination.
+// by object number, named destinations, and the outline with each item's
+// title, destination page and action target, and the item for some pages.
 #include "PdfGenFile.h"
 
 #include "pdf/document/DLCatalog.h"
 #include "pdf/document/DLDoc.h"
 #include "pdf/document/DLPage.h"
+#include "pdf/document/DPKAction.h"
+#include "pdf/document/DPKOutline.h"
 #include "pdf/parser/OLDict.h"
 #include "pdf/parser/OLStream.h"
 #include "pdf/parser/PDFImageStream.h"
@@ -17,7 +20,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,6 +30,7 @@ constexpr size_t kMaxInput = 1 << 20;
 constexpr int32_t kMaxObjects = 2000;
 constexpr int32_t kMaxStreamBytes = 1 << 20;
 constexpr int32_t kMaxPages = 2000;
+constexpr int32_t kMaxOutlineItems = 3000;
 
 void Decode(COLStream* stream, bool image)
 {
@@ -82,6 +88,39 @@ void WalkParser(const std::string& bytes)
     }
 }
 
+// Every item of the outline, depth first without recursion, with the
+// target record of its action's kind.
+void WalkOutline(IDPKOutline* outline, int32_t pages)
+{
+    outline->GetCount();
+    auto goTo = std::make_unique<DPK_GOTOTARGET>();
+    auto remote = std::make_unique<DPK_GOTORTARGET>();
+    auto launch = std::make_unique<DPK_LAUNCHTARGET>();
+    auto uri = std::make_unique<DPK_URITARGET>();
+    std::vector<int32_t> pending = {0};
+    int32_t visited = 0;
+    while (!pending.empty() && visited < kMaxOutlineItems) {
+        const int32_t id = pending.back();
+        pending.pop_back();
+        ++visited;
+        DPK_OUTLINEITEM item;
+        outline->GetItem(id, &item);
+        outline->GetDestPageNumber(id);
+        int32_t type = -1;
+        if (outline->HasAction(id) && outline->GetAction(id, 0, &type, nullptr)) {
+            void* records[] = {nullptr, goTo.get(), remote.get(), launch.get(), uri.get()};
+            if (type >= 0 && type <= 4 && records[type])
+                outline->GetAction(id, 0, nullptr, records[type]);
+        }
+        for (int32_t found = outline->GetRelative(id, &item, kDPKOutlineFirstChild);
+             found && pending.size() < size_t(kMaxOutlineItems);
+             found = outline->GetRelative(item.id, &item, kDPKOutlineNextSibling))
+            pending.push_back(item.id);
+    }
+    for (int32_t page : {1, 2, pages / 2, pages})
+        outline->FindItemForPage(page);
+}
+
 void WalkDocument(const std::string& bytes)
 {
     pdfgen::MemoryFile file(bytes);
@@ -112,7 +151,10 @@ void WalkDocument(const std::string& bytes)
         document.ReleasePage(page, n % 2);
     }
     document.GetCatalog()->GetDisplayBox(count - 1);
-    document.GetCatalog()->LookupDestination("chapter");
+    for (const char* name : {"chapter", "a", "", "section.1"})
+        document.GetCatalog()->LookupDestination(name);
+    if (IDPKOutline* outline = document.GetOutline())
+        WalkOutline(outline, count);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 # encrypts it with the standard security handler in every revision (RC4
 # with 40 and 128 bits, the revision-4 form with RC4 and with AES-128,
 # AES-256 of revisions 5 and 6, with and without encrypted metadata, an
-# empty user password, a non-ASCII password, all permissions denied, and a
+# empty user password, non-ASCII passwords, all permissions denied, and a
 # linearized AES-128 file), leaving streams as pdfgen wrote them (the
 # third page's content has no filter). Then one AES-128 file gets the
 # Length of its crypt filter blanked out (same size, so every offset stays).
@@ -28,8 +28,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$pdfgen" "$here/book.txt" "$work/book.pdf"
 
-# A UTF-8 password with Latin and Chinese letters.
+# A UTF-8 password with Latin and Chinese letters, and one with a Latin
+# letter only (qpdf keys revision 4 by its PDFDocEncoding bytes, "caf\xe9").
 utf8_password=$'p\xc3\xa4ssw\xc3\xb6rd-\xe5\xaf\x86\xe7\xa0\x81'
+latin_password=$'caf\xc3\xa9'
 deny=(--print=none --modify=none --extract=n --assemble=n --annotate=n --form=n --modify-other=n --accessibility=n)
 
 hex() { if [ -z "$1" ]; then echo -; else printf '%s' "$1" | xxd -p | tr -d '\n'; fi; }
@@ -67,6 +69,9 @@ make enc_r5_aes_256 user owner --encrypt user owner 256 --force-R5 --
 make enc_r6_aes_256 user owner --encrypt user owner 256 --
 make enc_r6_aes_256_clear_metadata user owner --encrypt user owner 256 --cleartext-metadata --
 make enc_r6_utf8_password "$utf8_password" owner --encrypt "$utf8_password" owner 256 --
+make enc_r4_latin_password "$latin_password" owner --encrypt "$latin_password" owner 128 --use-aes=y --
+# The manifest lists the bytes a file is keyed by: qpdf stored "caf\xe9".
+sed -i 's/^\(enc_r4_latin_password .*\) 636166c3a9 /\1 636166e9 /' "$manifest"
 
 # The AES-128 file with its crypt filter's Length blanked: the filter must
 # still be keyed by 16 bytes.

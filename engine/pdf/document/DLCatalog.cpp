@@ -3,6 +3,7 @@
 #include "pdf/annotations/DLFormFields.h"
 #include "pdf/document/DLNameTree.h"
 #include "pdf/document/DLNames.h"
+#include "pdf/document/DLOutline.h"
 #include "pdf/document/DLPage.h"
 #include "pdf/parser/OLDict.h"
 #include "pdf/parser/OLString.h"
@@ -66,6 +67,15 @@ int32_t CDLCatalog::Load(CPDFParser* parser)
             m_uriBase.assign(reinterpret_cast<const char*>(text->GetBytes()), static_cast<size_t>(text->GetLength()));
         }
     }
+    const CDPKObjectHandle outlines = catalog->Get("Outlines");
+    if (DLDictOf(outlines)) {
+        m_outline = new CDLOutline();
+        m_outline->AddRef();
+        if (!m_outline->Load(parser, outlines, this)) {
+            m_outline->Release();
+            m_outline = nullptr;
+        }
+    }
     DLCollectFormFields(m_formFields, catalog->Get("AcroForm"));
     return 1;
 }
@@ -84,6 +94,10 @@ void CDLCatalog::Clear()
     m_formFields.clear();
     m_destinations = CDPKObjectHandle();
     m_nameTree.reset();
+    if (m_outline) {
+        m_outline->Release();
+        m_outline = nullptr;
+    }
     m_pageTree.reset();
     m_pageMap.clear();
     m_enteredNodes.clear();

@@ -2,8 +2,8 @@
 // count, the pages made on demand through the lazy page tree or, in a
 // linearized file, through the parser's table of first page objects, the
 // lookups of pages by index and by object number, named destinations, the
-// URI base and the form fields, and the boxes of each page cached for the
-// destination code.
+// URI base, the outline and the form fields, and the boxes of each page
+// cached for the destination code.
 #pragma once
 
 #include "pdf/document/DLPageTree.h"
@@ -19,6 +19,7 @@
 
 class CDLDoc;
 class CDLNameTree;
+class CDLOutline;
 class CDLPage;
 class CPDFParser;
 
@@ -55,6 +56,10 @@ public:
     // then the name tree; the null handle when neither has it.
     CDPKObjectHandle LookupDestination(const std::string& name) const;
     const std::string& GetURIBase() const { return m_uriBase; }
+    // The outline of the catalogue's Outlines dictionary, or null (no such
+    // dictionary, or its root could not be read). The catalogue holds one
+    // reference until it is cleared.
+    CDLOutline* GetOutline() const { return m_outline; }
     // The kinds of the interactive form's fields.
     const std::vector<int32_t>& GetFormFields() const { return m_formFields; }
     const CDPKObjectHandle& GetCatalog() const { return m_catalog; }
@@ -81,6 +86,7 @@ private:
     std::string m_uriBase;
     CDPKObjectHandle m_catalog;
     std::unique_ptr<CDLNameTree> m_nameTree;
+    CDLOutline* m_outline = nullptr;  // one reference
     CDPKObjectHandle m_destinations;
     std::vector<int32_t> m_formFields;
     std::vector<CDLPage*> m_pages;  // one reference each

@@ -2,6 +2,7 @@
 
 #include "pdf/document/DLCatalog.h"
 #include "pdf/document/DLDrawPageJob.h"
+#include "pdf/document/DLOutline.h"
 #include "pdf/document/DLPage.h"
 #include "pdf/content/SLDocResourceCache.h"
 #include "pdf/content/SLKitServices.h"
@@ -330,6 +331,8 @@ int32_t CDLDoc::RenderPage(const DPKRenderRequest* request, void* target)
     (job ? job : DLRunDrawPageJob)(this, *request, target);
     return kDPKRenderDone;
 }
+
+IDPKOutline* CDLDoc::GetOutline() { return m_catalog ? m_catalog->GetOutline() : nullptr; }
 
 int32_t CDLDoc::SetDefaultFont(const wchar_t* name, uint32_t charset)
 {

@@ -68,7 +68,7 @@ public:
     int32_t RenderPage(const DPKRenderRequest* request, void* target) override;
     IDPKPage* GetPage(int32_t number) override;
     void ReleasePage(IDPKPage* page, int32_t mode) override;
-    void* GetOutline() override { return nullptr; }
+    IDPKOutline* GetOutline() override;
     int32_t SetDefaultFont(const wchar_t* name, uint32_t charset) override;
     int32_t GetDocInfo(const CPDFDocInfo** info) override;
     int32_t FreeDocInfo() override;

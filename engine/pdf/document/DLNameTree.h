@@ -1,21 +1,15 @@
 // CDLNameTree, a name tree of a PDF document (the named destinations under
 // the catalogue's "Names"): values found by their name through "Names"
-// arrays of key and value pairs and "Kids" nodes.
+// arrays of key and value pairs and "Kids" nodes, both searched by
+// bisection over keys in byte order (DLNameTreeLookup, DLAction.h).
 #pragma once
 
 #include "pdf/parser/DPKObjectHandle.h"
 
-#include <cstdint>
 #include <string>
 
 class CDLNameTree {
 public:
-    // Nodes below the root that a lookup descends through at the most, so a
-    // cycle of Kids or a hostile depth ends.
-    static constexpr int32_t kMaxDepth = 32;
-    // Nodes a lookup visits at the most.
-    static constexpr int32_t kMaxNodes = 4096;
-
     explicit CDLNameTree(const CDPKObjectHandle& root) : m_root(root) {}
     virtual ~CDLNameTree() = default;
 
@@ -24,8 +18,5 @@ public:
     CDPKObjectHandle Lookup(const std::string& name) const;
 
 private:
-    CDPKObjectHandle Search(const CDPKObjectHandle& node, const std::string& name, int32_t depth,
-                            int32_t* visited) const;
-
     CDPKObjectHandle m_root;
 };

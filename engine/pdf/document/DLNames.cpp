@@ -22,3 +22,16 @@ bool DLHasType(const COLDict* dict, const char* type)
     const CDPKObjectHandle value = dict->Get("Type");
     return value.IsName() && std::strcmp(value.GetName(), type) == 0;
 }
+
+DLObjectKey DLKeyOf(const CDPKObjectHandle& handle)
+{
+    DLObjectKey key;
+    const COLObject* object = handle.GetObject();
+    if (object && object->IsIndirect()) {
+        key.number = object->GetObjectNumber();
+        key.generation = object->GetGeneration();
+    } else {
+        key.address = object;
+    }
+    return key;
+}

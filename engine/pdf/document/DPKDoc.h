@@ -1,6 +1,6 @@
 // IDPKDoc, a document of the PDF kit: opening with a password, the header
-// version, pages and the page cache, page rendering, document information,
-// the file identifier and the permissions.
+// version, pages and the page cache, page rendering, the outline, document
+// information, the file identifier and the permissions.
 #pragma once
 
 #include "pdf/document/DPKBox.h"
@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class IDPKCBFileOP;
+class IDPKOutline;
 class IDPKPage;
 struct CPDFDocInfo;
 
@@ -39,8 +40,9 @@ public:
     // Gives back a page from GetPage: mode 0 unloads its content, another
     // mode drops a reference (at once, or when the page cache lets it go).
     virtual void ReleasePage(IDPKPage* page, int32_t mode) = 0;
-    // The outline, null while the document has none.
-    virtual void* GetOutline() = 0;
+    // The outline (the document's own; not released by the caller), null
+    // while the document has none.
+    virtual IDPKOutline* GetOutline() = 0;
     // The default font of a Windows character set.
     virtual int32_t SetDefaultFont(const wchar_t* name, uint32_t charset) = 0;
     // 1 and the (cached) information record, 0 without information.

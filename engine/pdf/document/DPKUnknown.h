@@ -10,6 +10,7 @@ enum : int32_t {
     kDPKInterfaceObject = 0,  // the object itself
     kDPKInterfaceDoc = 1,
     kDPKInterfacePage = 2,
+    kDPKInterfaceOutline = 3,
     kDPKInterfaceImageEnumerator = 5,
 };
 

@@ -99,5 +99,5 @@ inline constexpr const char* kCMKCatalogChildren = "children";
 inline constexpr const char* kCMKInfoTitle = "title";
 inline constexpr const char* kCMKInfoAuthor = "author";
 inline constexpr const char* kCMKInfoPublisher = "publisher";
-// int: the number of chapters of an EPUB book.
+// int: the number of chapters of an EPUB book, of pages of a PDF book.
 inline constexpr const char* kCMKInfoNumber = "number";

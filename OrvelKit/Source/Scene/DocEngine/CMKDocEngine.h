@@ -225,6 +225,8 @@ public:
     plat::Rect deviceToLogicalRectWithViewRectAndPageNumber(plat::Rect rect, plat::Rect viewRect,
                                                             int64_t pageNumber);
     void setDocZoomScale(double zoom);
+    // The current strategy stores the page's fit zoom in the page data.
+    void setDocZoomScale(const PageData& pageData);
 
     // ---- Scales and strategies ------------------------------------------------------------
     // The current strategy's scale becomes the value; is multiplied by it.

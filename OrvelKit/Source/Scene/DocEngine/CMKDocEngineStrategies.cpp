@@ -69,6 +69,10 @@ void CMKDocEngine::setDocZoomScale(double zoom) {
     if (currentStrategy_) currentStrategy_->setDocZoomScale(zoom);
 }
 
+void CMKDocEngine::setDocZoomScale(const PageData& pageData) {
+    if (currentStrategy_) currentStrategy_->setDocZoomScale(pageData);
+}
+
 // ---- Scales ----------------------------------------------------------------------------
 
 void CMKDocEngine::setStrategyScale(double scale) {

@@ -70,6 +70,8 @@ std::shared_ptr<plat::Array> CMKDocStrategy::getAnnObjectsfromPage(const PageDat
 
 void CMKDocStrategy::setDocZoomScale(double) {}
 
+void CMKDocStrategy::setDocZoomScale(const PageData&) {}
+
 plat::Point CMKDocStrategy::logicalToDevicePointWithViewRectAndPageNumber(plat::Point, plat::Rect, int64_t) {
     return plat::Point();
 }

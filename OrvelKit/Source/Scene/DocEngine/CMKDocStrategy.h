@@ -82,6 +82,9 @@ public:
     // The annotation objects of a page.
     virtual std::shared_ptr<plat::Array> getAnnObjectsfromPage(const PageData& pageData);
     virtual void setDocZoomScale(double zoom);
+    // The fixed layouts: the page's fit zoom into the page data's
+    // dDocZoomScale; nothing in the base.
+    virtual void setDocZoomScale(const PageData& pageData);
 
     // Coordinate conversions; the base answers the zero point or rectangle.
     virtual plat::Point logicalToDevicePointWithViewRectAndPageNumber(plat::Point point, plat::Rect viewRect,

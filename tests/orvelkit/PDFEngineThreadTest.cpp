@@ -1,0 +1,89 @@
+// The PDF engine's background work beside its renders: pages are drawn on
+// one thread while the table of contents of a 20,000-entry outline is built
+// on the engine's thread and titles are looked up on a third; then the book
+// closes, stopping and joining the build.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DocEngineTestSupport.h"
+#include "PDFEngineTestSupport.h"
+#include "Scene/DocEngine/CMKDocDictKeys.h"
+#include "Scene/DocEngine/PDF/CMKPDFEngine.h"
+#include "testkit/Harness.h"
+
+namespace {
+
+constexpr int kThreadTestPages = 20;
+constexpr int kThreadTestEntries = 20000;
+
+std::string ThreadTestBook() {
+    std::vector<orvelpdf::PdfTestPage> pages;
+    for (int n = 0; n < kThreadTestPages; ++n)
+        pages.push_back({"[0 0 300 400]", "", orvelpdf::PdfFill(10 * n, 20, 50, 60, "0 0.5 1")});
+    std::vector<std::string> outline = {"<< /First 1001 0 R /Count " + std::to_string(kThreadTestEntries) + " >>"};
+    for (int i = 1; i <= kThreadTestEntries; ++i) {
+        std::string body = "<< /Title (Entry " + std::to_string(i) + ") /Dest [" +
+                           std::to_string(2 * (i % kThreadTestPages + 1) + 1) + " 0 R /XYZ 0 400 null]";
+        if (i < kThreadTestEntries) body += " /Next " + std::to_string(1001 + i) + " 0 R";
+        outline.push_back(body + " >>");
+    }
+    return orvelpdf::PdfTestBook(pages, "/Outlines 1000 0 R", outline);
+}
+
+TEST(PDFEngineThreads, RendersGoOnWhileTheContentsBuildAndTheCloseJoinsTheBuild) {
+    plat::test::Harness h;
+    orvelpdf::OrvelPdfKit kit;
+    auto engine = std::dynamic_pointer_cast<CMKPDFEngine>(CMKDocEngine::createEngineWithType(1));
+    ASSERT_EQ(CMKDocEngine::kOpenDone, engine->openBookfromPath(kit.Write(ThreadTestBook())));
+    auto listener = std::make_shared<orveltest::OrvelRecordingDelegate>();
+    listener->engine = engine.get();
+    engine->setDelegate(listener);
+    engine->createDocCatalog();
+    auto catalog = engine->getDocCatalog();
+    ASSERT_NE(nullptr, catalog);
+    engine->performOutlineInBackground();
+
+    std::atomic<int> drawn{0}, failed{0};
+    std::thread renders([&] {
+        for (int i = 0; i < 24; ++i) {
+            auto page = std::make_shared<CMKDocPageData>();
+            page->setNPageNumber(1 + i % kThreadTestPages);
+            page->setRcPage(plat::Rect(0, 0, 150, 200));
+            int64_t width = 0, height = 0;
+            auto pixels = engine->getPageImageBytesToWidthToHeight(page, &width, &height);
+            (pixels && width == 300 && height == 400 ? drawn : failed).fetch_add(1);
+        }
+    });
+    std::atomic<bool> stopLookups{false};
+    std::atomic<int> lookups{0};
+    std::thread titles([&] {
+        while (!stopLookups.load()) {
+            for (int page = 1; page <= kThreadTestPages; ++page) engine->getCatalogTextByNumber(page);
+            auto position = plat::Dict::make();
+            engine->getPosfromPercentToPos(0.5, position);
+            lookups.fetch_add(1);
+        }
+    });
+    renders.join();
+    stopLookups.store(true);
+    titles.join();
+    EXPECT_EQ(24, drawn.load());
+    EXPECT_EQ(0, failed.load());
+    EXPECT_GT(lookups.load(), 0);
+
+    // The close stops the build where it is and waits for it.
+    EXPECT_TRUE(engine->closeBook());
+    EXPECT_EQ(CMKDocEngine::kOutlineBuilt, engine->eGenerateOutLine());
+    EXPECT_EQ(1u, listener->completions().size());
+    const size_t made = catalog->arrayOfCatalog()->size();
+    EXPECT_LE(made, static_cast<size_t>(kThreadTestEntries));
+    std::cout << "entries built before the close: " << made << "\n";
+    EXPECT_EQ(nullptr, engine->document());
+}
+
+}  // namespace
