@@ -152,7 +152,7 @@ TEST(PdfOutline, TitlesReadInTheirEncodings)
         // UTF-16 with its byte-order mark, the mark dropped.
         {"<FEFF004100204E2D6587>", L"A \u4E2D\u6587"},
         // A byte the document encoding does not map makes the whole title GBK.
-        {"<D6D0CEC4>", L"\u4E2D\u6587"},
+        {"<D6D0B0AD>", L"\u4E2D\u788D"},
         // Not a string: no title.
         {"/Name", L"(none)"},
     };

@@ -1,30 +1,50 @@
-// lectra-engine TYPE BOOK [--profile NAME] [--pages N] [--out DIR] [--breaks]
-//   [--contents] [--info]: opens a book through the SDK's engine of its type
-//   (3 EPUB) as the reader does on the device profile NAME ("phone-667",
-//   "tablet", ...; tablet by default), and shows what the engine gives:
-//   --pages N draws N pages, stepping with "next" from the first page, and
-//   prints each page's place and drawing time (with --out, each page is
-//   written as DIR/pageNNNN.png); --breaks counts the pages of every
-//   chapter and prints the page-break list; --contents prints the table of
-//   contents; --info the title, author and chapter count. Prints how long
-//   the open took. Exits 1 with one line on a book that does not open.
+// lectra-engine TYPE BOOK [--profile NAME] [--view WxH@S] [--fit F]
+//   [--pages N] [--out DIR] [--breaks] [--contents] [--info]: opens a book
+//   through the SDK's engine of its type (1 PDF, 3 EPUB) as the reader does
+//   on the device profile NAME ("phone-667", "tablet", ...; tablet by
+//   default) or on a device whose screen is the view (W x H points at scale
+//   S), and shows what the engine gives: the open result (1 opened, 0
+//   failed, 3 password needed) and how long the open took; --pages N draws
+//   N pages, stepping with "next" from the first page, and prints each
+//   page's place and drawing time (with --out, each page is written as
+//   DIR/pageNNNN.png); --fit F is a PDF page's fit (0 the whole page, 1 the
+//   page's width); --breaks counts the pages of every chapter of an EPUB
+//   book and prints the page-break list; --contents prints the table of
+//   contents with its entry count and build time; --info the title, author
+//   and chapter or page count. Exits 1 with one line on a book that does
+//   not open.
+//
+// The password of an encrypted PDF book is read from the environment
+// variable LECTRA_PASSWORD or, when that is not set and the book asks for
+// one, from the first line of standard input; never from the command line.
+#include <string.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EngineKits.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/CMKDocEngine.h"
 #include "Scene/DocEngine/CMKDocPageData.h"
+#include "Shared/CMKKitStartup.h"
 #include "Shared/CMKScreen.h"
 #include "Shared/CMKSettingData.h"
 #include "core/Device.h"
 #include "core/Env.h"
 #include "core/Files.h"
 #include "core/Runtime.h"
+#include "core/Secret.h"
 #include "core/Text.h"
 #include "ui/Draw.h"
 
@@ -38,8 +58,11 @@ double Milliseconds(Clock::time_point since) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: lectra-engine TYPE BOOK [--profile NAME] [--pages N] [--out DIR] [--breaks] [--contents] "
-                 "[--info]\n");
+                 "usage: lectra-engine TYPE BOOK [--profile NAME] [--view WxH@S] [--fit F] [--pages N] [--out DIR] "
+                 "[--breaks] [--contents] [--info]\n"
+                 "  TYPE: 1 (PDF) or 3 (EPUB)\n"
+                 "  the password of an encrypted PDF book: the environment variable LECTRA_PASSWORD, else the\n"
+                 "  first line of standard input (never an argument)\n");
     return 2;
 }
 
@@ -48,6 +71,59 @@ bool Number(const std::string& text, int64_t* value) {
     auto result = std::from_chars(text.data(), end, *value);
     return result.ec == std::errc() && result.ptr == end;
 }
+
+// "WxH@S": the view in points and the screen's scale.
+bool ParseView(const std::string& text, plat::Size* view, double* scale) {
+    const size_t x = text.find('x'), at = text.find('@');
+    if (x == std::string::npos || at == std::string::npos || at < x) return false;
+    auto part = [&](size_t from, size_t to, double* value) {
+        const char* end = text.data() + to;
+        auto result = std::from_chars(text.data() + from, end, *value);
+        return result.ec == std::errc() && result.ptr == end;
+    };
+    return part(0, x, &view->width) && part(x + 1, at, &view->height) && part(at + 1, text.size(), scale) &&
+           view->width > 0 && view->height > 0 && *scale > 0 && view->width <= 100000 && view->height <= 100000 &&
+           *scale <= 8;
+}
+
+// The first line of standard input, without echo when it is a terminal.
+plat::Secret ReadPassword() {
+    const bool terminal = isatty(STDIN_FILENO);
+    termios saved{};
+    if (terminal) {
+        std::fprintf(stderr, "password: ");
+        std::fflush(stderr);
+        tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::fprintf(stderr, "\n");
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    plat::Secret password(line);
+    if (!line.empty()) explicit_bzero(line.data(), line.size());
+    return password;
+}
+
+// The PDF kit, started as the SDK starts it, for the PDF engine.
+class PdfKitStarted {
+public:
+    PdfKitStarted() : started_(CMKKitStartup::startPDFKit(plat::Str())) {}
+    ~PdfKitStarted() {
+        if (started_) CMKKitStartup::stopPDFKit();
+    }
+    PdfKitStarted(const PdfKitStarted&) = delete;
+    PdfKitStarted& operator=(const PdfKitStarted&) = delete;
+    bool started() const { return started_; }
+
+private:
+    bool started_;
+};
 
 std::string Text(const plat::Value& value) { return plat::str::toUtf8(value.toStr()); }
 
@@ -63,16 +139,25 @@ public:
     std::shared_ptr<plat::Array> list;
 };
 
-void PrintContents(const std::shared_ptr<plat::Array>& entries, int depth) {
-    if (!entries) return;
+// Prints the entries, an EPUB entry with its chapter and anchor, a PDF
+// entry with its page, and answers how many there are.
+int64_t PrintContents(const std::shared_ptr<plat::Array>& entries, int depth, bool pdf) {
+    int64_t count = 0;
+    if (!entries) return count;
     for (const plat::Value& value : entries->items()) {
         auto entry = value.dict();
         if (!entry) continue;
-        std::printf("%*s%s -> chapter %s%s%s\n", depth * 2, "", Text(entry->get(kCMKCatalogTitle)).c_str(),
-                    Text(entry->get(kCMKCatalogChapter)).c_str(), entry->has(kCMKCatalogTag) ? " #" : "",
-                    entry->has(kCMKCatalogTag) ? Text(entry->get(kCMKCatalogTag)).c_str() : "");
-        PrintContents(entry->get(kCMKCatalogChildren).array(), depth + 1);
+        ++count;
+        if (pdf)
+            std::printf("%*s%s -> page %lld\n", depth * 2, "", Text(entry->get(kCMKCatalogTitle)).c_str(),
+                        static_cast<long long>(entry->get(kCMKCatalogPage).toInt()));
+        else
+            std::printf("%*s%s -> chapter %s%s%s\n", depth * 2, "", Text(entry->get(kCMKCatalogTitle)).c_str(),
+                        Text(entry->get(kCMKCatalogChapter)).c_str(), entry->has(kCMKCatalogTag) ? " #" : "",
+                        entry->has(kCMKCatalogTag) ? Text(entry->get(kCMKCatalogTag)).c_str() : "");
+        count += PrintContents(entry->get(kCMKCatalogChildren).array(), depth + 1, pdf);
     }
+    return count;
 }
 
 }  // namespace
@@ -83,12 +168,20 @@ int main(int argc, char** argv) {
     if (!Number(argv[1], &type)) return Usage();
     const std::string book = argv[2];
     std::string profile = "tablet", out;
-    int64_t pages = 0;
+    int64_t pages = 0, fit = 0;
     bool breaks = false, contents = false, info = false;
+    std::optional<std::pair<plat::Size, double>> view;
     for (int i = 3; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--profile" && i + 1 < argc) {
             profile = argv[++i];
+        } else if (arg == "--view" && i + 1 < argc) {
+            plat::Size size;
+            double scale = 0;
+            if (!ParseView(argv[++i], &size, &scale)) return Usage();
+            view.emplace(size, scale);
+        } else if (arg == "--fit" && i + 1 < argc) {
+            if (!Number(argv[++i], &fit) || fit < 0 || fit > 1) return Usage();
         } else if (arg == "--pages" && i + 1 < argc) {
             if (!Number(argv[++i], &pages) || pages < 0) return Usage();
         } else if (arg == "--out" && i + 1 < argc) {
@@ -103,7 +196,8 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
-    if (type != CMKDocEngine::kDocTypeEPUB) {
+    const bool pdf = type == CMKDocEngine::kDocTypePDF;
+    if (!pdf && type != CMKDocEngine::kDocTypeEPUB) {
         std::fprintf(stderr, "lectra-engine: books of type %lld are not served by this command yet\n",
                      static_cast<long long>(type));
         return 1;
@@ -117,6 +211,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     plat::Env::current().profile = plat::DeviceProfile::named(profile);
+    if (view) {
+        // A headless device whose screen is the view.
+        plat::DeviceProfile& device = plat::Env::current().profile;
+        device.name = profile = "view";
+        device.screen = view->first;
+        device.scale = view->second;
+        device.idiom = std::min(view->first.width, view->first.height) >= 768 ? plat::Idiom::Pad : plat::Idiom::Phone;
+    }
     plat::Env::current().resources = lectraengine::ResourcesFolder();
     plat::MainLoop::main().reset(std::make_shared<plat::RealClock>());
     lectraengine::EngineKits kits;
@@ -124,46 +226,96 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lectra-engine: %s\n", kits.error().c_str());
         return 1;
     }
+    std::optional<PdfKitStarted> pdfKit;
+    if (pdf && !pdfKit.emplace().started()) {
+        std::fprintf(stderr, "lectra-engine: the PDF kit does not start\n");
+        return 1;
+    }
     auto setting = CMKSettingData::sharedSetting();
     const plat::Size pageSize = CMKMainScreenBounds().size;
 
+    const plat::Str path = plat::str::fromUtf8(book);
+    std::optional<plat::Secret> password;
+    if (const char* given = std::getenv("LECTRA_PASSWORD"); pdf && given) password.emplace(given);
     auto engine = CMKDocEngine::createEngineWithType(static_cast<int32_t>(type));
-    const auto opening = Clock::now();
-    if (!engine || engine->openBookfromPath(plat::str::fromUtf8(book)) != CMKDocEngine::kOpenDone) {
-        std::fprintf(stderr, "lectra-engine: %s does not open as a book of type %lld\n", book.c_str(),
-                     static_cast<long long>(type));
+    auto opening = Clock::now();
+    int32_t result = engine ? engine->openBookfromPathWithCode(path, password ? &*password : nullptr)
+                            : CMKDocEngine::kOpenFailed;
+    if (pdf && result == CMKDocEngine::kOpenNeedsPassword && !password) {
+        engine->closeBook();
+        password.emplace(ReadPassword());
+        engine = CMKDocEngine::createEngineWithType(static_cast<int32_t>(type));
+        opening = Clock::now();
+        result = engine->openBookfromPathWithCode(path, &*password);
+    }
+    const double openMs = Milliseconds(opening);
+    password.reset();
+    std::printf("open result: %d\n", static_cast<int>(result));
+    if (result != CMKDocEngine::kOpenDone) {
+        std::fprintf(stderr, "lectra-engine: %s %s\n", book.c_str(),
+                     result == CMKDocEngine::kOpenNeedsPassword
+                         ? "needs a password"
+                         : ("does not open as a book of type " + std::to_string(type)).c_str());
+        if (engine) engine->closeBook();
         return 1;
     }
-    std::printf("opened %s: %llu chapters in %.1f ms (%s, %g x %g points)\n", book.c_str(),
-                static_cast<unsigned long long>(engine->nTotalPageNumber()), Milliseconds(opening), profile.c_str(),
-                pageSize.width, pageSize.height);
+    std::printf("opened %s: %llu %s in %.1f ms (%s, %g x %g points)\n", book.c_str(),
+                static_cast<unsigned long long>(engine->nTotalPageNumber()), pdf ? "pages" : "chapters", openMs,
+                profile.c_str(), pageSize.width, pageSize.height);
 
     if (info) {
         auto details = plat::Dict::make();
         engine->getDocInfo(details);
-        std::printf("title: %s\nauthor: %s\nchapters: %s\n", Text(details->get(kCMKInfoTitle)).c_str(),
-                    Text(details->get(kCMKInfoAuthor)).c_str(), Text(details->get(kCMKInfoNumber)).c_str());
+        std::printf("title: %s\nauthor: %s\n%s: %s\n", Text(details->get(kCMKInfoTitle)).c_str(),
+                    Text(details->get(kCMKInfoAuthor)).c_str(), pdf ? "pages" : "chapters",
+                    Text(details->get(kCMKInfoNumber)).c_str());
     }
     if (contents) {
+        const auto building = Clock::now();
         engine->getOutlineInBackground();
-        PrintContents(engine->getOutline(), 0);
+        auto entries = engine->getOutline();
+        const double ms = Milliseconds(building);
+        const int64_t count = PrintContents(entries, 0, pdf);
+        std::printf("contents: %lld entries in %.1f ms\n", static_cast<long long>(count), ms);
     }
 
-    auto page = CMKDocPageData::sharedWithDocFormatWithPageSize(CMKDocPageData::kDocFormatEPUB, pageSize);
+    auto page = CMKDocPageData::sharedWithDocFormatWithPageSize(
+        pdf ? CMKDocPageData::kDocFormatPDF : CMKDocPageData::kDocFormatEPUB, pageSize);
+    if (pdf) {
+        page->setNPageNumber(1);
+        page->setNFitType(static_cast<int32_t>(fit));
+    }
     for (int64_t step = 1; step <= pages && page; ++step) {
-        auto* epub = static_cast<CMKEPubDocPageData*>(page.get());
         int64_t width = 0, height = 0;
+        std::shared_ptr<const plat::Image> image;
+        bool drawn = false;
         const auto drawing = Clock::now();
-        auto pixels = engine->getPageImageBytesToWidthToHeight(page, &width, &height);
+        if (pdf) {
+            // As the reading scene draws a PDF page: with the engine's crops.
+            image = engine->getPageImage(page);
+            drawn = image != nullptr;
+            if (image) width = image->pixelWidth(), height = image->pixelHeight();
+        } else {
+            auto pixels = engine->getPageImageBytesToWidthToHeight(page, &width, &height);
+            drawn = pixels != nullptr;
+            if (pixels && !out.empty())
+                image = CMKDocEngineBuilder::createImageByARGBDataWidthHeight(std::move(pixels), width, height);
+        }
         const double ms = Milliseconds(drawing);
-        std::printf("page %lld: chapter %lld, page %lld, %lld x %lld pixels, %.1f ms%s\n",
-                    static_cast<long long>(step), static_cast<long long>(epub->nPageNumber()),
-                    static_cast<long long>(epub->nPageNumberOfChapter()), static_cast<long long>(width),
-                    static_cast<long long>(height), ms, pixels ? "" : " (not drawn)");
-        if (pixels && !out.empty()) {
+        if (pdf) {
+            std::printf("page %lld: page %lld, %lld x %lld pixels, %.1f ms%s\n", static_cast<long long>(step),
+                        static_cast<long long>(page->nPageNumber()), static_cast<long long>(width),
+                        static_cast<long long>(height), ms, drawn ? "" : " (not drawn)");
+        } else {
+            auto* epub = static_cast<CMKEPubDocPageData*>(page.get());
+            std::printf("page %lld: chapter %lld, page %lld, %lld x %lld pixels, %.1f ms%s\n",
+                        static_cast<long long>(step), static_cast<long long>(epub->nPageNumber()),
+                        static_cast<long long>(epub->nPageNumberOfChapter()), static_cast<long long>(width),
+                        static_cast<long long>(height), ms, drawn ? "" : " (not drawn)");
+        }
+        if (drawn && !out.empty()) {
             char name[32];
             std::snprintf(name, sizeof name, "/page%04lld.png", static_cast<long long>(step));
-            auto image = CMKDocEngineBuilder::createImageByARGBDataWidthHeight(std::move(pixels), width, height);
             if (!image || !image->writePng(out + name))
                 std::fprintf(stderr, "lectra-engine: cannot write %s%s\n", out.c_str(), name);
         }

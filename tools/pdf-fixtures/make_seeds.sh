@@ -26,3 +26,10 @@ for description in "$here"/annot-seeds/*.txt; do
   "$pdfgen" "$description" "$annots/$name.pdf"
 done
 cp "$here/../../tests/data/pdf/qpdf_objstm.pdf" "$annots/objstm.pdf"
+# The seeds of the SDK's PDF engine target (fuzz/corpus/pdfengine/): the
+# outline seed, a linearized file, and an encrypted file its password opens.
+engine="$here/../../fuzz/corpus/pdfengine"
+mkdir -p "$engine"
+cp "$out/outline.pdf" "$engine/outline.pdf"
+cp "$here/../../tests/data/pdf/qpdf_linearized_inherited.pdf" "$engine/linearized.pdf"
+cp "$here/../../tests/data/pdf/enc_r4_aes_128.pdf" "$engine/encrypted.pdf"

@@ -1,0 +1,83 @@
+// The lectra-engine command: a book's open result, information, contents
+// and page images, and the password from the environment or standard input,
+// never from its arguments.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "PDFEngineTestSupport.h"
+#include "core/Files.h"
+#include "ui/Draw.h"
+
+namespace {
+
+// Runs the command with the arguments (the shell's quoting is the test's
+// business), standard input from a file, and answers its exit status and
+// output.
+int RunEngineTool(const std::string& arguments, const std::string& input, const std::string& folder,
+                  std::string* output) {
+    const std::string in = folder + "/stdin.txt", out = folder + "/stdout.txt";
+    std::ofstream(in, std::ios::binary) << input;
+    const std::string command = std::string(LECTRA_ENGINE_COMMAND) + " " + arguments + " < '" + in + "' > '" + out +
+                                "' 2> '" + folder + "/stderr.txt'";
+    const int status = std::system(command.c_str());
+    std::ifstream result(out, std::ios::binary);
+    output->assign(std::istreambuf_iterator<char>(result), std::istreambuf_iterator<char>());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(EngineTool, PrintsTheBookAndWritesItsPages) {
+    plat::fs::TempFolder folder("lectra-engine-tool-");
+    const std::string book = folder.path() + "/book.pdf";
+    std::ofstream(book, std::ios::binary) << orvelpdf::PdfTestBook(
+        {{"[0 0 300 400]", "", orvelpdf::PdfFill(0, 0, 300, 400, "0 0 1")}, {}, {}}, "/Outlines 1000 0 R",
+        {"<< /First 1001 0 R /Count 2 >>", "<< /Title (One) /Dest [3 0 R /Fit] /Next 1002 0 R >>",
+         "<< /Title (Three) /Dest [7 0 R /Fit] >>"});
+    std::string output;
+    ASSERT_EQ(0, RunEngineTool("1 '" + book + "' --view 150x200@2 --pages 2 --contents --info --out '" +
+                                   folder.path() + "/pages'",
+                               "", folder.path(), &output));
+    for (const char* line : {"open result: 1\n", "title: A Test Book\n", "pages: 3\n", "One -> page 1\n",
+                             "Three -> page 3\n", "contents: 2 entries", "page 2: page 2, 300 x 400 pixels"})
+        EXPECT_NE(std::string::npos, output.find(line)) << line << " in\n" << output;
+    auto first = plat::Image::fromFile(folder.path() + "/pages/page0001.png");
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(300, first->pixelWidth());
+    EXPECT_EQ(400, first->pixelHeight());
+    EXPECT_EQ(0xFF0000FFu, first->pixel(150, 200));
+    EXPECT_TRUE(plat::fs::exists(folder.path() + "/pages/page0002.png"));
+    EXPECT_FALSE(plat::fs::exists(folder.path() + "/pages/page0003.png"));
+
+    // Fit 1 fills the view's width: a wide view makes the tall page taller
+    // than the view.
+    ASSERT_EQ(0, RunEngineTool("1 '" + book + "' --view 300x200@1 --fit 1 --pages 1", "", folder.path(), &output));
+    EXPECT_NE(std::string::npos, output.find("page 1: page 1, 300 x 400 pixels")) << output;
+
+    // Usage errors: a bad view, a fit out of range, a password argument.
+    for (const std::string& arguments : {"1 '" + book + "' --view 10x10", "1 '" + book + "' --fit 2",
+                                         "1 '" + book + "' --password user"})
+        EXPECT_EQ(2, RunEngineTool(arguments, "", folder.path(), &output)) << arguments;
+}
+
+TEST(EngineTool, APasswordComesFromTheEnvironmentOrStandardInput) {
+    plat::fs::TempFolder folder("lectra-engine-tool-");
+    const std::string book = std::string(LECTRA_TEST_DATA_DIR) + "/pdf/enc_r4_aes_128.pdf";
+    const std::string arguments = "1 '" + book + "' --view 100x100@1";
+    std::string output;
+    unsetenv("LECTRA_PASSWORD");
+    EXPECT_EQ(0, RunEngineTool(arguments, "user\n", folder.path(), &output));
+    EXPECT_NE(std::string::npos, output.find("open result: 1\n")) << output;
+    EXPECT_EQ(1, RunEngineTool(arguments, "", folder.path(), &output));
+    EXPECT_NE(std::string::npos, output.find("open result: 0\n")) << output;
+    setenv("LECTRA_PASSWORD", "owner", 1);
+    EXPECT_EQ(0, RunEngineTool(arguments, "", folder.path(), &output));
+    EXPECT_NE(std::string::npos, output.find("open result: 1\n")) << output;
+    setenv("LECTRA_PASSWORD", "wrong", 1);
+    EXPECT_EQ(1, RunEngineTool(arguments, "user\n", folder.path(), &output));
+    unsetenv("LECTRA_PASSWORD");
+}
+
+}  // namespace
