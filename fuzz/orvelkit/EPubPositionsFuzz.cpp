@@ -4,7 +4,8 @@
 // (numbers of any size, fractions including NaN and infinities, text as a
 // tag or where a number belongs) and a page-break list of any length and
 // order. Each dictionary is gone to, its page's position taken, and the
-// list and the fraction are turned into positions.
+// list and the fraction are turned into positions; page data may also get
+// a flow position of any value and be re-located.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -105,6 +106,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto taken = plat::Dict::make();
         engine->getPositionfromDataToPosition(page, taken);
         if (keys & 0x20) engine->getDocPageDatafromWithAction(page, input.Byte() % 4);
+        if (keys & 0x40) {
+            // Page data whose flow position the application filled in.
+            __EKFLOWPOSITION flow;
+            flow.lMainIndex = static_cast<int32_t>(input.Number());
+            flow.lSubIndex = static_cast<int32_t>(input.Number());
+            page->setFlowPos(flow);
+            engine->getDocPageDatafromWithAction(page, 2);
+            engine->getPositionfromDataToPosition(page, plat::Dict::make());
+        }
 
         auto numbered = plat::Dict::make();
         numbered->set(kCMKPosPage, input.Number());

@@ -93,6 +93,30 @@ TEST(EPubPages, TurningPagesCrossesChaptersAndStopsAtTheEnds) {
     EXPECT_EQ(2, relocated->nPageNumberOfChapter());
     EXPECT_EQ(inside->flowPos().lMainIndex, relocated->flowPos().lMainIndex);
     EXPECT_EQ(inside->flowPos().lSubIndex, relocated->flowPos().lSubIndex);
+
+    // Flow indices below 0 (page data the application filled in) name the
+    // start of their element or of the chapter.
+    struct Below {
+        int32_t main, sub;
+        int64_t page;
+    } below[] = {
+        {std::numeric_limits<int32_t>::min(), -105, 1},
+        {inside->flowPos().lMainIndex, -7, 2},
+    };
+    for (const Below& row : below) {
+        SCOPED_TRACE(row.main);
+        auto odd = EPubPage(3, 4, kEPubPhonePage);
+        __EKFLOWPOSITION flow;
+        flow.lMainIndex = row.main;
+        flow.lSubIndex = row.sub;
+        odd->setFlowPos(flow);
+        auto found = EPubAs(engine->getDocPageDatafromWithAction(odd, 2));
+        ASSERT_NE(nullptr, found);
+        EXPECT_EQ(3, found->nPageNumber());
+        EXPECT_EQ(row.page, found->nPageNumberOfChapter());
+        auto position = plat::Dict::make();
+        EXPECT_TRUE(engine->getPositionfromDataToPosition(odd, position));
+    }
 }
 
 TEST(EPubPages, APositionDictionaryPicksFlowAnchorFractionOrPage) {

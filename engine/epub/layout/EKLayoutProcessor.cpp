@@ -370,7 +370,11 @@ bool CEKLayoutProcessor::GetPageOfPosition(int32_t chapter, const __EKFLOWPOSITI
     const EKChapterLayout* record = GetChapterLayout(chapter);
     if (!record || record->positions.empty() || !page)
         return false;
-    *page = Nearest(record->positions, PositionKey(position.lMainIndex, position.lSubIndex))->second.page;
+    // Indices below 0 come only from outside (a stored position): they name
+    // the start of their element or chapter, and never reach the key's
+    // arithmetic, which they would overflow.
+    const int64_t key = PositionKey(std::max(position.lMainIndex, 0), std::max(position.lSubIndex, 0));
+    *page = Nearest(record->positions, key)->second.page;
     return true;
 }
 
