@@ -51,13 +51,25 @@ TEST(EngineTool, PrintsTheBookAndWritesItsPages) {
     EXPECT_TRUE(plat::fs::exists(folder.path() + "/pages/page0002.png"));
     EXPECT_FALSE(plat::fs::exists(folder.path() + "/pages/page0003.png"));
 
+    // A range of pages, each written under its page number.
+    plat::fs::TempFolder range("lectra-engine-range-");
+    ASSERT_EQ(0, RunEngineTool("1 '" + book + "' --view 150x200@1 --pages 2-3 --out '" + range.path() + "'", "",
+                               folder.path(), &output));
+    EXPECT_NE(std::string::npos, output.find("page 1: page 2, 150 x 200 pixels")) << output;
+    EXPECT_NE(std::string::npos, output.find("page 2: page 3, 150 x 200 pixels")) << output;
+    EXPECT_FALSE(plat::fs::exists(range.path() + "/page0001.png"));
+    EXPECT_TRUE(plat::fs::exists(range.path() + "/page0002.png"));
+    EXPECT_TRUE(plat::fs::exists(range.path() + "/page0003.png"));
+
     // Fit 1 fills the view's width: a wide view makes the tall page taller
     // than the view.
     ASSERT_EQ(0, RunEngineTool("1 '" + book + "' --view 300x200@1 --fit 1 --pages 1", "", folder.path(), &output));
     EXPECT_NE(std::string::npos, output.find("page 1: page 1, 300 x 400 pixels")) << output;
 
-    // Usage errors: a bad view, a fit out of range, a password argument.
+    // Usage errors: a bad view, a fit out of range, a backward range, a range
+    // of an EPUB book, a password argument.
     for (const std::string& arguments : {"1 '" + book + "' --view 10x10", "1 '" + book + "' --fit 2",
+                                         "1 '" + book + "' --pages 3-2", "3 '" + book + "' --pages 2-3",
                                          "1 '" + book + "' --password user"})
         EXPECT_EQ(2, RunEngineTool(arguments, "", folder.path(), &output)) << arguments;
 }

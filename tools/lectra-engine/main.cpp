@@ -1,5 +1,5 @@
 // lectra-engine TYPE BOOK [--profile NAME] [--view WxH@S] [--fit F]
-//   [--pages N] [--out DIR] [--breaks] [--contents] [--info]: opens a book
+//   [--pages N|F-L] [--out DIR] [--breaks] [--contents] [--info]: opens a book
 //   through the SDK's engine of its type (1 PDF, 3 EPUB) as the reader does
 //   on the device profile NAME ("phone-667", "tablet", ...; tablet by
 //   default) or on a device whose screen is the view (W x H points at scale
@@ -7,7 +7,8 @@
 //   failed, 3 password needed) and how long the open took; --pages N draws
 //   N pages, stepping with "next" from the first page, and prints each
 //   page's place and drawing time (with --out, each page is written as
-//   DIR/pageNNNN.png); --fit F is a PDF page's fit (0 the whole page, 1 the
+//   DIR/pageNNNN.png, NNNN the step, for a PDF book the page number); a
+//   PDF book also takes --pages F-L, pages F to L; --fit F is a PDF page's fit (0 the whole page, 1 the
 //   page's width); --breaks counts the pages of every chapter of an EPUB
 //   book and prints the page-break list; --contents prints the table of
 //   contents with its entry count and build time; --info the title, author
@@ -58,7 +59,7 @@ double Milliseconds(Clock::time_point since) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: lectra-engine TYPE BOOK [--profile NAME] [--view WxH@S] [--fit F] [--pages N] [--out DIR] "
+                 "usage: lectra-engine TYPE BOOK [--profile NAME] [--view WxH@S] [--fit F] [--pages N|F-L] [--out DIR] "
                  "[--breaks] [--contents] [--info]\n"
                  "  TYPE: 1 (PDF) or 3 (EPUB)\n"
                  "  the password of an encrypted PDF book: the environment variable LECTRA_PASSWORD, else the\n"
@@ -168,7 +169,7 @@ int main(int argc, char** argv) {
     if (!Number(argv[1], &type)) return Usage();
     const std::string book = argv[2];
     std::string profile = "tablet", out;
-    int64_t pages = 0, fit = 0;
+    int64_t pages = 0, fit = 0, firstPage = 1;
     bool breaks = false, contents = false, info = false;
     std::optional<std::pair<plat::Size, double>> view;
     for (int i = 3; i < argc; ++i) {
@@ -183,7 +184,18 @@ int main(int argc, char** argv) {
         } else if (arg == "--fit" && i + 1 < argc) {
             if (!Number(argv[++i], &fit) || fit < 0 || fit > 1) return Usage();
         } else if (arg == "--pages" && i + 1 < argc) {
-            if (!Number(argv[++i], &pages) || pages < 0) return Usage();
+            // N, or F-L (a PDF book's pages F to L).
+            const std::string range = argv[++i];
+            const size_t dash = range.find('-');
+            int64_t last = 0;
+            if (dash == std::string::npos) {
+                if (!Number(range, &pages) || pages < 0) return Usage();
+            } else if (!Number(range.substr(0, dash), &firstPage) || !Number(range.substr(dash + 1), &last) ||
+                       firstPage < 1 || last < firstPage) {
+                return Usage();
+            } else {
+                pages = last - firstPage + 1;
+            }
         } else if (arg == "--out" && i + 1 < argc) {
             out = argv[++i];
         } else if (arg == "--breaks") {
@@ -197,6 +209,7 @@ int main(int argc, char** argv) {
         }
     }
     const bool pdf = type == CMKDocEngine::kDocTypePDF;
+    if (!pdf && firstPage != 1) return Usage();
     if (!pdf && type != CMKDocEngine::kDocTypeEPUB) {
         std::fprintf(stderr, "lectra-engine: books of type %lld are not served by this command yet\n",
                      static_cast<long long>(type));
@@ -282,7 +295,7 @@ int main(int argc, char** argv) {
     auto page = CMKDocPageData::sharedWithDocFormatWithPageSize(
         pdf ? CMKDocPageData::kDocFormatPDF : CMKDocPageData::kDocFormatEPUB, pageSize);
     if (pdf) {
-        page->setNPageNumber(1);
+        page->setNPageNumber(firstPage);
         page->setNFitType(static_cast<int32_t>(fit));
     }
     for (int64_t step = 1; step <= pages && page; ++step) {
@@ -315,7 +328,8 @@ int main(int argc, char** argv) {
         }
         if (drawn && !out.empty()) {
             char name[32];
-            std::snprintf(name, sizeof name, "/page%04lld.png", static_cast<long long>(step));
+            std::snprintf(name, sizeof name, "/page%04lld.png",
+                          static_cast<long long>(pdf ? page->nPageNumber() : step));
             if (!image || !image->writePng(out + name))
                 std::fprintf(stderr, "lectra-engine: cannot write %s%s\n", out.c_str(), name);
         }
