@@ -2,13 +2,12 @@
 // kits share (PDF pages, EPUB pages): the page, the output kind and device,
 // the page area, the scales and offset, the render flags and gamma, and the
 // values handed back to a drawing target. Each kit reads the fields it
-// needs; the rest keep their defaults. The box and position records it
-// uses are the ones that cross the PDF kit's interfaces.
+// needs; the rest keep their defaults.
 #pragma once
 
 #include <cstdint>
 
-#include "pdf/document/DPKBox.h"
+#include "render/DPKBox.h"
 
 struct __DK_BITMAPBUFFER_DEV;
 

@@ -8,8 +8,8 @@
 // after FE FF (characters above U+FFFF as surrogate pairs).
 #pragma once
 
-#include "pdf/document/DPKBox.h"
 #include "pdf/parser/DPKObjectHandle.h"
+#include "render/DPKBox.h"
 
 #include <array>
 #include <cstdint>

@@ -9,8 +9,8 @@
 // the list. Strings and arrays they answer belong to the annotation.
 #pragma once
 
-#include "pdf/document/DPKBox.h"
 #include "pdf/document/DPKUnknown.h"
+#include "render/DPKBox.h"
 
 #include <cstdint>
 

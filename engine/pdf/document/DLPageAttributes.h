@@ -5,8 +5,8 @@
 // user unit and the other handles belong to the node alone.
 #pragma once
 
-#include "pdf/document/DPKBox.h"
 #include "pdf/parser/DPKObjectHandle.h"
+#include "render/DPKBox.h"
 
 #include <cstdint>
 

@@ -3,8 +3,8 @@
 // information, the file identifier and the permissions.
 #pragma once
 
-#include "pdf/document/DPKBox.h"
 #include "pdf/document/DPKUnknown.h"
+#include "render/DPKBox.h"
 #include "render/RenderRequest.h"
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 // units, its text operations and its annotation list.
 #pragma once
 
-#include "pdf/document/DPKBox.h"
 #include "pdf/document/DPKUnknown.h"
+#include "render/DPKBox.h"
 
 #include <cstdint>
 

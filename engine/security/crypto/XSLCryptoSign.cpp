@@ -4,8 +4,6 @@
 #include "security/crypto/XSLCrypto.h"
 #include "security/crypto/XSLCryptoKeys.h"
 
-#include "foundation/EosByteOrder.h"
-
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
 #include <openssl/ec.h>
@@ -23,6 +21,16 @@
 namespace {
 
 constexpr int kRSABlobHeader = 13;
+
+// The blob's lengths are 32-bit little-endian. The crypto library sits below
+// the foundation and so spells the byte order out itself.
+void XSLBlobPutLE32(unsigned char* at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+uint32_t XSLBlobGetLE32(const unsigned char* at) {
+    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+}
 
 // Scope guards for the library's objects.
 struct PKeyCtx {
@@ -178,9 +186,9 @@ int CryptoEncodeRSAKeyBlob(const unsigned char* n, int nLength, const unsigned c
     auto* blob = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(total)));
     if (!blob) return -1;
     blob[0] = 1;
-    EosPutLE32(blob + 1, static_cast<uint32_t>(nLength));
-    EosPutLE32(blob + 5, static_cast<uint32_t>(eLength));
-    EosPutLE32(blob + 9, static_cast<uint32_t>(dLength));
+    XSLBlobPutLE32(blob + 1, static_cast<uint32_t>(nLength));
+    XSLBlobPutLE32(blob + 5, static_cast<uint32_t>(eLength));
+    XSLBlobPutLE32(blob + 9, static_cast<uint32_t>(dLength));
     unsigned char* at = blob + kRSABlobHeader;
     if (nLength > 0) std::memcpy(at, n, static_cast<size_t>(nLength));
     at += nLength;
@@ -196,9 +204,9 @@ int CryptoDecodeRSAKeyBlob(const unsigned char* blob, EVP_PKEY** key, int blobLe
     *key = nullptr;
     if (!blob || blobLength < kRSABlobHeader) return kCryptoErrMemory;
     // The tag byte is not checked; the three lengths must fit the blob.
-    const uint64_t nLength = EosGetLE32(blob + 1);
-    const uint64_t eLength = EosGetLE32(blob + 5);
-    const uint64_t dLength = EosGetLE32(blob + 9);
+    const uint64_t nLength = XSLBlobGetLE32(blob + 1);
+    const uint64_t eLength = XSLBlobGetLE32(blob + 5);
+    const uint64_t dLength = XSLBlobGetLE32(blob + 9);
     if (nLength == 0 || eLength == 0 ||
         kRSABlobHeader + nLength + eLength + dLength > static_cast<uint64_t>(blobLength))
         return kCryptoErrMemory;

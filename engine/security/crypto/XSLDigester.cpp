@@ -3,14 +3,14 @@
 
 #include "security/crypto/XSLCrypto.h"
 
-#include "foundation/EosUTF8.h"
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <new>
 #include <string>
+
+#include <openssl/asn1.h>
 
 namespace {
 
@@ -40,8 +40,12 @@ int DigestBuffer(int id, int digestLength, const unsigned char* data, int length
 // The narrow form of a path: file names on this system are UTF-8 bytes.
 // False for a character that has no UTF-8 form.
 bool PathToNarrow(const wchar_t* path, std::string& out) {
+    // OpenSSL's encoder refuses surrogates and values beyond 0x10FFFF.
+    unsigned char bytes[4];
     for (const wchar_t* p = path; *p; ++p) {
-        if (!EosAppendUTF8(out, static_cast<uint32_t>(*p))) return false;
+        const int written = UTF8_putc(bytes, sizeof bytes, static_cast<unsigned long>(static_cast<uint32_t>(*p)));
+        if (written <= 0) return false;
+        out.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(written));
     }
     return true;
 }
