@@ -4,6 +4,7 @@
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLOwnedList.h"
 #include "drux/core/XPLSingleResource.h"
+#include "drux/core/kit/XEKTextLine.h"
 #include "drux/pages/XPLDrawParam.h"
 #include "drux/text/XPLFileInfo.h"
 #include "drux/text/XPLFontEngine.h"
@@ -854,6 +855,15 @@ int32_t CXPLText::HitTestCodes(const __DK_MATRIX* matrix, XPL_TEXTCODE** code, b
         }
     }
     return -1;
+}
+
+__DK_BOX CXPLText::GetCodeBounds(XPL_TEXTCODE* code, int32_t first, int32_t last, bool expanded)
+{
+    if (code == nullptr || IndexOfTextCode(code) < 0)
+        return {0, 0, 0, 0};
+    if (code->Positions == nullptr)
+        RemeasureTextCode(code);
+    return GetTextCodeRangeRect(code, ReadDirection, first, last, expanded);
 }
 
 int CXPLText::GetBoundingBox(__DK_BOX* box)

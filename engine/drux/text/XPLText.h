@@ -136,6 +136,12 @@ public:
     // matrix cannot be inverted.
     int32_t GetCodeIndexAtPoint(const __DK_MATRIX* matrix, const XPL_TEXTCODE* code, bool clusterEnd,
                                 bool expanded, double x, double y) const;
+    // The box, in the unit's text space, of characters first to last of one
+    // of its codes, for the unit's read direction (GetTextCodeRangeRect,
+    // with the same treatment of indices out of range and of the expanded
+    // flag). A code not measured yet is measured first; a code the unit
+    // does not hold gives (0, 0, 0, 0).
+    __DK_BOX GetCodeBounds(XPL_TEXTCODE* code, int32_t first, int32_t last, bool expanded);
     // True when the em square of the size, mapped by the matrix, covers
     // more than 128 by 128 device units: such glyphs are drawn as paths.
     static bool UsePathRendering(const __DK_MATRIX& matrix, double size);

@@ -11,9 +11,15 @@
 
 #include "../core/KitTestSupport.h"
 #include "drux/core/XPLDocContext.h"
+#include "drux/pages/XPLContent.h"
 #include "drux/pages/XPLDrawParam.h"
+#include "drux/pages/XPLGraphicRef.h"
+#include "drux/pages/XPLLayer.h"
+#include "drux/pages/XPLPageBlock.h"
 #include "drux/text/XPLFontEngine.h"
 #include "drux/text/XPLText.h"
+#include "drux/text/XPLTextCodeIterator.h"
+#include "foundation/Geometry2D.h"
 #include "drux/text/fonts/XPLFont.h"
 #include "render/FontManager.h"
 #include "render/SkiaOutputPath.h"
@@ -272,6 +278,81 @@ TEST_F(TextUnitTest, HitTestsFindCharactersClusterEndsAndBlanks)
     EXPECT_EQ(4, Text.GetCodeIndexAtPoint(&moved, second, true, false, 112, 300));
     const __DK_MATRIX flat = {1, 0, 0, 0, 0, 0};
     EXPECT_EQ(-1, Text.GetCodeIndexAtPoint(&flat, second, false, false, 112, 200));
+}
+
+TEST_F(TextUnitTest, CodeBoundsOfACharacterRangeFollowTheReadDirectionOntoARotatedScaledPage)
+{
+    // Two units of "ABAB" (letters the fixture font holds) at (100, 200)
+    // on one page, under a reference that turns them a quarter and doubles
+    // them: page (x, y) = (300 - 2y, 2x + 50). Read direction 0: ends 105, 110, 115, 120, the box y from
+    // 190.5 to 203. Read and character direction 90: ends 205 to 220 in y,
+    // the box x from 97 to 109.5.
+    AddCode({{L"ABAB", 0}});
+    CXPLText down;
+    down.Context = &Context;
+    down.FontSpec = Text.FontSpec;
+    down.SetSize(10);
+    down.SetReadDirection(90);
+    down.SetCharDirection(90);
+    auto* downCode = new XPL_TEXTCODE();
+    downCode->x = 100;
+    downCode->y = 200;
+    downCode->Text = L"ABAB";
+    down.AppendTextCode(downCode);
+
+    const __DK_MATRIX turned = {0, 2, -2, 0, 300, 50};
+    auto* block = new CXPLPageBlock();
+    for (CXPLText* unit : {&Text, &down}) {
+        auto* ref = new CXPLGraphicRef();
+        ref->Unit = unit;
+        ref->CTM = turned;
+        if (block->Units == nullptr)
+            block->Units = new std::vector<CXPLBaseUnit*>();
+        block->Units->push_back(ref);
+    }
+    auto* layer = new CXPLLayer();
+    layer->PageBlocks = new std::vector<CXPLPageBlock*>{block};
+    CXPLContent content;
+    content.Layers = new std::vector<CXPLLayer*>{layer};
+
+    const struct {
+        const CXPLText* unit;
+        int32_t first;
+        int32_t last;
+        __DK_BOX page;
+    } cases[] = {
+        {&Text, 1, 2, {-106, 260, -81, 280}},
+        {&Text, -1, 7, {-106, 250, -81, 290}},  // out of range: the whole code
+        {&down, 1, 2, {-130, 244, -110, 269}},
+        {&down, 2, 1, {-130, 244, -110, 269}},
+    };
+    for (const auto& c : cases) {
+        CXPLTextCodeIterator walk(&content);
+        bool found = false;
+        while (walk.Next() != 0) {
+            __DK_MATRIX matrix = {};
+            CXPLText* unit = nullptr;
+            XPL_TEXTCODE* code = nullptr;
+            walk.GetCurrent(nullptr, &matrix, &unit, &code);
+            if (unit != c.unit)
+                continue;
+            found = true;
+            const __DK_BOX page = TransformDKBox(matrix, unit->GetCodeBounds(code, c.first, c.last, false));
+            const std::string name = std::to_string(unit->GetReadDirection()) + " " + std::to_string(c.first) +
+                                     ".." + std::to_string(c.last);
+            EXPECT_NEAR(c.page.x0, page.x0, 1e-4) << name;
+            EXPECT_NEAR(c.page.y0, page.y0, 1e-4) << name;
+            EXPECT_NEAR(c.page.x1, page.x1, 1e-4) << name;
+            EXPECT_NEAR(c.page.y1, page.y1, 1e-4) << name;
+        }
+        EXPECT_TRUE(found);
+    }
+
+    // A code of another unit has no range in this one.
+    const __DK_BOX none = Text.GetCodeBounds(downCode, 0, 1, false);
+    EXPECT_EQ(0, none.x0);
+    EXPECT_EQ(0, none.x1);
+    EXPECT_EQ(0, none.y1);
 }
 
 // A recording output system on a 40 by 30 window, antialiasing on; a
