@@ -269,6 +269,9 @@ int CFontManager::RegisterFont(const wchar_t* name, const wchar_t* path) {
 int CFontManager::RegisterFontInfo(const FontRegistration& r) {
     if (IsEmpty(r.name) || IsEmpty(r.path)) return 0;
     std::wstring key = Normalised(r.name);
+    // A name of blanks alone normalises to nothing, which no lookup can
+    // find: such a registration would do nothing, so it is refused.
+    if (key.empty()) return 0;
     CEosAutoRWLock hold(m_lock, CEosAutoRWLock::kWrite);
     m_files[key] = r.path;
     std::vector<std::wstring>& list = m_aliases[key];

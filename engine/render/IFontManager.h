@@ -69,6 +69,8 @@ public:
                                      const wchar_t** resolvedName) = 0;
     // True; this manager adds no names to the list.
     virtual int GetFontAliases(const wchar_t* name, std::vector<CUnicodeString>& out) = 0;
+    // False, changing nothing, for a null or empty name or path and for a
+    // name of blanks alone.
     virtual int RegisterFont(const wchar_t* name, const wchar_t* path) = 0;
     virtual int RegisterFontInfo(const FontRegistration& registration) = 0;
     virtual int SetDefaultFont(const wchar_t* name, uint32_t charset) = 0;

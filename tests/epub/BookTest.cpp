@@ -8,7 +8,9 @@
 
 #include "ChapterDump.h"
 #include "EpubTestSupport.h"
+#include "epub/book/EKKeptRecord.h"
 #include "epub/book/EPKBook.h"
+#include "epub/book/EPKCallBack.h"
 #include "epub/book/EPKChapter.h"
 #include "epub/book/EpubKit.h"
 #include "epub/render/EPKMPFontEngine.h"
@@ -323,6 +325,36 @@ TEST_F(BookTest, ReleasingContentDropsTheLayoutUnderWay)
     EXPECT_TRUE(book.ContinueLayout(longChapter, 2, -1, &pages));
     ASSERT_EQ(0, chapter->EnsureParsed());
     EXPECT_TRUE(book.ContinueLayout(longChapter, 2, -1, &pages));
+}
+
+}  // namespace
+
+namespace {
+
+// What the layout hands the callback to keep lives with its chapter, the
+// last one included, and with the book for any index outside the book.
+TEST_F(BookTest, KeptObjectsGoToTheirChapterUpToTheLastAndElseToTheBook)
+{
+    CEPKBook& book = MakeBook("chapters.epub");
+    ASSERT_EQ(0, book.Open());
+    const int32_t last = book.GetChapterCount();
+    ASSERT_EQ(19, last);
+    ASSERT_EQ(size_t(last), book.m_chapterKept.size());
+    CEPKCallBack callback(&book);
+    callback.KeepForChapter(nullptr, nullptr, 1);  // nothing to keep
+    callback.KeepForChapter(nullptr, new EKKeptObject, 1);
+    callback.KeepForChapter(nullptr, new EKKeptObject, last);
+    callback.KeepForChapter(nullptr, new EKKeptObject, last + 1);
+    callback.KeepForChapter(nullptr, new EKKeptObject, 0);
+    EXPECT_EQ(1u, book.m_chapterKept[0].objects.size());
+    EXPECT_EQ(1u, book.m_chapterKept[size_t(last) - 1].objects.size());
+    EXPECT_EQ(2u, book.m_bookKept.objects.size());
+
+    // Releasing the last chapter's layout drops what was kept for it.
+    ASSERT_EQ(0, ChapterOf(book, last)->EnsureParsed());
+    ChapterOf(book, last)->Release(true);
+    EXPECT_TRUE(book.m_chapterKept[size_t(last) - 1].objects.empty());
+    EXPECT_EQ(1u, book.m_chapterKept[0].objects.size());
 }
 
 }  // namespace

@@ -112,6 +112,10 @@ TEST(EpubKit, RegistersFonts)
     EXPECT_EQ(5, EpubKitRegisterFont(L"", L"/fonts/a.ttf"));
     EXPECT_EQ(5, EpubKitRegisterFont(L"Reader Sans", L""));
     EXPECT_EQ(5, EpubKitRegisterFont(L"Reader Sans", nullptr));
+    // A name of blanks alone names nothing: the font manager refuses it.
+    EXPECT_EQ(52040152, EpubKitRegisterFont(L"   ", L"/fonts/a.ttf"));
+    CUnicodeString none;
+    EXPECT_FALSE(EpubKitGetFontManager()->GetFontPath(L" ", none, nullptr));
 
     // The name is kept lower case without blanks; a second registration of
     // the name replaces the path.

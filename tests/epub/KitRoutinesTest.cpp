@@ -1,13 +1,17 @@
 // References resolved against their document, white space collapsed by
-// mode, and the ordering of border appearances.
+// mode, the ordering of border appearances, and the release of page items
+// and kept records.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "EpubTestSupport.h"
+#include "epub/book/EKKeptRecord.h"
 #include "epub/book/KitRoutines.h"
+#include "epub/layout/EKPageItem.h"
 
 using epubtest::Utf8;
 
@@ -134,4 +138,57 @@ TEST(BorderAppearance, OrderingOfMapKeys)
     EKBorderAppearance em = appearance(1.0);
     em.widthLength.unit = 3;
     EXPECT_TRUE(EKBorderAppearanceLess(em, appearance(1.0)));
+}
+
+// A page item frees its record by kind, with the text run's arrays; the
+// leak checker of the sanitizer build sees anything left behind.
+TEST(PageItemRelease, FreesTheRecordOfEachKind)
+{
+    ReleasePageItem(nullptr);
+
+    auto* run = new EKTextItem();
+    run->capacity = 4;
+    run->origins.reset(new double[8]());
+    run->boxes.reset(new double[16]());
+    auto* text = new EKPageItem();
+    text->kind = kEKPageItemText;
+    text->data = run;
+    ReleasePageItem(text);
+
+    auto* image = new EKPageItem();
+    image->kind = kEKPageItemImage;
+    image->data = new EKImageItem();
+    ReleasePageItem(image);
+
+    // An item without a record is freed alone.
+    ReleasePageItem(new EKPageItem());
+}
+
+namespace {
+
+struct KeptRecordProbe : EKKeptObject {
+    explicit KeptRecordProbe(int& freed) : freed(freed) {}
+    ~KeptRecordProbe() override { ++freed; }
+    int& freed;
+};
+
+}  // namespace
+
+// Clearing a kept record frees every object and string it holds and leaves
+// it ready for the next layout.
+TEST(KeptRecord, ClearingFreesEveryObjectAndStringAndTheRecordIsUsedAgain)
+{
+    int freed = 0;
+    EKKeptRecord record;
+    for (int round = 1; round <= 2; ++round) {
+        record.objects.push_back(std::make_unique<KeptRecordProbe>(freed));
+        record.objects.push_back(std::make_unique<KeptRecordProbe>(freed));
+        record.strings.emplace_back(new wchar_t[6]{L'k', L'e', L'p', L't', L'!', 0});
+        ClearKeptRecord(record);
+        EXPECT_EQ(2 * round, freed);
+        EXPECT_TRUE(record.objects.empty());
+        EXPECT_TRUE(record.strings.empty());
+    }
+    ClearKeptRecord(record);
+    EXPECT_EQ(4, freed);
 }

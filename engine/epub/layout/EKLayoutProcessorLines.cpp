@@ -296,7 +296,7 @@ void CEKLayoutProcessor::FlushLines(EKLayoutSlot& slot, EKFlowState& flow, bool 
         if (kind == kEKContentImage) {
             if (EKPageItem* piece = MakePiece(placed, *item, nullptr)) {
                 if (!sink->AddPageItem(flow.page, m_currentChapter, piece))
-                    FreePageItem(piece);
+                    ReleasePageItem(piece);
             }
         } else if (kind == kEKContentSVG) {
             const double target[4] = {placed.box.X0, placed.box.Y0, placed.box.X1 - placed.box.X0,
@@ -309,7 +309,7 @@ void CEKLayoutProcessor::FlushLines(EKLayoutSlot& slot, EKFlowState& flow, bool 
                 if (sink->AddPageItem(flow.page, m_currentChapter, piece)) {
                     previousPiece = piece;
                 } else {
-                    FreePageItem(piece);
+                    ReleasePageItem(piece);
                     previousPiece = nullptr;
                 }
             }

@@ -1,6 +1,6 @@
 // EKPageItem, one laid-out item of a page as the chapter stores it: a text
 // run (EKTextItem) or an image (EKImageItem), with the link it belongs to.
-// The item owns its data; FreePageItem frees both. Positions and boxes are
+// The item owns its data; ReleasePageItem frees both. Positions and boxes are
 // millimetres from the page's top-left corner, font sizes points.
 #pragma once
 
@@ -53,7 +53,7 @@ struct EKImageItem {
 };
 
 // Frees the item's data by its kind, then the item; null is ignored.
-inline void FreePageItem(EKPageItem* item)
+inline void ReleasePageItem(EKPageItem* item)
 {
     if (!item)
         return;
@@ -65,6 +65,6 @@ inline void FreePageItem(EKPageItem* item)
 }
 
 struct EKPageItemDeleter {
-    void operator()(EKPageItem* item) const { FreePageItem(item); }
+    void operator()(EKPageItem* item) const { ReleasePageItem(item); }
 };
 using EKPageItemPtr = std::unique_ptr<EKPageItem, EKPageItemDeleter>;
