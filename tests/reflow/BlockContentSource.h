@@ -3,6 +3,7 @@
 #pragma once
 
 #include "reflow/BlockLayout.h"
+#include "reflow/BlockRunList.h"
 
 #include <vector>
 
@@ -24,7 +25,8 @@ struct BlockContentSource {
     int64_t NextPosition() const {
         int64_t position = 0;
         for (const ContentItem& item : items) {
-            position += item.type == kContentText ? (item.length >= 0 ? item.length : 0) : 1;
+            position += item.type == kContentText ? (item.length >= 0 ? item.length : 0)
+                                                  : CBlockRunList::CharacterCount(item);
         }
         return position;
     }
@@ -51,6 +53,19 @@ struct BlockContentSource {
         item.margins = margins;
         item.font = const_cast<wchar_t*>(L"Fake");
         item.fontSize = 10;
+        items.push_back(item);
+        return items.back();
+    }
+    // A ruby, horizontal-in-vertical or combine-lines group; the group
+    // record stays the caller's.
+    ContentItem& AddGroup(int32_t type, ContentGroup* group) {
+        ContentItem item;
+        item.position = NextPosition();
+        item.type = type;
+        item.group = group;
+        item.font = const_cast<wchar_t*>(L"Fake");
+        item.fontSize = 10;
+        item.tabWidth = -1;
         items.push_back(item);
         return items.back();
     }

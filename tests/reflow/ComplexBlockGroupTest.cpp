@@ -18,15 +18,7 @@ namespace {
 using reflowtest::Result;
 using reflowtest::Text;
 
-MPLayoutRun GroupRun(const wchar_t* text, double size) {
-    MPLayoutRun run;
-    run.kind = kElementText;
-    run.text = text;
-    run.fontKind = kFontByName;
-    run.font = const_cast<wchar_t*>(L"Fake");
-    run.fontSize = size;
-    return run;
-}
+MPLayoutRun GroupRun(const wchar_t* text, double size) { return reflowtest::FakeGroupRun(text, size); }
 
 MPBlockElement Group(int32_t type) {
     MPBlockElement element = Text(nullptr);

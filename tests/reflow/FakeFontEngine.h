@@ -110,4 +110,16 @@ private:
     }
 };
 
+// A text run of a group member (ruby, horizontal-in-vertical or combined
+// lines) in the fake engine's font.
+inline MPLayoutRun FakeGroupRun(const wchar_t* text, double size) {
+    MPLayoutRun run;
+    run.kind = kElementText;
+    run.text = text;
+    run.fontKind = kFontByName;
+    run.font = const_cast<wchar_t*>(L"Fake");
+    run.fontSize = size;
+    return run;
+}
+
 }  // namespace reflowtest

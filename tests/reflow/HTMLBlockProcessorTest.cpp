@@ -191,4 +191,29 @@ TEST_F(HTMLProcessorTest, MeasureExtentsRestoresTheBox) {
     EXPECT_EQ(2u, lines.size());
 }
 
+TEST_F(HTMLProcessorTest, ACombinedLinesGroupSharesALineOfItsParagraph) {
+    // "ab", six ideographs at 5 in two lines of three (15 long), "c": the
+    // group stands on one line of the paragraph, its lines' baselines at 4
+    // and 9 on the font's band of the line, and "c" follows at 25.
+    MPLayoutRun six = reflowtest::FakeGroupRun(L"\u4E00\u4E8C\u4E09\u56DB\u4E94\u516D", 5);
+    ContentGroup combined;
+    combined.runs = &six;
+    combined.runCount = 1;
+    combined.lineCount = 2;
+    source.AddText(L"ab", 2);
+    source.AddGroup(kContentCombineLines, &combined);
+    source.AddText(L"c", 1);
+    EXPECT_EQ(kVeskLayoutDone, Run());
+    ASSERT_EQ(1u, lines.size());
+    ASSERT_EQ(9u, items.size());
+    EXPECT_EQ(9, CharCount());
+    EXPECT_DOUBLE_EQ(8, items[0].y);
+    for (int i = 0; i < 6; ++i) {
+        const BlockItem& item = items[static_cast<size_t>(2 + i)];
+        EXPECT_DOUBLE_EQ(10 + 5 * (i % 3), item.x) << i;
+        EXPECT_DOUBLE_EQ(i < 3 ? 4 : 9, item.y) << i;
+    }
+    EXPECT_DOUBLE_EQ(25, items[8].x);
+}
+
 }  // namespace

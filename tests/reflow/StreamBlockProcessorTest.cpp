@@ -201,4 +201,65 @@ TEST_F(StreamProcessorTest, AFullBoxStopsAndTheCallerResumes) {
     EXPECT_EQ(5, lines[1].position);
 }
 
+TEST_F(StreamProcessorTest, ARubyGroupStandsInItsParagraph) {
+    // "a", a ruby with the base "中文" at 10 (20 long) under "ちゅ" at 5
+    // (10 long, centred), "b": the base line raises the line's ascent to 13
+    // (the base's ascent 8, the annotation's height 5 above it), so the
+    // baseline lies at 13 and the annotation's at 4; the annotation stands
+    // 5 in from the base's start.
+    MPLayoutRun base = reflowtest::FakeGroupRun(L"\u4E2D\u6587", 10);
+    MPLayoutRun annotation = reflowtest::FakeGroupRun(L"\u3061\u3085", 5);
+    ContentGroup ruby;
+    ruby.baseRuns = &base;
+    ruby.baseCount = 1;
+    ruby.annotationRuns = &annotation;
+    ruby.annotationCount = 1;
+    source.AddText(L"a", 1);
+    source.AddGroup(kContentRuby, &ruby);
+    source.AddText(L"b", 1);
+    EXPECT_EQ(kVeskLayoutDone, Run());
+    ASSERT_EQ(1u, lines.size());
+    ASSERT_EQ(6u, items.size());
+    EXPECT_EQ(6, processor.GetLayoutEnumerator()->GetCharCount());
+    const struct {
+        wchar_t character;
+        double x;
+        double y;
+    } expected[] = {{L'a', 0, 13},       {0x4E2D, 5, 13}, {0x6587, 15, 13},
+                    {0x3061, 10, 4},     {0x3085, 15, 4}, {L'b', 25, 13}};
+    for (size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(uint32_t(expected[i].character), uint32_t(items[i].character)) << i;
+        EXPECT_DOUBLE_EQ(expected[i].x, items[i].x) << i;
+        EXPECT_DOUBLE_EQ(expected[i].y, items[i].y) << i;
+    }
+}
+
+TEST_F(StreamProcessorTest, HorizontalTextInAVerticalColumn) {
+    // Down a column: an ideograph, the digits "123" set across the column
+    // (15 long, one line of 10 along it), another ideograph. The group takes
+    // 10 along the column, from 10 to 20, its digits turned like the
+    // column's glyphs on the digits' baseline 8 below the group's start;
+    // the second ideograph follows at 20.
+    processor.SetWritingMode(kWritingVertical);
+    MPLayoutRun digits = reflowtest::FakeGroupRun(L"123", 10);
+    ContentGroup across;
+    across.runs = &digits;
+    across.runCount = 1;
+    source.AddText(L"\u4E2D", 1);
+    source.AddGroup(kContentHorizontalInVertical, &across);
+    source.AddText(L"\u6587", 1);
+    EXPECT_EQ(kVeskLayoutDone, Run());
+    ASSERT_EQ(1u, lines.size());
+    ASSERT_EQ(5u, items.size());
+    EXPECT_EQ(5, processor.GetLayoutEnumerator()->GetCharCount());
+    for (size_t i = 1; i <= 3; ++i) {
+        EXPECT_EQ(uint32_t(L'0' + i), uint32_t(items[i].character));
+        EXPECT_DOUBLE_EQ(18, items[i].x) << i;
+        EXPECT_DOUBLE_EQ(10, items[i].box.X0) << i;
+        EXPECT_DOUBLE_EQ(20, items[i].box.X1) << i;
+        EXPECT_EQ(3, items[i].objectRotation) << i;
+    }
+    EXPECT_DOUBLE_EQ(20, items[4].box.X0);
+}
+
 }  // namespace
