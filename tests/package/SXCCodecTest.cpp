@@ -227,6 +227,11 @@ TEST(SXCCodec, DocumentsOutsideTheSchemaAreRefused)
         {"required attribute missing", kBookSchema,
          "<Book><Chapter n=\"1\"><Title/></Chapter><InStock>1</InStock></Book>",
          "invalidate node found in startElement: Chapter"},
+        // An attribute the schema does not know never stands for a required
+        // one: encoded, the part would not decode.
+        {"unknown attribute for a required one", kBookSchema,
+         "<Book title=\"t\"><Chapter m=\"1\"><Title/></Chapter><InStock>1</InStock></Book>",
+         "invalidate node found in startElement: Title"},
         {"empty integer attribute", kBookSchema, "<Book title=\"t\" year=\"\"/>",
          "invalidate node found in endElement: Book"},
         {"integer element without text", kBookSchema,

@@ -140,16 +140,21 @@ TEST_F(XDAOracle, SevenCodesAreRead)
     EXPECT_EQ("alpha", ReadAll(c.get(), L"/a.txt").text);
 }
 
-// Names another writer stored without the leading "/" sort before it; the
-// root lists them with every other name.
-TEST_F(XDAOracle, TheRootListsEveryStoredName)
+// Names another writer stored without the leading "/" sort before it. Such
+// a name normalises to another name when it is opened, so no entry of that
+// name can be opened (5054): the root lists only the names that open, and
+// every name it lists opens.
+TEST_F(XDAOracle, TheRootListsEveryStoredNameThatOpens)
 {
     ASSERT_EQ(0, Open("xda_oracle_odd_names.xda"));
     std::vector<CUnicodeString> names;
     ASSERT_EQ(0, c->ListEntries(L"/", names));
-    const std::vector<CUnicodeString> all = {CUnicodeString(L"\x01" L"ctl"), CUnicodeString(L"-x"),
-                                             CUnicodeString(L"/a.txt"), CUnicodeString(L"/b/c.txt")};
-    EXPECT_EQ(all, names);
+    const std::vector<CUnicodeString> openable = {CUnicodeString(L"/a.txt"), CUnicodeString(L"/b/c.txt")};
+    EXPECT_EQ(openable, names);
+    for (const CUnicodeString& name : names)
+        EXPECT_EQ(0, ReadAll(c.get(), name.GetBuffer()).rc) << Narrow(name.GetBuffer());
+    for (const wchar_t* stored : {L"-x", L"\x01" L"ctl"})
+        EXPECT_EQ(5054, ReadAll(c.get(), stored).rc);
     ASSERT_EQ(0, c->ListEntries(L"/b/", names));
     EXPECT_EQ(std::vector<CUnicodeString>{CUnicodeString(L"/b/c.txt")}, names);
     EXPECT_EQ("alpha", ReadAll(c.get(), L"/a.txt").text);

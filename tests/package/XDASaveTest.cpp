@@ -205,6 +205,34 @@ TEST_F(XDASave, AFullRewriteReplacesTheBookBesideIt)
     EXPECT_EQ(0, system(("test \"$(ls '" + dir.Path() + "' | grep -c XDA)\" = 0").c_str()));
 }
 
+// A stored width byte of 0 reads as 4; a full rewrite, in place or into a
+// new file, writes the effective width back.
+TEST_F(XDASave, AFullRewriteWritesTheWidthByteZeroAsFour)
+{
+    Book();
+    c.reset();
+    Bytes bytes = File();
+    ASSERT_EQ(4, bytes[21]);
+    bytes[21] = 0;
+    WriteFileBytes(Narrow(path), bytes);
+    const std::wstring copy = dir.WFile("copy.xda");
+    for (const bool inPlace : {true, false}) {
+        SCOPED_TRACE(inPlace ? "in place" : "as a copy");
+        if (!inPlace)
+            WriteFileBytes(Narrow(path), bytes);
+        c = MakeContainer(dir);
+        ASSERT_EQ(0, c->OpenFile(path.c_str(), false));
+        ASSERT_EQ(0, c->ReplaceEntryFromBuffer(L"/rep", "R1", 2, nullptr, 0, false));
+        ASSERT_EQ(0, inPlace ? c->Save(0, 0) : c->SaveAs(copy.c_str(), 0, 0));
+        const Bytes written = ReadFileBytes(Narrow(inPlace ? path : copy));
+        ASSERT_GT(written.size(), 21u);
+        EXPECT_EQ(4, written[21]);
+        EXPECT_EQ(1u, ViewPackage(written).count);
+        EXPECT_EQ("R1", ReadAll(c.get(), L"/rep").text);
+        c.reset();
+    }
+}
+
 TEST_F(XDASave, AFailedRewriteLeavesTheBookIntact)
 {
     Book();

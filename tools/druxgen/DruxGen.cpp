@@ -632,14 +632,22 @@ std::string WriteFile(const std::vector<Book>& states, const std::wstring& path)
     if (CreateXDAContainer(1, &settings, &made) != 0 || made == nullptr)
         return "cannot make a container";
     ContainerPtr package(made);
+    // The container makes the file at Create: a write that fails after that
+    // closes it and removes it, so that no partial book is left to be taken
+    // for a written one.
+    const auto fail = [&](std::string error) {
+        package.reset();
+        EosRemoveFile(path.c_str());
+        return error;
+    };
     if (package->Create(path.c_str(), SubsetCode(first.Subset), VersionWord(first.Version), 4, 0) != 0)
-        return "cannot create " + Narrow(path);
+        return fail("cannot create " + Narrow(path));
     for (size_t i = 0; i < states.size(); ++i) {
         std::string error = WriteState(package.get(), states[i]);
         if (!error.empty())
-            return error;
+            return fail(error);
         if (package->Save(i == 0 ? 0 : 1, 0) != 0)
-            return "cannot save " + Narrow(path);
+            return fail("cannot save " + Narrow(path));
     }
     return std::string();
 }

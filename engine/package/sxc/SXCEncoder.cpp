@@ -618,7 +618,12 @@ void CXMLCompressSAX2Handler::StartElement(const char*, const char* localName, c
         OpenLeadingRequiredGroups(element);
         return;
     }
+    // Only attributes the schema declares count towards the required ones:
+    // an unknown attribute is left out of the encoding, so it cannot stand
+    // in for a required one that the decoder would then take from the next
+    // element's values.
     int optionalGiven = 0;
+    int knownGiven = 0;
     const int given = attributes.GetLength();
     for (int i = 0; i < given; ++i) {
         const char* name = attributes.GetNameUTF8(i);
@@ -631,6 +636,7 @@ void CXMLCompressSAX2Handler::StartElement(const char*, const char* localName, c
         }
         if (!known)
             continue;
+        ++knownGiven;
         m_builder->AddLeaf(known);
         const char* value = attributes.GetValueUTF8(i);
         const size_t length = std::strlen(value);
@@ -644,7 +650,7 @@ void CXMLCompressSAX2Handler::StartElement(const char*, const char* localName, c
             ++optionalGiven;
     }
     const int declared = static_cast<int>(element->attributes.size());
-    if (given < (declared - element->optionalAttributes) + optionalGiven) {
+    if (knownGiven < (declared - element->optionalAttributes) + optionalGiven) {
         Fail();
         return;
     }

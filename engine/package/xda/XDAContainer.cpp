@@ -650,14 +650,20 @@ int CEosXDAContainer::ListEntries(const wchar_t* directory, std::vector<CUnicode
     std::wstring normal;
     if (NormalizeEntryPath(normal, directory, m_root.c_str()) != 0 || normal.back() != L'/')
         return 1;
-    // The root lists every stored name, also those another writer stored
+    // The root visits every stored name, also those another writer stored
     // without the leading "/" (they may sort before it); another directory
-    // lists the names from its own on, up to the first that lies outside it.
+    // visits the names from its own on, up to the first that lies outside
+    // it. Only a name in its normalised form is listed: every other one
+    // normalises to a different name when it is opened, so a listed entry
+    // always opens.
     const bool root = normal == L"/";
+    std::wstring opened;
     for (auto it = root ? m_history.begin() : m_history.lower_bound(normal); it != m_history.end(); ++it) {
         if (!root && it->first.compare(0, normal.size(), normal) != 0)
             break;
-        if (!it->second.empty() && it->second.back()->HasData())
+        if (it->second.empty() || !it->second.back()->HasData())
+            continue;
+        if (NormalizeEntryPath(opened, it->first.c_str(), m_root.c_str()) == 0 && opened == it->first)
             names.emplace_back(it->first.c_str());
     }
     return 0;

@@ -750,11 +750,19 @@ int CEosXDAContainer::SaveBody(const wchar_t* pathArgument, int saveMode, int me
     std::unique_ptr<CEosEntryBlock> rewritten;  // the one block of a full rewrite
     bool rewroteEmpty = false;
     // A header that links no block yet.
+    // A fresh header carries the effective width, so a stored width byte
+    // of 0 (read as 4) is written as 4 and the later header updates of
+    // this output keep it.
     auto writeFreshHeader = [&] {
         __XDA_HEADER fresh = *m_header;
         fresh.blockCount = 0;
         fresh.firstBlock = 0;
-        return fresh.Write(output);
+        const int rc = fresh.Write(output);
+        if (rc == 0) {
+            m_header->storedWidth = static_cast<uint8_t>(m_header->width);
+            m_storedWidth = m_header->width;
+        }
+        return rc;
     };
     if (incremental) {
         // 5. Incremental save: a package written beside its place starts as

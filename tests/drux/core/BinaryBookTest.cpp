@@ -33,8 +33,11 @@
 #include "package/sxc/SXCSAXReader.h"
 #include "package/sxc/SXCSchema.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -773,6 +776,19 @@ TEST_F(BinaryBook, APartTheSchemaRefusesIsReportedNotWritten)
     EXPECT_NE(std::string::npos, error.find("/__main.xml as binary XML")) << error;
     book.BinaryXML = false;
     EXPECT_EQ("", druxgen::WriteBytes(book, out));
+
+    // Written to a file, the refused book leaves no file behind.
+    char folder[] = "/tmp/lectra-refused-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder));
+    const std::string file = std::string(folder) + "/book.drux";
+    book.BinaryXML = true;
+    EXPECT_NE("", druxgen::WriteFile(book, std::wstring(file.begin(), file.end())));
+    EXPECT_NE(0, access(file.c_str(), F_OK));
+    book.BinaryXML = false;
+    EXPECT_EQ("", druxgen::WriteFile(book, std::wstring(file.begin(), file.end())));
+    EXPECT_EQ(0, access(file.c_str(), F_OK));
+    std::remove(file.c_str());
+    rmdir(folder);
 }
 
 }  // namespace
