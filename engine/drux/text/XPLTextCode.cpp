@@ -114,10 +114,14 @@ int XPL_TEXTCODE::BuildGlyphClusters()
             return kXPLClusterBadPosition;
         if (record->GlyphCount < 1)
             return kXPLClusterBadGlyphCount;
-        GlyphCluster& cluster = (*GlyphClusters)[size_t(record->CodePosition)];
-        // A glyph count is not bounded by the text: the entries grow only
-        // as far as the Glyphs list and the positions name them.
+        // A glyph count is bounded by the glyph IDs the record gives (one
+        // glyph without a list): a count beyond them names glyphs that do
+        // not exist and fails like any other inconsistent record, before
+        // anything of its size is made.
         const size_t listed = record->Glyphs != nullptr ? record->Glyphs->list.size() : 0;
+        if (size_t(record->GlyphCount) > std::max<size_t>(listed, 1))
+            return kXPLClusterBadGlyphCount;
+        GlyphCluster& cluster = (*GlyphClusters)[size_t(record->CodePosition)];
         const size_t used = std::min(size_t(record->GlyphCount), listed);
         cluster.Entries.assign(std::max<size_t>(used, 1), GlyphEntry());
         for (size_t j = 0; j < used; ++j) {

@@ -10,7 +10,6 @@
 #include "drux/schema/SchemaBuilder.h"
 #include "drux/schema/trees/XPLSchemaSet.h"
 #include "security/model/XPLSecurity.h"
-#include "support/CommaLocale.h"
 
 #include <algorithm>
 #include <climits>
@@ -704,53 +703,6 @@ TEST(MainEntryWriting, AnUnchangedEntryIsNotWrittenIntoItsOwnPackage)
     EXPECT_EQ(0, editor->Save(&copy, true, 258, 16));
     EXPECT_EQ(1u, copy.Writes.size());
     EXPECT_TRUE(entry.IsModified());
-}
-
-// The bytes a main entry is saved as, loaded from the full entry and edited;
-// the revision identifiers, new at every save, are left out.
-std::string SavedEntryBytes()
-{
-    FakeContainer package;
-    CXPLDocContext context(CUnicodeString(L""));
-    context.SetContainer(&package);
-    package.Put(kXPLMainEntryPath, kFullEntry);
-    CXPLMainEntry entry;
-    if (entry.Load(&context) != 0)
-        return "<load failed>";
-    auto* editor = static_cast<CXPLMainEntryEditor*>(entry.GetEditor());
-    editor->AddRevision(1, 12);
-    FakeContainer copy;
-    if (editor->Save(&copy, true, 259, 16) != 0)
-        return "<save failed>";
-    std::string bytes = copy.Get(kXPLMainEntryPath);
-    for (size_t at = bytes.find("<RevisionID>"); at != std::string::npos; at = bytes.find("<RevisionID>", at))
-        bytes.erase(at, bytes.find("</RevisionID>", at) + 13 - at);
-    return bytes;
-}
-
-// Loads main-entry text and describes what was read.
-std::string LoadedEntry(const std::string& xml)
-{
-    FakeContainer package;
-    CXPLDocContext context(CUnicodeString(L""));
-    context.SetContainer(&package);
-    package.Put(kXPLMainEntryPath, xml);
-    CXPLMainEntry entry;
-    return entry.Load(&context) == 0 ? Describe(entry) : "<load failed>";
-}
-
-// A save under a locale with a comma as decimal separator writes the same
-// bytes as under "C", and they read back to the same entry.
-TEST(MainEntryWriting, SavedTheSameUnderACommaLocale)
-{
-    const std::string plain = SavedEntryBytes();
-    ASSERT_NE(plain.find("Version=\"1.3\""), std::string::npos) << plain;
-    const std::string loaded = LoadedEntry(plain);
-    testsupport::ScopedCommaLocale comma;
-    if (!comma.Active())
-        GTEST_SKIP() << testsupport::kCommaLocaleMissing;
-    EXPECT_EQ(SavedEntryBytes(), plain);
-    EXPECT_EQ(LoadedEntry(plain), loaded);
 }
 
 // ---- Round trips through the project's container --------------------------------

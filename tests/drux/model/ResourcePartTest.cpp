@@ -182,8 +182,10 @@ TEST(ResourceParts, TextCodesJoinTheirItemsAndKernings)
     EXPECT_EQ(static_cast<CXPLBaseUnit*>(text->Font), kerned.Resource->LookupUnit(1, kXPLUnitFont));
 
     // Before 1.2 a text code has no child elements: a kerning is skipped
-    // with its value.
+    // with its value, and, as an element that allows no children refuses
+    // one, without a diagnostic.
     Loaded old(TextsXml("<TextCode>a<Kerning>-20</Kerning>b</TextCode>"), kXPLVersion1_1);
+    EXPECT_EQ((std::vector<int64_t>{}), old.Codes);
     auto* oldText = old.Unit<CXPLText>(2);
     ASSERT_NE(nullptr, oldText);
     EXPECT_EQ("ab", druxtest::Text(oldText->TextCodes->Text));
@@ -203,9 +205,14 @@ TEST(ResourceParts, TextUnitsCorrectWhatTheyCannotUse)
         {"a reading direction of 90", TextsXml("<TextCode>a</TextCode>", " ReadDirection=\"90\""), {}, 90, 10},
         {"a missing font", "<Texts><Text ID=\"2\" Font=\"7\" Size=\"-3\"><TextCode>a</TextCode></Text></Texts>",
          {1030, 1032}, 0, 0},
-        // The glyphs of a cluster are bounded by the IDs it gives.
+        // The glyphs of a cluster are bounded by the IDs it gives: a count
+        // beyond them is an inconsistent transform.
         {"a glyph transform counting glyphs it does not give",
          TextsXml("<CGTransform CodePosition=\"0\" GlyphCount=\"100000\"><Glyphs>[5]</Glyphs></CGTransform>"
+                  "<TextCode>ab</TextCode>"),
+         {1031}, 0, 10},
+        {"a glyph transform counting the glyphs it gives",
+         TextsXml("<CGTransform CodePosition=\"0\" GlyphCount=\"2\"><Glyphs>[5 6]</Glyphs></CGTransform>"
                   "<TextCode>ab</TextCode>"),
          {}, 0, 10},
     };
@@ -418,6 +425,12 @@ TEST(ResourceParts, FormControlsAreCheckedAndRadiosBelongToTheirGroup)
              "<Radio ID=\"3\" Width=\"1\" Height=\"1\" UIBoundary=\"0 0 1 1\" Pos=\"0 0\">" + kCaption +
              "</Radio></RadioGroup>",
          {1009, 1010}, false},
+        // A group without a radio misses its required element: the group's
+        // own check (1161) never runs, as end checks run only after the
+        // required nodes were found.
+        {"a group without radios",
+         "<RadioGroup ID=\"2\" Width=\"5\" Height=\"5\" Binding=\"b\">" + kCaption + "</RadioGroup>", {1010},
+         false},
         {"a caption naming no text",
          "<Button ID=\"2\" Width=\"5\" Height=\"5\"><Caption><TextObj ID=\"6\" BaseRef=\"40\"/></Caption></Button>",
          {1160}, true},
@@ -448,7 +461,8 @@ TEST(ResourceParts, FormControlsAreCheckedAndRadiosBelongToTheirGroup)
     LoadResource(old, ResWith(ControlsXml("")));
     EXPECT_EQ((std::vector<int64_t>{1003}), old.TakeCodes());
 
-    // A group that ends without radios fails on its own check.
+    // A group that ends without radios (one made without the reader) fails
+    // on its own check.
     CXPLRadioGroup empty;
     empty.SetOwner(group.Test.Document.get());
     empty.ID = 9;

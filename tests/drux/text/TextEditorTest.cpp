@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TextTestSupport.h"
+#include "support/CommaLocale.h"
 
 namespace {
 
@@ -72,6 +73,29 @@ TEST(TextEditor, GoldenTextElementsRoundTripAtEachVersion)
         EXPECT_EQ(0, written.Code) << c.readVersion << "->" << c.writeVersion;
         EXPECT_EQ(c.expected, written.Text) << c.readVersion << "->" << c.writeVersion;
     }
+}
+
+// An application may run under a locale whose decimal separator is a comma:
+// a text unit with fractions in its size, alpha, scale, positions and
+// spacing reads and writes the same text under it as under "C".
+TEST(TextEditor, DecimalsReadAndWrittenTheSameUnderACommaLocale)
+{
+    const std::string decimals =
+        "<Text ID=\"7\" Alpha=\"0.25\" Font=\"3\" Size=\"10.5\" HScale=\"0.75\">"
+        "<TextCode x=\"100.125\" y=\"-2.5\" CharSpace=\"1.5\" WordSpace=\"0.375\">ab</TextCode></Text>";
+    const auto roundTrip = [&decimals] {
+        TextDocument doc;
+        if (doc.Parse(Wrap(decimals)) != 0)
+            return std::string("<read failed>");
+        const WrittenXML written = doc.Write(7, kXPLVersion1_2);
+        return written.Code == 0 ? written.Text : std::string("<write failed>");
+    };
+    const std::string plain = roundTrip();
+    ASSERT_EQ(decimals, plain);
+    testsupport::ScopedCommaLocale comma;
+    if (!comma.Active())
+        GTEST_SKIP() << testsupport::kCommaLocaleMissing;
+    EXPECT_EQ(plain, roundTrip());
 }
 
 TEST(TextEditor, ReadingCompletesCodesAndChecksFontSizeAndDirections)
