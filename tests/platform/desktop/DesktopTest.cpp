@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <webkit2/webkit2.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -169,6 +170,29 @@ TEST(Desktop, AppPagesTalkBackAndForeignAddressesStayOut) {
     view->callScript("document.body.innerText.toString", {}, [&](auto r) { text = r; });
     PumpUntil([&] { return text.has_value(); }, 5);
     EXPECT_TRUE(!text || text->find("secret") == std::string::npos);
+}
+
+// The same refusal without a content security policy in the way: a page
+// given as text carries no policy header or element, so only the view's
+// navigation policy keeps its frame from loading a foreign address.
+TEST(Desktop, TheNavigationPolicyAloneKeepsAForeignFrameOut) {
+    if (!shell::available()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 1);
+    test::Harness h;
+    Listener outside;
+    const std::string frame = "http://127.0.0.1:" + std::to_string(outside.port) + "/frame";
+    auto view = std::make_shared<GtkWebView>(Rect(0, 0, 400, 300));
+    const std::string page = "<!doctype html><html><body><p>inline</p><iframe src=\"" + frame +
+                             "\"></iframe></body></html>";
+    webkit_web_view_load_html(WEBKIT_WEB_VIEW(view->widget()), page.c_str(), "lectra-app:///Web/inline.html");
+    const auto frameRefused = [&] {
+        for (const auto& url : view->refused())
+            if (url == frame) return true;
+        return false;
+    };
+    EXPECT_TRUE(PumpUntil(frameRefused, 15)) << "the frame's navigation never reached the policy";
+    PumpUntil([] { return false; }, 0.5);
+    EXPECT_EQ(outside.accepted(), 0);
 }
 
 }  // namespace
