@@ -5,9 +5,9 @@ The libraries stand in layers, from the bottom: the crypto library; the
 foundation (with the Unicode tables and the platform layer beside it); the
 stream filters; the package container; the rendering back end and the layout
 library; the DRUX schema machinery; the format kits (DRUX, PDF, EPUB); the
-SDK; the transfer service. A library may include its own headers and those
-of libraries in lower layers. Two libraries of one layer are peers and
-include neither one another.
+SDK; the application's shared logic and the transfer service. A library may
+include its own headers and those of libraries in lower layers. Two
+libraries of one layer are peers and include neither one another.
 
 Every quoted #include of a library's sources is resolved the way the
 compiler finds it (the including file's folder first, then the include
@@ -42,11 +42,12 @@ LIBRARIES = [
     ("engine/epub", "lectra_epub", 45),
     ("OrvelKit", "lectra_orvelkit", 50),
     ("Ferrylink", "lectra_ferrylink", 60),
+    ("app/shared", "lectra_app_shared", 60),
 ]
 
 # The folders the libraries export for #include "...", in the order the
 # compiler would search them.
-INCLUDE_ROOTS = ["engine", "resources", "platform", "OrvelKit/Source", "Ferrylink"]
+INCLUDE_ROOTS = ["engine", "resources", "platform", "OrvelKit/Source", "Ferrylink", "app"]
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".inc", ".c", ".cc", ".cpp", ".mm")
 INCLUDE_LINE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
