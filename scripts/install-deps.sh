@@ -27,6 +27,9 @@ PACKAGES=(
   # patterns (the German ones come from texlive-lang-german, fetched below
   # without installing it)
   python3 hyphen-en-us
+  # the word segmenter's dictionary and model tables, read as data; its own
+  # segmenter runs only in the plain-text fixture generator
+  python3-jieba
   # developer tools: the Unicode tables' source data and the test-font maker
   unicode-data python3-fonttools
   # platform layer: text, fonts, property lists, JSON, the HTTP client

@@ -30,6 +30,8 @@ inline constexpr const char* kCMKPosXPos = "xpos";
 inline constexpr const char* kCMKPosYPos = "ypos";
 // int: the chapter of an EPUB book.
 inline constexpr const char* kCMKPosChapter = "chapter";
+// page data: the page a plain-text search result's rectangles are asked for.
+inline constexpr const char* kCMKPosCurrent = "Current";
 // int: a byte offset in a plain-text file.
 inline constexpr const char* kCMKPosStartOffset = "startOffset";
 // string: a place in an EPUB chapter: an anchor (fragment identifier), or an
@@ -60,6 +62,8 @@ inline constexpr const char* kCMKSearchMinCount = "mincount";
 inline constexpr const char* kCMKSearchIsEnd = "isEnd";
 // array of result dictionaries: the hits of the last step only.
 inline constexpr const char* kCMKSearchResultsArray = "searchResultsArray";
+// int: the file offset where a plain-text book's next search step starts.
+inline constexpr const char* kCMKSearchOffset = "offset";
 // The strategies' cursors are position keys: kCMKPosPage, kCMKPosPara and
 // kCMKPosElem, kCMKPosChapter, kCMKPosStartOffset.
 
@@ -72,6 +76,8 @@ inline constexpr const char* kCMKResultMatchLength = "matchlength";
 // int: the reflow position where the hit ends.
 inline constexpr const char* kCMKResultEndPara = "endPara";
 inline constexpr const char* kCMKResultEndElem = "endElem";
+// string: the text sought, in a plain-text book's result.
+inline constexpr const char* kCMKResultText = "text";
 // array of rectangles: the hit on its page.
 inline constexpr const char* kCMKResultRects = "rects";
 

@@ -264,7 +264,7 @@ public:
     std::shared_ptr<CMKDocCatalog> getDocCatalog() const;
     std::optional<plat::Str> getCatalogTextByPercent(double fraction);
     // The title at nPageNumber ÷ pages; none for a book without pages.
-    std::optional<plat::Str> getBookMarkContentfromPage(const PageData& pageData);
+    virtual std::optional<plat::Str> getBookMarkContentfromPage(const PageData& pageData);
     // The catalog's reports, passed on to the delegate unchanged.
     void generatingProcess(double progress) override;
     void completedCatalog() override;

@@ -1,14 +1,231 @@
-// CMKTXTEngine: the SDK's engine of plain-text books. It opens nothing yet: its open
-// answers 0 (the book could not be opened), and every other request gets
-// the base engine's neutral answer.
+// CMKTXTEngine: the SDK's engine of plain-text books (book type 2). It opens a
+// text file whose encoding is not declared, decides the encoding from a
+// byte-order mark or the first bytes (UTF-8, UTF-16, Big5, else GB 18030),
+// and serves the book as reflowed pages laid out by the DRUX kit's text
+// renderer and its simple block processor, in line with the shared reader
+// settings. The file is never loaded whole: it is read in blocks that end
+// after a delimiter, with positioned reads, so paging, search and the
+// page-break run never share a file position. Every position it hands out
+// is a byte offset into the file, and the book's page count is the file's
+// length.
+//
+// Lines that do not decode are left out of the text and recorded as dirty
+// lines (byte ranges, each once, under their own lock).
+//
+// Threads: paging and page drawing run under the render lock of CMKLock;
+// the page-break run (getPagesBreak) runs on its caller's thread with a
+// renderer of its own and no render lock, and the chapter scan on the
+// engine's outline thread; both count as background work, which closing
+// stops and waits for before it frees anything. A search step counts as
+// background work too, so closing never frees the file under it.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "Scene/DocEngine/CMKDocEngine.h"
+#include "Scene/DocEngine/TXT/CMKTXTBlock.h"
+#include "Scene/DocEngine/TXT/CMKTXTCodec.h"
+#include "core/Files.h"
+
+class CMKTXTFlow;
+class CMKTXTCatalog;
+class CMKTXTPage;
+class CMKTXTDocPageData;
+class IXEKTextRenderer;
+class ISimpleBlockProcessor;
 
 class CMKTXTEngine : public CMKDocEngine {
 public:
-    CMKTXTEngine() = default;
+    // Page steps of getDocPageDatafromWithAction.
+    enum : int32_t { kActionPrevious = 0, kActionNext = 1, kActionSame = 2, kActionSameAgain = 4 };
+    // A Big5 score (BIG5Probability over the first 4 KiB) at or above this
+    // picks Big5 for a book without a mark that is not UTF-8.
+    static constexpr int32_t kBig5Threshold = 95;
+    // Bytes of the start of the file that detection reads.
+    static constexpr size_t kDetectionBytes = 4096;
+    // A block whose last line runs on without a delimiter is cut this many
+    // bytes after its planned end (at a character's end).
+    static constexpr int64_t kMaxLineExtension = 16384;
+    // Searching back or forth for a line break stops this many bytes away.
+    static constexpr int64_t kMaxLineBreakSearch = 65536;
+
+    CMKTXTEngine();
     ~CMKTXTEngine() override;
 
+    // ---- Opening (the password is not used) ----------------------------------------
+    // 1 opened, 0 not (no file, no renderer, no processor): nothing stays
+    // open then.
     int32_t openBookfromPathWithCode(const plat::Str& path, const plat::Secret* password) override;
+    // Opens the file when the engine has none (length, coding, encoding),
+    // then fills each empty slot: a renderer set up from the settings, its
+    // processor, and a flow over them. The page-break run calls it with
+    // empty slots of its own. 1 or 0.
+    int32_t openBookfromPathWithProcessorWithTextRendererWithBookStrategy(const plat::Str& path,
+                                                                          ISimpleBlockProcessor** processor,
+                                                                          IXEKTextRenderer** renderer,
+                                                                          std::shared_ptr<CMKTXTFlow>* strategy);
+    bool closeBook() override;
+    bool hasOpenedDoc() const;
+
+    // ---- Encoding -------------------------------------------------------------------------
+    int32_t getTextEncoding();
+    void setStringEncodingAccordingToResult(int32_t coding);
+    int32_t textCoding() const { return _textCoding; }
+    const char* stringEncoding() const { return CMKTXTCodec::encodingName(_eStringEncoding); }
+    // The coding of a book whose file starts with `head` (up to its first
+    // kDetectionBytes bytes).
+    static int32_t textCodingOfHead(std::string_view head);
+    // The detection tests over the first `length` bytes.
+    static int32_t getTextEncodingByAsciiCharWithLength(const uint8_t* bytes, size_t length);
+    static bool isTextUTF8NoBomWithLength(const uint8_t* bytes, size_t length);
+    static bool UTF8ProbabilityWithLength(const uint8_t* bytes, size_t length);
+    static int32_t BIG5ProbabilityWithLength(const uint8_t* bytes, size_t length);
+    // The weight of the Big5 cell of a lead and a trail byte (0 for any cell
+    // outside the table).
+    static int32_t big5Weight(uint8_t lead, uint8_t trail);
+
+    // ---- Settings -------------------------------------------------------------------------
+    void updateBookSettings() override;
+    void getCurrentReflowScale(int64_t fontSize);
+    void setMaxBlockBuffer(int64_t ignored);
+    void setHyphenationLanguageWithProcesser(int32_t value, ISimpleBlockProcessor* processor);
+    void setAlignTypeWithProcesser(int32_t value, ISimpleBlockProcessor* processor);
+    void setBlanklineStrategyWithProcesser(int32_t value, ISimpleBlockProcessor* processor);
+    void setFirstLineIndentWithProcesser(double value, ISimpleBlockProcessor* processor);
+    void setLineGap(double value);
+    void setParaSpacing(double value);
+    void setDefaultFontPathWithProcessorWithTextRenderer(const plat::Str& name, const plat::Str& path,
+                                                        ISimpleBlockProcessor* processor,
+                                                        IXEKTextRenderer* renderer);
+
+    // ---- Book information ---------------------------------------------------------------
+    void getDocInfo(const std::shared_ptr<plat::Dict>& info) override;
+    std::shared_ptr<const plat::Image> getCover() override { return nullptr; }
+    bool initReflow() const { return true; }
+    bool hasReflowInfo() const { return true; }
+    void createDocCatalog() override;
+    void deleteCatalog() override;
+    std::optional<plat::Str> getCatalogTextByNumber(int64_t offset) override;
+    // The chapter title at a file offset; none without a catalog or while
+    // the chapters are being found.
+    std::optional<plat::Str> getCatalogTextByPageIndex(int64_t offset);
+
+    // ---- Blocks and dirty lines -----------------------------------------------------------
+    // The block at *offset (advanced past it), or nullopt at the end.
+    std::optional<CMKTXTBlock> readNextBlockData(int64_t* offset);
+    // The block that ends at *offset (moved to its start), or nullopt at the
+    // text's start.
+    std::optional<CMKTXTBlock> readPreBlockData(int64_t* offset);
+    // The bytes at offset up to and including the next delimiter (tab, line
+    // feed, carriage return, space), read pageLineSize bytes at a time and
+    // never more than kMaxLineExtension.
+    std::string readNextLineData(int64_t offset);
+    // Up to `length` bytes at `offset` (fewer at the end).
+    std::string readBytes(int64_t offset, int64_t length) const { return readAt(offset, length); }
+    // Decodes bytes read at `fileOffset` line by line into a block, leaving
+    // out and recording the lines that do not decode.
+    CMKTXTBlock reConstructContentWithDataAndOffset(std::string bytes, int64_t fileOffset);
+    // Moves *offset back to just after the previous delimiter (never before
+    // the text's start); answers the bytes moved.
+    int64_t getPreLinePos(int64_t* offset);
+    // Whether the text at `offset` starts a paragraph: a carriage return (or
+    // CR LF) right before it, or the text's start. A lone line feed does not.
+    bool isNewParagraph(int64_t offset);
+    // Past carriage returns and line feeds at *offset (looking at most
+    // 100 bytes ahead).
+    void ignoreInvalidChar(int64_t* offset);
+    // The recorded dirty lines as (file offset, length).
+    std::vector<std::pair<int64_t, int64_t>> dirtyLines() const;
+    bool isDirtyLineSaved(int64_t offset, int64_t length) const;
+
+    // ---- Paging (render lock) -------------------------------------------------------------
+    PageData getDocPageDatafromWithAction(const PageData& pageData, int32_t action) override;
+    PageData getPageDownPageData(const PageData& pageData);
+    PageData getPageUpPageData(const PageData& pageData);
+    bool canPageNext(const PageData& pageData) override;
+    bool canPagePrevious(const PageData& pageData) override;
+    std::shared_ptr<const plat::Image> getPageImage(const PageData& pageData) override;
+    CMKDocEngineBuilder::PixelBuffer getPageImageBytesToWidthToHeight(const PageData& pageData, int64_t* width,
+                                                                        int64_t* height) override;
+
+    // ---- Page breaks and positions ---------------------------------------------------
+    void getPagesBreak(const PageData& pageData) override;
+    void cancelProcessPagesBreak() override;
+    // The index of the entry equal to the offset, else of the last entry
+    // below it; -1 below the first.
+    static int64_t queryIndexValue(const std::shared_ptr<plat::Array>& list, int64_t offset);
+    bool getPositionfromDataToPosition(const PageData& pageData, const std::shared_ptr<plat::Dict>& position) override;
+    bool getPosfromPercentToPos(double fraction, const std::shared_ptr<plat::Dict>& position) override;
+    void getPosfromPagesInfoToPos(const std::shared_ptr<plat::Array>& pagesInfo,
+                                  const std::shared_ptr<plat::Dict>& position) override;
+    void gotoPositionWithPosition(const PageData& pageData, const std::shared_ptr<plat::Dict>& position) override;
+    double getPercentForPosition(int64_t offset) const;
+    double getReadingPercent(const PageData& pageData) const;
+    std::optional<plat::Str> getBookMarkContentfromPage(const PageData& pageData) override;
+    int64_t getReflowParaIndex(const PageData& pageData) override;
+    PageData getDocPageFromPageBreakWithAction(const PageData& pageData, int32_t action);
+
+    // ---- What the flow and the catalog read ------------------------------------------
+    int64_t totalFileLength() const { return _totalFileLength; }
+    int64_t fileStartPos() const { return _fileStartPos; }
+    int64_t pageBlockSize() const { return _pageBlockSize; }
+    int32_t pageLineSize() const { return _pageLineSize; }
+    double fontSize() const { return dFontSize; }
+    std::shared_ptr<CMKTXTFlow> txtFlow() const;
+    // The page list in use (the settings' list unless empty or starting
+    // with -1), or null.
+    static std::shared_ptr<plat::Array> usablePagesBreakInfo();
+
+private:
+    // Lays out one page from `start` with the processor into the page box
+    // of `rcPage`: its end offset, and the page with its records when
+    // `page` is given. False when nothing can be laid out there.
+    bool layoutPageFrom(ISimpleBlockProcessor* processor, plat::Rect rcPage, int64_t start, int64_t* end,
+                        CMKTXTPage* page);
+    // The previous page's start before `start`, laid out in the engine's
+    // own processor; nullopt when there is none.
+    std::optional<int64_t> pageUpStart(plat::Rect rcPage, int64_t start);
+    // The next page under the render lock already held.
+    PageData pageDownLocked(const PageData& pageData);
+    void recordDirtyLine(int64_t offset, int64_t length);
+    // The file offset just after the last line-break unit before `offset`
+    // (the text's start when there is none within reach).
+    int64_t lineStartBefore(int64_t offset);
+    // The file offset just after the first line-break unit at or after
+    // `offset` (the file's end when there is none within reach).
+    int64_t lineEndAfter(int64_t offset);
+    std::string readAt(int64_t offset, int64_t length) const;
+    // Moves *offset back to just after the nearest delimiter before it:
+    // false when none lies within kMaxLineExtension (*offset is left where
+    // the search stopped).
+    bool findDelimiterBefore(int64_t* offset);
+    // The first offset at or after `offset` where a character starts.
+    int64_t alignToCharacter(int64_t offset);
+    // Frees the renderer, processor, flow, catalog and file; idempotent.
+    void closeFile();
+    void applySettingsTo(ISimpleBlockProcessor* processor, bool ownProcessor);
+
+    IXEKTextRenderer* _pTextRenderer = nullptr;
+    ISimpleBlockProcessor* _pProcesser = nullptr;
+    int64_t _totalFileLength = 0;
+    int64_t _fileStartPos = 0;
+    // Read by the page-break run while the settings may change them.
+    std::atomic<int64_t> _pageBlockSize{3000};
+    int32_t _pageLineSize = 100;
+    std::optional<plat::fs::File> _fileHandle;
+    std::string _filePathUtf8;
+    mutable std::mutex dirtyLinesMutex_;
+    std::vector<std::pair<int64_t, int64_t>> _dirtyLines;
+    int32_t _eStringEncoding = 0;
+    int32_t _textCoding = 0;
+    std::atomic<double> dFontSize{19.2};
+    // The flow's scale as the last open or settings update left it, for the
+    // page-break run.
+    std::atomic<double> flowScale_{1.0};
 };

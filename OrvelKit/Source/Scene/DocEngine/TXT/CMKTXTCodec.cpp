@@ -1,0 +1,135 @@
+// The byte side of plain-text books: decoding, byte counts of decoded
+// prefixes and line breaks per text coding.
+#include "Scene/DocEngine/TXT/CMKTXTCodec.h"
+
+#include "core/Text.h"
+
+namespace {
+
+// Bytes of the GB 18030 character that starts at `at`: one below 0x80, four
+// when the second byte is a digit (the four-byte form), else two.
+size_t TxtCodecGB18030Length(std::string_view bytes, size_t at) {
+    auto lead = static_cast<unsigned char>(bytes[at]);
+    if (lead < 0x80) return 1;
+    if (at + 1 < bytes.size()) {
+        auto next = static_cast<unsigned char>(bytes[at + 1]);
+        if (next >= 0x30 && next <= 0x39) return 4;
+    }
+    return 2;
+}
+
+size_t TxtCodecUTF8Length(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if (lead >= 0xF0) return 4;
+    if (lead >= 0xE0) return 3;
+    return 2;
+}
+
+// The UTF-16 unit pair at `at` in the coding's byte order.
+bool TxtCodecUnitIs(std::string_view bytes, size_t at, int32_t coding, unsigned char value) {
+    if (at + 1 >= bytes.size()) return false;
+    auto first = static_cast<unsigned char>(bytes[at]);
+    auto second = static_cast<unsigned char>(bytes[at + 1]);
+    return coding == CMKTXTCodec::kCodingUTF16BE ? first == 0 && second == value : first == value && second == 0;
+}
+
+bool TxtCodecIsBreakAt(std::string_view bytes, size_t at, int32_t coding) {
+    if (CMKTXTCodec::isUTF16(coding)) return TxtCodecUnitIs(bytes, at, coding, 0x0A) || TxtCodecUnitIs(bytes, at, coding, 0x0D);
+    return bytes[at] == '\n' || bytes[at] == '\r';
+}
+
+// The first offset at or after `from` where a unit starts.
+size_t TxtCodecAligned(size_t from, int64_t fileOffset, int32_t coding) {
+    if (CMKTXTCodec::isUTF16(coding) && ((static_cast<uint64_t>(fileOffset) + from) & 1)) return from + 1;
+    return from;
+}
+
+}  // namespace
+
+const char* CMKTXTCodec::encodingName(int32_t coding) {
+    switch (coding) {
+        case kCodingGB18030: return "GB18030";
+        case kCodingUTF16BE: return "UTF-16BE";
+        case kCodingUTF16LE: return "UTF-16LE";
+        case kCodingUTF8:
+        case kCodingUTF8Mark: return "UTF-8";
+        case kCodingBig5: return "BIG5";
+        default: return "UTF-32LE";
+    }
+}
+
+int64_t CMKTXTCodec::textStart(int32_t coding) {
+    switch (coding) {
+        case kCodingUTF16BE:
+        case kCodingUTF16LE: return 2;
+        case kCodingUTF8Mark: return 3;
+        default: return 0;
+    }
+}
+
+bool CMKTXTCodec::isUTF16(int32_t coding) { return coding == kCodingUTF16BE || coding == kCodingUTF16LE; }
+
+int32_t CMKTXTCodec::unitSize(int32_t coding) { return isUTF16(coding) ? 2 : 1; }
+
+std::optional<plat::Str> CMKTXTCodec::decode(std::string_view bytes, int32_t coding) {
+    if (bytes.empty()) return plat::Str();
+    plat::text::Decoded decoded = plat::text::decode(bytes, encodingName(coding));
+    if (!decoded.ok) return std::nullopt;
+    return std::move(decoded.text);
+}
+
+size_t CMKTXTCodec::bytesOfUnits(std::string_view bytes, int32_t coding, std::u16string_view text, size_t units) {
+    size_t at = 0, unit = 0;
+    while (unit < units && unit < text.size() && at < bytes.size()) {
+        bool pair = (text[unit] & 0xFC00) == 0xD800 && unit + 1 < text.size();
+        switch (coding) {
+            case kCodingGB18030: at += TxtCodecGB18030Length(bytes, at); break;
+            case kCodingUTF16BE:
+            case kCodingUTF16LE: at += pair ? 4 : 2; break;
+            case kCodingUTF8:
+            case kCodingUTF8Mark: at += TxtCodecUTF8Length(static_cast<unsigned char>(bytes[at])); break;
+            case kCodingBig5: at += static_cast<unsigned char>(bytes[at]) < 0x80 ? 1 : 2; break;
+            default: at += 4; break;
+        }
+        unit += pair ? 2 : 1;
+    }
+    if (unit >= text.size()) return bytes.size();
+    return at < bytes.size() ? at : bytes.size();
+}
+
+bool CMKTXTCodec::isLineFeedAt(std::string_view bytes, size_t at, int64_t fileOffset, int32_t coding) {
+    if (at >= bytes.size()) return false;
+    if (isUTF16(coding)) return TxtCodecAligned(at, fileOffset, coding) == at && TxtCodecUnitIs(bytes, at, coding, 0x0A);
+    return bytes[at] == '\n';
+}
+
+bool CMKTXTCodec::isCarriageReturnAt(std::string_view bytes, size_t at, int64_t fileOffset, int32_t coding) {
+    if (at >= bytes.size()) return false;
+    if (isUTF16(coding)) return TxtCodecAligned(at, fileOffset, coding) == at && TxtCodecUnitIs(bytes, at, coding, 0x0D);
+    return bytes[at] == '\r';
+}
+
+size_t CMKTXTCodec::findNextLineBreak(std::string_view bytes, size_t from, int64_t fileOffset, int32_t coding) {
+    size_t step = static_cast<size_t>(unitSize(coding));
+    for (size_t at = TxtCodecAligned(from, fileOffset, coding); at + step <= bytes.size(); at += step) {
+        if (isLineFeedAt(bytes, at, fileOffset, coding)) return at;
+        if (isCarriageReturnAt(bytes, at, fileOffset, coding))
+            return isLineFeedAt(bytes, at + step, fileOffset, coding) ? at + step : at;
+    }
+    return npos;
+}
+
+size_t CMKTXTCodec::findLastLineBreak(std::string_view bytes, int64_t fileOffset, int32_t coding) {
+    size_t step = static_cast<size_t>(unitSize(coding));
+    if (bytes.size() < step) return npos;
+    size_t at = bytes.size() - step;
+    if (isUTF16(coding) && ((static_cast<uint64_t>(fileOffset) + at) & 1)) {
+        if (at == 0) return npos;
+        --at;
+    }
+    for (;;) {
+        if (TxtCodecIsBreakAt(bytes, at, coding)) return at;
+        if (at < step) return npos;
+        at -= step;
+    }
+}

@@ -1,0 +1,64 @@
+// CMKTXTCodec: the byte side of a plain-text book for each text coding the
+// engine detects: its encoding, where its text starts (after a byte-order
+// mark), how its bytes decode, how many bytes a prefix of the decoded text
+// took, and where its line breaks are.
+//
+// Text codings: 0 a file shorter than two bytes (UTF-32 little-endian),
+// 1 GB 18030, 2 UTF-16 big-endian with its mark, 3 UTF-16 little-endian with
+// its mark, 4 UTF-8 without a mark, 5 UTF-8 with its mark, 6 Big5; any other
+// number reads as coding 0.
+//
+// In UTF-16 books a line break is a 2-byte unit at an even offset in the
+// file's byte order (offsets count from the file's start, whose mark is two
+// bytes long); in every other coding it is one byte.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/Value.h"
+
+class CMKTXTCodec {
+public:
+    enum : int32_t {
+        kCodingShort = 0,
+        kCodingGB18030 = 1,
+        kCodingUTF16BE = 2,
+        kCodingUTF16LE = 3,
+        kCodingUTF8 = 4,
+        kCodingUTF8Mark = 5,
+        kCodingBig5 = 6,
+    };
+
+    // The encoding's name for the converter ("GB18030", "UTF-16BE", ...).
+    static const char* encodingName(int32_t coding);
+    // The offset of the first text byte: 2 after a UTF-16 mark, 3 after a
+    // UTF-8 mark, else 0.
+    static int64_t textStart(int32_t coding);
+    static bool isUTF16(int32_t coding);
+    // Bytes of one line-break unit: 2 in UTF-16, else 1.
+    static int32_t unitSize(int32_t coding);
+
+    // The bytes decoded whole, or nullopt when any of them does not decode
+    // (also a character cut at the end).
+    static std::optional<plat::Str> decode(std::string_view bytes, int32_t coding);
+    // How many of `bytes` decoded to the first `units` UTF-16 units of
+    // `text`, where `text` is what `bytes` decoded to. A count inside a
+    // surrogate pair counts the whole pair; past the text, all the bytes.
+    static size_t bytesOfUnits(std::string_view bytes, int32_t coding, std::u16string_view text, size_t units);
+
+    // Whether the unit at `at` (an offset into `bytes`, which start at file
+    // offset `fileOffset`) is a line feed, a carriage return.
+    static bool isLineFeedAt(std::string_view bytes, size_t at, int64_t fileOffset, int32_t coding);
+    static bool isCarriageReturnAt(std::string_view bytes, size_t at, int64_t fileOffset, int32_t coding);
+    // The offset in `bytes` of the first line-break unit at or after `from`,
+    // the second unit of a CR LF pair for such a pair, or npos. Units start
+    // at even file offsets in UTF-16.
+    static size_t findNextLineBreak(std::string_view bytes, size_t from, int64_t fileOffset, int32_t coding);
+    // The offset of the first unit of the last line-break unit of `bytes`,
+    // or npos.
+    static size_t findLastLineBreak(std::string_view bytes, int64_t fileOffset, int32_t coding);
+
+    static constexpr size_t npos = static_cast<size_t>(-1);
+};

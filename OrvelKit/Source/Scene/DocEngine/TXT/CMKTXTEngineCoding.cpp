@@ -1,0 +1,150 @@
+// How the plain-text engine decides a book's encoding: the byte-order mark,
+// then a UTF-8 test over the first 100 bytes, then a Big5 score over the
+// first 4 KiB, else GB 18030.
+#include <algorithm>
+#include <array>
+
+#include "Scene/DocEngine/TXT/CMKTXTEngine.h"
+#include "core/Text.h"
+
+namespace {
+
+// One weighted Big5 cell.
+struct TxtBig5Cell {
+    uint8_t lead;
+    uint8_t trail;
+    int32_t weight;
+};
+
+constexpr TxtBig5Cell kTxtBig5Cells[] = {
+#include "Scene/DocEngine/TXT/CMKTXTBig5Weights.inc"
+};
+
+constexpr int kTxtBig5Rows = 94;
+constexpr int kTxtBig5Columns = 158;
+using TxtBig5Table = std::array<std::array<int32_t, kTxtBig5Columns>, kTxtBig5Rows>;
+
+// The column of a trail byte: 0x40-0x7E from 0, 0xA1-0xFE from 64; -1 for
+// any other byte.
+int TxtBig5Column(uint8_t trail) {
+    if (trail >= 0x40 && trail <= 0x7E) return trail - 0x40;
+    if (trail >= 0xA1 && trail <= 0xFE) return trail - 0x61;
+    return -1;
+}
+
+// The weights, filled once on first use from any thread.
+const TxtBig5Table& TxtBig5Weights() {
+    static const TxtBig5Table table = [] {
+        TxtBig5Table filled{};
+        for (const TxtBig5Cell& cell : kTxtBig5Cells) {
+            int column = TxtBig5Column(cell.trail);
+            if (cell.lead >= 0xA1 && column >= 0) filled[cell.lead - 0xA1][column] = cell.weight;
+        }
+        return filled;
+    }();
+    return table;
+}
+
+bool TxtHasHighByte(const uint8_t* bytes, size_t length) {
+    for (size_t i = 0; i < length; ++i)
+        if (bytes[i] >= 0x80) return true;
+    return false;
+}
+
+}  // namespace
+
+int32_t CMKTXTEngine::big5Weight(uint8_t lead, uint8_t trail) {
+    int column = TxtBig5Column(trail);
+    if (lead < 0xA1 || column < 0) return 0;
+    return TxtBig5Weights()[lead - 0xA1][column];
+}
+
+bool CMKTXTEngine::isTextUTF8NoBomWithLength(const uint8_t* bytes, size_t length) {
+    if (!bytes) return false;
+    int expected = 0;
+    for (size_t i = 0; i < length; ++i) {
+        uint8_t byte = bytes[i];
+        if (expected == 0) {
+            if (byte >= 0x80) {
+                int ones = 0;
+                for (uint8_t mask = 0x80; mask && (byte & mask); mask >>= 1) ++ones;
+                expected = ones - 1;
+                if (expected == 0) return false;  // a continuation byte without a lead
+            }
+        } else {
+            if ((byte & 0xC0) != 0x80) return false;
+            --expected;
+        }
+    }
+    return TxtHasHighByte(bytes, length);
+}
+
+bool CMKTXTEngine::UTF8ProbabilityWithLength(const uint8_t* bytes, size_t length) {
+    if (!bytes) return false;
+    size_t ascii = 0, utf8 = 0;
+    auto follower = [&](size_t at) { return at < length && bytes[at] >= 0x80 && bytes[at] <= 0xBF; };
+    for (size_t i = 0; i < length; ++i) {
+        uint8_t byte = bytes[i];
+        if (byte < 0x80) {
+            ++ascii;
+        } else if (byte >= 0xC0 && byte <= 0xDF && follower(i + 1)) {
+            utf8 += 2;
+            i += 1;
+        } else if (byte >= 0xE0 && byte <= 0xEF && follower(i + 1) && follower(i + 2)) {
+            utf8 += 3;
+            i += 2;
+        }
+    }
+    if (ascii == length) return false;
+    auto rate = static_cast<int32_t>(100.0f * static_cast<float>(utf8) / static_cast<float>(length - ascii));
+    return rate > 98 || (rate > 95 && utf8 > 30);
+}
+
+int32_t CMKTXTEngine::BIG5ProbabilityWithLength(const uint8_t* bytes, size_t length) {
+    if (!bytes) return 0;
+    int64_t leads = 1, valid = 1, sum = 0, base = 1;
+    for (size_t i = 0; i + 1 < length; ++i) {
+        uint8_t lead = bytes[i];
+        if (lead <= 0x7E) continue;
+        ++leads;
+        uint8_t trail = bytes[++i];
+        if (lead >= 0xA1 && lead <= 0xF9 && TxtBig5Column(trail) >= 0) {
+            ++valid;
+            base += 500;
+            int32_t weight = big5Weight(lead, trail);
+            int row = lead - 0xA1;
+            if (weight != 0)
+                sum += weight;
+            else if (row >= 3 && row <= 37)
+                sum += 200;
+        }
+    }
+    float score = 50.0f * static_cast<float>(valid) / static_cast<float>(leads) +
+                  50.0f * static_cast<float>(sum) / static_cast<float>(base);
+    return static_cast<int32_t>(score);
+}
+
+int32_t CMKTXTEngine::getTextEncodingByAsciiCharWithLength(const uint8_t* bytes, size_t length) {
+    if ((length < 100 && isTextUTF8NoBomWithLength(bytes, length)) || UTF8ProbabilityWithLength(bytes, length))
+        return CMKTXTCodec::kCodingUTF8;
+    return CMKTXTCodec::kCodingGB18030;
+}
+
+int32_t CMKTXTEngine::textCodingOfHead(std::string_view head) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(head.data());
+    if (head.size() < 2) return CMKTXTCodec::kCodingShort;
+    if (bytes[0] == 0xFF && bytes[1] == 0xFE) return CMKTXTCodec::kCodingUTF16LE;
+    if (bytes[0] == 0xFE && bytes[1] == 0xFF) return CMKTXTCodec::kCodingUTF16BE;
+    if (bytes[0] == 0xEF && bytes[1] == 0xBB)
+        return head.size() >= 3 && bytes[2] == 0xBF ? CMKTXTCodec::kCodingUTF8Mark : CMKTXTCodec::kCodingGB18030;
+    int32_t coding = getTextEncodingByAsciiCharWithLength(bytes, std::min<size_t>(head.size(), 100));
+    if (coding != CMKTXTCodec::kCodingGB18030) return coding;
+
+    // Not UTF-8: Big5 when the sample scores like Big5 text and decodes as
+    // Big5 (a character cut by the end of the sample does not count).
+    std::string_view sample = head.substr(0, kDetectionBytes);
+    if (BIG5ProbabilityWithLength(bytes, sample.size()) < kBig5Threshold) return coding;
+    plat::text::Decoded decoded = plat::text::decode(sample, "BIG5");
+    bool cutAtTheEnd = !decoded.ok && sample.size() == kDetectionBytes && decoded.errorOffset + 1 >= sample.size();
+    return decoded.ok || cutAtTheEnd ? CMKTXTCodec::kCodingBig5 : coding;
+}
