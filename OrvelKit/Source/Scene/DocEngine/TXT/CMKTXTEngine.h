@@ -46,7 +46,7 @@ public:
     enum : int32_t { kActionPrevious = 0, kActionNext = 1, kActionSame = 2, kActionSameAgain = 4 };
     // A Big5 score (BIG5Probability over the first 4 KiB) at or above this
     // picks Big5 for a book without a mark that is not UTF-8.
-    static constexpr int32_t kBig5Threshold = 95;
+    static constexpr int32_t kBig5Threshold = 70;
     // Bytes of the start of the file that detection reads.
     static constexpr size_t kDetectionBytes = 4096;
     // A block whose last line runs on without a delimiter is cut this many

@@ -295,8 +295,10 @@ bool CMKTXTEngine::isNewParagraph(int64_t offset) {
     if (static_cast<int64_t>(bytes.size()) < window) return false;
     auto b = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
     switch (_textCoding) {
-        case CMKTXTCodec::kCodingUTF16LE: return b(2) == 0x0D && b(3) == 0x00;
-        case CMKTXTCodec::kCodingUTF16BE: return b(2) == 0x00 && b(3) == 0x0D;
+        case CMKTXTCodec::kCodingUTF16LE:
+            return (b(0) == 0x0D && b(1) == 0x00 && b(2) == 0x0A && b(3) == 0x00) || (b(2) == 0x0D && b(3) == 0x00);
+        case CMKTXTCodec::kCodingUTF16BE:
+            return (b(0) == 0x00 && b(1) == 0x0D && b(2) == 0x00 && b(3) == 0x0A) || (b(2) == 0x00 && b(3) == 0x0D);
         default: return b(1) == 0x0D || (b(0) == 0x0D && b(1) == 0x0A);
     }
 }
