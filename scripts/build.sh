@@ -16,6 +16,9 @@ lectra_phase "configure" cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=
 lectra_phase "build" cmake --build "$BUILD_DIR" -j "$LECTRA_JOBS"
 
 # The main job: a book written by druxgen, its page 1 drawn to a PNG file by
-# lectra-render.
+# lectra-render; the Chinese plain-text fixture's page 3 on a phone, drawn by
+# lectra-txt.
 lectra_phase "main job" bash -c '"$1/tools/druxgen/druxgen" tools/lectra-render/sample-book.txt "$1/sample.drux" &&
-    "$1/tools/lectra-render/lectra-render" "$1/sample.drux" --page 1 -o "$1/sample-page1.png"' _ "$BUILD_DIR"
+    "$1/tools/lectra-render/lectra-render" "$1/sample.drux" --page 1 -o "$1/sample-page1.png" &&
+    "$1/tools/lectra-txt/lectra-txt" tests/data/txt/river-gb18030.txt --view 375x667@2 --page 3 \
+        -o "$1/river-page3.png"' _ "$BUILD_DIR"
