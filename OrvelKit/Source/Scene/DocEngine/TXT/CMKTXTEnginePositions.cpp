@@ -93,6 +93,8 @@ void CMKTXTEngine::getPagesBreak(const PageData& pageData) {
     setEGeneratePageBreak(kPagesBreakNotStarted);
     int32_t repeats = 0;
     int64_t last = 0;
+    bool anyText = false;
+    auto pageText = std::make_shared<CMKTXTPage>();
     int64_t current = page->currentOffset();
     while (current < _totalFileLength && setting->bEnablePagesBreak()) {
         setEGeneratePageBreak(kPagesBreakRunning);
@@ -100,7 +102,8 @@ void CMKTXTEngine::getPagesBreak(const PageData& pageData) {
         auto fraction = static_cast<float>(static_cast<double>(current) / static_cast<double>(_totalFileLength));
         int64_t start = std::max(current, _fileStartPos);
         int64_t end = start;
-        if (!layoutPageFrom(processor, page->rcPage(), start, &end, nullptr)) break;
+        if (!layoutPageFrom(processor, page->rcPage(), start, &end, pageText.get())) break;
+        anyText = anyText || !pageText->pageContent.empty();
         page->setStartOffset(start);
         page->setCurrentOffset(end);
         current = end;
@@ -117,7 +120,9 @@ void CMKTXTEngine::getPagesBreak(const PageData& pageData) {
     if (!listener) return;
     if (!setting->bEnablePagesBreak())
         listener->savePagesBreakInfo(TxtMarker(kPagesBreakSwitchedOff));
-    else if (repeats == kTxtMaxRepeats)
+    else if (repeats == kTxtMaxRepeats || (!list->empty() && !anyText))
+        // No progress, or pages without any text that decoded: the book
+        // cannot be paged into text.
         listener->savePagesBreakInfo(TxtMarker(kPagesBreakTextStatus));
     else
         listener->savePagesBreakInfo(list);
