@@ -209,7 +209,9 @@ void CMKTXTFlow::searchingFor(const std::shared_ptr<plat::Dict>& search) {
     for (;;) {
         size_t m = text.find(sought, from);
         if (m == plat::Str::npos || m >= blockLength) break;
-        size_t before = std::min(m, kTxtFlowContext);
+        // The context before reaches back no further than the previous
+        // match's end.
+        size_t before = std::min(m - from, kTxtFlowContext);
         std::u16string_view head(text.data() + (m - before), before);
         size_t cut = head.find_last_of(u'\n');
         if (cut != std::u16string_view::npos) head = head.substr(cut + 1);
