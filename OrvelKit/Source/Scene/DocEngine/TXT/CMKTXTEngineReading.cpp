@@ -434,9 +434,9 @@ std::optional<int64_t> CMKTXTEngine::pageUpStart(plat::Rect rcPage, int64_t star
 
 CMKTXTEngine::PageData CMKTXTEngine::getPageUpPageData(const PageData& pageData) {
     auto source = std::dynamic_pointer_cast<CMKTXTDocPageData>(pageData);
-    if (!source || !_pProcesser || _totalFileLength <= _fileStartPos) return nullptr;
-    if (source->startOffset() <= _fileStartPos) return nullptr;
+    if (!source || _totalFileLength <= _fileStartPos || source->startOffset() <= _fileStartPos) return nullptr;
     TxtRenderLock hold;
+    if (!_pProcesser) return nullptr;
     std::optional<int64_t> start = pageUpStart(source->rcPage(), source->startOffset());
     if (!start) return nullptr;
     auto from = std::static_pointer_cast<CMKTXTDocPageData>(CMKDocPageData::initWithPageData(*source));
