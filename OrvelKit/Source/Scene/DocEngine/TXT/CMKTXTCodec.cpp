@@ -88,7 +88,8 @@ size_t CMKTXTCodec::bytesOfUnits(std::string_view bytes, int32_t coding, std::u1
             case kCodingUTF16LE: at += pair ? 4 : 2; break;
             case kCodingUTF8:
             case kCodingUTF8Mark: at += TxtCodecUTF8Length(static_cast<unsigned char>(bytes[at])); break;
-            case kCodingBig5: at += static_cast<unsigned char>(bytes[at]) < 0x80 ? 1 : 2; break;
+            // The converter takes 0x80 alone as well.
+            case kCodingBig5: at += static_cast<unsigned char>(bytes[at]) <= 0x80 ? 1 : 2; break;
             default: at += 4; break;
         }
         unit += pair ? 2 : 1;

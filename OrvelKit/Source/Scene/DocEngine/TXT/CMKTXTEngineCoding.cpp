@@ -121,7 +121,9 @@ int32_t CMKTXTEngine::BIG5ProbabilityWithLength(const uint8_t* bytes, size_t len
     }
     float score = 50.0f * static_cast<float>(valid) / static_cast<float>(leads) +
                   50.0f * static_cast<float>(sum) / static_cast<float>(base);
-    return static_cast<int32_t>(score);
+    // Weights above 500 can lift the second half past 50: the score keeps
+    // to its range of 0 to 100.
+    return std::min(static_cast<int32_t>(score), 100);
 }
 
 int32_t CMKTXTEngine::getTextEncodingByAsciiCharWithLength(const uint8_t* bytes, size_t length) {

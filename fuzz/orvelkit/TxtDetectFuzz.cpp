@@ -1,0 +1,39 @@
+// The plain-text engine's encoding detection and its byte counts over
+// arbitrary bytes: every test answers within its range, and for each coding
+// the bytes that a prefix of the decoded text took decode to exactly that
+// prefix.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "Scene/DocEngine/TXT/CMKTXTCodec.h"
+#include "Scene/DocEngine/TXT/CMKTXTEngine.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > (1u << 16)) return 0;
+    std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    int32_t coding = CMKTXTEngine::textCodingOfHead(bytes);
+    if (coding < 0 || coding > 6) std::abort();
+    int32_t score = CMKTXTEngine::BIG5ProbabilityWithLength(data, size);
+    if (score < 0 || score > 100) std::abort();
+    CMKTXTEngine::isTextUTF8NoBomWithLength(data, size);
+    CMKTXTEngine::UTF8ProbabilityWithLength(data, size);
+
+    for (int32_t each = 0; each <= 6; ++each) {
+        std::optional<plat::Str> text = CMKTXTCodec::decode(bytes, each);
+        if (!text) continue;
+        for (size_t units : {size_t(1), text->size() / 3, text->size() / 2, text->size()}) {
+            size_t taken = CMKTXTCodec::bytesOfUnits(bytes, each, *text, units);
+            if (taken > size) std::abort();
+            // A count inside a surrogate pair takes the whole pair.
+            size_t whole = std::min(units, text->size());
+            if (whole > 0 && whole < text->size() && (text->at(whole - 1) & 0xFC00) == 0xD800) ++whole;
+            std::optional<plat::Str> prefix = CMKTXTCodec::decode(bytes.substr(0, taken), each);
+            if (!prefix || *prefix != text->substr(0, whole)) std::abort();
+        }
+        size_t lineBreak = CMKTXTCodec::findNextLineBreak(bytes, 0, 0, each);
+        if (lineBreak != CMKTXTCodec::npos && lineBreak >= size) std::abort();
+    }
+    return 0;
+}
