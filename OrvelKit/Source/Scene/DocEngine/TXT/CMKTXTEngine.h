@@ -131,6 +131,8 @@ public:
     // Decodes bytes read at `fileOffset` line by line into a block, leaving
     // out and recording the lines that do not decode.
     CMKTXTBlock reConstructContentWithDataAndOffset(std::string bytes, int64_t fileOffset);
+    // The bytes read at `start` decoded whole, else line by line.
+    CMKTXTBlock decodeBlock(std::string bytes, int64_t start);
     // Moves *offset back to just after the previous delimiter (never before
     // the text's start); answers the bytes moved.
     int64_t getPreLinePos(int64_t* offset);

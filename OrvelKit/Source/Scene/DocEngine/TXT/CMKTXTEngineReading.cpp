@@ -132,17 +132,7 @@ std::optional<CMKTXTBlock> CMKTXTEngine::readNextBlockData(int64_t* offset) {
     }
     if (bytes.empty()) return std::nullopt;
     *offset = end;
-    if (auto text = CMKTXTCodec::decode(bytes, _eStringEncoding)) {
-        CMKTXTBlock block;
-        block.start = start;
-        block.end = end;
-        block.coding = _eStringEncoding;
-        block.text = std::move(*text);
-        block.pieces.push_back({0, block.text.size(), start, end - start});
-        block.bytes = std::move(bytes);
-        return block;
-    }
-    return reConstructContentWithDataAndOffset(std::move(bytes), start);
+    return decodeBlock(std::move(bytes), start);
 }
 
 std::optional<CMKTXTBlock> CMKTXTEngine::readPreBlockData(int64_t* offset) {
@@ -166,14 +156,17 @@ std::optional<CMKTXTBlock> CMKTXTEngine::readPreBlockData(int64_t* offset) {
     std::string bytes = readAt(start, end - start);
     if (bytes.empty()) return std::nullopt;
     *offset = start;
-    end = start + static_cast<int64_t>(bytes.size());
+    return decodeBlock(std::move(bytes), start);
+}
+
+CMKTXTBlock CMKTXTEngine::decodeBlock(std::string bytes, int64_t start) {
     if (auto text = CMKTXTCodec::decode(bytes, _eStringEncoding)) {
         CMKTXTBlock block;
         block.start = start;
-        block.end = end;
+        block.end = start + static_cast<int64_t>(bytes.size());
         block.coding = _eStringEncoding;
         block.text = std::move(*text);
-        block.pieces.push_back({0, block.text.size(), start, end - start});
+        block.pieces.push_back({0, block.text.size(), start, block.end - start});
         block.bytes = std::move(bytes);
         return block;
     }
