@@ -35,9 +35,17 @@ def write_dict(source, output):
                 out.write(" ".join(parts) + "\n")
 
 
+class TableUnpickler(pickle.Unpickler):
+    """Reads plain dictionaries, strings and numbers only: a table that
+    names any class or function is refused instead of run."""
+
+    def find_class(self, module, name):
+        raise pickle.UnpicklingError("the table names %s.%s" % (module, name))
+
+
 def load_table(folder, name):
     with open(os.path.join(folder, name), "rb") as table:
-        return pickle.load(table)
+        return TableUnpickler(table).load()
 
 
 def write_hmm(folder, output):
