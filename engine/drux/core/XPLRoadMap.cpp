@@ -108,6 +108,12 @@ int CXPLRoadMap::MakeImageFileName(const CUnicodeString& folder, const wchar_t* 
     return MakeUnitPartName(folder, L"Image_", idText, suffix, extension, path);
 }
 
+int CXPLRoadMap::MakeMediaFileName(const CUnicodeString& folder, const wchar_t* extension,
+                                   const CUnicodeString& idText, CUnicodeString& path)
+{
+    return MakeUnitPartName(folder, L"Media_", idText, nullptr, extension, path);
+}
+
 int CXPLRoadMap::MakeUnitPartName(const CUnicodeString& folder, const wchar_t* prefix, const CUnicodeString& idText,
                                   const wchar_t* suffix, const wchar_t* extension, CUnicodeString& path)
 {

@@ -49,6 +49,11 @@ public:
     int MakeImageFileName(const CUnicodeString& folder, const wchar_t* extension, const CUnicodeString& idText,
                           const wchar_t* suffix, CUnicodeString& path);
 
+    // The name of a media part: folder + "Media_" + the unit ID text, then
+    // "." and the extension when it is not empty; recorded as handed out. 0.
+    int MakeMediaFileName(const CUnicodeString& folder, const wchar_t* extension, const CUnicodeString& idText,
+                          CUnicodeString& path);
+
     // The name of a launched file's part: "/LaunchAction/File", then "."
     // and the local file's extension when it has one; while the name is
     // taken, "(2)", "(3)", ... up to "(9999)" goes before the extension.

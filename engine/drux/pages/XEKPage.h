@@ -8,10 +8,43 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+class CUnicodeString;
 class CXPLSetActionOp;
 class IXEKContent;
 class IXEKGraphicRef;
+struct XPL_PAGETEXTLINE;
+
+// Lines of page text as the page's text extraction builds them: each a list
+// of records (XPL_PAGETEXTLINE, drux/pages/XPLPageText.h) in reading order.
+using XPLPageTextLines = std::vector<std::vector<std::unique_ptr<XPL_PAGETEXTLINE>>>;
+
+// A search of a page's text, as the caller fills it.
+struct __XEK_SEARCHQUERY {
+    const wchar_t* Text = nullptr;  // what to find; null or empty is an error
+    uint8_t MatchCase = 0;          // 0: text and patterns lower-cased first
+    uint8_t TextOption = 0;         // the second text normalisation (none so far)
+    uint8_t WholeWord = 0;          // an ASCII query must not touch letters or digits
+    uint8_t AnyWord = 0;            // each word of the query is a pattern of its own
+    int32_t Context = 0;            // characters of excerpt before and after; below 0 none
+};
+
+// One match of a page search. The arrays belong to the page.
+struct __XEK_SEARCHRESULT {
+    __DK_BOX* Rects = nullptr;   // one per row the match covers
+    uint64_t RectCount = 0;
+    wchar_t* Excerpt = nullptr;  // null without context
+    int32_t MatchOffset = 0;     // where the match starts in the excerpt
+    int32_t MatchLength = 0;     // the pattern's length; 0 without an excerpt
+};
+
+// What Search answers.
+enum : int {
+    kXEKSearchFound = 1,
+    kXEKSearchNothing = 2,
+    kXEKSearchError = 4,
+};
 
 // What a hit test found: the placed unit's kind, the reference's ID and box,
 // whether the unit carries actions, and the first action hit at the point
@@ -122,4 +155,21 @@ public:
     // Binds every attribute record of the Set operation to the references
     // it names on this page.
     virtual int BindSetOperations(CXPLSetActionOp* holder) = 0;
+
+    // ---- Text and search ----------------------------------------------------------------
+    // The page's text: mode 1 all of it in reading order, mode 2 what lies
+    // inside its physical box; 5 for another mode. With the separator flag
+    // every line ends with a line feed; without it line ends are joined (a
+    // hyphen between letters removed, a space added after a word). The text
+    // stays the page's until the next GetText, ReleaseCachedData or the
+    // page's end; the length counts its terminator.
+    virtual int GetText(const wchar_t** text, uint32_t* length, bool separator, int32_t mode) = 0;
+    // Every match of the query: kXEKSearchFound with the results (the
+    // page's until the next Search, ReleaseCachedData or its end),
+    // kXEKSearchNothing, or kXEKSearchError (results null, count 0).
+    virtual int Search(const __XEK_SEARCHQUERY* query, __XEK_SEARCHRESULT** results, uint64_t* count) = 0;
+    // The text in reading order, with its lines when `lines` is given (the
+    // caller then owns them); the text inside the box, with its rows.
+    virtual int WholeText(CUnicodeString& text, bool separator, XPLPageTextLines* lines) = 0;
+    virtual int BoxedText(CUnicodeString& text, const __DK_BOX& box, bool separator, XPLPageTextLines* rows) = 0;
 };

@@ -79,7 +79,7 @@ struct __XPL_VIDEO_BORDER {
     __XPL_DASH DashPattern;
     __DK_COLOR Color;
     CUnicodeString* BS = nullptr;           // owned; the border style text as read
-    int32_t BCS = 0;                        // colour space ID
+    int64_t BCS = 0;                        // colour space ID
     CXPLColorSpace* ColorSpace = nullptr;   // not owned
     __DK_COLORDATA* BC = nullptr;           // owned; the colour as read
 };

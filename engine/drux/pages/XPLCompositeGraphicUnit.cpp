@@ -157,6 +157,7 @@ void CXPLCompositeGraphicUnit::FreeSubstitutionData(XPLFileData* data)
 
 void CXPLCompositeGraphicUnit::CollectPartPaths(std::vector<CUnicodeString>& paths)
 {
+    CXPLGraphicUnit::CollectPartPaths(paths);
     if (OwnResource != nullptr)
         OwnResource->CollectPartPaths(paths);
     for (const CXPLContainerFile* file : {Thumbnail, Substitution}) {

@@ -257,6 +257,12 @@ void CXPLGraphicUnit::Render(ICPKOutputSystem* output, const __DK_MATRIX& ctm, c
     Draw(output, *matrix, drawParam);
 }
 
+void CXPLGraphicUnit::CollectPartPaths(std::vector<CUnicodeString>& paths)
+{
+    if (Annotation != nullptr)
+        Annotation->CollectPartNames(paths);
+}
+
 int CXPLGraphicUnit::ResolveResources(CXPLBaseUnitCollection* collection)
 {
     return AddToCollection(collection);
@@ -284,8 +290,12 @@ void* CXPLGraphicUnitEditor::QueryInterface(int32_t identifier)
 void CXPLGraphicUnitEditor::AttachContext(CXPLDocContext& context)
 {
     CXPLGraphicUnit* unit = GetGraphicUnit();
-    if (unit->Annotation != nullptr && unit->Annotation->HasEditor())
-        unit->Annotation->GetEditor()->AttachContext(context);
+    // The annotation's editor is made when needed: a stamp's signature ID
+    // must follow the unit into the target.
+    if (unit->Annotation != nullptr) {
+        if (CXPLEditorObject* editor = unit->Annotation->GetEditor())
+            editor->AttachContext(context);
+    }
     if (unit->Actions != nullptr) {
         unit->Actions->SetOwner(unit);
         if (CXPLEditorObject* editor = unit->Actions->GetEditor())

@@ -80,8 +80,8 @@ public:
     // editing is refused), 24 IXEKBaseUnit, then the base unit's answers.
     // Concrete classes answer 52 and their own identifiers first.
     void* QueryInterface(int32_t identifier) override;
-    // Appends what the annotation refers to; nothing so far.
-    void CollectPartPaths(std::vector<CUnicodeString>& paths) override {}
+    // Appends the part the annotation attaches, when there is one.
+    void CollectPartPaths(std::vector<CUnicodeString>& paths) override;
 
     // ---- IXEKGraphicUnit --------------------------------------------------
     const wchar_t* GetName() override;

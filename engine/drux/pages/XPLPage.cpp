@@ -9,6 +9,7 @@
 #include "drux/pages/XPLPageDistiller.h"
 #include "drux/pages/XPLPageDocument.h"
 #include "drux/pages/XPLPageEditor.h"
+#include "drux/pages/XPLPagePieceManager.h"
 #include "drux/pages/XPLResourceChainLookup.h"
 #include "drux/schema/ParseDriver.h"
 #include "drux/schema/SchemaBuilder.h"
@@ -60,6 +61,8 @@ CXPLPage::CXPLPage(CXPLObject* owner, int32_t pageNumber, const CUnicodeString& 
 
 CXPLPage::~CXPLPage()
 {
+    delete m_pieceManager;
+    m_pieceManager = nullptr;
     ReleaseCachedData();
     ReleasePartContent();
     delete Templates;
@@ -100,13 +103,25 @@ void* CXPLPage::QueryInterface(int32_t identifier)
         return static_cast<IXEKPage*>(this);
     case kXEKIIDPageEditor:
         return GetEditor();
-    case kXEKIIDPageDistiller:
+    case kXEKIIDPageDistiller: {
+        // Made once; two readers asking at one time get the same distiller.
+        CEosAutoRWLock guard(Lock, CEosAutoRWLock::kWrite);
         if (m_distiller == nullptr)
             m_distiller = new CXPLPageDistiller(this, Lock);
-        return m_distiller;
+        return static_cast<IXEKPageDistiller*>(m_distiller);
+    }
+    case kXEKIIDPagePieceManager:
+        return static_cast<IXEKPagePieceManager*>(GetPieceManager());
     default:
         return nullptr;
     }
+}
+
+CXPLPagePieceManager* CXPLPage::GetPieceManager()
+{
+    if (m_pieceManager == nullptr)
+        m_pieceManager = new CXPLPagePieceManager(this);
+    return m_pieceManager;
 }
 
 IXPLPageDocument* CXPLPage::GetDocument() const
@@ -398,6 +413,14 @@ void CXPLPage::FreeFontInfos(XPL_FONTSPEC* infos, uint32_t /*count*/)
 void CXPLPage::ReleaseCachedData()
 {
     FreeInfoLists();
+    FreeTextCaches();
     delete m_distiller;
     m_distiller = nullptr;
+}
+
+CXPLPagePieceManager* CXPLPageEditor::GetPieceManager()
+{
+    CXPLPagePieceManager* manager = static_cast<CXPLPage*>(Object)->GetPieceManager();
+    manager->Invalidate();
+    return manager;
 }

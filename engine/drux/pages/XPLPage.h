@@ -39,6 +39,7 @@ class CXPLGraphicUnitEnumerator;
 class CXPLLayer;
 class CXPLPageBlock;
 class CXPLPageDistiller;
+class CXPLPagePieceManager;
 class CXPLResourceCollection;
 class CXPLSetActionOp;
 class CXPLTemplatePage;
@@ -66,6 +67,12 @@ enum : int {
     kXPLPageNoPaths = 20941159,
     kXPLPageNoImages = 20941196,
     kXPLPageNoSetOperations = 20942094,
+    kXPLPageWholeText = 20941023,
+    kXPLPageBoxedText = 20941033,
+    kXPLPageSearchNoQuery = 20941690,
+    kXPLPageSearchEmptyQuery = 20941692,
+    kXPLPageSearchText = 20941695,
+    kXPLPageSearchNoPattern = 20941714,
 };
 
 // What the page's enumerators ask of the document before they read the
@@ -95,7 +102,8 @@ public:
     // The page editor, made on first request when the document grants it.
     CXPLEditorObject* GetEditor() override;
     // 0 the page, 61 IXEKPage, 147 the editor (null when refused), 176 the
-    // distiller (made once until ReleaseCachedData); others null.
+    // distiller (made once until ReleaseCachedData), 177 the piece manager
+    // (made once, for the page's life); others null.
     void* QueryInterface(int32_t identifier) override;
 
     // ---- Loading ------------------------------------------------------------------
@@ -183,6 +191,24 @@ public:
     // flag 2 is set and the answer is 0.
     int BindSetOperations(CXPLSetActionOp* holder) override;
 
+    // ---- Text and search (at level 3) ------------------------------------------------
+    // Mode 1 gives 20941023 and mode 2 20941033 for a generic failure of the
+    // extraction, 8 when memory runs out; a failure leaves the cached text
+    // and the outputs as they were. Extraction runs under the page's read
+    // lock, the cache changes under its write lock.
+    int GetText(const wchar_t** text, uint32_t* length, bool separator, int32_t mode) override;
+    // Extracts without the page's lock (the reader serialises it with
+    // drawing) and stores the results under the write lock. Overlapping
+    // matches count ("aa" twice in "aaa"). Why the last search failed is
+    // kept (GetLastSearchCode): 20941690 no query, 20941692 an empty one,
+    // 20941695 the text could not be had, 20941714 no pattern; 0 otherwise.
+    int Search(const __XEK_SEARCHQUERY* query, __XEK_SEARCHRESULT** results, uint64_t* count) override;
+    int GetLastSearchCode() const { return m_lastSearchCode; }
+    // The caller holds the page's lock or does not need it. 1 when the
+    // content cannot be had; 8 when memory runs out.
+    int WholeText(CUnicodeString& text, bool separator, XPLPageTextLines* lines) override;
+    int BoxedText(CUnicodeString& text, const __DK_BOX& box, bool separator, XPLPageTextLines* rows) override;
+
     // ---- Further page operations -------------------------------------------------
     // The resolved template of the index; null out of range.
     CXPLTemplatePage* GetTemplate(uint32_t index) const;
@@ -200,6 +226,8 @@ public:
     // outputs untouched without resources.
     int GetFontInfos(XPL_FONTSPEC** infos, uint32_t* count);
     void FreeFontInfos(XPL_FONTSPEC* infos, uint32_t count);
+    // The piece manager, made on first request.
+    CXPLPagePieceManager* GetPieceManager();
     // A reference of the page or, failing that, one inside the composite
     // units the page places.
     CXPLGraphicRef* FindResourceUnit(int64_t id);
@@ -252,12 +280,20 @@ private:
     CXEKGraphicRefEnumerator* CreateRefEnumerator(int32_t unitKind);
     // Frees the four info lists.
     void FreeInfoLists();
+    // Frees the text of GetText and the results of Search.
+    void FreeTextCaches();
+    void FreeSearchResults();
 
     RefMap* m_refMap = nullptr;         // owned; references not owned
     RefMap* m_resourceRefMap = nullptr;  // owned; references not owned
     CXPLPageDistiller* m_distiller = nullptr;  // owned
+    CXPLPagePieceManager* m_pieceManager = nullptr;  // owned
     XEK_TEXTCODEINFOITEM* m_textCodeInfos = nullptr;  // owned lists
     XEK_TEXTUNITINFOITEM* m_textUnitInfos = nullptr;
     XEK_PATHINFOITEM* m_pathInfos = nullptr;
     XEK_IMAGEINFOITEM* m_imageInfos = nullptr;
+    wchar_t* m_text = nullptr;                       // owned (new[]); the last GetText
+    __XEK_SEARCHRESULT* m_searchResults = nullptr;   // owned (new[]), with their arrays
+    uint64_t m_searchCount = 0;
+    int m_lastSearchCode = 0;
 };

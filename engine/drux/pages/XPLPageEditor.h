@@ -6,8 +6,13 @@
 #include "drux/core/XPLObject.h"
 
 class CXPLPage;
+class CXPLPagePieceManager;
 
 class CXPLPageEditor : public CXPLTrackingEditorObject {
 public:
     explicit CXPLPageEditor(CXPLObject* page) : CXPLTrackingEditorObject(page) {}
+
+    // The page's piece manager, marked to build anew: the page may have
+    // changed since it last looked.
+    CXPLPagePieceManager* GetPieceManager();
 };

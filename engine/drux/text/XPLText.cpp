@@ -1,6 +1,7 @@
 #include "drux/text/XPLText.h"
 
 #include "drux/core/XPLBaseUnitCollection.h"
+#include "drux/core/kit/XEKTextLine.h"
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLOwnedList.h"
 #include "drux/core/XPLSingleResource.h"
@@ -836,6 +837,11 @@ int32_t CXPLText::GetCodeIndexAtPoint(const __DK_MATRIX* matrix, const XPL_TEXTC
     if (code == nullptr || code->Positions == nullptr || !ToTextSpace(matrix, x, y, point))
         return -1;
     return GetCharIndexAtPoint(code, clusterEnd, expanded, point.x, point.y);
+}
+
+__DK_BOX CXPLText::GetCodeBounds(const XPL_TEXTCODE* code, int32_t first, int32_t last, bool expanded) const
+{
+    return GetTextCodeRangeRect(code, ReadDirection, first, last, expanded);
 }
 
 int32_t CXPLText::HitTestCodes(const __DK_MATRIX* matrix, XPL_TEXTCODE** code, bool clusterEnd, bool expanded,

@@ -128,6 +128,11 @@ public:
     // The character of a code at a point in text space, or -1.
     int32_t GetCharIndexAtPoint(const XPL_TEXTCODE* code, bool clusterEnd, bool expanded, double x,
                                 double y) const;
+    // The box, in the unit's coordinates, of characters first to last of a
+    // code (either order; -1 stands for the first or the last) along the
+    // unit's reading direction; with `expanded` the indices count the
+    // code's expanded text. The code's box when its positions do not tell.
+    __DK_BOX GetCodeBounds(const XPL_TEXTCODE* code, int32_t first, int32_t last, bool expanded) const;
     // The first code that a point (mapped through the inverse of the
     // matrix) hits, and the character there; -1 and no code otherwise.
     int32_t HitTestCodes(const __DK_MATRIX* matrix, XPL_TEXTCODE** code, bool clusterEnd, bool expanded,

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int32_t kTextUnitKind = 13;
+constexpr int32_t kTextCodeIteratorUnitKind = 13;
 
 }  // namespace
 
@@ -22,10 +22,11 @@ int CXPLTextCodeList::Next()
     return CurrentCode != nullptr ? 1 : 0;
 }
 
-CXPLTextCodeIterator::CXPLTextCodeIterator(const CXPLContent* content)
+CXPLTextCodeIterator::CXPLTextCodeIterator(const CXPLContent* content, bool enterComposites)
     : Units(std::make_unique<CXPLGraphicUnitEnumerator>(content != nullptr ? content->Layers : nullptr,
-                                                        kTextUnitKind))
+                                                        kTextCodeIteratorUnitKind))
 {
+    Units->SetDescendIntoComposites(enterComposites);
 }
 
 CXPLTextCodeIterator::~CXPLTextCodeIterator() = default;

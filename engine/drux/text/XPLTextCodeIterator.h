@@ -34,8 +34,10 @@ private:
 
 class CXPLTextCodeIterator {
 public:
-    // Over the references to text units of the content (null walks nothing).
-    explicit CXPLTextCodeIterator(const CXPLContent* content);
+    // Over the references to text units of the content (null walks nothing);
+    // with `enterComposites` the texts inside composite units too, each with
+    // the matrices of its enclosing references combined.
+    explicit CXPLTextCodeIterator(const CXPLContent* content, bool enterComposites = false);
     ~CXPLTextCodeIterator();
     CXPLTextCodeIterator(const CXPLTextCodeIterator&) = delete;
     CXPLTextCodeIterator& operator=(const CXPLTextCodeIterator&) = delete;
