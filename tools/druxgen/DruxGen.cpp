@@ -285,6 +285,12 @@ std::string StoreBytes(druxns::IEosContainer* package, const std::wstring& path,
 
 void WriteElement(Xml& xml, const Element& element)
 {
+    // A child named "#text" is character data between its siblings (the
+    // mixed content of a text code).
+    if (element.Name == L"#text") {
+        xml.Text(element.Text);
+        return;
+    }
     xml.Start(element.Name.c_str());
     for (const auto& attribute : element.Attributes)
         xml.Attribute(attribute.first.c_str(), attribute.second);

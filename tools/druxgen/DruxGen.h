@@ -34,7 +34,8 @@ struct ExtPart {
 };
 
 // An element written as it stands, for the parts of a book whose content
-// varies freely (actions and their operations, time lines and animations).
+// varies freely (actions and their operations, time lines and animations,
+// units). A child named "#text" is character data among its siblings.
 struct Element {
     std::wstring Name;
     std::vector<std::pair<std::wstring, std::wstring>> Attributes;
@@ -213,6 +214,74 @@ Element GotoRElement(const std::wstring& file, const std::wstring& newWindow, co
 Element LaunchElement(const std::wstring& osType, const std::wstring& file, const std::wstring& parameters);
 // "URI" with its address and base (empty: left out).
 Element URIElement(const std::wstring& uri, const std::wstring& base);
+
+// ---- Units written as element trees (for "resunit" and the collections) ----
+
+// The content of a layer as an element ("Layer" with its type, drawing
+// parameter, layout, custom tags and page blocks), for the contents of
+// units that hold layers (tables, composite units).
+Element LayerElement(const Layer& layer);
+
+// A run of a text unit: its position and its text; kernings (in
+// thousandths of the size) go before the characters at their index.
+struct TextRun {
+    std::wstring X, Y, Text;
+    std::wstring CharSpace;  // empty: left out
+    std::vector<std::pair<size_t, int>> Kernings;
+};
+// "Text" with its font, size and runs; a reading direction other than "0"
+// (or empty) is written as "ReadDirection". Bold set by overprinting is two
+// units (or two runs) at nearly one place; a word broken at a line end is a
+// run ending in "-" above the run that goes on.
+Element TextElement(const std::wstring& id, const std::wstring& font, const std::wstring& size,
+                    const std::vector<TextRun>& runs, const std::wstring& readDirection = L"");
+// "Font" whose program is a part of the book ("EmbeddedFont" with "Base"
+// and "FontFile"; the file path is relative to the resource part's base).
+Element EmbeddedFontElement(const std::wstring& id, const std::wstring& name, const std::wstring& file);
+
+// The annotation of a unit ("Annot"); empty fields are left out. The type
+// is the word ("Text", "Note", "Link", "Path", "Highlight", "Stamp",
+// "Attachment", "Watermark", or any other word for a type the reader does
+// not know).
+struct Annotation {
+    std::wstring Type, Creator, Flag = L"0", LastModDate;
+    std::wstring Remark, Associate, CustomInfomation;
+    std::wstring Attachment, Signature;  // "Galleries" with either, when given
+};
+Element AnnotElement(const Annotation& annotation);
+// Adds the annotation to a unit's element, in front of its own children
+// (the common children of a graphic unit come first).
+void AddAnnotation(Element& unit, const Annotation& annotation);
+
+// An audio or video unit ("Audio", "Video"); empty fields are left out.
+struct MediaUnit {
+    std::wstring ID, Type, Title, File, UnitWidth, UnitHeight;
+    std::wstring IconType, CustomFace;  // audio
+    std::wstring Width, Height, Rotate;  // video
+    std::wstring PosterImage, PosterLocal;  // video: "Poster" with "Image" or "Local"
+    bool HasBorder = false;  // video: "Border" with "BS", "BCS" and "BC"
+    std::wstring BorderStyle, BorderSpace, BorderColor;
+};
+Element AudioElement(const MediaUnit& audio);
+Element VideoElement(const MediaUnit& video);
+
+// A grid table ("Table"): its size, grid and weights (empty: left out), its
+// own content's layers, then its rows of cells, each cell with the layers
+// of its content.
+struct TableCell {
+    std::wstring StartGridV, Class;
+    std::vector<Layer> Layers;
+};
+struct TableRow {
+    std::wstring StartGridH, RowNum, MaxHeight;
+    std::vector<TableCell> Cells;
+};
+struct Table {
+    std::wstring ID, Width, Height, GridV, GridH, GridVGroup, GridHGroup, Title;
+    std::vector<Layer> Layers;
+    std::vector<TableRow> Rows;
+};
+Element TableElement(const Table& table);
 
 // A part written as it is, under its absolute path.
 struct Part {

@@ -116,10 +116,14 @@ void CXPLAnnotation::CollectPartNames(std::vector<CUnicodeString>& paths) const
 
 int CXPLAnnotation::CompleteLoad()
 {
-    if (Creator.IsEmpty())
-        return kXPLAnnotNoCreator;
-    if (LastModDate.IsEmpty())
-        return kXPLAnnotNoModDate;
+    const int code = Creator.IsEmpty() ? kXPLAnnotNoCreator : LastModDate.IsEmpty() ? kXPLAnnotNoModDate : 0;
+    if (code != 0) {
+        // Logged with the ID of the unit that carries the annotation.
+        const auto* unit = dynamic_cast<const CXPLBaseUnit*>(Owner);
+        if (Context != nullptr)
+            Context->ParseLog.AddNoticeNumber(code, unit != nullptr ? unit->ID : 0);
+        return code;
+    }
     if (Galleries != nullptr)
         Galleries->Attachment.SetOwner(this);
     return 0;

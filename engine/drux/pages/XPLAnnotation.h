@@ -145,8 +145,9 @@ public:
     void CollectPartNames(std::vector<CUnicodeString>& paths) const;
 
     // The end of an "Annot" element: 1261 without a creator, 1260 without
-    // a last change time; else the gallery's attachment takes the
-    // annotation as owner, and 0.
+    // a last change time (each logged as a notice with the unit's ID; the
+    // reader then drops the annotation and keeps the unit); else the
+    // gallery's attachment takes the annotation as owner, and 0.
     int CompleteLoad();
 
     int32_t Type = 0;
