@@ -311,6 +311,14 @@ int CXPLPage::BoxedText(CUnicodeString& text, const __DK_BOX& area, bool separat
         for (auto& row : rows) {
             std::stable_sort(row.begin(), row.end(),
                              [](const auto& a, const auto& b) { return CompareLinesByLeft(&a->Get(), &b->Get()); });
+            // Text drawn twice at one place (bold made by overprinting)
+            // counts once here too.
+            for (size_t i = 1; i < row.size();) {
+                if (row[i - 1]->Get().IsDuplicateOf(row[i]->Get(), true))
+                    row.erase(row.begin() + std::ptrdiff_t(i));
+                else
+                    ++i;
+            }
             for (size_t i = 0; i + 1 < row.size(); ++i)
                 row[i]->Get().AppendWordGap(row[i + 1]->Get());
         }
