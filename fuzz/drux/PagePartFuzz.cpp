@@ -6,8 +6,11 @@
 // a grid of points, searched by box, ID and anchor name, and walked by the
 // kit enumerators and the four info lists, every run of its texts made into
 // a line (with its range rectangles, the joins and tests against the line
-// before it) and the runs joined into a text block; the Set operations of
-// its actions are bound and the page drawn again.
+// before it) and the runs joined into a text block; its text is taken in
+// both modes and searched, its distiller asked at a grid of points (near
+// text, on text, images, actions, a run handed to a runner) and two
+// selections made; the Set operations of its actions are bound and the
+// page drawn again.
 #include "DruxFuzzPackage.h"
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLDocument.h"
@@ -15,6 +18,7 @@
 #include "drux/core/kit/XEKTextLine.h"
 #include "drux/interactive/XPLActions.h"
 #include "drux/pages/XPLPage.h"
+#include "drux/pages/XPLPageDistiller.h"
 #include "drux/schema/SchemaBuilder.h"
 #include "drux/text/XPLText.h"
 #include "render/CPKOutputSystem.h"
@@ -170,6 +174,73 @@ void Enumerate(CXPLPage& page)
     page.ReleaseCachedData();
 }
 
+// The page's text in both modes and with both separators, and searches of
+// it with and without context, per word and whole.
+void TakeText(CXPLPage& page)
+{
+    for (int32_t mode : {1, 2, 3}) {
+        for (bool separator : {false, true}) {
+            const wchar_t* text = nullptr;
+            uint32_t length = 0;
+            page.GetText(&text, &length, separator, mode);
+        }
+    }
+    const wchar_t* const queries[] = {L"co", L"a a", L"ate", L"\u4e66"};
+    for (const wchar_t* what : queries) {
+        for (int32_t context : {-1, 0, 5}) {
+            __XEK_SEARCHQUERY query;
+            query.Text = what;
+            query.Context = context;
+            query.AnyWord = context == 0 ? 1 : 0;
+            query.WholeWord = context == 5 ? 1 : 0;
+            __XEK_SEARCHRESULT* results = nullptr;
+            uint64_t count = 0;
+            page.Search(&query, &results, &count);
+        }
+    }
+}
+
+// A runner that runs nothing.
+class PageFuzzRunner : public IXEKActionRunner {
+public:
+    int RunOperation(IXEKActionOp* operation) override { return operation != nullptr ? 0 : 1; }
+};
+
+// The distiller at a grid of points, and a selection in reading order and
+// one by rectangle.
+void Distill(CXPLPage& page)
+{
+    auto* distiller = static_cast<IXEKPageDistiller*>(page.QueryInterface(kXEKIIDPageDistiller));
+    if (distiller == nullptr)
+        return;
+    PageFuzzRunner runner;
+    for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < 6; ++x) {
+            const double px = x * 12.0;
+            const double py = y * 12.0;
+            distiller->IsNearText(px, py, px + 20, py + 3);
+            distiller->GetTextAngleAt(px, py, px - 5, py - 20);
+            distiller->IsPointOnText(px, py);
+            distiller->IsPointOnImage(px, py);
+            __XEK_ACTIONATINFO action;
+            distiller->GetActionAt(&action, px, py);
+            distiller->RunActionAt(1 + (x + y) % 6, &runner, px, py);
+            __XEK_TEXTPOSITION start;
+            __XEK_TEXTPOSITION end;
+            distiller->GetTextRange(&start, &end, true, px, py, 60 - px, 60 - py);
+        }
+    }
+    __XEK_IMAGEATINFO image;
+    distiller->GetImageAt(&image, 10, 10);
+    for (int32_t type : {1, 2}) {
+        const wchar_t* text = nullptr;
+        uint32_t length = 0;
+        const __DK_BOX* rects = nullptr;
+        uint32_t count = 0;
+        distiller->SelectText(type, &text, &length, &rects, &count, type == 1, type == 2, 1, 2, 55, 30, true);
+    }
+}
+
 // Binds every Set operation of the page's actions, then draws the page
 // with the nodes applied (and put back).
 void BindSets(CXPLPage& page)
@@ -224,6 +295,8 @@ void Read(druxns::IEosContainer* package, int32_t version)
             page.FindGraphicRefByAnchorName(L"a");
             Enumerate(page);
             GatherLines(page);
+            TakeText(page);
+            Distill(page);
             BindSets(page);
         }
     }

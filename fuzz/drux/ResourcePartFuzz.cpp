@@ -3,14 +3,36 @@
 // and composite units whose own resource parts name the same bytes again
 // under a second path. Lookups of a few IDs run on what was read, and
 // every diagnostic is formatted afterwards.
+//
+// The audio, video and table units read (with their annotations) are
+// written back at version 1.2, read again from what was written and
+// written once more: the two texts must be the same. Units that name other
+// units of the part (a poster, a border's colour space) are left out of
+// that check, as the written part does not carry what they name (tables
+// whose contents place other units among them).
 #include "DruxFuzzPackage.h"
+#include "drux/core/XPLBaseUnitCollection.h"
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLDocument.h"
 #include "drux/core/XPLSingleResource.h"
+#include "drux/pages/XPLAudio.h"
+#include "drux/pages/XPLColorRecords.h"
+#include "drux/pages/XPLContent.h"
+#include "drux/pages/XPLGraphicRef.h"
+#include "drux/pages/XPLGraphicUnitEnumerator.h"
+#include "drux/pages/XPLVideo.h"
 #include "drux/schema/SchemaBuilder.h"
+#include "drux/text/XPLTable.h"
+#include "drux/text/XPLTableCell.h"
+#include "drux/text/XPLTableRow.h"
+#include "foundation/EosStream.h"
+#include "package/xml/XMLWriter.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -18,6 +40,147 @@ namespace {
 const wchar_t kDocumentPath[] = L"/Doc_1/Document.xml";
 const wchar_t kResourcePath[] = L"/Doc_1/Res/R.xml";
 const wchar_t kOtherPath[] = L"/Doc_1/Res/S.xml";
+const wchar_t kWrittenPath[] = L"/Doc_1/Res/W.xml";
+constexpr int32_t kResourceFuzzWriteVersion = kXPLVersion1_2;
+
+bool ResourceFuzzWritable(CXPLBaseUnit* unit);
+
+// Whether every reference of the content that names a unit names one that
+// is written too.
+bool ResourceFuzzContentWritable(CXPLContent* content)
+{
+    if (content == nullptr)
+        return true;
+    CXPLGraphicUnitEnumerator walk(content->Layers);
+    while (walk.MoveNext()) {
+        CXPLGraphicUnit* unit = static_cast<CXPLGraphicRef*>(walk.Current())->GetUnit();
+        if (unit != nullptr && unit->GetUnitKind() != kXPLUnitTable && !ResourceFuzzWritable(unit))
+            return false;
+    }
+    return true;
+}
+
+// The units whose write is checked: audio, video and tables that name no
+// other unit of the part.
+bool ResourceFuzzWritable(CXPLBaseUnit* unit)
+{
+    switch (unit->GetUnitKind()) {
+    case kXPLUnitAudio:
+        return true;
+    case kXPLUnitTable: {
+        auto* table = static_cast<CXPLTable*>(unit);
+        if (!ResourceFuzzContentWritable(table->Content))
+            return false;
+        if (table->Rows != nullptr) {
+            for (CXPLTableRow* row : *table->Rows) {
+                if (row == nullptr || row->Cells == nullptr)
+                    continue;
+                for (CXPLTableCell* cell : *row->Cells) {
+                    if (cell != nullptr && !ResourceFuzzContentWritable(cell->Content))
+                        return false;
+                }
+            }
+        }
+        return true;
+    }
+    case kXPLUnitVideo: {
+        auto* video = static_cast<CXPLVideo*>(unit);
+        return (video->PosterInfo == nullptr || video->PosterInfo->Image == 0) &&
+               (video->Border == nullptr || video->Border->BCS == 0);
+    }
+    default:
+        return false;
+    }
+}
+
+// The checked units of the resource written as one resource part, every
+// subset in turn; false when nothing is written or a write fails.
+bool WriteResourceUnits(CXPLSingleResource& resource, uint32_t subset, std::string& text)
+{
+    std::vector<CXPLBaseUnit*> units;
+    if (resource.Collections != nullptr) {
+        for (CXPLBaseUnitCollection* collection : *resource.Collections) {
+            if (collection == nullptr || collection->Units == nullptr)
+                continue;
+            for (CXPLBaseUnit* unit : *collection->Units) {
+                if (unit != nullptr && ResourceFuzzWritable(unit))
+                    units.push_back(unit);
+            }
+        }
+    }
+    if (units.empty())
+        return false;
+    IEosStream* stream = nullptr;
+    if (CreateEosStream(&stream, kEosKindDynamicMemory, nullptr, kEosModeWrite) != kEosOK)
+        return false;
+    bool written = true;
+    {
+        std::unique_ptr<IEosXMLSAXWriter> writer(CreateXMLSAXStreamWriter(stream, CUnicodeString(L"/Doc_1/Res/")));
+        EosXMLWriterOptions options;
+        options.noBOM = 1;
+        written = writer != nullptr && writer->StartDocument(&options) == 0;
+        if (written) {
+            writer->StartElement(L"Res", nullptr);
+            writer->StartAttribute(L"BaseLoc");
+            writer->WriteText(L".", -1, true);
+            writer->EndAttribute();
+        }
+        for (CXPLBaseUnit* unit : units) {
+            auto* editor = written ? dynamic_cast<CXPLBaseUnitEditor*>(unit->GetEditor()) : nullptr;
+            if (editor == nullptr) {
+                written = false;
+                break;
+            }
+            const int32_t kind = unit->GetUnitKind();
+            const wchar_t* collection = kind == kXPLUnitTable ? L"Tables" : L"Media";
+            const wchar_t* element = kind == kXPLUnitTable ? L"Table" : kind == kXPLUnitAudio ? L"Audio" : L"Video";
+            writer->StartElement(collection, nullptr);
+            writer->StartElement(element, nullptr);
+            written = editor->WriteXML(writer.get(), subset, kResourceFuzzWriteVersion) == 0;
+            writer->EndElement(element, nullptr);
+            writer->EndElement(collection, nullptr);
+            if (!written)
+                break;
+        }
+        if (written) {
+            writer->EndElement(L"Res", nullptr);
+            writer->EndDocument();
+        }
+    }
+    uint8_t* bytes = nullptr;
+    int64_t length = 0;
+    stream->Open(kEosModeRead);
+    if (written && ReadEosStreamToBuffer(stream, &bytes, &length) == kEosOK)
+        text.assign(reinterpret_cast<char*>(bytes), static_cast<size_t>(length));
+    else
+        written = false;
+    delete[] bytes;
+    ReleaseEosStream(&stream);
+    return written;
+}
+
+// Writes the units, reads what was written and writes it again: the two
+// texts must be the same.
+void RoundTripResourceUnits(CXPLSingleResource& resource, uint32_t subset)
+{
+    std::string first;
+    if (!WriteResourceUnits(resource, subset, first))
+        return;
+    druxfuzz::Package package = druxfuzz::MakePackage(
+        {kWrittenPath}, reinterpret_cast<const uint8_t*>(first.data()), first.size());
+    if (package == nullptr)
+        return;
+    auto* context = new CXPLDocContext(CUnicodeString(L""));
+    context->SetContainer(package.get());
+    context->SetVersion(kResourceFuzzWriteVersion, 16);
+    CXPLDocument document(context, CUnicodeString(kDocumentPath), 0, nullptr, nullptr);
+    CXPLSingleResource reread(&document, CUnicodeString(kWrittenPath), nullptr);
+    if (reread.LoadPart() != 0)
+        return;
+    std::string second;
+    if (!WriteResourceUnits(reread, subset, second) || second != first)
+        std::abort();
+}
 
 void Read(druxns::IEosContainer* package, int32_t version)
 {
@@ -34,6 +197,8 @@ void Read(druxns::IEosContainer* package, int32_t version)
             resource.FindUnit(id, 0);
         std::vector<CUnicodeString> paths;
         resource.CollectPartPaths(paths);
+        for (uint32_t subset : {16u, 1u})
+            RoundTripResourceUnits(resource, subset);
     }
     druxfuzz::FormatDiagnostics(context->ParseLog);
 }

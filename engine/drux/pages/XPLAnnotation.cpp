@@ -260,8 +260,8 @@ int CXPLAnnotationEditor::WriteXML(IEosXMLSAXWriter* writer, uint32_t subset, in
         return kXPLAnnotNoCreator;
     if (XPLWriteAttribute(writer, L"Creator", annotation->Creator) != 0)
         return kXPLAnnotWriteCreator;
-    if (XPLWriteAttributeWith(writer, L"Flag",
-                              [&] { return writer->WriteInt(static_cast<int32_t>(annotation->Flags)); }) != 0)
+    // The flags as read, bits above the five known ones included.
+    if (XPLWriteAttributeWith(writer, L"Flag", [&] { return writer->WriteLong(int64_t(annotation->Flags)); }) != 0)
         return kXPLAnnotWriteFlag;
     if (annotation->LastModDate.IsEmpty())
         return kXPLAnnotNoModDate;
