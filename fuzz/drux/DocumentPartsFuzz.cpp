@@ -147,16 +147,7 @@ bool WriteNavigation(CXPLDocument& document, uint32_t subset, int32_t version, s
             writer->EndDocument();
         }
     }
-    uint8_t* bytes = nullptr;
-    int64_t length = 0;
-    stream->Open(kEosModeRead);
-    if (written && ReadEosStreamToBuffer(stream, &bytes, &length) == kEosOK)
-        text.assign(reinterpret_cast<char*>(bytes), static_cast<size_t>(length));
-    else
-        written = false;
-    delete[] bytes;
-    ReleaseEosStream(&stream);
-    return written;
+    return druxfuzz::TakeWrittenText(stream, written, text);
 }
 
 // Writes, reads back and writes again; the two texts must be the same.

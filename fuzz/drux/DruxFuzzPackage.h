@@ -1,15 +1,18 @@
 // Helpers of the DRUX fuzz targets: a package made in memory that holds the
-// fuzzer's bytes under one or more entry names, and the formatting of every
-// diagnostic a parse log recorded.
+// fuzzer's bytes under one or more entry names, the formatting of every
+// diagnostic a parse log recorded, and the text a writer left in a memory
+// stream.
 #pragma once
 
 #include "drux/schema/ParseLog.h"
+#include "foundation/EosStream.h"
 #include "package/xda/XDAContainer.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <string>
 
 namespace druxfuzz {
 
@@ -48,6 +51,23 @@ inline void FormatDiagnostics(CXPLParseLog& log)
         delete[] diagnostic.PartName;
         delete[] diagnostic.Message;
     }
+}
+
+// What a writer left in a memory stream (opened for reading here) when it
+// wrote (`written`), and the stream released either way: false when nothing
+// was written or the bytes cannot be had.
+inline bool TakeWrittenText(IEosStream* stream, bool written, std::string& text)
+{
+    uint8_t* bytes = nullptr;
+    int64_t length = 0;
+    stream->Open(kEosModeRead);
+    if (written && ReadEosStreamToBuffer(stream, &bytes, &length) == kEosOK)
+        text.assign(reinterpret_cast<char*>(bytes), static_cast<size_t>(length));
+    else
+        written = false;
+    delete[] bytes;
+    ReleaseEosStream(&stream);
+    return written;
 }
 
 }  // namespace druxfuzz
