@@ -218,7 +218,8 @@ TEST(MediaUnits, AudioIconsAndTheirCodes)
     // The face part is missing from the package: its read fails.
     XPLFileData face;
     EXPECT_NE(0, audio->GetCustomFaceData(&face));
-    audio->CustomFace = nullptr;  // the unit owns it: give it back first
+    delete audio->CustomFace;  // the unit owns its face: drop it as a unit without one
+    audio->CustomFace = nullptr;
     EXPECT_EQ(kXPLMediaNoCustomFace, audio->GetCustomFaceData(&face));
 }
 
