@@ -106,7 +106,7 @@ report_failure() {
       echo
     fi
     echo "   replay with libFuzzer:         $BUILD_DIR/fuzz/$target $kept"
-    echo "   replay in any test build:      <build>/fuzz/${target}_replay $kept"
+    echo "   replay in a build without libFuzzer: <build>/fuzz/${target}_replay $kept"
     echo "   once fixed, keep it as a test: cp $kept fuzz/corpus/${target#fuzz_}/"
   done
 }

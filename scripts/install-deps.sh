@@ -13,8 +13,9 @@ if [ "${1:-}" = "--desktop" ]; then
 else
 PACKAGES=(
   # toolchain (clang 16 with its sanitizer and libFuzzer runtimes builds the
-  # sanitizer builds, GCC the Release build)
-  build-essential cmake ninja-build pkg-config clang-16 libclang-rt-16-dev
+  # sanitizer builds, GCC the Release build; lld links the clang builds,
+  # ccache keeps compiled objects between builds)
+  build-essential cmake ninja-build pkg-config clang-16 libclang-rt-16-dev lld-16 ccache
   # engine libraries
   zlib1g-dev libssl-dev libjpeg-dev libopenjp2-7-dev libjbig2dec0-dev
   libexpat1-dev libtinyxml-dev

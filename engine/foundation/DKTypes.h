@@ -30,6 +30,9 @@ struct __DK_MATRIX {
     float f;
 };
 
+// The matrix that maps every point to itself.
+inline constexpr __DK_MATRIX kDKIdentityMatrix{1, 0, 0, 1, 0, 0};
+
 // A duration in milliseconds, or indefinite.
 struct DK_CLOCKTIME {
     double value;

@@ -8,9 +8,7 @@
 namespace {
 
 constexpr int32_t kJustified = 3;
-// Break statuses of VeskFindLineBreaks, and a position not yet computed.
-constexpr uint8_t kBreakAllowed = 1;
-constexpr uint8_t kNoBreak = 2;
+// A position whose break status is not yet computed.
 constexpr uint8_t kStatusUnset = 255;
 
 bool IsWhiteSpace(wchar_t ch) {
@@ -84,7 +82,7 @@ int32_t CCombineLinesLayouter::LayoutCombineLines(MPBlockElement* piece, int32_t
         int32_t from = m_startPosition;
         while (from <= LastPosition()) {
             int32_t to = from;
-            while (to < LastPosition() && BreakStatusAfter(to) >= kNoBreak) ++to;
+            while (to < LastPosition() && BreakStatusAfter(to) >= kVeskBreakNotAllowed) ++to;
             result = LayoutLine(from, to);
             if (result != kGroupLayoutDone) return result;
             from = to + 1;
@@ -147,13 +145,13 @@ size_t CCombineLinesLayouter::FindBreakPositions(const char* language) {
         if (IsWhiteSpace(here) || IsWhiteSpace(next)) {
             // White space can always be broken around, and so can an inline
             // object, which joins the text as a line feed.
-            status = kBreakAllowed;
+            status = kVeskBreakAllowed;
             m_breakPositions.push_back(f + 1);
-        } else if (status <= kBreakAllowed) {
+        } else if (status <= kVeskBreakAllowed) {
             // A slash before a Latin-1 character (a web address, a date)
             // does not break.
             if (here == L'/' && static_cast<uint32_t>(next) <= 0xFF) {
-                status = kNoBreak;
+                status = kVeskBreakNotAllowed;
             } else {
                 m_breakPositions.push_back(f + 1);
             }
@@ -380,7 +378,7 @@ void CCombineLinesLayouter::MarkExpansionPoints() {
     for (size_t g = firstVisible + 1; g <= lastVisible; ++g) {
         const LayoutGlyph& before = m_lineGlyphs[g - 1];
         const int32_t position = m_lineStart + static_cast<int32_t>(g);
-        if (BreakStatusAfter(position - 1) >= kNoBreak ||
+        if (BreakStatusAfter(position - 1) >= kVeskBreakNotAllowed ||
             (before.character == L'-' && static_cast<uint32_t>(m_lineGlyphs[g].character) <= 0xFF)) {
             m_lineGlyphs[g].justificationPoint = 0;
         }

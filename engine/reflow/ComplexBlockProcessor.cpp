@@ -14,10 +14,6 @@ constexpr wchar_t kCarriageReturn = 0x000D;
 constexpr wchar_t kTab = 0x0009;
 constexpr wchar_t kIdeographicSpace = 0x3000;
 constexpr wchar_t kPlaceholder = 0x0040;
-// Break status after a character, as the line-breaking library gives it.
-constexpr uint8_t kBreakRequired = 0;
-constexpr uint8_t kBreakAllowed = 1;
-constexpr uint8_t kBreakNotAllowed = 2;  // '@' stands for an object in the string
 // A span whose language is guessed reaches at least this far.
 constexpr int32_t kLanguageSpan = 20;
 // Hyphenation: the overflowing character lies this many characters past the
@@ -38,18 +34,6 @@ constexpr size_t kKeptParagraphCharacters = 16384;
 template <class Buffer>
 void GiveBackParagraphRoom(Buffer& buffer, size_t needed) {
     if (buffer.capacity() > std::max(kKeptParagraphCharacters, 2 * needed)) Buffer().swap(buffer);
-}
-
-bool IsWhitespace(wchar_t ch) {
-    return ch == kLineFeed || ch == kCarriageReturn || ch == L' ' || ch == kTab ||
-           ch == kIdeographicSpace;
-}
-
-bool IsObjectType(int32_t type) { return type >= 2 && type <= 5; }
-
-bool IsGroupType(int32_t type) {
-    return type == kContentRuby || type == kContentHorizontalInVertical ||
-           type == kContentCombineLines;
 }
 
 // The ideographs next to which a quarter em separates Latin letters.
@@ -123,7 +107,7 @@ void TurnBox(Record& record) {
 
 // The characters a group's runs stand for: a text run its length, any
 // other run one.
-int32_t RunCharacters(const MPLayoutRun* runs, int32_t count) {
+int32_t GroupRunCharacters(const MPLayoutRun* runs, int32_t count) {
     int32_t total = 0;
     for (int32_t i = 0; runs && i < count; ++i) {
         total += runs[i].kind == kElementText ? CGroupGlyphPlacer::RunLength(runs[i]) : 1;
@@ -364,13 +348,13 @@ int32_t CComplexBlockProcessor::LoadParagraph(const MPBlockElement* elements, in
             m_text.push_back(kLineFeed);
         } else {
             m_text.push_back(kPlaceholder);
-            if (m_vertical && IsObjectType(element.type) && !element.keepOrientation) {
+            if (m_vertical && VeskIsObjectElement(element.type) && !element.keepOrientation) {
                 TurnBox(element);
             }
             if (element.type == kContentRuby) {
                 element.runTotal = CopyGroupRuns(element.rubyBaseRuns, element.rubyBaseCount) +
                                    CopyGroupRuns(element.rubyTextRuns, element.rubyTextCount);
-            } else if (IsGroupType(element.type)) {
+            } else if (VeskIsGroupElement(element.type)) {
                 element.runTotal = CopyGroupRuns(element.groupRuns, element.groupRunCount);
             }
         }
@@ -421,7 +405,7 @@ int32_t CComplexBlockProcessor::CopyGroupRuns(MPLayoutRun*& runs, int32_t count)
         if (m_vertical && run.kind == kElementImage && !run.keepOrientation) TurnBox(run);
     }
     runs = copy.data();
-    return RunCharacters(runs, count);
+    return GroupRunCharacters(runs, count);
 }
 
 int32_t CComplexBlockProcessor::ElementAt(int32_t position) {
@@ -443,7 +427,7 @@ bool CComplexBlockProcessor::MakeCurrent(int32_t position) {
     if (index < 0) return false;
     m_elementChanged = false;
     const MPBlockElement& current = m_elements[static_cast<size_t>(index)];
-    if (index != m_selectedElement && IsGroupType(current.type) && !current.font) {
+    if (index != m_selectedElement && VeskIsGroupElement(current.type) && !current.font) {
         // A group without a font of its own measures nothing itself (its
         // runs carry their fonts): the font values before it stay.
         m_selectedElement = index;
@@ -594,7 +578,7 @@ int32_t CComplexBlockProcessor::LayoutSegment(int32_t start, int32_t end) {
     m_position = start;
     const size_t count = static_cast<size_t>(end - start);
     GiveBackParagraphRoom(m_breaks, count);
-    m_breaks.assign(count, kBreakNotAllowed);
+    m_breaks.assign(count, kVeskBreakNotAllowed);
     VeskFindLineBreaks(m_text.data() + start, count, m_language.c_str(), m_breaks.data());
 
     while (m_position < m_segmentEnd) {
@@ -675,10 +659,10 @@ int32_t CComplexBlockProcessor::StartLine() {
         x = std::min(m_indent * element.fontSize, m_lineLength - element.fontSize);
         if (m_indent > 0) x = std::max(x, 0.0);
     }
-    if (IsObjectType(element.type)) {
+    if (VeskIsObjectElement(element.type)) {
         LayoutGlyph probe = MakeObjectGlyph(m_position, 0);
         RaiseLineMetrics(probe, false);
-    } else if (IsGroupType(element.type)) {
+    } else if (VeskIsGroupElement(element.type)) {
         // A group that starts the line is laid out now: it raises the line
         // before the line is known to fit, and the filling takes it over.
         const int32_t result =
@@ -784,7 +768,7 @@ bool CComplexBlockProcessor::RecomputeLineMetrics() {
             m_lineTop = m_lineFontHeight + m_lineFontDescent;
         }
         bool fontChanged = false;
-        if (!IsObjectType(glyph.elementType) && !IsGroupType(glyph.elementType) &&
+        if (!VeskIsObjectElement(glyph.elementType) && !VeskIsGroupElement(glyph.elementType) &&
             glyph.elementIndex != element) {
             if (!MakeCurrent(m_lineStart + static_cast<int32_t>(k))) return false;
             element = m_selectedElement;
@@ -807,7 +791,7 @@ bool CComplexBlockProcessor::ContinuesGroup(const LayoutGlyph& glyph) {
 void CComplexBlockProcessor::PushGlyph(const LayoutGlyph& glyph,
                                        const std::vector<LayoutGlyph>* subGlyphs) {
     m_line.push_back(glyph);
-    if (IsGroupType(glyph.elementType) && subGlyphs) {
+    if (VeskIsGroupElement(glyph.elementType) && subGlyphs) {
         m_subGlyphs.insert(m_subGlyphs.end(), subGlyphs->begin(), subGlyphs->end());
     }
 }
@@ -815,7 +799,7 @@ void CComplexBlockProcessor::PushGlyph(const LayoutGlyph& glyph,
 void CComplexBlockProcessor::EraseGlyphsFrom(size_t index) {
     size_t returned = 0;
     for (size_t i = index; i < m_line.size(); ++i) {
-        if (IsGroupType(m_line[i].elementType)) {
+        if (VeskIsGroupElement(m_line[i].elementType)) {
             returned += static_cast<size_t>(m_line[i].subGlyphCount);
         }
     }
@@ -829,7 +813,7 @@ LayoutGlyph CComplexBlockProcessor::MakeTextGlyph(int32_t position, wchar_t ch, 
     LayoutGlyph glyph;
     glyph.character = ch;
     glyph.wide = IsEastAsianWide(ch) ? 1 : 0;
-    glyph.visible = IsWhitespace(ch) ? 0 : 1;
+    glyph.visible = VeskIsLayoutWhitespace(ch) ? 0 : 1;
     glyph.justificationPoint = glyph.visible;
     glyph.x = x;
     glyph.advance = advance;
@@ -901,7 +885,7 @@ LayoutGlyph CComplexBlockProcessor::MakeObjectGlyph(int32_t position, double x) 
 }
 
 void CComplexBlockProcessor::RaiseLineMetrics(const LayoutGlyph& glyph, bool fontChanged) {
-    if (IsObjectType(glyph.elementType) || IsGroupType(glyph.elementType)) {
+    if (VeskIsObjectElement(glyph.elementType) || VeskIsGroupElement(glyph.elementType)) {
         const double height = glyph.box.Y1 - glyph.box.Y0;
         // A horizontal-in-vertical group with its flag keeps to the font's band.
         const bool counts = !(glyph.elementType == kContentHorizontalInVertical && glyph.groupFlag);
@@ -911,7 +895,7 @@ void CComplexBlockProcessor::RaiseLineMetrics(const LayoutGlyph& glyph, bool fon
         // Ruby stands on the baseline by its base line, objects by their
         // offset; the other groups are centred on the font's band.
         const bool onBaseline = glyph.elementType == kContentRuby ||
-                                (IsObjectType(glyph.elementType) && !glyph.centred);
+                                (VeskIsObjectElement(glyph.elementType) && !glyph.centred);
         if (onBaseline) {
             const double ascent = glyph.objectOffset + glyph.marginTop;
             const double descent = -(height - glyph.objectOffset) - glyph.marginBottom;
@@ -988,7 +972,7 @@ bool CComplexBlockProcessor::BreakBefore(int32_t position, wchar_t excludedAfter
         }
     }
     const uint8_t value = m_breaks[static_cast<size_t>(position - 1 - m_segmentStart)];
-    return value == kBreakRequired || value == kBreakAllowed;
+    return value == kVeskBreakRequired || value == kVeskBreakAllowed;
 }
 
 int32_t CComplexBlockProcessor::FindBreak(int32_t overflow) const {
@@ -1073,7 +1057,7 @@ int32_t CComplexBlockProcessor::FillLine() {
         const wchar_t ch = m_text[static_cast<size_t>(i)];
         const bool first = m_line.empty();
 
-        if (IsGroupType(element.type)) {
+        if (VeskIsGroupElement(element.type)) {
             LayoutGlyph glyph;
             if (first && m_startGroup.position == i) {
                 glyph = m_startGroup.glyph;
@@ -1109,7 +1093,7 @@ int32_t CComplexBlockProcessor::FillLine() {
             continue;
         }
 
-        if (m_skippingLeading && IsWhitespace(ch)) {
+        if (m_skippingLeading && VeskIsLayoutWhitespace(ch)) {
             LayoutGlyph glyph = MakeTextGlyph(i, ch, m_x, 0);
             glyph.visible = 0;
             glyph.justificationPoint = 0;
@@ -1118,7 +1102,7 @@ int32_t CComplexBlockProcessor::FillLine() {
         }
 
         LayoutGlyph glyph;
-        if (IsObjectType(element.type)) {
+        if (VeskIsObjectElement(element.type)) {
             glyph = MakeObjectGlyph(i, m_x);
             if (m_skippingLeading && m_x + glyph.advance > m_lineLength) {
                 // An object at an indented line start is scaled down to the room left.
@@ -1151,7 +1135,7 @@ int32_t CComplexBlockProcessor::FillLine() {
                 }
             }
             if (previous && element.letterSpacing != 0) m_x += element.letterSpacing;
-            if (previous && element.wordSpacing != 0 && IsWhitespace(prevChar) && !IsWhitespace(ch)) {
+            if (previous && element.wordSpacing != 0 && VeskIsLayoutWhitespace(prevChar) && !VeskIsLayoutWhitespace(ch)) {
                 m_x += element.wordSpacing;
             }
             double advance;
@@ -1282,12 +1266,12 @@ int32_t CComplexBlockProcessor::TryHyphenation(int32_t breakPosition, int32_t ov
     if (pointAdvances > 0 && free / pointAdvances < kHyphenationThreshold) return -1;
 
     int32_t start = breakPosition;
-    while (start < m_segmentEnd && IsWhitespace(m_text[static_cast<size_t>(start)])) ++start;
+    while (start < m_segmentEnd && VeskIsLayoutWhitespace(m_text[static_cast<size_t>(start)])) ++start;
     // A word ends at white space, and at an object or group, which no
     // hyphen splits off.
     int32_t end = start;
     while (end < m_segmentEnd && end - start < kLongestHyphenatedWord &&
-           !IsWhitespace(m_text[static_cast<size_t>(end)])) {
+           !VeskIsLayoutWhitespace(m_text[static_cast<size_t>(end)])) {
         if (m_text[static_cast<size_t>(end)] == kPlaceholder) {
             const int32_t index = ElementAt(end);
             if (index >= 0 && m_elements[static_cast<size_t>(index)].type != kElementText) break;

@@ -31,6 +31,17 @@
 #include <string>
 #include <vector>
 
+// What the paragraph engine's two source files ask of a character and of an
+// element's type: white space (line feed, carriage return, space, tab,
+// ideographic space), inline objects (types 2 to 5) and groups.
+inline bool VeskIsLayoutWhitespace(int32_t ch) {
+    return ch == 0x0A || ch == 0x0D || ch == 0x20 || ch == 0x09 || ch == 0x3000;
+}
+inline bool VeskIsObjectElement(int32_t type) { return type >= 2 && type <= 5; }
+inline bool VeskIsGroupElement(int32_t type) {
+    return type == kContentRuby || type == kContentHorizontalInVertical || type == kContentCombineLines;
+}
+
 class CComplexBlockProcessor final : public IComplexBlockProcessor {
 public:
     // The frame is the rectangle moved to the origin.

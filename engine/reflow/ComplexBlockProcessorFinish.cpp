@@ -7,19 +7,8 @@
 
 namespace {
 
-bool IsWhitespace(int32_t ch) {
-    return ch == 0x0A || ch == 0x0D || ch == 0x20 || ch == 0x09 || ch == 0x3000;
-}
-
-bool IsObjectType(int32_t type) { return type >= 2 && type <= 5; }
-
-bool IsGroupType(int32_t type) {
-    return type == kContentRuby || type == kContentHorizontalInVertical ||
-           type == kContentCombineLines;
-}
-
 // Objects and groups take the room of their box on the line.
-bool HasBox(int32_t type) { return IsObjectType(type) || IsGroupType(type); }
+bool HasBox(int32_t type) { return VeskIsObjectElement(type) || VeskIsGroupElement(type); }
 
 // Marks moved towards the upper right of their cell when the font has no
 // vertical form; the first three take style 0's place under style 2.
@@ -65,7 +54,7 @@ void CComplexBlockProcessor::Shift(double dx) {
 
 void CComplexBlockProcessor::TrimTrailingWhitespace() {
     for (auto it = m_line.rbegin(); it != m_line.rend(); ++it) {
-        if (!IsWhitespace(it->character) || IsObjectType(it->elementType)) break;
+        if (!VeskIsLayoutWhitespace(it->character) || VeskIsObjectElement(it->elementType)) break;
         it->advance = 0;
     }
 }
@@ -83,13 +72,13 @@ void CComplexBlockProcessor::Align(bool lastLine) {
 
 void CComplexBlockProcessor::MarkJustificationPoints() {
     size_t first = 0;
-    while (first < m_line.size() && IsWhitespace(m_line[first].character) &&
-           !IsObjectType(m_line[first].elementType)) {
+    while (first < m_line.size() && VeskIsLayoutWhitespace(m_line[first].character) &&
+           !VeskIsObjectElement(m_line[first].elementType)) {
         m_line[first++].justificationPoint = 0;
     }
     size_t last = m_line.size();
-    while (last > first && IsWhitespace(m_line[last - 1].character) &&
-           !IsObjectType(m_line[last - 1].elementType)) {
+    while (last > first && VeskIsLayoutWhitespace(m_line[last - 1].character) &&
+           !VeskIsObjectElement(m_line[last - 1].elementType)) {
         m_line[--last].justificationPoint = 0;
     }
     for (size_t i = first; i < m_line.size(); ++i) {
@@ -198,7 +187,7 @@ void CComplexBlockProcessor::FinishLine() {
         }
         const double height = glyph.box.Y1 - glyph.box.Y0;
         const bool onBaseline = glyph.elementType == kContentRuby ||
-                                (IsObjectType(glyph.elementType) && !glyph.centred);
+                                (VeskIsObjectElement(glyph.elementType) && !glyph.centred);
         if (onBaseline) {
             glyph.box.Y0 = baseline - glyph.objectOffset;
         } else {
@@ -239,7 +228,7 @@ void CComplexBlockProcessor::EmitGlyph(const LayoutGlyph& glyph, MPLayoutGlyph* 
     out->elementType = glyph.elementType;
     out->elementIndex = glyph.elementIndex;
     out->scale = glyph.scale;
-    if (IsObjectType(glyph.elementType)) {
+    if (VeskIsObjectElement(glyph.elementType)) {
         out->box = glyph.box;
         if (m_vertical) {
             out->quarterTurns = glyph.keepOrientation ? 0 : 3;
@@ -355,7 +344,7 @@ void CComplexBlockProcessor::EmitTurnedSubGlyph(const LayoutGlyph& group, const 
     out->scale = scale;
     out->quarterTurns = 3;
     out->sideways = m_vertical ? 0 : 3;
-    if (IsObjectType(sub.elementType)) {
+    if (VeskIsObjectElement(sub.elementType)) {
         out->box = {group.box.X0 + sub.box.Y0, across(group.box.Y1 - sub.box.X1),
                     group.box.X0 + sub.box.Y1, across(group.box.Y1 - sub.box.X0)};
         return;
@@ -371,9 +360,9 @@ void CComplexBlockProcessor::EmitTurnedSubGlyph(const LayoutGlyph& group, const 
 void CComplexBlockProcessor::CollectWidths() {
     m_widestLineEnd = std::max(m_widestLineEnd, LineEnd());
     size_t first = 0;
-    while (first < m_line.size() && IsWhitespace(m_line[first].character)) ++first;
+    while (first < m_line.size() && VeskIsLayoutWhitespace(m_line[first].character)) ++first;
     size_t last = m_line.size();
-    while (last > first && IsWhitespace(m_line[last - 1].character)) --last;
+    while (last > first && VeskIsLayoutWhitespace(m_line[last - 1].character)) --last;
     double run = 0;
     for (size_t i = first; i < last; ++i) {
         const int32_t position = m_lineStart + static_cast<int32_t>(i);
@@ -407,7 +396,7 @@ void CComplexBlockProcessor::EmitLine() {
     int32_t records = 0;
     size_t nextSubGlyph = 0;
     for (const LayoutGlyph& glyph : m_line) {
-        if (IsGroupType(glyph.elementType)) {
+        if (VeskIsGroupElement(glyph.elementType)) {
             // A group hands out its sub-glyphs in its place, each standing
             // for one character of its runs.
             const size_t count = std::min(static_cast<size_t>(std::max(glyph.subGlyphCount, 0)),

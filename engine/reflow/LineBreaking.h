@@ -10,6 +10,14 @@
 // Builds libunibreak's property index once per process.
 void VeskInitLineBreaking();
 
+// The break statuses that VeskFindLineBreaks gives.
+enum : uint8_t {
+    kVeskBreakRequired = 0,
+    kVeskBreakAllowed = 1,
+    kVeskBreakNotAllowed = 2,
+    kVeskBreakInsideCharacter = 3,
+};
+
 // The break status after each of count characters of a text, for a language
 // code such as "zh" (null: the default rules): 0 a break is required, 1
 // allowed, 2 not allowed, 3 inside a character. The status after the last

@@ -4,6 +4,7 @@
 // (a barycentric fill into a bitmap).
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "foundation/Geometry2D.h"
@@ -13,11 +14,10 @@
 #include "render/PixelMath.h"
 #include "render/RenderCanvas.h"
 #include "render/SkTwoPointRadialGradient.h"
+#include "render/SkiaGeometry.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kNear = 0.0001;
 // Rows of a radial shading are computed in bands of about this many bytes.
 constexpr int64_t kBandBytes = int64_t(4) << 20;
 // Added to a triangle's interpolated channel before it is truncated.
@@ -72,7 +72,7 @@ void ReleaseRadialBand(cairo_pattern_t*, void*, cairo_surface_t* surface) { cair
 void CCPKSkiaOutputSystem::FillAxialShading(const CPKShadingParams* s) {
     if (!m_canvas || !s || !s->stops || s->stopCount < 2) return;
     if (!AllFinite({s->startX, s->startY, s->endX, s->endY})) return;
-    if (std::fabs(s->endX - s->startX) <= kNear && std::fabs(s->endY - s->startY) <= kNear) return;
+    if (std::fabs(s->endX - s->startX) <= kSkiaNear && std::fabs(s->endY - s->startY) <= kSkiaNear) return;
     const double length = std::hypot(s->endX - s->startX, s->endY - s->startY);
     const bool repeated = s->mapType == CPKShadingParams::kMapRepeat || s->mapType == CPKShadingParams::kMapReflect;
     const double period = repeated && s->mapUnit > 0 ? s->mapUnit : length;
@@ -91,7 +91,7 @@ void CCPKSkiaOutputSystem::FillAxialShading(const CPKShadingParams* s) {
 
     m_canvas->Save();
     CRenderRect bounds;
-    if (m_canvas->Rotate(-g * 180 / kPi) && m_canvas->GetLocalClipBounds(&bounds)) {
+    if (m_canvas->Rotate(-g * 180 / std::numbers::pi) && m_canvas->GetLocalClipBounds(&bounds)) {
         switch (s->extend & (CPKShadingParams::kExtendStart | CPKShadingParams::kExtendEnd)) {
         case 0: m_canvas->ClipRect({start.x, bounds.top, end.x, bounds.bottom}, CRenderRegion::kIntersect); break;
         case CPKShadingParams::kExtendStart:
@@ -118,13 +118,13 @@ void CCPKSkiaOutputSystem::FillRadialShading(const CPKShadingParams* s) {
     const double d = std::hypot(s->endX - s->startX, s->endY - s->startY);
     const double r = std::fabs(s->endRadius - s->startRadius);
     const double m = std::max(d, r);
-    if (m <= kNear) return;
+    if (m <= kSkiaNear) return;
     double period = m;
     const bool repeated = s->mapType == CPKShadingParams::kMapRepeat || s->mapType == CPKShadingParams::kMapReflect;
-    if (repeated && s->mapUnit >= 0 && std::fabs(s->mapUnit) > kNear) {
-        if (std::fabs(d - m) <= kNear) {
+    if (repeated && s->mapUnit >= 0 && std::fabs(s->mapUnit) > kSkiaNear) {
+        if (std::fabs(d - m) <= kSkiaNear) {
             period = s->mapUnit;
-        } else if (d >= kNear) {
+        } else if (d >= kSkiaNear) {
             period = m * s->mapUnit / d;
         }
     }
@@ -135,11 +135,11 @@ void CCPKSkiaOutputSystem::FillRadialShading(const CPKShadingParams* s) {
     CRenderRect bounds;
     double sx = s->startX, sy = s->startY, ex = s->endX, ey = s->endY;
     bool ok = m_canvas->GetLocalClipBounds(&bounds);
-    if (ok && std::fabs(s->eccentricity) > kNear) {
+    if (ok && std::fabs(s->eccentricity) > kSkiaNear) {
         // Ellipses are drawn in the frame of the start centre turned by the
         // angle.
         ok = m_canvas->Translate(sx, sy) && m_canvas->Rotate(s->angle);
-        double a = -std::fmod(s->angle, 360.0) * kPi / 180;
+        double a = -std::fmod(s->angle, 360.0) * std::numbers::pi / 180;
         double dx = ex - sx, dy = ey - sy;
         ex = std::cos(a) * dx - std::sin(a) * dy;
         ey = std::sin(a) * dx + std::cos(a) * dy;
@@ -188,11 +188,11 @@ void CCPKSkiaOutputSystem::FillRadialShading(const CPKShadingParams* s) {
 
     // Equal radii would refuse the shader: the start circle shrinks a hair.
     float fr0 = float(r0), fr1 = float(r1);
-    if (std::fabs(r1 - r0) <= kNear) {
-        if (r0 >= kNear) {
-            fr0 = float(r0 - kNear);
+    if (std::fabs(r1 - r0) <= kSkiaNear) {
+        if (r0 >= kSkiaNear) {
+            fr0 = float(r0 - kSkiaNear);
         } else {
-            fr1 = float(r1 + kNear);
+            fr1 = float(r1 + kSkiaNear);
         }
     }
     auto shader = CreateEllipticalRadialGradient(

@@ -17,7 +17,6 @@ using namespace PixelMath;
 
 namespace {
 
-constexpr double kNear = 0.0001;
 // The most pixels one glyph mask may have.
 constexpr int64_t kMaxGlyphPixels = int64_t(1) << 24;
 
@@ -201,7 +200,7 @@ void CDPKSkiaOutputSystem::DrawImageWithMatrix(CRenderCanvas* canvas, const __DK
     if (matrix && IsDKMatrixRotated(*matrix)) {
         const __DK_MATRIX& m = *matrix;
         CRenderMatrix through;
-        if (std::fabs(m.b) <= kNear && std::fabs(m.c) <= kNear && m.a > 0 && m.d < 0) {
+        if (std::fabs(m.b) <= kSkiaNear && std::fabs(m.c) <= kSkiaNear && m.a > 0 && m.d < 0) {
             // Flipped rows only: the box snaps to whole pixels like an
             // upright image, then the rows are drawn upwards from it.
             __DK_POS p0{0, 0}, p1{W * W / w, H * H / h};

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "render/CairoBridge.h"
 #include "render/RenderBitmap.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 // A device coordinate rounded as pixel corners are (halves up), kept
 // within the plane that regions can hold.
@@ -100,7 +100,7 @@ bool CRenderCanvas::Concat(const CRenderMatrix& matrix) { return SetMatrix(matri
 bool CRenderCanvas::Translate(double dx, double dy) { return Concat({1, 0, 0, 1, dx, dy}); }
 
 bool CRenderCanvas::Rotate(double degrees) {
-    double r = degrees * kPi / 180;
+    double r = degrees * std::numbers::pi / 180;
     double c = std::cos(r), s = std::sin(r);
     return Concat({c, s, -s, c, 0, 0});
 }

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Curves are split at most this many times in a row, so that a flattened
 // curve has at most 1,024 lines whatever the tolerance or the coordinates.
 constexpr int kMaxFlattenDepth = 10;
@@ -98,7 +98,7 @@ void CRenderPath::AddRect(const CRenderRect& r) {
 }
 
 void CRenderPath::ArcSegments(float cx, float cy, float rx, float ry, double start, double sweep) {
-    int n = std::clamp(static_cast<int>(std::ceil(std::fabs(sweep) / (kPi / 2) - 1e-9)), 1, 4);
+    int n = std::clamp(static_cast<int>(std::ceil(std::fabs(sweep) / (std::numbers::pi / 2) - 1e-9)), 1, 4);
     double step = sweep / n;
     double k = 4.0 / 3.0 * std::tan(step / 4);
     double a0 = start;
@@ -116,7 +116,7 @@ void CRenderPath::AddOval(const CRenderRect& oval) {
     float cx = (oval.left + oval.right) / 2, cy = (oval.top + oval.bottom) / 2;
     float rx = (oval.right - oval.left) / 2, ry = (oval.bottom - oval.top) / 2;
     MoveTo(oval.right, cy);
-    ArcSegments(cx, cy, rx, ry, 0, -2 * kPi);
+    ArcSegments(cx, cy, rx, ry, 0, -2 * std::numbers::pi);
     m_points.back() = {oval.right, cy};  // the contour ends exactly where it began
     Close();
 }
@@ -132,7 +132,7 @@ void CRenderPath::AddArc(const CRenderRect& oval, float startDegrees, float swee
     }
     float cx = (oval.left + oval.right) / 2, cy = (oval.top + oval.bottom) / 2;
     float rx = (oval.right - oval.left) / 2, ry = (oval.bottom - oval.top) / 2;
-    double start = startDegrees * kPi / 180, sweep = sweepDegrees * kPi / 180;
+    double start = startDegrees * std::numbers::pi / 180, sweep = sweepDegrees * std::numbers::pi / 180;
     MoveTo(static_cast<float>(cx + rx * std::cos(start)), static_cast<float>(cy + ry * std::sin(start)));
     ArcSegments(cx, cy, rx, ry, start, sweep);
 }
@@ -150,14 +150,14 @@ void CRenderPath::AddRoundRect(const CRenderRect& r, float rx, float ry) {
         CRenderPoint last = m_points.back();
         if (last.x != x || last.y != y) LineTo(x, y);
     };
-    const double q = -kPi / 2;  // each corner turns a quarter, counter-clockwise
+    const double q = -std::numbers::pi / 2;  // each corner turns a quarter, counter-clockwise
     MoveTo(r.right - rx, r.top);
     line(r.left + rx, r.top);
-    ArcSegments(r.left + rx, r.top + ry, rx, ry, -kPi / 2, q);
+    ArcSegments(r.left + rx, r.top + ry, rx, ry, -std::numbers::pi / 2, q);
     line(r.left, r.bottom - ry);
-    ArcSegments(r.left + rx, r.bottom - ry, rx, ry, kPi, q);
+    ArcSegments(r.left + rx, r.bottom - ry, rx, ry, std::numbers::pi, q);
     line(r.right - rx, r.bottom);
-    ArcSegments(r.right - rx, r.bottom - ry, rx, ry, kPi / 2, q);
+    ArcSegments(r.right - rx, r.bottom - ry, rx, ry, std::numbers::pi / 2, q);
     line(r.right, r.top + ry);
     ArcSegments(r.right - rx, r.top + ry, rx, ry, 0, q);
     m_points.back() = {r.right - rx, r.top};

@@ -11,10 +11,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Segments shorter than this have no usable direction and are merged away.
 constexpr double kMinSegment = 1e-6;
 // The most lines one round join or cap is made of.
@@ -65,7 +65,7 @@ public:
     void DrawDot(V p) {
         if (m_cap == CRenderPaint::kRoundCap) {
             Move(p + V{m_h, 0});
-            Arc(p, 0, -2 * kPi);
+            Arc(p, 0, -2 * std::numbers::pi);
             m_out.Close();
         } else if (m_cap == CRenderPaint::kSquareCap) {
             m_out.AddRect({F(p.x - m_h), F(p.y - m_h), F(p.x + m_h), F(p.y + m_h)});
@@ -87,7 +87,7 @@ private:
 
     // Points around centre at distance h, from angle start over sweep.
     void Arc(V centre, double start, double sweep) {
-        double step = m_h > m_tolerance ? 2 * std::acos(1 - m_tolerance / m_h) : kPi / 2;
+        double step = m_h > m_tolerance ? 2 * std::acos(1 - m_tolerance / m_h) : std::numbers::pi / 2;
         int n = std::clamp(static_cast<int>(std::ceil(std::fabs(sweep) / step)), 1, kMaxArcSteps);
         for (int i = 1; i <= n; ++i) {
             double a = start + sweep * i / n;
@@ -122,7 +122,7 @@ private:
             return;
         }
         if (m_join == CRenderPaint::kRoundJoin) {
-            double sweep = std::fabs(turn) < 1e-12 ? -kPi : std::atan2(Cross(nA, nB), Dot(nA, nB));
+            double sweep = std::fabs(turn) < 1e-12 ? -std::numbers::pi : std::atan2(Cross(nA, nB), Dot(nA, nB));
             Arc(pivot, std::atan2(nA.y, nA.x), sweep);
             return;
         }
@@ -143,7 +143,7 @@ private:
         V n = Normal(d);
         switch (m_cap) {
         case CRenderPaint::kRoundCap:
-            Arc(p, std::atan2(n.y, n.x), -kPi);
+            Arc(p, std::atan2(n.y, n.x), -std::numbers::pi);
             break;
         case CRenderPaint::kSquareCap:
             Line(p + n * m_h + d * m_h);

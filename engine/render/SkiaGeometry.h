@@ -7,6 +7,10 @@
 #include "foundation/DKTypes.h"
 #include "render/RenderTypes.h"
 
+// The back end's tolerance: lengths, steps and matrix entries closer than
+// this (a ten-thousandth of a unit) count as equal.
+inline constexpr double kSkiaNear = 0.0001;
+
 // (a, b, c, d, e, f) maps (x, y) to (a*x + c*y + e, b*x + d*y + f).
 CRenderMatrix DKMatrixToSkMatrix(const __DK_MATRIX& m);
 // The same corners in single precision, not reordered.

@@ -3,6 +3,7 @@
 #include "render/SkiaOutputPath.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "foundation/Geometry2D.h"
 #include "render/PixelTest.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kJoinTolerance = 0.0001;
 // A line counts as axis-aligned when one of its coordinate differences is at
 // most this (2^-12).
@@ -132,7 +132,7 @@ void CSkiaOutputPath::AddRoundRect(const __DK_BOX* box, const __DK_MATRIX* matri
 }
 
 void CSkiaOutputPath::Rotate(float degrees) {
-    double r = degrees * kPi / 180;
+    double r = degrees * std::numbers::pi / 180;
     double c = std::cos(r), s = std::sin(r);
     m_path.Transform({c, s, -s, c, 0, 0});
 }

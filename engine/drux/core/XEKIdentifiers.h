@@ -217,12 +217,14 @@ enum : int32_t {
     kXPLUnitKindLast = 26,
 };
 
-// Object kinds (GetObjectKind) that the page model tests.
+// Object kinds (GetObjectKind) that the model tests.
 enum : int32_t {
     kXPLObjectResourceUnit = 6,
+    kXPLObjectUnitCollection = 7,
     kXPLObjectClip = 9,
     kXPLObjectContent = 10,
     kXPLObjectLayer = 17,
     kXPLObjectPage = 23,
     kXPLObjectAnnotation = 31,
+    kXPLObjectResourcePart = 33,
 };

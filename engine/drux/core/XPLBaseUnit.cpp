@@ -1,5 +1,6 @@
 #include "drux/core/XPLBaseUnit.h"
 
+#include "drux/core/XEKIdentifiers.h"
 #include "drux/core/XPLBaseUnitCollection.h"
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLSingleResource.h"
@@ -13,11 +14,13 @@ namespace {
 // security descriptor.
 constexpr int64_t kNoArgument = 256;
 
-// Object kinds of a unit collection and of a resource part.
-constexpr int32_t kCollectionKind = 7;
-constexpr int32_t kResourceKind = 33;
 
 }  // namespace
+
+CXPLBaseUnit* XPLUnitOf(IXEKUnknown* face)
+{
+    return face != nullptr ? static_cast<CXPLBaseUnit*>(face->QueryInterface(kXEKSelf)) : nullptr;
+}
 
 // ---- CXPLBaseUnit -----------------------------------------------------------
 
@@ -69,8 +72,8 @@ int CXPLBaseUnitEditor::NotifyStructureChanged()
 {
     CXPLBaseUnit* unit = GetUnit();
     CXPLObject* collection = unit != nullptr ? unit->Owner : nullptr;
-    if (collection != nullptr && collection->GetObjectKind() == kCollectionKind &&
-        collection->Owner != nullptr && collection->Owner->GetObjectKind() == kResourceKind &&
+    if (collection != nullptr && collection->GetObjectKind() == kXPLObjectUnitCollection &&
+        collection->Owner != nullptr && collection->Owner->GetObjectKind() == kXPLObjectResourcePart &&
         collection->Owner->HasEditor()) {
         static_cast<CXPLSingleResourceEditor*>(collection->Owner->GetEditor())->MarkUnitChanged(unit);
     }

@@ -25,6 +25,9 @@ enum : int {
     kXPLUnitIDWrite = 20200086,
 };
 
+// The unit behind a kit face (its query 0); null for null.
+CXPLBaseUnit* XPLUnitOf(IXEKUnknown* face);
+
 class CXPLBaseUnit : public CXPLObject, public IXEKBaseUnit {
 public:
     int32_t GetObjectKind() const override { return 6; }

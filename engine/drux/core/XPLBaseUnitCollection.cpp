@@ -5,6 +5,7 @@
 #include "drux/core/XPLOwnedList.h"
 #include "drux/core/XPLSingleResource.h"
 #include "drux/pages/XPLVideo.h"
+#include "drux/schema/SchemaBuilder.h"
 #include "foundation/EosStream.h"
 #include "package/xml/XMLWriter.h"
 
@@ -12,13 +13,6 @@
 #include <memory>
 
 namespace {
-
-// Format versions and subsets the writer tells apart.
-constexpr int32_t kVersion11 = 257;
-constexpr int32_t kVersion12 = 258;
-constexpr int32_t kVersion13 = 259;
-constexpr uint32_t kSubsetFull = 16;
-constexpr uint32_t kSubsetA = 1;
 
 // The kinds whose units are all written as one element name.
 struct PlainKind {
@@ -54,10 +48,10 @@ const wchar_t* CollectionElement(int32_t kind, uint32_t subset, int32_t version,
     *written = true;
     switch (kind) {
     case kXPLUnitScript:
-        *written = subset == kSubsetFull && version >= kVersion12;
+        *written = subset == kXPLSubsetFull && version >= kXPLVersion1_2;
         break;
     case kXPLUnitFunction:
-        *written = subset == kSubsetFull;
+        *written = subset == kXPLSubsetFull;
         break;
     case kXPLUnitEmbeddedFontCluster:
     case kXPLUnitFont:
@@ -67,16 +61,16 @@ const wchar_t* CollectionElement(int32_t kind, uint32_t subset, int32_t version,
         return L"Images";
     case kXPLUnitAudio:
     case kXPLUnitVideo:
-        *written = subset != kSubsetA;
+        *written = subset != kXPLSubsetA;
         return L"Media";
     case kXPLUnitShading:
         return L"Shadings";
     case kXPLUnitControl:
-        *written = subset == kSubsetFull && version >= kVersion11;
+        *written = subset == kXPLSubsetFull && version >= kXPLVersion1_1;
         return L"Controls";
     case kXPLUnitTable:
-        *written = subset != kSubsetA && version >= kVersion11;
-        return version >= kVersion13 ? L"CompositeGraphicUnits" : L"Tables";
+        *written = subset != kXPLSubsetA && version >= kXPLVersion1_1;
+        return version >= kXPLVersion1_3 ? L"CompositeGraphicUnits" : L"Tables";
     default:
         break;
     }
@@ -112,7 +106,7 @@ const wchar_t* UnitElement(int32_t kind, const CXPLBaseUnit* unit, int32_t versi
             return L"Image";
         if (unitKind == kXPLUnitImageFileCluster) {
             // Clusters of an older document have no form in the newer versions.
-            if (version >= kVersion12 && ownVersion < kVersion12)
+            if (version >= kXPLVersion1_2 && ownVersion < kXPLVersion1_2)
                 return nullptr;
             return L"ImageFileCluster";
         }
@@ -137,7 +131,7 @@ const wchar_t* UnitElement(int32_t kind, const CXPLBaseUnit* unit, int32_t versi
         *code = kXPLCollectionBadControl;
         return nullptr;
     case kXPLUnitTable:
-        return version >= kVersion13 ? L"CompositeGraphicUnit" : L"Table";
+        return version >= kXPLVersion1_3 ? L"CompositeGraphicUnit" : L"Table";
     default:
         if (const PlainKind* plain = FindPlainKind(kind))
             return plain->Unit;

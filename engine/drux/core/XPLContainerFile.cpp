@@ -22,13 +22,6 @@ XPLAttachRecord XPLAttachRecord::InFolderOf(const CUnicodeString& path, int64_t 
     return record;
 }
 
-namespace {
-
-// The encoding code with which the model writes its parts.
-constexpr int kPartEncoding = 2;
-
-}  // namespace
-
 int XPLConvertText(CXPLContainerFile* target, const XMLSAXValue& value)
 {
     if (target == nullptr || value.type != XMLSAXValue::kText)
@@ -193,7 +186,7 @@ int CXPLContainerFileEditor::CopyToPart(int64_t sourceSegmentID, int64_t targetS
                 rc = EosSiteCode(rc != 0 ? rc : 1, kXPLPartCopyOpen);
             } else {
                 rc = EosSiteCode(destination->WritePartFromStream(destinationPath, stream, write,
-                                                                  kPartEncoding),
+                                                                  kXPLPartEncoding),
                                  kXPLPartCopyWrite);
                 stream->Close();
             }
@@ -227,11 +220,11 @@ int CXPLContainerFileEditor::WriteBack(const XPLCryptInfo& readCrypt, const XPLC
         return 5;
     int rc;
     if (!SourceFile.IsEmpty()) {
-        rc = EosSiteCode(context->WritePartFromFile(file->Path, SourceFile, writeCrypt, kPartEncoding),
+        rc = EosSiteCode(context->WritePartFromFile(file->Path, SourceFile, writeCrypt, kXPLPartEncoding),
                          kXPLPartWriteFile);
     } else if (!SourceData.IsEmpty()) {
         rc = EosSiteCode(context->WritePartBytes(file->Path, SourceData.Data, SourceData.Length,
-                                                 writeCrypt, kPartEncoding),
+                                                 writeCrypt, kXPLPartEncoding),
                          kXPLPartWriteData);
     } else {
         if (!rewriteAll)
@@ -241,7 +234,7 @@ int CXPLContainerFileEditor::WriteBack(const XPLCryptInfo& readCrypt, const XPLC
         if (rc != 0)
             return EosSiteCode(rc, kXPLPartRewriteRead);
         rc = EosSiteCode(context->WritePartBytes(file->Path, data.Data, data.Length, writeCrypt,
-                                                 kPartEncoding),
+                                                 kXPLPartEncoding),
                          kXPLPartRewriteWrite);
     }
     if (rc != 0)
@@ -274,7 +267,7 @@ CXPLEditorObject* CXPLExtensionPart::GetEditor()
 
 namespace {
 
-bool SameText(const CUnicodeString& field, const wchar_t* text)
+bool FieldIs(const CUnicodeString& field, const wchar_t* text)
 {
     return text == nullptr ? field.IsEmpty() : field == text;
 }
@@ -297,9 +290,9 @@ int WriteTextAttribute(IEosXMLSAXWriter* writer, const wchar_t* name, const CUni
 
 bool CXPLExtensionPart::MatchesInfo(const __XEK_EXTPARTINFO& info) const
 {
-    return SameTextNoCase(PartID, info.PartID) && SameText(Name, info.Name) &&
-           SameText(Version, info.Version) && SameText(Author, info.Author) &&
-           SameText(Company, info.Company);
+    return SameTextNoCase(PartID, info.PartID) && FieldIs(Name, info.Name) &&
+           FieldIs(Version, info.Version) && FieldIs(Author, info.Author) &&
+           FieldIs(Company, info.Company);
 }
 
 void CXPLExtensionPart::SetInfo(const __XEK_EXTPARTINFO& info)

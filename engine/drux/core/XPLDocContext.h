@@ -56,6 +56,15 @@ enum : int {
     kXPLContextParseFailed = 21050481,
 };
 
+// The encoding with which the model writes the parts it stores (unit data,
+// clusters, fonts): deflate, the container's code 2.
+inline constexpr int kXPLPartEncoding = 2;
+
+// Subsets of the format a document is written in: subset A (1) and the full
+// format (16), the two the writers tell apart.
+inline constexpr uint32_t kXPLSubsetA = 1;
+inline constexpr uint32_t kXPLSubsetFull = 16;
+
 // The package's own binary-XML schema entry.
 extern const wchar_t kXPLPackageSchemaEntry[];  // "/__ECSEnv/01/Schema.bsg"
 

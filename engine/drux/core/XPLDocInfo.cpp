@@ -53,16 +53,6 @@ int CopyPart(druxns::IEosContainer* source, druxns::IEosContainer* target,
     return EosSiteCode(rc, writeCode);
 }
 
-int WriteAttribute(IEosXMLSAXWriter* writer, const wchar_t* name, const CUnicodeString& text)
-{
-    int rc = writer->StartAttribute(name);
-    if (rc == 0)
-        rc = writer->WriteString(text);
-    if (rc == 0)
-        rc = writer->EndAttribute();
-    return rc;
-}
-
 }  // namespace
 
 bool XPLNewDocIDText(CUnicodeString& text)
@@ -536,9 +526,9 @@ int CXPLDocInfoEditor::WriteXML(IEosXMLSAXWriter* writer, uint32_t subset, int32
                 continue;
             if ((rc = writer->StartElement(L"CustomInfo", nullptr)) != 0)
                 return EosSiteCode(rc, kXPLDocInfoCustomStart);
-            if ((rc = WriteAttribute(writer, L"ItemName", item.ItemName)) != 0)
+            if ((rc = XPLWriteAttribute(writer, L"ItemName", item.ItemName)) != 0)
                 return EosSiteCode(rc, kXPLDocInfoCustomName);
-            if ((rc = WriteAttribute(writer, L"ItemValue", item.ItemValue)) != 0)
+            if ((rc = XPLWriteAttribute(writer, L"ItemValue", item.ItemValue)) != 0)
                 return EosSiteCode(rc, kXPLDocInfoCustomValue);
             if ((rc = writer->EndElement(L"CustomInfo", nullptr)) != 0)
                 return EosSiteCode(rc, kXPLDocInfoCustomEnd);

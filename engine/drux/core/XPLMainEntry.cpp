@@ -20,27 +20,12 @@ const wchar_t kXPLMainEntryPath[] = L"/__main.xml";
 
 namespace {
 
-// A generic failure 1 of a step becomes the step's code.
-inline int Site(int rc, int code)
-{
-    return EosSiteCode(rc, code);
-}
-
-int WriteAttribute(IEosXMLSAXWriter* writer, const wchar_t* name, const wchar_t* text)
+// Writes one attribute whose value is a wide C string.
+int WriteTextAttribute(IEosXMLSAXWriter* writer, const wchar_t* name, const wchar_t* text)
 {
     int rc = writer->StartAttribute(name);
     if (rc == 0)
         rc = writer->WriteText(text, -1, false);
-    if (rc == 0)
-        rc = writer->EndAttribute();
-    return rc;
-}
-
-int WriteIntAttribute(IEosXMLSAXWriter* writer, const wchar_t* name, int32_t value)
-{
-    int rc = writer->StartAttribute(name);
-    if (rc == 0)
-        rc = writer->WriteInt(value);
     if (rc == 0)
         rc = writer->EndAttribute();
     return rc;
@@ -336,13 +321,13 @@ int CXPLMainEntry::LoadSecurity(CXPLDocBody* body, CXPLSecurity** out)
         rc = context->ParsePart(path, &handler, &handler);
     }
     if (rc != 0)
-        return Site(rc, kXPLSecurityParseFailed);
+        return EosSiteCode(rc, kXPLSecurityParseFailed);
 
     uint8_t* bytes = nullptr;
     int64_t size = 0;
     rc = context->ReadPartBytes(path, XPLCryptInfo(), &bytes, &size, false);
     if (rc != 0)
-        return Site(rc, kXPLSecurityReadFailed);
+        return EosSiteCode(rc, kXPLSecurityReadFailed);
     std::unique_ptr<uint8_t[]> owned(bytes);
     if (context->XMLHelper == nullptr)
         return kXPLSecurityNoXMLHelper;
@@ -355,10 +340,10 @@ int CXPLMainEntry::LoadSecurity(CXPLDocBody* body, CXPLSecurity** out)
     CXMLDOMNode root;
     rc = dom->GetRootElement(&root);
     if (rc != 0)
-        return Site(rc, kXPLSecurityNoRoot);
+        return EosSiteCode(rc, kXPLSecurityNoRoot);
     rc = security->LoadBindingData(&root);
     if (rc != 0)
-        return Site(rc, kXPLSecurityLocalFailed);
+        return EosSiteCode(rc, kXPLSecurityLocalFailed);
     *out = security.release();
     return 0;
 }
@@ -397,16 +382,16 @@ int CXPLRevisionTrackEditor::Write(IEosXMLSAXWriter* writer)
     for (const __XPL_DOCREVISION& record : *track->DocRevisions) {
         int rc = writer->StartElement(L"DocRevision", nullptr);
         if (rc != 0)
-            return Site(rc, kXPLTrackWriteStart);
-        rc = WriteIntAttribute(writer, L"PhysicalSeqNumber", record.PhysicalSeqNumber);
+            return EosSiteCode(rc, kXPLTrackWriteStart);
+        rc = XPLWriteIntAttribute(writer, L"PhysicalSeqNumber", record.PhysicalSeqNumber);
         if (rc != 0)
-            return Site(rc, kXPLTrackWriteSeq);
-        rc = WriteIntAttribute(writer, L"RevisionNumber", record.RevisionNumber);
+            return EosSiteCode(rc, kXPLTrackWriteSeq);
+        rc = XPLWriteIntAttribute(writer, L"RevisionNumber", record.RevisionNumber);
         if (rc != 0)
-            return Site(rc, kXPLTrackWriteRevision);
+            return EosSiteCode(rc, kXPLTrackWriteRevision);
         rc = writer->EndElement(L"DocRevision", nullptr);
         if (rc != 0)
-            return Site(rc, kXPLTrackWriteEnd);
+            return EosSiteCode(rc, kXPLTrackWriteEnd);
     }
     return 0;
 }
@@ -425,7 +410,7 @@ int CXPLDocBodyEditor::SetDocRoot(const CUnicodeString& path)
         auto* editor = static_cast<CXPLDocInfoEditor*>(info->GetEditor());
         const int rc = editor != nullptr ? editor->RenewDocID() : 1;
         if (rc != 0)
-            return Site(rc, kXPLBodyNewDocInfo);
+            return EosSiteCode(rc, kXPLBodyNewDocInfo);
         body->DocInfo = info.release();
     }
     return NotifyChanged();
@@ -456,13 +441,13 @@ int CXPLDocBodyEditor::Write(IEosXMLSAXWriter* writer, uint32_t subset, int32_t 
         return kXPLBodyNoDocInfo;
     int rc = writer->StartElement(L"DocInfo", nullptr);
     if (rc != 0)
-        return Site(rc, kXPLBodyDocInfoStart);
+        return EosSiteCode(rc, kXPLBodyDocInfoStart);
     rc = infoEditor->WriteXML(writer, subset, version, false);
     if (rc != 0)
-        return Site(rc, kXPLBodyDocInfoContent);
+        return EosSiteCode(rc, kXPLBodyDocInfoContent);
     rc = writer->EndElement(L"DocInfo", nullptr);
     if (rc != 0)
-        return Site(rc, kXPLBodyDocInfoEnd);
+        return EosSiteCode(rc, kXPLBodyDocInfoEnd);
 
     if (body->DocRoot.IsEmpty())
         return kXPLMainEntryMissingDocRoot;
@@ -483,7 +468,7 @@ int CXPLMainEntryEditor::InsertDocBody(int32_t index, const CUnicodeString& docR
         return kXPLMainEntryInsertBody;
     const int rc = editor->SetDocRoot(docRoot);
     if (rc != 0)
-        return Site(rc, kXPLMainEntryInsertBody);
+        return EosSiteCode(rc, kXPLMainEntryInsertBody);
     if (mainEntry->DocBodies == nullptr)
         mainEntry->DocBodies = new std::vector<CXPLDocBody*>();
     mainEntry->DocBodies->insert(mainEntry->DocBodies->begin() + index, body.release());
@@ -552,23 +537,23 @@ int CXPLMainEntryEditor::WriteMainEntry(IEosStream* stream, int32_t version, uin
 
     int rc = writer->StartDocument(nullptr);
     if (rc != 0)
-        return Site(rc, kXPLMainEntryStartDocument);
+        return EosSiteCode(rc, kXPLMainEntryStartDocument);
     rc = writer->StartElement(L"__main", nullptr);
     if (rc != 0)
-        return Site(rc, kXPLMainEntryStartRoot);
+        return EosSiteCode(rc, kXPLMainEntryStartRoot);
 
     const wchar_t* versionText = VersionText(version);
     if (versionText == nullptr)
         return kXPLMainEntryBadVersion;
-    rc = WriteAttribute(writer.get(), L"Version", versionText);
+    rc = WriteTextAttribute(writer.get(), L"Version", versionText);
     if (rc != 0)
-        return Site(rc, kXPLMainEntryWriteVersion);
+        return EosSiteCode(rc, kXPLMainEntryWriteVersion);
 
     if (mainEntry->PhysicalModel != 1)
         return kXPLMainEntryBadPhysicalModel;
-    rc = WriteAttribute(writer.get(), L"PhysicalModel", L"XDA");
+    rc = WriteTextAttribute(writer.get(), L"PhysicalModel", L"XDA");
     if (rc != 0)
-        return Site(rc, kXPLMainEntryWritePhysicalModel);
+        return EosSiteCode(rc, kXPLMainEntryWritePhysicalModel);
 
     const wchar_t* subsetText = nullptr;
     if (subset == 16) {
@@ -582,9 +567,9 @@ int CXPLMainEntryEditor::WriteMainEntry(IEosStream* stream, int32_t version, uin
     } else {
         return kXPLMainEntryBadSubset;
     }
-    rc = WriteAttribute(writer.get(), L"SubsetType", subsetText);
+    rc = WriteTextAttribute(writer.get(), L"SubsetType", subsetText);
     if (rc != 0)
-        return Site(rc, kXPLMainEntryWriteSubset);
+        return EosSiteCode(rc, kXPLMainEntryWriteSubset);
 
     if (mainEntry->GetDocBodyCount() == 0)
         return kXPLMainEntryNoBody;
@@ -595,29 +580,29 @@ int CXPLMainEntryEditor::WriteMainEntry(IEosStream* stream, int32_t version, uin
             if (trackEditor == nullptr)
                 return 8;
             if ((rc = writer->StartElement(L"RevisionTrack", nullptr)) != 0)
-                return Site(rc, kXPLMainEntryTrackStart);
+                return EosSiteCode(rc, kXPLMainEntryTrackStart);
             if ((rc = trackEditor->Write(writer.get())) != 0)
-                return Site(rc, kXPLMainEntryTrackContent);
+                return EosSiteCode(rc, kXPLMainEntryTrackContent);
             if ((rc = writer->EndElement(L"RevisionTrack", nullptr)) != 0)
-                return Site(rc, kXPLMainEntryTrackEnd);
+                return EosSiteCode(rc, kXPLMainEntryTrackEnd);
         }
         auto* bodyEditor = static_cast<CXPLDocBodyEditor*>(body->GetEditor());
         if (bodyEditor == nullptr)
             return kXPLMainEntryNoBodyEditor;
         if ((rc = writer->StartElement(L"DocBody", nullptr)) != 0)
-            return Site(rc, kXPLMainEntryBodyStart);
+            return EosSiteCode(rc, kXPLMainEntryBodyStart);
         if ((rc = bodyEditor->Write(writer.get(), subset, version)) != 0)
-            return Site(rc, kXPLMainEntryBodyContent);
+            return EosSiteCode(rc, kXPLMainEntryBodyContent);
         if ((rc = writer->EndElement(L"DocBody", nullptr)) != 0)
-            return Site(rc, kXPLMainEntryBodyEnd);
+            return EosSiteCode(rc, kXPLMainEntryBodyEnd);
     }
 
     rc = writer->EndElement(L"__main", nullptr);
     if (rc != 0)
-        return Site(rc, kXPLMainEntryEndRoot);
+        return EosSiteCode(rc, kXPLMainEntryEndRoot);
     rc = writer->EndDocument();
     if (rc != 0)
-        return Site(rc, kXPLMainEntryEndDocument);
+        return EosSiteCode(rc, kXPLMainEntryEndDocument);
     return 0;
 }
 
@@ -633,16 +618,16 @@ int CXPLMainEntryEditor::Save(druxns::IEosContainer* container, bool asCopy, int
     IEosStream* stream = nullptr;
     int rc = CreateEosStream(&stream, kEosKindDynamicMemory, nullptr, kEosModeWrite);
     if (rc != kEosOK || stream == nullptr)
-        return Site(rc != kEosOK ? rc : 1, kXPLMainEntryNoStream);
+        return EosSiteCode(rc != kEosOK ? rc : 1, kXPLMainEntryNoStream);
     std::unique_ptr<IEosStream, void (*)(IEosStream*)> owned(stream, [](IEosStream* s) {
         ReleaseEosStream(&s);
     });
 
     const CXPLMainEntry* mainEntry = GetMainEntry();
     if (asCopy)
-        rc = Site(WriteMainEntry(stream, version, subset, true), kXPLMainEntryWriteCopy);
+        rc = EosSiteCode(WriteMainEntry(stream, version, subset, true), kXPLMainEntryWriteCopy);
     else
-        rc = Site(WriteMainEntry(stream, mainEntry->Version, static_cast<uint32_t>(mainEntry->SubsetType),
+        rc = EosSiteCode(WriteMainEntry(stream, mainEntry->Version, static_cast<uint32_t>(mainEntry->SubsetType),
                                  false),
                   kXPLMainEntryWriteOwn);
     if (rc != 0)
@@ -652,7 +637,7 @@ int CXPLMainEntryEditor::Save(druxns::IEosContainer* container, bool asCopy, int
                                     {static_cast<uint8_t>(kXDACodeEnd), nullptr}};
     rc = container->AddEntryFromStream(kXPLMainEntryPath, stream, chain, 2, false);
     if (rc != 0)
-        return Site(rc, kXPLMainEntryStore);
+        return EosSiteCode(rc, kXPLMainEntryStore);
     if (!asCopy)
         EndChange();
     return 0;

@@ -46,6 +46,11 @@ inline int XPLWriteAttribute(IEosXMLSAXWriter* writer, const wchar_t* name, cons
     return XPLWriteAttributeWith(writer, name, [&] { return writer->WriteString(text); });
 }
 
+inline int XPLWriteIntAttribute(IEosXMLSAXWriter* writer, const wchar_t* name, int32_t value)
+{
+    return XPLWriteAttributeWith(writer, name, [&] { return writer->WriteInt(value); });
+}
+
 inline int XPLWriteLongAttribute(IEosXMLSAXWriter* writer, const wchar_t* name, int64_t value)
 {
     return XPLWriteAttributeWith(writer, name, [&] { return writer->WriteLong(value); });

@@ -6,6 +6,7 @@
 #include "drux/pages/XPLPath.h"
 #include "drux/pages/XPLPenState.h"
 #include "drux/pages/XPLResourceLookup.h"
+#include "drux/pages/XPLTolerance.h"
 #include "drux/text/XPLText.h"
 #include "foundation/Geometry2D.h"
 #include "render/CPKOutputSystem.h"
@@ -14,12 +15,9 @@
 
 namespace {
 
-constexpr double kEpsilon = 1e-4;
-constexpr __DK_MATRIX kIdentity{1, 0, 0, 1, 0, 0};
-
 bool Near(double a, double b)
 {
-    return std::fabs(a - b) <= kEpsilon;
+    return std::fabs(a - b) <= kXPLEpsilon;
 }
 
 }  // namespace
@@ -38,7 +36,7 @@ bool XPLIsEmptyBox(const __DK_BOX& box)
 
 bool XPLIsIdentityMatrix(const __DK_MATRIX& m)
 {
-    return XPLSameMatrix(m, kIdentity);
+    return XPLSameMatrix(m, kDKIdentityMatrix);
 }
 
 CXPLEditorObject* CXPLClip::GetEditor()
@@ -221,7 +219,7 @@ bool CXPLClip::HitTest(ICPKOutputSystem* output, double x, double y)
     if (output == nullptr)
         return false;
     for (uint32_t i = 0; i < GetAreaCount(); ++i) {
-        IDKOutputPath* path = BuildAreaPath(i, output, kIdentity);
+        IDKOutputPath* path = BuildAreaPath(i, output, kDKIdentityMatrix);
         if (path == nullptr)
             continue;
         const bool inside = path->Contains(x, y) != 0;

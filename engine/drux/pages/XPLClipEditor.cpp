@@ -14,15 +14,6 @@
 
 #include <new>
 
-namespace {
-
-CXPLBaseUnit* UnitOf(IXEKUnknown* face)
-{
-    return face != nullptr ? static_cast<CXPLBaseUnit*>(face->QueryInterface(kXEKSelf)) : nullptr;
-}
-
-}  // namespace
-
 CXPLClip* CXPLClipEditor::GetClip() const
 {
     return static_cast<CXPLClip*>(Object);
@@ -66,7 +57,7 @@ int CXPLClipEditor::AddArea(CXPLBaseUnit* unit, const __DK_MATRIX* matrix, IXEKD
         area.CTM = *matrix;
     area.Unit = unit;
     area.PageObject = unit->GetID();
-    if (auto* param = static_cast<CXPLDrawParam*>(UnitOf(drawParam))) {
+    if (auto* param = static_cast<CXPLDrawParam*>(XPLUnitOf(drawParam))) {
         area.BoundDrawParam = param;
         area.DrawParam = param->GetID();
     }
@@ -77,7 +68,7 @@ int CXPLClipEditor::AddArea(CXPLBaseUnit* unit, const __DK_MATRIX* matrix, IXEKD
 
 int CXPLClipEditor::AddPathArea(IXEKPath* path, const __DK_MATRIX* matrix, IXEKDrawParam* drawParam)
 {
-    return AddArea(UnitOf(path), matrix, drawParam);
+    return AddArea(XPLUnitOf(path), matrix, drawParam);
 }
 
 int CXPLClipEditor::AddTextArea(CXPLText* text, const __DK_MATRIX* matrix, IXEKDrawParam* drawParam)

@@ -14,6 +14,7 @@
 #include "drux/pages/XPLGraphicUnit.h"
 #include "drux/pages/XPLPage.h"
 #include "drux/pages/XPLResourceLookup.h"
+#include "drux/pages/XPLTolerance.h"
 #include "drux/schema/SchemaBuilder.h"
 #include "foundation/Geometry2D.h"
 #include "render/CPKOutputSystem.h"
@@ -23,11 +24,10 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <numbers>
 
 namespace {
 
-constexpr double kEpsilon = 1e-4;
-constexpr double kPi = 3.141592653589793;
 constexpr double kMillimetresPerInch = 25.4;
 
 bool Overlap(const __DK_BOX& a, const __DK_BOX& b)
@@ -229,7 +229,7 @@ void CXPLGraphicRef::DeriveUnitBox()
 {
     const double det = double(CTM.a) * CTM.d - double(CTM.b) * CTM.c;
     __DK_MATRIX inverse;
-    if (std::fabs(det) > kEpsilon && Boundary.x1 != Boundary.x0 && Boundary.y1 != Boundary.y0 &&
+    if (std::fabs(det) > kXPLEpsilon && Boundary.x1 != Boundary.x0 && Boundary.y1 != Boundary.y0 &&
         InvertDKMatrix(CTM, inverse) != 0) {
         UnitBox = TransformDKBox(inverse, Boundary);
     } else {
@@ -483,8 +483,8 @@ void CXPLGraphicRef::Draw(ICPKOutputSystem* output, const __DK_MATRIX& matrix, C
     if (AnimState != nullptr && AnimState->Changed && BoundsValid) {
         const double rotation = AnimState->Rotation;
         const double scale = AnimState->Scale;
-        if (std::fabs(rotation) > kEpsilon || std::fabs(scale - 1) > kEpsilon) {
-            const double theta = rotation * kPi / 180;
+        if (std::fabs(rotation) > kXPLEpsilon || std::fabs(scale - 1) > kXPLEpsilon) {
+            const double theta = rotation * std::numbers::pi / 180;
             const __DK_MATRIX turn{float(scale * std::cos(theta)), float(scale * std::sin(theta)),
                                    float(-scale * std::sin(theta)), float(scale * std::cos(theta)), 0, 0};
             MultiplyDKMatrix(m, Translation(-Boundary.x0, -Boundary.y0), m);

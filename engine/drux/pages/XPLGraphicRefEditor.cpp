@@ -13,15 +13,6 @@
 #include "foundation/EosStream.h"
 #include "foundation/Geometry2D.h"
 
-namespace {
-
-CXPLBaseUnit* UnitOf(IXEKUnknown* face)
-{
-    return face != nullptr ? static_cast<CXPLBaseUnit*>(face->QueryInterface(kXEKSelf)) : nullptr;
-}
-
-}  // namespace
-
 CXPLGraphicRefEditor::CXPLGraphicRefEditor(CXPLGraphicRef* reference) : CXPLBaseUnitEditor(reference) {}
 
 CXPLGraphicRef* CXPLGraphicRefEditor::GetGraphicRef() const
@@ -67,7 +58,7 @@ void CXPLGraphicRefEditor::AttachContext(CXPLDocContext& context)
 
 void CXPLGraphicRefEditor::SetBaseRef(IXEKGraphicUnit* unit)
 {
-    auto* found = dynamic_cast<CXPLGraphicUnit*>(UnitOf(unit));
+    auto* found = dynamic_cast<CXPLGraphicUnit*>(XPLUnitOf(unit));
     if (found == nullptr)
         return;
     CXPLGraphicRef* reference = GetGraphicRef();
@@ -80,7 +71,7 @@ void CXPLGraphicRefEditor::SetBaseRef(IXEKGraphicUnit* unit)
 void CXPLGraphicRefEditor::SetDrawParam(IXEKDrawParam* drawParam)
 {
     CXPLGraphicRef* reference = GetGraphicRef();
-    auto* param = dynamic_cast<CXPLDrawParam*>(UnitOf(drawParam));
+    auto* param = dynamic_cast<CXPLDrawParam*>(XPLUnitOf(drawParam));
     reference->DrawParamUnit = param;
     reference->DrawParam = param != nullptr ? param->ID : 0;
     NotifyChanged();

@@ -7,6 +7,7 @@
 #include "drux/interactive/XPLActions.h"
 #include "drux/interactive/XPLFormRecords.h"
 #include "drux/pages/XPLAnnotation.h"
+#include "drux/pages/XPLTolerance.h"
 #include "foundation/EosStream.h"
 #include "foundation/Geometry2D.h"
 #include "render/CPKOutputSystem.h"
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <cwchar>
+#include <numbers>
 
 const wchar_t kXPLWatermarkAppName[] = L"Orvel Maker";
 const wchar_t kXPLWatermarkProperty[] = L"WaterMark";
@@ -21,8 +23,6 @@ const wchar_t kXPLWatermarkPropertyValue[] = L"OrvelWaterMark";
 
 namespace {
 
-constexpr double kEpsilon = 1e-4;
-constexpr double kPi = 3.141592653589793;
 // The edit target with which a unit is asked for leave to edit its
 // annotation.
 constexpr intptr_t kAnnotationTarget = 32;
@@ -61,7 +61,7 @@ uintptr_t AnnotationHideBit(int32_t type, bool printing)
 
 bool IsNearZero(double value)
 {
-    return value < kEpsilon && value > -kEpsilon;
+    return value < kXPLEpsilon && value > -kXPLEpsilon;
 }
 
 }  // namespace
@@ -204,17 +204,17 @@ bool CXPLGraphicUnit::AdjustForAnnotation(ICPKOutputSystem* output, const __DK_M
     bool changed = false;
     double angle = 0;
     if (noRotate && !IsNearZero(view[2])) {
-        angle = view[2] * kPi / 180;
+        angle = view[2] * std::numbers::pi / 180;
         changed = true;
     }
     double fx = 1;
     double fy = 1;
     if (noZoom) {
-        if (std::fabs(view[0] - 1) > kEpsilon && !IsNearZero(view[0])) {
+        if (std::fabs(view[0] - 1) > kXPLEpsilon && !IsNearZero(view[0])) {
             fx = 1 / view[0];
             changed = true;
         }
-        if (std::fabs(view[1] - 1) > kEpsilon && !IsNearZero(view[1])) {
+        if (std::fabs(view[1] - 1) > kXPLEpsilon && !IsNearZero(view[1])) {
             fy = 1 / view[1];
             changed = true;
         }
@@ -486,7 +486,7 @@ int CXPLGraphicUnitEditor::WriteCommonAttributes(IEosXMLSAXWriter* writer, uint3
         XPLWriteAttributeWith(writer, L"Invisible", [&] { return writer->WriteBool(true); }) != 0)
         return kXPLGraphicWriteInvisible;
     const double alpha = unit->Alpha;
-    const bool writeAlpha = std::fabs(alpha) < kEpsilon || (alpha > 0 && alpha < 1 && std::fabs(alpha - 1) > kEpsilon);
+    const bool writeAlpha = std::fabs(alpha) < kXPLEpsilon || (alpha > 0 && alpha < 1 && std::fabs(alpha - 1) > kXPLEpsilon);
     if (writeAlpha && XPLWriteDoubleAttribute(writer, L"Alpha", alpha) != 0)
         return kXPLGraphicWriteAlpha;
     return 0;

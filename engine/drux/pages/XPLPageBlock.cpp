@@ -11,22 +11,22 @@
 
 namespace {
 
-bool IsBlock(const CXPLBaseUnit* unit)
-{
-    return unit != nullptr && unit->GetUnitKind() == kXPLUnitPageBlock;
-}
-
-bool IsReference(const CXPLBaseUnit* unit)
-{
-    return unit != nullptr && unit->GetUnitKind() == kXPLUnitGraphicRef;
-}
-
 bool SameName(const CUnicodeString* anchor, const wchar_t* name)
 {
     return anchor != nullptr && name != nullptr && std::wcscmp(anchor->GetBuffer(), name) == 0;
 }
 
 }  // namespace
+
+bool XPLIsPageBlock(const CXPLBaseUnit* unit)
+{
+    return unit != nullptr && unit->GetUnitKind() == kXPLUnitPageBlock;
+}
+
+bool XPLIsGraphicRef(const CXPLBaseUnit* unit)
+{
+    return unit != nullptr && unit->GetUnitKind() == kXPLUnitGraphicRef;
+}
 
 CXPLPageBlock::~CXPLPageBlock()
 {
@@ -88,11 +88,11 @@ int CXPLPageBlock::BindReferences(IXPLResourceLookup* resources)
     if (Units == nullptr)
         return 0;
     for (CXPLBaseUnit* unit : *Units) {
-        if (IsBlock(unit)) {
+        if (XPLIsPageBlock(unit)) {
             auto* nested = static_cast<CXPLPageBlock*>(unit);
             nested->InheritedDrawParam = InheritedDrawParam;
             nested->BindReferences(resources);
-        } else if (IsReference(unit)) {
+        } else if (XPLIsGraphicRef(unit)) {
             static_cast<CXPLGraphicRef*>(unit)->BindReference(resources, InheritedDrawParam);
         }
     }
@@ -107,9 +107,9 @@ void CXPLPageBlock::Draw(ICPKOutputSystem* output, const __DK_MATRIX& matrix, CX
     if (callback != nullptr && callback->ShouldSkip())
         return;
     for (CXPLBaseUnit* unit : *Units) {
-        if (IsBlock(unit))
+        if (XPLIsPageBlock(unit))
             static_cast<CXPLPageBlock*>(unit)->Draw(output, matrix, context, state, callback);
-        else if (IsReference(unit))
+        else if (XPLIsGraphicRef(unit))
             static_cast<CXPLGraphicRef*>(unit)->Draw(output, matrix, context, state, callback);
     }
 }
@@ -122,9 +122,9 @@ __DK_BOX CXPLPageBlock::GetBounds()
     bool started = false;
     for (CXPLBaseUnit* unit : *Units) {
         __DK_BOX box;
-        if (IsBlock(unit))
+        if (XPLIsPageBlock(unit))
             box = static_cast<CXPLPageBlock*>(unit)->GetBounds();
-        else if (IsReference(unit))
+        else if (XPLIsGraphicRef(unit))
             box = *static_cast<CXPLGraphicRef*>(unit)->GetRefBoundary();
         else
             continue;
@@ -143,9 +143,9 @@ void CXPLPageBlock::CollectUnits(std::vector<CXPLBaseUnit*>& units, bool content
         return;
     }
     for (CXPLBaseUnit* unit : *Units) {
-        if (IsBlock(unit))
+        if (XPLIsPageBlock(unit))
             static_cast<CXPLPageBlock*>(unit)->CollectUnits(units, contents);
-        else if (IsReference(unit) && static_cast<CXPLGraphicRef*>(unit)->GetUnit() != nullptr)
+        else if (XPLIsGraphicRef(unit) && static_cast<CXPLGraphicRef*>(unit)->GetUnit() != nullptr)
             units.push_back(unit);
     }
 }
@@ -156,7 +156,7 @@ void CXPLPageBlock::CollectBlocks(std::vector<CXPLPageBlock*>& blocks)
     if (Units == nullptr)
         return;
     for (CXPLBaseUnit* unit : *Units) {
-        if (IsBlock(unit))
+        if (XPLIsPageBlock(unit))
             static_cast<CXPLPageBlock*>(unit)->CollectBlocks(blocks);
     }
 }
@@ -174,11 +174,11 @@ CXPLPageBlock* CXPLPageBlock::FindHolder(const CXPLBaseUnit* reference)
     if (Units == nullptr || reference == nullptr)
         return nullptr;
     for (CXPLBaseUnit* unit : *Units) {
-        if (unit == reference && IsReference(unit))
+        if (unit == reference && XPLIsGraphicRef(unit))
             return this;
     }
     for (CXPLBaseUnit* unit : *Units) {
-        if (!IsBlock(unit))
+        if (!XPLIsPageBlock(unit))
             continue;
         if (CXPLPageBlock* holder = static_cast<CXPLPageBlock*>(unit)->FindHolder(reference))
             return holder;
@@ -207,10 +207,10 @@ CXPLPageBlock* CXPLPageBlock::FindByAnchorName(const wchar_t* name, CXPLGraphicR
     if (Units == nullptr)
         return nullptr;
     for (CXPLBaseUnit* unit : *Units) {
-        if (IsBlock(unit)) {
+        if (XPLIsPageBlock(unit)) {
             if (CXPLPageBlock* found = static_cast<CXPLPageBlock*>(unit)->FindByAnchorName(name, reference))
                 return found;
-        } else if (IsReference(unit) && SameName(static_cast<CXPLGraphicRef*>(unit)->AnchorName, name)) {
+        } else if (XPLIsGraphicRef(unit) && SameName(static_cast<CXPLGraphicRef*>(unit)->AnchorName, name)) {
             if (reference != nullptr)
                 *reference = static_cast<CXPLGraphicRef*>(unit);
             return this;
@@ -226,7 +226,7 @@ CXPLLayer* CXPLPageBlock::GetLayer() const
         if (owner->GetObjectKind() == kXPLObjectLayer)
             return const_cast<CXPLLayer*>(static_cast<const CXPLLayer*>(owner));
         const auto* unit = dynamic_cast<const CXPLBaseUnit*>(owner);
-        if (!IsBlock(unit))
+        if (!XPLIsPageBlock(unit))
             return nullptr;
         owner = owner->Owner;
     }

@@ -43,6 +43,11 @@ constexpr XEK_PAGEBLOCKFLAG_TYPE kXPLBlockReflowAsBlock = XEK_PAGEBLOCKFLAG_TYPE
 constexpr XEK_PAGEBLOCKFLAG_TYPE kXPLBlockNotReflow = XEK_PAGEBLOCKFLAG_TYPE(2);
 
 // A page block: a unit that groups graphic references and nested blocks.
+// Whether a unit of a block's list is a nested page block, and whether it
+// is a graphic reference (null is neither).
+bool XPLIsPageBlock(const CXPLBaseUnit* unit);
+bool XPLIsGraphicRef(const CXPLBaseUnit* unit);
+
 class CXPLPageBlock : public CXPLBaseUnit, public IXEKPageBlock {
 public:
     CXPLPageBlock() = default;

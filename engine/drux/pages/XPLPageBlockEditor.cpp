@@ -16,16 +16,6 @@
 
 namespace {
 
-bool IsBlock(const CXPLBaseUnit* unit)
-{
-    return unit != nullptr && unit->GetUnitKind() == kXPLUnitPageBlock;
-}
-
-bool IsReference(const CXPLBaseUnit* unit)
-{
-    return unit != nullptr && unit->GetUnitKind() == kXPLUnitGraphicRef;
-}
-
 CXPLPageBlockEditor* EditorOf(CXPLBaseUnit* block)
 {
     return static_cast<CXPLPageBlockEditor*>(block->GetEditor());
@@ -229,10 +219,10 @@ int CXPLPageBlockEditor::Transform(const __DK_MATRIX& matrix)
     block->Boundary = TransformDKBox(matrix, block->Boundary);
     if (block->Units != nullptr) {
         for (CXPLBaseUnit* unit : *block->Units) {
-            if (IsBlock(unit)) {
+            if (XPLIsPageBlock(unit)) {
                 if (CXPLPageBlockEditor* editor = EditorOf(unit))
                     editor->Transform(matrix);
-            } else if (IsReference(unit)) {
+            } else if (XPLIsGraphicRef(unit)) {
                 if (auto* editor = static_cast<CXPLGraphicRefEditor*>(unit->GetEditor()))
                     editor->Transform(matrix);
             }
@@ -267,7 +257,7 @@ int CXPLPageBlockEditor::InsertBefore(CXPLBaseUnit* unit, CXPLBaseUnit* before)
     uint32_t index = block->GetObjectCount();
     if (before != nullptr && block->Units != nullptr) {
         for (size_t i = 0; i < block->Units->size(); ++i) {
-            if ((*block->Units)[i] == before && IsReference(before)) {
+            if ((*block->Units)[i] == before && XPLIsGraphicRef(before)) {
                 index = static_cast<uint32_t>(i);
                 break;
             }
@@ -285,11 +275,11 @@ int CXPLPageBlockEditor::RemoveGraphicRefByID(int64_t id, bool release)
         return kEosFailure;
     for (size_t i = 0; i < block->Units->size(); ++i) {
         CXPLBaseUnit* unit = (*block->Units)[i];
-        if (IsBlock(unit)) {
+        if (XPLIsPageBlock(unit)) {
             CXPLPageBlockEditor* editor = EditorOf(unit);
             if (editor != nullptr && editor->RemoveGraphicRefByID(id, release) == 0)
                 return 0;
-        } else if (IsReference(unit) && unit->ID == id) {
+        } else if (XPLIsGraphicRef(unit) && unit->ID == id) {
             block->Units->erase(block->Units->begin() + static_cast<std::ptrdiff_t>(i));
             NotifyChanged();
             if (release)
@@ -305,7 +295,7 @@ void CXPLPageBlockEditor::DeleteNestedBlocks()
     CXPLPageBlock* block = GetBlock();
     if (block->Units != nullptr) {
         for (CXPLBaseUnit* unit : *block->Units) {
-            if (!IsBlock(unit))
+            if (!XPLIsPageBlock(unit))
                 continue;
             if (CXPLPageBlockEditor* editor = EditorOf(unit))
                 editor->DeleteNestedBlocks();
@@ -353,7 +343,7 @@ int CXPLPageBlockEditor::Write(IEosXMLSAXWriter* writer, uint32_t subset, int32_
     if (block->Units == nullptr)
         return 0;
     for (CXPLBaseUnit* unit : *block->Units) {
-        if (IsBlock(unit)) {
+        if (XPLIsPageBlock(unit)) {
             CXPLPageBlockEditor* editor = EditorOf(unit);
             if (editor == nullptr)
                 return kXPLBlockWriteBlockNoEditor;
@@ -366,7 +356,7 @@ int CXPLPageBlockEditor::Write(IEosXMLSAXWriter* writer, uint32_t subset, int32_
             rc = writer->EndElement(L"PageBlock", nullptr);
             if (rc != 0)
                 return EosSiteCode(rc, kXPLBlockWriteBlockEnd);
-        } else if (IsReference(unit)) {
+        } else if (XPLIsGraphicRef(unit)) {
             auto* editor = static_cast<CXPLGraphicRefEditor*>(unit->GetEditor());
             if (editor == nullptr)
                 return kXPLBlockWriteRefNoEditor;

@@ -4,9 +4,6 @@
 
 namespace {
 
-constexpr int32_t kModeWithoutSections = 1;
-constexpr int32_t kVersionWithSections = 257;
-
 // The current number of the page that had number n when last indexed; 0
 // when n was not indexed (the search stops) and -1 when its page is gone.
 int64_t CurrentNumber(const std::map<uint32_t, int64_t>& numberIndex, const XPLPageIDIndex& idIndex, uint32_t n)
@@ -22,7 +19,7 @@ int64_t CurrentNumber(const std::map<uint32_t, int64_t>& numberIndex, const XPLP
 
 const wchar_t* StyleName(int32_t style, int32_t version)
 {
-    const bool current = version > kVersionWithSections;
+    const bool current = version > kXPLVersionWithSections;
     switch (style) {
     case kXPLNumberSimpleChinese:
     case kXPLNumberLowercaseChinese:
@@ -130,7 +127,7 @@ int CXPLPageSections::Write(IEosXMLSAXWriter* writer, int32_t mode, int32_t vers
 {
     if (writer == nullptr)
         return 5;
-    if (mode == kModeWithoutSections || version < kVersionWithSections)
+    if (mode == kXPLWriteModeWithoutSections || version < kXPLVersionWithSections)
         return kXPLSectionsWriteGated;
     if (PageSections == nullptr || PageSections->empty())
         return kXPLSectionsWriteEmpty;

@@ -14,6 +14,11 @@
 
 class IEosXMLSAXWriter;
 
+// Page sections are written from format version 257 on, and never in the
+// write mode that leaves them out.
+inline constexpr int32_t kXPLWriteModeWithoutSections = 1;
+inline constexpr int32_t kXPLVersionWithSections = 257;
+
 // Result codes of the page sections' call sites.
 enum : int {
     kXPLSectionsNoList = 21020081,

@@ -1,17 +1,10 @@
 #include "drux/pages/XPLPages.h"
 
 #include "drux/core/XPLXMLWriting.h"
-#include "foundation/EosStream.h"
 #include "foundation/EosFile.h"
+#include "foundation/EosStream.h"
 
 #include <utility>
-
-namespace {
-
-constexpr int32_t kModeWithoutSections = 1;
-constexpr int32_t kVersionWithSections = 257;
-
-}  // namespace
 
 CXPLPages::~CXPLPages()
 {
@@ -178,7 +171,7 @@ int CXPLPages::Write(IEosXMLSAXWriter* writer, int32_t mode, int32_t version) co
 {
     if (writer == nullptr)
         return 5;
-    if (mode != kModeWithoutSections && version >= kVersionWithSections && PageSections != nullptr &&
+    if (mode != kXPLWriteModeWithoutSections && version >= kXPLVersionWithSections && PageSections != nullptr &&
         PageSections->Count() > 0) {
         int rc = writer->StartElement(L"PageSections", nullptr);
         if (rc != 0)

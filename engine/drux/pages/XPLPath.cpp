@@ -11,11 +11,10 @@
 #include "render/CPKOutputSystem.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr __DK_MATRIX kIdentity{1, 0, 0, 1, 0, 0};
 constexpr int32_t kOperandCounts[10] = {0, 2, 2, 2, 4, 6, 7, 1, 4, 5};
 constexpr int kFillModeEvenOdd = 0;
 constexpr int kFillModeWinding = 1;
@@ -52,7 +51,7 @@ __DK_POS Mapped(const __DK_MATRIX& m, double x, double y)
 // the centre, then the drawing matrix.
 __DK_MATRIX EllipseMatrix(double cx, double cy, double angle, const __DK_MATRIX* ctm)
 {
-    const double phi = std::fmod(angle, 360.0) * kPi / 180.0;
+    const double phi = std::fmod(angle, 360.0) * std::numbers::pi / 180.0;
     const __DK_MATRIX placed{float(std::cos(phi)), float(std::sin(phi)), float(-std::sin(phi)),
                              float(std::cos(phi)), float(cx), float(cy)};
     if (ctm == nullptr)
@@ -460,7 +459,7 @@ int CXPLPath::GetSegments(XPLPathSegment* segments)
 
 __DK_POS CXPLPath::EllipseStartPoint(double cx, double cy, double radius, double angle)
 {
-    const double a = std::fmod(angle, 360.0) * kPi / 180.0;
+    const double a = std::fmod(angle, 360.0) * std::numbers::pi / 180.0;
     return {cx + radius * std::cos(a), cy + radius * std::sin(a)};
 }
 
@@ -647,7 +646,7 @@ bool CXPLPath::HitTest(double x, double y, ICPKOutputSystem* output, const CXPLD
     if (path == nullptr)
         return false;
     bool hit = false;
-    if (BuildOutputPath(path, kIdentity) == 0) {
+    if (BuildOutputPath(path, kDKIdentityMatrix) == 0) {
         bool decided = false;
         if (Fill || !Stroke) {
             path->SnapRectangle();

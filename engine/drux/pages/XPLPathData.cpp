@@ -1,17 +1,17 @@
 #include "drux/pages/XPLPathData.h"
 
 #include "drux/pages/XPLPath.h"
+#include "drux/pages/XPLTolerance.h"
 #include "drux/schema/ValueTypes.h"
 #include "foundation/Geometry2D.h"
 #include "foundation/TextForms.h"
 #include "render/DKOutput.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-constexpr double kEpsilon = 1e-4;
-constexpr double kPi = 3.141592653589793;
 constexpr int kMaxEnlargeSteps = 8;
 
 }  // namespace
@@ -123,11 +123,11 @@ void CXPLPathArcData::ComputeCentre(double x1, double y1)
     if (CentreComputed)
         return;
     CentreComputed = true;
-    if (std::fabs(Rx) < kEpsilon || std::fabs(Ry) < kEpsilon)
+    if (std::fabs(Rx) < kXPLEpsilon || std::fabs(Ry) < kXPLEpsilon)
         return;
     const double x2 = EndPoint.x;
     const double y2 = EndPoint.y;
-    const double phi = std::fmod(RotationAngle, 360.0) * kPi / 180.0;
+    const double phi = std::fmod(RotationAngle, 360.0) * std::numbers::pi / 180.0;
     const double c = std::cos(phi);
     const double s = std::sin(phi);
     const double x1p = c * (x1 - x2) / 2 + s * (y1 - y2) / 2;
@@ -136,7 +136,7 @@ void CXPLPathArcData::ComputeCentre(double x1, double y1)
     // ellipse. One step reaches it in exact arithmetic; the bound keeps a
     // value that rounding holds just above 1 from looping.
     double lambda = x1p * x1p / (Rx * Rx) + y1p * y1p / (Ry * Ry);
-    for (int step = 0; step < kMaxEnlargeSteps && lambda > 1 && std::fabs(lambda - 1) > kEpsilon; ++step) {
+    for (int step = 0; step < kMaxEnlargeSteps && lambda > 1 && std::fabs(lambda - 1) > kXPLEpsilon; ++step) {
         const double root = std::sqrt(lambda);
         Rx *= root;
         Ry *= root;
@@ -158,9 +158,9 @@ void CXPLPathArcData::ComputeCentre(double x1, double y1)
     StartAngle = VectorAngle(1, 0, ux, uy);
     Sweep = VectorAngle(ux, uy, vx, vy);
     if (SweepDirection && Sweep < 0)
-        Sweep += 2 * kPi;
+        Sweep += 2 * std::numbers::pi;
     else if (!SweepDirection && Sweep > 0)
-        Sweep -= 2 * kPi;
+        Sweep -= 2 * std::numbers::pi;
     const double cx = c * cxp - s * cyp + (x1 + x2) / 2;
     const double cy = s * cxp + c * cyp + (y1 + y2) / 2;
     EllipseMatrix = {float(c), float(s), float(-s), float(c), float(cx), float(cy)};
@@ -168,29 +168,29 @@ void CXPLPathArcData::ComputeCentre(double x1, double y1)
 
 void CXPLPathArcData::AddToOutputPath(IDKOutputPath* path, const __DK_POS& start, const __DK_MATRIX& ctm)
 {
-    if (std::fabs(start.x - EndPoint.x) <= kEpsilon && std::fabs(start.y - EndPoint.y) <= kEpsilon)
+    if (std::fabs(start.x - EndPoint.x) <= kXPLEpsilon && std::fabs(start.y - EndPoint.y) <= kXPLEpsilon)
         return;
     ComputeCentre(start.x, start.y);
     __DK_POS end = EndPoint;
     TransformDKPos(ctm, end);
-    if (std::fabs(Rx) < kEpsilon || std::fabs(Ry) < kEpsilon) {
+    if (std::fabs(Rx) < kXPLEpsilon || std::fabs(Ry) < kXPLEpsilon) {
         path->LineTo(end.x, end.y);
         return;
     }
     __DK_MATRIX m;
     MultiplyDKMatrix(EllipseMatrix, ctm, m);
     const __DK_BOX oval{-Rx, -Ry, Rx, Ry};
-    path->AddArc(&oval, &m, StartAngle * 180 / kPi, Sweep * 180 / kPi);
+    path->AddArc(&oval, &m, StartAngle * 180 / std::numbers::pi, Sweep * 180 / std::numbers::pi);
     path->MoveTo(end.x, end.y);
 }
 
 void CXPLPathArcData::AddToBox(const __DK_POS& start, __DK_BOX& box)
 {
-    if (std::fabs(Rx) < kEpsilon || std::fabs(Ry) < kEpsilon) {
+    if (std::fabs(Rx) < kXPLEpsilon || std::fabs(Ry) < kXPLEpsilon) {
         box = UnionDKBox(box, {EndPoint.x, EndPoint.y, EndPoint.x, EndPoint.y});
         return;
     }
-    if (std::fabs(start.x - EndPoint.x) <= kEpsilon && std::fabs(start.y - EndPoint.y) <= kEpsilon)
+    if (std::fabs(start.x - EndPoint.x) <= kXPLEpsilon && std::fabs(start.y - EndPoint.y) <= kXPLEpsilon)
         return;
     ComputeCentre(start.x, start.y);
     box = UnionDKBox(box, TransformDKBox(EllipseMatrix, {-Rx, -Ry, Rx, Ry}));

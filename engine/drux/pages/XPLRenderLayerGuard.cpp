@@ -1,21 +1,16 @@
 #include "drux/pages/XPLRenderLayerGuard.h"
 
+#include "drux/pages/XPLTolerance.h"
 #include "foundation/Geometry2D.h"
 #include "render/CPKOutputSystem.h"
 
 #include <cmath>
 
-namespace {
-
-constexpr double kEpsilon = 1e-4;
-
-}  // namespace
-
 CXPLRenderLayerGuard::CXPLRenderLayerGuard(ICPKOutputSystem* output, const __DK_MATRIX& matrix, double width,
                                            double height, float alpha)
     : m_output(output), m_matrix(matrix), m_alpha(alpha)
 {
-    if (std::fabs(alpha - 1.0) <= kEpsilon || output == nullptr)
+    if (std::fabs(alpha - 1.0) <= kXPLEpsilon || output == nullptr)
         return;
     const __DK_BOX box = TransformDKBox(matrix, {0, 0, width, height});
     const __DK_BOX clip = output->GetClipBounds();

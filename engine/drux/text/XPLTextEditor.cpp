@@ -18,7 +18,7 @@ constexpr double kNear = 0.0001;
 constexpr int32_t kFirstVersionWithHScale = 257;
 constexpr int32_t kFirstVersionWithKerning = 258;
 
-bool IsNearZero(double value)
+bool TextValueIsZero(double value)
 {
     return std::fabs(value) <= kNear;
 }
@@ -34,11 +34,6 @@ int WriteTrue(IEosXMLSAXWriter* writer, const wchar_t* name)
 }
 
 // A failure of a writer call becomes the call site's code.
-int Site(int rc, int code)
-{
-    return rc == 0 ? 0 : EosSiteCode(rc, code);
-}
-
 // Text written in the writer's escaping mode.
 int WriteRun(IEosXMLSAXWriter* writer, const wchar_t* text, uint32_t count)
 {
@@ -51,18 +46,18 @@ int WriteTransform(IEosXMLSAXWriter* writer, const __XPL_CGTRANSFORM& record)
 {
     int rc = writer->StartElement(L"CGTransform", nullptr);
     if (rc != 0)
-        return Site(rc, kXPLTextEditorWriteTransformStart);
+        return EosSiteCode(rc, kXPLTextEditorWriteTransformStart);
     if ((rc = WriteInt(writer, L"CodePosition", record.CodePosition)) != 0)
-        return Site(rc, kXPLTextEditorWriteCodePosition);
+        return EosSiteCode(rc, kXPLTextEditorWriteCodePosition);
     if (record.CodeCount > 1 && (rc = WriteInt(writer, L"CodeCount", record.CodeCount)) != 0)
-        return Site(rc, kXPLTextEditorWriteCodeCount);
+        return EosSiteCode(rc, kXPLTextEditorWriteCodeCount);
     if (record.GlyphCount > 1 && (rc = WriteInt(writer, L"GlyphCount", record.GlyphCount)) != 0)
-        return Site(rc, kXPLTextEditorWriteGlyphCount);
+        return EosSiteCode(rc, kXPLTextEditorWriteGlyphCount);
     if (record.GlyphCount > 0 && record.Glyphs != nullptr) {
         const std::wstring text = record.Glyphs->ToText();
         rc = XPLWriteElementWith(writer, L"Glyphs", [&] { return writer->WriteText(text.c_str(), -1, false); });
         if (rc != 0)
-            return Site(rc, kXPLTextEditorWriteGlyphs);
+            return EosSiteCode(rc, kXPLTextEditorWriteGlyphs);
     }
     if (record.AdvancedPositions != nullptr) {
         for (const DK_ARRAY* list : *record.AdvancedPositions) {
@@ -72,10 +67,10 @@ int WriteTransform(IEosXMLSAXWriter* writer, const __XPL_CGTRANSFORM& record)
             rc = XPLWriteElementWith(writer, L"AdvancedPosition",
                                      [&] { return writer->WriteText(text.c_str(), -1, false); });
             if (rc != 0)
-                return Site(rc, kXPLTextEditorWriteAdvanced);
+                return EosSiteCode(rc, kXPLTextEditorWriteAdvanced);
         }
     }
-    return Site(writer->EndElement(L"CGTransform", nullptr), kXPLTextEditorWriteTransformEnd);
+    return EosSiteCode(writer->EndElement(L"CGTransform", nullptr), kXPLTextEditorWriteTransformEnd);
 }
 
 // The text of a code, cut by "Kerning" elements at its kerning entries when
@@ -91,14 +86,14 @@ int WriteCodeText(IEosXMLSAXWriter* writer, const XPL_TEXTCODE& code, int32_t ve
             const uint32_t at = std::clamp<uint32_t>(uint32_t(std::max(entry.Position, 0)), cut, length);
             int rc = WriteRun(writer, text + cut, at - cut);
             if (rc != 0)
-                return Site(rc, kXPLTextEditorWriteText);
+                return EosSiteCode(rc, kXPLTextEditorWriteText);
             cut = at;
             rc = XPLWriteElementWith(writer, L"Kerning", [&] { return writer->WriteInt(entry.Value); });
             if (rc != 0)
-                return Site(rc, kXPLTextEditorWriteKerning);
+                return EosSiteCode(rc, kXPLTextEditorWriteKerning);
         }
     }
-    return Site(WriteRun(writer, text + cut, length - cut), kXPLTextEditorWriteText);
+    return EosSiteCode(WriteRun(writer, text + cut, length - cut), kXPLTextEditorWriteText);
 }
 
 }  // namespace
@@ -381,22 +376,22 @@ int CXPLTextEditor::WriteXML(IEosXMLSAXWriter* writer, uint32_t subset, int32_t 
     if (text->Font == nullptr || text->Font->ID == 0)
         return kXPLTextInvalidFont;
     if ((rc = XPLWriteLongAttribute(writer, L"Font", text->Font->ID)) != 0)
-        return Site(rc, kXPLTextEditorWriteFont);
+        return EosSiteCode(rc, kXPLTextEditorWriteFont);
     if (!(text->Size > 0))
         return kXPLTextInvalidSize;
     if ((rc = XPLWriteDoubleAttribute(writer, L"Size", text->Size)) != 0)
-        return Site(rc, kXPLTextEditorWriteSize);
+        return EosSiteCode(rc, kXPLTextEditorWriteSize);
     if (text->Stroke && (rc = WriteTrue(writer, L"Stroke")) != 0)
-        return Site(rc, kXPLTextEditorWriteStroke);
+        return EosSiteCode(rc, kXPLTextEditorWriteStroke);
     if (!text->Fill && (rc = XPLWriteAttributeWith(writer, L"Fill", [&] { return writer->WriteBool(false); })) != 0)
-        return Site(rc, kXPLTextEditorWriteFill);
+        return EosSiteCode(rc, kXPLTextEditorWriteFill);
     if (version >= kFirstVersionWithHScale && std::fabs(text->HScale - 1) > kNear &&
         (rc = XPLWriteDoubleAttribute(writer, L"HScale", text->HScale)) != 0)
-        return Site(rc, kXPLTextEditorWriteHScale);
+        return EosSiteCode(rc, kXPLTextEditorWriteHScale);
     if (text->ReadDirection != 0 && (rc = WriteInt(writer, L"ReadDirection", text->ReadDirection)) != 0)
-        return Site(rc, kXPLTextEditorWriteReadDirection);
+        return EosSiteCode(rc, kXPLTextEditorWriteReadDirection);
     if (text->CharDirection != 0 && (rc = WriteInt(writer, L"CharDirection", text->CharDirection)) != 0)
-        return Site(rc, kXPLTextEditorWriteCharDirection);
+        return EosSiteCode(rc, kXPLTextEditorWriteCharDirection);
     if ((rc = WriteCommonElements(writer, subset, version)) != 0)
         return rc;
 
@@ -411,35 +406,35 @@ int CXPLTextEditor::WriteXML(IEosXMLSAXWriter* writer, uint32_t subset, int32_t 
             }
         }
         if ((rc = writer->StartElement(L"TextCode", nullptr)) != 0)
-            return Site(rc, kXPLTextEditorWriteCodeStart);
+            return EosSiteCode(rc, kXPLTextEditorWriteCodeStart);
         // Reading starts a code where the previous one starts: a position
         // that did not move is left out.
         if (first || std::fabs(code->x - lastX) > kNear) {
             if ((rc = XPLWriteDoubleAttribute(writer, L"x", code->x)) != 0)
-                return Site(rc, kXPLTextEditorWriteX);
+                return EosSiteCode(rc, kXPLTextEditorWriteX);
             lastX = code->x;
         }
         if (first || std::fabs(code->y - lastY) > kNear) {
             if ((rc = XPLWriteDoubleAttribute(writer, L"y", code->y)) != 0)
-                return Site(rc, kXPLTextEditorWriteY);
+                return EosSiteCode(rc, kXPLTextEditorWriteY);
             lastY = code->y;
         }
         first = false;
-        if (code->CharDistance != nullptr && !IsNearZero(*code->CharDistance) &&
+        if (code->CharDistance != nullptr && !TextValueIsZero(*code->CharDistance) &&
             (rc = XPLWriteDoubleAttribute(writer, L"CharDistance", *code->CharDistance)) != 0)
-            return Site(rc, kXPLTextEditorWriteCharDistance);
-        if (!IsNearZero(code->CharSpace) && (rc = XPLWriteDoubleAttribute(writer, L"CharSpace", code->CharSpace)) != 0)
-            return Site(rc, kXPLTextEditorWriteCharSpace);
-        if (!IsNearZero(code->WordSpace) && (rc = XPLWriteDoubleAttribute(writer, L"WordSpace", code->WordSpace)) != 0)
-            return Site(rc, kXPLTextEditorWriteWordSpace);
+            return EosSiteCode(rc, kXPLTextEditorWriteCharDistance);
+        if (!TextValueIsZero(code->CharSpace) && (rc = XPLWriteDoubleAttribute(writer, L"CharSpace", code->CharSpace)) != 0)
+            return EosSiteCode(rc, kXPLTextEditorWriteCharSpace);
+        if (!TextValueIsZero(code->WordSpace) && (rc = XPLWriteDoubleAttribute(writer, L"WordSpace", code->WordSpace)) != 0)
+            return EosSiteCode(rc, kXPLTextEditorWriteWordSpace);
         if (code->UnderLine && (rc = WriteTrue(writer, L"UnderLine")) != 0)
-            return Site(rc, kXPLTextEditorWriteUnderLine);
+            return EosSiteCode(rc, kXPLTextEditorWriteUnderLine);
         if (code->DeleteLine && (rc = WriteTrue(writer, L"DeleteLine")) != 0)
-            return Site(rc, kXPLTextEditorWriteDeleteLine);
+            return EosSiteCode(rc, kXPLTextEditorWriteDeleteLine);
         if ((rc = WriteCodeText(writer, *code, version)) != 0)
             return rc;
         if ((rc = writer->EndElement(L"TextCode", nullptr)) != 0)
-            return Site(rc, kXPLTextEditorWriteCodeEnd);
+            return EosSiteCode(rc, kXPLTextEditorWriteCodeEnd);
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "epub/layout/EPKEPubHelper.h"
 #include "epub/render/EPKMPFontEngine.h"
 #include "epub/xhtml/E2DBookPageParser.h"
+#include "foundation/EosStream.h"
 #include "foundation/TextForms.h"
 #include "render/FontManager.h"
 
@@ -19,12 +20,6 @@ namespace {
 constexpr double kTolerance = 0.0001;
 constexpr int32_t kNormalWeight = 400;
 constexpr int32_t kNormalStyle = 1;
-
-// A callee's generic failure 1 becomes the call site's own code.
-int SiteCode(int rc, int site)
-{
-    return rc == 1 ? site : rc;
-}
 
 bool IsDegenerate(const __DK_BOX& box)
 {
@@ -150,7 +145,7 @@ int CEPKBook::OpenSteps()
     m_helper.reset(helper);
     int rc = m_helper->Create();
     if (rc != 0)
-        return SiteCode(rc, kEPKBookHelperFailed);
+        return EosSiteCode(rc, kEPKBookHelperFailed);
 
     m_callback.reset(new (std::nothrow) CEPKCallBack(this));
     const CUnicodeString working = EpubKitGetWorkingFolder();
@@ -174,7 +169,7 @@ int CEPKBook::OpenSteps()
 
     rc = EpubPackageParseMetadata(m_package);
     if (rc != 0)
-        return SiteCode(rc, kEPKBookPackageFailed);
+        return EosSiteCode(rc, kEPKBookPackageFailed);
     const int32_t count = static_cast<int32_t>(m_package->spine.size());
     if (!m_layout->Init(count))
         return kEPKBookNoChapters;
@@ -484,7 +479,7 @@ int CEPKBook::ParseChapter(int32_t number, int32_t* pageCount, int32_t* pagesLai
         return kEPKBookChapterParse;
     const int rc = EpubPackageEnsureChapter(m_package, number);
     if (rc != 0)
-        return SiteCode(rc, kEPKBookChapterParse);
+        return EosSiteCode(rc, kEPKBookChapterParse);
     const EKChapterContent* content = m_package->spine[static_cast<size_t>(number) - 1]->content;
     if (!content)
         return 0;

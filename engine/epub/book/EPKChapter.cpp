@@ -10,6 +10,7 @@
 #include "epub/package/EpubPackage.h"
 #include "epub/render/EPKPage.h"
 #include "epub/xhtml/EKChapterContent.h"
+#include "foundation/EosStream.h"
 #include "foundation/TextForms.h"
 #include "render/CPKOutputSystem.h"
 
@@ -20,11 +21,6 @@ constexpr int32_t kLayoutBatch = 8;
 constexpr double kNoWidth = 1e-4;
 constexpr int kDashStyleSolid = 0;
 constexpr int kDashStyleCustom = 3;
-
-int SiteCode(int rc, int site)
-{
-    return rc == 1 ? site : rc;
-}
 
 }  // namespace
 
@@ -55,7 +51,7 @@ int CEPKChapter::ParseOnDemand()
     int32_t laidOut = 0;
     const int rc = m_book->ParseChapter(m_number, nullptr, &laidOut);
     if (rc != 0)
-        return SiteCode(rc, kEPKChapterParseFailed);
+        return EosSiteCode(rc, kEPKChapterParseFailed);
     // The spine position now draws on the record's content: a second
     // position of the same document must not free it.
     EpubPackageSetChapterInUse(m_book->GetPackage(), m_number, true);
@@ -195,7 +191,7 @@ IEPKPage* CEPKChapter::GetPageByPosition(const __EKFLOWPOSITION& position, __EKP
     int rc = ParseOnDemand();
     CEPKPage* page = nullptr;
     if (rc == 0)
-        rc = SiteCode(LocatePosition(position, &page, location), kEPKChapterPositionFailed);
+        rc = EosSiteCode(LocatePosition(position, &page, location), kEPKChapterPositionFailed);
     if (location) {
         location->result = rc;
         FillLocationCount(location);
@@ -207,10 +203,10 @@ IEPKPage* CEPKChapter::GetPageByAnchor(const wchar_t* anchor, __EKPAGELOCATION* 
 {
     CEosAutoRWLock hold(m_book->GetLock(), CEosAutoRWLock::kWrite);
     __EKFLOWPOSITION position;
-    int rc = SiteCode(ResolveAnchor(anchor, &position), kEPKChapterAnchorResolve);
+    int rc = EosSiteCode(ResolveAnchor(anchor, &position), kEPKChapterAnchorResolve);
     CEPKPage* page = nullptr;
     if (rc == 0)
-        rc = SiteCode(LocatePosition(position, &page, location), kEPKChapterAnchorLocate);
+        rc = EosSiteCode(LocatePosition(position, &page, location), kEPKChapterAnchorLocate);
     if (location) {
         location->result = rc;
         FillLocationCount(location);
@@ -229,7 +225,7 @@ IEPKPage* CEPKChapter::GetPageByPercent(__EKPAGELOCATION* location, double fract
         if (!layout || !layout->GetPositionOfPercent(m_number, &position, fraction))
             rc = kEPKChapterNoPercentPosition;
         else
-            rc = SiteCode(LocatePosition(position, &page, location), kEPKChapterPercentLocate);
+            rc = EosSiteCode(LocatePosition(position, &page, location), kEPKChapterPercentLocate);
     }
     if (location) {
         location->result = rc;
@@ -270,7 +266,7 @@ int CEPKChapter::GetAnchorPosition(const wchar_t* anchor, EKAnchorPosition* out)
     if (!out)
         return 5;
     CEosAutoRWLock hold(m_book->GetLock(), CEosAutoRWLock::kWrite);
-    const int rc = SiteCode(ResolveAnchor(anchor, &out->position), kEPKChapterAnchorPosition);
+    const int rc = EosSiteCode(ResolveAnchor(anchor, &out->position), kEPKChapterAnchorPosition);
     if (rc != 0)
         return rc;
     double fraction = 0;
@@ -387,7 +383,7 @@ int CEPKChapter::CountPages(int32_t* count)
     const int rc = m_book->ParseChapter(m_number, count, nullptr);
     // Counting reset the chapter's layout: its pages go.
     ReleaseLayout();
-    return SiteCode(rc, kEPKChapterCountFailed);
+    return EosSiteCode(rc, kEPKChapterCountFailed);
 }
 
 int CEPKChapter::GetSizeShare(EKSizeShare* out)
@@ -397,7 +393,7 @@ int CEPKChapter::GetSizeShare(EKSizeShare* out)
     if (m_book->GetTotalSize() == 0) {
         const int rc = m_book->ComputeChapterSizes();
         if (rc != 0)
-            return SiteCode(rc, kEPKChapterSizesFailed);
+            return EosSiteCode(rc, kEPKChapterSizesFailed);
     }
     const int64_t total = m_book->GetTotalSize();
     out->size = static_cast<int32_t>(std::clamp<int64_t>(m_size, 0, INT32_MAX));
@@ -538,8 +534,8 @@ void CEPKChapter::DrawDecorations(ICPKOutputSystem* output, int32_t page, const 
             continue;
         EKBorderSide side;
         side.widthKind = appearance.widthKind;
-        side.width = appearance.width;
-        side.style = appearance.style;
+        side.width = appearance.widthLength;
+        side.style = appearance.borderStyle;
         side.color = appearance.color;
         int32_t lineKind = kEKBorderLineNone;
         double width = 0;

@@ -20,11 +20,6 @@ bool IsSelectorSeparator(wchar_t ch)
     return ch == L' ' || ch == L'+' || ch == L'>' || ch == L'~';
 }
 
-bool IsEmpty(EKCharRange range)
-{
-    return !range.begin || range.begin >= range.end;
-}
-
 bool OnlySpaceBetween(const wchar_t* from, const wchar_t* to)
 {
     for (; from < to; ++from)
@@ -89,7 +84,7 @@ int CE2DPageStyleParser::Parse(const EKStyleParseInput& input)
             continue;
         }
         const EKCharRange token = TrimCSS({tokenStart, p});
-        if (!IsEmpty(token)) {
+        if (!token.Empty()) {
             if (m_state == kValue && !m_declarations.empty())
                 m_declarations.back().value = token;
             else if (m_state == kName && !m_declarations.empty())
@@ -201,7 +196,7 @@ const wchar_t* CE2DPageStyleParser::RunAtRule(const wchar_t* at, const wchar_t**
 
 void CE2DPageStyleParser::FinishRule(int32_t& ruleCounter)
 {
-    if (m_state != kError && !IsEmpty(m_selector)) {
+    if (m_state != kError && !m_selector.Empty()) {
         int32_t code = 0;
         if (EKStyleTables::Find(m_tables->atRules, m_selector, &code) && code == kEKAtFontFace)
             ApplyFontFace();
@@ -217,7 +212,7 @@ void CE2DPageStyleParser::ParseSelectors(EKCharRange text, std::vector<EKSelecto
 {
     selectors.clear();
     const EKStyleTables* tables = GetStyleTables();
-    if (IsEmpty(text) || !tables)
+    if (text.Empty() || !tables)
         return;
     // Commas inside parentheses do not split. An empty part (a stray comma)
     // is dropped, so it never becomes a selector of every element.
@@ -269,7 +264,7 @@ void CE2DPageStyleParser::ApplyRule(int32_t ruleIndex)
     bool styled = false;
     for (const EKDeclaration& declaration : m_declarations) {
         int32_t property = 0;
-        if (IsEmpty(declaration.name) || !EKStyleTables::Find(m_tables->properties, declaration.name, &property))
+        if (declaration.name.Empty() || !EKStyleTables::Find(m_tables->properties, declaration.name, &property))
             continue;
         if (property != kEKPropSrc)
             styled = true;
@@ -284,7 +279,7 @@ void CE2DPageStyleParser::CollectUrls(EKCharRange value, int32_t kind, std::vect
 {
     paths.clear();
     resources.clear();
-    if (IsEmpty(value) || !m_context)
+    if (value.Empty() || !m_context)
         return;
     const std::wstring text(value.begin, value.end);
     const CUnicodeString base = m_input.basePath ? *m_input.basePath : CUnicodeString();

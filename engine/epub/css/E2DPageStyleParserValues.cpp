@@ -10,19 +10,9 @@
 
 namespace {
 
-bool IsEmpty(EKCharRange range)
-{
-    return !range.begin || range.begin >= range.end;
-}
-
-bool IsDigit(wchar_t ch)
-{
-    return ch >= L'0' && ch <= L'9';
-}
-
 CUnicodeString Text(EKCharRange range)
 {
-    if (IsEmpty(range))
+    if (range.Empty())
         return CUnicodeString();
     return CUnicodeString(std::wstring(range.begin, range.end).c_str());
 }
@@ -38,7 +28,7 @@ std::vector<CUnicodeString> ParseFamilyList(EKCharRange value)
             while (item.end > item.begin && item.end[-1] == strip)
                 --item.end;
         }
-        if (!IsEmpty(item))
+        if (!item.Empty())
             families.push_back(Text(item));
     }
     return families;
@@ -170,7 +160,7 @@ public:
     // Colour, width and style in any order, each taken once.
     bool BorderSideValue(EKCharRange value, EKBorderSide& side) const
     {
-        if (IsEmpty(value))
+        if (value.Empty())
             return false;
         bool color = false, width = false, style = false;
         for (const EKCharRange& word : SplitCSSValue(value, false)) {
@@ -322,7 +312,7 @@ void CE2DPageStyleParser::ApplyProperty(EKStyle& style, int32_t property, EKChar
         break;
     case kEKPropFont: {
         EKStyleFont& font = Record(style, &EKStyle::font);
-        if (IsEmpty(value))
+        if (value.Empty())
             break;
         // The words before the first '"' or ','; the last of them carries the
         // rest of the value, the family list.
@@ -344,7 +334,7 @@ void CE2DPageStyleParser::ApplyProperty(EKStyle& style, int32_t property, EKChar
                     break;
                 if (component == 2 && read.Keyword(t.fontWeight, word, font.fontWeight))
                     break;
-                if (component == 3 && IsDigit(*word.begin)) {
+                if (component == 3 && IsCSSDigit(*word.begin)) {
                     const wchar_t* slash = word.begin;
                     while (slash < word.end && *slash != L'/')
                         ++slash;
@@ -352,7 +342,7 @@ void CE2DPageStyleParser::ApplyProperty(EKStyle& style, int32_t property, EKChar
                     const bool hasLineHeight = slash < word.end;
                     const EKCharRange second{slash + (hasLineHeight ? 1 : 0), word.end};
                     if (read.Length({word.begin, slash}, size) &&
-                        (!hasLineHeight || (!IsEmpty(second) && IsDigit(*second.begin) && read.Length(second, lineHeight)))) {
+                        (!hasLineHeight || (!second.Empty() && IsCSSDigit(*second.begin) && read.Length(second, lineHeight)))) {
                         font.fontSize = size;
                         if (hasLineHeight)
                             font.lineHeight = lineHeight;
@@ -613,7 +603,7 @@ void CE2DPageStyleParser::ApplyFontFace()
     std::vector<EKResource*> files;
     const ValueReader read(*m_tables);
     for (const EKDeclaration& declaration : m_declarations) {
-        if (IsEmpty(declaration.name))
+        if (declaration.name.Empty())
             break;
         int32_t property = 0;
         if (!EKStyleTables::Find(m_tables->properties, declaration.name, &property))

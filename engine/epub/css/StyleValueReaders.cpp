@@ -19,11 +19,6 @@ int HexDigit(wchar_t ch)
     return -1;
 }
 
-bool IsDigit(wchar_t ch)
-{
-    return ch >= L'0' && ch <= L'9';
-}
-
 bool IsAsciiLetter(wchar_t ch)
 {
     return (ch >= L'a' && ch <= L'z') || (ch >= L'A' && ch <= L'Z');
@@ -68,7 +63,7 @@ int32_t ParseRgbComponent(EKCharRange part)
         return -1;
     int32_t value = 0;
     for (const wchar_t* p = part.begin; p < part.end; ++p) {
-        if (!IsDigit(*p))
+        if (!IsCSSDigit(*p))
             return -1;
         value = value * 10 + (*p - L'0');
         if (value > 255)
@@ -191,7 +186,7 @@ bool ParseCSSLength(const EKStyleTables& tables, EKLength& length, EKCharRange v
         ++p;
     if (p < value.end && *p == L'.')
         ++p;
-    if (p >= value.end || !IsDigit(*p))
+    if (p >= value.end || !IsCSSDigit(*p))
         return false;
     const wchar_t* unit = value.end;
     while (unit - 1 > value.begin && (IsAsciiLetter(unit[-1]) || unit[-1] == L'%'))

@@ -12,6 +12,8 @@
 // feed, vertical tab, form feed, carriage return), fixed so that the result
 // never depends on a locale. No character above U+00FF is white space.
 bool IsCSSSpace(wchar_t ch);
+// '0' to '9'.
+inline bool IsCSSDigit(wchar_t ch) { return ch >= L'0' && ch <= L'9'; }
 // The range without white space at either end.
 EKCharRange TrimCSS(EKCharRange range);
 

@@ -9,21 +9,8 @@
 #include <map>
 #include <vector>
 
+#include "epub/book/KitRoutines.h"
 #include "epub/css/EKStyle.h"
-
-// One border side as drawn: width kind, width length, border style, colour.
-struct EKBorderAppearance {
-    int32_t widthKind = 0;
-    EKLength width;
-    int32_t style = 0;
-    EKColor color = kEKUnsetOpaqueColor;
-};
-
-// Appearances compare field by field. Widths are compared in steps of
-// 0.0001: equal within a step is equal, and the order stays strict.
-struct EKBorderAppearanceLess {
-    bool operator()(const EKBorderAppearance& a, const EKBorderAppearance& b) const;
-};
 
 // A box in page pixels with the sides it draws, and a line through its
 // vertical middle (line-through text).
@@ -49,7 +36,9 @@ struct EKBackgroundBox {
 
 // Page number to the boxes recorded on that page.
 using EKBorderPages = std::map<int32_t, std::vector<EKBorderBox>>;
-using EKBorderMap = std::map<EKBorderAppearance, EKBorderPages, EKBorderAppearanceLess>;
+// Border boxes are grouped by the appearance of the side they draw
+// (EKBorderAppearance, ordered by EKBorderAppearanceLess).
+using EKBorderMap = std::map<EKBorderAppearance, EKBorderPages, EKBorderAppearanceOrder>;
 using EKBackgroundMap = std::map<int32_t, std::vector<EKBackgroundBox>>;
 
 // Layers of a decoration record.

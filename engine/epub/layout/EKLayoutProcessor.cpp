@@ -16,11 +16,6 @@
 
 namespace {
 
-constexpr double kTolerance = 0.0001;
-// A chapter starts with this part of the page height as pending margin, so
-// that a top margin at its start is swallowed up to it.
-constexpr double kChapterStartMargin = 0.25;
-
 // Weights of the content kinds that carry no text.
 constexpr int64_t kObjectWeight = 100;
 constexpr int64_t kTablePartWeight = 3;
@@ -162,10 +157,10 @@ double CEKLayoutProcessor::GetFontSize(const EKStyle* style) const
             resolved = ClampLengthValue(base * length.value / 100.0);
         else
             resolved = ToPixels(length);
-        if (resolved >= kTolerance)
+        if (resolved >= kEKLayoutTolerance)
             size = resolved;
     }
-    if (param.maxFontSize > kTolerance)
+    if (param.maxFontSize > kEKLayoutTolerance)
         size = std::min(size, param.maxFontSize * param.scale / 72.0 * param.resolution);
     return size;
 }
@@ -254,7 +249,7 @@ int32_t CEKLayoutProcessor::LayoutChapter(const EKChapterContent* content, int32
         created->x0 = created->marginLeft;
         created->x1 = created->PageWidth() - created->marginRight;
         created->y = 0;
-        created->pendingMargin = created->PageHeight() * kChapterStartMargin;
+        created->pendingMargin = created->PageHeight() * kEKChapterStartMargin;
         created->contentHeight = created->PageHeight() - created->marginTop - created->marginBottom;
         ComputeWeights(record, *content);
         flow = created.get();
@@ -461,7 +456,7 @@ void CEKLayoutProcessor::CarryY(EKFlowState& flow)
 {
     const int32_t before = flow.page;
     if (flow.contentHeight >= 1)
-        flow.CarryOntoPages(flow.y, flow.page, flow.marginTop + flow.contentHeight + kTolerance);
+        flow.CarryOntoPages(flow.y, flow.page, flow.marginTop + flow.contentHeight + kEKLayoutTolerance);
     if (flow.page != before)
         flow.pendingMargin = 0;
     EnsurePagesForOpenBox(flow);
@@ -487,9 +482,9 @@ void CEKLayoutProcessor::RestoreXRange(EKFlowState& flow) const
         left = flow.marginLeft;
         right = flow.marginRight;
     }
-    if (x1 > x0 + left + kTolerance)
+    if (x1 > x0 + left + kEKLayoutTolerance)
         x0 += left;
-    if (x1 - right > x0 + kTolerance)
+    if (x1 - right > x0 + kEKLayoutTolerance)
         x1 -= right;
     flow.x0 = x0;
     flow.x1 = x1;

@@ -68,6 +68,12 @@ enum : int32_t {
     kEKBorderLineDouble = 4,
 };
 
+// Lengths of a chapter's layout closer than this (in pixels) count as equal.
+inline constexpr double kEKLayoutTolerance = 0.0001;
+// A chapter starts with this part of the page height as pending margin, so
+// that a top margin at its start is swallowed up to it.
+inline constexpr double kEKChapterStartMargin = 0.25;
+
 class CEKLayoutProcessor {
 public:
     explicit CEKLayoutProcessor(const EKLayoutContext& context);

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr double kTolerance = 0.0001;
-constexpr double kChapterStartMargin = 0.25;
 // The part of the font size that a line height gives no extra space for.
 constexpr double kLineHeightRatio = 0.7;
 // Where an outside list marker sits left of the list's box.
@@ -46,9 +44,9 @@ enum : int32_t {
 // tolerance between them.
 void Inset(double& x0, double& x1, double left, double right)
 {
-    if (x1 > x0 + left + kTolerance)
+    if (x1 > x0 + left + kEKLayoutTolerance)
         x0 += left;
-    if (x1 - right > x0 + kTolerance)
+    if (x1 - right > x0 + kEKLayoutTolerance)
         x1 -= right;
 }
 
@@ -96,7 +94,7 @@ EKBlockBox* CEKLayoutProcessor::BeginBlock(EKBlockBox* parent, EKFlowState& flow
     if (parent) {
         x0 = parent->x0;
         x1 = parent->x1;
-        if (x1 > x0 + kTolerance)
+        if (x1 > x0 + kEKLayoutTolerance)
             Inset(x0, x1, parent->paddingLeft, parent->paddingRight);
         ++parent->childCount;
     } else {
@@ -168,10 +166,10 @@ EKBlockBox* CEKLayoutProcessor::BeginBlock(EKBlockBox* parent, EKFlowState& flow
     const bool breakBefore = style && style->pageBreak && style->pageBreak->before == kPageBreakAlways;
     if (!notChapterFlow && flow.y > 0 && breakBefore) {
         flow.NextPage();
-        flow.pendingMargin = flow.PageHeight() * kChapterStartMargin;
+        flow.pendingMargin = flow.PageHeight() * kEKChapterStartMargin;
         flow.y = 0;
     } else if (flow.pendingMargin < box->marginTop ||
-               (std::fabs(flow.pendingMargin) < kTolerance && box->marginTop < -kTolerance)) {
+               (std::fabs(flow.pendingMargin) < kEKLayoutTolerance && box->marginTop < -kEKLayoutTolerance)) {
         flow.y += box->marginTop - flow.pendingMargin;
         flow.pendingMargin = box->marginTop;
     }
@@ -228,17 +226,17 @@ void CEKLayoutProcessor::EndBlock(EKBlockBox& box, EKFlowState& flow, const EKSt
     if (flow.y > 0 && !notChapterFlow && style && style->pageBreak && style->pageBreak->after == kPageBreakAlways) {
         flow.NextPage();
         flow.y = 0;
-        flow.pendingMargin = flow.PageHeight() * kChapterStartMargin;
+        flow.pendingMargin = flow.PageHeight() * kEKChapterStartMargin;
         return;
     }
-    if (box.startPage == box.endPage && std::fabs(box.startY - box.endY) <= kTolerance) {
+    if (box.startPage == box.endPage && std::fabs(box.startY - box.endY) <= kEKLayoutTolerance) {
         if (f > flow.pendingMargin) {
             flow.y += f - flow.pendingMargin;
             flow.pendingMargin = f;
         }
     } else {
         const double h = flow.marginTop + flow.contentHeight;
-        if (flow.y > 0 && flow.y < h - kTolerance && flow.y + f > h + kTolerance) {
+        if (flow.y > 0 && flow.y < h - kEKLayoutTolerance && flow.y + f > h + kEKLayoutTolerance) {
             flow.pendingMargin = h - flow.y;
             flow.y = h;
         } else {
@@ -371,10 +369,10 @@ void CEKLayoutProcessor::LayoutRule(EKBlockBox* parent, EKFlowState& flow, const
         width = right - left;
         if (style->box) {
             const double cssWidth = ResolveLength(style->box->width, style, right - left);
-            if (cssWidth > kTolerance)
+            if (cssWidth > kEKLayoutTolerance)
                 width = cssWidth;
             const double cssHeight = ResolveLength(style->box->height, style, flow.contentHeight);
-            if (cssHeight > kTolerance)
+            if (cssHeight > kEKLayoutTolerance)
                 thickness = cssHeight;
         }
     }
@@ -542,7 +540,7 @@ void CEKLayoutProcessor::RecordDecorations(const EKPageSpan& span, const EKStyle
     EKBackgroundMap& backgrounds = layer == kEKLayerOver ? store.backgroundsOver : store.backgroundsUnder;
 
     // The sides of each appearance: left, top, right, bottom.
-    std::map<EKBorderAppearance, uint8_t, EKBorderAppearanceLess> sides;
+    std::map<EKBorderAppearance, uint8_t, EKBorderAppearanceOrder> sides;
     if (style->border) {
         const EKBorderSide* side[4] = {&style->border->left, &style->border->top, &style->border->right,
                                        &style->border->bottom};
@@ -578,8 +576,8 @@ void CEKLayoutProcessor::RecordDecorations(const EKPageSpan& span, const EKStyle
                 // width in from each drawn side keeps it inside the box.
                 EKBorderSide side;
                 side.widthKind = entry.first.widthKind;
-                side.width = entry.first.width;
-                side.style = entry.first.style;
+                side.width = entry.first.widthLength;
+                side.style = entry.first.borderStyle;
                 double width = 0;
                 DecodeBorderSide(side, nullptr, &width);
                 const double half = width > 0 && std::isfinite(width) ? width / 2 : 0;

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr double kTolerance = 0.0001;
 // Flags of the HTML block processor: Han-Latin spacing, compressed
 // punctuation and compressed line starts.
 constexpr int32_t kBlockFlags = kVeskFlagHanLatinSpace | kVeskFlagCompressPunctuation | kVeskFlagCompressLineStart;
@@ -209,7 +208,7 @@ void CEKLayoutProcessor::FlushLines(EKLayoutSlot& slot, EKFlowState& flow, bool 
             flow.lineBottom = std::max(flow.lineBottom, bottom);
         }
         bool pageBreak = false;
-        if (flow.y + flow.lineBottom - flow.lineTop >= flow.contentHeight + kTolerance) {
+        if (flow.y + flow.lineBottom - flow.lineTop >= flow.contentHeight + kEKLayoutTolerance) {
             // On the chapter's last page the rest of the run is dropped.
             if (!flow.NextPage())
                 break;
@@ -239,7 +238,7 @@ void CEKLayoutProcessor::FlushLines(EKLayoutSlot& slot, EKFlowState& flow, bool 
         placed.box.Y0 += dy;
         placed.box.Y1 += dy;
 
-        const bool sameLine = std::fabs(top - runLineTop) <= kTolerance && std::fabs(bottom - runLineBottom) <= kTolerance;
+        const bool sameLine = std::fabs(top - runLineTop) <= kEKLayoutTolerance && std::fabs(bottom - runLineBottom) <= kEKLayoutTolerance;
         if (!pageBreak && !newItem && runStarted && sameLine) {
             runBox.x1 = placed.box.X1;
             runBox.y0 = std::max(runBox.y0, placed.box.Y0);
@@ -423,8 +422,8 @@ void CEKLayoutProcessor::RecordInlineDecorations(const EKStyle* style, int32_t b
         const int32_t decoration = style->text->textDecoration;
         EKBorderAppearance appearance;
         appearance.widthKind = kBorderWidthThin;
-        appearance.width = EKLength{};
-        appearance.style = kBorderStyleSolid;
+        appearance.widthLength = EKLength{};
+        appearance.borderStyle = kBorderStyleSolid;
         appearance.color = style->font && style->font->color.IsSet() ? style->font->color
                                                                      : EKColor{kEKColorUnset, 255, 0, 0, 0};
         EKBorderBox box;

@@ -10,14 +10,14 @@
 namespace {
 
 enum : int32_t {
-    kStateDocument = 0,
-    kStateNcx = 1,
-    kStateNavMap = 2,
-    kStateNavPoint = 3,
-    kStateNavLabel = 4,
-    kStateContent = 5,
-    kStateText = 6,
-    kStateIgnored = 7,
+    kNcxStateDocument = 0,
+    kNcxStateNcx = 1,
+    kNcxStateNavMap = 2,
+    kNcxStateNavPoint = 3,
+    kNcxStateNavLabel = 4,
+    kNcxStateContent = 5,
+    kNcxStateText = 6,
+    kNcxStateIgnored = 7,
 };
 
 // Navigation points nest at most this deep; a deeper point is ignored with
@@ -91,47 +91,47 @@ int CEKNCXParser::OnStartElement(const wchar_t* name, const wchar_t* const* attr
 {
     const wchar_t* local = name;
     SplitPrefix(name, m_prefix.GetStringOrNull(), &local);
-    int32_t next = kStateIgnored;
+    int32_t next = kNcxStateIgnored;
     switch (TopState()) {
-    case kStateDocument:
+    case kNcxStateDocument:
         // The root's own attributes may bind the prefix it has.
         if (NameEndsWith(name, kEKVocNcx)) {
             RecordPrefix(attributes);
-            next = kStateNcx;
+            next = kNcxStateNcx;
         }
         break;
-    case kStateNcx:
+    case kNcxStateNcx:
         if (NamesEqual(local, kEKVocNavMap)) {
             m_navMapFound = true;
-            next = kStateNavMap;
+            next = kNcxStateNavMap;
         }
         break;
-    case kStateNavMap:
+    case kNcxStateNavMap:
         if (NamesEqual(local, kEKVocNavPoint)) {
             OpenPoint(attributes);
-            next = kStateNavPoint;
+            next = kNcxStateNavPoint;
         }
         break;
-    case kStateNavPoint:
+    case kNcxStateNavPoint:
         if (m_openPoints.empty())
             break;
         if (NamesEqual(local, kEKVocNavLabel)) {
-            next = kStateNavLabel;
+            next = kNcxStateNavLabel;
         } else if (NamesEqual(local, kEKVocNavContent)) {
             if (const wchar_t* src = GetAttribute(attributes, kEKVocSrc)) {
                 EKHyperlink& link = m_openPoints.back()->link;
                 ResolveReference(link.href, CUnicodeString(src), m_path);
                 m_package->ResolveLink(link);
             }
-            next = kStateContent;
+            next = kNcxStateContent;
         } else if (NamesEqual(local, kEKVocNavPoint) && m_openPoints.size() < kMaxNavDepth) {
             OpenPoint(attributes);
-            next = kStateNavPoint;
+            next = kNcxStateNavPoint;
         }
         break;
-    case kStateNavLabel:
+    case kNcxStateNavLabel:
         if (NamesEqual(local, kEKVocText))
-            next = kStateText;
+            next = kNcxStateText;
         break;
     default:
         break;
@@ -143,9 +143,9 @@ int CEKNCXParser::OnStartElement(const wchar_t* name, const wchar_t* const* attr
 int CEKNCXParser::OnEndElement(const wchar_t*)
 {
     const int32_t top = TopState();
-    if (top == kStateNcx || top == kStateNavMap)
+    if (top == kNcxStateNcx || top == kNcxStateNavMap)
         Stop();
-    else if (top == kStateNavPoint)
+    else if (top == kNcxStateNavPoint)
         ClosePoint();
     PopState();
     return 0;
@@ -153,7 +153,7 @@ int CEKNCXParser::OnEndElement(const wchar_t*)
 
 int CEKNCXParser::OnCharacterData(const wchar_t* text, int length)
 {
-    if (TopState() == kStateText && !m_openPoints.empty())
+    if (TopState() == kNcxStateText && !m_openPoints.empty())
         m_openPoints.back()->label += std::wstring(text, static_cast<size_t>(length)).c_str();
     return 0;
 }

@@ -10,18 +10,18 @@
 namespace {
 
 enum : int32_t {
-    kStateDocument = 0,
-    kStateIgnored = 1,
-    kStatePackage = 2,
-    kStateMetadata = 3,
-    kStateElement = 4,  // a metadata element or a manifest item
-    kStateManifest = 5,
-    kStateSpine = 7,
-    kStateItemref = 8,
-    kStateGuide = 9,
-    kStateReference = 10,
-    kStateTour = 11,
-    kStateSite = 12,
+    kOpfStateDocument = 0,
+    kOpfStateIgnored = 1,
+    kOpfStatePackage = 2,
+    kOpfStateMetadata = 3,
+    kOpfStateElement = 4,  // a metadata element or a manifest item
+    kOpfStateManifest = 5,
+    kOpfStateSpine = 7,
+    kOpfStateItemref = 8,
+    kOpfStateGuide = 9,
+    kOpfStateReference = 10,
+    kOpfStateTour = 11,
+    kOpfStateSite = 12,
 };
 
 struct MetadataName {
@@ -143,62 +143,62 @@ void CEKOPFParser::RecordPrefixes(const wchar_t* const* attributes)
 int CEKOPFParser::OnStartElement(const wchar_t* name, const wchar_t* const* attributes)
 {
     const wchar_t* local = StripOPFPrefix(name);
-    int32_t next = kStateIgnored;
+    int32_t next = kOpfStateIgnored;
     switch (TopState()) {
-    case kStateDocument:
+    case kOpfStateDocument:
         // The package element's own attributes may bind the prefix it has.
         if (NameEndsWith(name, kEKVocPackage)) {
             RecordPrefixes(attributes);
-            next = kStatePackage;
+            next = kOpfStatePackage;
         }
         break;
-    case kStatePackage:
+    case kOpfStatePackage:
         if (NamesEqual(local, kEKVocMetadata)) {
             RecordPrefixes(attributes);
-            next = kStateMetadata;
+            next = kOpfStateMetadata;
         } else if (NamesEqual(local, kEKVocManifest)) {
-            next = kStateManifest;
+            next = kOpfStateManifest;
         } else if (NamesEqual(local, kEKVocSpine)) {
             SelectNCX(attributes);
             m_spineFound = true;
-            next = kStateSpine;
+            next = kOpfStateSpine;
         } else if (NamesEqual(local, kEKVocGuide)) {
-            next = kStateGuide;
+            next = kOpfStateGuide;
         } else if (NamesEqual(local, kEKVocTour)) {
-            next = kStateTour;
+            next = kOpfStateTour;
         }
         break;
-    case kStateMetadata:
+    case kOpfStateMetadata:
         if (NamesEqual(local, kEKVocDcMetadata)) {
             RecordPrefixes(attributes);
-            next = kStateMetadata;
+            next = kOpfStateMetadata;
         } else {
             StartMetadataElement(local, attributes);
-            next = kStateElement;
+            next = kOpfStateElement;
         }
         break;
-    case kStateManifest:
+    case kOpfStateManifest:
         if (NamesEqual(local, kEKVocItem)) {
             AddManifestItem(attributes);
-            next = kStateElement;
+            next = kOpfStateElement;
         }
         break;
-    case kStateSpine:
+    case kOpfStateSpine:
         if (NamesEqual(local, kEKVocItemref)) {
             AddSpineEntry(attributes);
-            next = kStateItemref;
+            next = kOpfStateItemref;
         }
         break;
-    case kStateGuide:
+    case kOpfStateGuide:
         if (NamesEqual(local, kEKVocReference)) {
             AddReference(attributes);
-            next = kStateReference;
+            next = kOpfStateReference;
         }
         break;
-    case kStateTour:
+    case kOpfStateTour:
         if (NamesEqual(local, kEKVocSite)) {
             AddReference(attributes);
-            next = kStateSite;
+            next = kOpfStateSite;
         }
         break;
     default:
@@ -211,9 +211,9 @@ int CEKOPFParser::OnStartElement(const wchar_t* name, const wchar_t* const* attr
 int CEKOPFParser::OnEndElement(const wchar_t*)
 {
     const int32_t top = TopState();
-    if (top == kStateElement)
+    if (top == kOpfStateElement)
         m_field = 0;
-    else if (top == kStatePackage)
+    else if (top == kOpfStatePackage)
         Stop();
     PopState();
     return 0;
@@ -221,7 +221,7 @@ int CEKOPFParser::OnEndElement(const wchar_t*)
 
 int CEKOPFParser::OnCharacterData(const wchar_t* text, int length)
 {
-    if (TopState() != kStateElement || m_field < 1 || m_field >= kEKMetaCount)
+    if (TopState() != kOpfStateElement || m_field < 1 || m_field >= kEKMetaCount)
         return 0;
     std::vector<CUnicodeString>& metadata = m_package->metadata;
     if (metadata.size() < static_cast<size_t>(kEKMetaCount))

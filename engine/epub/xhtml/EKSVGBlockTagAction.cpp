@@ -1,7 +1,7 @@
 #include "epub/xhtml/EKSVGBlockTagAction.h"
 
-#include "epub/css/StyleValueReaders.h"
 #include "epub/css/EKStyleTables.h"
+#include "epub/css/StyleValueReaders.h"
 #include "epub/xhtml/E2DBookPageParser.h"
 #include "epub/xhtml/SVGGeometry.h"
 #include "foundation/TextForms.h"
@@ -10,13 +10,13 @@ namespace {
 
 // Codes of the SVG attribute table.
 enum : int32_t {
-    kAttrWidth = 6,
-    kAttrHeight = 7,
-    kAttrX = 17,
-    kAttrY = 18,
-    kAttrViewBox = 19,
-    kAttrEnableBackground = 20,
-    kAttrAspectRatio = 26,
+    kSvgAttrWidth = 6,
+    kSvgAttrHeight = 7,
+    kSvgAttrX = 17,
+    kSvgAttrY = 18,
+    kSvgAttrViewBox = 19,
+    kSvgAttrEnableBackground = 20,
+    kSvgAttrAspectRatio = 26,
 };
 
 EKSVGView& ViewOf(EKSVGGroup& drawing)
@@ -40,27 +40,27 @@ void CEKSVGBlockTagAction::OnTagStart(CE2DBookPageParser& parser, const wchar_t*
             continue;
         const wchar_t* value = a[1];
         switch (code) {
-        case kAttrX:
+        case kSvgAttrX:
             drawing.x = ParseDouble(value);
             break;
-        case kAttrY:
+        case kSvgAttrY:
             drawing.y = ParseDouble(value);
             break;
-        case kAttrWidth:
+        case kSvgAttrWidth:
             if (*value)
                 ParseHtmlLength(value, drawing.width);
             break;
-        case kAttrHeight:
+        case kSvgAttrHeight:
             if (*value)
                 ParseHtmlLength(value, drawing.height);
             break;
-        case kAttrViewBox: {
+        case kSvgAttrViewBox: {
             __DK_BOX box{};
             if (ParseDKBox(value, &box))
                 ViewOf(drawing).viewBox = box;
             break;
         }
-        case kAttrEnableBackground: {
+        case kSvgAttrEnableBackground: {
             const wchar_t* rest = value;
             while (*rest && *rest != L' ')
                 ++rest;
@@ -72,7 +72,7 @@ void CEKSVGBlockTagAction::OnTagStart(CE2DBookPageParser& parser, const wchar_t*
             }
             break;
         }
-        case kAttrAspectRatio:
+        case kSvgAttrAspectRatio:
             ReadAspectRatio(value, ViewOf(drawing));
             break;
         default:

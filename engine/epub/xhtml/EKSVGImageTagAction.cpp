@@ -1,15 +1,15 @@
 #include "epub/xhtml/EKSVGImageTagAction.h"
 
-#include "epub/css/StyleValueReaders.h"
 #include "epub/css/EKStyleTables.h"
+#include "epub/css/StyleValueReaders.h"
 #include "epub/xhtml/E2DBookPageParser.h"
 
 namespace {
 
 enum : int32_t {
-    kAttrWidth = 6,
-    kAttrHeight = 7,
-    kAttrHref = 22,
+    kImageAttrWidth = 6,
+    kImageAttrHeight = 7,
+    kImageAttrHref = 22,
 };
 
 }  // namespace
@@ -25,12 +25,12 @@ void CEKSVGImageTagAction::OnTagStart(CE2DBookPageParser& parser, const wchar_t*
         int32_t code = -1;
         if (!EKStyleTables::Find(parser.Tables().svgAttributes, a[0], &code) || !*a[1])
             continue;
-        if (code == kAttrHref) {
+        if (code == kImageAttrHref) {
             image.path = parser.ResolveChapterReference(a[1]);
             parser.RegisterImageResource(image.path, &image.resource, &image.imageId);
-        } else if (code == kAttrWidth) {
+        } else if (code == kImageAttrWidth) {
             ParseHtmlLength(a[1], image.width);
-        } else if (code == kAttrHeight) {
+        } else if (code == kImageAttrHeight) {
             ParseHtmlLength(a[1], image.height);
         }
     }

@@ -15,30 +15,30 @@ namespace {
 
 // Codes of the shape attribute table.
 enum : int32_t {
-    kAttrX = 1,
-    kAttrY = 2,
-    kAttrWidth = 3,
-    kAttrHeight = 4,
-    kAttrRx = 5,
-    kAttrRy = 6,
-    kAttrCx = 7,
-    kAttrCy = 8,
-    kAttrR = 9,
-    kAttrX1 = 10,
-    kAttrY1 = 11,
-    kAttrX2 = 12,
-    kAttrY2 = 13,
-    kAttrPoints = 14,
-    kAttrD = 15,
-    kAttrFill = 16,
-    kAttrStroke = 17,
-    kAttrCount = 24,
+    kShapeAttrX = 1,
+    kShapeAttrY = 2,
+    kShapeAttrWidth = 3,
+    kShapeAttrHeight = 4,
+    kShapeAttrRx = 5,
+    kShapeAttrRy = 6,
+    kShapeAttrCx = 7,
+    kShapeAttrCy = 8,
+    kShapeAttrR = 9,
+    kShapeAttrX1 = 10,
+    kShapeAttrY1 = 11,
+    kShapeAttrX2 = 12,
+    kShapeAttrY2 = 13,
+    kShapeAttrPoints = 14,
+    kShapeAttrD = 15,
+    kShapeAttrFill = 16,
+    kShapeAttrStroke = 17,
+    kShapeAttrCount = 24,
 };
 
 // The shape's attributes by code; a later attribute of a code replaces an
 // earlier one.
 struct ShapeAttributes {
-    std::array<const wchar_t*, kAttrCount> values{};
+    std::array<const wchar_t*, kShapeAttrCount> values{};
 
     bool Has(int32_t code) const { return values[static_cast<size_t>(code)] != nullptr; }
     const wchar_t* Text(int32_t code) const { return values[static_cast<size_t>(code)]; }
@@ -50,40 +50,40 @@ bool ReadGeometry(int32_t shape, const ShapeAttributes& a, std::vector<EKPathPoi
 {
     switch (shape) {
     case kEKElemRect:
-        if (!a.Has(kAttrWidth) || !a.Has(kAttrHeight))
+        if (!a.Has(kShapeAttrWidth) || !a.Has(kShapeAttrHeight))
             return false;
-        points = {{kEKPointRect, a.Number(kAttrX), a.Number(kAttrY)},
-                  {kEKPointCurve, a.Number(kAttrWidth), a.Number(kAttrHeight)}};
+        points = {{kEKPointRect, a.Number(kShapeAttrX), a.Number(kShapeAttrY)},
+                  {kEKPointCurve, a.Number(kShapeAttrWidth), a.Number(kShapeAttrHeight)}};
         return true;
     case kEKElemCircle:
-        if (!a.Has(kAttrR))
+        if (!a.Has(kShapeAttrR))
             return false;
-        points = {{kEKPointEllipse, a.Number(kAttrCx), a.Number(kAttrCy)},
-                  {kEKPointCurve, a.Number(kAttrR), 0.0},
+        points = {{kEKPointEllipse, a.Number(kShapeAttrCx), a.Number(kShapeAttrCy)},
+                  {kEKPointCurve, a.Number(kShapeAttrR), 0.0},
                   {kEKPointCurve, 0.0, 0.0}};
         return true;
     case kEKElemEllipse: {
-        if (!a.Has(kAttrRx) || !a.Has(kAttrRy))
+        if (!a.Has(kShapeAttrRx) || !a.Has(kShapeAttrRy))
             return false;
-        const double rx = a.Number(kAttrRx), ry = a.Number(kAttrRy);
+        const double rx = a.Number(kShapeAttrRx), ry = a.Number(kShapeAttrRy);
         const double major = std::max(rx, ry), minor = std::min(rx, ry);
         // No eccentricity without a positive larger radius, nor for a
         // negative radius; such an ellipse has no geometry.
         if (!(major > 0.0) || minor < 0.0)
             return false;
-        points = {{kEKPointEllipse, a.Number(kAttrCx), a.Number(kAttrCy)},
+        points = {{kEKPointEllipse, a.Number(kShapeAttrCx), a.Number(kShapeAttrCy)},
                   {kEKPointCurve, major, std::sqrt(1.0 - (minor * minor) / (major * major))},
                   {kEKPointCurve, ry > rx ? 90.0 : 0.0, 0.0}};
         return true;
     }
     case kEKElemLine:
-        points = {{kEKPointMove, a.Number(kAttrX1), a.Number(kAttrY1)},
-                  {kEKPointLine, a.Number(kAttrX2), a.Number(kAttrY2)},
+        points = {{kEKPointMove, a.Number(kShapeAttrX1), a.Number(kShapeAttrY1)},
+                  {kEKPointLine, a.Number(kShapeAttrX2), a.Number(kShapeAttrY2)},
                   {kEKPointClose, 0.0, 0.0}};
         return true;
     case kEKElemPolyline:
     case kEKElemPolygon: {
-        const std::vector<EKPointPair> pairs = ReadSVGPoints(a.Text(kAttrPoints));
+        const std::vector<EKPointPair> pairs = ReadSVGPoints(a.Text(kShapeAttrPoints));
         if (pairs.empty())
             return false;
         points.clear();
@@ -94,7 +94,7 @@ bool ReadGeometry(int32_t shape, const ShapeAttributes& a, std::vector<EKPathPoi
         return true;
     }
     case kEKElemPath:
-        points = ReadSVGPathData(a.Text(kAttrD));
+        points = ReadSVGPathData(a.Text(kShapeAttrD));
         return !points.empty();
     default:
         return false;
@@ -112,7 +112,7 @@ void CEKSVGTagAction::OnTagStart(CE2DBookPageParser& parser, const wchar_t* cons
     ShapeAttributes shape;
     for (const wchar_t* const* a = attributes; a && a[0]; a += 2) {
         int32_t code = -1;
-        if (EKStyleTables::Find(tables.shapeAttributes, a[0], &code) && code >= 0 && code < kAttrCount)
+        if (EKStyleTables::Find(tables.shapeAttributes, a[0], &code) && code >= 0 && code < kShapeAttrCount)
             shape.values[static_cast<size_t>(code)] = a[1];
     }
     // "svg:rect" and the other prefixed shapes read as their plain forms.
@@ -126,7 +126,7 @@ void CEKSVGTagAction::OnTagStart(CE2DBookPageParser& parser, const wchar_t* cons
     record->stroke = false;
     record->fill = true;
     record->fillColor = EKColor{kEKColorRGB, 255, 0, 0, 0};
-    const wchar_t* fill = shape.Text(kAttrFill);
+    const wchar_t* fill = shape.Text(kShapeAttrFill);
     if (fill && *fill) {
         EKColor color;
         if (ParseColor(tables, color, TrimCSS(EKStyleTables::RangeOf(fill))))
@@ -134,7 +134,7 @@ void CEKSVGTagAction::OnTagStart(CE2DBookPageParser& parser, const wchar_t* cons
         else if (VocabularyEqual(fill, L"none"))
             record->fill = false;
     }
-    const wchar_t* stroke = shape.Text(kAttrStroke);
+    const wchar_t* stroke = shape.Text(kShapeAttrStroke);
     if (stroke && *stroke) {
         EKColor color;
         if (ParseColor(tables, color, TrimCSS(EKStyleTables::RangeOf(stroke)))) {

@@ -31,6 +31,9 @@ struct VocabularyOrder {
 struct EKCharRange {
     const wchar_t* begin = nullptr;
     const wchar_t* end = nullptr;
+
+    // Null or without characters.
+    bool Empty() const { return !begin || begin >= end; }
 };
 
 // Ranges compared character by character, folded; an empty or null range

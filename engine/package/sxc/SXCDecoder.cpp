@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kOK = 0;
 // Every inflation of one decode together stays below this many bytes.
 constexpr int64_t kMaxInflatedPerDecode = int64_t(1) << 30;
 
@@ -33,7 +32,7 @@ bool ReadExact(CSXCLibStream* stream, int64_t count, std::vector<uint8_t>& out)
         out.resize(have + static_cast<size_t>(want));
         int64_t got = 0;
         const int rc = stream->Read(out.data() + have, want, &got);
-        if (rc != kOK || got != want) {
+        if (rc != kSXCOK || got != want) {
             out.clear();
             return false;
         }
@@ -45,7 +44,7 @@ bool ReadU32(CSXCLibStream* stream, uint32_t& value)
 {
     uint8_t bytes[4];
     int64_t got = 0;
-    if (stream->Read(bytes, 4, &got) != kOK)
+    if (stream->Read(bytes, 4, &got) != kSXCOK)
         return false;
     value = EosGetLE32(bytes);
     return true;
@@ -213,19 +212,19 @@ bool Decoder::Run(CSXCLibStream* stream)
 {
     uint8_t magic[5];
     int64_t got = 0;
-    if (stream->Read(magic, 5, &got) != kOK)
+    if (stream->Read(magic, 5, &got) != kSXCOK)
         return false;
     uint32_t version;
     if (!ReadU32(stream, version) || static_cast<int32_t>(version) > static_cast<int32_t>(kSXCVersion))
         return false;
     uint8_t identifier[16];
-    if (stream->Read(identifier, 16, &got) != kOK ||
+    if (stream->Read(identifier, 16, &got) != kSXCOK ||
         std::memcmp(identifier, m_schema.GetIdentifier(), 16) != 0)
         return false;
     uint8_t reserved;
     stream->ReadByte(&reserved);
     uint8_t flags;
-    if (stream->ReadByte(&flags) != kOK)
+    if (stream->ReadByte(&flags) != kSXCOK)
         return false;
 
     uint32_t unused;
@@ -257,7 +256,7 @@ bool Decoder::Run(CSXCLibStream* stream)
         if (!ReadExact(stream, static_cast<int32_t>(areaLength), area))
             return false;
         uint8_t ignored, compressedFlag;
-        if (stream->ReadByte(&ignored) != kOK || stream->ReadByte(&compressedFlag) != kOK)
+        if (stream->ReadByte(&ignored) != kSXCOK || stream->ReadByte(&compressedFlag) != kSXCOK)
             return false;
         const int64_t rest = static_cast<int64_t>(static_cast<int32_t>(directoryLength)) - 2;
         if (rest <= 0)

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kOK = 0;
 constexpr int kFail = 1;
 
 const char* const kOpenError = "CFileStream -- Cannot open file!";
@@ -86,7 +85,7 @@ bool CFileStream::LeaveWriting()
     if (m_file)
         std::fflush(m_file);
     m_writing = false;
-    return Refresh() == kOK;
+    return Refresh() == kSXCOK;
 }
 
 bool CFileStream::EnterWriting()
@@ -95,7 +94,7 @@ bool CFileStream::EnterWriting()
         return false;
     if (m_writing)
         return true;
-    if (Refresh() != kOK)
+    if (Refresh() != kSXCOK)
         return false;
     m_writing = true;
     return true;
@@ -120,7 +119,7 @@ int CFileStream::Create()
         return kFail;
     std::fclose(emptied);
     m_file = SXCOpenFile(m_path.GetBuffer(), 3);
-    return m_file ? kOK : kFail;
+    return m_file ? kSXCOK : kFail;
 }
 
 int CFileStream::Refresh()
@@ -129,7 +128,7 @@ int CFileStream::Refresh()
         return kFail;
     m_size = FileSizeOf(m_file);
     FillAt(0);
-    return fseeko(m_file, 0, SEEK_SET) == 0 ? kOK : kFail;
+    return fseeko(m_file, 0, SEEK_SET) == 0 ? kSXCOK : kFail;
 }
 
 int CFileStream::Remove()
@@ -142,7 +141,7 @@ int CFileStream::Remove()
     const bool removed = narrow && *narrow && std::remove(narrow) == 0;
     delete[] narrow;
     delete this;
-    return removed ? kOK : kFail;
+    return removed ? kSXCOK : kFail;
 }
 
 int64_t CFileStream::GetSize()
@@ -163,16 +162,16 @@ int CFileStream::PeekByte(uint8_t* byte)
         return kFail;
     if (m_readPosition >= m_fill && !Refill()) {
         *byte = 0xFF;
-        return kOK;
+        return kSXCOK;
     }
     *byte = m_buffer[m_readPosition];
-    return kOK;
+    return kSXCOK;
 }
 
 int CFileStream::ReadByte(uint8_t* byte)
 {
     const int rc = PeekByte(byte);
-    if (rc == kOK && m_readPosition < m_fill)
+    if (rc == kSXCOK && m_readPosition < m_fill)
         ++m_readPosition;
     return rc;
 }
@@ -195,7 +194,7 @@ int CFileStream::Read(void* buffer, int64_t count, int64_t* delivered)
     }
     if (delivered)
         *delivered = done;
-    return done == count ? kOK : kFail;
+    return done == count ? kSXCOK : kFail;
 }
 
 int CFileStream::SkipByte()
@@ -205,7 +204,7 @@ int CFileStream::SkipByte()
     if (m_readPosition >= m_fill && !Refill())
         return kFail;
     ++m_readPosition;
-    return kOK;
+    return kSXCOK;
 }
 
 int CFileStream::WriteByte(uint8_t byte)
@@ -217,7 +216,7 @@ int CFileStream::WriteByte(uint8_t byte)
     const off_t at = ftello(m_file);
     if (at > m_size)
         m_size = at;
-    return kOK;
+    return kSXCOK;
 }
 
 int CFileStream::Write(const void* bytes, int64_t count)
@@ -228,14 +227,14 @@ int CFileStream::Write(const void* bytes, int64_t count)
     const off_t at = ftello(m_file);
     if (at > m_size)
         m_size = at;
-    return written == static_cast<size_t>(count) ? kOK : kFail;
+    return written == static_cast<size_t>(count) ? kSXCOK : kFail;
 }
 
 int CFileStream::Flush()
 {
     if (!m_file)
         return kFail;
-    return std::fflush(m_file) == 0 ? kOK : kFail;
+    return std::fflush(m_file) == 0 ? kSXCOK : kFail;
 }
 
 int64_t CFileStream::Tell()
@@ -279,7 +278,7 @@ int CFileStream::Seek(int64_t offset, int origin)
     m_bufferPosition = target;
     m_fill = 0;
     m_readPosition = 0;
-    return kOK;
+    return kSXCOK;
 }
 
 // ---- CEosStream2SXCLibStream -----------------------------------------------------
@@ -288,7 +287,7 @@ namespace {
 
 int Result(int rc)
 {
-    return rc == kEosOK ? kOK : kFail;
+    return rc == kEosOK ? kSXCOK : kFail;
 }
 
 }  // namespace
@@ -305,7 +304,7 @@ int CEosStream2SXCLibStream::Refresh()
 
 int CEosStream2SXCLibStream::Remove()
 {
-    const int rc = m_inner ? kOK : kFail;
+    const int rc = m_inner ? kSXCOK : kFail;
     ReleaseEosStream(&m_inner);
     delete this;
     return rc;
@@ -327,7 +326,7 @@ int CEosStream2SXCLibStream::ReadByte(uint8_t* byte)
     if (!byte || !m_inner || m_inner->ReadByte(&value) != kEosOK || value < 0)
         return kFail;
     *byte = static_cast<uint8_t>(value);
-    return kOK;
+    return kSXCOK;
 }
 
 int CEosStream2SXCLibStream::PeekByte(uint8_t* byte)
@@ -336,7 +335,7 @@ int CEosStream2SXCLibStream::PeekByte(uint8_t* byte)
     if (!byte || !m_inner || m_inner->PeekByte(&value) != kEosOK || value < 0)
         return kFail;
     *byte = static_cast<uint8_t>(value);
-    return kOK;
+    return kSXCOK;
 }
 
 int CEosStream2SXCLibStream::Read(void* buffer, int64_t count, int64_t* delivered)
@@ -349,7 +348,7 @@ int CEosStream2SXCLibStream::Read(void* buffer, int64_t count, int64_t* delivere
         *delivered = got;
     // The engine's streams deliver fewer bytes at the end with success; the
     // codec's contract is that 0 means all bytes arrived.
-    return rc == kOK && got == count ? kOK : kFail;
+    return rc == kSXCOK && got == count ? kSXCOK : kFail;
 }
 
 int CEosStream2SXCLibStream::WriteByte(uint8_t byte)

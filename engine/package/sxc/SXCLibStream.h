@@ -12,6 +12,9 @@
 
 class IEosStream;
 
+// The success answer of the codec's streams and of the codec itself.
+inline constexpr int kSXCOK = 0;
+
 class CSXCLibStream {
 public:
     virtual ~CSXCLibStream() = default;

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kOK = 0;
-
 // Offsets of the file's fixed fields.
 constexpr int64_t kIdentifierOffset = 22;
 constexpr int64_t kNodeCountOffset = 38;
@@ -300,7 +298,7 @@ std::shared_ptr<CSXCSchemaDef> ParseDefinition(const std::vector<uint8_t>& bytes
 // Reads the whole stream from its start, up to the size limit.
 bool ReadAll(CSXCLibStream* stream, std::vector<uint8_t>& bytes)
 {
-    if (stream->Seek(0, 0) != kOK)
+    if (stream->Seek(0, 0) != kSXCOK)
         return false;
     constexpr int64_t kPiece = 65536;
     for (;;) {
@@ -347,7 +345,7 @@ bool CSXCSchema::Load(CSXCLibStream* stream, const std::string& canonicalPath)
     if (!stream)
         return false;
     int64_t got = 0;
-    if (stream->Seek(kIdentifierOffset, 0) != kOK || stream->Read(m_identifier, 16, &got) != kOK)
+    if (stream->Seek(kIdentifierOffset, 0) != kSXCOK || stream->Read(m_identifier, 16, &got) != kSXCOK)
         return false;
 
     SchemaCache& cache = Cache();

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kOK = 0;
 constexpr int kFail = 1;
 
 // zlib format with the default level, window and memory level.
@@ -90,9 +89,9 @@ int CSXCZipFile::AttachOutput(const wchar_t* path, bool create)
     End();
     // The file stream raises its open error to the caller.
     m_output = new CFileStream(path, false);
-    if (create && m_output->Create() != kOK)
+    if (create && m_output->Create() != kSXCOK)
         return kFail;
-    return kOK;
+    return kSXCOK;
 }
 
 int CSXCZipFile::Drain(int flush)
@@ -102,7 +101,7 @@ int CSXCZipFile::Drain(int flush)
         if (rc == Z_STREAM_ERROR)
             return kFail;
         if (m_zip->avail_out == 0) {
-            if (!m_output || m_output->Write(m_buffer, kBufferSize) != kOK)
+            if (!m_output || m_output->Write(m_buffer, kBufferSize) != kSXCOK)
                 return kFail;
             m_zip->next_out = m_buffer;
             m_zip->avail_out = kBufferSize;
@@ -110,7 +109,7 @@ int CSXCZipFile::Drain(int flush)
         }
         if (flush == Z_FINISH && rc != Z_STREAM_END)
             continue;
-        return kOK;
+        return kSXCOK;
     }
 }
 
@@ -125,28 +124,28 @@ int CSXCZipFile::BeginBlock()
     m_zip->next_out = m_buffer;
     m_zip->avail_out = kBufferSize;
     m_inBlock = true;
-    return kOK;
+    return kSXCOK;
 }
 
 int CSXCZipFile::Write(const void* bytes, int64_t count)
 {
     if (count <= 0)
-        return count == 0 ? kOK : kFail;
+        return count == 0 ? kSXCOK : kFail;
     if (!bytes)
         return kFail;
     if (!m_inBlock)
-        return m_output && m_output->Write(bytes, count) == kOK ? kOK : kFail;
+        return m_output && m_output->Write(bytes, count) == kSXCOK ? kSXCOK : kFail;
     const uint8_t* in = static_cast<const uint8_t*>(bytes);
     while (count > 0) {
         const int64_t n = std::min(count, kMaxFeed);
         m_zip->next_in = const_cast<Bytef*>(in);
         m_zip->avail_in = static_cast<uInt>(n);
-        if (Drain(Z_NO_FLUSH) != kOK)
+        if (Drain(Z_NO_FLUSH) != kSXCOK)
             return kFail;
         in += n;
         count -= n;
     }
-    return kOK;
+    return kSXCOK;
 }
 
 int CSXCZipFile::FinishBlock()
@@ -159,8 +158,8 @@ int CSXCZipFile::FinishBlock()
     const int64_t rest = kBufferSize - m_zip->avail_out;
     deflateEnd(m_zip);
     m_inBlock = false;
-    if (rc == kOK && rest > 0)
-        rc = m_output->Write(m_buffer, rest) == kOK ? kOK : kFail;
+    if (rc == kSXCOK && rest > 0)
+        rc = m_output->Write(m_buffer, rest) == kSXCOK ? kSXCOK : kFail;
     return rc;
 }
 
@@ -175,17 +174,17 @@ int CSXCZipFile::Seek(int64_t position)
 {
     if (m_inBlock || !m_output)
         return kFail;
-    return m_output->Seek(position, 0) == kOK ? kOK : kFail;
+    return m_output->Seek(position, 0) == kSXCOK ? kSXCOK : kFail;
 }
 
 int CSXCZipFile::End()
 {
     if (!m_output)
-        return kOK;
+        return kSXCOK;
     const int rc = m_output->Flush();
     delete m_output;
     m_output = nullptr;
-    return rc == kOK ? kOK : kFail;
+    return rc == kSXCOK ? kSXCOK : kFail;
 }
 
 void CSXCZipFile::Reset()
@@ -273,7 +272,7 @@ int CSXCZipBuffer::AddChunk()
     if (!chunk)
         return kFail;
     m_chunks.emplace_back(chunk);
-    return kOK;
+    return kSXCOK;
 }
 
 int CSXCZipBuffer::Deflate(int flush)
@@ -281,7 +280,7 @@ int CSXCZipBuffer::Deflate(int flush)
     for (;;) {
         // Output goes to the rest of the current chunk; a full chunk gets a
         // new one after it.
-        if (m_size == static_cast<int64_t>(m_chunks.size()) * kChunkSize && AddChunk() != kOK)
+        if (m_size == static_cast<int64_t>(m_chunks.size()) * kChunkSize && AddChunk() != kSXCOK)
             return kFail;
         const int64_t offset = m_size % kChunkSize;
         uint8_t* chunk = m_chunks[static_cast<size_t>(m_size / kChunkSize)].get();
@@ -297,7 +296,7 @@ int CSXCZipBuffer::Deflate(int flush)
             continue;
         if (flush == Z_FINISH && rc != Z_STREAM_END)
             continue;
-        return kOK;
+        return kSXCOK;
     }
 }
 
@@ -311,13 +310,13 @@ int CSXCZipBuffer::BeginBlock()
     if (!m_zip || !StartDeflate(m_zip))
         return kFail;
     m_inBlock = true;
-    return kOK;
+    return kSXCOK;
 }
 
 int CSXCZipBuffer::Write(const void* bytes, int64_t count, bool overwrite)
 {
     if (count <= 0)
-        return count == 0 ? kOK : kFail;
+        return count == 0 ? kSXCOK : kFail;
     if (!bytes)
         return kFail;
     const uint8_t* in = static_cast<const uint8_t*>(bytes);
@@ -326,17 +325,17 @@ int CSXCZipBuffer::Write(const void* bytes, int64_t count, bool overwrite)
             const int64_t n = std::min(count, kMaxFeed);
             m_zip->next_in = const_cast<Bytef*>(in);
             m_zip->avail_in = static_cast<uInt>(n);
-            if (Deflate(Z_NO_FLUSH) != kOK)
+            if (Deflate(Z_NO_FLUSH) != kSXCOK)
                 return kFail;
             in += n;
             count -= n;
         }
-        return kOK;
+        return kSXCOK;
     }
     if (overwrite)
         count = std::min(count, m_size - m_position);
     while (count > 0) {
-        if (m_position == static_cast<int64_t>(m_chunks.size()) * kChunkSize && AddChunk() != kOK)
+        if (m_position == static_cast<int64_t>(m_chunks.size()) * kChunkSize && AddChunk() != kSXCOK)
             return kFail;
         const int64_t offset = m_position % kChunkSize;
         const int64_t n = std::min<int64_t>(count, kChunkSize - offset);
@@ -348,7 +347,7 @@ int CSXCZipBuffer::Write(const void* bytes, int64_t count, bool overwrite)
         if (m_position > m_size)
             m_size = m_position;
     }
-    return kOK;
+    return kSXCOK;
 }
 
 int CSXCZipBuffer::FinishBlock()
@@ -373,7 +372,7 @@ int CSXCZipBuffer::Seek(int64_t position)
     if (m_inBlock || position < 0 || position > m_size)
         return kFail;
     m_position = position;
-    return kOK;
+    return kSXCOK;
 }
 
 int64_t CSXCZipBuffer::CopyOut(void* buffer, int64_t capacity) const

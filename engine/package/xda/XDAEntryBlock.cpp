@@ -168,10 +168,11 @@ int MakeRange(IEosStream* stream, int64_t offset, int64_t length, IEosStream** r
 
 }  // namespace
 
+// The block's open mode decides nothing once the container has chosen the
+// block: reading and writing follow the flags.
 CEosEntryBlock::CEosEntryBlock(CEosXDAContainer* container, int index, int version, int width,
-                               int mode, int flags)
-    : m_container(container), m_index(index), m_version(version), m_width(width), m_mode(mode),
-      m_flags(flags & 3)
+                               int /*mode*/, int flags)
+    : m_container(container), m_index(index), m_version(version), m_width(width), m_flags(flags & 3)
 {
 }
 

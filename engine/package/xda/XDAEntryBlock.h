@@ -98,7 +98,6 @@ private:
     int m_index;
     int m_version;
     int m_width;
-    int m_mode;
     int m_flags;
     std::vector<__XDA_ENTRYITEM*> m_items;  // entry-table order, owned
 

@@ -3,6 +3,7 @@
 #include "pdf/content/SLClipRecord.h"
 #include "pdf/content/SLColorSpace.h"
 #include "pdf/content/SLGraphicsList.h"
+#include "pdf/content/SLObjectValues.h"
 #include "pdf/content/SLPath.h"
 #include "pdf/content/SLPathRecord.h"
 #include "pdf/content/SLResourceScope.h"
@@ -54,11 +55,6 @@ bool OperandFits(const CDPKObjectHandle& operand, int32_t code)
 double Num(const CDPKObjectHandle* operands, int32_t index)
 {
     return operands[index].GetNumber();
-}
-
-COLDict* DictOf(const CDPKObjectHandle& handle)
-{
-    return handle.GetKind() == kOLKindDict + 1 ? static_cast<COLDict*>(handle.GetObject()) : nullptr;
 }
 
 bool IsStream(const CDPKObjectHandle& handle)
@@ -241,11 +237,11 @@ void CSLContentStream::ProcessStream(CSLGraphicsList* list, CPDFParser* parser, 
     m_list = list;
     m_cache = cache;
     CDPKObjectHandle resources;
-    if (COLDict* dict = DictOf(static_cast<COLStream*>(stream.GetObject())->GetDict()))
+    if (COLDict* dict = SLAsDict(static_cast<COLStream*>(stream.GetObject())->GetDict()))
         resources = dict->Get("Resources");
     if (!m_scopeBorrowed)
         delete m_scope;
-    if (DictOf(resources)) {
+    if (SLAsDict(resources)) {
         m_scope = new CSLResourceScope(parser, resources, parent, cache, false);
         m_scopeBorrowed = false;
         m_textScope = std::make_unique<CSLResourceScope>(parser, resources, parent, cache, true);
@@ -811,7 +807,7 @@ void CSLContentStream::OpExtGState(const CDPKObjectHandle* operands, int32_t)
     if (!m_scope)
         return;
     CDPKObjectHandle value = m_scope->LookupValue(CSLResourceScope::kGraphicsStates, operands[0].GetName());
-    COLDict* dict = DictOf(value);
+    COLDict* dict = SLAsDict(value);
     if (!dict)
         return;
     CDPKObjectHandle blend = dict->Get("BM");

@@ -26,6 +26,12 @@ Integer RoundClamped(double value)
 
 }  // namespace
 
+bool SLMatrixIsFinite(const SLMatrix& m)
+{
+    return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
+           std::isfinite(m.e) && std::isfinite(m.f);
+}
+
 void SLMatrixConcat(const SLMatrix& m1, const SLMatrix& m2, SLMatrix& out)
 {
     const SLMatrix r = {

@@ -17,6 +17,8 @@ struct SLMatrix {
     double f;
 };
 
+// True when all six numbers are finite.
+bool SLMatrixIsFinite(const SLMatrix& m);
 // out = m1 followed by m2; out may be either input.
 void SLMatrixConcat(const SLMatrix& m1, const SLMatrix& m2, SLMatrix& out);
 // The point mapped with translation.

@@ -22,7 +22,7 @@ COLArray* SLAsArray(const CDPKObjectHandle& handle)
 
 COLDict* SLAsDict(const CDPKObjectHandle& handle)
 {
-    return handle.GetKind() == kOLKindDict + 1 ? static_cast<COLDict*>(handle.GetObject()) : nullptr;
+    return DPKDictOf(handle);
 }
 
 COLStream* SLAsStream(const CDPKObjectHandle& handle)

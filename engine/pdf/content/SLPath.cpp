@@ -1,8 +1,9 @@
 #include "pdf/content/SLPath.h"
 
 #include "pdf/content/SLBlendMode.h"
-#include "pdf/content/SLMaskedDrawing.h"
 #include "pdf/content/SLColorSpace.h"
+#include "pdf/content/SLGeometry.h"
+#include "pdf/content/SLMaskedDrawing.h"
 #include "pdf/content/SLShadingPattern.h"
 #include "pdf/content/SLState.h"
 #include "pdf/content/SLTilingPattern.h"
@@ -22,12 +23,6 @@ constexpr double kZeroDash = 0.0001;
 constexpr double kShortDash = 0.001;
 // The pen's dash style that uses the pattern set on it.
 constexpr int kPenDashed = 3;
-
-bool Finite(const SLMatrix& m)
-{
-    return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
-           std::isfinite(m.e) && std::isfinite(m.f);
-}
 
 int32_t Truncated(double v)
 {
@@ -427,7 +422,7 @@ void CSLPath::Draw(const SLDrawContext& context, CSLState* state)
         return;
     SLMatrix m;
     SLMatrixConcat(state->GetCTM(), context.deviceMatrix, m);
-    if (!Finite(m) || !std::isfinite(state->m_lineWidth))
+    if (!SLMatrixIsFinite(m) || !std::isfinite(state->m_lineWidth))
         return;
     IDKOutputPath* path = MakeDevicePath(output, m);
     if (!path)

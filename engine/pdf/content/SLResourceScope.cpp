@@ -17,22 +17,17 @@ constexpr const char* kCategoryKeys[CSLResourceScope::kCategoryCount] = {
     "Font", "XObject", "ColorSpace", "Pattern", "Shading", "ExtGState",
 };
 
-COLDict* DictOf(const CDPKObjectHandle& handle)
-{
-    return handle.GetKind() == kOLKindDict + 1 ? static_cast<COLDict*>(handle.GetObject()) : nullptr;
-}
-
 }  // namespace
 
 CSLResourceScope::CSLResourceScope(CPDFParser* parser, const CDPKObjectHandle& resources, CSLResourceScope* parent,
                                    CSLDocResourceCache* cache, bool imagesOff)
     : m_parser(parser), m_parent(parent), m_cache(cache), m_imagesOff(imagesOff)
 {
-    COLDict* dict = DictOf(resources);
+    COLDict* dict = SLAsDict(resources);
     m_resources = dict ? resources : CDPKObjectHandle::Null();
     for (int32_t i = 0; i < kCategoryCount; ++i) {
         CDPKObjectHandle entry = dict ? dict->Get(kCategoryKeys[i]) : CDPKObjectHandle::Null();
-        m_categories[i] = DictOf(entry) ? entry : CDPKObjectHandle::Null();
+        m_categories[i] = SLAsDict(entry) ? entry : CDPKObjectHandle::Null();
     }
 }
 
@@ -46,7 +41,7 @@ CDPKObjectHandle CSLResourceScope::LookupReference(int32_t category, const char*
     if (!name || category < 0 || category >= kCategoryCount)
         return CDPKObjectHandle::Null();
     for (const CSLResourceScope* scope = this; scope; scope = scope->m_parent) {
-        if (COLDict* dict = DictOf(scope->m_categories[category])) {
+        if (COLDict* dict = SLAsDict(scope->m_categories[category])) {
             CDPKObjectHandle entry = dict->GetDirect(name);
             if (entry.IsReference())
                 return entry;
@@ -60,7 +55,7 @@ CDPKObjectHandle CSLResourceScope::LookupValue(int32_t category, const char* nam
     if (!name || category < 0 || category >= kCategoryCount)
         return CDPKObjectHandle::Null();
     for (const CSLResourceScope* scope = this; scope; scope = scope->m_parent) {
-        if (COLDict* dict = DictOf(scope->m_categories[category])) {
+        if (COLDict* dict = SLAsDict(scope->m_categories[category])) {
             CDPKObjectHandle entry = dict->Get(name);
             if (entry.HasValue())
                 return entry;
@@ -76,11 +71,11 @@ CSLFont* CSLResourceScope::GetFont(const char* name, int32_t loadFlags) const
     // The innermost scope that names the font decides, whether its entry is
     // a reference or a direct dictionary.
     for (const CSLResourceScope* scope = this; scope; scope = scope->m_parent) {
-        COLDict* dict = DictOf(scope->m_categories[kFonts]);
+        COLDict* dict = SLAsDict(scope->m_categories[kFonts]);
         if (!dict)
             continue;
         CDPKObjectHandle entry = dict->GetDirect(name);
-        if (entry.IsReference() || DictOf(entry))
+        if (entry.IsReference() || SLAsDict(entry))
             return m_cache->GetFont(entry, name, loadFlags);
     }
     return nullptr;

@@ -2,6 +2,7 @@
 // and stroked glyph outlines, greeked boxes for glyphs too small to read,
 // the clip outlines of the clip render modes, and the graphics objects of
 // Type 3 glyphs.
+#include "pdf/content/SLGeometry.h"
 #include "pdf/content/SLText.h"
 
 #include "pdf/content/SLBlendMode.h"
@@ -36,12 +37,6 @@ constexpr uint8_t kGreekPattern = 0xA0;
 int32_t RoundHalfAway(double v)
 {
     return static_cast<int32_t>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5));
-}
-
-bool Finite(const SLMatrix& m)
-{
-    return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
-           std::isfinite(m.e) && std::isfinite(m.f);
 }
 
 // One em of text space in device pixels: the rows' longer length.
@@ -122,7 +117,7 @@ void CSLText::Draw(const SLDrawContext& context, CSLState* state)
     SLMatrix toDevice;
     SLMatrixConcat(glyphToUser, {dm.a, dm.b, dm.c, dm.d, 0, 0}, toDevice);
     const double em = EmPixels(toDevice);
-    if (Finite(toDevice) && std::isfinite(em)) {
+    if (SLMatrixIsFinite(toDevice) && std::isfinite(em)) {
         const double* view = context.viewBox;
         const double viewLeft = std::min(view[0], view[2]), viewRight = std::max(view[0], view[2]);
         const double viewTop = std::min(view[1], view[3]), viewBottom = std::max(view[1], view[3]);

@@ -1,6 +1,7 @@
 #include "pdf/content/SLTilingPattern.h"
 
 #include "pdf/content/SLContentStream.h"
+#include "pdf/content/SLGeometry.h"
 #include "pdf/content/SLGraphicsGroup.h"
 #include "pdf/content/SLNestingGuard.h"
 #include "pdf/content/SLObjectValues.h"
@@ -18,12 +19,6 @@ namespace {
 
 // Sides beyond this are not rendered as one tile or one view image.
 constexpr double kMaxSide = 16384;
-
-bool Finite(const SLMatrix& m)
-{
-    return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
-           std::isfinite(m.e) && std::isfinite(m.f);
-}
 
 }  // namespace
 
@@ -117,7 +112,7 @@ void CSLTilingPattern::Draw(const SLDrawContext& context, CSLState* state)
     SLMatrix p;
     SLMatrixConcat(m_matrix, state->GetBaseCTM(), p);
     SLMatrixConcat(p, context.deviceMatrix, p);
-    if (!Finite(p))
+    if (!SLMatrixIsFinite(p))
         return;
     double sx = 1, sy = 1;
     SLMatrixDecompose(&p, &sx, nullptr, nullptr, &sy, nullptr, nullptr);

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 namespace {
 
 // The value of pi the steps use.
-constexpr double kPi = 3.1415926;
 
 int64_t Nearest(double v)
 {
@@ -267,7 +267,7 @@ bool SLFlipImageRows(const SLBitmap& in, SLBitmap* out)
 
 bool SLShearImage(const SLBitmap& in, double skew, SLBitmap* out)
 {
-    const double t = std::tan(skew * kPi / 180);
+    const double t = std::tan(skew * std::numbers::pi / 180);
     const int32_t h = in.Height(), w = in.Width();
     const double offset = h * t;
     if (!std::isfinite(offset) || std::fabs(offset) > double(kSLTransformMaxPixels))
@@ -297,7 +297,7 @@ bool SLShearImage(const SLBitmap& in, double skew, SLBitmap* out)
 
 bool SLRotateImage(const SLBitmap& in, double angle, SLBitmap* out)
 {
-    const double radians = angle * kPi / 180;
+    const double radians = angle * std::numbers::pi / 180;
     const double c = std::cos(radians), s = std::sin(radians);
     const int32_t w = in.Width(), h = in.Height();
     const int64_t width = Nearest(w * std::fabs(c) + h * std::fabs(s));
@@ -520,7 +520,7 @@ int32_t SLTransformImage(const SLBitmap& in, SLBitmap* out, const SLMatrix& m, i
     if (rotated) {
         if (!take(SLRotateImage(*current, angle, &next)))
             return 0;
-        const double radians = angle * kPi / 180;
+        const double radians = angle * std::numbers::pi / 180;
         const double rx = sx * std::cos(radians) + sy * std::sin(radians);
         const double ry = sy * std::cos(radians) - sx * std::sin(radians);
         sx = rx;

@@ -1,5 +1,6 @@
 #include "pdf/document/DLPageAttributes.h"
 
+#include "pdf/content/SLObjectValues.h"
 #include "pdf/parser/OLArray.h"
 #include "pdf/parser/OLDict.h"
 
@@ -9,23 +10,11 @@
 
 namespace {
 
-COLDict* DictOf(const CDPKObjectHandle& handle)
-{
-    return handle.GetKind() == kOLKindDict + 1 ? static_cast<COLDict*>(handle.GetObject()) : nullptr;
-}
-
-bool IsNumber(const CDPKObjectHandle& handle)
-{
-    const int32_t kind = handle.GetValueKind();
-    return (kind == kOLKindInteger || kind == kOLKindReal) &&
-           (handle.GetKind() == kind || handle.GetObject() != nullptr);
-}
-
 // Set when one of the graphics-state dictionaries names a blend mode other
 // than Normal.
 int UsesBlendMode(const char*, const CDPKObjectHandle& value, void* found)
 {
-    COLDict* state = DictOf(value);
+    COLDict* state = SLAsDict(value);
     if (!state)
         return 1;
     const CDPKObjectHandle mode = state->Get("BM");
@@ -54,7 +43,7 @@ int32_t CDLPageAttributes::ReadBox(const COLDict* dict, const char* key, DPKBox*
     double a[4];
     for (int32_t i = 0; i < 4; ++i) {
         const CDPKObjectHandle item = array->GetAt(i);
-        if (!IsNumber(item))
+        if (!SLIsNumber(item))
             return 0;
         a[i] = item.GetNumber();
         if (!std::isfinite(a[i]))
@@ -75,7 +64,7 @@ void CDLPageAttributes::Init(const CDLPageAttributes* parent, const CDPKObjectHa
         m_resources = parent->m_resources;
     }
     m_bleedBox = m_trimBox = m_artBox = GetVisibleBox();
-    if (const COLDict* dict = DictOf(node))
+    if (const COLDict* dict = SLAsDict(node))
         ReadNode(dict);
 }
 
@@ -94,7 +83,7 @@ void CDLPageAttributes::ReadNode(const COLDict* dict)
     ReadBox(dict, "ArtBox", &m_artBox);
 
     const CDPKObjectHandle rotate = dict->Get("Rotate");
-    if (IsNumber(rotate)) {
+    if (SLIsNumber(rotate)) {
         const double degrees = std::trunc(rotate.GetNumber());
         if (std::isfinite(degrees)) {
             const double reduced = std::fmod(degrees, 360.0);
@@ -109,15 +98,15 @@ void CDLPageAttributes::ReadNode(const COLDict* dict)
     m_separationInfo = dict->Get("SeparationInfo");
 
     const CDPKObjectHandle resources = dict->Get("Resources");
-    if (COLDict* own = DictOf(resources)) {
+    if (COLDict* own = SLAsDict(resources)) {
         m_resources = resources;
-        if (COLDict* states = DictOf(own->Get("ExtGState"))) {
+        if (COLDict* states = SLAsDict(own->Get("ExtGState"))) {
             bool found = false;
             states->ForEach(UsesBlendMode, &found);
             m_usesBlending = found ? 1 : 0;
         }
     }
     const CDPKObjectHandle unit = dict->Get("UserUnit");
-    if (IsNumber(unit) && std::isfinite(unit.GetNumber()) && unit.GetNumber() > 0)
+    if (SLIsNumber(unit) && std::isfinite(unit.GetNumber()) && unit.GetNumber() > 0)
         m_userUnit = unit.GetNumber();
 }

@@ -1,6 +1,7 @@
 #include "pdf/parser/DPKObjectHandle.h"
 
 #include "pdf/parser/OLBoolean.h"
+#include "pdf/parser/OLDict.h"
 #include "pdf/parser/OLDouble.h"
 #include "pdf/parser/OLInteger.h"
 #include "pdf/parser/OLName.h"
@@ -243,4 +244,9 @@ void CDPKObjectHandle::MakeKeyword(const char* text)
 bool CDPKObjectHandle::KeywordEquals(const char* text) const
 {
     return m_kind == kOLKindKeyword && text && std::strcmp(m_payload.keyword, text) == 0;
+}
+
+COLDict* DPKDictOf(const CDPKObjectHandle& handle)
+{
+    return handle.GetKind() == kOLKindDict + 1 ? static_cast<COLDict*>(handle.GetObject()) : nullptr;
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class COLDict;
 class COLObject;
 
 enum : int32_t {
@@ -155,3 +156,7 @@ inline bool KeywordEquals(const CDPKObjectHandle& handle, const char* text)
 {
     return handle.KeywordEquals(text);
 }
+
+// The dictionary a handle holds; null for every other kind (an inline
+// value, a reference, a stream).
+COLDict* DPKDictOf(const CDPKObjectHandle& handle);

@@ -41,11 +41,6 @@ bool IsObjectValue(const CDPKObjectHandle& handle)
     }
 }
 
-COLDict* DictOf(const CDPKObjectHandle& handle)
-{
-    return handle.GetKind() == kOLKindDict + 1 ? static_cast<COLDict*>(handle.GetObject()) : nullptr;
-}
-
 }  // namespace
 
 CPDFParser::CPDFParser() : m_names(COLNameTable::Create()) {}
@@ -245,7 +240,7 @@ int32_t CPDFParser::LoadObjectStream(int32_t number)
     if (stream.GetKind() != kOLKindStream + 1 || !stream.GetObject())
         return 0;
     auto* object = static_cast<COLStream*>(stream.GetObject());
-    COLDict* dict = DictOf(object->GetDict());
+    COLDict* dict = DPKDictOf(object->GetDict());
     if (!dict || !dict->HasType(COLNameTable::FindWellKnown("ObjStm")))
         return 0;
     const CDPKObjectHandle first = dict->Get("First");
@@ -310,14 +305,14 @@ std::unique_ptr<wchar_t[]> CPDFParser::GetInfoString(COLDict* info, const char* 
 
 int32_t CPDFParser::GetDocInfo(CPDFDocInfo& info)
 {
-    COLDict* trailer = DictOf(m_trailer);
+    COLDict* trailer = DPKDictOf(m_trailer);
     if (!trailer)
         return 0;
     const CDPKObjectHandle reference = trailer->GetDirect("Info");
     if (!reference.IsReference())
         return 0;
     const CDPKObjectHandle resolved = COLRef::Resolve(reference, this);
-    COLDict* dict = DictOf(resolved);
+    COLDict* dict = DPKDictOf(resolved);
     if (!dict)
         return 0;
     static const char* const kKeys[CPDFDocInfo::kCount] = {

@@ -24,11 +24,6 @@ constexpr int32_t kHintHeaderBits[13] = {32, 32, 16, 32, 16, 32, 16, 32, 16, 16,
 bool IsSpace(uint8_t c) { return std::isspace(c) != 0; }
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
-COLDict* DictOf(const CDPKObjectHandle& handle)
-{
-    return handle.GetKind() == kOLKindDict + 1 ? static_cast<COLDict*>(handle.GetObject()) : nullptr;
-}
-
 // The decimal number at *p, at most 10 digits; -1 without a digit or for a
 // value beyond the limit.
 int64_t ReadNumber(const uint8_t* line, int32_t* p, int64_t limit)
@@ -65,7 +60,7 @@ int32_t CPDFParser::RepairScan()
             CPDFObjectParser parser(this, lexer);
             lexer->Release();
             const CDPKObjectHandle trailer = parser.ParseObject(nullptr, false, 0, 0);
-            COLDict* dict = DictOf(trailer);
+            COLDict* dict = DPKDictOf(trailer);
             // Anything but a dictionary keeps the trailer found before.
             if (!dict)
                 continue;
@@ -113,7 +108,7 @@ void CPDFParser::CheckLinearized()
     m_linearizationDict = CDPKObjectHandle();
     const int32_t position = m_fileStream->GetPos();
     const CDPKObjectHandle object = LoadObjectAt(0, kLinearizationWindow);
-    COLDict* dict = DictOf(object);
+    COLDict* dict = DPKDictOf(object);
     if (dict) {
         m_linearizationDict = object;
         const CDPKObjectHandle linearized = dict->GetDirect("Linearized");
@@ -131,7 +126,7 @@ void CPDFParser::CheckLinearized()
 
 void CPDFParser::ReadHintTables()
 {
-    COLDict* dict = m_linearized ? DictOf(m_linearizationDict) : nullptr;
+    COLDict* dict = m_linearized ? DPKDictOf(m_linearizationDict) : nullptr;
     if (!dict)
         return;
     const CDPKObjectHandle hints = dict->Get("H");

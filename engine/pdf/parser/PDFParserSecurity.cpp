@@ -16,11 +16,6 @@
 
 namespace {
 
-COLDict* DictOf(const CDPKObjectHandle& handle)
-{
-    return handle.GetKind() == kOLKindDict + 1 ? static_cast<COLDict*>(handle.GetObject()) : nullptr;
-}
-
 COLString* StringOf(const CDPKObjectHandle& handle)
 {
     return handle.GetKind() == kOLKindString + 1 ? static_cast<COLString*>(handle.GetObject()) : nullptr;
@@ -46,9 +41,9 @@ constexpr int32_t kAES256KeyBytes = 32;
 
 void CPDFParser::ReadEncryption()
 {
-    COLDict* trailer = DictOf(m_trailer);
+    COLDict* trailer = DPKDictOf(m_trailer);
     if (!trailer)
-        trailer = DictOf(m_xrefStreamDict);
+        trailer = DPKDictOf(m_xrefStreamDict);
     if (!trailer)
         return;
     const CDPKObjectHandle encrypt = trailer->Get("Encrypt");
@@ -56,7 +51,7 @@ void CPDFParser::ReadEncryption()
     // An encrypted document is not the owner's until the owner password
     // matched.
     m_ownerAuthenticated = m_encrypted ? 0 : 1;
-    COLDict* dict = DictOf(encrypt);
+    COLDict* dict = DPKDictOf(encrypt);
     if (dict) {
         const CDPKObjectHandle revision = dict->Get("R");
         if (revision.IsInteger())
@@ -95,7 +90,7 @@ void CPDFParser::ReadEncryptDict(COLDict* dict)
     m_ownerKey = dict->Get("OE");
     m_userKey = dict->Get("UE");
     m_permissions = dict->Get("P");
-    if (COLDict* trailer = DictOf(m_trailer) ? DictOf(m_trailer) : DictOf(m_xrefStreamDict)) {
+    if (COLDict* trailer = DPKDictOf(m_trailer) ? DPKDictOf(m_trailer) : DPKDictOf(m_xrefStreamDict)) {
         m_idArray = trailer->Get("ID");
         if (m_idArray.GetKind() == kOLKindArray + 1)
             m_idFirst = static_cast<COLArray*>(m_idArray.GetObject())->GetAt(0);
@@ -116,7 +111,7 @@ void CPDFParser::ReadEncryptDict(COLDict* dict)
 
 void CPDFParser::ReadCryptFilters(COLDict* dict)
 {
-    if (COLDict* filters = DictOf(dict->Get("CF")))
+    if (COLDict* filters = DPKDictOf(dict->Get("CF")))
         filters->ForEach(&CPDFParser::AddCryptFilterEntry, this);
     const CDPKObjectHandle streams = dict->Get("StmF");
     const CDPKObjectHandle strings = dict->Get("StrF");
@@ -131,7 +126,7 @@ void CPDFParser::ReadCryptFilters(COLDict* dict)
 int CPDFParser::AddCryptFilterEntry(const char* name, const CDPKObjectHandle& value, void* user)
 {
     auto* parser = static_cast<CPDFParser*>(user);
-    COLDict* entry = DictOf(value);
+    COLDict* entry = DPKDictOf(value);
     if (!name || !entry)
         return 1;
     const CDPKObjectHandle method = entry->Get("CFM");

@@ -27,16 +27,11 @@ constexpr int32_t kProbeSize = 35;
 bool IsSpace(int32_t c) { return c >= 0 && std::isspace(c); }
 bool IsDigit(int32_t c) { return c >= '0' && c <= '9'; }
 
-COLDict* DictOf(const CDPKObjectHandle& handle)
-{
-    return handle.GetKind() == kOLKindDict + 1 ? static_cast<COLDict*>(handle.GetObject()) : nullptr;
-}
-
 COLDict* StreamDictOf(const CDPKObjectHandle& handle)
 {
     if (handle.GetKind() != kOLKindStream + 1 || !handle.GetObject())
         return nullptr;
-    return DictOf(static_cast<COLStream*>(handle.GetObject())->GetDict());
+    return DPKDictOf(static_cast<COLStream*>(handle.GetObject())->GetDict());
 }
 
 // Decimal digits as a value that stops growing at INT64_MAX / 10.
@@ -115,7 +110,7 @@ int32_t CPDFParser::FindStartXRef()
 
 bool CPDFParser::TakeTrailerValues(const CDPKObjectHandle& trailer)
 {
-    COLDict* dict = DictOf(trailer);
+    COLDict* dict = DPKDictOf(trailer);
     if (!dict)
         return false;
     const CDPKObjectHandle size = dict->GetDirect("Size");
@@ -182,7 +177,7 @@ int32_t CPDFParser::ReadTableTrailer(int32_t offset)
     CPDFObjectParser parser(this, lexer);
     lexer->Release();
     const CDPKObjectHandle trailer = parser.ParseObject(nullptr, false, 0, 0);
-    if (!DictOf(trailer))
+    if (!DPKDictOf(trailer))
         return 0;
     m_trailer = trailer;
     return TakeTrailerValues(trailer) ? offset : 0;
@@ -223,7 +218,7 @@ int32_t CPDFParser::ReadXRefSection(int32_t* offset)
     }
     parser.Shift();
     const CDPKObjectHandle trailerHandle = parser.ParseObject(nullptr, false, 0, 0);
-    COLDict* trailer = DictOf(trailerHandle);
+    COLDict* trailer = DPKDictOf(trailerHandle);
     if (!trailer) {
         m_valid = 0;
         return 0;
@@ -394,7 +389,7 @@ int32_t CPDFParser::ReadXRefStream(int32_t* offset)
 bool CPDFParser::ReadXRefStreamIndex(const CDPKObjectHandle& dictHandle,
                                      std::vector<std::pair<int32_t, int32_t>>* pairs)
 {
-    COLDict* dict = DictOf(dictHandle);
+    COLDict* dict = DPKDictOf(dictHandle);
     const CDPKObjectHandle index = dict ? dict->Get("Index") : CDPKObjectHandle::Null();
     pairs->clear();
     if (!index.HasValue()) {

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::mutex g_lock;
+std::mutex g_codeConvertLock;
 ICodeConvert* g_convert = nullptr;
 
 // Windows-1252 values of the bytes 0x80 to 0x9F; the bytes 0xA0 to 0xFF are
@@ -255,7 +255,7 @@ ICodeConvert* CreateCodeConvert() { return new CCodeConvert(GetTextResourceFolde
 
 ICodeConvert* GetCodeConvert()
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_codeConvertLock);
     if (!g_convert)
         g_convert = CreateCodeConvert();
     return g_convert;
@@ -263,7 +263,7 @@ ICodeConvert* GetCodeConvert()
 
 void ReleaseCodeConvert()
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_codeConvertLock);
     delete g_convert;
     g_convert = nullptr;
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-std::mutex g_lock;
+std::mutex g_euCodeLock;
 CEUCodeToGBK* g_table = nullptr;
 std::vector<std::string> g_names = {"DI-ZO", "ZO-DE", "ZI-ZU", "DA-DI", "EU-QV", "VA-ZO"};
 
@@ -14,13 +14,13 @@ std::vector<std::string> g_names = {"DI-ZO", "ZO-DE", "ZI-ZU", "DA-DI", "EU-QV",
 
 std::vector<std::string> CEUCodeToGBK::GetEUFontNames()
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_euCodeLock);
     return g_names;
 }
 
 void CEUCodeToGBK::SetEUFontNames(std::vector<std::string> names)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_euCodeLock);
     g_names = std::move(names);
 }
 
@@ -28,7 +28,7 @@ bool CEUCodeToGBK::IsEUFontName(const char* name)
 {
     if (!name)
         return false;
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_euCodeLock);
     for (const std::string& known : g_names)
         if (strcasecmp(known.c_str(), name) == 0)
             return true;
@@ -52,7 +52,7 @@ uint8_t CEUCodeToGBK::FullWidthToASCII(uint32_t code)
 
 CEUCodeToGBK* GetEUCodeToGBK()
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_euCodeLock);
     if (!g_table)
         g_table = new CEUCodeToGBK;
     return g_table;
@@ -60,7 +60,7 @@ CEUCodeToGBK* GetEUCodeToGBK()
 
 void ReleaseEUCodeToGBK()
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_euCodeLock);
     delete g_table;
     g_table = nullptr;
 }

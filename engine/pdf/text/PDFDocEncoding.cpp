@@ -4,14 +4,14 @@
 
 namespace {
 
-std::mutex g_lock;
+std::mutex g_docEncodingLock;
 CPDFDocEncoding* g_encoding = nullptr;
 
 }  // namespace
 
 CPDFDocEncoding* GetPDFDocEncoding()
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_docEncodingLock);
     if (!g_encoding)
         g_encoding = new CPDFDocEncoding;
     return g_encoding;
@@ -19,7 +19,7 @@ CPDFDocEncoding* GetPDFDocEncoding()
 
 void ReleasePDFDocEncoding()
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_docEncodingLock);
     delete g_encoding;
     g_encoding = nullptr;
 }

@@ -7,14 +7,14 @@
 
 namespace {
 
-std::mutex g_lock;
+std::mutex g_fontResourcesLock;
 CPDFFontResources* g_resources = nullptr;
 
 }  // namespace
 
 CPDFFontResources* GetPDFFontResources()
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_fontResourcesLock);
     if (!g_resources)
         g_resources = new CPDFFontResources;
     return g_resources;
@@ -24,7 +24,7 @@ void ReleasePDFFontResources()
 {
     CPDFFontResources* resources = nullptr;
     {
-        std::lock_guard<std::mutex> guard(g_lock);
+        std::lock_guard<std::mutex> guard(g_fontResourcesLock);
         resources = g_resources;
         g_resources = nullptr;
     }

@@ -1,5 +1,6 @@
 #include "drux/pages/images/XPLImageEditor.h"
 
+#include "drux/core/XEKIdentifiers.h"
 #include "drux/core/XPLBaseUnitCollection.h"
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLFileData.h"
@@ -18,10 +19,6 @@
 
 namespace {
 
-// Object kinds of a unit collection's owner that is a resource part.
-constexpr int32_t kResourceKind = 33;
-// Encoding chain of written picture parts.
-constexpr int kPartEncoding = 2;
 // How far a unit size may lie from 1 and still count as 1.
 constexpr double kUnitSizeTolerance = 1e-4;
 
@@ -57,7 +54,7 @@ CXPLImageEditor::CXPLImageEditor(CXPLImage* image) : CXPLGraphicUnitEditor(image
 {
     const CXPLObject* collection = image->Owner;
     if (collection != nullptr && collection->Owner != nullptr &&
-        collection->Owner->GetObjectKind() == kResourceKind)
+        collection->Owner->GetObjectKind() == kXPLObjectResourcePart)
         m_baseFolder = static_cast<const CXPLSingleResource*>(collection->Owner)->GetBaseLoc();
 }
 
@@ -261,7 +258,7 @@ int CXPLImageEditor::SetSubstitutionData(const XPLFileData* data)
     CUnicodeString path;
     if (ImagePartName(*image, m_baseFolder, data->Name, L"Substitution", path) != 0 || path.IsEmpty())
         return kXPLImageEditorSubstitutionName;
-    const int rc = context->WritePartBytes(path, data->Data, data->Length, XPLCryptInfo(), kPartEncoding);
+    const int rc = context->WritePartBytes(path, data->Data, data->Length, XPLCryptInfo(), kXPLPartEncoding);
     if (rc != 0)
         return EosSiteCode(rc, kXPLImageEditorSubstitutionWrite);
     // The old part goes only now that the new one is written, so a failure

@@ -6,13 +6,6 @@
 #include "foundation/EosStream.h"
 #include "package/xml/XMLWriter.h"
 
-namespace {
-
-// Encoding chain of a written cluster part.
-constexpr int kPartEncoding = 2;
-
-}  // namespace
-
 int CXPLImageFileClusterEditor::WriteXML(IEosXMLSAXWriter* writer, uint32_t subset, int32_t version)
 {
     if (writer == nullptr)
@@ -37,7 +30,7 @@ int CXPLImageFileClusterEditor::AttachContext(CXPLDocContext& context, const XPL
         const XPLCryptInfo write = context.GetSavePartCryptInfo(0, path, record.SegmentID);
         if (cluster->GetData() != nullptr && cluster->GetLength() > 0) {
             rc = EosSiteCode(context.WritePartBytes(path, cluster->GetData(), cluster->GetLength(), write,
-                                                    kPartEncoding),
+                                                    kXPLPartEncoding),
                              kXPLImageClusterEditorCopyWrite);
         } else {
             CXPLDocContext* own = cluster->Context;
@@ -49,7 +42,7 @@ int CXPLImageFileClusterEditor::AttachContext(CXPLDocContext& context, const XPL
             if (own == nullptr || rc != 0 || stream == nullptr) {
                 rc = EosSiteCode(rc != 0 ? rc : 1, kXPLImageClusterEditorCopyOpen);
             } else {
-                rc = EosSiteCode(context.WritePartFromStream(path, stream, write, kPartEncoding),
+                rc = EosSiteCode(context.WritePartFromStream(path, stream, write, kXPLPartEncoding),
                                  kXPLImageClusterEditorCopyWrite);
                 stream->Close();
             }

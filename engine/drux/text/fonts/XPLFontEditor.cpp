@@ -2,6 +2,7 @@
 
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLXMLWriting.h"
+#include "drux/schema/SchemaBuilder.h"
 #include "drux/text/XPLFontEngine.h"
 #include "drux/text/fonts/XPLFontUtilities.h"
 #include "drux/text/fonts/XPLFontWidthTable.h"
@@ -12,12 +13,6 @@
 #include "package/xml/XMLWriter.h"
 
 namespace {
-
-constexpr uint32_t kSubsetA = 1;
-constexpr int32_t kVersion11 = 257;
-constexpr int32_t kVersion12 = 258;
-// Encoding chain of a copied font part.
-constexpr int kPartEncoding = 2;
 
 // The text of an encoding that is written; null for those never written.
 const wchar_t* EncodingText(int32_t encoding)
@@ -42,12 +37,6 @@ bool WriteStringAttribute(IEosXMLSAXWriter* writer, const wchar_t* name, const C
            writer->EndAttribute() == 0;
 }
 
-bool WriteIntAttribute(IEosXMLSAXWriter* writer, const wchar_t* name, int32_t value)
-{
-    return writer->StartAttribute(name) == 0 && writer->WriteInt(value) == 0 &&
-           writer->EndAttribute() == 0;
-}
-
 bool WriteBoolAttribute(IEosXMLSAXWriter* writer, const wchar_t* name, bool value)
 {
     return writer->StartAttribute(name) == 0 && writer->WriteBool(value) == 0 &&
@@ -64,8 +53,8 @@ int WriteEmbeddedFont(IEosXMLSAXWriter* writer, const CXPLFont& font)
     if (writer->StartElement(L"Base", nullptr) != 0 || !WriteStringAttribute(writer, L"FontName", baseName) ||
         (!record.Base.FamilyName.IsEmpty() &&
          !WriteStringAttribute(writer, L"FamilyName", record.Base.FamilyName)) ||
-        (record.Base.Italic != 0 && !WriteIntAttribute(writer, L"Italic", record.Base.Italic)) ||
-        (record.Base.Weight != 0 && !WriteIntAttribute(writer, L"Weight", record.Base.Weight)) ||
+        (record.Base.Italic != 0 && XPLWriteIntAttribute(writer, L"Italic", record.Base.Italic) != 0) ||
+        (record.Base.Weight != 0 && XPLWriteIntAttribute(writer, L"Weight", record.Base.Weight) != 0) ||
         writer->EndElement(L"Base", nullptr) != 0)
         return kXPLFontEditorWriteBase;
     if (record.Cluster != nullptr) {
@@ -73,7 +62,7 @@ int WriteEmbeddedFont(IEosXMLSAXWriter* writer, const CXPLFont& font)
             return kXPLFontEditorNoFontFile;
         if (writer->StartElement(L"FontFileEx", nullptr) != 0 || writer->StartAttribute(L"BaseRef") != 0 ||
             writer->WriteLong(record.FontFileEx.BaseRef) != 0 || writer->EndAttribute() != 0 ||
-            !WriteIntAttribute(writer, L"Index", record.FontFileEx.Index) ||
+            XPLWriteIntAttribute(writer, L"Index", record.FontFileEx.Index) != 0 ||
             writer->EndElement(L"FontFileEx", nullptr) != 0)
             return kXPLFontEditorWriteFileEx;
     } else if (!record.FontFile.IsEmpty()) {
@@ -215,20 +204,20 @@ int CXPLFontEditor::WriteXML(IEosXMLSAXWriter* writer, uint32_t subset, int32_t 
         return kXPLFontEditorWriteName;
     if (!font->FamilyName.IsEmpty() && !WriteStringAttribute(writer, L"FamilyName", font->FamilyName))
         return kXPLFontEditorWriteFamily;
-    if (font->Italic != 0 && !WriteIntAttribute(writer, L"Italic", font->Italic))
+    if (font->Italic != 0 && XPLWriteIntAttribute(writer, L"Italic", font->Italic) != 0)
         return kXPLFontEditorWriteItalic;
-    if (font->Weight != 0 && !WriteIntAttribute(writer, L"Weight", font->Weight))
+    if (font->Weight != 0 && XPLWriteIntAttribute(writer, L"Weight", font->Weight) != 0)
         return kXPLFontEditorWriteWeight;
     if (!font->UnicodeText && !WriteBoolAttribute(writer, L"UnicodeText", false))
         return kXPLFontEditorWriteUnicode;
-    if (subset != kSubsetA && version >= kVersion11) {
+    if (subset != kXPLSubsetA && version >= kXPLVersion1_1) {
         if (const wchar_t* encoding = EncodingText(font->Encoding)) {
             if (!WriteStringAttribute(writer, L"Encoding", CUnicodeString(encoding)))
                 return kXPLFontEditorWriteEncoding;
         }
     }
     if (font->EmbeddedFont == nullptr) {
-        if (subset == kSubsetA)
+        if (subset == kXPLSubsetA)
             return kXPLFontEditorNoEmbeddedFont;
     } else if ((rc = WriteEmbeddedFont(writer, *font)) != 0) {
         return rc;
@@ -241,12 +230,12 @@ int CXPLFontEditor::WriteXML(IEosXMLSAXWriter* writer, uint32_t subset, int32_t 
         if (writer->EndElement(L"WidthTable", nullptr) != 0)
             return kXPLFontEditorWriteWidthTable;
     }
-    if (subset != kSubsetA && version >= kVersion11 && font->FontDescriptor != nullptr) {
+    if (subset != kXPLSubsetA && version >= kXPLVersion1_1 && font->FontDescriptor != nullptr) {
         const XPL_FONTDESCRIPTOR& descriptor = *font->FontDescriptor;
         if (writer->StartElement(L"FontDescriptor", nullptr) != 0 ||
             !WriteBoolAttribute(writer, L"FixedPitch", descriptor.FixedPitch) ||
             !WriteBoolAttribute(writer, L"Serif", descriptor.Serif) ||
-            (descriptor.Italic && version >= kVersion12 && !WriteBoolAttribute(writer, L"Italic", true)) ||
+            (descriptor.Italic && version >= kXPLVersion1_2 && !WriteBoolAttribute(writer, L"Italic", true)) ||
             writer->EndElement(L"FontDescriptor", nullptr) != 0)
             return kXPLFontEditorWriteDescriptor;
     }
@@ -274,7 +263,7 @@ int CXPLFontEditor::AttachContext(CXPLDocContext& context, const XPLAttachRecord
                 rc = EosSiteCode(rc != 0 ? rc : 1, kXPLFontEditorAttachOpen);
             } else {
                 const XPLCryptInfo write = context.GetSavePartCryptInfo(0, target, record.SegmentID);
-                rc = EosSiteCode(context.WritePartFromStream(target, stream, write, kPartEncoding),
+                rc = EosSiteCode(context.WritePartFromStream(target, stream, write, kXPLPartEncoding),
                                  kXPLFontEditorAttachWrite);
                 stream->Close();
             }

@@ -9,9 +9,6 @@
 
 namespace {
 
-// Encoding chain of a written cluster part.
-constexpr int kPartEncoding = 2;
-
 // The cluster saved into a new growable memory stream, which the caller
 // releases: 0, or the site's code for making (`makeSite`) or filling
 // (`saveSite`) the stream.
@@ -75,7 +72,7 @@ int CXPLEmbeddedFontClusterEditor::SavePart()
     if (rc != 0)
         return rc;
     const XPLCryptInfo crypt = context->GetSavePartCryptInfo(0, cluster->Location, cluster->SegmentID);
-    rc = EosSiteCode(context->WritePartFromStream(cluster->Location, stream, crypt, kPartEncoding),
+    rc = EosSiteCode(context->WritePartFromStream(cluster->Location, stream, crypt, kXPLPartEncoding),
                      kXPLClusterEditorWritePart);
     ReleaseEosStream(&stream);
     return rc;
@@ -96,7 +93,7 @@ int CXPLEmbeddedFontClusterEditor::AttachContext(CXPLDocContext& context, const 
                               kXPLClusterEditorAttachSave);
             if (rc == 0) {
                 const XPLCryptInfo crypt = context.GetSavePartCryptInfo(0, location, record.SegmentID);
-                rc = EosSiteCode(context.WritePartFromStream(location, stream, crypt, kPartEncoding),
+                rc = EosSiteCode(context.WritePartFromStream(location, stream, crypt, kXPLPartEncoding),
                                  kXPLClusterEditorAttachWrite);
                 ReleaseEosStream(&stream);
             }
