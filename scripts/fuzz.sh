@@ -4,10 +4,12 @@
 # corpora, in parallel on LECTRA_JOBS cores (default: all).
 #
 # Time: LECTRA_FUZZ_BUDGET is the total fuzzing time in core-seconds
-# (default 1000), shared equally by the targets, so the phase takes about
-# BUDGET / cores seconds however many targets there are (about 2 min on 8
-# cores, 8.5 min on 2), and at least 5 s per target. LECTRA_FUZZ_SECONDS
-# instead gives every target that many seconds, for long searches.
+# (default 1000), shared by the targets by their weights (fuzz/weights.txt:
+# targets whose inputs cost much get more), at least 5 s each; the longest
+# runs start first, so the phase takes about BUDGET / cores seconds however
+# many targets there are (about 2 min on 8 cores, 8.5 min on 2).
+# LECTRA_FUZZ_SECONDS instead gives every target that many seconds, for long
+# searches.
 #
 # The random seed is fixed (LECTRA_FUZZ_SEED, default 1) so that a run over the
 # same code takes the same path and a failure can be replayed; set it to 0 for
@@ -52,14 +54,30 @@ fuzz_build() {
 lectra_phase "fuzz build" fuzz_build
 read -r -d '' -a targets < "$BUILD_DIR/fuzz/fuzz_targets.txt" || true
 
-# Seconds per target: the budget spread over the rounds of JOBS parallel runs.
-if [ -n "${LECTRA_FUZZ_SECONDS:-}" ]; then
-  seconds=$LECTRA_FUZZ_SECONDS
-else
-  rounds=$(( (${#targets[@]} + JOBS - 1) / JOBS ))
-  seconds=$(( BUDGET / (JOBS * rounds) ))
-  [ "$seconds" -ge "$MIN_SECONDS" ] || seconds=$MIN_SECONDS
-fi
+# Seconds per target: its weight's share of the budget.
+declare -A weight seconds
+for target in "${targets[@]}"; do
+  weight[$target]=1
+done
+while read -r name value _; do
+  [[ -z "$name" || "$name" == \#* ]] && continue
+  [ -n "${weight[fuzz_$name]:-}" ] && weight[fuzz_$name]=$value
+done < fuzz/weights.txt
+total_weight=0
+for target in "${targets[@]}"; do
+  total_weight=$(( total_weight + weight[$target] ))
+done
+for target in "${targets[@]}"; do
+  if [ -n "${LECTRA_FUZZ_SECONDS:-}" ]; then
+    seconds[$target]=$LECTRA_FUZZ_SECONDS
+  else
+    seconds[$target]=$(( BUDGET * weight[$target] / total_weight ))
+    [ "${seconds[$target]}" -ge "$MIN_SECONDS" ] || seconds[$target]=$MIN_SECONDS
+  fi
+done
+# The longest runs first, so that the last ones end together.
+mapfile -t targets < <(for target in "${targets[@]}"; do echo "${seconds[$target]} $target"; done |
+                       sort -k1,1nr -k2,2 | cut -d' ' -f2)
 
 # Runs one target in its own scratch folder; leaves its exit status in "status".
 run_target() {
@@ -67,14 +85,14 @@ run_target() {
   mkdir -p "$work/corpus" "$work/artifacts"
   cp -r "$corpus/." "$work/corpus/"
   local status=0
-  "$BUILD_DIR/fuzz/$target" -max_total_time="$seconds" -timeout="$TIMEOUT" -seed="$SEED" \
+  "$BUILD_DIR/fuzz/$target" -max_total_time="${seconds[$target]}" -timeout="$TIMEOUT" -seed="$SEED" \
       -rss_limit_mb=2048 -print_final_stats=0 -artifact_prefix="$work/artifacts/" \
       "$work/corpus" > "$work/log" 2>&1 || status=$?
   echo "$status" > "$work/status"
   local runs
   runs=$(grep -o 'Done [0-9]* runs' "$work/log" | tail -n 1 | cut -d' ' -f2)
   if [ "$status" = 0 ]; then
-    printf '   %-24s passed, %s runs\n' "$target" "${runs:-?}"
+    printf '   %-24s passed, %s runs in %s s\n' "$target" "${runs:-?}" "${seconds[$target]}"
   else
     printf '   %-24s FAILED (exit status %s)\n' "$target" "$status"
   fi
@@ -112,7 +130,12 @@ report_failure() {
 }
 
 fuzz_run() {
-  echo "Fuzzing ${#targets[@]} targets for ${seconds} s each, $JOBS at a time, seed $SEED"
+  if [ -n "${LECTRA_FUZZ_SECONDS:-}" ]; then
+    echo "Fuzzing ${#targets[@]} targets for $LECTRA_FUZZ_SECONDS s each, $JOBS at a time, seed $SEED"
+  else
+    echo "Fuzzing ${#targets[@]} targets, $JOBS at a time, seed $SEED:" \
+         "$BUDGET core-seconds shared by the weights of fuzz/weights.txt"
+  fi
   local target running=0 failed=()
   for target in "${targets[@]}"; do
     if [ "$running" -ge "$JOBS" ]; then

@@ -9,6 +9,12 @@
 # lectra_phases_report from its EXIT trap, after success and after failure
 # alike; the scripts it calls add their phases to the same record
 # (LECTRA_PHASE_LOG).
+#
+# When the owner sets LECTRA_PHASE_SERIAL (the names of the phases that run
+# on one core, "|" between them), the report adds what the run would take on
+# two cores, CI's smallest machine: the serial phases' wall clock plus half
+# the processor time of the others. Past LECTRA_PHASE_WARN_MINUTES (default
+# 60) it prints a warning line, not a failure.
 
 # Processor time in microseconds used so far by the finished children of
 # the script (user and system; fields cutime and cstime of its stat record).
@@ -75,5 +81,22 @@ lectra_phases_report() {
   done < "$LECTRA_PHASE_LOG"
   printf '   %-18s %16s %18s\n' "total" "$(lectra_phase_format $(( ${EPOCHREALTIME/./} - lectra_phase_start )))" \
          "$(lectra_phase_format $(( $(lectra_phase_cpu) - lectra_phase_start_cpu )))"
+  if [ -n "${LECTRA_PHASE_SERIAL:-}" ]; then
+    local projected=0
+    while IFS=$'\t' read -r name wall cpu status; do
+      if [[ "|$LECTRA_PHASE_SERIAL|" == *"|$name|"* ]]; then
+        projected=$(( projected + wall ))
+      else
+        projected=$(( projected + cpu / 2 ))
+      fi
+    done < "$LECTRA_PHASE_LOG"
+    echo "   on two cores this run would take about $(lectra_phase_format "$projected")" \
+         "(serial phases' wall clock plus half the other phases' processor time)"
+    local limit=$(( ${LECTRA_PHASE_WARN_MINUTES:-60} * 60 * 1000000 ))
+    if [ "$projected" -gt "$limit" ]; then
+      echo "WARNING: the two-core projection passes ${LECTRA_PHASE_WARN_MINUTES:-60} minutes; CI allows 90 on two cores." \
+           "Make the build or the tests cheaper before it is reached."
+    fi
+  fi
   rm -f "$LECTRA_PHASE_LOG"
 }

@@ -7,8 +7,14 @@
 #    library's assertions (build/test), runs all tests with CTest, including
 #    the replay of every fuzz corpus, and runs every fuzz target for a
 #    bounded time (scripts/fuzz.sh; LECTRA_FUZZ_BUDGET core-seconds in all);
+#    this build compiles each target's sources in unity batches;
 # 2. builds the tests labelled "threads" with ThreadSanitizer (build/tsan;
-#    only the libraries and test files they need) and runs them.
+#    only the libraries and test files they need) and runs them; this build
+#    compiles file by file, so what a unity batch would hide in a library
+#    (a missing include, a helper defined in another file) still fails.
+# Both builds keep line tables only as debug information (all the
+# sanitizers' reports need) and go through ccache when it is installed, with
+# the cache in the user's cache folder shared by every clone.
 # A failing phase does not hide the others: the phases that do not need it
 # still run, so one log shows every failure (a crash on a seed file fails the
 # corpus replay in CTest and still leaves its input and bytes from the fuzz
@@ -26,6 +32,15 @@ export LECTRA_JOBS=${LECTRA_JOBS:-$(nproc)}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+# ccache: paths below the checkout are hashed relative to it and the build
+# folder is not hashed, so another clone of the project finds the same
+# objects (CMakeLists.txt maps the checkout out of the debug information).
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+# The phases that run on one core, for the two-core projection.
+export LECTRA_PHASE_SERIAL="dependency check|configure|tsan configure"
+# A test group (one suite) that runs longer than this fails.
+CTEST_TIMEOUT=${LECTRA_CTEST_TIMEOUT:-900}
 
 failed=()
 # Runs a phase and notes its failure.
@@ -45,18 +60,19 @@ fi
 
 if phase "configure" cmake -S . -B "$BUILD_DIR" -G Ninja \
        -DCMAKE_C_COMPILER="$LECTRA_CLANG" -DCMAKE_CXX_COMPILER="$LECTRA_CLANGXX" -DCMAKE_BUILD_TYPE=Debug \
-       -DLECTRA_SANITIZE=ON -DLECTRA_FUZZ=ON -DLECTRA_TESTS=ON &&
+       -DLECTRA_SANITIZE=ON -DLECTRA_FUZZ=ON -DLECTRA_TESTS=ON -DLECTRA_UNITY=ON -DLECTRA_DEBUG_INFO=lines &&
    phase "build" cmake --build "$BUILD_DIR" -j "$LECTRA_JOBS"; then
-  phase "ctest" ctest --test-dir "$BUILD_DIR" --no-tests=error --output-on-failure -j "$LECTRA_JOBS"
+  phase "ctest" ctest --test-dir "$BUILD_DIR" --no-tests=error --output-on-failure -j "$LECTRA_JOBS" \
+      --timeout "$CTEST_TIMEOUT"
   LECTRA_FUZZ_BUILD_DIR=$BUILD_DIR bash scripts/fuzz.sh || failed+=("fuzz")
 fi
 
 if phase "tsan configure" cmake -S . -B "$TSAN_BUILD_DIR" -G Ninja \
        -DCMAKE_C_COMPILER="$LECTRA_CLANG" -DCMAKE_CXX_COMPILER="$LECTRA_CLANGXX" -DCMAKE_BUILD_TYPE=Debug \
-       -DLECTRA_TSAN=ON -DLECTRA_TESTS=ON &&
+       -DLECTRA_TSAN=ON -DLECTRA_TESTS=ON -DLECTRA_UNITY=OFF -DLECTRA_DEBUG_INFO=lines &&
    phase "tsan build" cmake --build "$TSAN_BUILD_DIR" -j "$LECTRA_JOBS" --target lectra_thread_tests; then
   phase "tsan ctest" ctest --test-dir "$TSAN_BUILD_DIR" -L threads --no-tests=error --output-on-failure \
-      -j "$LECTRA_JOBS"
+      -j "$LECTRA_JOBS" --timeout "$CTEST_TIMEOUT"
 fi
 
 if [ ${#failed[@]} -gt 0 ]; then

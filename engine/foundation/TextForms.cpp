@@ -92,7 +92,7 @@ bool HasDigit(const wchar_t* p)
 
 // A position as a signed 32-bit index; -1 for texts too long to index.
 template <typename Ch>
-int32_t IndexOf(const Ch* text, const Ch* p)
+int32_t PositionOf(const Ch* text, const Ch* p)
 {
     const std::ptrdiff_t index = p - text;
     return index <= INT32_MAX ? static_cast<int32_t>(index) : -1;
@@ -390,7 +390,7 @@ int32_t SkipBlanksW(const wchar_t* text, int32_t start)
     if (text == nullptr || start < 0)
         return -1;
     const wchar_t* p = SkipBlanksPtr(text + start);
-    return *p != 0 ? IndexOf(text, p) : -1;
+    return *p != 0 ? PositionOf(text, p) : -1;
 }
 
 int32_t SkipBlanksA(const char* text, int32_t start)
@@ -398,7 +398,7 @@ int32_t SkipBlanksA(const char* text, int32_t start)
     if (text == nullptr || start < 0)
         return -1;
     const char* p = SkipBlanksPtr(text + start);
-    return *p != 0 ? IndexOf(text, p) : -1;
+    return *p != 0 ? PositionOf(text, p) : -1;
 }
 
 int32_t FindBlank(const wchar_t* text, int32_t start)
@@ -406,7 +406,7 @@ int32_t FindBlank(const wchar_t* text, int32_t start)
     if (text == nullptr || start < 0)
         return -1;
     const wchar_t* p = FindBlankPtr(text + start);
-    return *p != 0 ? IndexOf(text, p) : -1;
+    return *p != 0 ? PositionOf(text, p) : -1;
 }
 
 int32_t FindWideDelimiter(const wchar_t* text, int32_t start)
@@ -416,7 +416,7 @@ int32_t FindWideDelimiter(const wchar_t* text, int32_t start)
     const wchar_t* p = text + start;
     while (*p != 0 && !IsBlank(*p) && *p != L'[' && *p != L']')
         ++p;
-    return IndexOf(text, p);
+    return PositionOf(text, p);
 }
 
 // ---- Numbers -----------------------------------------------------------

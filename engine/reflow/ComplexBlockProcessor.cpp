@@ -18,11 +18,9 @@ constexpr wchar_t kPlaceholder = 0x0040;
 constexpr int32_t kLanguageSpan = 20;
 // Hyphenation: the overflowing character lies this many characters past the
 // break at least; the free length over the advances of the justification
-// points reaches the threshold; words are this long, taken up to the limit.
+// points reaches the threshold (word lengths: Hyphenator.h).
 constexpr int32_t kHyphenationMinimumOverflow = 3;
 constexpr double kHyphenationThreshold = 0.9;
-constexpr int32_t kShortestHyphenatedWord = 5;
-constexpr int32_t kLongestHyphenatedWord = 50;
 // The paragraph string and the break values keep their room for the next
 // paragraph when it is at most this many characters (most paragraphs are far
 // shorter) or needs at least half of it (the rest of a long paragraph laid
@@ -72,7 +70,7 @@ bool IsTurnedWithoutVerticalForm(wchar_t ch) {
 // The corner bracket that stands for a quotation mark in vertical text, 0
 // for any other character: double quotation marks become single corner
 // brackets and single marks white ones, as Chinese vertical text sets them.
-wchar_t CornerBracketFor(wchar_t ch) {
+wchar_t ComplexCornerBracketFor(wchar_t ch) {
     switch (ch) {
     case 0x201C: return 0x300C;
     case 0x201D: return 0x300D;
@@ -375,7 +373,7 @@ int32_t CComplexBlockProcessor::LoadParagraph(const MPBlockElement* elements, in
 
     if (m_vertical) {
         for (size_t i = 0; i < m_text.size(); ++i) {
-            wchar_t bracket = CornerBracketFor(m_text[i]);
+            wchar_t bracket = ComplexCornerBracketFor(m_text[i]);
             if (!bracket) continue;
             if (!MakeCurrent(static_cast<int32_t>(i))) return kVeskLayoutNoMeasure;
             uint8_t found = 0;
@@ -1270,7 +1268,7 @@ int32_t CComplexBlockProcessor::TryHyphenation(int32_t breakPosition, int32_t ov
     // A word ends at white space, and at an object or group, which no
     // hyphen splits off.
     int32_t end = start;
-    while (end < m_segmentEnd && end - start < kLongestHyphenatedWord &&
+    while (end < m_segmentEnd && end - start < kVeskLongestHyphenatedWord &&
            !VeskIsLayoutWhitespace(m_text[static_cast<size_t>(end)])) {
         if (m_text[static_cast<size_t>(end)] == kPlaceholder) {
             const int32_t index = ElementAt(end);
@@ -1278,7 +1276,7 @@ int32_t CComplexBlockProcessor::TryHyphenation(int32_t breakPosition, int32_t ov
         }
         ++end;
     }
-    if (end - start < kShortestHyphenatedWord) return -1;
+    if (end - start < kVeskShortestHyphenatedWord) return -1;
     const std::vector<uint8_t> points =
         HyphenationPoints(m_text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
     for (int32_t k = std::min(end - 2, overflow - 1); k >= start + 2; --k) {

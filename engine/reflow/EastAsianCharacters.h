@@ -13,6 +13,13 @@
 
 #include "foundation/UnicodeString.h"
 
+// Compression states of a laid-out glyph's compressed width (punctuation
+// compressed at a line's start or end, or next to other punctuation):
+// widths within the tolerance of a state are that state.
+inline constexpr double kVeskNotCompressed = 0;
+inline constexpr double kVeskCompressed = -1;
+inline constexpr double kVeskCompressionTolerance = 1e-4;
+
 // The character belongs to a script set wide: Bopomofo, Han, Hangul,
 // Hiragana, Katakana or Yi.
 bool IsWideScript(wchar_t ch);

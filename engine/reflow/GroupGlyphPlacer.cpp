@@ -8,10 +8,6 @@
 
 namespace {
 
-// Compression states of a glyph record.
-constexpr double kNotCompressed = 0;
-constexpr double kCompressed = -1;
-constexpr double kCompressionTolerance = 1e-4;
 // The horizontal scale recorded with an inline object.
 constexpr double kObjectScriptScale = 0.583;
 constexpr double kPerMille = 1000;
@@ -219,19 +215,19 @@ void CGroupGlyphPlacer::PlaceCharacter(wchar_t ch, const CharacterContext& conte
         const double advance = m_engine->GetCharAdvance(ch);
         if (IsCompressibleOpeningMark(context.previous) && IsCompressibleOpeningMark(ch)) {
             pen += std::max(InkExtent(ch, upright), advance / 2);
-            glyph.compressedWidth = kCompressed;
+            glyph.compressedWidth = kVeskCompressed;
             glyph.naturalWidth = advance;
         } else if (IsCompressibleOpeningMark(context.previous) ||
                    (vertical && (context.previous == 0xFF01 || context.previous == 0xFF1F))) {
             pen += advance;
         } else {
             double amount = 0;
-            if (std::fabs(previousGlyph->compressedWidth - kNotCompressed) < kCompressionTolerance) {
+            if (std::fabs(previousGlyph->compressedWidth - kVeskNotCompressed) < kVeskCompressionTolerance) {
                 const double previousAdvance = previousGlyph->advance;
                 const double ink = PreviousInkExtent(context, ch, upright);
                 amount = ink < previousAdvance / 2 ? previousAdvance / 2 : previousAdvance - ink;
                 previousGlyph->naturalWidth = previousAdvance;
-                previousGlyph->compressedWidth = kCompressed;
+                previousGlyph->compressedWidth = kVeskCompressed;
             }
             previousGlyph->advance -= amount;
             pen -= amount;
@@ -261,7 +257,7 @@ void CGroupGlyphPlacer::PlaceCharacter(wchar_t ch, const CharacterContext& conte
         uint32_t verticalGlyph = m_engine->GetVerticalGlyph(ch, &substituted);
         m_engine->GetGlyphMetrics(verticalGlyph, &glyph.metrics);
         if (substituted) glyph.verticalGlyph = static_cast<int32_t>(verticalGlyph);
-    } else if (glyph.compressedWidth == kCompressed) {
+    } else if (glyph.compressedWidth == kVeskCompressed) {
         m_engine->GetCharMetrics(ch, &glyph.metrics);
     }
     glyph.scale = 1.0;

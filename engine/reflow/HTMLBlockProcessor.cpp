@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr double kTiny = 0.0001;
+constexpr double kHtmlTiny = 0.0001;
 // The page of a measuring call: wide and deep enough for any content.
 constexpr double kUnbounded = 10000000;
 
@@ -194,7 +194,7 @@ int32_t CHTMLBlockProcessor::PlaceBesideFloat() {
     }
     if (m_floatSide == 0) ParagraphSides(m_floatBox.X1, Width(), &left, &right);
     else ParagraphSides(0, m_floatBox.X0, &left, &right);
-    if (right - left <= kTiny) {
+    if (right - left <= kHtmlTiny) {
         m_floatActive = false;
         const double top = std::max(m_textBottom + m_textMargin, m_objectBottom + m_objectMargin) +
                            m_pending.First().margins.top;
@@ -246,7 +246,7 @@ int32_t CHTMLBlockProcessor::PlaceBlock(const ContentItem& record) {
         margin = m_objectMargin;
     }
     double space = 0;
-    if (std::fabs(margin) <= kTiny) space = m.top;
+    if (std::fabs(margin) <= kHtmlTiny) space = m.top;
     else if (margin > 0) space = std::max(margin, m.top);
     const double top = base + space;
     const double w = record.box.X1 - record.box.X0;

@@ -14,6 +14,11 @@
 #include <string_view>
 #include <vector>
 
+// Words shorter than this are never hyphenated, and a word is looked at up
+// to this length, by both paragraph processors.
+inline constexpr int32_t kVeskShortestHyphenatedWord = 5;
+inline constexpr int32_t kVeskLongestHyphenatedWord = 50;
+
 class CHyphenator {
 public:
     CHyphenator();

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr double kCompressed = -1;
-constexpr double kCompressionTolerance = 1e-4;
 // The character whose advance measures an em of the indent.
 constexpr wchar_t kIndentMeasure = 0x7684;
 constexpr wchar_t kFullwidthExclamation = 0xFF01;
@@ -22,7 +20,7 @@ bool IsExclamationOrQuestion(wchar_t ch) {
 }
 
 // The corner bracket that stands in vertical text for a curly quote.
-wchar_t CornerBracketFor(wchar_t ch) {
+wchar_t SimpleCornerBracketFor(wchar_t ch) {
     switch (ch) {
     case 0x2018: return 0x300C;
     case 0x2019: return 0x300D;
@@ -46,7 +44,7 @@ int VerticalPunctuationIndex(wchar_t ch) {
 // and the room after it.
 double CompressedOriginShift(double fullExtent, double advance, double bearing, double inkExtent) {
     const double room = bearing + (fullExtent - inkExtent - bearing);
-    if (std::fabs(room) < kCompressionTolerance) return 0;
+    if (std::fabs(room) < kVeskCompressionTolerance) return 0;
     return (fullExtent - advance) * bearing / room;
 }
 
@@ -141,7 +139,7 @@ bool CSimpleBlockParaProcessor::PrepareCharacter(size_t index, bool* changed) {
     if (TurnsSidewaysWithoutVerticalForm(ch, m_punctuationStyle)) {
         m_engine->GetVerticalGlyph(ch, &substituted);
         if (!substituted) m_engine->SetUprightCache(ch, false);
-    } else if (wchar_t bracket = CornerBracketFor(ch)) {
+    } else if (wchar_t bracket = SimpleCornerBracketFor(ch)) {
         m_engine->GetVerticalGlyph(ch, &substituted);
         if (!substituted) m_text[index] = bracket;
     }
@@ -239,7 +237,7 @@ int32_t CSimpleBlockParaProcessor::PlaceIndent(double* pen) {
         full = advance;
         if (IsCompressibleOpeningMark(ch) && m_compressOpeningAtLineStart) {
             advance = state;
-            state = kCompressed;
+            state = kVeskCompressed;
         }
     }
     AddGlyph(ch, indent, advance, state, full);
@@ -294,14 +292,14 @@ int32_t CSimpleBlockParaProcessor::FillLine(int32_t flags, double pen) {
             if (previousOpens && IsCompressibleOpeningMark(ch)) {
                 const double advance = m_engine->GetCharAdvance(ch);
                 pen += std::max(InkExtent(ch), advance / 2);
-                state = kCompressed;
+                state = kVeskCompressed;
                 full = advance;
                 advanced = true;
             } else if (!previousOpens && !(IsVertical() && IsExclamationOrQuestion(previousChar))) {
                 double taken = 0;
-                if (previous->minAdvance > kCompressionTolerance) {
+                if (previous->minAdvance > kVeskCompressionTolerance) {
                     taken = previous->advance - previous->minAdvance;
-                } else if (std::fabs(previous->minAdvance) <= kCompressionTolerance) {
+                } else if (std::fabs(previous->minAdvance) <= kVeskCompressionTolerance) {
                     const double advance = previous->advance;
                     bool unused = false;
                     if (!PrepareCharacter(m_current - 1, &unused)) return kFontFailed;
@@ -310,7 +308,7 @@ int32_t CSimpleBlockParaProcessor::FillLine(int32_t flags, double pen) {
                     previous->fullAdvance = advance;
                     if (!PrepareCharacter(m_current, &unused)) return kFontFailed;
                 }
-                previous->minAdvance = kCompressed;
+                previous->minAdvance = kVeskCompressed;
                 previous->advance -= taken;
                 position -= taken;
                 pen -= taken;
@@ -326,7 +324,7 @@ int32_t CSimpleBlockParaProcessor::FillLine(int32_t flags, double pen) {
             IsCompressibleOpeningMark(ch)) {
             const double advance = m_engine->GetCharAdvance(ch);
             pen += std::max(InkExtent(ch), advance / 2);
-            state = kCompressed;
+            state = kVeskCompressed;
             full = advance;
             advanced = true;
         }

@@ -9,10 +9,6 @@
 
 namespace {
 
-// Words are hyphenated only from this length on, and looked at up to the
-// longer one.
-constexpr size_t kShortestHyphenatedWord = 5;
-constexpr size_t kLongestHyphenatedWord = 50;
 // A hyphen leaves at least this many characters on each side.
 constexpr size_t kHyphenMargin = 2;
 
@@ -140,9 +136,9 @@ bool CSimpleBlockParaProcessor::ChooseHyphen(size_t breakAt, size_t* hyphenAt, d
     size_t start = breakAt;
     while (start < m_current && IsWordEnd(m_text[start])) ++start;
     size_t end = start;
-    while (end < m_text.size() && end - start < kLongestHyphenatedWord && !IsWordEnd(m_text[end]))
+    while (end < m_text.size() && end - start < static_cast<size_t>(kVeskLongestHyphenatedWord) && !IsWordEnd(m_text[end]))
         ++end;
-    if (end - start < kShortestHyphenatedWord) return true;
+    if (end - start < static_cast<size_t>(kVeskShortestHyphenatedWord)) return true;
 
     const std::wstring word = m_text.substr(start, end - start);
     const std::vector<uint8_t> points = m_hyphenator.Hyphenate(word.c_str());

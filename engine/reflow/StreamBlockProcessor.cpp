@@ -6,7 +6,7 @@
 namespace {
 
 // Widths and spacings closer to 0 than this count as none.
-constexpr double kTiny = 0.0001;
+constexpr double kStreamTiny = 0.0001;
 
 }  // namespace
 
@@ -99,7 +99,7 @@ int32_t CStreamBlockProcessor::LayoutContinued(const uint8_t* startsParagraph, i
 }
 
 double CStreamBlockProcessor::SpacingTop(double base, double spacing, double ownSpace) {
-    if (std::fabs(spacing) <= kTiny) return base + ownSpace;
+    if (std::fabs(spacing) <= kStreamTiny) return base + ownSpace;
     if (spacing > 0) return base + std::max(ownSpace, spacing);
     return base;
 }
@@ -158,7 +158,7 @@ int32_t CStreamBlockProcessor::PlaceBesideFloat() {
     __MP_BOX side;
     if (m_floatSide == 1) side = {0, m_floatBox.Y0, m_floatBox.X0, m_floatBox.Y1};
     else side = {m_floatBox.X1, m_floatBox.Y0, m_workWidth, m_floatBox.Y1};
-    if (side.X1 - side.X0 <= kTiny) {
+    if (side.X1 - side.X0 <= kStreamTiny) {
         m_floatPending = false;
         return LayoutBelow(SpacingTop(m_objectBottom, m_objectSpacing,
                                       first.fontSize * first.spaceBefore),
@@ -193,7 +193,7 @@ int32_t CStreamBlockProcessor::PlaceBesideFloat() {
     if (result == kVeskLayoutFull) {
         const ContentItem& rest = m_runList.First();
         const double factor = rest.lineSpacing;
-        const double gap = (factor <= 0 || std::fabs(factor - 1) <= kTiny)
+        const double gap = (factor <= 0 || std::fabs(factor - 1) <= kStreamTiny)
                                ? lastHeight - lastExtent
                                : rest.fontSize * (factor - 1);
         top = m_textBottom + gap;

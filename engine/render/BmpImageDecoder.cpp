@@ -27,7 +27,7 @@ constexpr uint32_t kInfoHeaderSize = 40;
 constexpr uint32_t kMaxHeaderSize = 124;
 
 // One colour channel of a bit-field mask.
-struct Channel {
+struct BmpChannel {
     uint32_t mask = 0;
     int shift = 0;
     uint32_t max = 0;
@@ -86,7 +86,7 @@ bool BmpImageDecoder::onDecode(CDecoderStream& stream, CRenderBitmap& bitmap, Im
     if (width < 1 || height < 1 || width > CRenderBitmap::kMaxSide || height > CRenderBitmap::kMaxSide) return false;
 
     uint32_t consumed = kFileHeaderSize + headerSize;
-    Channel r, g, b, a;
+    BmpChannel r, g, b, a;
     if (bitFields) {
         uint8_t masks[16];
         const uint8_t* m = h + kInfoHeaderSize;

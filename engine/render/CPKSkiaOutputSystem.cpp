@@ -23,10 +23,6 @@ using namespace PixelMath;
 
 namespace {
 
-CRenderRegion::Op ClipOp(int mode) {
-    return mode >= 0 && mode <= 5 ? static_cast<CRenderRegion::Op>(mode) : CRenderRegion::kIntersect;
-}
-
 // Frees an image the system made but could not fill.
 IDKOutputImage* Keep(IDKOutputImage* image) {
     if (image && !image->GetBitmap()) {
@@ -292,18 +288,18 @@ __DK_BOX CCPKSkiaOutputSystem::GetClipBounds() {
 void CCPKSkiaOutputSystem::ClipPath(IDKOutputPath* path, int mode) {
     auto* p = dynamic_cast<CSkiaOutputPath*>(path);
     if (!m_canvas || !p) return;
-    m_canvas->ClipPath(p->GetPath(), ClipOp(mode));
+    m_canvas->ClipPath(p->GetPath(), CRenderRegion::OpOfClipMode(mode));
 }
 
 void CCPKSkiaOutputSystem::ClipRegion(IDKOutputRegion* region, int mode) {
     auto* r = dynamic_cast<CSkiaOutputRegion*>(region);
     if (!m_canvas || !r) return;
-    m_canvas->ClipRegion(r->GetRegion(), ClipOp(mode));
+    m_canvas->ClipRegion(r->GetRegion(), CRenderRegion::OpOfClipMode(mode));
 }
 
 void CCPKSkiaOutputSystem::ClipRect(int mode, double x0, double y0, double x1, double y1) {
     if (!m_canvas) return;
-    m_canvas->ClipRect({float(x0), float(y0), float(x1), float(y1)}, ClipOp(mode));
+    m_canvas->ClipRect({float(x0), float(y0), float(x1), float(y1)}, CRenderRegion::OpOfClipMode(mode));
 }
 
 IDKOutputRegion* CCPKSkiaOutputSystem::CreateRegion() { return new CSkiaOutputRegion(); }

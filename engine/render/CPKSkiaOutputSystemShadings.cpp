@@ -19,16 +19,9 @@
 namespace {
 
 // Rows of a radial shading are computed in bands of about this many bytes.
-constexpr int64_t kBandBytes = int64_t(4) << 20;
+constexpr int64_t kShadingBandBytes = int64_t(4) << 20;
 // Added to a triangle's interpolated channel before it is truncated.
 constexpr double kWeightRounding = 1e-6;
-
-bool AllFinite(std::initializer_list<double> values) {
-    for (double v : values) {
-        if (!std::isfinite(v)) return false;
-    }
-    return true;
-}
 
 std::vector<CRenderShader::Stop> StopsOf(const CPKSkiaShadingArray& array) {
     std::vector<CRenderShader::Stop> stops(size_t(array.Count()));
@@ -71,7 +64,7 @@ void ReleaseRadialBand(cairo_pattern_t*, void*, cairo_surface_t* surface) { cair
 
 void CCPKSkiaOutputSystem::FillAxialShading(const CPKShadingParams* s) {
     if (!m_canvas || !s || !s->stops || s->stopCount < 2) return;
-    if (!AllFinite({s->startX, s->startY, s->endX, s->endY})) return;
+    if (!SkiaAllFinite({s->startX, s->startY, s->endX, s->endY})) return;
     if (std::fabs(s->endX - s->startX) <= kSkiaNear && std::fabs(s->endY - s->startY) <= kSkiaNear) return;
     const double length = std::hypot(s->endX - s->startX, s->endY - s->startY);
     const bool repeated = s->mapType == CPKShadingParams::kMapRepeat || s->mapType == CPKShadingParams::kMapReflect;
@@ -113,7 +106,7 @@ void CCPKSkiaOutputSystem::FillAxialShading(const CPKShadingParams* s) {
 
 void CCPKSkiaOutputSystem::FillRadialShading(const CPKShadingParams* s) {
     if (!m_canvas || !s || !s->stops || s->stopCount < 2) return;
-    if (!AllFinite({s->startX, s->startY, s->endX, s->endY, s->startRadius, s->endRadius, s->eccentricity, s->angle}))
+    if (!SkiaAllFinite({s->startX, s->startY, s->endX, s->endY, s->startRadius, s->endRadius, s->eccentricity, s->angle}))
         return;
     const double d = std::hypot(s->endX - s->startX, s->endY - s->startY);
     const double r = std::fabs(s->endRadius - s->startRadius);
@@ -223,7 +216,7 @@ void CCPKSkiaOutputSystem::FillRadialShading(const CPKShadingParams* s) {
     if (!area.IsEmpty()) {
         cairo_t* cr = m_canvas->Context();
         const int32_t width = area.right - area.left;
-        const int32_t bandRows = static_cast<int32_t>(std::clamp<int64_t>(kBandBytes / (int64_t(width) * 4), 1,
+        const int32_t bandRows = static_cast<int32_t>(std::clamp<int64_t>(kShadingBandBytes / (int64_t(width) * 4), 1,
                                                                           area.bottom - area.top));
         cairo_matrix_t user;
         cairo_get_matrix(cr, &user);
@@ -261,7 +254,7 @@ void CCPKSkiaOutputSystem::FillRadialShading(const CPKShadingParams* s) {
 void CCPKSkiaOutputSystem::FillTriangleShading(const CPKShadingTriangle* triangle) {
     if (!m_canvas || !triangle) return;
     const auto& v = triangle->vertices;
-    if (!AllFinite({v[0].x, v[0].y, v[1].x, v[1].y, v[2].x, v[2].y})) return;
+    if (!SkiaAllFinite({v[0].x, v[0].y, v[1].x, v[1].y, v[2].x, v[2].y})) return;
     const double limit = CRenderRegion::kPlaneLimit;
     auto column = [limit](double x) { return static_cast<int64_t>(std::clamp(std::trunc(x), -limit, limit)); };
     // The integer bounding box, cut to the clip's bounds before anything is

@@ -18,10 +18,6 @@
 
 namespace {
 
-CRenderRegion::Op ClipOp(int mode) {
-    return mode >= 0 && mode <= 5 ? static_cast<CRenderRegion::Op>(mode) : CRenderRegion::kIntersect;
-}
-
 constexpr uint32_t kBrushFlags = CRenderPaint::kAntiAlias | CRenderPaint::kFilterBitmap;
 
 // Sets a path's fill rule for one operation and puts the old one back.
@@ -204,7 +200,7 @@ void CDPKSkiaOutputSystem::ClipRect(CRenderCanvas* canvas, const __DK_BOX* box, 
     if (!c || !box) return;
     __DK_BOX b = *box;
     NormalizeDKBox(b);
-    c->ClipRect({float(b.x0), float(b.y0), float(b.x1), float(b.y1)}, ClipOp(mode));
+    c->ClipRect({float(b.x0), float(b.y0), float(b.x1), float(b.y1)}, CRenderRegion::OpOfClipMode(mode));
 }
 
 void CDPKSkiaOutputSystem::ClipPath(CRenderCanvas* canvas, IDKOutputPath* path, int mode, int fillRule) {
@@ -212,7 +208,7 @@ void CDPKSkiaOutputSystem::ClipPath(CRenderCanvas* canvas, IDKOutputPath* path, 
     auto* p = dynamic_cast<CSkiaOutputPath*>(path);
     if (!c || !p) return;
     FillRuleScope rule(p->GetPath(), fillRule);
-    c->ClipPath(p->GetPath(), ClipOp(mode));
+    c->ClipPath(p->GetPath(), CRenderRegion::OpOfClipMode(mode));
 }
 
 void CDPKSkiaOutputSystem::ClipPolygons(CRenderCanvas* canvas, const double* points, const int32_t* counts,

@@ -20,13 +20,6 @@ namespace {
 // The most pixels one glyph mask may have.
 constexpr int64_t kMaxGlyphPixels = int64_t(1) << 24;
 
-bool AllFinite(std::initializer_list<double> values) {
-    for (double v : values) {
-        if (!std::isfinite(v)) return false;
-    }
-    return true;
-}
-
 // The bitmap of an image decoded for one call, or null.
 CRenderBitmap* Pixels(const std::unique_ptr<CDPKSkiaOutputImage>& image) {
     CRenderBitmap* b = image ? image->GetBitmap() : nullptr;
@@ -114,7 +107,7 @@ void CDPKSkiaOutputSystem::DrawImageRect(CRenderCanvas* canvas, const __DK_BOX* 
     NormalizeDKBox(d);
     CRenderRect src{float(srcLeft), float(srcTop), float(srcRight), float(srcBottom)};
     CRenderRect dst = DKBoxToSkRect(d);
-    if (!AllFinite({srcLeft, srcTop, srcRight, srcBottom, d.x0, d.y0, d.x1, d.y1}) ||
+    if (!SkiaAllFinite({srcLeft, srcTop, srcRight, srcBottom, d.x0, d.y0, d.x1, d.y1}) ||
         !CutSource(src, dst, bitmap->Width(), bitmap->Height())) {
         return;
     }
@@ -133,7 +126,7 @@ void CDPKSkiaOutputSystem::DrawKeyed(CRenderCanvas* canvas, uint32_t keyLow, uin
     __DK_BOX d = destination;
     NormalizeDKBox(d);
     CRenderRect src = source, dst = DKBoxToSkRect(d);
-    if (!AllFinite({src.left, src.top, src.right, src.bottom, d.x0, d.y0, d.x1, d.y1}) ||
+    if (!SkiaAllFinite({src.left, src.top, src.right, src.bottom, d.x0, d.y0, d.x1, d.y1}) ||
         !CutSource(src, dst, bitmap->Width(), bitmap->Height())) {
         return;
     }
@@ -162,7 +155,7 @@ void CDPKSkiaOutputSystem::DrawKeyedImagePixels(CRenderCanvas* canvas, uint32_t 
 void CDPKSkiaOutputSystem::DrawImageAt(CRenderCanvas* canvas, const DKBitmapInfoHeader* info, const void* data,
                                        uint64_t dataLength, double x, double y) {
     CRenderCanvas* c = Target(canvas);
-    if (!c || !AllFinite({x, y})) return;
+    if (!c || !SkiaAllFinite({x, y})) return;
     auto image = Decode(info, data, dataLength);
     CRenderBitmap* bitmap = Pixels(image);
     if (!bitmap) return;
@@ -173,7 +166,7 @@ void CDPKSkiaOutputSystem::DrawImageAt(CRenderCanvas* canvas, const DKBitmapInfo
 void CDPKSkiaOutputSystem::DrawImageMaskAt(CRenderCanvas* canvas, const DKBitmapInfoHeader* info, const void* data,
                                            uint64_t dataLength, uint32_t color, uint32_t rop, double x, double y) {
     CRenderCanvas* c = Target(canvas);
-    if (!c || !AllFinite({x, y})) return;
+    if (!c || !SkiaAllFinite({x, y})) return;
     auto image = Decode(info, data, dataLength);
     CRenderBitmap* bitmap = Pixels(image);
     if (!bitmap) return;
@@ -207,7 +200,7 @@ void CDPKSkiaOutputSystem::DrawImageWithMatrix(CRenderCanvas* canvas, const __DK
             TransformDKPos(m, p0);
             TransformDKPos(m, p1);
             __DK_BOX box{p0.x, p0.y, p1.x, p1.y};
-            if (!AllFinite({box.x0, box.y0, box.x1, box.y1})) return;
+            if (!SkiaAllFinite({box.x0, box.y0, box.x1, box.y1})) return;
             SnapBoxToPixels(&box);
             through = {(box.x1 - box.x0) / W, 0, 0, (box.y1 - box.y0) / H, box.x0, box.y0};
         } else {
@@ -225,7 +218,7 @@ void CDPKSkiaOutputSystem::DrawImageWithMatrix(CRenderCanvas* canvas, const __DK
         TransformDKPos(*matrix, p1);
         box = {p0.x, p0.y, p1.x, p1.y};
     }
-    if (!AllFinite({box.x0, box.y0, box.x1, box.y1})) return;
+    if (!SkiaAllFinite({box.x0, box.y0, box.x1, box.y1})) return;
     SnapBoxToPixels(&box);
     DrawBitmap(c, *bitmap, nullptr, DKBoxToSkRect(box), mode, 255);
 }
@@ -236,7 +229,7 @@ void CDPKSkiaOutputSystem::DrawImageWithStencil(CRenderCanvas* canvas, const DKB
                                                 uint64_t maskLength, double a, double, double, double d) {
     Guard guard(*this);
     CRenderCanvas* c = Target(canvas);
-    if (!c || !AllFinite({a, d})) return;
+    if (!c || !SkiaAllFinite({a, d})) return;
     auto image = Decode(info, data, dataLength);
     auto mask = Decode(maskInfo, maskData, maskLength);
     CRenderBitmap* bitmap = Pixels(image);
@@ -262,7 +255,7 @@ void CDPKSkiaOutputSystem::DrawAlphaImage(CRenderCanvas* canvas, IDKOutputImage*
                                           double opacity, CRenderPaint::TransferMode mode) {
     CRenderCanvas* c = Target(canvas);
     CRenderBitmap* bitmap = image ? image->GetBitmap() : nullptr;
-    if (!c || !bitmap || !bitmap->HasPixels() || !AllFinite({x, y, opacity})) return;
+    if (!c || !bitmap || !bitmap->HasPixels() || !SkiaAllFinite({x, y, opacity})) return;
     uint8_t alpha = 255;
     if (opacity < 1) {
         // opacity * 256 - 1, halves away from zero, at least 1.
@@ -287,7 +280,7 @@ void CDPKSkiaOutputSystem::DrawGlyphMask(CRenderCanvas* canvas, const CPKGlyphBi
                                          uint32_t color) {
     Guard guard(*this);
     CRenderCanvas* c = Target(canvas);
-    if (!c || !glyph || glyph->width < 1 || glyph->height < 1 || !glyph->coverage || !AllFinite({x, y})) return;
+    if (!c || !glyph || glyph->width < 1 || glyph->height < 1 || !glyph->coverage || !SkiaAllFinite({x, y})) return;
     if (glyph->width > CRenderBitmap::kMaxSide || glyph->height > CRenderBitmap::kMaxSide ||
         int64_t(glyph->width) * glyph->height > kMaxGlyphPixels) {
         return;

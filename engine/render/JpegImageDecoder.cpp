@@ -3,7 +3,7 @@
 // The codec reports fatal errors through a callback that must not return; it
 // leaves by longjmp to the jump point in RunProtected. The frames the jump
 // crosses (the codec's, ErrorExit and the workers below) hold only trivially
-// destructible locals; results travel through the Job record.
+// destructible locals; results travel through the JpegJob record.
 //
 // Sampling: libjpeg scales both axes by one factor (1/2, 1/4 or 1/8) during
 // the inverse DCT, which is much cheaper than decoding whole; the largest
@@ -32,7 +32,7 @@ namespace {
 constexpr long kMaxCodecMemory = 512L * 1024 * 1024;
 constexpr size_t kSourceBufferSize = 16 * 1024;
 
-struct Job {
+struct JpegJob {
     jpeg_decompress_struct cinfo;
     jpeg_error_mgr err;
     jmp_buf jump;
@@ -48,7 +48,7 @@ struct Job {
     int32_t rowsDone;    // output rows written
 };
 
-Job* Owner(j_common_ptr cinfo) { return static_cast<Job*>(cinfo->client_data); }
+JpegJob* Owner(j_common_ptr cinfo) { return static_cast<JpegJob*>(cinfo->client_data); }
 
 [[noreturn]] void ErrorExit(j_common_ptr cinfo) {
     char message[JMSG_LENGTH_MAX];
@@ -65,7 +65,7 @@ void InitSource(j_decompress_ptr) {}
 void TermSource(j_decompress_ptr) {}
 
 boolean FillInputBuffer(j_decompress_ptr cinfo) {
-    Job* job = Owner(reinterpret_cast<j_common_ptr>(cinfo));
+    JpegJob* job = Owner(reinterpret_cast<j_common_ptr>(cinfo));
     size_t got = job->stream->Read(job->buffer, kSourceBufferSize);
     if (got == 0) {
         // The data ended: an end-of-image marker finishes the image.
@@ -80,7 +80,7 @@ boolean FillInputBuffer(j_decompress_ptr cinfo) {
 
 void SkipInputData(j_decompress_ptr cinfo, long n) {
     if (n <= 0) return;
-    Job* job = Owner(reinterpret_cast<j_common_ptr>(cinfo));
+    JpegJob* job = Owner(reinterpret_cast<j_common_ptr>(cinfo));
     jpeg_source_mgr& s = job->source;
     size_t left = static_cast<size_t>(n);
     if (left <= s.bytes_in_buffer) {
@@ -101,7 +101,7 @@ int Gcd2Power(int a, int b) {
 
 uint8_t Mul255(int a, int b) { return static_cast<uint8_t>((a * b + 127) / 255); }
 
-int DoDecode(Job* job) {
+int DoDecode(JpegJob* job) {
     jpeg_decompress_struct& c = job->cinfo;
     job->created = true;
     jpeg_create_decompress(&c);
@@ -177,7 +177,7 @@ int DoDecode(Job* job) {
     return 1;
 }
 
-int RunProtected(Job* job) {
+int RunProtected(JpegJob* job) {
     if (setjmp(job->jump) != 0) return 0;
     return DoDecode(job);
 }
@@ -187,7 +187,7 @@ public:
     ImageFormat GetFormat() const override { return kImageFormatJPEG; }
     bool onDecode(CDecoderStream& stream, CRenderBitmap& bitmap, ImageDecodeMode mode,
                   const ImageSampling& sampling) override {
-        Job* job = new (std::nothrow) Job();
+        JpegJob* job = new (std::nothrow) JpegJob();
         if (!job) return false;
         job->stream = &stream;
         job->bitmap = &bitmap;

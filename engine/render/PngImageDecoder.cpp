@@ -5,7 +5,7 @@
 //
 // libpng reports fatal errors by longjmp to the jump point in RunProtected;
 // the frames the jump crosses hold only trivially destructible locals, and
-// the row buffer is owned by the Job record.
+// the row buffer is owned by the PngJob record.
 #include <png.h>
 
 #include <csetjmp>
@@ -22,13 +22,13 @@ namespace {
 
 constexpr png_alloc_size_t kMaxChunkBytes = 8 * 1024 * 1024;
 
-struct Job {
+struct PngJob {
     CDecoderStream* stream;
     uint8_t* rows = nullptr;  // one row, or the whole image when interlaced
 };
 
 void ReadData(png_structp png, png_bytep data, size_t length) {
-    auto* job = static_cast<Job*>(png_get_io_ptr(png));
+    auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
     if (job->stream->Read(data, length) != length) png_error(png, "the data ends early");
 }
 
@@ -39,7 +39,7 @@ void ErrorFn(png_structp png, png_const_charp message) {
 
 void WarningFn(png_structp, png_const_charp) {}
 
-bool Run(png_structp png, png_infop info, Job* job, CRenderBitmap& bitmap, ImageDecodeMode mode,
+bool Run(png_structp png, png_infop info, PngJob* job, CRenderBitmap& bitmap, ImageDecodeMode mode,
          const ImageSampling& sampling) {
     png_set_read_fn(png, job, ReadData);
     png_set_user_limits(png, CRenderBitmap::kMaxSide, CRenderBitmap::kMaxSide);
@@ -89,7 +89,7 @@ bool Run(png_structp png, png_infop info, Job* job, CRenderBitmap& bitmap, Image
 // Runs the decoding under the jump point. After a jump nothing of this
 // frame or of Run's (which may be inlined into it) is read again: the
 // answer is a constant.
-int RunProtected(png_structp png, png_infop info, Job* job, CRenderBitmap& bitmap, ImageDecodeMode mode,
+int RunProtected(png_structp png, png_infop info, PngJob* job, CRenderBitmap& bitmap, ImageDecodeMode mode,
                  const ImageSampling& sampling) {
     if (setjmp(png_jmpbuf(png)) != 0) return 0;
     return Run(png, info, job, bitmap, mode, sampling) ? 1 : 0;
@@ -104,7 +104,7 @@ public:
         if (!png) return false;
         png_infop info = png_create_info_struct(png);
         // The row buffer lives in the job, so that it is freed after a jump too.
-        Job* job = new (std::nothrow) Job{&stream};
+        PngJob* job = new (std::nothrow) PngJob{&stream};
         bool ok = false;
         if (job && info) ok = RunProtected(png, info, job, bitmap, mode, sampling) == 1;
         png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);

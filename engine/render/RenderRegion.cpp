@@ -17,7 +17,7 @@ constexpr int32_t kLimit = CRenderRegion::kPlaneLimit;
 // Cairo's image surfaces are at most this wide.
 constexpr int32_t kMaxRasterWidth = 32767;
 // Rows are rasterised in bands of at most this many bytes.
-constexpr int64_t kBandBytes = 8 << 20;
+constexpr int64_t kRegionBandBytes = 8 << 20;
 
 CRenderIRect Clamped(const CRenderIRect& r) {
     return {std::clamp(r.left, -kLimit, kLimit), std::clamp(r.top, -kLimit, kLimit),
@@ -179,7 +179,7 @@ CRenderRegion CRenderRegion::FromPath(const CRenderPath& path, const CRenderIRec
     int64_t height = int64_t(area.bottom) - area.top;
     height = std::min(height, kMaxRasterPixels / width);
     int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, static_cast<int>(width));
-    int64_t bandRows = std::clamp<int64_t>(kBandBytes / stride, 1, height);
+    int64_t bandRows = std::clamp<int64_t>(kRegionBandBytes / stride, 1, height);
 
     cairo_surface_t* surface =
         cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(width), static_cast<int>(bandRows));

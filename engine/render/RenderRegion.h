@@ -24,6 +24,11 @@ public:
         kDifference = 4,
         kReverseDifference = 5,
     };
+    // The operation of an output system's clip mode 0 to 5; any other mode
+    // intersects.
+    static Op OpOfClipMode(int mode) {
+        return mode >= kReplace && mode <= kReverseDifference ? static_cast<Op>(mode) : kIntersect;
+    }
     // Where the plane has to be spelled out as a rectangle (exclusive or and
     // differences with it) it is this square, whose size fits an int.
     static constexpr int32_t kPlaneLimit = (1 << 30) - 1;

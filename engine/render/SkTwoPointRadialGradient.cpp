@@ -36,7 +36,7 @@ inline int32_t Trunc32(double v) {
     return static_cast<int32_t>(v);
 }
 // T(z): z as a 16.16 number, truncated.
-inline int32_t ToFixed(double z) { return Trunc32(z * 65536.0); }
+inline int32_t ToFixed16(double z) { return Trunc32(z * 65536.0); }
 
 // floor(sqrt(v)) for v below 2^48: the 24-bit integer square root. The
 // double square root of such a number is within one of it (v fits the
@@ -184,18 +184,18 @@ bool SkTwoPointRadialGradient::SetContext(const CRenderMatrix& matrix) {
     m_e2 = e2;
     m_ux = ux;
     m_uy = uy;
-    m_kx = ToFixed(e2 * ux);
-    m_ky = ToFixed(uy);
-    m_kb = ToFixed(e2 * rho0 * delta);
-    m_kc = ToFixed(e2 * rho0 * rho0);
-    m_ka = ToFixed(4 * A);
-    m_kh = ToFixed(H);
-    int64_t sb = -std::llabs(int64_t(ToFixed(startBound)));
-    int64_t eb = std::llabs(int64_t(ToFixed(endBound))) + 65535;
+    m_kx = ToFixed16(e2 * ux);
+    m_ky = ToFixed16(uy);
+    m_kb = ToFixed16(e2 * rho0 * delta);
+    m_kc = ToFixed16(e2 * rho0 * rho0);
+    m_ka = ToFixed16(4 * A);
+    m_kh = ToFixed16(H);
+    int64_t sb = -std::llabs(int64_t(ToFixed16(startBound)));
+    int64_t eb = std::llabs(int64_t(ToFixed16(endBound))) + 65535;
     m_sb = static_cast<int32_t>(std::max<int64_t>(sb, std::numeric_limits<int32_t>::min()));
     m_eb = static_cast<int32_t>(std::min<int64_t>(eb, std::numeric_limits<int32_t>::max()));
     m_seams = m_mapType == kMapRepeat && std::fabs(m_q - 1) > 0.0001f;
-    m_halfQ = ToFixed(m_q) / 2;
+    m_halfQ = ToFixed16(m_q) / 2;
     m_q256 = double(m_q) * 256;
 
     // Device pixel -> user space -> shader frame (translation by -c0, then
@@ -208,8 +208,8 @@ bool SkTwoPointRadialGradient::SetContext(const CRenderMatrix& matrix) {
 
 void SkTwoPointRadialGradient::Map(double x, double y, int32_t* X, int32_t* Y) const {
     const CRenderMatrix& m = m_toFrame;
-    *X = ToFixed(m.xx * x + m.xy * y + m.x0);
-    *Y = ToFixed(m.yx * x + m.yy * y + m.y0);
+    *X = ToFixed16(m.xx * x + m.xy * y + m.x0);
+    *Y = ToFixed16(m.yx * x + m.yy * y + m.y0);
 }
 
 int32_t SkTwoPointRadialGradient::Discriminant(int32_t X, int32_t Y, int32_t* twoB) const {
@@ -264,7 +264,7 @@ int32_t SkTwoPointRadialGradient::Select(int32_t tmin, int32_t tmax) const {
 
 bool SkTwoPointRadialGradient::ParameterAt(double fx, double fy, int32_t* t) const {
     int32_t twoB;
-    int32_t D = Discriminant(ToFixed(fx), ToFixed(fy), &twoB);
+    int32_t D = Discriminant(ToFixed16(fx), ToFixed16(fy), &twoB);
     if (D < 0) return false;
     int32_t tmin, tmax;
     Roots(D, twoB, &tmin, &tmax);

@@ -2,7 +2,9 @@
 // snapping of boxes to whole pixels, and the rounding rules of regions.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <initializer_list>
 
 #include "foundation/DKTypes.h"
 #include "render/RenderTypes.h"
@@ -10,6 +12,15 @@
 // The back end's tolerance: lengths, steps and matrix entries closer than
 // this (a ten-thousandth of a unit) count as equal.
 inline constexpr double kSkiaNear = 0.0001;
+
+// True when every value is finite: drawing calls with a NaN or an infinity
+// draw nothing.
+inline bool SkiaAllFinite(std::initializer_list<double> values) {
+    for (double v : values) {
+        if (!std::isfinite(v)) return false;
+    }
+    return true;
+}
 
 // (a, b, c, d, e, f) maps (x, y) to (a*x + c*y + e, b*x + d*y + f).
 CRenderMatrix DKMatrixToSkMatrix(const __DK_MATRIX& m);

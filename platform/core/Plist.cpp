@@ -15,7 +15,7 @@ namespace plat::plist {
 namespace {
 
 constexpr size_t kMaxInput = 64u << 20;
-constexpr int kMaxDepth = 64;
+constexpr int kPlistMaxDepth = 64;
 constexpr size_t kMaxItems = 1u << 20;
 
 struct Reader {
@@ -50,7 +50,7 @@ struct Reader {
     }
 
     std::optional<Value> Read(const xmlNode* n, int depth) {
-        if (depth > kMaxDepth || ++items > kMaxItems) return std::nullopt;
+        if (depth > kPlistMaxDepth || ++items > kMaxItems) return std::nullopt;
         if (Is(n, "dict")) {
             auto dict = Dict::make();
             const xmlNode* c = NextElement(n->children);

@@ -136,7 +136,7 @@ bool PlainName(std::string_view name) {
 }
 
 constexpr size_t kMaxBody = 8u << 20;
-constexpr int kMaxDepth = 64;
+constexpr int kBridgeMaxDepth = 64;
 
 Value FromNlohmann(const nlohmann::json& j) {
     switch (j.type()) {
@@ -192,7 +192,7 @@ std::optional<Value> fromJson(std::string_view text) {
     if (text.size() > kMaxBody) return std::nullopt;
     bool tooDeep = false;
     auto limit = [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-        if (depth > kMaxDepth) tooDeep = true;
+        if (depth > kBridgeMaxDepth) tooDeep = true;
         return !tooDeep;
     };
     nlohmann::json j = nlohmann::json::parse(text.begin(), text.end(), limit, false);

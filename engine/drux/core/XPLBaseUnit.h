@@ -25,6 +25,8 @@ enum : int {
     kXPLUnitIDWrite = 20200086,
 };
 
+class CXPLBaseUnit;
+
 // The unit behind a kit face (its query 0); null for null.
 CXPLBaseUnit* XPLUnitOf(IXEKUnknown* face);
 

@@ -21,7 +21,7 @@ const wchar_t kXPLMainEntryPath[] = L"/__main.xml";
 namespace {
 
 // Writes one attribute whose value is a wide C string.
-int WriteTextAttribute(IEosXMLSAXWriter* writer, const wchar_t* name, const wchar_t* text)
+int WriteCStringAttribute(IEosXMLSAXWriter* writer, const wchar_t* name, const wchar_t* text)
 {
     int rc = writer->StartAttribute(name);
     if (rc == 0)
@@ -545,13 +545,13 @@ int CXPLMainEntryEditor::WriteMainEntry(IEosStream* stream, int32_t version, uin
     const wchar_t* versionText = VersionText(version);
     if (versionText == nullptr)
         return kXPLMainEntryBadVersion;
-    rc = WriteTextAttribute(writer.get(), L"Version", versionText);
+    rc = WriteCStringAttribute(writer.get(), L"Version", versionText);
     if (rc != 0)
         return EosSiteCode(rc, kXPLMainEntryWriteVersion);
 
     if (mainEntry->PhysicalModel != 1)
         return kXPLMainEntryBadPhysicalModel;
-    rc = WriteTextAttribute(writer.get(), L"PhysicalModel", L"XDA");
+    rc = WriteCStringAttribute(writer.get(), L"PhysicalModel", L"XDA");
     if (rc != 0)
         return EosSiteCode(rc, kXPLMainEntryWritePhysicalModel);
 
@@ -567,7 +567,7 @@ int CXPLMainEntryEditor::WriteMainEntry(IEosStream* stream, int32_t version, uin
     } else {
         return kXPLMainEntryBadSubset;
     }
-    rc = WriteTextAttribute(writer.get(), L"SubsetType", subsetText);
+    rc = WriteCStringAttribute(writer.get(), L"SubsetType", subsetText);
     if (rc != 0)
         return EosSiteCode(rc, kXPLMainEntryWriteSubset);
 

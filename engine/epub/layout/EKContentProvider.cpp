@@ -13,7 +13,7 @@
 namespace {
 
 bool IsUpperCase(int32_t ch) { return ch >= 'A' && ch <= 'Z'; }
-bool IsAsciiLetter(int32_t ch) { return EKContentProvider::IsLowerCase(ch) || IsUpperCase(ch); }
+bool IsLatinLetter(int32_t ch) { return EKContentProvider::IsLowerCase(ch) || IsUpperCase(ch); }
 
 // Codes of the ruby parts.
 enum : int32_t {
@@ -110,7 +110,7 @@ bool EKContentProvider::TransformChanges(const wchar_t* text, int32_t length, in
                 return true;
             break;
         default:
-            if (IsAsciiLetter(ch))
+            if (IsLatinLetter(ch))
                 return true;
             break;
         }

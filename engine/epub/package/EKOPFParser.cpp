@@ -53,7 +53,7 @@ bool Equal(const wchar_t* a, const wchar_t* b)
     return a && b && std::wcscmp(a, b) == 0;
 }
 
-bool BeginsWith(const wchar_t* text, const wchar_t* prefix)
+bool TextBeginsWith(const wchar_t* text, const wchar_t* prefix)
 {
     return text && std::wcsncmp(text, prefix, std::wcslen(prefix)) == 0;
 }
@@ -276,7 +276,7 @@ void CEKOPFParser::AddManifestItem(const wchar_t* const* attributes)
             item->kind = kEKResourceStyleSheet;
         else if (Equal(mediaType, kEKVocMediaXhtml))
             item->kind = kEKResourceXHTML;
-        else if (BeginsWith(mediaType, kEKVocMediaImagePrefix))
+        else if (TextBeginsWith(mediaType, kEKVocMediaImagePrefix))
             item->kind = kEKResourceImage;
         else
             item->kind = kEKResourceOther;
@@ -294,7 +294,7 @@ void CEKOPFParser::AddManifestItem(const wchar_t* const* attributes)
 void CEKOPFParser::TestCoverId(const CUnicodeString& id, EKResource* item)
 {
     const wchar_t* text = id.GetBuffer();
-    if (!BeginsWith(text, kEKVocCoverIdStart) && !BeginsWith(text, kEKVocCoverIdStartUpper))
+    if (!TextBeginsWith(text, kEKVocCoverIdStart) && !TextBeginsWith(text, kEKVocCoverIdStartUpper))
         return;
     if (!m_package->idCoverPage && (Equal(text, kEKVocCoverPage) || Equal(text, kEKVocCoverPageDashed)))
         m_package->idCoverPage = item;

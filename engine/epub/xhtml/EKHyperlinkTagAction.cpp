@@ -7,8 +7,8 @@
 namespace {
 
 enum : int32_t {
-    kAttrTarget = 4,
-    kAttrHref = 5,
+    kLinkAttrTarget = 4,
+    kLinkAttrHref = 5,
 };
 
 }  // namespace
@@ -24,9 +24,9 @@ void CEKHyperlinkTagAction::OnTagStart(CE2DBookPageParser& parser, const wchar_t
         int32_t code = -1;
         if (!EKStyleTables::Find(tables.hyperlinkAttributes, a[0], &code))
             continue;
-        if (code == kAttrHref)
+        if (code == kLinkAttrHref)
             href = a[1];
-        else if (code == kAttrTarget && !EKStyleTables::Find(tables.targets, a[1], &target))
+        else if (code == kLinkAttrTarget && !EKStyleTables::Find(tables.targets, a[1], &target))
             target = 0;
     }
     if (!href || !*href || !parser.CurrentElement())

@@ -22,7 +22,7 @@
 
 namespace {
 
-XML_Parser ParserOf(void* p)
+XML_Parser ExpatParserOf(void* p)
 {
     return static_cast<XML_Parser>(p);
 }
@@ -82,7 +82,7 @@ struct CXMLExpatCompressor::Callbacks {
             Attributes list(attributes);
             self->m_handler->StartElement(nullptr, name, name, list);
         } catch (...) {
-            XML_StopParser(ParserOf(self->m_parser), XML_FALSE);
+            XML_StopParser(ExpatParserOf(self->m_parser), XML_FALSE);
         }
     }
     static void EndElement(void* data, const XML_Char* name)
@@ -91,7 +91,7 @@ struct CXMLExpatCompressor::Callbacks {
         try {
             self->m_handler->EndElement(nullptr, name, name);
         } catch (...) {
-            XML_StopParser(ParserOf(self->m_parser), XML_FALSE);
+            XML_StopParser(ExpatParserOf(self->m_parser), XML_FALSE);
         }
     }
     static void CharacterData(void* data, const XML_Char* text, int length)
@@ -100,7 +100,7 @@ struct CXMLExpatCompressor::Callbacks {
         try {
             self->m_handler->Characters(text, length);
         } catch (...) {
-            XML_StopParser(ParserOf(self->m_parser), XML_FALSE);
+            XML_StopParser(ExpatParserOf(self->m_parser), XML_FALSE);
         }
     }
 };
@@ -110,15 +110,15 @@ CXMLExpatCompressor::CXMLExpatCompressor(DefaultHandler* handler)
 {
     if (!m_parser || !m_handler)
         return;
-    XML_SetUserData(ParserOf(m_parser), this);
-    XML_SetElementHandler(ParserOf(m_parser), Callbacks::StartElement, Callbacks::EndElement);
-    XML_SetCharacterDataHandler(ParserOf(m_parser), Callbacks::CharacterData);
+    XML_SetUserData(ExpatParserOf(m_parser), this);
+    XML_SetElementHandler(ExpatParserOf(m_parser), Callbacks::StartElement, Callbacks::EndElement);
+    XML_SetCharacterDataHandler(ExpatParserOf(m_parser), Callbacks::CharacterData);
 }
 
 CXMLExpatCompressor::~CXMLExpatCompressor()
 {
     if (m_parser)
-        XML_ParserFree(ParserOf(m_parser));
+        XML_ParserFree(ExpatParserOf(m_parser));
 }
 
 int CXMLExpatCompressor::ParseFile(const char* path)
@@ -130,14 +130,14 @@ int CXMLExpatCompressor::ParseFile(const char* path)
         return -1;
     m_handler->StartDocument();
     for (;;) {
-        void* buffer = XML_GetBuffer(ParserOf(m_parser), kPieceSize);
+        void* buffer = XML_GetBuffer(ExpatParserOf(m_parser), kPieceSize);
         if (!buffer) {
             std::fclose(file);
             return -1;
         }
         const size_t got = std::fread(buffer, 1, kPieceSize, file);
         const bool final = got < static_cast<size_t>(kPieceSize);
-        const XML_Status status = XML_ParseBuffer(ParserOf(m_parser), static_cast<int>(got), final);
+        const XML_Status status = XML_ParseBuffer(ExpatParserOf(m_parser), static_cast<int>(got), final);
         if (status != XML_STATUS_OK) {
             std::fclose(file);
             return status;
@@ -162,7 +162,7 @@ int CXMLExpatCompressor::ParseBuffer(const uint8_t* bytes, int64_t length)
         const int64_t piece = std::min<int64_t>(length - offset, kPieceSize);
         const bool final = offset + piece >= length;
         const char* at = bytes ? reinterpret_cast<const char*>(bytes) + offset : nullptr;
-        const XML_Status status = XML_Parse(ParserOf(m_parser), at, static_cast<int>(piece), final);
+        const XML_Status status = XML_Parse(ExpatParserOf(m_parser), at, static_cast<int>(piece), final);
         if (status != XML_STATUS_OK)
             return status;
         offset += piece;

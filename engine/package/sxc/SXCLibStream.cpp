@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kFail = 1;
-
 const char* const kOpenError = "CFileStream -- Cannot open file!";
 
 int64_t FileSizeOf(FILE* file)
@@ -104,7 +102,7 @@ int CFileStream::Create()
 {
     // A read-only stream cannot be emptied; it keeps its file.
     if (m_readOnly)
-        return kFail;
+        return kSXCFail;
     if (m_file) {
         std::fclose(m_file);
         m_file = nullptr;
@@ -116,19 +114,19 @@ int CFileStream::Create()
     m_readPosition = 0;
     FILE* emptied = SXCOpenFile(m_path.GetBuffer(), 1);
     if (!emptied)
-        return kFail;
+        return kSXCFail;
     std::fclose(emptied);
     m_file = SXCOpenFile(m_path.GetBuffer(), 3);
-    return m_file ? kSXCOK : kFail;
+    return m_file ? kSXCOK : kSXCFail;
 }
 
 int CFileStream::Refresh()
 {
     if (!m_file)
-        return kFail;
+        return kSXCFail;
     m_size = FileSizeOf(m_file);
     FillAt(0);
-    return fseeko(m_file, 0, SEEK_SET) == 0 ? kSXCOK : kFail;
+    return fseeko(m_file, 0, SEEK_SET) == 0 ? kSXCOK : kSXCFail;
 }
 
 int CFileStream::Remove()
@@ -141,7 +139,7 @@ int CFileStream::Remove()
     const bool removed = narrow && *narrow && std::remove(narrow) == 0;
     delete[] narrow;
     delete this;
-    return removed ? kSXCOK : kFail;
+    return removed ? kSXCOK : kSXCFail;
 }
 
 int64_t CFileStream::GetSize()
@@ -159,7 +157,7 @@ bool CFileStream::IsAtEnd()
 int CFileStream::PeekByte(uint8_t* byte)
 {
     if (!byte || !m_file || !LeaveWriting())
-        return kFail;
+        return kSXCFail;
     if (m_readPosition >= m_fill && !Refill()) {
         *byte = 0xFF;
         return kSXCOK;
@@ -181,7 +179,7 @@ int CFileStream::Read(void* buffer, int64_t count, int64_t* delivered)
     if (delivered)
         *delivered = 0;
     if (!buffer || count < 0 || !m_file || !LeaveWriting())
-        return kFail;
+        return kSXCFail;
     uint8_t* out = static_cast<uint8_t*>(buffer);
     int64_t done = 0;
     while (done < count) {
@@ -194,15 +192,15 @@ int CFileStream::Read(void* buffer, int64_t count, int64_t* delivered)
     }
     if (delivered)
         *delivered = done;
-    return done == count ? kSXCOK : kFail;
+    return done == count ? kSXCOK : kSXCFail;
 }
 
 int CFileStream::SkipByte()
 {
     if (!m_file)
-        return kFail;
+        return kSXCFail;
     if (m_readPosition >= m_fill && !Refill())
-        return kFail;
+        return kSXCFail;
     ++m_readPosition;
     return kSXCOK;
 }
@@ -210,9 +208,9 @@ int CFileStream::SkipByte()
 int CFileStream::WriteByte(uint8_t byte)
 {
     if (!EnterWriting())
-        return kFail;
+        return kSXCFail;
     if (std::fputc(byte, m_file) == EOF)
-        return kFail;
+        return kSXCFail;
     const off_t at = ftello(m_file);
     if (at > m_size)
         m_size = at;
@@ -222,19 +220,19 @@ int CFileStream::WriteByte(uint8_t byte)
 int CFileStream::Write(const void* bytes, int64_t count)
 {
     if (!bytes || count <= 0 || !EnterWriting())
-        return kFail;
+        return kSXCFail;
     const size_t written = std::fwrite(bytes, 1, static_cast<size_t>(count), m_file);
     const off_t at = ftello(m_file);
     if (at > m_size)
         m_size = at;
-    return written == static_cast<size_t>(count) ? kSXCOK : kFail;
+    return written == static_cast<size_t>(count) ? kSXCOK : kSXCFail;
 }
 
 int CFileStream::Flush()
 {
     if (!m_file)
-        return kFail;
-    return std::fflush(m_file) == 0 ? kSXCOK : kFail;
+        return kSXCFail;
+    return std::fflush(m_file) == 0 ? kSXCOK : kSXCFail;
 }
 
 int64_t CFileStream::Tell()
@@ -251,12 +249,12 @@ int64_t CFileStream::Tell()
 int CFileStream::Seek(int64_t offset, int origin)
 {
     if (!m_file)
-        return kFail;
+        return kSXCFail;
     int64_t target;
     switch (origin) {
     case 0:
         if (offset < 0)
-            return kFail;
+            return kSXCFail;
         target = offset;
         break;
     case 1:
@@ -270,10 +268,10 @@ int CFileStream::Seek(int64_t offset, int origin)
         target = std::max<int64_t>(target, 0);
         break;
     default:
-        return kFail;
+        return kSXCFail;
     }
     if (fseeko(m_file, static_cast<off_t>(target), SEEK_SET) != 0)
-        return kFail;
+        return kSXCFail;
     // The buffer is emptied; reading refills it from the new position.
     m_bufferPosition = target;
     m_fill = 0;
@@ -287,24 +285,24 @@ namespace {
 
 int Result(int rc)
 {
-    return rc == kEosOK ? kSXCOK : kFail;
+    return rc == kEosOK ? kSXCOK : kSXCFail;
 }
 
 }  // namespace
 
 int CEosStream2SXCLibStream::Create()
 {
-    return m_inner ? Result(m_inner->Truncate()) : kFail;
+    return m_inner ? Result(m_inner->Truncate()) : kSXCFail;
 }
 
 int CEosStream2SXCLibStream::Refresh()
 {
-    return m_inner ? Result(m_inner->Rewind()) : kFail;
+    return m_inner ? Result(m_inner->Rewind()) : kSXCFail;
 }
 
 int CEosStream2SXCLibStream::Remove()
 {
-    const int rc = m_inner ? kSXCOK : kFail;
+    const int rc = m_inner ? kSXCOK : kSXCFail;
     ReleaseEosStream(&m_inner);
     delete this;
     return rc;
@@ -324,7 +322,7 @@ int CEosStream2SXCLibStream::ReadByte(uint8_t* byte)
 {
     int32_t value = -1;
     if (!byte || !m_inner || m_inner->ReadByte(&value) != kEosOK || value < 0)
-        return kFail;
+        return kSXCFail;
     *byte = static_cast<uint8_t>(value);
     return kSXCOK;
 }
@@ -333,7 +331,7 @@ int CEosStream2SXCLibStream::PeekByte(uint8_t* byte)
 {
     int32_t value = -1;
     if (!byte || !m_inner || m_inner->PeekByte(&value) != kEosOK || value < 0)
-        return kFail;
+        return kSXCFail;
     *byte = static_cast<uint8_t>(value);
     return kSXCOK;
 }
@@ -341,29 +339,29 @@ int CEosStream2SXCLibStream::PeekByte(uint8_t* byte)
 int CEosStream2SXCLibStream::Read(void* buffer, int64_t count, int64_t* delivered)
 {
     int64_t got = 0;
-    int rc = kFail;
+    int rc = kSXCFail;
     if (m_inner)
         rc = Result(m_inner->Read(buffer, count, &got));
     if (delivered)
         *delivered = got;
     // The engine's streams deliver fewer bytes at the end with success; the
     // codec's contract is that 0 means all bytes arrived.
-    return rc == kSXCOK && got == count ? kSXCOK : kFail;
+    return rc == kSXCOK && got == count ? kSXCOK : kSXCFail;
 }
 
 int CEosStream2SXCLibStream::WriteByte(uint8_t byte)
 {
-    return m_inner ? Result(m_inner->WriteByte(byte)) : kFail;
+    return m_inner ? Result(m_inner->WriteByte(byte)) : kSXCFail;
 }
 
 int CEosStream2SXCLibStream::Write(const void* bytes, int64_t count)
 {
-    return m_inner ? Result(m_inner->Write(bytes, count)) : kFail;
+    return m_inner ? Result(m_inner->Write(bytes, count)) : kSXCFail;
 }
 
 int CEosStream2SXCLibStream::Flush()
 {
-    return m_inner ? Result(m_inner->Flush()) : kFail;
+    return m_inner ? Result(m_inner->Flush()) : kSXCFail;
 }
 
 int64_t CEosStream2SXCLibStream::Tell()
@@ -374,7 +372,7 @@ int64_t CEosStream2SXCLibStream::Tell()
 int CEosStream2SXCLibStream::Seek(int64_t offset, int origin)
 {
     if (!m_inner)
-        return kFail;
+        return kSXCFail;
     if (origin >= 3)
         origin = 0;
     return Result(m_inner->Seek(offset, origin));
@@ -382,5 +380,5 @@ int CEosStream2SXCLibStream::Seek(int64_t offset, int origin)
 
 int CEosStream2SXCLibStream::SkipByte()
 {
-    return m_inner ? Result(m_inner->SkipByte()) : kFail;
+    return m_inner ? Result(m_inner->SkipByte()) : kSXCFail;
 }

@@ -14,6 +14,8 @@ class IEosStream;
 
 // The success answer of the codec's streams and of the codec itself.
 inline constexpr int kSXCOK = 0;
+// The failure answer of the codec's streams.
+inline constexpr int kSXCFail = 1;
 
 class CSXCLibStream {
 public:

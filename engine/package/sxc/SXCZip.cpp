@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kFail = 1;
-
 // zlib format with the default level, window and memory level.
 bool StartDeflate(z_stream_s* zip)
 {
@@ -90,7 +88,7 @@ int CSXCZipFile::AttachOutput(const wchar_t* path, bool create)
     // The file stream raises its open error to the caller.
     m_output = new CFileStream(path, false);
     if (create && m_output->Create() != kSXCOK)
-        return kFail;
+        return kSXCFail;
     return kSXCOK;
 }
 
@@ -99,10 +97,10 @@ int CSXCZipFile::Drain(int flush)
     for (;;) {
         const int rc = deflate(m_zip, flush);
         if (rc == Z_STREAM_ERROR)
-            return kFail;
+            return kSXCFail;
         if (m_zip->avail_out == 0) {
             if (!m_output || m_output->Write(m_buffer, kBufferSize) != kSXCOK)
-                return kFail;
+                return kSXCFail;
             m_zip->next_out = m_buffer;
             m_zip->avail_out = kBufferSize;
             continue;
@@ -116,11 +114,11 @@ int CSXCZipFile::Drain(int flush)
 int CSXCZipFile::BeginBlock()
 {
     if (m_inBlock || !m_output)
-        return kFail;
+        return kSXCFail;
     if (!m_zip)
         m_zip = new (std::nothrow) z_stream_s;
     if (!m_zip || !StartDeflate(m_zip))
-        return kFail;
+        return kSXCFail;
     m_zip->next_out = m_buffer;
     m_zip->avail_out = kBufferSize;
     m_inBlock = true;
@@ -130,18 +128,18 @@ int CSXCZipFile::BeginBlock()
 int CSXCZipFile::Write(const void* bytes, int64_t count)
 {
     if (count <= 0)
-        return count == 0 ? kSXCOK : kFail;
+        return count == 0 ? kSXCOK : kSXCFail;
     if (!bytes)
-        return kFail;
+        return kSXCFail;
     if (!m_inBlock)
-        return m_output && m_output->Write(bytes, count) == kSXCOK ? kSXCOK : kFail;
+        return m_output && m_output->Write(bytes, count) == kSXCOK ? kSXCOK : kSXCFail;
     const uint8_t* in = static_cast<const uint8_t*>(bytes);
     while (count > 0) {
         const int64_t n = std::min(count, kMaxFeed);
         m_zip->next_in = const_cast<Bytef*>(in);
         m_zip->avail_in = static_cast<uInt>(n);
         if (Drain(Z_NO_FLUSH) != kSXCOK)
-            return kFail;
+            return kSXCFail;
         in += n;
         count -= n;
     }
@@ -151,7 +149,7 @@ int CSXCZipFile::Write(const void* bytes, int64_t count)
 int CSXCZipFile::FinishBlock()
 {
     if (!m_inBlock)
-        return kFail;
+        return kSXCFail;
     m_zip->next_in = nullptr;
     m_zip->avail_in = 0;
     int rc = Drain(Z_FINISH);
@@ -159,7 +157,7 @@ int CSXCZipFile::FinishBlock()
     deflateEnd(m_zip);
     m_inBlock = false;
     if (rc == kSXCOK && rest > 0)
-        rc = m_output->Write(m_buffer, rest) == kSXCOK ? kSXCOK : kFail;
+        rc = m_output->Write(m_buffer, rest) == kSXCOK ? kSXCOK : kSXCFail;
     return rc;
 }
 
@@ -173,8 +171,8 @@ int64_t CSXCZipFile::Tell()
 int CSXCZipFile::Seek(int64_t position)
 {
     if (m_inBlock || !m_output)
-        return kFail;
-    return m_output->Seek(position, 0) == kSXCOK ? kSXCOK : kFail;
+        return kSXCFail;
+    return m_output->Seek(position, 0) == kSXCOK ? kSXCOK : kSXCFail;
 }
 
 int CSXCZipFile::End()
@@ -184,7 +182,7 @@ int CSXCZipFile::End()
     const int rc = m_output->Flush();
     delete m_output;
     m_output = nullptr;
-    return rc == kSXCOK ? kSXCOK : kFail;
+    return rc == kSXCOK ? kSXCOK : kSXCFail;
 }
 
 void CSXCZipFile::Reset()
@@ -270,7 +268,7 @@ int CSXCZipBuffer::AddChunk()
 {
     uint8_t* chunk = new (std::nothrow) uint8_t[kChunkSize];
     if (!chunk)
-        return kFail;
+        return kSXCFail;
     m_chunks.emplace_back(chunk);
     return kSXCOK;
 }
@@ -281,7 +279,7 @@ int CSXCZipBuffer::Deflate(int flush)
         // Output goes to the rest of the current chunk; a full chunk gets a
         // new one after it.
         if (m_size == static_cast<int64_t>(m_chunks.size()) * kChunkSize && AddChunk() != kSXCOK)
-            return kFail;
+            return kSXCFail;
         const int64_t offset = m_size % kChunkSize;
         uint8_t* chunk = m_chunks[static_cast<size_t>(m_size / kChunkSize)].get();
         m_zip->next_out = chunk + offset;
@@ -289,7 +287,7 @@ int CSXCZipBuffer::Deflate(int flush)
         const uInt before = m_zip->avail_out;
         const int rc = deflate(m_zip, flush);
         if (rc == Z_STREAM_ERROR)
-            return kFail;
+            return kSXCFail;
         m_size += before - m_zip->avail_out;
         m_position = m_size;
         if (m_zip->avail_out == 0)
@@ -304,11 +302,11 @@ int CSXCZipBuffer::BeginBlock()
 {
     // Blocks are only ever appended at the end.
     if (m_inBlock || m_position != m_size)
-        return kFail;
+        return kSXCFail;
     if (!m_zip)
         m_zip = new (std::nothrow) z_stream_s;
     if (!m_zip || !StartDeflate(m_zip))
-        return kFail;
+        return kSXCFail;
     m_inBlock = true;
     return kSXCOK;
 }
@@ -316,9 +314,9 @@ int CSXCZipBuffer::BeginBlock()
 int CSXCZipBuffer::Write(const void* bytes, int64_t count, bool overwrite)
 {
     if (count <= 0)
-        return count == 0 ? kSXCOK : kFail;
+        return count == 0 ? kSXCOK : kSXCFail;
     if (!bytes)
-        return kFail;
+        return kSXCFail;
     const uint8_t* in = static_cast<const uint8_t*>(bytes);
     if (m_inBlock) {
         while (count > 0) {
@@ -326,7 +324,7 @@ int CSXCZipBuffer::Write(const void* bytes, int64_t count, bool overwrite)
             m_zip->next_in = const_cast<Bytef*>(in);
             m_zip->avail_in = static_cast<uInt>(n);
             if (Deflate(Z_NO_FLUSH) != kSXCOK)
-                return kFail;
+                return kSXCFail;
             in += n;
             count -= n;
         }
@@ -336,7 +334,7 @@ int CSXCZipBuffer::Write(const void* bytes, int64_t count, bool overwrite)
         count = std::min(count, m_size - m_position);
     while (count > 0) {
         if (m_position == static_cast<int64_t>(m_chunks.size()) * kChunkSize && AddChunk() != kSXCOK)
-            return kFail;
+            return kSXCFail;
         const int64_t offset = m_position % kChunkSize;
         const int64_t n = std::min<int64_t>(count, kChunkSize - offset);
         std::memcpy(m_chunks[static_cast<size_t>(m_position / kChunkSize)].get() + offset, in,
@@ -353,7 +351,7 @@ int CSXCZipBuffer::Write(const void* bytes, int64_t count, bool overwrite)
 int CSXCZipBuffer::FinishBlock()
 {
     if (!m_inBlock)
-        return kFail;
+        return kSXCFail;
     m_zip->next_in = nullptr;
     m_zip->avail_in = 0;
     const int rc = Deflate(Z_FINISH);
@@ -370,7 +368,7 @@ int64_t CSXCZipBuffer::Tell()
 int CSXCZipBuffer::Seek(int64_t position)
 {
     if (m_inBlock || position < 0 || position > m_size)
-        return kFail;
+        return kSXCFail;
     m_position = position;
     return kSXCOK;
 }

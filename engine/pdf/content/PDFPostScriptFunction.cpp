@@ -4,6 +4,7 @@
 #include "pdf/parser/CommonStream.h"
 #include "pdf/parser/OLDict.h"
 #include "pdf/parser/OLStream.h"
+#include "pdf/parser/PDFCharacters.h"
 
 #include <algorithm>
 #include <charconv>
@@ -23,13 +24,8 @@ const char* const kOperators[kPSOperatorCount] = {
 // Tokens longer than this are no number or operator of the language.
 constexpr size_t kMaxTokenLength = 255;
 
-bool IsSpace(int c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-bool IsDigit(int c) { return c >= '0' && c <= '9'; }
-bool IsLetterOrDigit(int c) { return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsNumberByte(int c) { return IsDigit(c) || c == '-' || c == '.'; }
+bool IsLetterOrDigit(int c) { return PDFIsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsNumberByte(int c) { return PDFIsDigit(c) || c == '-' || c == '.'; }
 
 }  // namespace
 
@@ -65,7 +61,7 @@ private:
     bool NextToken()
     {
         int c = Get();
-        while (IsSpace(c))
+        while (PDFIsAsciiSpace(c))
             c = Get();
         if (c < 0)
             return false;
@@ -121,7 +117,7 @@ private:
             ++first;
         }
         uint32_t value = 0;
-        for (; first < last && IsDigit(*first); ++first)
+        for (; first < last && PDFIsDigit(*first); ++first)
             value = value * 10u + uint32_t(*first - '0');
         return Append(kPSItemInteger, static_cast<int32_t>(negative ? 0u - value : value));
     }

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double kTolerance = 1.0 / 256;
+constexpr double kAxialTolerance = 1.0 / 256;
 
 }  // namespace
 
@@ -104,7 +104,7 @@ void CSLAxialShadingPattern::DrawWith(const SLDrawContext& context, const SLMatr
     SLMatrixTransformPoint(&bx, &by, m, x0 + dx, y0 + dy);
     const double axisPixels = std::hypot(bx - ax, by - ay);
     const double overlap = axisPixels > 0 ? 1 / axisPixels : 0;
-    ForEachBand(umin, umax, kTolerance, false, [&](double u0, double u1, const double* colour) {
+    ForEachBand(umin, umax, kAxialTolerance, false, [&](double u0, double u1, const double* colour) {
         double sl[2], sh[2], el[2], eh[2];
         cut(u0, sl, sh);
         cut(u1 < umax ? std::min(u1 + overlap, umax) : u1, el, eh);

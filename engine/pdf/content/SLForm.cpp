@@ -3,6 +3,7 @@
 #include "pdf/content/PDFFunction.h"
 #include "pdf/content/SLBlendMode.h"
 #include "pdf/content/SLContentStream.h"
+#include "pdf/content/SLGeometry.h"
 #include "pdf/content/SLGraphicsGroup.h"
 #include "pdf/content/SLNestingGuard.h"
 #include "pdf/content/SLObjectValues.h"
@@ -16,12 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-constexpr double kSurfaceSideLimit = 32768;
-
-}  // namespace
 
 CSLForm::CSLForm() = default;
 
@@ -217,7 +212,7 @@ void CSLForm::Draw(const SLDrawContext& context, CSLState* state)
         low = std::max(low, viewLow - 0.5);
         high = std::min(high, viewHigh + 0.5);
         const double width = right - left + 1, height = high - low + 1;
-        if (!(width >= 1 && height >= 1 && width <= kSurfaceSideLimit && height <= kSurfaceSideLimit))
+        if (!(width >= 1 && height >= 1 && width <= kSLSurfaceSideLimit && height <= kSLSurfaceSideLimit))
             return;  // drawn directly
         delete m_surface;
         m_surface = output->BeginLayer(int32_t(width), int32_t(height));

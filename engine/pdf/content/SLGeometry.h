@@ -17,6 +17,10 @@ struct SLMatrix {
     double f;
 };
 
+// The largest side of a surface that forms, groups and masks are drawn
+// through, in pixels: the back end's own limit.
+inline constexpr double kSLSurfaceSideLimit = 32768;
+
 // True when all six numbers are finite.
 bool SLMatrixIsFinite(const SLMatrix& m);
 // out = m1 followed by m2; out may be either input.

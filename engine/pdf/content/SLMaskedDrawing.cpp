@@ -1,6 +1,7 @@
 #include "pdf/content/SLMaskedDrawing.h"
 
 #include "pdf/content/SLBlendMode.h"
+#include "pdf/content/SLGeometry.h"
 #include "pdf/content/SLSoftMask.h"
 #include "pdf/content/SLState.h"
 #include "render/DKOutput.h"
@@ -8,13 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-// The largest surface side, as for forms drawn through a surface.
-constexpr double kSurfaceSideLimit = 32768;
-
-}  // namespace
 
 CSLMaskedDrawing::CSLMaskedDrawing(const SLDrawContext& context, CSLState* state)
     : m_context(context), m_state(state)
@@ -34,7 +28,7 @@ CSLMaskedDrawing::CSLMaskedDrawing(const SLDrawContext& context, CSLState* state
         m_hidden = true;
         return;
     }
-    if (right - left > kSurfaceSideLimit || bottom - top > kSurfaceSideLimit)
+    if (right - left > kSLSurfaceSideLimit || bottom - top > kSLSurfaceSideLimit)
         return;
     m_origin[0] = int32_t(std::floor(left));
     m_origin[1] = int32_t(std::floor(top));

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double kTolerance = 1.0 / 2560;
+constexpr double kRadialTolerance = 1.0 / 2560;
 
 }  // namespace
 
@@ -77,7 +77,7 @@ void CSLRadialShadingPattern::DrawWith(const SLDrawContext& context, const SLMat
     // device pixel into the next, which covers the seam.
     const double spread = std::max(std::fabs(R1 - R0), std::hypot(d1x - d0x, d1y - d0y));
     const double overlap = spread > 0 ? 1 / spread : 0;
-    ForEachBand(umin, umax, kTolerance, true, [&](double u0, double u1, const double* colour) {
+    ForEachBand(umin, umax, kRadialTolerance, true, [&](double u0, double u1, const double* colour) {
         IDKOutputPath* path = output->CreatePath(nullptr);
         if (!path)
             return;

@@ -2,11 +2,11 @@
 // and stroked glyph outlines, greeked boxes for glyphs too small to read,
 // the clip outlines of the clip render modes, and the graphics objects of
 // Type 3 glyphs.
-#include "pdf/content/SLGeometry.h"
 #include "pdf/content/SLText.h"
 
 #include "pdf/content/SLBlendMode.h"
 #include "pdf/content/SLColorSpace.h"
+#include "pdf/content/SLGeometry.h"
 #include "pdf/content/SLGraphicsGroup.h"
 #include "pdf/content/SLPath.h"
 #include "pdf/content/SLState.h"
@@ -34,7 +34,7 @@ constexpr double kUprightTolerance = 1e-4;
 constexpr int32_t kGreekLighten = 50;
 constexpr uint8_t kGreekPattern = 0xA0;
 
-int32_t RoundHalfAway(double v)
+int32_t RoundHalfAway32(double v)
 {
     return static_cast<int32_t>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5));
 }
@@ -108,7 +108,7 @@ void CSLText::Draw(const SLDrawContext& context, CSLState* state)
 
     SLTextFontInfo font;
     GetFontInfo(state, &font);
-    auto channel = [](double v) { return static_cast<uint32_t>(std::clamp(RoundHalfAway(v * 255), 0, 255)); };
+    auto channel = [](double v) { return static_cast<uint32_t>(std::clamp(RoundHalfAway32(v * 255), 0, 255)); };
     const uint32_t rgb = channel(font.color[0]) << 16 | channel(font.color[1]) << 8 | channel(font.color[2]);
     // Text space (an em) to device space.
     const SLMatrix& dm = context.deviceMatrix;
@@ -202,9 +202,9 @@ bool CSLText::DrawGlyphBitmap(const SLDrawContext& context, CSLState* state, con
         return true;
     const CPKGlyphBitmap coverage{CPKGlyphBitmap::kGrey, bitmap.width, bitmap.rows, bitmap.pitch,
                                   bitmap.pixels.data()};
-    const uint32_t alpha = static_cast<uint32_t>(std::clamp(RoundHalfAway(state->m_fillAlpha * 255), 0, 255));
+    const uint32_t alpha = static_cast<uint32_t>(std::clamp(RoundHalfAway32(state->m_fillAlpha * 255), 0, 255));
     SLApplyBlendMode(state->m_blendMode, output);
-    output->DrawGlyphMask(context.device, &coverage, RoundHalfAway(left), RoundHalfAway(top), alpha << 24 | rgb);
+    output->DrawGlyphMask(context.device, &coverage, RoundHalfAway32(left), RoundHalfAway32(top), alpha << 24 | rgb);
     SLResetBlendMode(output);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "pdf/parser/OLNameTable.h"
 #include "pdf/parser/OLStream.h"
 #include "pdf/parser/OLString.h"
+#include "pdf/parser/PDFCharacters.h"
 
 #include "foundation/TextForms.h"
 
@@ -18,14 +19,14 @@ namespace {
 // Strings stop growing here so their length fits the object's 32-bit count.
 constexpr size_t kMaxStringLength = INT32_MAX - 16;
 
-bool IsWhiteSpace(int32_t c)
+bool IsLexWhiteSpace(int32_t c)
 {
     return c == 9 || c == 10 || c == 11 || c == 12 || c == 13 || c == 32;
 }
 
 // Bytes that end a name or a keyword. Bytes 11 and 12 and byte 0 are
 // ordinary name bytes.
-bool IsDelimiter(int32_t c)
+bool IsLexDelimiter(int32_t c)
 {
     switch (c) {
     case 9: case 10: case 13: case 32:
@@ -37,7 +38,6 @@ bool IsDelimiter(int32_t c)
     }
 }
 
-bool IsDigit(int32_t c) { return c >= '0' && c <= '9'; }
 
 // 0 to 15 for a hexadecimal digit, -1 for any other byte (and -1).
 int32_t HexValue(int32_t c)
@@ -273,7 +273,7 @@ CDPKObjectHandle CPDFLexer::NextToken()
         c = GetChar();
         if (c == -1)
             return CDPKObjectHandle::End();
-        if (IsWhiteSpace(c))
+        if (IsLexWhiteSpace(c))
             continue;
         if (c == '%') {
             // A comment runs through the next CR or LF.
@@ -329,7 +329,7 @@ CDPKObjectHandle CPDFLexer::ReadNumber(int32_t first)
     else if (first != '+')
         integer = static_cast<uint32_t>(first - '0');
     if (!real) {
-        while (IsDigit(PeekChar())) {
+        while (PDFIsDigit(PeekChar())) {
             integer = integer * 10u + static_cast<uint32_t>(GetChar() - '0');
         }
         if (PeekChar() == '.') {
@@ -344,7 +344,7 @@ CDPKObjectHandle CPDFLexer::ReadNumber(int32_t first)
     static const double kScale[8] = {0, 0.1, 0.01, 0.001, 1e-4, 1e-5, 1e-6, 1e-7};
     int32_t digits = 0;
     int64_t fraction = 0;
-    while (IsDigit(PeekChar())) {
+    while (PDFIsDigit(PeekChar())) {
         const int32_t d = GetChar() - '0';
         if (digits < 7) {
             fraction = fraction * 10 + d;
@@ -428,7 +428,7 @@ CDPKObjectHandle CPDFLexer::ReadHexString()
         const int32_t c = GetChar();
         if (c == -1 || c == '>')
             break;
-        if (IsWhiteSpace(c))
+        if (IsLexWhiteSpace(c))
             continue;
         // Any byte that is not a hexadecimal digit counts as the digit 0.
         const int32_t digit = std::max(HexValue(c), 0);
@@ -450,7 +450,7 @@ CDPKObjectHandle CPDFLexer::ReadName()
     m_text.clear();
     for (;;) {
         int32_t c = PeekChar();
-        if (c == -1 || IsDelimiter(c))
+        if (c == -1 || IsLexDelimiter(c))
             break;
         SkipChar();
         if (c == '#') {
@@ -478,7 +478,7 @@ CDPKObjectHandle CPDFLexer::ReadWord(int32_t first)
     m_text.assign(1, static_cast<char>(first));
     for (;;) {
         const int32_t c = PeekChar();
-        if (c == -1 || IsDelimiter(c))
+        if (c == -1 || IsLexDelimiter(c))
             break;
         SkipChar();
         if (static_cast<int32_t>(m_text.size()) >= kMaxWordLength)

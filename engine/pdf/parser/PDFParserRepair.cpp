@@ -6,11 +6,11 @@
 #include "pdf/parser/OLDict.h"
 #include "pdf/parser/OLStream.h"
 #include "pdf/parser/PDFBaseStream.h"
+#include "pdf/parser/PDFCharacters.h"
 #include "pdf/parser/PDFLexer.h"
 #include "pdf/parser/PDFObjectParser.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 namespace {
@@ -21,8 +21,6 @@ constexpr int32_t kLinearizationWindow = 1024;
 // Widths in bits of the fields of the page offset hint table's header.
 constexpr int32_t kHintHeaderBits[13] = {32, 32, 16, 32, 16, 32, 16, 32, 16, 16, 16, 16, 16};
 
-bool IsSpace(uint8_t c) { return std::isspace(c) != 0; }
-bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
 // The decimal number at *p, at most 10 digits; -1 without a digit or for a
 // value beyond the limit.
@@ -30,7 +28,7 @@ int64_t ReadNumber(const uint8_t* line, int32_t* p, int64_t limit)
 {
     int64_t value = 0;
     int32_t digits = 0;
-    while (IsDigit(line[*p])) {
+    while (PDFIsDigit(line[*p])) {
         if (++digits > 10)
             return -1;
         value = value * 10 + (line[(*p)++] - '0');
@@ -73,19 +71,19 @@ int32_t CPDFParser::RepairScan()
             }
             continue;
         }
-        if (!IsDigit(line[0]))
+        if (!PDFIsDigit(line[0]))
             continue;
         // "N G obj": no file holds more objects than it has bytes.
         int32_t p = 0;
         const int64_t number = ReadNumber(line, &p, maxNumber);
-        if (number < 0 || !IsSpace(line[p]))
+        if (number < 0 || !PDFIsAsciiSpace(line[p]))
             continue;
-        while (IsSpace(line[p]))
+        while (PDFIsAsciiSpace(line[p]))
             ++p;
         const int64_t generation = ReadNumber(line, &p, 65535);
-        if (generation < 0 || !IsSpace(line[p]))
+        if (generation < 0 || !PDFIsAsciiSpace(line[p]))
             continue;
-        while (IsSpace(line[p]))
+        while (PDFIsAsciiSpace(line[p]))
             ++p;
         if (std::strncmp(reinterpret_cast<const char*>(line + p), "obj", 3) != 0)
             continue;

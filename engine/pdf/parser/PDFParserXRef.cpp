@@ -9,11 +9,11 @@
 #include "pdf/parser/OLStream.h"
 #include "pdf/parser/OLString.h"
 #include "pdf/parser/PDFBaseStream.h"
+#include "pdf/parser/PDFCharacters.h"
 #include "pdf/parser/PDFLexer.h"
 #include "pdf/parser/PDFObjectParser.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstring>
 
@@ -24,8 +24,6 @@ constexpr int32_t kEntrySize = 20;
 // Bytes read to tell a subsection header from "trailer".
 constexpr int32_t kProbeSize = 35;
 
-bool IsSpace(int32_t c) { return c >= 0 && std::isspace(c); }
-bool IsDigit(int32_t c) { return c >= '0' && c <= '9'; }
 
 COLDict* StreamDictOf(const CDPKObjectHandle& handle)
 {
@@ -78,13 +76,13 @@ int32_t CPDFParser::FindStartXRef()
     if (at < 0)
         return 0;
     int32_t p = at + 9;
-    while (p < got && IsSpace(tail[p]))
+    while (p < got && PDFIsAsciiSpace(tail[p]))
         ++p;
     bool negative = false;
     if (p < got && (tail[p] == '-' || tail[p] == '+'))
         negative = tail[p++] == '-';
     int64_t value = 0;
-    while (p < got && IsDigit(tail[p]))
+    while (p < got && PDFIsDigit(tail[p]))
         value = Accumulate(value, tail[p++] - '0');
     m_startXRef = ClampToInt32(negative ? -value : value);
     if (m_startXRef <= 0 || m_startXRef >= m_fileLength)
@@ -156,16 +154,16 @@ int32_t CPDFParser::ReadTableTrailer(int32_t offset)
         // A subsection header: its first object number and its entry count,
         // whose entries are skipped without reading them.
         int32_t i = 0;
-        while (i < kProbeSize && IsSpace(probe[i]))
+        while (i < kProbeSize && PDFIsAsciiSpace(probe[i]))
             ++i;
-        while (i < kProbeSize && IsDigit(probe[i]))
+        while (i < kProbeSize && PDFIsDigit(probe[i]))
             ++i;
-        while (i < kProbeSize && IsSpace(probe[i]))
+        while (i < kProbeSize && PDFIsAsciiSpace(probe[i]))
             ++i;
         int64_t count = 0;
-        while (i < kProbeSize && IsDigit(probe[i]))
+        while (i < kProbeSize && PDFIsDigit(probe[i]))
             count = Accumulate(count, probe[i++] - '0');
-        while (i < kProbeSize && IsSpace(probe[i]))
+        while (i < kProbeSize && PDFIsAsciiSpace(probe[i]))
             ++i;
         if (i == 0)
             return 0;
@@ -257,7 +255,7 @@ int32_t CPDFParser::ReadXRefTable(int32_t offset, int32_t* trailerPos)
     } closer{range};
 
     int32_t c = range->GetChar();
-    while (IsSpace(c))
+    while (PDFIsAsciiSpace(c))
         c = range->GetChar();
     uint8_t word[4] = {static_cast<uint8_t>(c), 0, 0, 0};
     for (int32_t i = 1; i < 4; ++i)
@@ -268,7 +266,7 @@ int32_t CPDFParser::ReadXRefTable(int32_t offset, int32_t* trailerPos)
     const int32_t size = GetSize();
     for (;;) {
         c = range->PeekChar();
-        if (IsSpace(c)) {
+        if (PDFIsAsciiSpace(c)) {
             range->SkipChar();
             continue;
         }
@@ -281,14 +279,14 @@ int32_t CPDFParser::ReadXRefTable(int32_t offset, int32_t* trailerPos)
         for (int64_t& number : numbers) {
             int32_t digits = 0;
             c = range->GetChar();
-            while (IsDigit(c) && digits < kMaxHeaderDigits) {
+            while (PDFIsDigit(c) && digits < kMaxHeaderDigits) {
                 number = Accumulate(number, c - '0');
                 ++digits;
                 c = range->GetChar();
             }
             if (digits == 0)
                 return -1;
-            while (IsSpace(range->PeekChar()))
+            while (PDFIsAsciiSpace(range->PeekChar()))
                 range->SkipChar();
         }
         const int64_t first = numbers[0];
@@ -305,10 +303,10 @@ int32_t CPDFParser::ReadXRefTable(int32_t offset, int32_t* trailerPos)
             if (slot.type != CPDFXRefEntry::kUnset)
                 continue;
             int64_t position = 0;
-            for (int32_t i = 0; i < 10 && IsDigit(entry[i]); ++i)
+            for (int32_t i = 0; i < 10 && PDFIsDigit(entry[i]); ++i)
                 position = Accumulate(position, entry[i] - '0');
             int64_t generation = 0;
-            for (int32_t i = 11; i < kEntrySize && IsDigit(entry[i]); ++i)
+            for (int32_t i = 11; i < kEntrySize && PDFIsDigit(entry[i]); ++i)
                 generation = Accumulate(generation, entry[i] - '0');
             if (entry[17] == 'f') {
                 slot.type = CPDFXRefEntry::kFree;

@@ -2,9 +2,9 @@
 
 namespace {
 
-bool IsWhiteSpace(int32_t c) { return c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
+bool IsSubStreamWhiteSpace(int32_t c) { return c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
 
-bool IsDelimiter(int32_t c)
+bool IsSubStreamDelimiter(int32_t c)
 {
     switch (c) {
     case '%': case '(': case ')': case '/': case '<': case '>':
@@ -39,13 +39,13 @@ int32_t CPDFSubStream::NextDataByte()
     if (c == 'E' && m_afterWhiteSpace && m_inner->PeekChar() == 'I') {
         m_inner->SkipChar();
         const int32_t after = m_inner->PeekChar();
-        if (after == -1 || IsWhiteSpace(after) || IsDelimiter(after)) {
+        if (after == -1 || IsSubStreamWhiteSpace(after) || IsSubStreamDelimiter(after)) {
             m_ended = true;
             return -1;
         }
         m_pendingI = true;
     }
-    m_afterWhiteSpace = IsWhiteSpace(c);
+    m_afterWhiteSpace = IsSubStreamWhiteSpace(c);
     return c;
 }
 

@@ -2,12 +2,12 @@
 
 namespace {
 
-bool IsWhiteSpace(int c)
+bool IsCMapWhiteSpace(int c)
 {
     return c == 0x00 || c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D || c == 0x20;
 }
 
-bool IsDelimiter(int c)
+bool IsCMapDelimiter(int c)
 {
     switch (c) {
     case '%': case '(': case ')': case '/': case '<': case '>':
@@ -48,7 +48,7 @@ bool CCMapTokenizer::GetToken(std::string& token)
                 Next();
             continue;
         }
-        if (!IsWhiteSpace(c))
+        if (!IsCMapWhiteSpace(c))
             break;
     }
     auto keep = [&token](int byte) {
@@ -76,7 +76,7 @@ bool CCMapTokenizer::GetToken(std::string& token)
                 break;
         }
     } else if (c != '[' && c != ']') {
-        while (Peek() >= 0 && !IsWhiteSpace(Peek()) && !IsDelimiter(Peek()))
+        while (Peek() >= 0 && !IsCMapWhiteSpace(Peek()) && !IsCMapDelimiter(Peek()))
             keep(Next());
     }
     return true;

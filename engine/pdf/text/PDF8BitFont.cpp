@@ -5,6 +5,7 @@
 #include "pdf/content/SLObjectValues.h"
 #include "pdf/parser/OLArray.h"
 #include "pdf/parser/OLDict.h"
+#include "pdf/parser/PDFCharacters.h"
 #include "pdf/text/CodeConvert.h"
 #include "pdf/text/PDFFontResources.h"
 #include "pdf/text/PDFStandardFonts.h"
@@ -20,7 +21,6 @@ bool IsHexDigit(char c)
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 bool IsHexLetter(char c) { return (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // A name of the hexadecimal kind: a letter and two hexadecimal digits, or
@@ -54,11 +54,11 @@ int32_t NumberedGlyphValue(const std::string& name, bool hexNames)
         return LeadingNumber(std::string_view(name).substr(1), 16);
     if (hexNames && n == 2 && IsHexDigit(name[0]) && IsHexDigit(name[1]))
         return LeadingNumber(name, 16);
-    if (!hexNames && n >= 2 && n <= 4 && IsDigit(name[0]) && IsDigit(name[1]))
+    if (!hexNames && n >= 2 && n <= 4 && PDFIsDigit(name[0]) && PDFIsDigit(name[1]))
         return LeadingNumber(name, 10);
-    if (n >= 3 && n <= 5 && IsDigit(name[1]) && IsDigit(name[2]))
+    if (n >= 3 && n <= 5 && PDFIsDigit(name[1]) && PDFIsDigit(name[2]))
         return LeadingNumber(std::string_view(name).substr(1), 10);
-    if (n >= 4 && n <= 6 && IsDigit(name[2]) && IsDigit(name[3]))
+    if (n >= 4 && n <= 6 && PDFIsDigit(name[2]) && PDFIsDigit(name[3]))
         return LeadingNumber(std::string_view(name).substr(2), 10);
     return -1;
 }

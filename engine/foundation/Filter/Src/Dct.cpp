@@ -63,19 +63,19 @@ Impl* Owner(j_decompress_ptr cinfo) { return static_cast<Impl*>(cinfo->client_da
 
 // Hands the codec's last message to the diagnostic hook (the codec would
 // print it on the standard error stream).
-void ReportCodecMessage(j_common_ptr cinfo, int level) {
+void ReportJpegMessage(j_common_ptr cinfo, int level) {
     char text[JMSG_LENGTH_MAX];
     (*cinfo->err->format_message)(cinfo, text);
     EosReportDiagnostic(level, "dct", text);
 }
 
 // Warnings that the codec goes on after.
-void OutputMessage(j_common_ptr cinfo) { ReportCodecMessage(cinfo, kEosDiagWarning); }
+void OutputMessage(j_common_ptr cinfo) { ReportJpegMessage(cinfo, kEosDiagWarning); }
 
 // Reports the codec's error, marks the decoder not ready and returns to the
 // operation in progress.
 [[noreturn]] void ErrorExit(j_common_ptr cinfo) {
-    ReportCodecMessage(cinfo, kEosDiagError);
+    ReportJpegMessage(cinfo, kEosDiagError);
     Impl* d = Owner(cinfo);
     d->ready = false;
     longjmp(d->jump, 1);

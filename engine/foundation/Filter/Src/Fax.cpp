@@ -9,7 +9,7 @@
 
 namespace {
 
-const FaxParams kDefaultParams = {0, 0, 0, 0, 1728, 0, 1, 0};
+const FaxParams kDefaultFaxParams = {0, 0, 0, 0, 1728, 0, 1, 0};
 
 // One code: its length in bits and its value (the bits, right-aligned).
 struct Code {
@@ -208,7 +208,7 @@ int CFaxFilter::SetEncodeParams(const void* params)
     m_encodeReady = false;
     if (m_ioBuffer == nullptr || m_write == nullptr)
         return -1;
-    FaxParams p = kDefaultParams;
+    FaxParams p = kDefaultFaxParams;
     if (params != nullptr)
         std::memcpy(&p, params, sizeof p);
     if (p.columns < 1 || p.columns > kMaxColumns)
@@ -462,7 +462,7 @@ int CFaxFilter::SetDecodeParams(const void* params)
     m_decodeReady = false;
     if (m_ioBuffer == nullptr || m_read == nullptr)
         return -1;
-    FaxParams p = kDefaultParams;
+    FaxParams p = kDefaultFaxParams;
     if (params != nullptr)
         std::memcpy(&p, params, sizeof p);
     const int32_t columns = p.columns < 1 ? 1 : p.columns;

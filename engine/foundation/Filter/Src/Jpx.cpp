@@ -17,15 +17,15 @@ namespace {
 
 // The codec's messages end in a line feed; the diagnostic hook takes lines
 // without one.
-void ReportCodecMessage(int level, const char* message) {
+void ReportJpxMessage(int level, const char* message) {
     std::string line = message ? message : "";
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     EosReportDiagnostic(level, "jpx", line.c_str());
 }
 
-void ReportError(const char* message, void*) { ReportCodecMessage(kEosDiagError, message); }
-void ReportWarning(const char* message, void*) { ReportCodecMessage(kEosDiagWarning, message); }
-void ReportInfo(const char* message, void*) { ReportCodecMessage(kEosDiagInfo, message); }
+void ReportError(const char* message, void*) { ReportJpxMessage(kEosDiagError, message); }
+void ReportWarning(const char* message, void*) { ReportJpxMessage(kEosDiagWarning, message); }
+void ReportInfo(const char* message, void*) { ReportJpxMessage(kEosDiagInfo, message); }
 
 // The compressed data as the codec's input stream.
 struct MemorySource {

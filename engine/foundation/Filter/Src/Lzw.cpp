@@ -9,7 +9,7 @@
 
 namespace {
 
-const LzwParams kDefaultParams = {1, 0, 1, 8, 1, 8, 0};
+const LzwParams kDefaultLzwParams = {1, 0, 1, 8, 1, 8, 0};
 
 constexpr int32_t kPredictorTiff = 2;
 
@@ -27,7 +27,7 @@ CLzwFilter::~CLzwFilter() = default;
 
 bool CLzwFilter::StoreParams(const void* params)
 {
-    LzwParams p = kDefaultParams;
+    LzwParams p = kDefaultLzwParams;
     if (params != nullptr)
         std::memcpy(&p, params, sizeof p);
     if (p.unitSize < 1 || p.unitSize > 11)
