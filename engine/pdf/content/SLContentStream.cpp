@@ -79,7 +79,7 @@ bool ImageFilterName(const CDPKObjectHandle& name)
 
 bool HoldsOperators(const CDPKObjectHandle& stream)
 {
-    COLDict* dict = DictOf(static_cast<COLStream*>(stream.GetObject())->GetDict());
+    COLDict* dict = SLAsDict(static_cast<COLStream*>(stream.GetObject())->GetDict());
     if (!dict)
         return true;
     const CDPKObjectHandle filter = dict->Get("Filter");
