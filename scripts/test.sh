@@ -41,6 +41,28 @@ export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 export LECTRA_PHASE_SERIAL="dependency check|configure|tsan configure"
 # A test group (one suite) that runs longer than this fails.
 CTEST_TIMEOUT=${LECTRA_CTEST_TIMEOUT:-900}
+# CTest starts the groups that took longest in its last run first, so that
+# a long one does not run alone at the end. A fresh clone has no last run:
+# the times of this machine's last run are kept in the user's cache folder
+# beside ccache's, and given to a build folder that has none.
+COST_CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/lectra
+# Runs ctest in build folder $1 (the rest: ctest's arguments) with the kept
+# test times, and keeps the new ones.
+ctest_with_costs() {
+  local dir=$1 kept
+  shift
+  kept="$COST_CACHE/ctest-costs-$(basename "$dir").txt"
+  mkdir -p "$dir/Testing/Temporary"
+  if [ ! -s "$dir/Testing/Temporary/CTestCostData.txt" ] && [ -s "$kept" ]; then
+    cp "$kept" "$dir/Testing/Temporary/CTestCostData.txt"
+  fi
+  local status=0
+  ctest --test-dir "$dir" "$@" || status=$?
+  if [ -s "$dir/Testing/Temporary/CTestCostData.txt" ] && mkdir -p "$COST_CACHE"; then
+    cp "$dir/Testing/Temporary/CTestCostData.txt" "$kept.new" && mv "$kept.new" "$kept"
+  fi
+  return "$status"
+}
 
 failed=()
 # Runs a phase and notes its failure.
@@ -62,7 +84,7 @@ if phase "configure" cmake -S . -B "$BUILD_DIR" -G Ninja \
        -DCMAKE_C_COMPILER="$LECTRA_CLANG" -DCMAKE_CXX_COMPILER="$LECTRA_CLANGXX" -DCMAKE_BUILD_TYPE=Debug \
        -DLECTRA_SANITIZE=ON -DLECTRA_FUZZ=ON -DLECTRA_TESTS=ON -DLECTRA_UNITY=ON -DLECTRA_DEBUG_INFO=lines &&
    phase "build" cmake --build "$BUILD_DIR" -j "$LECTRA_JOBS"; then
-  phase "ctest" ctest --test-dir "$BUILD_DIR" --no-tests=error --output-on-failure -j "$LECTRA_JOBS" \
+  phase "ctest" ctest_with_costs "$BUILD_DIR" --no-tests=error --output-on-failure -j "$LECTRA_JOBS" \
       --timeout "$CTEST_TIMEOUT"
   LECTRA_FUZZ_BUILD_DIR=$BUILD_DIR bash scripts/fuzz.sh || failed+=("fuzz")
 fi
@@ -71,7 +93,7 @@ if phase "tsan configure" cmake -S . -B "$TSAN_BUILD_DIR" -G Ninja \
        -DCMAKE_C_COMPILER="$LECTRA_CLANG" -DCMAKE_CXX_COMPILER="$LECTRA_CLANGXX" -DCMAKE_BUILD_TYPE=Debug \
        -DLECTRA_TSAN=ON -DLECTRA_TESTS=ON -DLECTRA_UNITY=OFF -DLECTRA_DEBUG_INFO=lines &&
    phase "tsan build" cmake --build "$TSAN_BUILD_DIR" -j "$LECTRA_JOBS" --target lectra_thread_tests; then
-  phase "tsan ctest" ctest --test-dir "$TSAN_BUILD_DIR" -L threads --no-tests=error --output-on-failure \
+  phase "tsan ctest" ctest_with_costs "$TSAN_BUILD_DIR" -L threads --no-tests=error --output-on-failure \
       -j "$LECTRA_JOBS" --timeout "$CTEST_TIMEOUT"
 fi
 
