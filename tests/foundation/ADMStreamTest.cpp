@@ -2,6 +2,7 @@
 #include "foundation/EosMemoryStream.h"
 #include "foundation/EosZipStream.h"
 #include "security/crypto/XSLCrypto.h"
+#include "support/BytePatterns.h"
 
 #include "DecoratorTestSupport.h"
 
@@ -21,7 +22,7 @@ using decoratortest::MemoryOver;
 using decoratortest::ReadAll;
 
 // Chunk of the reads that need no particular one.
-constexpr int64_t kReadChunk = 30000;
+constexpr int64_t kAdmReadChunk = 30000;
 
 const uint8_t kKey[16] = {0x2b, 0x7e, 0x15, 0x16, 0x28, 0xae, 0xd2, 0xa6,
                           0xab, 0xf7, 0x15, 0x88, 0x09, 0xcf, 0x4f, 0x3c};
@@ -34,17 +35,9 @@ Bytes FromHex(const char* hex)
     return out;
 }
 
-Bytes Pattern(size_t n, unsigned seed = 1)
+Bytes AdmPattern(size_t n, unsigned seed = 1)
 {
-    Bytes v(n);
-    uint32_t x = 2463534242u ^ seed;
-    for (size_t i = 0; i < n; ++i) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        v[i] = uint8_t(x);
-    }
-    return v;
+    return testsupport::XorshiftBytes(n, seed);
 }
 
 Bytes Slice(const Bytes& v, size_t from, size_t to)
@@ -138,7 +131,7 @@ TEST(ADMStream, PlainLengthIsKnownBeforeReading)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.innerLength) + (c.ivAtHead ? " with IV" : " without IV"));
-        Entry e(c.ivAtHead, Pattern(c.innerLength));
+        Entry e(c.ivAtHead, AdmPattern(c.innerLength));
         EXPECT_EQ(e.adm->GetLength(), -1);  // closed
         ASSERT_EQ(e.adm->Open(kEosModeRead), kEosOK);
         EXPECT_EQ(e.adm->GetLength(), c.length);
@@ -147,7 +140,7 @@ TEST(ADMStream, PlainLengthIsKnownBeforeReading)
 
 TEST(ADMStream, HundredBytesTakeAHundredAndSixteen)
 {
-    const Bytes data = Pattern(100);
+    const Bytes data = AdmPattern(100);
     Entry first(true), second(true);
     first.WriteAndClose(data);
     second.WriteAndClose(data);
@@ -159,7 +152,7 @@ TEST(ADMStream, HundredBytesTakeAHundredAndSixteen)
     EXPECT_EQ(Slice(a, 16, 116), Encrypt(data, Slice(a, 0, 16)));
 
     ASSERT_EQ(first.adm->Open(kEosModeRead), kEosOK);
-    EXPECT_EQ(ReadAll(first.adm.get(), kReadChunk), data);
+    EXPECT_EQ(ReadAll(first.adm.get(), kAdmReadChunk), data);
     EXPECT_EQ(first.adm->Tell(), 100);
 }
 
@@ -167,7 +160,7 @@ TEST(ADMStream, HundredBytesTakeAHundredAndSixteen)
 // starts at unit 4,096.
 TEST(ADMStream, LongEntryIsEncryptedBlockByBlock)
 {
-    const Bytes data = Pattern(70000, 5);
+    const Bytes data = AdmPattern(70000, 5);
     Entry e(true);
     ASSERT_EQ(e.adm->Open(kEosModeWrite), kEosOK);
     ASSERT_EQ(e.adm->Write(data.data(), 65536), kEosOK);
@@ -213,12 +206,12 @@ TEST(ADMStream, CounterOfUnitAddsAsA128BitNumber)
 // writing.
 TEST(ADMStream, EntriesWithoutAStoredVectorUseZeros)
 {
-    const Bytes data = Pattern(1000, 2);
+    const Bytes data = AdmPattern(1000, 2);
     const Bytes zero(16, 0);
     Entry stored(false, Encrypt(data, zero));
     ASSERT_EQ(stored.adm->Open(kEosModeRead), kEosOK);
     EXPECT_EQ(stored.adm->GetLength(), 1000);
-    EXPECT_EQ(ReadAll(stored.adm.get(), kReadChunk), data);
+    EXPECT_EQ(ReadAll(stored.adm.get(), kAdmReadChunk), data);
 
     Entry written(false);
     written.WriteAndClose(data);
@@ -227,7 +220,7 @@ TEST(ADMStream, EntriesWithoutAStoredVectorUseZeros)
 
 TEST(ADMStream, SeeksAnywhereInThePlainText)
 {
-    const Bytes data = Pattern(200000, 11);
+    const Bytes data = AdmPattern(200000, 11);
     Entry e(true);
     e.WriteAndClose(data);
     ASSERT_EQ(e.adm->Open(kEosModeRead), kEosOK);
@@ -258,7 +251,7 @@ TEST(ADMStream, SeeksAnywhereInThePlainText)
 TEST(ADMStream, ShortAndEmptyInnerStreams)
 {
     {
-        Entry e(true, Pattern(10));
+        Entry e(true, AdmPattern(10));
         ASSERT_EQ(e.adm->Open(kEosModeRead), kEosOK);
         Bytes buf(8);
         for (int attempt = 0; attempt < 2; ++attempt) {
@@ -274,7 +267,7 @@ TEST(ADMStream, ShortAndEmptyInnerStreams)
     }
     for (size_t length : {0, 16}) {
         SCOPED_TRACE(length);
-        Entry e(true, Pattern(length));
+        Entry e(true, AdmPattern(length));
         ASSERT_EQ(e.adm->Open(kEosModeRead), kEosOK);
         int32_t value = 0;
         EXPECT_EQ(e.adm->PeekByte(&value), kEosOK);
@@ -287,7 +280,7 @@ TEST(ADMStream, ShortAndEmptyInnerStreams)
     e.WriteAndClose({});
     EXPECT_TRUE(e.Stored().empty());
     ASSERT_EQ(e.adm->Open(kEosModeRead), kEosOK);
-    EXPECT_TRUE(ReadAll(e.adm.get(), kReadChunk).empty());
+    EXPECT_TRUE(ReadAll(e.adm.get(), kAdmReadChunk).empty());
 }
 
 TEST(ADMStream, ConstructionArguments)
@@ -332,7 +325,7 @@ TEST(ADMStream, KeyLengths)
     uint8_t longKey[32];
     for (size_t i = 0; i < sizeof longKey; ++i)
         longKey[i] = i < 16 ? kKey[i] : uint8_t(0xA0 + i);
-    const Bytes plain = Pattern(3000, 6);
+    const Bytes plain = AdmPattern(3000, 6);
     // The cipher text made with the 16-byte key.
     Entry reference(true);
     reference.WriteAndClose(plain);
@@ -357,17 +350,17 @@ TEST(ADMStream, KeyLengths)
             continue;
         }
         ASSERT_EQ(adm.Open(kEosModeRead), kEosOK);
-        EXPECT_EQ(ReadAll(&adm, kReadChunk), plain);
+        EXPECT_EQ(ReadAll(&adm, kAdmReadChunk), plain);
         std::unique_ptr<IEosStream> clone(adm.Clone());
         ASSERT_NE(clone, nullptr);
         ASSERT_EQ(clone->Open(kEosModeRead), kEosOK);
-        EXPECT_EQ(ReadAll(clone.get(), kReadChunk), plain);
+        EXPECT_EQ(ReadAll(clone.get(), kAdmReadChunk), plain);
     }
 }
 
 TEST(ADMStream, FactoryRecordCloneAndWriteState)
 {
-    const Bytes data = Pattern(5000, 4);
+    const Bytes data = AdmPattern(5000, 4);
     Bytes buffer(8192);
     IEosStream* inner = MemoryOver(buffer, 0);
     EosADMStreamParam param{inner, kKey, 16, L"AES-128-CTR", 1};
@@ -390,7 +383,7 @@ TEST(ADMStream, FactoryRecordCloneAndWriteState)
     EXPECT_EQ(clone->GetKind(), kEosKindADM);
     EXPECT_FALSE(clone->IsOpen());
     ASSERT_EQ(clone->Open(kEosModeRead), kEosOK);
-    EXPECT_EQ(ReadAll(clone.get(), kReadChunk), data);
+    EXPECT_EQ(ReadAll(clone.get(), kAdmReadChunk), data);
 
     // Reopening for writing starts a new entry.
     ASSERT_EQ(adm.Open(kEosModeWrite), kEosOK);
@@ -404,7 +397,7 @@ TEST(ADMStream, FactoryRecordCloneAndWriteState)
 // entry's bytes.
 TEST(ADMStream, StacksUnderADeflateStream)
 {
-    const Bytes data = Pattern(150000, 8);
+    const Bytes data = AdmPattern(150000, 8);
     Bytes buffer(1 << 19);
     IEosStream* inner = MemoryOver(buffer, 0);
     CEosZipStream zip(new CEosADMStream(inner, kKey, 16, L"AES-128-CTR", true), false);

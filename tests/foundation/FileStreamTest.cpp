@@ -24,35 +24,33 @@
 
 #include "foundation/EosFile.h"
 #include "foundation/EosMemoryStream.h"
+#include "support/BytePatterns.h"
 #include "support/TestTempDirectory.h"
 
 #include "HoldingChild.h"
 
 namespace {
 
-std::vector<uint8_t> Pattern(size_t n, unsigned seed = 5)
+std::vector<uint8_t> FileStreamPattern(size_t n, unsigned seed = 5)
 {
-    std::vector<uint8_t> v(n);
-    for (size_t i = 0; i < n; ++i)
-        v[i] = uint8_t(i * 197 + (i >> 11) + seed);
-    return v;
+    return testsupport::SteppedBytes(n, 197, 11, seed);
 }
 
 // Test paths are ASCII, so narrowing character by character is exact.
-std::string Narrow(const std::wstring& s)
+std::string NarrowPath(const std::wstring& s)
 {
     return std::string(s.begin(), s.end());
 }
 
-void WriteFile(const std::wstring& path, const std::vector<uint8_t>& bytes)
+void WriteFileBytes(const std::wstring& path, const std::vector<uint8_t>& bytes)
 {
-    std::ofstream(Narrow(path), std::ios::binary)
+    std::ofstream(NarrowPath(path), std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-std::vector<uint8_t> ReadFile(const std::wstring& path)
+std::vector<uint8_t> ReadFileBytes(const std::wstring& path)
 {
-    std::ifstream in(Narrow(path), std::ios::binary);
+    std::ifstream in(NarrowPath(path), std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
@@ -60,7 +58,7 @@ std::vector<uint8_t> ReadFile(const std::wstring& path)
 int OpenDescriptors(const std::wstring& path)
 {
     char wanted[PATH_MAX];
-    if (!realpath(Narrow(path).c_str(), wanted))
+    if (!realpath(NarrowPath(path).c_str(), wanted))
         return 0;
     int count = 0;
     DIR* dir = opendir("/proc/self/fd");
@@ -84,7 +82,7 @@ int OpenDescriptors(const std::wstring& path)
 // or F_WRLCK) on the whole file now.
 bool OtherProcessCouldLock(const std::wstring& path, short type)
 {
-    std::string bytes = Narrow(path);
+    std::string bytes = NarrowPath(path);
     pid_t pid = fork();
     if (pid == 0) {
         int fd = open(bytes.c_str(), O_RDONLY);
@@ -108,7 +106,7 @@ bool OtherProcessCouldLock(const std::wstring& path, short type)
 class SharedLockHolder : public HoldingChild {
 public:
     explicit SharedLockHolder(const std::wstring& path)
-        : HoldingChild([bytes = Narrow(path)] {
+        : HoldingChild([bytes = NarrowPath(path)] {
               int fd = open(bytes.c_str(), O_RDONLY);
               struct flock fl;
               std::memset(&fl, 0, sizeof fl);
@@ -182,13 +180,13 @@ TEST_F(FileStreamTest, MissingFileAndCreation)
 TEST_F(FileStreamTest, SeventyThousandBytesRoundTrip)
 {
     const std::wstring path = P(L"big.bin");
-    const std::vector<uint8_t> data = Pattern(70000);
+    const std::vector<uint8_t> data = FileStreamPattern(70000);
     CEosFileStream s(path.c_str(), 0);
     ASSERT_EQ(s.Open(kEosModeWrite), 0);
     ASSERT_EQ(s.Write(data.data(), int64_t(data.size())), 0);
     EXPECT_EQ(s.GetLength(), 70000);
     ASSERT_EQ(s.Close(), 0);
-    EXPECT_EQ(ReadFile(path), data);
+    EXPECT_EQ(ReadFileBytes(path), data);
 
     // Back in 1-byte steps.
     ASSERT_EQ(s.Open(kEosModeRead), 0);
@@ -213,27 +211,27 @@ TEST_F(FileStreamTest, SeventyThousandBytesRoundTrip)
     for (uint8_t b : data)
         ASSERT_EQ(s.WriteByte(b), 0);
     ASSERT_EQ(s.Close(), 0);
-    EXPECT_EQ(ReadFile(path), data);
+    EXPECT_EQ(ReadFileBytes(path), data);
 }
 
 TEST_F(FileStreamTest, AppendKeepsTheOldContentOutOfReach)
 {
     const std::wstring path = P(L"append.bin");
-    const std::vector<uint8_t> old = Pattern(100, 1);
-    WriteFile(path, old);
+    const std::vector<uint8_t> old = FileStreamPattern(100, 1);
+    WriteFileBytes(path, old);
     CEosFileStream s(path.c_str(), 0);
     ASSERT_EQ(s.Open(kEosModeAppend), 0);
     EXPECT_EQ(s.GetLength(), 0);
     EXPECT_EQ(s.Tell(), 0);
     EXPECT_EQ(s.GetAccess(), kEosAccessWrite);
     EXPECT_EQ(s.Seek(-1, kEosSeekStart), 12030512);
-    const std::vector<uint8_t> tail = Pattern(10, 2);
+    const std::vector<uint8_t> tail = FileStreamPattern(10, 2);
     ASSERT_EQ(s.Write(tail.data(), 10), 0);
     EXPECT_EQ(s.GetLength(), 10);
     ASSERT_EQ(s.Close(), 0);
     std::vector<uint8_t> want = old;
     want.insert(want.end(), tail.begin(), tail.end());
-    EXPECT_EQ(ReadFile(path), want);
+    EXPECT_EQ(ReadFileBytes(path), want);
 }
 
 TEST_F(FileStreamTest, AppendTruncateAndCutNeverReachTheOldContent)
@@ -241,8 +239,8 @@ TEST_F(FileStreamTest, AppendTruncateAndCutNeverReachTheOldContent)
     // Emptying an appending stream starts it again at the file's end; a cut
     // afterwards counts from there.
     const std::wstring path = P(L"append2.bin");
-    const std::vector<uint8_t> old = Pattern(100, 1);
-    WriteFile(path, old);
+    const std::vector<uint8_t> old = FileStreamPattern(100, 1);
+    WriteFileBytes(path, old);
     CEosFileStream s(path.c_str(), 0);
     ASSERT_EQ(s.Open(kEosModeAppend), 0);
     ASSERT_EQ(s.Write("0123456789", 10), 0);
@@ -256,14 +254,14 @@ TEST_F(FileStreamTest, AppendTruncateAndCutNeverReachTheOldContent)
     std::vector<uint8_t> want = old;
     for (char c : std::string("0123456789ab"))
         want.push_back(uint8_t(c));
-    EXPECT_EQ(ReadFile(path), want);
+    EXPECT_EQ(ReadFileBytes(path), want);
 }
 
 TEST_F(FileStreamTest, UpdateOverwritesExactlyTheBytesWritten)
 {
     const std::wstring path = P(L"update.bin");
-    const std::vector<uint8_t> data = Pattern(1000);
-    WriteFile(path, data);
+    const std::vector<uint8_t> data = FileStreamPattern(1000);
+    WriteFileBytes(path, data);
     CEosFileStream s(path.c_str(), 0);
     ASSERT_EQ(s.Open(kEosModeUpdate), 0);
     EXPECT_EQ(s.GetAccess(), kEosAccessReadWrite);
@@ -279,14 +277,14 @@ TEST_F(FileStreamTest, UpdateOverwritesExactlyTheBytesWritten)
     ASSERT_EQ(s.Close(), 0);
     std::vector<uint8_t> want = data;
     std::memcpy(want.data() + 10, "HELLO", 5);
-    EXPECT_EQ(ReadFile(path), want);
+    EXPECT_EQ(ReadFileBytes(path), want);
 }
 
 TEST_F(FileStreamTest, SetLengthGrowsWithZerosAndCuts)
 {
     const std::wstring path = P(L"length.bin");
-    const std::vector<uint8_t> data = Pattern(1000);
-    WriteFile(path, data);
+    const std::vector<uint8_t> data = FileStreamPattern(1000);
+    WriteFileBytes(path, data);
     CEosFileStream s(path.c_str(), 0);
     ASSERT_EQ(s.Open(kEosModeUpdate), 0);
     ASSERT_EQ(s.Seek(800, kEosSeekStart), 0);
@@ -301,7 +299,7 @@ TEST_F(FileStreamTest, SetLengthGrowsWithZerosAndCuts)
     ASSERT_EQ(s.Flush(), 0);
     std::vector<uint8_t> want = data;
     want.resize(5000, 0);
-    EXPECT_EQ(ReadFile(path), want);
+    EXPECT_EQ(ReadFileBytes(path), want);
 
     ASSERT_EQ(s.SetLength(300), 0);
     EXPECT_EQ(s.GetLength(), 300);
@@ -322,14 +320,14 @@ TEST_F(FileStreamTest, SetLengthGrowsWithZerosAndCuts)
 TEST_F(FileStreamTest, NarrowedAccessStillWritesWhatWasWritten)
 {
     const std::wstring path = P(L"narrow.bin");
-    WriteFile(path, Pattern(50));
+    WriteFileBytes(path, FileStreamPattern(50));
     CEosFileStream s(path.c_str(), 0);
     ASSERT_EQ(s.Open(kEosModeUpdate), 0);
     ASSERT_EQ(s.Write("abc", 3), 0);
     ASSERT_EQ(s.SetAccess(kEosAccessRead), 0);
     EXPECT_EQ(s.Flush(), kEosNotWritable);
     ASSERT_EQ(s.Close(), 0);
-    std::vector<uint8_t> file = ReadFile(path);
+    std::vector<uint8_t> file = ReadFileBytes(path);
     ASSERT_EQ(file.size(), 50u);
     EXPECT_EQ(std::string(file.begin(), file.begin() + 3), "abc");
 }
@@ -337,7 +335,7 @@ TEST_F(FileStreamTest, NarrowedAccessStillWritesWhatWasWritten)
 TEST_F(FileStreamTest, ResultCodes)
 {
     const std::wstring path = P(L"codes.bin");
-    WriteFile(path, Pattern(20));
+    WriteFileBytes(path, FileStreamPattern(20));
     CEosFileStream s(path.c_str(), 0);
     uint8_t out[4];
     int64_t got = 0;
@@ -399,7 +397,7 @@ void FileStreamTest::RunModel(int mode, int steps)
             op = 2;
         int64_t size = rng() % 3 == 0 ? int64_t(rng() % 140000) : int64_t(rng() % 700);
         if (op == 0 || op == 5) {
-            std::vector<uint8_t> bytes = Pattern(size_t(size), unsigned(step));
+            std::vector<uint8_t> bytes = FileStreamPattern(size_t(size), unsigned(step));
             ASSERT_EQ(s.Write(bytes.data(), size), 0);
             if (pos + size > int64_t(model.size()))
                 model.resize(size_t(pos + size));
@@ -437,13 +435,13 @@ void FileStreamTest::RunModel(int mode, int steps)
         ASSERT_EQ(s.GetLength(), int64_t(model.size()));
     }
     ASSERT_EQ(s.Close(), 0);
-    EXPECT_EQ(ReadFile(path), model);
+    EXPECT_EQ(ReadFileBytes(path), model);
 }
 
 TEST_F(FileStreamTest, DiscardDeletesTheFileCloneKeepsIt)
 {
     const std::wstring path = P(L"discard.bin");
-    WriteFile(path, Pattern(10));
+    WriteFileBytes(path, FileStreamPattern(10));
     CEosFileStream* never = new CEosFileStream(path.c_str(), 0);
     IEosStream* clone = never->Clone();
     ASSERT_NE(clone, nullptr);
@@ -467,9 +465,9 @@ TEST_F(FileStreamTest, StreamsStayWithTheFileTheyOpened)
 {
     const std::wstring path = P(L"book.bin");
     const std::wstring beside = P(L"book.new");
-    const std::vector<uint8_t> oldBytes = Pattern(90000, 1);
-    const std::vector<uint8_t> newBytes = Pattern(70000, 2);
-    WriteFile(path, oldBytes);
+    const std::vector<uint8_t> oldBytes = FileStreamPattern(90000, 1);
+    const std::vector<uint8_t> newBytes = FileStreamPattern(70000, 2);
+    WriteFileBytes(path, oldBytes);
 
     CEosFileStream source(path.c_str(), 0);
     ASSERT_EQ(source.Open(kEosModeRead), 0);
@@ -480,8 +478,8 @@ TEST_F(FileStreamTest, StreamsStayWithTheFileTheyOpened)
     ASSERT_EQ(idle.Open(kEosModeRead), 0);
     ASSERT_EQ(idle.Close(), 0);
 
-    WriteFile(beside, newBytes);
-    ASSERT_EQ(rename(Narrow(beside).c_str(), Narrow(path).c_str()), 0);
+    WriteFileBytes(beside, newBytes);
+    ASSERT_EQ(rename(NarrowPath(beside).c_str(), NarrowPath(path).c_str()), 0);
 
     // The clone reads the old file, a new stream of the path the new one.
     ASSERT_EQ(clone->Open(kEosModeRead), 0);
@@ -502,7 +500,7 @@ TEST_F(FileStreamTest, StreamsStayWithTheFileTheyOpened)
         std::unique_ptr<IEosStream> writer(source.Clone());
         EXPECT_EQ(writer->Open(mode), kEosCannotOpenFile);
     }
-    EXPECT_EQ(ReadFile(path), newBytes);
+    EXPECT_EQ(ReadFileBytes(path), newBytes);
 
     // Once nothing holds the old file, it cannot be reached any more.
     ASSERT_EQ(source.Close(), 0);
@@ -510,20 +508,20 @@ TEST_F(FileStreamTest, StreamsStayWithTheFileTheyOpened)
     EXPECT_EQ(source.Open(kEosModeRead), kEosCannotOpenFile);
     // Discarding a stream of the old file leaves the new one alone.
     clone.release()->Discard();
-    EXPECT_EQ(ReadFile(path), newBytes);
+    EXPECT_EQ(ReadFileBytes(path), newBytes);
     EXPECT_EQ(OpenDescriptors(path), 0);
 }
 
 TEST_F(FileStreamTest, SubRangeOverAFileReleasesWithoutDiscarding)
 {
     const std::wstring path = P(L"package.bin");
-    const std::vector<uint8_t> data = Pattern(300);
-    WriteFile(path, data);
+    const std::vector<uint8_t> data = FileStreamPattern(300);
+    WriteFileBytes(path, data);
     IEosStream* sub = new CEosReadOnlySubStream(new CEosFileStream(path.c_str(), 0), 100, 50);
     ASSERT_EQ(sub->Open(kEosModeRead), 0);
     EXPECT_EQ(ReadRest(*sub), std::vector<uint8_t>(data.begin() + 100, data.begin() + 150));
     sub->Discard();
-    EXPECT_EQ(ReadFile(path), data);
+    EXPECT_EQ(ReadFileBytes(path), data);
     EXPECT_EQ(OpenDescriptors(path), 0);
 }
 
@@ -533,8 +531,8 @@ TEST_F(FileStreamTest, SubRangeOverAFileReleasesWithoutDiscarding)
 TEST_F(FileStreamTest, IdleReadHandlesAreReusedAndClosedWithTheLast)
 {
     const std::wstring path = P(L"shared.bin");
-    const std::vector<uint8_t> data = Pattern(5000);
-    WriteFile(path, data);
+    const std::vector<uint8_t> data = FileStreamPattern(5000);
+    WriteFileBytes(path, data);
     CEosFileStream a(path.c_str(), 0);
     CEosFileStream b(path.c_str(), 0);
     ASSERT_EQ(a.Open(kEosModeRead), 0);
@@ -561,7 +559,7 @@ TEST_F(FileStreamTest, IdleReadHandlesAreReusedAndClosedWithTheLast)
 TEST_F(FileStreamTest, IdleHandlesBeyondThreeCloseUnlessALockNeedsThem)
 {
     const std::wstring path = P(L"many.bin");
-    WriteFile(path, Pattern(100));
+    WriteFileBytes(path, FileStreamPattern(100));
     // Streams without advisory locks: at most three handles stay idle.
     // With locks, closing a handle would drop the lock the open streams
     // hold, so the surplus stays open, unused, until the last one closes.
@@ -596,7 +594,7 @@ TEST_F(FileStreamTest, IdleHandlesBeyondThreeCloseUnlessALockNeedsThem)
 TEST_F(FileStreamTest, ReadLockSurvivesOtherHandlesOfTheFile)
 {
     const std::wstring path = P(L"locked.bin");
-    WriteFile(path, Pattern(100));
+    WriteFileBytes(path, FileStreamPattern(100));
     CEosFileStream holder(path.c_str(), 0);
     ASSERT_EQ(holder.Open(kEosModeRead), 0);
     EXPECT_FALSE(OtherProcessCouldLock(path, F_WRLCK));
@@ -615,7 +613,7 @@ TEST_F(FileStreamTest, ReadLockSurvivesOtherHandlesOfTheFile)
     }
     // The same file under another name.
     const std::wstring alias = P(L"alias.bin");
-    ASSERT_EQ(symlink(Narrow(path).c_str(), Narrow(alias).c_str()), 0);
+    ASSERT_EQ(symlink(NarrowPath(path).c_str(), NarrowPath(alias).c_str()), 0);
     {
         CEosFileStream other(alias.c_str(), 0);
         ASSERT_EQ(other.Open(kEosModeRead), 0);
@@ -632,8 +630,8 @@ TEST_F(FileStreamTest, WriteLockIsNotWeakenedByReaders)
 {
     const std::wstring path = P(L"written.bin");
     const std::wstring alias = P(L"written-alias.bin");
-    WriteFile(path, Pattern(100));
-    ASSERT_EQ(link(Narrow(path).c_str(), Narrow(alias).c_str()), 0);
+    WriteFileBytes(path, FileStreamPattern(100));
+    ASSERT_EQ(link(NarrowPath(path).c_str(), NarrowPath(alias).c_str()), 0);
 
     CEosFileStream writer(path.c_str(), 0);
     ASSERT_EQ(writer.Open(kEosModeUpdate), 0);
@@ -668,7 +666,7 @@ TEST_F(FileStreamTest, WriteLockIsNotWeakenedByReaders)
 TEST_F(FileStreamTest, RefusedWriterLeavesTheReadersLock)
 {
     const std::wstring path = P(L"contended.bin");
-    WriteFile(path, Pattern(100));
+    WriteFileBytes(path, FileStreamPattern(100));
     CEosFileStream reader(path.c_str(), 0);
     ASSERT_EQ(reader.Open(kEosModeRead), 0);
     {
@@ -695,7 +693,7 @@ TEST_F(FileStreamTest, WriterThenReaderOfTheSamePathInOneProcess)
     for (int round = 0; round < 4; ++round) {
         CEosFileStream writer(path.c_str(), 0);
         ASSERT_EQ(writer.Open(kEosModeUpdateNew), 0);
-        const std::vector<uint8_t> data = Pattern(1000, unsigned(round));
+        const std::vector<uint8_t> data = FileStreamPattern(1000, unsigned(round));
         ASSERT_EQ(writer.Write(data.data(), 1000), 0);
         ASSERT_EQ(writer.Flush(), 0);
         CEosFileStream reader(path.c_str(), 0);
@@ -711,14 +709,14 @@ TEST_F(FileStreamTest, WriterThenReaderOfTheSamePathInOneProcess)
         ASSERT_EQ(reader.Close(), 0);
     }
     EXPECT_EQ(OpenDescriptors(path), 0);
-    EXPECT_EQ(ReadFile(path), std::vector<uint8_t>(1, 'z'));
+    EXPECT_EQ(ReadFileBytes(path), std::vector<uint8_t>(1, 'z'));
 }
 
 TEST_F(FileStreamTest, ConcurrentReadersOfOnePackage)
 {
     const std::wstring path = P(L"package.bin");
-    const std::vector<uint8_t> data = Pattern(200000);
-    WriteFile(path, data);
+    const std::vector<uint8_t> data = FileStreamPattern(200000);
+    WriteFileBytes(path, data);
     CEosFileStream container(path.c_str(), 0);
     ASSERT_EQ(container.Open(kEosModeRead), 0);
 

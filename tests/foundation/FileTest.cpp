@@ -722,7 +722,7 @@ EosFileInfo MakeInfo(const wchar_t* extension, const std::string& bytes)
     return info;
 }
 
-std::string Bytes(const EosFileInfo& info)
+std::string InfoBytes(const EosFileInfo& info)
 {
     return info.data ? std::string(reinterpret_cast<const char*>(info.data),
                                    static_cast<size_t>(info.length))
@@ -736,7 +736,7 @@ TEST(FileInfoRecord, CopyKeyedBufferReplacesTheTarget)
 
     EXPECT_EQ(CopyKeyedBuffer(&source, &target), 0);
     EXPECT_STREQ(target.extension, L"png");
-    EXPECT_EQ(Bytes(target), "\x89PNG-bytes");
+    EXPECT_EQ(InfoBytes(target), "\x89PNG-bytes");
     EXPECT_NE(target.data, source.data);  // a copy, not shared
 
     // A source without bytes (or with a length of 0) clears the target's.
@@ -754,7 +754,7 @@ TEST(FileInfoRecord, CopyKeyedBufferReplacesTheTarget)
 
     // Copying a record onto itself keeps its content.
     EXPECT_EQ(CopyKeyedBuffer(&source, &source), 0);
-    EXPECT_EQ(Bytes(source), "\x89PNG-bytes");
+    EXPECT_EQ(InfoBytes(source), "\x89PNG-bytes");
     EXPECT_STREQ(source.extension, L"png");
 
     // A source text that fills all 32 characters is cut and terminated.

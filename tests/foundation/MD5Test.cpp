@@ -1,5 +1,7 @@
 #include "foundation/EosMD5.h"
 
+#include "support/BytePatterns.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -29,12 +31,9 @@ std::string DigestOf(const void* bytes, int64_t length)
 
 // A byte pattern without short repeats, so that a misplaced block or a
 // dropped byte changes the digest.
-std::vector<uint8_t> Pattern(size_t n)
+std::vector<uint8_t> Md5Pattern(size_t n)
 {
-    std::vector<uint8_t> v(n);
-    for (size_t i = 0; i < n; ++i)
-        v[i] = uint8_t(i * 167 + (i >> 8) + 13);
-    return v;
+    return testsupport::SteppedBytes(n, 167, 8, 13);
 }
 
 struct KnownDigest {
@@ -77,7 +76,7 @@ TEST(MD5Test, PaddingBoundaries)
         {121, "1c68c501e004a14730279b365116f52a"}, {128, "4506929ce5cac6afcee12bd44aaf184f"},
     };
     for (const auto& c : cases) {
-        std::vector<uint8_t> data = Pattern(c.length);
+        std::vector<uint8_t> data = Md5Pattern(c.length);
         EXPECT_EQ(DigestOf(data.data(), int64_t(data.size())), c.md5) << c.length << " bytes";
     }
 }
@@ -85,7 +84,7 @@ TEST(MD5Test, PaddingBoundaries)
 TEST(MD5Test, UnevenPiecesGiveTheOneShotDigest)
 {
     const char* expected = "651abda22fb8213df8f71fec5e3966bd";
-    std::vector<uint8_t> data = Pattern(100003);
+    std::vector<uint8_t> data = Md5Pattern(100003);
     EXPECT_EQ(DigestOf(data.data(), int64_t(data.size())), expected);
 
     // Pieces that start and end at every offset within a block, some of them
@@ -169,7 +168,7 @@ TEST(MD5XorBytesTest, SmallCases)
 // alignment, including the tail after the last full stride.
 TEST(MD5XorBytesTest, MatchesPlainXorAtEveryLengthAndAlignment)
 {
-    std::vector<uint8_t> data = Pattern(300);
+    std::vector<uint8_t> data = Md5Pattern(300);
     for (size_t offset = 0; offset < 8; ++offset) {
         for (size_t length = 1; offset + length <= data.size(); ++length) {
             uint8_t plain = 0;

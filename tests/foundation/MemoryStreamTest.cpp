@@ -2,6 +2,8 @@
 // read-only sub-range.
 #include "foundation/EosMemoryStream.h"
 
+#include "support/BytePatterns.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,15 +15,12 @@
 
 namespace {
 
-std::vector<uint8_t> Pattern(size_t n, unsigned seed = 3)
+std::vector<uint8_t> MemoryPattern(size_t n, unsigned seed = 3)
 {
-    std::vector<uint8_t> v(n);
-    for (size_t i = 0; i < n; ++i)
-        v[i] = uint8_t(i * 151 + (i >> 10) + seed);
-    return v;
+    return testsupport::SteppedBytes(n, 151, 10, seed);
 }
 
-std::vector<uint8_t> ReadRest(IEosStream* s)
+std::vector<uint8_t> ReadMemoryRest(IEosStream* s)
 {
     std::vector<uint8_t> out;
     uint8_t chunk[777];
@@ -71,7 +70,7 @@ TEST(MemoryStream, AppendModeWritesAfterTheOldContent)
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 10), "abcd123456");
 
     ASSERT_EQ(s.Open(kEosModeRead), 0);
-    std::vector<uint8_t> all = ReadRest(&s);
+    std::vector<uint8_t> all = ReadMemoryRest(&s);
     EXPECT_EQ(std::string(all.begin(), all.end()), "abcd123456");
 }
 
@@ -160,7 +159,7 @@ TEST(MemoryStream, CloneSharesTheCallersMemory)
     clone->Discard();  // the caller's buffer stays
     EXPECT_EQ(buffer[0], 'X');
     ASSERT_EQ(s.Open(kEosModeRead), 0);
-    std::vector<uint8_t> all = ReadRest(&s);
+    std::vector<uint8_t> all = ReadMemoryRest(&s);
     EXPECT_EQ(std::string(all.begin(), all.end()), "XYc");
 }
 
@@ -170,7 +169,7 @@ TEST(MemoryStream, CloneSharesTheCallersMemory)
 TEST(MemoryStreamGrowable, ChunkSizesDoubleUpTo64K)
 {
     // The same 200,000 bytes in one write and in uneven pieces.
-    const std::vector<uint8_t> data = Pattern(200000);
+    const std::vector<uint8_t> data = MemoryPattern(200000);
     for (int64_t piece : {int64_t(200000), int64_t(7), int64_t(1024), int64_t(65537)}) {
         SCOPED_TRACE(piece);
         CEosDynamicMemoryStream s;
@@ -185,7 +184,7 @@ TEST(MemoryStreamGrowable, ChunkSizesDoubleUpTo64K)
         EXPECT_EQ(s.GetLength(), 200000);
         EXPECT_EQ(s.Tell(), 200000);
         ASSERT_EQ(s.Open(kEosModeRead), 0);
-        EXPECT_EQ(ReadRest(&s), data);
+        EXPECT_EQ(ReadMemoryRest(&s), data);
     }
 }
 
@@ -193,7 +192,7 @@ TEST(MemoryStreamGrowable, AFilledChunkGetsItsSuccessorAtOnce)
 {
     CEosDynamicMemoryStream s;
     ASSERT_EQ(s.Open(kEosModeUpdateNew), 0);
-    const std::vector<uint8_t> data = Pattern(1024);
+    const std::vector<uint8_t> data = MemoryPattern(1024);
     ASSERT_EQ(s.Write(data.data(), 1024), 0);
     ASSERT_EQ(s.GetChunkCount(), 2);
     EXPECT_EQ(s.GetChunkSize(1), 2048);
@@ -219,7 +218,7 @@ TEST(MemoryStreamGrowable, SeekCodes)
     // Without any chunk only a seek by 0 succeeds.
     EXPECT_EQ(s.Seek(0, kEosSeekEnd), 0);
     EXPECT_EQ(s.Seek(3, kEosSeekStart), 12020344);
-    const std::vector<uint8_t> data = Pattern(5000);
+    const std::vector<uint8_t> data = MemoryPattern(5000);
     ASSERT_EQ(s.Write(data.data(), 5000), 0);  // chunks 1,024, 2,048, 4,096
     EXPECT_EQ(s.Seek(5001, kEosSeekStart), 12020378) << "in the last chunk beyond its fill";
     EXPECT_EQ(s.Seek(7168, kEosSeekStart), 12020372) << "past the last chunk";
@@ -242,7 +241,7 @@ TEST(MemoryStreamGrowable, ShortReadStoresAZeroAfterTheBytes)
 {
     CEosDynamicMemoryStream s;
     ASSERT_EQ(s.Open(kEosModeWrite), 0);
-    const std::vector<uint8_t> data = Pattern(1060, 9);
+    const std::vector<uint8_t> data = MemoryPattern(1060, 9);
     ASSERT_EQ(s.Write(data.data(), 1060), 0);
     ASSERT_EQ(s.Open(kEosModeRead), 0);
     ASSERT_EQ(s.Seek(1000, kEosSeekStart), 0);
@@ -264,7 +263,7 @@ TEST(MemoryStreamGrowable, AppendCountsFromTheOldEnd)
 {
     CEosDynamicMemoryStream s;
     ASSERT_EQ(s.Open(kEosModeWrite), 0);
-    const std::vector<uint8_t> data = Pattern(520);
+    const std::vector<uint8_t> data = MemoryPattern(520);
     ASSERT_EQ(s.Write(data.data(), 500), 0);
     ASSERT_EQ(s.Open(kEosModeAppend), 0);
     EXPECT_EQ(s.Tell(), 0);
@@ -279,7 +278,7 @@ TEST(MemoryStreamGrowable, AppendCountsFromTheOldEnd)
     EXPECT_EQ(s.Tell(), 0);
     ASSERT_EQ(s.Open(kEosModeRead), 0);
     EXPECT_EQ(s.GetLength(), 520);
-    EXPECT_EQ(ReadRest(&s), data);
+    EXPECT_EQ(ReadMemoryRest(&s), data);
     // Reopening in mode 2 empties.
     ASSERT_EQ(s.Open(kEosModeWrite), 0);
     EXPECT_EQ(s.GetLength(), 0);
@@ -288,7 +287,7 @@ TEST(MemoryStreamGrowable, AppendCountsFromTheOldEnd)
 
 TEST(MemoryStreamGrowable, SetLengthCutsAndGrows)
 {
-    const std::vector<uint8_t> data = Pattern(5000);
+    const std::vector<uint8_t> data = MemoryPattern(5000);
     CEosDynamicMemoryStream s;
     ASSERT_EQ(s.Open(kEosModeUpdateNew), 0);
     ASSERT_EQ(s.Write(data.data(), 5000), 0);
@@ -297,14 +296,14 @@ TEST(MemoryStreamGrowable, SetLengthCutsAndGrows)
     ASSERT_EQ(s.SetLength(100), 0);
     EXPECT_EQ(s.Tell(), 100);
     ASSERT_EQ(s.Rewind(), 0);
-    EXPECT_EQ(ReadRest(&s), std::vector<uint8_t>(data.begin(), data.begin() + 100));
+    EXPECT_EQ(ReadMemoryRest(&s), std::vector<uint8_t>(data.begin(), data.begin() + 100));
     ASSERT_EQ(s.Seek(0, kEosSeekEnd), 0);
     EXPECT_EQ(s.Tell(), 100);
 
     // Growing again reads zeros after the cut, not the old bytes.
     ASSERT_EQ(s.SetLength(3000), 0);
     EXPECT_EQ(s.Tell(), 100) << "growing keeps the position";
-    std::vector<uint8_t> rest = ReadRest(&s);
+    std::vector<uint8_t> rest = ReadMemoryRest(&s);
     EXPECT_EQ(rest, std::vector<uint8_t>(2900, 0));
 
     // Cut to 1,024 (a chunk boundary) and write at the end.
@@ -334,7 +333,7 @@ TEST(MemoryStreamGrowable, AgreesWithAModelUnderRandomOperations)
         int op = int(rng() % 5);
         int64_t size = int64_t(rng() % 3) == 0 ? int64_t(rng() % 70000) : int64_t(rng() % 1500);
         if (op == 0) {  // write
-            std::vector<uint8_t> bytes = Pattern(size_t(size), unsigned(step));
+            std::vector<uint8_t> bytes = MemoryPattern(size_t(size), unsigned(step));
             ASSERT_EQ(s.Write(bytes.data(), size), 0);
             if (pos + size > int64_t(model.size()))
                 model.resize(size_t(pos + size));
@@ -368,12 +367,12 @@ TEST(MemoryStreamGrowable, AgreesWithAModelUnderRandomOperations)
         ASSERT_EQ(s.IsEOF(), pos >= int64_t(model.size()));
     }
     ASSERT_EQ(s.Rewind(), 0);
-    EXPECT_EQ(ReadRest(&s), model);
+    EXPECT_EQ(ReadMemoryRest(&s), model);
 }
 
 TEST(MemoryStreamGrowable, CloneIsADeepCopy)
 {
-    const std::vector<uint8_t> data = Pattern(3000);
+    const std::vector<uint8_t> data = MemoryPattern(3000);
     CEosDynamicMemoryStream s;
     ASSERT_EQ(s.Open(kEosModeWrite), 0);
     ASSERT_EQ(s.Write(data.data(), 3000), 0);
@@ -386,11 +385,11 @@ TEST(MemoryStreamGrowable, CloneIsADeepCopy)
     ASSERT_EQ(clone->Rewind(), 0);
     std::vector<uint8_t> want = data;
     std::memcpy(want.data(), "changed", 7);
-    EXPECT_EQ(ReadRest(clone), want);
+    EXPECT_EQ(ReadMemoryRest(clone), want);
     clone->Discard();
 
     ASSERT_EQ(s.Open(kEosModeRead), 0);
-    EXPECT_EQ(ReadRest(&s), data) << "the original is untouched";
+    EXPECT_EQ(ReadMemoryRest(&s), data) << "the original is untouched";
 }
 
 TEST(MemoryStreamGrowable, ClosedAndEmptyStates)
@@ -428,7 +427,7 @@ IEosStream* MemoryInner(std::vector<uint8_t>& buffer)
 
 TEST(MemoryStreamSubRange, WindowBeyondTheInnerEnd)
 {
-    std::vector<uint8_t> bytes = Pattern(12);
+    std::vector<uint8_t> bytes = MemoryPattern(12);
     CEosReadOnlySubStream sub(MemoryInner(bytes), 10, 5);
     ASSERT_EQ(sub.Open(kEosModeRead), 0);
     EXPECT_EQ(sub.GetLength(), 5);
@@ -446,7 +445,7 @@ TEST(MemoryStreamSubRange, WindowBeyondTheInnerEnd)
 
 TEST(MemoryStreamSubRange, ReadsSeeksAndPeeksStayInTheWindow)
 {
-    std::vector<uint8_t> bytes = Pattern(100);
+    std::vector<uint8_t> bytes = MemoryPattern(100);
     CEosReadOnlySubStream sub(MemoryInner(bytes), 20, 30);
     EXPECT_EQ(sub.Tell(), -1);
     ASSERT_EQ(sub.Open(kEosModeRead), 0);
@@ -454,7 +453,7 @@ TEST(MemoryStreamSubRange, ReadsSeeksAndPeeksStayInTheWindow)
     int32_t v = 0;
     EXPECT_EQ(sub.PeekByte(&v), 0);
     EXPECT_EQ(v, bytes[20]);
-    std::vector<uint8_t> all = ReadRest(&sub);
+    std::vector<uint8_t> all = ReadMemoryRest(&sub);
     EXPECT_EQ(all, std::vector<uint8_t>(bytes.begin() + 20, bytes.begin() + 50));
     EXPECT_EQ(sub.Tell(), 30);
     EXPECT_EQ(sub.PeekByte(&v), 0);
@@ -478,7 +477,7 @@ TEST(MemoryStreamSubRange, ReadsSeeksAndPeeksStayInTheWindow)
 
 TEST(MemoryStreamSubRange, ReadOnlyInEveryWay)
 {
-    std::vector<uint8_t> bytes = Pattern(16);
+    std::vector<uint8_t> bytes = MemoryPattern(16);
     CEosReadOnlySubStream sub(MemoryInner(bytes), 0, 16);
     for (int mode : {2, 3, 4, 5, 6})
         EXPECT_EQ(sub.Open(mode), kEosBadMode) << mode;
@@ -506,7 +505,7 @@ TEST(MemoryStreamSubRange, ReadOnlyInEveryWay)
 
 TEST(MemoryStreamSubRange, ConstructionTakesTheInnerStreamOver)
 {
-    std::vector<uint8_t> bytes = Pattern(16);
+    std::vector<uint8_t> bytes = MemoryPattern(16);
     const int64_t bad[][2] = {{-1, 4}, {0, -1}, {INT64_MAX, 1}};
     for (const auto& b : bad) {
         try {
@@ -534,7 +533,7 @@ TEST(MemoryStreamSubRange, ConstructionTakesTheInnerStreamOver)
     ASSERT_NE(clone, nullptr);
     EXPECT_FALSE(clone->IsOpen());
     ASSERT_EQ(clone->Open(kEosModeRead), 0);
-    EXPECT_EQ(ReadRest(clone), std::vector<uint8_t>(bytes.begin() + 4, bytes.begin() + 8));
+    EXPECT_EQ(ReadMemoryRest(clone), std::vector<uint8_t>(bytes.begin() + 4, bytes.begin() + 8));
     EXPECT_FALSE(inner->IsOpen());
     clone->Discard();
 }

@@ -15,16 +15,14 @@
 #include "foundation/EosFileStream.h"
 #include "foundation/EosMemoryStream.h"
 #include "foundation/EosStreamBase.h"
+#include "support/BytePatterns.h"
 #include "support/TestTempDirectory.h"
 
 namespace {
 
-std::vector<uint8_t> Pattern(size_t n, unsigned seed = 7)
+std::vector<uint8_t> StreamPattern(size_t n, unsigned seed = 7)
 {
-    std::vector<uint8_t> v(n);
-    for (size_t i = 0; i < n; ++i)
-        v[i] = uint8_t(i * 131 + (i >> 9) + seed);
-    return v;
+    return testsupport::SteppedBytes(n, 131, 9, seed);
 }
 
 // A readable stream over a string that can answer an unknown length (as a
@@ -163,7 +161,7 @@ class KindFixture {
 public:
     explicit KindFixture(int kind) : m_buffer(64, 0)
     {
-        const std::vector<uint8_t> ten = Pattern(10);
+        const std::vector<uint8_t> ten = StreamPattern(10);
         IEosStream* s = nullptr;
         if (kind == kEosKindFile) {
             m_path = m_files.Path(L"ten.bin");
@@ -251,7 +249,7 @@ TEST(StreamContract, SetAccessOnlyNarrowsReadWrite)
         EXPECT_EQ(s->WriteByte('x'), kEosNotWritable);
         int32_t v = 0;
         EXPECT_EQ(s->ReadByte(&v), 0);
-        EXPECT_EQ(v, Pattern(10)[0]);
+        EXPECT_EQ(v, StreamPattern(10)[0]);
         EXPECT_EQ(s->SetAccess(kEosAccessReadWrite), k.refusedAccessCode);
         EXPECT_EQ(s->SetAccess(kEosAccessWrite), k.refusedAccessCode);
         EXPECT_EQ(s->SetAccess(7), k.refusedAccessCode);
@@ -274,7 +272,7 @@ TEST(StreamContract, ByteOperationsAtTheEnd)
         IEosStream* s = f.get();
         ASSERT_NE(s, nullptr);
         ASSERT_EQ(s->Open(kEosModeUpdate), 0);
-        const std::vector<uint8_t> ten = Pattern(10);
+        const std::vector<uint8_t> ten = StreamPattern(10);
         std::vector<uint8_t> got;
         int32_t v = 0;
         while (s->ReadByte(&v) == 0 && v >= 0)
@@ -333,7 +331,7 @@ TEST(StreamCopy, CountBeyondTheSourceAndCheckByte)
 
 TEST(StreamCopy, OriginsOffsetsAndCounts)
 {
-    std::vector<uint8_t> data = Pattern(200000);
+    std::vector<uint8_t> data = StreamPattern(200000);
     std::vector<uint8_t> srcBuf = data;
     StreamPtr source = MemoryOver(srcBuf, int64_t(data.size()), kEosModeRead);
 
@@ -371,7 +369,7 @@ TEST(StreamCopy, OriginsOffsetsAndCounts)
 
 TEST(StreamCopy, RefusalsComeBeforeAnySeek)
 {
-    std::vector<uint8_t> srcBuf = Pattern(16);
+    std::vector<uint8_t> srcBuf = StreamPattern(16);
     std::vector<uint8_t> dstBuf(16, 0);
     StreamPtr source = MemoryOver(srcBuf, 16, kEosModeRead);
     StreamPtr readOnlyDest = MemoryOver(dstBuf, 16, kEosModeRead);
@@ -417,7 +415,7 @@ TEST(StreamCopy, ReadAndWriteFailuresBecome6004)
 
 TEST(StreamReadToBuffer, WholeContentWithSpareZeroByte)
 {
-    std::vector<uint8_t> data = Pattern(70000);
+    std::vector<uint8_t> data = StreamPattern(70000);
     std::vector<uint8_t> srcBuf = data;
     StreamPtr source = MemoryOver(srcBuf, int64_t(data.size()), kEosModeRead);
     ASSERT_EQ(source->Seek(500, kEosSeekStart), 0);
@@ -485,7 +483,7 @@ TEST(StreamReadToBuffer, ClaimedLengthsDoNotSizeTheBuffer)
 {
     // A window that claims far more than its inner stream holds, as a
     // damaged package's entry can.
-    const std::vector<uint8_t> data = Pattern(12);
+    const std::vector<uint8_t> data = StreamPattern(12);
     struct Case {
         int64_t claimed;
         int expected;
@@ -530,7 +528,7 @@ TEST(StreamReadToBuffer, ClaimedLengthsDoNotSizeTheBuffer)
 
 TEST(StreamCopyToMemory, CopyIsOpenForWritingAndRewound)
 {
-    std::vector<uint8_t> data = Pattern(3000);
+    std::vector<uint8_t> data = StreamPattern(3000);
     std::vector<uint8_t> srcBuf = data;
     StreamPtr source = MemoryOver(srcBuf, 3000, kEosModeRead);
     ASSERT_EQ(source->Seek(2000, kEosSeekStart), 0);

@@ -1,6 +1,7 @@
 #include "foundation/EosMemoryStream.h"
 #include "foundation/EosStreamDecorator.h"
 #include "foundation/EosZipStream.h"
+#include "support/BytePatterns.h"
 
 #include <zlib.h>
 
@@ -36,7 +37,7 @@ using decoratortest::MemoryOver;
 using decoratortest::ReadAll;
 
 // Chunk of the reads that need no particular one.
-constexpr int64_t kReadChunk = 10000;
+constexpr int64_t kZipReadChunk = 10000;
 
 // An in-memory stream whose data outlives it and which can be told to fail:
 // for the cases where the inner stream's failures or its release matter.
@@ -49,10 +50,10 @@ struct FakeStore {
     int released = 0;
 };
 
-class FakeStream : public IEosStream {
+class FakeStoreStream : public IEosStream {
 public:
-    explicit FakeStream(std::shared_ptr<FakeStore> store) : m_store(std::move(store)) {}
-    ~FakeStream() override { ++m_store->released; }
+    explicit FakeStoreStream(std::shared_ptr<FakeStore> store) : m_store(std::move(store)) {}
+    ~FakeStoreStream() override { ++m_store->released; }
 
     int Open(int mode) override
     {
@@ -159,7 +160,7 @@ public:
     int SetLength(int64_t) override { return kEosNotAvailable; }
     bool IsRandomAccess() override { return true; }
     int SkipByte() override { return Seek(1, 1); }
-    IEosStream* Clone() override { return new FakeStream(m_store); }
+    IEosStream* Clone() override { return new FakeStoreStream(m_store); }
     int GetAccess() override { return m_access; }
     int SetAccess(int access) override
     {
@@ -180,17 +181,12 @@ private:
 };
 
 // A byte pattern without short repeats, so that misplaced blocks show.
-Bytes Pattern(size_t n, unsigned seed = 1)
+Bytes ZipPattern(size_t n, unsigned seed = 1)
 {
-    Bytes v(n);
-    uint32_t x = 2463534242u ^ seed;
-    for (size_t i = 0; i < n; ++i) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        // Half of the bytes from a small alphabet, so the data compresses.
-        v[i] = (i & 1) ? uint8_t(x) : uint8_t('a' + x % 4);
-    }
+    Bytes v = testsupport::XorshiftBytes(n, seed);
+    // Half of the bytes from a small alphabet, so the data compresses.
+    for (size_t i = 0; i < n; i += 2)
+        v[i] = uint8_t('a' + v[i] % 4);
     return v;
 }
 
@@ -265,7 +261,7 @@ TEST(ZipStream, TenBytesMakeAZlibStreamThatReadsBack)
     ASSERT_EQ(f.zip->Open(kEosModeRead), kEosOK);
     EXPECT_EQ(f.zip->GetLength(), -1);
     EXPECT_FALSE(f.zip->IsEOF());
-    EXPECT_EQ(ReadAll(f.zip.get(), kReadChunk), data);
+    EXPECT_EQ(ReadAll(f.zip.get(), kZipReadChunk), data);
     EXPECT_EQ(f.zip->GetLength(), 10);
     EXPECT_TRUE(f.zip->IsEOF());
     int32_t value = 0;
@@ -282,7 +278,7 @@ TEST(ZipStream, RoundTripsInBothFormats)
     for (bool raw : {false, true}) {
         for (size_t size : sizes) {
             SCOPED_TRACE(std::string(raw ? "raw " : "zlib ") + std::to_string(size));
-            const Bytes data = Pattern(size, unsigned(size));
+            const Bytes data = ZipPattern(size, unsigned(size));
             ZipFixture f(raw);
             f.WriteAndClose(data);
             const Bytes packed = f.Packed();
@@ -302,7 +298,7 @@ TEST(ZipStream, RoundTripsInBothFormats)
 
 TEST(ZipStream, ReadsDataDeflatedElsewhere)
 {
-    const Bytes data = Pattern(150000, 7);
+    const Bytes data = ZipPattern(150000, 7);
     for (bool raw : {false, true}) {
         Bytes packed = Deflate(data, raw ? -15 : 15);
         CEosZipStream zip(MemoryOver(packed, packed.size()), raw);
@@ -313,7 +309,7 @@ TEST(ZipStream, ReadsDataDeflatedElsewhere)
 
 TEST(ZipStream, CloneOfARawStreamReadsRawData)
 {
-    const Bytes data = Pattern(3000);
+    const Bytes data = ZipPattern(3000);
     Bytes packed = Deflate(data, -15);
     CEosZipStream zip(MemoryOver(packed, packed.size()), true);
     std::unique_ptr<IEosStream> clone(zip.Clone());
@@ -321,7 +317,7 @@ TEST(ZipStream, CloneOfARawStreamReadsRawData)
     EXPECT_EQ(clone->GetKind(), kEosKindZip);
     EXPECT_FALSE(clone->IsOpen());
     ASSERT_EQ(clone->Open(kEosModeRead), kEosOK);
-    EXPECT_EQ(ReadAll(clone.get(), kReadChunk), data);
+    EXPECT_EQ(ReadAll(clone.get(), kZipReadChunk), data);
 }
 
 TEST(ZipStream, FactoryRecordAndArguments)
@@ -355,7 +351,7 @@ TEST(ZipStream, WritingAfterAFlushIsRefused)
     ASSERT_EQ(f.zip->Close(), kEosOK);
 
     ASSERT_EQ(f.zip->Open(kEosModeRead), kEosOK);
-    EXPECT_EQ(ReadAll(f.zip.get(), kReadChunk), (Bytes{'a', 'b', 'c'}));
+    EXPECT_EQ(ReadAll(f.zip.get(), kZipReadChunk), (Bytes{'a', 'b', 'c'}));
 }
 
 TEST(ZipStream, EmptyContent)
@@ -370,14 +366,14 @@ TEST(ZipStream, EmptyContent)
     int32_t value = 0;
     EXPECT_EQ(f.zip->PeekByte(&value), kEosOK);
     EXPECT_EQ(value, -1);
-    EXPECT_TRUE(ReadAll(f.zip.get(), kReadChunk).empty());
+    EXPECT_TRUE(ReadAll(f.zip.get(), kZipReadChunk).empty());
     EXPECT_EQ(f.zip->GetLength(), 0);
     EXPECT_TRUE(f.zip->IsEOF());
 }
 
 TEST(ZipStream, SeeksForwardAndBackwardWhileReading)
 {
-    const Bytes data = Pattern(300000, 3);
+    const Bytes data = ZipPattern(300000, 3);
     ZipFixture f(false);
     f.WriteAndClose(data);
     ASSERT_EQ(f.zip->Open(kEosModeRead), kEosOK);
@@ -400,21 +396,21 @@ TEST(ZipStream, SeeksForwardAndBackwardWhileReading)
     EXPECT_EQ(f.zip->Seek(300001, kEosSeekStart), 12070519);
     EXPECT_EQ(f.zip->GetLength(), 300000);
     ASSERT_EQ(f.zip->Rewind(), kEosOK);
-    EXPECT_EQ(ReadAll(f.zip.get(), kReadChunk), data);
+    EXPECT_EQ(ReadAll(f.zip.get(), kZipReadChunk), data);
 }
 
 TEST(ZipStream, RewindingSingleBlockContentKeepsTheBlock)
 {
-    const Bytes data = Pattern(1000);
+    const Bytes data = ZipPattern(1000);
     auto store = std::make_shared<FakeStore>();
     store->data = Deflate(data, -15);
-    CEosZipStream zip(new FakeStream(store), true);
+    CEosZipStream zip(new FakeStoreStream(store), true);
     ASSERT_EQ(zip.Open(kEosModeRead), kEosOK);
-    EXPECT_EQ(ReadAll(&zip, kReadChunk), data);
+    EXPECT_EQ(ReadAll(&zip, kZipReadChunk), data);
     // No second inflation: the inner stream is not read again.
     store->failReadsAfter = 0;
     ASSERT_EQ(zip.Rewind(), kEosOK);
-    EXPECT_EQ(ReadAll(&zip, kReadChunk), data);
+    EXPECT_EQ(ReadAll(&zip, kZipReadChunk), data);
 }
 
 // Reads until a read answers something else than 0 or gives no byte; the
@@ -437,7 +433,7 @@ Bytes ReadUntilTheEnd(IEosStream* s, int64_t chunk, int* answer)
 // decoding failure rather than a clean end, as does every read after it.
 TEST(ZipStream, DamagedDataIsAFailureNotAnEnd)
 {
-    const Bytes data = Pattern(200000, 9);
+    const Bytes data = ZipPattern(200000, 9);
     const Bytes good = Deflate(data, 15);
     // Cut the stream short: inflate runs out of input before the end.
     const Bytes truncated(good.begin(), good.begin() + good.size() * 3 / 4);
@@ -496,19 +492,19 @@ TEST(ZipStream, DamagedDataIsAFailureNotAnEnd)
 
 TEST(ZipStream, InnerFailuresGiveTheirSiteCodes)
 {
-    const Bytes data = Pattern(100000);
+    const Bytes data = ZipPattern(100000);
     {
         auto store = std::make_shared<FakeStore>();
         store->data = Deflate(data, 15);
         store->failReadsAfter = 0;
-        CEosZipStream zip(new FakeStream(store), false);
+        CEosZipStream zip(new FakeStoreStream(store), false);
         ASSERT_EQ(zip.Open(kEosModeRead), kEosOK);
         EXPECT_EQ(zip.Seek(10, kEosSeekStart), 12110127);
     }
     {
         // A failed encoding is reported again by the close that follows.
         auto store = std::make_shared<FakeStore>();
-        CEosZipStream zip(new FakeStream(store), false);
+        CEosZipStream zip(new FakeStoreStream(store), false);
         ASSERT_EQ(zip.Open(kEosModeWrite), kEosOK);
         ASSERT_EQ(zip.Write(data.data(), 1000), kEosOK);
         store->failWrites = true;
@@ -527,7 +523,7 @@ TEST(ZipStream, InnerFailuresGiveTheirSiteCodes)
     {
         auto store = std::make_shared<FakeStore>();
         store->failOpen = true;
-        CEosZipStream zip(new FakeStream(store), false);
+        CEosZipStream zip(new FakeStoreStream(store), false);
         EXPECT_EQ(zip.Open(kEosModeRead), 12070140);
         EXPECT_FALSE(zip.IsOpen());
     }
@@ -627,7 +623,7 @@ TEST(StreamDecorator, WritingSeeksInKeptBlocks)
     KeepingDecorator d(inner);
     auto stored = [&] { return Bytes(buffer.begin(), buffer.begin() + inner->GetLength()); };
     ASSERT_EQ(d.Open(kEosModeWrite), kEosOK);
-    Bytes expected = Pattern(131072);
+    Bytes expected = ZipPattern(131072);
     ASSERT_EQ(d.Write(expected.data(), 100000), kEosOK);
     ASSERT_EQ(d.Write(expected.data() + 100000, 31072), kEosOK);
     EXPECT_EQ(d.encodeCalls, 0);  // nothing is encoded before the end
@@ -675,7 +671,7 @@ TEST(StreamDecorator, WritingSeeksInKeptBlocks)
 
 TEST(StreamDecorator, AnswersOfEachState)
 {
-    Bytes buffer = Deflate(Pattern(100), 15);
+    Bytes buffer = Deflate(ZipPattern(100), 15);
     const size_t packedSize = buffer.size();
     buffer.resize(4096);
     IEosStream* inner = MemoryOver(buffer, packedSize);
@@ -757,7 +753,7 @@ TEST(StreamDecorator, OwnsItsInnerStream)
 {
     auto store = std::make_shared<FakeStore>();
     {
-        auto* inner = new FakeStream(store);
+        auto* inner = new FakeStoreStream(store);
         ASSERT_EQ(inner->Open(kEosModeRead), kEosOK);
         CEosZipStream zip(inner, false);
         EXPECT_FALSE(inner->IsOpen());  // taken over closed
@@ -767,7 +763,7 @@ TEST(StreamDecorator, OwnsItsInnerStream)
 
     // Destroying a decorator that is being written encodes what is buffered.
     {
-        CEosZipStream zip(new FakeStream(store), false);
+        CEosZipStream zip(new FakeStoreStream(store), false);
         ASSERT_EQ(zip.Open(kEosModeWrite), kEosOK);
         ASSERT_EQ(zip.Write("hello", 5), kEosOK);
     }
@@ -775,7 +771,7 @@ TEST(StreamDecorator, OwnsItsInnerStream)
     EXPECT_EQ(Inflate(store->data, 15, &ended), (Bytes{'h', 'e', 'l', 'l', 'o'}));
     EXPECT_TRUE(ended);
 
-    auto* zip = new CEosZipStream(new FakeStream(store), false);
+    auto* zip = new CEosZipStream(new FakeStoreStream(store), false);
     ASSERT_EQ(zip->Open(kEosModeRead), kEosOK);
     zip->Discard();
     EXPECT_TRUE(store->discarded);
