@@ -20,12 +20,7 @@ namespace {
 
 using namespace filtertest;
 
-Bytes B(const std::string& s)
-{
-    return Bytes(s.begin(), s.end());
-}
-
-struct Decoded {
+struct A85Decoded {
     Bytes bytes;
     int last = 1;         // the result of the last call
     uint32_t lastLength = 0;
@@ -34,10 +29,10 @@ struct Decoded {
 
 // Decodes until the end or a failure with destinations of `request` bytes,
 // checking that no call writes beyond the room it was given.
-Decoded DecodeAll(CDecoder& decoder, uint32_t request)
+A85Decoded DecodeGuarded(CDecoder& decoder, uint32_t request)
 {
     constexpr uint8_t kGuard = 0xA5;
-    Decoded out;
+    A85Decoded out;
     while (out.last > 0 && out.calls < 100000) {
         Bytes buffer(request + 8, kGuard);
         uint32_t length = request;
@@ -53,23 +48,23 @@ Decoded DecodeAll(CDecoder& decoder, uint32_t request)
     return out;
 }
 
-Decoded DecodeA85(const std::string& text, uint32_t request)
+A85Decoded DecodeA85(const std::string& text, uint32_t request)
 {
     Source source{B(text)};
     C85De decoder;
     EXPECT_EQ(decoder.Init(&source, Source::Read), 1);
     EXPECT_EQ(decoder.SetParams(nullptr), 0);
-    return DecodeAll(decoder, request);
+    return DecodeGuarded(decoder, request);
 }
 
-Decoded DecodeHex(const std::string& text, uint32_t request, int32_t endResult = 0)
+A85Decoded DecodeHex(const std::string& text, uint32_t request, int32_t endResult = 0)
 {
     Source source{B(text)};
     source.endResult = endResult;
     CHexDe decoder;
     EXPECT_EQ(decoder.Init(&source, Source::Read), 1);
     EXPECT_EQ(decoder.SetParams(nullptr), 0);
-    return DecodeAll(decoder, request);
+    return DecodeGuarded(decoder, request);
 }
 
 Bytes RandomBytes(size_t n, unsigned seed)
@@ -109,7 +104,7 @@ TEST(A85Decode, ByteExamples)
     };
     for (const auto& c : cases) {
         for (uint32_t request : {1u, 3u, 4u, 64u}) {
-            const Decoded d = DecodeA85(c.text, request);
+            const A85Decoded d = DecodeA85(c.text, request);
             EXPECT_EQ(d.bytes, c.expected) << c.text << " request " << request;
             if (request == 64)
                 EXPECT_EQ(d.last, c.last) << c.text;
@@ -165,7 +160,7 @@ TEST(A85Decode, NeverWritesBeyondTheRoomGiven)
     }
     // A short last group that does not fit waits too.
     {
-        const Decoded d = DecodeA85("@:E^~>", 2);
+        const A85Decoded d = DecodeA85("@:E^~>", 2);
         EXPECT_EQ(d.bytes, (Bytes{0x61, 0x62, 0x63}));
         EXPECT_EQ(d.calls, 2);
         EXPECT_EQ(d.last, 0);
@@ -179,7 +174,7 @@ TEST(A85Decode, ReadsTheSourceInLargeChunksAndAcrossThem)
     source.chunk = 3;
     C85De decoder;
     ASSERT_EQ(decoder.Init(&source, Source::Read), 1);
-    const Decoded d = DecodeAll(decoder, 100);
+    const A85Decoded d = DecodeGuarded(decoder, 100);
     EXPECT_EQ(d.bytes, (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0x61, 0x62, 0x63}));
     EXPECT_EQ(d.last, 0);
 }
@@ -271,7 +266,7 @@ TEST(A85RoundTrip, EncodedDataDecodesBack)
             source.chunk = 77;
             C85De decoder;
             ASSERT_EQ(decoder.Init(&source, Source::Read), 1);
-            const Decoded d = DecodeAll(decoder, request);
+            const A85Decoded d = DecodeGuarded(decoder, request);
             EXPECT_EQ(d.last, 0) << n;
             EXPECT_EQ(d.bytes, data) << n << " request " << request;
         }
@@ -288,7 +283,7 @@ TEST(A85CrossCheck, MatchesPythonsAdobeEncoding)
     Source source{text};
     C85De decoder;
     ASSERT_EQ(decoder.Init(&source, Source::Read), 1);
-    const Decoded d = DecodeAll(decoder, 10);
+    const A85Decoded d = DecodeGuarded(decoder, 10);
     EXPECT_EQ(d.last, 0);
     EXPECT_EQ(d.bytes, plain);
 
@@ -322,17 +317,17 @@ TEST(HexDecode, ByteExamples)
         {"4142x", {}, -1},           // the bytes of the failing call are not reported
     };
     for (const auto& c : cases) {
-        const Decoded d = DecodeHex(c.text, 64);
+        const A85Decoded d = DecodeHex(c.text, 64);
         EXPECT_EQ(d.bytes, c.expected) << c.text;
         EXPECT_EQ(d.last, c.last) << c.text;
     }
     // A full destination returns its length; the rest follows.
-    const Decoded d = DecodeHex("414243>", 2);
+    const A85Decoded d = DecodeHex("414243>", 2);
     EXPECT_EQ(d.bytes, B("ABC"));
     EXPECT_EQ(d.calls, 2);
     EXPECT_EQ(d.last, 0);
     // A source whose read fails fails the call.
-    const Decoded failed = DecodeHex("41", 64, -1);
+    const A85Decoded failed = DecodeHex("41", 64, -1);
     EXPECT_EQ(failed.last, -1);
     EXPECT_EQ(failed.lastLength, 0u);
 }
@@ -378,7 +373,7 @@ TEST(HexRoundTrip, EncodedDataDecodesBack)
             source.chunk = 50;
             CHexDe decoder;
             ASSERT_EQ(decoder.Init(&source, Source::Read), 1);
-            const Decoded d = DecodeAll(decoder, request);
+            const A85Decoded d = DecodeGuarded(decoder, request);
             EXPECT_EQ(d.last, 0);
             EXPECT_EQ(d.bytes, data) << n << " request " << request;
         }

@@ -24,7 +24,7 @@ using namespace filtertest;
 
 uint32_t BytesPerRead(int code) { return code == kFilterDCTByteReads ? 1 : CDctFilter::kSourceBufferSize; }
 
-struct Decoded {
+struct DctDecoded {
     int setParams = 0;
     Bytes bytes;
     int last = 1;      // the result of the last Decode call
@@ -33,8 +33,8 @@ struct Decoded {
 
 // Decodes everything, cycling through a few capacities so that whole-row and
 // part-row deliveries alternate.
-Decoded DecodeAll(Source& source, int code, std::vector<uint32_t> capacities = {1000, 50, 7, 111, 300}) {
-    Decoded out;
+DctDecoded DecodeDct(Source& source, int code, std::vector<uint32_t> capacities = {1000, 50, 7, 111, 300}) {
+    DctDecoded out;
     CDctFilter filter(BytesPerRead(code));
     EXPECT_EQ(filter.Init(&source, Source::Read), 1);
     out.setParams = filter.SetParams(nullptr);
@@ -74,7 +74,7 @@ TEST_P(DctCodes, DecodesLikeTheReferenceDecoder) {
         Source source{LoadFixture(c.stream)};
         Bytes file = LoadFixture(c.decoded);
         Bytes expected = std::string(c.decoded).ends_with(".raw") ? file : PnmBody(file);
-        Decoded d = DecodeAll(source, GetParam());
+        DctDecoded d = DecodeDct(source, GetParam());
         EXPECT_EQ(d.setParams, c.rowLength);
         EXPECT_EQ(d.last, 0);
         EXPECT_EQ(d.bytes, expected);
@@ -85,7 +85,7 @@ TEST_P(DctCodes, DecodesLikeTheReferenceDecoder) {
 // (code 101), and never past its end once it has reported it.
 TEST_P(DctCodes, ReadsTheSourceInTheCodesReadSize) {
     Source source{LoadFixture("dct_baseline.jpg")};
-    Decoded d = DecodeAll(source, GetParam());
+    DctDecoded d = DecodeDct(source, GetParam());
     ASSERT_EQ(d.last, 0);
     ASSERT_FALSE(source.capacities.empty());
     for (uint32_t capacity : source.capacities) EXPECT_EQ(capacity, BytesPerRead(GetParam()));
@@ -102,7 +102,7 @@ TEST_P(DctCodes, StreamCutInItsImageDataEndsEarly) {
     for (size_t keep : {whole.size() * 2 / 3, whole.size() - 40}) {
         SCOPED_TRACE(keep);
         Source source{Bytes(whole.begin(), whole.begin() + static_cast<long>(keep))};
-        Decoded d = DecodeAll(source, GetParam());
+        DctDecoded d = DecodeDct(source, GetParam());
         ASSERT_EQ(d.setParams, 111);
         EXPECT_EQ(d.last, 0);
         EXPECT_LT(d.bytes.size(), expected.size());
@@ -124,13 +124,13 @@ TEST_P(DctCodes, SkippedSegments) {
     padded.insert(padded.end(), comment.begin(), comment.end());
     padded.insert(padded.end(), whole.begin() + 2, whole.end());
     Source source{padded};
-    Decoded d = DecodeAll(source, GetParam());
+    DctDecoded d = DecodeDct(source, GetParam());
     EXPECT_EQ(d.setParams, 37);
     EXPECT_EQ(d.bytes, expected);
 
     Bytes cut = {0xFF, 0xD8, 0xFF, 0xE1, 0xFF, 0xF0, 'E', 'x', 'i', 'f', 0, 0, 1, 2, 3};
     Source past{cut};
-    Decoded e = DecodeAll(past, GetParam());
+    DctDecoded e = DecodeDct(past, GetParam());
     EXPECT_EQ(e.setParams, -1);
     EXPECT_LT(past.capacities.size(), 64u);
 }

@@ -19,20 +19,18 @@ namespace {
 
 using namespace filtertest;
 
-FaxParams Params(int32_t k, int32_t columns, int32_t endOfLine = 0, int32_t byteAlign = 0,
-                 int32_t endOfBlock = 1, int32_t blackIs1 = 0)
+FaxParams FaxParamsOf(int32_t k, int32_t columns, int32_t endOfLine = 0, int32_t byteAlign = 0,
+                      int32_t endOfBlock = 1, int32_t blackIs1 = 0)
 {
     return FaxParams{0, k, endOfLine, byteAlign, columns, 0, endOfBlock, blackIs1};
 }
 
-Bytes Encode(const FaxParams* params, const Bytes& data, size_t piece = SIZE_MAX, int* eod = nullptr)
+Bytes EncodeFax(const FaxParams* params, const Bytes& data, size_t piece = SIZE_MAX, int* eod = nullptr)
 {
     return EncodeTwoWay<CFaxFilter>(params, data, piece, eod, 1);
 }
 
-using Decoded = TwoWayDecoded;
-
-Decoded Decode(const FaxParams* params, const Bytes& input, uint32_t capacity = 4096, uint32_t chunk = UINT32_MAX)
+TwoWayDecoded DecodeFax(const FaxParams* params, const Bytes& input, uint32_t capacity = 4096, uint32_t chunk = UINT32_MAX)
 {
     return DecodeTwoWay<CFaxFilter>(params, input, capacity, chunk);
 }
@@ -107,7 +105,7 @@ TEST(FaxEncode, AllWhiteRowWithDefaults)
 {
     const Bytes row(216, 0xFF);
     // Make-up 1,728, terminating 0, six EOLs, zero bits to the byte.
-    EXPECT_EQ(Bits("010011011" "00110101" + Repeat(EOL, 6)), Encode(nullptr, row));
+    EXPECT_EQ(Bits("010011011" "00110101" + Repeat(EOL, 6)), EncodeFax(nullptr, row));
 }
 
 TEST(FaxEncode, RunCodes)
@@ -127,8 +125,8 @@ TEST(FaxEncode, RunCodes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.columns);
-        const FaxParams params = Params(0, c.columns, 0, 0, 0);
-        EXPECT_EQ(Bits(c.bits), Encode(&params, c.row));
+        const FaxParams params = FaxParamsOf(0, c.columns, 0, 0, 0);
+        EXPECT_EQ(Bits(c.bits), EncodeFax(&params, c.row));
     }
 }
 
@@ -136,26 +134,26 @@ TEST(FaxEncode, ByteAlignedEOLs)
 {
     // The first EOL starts on a boundary and takes 16 bits; after the 4 bits
     // of a white run of 2 it takes 12.
-    const FaxParams params = Params(0, 2, 1, 1, 0);
-    EXPECT_EQ(Bits("0000" + EOL + "0111" + EOL + "0111"), Encode(&params, {0xFF, 0xFF}));
+    const FaxParams params = FaxParamsOf(0, 2, 1, 1, 0);
+    EXPECT_EQ(Bits("0000" + EOL + "0111" + EOL + "0111"), EncodeFax(&params, {0xFF, 0xFF}));
     // Byte alignment without EOLs pads each row instead.
-    const FaxParams pad = Params(0, 2, 0, 1, 0);
-    EXPECT_EQ(Bits("0111 0000 0111"), Encode(&pad, {0xFF, 0xFF}));
+    const FaxParams pad = FaxParamsOf(0, 2, 0, 1, 0);
+    EXPECT_EQ(Bits("0111 0000 0111"), EncodeFax(&pad, {0xFF, 0xFF}));
 }
 
 TEST(FaxEncode, MixedKWritesTaggedOneDimensionalRows)
 {
-    const FaxParams params = Params(5, 8, 1);
+    const FaxParams params = FaxParamsOf(5, 8, 1);
     EXPECT_EQ(Bits(EOL + "1" "10011" + EOL + "1" "00110101" "011" "1011" + EOL + "1" + Repeat(EOL + "1", 5)),
-              Encode(&params, {0xFF, 0x0F}));
+              EncodeFax(&params, {0xFF, 0x0F}));
 }
 
 TEST(FaxEncode, TwoDimensionalAgainstAWhiteRow)
 {
     // Row 1 all white: V0. Row 2 black at 2 to 5: horizontal (white 2,
     // black 4), then V0 at the row end. Two EOLs end the block.
-    const FaxParams params = Params(-1, 8);
-    EXPECT_EQ(Bits("1" "001" "0111" "011" "1" + EOL + EOL), Encode(&params, {0xFF, 0xC3}));
+    const FaxParams params = FaxParamsOf(-1, 8);
+    EXPECT_EQ(Bits("1" "001" "0111" "011" "1" + EOL + EOL), EncodeFax(&params, {0xFF, 0xC3}));
 }
 
 // ---------------------------------------------------------------------------
@@ -176,10 +174,10 @@ TEST(FaxFilter, RoundTripsEveryScheme)
             SCOPED_TRACE(testing::Message() << "K " << c.k << " EOL " << c.endOfLine << " align " << c.byteAlign
                                             << " EOB " << c.endOfBlock << " BlackIs1 " << c.blackIs1 << " columns "
                                             << columns);
-            const FaxParams params = Params(c.k, columns, c.endOfLine, c.byteAlign, c.endOfBlock, c.blackIs1);
+            const FaxParams params = FaxParamsOf(c.k, columns, c.endOfLine, c.byteAlign, c.endOfBlock, c.blackIs1);
             const Bytes image = MakeBitmap(columns, 40, uint32_t(columns * 31 + c.k), c.blackIs1 != 0);
-            const Bytes encoded = Encode(&params, image, 50);
-            const Decoded d = Decode(&params, encoded, 77, 5);
+            const Bytes encoded = EncodeFax(&params, image, 50);
+            const TwoWayDecoded d = DecodeFax(&params, encoded, 77, 5);
             EXPECT_EQ(int((columns + 7) / 8), d.setParams);
             EXPECT_EQ(0, d.last);
             EXPECT_EQ(image, d.data);
@@ -194,10 +192,10 @@ TEST(FaxFilter, NoRowsGiveOnlyTheEndOfBlock)
     for (int32_t k : {0, 4, -1}) {
         for (int32_t flags = 0; flags < 4; ++flags) {
             SCOPED_TRACE(testing::Message() << "K " << k << " flags " << flags);
-            const FaxParams params = Params(k, 201, flags & 1, flags >> 1);
-            const Bytes encoded = Encode(&params, {});
+            const FaxParams params = FaxParamsOf(k, 201, flags & 1, flags >> 1);
+            const Bytes encoded = EncodeFax(&params, {});
             EXPECT_FALSE(encoded.empty());
-            const Decoded d = Decode(&params, encoded);
+            const TwoWayDecoded d = DecodeFax(&params, encoded);
             EXPECT_EQ(0, d.last);
             EXPECT_TRUE(d.data.empty());
         }
@@ -209,27 +207,27 @@ TEST(FaxFilter, ColumnsAbove32767UseWidePositions)
     const int32_t columns = 40000;
     for (int32_t k : {0, 3, -1}) {
         SCOPED_TRACE(k);
-        const FaxParams params = Params(k, columns);
+        const FaxParams params = FaxParamsOf(k, columns);
         const Bytes image = MakeBitmap(columns, 6, 99, false);
-        const Decoded d = Decode(&params, Encode(&params, image));
+        const TwoWayDecoded d = DecodeFax(&params, EncodeFax(&params, image));
         EXPECT_EQ(0, d.last);
         EXPECT_EQ(image, d.data);
     }
     // Past the widest row accepted, both directions refuse the record.
-    const FaxParams tooWide = Params(0, CFaxFilter::kMaxColumns + 1);
+    const FaxParams tooWide = FaxParamsOf(0, CFaxFilter::kMaxColumns + 1);
     CFaxFilter encoder;
     CEncoder* enc = &encoder;
     Sink sink;
     ASSERT_EQ(1, enc->Init(&sink, Sink::Write));
     EXPECT_EQ(-1, enc->SetParams(&tooWide));
-    EXPECT_EQ(-1, Decode(&tooWide, {0x00}).setParams);
+    EXPECT_EQ(-1, DecodeFax(&tooWide, {0x00}).setParams);
 }
 
 TEST(FaxFilter, ShortLastRowIsDropped)
 {
-    const FaxParams params = Params(0, 16);
+    const FaxParams params = FaxParamsOf(0, 16);
     const Bytes data = {0xFF, 0x00, 0x0F};
-    EXPECT_EQ((Bytes{0xFF, 0x00}), Decode(&params, Encode(&params, data)).data);
+    EXPECT_EQ((Bytes{0xFF, 0x00}), DecodeFax(&params, EncodeFax(&params, data)).data);
 }
 
 TEST(FaxFilter, InitAndWriteFailures)
@@ -240,7 +238,7 @@ TEST(FaxFilter, InitAndWriteFailures)
     EXPECT_EQ(0, enc->Init(nullptr, Sink::Write));
     EXPECT_EQ(-1, enc->SetParams(nullptr));
     ASSERT_EQ(1, enc->Init(&sink, Sink::Write));
-    const FaxParams noColumns = Params(0, 0);
+    const FaxParams noColumns = FaxParamsOf(0, 0);
     EXPECT_EQ(-1, enc->SetParams(&noColumns));
     EXPECT_EQ(216, enc->SetParams(nullptr));
 
@@ -248,7 +246,7 @@ TEST(FaxFilter, InitAndWriteFailures)
     CDecoder* dec = &decoder;
     EXPECT_EQ(-1, dec->SetParams(nullptr));
 
-    const FaxParams params = Params(0, 1728);
+    const FaxParams params = FaxParamsOf(0, 1728);
     const Bytes image = MakeBitmap(1728, 400, 3, false);
     Sink shortSink;
     shortSink.limit = 64;
@@ -265,10 +263,10 @@ TEST(FaxFilter, InitAndWriteFailures)
 
 TEST(FaxDecode, ColumnsZeroWorksAsOne)
 {
-    const FaxParams one = Params(0, 1);
-    const Bytes stream = Encode(&one, {0x80, 0x00, 0x80});
-    const FaxParams zero = Params(0, 0);
-    const Decoded d = Decode(&zero, stream);
+    const FaxParams one = FaxParamsOf(0, 1);
+    const Bytes stream = EncodeFax(&one, {0x80, 0x00, 0x80});
+    const FaxParams zero = FaxParamsOf(0, 0);
+    const TwoWayDecoded d = DecodeFax(&zero, stream);
     EXPECT_EQ(1, d.setParams);
     EXPECT_EQ((Bytes{0x80, 0x00, 0x80}), d.data);
 }
@@ -280,8 +278,8 @@ TEST(FaxDecode, LeadingEOLAndMissingEndOfBlock)
     const Bytes stream = Bits(EOL + "10011" + EOL + "00110101" "000101" + EOL + "1011" "011");
     for (int32_t endOfLine : {1, 0}) {
         for (int32_t endOfBlock : {1, 0}) {
-            const FaxParams params = Params(0, 8, endOfLine, 0, endOfBlock);
-            const Decoded d = Decode(&params, stream);
+            const FaxParams params = FaxParamsOf(0, 8, endOfLine, 0, endOfBlock);
+            const TwoWayDecoded d = DecodeFax(&params, stream);
             EXPECT_EQ(0, d.last);
             EXPECT_EQ((Bytes{0xFF, 0x00, 0xF0}), d.data);
         }
@@ -292,8 +290,8 @@ TEST(FaxDecode, RowCutOffByTheEndIsDropped)
 {
     // Row 2 of 16 pixels stops after a white run of 4 (the zero bits that
     // pad the last byte count as runs of 1): only row 1 comes out.
-    const FaxParams params = Params(0, 16, 1);
-    const Decoded d = Decode(&params, Bits(EOL + "101010" + EOL + "1011"));
+    const FaxParams params = FaxParamsOf(0, 16, 1);
+    const TwoWayDecoded d = DecodeFax(&params, Bits(EOL + "101010" + EOL + "1011"));
     EXPECT_EQ(0, d.last);
     EXPECT_EQ((Bytes{0xFF, 0xFF}), d.data);
 }
@@ -301,16 +299,16 @@ TEST(FaxDecode, RowCutOffByTheEndIsDropped)
 TEST(FaxDecode, BlackIs1InvertsTheOutput)
 {
     const Bytes stream = Bits("00110101" "0000010111" + Repeat(EOL, 6));  // white 0, black 16
-    const FaxParams normal = Params(0, 16);
-    EXPECT_EQ((Bytes{0x00, 0x00}), Decode(&normal, stream).data);
-    const FaxParams inverted = Params(0, 16, 0, 0, 1, 1);
-    EXPECT_EQ((Bytes{0xFF, 0xFF}), Decode(&inverted, stream).data);
+    const FaxParams normal = FaxParamsOf(0, 16);
+    EXPECT_EQ((Bytes{0x00, 0x00}), DecodeFax(&normal, stream).data);
+    const FaxParams inverted = FaxParamsOf(0, 16, 0, 0, 1, 1);
+    EXPECT_EQ((Bytes{0xFF, 0xFF}), DecodeFax(&inverted, stream).data);
 }
 
 TEST(FaxDecode, TwoDimensionalStreamEndsAtAnInvalidModeCode)
 {
-    const FaxParams params = Params(-1, 8);
-    const Decoded d = Decode(&params, Bits("1" "1" "0000001" "1" "1"));
+    const FaxParams params = FaxParamsOf(-1, 8);
+    const TwoWayDecoded d = DecodeFax(&params, Bits("1" "1" "0000001" "1" "1"));
     EXPECT_EQ(0, d.last);
     EXPECT_EQ((Bytes{0xFF, 0xFF}), d.data);
 }
@@ -320,8 +318,8 @@ TEST(FaxDecode, OvershootingRowIsCutAndDecodingResumesAtTheNextEOL)
     // Row 1: white 4, black 8 — 12 pixels of 8. Bits that are no EOL follow,
     // then an EOL and a sound row.
     const Bytes stream = Bits(EOL + "1011" "000101" "1011" "1011" + EOL + "10011" + Repeat(EOL, 6));
-    const FaxParams params = Params(0, 8, 1);
-    const Decoded d = Decode(&params, stream);
+    const FaxParams params = FaxParamsOf(0, 8, 1);
+    const TwoWayDecoded d = DecodeFax(&params, stream);
     EXPECT_EQ(0, d.last);
     EXPECT_EQ((Bytes{0xF0, 0xFF}), d.data);
 }
@@ -331,8 +329,8 @@ TEST(FaxDecode, DamagedRowFollowedByAnEOLKeepsTheNextRow)
     // The EOL right after the damaged row already resynchronises; looking for
     // a further EOL would drop the sound row 2.
     const Bytes stream = Bits(EOL + "1011" "000101" + EOL + "10011" + EOL + "0111" "011" "0111");
-    const FaxParams params = Params(0, 8, 1, 0, 0);
-    const Decoded d = Decode(&params, stream);
+    const FaxParams params = FaxParamsOf(0, 8, 1, 0, 0);
+    const TwoWayDecoded d = DecodeFax(&params, stream);
     EXPECT_EQ((Bytes{0xF0, 0xFF, 0xC3}), d.data);
 }
 
@@ -342,14 +340,14 @@ TEST(FaxDecode, RunsThatMakeNoProgressStayInsideTheRow)
     // runs. Two-dimensional: horizontal codes of white 0 and black 1, more
     // than the row has room for.
     const Bytes zeroRuns = Bits(Repeat("00110101" "0000110111", 40) + "10011" + Repeat(EOL, 6));
-    const FaxParams oneD = Params(0, 8, 1);
-    Decoded d = Decode(&oneD, zeroRuns);
+    const FaxParams oneD = FaxParamsOf(0, 8, 1);
+    TwoWayDecoded d = DecodeFax(&oneD, zeroRuns);
     EXPECT_EQ(0, d.last);
     EXPECT_FALSE(d.data.empty());
 
     const Bytes horizontal = Bits(Repeat("001" "00110101" "010", 40) + EOL + EOL);
-    const FaxParams twoD = Params(-1, 16);
-    d = Decode(&twoD, horizontal);
+    const FaxParams twoD = FaxParamsOf(-1, 16);
+    d = DecodeFax(&twoD, horizontal);
     EXPECT_EQ(0, d.last);
     EXPECT_EQ(0u, d.data.size() % 2);
 }
@@ -366,8 +364,8 @@ TEST(FaxDecode, DamagedStreamsEndCleanly)
                 b &= 0x3F;  // more zero bits: more EOL-like patterns
         }
         const int32_t k = round % 3 == 0 ? -1 : (round % 3 == 1 ? 0 : 2);
-        const FaxParams params = Params(k, 1 + (round * 37) % 300, round & 1, (round >> 1) & 1, (round >> 2) & 1);
-        const Decoded d = Decode(&params, stream, 100);
+        const FaxParams params = FaxParamsOf(k, 1 + (round * 37) % 300, round & 1, (round >> 1) & 1, (round >> 2) & 1);
+        const TwoWayDecoded d = DecodeFax(&params, stream, 100);
         EXPECT_EQ(0, d.last);
         EXPECT_EQ(0u, d.data.size() % uint32_t(d.setParams));
     }
@@ -380,7 +378,7 @@ TEST(FaxDecode, FailingReadFails)
     Source src{Bits(EOL + "10011")};
     src.fail = true;
     ASSERT_EQ(1, dec->Init(&src, Source::Read));
-    const FaxParams params = Params(0, 8);
+    const FaxParams params = FaxParamsOf(0, 8);
     ASSERT_EQ(1, dec->SetParams(&params));
     uint8_t buffer[4];
     uint32_t length = sizeof buffer;
@@ -393,7 +391,7 @@ TEST(FaxDecode, ReadByteHandsOutRowsThenTheEnd)
     CDecoder* dec = &filter;
     Source src{Bits("10011" "00110101" "000101" + Repeat(EOL, 6))};
     ASSERT_EQ(1, dec->Init(&src, Source::Read));
-    const FaxParams params = Params(0, 8);
+    const FaxParams params = FaxParamsOf(0, 8);
     ASSERT_EQ(1, dec->SetParams(&params));
     EXPECT_EQ(0xFF, filter.ReadByte());
     EXPECT_EQ(0x00, filter.ReadByte());
@@ -409,9 +407,9 @@ TEST(FaxDecode, ReadByteHandsOutRowsThenTheEnd)
 TEST(FaxDecode, ReadByteAndDecodeShareTheirPosition)
 {
     for (int32_t blackIs1 : {0, 1}) {
-        const FaxParams params = Params(-1, 100, 0, 0, 1, blackIs1);
+        const FaxParams params = FaxParamsOf(-1, 100, 0, 0, 1, blackIs1);
         const Bytes image = MakeBitmap(100, 30, 7, blackIs1 != 0);
-        const Bytes encoded = Encode(&params, image);
+        const Bytes encoded = EncodeFax(&params, image);
         for (size_t bytesFirst : {size_t(1), size_t(5), size_t(13), size_t(20)}) {
             SCOPED_TRACE(testing::Message() << "BlackIs1 " << blackIs1 << " bytes first " << bytesFirst);
             CFaxFilter filter;
@@ -451,8 +449,8 @@ TEST(FaxCrossCheck, DecodesLibtiffStrips)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.file << " EndOfLine " << c.endOfLine);
-        const FaxParams params = Params(c.k, kFaxWidth, c.endOfLine, c.byteAlign, 1, 1);
-        const Decoded d = Decode(&params, LoadFixture(c.file), 1000);
+        const FaxParams params = FaxParamsOf(c.k, kFaxWidth, c.endOfLine, c.byteAlign, 1, 1);
+        const TwoWayDecoded d = DecodeFax(&params, LoadFixture(c.file), 1000);
         EXPECT_EQ(0, d.last);
         EXPECT_EQ(image, d.data);
     }
@@ -474,11 +472,11 @@ TEST(FaxCrossCheck, EncoderOutputThatLibtiffAccepted)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const FaxParams params = Params(c.k, kFaxWidth, c.endOfLine, c.byteAlign, 1, 1);
-        const Bytes ours = Encode(&params, image, 3000);
+        const FaxParams params = FaxParamsOf(c.k, kFaxWidth, c.endOfLine, c.byteAlign, 1, 1);
+        const Bytes ours = EncodeFax(&params, image, 3000);
         OfferFixture(c.file, ours);
         EXPECT_EQ(LoadFixture(c.file), ours);
-        EXPECT_EQ(image, Decode(&params, ours).data);
+        EXPECT_EQ(image, DecodeFax(&params, ours).data);
     }
 }
 

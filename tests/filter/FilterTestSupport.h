@@ -45,6 +45,12 @@ inline void OfferFixture(const std::string& name, const Bytes& data)
     out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
 }
 
+// The bytes of a text, for examples written as characters.
+inline Bytes B(const std::string& s)
+{
+    return Bytes(s.begin(), s.end());
+}
+
 // Bytes handed out at most `chunk` per read; records the capacity of every
 // read. With `fail` every read reports a failure; `endResult` is what a read
 // answers once nothing is left.

@@ -51,7 +51,7 @@ Bytes Uncompress(const Bytes& data)
     return out;
 }
 
-struct Decoded {
+struct FlateDecoded {
     int setParams = 0;
     Bytes bytes;
     int last = 1;
@@ -59,9 +59,9 @@ struct Decoded {
     bool resultsMatchLengths = true;  // every positive result is the length
 };
 
-Decoded Decode(const Bytes& stream, const FlateParams* params, uint32_t request, size_t chunk = size_t(1) << 30)
+FlateDecoded DecodeFlate(const Bytes& stream, const FlateParams* params, uint32_t request, size_t chunk = size_t(1) << 30)
 {
-    Decoded out;
+    FlateDecoded out;
     Source source{stream};
     source.chunk = chunk;
     CDecoder* decoder = CreateDecoder(kFilterFlateDecode);
@@ -83,7 +83,7 @@ Decoded Decode(const Bytes& stream, const FlateParams* params, uint32_t request,
     return out;
 }
 
-Bytes Encode(const Bytes& data, const FlateParams* params, size_t piece = 1000)
+Bytes EncodeFlate(const Bytes& data, const FlateParams* params, size_t piece = 1000)
 {
     Sink sink;
     CEncoder* encoder = CreateEncoder(kFilterFlateEncode);
@@ -106,7 +106,7 @@ Bytes Samples(size_t n, unsigned seed)
     return b;
 }
 
-FlateParams Params(int32_t predictor, int32_t columns, int32_t colors, int32_t bpc, int32_t level = -1)
+FlateParams FlateParamsOf(int32_t predictor, int32_t columns, int32_t colors, int32_t bpc, int32_t level = -1)
 {
     return FlateParams{predictor, level, columns, colors, bpc};
 }
@@ -119,7 +119,7 @@ TEST(FlateDecode, DecodesWholeStreamsInAnyPieces)
         for (uint32_t request : {1u, 7u, 65536u, 1u << 20}) {
             if (request == 1 && n > 1000)
                 continue;
-            const Decoded d = Decode(stream, nullptr, request, request == 7 ? 3 : size_t(1) << 30);
+            const FlateDecoded d = DecodeFlate(stream, nullptr, request, request == 7 ? 3 : size_t(1) << 30);
             EXPECT_EQ(d.setParams, 0);
             EXPECT_EQ(d.last, 0) << n;
             EXPECT_EQ(d.bytes, data) << n << " request " << request;
@@ -128,7 +128,7 @@ TEST(FlateDecode, DecodesWholeStreamsInAnyPieces)
     }
     // A one-byte destination: one byte and 1 per call, then 0.
     const Bytes abc = {'a', 'b', 'c'};
-    const Decoded d = Decode(Compress(abc), nullptr, 1);
+    const FlateDecoded d = DecodeFlate(Compress(abc), nullptr, 1);
     EXPECT_EQ(d.bytes, abc);
     EXPECT_EQ(d.calls, 4);
     EXPECT_EQ(d.last, 0);
@@ -142,7 +142,7 @@ TEST(FlateDecode, EndsWhereTheCompressedStreamEnds)
     stream.insert(stream.end(), {'e', 'n', 'd', 's', 't', 'r', 'e', 'a', 'm'});
     stream.insert(stream.end(), second.begin(), second.end());
     for (uint32_t request : {1u, 4096u, 100000u}) {
-        const Decoded d = Decode(stream, nullptr, request, 100);
+        const FlateDecoded d = DecodeFlate(stream, nullptr, request, 100);
         EXPECT_EQ(d.bytes, first) << request;
         EXPECT_EQ(d.last, 0);
     }
@@ -155,24 +155,24 @@ TEST(FlateDecode, DamagedOrTruncatedStreamsKeepWhatCameBefore)
     Bytes damaged = stream;
     for (size_t i = stream.size() / 2; i < stream.size() / 2 + 64; ++i)
         damaged[i] ^= 0x5A;
-    const Decoded fromDamaged = Decode(damaged, nullptr, 10000);
+    const FlateDecoded fromDamaged = DecodeFlate(damaged, nullptr, 10000);
     EXPECT_EQ(fromDamaged.last, 0);
     ASSERT_GT(fromDamaged.bytes.size(), 1000u);
     EXPECT_TRUE(std::equal(data.begin(), data.begin() + 1000, fromDamaged.bytes.begin()));
 
     // A truncated stream gives a true prefix of the data.
     const Bytes truncated(stream.begin(), stream.begin() + long(stream.size() / 3));
-    const Decoded fromTruncated = Decode(truncated, nullptr, 10000);
+    const FlateDecoded fromTruncated = DecodeFlate(truncated, nullptr, 10000);
     EXPECT_EQ(fromTruncated.last, 0);
     EXPECT_GT(fromTruncated.bytes.size(), 1000u);
     ASSERT_LT(fromTruncated.bytes.size(), data.size());
     EXPECT_TRUE(std::equal(fromTruncated.bytes.begin(), fromTruncated.bytes.end(), data.begin()));
 
     // Not a stream at all, and nothing at all.
-    const Decoded garbage = Decode(Bytes(100000, 0xEE), nullptr, 4096);
+    const FlateDecoded garbage = DecodeFlate(Bytes(100000, 0xEE), nullptr, 4096);
     EXPECT_EQ(garbage.last, 0);
     EXPECT_TRUE(garbage.bytes.empty());
-    const Decoded empty = Decode(Bytes(), nullptr, 4096);
+    const FlateDecoded empty = DecodeFlate(Bytes(), nullptr, 4096);
     EXPECT_EQ(empty.last, 0);
     EXPECT_TRUE(empty.bytes.empty());
 }
@@ -184,22 +184,22 @@ TEST(FlateParamsCheck, RefusesRecordsOutOfRange)
         int decoder;
         int encoder;
     } cases[] = {
-        {Params(1, 1, 1, 8), 0, 0},
-        {Params(1, 0, 0, 8), 0, 0},               // no predictor: geometry unused
-        {Params(3, 1, 1, 8), -1, -1},
-        {Params(9, 1, 1, 8), -1, -1},
-        {Params(16, 1, 1, 8), -1, -1},
-        {Params(12, 3, 1, 3), -1, -1},
-        {Params(2, 3, 1, 4), -1, -1},
-        {Params(2, 3, 1, 16), 0, 0},
-        {Params(15, 3, 1, 1), 0, 0},
-        {Params(1, 1, 1, 8, 10), 0, -1},           // the decoder ignores the level
-        {Params(1, 1, 1, 8, -2), 0, -1},
-        {Params(1, 1, 1, 8, 9), 0, 0},
-        {Params(12, 0, 1, 8), -1, -1},            // rows of no bytes
-        {Params(12, 5, 0, 8), -1, -1},
-        {Params(11, -5, 1, 8), -1, -1},
-        {Params(12, 1 << 30, 4, 16), -1, -1},     // a row too long to allocate
+        {FlateParamsOf(1, 1, 1, 8), 0, 0},
+        {FlateParamsOf(1, 0, 0, 8), 0, 0},               // no predictor: geometry unused
+        {FlateParamsOf(3, 1, 1, 8), -1, -1},
+        {FlateParamsOf(9, 1, 1, 8), -1, -1},
+        {FlateParamsOf(16, 1, 1, 8), -1, -1},
+        {FlateParamsOf(12, 3, 1, 3), -1, -1},
+        {FlateParamsOf(2, 3, 1, 4), -1, -1},
+        {FlateParamsOf(2, 3, 1, 16), 0, 0},
+        {FlateParamsOf(15, 3, 1, 1), 0, 0},
+        {FlateParamsOf(1, 1, 1, 8, 10), 0, -1},           // the decoder ignores the level
+        {FlateParamsOf(1, 1, 1, 8, -2), 0, -1},
+        {FlateParamsOf(1, 1, 1, 8, 9), 0, 0},
+        {FlateParamsOf(12, 0, 1, 8), -1, -1},            // rows of no bytes
+        {FlateParamsOf(12, 5, 0, 8), -1, -1},
+        {FlateParamsOf(11, -5, 1, 8), -1, -1},
+        {FlateParamsOf(12, 1 << 30, 4, 16), -1, -1},     // a row too long to allocate
     };
     int opaque = 0;
     Sink sink;
@@ -231,7 +231,7 @@ TEST(FlatePredictors, PaethPredictor)
 TEST(FlatePredictors, UndoesPngRowFilters)
 {
     // Columns 3, one byte per pixel.
-    const FlateParams gray = Params(12, 3, 1, 8);
+    const FlateParams gray = FlateParamsOf(12, 3, 1, 8);
     struct Case {
         Bytes rows;      // tag and row, for each row
         Bytes expected;
@@ -245,26 +245,26 @@ TEST(FlatePredictors, UndoesPngRowFilters)
     };
     for (const auto& c : cases) {
         for (uint32_t request : {1u, 2u, 4u, 100u}) {
-            const Decoded d = Decode(Compress(c.rows), &gray, request);
+            const FlateDecoded d = DecodeFlate(Compress(c.rows), &gray, request);
             EXPECT_EQ(d.bytes, c.expected) << int(c.rows[0]) << " request " << request;
             EXPECT_EQ(d.last, 0);
         }
     }
     // Two bytes per pixel: Sub and Paeth reach back two bytes.
-    const FlateParams pairs = Params(10, 2, 2, 8);
-    const Decoded d = Decode(Compress({1, 1, 2, 3, 4, 4, 0, 0, 1, 1}), &pairs, 64);
+    const FlateParams pairs = FlateParamsOf(10, 2, 2, 8);
+    const FlateDecoded d = DecodeFlate(Compress({1, 1, 2, 3, 4, 4, 0, 0, 1, 1}), &pairs, 64);
     EXPECT_EQ(d.bytes, (Bytes{1, 2, 4, 6, 1, 2, 5, 7}));
 }
 
 TEST(FlatePredictors, AnUnknownRowTagStopsTheDecoding)
 {
-    const FlateParams gray = Params(15, 3, 1, 8);
+    const FlateParams gray = FlateParamsOf(15, 3, 1, 8);
     const Bytes stream = Compress({0, 1, 2, 3, 5, 4, 5, 6, 0, 7, 8, 9});
-    const Decoded whole = Decode(stream, &gray, 100);
+    const FlateDecoded whole = DecodeFlate(stream, &gray, 100);
     EXPECT_EQ(whole.bytes, (Bytes{1, 2, 3}));
     EXPECT_EQ(whole.last, -1);
     EXPECT_EQ(whole.calls, 2);
-    const Decoded first = Decode(Compress({9, 1, 2, 3}), &gray, 100);
+    const FlateDecoded first = DecodeFlate(Compress({9, 1, 2, 3}), &gray, 100);
     EXPECT_TRUE(first.bytes.empty());
     EXPECT_EQ(first.last, -1);
 }
@@ -272,12 +272,12 @@ TEST(FlatePredictors, AnUnknownRowTagStopsTheDecoding)
 TEST(FlatePredictors, UndoesTiffDifferences)
 {
     // 16-bit samples are taken low byte first: FF 00 + 01 00 = 00 01.
-    const FlateParams wide = Params(2, 2, 1, 16);
-    EXPECT_EQ(Decode(Compress({0xFF, 0x00, 0x01, 0x00}), &wide, 64).bytes, (Bytes{0xFF, 0x00, 0x00, 0x01}));
+    const FlateParams wide = FlateParamsOf(2, 2, 1, 16);
+    EXPECT_EQ(DecodeFlate(Compress({0xFF, 0x00, 0x01, 0x00}), &wide, 64).bytes, (Bytes{0xFF, 0x00, 0x00, 0x01}));
     // 8 bits, three colours: each sample adds the same colour of the pixel
     // before; every row starts again.
-    const FlateParams rgb = Params(2, 2, 3, 8);
-    EXPECT_EQ(Decode(Compress({10, 20, 30, 1, 2, 3, 5, 5, 5, 250, 10, 0}), &rgb, 5).bytes,
+    const FlateParams rgb = FlateParamsOf(2, 2, 3, 8);
+    EXPECT_EQ(DecodeFlate(Compress({10, 20, 30, 1, 2, 3, 5, 5, 5, 250, 10, 0}), &rgb, 5).bytes,
               (Bytes{10, 20, 30, 11, 22, 33, 5, 5, 5, 255, 15, 5}));
 }
 
@@ -287,29 +287,29 @@ TEST(FlateRoundTrip, EveryPredictorAndDepth)
         FlateParams params;
         size_t rowBytes;
     } cases[] = {
-        {Params(1, 1, 1, 8), 1},
-        {Params(2, 7, 3, 8), 21},
-        {Params(2, 5, 2, 16), 20},
-        {Params(10, 11, 3, 8), 33},
-        {Params(11, 11, 3, 8), 33},
-        {Params(12, 11, 3, 8), 33},
-        {Params(13, 11, 3, 8), 33},
-        {Params(14, 11, 3, 8), 33},
-        {Params(15, 11, 3, 8), 33},
-        {Params(12, 13, 1, 1), 2},
-        {Params(14, 5, 4, 2), 5},
-        {Params(15, 9, 1, 16), 18},
-        {Params(13, 3, 2, 4, 9), 3},
+        {FlateParamsOf(1, 1, 1, 8), 1},
+        {FlateParamsOf(2, 7, 3, 8), 21},
+        {FlateParamsOf(2, 5, 2, 16), 20},
+        {FlateParamsOf(10, 11, 3, 8), 33},
+        {FlateParamsOf(11, 11, 3, 8), 33},
+        {FlateParamsOf(12, 11, 3, 8), 33},
+        {FlateParamsOf(13, 11, 3, 8), 33},
+        {FlateParamsOf(14, 11, 3, 8), 33},
+        {FlateParamsOf(15, 11, 3, 8), 33},
+        {FlateParamsOf(12, 13, 1, 1), 2},
+        {FlateParamsOf(14, 5, 4, 2), 5},
+        {FlateParamsOf(15, 9, 1, 16), 18},
+        {FlateParamsOf(13, 3, 2, 4, 9), 3},
     };
     for (const auto& c : cases) {
         // Whole rows, then a last row that is not whole.
         for (size_t n : {c.rowBytes * 40, c.rowBytes * 25 + c.rowBytes / 2 + 1}) {
             const Bytes data = Samples(n, unsigned(n));
-            const Bytes stream = Encode(data, &c.params, 37);
+            const Bytes stream = EncodeFlate(data, &c.params, 37);
             EXPECT_EQ(Uncompress(stream).size(),
                       c.params.predictor >= 10 ? n + (n + c.rowBytes - 1) / c.rowBytes : n);
             for (uint32_t request : {1u, 10u, 4096u}) {
-                const Decoded d = Decode(stream, &c.params, request, 11);
+                const FlateDecoded d = DecodeFlate(stream, &c.params, request, 11);
                 EXPECT_EQ(d.last, 0);
                 EXPECT_EQ(d.bytes, data) << "predictor " << c.params.predictor << " bpc "
                                          << c.params.bitsPerComponent << " n " << n << " request " << request;
@@ -320,15 +320,15 @@ TEST(FlateRoundTrip, EveryPredictorAndDepth)
 
 TEST(FlateEncode, Predictor15ChoosesTheCheapestOfFourFilters)
 {
-    const FlateParams p = Params(15, 5, 1, 8);
+    const FlateParams p = FlateParamsOf(15, 5, 1, 8);
     // Equal non-zero bytes: Sub leaves one non-zero byte and wins.
-    const Bytes flat = Uncompress(Encode(Bytes(5, 0x10), &p));
+    const Bytes flat = Uncompress(EncodeFlate(Bytes(5, 0x10), &p));
     EXPECT_EQ(flat, (Bytes{1, 0x10, 0, 0, 0, 0}));
     // Zero bytes: every cost is 0 and None is kept.
-    EXPECT_EQ(Uncompress(Encode(Bytes(5, 0), &p)), Bytes(6, 0));
+    EXPECT_EQ(Uncompress(EncodeFlate(Bytes(5, 0), &p)), Bytes(6, 0));
     // A row like the one above: Up.
     const Bytes rows = {9, 200, 3, 77, 5, 9, 200, 3, 77, 5};
-    const Bytes filtered = Uncompress(Encode(rows, &p));
+    const Bytes filtered = Uncompress(EncodeFlate(rows, &p));
     ASSERT_EQ(filtered.size(), 12u);
     EXPECT_EQ(filtered[6], 2);
     EXPECT_EQ(Bytes(filtered.begin() + 7, filtered.end()), Bytes(5, 0));
@@ -341,7 +341,7 @@ TEST(FlateEncode, WritesFullBuffersAndReportsWriteFailures)
     std::mt19937 rng(5);
     for (auto& b : data)
         b = uint8_t(rng());
-    const FlateParams stored = Params(1, 1, 1, 8, 0);
+    const FlateParams stored = FlateParamsOf(1, 1, 1, 8, 0);
     {
         Sink sink;
         CFlateEn encoder;
@@ -388,12 +388,12 @@ TEST(FlateCrossCheck, DecodesPngAndTiffDataMadeByOtherTools)
         const char* name;
         FlateParams params;
     } cases[] = {
-        {"png_rgb8", Params(15, 29, 3, 8)},
-        {"png_rgba8", Params(15, 13, 4, 8)},
-        {"png_gray16", Params(15, 21, 1, 16)},
-        {"png_bw1", Params(10, 19, 1, 1)},      // the tag decides, whatever Predictor 10 to 15
-        {"tiff_rgb8", Params(2, 23, 3, 8)},
-        {"tiff_gray16", Params(2, 17, 1, 16)},
+        {"png_rgb8", FlateParamsOf(15, 29, 3, 8)},
+        {"png_rgba8", FlateParamsOf(15, 13, 4, 8)},
+        {"png_gray16", FlateParamsOf(15, 21, 1, 16)},
+        {"png_bw1", FlateParamsOf(10, 19, 1, 1)},      // the tag decides, whatever Predictor 10 to 15
+        {"tiff_rgb8", FlateParamsOf(2, 23, 3, 8)},
+        {"tiff_gray16", FlateParamsOf(2, 17, 1, 16)},
     };
     for (const auto& c : cases) {
         const std::string name = c.name;
@@ -401,13 +401,13 @@ TEST(FlateCrossCheck, DecodesPngAndTiffDataMadeByOtherTools)
         const Bytes raw = LoadFixture(name + ".raw");
         ASSERT_FALSE(stream.empty()) << name;
         for (uint32_t request : {3u, 65536u}) {
-            const Decoded d = Decode(stream, &c.params, request);
+            const FlateDecoded d = DecodeFlate(stream, &c.params, request);
             EXPECT_EQ(d.last, 0) << name;
             EXPECT_EQ(d.bytes, raw) << name << " request " << request;
         }
         if (c.params.predictor == flate::kPredictorTiff) {
             // Our differences are the ones tiffcp wrote.
-            EXPECT_EQ(Uncompress(Encode(raw, &c.params)), Uncompress(stream)) << name;
+            EXPECT_EQ(Uncompress(EncodeFlate(raw, &c.params)), Uncompress(stream)) << name;
         }
     }
 }

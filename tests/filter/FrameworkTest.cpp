@@ -3,6 +3,8 @@
 #include "foundation/Filter/Header/Filter.h"
 #include "foundation/Filter/Header/MixEnDe.h"
 
+#include "FilterTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,7 +13,9 @@
 
 namespace {
 
-struct Sink {
+using filtertest::B;
+
+struct RecordingSink {
     std::vector<std::vector<uint8_t>> writes;
     uint32_t shortBy = 0;  // a write takes this many bytes fewer than asked
 
@@ -26,7 +30,7 @@ struct Sink {
 
 int32_t WriteToSink(void* opaque, const uint8_t* data, uint32_t size, uint32_t* written)
 {
-    auto* sink = static_cast<Sink*>(opaque);
+    auto* sink = static_cast<RecordingSink*>(opaque);
     const uint32_t taken = size > sink->shortBy ? size - sink->shortBy : 0;
     sink->writes.emplace_back(data, data + taken);
     *written = taken;
@@ -96,11 +100,6 @@ public:
     uint32_t BlockSize() const { return m_dwBytesOfUnit; }
 };
 
-std::vector<uint8_t> Bytes(const std::string& s)
-{
-    return std::vector<uint8_t>(s.begin(), s.end());
-}
-
 TEST(FrameworkFactory, MakesTheFiltersOfKnownCodesOnly)
 {
     for (int code : {0, 2, 14, 21, 4, 8, 10, 12, 100, -1}) {
@@ -134,7 +133,7 @@ TEST(FrameworkFactory, MakesTheFiltersOfKnownCodesOnly)
 
 TEST(FrameworkFactory, InitRefusesAMissingPointerOrCallback)
 {
-    Sink sink;
+    RecordingSink sink;
     int opaque = 0;
     for (int code : {kFilterFlateEncode, kFilterRunEncode, kFilterA85Encode, kFilterHexEncode}) {
         CEncoder* encoder = CreateEncoder(code);
@@ -157,7 +156,7 @@ TEST(FrameworkFactory, InitRefusesAMissingPointerOrCallback)
 
 TEST(FrameworkBlockEncoder, FirstCallSetsTheBlockSizeWhenNoneIsGiven)
 {
-    Sink sink;
+    RecordingSink sink;
     CProbeFilter f;
     ASSERT_EQ(f.AsEncoder().Init(&sink, WriteToSink), 1);
     ASSERT_EQ(f.AsEncoder().SetParams(nullptr), 0);
@@ -165,47 +164,47 @@ TEST(FrameworkBlockEncoder, FirstCallSetsTheBlockSizeWhenNoneIsGiven)
     EXPECT_EQ(f.Encode(nullptr, 0), 0);
     EXPECT_EQ(f.BlockSize(), 0u);
 
-    const auto six = Bytes("abcdef");
+    const auto six = B("abcdef");
     EXPECT_EQ(f.Encode(six.data(), 6), 6);
     EXPECT_EQ(f.BlockSize(), 6u);
-    const auto more = Bytes("ghijklmnopqrstu");
+    const auto more = B("ghijklmnopqrstu");
     EXPECT_EQ(f.Encode(more.data(), 15), 12);  // two blocks, 3 held
     EXPECT_EQ(f.Encode_EOD(), 1);
     ASSERT_EQ(f.encoded.size(), 4u);
-    EXPECT_EQ(f.encoded[0], Bytes("abcdef"));
-    EXPECT_EQ(f.encoded[1], Bytes("ghijkl"));
-    EXPECT_EQ(f.encoded[2], Bytes("mnopqr"));
-    EXPECT_EQ(f.encoded[3], Bytes("stu"));
+    EXPECT_EQ(f.encoded[0], B("abcdef"));
+    EXPECT_EQ(f.encoded[1], B("ghijkl"));
+    EXPECT_EQ(f.encoded[2], B("mnopqr"));
+    EXPECT_EQ(f.encoded[3], B("stu"));
     EXPECT_EQ(f.eodCalls, 1);
 }
 
 TEST(FrameworkBlockEncoder, HoldsPartialBlocksAcrossCalls)
 {
-    Sink sink;
+    RecordingSink sink;
     CProbeFilter f;
     ASSERT_EQ(f.AsEncoder().Init(&sink, WriteToSink), 1);
     const uint32_t size = 8;
     ASSERT_EQ(f.AsEncoder().SetParams(&size), 8);
 
-    const auto a = Bytes("01234");
-    const auto b = Bytes("56789");
+    const auto a = B("01234");
+    const auto b = B("56789");
     EXPECT_EQ(f.Encode(a.data(), 5), 0);
     EXPECT_TRUE(f.encoded.empty());
     EXPECT_EQ(f.Encode(b.data(), 5), 3);
     ASSERT_EQ(f.encoded.size(), 1u);
-    EXPECT_EQ(f.encoded[0], Bytes("01234567"));
+    EXPECT_EQ(f.encoded[0], B("01234567"));
 
     // A call longer than a block completes the held one, then whole blocks.
-    const auto c = Bytes("abcdefghijklmnopqrstuv");  // 22 bytes: 6 + 8 + 8
+    const auto c = B("abcdefghijklmnopqrstuv");  // 22 bytes: 6 + 8 + 8
     EXPECT_EQ(f.Encode(c.data(), 22), 22);
     ASSERT_EQ(f.encoded.size(), 4u);
-    EXPECT_EQ(f.encoded[1], Bytes("89abcdef"));
-    EXPECT_EQ(f.encoded[3], Bytes("opqrstuv"));
+    EXPECT_EQ(f.encoded[1], B("89abcdef"));
+    EXPECT_EQ(f.encoded[3], B("opqrstuv"));
 
     EXPECT_EQ(f.Encode(a.data(), 2), 0);
     EXPECT_EQ(f.Encode_EOD(), 1);
     ASSERT_EQ(f.encoded.size(), 5u);
-    EXPECT_EQ(f.encoded[4], Bytes("01"));  // the short last block
+    EXPECT_EQ(f.encoded[4], B("01"));  // the short last block
 }
 
 TEST(FrameworkBlockDecoder, DeliversBlocksOverSmallRequestsAndEndsWithTheLastByte)
@@ -213,7 +212,7 @@ TEST(FrameworkBlockDecoder, DeliversBlocksOverSmallRequestsAndEndsWithTheLastByt
     int opaque = 0;
     for (uint32_t request : {1u, 3u, 5u, 8u, 13u, 64u}) {
         CProbeFilter f;
-        f.source = Bytes("The quick brown fox!");  // 20 bytes: blocks of 8, 8, 4
+        f.source = B("The quick brown fox!");  // 20 bytes: blocks of 8, 8, 4
         ASSERT_EQ(f.AsDecoder().Init(&opaque, ReadNothing), 1);
         const uint32_t size = 8;
         ASSERT_EQ(f.AsDecoder().SetParams(&size), 8);
@@ -247,7 +246,7 @@ TEST(FrameworkBlockDecoder, PassesFailuresOn)
 {
     int opaque = 0;
     CProbeFilter f;
-    f.source = Bytes("0123456789");
+    f.source = B("0123456789");
     f.failDecode = true;
     ASSERT_EQ(f.AsDecoder().Init(&opaque, ReadNothing), 1);
     const uint32_t size = 4;
@@ -260,7 +259,7 @@ TEST(FrameworkBlockDecoder, PassesFailuresOn)
 
 TEST(FrameworkBitWriter, CarriesACodeAcrossTheAccumulatorBoundary)
 {
-    Sink sink;
+    RecordingSink sink;
     CProbeFilter f;
     ASSERT_EQ(f.AsEncoder().Init(&sink, WriteToSink), 1);
     f.ResetBits();
@@ -283,7 +282,7 @@ TEST(FrameworkBitWriter, CarriesACodeAcrossTheAccumulatorBoundary)
 
 TEST(FrameworkBitWriter, PadsToAByteAndFlushesAFullBuffer)
 {
-    Sink sink;
+    RecordingSink sink;
     CProbeFilter f;
     ASSERT_EQ(f.AsEncoder().Init(&sink, WriteToSink), 1);
     f.ResetBits();
@@ -317,11 +316,11 @@ TEST(FrameworkBitWriter, PadsToAByteAndFlushesAFullBuffer)
 
 TEST(FrameworkBitWriter, ReportsAShortWrite)
 {
-    Sink sink;
+    RecordingSink sink;
     sink.shortBy = 1;
     CProbeFilter f;
     ASSERT_EQ(f.AsEncoder().Init(&sink, WriteToSink), 1);
-    const auto data = Bytes("xyz");
+    const auto data = B("xyz");
     ASSERT_EQ(f.PutBytes(data.data(), data.size()), 0);
     EXPECT_EQ(f.Flush(), -1);
     EXPECT_EQ(f.Buffered(), 3u);  // the position is kept

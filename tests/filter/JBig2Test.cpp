@@ -39,14 +39,14 @@ Bytes GlobalsRecord(const Bytes& segments) {
     return record;
 }
 
-struct Decoded {
+struct JBig2Decoded {
     int setParams = 0;
     Bytes bytes;
     std::vector<int> results;
 };
 
-Decoded DecodeAll(Source& source, const Bytes* globals = nullptr, uint32_t capacity = 7) {
-    Decoded out;
+JBig2Decoded DecodeJBig2(Source& source, const Bytes* globals = nullptr, uint32_t capacity = 7) {
+    JBig2Decoded out;
     JBig2De filter;
     EXPECT_EQ(filter.Init(&source, Source::Read), 1);
     out.setParams = filter.SetParams(globals ? globals->data() : nullptr);
@@ -95,7 +95,7 @@ TEST(JBig2, DecodesLikeTheReferenceDecoder) {
         SCOPED_TRACE(c.stream);
         Source source{LoadFixture(c.stream)};
         Bytes globals = c.globals ? GlobalsRecord(LoadFixture(c.globals)) : Bytes();
-        Decoded d = DecodeAll(source, c.globals ? &globals : nullptr);
+        JBig2Decoded d = DecodeJBig2(source, c.globals ? &globals : nullptr);
         EXPECT_EQ(d.setParams, 0);
         EXPECT_EQ(d.results.back(), 0);
         EXPECT_EQ(d.bytes, Inverted(PbmBody(LoadFixture(c.decoded))));
@@ -111,7 +111,7 @@ TEST(JBig2, PageInAnyDestinationSize) {
     for (uint32_t capacity : {1u, 8u, 13u, 99u, 100u, 4096u}) {
         SCOPED_TRACE(capacity);
         Source source{LoadFixture("jbig2_generic.jb2")};
-        Decoded d = DecodeAll(source, nullptr, capacity);
+        JBig2Decoded d = DecodeJBig2(source, nullptr, capacity);
         EXPECT_EQ(d.bytes, expected);
         EXPECT_EQ(d.results.back(), 0);
         EXPECT_EQ(d.results.size(), (expected.size() + capacity - 1) / capacity);
@@ -122,7 +122,7 @@ TEST(JBig2, PageInAnyDestinationSize) {
 // stays white.
 TEST(JBig2, TextRegionWithoutItsGlobals) {
     Source source{LoadFixture("jbig2_text.jb2")};
-    Decoded d = DecodeAll(source);
+    JBig2Decoded d = DecodeJBig2(source);
     EXPECT_EQ(d.setParams, 0);
     EXPECT_EQ(d.bytes, Bytes(4 * 12, 0xFF));
 }
@@ -139,7 +139,7 @@ TEST(JBig2, StreamsWithoutAPageOrDamaged) {
     for (size_t i = 0; i < noPage.size(); ++i) {
         SCOPED_TRACE(i);
         Source source{noPage[i]};
-        Decoded d = DecodeAll(source);
+        JBig2Decoded d = DecodeJBig2(source);
         EXPECT_EQ(d.setParams, 0);
         EXPECT_EQ(d.results, std::vector<int>({0}));
         EXPECT_TRUE(d.bytes.empty());
@@ -156,7 +156,7 @@ TEST(JBig2, StreamsWithoutAPageOrDamaged) {
         // The codec's complaints go to the diagnostic hook, never to stderr.
         testsupport::CapturedDiagnostics diagnostics;
         testing::internal::CaptureStderr();
-        Decoded d = DecodeAll(source, nullptr, 4096);
+        JBig2Decoded d = DecodeJBig2(source, nullptr, 4096);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(d.setParams, 0);
         EXPECT_EQ(d.results.back(), 0);
@@ -178,7 +178,7 @@ TEST(JBig2, PageBeyondTheMemoryBound) {
     std::copy(size, size + 4, stream.begin() + 11);  // width
     std::copy(size, size + 4, stream.begin() + 15);  // height
     Source source{stream};
-    Decoded d = DecodeAll(source);
+    JBig2Decoded d = DecodeJBig2(source);
     EXPECT_EQ(d.setParams, 0);
     EXPECT_EQ(d.results, std::vector<int>({0}));
 }
@@ -192,7 +192,7 @@ TEST(JBig2, TextRegionBeyondTheInstanceBound) {
     for (size_t i = 0; i < 4; ++i) stream[instances + i] = 0xFF;
     Source source{stream};
     Bytes globals = GlobalsRecord(LoadFixture("jbig2_text_globals.jb2"));
-    Decoded d = DecodeAll(source, &globals);
+    JBig2Decoded d = DecodeJBig2(source, &globals);
     EXPECT_EQ(d.setParams, 0);
     EXPECT_EQ(d.results, std::vector<int>({0}));
 }
@@ -206,7 +206,7 @@ TEST(JBig2, DamagedGlobals) {
     for (const Bytes& segments : globals) {
         Source source{LoadFixture("jbig2_generic.jb2")};
         Bytes record = GlobalsRecord(segments);
-        Decoded d = DecodeAll(source, &record);
+        JBig2Decoded d = DecodeJBig2(source, &record);
         EXPECT_EQ(d.setParams, 0);
         EXPECT_EQ(d.bytes, expected);
     }

@@ -29,15 +29,15 @@ std::vector<int> Pnm16Body(const Bytes& file) {
     return values;
 }
 
-struct Decoded {
+struct JpxDecoded {
     int init = 0;
     std::string messages;  // what the codec reported during Init
     Bytes bytes;
     std::vector<int> results;
 };
 
-Decoded DecodeAll(Source& source, uint32_t capacity = 100) {
-    Decoded out;
+JpxDecoded DecodeJpx(Source& source, uint32_t capacity = 100) {
+    JpxDecoded out;
     CJpxDe filter;
     testsupport::CapturedDiagnostics diagnostics;
     out.init = filter.Init(&source, Source::Read);
@@ -62,7 +62,7 @@ TEST(Jpx, DecodesLikeTheReferenceDecoder) {
         for (uint32_t capacity : {1u, 100u, 65536u}) {
             source.pos = 0;
             source.capacities.clear();
-            Decoded d = DecodeAll(source, capacity);
+            JpxDecoded d = DecodeJpx(source, capacity);
             EXPECT_EQ(d.init, 1);
             EXPECT_EQ(d.bytes, expected);
             EXPECT_EQ(d.results.back(), 0);
@@ -82,7 +82,7 @@ TEST(Jpx, CodecChosenByTheFirstByte) {
     ASSERT_EQ(jp2[0], 0x00);
     jp2[0] = 0x01;
     Source source{jp2};
-    Decoded d = DecodeAll(source);
+    JpxDecoded d = DecodeJpx(source);
     EXPECT_EQ(d.init, 0);
     EXPECT_EQ(d.results, std::vector<int>({0}));
     EXPECT_TRUE(d.bytes.empty());
@@ -124,12 +124,12 @@ Bytes SubsampledSamples() {
 // 128 added.
 TEST(Jpx, PrecisionAndSign) {
     Source deep{LoadFixture("jpx_rgb12.j2k")};
-    Decoded d = DecodeAll(deep);
+    JpxDecoded d = DecodeJpx(deep);
     EXPECT_EQ(d.init, 1);
     EXPECT_EQ(d.bytes, TwelveBitSamples());
 
     Source signedSource{LoadFixture("jpx_signed.j2k")};
-    d = DecodeAll(signedSource);
+    d = DecodeJpx(signedSource);
     EXPECT_EQ(d.init, 1);
     EXPECT_EQ(d.bytes, SignedSamples());
 }
@@ -138,7 +138,7 @@ TEST(Jpx, PrecisionAndSign) {
 // samples serves the 2 x 2 pixels it covers.
 TEST(Jpx, SubsampledComponentStaysWithinItsSamples) {
     Source source{LoadFixture("jpx_sub.j2k")};
-    Decoded d = DecodeAll(source, 7);
+    JpxDecoded d = DecodeJpx(source, 7);
     EXPECT_EQ(d.init, 1);
     EXPECT_EQ(d.bytes, SubsampledSamples());
 }
@@ -162,7 +162,7 @@ TEST(Jpx, SamplesInAnyDestinationSize) {
         for (uint32_t capacity : {2u, 5u, 36u, 37u, 65536u}) {
             SCOPED_TRACE(testing::Message() << c.stream << " capacity " << capacity);
             Source source{LoadFixture(c.stream)};
-            Decoded d = DecodeAll(source, capacity);
+            JpxDecoded d = DecodeJpx(source, capacity);
             EXPECT_EQ(d.init, 1);
             EXPECT_EQ(d.bytes, c.expected);
             EXPECT_EQ(d.results.back(), 0);
@@ -178,7 +178,7 @@ TEST(Jpx, SecondByteFFHasNoImage) {
     shifted.insert(shifted.end(), codestream.begin(), codestream.end());
     for (const Bytes& data : {Bytes{0xFF, 0xFF, 0x4F, 0x51, 0x00}, shifted}) {
         Source source{data};
-        Decoded d = DecodeAll(source);
+        JpxDecoded d = DecodeJpx(source);
         EXPECT_EQ(d.messages, "");  // the codec never ran
         EXPECT_EQ(d.init, 1);
         EXPECT_EQ(d.results, std::vector<int>({0}));
@@ -206,7 +206,7 @@ TEST(Jpx, DamagedAndCutStreams) {
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(i);
         Source source{cases[i]};
-        Decoded d = DecodeAll(source, 4096);
+        JpxDecoded d = DecodeJpx(source, 4096);
         ASSERT_FALSE(d.results.empty());
         EXPECT_EQ(d.results.back(), 0);
         if (d.init == 0) {
@@ -233,7 +233,7 @@ TEST(Jpx, ImagesBeyondTheBounds) {
             for (size_t b = 0; b < 4; ++b) codestream[offsets[i] + b] = static_cast<uint8_t>(fields[i] >> (24 - 8 * b));
         }
         Source source{codestream};
-        Decoded d = DecodeAll(source);
+        JpxDecoded d = DecodeJpx(source);
         EXPECT_EQ(d.init, 0) << size.width << " x " << size.height;
         EXPECT_EQ(d.results, std::vector<int>({0}));
     }
@@ -251,7 +251,7 @@ TEST(Jpx, TilePartLongerThanTheStream) {
     const uint8_t length[4] = {0x80, 0x00, 0x00, 0x87};  // Psot
     std::copy(length, length + 4, codestream.begin() + static_cast<long>(sot) + 6);
     Source source{codestream};
-    Decoded d = DecodeAll(source, 4096);
+    JpxDecoded d = DecodeJpx(source, 4096);
     EXPECT_EQ(d.init, 1);
     EXPECT_EQ(d.bytes, PnmBody(LoadFixture("jpx_rgb.ppm")));
 }

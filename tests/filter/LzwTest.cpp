@@ -20,7 +20,7 @@ namespace {
 
 using namespace filtertest;
 
-LzwParams Params(int32_t earlyChange = 1, int32_t unitSize = 8)
+LzwParams LzwParamsOf(int32_t earlyChange = 1, int32_t unitSize = 8)
 {
     return LzwParams{1, 0, 1, 8, earlyChange, unitSize, 0};
 }
@@ -31,14 +31,12 @@ LzwParams PredictorParams(int32_t columns, int32_t colors, int32_t bpc)
 }
 
 // Encodes data in pieces of `piece` bytes; the result of Encode_EOD in *eod.
-Bytes Encode(const LzwParams* params, const Bytes& data, size_t piece = SIZE_MAX, int* eod = nullptr)
+Bytes EncodeLzw(const LzwParams* params, const Bytes& data, size_t piece = SIZE_MAX, int* eod = nullptr)
 {
     return EncodeTwoWay<CLzwFilter>(params, data, piece, eod, 0);
 }
 
-using Decoded = TwoWayDecoded;
-
-Decoded Decode(const LzwParams* params, const Bytes& input, uint32_t capacity = 4096, uint32_t chunk = UINT32_MAX)
+TwoWayDecoded DecodeLzw(const LzwParams* params, const Bytes& input, uint32_t capacity = 4096, uint32_t chunk = UINT32_MAX)
 {
     return DecodeTwoWay<CLzwFilter>(params, input, capacity, chunk);
 }
@@ -119,21 +117,21 @@ Bytes DistinctPairs(size_t n)
 
 TEST(LzwEncode, EmptyInputIsClearAndEndCodes)
 {
-    EXPECT_EQ((Bytes{0x80, 0x40, 0x40}), Encode(nullptr, {}));
+    EXPECT_EQ((Bytes{0x80, 0x40, 0x40}), EncodeLzw(nullptr, {}));
     // A first Encode of 0 bytes takes nothing and changes nothing.
-    EXPECT_EQ((Bytes{0x80, 0x40, 0x40}), Encode(nullptr, Bytes{}, 1));
-    const LzwParams noEarly = Params(0);
-    EXPECT_EQ((Bytes{0x80, 0x40, 0x40}), Encode(&noEarly, {}));
+    EXPECT_EQ((Bytes{0x80, 0x40, 0x40}), EncodeLzw(nullptr, Bytes{}, 1));
+    const LzwParams noEarly = LzwParamsOf(0);
+    EXPECT_EQ((Bytes{0x80, 0x40, 0x40}), EncodeLzw(&noEarly, {}));
 }
 
 TEST(LzwEncode, CodesOfShortInputs)
 {
     // A B: the clear code, 65, 66 and the end code, 9 bits each.
-    EXPECT_EQ(Nine({256, 65, 66, 257}), Encode(nullptr, Text("AB")));
+    EXPECT_EQ(Nine({256, 65, 66, 257}), EncodeLzw(nullptr, Text("AB")));
     // A A A: 65, then the new entry 258 for "AA".
-    EXPECT_EQ(Nine({256, 65, 258, 257}), Encode(nullptr, Text("AAA")));
+    EXPECT_EQ(Nine({256, 65, 258, 257}), EncodeLzw(nullptr, Text("AAA")));
     // ABABABA: the classic sequence 65 66 258 260.
-    EXPECT_EQ(Nine({256, 65, 66, 258, 260, 257}), Encode(nullptr, Text("ABABABA")));
+    EXPECT_EQ(Nine({256, 65, 66, 258, 260, 257}), EncodeLzw(nullptr, Text("ABABABA")));
 }
 
 // With input whose consecutive pairs never repeat, the codes are the input
@@ -165,10 +163,10 @@ TEST(LzwEncode, CodeWidthsAndClearCodesFollowEarlyChange)
         codes.push_back({257, std::min(width(k + 1), 12)});
         EXPECT_EQ(2, clears);
 
-        const LzwParams params = Params(early);
-        const Bytes encoded = Encode(&params, input, 777);
+        const LzwParams params = LzwParamsOf(early);
+        const Bytes encoded = EncodeLzw(&params, input, 777);
         EXPECT_EQ(PackCodes(codes), encoded);
-        EXPECT_EQ(input, Decode(&params, encoded).data);
+        EXPECT_EQ(input, DecodeLzw(&params, encoded).data);
     }
 }
 
@@ -186,7 +184,7 @@ TEST(LzwDecode, ByteExamples)
         {Nine({256, 65, 66, 256, 67, 67, 258, 257}), Text("ABCCCC")},
     };
     for (const Case& c : cases) {
-        const Decoded d = Decode(nullptr, c.stream);
+        const TwoWayDecoded d = DecodeLzw(nullptr, c.stream);
         EXPECT_EQ(0, d.setParams);
         EXPECT_EQ(0, d.last);
         EXPECT_EQ(c.expected, d.data);
@@ -195,8 +193,8 @@ TEST(LzwDecode, ByteExamples)
 
 TEST(LzwDecode, FirstCodeMustBeClearOrEnd)
 {
-    EXPECT_EQ(-1, Decode(nullptr, Nine({65, 66, 257})).setParams);
-    EXPECT_EQ(-1, Decode(nullptr, {}).setParams);
+    EXPECT_EQ(-1, DecodeLzw(nullptr, Nine({65, 66, 257})).setParams);
+    EXPECT_EQ(-1, DecodeLzw(nullptr, {}).setParams);
 }
 
 TEST(LzwDecode, EndCodeFirstDeliversNothingThenStaysEnded)
@@ -217,16 +215,16 @@ TEST(LzwDecode, EndCodeFirstDeliversNothingThenStaysEnded)
 TEST(LzwDecode, CodeBeyondTheDictionaryFails)
 {
     // After 65 the next free code is 258; 259 does not exist yet.
-    const Decoded d = Decode(nullptr, Nine({256, 65, 259, 257}));
+    const TwoWayDecoded d = DecodeLzw(nullptr, Nine({256, 65, 259, 257}));
     EXPECT_EQ(-1, d.last);
     // Right after a clear code only single bytes are defined.
-    EXPECT_EQ(-1, Decode(nullptr, Nine({256, 258, 257})).last);
+    EXPECT_EQ(-1, DecodeLzw(nullptr, Nine({256, 258, 257})).last);
 }
 
 TEST(LzwDecode, ExhaustedSourceEndsTheData)
 {
     Bytes stream = Nine({256, 65, 66, 67});
-    const Decoded d = Decode(nullptr, stream);
+    const TwoWayDecoded d = DecodeLzw(nullptr, stream);
     EXPECT_EQ(0, d.last);
     EXPECT_EQ(Text("ABC"), d.data);
 }
@@ -262,13 +260,13 @@ TEST(LzwDecode, CodeLengthGrowsAtTheRightCode)
         codes.push_back({257, 10});
         const Bytes stream = PackCodes(codes);
 
-        const LzwParams right = Params(early);
-        const Decoded d = Decode(&right, stream);
+        const LzwParams right = LzwParamsOf(early);
+        const TwoWayDecoded d = DecodeLzw(&right, stream);
         EXPECT_EQ(0, d.last);
         EXPECT_EQ(expected, d.data);
         // The other setting switches one code off and reads garbage.
-        const LzwParams wrong = Params(early ? 0 : 1);
-        EXPECT_NE(expected, Decode(&wrong, stream).data);
+        const LzwParams wrong = LzwParamsOf(early ? 0 : 1);
+        EXPECT_NE(expected, DecodeLzw(&wrong, stream).data);
     }
 }
 
@@ -285,7 +283,7 @@ TEST(LzwDecode, LoopingEntriesOfAFullTableFail)
     for (int i = 0; i < 4; ++i)
         codes.push_back({4094, 12});
     codes.push_back({257, 12});
-    const Decoded d = Decode(nullptr, PackCodes(codes));
+    const TwoWayDecoded d = DecodeLzw(nullptr, PackCodes(codes));
     EXPECT_EQ(-1, d.last);
     EXPECT_GE(d.data.size(), symbols.size());
 }
@@ -301,8 +299,8 @@ TEST(LzwDecode, DamagedStreamsNeverRunAway)
             for (uint8_t byte : Pattern(600, seed * 7919))
                 codes.push_back({byte, 8});
             const Bytes stream = PackCodes(codes);
-            const LzwParams params = Params(seed & 1, size);
-            const Decoded d = Decode(&params, stream, 333);
+            const LzwParams params = LzwParamsOf(seed & 1, size);
+            const TwoWayDecoded d = DecodeLzw(&params, stream, 333);
             EXPECT_LE(d.last, 0);
         }
     }
@@ -312,13 +310,13 @@ TEST(LzwFilter, RoundTripsInPiecesAndChunks)
 {
     const Bytes data = Pattern(70000, 42);
     for (int early : {1, 0}) {
-        const LzwParams params = Params(early);
-        const Bytes encoded = Encode(&params, data, 1000);
-        EXPECT_EQ(encoded, Encode(&params, data));
+        const LzwParams params = LzwParamsOf(early);
+        const Bytes encoded = EncodeLzw(&params, data, 1000);
+        EXPECT_EQ(encoded, EncodeLzw(&params, data));
         EXPECT_LT(encoded.size(), data.size());
-        EXPECT_EQ(data, Decode(&params, encoded).data);
+        EXPECT_EQ(data, DecodeLzw(&params, encoded).data);
         // Tiny reads of the source and tiny destinations change nothing.
-        EXPECT_EQ(data, Decode(&params, encoded, 7, 3).data);
+        EXPECT_EQ(data, DecodeLzw(&params, encoded, 7, 3).data);
     }
 }
 
@@ -327,21 +325,21 @@ TEST(LzwFilter, SymbolSizesOneToEleven)
     for (int size = 1; size <= 11; ++size) {
         SCOPED_TRACE(size);
         for (int early : {1, 0}) {
-            const LzwParams params = Params(early, size);
+            const LzwParams params = LzwParamsOf(early, size);
             // Whole symbols: 8 * length is a multiple of the size.
             const Bytes data = Pattern(size_t(size) * 300, uint32_t(size * 13 + early));
-            const Bytes encoded = Encode(&params, data, 11);
+            const Bytes encoded = EncodeLzw(&params, data, 11);
             // The stream starts with the clear code 2^size in size + 1 bits.
             const uint32_t top = uint32_t(encoded[0]) << 8 | encoded[1];
             EXPECT_EQ(1u << size, top >> (16 - (size + 1)));
-            const Decoded d = Decode(&params, encoded, 5);
+            const TwoWayDecoded d = DecodeLzw(&params, encoded, 5);
             EXPECT_EQ(0, d.last);
             EXPECT_EQ(data, d.data);
         }
         // An empty stream: clear and end codes of size + 1 bits.
-        const LzwParams params = Params(1, size);
+        const LzwParams params = LzwParamsOf(1, size);
         const uint32_t clear = 1u << size;
-        EXPECT_EQ(PackCodes({{clear, size + 1}, {clear + 1, size + 1}}), Encode(&params, {}));
+        EXPECT_EQ(PackCodes({{clear, size + 1}, {clear + 1, size + 1}}), EncodeLzw(&params, {}));
     }
 }
 
@@ -349,16 +347,16 @@ TEST(LzwFilter, IncompleteLastSymbolIsDropped)
 {
     // One byte holds two 3-bit symbols and 2 spare bits; the decoder fills
     // the last byte with zero bits.
-    const LzwParams params = Params(1, 3);
-    const Decoded d = Decode(&params, Encode(&params, {0xB7}));
+    const LzwParams params = LzwParamsOf(1, 3);
+    const TwoWayDecoded d = DecodeLzw(&params, EncodeLzw(&params, {0xB7}));
     EXPECT_EQ((Bytes{0xB4}), d.data);
 }
 
 TEST(LzwFilter, RefusesRecordsOutOfRange)
 {
     const LzwParams bad[] = {
-        Params(1, 0),
-        Params(1, 12),
+        LzwParamsOf(1, 0),
+        LzwParamsOf(1, 12),
         LzwParams{2, 10, 1, 8, 1, 9, 0},   // the predictor needs 8-bit symbols
         LzwParams{2, 0, 1, 8, 1, 8, 0},    // and a row
         LzwParams{2, 10, 0, 8, 1, 8, 0},
@@ -410,10 +408,10 @@ TEST(LzwPredictor, DifferencesPerComponent)
     // Two RGB pixels: the second becomes its difference from the first.
     const LzwParams params = PredictorParams(2, 3, 8);
     const Bytes row = {10, 20, 30, 15, 25, 35, 200, 100, 50, 10, 90, 60};
-    const Bytes encoded = Encode(&params, row);
-    const Decoded plain = Decode(nullptr, encoded);
+    const Bytes encoded = EncodeLzw(&params, row);
+    const TwoWayDecoded plain = DecodeLzw(nullptr, encoded);
     EXPECT_EQ((Bytes{10, 20, 30, 5, 5, 5, 200, 100, 50, 66, 246, 10}), plain.data);
-    const Decoded d = Decode(&params, encoded);
+    const TwoWayDecoded d = DecodeLzw(&params, encoded);
     EXPECT_EQ(6, d.setParams);
     EXPECT_EQ(row, d.data);
 }
@@ -431,8 +429,8 @@ TEST(LzwPredictor, RoundTripsOverGeometries)
         const LzwParams params = PredictorParams(g.columns, g.colors, g.bpc);
         const uint32_t row = uint32_t((uint64_t(g.columns) * g.colors * g.bpc + 7) / 8);
         const Bytes data = Pattern(row * 23, row);
-        const Bytes encoded = Encode(&params, data, 10);
-        const Decoded d = Decode(&params, encoded, 4 * row + 3);
+        const Bytes encoded = EncodeLzw(&params, data, 10);
+        const TwoWayDecoded d = DecodeLzw(&params, encoded, 4 * row + 3);
         EXPECT_EQ(int(row), d.setParams);
         EXPECT_EQ(0, d.last);
         EXPECT_EQ(data, d.data);
@@ -443,7 +441,7 @@ TEST(LzwPredictor, ShortLastRowIsDropped)
 {
     const LzwParams params = PredictorParams(4, 1, 8);
     const Bytes data = {1, 2, 3, 4, 5, 6};
-    EXPECT_EQ((Bytes{1, 2, 3, 4}), Decode(&params, Encode(&params, data)).data);
+    EXPECT_EQ((Bytes{1, 2, 3, 4}), DecodeLzw(&params, EncodeLzw(&params, data)).data);
 }
 
 // Strips that libtiff wrote with "tiffcp -c lzw" and "-c lzw:2" (horizontal
@@ -451,13 +449,13 @@ TEST(LzwPredictor, ShortLastRowIsDropped)
 TEST(LzwCrossCheck, DecodesLibtiffStrips)
 {
     const Bytes gray = LoadFixture("lzw_gray.raw");
-    const Decoded d = Decode(nullptr, LoadFixture("lzw_tiff_gray.bin"));
+    const TwoWayDecoded d = DecodeLzw(nullptr, LoadFixture("lzw_tiff_gray.bin"));
     EXPECT_EQ(0, d.last);
     EXPECT_EQ(gray, d.data);
 
     const Bytes rgb = LoadFixture("lzw_rgb.raw");
     const LzwParams params = PredictorParams(64, 3, 8);
-    const Decoded p = Decode(&params, LoadFixture("lzw_tiff_rgb_pred.bin"), 1000);
+    const TwoWayDecoded p = DecodeLzw(&params, LoadFixture("lzw_tiff_rgb_pred.bin"), 1000);
     EXPECT_EQ(0, p.last);
     EXPECT_EQ(rgb, p.data);
 }
@@ -467,13 +465,13 @@ TEST(LzwCrossCheck, DecodesLibtiffStrips)
 TEST(LzwCrossCheck, EncoderOutputThatLibtiffAccepted)
 {
     const Bytes gray = LoadFixture("lzw_gray.raw");
-    const Bytes ours = Encode(nullptr, gray, 4000);
+    const Bytes ours = EncodeLzw(nullptr, gray, 4000);
     OfferFixture("lzw_ours_gray.bin", ours);
     EXPECT_EQ(LoadFixture("lzw_ours_gray.bin"), ours);
 
     const LzwParams params = PredictorParams(64, 3, 8);
     const Bytes rgb = LoadFixture("lzw_rgb.raw");
-    const Bytes predicted = Encode(&params, rgb, 1000);
+    const Bytes predicted = EncodeLzw(&params, rgb, 1000);
     OfferFixture("lzw_ours_rgb_pred.bin", predicted);
     EXPECT_EQ(LoadFixture("lzw_ours_rgb_pred.bin"), predicted);
 }

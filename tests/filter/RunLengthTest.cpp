@@ -16,13 +16,8 @@ namespace {
 
 using namespace filtertest;
 
-Bytes B(const std::string& s)
-{
-    return Bytes(s.begin(), s.end());
-}
-
 // Encodes in one call (or pieces of `piece` bytes) with the given block size.
-Bytes Encode(const Bytes& data, const int32_t* blockSize = nullptr, size_t piece = 0)
+Bytes EncodeRunLength(const Bytes& data, const int32_t* blockSize = nullptr, size_t piece = 0)
 {
     Sink sink;
     CEncoder* encoder = CreateEncoder(kFilterRunEncode);
@@ -37,14 +32,14 @@ Bytes Encode(const Bytes& data, const int32_t* blockSize = nullptr, size_t piece
     return sink.data;
 }
 
-struct Decoded {
+struct RunLengthDecoded {
     Bytes bytes;
     std::vector<std::pair<int, uint32_t>> calls;  // result and length of each call
 };
 
-Decoded Decode(Source& source, uint32_t request)
+RunLengthDecoded DecodeRunLength(Source& source, uint32_t request)
 {
-    Decoded out;
+    RunLengthDecoded out;
     CDecoder* decoder = CreateDecoder(kFilterRunDecode);
     EXPECT_EQ(decoder->Init(&source, Source::Read), 1);
     EXPECT_EQ(decoder->SetParams(nullptr), 0);
@@ -90,7 +85,7 @@ TEST(RunLengthEncode, ByteExamples)
     for (const auto& c : cases) {
         Bytes expected = c.expected;
         expected.push_back(0x80);
-        EXPECT_EQ(Encode(c.input), expected) << c.input.size() << " bytes";
+        EXPECT_EQ(EncodeRunLength(c.input), expected) << c.input.size() << " bytes";
     }
 }
 
@@ -98,12 +93,12 @@ TEST(RunLengthEncode, BlocksAreEncodedOnTheirOwn)
 {
     // Block size 4: the run of 8 is cut into two runs of 4.
     const int32_t four = 4;
-    EXPECT_EQ(Encode(B("AAAAAAAA"), &four), (Bytes{0xFD, 'A', 0xFD, 'A', 0x80}));
+    EXPECT_EQ(EncodeRunLength(B("AAAAAAAA"), &four), (Bytes{0xFD, 'A', 0xFD, 'A', 0x80}));
     // Given in pieces of 3, the blocks are still of 4; the short rest is a
     // block of its own at the end.
-    EXPECT_EQ(Encode(B("AAAAAAAAAB"), &four, 3), (Bytes{0xFD, 'A', 0xFD, 'A', 0x01, 'A', 'B', 0x80}));
+    EXPECT_EQ(EncodeRunLength(B("AAAAAAAAAB"), &four, 3), (Bytes{0xFD, 'A', 0xFD, 'A', 0x01, 'A', 'B', 0x80}));
     // Without a block size, the first call's length becomes it.
-    EXPECT_EQ(Encode(B("AAAAAA"), nullptr, 2), (Bytes{0xFF, 'A', 0xFF, 'A', 0xFF, 'A', 0x80}));
+    EXPECT_EQ(EncodeRunLength(B("AAAAAA"), nullptr, 2), (Bytes{0xFF, 'A', 0xFF, 'A', 0xFF, 'A', 0x80}));
 
     // The block encoder returns the bytes that went into blocks.
     Sink sink;
@@ -154,34 +149,34 @@ TEST(RunLengthDecode, ByteExamples)
 {
     {
         Source source{{0xFE, 'A', 0x80}};
-        const Decoded d = Decode(source, 64);
+        const RunLengthDecoded d = DecodeRunLength(source, 64);
         EXPECT_EQ(d.bytes, B("AAA"));
         ASSERT_EQ(d.calls.size(), 1u);
         EXPECT_EQ(d.calls[0].first, 0);
     }
     {
         Source source{{0xFE, 'A', 0x80}};
-        const Decoded d = Decode(source, 2);
+        const RunLengthDecoded d = DecodeRunLength(source, 2);
         EXPECT_EQ(d.calls, (std::vector<std::pair<int, uint32_t>>{{1, 2}, {0, 1}}));
     }
     {
         // No end mark: the data ends with the source.
         Source source{{0xFE, 'A'}};
-        const Decoded d = Decode(source, 64);
+        const RunLengthDecoded d = DecodeRunLength(source, 64);
         EXPECT_EQ(d.bytes, B("AAA"));
         EXPECT_EQ(d.calls.back().first, 0);
     }
     {
         // A literal cut by the source ends there.
         Source source{{0x05, 'a', 'b'}};
-        const Decoded d = Decode(source, 1);
+        const RunLengthDecoded d = DecodeRunLength(source, 1);
         EXPECT_EQ(d.bytes, B("ab"));
         EXPECT_EQ(d.calls.back().first, 0);
     }
     {
         // Literals longer than the room wait for the next call.
         Source source{{0x04, 'h', 'e', 'l', 'l', 'o', 0x81, '!', 0x80}};
-        const Decoded d = Decode(source, 3);
+        const RunLengthDecoded d = DecodeRunLength(source, 3);
         Bytes expected = B("hello");
         expected.insert(expected.end(), 128, '!');
         EXPECT_EQ(d.bytes, expected);
@@ -199,7 +194,7 @@ TEST(RunLengthDecode, ByteExamples)
 TEST(RunLengthDecode, ReadsOneByteAtATimeAndNothingBeyondTheEnd)
 {
     Source source{{0x01, 'a', 'b', 0xFD, 'c', 0x80, 'X', 'Y'}};
-    const Decoded d = Decode(source, 100);
+    const RunLengthDecoded d = DecodeRunLength(source, 100);
     EXPECT_EQ(d.bytes, B("abcccc"));
     EXPECT_EQ(d.calls.back().first, 0);
     EXPECT_EQ(source.pos, 6u);  // X and Y stay in the source
@@ -234,10 +229,10 @@ TEST(RunLengthRoundTrip, EncodedDataDecodesBack)
                 data.push_back(rng() % 2 ? value : uint8_t(rng()));
         }
         for (int32_t block : {0, 1, 5, 128, 1000}) {
-            const Bytes encoded = Encode(data, &block, 97);
+            const Bytes encoded = EncodeRunLength(data, &block, 97);
             for (uint32_t request : {1u, 7u, 200u, 65536u}) {
                 Source source{encoded};
-                const Decoded d = Decode(source, request);
+                const RunLengthDecoded d = DecodeRunLength(source, request);
                 ASSERT_EQ(d.bytes, data) << n << " block " << block << " request " << request;
                 EXPECT_EQ(d.calls.back().first, 0);
                 EXPECT_EQ(source.pos, encoded.size());
