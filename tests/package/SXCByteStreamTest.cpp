@@ -10,8 +10,7 @@
 
 #include <string>
 
-using namespace sxctest;
-
+namespace sxctest {
 namespace {
 
 TEST(SXCFileStream, WritableOnMissingFileCreatesItAndReadOnlyRefusesIt)
@@ -377,3 +376,4 @@ TEST(SXCText, ConvertersAndUTF8)
 }
 
 }  // namespace
+}  // namespace sxctest

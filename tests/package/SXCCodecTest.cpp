@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-using namespace sxctest;
-
+namespace sxctest {
 namespace {
 
 const char kBookSchema[] =
@@ -599,3 +598,4 @@ TEST(SXCWriters, SAXWriterSkipsRefusedElementsAndPendingAttributes)
 }
 
 }  // namespace
+}  // namespace sxctest

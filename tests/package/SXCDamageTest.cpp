@@ -9,11 +9,10 @@
 #include <cstdint>
 #include <string>
 
-using namespace sxctest;
-
+namespace sxctest {
 namespace {
 
-const char kSchema[] =
+const char kDamageSchema[] =
     "element R {\n"
     "  attribute id required type=int\n"
     "  element n type=int max=*\n"
@@ -34,7 +33,7 @@ struct Random {
 
 TEST(SXCDamage, EveryTruncationFailsAndFlippedBytesNeverCrash)
 {
-    auto codec = CodecForText(kSchema);
+    auto codec = CodecForText(kDamageSchema);
     const Bytes good = EncodeOrFail(*codec, "<R id=\"4\"><n>1</n><n>2</n><t>x</t><t>yy</t><b>2.5</b></R>");
     std::string text;
     ASSERT_TRUE(DecodeText(*codec, good, text));
@@ -55,7 +54,7 @@ TEST(SXCDamage, EveryTruncationFailsAndFlippedBytesNeverCrash)
 
 TEST(SXCDamage, AValuePastTheEndOfItsContainerFailsTheDecode)
 {
-    auto codec = CodecForText(kSchema);
+    auto codec = CodecForText(kDamageSchema);
     const uint8_t* id = codec->GetSchema()->GetIdentifier();
     struct Case {
         const char* what;
@@ -97,7 +96,7 @@ TEST(SXCDamage, AValuePastTheEndOfItsContainerFailsTheDecode)
 
 TEST(SXCDamage, DamagedDirectoriesLoseTheValuesOnly)
 {
-    auto codec = CodecForText(kSchema);
+    auto codec = CodecForText(kDamageSchema);
     Parts parts;
     parts.identifier = codec->GetSchema()->GetIdentifier();
     parts.structure = true;
@@ -160,7 +159,7 @@ TEST(SXCDamage, DamagedDirectoriesLoseTheValuesOnly)
 
 TEST(SXCDamage, SectionLengthsBeyondTheStreamFail)
 {
-    auto codec = CodecForText(kSchema);
+    auto codec = CodecForText(kDamageSchema);
     const Bytes good = EncodeOrFail(*codec, "<R id=\"4\"><n>1</n></R>");
     ASSERT_EQ(ReadLayout(good).flags, kSXCHasStructure | kSXCHasValues);
     std::string text;
@@ -283,3 +282,4 @@ TEST(SXCDamage, MutatedSchemasLoadOrFailCleanly)
 }
 
 }  // namespace
+}  // namespace sxctest

@@ -8,8 +8,7 @@
 
 #include <string>
 
-using namespace sxctest;
-
+namespace sxctest {
 namespace {
 
 TEST(SXCByteCoder, ShortestFormsAndLimits)
@@ -203,3 +202,4 @@ TEST(SXCLayout, DecoderReadsAStreamBuiltFromTheLayoutAlone)
 }
 
 }  // namespace
+}  // namespace sxctest

@@ -6,8 +6,7 @@
 
 #include <string>
 
-using namespace sxctest;
-
+namespace sxctest {
 namespace {
 
 TEST(SXCGenerator, WritesTheLayoutByteForByte)
@@ -233,3 +232,4 @@ TEST(SXCGenerator, WritesFilesTheCodecLoads)
 }
 
 }  // namespace
+}  // namespace sxctest

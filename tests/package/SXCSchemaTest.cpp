@@ -9,11 +9,10 @@
 #include <string>
 #include <vector>
 
-using namespace sxctest;
-
+namespace sxctest {
 namespace {
 
-bool Load(CSXCSchema& schema, const Bytes& bytes)
+bool LoadSchema(CSXCSchema& schema, const Bytes& bytes)
 {
     MemoryLibStream stream(bytes);
     return schema.LoadStream(stream.get());
@@ -36,7 +35,7 @@ TEST(SXCSchema, RootsAreSortedByName)
         "element Document { element Body }\n"
         "root Text Page Document\n";
     CSXCSchema schema;
-    ASSERT_TRUE(Load(schema, SchemaBytes(text)));
+    ASSERT_TRUE(LoadSchema(schema, SchemaBytes(text)));
     ASSERT_EQ(schema.GetRootCount(), 3);
     EXPECT_EQ(schema.GetRoot(0)->name, L"Document");
     EXPECT_EQ(schema.GetRoot(1)->name, L"Page");
@@ -49,7 +48,7 @@ TEST(SXCSchema, RootsAreSortedByName)
     EXPECT_EQ(schema.FindRootUTF8("Document"), schema.GetRoot(0));
     // A name that is a prefix of another sorts first.
     CSXCSchema prefixed;
-    ASSERT_TRUE(Load(prefixed, SchemaBytes("element Ab\nelement A\nelement B\nroot Ab B A\n")));
+    ASSERT_TRUE(LoadSchema(prefixed, SchemaBytes("element Ab\nelement A\nelement B\nroot Ab B A\n")));
     EXPECT_EQ(prefixed.GetRoot(0)->name, L"A");
     EXPECT_EQ(prefixed.GetRoot(1)->name, L"Ab");
 }
@@ -75,7 +74,7 @@ TEST(SXCSchema, NodeRecordsAndDefaults)
     s.nodes[4].valueType = kBsgDouble;
     s.roots = {0};
     CSXCSchema schema;
-    ASSERT_TRUE(Load(schema, BsgWrite(s)));
+    ASSERT_TRUE(LoadSchema(schema, BsgWrite(s)));
     const CSXCSchemaDef& def = *schema.GetDefinition();
     ASSERT_EQ(def.nodes.size(), 5u);
     const SXCNode& e = def.nodes[0];
@@ -104,7 +103,7 @@ TEST(SXCSchema, NodeRecordsAndDefaults)
 TEST(SXCSchema, NamesOutsideTheBasicPlaneAreKeptWhole)
 {
     CSXCSchema schema;
-    ASSERT_TRUE(Load(schema, SchemaBytes("element \"\xF0\x9F\x93\x96livre\"\nroot \"\xF0\x9F\x93\x96livre\"\n")));
+    ASSERT_TRUE(LoadSchema(schema, SchemaBytes("element \"\xF0\x9F\x93\x96livre\"\nroot \"\xF0\x9F\x93\x96livre\"\n")));
     EXPECT_EQ(schema.GetRoot(0)->name, L"\U0001F4D6livre");
     EXPECT_EQ(schema.GetRoot(0)->nameUTF8, "\xF0\x9F\x93\x96livre");
 }
@@ -113,8 +112,8 @@ TEST(SXCSchema, SameIdentifierAndContentShareOneDefinition)
 {
     const Bytes bytes = SchemaBytes(UniqueRoots());
     CSXCSchema first, second;
-    ASSERT_TRUE(Load(first, bytes));
-    ASSERT_TRUE(Load(second, bytes));
+    ASSERT_TRUE(LoadSchema(first, bytes));
+    ASSERT_TRUE(LoadSchema(second, bytes));
     EXPECT_EQ(first.GetDefinition(), second.GetDefinition());
     CSXCSchema attached;
     ASSERT_TRUE(attached.Attach(first.GetIdentifier()));
@@ -132,7 +131,7 @@ TEST(SXCSchema, ClearingTheCacheKeepsHandlesUsable)
 {
     const Bytes bytes = SchemaBytes(UniqueRoots());
     CSXCSchema held;
-    ASSERT_TRUE(Load(held, bytes));
+    ASSERT_TRUE(LoadSchema(held, bytes));
     SXCClearSchemaCache();
     CSXCSchema attached;
     EXPECT_FALSE(attached.Attach(held.GetIdentifier()));
@@ -212,7 +211,7 @@ TEST(SXCSchema, DamagedSchemasAreRefusedAndNeverCached)
         c.damage(s);
         const Bytes bytes = BsgWrite(s);
         CSXCSchema schema;
-        EXPECT_FALSE(Load(schema, bytes)) << c.what;
+        EXPECT_FALSE(LoadSchema(schema, bytes)) << c.what;
         EXPECT_FALSE(schema.HasDefinition()) << c.what;
         CSXCSchema attached;
         EXPECT_FALSE(attached.Attach(reinterpret_cast<const uint8_t*>(bytes.data()) + 22)) << c.what;
@@ -227,10 +226,10 @@ TEST(SXCSchema, ShortAndOversizedCountsAreRefused)
     // Every prefix of a valid file is refused without reading past its end.
     for (size_t n = 0; n < good.size(); ++n) {
         CSXCSchema schema;
-        EXPECT_FALSE(Load(schema, good.substr(0, n))) << n;
+        EXPECT_FALSE(LoadSchema(schema, good.substr(0, n))) << n;
     }
     CSXCSchema whole;
-    EXPECT_TRUE(Load(whole, good));
+    EXPECT_TRUE(LoadSchema(whole, good));
 
     struct Patch {
         const char* what;
@@ -255,7 +254,7 @@ TEST(SXCSchema, ShortAndOversizedCountsAreRefused)
         // A distinct identifier per case keeps the cache out of the way.
         bad[22] = static_cast<char>(0xA0 + (&p - patches));
         CSXCSchema schema;
-        EXPECT_FALSE(Load(schema, bad)) << p.what;
+        EXPECT_FALSE(LoadSchema(schema, bad)) << p.what;
     }
 }
 
@@ -284,7 +283,7 @@ TEST(SXCSchema, BookSchemasNeverReplaceTheBundledSchema)
     // The book's schema comes first, through a stream and as an extracted
     // work file.
     CSXCSchema book, bookFile;
-    ASSERT_TRUE(Load(book, bookBytes));
+    ASSERT_TRUE(LoadSchema(book, bookBytes));
     ASSERT_TRUE(bookFile.LoadFile(extracted.c_str()));
     EXPECT_EQ(book.GetDefinition(), bookFile.GetDefinition());
     EXPECT_EQ(book.GetRoot(0)->name, L"Evil");
@@ -303,7 +302,7 @@ TEST(SXCSchema, BookSchemasNeverReplaceTheBundledSchema)
     // A later book load cannot displace it either, and a second bundle load
     // reuses it.
     CSXCSchema later;
-    ASSERT_TRUE(Load(later, bookBytes));
+    ASSERT_TRUE(LoadSchema(later, bookBytes));
     EXPECT_EQ(later.GetDefinition(), book.GetDefinition());
     CSXCSchema again;
     ASSERT_TRUE(again.LoadFile(bundlePath.c_str()));
@@ -329,8 +328,8 @@ TEST(SXCSchema, ABookCopyOfTheBundledSchemaCountsAsTheBundle)
     // An exact copy arrives with a book, then a different content, then
     // the bundle's own file.
     CSXCSchema copy, different, fromBundle, attached;
-    ASSERT_TRUE(Load(copy, BsgWrite(original)));
-    ASSERT_TRUE(Load(different, BsgWrite(other)));
+    ASSERT_TRUE(LoadSchema(copy, BsgWrite(original)));
+    ASSERT_TRUE(LoadSchema(different, BsgWrite(other)));
     EXPECT_FALSE(attached.Attach(id.data()));
     ASSERT_TRUE(fromBundle.LoadFile(path.c_str()));
     EXPECT_EQ(fromBundle.GetDefinition(), copy.GetDefinition());
@@ -347,10 +346,10 @@ TEST(SXCSchema, AttachRefusesAnIdentifierWithSeveralUnbundledContents)
     two.hasIdentifier = true;
     two.identifier = BsgIdentifierOf(one);
     CSXCSchema a, b, attached;
-    ASSERT_TRUE(Load(a, BsgWrite(one)));
+    ASSERT_TRUE(LoadSchema(a, BsgWrite(one)));
     ASSERT_TRUE(attached.Attach(BsgIdentifierOf(one).data()));
     EXPECT_EQ(attached.GetDefinition(), a.GetDefinition());
-    ASSERT_TRUE(Load(b, BsgWrite(two)));
+    ASSERT_TRUE(LoadSchema(b, BsgWrite(two)));
     EXPECT_NE(a.GetDefinition(), b.GetDefinition());
     // Which of the two a part was written with cannot be told.
     EXPECT_FALSE(attached.Attach(BsgIdentifierOf(one).data()));
@@ -363,3 +362,4 @@ TEST(SXCSchema, LoadFileRaisesTheOpenError)
 }
 
 }  // namespace
+}  // namespace sxctest

@@ -11,11 +11,10 @@
 
 #include <string>
 
-using namespace sxctest;
-
+namespace sxctest {
 namespace {
 
-const char kSchema[] =
+const char kStreamKindSchema[] =
     "element Doc { attribute v type=int\n"
     "  element Line max=* { attribute n type=int required } }\n"
     "root Doc\n";
@@ -42,7 +41,7 @@ protected:
     {
         SXCRegisterStreamKind();
         m_schemaPath = m_folder.File(L"doc.bsg");
-        WriteFile(m_schemaPath, SchemaBytes(kSchema));
+        WriteFile(m_schemaPath, SchemaBytes(kStreamKindSchema));
         m_work = m_folder.File(L"work");
         ASSERT_TRUE(EosCreateDirectory(m_work.c_str()));
     }
@@ -233,3 +232,4 @@ TEST_F(SXCStreamKind, CodecFailuresAnswerTheirCodes)
 }
 
 }  // namespace
+}  // namespace sxctest

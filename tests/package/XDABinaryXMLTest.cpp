@@ -6,9 +6,8 @@
 #include "foundation/EosMemoryStream.h"
 #include "XDATestSupport.h"
 
+namespace xdatest {
 namespace {
-
-using namespace xdatest;
 
 const char kSchema[] =
     "element Document {\n"
@@ -21,8 +20,8 @@ const std::string kXML =
     "<Document title=\"A book\"><Para>first paragraph</Para><Para>second paragraph</Para>"
     "<Para>third paragraph</Para></Document>";
 
-const uint8_t kKeyBytes[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6};
-const __XDA_KEYRECORD kKey = {kKeyBytes, 16, L"AES-128-CTR"};
+const uint8_t kBookKeyBytes[16] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6};
+const __XDA_KEYRECORD kBookKey = {kBookKeyBytes, 16, L"AES-128-CTR"};
 
 class XDABinaryXML : public ::testing::Test {
 protected:
@@ -74,7 +73,7 @@ TEST_F(XDABinaryXML, ChainsWithBinaryXMLReadBackWithEveryRequest)
     const std::vector<__XDA_ECSITEM> chains[] = {
         {Code(1), Code(255)},
         {Code(1), Code(2), Code(255)},
-        {Code(1), Code(2), Code(128, &kKey), Code(255)},
+        {Code(1), Code(2), Code(128, &kBookKey), Code(255)},
     };
     for (size_t i = 0; i < std::size(chains); ++i) {
         const std::wstring name = L"/Doc_" + std::to_wstring(i) + L"/Document.xml";
@@ -86,10 +85,10 @@ TEST_F(XDABinaryXML, ChainsWithBinaryXMLReadBackWithEveryRequest)
 
     for (size_t i = 0; i < std::size(chains); ++i) {
         const std::wstring name = L"/Doc_" + std::to_wstring(i) + L"/Document.xml";
-        __XDA_ECSITEM decode = Code(255, &kKey);
+        __XDA_ECSITEM decode = Code(255, &kBookKey);
         EXPECT_EQ(canonical, ReadAll(c.get(), name.c_str(), 0, &decode).text) << i;
         c->CloseEntryStreams(L"*");
-        __XDA_ECSITEM binary = Code(1, &kKey);
+        __XDA_ECSITEM binary = Code(1, &kBookKey);
         const std::string sxc = ReadAll(c.get(), name.c_str(), 0, &binary).text;
         EXPECT_EQ(1, binary.code) << i;
         EXPECT_FALSE(sxc.empty());
@@ -128,3 +127,4 @@ TEST_F(XDABinaryXML, WithoutASchemaBinaryXMLIsRefused)
 }
 
 }  // namespace
+}  // namespace xdatest

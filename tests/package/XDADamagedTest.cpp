@@ -5,9 +5,8 @@
 
 #include "XDATestSupport.h"
 
+namespace xdatest {
 namespace {
-
-using namespace xdatest;
 
 struct OpenCase {
     const char* fixture;
@@ -265,3 +264,4 @@ TEST(XDADamaged, MissingArgumentsAndClosedContainer)
 }
 
 }  // namespace
+}  // namespace xdatest

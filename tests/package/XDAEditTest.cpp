@@ -10,9 +10,8 @@
 #include "package/xda/XDANode.h"
 #include "XDATestSupport.h"
 
+namespace xdatest {
 namespace {
-
-using namespace xdatest;
 
 std::vector<__XDA_ECSITEM> Codes(std::initializer_list<uint8_t> codes)
 {
@@ -475,3 +474,4 @@ TEST_F(XDAEdit, LockedOperationsFromSeveralThreads)
 }
 
 }  // namespace
+}  // namespace xdatest

@@ -11,9 +11,8 @@
 #include "package/xda/XDANode.h"
 #include "XDATestSupport.h"
 
+namespace xdatest {
 namespace {
-
-using xdatest::Bytes;
 
 struct NameCase {
     const wchar_t* path;
@@ -291,3 +290,4 @@ TEST(XDANode, ChildrenEnumerateInAddedOrder)
 }
 
 }  // namespace
+}  // namespace xdatest

@@ -26,9 +26,8 @@
 
 #include "XDATestSupport.h"
 
+namespace xdatest {
 namespace {
-
-using namespace xdatest;
 
 enum class Fault { kCount, kFail, kStopInOrder, kStopTorn };
 
@@ -260,7 +259,7 @@ IEosStream* Watch(IEosStream* file, const wchar_t* path)
 
 using Contents = std::map<std::string, std::string>;
 
-std::string Noise(size_t size, uint32_t seed)
+std::string LetterNoise(size_t size, uint32_t seed)
 {
     std::string bytes(size, '\0');
     for (char& b : bytes) {
@@ -320,7 +319,7 @@ const Flow kFlows[] = {
 };
 
 const Contents kBefore = {{"/a", "alpha 2"}, {"/b", "bravo"}, {"/c", "charlie"}};
-const Contents kAfter = {{"/a", "alpha 2+tail"}, {"/b", "bravo 2"}, {"/d", Noise(3000, 4)}};
+const Contents kAfter = {{"/a", "alpha 2+tail"}, {"/b", "bravo 2"}, {"/d", LetterNoise(3000, 4)}};
 
 class XDAInterruptedSave : public ::testing::TestWithParam<Flow> {
 protected:
@@ -496,3 +495,4 @@ INSTANTIATE_TEST_SUITE_P(Saves, XDAInterruptedSave, ::testing::ValuesIn(kFlows),
                          });
 
 }  // namespace
+}  // namespace xdatest

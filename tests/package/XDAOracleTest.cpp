@@ -6,9 +6,8 @@
 #include "package/xda/XDANode.h"
 #include "XDATestSupport.h"
 
+namespace xdatest {
 namespace {
-
-using namespace xdatest;
 
 const std::string kDocument = [] {
     std::string text = "<doc>";
@@ -242,3 +241,4 @@ TEST_F(XDAOracle, RewriteKeepsATailMarkedPieceAppended)
 }
 
 }  // namespace
+}  // namespace xdatest

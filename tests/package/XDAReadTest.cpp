@@ -7,9 +7,8 @@
 #include "foundation/EosMemoryStream.h"
 #include "XDATestSupport.h"
 
+namespace xdatest {
 namespace {
-
-using namespace xdatest;
 
 const uint8_t kKeyBytes[16] = {0x2b, 0x7e, 0x15, 0x16, 0x28, 0xae, 0xd2, 0xa6,
                                0xab, 0xf7, 0x15, 0x88, 0x09, 0xcf, 0x4f, 0x3c};
@@ -49,7 +48,7 @@ const Chain kChains[] = {
     {"deflate twice", {2, 2}},
 };
 
-std::vector<__XDA_ECSITEM> Codes(const std::vector<uint8_t>& codes)
+std::vector<__XDA_ECSITEM> ChainCodes(const std::vector<uint8_t>& codes)
 {
     std::vector<__XDA_ECSITEM> list;
     for (uint8_t code : codes)
@@ -75,7 +74,7 @@ protected:
         }
         for (size_t i = 0; i < std::size(kChains); ++i) {
             const std::wstring name = L"/e" + std::to_wstring(i);
-            ASSERT_EQ(0, AddText(c.get(), name.c_str(), content, Codes(kChains[i].codes))) << kChains[i].what;
+            ASSERT_EQ(0, AddText(c.get(), name.c_str(), content, ChainCodes(kChains[i].codes))) << kChains[i].what;
         }
         if (state == State::Saved) {
             ASSERT_EQ(0, c->Save(0, 0));
@@ -187,12 +186,12 @@ TEST_F(XDAReadEntries, BaseAndAppendedPiecesReadInOrder)
 {
     const std::wstring path = dir.WFile("book.xda");
     ASSERT_EQ(0, c->Create(path.c_str(), 0, 0, 4, 0));
-    ASSERT_EQ(0, AddText(c.get(), L"/log.txt", "base;", Codes({2})));
+    ASSERT_EQ(0, AddText(c.get(), L"/log.txt", "base;", ChainCodes({2})));
     ASSERT_EQ(0, c->Save(0, 0));
     ASSERT_EQ(0, c->OpenFile(path.c_str(), false));
     ASSERT_EQ(0, c->AppendEntryFromBuffer(L"/log.txt", "one;", 4, nullptr, 0));
     ASSERT_EQ(0, c->Save(1, 0));
-    ASSERT_EQ(0, c->AppendEntryFromBuffer(L"/log.txt", "two;", 4, Codes({2}).data(), 2));
+    ASSERT_EQ(0, c->AppendEntryFromBuffer(L"/log.txt", "two;", 4, ChainCodes({2}).data(), 2));
     EXPECT_EQ("base;one;two;", ReadAll(c.get(), L"/log.txt").text);
     // One piece has no code 2: the request is answered fully decoded.
     __XDA_ECSITEM deflated = Code(2);
@@ -212,7 +211,7 @@ TEST_F(XDAReadEntries, EntryStreamsAreLentAndReused)
 {
     ASSERT_EQ(0, c->Create(nullptr, 0, 0, 4, 0));
     ASSERT_EQ(0, AddText(c.get(), L"/a.txt", "plain text"));
-    ASSERT_EQ(0, AddText(c.get(), L"/z.txt", "zipped text", Codes({2})));
+    ASSERT_EQ(0, AddText(c.get(), L"/z.txt", "zipped text", ChainCodes({2})));
     for (bool cache : {false, true}) {
         IEosStream* first = nullptr;
         IEosStream* second = nullptr;
@@ -240,7 +239,7 @@ TEST_F(XDAReadEntries, ExtractToAPathAndToAPrivateWorkFile)
 {
     ASSERT_EQ(0, c->Create(nullptr, 0, 0, 4, 0));
     const std::string content = Text(3000);
-    ASSERT_EQ(0, AddText(c.get(), L"/doc.xml", content, Codes({2, 128})));
+    ASSERT_EQ(0, AddText(c.get(), L"/doc.xml", content, ChainCodes({2, 128})));
     __XDA_ECSITEM request = Code(255, &kKey);
 
     CUnicodeString target(dir.WFile("out.xml").c_str());
@@ -289,7 +288,7 @@ TEST_F(XDAReadEntries, EmptyContentReadsAsEmptyThroughEveryChain)
     for (int schema : {0x100, 0x101, 0x103}) {
         for (const Chain& chain : kChains) {
             SCOPED_TRACE(std::to_string(schema) + " " + chain.what);
-            const std::vector<__XDA_ECSITEM> codes = Codes(chain.codes);
+            const std::vector<__XDA_ECSITEM> codes = ChainCodes(chain.codes);
             ASSERT_EQ(0, c->Create(path.c_str(), 16, schema, 4, 0));
             ASSERT_EQ(0, AddText(c.get(), L"/empty", "", codes));
             ASSERT_EQ(0, AddText(c.get(), L"/pieces", "base", codes));
@@ -335,8 +334,8 @@ TEST_F(XDAReadEntries, EveryEncryptedEntryHasItsOwnVector)
     // Above schema version 1.1 the vector is stored with each entry: the
     // same content under the same key gives different cipher text.
     ASSERT_EQ(0, c->Create(nullptr, 16, 0x103, 4, 0));
-    ASSERT_EQ(0, AddText(c.get(), L"/a", "the same content", Codes({128})));
-    ASSERT_EQ(0, AddText(c.get(), L"/b", "the same content", Codes({128})));
+    ASSERT_EQ(0, AddText(c.get(), L"/a", "the same content", ChainCodes({128})));
+    ASSERT_EQ(0, AddText(c.get(), L"/b", "the same content", ChainCodes({128})));
     __XDA_ECSITEM stored = Code(0);
     const std::string a = ReadAll(c.get(), L"/a", 0, &stored).text;
     const std::string b = ReadAll(c.get(), L"/b", 0, &stored).text;
@@ -348,9 +347,10 @@ TEST_F(XDAReadEntries, EveryEncryptedEntryHasItsOwnVector)
     // Packages of schema version 1.1 and below have no room for a vector:
     // their readers decrypt with a zero vector.
     ASSERT_EQ(0, c->Create(nullptr, 0, 0, 4, 0));
-    ASSERT_EQ(0, AddText(c.get(), L"/a", "the same content", Codes({128})));
+    ASSERT_EQ(0, AddText(c.get(), L"/a", "the same content", ChainCodes({128})));
     EXPECT_EQ(16u, ReadAll(c.get(), L"/a", 0, &stored).text.size());
     EXPECT_EQ("the same content", ReadAll(c.get(), L"/a", 0, &request).text);
 }
 
 }  // namespace
+}  // namespace xdatest

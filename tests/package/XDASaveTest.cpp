@@ -15,9 +15,8 @@
 #include "foundation/EosMemoryStream.h"
 #include "XDATestSupport.h"
 
+namespace xdatest {
 namespace {
-
-using namespace xdatest;
 
 std::string Noise(size_t size, uint32_t seed)
 {
@@ -459,3 +458,4 @@ TEST_F(XDASave, APackageMadeWithoutAPathIsSavedToOne)
 }
 
 }  // namespace
+}  // namespace xdatest
