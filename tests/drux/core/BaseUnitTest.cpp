@@ -65,7 +65,7 @@ CXPLEditorObject* TestUnit::GetEditor()
     return EnsureEditor<TestUnitEditor>(this);
 }
 
-TestUnitEditor* EditorOf(CXPLBaseUnit* unit)
+TestUnitEditor* TestEditorOf(CXPLBaseUnit* unit)
 {
     return static_cast<TestUnitEditor*>(unit->GetEditor());
 }
@@ -123,7 +123,7 @@ struct Collection {
 
 // The element the collection writes, or "code N" (and what was written
 // before the failure) for a failure.
-std::string Written(CXPLBaseUnitCollection* collection, uint32_t subset, int32_t version)
+std::string WrittenCollection(CXPLBaseUnitCollection* collection, uint32_t subset, int32_t version)
 {
     auto* editor = static_cast<CXPLBaseUnitCollectionEditor*>(collection->GetEditor());
     const WrittenXML written = WriteXMLText(L"", [&](IEosXMLSAXWriter* writer) {
@@ -157,7 +157,7 @@ TEST(BaseUnit, EditRequestsGoToTheSecurityDescriptorNotTheOwner)
 
     security.Allow = true;
     ASSERT_NE(nullptr, unit.GetEditor());
-    EXPECT_EQ(static_cast<IXEKBaseUnitEditor*>(EditorOf(&unit)),
+    EXPECT_EQ(static_cast<IXEKBaseUnitEditor*>(TestEditorOf(&unit)),
               unit.QueryInterface(kXEKIIDBaseUnitEditor));
 
     // Without a descriptor the request is granted, whatever the owner says.
@@ -188,7 +188,7 @@ TEST(BaseUnit, TheKitFaceAndTheQuery)
     // The editor's face makes the editor.
     auto* editor = static_cast<IXEKBaseUnitEditor*>(face->QueryInterface(kXEKIIDBaseUnitEditor));
     ASSERT_NE(nullptr, editor);
-    EXPECT_EQ(static_cast<IXEKBaseUnitEditor*>(EditorOf(&unit)), editor);
+    EXPECT_EQ(static_cast<IXEKBaseUnitEditor*>(TestEditorOf(&unit)), editor);
     EXPECT_EQ(editor, editor->QueryInterface(kXEKIIDBaseUnitEditor));
     EXPECT_EQ(static_cast<CXPLBaseUnit*>(&unit), editor->QueryInterface(kXEKSelf));
 }
@@ -289,7 +289,7 @@ TEST(UnitCollection, EachKindIsWrittenAsItsElementsOrNotAtAll)
         c.Add(u.kind, 1, u.subtype);
         for (uint32_t subset : {16u, 1u, 8u}) {
             for (int32_t version = 256; version <= 259; ++version) {
-                EXPECT_EQ(Expected(u.kind, u.subtype, subset, version), Written(c.Units, subset, version))
+                EXPECT_EQ(Expected(u.kind, u.subtype, subset, version), WrittenCollection(c.Units, subset, version))
                     << "kind " << u.kind << "/" << u.subtype << " subset " << subset << " version "
                     << version;
             }
@@ -299,7 +299,7 @@ TEST(UnitCollection, EachKindIsWrittenAsItsElementsOrNotAtAll)
     Collection empty;
     EXPECT_EQ(0, empty.Units->GetKind());
     EXPECT_TRUE(empty.Units->IsEmpty());
-    EXPECT_EQ("code 20200353", Written(empty.Units, 16, 259));
+    EXPECT_EQ("code 20200353", WrittenCollection(empty.Units, 16, 259));
 }
 
 TEST(UnitCollection, UnitsThatDoNotBelongOrCannotBeEditedFailTheWrite)
@@ -320,12 +320,12 @@ TEST(UnitCollection, UnitsThatDoNotBelongOrCannotBeEditedFailTheWrite)
         Collection collection;
         collection.Add(c.kinds[0], 1, c.subtype);
         collection.Add(c.kinds[1], 2, c.subtype);
-        const std::string written = Written(collection.Units, 16, 259);
+        const std::string written = WrittenCollection(collection.Units, 16, 259);
         EXPECT_EQ(0u, written.find("code " + std::to_string(c.code))) << written;
     }
     Collection refused;
     refused.Add(13, 1)->Refuse = true;
-    EXPECT_EQ(0u, Written(refused.Units, 16, 259).find("code 20200264"));
+    EXPECT_EQ(0u, WrittenCollection(refused.Units, 16, 259).find("code 20200264"));
     EXPECT_EQ(5, refused.Editor()->WriteXML(nullptr, 16, 259));
 }
 
@@ -346,7 +346,7 @@ TEST(UnitCollection, ImageFileClustersOfAnOlderDocumentAreLeftOutOfNewerVersions
         images.Units->Context = &context;
         images.Add(15, 1);
         images.Add(16, 2);
-        EXPECT_EQ(c.written, Written(images.Units, 16, c.target)) << c.own << " " << c.target;
+        EXPECT_EQ(c.written, WrittenCollection(images.Units, 16, c.target)) << c.own << " " << c.target;
     }
 }
 
@@ -358,8 +358,8 @@ TEST(UnitCollection, TemporaryIDsAreWrittenAboveTheHighestID)
     c.Add(13, -3)->Context = &context;
     c.Add(13, 7)->Context = &context;
     c.Add(13, -1);  // without a context the highest ID is 0
-    EXPECT_EQ("<Texts><Text ID=\"43\"/><Text ID=\"7\"/><Text ID=\"1\"/></Texts>", Written(c.Units, 16, 256));
-    EXPECT_EQ(5, EditorOf(c.Units->Units->front())->WriteIDAttribute(nullptr));
+    EXPECT_EQ("<Texts><Text ID=\"43\"/><Text ID=\"7\"/><Text ID=\"1\"/></Texts>", WrittenCollection(c.Units, 16, 256));
+    EXPECT_EQ(5, TestEditorOf(c.Units->Units->front())->WriteIDAttribute(nullptr));
 }
 
 TEST(UnitCollection, ClustersGoFirstInImageAndFontCollections)
@@ -452,7 +452,7 @@ TEST(UnitCollection, PageChangesReachTheUnitsOfGraphicCollections)
     Collection plain;
     plain.Add(13, 1);
     EXPECT_EQ(0, plain.Editor()->ShiftGotoPages(2, 1, 1.0));
-    EXPECT_TRUE(EditorOf(plain.Units->Units->front())->Calls.empty());
+    EXPECT_TRUE(TestEditorOf(plain.Units->Units->front())->Calls.empty());
 
     Collection graphic;
     graphic.Add(13, 1)->Graphic = true;
@@ -460,14 +460,14 @@ TEST(UnitCollection, PageChangesReachTheUnitsOfGraphicCollections)
     EXPECT_EQ(0, graphic.Editor()->ShiftGotoPages(2, -1, 1.0));
     EXPECT_EQ(0, graphic.Editor()->RemoveGotoPages(3, 4));
     for (CXPLBaseUnit* unit : *graphic.Units->Units)
-        EXPECT_EQ((std::vector<std::string>{"shift 2 -1", "remove 3 4"}), EditorOf(unit)->Calls);
+        EXPECT_EQ((std::vector<std::string>{"shift 2 -1", "remove 3 4"}), TestEditorOf(unit)->Calls);
 
     const struct {
         int answer;
         int shift, remove;
     } cases[] = {{1, kXPLCollectionShift, kXPLCollectionRemove}, {7, 7, 7}};
     for (const auto& c : cases) {
-        EditorOf(graphic.Units->Units->back())->Answer = c.answer;
+        TestEditorOf(graphic.Units->Units->back())->Answer = c.answer;
         EXPECT_EQ(c.shift, graphic.Editor()->ShiftGotoPages(1, 1, 1.0));
         EXPECT_EQ(c.remove, graphic.Editor()->RemoveGotoPages(1, 1));
     }
@@ -503,19 +503,19 @@ TEST(BaseUnitEditor, AStructureChangeMarksTheUnitInItsResource)
     TestUnit* unit = c.Add(13, 1);
     ASSERT_TRUE(c.Resource.HasEditor());
     EXPECT_TRUE(c.Resource.ChangedUnits.empty());
-    EditorOf(unit)->NotifyStructureChanged();
-    EditorOf(unit)->NotifyStructureChanged();
+    TestEditorOf(unit)->NotifyStructureChanged();
+    TestEditorOf(unit)->NotifyStructureChanged();
     EXPECT_EQ((std::vector<CXPLBaseUnit*>{unit}), c.Resource.ChangedUnits);
     EXPECT_EQ(5, static_cast<CXPLSingleResourceEditor*>(c.Resource.GetEditor())->MarkUnitChanged(nullptr));
 
     // A unit outside a collection, or in one outside a resource part,
     // reports nothing to a resource.
     TestUnit loose(13, 2);
-    EditorOf(&loose)->NotifyStructureChanged();
+    TestEditorOf(&loose)->NotifyStructureChanged();
     CXPLBaseUnitCollection alone;
     TestUnit held(13, 3);
     held.Owner = &alone;
-    EditorOf(&held)->NotifyStructureChanged();
+    TestEditorOf(&held)->NotifyStructureChanged();
     EXPECT_EQ(1u, c.Resource.ChangedUnits.size());
 }
 

@@ -47,10 +47,8 @@
 namespace {
 
 using namespace druxtest;
-using druxgen::BlockItem;
+using namespace modeltest;
 using druxgen::Element;
-using modeltest::Block;
-using modeltest::Object;
 
 // ---- Events as a parser delivers them ---------------------------------------
 
@@ -304,22 +302,6 @@ TEST(BinarySchemaFromTrees, TheBuildWritesTheBundleSchemasFromTheTrees)
 
 // ---- Books written both ways -----------------------------------------------
 
-druxgen::PageNode Leaf(const wchar_t* id, const wchar_t* baseLoc)
-{
-    druxgen::PageNode node;
-    node.ID = id;
-    node.BaseLoc = baseLoc;
-    return node;
-}
-
-druxgen::OutlineEntry Entry(const wchar_t* title, std::vector<druxgen::OutlineEntry> children = {})
-{
-    druxgen::OutlineEntry entry;
-    entry.Title = title;
-    entry.Children = std::move(children);
-    return entry;
-}
-
 // Two documents: the first with its information, sections, template page,
 // a nested page tree, outlines, actions and an extension part, public
 // resources of every unit kind (one composite unit with a part of its own)
@@ -338,14 +320,14 @@ druxgen::Book RichBook()
                          {L"Body", L"2", L"3", L"1", L"UppercaseRomanNumeral", L"p.", L"-"}};
     druxgen::PageNode inner;
     inner.Set = true;
-    inner.Children = {Leaf(L"102", L"Page_2.xml"), Leaf(L"103", L"Page_2.xml")};
+    inner.Children = {PageLeafNode(L"102", L"Page_2.xml"), PageLeafNode(L"103", L"Page_2.xml")};
     document.Pages.Count.clear();
-    document.Pages.Children = {Leaf(L"101", L"Page_1/Content.xml"), inner};
-    druxgen::OutlineEntry styled = Entry(L"Styled & <coloured>");
+    document.Pages.Children = {PageLeafNode(L"101", L"Page_1/Content.xml"), inner};
+    druxgen::OutlineEntry styled = OutlineItem(L"Styled & <coloured>");
     styled.TextStyle = L"1F";
     styled.TextColor = L"[R #FF #0 #0]";
     styled.Expanded = L"false";
-    document.Outlines = {Entry(L"1", {Entry(L"1.1", {Entry(L"1.1.1")}), Entry(L"1.2")}), styled};
+    document.Outlines = {OutlineItem(L"1", {OutlineItem(L"1.1", {OutlineItem(L"1.1.1")}), OutlineItem(L"1.2")}), styled};
     Element dest{L"Dest", {{L"Type", L"XYZ"}, {L"PageID", L"102"}, {L"Left", L"10"}, {L"Top", L"20"}}, L"", {}};
     Element area{L"Area", {{L"Start", L"0 0"}}, L"", {{L"Line", {}, L"100 0", {}}, {L"Line", {}, L"100 50", {}}}};
     document.Actions = {Element{L"Action", {{L"Event", L"Click"}}, L"", {
@@ -370,7 +352,7 @@ druxgen::Book RichBook()
     druxgen::Layer body;
     body.Type = L"Body";
     body.CustomTags = {L"2"};
-    BlockItem clipped = Object(L"12", L"104", L"2 0 0 2 10 20");
+    druxgen::BlockItem clipped = Object(L"12", L"104", L"2 0 0 2 10 20");
     clipped.Object.Clips = {{{L"", L"101", L"105"}, {L"1 0 0 1 5 5", L"", L"104"}}, {{L"", L"", L"104"}}};
     druxgen::PageBlock outer;
     outer.ID = L"1";
@@ -414,11 +396,6 @@ const wchar_t* const kRichBookParts[] = {
     L"/Doc_1/Page_2.xml", L"/Doc_1/Pub.xml",    L"/Doc_1/Own.xml",             L"/Doc_1/Page_1/PRes.xml",
 };
 
-struct FileDeleter {
-    void operator()(IXEKDRUXFile* file) const { DruxKitReleaseFile(file); }
-};
-using FilePtr = std::unique_ptr<IXEKDRUXFile, FileDeleter>;
-
 // A book opened through the kit, with its first document.
 struct OpenBook {
     explicit OpenBook(const std::wstring& path)
@@ -440,11 +417,6 @@ struct OpenBook {
     CXPLDRUXFile* Object = nullptr;
     CXPLDocument* Document = nullptr;
 };
-
-std::string Str(const CUnicodeString& text)
-{
-    return Text(text);
-}
 
 std::string Num(double value)
 {
@@ -478,7 +450,7 @@ std::string Tags(const std::vector<__XPL_TAGPOINT*>* tags)
 
 std::string DescribeOutline(const CXPLOutlineElem& entry)
 {
-    std::string out = "{" + Str(entry.Title) + " expanded=" + std::to_string(entry.Expanded) +
+    std::string out = "{" + Text(entry.Title) + " expanded=" + std::to_string(entry.Expanded) +
                       " style=" + std::to_string(entry.StyleFlags) +
                       " actions=" + std::to_string(entry.Actions != nullptr && entry.Actions->Actions != nullptr
                                                        ? entry.Actions->Actions->size()
@@ -496,7 +468,7 @@ std::string DescribeUnits(const CXPLResourceCollection* collection)
         return "no resources";
     std::string out;
     for (const CXPLSingleResource* part : collection->Resources) {
-        out += "part " + Str(part->PartPath) + " units=" + std::to_string(part->GetCount()) + ":";
+        out += "part " + Text(part->PartPath) + " units=" + std::to_string(part->GetCount()) + ":";
         for (uint32_t i = 0; i < part->GetCount(); ++i) {
             const auto* unit = static_cast<const CXPLBaseUnit*>(const_cast<CXPLSingleResource*>(part)->GetItem(i));
             out += " " + std::to_string(unit->ID) + "/" + std::to_string(unit->GetUnitKind()) + "/" +
@@ -516,7 +488,7 @@ std::string DescribeBlock(const CXPLPageBlock& block)
 {
     std::string out = "block " + std::to_string(block.ID) + " flag=" + std::to_string(block.Flag) +
                       " layout=" + std::to_string(block.Layout) +
-                      " anchor=" + (block.AnchorName != nullptr ? Str(*block.AnchorName) : "-") + " " +
+                      " anchor=" + (block.AnchorName != nullptr ? Text(*block.AnchorName) : "-") + " " +
                       Tags(block.CustomTags) + " [";
     if (block.Units != nullptr) {
         for (const CXPLBaseUnit* unit : *block.Units) {
@@ -551,7 +523,7 @@ std::string DescribePage(CXPLDocument& document, uint32_t n)
     CXPLPage page(static_cast<int32_t>(n), *path);
     page.SetOwner(&document);
     const int rc = page.Load(2);
-    std::string out = "page " + std::to_string(n) + " " + Str(*path) + " load=" + std::to_string(rc) +
+    std::string out = "page " + std::to_string(n) + " " + Text(*path) + " load=" + std::to_string(rc) +
                       " level=" + std::to_string(page.LoadLevel) + " template=";
     if (page.Template != nullptr) {
         for (int64_t id : *page.Template)
@@ -561,7 +533,7 @@ std::string DescribePage(CXPLDocument& document, uint32_t n)
            Box(page.Area.ContentBox) + "|" + Box(page.Area.BleedBox) + " res=";
     if (page.PageRes != nullptr) {
         for (const CUnicodeString& res : *page.PageRes)
-            out += Str(res) + " ";
+            out += Text(res) + " ";
     }
     out += "\n";
     if (page.Content != nullptr) {
@@ -614,7 +586,7 @@ std::string DescribeBook(OpenBook& book)
     CXPLDocument& document = *book.Document;
     out += "pages=" + std::to_string(document.PageCount) + ":";
     for (uint32_t n = 1; n <= document.PageCount; ++n)
-        out += " " + Str(*document.GetPagePath(n));
+        out += " " + Text(*document.GetPagePath(n));
     out += "\n";
     if (document.CommonData != nullptr) {
         const XPL_DOCCOMMONDATA& common = *document.CommonData;
@@ -624,7 +596,7 @@ std::string DescribeBook(OpenBook& book)
                std::to_string(common.TemplatePages != nullptr ? common.TemplatePages->size() : 0) + " public=";
         if (common.PublicRes != nullptr) {
             for (const CUnicodeString& res : *common.PublicRes)
-                out += Str(res) + " ";
+                out += Text(res) + " ";
         }
         out += "\n";
     }
@@ -632,10 +604,10 @@ std::string DescribeBook(OpenBook& book)
         const CXPLPageSections& sections = *document.Pages->PageSections;
         for (uint32_t i = 0; i < sections.Count(); ++i) {
             const __XPL_PAGESECTION* section = sections.GetSection(i);
-            out += "section " + Str(section->Title) + " " + std::to_string(section->PageSeqBegin) + "-" +
+            out += "section " + Text(section->Title) + " " + std::to_string(section->PageSeqBegin) + "-" +
                    std::to_string(section->PageSeqEnd) + " from " + std::to_string(section->PageNumBegin) +
-                   " style=" + std::to_string(section->NumberStyle) + " " + Str(section->Prefix) + "|" +
-                   Str(section->Suffix) + "\n";
+                   " style=" + std::to_string(section->NumberStyle) + " " + Text(section->Prefix) + "|" +
+                   Text(section->Suffix) + "\n";
         }
     }
     if (document.Outlines != nullptr)

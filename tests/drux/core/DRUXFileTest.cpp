@@ -21,11 +21,6 @@ namespace {
 using namespace druxtest;
 using druxgen::MemoryFileOp;
 
-struct FileDeleter {
-    void operator()(IXEKDRUXFile* file) const { DruxKitReleaseFile(file); }
-};
-using FilePtr = std::unique_ptr<IXEKDRUXFile, FileDeleter>;
-
 FilePtr NewFile()
 {
     IXEKDRUXFile* file = nullptr;
@@ -33,14 +28,9 @@ FilePtr NewFile()
     return FilePtr(file);
 }
 
-CXPLDRUXFile* Object(IXEKDRUXFile* file)
+CXPLDRUXFile* FileObject(IXEKDRUXFile* file)
 {
     return static_cast<CXPLDRUXFile*>(file->QueryInterface(kXEKSelf));
-}
-
-std::string Str(const wchar_t* text)
-{
-    return text == nullptr ? "(null)" : Narrow(text);
 }
 
 // Everything the information of a document tells through the kit.
@@ -232,7 +222,7 @@ TEST_F(DRUXFile, ADocumentIsOpenedOnceAndClosedByItsFile)
     file->CloseDoc(nullptr);
     file->CloseDoc(reinterpret_cast<IXEKDoc*>(&none));
     file->CloseDoc(first);
-    EXPECT_EQ(nullptr, Object(file.get())->Documents[0]);
+    EXPECT_EQ(nullptr, FileObject(file.get())->Documents[0]);
     ASSERT_EQ(0, file->OpenDoc(&again, 0, nullptr));
     ASSERT_EQ(0, file->OpenDoc(&none, 1, nullptr));
     // Released with both documents open.
@@ -269,7 +259,7 @@ TEST_F(DRUXFile, AnOpenProtectedDocumentIsHandedOutOnlyForItsPassword)
     ASSERT_EQ("", druxgen::ProtectFile(path, protection, 0));
     FilePtr file = NewFile();
     ASSERT_EQ(0, file->OpenFile(path.c_str(), 0));
-    CXPLDRUXFile* object = Object(file.get());
+    CXPLDRUXFile* object = FileObject(file.get());
     EXPECT_EQ(1, file->IsDocProtected(0));
 
     IXEKDoc* document = nullptr;
@@ -310,7 +300,7 @@ TEST_F(DRUXFile, DuplicateOpensAnEarlierOrTheLatestRevision)
             FilePtr copy(file->Duplicate(c.revisions));
             ASSERT_NE(nullptr, copy) << c.revisions;
             EXPECT_EQ(c.title, Str(copy->GetDocInfo(1)->GetTitle())) << c.revisions;
-            EXPECT_TRUE(Object(copy.get())->Container != Object(file.get())->Container);
+            EXPECT_TRUE(FileObject(copy.get())->Container != FileObject(file.get())->Container);
         }
         EXPECT_EQ("Second, revised", Str(file->GetDocInfo(1)->GetTitle()));
     }
@@ -333,7 +323,7 @@ TEST_F(DRUXFile, CloseRemovesThePrivateWorkFolderAndKeepsThePath)
     const std::wstring path = kit.Book(TwoDocumentBook());
     FilePtr file = NewFile();
     ASSERT_EQ(0, file->OpenFile(path.c_str(), 0));
-    CXPLDRUXFile* object = Object(file.get());
+    CXPLDRUXFile* object = FileObject(file.get());
     const std::string folder = Text(object->TempFolder);
     EXPECT_EQ(0u, folder.find(Narrow(kit.Work) + "/~DRUX")) << folder;
     struct stat info = {};
@@ -388,7 +378,7 @@ TEST_F(DRUXFile, TheTestLoadReportsAMissingStructureRootInSubsetM)
         EXPECT_EQ(count == 0, entries == nullptr);
         file->FreeValidateResult(entries, count);
         // The test load leaves no document open.
-        EXPECT_EQ(nullptr, Object(file.get())->Documents[0]);
+        EXPECT_EQ(nullptr, FileObject(file.get())->Documents[0]);
     }
     FilePtr file = NewFile();
     ASSERT_EQ(0, file->OpenFile(kit.Book(TwoDocumentBook()).c_str(), 0));
@@ -420,9 +410,9 @@ TEST_F(DRUXFile, DamagedBooksAreRefusedAndLeaveTheObjectReusable)
         EXPECT_NE(0, file->OpenFileOP(&damaged, 0)) << bytes.size();
         int32_t count = 0;
         EXPECT_EQ(1, file->GetDocCount(&count));
-        EXPECT_TRUE(Object(file.get())->TempFolder.IsEmpty());
+        EXPECT_TRUE(FileObject(file.get())->TempFolder.IsEmpty());
         // A failed open lets go of the callback.
-        EXPECT_EQ(nullptr, Object(file.get())->SourceStream);
+        EXPECT_EQ(nullptr, FileObject(file.get())->SourceStream);
     }
     EXPECT_EQ(0, file->OpenFileOP(&callback, 0));
 }

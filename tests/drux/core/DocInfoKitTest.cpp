@@ -13,14 +13,9 @@ namespace {
 
 using namespace druxtest;
 
-std::string Str(const wchar_t* text)
-{
-    return text == nullptr ? "(null)" : Narrow(text);
-}
-
 // The content the information's editor writes, with the writer's base
 // folder.
-std::string Written(CXPLDocInfo& info, int32_t version, const wchar_t* base = L"")
+std::string WrittenInfo(CXPLDocInfo& info, int32_t version, const wchar_t* base = L"")
 {
     auto* editor = static_cast<CXPLDocInfoEditor*>(info.GetEditor());
     const WrittenXML written = WriteXMLText(base, [&](IEosXMLSAXWriter* writer) {
@@ -68,7 +63,7 @@ TEST(DocInfoWriting, VersionsDecideWhichElementsAreWritten)
         ASSERT_EQ(0, editor->SetModifierInfo(L"Editor", L"2023", L"1", nullptr));
         ASSERT_EQ(0, editor->AddCustomInfo(L"", L"skipped"));
         ASSERT_EQ(0, editor->AddCustomInfo(L"kept", L""));
-        const std::string xml = Written(info, c.version);
+        const std::string xml = WrittenInfo(info, c.version);
         EXPECT_EQ("0123456789ABCDEF0123456789ABCDEF", ElementText(xml, "DocID"));
         EXPECT_EQ(c.revision, xml.find("<RevisionID>") != std::string::npos) << xml;
         EXPECT_EQ(c.modDate, xml.find("<ModDate>2022-02-02</ModDate>") != std::string::npos) << xml;
@@ -87,7 +82,7 @@ TEST(DocInfoWriting, VersionsDecideWhichElementsAreWritten)
         // A document without DocID takes the new one, and its first write has
         // no RevisionID.
         CXPLDocInfo fresh;
-        const std::string first = Written(fresh, c.version);
+        const std::string first = WrittenInfo(fresh, c.version);
         EXPECT_TRUE(IsDocIDText(Text(fresh.DocID))) << Text(fresh.DocID);
         EXPECT_EQ(std::string::npos, first.find("<RevisionID>"));
         EXPECT_EQ(fresh.DocID, fresh.RevisionID);
@@ -100,7 +95,7 @@ TEST(DocInfoWriting, PathsLoseTheWritersFolderOnlyWhenTheyStartWithIt)
     info.DocID = L"A";
     info.Cover = L"/Doc_1/cover.png";
     info.Metadata = L"/Meta/meta.xml";
-    const std::string xml = Written(info, 259, L"/Doc_1/");
+    const std::string xml = WrittenInfo(info, 259, L"/Doc_1/");
     EXPECT_EQ("cover.png", ElementText(xml, "Cover"));
     EXPECT_EQ("/Meta/meta.xml", ElementText(xml, "Metadata"));
 }
@@ -196,13 +191,6 @@ TEST(DocInfoKit, CustomItemsAreAddressedByIndexBelowTheCount)
     }
     EXPECT_EQ("B=2;c=3;", items);
 }
-
-// An owner that refuses every edit request.
-class RefusingOwner : public CXPLObject {
-public:
-    int32_t GetObjectKind() const override { return 99; }
-    int RequestEdit(int kind, void* argument) override { return 0; }
-};
 
 TEST(DocInfoKit, TheFacesAnswerTheirIdentifiers)
 {

@@ -134,8 +134,8 @@ TEST(DocumentRender, AnAreaOutsideThePageDrawsNothing)
 // The page-to-device matrix written out: page units scaled, moved to the
 // area's corner, turned by -rotation, offset, then converted from units
 // to pixels (unit mm x dpi / 25.4).
-__DK_POS Expected(double x, double y, double sx, double sy, __DK_BOX area, double rotation, __DK_POS offset,
-                  double dpi, double unit)
+__DK_POS ExpectedPosition(double x, double y, double sx, double sy, __DK_BOX area, double rotation, __DK_POS offset,
+                          double dpi, double unit)
 {
     const double u = (x * sx - sx * area.x0);
     const double v = (y * sy - sy * area.y0);
@@ -168,7 +168,7 @@ TEST(DocumentRender, MatrixFollowsScaleRotationAndOffset)
         request.Area = c.area;
         const __DK_MATRIX t = book.Doc->RenderMatrix(request, c.dpi, c.dpi);
         for (const __DK_POS p : {__DK_POS{0, 0}, __DK_POS{100, 0}, __DK_POS{30, 170}}) {
-            const __DK_POS want = Expected(p.x, p.y, c.sx, c.sy, c.area, c.rotation, c.offset, c.dpi, 0.1);
+            const __DK_POS want = ExpectedPosition(p.x, p.y, c.sx, c.sy, c.area, c.rotation, c.offset, c.dpi, 0.1);
             const double x = t.a * p.x + t.c * p.y + t.e;
             const double y = t.b * p.x + t.d * p.y + t.f;
             EXPECT_NEAR(want.x, x, 1e-3 * (1 + std::fabs(want.x))) << c.rotation << " " << p.x << "," << p.y;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "drux/core/XPLDocContext.h"
+#include "drux/core/XPLObject.h"
 #include "foundation/EosFile.h"
 #include "foundation/EosMemoryStream.h"
 #include "foundation/EosStream.h"
@@ -41,10 +42,23 @@ inline std::string Text(const CUnicodeString& text)
     return Narrow(std::wstring(text.GetBuffer(), text.GetLength()));
 }
 
+// A text a kit face answers, "(null)" for none.
+inline std::string Str(const wchar_t* text)
+{
+    return text == nullptr ? "(null)" : Narrow(text);
+}
+
 // A private folder removed with everything in it at the end of the test.
 class TempDir : public packagetest::TempDir {
 public:
     TempDir() : packagetest::TempDir(L"lectra-drux-") {}
+};
+
+// An owner that refuses every edit request.
+class RefusingOwner : public CXPLObject {
+public:
+    int32_t GetObjectKind() const override { return 99; }
+    int RequestEdit(int kind, void* argument) override { return 0; }
 };
 
 // ---- An in-memory package ---------------------------------------------------

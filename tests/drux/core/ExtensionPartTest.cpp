@@ -13,8 +13,8 @@ namespace {
 
 using namespace druxtest;
 
-__XEK_EXTPARTINFO Info(const wchar_t* partID, const wchar_t* name, const wchar_t* version,
-                       const wchar_t* author, const wchar_t* company)
+__XEK_EXTPARTINFO PartInfo(const wchar_t* partID, const wchar_t* name, const wchar_t* version,
+                           const wchar_t* author, const wchar_t* company)
 {
     __XEK_EXTPARTINFO info = {};
     info.PartID = partID;
@@ -44,27 +44,27 @@ std::string Content(CXPLExtensionPart& part, const wchar_t* base)
 TEST(ExtensionPart, MatchesIgnoresCaseInThePartIDOnly)
 {
     CXPLExtensionPart part;
-    part.SetInfo(Info(L"ReadingData", L"Reading", L"1.0", nullptr, L"Lectra"));
+    part.SetInfo(PartInfo(L"ReadingData", L"Reading", L"1.0", nullptr, L"Lectra"));
     EXPECT_TRUE(part.Author.IsEmpty());
     const struct {
         __XEK_EXTPARTINFO info;
         bool matches;
     } cases[] = {
-        {Info(L"ReadingData", L"Reading", L"1.0", nullptr, L"Lectra"), true},
-        {Info(L"READINGDATA", L"Reading", L"1.0", L"", L"Lectra"), true},
-        {Info(L"readingdata", L"reading", L"1.0", nullptr, L"Lectra"), false},
-        {Info(L"ReadingData", L"Reading", L"1.0", nullptr, L"lectra"), false},
-        {Info(L"ReadingData", L"Reading", L"1.0", L"x", L"Lectra"), false},
-        {Info(L"ReadingData", L"Reading", nullptr, nullptr, L"Lectra"), false},
-        {Info(nullptr, L"Reading", L"1.0", nullptr, L"Lectra"), false},
-        {Info(L"ReadingData2", L"Reading", L"1.0", nullptr, L"Lectra"), false},
+        {PartInfo(L"ReadingData", L"Reading", L"1.0", nullptr, L"Lectra"), true},
+        {PartInfo(L"READINGDATA", L"Reading", L"1.0", L"", L"Lectra"), true},
+        {PartInfo(L"readingdata", L"reading", L"1.0", nullptr, L"Lectra"), false},
+        {PartInfo(L"ReadingData", L"Reading", L"1.0", nullptr, L"lectra"), false},
+        {PartInfo(L"ReadingData", L"Reading", L"1.0", L"x", L"Lectra"), false},
+        {PartInfo(L"ReadingData", L"Reading", nullptr, nullptr, L"Lectra"), false},
+        {PartInfo(nullptr, L"Reading", L"1.0", nullptr, L"Lectra"), false},
+        {PartInfo(L"ReadingData2", L"Reading", L"1.0", nullptr, L"Lectra"), false},
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
         EXPECT_EQ(cases[i].matches, part.MatchesInfo(cases[i].info)) << i;
 
     CXPLExtensionPart empty;
-    EXPECT_TRUE(empty.MatchesInfo(Info(nullptr, nullptr, nullptr, nullptr, nullptr)));
-    EXPECT_TRUE(empty.MatchesInfo(Info(L"", L"", L"", L"", L"")));
+    EXPECT_TRUE(empty.MatchesInfo(PartInfo(nullptr, nullptr, nullptr, nullptr, nullptr)));
+    EXPECT_TRUE(empty.MatchesInfo(PartInfo(L"", L"", L"", L"", L"")));
 }
 
 TEST(ExtensionPart, EveryAttributeIsWrittenAndTheDataPathRelative)
@@ -74,19 +74,12 @@ TEST(ExtensionPart, EveryAttributeIsWrittenAndTheDataPathRelative)
               Content(empty, L""));
 
     CXPLExtensionPart part;
-    part.SetInfo(Info(L"ReadingData", L"A & B", L"1.0", L"Me", L"Us"));
+    part.SetInfo(PartInfo(L"ReadingData", L"A & B", L"1.0", L"Me", L"Us"));
     part.Data.SetPath(L"/Doc_1/Extension/ReadingData.dat");
     EXPECT_EQ("<ExtPart PartID=\"ReadingData\" Name=\"A &amp; B\" Version=\"1.0\" Author=\"Me\" "
               "Company=\"Us\"><Data>Extension/ReadingData.dat</Data></ExtPart>",
               Content(part, L"/Doc_1/"));
 }
-
-// An owner that refuses every edit request.
-class RefusingOwner : public CXPLObject {
-public:
-    int32_t GetObjectKind() const override { return 99; }
-    int RequestEdit(int kind, void* argument) override { return 0; }
-};
 
 TEST(ExtensionPart, SetPartPrefersTheFileOverTheBuffer)
 {
@@ -95,7 +88,7 @@ TEST(ExtensionPart, SetPartPrefersTheFileOverTheBuffer)
     const std::wstring file = dir.WFile("notes.xml");
     uint8_t bytes[] = {'<', 'b', '/', '>'};
 
-    __XEK_EXTPARTINFO both = Info(L"ReadingData", L"Reading", L"1.0", nullptr, nullptr);
+    __XEK_EXTPARTINFO both = PartInfo(L"ReadingData", L"Reading", L"1.0", nullptr, nullptr);
     both.SourceFile = file.c_str();
     XEKSetTypeName(&both.Data, L"xml");
     both.Data.Length = sizeof bytes;

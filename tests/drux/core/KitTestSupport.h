@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,12 @@
 #include "ScriptedSecurity.h"
 
 namespace druxtest {
+
+// A file of the kit, released through the kit.
+struct FileDeleter {
+    void operator()(IXEKDRUXFile* file) const { DruxKitReleaseFile(file); }
+};
+using FilePtr = std::unique_ptr<IXEKDRUXFile, FileDeleter>;
 
 // The kit started with a resource and a working folder below a private
 // folder, stopped (as often as it is started) at the end of the test.

@@ -82,7 +82,7 @@ int ParseEntry(const std::string& xml, int32_t version, uint32_t subset, CXPLMai
                               static_cast<uint32_t>(xml.size()));
 }
 
-std::vector<int64_t> Codes(CXPLParseLog& log)
+std::vector<int64_t> LogCodes(CXPLParseLog& log)
 {
     std::vector<int64_t> codes;
     for (uint32_t i = 0; i < log.GetCount(); ++i)
@@ -96,7 +96,7 @@ int Count(const std::vector<int64_t>& codes, int64_t code)
 }
 
 // A readable summary of everything the model read.
-std::string Describe(const CXPLMainEntry& entry)
+std::string DescribeEntry(const CXPLMainEntry& entry)
 {
     std::string out = std::to_string(static_cast<int>(entry.Version)) + " " +
                       std::to_string(static_cast<int>(entry.PhysicalModel)) + " " +
@@ -141,7 +141,7 @@ TEST(MainEntryTree, ReadsAVersion13EntryWhole)
     CXPLParseLog log;
     log.Enable(true);
     ASSERT_EQ(0, ParseEntry(kFullEntry, 0x103, 16, entry, &log));
-    EXPECT_TRUE(Codes(log).empty()) << log.GetLogEntry(0)->Message.GetBuffer();
+    EXPECT_TRUE(LogCodes(log).empty()) << log.GetLogEntry(0)->Message.GetBuffer();
     EXPECT_EQ("259 1 16\n"
               "body /Doc_1/Document.xml sec=/Doc_1/Sec.xml track=1:1,3:7,\n"
               " id=0123456789ABCDEF0123456789ABCDEF title=A & B author=An author subject=Subject "
@@ -151,7 +151,7 @@ TEST(MainEntryTree, ReadsAVersion13EntryWhole)
               " custom=shelf=3;colour=red;\n"
               "body /Doc_2/Document.xml sec=\n"
               " id=abcdef title= author= subject= keywords= moddate= type= cover= meta=\n",
-              Describe(entry));
+              DescribeEntry(entry));
 
     // Owners and the revision ID the information takes from its DocID.
     const CXPLDocBody* body = entry.GetDocBody(0);
@@ -183,7 +183,7 @@ TEST(MainEntryTree, NodesAppearWithTheirVersions)
         CXPLParseLog log;
         log.Enable(true);
         ASSERT_EQ(0, ParseEntry(WithVersion(c.text), c.version, 16, entry, &log)) << c.text;
-        const std::vector<int64_t> codes = Codes(log);
+        const std::vector<int64_t> codes = LogCodes(log);
         EXPECT_EQ(c.unexpected, Count(codes, kXPLDiagUnexpectedElement)) << c.text;
         EXPECT_EQ(static_cast<size_t>(c.unexpected), codes.size()) << c.text;
         const CXPLDocInfo* info = entry.GetDocInfo(0);
@@ -200,7 +200,7 @@ TEST(MainEntryTree, TheLastSetFlagsEveryNodeDeprecated)
     CXPLParseLog log;
     log.Enable(true);
     ASSERT_EQ(0, ParseEntry(WithVersion("255.255"), 0xFFFF, 16, entry, &log));
-    const std::vector<int64_t> codes = Codes(log);
+    const std::vector<int64_t> codes = LogCodes(log);
     EXPECT_GT(Count(codes, kXPLDiagDeprecatedElement), 20);
     EXPECT_GT(Count(codes, kXPLDiagDeprecatedAttribute), 6);
     EXPECT_EQ(codes.size(), static_cast<size_t>(Count(codes, kXPLDiagDeprecatedElement) +
@@ -215,7 +215,7 @@ TEST(MainEntryTree, BelowVersionOneTheEntryIsRefusedAtItsRoot)
     CXPLParseLog log;
     log.Enable(true);
     EXPECT_NE(0, ParseEntry(WithVersion("0.9"), 0x009, 16, entry, &log));
-    EXPECT_EQ(1, Count(Codes(log), kXPLDiagInvalidRoot));
+    EXPECT_EQ(1, Count(LogCodes(log), kXPLDiagInvalidRoot));
     EXPECT_EQ(0, entry.GetDocBodyCount());
 }
 
@@ -245,7 +245,7 @@ TEST(MainEntryTree, RevisionTracksGoToTheNextBody)
     ASSERT_NE(nullptr, entry.RevisionTracks);
     ASSERT_EQ(1u, entry.RevisionTracks->size());
     EXPECT_EQ(9, (*entry.RevisionTracks)[0]->GetSeqNumberOfRevision(9));
-    EXPECT_EQ(1, Count(Codes(log), kXPLDiagElementError));
+    EXPECT_EQ(1, Count(LogCodes(log), kXPLDiagElementError));
 }
 
 TEST(MainEntryTree, BrokenBodiesAreDroppedAndTheRestIsRead)
@@ -262,7 +262,7 @@ TEST(MainEntryTree, BrokenBodiesAreDroppedAndTheRestIsRead)
     ASSERT_EQ(0, ParseEntry(xml, 0x103, 16, entry, &log));
     ASSERT_EQ(1, entry.GetDocBodyCount());
     EXPECT_EQ(CUnicodeString(L"/c.xml"), entry.GetDocRoot(0));
-    const std::vector<int64_t> codes = Codes(log);
+    const std::vector<int64_t> codes = LogCodes(log);
     // Missing DocRoot; missing DocID, then the body without its DocInfo;
     // the unknown element; the track without revisions.
     EXPECT_EQ(4, Count(codes, kXPLDiagMissingElement));
@@ -573,17 +573,17 @@ TEST(MainEntryEditing, ABodyTakesItsSecurityDescriptor)
 // ---- Writing -----------------------------------------------------------------
 
 // The text that WriteMainEntry gives, or the code it answers.
-struct Written {
+struct WrittenEntry {
     int Code;
     std::string Text;
 };
 
-Written Write(CXPLMainEntry& entry, int32_t version, uint32_t subset, bool withoutRevisions = false)
+WrittenEntry WriteEntry(CXPLMainEntry& entry, int32_t version, uint32_t subset, bool withoutRevisions = false)
 {
     IEosStream* stream = nullptr;
     EXPECT_EQ(kEosOK, CreateEosStream(&stream, kEosKindDynamicMemory, nullptr, kEosModeWrite));
     auto* editor = static_cast<CXPLMainEntryEditor*>(entry.GetEditor());
-    Written written;
+    WrittenEntry written;
     written.Code = editor->WriteMainEntry(stream, version, subset, withoutRevisions);
     written.Text = TakeStreamText(stream);
     return written;
@@ -612,7 +612,7 @@ TEST(MainEntryWriting, VersionAndSubsetHaveTheirWords)
         {259, 0, kXPLMainEntryBadSubset, nullptr},
     };
     for (const Case& c : cases) {
-        const Written written = Write(entry, c.version, c.subset);
+        const WrittenEntry written = WriteEntry(entry, c.version, c.subset);
         EXPECT_EQ(c.code, written.Code) << c.version << " " << c.subset;
         if (c.attributes != nullptr) {
             EXPECT_NE(std::string::npos, written.Text.find(c.attributes)) << written.Text;
@@ -620,7 +620,7 @@ TEST(MainEntryWriting, VersionAndSubsetHaveTheirWords)
     }
 
     entry.PhysicalModel = DRUX_PHYSICALMODEL_TYPE(0);
-    EXPECT_EQ(kXPLMainEntryBadPhysicalModel, Write(entry, 259, 16).Code);
+    EXPECT_EQ(kXPLMainEntryBadPhysicalModel, WriteEntry(entry, 259, 16).Code);
 }
 
 TEST(MainEntryWriting, BodiesAreWrittenWithRelativePathsAndTheirTracks)
@@ -628,7 +628,7 @@ TEST(MainEntryWriting, BodiesAreWrittenWithRelativePathsAndTheirTracks)
     CXPLMainEntry entry;
     ASSERT_EQ(0, ParseEntry(kFullEntry, 0x103, 16, entry, nullptr));
     entry.GetDocInfo(0)->ModDate = L"2022";
-    const Written written = Write(entry, 259, 16);
+    const WrittenEntry written = WriteEntry(entry, 259, 16);
     ASSERT_EQ(0, written.Code);
     const std::string& text = written.Text;
     EXPECT_NE(std::string::npos, text.find("<SecDescription>Doc_1/Sec.xml</SecDescription>"));
@@ -643,7 +643,7 @@ TEST(MainEntryWriting, BodiesAreWrittenWithRelativePathsAndTheirTracks)
 
     // Without revisions, and for 1.1 the modification date instead of the
     // modifier.
-    const Written old = Write(entry, 257, 16, true);
+    const WrittenEntry old = WriteEntry(entry, 257, 16, true);
     ASSERT_EQ(0, old.Code);
     EXPECT_EQ(std::string::npos, old.Text.find("RevisionTrack"));
     EXPECT_EQ(std::string::npos, old.Text.find("<ModifierInfo>"));
@@ -654,16 +654,16 @@ TEST(MainEntryWriting, BodiesAreWrittenWithRelativePathsAndTheirTracks)
 TEST(MainEntryWriting, AnEntryThatCannotBeWrittenSaysWhy)
 {
     CXPLMainEntry empty;
-    EXPECT_EQ(kXPLMainEntryNoBody, Write(empty, 259, 16).Code);
+    EXPECT_EQ(kXPLMainEntryNoBody, WriteEntry(empty, 259, 16).Code);
 
     CXPLMainEntry entry;
     ASSERT_EQ(0, ParseEntry(kFullEntry, 0x103, 16, entry, nullptr));
     entry.GetDocBody(1)->DocRoot.Empty();
-    EXPECT_EQ(kXPLMainEntryMissingDocRoot, Write(entry, 259, 16).Code);
+    EXPECT_EQ(kXPLMainEntryMissingDocRoot, WriteEntry(entry, 259, 16).Code);
     entry.GetDocBody(1)->DocRoot = L"/Doc_2/Document.xml";
     delete entry.GetDocBody(0)->RevisionTrack->DocRevisions;
     entry.GetDocBody(0)->RevisionTrack->DocRevisions = nullptr;
-    EXPECT_EQ(kXPLTrackWriteEmpty, Write(entry, 259, 16).Code);
+    EXPECT_EQ(kXPLTrackWriteEmpty, WriteEntry(entry, 259, 16).Code);
 
     auto* editor = static_cast<CXPLMainEntryEditor*>(entry.GetEditor());
     EXPECT_EQ(5, editor->WriteMainEntry(nullptr, 259, 16, false));
@@ -739,7 +739,7 @@ TEST(MainEntryPackage, SavedInPlaceAndAsACopyAndReadAgain)
         ASSERT_EQ(0, info->SetCreatorInfo(L"Kit", L"2024-05-06", L"3.1", nullptr));
         ASSERT_EQ(0, info->AddCustomInfo(L"k", L"v"));
         ASSERT_EQ(0, editor->Save(package.get(), false, 0, 0));
-        edited = Describe(entry);
+        edited = DescribeEntry(entry);
 
         ContainerPtr copy = MakeXDAContainer(dir);
         ASSERT_EQ(0, copy->Create(copyPath.c_str(), 16, 0x102, 4, 0));
@@ -757,7 +757,7 @@ TEST(MainEntryPackage, SavedInPlaceAndAsACopyAndReadAgain)
         context.SetContainer(package.get());
         CXPLMainEntry entry;
         ASSERT_EQ(0, entry.Load(&context));
-        EXPECT_EQ(edited, Describe(entry));
+        EXPECT_EQ(edited, DescribeEntry(entry));
     }
     {
         ContainerPtr package = MakeXDAContainer(dir);
@@ -773,7 +773,7 @@ TEST(MainEntryPackage, SavedInPlaceAndAsACopyAndReadAgain)
         expected.replace(0, 3, "258");
         const size_t track = expected.find(" track=");
         expected.erase(track, expected.find('\n', track) - track);
-        EXPECT_EQ(expected, Describe(entry));
+        EXPECT_EQ(expected, DescribeEntry(entry));
     }
 }
 

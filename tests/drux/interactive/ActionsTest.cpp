@@ -18,11 +18,7 @@ namespace {
 
 using interactivetest::Owner;
 using interactivetest::PageTable;
-
-std::wstring WideOf(const CUnicodeString& text)
-{
-    return std::wstring(text.GetBuffer(), text.GetLength());
-}
+using interactivetest::WideOf;
 
 CXPLGotoActionOp* MakeGoto(uint32_t pageNum, int64_t pageID = 0)
 {

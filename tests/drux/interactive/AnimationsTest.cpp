@@ -8,13 +8,11 @@
 
 #include "drux/interactive/XPLAnimAttributes.h"
 #include "drux/interactive/XPLAnimations.h"
+#include "InteractiveTestSupport.h"
 
 namespace {
 
-std::wstring WideOf(const CUnicodeString& text)
-{
-    return std::wstring(text.GetBuffer(), text.GetLength());
-}
+using interactivetest::WideOf;
 
 struct Attribute {
     const wchar_t* Name;

@@ -5,11 +5,19 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 
 #include "drux/core/XPLObject.h"
 #include "drux/interactive/XPLActions.h"
+#include "foundation/UnicodeString.h"
 
 namespace interactivetest {
+
+// A model text as a wide string.
+inline std::wstring WideOf(const CUnicodeString& text)
+{
+    return std::wstring(text.GetBuffer(), text.GetLength());
+}
 
 // Tracks the changes reported to it; refuses editing below it on request.
 class Owner : public CXPLObject {

@@ -22,31 +22,6 @@ using druxgen::Element;
 using druxgen::OutlineEntry;
 using druxgen::PageNode;
 
-PageNode Leaf(const wchar_t* id, const wchar_t* baseLoc)
-{
-    PageNode leaf;
-    leaf.ID = id;
-    leaf.BaseLoc = baseLoc;
-    return leaf;
-}
-
-PageNode Set(const wchar_t* count, std::vector<PageNode> children)
-{
-    PageNode set;
-    set.Set = true;
-    set.Count = count;
-    set.Children = std::move(children);
-    return set;
-}
-
-OutlineEntry Entry(const wchar_t* title, std::vector<OutlineEntry> children = {})
-{
-    OutlineEntry entry;
-    entry.Title = title;
-    entry.Children = std::move(children);
-    return entry;
-}
-
 Element Dest(const wchar_t* type, const wchar_t* page)
 {
     return Element{L"Dest", {{L"Type", type}, {L"PageNum", page}}, L"", {}};
@@ -66,22 +41,24 @@ druxgen::Document MiniBookDocument()
     document.Sections = {{L"Front", L"1", L"2", L"", L"", L"", L""},
                          {L"Body", L"3", L"7", L"1", L"UppercaseRomanNumeral", L"p.", L"-"}};
     // A set stating 5 holds three pages; pages and sets alternate.
-    document.Pages = Set(L"1", {Leaf(L"101", L"Page_1/Content.xml"),
-                                Set(L"5", {Leaf(L"102", L"Page_2.xml"), Leaf(L"103", L"Page_3.xml"),
-                                           Leaf(L"104", L"Page_4.xml")}),
-                                Set(L"0", {Leaf(L"105", L"Page_5.xml"),
-                                           Set(L"7", {Leaf(L"106", L"../Loose/P6.xml")})}),
-                                Leaf(L"107", L"/Page_7.xml")});
-    OutlineEntry styled = Entry(L"Styled");
+    document.Pages =
+        PageSetNode(L"1", {PageLeafNode(L"101", L"Page_1/Content.xml"),
+                           PageSetNode(L"5", {PageLeafNode(L"102", L"Page_2.xml"), PageLeafNode(L"103", L"Page_3.xml"),
+                                              PageLeafNode(L"104", L"Page_4.xml")}),
+                           PageSetNode(L"0", {PageLeafNode(L"105", L"Page_5.xml"),
+                                              PageSetNode(L"7", {PageLeafNode(L"106", L"../Loose/P6.xml")})}),
+                           PageLeafNode(L"107", L"/Page_7.xml")});
+    OutlineEntry styled = OutlineItem(L"Styled");
     styled.TextStyle = L"1F";
     styled.TextColor = L"[R #FF #0 #0]";
     styled.Expanded = L"false";
-    OutlineEntry untitled = Entry(L"");
-    untitled.Children = {Entry(L"Lost with its parent")};
+    OutlineEntry untitled = OutlineItem(L"");
+    untitled.Children = {OutlineItem(L"Lost with its parent")};
     document.Outlines = {
-        Entry(L"1", {Entry(L"1.1", {Entry(L"1.1.1", {Entry(L"1.1.1.1", {Entry(L"1.1.1.1.1")})})}),
-                     Entry(L"1.2")}),
-        untitled, styled, Entry(L"3")};
+        OutlineItem(L"1", {OutlineItem(L"1.1",
+                                       {OutlineItem(L"1.1.1", {OutlineItem(L"1.1.1.1", {OutlineItem(L"1.1.1.1.1")})})}),
+                           OutlineItem(L"1.2")}),
+        untitled, styled, OutlineItem(L"3")};
     document.Outlines[3].TextStyle = L"03";
 
     Element area{L"Area", {{L"Start", L"0 0"}}, L"", {{L"Line", {}, L"100 0", {}}, {L"Line", {}, L"100 50", {}}}};

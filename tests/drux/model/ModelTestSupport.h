@@ -135,4 +135,30 @@ public:
     std::unique_ptr<CXPLDocument> Document;
 };
 
+// Page tree nodes and outline entries of the books druxgen writes.
+inline druxgen::PageNode PageLeafNode(const wchar_t* id, const wchar_t* baseLoc)
+{
+    druxgen::PageNode leaf;
+    leaf.ID = id;
+    leaf.BaseLoc = baseLoc;
+    return leaf;
+}
+
+inline druxgen::PageNode PageSetNode(const wchar_t* count, std::vector<druxgen::PageNode> children)
+{
+    druxgen::PageNode set;
+    set.Set = true;
+    set.Count = count;
+    set.Children = std::move(children);
+    return set;
+}
+
+inline druxgen::OutlineEntry OutlineItem(const wchar_t* title, std::vector<druxgen::OutlineEntry> children = {})
+{
+    druxgen::OutlineEntry entry;
+    entry.Title = title;
+    entry.Children = std::move(children);
+    return entry;
+}
+
 }  // namespace modeltest

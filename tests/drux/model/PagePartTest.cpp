@@ -18,18 +18,17 @@
 namespace {
 
 using namespace modeltest;
-using druxgen::BlockItem;
 using druxgen::Element;
 
 // The unit IDs of a block's units in order, nested blocks written as
 // "[ID ...]".
-std::string Outline(const CXPLPageBlock& block)
+std::string BlockOutline(const CXPLPageBlock& block)
 {
     std::string out = "[" + std::to_string(block.ID);
     if (block.Units != nullptr) {
         for (const CXPLBaseUnit* unit : *block.Units) {
             if (unit->GetUnitKind() == kXPLUnitPageBlock)
-                out += " " + Outline(*static_cast<const CXPLPageBlock*>(unit));
+                out += " " + BlockOutline(*static_cast<const CXPLPageBlock*>(unit));
             else
                 out += " " + std::to_string(unit->ID);
         }
@@ -45,7 +44,7 @@ TEST(PagePart, BlocksNestThreeDeepInDocumentOrderAndReferencesOwnTheirClips)
     page.Area.BleedBox = L"1 2 3 4";
     page.PageRes = {L"Res/Page_1.xml", L"../Shared.xml"};
     druxgen::Layer layer;
-    BlockItem clipped = Object(L"12", L"500");
+    druxgen::BlockItem clipped = Object(L"12", L"500");
     clipped.Object.CTM = L"[2 0 0 2 10 20]";
     clipped.Object.Clips = {{{L"", L"3", L"600"}, {L"[1 0 0 1 5 5]", L"", L"601"}}, {{L"", L"", L"602"}}};
     druxgen::PageBlock outer;
@@ -80,7 +79,7 @@ TEST(PagePart, BlocksNestThreeDeepInDocumentOrderAndReferencesOwnTheirClips)
     EXPECT_EQ(read->Content, readLayer->Owner);
     ASSERT_EQ(1u, readLayer->PageBlocks->size());
     const CXPLPageBlock* block = readLayer->PageBlocks->front();
-    EXPECT_EQ("[1 11 [2 21 [3 31] 22] 12]", Outline(*block));
+    EXPECT_EQ("[1 11 [2 21 [3 31] 22] 12]", BlockOutline(*block));
     const auto* middle = static_cast<const CXPLPageBlock*>((*block->Units)[1]);
     EXPECT_EQ(block, middle->Owner);
     EXPECT_EQ(middle, (*middle->Units)[1]->Owner);
@@ -115,12 +114,12 @@ TEST(PagePart, AVersionOnePageGivesItsReferencesDecreasingTemporaryIDs)
     druxgen::PageBlock block;
     block.ID = L"1";
     for (const wchar_t* baseRef : {L"400", L"401", L"402"}) {
-        BlockItem item = Object(L"", baseRef);
+        druxgen::BlockItem item = Object(L"", baseRef);
         item.Object.Boundary = L"0 0 10 10";
         block.Items.push_back(item);
     }
     block.Items[2].Object.ID = L"77";
-    BlockItem unbounded = Object(L"", L"403");
+    druxgen::BlockItem unbounded = Object(L"", L"403");
     block.Items.push_back(unbounded);
     layer.Blocks = {block};
     page.Layers = {layer};
@@ -138,7 +137,7 @@ TEST(PagePart, AVersionOnePageGivesItsReferencesDecreasingTemporaryIDs)
     EXPECT_EQ((std::vector<int64_t>{1002, 1009}), test.TakeCodes());
 
     // The same page in version 1.1: no boundary needed, the IDs required.
-    for (BlockItem& item : block.Items) {
+    for (druxgen::BlockItem& item : block.Items) {
         item.Object.Boundary.clear();
         item.Object.ID = L"9";
     }

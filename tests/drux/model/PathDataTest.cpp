@@ -15,7 +15,7 @@ namespace {
 
 using namespace modeltest;
 
-XMLSAXValue Text(const wchar_t* text)
+XMLSAXValue TextValue(const wchar_t* text)
 {
     XMLSAXValue value;
     value.type = XMLSAXValue::kText;
@@ -26,12 +26,12 @@ XMLSAXValue Text(const wchar_t* text)
 TEST(PathData, AStartSegmentReadsAPosition)
 {
     CXPLPathStartData start;
-    EXPECT_EQ(0, XPLConvertText(&start, Text(L" 12.5  -3 ")));
+    EXPECT_EQ(0, XPLConvertText(&start, TextValue(L" 12.5  -3 ")));
     EXPECT_EQ(12.5, start.Point.x);
     EXPECT_EQ(-3, start.Point.y);
     // A blank text or a single number is refused; the point stays.
-    EXPECT_NE(0, XPLConvertText(&start, Text(L"   ")));
-    EXPECT_NE(0, XPLConvertText(&start, Text(L"7")));
+    EXPECT_NE(0, XPLConvertText(&start, TextValue(L"   ")));
+    EXPECT_NE(0, XPLConvertText(&start, TextValue(L"7")));
     EXPECT_EQ(-3, start.Point.y);
     XMLSAXValue number;
     number.type = XMLSAXValue::kInt;

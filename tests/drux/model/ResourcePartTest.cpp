@@ -31,13 +31,13 @@ namespace {
 
 using namespace modeltest;
 
-constexpr int32_t kVersions[] = {kXPLVersion1_0, kXPLVersion1_1, kXPLVersion1_2,
-                                 kXPLVersion1_3, kXPLVersion1_4, kXPLVersionLast};
-constexpr size_t kVersionCount = sizeof kVersions / sizeof kVersions[0];
+constexpr int32_t kResourceVersions[] = {kXPLVersion1_0, kXPLVersion1_1, kXPLVersion1_2,
+                                         kXPLVersion1_3, kXPLVersion1_4, kXPLVersionLast};
+constexpr size_t kResourceVersionCount = sizeof kResourceVersions / sizeof kResourceVersions[0];
 
 // The codes and arguments recorded, in order; the deprecation notices of
 // the last set, which it records for every node read, only as their count.
-std::string Summary(TestDocument& test)
+std::string ResourceSummary(TestDocument& test)
 {
     CXPLParseLog& log = test.Context().ParseLog;
     std::string out;
@@ -61,21 +61,21 @@ std::string Summary(TestDocument& test)
     return out;
 }
 
-struct GateCase {
+struct ResourceGate {
     const char* Name;
     uint32_t Subset;
     std::string Xml;
     // The ID that a lookup of any kind must find afterwards (0: none asked).
     int64_t Kept;
     // What the sets 1.0, 1.1, 1.2, 1.3, 1.4 and 0xFFFF record.
-    const char* Expected[kVersionCount];
+    const char* Expected[kResourceVersionCount];
 };
 
 const std::string kSpace8 = "BitsPerComponent=\"8\"";
 
 TEST(ResourcePartGates, OneSetOfPartsReadWithEverySet)
 {
-    const GateCase cases[] = {
+    const ResourceGate cases[] = {
         {"a font collection holding only a cluster", 16,
          ResWith("<Fonts><EmbeddedFontCluster ID=\"1\" BaseLoc=\"c.dat\"/></Fonts>"), 0,
          {"1010:Font", "", "", "", "", "deprecated x5"}},
@@ -110,11 +110,11 @@ TEST(ResourcePartGates, OneSetOfPartsReadWithEverySet)
          6, {"1052#5 1023:Font 1010:Font", "1052#5 1023:Font", "1052#5 1023:Font", "1052#5 1023:Font",
              "1052#5 1023:Font", "1052#5 1023:Font deprecated x16"}},
     };
-    for (const GateCase& c : cases) {
-        for (size_t v = 0; v < kVersionCount; ++v) {
-            TestDocument test(kVersions[v], c.Subset);
+    for (const ResourceGate& c : cases) {
+        for (size_t v = 0; v < kResourceVersionCount; ++v) {
+            TestDocument test(kResourceVersions[v], c.Subset);
             auto resource = LoadResource(test, c.Xml);
-            EXPECT_EQ(c.Expected[v], Summary(test)) << c.Name << " in set " << std::hex << kVersions[v];
+            EXPECT_EQ(c.Expected[v], ResourceSummary(test)) << c.Name << " in set " << std::hex << kResourceVersions[v];
             if (c.Kept != 0) {
                 EXPECT_NE(nullptr, resource->LookupUnit(c.Kept, 0)) << c.Name;
             }
@@ -132,12 +132,12 @@ TEST(ResourcePartGates, OneSetOfPartsReadWithEverySet)
 
 // ---- Units read in version 1.3 ---------------------------------------------------
 
-struct Loaded {
+struct LoadedResource {
     TestDocument Test{kXPLVersion1_3};
     std::unique_ptr<CXPLSingleResource> Resource;
     std::vector<int64_t> Codes;
 
-    explicit Loaded(const std::string& collections, int32_t version = kXPLVersion1_3) : Test(version)
+    explicit LoadedResource(const std::string& collections, int32_t version = kXPLVersion1_3) : Test(version)
     {
         Resource = LoadResource(Test, ResWith(collections, "."));
         Codes = Test.TakeCodes();
@@ -157,8 +157,8 @@ std::string TextsXml(const std::string& codes, const std::string& attributes = "
 
 TEST(ResourceParts, TextCodesJoinTheirItemsAndKernings)
 {
-    Loaded kerned(TextsXml("<TextCode x=\"3\" y=\"4\">ab<Kerning>-20</Kerning>c</TextCode>"
-                           "<TextCode><Kerning>-5</Kerning>x\\\\y\\0041</TextCode>"),
+    LoadedResource kerned(TextsXml("<TextCode x=\"3\" y=\"4\">ab<Kerning>-20</Kerning>c</TextCode>"
+                                   "<TextCode><Kerning>-5</Kerning>x\\\\y\\0041</TextCode>"),
                   kXPLVersion1_2);
     EXPECT_EQ((std::vector<int64_t>{}), kerned.Codes);
     auto* text = kerned.Unit<CXPLText>(2);
@@ -184,7 +184,7 @@ TEST(ResourceParts, TextCodesJoinTheirItemsAndKernings)
     // Before 1.2 a text code has no child elements: a kerning is skipped
     // with its value, and, as an element that allows no children refuses
     // one, without a diagnostic.
-    Loaded old(TextsXml("<TextCode>a<Kerning>-20</Kerning>b</TextCode>"), kXPLVersion1_1);
+    LoadedResource old(TextsXml("<TextCode>a<Kerning>-20</Kerning>b</TextCode>"), kXPLVersion1_1);
     EXPECT_EQ((std::vector<int64_t>{}), old.Codes);
     auto* oldText = old.Unit<CXPLText>(2);
     ASSERT_NE(nullptr, oldText);
@@ -217,7 +217,7 @@ TEST(ResourceParts, TextUnitsCorrectWhatTheyCannotUse)
          {}, 0, 10},
     };
     for (const auto& c : cases) {
-        Loaded loaded(c.xml);
+        LoadedResource loaded(c.xml);
         EXPECT_EQ(c.codes, loaded.Codes) << c.name;
         auto* text = loaded.Unit<CXPLText>(2);
         ASSERT_NE(nullptr, text) << c.name;
@@ -249,11 +249,11 @@ TEST(ResourceParts, PathsNeedAStartAndImagesTheirData)
          {1124}, true},
     };
     for (const auto& c : cases) {
-        Loaded loaded(c.xml);
+        LoadedResource loaded(c.xml);
         EXPECT_EQ(c.codes, loaded.Codes) << c.name;
         EXPECT_EQ(c.kept, loaded.Resource->LookupUnit(2, 0) != nullptr) << c.name;
     }
-    Loaded image("<Images><Image ID=\"2\" UnitWidth=\"0\"><Data><ImageFile>a.png</ImageFile></Data></Image></Images>");
+    LoadedResource image("<Images><Image ID=\"2\" UnitWidth=\"0\"><Data><ImageFile>a.png</ImageFile></Data></Image></Images>");
     auto* unit = image.Unit<CXPLImage>(2);
     ASSERT_NE(nullptr, unit);
     EXPECT_EQ(1.0, unit->UnitWidth);
@@ -263,10 +263,10 @@ TEST(ResourceParts, PathsNeedAStartAndImagesTheirData)
     EXPECT_EQ("/Doc_1/a.png", druxtest::Text(file->File.GetPath()));
 
     // Both data forms: the one read last stays, the first is freed.
-    Loaded both("<ColorSpaces><ColorSpace ID=\"1\" Type=\"RGB\" BitsPerComponent=\"8\"/></ColorSpaces>"
-                "<Images><ImageFileCluster ID=\"3\" BaseLoc=\"c.dat\"/><Image ID=\"2\"><Data>"
-                "<ImageFile>a.png</ImageFile><ImageFileEx BaseRef=\"3\" Index=\"4\" ColorSpace=\"1\"/>"
-                "</Data></Image></Images>");
+    LoadedResource both("<ColorSpaces><ColorSpace ID=\"1\" Type=\"RGB\" BitsPerComponent=\"8\"/></ColorSpaces>"
+                        "<Images><ImageFileCluster ID=\"3\" BaseLoc=\"c.dat\"/><Image ID=\"2\"><Data>"
+                        "<ImageFile>a.png</ImageFile><ImageFileEx BaseRef=\"3\" Index=\"4\" ColorSpace=\"1\"/>"
+                        "</Data></Image></Images>");
     EXPECT_EQ((std::vector<int64_t>{}), both.Codes);
     auto* tiny = dynamic_cast<CXPLTinyImageData*>(both.Unit<CXPLImage>(2)->Data.Data);
     ASSERT_NE(nullptr, tiny);
@@ -312,12 +312,12 @@ TEST(ResourceParts, ShadingsCheckTheirDataAndTheirFunction)
          {1074}, true},
     };
     for (const auto& c : cases) {
-        Loaded loaded(space + c.xml);
+        LoadedResource loaded(space + c.xml);
         EXPECT_EQ(c.codes, loaded.Codes) << c.name;
         EXPECT_EQ(c.kept, loaded.Resource->LookupUnit(2, 0) != nullptr) << c.name;
     }
 
-    Loaded stops(space + "<Shadings><AxialShd ID=\"2\" StartPoint=\"0 0\" EndPoint=\"1 1\"><ColorSpace>1</ColorSpace>"
+    LoadedResource stops(space + "<Shadings><AxialShd ID=\"2\" StartPoint=\"0 0\" EndPoint=\"1 1\"><ColorSpace>1</ColorSpace>"
                          "<StartColor Value=\"1 2 3\"/><EndColor Value=\"4 5 6\"/>" +
                  Stop(0.2) + Stop(0.1) + Stop(1.5) + "</AxialShd></Shadings>");
     EXPECT_EQ((std::vector<int64_t>{1075}), stops.Codes);
@@ -374,7 +374,7 @@ TEST(ResourceParts, TablesAreCheckedAgainstABoundedGrid)
          TableXml("GridV=\"3\" GridH=\"2\"", "<Row StartGridH=\"0\">" + Cell(3) + "</Row>"), {1202, 1023}, false},
     };
     for (const auto& c : cases) {
-        Loaded loaded(c.xml, kXPLVersion1_2);
+        LoadedResource loaded(c.xml, kXPLVersion1_2);
         EXPECT_EQ(c.codes, loaded.Codes) << c.name;
         EXPECT_EQ(c.kept, loaded.Resource->LookupUnit(2, 0) != nullptr) << c.name;
     }
@@ -389,9 +389,9 @@ const std::string kCaption = "<Caption/>";
 
 TEST(ResourceParts, FormControlsAreCheckedAndRadiosBelongToTheirGroup)
 {
-    Loaded group(ControlsXml("<RadioGroup ID=\"2\" Width=\"5\" Height=\"5\" Binding=\"b\">" + kCaption +
-                             "<Radio ID=\"3\" Width=\"1\" Height=\"1\" UIBoundary=\"0 0 1 1\" Pos=\"0 0\" Value=\"x\">" +
-                             kCaption + "</Radio><Radio ID=\"4\" Width=\"1\" Height=\"1\" UIBoundary=\"0 0 1 1\" "
+    LoadedResource group(ControlsXml("<RadioGroup ID=\"2\" Width=\"5\" Height=\"5\" Binding=\"b\">" + kCaption +
+                                     "<Radio ID=\"3\" Width=\"1\" Height=\"1\" UIBoundary=\"0 0 1 1\" Pos=\"0 0\" Value=\"x\">" +
+                                     kCaption + "</Radio><Radio ID=\"4\" Width=\"1\" Height=\"1\" UIBoundary=\"0 0 1 1\" "
                                         "Pos=\"0 0\" Value=\"y\">" +
                              kCaption + "</Radio></RadioGroup>"));
     EXPECT_EQ((std::vector<int64_t>{}), group.Codes);
@@ -433,13 +433,13 @@ TEST(ResourceParts, FormControlsAreCheckedAndRadiosBelongToTheirGroup)
          {1160}, true},
     };
     for (const auto& c : cases) {
-        Loaded loaded(ControlsXml(c.xml));
+        LoadedResource loaded(ControlsXml(c.xml));
         EXPECT_EQ(c.codes, loaded.Codes) << c.name;
         EXPECT_EQ(c.kept, loaded.Resource->LookupUnit(2, 0) != nullptr) << c.name;
     }
 
-    Loaded list(ControlsXml("<DropdownList ID=\"2\" Width=\"5\" Height=\"5\" Binding=\"b\" UIBoundary=\"0 0 1 1\">" +
-                            kCaption + "<Items ItemHeight=\"2\"><Item ItemText=\"a\" ItemValue=\"v\"/>"
+    LoadedResource list(ControlsXml("<DropdownList ID=\"2\" Width=\"5\" Height=\"5\" Binding=\"b\" UIBoundary=\"0 0 1 1\">" +
+                                    kCaption + "<Items ItemHeight=\"2\"><Item ItemText=\"a\" ItemValue=\"v\"/>"
                                        "<Item ItemText=\"b\"/></Items></DropdownList>"
                                        "<CheckBox ID=\"3\" Width=\"5\" Height=\"5\" Binding=\"c\" UIBoundary=\"0 0 1 1\" "
                                        "OnValue=\"Yes\">" +
@@ -531,7 +531,7 @@ TEST(ResourceParts, CompositeMasksNeedAnImageOrAUsableAlphaArray)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Loaded loaded(c.xml, c.version);
+        LoadedResource loaded(c.xml, c.version);
         EXPECT_EQ(c.codes, loaded.Codes);
         auto* unit = loaded.Unit<CXPLCompositeGraphicUnit>(7);
         if (c.outcome == kDropped) {
@@ -581,7 +581,7 @@ TEST(ResourceParts, CompositeFunctionsMustHaveCompiled)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Loaded loaded(functions + MaskedXml("<Function>" + std::to_string(c.function) + "</Function>"));
+        LoadedResource loaded(functions + MaskedXml("<Function>" + std::to_string(c.function) + "</Function>"));
         // 3085 is the failed function's own notice.
         EXPECT_EQ(c.codes, loaded.Codes);
         auto* unit = loaded.Unit<CXPLCompositeGraphicUnit>(7);
@@ -610,8 +610,8 @@ TEST(ResourceParts, PathsKeepTheirFillRule)
     ASSERT_NE(nullptr, output);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Loaded loaded("<Paths><Path ID=\"2\" Fill=\"true\" Stroke=\"false\"" + c.rule + ">" + nested +
-                      "</Path></Paths>");
+        LoadedResource loaded("<Paths><Path ID=\"2\" Fill=\"true\" Stroke=\"false\"" + c.rule + ">" + nested +
+                              "</Path></Paths>");
         EXPECT_EQ((std::vector<int64_t>{}), loaded.Codes);
         auto* path = loaded.Unit<CXPLPath>(2);
         ASSERT_NE(nullptr, path);

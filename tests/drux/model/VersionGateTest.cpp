@@ -54,7 +54,7 @@ struct GateCase {
     const char* Expected[kVersionCount];
 };
 
-std::string Read(const GateCase& gate, int32_t version)
+std::string ReadGate(const GateCase& gate, int32_t version)
 {
     TestDocument test(version, gate.Subset);
     if (gate.IsPage) {
@@ -164,7 +164,7 @@ TEST(VersionGates, OneSetOfSnippetsReadWithEverySet)
     for (const GateCase& gate : cases) {
         for (size_t v = 0; v < kVersionCount; ++v) {
             SCOPED_TRACE(std::string(gate.Name) + ", version word " + std::to_string(kVersions[v]));
-            EXPECT_EQ(gate.Expected[v], Read(gate, kVersions[v]));
+            EXPECT_EQ(gate.Expected[v], ReadGate(gate, kVersions[v]));
         }
     }
 }

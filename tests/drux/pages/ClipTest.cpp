@@ -23,8 +23,6 @@ using namespace druxtest;
 using namespace drawingtest;
 using namespace pagestest;
 
-constexpr __DK_MATRIX kIdentity{1, 0, 0, 1, 0, 0};
-
 using ClipFixture = ResourceFixture;
 
 __XPL_CLIPAREA Area(int64_t unit, int64_t param = 0, __DK_MATRIX ctm = kIdentity)
@@ -201,7 +199,7 @@ TEST(Clip, EqualityWithinATolerance)
     EXPECT_FALSE(base->IsEqual(MakeClip(f, {Area(1, 0, {1, 0, 0, 1, 10, 10}), Area(2)}).get()));
 }
 
-std::string Written(const CXPLClip& clip, int32_t version, int* rc)
+std::string WrittenClip(const CXPLClip& clip, int32_t version, int* rc)
 {
     const WrittenXML written = WriteXMLText(L"", [&](IEosXMLSAXWriter* writer) {
         writer->StartElement(L"Clips", nullptr);
@@ -226,7 +224,7 @@ TEST(Clip, EditorChangesAndWritesAreas)
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->QueryInterface(kXEKIIDClip), static_cast<IXEKClip*>(&clip));
     int rc = 0;
-    Written(clip, 258, &rc);
+    WrittenClip(clip, 258, &rc);
     EXPECT_EQ(rc, kXPLClipWriteNoArea);
 
     EXPECT_EQ(editor->AddPathArea(nullptr, nullptr, nullptr), 5);
@@ -237,11 +235,11 @@ TEST(Clip, EditorChangesAndWritesAreas)
     EXPECT_EQ((*clip.Areas)[1].DrawParam, 8);
 
     // The identity is never written, nor any matrix at version 256.
-    std::string text = Written(clip, 257, &rc);
+    std::string text = WrittenClip(clip, 257, &rc);
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(text, "<Clips><Area PageObject=\"7\"/><Area CTM=\"[1 0 0 1 3 4]\" DrawParam=\"8\" PageObject=\"7\"/>"
                     "</Clips>");
-    text = Written(clip, 256, &rc);
+    text = WrittenClip(clip, 256, &rc);
     EXPECT_EQ(text.find("CTM"), std::string::npos);
 
     EXPECT_EQ(editor->Offset(1, 1), 0);

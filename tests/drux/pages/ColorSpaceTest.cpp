@@ -17,7 +17,7 @@ namespace {
 using namespace druxtest;
 using namespace pagestest;
 
-__DK_COLOR* Color(const wchar_t* text)
+__DK_COLOR* ParsedColor(const wchar_t* text)
 {
     auto* color = new __DK_COLOR();
     EXPECT_NE(ParseDKColor(text, color), nullptr);
@@ -44,7 +44,7 @@ struct SpaceFixture {
         if (!palette.empty()) {
             space->Palette.Colors = new std::vector<__DK_COLOR*>();
             for (const wchar_t* text : palette)
-                space->Palette.Colors->push_back(Color(text));
+                space->Palette.Colors->push_back(ParsedColor(text));
         }
         Spaces->Units->push_back(space);
         return space;
@@ -178,7 +178,7 @@ TEST(ColorSpace, ResolvingColours)
     EXPECT_EQ(CXPLColorSpace::ResolveColor(nullptr, untouched, space), 0);
 
     __DK_COLORDATA value;
-    value.Value = Color(L"[R #1 #2 #3]");
+    value.Value = ParsedColor(L"[R #1 #2 #3]");
     EXPECT_EQ(CXPLColorSpace::ResolveColor(&value, target, nullptr), 1);
     EXPECT_EQ(target.argb & 0xFFFFFF, 0x010203u);
 }

@@ -18,8 +18,7 @@
 namespace {
 
 using namespace drawingtest;
-
-constexpr __DK_MATRIX kIdentity{1, 0, 0, 1, 0, 0};
+using pagestest::kIdentity;
 
 // Filled rectangles to clip by, and references carrying clips of them.
 struct ContextFixture {

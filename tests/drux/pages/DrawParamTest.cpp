@@ -179,7 +179,7 @@ TEST(DrawParam, JoinAndCapCodes)
     EXPECT_EQ(p.GetCap(true), 0);
 }
 
-std::string Write(CXPLDrawParam& p, int32_t version)
+std::string WriteParam(CXPLDrawParam& p, int32_t version)
 {
     const WrittenXML written = WriteXMLText(L"", [&](IEosXMLSAXWriter* writer) {
         writer->StartElement(L"DrawParam", nullptr);
@@ -195,7 +195,7 @@ TEST(DrawParam, WriteRules)
 {
     CXPLDrawParam p;
     p.ID = 6;
-    EXPECT_EQ(Write(p, 258), "<DrawParam ID=\"6\"/>");
+    EXPECT_EQ(WriteParam(p, 258), "<DrawParam ID=\"6\"/>");
 
     auto* editor = static_cast<CXPLDrawParamEditor*>(p.GetEditor());
     const double lengths[] = {3, 1};
@@ -210,13 +210,13 @@ TEST(DrawParam, WriteRules)
     red.ints[0] = 255;
     editor->SetFillColor(&red);
     EXPECT_EQ(p.GetWidth(true), -3);  // kept as set
-    EXPECT_EQ(Write(p, 258), "<DrawParam ID=\"6\"><FillColor Value=\"[R #FF #0 #0]\"/><Width>0</Width>"
+    EXPECT_EQ(WriteParam(p, 258), "<DrawParam ID=\"6\"><FillColor Value=\"[R #FF #0 #0]\"/><Width>0</Width>"
                              "<Join>1</Join><Dash>[2.000 [3.000 1.000]]</Dash><Cap>2</Cap>"
                              "<MiterLimit>4</MiterLimit></DrawParam>");
     // No miter limit before version 258, nor at or below 0.
-    EXPECT_EQ(Write(p, 257).find("MiterLimit"), std::string::npos);
+    EXPECT_EQ(WriteParam(p, 257).find("MiterLimit"), std::string::npos);
     editor->SetMiterLimit(0);
-    EXPECT_EQ(Write(p, 258).find("MiterLimit"), std::string::npos);
+    EXPECT_EQ(WriteParam(p, 258).find("MiterLimit"), std::string::npos);
 
     struct DashCase {
         std::vector<double> lengths;
@@ -232,7 +232,7 @@ TEST(DrawParam, WriteRules)
         q.ID = 1;
         auto* e = static_cast<CXPLDrawParamEditor*>(q.GetEditor());
         e->SetDash(d.lengths.data(), static_cast<int32_t>(d.lengths.size()), d.offset);
-        EXPECT_NE(Write(q, 258).find(d.text), std::string::npos) << d.text;
+        EXPECT_NE(WriteParam(q, 258).find(d.text), std::string::npos) << d.text;
     }
     EXPECT_EQ(editor->SetDash(nullptr, 2, 0), 5);
     EXPECT_EQ(editor->WriteXML(nullptr, 16, 258), 5);

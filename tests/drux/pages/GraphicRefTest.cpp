@@ -27,8 +27,6 @@ namespace {
 using namespace drawingtest;
 using namespace pagestest;
 
-constexpr __DK_MATRIX kIdentity{1, 0, 0, 1, 0, 0};
-
 // A unit without a box of its own: references take theirs from the clips.
 class BoxlessUnit : public TestGraphicUnit {
 public:

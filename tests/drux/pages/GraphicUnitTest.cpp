@@ -21,8 +21,6 @@ namespace {
 using namespace druxtest;
 using namespace pagestest;
 
-constexpr __DK_MATRIX kIdentity{1, 0, 0, 1, 0, 0};
-
 // A context whose security descriptor the test scripts.
 struct SecuredContext {
     CXPLDocContext Context{CUnicodeString(L"/")};

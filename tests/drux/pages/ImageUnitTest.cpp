@@ -23,8 +23,7 @@ namespace {
 using namespace imagefixtures;
 using modeltest::LoadResource;
 using modeltest::TestDocument;
-
-const __DK_MATRIX kIdentity{1, 0, 0, 1, 0, 0};
+using pagestest::kIdentity;
 
 Bytes SmallPng()
 {

@@ -26,8 +26,7 @@ namespace {
 using namespace pagetest;
 using drawingtest::ExpectBox;
 using drawingtest::Output;
-
-constexpr __DK_MATRIX kIdentity{1, 0, 0, 1, 0, 0};
+using pagestest::kIdentity;
 
 // ---- A minimal text enumerator ---------------------------------------------------
 
@@ -322,7 +321,7 @@ TEST(PageEnumerators, RunBoxesAndPositionsFollowTheMatrixUnlessItIsTheIdentity)
 
 // ---- Enumerators -----------------------------------------------------------------------
 
-std::vector<int64_t> Walk(IXEKGraphicRefEnumerator* enumerator)
+std::vector<int64_t> WalkRefs(IXEKGraphicRefEnumerator* enumerator)
 {
     std::vector<int64_t> ids;
     while (enumerator->MoveNext()) {
@@ -356,7 +355,7 @@ TEST(PageEnumerators, ReferencesAreFilteredByKindActionsAndCustomObjects)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         ASSERT_NE(c.Enumerator, nullptr);
-        EXPECT_EQ(Walk(c.Enumerator), c.IDs);
+        EXPECT_EQ(WalkRefs(c.Enumerator), c.IDs);
         EXPECT_FALSE(c.Enumerator->MoveNext());
         EXPECT_EQ(c.Enumerator->GetCurrent(), nullptr);
         page->ReleaseGraphicRefEnumerator(c.Enumerator);

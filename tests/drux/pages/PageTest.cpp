@@ -24,13 +24,8 @@ namespace {
 using namespace pagetest;
 using drawingtest::ExpectBox;
 using drawingtest::Output;
-
-constexpr __DK_MATRIX kIdentity{1, 0, 0, 1, 0, 0};
-
-std::string Text(const CUnicodeString& text)
-{
-    return druxtest::Narrow(text.GetBuffer());
-}
+using druxtest::Text;
+using pagestest::kIdentity;
 
 CXPLGraphicRef* RefAt(CXPLPage& page, uint32_t layer, int32_t block, int32_t index)
 {
@@ -277,9 +272,9 @@ struct MoveLog {
     std::vector<std::string> Lines;
 };
 
-class LoggingMotionNode : public CXPLMotionAnimTimeNode {
+class PageMotionNode : public CXPLMotionAnimTimeNode {
 public:
-    LoggingMotionNode(MoveLog* log, std::string name) : m_log(log), m_name(std::move(name)) {}
+    PageMotionNode(MoveLog* log, std::string name) : m_log(log), m_name(std::move(name)) {}
     void ApplyAtTime(int32_t leading, const uint8_t*) override
     {
         m_log->Lines.push_back(m_name + " " + std::to_string(leading));
@@ -303,8 +298,8 @@ TEST(Page, TimeLineStatesBindOnScreenOnlyAndKeepMainLeavesTheMainLine)
     ASSERT_EQ(page->Load(2), 0);
 
     MoveLog log;
-    LoggingMotionNode mainNode(&log, "main");
-    LoggingMotionNode furtherNode(&log, "further");
+    PageMotionNode mainNode(&log, "main");
+    PageMotionNode furtherNode(&log, "further");
     RefAt(*page, 0, 0, 0)->AddMotionAnimationNode(50, &mainNode);
     RefAt(*page, 0, 0, 1)->AddMotionAnimationNode(60, &furtherNode);
 

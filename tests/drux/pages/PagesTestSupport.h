@@ -15,6 +15,9 @@
 
 namespace pagestest {
 
+// The matrix that moves nothing.
+constexpr __DK_MATRIX kIdentity{1, 0, 0, 1, 0, 0};
+
 class TestGraphicUnitEditor;
 
 // A graphic unit of a type the test chooses, whose Draw records the matrix

@@ -19,8 +19,6 @@ namespace {
 using namespace drawingtest;
 using namespace pagestest;
 
-constexpr __DK_MATRIX kIdentity{1, 0, 0, 1, 0, 0};
-
 // A path with a context whose parse log records.
 struct LoggedPath {
     CXPLDocContext Context{CUnicodeString(L"/")};
@@ -170,7 +168,7 @@ TEST(Path, SegmentRecordsAreAppliedInOrder)
 }
 
 // The path's output path under a matrix, as recorded calls.
-RecordingPath Outline(const wchar_t* text, const __DK_MATRIX& ctm = kIdentity, int rule = 1)
+RecordingPath BuiltOutline(const wchar_t* text, const __DK_MATRIX& ctm = kIdentity, int rule = 1)
 {
     LoggedPath p;
     p.Path.Rule = DK_FILLRULE_TYPE(rule);
@@ -190,19 +188,19 @@ void ExpectNumbers(const PathCall* call, const std::vector<double>& expected)
 
 TEST(Path, OutputPathOfLinesRectanglesAndRules)
 {
-    RecordingPath triangle = Outline(L"S 0 0 L 100 0 L 100 50 C", {2, 0, 0, 2, 1, 1});
+    RecordingPath triangle = BuiltOutline(L"S 0 0 L 100 0 L 100 50 C", {2, 0, 0, 2, 1, 1});
     EXPECT_EQ(triangle.Names(), "BeginFigure MoveTo LineTo LineTo CloseFigure SetFillMode");
     ExpectNumbers(triangle.Find("MoveTo"), {1, 1});
     ExpectNumbers(triangle.Find("LineTo", 1), {201, 101});
     ExpectNumbers(triangle.Find("SetFillMode"), {1});
 
-    RecordingPath rect = Outline(L"R 10 10 80 40", kIdentity, 2);
+    RecordingPath rect = BuiltOutline(L"R 10 10 80 40", kIdentity, 2);
     EXPECT_EQ(rect.Names(), "BeginFigure MoveTo LineTo LineTo LineTo CloseFigure SetFillMode");
     ExpectNumbers(rect.Find("LineTo", 1), {90, 50});
     ExpectNumbers(rect.Find("LineTo", 2), {10, 50});
     ExpectNumbers(rect.Find("SetFillMode"), {0});
 
-    RecordingPath curves = Outline(L"S 0 0 M 1 1 Q 1 2 3 4 B 5 6 7 8 9 10", kIdentity, 7);
+    RecordingPath curves = BuiltOutline(L"S 0 0 M 1 1 Q 1 2 3 4 B 5 6 7 8 9 10", kIdentity, 7);
     EXPECT_EQ(curves.Names(), "BeginFigure MoveTo MoveTo QuadTo CubicTo");  // rule 7 sets no mode
     ExpectNumbers(curves.Find("CubicTo"), {5, 6, 7, 8, 9, 10});
 
@@ -216,45 +214,45 @@ TEST(Path, ArcsInCentreForm)
 {
     // Radii of 1 cannot span a chord of 10: they grow to 5, the centre lies
     // midway, and the arc runs from 180 degrees through 180 more.
-    RecordingPath enlarged = Outline(L"S 0 0 A 1 1 0 0 1 10 0", {2, 0, 0, 2, 1, 1});
+    RecordingPath enlarged = BuiltOutline(L"S 0 0 A 1 1 0 0 1 10 0", {2, 0, 0, 2, 1, 1});
     EXPECT_EQ(enlarged.Names(), "BeginFigure MoveTo AddArc MoveTo SetFillMode");
     ExpectNumbers(enlarged.Find("AddArc"), {-5, -5, 5, 5, 2, 0, 0, 2, 11, 1, 180, 180});
     ExpectNumbers(enlarged.Find("MoveTo", 1), {21, 1});
 
     // A quarter circle of radius 10 from (0, 0) to (10, 10): centre (0, 10),
     // start at -90 degrees, sweep +90 (clockwise on a y-down page).
-    RecordingPath quarter = Outline(L"S 0 0 A 10 10 0 0 1 10 10");
+    RecordingPath quarter = BuiltOutline(L"S 0 0 A 10 10 0 0 1 10 10");
     ExpectNumbers(quarter.Find("AddArc"), {-10, -10, 10, 10, 1, 0, 0, 1, 0, 10, -90, 90});
     // The other sweep direction takes the centre across the chord.
-    RecordingPath counter = Outline(L"S 0 0 A 10 10 0 0 0 10 10");
+    RecordingPath counter = BuiltOutline(L"S 0 0 A 10 10 0 0 0 10 10");
     ExpectNumbers(counter.Find("AddArc"), {-10, -10, 10, 10, 1, 0, 0, 1, 10, 0, 180, -90});
     // The large arc with the same sweep goes the long way round.
-    RecordingPath large = Outline(L"S 0 0 A 10 10 0 1 1 10 10");
+    RecordingPath large = BuiltOutline(L"S 0 0 A 10 10 0 1 1 10 10");
     ExpectNumbers(large.Find("AddArc"), {-10, -10, 10, 10, 1, 0, 0, 1, 10, 0, 180, 270});
 
     // Radii of 0 draw a line; an end on the start draws nothing.
-    EXPECT_EQ(Outline(L"S 0 0 A 0 0 0 0 1 10 5").Names(), "BeginFigure MoveTo LineTo SetFillMode");
-    ExpectNumbers(Outline(L"S 0 0 A 0 0 0 0 1 10 5").Find("LineTo"), {10, 5});
-    EXPECT_EQ(Outline(L"S 3 3 A 5 5 0 0 1 3 3").Names(), "BeginFigure MoveTo SetFillMode");
+    EXPECT_EQ(BuiltOutline(L"S 0 0 A 0 0 0 0 1 10 5").Names(), "BeginFigure MoveTo LineTo SetFillMode");
+    ExpectNumbers(BuiltOutline(L"S 0 0 A 0 0 0 0 1 10 5").Find("LineTo"), {10, 5});
+    EXPECT_EQ(BuiltOutline(L"S 3 3 A 5 5 0 0 1 3 3").Names(), "BeginFigure MoveTo SetFillMode");
 
     // After a curve the arc starts at the curve's end (10, 0), not at its
     // control point: with radius 5 its centre is (15, 0).
-    ExpectNumbers(Outline(L"S 0 0 Q 5 5 10 0 A 5 5 0 0 1 20 0").Find("AddArc"),
+    ExpectNumbers(BuiltOutline(L"S 0 0 Q 5 5 10 0 A 5 5 0 0 1 20 0").Find("AddArc"),
                   {-5, -5, 5, 5, 1, 0, 0, 1, 15, 0, 180, 180});
-    ExpectNumbers(Outline(L"S 0 0 B 1 1 2 2 10 0 A 5 5 0 0 1 20 0").Find("AddArc"),
+    ExpectNumbers(BuiltOutline(L"S 0 0 B 1 1 2 2 10 0 A 5 5 0 0 1 20 0").Find("AddArc"),
                   {-5, -5, 5, 5, 1, 0, 0, 1, 15, 0, 180, 180});
 }
 
 TEST(Path, EllipsesKeepTheirAxisRatio)
 {
     // Eccentricity e gives the axes r and r (1 - e) / (1 + e).
-    RecordingPath ellipse = Outline(L"E 50 50 20 0.5 0");
+    RecordingPath ellipse = BuiltOutline(L"E 50 50 20 0.5 0");
     EXPECT_EQ(ellipse.Names(), "BeginFigure MoveTo AddArc CloseFigure SetFillMode");
     ExpectNumbers(ellipse.Find("MoveTo"), {70, 50});
     ExpectNumbers(ellipse.Find("AddArc"), {-20, -20.0 / 3, 20, 20.0 / 3, 1, 0, 0, 1, 50, 50, 0, 360});
 
     // Turned by 90 degrees, the figure starts below the centre.
-    RecordingPath turned = Outline(L"E 50 50 20 0 450");
+    RecordingPath turned = BuiltOutline(L"E 50 50 20 0 450");
     ExpectNumbers(turned.Find("MoveTo"), {50, 70});
     ExpectNumbers(turned.Find("AddArc"), {-20, -20, 20, 20, 0, 1, -1, 0, 50, 50, 0, 360});
 

@@ -57,7 +57,7 @@ struct ContentBuilder {
     }
 };
 
-std::vector<int64_t> Walk(CXPLGraphicUnitEnumerator& walk)
+std::vector<int64_t> WalkUnits(CXPLGraphicUnitEnumerator& walk)
 {
     std::vector<int64_t> ids;
     while (walk.MoveNext())
@@ -82,7 +82,7 @@ TEST(GraphicUnitEnumerator, NestedBlocksInDocumentOrderAndEmptyContents)
         ContentBuilder::Layer({ContentBuilder::Block({b.Ref(6, path)})}),
     }));
     CXPLGraphicUnitEnumerator walk(content->Layers);
-    EXPECT_EQ(Walk(walk), (std::vector<int64_t>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(WalkUnits(walk), (std::vector<int64_t>{1, 2, 3, 4, 5, 6}));
 
     std::unique_ptr<CXPLContent> hollow(ContentBuilder::Content(
         {new CXPLLayer(), ContentBuilder::Layer({ContentBuilder::Block({}), new CXPLPageBlock()})}));
@@ -111,7 +111,7 @@ TEST(GraphicUnitEnumerator, TypeFilterAndUnboundReferences)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filter);
         CXPLGraphicUnitEnumerator walk(content->Layers, c.filter);
-        EXPECT_EQ(Walk(walk), c.expected);
+        EXPECT_EQ(WalkUnits(walk), c.expected);
     }
 }
 
@@ -131,7 +131,7 @@ TEST(GraphicUnitEnumerator, DescentIntoCompositesCombinesTheirMatrices)
          b.Ref(5, path)})})}));
 
     CXPLGraphicUnitEnumerator flat(content->Layers);
-    EXPECT_EQ(Walk(flat), (std::vector<int64_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(WalkUnits(flat), (std::vector<int64_t>{1, 2, 3, 4, 5}));
 
     CXPLGraphicUnitEnumerator deep(content->Layers);
     deep.SetDescendIntoComposites(true);
@@ -150,7 +150,7 @@ TEST(GraphicUnitEnumerator, DescentIntoCompositesCombinesTheirMatrices)
 
     CXPLGraphicUnitEnumerator images(content->Layers, kXPLUnitImage);
     images.SetDescendIntoComposites(true);
-    EXPECT_EQ(Walk(images), (std::vector<int64_t>{21}));
+    EXPECT_EQ(WalkUnits(images), (std::vector<int64_t>{21}));
 }
 
 TEST(GraphicUnitEnumerator, CompositesThatHoldThemselvesAreWalkedOnce)
@@ -172,7 +172,7 @@ TEST(GraphicUnitEnumerator, CompositesThatHoldThemselvesAreWalkedOnce)
 
     CXPLGraphicUnitEnumerator walk(page->Layers);
     walk.SetDescendIntoComposites(true);
-    EXPECT_EQ(Walk(walk), (std::vector<int64_t>{7, 11, 21, 21, 11, 4}));
+    EXPECT_EQ(WalkUnits(walk), (std::vector<int64_t>{7, 11, 21, 21, 11, 4}));
 }
 
 // Composites that each place the next one twice: the walk stops
@@ -195,7 +195,7 @@ TEST(GraphicUnitEnumerator, FanOutOfNestedCompositesIsBounded)
     }
     CXPLGraphicUnitEnumerator walk(levels[0]->Content->Layers);
     walk.SetDescendIntoComposites(true);
-    const size_t visited = Walk(walk).size();
+    const size_t visited = WalkUnits(walk).size();
     EXPECT_GT(visited, 0u);
     EXPECT_LE(visited, static_cast<size_t>(CXPLGraphicUnitEnumerator::kMaxCompositeDescents));
 }

@@ -357,8 +357,8 @@ TEST_F(TextUnitTest, CodeBoundsOfACharacterRangeFollowTheReadDirectionOntoARotat
 
 // A recording output system on a 40 by 30 window, antialiasing on; a
 // printing one prefers text outlines.
-struct Output {
-    explicit Output(bool printing = false)
+struct SmallOutput {
+    explicit SmallOutput(bool printing = false)
     {
         target.lWidth = 40;
         target.lHeight = 30;
@@ -393,7 +393,7 @@ TEST_F(TextUnitTest, DrawingPicksBitmapsOrPathsBySizeAndStroke)
         {1, false, true, 0, 2},    // an output that prefers outlines
     };
     for (const auto& c : cases) {
-        Output out(c.printing);
+        SmallOutput out(c.printing);
         Text.Stroke = c.stroke;
         const __DK_MATRIX matrix = {c.scale, 0, 0, c.scale, 0, 0};
         Text.Draw(&out.fake, matrix);
@@ -409,7 +409,7 @@ TEST_F(TextUnitTest, BitmapsSitAtTheOriginPlusLeftMinusTopAndMeasuredCodesOutsid
     XPL_TEXTCODE* code = AddCode({{L"A", 0}});
     code->x = 5;
     code->y = 10;
-    Output out;
+    SmallOutput out;
     // At 20 pixels the fixture's A covers pixels 1 to 9 across and rises
     // 14 above the origin (10, 20).
     Text.Draw(&out.fake, {2, 0, 0, 2, 0, 0});
@@ -431,7 +431,7 @@ TEST_F(TextUnitTest, InvisibleTextIsMeasuredNotDrawnAndOutlinesMakeAClipPath)
 {
     XPL_TEXTCODE* code = AddCode({{L"AB", 0}});
     Text.Invisible = true;
-    Output out;
+    SmallOutput out;
     Text.Draw(&out.fake, {1, 0, 0, 1, 0, 0});
     EXPECT_EQ(0u, out.fake.Count("DrawGlyph"));
     ASSERT_NE(nullptr, code->Positions);
@@ -472,7 +472,7 @@ TEST_F(TextUnitTest, DrawParameterColoursSetBrushAndPenAndAMissingStrokeColourFi
     fill.argb = 0xFF102030u;
     param.SetFillColor(fill);
     param.SetWidth(2);
-    Output out;
+    SmallOutput out;
     Text.Draw(&out.fake, {1, 0, 0, 1, 0, 0}, &param);
     const std::vector<RecordedCall> paths = out.fake.CallsNamed("DrawPath");
     ASSERT_EQ(1u, paths.size());

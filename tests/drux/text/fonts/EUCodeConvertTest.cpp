@@ -16,7 +16,7 @@ namespace {
 using namespace fontstest;
 
 // One record: EU code, separator, GBK code, a blank and a line break.
-std::string Record(const char* eu, const char* gbk)
+std::string TableRecord(const char* eu, const char* gbk)
 {
     return std::string(eu) + "," + gbk + " \r\n";
 }
@@ -69,8 +69,8 @@ TEST(EUCodeConvert, ATableOfTwelveByteRecordsConvertsBothWays)
 {
     // EU B0A1 and B0A2 are GBK for U+554A and U+963F; the EU family's map
     // answers for them where a Unicode font answers for "A" and a blank.
-    const std::string table = Record("0041", "3041") + Record("B0A1", "A3C1") + Record("B0A2", "A1A1") +
-                              Record("B0A3", "A3C1") + Record("d6d0", "D6D0");
+    const std::string table = TableRecord("0041", "3041") + TableRecord("B0A1", "A3C1") + TableRecord("B0A2", "A1A1") +
+                              TableRecord("B0A3", "A3C1") + TableRecord("d6d0", "D6D0");
     TableFolder bundle(table);
     CXPLEUCodeCovert converter;
     ASSERT_EQ(1, converter.SetResourceFolder(bundle.folder.c_str()));
@@ -93,7 +93,7 @@ TEST(EUCodeConvert, ATableOfTwelveByteRecordsConvertsBothWays)
     }
 
     // A table of one row is compared directly.
-    TableFolder one(Record("B0A1", "A3C1"));
+    TableFolder one(TableRecord("B0A1", "A3C1"));
     CXPLEUCodeCovert single;
     ASSERT_EQ(1, single.SetResourceFolder(one.folder.c_str()));
     EXPECT_EQ(0xA3C1u, single.EUToGBK(0xB0A1));
@@ -103,7 +103,7 @@ TEST(EUCodeConvert, ATableOfTwelveByteRecordsConvertsBothWays)
 TEST(EUCodeConvert, TheLastPartialRecordIsIgnored)
 {
     // 25 bytes: two records and one byte more.
-    TableFolder bundle(Record("B0A1", "A3C1") + Record("B0A2", "A1A1") + "B");
+    TableFolder bundle(TableRecord("B0A1", "A3C1") + TableRecord("B0A2", "A1A1") + "B");
     CXPLEUCodeCovert converter;
     converter.SetResourceFolder(bundle.folder.c_str());
     const std::wstring path = bundle.folder + L"/" + kXPLEUTableFile;
@@ -129,7 +129,7 @@ TEST(EUCodeConvert, AMissingTableAnswersZeroFromThenOn)
     // A table that appears later is not read: the first try was the one.
     EosCreateDirectory((folder + L"/Resource").c_str());
     EosCreateDirectory((folder + L"/Resource/CodeConvert").c_str());
-    WriteFileBytes(Narrow(folder) + "/Resource/CodeConvert/EUtoGBK.dat", ToBytes(Record("B0A1", "A3C1")));
+    WriteFileBytes(Narrow(folder) + "/Resource/CodeConvert/EUtoGBK.dat", ToBytes(TableRecord("B0A1", "A3C1")));
     EXPECT_EQ(0u, converter.UnicodeToEUChar(L'A'));
     EXPECT_EQ(0u, converter.EUToGBK(0xB0A1));
     EXPECT_EQ(0, converter.LoadTable((folder + L"/missing.dat").c_str()));
@@ -137,7 +137,7 @@ TEST(EUCodeConvert, AMissingTableAnswersZeroFromThenOn)
 
 TEST(EUCodeConvert, TheFontEngineHandsItsResourceFolderToItsConverter)
 {
-    TableFolder bundle(Record("B0A1", "A3C1"));
+    TableFolder bundle(TableRecord("B0A1", "A3C1"));
     CXPLFontEngine engine;
     engine.SetCodeConvertOwner(bundle.folder.c_str());
     ASSERT_NE(nullptr, engine.GetCodeConverter());

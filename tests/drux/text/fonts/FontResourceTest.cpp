@@ -18,7 +18,7 @@ namespace {
 
 using namespace fontstest;
 
-CXPLFontEditor* EditorOf(CXPLFont* font)
+CXPLFontEditor* FontEditorOf(CXPLFont* font)
 {
     return static_cast<CXPLFontEditor*>(font->GetEditor());
 }
@@ -29,7 +29,7 @@ std::string WrittenFont(CXPLFont* font, uint32_t subset = 16, int32_t version = 
 {
     const WrittenXML written = WriteXMLText(L"/Doc_0/Res/Res.xml", [&](IEosXMLSAXWriter* writer) {
         writer->StartElement(L"Font", nullptr);
-        const int rc = EditorOf(font)->WriteXML(writer, subset, version);
+        const int rc = FontEditorOf(font)->WriteXML(writer, subset, version);
         writer->EndElement(L"Font", nullptr);
         return rc;
     });
@@ -226,12 +226,12 @@ TEST(FontResource, TheWriterRefusesFontsItCannotDescribe)
     CXPLFont* font = doc.Font(2);
     EXPECT_EQ("<Font ID=\"2\" FontName=\"Plain\"/>", WrittenFont(font));
     EXPECT_EQ("code " + std::to_string(kXPLFontEditorNoEmbeddedFont), WrittenFont(font, 1));
-    EXPECT_EQ(5, EditorOf(font)->WriteXML(nullptr, 16, kXPLVersion1_3));
+    EXPECT_EQ(5, FontEditorOf(font)->WriteXML(nullptr, 16, kXPLVersion1_3));
 
     // A record that names neither a cluster entry nor a font part.
-    EditorOf(font)->EnsureEmbeddedInfo();
+    FontEditorOf(font)->EnsureEmbeddedInfo();
     EXPECT_EQ("code " + std::to_string(kXPLFontEditorNoFontFile), WrittenFont(font));
-    EditorOf(font)->SetFontName(L"");
+    FontEditorOf(font)->SetFontName(L"");
     EXPECT_EQ("code 1054", WrittenFont(font));
 }
 
@@ -287,7 +287,7 @@ TEST(FontResource, SetFontDataNamesAFontPartInTheBaseFolder)
 
     CXPLFont* font = doc.Font(21);
     font->SetBaseFolder(CUnicodeString(L"/Doc_0/Res/"));
-    ASSERT_EQ(0, EditorOf(font)->SetFontData(&data));
+    ASSERT_EQ(0, FontEditorOf(font)->SetFontData(&data));
     ASSERT_NE(nullptr, font->EmbeddedFont);
     EXPECT_EQ("New", Text(font->EmbeddedFont->Base.FontName));
     EXPECT_EQ("/Doc_0/Res/Font_21.ttf", Text(font->EmbeddedFont->FontFile));
@@ -301,19 +301,19 @@ TEST(FontResource, SetFontDataNamesAFontPartInTheBaseFolder)
     // Without a base folder the bytes are kept but no part is named, so the
     // font cannot be written.
     CXPLFont* loose = doc.Font(22);
-    ASSERT_EQ(0, EditorOf(loose)->SetFontData(&data));
+    ASSERT_EQ(0, FontEditorOf(loose)->SetFontData(&data));
     EXPECT_TRUE(loose->EmbeddedFont->FontFile.IsEmpty());
     EXPECT_EQ("code " + std::to_string(kXPLFontEditorNoFontFile), WrittenFont(loose));
 
     // A font with a part keeps its name.
     CXPLFont* held = doc.Font(23);
     held->SetBaseFolder(CUnicodeString(L"/Doc_0/Res/"));
-    ASSERT_EQ(0, EditorOf(held)->SetFontData(&data));
+    ASSERT_EQ(0, FontEditorOf(held)->SetFontData(&data));
     EXPECT_EQ("/Doc_0/Res/h.otf", Text(held->EmbeddedFont->FontFile));
 
     XPL_FONTDATA empty;
-    EXPECT_EQ(5, EditorOf(held)->SetFontData(&empty));
-    EXPECT_EQ(5, EditorOf(held)->SetFontData(nullptr));
+    EXPECT_EQ(5, FontEditorOf(held)->SetFontData(&empty));
+    EXPECT_EQ(5, FontEditorOf(held)->SetFontData(nullptr));
 }
 
 TEST(FontResource, GlyphBitmapsNeedAFontEngineAndAreBlendedBottomRowFirst)
@@ -374,7 +374,7 @@ TEST(FontResource, TheEditorChangesTheFontAndReportsIt)
                            "<FontFileEx BaseRef='9' Index='1'/></EmbeddedFont>"
                            "<WidthTable><Widths>[65 [300]]</Widths></WidthTable></Font></Fonts>"));
     CXPLFont* font = doc.Font(2);
-    CXPLFontEditor* editor = EditorOf(font);
+    CXPLFontEditor* editor = FontEditorOf(font);
     ASSERT_NE(nullptr, editor);
     EXPECT_EQ(static_cast<IXEKFontEditor*>(editor), font->QueryInterface(kXEKIIDFontEditor));
     EXPECT_EQ(static_cast<IXEKFont*>(font), font->QueryInterface(kXEKIIDFont));
@@ -398,12 +398,12 @@ TEST(FontResource, TheEditorChangesTheFontAndReportsIt)
     EXPECT_TRUE(font->ShouldEmbed());
     EXPECT_TRUE(doc.context.EmbedFonts);
     CXPLFont* clustered = doc.Font(5);
-    EXPECT_EQ(1, EditorOf(clustered)->SetEmbed(true));
+    EXPECT_EQ(1, FontEditorOf(clustered)->SetEmbed(true));
     EXPECT_FALSE(clustered->EmbedMark);
 
     // Codes are renamed in the cluster entry and the width table together.
     EXPECT_EQ(kXPLFontEditorNotInCluster, editor->ReplaceCode(0x41, 0x42));
-    ASSERT_EQ(0, EditorOf(clustered)->ReplaceCode(0x41, 0x42));
+    ASSERT_EQ(0, FontEditorOf(clustered)->ReplaceCode(0x41, 0x42));
     EXPECT_TRUE(doc.Cluster(9)->Modified);
     uint32_t codes[2] = {};
     uint32_t count = 2;
@@ -411,13 +411,13 @@ TEST(FontResource, TheEditorChangesTheFontAndReportsIt)
     EXPECT_EQ(0x42u, codes[0]);
     EXPECT_DOUBLE_EQ(3.0, clustered->WidthTable->GetAdvance(0x42, 10));
     // The cluster's own code for a code it does not hold passes through.
-    EXPECT_EQ(kXPLClusterEditorReplace, EditorOf(clustered)->ReplaceCode(0x41, 0x44));
+    EXPECT_EQ(kXPLClusterEditorReplace, FontEditorOf(clustered)->ReplaceCode(0x41, 0x44));
     // A cluster font's program cannot be replaced.
     XPL_FONTDATA data;
     const uint8_t byte = 1;
     data.Data = const_cast<uint8_t*>(&byte);
     data.Count = 1;
-    EXPECT_EQ(kXPLFontEditorClusterData, EditorOf(clustered)->SetFontData(&data));
+    EXPECT_EQ(kXPLFontEditorClusterData, FontEditorOf(clustered)->SetFontData(&data));
 }
 
 TEST(FontResource, MovingIntoAnotherDocumentCopiesTheFontPartOrKeepsItsName)
@@ -438,7 +438,7 @@ TEST(FontResource, MovingIntoAnotherDocumentCopiesTheFontPartOrKeepsItsName)
     other.SetContainer(&target);
     ASSERT_EQ(0, other.EnsureFontEngine());
     other.SetMaxUnitID(50)->Remapped[30] = 31;
-    EXPECT_EQ(0, EditorOf(font)->AttachContext(other, record));
+    EXPECT_EQ(0, FontEditorOf(font)->AttachContext(other, record));
     EXPECT_EQ("/Doc_1/Res/a.ttf", Text(font->EmbeddedFont->FontFile));
     EXPECT_EQ(31, font->EmbeddedFont->FontFileEx.BaseRef);
     EXPECT_EQ("glyph data", target.Get(L"/Doc_1/Res/a.ttf"));
@@ -447,14 +447,14 @@ TEST(FontResource, MovingIntoAnotherDocumentCopiesTheFontPartOrKeepsItsName)
 
     // A part that cannot be read is not named in the other document.
     CXPLFont* missing = doc.Font(3);
-    const int rc = EditorOf(missing)->AttachContext(other, record);
+    const int rc = FontEditorOf(missing)->AttachContext(other, record);
     EXPECT_NE(0, rc);
     EXPECT_EQ("/Doc_0/Res/gone.ttf", Text(missing->EmbeddedFont->FontFile));
     EXPECT_EQ(missing, other.FontEngine->GetFont(3));
 
     // Back to their own document before the other one goes.
-    EditorOf(font)->AttachContext(doc.context, record);
-    EditorOf(missing)->AttachContext(doc.context, record);
+    FontEditorOf(font)->AttachContext(doc.context, record);
+    FontEditorOf(missing)->AttachContext(doc.context, record);
     EXPECT_EQ(nullptr, other.FontEngine->GetFont(2));
 }
 

@@ -27,7 +27,7 @@ std::vector<ClusterFont> ThreeFonts()
     };
 }
 
-std::vector<uint32_t> Codes(CXPLEmbeddedFontCluster* cluster, int32_t number)
+std::vector<uint32_t> ClusterCodes(CXPLEmbeddedFontCluster* cluster, int32_t number)
 {
     uint32_t count = 0;
     EXPECT_EQ(0, cluster->GetCodes(number, nullptr, &count));
@@ -36,7 +36,7 @@ std::vector<uint32_t> Codes(CXPLEmbeddedFontCluster* cluster, int32_t number)
     return codes;
 }
 
-CXPLEmbeddedFontClusterEditor* EditorOf(CXPLEmbeddedFontCluster* cluster)
+CXPLEmbeddedFontClusterEditor* ClusterEditorOf(CXPLEmbeddedFontCluster* cluster)
 {
     return static_cast<CXPLEmbeddedFontClusterEditor*>(cluster->GetEditor());
 }
@@ -63,7 +63,7 @@ TEST(EmbeddedFontCluster, EntriesAreReadOnFirstUseAndAnUnreadableFontKeepsItsPla
 
     CXPLEmbeddedFontEntry* third = cluster->GetEntry(3);
     EXPECT_EQ("third", std::string(third->GetData(), third->GetData() + third->GetLength()));
-    EXPECT_EQ((std::vector<uint32_t>{0x41, 0x42, 0x43, 0x44, 0x45}), Codes(cluster, 3));
+    EXPECT_EQ((std::vector<uint32_t>{0x41, 0x42, 0x43, 0x44, 0x45}), ClusterCodes(cluster, 3));
     EXPECT_EQ(0x41u, third->GetCode(0));
     EXPECT_EQ(0u, third->GetCode(5));
     EXPECT_EQ(5u, third->GetGlyph(0x44));
@@ -106,7 +106,7 @@ TEST(EmbeddedFontCluster, AMissingOrDamagedPartLeavesTheClusterWithoutEntries)
     ASSERT_EQ(0, damaged.Parse(kElement));
     EXPECT_EQ(kXSLClusterBadMagic, damaged.Cluster(7)->Load());
     EXPECT_EQ(nullptr, damaged.Cluster(7)->GetEntry(1));
-    EXPECT_EQ(kXPLClusterEditorNotLoaded, EditorOf(damaged.Cluster(7))->SavePart());
+    EXPECT_EQ(kXPLClusterEditorNotLoaded, ClusterEditorOf(damaged.Cluster(7))->SavePart());
 
     // An empty location is reported and the unit kept.
     FontsDocument unnamed;
@@ -140,7 +140,7 @@ TEST(EmbeddedFontCluster, ReplacingACodeTakesTheGlyphOfAnExistingOne)
     doc.package.Put(kPart, ClusterFile({{"font", {{0x41, 3}, {0x42, 4}}}}));
     ASSERT_EQ(0, doc.Parse(kElement));
     CXPLEmbeddedFontCluster* cluster = doc.Cluster(7);
-    CXPLEmbeddedFontClusterEditor* editor = EditorOf(cluster);
+    CXPLEmbeddedFontClusterEditor* editor = ClusterEditorOf(cluster);
     ASSERT_NE(nullptr, editor);
 
     EXPECT_EQ(kXPLClusterEditorNoEntry, editor->ReplaceCode(2, 0x41, 0x42));
@@ -162,8 +162,8 @@ TEST(EmbeddedFontCluster, ReplacingACodeTakesTheGlyphOfAnExistingOne)
     FontsDocument sorted;
     sorted.package.Put(kPart, ClusterFile({{"font", {{0x41, 3}, {0x42, 4}, {0x43, 5}}}}));
     ASSERT_EQ(0, sorted.Parse(kElement));
-    ASSERT_EQ(0, EditorOf(sorted.Cluster(7))->ReplaceCode(1, 0x41, 0x50));
-    EXPECT_EQ((std::vector<uint32_t>{0x42, 0x43, 0x50}), Codes(sorted.Cluster(7), 1));
+    ASSERT_EQ(0, ClusterEditorOf(sorted.Cluster(7))->ReplaceCode(1, 0x41, 0x50));
+    EXPECT_EQ((std::vector<uint32_t>{0x42, 0x43, 0x50}), ClusterCodes(sorted.Cluster(7), 1));
     EXPECT_EQ(3u, sorted.Cluster(7)->GetEntry(1)->GetGlyph(0x50));
 }
 
@@ -173,8 +173,8 @@ TEST(EmbeddedFontCluster, SavePartWritesTheWholeClusterBack)
     doc.package.Put(kPart, ClusterFile(ThreeFonts()));
     ASSERT_EQ(0, doc.Parse(kElement));
     CXPLEmbeddedFontCluster* cluster = doc.Cluster(7);
-    ASSERT_EQ(0, EditorOf(cluster)->ReplaceCode(3, 0x45, 0x46));
-    ASSERT_EQ(0, EditorOf(cluster)->SavePart());
+    ASSERT_EQ(0, ClusterEditorOf(cluster)->ReplaceCode(3, 0x45, 0x46));
+    ASSERT_EQ(0, ClusterEditorOf(cluster)->SavePart());
     ASSERT_EQ(1u, doc.package.Writes.size());
     EXPECT_EQ(std::wstring(kPart), doc.package.Writes[0].Path);
 
@@ -183,13 +183,13 @@ TEST(EmbeddedFontCluster, SavePartWritesTheWholeClusterBack)
     again.package.Put(kPart, doc.package.Get(kPart));
     ASSERT_EQ(0, again.Parse(kElement));
     EXPECT_EQ(nullptr, again.Cluster(7)->GetEntry(2));
-    EXPECT_EQ((std::vector<uint32_t>{0x41, 0x42, 0x43, 0x44, 0x46}), Codes(again.Cluster(7), 3));
+    EXPECT_EQ((std::vector<uint32_t>{0x41, 0x42, 0x43, 0x44, 0x46}), ClusterCodes(again.Cluster(7), 3));
 
     // A cluster without fonts writes nothing.
     FontsDocument empty;
     empty.package.Put(kPart, ClusterFile({}));
     ASSERT_EQ(0, empty.Parse(kElement));
-    EXPECT_EQ(0, EditorOf(empty.Cluster(7))->SavePart());
+    EXPECT_EQ(0, ClusterEditorOf(empty.Cluster(7))->SavePart());
     EXPECT_TRUE(empty.package.Writes.empty());
 }
 
@@ -197,7 +197,7 @@ TEST(EmbeddedFontCluster, TheElementIsWrittenWithItsLocationRelative)
 {
     FontsDocument doc;
     ASSERT_EQ(0, doc.Parse(kElement));
-    CXPLEmbeddedFontClusterEditor* editor = EditorOf(doc.Cluster(7));
+    CXPLEmbeddedFontClusterEditor* editor = ClusterEditorOf(doc.Cluster(7));
     const WrittenXML written = WriteXMLText(L"/Doc_0/Res/Res.xml", [&](IEosXMLSAXWriter* writer) {
         writer->StartElement(L"EmbeddedFontCluster", nullptr);
         const int rc = editor->WriteXML(writer, 16, kXPLVersion1_3);
@@ -222,14 +222,14 @@ TEST(EmbeddedFontCluster, MovingIntoAnotherDocumentWritesThePartThereOrKeepsTheO
     refused.SetContainer(&failing);
     XPLAttachRecord record;
     record.Folder = L"/Doc_1/Res";
-    EXPECT_EQ(5012, EditorOf(cluster)->AttachContext(refused, record));
+    EXPECT_EQ(5012, ClusterEditorOf(cluster)->AttachContext(refused, record));
     EXPECT_EQ(kPart, Wide(Text(cluster->Location)));
 
     FakeContainer target;
     CXPLDocContext other{CUnicodeString(L"")};
     other.SetContainer(&target);
     other.SetMaxUnitID(100)->Remapped[7] = 101;
-    EXPECT_EQ(0, EditorOf(cluster)->AttachContext(other, record));
+    EXPECT_EQ(0, ClusterEditorOf(cluster)->AttachContext(other, record));
     EXPECT_EQ("/Doc_1/Res/Cluster_7.efc", Text(cluster->Location));
     EXPECT_EQ(101, cluster->ID);
     EXPECT_EQ(&other, cluster->Context);
@@ -240,7 +240,7 @@ TEST(EmbeddedFontCluster, MovingIntoAnotherDocumentWritesThePartThereOrKeepsTheO
     ASSERT_EQ(0, copy.Cluster(7)->Load());
     EXPECT_EQ(3u, copy.Cluster(7)->GetEntryCount());
     EXPECT_EQ(nullptr, copy.Cluster(7)->GetEntry(2));
-    EXPECT_EQ((std::vector<uint32_t>{0x41, 0x42, 0x43, 0x44, 0x45}), Codes(copy.Cluster(7), 3));
+    EXPECT_EQ((std::vector<uint32_t>{0x41, 0x42, 0x43, 0x44, 0x45}), ClusterCodes(copy.Cluster(7), 3));
 
     // A part that cannot be read is not named in the other document.
     FontsDocument missing;
@@ -248,7 +248,7 @@ TEST(EmbeddedFontCluster, MovingIntoAnotherDocumentWritesThePartThereOrKeepsTheO
     FakeContainer third;
     CXPLDocContext elsewhere{CUnicodeString(L"")};
     elsewhere.SetContainer(&third);
-    EXPECT_EQ(kXPLClusterBadLocation, EditorOf(missing.Cluster(7))->AttachContext(elsewhere, record));
+    EXPECT_EQ(kXPLClusterBadLocation, ClusterEditorOf(missing.Cluster(7))->AttachContext(elsewhere, record));
     EXPECT_EQ(kPart, Wide(Text(missing.Cluster(7)->Location)));
     EXPECT_TRUE(third.Writes.empty());
 }
