@@ -267,16 +267,16 @@ TEST_F(PageTest, BordersStrokeTheirSides)
     EKDecorationStore& store = *Chapter(kEmpty).GetDecorationStore();
     EKBorderAppearance solid;
     solid.widthKind = 1;
-    solid.width = EKLength{kEKUnitPx, 2};
-    solid.style = 5;
+    solid.widthLength = EKLength{kEKUnitPx, 2};
+    solid.borderStyle = 5;
     solid.color = EKColor{kEKColorRGB, 255, 0, 0, 0};
     EKBorderBox corner{100, 100, 200, 200, 1, 1, 0, 0, 0};
     EKBorderBox sides{300, 100, 400, 200, 1, 0, 1, 0, 0};
     // Edges on pixel centres, so that lines of width 1 cover whole pixels.
     store.bordersUnder[solid][1] = {corner, sides};
     EKBorderAppearance twin = solid;
-    twin.width = EKLength{kEKUnitPx, 3};
-    twin.style = 6;
+    twin.widthLength = EKLength{kEKUnitPx, 3};
+    twin.borderStyle = 6;
     store.bordersOver[twin][1] = {EKBorderBox{100.5, 400.5, 200.5, 500.5, 1, 1, 1, 1, 0}};
 
     const PageBitmap page = Draw(kEmpty, 1);
