@@ -29,7 +29,7 @@ std::unique_ptr<CXPLText> MakeText(std::vector<const wchar_t*> codes)
     return text;
 }
 
-CXPLGraphicRef* Ref(int64_t id, CXPLGraphicUnit* unit, __DK_MATRIX ctm = {1, 0, 0, 1, 0, 0})
+CXPLGraphicRef* UnitRef(int64_t id, CXPLGraphicUnit* unit, __DK_MATRIX ctm = {1, 0, 0, 1, 0, 0})
 {
     auto* ref = new CXPLGraphicRef();
     ref->ID = id;
@@ -63,9 +63,9 @@ TEST(TextCodeCursor, APageWalkVisitsTheCodesOfEveryTextInDrawingOrder)
 
     auto* outer = new CXPLPageBlock();
     auto* inner = new CXPLPageBlock();
-    inner->Units = new std::vector<CXPLBaseUnit*>{Ref(13, last.get(), {2, 0, 0, 2, 5, 6})};
-    outer->Units = new std::vector<CXPLBaseUnit*>{Ref(10, first.get()), Ref(11, &path), Ref(12, empty.get()),
-                                                  Ref(14, nullptr), inner};
+    inner->Units = new std::vector<CXPLBaseUnit*>{UnitRef(13, last.get(), {2, 0, 0, 2, 5, 6})};
+    outer->Units = new std::vector<CXPLBaseUnit*>{UnitRef(10, first.get()), UnitRef(11, &path), UnitRef(12, empty.get()),
+                                                  UnitRef(14, nullptr), inner};
     auto* layer = new CXPLLayer();
     layer->PageBlocks = new std::vector<CXPLPageBlock*>{outer};
     CXPLContent content;
