@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ClockTestSupport.h"
 #include "ScreenFixture.h"
 #include "testkit/Harness.h"
 #include "testkit/TouchDriver.h"
@@ -15,7 +16,7 @@
 namespace plat {
 namespace {
 
-double Now() { return MainLoop::main().now().count(); }
+using test::Now;
 
 // The reading scene's recognisers: long press, double tap waiting for the
 // long press to fail, single tap waiting for both.

@@ -4,15 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "ClockTestSupport.h"
 #include "core/Threads.h"
 #include "testkit/Harness.h"
 
 namespace plat {
 namespace {
 
-struct Target : Object {};
+using test::Now;
 
-double Now() { return MainLoop::main().now().count(); }
+struct Target : Object {};
 
 TEST(Timing, ReissuedPerformFiresOnceAfterTheLast) {
     test::Harness h;
