@@ -19,11 +19,11 @@ namespace {
 
 using namespace rendertest;
 
-struct Page {
+struct CanvasPage {
     Target target;
     CDPKSkiaOutputSystem system;
     CRenderCanvas* canvas;
-    explicit Page(int width = 20, int height = 20, uint32_t background = 0xFFFFFFFF)
+    explicit CanvasPage(int width = 20, int height = 20, uint32_t background = 0xFFFFFFFF)
         : target(width, height, kDKPixelKindARGB32) {
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) target.SetPixel(x, y, background);
@@ -31,7 +31,7 @@ struct Page {
         canvas = system.CreateDeviceCanvas(1, &target.dev, &rx, &ry);
         EXPECT_TRUE(canvas);
     }
-    ~Page() { system.ReleaseDeviceCanvas(canvas); }
+    ~CanvasPage() { system.ReleaseDeviceCanvas(canvas); }
     uint32_t At(int x, int y) const { return target.Pixel(x, y); }
     void Fill(double x0, double y0, double x1, double y1, uint32_t color, int aa = 0) {
         std::unique_ptr<IDKOutputBrush> brush(system.CreateSolidBrush(color));
@@ -95,7 +95,7 @@ TEST(DPKOutputSystemTest, DeviceCanvasesOverTheCallersPixels) {
 TEST(DPKOutputSystemTest, BlendModes) {
     const uint32_t background = 0xFF406080, color = 0xFF20A010;
     auto draw = [&](int mode) {
-        Page page(4, 4, background);
+        CanvasPage page(4, 4, background);
         page.system.SetBlendMode(mode);
         page.Fill(0, 0, 4, 4, color);
         return page.At(1, 1);
@@ -118,7 +118,7 @@ TEST(DPKOutputSystemTest, BlendModes) {
                 {12, CRenderPaint::kExclusion}, {13, CRenderPaint::kSrcOver},  {99, CRenderPaint::kSrcOver}};
     for (const Row& r : rows) EXPECT_EQ(CDPKSkiaOutputSystem::TransferModeOf(r.mode), r.transfer) << r.mode;
     // The paints go back to source-over after each drawing.
-    Page page(4, 4);
+    CanvasPage page(4, 4);
     std::unique_ptr<IDKOutputBrush> brush(page.system.CreateSolidBrush(color));
     page.system.SetBlendMode(IDPKOutputSystem::kBlendDifference);
     __DK_BOX box{0, 0, 2, 2};
@@ -127,7 +127,7 @@ TEST(DPKOutputSystemTest, BlendModes) {
 }
 
 TEST(DPKOutputSystemTest, RectanglesPathsAndFillRules) {
-    Page page(20, 20);
+    CanvasPage page(20, 20);
     // A box 0.2 wide fills one unit from its left edge.
     page.Fill(10, 4, 10.2, 8, 0xFF000000);
     EXPECT_EQ(page.At(10, 5), 0xFF000000u);
@@ -181,9 +181,9 @@ TEST(DPKOutputSystemTest, RectanglesPathsAndFillRules) {
 TEST(DPKOutputSystemTest, EdgeCoveringOutlineOfSolidBrushes) {
     // Flags with any of bits 8-15 stroke a hairline in the brush colour
     // first, which covers the edge pixels that the fill only partly covers.
-    Page plain(12, 12), covered(12, 12);
+    CanvasPage plain(12, 12), covered(12, 12);
     std::unique_ptr<IDKOutputBrush> brush(plain.system.CreateSolidBrush(0xFF000000));
-    for (Page* p : {&plain, &covered}) {
+    for (CanvasPage* p : {&plain, &covered}) {
         std::unique_ptr<IDKOutputPath> path(p->system.CreatePath(nullptr));
         path->AddRect(2.6, 2.6, 6, 6);
         p->system.FillPath(p->canvas, brush.get(), path.get(), 1, 0, p == &covered ? 0x100 : 0);
@@ -194,7 +194,7 @@ TEST(DPKOutputSystemTest, EdgeCoveringOutlineOfSolidBrushes) {
 }
 
 TEST(DPKOutputSystemTest, ClipsAndTheirBounds) {
-    Page page(30, 30);
+    CanvasPage page(30, 30);
     // Polygon counts (3, 0, 4): points 1-3 make the first polygon, 4-7 the
     // third; the empty one takes no points.
     const double points[] = {0, 0, 10, 0, 0, 10, 20, 20, 30, 20, 30, 30, 20, 30};
@@ -213,7 +213,7 @@ TEST(DPKOutputSystemTest, ClipsAndTheirBounds) {
     EXPECT_EQ(bounds.x1, 30);
     EXPECT_EQ(bounds.y1, 30);
 
-    Page clips(30, 30);
+    CanvasPage clips(30, 30);
     int count = clips.system.SaveCanvas(clips.canvas);
     EXPECT_EQ(count, 1);
     __DK_BOX box{20, 25, 5, 10};  // corners in any order
@@ -239,7 +239,7 @@ TEST(DPKOutputSystemTest, ClipsAndTheirBounds) {
 }
 
 TEST(DPKOutputSystemTest, LayersAndTheirOffset) {
-    Page page(20, 20);
+    CanvasPage page(20, 20);
     // Without a layer the offset changes nothing.
     page.system.OffsetLayer(page.canvas, 5, 5);
     page.Fill(0, 0, 2, 2, 0xFF000000);
@@ -273,7 +273,7 @@ TEST(DPKOutputSystemTest, ImageOpacity) {
         uint32_t red;
     } rows[] = {{0.5, 127}, {0.0, 1}, {-3, 1}, {0.25, 63}, {0.999, 255}, {1.0, 255}, {4.0, 255}};
     for (const Row& r : rows) {
-        Page page(4, 4, 0xFF000000);
+        CanvasPage page(4, 4, 0xFF000000);
         IDKOutputImage* white = page.system.CreateImage(2, 2);
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 2; ++x) {
@@ -291,7 +291,7 @@ TEST(DPKOutputSystemTest, ImageOpacity) {
 
 TEST(DPKOutputSystemTest, ImagesFromBitmapData) {
     Dib picture = SolidPicture(4, 4, 200, 100, 50);
-    Page page(20, 20);
+    CanvasPage page(20, 20);
     page.system.DrawImageAt(page.canvas, picture.Header(), picture.data.data(), picture.data.size(), 2, 3);
     EXPECT_EQ(page.At(2, 3), 0xFFC86432u);
     EXPECT_EQ(page.At(5, 6), 0xFFC86432u);
@@ -302,7 +302,7 @@ TEST(DPKOutputSystemTest, ImagesFromBitmapData) {
     EXPECT_EQ(page.At(17, 11), 0xFFC86432u);
     EXPECT_EQ(page.At(17, 12), 0xFFFFFFFFu);
     // Data shorter than the header says: nothing.
-    Page other(8, 8);
+    CanvasPage other(8, 8);
     other.system.DrawImageAt(other.canvas, picture.Header(), picture.data.data(), picture.data.size() - 1, 0, 0);
     other.system.DrawImageAt(other.canvas, picture.Header(), picture.data.data(), picture.data.size(), NAN, 0);
     EXPECT_EQ(other.At(1, 1), 0xFFFFFFFFu);
@@ -312,7 +312,7 @@ TEST(DPKOutputSystemTest, ColourKeys) {
     // Two pixels: one inside the key, one outside.
     std::vector<Bytes> rows = {{10, 200, 100, 90, 90, 90}};
     Dib dib = MakeDib(2, 1, 24, false, rows);
-    Page page(8, 4);
+    CanvasPage page(8, 4);
     // Blue 10, green 200, red 100 un-premultiplied (opaque: as they are).
     page.system.DrawKeyedImagePixels(page.canvas, 0x005A9605, 0x0070D014, dib.Header(), dib.data.data(),
                                      dib.data.size(), 0, 0, 2, 1, 0, 0, 2, 1);
@@ -334,7 +334,7 @@ TEST(DPKOutputSystemTest, StencilsColourDarkPixels) {
     // A mask row: black, white, mid grey.
     std::vector<Bytes> rows = {{0, 0, 0, 255, 255, 255, 128, 128, 128}};
     Dib mask = MakeDib(3, 1, 24, false, rows);
-    Page page(8, 4);
+    CanvasPage page(8, 4);
     page.system.DrawImageMaskAt(page.canvas, mask.Header(), mask.data.data(), mask.data.size(), 0x00FF0000,
                                 IDPKOutputSystem::kRopStencil, 1, 1);
     EXPECT_EQ(page.At(1, 1), 0xFFFF0000u);   // black: the colour
@@ -364,7 +364,7 @@ TEST(DPKOutputSystemTest, StencilMasksClearMarkedPixels) {
     Bytes palette;
     for (int i = 0; i < 256; ++i) palette.insert(palette.end(), {uint8_t(i), uint8_t(i), uint8_t(i), 0});
     Dib mask = MakeDib(3, 2, 8, false, greyRows, palette);
-    Page page(8, 8);
+    CanvasPage page(8, 8);
     page.system.DrawImageWithStencil(page.canvas, image.Header(), image.data.data(), image.data.size(), mask.Header(),
                                      mask.data.data(), mask.data.size(), 2, 0, 0, 3);
     EXPECT_EQ(page.At(2, 3), 0xFF0000FFu);  // 0: kept
@@ -374,7 +374,7 @@ TEST(DPKOutputSystemTest, StencilMasksClearMarkedPixels) {
     // A colour mask marks where bit 17 of 307R + 604G + 113B is set.
     std::vector<Bytes> colourRows = {{0, 0, 0, 0, 255, 0, 255, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0}};
     Dib colourMask = MakeDib(3, 2, 24, false, colourRows);
-    Page second(8, 8);
+    CanvasPage second(8, 8);
     second.system.DrawImageWithStencil(second.canvas, image.Header(), image.data.data(), image.data.size(),
                                        colourMask.Header(), colourMask.data.data(), colourMask.data.size(), 0, 0, 0, 0);
     EXPECT_EQ(second.At(0, 0), 0xFF0000FFu);  // black: 0
@@ -386,7 +386,7 @@ TEST(DPKOutputSystemTest, ImagesThroughTheirMatrix) {
     // Two rows: red on top, blue below.
     std::vector<Bytes> rows = {{0, 0, 255, 0, 0, 255}, {255, 0, 0, 255, 0, 0}};
     Dib dib = MakeDib(2, 2, 24, false, rows);
-    Page page(20, 20);
+    CanvasPage page(20, 20);
     // Flipped rows only: the rows run upwards from the snapped box.
     const __DK_MATRIX flip{2, 0, 0, -2, 10, 14};
     page.system.DrawImageWithMatrix(page.canvas, &flip, dib.Header(), dib.data.data(), dib.data.size(), 0, 0xCC0020, 0);
@@ -402,7 +402,7 @@ TEST(DPKOutputSystemTest, ImagesThroughTheirMatrix) {
     EXPECT_EQ(page.At(3, 6), 0xFFFF0000u);
     EXPECT_EQ(page.At(3, 8), 0xFFFFFFFFu);
     // Singular and broken matrices draw nothing.
-    Page other(8, 8);
+    CanvasPage other(8, 8);
     const __DK_MATRIX singular{1, 1, 1, 1, 0, 0}, broken{1, 0, 0, 1, float(NAN), 0};
     other.system.DrawImageWithMatrix(other.canvas, &singular, dib.Header(), dib.data.data(), dib.data.size(), 0, 0, 0);
     other.system.DrawImageWithMatrix(other.canvas, &broken, dib.Header(), dib.data.data(), dib.data.size(), 0, 0, 0);
@@ -411,7 +411,7 @@ TEST(DPKOutputSystemTest, ImagesThroughTheirMatrix) {
 }
 
 TEST(DPKOutputSystemTest, GlyphMasksInAColour) {
-    Page page(10, 4);
+    CanvasPage page(10, 4);
     const uint8_t row[] = {255, 128, 0};
     CPKGlyphBitmap glyph{0, 3, 1, 3, row};
     page.system.DrawGlyphMask(page.canvas, &glyph, 2.4, 1, 0xFF000000);
@@ -433,7 +433,7 @@ TEST(DPKOutputSystemTest, GlyphMasksInAColour) {
 }
 
 TEST(DPKOutputSystemTest, TheMutexIsReentrantForItsOwner) {
-    Page page(4, 4);
+    CanvasPage page(4, 4);
     std::unique_ptr<IDKOutputBrush> brush(page.system.CreateSolidBrush(0xFF000000));
     std::unique_ptr<IDKOutputPath> path(page.system.CreatePath(nullptr));
     path->AddRect(0, 0, 4, 4);

@@ -54,7 +54,7 @@ uint32_t FreeTypeIndex(const char* path, int faceIndex, uint32_t ch) {
     return index;
 }
 
-std::vector<uint8_t> ReadFile(const char* path) {
+std::vector<uint8_t> ReadFontFile(const char* path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
@@ -212,7 +212,7 @@ TEST_F(FontEngineTest, VerticalFormsOnlyWithTheFlagAndOnlyForFontFiles) {
     ASSERT_TRUE(engine.SelectFont(L"WenQuanYi Zen Hei", true, 3));
     EXPECT_EQ(engine.GetGlyphIndex(0x3001, 0x3001, 0, nullptr, true, true), FreeTypeIndex(kZenHeiBytes, 0, 0x3001));
 
-    const std::vector<uint8_t> bytes = ReadFile(file.c_str());
+    const std::vector<uint8_t> bytes = ReadFontFile(file.c_str());
     ASSERT_TRUE(engine.LoadFontFromMemory(L"Embedded", bytes.data(), bytes.size(), 0, "", 2, 0));
     ASSERT_TRUE(engine.SelectFont(L"Embedded", false, 2));
     EXPECT_EQ(engine.GetGlyphIndex(0x300C, 0x300C, 0, nullptr, false, true), bracket);

@@ -40,8 +40,6 @@ ImageFormat FormatOf(const Bytes& file) {
     return d ? d->GetFormat() : kImageFormatUnknown;
 }
 
-uint32_t Opaque(uint8_t r, uint8_t g, uint8_t b) { return PixelMath::Pack(255, r, g, b); }
-
 // RGB rows of the test pattern.
 std::vector<Bytes> PatternRows(int w, int h, int channels) {
     std::vector<Bytes> rows;

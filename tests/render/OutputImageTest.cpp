@@ -27,8 +27,6 @@ using namespace rendertest;
 
 namespace {
 
-uint32_t Opaque(uint8_t r, uint8_t g, uint8_t b) { return PixelMath::Pack(255, r, g, b); }
-
 // ---- The BMP view ---------------------------------------------------------------
 
 TEST(BitmapInfoStreamTest, LayoutOfTheView) {

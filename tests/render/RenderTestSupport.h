@@ -1,13 +1,15 @@
 // Helpers of the back end's tests: a private folder in the temporary
-// directory and Cairo surfaces compared by coverage.
+// directory, Cairo surfaces compared by coverage and opaque pixels.
 #pragma once
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "foundation/EosFile.h"
+#include "render/PixelMath.h"
 #include "support/TestTempDirectory.h"
 
 namespace rendertest {
@@ -33,5 +35,8 @@ public:
 private:
     std::string m_path;
 };
+
+// An opaque pixel of the colour, packed as the back end stores pixels.
+inline uint32_t Opaque(uint8_t r, uint8_t g, uint8_t b) { return PixelMath::Pack(255, r, g, b); }
 
 }  // namespace rendertest

@@ -17,10 +17,10 @@ namespace {
 
 constexpr int kSize = 160;
 
-struct Coverage {
+struct WidenCoverage {
     cairo_surface_t* surface;
-    explicit Coverage() : surface(cairo_image_surface_create(CAIRO_FORMAT_A8, kSize, kSize)) {}
-    ~Coverage() { cairo_surface_destroy(surface); }
+    explicit WidenCoverage() : surface(cairo_image_surface_create(CAIRO_FORMAT_A8, kSize, kSize)) {}
+    ~WidenCoverage() { cairo_surface_destroy(surface); }
     unsigned char At(int x, int y) const {
         return cairo_image_surface_get_data(surface)[y * cairo_image_surface_get_stride(surface) + x];
     }
@@ -87,7 +87,7 @@ TEST_P(WidenTest, OutlineCoversWhatCairoStrokes) {
     pen.SetLineJoin(s.join);
     pen.SetMiterLimit(s.miter);
 
-    Coverage expected, actual;
+    WidenCoverage expected, actual;
     {
         cairo_t* cr = cairo_create(expected.surface);
         ApplyPaint(cr, pen.GetPaint());
