@@ -7,6 +7,7 @@
 #include "reflow/ComplexBlockProcessor.h"
 
 #include "FakeFontEngine.h"
+#include "ReflowTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,6 @@
 #include <vector>
 
 namespace reflowtest {
-
-// Resource paths go through the locale's character set; under the C locale
-// that is UTF-8.
-inline const bool kUnderCLocale = setenv("LC_ALL", "C", 1) == 0;
 
 inline MPBlockElement Text(const wchar_t* text, double size = 10) {
     MPBlockElement element;

@@ -19,10 +19,9 @@ namespace {
 
 using reflowtest::DataPath;
 using reflowtest::Wide;
-
 // The library converts font paths with the locale's character set; these
 // tests run under the C locale, where that is UTF-8.
-const bool kUnderCLocale = setenv("LC_ALL", "C", 1) == 0;
+using reflowtest::kUnderCLocale;
 
 const std::wstring kVertical = Wide(DataPath("VeskVertical.ttf"));
 const std::wstring kPlain = Wide(DataPath("VeskPlain.ttf"));

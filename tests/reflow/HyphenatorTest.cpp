@@ -15,10 +15,9 @@
 namespace {
 
 using reflowtest::ScratchResourceFolder;
-
 // Resource paths go through the locale's character set; under the C locale
 // that is UTF-8.
-const bool kUnderCLocale = setenv("LC_ALL", "C", 1) == 0;
+using reflowtest::kUnderCLocale;
 
 // The word with a hyphen at every position the hyphenator allows.
 std::wstring Marked(CHyphenator& hyphenator, const std::wstring& word) {

@@ -12,10 +12,9 @@
 namespace {
 
 using reflowtest::ScratchResourceFolder;
-
 // Resource paths go through the locale's character set; under the C locale
 // that is UTF-8.
-const bool kUnderCLocale = setenv("LC_ALL", "C", 1) == 0;
+using reflowtest::kUnderCLocale;
 
 // A block list in the reader's fixed columns (lower-case digits read too),
 // with a comment and a line too short to be a block.

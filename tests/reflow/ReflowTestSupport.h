@@ -16,6 +16,10 @@
 
 namespace reflowtest {
 
+// Resource paths go through the locale's character set; under the C locale
+// that is UTF-8.
+inline const bool kUnderCLocale = setenv("LC_ALL", "C", 1) == 0;
+
 // A file of tests/data/reflow/.
 inline std::string DataPath(const char* name) {
     const char* root = std::getenv("LECTRA_TEST_DATA");

@@ -58,7 +58,7 @@ private:
     CSimpleBlockParaProcessor m_para;
 };
 
-std::vector<double> Positions(const SimpleLine& line) {
+std::vector<double> LinePositions(const SimpleLine& line) {
     std::vector<double> xs;
     for (const __MP_CHARINFO& item : line.items) xs.push_back(item.dX);
     return xs;
@@ -310,8 +310,8 @@ TEST(SimpleParagraphFinish, LastLineIsAlignedButNeverJustified) {
         EXPECT_EQ(1, fixture.Layout(L"a b c d e f"));
         const auto lines = fixture.Lines();
         ASSERT_EQ(3u, lines.size());
-        EXPECT_EQ(c.first, Positions(lines[0])) << c.alignment;
-        EXPECT_EQ(c.last, Positions(lines[2])) << c.alignment;
+        EXPECT_EQ(c.first, LinePositions(lines[0])) << c.alignment;
+        EXPECT_EQ(c.last, LinePositions(lines[2])) << c.alignment;
         EXPECT_FALSE(lines[0].items[3].bVisible) << "the trailing space";
     }
 }
@@ -334,7 +334,7 @@ TEST(SimpleParagraphFinish, JustifyingGivesCompressedMarksTheirSpaceBackFirst) {
     }
     EXPECT_EQ((std::vector<double>{0, 10, 26, 36}), starts);
     EXPECT_EQ((std::vector<double>{10, 20, 36, 46}), ends);
-    EXPECT_EQ((std::vector<double>{0, 10, 20}), Positions(lines[1]));
+    EXPECT_EQ((std::vector<double>{0, 10, 20}), LinePositions(lines[1]));
 }
 
 class SimpleParagraphHyphenation : public ::testing::Test {

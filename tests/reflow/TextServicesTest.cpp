@@ -15,7 +15,7 @@ std::string Bytes(const wchar_t* text, int32_t codePage) {
     return bytes ? std::string(bytes.get()) : std::string("<null>");
 }
 
-std::wstring Text(const char* bytes, int32_t codePage) {
+std::wstring FromCodePage(const char* bytes, int32_t codePage) {
     std::unique_ptr<wchar_t[]> text(VeskMultiByteToWide(bytes, codePage));
     return text ? std::wstring(text.get()) : std::wstring(L"<null>");
 }
@@ -50,12 +50,12 @@ TEST(TextServices, WideToMultiByteRetriesWithMoreRoom) {
 }
 
 TEST(TextServices, MultiByteToWideByCodePage) {
-    EXPECT_EQ(Text("\xD6\xD0", kVeskCodePageGBK), L"\u4E2D");
-    EXPECT_EQ(Text("\xA4\xA4", kVeskCodePageBig5), L"\u4E2D");
-    EXPECT_EQ(Text("a\xE4\xB8\xAD", kVeskCodePageUTF8), L"a\u4E2D");
-    EXPECT_EQ(Text("", kVeskCodePageUTF8), L"");
+    EXPECT_EQ(FromCodePage("\xD6\xD0", kVeskCodePageGBK), L"\u4E2D");
+    EXPECT_EQ(FromCodePage("\xA4\xA4", kVeskCodePageBig5), L"\u4E2D");
+    EXPECT_EQ(FromCodePage("a\xE4\xB8\xAD", kVeskCodePageUTF8), L"a\u4E2D");
+    EXPECT_EQ(FromCodePage("", kVeskCodePageUTF8), L"");
     // A byte sequence that is not UTF-8 fails instead of being cut short.
-    EXPECT_EQ(Text("ab\xFF", kVeskCodePageUTF8), L"<null>");
+    EXPECT_EQ(FromCodePage("ab\xFF", kVeskCodePageUTF8), L"<null>");
     EXPECT_EQ(VeskMultiByteToWide(nullptr, kVeskCodePageUTF8), nullptr);
 }
 
@@ -97,7 +97,7 @@ TEST(TextServices, PathsConvertAsUTF8UnderTheCLocale) {
     setenv("LC_ALL", "C", 1);
     EXPECT_STREQ(VeskLocaleCharset(), "UTF-8");
     EXPECT_EQ(Bytes(L"/tmp/\u5B57\u4F53", kVeskCodePageLocale), "/tmp/\xE5\xAD\x97\xE4\xBD\x93");
-    EXPECT_EQ(Text("/tmp/\xE5\xAD\x97", kVeskCodePageLocale), L"/tmp/\u5B57");
+    EXPECT_EQ(FromCodePage("/tmp/\xE5\xAD\x97", kVeskCodePageLocale), L"/tmp/\u5B57");
 }
 
 TEST(TextServices, ConvertFromDeviceUnits) {
