@@ -10,20 +10,21 @@
 #include "render/DecoderStream.h"
 #include "render/FontManager.h"
 #include "reflow/BlockContentSource.h"
+#include "support/EpubLayoutHarness.h"
 #include "EpubTestSupport.h"
 
 namespace {
 
-const wchar_t* const kSansPath = L"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const wchar_t* const kZenHeiPath = L"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
+using epubtest::kGBFontPath;
+using epubtest::kLatinFontPath;
 
 class EPubHelperTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_EQ(0, EpubKitInitialize(m_resources.PathW().c_str(), nullptr));
-        ASSERT_EQ(0, EpubKitRegisterFont(L"Book Sans", kSansPath));
-        ASSERT_EQ(0, EpubKitRegisterFont(L"WenQuanYi Zen Hei", kZenHeiPath));
+        ASSERT_EQ(0, EpubKitRegisterFont(L"Book Sans", kLatinFontPath));
+        ASSERT_EQ(0, EpubKitRegisterFont(L"WenQuanYi Zen Hei", kGBFontPath));
         ASSERT_TRUE(EpubKitGetFontManager()->SetDefaultFont(L"WenQuanYi Zen Hei", kFontCharsetGB));
         ASSERT_EQ(0, m_engine.Init());
     }
@@ -53,12 +54,12 @@ TEST_F(EPubHelperTest, ChoosesTheFirstCandidateWithAFontThenOneNamingAFamilyThen
     // A candidate that contains a known family's name is answered as written.
     const wchar_t* const aliases[] = {L"garamond"};
     ASSERT_TRUE(EpubKitGetFontManager()->RegisterFontInfo(
-        FontRegistration{L"Book Serif", aliases, 1, kSansPath, nullptr, kFontStylePlain}));
+        FontRegistration{L"Book Serif", aliases, 1, kLatinFontPath, nullptr, kFontStylePlain}));
     EXPECT_EQ(L"garamond pro", Chosen(m_helper, {L"Nowhere", L"garamond pro"}, 0));
     EXPECT_EQ(gbDefault, Chosen(m_helper, {}, kFontCharsetGB));
     EXPECT_EQ(gbDefault, Chosen(m_helper, {L"Nowhere", L""}, kFontCharsetGB));
     // Once "serif" has a file, the list's order decides.
-    ASSERT_EQ(0, EpubKitRegisterFont(L"serif", kSansPath));
+    ASSERT_EQ(0, EpubKitRegisterFont(L"serif", kLatinFontPath));
     EXPECT_EQ(L"serif", Chosen(m_helper, {L"serif", L"Book Sans"}, 0));
     EXPECT_EQ(L"Book Sans", Chosen(m_helper, {L"Book Sans", L"serif"}, 0));
 }

@@ -14,13 +14,14 @@
 #include "epub/book/EpubKit.h"
 #include "epub/render/EPKMPFontEngine.h"
 #include "render/FontManager.h"
+#include "support/EpubLayoutHarness.h"
 #include "EpubTestSupport.h"
 
 namespace {
 
-const wchar_t* const kSansPath = L"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+using epubtest::kGBFontPath;
+using epubtest::kLatinFontPath;
 const char* const kSansBytesPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const wchar_t* const kZenHeiPath = L"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
 
 // A started kit whose font manager knows DejaVu Sans as the Latin default
 // and WenQuanYi Zen Hei as the GB default, and a book's engine at 96 dpi.
@@ -30,8 +31,8 @@ protected:
     {
         ASSERT_EQ(0, EpubKitInitialize(m_resources.PathW().c_str(), nullptr));
         for (const wchar_t* name : {L"DejaVu Sans", L"Plain Face", L"Bold Face", L"Bold Italic Face"})
-            ASSERT_EQ(0, EpubKitRegisterFont(name, kSansPath));
-        ASSERT_EQ(0, EpubKitRegisterFont(L"WenQuanYi Zen Hei", kZenHeiPath));
+            ASSERT_EQ(0, EpubKitRegisterFont(name, kLatinFontPath));
+        ASSERT_EQ(0, EpubKitRegisterFont(L"WenQuanYi Zen Hei", kGBFontPath));
         CFontManager* manager = EpubKitGetFontManager();
         ASSERT_TRUE(manager);
         ASSERT_TRUE(manager->SetDefaultFont(L"DejaVu Sans", kFontCharsetANSI));
@@ -155,7 +156,7 @@ TEST_F(FontEngineTest, WithoutAFontMeasuresAnswerTheSizeOrACode)
     EXPECT_EQ(kFontEngineNoFont, m_engine.RenderGlyph(L'A', 1, 0, 0, &bitmap, nullptr, nullptr));
     EXPECT_EQ(0, m_engine.SetFontByName(L"", 1, 1, 12));
     EXPECT_EQ(0, m_engine.SetFontByName(nullptr, 1, 1, 12));
-    EXPECT_EQ(0, m_engine.SetFontByFile(kSansPath, 12));
+    EXPECT_EQ(0, m_engine.SetFontByFile(kLatinFontPath, 12));
     EXPECT_FALSE(m_engine.IsFontSelected());
 }
 

@@ -24,11 +24,11 @@ namespace {
 
 // Spine positions of look.epub.
 enum LookChapter : int32_t {
-    kRooted = 1,
-    kBodyOnly,
-    kFamilies,
-    kVerse,
-    kBordered,
+    kLookRooted = 1,
+    kLookBodyOnly,
+    kLookFamilies,
+    kLookVerse,
+    kLookBordered,
 };
 
 constexpr uint32_t kYellow = 0xFFFF00;
@@ -79,7 +79,7 @@ protected:
 // @namespace statements stand on lines of their own.
 TEST_F(PageLookTest, RootAndBodyBackgrounds)
 {
-    const PageBitmap rooted = Draw(kRooted);
+    const PageBitmap rooted = Draw(kLookRooted);
     ASSERT_EQ(400, rooted.width);
     struct Probe {
         int32_t x, y;
@@ -94,7 +94,7 @@ TEST_F(PageLookTest, RootAndBodyBackgrounds)
     for (const Probe& p : probes)
         EXPECT_EQ(p.rgb, rooted.RGB(p.x, p.y)) << p.x << "," << p.y;
 
-    const PageBitmap alone = Draw(kBodyOnly);
+    const PageBitmap alone = Draw(kLookBodyOnly);
     for (const Probe& p : probes)
         EXPECT_EQ(kCyan, alone.RGB(p.x, p.y)) << p.x << "," << p.y;
 }
@@ -105,7 +105,7 @@ TEST_F(PageLookTest, RootAndBodyBackgrounds)
 TEST_F(PageLookTest, GenericAndSystemFamiliesFindTheirFaces)
 {
     std::map<std::wstring, std::string> families;
-    for (const EKTextItem* run : Runs(kFamilies)) {
+    for (const EKTextItem* run : Runs(kLookFamilies)) {
         ASSERT_TRUE(run->text);
         const auto found = m_document.Book()->m_fontsById.find(run->fontId);
         ASSERT_NE(m_document.Book()->m_fontsById.end(), found);
@@ -127,7 +127,7 @@ TEST_F(PageLookTest, BlocksWithoutMarginsTakeNoneFromTheirParent)
     // (millimetres, each page 1000 below the one before).
     std::vector<double> baselines;
     for (int32_t page = 1; page <= 2; ++page)
-        for (const EKTextItem* run : Runs(kVerse, page))
+        for (const EKTextItem* run : Runs(kLookVerse, page))
             if (run->count > 0)
                 baselines.push_back(run->origins[1] + 1000.0 * (page - 1));
     // Four lines in blocks, four broken in one paragraph, four paragraphs.
@@ -147,7 +147,7 @@ TEST_F(PageLookTest, BlocksWithoutMarginsTakeNoneFromTheirParent)
 // at the border's inner edge, next to it but not under it.
 TEST_F(PageLookTest, BorderedBoxWithoutPaddingHoldsItsTextInside)
 {
-    const PageBitmap page = Draw(kBordered);
+    const PageBitmap page = Draw(kLookBordered);
     const auto isBlue = [](uint32_t rgb) { return (rgb & 0xFF) > 200 && (rgb >> 16) < 80 && (rgb >> 8 & 0xFF) < 80; };
     const auto isInk = [](uint32_t rgb) { return (rgb >> 16) < 128 && (rgb >> 8 & 0xFF) < 128 && (rgb & 0xFF) < 128; };
     // The left side on a row through the text, and the top side on a

@@ -37,12 +37,12 @@ namespace {
 
 // Spine positions of page.epub.
 enum PageChapter : int32_t {
-    kItems = 1,
-    kTarget,
-    kLong,
-    kEmpty,
-    kDrawing,
-    kLines,
+    kPageItems = 1,
+    kPageTarget,
+    kPageLong,
+    kPageEmpty,
+    kPageDrawing,
+    kPageLines,
 };
 
 constexpr uint32_t kWhite = 0xFFFFFF;
@@ -136,7 +136,7 @@ protected:
 TEST_F(PageTest, FixtureChapterDrawsEveryItem)
 {
     Open();
-    const PageBitmap page = Draw(kItems, 1);
+    const PageBitmap page = Draw(kPageItems, 1);
     ASSERT_EQ(600, page.width);
 
     // The image (orange) fills its 100 by 50 box.
@@ -145,7 +145,7 @@ TEST_F(PageTest, FixtureChapterDrawsEveryItem)
     EXPECT_EQ(100, image[2] - image[0] + 1);
     EXPECT_EQ(50, image[3] - image[1] + 1);
     const EKImageItem* imageItem = nullptr;
-    for (const EKPageEntry& entry : Slot(kItems, 1).entries)
+    for (const EKPageEntry& entry : Slot(kPageItems, 1).entries)
         if (entry.item && entry.item->kind == kEKPageItemImage)
             imageItem = static_cast<const EKImageItem*>(entry.item->data);
     ASSERT_TRUE(imageItem);
@@ -191,7 +191,7 @@ TEST_F(PageTest, FixtureChapterDrawsEveryItem)
 
     // The Chinese run has glyphs inside its box.
     const EKTextItem* chinese = nullptr;
-    for (const EKPageEntry& entry : Slot(kItems, 1).entries)
+    for (const EKPageEntry& entry : Slot(kPageItems, 1).entries)
         if (entry.item && entry.item->kind == kEKPageItemText &&
             static_cast<const EKTextItem*>(entry.item->data)->charset == 134)
             chinese = static_cast<const EKTextItem*>(entry.item->data);
@@ -208,7 +208,7 @@ TEST_F(PageTest, FixtureChapterDrawsEveryItem)
 TEST_F(PageTest, TextRunsPlaceGlyphsAndClampColours)
 {
     Open();
-    CEPKChapter& chapter = Chapter(kEmpty);
+    CEPKChapter& chapter = Chapter(kPageEmpty);
     __EKPAGELOCATION location;
     auto* page = static_cast<CEPKPage*>(chapter.GetPageByNumber(1, &location));
     ASSERT_TRUE(page);
@@ -236,7 +236,7 @@ TEST_F(PageTest, TextRunsPlaceGlyphsAndClampColours)
     ASSERT_EQ(0, engine.RenderGlyph(0x2588, 1, 0, 0, &glyph, &left, &top));
     CEPKMPFontEngine::ReleaseGlyphBitmap(&glyph);
 
-    const PageBitmap drawn = Draw(kEmpty, 1);
+    const PageBitmap drawn = Draw(kPageEmpty, 1);
     const auto ink = BoundsOf(drawn, [](uint32_t c) { return c != kWhite; });
     ASSERT_GE(ink[0], 0);
     // 10 mm and 20 mm at 96 dpi are 37.79 and 75.59 pixels.
@@ -250,7 +250,7 @@ TEST_F(PageTest, TextRunsPlaceGlyphsAndClampColours)
     forced.green = 200;
     forced.blue = 0;
     ASSERT_EQ(0, Book().SetTextColor(&forced));
-    const PageBitmap green = Draw(kEmpty, 1);
+    const PageBitmap green = Draw(kPageEmpty, 1);
     EXPECT_EQ(0x00C800u, green.RGB((ink[0] + ink[2]) / 2, (ink[1] + ink[3]) / 2));
     chapter.ReleasePage(page);
 }
@@ -261,10 +261,10 @@ TEST_F(PageTest, TextRunsPlaceGlyphsAndClampColours)
 TEST_F(PageTest, BordersStrokeTheirSides)
 {
     Open();
-    const PageBitmap blank = Draw(kEmpty, 1);
+    const PageBitmap blank = Draw(kPageEmpty, 1);
     EXPECT_EQ(-1, BoundsOf(blank, [](uint32_t c) { return c != kWhite; })[0]);
 
-    EKDecorationStore& store = *Chapter(kEmpty).GetDecorationStore();
+    EKDecorationStore& store = *Chapter(kPageEmpty).GetDecorationStore();
     EKBorderAppearance solid;
     solid.widthKind = 1;
     solid.widthLength = EKLength{kEKUnitPx, 2};
@@ -279,7 +279,7 @@ TEST_F(PageTest, BordersStrokeTheirSides)
     twin.borderStyle = 6;
     store.bordersOver[twin][1] = {EKBorderBox{100.5, 400.5, 200.5, 500.5, 1, 1, 1, 1, 0}};
 
-    const PageBitmap page = Draw(kEmpty, 1);
+    const PageBitmap page = Draw(kPageEmpty, 1);
     const auto dark = [](uint32_t c) { return Red(c) < 128; };
     // Left and top of the corner box, neither right nor bottom.
     EXPECT_TRUE(dark(page.RGB(100, 150)));
@@ -301,14 +301,14 @@ TEST_F(PageTest, BordersStrokeTheirSides)
     EKTextColor forced;
     forced.red = 255;
     ASSERT_EQ(0, Book().SetTextColor(&forced));
-    const PageBitmap red = Draw(kEmpty, 1);
+    const PageBitmap red = Draw(kPageEmpty, 1);
     EXPECT_EQ(0xFF0000u, red.RGB(100, 150));
 }
 
 TEST_F(PageTest, RenderRefusesADeviceWithoutPixels)
 {
     Open();
-    CEPKChapter& chapter = Chapter(kItems);
+    CEPKChapter& chapter = Chapter(kPageItems);
     IEPKPage* page = chapter.GetPageByNumber(1, nullptr);
     ASSERT_TRUE(page);
     __DK_BITMAPBUFFER_DEV device;
@@ -333,7 +333,7 @@ TEST_F(PageTest, RenderRefusesADeviceWithoutPixels)
 TEST_F(PageTest, DrawingsFollowTheirPlacement)
 {
     Open();
-    const PageBitmap page = Draw(kDrawing, 1);
+    const PageBitmap page = Draw(kPageDrawing, 1);
     const auto blue = BoundsOf(page, [](uint32_t c) { return IsPure(c, 0, 0, 255); });
     const auto red = BoundsOf(page, [](uint32_t c) { return IsPure(c, 255, 0, 0); });
     ASSERT_GE(blue[0], 0);
@@ -349,7 +349,7 @@ TEST_F(PageTest, DrawingsFollowTheirPlacement)
 TEST_F(PageTest, HitTestsFindLinksAndCharacters)
 {
     Open();
-    for (const auto& [chapterNumber, kind] : {std::pair{kItems, kEPKHitLinkInBook}, {kLines, kEPKHitLinkOutside}}) {
+    for (const auto& [chapterNumber, kind] : {std::pair{kPageItems, kEPKHitLinkInBook}, {kPageLines, kEPKHitLinkOutside}}) {
         CEPKChapter& chapter = Chapter(chapterNumber);
         auto* page = static_cast<CEPKPage*>(chapter.GetPageByNumber(1, nullptr));
         ASSERT_TRUE(page);
@@ -367,7 +367,7 @@ TEST_F(PageTest, HitTestsFindLinksAndCharacters)
         EXPECT_EQ(0, page->HitTestObject(&record, 1.0, 1.0));
         if (kind == kEPKHitLinkInBook) {
             ASSERT_TRUE(linked->linkTarget);
-            EXPECT_EQ(uint32_t(kTarget), linked->linkTarget->chapter);
+            EXPECT_EQ(uint32_t(kPageTarget), linked->linkTarget->chapter);
             EXPECT_STREQ(L"here", linked->linkTarget->anchor);
         } else {
             EXPECT_STREQ(L"http://example.org/", linked->linkText);
@@ -375,7 +375,7 @@ TEST_F(PageTest, HitTestsFindLinksAndCharacters)
         chapter.ReleasePage(page);
     }
 
-    CEPKChapter& chapter = Chapter(kEmpty);
+    CEPKChapter& chapter = Chapter(kPageEmpty);
     auto* page = static_cast<CEPKPage*>(chapter.GetPageByNumber(1, nullptr));
     ASSERT_TRUE(page);
     auto run = std::make_unique<EKTextItem>();
@@ -405,7 +405,7 @@ TEST_F(PageTest, HitTestsFindLinksAndCharacters)
 TEST_F(PageTest, PagesByNumberLayOutInBatches)
 {
     Open();
-    CEPKChapter& chapter = Chapter(kLong);
+    CEPKChapter& chapter = Chapter(kPageLong);
     __EKPAGELOCATION location;
     IEPKPage* fifth = chapter.GetPageByNumber(5, &location);
     ASSERT_TRUE(fifth);
@@ -443,7 +443,7 @@ TEST_F(PageTest, PagesByNumberLayOutInBatches)
 TEST_F(PageTest, EmptyChapterHasOnePage)
 {
     Open();
-    CEPKChapter& chapter = Chapter(kEmpty);
+    CEPKChapter& chapter = Chapter(kPageEmpty);
     __EKPAGELOCATION location;
     for (int32_t n : {5, -1, 1}) {
         IEPKPage* page = chapter.GetPageByNumber(n, &location);
@@ -461,7 +461,7 @@ TEST_F(PageTest, EmptyChapterHasOnePage)
 TEST_F(PageTest, AnchorsResolveOnTheirChapter)
 {
     Open();
-    CEPKChapter& chapter = Chapter(kLong);
+    CEPKChapter& chapter = Chapter(kPageLong);
     __EKPAGELOCATION location;
     IEPKPage* page = chapter.GetPageByAnchor(L"ePub2DRUX://3#mid", &location);
     ASSERT_TRUE(page) << location.result;
@@ -478,7 +478,7 @@ TEST_F(PageTest, AnchorsResolveOnTheirChapter)
     EXPECT_EQ(1, location.pageNumber);
     EXPECT_EQ(0, location.result);
 
-    EXPECT_EQ(nullptr, Chapter(kEmpty).GetPageByAnchor(L"ePub2DRUX://3#mid", &location));
+    EXPECT_EQ(nullptr, Chapter(kPageEmpty).GetPageByAnchor(L"ePub2DRUX://3#mid", &location));
     EXPECT_EQ(kEPKChapterOtherChapter, location.result);
 
     EKAnchorPosition where;
@@ -506,7 +506,7 @@ TEST_F(PageTest, ReleasedPagesStayCachedForAWhile)
         __EKLAYOUTPARAM settings = document.Book()->GetLayoutParam();
         settings.pageCacheSize = cacheSize;
         ASSERT_EQ(0, document.Book()->SetLayoutParam(&settings));
-        auto& chapter = *static_cast<CEPKChapter*>(document.Book()->GetChapter(kLong));
+        auto& chapter = *static_cast<CEPKChapter*>(document.Book()->GetChapter(kPageLong));
         IEPKPage* first = chapter.GetPageByNumber(1, nullptr);
         ASSERT_TRUE(first);
         chapter.ReleasePage(first);
@@ -534,20 +534,20 @@ TEST_F(PageTest, ReleasedPagesStayCachedForAWhile)
 TEST_F(PageTest, ReleaseKeepsOrDropsTheParsedContent)
 {
     Open();
-    CEPKChapter& chapter = Chapter(kLong);
+    CEPKChapter& chapter = Chapter(kPageLong);
     ASSERT_TRUE(chapter.GetPageByNumber(2, nullptr));
     const EKChapterContent* content = chapter.GetContent();
     ASSERT_TRUE(content);
     chapter.Release(true);
     EXPECT_EQ(kEPKChapterNotParsed, chapter.GetState());
     EXPECT_EQ(0, chapter.GetSlotCount());
-    EXPECT_EQ(content, Book().GetPackage()->spine[kLong - 1]->content);
+    EXPECT_EQ(content, Book().GetPackage()->spine[kPageLong - 1]->content);
     ASSERT_TRUE(chapter.GetPageByNumber(2, nullptr));
     EXPECT_EQ(content, chapter.GetContent());
     EXPECT_EQ(kEPKChapterLayingOut, chapter.GetState());
 
     chapter.Release(false);
-    EXPECT_EQ(nullptr, Book().GetPackage()->spine[kLong - 1]->content);
+    EXPECT_EQ(nullptr, Book().GetPackage()->spine[kPageLong - 1]->content);
     ASSERT_TRUE(chapter.GetPageByNumber(2, nullptr));
     EXPECT_TRUE(chapter.GetContent());
 }
@@ -577,9 +577,9 @@ TEST_F(PageTest, ASharedDocumentOutlivesTheOtherPosition)
 TEST_F(PageTest, APageStartsInsideAParagraph)
 {
     Open();
-    CEPKChapter& chapter = Chapter(kLong);
+    CEPKChapter& chapter = Chapter(kPageLong);
     ASSERT_TRUE(chapter.GetPageByNumber(-1, nullptr));
-    const EKChapterLayout* record = Book().GetLayout()->GetChapterLayout(kLong);
+    const EKChapterLayout* record = Book().GetLayout()->GetChapterLayout(kPageLong);
     ASSERT_TRUE(record);
     int32_t inside = 0;
     for (const auto& [page, start] : record->pages) {
@@ -587,7 +587,7 @@ TEST_F(PageTest, APageStartsInsideAParagraph)
             continue;
         ++inside;
         EXPECT_TRUE(record->positions.count(PositionKey(start.lMainIndex, start.lSubIndex))) << page;
-        const EKPageEntry& first = Slot(kLong, page).entries.front();
+        const EKPageEntry& first = Slot(kPageLong, page).entries.front();
         ASSERT_TRUE(first.item);
         const auto* run = static_cast<const EKTextItem*>(first.item->data);
         const EKTextRun* text = chapter.GetContent()->elements[size_t(start.lMainIndex)]->Run();
@@ -604,10 +604,10 @@ TEST_F(PageTest, NarrowLinesHyphenateAndUnderlineEachRun)
     EKReaderSettings settings;
     settings.hyphenation = 2;
     Open(settings);
-    CEPKChapter& chapter = Chapter(kLines);
+    CEPKChapter& chapter = Chapter(kPageLines);
     ASSERT_TRUE(chapter.GetPageByNumber(1, nullptr));
     int32_t hyphens = 0;
-    for (const EKPageEntry& entry : Slot(kLines, 1).entries) {
+    for (const EKPageEntry& entry : Slot(kPageLines, 1).entries) {
         if (!entry.item || entry.item->kind != kEKPageItemText)
             continue;
         const auto* run = static_cast<const EKTextItem*>(entry.item->data);
@@ -629,18 +629,18 @@ TEST_F(PageTest, NarrowLinesHyphenateAndUnderlineEachRun)
 TEST_F(PageTest, FittedItemsUnderAPixelAddNothing)
 {
     Open();
-    CEPKChapter& chapter = Chapter(kEmpty);
+    CEPKChapter& chapter = Chapter(kPageEmpty);
     ASSERT_TRUE(chapter.GetPageByNumber(1, nullptr));
     CEPKCallBack callback(&Book());
     EKSVGGroup drawing;
     const double thin[4] = {0, 0, 0.5, 40};
-    EXPECT_TRUE(callback.AddFittedItem(1, kEmpty, &drawing, thin));
+    EXPECT_TRUE(callback.AddFittedItem(1, kPageEmpty, &drawing, thin));
     EXPECT_TRUE(chapter.GetSlot(1)->entries.empty());
     const double target[4] = {10, 20, 100, 50};
     drawing.view = std::make_unique<EKSVGView>();
     drawing.view->viewBox = {0, 0, 20, 10};
     drawing.view->alignX = drawing.view->alignY = kEKAlignMid;
-    EXPECT_TRUE(callback.AddFittedItem(1, kEmpty, &drawing, target));
+    EXPECT_TRUE(callback.AddFittedItem(1, kPageEmpty, &drawing, target));
     ASSERT_EQ(1u, chapter.GetSlot(1)->entries.size());
     const float* placement = chapter.GetSlot(1)->entries[0].placement;
     EXPECT_FLOAT_EQ(5.0f, placement[0]);
@@ -650,7 +650,7 @@ TEST_F(PageTest, FittedItemsUnderAPixelAddNothing)
     EXPECT_EQ(nullptr, callback.GetDecorationStore(0));
     EXPECT_EQ(nullptr, callback.GetDecorationStore(Book().GetChapterCount() + 1));
     EXPECT_EQ(nullptr, callback.GetDecorationStore(-1));
-    EXPECT_FALSE(callback.EnsurePages(0, kEmpty));
+    EXPECT_FALSE(callback.EnsurePages(0, kPageEmpty));
     int32_t width = 0, height = 0;
     EXPECT_FALSE(callback.GetImageSize(987654, &width, &height));
 }
