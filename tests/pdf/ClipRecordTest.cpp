@@ -11,7 +11,7 @@
 
 namespace {
 
-std::vector<int32_t> TypesOf(const SLClipRecord* record)
+std::vector<int32_t> ClipTypesOf(const SLClipRecord* record)
 {
     std::vector<int32_t> types;
     for (const SLPointNode* node = record ? record->GetHead() : nullptr; node; node = node->next)
@@ -32,7 +32,7 @@ TEST(ClipRecord, MarksDropWhatWasAddedSinceTheirSave)
     chain[1].type = 7;
     record->AppendCopy(chain);
     chain[0].points[0] = 5;  // the record holds copies
-    EXPECT_EQ(TypesOf(record), (std::vector<int32_t>{1, 7}));
+    EXPECT_EQ(ClipTypesOf(record), (std::vector<int32_t>{1, 7}));
     EXPECT_DOUBLE_EQ(record->GetHead()->points[0], 4);
     EXPECT_NE(record->GetHead(), &chain[0]);
 
@@ -41,9 +41,9 @@ TEST(ClipRecord, MarksDropWhatWasAddedSinceTheirSave)
     even.type = 8;
     record->AppendCopy(&even);
     record->AppendCopy(&even);
-    EXPECT_EQ(TypesOf(record), (std::vector<int32_t>{1, 7, 8, 8}));
+    EXPECT_EQ(ClipTypesOf(record), (std::vector<int32_t>{1, 7, 8, 8}));
     record->PopMark();
-    EXPECT_EQ(TypesOf(record), (std::vector<int32_t>{1, 7}));
+    EXPECT_EQ(ClipTypesOf(record), (std::vector<int32_t>{1, 7}));
     EXPECT_EQ(record->GetTail()->type, 7);
     EXPECT_EQ(record->GetTail()->next, nullptr);
     // The first mark was set over the empty chain: popping it empties it.
@@ -52,7 +52,7 @@ TEST(ClipRecord, MarksDropWhatWasAddedSinceTheirSave)
     EXPECT_EQ(record->GetTail(), nullptr);
     EXPECT_EQ(record->GetMarkCount(), 0u);
     record->AppendCopy(&even);
-    EXPECT_EQ(TypesOf(record), (std::vector<int32_t>{8}));
+    EXPECT_EQ(ClipTypesOf(record), (std::vector<int32_t>{8}));
     EXPECT_EQ(record->Release(), 0);
 }
 
@@ -82,7 +82,7 @@ TEST(ClipRecord, StatesShareTheirRecordThroughSavesAndRestores)
         contenttest::Page page;
         page.Run({c.content});
         const SLClipRecord* record = page.interpreter.GetState()->GetClipRecord();
-        EXPECT_EQ(TypesOf(record), c.types) << c.content;
+        EXPECT_EQ(ClipTypesOf(record), c.types) << c.content;
         EXPECT_EQ(record ? record->GetMarkCount() : 0u, c.marks) << c.content;
     }
 
@@ -124,14 +124,14 @@ TEST(ClipRecord, StateClipAndThePointList)
     interpreter.ClearPointList();
     EXPECT_EQ(interpreter.GetPointList(), nullptr);
     // The record holds copies.
-    EXPECT_EQ(TypesOf(record), (std::vector<int32_t>{1, 8}));
+    EXPECT_EQ(ClipTypesOf(record), (std::vector<int32_t>{1, 8}));
     EXPECT_EQ(record->GetHead()->points[0], 3);
 
     SLPointNode end;
     end.type = SLPointNode::kEndWinding;
     state.SetClip(&end);
     EXPECT_EQ(state.GetClipRecord(), record);
-    EXPECT_EQ(TypesOf(record), (std::vector<int32_t>{7}));
+    EXPECT_EQ(ClipTypesOf(record), (std::vector<int32_t>{7}));
     CSLContentStream::ResetPointNode(&node);
     EXPECT_EQ(node.type, 0);
     EXPECT_EQ(node.points[0], 0);
@@ -140,7 +140,7 @@ TEST(ClipRecord, StateClipAndThePointList)
     contenttest::Page page;
     page.Run({"0 0 50 50 re W n 0 0 5 5 re W* f"});
     EXPECT_EQ(page.interpreter.GetPointList(), nullptr);
-    EXPECT_EQ(TypesOf(page.interpreter.GetState()->GetClipRecord()), (std::vector<int32_t>{8}));
+    EXPECT_EQ(ClipTypesOf(page.interpreter.GetState()->GetClipRecord()), (std::vector<int32_t>{8}));
 }
 
 }  // namespace

@@ -52,13 +52,7 @@ protected:
     std::string m_savedFolder;
 };
 
-std::string Bytes(std::initializer_list<int> values)
-{
-    std::string text;
-    for (int v : values)
-        text += static_cast<char>(v);
-    return text;
-}
+using pdftest::ByteString;
 
 }  // namespace
 
@@ -69,7 +63,7 @@ TEST_F(CompositeFontTest, IdentityGB1DecodesTwoBytesAndConvertsTheCID)
         ASSERT_NE(font, nullptr);
         EXPECT_EQ(font->GetCharset(), 134);
         EXPECT_FALSE(font->HasUnicodeMap());  // GB1 converts through the CID table
-        const Decoded d = Decode(font, Bytes({0x00, 0x41, 0x00}));
+        const Decoded d = Decode(font, ByteString({0x00, 0x41, 0x00}));
         EXPECT_EQ(d.consumed, 2) << subtype;
         EXPECT_EQ(d.code, 0x4100u) << subtype;
         ASSERT_EQ(d.count, 1) << subtype;
@@ -99,7 +93,7 @@ TEST_F(CompositeFontTest, WidthArraysGiveRangesWithinTheirBounds)
     for (const auto& c : cases) {
         CPDFType0Font* font = Composite("/Identity-H", "GB1", c.entries);
         for (int cid = 64; cid < 68; ++cid)
-            EXPECT_DOUBLE_EQ(Decode(font, Bytes({0, cid})).width, c.widths[cid - 64])
+            EXPECT_DOUBLE_EQ(Decode(font, ByteString({0, cid})).width, c.widths[cid - 64])
                 << c.entries << " CID " << cid;
     }
 }
@@ -118,7 +112,7 @@ TEST_F(CompositeFontTest, VerticalMetricsAndVerticalForms)
         {71, -0.6, 0.3, 0.7},
     };
     for (const auto& c : cases) {
-        const Decoded d = Decode(font, Bytes({0, c.cid}));
+        const Decoded d = Decode(font, ByteString({0, c.cid}));
         EXPECT_DOUBLE_EQ(d.width, 0) << c.cid;
         EXPECT_DOUBLE_EQ(d.w1y, c.w1y) << c.cid;
         EXPECT_DOUBLE_EQ(d.vx, c.vx) << c.cid;
@@ -126,17 +120,17 @@ TEST_F(CompositeFontTest, VerticalMetricsAndVerticalForms)
     }
     // A vertical GBK CMap shows a left parenthesis in its vertical form.
     CPDFType0Font* gbk = Composite("/GBK-EUC-V", "GB1");
-    EXPECT_EQ(Decode(gbk, Bytes({0xA3, 0xA8})).code, 0xE0A6u);
-    EXPECT_EQ(Decode(gbk, Bytes({0xB0, 0xA1})).code, 0xA1B0u);
+    EXPECT_EQ(Decode(gbk, ByteString({0xA3, 0xA8})).code, 0xE0A6u);
+    EXPECT_EQ(Decode(gbk, ByteString({0xB0, 0xA1})).code, 0xA1B0u);
     CPDFType0Font* horizontal = Composite("/GBK-EUC-H", "GB1");
-    EXPECT_EQ(Decode(horizontal, Bytes({0xA3, 0xA8})).code, 0xA8A3u);
+    EXPECT_EQ(Decode(horizontal, ByteString({0xA3, 0xA8})).code, 0xA8A3u);
     EXPECT_EQ(CPDFType0Font::VerticalForm(0xFDA3), 0xF1A6u);
 }
 
 TEST_F(CompositeFontTest, CIDToGIDMapsOfEmbeddedTrueType)
 {
     DefineStream(50, "<< >>", "not a font program");
-    DefineStream(51, "<< >>", Bytes({0x00, 0x05, 0x01, 0x02, 0x09}));
+    DefineStream(51, "<< >>", ByteString({0x00, 0x05, 0x01, 0x02, 0x09}));
     // Identity with a CMap not named Identity takes the Adobe-Identity CMap.
     CPDFType0Font* identity = Composite("/GBK-EUC-H", "GB1",
                                         "/FontDescriptor << /FontFile2 50 0 R >> "
@@ -144,14 +138,14 @@ TEST_F(CompositeFontTest, CIDToGIDMapsOfEmbeddedTrueType)
     ASSERT_NE(identity->GetCMap(), nullptr);
     EXPECT_EQ(identity->GetCMap()->GetName(), "Identity");
     EXPECT_EQ(identity->GetCMap()->GetCollection(), "Adobe-Identity");
-    EXPECT_EQ(Decode(identity, Bytes({0x12, 0x34})).glyphIndex, 0x1234);
+    EXPECT_EQ(Decode(identity, ByteString({0x12, 0x34})).glyphIndex, 0x1234);
     // A stream maps CIDs two bytes each; CIDs beyond it follow the Identity rule.
     CPDFType0Font* mapped = Composite("/Identity-H", "GB1",
                                       "/FontDescriptor << /FontFile2 50 0 R >> "
                                       "/CIDToGIDMap 51 0 R");
-    EXPECT_EQ(Decode(mapped, Bytes({0, 0})).glyphIndex, 5);
-    EXPECT_EQ(Decode(mapped, Bytes({0, 1})).glyphIndex, 0x102);
-    EXPECT_EQ(Decode(mapped, Bytes({0, 2})).glyphIndex, 2);
+    EXPECT_EQ(Decode(mapped, ByteString({0, 0})).glyphIndex, 5);
+    EXPECT_EQ(Decode(mapped, ByteString({0, 1})).glyphIndex, 0x102);
+    EXPECT_EQ(Decode(mapped, ByteString({0, 2})).glyphIndex, 2);
 }
 
 TEST_F(CompositeFontTest, CollectionsAndUnicodeCodes)
@@ -159,11 +153,11 @@ TEST_F(CompositeFontTest, CollectionsAndUnicodeCodes)
     CPDFType0Font* japan = Composite("/Identity-H", "Japan1");
     EXPECT_EQ(japan->GetCharset(), 128);
     EXPECT_TRUE(japan->HasUnicodeMap());  // the collection's predefined map
-    EXPECT_EQ(Decode(japan, Bytes({0, 0x22})).unicode[0], 'A');
+    EXPECT_EQ(Decode(japan, ByteString({0, 0x22})).unicode[0], 'A');
     EXPECT_EQ(Composite("/Identity-H", "Korea1")->GetCharset(), 130);
     EXPECT_EQ(Composite("/Identity-H", "CNS1")->GetCharset(), 136);
     // A UCS-2 CMap's codes are the Unicode values.
-    const Decoded ucs2 = Decode(Composite("/UniGB-UCS2-H", "GB1"), Bytes({0x4F, 0x60}));
+    const Decoded ucs2 = Decode(Composite("/UniGB-UCS2-H", "GB1"), ByteString({0x4F, 0x60}));
     EXPECT_EQ(ucs2.consumed, 2);
     ASSERT_EQ(ucs2.count, 1);
     EXPECT_EQ(ucs2.unicode[0], 0x4F60);
@@ -210,9 +204,9 @@ TEST_F(CompositeFontTest, UnreadableDescendantsFallBack)
         const Decoded one = Decode(font, "A");
         EXPECT_EQ(one.consumed, 1) << dict;
         EXPECT_DOUBLE_EQ(one.width, 0.5) << dict;
-        const Decoded two = Decode(font, Bytes({0xB0, 0xA1}));
+        const Decoded two = Decode(font, ByteString({0xB0, 0xA1}));
         EXPECT_EQ(two.consumed, 2) << dict;
         EXPECT_DOUBLE_EQ(two.width, 1.0) << dict;
-        EXPECT_EQ(Decode(font, Bytes({0xB0})).consumed, 1) << dict;
+        EXPECT_EQ(Decode(font, ByteString({0xB0})).consumed, 1) << dict;
     }
 }

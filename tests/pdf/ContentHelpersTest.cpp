@@ -39,7 +39,7 @@ void ExpectMatrix(const SLMatrix& m, const SLMatrix& expected, double tolerance 
 
 // An output system that records the blend modes it is given and ignores
 // every other operation.
-class RecordingOutput : public IDPKOutputSystem {
+class HelperRecordingOutput : public IDPKOutputSystem {
 public:
     void SetBlendMode(int mode) override { modes.push_back(mode); }
     std::vector<int32_t> modes;
@@ -242,7 +242,7 @@ TEST(SLMatrix, DecomposeAndComposeGiveTheMatrixBack)
 
 TEST(SLBlendMode, SeparableModesPassAndTheRestIsNormal)
 {
-    RecordingOutput out;
+    HelperRecordingOutput out;
     for (int32_t mode : {1, 2, 7, 12, 13, 14, 15, 16, 0, -1, 99})
         SLApplyBlendMode(mode, &out);
     SLResetBlendMode(&out);

@@ -48,7 +48,7 @@ std::vector<Header> ScanHeaders(const std::string& bytes)
     return headers;
 }
 
-std::string ReadFile(const std::filesystem::path& path)
+std::string ReadCorpusFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -67,7 +67,7 @@ TEST(CorpusSmoke, RealFilesTokeniseAndParse)
         if (entry.path().extension() != ".pdf")
             continue;
         ++files;
-        const std::string bytes = ReadFile(entry.path());
+        const std::string bytes = ReadCorpusFile(entry.path());
         const std::string name = entry.path().filename().string();
 
         // The whole file as one token sequence ends.
@@ -131,7 +131,7 @@ TEST(CorpusSmoke, RealFilesOpenLoadAndDecode)
             continue;
         const std::string name = entry.path().filename().string();
         SCOPED_TRACE(name);
-        pdfgen::MemoryDocument document(ReadFile(entry.path()));
+        pdfgen::MemoryDocument document(ReadCorpusFile(entry.path()));
         CPDFParser* parser = document.Parser();
         ASSERT_NE(parser, nullptr);
         ASSERT_TRUE(parser->IsValid());

@@ -26,13 +26,7 @@ std::string RandomBytes(size_t n, uint32_t seed)
     return bytes;
 }
 
-std::string Hex(std::string_view hex)
-{
-    std::string out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        out += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
-    return out;
-}
+using pdftest::HexBytes;
 
 // A stream over a range of a file, with one reference for the test.
 struct Range {
@@ -171,15 +165,15 @@ TEST(PDFFileStream, DecryptsWithRC4WhileReadingAndRestartsAtReset)
     const uint8_t key40[5] = {1, 2, 3, 4, 5};
     state.InitForObject(key40, 7, 0, 40);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(state.GetKey()), size_t(state.GetKeyLength())),
-              Hex("9898fd1c6f9cd632194c"));
+              HexBytes("9898fd1c6f9cd632194c"));
     uint8_t key128[16];
     for (int i = 0; i < 16; ++i)
         key128[i] = uint8_t(i);
     state.InitForObject(key128, 300, 2, 128);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(state.GetKey()), size_t(state.GetKeyLength())),
-              Hex("0f302ff32d498c5d33aa31ea4c9defb7"));
+              HexBytes("0f302ff32d498c5d33aa31ea4c9defb7"));
 
-    const std::string cipher = Hex("b4b2be0d62b2dc16cecf37465b");
+    const std::string cipher = HexBytes("b4b2be0d62b2dc16cecf37465b");
     WholeFile whole("xx" + cipher + "yy");
     Range range(whole.stream, 2, int32_t(cipher.size()));
     ASSERT_EQ(range.stream->SetDecryption(key40, 7, 0, 40), 1);

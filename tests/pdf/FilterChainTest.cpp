@@ -47,21 +47,15 @@ std::string Inverted(std::string bytes)
     return bytes;
 }
 
-std::string Bytes(std::initializer_list<int> values)
-{
-    std::string out;
-    for (int v : values)
-        out += static_cast<char>(v);
-    return out;
-}
+using pdftest::ByteString;
 
 }  // namespace
 
 TEST(PDFFilterChain, ChainsOfFiltersWithTheirParameters)
 {
     // PNG rows of five bytes: Up on the first row, Sub on the second.
-    const std::string rows = Bytes({2, 1, 2, 3, 4, 5, 1, 10, 1, 1, 1, 1});
-    const std::string decoded = Bytes({1, 2, 3, 4, 5, 10, 11, 12, 13, 14});
+    const std::string rows = ByteString({2, 1, 2, 3, 4, 5, 1, 10, 1, 1, 1, 1});
+    const std::string decoded = ByteString({1, 2, 3, 4, 5, 10, 11, 12, 13, 14});
     const std::string encoded = pdffile::A85(pdfgen::Deflate(rows));
     const struct {
         const char* dict;
@@ -80,7 +74,7 @@ TEST(PDFFilterChain, ChainsOfFiltersWithTheirParameters)
         {"<< /Filter [5 /FlateDecode] >>", pdfgen::Deflate(rows), ""},
         {"<< /Filter /WaveletDecode >>", rows, ""},
         {"<< /Filter /DjVuDecode >>", rows, ""},
-        {"<< /Filter /RunLengthDecode >>", Bytes({2, 'a', 'b', 'c', 0xFE, 'x', 0x80, 'z'}), "abcxxx"},
+        {"<< /Filter /RunLengthDecode >>", ByteString({2, 'a', 'b', 'c', 0xFE, 'x', 0x80, 'z'}), "abcxxx"},
         {"<< /Filter /AHx >>", "41 42\n4>", "AB@"},
         {"<< /Filter null >>", "plain", "plain"},
         {"<< >>", "plain", "plain"},
@@ -154,24 +148,24 @@ TEST(PDFFilterChain, RowPredictors)
         std::string rows;
         std::string expected;
     } cases[] = {
-        {"/Predictor 12 /Columns 3", Bytes({2, 1, 2, 3, 2, 1, 1, 1}), Bytes({1, 2, 3, 2, 3, 4})},
-        {"/Predictor 15 /Columns 3", Bytes({1, 10, 5, 5}), Bytes({10, 15, 20})},
-        {"/Predictor 10 /Columns 3", Bytes({7, 9, 8, 7}), Bytes({9, 8, 7})},          // tag 7: unchanged
-        {"/Predictor 14 /Columns 2", Bytes({0, 10, 20, 4, 1, 1, 3, 2, 2}), Bytes({10, 20, 11, 21, 7, 16})},
-        {"/Predictor 11 /Columns 2 /Colors 2", Bytes({1, 1, 2, 3, 4}), Bytes({1, 2, 4, 6})},
-        {"/Predictor 2 /Columns 3", Bytes({10, 5, 5}), Bytes({10, 15, 20})},
-        {"/Predictor 2 /Columns 8 /BitsPerComponent 1", Bytes({0x88}), Bytes({0xF0})},
-        {"/Predictor 2 /Columns 2 /BitsPerComponent 16", Bytes({0, 1, 0xFF, 0xFF}), Bytes({0, 1, 0, 0})},
-        {"/Predictor 2 /Columns 4 /BitsPerComponent 4", Bytes({0x31, 0x2F}), Bytes({0x34, 0x65})},
-        {"/Predictor 5 /Columns 2", Bytes({1, 2, 3, 4}), Bytes({1, 2, 3, 4})},
+        {"/Predictor 12 /Columns 3", ByteString({2, 1, 2, 3, 2, 1, 1, 1}), ByteString({1, 2, 3, 2, 3, 4})},
+        {"/Predictor 15 /Columns 3", ByteString({1, 10, 5, 5}), ByteString({10, 15, 20})},
+        {"/Predictor 10 /Columns 3", ByteString({7, 9, 8, 7}), ByteString({9, 8, 7})},          // tag 7: unchanged
+        {"/Predictor 14 /Columns 2", ByteString({0, 10, 20, 4, 1, 1, 3, 2, 2}), ByteString({10, 20, 11, 21, 7, 16})},
+        {"/Predictor 11 /Columns 2 /Colors 2", ByteString({1, 1, 2, 3, 4}), ByteString({1, 2, 4, 6})},
+        {"/Predictor 2 /Columns 3", ByteString({10, 5, 5}), ByteString({10, 15, 20})},
+        {"/Predictor 2 /Columns 8 /BitsPerComponent 1", ByteString({0x88}), ByteString({0xF0})},
+        {"/Predictor 2 /Columns 2 /BitsPerComponent 16", ByteString({0, 1, 0xFF, 0xFF}), ByteString({0, 1, 0, 0})},
+        {"/Predictor 2 /Columns 4 /BitsPerComponent 4", ByteString({0x31, 0x2F}), ByteString({0x34, 0x65})},
+        {"/Predictor 5 /Columns 2", ByteString({1, 2, 3, 4}), ByteString({1, 2, 3, 4})},
         // Rows cut short: a PNG row after its tag keeps the previous row's
         // bytes; data ending before a tag ends there.
-        {"/Predictor 12 /Columns 3", Bytes({0, 1, 2, 3, 0, 9}), Bytes({1, 2, 3, 9, 2, 3})},
+        {"/Predictor 12 /Columns 3", ByteString({0, 1, 2, 3, 0, 9}), ByteString({1, 2, 3, 9, 2, 3})},
         // Parameters the predictor cannot take leave the stream empty.
-        {"/Predictor 12 /Colors 300", Bytes({0, 1}), ""},
-        {"/Predictor 12 /Columns 1073741824 /Colors 4 /BitsPerComponent 16", Bytes({0, 1}), ""},
-        {"/Predictor 12 /Columns 0", Bytes({0, 1}), ""},
-        {"/Predictor 2 /BitsPerComponent 32", Bytes({0, 1, 2, 3}), ""},
+        {"/Predictor 12 /Colors 300", ByteString({0, 1}), ""},
+        {"/Predictor 12 /Columns 1073741824 /Colors 4 /BitsPerComponent 16", ByteString({0, 1}), ""},
+        {"/Predictor 12 /Columns 0", ByteString({0, 1}), ""},
+        {"/Predictor 2 /BitsPerComponent 32", ByteString({0, 1, 2, 3}), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.parms);
@@ -309,13 +303,7 @@ std::string CryptDocument(const std::string& streamDict, const std::string& data
     return file.Bytes();
 }
 
-std::string Hex(std::string_view hex)
-{
-    std::string out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        out += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
-    return out;
-}
+using pdftest::HexBytes;
 
 const uint8_t kFileKey[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
@@ -330,7 +318,7 @@ void UseFilter(CPDFParser* parser, const char* method)
 
 // AES-128 data of object 2: the IV, then the bytes padded to whole blocks
 // and enciphered with the object's key.
-std::string AESData(const std::string& plain)
+std::string ObjectAESData(const std::string& plain)
 {
     uint8_t material[16 + 9];
     std::copy(kFileKey, kFileKey + 16, material);
@@ -359,7 +347,7 @@ std::string AESData(const std::string& plain)
 TEST(PDFCryptStream, ImplicitAndNamedCryptFilters)
 {
     // RC4 of "BT (secret) Tj ET" under the key of object 2 (Python vector).
-    const std::string rc4 = Hex("7f2ae1979f04954874979dbfc823efcdf5");
+    const std::string rc4 = HexBytes("7f2ae1979f04954874979dbfc823efcdf5");
     const struct {
         const char* method;
         const char* dict;
@@ -371,10 +359,10 @@ TEST(PDFCryptStream, ImplicitAndNamedCryptFilters)
         {"V2", "<< >>", rc4, "BT (secret) Tj ET"},
         {"V2", "<< /Filter /Crypt /DecodeParms << /Name /StdCF >> >>", rc4, "BT (secret) Tj ET"},
         {"V2", "<< /Filter [/Crypt] /DecodeParms [<< /Name /Identity >>] >>", rc4, rc4},
-        {"AESV2", "<< >>", AESData("BT (secret) Tj ET"), "BT (secret) Tj ET"},
-        {"AESV2", "<< /Filter /FlateDecode >>", AESData(pdfgen::Deflate("inflated")), "inflated"},
+        {"AESV2", "<< >>", ObjectAESData("BT (secret) Tj ET"), "BT (secret) Tj ET"},
+        {"AESV2", "<< /Filter /FlateDecode >>", ObjectAESData(pdfgen::Deflate("inflated")), "inflated"},
         // A wrong pad byte, and data shorter than one block, give nothing.
-        {"AESV2", "<< >>", AESData("x").substr(0, 16) + std::string(16, '\x11'), ""},
+        {"AESV2", "<< >>", ObjectAESData("x").substr(0, 16) + std::string(16, '\x11'), ""},
         {"AESV2", "<< >>", "short", ""},
     };
     for (const auto& c : cases) {

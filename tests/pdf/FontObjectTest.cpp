@@ -6,14 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ColorTestSupport.h"
 #include "FontTestSupport.h"
+#include "TextTestSupport.h"
 #include "pdf/text/SLFont.h"
 #include "pdf/text/SLFontProgramCache.h"
 #include "pdf/document/DPKFontEngine.h"
@@ -24,11 +23,7 @@ namespace {
 constexpr const char* kTrueTypeFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kOpenTypeCFFFile = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
 
-std::string ReadFile(const char* path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using texttest::ReadFile;
 
 uint32_t BigEndian32(const std::string& bytes, size_t at)
 {

@@ -35,7 +35,7 @@ Function Calculator(const std::string& program, int outputs = 1)
     return f->IsOk() ? Function(f.release()) : nullptr;
 }
 
-double RunProgram(const std::string& program)
+double RunCalculatorProgram(const std::string& program)
 {
     Function f = Calculator(program);
     EXPECT_TRUE(f) << program;
@@ -335,7 +335,7 @@ TEST(Function, CalculatorPrograms)
         {"{1 2{3}{4}ifelse}", 4},  // no boolean: the second block runs
     };
     for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(RunProgram(c.program), c.expected) << c.program;
+        EXPECT_DOUBLE_EQ(RunCalculatorProgram(c.program), c.expected) << c.program;
 }
 
 TEST(Function, CalculatorStackAndOutputs)
@@ -345,7 +345,7 @@ TEST(Function, CalculatorStackAndOutputs)
     std::string program = "{";
     for (int i = 1; i <= 101; ++i)
         program += " " + std::to_string(i);
-    EXPECT_EQ(RunProgram(program + " }"), 100);
+    EXPECT_EQ(RunCalculatorProgram(program + " }"), 100);
 
     // Outputs are popped last first; a missing one is 0.
     Function two = Calculator("{ 1 }", 2);
@@ -419,7 +419,7 @@ TEST(Function, CalculatorRefusesMalformedPrograms)
         within += "true { ";
         tail += "} if ";
     }
-    EXPECT_EQ(RunProgram(within + "9 " + tail + "}"), 9);
+    EXPECT_EQ(RunCalculatorProgram(within + "9 " + tail + "}"), 9);
 
     // The calculator needs a stream and a Range.
     EXPECT_FALSE(Function(CPDFFunction::Create(

@@ -39,16 +39,16 @@ private:
     CSLColorSpace* m_space;
 };
 
-class Map {
+class ColorMapHolder {
 public:
-    explicit Map(CSLImageColorMap* map) : m_map(map) {}
-    ~Map()
+    explicit ColorMapHolder(CSLImageColorMap* map) : m_map(map) {}
+    ~ColorMapHolder()
     {
         if (m_map)
             m_map->Release();
     }
-    Map(const Map&) = delete;
-    Map& operator=(const Map&) = delete;
+    ColorMapHolder(const ColorMapHolder&) = delete;
+    ColorMapHolder& operator=(const ColorMapHolder&) = delete;
     CSLImageColorMap* operator->() const { return m_map; }
     CSLImageColorMap* get() const { return m_map; }
     explicit operator bool() const { return m_map != nullptr; }
@@ -88,18 +88,18 @@ TEST_F(ImageColorMap, MapsAreInternedPerColorSpaceObject)
     Held gray(CSLColorSpace::Create(m_book.Parse("/DeviceGray")));
     Held otherGray(CSLColorSpace::Create(m_book.Parse("/DeviceGray")));
     const CDPKObjectHandle invert = m_book.Parse("[1 0]");
-    Map a(CSLImageColorMap::Create(8, invert, gray.get()));
-    Map b(CSLImageColorMap::Create(8, m_book.Parse("[1.0 0]"), gray.get()));
+    ColorMapHolder a(CSLImageColorMap::Create(8, invert, gray.get()));
+    ColorMapHolder b(CSLImageColorMap::Create(8, m_book.Parse("[1.0 0]"), gray.get()));
     ASSERT_TRUE(a);
     EXPECT_EQ(a.get(), b.get());
     EXPECT_EQ(a->GetRefCount(), 3);  // the set's and two callers'
     EXPECT_TRUE(a->IsOk());
     EXPECT_EQ(gray.get()->GetRefCount(), 2);
 
-    Map c(CSLImageColorMap::Create(8, invert, otherGray.get()));
-    Map d(CSLImageColorMap::Create(4, invert, gray.get()));
-    Map e(CSLImageColorMap::Create(8, CDPKObjectHandle::None(), gray.get()));
-    Map f(CSLImageColorMap::Create(8, CDPKObjectHandle::Null(), gray.get()));
+    ColorMapHolder c(CSLImageColorMap::Create(8, invert, otherGray.get()));
+    ColorMapHolder d(CSLImageColorMap::Create(4, invert, gray.get()));
+    ColorMapHolder e(CSLImageColorMap::Create(8, CDPKObjectHandle::None(), gray.get()));
+    ColorMapHolder f(CSLImageColorMap::Create(8, CDPKObjectHandle::Null(), gray.get()));
     EXPECT_NE(c.get(), a.get());
     EXPECT_NE(d.get(), a.get());
     EXPECT_NE(e.get(), a.get());
@@ -110,7 +110,7 @@ TEST_F(ImageColorMap, MapsAreInternedPerColorSpaceObject)
 TEST_F(ImageColorMap, DecodeArraysMapSamples)
 {
     Held gray(CSLColorSpace::Create(m_book.Parse("/DeviceGray")));
-    Map inverted(CSLImageColorMap::Create(8, m_book.Parse("[1 0]"), gray.get()));
+    ColorMapHolder inverted(CSLImageColorMap::Create(8, m_book.Parse("[1 0]"), gray.get()));
     ASSERT_TRUE(inverted);
     EXPECT_EQ(Red(inverted.get(), {0}), 1.0);
     EXPECT_EQ(Red(inverted.get(), {255}), 0.0);
@@ -120,17 +120,17 @@ TEST_F(ImageColorMap, DecodeArraysMapSamples)
     EXPECT_EQ(inverted->GetDecodeSpan(0), -1.0);
 
     // 2 bits: samples above 3 are clamped to the last one.
-    Map twoBits(CSLImageColorMap::Create(2, CDPKObjectHandle::None(), gray.get()));
+    ColorMapHolder twoBits(CSLImageColorMap::Create(2, CDPKObjectHandle::None(), gray.get()));
     EXPECT_DOUBLE_EQ(Red(twoBits.get(), {1}), 1.0 / 3);
     EXPECT_EQ(Red(twoBits.get(), {200}), 1.0);
     // 16 bits hand over their high byte.
-    Map wide(CSLImageColorMap::Create(16, CDPKObjectHandle::None(), gray.get()));
+    ColorMapHolder wide(CSLImageColorMap::Create(16, CDPKObjectHandle::None(), gray.get()));
     ASSERT_TRUE(wide);
     EXPECT_EQ(Red(wide.get(), {255}), 1.0);
     EXPECT_DOUBLE_EQ(Red(wide.get(), {51}), 0.2);
 
     Held rgb(CSLColorSpace::Create(m_book.Parse("/DeviceRGB")));
-    Map colour(CSLImageColorMap::Create(8, m_book.Parse("[0 1 0 0.5 1 0]"), rgb.get()));
+    ColorMapHolder colour(CSLImageColorMap::Create(8, m_book.Parse("[0 1 0 0.5 1 0]"), rgb.get()));
     ASSERT_TRUE(colour);
     double out[3];
     const uint8_t pixel[3] = {255, 255, 255};
@@ -140,7 +140,7 @@ TEST_F(ImageColorMap, DecodeArraysMapSamples)
     EXPECT_EQ(out[2], 0.0);
 
     Held lab(CSLColorSpace::Create(m_book.Parse("[/Lab << >>]")));
-    Map labMap(CSLImageColorMap::Create(8, CDPKObjectHandle::None(), lab.get()));
+    ColorMapHolder labMap(CSLImageColorMap::Create(8, CDPKObjectHandle::None(), lab.get()));
     ASSERT_TRUE(labMap);
     EXPECT_EQ(labMap->GetDecodeSpan(0), 100);
     EXPECT_EQ(labMap->GetDecodeLow(1), -100);
@@ -158,15 +158,15 @@ TEST_F(ImageColorMap, IndexedSamplesSelectPaletteEntries)
     Held indexed(CSLColorSpace::Create(m_book.Parse("[/Indexed /DeviceRGB 255 1 0 R]")));
     ASSERT_TRUE(indexed.get());
     // The decode values do not alter the index.
-    Map map(CSLImageColorMap::Create(8, m_book.Parse("[0 255]"), indexed.get()));
+    ColorMapHolder map(CSLImageColorMap::Create(8, m_book.Parse("[0 255]"), indexed.get()));
     ASSERT_TRUE(map);
     EXPECT_DOUBLE_EQ(Red(map.get(), {7}), 7 / 255.0);
-    Map reversed(CSLImageColorMap::Create(8, m_book.Parse("[255 0]"), indexed.get()));
+    ColorMapHolder reversed(CSLImageColorMap::Create(8, m_book.Parse("[255 0]"), indexed.get()));
     EXPECT_DOUBLE_EQ(Red(reversed.get(), {7}), 7 / 255.0);
 
     // Samples above hival use entry hival.
     Held small(CSLColorSpace::Create(m_book.Parse("[/I /DeviceGray 3 <00 40 80 FF>]")));
-    Map clamped(CSLImageColorMap::Create(8, CDPKObjectHandle::None(), small.get()));
+    ColorMapHolder clamped(CSLImageColorMap::Create(8, CDPKObjectHandle::None(), small.get()));
     EXPECT_DOUBLE_EQ(Red(clamped.get(), {2}), 0x80 / 255.0);
     EXPECT_EQ(Red(clamped.get(), {200}), 1.0);
 }
@@ -177,14 +177,14 @@ TEST_F(ImageColorMap, SeparationTintIsEvaluatedAtTheTwoOneBitPoints)
     // 0.25 and 0.75 only.
     Held spot(CSLColorSpace::Create(m_book.Parse(
         "[/Separation /Spot /DeviceGray << /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 2 >>]")));
-    Map map(CSLImageColorMap::Create(1, m_book.Parse("[0.25 0.75]"), spot.get()));
+    ColorMapHolder map(CSLImageColorMap::Create(1, m_book.Parse("[0.25 0.75]"), spot.get()));
     ASSERT_TRUE(map);
     EXPECT_DOUBLE_EQ(Red(map.get(), {0}), 0.0625);
     EXPECT_DOUBLE_EQ(Red(map.get(), {1}), 0.5625);
     EXPECT_DOUBLE_EQ(Red(map.get(), {9}), 0.5625);
 
     Held n(CSLColorSpace::Create(m_book.Parse("[/DeviceN [/a /b /c] /DeviceRGB /Identity]")));
-    Map three(CSLImageColorMap::Create(8, CDPKObjectHandle::None(), n.get()));
+    ColorMapHolder three(CSLImageColorMap::Create(8, CDPKObjectHandle::None(), n.get()));
     ASSERT_TRUE(three);
     EXPECT_DOUBLE_EQ(Red(three.get(), {51, 0, 0}), 0.2);
 }
@@ -193,10 +193,10 @@ TEST_F(ImageColorMap, Refusals)
 {
     Held rgb(CSLColorSpace::Create(m_book.Parse("/DeviceRGB")));
     for (const char* decode : {"[0 1 0 1]", "[0 1 0 1 0 (x)]", "<< >>", "5", "/Decode"})
-        EXPECT_FALSE(Map(CSLImageColorMap::Create(8, m_book.Parse(decode), rgb.get()))) << decode;
+        EXPECT_FALSE(ColorMapHolder(CSLImageColorMap::Create(8, m_book.Parse(decode), rgb.get()))) << decode;
     for (int bits : {0, -1, 17, 32})
-        EXPECT_FALSE(Map(CSLImageColorMap::Create(bits, CDPKObjectHandle::None(), rgb.get()))) << bits;
-    EXPECT_FALSE(Map(CSLImageColorMap::Create(8, CDPKObjectHandle::None(), nullptr)));
+        EXPECT_FALSE(ColorMapHolder(CSLImageColorMap::Create(bits, CDPKObjectHandle::None(), rgb.get()))) << bits;
+    EXPECT_FALSE(ColorMapHolder(CSLImageColorMap::Create(8, CDPKObjectHandle::None(), nullptr)));
     // A refused map gives its reference on the space back.
     EXPECT_EQ(rgb.get()->GetRefCount(), 1);
     EXPECT_EQ(CSLImageColorMap::GetMapSetSize(), 0);

@@ -126,7 +126,7 @@ painttest::FilePage PlacedImagePage(const std::string& content, const std::strin
         2, 3);
 }
 
-std::vector<uint8_t> Bytes(const uint8_t* data, uint64_t length)
+std::vector<uint8_t> CopiedBytes(const uint8_t* data, uint64_t length)
 {
     return data ? std::vector<uint8_t>(data, data + length) : std::vector<uint8_t>{};
 }
@@ -168,7 +168,7 @@ TEST(ImageRecords, BitmapsPalettesAndSoftMasks)
         EXPECT_EQ(record.header->bitCount, c.bitCount);
         EXPECT_EQ(record.paletteCount, c.paletteCount);
         EXPECT_EQ(record.palette != nullptr, c.paletteCount != 0);
-        std::vector<uint8_t> row = Bytes(record.pixels, record.pixelLength);
+        std::vector<uint8_t> row = CopiedBytes(record.pixels, record.pixelLength);
         ASSERT_GE(row.size(), c.firstRow.size());
         row.resize(c.firstRow.size());
         EXPECT_EQ(row, c.firstRow);

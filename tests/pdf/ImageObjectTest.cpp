@@ -18,14 +18,13 @@
 #include <vector>
 
 using painttest::FilePage;
+using painttest::kBlack;
+using painttest::kRed;
+using painttest::kWhite;
 using painttest::Obj;
 using painttest::Plain;
 
 namespace {
-
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kRed = 0xFFFF0000;
-constexpr uint32_t kBlack = 0xFF000000;
 
 // A page that draws image XObject /Im over the whole page after prefix.
 FilePage ImagePage(const std::string& dict, const std::string& data, const std::string& prefix = "",

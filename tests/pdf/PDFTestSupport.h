@@ -16,10 +16,30 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pdftest {
+
+// Bytes given as numbers, as a string.
+inline std::string ByteString(std::initializer_list<int> values)
+{
+    std::string bytes;
+    for (int v : values)
+        bytes += static_cast<char>(v);
+    return bytes;
+}
+
+// The bytes of a text of hexadecimal digit pairs.
+inline std::string HexBytes(std::string_view hex)
+{
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+    return bytes;
+}
 
 // The containers a handle holds.
 inline COLDict* Dict(const CDPKObjectHandle& h) { return static_cast<COLDict*>(h.GetObject()); }

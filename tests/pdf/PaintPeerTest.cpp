@@ -23,11 +23,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kDpi = 144;
+constexpr double kPeerDpi = 144;
 
 struct Peer {
     const char* name;
-    // The command that draws page 1 of file into png at kDpi.
+    // The command that draws page 1 of file into png at kPeerDpi.
     std::vector<std::string> (*command)(const std::string& file, const std::string& png);
     // The file it writes (pdftoppm adds the extension itself).
     std::string (*written)(const std::string& png);
@@ -73,7 +73,7 @@ TEST_P(PaintPeer, MatchesTheIndependentRenderers)
     ASSERT_TRUE(fs::exists(file)) << file;
     lectrapdf::PageBitmap own;
     std::string error;
-    ASSERT_TRUE(lectrapdf::RenderFilePage(file, "", 1, kDpi, lectrapdf::kDefaultFlags, &own, &error)) << error;
+    ASSERT_TRUE(lectrapdf::RenderFilePage(file, "", 1, kPeerDpi, lectrapdf::kDefaultFlags, &own, &error)) << error;
 
     int32_t compared = 0;
     for (const Peer& peer : kPeers) {

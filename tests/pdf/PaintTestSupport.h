@@ -21,6 +21,11 @@
 
 namespace painttest {
 
+// Colours of page pixels as the tests read them (ARGB).
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+constexpr uint32_t kRed = 0xFFFF0000;
+constexpr uint32_t kBlack = 0xFF000000;
+
 // One object of the file: a stream when data is given (stream true).
 struct Obj {
     int32_t number;

@@ -12,15 +12,15 @@
 #include <vector>
 
 using painttest::FilePage;
+using painttest::kBlack;
+using painttest::kRed;
+using painttest::kWhite;
 using painttest::Obj;
 using painttest::Plain;
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kRed = 0xFFFF0000;
 constexpr uint32_t kBlue = 0xFF0000FF;
-constexpr uint32_t kBlack = 0xFF000000;
 // Red to blue over the parameter.
 constexpr const char* kRedToBlue = "<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >>";
 
@@ -45,7 +45,7 @@ size_t ShadingCount(const FilePage& page)
     return count;
 }
 
-struct Probe {
+struct ColorProbe {
     int32_t x;  // device pixels of a 100 x 100 page, y down
     int32_t y;
     uint32_t color;
@@ -55,7 +55,7 @@ struct Probe {
 struct PaintCase {
     const char* name;
     std::string shading;
-    std::vector<Probe> probes;
+    std::vector<ColorProbe> probes;
     std::string content = "/Sh sh";
 };
 
@@ -68,7 +68,7 @@ TEST_P(ShadingPaint, PixelsAtProbes)
                                 {Plain(5, "<< /PatternType 2 /Matrix [1 0 0 1 30 0] /Shading 4 0 R >>")});
     ASSERT_EQ(ShadingCount(page) + (c.content == "/Sh sh" ? 0 : 1), 1u);
     const std::vector<uint32_t> pixels = page.Render(100);
-    for (const Probe& p : c.probes)
+    for (const ColorProbe& p : c.probes)
         EXPECT_LE(painttest::Distance(painttest::At(pixels, 100, p.x, p.y), p.color), p.tolerance)
             << p.x << "," << p.y << " " << std::hex << painttest::At(pixels, 100, p.x, p.y);
 }

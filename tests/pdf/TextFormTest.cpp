@@ -23,7 +23,7 @@ using pdftest::TextOf;
 
 namespace {
 
-CDPKObjectHandle Bytes(const std::string& bytes, bool hex = false)
+CDPKObjectHandle StringObject(const std::string& bytes, bool hex = false)
 {
     CDPKObjectHandle h = COLString::Create(nullptr, false, 0, 0,
                                            reinterpret_cast<const uint8_t*>(bytes.data()),
@@ -77,12 +77,12 @@ TEST(TextForm, ValuesAndBodies)
         {"name with high byte", COLName::Create(nullptr, false, 0, 0, names->Intern("\xE9t\x7F")),
          "/#e9t#7f "},
         {"empty name", CDPKObjectHandle::Name(names->Intern("")), "/ "},
-        {"literal escapes", Bytes(std::string("(\x01)\\\b\t\n\f\r ~", 11)),
+        {"literal escapes", StringObject(std::string("(\x01)\\\b\t\n\f\r ~", 11)),
          "(\\(\\001\\)\\\\\\b\\t\\n\\f\\r ~)"},
-        {"literal after FE FF", Bytes(std::string("\xFE\xFF(\x01)", 5)), "(\xFE\xFF\\(\x01\\))"},
-        {"high bytes without FE FF", Bytes("\xFF\x80"), "(\\377\\200)"},
-        {"hexadecimal", Bytes(std::string("\x0A\xFF\x00", 3), true), "<0AFF00>"},
-        {"empty hexadecimal", Bytes("", true), "<>"},
+        {"literal after FE FF", StringObject(std::string("\xFE\xFF(\x01)", 5)), "(\xFE\xFF\\(\x01\\))"},
+        {"high bytes without FE FF", StringObject("\xFF\x80"), "(\\377\\200)"},
+        {"hexadecimal", StringObject(std::string("\x0A\xFF\x00", 3), true), "<0AFF00>"},
+        {"empty hexadecimal", StringObject("", true), "<>"},
         {"indirect integer as a value", indirectSeven, "1 0 obj\r7\rendobj\r"},
     };
     for (const Case& c : cases) {

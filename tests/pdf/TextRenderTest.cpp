@@ -31,7 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int Grey(uint32_t rgb) { return static_cast<int>(((rgb >> 16 & 0xFF) + (rgb >> 8 & 0xFF) + (rgb & 0xFF)) / 3); }
+int GreyLevel(uint32_t rgb) { return static_cast<int>(((rgb >> 16 & 0xFF) + (rgb >> 8 & 0xFF) + (rgb & 0xFF)) / 3); }
 
 class TextRender : public ::testing::Test {
 protected:
@@ -68,7 +68,7 @@ protected:
         const int32_t width = std::min(own.width, other.width), height = std::min(own.height, other.height);
         for (int32_t y = 0; y < height; ++y) {
             for (int32_t x = 0; x < width; ++x) {
-                const int a = Grey(own.RGB(x, y)), b = Grey(other.RGB(x, y));
+                const int a = GreyLevel(own.RGB(x, y)), b = GreyLevel(other.RGB(x, y));
                 *ink += a < 128;
                 differ += std::abs(a - b) > 160;
             }

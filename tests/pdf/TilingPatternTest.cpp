@@ -13,13 +13,12 @@
 #include <vector>
 
 using painttest::FilePage;
+using painttest::kRed;
+using painttest::kWhite;
 using painttest::Obj;
 using painttest::Plain;
 
 namespace {
-
-constexpr uint32_t kWhite = 0xFFFFFFFF;
-constexpr uint32_t kRed = 0xFFFF0000;
 
 // A page painting with pattern /P (object 4: dictionary entries and cell
 // content given).
