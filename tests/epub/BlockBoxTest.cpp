@@ -14,12 +14,11 @@
 #include "foundation/UnicodeString.h"
 
 using epubtest::ContentBuilder;
+using epubtest::kElemDiv;
+using epubtest::kElemP;
 using epubtest::Px;
 
 namespace {
-
-constexpr int32_t kElemP = 64;
-constexpr int32_t kElemDiv = 27;
 
 class BlockBoxTest : public epubtest::LayoutTestBase {
 protected:

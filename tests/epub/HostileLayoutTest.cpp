@@ -22,12 +22,12 @@
 #include "support/TestWatchdog.h"
 
 using epubtest::ContentBuilder;
+using epubtest::kElemDiv;
+using epubtest::kElemP;
 using testsupport::TestWatchdog;
 
 namespace {
 
-constexpr int32_t kElemP = 64;
-constexpr int32_t kElemDiv = 27;
 constexpr int32_t kBorderSolid = 5;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 

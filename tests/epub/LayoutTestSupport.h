@@ -16,6 +16,11 @@
 
 namespace epubtest {
 
+// The identifiers of "p" and "div" in the kit's element table, for content
+// built by hand.
+constexpr int32_t kElemP = 64;
+constexpr int32_t kElemDiv = 27;
+
 inline EKLength Px(double value) { return EKLength{kEKUnitPx, value}; }
 
 // Content elements with their styles, owned together.
