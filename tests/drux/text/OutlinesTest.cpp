@@ -137,7 +137,7 @@ std::string DescribeEntries(const CXPLOutlineElem& entry, bool withColor)
     return text;
 }
 
-size_t Count(const std::string& text, const std::string& what)
+size_t Occurrences(const std::string& text, const std::string& what)
 {
     size_t count = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
@@ -178,11 +178,11 @@ TEST(Outlines, EntriesWrittenForOneZeroAndOneOneReadBackAsTheSameTree)
         ASSERT_EQ(0, written.Code);
         // Up to 1.0 every entry carries its colour, the default one too;
         // "Count", "TextStyle" and a true "Expanded" are never written.
-        EXPECT_EQ(version == 256 ? 5u : 0u, Count(written.Text, "<TextColor"));
-        EXPECT_EQ(0u, Count(written.Text, "Count="));
-        EXPECT_EQ(0u, Count(written.Text, "TextStyle"));
-        EXPECT_EQ(1u, Count(written.Text, "Expanded=\"false\""));
-        EXPECT_EQ(1u, Count(written.Text, "Expanded="));
+        EXPECT_EQ(version == 256 ? 5u : 0u, Occurrences(written.Text, "<TextColor"));
+        EXPECT_EQ(0u, Occurrences(written.Text, "Count="));
+        EXPECT_EQ(0u, Occurrences(written.Text, "TextStyle"));
+        EXPECT_EQ(1u, Occurrences(written.Text, "Expanded=\"false\""));
+        EXPECT_EQ(1u, Occurrences(written.Text, "Expanded="));
 
         modeltest::TestDocument again(version);
         ASSERT_EQ(0, again.Load(WithOutlines(written.Text))) << written.Text;
