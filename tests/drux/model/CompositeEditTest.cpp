@@ -136,7 +136,7 @@ XPLFileData Picture(const wchar_t* extension, const std::string& bytes)
     return data;
 }
 
-std::string Bytes(const XPLFileData& data)
+std::string FileDataText(const XPLFileData& data)
 {
     return std::string(reinterpret_cast<const char*>(data.Data), static_cast<size_t>(data.Length));
 }
@@ -156,7 +156,7 @@ TEST(CompositeUnitEdit, PicturesAreStoredInTheUnitsFolder)
     EXPECT_EQ("/Doc_1/Res/CGU_7/Image_7_Thumbnail.png", druxtest::Narrow(loaded.Unit->Thumbnail->GetPath().GetBuffer()));
     EXPECT_EQ(png, loaded.Test.Package.Get(L"/Doc_1/Res/CGU_7/Image_7_Thumbnail.png"));
     ASSERT_EQ(0, loaded.Unit->ReadThumbnail(&read));
-    EXPECT_EQ(png, Bytes(read));
+    EXPECT_EQ(png, FileDataText(read));
     loaded.Unit->FreeThumbnailData(&read);
     EXPECT_EQ(nullptr, read.Data);
 
@@ -165,7 +165,7 @@ TEST(CompositeUnitEdit, PicturesAreStoredInTheUnitsFolder)
     ASSERT_EQ(0, loaded.Editor->SetThumbnail(&second));
     EXPECT_EQ(0, loaded.Test.Package.GetEntryType(L"/Doc_1/Res/CGU_7/Image_7_Thumbnail.png"));
     ASSERT_EQ(0, loaded.Unit->ReadThumbnail(&read));
-    EXPECT_EQ("jpeg bytes", Bytes(read));
+    EXPECT_EQ("jpeg bytes", FileDataText(read));
 
     // A picture that cannot be written leaves the one the unit had.
     loaded.Test.Package.FailWriteCode = 6005;
@@ -173,7 +173,7 @@ TEST(CompositeUnitEdit, PicturesAreStoredInTheUnitsFolder)
     EXPECT_NE(0, loaded.Editor->SetThumbnail(&failing));
     loaded.Test.Package.FailWriteCode = 0;
     ASSERT_EQ(0, loaded.Unit->ReadThumbnail(&read));
-    EXPECT_EQ("jpeg bytes", Bytes(read));
+    EXPECT_EQ("jpeg bytes", FileDataText(read));
 
     const XPLFileData substitute = Picture(L"png", "substitute");
     ASSERT_EQ(0, loaded.Editor->SetSubstitution(&substitute));
@@ -263,7 +263,7 @@ TEST(CompositeUnitEdit, MovedToAnotherDocumentWithItsParts)
     XPLFileData read;
     target.Package.Put(L"/Doc_1/Res/CGU_7/Image_7_Thumbnail.png", "as stored there", true);
     ASSERT_EQ(0, loaded.Unit->ReadThumbnail(&read));
-    EXPECT_EQ("as stored there", Bytes(read));
+    EXPECT_EQ("as stored there", FileDataText(read));
 
     TestDocument saved(kXPLVersion1_3);
     ASSERT_EQ(0, loaded.Editor->SaveContentPart(&saved.Context(), 0));
