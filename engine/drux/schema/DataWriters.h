@@ -44,6 +44,30 @@ public:
     T* Owner::*const Member;
 };
 
+// Stores a new object that the node's own factory made (`new T`) into the
+// Owner's pointer member, and frees the object an earlier element left
+// there. An element whose checks failed is not marked seen, so a second
+// element of the same name reaches the member again; without the free, the
+// first element's object would be lost.
+template <typename Owner, typename T>
+class CXPLOwnedMemberDataWriter final : public IXPLParserDataWriter {
+public:
+    explicit CXPLOwnedMemberDataWriter(T* Owner::*member) : Member(member) {}
+    int Write(void* target, const XMLSAXValue* value) override
+    {
+        if (target == nullptr || value == nullptr)
+            return kXPLBadArgument;
+        T*& slot = static_cast<Owner*>(target)->*Member;
+        T* const next = static_cast<T*>(XPLObjectOf(*value));
+        if (slot != next)
+            delete slot;
+        slot = next;
+        return kXPLOK;
+    }
+
+    T* Owner::*const Member;
+};
+
 // Appends to the Owner's list, creating the list on first use. A pointer
 // element is appended as it is (the owner takes it over); a record element
 // is copied, and the temporary stays with its factory.

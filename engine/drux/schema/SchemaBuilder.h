@@ -143,11 +143,15 @@ public:
         return Self();
     }
     // A new T read from the text, stored into a pointer member that stays
-    // null while the node is absent.
+    // null while the node is absent; a later element of the same name
+    // replaces (and frees) the earlier one's value.
     template <typename Owner, typename T>
     Derived& Optional(T* Owner::*member)
     {
-        return New<T>().template Text<T>().Link(member);
+        New<T>().template Text<T>();
+        if (!IsNull())
+            m_node->SetLinkWriter(new CXPLOwnedMemberDataWriter<Owner, T>(member));
+        return Self();
     }
     // A temporary T read from the text and appended by value to a list.
     template <typename Owner, typename T>
@@ -311,7 +315,7 @@ CXPLXMLNodeParser* BindOptionalValue(CXPLXMLNodeParser* node, T* Owner::*member)
 {
     node->SetFactory(new CXPLNewObjectFactory<T>());
     node->SetValueWriter(new CXPLTextDataWriter<T>());
-    node->SetLinkWriter(new CXPLMemberVarDataWriter<Owner, T>(member));
+    node->SetLinkWriter(new CXPLOwnedMemberDataWriter<Owner, T>(member));
     return node;
 }
 template <typename Owner, typename T>
