@@ -267,27 +267,27 @@ bool HTTPConnection::parseRangeRequestWithContentLength(std::string_view value, 
     std::string_view set = trim(value.substr(equals + 1));
     if (!plat::net::equalsIgnoringCase(unit, "bytes")) return false;
 
-    std::vector<std::string_view> specs;
+    std::vector<std::string_view> rangeTexts;
     for (;;) {
         size_t comma = set.find(',');
-        specs.push_back(set.substr(0, comma));
+        rangeTexts.push_back(set.substr(0, comma));
         if (comma == std::string_view::npos) break;
         set = set.substr(comma + 1);
     }
     ranges_.clear();
-    ranges_.reserve(specs.size());
+    ranges_.reserve(rangeTexts.size());
     rangeIndex_ = 0;
     const uint64_t length = contentLength;
-    for (std::string_view spec : specs) {
-        size_t dash = spec.find('-');
+    for (std::string_view rangeText : rangeTexts) {
+        size_t dash = rangeText.find('-');
         if (dash == std::string_view::npos) {
-            auto n = plat::net::parseUnsignedDecimal(spec);
+            auto n = plat::net::parseUnsignedDecimal(rangeText);
             if (!n || *n >= length) return false;
             ranges_.push_back({*n, 1});
             continue;
         }
-        auto first = plat::net::parseUnsignedDecimal(spec.substr(0, dash));
-        auto last = plat::net::parseUnsignedDecimal(spec.substr(dash + 1));
+        auto first = plat::net::parseUnsignedDecimal(rangeText.substr(0, dash));
+        auto last = plat::net::parseUnsignedDecimal(rangeText.substr(dash + 1));
         if (!first && !last) return false;
         if (!first) {
             if (*last == 0 || *last > length) return false;

@@ -83,7 +83,7 @@ public:
     // A DPK_GOTORTARGET: the window flag, the file name when it fits, then
     // the go-to's target and its answer.
     int32_t GetTarget(void* target) override;
-    // Reads D, NewWindow and the file specification F.
+    // Reads D, NewWindow and the target file F (a string or a file dictionary).
     void Load(const CDPKObjectHandle& value) override;
 
     const std::string& GetFileName() const { return m_fileName; }
@@ -102,7 +102,7 @@ public:
     // A DPK_LAUNCHTARGET; 0 when the file name or the parameters are too
     // long for it (they are never cut).
     int32_t GetTarget(void* target) override;
-    // The file name a file specification gives: a dictionary's Win string,
+    // The file name a target file entry gives: a dictionary's Win string,
     // else its F string; a string's own bytes. Anything else leaves out as
     // it is.
     static void ReadFileSpec(const CDPKObjectHandle& value, std::string* out);
