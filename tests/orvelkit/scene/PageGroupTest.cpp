@@ -170,13 +170,13 @@ TEST_F(PageGroupTest, CountsImagesAndPartViews) {
 
     // A part view handed over from another thread appears once main runs.
     cell->drawTitledLayerImageDrawRect(plat::Image::solid(4, 4, plat::Color::rgba(0, 1, 0)),
-                                       plat::Rect(10.2, 20, 100, 50.5));
+                                       plat::Rect(10.5, 20, 100, 50.5));
     EXPECT_EQ(cell.get(), cell->getViewVisible());
     harness.settle();
     auto part = cell->viewVisible();
     ASSERT_NE(nullptr, part);
     EXPECT_EQ(part.get(), cell->getViewVisible());
-    EXPECT_EQ(plat::Rect(10.2, 20, 100, 50.5), part->frame());
+    EXPECT_EQ(plat::Rect(10.5, 20, 100, 50.5), part->frame());
     EXPECT_EQ(plat::Rect(0, 0, 100, 50.5), part->bounds());
     EXPECT_TRUE(part->clipsToBounds());
     EXPECT_TRUE(cell->hasImage());
