@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -62,6 +64,43 @@ protected:
 
     epubtest::ScratchFolder m_resources;
     CEPKMPFontEngine m_engine;
+};
+
+// A book's font record holding the given bytes as its embedded face.
+std::unique_ptr<EKFontRecord> FontEngineTestRecord(int64_t id, const wchar_t* family, const uint8_t* data,
+                                                   size_t size)
+{
+    auto font = std::make_unique<EKFontRecord>();
+    font->id = id;
+    font->familyName = family;
+    font->embedded = true;
+    font->embeddedData = std::make_unique<EKResourceData>();
+    font->embeddedData->byteCount = int64_t(size);
+    font->embeddedData->bytes.reset(new uint8_t[size + 1]());
+    std::copy(data, data + size, font->embeddedData->bytes.get());
+    return font;
+}
+
+// A bare compact font (no sfnt wrapper, so no horizontal metrics table:
+// advances come from the glyph programs), 1000 units per em, three glyphs
+// named through a custom charset: .notdef ("0 endchar"), "A" whose program
+// calls global subroutine 0 of an empty global subroutine index, so no
+// advance can be read for it, and "B" ("500 endchar", 500 units wide).
+const uint8_t kUnreadableAdvanceFont[] = {
+    1, 0, 4, 1,                      // header: version 1.0, header size 4, offsets of 1 byte
+    0, 1, 1, 1, 2, 'T',              // name index: one name, "T"
+    0, 1, 1, 1, 16,                  // top dictionary index: one dictionary of 15 bytes
+    28, 0, 34, 15,                   //   charset at 34
+    28, 0, 39, 17,                   //   glyph programs at 39
+    28, 0, 2, 28, 0, 53, 18,         //   private dictionary of 2 bytes at 53
+    0, 0,                            // string index: empty (standard names only)
+    0, 0,                            // global subroutine index: empty
+    0, 0, 34, 0, 35,                 // charset, format 0: glyph 1 "A" (34), glyph 2 "B" (35)
+    0, 3, 1, 1, 3, 5, 8,             // glyph program index: three programs
+    139, 14,                         //   .notdef: 0 endchar
+    139, 29,                         //   A: 0 callgsubr (subroutine 107 of none)
+    248, 136, 14,                    //   B: 500 endchar
+    139, 21,                         // private dictionary: nominal width 0
 };
 
 TEST_F(FontEngineTest, SizesAreWholeUnitsAndBecomePixelsAtTheResolution)
@@ -286,15 +325,7 @@ TEST_F(FontEngineTest, BookFontRecordsOpenFromTheirBytes)
     const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
     ASSERT_FALSE(bytes.empty());
     auto record = [](int64_t id, const wchar_t* family, const std::vector<char>& data) {
-        auto font = std::make_unique<EKFontRecord>();
-        font->id = id;
-        font->familyName = family;
-        font->embedded = true;
-        font->embeddedData = std::make_unique<EKResourceData>();
-        font->embeddedData->byteCount = int64_t(data.size());
-        font->embeddedData->bytes.reset(new uint8_t[data.size() + 1]());
-        std::copy(data.begin(), data.end(), font->embeddedData->bytes.get());
-        return font;
+        return FontEngineTestRecord(id, family, reinterpret_cast<const uint8_t*>(data.data()), data.size());
     };
     auto web = record(41, L"Web Sans", bytes);
     ASSERT_EQ(1, m_engine.SetFontByObject(web.get(), 18));
@@ -324,6 +355,23 @@ TEST_F(FontEngineTest, BookFontRecordsOpenFromTheirBytes)
     ASSERT_EQ(1, m_engine.SetFontByObject(&named, 12));
     EXPECT_EQ(700, m_engine.GetDescription().weight);
     EXPECT_EQ(16u, m_engine.GetPixelSize());
+}
+
+TEST_F(FontEngineTest, AnAdvanceThatCannotBeReadIsCachedAsTheSize)
+{
+    auto font = FontEngineTestRecord(45, L"Unreadable", kUnreadableAdvanceFont, sizeof kUnreadableAdvanceFont);
+    ASSERT_EQ(1, m_engine.SetFontByObject(font.get(), 12));
+    EXPECT_EQ(L"Unreadable", m_engine.GetFamilyKey());
+    EXPECT_DOUBLE_EQ(6, m_engine.GetCharWidth(L'B'));  // 500 units at 12 per 1000
+    EXPECT_DOUBLE_EQ(12, m_engine.GetCharWidth(L'A'));
+    // The face stays selected (A is in it) and the size stands in the
+    // table as A's width, so the next layout does not read it again.
+    EXPECT_EQ(L"Unreadable", m_engine.GetFamilyKey());
+    const CEPKMPFontEngine::EKWidthTable& table = m_engine.GetWidthTable(m_engine.GetCurrentWidthTable());
+    EXPECT_EQ(45, table.fontId);
+    ASSERT_EQ(1u, table.widths.count(L'A'));
+    EXPECT_DOUBLE_EQ(12, table.widths.at(L'A'));
+    EXPECT_DOUBLE_EQ(12, m_engine.GetCharWidth(L'A'));
 }
 
 TEST_F(FontEngineTest, GlyphsRenderToEightBitCoverage)
