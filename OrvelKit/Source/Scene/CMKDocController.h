@@ -1,0 +1,276 @@
+// CMKDocController: the page controller of one open book. It stands between
+// the reading views and the document engine: it keeps which page data is
+// current and which page data each visible page group shows, turns page
+// requests into page images through the engine, and hands the images to the
+// reading views. It owns a drawing queue with one worker, on which a
+// whole-page drawing runs at normal priority and a sharp drawing of the
+// visible part of a zoomed fixed-layout page at high priority; every new
+// request cancels the one waiting, so a burst of requests collapses into its
+// last one. It relays the reading views' scroll and zoom events, answers the
+// scene's taps, plays a page's video, serves positions, and runs the
+// engine's page-break computation on a thread it owns.
+//
+// Threads. Views are touched on the main thread only. A drawing that runs on
+// the worker reads and sets cells, frames and page numbers through the main
+// thread (waiting for it, never under a lock), steps and renders pages on
+// the worker from copies of the page data, and posts the images back to the
+// same cells, where they are shown only while those cells still show those
+// pages. The current page data and the page data table are main-thread
+// state. Nothing waits for main under a lock.
+//
+// Life. The scene makes the controller, sets itself as its delegate and
+// calls teardown (on main, holding no lock) before it lets it go: teardown
+// withdraws the controller's delayed calls, cancels the queue and waits for
+// the running drawing, and stops and joins the page-break run. Delayed calls
+// that cannot be withdrawn hold the controller weakly, and once closing has
+// begun the queued drawings are refused.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include "Scene/CMKAnnotationController.h"
+#include "Scene/CMKDocPageGroupView.h"
+#include "Scene/CMKDocView.h"
+#include "Scene/CMKMovieController.h"
+#include "Scene/CMKSelectionController.h"
+#include "Scene/DocEngine/CMKDocEngine.h"
+#include "Scene/DocEngine/CMKOperation.h"
+#include "core/Notify.h"
+#include "core/Threads.h"
+#include "core/Value.h"
+#include "ui/View.h"
+
+// The scene's side: where the controller finds the engine and the views,
+// and where its notices go. Asked on the main thread only.
+class CMKDocControllerDelegate {
+public:
+    virtual ~CMKDocControllerDelegate() = default;
+    virtual std::shared_ptr<CMKDocEngine> getDocEngine() = 0;
+    // The reading view now shown, fixed or reflow.
+    virtual std::shared_ptr<CMKDocView> getActiveDocView() = 0;
+    virtual std::shared_ptr<plat::View> getSceneView() = 0;
+    virtual plat::Rect getInitialFrame() = 0;
+    virtual void donePageDrawing() {}
+    virtual void didTurnPage() {}
+    virtual void alreadyLastPage() {}
+    virtual void alreadyFirstPage() {}
+    virtual void setLightDegree(double) {}
+    virtual void saveLightDegree(double) {}
+};
+
+class CMKDocController : public plat::Object, public CMKOperationDelegate, public plat::ScrollViewDelegate {
+public:
+    using PageData = std::shared_ptr<CMKDocPageData>;
+    // Tags of the page data table and the sides of an entry.
+    static constexpr const char* kTagCurrent = "Current";
+    static constexpr const char* kTagPrevious = "Previous";
+    static constexpr const char* kTagNext = "Next";
+    static constexpr const char* kSideLeft = "Left";
+    static constexpr const char* kSideRight = "Right";
+    // Delays of the drawing requests.
+    static constexpr double kPartDrawingDelay = 0.6;
+    static constexpr double kZoomPartDrawingDelay = 0.7;
+    static constexpr double kZoomPageDrawingDelay = 0.2;
+    static constexpr double kPagesBreakDelay = 0.2;
+    static constexpr double kAnnotationRemovalDelay = 0.05;
+    static constexpr double kAnnotationDrawDelay = 0.05;
+    static constexpr double kHighlightDelay = 1.0;
+
+    // init: the table, the selection controller and the drawing queue made,
+    // zoom factor 1, every flag clear, the menu notices observed.
+    static std::shared_ptr<CMKDocController> create();
+    ~CMKDocController() override;
+    CMKDocController(const CMKDocController&) = delete;
+    CMKDocController& operator=(const CMKDocController&) = delete;
+    // Main thread, holding no lock; repeating it does nothing.
+    void teardown();
+    bool isClosing() const { return closing_.load(); }
+
+    // ---- Access ----------------------------------------------------------------------------
+    // The scene (not kept alive); the selection controller gets it too.
+    void setDelegate(const std::shared_ptr<CMKDocControllerDelegate>& delegate);
+    std::shared_ptr<CMKDocControllerDelegate> delegate() const { return delegate_.lock(); }
+    PageData currentDocPageData() const { return currentDocPageData_; }
+    void setCurrentDocPageData(PageData pageData) { currentDocPageData_ = std::move(pageData); }
+    std::shared_ptr<CMKSelectionController> selectionController() const { return selectionController_; }
+    // Made on first need.
+    std::shared_ptr<CMKAnnotationController> annotationController();
+    std::shared_ptr<CMKMovieController> movieController() const { return movieController_; }
+    plat::OperationQueue& drawPartPageQueue() { return *drawPartPageQueue_; }
+    // The page data of a tag's page group side, or null.
+    PageData pageDataForTag(const std::string& tag, const std::string& side) const;
+    bool bZoomToRect() const { return bZoomToRect_; }
+    double dZoomToRectScale() const { return dZoomToRectScale_; }
+    bool bOpenNote() const { return bOpenNote_; }
+    void setBOpenNote(bool open) { bOpenNote_ = open; }
+
+    // ---- Page data -------------------------------------------------------------------------
+    // Fresh page data for the active view's book type and initial page size;
+    // null without an active view.
+    PageData getResetPageData();
+    void setCurrentPageData();
+    // The page before, after, or the same page laid out again; null without
+    // page data or engine, and before the first or after the last page.
+    PageData getPreviousPageDatafrom(const PageData& pageData);
+    PageData getNextPageDatafrom(const PageData& pageData);
+    PageData resetCurrentPageDatafrom(const PageData& pageData);
+    // Drops the engine's cached page state (after a rendering in progress has
+    // ended) and lays the current page out again.
+    void cleanCachePageData();
+    // Records the page data of a page group's cells under the tag.
+    void setPageDataForTag(const std::shared_ptr<plat::View>& group, const std::string& tag);
+    bool canPageNext();
+    bool canPagePrevious();
+    bool canPageNextfrom(const std::shared_ptr<CMKDocPageGroupView>& group);
+    bool canPagePreviousfrom(const std::shared_ptr<CMKDocPageGroupView>& group);
+    bool canToNext() { return true; }
+    bool canToPrevious() { return true; }
+    // The table and the current page data after the visible group changed.
+    void updatePageNumber();
+
+    // ---- Layout ------------------------------------------------------------------------------
+    // Resets the active view to a frame and a view layout; the view's pending
+    // page preparations are cancelled before the wait for its loading queue.
+    void setViewlayoutWithLayout(plat::Rect frame, int32_t layout);
+    void setCanDragPage();
+    void resetDragStatus() { setCanDragPage(); }
+    // Sizes a page group's cells to their pages.
+    void setPageCellFrame(const std::shared_ptr<CMKDocPageGroupView>& group);
+
+    // ---- Drawing -------------------------------------------------------------------------------
+    // Queue a whole-page drawing (priority 0) or a part drawing (priority 4),
+    // cancelling whatever waits and withdrawing the delayed requests of the
+    // same kind.
+    void drawScalePage();
+    void delayDrawingFastMoving();
+    void cancelDrawPartQueueOperation();
+    // Draw the current page group, or the visible part of the zoomed page,
+    // on the calling thread (the worker, or main).
+    void drawPageImage();
+    void drawPartPageImage();
+    void toNextDocPageByClick(bool) { drawPageImage(); }
+    void toPreviousDocPageByClick(bool) { drawPageImage(); }
+    // A reading view prepared a neighbouring page group (on its loading
+    // queue): its images are drawn.
+    void toNextDocPageCellView(bool, const std::shared_ptr<CMKDocPageGroupView>& group);
+    void toPreviousDocPageCellView(bool, const std::shared_ptr<CMKDocPageGroupView>& group);
+    void setGroupViewImageWithGroupView(bool, const std::shared_ptr<CMKDocPageGroupView>& group);
+    void didPageDown(bool) {}
+    void updateSperatedViewOnMainThread(const std::shared_ptr<CMKDocPageGroupView>& group);
+    // Reflowed pages get the white separator except in night mode.
+    bool isShowWhiteSeperate();
+    // Whether queued work is still wanted: yes until closing begins.
+    bool isNeedLoading(const std::shared_ptr<plat::Object>& target) override;
+    bool isNeedLoadingPage(const std::shared_ptr<plat::Object>& target);
+
+    // ---- Annotations and menus (their display is completed elsewhere) -------------------------
+    // Clears the selection and the annotation views.
+    virtual void clearSelectionsOrAnns();
+    // Shows the annotations of the visible pages shortly (drawAnnDelayed).
+    virtual void showPagesAnnInfo();
+    virtual void drawAnnDelayed() {}
+    void menuDidHidden();
+    void menuWillHidden();
+    bool isControllerIgnoreTap() const { return isMenuWillHide_; }
+    void setControllerIgnoreTap() { isMenuWillHide_ = false; }
+    bool isIngoreSingleTap() const { return isIgnoringSingleTap_; }
+
+    // ---- Other -------------------------------------------------------------------------------
+    // The engine's page-break computation on the controller's thread, for
+    // plain-text and EPUB books while the settings allow it; nothing while a
+    // run is going on.
+    void startProcessPagesBreak();
+    bool isProcessingPagesBreak() const;
+    void switchStrategy();
+    int64_t getDocStrategy();
+
+    // ---- Scroll-view delegate (main thread) ------------------------------------------------------
+    plat::View* viewForZoomingInScrollView(plat::ScrollView* scrollView) override;
+    void scrollViewWillBeginZoomingWithView(plat::ScrollView* scrollView, plat::View* view) override;
+    void scrollViewDidScroll(plat::ScrollView* scrollView) override;
+    void scrollViewDidEndZoomingWithViewAtScale(plat::ScrollView* scrollView, plat::View* view, double scale) override;
+    void scrollViewWillBeginDragging(plat::ScrollView* scrollView) override;
+    void scrollViewDidEndDraggingWillDecelerate(plat::ScrollView* scrollView, bool decelerate) override;
+    void scrollViewWillBeginDecelerating(plat::ScrollView* scrollView) override;
+    void scrollViewDidEndScrollingAnimation(plat::ScrollView* scrollView) override;
+    void scrollViewDidEndDecelerating(plat::ScrollView* scrollView) override;
+
+    // ---- Reading-view callbacks ------------------------------------------------------------------
+    void didScrollPageRect();
+    void didScrolledPage();
+    void dragScrolledPage();
+    void didScroll();
+    void didDraggedCleanOperation();
+    int32_t getPageAnimationType();
+    void alreadyLastPage();
+    void alreadyFirstPage();
+    void didTurnPage();
+    void setLightDegree(double degree);
+    void saveLightDegree(double degree);
+
+    // ---- Taps --------------------------------------------------------------------------------------
+    void doubleTap(plat::Point point);
+    void longTap(plat::Point point);
+    // Starts or continues the video under a point of the scene view.
+    bool hitTestDocPageObject(plat::Point point);
+    bool hitOnText(plat::Point point);
+    void pausePlayVideo();
+    void stopPlayVideo();
+
+    // ---- Positions ------------------------------------------------------------------------------------
+    void gotoPosition(const std::shared_ptr<plat::Dict>& position);
+    void highlightPosition(const std::shared_ptr<plat::Dict>& position);
+    void getCurrentPosition(const std::shared_ptr<plat::Dict>& position);
+    void getPosfromPercentToPos(double percent, const std::shared_ptr<plat::Dict>& position);
+    void getPosfromPagesInfoToPos(const std::shared_ptr<plat::Array>& pagesInfo,
+                                  const std::shared_ptr<plat::Dict>& position);
+    // A page image of the size (a thumbnail), drawn without the reader's
+    // crops, which are given back afterwards.
+    std::shared_ptr<const plat::Image> getPageImageFromSize(int64_t pageNumber, plat::Size size);
+    plat::Rect getPageRectFromCropsType(int64_t pageNumber, int32_t cropsType);
+    void setCropsInfo(const std::shared_ptr<CMKBookCropsInfo>& cropsInfo);
+
+protected:
+    CMKDocController();
+    // The steps of init; the object is already held by a shared_ptr.
+    void init();
+
+private:
+    struct Drawn;
+    std::shared_ptr<CMKDocController> self();
+    std::shared_ptr<CMKDocEngine> engine();
+    std::shared_ptr<CMKDocView> activeView();
+    // Runs on main and returns when it has run (at once on main).
+    static void onMain(const std::function<void()>& task);
+    void queueDrawing(const char* selector, void (CMKDocController::*work)(), plat::QueuePriority priority);
+    // Withdraws the pending delayed requests of `selector` and asks for it
+    // again after `delay`.
+    void performLater(const char* selector, double delay, void (CMKDocController::*work)());
+    void askAgainForPartDrawing();
+    size_t wantedDrawings() const;
+    void finishPageDrawing(const std::shared_ptr<Drawn>& drawn);
+    bool isFixedLayout();
+
+    std::map<std::string, std::map<std::string, PageData>> docDocViewPageData_;
+    std::shared_ptr<CMKSelectionController> selectionController_;
+    std::shared_ptr<CMKAnnotationController> annotationController_;
+    std::shared_ptr<CMKMovieController> movieController_;
+    bool bOpenNote_ = false;
+    bool bZoomToRect_ = false;
+    bool isIgnoringSingleTap_ = false;
+    bool isMenuWillHide_ = false;
+    double dZoomToRectScale_ = 1.0;
+    PageData currentDocPageData_;
+    std::unique_ptr<plat::OperationQueue> drawPartPageQueue_;
+    std::weak_ptr<CMKDocControllerDelegate> delegate_;
+    std::atomic<bool> closing_{false};
+    bool tornDown_ = false;
+    plat::ObserverToken didHideMenu_;
+    plat::ObserverToken willHideMenu_;
+    // The page-break run and the engine it runs in.
+    plat::BackgroundThread pagesBreakThread_;
+    std::weak_ptr<CMKDocEngine> pagesBreakEngine_;
+};

@@ -1,0 +1,302 @@
+// Helpers of the page controller tests: a fake engine (a colour per page,
+// recording each request with its thread, and a page-break run that lasts
+// until it is cancelled), a reading view that records what the controller
+// asks of it and whether that happened off the main thread, a scene, and a
+// controller that counts its annotation requests.
+#pragma once
+#include <gtest/gtest.h>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+#include "Scene/CMKDocController.h"
+#include "Scene/CMKDocView.h"
+#include "Scene/DocEngine/CMKDocEngine.h"
+#include "Scene/DocEngine/CMKDocStrategy.h"
+#include "core/Threads.h"
+#include "ui/Draw.h"
+
+namespace scenetest {
+
+// The colour of a page's image: each page its own.
+inline plat::Color PageColour(int64_t page) {
+    return plat::Color::rgba((page * 40 % 256) / 255.0, (page * 90 % 256) / 255.0, (255 - page * 20 % 256) / 255.0);
+}
+inline uint32_t PagePixel(int64_t page) {
+    auto byte = [](double v) { return static_cast<uint32_t>(v * 255 + 0.5); };
+    plat::Color c = PageColour(page);
+    return 0xFF000000u | byte(c.red) << 16 | byte(c.green) << 8 | byte(c.blue);
+}
+
+class FakeEngine : public CMKDocEngine {
+public:
+    struct Step {
+        int64_t page;
+        int32_t action;
+        bool onMain;
+    };
+    struct Render {
+        int64_t page;
+        plat::Rect rcPage;
+        bool drawPart;
+        bool onMain;
+    };
+    FakeEngine(int32_t type, int64_t pages, bool fixed) {
+        setDocType(type);
+        setNTotalPageNumber(static_cast<uint64_t>(pages));
+        fixed_ = std::make_shared<CMKDocFixed>();
+        flow_ = std::make_shared<CMKDocFlow>();
+        currentStrategy_ = fixed ? std::static_pointer_cast<CMKDocStrategy>(fixed_)
+                                 : std::static_pointer_cast<CMKDocStrategy>(flow_);
+    }
+    ~FakeEngine() override { stopBackgroundWork(); }
+
+    PageData getDocPageDatafromWithAction(const PageData& pageData, int32_t action) override {
+        if (!pageData) return nullptr;
+        int64_t page = pageData->nPageNumber();
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            steps_.push_back({page, action, plat::MainLoop::main().isMainThread()});
+        }
+        if (action == 0) --page;
+        if (action == 1) ++page;
+        if (page < 1 || page > static_cast<int64_t>(getTotalPageNum())) return nullptr;
+        auto answer = CMKDocPageData::initWithPageData(*pageData);
+        answer->setNPageNumber(page);
+        return answer;
+    }
+    std::shared_ptr<const plat::Image> getPageImage(const PageData& pageData) override {
+        if (!pageData) return nullptr;
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            renders_.push_back({pageData->nPageNumber(), pageData->rcPage(), pageData->bDrawPart(),
+                                plat::MainLoop::main().isMainThread()});
+        }
+        if (onRender) onRender(pageData);
+        return plat::Image::solid(8, 8, PageColour(pageData->nPageNumber()));
+    }
+    bool canPageNext(const PageData& pageData) override {
+        return pageData && pageData->nPageNumber() < static_cast<int64_t>(getTotalPageNum());
+    }
+    bool canPagePrevious(const PageData& pageData) override { return pageData && pageData->nPageNumber() > 1; }
+    void updateBookSettings() override { ++settingsUpdates; }
+    void cleanCacheData() override { ++cacheCleans; }
+    void gotoPositionWithPosition(const PageData&, const std::shared_ptr<plat::Dict>& position) override {
+        lastGoto = position;
+    }
+    int64_t getReflowParaIndex(const PageData&) override {
+        ++indexQuestions;
+        return 7;
+    }
+    int64_t getReflowElemIndex(const PageData&) override {
+        ++indexQuestions;
+        return 9;
+    }
+    std::shared_ptr<plat::Dict> hitTestObjectByPos(const PageData&, plat::Point) override { return hitObject; }
+    plat::Rect hitTestObjectBoxByPos(const PageData&, plat::Point) override { return plat::Rect(10, 20, 30, 40); }
+    std::optional<plat::Str> createVideoDataFileByPos(const PageData&, plat::Point) override { return videoPath; }
+    // Runs until cancelled (when `blockPagesBreak`), inside an entry of the
+    // engine's background work, waiting as the platform's waits do.
+    void getPagesBreak(const PageData&) override {
+        BackgroundWork work(*this);
+        if (!work.entered()) return;
+        pagesBreakRuns++;
+        plat::LockGuard guard(pagesBreakCondition_);
+        pagesBreakInside_ = true;
+        pagesBreakCondition_.broadcast();
+        while (blockPagesBreak && !pagesBreakCancelled_) pagesBreakCondition_.wait();
+        pagesBreakInside_ = false;
+    }
+    void cancelProcessPagesBreak() override {
+        plat::LockGuard guard(pagesBreakCondition_);
+        pagesBreakCancelled_ = true;
+        pagesBreakCondition_.broadcast();
+    }
+    // Waits (real time) until a page-break run is inside.
+    bool waitForPagesBreakInside() {
+        plat::LockGuard guard(pagesBreakCondition_);
+        for (int i = 0; i < 200 && !pagesBreakInside_; ++i) pagesBreakCondition_.waitFor(plat::Seconds(0.05));
+        return pagesBreakInside_;
+    }
+    std::vector<Step> steps() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return steps_;
+    }
+    std::vector<Render> renders() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        return renders_;
+    }
+    void clearRecords() {
+        std::lock_guard<std::mutex> guard(mutex_);
+        steps_.clear();
+        renders_.clear();
+    }
+
+    std::function<void(const PageData&)> onRender;
+    std::atomic<int> settingsUpdates{0};
+    std::atomic<int> cacheCleans{0};
+    std::atomic<int> indexQuestions{0};
+    std::atomic<int> pagesBreakRuns{0};
+    bool blockPagesBreak = false;
+    std::shared_ptr<plat::Dict> lastGoto;
+    std::shared_ptr<plat::Dict> hitObject;
+    std::optional<plat::Str> videoPath;
+
+private:
+    std::mutex mutex_;
+    std::vector<Step> steps_;
+    std::vector<Render> renders_;
+    plat::Condition pagesBreakCondition_;
+    bool pagesBreakInside_ = false;
+    bool pagesBreakCancelled_ = false;
+};
+
+// A reading view with one page group, recording the controller's requests.
+class RecordingDocView : public CMKDocView {
+public:
+    RecordingDocView(plat::Rect frame, int32_t layout, int32_t format) : CMKDocView(frame) {
+        setRcInitFrame(plat::Rect(0, 0, frame.width(), frame.height()));
+        setNDocFormat(format);
+        CMKDocView::setLayout(layout);
+        animation_ = plat::View::make(plat::Rect(0, 0, frame.width(), frame.height()));
+        addSubview(animation_);
+        group_ = std::make_shared<CMKDocPageGroupView>(plat::Rect(0, 0, frame.width(), frame.height()));
+        group_->setRcInitFrame(rcInitFrame());
+        group_->setNDocFormat(format);
+        group_->setLayout(layout);
+        animation_->addSubview(group_);
+    }
+    std::shared_ptr<CMKDocPageGroupView> getCurrentReadingPageView() override { return group_; }
+    std::shared_ptr<plat::View> getAnimationView() override { return animation_; }
+    std::shared_ptr<CMKDocPageView> getReadingDocPageByAniPoint(plat::Point) override {
+        return group_->imageViewLeft();
+    }
+    plat::OperationQueue* getPageLoadingQueue() override { return loadingQueue; }
+    bool getIsZooming() override { return zooming; }
+
+    void setLayout(int32_t layout) override {
+        record("setLayout:" + std::to_string(layout));
+        CMKDocView::setLayout(layout);
+    }
+    void setDScale(double scale) override {
+        record("setDScale:" + std::to_string(scale));
+        CMKDocView::setDScale(scale);
+    }
+    void setPageCustomLayoutPageNumberRect(int64_t page, plat::Rect) override {
+        record("setPageCustomLayoutPageNumber:" + std::to_string(page));
+    }
+    void setImageViewImageRight(std::shared_ptr<const plat::Image> left,
+                                std::shared_ptr<const plat::Image> right) override {
+        record("setImageViewImage");
+        shownLeft = left;
+        shownRight = right;
+        group_->setLayerZeroImageWaitMainThreadRight(left, right);
+    }
+    void setPartViewImageRight(std::shared_ptr<const plat::Image> left,
+                               std::shared_ptr<const plat::Image> right) override {
+        record("setPartViewImage");
+        partLeft = left;
+        partRight = right;
+    }
+    void removePartView() override { record("removePartView"); }
+    void setDrawPartStatus() override { record("setDrawPartStatus"); }
+    void clearCachePages() override { record("clearCachePages"); }
+    void waitingOperation() override { record("waitingOperation"); }
+    void setEdgeViewImage() override { record("setEdgeViewImage"); }
+    void updateTurnPageStatus() override { record("updateTurnPageStatus"); }
+    void didDraggedResetEdgeView() override { record("didDraggedResetEdgeView"); }
+    void resetZoomScale() override { record("resetZoomScale"); }
+    void setToFitViewLayout() override { record("setToFitViewLayout"); }
+    void setViewScale(float scale) override { record("setViewScale:" + std::to_string(scale)); }
+    void resetImageViewScaleFrame() override { record("resetImageViewScaleFrame"); }
+    void tilePages() override { record("tilePages"); }
+    void disableHorizontalDragging() override { record("disableHorizontalDragging"); }
+    void setLockedPosition() override { record("setLockedPosition"); }
+    void zoomToRectByScale(double scale) override { record("zoomToRectByScale:" + std::to_string(scale)); }
+    void zoomToRectBydoubleTapWidthHeight(plat::Point point, double width, double height) override {
+        record("zoomToRectBydoubleTap:" + std::to_string(point.x) + "," + std::to_string(point.y) + " " +
+               std::to_string(width) + "x" + std::to_string(height));
+    }
+    void scrollViewWillBeginZooming() override { record("scrollViewWillBeginZooming"); }
+    void scrollViewDidEndZooming() override { record("scrollViewDidEndZooming"); }
+    void scrollViewWillBeginDragging() override { record("scrollViewWillBeginDragging"); }
+    void scrollViewDidEndDragging(bool decelerate) override {
+        record(std::string("scrollViewDidEndDragging:") + (decelerate ? "1" : "0"));
+    }
+    void scrollViewWillBeginDecelerating() override { record("scrollViewWillBeginDecelerating"); }
+    void scrollViewDidEndScrollingAnimation() override { record("scrollViewDidEndScrollingAnimation"); }
+    void scrollViewDidEndDecelerating() override { record("scrollViewDidEndDecelerating"); }
+
+    // The recorded requests since the last call, and a reset.
+    std::vector<std::string> take() {
+        std::vector<std::string> taken;
+        taken.swap(calls_);
+        return taken;
+    }
+    std::shared_ptr<CMKDocPageGroupView> group() const { return group_; }
+
+    std::atomic<int> offMain{0};
+    bool zooming = false;
+    plat::OperationQueue* loadingQueue = nullptr;
+    std::shared_ptr<const plat::Image> shownLeft, shownRight, partLeft, partRight;
+
+private:
+    void record(std::string call) {
+        if (!plat::MainLoop::main().isMainThread()) {
+            ++offMain;
+            return;
+        }
+        calls_.push_back(std::move(call));
+    }
+    std::vector<std::string> calls_;
+    std::shared_ptr<plat::View> animation_;
+    std::shared_ptr<CMKDocPageGroupView> group_;
+};
+
+class FakeScene : public plat::Object, public CMKDocControllerDelegate {
+public:
+    std::shared_ptr<CMKDocEngine> getDocEngine() override { return engine; }
+    std::shared_ptr<CMKDocView> getActiveDocView() override { return view; }
+    std::shared_ptr<plat::View> getSceneView() override { return sceneView; }
+    plat::Rect getInitialFrame() override { return sceneView ? sceneView->frame() : plat::Rect(); }
+    void donePageDrawing() override { ++donePageDrawings; }
+    std::shared_ptr<CMKDocEngine> engine;
+    std::shared_ptr<CMKDocView> view;
+    std::shared_ptr<plat::View> sceneView;
+    std::atomic<int> donePageDrawings{0};
+};
+
+// Counts the requests to show annotations and to clear the selection.
+class RecordingController : public CMKDocController {
+public:
+    static std::shared_ptr<RecordingController> make() {
+        std::shared_ptr<RecordingController> controller(new RecordingController());
+        controller->init();
+        return controller;
+    }
+    void showPagesAnnInfo() override {
+        ++annotationShows;
+        CMKDocController::showPagesAnnInfo();
+    }
+    void clearSelectionsOrAnns() override {
+        ++clears;
+        CMKDocController::clearSelectionsOrAnns();
+    }
+    std::atomic<int> annotationShows{0};
+    std::atomic<int> clears{0};
+
+private:
+    RecordingController() = default;
+};
+
+// The operations of the drawing queue that still will run.
+inline std::vector<std::shared_ptr<plat::Operation>> WantedDrawings(CMKDocController& controller) {
+    std::vector<std::shared_ptr<plat::Operation>> wanted;
+    for (const auto& operation : controller.drawPartPageQueue().operations()) {
+        if (!operation->isCancelled()) wanted.push_back(operation);
+    }
+    return wanted;
+}
+
+}  // namespace scenetest
