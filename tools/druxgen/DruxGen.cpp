@@ -1138,6 +1138,42 @@ Element FunctionElement(const std::wstring& id, const std::wstring& name, const 
     return function;
 }
 
+namespace {
+
+// Adds the attribute when its value is not empty.
+void AddAttribute(Element& element, const wchar_t* name, const std::wstring& value)
+{
+    if (!value.empty())
+        element.Attributes.emplace_back(name, value);
+}
+
+Element ColorElement(const wchar_t* name, const std::wstring& value)
+{
+    return Element{name, {{L"Value", value}}, L"", {}};
+}
+
+// "PageObject" elements of a unit's content in one body layer's block.
+Element BodyLayerOf(const std::wstring& unitID, const std::wstring& blockID, const std::vector<PageObject>& objects)
+{
+    std::wstring id = blockID;
+    if (id.empty()) {
+        int64_t number = 0;
+        id = ParseID(unitID, number) ? std::to_wstring(number + 1) : L"1";
+    }
+    Element block{L"PageBlock", {{L"ID", id}}, L"", {}};
+    for (const PageObject& object : objects) {
+        Element item{L"PageObject", {}, L"", {}};
+        AddAttribute(item, L"ID", object.ID);
+        AddAttribute(item, L"BaseRef", object.BaseRef);
+        AddAttribute(item, L"CTM", object.CTM);
+        AddAttribute(item, L"DrawParam", object.DrawParam);
+        block.Children.push_back(item);
+    }
+    return Element{L"Layer", {{L"Type", L"Body"}}, L"", {block}};
+}
+
+}  // namespace
+
 Element CompositeElement(const CompositeUnit& unit)
 {
     Element composite{L"CompositeGraphicUnit", {{L"ID", unit.ID}, {L"Width", unit.Width}, {L"Height", unit.Height}},
@@ -1156,26 +1192,68 @@ Element CompositeElement(const CompositeUnit& unit)
         alpha.Attributes.emplace_back(L"Data", unit.AlphaData);
         composite.Children.push_back(Element{L"Mask", {}, L"", {alpha}});
     }
-    std::wstring blockID = unit.BlockID;
-    if (blockID.empty()) {
-        int64_t id = 0;
-        blockID = ParseID(unit.ID, id) ? std::to_wstring(id + 1) : L"1";
-    }
-    Element block{L"PageBlock", {{L"ID", blockID}}, L"", {}};
-    for (const PageObject& object : unit.Objects) {
-        Element item{L"PageObject", {}, L"", {}};
-        for (const auto& [name, value] : {std::pair<const wchar_t*, const std::wstring*>{L"ID", &object.ID},
-                                          {L"BaseRef", &object.BaseRef},
-                                          {L"CTM", &object.CTM},
-                                          {L"DrawParam", &object.DrawParam}}) {
-            if (!value->empty())
-                item.Attributes.emplace_back(name, *value);
-        }
-        block.Children.push_back(item);
-    }
     composite.Children.push_back(
-        Element{L"Content", {}, L"", {Element{L"Layer", {{L"Type", L"Body"}}, L"", {block}}}});
+        Element{L"Content", {}, L"", {BodyLayerOf(unit.ID, unit.BlockID, unit.Objects)}});
     return composite;
+}
+
+Element SamplePointElement(const ShadingStop& stop)
+{
+    return Element{L"SamplePoint", {{L"Position", stop.Position}}, L"", {ColorElement(L"Color", stop.Color)}};
+}
+
+Element ShadingElement(const ShadingUnit& unit)
+{
+    static const wchar_t* const kNames[] = {L"AxialShd", L"RadialShd", L"TriShd"};
+    Element shading{kNames[unit.Kind >= 0 && unit.Kind <= 2 ? unit.Kind : 0], {{L"ID", unit.ID}}, L"", {}};
+    if (unit.Kind != 2) {
+        AddAttribute(shading, L"MapType", unit.MapType);
+        AddAttribute(shading, L"MapUnit", unit.MapUnit);
+    }
+    if (unit.Kind == 0) {
+        AddAttribute(shading, L"Extend", unit.Extend);
+        AddAttribute(shading, L"StartPoint", unit.StartPoint);
+        AddAttribute(shading, L"EndPoint", unit.EndPoint);
+    } else if (unit.Kind == 1) {
+        AddAttribute(shading, L"Eccentricity", unit.Eccentricity);
+        AddAttribute(shading, L"Angle", unit.Angle);
+    }
+    shading.Children.push_back(Element{L"ColorSpace", {}, unit.ColorSpace.empty() ? L"0" : unit.ColorSpace, {}});
+    if (!unit.Function.empty())
+        shading.Children.push_back(Element{L"Function", {}, unit.Function, {}});
+    if (unit.Kind == 0) {
+        shading.Children.push_back(ColorElement(L"StartColor", unit.StartColor));
+        shading.Children.push_back(ColorElement(L"EndColor", unit.EndColor));
+    } else if (unit.Kind == 1) {
+        for (const ShadingEllipse& ellipse : unit.Ellipses) {
+            Element item{L"Ellipse", {{L"Center", ellipse.Center}, {L"Radius", ellipse.Radius}}, L"", {}};
+            AddAttribute(item, L"Extend", ellipse.Extend);
+            item.Children.push_back(ColorElement(L"Color", ellipse.Color));
+            shading.Children.push_back(item);
+        }
+    } else {
+        for (const auto& [position, color] : unit.Points)
+            shading.Children.push_back(Element{L"Point", {{L"Pos", position}}, L"", {ColorElement(L"Color", color)}});
+    }
+    if (unit.Kind != 2) {
+        for (const ShadingStop& stop : unit.Stops)
+            shading.Children.push_back(SamplePointElement(stop));
+    }
+    return shading;
+}
+
+Element PatternElement(const PatternUnit& unit)
+{
+    Element pattern{L"Pattern", {{L"ID", unit.ID}, {L"Width", unit.Width}, {L"Height", unit.Height}}, L"", {}};
+    AddAttribute(pattern, L"ViewportOrg", unit.ViewportOrg);
+    AddAttribute(pattern, L"XStep", unit.XStep);
+    AddAttribute(pattern, L"YStep", unit.YStep);
+    AddAttribute(pattern, L"ReflectMethod", unit.ReflectMethod);
+    pattern.Children.push_back(Element{L"CellContent",
+                                       {{L"CellWidth", unit.CellWidth}, {L"CellHeight", unit.CellHeight}},
+                                       L"",
+                                       {BodyLayerOf(unit.ID, unit.BlockID, unit.Objects)}});
+    return pattern;
 }
 
 std::string Parse(const std::string& text, std::vector<Book>& states)
@@ -1361,6 +1439,130 @@ std::string Parse(const std::string& text, std::vector<Book>& states)
                 found = collections.end() - 1;
             }
             found->Children.push_back(std::move(unit));
+        } else if (key == "axial" || key == "radial" || key == "triangle" || key == "stop" || key == "pattern" ||
+                   key == "pobject") {
+            if (book.Resources.empty())
+                return fail("\"" + key + "\" before the first resource part");
+            std::vector<Element>& collections = book.Resources.back().Collections;
+            const auto collection = [&collections](const wchar_t* name) -> Element& {
+                auto found = std::find_if(collections.begin(), collections.end(),
+                                          [name](const Element& c) { return c.Name == name; });
+                if (found != collections.end())
+                    return *found;
+                collections.push_back(Element{name, {}, L"", {}});
+                return collections.back();
+            };
+            // Fields inside a field (an ellipse, a corner) are split at ';'.
+            const auto parts = [](const std::wstring& field, size_t count) {
+                std::vector<std::wstring> out;
+                size_t start = 0;
+                while (out.size() + 1 < count) {
+                    const size_t semicolon = field.find(L';', start);
+                    if (semicolon == std::wstring::npos)
+                        break;
+                    out.push_back(field.substr(start, semicolon - start));
+                    start = semicolon + 1;
+                }
+                out.push_back(field.substr(start));
+                out.resize(count);
+                return out;
+            };
+            if (key == "axial") {
+                // ID|COLORSPACE|FUNCTION|START|END|STARTCOLOR|ENDCOLOR|MAPTYPE|MAPUNIT|EXTEND
+                std::vector<std::wstring> fields = Split(value, 10);
+                fields.resize(10);
+                if (fields[0].empty() || fields[3].empty() || fields[4].empty())
+                    return fail("axial ID|COLORSPACE|FUNCTION|START|END|STARTCOLOR|ENDCOLOR|MAPTYPE|MAPUNIT|EXTEND");
+                ShadingUnit unit;
+                unit.Kind = 0;
+                unit.ID = fields[0];
+                unit.ColorSpace = fields[1];
+                unit.Function = fields[2];
+                unit.StartPoint = fields[3];
+                unit.EndPoint = fields[4];
+                unit.StartColor = fields[5];
+                unit.EndColor = fields[6];
+                unit.MapType = fields[7];
+                unit.MapUnit = fields[8];
+                unit.Extend = fields[9];
+                collection(L"Shadings").Children.push_back(ShadingElement(unit));
+            } else if (key == "radial") {
+                // ID|COLORSPACE|FUNCTION|MAPTYPE|MAPUNIT|ECCENTRICITY|ANGLE|ELLIPSE|ELLIPSE...,
+                // each ELLIPSE as CENTER;RADIUS;COLOR;EXTEND.
+                std::vector<std::wstring> fields = Split(value, 16);
+                if (fields.size() < 7 || fields[0].empty())
+                    return fail("radial ID|COLORSPACE|FUNCTION|MAPTYPE|MAPUNIT|ECCENTRICITY|ANGLE|ELLIPSE...");
+                ShadingUnit unit;
+                unit.Kind = 1;
+                unit.ID = fields[0];
+                unit.ColorSpace = fields[1];
+                unit.Function = fields[2];
+                unit.MapType = fields[3];
+                unit.MapUnit = fields[4];
+                unit.Eccentricity = fields[5];
+                unit.Angle = fields[6];
+                for (size_t i = 7; i < fields.size(); ++i) {
+                    const std::vector<std::wstring> e = parts(fields[i], 4);
+                    unit.Ellipses.push_back({e[0], e[1], e[2], e[3]});
+                }
+                collection(L"Shadings").Children.push_back(ShadingElement(unit));
+            } else if (key == "triangle") {
+                // ID|COLORSPACE|FUNCTION|POINT|POINT|POINT..., each POINT as POS;COLOR.
+                std::vector<std::wstring> fields = Split(value, 16);
+                if (fields.size() < 3 || fields[0].empty())
+                    return fail("triangle ID|COLORSPACE|FUNCTION|POS;COLOR...");
+                ShadingUnit unit;
+                unit.Kind = 2;
+                unit.ID = fields[0];
+                unit.ColorSpace = fields[1];
+                unit.Function = fields[2];
+                for (size_t i = 3; i < fields.size(); ++i) {
+                    const std::vector<std::wstring> p = parts(fields[i], 2);
+                    unit.Points.emplace_back(p[0], p[1]);
+                }
+                collection(L"Shadings").Children.push_back(ShadingElement(unit));
+            } else if (key == "stop") {
+                // POSITION|COLOR: a colour stop of the last shading.
+                Element& shadings = collection(L"Shadings");
+                if (shadings.Children.empty() || shadings.Children.back().Name == L"TriShd")
+                    return fail("\"stop\" needs an axial or radial shading before it");
+                std::vector<std::wstring> fields = Split(value, 2);
+                fields.resize(2);
+                shadings.Children.back().Children.push_back(SamplePointElement({fields[0], fields[1]}));
+            } else if (key == "pattern") {
+                // ID|WIDTH|HEIGHT|CELLWIDTH|CELLHEIGHT|XSTEP|YSTEP|ORIGIN|REFLECT
+                std::vector<std::wstring> fields = Split(value, 9);
+                fields.resize(9);
+                if (fields[0].empty() || fields[1].empty() || fields[2].empty() || fields[3].empty() ||
+                    fields[4].empty())
+                    return fail("pattern ID|WIDTH|HEIGHT|CELLWIDTH|CELLHEIGHT|XSTEP|YSTEP|ORIGIN|REFLECT");
+                PatternUnit unit;
+                unit.ID = fields[0];
+                unit.Width = fields[1];
+                unit.Height = fields[2];
+                unit.CellWidth = fields[3];
+                unit.CellHeight = fields[4];
+                unit.XStep = fields[5];
+                unit.YStep = fields[6];
+                unit.ViewportOrg = fields[7];
+                unit.ReflectMethod = fields[8];
+                collection(L"Patterns").Children.push_back(PatternElement(unit));
+            } else {
+                // ID|BASEREF|CTM|DRAWPARAM: a page object of the last
+                // pattern's cell.
+                Element& patterns = collection(L"Patterns");
+                if (patterns.Children.empty())
+                    return fail("\"pobject\" before the first pattern");
+                std::vector<std::wstring> fields = Split(value, 4);
+                fields.resize(4);
+                Element item{L"PageObject", {}, L"", {}};
+                AddAttribute(item, L"ID", fields[0]);
+                AddAttribute(item, L"BaseRef", fields[1]);
+                AddAttribute(item, L"CTM", fields[2]);
+                AddAttribute(item, L"DrawParam", fields[3]);
+                Element& cell = patterns.Children.back().Children.back();
+                cell.Children.back().Children.back().Children.push_back(item);
+            }
         } else if (key == "function" || key == "composite" || key == "cobject") {
             if (book.Resources.empty())
                 return fail("\"" + key + "\" before the first resource part");

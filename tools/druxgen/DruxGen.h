@@ -192,6 +192,41 @@ struct CompositeUnit {
 };
 Element CompositeElement(const CompositeUnit& unit);
 
+// A shading: "AxialShd" (kind 0), "RadialShd" (1) or "TriShd" (2) with its
+// colour space and function (empty: left out), and what its kind has.
+// Colours are texts of the format ("[R #FF #0 #0]"). Empty attributes are
+// left out.
+struct ShadingStop {
+    std::wstring Position, Color;
+};
+struct ShadingEllipse {
+    std::wstring Center, Radius, Color, Extend;
+};
+struct ShadingUnit {
+    int Kind = 0;
+    std::wstring ID, ColorSpace, Function;
+    std::wstring MapType, MapUnit;                            // axial and radial
+    std::wstring Extend, StartPoint, EndPoint, StartColor, EndColor;  // axial
+    std::wstring Eccentricity, Angle;                         // radial
+    std::vector<ShadingEllipse> Ellipses;                     // radial
+    std::vector<std::pair<std::wstring, std::wstring>> Points;  // triangle: position and colour
+    std::vector<ShadingStop> Stops;                           // axial and radial
+};
+Element ShadingElement(const ShadingUnit& unit);
+// A colour stop ("SamplePoint") as the shadings hold them.
+Element SamplePointElement(const ShadingStop& stop);
+
+// A pattern: its size, the cell's size, the steps, origin and reflect
+// method (empty: left out), and the page objects of its cell, in one body
+// layer's page block (BlockID, empty: the unit's ID + 1).
+struct PatternUnit {
+    std::wstring ID, Width, Height, CellWidth, CellHeight;
+    std::wstring XStep, YStep, ViewportOrg, ReflectMethod;
+    std::wstring BlockID;
+    std::vector<PageObject> Objects;
+};
+Element PatternElement(const PatternUnit& unit);
+
 // The elements of actions, for the owners' Actions lists (outline entries,
 // pages, the document, units written as XML). Attribute lists are written
 // in the order given.

@@ -13,13 +13,50 @@
 struct __DK_COLORDATA;
 struct __XPL_SAMPLEPOINT;
 
-class CXPLAxialShd : public CXPLShading {
+class CXPLAxialShd : public CXPLShading, public IXEKAxialShd {
 public:
     CXPLAxialShd() = default;
     // Frees the stops and the colours as read.
     ~CXPLAxialShd() override;
 
     int32_t GetUnitSubtype() const override { return 0; }
+    // The CXPLAxialShdEditor, made on first request.
+    CXPLEditorObject* GetEditor() override;
+    // 23 IXEKAxialShd, 111 the editor's IXEKAxialShdEditor, then the
+    // shading's answers.
+    void* QueryInterface(int32_t identifier) override;
+    std::vector<__XPL_SAMPLEPOINT*>** SamplePointSlot() override { return &SamplePoints; }
+
+    // Fills the record of an axial gradient: the points under the CTM, the
+    // map unit scaled as the axis is (a period of Repeat and Reflect is at
+    // least one device pixel), the colour ramp with the unit's alpha and,
+    // with a function, the colour callback. Nothing when invisible.
+    void Draw(ICPKOutputSystem* output, const __DK_MATRIX& ctm, const CXPLDrawParam* drawParam) override;
+
+    // ---- IXEKAxialShd --------------------------------------------------------
+    int32_t GetMapType() override { return static_cast<int32_t>(MapType); }
+    double GetMapUnit() override { return MapUnit; }
+    int32_t GetExtend() override { return static_cast<int32_t>(Extend); }
+    __DK_POS GetStartPoint() override { return StartPoint; }
+    __DK_POS GetEndPoint() override { return EndPoint; }
+    void GetStartColorARGB(DKColorARGB* color) override;
+    void GetStartColorValue(DKColorValue* color) override;
+    void GetEndColorARGB(DKColorARGB* color) override;
+    void GetEndColorValue(DKColorValue* color) override;
+    uint32_t GetSamplePointCount() override { return CountSamplePoints(); }
+    int GetSamplePointARGB(uint32_t index, double* position, DKColorARGB* color) override
+    {
+        return SamplePointARGB(index, position, color);
+    }
+    int GetSamplePointValue(uint32_t index, double* position, DKColorValue* color) override
+    {
+        return SamplePointValue(index, position, color);
+    }
+
+    // 0 for a map type above 2.
+    void SetMapType(int32_t mapType);
+    // 0 for extend bits above 3.
+    void SetExtend(int32_t extend);
 
     // The end of an "AxialShd" element: binds the colour space and the
     // function, converts and frees the start and end colours, normalises

@@ -30,6 +30,17 @@ std::string ColorText(uint32_t c) {
     return "#" + std::string(buffer, end);
 }
 
+// A shading's ramp: "stops=" and each stop as position:colour, then
+// " sampler" when a colour sampler comes with it.
+std::string StopsText(const CPKShadingParams* s) {
+    std::string out = "stops=";
+    for (int32_t i = 0; s->stops && i < s->stopCount; ++i) {
+        out += (i == 0 ? "" : ",") + Number(s->stops[i].position) + ":" + ColorText(s->stops[i].color);
+    }
+    if (s->sampler) out += " sampler";
+    return out;
+}
+
 }  // namespace
 
 CRecordingOutputSystem::CRecordingOutputSystem() = default;
@@ -318,13 +329,16 @@ void CRecordingOutputSystem::DrawGlyph(const CPKGlyphBitmap* glyph, double x, do
 void CRecordingOutputSystem::FillAxialShading(const CPKShadingParams* s) {
     if (!m_attached || !s) return;
     Record("FillAxialShading", {s->startX, s->startY, s->endX, s->endY, double(s->stopCount), double(s->mapType),
-                                s->mapUnit, double(s->extend)});
+                                s->mapUnit, double(s->extend)},
+           StopsText(s));
 }
 
 void CRecordingOutputSystem::FillRadialShading(const CPKShadingParams* s) {
     if (!m_attached || !s) return;
     Record("FillRadialShading", {s->startX, s->startY, s->endX, s->endY, s->startRadius, s->endRadius,
-                                 s->eccentricity, s->angle, double(s->stopCount)});
+                                 s->eccentricity, s->angle, double(s->stopCount), double(s->mapType), s->mapUnit,
+                                 double(s->extend)},
+           StopsText(s));
 }
 
 void CRecordingOutputSystem::FillTriangleShading(const CPKShadingTriangle* t) {
