@@ -2,7 +2,9 @@
 // with the schema sets 1.0 and 1.3: every unit kind with its end checks,
 // and composite units whose own resource parts name the same bytes again
 // under a second path. Lookups of a few IDs run on what was read, and
-// every diagnostic is formatted afterwards.
+// every diagnostic is formatted afterwards. Every shading and pattern read
+// is written by its editor at versions 1.2 and 1.3 in both subsets, and
+// its kit faces answer for every ellipse and corner index.
 //
 // The audio, video and table units read (with their annotations) are
 // written back at version 1.2, read again from what was written and
@@ -16,10 +18,14 @@
 #include "drux/core/XPLDocument.h"
 #include "drux/core/XPLSingleResource.h"
 #include "drux/pages/XPLAudio.h"
+#include "drux/pages/XPLAxialShd.h"
 #include "drux/pages/XPLColorRecords.h"
 #include "drux/pages/XPLContent.h"
 #include "drux/pages/XPLGraphicRef.h"
 #include "drux/pages/XPLGraphicUnitEnumerator.h"
+#include "drux/pages/XPLPattern.h"
+#include "drux/pages/XPLRadialShd.h"
+#include "drux/pages/XPLTriShd.h"
 #include "drux/pages/XPLVideo.h"
 #include "drux/schema/SchemaBuilder.h"
 #include "drux/text/XPLTable.h"
@@ -173,6 +179,58 @@ void RoundTripResourceUnits(CXPLSingleResource& resource, uint32_t subset)
         std::abort();
 }
 
+// Writes every shading and pattern of the resource through its editor
+// (what a failing write leaves is dropped) and asks the shadings' faces
+// for ellipses and corners that may be missing.
+void WriteShadingsAndPatterns(CXPLSingleResource& resource)
+{
+    if (resource.Collections == nullptr)
+        return;
+    for (CXPLBaseUnitCollection* collection : *resource.Collections) {
+        if (collection == nullptr || collection->Units == nullptr)
+            continue;
+        for (CXPLBaseUnit* unit : *collection->Units) {
+            const int32_t kind = unit != nullptr ? unit->GetUnitKind() : 0;
+            if (kind != kXPLUnitShading && kind != kXPLUnitPattern)
+                continue;
+            if (auto* radial = dynamic_cast<CXPLRadialShd*>(unit)) {
+                DKColorARGB color{};
+                for (uint32_t index : {0u, 1u, 2u})
+                    radial->GetEllipseColorARGB(index, &color);
+            } else if (auto* triangle = dynamic_cast<CXPLTriShd*>(unit)) {
+                DKColorARGB color{};
+                for (uint32_t index : {0u, 1u, 2u, 3u})
+                    triangle->GetVertexColorARGB(index, &color);
+            }
+            auto* editor = dynamic_cast<CXPLBaseUnitEditor*>(unit->GetEditor());
+            if (editor == nullptr)
+                continue;
+            for (int32_t version : {kXPLVersion1_2, kXPLVersion1_3}) {
+                for (uint32_t subset : {16u, 1u}) {
+                    IEosStream* stream = nullptr;
+                    if (CreateEosStream(&stream, kEosKindDynamicMemory, nullptr, kEosModeWrite) != kEosOK)
+                        return;
+                    bool written = false;
+                    {
+                        std::unique_ptr<IEosXMLSAXWriter> writer(
+                            CreateXMLSAXStreamWriter(stream, CUnicodeString(L"/Doc_1/Res/")));
+                        EosXMLWriterOptions options;
+                        options.noBOM = 1;
+                        if (writer != nullptr && writer->StartDocument(&options) == 0) {
+                            writer->StartElement(L"Unit", nullptr);
+                            written = editor->WriteXML(writer.get(), subset, version) == 0;
+                            writer->EndElement(L"Unit", nullptr);
+                            writer->EndDocument();
+                        }
+                    }
+                    std::string text;
+                    druxfuzz::TakeWrittenText(stream, written, text);
+                }
+            }
+        }
+    }
+}
+
 void Read(druxns::IEosContainer* package, int32_t version)
 {
     auto* context = new CXPLDocContext(CUnicodeString(L""));
@@ -190,6 +248,7 @@ void Read(druxns::IEosContainer* package, int32_t version)
         resource.CollectPartPaths(paths);
         for (uint32_t subset : {16u, 1u})
             RoundTripResourceUnits(resource, subset);
+        WriteShadingsAndPatterns(resource);
     }
     druxfuzz::FormatDiagnostics(context->ParseLog);
 }
