@@ -154,7 +154,8 @@ double PatternDeviceStep(const double* step, double scale, double tileSize)
 
 void CXPLPattern::Draw(ICPKOutputSystem* output, const __DK_MATRIX& ctm, const CXPLDrawParam* drawParam)
 {
-    if (output == nullptr || CellContent == nullptr)
+    // An invisible pattern is left out, as every other unit is.
+    if (output == nullptr || Invisible || CellContent == nullptr)
         return;
     const double w = CellContent->CellWidth, h = CellContent->CellHeight;
     double sx = 0, rotation = 0, skew = 0, sy = 0, tx = 0, ty = 0;

@@ -44,7 +44,8 @@ public:
     // alpha, then has the output system repeat the tile over the box from
     // the viewport origin with the steps (the tile's size where a step is
     // unset or not positive, never below one device pixel) and the
-    // reflection. Nothing without a cell or an output system.
+    // reflection. Nothing when invisible, without a cell or without an
+    // output system.
     void Draw(ICPKOutputSystem* output, const __DK_MATRIX& ctm, const CXPLDrawParam* drawParam) override;
     // Binds the cell's references once the whole part is read, so that the
     // cell may place units that follow the pattern in the part.

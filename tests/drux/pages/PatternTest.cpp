@@ -154,7 +154,10 @@ TEST(PatternDraw, StepsAndTilesStayBounded)
     const double k = 5000.0 / kXPLPatternMaxTileSide;
     ExpectNear({0, 0, 0, 0, 100 / k, 50 / k, 0, 5000 / k, 5000 / k, k, 0, 0, k, 0, 0}, call.Fill);
 
-    // No cell, or a cell of no size: nothing.
+    // Invisible, no cell, or a cell of no size: nothing.
+    auto hidden = MakePattern(5);
+    hidden->Invisible = true;
+    EXPECT_TRUE(DrawPattern(*hidden, {1, 0, 0, 1, 0, 0}).Layer.empty());
     auto empty = MakePattern(0);
     EXPECT_TRUE(DrawPattern(*empty, {1, 0, 0, 1, 0, 0}).Layer.empty());
     delete empty->CellContent;
