@@ -71,7 +71,7 @@ druxtest::WrittenXML WriteShading(CXPLShading* shading, const wchar_t* element, 
     });
 }
 
-DKColorValue Rgb(int r, int g, int b)
+DKColorValue ShadingRgb(int r, int g, int b)
 {
     DKColorValue value{};
     value.kind = kDKColorRGB;
@@ -82,7 +82,7 @@ DKColorValue Rgb(int r, int g, int b)
     return value;
 }
 
-std::vector<double> Positions(const std::vector<__XPL_SAMPLEPOINT*>* points)
+std::vector<double> StopPositions(const std::vector<__XPL_SAMPLEPOINT*>* points)
 {
     std::vector<double> out;
     if (points != nullptr) {
@@ -121,8 +121,8 @@ TEST(ShadingEdit, SamplePointsAreInsertedBetweenTheirNeighboursAndRemoved)
         ASSERT_EQ(0, axial->SetOwner(&owner));
         auto* editor = static_cast<IXEKAxialShdEditor*>(axial->QueryInterface(kXEKIIDAxialShdEditor));
         ASSERT_NE(nullptr, editor);
-        EXPECT_EQ(0, editor->InsertSamplePoint(Rgb(1, 2, 3), c.index, c.position));
-        EXPECT_EQ(c.expected, Positions(axial->SamplePoints));
+        EXPECT_EQ(0, editor->InsertSamplePoint(ShadingRgb(1, 2, 3), c.index, c.position));
+        EXPECT_EQ(c.expected, StopPositions(axial->SamplePoints));
         // The insertion is reported, so that a save writes it.
         EXPECT_TRUE(owner.TakeNotice());
     }
@@ -138,7 +138,7 @@ TEST(ShadingEdit, SamplePointsAreInsertedBetweenTheirNeighboursAndRemoved)
     EXPECT_EQ(kXPLShadingEditRemoveIndex, editor->RemoveSamplePoint(false, -1));
     EXPECT_FALSE(owner.TakeNotice());
     EXPECT_EQ(0, editor->RemoveSamplePoint(false, 0));
-    EXPECT_EQ((std::vector<double>{0.6}), Positions(axial->SamplePoints));
+    EXPECT_EQ((std::vector<double>{0.6}), StopPositions(axial->SamplePoints));
     EXPECT_TRUE(owner.TakeNotice());
     EXPECT_EQ(0, editor->RemoveSamplePoint(true, 0));
     EXPECT_EQ(0u, axial->GetSamplePointCount());
@@ -149,8 +149,8 @@ TEST(ShadingEdit, SamplePointsAreInsertedBetweenTheirNeighboursAndRemoved)
     EXPECT_EQ(0, editor->RemoveSamplePoint(true, 0));
     EXPECT_FALSE(owner.TakeNotice());
     // The first insertion makes the list.
-    EXPECT_EQ(0, editor->InsertSamplePoint(Rgb(1, 2, 3), 0, 0.3));
-    EXPECT_EQ((std::vector<double>{0.3}), Positions(axial->SamplePoints));
+    EXPECT_EQ(0, editor->InsertSamplePoint(ShadingRgb(1, 2, 3), 0, 0.3));
+    EXPECT_EQ((std::vector<double>{0.3}), StopPositions(axial->SamplePoints));
 }
 
 TEST(ShadingEdit, SettersCheckTheirIndexesAndCompleteNewShadings)
@@ -172,7 +172,7 @@ TEST(ShadingEdit, SettersCheckTheirIndexesAndCompleteNewShadings)
     EXPECT_EQ(kXPLRadialEditCenter, radialEditor->SetEllipseCenter(2, 1, 1));
     EXPECT_EQ(kXPLRadialEditRadius, radialEditor->SetEllipseRadius(2, 1));
     EXPECT_EQ(kXPLRadialEditExtend, radialEditor->SetEllipseExtend(2, true));
-    EXPECT_EQ(kXPLRadialEditColor, radialEditor->SetEllipseColor(2, Rgb(1, 2, 3)));
+    EXPECT_EQ(kXPLRadialEditColor, radialEditor->SetEllipseColor(2, ShadingRgb(1, 2, 3)));
     EXPECT_EQ(nullptr, radial.Ellipses);
     EXPECT_FALSE(owner.TakeNotice());
 
@@ -194,13 +194,13 @@ TEST(ShadingEdit, SettersCheckTheirIndexesAndCompleteNewShadings)
     EXPECT_TRUE(owner.TakeNotice());
 
     EXPECT_EQ(kXPLTriEditPosition, triangleEditor->SetVertexPosition(3, 1, 1));
-    EXPECT_EQ(kXPLTriEditColor, triangleEditor->SetVertexColor(3, Rgb(1, 2, 3)));
+    EXPECT_EQ(kXPLTriEditColor, triangleEditor->SetVertexColor(3, ShadingRgb(1, 2, 3)));
     EXPECT_FALSE(owner.TakeNotice());
     EXPECT_EQ(0, triangleEditor->SetVertexPosition(2, 0, 100));
     ASSERT_NE(nullptr, triangle.Points);
     EXPECT_EQ(3u, triangle.Points->size());
     EXPECT_EQ(0, triangleEditor->SetVertexPosition(1, 100, 0));
-    EXPECT_EQ(0, triangleEditor->SetVertexColor(0, Rgb(255, 0, 0)));
+    EXPECT_EQ(0, triangleEditor->SetVertexColor(0, ShadingRgb(255, 0, 0)));
     EXPECT_TRUE(owner.TakeNotice());
     EXPECT_EQ(100.0, triangle.GetCachedBoundary()->x1);
     EXPECT_EQ(100.0, triangle.GetCachedBoundary()->y1);

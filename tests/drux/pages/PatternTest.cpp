@@ -24,7 +24,7 @@ using drawingtest::Output;
 using namespace modeltest;
 
 // A pattern of 100 by 50 whose cell is `cell` units square.
-std::unique_ptr<CXPLPattern> MakePattern(double cell)
+std::unique_ptr<CXPLPattern> MakeTestPattern(double cell)
 {
     auto pattern = std::make_unique<CXPLPattern>();
     pattern->ID = 5;
@@ -39,17 +39,17 @@ std::unique_ptr<CXPLPattern> MakePattern(double cell)
 
 // The numbers of FillImagePattern: origin x, y, area x0, y0, x1, y1,
 // tiling, step x, step y, then the matrix a, b, c, d, e, f.
-struct TileCall {
+struct PatternTileCall {
     std::vector<double> Layer;  // BeginLayer's width and height
     std::vector<double> Fill;
     std::string Image;
 };
 
-TileCall DrawPattern(CXPLPattern& pattern, const __DK_MATRIX& ctm)
+PatternTileCall DrawPattern(CXPLPattern& pattern, const __DK_MATRIX& ctm)
 {
     Output output;
     pattern.Draw(&output, ctm, nullptr);
-    TileCall call;
+    PatternTileCall call;
     const std::vector<RecordedCall> layers = output.CallsNamed("BeginLayer");
     const std::vector<RecordedCall> fills = output.CallsNamed("FillImagePattern");
     EXPECT_EQ(0, output.LayerDepth());
@@ -62,7 +62,7 @@ TileCall DrawPattern(CXPLPattern& pattern, const __DK_MATRIX& ctm)
     return call;
 }
 
-void ExpectNear(const std::vector<double>& expected, const std::vector<double>& actual)
+void ExpectPatternNumbers(const std::vector<double>& expected, const std::vector<double>& actual)
 {
     ASSERT_EQ(expected.size(), actual.size());
     for (size_t i = 0; i < expected.size(); ++i)
@@ -73,11 +73,11 @@ TEST(PatternDraw, TheTileIsDrawnAtDeviceScaleAndRepeatedWithItsSteps)
 {
     // A cell of 5.1 at scale 2 is a tile of 10.2 pixels: an 11 by 11
     // layer, steps of the tile's size, the area and origin at device scale.
-    auto pattern = MakePattern(5.1);
+    auto pattern = MakeTestPattern(5.1);
     pattern->ViewportOrg = {1, 2};
-    TileCall call = DrawPattern(*pattern, {2, 0, 0, 2, 30, 40});
+    PatternTileCall call = DrawPattern(*pattern, {2, 0, 0, 2, 30, 40});
     EXPECT_EQ((std::vector<double>{11, 11}), call.Layer);
-    ExpectNear({2, 4, 0, 0, 200, 100, 0, 10.2, 10.2, 1, 0, 0, 1, 30, 40}, call.Fill);
+    ExpectPatternNumbers({2, 4, 0, 0, 200, 100, 0, 10.2, 10.2, 1, 0, 0, 1, 30, 40}, call.Fill);
     EXPECT_EQ("image=11x11", call.Image);
 
     // Row mirrors every other row (mode 2), Column every other column (1).
@@ -98,7 +98,7 @@ TEST(PatternDraw, TheTileIsDrawnAtDeviceScaleAndRepeatedWithItsSteps)
     // to the placement.
     call = DrawPattern(*pattern, {-2, 0, 0, 2, 50, 0});
     EXPECT_EQ((std::vector<double>{11, 11}), call.Layer);
-    ExpectNear({2, 4, 0, 0, 200, 100, 0, 10.2, 10.2, -1, 0, 0, 1, 50, 0}, call.Fill);
+    ExpectPatternNumbers({2, 4, 0, 0, 200, 100, 0, 10.2, 10.2, -1, 0, 0, 1, 50, 0}, call.Fill);
 }
 
 TEST(PatternDraw, StepsAndTilesStayBounded)
@@ -115,10 +115,10 @@ TEST(PatternDraw, StepsAndTilesStayBounded)
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.name);
-        auto pattern = MakePattern(5);
+        auto pattern = MakeTestPattern(5);
         pattern->SetXStep(s.step);
         pattern->SetYStep(s.step);
-        const TileCall call = DrawPattern(*pattern, {2, 0, 0, 2, 0, 0});
+        const PatternTileCall call = DrawPattern(*pattern, {2, 0, 0, 2, 0, 0});
         ASSERT_EQ(15u, call.Fill.size());
         EXPECT_EQ(s.expected, call.Fill[7]);
         EXPECT_EQ(s.expected, call.Fill[8]);
@@ -135,7 +135,7 @@ TEST(PatternDraw, StepsAndTilesStayBounded)
     std::unique_ptr<ICPKOutputSystem> system(CreateSkiaOutputSystem());
     ASSERT_EQ(1, system->BeginDevice(1, &target, 0, nullptr, nullptr));
     for (double step : {0.0, -3.0, 1e-9}) {
-        auto pattern = MakePattern(5);
+        auto pattern = MakeTestPattern(5);
         pattern->Width = pattern->Height = 2000;
         pattern->SetXStep(step);
         pattern->SetYStep(step);
@@ -147,18 +147,18 @@ TEST(PatternDraw, StepsAndTilesStayBounded)
 
     // A cell far larger than the page is drawn into a tile of the capped
     // side and stretched back by the placement.
-    auto huge = MakePattern(5000);
-    const TileCall call = DrawPattern(*huge, {1, 0, 0, 1, 0, 0});
+    auto huge = MakeTestPattern(5000);
+    const PatternTileCall call = DrawPattern(*huge, {1, 0, 0, 1, 0, 0});
     EXPECT_EQ((std::vector<double>{double(kXPLPatternMaxTileSide), double(kXPLPatternMaxTileSide)}), call.Layer);
     ASSERT_EQ(15u, call.Fill.size());
     const double k = 5000.0 / kXPLPatternMaxTileSide;
-    ExpectNear({0, 0, 0, 0, 100 / k, 50 / k, 0, 5000 / k, 5000 / k, k, 0, 0, k, 0, 0}, call.Fill);
+    ExpectPatternNumbers({0, 0, 0, 0, 100 / k, 50 / k, 0, 5000 / k, 5000 / k, k, 0, 0, k, 0, 0}, call.Fill);
 
     // Invisible, no cell, or a cell of no size: nothing.
-    auto hidden = MakePattern(5);
+    auto hidden = MakeTestPattern(5);
     hidden->Invisible = true;
     EXPECT_TRUE(DrawPattern(*hidden, {1, 0, 0, 1, 0, 0}).Layer.empty());
-    auto empty = MakePattern(0);
+    auto empty = MakeTestPattern(0);
     EXPECT_TRUE(DrawPattern(*empty, {1, 0, 0, 1, 0, 0}).Layer.empty());
     delete empty->CellContent;
     empty->CellContent = nullptr;
@@ -167,7 +167,7 @@ TEST(PatternDraw, StepsAndTilesStayBounded)
 
 TEST(PatternFaces, GettersFallBackOnTheCell)
 {
-    auto pattern = MakePattern(5);
+    auto pattern = MakeTestPattern(5);
     auto* face = static_cast<IXEKPattern*>(pattern->QueryInterface(kXEKIIDPattern));
     ASSERT_NE(nullptr, face);
     EXPECT_EQ(5.0, face->GetXStep());

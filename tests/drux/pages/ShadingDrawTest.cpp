@@ -62,37 +62,37 @@ struct LoadedShadings {
     }
 };
 
-std::string ColorXml(const char* name, const char* value)
+std::string ShadingColorXml(const char* name, const char* value)
 {
     return std::string("<") + name + " Value=\"" + value + "\"/>";
 }
 
-std::string StopXml(const char* position, const char* value)
+std::string ShadingStopXml(const char* position, const char* value)
 {
-    return std::string("<SamplePoint Position=\"") + position + "\">" + ColorXml("Color", value) + "</SamplePoint>";
+    return std::string("<SamplePoint Position=\"") + position + "\">" + ShadingColorXml("Color", value) + "</SamplePoint>";
 }
 
 // Red to blue from (10, 20) to (110, 20), stops green at 0.25 and white at
 // 0.75, repeated every 25.
 const std::string kAxialXml = "<AxialShd ID=\"2\" StartPoint=\"10 20\" EndPoint=\"110 20\" MapType=\"Repeat\" "
                               "MapUnit=\"25\"><ColorSpace>1</ColorSpace>" +
-                              ColorXml("StartColor", "[R #FF #0 #0]") + ColorXml("EndColor", "[R #0 #0 #FF]") +
-                              StopXml("0.25", "[R #0 #FF #0]") + StopXml("0.75", "[R #FF #FF #FF]") + "</AxialShd>";
+                              ShadingColorXml("StartColor", "[R #FF #0 #0]") + ShadingColorXml("EndColor", "[R #0 #0 #FF]") +
+                              ShadingStopXml("0.25", "[R #0 #FF #0]") + ShadingStopXml("0.75", "[R #FF #FF #FF]") + "</AxialShd>";
 
 // Circles at (0, 0) radius 10 (red) and (30, 0) radius 5 (blue, extended).
 const std::string kRadialXml = "<RadialShd ID=\"3\" Angle=\"10\" MapType=\"Reflect\" MapUnit=\"5\">"
                                "<ColorSpace>1</ColorSpace><Ellipse Center=\"0 0\" Radius=\"10\">" +
-                               ColorXml("Color", "[R #FF #0 #0]") +
+                               ShadingColorXml("Color", "[R #FF #0 #0]") +
                                "</Ellipse><Ellipse Center=\"30 0\" Radius=\"5\" Extend=\"true\">" +
-                               ColorXml("Color", "[R #0 #0 #FF]") + "</Ellipse></RadialShd>";
+                               ShadingColorXml("Color", "[R #0 #0 #FF]") + "</Ellipse></RadialShd>";
 
 // Red at (0, 0), green at (100, 0), blue at (0, 100).
 const std::string kTriangleXml = "<TriShd ID=\"4\"><ColorSpace>1</ColorSpace><Point Pos=\"0 0\">" +
-                                 ColorXml("Color", "[R #FF #0 #0]") + "</Point><Point Pos=\"100 0\">" +
-                                 ColorXml("Color", "[R #0 #FF #0]") + "</Point><Point Pos=\"0 100\">" +
-                                 ColorXml("Color", "[R #0 #0 #FF]") + "</Point></TriShd>";
+                                 ShadingColorXml("Color", "[R #FF #0 #0]") + "</Point><Point Pos=\"100 0\">" +
+                                 ShadingColorXml("Color", "[R #0 #FF #0]") + "</Point><Point Pos=\"0 100\">" +
+                                 ShadingColorXml("Color", "[R #0 #0 #FF]") + "</Point></TriShd>";
 
-void ExpectNumbers(const std::vector<double>& expected, const std::vector<double>& actual)
+void ExpectShadingNumbers(const std::vector<double>& expected, const std::vector<double>& actual)
 {
     ASSERT_GE(actual.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
@@ -112,7 +112,7 @@ TEST(ShadingDraw, AxialRecordCarriesThePointsTheRampAndTheScaledPeriod)
     ASSERT_EQ(1u, calls.size());
     // Start, end, stop count, map type, map unit (25 times the axis's
     // scale 2), extend.
-    ExpectNumbers({25, 45, 225, 45, 4, 1, 50, 0}, calls[0].numbers);
+    ExpectShadingNumbers({25, 45, 225, 45, 4, 1, 50, 0}, calls[0].numbers);
     EXPECT_EQ("stops=0:#ffff0000,0.25:#ff00ff00,0.75:#ffffffff,1:#ff0000ff", calls[0].detail);
 
     // Half the alpha halves every stop's alpha byte.
@@ -154,7 +154,7 @@ TEST(ShadingDraw, RadialRecordFollowsAUniformScaleAndRotation)
     // Centres, radii doubled, eccentricity, the angle plus 90 degrees, stop
     // count, map type, map unit scaled as the centres' distance, extend bits
     // (the end ellipse's only).
-    ExpectNumbers({100, 0, 100, 60, 20, 10, 0, 100, 2, 2, 10, 2}, calls[0].numbers);
+    ExpectShadingNumbers({100, 0, 100, 60, 20, 10, 0, 100, 2, 2, 10, 2}, calls[0].numbers);
     EXPECT_EQ("stops=0:#ffff0000,1:#ff0000ff", calls[0].detail);
 
     // Unequal scales or a shear: not drawn at all.
@@ -192,7 +192,7 @@ TEST(ShadingDraw, TriangleRecordCarriesTheCornersWithAlpha)
     triangle->Draw(&output, {1, 0, 0, 2, 10, 10}, nullptr);
     std::vector<RecordedCall> calls = output.CallsNamed("FillTriangleShading");
     ASSERT_EQ(1u, calls.size());
-    ExpectNumbers({10, 10, 110, 10, 10, 210}, calls[0].numbers);
+    ExpectShadingNumbers({10, 10, 110, 10, 10, 210}, calls[0].numbers);
     EXPECT_EQ("#7fff0000 #7f00ff00 #7f0000ff ", calls[0].detail);
 
     __DK_BOX box{};
@@ -204,12 +204,12 @@ TEST(ShadingDraw, TriangleRecordCarriesTheCornersWithAlpha)
 }
 
 // The real output system on a 200 by 200 white page.
-struct PaintedPage {
+struct ShadingPaintedPage {
     std::vector<uint8_t> Pixels = std::vector<uint8_t>(200 * 200 * 4, 0xFF);
     __DK_BITMAPBUFFER_DEV Target;
     std::unique_ptr<ICPKOutputSystem> System{CreateSkiaOutputSystem()};
 
-    PaintedPage()
+    ShadingPaintedPage()
     {
         Target.lWidth = 200;
         Target.lHeight = 200;
@@ -218,7 +218,7 @@ struct PaintedPage {
         Target.pbyBuffer = Pixels.data();
         EXPECT_EQ(1, System->BeginDevice(1, &Target, 0, nullptr, nullptr));
     }
-    ~PaintedPage() { System->EndDevice(); }
+    ~ShadingPaintedPage() { System->EndDevice(); }
     // Red, green and blue of the pixel.
     std::vector<int> At(int x, int y) const
     {
@@ -235,7 +235,7 @@ struct PaintedPage {
     }
 };
 
-void ExpectColor(const std::vector<int>& expected, const std::vector<int>& actual, int tolerance)
+void ExpectShadingColor(const std::vector<int>& expected, const std::vector<int>& actual, int tolerance)
 {
     ASSERT_EQ(3u, actual.size());
     for (size_t i = 0; i < 3; ++i)
@@ -250,7 +250,7 @@ TEST(ShadingDraw, TheOutputSystemPaintsTheRecords)
         auto* axial = loaded.Unit<CXPLAxialShd>(2);
         ASSERT_NE(nullptr, axial);
         axial->EndPoint = axial->StartPoint;
-        PaintedPage page;
+        ShadingPaintedPage page;
         axial->Draw(page.System.get(), {1, 0, 0, 1, 0, 0}, nullptr);
         EXPECT_TRUE(page.AllWhite());
     }
@@ -259,27 +259,27 @@ TEST(ShadingDraw, TheOutputSystemPaintsTheRecords)
     {
         LoadedShadings loaded("<RadialShd ID=\"3\" MapType=\"Repeat\" MapUnit=\"5\"><ColorSpace>1</ColorSpace>"
                               "<Ellipse Center=\"100 100\" Radius=\"0\">" +
-                              ColorXml("Color", "[R #FF #0 #0]") +
+                              ShadingColorXml("Color", "[R #FF #0 #0]") +
                               "</Ellipse><Ellipse Center=\"100 100\" Radius=\"50\" Extend=\"true\">" +
-                              ColorXml("Color", "[R #0 #0 #FF]") + "</Ellipse></RadialShd>");
+                              ShadingColorXml("Color", "[R #0 #0 #FF]") + "</Ellipse></RadialShd>");
         auto* radial = loaded.Unit<CXPLRadialShd>(3);
         ASSERT_NE(nullptr, radial);
-        PaintedPage page;
+        ShadingPaintedPage page;
         radial->Draw(page.System.get(), {1, 0, 0, 1, 0, 0}, nullptr);
-        ExpectColor({255, 0, 0}, page.At(100, 100), 12);
-        ExpectColor({128, 0, 127}, page.At(125, 100), 12);
-        ExpectColor({0, 0, 255}, page.At(190, 100), 4);
+        ExpectShadingColor({255, 0, 0}, page.At(100, 100), 12);
+        ExpectShadingColor({128, 0, 127}, page.At(125, 100), 12);
+        ExpectShadingColor({0, 0, 255}, page.At(190, 100), 4);
     }
     // The triangle blends its corners.
     {
         LoadedShadings loaded(kTriangleXml);
         auto* triangle = loaded.Unit<CXPLTriShd>(4);
         ASSERT_NE(nullptr, triangle);
-        PaintedPage page;
+        ShadingPaintedPage page;
         triangle->Draw(page.System.get(), {1, 0, 0, 1, 0, 0}, nullptr);
-        ExpectColor({127, 127, 0}, page.At(50, 0), 8);
-        ExpectColor({85, 85, 85}, page.At(33, 33), 10);
-        ExpectColor({255, 255, 255}, page.At(90, 90), 0);
+        ExpectShadingColor({127, 127, 0}, page.At(50, 0), 8);
+        ExpectShadingColor({85, 85, 85}, page.At(33, 33), 10);
+        ExpectShadingColor({255, 255, 255}, page.At(90, 90), 0);
     }
 }
 
@@ -323,10 +323,10 @@ TEST(ShadingColorCallback, ABoundFunctionComesWithTheRecord)
 {
     LoadedShadings loaded("<AxialShd ID=\"2\" StartPoint=\"0 0\" EndPoint=\"100 0\"><ColorSpace>1</ColorSpace>"
                           "<Function>8</Function>" +
-                          ColorXml("StartColor", "[R #0 #0 #0]") + ColorXml("EndColor", "[R #0 #0 #0]") +
+                          ShadingColorXml("StartColor", "[R #0 #0 #0]") + ShadingColorXml("EndColor", "[R #0 #0 #0]") +
                           "</AxialShd><AxialShd ID=\"5\" StartPoint=\"0 0\" EndPoint=\"100 0\">"
                           "<ColorSpace>1</ColorSpace><Function>9</Function>" +
-                          ColorXml("StartColor", "[R #0 #0 #0]") + ColorXml("EndColor", "[R #0 #0 #0]") + "</AxialShd>");
+                          ShadingColorXml("StartColor", "[R #0 #0 #0]") + ShadingColorXml("EndColor", "[R #0 #0 #0]") + "</AxialShd>");
     // The gray function does not fit the RGB space: notice 1074, stops used.
     EXPECT_EQ((std::vector<int64_t>{kXPLShadingBadFunction}), loaded.Codes);
     Output output;
@@ -339,11 +339,11 @@ TEST(ShadingColorCallback, ABoundFunctionComesWithTheRecord)
 
     // Drawn for real, the function's colours replace the black stops: red
     // rises along the axis, green falls.
-    PaintedPage page;
+    ShadingPaintedPage page;
     loaded.Unit<CXPLAxialShd>(2)->Draw(page.System.get(), {1, 0, 0, 1, 0, 0}, nullptr);
-    ExpectColor({0, 255, 0}, page.At(1, 50), 12);
-    ExpectColor({127, 127, 0}, page.At(50, 50), 12);
-    ExpectColor({255, 255, 255}, page.At(150, 50), 0);
+    ExpectShadingColor({0, 255, 0}, page.At(1, 50), 12);
+    ExpectShadingColor({127, 127, 0}, page.At(50, 50), 12);
+    ExpectShadingColor({255, 255, 255}, page.At(150, 50), 0);
 }
 
 TEST(ShadingFaces, GettersAnswerDefaultsForWhatIsMissing)
