@@ -2,9 +2,12 @@
 // drawings. Scrolling, zooming, taps, video and positions are in
 // CMKDocControllerScroll.cpp.
 #include "Scene/CMKDocController.h"
+#include <algorithm>
 #include <cmath>
+#include "Scene/CMKBitMap.h"
 #include "Scene/CMKLock.h"
 #include "Shared/CMKSettingData.h"
+#include "core/Device.h"
 #include "core/Runtime.h"
 #include "ui/Controls.h"
 
@@ -31,6 +34,16 @@ plat::Rect DocControllerPageRectFor(CMKDocView& view, const CMKDocPageGroupView*
     return notLarger ? view.getKeepZoomedDocPageRect() : view.getIntialDocPageRect();
 }
 
+// A page rectangle whose pixels pass the largest side a page image can have
+// is drawn at the largest scale that fits; the factor, 1 when it fits.
+double DocControllerFitFactor(plat::Rect rect) {
+    double scale = plat::Device::screenScale();
+    if (!(scale > 0)) scale = 1;
+    double longest = std::max(rect.size.width, rect.size.height) * scale;
+    double limit = static_cast<double>(CMKBitMap::kMaxSide);
+    return longest > limit ? limit / longest : 1.0;
+}
+
 }  // namespace
 
 // What a whole-page drawing hands from one of its steps to the next.
@@ -42,6 +55,9 @@ struct CMKDocController::Drawn {
     PageData leftRender, rightRender;
     std::shared_ptr<const plat::Image> leftImage, rightImage;
     bool fixed = false;
+    // The page is larger than a page image can be: drawn smaller, stretched
+    // in its cell, and its visible part drawn sharp at once.
+    bool oversized = false;
 };
 
 CMKDocController::CMKDocController() = default;
@@ -511,7 +527,14 @@ void CMKDocController::drawPageImage() {
             pageData->setBDrawPart(false);
             bool isLeft = side == &drawn->left;
             (isLeft ? drawn->leftData : drawn->rightData) = pageData;
-            (isLeft ? drawn->leftRender : drawn->rightRender) = DocControllerRenderCopy(pageData);
+            auto render = DocControllerRenderCopy(pageData);
+            double factor = DocControllerFitFactor(rect);
+            if (factor < 1) {
+                drawn->oversized = true;
+                render->setRcPage(plat::Rect(rect.origin.x * factor, rect.origin.y * factor,
+                                             std::floor(rect.size.width * factor), std::floor(rect.size.height * factor)));
+            }
+            (isLeft ? drawn->leftRender : drawn->rightRender) = render;
         }
     });
 
@@ -542,6 +565,9 @@ void CMKDocController::finishPageDrawing(const std::shared_ptr<Drawn>& drawn) {
     view->setEdgeViewImage();
     if (!drawn->fixed) {
         showPagesAnnInfo();
+    } else if (drawn->oversized) {
+        // The page was drawn smaller than shown: its visible part now.
+        delayDrawingFastMoving();
     } else {
         // Fixed layout: the sharp part is asked for once the view has rested.
         // This call is not withdrawn by later withdrawals; each one, when it

@@ -112,6 +112,45 @@ TEST_F(DocControllerTest, FixedDrawingAsksForAPartDrawingLaterDespiteAWithdrawal
     EXPECT_EQ(plat::QueuePriority::High, wanted[0]->queuePriority());
 }
 
+// Drawn for a rectangle past the largest page image (32,767 pixels a side):
+// the zoom is kept, the page is drawn at the largest scale that fits, and
+// its visible part is asked for at once, not after 0.6 s.
+TEST_F(DocControllerTest, APageZoomedPastTheLargestImageIsDrawnSmallerWithItsPartAtOnce) {
+    // A page as wide as the view and 30 points high: zoomed, it is not taller
+    // than the view, so it is drawn for the view's own rectangle zoomed.
+    engine->pageSize = plat::Size{768, 30};
+    ZoomIn(30, true);
+    controller->cancelDrawPartQueueOperation();
+    plat::MainLoop::main().cancelPerforms(controller.get());
+    engine->clearRecords();
+    controller->drawPageImage();
+    auto renders = engine->renders();
+    ASSERT_EQ(1u, renders.size());
+    // The cell's page is 768 × 1024 points at 30 times, 2 pixels a point.
+    EXPECT_EQ(plat::Rect(0, 0, 768 * 30, 1024 * 30), view->group()->imageViewLeft()->docPageData()->rcPage());
+    plat::Rect drawnRect = renders[0].rcPage;
+    EXPECT_LE(drawnRect.size.height * 2, 32767);
+    EXPECT_GE(drawnRect.size.height * 2, 32765);
+    EXPECT_NEAR(768.0 / 1024.0, drawnRect.size.width / drawnRect.size.height, 0.001);
+    auto wanted = WantedDrawings(*controller);
+    ASSERT_EQ(1u, wanted.size()) << "the sharp part at once";
+    EXPECT_EQ(plat::QueuePriority::High, wanted[0]->queuePriority());
+    RunDrawings();
+    auto calls = view->take();
+    EXPECT_NE(calls.end(), std::find(calls.begin(), calls.end(), "setPartViewImage"));
+
+    // At a zoom that fits, the page is drawn whole at its size.
+    Open(CMKDocEngine::kDocTypePDF, 10, true, 0);
+    engine->pageSize = plat::Size{768, 30};
+    ZoomIn(15, true);
+    controller->cancelDrawPartQueueOperation();
+    engine->clearRecords();
+    controller->drawPageImage();
+    ASSERT_EQ(1u, engine->renders().size());
+    EXPECT_EQ(plat::Rect(0, 0, 768 * 15, 1024 * 15), engine->renders()[0].rcPage);
+    EXPECT_TRUE(WantedDrawings(*controller).empty());
+}
+
 TEST_F(DocControllerTest, ReflowDrawingShowsAnnotationsAtOnceAndAsksForNoPart) {
     Open(CMKDocEngine::kDocTypeEPUB, 10, false, 0);
     controller->drawPageImage();

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 #include "Scene/CMKDocController.h"
@@ -80,6 +81,9 @@ public:
         return pageData && pageData->nPageNumber() < static_cast<int64_t>(getTotalPageNum());
     }
     bool canPagePrevious(const PageData& pageData) override { return pageData && pageData->nPageNumber() > 1; }
+    plat::Size getPageSizeToViewFromRectFitType(int64_t pageNumber, plat::Rect viewRect, int32_t fitType) override {
+        return pageSize ? *pageSize : CMKDocEngine::getPageSizeToViewFromRectFitType(pageNumber, viewRect, fitType);
+    }
     void updateBookSettings() override { ++settingsUpdates; }
     void cleanCacheData() override { ++cacheCleans; }
     void gotoPositionWithPosition(const PageData&, const std::shared_ptr<plat::Dict>& position) override {
@@ -142,6 +146,8 @@ public:
     std::shared_ptr<plat::Dict> lastGoto;
     std::shared_ptr<plat::Dict> hitObject;
     std::optional<plat::Str> videoPath;
+    // Every page's size fitted into the view, when set.
+    std::optional<plat::Size> pageSize;
 
 private:
     std::mutex mutex_;
