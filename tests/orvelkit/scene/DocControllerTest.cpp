@@ -363,6 +363,38 @@ TEST_F(DocControllerTest, LayoutResetCancelsPreparationsBeforeItWaits) {
     EXPECT_EQ(1.0, view->zoomScale());
     EXPECT_EQ((plat::Size{1024, 768}), view->contentSize());
     view->loadingQueue = nullptr;
+
+    // Page dragging follows the settings.
+    auto settings = CMKSettingData::sharedSetting();
+    settings->setBEnableHorizontalPage(false);
+    settings->setBEnableVerticalPage(true);
+    controller->resetDragStatus();
+    EXPECT_TRUE(view->bounces());
+    EXPECT_TRUE(view->alwaysBounceVertical());
+    EXPECT_FALSE(view->alwaysBounceHorizontal());
+    settings->setBEnableVerticalPage(false);
+    controller->setCanDragPage();
+    EXPECT_FALSE(view->bounces());
+    EXPECT_FALSE(view->alwaysBounceVertical());
+}
+
+// Each reset page data is a new object: laying one out elsewhere (a page
+// break run, a cover) never moves the reader.
+TEST_F(DocControllerTest, ResetPageDataIsNewEachTime) {
+    controller->setCurrentPageData();
+    auto current = controller->currentDocPageData();
+    ASSERT_NE(nullptr, current);
+    auto first = controller->getResetPageData();
+    auto second = controller->getResetPageData();
+    ASSERT_NE(nullptr, first);
+    EXPECT_NE(first, second);
+    EXPECT_NE(current, first);
+    first->setNPageNumber(9);
+    EXPECT_EQ(1, current->nPageNumber());
+    EXPECT_EQ(1, second->nPageNumber());
+    EXPECT_EQ(plat::Rect(0, 0, 768, 1024), second->rcPage());
+    scene->view = nullptr;
+    EXPECT_EQ(nullptr, controller->getResetPageData());
 }
 
 // ---- Scroll events, zoom and taps ---------------------------------------------------------------
