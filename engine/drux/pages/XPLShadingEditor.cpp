@@ -287,7 +287,8 @@ int CXPLRadialShdEditor::WriteXML(IEosXMLSAXWriter* writer, uint32_t subset, int
     if (radial->Eccentricity > 0 && radial->Eccentricity <= 1 &&
         XPLWriteDoubleAttribute(writer, L"Eccentricity", radial->Eccentricity) != 0)
         return kXPLRadialWriteEccentricity;
-    if (std::fabs(radial->Angle) >= kShadingWriteTolerance && XPLWriteDoubleAttribute(writer, L"Angle", radial->Angle) != 0)
+    if (std::fabs(radial->Angle) >= kShadingWriteTolerance &&
+        XPLWriteDoubleAttribute(writer, L"Angle", radial->Angle) != 0)
         return kXPLRadialWriteAngle;
     if (int rc = WriteCommonElements(writer, subset, version); rc != 0)
         return EosSiteCode(rc, kXPLRadialWriteElements);

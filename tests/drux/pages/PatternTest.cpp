@@ -6,7 +6,10 @@
 
 #include "../model/ResourceTestSupport.h"
 #include "DrawingTestSupport.h"
+#include "drux/core/XPLIDRemapTable.h"
 #include "drux/pages/XPLContent.h"
+#include "drux/pages/XPLLayer.h"
+#include "drux/pages/XPLPageBlock.h"
 #include "drux/pages/XPLPattern.h"
 #include "drux/pages/XPLPatternCellContent.h"
 #include "drux/pages/XPLPatternEditor.h"
@@ -313,6 +316,33 @@ TEST(PatternEdit, ANewPatternGetsItsCellAndIsSetThroughTheEditor)
               "<CellContent CellWidth=\"4\" CellHeight=\"3\"><Layer><PageBlock ID=\"0\"/></Layer></CellContent></Pattern>",
               written.Text);
     EXPECT_EQ(static_cast<IXEKPattern*>(&pattern), editor->QueryInterface(kXEKIIDPattern));
+}
+
+TEST(PatternEdit, MovedIntoAnotherDocumentItsCellMovesAlong)
+{
+    CXPLDocContext target{CUnicodeString(L"/")};
+    ASSERT_NE(nullptr, target.SetMaxUnitID(100));
+    LoadedPattern loaded("<Paths><Path ID=\"7\" Fill=\"true\"><Start>0 0</Start><Line>5 0</Line><Line>5 5</Line>"
+                         "<Close>true</Close></Path></Paths><Patterns><Pattern ID=\"5\" Width=\"100\" Height=\"50\">"
+                         "<CellContent CellWidth=\"10\" CellHeight=\"8\"><Layer Type=\"Body\"><PageBlock ID=\"21\">"
+                         "<PageObject ID=\"22\" BaseRef=\"7\"/></PageBlock></Layer></CellContent></Pattern></Patterns>");
+    EXPECT_EQ((std::vector<int64_t>{}), loaded.Codes);
+    ASSERT_NE(nullptr, loaded.Editor);
+    CXPLPatternCellContent* cell = loaded.Unit->CellContent;
+    ASSERT_NE(nullptr, cell->Layers);
+    CXPLLayer* layer = cell->Layers->front();
+    ASSERT_NE(nullptr, layer->PageBlocks);
+    CXPLPageBlock* block = layer->PageBlocks->front();
+    ASSERT_NE(nullptr, block->Units);
+    CXPLBaseUnit* reference = block->Units->front();
+
+    loaded.Editor->AttachContext(target);
+    EXPECT_EQ(&target, loaded.Unit->Context);
+    EXPECT_EQ(&target, cell->Context);
+    EXPECT_EQ(&target, reference->Context);
+    EXPECT_GT(reference->ID, 100);
+    EXPECT_GT(loaded.Unit->ID, 100);
+    EXPECT_NE(reference->ID, loaded.Unit->ID);
 }
 
 }  // namespace

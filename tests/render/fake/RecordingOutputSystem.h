@@ -20,7 +20,7 @@ class CSkiaOutputPen;
 struct RecordedCall {
     std::string name;             // the operation, e.g. "FillPath"
     std::vector<double> numbers;  // its numeric arguments in order
-    std::string detail;           // a summary of its object arguments
+    std::string detail;           // a summary of its object arguments (a shading's stops, "position:#colour" each)
     __DK_BOX clip;                // the clip's bounds then; (0, 0, -1, -1) for no clip
 };
 
