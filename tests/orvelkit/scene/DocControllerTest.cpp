@@ -9,6 +9,7 @@
 #include "DocControllerTestSupport.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Shared/CMKSettingData.h"
+#include "core/Env.h"
 #include "core/Files.h"
 #include "testkit/Harness.h"
 
@@ -395,6 +396,73 @@ TEST_F(DocControllerTest, ResetPageDataIsNewEachTime) {
     EXPECT_EQ(plat::Rect(0, 0, 768, 1024), second->rcPage());
     scene->view = nullptr;
     EXPECT_EQ(nullptr, controller->getResetPageData());
+}
+
+// A neighbouring group that a reading view prepared: its cells get images
+// of their own pages, and reflowed pages the separator (white by day, the
+// dark one at night); fixed-layout pages none.
+TEST_F(DocControllerTest, NeighbouringGroupsGetTheirImagesAndSeparator) {
+    plat::Env::current().resources = LECTRA_BUILD_RESOURCES;
+    struct Row {
+        bool fixed;
+        bool night;
+        bool separator;
+    };
+    const Row rows[] = {{false, false, true}, {false, true, true}, {true, false, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << (row.fixed ? "fixed" : "reflow") << (row.night ? " night" : " day"));
+        Open(row.fixed ? CMKDocEngine::kDocTypePDF : CMKDocEngine::kDocTypeEPUB, 10, row.fixed, 2);
+        CMKSettingData::sharedSetting()->setBNightMode(row.night);
+        auto group = std::make_shared<CMKDocPageGroupView>(plat::Rect(0, 0, 768, 1024));
+        group->setRcInitFrame(plat::Rect(0, 0, 768, 1024));
+        group->setLayout(2);
+        view->getAnimationView()->addSubview(group);
+        group->imageViewLeft()->setDocPageData(PageAt(5));
+        group->imageViewRight()->setDocPageData(PageAt(6));
+        controller->toNextDocPageCellView(false, group);
+        EXPECT_EQ((std::vector<std::string>{"updateTurnPageStatus"}), view->take());
+        EXPECT_EQ(nullptr, group->imageViewLeft()->image()) << "shown by main, later";
+        harness.settle();
+        ASSERT_NE(nullptr, group->imageViewLeft()->image());
+        ASSERT_NE(nullptr, group->imageViewRight()->image());
+        EXPECT_EQ(scenetest::PagePixel(5), group->imageViewLeft()->image()->pixel(1, 1));
+        EXPECT_EQ(scenetest::PagePixel(6), group->imageViewRight()->image()->pixel(1, 1));
+        EXPECT_EQ(row.separator, group->seperatedImageView() != nullptr);
+        if (row.separator) EXPECT_EQ(!row.night, group->bSeperateWhite());
+    }
+    CMKSettingData::sharedSetting()->setBNightMode(false);
+}
+
+// Which cell of a two-page group becomes current after the visible group
+// changed: fixed layout takes the left page while it can turn on; reflow
+// the left while it can turn on, else the right when it has a page.
+TEST_F(DocControllerTest, PageNumberAfterATurnInTwoPageLayouts) {
+    struct Row {
+        bool fixed;
+        int64_t left, right;  // 0: no page data
+        int64_t current;
+    };
+    const Row rows[] = {
+        {true, 3, 4, 3}, {true, 9, 10, 10}, {false, 3, 4, 3}, {false, 9, 10, 10}, {false, 10, 0, 10},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << (row.fixed ? "fixed " : "reflow ") << row.left << "+" << row.right);
+        Open(row.fixed ? CMKDocEngine::kDocTypePDF : CMKDocEngine::kDocTypeEPUB, 10, row.fixed, 2);
+        auto group = view->group();
+        group->imageViewLeft()->setDocPageData(PageAt(row.left));
+        group->imageViewRight()->setDocPageData(row.right ? PageAt(row.right) : nullptr);
+        controller->updatePageNumber();
+        ASSERT_NE(nullptr, controller->currentDocPageData());
+        EXPECT_EQ(row.current, controller->currentDocPageData()->nPageNumber());
+    }
+    // A group without page data is drawn from scratch.
+    Open(CMKDocEngine::kDocTypePDF, 10, true, 0);
+    view->take();
+    controller->updatePageNumber();
+    auto calls = view->take();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ("clearCachePages", calls[0]);
+    EXPECT_EQ(1, scene->donePageDrawings.load());
 }
 
 // ---- Scroll events, zoom and taps ---------------------------------------------------------------
