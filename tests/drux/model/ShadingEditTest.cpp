@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ResourceTestSupport.h"
+#include "drux/core/XPLBaseUnitCollection.h"
 #include "drux/core/XPLIDRemapTable.h"
 #include "drux/core/XPLOwnedList.h"
 #include "drux/pages/XPLColorRecords.h"
@@ -351,6 +352,37 @@ TEST(ShadingWrite, WrittenShadingsReadBackEqual)
     EXPECT_EQ(-30.0, radialBack->Angle);
     EXPECT_EQ(1.5, radialBack->GetEllipseCenter(0).x);
     EXPECT_EQ(0.125, radialBack->GetSamplePosition(0));
+}
+
+// A resource part's collection of shadings is written whole by the
+// collection's editor, each unit through its own editor.
+TEST(ShadingWrite, TheCollectionWritesEveryKind)
+{
+    const std::string more = "<RadialShd ID=\"3\"><ColorSpace>1</ColorSpace>"
+                             "<Ellipse Center=\"0 0\" Radius=\"1\"><Color Value=\"[R #FF #0 #0]\"/></Ellipse>"
+                             "<Ellipse Center=\"0 0\" Radius=\"2\"><Color Value=\"[R #0 #0 #FF]\"/></Ellipse>"
+                             "</RadialShd><TriShd ID=\"4\"><ColorSpace>1</ColorSpace>"
+                             "<Point Pos=\"0 0\"><Color Value=\"[R #FF #0 #0]\"/></Point>"
+                             "<Point Pos=\"1 0\"><Color Value=\"[R #0 #FF #0]\"/></Point>"
+                             "<Point Pos=\"0 1\"><Color Value=\"[R #0 #0 #FF]\"/></Point></TriShd>";
+    EditedShadings loaded(kEditAxial + more);
+    ASSERT_NE(nullptr, loaded.Resource->Collections);
+    CXPLBaseUnitCollection* shadings = nullptr;
+    for (CXPLBaseUnitCollection* collection : *loaded.Resource->Collections) {
+        if (collection != nullptr && collection->GetKind() == kXPLUnitShading)
+            shadings = collection;
+    }
+    ASSERT_NE(nullptr, shadings);
+    auto* editor = dynamic_cast<CXPLBaseUnitCollectionEditor*>(shadings->GetEditor());
+    ASSERT_NE(nullptr, editor);
+    const druxtest::WrittenXML written = druxtest::WriteXMLText(L"/Doc_1/", [&](IEosXMLSAXWriter* writer) {
+        return editor->WriteXML(writer, 16, 259);
+    });
+    ASSERT_EQ(0, written.Code);
+    EXPECT_EQ(0u, written.Text.find("<Shadings><AxialShd ID=\"2\""));
+    EXPECT_NE(std::string::npos, written.Text.find("</AxialShd><RadialShd ID=\"3\">"));
+    EXPECT_NE(std::string::npos, written.Text.find("</RadialShd><TriShd ID=\"4\">"));
+    EXPECT_NE(std::string::npos, written.Text.find("</TriShd></Shadings>"));
 }
 
 TEST(ShadingEdit, MovedIntoAnotherDocumentItsReferencesFollowTheRemapTable)
