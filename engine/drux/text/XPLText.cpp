@@ -841,6 +841,8 @@ int32_t CXPLText::GetCodeIndexAtPoint(const __DK_MATRIX* matrix, const XPL_TEXTC
 
 __DK_BOX CXPLText::GetCodeBounds(const XPL_TEXTCODE* code, int32_t first, int32_t last, bool expanded) const
 {
+    if (IndexOfTextCode(code) < 0)
+        return {0, 0, 0, 0};
     return GetTextCodeRangeRect(code, ReadDirection, first, last, expanded);
 }
 
@@ -861,15 +863,6 @@ int32_t CXPLText::HitTestCodes(const __DK_MATRIX* matrix, XPL_TEXTCODE** code, b
         }
     }
     return -1;
-}
-
-__DK_BOX CXPLText::GetCodeBounds(XPL_TEXTCODE* code, int32_t first, int32_t last, bool expanded)
-{
-    if (code == nullptr || IndexOfTextCode(code) < 0)
-        return {0, 0, 0, 0};
-    if (code->Positions == nullptr)
-        RemeasureTextCode(code);
-    return GetTextCodeRangeRect(code, ReadDirection, first, last, expanded);
 }
 
 int CXPLText::GetBoundingBox(__DK_BOX* box)

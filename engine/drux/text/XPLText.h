@@ -128,10 +128,13 @@ public:
     // The character of a code at a point in text space, or -1.
     int32_t GetCharIndexAtPoint(const XPL_TEXTCODE* code, bool clusterEnd, bool expanded, double x,
                                 double y) const;
-    // The box, in the unit's coordinates, of characters first to last of a
-    // code (either order; -1 stands for the first or the last) along the
-    // unit's reading direction; with `expanded` the indices count the
-    // code's expanded text. The code's box when its positions do not tell.
+    // The box, in the unit's text space, of characters first to last of one
+    // of its codes (either order; an index out of range stands for the
+    // first or the last) along the unit's read direction; with `expanded`
+    // the indices count the code's expanded text. The code's box when its
+    // positions do not tell (a code not measured yet: measure it first), and
+    // (0, 0, 0, 0) for a code the unit does not hold. It only reads the
+    // unit, so a caller holding the page's read lock may ask.
     __DK_BOX GetCodeBounds(const XPL_TEXTCODE* code, int32_t first, int32_t last, bool expanded) const;
     // The first code that a point (mapped through the inverse of the
     // matrix) hits, and the character there; -1 and no code otherwise.
@@ -141,12 +144,6 @@ public:
     // matrix cannot be inverted.
     int32_t GetCodeIndexAtPoint(const __DK_MATRIX* matrix, const XPL_TEXTCODE* code, bool clusterEnd,
                                 bool expanded, double x, double y) const;
-    // The box, in the unit's text space, of characters first to last of one
-    // of its codes, for the unit's read direction (GetTextCodeRangeRect,
-    // with the same treatment of indices out of range and of the expanded
-    // flag). A code not measured yet is measured first; a code the unit
-    // does not hold gives (0, 0, 0, 0).
-    __DK_BOX GetCodeBounds(XPL_TEXTCODE* code, int32_t first, int32_t last, bool expanded);
     // True when the em square of the size, mapped by the matrix, covers
     // more than 128 by 128 device units: such glyphs are drawn as paths.
     static bool UsePathRendering(const __DK_MATRIX& matrix, double size);

@@ -299,6 +299,9 @@ TEST_F(TextUnitTest, CodeBoundsOfACharacterRangeFollowTheReadDirectionOntoARotat
     downCode->y = 200;
     downCode->Text = L"ABAB";
     down.AppendTextCode(downCode);
+    // The bounds only read the units: their codes are measured first.
+    Text.RemeasureAll();
+    down.RemeasureAll();
 
     const __DK_MATRIX turned = {0, 2, -2, 0, 300, 50};
     auto* block = new CXPLPageBlock();
