@@ -6,10 +6,12 @@
 #include "drux/core/XPLXMLWriting.h"
 #include "drux/pages/XPLPageRecords.h"
 #include "foundation/EosStream.h"
+#include "foundation/NumberText.h"
 
 #include <atomic>
-#include <cstdio>
+#include <cstddef>
 #include <ctime>
+#include <string>
 
 namespace {
 
@@ -54,14 +56,27 @@ CUnicodeString XPLFormatAnnotationDate(int64_t seconds)
     std::tm parts{};
     if (gmtime_r(&time, &parts) == nullptr)
         return CUnicodeString();
-    // Fields that cannot overflow the buffer: a year of more than four
-    // digits only widens it.
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", parts.tm_year + 1900, parts.tm_mon + 1,
-                  parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
+    // Each field zero-padded to its width after its sign, as "%04d" and
+    // "%02d" pad; a year of more than four digits only widens the text.
+    const struct {
+        int value;
+        size_t width;
+        const char* after;
+    } fields[] = {
+        {parts.tm_year + 1900, 4, "-"}, {parts.tm_mon + 1, 2, "-"}, {parts.tm_mday, 2, "T"},
+        {parts.tm_hour, 2, ":"},        {parts.tm_min, 2, ":"},     {parts.tm_sec, 2, ""},
+    };
+    std::string text;
+    for (const auto& field : fields) {
+        std::string digits = IntegerText(field.value);
+        if (digits.size() < field.width)
+            digits.insert(digits[0] == '-' ? 1 : 0, field.width - digits.size(), '0');
+        text += digits;
+        text += field.after;
+    }
     CUnicodeString out;
-    for (const char* c = text; *c != 0; ++c)
-        out += static_cast<wchar_t>(*c);
+    for (const char c : text)
+        out += static_cast<wchar_t>(c);
     return out;
 }
 

@@ -10,6 +10,7 @@
 #include "drux/pages/XPLAudio.h"
 #include "foundation/EosFile.h"
 #include "foundation/EosStream.h"
+#include "foundation/NumberText.h"
 #include "package/xml/XMLWriter.h"
 
 #include <cmath>
@@ -117,7 +118,9 @@ int CXPLMediaEditor::SetMediaPath(const wchar_t* path, int generic)
     CXPLMedia* media = GetMedia();
     if (media->File.GetPath().IsEmpty()) {
         const CUnicodeString extension = MediaExtensionOf(CUnicodeString(path));
-        const CUnicodeString id(std::to_wstring(media->ID).c_str());
+        std::wstring idText;
+        AppendNumberText(idText, IntegerText(media->ID));
+        const CUnicodeString id(idText.c_str());
         CUnicodeString name;
         if (CXPLRoadMap* roadMap = media->Context != nullptr ? media->Context->RoadMap : nullptr) {
             roadMap->MakeMediaFileName(BaseFolder, extension.GetBuffer(), id, name);

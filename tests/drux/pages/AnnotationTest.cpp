@@ -170,6 +170,9 @@ TEST(Annotation, ContentChangesStampTheDateInUTCAndFlagChangesDoNot)
     FixedAnnotationClock later(&AnnotationTestYearEnd);
     EXPECT_EQ(0, editor->SetType(kXPLAnnotNote));
     EXPECT_EQ("2023-12-31T23:59:59", Narrow(annotation.LastModDate.GetBuffer()));
+    // Years keep four digits at least, and grow beyond them.
+    EXPECT_EQ("0001-01-01T00:00:00", Narrow(XPLFormatAnnotationDate(-62135596800).GetBuffer()));
+    EXPECT_EQ("10000-01-01T00:00:00", Narrow(XPLFormatAnnotationDate(253402300800).GetBuffer()));
 
     // A signature needs a stamp and an ID.
     EXPECT_EQ(1, editor->SetSignatureID(7));
