@@ -25,6 +25,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -76,6 +77,41 @@ protected:
         return width * height > 0 ? double(differ) / (double(width) * height) : 1.0;
     }
 
+    // Two renderings of one page: sizes within a pixel, more than minInk
+    // pixels of ink, and ink against paper in fewer than 2 % of the pixels
+    // (the faces differ a little from the second renderer's: the text
+    // stands in the same places with the same strokes).
+    static void ExpectAlike(const lectrapdf::PageBitmap& own, const lectrapdf::PageBitmap& other, int64_t minInk)
+    {
+        ASSERT_LE(std::abs(own.width - other.width), 1);
+        ASSERT_LE(std::abs(own.height - other.height), 1);
+        int64_t ink = 0;
+        const double share = Differing(own, other, &ink);
+        EXPECT_GT(ink, minInk);
+        EXPECT_LT(share, 0.02);
+    }
+
+    // Writes a fixture of tests/data/pdf/render into the test's folder as
+    // a PDF file (a pdfgen description, .txt, built; a PDF file copied) and
+    // gives its path; empty, with a failure, when it cannot.
+    std::string WriteFixture(const std::string& name)
+    {
+        const std::string file = m_folder + "/" + name + ".pdf";
+        std::string bytes = pdffile::LoadFixture("pdf/render/" + name);
+        if (!bytes.empty() && name.ends_with(".txt")) {
+            std::string error;
+            bytes = pdfgen::Build(bytes, &error);
+            if (!error.empty()) {
+                ADD_FAILURE() << name << ": " << error;
+                return {};
+            }
+        }
+        if (bytes.empty())
+            return {};
+        std::ofstream(file, std::ios::binary) << bytes;
+        return file;
+    }
+
     std::string m_folder;
     std::string m_file;
 };
@@ -107,16 +143,8 @@ TEST_F(TextRender, PagesMatchASecondRenderer)
         GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
     for (const PeerFixture& fixture : kPeerFixtures) {
         const std::string name = fixture.name;
-        std::string file = m_folder + "/" + name + ".pdf";
-        const std::string bytes = pdffile::LoadFixture("pdf/render/" + name);
-        ASSERT_FALSE(bytes.empty()) << name;
-        if (name.ends_with(".txt")) {
-            std::string error;
-            std::ofstream(file, std::ios::binary) << pdfgen::Build(bytes, &error);
-            ASSERT_TRUE(error.empty()) << name << ": " << error;
-        } else {
-            std::ofstream(file, std::ios::binary) << bytes;
-        }
+        const std::string file = WriteFixture(name);
+        ASSERT_FALSE(file.empty()) << name;
         for (int32_t page = 1; page <= fixture.pages; ++page) {
             SCOPED_TRACE(name + " page " + std::to_string(page));
             lectrapdf::PageBitmap own, other;
@@ -129,15 +157,45 @@ TEST_F(TextRender, PagesMatchASecondRenderer)
                                              "-png", file, prefix}),
                       0);
             ASSERT_TRUE(lectrapdf::ReadPng(prefix + ".png", &other, &error)) << error;
-            ASSERT_LE(std::abs(own.width - other.width), 1);
-            ASSERT_LE(std::abs(own.height - other.height), 1);
-            int64_t ink = 0;
-            const double share = Differing(own, other, &ink);
-            // The faces differ a little from the second renderer's: the
-            // text stands in the same places with the same strokes.
-            EXPECT_GT(ink, 2000);
-            EXPECT_LT(share, 0.02);
+            ExpectAlike(own, other, 2000);
         }
+    }
+}
+
+// Pages drawn at 72 dpi against the images of tests/data/pdf/render/golden/
+// (pdftoppm's, written by tools/pdf-fixtures/make_render_goldens.sh and
+// reviewed once by eye): unlike the comparison above, they stay what they
+// were when a newer second renderer draws differently.
+TEST_F(TextRender, PagesMatchTheirReviewedImages)
+{
+    const struct {
+        const char* fixture;
+        int32_t page;
+    } pages[] = {{"text.txt", 1}, {"fonts.txt", 1}, {"fonts.txt", 3}, {"embedded-fonts.pdf", 1}};
+    std::vector<lectrapdf::PageBitmap> drawn, reviewed;
+    for (const auto& entry : pages) {
+        const std::string name = entry.fixture;
+        const std::string stem = name.substr(0, name.find('.'));
+        const std::string label = stem + "-" + std::to_string(entry.page);
+        SCOPED_TRACE(label);
+        const std::string file = WriteFixture(name);
+        ASSERT_FALSE(file.empty());
+        lectrapdf::PageBitmap own, golden;
+        std::string error;
+        ASSERT_TRUE(lectrapdf::RenderFilePage(file, "", entry.page, 72, lectrapdf::kDefaultFlags, &own, &error))
+            << error;
+        const std::string png = m_folder + "/" + label + ".png";
+        std::ofstream(png, std::ios::binary) << pdffile::LoadFixture("pdf/render/golden/" + label + ".png");
+        ASSERT_TRUE(lectrapdf::ReadPng(png, &golden, &error)) << error;
+        ExpectAlike(own, golden, 500);
+        drawn.push_back(std::move(own));
+        reviewed.push_back(std::move(golden));
+    }
+    // The tolerance tells pages apart: no page passes against the image of
+    // the next one.
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        int64_t ink = 0;
+        EXPECT_GT(Differing(drawn[i], reviewed[(i + 1) % reviewed.size()], &ink), 0.02) << i;
     }
 }
 
