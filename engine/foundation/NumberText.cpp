@@ -200,6 +200,13 @@ void AppendNumberText(std::wstring& out, const std::string& text)
         out += static_cast<wchar_t>(static_cast<unsigned char>(ch));
 }
 
+std::wstring IntegerWideText(int64_t value)
+{
+    std::wstring out;
+    AppendNumberText(out, IntegerText(value));
+    return out;
+}
+
 int64_t ParseIntegerPrefix(const char* text, const char** end, int base)
 {
     return ParseIntegerT(text, end, base);

@@ -30,6 +30,9 @@ std::string TrimmedFixedText(double value, int decimals);
 // Appends ASCII number text to wide text.
 void AppendNumberText(std::wstring& out, const std::string& text);
 
+// IntegerText as wide text, for names and lists made of wide strings.
+std::wstring IntegerWideText(int64_t value);
+
 // ---- Reading -------------------------------------------------------------
 // Both readers skip leading white space (space, tab, line feed, vertical
 // tab, form feed, carriage return) and take one optional sign. When end is

@@ -1,5 +1,6 @@
 #include "drux/core/XPLRoadMap.h"
 
+#include "foundation/NumberText.h"
 #include "package/xda/XDAContainer.h"
 
 #include <string>
@@ -58,7 +59,7 @@ int CXPLRoadMap::MakeCoverPartName(const CUnicodeString& docID, const wchar_t* t
         CUnicodeString name = stem;
         if (variant > 1) {
             name += L'(';
-            name += std::to_wstring(variant).c_str();
+            name += IntegerWideText(variant).c_str();
             name += L')';
         }
         name += extension;
@@ -84,7 +85,7 @@ int CXPLRoadMap::MakeLaunchFileName(const wchar_t* localPath, CUnicodeString& pa
     for (int variant = 1; variant <= kMaxLaunchVariant; ++variant) {
         std::wstring name = L"/LaunchAction/File";
         if (variant > 1)
-            name += L"(" + std::to_wstring(variant) + L")";
+            name += L"(" + IntegerWideText(variant) + L")";
         name += extension;
         const CUnicodeString candidate(name.c_str());
         if (!IsNameTaken(candidate)) {
@@ -143,7 +144,7 @@ int CXPLRoadMap::MakeSecurityPartName(CUnicodeString& path)
 int CXPLRoadMap::MakeSignaturePartName(int64_t number, CUnicodeString& path) const
 {
     path = CUnicodeString(
-        (std::wstring(Root.GetBuffer()) + L"Signature/Signature_" + std::to_wstring(number) + L".xml").c_str());
+        (std::wstring(Root.GetBuffer()) + L"Signature/Signature_" + IntegerWideText(number) + L".xml").c_str());
     return 0;
 }
 
@@ -164,7 +165,7 @@ int CXPLRoadMap::MakeResourcePartName(const CUnicodeString& folder, CUnicodeStri
     for (int variant = 1; variant <= kMaxResourceVariant; ++variant) {
         CUnicodeString name = folder;
         name += L"Res_";
-        name += std::to_wstring(variant).c_str();
+        name += IntegerWideText(variant).c_str();
         name += L".xml";
         if (!IsNameTaken(name)) {
             RecordName(name);

@@ -15,6 +15,7 @@
 #include "drux/interactive/XPLTextField.h"
 #include "drux/pages/XPLGraphicRef.h"
 #include "foundation/EosStream.h"
+#include "foundation/NumberText.h"
 
 #include <string>
 
@@ -147,7 +148,7 @@ int CXPLControl::CompleteListControl(CXPLBaseUnitCollection* collection, __XPL_C
     for (__XPL_CTRL_LISTITEM* item : *items->Items) {
         ++position;
         if (item != nullptr && item->ItemValue.IsEmpty())
-            item->ItemValue = std::to_wstring(position).c_str();
+            item->ItemValue = IntegerWideText(int64_t(position)).c_str();
     }
     return EosSiteCode(CheckControl(collection, true), kXPLDropdownRegister);
 }

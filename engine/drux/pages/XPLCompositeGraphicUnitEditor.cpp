@@ -12,6 +12,7 @@
 #include "drux/pages/XPLGraphicRefEditor.h"
 #include "drux/pages/XPLGraphicUnitEnumerator.h"
 #include "foundation/EosStream.h"
+#include "foundation/NumberText.h"
 #include "package/xda/XDAContainer.h"
 
 #include <algorithm>
@@ -30,7 +31,7 @@ constexpr uint32_t kCompositeSubsetA = 1;
 
 CUnicodeString CompositeIDText(int64_t id)
 {
-    return CUnicodeString(std::to_wstring(id).c_str());
+    return CUnicodeString(IntegerWideText(id).c_str());
 }
 
 bool CompositeValidDepth(uint32_t bits)

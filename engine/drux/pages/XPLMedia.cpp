@@ -118,9 +118,7 @@ int CXPLMediaEditor::SetMediaPath(const wchar_t* path, int generic)
     CXPLMedia* media = GetMedia();
     if (media->File.GetPath().IsEmpty()) {
         const CUnicodeString extension = MediaExtensionOf(CUnicodeString(path));
-        std::wstring idText;
-        AppendNumberText(idText, IntegerText(media->ID));
-        const CUnicodeString id(idText.c_str());
+        const CUnicodeString id(IntegerWideText(media->ID).c_str());
         CUnicodeString name;
         if (CXPLRoadMap* roadMap = media->Context != nullptr ? media->Context->RoadMap : nullptr) {
             roadMap->MakeMediaFileName(BaseFolder, extension.GetBuffer(), id, name);

@@ -7,6 +7,7 @@
 #include "drux/text/XPLText.h"
 #include "drux/text/fonts/XPLFont.h"
 #include "foundation/EosStream.h"
+#include "foundation/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -251,7 +252,7 @@ int CXPLTextEditor::SetGlyphTransforms(uint32_t index, const __DK_CGTRANSFORMINF
         if (info.GlyphCount > 0 && info.Glyphs != nullptr) {
             std::wstring text = L"[";
             for (int32_t j = 0; j < info.GlyphCount; ++j)
-                text += std::to_wstring(info.Glyphs[j]) + L" ";
+                text += IntegerWideText(info.Glyphs[j]) + L" ";
             text += L"]";
             record->Glyphs = DK_ARRAY::ParseText(text.c_str(), new DK_ARRAY());
         }
@@ -259,10 +260,10 @@ int CXPLTextEditor::SetGlyphTransforms(uint32_t index, const __DK_CGTRANSFORMINF
             record->AdvancedPositions = new std::vector<DK_ARRAY*>();
             for (int32_t k = 0; k < info.AdvancedPositionCount; ++k) {
                 const XPL_TEXTCODE::GlyphEntry& entry = info.AdvancedPositions[k];
-                const std::wstring text = L"[" + std::to_wstring(entry.Glyph) + L" " +
-                                          std::to_wstring(int64_t(entry.ExtraAdvance)) + L" " +
-                                          std::to_wstring(int64_t(entry.XOffset)) + L" " +
-                                          std::to_wstring(int64_t(entry.YOffset)) + L"]";
+                const std::wstring text = L"[" + IntegerWideText(entry.Glyph) + L" " +
+                                          IntegerWideText(int64_t(entry.ExtraAdvance)) + L" " +
+                                          IntegerWideText(int64_t(entry.XOffset)) + L" " +
+                                          IntegerWideText(int64_t(entry.YOffset)) + L"]";
                 record->AdvancedPositions->push_back(DK_ARRAY::ParseText(text.c_str(), new DK_ARRAY()));
             }
         }

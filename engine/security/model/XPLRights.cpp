@@ -5,6 +5,7 @@
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLXMLWriting.h"
 #include "foundation/DKTypes.h"
+#include "foundation/NumberText.h"
 #include "foundation/TextForms.h"
 #include "foundation/UnicodeString.h"
 #include "package/xml/XMLDOM.h"
@@ -230,7 +231,7 @@ int CXPLConstraint::WriteAttributes(IEosXMLSAXWriter* writer, int32_t version) c
     for (size_t i = 0; i < SegmentIDs.size(); ++i) {
         if (i > 0)
             ids += L' ';
-        ids += std::to_wstring(SegmentIDs[i]);
+        ids += IntegerWideText(SegmentIDs[i]);
     }
     ids += L']';
     if (XPLWriteAttribute(writer, L"Segment", CUnicodeString(ids.c_str())) != 0)

@@ -4,6 +4,7 @@
 #include "drux/core/XPLXMLWriting.h"
 #include "foundation/DKTypes.h"
 #include "foundation/EosFile.h"
+#include "foundation/NumberText.h"
 #include "foundation/TextForms.h"
 #include "package/xml/XMLWriter.h"
 
@@ -216,10 +217,10 @@ CUnicodeString CXPLSegment::FormatPageRanges() const
 {
     std::wstring text = L"[";
     for (const XPLPageRange& range : PageRanges) {
-        text += std::to_wstring(range.First);
+        text += IntegerWideText(range.First);
         if (range.First != range.Last) {
             text += L'-';
-            text += std::to_wstring(range.Last);
+            text += IntegerWideText(range.Last);
         }
         text += L' ';
     }

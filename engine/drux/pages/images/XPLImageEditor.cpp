@@ -10,6 +10,7 @@
 #include "drux/core/XPLXMLWriting.h"
 #include "foundation/EosFile.h"
 #include "foundation/EosStream.h"
+#include "foundation/NumberText.h"
 #include "package/xda/XDAContainer.h"
 #include "package/xml/XMLWriter.h"
 
@@ -24,7 +25,7 @@ constexpr double kUnitSizeTolerance = 1e-4;
 
 CUnicodeString IDText(int64_t id)
 {
-    return CUnicodeString(std::to_wstring(id).c_str());
+    return CUnicodeString(IntegerWideText(id).c_str());
 }
 
 // The extension of a path: what follows the last "." of its file name.

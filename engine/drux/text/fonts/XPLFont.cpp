@@ -11,6 +11,7 @@
 #include "foundation/EosFile.h"
 #include "foundation/EosStream.h"
 #include "foundation/EosSync.h"
+#include "foundation/NumberText.h"
 
 #include <cstring>
 #include <new>
@@ -311,7 +312,7 @@ int CXPLFont::SetFontData(CXPLDocContext* context, const XPL_FONTDATA& data)
     record.Data = copy;
     record.DataSize = data.Count;
     if (record.FontFile.IsEmpty() && !BaseFolder.IsEmpty()) {
-        const CUnicodeString idText(std::to_wstring(ID).c_str());
+        const CUnicodeString idText(IntegerWideText(ID).c_str());
         CUnicodeString name;
         if (context->RoadMap != nullptr) {
             context->RoadMap->MakeFontPartName(BaseFolder, data.Extension, idText, name);
