@@ -121,8 +121,18 @@ int32_t SaveGenerationOf(const CDLObjectSlot& record)
 // and the two end-of-line bytes of a 20-byte entry.
 void WriteXRefEntry(CDLUpdateBuffer& out, int32_t offset, int32_t generation, bool inUse)
 {
-    char entry[64];
-    std::snprintf(entry, sizeof entry, "%010d %05d %c\r\n", offset, generation, inUse ? 'n' : 'f');
+    char entry[] = "0000000000 00000 n\r\n";
+    // The digits of a value right-aligned in the field that ends at `end`
+    // (offsets below 2^31 have at most ten, generations at most five).
+    const auto place = [&entry](int32_t value, size_t end, size_t width) {
+        char digits[16];
+        const auto result = std::to_chars(digits, digits + sizeof digits, value);
+        const size_t count = std::min(size_t(result.ptr - digits), width);
+        std::memcpy(entry + end - count, result.ptr - count, count);
+    };
+    place(offset, 10, 10);
+    place(generation, 16, 5);
+    entry[17] = inUse ? 'n' : 'f';
     out.Text(entry);
 }
 
