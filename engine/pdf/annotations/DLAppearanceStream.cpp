@@ -1,6 +1,7 @@
 #include "pdf/annotations/DLAppearanceStream.h"
 
 #include "foundation/CodePage.h"
+#include "foundation/NumberText.h"
 #include "foundation/TextForms.h"
 #include "pdf/annotations/DLAnnotation.h"
 #include "pdf/annotations/DLAnnotationValues.h"
@@ -226,7 +227,7 @@ COLDict* CDPKAppearanceStream::NewGraphicsState(std::string* name)
                 entries->Set(key, CDPKObjectHandle::Real(alpha));
         }
     }
-    *name = kAppearanceStatePrefix + std::to_string(m_stateCounter++);
+    *name = kAppearanceStatePrefix + IntegerText(m_stateCounter++);
     states->Set(DLMakeName(parser, name->c_str()).GetName(), state);
     m_currentState = state;
     return entries;
@@ -234,9 +235,9 @@ COLDict* CDPKAppearanceStream::NewGraphicsState(std::string* name)
 
 void CDPKAppearanceStream::SetLineWidth(double width) { AppendLine(Num(width) + "w\n"); }
 
-void CDPKAppearanceStream::SetLineCap(uint32_t cap) { AppendLine(std::to_string(cap > 2 ? 0 : cap) + " J\n"); }
+void CDPKAppearanceStream::SetLineCap(uint32_t cap) { AppendLine(IntegerText(cap > 2 ? 0 : cap) + " J\n"); }
 
-void CDPKAppearanceStream::SetLineJoin(uint32_t join) { AppendLine(std::to_string(join > 2 ? 0 : join) + " j\n"); }
+void CDPKAppearanceStream::SetLineJoin(uint32_t join) { AppendLine(IntegerText(join > 2 ? 0 : join) + " j\n"); }
 
 void CDPKAppearanceStream::SetMiterLimit(double limit) { AppendLine(Num(limit) + "M \n"); }
 
@@ -250,7 +251,7 @@ void CDPKAppearanceStream::SetDash(const double* dashes, uint32_t count, double 
     AppendLine(line + "] " + Num(phase) + "d\n");
 }
 
-void CDPKAppearanceStream::SetFlatness(int32_t flatness) { AppendLine(std::to_string(flatness) + " i\n"); }
+void CDPKAppearanceStream::SetFlatness(int32_t flatness) { AppendLine(IntegerText(flatness) + " i\n"); }
 
 void CDPKAppearanceStream::SetOpacity(double alpha)
 {
@@ -438,7 +439,7 @@ void CDPKAppearanceStream::SetFont(int32_t cjk, int32_t size)
     }
     fonts->Set(cjk ? "Song" : "Helv", font);
     m_cjkFont = cjk != 0;
-    AppendLine(std::string(cjk ? "/Song " : "/Helv ") + std::to_string(size) + " Tf\n");
+    AppendLine(std::string(cjk ? "/Song " : "/Helv ") + IntegerText(size) + " Tf\n");
 }
 
 void CDPKAppearanceStream::MoveText(double x, double y)
