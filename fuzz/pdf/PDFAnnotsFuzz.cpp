@@ -1,8 +1,11 @@
 // Opens arbitrary bytes as a PDF document with an empty password, builds
-// the annotation list of each of its first pages, draws their appearances
-// with the page, marks every annotation changed and saves the document into
+// the annotation list of each of its first pages (every kind reads its
+// keys), draws their appearances with the page, marks every annotation
+// changed, adds a highlight and a note with its popup and removes the first
+// annotation (with the reading SDK's calls), and saves the document into
 // memory. A file that opened without repair must open again after the save,
 // still without repair.
+#include "PdfAnnotate.h"
 #include "PdfGenFile.h"
 
 #include "pdf/annotations/DLAnnotList.h"
@@ -50,6 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (CDLAnnotList* list = page->GetAnnotListObject())
             for (const auto& annotation : list->GetAnnotations())
                 annotation->MarkModified();
+        if (IDPKAnnotList* list = i == 0 ? page->CreateAnnotList() : nullptr) {
+            const lectrapdf::MarkStamp stamp{L"fuzz", L"D:20260101120000Z"};
+            const double color[3] = {1, 1, 0};
+            lectrapdf::AddTextMarkup(list, kDLAnnotHighlight, {10, 20, 30, 20, 10, 10, 30, 10}, color, {}, stamp);
+            lectrapdf::AddNote(list, 40, 40, L"note", stamp);
+            lectrapdf::DeleteAnnotation(list, 0);
+        }
     }
     if (document.Save(1) != 1 || repaired)
         return 0;

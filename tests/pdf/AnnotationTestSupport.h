@@ -9,7 +9,11 @@
 #include "pdf/annotations/DLAnnotation.h"
 #include "pdf/document/DLNames.h"
 #include "pdf/parser/PDFParser.h"
+#include "PdfGenFile.h"
+#include "RunProgram.h"
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -47,6 +51,49 @@ inline CDLAnnotList* ListOf(pdfdoc::MemoryDoc& document)
 {
     CDLPage* page = document.Page(0);
     return page ? page->GetAnnotListObject() : nullptr;
+}
+
+// The interface of the number, of an annotation, a list or an editor.
+template <class Interface>
+Interface* Query(IDPKUnknown* object, int32_t number)
+{
+    return static_cast<Interface*>(object->QueryInterface(number));
+}
+
+// The text of an annotation's dictionary after its save.
+inline std::string SavedText(CDLAnnotation* annotation)
+{
+    annotation->Save();
+    return pdftest::TextOf(annotation->GetDictionary());
+}
+
+// A document over bytes in memory whose saves append to them.
+struct EditableBook {
+    explicit EditableBook(std::string bytes) : file(std::move(bytes)) { opened = doc.OpenFileOp(&file, 0, 0); }
+    CDLPage* Page(int32_t index) { return doc.GetCatalog() ? doc.GetCatalog()->GetPage(index) : nullptr; }
+    pdfgen::MemoryFile file;
+    CDLDoc doc;
+    int32_t opened = 0;
+};
+
+inline bool HasProgram(const char* name)
+{
+    return lectrapdf::RunProgram({"sh", "-c", std::string("command -v ") + name}) == 0;
+}
+
+// Runs a program with its standard output into *output and its standard
+// error into *errors; its exit code.
+inline int RunCapturing(const std::vector<std::string>& args, const std::string& folder, std::string* output,
+                        std::string* errors)
+{
+    const std::string out = folder + "/stdout.txt", err = folder + "/stderr.txt";
+    std::vector<std::string> shell = {"sh", "-c", "o=\"$0\"; e=\"$1\"; shift; \"$@\" >\"$o\" 2>\"$e\"", out, err};
+    shell.insert(shell.end(), args.begin(), args.end());
+    const int code = lectrapdf::RunProgram(shell);
+    std::ifstream outText(out), errText(err);
+    output->assign(std::istreambuf_iterator<char>(outText), std::istreambuf_iterator<char>());
+    errors->assign(std::istreambuf_iterator<char>(errText), std::istreambuf_iterator<char>());
+    return code;
 }
 
 }  // namespace annottest

@@ -42,26 +42,22 @@ std::string AnnotsText(const wchar_t* text)
     return quoted;
 }
 
-// The kit started for the call and stopped after it.
-struct AnnotsKit {
-    AnnotsKit() : started(PdfKitInitialize(nullptr, nullptr, nullptr) == kPdfKitOK) {}
-    ~AnnotsKit()
-    {
-        if (started)
-            PdfKitTerminate();
-    }
-    bool started;
-};
-
 }  // namespace
 
-bool ListAnnotations(const std::string& path, const std::string& password, int32_t page, bool resave,
-                     std::ostream& out, std::string* error)
+AnnotsKit::AnnotsKit() : started(PdfKitInitialize(nullptr, nullptr, nullptr) == kPdfKitOK) {}
+
+AnnotsKit::~AnnotsKit()
 {
-    AnnotsKit kit;
+    if (started)
+        PdfKitTerminate();
+}
+
+std::unique_ptr<CDLDoc> OpenAnnotatedBook(const AnnotsKit& kit, const std::string& path, const std::string& password,
+                                          std::string* error)
+{
     if (!kit.started) {
         *error = "the PDF kit does not start";
-        return false;
+        return nullptr;
     }
     wchar_t* wide = MultiByteToWide(path.c_str(), kCodePageLocale);
     auto doc = std::make_unique<CDLDoc>();
@@ -70,8 +66,18 @@ bool ListAnnotations(const std::string& path, const std::string& password, int32
     delete[] wide;
     if (!opened) {
         *error = doc->IsEncrypted() ? "wrong or missing password" : "not a PDF file the kit can open";
-        return false;
+        return nullptr;
     }
+    return doc;
+}
+
+bool ListAnnotations(const std::string& path, const std::string& password, int32_t page, bool resave,
+                     std::ostream& out, std::string* error)
+{
+    AnnotsKit kit;
+    std::unique_ptr<CDLDoc> doc = OpenAnnotatedBook(kit, path, password, error);
+    if (!doc)
+        return false;
     const int32_t count = doc->GetPageCount();
     if (page < 0 || page > count) {
         *error = "no page " + std::to_string(page) + " (the file has " + std::to_string(count) + ")";

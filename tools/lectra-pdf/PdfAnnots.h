@@ -3,10 +3,27 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 
+class CDLDoc;
+
 namespace lectrapdf {
+
+// The PDF kit started for a command and stopped after it.
+struct AnnotsKit {
+    AnnotsKit();
+    ~AnnotsKit();
+    AnnotsKit(const AnnotsKit&) = delete;
+    AnnotsKit& operator=(const AnnotsKit&) = delete;
+    bool started;
+};
+
+// The document of the file opened by path (the password for an encrypted
+// one), or null with a message for the user in *error.
+std::unique_ptr<CDLDoc> OpenAnnotatedBook(const AnnotsKit& kit, const std::string& path, const std::string& password,
+                                          std::string* error);
 
 // Writes one line per annotation of the page (0: every page): the page, the
 // annotation's index, its subtype name and common fields, and whether it

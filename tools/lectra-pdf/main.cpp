@@ -5,11 +5,19 @@
 // every page (or of page N), one line each; --resave marks them all changed
 // and saves the file through the kit's writer. The password of an encrypted
 // file comes from the environment variable LECTRA_PDF_PASSWORD.
+// lectra-pdf annotate FILE --page N OP: adds a mark to the page with the
+// reading SDK's calls and saves the file in place as an incremental update;
+// OP is highlight|underline|strikeout --rect L,B,R,T [--color R,G,B]
+// [--dash A,B], ink --points X,Y;X,Y... [--width W] [--color R,G,B],
+// note --at X,Y --text T [--author A], or delete --index I.
 // lectra-pdf compare A.png B.png: prints the share of the pixels of the
 // common area whose grey levels differ by more than 64 (0 to 1).
 // lectra-pdf side OUT.png IN.png...: writes the pictures side by side.
+#include "PdfAnnotate.h"
 #include "PdfAnnots.h"
 #include "PdfPageRender.h"
+
+#include "foundation/CodePage.h"
 
 #include <algorithm>
 #include <charconv>
@@ -27,6 +35,11 @@ int Usage()
 {
     std::cerr << "usage: lectra-pdf render FILE --page N [--dpi D] [--password P] [--flags F] -o OUT.png\n"
                  "       lectra-pdf annots FILE [--page N] [--resave]\n"
+                 "       lectra-pdf annotate FILE --page N highlight|underline|strikeout --rect L,B,R,T "
+                 "[--color R,G,B] [--dash A,B]\n"
+                 "       lectra-pdf annotate FILE --page N ink --points X,Y;X,Y... [--width W] [--color R,G,B]\n"
+                 "       lectra-pdf annotate FILE --page N note --at X,Y --text T [--author A]\n"
+                 "       lectra-pdf annotate FILE --page N delete --index I\n"
                  "       lectra-pdf compare A.png B.png\n"
                  "       lectra-pdf side OUT.png IN.png...\n";
     return 2;
@@ -97,7 +110,109 @@ bool ParseNumber(const char* text, T* value)
     return error == std::errc() && last == end;
 }
 
+// Numbers separated by the separator; false unless each one reads whole.
+bool ParseNumberList(const std::string& text, char separator, std::vector<double>* numbers)
+{
+    numbers->clear();
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find(separator, start), text.size());
+        double value = 0;
+        if (!ParseNumber(text.substr(start, end - start).c_str(), &value))
+            return false;
+        numbers->push_back(value);
+        start = end + 1;
+    }
+    return true;
+}
+
+std::wstring WideOf(const char* text)
+{
+    wchar_t* wide = MultiByteToWide(text, kCodePageLocale);
+    std::wstring out = wide ? wide : L"";
+    delete[] wide;
+    return out;
+}
+
 }  // namespace
+
+static int Annotate(int argc, char** argv)
+{
+    std::setlocale(LC_CTYPE, "");
+    const char* file = nullptr;
+    int32_t page = 0;
+    lectrapdf::AnnotateRequest request;
+    bool hasRect = false, hasAt = false;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        std::vector<double> numbers;
+        if (arg == "--page" && hasValue) {
+            if (!ParseNumber(argv[++i], &page) || page < 1)
+                return Usage();
+        } else if (arg == "--rect" && hasValue) {
+            if (!ParseNumberList(argv[++i], ',', &numbers) || numbers.size() != 4)
+                return Usage();
+            std::copy(numbers.begin(), numbers.end(), request.rect);
+            hasRect = true;
+        } else if (arg == "--color" && hasValue) {
+            if (!ParseNumberList(argv[++i], ',', &numbers) || numbers.size() != 3)
+                return Usage();
+            std::copy(numbers.begin(), numbers.end(), request.color);
+            request.hasColor = true;
+        } else if (arg == "--dash" && hasValue) {
+            if (!ParseNumberList(argv[++i], ',', &request.dashes))
+                return Usage();
+        } else if (arg == "--points" && hasValue) {
+            const std::string text = argv[++i];
+            size_t start = 0;
+            while (start <= text.size()) {
+                const size_t end = std::min(text.find(';', start), text.size());
+                if (!ParseNumberList(text.substr(start, end - start), ',', &numbers) || numbers.size() != 2)
+                    return Usage();
+                request.points.push_back({numbers[0], numbers[1]});
+                start = end + 1;
+            }
+        } else if (arg == "--width" && hasValue) {
+            if (!ParseNumber(argv[++i], &request.width) || !(request.width > 0))
+                return Usage();
+        } else if (arg == "--at" && hasValue) {
+            if (!ParseNumberList(argv[++i], ',', &numbers) || numbers.size() != 2)
+                return Usage();
+            request.at[0] = numbers[0];
+            request.at[1] = numbers[1];
+            hasAt = true;
+        } else if (arg == "--text" && hasValue) {
+            request.text = WideOf(argv[++i]);
+        } else if (arg == "--author" && hasValue) {
+            request.author = WideOf(argv[++i]);
+        } else if (arg == "--index" && hasValue) {
+            if (!ParseNumber(argv[++i], &request.index) || request.index < 0)
+                return Usage();
+        } else if (!file && arg[0] != '-') {
+            file = argv[i];
+        } else if (request.operation.empty() && arg[0] != '-') {
+            request.operation = arg;
+        } else {
+            return Usage();
+        }
+    }
+    const std::string& op = request.operation;
+    const bool complete = (op == "highlight" || op == "underline" || op == "strikeout") ? hasRect
+                          : op == "ink"                                                ? !request.points.empty()
+                          : op == "note"                                               ? hasAt
+                          : op == "delete"                                             ? request.index >= 0
+                                                                                       : false;
+    if (!file || page < 1 || !complete)
+        return Usage();
+    const char* password = std::getenv("LECTRA_PDF_PASSWORD");
+    std::string error;
+    if (!lectrapdf::AnnotateFile(file, password ? password : "", page, request, std::cout, &error)) {
+        std::cerr << "lectra-pdf: " << file << ": " << error << "\n";
+        return 1;
+    }
+    return 0;
+}
 
 static int Annots(int argc, char** argv)
 {
@@ -132,6 +247,8 @@ int main(int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "annots") == 0)
         return Annots(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "annotate") == 0)
+        return Annotate(argc, argv);
     if (argc == 4 && std::strcmp(argv[1], "compare") == 0)
         return Compare(argv[2], argv[3]);
     if (argc >= 4 && std::strcmp(argv[1], "side") == 0)

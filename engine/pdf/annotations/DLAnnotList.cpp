@@ -1,5 +1,6 @@
 #include "pdf/annotations/DLAnnotList.h"
 
+#include "pdf/annotations/DLAnnotationEditor.h"
 #include "pdf/annotations/DLAnnotationKinds.h"
 #include "pdf/annotations/DLAppearanceStream.h"
 #include "pdf/document/DLDoc.h"
@@ -7,6 +8,14 @@
 #include "pdf/parser/OLArray.h"
 #include "pdf/parser/OLDict.h"
 #include "pdf/parser/OLObject.h"
+
+#include <atomic>
+
+int32_t DLNextTemporaryObjectNumber()
+{
+    static std::atomic<int32_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 CDLAnnotList::CDLAnnotList(CDLDoc* document, const CDPKObjectHandle& annots, int32_t state)
     : CDLObject(state), m_document(document), m_annots(annots)
@@ -49,10 +58,10 @@ void CDLAnnotList::LinkAnnotations()
             continue;
         if (annotation->IsMarkup()) {
             auto* markup = static_cast<CDLMarkupAnnotation*>(annotation.get());
-            markup->SetPopup(FindByDictionary(dict->Get("Popup")));
-            markup->SetInReplyTo(FindByDictionary(dict->Get("IRT")));
+            markup->SetPopupLink(FindByDictionary(dict->Get("Popup")));
+            markup->SetInReplyToLink(FindByDictionary(dict->Get("IRT")));
         } else if (annotation->GetSubtype() == kDLAnnotPopup) {
-            static_cast<CDLPopupAnnotation*>(annotation.get())->SetParent(FindByDictionary(dict->Get("Parent")));
+            static_cast<CDLPopupAnnotation*>(annotation.get())->SetParentLink(FindByDictionary(dict->Get("Parent")));
         }
     }
 }
@@ -63,7 +72,16 @@ void* CDLAnnotList::QueryInterface(int32_t interfaceNumber)
         return this;
     if (interfaceNumber == kDPKInterfaceAnnotList)
         return static_cast<IDPKAnnotList*>(this);
+    if (interfaceNumber == kDPKInterfaceAnnotListEditor)
+        return static_cast<IDPKAnnotListEditor*>(GetEditor());
     return nullptr;
+}
+
+CDLAnnotListEditor* CDLAnnotList::GetEditor()
+{
+    if (!m_editor)
+        m_editor = std::make_unique<CDLAnnotListEditor>(this);
+    return m_editor.get();
 }
 
 CDLAnnotation* CDLAnnotList::GetAnnotation(int32_t index) const
@@ -98,44 +116,126 @@ bool CDLAnnotList::HasUnsavedChanges() const
     return false;
 }
 
+namespace {
+
+// The object has a number of its own (not a temporary one, not 0/0).
+bool ListObjectIsNumbered(const COLObject* object)
+{
+    return object && object->IsIndirect() && object->GetObjectNumber() > 0 && object->GetGeneration() >= 0;
+}
+
+}  // namespace
+
+int32_t CDLAnnotList::FindInArray(const CDLAnnotation* annotation) const
+{
+    const COLArray* array = DLArrayOf(m_annots);
+    const COLObject* object = annotation->GetDictionary().GetObject();
+    if (!array || !object)
+        return -1;
+    for (int32_t i = 0; i < array->GetCount(); ++i) {
+        const CDPKObjectHandle element = array->GetAtDirect(i);
+        if (element.GetObject() == object)
+            return i;
+        if (element.IsReference() && ListObjectIsNumbered(object) &&
+            element.GetRefNumber() == object->GetObjectNumber() &&
+            element.GetRefGeneration() == object->GetGeneration())
+            return i;
+    }
+    return -1;
+}
+
+void CDLAnnotList::DropAnnotation(size_t index)
+{
+    std::unique_ptr<CDLAnnotation> annotation = std::move(m_annotations[index]);
+    m_annotations.erase(m_annotations.begin() + std::ptrdiff_t(index));
+    // Links of the others to it go with it: a note keeps no popup, a popup
+    // no parent, a reply nothing it replies to. Each one that lost a link is
+    // changed, so that its dictionary no longer names the removed one.
+    for (const auto& other : m_annotations) {
+        bool unlinked = false;
+        if (other->IsMarkup()) {
+            auto* markup = static_cast<CDLMarkupAnnotation*>(other.get());
+            if (markup->PopupLink() == annotation.get()) {
+                markup->SetPopupLink(nullptr);
+                unlinked = true;
+            }
+            if (markup->InReplyToLink() == annotation.get()) {
+                markup->SetInReplyToLink(nullptr);
+                unlinked = true;
+            }
+        } else if (other->GetSubtype() == kDLAnnotPopup) {
+            auto* popup = static_cast<CDLPopupAnnotation*>(other.get());
+            if (popup->ParentLink() == annotation.get()) {
+                popup->SetParentLink(nullptr);
+                unlinked = true;
+            }
+        }
+        if (unlinked)
+            other->MarkModified();
+    }
+}
+
+CDLAnnotation* CDLAnnotList::AddAnnotation(int32_t subtype)
+{
+    const bool editable = (subtype >= kDLAnnotText && subtype <= kDLAnnotLine) ||
+                          (subtype >= kDLAnnotWatermark && subtype <= kDLAnnotCircle);
+    COLArray* array = DLArrayOf(m_annots);
+    if (!editable || !array)
+        return nullptr;
+    std::unique_ptr<CDLAnnotation> annotation = DLMakeAnnotation(m_document, subtype);
+    if (!annotation)
+        return nullptr;
+    CPDFParser* parser = m_document ? m_document->GetParser() : nullptr;
+    const CDPKObjectHandle dict = COLDict::Create(parser, true, DLNextTemporaryObjectNumber(), -1);
+    DLDictOf(dict)->Set("Type", DLMakeName(parser, "Annot"));
+    array->Add(dict);
+    annotation->SetDictionary(dict);
+    annotation->SetState(kDLNew);
+    MarkModified();
+    m_annotations.push_back(std::move(annotation));
+    return m_annotations.back().get();
+}
+
+int32_t CDLAnnotList::RemoveAt(int32_t index)
+{
+    CDLAnnotation* annotation = GetAnnotation(index);
+    if (!annotation)
+        return -1;
+    const int32_t element = FindInArray(annotation);
+    if (element < 0)
+        return -1;
+    if (annotation->GetState() != kDLNew) {
+        annotation->SetState(kDLRemoved);
+        if (m_document && ListObjectIsNumbered(annotation->GetDictionary().GetObject()))
+            m_document->AddChangedObject(annotation->GetDictionary(), kDLRemoved);
+        if (annotation->GetAppearance())
+            if (CDLAnnotationEditor* editor = annotation->GetEditor())
+                editor->DeleteAppearanceStream();
+        if (m_state == kDLUnchanged)
+            m_state = kDLModified;
+    }
+    DLArrayOf(m_annots)->RemoveAt(element);
+    DropAnnotation(size_t(index));
+    return GetCount();
+}
+
 void CDLAnnotList::RemoveAll()
 {
     COLArray* array = DLArrayOf(m_annots);
     while (!m_annotations.empty()) {
-        std::unique_ptr<CDLAnnotation> annotation = std::move(m_annotations.back());
-        m_annotations.pop_back();
-        const COLObject* object = annotation->GetDictionary().GetObject();
-        if (annotation->GetState() != kDLNew && object && object->IsIndirect() && object->GetObjectNumber() > 0 &&
-            m_document)
+        CDLAnnotation* annotation = m_annotations.back().get();
+        if (annotation->GetState() != kDLNew && m_document &&
+            ListObjectIsNumbered(annotation->GetDictionary().GetObject()))
             m_document->AddChangedObject(annotation->GetDictionary(), kDLRemoved);
-        if (array) {
-            for (int32_t i = array->GetCount() - 1; i >= 0; --i) {
-                const CDPKObjectHandle element = array->GetAtDirect(i);
-                const bool same = element.GetObject() == object ||
-                                  (element.IsReference() && object && object->IsIndirect() &&
-                                   element.GetRefNumber() == object->GetObjectNumber() &&
-                                   element.GetRefGeneration() == object->GetGeneration());
-                if (same) {
-                    array->RemoveAt(i);
-                    break;
-                }
-            }
-        }
-        // Links of the others to it go with it.
-        for (const auto& other : m_annotations) {
-            if (other->IsMarkup()) {
-                auto* markup = static_cast<CDLMarkupAnnotation*>(other.get());
-                if (markup->GetPopup() == annotation.get())
-                    markup->SetPopup(nullptr);
-                if (markup->GetInReplyTo() == annotation.get())
-                    markup->SetInReplyTo(nullptr);
-            } else if (other->GetSubtype() == kDLAnnotPopup) {
-                auto* popup = static_cast<CDLPopupAnnotation*>(other.get());
-                if (popup->GetParent() == annotation.get())
-                    popup->SetParent(nullptr);
-            }
-        }
+        const int32_t element = FindInArray(annotation);
+        if (array && element >= 0)
+            array->RemoveAt(element);
+        DropAnnotation(m_annotations.size() - 1);
     }
+    // What the list did not read (references to other objects) goes too.
+    if (array)
+        for (int32_t i = array->GetCount() - 1; i >= 0; --i)
+            array->RemoveAt(i);
     MarkModified();
 }
 

@@ -16,7 +16,13 @@
 #include <memory>
 #include <vector>
 
+class CDLAnnotListEditor;
 class CDLDoc;
+
+// The next temporary object number of a new annotation's dictionary (with
+// generation -1): one counter for every document of the process, so that a
+// new dictionary is told apart from every other until its commit numbers it.
+int32_t DLNextTemporaryObjectNumber();
 
 class CDLAnnotList : public CDLObject, public IDPKAnnotList {
 public:
@@ -29,8 +35,10 @@ public:
     CDLAnnotList(const CDLAnnotList&) = delete;
     CDLAnnotList& operator=(const CDLAnnotList&) = delete;
 
-    // 0 the list, 10 IDPKAnnotList; null otherwise.
+    // 0 the list, 10 IDPKAnnotList, 29 IDPKAnnotListEditor (the editor
+    // made on the first request); null otherwise.
     void* QueryInterface(int32_t interfaceNumber) override;
+    CDLAnnotListEditor* GetEditor();
     int32_t GetCount() override { return static_cast<int32_t>(m_annotations.size()); }
     IDPKAnnotation* GetAt(int32_t index) override;
     int32_t IndexOf(IDPKAnnotation* annotation) override;
@@ -46,6 +54,18 @@ public:
     void MarkModified();
     // Whether the list or an annotation has changes not in the file yet.
     bool HasUnsavedChanges() const;
+    // A new annotation of the subtype (1 to 12, 17 to 21) over a new
+    // indirect dictionary with a temporary number, holding Type /Annot,
+    // appended to the array and the list in state kDLNew; null for any
+    // other code or without an array.
+    CDLAnnotation* AddAnnotation(int32_t subtype);
+    // Removes the annotation at the index: found in the array as the same
+    // object (a reference only by the numbers of an object that has its
+    // own), recorded as deleted with an appearance of the file when it came
+    // from the file, taken out of the array, its links from the others
+    // cleared, destroyed. The count left, or -1 (nothing changed) for an
+    // index out of range or a dictionary the array does not hold.
+    int32_t RemoveAt(int32_t index);
     // Removes every annotation, the last first: each one that came from the
     // file and has its own object number is recorded as deleted; each is
     // taken out of the array and destroyed.
@@ -64,7 +84,13 @@ private:
     // (the same object, never a number match), or null.
     CDLAnnotation* FindByDictionary(const CDPKObjectHandle& dict) const;
     void LinkAnnotations();
+    // The index in the array of the annotation's dictionary, or -1.
+    int32_t FindInArray(const CDLAnnotation* annotation) const;
+    // Takes the annotation at the index out of the list, with the links
+    // the others hold to it, and destroys it.
+    void DropAnnotation(size_t index);
 
+    std::unique_ptr<CDLAnnotListEditor> m_editor;
     CDLDoc* m_document;
     CDPKObjectHandle m_annots;
     std::vector<std::unique_ptr<CDLAnnotation>> m_annotations;

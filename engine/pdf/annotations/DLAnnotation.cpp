@@ -1,5 +1,6 @@
 #include "pdf/annotations/DLAnnotation.h"
 
+#include "pdf/annotations/DLAnnotationEditor.h"
 #include "pdf/annotations/DLAnnotationKinds.h"
 #include "pdf/annotations/DLAppearanceStream.h"
 #include "pdf/document/DLDoc.h"
@@ -30,15 +31,6 @@ COLDict* AnnotDictOf(const CDPKObjectHandle& handle)
 
 bool AnnotIsDefaultWidth(double width) { return std::fabs(width - 1.0) <= kDLDefaultWidthTolerance; }
 
-// Dates are written as ASCII: any other character becomes "?".
-std::string AnnotAsciiText(const std::wstring& text)
-{
-    std::string bytes;
-    for (const wchar_t ch : text)
-        bytes += (ch > 0 && ch < 0x80) ? static_cast<char>(ch) : '?';
-    return bytes;
-}
-
 template <class Kind>
 std::unique_ptr<CDLAnnotation> MakeAnnotationOf(CDLDoc* document, int32_t subtype)
 {
@@ -61,10 +53,28 @@ void* CDLAnnotation::QueryInterface(int32_t interfaceNumber)
         return this;
     if (interfaceNumber == kDPKInterfaceAnnotation)
         return static_cast<IDPKAnnotation*>(this);
+    if (interfaceNumber >= kDPKInterfaceAnnotationEditor && interfaceNumber != kDPKInterfaceAnnotListEditor) {
+        CDLAnnotationEditor* editor = GetEditor();
+        return editor ? editor->QueryEditor(interfaceNumber) : nullptr;
+    }
     return QueryKind(interfaceNumber);
 }
 
 void* CDLAnnotation::QueryKind(int32_t) { return nullptr; }
+
+CDLAnnotationEditor* CDLAnnotation::GetEditor()
+{
+    if (!m_editor)
+        m_editor = MakeEditor();
+    return m_editor.get();
+}
+
+std::unique_ptr<CDLAnnotationEditor> CDLAnnotation::MakeEditor()
+{
+    if (m_subtype == kDLAnnotUnknown)
+        return std::make_unique<CDLUnknownAnnotationEditor>(this);
+    return std::make_unique<CDLAnnotationEditor>(this);
+}
 
 const char* CDLAnnotation::SubtypeName(int32_t subtype)
 {
@@ -200,7 +210,7 @@ void CDLAnnotation::Save()
     else
         dict->Remove("C");
     if (m_modificationDate)
-        dict->Set("M", DLMakeByteString(parser, AnnotAsciiText(*m_modificationDate)));
+        dict->Set("M", DLMakeByteString(parser, DLAsciiText(*m_modificationDate)));
     else
         dict->Remove("M");
     SaveAppearance(dict);
@@ -317,15 +327,8 @@ void CDLAnnotation::ClearChanges()
         m_appearance->ClearDirty();
 }
 
-std::unique_ptr<CDLAnnotation> DLCreateAnnotation(CDLDoc* document, const CDPKObjectHandle& dict,
-                                                  const CDPKObjectHandle& annots)
+std::unique_ptr<CDLAnnotation> DLMakeAnnotation(CDLDoc* document, int32_t code)
 {
-    const COLDict* entries = AnnotDictOf(dict);
-    if (!document || !entries || !annots.HasValue())
-        return nullptr;
-    const CDPKObjectHandle subtype = entries->Get("Subtype");
-    if (!subtype.IsName())
-        return nullptr;
     using Maker = std::unique_ptr<CDLAnnotation> (*)(CDLDoc*, int32_t);
     static const Maker kMakers[kDLAnnotSubtypeCount] = {
         MakeAnnotationOf<CDLUnknownAnnotation>,    MakeAnnotationOf<CDLTextAnnotation>,
@@ -340,6 +343,20 @@ std::unique_ptr<CDLAnnotation> DLCreateAnnotation(CDLDoc* document, const CDPKOb
         MakeAnnotationOf<CDLPolyAnnotation>,       MakeAnnotationOf<CDLPolyAnnotation>,
         MakeAnnotationOf<CDLRectAnnotation>,       MakeAnnotationOf<CDLRectAnnotation>,
     };
+    if (code < 0 || code >= kDLAnnotSubtypeCount)
+        return nullptr;
+    return kMakers[code](document, code);
+}
+
+std::unique_ptr<CDLAnnotation> DLCreateAnnotation(CDLDoc* document, const CDPKObjectHandle& dict,
+                                                  const CDPKObjectHandle& annots)
+{
+    const COLDict* entries = AnnotDictOf(dict);
+    if (!document || !entries || !annots.HasValue())
+        return nullptr;
+    const CDPKObjectHandle subtype = entries->Get("Subtype");
+    if (!subtype.IsName())
+        return nullptr;
     int32_t code = kDLAnnotUnknown;
     for (int32_t i = 1; i < kDLAnnotSubtypeCount; ++i) {
         if (std::strcmp(subtype.GetName(), kDLSubtypeNames[i]) == 0) {
@@ -347,7 +364,7 @@ std::unique_ptr<CDLAnnotation> DLCreateAnnotation(CDLDoc* document, const CDPKOb
             break;
         }
     }
-    std::unique_ptr<CDLAnnotation> annotation = kMakers[code](document, code);
+    std::unique_ptr<CDLAnnotation> annotation = DLMakeAnnotation(document, code);
     annotation->Load(dict);
     return annotation;
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class CDLAnnotationEditor;
 class CDLDoc;
 class CDPKAppearanceStream;
 class COLDict;
@@ -31,9 +32,13 @@ public:
     CDLAnnotation& operator=(const CDLAnnotation&) = delete;
 
     // 0 the object, 9 IDPKAnnotation, the kind's interface, 11 for a markup
-    // kind; null otherwise (the editors come with annotation editing).
+    // kind, and the editor's interfaces (28, 30 for a markup kind, the
+    // kind's editor), the editor made on the first request; null otherwise.
     void* QueryInterface(int32_t interfaceNumber) override;
     virtual bool IsMarkup() const { return false; }
+    // The annotation's editor, made on the first call; null for the kinds
+    // that cannot be changed.
+    CDLAnnotationEditor* GetEditor();
     // Reads the dictionary: keeps the handle and runs LoadCommon.
     virtual void Load(const CDPKObjectHandle& dict);
     // Writes the fields into the dictionary (nothing without one).
@@ -79,6 +84,8 @@ public:
     CDLDoc* GetDocument() const { return m_document; }
     CPDFParser* GetParser() const;
     const CDPKObjectHandle& GetDictionary() const { return m_dict; }
+    // The dictionary of a new annotation, which reads nothing from it.
+    void SetDictionary(const CDPKObjectHandle& dict) { m_dict = dict; }
     // The normal appearance, or null.
     CDPKAppearanceStream* GetAppearance() const { return m_appearance.get(); }
     // Replaces the appearance (null removes it).
@@ -101,16 +108,19 @@ public:
 protected:
     // The kind's interface for the kind's number, or null.
     virtual void* QueryKind(int32_t interfaceNumber);
+    // A new editor of the kind (the common editor here).
+    virtual std::unique_ptr<CDLAnnotationEditor> MakeEditor();
+    static const wchar_t* TextOrNull(const DLText& text) { return text ? text->c_str() : nullptr; }
     // Whether Save writes Subtype (the kinds without their own writing keep
     // the one their dictionaries hold).
     virtual bool WritesSubtype() const { return true; }
     COLDict* Dict() const;
 
 private:
-    static const wchar_t* TextOrNull(const DLText& text) { return text ? text->c_str() : nullptr; }
     void SaveBorder(COLDict* dict);
     void SaveAppearance(COLDict* dict);
 
+    std::unique_ptr<CDLAnnotationEditor> m_editor;
     CDLDoc* m_document;
     std::unique_ptr<CDPKAppearanceStream> m_appearance;
     CDPKObjectHandle m_dict = CDPKObjectHandle::Null();
@@ -132,3 +142,6 @@ private:
 // Subtype name.
 std::unique_ptr<CDLAnnotation> DLCreateAnnotation(CDLDoc* document, const CDPKObjectHandle& dict,
                                                   const CDPKObjectHandle& annots);
+// A new annotation of the class of the subtype code, with empty fields and
+// no dictionary; null for a code outside the table.
+std::unique_ptr<CDLAnnotation> DLMakeAnnotation(CDLDoc* document, int32_t subtype);

@@ -1,12 +1,25 @@
 // The annotation classes of the subtype table. Each answers its kind's
-// interface; the markup kinds also answer IDPKMarkupAnnot and keep their
-// popup and in-reply-to links, a popup its parent. Until the kinds' own keys
-// are read, every kind holds the fields common to all annotations.
+// interface and makes its editor on the first request; the markup kinds
+// also answer IDPKMarkupAnnot and keep their author, dates, opacity, popup
+// and in-reply-to links, a popup its parent. Notes, popups, text markup,
+// carets, ink, links and free text read and write their own keys; the other
+// kinds hold the fields common to all annotations (and the markup fields).
+//
+// The links between annotations (popup, parent, in-reply-to) point at
+// annotations of the same list; the list clears them when it removes the
+// annotation they point at.
 #pragma once
 
 #include "pdf/annotations/DLAnnotation.h"
 
-// An annotation class answering the kind interface under its number.
+#include <memory>
+#include <vector>
+
+class CDLAction;
+
+// An annotation class answering the kind interface under its number. Kinds
+// that do not write their own keys (attachments, sounds, movies, screens)
+// are read and removed, never changed: they have no editor.
 template <class Base, class Kind, int32_t kKindInterface, bool kWritesSubtype = true>
 class CDLKindAnnotation : public Base, public Kind {
 public:
@@ -21,6 +34,10 @@ protected:
         return Base::QueryKind(interfaceNumber);
     }
     bool WritesSubtype() const override { return kWritesSubtype; }
+    std::unique_ptr<CDLAnnotationEditor> MakeEditor() override
+    {
+        return kWritesSubtype ? Base::MakeEditor() : nullptr;
+    }
 };
 
 // Subtypes outside the table: the common fields only; the dictionary keeps
@@ -33,39 +50,316 @@ protected:
     bool WritesSubtype() const override { return false; }
 };
 
-// The base of the markup kinds: its Popup and IRT links (annotations of the
-// same list, or null).
+// The base of the markup kinds.
 class CDLMarkupAnnotation : public CDLAnnotation, public IDPKMarkupAnnot {
 public:
     CDLMarkupAnnotation(CDLDoc* document, int32_t subtype) : CDLAnnotation(document, subtype) {}
     void* QueryInterface(int32_t interfaceNumber) override { return CDLAnnotation::QueryInterface(interfaceNumber); }
     bool IsMarkup() const override { return true; }
+    // The common keys, then T, CA, CreationDate, RT and IT (Popup and IRT
+    // are resolved by the list).
+    void Load(const CDPKObjectHandle& dict) override;
+    // Popup, T, CA, CreationDate, RT with IRT, IT, then the common keys.
+    void Save() override;
 
-    CDLAnnotation* GetPopup() const { return m_popup; }
-    CDLAnnotation* GetInReplyTo() const { return m_inReplyTo; }
-    void SetPopup(CDLAnnotation* popup) { m_popup = popup; }
-    void SetInReplyTo(CDLAnnotation* annotation) { m_inReplyTo = annotation; }
+    // ---- IDPKMarkupAnnot ----
+    IDPKAnnotation* GetPopup() override { return m_popup; }
+    const wchar_t* GetTitle() override { return TextOrNull(m_title); }
+    double GetOpacity() override { return m_opacity; }
+    const wchar_t* GetCreationDate() override { return TextOrNull(m_creationDate); }
+    IDPKAnnotation* GetInReplyTo() override { return m_inReplyTo; }
+    int32_t GetReplyType() override { return m_replyType; }
+    const wchar_t* GetIntent() override { return TextOrNull(m_intent); }
+
+    // ---- Fields, for the editors and the list ----
+    CDLAnnotation* PopupLink() const { return m_popup; }
+    CDLAnnotation* InReplyToLink() const { return m_inReplyTo; }
+    void SetPopupLink(CDLAnnotation* popup) { m_popup = popup; }
+    void SetInReplyToLink(CDLAnnotation* annotation) { m_inReplyTo = annotation; }
+    void SetReplyType(int32_t type) { m_replyType = type; }
+    void SetTitle(const DLText& title) { m_title = title; }
+    void SetOpacity(double opacity) { m_opacity = opacity; }
+    void SetCreationDate(const DLText& date) { m_creationDate = date; }
+    void SetIntent(const DLText& intent) { m_intent = intent; }
 
 protected:
     void* QueryKind(int32_t interfaceNumber) override
     {
         return interfaceNumber == kDPKInterfaceMarkupAnnot ? static_cast<IDPKMarkupAnnot*>(this) : nullptr;
     }
+    std::unique_ptr<CDLAnnotationEditor> MakeEditor() override;
 
 private:
+    int32_t m_replyType = 0;
     CDLAnnotation* m_popup = nullptr;
     CDLAnnotation* m_inReplyTo = nullptr;
+    DLText m_title;
+    DLText m_creationDate;
+    DLText m_intent;
+    double m_opacity = 1.0;
 };
 
-// A popup: the annotation its Parent names (of the same list), or null.
-class CDLPopupAnnotation final : public CDLKindAnnotation<CDLAnnotation, IDPKPopupAnnot, kDPKInterfacePopupAnnot> {
+// A popup: the window that shows its parent's text.
+class CDLPopupAnnotation final : public CDLAnnotation, public IDPKPopupAnnot {
 public:
-    using CDLKindAnnotation::CDLKindAnnotation;
-    CDLAnnotation* GetParent() const { return m_parent; }
-    void SetParent(CDLAnnotation* parent) { m_parent = parent; }
+    CDLPopupAnnotation(CDLDoc* document, int32_t subtype) : CDLAnnotation(document, subtype) {}
+    void* QueryInterface(int32_t interfaceNumber) override { return CDLAnnotation::QueryInterface(interfaceNumber); }
+    // The common keys and Open (Parent is resolved by the list).
+    void Load(const CDPKObjectHandle& dict) override;
+    // Open, Parent, then the common keys.
+    void Save() override;
+
+    IDPKAnnotation* GetParent() override { return m_parent; }
+    uint8_t GetOpen() override { return m_open; }
+
+    CDLAnnotation* ParentLink() const { return m_parent; }
+    void SetParentLink(CDLAnnotation* parent) { m_parent = parent; }
+    void SetOpen(uint8_t open) { m_open = open; }
+
+protected:
+    void* QueryKind(int32_t interfaceNumber) override
+    {
+        return interfaceNumber == kDPKInterfacePopupAnnot ? static_cast<IDPKPopupAnnot*>(this) : nullptr;
+    }
+    std::unique_ptr<CDLAnnotationEditor> MakeEditor() override;
 
 private:
     CDLAnnotation* m_parent = nullptr;
+    uint8_t m_open = 0;
+};
+
+// A sticky note. Note: GetState here is the note's review or marked state;
+// the change state of the annotation is CDLObject::GetState, reached
+// through a CDLAnnotation pointer.
+class CDLTextAnnotation final : public CDLMarkupAnnotation, public IDPKTextAnnot {
+public:
+    CDLTextAnnotation(CDLDoc* document, int32_t subtype) : CDLMarkupAnnotation(document, subtype) {}
+    void* QueryInterface(int32_t interfaceNumber) override { return CDLAnnotation::QueryInterface(interfaceNumber); }
+    // The markup keys, then Name, Open and State (the model follows the
+    // state; StateModel is not read).
+    void Load(const CDPKObjectHandle& dict) override;
+    // Open, Name, State and StateModel, then the markup keys.
+    void Save() override;
+
+    uint8_t GetOpen() override { return m_open; }
+    int32_t GetIcon() override { return m_icon; }
+    int32_t GetState() override { return m_noteState; }
+    int32_t GetStateModel() override { return m_stateModel; }
+
+    void SetOpen(uint8_t open) { m_open = open; }
+    // An icon set here replaces a Name the file had, also one outside the
+    // table.
+    void SetIcon(int32_t icon)
+    {
+        m_icon = icon;
+        m_iconSet = true;
+    }
+    void SetNoteState(int32_t state, int32_t model)
+    {
+        m_noteState = state;
+        m_stateModel = model;
+    }
+
+protected:
+    void* QueryKind(int32_t interfaceNumber) override
+    {
+        if (interfaceNumber == kDPKInterfaceTextAnnot)
+            return static_cast<IDPKTextAnnot*>(this);
+        return CDLMarkupAnnotation::QueryKind(interfaceNumber);
+    }
+    std::unique_ptr<CDLAnnotationEditor> MakeEditor() override;
+
+private:
+    int32_t m_icon = 0;
+    int32_t m_noteState = 0;
+    int32_t m_stateModel = 0;
+    uint8_t m_open = 0;
+    // An editor chose the icon: Name is written from it.
+    bool m_iconSet = false;
+};
+
+// Highlight, underline, squiggly and strike-out over quadrilaterals.
+class CDLTextMarkupAnnotation final : public CDLMarkupAnnotation, public IDPKTextMarkupAnnot {
+public:
+    CDLTextMarkupAnnotation(CDLDoc* document, int32_t subtype) : CDLMarkupAnnotation(document, subtype) {}
+    void* QueryInterface(int32_t interfaceNumber) override { return CDLAnnotation::QueryInterface(interfaceNumber); }
+    // The markup keys, then QuadPoints.
+    void Load(const CDPKObjectHandle& dict) override;
+    // QuadPoints when there are quads (kept as it is without), then the
+    // markup keys.
+    void Save() override;
+
+    uint32_t GetQuadPoints(const double** quads) override;
+
+    const std::vector<DLQuad>& GetQuads() const { return m_quads; }
+    // True and the quads taken when every point lies inside the rectangle
+    // (bounds included); false, keeping the old quads, otherwise.
+    bool SetQuads(const double* quads, uint32_t count);
+
+protected:
+    void* QueryKind(int32_t interfaceNumber) override
+    {
+        if (interfaceNumber == kDPKInterfaceTextMarkupAnnot)
+            return static_cast<IDPKTextMarkupAnnot*>(this);
+        return CDLMarkupAnnotation::QueryKind(interfaceNumber);
+    }
+    std::unique_ptr<CDLAnnotationEditor> MakeEditor() override;
+
+private:
+    std::vector<DLQuad> m_quads;
+};
+
+// A caret marking an insertion in the text.
+class CDLCaretAnnotation final : public CDLMarkupAnnotation, public IDPKCaretAnnot {
+public:
+    CDLCaretAnnotation(CDLDoc* document, int32_t subtype) : CDLMarkupAnnotation(document, subtype) {}
+    void* QueryInterface(int32_t interfaceNumber) override { return CDLAnnotation::QueryInterface(interfaceNumber); }
+    // The markup keys, then RD (at least four elements) and Sy.
+    void Load(const CDPKObjectHandle& dict) override;
+    // RD always, Sy, then the markup keys.
+    void Save() override;
+
+    int32_t GetSymbol() override { return m_symbol; }
+    void GetInsets(DPKBox* box) override
+    {
+        if (box)
+            *box = m_insets;
+    }
+
+    void SetSymbol(int32_t symbol) { m_symbol = symbol; }
+    void SetInsets(const DPKBox& insets) { m_insets = insets; }
+
+protected:
+    void* QueryKind(int32_t interfaceNumber) override
+    {
+        if (interfaceNumber == kDPKInterfaceCaretAnnot)
+            return static_cast<IDPKCaretAnnot*>(this);
+        return CDLMarkupAnnotation::QueryKind(interfaceNumber);
+    }
+    std::unique_ptr<CDLAnnotationEditor> MakeEditor() override;
+
+private:
+    int32_t m_symbol = 0;
+    DPKBox m_insets;
+};
+
+// Freehand strokes: paths of points.
+class CDLInkAnnotation final : public CDLMarkupAnnotation, public IDPKInkAnnot {
+public:
+    CDLInkAnnotation(CDLDoc* document, int32_t subtype) : CDLMarkupAnnotation(document, subtype) {}
+    void* QueryInterface(int32_t interfaceNumber) override { return CDLAnnotation::QueryInterface(interfaceNumber); }
+    // The markup keys (the stroke's width and dash from BS), then InkList.
+    void Load(const CDPKObjectHandle& dict) override;
+    // InkList (removed without paths), then the markup keys.
+    void Save() override;
+
+    uint32_t GetPathCount() override { return static_cast<uint32_t>(m_paths.size()); }
+    uint32_t GetPath(uint32_t index, const DPKPos** points) override;
+
+    std::vector<std::vector<DPKPos>>& Paths() { return m_paths; }
+
+protected:
+    void* QueryKind(int32_t interfaceNumber) override
+    {
+        if (interfaceNumber == kDPKInterfaceInkAnnot)
+            return static_cast<IDPKInkAnnot*>(this);
+        return CDLMarkupAnnotation::QueryKind(interfaceNumber);
+    }
+    std::unique_ptr<CDLAnnotationEditor> MakeEditor() override;
+
+private:
+    std::vector<std::vector<DPKPos>> m_paths;
+};
+
+// A link: an area of the page that leads to a destination or an action.
+// The action is data, read from Dest (when present and not null) or A, and
+// never written back.
+class CDLLinkAnnotation final : public CDLAnnotation, public IDPKLinkAnnot {
+public:
+    CDLLinkAnnotation(CDLDoc* document, int32_t subtype);
+    ~CDLLinkAnnotation() override;
+    void* QueryInterface(int32_t interfaceNumber) override { return CDLAnnotation::QueryInterface(interfaceNumber); }
+    // The common keys, then Dest or A, H and QuadPoints.
+    void Load(const CDPKObjectHandle& dict) override;
+    // H, QuadPoints (removed without quads), then the common keys.
+    void Save() override;
+
+    int32_t GetHighlightMode() override { return m_highlightMode; }
+    uint32_t GetQuadPoints(const double** quads) override;
+
+    // The action, owned by the link, or null.
+    CDLAction* GetAction() const { return m_action.get(); }
+    // Its type (kDPKAction*), 0 without one.
+    int32_t GetActionType() const;
+    void SetHighlightMode(int32_t mode) { m_highlightMode = mode; }
+    // As the text-markup quads; no quads at all is always taken.
+    bool SetQuads(const double* quads, uint32_t count);
+
+protected:
+    void* QueryKind(int32_t interfaceNumber) override
+    {
+        return interfaceNumber == kDPKInterfaceLinkAnnot ? static_cast<IDPKLinkAnnot*>(this) : nullptr;
+    }
+    std::unique_ptr<CDLAnnotationEditor> MakeEditor() override;
+
+private:
+    std::unique_ptr<CDLAction> m_action;
+    std::vector<DLQuad> m_quads;
+    int32_t m_highlightMode = kDLHighlightInvert;
+};
+
+// Text drawn on the page.
+class CDLFreeTextAnnotation final : public CDLMarkupAnnotation, public IDPKFreeTextAnnot {
+public:
+    CDLFreeTextAnnotation(CDLDoc* document, int32_t subtype) : CDLMarkupAnnotation(document, subtype) {}
+    void* QueryInterface(int32_t interfaceNumber) override { return CDLAnnotation::QueryInterface(interfaceNumber); }
+    // The markup keys, then DA, Q, CL, LE, BE and RD (BS with the common
+    // keys).
+    void Load(const CDPKObjectHandle& dict) override;
+    // DA (a byte string), Q, CL, RD always, BE, LE, then the markup keys.
+    void Save() override;
+
+    const wchar_t* GetDefaultAppearance() override { return TextOrNull(m_defaultAppearance); }
+    int32_t GetQuadding() override { return m_quadding; }
+    uint32_t GetCallout(const DPKPos** points) override;
+    void GetInnerMargins(DPKBox* box) override
+    {
+        if (box)
+            *box = m_margins;
+    }
+    uint8_t GetBorderEffectStyle() override { return m_effectStyle; }
+    double GetBorderEffectIntensity() override { return m_effectIntensity; }
+    int32_t GetLineEnding(int32_t which) override { return which ? m_startEnding : m_endEnding; }
+
+    void SetDefaultAppearance(const DLText& text) { m_defaultAppearance = text; }
+    void SetQuadding(int32_t quadding) { m_quadding = quadding; }
+    void SetCallout(std::vector<DPKPos> points) { m_callout = std::move(points); }
+    void SetInnerMargins(const DPKBox& margins) { m_margins = margins; }
+    void SetBorderEffect(uint8_t style, double intensity)
+    {
+        m_effectStyle = style;
+        m_effectIntensity = intensity;
+    }
+    void SetLineEnding(int32_t code, int32_t which) { (which ? m_startEnding : m_endEnding) = code; }
+
+protected:
+    void* QueryKind(int32_t interfaceNumber) override
+    {
+        if (interfaceNumber == kDPKInterfaceFreeTextAnnot)
+            return static_cast<IDPKFreeTextAnnot*>(this);
+        return CDLMarkupAnnotation::QueryKind(interfaceNumber);
+    }
+    std::unique_ptr<CDLAnnotationEditor> MakeEditor() override;
+
+private:
+    std::vector<DPKPos> m_callout;
+    uint8_t m_effectStyle = kDLBorderEffectNone;
+    double m_effectIntensity = 0;
+    DPKBox m_margins;
+    DLText m_defaultAppearance;
+    int32_t m_startEnding = kDLEndingNone;
+    int32_t m_endEnding = kDLEndingNone;
+    int32_t m_quadding = 0;
 };
 
 #define LECTRA_DL_ANNOTATION_KIND(Class, Base, Kind, Number, Writes)                          \
@@ -74,17 +368,8 @@ private:
         using CDLKindAnnotation::CDLKindAnnotation;                                            \
     };
 
-LECTRA_DL_ANNOTATION_KIND(CDLTextAnnotation, CDLMarkupAnnotation, IDPKTextAnnot, kDPKInterfaceTextAnnot, true)
-LECTRA_DL_ANNOTATION_KIND(CDLLinkAnnotation, CDLAnnotation, IDPKLinkAnnot, kDPKInterfaceLinkAnnot, true)
-LECTRA_DL_ANNOTATION_KIND(CDLFreeTextAnnotation, CDLMarkupAnnotation, IDPKFreeTextAnnot, kDPKInterfaceFreeTextAnnot, true)
-LECTRA_DL_ANNOTATION_KIND(CDLTextMarkupAnnotation, CDLMarkupAnnotation, IDPKTextMarkupAnnot,
-                          kDPKInterfaceTextMarkupAnnot, true)
-LECTRA_DL_ANNOTATION_KIND(CDLCaretAnnotation, CDLMarkupAnnotation, IDPKCaretAnnot, kDPKInterfaceCaretAnnot, true)
 LECTRA_DL_ANNOTATION_KIND(CDLStampAnnotation, CDLMarkupAnnotation, IDPKStampAnnot, kDPKInterfaceStampAnnot, true)
-LECTRA_DL_ANNOTATION_KIND(CDLInkAnnotation, CDLMarkupAnnotation, IDPKInkAnnot, kDPKInterfaceInkAnnot, true)
 LECTRA_DL_ANNOTATION_KIND(CDLLineAnnotation, CDLMarkupAnnotation, IDPKLineAnnot, kDPKInterfaceLineAnnot, true)
-// Attachments, sounds, movies and screens are read and removed, never
-// changed: their saves write no kind keys.
 LECTRA_DL_ANNOTATION_KIND(CDLFileAttAnnotation, CDLMarkupAnnotation, IDPKFileAttAnnot, kDPKInterfaceFileAttAnnot, false)
 LECTRA_DL_ANNOTATION_KIND(CDLSoundAnnotation, CDLMarkupAnnotation, IDPKSoundAnnot, kDPKInterfaceSoundAnnot, false)
 LECTRA_DL_ANNOTATION_KIND(CDLMovieAnnotation, CDLAnnotation, IDPKMovieAnnot, kDPKInterfaceMovieAnnot, false)

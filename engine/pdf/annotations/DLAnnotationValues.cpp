@@ -289,3 +289,11 @@ void DLReadCallout(const CDPKObjectHandle& array, std::vector<DPKPos>* points)
     }
     *points = std::move(read);
 }
+
+std::string DLAsciiText(const std::wstring& text)
+{
+    std::string bytes;
+    for (const wchar_t ch : text)
+        bytes += (ch > 0 && ch < 0x80) ? static_cast<char>(ch) : '?';
+    return bytes;
+}

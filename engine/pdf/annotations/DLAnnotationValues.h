@@ -82,6 +82,9 @@ void DLReadTextString(DLText* text, const CDPKObjectHandle& string);
 std::string DLEncodeTextString(const std::wstring& text);
 // A new direct string object of those bytes.
 CDPKObjectHandle DLMakeTextString(CPDFParser* parser, const std::wstring& text);
+// Text written as ASCII bytes (dates, names, default appearances): any
+// other character becomes "?".
+std::string DLAsciiText(const std::wstring& text);
 // A new direct string object of plain bytes.
 CDPKObjectHandle DLMakeByteString(CPDFParser* parser, const std::string& bytes);
 

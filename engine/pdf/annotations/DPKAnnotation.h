@@ -38,6 +38,14 @@ enum : int32_t {
     kDPKInterfaceAnnotationEditor = 28,
     kDPKInterfaceAnnotListEditor = 29,
     kDPKInterfaceMarkupAnnotEditor = 30,
+    kDPKInterfacePopupAnnotEditor = 31,
+    kDPKInterfaceTextAnnotEditor = 32,
+    kDPKInterfaceLinkAnnotEditor = 33,
+    kDPKInterfaceFreeTextAnnotEditor = 34,
+    kDPKInterfaceTextMarkupAnnotEditor = 35,
+    kDPKInterfaceCaretAnnotEditor = 36,
+    kDPKInterfaceStampAnnotEditor = 37,
+    kDPKInterfaceInkAnnotEditor = 38,
 };
 
 // Subtype codes: the kind an annotation's Subtype names (0 any other name).
@@ -99,17 +107,125 @@ public:
     virtual int32_t IndexOf(IDPKAnnotation* annotation) = 0;
 };
 
-// The interfaces of the kinds. They add nothing to IDPKUnknown yet: a
-// query for a kind's interface tells the kind.
-class IDPKMarkupAnnot : public IDPKUnknown {};
-class IDPKPopupAnnot : public IDPKUnknown {};
-class IDPKTextAnnot : public IDPKUnknown {};
-class IDPKLinkAnnot : public IDPKUnknown {};
-class IDPKFreeTextAnnot : public IDPKUnknown {};
-class IDPKTextMarkupAnnot : public IDPKUnknown {};
-class IDPKCaretAnnot : public IDPKUnknown {};
+// ---- The interfaces of the kinds ----
+
+// The kinds that carry an author, dates, an opacity, a popup and a reply
+// relation.
+class IDPKMarkupAnnot : public IDPKUnknown {
+public:
+    // The popup annotation of the same page, or null.
+    virtual IDPKAnnotation* GetPopup() = 0;
+    // T (the author), null when absent.
+    virtual const wchar_t* GetTitle() = 0;
+    // CA, as read (not clamped).
+    virtual double GetOpacity() = 0;
+    // CreationDate as text, null when absent.
+    virtual const wchar_t* GetCreationDate() = 0;
+    // The annotation of the same page this one replies to (IRT), or null.
+    virtual IDPKAnnotation* GetInReplyTo() = 0;
+    // RT: 0 a reply, 1 a group.
+    virtual int32_t GetReplyType() = 0;
+    // IT as text, null when absent.
+    virtual const wchar_t* GetIntent() = 0;
+};
+
+class IDPKPopupAnnot : public IDPKUnknown {
+public:
+    // The annotation Parent names (of the same page), or null.
+    virtual IDPKAnnotation* GetParent() = 0;
+    virtual uint8_t GetOpen() = 0;
+};
+
+// Icons of notes (Name).
+enum : int32_t {
+    kDLIconNote = 0,
+    kDLIconKey = 1,
+    kDLIconComment = 2,
+    kDLIconHelp = 3,
+    kDLIconNewParagraph = 4,
+    kDLIconParagraph = 5,
+    kDLIconInsert = 6,
+    kDLIconCount = 7,
+};
+
+// States of notes (State) and their models (StateModel): 0 none; 1 to 5
+// the review states None, Accepted, Rejected, Cancelled, Completed (model
+// 1, "Review"); 6 Unmarked and 7 Marked (model 2, "Marked").
+enum : int32_t {
+    kDLStateNone = 0,
+    kDLStateReviewNone = 1,
+    kDLStateAccepted = 2,
+    kDLStateRejected = 3,
+    kDLStateCancelled = 4,
+    kDLStateCompleted = 5,
+    kDLStateUnmarked = 6,
+    kDLStateMarked = 7,
+    kDLStateCount = 8,
+    kDLStateModelReview = 1,
+    kDLStateModelMarked = 2,
+};
+
+// A sticky note.
+class IDPKTextAnnot : public IDPKUnknown {
+public:
+    virtual uint8_t GetOpen() = 0;
+    virtual int32_t GetIcon() = 0;
+    virtual int32_t GetState() = 0;
+    virtual int32_t GetStateModel() = 0;
+};
+
+// Highlight modes of links (H): invert, none, outline, push.
+enum : int32_t { kDLHighlightInvert = 0, kDLHighlightNone = 1, kDLHighlightOutline = 2, kDLHighlightPush = 3 };
+
+class IDPKLinkAnnot : public IDPKUnknown {
+public:
+    virtual int32_t GetHighlightMode() = 0;
+    // The quad count; *quads the quads, eight numbers each (null without).
+    virtual uint32_t GetQuadPoints(const double** quads) = 0;
+};
+
+class IDPKFreeTextAnnot : public IDPKUnknown {
+public:
+    // DA, the default appearance's operators, null when absent.
+    virtual const wchar_t* GetDefaultAppearance() = 0;
+    // Q: 0 left, 1 centred, 2 right.
+    virtual int32_t GetQuadding() = 0;
+    // The callout's point count (0, 2 or 3); *points its points.
+    virtual uint32_t GetCallout(const DPKPos** points) = 0;
+    // RD as left, top, right, bottom.
+    virtual void GetInnerMargins(DPKBox* box) = 0;
+    virtual uint8_t GetBorderEffectStyle() = 0;
+    virtual double GetBorderEffectIntensity() = 0;
+    // The start's line ending when which is not 0, else the end's.
+    virtual int32_t GetLineEnding(int32_t which) = 0;
+};
+
+// Highlight, underline, squiggly and strike-out.
+class IDPKTextMarkupAnnot : public IDPKUnknown {
+public:
+    // The quad count; *quads the quads (upper left, upper right, lower left,
+    // lower right), null without.
+    virtual uint32_t GetQuadPoints(const double** quads) = 0;
+};
+
+class IDPKCaretAnnot : public IDPKUnknown {
+public:
+    // Sy: 0 none, 1 the paragraph symbol.
+    virtual int32_t GetSymbol() = 0;
+    // RD: the caret's distances from the rectangle, left, top, right, bottom.
+    virtual void GetInsets(DPKBox* box) = 0;
+};
+
+// Freehand strokes.
+class IDPKInkAnnot : public IDPKUnknown {
+public:
+    virtual uint32_t GetPathCount() = 0;
+    // The path's point count and *points its points; 0 and null for an
+    // index at or beyond the count.
+    virtual uint32_t GetPath(uint32_t index, const DPKPos** points) = 0;
+};
+
 class IDPKStampAnnot : public IDPKUnknown {};
-class IDPKInkAnnot : public IDPKUnknown {};
 class IDPKFileAttAnnot : public IDPKUnknown {};
 class IDPKSoundAnnot : public IDPKUnknown {};
 class IDPKMovieAnnot : public IDPKUnknown {};

@@ -400,6 +400,17 @@ int32_t CDLActionGoToR::GetTarget(void* target)
 
 // ---- Launch ---------------------------------------------------------------------------
 
+std::unique_ptr<CDLAction> CDLAction::CreateFor(const COLDict* holder, CDLCatalog* catalog)
+{
+    if (!holder)
+        return nullptr;
+    const CDPKObjectHandle dest = holder->Get("Dest");
+    if (dest.HasValue())
+        return CDLActionGoTo::CreateFromDest(dest, catalog);
+    const CDPKObjectHandle action = holder->Get("A");
+    return DLDictOf(action) ? CDLAction::Create(action, catalog, std::string()) : nullptr;
+}
+
 CDLActionLaunch::CDLActionLaunch(const CDPKObjectHandle& action)
 {
     const COLDict* dict = DLDictOf(action);

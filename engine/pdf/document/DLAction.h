@@ -17,6 +17,7 @@
 #include <string>
 
 class CDLCatalog;
+class COLDict;
 
 class CDLAction {
 public:
@@ -29,6 +30,11 @@ public:
     // dictionary or S is not a name. A URI is joined with baseURI.
     static std::unique_ptr<CDLAction> Create(const CDPKObjectHandle& action, CDLCatalog* catalog,
                                              const std::string& baseURI);
+
+    // The action an outline item or a link dictionary holds: a go-to over
+    // its Dest when that is present and not null (A is then not read), else
+    // the action of its A dictionary; null without either.
+    static std::unique_ptr<CDLAction> CreateFor(const COLDict* holder, CDLCatalog* catalog);
 
     // One of the kDPKAction types.
     virtual int32_t GetType() const = 0;

@@ -35,14 +35,7 @@ bool CDLOutlineItem::Load(CPDFParser* parser, const CDPKObjectHandle& dict, CDLC
         m_title.assign(text.GetBuffer(), static_cast<size_t>(count > 0 ? count : 0));
         m_hasTitle = true;
     }
-    const CDPKObjectHandle dest = entries->Get("Dest");
-    if (dest.HasValue()) {
-        m_action = CDLActionGoTo::CreateFromDest(dest, catalog);
-    } else {
-        const CDPKObjectHandle action = entries->Get("A");
-        if (DLDictOf(action))
-            m_action = CDLAction::Create(action, catalog, std::string());
-    }
+    m_action = CDLAction::CreateFor(entries, catalog);
     m_first = entries->Get("First");
     m_next = entries->Get("Next");
     const CDPKObjectHandle count = entries->Get("Count");

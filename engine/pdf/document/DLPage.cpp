@@ -1,6 +1,7 @@
 #include "pdf/document/DLPage.h"
 
 #include "pdf/annotations/DLAnnotList.h"
+#include "pdf/annotations/DLAnnotationKinds.h"
 #include "pdf/annotations/DLAppearanceStream.h"
 #include "pdf/document/DLCatalog.h"
 #include "pdf/document/DLDoc.h"
@@ -381,9 +382,13 @@ int32_t CDLPage::GetAnnotationInfos(DPKAnnotationInfo** infos, int32_t* count)
     const int32_t n = list->GetCount();
     auto* made = new DPKAnnotationInfo[static_cast<size_t>(n)];
     for (int32_t i = 0; i < n; ++i) {
-        // Link actions come with the actions of the document: none yet.
-        list->GetAnnotation(i)->GetRect(&made[i].rect);
-        made[i].actionType = 0;
+        // A link tells the type of its action; its target stays with the
+        // link (actions are data, nothing runs them here).
+        CDLAnnotation* annotation = list->GetAnnotation(i);
+        annotation->GetRect(&made[i].rect);
+        made[i].actionType = annotation->GetSubtype() == kDLAnnotLink
+                                 ? static_cast<CDLLinkAnnotation*>(annotation)->GetActionType()
+                                 : 0;
         made[i].target = nullptr;
     }
     *infos = made;
