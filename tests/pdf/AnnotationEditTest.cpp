@@ -468,6 +468,27 @@ TEST(AnnotationEditors, TheKitSequencesSaveIncrementallyAndReadBack)
     std::filesystem::remove_all(folder, ignored);
 }
 
+// The appearances the sequences build, line for line.
+TEST(AnnotationEditors, TheKitSequencesWriteTheReadersAppearances)
+{
+    MemoryDoc document(AnnotatedFile("[]", {}));
+    ASSERT_EQ(document.Opened(), 1);
+    CDLAnnotList* list = ListOf(document);
+    const std::vector<double> quad = {100, 200.5, 150.25, 200.5, 100, 190, 150.25, 190};
+    const double yellow[3] = {1, 0.8, 0}, blue[3] = {0, 0, 1}, red[3] = {1, 0, 0};
+    auto content = [](IDPKAnnotation* annotation) {
+        return annotation ? DLAnnotationOf(annotation)->GetAppearance()->GetContent() : std::string();
+    };
+    EXPECT_EQ(content(lectrapdf::AddTextMarkup(list, kDLAnnotHighlight, quad, yellow, {}, kEditStamp)),
+              "q\n/OrvelGS_0 gs\n1 0.8 0 rg\n100 200.5 m\n150.25 200.5 l\n150.25 190 l\n100 190 l\nh\nf\nQ\n");
+    EXPECT_EQ(content(lectrapdf::AddTextMarkup(list, kDLAnnotUnderline, quad, blue, {8, 4}, kEditStamp)),
+              "q\n1 w\n0 0 1 RG\n[ 8 4] 0 d\n100 190 m\n150.25 190 l\nS\nQ\n");
+    EXPECT_EQ(content(lectrapdf::AddTextMarkup(list, kDLAnnotStrikeOut, quad, blue, {8, 4}, kEditStamp)),
+              "q\n1 w\n0 0 1 RG\n[ 8 4] 0 d\n100 195.25 m\n150.25 195.25 l\nS\nQ\n");
+    EXPECT_EQ(content(lectrapdf::AddStroke(list, {{10, 10}, {20, 15}, {30, 12}}, 2, red, kEditStamp)),
+              "2 w\n1 0 0 RG\n10 10 m\n20 15 l\n30 12 l\nS\n");
+}
+
 // Annotations added to two documents on two threads: their temporary
 // numbers never meet, and each document numbers its own at the commit.
 TEST(AnnotationEditThreads, TwoDocumentsNumberTheirNewAnnotationsApart)
