@@ -69,7 +69,7 @@ std::shared_ptr<CMKDocController> CMKDocController::create() {
 }
 
 void CMKDocController::init() {
-    selectionController_ = std::make_shared<CMKSelectionController>();
+    selectionController_ = makeSelectionController();
     drawPartPageQueue_ = std::make_unique<plat::OperationQueue>("page drawing", 1);
     dZoomToRectScale_ = 1.0;
     std::weak_ptr<CMKDocController> weakSelf = self();
@@ -136,6 +136,10 @@ void CMKDocController::teardown() {
     docDocViewPageData_.clear();
     selectionController_.reset();
     annotationController_.reset();
+}
+
+std::shared_ptr<CMKSelectionController> CMKDocController::makeSelectionController() {
+    return std::make_shared<CMKSelectionController>();
 }
 
 std::shared_ptr<CMKDocController> CMKDocController::self() {

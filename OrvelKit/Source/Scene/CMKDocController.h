@@ -237,6 +237,8 @@ protected:
     CMKDocController();
     // The steps of init; the object is already held by a shared_ptr.
     void init();
+    // The selection controller made at init.
+    virtual std::shared_ptr<CMKSelectionController> makeSelectionController();
 
 private:
     struct Drawn;

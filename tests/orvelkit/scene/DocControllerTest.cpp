@@ -630,6 +630,31 @@ TEST_F(DocControllerTest, TapsAndTheirFlags) {
     }
 }
 
+TEST_F(DocControllerTest, LongTapSelectsAndShowsTheMenuOfWhatIsThere) {
+    auto selection = controller->selection();
+    selection->textAt = plat::Rect(0, 0, 100, 100);
+    selection->setBEnableSelection(false);
+    controller->longTap(plat::Point{10, 10});
+    EXPECT_TRUE(selection->menus.empty()) << "selection switched off";
+    selection->setBEnableSelection(true);
+    selection->setBEnableDeleting(true);
+    controller->longTap(plat::Point{10, 10});
+    EXPECT_FALSE(selection->bEnableDeleting());
+    controller->longTap(plat::Point{500, 500});
+    EXPECT_EQ((std::vector<std::string>{"text", "space"}), selection->menus);
+
+    // A tap while text is selected is used up; in deletion mode it also
+    // drops the selected text.
+    controller->longTap(plat::Point{10, 10});
+    EXPECT_TRUE(controller->hitOnText(plat::Point{1, 1}));
+    EXPECT_TRUE(selection->getSelectText().has_value());
+    selection->setBEnableDeleting(true);
+    EXPECT_TRUE(controller->hitOnText(plat::Point{1, 1}));
+    EXPECT_FALSE(selection->getSelectText().has_value());
+    EXPECT_FALSE(selection->bEnableDeleting());
+    EXPECT_FALSE(controller->hitOnText(plat::Point{1, 1}));
+}
+
 // ---- Video ---------------------------------------------------------------------------------------------
 
 TEST_F(DocControllerTest, AVideoPlaysOnceAndAnotherReplacesIt) {

@@ -273,6 +273,20 @@ public:
     std::atomic<int> donePageDrawings{0};
 };
 
+// A selection that finds text where a test says, recording the menus.
+class RecordingSelection : public CMKSelectionController {
+public:
+    bool selectObject(plat::Point point) override {
+        selectedText_.reset();
+        if (textAt && textAt->contains(point)) selectedText_ = u"text";
+        return selectedText_.has_value();
+    }
+    void showMainMenuOnText(plat::Point) override { menus.push_back("text"); }
+    void showMainMenuOnSpace(plat::Point) override { menus.push_back("space"); }
+    std::optional<plat::Rect> textAt;
+    std::vector<std::string> menus;
+};
+
 // Counts the requests to show annotations and to clear the selection.
 class RecordingController : public CMKDocController {
 public:
@@ -289,8 +303,16 @@ public:
         ++clears;
         CMKDocController::clearSelectionsOrAnns();
     }
+    std::shared_ptr<RecordingSelection> selection() const {
+        return std::static_pointer_cast<RecordingSelection>(selectionController());
+    }
     std::atomic<int> annotationShows{0};
     std::atomic<int> clears{0};
+
+protected:
+    std::shared_ptr<CMKSelectionController> makeSelectionController() override {
+        return std::make_shared<RecordingSelection>();
+    }
 
 private:
     RecordingController() = default;
