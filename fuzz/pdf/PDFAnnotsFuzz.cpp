@@ -4,7 +4,9 @@
 // changed, adds a highlight and a note with its popup and removes the first
 // annotation (with the reading SDK's calls), and saves the document into
 // memory. A file that opened without repair must open again after the save,
-// still without repair.
+// still without repair, unless it opened as a linearized file: such a file
+// opens through its first page's data, which an update ends, and then needs
+// a page tree of its own that a damaged file may not have.
 #include "PdfAnnotate.h"
 #include "PdfGenFile.h"
 
@@ -36,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CDLDoc document;
     if (!document.OpenFileOpWithPassword(&file, nullptr, 0))
         return 0;
-    const bool repaired = document.GetParser()->WasRepaired();
+    const bool repaired = document.GetParser()->WasRepaired() || document.GetParser()->IsLinearized();
     const int32_t pages = std::min(document.GetPageCount(), kAnnotsFuzzMaxPages);
     for (int32_t i = 0; i < pages; ++i) {
         CDLPage* page = document.GetCatalog()->GetPage(i);

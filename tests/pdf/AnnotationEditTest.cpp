@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -498,8 +499,14 @@ TEST(AnnotationEditThreads, TwoDocumentsNumberTheirNewAnnotationsApart)
     std::vector<int32_t> temporary[2];
     std::vector<int32_t> final[2];
     int32_t next[2] = {0, 0};
+    // Both documents are open before either adds, so that the adding
+    // overlaps.
+    std::atomic<int32_t> ready{0};
     auto run = [&](int32_t which) {
         MemoryDoc document(bytes);
+        ++ready;
+        while (ready.load() < 2)
+            std::this_thread::yield();
         if (document.Opened() != 1)
             return;
         next[which] = document.Doc().GetNextObjectNumber();
