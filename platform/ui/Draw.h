@@ -128,6 +128,21 @@ std::vector<std::string> familyNames();
 std::vector<std::string> fontNamesForFamilyName(std::string_view family);
 // The font file fontconfig picks for a family ("" when none).
 std::string fileForFamily(std::string_view family, bool bold = false);
+
+// One face of an installed font file, as fontconfig lists it.
+struct InstalledFace {
+    std::string postScriptName;  // "" when fontconfig knows none
+    std::string family;          // the first family name
+    std::string file;
+    int index = 0;  // the face's index in a collection file (0 for a single face)
+};
+// Every face fontconfig lists, ordered by file and face index; empty when it
+// lists none (no font configured).
+std::vector<InstalledFace> installedFaces();
+// A copy of the table of the four-letter tag ("name", "head") of the face at
+// `index` of the file; nullopt when the file, the face or the table cannot
+// be read. Tables above 16 MiB are not copied.
+std::optional<std::string> copyTable(const std::string& file, int index, std::string_view tag);
 }  // namespace fonts
 
 // Text laid out in a box with one font and colour, optionally with coloured

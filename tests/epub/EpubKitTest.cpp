@@ -127,3 +127,20 @@ TEST(EpubKit, RegistersFonts)
     EXPECT_EQ(0, EpubKitTerminate());
     EXPECT_EQ(10, EpubKitRegisterFont(L"Reader Sans", L"/fonts/a.ttf"));
 }
+
+// A stop without a start is refused and counts nothing, so the next start
+// is a real one that a single stop undoes (the SDK's shut-down stops every
+// kit, also one that was never started).
+TEST(EpubKit, StopWithoutStartCountsNothing)
+{
+    ASSERT_EQ(0, EpubKitGetStartCount());
+    EXPECT_EQ(10, EpubKitTerminate());
+    EXPECT_EQ(10, EpubKitTerminate());
+    EXPECT_EQ(0, EpubKitGetStartCount());
+    ASSERT_EQ(0, EpubKitInitialize(L"/res/", nullptr));
+    EXPECT_EQ(1, EpubKitGetStartCount());
+    EXPECT_NE(nullptr, EpubKitGetFontManager());
+    EXPECT_EQ(0, EpubKitTerminate());
+    EXPECT_EQ(0, EpubKitGetStartCount());
+    EXPECT_EQ(nullptr, EpubKitGetFontManager());
+}

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "DRUXLetterBook.h"
+#include "DocEngineTestSupport.h"
+#include "DruxGenSecurity.h"
 #include "PDFEngineTestSupport.h"
 #include "core/Files.h"
 #include "ui/Draw.h"
@@ -90,6 +94,82 @@ TEST(EngineTool, APasswordComesFromTheEnvironmentOrStandardInput) {
     setenv("LECTRA_PASSWORD", "wrong", 1);
     EXPECT_EQ(1, RunEngineTool(arguments, "user\n", folder.path(), &output));
     unsetenv("LECTRA_PASSWORD");
+}
+
+// Page 1 of the letter book, drawn whole to fit a 320-point-wide view at
+// scale 2, and a part of it; pixel-probed, the part against the whole. A
+// protected copy opens with the password from the environment only.
+TEST(EngineTool, DrawsADRUXPageAndAPartOfIt) {
+    plat::fs::TempFolder folder("lectra-engine-drux-");
+    std::string book, locked;
+    {
+        orveltest::OrvelDruxKit kit;
+        book = folder.path() + "/letter.drux";
+        locked = folder.path() + "/locked.drux";
+        ASSERT_EQ("", druxgen::WriteFile(orveltest::DRUXLetterBook(), orveltest::OrvelWide(book)));
+        ASSERT_EQ("", druxgen::WriteFile(orveltest::DRUXLetterBook(), orveltest::OrvelWide(locked)));
+        druxgen::Protection protection;
+        protection.OwnerPassword = L"owner-secret";
+        protection.UserPassword = L"user-secret";
+        ASSERT_EQ("", druxgen::ProtectFile(orveltest::OrvelWide(locked), protection, 0));
+    }
+    std::string output;
+    ASSERT_EQ(0, RunEngineTool("0 '" + book + "' --view 320x480@2 --fit 1 --pages 1 --out '" + folder.path() +
+                                   "/whole'",
+                               "", folder.path(), &output));
+    EXPECT_NE(std::string::npos, output.find("open result: 1\n")) << output;
+    EXPECT_NE(std::string::npos, output.find("page 1: page 1, 640 x 828 pixels")) << output;
+    auto whole = plat::Image::fromFile(folder.path() + "/whole/page0001.png");
+    ASSERT_NE(nullptr, whole);
+    ASSERT_EQ(640, whole->pixelWidth());
+    ASSERT_EQ(828, whole->pixelHeight());
+    const double k = 640 / 215.9;  // pixels a millimetre
+    auto at = [&](double xmm, double ymm) {
+        return whole->pixel(static_cast<int>(xmm * k), static_cast<int>(ymm * k)) & 0xFFFFFFu;
+    };
+    EXPECT_EQ(0xFFFFFFu, at(2, 2));
+    EXPECT_EQ(0xFFFFFFu, at(95, 170));
+    EXPECT_EQ(0xFF0000u, at(125, 170));
+    EXPECT_EQ(0x2080C0u, at(60, 215));
+    int ink = 0;
+    for (double y = 28; y < 46; y += 0.25)
+        for (double x = 18; x < 60; x += 0.25)
+            if (((at(x, y) >> 16) & 0xFF) < 128) ++ink;
+    EXPECT_GT(ink, 20);
+
+    ASSERT_EQ(0, RunEngineTool("0 '" + book + "' --view 320x480@2 --fit 1 --pages 1 --part 100,200,150,150 --out '" +
+                                   folder.path() + "/part'",
+                               "", folder.path(), &output));
+    auto part = plat::Image::fromFile(folder.path() + "/part/page0001.png");
+    ASSERT_NE(nullptr, part);
+    ASSERT_EQ(300, part->pixelWidth());
+    ASSERT_EQ(300, part->pixelHeight());
+    int off = 0;
+    for (int y = 0; y < 300; ++y) {
+        for (int x = 0; x < 300; ++x) {
+            const uint32_t a = part->pixel(x, y), b = whole->pixel(x + 200, y + 400);
+            for (int shift : {0, 8, 16})
+                if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 48) {
+                    ++off;
+                    break;
+                }
+        }
+    }
+    EXPECT_LT(off, 900);
+
+    unsetenv("LECTRA_PASSWORD");
+    EXPECT_EQ(1, RunEngineTool("0 '" + locked + "' --view 320x480@2", "", folder.path(), &output));
+    EXPECT_NE(std::string::npos, output.find("open result: 0\n")) << output;
+    EXPECT_EQ(0, RunEngineTool("0 '" + locked + "' --view 320x480@2", "user-secret\n", folder.path(), &output));
+    EXPECT_NE(std::string::npos, output.find("open result: 1\n")) << output;
+    setenv("LECTRA_PASSWORD", "owner-secret", 1);
+    EXPECT_EQ(0, RunEngineTool("0 '" + locked + "' --view 320x480@2 --pages 1", "", folder.path(), &output));
+    EXPECT_NE(std::string::npos, output.find("page 1: page 1,")) << output;
+    unsetenv("LECTRA_PASSWORD");
+    // A part belongs to DRUX pages only, and is a rectangle.
+    EXPECT_EQ(2, RunEngineTool("1 '" + book + "' --part 0,0,10,10", "", folder.path(), &output));
+    EXPECT_EQ(2, RunEngineTool("0 '" + book + "' --part 0,0,10", "", folder.path(), &output));
+    EXPECT_EQ(2, RunEngineTool("0 '" + book + "' --part 0,0,10,0", "", folder.path(), &output));
 }
 
 }  // namespace

@@ -1,23 +1,27 @@
 // lectra-engine TYPE BOOK [--profile NAME] [--view WxH@S] [--fit F]
-//   [--pages N|F-L] [--out DIR] [--breaks] [--contents] [--info]: opens a book
-//   through the SDK's engine of its type (1 PDF, 3 EPUB) as the reader does
+//   [--pages N|F-L] [--part X,Y,W,H] [--out DIR] [--breaks] [--contents]
+//   [--info]: opens a book through the SDK's engine of its type (0 DRUX,
+//   1 PDF, 3 EPUB), after the SDK's own start-up, as the reader does
 //   on the device profile NAME ("phone-667", "tablet", ...; tablet by
 //   default) or on a device whose screen is the view (W x H points at scale
 //   S), and shows what the engine gives: the open result (1 opened, 0
 //   failed, 3 password needed) and how long the open took; --pages N draws
 //   N pages, stepping with "next" from the first page, and prints each
 //   page's place and drawing time (with --out, each page is written as
-//   DIR/pageNNNN.png, NNNN the step, for a PDF book the page number); a
-//   PDF book also takes --pages F-L, pages F to L; --fit F is a PDF page's fit (0 the whole page, 1 the
-//   page's width); --breaks counts the pages of every chapter of an EPUB
+//   DIR/pageNNNN.png, NNNN the step, for a DRUX or PDF book the page
+//   number); a DRUX or PDF book also takes --pages F-L, pages F to L; --fit
+//   F is a fixed page's fit (0 the whole page, 1 the page's width); --part
+//   draws only the part X,Y,W,H of each DRUX page (points from the page's
+//   top-left corner at its fit); --breaks counts the pages of every chapter of an EPUB
 //   book and prints the page-break list; --contents prints the table of
 //   contents with its entry count and build time; --info the title, author
 //   and chapter or page count. Exits 1 with one line on a book that does
 //   not open.
 //
-// The password of an encrypted PDF book is read from the environment
-// variable LECTRA_PASSWORD or, when that is not set and the book asks for
-// one, from the first line of standard input; never from the command line.
+// The password of a protected DRUX or encrypted PDF book is read from the
+// environment variable LECTRA_PASSWORD or, when that is not set and the
+// book asks for one, from the first line of standard input; never from the
+// command line.
 #include <string.h>
 #include <termios.h>
 #include <unistd.h>
@@ -34,11 +38,11 @@
 #include <utility>
 #include <vector>
 
+#include "Director/OrvelKit.h"
 #include "EngineKits.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/CMKDocEngine.h"
 #include "Scene/DocEngine/CMKDocPageData.h"
-#include "Shared/CMKKitStartup.h"
 #include "Shared/CMKScreen.h"
 #include "Shared/CMKSettingData.h"
 #include "core/Device.h"
@@ -59,11 +63,11 @@ double Milliseconds(Clock::time_point since) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: lectra-engine TYPE BOOK [--profile NAME] [--view WxH@S] [--fit F] [--pages N|F-L] [--out DIR] "
-                 "[--breaks] [--contents] [--info]\n"
-                 "  TYPE: 1 (PDF) or 3 (EPUB)\n"
-                 "  the password of an encrypted PDF book: the environment variable LECTRA_PASSWORD, else the\n"
-                 "  first line of standard input (never an argument)\n");
+                 "usage: lectra-engine TYPE BOOK [--profile NAME] [--view WxH@S] [--fit F] [--pages N|F-L] "
+                 "[--part X,Y,W,H] [--out DIR] [--breaks] [--contents] [--info]\n"
+                 "  TYPE: 0 (DRUX), 1 (PDF) or 3 (EPUB)\n"
+                 "  the password of a protected DRUX or PDF book: the environment variable LECTRA_PASSWORD, else\n"
+                 "  the first line of standard input (never an argument)\n");
     return 2;
 }
 
@@ -85,6 +89,23 @@ bool ParseView(const std::string& text, plat::Size* view, double* scale) {
     return part(0, x, &view->width) && part(x + 1, at, &view->height) && part(at + 1, text.size(), scale) &&
            view->width > 0 && view->height > 0 && *scale > 0 && view->width <= 100000 && view->height <= 100000 &&
            *scale <= 8;
+}
+
+// "X,Y,W,H": a part of a page in points, of positive size.
+std::optional<plat::Rect> ParsePart(const std::string& text) {
+    double values[4];
+    size_t from = 0;
+    for (int i = 0; i < 4; ++i) {
+        const size_t comma = i < 3 ? text.find(',', from) : text.size();
+        if (comma == std::string::npos) return std::nullopt;
+        const char* end = text.data() + comma;
+        auto result = std::from_chars(text.data() + from, end, values[i]);
+        if (result.ec != std::errc() || result.ptr != end || !(values[i] >= 0 && values[i] <= 100000))
+            return std::nullopt;
+        from = comma + 1;
+    }
+    if (!(values[2] > 0 && values[3] > 0)) return std::nullopt;
+    return plat::Rect(values[0], values[1], values[2], values[3]);
 }
 
 // The first line of standard input, without echo when it is a terminal.
@@ -110,21 +131,6 @@ plat::Secret ReadPassword() {
     if (!line.empty()) explicit_bzero(line.data(), line.size());
     return password;
 }
-
-// The PDF kit, started as the SDK starts it, for the PDF engine.
-class PdfKitStarted {
-public:
-    PdfKitStarted() : started_(CMKKitStartup::startPDFKit(plat::Str())) {}
-    ~PdfKitStarted() {
-        if (started_) CMKKitStartup::stopPDFKit();
-    }
-    PdfKitStarted(const PdfKitStarted&) = delete;
-    PdfKitStarted& operator=(const PdfKitStarted&) = delete;
-    bool started() const { return started_; }
-
-private:
-    bool started_;
-};
 
 std::string Text(const plat::Value& value) { return plat::str::toUtf8(value.toStr()); }
 
@@ -171,6 +177,7 @@ int main(int argc, char** argv) {
     std::string profile = "tablet", out;
     int64_t pages = 0, fit = 0, firstPage = 1;
     bool breaks = false, contents = false, info = false;
+    std::optional<plat::Rect> part;
     std::optional<std::pair<plat::Size, double>> view;
     for (int i = 3; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -196,6 +203,9 @@ int main(int argc, char** argv) {
             } else {
                 pages = last - firstPage + 1;
             }
+        } else if (arg == "--part" && i + 1 < argc) {
+            part = ParsePart(argv[++i]);
+            if (!part) return Usage();
         } else if (arg == "--out" && i + 1 < argc) {
             out = argv[++i];
         } else if (arg == "--breaks") {
@@ -208,9 +218,12 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
-    const bool pdf = type == CMKDocEngine::kDocTypePDF;
-    if (!pdf && firstPage != 1) return Usage();
-    if (!pdf && type != CMKDocEngine::kDocTypeEPUB) {
+    const bool pdf = type == CMKDocEngine::kDocTypePDF, drux = type == CMKDocEngine::kDocTypeDRUX;
+    // Books of fixed pages: numbered pages, ranges and fits.
+    const bool fixedPages = pdf || drux;
+    if (!fixedPages && firstPage != 1) return Usage();
+    if (part && !drux) return Usage();
+    if (!fixedPages && type != CMKDocEngine::kDocTypeEPUB) {
         std::fprintf(stderr, "lectra-engine: books of type %lld are not served by this command yet\n",
                      static_cast<long long>(type));
         return 1;
@@ -234,14 +247,20 @@ int main(int argc, char** argv) {
     }
     plat::Env::current().resources = lectraengine::ResourcesFolder();
     plat::MainLoop::main().reset(std::make_shared<plat::RealClock>());
+    // The SDK starts as the reader's does, over a private home whose tmp/
+    // folder takes the kits' work files.
+    plat::fs::TempFolder home("lectra-engine-home-");
+    plat::Env::current().home = home.path();
+    const auto starting = Clock::now();
+    if (!OrvelKit::initialize()) {
+        std::fprintf(stderr, "lectra-engine: the kits do not start\n");
+        OrvelKit::destroy();
+        return 1;
+    }
+    const double startMs = Milliseconds(starting);
     lectraengine::EngineKits kits;
     if (!kits.started()) {
         std::fprintf(stderr, "lectra-engine: %s\n", kits.error().c_str());
-        return 1;
-    }
-    std::optional<PdfKitStarted> pdfKit;
-    if (pdf && !pdfKit.emplace().started()) {
-        std::fprintf(stderr, "lectra-engine: the PDF kit does not start\n");
         return 1;
     }
     auto setting = CMKSettingData::sharedSetting();
@@ -249,12 +268,12 @@ int main(int argc, char** argv) {
 
     const plat::Str path = plat::str::fromUtf8(book);
     std::optional<plat::Secret> password;
-    if (const char* given = std::getenv("LECTRA_PASSWORD"); pdf && given) password.emplace(given);
+    if (const char* given = std::getenv("LECTRA_PASSWORD"); fixedPages && given) password.emplace(given);
     auto engine = CMKDocEngine::createEngineWithType(static_cast<int32_t>(type));
     auto opening = Clock::now();
     int32_t result = engine ? engine->openBookfromPathWithCode(path, password ? &*password : nullptr)
                             : CMKDocEngine::kOpenFailed;
-    if (pdf && result == CMKDocEngine::kOpenNeedsPassword && !password) {
+    if (fixedPages && result == CMKDocEngine::kOpenNeedsPassword && !password) {
         engine->closeBook();
         password.emplace(ReadPassword());
         engine = CMKDocEngine::createEngineWithType(static_cast<int32_t>(type));
@@ -263,7 +282,7 @@ int main(int argc, char** argv) {
     }
     const double openMs = Milliseconds(opening);
     password.reset();
-    std::printf("open result: %d\n", static_cast<int>(result));
+    std::printf("start-up: %.1f ms\nopen result: %d\n", startMs, static_cast<int>(result));
     if (result != CMKDocEngine::kOpenDone) {
         std::fprintf(stderr, "lectra-engine: %s %s\n", book.c_str(),
                      result == CMKDocEngine::kOpenNeedsPassword
@@ -273,14 +292,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("opened %s: %llu %s in %.1f ms (%s, %g x %g points)\n", book.c_str(),
-                static_cast<unsigned long long>(engine->nTotalPageNumber()), pdf ? "pages" : "chapters", openMs,
+                static_cast<unsigned long long>(engine->nTotalPageNumber()), fixedPages ? "pages" : "chapters", openMs,
                 profile.c_str(), pageSize.width, pageSize.height);
 
     if (info) {
         auto details = plat::Dict::make();
         engine->getDocInfo(details);
         std::printf("title: %s\nauthor: %s\n%s: %s\n", Text(details->get(kCMKInfoTitle)).c_str(),
-                    Text(details->get(kCMKInfoAuthor)).c_str(), pdf ? "pages" : "chapters",
+                    Text(details->get(kCMKInfoAuthor)).c_str(), fixedPages ? "pages" : "chapters",
                     Text(details->get(kCMKInfoNumber)).c_str());
     }
     if (contents) {
@@ -288,15 +307,20 @@ int main(int argc, char** argv) {
         engine->getOutlineInBackground();
         auto entries = engine->getOutline();
         const double ms = Milliseconds(building);
-        const int64_t count = PrintContents(entries, 0, pdf);
+        const int64_t count = PrintContents(entries, 0, fixedPages);
         std::printf("contents: %lld entries in %.1f ms\n", static_cast<long long>(count), ms);
     }
 
     auto page = CMKDocPageData::sharedWithDocFormatWithPageSize(
-        pdf ? CMKDocPageData::kDocFormatPDF : CMKDocPageData::kDocFormatEPUB, pageSize);
-    if (pdf) {
+        pdf ? CMKDocPageData::kDocFormatPDF : drux ? CMKDocPageData::kDocFormatDRUX : CMKDocPageData::kDocFormatEPUB,
+        pageSize);
+    if (fixedPages) {
         page->setNPageNumber(firstPage);
         page->setNFitType(static_cast<int32_t>(fit));
+    }
+    if (part) {
+        page->setBDrawPart(true);
+        page->setRcPart(*part);
     }
     for (int64_t step = 1; step <= pages && page; ++step) {
         int64_t width = 0, height = 0;
@@ -315,7 +339,7 @@ int main(int argc, char** argv) {
                 image = CMKDocEngineBuilder::createImageByARGBDataWidthHeight(std::move(pixels), width, height);
         }
         const double ms = Milliseconds(drawing);
-        if (pdf) {
+        if (fixedPages) {
             std::printf("page %lld: page %lld, %lld x %lld pixels, %.1f ms%s\n", static_cast<long long>(step),
                         static_cast<long long>(page->nPageNumber()), static_cast<long long>(width),
                         static_cast<long long>(height), ms, drawn ? "" : " (not drawn)");
@@ -329,11 +353,19 @@ int main(int argc, char** argv) {
         if (drawn && !out.empty()) {
             char name[32];
             std::snprintf(name, sizeof name, "/page%04lld.png",
-                          static_cast<long long>(pdf ? page->nPageNumber() : step));
+                          static_cast<long long>(fixedPages ? page->nPageNumber() : step));
             if (!image || !image->writePng(out + name))
                 std::fprintf(stderr, "lectra-engine: cannot write %s%s\n", out.c_str(), name);
         }
-        if (step < pages) page = engine->getDocPageDatafromWithAction(page, 1);
+        if (step < pages) {
+            auto next = engine->getDocPageDatafromWithAction(page, 1);
+            // The next page's part is drawn as this one's was.
+            if (next && part) {
+                next->setBDrawPart(true);
+                next->setRcPart(*part);
+            }
+            page = next;
+        }
     }
 
     if (breaks) {
@@ -351,5 +383,7 @@ int main(int argc, char** argv) {
         std::printf("\n");
     }
     engine->closeBook();
+    engine.reset();
+    OrvelKit::destroy();
     return 0;
 }

@@ -90,6 +90,10 @@ int EpubKitTerminate()
 {
     KitState& kit = Kit();
     std::lock_guard<std::mutex> hold(kit.mutex);
+    // A stop without a start counts nothing: the count never goes below
+    // zero, so the next start is a real one.
+    if (kit.startCount < 1)
+        return kEpubKitNotStarted;
     if (kit.startCount-- > 1)
         return 0;
     kit.resourceFolder.Empty();
@@ -127,6 +131,13 @@ int EpubKitRegisterFont(const wchar_t* fontName, const wchar_t* fontFilePath)
         return kEpubKitBadArgument;
     const FontRegistration registration{fontName, nullptr, 0, fontFilePath, nullptr, kFontStylePlain};
     return kit.fontManager->RegisterFontInfo(registration) ? 0 : kEpubKitFontRefused;
+}
+
+int32_t EpubKitGetStartCount()
+{
+    KitState& kit = Kit();
+    std::lock_guard<std::mutex> hold(kit.mutex);
+    return kit.startCount;
 }
 
 CFontManager* EpubKitGetFontManager()

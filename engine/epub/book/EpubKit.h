@@ -32,8 +32,7 @@ enum : int {
 // answers the first start's status.
 int EpubKitInitialize(const wchar_t* resourceFolder, const wchar_t* workingFolder);
 // Stops the kit; the last stop frees the folders, the font manager and the
-// kit-wide style state.
-// Always 0.
+// kit-wide style state. 0; 10 (nothing counted) when the kit is not started.
 int EpubKitTerminate();
 // A new, unopened book for a copy of bookPath, or null when the last first
 // start failed.
@@ -48,6 +47,8 @@ int EpubKitRegisterFont(const wchar_t* fontName, const wchar_t* fontFilePath);
 
 // ---- Kit-wide state for the kit's own objects ------------------------------
 
+// The number of starts not yet matched by a stop.
+int32_t EpubKitGetStartCount();
 // The kit's font manager while the kit is started, else null.
 CFontManager* EpubKitGetFontManager();
 // Copies of the folders; empty when there is none.

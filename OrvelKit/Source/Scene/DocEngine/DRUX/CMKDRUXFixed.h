@@ -1,0 +1,90 @@
+// CMKDRUXFixed: the fixed-layout strategy of DRUX books: a book's pages as
+// they were composed, one page a view, at the zoom that fits the view.
+//
+// A page's crop box is its ApplicationBox cut by its PhysicalBox (document
+// units), further cut by the ContentBox for crop type 1, or by the reader's
+// crop rectangle for crop type 2 (the even one on even pages when parity is
+// on). At zoom 1 one inch is the settings' appDPI pixels; the fit zoom for
+// a view of Vw × Vh points at screen scale s is Vw·s ÷ W for fit type 1
+// (fit the width), else the smaller of Vw·s ÷ W and Vh·s ÷ H, where W × H
+// is the crop box in pixels at zoom 1.
+//
+// A page is drawn in the shared page bitmap (under its hold: resized,
+// erased white, drawn, its rows copied into a fresh buffer the caller
+// owns), or only its visible part when the page data asks for a part.
+// Video posters are drawn over the page in their boxes. A page whose
+// buffer would pass 32,767 pixels on a side is not drawn (null), so that
+// the page controller draws the visible part instead.
+//
+// Every kit page the strategy takes from its engine is given back before
+// the method returns. The strategy keeps no page state: everything a page
+// needs is in its page data.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "Scene/DocEngine/CMKDocStrategy.h"
+#include "foundation/DKTypes.h"
+
+class CXPLPage;
+class CXPLStructureRoot;
+class IXEKDRUXFile;
+class IXEKDoc;
+
+class CMKDRUXFixed : public CMKDocFixed {
+public:
+    // The render flags of a page: image smoothing, antialiasing, fine
+    // rendering.
+    static constexpr uint64_t kRenderFlags = 14;
+    // The unit kind of video references.
+    static constexpr int32_t kVideoUnitKind = 18;
+    // Poster pictures larger than this are not decoded.
+    static constexpr size_t kMaxPosterBytes = size_t(64) << 20;
+
+    // initWithFile:doc:structDoc:withTotalPageNumber: the kit objects are
+    // the engine's, never released here.
+    CMKDRUXFixed(IXEKDRUXFile* file, IXEKDoc* doc, CXPLStructureRoot* structure, int64_t pageCount);
+    ~CMKDRUXFixed() override;
+
+    std::shared_ptr<const plat::Image> getPageImage(const PageData& pageData) override;
+    CMKDocEngineBuilder::PixelBuffer getPageImageBytesToWidthToHeight(const PageData& pageData, int64_t* width,
+                                                                        int64_t* height) override;
+    using CMKDocFixed::setDocZoomScale;
+    void setDocZoomScale(const PageData& pageData) override;
+    // The page's size in points at its fit zoom, rounded to whole points;
+    // the zero size without a page or with an empty box or view.
+    plat::Size getPageSizeToViewFromRectFitType(int64_t pageNumber, plat::Rect viewRect, int32_t fitType) override;
+    // The crop box as (x0, y0, width, height); the base's answer without a
+    // page.
+    plat::Rect getPageRectByPageNumberPageNumber(int32_t cropsType, int64_t pageNumber) override;
+    // 0 previous, 1 next (a new page data, nil past either end), 2 the page
+    // data itself, anything else nil.
+    PageData getDocPageDatafromWithAction(const PageData& pageData, int32_t action) override;
+
+    // The crop box of a page for a crop type, and the page's fit zoom in a
+    // view; false when there is no page or the box or view is empty.
+    bool cropBox(int32_t cropsType, int64_t pageNumber, __DK_BOX* box);
+    bool fitZoom(const __DK_BOX& cropBox, plat::Size view, int32_t fitType, double screenScale, double* zoom,
+                 double* width, double* height);
+
+    IXEKDRUXFile* file() const { return file_; }
+    IXEKDoc* document() const { return doc_; }
+    CXPLStructureRoot* structure() const { return structure_; }
+
+private:
+    int32_t cropsType() const;
+    // The page held through the engine (null without one).
+    CXPLPage* holdPage(int64_t pageNumber);
+    void releaseHeldPage(int64_t pageNumber);
+    // The crop box of a held page.
+    bool cropBoxOfPage(CXPLPage* page, int32_t cropsType, int64_t pageNumber, __DK_BOX* box);
+    // Draws the video posters of a drawn page into its buffer, at the page
+    // units a pixel it was drawn at.
+    void drawPosters(CXPLPage* page, const PageData& pageData, const __DK_BOX& cropBox, const __DK_BOX& area,
+                     double unitsPerPixel, uint8_t* pixels, int64_t width, int64_t height);
+
+    IXEKDRUXFile* file_;
+    IXEKDoc* doc_;
+    CXPLStructureRoot* structure_;
+};

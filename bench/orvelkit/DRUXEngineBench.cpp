@@ -1,0 +1,116 @@
+// The SDK's start-up and its first road from a DRUX file to a page image,
+// beside the kit alone as lectra-render drives it, in one run:
+//   BM_SdkStartUp             OrvelKit::initialize then destroy: the three
+//                             kits started over the resource bundle and
+//                             every installed font registered;
+//   BM_DRUXPage1BesideKit     each iteration opens the letter book and draws
+//                             its page 1 at 640 pixels wide twice: through
+//                             the SDK's DRUX engine (open, fit, shared
+//                             bitmap, copy out, close) and through the kit
+//                             as lectra-render does (open, render into a
+//                             white bitmap, close); the counters give both
+//                             times and the engine's as a multiple of the
+//                             kit's ("x kit").
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "DRUXLetterBook.h"
+#include "Director/OrvelKit.h"
+#include "DruxPageRender.h"
+#include "Scene/DocEngine/CMKDocPageData.h"
+#include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
+#include "Shared/CMKSettingData.h"
+#include "core/Env.h"
+#include "core/Files.h"
+#include "core/Text.h"
+#include "drux/core/XEKDRUXFile.h"
+#include "drux/core/XEKDoc.h"
+#include "drux/core/kit/DruxKit.h"
+
+namespace {
+
+// The bundle and a private home for the SDK.
+class DRUXBenchSetting {
+public:
+    DRUXBenchSetting() : home_("lectra-drux-bench-") {
+        plat::Env::current().resources = LECTRA_BUILD_RESOURCES;
+        plat::Env::current().home = home_.path();
+        plat::Env::current().profile.scale = 2;
+        plat::Env::current().profile.screen = plat::Size{320, 480};
+    }
+    const std::string& home() const { return home_.path(); }
+
+private:
+    plat::fs::TempFolder home_;
+};
+
+std::wstring DRUXBenchWide(const std::string& utf8) {
+    std::u32string text = plat::str::toUtf32(plat::str::fromUtf8(utf8));
+    return std::wstring(text.begin(), text.end());
+}
+
+void BM_SdkStartUp(benchmark::State& state) {
+    DRUXBenchSetting setting;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(OrvelKit::initialize());
+        OrvelKit::destroy();
+    }
+}
+BENCHMARK(BM_SdkStartUp)->Unit(benchmark::kMillisecond);
+
+void BM_DRUXPage1BesideKit(benchmark::State& state) {
+    DRUXBenchSetting setting;
+    if (!OrvelKit::initialize()) {
+        state.SkipWithError("the kits do not start");
+        return;
+    }
+    const std::string book = setting.home() + "/letter.drux";
+    if (!druxgen::WriteFile(orveltest::DRUXLetterBook(), DRUXBenchWide(book)).empty()) {
+        OrvelKit::destroy();
+        state.SkipWithError("the book cannot be written");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    double engineSeconds = 0, kitSeconds = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        {
+            auto engine = std::make_shared<CMKDRUXEngine>();
+            engine->openBookfromPath(plat::str::fromUtf8(book));
+            auto page = CMKDocPageData::sharedWithDocFormatWithPageSize(0, plat::Size{320, 480});
+            page->setNFitType(1);
+            int64_t width = 0, height = 0;
+            benchmark::DoNotOptimize(engine->getPageImageBytesToWidthToHeight(page, &width, &height));
+            engine->closeBook();
+        }
+        auto middle = Clock::now();
+        {
+            IXEKDRUXFile* file = nullptr;
+            IXEKDoc* doc = nullptr;
+            lectrarender::PageBitmap bitmap;
+            if (DruxKitCreateFile(&file) == 0 && file->OpenFile(DRUXBenchWide(book).c_str(), 0) == 0 &&
+                file->OpenDoc(&doc, 0, nullptr) == 0) {
+                doc->SetDefaultFont(L"DefaultAnsiFontName", 0);
+                doc->SetDefaultFont(L"DefaultGBKFontName", 134);
+                lectrarender::RenderOptions options;
+                options.Scale = 640.0 / 816;  // 8.5 in at 96 pixels an inch to 640 pixels
+                benchmark::DoNotOptimize(lectrarender::RenderDocumentPage(doc, options, &bitmap, nullptr));
+            }
+            if (file) DruxKitReleaseFile(file);
+        }
+        auto end = Clock::now();
+        engineSeconds += std::chrono::duration<double>(middle - start).count();
+        kitSeconds += std::chrono::duration<double>(end - middle).count();
+    }
+    OrvelKit::destroy();
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["engine ms"] = engineSeconds * 1000 / runs;
+    state.counters["kit ms"] = kitSeconds * 1000 / runs;
+    state.counters["x kit"] = kitSeconds > 0 ? engineSeconds / kitSeconds : 0;
+}
+BENCHMARK(BM_DRUXPage1BesideKit)->Unit(benchmark::kMillisecond);
+
+}  // namespace

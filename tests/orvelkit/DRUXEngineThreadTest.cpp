@@ -1,0 +1,62 @@
+// Two threads paging one DRUX engine, as the drawing queue and the search
+// queue do beside the main thread: page images, page sizes and page holds
+// of the same pages at once. Every hold is given back, and each image is
+// the page's.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "DRUXLetterBook.h"
+#include "DocEngineTestSupport.h"
+#include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
+#include "Shared/CMKSettingData.h"
+#include "core/Env.h"
+#include "testkit/Harness.h"
+
+TEST(DRUXEngineThreads, TwoThreadsPagingOneEngine) {
+    plat::test::Harness harness;
+    plat::Env::current().profile.scale = 2;
+    CMKSettingData::sharedSetting()->setAppDPI(72);
+    orveltest::OrvelDruxKit kit;
+    auto engine = std::make_shared<CMKDRUXEngine>();
+    ASSERT_EQ(CMKDocEngine::kOpenDone, engine->openBookfromPath(kit.Book(orveltest::DRUXLetterBook(), "letter.drux")));
+    // Page data are made here: the threads only read them.
+    std::vector<std::shared_ptr<CMKDocPageData>> pages;
+    for (int64_t n = 1; n <= 3; ++n) {
+        auto page = CMKDocPageData::sharedWithDocFormatWithPageSize(0, plat::Size{160, 240});
+        page->setNPageNumber(n);
+        page->setRcPage(plat::Rect(0, 0, 160, 240));
+        page->setNFitType(1);
+        pages.push_back(page);
+    }
+    std::atomic<int> wrong{0};
+    auto pager = [&](int start) {
+        for (int i = 0; i < 12; ++i) {
+            const auto& page = pages[static_cast<size_t>((start + i) % 3)];
+            const int64_t number = page->nPageNumber();
+            if (!engine->getPage(number)) wrong.fetch_add(1);
+            // Each thread draws into a page data of its own.
+            auto mine = CMKDocPageData::initWithPageData(*page);
+            mine->setRcPage(page->rcPage());
+            int64_t width = 0, height = 0;
+            auto pixels = engine->getPageImageBytesToWidthToHeight(mine, &width, &height);
+            if (!pixels || width != 320 || height != 414) wrong.fetch_add(1);
+            // Page 1 has red at its rectangle's middle, the others none.
+            else if (const uint8_t* p = pixels.get() + (static_cast<int64_t>(170 * 1.48) * width +
+                                                        static_cast<int64_t>(125 * 1.48)) * 4;
+                     (number == 1) != (p[2] > 200 && p[1] < 60))
+                wrong.fetch_add(1);
+            if (engine->getPageSizeToViewFromRectFitType(number, page->rcPage(), 1) != plat::Size{160, 207})
+                wrong.fetch_add(1);
+            engine->releasePage(number);
+        }
+    };
+    std::thread first(pager, 0), second(pager, 1);
+    first.join();
+    second.join();
+    EXPECT_EQ(0, wrong.load());
+    for (int64_t n = 1; n <= 3; ++n) EXPECT_FALSE(engine->isParsedPage(n));
+    engine->closeBook();
+}
