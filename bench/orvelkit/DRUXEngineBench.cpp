@@ -73,6 +73,9 @@ void BM_DRUXPage1BesideKit(benchmark::State& state) {
         state.SkipWithError("the book cannot be written");
         return;
     }
+    // The first engine makes the shared word segmenter (its dictionaries):
+    // once a process, not part of a book's road.
+    { auto warm = std::make_shared<CMKDRUXEngine>(); }
     using Clock = std::chrono::steady_clock;
     double engineSeconds = 0, kitSeconds = 0;
     for (auto _ : state) {

@@ -12,6 +12,7 @@
 #include "DocEngineTestSupport.h"
 #include "DruxGenSecurity.h"
 #include "Scene/DocEngine/DRUX/CMKDRUXFixed.h"
+#include "Shared/CMKSettingData.h"
 #include "core/Env.h"
 #include "testkit/Harness.h"
 
@@ -200,4 +201,27 @@ TEST(DRUXEngine, OpensProtectedBooksWithTheReadersPassword) {
         EXPECT_TRUE(engine->closeBook());
         EXPECT_EQ(nullptr, engine->file());
     }
+}
+
+// The reader's default fonts: a setting without a file keeps the name the
+// SDK registered at start-up; one with a file makes its own name the
+// document's default for its charset.
+TEST(DRUXEngine, BookSettingsSetTheDocumentsDefaultFonts) {
+    plat::test::Harness harness;
+    FakeDruxFile file;
+    auto engine = std::make_shared<FakeDruxEngine>(&file);
+    ASSERT_EQ(CMKDocEngine::kOpenDone, engine->openBookfromPath(u"/books/fake.drux"));
+    auto settings = CMKSettingData::sharedSetting();
+    settings->setDefaultGBFontFilePath(u"");
+    settings->setDefaultAnsiFontFileName(u"Reader Serif");
+    settings->setDefaultAnsiFontFilePath(u"/fonts/reader-serif.ttf");
+    file.doc.defaultFonts.clear();
+    engine->updateBookSettings();
+    EXPECT_EQ(U"DefaultGBKFontName", file.doc.defaultFonts[134]);
+    EXPECT_EQ(U"Reader Serif", file.doc.defaultFonts[0]);
+    // Without a document nothing is set.
+    engine->closeBook();
+    file.doc.defaultFonts.clear();
+    engine->updateBookSettings();
+    EXPECT_TRUE(file.doc.defaultFonts.empty());
 }

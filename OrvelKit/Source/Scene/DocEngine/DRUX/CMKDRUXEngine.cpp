@@ -260,8 +260,15 @@ std::shared_ptr<CMKDRUXFixed> CMKDRUXEngine::currentFixed() const {
     return currentStrategy_ && currentStrategy_ == fixed_ ? std::static_pointer_cast<CMKDRUXFixed>(fixed_) : nullptr;
 }
 
+void CMKDRUXEngine::handCropsTo(CMKDRUXFixed& fixed) const {
+    // Written only when the scene's crop settings changed, so that page
+    // requests from several threads only read them.
+    auto crops = cropsInfo();
+    if (fixed.cropsInfo() != crops) fixed.setCropsInfo(crops);
+}
+
 std::shared_ptr<const plat::Image> CMKDRUXEngine::getPageImage(const PageData& pageData) {
-    if (auto fixed = currentFixed()) fixed->setCropsInfo(cropsInfo());
+    if (auto fixed = currentFixed()) handCropsTo(*fixed);
     return currentStrategy_ ? currentStrategy_->getPageImage(pageData) : nullptr;
 }
 
@@ -284,7 +291,7 @@ bool CMKDRUXEngine::canPagePrevious(const PageData& pageData) {
 
 plat::Size CMKDRUXEngine::getPageSizeToViewFromRectFitType(int64_t pageNumber, plat::Rect viewRect,
                                                            int32_t fitType) {
-    if (auto fixed = currentFixed()) fixed->setCropsInfo(cropsInfo());
+    if (auto fixed = currentFixed()) handCropsTo(*fixed);
     return currentStrategy_ ? currentStrategy_->getPageSizeToViewFromRectFitType(pageNumber, viewRect, fitType)
                             : plat::Size();
 }
@@ -293,6 +300,6 @@ plat::Rect CMKDRUXEngine::getPageRectFromCropsType(int64_t pageNumber, int32_t c
     auto fixed = currentFixed();
     if (!fixed) return plat::Rect::zero();
     // A crop type 2 reads the reader's crop rectangles.
-    fixed->setCropsInfo(cropsInfo());
+    handCropsTo(*fixed);
     return fixed->getPageRectByPageNumberPageNumber(cropsType, pageNumber);
 }

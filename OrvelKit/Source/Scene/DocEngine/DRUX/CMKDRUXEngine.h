@@ -112,6 +112,8 @@ private:
     void releaseFile();
     // The fixed strategy when it is current.
     std::shared_ptr<CMKDRUXFixed> currentFixed() const;
+    // Hands the scene's crop settings to the fixed strategy.
+    void handCropsTo(CMKDRUXFixed& fixed) const;
     void setDefaultFonts();
 
     IXEKDRUXFile* file_ = nullptr;

@@ -236,10 +236,12 @@ CMKDocEngineBuilder::PixelBuffer CMKDRUXFixed::getPageImageBytesToWidthToHeight(
         if (doc_->RenderPage(&request, nullptr) != 0) break;
         std::memcpy(pixels.get(), CMKDocEngineBuilder::getPageImageByte(), static_cast<size_t>(w * h * 4));
         drawn = true;
+        // Still under the hold: the page's content and the book's parts are
+        // read by one drawing at a time. Posters go at the page units a
+        // pixel the page was drawn at.
+        drawPosters(page, pageData, crop, area, (crop.x1 - crop.x0) / (pageW * z), pixels.get(), w, h);
     } while (false);
 
-    // Page units a pixel at the zoom drawn.
-    if (drawn) drawPosters(page, pageData, crop, area, (crop.x1 - crop.x0) / (pageW * z), pixels.get(), w, h);
     releaseHeldPage(number);
     if (!drawn) return nullptr;
     if (width) *width = w;
