@@ -84,11 +84,14 @@ TEST(AnnotationEditors, CommonSettersAndTheirEdgeCases)
         {2, {kDPKInterfaceAnnotationEditor}},
         {3, {}},
     };
-    for (const auto& kind : kinds)
-        for (int32_t id = kDPKInterfaceAnnotationEditor; id <= kDPKInterfaceInkAnnotEditor; ++id)
-            if (id != kDPKInterfaceAnnotListEditor)
+    for (const auto& kind : kinds) {
+        for (int32_t id = kDPKInterfaceAnnotationEditor; id <= kDPKInterfaceInkAnnotEditor; ++id) {
+            if (id != kDPKInterfaceAnnotListEditor) {
                 EXPECT_EQ(list->GetAt(kind.index)->QueryInterface(id) != nullptr, kind.answers.count(id) == 1)
                     << kind.index << " " << id;
+            }
+        }
+    }
 
     const double five[5] = {0.1, 0.2, 0.3, 0.4, 0.5};
     const struct {
