@@ -97,6 +97,24 @@ public:
     std::vector<E>* Owner::*const Member;
 };
 
+// Appends to a list that the Owner holds by value: a pointer element is
+// appended as it is (the owner takes it over).
+template <typename Owner, typename E>
+class CXPLMemVectorDataWriter final : public IXPLParserDataWriter {
+public:
+    static_assert(std::is_pointer_v<E>, "a list held by value takes objects");
+    explicit CXPLMemVectorDataWriter(std::vector<E> Owner::*member) : Member(member) {}
+    int Write(void* target, const XMLSAXValue* value) override
+    {
+        if (target == nullptr || value == nullptr)
+            return kXPLBadArgument;
+        (static_cast<Owner*>(target)->*Member).push_back(static_cast<E>(XPLObjectOf(*value)));
+        return kXPLOK;
+    }
+
+    std::vector<E> Owner::*const Member;
+};
+
 // Calls a member function of the element's value, with the enclosing
 // element's value as its argument (R a pointer type), or without argument
 // (R void). The function's result is returned as it is; a null object gives

@@ -78,6 +78,13 @@ XPLElementRef& XPLElementRef::Add(const XPLElementRef& child)
     return *this;
 }
 
+XPLElementRef& XPLElementRef::AddEnclosing(const XPLElementRef& child)
+{
+    if (!IsNull())
+        m_node->AddChildUnheld(child.Get());
+    return *this;
+}
+
 XPLElementRef& XPLElementRef::AddSelf()
 {
     if (!IsNull())

@@ -142,6 +142,15 @@ public:
             m_node->SetLinkWriter(new CXPLMemPtrVectorDataWriter<Owner, E>(member));
         return Self();
     }
+    // Appends the finished object to a list of pointers that the Owner holds
+    // by value.
+    template <typename Owner, typename E>
+    Derived& Append(std::vector<E> Owner::*member)
+    {
+        if (!IsNull())
+            m_node->SetLinkWriter(new CXPLMemVectorDataWriter<Owner, E>(member));
+        return Self();
+    }
     // A new T read from the text, stored into a pointer member that stays
     // null while the node is absent; a later element of the same name
     // replaces (and frees) the earlier one's value.
@@ -149,6 +158,17 @@ public:
     Derived& Optional(T* Owner::*member)
     {
         New<T>().template Text<T>();
+        if (!IsNull())
+            m_node->SetLinkWriter(new CXPLOwnedMemberDataWriter<Owner, T>(member));
+        return Self();
+    }
+    // A new T filled by the element's own nodes, stored into a pointer
+    // member that owns it; a later element of the same name frees the
+    // earlier one's value.
+    template <typename Owner, typename T>
+    Derived& NewOwned(T* Owner::*member)
+    {
+        New<T>();
         if (!IsNull())
             m_node->SetLinkWriter(new CXPLOwnedMemberDataWriter<Owner, T>(member));
         return Self();
@@ -268,6 +288,9 @@ public:
     XPLElementRef& Add(const XPLElementRef& child);
     // Lets the element contain itself.
     XPLElementRef& AddSelf();
+    // Adds an enclosing shared element (through which elements nest) without
+    // a reference, so that the two do not keep each other alive.
+    XPLElementRef& AddEnclosing(const XPLElementRef& child);
 
     // Hooks: a member function of the element's value, called with the
     // enclosing element's value (an argument of a pointer type) or without.

@@ -2,6 +2,7 @@
 
 #include "drux/schema/ParseLog.h"
 
+#include <algorithm>
 #include <mutex>
 #include <stdexcept>
 
@@ -200,7 +201,8 @@ CXPLXMLElementParser::CXPLXMLElementParser(const wchar_t* name, uint32_t kind)
 CXPLXMLElementParser::~CXPLXMLElementParser()
 {
     for (CXPLXMLElementParser* child : Children) {
-        if (child != this)
+        if (child != this &&
+            std::find(UnheldChildren.begin(), UnheldChildren.end(), child) == UnheldChildren.end())
             child->Release();
     }
     for (CXPLXMLAttributeParser* attribute : Attributes)
@@ -222,6 +224,22 @@ CXPLXMLElementParser* CXPLXMLElementParser::AddChild(CXPLXMLElementParser* child
     if (child != this)
         child->AddRef();
     Children.push_back(child);
+    if (child->IsRequired())
+        RequiredChildren.push_back(child);
+    return this;
+}
+
+CXPLXMLElementParser* CXPLXMLElementParser::AddChildUnheld(CXPLXMLElementParser* child)
+{
+    if (IsNull() || child == nullptr || child->IsNull() || child == this)
+        return AddChild(child);
+    UnheldChildren.reserve(UnheldChildren.size() + 1);
+    Children.reserve(Children.size() + 1);
+    if (child->IsRequired())
+        RequiredChildren.reserve(RequiredChildren.size() + 1);
+    child->Index = static_cast<int32_t>(Children.size() + Attributes.size());
+    Children.push_back(child);
+    UnheldChildren.push_back(child);
     if (child->IsRequired())
         RequiredChildren.push_back(child);
     return this;

@@ -137,6 +137,11 @@ public:
 
     // Building. Each returns this element.
     virtual CXPLXMLElementParser* AddChild(CXPLXMLElementParser* child);
+    // Adds an element of which this one is part (an enclosing shared
+    // element, through which elements nest) without taking a reference:
+    // the enclosing element outlives this one, and a reference would keep
+    // both alive for ever. Nothing on the null element.
+    CXPLXMLElementParser* AddChildUnheld(CXPLXMLElementParser* child);
     virtual CXPLXMLElementParser* AddAttribute(CXPLXMLAttributeParser* attribute);
     virtual CXPLXMLElementParser* SetTextNode(CXPLXMLTextNodeParser* textNode);
     void SetStartHook(IXPLParserFuncPtr* hook);
@@ -174,6 +179,7 @@ public:
 
 private:
     std::vector<CXPLXMLElementParser*> Children;
+    std::vector<const CXPLXMLElementParser*> UnheldChildren;  // among Children, held without a reference
     std::vector<CXPLXMLAttributeParser*> Attributes;
     std::vector<CXPLXMLElementParser*> RequiredChildren;
     std::vector<CXPLXMLAttributeParser*> RequiredAttributes;

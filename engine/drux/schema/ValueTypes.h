@@ -96,6 +96,12 @@ int XPLConvertText(DRUX_VERSION* target, const XMLSAXValue& value);
 // A list of unit IDs held through a pointer that is created on first use:
 // text only (otherwise 5).
 int XPLConvertIDListPointer(std::vector<int64_t>** list, const XMLSAXValue& value);
+// The same as the text form of a list held through a pointer (a piece's
+// block IDs).
+inline int XPLConvertText(std::vector<int64_t>** target, const XMLSAXValue& value)
+{
+    return XPLConvertIDListPointer(target, value);
+}
 // A new[] zero-terminated byte string made of the low 8 bits of each
 // character of the text; null for a null or empty text.
 char* XPLNewAnsiString(const wchar_t* text);

@@ -1,6 +1,70 @@
 #include "drux/text/XPLStructureRoot.h"
 
-CXPLStructureRoot::~CXPLStructureRoot() = default;
+#include "drux/core/XPLDocContext.h"
+#include "drux/schema/ParseDriver.h"
+#include "drux/schema/trees/XPLSchemaSet.h"
+#include "drux/text/XPLStory.h"
+#include "drux/text/XPLStyleTable.h"
+#include "foundation/EosFile.h"
+
+namespace {
+
+constexpr int kXPLStructureNoSchema = 21030616;
+
+}  // namespace
+
+CXPLStructureRoot::~CXPLStructureRoot()
+{
+    for (CXPLStory*& story : Stories) {
+        delete story;
+        story = nullptr;
+    }
+    delete StyleTable;
+}
+
+int CXPLStructureRoot::DrawPageObject(CXPLPage*, int64_t, int64_t, const __DK_BOX&, ICPKOutputSystem*, int32_t,
+                                      double, double, double, double)
+{
+    return 1;
+}
+
+XEK_OBJECTIMAGE* CXPLStructureRoot::RenderObjectImage(CXPLPage*, int64_t, int64_t, double, double)
+{
+    return nullptr;
+}
+
+void CXPLStructureRoot::FreeObjectImage(XEK_OBJECTIMAGE* image)
+{
+    delete image;
+}
+
+const CXPLPieceStyle* CXPLStructureRoot::FindStyle(int64_t id) const
+{
+    return StyleTable != nullptr ? StyleTable->FindStyle(id) : nullptr;
+}
+
+int CXPLStructureRoot::ReadPart()
+{
+    if (Context == nullptr || PartPath.IsEmpty())
+        return 5;
+    CXPLXMLElementParser* schema =
+        Context->SchemaSet != nullptr ? Context->SchemaSet->GetStructureSchema() : nullptr;
+    if (schema == nullptr)
+        return kXPLStructureNoSchema;
+    Context->ParseLog.SetPartName(PartPath.GetBuffer());
+    CXPLParserSAXHandler handler(schema, this, &Context->ParseLog);
+    return Context->ParsePart(PartPath, Context->GetDocumentCryptInfo(), &handler, &handler);
+}
+
+CUnicodeString CXPLStructureRoot::GetBaseLocation() const
+{
+    if (!BaseLocation.IsEmpty())
+        return BaseLocation;
+    CUnicodeString folder(L"/");
+    if (!PartPath.IsEmpty())
+        GetFileDirectory(PartPath, folder);
+    return folder;
+}
 
 int CXPLStructureRoot::RebuildStructure()
 {

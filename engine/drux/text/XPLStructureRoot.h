@@ -3,6 +3,8 @@
 #pragma once
 
 #include "drux/core/XPLObject.h"
+#include "drux/core/kit/XEKHTMLHelper.h"
+#include "foundation/DKTypes.h"
 #include "drux/pages/XPLLRUCache.h"
 #include "foundation/UnicodeString.h"
 
@@ -11,7 +13,13 @@
 #include <vector>
 
 class CXPLFragmentComponent;
+class CXPLPage;
+class ICPKOutputSystem;
+class CXPLPieceStyle;
+class CXPLStory;
+class CXPLStyleTable;
 class CXPLStructureView;
+class IXPLStructureParser;
 
 class CXPLStructureRoot : public CXPLObject {
 public:
@@ -34,14 +42,49 @@ public:
     void AddPageComponent(int64_t pageID, CXPLFragmentComponent* component);
     void RemovePageComponent(CXPLFragmentComponent* component);
 
+    // The parser to which the paragraphs of the structure part go as they
+    // are read; null while none reads.
+    IXPLStructureParser* GetStructureParser() const { return Parser; }
+    void SetStructureParser(IXPLStructureParser* parser) { Parser = parser; }
+    // Reads the structure part (PartPath) into this root with the
+    // document's structure tree; each section paragraph goes to the
+    // structure parser. 0 or a code: 5 without a context or path, 21030616
+    // without a tree for the document's version.
+    int ReadPart();
+    // Draws a page object (a unit, or a page block when the unit ID is 0)
+    // of the page with its box into the destination rectangle at the
+    // rotation. The structure's flow layout draws through this; nothing is
+    // drawn yet (1).
+    virtual int DrawPageObject(CXPLPage* page, int64_t unitID, int64_t blockID, const __DK_BOX& box,
+                               ICPKOutputSystem* output, int32_t rotation, double x, double y, double width,
+                               double height);
+    // A picture of a page object (a unit, or a page block when the unit ID
+    // is 0) at the unit size in millimetres and the scale, for the HTML
+    // export; null while pictures are not rendered. Given back through
+    // FreeObjectImage.
+    virtual XEK_OBJECTIMAGE* RenderObjectImage(CXPLPage* page, int64_t unitID, int64_t blockID, double unitMM,
+                                               double scale);
+    virtual void FreeObjectImage(XEK_OBJECTIMAGE* image);
+
+    // The style of the ID in the structure's style table, or null.
+    const CXPLPieceStyle* FindStyle(int64_t id) const;
+
+    // The folder against which story parts are located: BaseLocation when
+    // set, else the folder of PartPath.
+    CUnicodeString GetBaseLocation() const;
+
     // The objects the structure has loaded, kept by recency of use.
     CXPLLRUCache Cache;
 
     CUnicodeString PartPath;
-    CUnicodeString Styles;
+    CUnicodeString BaseLocation;
+    CUnicodeString Styles;  // location of the style table part
+    std::vector<CXPLStory*> Stories;  // owned
+    CXPLStyleTable* StyleTable = nullptr;  // owned; null while none was read
     int32_t Mode = 0;  // 0 stored structure, 1 built structure
 
 private:
     CXPLStructureView* View = nullptr;  // owned once views exist
+    IXPLStructureParser* Parser = nullptr;  // not owned
     std::multimap<int64_t, CXPLFragmentComponent*> m_pageComponents;  // by page ID; not owned
 };

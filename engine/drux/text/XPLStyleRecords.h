@@ -116,3 +116,12 @@ struct __XPL_STYLEBLOCK {
     virtual ~__XPL_STYLEBLOCK();
     void Clear();
 };
+
+// One font of a piece style.
+struct __XPL_PIECESTYLEFONT {
+    CUnicodeString Name;
+    double Size = 0;
+    CUnicodeString Encoding;
+    XEK_PIECESTYLE_FONTSTYLE Style = XEK_PIECESTYLE_FONTSTYLE(0);    // 1 italic
+    XEK_PIECESTYLE_FONTWEIGHT Weight = XEK_PIECESTYLE_FONTWEIGHT(0);  // 1 bold
+};

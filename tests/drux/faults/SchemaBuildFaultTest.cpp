@@ -56,7 +56,7 @@ int FailEveryAllocation(int32_t version, const FaultCase& fault)
             if (fault.Before != nullptr) {
                 EXPECT_NE(nullptr, (set.get()->*fault.Before)());
                 action = set->SharedAction;
-                actionRefs = action->GetRefCount();
+                actionRefs = action != nullptr ? action->GetRefCount() : 0;
             }
             FailingHeapArm(n);
             CXPLXMLElementParser* root = (set.get()->*fault.Build)();
@@ -72,6 +72,10 @@ int FailEveryAllocation(int32_t version, const FaultCase& fault)
             EXPECT_EQ(nullptr, set->SharedLayer);
             EXPECT_EQ(nullptr, set->SharedTable);
             EXPECT_EQ(action, set->SharedAction);
+            if (fault.Before == nullptr) {
+                EXPECT_EQ(nullptr, set->SharedFragment);
+                EXPECT_EQ(nullptr, set->SharedFlowTable);
+            }
             if (action != nullptr) {
                 EXPECT_EQ(actionRefs, action->GetRefCount());
             }
@@ -102,6 +106,25 @@ TEST(SchemaBuildFaults, EveryAllocationOfEachBuilderFailsCleanly)
         for (const FaultCase& fault : cases) {
             SCOPED_TRACE(std::string(fault.Name) + ", version word " + std::to_string(version));
             // Every tree allocates: at least one failure was injected.
+            EXPECT_GT(FailEveryAllocation(version, fault), 0);
+        }
+    }
+}
+
+TEST(SchemaBuildFaults, TheStructureTreesFailCleanlyAndKeepTheSharedParagraphContent)
+{
+    // The structure tree builds the shared Fragment and flow Table elements,
+    // which the story tree built after it only adds.
+    const FaultCase cases[] = {
+        {"structure root", &CXPLSchemaSet::GetStructureSchema, XPLSchemaSlot::Structure, nullptr, 7},
+        {"story after the structure root", &CXPLSchemaSet::GetStorySchema, XPLSchemaSlot::Story,
+         &CXPLSchemaSet::GetStructureSchema},
+        {"style table", &CXPLSchemaSet::GetStyleTableSchema, XPLSchemaSlot::StyleTable, nullptr},
+    };
+    GetSchemaSet(kXPLVersion1_0, 16);
+    for (int32_t version : {kXPLVersion1_4, kXPLVersionLast}) {
+        for (const FaultCase& fault : cases) {
+            SCOPED_TRACE(std::string(fault.Name) + ", version word " + std::to_string(version));
             EXPECT_GT(FailEveryAllocation(version, fault), 0);
         }
     }

@@ -32,6 +32,14 @@ struct XEK_HTMLANCHOR {
     int64_t Offset = 0;
 };
 
+// A picture the export rendered of a page object: 32-bit pixels, rows top
+// down.
+struct XEK_OBJECTIMAGE {
+    int32_t Width = 0;
+    int32_t Height = 0;
+    std::vector<uint32_t> Pixels;
+};
+
 class IXEKHTMLHelper {
 public:
     // Flags stored with each text run of the export.
@@ -54,6 +62,18 @@ public:
     virtual int32_t PushTag(const wchar_t* tag) = 0;
     // Closes the innermost open tag; nothing on an empty stack.
     virtual void PopTag() = 0;
+    // Keeps a picture of the export under its number (the unit or block
+    // ID), with the ID of the object it shows and the page's reference, and
+    // answers the path of the kept picture, or null; the path is given back
+    // through ReleasePath.
+    virtual const wchar_t* StoreImage(int64_t imageNumber, const XEK_OBJECTIMAGE* image, int64_t refID,
+                                      int64_t pageRef)
+    {
+        return nullptr;
+    }
+    // The path of a media unit's data, kept for the export, or null.
+    virtual const wchar_t* StoreMedia(int64_t unitID, int64_t refID, int64_t pageRef) { return nullptr; }
+    virtual void ReleasePath(const wchar_t* path) {}
     virtual ~IXEKHTMLHelper() = default;
 };
 

@@ -5,6 +5,3 @@
 #include "drux/schema/trees/XPLSchemaBuilders.h"
 
 void BuildFormsSchema(CXPLSchemaSet& set) {}
-void BuildStructureSchema(CXPLSchemaSet& set) {}
-void BuildStyleTableSchema(CXPLSchemaSet& set) {}
-void BuildStorySchema(CXPLSchemaSet& set) {}

@@ -70,6 +70,19 @@ XPLElementRef BuildAnimationOpSchema(XPLElementRef& animation, const wchar_t* na
 // entries, nested to any depth.
 XPLElementRef& BuildOutlinesSchema(CXPLSchemaSet& set, XPLElementRef& outlines);
 
+// Fills a paragraph element that the caller made (with its object and
+// binding; the caller adds an end hook when it wants one): its start hook,
+// "@Name", "@StyleID", the set's shared "Fragment" element and, from
+// version 1.3 in sets whose subset value is not 1 and when tables are
+// allowed, the set's shared flow "Table" element. Both shared elements are
+// built on the set's first request and kept in the SharedFragment and
+// SharedFlowTable slots with one reference each.
+XPLElementRef& BuildParagraphSchema(CXPLSchemaSet& set, XPLElementRef& paragraph, bool allowTables);
+// A list element of referenced objects under the parent, with its start
+// hook and its "ReferenceObj" records, from version 1.2 (the null element
+// before); the caller gives it its factory and binding.
+XPLElementRef BuildReferenceObjListSchema(XPLElementRef& parent, const wchar_t* name, uint32_t occurrence);
+
 // The four boxes of a page area on the element.
 XPLElementRef& BuildPageAreaSchema(XPLElementRef& area);
 // The top "PageSet" of a document's "Pages": its end hook, its attributes,

@@ -19,6 +19,7 @@ constexpr XPLSchemaSlot kSharedSlots[] = {
     XPLSchemaSlot::SharedLayer,
     XPLSchemaSlot::SharedFragment,
     XPLSchemaSlot::SharedTable,
+    XPLSchemaSlot::SharedFlowTable,
 };
 
 constexpr size_t kSharedCount = sizeof kSharedSlots / sizeof kSharedSlots[0];
@@ -82,9 +83,11 @@ CXPLXMLElementParser*& CXPLSchemaSet::Slot(XPLSchemaSlot slot)
     case XPLSchemaSlot::SharedFragment:
         return SharedFragment;
     case XPLSchemaSlot::SharedTable:
+        return SharedTable;
+    case XPLSchemaSlot::SharedFlowTable:
         break;
     }
-    return SharedTable;
+    return SharedFlowTable;
 }
 
 CXPLXMLElementParser* CXPLSchemaSet::GetOrBuild(XPLSchemaSlot slot, XPLSchemaBuilder builder)

@@ -40,6 +40,7 @@ enum class XPLSchemaSlot : int {
     SharedLayer,
     SharedFragment,
     SharedTable,
+    SharedFlowTable,
 };
 
 // Builds a tree for the set's version and subset and stores its root (and
@@ -94,7 +95,8 @@ public:
     CXPLXMLElementParser* SharedAction = nullptr;
     CXPLXMLElementParser* SharedLayer = nullptr;
     CXPLXMLElementParser* SharedFragment = nullptr;
-    CXPLXMLElementParser* SharedTable = nullptr;
+    CXPLXMLElementParser* SharedTable = nullptr;      // the resource part's grid table
+    CXPLXMLElementParser* SharedFlowTable = nullptr;  // the flow table of paragraphs
 
 private:
     EosRWLockHandle Lock = nullptr;

@@ -1,0 +1,313 @@
+// Flow tables: reflowable tables of the logical structure. A paragraph
+// holds at most one; the table has an optional caption, column records and
+// groups of rows whose cells hold paragraphs (which may hold tables again)
+// or components: markers and references to units of a fixed page.
+//
+// Here the tables are read, counted and turned into display pieces; each
+// class answers its kit face. Editors are not made yet: GetEditor answers
+// null and the editor identifiers give nothing.
+#pragma once
+
+#include "drux/core/XEKUnknown.h"
+#include "drux/core/XPLObject.h"
+#include "drux/schema/Enumerations.h"
+#include "drux/schema/ParserBindings.h"
+#include "foundation/DKTypes.h"
+
+#include <cstdint>
+#include <vector>
+
+class CXPLDispPiece;
+class CXPLPageHolder;
+class CXPLParagraph;
+
+// Object kinds of the six classes.
+enum : int32_t {
+    kXPLObjectFlowTable = 57,
+    kXPLObjectFlowTableCaption = 58,
+    kXPLObjectFlowTableRowGroup = 59,
+    kXPLObjectFlowTableRow = 60,
+    kXPLObjectFlowTableCell = 61,
+    kXPLObjectFlowTableCellComponent = 62,
+};
+
+// Codes of the read interface.
+constexpr int kXPLFlowTableNoColInfo = 21660475;
+constexpr int kXPLFlowTableNotMarker = 21660085;
+constexpr int kXPLFlowTableNotReference = 21660094;
+
+// The most columns a table may have; a larger "ColCount" is refused.
+constexpr uint32_t kXPLFlowTableMaxColumns = 1024;
+
+// A table's column count as read: its text form refuses counts above
+// kXPLFlowTableMaxColumns (the unsigned rules otherwise).
+enum XPL_FLOWCOLCOUNT : uint32_t {};
+int XPLConvertText(XPL_FLOWCOLCOUNT* target, const XMLSAXValue& value);
+
+// One column record of a table.
+struct __XPL_COLINFO {
+    __XPL_COLINFO() = default;
+    __XPL_COLINFO(const __XPL_COLINFO&) = delete;
+    __XPL_COLINFO& operator=(const __XPL_COLINFO&) = delete;
+    ~__XPL_COLINFO();
+
+    long StyleID = 0;
+    DK_ARRAY* Index = nullptr;  // owned; the "Index" list as read
+    std::vector<int32_t> Columns;  // from Index when the table is read
+    double WidthRatio = 1.0;
+};
+
+// The records the read interface hands out.
+struct __XEK_FLOWTABLE_COLINFO {
+    int64_t StyleID = 0;
+    const int32_t* Indexes = nullptr;  // owned by the table
+    uint32_t IndexCount = 0;
+    double WidthRatio = 1.0;
+};
+
+struct __XEK_FLOWTABLE_REFOBJ {
+    int64_t StyleID = 0;
+    int64_t PageID = 0;
+    const int64_t* RefIDs = nullptr;  // owned by the component
+    uint32_t RefIDCount = 0;
+};
+
+// A line band of a cell's layout: the merged lines it holds and where it
+// stands in the cell.
+struct XPL_FLOWBAND {
+    int32_t FirstLine = 0;
+    int32_t LineCount = 0;
+    double Top = 0;
+    double Height = 0;
+};
+
+// ---- Kit faces ----------------------------------------------------------
+
+class IXEKFlowTableCellComponent : public IXEKUnknown {
+public:
+    virtual bool IsMarker() = 0;
+    virtual bool IsReference() = 0;
+    virtual int64_t GetStyleID() = 0;
+    virtual int GetMarker(int32_t* type, int32_t* value) = 0;
+    virtual int GetReference(__XEK_FLOWTABLE_REFOBJ* record) = 0;
+};
+
+class IXEKFlowTableCell : public IXEKUnknown {
+public:
+    virtual int64_t GetStyleID() = 0;
+    virtual uint32_t GetColSpan() = 0;
+    virtual uint32_t GetRowSpan() = 0;
+    virtual uint32_t GetParagraphCount() = 0;
+    virtual uint32_t GetComponentCount() = 0;
+    virtual IXEKFlowTableCellComponent* GetComponent(uint32_t index) = 0;
+};
+
+class IXEKFlowTableRow : public IXEKUnknown {
+public:
+    virtual int64_t GetStyleID() = 0;
+    virtual uint32_t GetCellCount() = 0;
+    virtual IXEKFlowTableCell* GetCell(uint32_t index) = 0;
+};
+
+class IXEKFlowTableRowGroup : public IXEKUnknown {
+public:
+    virtual int32_t GetRowType() = 0;
+    virtual bool IsRepeat() = 0;
+    virtual uint32_t GetRowCount() = 0;
+    virtual IXEKFlowTableRow* GetRow(uint32_t index) = 0;
+};
+
+class IXEKFlowTableCaption : public IXEKUnknown {
+public:
+    virtual int32_t GetPosition() = 0;
+};
+
+class IXEKFlowTable : public IXEKUnknown {
+public:
+    virtual int64_t GetStyleID() = 0;
+    virtual uint32_t GetColCount() = 0;
+    virtual double GetCellSpacing() = 0;
+    virtual IXEKFlowTableCaption* GetCaption() = 0;
+    virtual uint32_t GetColInfoCount() = 0;
+    virtual int GetColInfo(uint32_t index, __XEK_FLOWTABLE_COLINFO* record) = 0;
+    virtual uint32_t GetRowGroupCount() = 0;
+    virtual IXEKFlowTableRowGroup* GetRowGroup(uint32_t index) = 0;
+};
+
+// ---- Model --------------------------------------------------------------
+
+// A marker or a reference to units of a page, in a cell.
+class CXPLFlowTableCellComponent : public CXPLObject, public IXEKFlowTableCellComponent {
+public:
+    CXPLFlowTableCellComponent() = default;
+    ~CXPLFlowTableCellComponent() override;
+
+    int32_t GetObjectKind() const override { return kXPLObjectFlowTableCellComponent; }
+    void* QueryInterface(int32_t identifier) override;
+
+    // A marker has a type and no page; a reference a page and type 0.
+    bool IsMarker() override;
+    bool IsReference() override;
+    int64_t GetStyleID() override { return StyleID; }
+    // 21660085 unless a marker; the outputs stay unchanged then.
+    int GetMarker(int32_t* type, int32_t* value) override;
+    // 21660094 unless a reference with at least one ID.
+    int GetReference(__XEK_FLOWTABLE_REFOBJ* record) override;
+
+    // Makes the component's display pieces once (see the table's
+    // CountChars) and counts their characters.
+    void BuildDispPieces(CXPLPageHolder* pageHolder, bool loadContent);
+    const std::vector<CXPLDispPiece*>* GetDispPieces() const { return Pieces; }
+
+    XEK_MARKER_TYPE Type = XEK_MARKER_TYPE(0);
+    int Value = 0;
+    long PageID = 0;
+    long StyleID = 0;
+    std::vector<int64_t> RefIDList;
+    int32_t CharCount = 0;
+
+private:
+    std::vector<CXPLDispPiece*>* Pieces = nullptr;  // owned with its pieces
+};
+
+class CXPLFlowTableCell : public CXPLObject, public IXEKFlowTableCell {
+public:
+    CXPLFlowTableCell() = default;
+    ~CXPLFlowTableCell() override;
+
+    int32_t GetObjectKind() const override { return kXPLObjectFlowTableCell; }
+    void* QueryInterface(int32_t identifier) override;
+
+    int64_t GetStyleID() override { return StyleID; }
+    uint32_t GetColSpan() override { return ColSpan; }
+    uint32_t GetRowSpan() override { return RowSpan; }
+    uint32_t GetParagraphCount() override { return static_cast<uint32_t>(Paragraphs.size()); }
+    CXPLParagraph* GetParagraph(uint32_t index);
+    uint32_t GetComponentCount() override { return static_cast<uint32_t>(Components.size()); }
+    CXPLFlowTableCellComponent* GetComponent(uint32_t index) override;
+
+    // Empties the vector, then appends the components' display pieces and
+    // then the paragraphs', in order (not owned by the vector).
+    void CollectPieces(std::vector<CXPLDispPiece*>& pieces) const;
+    // Replaces the line bands of the cell's last layout; the cell owns the
+    // given list from then on.
+    void SetBands(std::vector<XPL_FLOWBAND>* bands);
+    const std::vector<XPL_FLOWBAND>* GetBands() const { return Bands; }
+
+    long StyleID = 0;
+    unsigned int ColSpan = 1;
+    unsigned int RowSpan = 1;
+    std::vector<CXPLFlowTableCellComponent*> Components;  // owned
+    std::vector<CXPLParagraph*> Paragraphs;               // owned
+    int32_t CharCount = 0;
+    int32_t StartColumn = 0;
+
+private:
+    std::vector<XPL_FLOWBAND>* Bands = nullptr;  // owned
+};
+
+class CXPLFlowTableRow : public CXPLObject, public IXEKFlowTableRow {
+public:
+    CXPLFlowTableRow() = default;
+    ~CXPLFlowTableRow() override;
+
+    int32_t GetObjectKind() const override { return kXPLObjectFlowTableRow; }
+    void* QueryInterface(int32_t identifier) override;
+
+    int64_t GetStyleID() override { return StyleID; }
+    uint32_t GetCellCount() override { return static_cast<uint32_t>(Cells.size()); }
+    CXPLFlowTableCell* GetCell(uint32_t index) override;
+
+    long StyleID = 0;
+    std::vector<CXPLFlowTableCell*> Cells;  // owned
+    int32_t CharCount = 0;
+    double Height = -1.0;
+};
+
+class CXPLFlowTableRowGroup : public CXPLObject, public IXEKFlowTableRowGroup {
+public:
+    CXPLFlowTableRowGroup() = default;
+    ~CXPLFlowTableRowGroup() override;
+
+    int32_t GetObjectKind() const override { return kXPLObjectFlowTableRowGroup; }
+    void* QueryInterface(int32_t identifier) override;
+
+    int32_t GetRowType() override { return static_cast<int32_t>(Type); }
+    bool IsRepeat() override { return Repeat; }
+    uint32_t GetRowCount() override { return static_cast<uint32_t>(Rows.size()); }
+    CXPLFlowTableRow* GetRow(uint32_t index) override;
+
+    XEK_ROW_TYPE Type = XEK_ROW_TYPE(1);
+    bool Repeat = false;
+    std::vector<CXPLFlowTableRow*> Rows;  // owned
+    int32_t CharCount = 0;
+};
+
+class CXPLFlowTableCaption : public CXPLObject, public IXEKFlowTableCaption {
+public:
+    CXPLFlowTableCaption() = default;
+    ~CXPLFlowTableCaption() override;
+
+    int32_t GetObjectKind() const override { return kXPLObjectFlowTableCaption; }
+    void* QueryInterface(int32_t identifier) override;
+
+    int32_t GetPosition() override { return static_cast<int32_t>(Position); }
+    CXPLParagraph* GetParagraph() const { return Paragraph; }
+
+    XEK_CAPTION_POSITION Position = XEK_CAPTION_POSITION(0);  // 0 before, 1 after
+    CXPLParagraph* Paragraph = nullptr;                       // owned
+    int32_t CharCount = 0;
+};
+
+class CXPLFlowTable : public CXPLObject, public IXEKFlowTable {
+public:
+    CXPLFlowTable() = default;
+    ~CXPLFlowTable() override;
+
+    int32_t GetObjectKind() const override { return kXPLObjectFlowTable; }
+    void* QueryInterface(int32_t identifier) override;
+
+    // The end hook: column numbers from the Index lists, then the row
+    // groups in the order header, body, footer (file order kept within a
+    // type). 0.
+    int CompleteLoad();
+
+    int64_t GetStyleID() override { return StyleID; }
+    uint32_t GetColCount() override { return static_cast<uint32_t>(ColCount); }
+    double GetCellSpacing() override { return CellSpacing; }
+    CXPLFlowTableCaption* GetCaption() override { return Caption; }
+    uint32_t GetColInfoCount() override { return static_cast<uint32_t>(ColInfos.size()); }
+    // 21660475 for an index past the records; the record stays unchanged.
+    int GetColInfo(uint32_t index, __XEK_FLOWTABLE_COLINFO* record) override;
+    uint32_t GetRowGroupCount() override { return static_cast<uint32_t>(RowGroups.size()); }
+    CXPLFlowTableRowGroup* GetRowGroup(uint32_t index) override;
+
+    // Counts the characters of the whole tree once: the caption's, and each
+    // cell's components and paragraphs, summed up by rows and groups.
+    void CountChars(CXPLPageHolder* pageHolder, bool loadContent);
+    int32_t GetCharCount() const { return CharCount; }
+    // Appends a table piece for the owning paragraph, with the caption's
+    // pieces in front of it (before) or behind it (after).
+    void BuildDispPieces(CXPLPageHolder* pageHolder, bool loadContent, std::vector<CXPLDispPiece*>& pieces);
+    // Whether every displayed part of the table is covered by a style ID.
+    bool IsFullyStyled() const;
+    // The rows over all groups (all bits set when there are no groups), and
+    // the row of an index counted across the groups in order.
+    uint32_t GetRowTotal();
+    CXPLFlowTableRow* GetRowAt(uint32_t rowIndex);
+
+    long StyleID = 0;
+    XPL_FLOWCOLCOUNT ColCount = XPL_FLOWCOLCOUNT(0);
+    double CellSpacing = 0;
+    CXPLFlowTableCaption* Caption = nullptr;        // owned
+    std::vector<__XPL_COLINFO*> ColInfos;           // owned
+    std::vector<CXPLFlowTableRowGroup*> RowGroups;  // owned
+    bool Counted = false;
+    int32_t CharCount = 0;
+    int32_t RowTotal = -1;
+};
+
+// Appends the column numbers of one Index item to the list: a number, or
+// the numbers of a range "a-b" in ascending order, kept within 0 to
+// columns - 1; an item that begins or ends with "-" gives nothing.
+void XPLAppendColumnIndexes(const wchar_t* item, uint32_t columns, std::vector<int32_t>& out);

@@ -1,0 +1,88 @@
+// A document of the tests' own whose structure, story and style table parts
+// are read from text through the real context, schema set, driver and
+// hooks, with a structure parser that collects the paragraphs it is given.
+#pragma once
+
+#include "../model/ModelTestSupport.h"
+#include "drux/text/XPLParagraph.h"
+#include "drux/text/XPLPieceStyle.h"
+#include "drux/text/XPLStory.h"
+#include "drux/text/XPLStructureRoot.h"
+#include "drux/text/XPLStyleTable.h"
+#include "drux/text/flow/XPLFragment.h"
+
+#include <string>
+#include <vector>
+
+namespace structuretest {
+
+inline const wchar_t kStructurePart[] = L"/Doc_1/Structure.xml";
+inline const wchar_t kStylePart[] = L"/Doc_1/Styles/StyleTable.xml";
+
+// Collects the section paragraphs the parse hands over.
+class CollectingStructureParser : public IXPLStructureParser {
+public:
+    int AddParagraph(CXPLParagraph* paragraph) override
+    {
+        Paragraphs.push_back(paragraph);
+        return 0;
+    }
+    std::vector<CXPLParagraph*> Paragraphs;
+};
+
+class StructureDocument {
+public:
+    explicit StructureDocument(int32_t version, uint32_t subset = 16) : Document(version, subset)
+    {
+        Root.Context = &Document.Context();
+        Root.PartPath = kStructurePart;
+        Root.SetStructureParser(&Parser);
+        Document.Context().StructureRoot = &Root;
+        Styles.Context = &Document.Context();
+        Styles.PartPath = kStylePart;
+    }
+    ~StructureDocument() { Document.Context().StructureRoot = nullptr; }
+
+    int ReadStructure(const std::string& xml)
+    {
+        Document.Package.Put(kStructurePart, xml);
+        return Root.ReadPart();
+    }
+    int ReadStyles(const std::string& xml)
+    {
+        Document.Package.Put(kStylePart, xml);
+        return Styles.ReadPart();
+    }
+    void PutPart(const wchar_t* path, const std::string& xml) { Document.Package.Put(path, xml); }
+    std::vector<int64_t> TakeCodes() { return Document.TakeCodes(); }
+
+    // Declared first: the document outlives what reads through its context.
+    modeltest::TestDocument Document;
+    CollectingStructureParser Parser;
+    CXPLStructureRoot Root;
+    CXPLStyleTable Styles;
+};
+
+// A structure part of one story whose one section holds the paragraphs.
+inline std::string StructureWith(const std::string& paragraphs)
+{
+    return "<StructureRoot><Story Name=\"s\"><Section Name=\"body\">" + paragraphs +
+           "</Section></Story></StructureRoot>";
+}
+
+// A paragraph of one fragment on page 1 with the components.
+inline std::string ParagraphWith(const std::string& components, const std::string& rest = "")
+{
+    return "<Paragraph><Fragment PageID=\"1\">" + components + "</Fragment>" + rest + "</Paragraph>";
+}
+
+inline bool HasCode(const std::vector<int64_t>& codes, int64_t code)
+{
+    for (int64_t c : codes) {
+        if (c == code)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace structuretest
