@@ -738,6 +738,13 @@ std::string PagePartBytes(const Page& page, Bytes& out)
     return xml.Take(out);
 }
 
+std::string ElementPartBytes(const Element& root, Bytes& out)
+{
+    Xml xml;
+    WriteElement(xml, root);
+    return xml.Take(out);
+}
+
 std::string ResourcePartBytes(const ResourcePart& part, Bytes& out)
 {
     Xml xml;
@@ -1726,6 +1733,15 @@ std::string Parse(const std::string& text, std::vector<Book>& states)
                 document.SecurityPath = value;
             } else if (key == "structure") {
                 document.StructureRoot = value;
+            } else if (key == "samplestructure") {
+                std::vector<std::wstring> fields = Split(value, 64);
+                if (fields.size() < 2)
+                    return fail("samplestructure PAGEID OBJECTID...");
+                const std::wstring page = fields[0];
+                fields.erase(fields.begin());
+                const std::string why = AddSampleStructure(book, book.Documents.size() - 1, page, fields);
+                if (!why.empty())
+                    return fail("samplestructure: " + why);
             } else if (key == "unit") {
                 document.DefaultUnit = value;
             } else if (key == "maxid") {

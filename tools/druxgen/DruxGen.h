@@ -378,6 +378,31 @@ std::string ReplacePart(const Bytes& package, const std::wstring& path, const By
 std::string DocumentPartBytes(const Document& document, Bytes& out);
 std::string PagePartBytes(const Page& page, Bytes& out);
 std::string ResourcePartBytes(const ResourcePart& part, Bytes& out);
+// The text of an XML part whose root is the element tree.
+std::string ElementPartBytes(const Element& root, Bytes& out);
+
+// The logical structure of a book over page objects of one of its pages
+// (DruxGenStructure.cpp): a structure root part of two stories, the first
+// with a section whose sub-section holds another, paragraphs whose
+// fragments mix pieces, markers, a ruby group and a quote annotation, and
+// a flow table with a caption, column records, header, body and footer
+// groups and a table nested in a cell; the second story continues in a
+// story part (version 1.4 and later). A style table part of three styles,
+// one with a block (background, margin, border, container) and one based on
+// another. `objects` are the page object IDs the pieces point at (at least
+// one).
+struct StructureSample {
+    Element Root;
+    Element Story;
+    Element Styles;
+};
+StructureSample SampleStructure(const std::wstring& pageID, const std::vector<std::wstring>& objects,
+                                const std::wstring& storyPath, const std::wstring& stylesPath);
+// Adds the sample's parts under the folder of a document ("Structure.xml",
+// "Story_1.xml", "Styles/StyleTable.xml") and names the structure root in
+// the document part. An empty message on success.
+std::string AddSampleStructure(Book& book, size_t document, const std::wstring& pageID,
+                               const std::vector<std::wstring>& objects);
 
 // Reads a description (format in README.md). Every "save" line ends one
 // state; the next state starts as a copy of it. An empty message on success.

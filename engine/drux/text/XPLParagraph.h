@@ -43,8 +43,9 @@ public:
     int CompleteLoad();
 
     // The paragraph's display pieces, made once: the flow table's when it
-    // has one, else those of its fragments' markers (pieces that point into
-    // pages come with the structure's reflow). Without a page holder the
+    // has one, else those of its fragments' markers, visible pieces (from
+    // the units their blocks and object lists name on the fragment's page,
+    // loaded first when asked) and ruby groups. Without a page holder the
     // list stays empty. Answers the list.
     std::vector<CXPLDispPiece*>* BuildDispPieces(CXPLPageHolder* pageHolder, bool loadContent);
     // The built list (null before), and the characters of its pieces.

@@ -53,7 +53,15 @@ int CXPLStructureRoot::ReadPart()
         return kXPLStructureNoSchema;
     Context->ParseLog.SetPartName(PartPath.GetBuffer());
     CXPLParserSAXHandler handler(schema, this, &Context->ParseLog);
-    return Context->ParsePart(PartPath, Context->GetDocumentCryptInfo(), &handler, &handler);
+    Reading = &handler;
+    const int rc = Context->ParsePart(PartPath, Context->GetDocumentCryptInfo(), &handler, &handler);
+    Reading = nullptr;
+    return rc;
+}
+
+int CXPLStructureRoot::FinishParse()
+{
+    return Reading != nullptr ? Reading->Finish() : 0;
 }
 
 CUnicodeString CXPLStructureRoot::GetBaseLocation() const

@@ -14,6 +14,7 @@
 
 class CXPLFragmentComponent;
 class CXPLPage;
+class CXPLParserSAXHandler;
 class ICPKOutputSystem;
 class CXPLPieceStyle;
 class CXPLStory;
@@ -51,6 +52,10 @@ public:
     // structure parser. 0 or a code: 5 without a context or path, 21030616
     // without a tree for the document's version.
     int ReadPart();
+    // Ends the running ReadPart as if the part ended here (its open elements
+    // close); for the structure parser, from inside a paragraph's hand-over,
+    // when its reader wants no more. 0 when no part is being read.
+    int FinishParse();
     // Draws a page object (a unit, or a page block when the unit ID is 0)
     // of the page with its box into the destination rectangle at the
     // rotation. The structure's flow layout draws through this; nothing is
@@ -86,5 +91,6 @@ public:
 private:
     CXPLStructureView* View = nullptr;  // owned once views exist
     IXPLStructureParser* Parser = nullptr;  // not owned
+    CXPLParserSAXHandler* Reading = nullptr;  // the running ReadPart's driver
     std::multimap<int64_t, CXPLFragmentComponent*> m_pageComponents;  // by page ID; not owned
 };

@@ -1,0 +1,77 @@
+// The sample structure druxgen writes over a page's texts, read from the
+// book and listed as drux-structure lists it.
+#include <gtest/gtest.h>
+
+#include "../pages/TextPageSupport.h"
+#include "DruxStructureList.h"
+
+#include <string>
+
+namespace {
+
+using textpagetest::OpenedTextPage;
+using textpagetest::Placed;
+
+druxgen::Book StructureBook(const wchar_t* version)
+{
+    druxgen::Book book = textpagetest::TextBook(
+        {Placed(10, L"Reading", 10, 20), Placed(11, L"a<b", 10, 60), Placed(12, L"\xFB01n", 10, 100)});
+    book.Version = version;
+    EXPECT_EQ("", druxgen::AddSampleStructure(book, 0, L"1001", {L"1", L"2", L"3"}));
+    return book;
+}
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+TEST(StructureBook, TheSampleStructureListsItsStoriesSectionsAndHTML)
+{
+    OpenedTextPage opened(StructureBook(L"1.4"));
+    ASSERT_NE(nullptr, opened.Book.Doc);
+    std::string out;
+    ASSERT_EQ(0, druxstructure::ListStructure(*opened.Book.Doc, true, out));
+    SCOPED_TRACE(out);
+    EXPECT_NE(std::string::npos, out.find("structure /Doc_1/Structure.xml: 2 stories, 6 section paragraphs\n"));
+    EXPECT_NE(std::string::npos, out.find("styles /Doc_1/Styles/StyleTable.xml: 3 styles\n"));
+    EXPECT_NE(std::string::npos, out.find("  style 2 \"heading\" base 1 font \"Sans\"\n"));
+    EXPECT_NE(std::string::npos, out.find("story \"main\"\n  section \"1\" type 1\n"));
+    // The sub-section inside the sub-section, and the story part's section.
+    EXPECT_NE(std::string::npos, out.find("      section \"1.1.1\" type 0\n"));
+    EXPECT_NE(std::string::npos, out.find("  section \"more\" type 0 custom \"afterword\"\n"));
+    EXPECT_NE(std::string::npos, out.find("marker Space 1\n"));
+    EXPECT_NE(std::string::npos, out.find("ruby group base [1] reading [2]\n"));
+    EXPECT_NE(std::string::npos, out.find("quote annotation [3] quotes 1\n"));
+    EXPECT_NE(std::string::npos, out.find("table 2 columns, 3 row groups, 3 rows,"));
+    // The opening paragraph's HTML: a heading piece (whose style is the
+    // paragraph's), a blank, a superscript with its markup escaped, a ruby
+    // and a new line, then the three texts of one style in one span.
+    EXPECT_NE(std::string::npos,
+              out.find("html <span>Reading</span><span>&#160;</span><span class=\"style1\"><sup>a&lt;b</sup>"
+                       "</span><span><span><ruby style=\"ruby-align:center;ruby-position:above;\"><rb><span>"
+                       "Reading</span></rb><rp>(</rp><rt><span>a&lt;b</span></rt><rp>)</rp></ruby></span></span>"
+                       "<span><br/></span><span class=\"style1\">Readinga&lt;bfin</span>\n"));
+    // The table's count holds its caption's; the caption's pieces follow
+    // the table piece in the paragraph.
+    EXPECT_NE(std::string::npos, out.find("paragraph \"table\" style 0: 0 fragments, 33 characters\n"
+                                          "      table 2 columns, 3 row groups, 3 rows, 26 characters\n"
+                                          "        caption after\n"));
+    EXPECT_EQ(1u, Count(out, "section \"1.1.1\""));
+}
+
+TEST(StructureBook, AVersion13BookReadsNoStoryPart)
+{
+    OpenedTextPage opened(StructureBook(L"1.3"));
+    ASSERT_NE(nullptr, opened.Book.Doc);
+    std::string out;
+    ASSERT_EQ(0, druxstructure::ListStructure(*opened.Book.Doc, false, out));
+    EXPECT_EQ(std::string::npos, out.find("section \"more\"")) << out;
+    EXPECT_NE(std::string::npos, out.find("story \"notes\"")) << out;
+    EXPECT_EQ(std::string::npos, out.find("html ")) << out;
+}
+
+}  // namespace

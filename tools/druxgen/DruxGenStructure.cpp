@@ -1,0 +1,183 @@
+// The logical structure of a sample book: structure root, story and style
+// table parts as element trees over page objects of one page.
+#include "DruxGen.h"
+
+#include <utility>
+
+namespace druxgen {
+
+namespace {
+
+Element StructureNode(const wchar_t* name, Attributes attributes = {}, std::vector<Element> children = {},
+                      const std::wstring& text = L"")
+{
+    return Element{name, std::move(attributes), text, std::move(children)};
+}
+
+Element SampleObjectList(const wchar_t* name, const std::wstring& ids, const std::wstring& style = L"")
+{
+    Attributes attributes = {{L"RefIDList", L"[" + ids + L"]"}};
+    if (!style.empty())
+        attributes.push_back({L"StyleID", style});
+    return StructureNode(name, {}, {StructureNode(L"ReferenceObj", attributes)});
+}
+
+Element SamplePiece(const std::wstring& type, const std::wstring& style, const std::wstring& object)
+{
+    return StructureNode(L"Piece", {{L"Type", type}, {L"StyleID", style}},
+                         {SampleObjectList(L"ReferenceObjList", object)});
+}
+
+Element SampleMarker(const wchar_t* type, const wchar_t* value)
+{
+    return StructureNode(L"Marker", {{L"Type", type}, {L"Value", value}});
+}
+
+Element SampleFragment(const std::wstring& page, std::vector<Element> components)
+{
+    return StructureNode(L"Fragment", {{L"PageID", page}}, std::move(components));
+}
+
+Element SampleParagraph(const std::wstring& name, const std::wstring& style, std::vector<Element> children)
+{
+    Attributes attributes = {{L"Name", name}};
+    if (!style.empty())
+        attributes.push_back({L"StyleID", style});
+    return StructureNode(L"Paragraph", attributes, std::move(children));
+}
+
+Element SampleCell(std::vector<Element> children, Attributes attributes = {})
+{
+    return StructureNode(L"Cell", std::move(attributes), std::move(children));
+}
+
+Element SampleRow(std::vector<Element> cells)
+{
+    return StructureNode(L"Row", {}, std::move(cells));
+}
+
+// A table of two columns: a caption after it, column records, a footer
+// read before the header, and a cell holding a table of its own.
+Element SampleTable(const std::wstring& page, const std::wstring& object)
+{
+    Element inner = StructureNode(
+        L"Table", {{L"ColCount", L"1"}},
+        {StructureNode(L"RowGroup", {},
+                       {SampleRow({SampleCell({SampleParagraph(L"inner", L"", {SampleFragment(page, {SamplePiece(L"Text", L"1", object)})})})})})});
+    return StructureNode(
+        L"Table", {{L"ColCount", L"2"}, {L"StyleID", L"3"}, {L"CellSpacing", L"1.5"}},
+        {StructureNode(L"Caption", {{L"Position", L"After"}},
+                       {SampleParagraph(L"caption", L"1", {SampleFragment(page, {SamplePiece(L"Text", L"1", object)})})}),
+         StructureNode(L"ColInfo", {{L"Index", L"[0]"}, {L"WidthRatio", L"1"}, {L"StyleID", L"3"}}),
+         StructureNode(L"ColInfo", {{L"Index", L"[1-1]"}, {L"WidthRatio", L"2"}, {L"StyleID", L"3"}}),
+         StructureNode(L"RowGroup", {{L"Type", L"Footer"}},
+                       {SampleRow({SampleCell({SampleMarker(L"Tab", L"1")}), SampleCell({SampleMarker(L"Space", L"2")})})}),
+         StructureNode(L"RowGroup", {{L"Type", L"Header"}, {L"Repeat", L"true"}},
+                       {SampleRow({SampleCell({StructureNode(L"RefPageObj", {{L"PageID", page}, {L"RefIDList", object}})},
+                                  {{L"ColSpan", L"2"}})})}),
+         StructureNode(L"RowGroup", {},
+                       {SampleRow({SampleCell({SampleParagraph(L"cell", L"", {inner})}),
+                             SampleCell({SampleMarker(L"NewLine", L"0"), SampleMarker(L"NewParagraph", L"1")})})})});
+}
+
+}  // namespace
+
+StructureSample SampleStructure(const std::wstring& pageID, const std::vector<std::wstring>& objects,
+                                const std::wstring& storyPath, const std::wstring& stylesPath)
+{
+    const std::wstring first = objects.empty() ? L"1" : objects.front();
+    const std::wstring second = objects.size() > 1 ? objects[1] : first;
+    const std::wstring last = objects.back();
+    std::wstring all;
+    for (const std::wstring& id : objects)
+        all += (all.empty() ? L"" : L" ") + id;
+
+    Element ruby = StructureNode(
+        L"RubyGroup", {{L"Align", L"Center"}},
+        {StructureNode(L"Ruby", {}, {SampleObjectList(L"GuideText", second), SampleObjectList(L"Base", first)})});
+    Element quote = StructureNode(
+        L"QuoteAnnot", {},
+        {SampleObjectList(L"Annot", last), StructureNode(L"Quote", {{L"PageID", pageID}, {L"RefIDList", first}})});
+    Element opening = SampleParagraph(L"opening", L"1",
+                                {SampleFragment(pageID, {SamplePiece(L"Heading", L"2", first), SampleMarker(L"Space", L"1"),
+                                                   SamplePiece(L"Superscript", L"1", second), ruby,
+                                                   SampleMarker(L"NewLine", L"0"), quote, SamplePiece(L"Text", L"1", all)})});
+    Element deepest = StructureNode(L"SubSection", {{L"Name", L"1.1.1"}},
+                                    {SampleParagraph(L"deepest", L"", {SampleFragment(pageID, {SamplePiece(L"Text", L"1", last)})})});
+    Element sub = StructureNode(L"SubSection", {{L"Name", L"1.1"}, {L"Type", L"List"}},
+                                {SampleParagraph(L"list", L"", {SampleFragment(pageID, {SampleMarker(L"Tab", L"1"),
+                                                                            SamplePiece(L"List", L"1", second)})}),
+                                 deepest});
+    Element section = StructureNode(L"Section", {{L"Name", L"1"}, {L"Type", L"Heading"}},
+                                    {opening, sub, SampleParagraph(L"table", L"", {SampleTable(pageID, first)})});
+
+    StructureSample sample;
+    sample.Root = StructureNode(
+        L"StructureRoot", {},
+        {StructureNode(L"Styles", {}, {}, stylesPath),
+         StructureNode(L"Story", {{L"Name", L"main"}}, {section}),
+         StructureNode(L"Story", {{L"Name", L"notes"}},
+                       {StructureNode(L"Section", {{L"Name", L"n"}},
+                                      {SampleParagraph(L"note", L"", {SampleFragment(pageID, {SamplePiece(L"FootNote", L"1", last)})})}),
+                        StructureNode(L"StoryRoot", {}, {}, storyPath)})});
+    sample.Story = StructureNode(
+        L"StoryRoot", {},
+        {StructureNode(L"Section", {{L"Name", L"more"}, {L"CustomType", L"afterword"}},
+                       {SampleParagraph(L"more", L"", {SampleFragment(pageID, {SamplePiece(L"Text", L"1", first),
+                                                                    SampleMarker(L"NewParagraph", L"0")})})})});
+
+    Element text = StructureNode(
+        L"Text", {},
+        {StructureNode(L"Color", {{L"Value", L"[R 20 20 20]"}}), StructureNode(L"Align", {}, {}, L"Justify"),
+         StructureNode(L"Indent", {}, {}, L"2"), StructureNode(L"LineGap", {}, {}, L"1.2")});
+    Element font = StructureNode(L"Font", {},
+                                 {StructureNode(L"Name", {}, {}, L"Serif"), StructureNode(L"Size", {}, {}, L"12"),
+                                  StructureNode(L"Encoding", {}, {}, L"UCS-2")});
+    Element block = StructureNode(
+        L"Block", {{L"WidthOp", L"10 200"}, {L"VAlignInline", L"Middle"}},
+        {StructureNode(L"Background", {}, {StructureNode(L"BgColor", {}, {}, L"[R 250 250 240]")}),
+         StructureNode(L"Margin", {}, {StructureNode(L"Top", {}, {}, L"2"), StructureNode(L"Bottom", {}, {}, L"2")}),
+         StructureNode(L"Border", {{L"LineWidth", L"0.3"}, {L"Color", L"[R 0 0 0]"}},
+                       {StructureNode(L"Left", {{L"Type", L"Dash"}})}),
+         StructureNode(L"Container", {{L"HAlign", L"Center"}},
+                       {StructureNode(L"Padding", {}, {StructureNode(L"Left", {}, {}, L"1"),
+                                                       StructureNode(L"Right", {}, {}, L"1")})})});
+    sample.Styles = StructureNode(
+        L"StyleTable", {},
+        {StructureNode(L"PieceStyle", {{L"ID", L"1"}, {L"Name", L"body"}}, {text, font}),
+         StructureNode(L"PieceStyle", {{L"ID", L"2"}, {L"Name", L"heading"}, {L"Base", L"1"}, {L"Type", L"Heading"}},
+                       {StructureNode(L"Font", {},
+                                      {StructureNode(L"Name", {}, {}, L"Sans"), StructureNode(L"Size", {}, {}, L"18"),
+                                       StructureNode(L"Encoding", {}, {}, L"UCS-2"),
+                                       StructureNode(L"Weight", {}, {}, L"Bold")})}),
+         StructureNode(L"PieceStyle", {{L"ID", L"3"}, {L"Name", L"table"}}, {block})});
+    return sample;
+}
+
+std::string AddSampleStructure(Book& book, size_t document, const std::wstring& pageID,
+                               const std::vector<std::wstring>& objects)
+{
+    if (document >= book.Documents.size())
+        return "no such document";
+    if (objects.empty())
+        return "no page objects";
+    Document& target = book.Documents[document];
+    std::wstring root = target.DocRoot.empty() ? L"Doc_" + std::to_wstring(document + 1) + L"/Document.xml"
+                                               : target.DocRoot;
+    const size_t slash = root.find_last_of(L'/');
+    const std::wstring folder = slash == std::wstring::npos ? L"" : root.substr(0, slash + 1);
+    const StructureSample sample = SampleStructure(pageID, objects, L"Story_1.xml", L"Styles/StyleTable.xml");
+    const std::pair<const wchar_t*, const Element*> parts[] = {
+        {L"Structure.xml", &sample.Root}, {L"Story_1.xml", &sample.Story}, {L"Styles/StyleTable.xml", &sample.Styles}};
+    for (const auto& [name, element] : parts) {
+        Part part{L"/" + folder + name, {}};
+        const std::string why = ElementPartBytes(*element, part.Data);
+        if (!why.empty())
+            return why;
+        book.Parts.push_back(std::move(part));
+    }
+    target.StructureRoot = L"Structure.xml";
+    return std::string();
+}
+
+}  // namespace druxgen
