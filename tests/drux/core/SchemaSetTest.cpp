@@ -36,7 +36,7 @@ TEST(SchemaSets, OnePairOneSetAndEachTreeIsBuiltOnce)
 TEST(SchemaSets, TreesOfPartsNotWrittenYetAreMissing)
 {
     CXPLSchemaSet* set = GetSchemaSet(0x103, 16);
-    EXPECT_EQ(nullptr, set->GetStorySchema());
+    EXPECT_EQ(nullptr, set->GetFormsSchema());
 }
 
 TEST(SchemaSets, ConcurrentRequestsShareOneSetAndOneTree)

@@ -6,6 +6,9 @@
 
 #include "StructureTestSupport.h"
 #include "drux/reflow/XPLFlowTable.h"
+#include "drux/schema/SchemaBuilder.h"
+#include "drux/schema/SchemaNodes.h"
+#include "drux/schema/trees/XPLSchemaSet.h"
 
 #include <chrono>
 
@@ -29,6 +32,29 @@ CXPLSection* SectionAt(const CXPLSection* section, size_t index)
 CXPLFlowTable* TableOf(const CXPLParagraph* paragraph)
 {
     return paragraph != nullptr ? paragraph->FlowTable : nullptr;
+}
+
+TEST(StructureParts, EveryTreeStandsItsSharedElementsAtOneIndex)
+{
+    for (int32_t version : {0x100, kV11, kV12, kV13, kV14, 0xFFFF}) {
+        for (uint32_t subset : {16u, 1u}) {
+            SCOPED_TRACE(std::to_string(version) + " " + std::to_string(subset));
+            CXPLSchemaSet* set = GetSchemaSet(version, subset);
+            CXPLXMLElementParser* structure = set->GetStructureSchema();
+            CXPLXMLElementParser* story = set->GetStorySchema();
+            CXPLXMLElementParser* styles = set->GetStyleTableSchema();
+            ASSERT_NE(nullptr, structure);
+            ASSERT_NE(nullptr, story);
+            ASSERT_NE(nullptr, styles);
+            EXPECT_EQ(version < kV11, structure->IsNull());
+            EXPECT_EQ(version < kV14, story->IsNull());
+            EXPECT_EQ(version < kV11, styles->IsNull());
+            EXPECT_TRUE(XPLSchemaIndexesConsistent(structure));
+            EXPECT_TRUE(XPLSchemaIndexesConsistent(story));
+            EXPECT_TRUE(XPLSchemaIndexesConsistent(styles));
+            EXPECT_EQ(version >= kV13 && subset != 1, set->SharedFlowTable != nullptr);
+        }
+    }
 }
 
 TEST(StructureParts, SubSectionsNestThreeLevelsAndParagraphsReachTheParserInDocumentOrder)
@@ -387,6 +413,29 @@ TEST(StructureParts, RowGroupsComeOutHeaderBodyFooterKeepingFileOrderWithinAType
         styles.push_back(table->GetRowAt(i)->GetStyleID());
     EXPECT_EQ((std::vector<int64_t>{1, 2, 3, 5, 4}), styles);
     EXPECT_EQ(nullptr, table->GetRowAt(5));
+}
+
+TEST(StructureParts, ManyRowGroupsOfOneTypeKeepTheirFileOrder)
+{
+    // Enough groups that an unstable sort would reorder those of one type.
+    static const char* const kTypes[] = {"Footer", "Body", "Header"};
+    std::string groups;
+    for (int i = 0; i < 60; ++i)
+        groups += std::string("<RowGroup Type=\"") + kTypes[(i * 7) % 3] + "\"><Row StyleID=\"" +
+                  std::to_string(i) + "\"/></RowGroup>";
+    StructureDocument doc(kV13);
+    ASSERT_EQ(0, doc.ReadStructure(StructureWith("<Paragraph><Table ColCount=\"1\">" + groups + "</Table></Paragraph>")));
+    CXPLFlowTable* table = TableOf(doc.Parser.Paragraphs.at(0));
+    ASSERT_NE(nullptr, table);
+    ASSERT_EQ(60u, table->GetRowTotal());
+    for (uint32_t i = 1; i < 60; ++i) {
+        const CXPLFlowTableRowGroup* before = table->GetRowGroup(i - 1);
+        const CXPLFlowTableRowGroup* group = table->GetRowGroup(i);
+        ASSERT_LE(before->Type, group->Type);
+        if (before->Type == group->Type) {
+            EXPECT_LT(before->Rows[0]->StyleID, group->Rows[0]->StyleID) << i;
+        }
+    }
 }
 
 TEST(StructureParts, CellComponentsKeepTheirOrderAndValuesAsRead)
