@@ -1736,7 +1736,7 @@ std::string Parse(const std::string& text, std::vector<Book>& states)
             } else if (key == "samplestructure") {
                 std::vector<std::wstring> fields = Split(value, 64);
                 if (fields.size() < 2)
-                    return fail("samplestructure PAGEID OBJECTID...");
+                    return fail("samplestructure PAGEID|OBJECTID|...");
                 const std::wstring page = fields[0];
                 fields.erase(fields.begin());
                 const std::string why = AddSampleStructure(book, book.Documents.size() - 1, page, fields);

@@ -831,12 +831,9 @@ void XPLAppendMarkerPieces(int32_t type, int32_t value, std::vector<CXPLDispPiec
     switch (type) {
     case kXPLMarkerSpace:
         if (value >= 1) {
-            CUnicodeString blanks;
-            // A count beyond the text's reach is cut at 65,536 blanks.
-            const int32_t count = std::min(value, 65536);
-            for (int32_t i = 0; i < count; ++i)
-                blanks += L" ";
-            pieces.push_back(new CXPLDispTextPiece(blanks, 0, 0));
+            // A count beyond any line is cut at 65,536 blanks.
+            const std::wstring blanks(static_cast<size_t>(std::min(value, 65536)), L' ');
+            pieces.push_back(new CXPLDispTextPiece(CUnicodeString(blanks.c_str()), 0, 0));
         }
         break;
     case kXPLMarkerTab:

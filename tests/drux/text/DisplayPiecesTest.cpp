@@ -433,6 +433,14 @@ TEST(FlowTableModel, CellMarkersMakeTheirPieces)
     table->CountChars(nullptr, false);
     EXPECT_EQ(6, table->GetCharCount());
 
+    // A space count beyond any line is cut, so a hostile value costs no
+    // more than 65,536 blanks.
+    std::vector<CXPLDispPiece*> blanks;
+    XPLAppendMarkerPieces(kXPLMarkerSpace, 2000000000, blanks);
+    ASSERT_EQ(1u, blanks.size());
+    EXPECT_EQ(65536, blanks[0]->GetCharCount());
+    delete blanks[0];
+
     auto* bands = new std::vector<XPL_FLOWBAND>(2);
     cell->SetBands(bands);
     cell->SetBands(new std::vector<XPL_FLOWBAND>(1));

@@ -74,4 +74,22 @@ TEST(StructureBook, AVersion13BookReadsNoStoryPart)
     EXPECT_EQ(std::string::npos, out.find("html ")) << out;
 }
 
+TEST(StructureBook, TheDescriptionStatementAddsTheThreeParts)
+{
+    std::vector<druxgen::Book> states;
+    ASSERT_EQ("", druxgen::Parse("document\nroot Main/Doc.xml\nsamplestructure 1001|5|6\n", states));
+    ASSERT_EQ(1u, states.size());
+    const druxgen::Book& book = states[0];
+    ASSERT_EQ(1u, book.Documents.size());
+    EXPECT_EQ(L"Structure.xml", book.Documents[0].StructureRoot);
+    std::vector<std::wstring> paths;
+    for (const druxgen::Part& part : book.Parts)
+        paths.push_back(part.Path);
+    EXPECT_EQ((std::vector<std::wstring>{L"/Main/Structure.xml", L"/Main/Story_1.xml", L"/Main/Styles/StyleTable.xml"}),
+              paths);
+    EXPECT_NE(std::string::npos, std::string(book.Parts[0].Data.begin(), book.Parts[0].Data.end())
+                                     .find("<ReferenceObj RefIDList=\"[5 6]\"/>"));
+    EXPECT_NE("", druxgen::Parse("document\nsamplestructure 1001\n", states));
+}
+
 }  // namespace
