@@ -357,7 +357,11 @@ TEST(DisplayPieces, ReferenceDataFillsARecordOfItsKindsSize)
 
 // ---- Flow tables ---------------------------------------------------------------
 
-using namespace structuretest;
+using structuretest::HasCode;
+using structuretest::kStructurePart;
+using structuretest::ParagraphWith;
+using structuretest::StructureDocument;
+using structuretest::StructureWith;
 
 CXPLFlowTable* ReadTable(StructureDocument& doc, const std::string& table)
 {

@@ -14,7 +14,11 @@
 
 namespace {
 
-using namespace structuretest;
+using structuretest::HasCode;
+using structuretest::kStructurePart;
+using structuretest::ParagraphWith;
+using structuretest::StructureDocument;
+using structuretest::StructureWith;
 
 constexpr int32_t kV11 = 0x101;
 constexpr int32_t kV12 = 0x102;

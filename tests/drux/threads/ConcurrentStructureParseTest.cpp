@@ -12,7 +12,11 @@
 
 namespace {
 
-using namespace structuretest;
+using structuretest::HasCode;
+using structuretest::kStructurePart;
+using structuretest::ParagraphWith;
+using structuretest::StructureDocument;
+using structuretest::StructureWith;
 
 // Hands paragraphs to a reader on another thread: holds at most one more
 // than the reader asked for, then waits.
