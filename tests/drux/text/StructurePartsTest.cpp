@@ -274,8 +274,9 @@ TEST(StructureParts, TheComponentsChecksHold)
         const CXPLParagraph* paragraph = doc.Parser.Paragraphs[0];
         ASSERT_EQ(1u, paragraph->Fragments.size());
         EXPECT_EQ(c.Loaded, paragraph->Fragments[0]->Components.size());
-        if (!c.Rest.empty())
+        if (!c.Rest.empty()) {
             EXPECT_EQ(c.Subset != 1 && c.Version >= kV13, paragraph->FlowTable != nullptr);
+        }
     }
 }
 
