@@ -27,17 +27,26 @@ inline constexpr char kAnswer20[] = "lectra.answer20";                          
 inline constexpr char kAnswer21[] = "lectra.answer21";                          // BuildCall21 (value)
 inline constexpr char kOnCommandError[] = "lectra.onCommandError";              // BuildCall22 (command name, message)
 
-// Commands the pages send.
+// Commands the pages send, each with one text; kStoreSetting takes two (a
+// key and a value). ScriptBridge registers their handlers.
 inline constexpr char kRunServiceB[] = "runServiceB";
 inline constexpr char kStartCapture[] = "startCapture";
 inline constexpr char kRunServiceA[] = "runServiceA";
-inline constexpr char kStoreIdentity[] = "storeIdentity";
+inline constexpr char kDeleteBook[] = "deleteBook";
 inline constexpr char kQueryServiceValue[] = "queryServiceValue";
 inline constexpr char kQueryServiceNumber[] = "queryServiceNumber";
 inline constexpr char kOpenBook[] = "openBook";
 inline constexpr char kQueryBook[] = "queryBook";
 inline constexpr char kQueryBookNumbers[] = "queryBookNumbers";
 inline constexpr char kQueryBookStatus[] = "queryBookStatus";
+inline constexpr char kQueryBookList[] = "queryBookList";
+inline constexpr char kStoreIdentity[] = "storeIdentity";
+inline constexpr char kQueryWifiStatus[] = "queryWifiStatus";
+inline constexpr char kStoreSetting[] = "storeSetting";
+// The two keys kStoreSetting takes: the first server's address and the
+// upload server's address.
+inline constexpr char kServerAddressKey[] = "serverAddress";
+inline constexpr char kUploadAddressKey[] = "uploadAddress";
 // The command a failed download's error call names.
 inline constexpr char kDownload[] = "download";
 

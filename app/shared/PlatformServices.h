@@ -100,6 +100,15 @@ public:
     virtual ~ReportUploadService() = default;
 };
 
+// What shows a book in the reading screen: its open completes once the
+// reading screen has taken the book. The platform registers it (the launch
+// page) when the application has started.
+class PresentingPage {
+public:
+    virtual ~PresentingPage() = default;
+    virtual plat::Task<void> OpenAsync(std::string fullPath, std::string option) = 0;
+};
+
 // Two platform commands the page may start.
 class ServiceA {
 public:

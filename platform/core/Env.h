@@ -20,6 +20,10 @@ class MoviePlayer;
 struct Rect;
 namespace net {
 class ServiceAnnouncer;
+class Connectivity;
+}
+namespace tk {
+class FilePicker;
 }
 
 struct Env {
@@ -35,6 +39,10 @@ struct Env {
     // on; the desktop part sets the factory where it can announce.
     bool announceServices = false;
     std::function<std::shared_ptr<net::ServiceAnnouncer>()> makeAnnouncer;
+    // Whether and how the machine is connected; unset: its interfaces.
+    std::function<std::shared_ptr<net::Connectivity>()> makeConnectivity;
+    // The file picker; unset: the desktop shell's chooser (none headless).
+    std::function<std::shared_ptr<tk::FilePicker>()> makeFilePicker;
 
     Env();
     static Env& current();

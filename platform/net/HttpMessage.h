@@ -2,7 +2,8 @@
 // refuses what it cannot parse, and response heads serialised with the
 // RFC 2616 reason phrases in the order their fields were set. With the small
 // utilities an HTTP service needs: upper-case UUID text from getrandom,
-// strict UTF-8 percent decoding, locale-free decimal numbers, and a file
+// strict UTF-8 percent decoding, percent encoding of one URL component,
+// locale-free decimal numbers, and a file
 // read by 64-bit offset.
 #pragma once
 
@@ -89,6 +90,11 @@ std::string randomBytes(size_t count);
 // Percent decoding of URL text: every '%' must start two hexadecimal digits
 // and the result must be valid UTF-8 without NUL; nullopt otherwise. '+' stays.
 std::optional<std::string> percentDecode(std::string_view text);
+// One URL component (a path segment or a query value) in percent coding:
+// every byte but the unreserved ones (letters, digits, '-', '.', '_', '~')
+// becomes '%' and two upper-case hexadecimal digits, so the component can
+// never add a separator ('/', '?', '&', '#', '=') to the URL it goes into.
+std::string percentEncode(std::string_view component);
 
 // An unsigned decimal number: white space before the digits is skipped and
 // text after them ignored; nullopt without digits or past 2^64 - 1.

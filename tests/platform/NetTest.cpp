@@ -11,7 +11,9 @@
 #include <set>
 
 #include "net/AsyncSocket.h"
+#include "net/Connectivity.h"
 #include "net/HttpMessage.h"
+#include "net/Interfaces.h"
 #include "net/TcpListener.h"
 #include "testkit/Harness.h"
 
@@ -124,6 +126,56 @@ TEST(NetUtilities, PercentDecodingNumbersAndUuids) {
         seen.insert(uuid);
     }
     EXPECT_EQ(seen.size(), 64u);
+}
+
+TEST(NetUtilities, PercentEncodingKeepsAComponentWhole) {
+    struct Encode {
+        std::string in;
+        const char* out;
+    };
+    const Encode encodes[] = {{"plain-Name_1.0~", "plain-Name_1.0~"},
+                              {"a b+c", "a%20b%2Bc"},
+                              {"&?#/=..%", "%26%3F%23%2F%3D..%25"},
+                              {"\xE4\xB8\xAD", "%E4%B8%AD"},
+                              {std::string("nul\0\r\n", 6), "nul%00%0D%0A"},
+                              {"", ""}};
+    for (const Encode& e : encodes) {
+        std::string encoded = percentEncode(e.in);
+        EXPECT_EQ(encoded, e.out);
+        EXPECT_EQ(encoded.find_first_of("/?#&=+ "), std::string::npos);
+        if (e.in.find('\0') == std::string::npos) EXPECT_EQ(percentDecode(encoded), e.in);
+    }
+}
+
+TEST(NetConnectivity, CountsEachUpInterfaceWithAnAddressOnceByItsKind) {
+    test::Harness h;
+    auto entry = [](const char* name, const char* address, bool up, bool loopback, bool wireless) {
+        return InterfaceAddress{name, address[0] ? AF_INET : 0, address, up, loopback, wireless};
+    };
+    struct Case {
+        const char* what;
+        std::optional<std::vector<InterfaceAddress>> list;
+        bool connected;
+        std::vector<int> kinds;
+    };
+    const Case cases[] = {
+        {"no list", std::nullopt, false, {}},
+        {"loopback only", std::vector{entry("lo", "127.0.0.1", true, true, false)}, false, {}},
+        {"down, or up without an address",
+         std::vector{entry("eth0", "10.0.0.2", false, false, false), entry("wlan0", "", true, false, true)}, false, {}},
+        {"wired, then Wi-Fi with two addresses",
+         std::vector{entry("lo", "127.0.0.1", true, true, false), entry("eth0", "10.0.0.2", true, false, false),
+                     entry("wlan0", "192.168.1.20", true, false, true), entry("wlan0", "fe80::1", true, false, true)},
+         true, {kConnectionOther, kConnectionWifi}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto list = c.list;
+        setInterfaceSource([list] { return list; });
+        auto now = connectivity();
+        EXPECT_EQ(now->isConnected(), c.connected);
+        EXPECT_EQ(now->connectionKinds(), c.kinds);
+    }
 }
 
 // Records what a socket reports, and on which pass of the loop.

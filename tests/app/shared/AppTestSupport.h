@@ -1,7 +1,7 @@
-// What the shared logic's tests share: fakes of the platform's file and
-// folder services over the test's sandbox, a recorder of the answers sent to
-// the page, a wait for a task on main, and a list of the files left in the
-// sandbox.
+// What the shared logic's tests share: fakes of the platform's file, folder
+// and document services over the test's sandbox and of the page that
+// presents books, a recorder of the answers sent to the page, a wait for a
+// task on main, and a list of the files left in the sandbox.
 #pragma once
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Files.h"
@@ -74,6 +75,48 @@ inline std::shared_ptr<FakeFileService> RegisterFakeServices() {
     return files;
 }
 
+// The reading SDK's document, recording each call in `log` ("open <path>",
+// "text1", "text2", "text3", "number", "cover", "close"). A document opens
+// when its file exists and `opens` is set.
+class FakeDocumentService : public app::DocumentService {
+public:
+    bool Open(const std::string& fullPath, const std::string& text) override {
+        log.push_back("open " + fullPath + (text.empty() ? "" : " " + text));
+        return opens && plat::fs::isRegularFile(fullPath);
+    }
+    std::string ReadInfoText1() override { return record("text1", "The Title"); }
+    std::string ReadInfoText2() override { return record("text2", "An Author"); }
+    std::string ReadInfoText3() override { return record("text3", "A Publisher"); }
+    int32_t ReadInfoNumber() override {
+        log.push_back("number");
+        return 321;
+    }
+    std::shared_ptr<plat::Image> ReadCover() override {
+        log.push_back("cover");
+        return nullptr;
+    }
+    void Close() override { log.push_back("close"); }
+
+    bool opens = true;
+    std::vector<std::string> log;
+
+private:
+    std::string record(const char* what, const char* value) {
+        log.push_back(what);
+        return value;
+    }
+};
+
+// The page that presents books: records each open as "<path>|<option>".
+class FakePresentingPage : public app::PresentingPage {
+public:
+    plat::Task<void> OpenAsync(std::string fullPath, std::string option) override {
+        opened.push_back(fullPath + "|" + option);
+        co_return;
+    }
+    std::vector<std::string> opened;
+};
+
 // Collects the answers raised on the reply channel (any thread).
 class ReplyRecorder {
 public:
@@ -87,6 +130,11 @@ public:
     std::vector<app::ScriptCall> calls() const {
         std::lock_guard<std::mutex> hold(m_mutex);
         return m_calls;
+    }
+    // The calls so far, and none kept.
+    std::vector<app::ScriptCall> take() {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        return std::exchange(m_calls, {});
     }
 
 private:

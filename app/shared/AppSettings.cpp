@@ -1,0 +1,111 @@
+// The settings cache.
+#include "shared/AppSettings.h"
+
+#include <memory>
+#include <mutex>
+
+#include "core/Env.h"
+#include "shared/CatalogueDatabase.h"
+
+namespace app {
+
+namespace {
+
+// The cached values and the commit count; reset with the singletons, so
+// each test starts from a fresh process's state.
+struct SettingsState {
+    std::mutex mutex;
+    OptText identity;
+    OptText serverAddress;
+    OptText uploadAddress;
+    int commits = 0;
+};
+
+std::shared_ptr<SettingsState>& SettingsSlot() {
+    static auto* slot = new std::shared_ptr<SettingsState>();
+    return *slot;
+}
+
+std::mutex& SettingsSlotMutex() {
+    static auto* mutex = new std::mutex();
+    return *mutex;
+}
+
+std::shared_ptr<SettingsState> Settings() {
+    std::lock_guard<std::mutex> hold(SettingsSlotMutex());
+    auto& slot = SettingsSlot();
+    if (!slot) {
+        slot = std::make_shared<SettingsState>();
+        plat::SingletonRegistry::add("AppSettings", [] {
+            std::lock_guard<std::mutex> again(SettingsSlotMutex());
+            SettingsSlot().reset();
+        });
+    }
+    return slot;
+}
+
+OptText Read(OptText SettingsState::*member) {
+    auto state = Settings();
+    std::lock_guard<std::mutex> hold(state->mutex);
+    return (*state).*member;
+}
+
+void Write(OptText SettingsState::*member, OptText value) {
+    auto state = Settings();
+    std::lock_guard<std::mutex> hold(state->mutex);
+    (*state).*member = std::move(value);
+}
+
+}  // namespace
+
+OptText AppSettings::Identity() { return Read(&SettingsState::identity); }
+void AppSettings::SetIdentity(OptText value) { Write(&SettingsState::identity, std::move(value)); }
+OptText AppSettings::ServerAddress() { return Read(&SettingsState::serverAddress); }
+void AppSettings::SetServerAddress(OptText value) { Write(&SettingsState::serverAddress, std::move(value)); }
+OptText AppSettings::UploadAddress() { return Read(&SettingsState::uploadAddress); }
+void AppSettings::SetUploadAddress(OptText value) { Write(&SettingsState::uploadAddress, std::move(value)); }
+
+plat::Task<void> AppSettings::LoadAsync() {
+    auto state = Settings();
+    auto store = CatalogueDatabase::Instance();
+    std::optional<SettingsRow> row = co_await store->GetSettingsAsync();
+    if (!row) co_return;
+    std::lock_guard<std::mutex> hold(state->mutex);
+    state->identity = row->Text1;
+    state->serverAddress = row->Text2;
+    state->uploadAddress = row->Text3;
+}
+
+plat::Task<void> AppSettings::CommitAsync() {
+    auto state = Settings();
+    SettingsRow row;
+    bool writes = false;
+    {
+        std::lock_guard<std::mutex> hold(state->mutex);
+        writes = ++state->commits == kWritingCommit;
+        row.RowID = 1;
+        row.Text1 = state->identity;
+        row.Text2 = state->serverAddress;
+        row.Text3 = state->uploadAddress;
+    }
+    if (!writes) co_return;
+    auto store = CatalogueDatabase::Instance();
+    auto save = store->SaveSettingsAsync(std::move(row));
+    co_await std::move(save);
+}
+
+bool AppSettings::IsServerAddress(std::string_view address) {
+    for (std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
+        if (address.size() <= scheme.size()) continue;
+        bool same = true;
+        for (size_t i = 0; i < scheme.size() && same; ++i) {
+            char c = address[i];
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            same = c == scheme[i];
+        }
+        if (same) return true;
+    }
+    return false;
+}
+
+}  // namespace app

@@ -1,0 +1,64 @@
+// Work for the web page that takes time: downloads into the application's
+// storage with their progress shown on the page (ContentService), and a file
+// the user picks through the platform's picker (CapturePicker). Both answer
+// the page on the reply channel.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "core/Task.h"
+#include "shared/TransferProgress.h"
+
+namespace plat::tk {
+class FilePicker;
+}
+
+namespace app {
+
+class LibraryService;
+
+class ContentService : public std::enable_shared_from_this<ContentService> {
+public:
+    static std::shared_ptr<ContentService> Instance();
+    ContentService();
+
+    // The default download (HttpTransfer::TransferText3, which is empty:
+    // none is configured, so it fails at once).
+    plat::Task<std::string> DownloadDefault();
+    // Downloads `address` under `name` (empty: the server's name) with its
+    // reports going to OnTransferProgress on main; completes with the stored
+    // file's full path.
+    plat::Task<std::string> StartDownload(std::string address, std::string name);
+    plat::Task<std::string> DownloadAsync(std::string address, std::string name);
+    plat::Task<std::string> Download(std::string address);
+
+    // A report of a download: for a book of the application's own format
+    // the page gets every report (BuildCall6), and once the file is whole
+    // (the Finished report only) the catalogue row of its name gets its
+    // location, state 2 and its document information, in that order. A
+    // finished font gets its location. Other reports change nothing.
+    plat::Task<void> OnTransferProgress(TransferProgress progress);
+
+private:
+    std::shared_ptr<LibraryService> m_library;
+};
+
+class CapturePicker : public std::enable_shared_from_this<CapturePicker> {
+public:
+    static std::shared_ptr<CapturePicker> Instance();
+    // Takes the platform's picker and initialises it.
+    CapturePicker();
+
+    // Starts CaptureAsync and returns at once.
+    void Start();
+    // Without a picker, the unavailable call for the capture command; a
+    // cancelled pick or an empty path, nothing; otherwise BuildCall14 with
+    // the page's value of the picked file.
+    plat::Task<void> CaptureAsync();
+
+private:
+    std::shared_ptr<plat::tk::FilePicker> m_facility;
+};
+
+}  // namespace app

@@ -1,0 +1,390 @@
+// The library service.
+#include "shared/LibraryService.h"
+
+#include <charconv>
+#include <functional>
+#include <cmath>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "core/Files.h"
+#include "net/HttpMessage.h"
+#include "shared/AppSettings.h"
+#include "shared/BridgeCommandNames.h"
+#include "shared/CatalogueDatabase.h"
+#include "shared/FileKinds.h"
+#include "shared/LazyInstance.h"
+#include "shared/PlatformServices.h"
+#include "shared/ScriptReplyChannel.h"
+#include "shared/ServerTransport.h"
+#include "tk/ServiceLocator.h"
+
+namespace app {
+
+namespace {
+
+// `pattern` with each "{n}" replaced by values[n]; the values are already
+// URL-safe.
+std::string FillLibraryUrl(std::string_view pattern, const std::vector<std::string>& values) {
+    std::string out;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        size_t close = pattern[i] == '{' ? pattern.find('}', i) : std::string_view::npos;
+        if (close != std::string_view::npos) {
+            size_t index = 0;
+            auto [end, error] = std::from_chars(pattern.data() + i + 1, pattern.data() + close, index);
+            if (error == std::errc() && end == pattern.data() + close && index < values.size()) {
+                out += values[index];
+                i = close;
+                continue;
+            }
+        }
+        out += pattern[i];
+    }
+    return out;
+}
+
+std::string IntegerText(int64_t value) {
+    char buffer[24];
+    auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return std::string(buffer, end);
+}
+
+std::string DecimalText(double value) {
+    if (!std::isfinite(value)) return "0";
+    char buffer[32];
+    auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return std::string(buffer, end);
+}
+
+bool IsLibraryBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view TrimLibraryBlanks(std::string_view text) {
+    while (!text.empty() && IsLibraryBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsLibraryBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+template <class N>
+N ParsedOrZero(std::string_view text) {
+    N value{};
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return N{};
+    if constexpr (std::is_floating_point_v<N>) {
+        if (!std::isfinite(value)) return N{};
+    }
+    return value;
+}
+
+// Whether `path` lies where the library may delete files: the documents or
+// the caches folder (links resolved).
+bool IsDeletableBookFile(const std::string& path) {
+    plat::Sandbox box = plat::Sandbox::current();
+    return plat::fs::isInside(box.documents(), path) || plat::fs::isInside(box.caches(), path);
+}
+
+}  // namespace
+
+std::shared_ptr<LibraryService> LibraryService::Instance() {
+    static auto* lazy = new LazyInstance<LibraryService>("LibraryService");
+    return lazy->get([] { return std::make_shared<LibraryService>(); });
+}
+
+LibraryService::LibraryService()
+    : m_database(CatalogueDatabase::Instance()),
+      m_documents(plat::tk::ServiceLocator::get<DocumentService>()),
+      m_files(plat::tk::ServiceLocator::get<FileService>()),
+      m_replies(ScriptReplyChannel::Instance()) {}
+
+std::shared_ptr<DocumentService> LibraryService::Documents() const {
+    if (!m_documents) throw std::runtime_error("no document service is registered");
+    return m_documents;
+}
+
+std::shared_ptr<FileService> LibraryService::Files() const {
+    if (!m_files) throw std::runtime_error("no file service is registered");
+    return m_files;
+}
+
+plat::Task<void> LibraryService::PresentBookAsync(std::string fullPath, std::string option) {
+    auto self = shared_from_this();
+    auto page = plat::tk::ServiceLocator::get<PresentingPage>();
+    if (!page) throw std::runtime_error("no page presents books");
+    auto open = page->OpenAsync(std::move(fullPath), std::move(option));
+    co_await std::move(open);
+}
+
+plat::Task<void> LibraryService::OpenBook(std::string name) {
+    auto self = shared_from_this();
+    auto refresh = RefreshStateAsync(name);
+    co_await std::move(refresh);
+    auto find = m_database->FindFileByTextAAsync(name);
+    std::optional<FileInfo> row = co_await std::move(find);
+    if (!row) co_return;
+    if (row->State == kFilePresent) {
+        std::string full = Files()->FullPath(row->FilePath.value_or(std::string()), row->StorageKind);
+        plat::detach(PresentBookAsync(std::move(full), std::string()));
+    } else {
+        m_replies->Raise(BridgeCommandNames::BuildCall10(name, row));
+    }
+}
+
+plat::Task<void> LibraryService::ImportFromPath(const std::string& path, std::string& name) {
+    name = FileKinds::NameWithoutExtension(path);
+    return ImportBook(name, path);
+}
+
+plat::Task<void> LibraryService::ImportBook(std::string name, std::string path) {
+    auto self = shared_from_this();
+    auto find = m_database->FindFileByTextAAsync(name);
+    std::optional<FileInfo> row = co_await std::move(find);
+    if (row) co_return;
+    auto add = AddFileAsync(name, kStorageDocuments);
+    co_await std::move(add);
+    auto locate = SetFileLocationAsync(name, path);
+    co_await std::move(locate);
+    auto read = ReadDocumentInfoAsync(name);
+    co_await std::move(read);
+}
+
+plat::Task<int> LibraryService::AddFileAsync(std::string name, int32_t storageKind) {
+    FileInfo row;
+    row.BookName = std::move(name);
+    row.StorageKind = storageKind;
+    row.AddedTime = plat::Date::now();
+    return m_database->SaveFileAsync(std::move(row));
+}
+
+plat::Task<int> LibraryService::ChangeRowAsync(std::string name, std::function<void(FileInfo&)> change) {
+    auto self = shared_from_this();
+    auto find = m_database->FindFileByTextAAsync(name);
+    std::optional<FileInfo> row = co_await std::move(find);
+    if (!row) co_return 0;
+    change(*row);
+    auto save = m_database->SaveFileAsync(std::move(*row));
+    co_return co_await std::move(save);
+}
+
+plat::Task<int> LibraryService::SetFileLocationAsync(std::string name, std::string path) {
+    return ChangeRowAsync(std::move(name), [this, path = std::move(path)](FileInfo& row) {
+        row.FilePath = Files()->RelativePath(path, row.StorageKind);
+    });
+}
+
+plat::Task<int> LibraryService::ReadDocumentInfoAsync(std::string name) {
+    return ChangeRowAsync(std::move(name), [this](FileInfo& row) {
+        auto files = Files();
+        std::string full = files->FullPath(row.FilePath.value_or(std::string()), row.StorageKind);
+        if (full.empty()) return;
+        auto documents = Documents();
+        if (!documents->Open(full, std::string())) return;
+        row.InfoText1 = documents->ReadInfoText1();
+        row.InfoText2 = documents->ReadInfoText2();
+        row.InfoText3 = documents->ReadInfoText3();
+        row.InfoNumber1 = documents->ReadInfoNumber();
+        row.CoverPath = files->SaveImage(documents->ReadCover());
+        documents->Close();
+    });
+}
+
+plat::Task<int> LibraryService::SetInfoAsync(std::string name, OptText text1, OptText text2, OptText text3,
+                                             plat::Date infoTime, int32_t number1, int32_t number2,
+                                             plat::Date addedTime) {
+    return ChangeRowAsync(std::move(name), [=](FileInfo& row) {
+        row.InfoText1 = text1;
+        row.InfoText2 = text2;
+        row.InfoText3 = text3;
+        row.InfoTime = infoTime;
+        row.InfoNumber1 = number1;
+        row.InfoNumber2 = number2;
+        row.AddedTime = addedTime;
+    });
+}
+
+plat::Task<int> LibraryService::SetCoverAsync(std::string name, std::shared_ptr<plat::Image> image) {
+    return ChangeRowAsync(std::move(name), [this, image = std::move(image)](FileInfo& row) {
+        row.CoverPath = Files()->SaveImage(image);
+    });
+}
+
+plat::Task<int> LibraryService::SetStateAsync(std::string name, int32_t state) {
+    return ChangeRowAsync(std::move(name), [state](FileInfo& row) { row.State = state; });
+}
+
+plat::Task<int> LibraryService::RefreshStateAsync(std::string name) {
+    return ChangeRowAsync(std::move(name), [this](FileInfo& row) {
+        auto files = Files();
+        std::string full = files->FullPath(row.FilePath.value_or(std::string()), row.StorageKind);
+        row.State = !full.empty() && files->FileExists(full) ? kFilePresent : kFileMissing;
+    });
+}
+
+plat::Task<int> LibraryService::StoreNumbersAsync(std::string name, int32_t number1, int32_t number2,
+                                                  int32_t number3, int32_t number4, float decimal1, float decimal2,
+                                                  plat::Date stamp, float decimal3) {
+    auto self = shared_from_this();
+    auto find = m_database->FindFileByTextAAsync(FileNameWithoutExtension(name));
+    std::optional<FileInfo> row = co_await std::move(find);
+    if (!row) co_return -1;
+    FileNumbers numbers;
+    numbers.FileID = row->FileID;
+    numbers.Number1 = number1;
+    numbers.Number2 = number2;
+    numbers.Number3 = number3;
+    numbers.Number4 = number4;
+    numbers.Decimal1 = decimal1;
+    numbers.Decimal2 = decimal2;
+    numbers.Stamp = stamp;
+    numbers.Decimal3 = decimal3;
+    auto save = m_database->SaveNumbersAsync(numbers);
+    co_return co_await std::move(save);
+}
+
+plat::Task<int> LibraryService::DeleteBookAsync(std::string name) {
+    auto self = shared_from_this();
+    auto find = m_database->FindFileByTextAAsync(name);
+    std::optional<FileInfo> row = co_await std::move(find);
+    if (!row) co_return 0;
+    auto files = Files();
+    std::string full = files->FullPath(row->FilePath.value_or(std::string()), row->StorageKind);
+    if (!full.empty() && IsDeletableBookFile(full)) files->DeleteFile(full);
+    if (row->CoverPath && !row->CoverPath->empty()) {
+        std::string cover = files->ResolvePath(*row->CoverPath);
+        if (!cover.empty() && IsDeletableBookFile(cover)) files->DeleteFile(cover);
+    }
+    auto remove = m_database->DeleteFileAsync(std::move(*row));
+    co_return co_await std::move(remove);
+}
+
+plat::Task<void> LibraryService::ReplyAllFiles() {
+    auto self = shared_from_this();
+    auto all = m_database->GetAllFilesAsync();
+    std::vector<FileInfo> list = co_await std::move(all);
+    m_replies->Raise(BridgeCommandNames::BuildCall8(list));
+}
+
+plat::Task<void> LibraryService::ReplyFile(std::string name) {
+    auto self = shared_from_this();
+    auto find = m_database->FindFileByTextAAsync(name);
+    std::optional<FileInfo> row = co_await std::move(find);
+    m_replies->Raise(BridgeCommandNames::BuildCall7(row));
+}
+
+plat::Task<void> LibraryService::ReplyFileStatus(std::string name) {
+    auto self = shared_from_this();
+    auto find = m_database->FindFileByTextAAsync(name);
+    std::optional<FileInfo> row = co_await std::move(find);
+    m_replies->Raise(BridgeCommandNames::BuildCall10(name, row));
+}
+
+plat::Task<void> LibraryService::ReplyNumbers(std::string name) {
+    auto self = shared_from_this();
+    auto find = m_database->FindFileByTextAAsync(name);
+    std::optional<FileInfo> row = co_await std::move(find);
+    std::optional<FileNumbers> numbers;
+    if (row) {
+        auto lookup = m_database->FindNumbersAsync(row->FileID);
+        numbers = co_await std::move(lookup);
+    }
+    m_replies->Raise(BridgeCommandNames::BuildCall9(name, numbers));
+}
+
+plat::Task<std::optional<FileNumbers>> LibraryService::GetNumbersAsync(std::string name) {
+    auto self = shared_from_this();
+    auto find = m_database->FindFileByTextAAsync(FileNameWithoutExtension(name));
+    std::optional<FileInfo> row = co_await std::move(find);
+    if (!row) co_return std::nullopt;
+    auto lookup = m_database->FindNumbersAsync(row->FileID);
+    co_return co_await std::move(lookup);
+}
+
+plat::Task<std::pair<std::string, std::string>> LibraryService::ServerAndIdentity() {
+    auto self = shared_from_this();
+    std::string server(DefaultServerAddress);
+    std::string identity(DefaultIdentity);
+    auto settings = m_database->GetSettingsAsync();
+    std::optional<SettingsRow> row = co_await std::move(settings);
+    if (row) {
+        server = row->Text2.value_or(std::string());
+        identity = row->Text1.value_or(std::string());
+    }
+    if (!AppSettings::IsServerAddress(server)) server.clear();
+    while (!server.empty() && server.back() == '/') server.pop_back();
+    co_return std::make_pair(std::move(server), std::move(identity));
+}
+
+plat::Task<void> LibraryService::SendReport(std::string text, int32_t a, double b, int32_t c, int32_t d) {
+    auto self = shared_from_this();
+    try {
+        auto where = ServerAndIdentity();
+        auto [server, identity] = co_await std::move(where);
+        if (server.empty()) co_return;
+        std::string url = FillLibraryUrl(
+            ReportUrlFormat, {server, plat::net::percentEncode(identity), plat::net::percentEncode(text),
+                              IntegerText(a), DecimalText(b), IntegerText(c), IntegerText(d)});
+        auto get = ServerTransport::GetTextAsync(std::move(url));
+        co_await std::move(get);
+    } catch (...) {
+        // A report that cannot be sent is dropped.
+    }
+}
+
+plat::Task<std::optional<DataRecord2>> LibraryService::QueryServerValuesAsync(std::string text) {
+    auto self = shared_from_this();
+    try {
+        std::string key = FileNameWithoutExtension(text);
+        if (key.empty()) co_return std::nullopt;
+        auto where = ServerAndIdentity();
+        auto [server, identity] = co_await std::move(where);
+        if (server.empty()) co_return std::nullopt;
+        std::string url = FillLibraryUrl(ValuesUrlFormat,
+                                         {server, plat::net::percentEncode(identity), plat::net::percentEncode(key)});
+        auto get = ServerTransport::GetTextAsync(std::move(url));
+        std::string answer = co_await std::move(get);
+        co_return ReadServerValues(answer);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+std::optional<DataRecord2> LibraryService::ReadServerValues(std::string_view answer) {
+    std::string text(answer);
+    for (char& c : text) {
+        if (c == '"') c = ' ';
+    }
+    std::string_view body = TrimLibraryBlanks(text);
+    if (body.empty() || body == NoResultText) return std::nullopt;
+    if (body.front() == '{') body.remove_prefix(1);
+    if (!body.empty() && body.back() == '}') body.remove_suffix(1);
+
+    std::optional<std::string_view> values[4];
+    const std::string_view keys[4] = {ValueKey1, ValueKey2, ValueKey3, ValueKey4};
+    while (!body.empty()) {
+        size_t end = body.find_first_of(",\n");
+        std::string_view entry = body.substr(0, end);
+        body.remove_prefix(end == std::string_view::npos ? body.size() : end + 1);
+        size_t colon = entry.find(':');
+        if (colon == std::string_view::npos) continue;
+        std::string_view key = TrimLibraryBlanks(entry.substr(0, colon));
+        for (int k = 0; k < 4; ++k) {
+            if (key == keys[k] && !values[k]) values[k] = TrimLibraryBlanks(entry.substr(colon + 1));
+        }
+    }
+    DataRecord2 record;
+    record.Number1 = values[0] ? ParsedOrZero<int32_t>(*values[0]) : 0;
+    record.Number2 = values[1] ? ParsedOrZero<int32_t>(*values[1]) : 0;
+    record.Number3 = values[2] ? ParsedOrZero<int32_t>(*values[2]) : 0;
+    record.Decimal1 = values[3] ? ParsedOrZero<float>(*values[3]) : 0.0f;
+    if (record.Number1 == 0 || text.find(ResultMarker) != std::string::npos) return std::nullopt;
+    return record;
+}
+
+std::string LibraryService::FileNameWithoutExtension(std::string_view path) {
+    size_t slash = path.rfind('/');
+    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    size_t dot = name.rfind('.');
+    return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
+}
+
+}  // namespace app

@@ -1,0 +1,159 @@
+// Downloads through the content service against a loopback server (progress
+// on the page, the catalogue updated once the file is whole) and picking a
+// file through a fake picker.
+#include <gtest/gtest.h>
+
+#include "AppTestSupport.h"
+#include "shared/BridgeCommandNames.h"
+#include "shared/BridgeNames.h"
+#include "shared/CatalogueDatabase.h"
+#include "shared/ContentService.h"
+#include "shared/LibraryService.h"
+#include "support/LoopbackHttpServer.h"
+#include "testkit/Harness.h"
+#include "tk/FilePicker.h"
+
+using app::BridgeCommandNames;
+using app::CatalogueDatabase;
+using app::ContentService;
+using apptest::AwaitTask;
+using testsupport::LoopbackHttpServer;
+using testsupport::ScriptedReply;
+
+namespace {
+
+ScriptedReply ContentReply(size_t size, const std::string& fileName) {
+    ScriptedReply reply;
+    reply.body.assign(size, 'x');
+    reply.headers.emplace_back("Content-Disposition", "attachment; filename=\"" + fileName + "\"");
+    return reply;
+}
+
+struct ContentFixture {
+    ContentFixture() {
+        apptest::RegisterFakeServices();
+        documents = std::make_shared<apptest::FakeDocumentService>();
+        plat::tk::ServiceLocator::registerService<app::DocumentService>(documents);
+    }
+    std::shared_ptr<apptest::FakeDocumentService> documents;
+};
+
+}  // namespace
+
+TEST(ContentService, AFinishedBookDownloadShowsEveryReportThenUpdatesItsRowOnce) {
+    plat::test::Harness h;
+    ContentFixture f;
+    apptest::ReplyRecorder replies;
+    LoopbackHttpServer server;
+    server.reply(ContentReply(10000, "Novel.drux"));
+    AwaitTask(h, app::LibraryService::Instance()->AddFileAsync("Novel", app::kStorageDocuments));
+
+    const std::string path = AwaitTask(h, ContentService::Instance()->Download(server.url("/novel")));
+    h.settle();
+    EXPECT_EQ(path, h.sandbox().documents() + "/Novel.drux");
+
+    // A report per piece (at most 4,096 bytes each), then the end; the
+    // last piece already completes the length, the end report comes after.
+    auto calls = replies.calls();
+    ASSERT_GE(calls.size(), 4u);
+    for (size_t i = 0; i < calls.size(); ++i) {
+        ASSERT_EQ(calls[i].function, app::bridge::kOnTransferProgress);
+        ASSERT_EQ(calls[i].args.size(), 3u);
+        EXPECT_EQ(calls[i].args[0], plat::Value::fromUtf8("Novel"));
+        EXPECT_EQ(calls[i].args[2], plat::Value(i + 1 == calls.size()));
+    }
+    EXPECT_EQ(calls[calls.size() - 2],
+              BridgeCommandNames::BuildCall6(app::TransferProgress("Novel", 10000, 10000, path, false)));
+    EXPECT_EQ(calls.back(), BridgeCommandNames::BuildCall6(app::TransferProgress("Novel", 10000, 10000, path, true)));
+
+    // The document was read once, from the location stored first.
+    EXPECT_EQ(f.documents->log, (std::vector<std::string>{"open " + path, "text1", "text2", "text3", "number",
+                                                            "cover", "close"}));
+    auto row = AwaitTask(h, CatalogueDatabase::Instance()->FindFileByTextAAsync("Novel"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->FilePath, "Novel.drux");
+    EXPECT_EQ(row->State, app::kFilePresent);
+    EXPECT_EQ(row->InfoText1, "The Title");
+}
+
+TEST(ContentService, OtherDownloadsLeaveThePageAndTheCatalogueAlone) {
+    plat::test::Harness h;
+    ContentFixture f;
+    apptest::ReplyRecorder replies;
+    LoopbackHttpServer server;
+    server.reply(ContentReply(5000, "cover.png"));
+    server.reply(ContentReply(100, "Serif.ttf"));
+    server.reply(ContentReply(100, "Stranger.drux"));
+    auto content = ContentService::Instance();
+
+    AwaitTask(h, content->Download(server.url("/a")));
+    AwaitTask(h, content->Download(server.url("/b")));
+    h.settle();
+    EXPECT_TRUE(replies.take().empty());
+
+    // A book whose name is not catalogued: the page sees its progress, the
+    // catalogue stays empty and no document is read.
+    AwaitTask(h, content->DownloadAsync(server.url("/c"), ""));
+    h.settle();
+    auto bookCalls = replies.take();
+    ASSERT_GE(bookCalls.size(), 2u);
+    EXPECT_EQ(bookCalls.back().args.at(2), plat::Value(true));
+    EXPECT_TRUE(AwaitTask(h, CatalogueDatabase::Instance()->GetAllFilesAsync()).empty());
+    EXPECT_TRUE(f.documents->log.empty());
+
+    // The default download has no address configured: it fails, and the
+    // page gets nothing.
+    EXPECT_NE(apptest::FailureOf(h, content->DownloadDefault()), "");
+    h.settle();
+    EXPECT_TRUE(replies.take().empty());
+}
+
+namespace {
+
+class FakeFilePicker : public plat::tk::FilePicker {
+public:
+    void Initialize() override { ++initialized; }
+    bool IsSupported() override { return supported; }
+    plat::Task<std::optional<std::string>> Pick() override {
+        ++picks;
+        co_return next;
+    }
+    bool supported = true;
+    std::optional<std::string> next;
+    int initialized = 0;
+    int picks = 0;
+};
+
+}  // namespace
+
+TEST(CapturePicker, AnswersOnlyAPickedFile) {
+    plat::test::Harness h;
+    apptest::RegisterFakeServices();
+    auto picker = std::make_shared<FakeFilePicker>();
+    plat::Env::current().makeFilePicker = [picker] { return picker; };
+    apptest::ReplyRecorder replies;
+    struct Case {
+        const char* what;
+        bool supported;
+        std::optional<std::string> picked;
+        std::vector<app::ScriptCall> expected;
+        int picks;
+    };
+    const Case cases[] = {
+        {"no picker", false, "/x.png", {BridgeCommandNames::BuildCall11(std::string(app::bridge::kStartCapture))}, 0},
+        {"cancelled", true, std::nullopt, {}, 1},
+        {"empty path", true, "", {}, 1},
+        {"picked", true, "/pictures/a \"b\".png", {BridgeCommandNames::BuildCall14("list:/pictures/a \"b\".png")}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        picker->supported = c.supported;
+        picker->next = c.picked;
+        picker->picks = 0;
+        app::CapturePicker::Instance()->Start();
+        h.settle();
+        EXPECT_EQ(replies.take(), c.expected);
+        EXPECT_EQ(picker->picks, c.picks);
+    }
+    EXPECT_EQ(picker->initialized, 1);
+}
