@@ -13,7 +13,7 @@ namespace {
 
 // The cached values and the commit count; reset with the singletons, so
 // each test starts from a fresh process's state.
-struct SettingsState {
+struct AppSettingsState {
     std::mutex mutex;
     OptText identity;
     OptText serverAddress;
@@ -21,52 +21,52 @@ struct SettingsState {
     int commits = 0;
 };
 
-std::shared_ptr<SettingsState>& SettingsSlot() {
-    static auto* slot = new std::shared_ptr<SettingsState>();
+std::shared_ptr<AppSettingsState>& AppSettingsSlot() {
+    static auto* slot = new std::shared_ptr<AppSettingsState>();
     return *slot;
 }
 
-std::mutex& SettingsSlotMutex() {
+std::mutex& AppSettingsSlotMutex() {
     static auto* mutex = new std::mutex();
     return *mutex;
 }
 
-std::shared_ptr<SettingsState> Settings() {
-    std::lock_guard<std::mutex> hold(SettingsSlotMutex());
-    auto& slot = SettingsSlot();
+std::shared_ptr<AppSettingsState> AppSettingsNow() {
+    std::lock_guard<std::mutex> hold(AppSettingsSlotMutex());
+    auto& slot = AppSettingsSlot();
     if (!slot) {
-        slot = std::make_shared<SettingsState>();
+        slot = std::make_shared<AppSettingsState>();
         plat::SingletonRegistry::add("AppSettings", [] {
-            std::lock_guard<std::mutex> again(SettingsSlotMutex());
-            SettingsSlot().reset();
+            std::lock_guard<std::mutex> again(AppSettingsSlotMutex());
+            AppSettingsSlot().reset();
         });
     }
     return slot;
 }
 
-OptText Read(OptText SettingsState::*member) {
-    auto state = Settings();
+OptText ReadAppSetting(OptText AppSettingsState::*member) {
+    auto state = AppSettingsNow();
     std::lock_guard<std::mutex> hold(state->mutex);
     return (*state).*member;
 }
 
-void Write(OptText SettingsState::*member, OptText value) {
-    auto state = Settings();
+void WriteAppSetting(OptText AppSettingsState::*member, OptText value) {
+    auto state = AppSettingsNow();
     std::lock_guard<std::mutex> hold(state->mutex);
     (*state).*member = std::move(value);
 }
 
 }  // namespace
 
-OptText AppSettings::Identity() { return Read(&SettingsState::identity); }
-void AppSettings::SetIdentity(OptText value) { Write(&SettingsState::identity, std::move(value)); }
-OptText AppSettings::ServerAddress() { return Read(&SettingsState::serverAddress); }
-void AppSettings::SetServerAddress(OptText value) { Write(&SettingsState::serverAddress, std::move(value)); }
-OptText AppSettings::UploadAddress() { return Read(&SettingsState::uploadAddress); }
-void AppSettings::SetUploadAddress(OptText value) { Write(&SettingsState::uploadAddress, std::move(value)); }
+OptText AppSettings::Identity() { return ReadAppSetting(&AppSettingsState::identity); }
+void AppSettings::SetIdentity(OptText value) { WriteAppSetting(&AppSettingsState::identity, std::move(value)); }
+OptText AppSettings::ServerAddress() { return ReadAppSetting(&AppSettingsState::serverAddress); }
+void AppSettings::SetServerAddress(OptText value) { WriteAppSetting(&AppSettingsState::serverAddress, std::move(value)); }
+OptText AppSettings::UploadAddress() { return ReadAppSetting(&AppSettingsState::uploadAddress); }
+void AppSettings::SetUploadAddress(OptText value) { WriteAppSetting(&AppSettingsState::uploadAddress, std::move(value)); }
 
 plat::Task<void> AppSettings::LoadAsync() {
-    auto state = Settings();
+    auto state = AppSettingsNow();
     auto store = CatalogueDatabase::Instance();
     std::optional<SettingsRow> row = co_await store->GetSettingsAsync();
     if (!row) co_return;
@@ -77,7 +77,7 @@ plat::Task<void> AppSettings::LoadAsync() {
 }
 
 plat::Task<void> AppSettings::CommitAsync() {
-    auto state = Settings();
+    auto state = AppSettingsNow();
     SettingsRow row;
     bool writes = false;
     {

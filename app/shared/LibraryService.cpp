@@ -45,13 +45,13 @@ std::string FillLibraryUrl(std::string_view pattern, const std::vector<std::stri
     return out;
 }
 
-std::string IntegerText(int64_t value) {
+std::string LibraryIntegerText(int64_t value) {
     char buffer[24];
     auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
     return std::string(buffer, end);
 }
 
-std::string DecimalText(double value) {
+std::string LibraryDecimalText(double value) {
     if (!std::isfinite(value)) return "0";
     char buffer[32];
     auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
@@ -67,7 +67,7 @@ std::string_view TrimLibraryBlanks(std::string_view text) {
 }
 
 template <class N>
-N ParsedOrZero(std::string_view text) {
+N LibraryParsedOrZero(std::string_view text) {
     N value{};
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size()) return N{};
@@ -322,7 +322,7 @@ plat::Task<void> LibraryService::SendReport(std::string text, int32_t a, double 
         if (server.empty()) co_return;
         std::string url = FillLibraryUrl(
             ReportUrlFormat, {server, plat::net::percentEncode(identity), plat::net::percentEncode(text),
-                              IntegerText(a), DecimalText(b), IntegerText(c), IntegerText(d)});
+                              LibraryIntegerText(a), LibraryDecimalText(b), LibraryIntegerText(c), LibraryIntegerText(d)});
         auto get = ServerTransport::GetTextAsync(std::move(url));
         co_await std::move(get);
     } catch (...) {
@@ -372,10 +372,10 @@ std::optional<DataRecord2> LibraryService::ReadServerValues(std::string_view ans
         }
     }
     DataRecord2 record;
-    record.Number1 = values[0] ? ParsedOrZero<int32_t>(*values[0]) : 0;
-    record.Number2 = values[1] ? ParsedOrZero<int32_t>(*values[1]) : 0;
-    record.Number3 = values[2] ? ParsedOrZero<int32_t>(*values[2]) : 0;
-    record.Decimal1 = values[3] ? ParsedOrZero<float>(*values[3]) : 0.0f;
+    record.Number1 = values[0] ? LibraryParsedOrZero<int32_t>(*values[0]) : 0;
+    record.Number2 = values[1] ? LibraryParsedOrZero<int32_t>(*values[1]) : 0;
+    record.Number3 = values[2] ? LibraryParsedOrZero<int32_t>(*values[2]) : 0;
+    record.Decimal1 = values[3] ? LibraryParsedOrZero<float>(*values[3]) : 0.0f;
     if (record.Number1 == 0 || text.find(ResultMarker) != std::string::npos) return std::nullopt;
     return record;
 }

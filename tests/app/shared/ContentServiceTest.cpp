@@ -110,7 +110,7 @@ TEST(ContentService, OtherDownloadsLeaveThePageAndTheCatalogueAlone) {
 
 namespace {
 
-class FakeFilePicker : public plat::tk::FilePicker {
+class CaptureFakePicker : public plat::tk::FilePicker {
 public:
     void Initialize() override { ++initialized; }
     bool IsSupported() override { return supported; }
@@ -129,7 +129,7 @@ public:
 TEST(CapturePicker, AnswersOnlyAPickedFile) {
     plat::test::Harness h;
     apptest::RegisterFakeServices();
-    auto picker = std::make_shared<FakeFilePicker>();
+    auto picker = std::make_shared<CaptureFakePicker>();
     plat::Env::current().makeFilePicker = [picker] { return picker; };
     apptest::ReplyRecorder replies;
     struct Case {

@@ -301,7 +301,7 @@ void StoreServerSettings(plat::test::Harness& h, app::OptText identity, app::Opt
 }
 
 // The query of a request target as name and decoded value pairs.
-std::vector<std::pair<std::string, std::string>> QueryOf(const std::string& target) {
+std::vector<std::pair<std::string, std::string>> ServerQueryOf(const std::string& target) {
     std::vector<std::pair<std::string, std::string>> out;
     size_t q = target.find('?');
     if (q == std::string::npos) return out;
@@ -397,9 +397,9 @@ TEST(LibraryService, ANameIsOneEncodedValueAndNothingGoesWithoutAServer) {
 
     using Query = std::vector<std::pair<std::string, std::string>>;
     EXPECT_EQ(requests[0].target.substr(0, requests[0].target.find('?')), "/values");
-    EXPECT_EQ(QueryOf(requests[0].target), (Query{{"identity", "me&you=1"}, {"key", "a&b?c#d=..e"}}));
+    EXPECT_EQ(ServerQueryOf(requests[0].target), (Query{{"identity", "me&you=1"}, {"key", "a&b?c#d=..e"}}));
     EXPECT_EQ(requests[1].target.substr(0, requests[1].target.find('?')), "/report");
-    EXPECT_EQ(QueryOf(requests[1].target), (Query{{"identity", "me&you=1"},
+    EXPECT_EQ(ServerQueryOf(requests[1].target), (Query{{"identity", "me&you=1"},
                                                   {"text", hostile},
                                                   {"a", "-7"},
                                                   {"b", "2.5"},

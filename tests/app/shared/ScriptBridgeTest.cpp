@@ -109,7 +109,7 @@ struct BridgeFixture {
     std::shared_ptr<CountingServiceA> serviceA;
 };
 
-using Calls = std::vector<ScriptCall>;
+using BridgeCalls = std::vector<ScriptCall>;
 
 }  // namespace
 
@@ -119,7 +119,7 @@ TEST(ScriptBridge, EveryCommandReachesItsHandler) {
     const std::string bookPath = f.AddBook(h, "book");
     f.AddBook(h, "doomed");
     ScriptBridge b;
-    Calls answers;
+    BridgeCalls answers;
     b.Attach([&answers](const ScriptCall& call) { answers.push_back(call); });
 
     struct Case {
@@ -127,43 +127,43 @@ TEST(ScriptBridge, EveryCommandReachesItsHandler) {
         std::string arg1;
         std::optional<std::string> arg2;
         // The answers expected, read once the command has settled.
-        std::function<Calls()> expected;
+        std::function<BridgeCalls()> expected;
         std::function<void()> check;
     };
     const Case cases[] = {
-        {bridge::kOpenBook, "book", {}, [] { return Calls{}; },
+        {bridge::kOpenBook, "book", {}, [] { return BridgeCalls{}; },
          [&] { EXPECT_EQ(f.page->opened, std::vector<std::string>{bookPath + "|"}); }},
-        {bridge::kQueryBook, "book", {}, [&] { return Calls{BridgeCommandNames::BuildCall7(f.Row(h, "book"))}; }, {}},
+        {bridge::kQueryBook, "book", {}, [&] { return BridgeCalls{BridgeCommandNames::BuildCall7(f.Row(h, "book"))}; }, {}},
         {bridge::kQueryBookStatus, "book", {},
-         [&] { return Calls{BridgeCommandNames::BuildCall10("book", f.Row(h, "book"))}; },
+         [&] { return BridgeCalls{BridgeCommandNames::BuildCall10("book", f.Row(h, "book"))}; },
          [&] { EXPECT_EQ(f.Row(h, "book")->State, app::kFilePresent); }},
         {bridge::kQueryBookNumbers, "book", {},
-         [] { return Calls{BridgeCommandNames::BuildCall9("book", std::nullopt)}; }, {}},
+         [] { return BridgeCalls{BridgeCommandNames::BuildCall9("book", std::nullopt)}; }, {}},
         {bridge::kQueryBookList, "ignored", {},
          [&] {
-             return Calls{BridgeCommandNames::BuildCall8(
+             return BridgeCalls{BridgeCommandNames::BuildCall8(
                  AwaitTask(h, app::CatalogueDatabase::Instance()->GetAllFilesAsync()))};
          },
          {}},
-        {bridge::kRunServiceA, "", {}, [] { return Calls{}; }, [&] { EXPECT_EQ(f.serviceA->runs, 1); }},
-        {bridge::kStoreIdentity, "reader-7", {}, [] { return Calls{}; },
+        {bridge::kRunServiceA, "", {}, [] { return BridgeCalls{}; }, [&] { EXPECT_EQ(f.serviceA->runs, 1); }},
+        {bridge::kStoreIdentity, "reader-7", {}, [] { return BridgeCalls{}; },
          [] { EXPECT_EQ(app::AppSettings::Identity(), "reader-7"); }},
-        {bridge::kDeleteBook, "doomed", {}, [] { return Calls{}; },
+        {bridge::kDeleteBook, "doomed", {}, [] { return BridgeCalls{}; },
          [&] {
              EXPECT_FALSE(f.Row(h, "doomed"));
              EXPECT_TRUE(f.Row(h, "book"));
          }},
         {bridge::kRunServiceB, "x", {},
-         [] { return Calls{BridgeCommandNames::BuildCall11(std::string(bridge::kRunServiceB))}; }, {}},
+         [] { return BridgeCalls{BridgeCommandNames::BuildCall11(std::string(bridge::kRunServiceB))}; }, {}},
         {bridge::kStartCapture, "anything", {},
-         [] { return Calls{BridgeCommandNames::BuildCall14("list:/pictures/p.png")}; }, {}},
+         [] { return BridgeCalls{BridgeCommandNames::BuildCall14("list:/pictures/p.png")}; }, {}},
         {bridge::kStartCapture, "something else", {},
-         [] { return Calls{BridgeCommandNames::BuildCall14("list:/pictures/p.png")}; }, {}},
-        {bridge::kQueryWifiStatus, "", {}, [] { return Calls{BridgeCommandNames::BuildCall12(true)}; }, {}},
-        {bridge::kQueryServiceValue, "", {}, [] { return Calls{BridgeCommandNames::BuildCall13()}; },
+         [] { return BridgeCalls{BridgeCommandNames::BuildCall14("list:/pictures/p.png")}; }, {}},
+        {bridge::kQueryWifiStatus, "", {}, [] { return BridgeCalls{BridgeCommandNames::BuildCall12(true)}; }, {}},
+        {bridge::kQueryServiceValue, "", {}, [] { return BridgeCalls{BridgeCommandNames::BuildCall13()}; },
          [&] { EXPECT_EQ(f.files->valueQueries, 1); }},
-        {bridge::kQueryServiceNumber, "", {}, [] { return Calls{BridgeCommandNames::BuildCall19(2.5)}; }, {}},
-        {bridge::kStoreSetting, bridge::kServerAddressKey, "https://server.example", [] { return Calls{}; },
+        {bridge::kQueryServiceNumber, "", {}, [] { return BridgeCalls{BridgeCommandNames::BuildCall19(2.5)}; }, {}},
+        {bridge::kStoreSetting, bridge::kServerAddressKey, "https://server.example", [] { return BridgeCalls{}; },
          [] { EXPECT_EQ(app::AppSettings::ServerAddress(), "https://server.example"); }},
     };
     for (const Case& c : cases) {
@@ -171,7 +171,7 @@ TEST(ScriptBridge, EveryCommandReachesItsHandler) {
         if (c.arg2) b.Dispatch(c.name, c.arg1, *c.arg2);
         else b.Dispatch(c.name, c.arg1);
         h.settle();
-        Calls got = std::exchange(answers, {});
+        BridgeCalls got = std::exchange(answers, {});
         EXPECT_EQ(got, c.expected());
         if (c.check) c.check();
     }
@@ -188,14 +188,14 @@ TEST(ScriptBridge, AMissingPlatformServiceGivesOneUnavailableCall) {
     apptest::ReplyRecorder replies;
     b.Dispatch(bridge::kRunServiceA, "");
     h.settle();
-    EXPECT_EQ(replies.take(), Calls{BridgeCommandNames::BuildCall11(std::string(bridge::kRunServiceA))});
+    EXPECT_EQ(replies.take(), BridgeCalls{BridgeCommandNames::BuildCall11(std::string(bridge::kRunServiceA))});
 
     // The two tasks of the file service: without one, the unavailable call.
     plat::tk::ServiceLocator::remove<app::FileService>();
     b.Dispatch(bridge::kQueryServiceValue, "");
     b.Dispatch(bridge::kQueryServiceNumber, "");
     h.settle();
-    EXPECT_EQ(replies.take(), (Calls{BridgeCommandNames::BuildCall11(std::string(bridge::kQueryServiceValue)),
+    EXPECT_EQ(replies.take(), (BridgeCalls{BridgeCommandNames::BuildCall11(std::string(bridge::kQueryServiceValue)),
                                      BridgeCommandNames::BuildCall11(std::string(bridge::kQueryServiceNumber))}));
 }
 
@@ -214,7 +214,7 @@ TEST(ScriptBridge, PlatformTasksAnswerWhenTheyCompleteAndNotWhenTheyFail) {
         ASSERT_TRUE(f.files->gate.waiting);
         f.files->gate.open();
         h.settle();
-        EXPECT_EQ(replies.take(), fail ? Calls{} : Calls{BridgeCommandNames::BuildCall19(2.5)});
+        EXPECT_EQ(replies.take(), fail ? BridgeCalls{} : BridgeCalls{BridgeCommandNames::BuildCall19(2.5)});
     }
 }
 
@@ -244,21 +244,21 @@ TEST(ScriptBridge, AttachAndDetach) {
     plat::test::Harness h;
     BridgeFixture f;
     ScriptBridge first, second;
-    Calls toFirst, toSecond;
-    auto into = [](Calls& calls) { return [&calls](const ScriptCall& call) { calls.push_back(call); }; };
+    BridgeCalls toFirst, toSecond;
+    auto into = [](BridgeCalls& calls) { return [&calls](const ScriptCall& call) { calls.push_back(call); }; };
 
     // The callback is process-wide: the second attach replaces the first.
     first.Attach(into(toFirst));
     first.Dispatch(bridge::kQueryWifiStatus, "");
     first.Dispatch(bridge::kRunServiceB, "");
     h.settle();
-    EXPECT_EQ(toFirst, (Calls{BridgeCommandNames::BuildCall12(true),
+    EXPECT_EQ(toFirst, (BridgeCalls{BridgeCommandNames::BuildCall12(true),
                               BridgeCommandNames::BuildCall11(std::string(bridge::kRunServiceB))}));
     second.Attach(into(toSecond));
     first.Dispatch(bridge::kQueryWifiStatus, "");
     h.settle();
     EXPECT_EQ(toFirst.size(), 2u);
-    EXPECT_EQ(toSecond, Calls{BridgeCommandNames::BuildCall12(true)});
+    EXPECT_EQ(toSecond, BridgeCalls{BridgeCommandNames::BuildCall12(true)});
 
     // Detaching either silences both, and the detached bridge's one-text
     // commands are gone for good, while its two-text command stays.
@@ -277,7 +277,7 @@ TEST(ScriptBridge, AttachAndDetach) {
     // The other bridge still has its table.
     second.Dispatch(bridge::kQueryWifiStatus, "");
     h.settle();
-    EXPECT_EQ(toFirst, (Calls{BridgeCommandNames::BuildCall12(true),
+    EXPECT_EQ(toFirst, (BridgeCalls{BridgeCommandNames::BuildCall12(true),
                               BridgeCommandNames::BuildCall11(std::string(bridge::kRunServiceB)),
                               BridgeCommandNames::BuildCall12(true)}));
     app::ScriptReplyChannel::Instance()->ClearCallback();

@@ -20,7 +20,7 @@ using apptest::AwaitTask;
 
 namespace {
 
-std::optional<SettingsRow> StoredSettings(plat::test::Harness& h) {
+std::optional<SettingsRow> StoredSettingsRow(plat::test::Harness& h) {
     h.settle();
     return AwaitTask(h, CatalogueDatabase::Instance()->GetSettingsAsync());
 }
@@ -33,16 +33,16 @@ TEST(AppSettings, OnlyTheThirdCommitWritesTheRow) {
     AppSettings::SetServerAddress("https://a.example");
     AwaitTask(h, AppSettings::CommitAsync());
     AwaitTask(h, AppSettings::CommitAsync());
-    EXPECT_FALSE(StoredSettings(h));
+    EXPECT_FALSE(StoredSettingsRow(h));
 
     AppSettings::SetUploadAddress("https://b.example");
     AwaitTask(h, AppSettings::CommitAsync());
     const SettingsRow written{1, "reader", "https://a.example", "https://b.example"};
-    EXPECT_EQ(StoredSettings(h), written);
+    EXPECT_EQ(StoredSettingsRow(h), written);
 
     AppSettings::SetIdentity("someone else");
     AwaitTask(h, AppSettings::CommitAsync());
-    EXPECT_EQ(StoredSettings(h), written);
+    EXPECT_EQ(StoredSettingsRow(h), written);
 }
 
 TEST(AppSettings, LoadCopiesTheRowAndAnEmptyStoreLeavesNone) {
@@ -89,7 +89,7 @@ TEST(AppSettings, ThePairCommandTakesOnlyWebAddressesAndAlwaysCommits) {
         EXPECT_EQ(AppSettings::UploadAddress(), c.upload);
         EXPECT_FALSE(AppSettings::Identity());
         // Every call commits: the third one writes what was set by then.
-        auto stored = StoredSettings(h);
+        auto stored = StoredSettingsRow(h);
         if (calls < AppSettings::kWritingCommit) {
             EXPECT_FALSE(stored);
         } else {
@@ -100,9 +100,9 @@ TEST(AppSettings, ThePairCommandTakesOnlyWebAddressesAndAlwaysCommits) {
 
 namespace {
 
-class FakeConnectivity : public plat::net::Connectivity {
+class StatusFakeConnectivity : public plat::net::Connectivity {
 public:
-    FakeConnectivity(bool connected, std::vector<int> kinds) : m_connected(connected), m_kinds(std::move(kinds)) {}
+    StatusFakeConnectivity(bool connected, std::vector<int> kinds) : m_connected(connected), m_kinds(std::move(kinds)) {}
     bool isConnected() override { return m_connected; }
     std::vector<int> connectionKinds() override {
         ++kindsAsked;
@@ -135,7 +135,7 @@ TEST(NetworkStatus, WifiOnlyWhenConnectedWithAWifiConnection) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto fake = std::make_shared<FakeConnectivity>(c.connected, c.kinds);
+        auto fake = std::make_shared<StatusFakeConnectivity>(c.connected, c.kinds);
         plat::Env::current().makeConnectivity = [fake] { return fake; };
         apptest::ReplyRecorder replies;
         app::NetworkStatusReporter::Instance()->ReportWifiStatus();
