@@ -3,13 +3,17 @@
 # lectra-pdf, mutool draw and pdftoppm, one after the other as whole
 # processes, and writes a report: per file the outcome and wall time of each
 # program, the time ratios lectra/mutool and lectra/pdftoppm, the share of
-# pixels that differ from each peer over the common area, and a side-by-side
-# picture of the three renderings; then the totals. A benchmark, never a
-# pass/fail check.
+# pixels that differ from each peer over the common area, whether the two
+# peers agree with each other and whether lectra agrees with them (judged
+# as `lectra-pdf judge` judges: after a light blur, lectra may differ from
+# each peer no more than the peers differ from each other plus a small
+# margin), and a side-by-side picture of the three renderings; then the
+# totals. A benchmark, never a pass/fail check.
 #
-# usage: bench/pdf-peers.sh [CORPUS [OUT]]
-#   CORPUS  the folder of PDF files (default: ../shared/corpus/pdf beside the
-#           repository); read in place, never copied
+# usage: bench/pdf-peers.sh [FOLDER [OUT]]
+#   FOLDER  any folder of PDF files (default: the shared corpus,
+#           ../shared/corpus/pdf beside the repository); read in place,
+#           never copied
 #   OUT     the folder of the report and pictures (default: build/pdf-peers)
 # LECTRA_PDF names the lectra-pdf binary (default: the release build's, else
 # the test build's).
@@ -94,8 +98,8 @@ REPORT="$OUT/report.md"
   echo "- $(pdftoppm -v 2>&1 | head -1)"
   echo "- corpus: $CORPUS; run on $(date -u +%Y-%m-%dT%H:%MZ), $(nproc) cores"
   echo
-  echo "| file | lectra | mutool | pdftoppm | lectra s | mutool s | pdftoppm s | lectra/mutool | lectra/pdftoppm | differs from mutool | differs from pdftoppm | not built yet |"
-  echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
+  echo "| file | lectra | mutool | pdftoppm | lectra s | mutool s | pdftoppm s | lectra/mutool | lectra/pdftoppm | differs from mutool | differs from pdftoppm | peers agree | lectra agrees | not built yet |"
+  echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
 } >"$REPORT"
 
 RATIOS_MUTOOL=()
@@ -103,6 +107,8 @@ RATIOS_POPPLER=()
 TOTAL=(0 0 0)
 COUNT=(0 0 0)
 FILES=0
+PEERS_AGREE=0
+LECTRA_AGREES=0
 for pdf in "$CORPUS"/*.pdf; do
   [ -e "$pdf" ] || continue
   FILES=$((FILES + 1))
@@ -148,8 +154,23 @@ for pdf in "$CORPUS"/*.pdf; do
     TOTAL[1]=$(awk -v a="${TOTAL[1]}" -v b="$t2" 'BEGIN { print a + b }')
     TOTAL[2]=$(awk -v a="${TOTAL[2]}" -v b="$t3" 'BEGIN { print a + b }')
   fi
+  # Judged where both peers drew the page; a page lectra refused or could
+  # not draw does not agree.
+  peers="-" agrees="-"
+  if [ "$o2" = rendered ] && [ "$o3" = rendered ]; then
+    if [ "$o1" = rendered ]; then
+      read -r _ _ _ peers agrees < <("$LECTRA" judge "$own" "$mu" "$pp" 2>/dev/null || echo "- - - - -")
+    else
+      read -r _ _ _ peers _ < <("$LECTRA" judge "$mu" "$mu" "$pp" 2>/dev/null || echo "- - - - -")
+      agrees=disagree
+    fi
+    if [ "$peers" = agree ]; then
+      PEERS_AGREE=$((PEERS_AGREE + 1))
+      if [ "$agrees" = agree ]; then LECTRA_AGREES=$((LECTRA_AGREES + 1)); fi
+    fi
+  fi
   "$LECTRA" side "$OUT/$base-side.png" "$own" "$mu" "$pp" >/dev/null 2>&1
-  echo "| $base | $o1 | $o2 | $o3 | $t1 | $t2 | $t3 | $r1 | $r2 | $d1 | $d2 | $(known_gap "$(basename "$pdf")") |" >>"$REPORT"
+  echo "| $base | $o1 | $o2 | $o3 | $t1 | $t2 | $t3 | $r1 | $r2 | $d1 | $d2 | $peers | $agrees | $(known_gap "$(basename "$pdf")") |" >>"$REPORT"
 done
 
 median() {
@@ -165,6 +186,7 @@ median() {
   echo "- total time where all three rendered: lectra ${TOTAL[0]} s, mutool ${TOTAL[1]} s, pdftoppm ${TOTAL[2]} s;" \
        "ratios $(ratio "${TOTAL[0]}" "${TOTAL[1]}") and $(ratio "${TOTAL[0]}" "${TOTAL[2]}")"
   echo "- pixel differences: the share of pixels of the common area whose grey levels differ by more than 64"
+  echo "- the peers agree on $PEERS_AGREE files; lectra agrees with them on $LECTRA_AGREES of those"
   echo "- side-by-side pictures (lectra, mutool, pdftoppm): $OUT/*-side.png"
 } >>"$REPORT"
 cat "$REPORT"

@@ -46,6 +46,10 @@ cairo_operator_t OperatorOfMode(CRenderPaint::TransferMode mode) {
     case CRenderPaint::kDifference: return CAIRO_OPERATOR_DIFFERENCE;
     case CRenderPaint::kExclusion: return CAIRO_OPERATOR_EXCLUSION;
     case CRenderPaint::kMultiply: return CAIRO_OPERATOR_MULTIPLY;
+    case CRenderPaint::kHue: return CAIRO_OPERATOR_HSL_HUE;
+    case CRenderPaint::kSaturation: return CAIRO_OPERATOR_HSL_SATURATION;
+    case CRenderPaint::kColor: return CAIRO_OPERATOR_HSL_COLOR;
+    case CRenderPaint::kLuminosity: return CAIRO_OPERATOR_HSL_LUMINOSITY;
     default: return CAIRO_OPERATOR_OVER;
     }
 }

@@ -32,6 +32,10 @@ public:
         kBlendSoftLight = 10,
         kBlendDifference = 11,
         kBlendExclusion = 12,
+        kBlendHue = 13,
+        kBlendSaturation = 14,
+        kBlendColor = 15,
+        kBlendLuminosity = 16,
     };
     // Fill rules: 1 non-zero winding, 0 even-odd, other values keep the
     // path's own. Antialias mode 4 antialiases the one drawing.

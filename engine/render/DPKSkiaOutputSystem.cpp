@@ -61,7 +61,7 @@ private:
 
 CRenderPaint::TransferMode CDPKSkiaOutputSystem::TransferModeOf(int blendMode) {
     switch (blendMode) {
-    case kBlendMultiply:
+    case kBlendMultiply: return CRenderPaint::kMultiply;
     case kBlendDarken: return CRenderPaint::kDarken;
     case kBlendScreen: return CRenderPaint::kScreen;
     case kBlendOverlay: return CRenderPaint::kOverlay;
@@ -72,6 +72,10 @@ CRenderPaint::TransferMode CDPKSkiaOutputSystem::TransferModeOf(int blendMode) {
     case kBlendSoftLight: return CRenderPaint::kSoftLight;
     case kBlendDifference: return CRenderPaint::kDifference;
     case kBlendExclusion: return CRenderPaint::kExclusion;
+    case kBlendHue: return CRenderPaint::kHue;
+    case kBlendSaturation: return CRenderPaint::kSaturation;
+    case kBlendColor: return CRenderPaint::kColor;
+    case kBlendLuminosity: return CRenderPaint::kLuminosity;
     default: return CRenderPaint::kSrcOver;
     }
 }

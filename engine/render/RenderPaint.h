@@ -64,6 +64,10 @@ public:
         kDifference,
         kExclusion,
         kMultiply,
+        kHue,
+        kSaturation,
+        kColor,
+        kLuminosity,
     };
     static constexpr double kDefaultMiterLimit = 4;
 

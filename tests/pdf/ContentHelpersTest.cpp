@@ -240,13 +240,13 @@ TEST(SLMatrix, DecomposeAndComposeGiveTheMatrixBack)
     SLMatrixDecompose(nullptr, &scale, &angle, &skew, &second, nullptr, nullptr);
 }
 
-TEST(SLBlendMode, SeparableModesPassAndTheRestIsNormal)
+TEST(SLBlendMode, EveryModePassesAndTheRestIsNormal)
 {
     HelperRecordingOutput out;
-    for (int32_t mode : {1, 2, 7, 12, 13, 14, 15, 16, 0, -1, 99})
+    for (int32_t mode : {1, 2, 7, 12, 13, 14, 15, 16, 0, -1, 17, 99})
         SLApplyBlendMode(mode, &out);
     SLResetBlendMode(&out);
-    EXPECT_EQ(out.modes, (std::vector<int32_t>{0, 2, 7, 12, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(out.modes, (std::vector<int32_t>{0, 2, 7, 12, 13, 14, 15, 16, 0, 0, 0, 0, 0}));
     SLApplyBlendMode(2, nullptr);
     SLResetBlendMode(nullptr);
 }

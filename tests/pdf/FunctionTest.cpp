@@ -219,6 +219,21 @@ TEST(Function, StitchingSendsABoundToTheRightInterval)
     f.reset();
     EXPECT_DOUBLE_EQ(At(*copy, 0.75), 15.0);
 
+    // Without a Range the parts' outputs are the function's: each colour
+    // component of every interval.
+    book.Define(4, book.Parse("<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 1 0] /N 1 >>"));
+    book.Define(5, book.Parse("<< /FunctionType 2 /Domain [0 1] /C0 [0 1 0] /C1 [0 0 1] /N 1 >>"));
+    Function colours(CPDFFunction::Create(book.Parse(
+        "<< /FunctionType 3 /Domain [0 1] /Functions [4 0 R 5 0 R] /Bounds [0.5] /Encode [0 1 0 1] >>")));
+    ASSERT_TRUE(colours);
+    ASSERT_EQ(colours->GetOutputCount(), 3);
+    double rgb[kSLFunctionMaxValues] = {};
+    const double at = 0.75;
+    colours->Transform(&at, rgb);
+    EXPECT_DOUBLE_EQ(rgb[0], 0.0);
+    EXPECT_DOUBLE_EQ(rgb[1], 0.5);
+    EXPECT_DOUBLE_EQ(rgb[2], 0.5);
+
     for (const char* text : {
              "<< /FunctionType 3 /Domain [0 1] /Functions [] /Bounds [] /Encode [] >>",
              "<< /FunctionType 3 /Domain [0 1] /Functions [1 0 R 2 0 R] /Encode [0 1 0 1] >>",

@@ -5,8 +5,7 @@
 // draw) make of the same files: edges and smooth ramps may be shaded a
 // little differently, but no area may be painted otherwise.
 #include "PaintFixtureNames.h"
-#include "PdfPageRender.h"
-#include "RunProgram.h"
+#include "PeerRenderers.h"
 #include "support/TestTempDirectory.h"
 
 #include "pdf/document/PdfKit.h"
@@ -23,29 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kPeerDpi = 144;
-
-struct Peer {
-    const char* name;
-    // The command that draws page 1 of file into png at kPeerDpi.
-    std::vector<std::string> (*command)(const std::string& file, const std::string& png);
-    // The file it writes (pdftoppm adds the extension itself).
-    std::string (*written)(const std::string& png);
-};
-
-const Peer kPeers[] = {
-    {"pdftoppm",
-     [](const std::string& file, const std::string& png) {
-         return std::vector<std::string>{"pdftoppm", "-q", "-r", "144", "-f", "1", "-l", "1", "-singlefile", "-png",
-                                         file, png};
-     },
-     [](const std::string& png) { return png + ".png"; }},
-    {"mutool",
-     [](const std::string& file, const std::string& png) {
-         return std::vector<std::string>{"mutool", "draw", "-q", "-r", "144", "-o", png, file, "1"};
-     },
-     [](const std::string& png) { return png; }},
-};
+using peertest::kPeerDpi;
+using peertest::kPeers;
+using peertest::Peer;
 
 class PaintPeer : public ::testing::TestWithParam<const char*> {
 protected:

@@ -3,6 +3,7 @@
 // masks and its re-entrant mutex.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -92,31 +93,120 @@ TEST(DPKOutputSystemTest, DeviceCanvasesOverTheCallersPixels) {
     EXPECT_EQ(s.GetTargetCanvas(), c);
 }
 
-TEST(DPKOutputSystemTest, BlendModes) {
-    const uint32_t background = 0xFF406080, color = 0xFF20A010;
-    auto draw = [&](int mode) {
-        CanvasPage page(4, 4, background);
-        page.system.SetBlendMode(mode);
-        page.Fill(0, 0, 4, 4, color);
-        return page.At(1, 1);
+// The blend functions written from their definitions, on channels 0 to 1:
+// B(backdrop, source) for the separable modes 2 to 12 and the
+// luminosity-based ones 13 to 16, over opaque colours.
+struct BlendReferenceColor {
+    double c[3];
+};
+
+double BlendReferenceLum(const BlendReferenceColor& x) { return 0.3 * x.c[0] + 0.59 * x.c[1] + 0.11 * x.c[2]; }
+
+BlendReferenceColor BlendReferenceSetLum(BlendReferenceColor x, double l) {
+    const double d = l - BlendReferenceLum(x);
+    for (double& v : x.c) v += d;
+    const double lum = BlendReferenceLum(x);
+    const double n = std::min({x.c[0], x.c[1], x.c[2]}), m = std::max({x.c[0], x.c[1], x.c[2]});
+    for (double& v : x.c) {
+        if (n < 0) v = lum + (v - lum) * lum / (lum - n);
+        if (m > 1) v = lum + (v - lum) * (1 - lum) / (m - lum);
+    }
+    return x;
+}
+
+double BlendReferenceSat(const BlendReferenceColor& x) {
+    return std::max({x.c[0], x.c[1], x.c[2]}) - std::min({x.c[0], x.c[1], x.c[2]});
+}
+
+BlendReferenceColor BlendReferenceSetSat(BlendReferenceColor x, double s) {
+    int order[3] = {0, 1, 2};
+    std::sort(order, order + 3, [&](int a, int b) { return x.c[a] < x.c[b]; });
+    double& lo = x.c[order[0]];
+    double& mid = x.c[order[1]];
+    double& hi = x.c[order[2]];
+    if (hi > lo) {
+        mid = (mid - lo) * s / (hi - lo);
+        hi = s;
+    } else {
+        mid = hi = 0;
+    }
+    lo = 0;
+    return x;
+}
+
+double BlendReferenceSeparable(int mode, double b, double s) {
+    auto hardLight = [](double cb, double cs) {
+        return cs <= 0.5 ? cb * 2 * cs : cb + (2 * cs - 1) - cb * (2 * cs - 1);
     };
-    // Multiply draws as darken: the smaller of each channel.
-    EXPECT_EQ(draw(IDPKOutputSystem::kBlendMultiply), 0xFF206010u);
-    EXPECT_EQ(draw(IDPKOutputSystem::kBlendDarken), 0xFF206010u);
-    EXPECT_EQ(draw(IDPKOutputSystem::kBlendLighten), 0xFF40A080u);
-    // Hue and the other colour modes draw as source-over.
-    EXPECT_EQ(draw(13), color);
-    EXPECT_EQ(draw(16), color);
-    EXPECT_EQ(draw(IDPKOutputSystem::kBlendNormal), color);
+    switch (mode) {
+    case 2: return b * s;
+    case 3: return b + s - b * s;
+    case 4: return hardLight(s, b);
+    case 5: return std::min(b, s);
+    case 6: return std::max(b, s);
+    case 7: return b == 0 ? 0 : s >= 1 ? 1 : std::min(1.0, b / (1 - s));
+    case 8: return b >= 1 ? 1 : s <= 0 ? 0 : 1 - std::min(1.0, (1 - b) / s);
+    case 9: return hardLight(b, s);
+    case 10: {
+        if (s <= 0.5) return b - (1 - 2 * s) * b * (1 - b);
+        const double d = b <= 0.25 ? ((16 * b - 12) * b + 4) * b : std::sqrt(b);
+        return b + (2 * s - 1) * (d - b);
+    }
+    case 11: return std::fabs(b - s);
+    case 12: return b + s - 2 * b * s;
+    default: return s;
+    }
+}
+
+BlendReferenceColor BlendReference(int mode, const BlendReferenceColor& b, const BlendReferenceColor& s) {
+    switch (mode) {
+    case 13: return BlendReferenceSetLum(BlendReferenceSetSat(s, BlendReferenceSat(b)), BlendReferenceLum(b));
+    case 14: return BlendReferenceSetLum(BlendReferenceSetSat(b, BlendReferenceSat(s)), BlendReferenceLum(b));
+    case 15: return BlendReferenceSetLum(s, BlendReferenceLum(b));
+    case 16: return BlendReferenceSetLum(b, BlendReferenceLum(s));
+    default: {
+        BlendReferenceColor out{};
+        for (int i = 0; i < 3; ++i) out.c[i] = BlendReferenceSeparable(mode, b.c[i], s.c[i]);
+        return out;
+    }
+    }
+}
+
+BlendReferenceColor BlendReferenceOf(uint32_t argb) {
+    return {{(argb >> 16 & 0xFF) / 255.0, (argb >> 8 & 0xFF) / 255.0, (argb & 0xFF) / 255.0}};
+}
+
+TEST(DPKOutputSystemTest, BlendModes) {
+    // Each mode is drawn by its own definition: none is drawn as another.
+    const uint32_t backdrops[] = {0xFF406080, 0xFFE0C020};
+    const uint32_t sources[] = {0xFF20A010, 0xFFF07030};
+    for (uint32_t background : backdrops)
+        for (uint32_t color : sources)
+            for (int mode = 1; mode <= 16; ++mode) {
+                CanvasPage page(4, 4, background);
+                page.system.SetBlendMode(mode);
+                page.Fill(0, 0, 4, 4, color);
+                const uint32_t drawn = page.At(1, 1);
+                const BlendReferenceColor want =
+                    BlendReference(mode, BlendReferenceOf(background), BlendReferenceOf(color));
+                for (int i = 0; i < 3; ++i) {
+                    const int got = int(drawn >> (16 - 8 * i) & 0xFF);
+                    EXPECT_NEAR(got, want.c[i] * 255, 2.5)
+                        << "mode " << mode << " channel " << i << " backdrop " << std::hex << background
+                        << " source " << color;
+                }
+            }
     struct Row {
         int mode;
         CRenderPaint::TransferMode transfer;
-    } rows[] = {{0, CRenderPaint::kSrcOver},  {1, CRenderPaint::kSrcOver},     {2, CRenderPaint::kDarken},
-                {3, CRenderPaint::kScreen},   {4, CRenderPaint::kOverlay},     {5, CRenderPaint::kDarken},
-                {6, CRenderPaint::kLighten},  {7, CRenderPaint::kColorDodge},  {8, CRenderPaint::kColorBurn},
-                {9, CRenderPaint::kHardLight}, {10, CRenderPaint::kSoftLight}, {11, CRenderPaint::kDifference},
-                {12, CRenderPaint::kExclusion}, {13, CRenderPaint::kSrcOver},  {99, CRenderPaint::kSrcOver}};
+    } rows[] = {{0, CRenderPaint::kSrcOver},     {1, CRenderPaint::kSrcOver},     {2, CRenderPaint::kMultiply},
+                {3, CRenderPaint::kScreen},      {4, CRenderPaint::kOverlay},     {5, CRenderPaint::kDarken},
+                {6, CRenderPaint::kLighten},     {7, CRenderPaint::kColorDodge},  {8, CRenderPaint::kColorBurn},
+                {9, CRenderPaint::kHardLight},   {10, CRenderPaint::kSoftLight},  {11, CRenderPaint::kDifference},
+                {12, CRenderPaint::kExclusion},  {13, CRenderPaint::kHue},        {14, CRenderPaint::kSaturation},
+                {15, CRenderPaint::kColor},      {16, CRenderPaint::kLuminosity}, {99, CRenderPaint::kSrcOver}};
     for (const Row& r : rows) EXPECT_EQ(CDPKSkiaOutputSystem::TransferModeOf(r.mode), r.transfer) << r.mode;
+    const uint32_t color = sources[0];
     // The paints go back to source-over after each drawing.
     CanvasPage page(4, 4);
     std::unique_ptr<IDKOutputBrush> brush(page.system.CreateSolidBrush(color));

@@ -13,9 +13,15 @@
 // lectra-pdf compare A.png B.png: prints the share of the pixels of the
 // common area whose grey levels differ by more than 64 (0 to 1).
 // lectra-pdf side OUT.png IN.png...: writes the pictures side by side.
+// lectra-pdf judge OWN.png FIRST.png SECOND.png: judges a drawing against
+// two reference drawings of the same page (see PeerJudge.h) and prints the
+// three blurred differences (references from each other, own from the
+// first, own from the second), then "agree" or "disagree" for the
+// references and for the own drawing.
 #include "PdfAnnotate.h"
 #include "PdfAnnots.h"
 #include "PdfPageRender.h"
+#include "PeerJudge.h"
 
 #include "foundation/CodePage.h"
 
@@ -41,13 +47,21 @@ int Usage()
                  "       lectra-pdf annotate FILE --page N note --at X,Y --text T [--author A]\n"
                  "       lectra-pdf annotate FILE --page N delete --index I\n"
                  "       lectra-pdf compare A.png B.png\n"
-                 "       lectra-pdf side OUT.png IN.png...\n";
+                 "       lectra-pdf side OUT.png IN.png...\n"
+                 "       lectra-pdf judge OWN.png FIRST.png SECOND.png\n";
     return 2;
 }
 
 int Grey(uint32_t rgb)
 {
     return static_cast<int>(((rgb >> 16 & 0xFF) + (rgb >> 8 & 0xFF) + (rgb & 0xFF)) / 3);
+}
+
+std::string ShareText(double share)
+{
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, share, std::chars_format::fixed, 4);
+    return std::string(text, end.ptr);
 }
 
 int Compare(const char* first, const char* second)
@@ -64,10 +78,23 @@ int Compare(const char* first, const char* second)
         for (int32_t x = 0; x < width; ++x)
             differ += std::abs(Grey(a.RGB(x, y)) - Grey(b.RGB(x, y))) > 64;
     const double area = double(width) * double(height);
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, area > 0 ? double(differ) / area : 1.0,
-                                   std::chars_format::fixed, 4);
-    std::cout << std::string(text, end.ptr) << "\n";
+    std::cout << ShareText(area > 0 ? double(differ) / area : 1.0) << "\n";
+    return 0;
+}
+
+int Judge(const char* own, const char* first, const char* second)
+{
+    lectrapdf::PageBitmap pictures[3];
+    const char* paths[3] = {own, first, second};
+    std::string error;
+    for (int i = 0; i < 3; ++i)
+        if (!lectrapdf::ReadPng(paths[i], &pictures[i], &error)) {
+            std::cerr << "lectra-pdf: " << error << "\n";
+            return 1;
+        }
+    const lectrapdf::PeerJudgement j = lectrapdf::JudgeAgainstPeers(pictures[0], pictures[1], pictures[2]);
+    std::cout << ShareText(j.references) << " " << ShareText(j.first) << " " << ShareText(j.second) << " "
+              << (j.referencesAgree ? "agree" : "disagree") << " " << (j.agrees ? "agree" : "disagree") << "\n";
     return 0;
 }
 
@@ -251,6 +278,8 @@ int main(int argc, char** argv)
         return Annotate(argc, argv);
     if (argc == 4 && std::strcmp(argv[1], "compare") == 0)
         return Compare(argv[2], argv[3]);
+    if (argc == 5 && std::strcmp(argv[1], "judge") == 0)
+        return Judge(argv[2], argv[3], argv[4]);
     if (argc >= 4 && std::strcmp(argv[1], "side") == 0)
         return Side(argc - 3, argv + 3, argv[2]);
     if (argc < 2 || std::strcmp(argv[1], "render") != 0)

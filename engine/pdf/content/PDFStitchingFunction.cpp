@@ -22,6 +22,10 @@ CPDFStitchingFunction::CPDFStitchingFunction(COLDict* dict, int32_t depth,
             return;
         m_functions.push_back(std::move(part));
     }
+    // Without a Range of its own the function gives what its parts give:
+    // every colour component, not only the first.
+    if (!HasRange() && k > 0)
+        m_outputs = m_functions[0]->GetOutputCount();
     const COLArray* bounds = SLAsArray(dict->Get("Bounds"));
     if (k < 1 || !bounds || bounds->GetCount() != k - 1)
         return;

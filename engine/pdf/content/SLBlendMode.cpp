@@ -6,8 +6,8 @@ void SLApplyBlendMode(int32_t mode, IDPKOutputSystem* out)
 {
     if (!out)
         return;
-    const bool separable = mode >= kSLBlendMultiply && mode <= kSLBlendExclusion;
-    out->SetBlendMode(separable ? mode : kSLOutputBlendNormal);
+    const bool blended = mode >= kSLBlendMultiply && mode <= kSLBlendLuminosity;
+    out->SetBlendMode(blended ? mode : kSLOutputBlendNormal);
 }
 
 void SLResetBlendMode(IDPKOutputSystem* out)

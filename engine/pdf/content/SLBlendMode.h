@@ -18,9 +18,8 @@ enum : int32_t {
     kSLOutputBlendNormal = 0,  // the output system's normal mode
 };
 
-// Modes 2 to 12 go to the output unchanged; 1, the non-separable modes 13 to
-// 16 (which the output system does not draw) and any other value select
-// normal. A null output is ignored.
+// Modes 2 to 16 go to the output unchanged, each drawn by its own
+// definition; 1 and any other value select normal. A null output is ignored.
 void SLApplyBlendMode(int32_t mode, IDPKOutputSystem* out);
 // Selects normal.
 void SLResetBlendMode(IDPKOutputSystem* out);

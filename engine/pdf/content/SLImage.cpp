@@ -9,6 +9,7 @@
 #include "pdf/content/SLMaskedDrawing.h"
 #include "pdf/content/SLObjectValues.h"
 #include "pdf/content/SLResourceScope.h"
+#include "pdf/content/SLShadingPattern.h"
 #include "pdf/content/SLState.h"
 #include "pdf/content/SLTilingPattern.h"
 #include "pdf/parser/CommonStream.h"
@@ -815,14 +816,6 @@ void CSLImage::DrawUnmasked(const SLDrawContext& context, CSLState* state)
     const uint32_t fillColor = uint32_t(SLClamp01(state->m_fillAlpha) * 255.0) << 24 | uint32_t(fill[2]) << 16 |
                                uint32_t(fill[1]) << 8 | fill[0];
 
-    // A bitmap's pixel space onto the unit square, then to the device.
-    auto placing = [&device](const DKBitmapInfoHeader& bitmap) {
-        const double w = bitmap.width, h = std::abs(bitmap.height);
-        return __DK_MATRIX{float(device.a / w), float(device.b / w), float(device.c / h), float(device.d / h),
-                           float(device.e), float(device.f)};
-    };
-    const __DK_MATRIX matrix = placing(m_header);
-
     // Clip to the image's parallelogram.
     const double polygon[8] = {double(corners[0]), double(corners[1]), double(corners[2]), double(corners[3]),
                                double(corners[4]), double(corners[5]), double(corners[6]), double(corners[7])};
@@ -831,12 +824,13 @@ void CSLImage::DrawUnmasked(const SLDrawContext& context, CSLState* state)
     output->ClipPolygons(context.device, polygon, &count, 1, IDPKOutputSystem::kFillWinding);
 
     ISLGraphics* pattern = state->GetFillPattern();
-    if (m_stencil && pattern && pattern->GetType() == kSLGraphicsTilingPattern) {
+    if (m_stencil && pattern &&
+        (pattern->GetType() == kSLGraphicsTilingPattern || pattern->GetType() == kSLGraphicsShadingPattern)) {
         const int32_t visible[4] = {std::max<int32_t>(box[0], int32_t(std::floor(std::min(clip.x0, clip.x1)))),
                                     std::max<int32_t>(box[1], int32_t(std::floor(std::min(clip.y0, clip.y1)))),
                                     std::min<int32_t>(box[2], int32_t(std::ceil(std::max(clip.x0, clip.x1)))),
                                     std::min<int32_t>(box[3], int32_t(std::ceil(std::max(clip.y0, clip.y1))))};
-        PaintStencilWithPattern(context, static_cast<CSLTilingPattern*>(pattern), matrix, visible, state);
+        PaintStencilWithPattern(context, pattern, device, clip, box, visible, state);
         output->RestoreCanvas(context.device, saved, 0, 0);
         return;
     }
@@ -918,26 +912,37 @@ CSLImage::Placed CSLImage::TransformToDevice(const SLBitmap& source, const SLMat
     return Placed::kDone;
 }
 
-void CSLImage::PaintStencilWithPattern(const SLDrawContext& context, CSLTilingPattern* pattern,
-                                       const __DK_MATRIX& matrix, const int32_t box[4], CSLState* state)
+void CSLImage::PaintStencilWithPattern(const SLDrawContext& context, ISLGraphics* pattern, const SLMatrix& device,
+                                       const __DK_BOX& clip, const int32_t imageBox[4], const int32_t box[4],
+                                       CSLState* state)
 {
     IDPKOutputSystem* output = context.output;
-    IDKOutputImage* tile = pattern->GetTileImage();
+    CSLTilingPattern* tiling =
+        pattern->GetType() == kSLGraphicsTilingPattern ? static_cast<CSLTilingPattern*>(pattern) : nullptr;
+    IDKOutputImage* tile = tiling ? tiling->GetTileImage() : nullptr;
     const int64_t width = int64_t(box[2]) - box[0], height = int64_t(box[3]) - box[1];
-    // Nothing without a tile; the surfaces cover only the visible part.
-    if (!tile || width < 1 || height < 1 || width * height > kMaxPixels)
+    // Nothing for a tiling pattern without a tile; the surfaces cover only
+    // the visible part.
+    if ((tiling && !tile) || width < 1 || height < 1 || width * height > kMaxPixels)
         return;
-    const SLMatrix& t = pattern->GetTileMatrix();
-    const __DK_MATRIX tileMatrix{float(t.a), float(t.b), float(t.c), float(t.d), float(t.e), float(t.f)};
     const __DK_BOX area{double(box[0]), double(box[1]), double(box[2]), double(box[3])};
     // The pattern over the area.
     IDKOutputImage* painted = output->BeginLayer(int32_t(width), int32_t(height));
     if (!painted)
         return;
     output->OffsetLayer(context.device, -box[0], -box[1]);
-    if (IDKOutputBrush* brush = output->CreatePatternBrush(tile, 0, &tileMatrix)) {
-        output->FillRect(context.device, brush, &area, IDPKOutputSystem::kFillWinding, 0);
-        delete brush;
+    if (tiling) {
+        const SLMatrix& t = tiling->GetTileMatrix();
+        const __DK_MATRIX tileMatrix{float(t.a), float(t.b), float(t.c), float(t.d), float(t.e), float(t.f)};
+        if (IDKOutputBrush* brush = output->CreatePatternBrush(tile, 0, &tileMatrix)) {
+            output->FillRect(context.device, brush, &area, IDPKOutputSystem::kFillWinding, 0);
+            delete brush;
+        }
+    } else {
+        const int saved = output->SaveCanvas(context.device);
+        output->ClipRect(context.device, &area, 1);
+        static_cast<CSLShadingPattern*>(pattern)->DrawAsPattern(context, state);
+        output->RestoreCanvas(context.device, saved, 0, 0);
     }
     output->EndLayer();
     // The stencil's marks, opaque where they paint.
@@ -947,11 +952,14 @@ void CSLImage::PaintStencilWithPattern(const SLDrawContext& context, CSLTilingPa
         return;
     }
     output->OffsetLayer(context.device, -box[0], -box[1]);
-    std::vector<uint8_t> dib(sizeof(DKBitmapInfoHeader) + 8);
-    std::memcpy(dib.data(), &m_header, sizeof m_header);
-    std::memcpy(dib.data() + sizeof m_header, m_palette.data(), 8);
-    output->DrawImageWithMatrix(context.device, &matrix, reinterpret_cast<DKBitmapInfoHeader*>(dib.data()),
-                                m_rows.data(), m_rows.size(), 0xFF000000, IDPKOutputSystem::kRopStencil, 0);
+    // Placed as a stencil filled with a colour is placed, so that its
+    // pixels keep their edges.
+    SLBitmap source;
+    source.header = m_header;
+    source.palette = m_palette;
+    source.pixels = std::move(m_rows);
+    DrawBitmap(context, source, device, clip, imageBox, 0xFF000000);
+    m_rows = std::move(source.pixels);
     output->EndLayer();
     // The pattern keeps only what the stencil marks.
     const int32_t w = std::min(painted->GetWidth(), marks->GetWidth());

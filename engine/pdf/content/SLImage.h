@@ -135,11 +135,13 @@ private:
     // by the device matrix, visible box (left, top, right, bottom) given.
     void DrawBitmap(const SLDrawContext& context, const SLBitmap& source, const SLMatrix& device,
                     const __DK_BOX& clip, const int32_t box[4], uint32_t fillColor) const;
-    // A stencil painted with a tiling pattern: the pattern's tile over the
-    // visible device box (left, top, right, bottom), kept where the stencil
-    // marks.
-    void PaintStencilWithPattern(const SLDrawContext& context, CSLTilingPattern* pattern, const __DK_MATRIX& matrix,
-                                 const int32_t box[4], CSLState* state);
+    // A stencil painted with a pattern: a tiling pattern's tile, or a
+    // shading pattern's shading, over the visible device box (left, top,
+    // right, bottom), kept where the stencil marks; device, clip and
+    // imageBox place the stencil as DrawBitmap places it.
+    void PaintStencilWithPattern(const SLDrawContext& context, ISLGraphics* pattern, const SLMatrix& device,
+                                 const __DK_BOX& clip, const int32_t imageBox[4], const int32_t box[4],
+                                 CSLState* state);
 
     CDPKObjectHandle m_stream;
     CDPKObjectHandle m_reference;

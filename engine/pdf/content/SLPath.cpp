@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -388,6 +389,36 @@ void CSLPath::StrokeWithTilingPattern(const SLDrawContext& context, IDKOutputPat
     delete brush;
 }
 
+void CSLPath::StrokeWithShading(const SLDrawContext& context, IDKOutputPath* path, CSLState* state,
+                                const SLMatrix& m, CSLShadingPattern* pattern)
+{
+    IDPKOutputSystem* output = context.output;
+    if (!output || !state || !path || !pattern)
+        return;
+    SLMatrix inverse;
+    if (!SLMatrixInvert(m, inverse))
+        return;
+    // The outline is made in user space, where the line width is measured,
+    // then carried back to the device.
+    std::unique_ptr<IDKOutputPath> outline(path->Clone());
+    std::unique_ptr<IDKOutputPen> pen(output->CreatePen());
+    if (!outline || !pen)
+        return;
+    const __DK_MATRIX toUser = {float(inverse.a), float(inverse.b), float(inverse.c),
+                                float(inverse.d), float(inverse.e), float(inverse.f)};
+    const __DK_MATRIX toDevice = {float(m.a), float(m.b), float(m.c), float(m.d), float(m.e), float(m.f)};
+    const double pixel = 1 / std::sqrt(std::max(std::fabs(m.a * m.d - m.b * m.c), 1e-12));
+    pen->SetWidth(std::max(state->m_lineWidth, pixel));
+    pen->SetMiterLimit(state->m_miterLimit);
+    pen->SetLineJoin(PenCode(state->m_lineJoin));
+    pen->SetStartCap(PenCode(state->m_lineCap));
+    pen->SetEndCap(PenCode(state->m_lineCap));
+    outline->Transform(&toUser);
+    outline->Widen(pen.get());
+    outline->Transform(&toDevice);
+    FillWithShading(context, outline.get(), IDPKOutputSystem::kFillWinding, state, pattern);
+}
+
 void CSLPath::Fill(const SLDrawContext& context, IDKOutputPath* path, int32_t rule, CSLState* state)
 {
     if (!state)
@@ -410,7 +441,7 @@ void CSLPath::Stroke(const SLDrawContext& context, IDKOutputPath* path, CSLState
     if (pattern && pattern->GetType() == kSLGraphicsTilingPattern)
         StrokeWithTilingPattern(context, path, state, m, static_cast<CSLTilingPattern*>(pattern));
     else if (pattern && pattern->GetType() == kSLGraphicsShadingPattern)
-        StrokeSolid(context, path, state, m);
+        StrokeWithShading(context, path, state, m, static_cast<CSLShadingPattern*>(pattern));
     else if (!space || space->GetMode() != kSLColorSpacePattern)
         StrokeSolid(context, path, state, m);
 }

@@ -123,11 +123,15 @@ public:
     // pattern's tile; nothing while the pattern has no tile.
     static void StrokeWithTilingPattern(const SLDrawContext& context, IDKOutputPath* path, CSLState* state,
                                         const SLMatrix& m, CSLTilingPattern* pattern);
+    // The shading drawn with the stroke's outline (the path widened by the
+    // state's line width in user space, at least one device pixel) as clip.
+    static void StrokeWithShading(const SLDrawContext& context, IDKOutputPath* path, CSLState* state,
+                                  const SLMatrix& m, CSLShadingPattern* pattern);
     // The fill of the state: its selected pattern, else the solid colour;
     // a pattern space without a pattern fills nothing.
     static void Fill(const SLDrawContext& context, IDKOutputPath* path, int32_t rule, CSLState* state);
     // The stroke of the state: a tiling pattern's tile, a shading pattern
-    // as a solid stroke, else the solid colour; a pattern space without a
+    // through the stroke's outline, else the solid colour; a pattern space without a
     // pattern strokes nothing.
     static void Stroke(const SLDrawContext& context, IDKOutputPath* path, CSLState* state, const SLMatrix& m);
 

@@ -8,6 +8,7 @@
 #include "pdf/content/SLColorSpace.h"
 #include "pdf/content/SLGeometry.h"
 #include "pdf/content/SLGraphicsGroup.h"
+#include "pdf/content/SLMaskedDrawing.h"
 #include "pdf/content/SLPath.h"
 #include "pdf/content/SLState.h"
 #include "pdf/content/SLTextEngineRequests.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -117,7 +119,12 @@ void CSLText::Draw(const SLDrawContext& context, CSLState* state)
     SLMatrix toDevice;
     SLMatrixConcat(glyphToUser, {dm.a, dm.b, dm.c, dm.d, 0, 0}, toDevice);
     const double em = EmPixels(toDevice);
-    if (SLMatrixIsFinite(toDevice) && std::isfinite(em)) {
+    // Through the state's soft mask, when it has one. Text that adds to the
+    // clip draws directly, so that its outlines always reach the clip.
+    std::optional<CSLMaskedDrawing> masked;
+    if (!clipping)
+        masked.emplace(context, state);
+    if (SLMatrixIsFinite(toDevice) && std::isfinite(em) && !(masked && masked->Hidden())) {
         const double* view = context.viewBox;
         const double viewLeft = std::min(view[0], view[2]), viewRight = std::max(view[0], view[2]);
         const double viewTop = std::min(view[1], view[3]), viewBottom = std::max(view[1], view[3]);
@@ -134,6 +141,7 @@ void CSLText::Draw(const SLDrawContext& context, CSLState* state)
             DrawGlyph(context, state, font, glyph, toDevice, rgb);
         });
     }
+    masked.reset();
     if (m_clipPath && m_endsBlock) {
         if (m_clipGlyphs > 0)
             output->ClipPath(context.device, m_clipPath, 1, IDPKOutputSystem::kFillWinding);

@@ -49,6 +49,10 @@ int32_t CDLPageAttributes::ReadBox(const COLDict* dict, const char* key, DPKBox*
         if (!std::isfinite(a[i]))
             return 0;
     }
+    // A box without area is as good as none: the inherited or default box
+    // stands, and the page still draws.
+    if (a[0] == a[2] || a[1] == a[3])
+        return 0;
     *box = DPKBox{std::min(a[0], a[2]), std::max(a[1], a[3]), std::max(a[0], a[2]), std::min(a[1], a[3])};
     return 1;
 }

@@ -24,8 +24,9 @@ public:
     // Starts from the parent's inherited values (or the defaults) and reads
     // the node's own dictionary when the handle holds one.
     void Init(const CDLPageAttributes* parent, const CDPKObjectHandle& node);
-    // Reads an array of exactly four numbers into the box, ordered so that
-    // left < right and bottom < top; 0 and the box untouched otherwise.
+    // Reads an array of exactly four finite numbers spanning an area into
+    // the box, ordered so that left < right and bottom < top; 0 and the box
+    // untouched otherwise.
     static int32_t ReadBox(const COLDict* dict, const char* key, DPKBox* box);
 
     const DPKBox& GetMediaBox() const { return m_mediaBox; }

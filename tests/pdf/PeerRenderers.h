@@ -1,0 +1,50 @@
+// The independent renderers installed here (pdftoppm from poppler-utils,
+// mutool from mupdf-tools) as the peer tests call them: page 1 of a file
+// drawn into a PNG at 144 dpi.
+#pragma once
+
+#include "PdfPageRender.h"
+#include "RunProgram.h"
+
+#include <string>
+#include <vector>
+
+namespace peertest {
+
+constexpr double kPeerDpi = 144;
+
+struct Peer {
+    const char* name;
+    // The command that draws page 1 of file into png at kPeerDpi.
+    std::vector<std::string> (*command)(const std::string& file, const std::string& png);
+    // The file it writes (pdftoppm adds the extension itself).
+    std::string (*written)(const std::string& png);
+};
+
+inline const Peer kPeers[] = {
+    {"pdftoppm",
+     [](const std::string& file, const std::string& png) {
+         return std::vector<std::string>{"pdftoppm", "-q", "-r", "144", "-f", "1", "-l", "1", "-singlefile", "-png",
+                                         file, png};
+     },
+     [](const std::string& png) { return png + ".png"; }},
+    {"mutool",
+     [](const std::string& file, const std::string& png) {
+         return std::vector<std::string>{"mutool", "draw", "-q", "-r", "144", "-o", png, file, "1"};
+     },
+     [](const std::string& png) { return png; }},
+};
+
+// Draws page 1 of file with the peer into folder/<name>; false when the
+// peer is not installed or draws nothing.
+inline bool DrawWithPeer(const Peer& peer, const std::string& file, const std::string& folder,
+                         lectrapdf::PageBitmap* out)
+{
+    const std::string png = folder + "/" + peer.name;
+    if (lectrapdf::RunProgram(peer.command(file, png)) != 0)
+        return false;
+    std::string error;
+    return lectrapdf::ReadPng(peer.written(png), out, &error);
+}
+
+}  // namespace peertest

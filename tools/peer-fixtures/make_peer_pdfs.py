@@ -1,0 +1,190 @@
+#!/usr/bin/env python3
+"""Writes the page fixtures that lectra-pdf must draw as the reference
+renderers (mutool and pdftoppm) draw them, one class of drawing per file,
+into tests/data/pdf/peers/. The peer agreement test draws each with the
+three renderers and compares them; a reviewed PNG of lectra's drawing lies
+beside each file (make_peer_pngs.sh remakes them).
+
+Every file has one 200 x 200 page. Run from the repository root:
+    python3 tools/peer-fixtures/make_peer_pdfs.py
+"""
+import os
+import sys
+import zlib
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "tools", "paint-fixtures"))
+from make_paint_pdfs import pdf, stream  # noqa: E402
+
+
+def one_page(content, resources, extra, box="[0 0 200 200]"):
+    objects = {
+        2: stream("", content),
+        3: resources,
+        9: "<< /Type /Pages /Kids [10 0 R] /Count 1 >>",
+        10: "<< /Type /Page /Parent 9 0 R /MediaBox %s /Contents 2 0 R /Resources 3 0 R >>" % box,
+    }
+    objects.update(extra)
+    return pdf(objects)
+
+
+BLEND_MODES = ["Normal", "Multiply", "Screen", "Overlay", "Darken", "Lighten", "ColorDodge", "ColorBurn",
+               "HardLight", "SoftLight", "Difference", "Exclusion", "Hue", "Saturation", "Color", "Luminosity"]
+
+
+def blend_modes():
+    """Sixteen cells, one a mode: a two-coloured backdrop, then an orange
+    square with the cell's blend mode across both colours."""
+    content = []
+    states = []
+    for i, mode in enumerate(BLEND_MODES):
+        x, y = 50 * (i % 4), 50 * (i // 4)
+        content.append("0.2 0.4 0.8 rg %d %d 25 50 re f 0.9 0.8 0.1 rg %d %d 25 50 re f" % (x, y, x + 25, y))
+        content.append("q /B%d gs 0.95 0.45 0.2 rg %d %d 40 30 re f Q" % (i, x + 5, y + 10))
+        states.append("/B%d << /BM /%s >>" % (i, mode))
+    return one_page(" ".join(content), "<< /ExtGState << %s >> >>" % " ".join(states), {})
+
+
+AXIAL = ("<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 200 0] /Function "
+         "<< /FunctionType 2 /Domain [0 1] /C0 [0.9 0.1 0.1] /C1 [0.1 0.2 0.9] /N 1 >> >>")
+STAR = bytes([0x18, 0x18, 0x3C, 0xFF, 0x7E, 0x3C, 0x66, 0xC3])
+
+
+def pattern_masks():
+    """Stencil images filled with a shading pattern, and thick strokes (a
+    line, a curve with round caps, a closed triangle) with one."""
+    return one_page(
+        "/Pattern cs /Sh scn q 90 0 0 90 5 105 cm /Star Do Q q 60 0 0 -60 20 80 cm /Star Do Q "
+        "/Pattern CS /Sh SCN 16 w 110 120 m 190 190 l S "
+        "1 J 10 w 110 20 m 130 100 170 0 190 80 c S 0 J 6 w 120 140 m 180 140 l 150 175 l s",
+        "<< /Pattern << /Sh 5 0 R >> /XObject << /Star 7 0 R >> >>",
+        {
+            5: "<< /PatternType 2 /Shading " + AXIAL + " >>",
+            7: stream("/Subtype /Image /Width 8 /Height 8 /ImageMask true /BitsPerComponent 1", STAR),
+        })
+
+
+def soft_masks():
+    """Luminosity soft masks (a grey ramp) over an image, over text and over
+    a fill; an image with an SMask of its own beside them."""
+    ramp = ("<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 200 0] /Function "
+            "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> >>")
+    pixels = bytes([(x * 60) % 256 if (x + y) % 2 else 200 for y in range(4) for x in range(4) for _ in range(3)])
+    return one_page(
+        "q /M gs q 200 0 0 60 0 140 cm /Img Do Q Q "
+        "q /M gs BT /F1 48 Tf 0 0.3 0.8 rg 10 80 Td (Masked) Tj ET Q "
+        "q /M gs 0.8 0.1 0.1 rg 0 10 200 50 re f Q",
+        "<< /ExtGState << /M << /SMask << /S /Luminosity /G 5 0 R >> >> >> "
+        "/XObject << /Img 6 0 R >> /Font << /F1 8 0 R >> >>",
+        {
+            5: stream("/Subtype /Form /BBox [0 0 200 200] /Group << /S /Transparency /CS /DeviceGray >> "
+                      "/Resources << /Shading << /R 7 0 R >> >>", "/R sh"),
+            7: ramp,
+            6: stream("/Subtype /Image /Width 4 /Height 4 /BitsPerComponent 8 /ColorSpace /DeviceRGB", pixels),
+            8: "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >>",
+        })
+
+
+def clips():
+    """A fill under a clip of several subpaths (two squares and a ring, even-odd
+    and non-zero) and under a text clip."""
+    return one_page(
+        "q 10 110 40 40 re 60 110 40 40 re 110 110 80 80 re 130 130 40 40 re W* n "
+        "0.1 0.5 0.8 rg 0 100 200 100 re f Q "
+        "q 10 10 m 90 10 l 50 90 l h 110 10 m 190 10 l 150 90 l h W n 0.9 0.4 0 rg 0 0 200 100 re f Q",
+        "<< >>", {})
+
+
+def text_clip():
+    return one_page(
+        "q BT /F1 60 Tf 7 Tr 10 110 Td (Clip) Tj ET /Sh sh Q "
+        "q BT /F1 60 Tf 7 Tr 10 20 Td (Bars) Tj ET 0 0.5 0 rg 0 0 200 100 re f Q",
+        "<< /Font << /F1 5 0 R >> /Shading << /Sh 6 0 R >> >>",
+        {5: "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >>", 6: AXIAL})
+
+
+def shadings():
+    """A radial shading with Extend at both ends, an axial one through a
+    stitching function of many stops, and one in a Separation space through
+    its tint transform."""
+    stops = [(1, 0, 0), (1, 0.5, 0), (1, 1, 0), (0, 0.8, 0), (0, 0.6, 1), (0.3, 0, 0.7), (0.9, 0, 0.9)]
+    parts = " ".join("<< /FunctionType 2 /Domain [0 1] /C0 [%g %g %g] /C1 [%g %g %g] /N 1 >>" % (a + b)
+                     for a, b in zip(stops, stops[1:]))
+    bounds = " ".join("%g" % (i / (len(stops) - 1)) for i in range(1, len(stops) - 1))
+    encode = " ".join("0 1" for _ in stops[1:])
+    return one_page(
+        "q 0 100 100 100 re W n /Rad sh Q q 100 100 100 100 re W n /Stitch sh Q "
+        "q 0 0 200 100 re W n /Sep sh Q",
+        "<< /Shading << /Rad 5 0 R /Stitch 6 0 R /Sep 7 0 R >> >>",
+        {
+            5: "<< /ShadingType 3 /ColorSpace /DeviceRGB /Coords [50 150 5 50 150 30] /Extend [true true] "
+               "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0.8 0] /C1 [0 0.3 0.7] /N 1 >> >>",
+            6: "<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [100 0 200 0] /Function "
+               "<< /FunctionType 3 /Domain [0 1] /Functions [%s] /Bounds [%s] /Encode [%s] >> >>"
+               % (parts, bounds, encode),
+            7: "<< /ShadingType 2 /ColorSpace [/Separation /Spot /DeviceCMYK "
+               "<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 0.8 0.9 0] /N 1 >>] "
+               "/Coords [20 0 180 0] /Extend [true true] /Function "
+               "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> >>",
+        })
+
+
+def calibrated():
+    """Page backgrounds in Lab and in ICC-based spaces of one, three and
+    four components whose profiles cannot be used (their alternate or
+    component count decides)."""
+    return one_page(
+        "/Lab cs 60 40 -30 sc 0 100 100 100 re f /Icc1 cs 0.4 sc 100 100 100 100 re f "
+        "/Icc3 cs 0.8 0.3 0.1 sc 0 0 100 100 re f /Icc4 cs 0.1 0.6 0.2 0.1 sc 100 0 100 100 re f",
+        "<< /ColorSpace << /Lab [/Lab << /WhitePoint [0.9505 1 1.089] /Range [-100 100 -100 100] >>] "
+        "/Icc1 [/ICCBased 5 0 R] /Icc3 [/ICCBased 6 0 R] /Icc4 [/ICCBased 7 0 R] >> >>",
+        {5: stream("/N 1", b"not a profile"), 6: stream("/N 3 /Alternate /DeviceRGB", b"not a profile"),
+         7: stream("/N 4", b"not a profile")})
+
+
+PAGE_CONTENT = "0.1 0.4 0.8 rg 20 20 160 160 re f 0.9 0.6 0.1 rg 60 60 80 80 re f"
+
+
+def broken_xref():
+    """A table whose offsets all point a few bytes off, and a startxref past
+    the end of the file."""
+    data = bytearray(one_page(PAGE_CONTENT, "<< >>", {}))
+    start = data.rindex(b"xref\n0 ")
+    table = data[start:].decode("latin-1").split("\n")
+    shifted = [("%010d" % (int(line[:10]) + 7)) + line[10:] if line.endswith(" n ") else line for line in table]
+    data[start:] = "\n".join(shifted).encode("latin-1")
+    tail = data.rindex(b"startxref\n")
+    data[tail:] = b"startxref\n999999\n%%EOF\n"
+    return bytes(data)
+
+
+def invalid_box():
+    """A page whose media box is not a rectangle of numbers."""
+    return one_page(PAGE_CONTENT, "<< >>", {}, box="[0 0 /Wide (tall)]")
+
+
+def fixtures():
+    return {
+        "broken-xref": broken_xref(),
+        "invalid-box": invalid_box(),
+        "empty-box": one_page(PAGE_CONTENT, "<< >>", {}, box="[0 0 0 0]"),
+        "blend-modes": blend_modes(),
+        "pattern-masks": pattern_masks(),
+        "soft-masks": soft_masks(),
+        "clips": clips(),
+        "text-clip": text_clip(),
+        "shadings": shadings(),
+        "calibrated": calibrated(),
+    }
+
+
+def main():
+    out = os.path.join(ROOT, "tests", "data", "pdf", "peers")
+    os.makedirs(out, exist_ok=True)
+    for name, data in fixtures().items():
+        with open(os.path.join(out, name + ".pdf"), "wb") as f:
+            f.write(data)
+
+
+if __name__ == "__main__":
+    main()
