@@ -11,7 +11,10 @@
 # 2. builds the tests labelled "threads" with ThreadSanitizer (build/tsan;
 #    only the libraries and test files they need) and runs them; this build
 #    compiles file by file, so what a unity batch would hide in a library
-#    (a missing include, a helper defined in another file) still fails.
+#    (a missing include, a helper defined in another file) still fails. It
+#    precompiles the standard headers most files include, once per target
+#    (LECTRA_PCH_STD), which halves its time; a file that forgets one of
+#    those is left to the developer build, which has no precompiled header.
 # Both builds keep line tables only as debug information (all the
 # sanitizers' reports need) and go through ccache when it is installed, with
 # the cache in the user's cache folder shared by every clone.
@@ -91,7 +94,8 @@ fi
 
 if phase "tsan configure" cmake -S . -B "$TSAN_BUILD_DIR" -G Ninja \
        -DCMAKE_C_COMPILER="$LECTRA_CLANG" -DCMAKE_CXX_COMPILER="$LECTRA_CLANGXX" -DCMAKE_BUILD_TYPE=Debug \
-       -DLECTRA_TSAN=ON -DLECTRA_TESTS=ON -DLECTRA_UNITY=OFF -DLECTRA_DEBUG_INFO=lines &&
+       -DLECTRA_TSAN=ON -DLECTRA_TESTS=ON -DLECTRA_UNITY=OFF -DLECTRA_PCH_STD=ON \
+       -DLECTRA_DEBUG_INFO=lines &&
    phase "tsan build" cmake --build "$TSAN_BUILD_DIR" -j "$LECTRA_JOBS" --target lectra_thread_tests; then
   phase "tsan ctest" ctest_with_costs "$TSAN_BUILD_DIR" -L threads --no-tests=error --output-on-failure \
       -j "$LECTRA_JOBS" --timeout "$CTEST_TIMEOUT"
