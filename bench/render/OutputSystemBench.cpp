@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr int kWidth = 1240, kHeight = 1754;
-constexpr int kPaths = 300, kGlyphs = 3000;
+constexpr int kPageWidth = 1240, kPageHeight = 1754;
+constexpr int kPaths = 300, kPageGlyphs = 3000;
 constexpr int kGlyphWidth = 11, kGlyphHeight = 15;
 
 struct Glyph {
@@ -43,7 +43,7 @@ const std::vector<uint8_t>& Coverage() {
 
 std::vector<Glyph> GlyphPlaces() {
     std::vector<Glyph> g;
-    for (int i = 0; i < kGlyphs; ++i) g.push_back({60 + (i % 100) * 11.3, 80 + (i / 100) * 52.0});
+    for (int i = 0; i < kPageGlyphs; ++i) g.push_back({60 + (i % 100) * 11.3, 80 + (i / 100) * 52.0});
     return g;
 }
 
@@ -57,7 +57,7 @@ std::vector<Shape> Shapes() {
     uint32_t state = 7;
     for (int i = 0; i < kPaths; ++i) {
         state = state * 1103515245u + 12345u;
-        double x = (state >> 8) % (kWidth - 100), y = (state >> 4) % (kHeight - 100);
+        double x = (state >> 8) % (kPageWidth - 100), y = (state >> 4) % (kPageHeight - 100);
         s.push_back({x, y, 20.0 + (state % 80), 15.0 + ((state >> 12) % 70), 0xFF000000u | (state & 0xFFFFFF)});
     }
     return s;
@@ -105,11 +105,11 @@ void DrawPageOurs(ICPKOutputSystem& s, const std::vector<Shape>& shapes, const s
         s.ReleaseObject(p);
     }
     CPKShadingParams axial{};
-    axial.startX = 0, axial.startY = 1300, axial.endX = kWidth, axial.endY = 1500;
+    axial.startX = 0, axial.startY = 1300, axial.endX = kPageWidth, axial.endY = 1500;
     axial.stops = kStops;
     axial.stopCount = 3;
     IDKOutputRegion* saved = s.SaveClip();
-    s.ClipRect(ICPKOutputSystem::kClipIntersect, 0, 1300, kWidth, 1500);
+    s.ClipRect(ICPKOutputSystem::kClipIntersect, 0, 1300, kPageWidth, 1500);
     s.FillAxialShading(&axial);
     s.RestoreClip(saved);
     DrawRadialOurs(s);
@@ -148,11 +148,11 @@ void DrawPagePeer(cairo_t* cr, const std::vector<Shape>& shapes, const std::vect
                                              ((s.color >> 8) & 255) / 255.0, (s.color & 255) / 255.0);
         }
     };
-    cairo_pattern_t* linear = cairo_pattern_create_linear(0, 1300, kWidth, 1500);
+    cairo_pattern_t* linear = cairo_pattern_create_linear(0, 1300, kPageWidth, 1500);
     stops(linear);
     cairo_pattern_set_extend(linear, CAIRO_EXTEND_PAD);
     cairo_set_source(cr, linear);
-    cairo_rectangle(cr, 0, 1300, kWidth, 200);
+    cairo_rectangle(cr, 0, 1300, kPageWidth, 200);
     cairo_fill(cr);
     cairo_pattern_destroy(linear);
     cairo_pattern_t* radial = cairo_pattern_create_radial(620, 900, 20, 660, 920, 280);
@@ -170,10 +170,10 @@ struct Page {
     std::vector<uint8_t> pixels;
     __DK_BITMAPBUFFER_DEV target;
     explicit Page(int kind) {
-        int64_t stride = kind == 2 ? kWidth : kWidth * 4;
-        pixels.assign(size_t(stride) * kHeight, 0xFF);
-        target.lWidth = kWidth;
-        target.lHeight = kHeight;
+        int64_t stride = kind == 2 ? kPageWidth : kPageWidth * 4;
+        pixels.assign(size_t(stride) * kPageHeight, 0xFF);
+        target.lWidth = kPageWidth;
+        target.lHeight = kPageHeight;
         target.nKind = kind;
         target.lStride = stride;
         target.nDPI = 150;
@@ -194,8 +194,8 @@ void BM_Page(benchmark::State& state) {
         benchmark::DoNotOptimize(page.pixels.data());
     }
     const double n = double(state.iterations());
-    state.counters["MPix/s"] = benchmark::Counter(double(kWidth) * kHeight / 1e6 * n, benchmark::Counter::kIsRate);
-    state.counters["glyphs/s"] = benchmark::Counter(kGlyphs * n, benchmark::Counter::kIsRate);
+    state.counters["MPix/s"] = benchmark::Counter(double(kPageWidth) * kPageHeight / 1e6 * n, benchmark::Counter::kIsRate);
+    state.counters["glyphs/s"] = benchmark::Counter(kPageGlyphs * n, benchmark::Counter::kIsRate);
 }
 
 void BM_Glyphs(benchmark::State& state) {
@@ -215,7 +215,7 @@ void BM_Glyphs(benchmark::State& state) {
         for (const Glyph& g : places) s.DrawGlyph(&glyph, g.x, g.y);
         benchmark::DoNotOptimize(page.pixels.data());
     }
-    state.counters["glyphs/s"] = benchmark::Counter(kGlyphs * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["glyphs/s"] = benchmark::Counter(kPageGlyphs * double(state.iterations()), benchmark::Counter::kIsRate);
     s.EndDevice();
 }
 
@@ -252,8 +252,8 @@ void BM_Ratio(benchmark::State& state) {
         DrawPageOurs(s, shapes, places);
         s.EndDevice();
         auto t1 = std::chrono::steady_clock::now();
-        cairo_surface_t* surface = cairo_image_surface_create_for_data(peer.pixels.data(), CAIRO_FORMAT_RGB24, kWidth,
-                                                                       kHeight, kWidth * 4);
+        cairo_surface_t* surface = cairo_image_surface_create_for_data(peer.pixels.data(), CAIRO_FORMAT_RGB24, kPageWidth,
+                                                                       kPageHeight, kPageWidth * 4);
         cairo_t* cr = cairo_create(surface);
         DrawPagePeer(cr, shapes, places, mask);
         cairo_destroy(cr);
@@ -263,7 +263,7 @@ void BM_Ratio(benchmark::State& state) {
         tPeer += std::chrono::duration<double>(t2 - t1).count();
     }
     cairo_surface_destroy(mask);
-    const double mp = double(kWidth) * kHeight / 1e6 * double(state.iterations());
+    const double mp = double(kPageWidth) * kPageHeight / 1e6 * double(state.iterations());
     state.counters["ours_MPix/s"] = mp / tOurs;
     state.counters["peer_MPix/s"] = mp / tPeer;
     state.counters["ratio"] = tPeer / tOurs;
