@@ -129,8 +129,22 @@ TEST(PDFParser, CrossReferenceStructures)
         {"an object whose body is no value reads as null",
          "obj 1 0 << /Type /Catalog >>\nobj 2 0\nobj 3 0 endstream\ntrailer /Root 1 0 R\nxref table\nstartxref",
          true, false, {{2, 0, "null"}, {3, 0, "null"}}},
-        {"no startxref and no trailer: the file cannot be used",
-         "obj 1 0 << /Type /Catalog >>\n", false, true, {}},
+        {"no startxref and no trailer: the catalogue found by its type is the root",
+         "obj 1 0 << /Type /Catalog >>\n", true, true, {{1, 0, "dict /Catalog"}}},
+        {"no startxref, no trailer and no catalogue: the file cannot be used",
+         "obj 1 0 << /Type /Pages >>\n", false, true, {}},
+        {"objects only in an object stream, the cross-reference stream out of reach: the repair scan "
+         "lists the stream's objects and the cross-reference stream names the root",
+         "header 1.5\ncobj 1 << /Type /Catalog >>\ncobj 2 (two)\nobjstm 5\ntrailer /Root 1 0 R\n"
+         "xref stream 6\nstartxref 99999",
+         true, true, {{1, 0, "dict /Catalog"}, {2, 0, "(two)"}, {5, 0, "stream"}}},
+        {"no cross-reference data at all: the catalogue inside an object stream is the root",
+         "header 1.5\ncobj 1 << /Type /Catalog >>\ncobj 2 (two)\nobjstm 5\nstartxref 99999",
+         true, true, {{1, 0, "dict /Catalog"}, {2, 0, "(two)"}}},
+        {"an object written on its own wins over an object stream's copy",
+         "header 1.5\nobj 2 0 (own)\ncobj 1 << /Type /Catalog >>\ncobj 2 (packed)\nobjstm 5\n"
+         "trailer /Root 1 0 R\nxref stream 6\nstartxref 99999",
+         true, true, {{1, 0, "dict /Catalog"}, {2, 0, "(own)"}}},
     };
     for (const Case& c : cases)
         Check(c);

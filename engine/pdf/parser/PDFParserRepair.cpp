@@ -36,6 +36,16 @@ int64_t ReadNumber(const uint8_t* line, int32_t* p, int64_t limit)
     return digits == 0 || value > limit ? -1 : value;
 }
 
+// Lines after an object's header in which the scan looks for its type.
+constexpr int32_t kRepairTypeLines = 2;
+
+// Whether the kept part of a scanned line holds the word (a name such as
+// "/ObjStm").
+bool RepairLineHolds(const uint8_t* line, const char* word)
+{
+    return std::strstr(reinterpret_cast<const char*>(line), word) != nullptr;
+}
+
 }  // namespace
 
 int32_t CPDFParser::RepairScan()
@@ -45,10 +55,30 @@ int32_t CPDFParser::RepairScan()
     const int64_t maxNumber = int64_t(m_headerPosition) + m_fileLength;
     m_fileStream->Reset();
     uint8_t line[kRepairLineSize];
+    // Objects whose first lines name the types the scan needs besides the
+    // headers: object streams (whose objects have no header of their own),
+    // cross-reference streams and catalogues (which name the root where no
+    // trailer does). Each is checked by loading it once the scan is done.
+    std::vector<int32_t> objectStreams, xrefStreams, catalogues;
+    int64_t recent = -1;
+    int32_t linesSince = 0;
+    auto noteTypes = [&] {
+        if (RepairLineHolds(line, "/ObjStm"))
+            objectStreams.push_back(int32_t(recent));
+        else if (RepairLineHolds(line, "/XRef"))
+            xrefStreams.push_back(int32_t(recent));
+        else if (RepairLineHolds(line, "/Catalog"))
+            catalogues.push_back(int32_t(recent));
+        else
+            return;
+        recent = -1;
+    };
     for (;;) {
         const int32_t position = m_fileStream->GetPos();
         if (!m_fileStream->GetLine(line, kRepairLineSize))
             break;
+        if (recent >= 0 && ++linesSince <= kRepairTypeLines)
+            noteTypes();
         if (std::strncmp(reinterpret_cast<const char*>(line), "trailer", 7) == 0) {
             // The dictionary that follows the word; the lexer skips the white
             // space between them.
@@ -95,8 +125,89 @@ int32_t CPDFParser::RepairScan()
         entry.number = static_cast<int32_t>(number);
         entry.generation = static_cast<int32_t>(generation);
         entry.cache = CDPKObjectHandle();
+        recent = number;
+        linesSince = 0;
+        noteTypes();
     }
     m_fileStream->Close();
+
+    // The objects each object stream lists, where no object of the same
+    // number stands on its own in the file.
+    std::vector<int32_t> packed;
+    for (int32_t s : objectStreams) {
+        const CPDFXRefEntry* holder = GetEntry(s);
+        if (!holder || holder->type != CPDFXRefEntry::kInUse)
+            continue;
+        const CDPKObjectHandle stream = GetObject(s, holder->generation);
+        if (stream.GetKind() != kOLKindStream + 1 || !stream.GetObject())
+            continue;
+        auto* object = static_cast<COLStream*>(stream.GetObject());
+        COLDict* dict = DPKDictOf(object->GetDict());
+        const CDPKObjectHandle count = dict ? dict->Get("N") : CDPKObjectHandle();
+        if (!dict || !dict->HasType(COLNameTable::FindWellKnown("ObjStm")) || !count.IsInteger() ||
+            count.GetInteger() < 0 || count.GetInteger() > maxNumber)
+            continue;
+        ICommonStream* data = object->GetDecodedStream();
+        if (!data)
+            continue;
+        auto* lexer = new CPDFLexer(data, m_names);
+        lexer->AddRef();
+        data->Release();
+        CPDFObjectParser parser(this, lexer);
+        lexer->Release();
+        for (int32_t i = 0; i < count.GetInteger(); ++i) {
+            if (parser.GetFirstToken().GetKind() != kOLKindInteger ||
+                parser.GetSecondToken().GetKind() != kOLKindInteger)
+                break;
+            const int64_t member = parser.GetFirstToken().GetInteger();
+            parser.Shift();
+            parser.Shift();
+            if (member <= 0 || member > maxNumber || member == s)
+                continue;
+            if (member >= GetSize())
+                ResizeEntries(member + 1);
+            CPDFXRefEntry& slot = m_entries[static_cast<size_t>(member)];
+            if (slot.type == CPDFXRefEntry::kInUse)
+                continue;
+            slot.type = CPDFXRefEntry::kCompressed;
+            slot.offset = -1;
+            slot.number = s;
+            slot.generation = 0;
+            slot.cache = CDPKObjectHandle();
+            packed.push_back(int32_t(member));
+        }
+    }
+    // Without a trailer that names the root: a cross-reference stream's
+    // dictionary does, else the first object that is a catalogue.
+    for (size_t i = 0; !found && i < xrefStreams.size(); ++i) {
+        const CPDFXRefEntry* entry = GetEntry(xrefStreams[i]);
+        const CDPKObjectHandle stream =
+            entry ? GetObject(xrefStreams[i], entry->generation) : CDPKObjectHandle();
+        if (stream.GetKind() != kOLKindStream + 1 || !stream.GetObject())
+            continue;
+        const CDPKObjectHandle dictionary = static_cast<COLStream*>(stream.GetObject())->GetDict();
+        COLDict* dict = DPKDictOf(dictionary);
+        const CDPKObjectHandle root = dict ? dict->GetDirect("Root") : CDPKObjectHandle();
+        if (!root.IsReference())
+            continue;
+        m_trailer = dictionary;
+        m_rootNumber = root.GetRefNumber();
+        m_rootGeneration = root.GetRefGeneration();
+        found = true;
+    }
+    catalogues.insert(catalogues.end(), packed.begin(), packed.end());
+    for (size_t i = 0; !found && i < catalogues.size(); ++i) {
+        const CPDFXRefEntry* entry = GetEntry(catalogues[i]);
+        if (!entry)
+            continue;
+        const int32_t generation = entry->type == CPDFXRefEntry::kCompressed ? 0 : entry->generation;
+        COLDict* dict = DPKDictOf(GetObject(catalogues[i], generation));
+        if (!dict || !dict->HasType(COLNameTable::FindWellKnown("Catalog")))
+            continue;
+        m_rootNumber = catalogues[i];
+        m_rootGeneration = generation;
+        found = true;
+    }
     return found ? 1 : 0;
 }
 
