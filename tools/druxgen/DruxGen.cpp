@@ -984,6 +984,96 @@ Element URIElement(const std::wstring& uri, const std::wstring& base)
     return element;
 }
 
+namespace {
+
+void AddOptionalAttribute(Element& element, const wchar_t* name, const std::wstring& value)
+{
+    if (!value.empty())
+        element.Attributes.emplace_back(name, value);
+}
+
+void AddFieldElements(Element& element, const std::vector<std::wstring>& fields)
+{
+    for (const std::wstring& field : fields)
+        element.Children.push_back(Element{L"Fields", {}, field, {}});
+}
+
+}  // namespace
+
+Element SoundElement(const std::wstring& volume, const std::wstring& synchronous, const std::wstring& repeat,
+                     const std::wstring& soundID)
+{
+    Element element{L"Sound", {}, L"", {}};
+    AddOptionalAttribute(element, L"Volume", volume);
+    AddOptionalAttribute(element, L"Synchronous", synchronous);
+    AddOptionalAttribute(element, L"Repeat", repeat);
+    element.Children.push_back(Element{L"Sound", {}, soundID, {}});
+    return element;
+}
+
+Element MovieElement(const std::wstring& movieID, const std::wstring& op)
+{
+    Element element{L"Movie", {}, L"", {Element{L"Movie", {}, movieID, {}}}};
+    if (!op.empty())
+        element.Children.push_back(Element{L"Operator", {}, op, {}});
+    return element;
+}
+
+Element SubmitElement(const std::wstring& type, const std::wstring& uri, const std::vector<std::wstring>& fields)
+{
+    Element element{L"Submit", {{L"Type", type}}, L"", {Element{L"URI", {}, uri, {}}}};
+    AddFieldElements(element, fields);
+    return element;
+}
+
+Element ResetElement(const std::vector<std::wstring>& fields)
+{
+    Element element{L"Reset", {}, L"", {}};
+    AddFieldElements(element, fields);
+    return element;
+}
+
+Element RunScriptElement(const std::wstring& refresh, const std::wstring& scriptID)
+{
+    Element element{L"RunScript", {}, L"", {}};
+    AddOptionalAttribute(element, L"Refresh", refresh);
+    element.Children.push_back(Element{L"Script", {}, scriptID, {}});
+    return element;
+}
+
+Element SetElement(const std::vector<SetRecord>& records)
+{
+    Element element{L"Set", {}, L"", {}};
+    for (const SetRecord& record : records) {
+        element.Children.push_back(Element{
+            L"Attribute", {{L"Name", record.Name}, {L"Value", record.Value}, {L"RefIDs", record.RefIDs}}, L"", {}});
+    }
+    return element;
+}
+
+Element TimeLineOpElement(const std::wstring& timeLineRef, const std::wstring& message)
+{
+    Element element{L"TimeLine", {{L"TimeLineRef", timeLineRef}}, L"", {}};
+    AddOptionalAttribute(element, L"Message", message);
+    return element;
+}
+
+Element AnimationOpElement(const std::wstring& name, const Attributes& attributes)
+{
+    return Element{name, attributes, L"", {}};
+}
+
+Element AnimationElement(const std::wstring& refIDList, const std::wstring& trigger,
+                         const std::vector<Element>& operations)
+{
+    return Element{L"Animation", {{L"RefIDList", refIDList}, {L"Trigger", trigger}}, L"", operations};
+}
+
+Element TimeLineElement(bool main, const std::wstring& id, const std::vector<Element>& animations)
+{
+    return Element{main ? L"TimeLine" : L"TimeLineEx", {{L"ID", id}}, L"", animations};
+}
+
 // ---- The description -------------------------------------------------------------
 
 namespace {
@@ -1310,6 +1400,11 @@ std::string Parse(const std::string& text, std::vector<Book>& states)
             book.Pages.emplace_back();
             book.Pages.back().Path = value;
             blocks.clear();
+        } else if (key == "pageres") {
+            // A resource part the open page part names ("PageRes").
+            if (book.Pages.empty())
+                return fail("\"pageres\" before the first \"pagepart\"");
+            book.Pages.back().PageRes.push_back(value);
         } else if (key == "layer" || key == "block" || key == "endblock" || key == "object") {
             if (book.Pages.empty())
                 return fail("\"" + key + "\" before the first \"pagepart\"");
@@ -1357,7 +1452,8 @@ std::string Parse(const std::string& text, std::vector<Book>& states)
             fields.resize(3);
             blocks.back()->Items.back().Object.Clips.push_back({ClipArea{fields[1], fields[2], fields[0]}});
         } else if (key == "action" || key == "area" || key == "goto" || key == "gotor" || key == "launch" ||
-                   key == "uri") {
+                   key == "uri" || key == "sound" || key == "movie" || key == "submit" || key == "reset" ||
+                   key == "runscript" || key == "set" || key == "timelineop") {
             // Actions of an outline entry, a page part or the document, and
             // the region areas and operations of the last one.
             std::vector<Element>* list = nullptr;
@@ -1421,10 +1517,79 @@ std::string Parse(const std::string& text, std::vector<Book>& states)
                         return fail("launch OSTYPE|FILE|PARAMETERS|DATA: " + why);
                     book.Parts.push_back(part);
                 }
-            } else {
+            } else if (key == "uri") {
                 std::vector<std::wstring> uri = Split(value, 2);
                 uri.resize(2);
                 action.Children.push_back(URIElement(uri[0], uri[1]));
+            } else if (key == "sound") {
+                // VOLUME|SYNCHRONOUS|REPEAT|SOUNDID, empty fields left out.
+                std::vector<std::wstring> sound = Split(value, 4);
+                if (sound.size() != 4)
+                    return fail("sound VOLUME|SYNCHRONOUS|REPEAT|SOUNDID");
+                action.Children.push_back(SoundElement(sound[0], sound[1], sound[2], sound[3]));
+            } else if (key == "movie") {
+                std::vector<std::wstring> movie = Split(value, 2);
+                movie.resize(2);
+                action.Children.push_back(MovieElement(movie[0], movie[1]));
+            } else if (key == "submit") {
+                // TYPE|URI|FIELD|...
+                if (fields.size() < 2)
+                    return fail("submit TYPE|URI|FIELD|...");
+                action.Children.push_back(
+                    SubmitElement(fields[0], fields[1], std::vector<std::wstring>(fields.begin() + 2, fields.end())));
+            } else if (key == "reset") {
+                action.Children.push_back(ResetElement(value.empty() ? std::vector<std::wstring>() : fields));
+            } else if (key == "runscript") {
+                std::vector<std::wstring> script = Split(value, 2);
+                if (script.size() != 2)
+                    return fail("runscript REFRESH|SCRIPTID");
+                action.Children.push_back(RunScriptElement(script[0], script[1]));
+            } else if (key == "set") {
+                // NAME|VALUE|REFIDS, repeated: the records of one Set.
+                if (fields.size() % 3 != 0)
+                    return fail("set NAME|VALUE|REFIDS|...");
+                std::vector<SetRecord> records;
+                for (size_t i = 0; i < fields.size(); i += 3)
+                    records.push_back(SetRecord{fields[i], fields[i + 1], fields[i + 2]});
+                action.Children.push_back(SetElement(records));
+            } else {
+                std::vector<std::wstring> timeLine = Split(value, 2);
+                timeLine.resize(2);
+                action.Children.push_back(TimeLineOpElement(timeLine[0], timeLine[1]));
+            }
+        } else if (key == "timeline" || key == "animation" || key == "anim") {
+            // Time lines of the last page: "timeline main|ex|ID", then
+            // "animation REFIDS|TRIGGER" and its operations "anim
+            // simple|set|motion|color|NAME=VALUE|...".
+            if (book.Pages.empty())
+                return fail("\"" + key + "\" before a page");
+            std::vector<Element>& timeLines = book.Pages.back().TimeLines;
+            const std::vector<std::wstring> fields = Split(value, 64);
+            if (key == "timeline") {
+                if (fields.size() != 2 || (fields[0] != L"main" && fields[0] != L"ex"))
+                    return fail("timeline main|ex|ID");
+                timeLines.push_back(TimeLineElement(fields[0] == L"main", fields[1], {}));
+            } else if (timeLines.empty()) {
+                return fail("\"" + key + "\" before a \"timeline\"");
+            } else if (key == "animation") {
+                if (fields.size() != 2)
+                    return fail("animation REFIDS|TRIGGER");
+                timeLines.back().Children.push_back(AnimationElement(fields[0], fields[1], {}));
+            } else {
+                if (timeLines.back().Children.empty())
+                    return fail("\"anim\" before an \"animation\"");
+                static const std::pair<const wchar_t*, const wchar_t*> kKinds[] = {
+                    {L"simple", L"SimpleAnimation"}, {L"set", L"SetAnimation"},
+                    {L"motion", L"MotionAnimation"}, {L"color", L"ColorAnimation"}};
+                const wchar_t* name = nullptr;
+                for (const auto& [word, element] : kKinds) {
+                    if (fields[0] == word)
+                        name = element;
+                }
+                Attributes attributes;
+                if (name == nullptr || !ParseAttributeFields(fields, 1, attributes))
+                    return fail("anim simple|set|motion|color|NAME=VALUE|...");
+                timeLines.back().Children.back().Children.push_back(AnimationOpElement(name, attributes));
             }
         } else if (key == "resunit") {
             // COLLECTION|XML: a unit, written as it stands, in that

@@ -249,6 +249,38 @@ Element GotoRElement(const std::wstring& file, const std::wstring& newWindow, co
 Element LaunchElement(const std::wstring& osType, const std::wstring& file, const std::wstring& parameters);
 // "URI" with its address and base (empty: left out).
 Element URIElement(const std::wstring& uri, const std::wstring& base);
+// "Sound" with "Volume", "Synchronous" and "Repeat" (empty: left out) and
+// the audio unit's ID.
+Element SoundElement(const std::wstring& volume, const std::wstring& synchronous, const std::wstring& repeat,
+                     const std::wstring& soundID);
+// "Movie" with the video unit's ID and "Operator" (empty: left out).
+Element MovieElement(const std::wstring& movieID, const std::wstring& op);
+// "Submit" with its "Type", "URI" and one "Fields" per field entry.
+Element SubmitElement(const std::wstring& type, const std::wstring& uri, const std::vector<std::wstring>& fields);
+// "Reset" with one "Fields" per field entry.
+Element ResetElement(const std::vector<std::wstring>& fields);
+// "RunScript" with "Refresh" (empty: left out) and the script unit's ID.
+Element RunScriptElement(const std::wstring& refresh, const std::wstring& scriptID);
+// One attribute assignment of a "Set": the attribute's name, the value and
+// the graphic references' IDs as written ("[1 2]").
+struct SetRecord {
+    std::wstring Name, Value, RefIDs;
+};
+Element SetElement(const std::vector<SetRecord>& records);
+// "TimeLine" (the operation) with "TimeLineRef" and "Message" (empty: left
+// out).
+Element TimeLineOpElement(const std::wstring& timeLineRef, const std::wstring& message);
+
+// ---- Time lines of a page -------------------------------------------------------
+
+// An operation of an animation: "SimpleAnimation", "SetAnimation",
+// "MotionAnimation" or "ColorAnimation" with its attributes in order.
+Element AnimationOpElement(const std::wstring& name, const Attributes& attributes);
+// "Animation" with its "RefIDList" ("[1 2]"), "Trigger" and operations.
+Element AnimationElement(const std::wstring& refIDList, const std::wstring& trigger,
+                         const std::vector<Element>& operations);
+// A page's "TimeLine" (main) or "TimeLineEx" with its "ID" and animations.
+Element TimeLineElement(bool main, const std::wstring& id, const std::vector<Element>& animations);
 
 // ---- Units written as element trees (for "resunit" and the collections) ----
 

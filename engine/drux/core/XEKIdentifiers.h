@@ -5,7 +5,7 @@
 // An object answers the identifiers of its own interfaces, then those of
 // its bases; identifier 0 answers the implementing object itself. An editor
 // answers its editor interfaces and passes every other identifier to its
-// object. 44, 83, 87 and 168 name no interface; 175 is the document's
+// object. 44, 83 and 168 name no interface; 175 is the document's
 // toolkit, 176 and 177 the page's distiller and piece manager.
 #pragma once
 
@@ -98,6 +98,7 @@ enum : int32_t {
     kXEKIIDTemplatePage = 84,
     kXEKIIDText = 85,
     kXEKIIDTextField = 86,
+    kXEKIIDTimeLine = 87,
     kXEKIIDTriShd = 88,
     kXEKIIDVideo = 89,
     kXEKIIDActionEditor = 90,

@@ -1,13 +1,16 @@
 // The kit's faces of actions: the action list, the action, the operation
-// with the navigation kinds (go to a page, go to another file, launch a
-// file, open an address), the region area, their editors, and the
-// parameter blocks that GetParameters fills.
+// with its eleven kinds (go to a page, go to another file, launch a file,
+// open an address, play a sound, control a movie, submit or reset form
+// fields, run a script, set attributes of units, message a time line), the
+// region area, their editors, and the parameter blocks that GetParameters
+// fills.
 //
 // Texts handed out point into the object's own strings and stay valid while
 // the object lives unchanged; a null text stands for an empty one where the
 // operation says so. Nothing here runs on the host: a Launch, a GotoR and a
-// URI are only stored, handed out and written; what a host does with them
-// is its own decision.
+// URI are only stored, handed out and written, and so are a sound, a movie,
+// a submit, a reset and a script: nothing is played, sent, reset or run.
+// What a host does with them is its own decision.
 #pragma once
 
 #include "drux/core/XEKUnknown.h"
@@ -17,6 +20,9 @@
 #include <cstdint>
 
 struct XPLFileData;
+class IXEKAudio;
+class IXEKVideo;
+class IXEKScript;
 
 // The Goto block: the destination type less one (0 XYZ to 4 FitR), the
 // resolved page number and ID, the box ordered left, top, right, bottom,
@@ -54,6 +60,39 @@ struct XEK_LAUNCHPARAMS {
 struct XEK_URIPARAMS {
     wchar_t URI[kXEKURITextSize] = {};
     wchar_t Base[kXEKURITextSize] = {};
+};
+
+// The RunScript block: the refresh flag, then the script unit's ID at the
+// next eight-byte boundary.
+struct XEK_RUNSCRIPTPARAMS {
+    bool Refresh = false;
+    int64_t ScriptID = 0;
+};
+
+// The Set block: the operation itself, which a host hands to the page to
+// run it.
+struct XEK_SETPARAMS {
+    void* Operation = nullptr;
+};
+
+// The TimeLine block: the time line's unit ID, then the message (0
+// Default, 1 Start, 2 Click, 3 End).
+struct XEK_TIMELINEPARAMS {
+    int64_t TimeLineRef = 0;
+    int32_t Message = 0;
+};
+
+// One attribute assignment of a Set: its identifier and index (see
+// XPLAnimAttributes.h), the value text (null for an empty value) and the
+// IDs of the graphic references to change. Filled by GetAttribute with
+// pointers into the operation's own record, valid while it lives
+// unchanged; taken by the editor's AddAttribute.
+struct XPL_SETATTRIBUTEINFO {
+    int32_t AttributeCode = 0;
+    uint32_t AttributeIndex = 0;
+    const wchar_t* Value = nullptr;
+    const int64_t* RefIDs = nullptr;
+    int32_t RefIDCount = 0;
 };
 
 class IXEKActionOp : public IXEKUnknown {
@@ -141,6 +180,49 @@ public:
     virtual const wchar_t* GetBase() = 0;
 };
 
+class IXEKActionSound : public IXEKUnknown {
+public:
+    virtual int32_t GetVolume() = 0;
+    virtual bool IsSynchronous() = 0;
+    virtual bool IsRepeat() = 0;
+    // The bound audio unit; null when none is bound.
+    virtual IXEKAudio* GetSound() = 0;
+};
+
+class IXEKActionMovie : public IXEKUnknown {
+public:
+    // The video unit's ID (never bound to the unit).
+    virtual int64_t GetMovie() = 0;
+    // 0 Play, 1 Stop, 2 Pause, 3 Resume.
+    virtual int32_t GetOperator() = 0;
+};
+
+// A submit and a reset offer their values only through their XML and
+// their editors.
+class IXEKActionSubmit : public IXEKUnknown {};
+class IXEKActionReset : public IXEKUnknown {};
+
+class IXEKActionRunScript : public IXEKUnknown {
+public:
+    virtual bool IsRefresh() = 0;
+    // The bound script unit; null when none is bound.
+    virtual IXEKScript* GetScript() = 0;
+};
+
+class IXEKActionSet : public IXEKUnknown {
+public:
+    virtual uint32_t GetAttributeCount() = 0;
+    // 20110748 for an index not below the count, 20110751 for a missing
+    // record, 5 without an info; else 0.
+    virtual int GetAttribute(uint32_t index, XPL_SETATTRIBUTEINFO* info) = 0;
+};
+
+class IXEKActionTimeLine : public IXEKUnknown {
+public:
+    virtual int64_t GetTimeLineRef() = 0;
+    virtual int32_t GetMessage() = 0;
+};
+
 // ---- Editors ----------------------------------------------------------------------
 
 class IXEKActionsEditor : public IXEKUnknown {
@@ -165,6 +247,13 @@ public:
     virtual IXEKActionGotoR* AddGotoROperation() = 0;
     virtual IXEKActionLaunch* AddLaunchOperation() = 0;
     virtual IXEKActionURI* AddURIOperation() = 0;
+    virtual IXEKActionSound* AddSoundOperation() = 0;
+    virtual IXEKActionMovie* AddMovieOperation() = 0;
+    virtual IXEKActionSubmit* AddSubmitOperation() = 0;
+    virtual IXEKActionReset* AddResetOperation() = 0;
+    virtual IXEKActionRunScript* AddRunScriptOperation() = 0;
+    virtual IXEKActionSet* AddSetOperation() = 0;
+    virtual IXEKActionTimeLine* AddTimeLineOperation() = 0;
 };
 
 class IXEKRegionAreaEditor : public IXEKUnknown {
@@ -227,4 +316,59 @@ class IXEKActionURIEditor : public IXEKUnknown {
 public:
     virtual int SetURI(const wchar_t* uri) = 0;
     virtual int SetBase(const wchar_t* base) = 0;
+};
+
+// The setters store what they are given, unchecked, and answer the change
+// notice's result unless they say otherwise.
+class IXEKActionSoundEditor : public IXEKUnknown {
+public:
+    virtual int SetVolume(int32_t volume) = 0;
+    virtual int SetSynchronous(bool value) = 0;
+    virtual int SetRepeat(bool value) = 0;
+    // Binds the unit and takes its ID; null clears both.
+    virtual int SetSound(IXEKAudio* audio) = 0;
+};
+
+class IXEKActionMovieEditor : public IXEKUnknown {
+public:
+    // Takes the unit's ID (0 for null); the unit itself is not kept.
+    virtual int SetMovie(IXEKVideo* video) = 0;
+    virtual int SetOperator(int32_t op) = 0;
+};
+
+class IXEKActionSubmitEditor : public IXEKUnknown {
+public:
+    virtual int SetType(int32_t type) = 0;
+    virtual int SetURI(const wchar_t* uri) = 0;
+    // Appends a field entry; a null or empty text changes nothing and
+    // reports nothing.
+    virtual void AddField(const wchar_t* field) = 0;
+};
+
+class IXEKActionResetEditor : public IXEKUnknown {
+public:
+    virtual void AddField(const wchar_t* field) = 0;
+};
+
+class IXEKActionRunScriptEditor : public IXEKUnknown {
+public:
+    virtual int SetRefresh(bool value) = 0;
+    // Binds the unit and takes its ID; null clears both. 0.
+    virtual int SetScript(IXEKScript* script) = 0;
+};
+
+class IXEKActionSetEditor : public IXEKUnknown {
+public:
+    // 5 for no info, identifier 0 or no IDs; 20121415 for an identifier
+    // without a name.
+    virtual int AddAttribute(const XPL_SETATTRIBUTEINFO* info) = 0;
+    // 20121438 for an index not below the count.
+    virtual int RemoveAttribute(uint32_t index) = 0;
+    virtual int ClearAttributes() = 0;
+};
+
+class IXEKActionTimeLineEditor : public IXEKUnknown {
+public:
+    virtual int SetTimeLineRef(int64_t id) = 0;
+    virtual int SetMessage(int32_t message) = 0;
 };

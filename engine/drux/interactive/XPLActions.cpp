@@ -414,29 +414,3 @@ CXPLSetActionOp::~CXPLSetActionOp()
     XPLDeleteOwnedList(Attributes);
 }
 
-CXPLEditorObject* CXPLSetActionOp::GetEditor()
-{
-    return EnsureEditor<CXPLSetActionOpEditor>(this);
-}
-
-
-int CXPLSetActionOpEditor::AddAttribute(const XPL_SETATTRIBUTEINFO& info)
-{
-    if (info.AttributeCode == 0 || info.RefIDs == nullptr || info.RefIDCount < 1)
-        return 5;
-    auto* record = new XPLSETATTRIBUTEOP();
-    if (!XPLAnimAttrToName(info.AttributeCode, info.AttributeIndex, record->Name)) {
-        delete record;
-        return kXPLSetAttributeNoName;
-    }
-    record->AttributeCode = info.AttributeCode;
-    record->AttributeIndex = info.AttributeIndex;
-    record->RefIDs = new std::vector<int64_t>(info.RefIDs, info.RefIDs + info.RefIDCount);
-    record->Value = info.Value;
-    CXPLSetActionOp* operation = GetOperation();
-    if (operation->Attributes == nullptr)
-        operation->Attributes = new std::vector<XPLSETATTRIBUTEOP*>();
-    operation->Attributes->push_back(record);
-    NotifyChanged();
-    return 0;
-}

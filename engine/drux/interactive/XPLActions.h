@@ -111,7 +111,46 @@ enum : int {
     kXPLLaunchWriteParameters = 20121070,
     kXPLURIWriteURI = 20121093,
     kXPLURIWriteBase = 20121096,
+    kXPLActionNoScript = 1094,            // a RunScript written without a script
+    kXPLSoundNotFound = 20110557,         // no audio unit bound after the look-up
+    kXPLScriptNotFound = 20110686,        // no script unit bound after the look-up
+    kXPLSetAttributeBadIndex = 20110748,
+    kXPLSetAttributeNullRecord = 20110751,
+    kXPLSoundWriteVolume = 20121144,
+    kXPLSoundWriteRepeat = 20121148,
+    kXPLSoundWriteSynchronous = 20121150,
+    kXPLSoundWriteNoSound = 20121153,
+    kXPLSoundWriteSound = 20121154,
+    kXPLMovieWriteNoMovie = 20121197,
+    kXPLMovieWriteMovie = 20121198,
+    kXPLMovieWriteStop = 20121206,
+    kXPLMovieWritePause = 20121209,
+    kXPLMovieWriteResume = 20121212,
+    kXPLSubmitWriteHttp = 20121264,
+    kXPLSubmitWriteMail = 20121267,
+    kXPLSubmitWriteWebService = 20121270,
+    kXPLSubmitWriteBadType = 20121273,
+    kXPLSubmitWriteNoURI = 20121277,
+    kXPLSubmitWriteURI = 20121278,
+    kXPLSubmitWriteField = 20121285,
+    kXPLResetWriteField = 20121331,
+    kXPLRunScriptWriteRefresh = 20121380,
+    kXPLRunScriptWriteScript = 20121384,
     kXPLSetAttributeNoName = 20121415,    // an attribute identifier without a name
+    kXPLSetRemoveBadIndex = 20121438,
+    kXPLSetWriteNotKept = 20121460,       // a Set for the archive subset or before 259
+    kXPLSetWriteNoRecords = 20121463,
+    kXPLSetWriteAttributeStart = 20121468,
+    kXPLSetWriteNoName = 20121471,
+    kXPLSetWriteName = 20121472,
+    kXPLSetWriteValue = 20121473,
+    kXPLSetWriteRefIDs = 20121476,
+    kXPLSetWriteAttributeEnd = 20121478,
+    kXPLTimeLineOpWriteNoRef = 20121500,
+    kXPLTimeLineOpWriteRef = 20121501,
+    kXPLTimeLineOpWriteStart = 20121506,
+    kXPLTimeLineOpWriteClick = 20121509,
+    kXPLTimeLineOpWriteEnd = 20121512,
     kXPLAreaResetNoEditor = 20121550,
     kXPLAreaResetClear = 20121551,
     kXPLAreaResetStart = 20121552,
@@ -380,63 +419,126 @@ public:
     CUnicodeString Base;
 };
 
-class CXPLSoundActionOp : public CXPLActionOp {
+class CXPLAudio;
+class CXPLScript;
+
+// Plays a sound: the audio unit named by Sound, bound by Resolve or by the
+// editor. Nothing is played by the engine.
+class CXPLSoundActionOp : public CXPLActionOp, public IXEKActionSound {
 public:
     CXPLSoundActionOp() = default;
 
     int32_t GetType() const override { return kXPLActionSound; }
     CXPLActionOp* Clone() const override;
+    CXPLEditorObject* GetEditor() override;
+    // 10 IXEKActionSound, 98 its editor's face, then the operation's.
+    void* QueryInterface(int32_t identifier) override;
+    // Binds the audio unit named by a non-zero Sound (an ID of 0 keeps the
+    // unit bound before): 5 for null resources; kXPLSoundNotFound when no
+    // unit is bound afterwards.
+    int Resolve(IXPLResourceLookup* resources) override;
+    // A sound has no block: 3.
+    int GetParameters(void* block) override { return 3; }
+
+    CXPLAudio* GetSoundUnit() const { return SoundUnit; }
+
+    // ---- IXEKActionSound ---------------------------------------------------------
+    int32_t GetVolume() override { return Volume; }
+    bool IsSynchronous() override { return Synchronous; }
+    bool IsRepeat() override { return Repeat; }
+    IXEKAudio* GetSound() override;
 
     int32_t Volume = 100;
     bool Synchronous = false;
     bool Repeat = false;
-    int64_t Sound = 0;  // unit ID of the audio unit
+    int64_t Sound = 0;                // unit ID of the audio unit
+    CXPLAudio* SoundUnit = nullptr;   // bound unit, not owned
 };
 
-class CXPLMovieActionOp : public CXPLActionOp {
+// Controls a movie: the video unit named by Movie, which is never bound.
+class CXPLMovieActionOp : public CXPLActionOp, public IXEKActionMovie {
 public:
     CXPLMovieActionOp() = default;
 
     int32_t GetType() const override { return kXPLActionMovie; }
     CXPLActionOp* Clone() const override;
+    CXPLEditorObject* GetEditor() override;
+    // 5 IXEKActionMovie, 94 its editor's face, then the operation's.
+    void* QueryInterface(int32_t identifier) override;
+    // A movie has no block: 3.
+    int GetParameters(void* block) override { return 3; }
+
+    int64_t GetMovieID() const { return Movie; }
+
+    // ---- IXEKActionMovie ---------------------------------------------------------
+    int64_t GetMovie() override { return Movie; }
+    int32_t GetOperator() override { return Operator; }
 
     int64_t Movie = 0;  // unit ID of the video unit
     DK_ACTION_MOVIE_OPTYPE Operator = DK_ACTION_MOVIE_OPTYPE(0);
 };
 
-class CXPLSubmitActionOp : public CXPLActionOp {
+// Submits form fields to an address. Nothing is sent by the engine.
+class CXPLSubmitActionOp : public CXPLActionOp, public IXEKActionSubmit {
 public:
     CXPLSubmitActionOp() = default;
     ~CXPLSubmitActionOp() override { delete Fields; }
 
     int32_t GetType() const override { return kXPLActionSubmit; }
     CXPLActionOp* Clone() const override;
+    CXPLEditorObject* GetEditor() override;
+    // 11 IXEKActionSubmit, 99 its editor's face, then the operation's.
+    void* QueryInterface(int32_t identifier) override;
+    // No block is filled, and the caller's is left untouched: 0.
+    int GetParameters(void* block) override { return 0; }
 
     DK_ACTION_SUBMIT_TYPE Type = DK_ACTION_SUBMIT_TYPE(1);
     CUnicodeString URI;
     std::vector<CUnicodeString>* Fields = nullptr;  // owned
 };
 
-class CXPLResetActionOp : public CXPLActionOp {
+// Resets form fields. Nothing is reset by the engine.
+class CXPLResetActionOp : public CXPLActionOp, public IXEKActionReset {
 public:
     CXPLResetActionOp() = default;
     ~CXPLResetActionOp() override { delete Fields; }
 
     int32_t GetType() const override { return kXPLActionReset; }
     CXPLActionOp* Clone() const override;
+    CXPLEditorObject* GetEditor() override;
+    // 7 IXEKActionReset, 95 its editor's face, then the operation's.
+    void* QueryInterface(int32_t identifier) override;
+    // No block is filled: 0.
+    int GetParameters(void* block) override { return 0; }
 
     std::vector<CUnicodeString>* Fields = nullptr;  // owned
 };
 
-class CXPLRunScriptActionOp : public CXPLActionOp {
+// Runs a script: the script unit named by Script, bound by Resolve or by
+// the editor. No script is run by the engine.
+class CXPLRunScriptActionOp : public CXPLActionOp, public IXEKActionRunScript {
 public:
     CXPLRunScriptActionOp() = default;
 
     int32_t GetType() const override { return kXPLActionRunScript; }
     CXPLActionOp* Clone() const override;
+    CXPLEditorObject* GetEditor() override;
+    // 8 IXEKActionRunScript, 96 its editor's face, then the operation's.
+    void* QueryInterface(int32_t identifier) override;
+    // As the sound's, with script units; kXPLScriptNotFound.
+    int Resolve(IXPLResourceLookup* resources) override;
+    // The block XEK_RUNSCRIPTPARAMS: 5 without one.
+    int GetParameters(void* block) override;
+
+    CXPLScript* GetScriptUnit() const { return ScriptUnit; }
+
+    // ---- IXEKActionRunScript -----------------------------------------------------
+    bool IsRefresh() override { return Refresh; }
+    IXEKScript* GetScript() override;
 
     bool Refresh = false;
-    int64_t Script = 0;  // unit ID of the script unit
+    int64_t Script = 0;                 // unit ID of the script unit
+    CXPLScript* ScriptUnit = nullptr;   // bound unit, not owned
 };
 
 class CXPLActionSetNode;
@@ -455,7 +557,7 @@ enum : int32_t {
 // else those of its name (0 for an unknown one).
 int32_t XPLSetAttributeCode(const XPLSETATTRIBUTEOP& record, uint32_t* index);
 
-class CXPLSetActionOp : public CXPLActionOp {
+class CXPLSetActionOp : public CXPLActionOp, public IXEKActionSet {
 public:
     CXPLSetActionOp() = default;
     // Destroys every attribute record, then the list.
@@ -464,9 +566,20 @@ public:
     int32_t GetType() const override { return kXPLActionSet; }
     CXPLActionOp* Clone() const override;
     CXPLEditorObject* GetEditor() override;
+    // 13 IXEKActionSet, 101 its editor's face, then the operation's.
+    void* QueryInterface(int32_t identifier) override;
     // Every record read by name takes the name's identifier and index: 5
     // for null resources (they are not used otherwise), else 0.
     int Resolve(IXPLResourceLookup* resources) override;
+    // The block XEK_SETPARAMS: the operation's own address. 5 without one.
+    int GetParameters(void* block) override;
+
+    // The record at the index; null without a list or past its end.
+    XPLSETATTRIBUTEOP* GetAttributeOp(uint32_t index) const;
+
+    // ---- IXEKActionSet -------------------------------------------------------------
+    uint32_t GetAttributeCount() override;
+    int GetAttribute(uint32_t index, XPL_SETATTRIBUTEINFO* info) override;
 
     // The node that gives the reference the record's value (the caller
     // owns it), or null: for a reference without a unit, an attribute
@@ -480,12 +593,23 @@ public:
     std::vector<XPLSETATTRIBUTEOP*>* Attributes = nullptr;  // owned, with the records
 };
 
-class CXPLTimeLineActionOp : public CXPLActionOp {
+// A message to a time line of the page, named by its unit ID (never looked
+// up). The engine delivers nothing; a host reads the message.
+class CXPLTimeLineActionOp : public CXPLActionOp, public IXEKActionTimeLine {
 public:
     CXPLTimeLineActionOp() = default;
 
     int32_t GetType() const override { return kXPLActionTimeLine; }
     CXPLActionOp* Clone() const override;
+    CXPLEditorObject* GetEditor() override;
+    // 14 IXEKActionTimeLine, 102 its editor's face, then the operation's.
+    void* QueryInterface(int32_t identifier) override;
+    // The block XEK_TIMELINEPARAMS. 5 without one.
+    int GetParameters(void* block) override;
+
+    // ---- IXEKActionTimeLine --------------------------------------------------------
+    int64_t GetTimeLineRef() override { return TimeLineRef; }
+    int32_t GetMessage() override { return Message; }
 
     int64_t TimeLineRef = 0;  // unit ID of the time line
     DK_TIMELINEMSG_TYPE Message = DK_TIMELINEMSG_TYPE(0);
@@ -660,6 +784,13 @@ public:
     IXEKActionGotoR* AddGotoROperation() override;
     IXEKActionLaunch* AddLaunchOperation() override;
     IXEKActionURI* AddURIOperation() override;
+    IXEKActionSound* AddSoundOperation() override;
+    IXEKActionMovie* AddMovieOperation() override;
+    IXEKActionSubmit* AddSubmitOperation() override;
+    IXEKActionReset* AddResetOperation() override;
+    IXEKActionRunScript* AddRunScriptOperation() override;
+    IXEKActionSet* AddSetOperation() override;
+    IXEKActionTimeLine* AddTimeLineOperation() override;
     // Appends an operation made elsewhere (the action owns it from then on)
     // and reports the change.
     void AppendOperation(CXPLActionOp* operation);
@@ -819,26 +950,154 @@ public:
     int SetBase(const wchar_t* base) override;
 };
 
-// An attribute to add to a set operation: its identifier and index (see
-// XPLAnimAttributes.h), the value text (null for an empty value) and the
-// IDs of the graphic references to change.
-struct XPL_SETATTRIBUTEINFO {
-    int32_t AttributeCode = 0;
-    uint32_t AttributeIndex = 0;
-    const wchar_t* Value = nullptr;
-    const int64_t* RefIDs = nullptr;
-    int32_t RefIDCount = 0;
+class CXPLSoundActionOpEditor : public CXPLActionOpEditor, public IXEKActionSoundEditor {
+public:
+    explicit CXPLSoundActionOpEditor(CXPLSoundActionOp* operation) : CXPLActionOpEditor(operation) {}
+
+    CXPLSoundActionOp* GetOperation() const { return static_cast<CXPLSoundActionOp*>(Object); }
+
+    void* QueryInterface(int32_t identifier) override;
+    // "Volume" below 100 (a negative one as 0), "Repeat" or else
+    // "Synchronous" when set, then the "Sound" element with the stored ID.
+    int Write(IEosXMLSAXWriter* writer, uint32_t subset, int32_t version) override;
+    // The stored ID takes its new number from the context's table.
+    void AttachContext(CXPLDocContext& context) override;
+    void AttachContextWithPages(CXPLDocContext& context, const XPL_PAGERANGEMAP* pages) override
+    {
+        AttachContext(context);
+    }
+
+    // ---- IXEKActionSoundEditor -----------------------------------------------------
+    int SetVolume(int32_t volume) override;
+    int SetSynchronous(bool value) override;
+    int SetRepeat(bool value) override;
+    int SetSound(IXEKAudio* audio) override;
 };
 
-class CXPLSetActionOpEditor : public CXPLActionOpEditor {
+class CXPLMovieActionOpEditor : public CXPLActionOpEditor, public IXEKActionMovieEditor {
+public:
+    explicit CXPLMovieActionOpEditor(CXPLMovieActionOp* operation) : CXPLActionOpEditor(operation) {}
+
+    CXPLMovieActionOp* GetOperation() const { return static_cast<CXPLMovieActionOp*>(Object); }
+
+    void* QueryInterface(int32_t identifier) override;
+    // The "Movie" element, then "Operator" for Stop, Pause and Resume.
+    int Write(IEosXMLSAXWriter* writer, uint32_t subset, int32_t version) override;
+    void AttachContext(CXPLDocContext& context) override;
+    void AttachContextWithPages(CXPLDocContext& context, const XPL_PAGERANGEMAP* pages) override
+    {
+        AttachContext(context);
+    }
+
+    // ---- IXEKActionMovieEditor -----------------------------------------------------
+    int SetMovie(IXEKVideo* video) override;
+    int SetOperator(int32_t op) override;
+};
+
+class CXPLSubmitActionOpEditor : public CXPLActionOpEditor, public IXEKActionSubmitEditor {
+public:
+    explicit CXPLSubmitActionOpEditor(CXPLSubmitActionOp* operation) : CXPLActionOpEditor(operation) {}
+
+    CXPLSubmitActionOp* GetOperation() const { return static_cast<CXPLSubmitActionOp*>(Object); }
+
+    void* QueryInterface(int32_t identifier) override;
+    // "Type" ("Http", "MailAddress", "WebService"), the "URI" element, then
+    // one "Fields" element per field entry that is not empty.
+    int Write(IEosXMLSAXWriter* writer, uint32_t subset, int32_t version) override;
+
+    // ---- IXEKActionSubmitEditor ----------------------------------------------------
+    int SetType(int32_t type) override;
+    int SetURI(const wchar_t* uri) override;
+    void AddField(const wchar_t* field) override;
+};
+
+class CXPLResetActionOpEditor : public CXPLActionOpEditor, public IXEKActionResetEditor {
+public:
+    explicit CXPLResetActionOpEditor(CXPLResetActionOp* operation) : CXPLActionOpEditor(operation) {}
+
+    CXPLResetActionOp* GetOperation() const { return static_cast<CXPLResetActionOp*>(Object); }
+
+    void* QueryInterface(int32_t identifier) override;
+    // One "Fields" element per field entry that is not empty.
+    int Write(IEosXMLSAXWriter* writer, uint32_t subset, int32_t version) override;
+
+    // ---- IXEKActionResetEditor -----------------------------------------------------
+    void AddField(const wchar_t* field) override;
+};
+
+class CXPLRunScriptActionOpEditor : public CXPLActionOpEditor, public IXEKActionRunScriptEditor {
+public:
+    explicit CXPLRunScriptActionOpEditor(CXPLRunScriptActionOp* operation) : CXPLActionOpEditor(operation) {}
+
+    CXPLRunScriptActionOp* GetOperation() const { return static_cast<CXPLRunScriptActionOp*>(Object); }
+
+    void* QueryInterface(int32_t identifier) override;
+    // "Refresh" when set, then the "Script" element with the bound unit's
+    // ID, or the stored ID when no unit is bound; kXPLActionNoScript when
+    // that is 0 too.
+    int Write(IEosXMLSAXWriter* writer, uint32_t subset, int32_t version) override;
+    void AttachContext(CXPLDocContext& context) override;
+    void AttachContextWithPages(CXPLDocContext& context, const XPL_PAGERANGEMAP* pages) override
+    {
+        AttachContext(context);
+    }
+
+    // ---- IXEKActionRunScriptEditor -------------------------------------------------
+    int SetRefresh(bool value) override;
+    int SetScript(IXEKScript* script) override;
+};
+
+class CXPLSetActionOpEditor : public CXPLActionOpEditor, public IXEKActionSetEditor {
 public:
     explicit CXPLSetActionOpEditor(CXPLSetActionOp* operation) : CXPLActionOpEditor(operation) {}
 
     CXPLSetActionOp* GetOperation() const { return static_cast<CXPLSetActionOp*>(Object); }
+
+    void* QueryInterface(int32_t identifier) override;
+    // One "Attribute" per record with its "Name", "Value" and "RefIDs"
+    // ("[1 2]", "[]" for an empty list, an empty value without one).
+    // kXPLSetWriteNotKept for the archive subset and before version 259.
+    int Write(IEosXMLSAXWriter* writer, uint32_t subset, int32_t version) override;
+    // Every record's reference IDs take their new numbers from the
+    // context's table, so the copied Set changes the copied units.
+    void AttachContext(CXPLDocContext& context) override;
+    void AttachContextWithPages(CXPLDocContext& context, const XPL_PAGERANGEMAP* pages) override
+    {
+        AttachContext(context);
+    }
 
     // Appends a record made from the info, named after its identifier and
     // index, and reports the change: 0. 5 for identifier 0, no IDs or a
     // count below 1; kXPLSetAttributeNoName (nothing added) when the
     // identifier has no name.
     int AddAttribute(const XPL_SETATTRIBUTEINFO& info);
+
+    // ---- IXEKActionSetEditor -------------------------------------------------------
+    int AddAttribute(const XPL_SETATTRIBUTEINFO* info) override;
+    // Destroys the record; the later ones move up. kXPLSetRemoveBadIndex
+    // without a list or for an index not below the count.
+    int RemoveAttribute(uint32_t index) override;
+    // Destroys every record and the list, then reports the change.
+    int ClearAttributes() override;
+};
+
+class CXPLTimeLineActionOpEditor : public CXPLActionOpEditor, public IXEKActionTimeLineEditor {
+public:
+    explicit CXPLTimeLineActionOpEditor(CXPLTimeLineActionOp* operation) : CXPLActionOpEditor(operation) {}
+
+    CXPLTimeLineActionOp* GetOperation() const { return static_cast<CXPLTimeLineActionOp*>(Object); }
+
+    void* QueryInterface(int32_t identifier) override;
+    // "TimeLineRef", then "Message" for Start, Click and End.
+    int Write(IEosXMLSAXWriter* writer, uint32_t subset, int32_t version) override;
+    // The time line's ID takes its new number from the context's table.
+    void AttachContext(CXPLDocContext& context) override;
+    void AttachContextWithPages(CXPLDocContext& context, const XPL_PAGERANGEMAP* pages) override
+    {
+        AttachContext(context);
+    }
+
+    // ---- IXEKActionTimeLineEditor --------------------------------------------------
+    int SetTimeLineRef(int64_t id) override;
+    int SetMessage(int32_t message) override;
 };

@@ -20,19 +20,6 @@ uint32_t ShiftedGotoPage(uint32_t page, int32_t delta)
     return static_cast<uint32_t>(std::clamp<int64_t>(shifted, 0, std::numeric_limits<uint32_t>::max()));
 }
 
-// Takes the entry out at `from` and puts it in at `to` of the shortened
-// list: 5 for an index out of range or the same index.
-template <typename T>
-int MoveListEntry(std::vector<T*>& list, uint32_t from, uint32_t to)
-{
-    if (from >= list.size() || to >= list.size() || from == to)
-        return 5;
-    T* entry = list[from];
-    list.erase(list.begin() + from);
-    list.insert(list.begin() + to, entry);
-    return 0;
-}
-
 // A new area with the geometry and the fill and stroke of the source.
 CXPLRegionArea* CopyRegionArea(CXPLRegionArea& source)
 {
@@ -118,7 +105,7 @@ int CXPLActionsEditor::MoveAction(uint32_t from, uint32_t to)
     CXPLActions* actions = GetActions();
     if (actions->Actions == nullptr)
         return kXPLMoveActionNoList;
-    const int rc = MoveListEntry(*actions->Actions, from, to);
+    const int rc = XPLMoveListEntry(*actions->Actions, from, to);
     if (rc == 0)
         NotifyChanged();
     return rc;
@@ -290,7 +277,7 @@ int CXPLActionEditor::MoveOperation(uint32_t from, uint32_t to)
     CXPLAction* action = GetAction();
     if (action->Operations == nullptr)
         return kXPLMoveOperationNoList;
-    const int rc = MoveListEntry(*action->Operations, from, to);
+    const int rc = XPLMoveListEntry(*action->Operations, from, to);
     if (rc == 0)
         NotifyChanged();
     return rc;
@@ -375,6 +362,41 @@ IXEKActionLaunch* CXPLActionEditor::AddLaunchOperation()
 IXEKActionURI* CXPLActionEditor::AddURIOperation()
 {
     return AddKind<CXPLURIActionOp, IXEKActionURI>();
+}
+
+IXEKActionSound* CXPLActionEditor::AddSoundOperation()
+{
+    return AddKind<CXPLSoundActionOp, IXEKActionSound>();
+}
+
+IXEKActionMovie* CXPLActionEditor::AddMovieOperation()
+{
+    return AddKind<CXPLMovieActionOp, IXEKActionMovie>();
+}
+
+IXEKActionSubmit* CXPLActionEditor::AddSubmitOperation()
+{
+    return AddKind<CXPLSubmitActionOp, IXEKActionSubmit>();
+}
+
+IXEKActionReset* CXPLActionEditor::AddResetOperation()
+{
+    return AddKind<CXPLResetActionOp, IXEKActionReset>();
+}
+
+IXEKActionRunScript* CXPLActionEditor::AddRunScriptOperation()
+{
+    return AddKind<CXPLRunScriptActionOp, IXEKActionRunScript>();
+}
+
+IXEKActionSet* CXPLActionEditor::AddSetOperation()
+{
+    return AddKind<CXPLSetActionOp, IXEKActionSet>();
+}
+
+IXEKActionTimeLine* CXPLActionEditor::AddTimeLineOperation()
+{
+    return AddKind<CXPLTimeLineActionOp, IXEKActionTimeLine>();
 }
 
 int CXPLActionEditor::CopyFrom(CXPLAction* source)

@@ -8,62 +8,63 @@
 
 namespace {
 
+// One attribute: its name (indexed names hold "[%d]"), identifier, and the
+// type codes that name it. The first code is the attribute's value kind;
+// an indexed attribute's codes stand for its elements 0, 1, 2 in turn, a
+// plain attribute's further codes are aliases. 0 ends the list.
 struct AnimAttribute {
-    const wchar_t* Name;  // indexed names hold "[%d]"
+    const wchar_t* Name;
     int32_t Identifier;
     bool Indexed;
+    int32_t Codes[4];
 };
 
-constexpr AnimAttribute kPlainAttributes[] = {
-    {L"_Offset", 0x00011FFF, false},
-    {L"_Scale", 0x00021FFF, false},
-    {L"_Rotate", 0x00031FFF, false},
-    {L"Alpha", 0x00041FFF, false},
-    {L"Invisible", 0x00050FFF, false},
-    {L"Width", 0x0101101D, false},
-    {L"Height", 0x01021018, false},
-    {L"FillColor", 0x01032005, false},
-    {L"StrokeColor", 0x01042005, false},
-    {L"Stroke", 0x01050005, false},
-    {L"Fill", 0x01060005, false},
-    {L"Join", 0x01070005, false},
-    {L"Cap", 0x01080005, false},
-    {L"Dash", 0x01090005, false},
-    {L"MiterLimit", 0x010A1005, false},
-    {L"Size", 0x010B1001, false},
-    {L"HScale", 0x010C1001, false},
-    {L"ReadDirection", 0x010D0001, false},
-    {L"CharDirection", 0x010E0001, false},
-    {L"Italic", 0x010F0001, false},
-    {L"Weight", 0x01100001, false},
-    {L"Rule", 0x01110004, false},
-    {L"UnitWidth", 0x01121002, false},
-    {L"UnitHeight", 0x01131002, false},
-    {L"ViewportOrg", 0x01141010, false},
-    {L"XStep", 0x01151010, false},
-    {L"YStep", 0x01161010, false},
-    {L"ReflectMethod", 0x01170010, false},
-    {L"MapUnit", 0x02011020, false},
-    {L"MapType", 0x02020020, false},
-    {L"StartPoint", 0x02051020, false},
-    {L"EndPoint", 0x02061020, false},
-    {L"StartColor", 0x02072020, false},
-    {L"EndColor", 0x02082020, false},
-    {L"Extend", 0x02090020, false},
-    {L"Eccentricity", 0x020A1020, false},
-    {L"Angle", 0x020B1020, false},
-};
-
-// In the order in which names are matched against them.
-constexpr AnimAttribute kIndexedAttributes[] = {
-    {L"Ellipse[%d].Extend", 0x020F0420, true},
-    {L"Ellipse[%d].Center", 0x020D1420, true},
-    {L"Ellipse[%d].Radius", 0x020E1420, true},
-    {L"Ellipse[%d].Color", 0x020C2420, true},
-    {L"Point[%d].Pos", 0x02101420, true},
-    {L"Point[%d].Color", 0x02112420, true},
-    {L"SamplePoint[%d].Position", 0x02030420, true},
-    {L"SamplePoint[%d].Color", 0x02040420, true},
+constexpr AnimAttribute kAnimAttributes[] = {
+    {L"_Offset", 0x00011FFF, false, {1}},
+    {L"_Scale", 0x00021FFF, false, {}},
+    {L"_Rotate", 0x00031FFF, false, {}},
+    {L"Alpha", 0x00041FFF, false, {2}},
+    {L"Invisible", 0x00050FFF, false, {40}},
+    {L"Width", 0x0101101D, false, {20, 5, 6, 27}},
+    {L"Height", 0x01021018, false, {21, 28}},
+    {L"FillColor", 0x01032005, false, {29, 31}},
+    {L"StrokeColor", 0x01042005, false, {30, 32}},
+    {L"Stroke", 0x01050005, false, {41, 45}},
+    {L"Fill", 0x01060005, false, {42, 46}},
+    {L"Join", 0x01070005, false, {}},
+    {L"Cap", 0x01080005, false, {}},
+    {L"Dash", 0x01090005, false, {}},
+    {L"MiterLimit", 0x010A1005, false, {}},
+    {L"Size", 0x010B1001, false, {3}},
+    {L"HScale", 0x010C1001, false, {4}},
+    {L"ReadDirection", 0x010D0001, false, {43}},
+    {L"CharDirection", 0x010E0001, false, {44}},
+    {L"Italic", 0x010F0001, false, {}},
+    {L"Weight", 0x01100001, false, {}},
+    {L"Rule", 0x01110004, false, {47}},
+    {L"UnitWidth", 0x01121002, false, {25}},
+    {L"UnitHeight", 0x01131002, false, {26}},
+    {L"ViewportOrg", 0x01141010, false, {22}},
+    {L"XStep", 0x01151010, false, {23}},
+    {L"YStep", 0x01161010, false, {24}},
+    {L"ReflectMethod", 0x01170010, false, {53}},
+    {L"MapUnit", 0x02011020, false, {7, 10}},
+    {L"MapType", 0x02020020, false, {50, 48}},
+    {L"SamplePoint[%d].Position", 0x02030420, true, {}},
+    {L"SamplePoint[%d].Color", 0x02040420, true, {}},
+    {L"StartPoint", 0x02051020, false, {8}},
+    {L"EndPoint", 0x02061020, false, {9}},
+    {L"StartColor", 0x02072020, false, {33}},
+    {L"EndColor", 0x02082020, false, {34}},
+    {L"Extend", 0x02090020, false, {49}},
+    {L"Eccentricity", 0x020A1020, false, {11}},
+    {L"Angle", 0x020B1020, false, {12}},
+    {L"Ellipse[%d].Color", 0x020C2420, true, {35, 36}},
+    {L"Ellipse[%d].Center", 0x020D1420, true, {13, 14}},
+    {L"Ellipse[%d].Radius", 0x020E1420, true, {15, 16}},
+    {L"Ellipse[%d].Extend", 0x020F0420, true, {51, 52}},
+    {L"Point[%d].Pos", 0x02101420, true, {17, 18, 19}},
+    {L"Point[%d].Color", 0x02112420, true, {37, 38, 39}},
 };
 
 constexpr uint32_t kMaxIndex = 2147483647u;
@@ -102,7 +103,9 @@ int32_t MatchIndexed(std::wstring_view name, size_t open, size_t close, uint32_t
 {
     const std::wstring_view head = name.substr(0, open + 1);  // up to and with "["
     const std::wstring_view tail = name.substr(close);        // from "]" on
-    for (const AnimAttribute& attribute : kIndexedAttributes) {
+    for (const AnimAttribute& attribute : kAnimAttributes) {
+        if (!attribute.Indexed)
+            continue;
         const std::wstring_view form(attribute.Name);
         const size_t formOpen = form.find(L'[');
         if (formOpen != open || !EqualNoCase(form.substr(0, open + 1), head))
@@ -121,11 +124,7 @@ const AnimAttribute* FindIdentifier(int32_t identifier)
 {
     if (identifier == 0)
         return nullptr;
-    for (const AnimAttribute& attribute : kPlainAttributes) {
-        if (attribute.Identifier == identifier)
-            return &attribute;
-    }
-    for (const AnimAttribute& attribute : kIndexedAttributes) {
+    for (const AnimAttribute& attribute : kAnimAttributes) {
         if (attribute.Identifier == identifier)
             return &attribute;
     }
@@ -145,8 +144,8 @@ int32_t XPLAnimNameToAttr(const wchar_t* name, uint32_t* index)
         if (close != std::wstring_view::npos) {
             identifier = MatchIndexed(text, open, close, found);
         } else {
-            for (const AnimAttribute& attribute : kPlainAttributes) {
-                if (EqualNoCase(text, attribute.Name)) {
+            for (const AnimAttribute& attribute : kAnimAttributes) {
+                if (!attribute.Indexed && EqualNoCase(text, attribute.Name)) {
                     identifier = attribute.Identifier;
                     break;
                 }
@@ -177,4 +176,44 @@ int XPLAnimAttrToName(int32_t identifier, uint32_t index, CUnicodeString& name)
     text += form.substr(mark + 2);
     name = text.c_str();
     return 1;
+}
+
+const wchar_t* XPLAnimAttrNameFormat(int32_t identifier, uint32_t* indexFlag)
+{
+    const AnimAttribute* attribute = FindIdentifier(identifier);
+    if (indexFlag != nullptr)
+        *indexFlag = attribute != nullptr ? (static_cast<uint32_t>(identifier) >> 10) & 3u : 0;
+    return attribute != nullptr ? attribute->Name : nullptr;
+}
+
+int32_t XPLAnimTypeToAttr(int32_t code, uint32_t* index)
+{
+    if (index != nullptr)
+        *index = 0;
+    if (code <= 0)
+        return 0;
+    for (const AnimAttribute& attribute : kAnimAttributes) {
+        for (uint32_t i = 0; i < 4 && attribute.Codes[i] != 0; ++i) {
+            if (attribute.Codes[i] != code)
+                continue;
+            if (index != nullptr && attribute.Indexed)
+                *index = i;
+            return attribute.Identifier;
+        }
+    }
+    return 0;
+}
+
+int32_t XPLAnimAttrValueKind(int32_t identifier, uint32_t index)
+{
+    const AnimAttribute* attribute = FindIdentifier(identifier);
+    if (attribute == nullptr || attribute->Codes[0] == 0)
+        return 0;
+    if (!attribute->Indexed || index == 0)
+        return attribute->Codes[0];
+    // Elements past the listed ones take the second code, but the third
+    // element of a three-code attribute (a triangle's corner) its own.
+    if (index == 2 && attribute->Codes[2] != 0)
+        return attribute->Codes[2];
+    return attribute->Codes[1] != 0 ? attribute->Codes[1] : attribute->Codes[0];
 }

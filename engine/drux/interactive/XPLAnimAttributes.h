@@ -32,3 +32,18 @@ int32_t XPLAnimNameToAttr(const wchar_t* name, uint32_t* index);
 // ignored). 1 on success; 0 for an unknown identifier, which leaves the
 // name empty.
 int XPLAnimAttrToName(int32_t identifier, uint32_t index, CUnicodeString& name);
+
+// The name form of an identifier (indexed ones with "%d" between their
+// brackets), or null for an unknown identifier. `indexFlag` (when not
+// null) receives bits 10 and 11 of a known identifier, 0 otherwise.
+const wchar_t* XPLAnimAttrNameFormat(int32_t identifier, uint32_t* indexFlag);
+
+// The identifier a type code stands for, and in `index` (when not null) the
+// element it selects (0 for plain attributes). Unknown codes give 0 and
+// index 0.
+int32_t XPLAnimTypeToAttr(int32_t code, uint32_t* index);
+
+// The type code of an identifier's value (0 when it has none): its first
+// code; for indexed attributes the code of the element, elements beyond
+// the listed codes taking the second one.
+int32_t XPLAnimAttrValueKind(int32_t identifier, uint32_t index);

@@ -159,7 +159,8 @@ const EnumWord kDK_ACTION_EVENT_TYPE[] = {{L"ME", 1}, {L"MX", 2}, {L"LMD", 3}, {
 const EnumWord kDK_ACTION_LAUNCH_OSTYPE[] = {{L"Win", 0}, {L"Mac", 1}, {L"Unix", 2}};
 const EnumWord kDK_ACTION_MOVIE_OPTYPE[] = {{L"Play", 0}, {L"Stop", 1}, {L"Pause", 2},
     {L"Resume", 3}};
-const EnumWord kDK_ACTION_SUBMIT_TYPE[] = {{L"Http", 1}, {L"MailAddress", 2}, {L"WebService", 3}};
+// "Mail" is an older word for a mail submit; "MailAddress" is the one written.
+const EnumWord kDK_ACTION_SUBMIT_TYPE[] = {{L"Http", 1}, {L"MailAddress", 2}, {L"Mail", 2}, {L"WebService", 3}};
 const EnumWord kDK_TIMELINEMSG_TYPE[] = {{L"Default", 0}, {L"Start", 1}, {L"Click", 2},
     {L"End", 3}};
 const EnumWord kDK_ACTIONS_HIGHLIGHTMODE_TYPE[] = {{L"None", 0}, {L"InvertContent", 1},

@@ -148,7 +148,9 @@ void ParseIntegerArray(const wchar_t* text, std::vector<int64_t>& list)
         ++p;
     for (;;) {
         p = SkipBlanks(p);
-        if (*p == 0)
+        // The closing bracket ends the list: "[]" is an empty one, not a
+        // list holding the ID 0.
+        if (*p == 0 || *p == L']')
             break;
         list.push_back(static_cast<int64_t>(ParseInt(p)));
         p = SkipToken(p);

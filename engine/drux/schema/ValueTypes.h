@@ -53,7 +53,7 @@ using CXPLDashPattern = __XPL_DASH;
 
 // The list of 64-bit unit IDs: empties the list, skips a leading run of "[",
 // then appends one entry per blank-separated token by the 32-bit integer
-// rule (widened with its sign). Nothing is refused.
+// rule (widened with its sign) up to a closing "]". Nothing is refused.
 void ParseIntegerArray(const wchar_t* text, std::vector<int64_t>& list);
 
 // Numbers and flags. int and long take text (32-bit integer rule, wrapping)

@@ -4,6 +4,7 @@
 
 #include "drux/core/XPLBaseUnit.h"
 #include "drux/schema/Enumerations.h"
+#include "drux/text/XEKScript.h"
 #include "foundation/UnicodeString.h"
 
 #include <cstdint>
@@ -19,9 +20,16 @@ struct __XEK_SCRIPTINCLUDE {
     int64_t RefID = 0;
 };
 
-class CXPLScript : public CXPLBaseUnit {
+class CXPLScript : public CXPLBaseUnit, public IXEKScript {
 public:
     int32_t GetUnitKind() const override { return kXPLUnitScript; }
+    // 76 IXEKScript; others as every unit.
+    void* QueryInterface(int32_t identifier) override
+    {
+        if (identifier == kXEKIIDScript)
+            return static_cast<IXEKScript*>(this);
+        return CXPLBaseUnit::QueryInterface(identifier);
+    }
 
     // The end of a "Script" element: 1 without a collection in a resource
     // part; every included ID that names no script up the chain is logged

@@ -135,6 +135,106 @@ TEST(AnimAttributes, UnknownIdentifiersHaveNoName)
     EXPECT_EQ(L"_Offset", WideOf(name));
 }
 
+TEST(AnimAttributes, NameFormsAndIndexFlagsFollowTheIdentifier)
+{
+    for (const Attribute& attribute : kAttributes) {
+        SCOPED_TRACE(attribute.Identifier);
+        uint32_t flag = 99;
+        const wchar_t* form = XPLAnimAttrNameFormat(attribute.Identifier, &flag);
+        ASSERT_NE(nullptr, form);
+        EXPECT_EQ(std::wstring(attribute.Name), form);
+        const bool indexed = std::wstring(attribute.Name).find(L"%d") != std::wstring::npos;
+        // Group 0 carries both bits as part of its unit-kind mask.
+        const uint32_t expected = (attribute.Identifier >> 24) == 0 ? 3u : indexed ? 1u : 0u;
+        EXPECT_EQ(expected, flag);
+        // Every index of the table's sample comes back through the name.
+        for (uint32_t index : {0u, 1u, 2u, 12u}) {
+            CUnicodeString name;
+            ASSERT_EQ(1, XPLAnimAttrToName(attribute.Identifier, index, name));
+            uint32_t parsed = 77;
+            EXPECT_EQ(attribute.Identifier, XPLAnimNameToAttr(name.GetBuffer(), &parsed));
+            EXPECT_EQ(indexed ? index : 0u, parsed);
+            CUnicodeString again;
+            ASSERT_EQ(1, XPLAnimAttrToName(attribute.Identifier, parsed, again));
+            EXPECT_EQ(WideOf(name), WideOf(again));
+        }
+    }
+    uint32_t flag = 99;
+    EXPECT_EQ(nullptr, XPLAnimAttrNameFormat(0x00041FFE, &flag));
+    EXPECT_EQ(0u, flag);
+    EXPECT_EQ(nullptr, XPLAnimAttrNameFormat(0, nullptr));
+}
+
+TEST(AnimAttributes, TypeCodesSelectAnAttributeAndAnElement)
+{
+    // Every code from 0 to 54: the attribute's name with the element the
+    // code selects, or none.
+    const wchar_t* const kByCode[] = {
+        nullptr,                 // 0
+        L"_Offset", L"Alpha", L"Size", L"HScale", L"Width", L"Width", L"MapUnit", L"StartPoint", L"EndPoint",
+        L"MapUnit",              // 10
+        L"Eccentricity", L"Angle", L"Ellipse[0].Center", L"Ellipse[1].Center", L"Ellipse[0].Radius",
+        L"Ellipse[1].Radius", L"Point[0].Pos", L"Point[1].Pos", L"Point[2].Pos",
+        L"Width",                // 20
+        L"Height", L"ViewportOrg", L"XStep", L"YStep", L"UnitWidth", L"UnitHeight", L"Width", L"Height",
+        L"FillColor",
+        L"StrokeColor",          // 30
+        L"FillColor", L"StrokeColor", L"StartColor", L"EndColor", L"Ellipse[0].Color", L"Ellipse[1].Color",
+        L"Point[0].Color", L"Point[1].Color", L"Point[2].Color",
+        L"Invisible",            // 40
+        L"Stroke", L"Fill", L"ReadDirection", L"CharDirection", L"Stroke", L"Fill", L"Rule", L"MapType",
+        L"Extend",
+        L"MapType",              // 50
+        L"Ellipse[0].Extend", L"Ellipse[1].Extend", L"ReflectMethod",
+        nullptr,                 // 54
+    };
+    static_assert(sizeof kByCode / sizeof kByCode[0] == 55);
+    for (int32_t code = 0; code <= 54; ++code) {
+        SCOPED_TRACE(code);
+        uint32_t index = 77;
+        const int32_t identifier = XPLAnimTypeToAttr(code, &index);
+        if (kByCode[code] == nullptr) {
+            EXPECT_EQ(0, identifier);
+            EXPECT_EQ(0u, index);
+            continue;
+        }
+        CUnicodeString name;
+        ASSERT_EQ(1, XPLAnimAttrToName(identifier, index, name));
+        EXPECT_EQ(std::wstring(kByCode[code]), WideOf(name));
+        // The first code of an attribute is its value kind; aliases give it
+        // back as the first.
+        const int32_t kind = XPLAnimAttrValueKind(identifier, index);
+        EXPECT_NE(0, kind);
+        uint32_t kindIndex = 77;
+        EXPECT_EQ(identifier, XPLAnimTypeToAttr(kind, &kindIndex));
+    }
+    for (int32_t code : {-1, 55, 1000})
+        EXPECT_EQ(0, XPLAnimTypeToAttr(code, nullptr));
+
+    struct Kind {
+        int32_t identifier;
+        uint32_t index;
+        int32_t kind;
+    };
+    const Kind kinds[] = {
+        {XPLAnimTypeToAttr(27, nullptr), 0, 20},  // "Width" by an alias gives its first code
+        {0x02101420, 5, 18},                      // "Point[%d].Pos": elements past the third
+        {0x02101420, 2, 19},
+        {0x02101420, 0, 17},
+        {0x020C2420, 3, 36},                      // "Ellipse[%d].Color": every element past the first
+        {0x020C2420, 0, 35},
+        {0x00021FFF, 0, 0},                       // "_Scale"
+        {0x01070005, 0, 0},                       // "Join"
+        {0x02040420, 1, 0},                       // "SamplePoint[%d].Color"
+        {0x12345678, 0, 0},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.identifier);
+        EXPECT_EQ(k.kind, XPLAnimAttrValueKind(k.identifier, k.index));
+    }
+    EXPECT_EQ(0x0101101D, XPLAnimTypeToAttr(27, nullptr));
+}
+
 TEST(AnimationOps, TheCheckResolvesTheAttributeNameAndNeverFails)
 {
     struct Case {
