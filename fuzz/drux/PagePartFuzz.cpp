@@ -10,7 +10,9 @@
 // both modes and searched, its distiller asked at a grid of points (near
 // text, on text, images, actions, a run handed to a runner) and two
 // selections made; the Set operations of its actions are bound and the
-// page drawn again.
+// page drawn again. Its actions and time lines are written for every
+// subset and version, read back and written again: the second write must
+// equal the first.
 #include "DruxFuzzPackage.h"
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLDocument.h"
@@ -21,6 +23,9 @@
 #include "drux/pages/XPLPageDistiller.h"
 #include "drux/schema/SchemaBuilder.h"
 #include "drux/text/XPLText.h"
+#include "drux/text/XPLTimeLine.h"
+#include "foundation/EosStream.h"
+#include "package/xml/XMLWriter.h"
 #include "render/CPKOutputSystem.h"
 #include "render/DKBitmapBuffer.h"
 #include "render/OutputSystemFactory.h"
@@ -29,6 +34,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -259,6 +265,112 @@ void BindSets(CXPLPage& page)
     DrawInto(page, false);
 }
 
+// A page part of what the page's actions and time lines write for the
+// subset and version; false when a writer fails.
+bool WriteInteractive(CXPLPage& page, uint32_t subset, int32_t version, std::string& text)
+{
+    IEosStream* stream = nullptr;
+    if (CreateEosStream(&stream, kEosKindDynamicMemory, nullptr, kEosModeWrite) != kEosOK)
+        return false;
+    bool written = true;
+    {
+        std::unique_ptr<IEosXMLSAXWriter> writer(CreateXMLSAXStreamWriter(stream, CUnicodeString(L"/Doc_1/Pages/")));
+        EosXMLWriterOptions options;
+        options.noBOM = 1;
+        written = writer != nullptr && writer->StartDocument(&options) == 0;
+        if (written)
+            writer->StartElement(L"Page", nullptr);
+        if (written && page.Actions != nullptr) {
+            auto* editor = static_cast<CXPLActionsEditor*>(page.Actions->GetEditor());
+            if (editor != nullptr && editor->ContainsOperation(subset, version)) {
+                writer->StartElement(L"Actions", nullptr);
+                written = editor->Write(writer.get(), subset, version) == 0;
+                writer->EndElement(L"Actions", nullptr);
+            }
+        }
+        // The main time line from 258, the further ones from 259, never for
+        // the archive subset.
+        auto writeLine = [&](CXPLTimeLine* line, const wchar_t* element) {
+            auto* editor = static_cast<CXPLTimeLineEditor*>(line->GetEditor());
+            if (editor == nullptr)
+                return false;
+            writer->StartElement(element, nullptr);
+            const bool ok = editor->Write(writer.get(), subset, version) == 0;
+            writer->EndElement(element, nullptr);
+            return ok;
+        };
+        if (written && subset != 1 && version >= 258 && page.TimeLine != nullptr)
+            written = writeLine(page.TimeLine, L"TimeLine");
+        if (written && subset != 1 && version > 258) {
+            for (uint32_t i = 0; written && i < page.GetTimeLineExCount(); ++i)
+                written = writeLine(page.GetTimeLineEx(i), L"TimeLineEx");
+        }
+        if (written) {
+            writer->EndElement(L"Page", nullptr);
+            writer->EndDocument();
+        }
+    }
+    return druxfuzz::TakeWrittenText(stream, written, text);
+}
+
+// Writes, reads back and writes again; the two texts must be the same.
+void RoundTripInteractive(CXPLDocument& document, CXPLPage& page, uint32_t subset, int32_t version)
+{
+    std::string first;
+    if (!WriteInteractive(page, subset, version, first))
+        return;
+    druxfuzz::Package package = druxfuzz::MakePackage(
+        {kPagePath}, reinterpret_cast<const uint8_t*>(first.data()), first.size());
+    if (package == nullptr)
+        return;
+    auto* context = new CXPLDocContext(CUnicodeString(L""));
+    context->SetContainer(package.get());
+    context->SetVersion(version, subset);
+    CXPLDocument rereadDocument(context, CUnicodeString(kDocumentPath), 0, nullptr, nullptr);
+    CXPLPage reread(&rereadDocument, 1, CUnicodeString(kPagePath));
+    if (reread.Load(1) != 0)
+        return;
+    std::string second;
+    if (!WriteInteractive(reread, subset, version, second) || second != first)
+        std::abort();
+}
+
+// The kit's view of the time lines: steps, ranges, and their editors'
+// lists (nothing is changed).
+void WalkTimeLines(CXPLPage& page)
+{
+    std::vector<CXPLTimeLine*> lines;
+    if (page.TimeLine != nullptr)
+        lines.push_back(page.TimeLine);
+    for (uint32_t i = 0; i < page.GetTimeLineExCount(); ++i)
+        lines.push_back(page.GetTimeLineEx(i));
+    for (CXPLTimeLine* line : lines) {
+        if (line == nullptr)
+            continue;
+        const uint32_t steps = line->GetStepCount();
+        for (uint32_t s = 0; s <= steps; ++s) {
+            __XEK_TIMESTEP step;
+            line->GetStep(s, &step);
+        }
+        __XEK_TIMEPOS start;
+        __XEK_TIMEPOS end;
+        line->GetTotalRange(&start, &end);
+        for (uint32_t a = 0; a < line->GetAnimationCount(); ++a) {
+            IXEKAnimation* animation = line->GetAnimation(a);
+            if (animation == nullptr)
+                continue;
+            line->GetAnimationRange(animation, &start, &end);
+            for (uint32_t o = 0; o < animation->GetOperationCount(); ++o) {
+                IXEKAnimationOp* op = animation->GetOperation(o);
+                op->GetFrom();
+                op->GetDuration();
+                if (auto* simple = static_cast<IXEKSimpleAnimationOp*>(op->QueryInterface(kXEKIIDSimpleAnimationOp)))
+                    simple->GetAttributeType();
+            }
+        }
+    }
+}
+
 void Read(druxns::IEosContainer* package, int32_t version)
 {
     auto* context = new CXPLDocContext(CUnicodeString(L""));
@@ -298,6 +410,13 @@ void Read(druxns::IEosContainer* package, int32_t version)
             TakeText(page);
             Distill(page);
             BindSets(page);
+            WalkTimeLines(page);
+            if (version == kXPLVersion1_3) {
+                for (uint32_t subset : {1u, 2u, 8u, 16u}) {
+                    for (int32_t written = 256; written <= 259; ++written)
+                        RoundTripInteractive(document, page, subset, written);
+                }
+            }
         }
     }
     druxfuzz::FormatDiagnostics(context->ParseLog);

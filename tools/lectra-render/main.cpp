@@ -1,8 +1,11 @@
 // lectra-render BOOK --page N -o FILE.png [--scale S] [--rotate R]
 // [--password P]: draws one page of a DRUX book through the DRUX kit into
 // a white bitmap (96 pixels per inch at scale 1) and writes it as a PNG
-// file. On failure it prints the kit's code and exits with it (1 when the
-// code does not fit an exit status).
+// file. With --actions instead of -o it prints the page's actions (each
+// operation's kind and parameters) and its time lines' steps. On failure
+// it prints the kit's code and exits with it (1 when the code does not fit
+// an exit status).
+#include "DruxPageActions.h"
 #include "DruxPageRender.h"
 
 #include <charconv>
@@ -17,7 +20,8 @@ namespace {
 
 int Usage()
 {
-    std::cerr << "usage: lectra-render BOOK --page N -o FILE.png [--scale S] [--rotate R] [--password P]\n";
+    std::cerr << "usage: lectra-render BOOK --page N -o FILE.png [--scale S] [--rotate R] [--password P]\n"
+                 "       lectra-render BOOK --page N --actions [--password P]\n";
     return 2;
 }
 
@@ -49,6 +53,7 @@ int main(int argc, char** argv)
     std::string output;
     lectrarender::RenderOptions options;
     bool havePage = false;
+    bool actions = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -56,6 +61,8 @@ int main(int argc, char** argv)
             if (!ParseNumber(argv[++i], &options.Page))
                 return Usage();
             havePage = true;
+        } else if (arg == "--actions") {
+            actions = true;
         } else if (arg == "-o" && hasValue) {
             output = argv[++i];
         } else if (arg == "--scale" && hasValue) {
@@ -74,8 +81,19 @@ int main(int argc, char** argv)
         }
     }
     std::wstring path;
-    if (book.empty() || output.empty() || !havePage || !Widen(book.c_str(), &path))
+    if (book.empty() || actions == !output.empty() || !havePage || !Widen(book.c_str(), &path))
         return Usage();
+    if (actions) {
+        std::string text;
+        std::string error;
+        const int rc = lectrarender::DescribeBookPageActions(path, options.Page, options.Password, &text, &error);
+        if (rc != 0) {
+            std::cerr << "lectra-render: " << error << " (code " << rc << ")\n";
+            return rc > 0 && rc < 256 ? rc : 1;
+        }
+        std::cout << text;
+        return 0;
+    }
 
     lectrarender::PageBitmap bitmap;
     std::string error;
