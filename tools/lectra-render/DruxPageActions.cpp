@@ -1,13 +1,13 @@
 #include "DruxPageActions.h"
 
-#include "PageBitmap.h"
+#include "DruxPageRender.h"
+
 #include "drux/core/XEKDoc.h"
-#include "drux/core/XEKDRUXFile.h"
-#include "drux/core/kit/DruxKit.h"
 #include "drux/interactive/XPLActions.h"
 #include "drux/interactive/XPLAnimations.h"
 #include "drux/pages/XPLPage.h"
 #include "drux/text/XPLTimeLine.h"
+#include "foundation/EosUTF8.h"
 #include "foundation/NumberText.h"
 
 #include <string>
@@ -19,29 +19,15 @@ namespace {
 const char* const kEventWords[] = {"",    "ME",  "MX",  "LMD", "LMU", "RMD", "RMU", "FO",  "FL",  "DO", "WC",
                                    "WS",  "DS",  "PWS", "PS",  "PWH", "PH",  "WP",  "DP",  "FWC", "FDC"};
 
-// Wide text as UTF-8; non-printing characters as "?".
+// Wide text as UTF-8; control characters and what has no UTF-8 form as
+// "?".
 std::string Utf8(const wchar_t* text)
 {
     std::string out;
     for (const wchar_t* p = text; p != nullptr && *p != 0; ++p) {
         const uint32_t c = static_cast<uint32_t>(*p);
-        if (c < 0x20 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        if (c < 0x20 || !EosAppendUTF8(out, c))
             out += '?';
-        } else if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
     }
     return out;
 }
@@ -223,38 +209,9 @@ int DescribeDocumentPageActions(IXEKDoc* document, int32_t pageNumber, std::stri
 int DescribeBookPageActions(const std::wstring& book, int32_t pageNumber, const std::wstring& password,
                             std::string* out, std::string* error)
 {
-    const auto fail = [error](int code, const std::string& message) {
-        if (error != nullptr)
-            *error = message;
-        return code;
-    };
-    std::wstring resources = lectrapage::ResourceFolder();
-    if (!resources.empty() && resources.back() != L'/')
-        resources += L'/';
-    int rc = DruxKitInitialize(resources.empty() ? nullptr : resources.c_str(), nullptr, nullptr);
-    if (rc != 0)
-        return fail(rc, "the DRUX kit could not start");
-    IXEKDRUXFile* file = nullptr;
-    rc = DruxKitCreateFile(&file);
-    if (rc != 0 || file == nullptr) {
-        DruxKitTerminate();
-        return fail(rc != 0 ? rc : 8, "the DRUX kit made no package file");
-    }
-    IXEKDoc* document = nullptr;
-    rc = file->OpenFile(book.c_str(), 0);
-    if (rc != 0) {
-        fail(rc, "the file cannot be opened as a DRUX book");
-    } else if ((rc = file->OpenDoc(&document, 0, password.empty() ? nullptr : password.c_str())) != 0 ||
-               document == nullptr) {
-        if (rc == 0)
-            rc = 8;
-        fail(rc, rc == 50 ? "the password does not open the book" : "the book's first document cannot be opened");
-    } else {
-        rc = DescribeDocumentPageActions(document, pageNumber, out, error);
-    }
-    DruxKitReleaseFile(file);
-    DruxKitTerminate();
-    return rc;
+    return WithBookDocument(book, password, error, [&](IXEKDoc* document) {
+        return DescribeDocumentPageActions(document, pageNumber, out, error);
+    });
 }
 
 }  // namespace lectrarender

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <numbers>
 
 namespace lectrarender {
@@ -144,7 +145,8 @@ int RenderDocumentPage(IXEKDoc* document, const RenderOptions& options, PageBitm
     return 0;
 }
 
-int RenderBookPage(const std::wstring& book, const RenderOptions& options, PageBitmap* out, std::string* error)
+int WithBookDocument(const std::wstring& book, const std::wstring& password, std::string* error,
+                     const std::function<int(IXEKDoc*)>& use)
 {
     const auto fail = [error](int code, const std::string& message) {
         if (error != nullptr)
@@ -168,21 +170,28 @@ int RenderBookPage(const std::wstring& book, const RenderOptions& options, PageB
     rc = file->OpenFile(book.c_str(), 0);
     if (rc != 0) {
         fail(rc, "the file cannot be opened as a DRUX book");
-    } else if ((rc = file->OpenDoc(&document, 0, options.Password.empty() ? nullptr : options.Password.c_str())) != 0 ||
+    } else if ((rc = file->OpenDoc(&document, 0, password.empty() ? nullptr : password.c_str())) != 0 ||
                document == nullptr) {
         if (rc == 0)
             rc = 8;
         fail(rc, rc == 50 ? "the password does not open the book" : "the book's first document cannot be opened");
     } else {
-        // As the reader sets them before it draws pages.
-        document->SetDefaultFont(L"Arial", 0);
-        document->SetDefaultFont(L"SimSun", 134);
-        document->SetPageCacheSize(3);
-        rc = RenderDocumentPage(document, options, out, error);
+        rc = use(document);
     }
     DruxKitReleaseFile(file);
     DruxKitTerminate();
     return rc;
+}
+
+int RenderBookPage(const std::wstring& book, const RenderOptions& options, PageBitmap* out, std::string* error)
+{
+    return WithBookDocument(book, options.Password, error, [&](IXEKDoc* document) {
+        // As the reader sets them before it draws pages.
+        document->SetDefaultFont(L"Arial", 0);
+        document->SetDefaultFont(L"SimSun", 134);
+        document->SetPageCacheSize(3);
+        return RenderDocumentPage(document, options, out, error);
+    });
 }
 
 }  // namespace lectrarender

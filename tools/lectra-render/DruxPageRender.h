@@ -8,6 +8,7 @@
 #include "PageBitmap.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,13 @@ inline bool ReadPng(const std::string& path, PageBitmap* bitmap, std::string* er
 // the bundle, opens the book, renders the page and stops the kit again.
 // 0, or the kit's code; `error` tells what failed.
 int RenderBookPage(const std::wstring& book, const RenderOptions& options, PageBitmap* out, std::string* error);
+
+// Starts the kit in the shared resource folder with the default fonts,
+// opens the book's first document (with the password when not empty),
+// hands it to `use` and stops the kit again: `use`'s answer, or the kit's
+// code with `error` set when the book cannot be opened.
+int WithBookDocument(const std::wstring& book, const std::wstring& password, std::string* error,
+                     const std::function<int(IXEKDoc*)>& use);
 
 // Starts the kit once for the life of the process, with a private work
 // folder under TMPDIR (removed at exit when empty) and no resource folder; false
