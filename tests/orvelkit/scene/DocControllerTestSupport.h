@@ -164,7 +164,7 @@ public:
     RecordingDocView(plat::Rect frame, int32_t layout, int32_t format) : CMKDocView(frame) {
         setRcInitFrame(plat::Rect(0, 0, frame.width(), frame.height()));
         setNDocFormat(format);
-        CMKDocView::setLayout(layout);
+        setNViewLayout(layout);
         animation_ = plat::View::make(plat::Rect(0, 0, frame.width(), frame.height()));
         addSubview(animation_);
         group_ = std::make_shared<CMKDocPageGroupView>(plat::Rect(0, 0, frame.width(), frame.height()));
@@ -183,7 +183,7 @@ public:
 
     void setLayout(int32_t layout) override {
         record("setLayout:" + std::to_string(layout));
-        CMKDocView::setLayout(layout);
+        setNViewLayout(layout);
     }
     void setDScale(double scale) override {
         record("setDScale:" + std::to_string(scale));
