@@ -80,9 +80,9 @@ TEST(FormObject, OneGroupPerPlacement)
     EXPECT_EQ(nested.list.GetDrawItemCount(), 8u);
 }
 
-// A form drawn with transparency or a blend mode goes through a surface of
-// its device box; Multiply composites with the darken operation, Screen
-// normally; an opaque form and an empty one open no surface.
+// A form drawn with transparency or a blend mode, and an isolated group,
+// go through a surface of its device box, composited with the placement's
+// blend mode; an opaque form and an empty one open no surface.
 TEST(FormObject, SurfacesForTransparency)
 {
     struct Case {
@@ -97,9 +97,11 @@ TEST(FormObject, SurfacesForTransparency)
     const std::vector<Case> cases = {
         {"HalfAlpha", "/Half gs /Fm Do", "/BBox [0 0 100 100] /Matrix [2 0 0 2 0 0]" + group, "0 0 1 1 re f",
          {{201, 201}}, {"alpha"}},
-        {"Multiply", "/Mul gs /Fm Do", "/BBox [0 0 10 10]" + group, "0 0 1 1 re f", {{11, 11}}, {"darken"}},
-        {"Screen", "/Scr gs /Fm Do", "/BBox [0 0 10 10]" + group, "0 0 1 1 re f", {{11, 11}}, {"alpha"}},
+        {"Multiply", "/Mul gs /Fm Do", "/BBox [0 0 10 10]" + group, "0 0 1 1 re f", {{11, 11}}, {"alpha 2"}},
+        {"Screen", "/Scr gs /Fm Do", "/BBox [0 0 10 10]" + group, "0 0 1 1 re f", {{11, 11}}, {"alpha 3"}},
         {"Opaque", "/Fm Do", "/BBox [0 0 10 10]" + group, "0 0 1 1 re f", {}, {}},
+        {"Isolated", "/Fm Do", "/BBox [0 0 10 10] /Group << /S /Transparency /I true >>", "0 0 1 1 re f",
+         {{11, 11}}, {"alpha"}},
         {"Empty", "/Half gs /Fm Do", "/BBox [0 0 10 10]" + group, "", {}, {}},
         // Not a transparency group: its objects each take the alpha.
         {"NotAGroup", "/Half gs /Fm Do", "/BBox [0 0 10 10]", "0 0 1 1 re f", {}, {}},

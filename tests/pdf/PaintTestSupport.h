@@ -227,9 +227,15 @@ public:
         *box = clip;
         return 1;
     }
+    // A composite names the blend mode it is drawn with, unless normal.
+    void SetBlendMode(int mode) override
+    {
+        contenttest::RecordingOutput::SetBlendMode(mode);
+        m_blendMode = mode;
+    }
     void DrawImageAlpha(CRenderCanvas*, IDKOutputImage*, double, double, double) override
     {
-        composites.push_back("alpha");
+        composites.push_back(m_blendMode > 1 ? "alpha " + std::to_string(m_blendMode) : "alpha");
     }
     void DrawImageDarken(CRenderCanvas*, IDKOutputImage*, double, double, double) override
     {
@@ -238,6 +244,7 @@ public:
 
 private:
     CDPKSkiaOutputSystem m_real;
+    int m_blendMode = 0;
 };
 
 }  // namespace painttest

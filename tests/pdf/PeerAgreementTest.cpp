@@ -63,8 +63,9 @@ TEST_P(PeerAgreement, DrawsAsBothReferences)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, PeerAgreement,
-                         ::testing::Values("blend-modes", "pattern-masks", "soft-masks", "shadings", "clips",
-                                           "text-clip", "calibrated", "broken-xref", "invalid-box", "empty-box"),
+                         ::testing::Values("blend-modes", "groups", "pattern-masks", "soft-masks", "shadings",
+                                           "clips", "text-clip", "calibrated", "broken-xref", "invalid-box",
+                                           "empty-box"),
                          painttest::FixtureTestName);
 
 }  // namespace

@@ -142,6 +142,26 @@ def calibrated():
          7: stream("/N 4", b"not a profile")})
 
 
+def groups():
+    """Transparency groups over a two-coloured page, each holding two
+    overlapping squares painted with Multiply at alpha 0.6: isolated,
+    non-isolated, an isolated one placed at alpha 0.5, and one placed with
+    Multiply itself."""
+    def group(extra):
+        return stream("/Subtype /Form /BBox [0 0 90 90] /Group << /S /Transparency %s >> "
+                      "/Resources << /ExtGState << /H << /ca 0.6 /BM /Multiply >> >> >>" % extra,
+                      "/H gs 0.9 0.2 0.1 rg 5 5 50 50 re f 0.1 0.3 0.9 rg 30 30 50 50 re f")
+    return one_page(
+        "0.2 0.7 0.3 rg 0 0 200 200 re f 0.95 0.9 0.2 rg 0 0 100 200 re f "
+        "q 1 0 0 1 5 105 cm /Iso Do Q q 1 0 0 1 105 105 cm /Non Do Q "
+        "q /A gs 1 0 0 1 5 5 cm /Iso Do Q q /M gs 1 0 0 1 105 5 cm /Plain Do Q",
+        "<< /XObject << /Iso 5 0 R /Non 6 0 R /Plain 7 0 R >> "
+        "/ExtGState << /A << /ca 0.5 >> /M << /BM /Multiply >> >> >>",
+        {5: group("/I true"), 6: group("/I false"),
+         7: stream("/Subtype /Form /BBox [0 0 90 90] /Group << /S /Transparency >>",
+                   "0.9 0.5 0.8 rg 5 5 50 50 re f 0.4 0.8 0.9 rg 30 30 50 50 re f")})
+
+
 PAGE_CONTENT = "0.1 0.4 0.8 rg 20 20 160 160 re f 0.9 0.6 0.1 rg 60 60 80 80 re f"
 
 
@@ -169,6 +189,7 @@ def fixtures():
         "invalid-box": invalid_box(),
         "empty-box": one_page(PAGE_CONTENT, "<< >>", {}, box="[0 0 0 0]"),
         "blend-modes": blend_modes(),
+        "groups": groups(),
         "pattern-masks": pattern_masks(),
         "soft-masks": soft_masks(),
         "clips": clips(),

@@ -71,6 +71,8 @@ bool CSLForm::ReadDictionary()
         m_matrix = {matrix[0], matrix[1], matrix[2], matrix[3], matrix[4], matrix[5]};
     const COLDict* group = SLAsDict(dict->Get("Group"));
     m_transparencyGroup = group && SLNameIs(group->Get("S"), "Transparency");
+    const CDPKObjectHandle isolated = group ? group->Get("I") : CDPKObjectHandle();
+    m_isolated = m_transparencyGroup && isolated.GetValueKind() == kOLKindBoolean && isolated.GetBoolean();
     const CDPKObjectHandle resources = dict->Get("Resources");
     m_resources = SLAsDict(resources) ? resources : CDPKObjectHandle::None();
     m_outerResources.clear();
@@ -182,8 +184,11 @@ bool CSLForm::Layered(const CSLState& state) const
 {
     if (m_mask)
         return true;
-    return m_transparencyGroup &&
-           (std::fabs(state.m_fillAlpha - 1) > 0.0001 || state.m_blendMode > 1 || state.GetSoftMask());
+    // An isolated group blends its objects with a transparent backdrop, not
+    // with the page under it: it needs its own surface even when placed
+    // without transparency.
+    return m_transparencyGroup && (m_isolated || std::fabs(state.m_fillAlpha - 1) > 0.0001 ||
+                                   state.m_blendMode > 1 || state.GetSoftMask());
 }
 
 void CSLForm::Draw(const SLDrawContext& context, CSLState* state)
@@ -273,11 +278,11 @@ void CSLForm::Draw(const SLDrawContext& context, CSLState* state)
         DrawMasked(context, state);
         return;
     }
-    const double alpha = SLClamp01(state->m_fillAlpha);
-    if (state->m_blendMode == IDPKOutputSystem::kBlendMultiply)
-        output->DrawImageDarken(context.device, m_surface, m_origin[0], m_origin[1], alpha);
-    else
-        output->DrawImageAlpha(context.device, m_surface, m_origin[0], m_origin[1], alpha);
+    // Composited with the placement's blend mode, each mode by its own
+    // definition.
+    SLApplyBlendMode(state->m_blendMode, output);
+    output->DrawImageAlpha(context.device, m_surface, m_origin[0], m_origin[1], SLClamp01(state->m_fillAlpha));
+    SLResetBlendMode(output);
 }
 
 void CSLForm::DrawMasked(const SLDrawContext& context, CSLState* state)

@@ -3,9 +3,9 @@
 // per placement), and its drawing, which the page's draw list calls twice:
 // before the form's content (begin) and after it (end). A transparency
 // group drawn with transparency (a fill alpha other than 1, a blend mode
-// other than Normal, or a soft mask) draws its content into an offscreen
-// surface and composites it as one; any other form's objects each draw
-// with the placement's transparency.
+// other than Normal, or a soft mask), and an isolated one, draws its
+// content into an offscreen surface and composites it as one; any other
+// form's objects each draw with the placement's transparency.
 #pragma once
 
 #include "pdf/content/SLGraphics.h"
@@ -104,6 +104,8 @@ private:
     bool m_watermark = false;
     // Group << /S /Transparency >>: composited as one.
     bool m_transparencyGroup = false;
+    // Group << /I true >>: its objects blend with a transparent backdrop.
+    bool m_isolated = false;
     int32_t m_phase = kPhaseIdle;
     IDKOutputImage* m_surface = nullptr;
     int32_t m_saved = 0;
