@@ -99,6 +99,58 @@ void CMKDocView::updateTurnPageStatus() {
     bLockedPageDirection_ = settings->bDirectionReverse();
 }
 
+// ---- Offset animation, locked position and direction lock ----------------------------------------
+
+void CMKDocView::setOffsetAnimation(plat::Point offset) {
+    ++offsetAnimationCount_;
+    // The completion holds the view: it must run even when the scene lets
+    // the view go while the animation runs.
+    auto self = std::static_pointer_cast<CMKDocView>(shared_from_this());
+    plat::View::animateWithDurationAnimationsCompletion(
+        0.2, [self, offset] { self->setContentOffset(offset); }, [self](bool) { self->endAnimation(); });
+}
+
+void CMKDocView::endAnimation() {
+    --offsetAnimationCount_;
+    if (getIsZooming()) return;
+    setLockedPosition();
+    scrollViewDidEndScrollingAnimation();
+}
+
+void CMKDocView::disableHorizontalDragging() {
+    if (!CMKSettingData::sharedSetting()->bDirectionReverse() || bDraggedEnd_ || bBeganZooming_) return;
+    setContentOffset(plat::Point(ptWhenDragging_.x, contentOffset().y));
+}
+
+void CMKDocView::clearEdgeImage() {
+    auto current = getCurrentReadingPageView();
+    plat::Point offset = contentOffset();
+    if (current) current->setFrame(getZoomedFrameFromOriginal(current->rcCellOriginal()));
+    if (auto left = getLeftReadingPageView()) {
+        offset.x = contentOffset().x - (left->frame().maxX() + static_cast<double>(nDisOfTwoPage_));
+        left->removeFromSuperview();
+    }
+    if (auto right = getRightReadingPageView()) right->removeFromSuperview();
+    if (auto up = getUpReadingPageView()) {
+        offset.y -= up->frame().maxY() + static_cast<double>(nDisOfTwoPage_);
+        up->removeFromSuperview();
+    }
+    if (auto down = getDownReadingPageView()) down->removeFromSuperview();
+    setContentOffset(offset);
+    setContentSize(current ? current->frame().size : plat::Size());
+    // The bounds take the frame's size; their origin is the offset just set
+    // (a zero origin would scroll the view back to the start).
+    setBounds(plat::Rect(offset.x, offset.y, frame().size.width, frame().size.height));
+}
+
+void CMKDocView::setNextReadingPageCellView(const std::shared_ptr<CMKDocPageGroupView>& group) {
+    if (auto controller = readingDocDelegate()) controller->toNextDocPageCellView(true, group);
+}
+
+void CMKDocView::setPreviousReadingPageCellView(const std::shared_ptr<CMKDocPageGroupView>& group) {
+    if (auto controller = readingDocDelegate()) controller->toPreviousDocPageCellView(true, group);
+}
+
 // ---- Hit mapping ------------------------------------------------------------------------------
 
 std::shared_ptr<CMKDocPageView> CMKDocView::getReadingDocPageByAniPoint(plat::Point point) {

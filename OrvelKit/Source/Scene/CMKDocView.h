@@ -69,14 +69,41 @@ public:
     // flag; the fixed view's versions do more.
     virtual void layoutPreviousPage(const std::shared_ptr<CMKDocPageGroupView>& group);
     virtual void layoutNextPage(const std::shared_ptr<CMKDocPageGroupView>& group);
-    // Removes the neighbouring groups (the fixed view's edges).
-    virtual void clearEdgeImage() {}
+    // Removes every neighbouring group and gives the current group its
+    // zoomed frame again; the content offset moves back by the space a
+    // removed left or upper group and its gap took, so nothing visible
+    // jumps, and the content is the current group alone.
+    void clearEdgeImage();
     bool bHorizontalTurnPage() const { return bHorizontalTurnPage_; }
     void setBHorizontalTurnPage(bool on) { bHorizontalTurnPage_ = on; }
     bool bVerticalTurnPage() const { return bVerticalTurnPage_; }
     void setBVerticalTurnPage(bool on) { bVerticalTurnPage_ = on; }
     bool bLockedPageDirection() const { return bLockedPageDirection_; }
     void setBLockedPageDirection(bool on) { bLockedPageDirection_ = on; }
+
+    // ---- Offset animation, locked position and direction lock ------------------------------------
+    // Moves the content offset to `offset` in a 0.2 s animation, counted
+    // until its completion (which keeps the view alive) runs endAnimation.
+    void setOffsetAnimation(plat::Point offset);
+    // One animation fewer; outside a pinch, the locked position and the end
+    // of a scrolling animation.
+    void endAnimation();
+    // The offset animations started and not yet ended.
+    int64_t getOffsestCount() const { return offsetAnimationCount_; }
+    plat::Point ptWhenDragging() const { return ptWhenDragging_; }
+    void setPtWhenDragging(plat::Point offset) { ptWhenDragging_ = offset; }
+    bool bDraggedEnd() const { return bDraggedEnd_; }
+    void setBDraggedEnd(bool ended) { bDraggedEnd_ = ended; }
+    bool bBeganZooming() const { return bBeganZooming_; }
+    void setBBeganZooming(bool zooming) { bBeganZooming_ = zooming; }
+    int64_t nDisOfTwoPage() const { return nDisOfTwoPage_; }
+    void setNDisOfTwoPage(int64_t gap) { nDisOfTwoPage_ = gap; }
+    plat::Point ptOffset() const { return ptOffset_; }
+    void setPtOffset(plat::Point offset) { ptOffset_ = offset; }
+    // Ask the controller to fill `group` with the page after or before the
+    // current one.
+    void setNextReadingPageCellView(const std::shared_ptr<CMKDocPageGroupView>& group);
+    void setPreviousReadingPageCellView(const std::shared_ptr<CMKDocPageGroupView>& group);
 
     // ---- Hit mapping ---------------------------------------------------------------------------
     // A point of the superview in the coordinates of the cell under it.
@@ -174,15 +201,18 @@ public:
     virtual void setViewScale(float) {}
     virtual void resetImageViewScaleFrame() {}
     virtual void tilePages() {}
-    virtual void disableHorizontalDragging() {}
-    virtual void setLockedPosition() {}
-    virtual bool getIsZooming() { return false; }
+    // With reversed turning on, outside a finished drag and a pinch, keeps
+    // the content at the locked x; vertical movement stays free.
+    virtual void disableHorizontalDragging();
+    // Locks the current content offset.
+    virtual void setLockedPosition() { ptWhenDragging_ = contentOffset(); }
+    virtual bool getIsZooming() { return bBeganZooming_; }
     virtual void zoomToRectByScale(double) {}
     virtual void zoomToRectBydoubleTapWidthHeight(plat::Point, double, double) {}
 
     // ---- The view's own handling of each scroll event -----------------------------------------
-    virtual void scrollViewWillBeginZooming() {}
-    virtual void scrollViewDidEndZooming() {}
+    virtual void scrollViewWillBeginZooming() { bBeganZooming_ = true; }
+    virtual void scrollViewDidEndZooming() { bBeganZooming_ = false; }
     virtual void scrollViewWillBeginDragging() {}
     virtual void scrollViewDidEndDragging(bool) {}
     virtual void scrollViewWillBeginDecelerating() {}
@@ -196,6 +226,12 @@ private:
     bool bHorizontalTurnPage_ = false;
     bool bVerticalTurnPage_ = false;
     bool bLockedPageDirection_ = false;
+    int64_t offsetAnimationCount_ = 0;
+    plat::Point ptWhenDragging_;
+    plat::Point ptOffset_;
+    bool bDraggedEnd_ = false;
+    bool bBeganZooming_ = false;
+    int64_t nDisOfTwoPage_ = 0;
     // The swipe's first touch and the brightness it chose (0: none).
     plat::Point gestureStart_;
     double newLightDegree_ = 0;

@@ -197,6 +197,136 @@ TEST_F(DocViewTest, AReflowPositionPicksTheCellThatShowsIt) {
     }
 }
 
+// Records the animation count at each end of a scrolling animation.
+class AnimationEndsView : public CMKDocView {
+public:
+    using CMKDocView::CMKDocView;
+    void scrollViewDidEndScrollingAnimation() override { countsAtEnd.push_back(getOffsestCount()); }
+    std::vector<int64_t> countsAtEnd;
+};
+
+TEST_F(DocViewTest, OverlappingOffsetAnimationsAreCountedUntilTheirCompletionsRun) {
+    Open(plat::Rect(0, 0, 768, 1024), 0);
+    auto animated = std::make_shared<AnimationEndsView>(plat::Rect(0, 0, 768, 1024));
+    harness.window()->addSubview(animated);
+    animated->setContentSize(plat::Size(3000, 1024));
+    animated->setOffsetAnimation(plat::Point(778, 0));
+    harness.advance(plat::Seconds(0.1));
+    // The second animation of the offset cuts the first short; the first's
+    // end runs while the second is still counted.
+    animated->setOffsetAnimation(plat::Point(1556, 0));
+    EXPECT_EQ(animated->countsAtEnd, std::vector<int64_t>{1});
+    harness.advance(plat::Seconds(0.5));
+    EXPECT_EQ(animated->countsAtEnd, (std::vector<int64_t>{1, 0}));
+    EXPECT_EQ(animated->getOffsestCount(), 0);
+    // Outside a pinch the end locks the offset reached.
+    EXPECT_EQ(animated->ptWhenDragging(), plat::Point(1556, 0));
+
+    // During a pinch the end only counts.
+    animated->scrollViewWillBeginZooming();
+    animated->setOffsetAnimation(plat::Point(0, 0));
+    harness.advance(plat::Seconds(0.5));
+    EXPECT_EQ(animated->getOffsestCount(), 0);
+    EXPECT_EQ(animated->countsAtEnd.size(), 2u);
+    EXPECT_EQ(animated->ptWhenDragging(), plat::Point(1556, 0));
+
+    // The completion keeps the view alive until it has run.
+    animated->scrollViewDidEndZooming();
+    animated->setOffsetAnimation(plat::Point(778, 0));
+    std::weak_ptr<AnimationEndsView> weak = animated;
+    animated->removeFromSuperview();
+    animated.reset();
+    EXPECT_FALSE(weak.expired());
+    harness.advance(plat::Seconds(0.5));
+    EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(DocViewTest, ReversedTurningLocksTheContentsXOutsideAFinishedDragAndAPinch) {
+    struct Case {
+        const char* name;
+        bool reverse, draggedEnd, zooming;
+        plat::Point expected;
+    };
+    const Case cases[] = {
+        {"locked", true, false, false, {778, 30}},
+        {"drag marked as ended", true, true, false, {700, 30}},
+        {"pinch", true, false, true, {700, 30}},
+        {"reversed turning off", false, false, false, {700, 30}},
+    };
+    Open(plat::Rect(0, 0, 768, 1024), 0);
+    view->setContentSize(plat::Size(3000, 3000));
+    auto settings = CMKSettingData::sharedSetting();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings->setBDirectionReverse(c.reverse);
+        view->setBDraggedEnd(false);
+        view->setContentOffset(plat::Point(778, 0));
+        view->setLockedPosition();
+        view->setBDraggedEnd(c.draggedEnd);
+        view->setBBeganZooming(c.zooming);
+        view->setContentOffset(plat::Point(700, 30));
+        view->disableHorizontalDragging();
+        EXPECT_EQ(view->contentOffset(), c.expected);
+    }
+    settings->setBDirectionReverse(false);
+}
+
+TEST_F(DocViewTest, RemovingTheNeighboursMovesTheOffsetBackByWhatTheLeftOrUpperOneTook) {
+    struct Case {
+        const char* name;
+        int64_t tag;
+        plat::Rect neighbour;
+        plat::Point before, after;
+    };
+    const Case cases[] = {
+        {"left", CMKDocView::kTagLeftCell, {0, 0, 768, 1024}, {778, 0}, {0, 0}},
+        {"right", CMKDocView::kTagRightCell, {778, 0, 768, 1024}, {500, 0}, {500, 0}},
+        {"upper", CMKDocView::kTagUpCell, {0, 0, 768, 1024}, {0, 1034}, {0, 0}},
+        {"lower", CMKDocView::kTagDownCell, {0, 1034, 768, 1024}, {0, 40}, {0, 40}},
+    };
+    Open(plat::Rect(0, 0, 768, 1024), 0);
+    view->setNDisOfTwoPage(10);
+    auto current = view->getCurrentReadingPageView();
+    current->setRcCellOriginal(plat::Rect(0, 0, 768, 1024));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto neighbour = std::make_shared<CMKDocPageGroupView>(c.neighbour);
+        neighbour->setTag(c.tag);
+        view->addSubview(neighbour);
+        view->setContentSize(plat::Size(2000, 2100));
+        view->setContentOffset(c.before);
+        view->clearEdgeImage();
+        EXPECT_EQ(neighbour->superview(), nullptr);
+        EXPECT_EQ(view->contentOffset(), c.after);
+        EXPECT_EQ(view->contentSize(), plat::Size(768, 1024));
+        EXPECT_EQ(view->getCurrentReadingPageView(), current);
+    }
+}
+
+TEST_F(DocViewTest, ANeighbourIsHandedToTheControllerWhileThereIsOne) {
+    Open(plat::Rect(0, 0, 768, 1024), 0);
+    auto settings = CMKSettingData::sharedSetting();
+    settings->setBEnableHorizontalPage(true);
+    settings->setBDirectionReverse(true);
+    auto next = std::make_shared<CMKDocPageGroupView>(plat::Rect(0, 0, 768, 1024));
+    next->setLayout(0);
+    // The controller fills the group, taking the turning snapshot first.
+    view->setNextReadingPageCellView(next);
+    EXPECT_TRUE(view->bHorizontalTurnPage());
+    EXPECT_TRUE(view->bLockedPageDirection());
+    settings->setBEnableHorizontalPage(false);
+    view->setPreviousReadingPageCellView(next);
+    EXPECT_FALSE(view->bHorizontalTurnPage());
+
+    // With the controller gone a hand-off does nothing.
+    controller->teardown();
+    controller.reset();
+    settings->setBEnableHorizontalPage(true);
+    view->setNextReadingPageCellView(next);
+    EXPECT_FALSE(view->bHorizontalTurnPage());
+    settings->setBDirectionReverse(false);
+}
+
 class DocViewBrightnessTest : public DocViewTest {
 protected:
     DocViewBrightnessTest() : DocViewTest(Screen480()) {
