@@ -99,6 +99,107 @@ void CMKDocView::updateTurnPageStatus() {
     bLockedPageDirection_ = settings->bDirectionReverse();
 }
 
+// ---- Zoom and sharp parts -----------------------------------------------------------------------
+
+void CMKDocView::centerImage() {
+    auto current = getCurrentReadingPageView();
+    if (!current) return;
+    plat::Rect frame = current->frame();
+    plat::Point offset = contentOffset();
+    double x = 0, y = 0;
+    // Halved in double precision, floored in single precision.
+    if (frame.size.width < rcInitFrame_.size.width) {
+        offset.x = 0;
+        x = std::floor(static_cast<float>((rcInitFrame_.size.width - frame.size.width) / 2));
+    }
+    if (frame.size.height < rcInitFrame_.size.height) {
+        offset.y = 0;
+        y = std::floor(static_cast<float>((rcInitFrame_.size.height - frame.size.height) / 2));
+    }
+    if (offset != contentOffset()) setContentOffset(offset);
+    current->setFrame(plat::Rect(x, y, frame.size.width, frame.size.height));
+}
+
+void CMKDocView::resetImageViewScaleFrame() {
+    if (auto current = getCurrentReadingPageView()) {
+        plat::Rect frame = current->frame();
+        current->setFrame(plat::Rect(0, 0, frame.size.width, frame.size.height));
+    }
+    centerImage();
+}
+
+void CMKDocView::zoomToRectByScale(double scale) { setZoomScaleAnimated(scale, true); }
+
+void CMKDocView::zoomToRectBydoubleTapWidthHeight(plat::Point point, double width, double height) {
+    zoomToRectAnimated(plat::Rect(point.x - width / 2, point.y - height / 2, width, height), true);
+}
+
+void CMKDocView::setIsDrawPart() {
+    if (auto current = getCurrentReadingPageView()) current->setIsDrawPart(bDrawPart_);
+}
+
+void CMKDocView::removePartView() {
+    auto current = getCurrentReadingPageView();
+    if (!current) return;
+    if (auto left = current->imageViewLeft()) left->removePartView();
+    if (auto right = current->imageViewRight()) right->removePartView();
+}
+
+void CMKDocView::setDrawPartStatus() {
+    ptOffset_ = contentOffset();
+    setDrawPartRect();
+}
+
+void CMKDocView::scrollViewWillBeginDragging() {
+    bDraggedEnd_ = false;
+    setDrawPartStatus();
+}
+
+void CMKDocView::setDrawPartRect() {
+    auto current = getCurrentReadingPageView();
+    auto left = current ? current->imageViewLeft() : nullptr;
+    auto right = current ? current->imageViewRight() : nullptr;
+    auto leftData = left ? left->docPageData() : nullptr;
+    auto rightData = right ? right->docPageData() : nullptr;
+    const plat::Rect cell = current ? current->frame() : plat::Rect();
+    const double width = frame().size.width, height = frame().size.height;
+    if (leftData) leftData->setRcPart(frame());
+    const plat::Rect visible(std::min(ptOffset_.x, cell.size.width), std::min(ptOffset_.y, cell.size.height), width,
+                             height);
+    if (!(cell.size.width > width && cell.size.height > height)) {
+        if (leftData) leftData->setRcPart(cell);
+        if (rightData) rightData->setRcPart(cell);
+        bDrawPart_ = false;
+        setIsDrawPart();
+        return;
+    }
+    bDrawPart_ = true;
+    setIsDrawPart();
+    if (nViewLayout_ == 0 || nViewLayout_ == 1) {
+        if (left && leftData) {
+            const plat::Point origin = left->convertPointFromView(visible.origin, current.get());
+            leftData->setRcPart(plat::Rect(origin.x, origin.y, width, height));
+        }
+        return;
+    }
+    if (nViewLayout_ != 2 && nViewLayout_ != 3) return;
+    const plat::Rect lf = left ? left->frame() : plat::Rect();
+    const plat::Rect rf = right ? right->frame() : plat::Rect();
+    auto setParts = [&](plat::Rect leftPart, plat::Rect rightPart) {
+        if (leftData) leftData->setRcPart(leftPart);
+        if (rightData) rightData->setRcPart(rightPart);
+    };
+    if (visible.intersects(lf)) {
+        if (lf.contains(visible))
+            setParts(visible, plat::Rect());
+        else
+            setParts(plat::Rect(visible.origin.x, visible.origin.y, lf.size.width - visible.origin.x, height),
+                     plat::Rect(0, visible.origin.y, visible.maxX() - lf.size.width, height));
+    } else if (rf.contains(visible)) {
+        setParts(plat::Rect(), plat::Rect(visible.origin.x - lf.size.width, visible.origin.y, width, height));
+    }
+}
+
 // ---- Offset animation, locked position and direction lock ----------------------------------------
 
 void CMKDocView::setOffsetAnimation(plat::Point offset) {
@@ -322,8 +423,7 @@ plat::Rect CMKDocView::getKeepZoomedDocPageRect() const {
 }
 
 plat::Rect CMKDocView::getZoomedFrameFromOriginal(plat::Rect rect) const {
-    plat::Rect zoomed(rect.origin.x * dScale_, rect.origin.y * dScale_, rect.size.width * dScale_,
-                      rect.size.height * dScale_);
+    plat::Rect zoomed(0, 0, rect.size.width * dScale_, rect.size.height * dScale_);
     if (zoomed.size.width < rcInitFrame_.size.width) zoomed.origin.x = (rcInitFrame_.size.width - zoomed.size.width) / 2;
     if (zoomed.size.height < rcInitFrame_.size.height)
         zoomed.origin.y = (rcInitFrame_.size.height - zoomed.size.height) / 2;

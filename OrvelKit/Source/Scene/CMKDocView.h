@@ -155,8 +155,9 @@ public:
     // The initial frame scaled by the view's scale, half as wide in layouts
     // 2 and 3.
     virtual plat::Rect getKeepZoomedDocPageRect() const;
-    // `rect` scaled by the view's scale and centred in the initial frame in
-    // each direction where it is smaller.
+    // `rect`'s size scaled by the view's scale, centred in the initial frame
+    // in each direction where it is smaller, else at 0 (`rect`'s origin is
+    // not used).
     virtual plat::Rect getZoomedFrameFromOriginal(plat::Rect rect) const;
 
     // ---- Page groups and cells -------------------------------------------------------------
@@ -182,9 +183,19 @@ public:
     virtual void setImageViewImageRight(std::shared_ptr<const plat::Image>, std::shared_ptr<const plat::Image>) {}
     // Shows part images over the current cells; removePartView removes them.
     virtual void setPartViewImageRight(std::shared_ptr<const plat::Image>, std::shared_ptr<const plat::Image>) {}
-    virtual void removePartView() {}
-    // Notes the content offset and the visible part.
-    virtual void setDrawPartStatus() {}
+    // The current cells drop their sharp parts.
+    virtual void removePartView();
+    // Notes the content offset, then setDrawPartRect.
+    virtual void setDrawPartStatus();
+    // Part drawing is on when the current group is larger than the view in
+    // both directions; each page's rcPart is then the part of it the view
+    // shows (in the page's own coordinates), else the group's frame.
+    void setDrawPartRect();
+    // Tells the current group's cells whether part drawing is on.
+    void setIsDrawPart();
+    // Centres the current group where it is smaller than the initial frame
+    // (scrolled to 0 in that direction) and pins it to 0 where it is not.
+    void centerImage();
 
     // ---- Page loading -------------------------------------------------------------------------
     virtual void clearCachePages() {}
@@ -199,7 +210,8 @@ public:
     virtual void resetZoomScale() {}
     virtual void setToFitViewLayout() {}
     virtual void setViewScale(float) {}
-    virtual void resetImageViewScaleFrame() {}
+    // Moves the current group to the origin, then centerImage.
+    virtual void resetImageViewScaleFrame();
     virtual void tilePages() {}
     // With reversed turning on, outside a finished drag and a pinch, keeps
     // the content at the locked x; vertical movement stays free.
@@ -207,17 +219,21 @@ public:
     // Locks the current content offset.
     virtual void setLockedPosition() { ptWhenDragging_ = contentOffset(); }
     virtual bool getIsZooming() { return bBeganZooming_; }
-    virtual void zoomToRectByScale(double) {}
-    virtual void zoomToRectBydoubleTapWidthHeight(plat::Point, double, double) {}
+    // Zooms, animated, to `scale`, or to the rectangle of `width` × `height`
+    // centred on `point`.
+    virtual void zoomToRectByScale(double scale);
+    virtual void zoomToRectBydoubleTapWidthHeight(plat::Point point, double width, double height);
 
     // ---- The view's own handling of each scroll event -----------------------------------------
     virtual void scrollViewWillBeginZooming() { bBeganZooming_ = true; }
     virtual void scrollViewDidEndZooming() { bBeganZooming_ = false; }
-    virtual void scrollViewWillBeginDragging() {}
-    virtual void scrollViewDidEndDragging(bool) {}
-    virtual void scrollViewWillBeginDecelerating() {}
+    // Drags and decelerations recompute the visible parts; a drag start
+    // also clears the drag-ended mark.
+    virtual void scrollViewWillBeginDragging();
+    virtual void scrollViewDidEndDragging(bool) { setDrawPartStatus(); }
+    virtual void scrollViewWillBeginDecelerating() { setDrawPartStatus(); }
     virtual void scrollViewDidEndScrollingAnimation() {}
-    virtual void scrollViewDidEndDecelerating() {}
+    virtual void scrollViewDidEndDecelerating() { setDrawPartStatus(); }
 
 private:
     std::shared_ptr<CMKDocPageGroupView> groupForTag(int64_t tag) const;

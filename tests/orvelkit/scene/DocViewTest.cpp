@@ -197,6 +197,68 @@ TEST_F(DocViewTest, AReflowPositionPicksTheCellThatShowsIt) {
     }
 }
 
+TEST_F(DocViewTest, TheVisiblePartOfAZoomedPageIsDrawnOnlyWhenTheGroupIsLargerBothWays) {
+    const plat::Rect kept(1, 2, 3, 4);  // an earlier right part
+    struct Case {
+        const char* name;
+        int32_t layout;
+        plat::Size cell;
+        plat::Point offset;
+        bool drawPart;
+        plat::Rect left, right;
+    };
+    const Case cases[] = {
+        {"one page", 0, {1536, 2048}, {400, 600}, true, {400, 600, 768, 1024}, kept},
+        {"one page, clamped", 0, {1536, 2048}, {2000, 600}, true, {1536, 600, 768, 1024}, kept},
+        {"not taller", 0, {1536, 1000}, {400, 0}, false, {0, 0, 1536, 1000}, {0, 0, 1536, 1000}},
+        {"split", 2, {1536, 2048}, {600, 100}, true, {600, 100, 168, 1024}, {0, 100, 600, 1024}},
+        {"inside the left", 3, {1536, 2048}, {0, 100}, true, {0, 100, 768, 1024}, {}},
+        {"touching the left", 2, {1536, 2048}, {768, 100}, true, {}, {0, 100, 768, 1024}},
+        {"in neither page", 2, {1536, 2048}, {900, 100}, true, {0, 0, 768, 1024}, kept},
+    };
+    Open(plat::Rect(0, 0, 768, 1024), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->setLayout(c.layout);
+        ShowPages(1, 2);
+        auto group = view->getCurrentReadingPageView();
+        group->setFrame(plat::Rect(0, 0, c.cell.width, c.cell.height));
+        if (c.layout >= 2) {
+            group->imageViewLeft()->setFrame(plat::Rect(0, 0, c.cell.width / 2, c.cell.height));
+            group->imageViewRight()->setFrame(plat::Rect(c.cell.width / 2, 0, c.cell.width / 2, c.cell.height));
+            group->imageViewRight()->docPageData()->setRcPart(kept);
+        } else {
+            group->imageViewLeft()->setFrame(plat::Rect(0, 0, c.cell.width, c.cell.height));
+        }
+        view->setPtOffset(c.offset);
+        view->setDrawPartRect();
+        EXPECT_EQ(view->bDrawPart(), c.drawPart);
+        EXPECT_EQ(group->imageViewLeft()->docPageData()->bDrawPart(), c.drawPart);
+        EXPECT_EQ(group->imageViewLeft()->docPageData()->rcPart(), c.left);
+        if (c.layout >= 2) EXPECT_EQ(group->imageViewRight()->docPageData()->rcPart(), c.right);
+    }
+}
+
+TEST_F(DocViewTest, ZoomedFramesAndCentringOfTheCurrentGroup) {
+    Open(plat::Rect(0, 0, 768, 1024), 0);
+    view->setDScale(0.5);
+    EXPECT_EQ(view->getZoomedFrameFromOriginal(plat::Rect(50, 50, 768, 1024)), plat::Rect(192, 256, 384, 512));
+    view->setDScale(2);
+    EXPECT_EQ(view->getZoomedFrameFromOriginal(plat::Rect(50, 50, 768, 1024)), plat::Rect(0, 0, 1536, 2048));
+
+    auto group = view->getCurrentReadingPageView();
+    struct Case {
+        double width;
+        double x;
+    };
+    for (const auto& c : {Case{700, 34}, Case{701, 33}, Case{1536, 0}}) {
+        SCOPED_TRACE(c.width);
+        group->setFrame(plat::Rect(5, 0, c.width, 2048));
+        view->centerImage();
+        EXPECT_EQ(group->frame(), plat::Rect(c.x, 0, c.width, 2048));
+    }
+}
+
 // Records the animation count at each end of a scrolling animation.
 class AnimationEndsView : public CMKDocView {
 public:
