@@ -55,7 +55,7 @@ void Fill(CXPLFuncArg* list, uint32_t index, const Column& column)
 }
 
 // What a slot holds, as a column.
-Column Read(const CXPLFuncArg* list, uint32_t index)
+Column ReadArgColumn(const CXPLFuncArg* list, uint32_t index)
 {
     const XPLFuncValue* slot = list->GetItem(index);
     Column column{slot->Kind, {}};
@@ -216,7 +216,7 @@ TEST(FunctionEvaluate, EdgeValuesOfTheBuiltIns)
         for (size_t i = 0; i < c.inputs.size(); ++i)
             Fill(list, static_cast<uint32_t>(i + 1), c.inputs[i]);
         EXPECT_EQ(c.code, loaded.Function->Evaluate(list));
-        const Column got = Read(list, c.slot);
+        const Column got = ReadArgColumn(list, c.slot);
         EXPECT_TRUE(SameColumn(c.expected, got)) << "expected " << Describe(c.expected) << ", got " << Describe(got);
         // Every temporary is gone again.
         EXPECT_EQ(list->GetNamedCount(), list->GetSlotCount());
@@ -380,7 +380,7 @@ TEST(FunctionWrite, WritesWhatWasReadAndReadsBackTheSame)
         Fill(list, 1, Reals({1, 2.5}));
         Fill(list, 2, Reals({0, 0}));
         ASSERT_EQ(0, function->Evaluate(list));
-        EXPECT_TRUE(SameColumn(Reals({2.5, 5.5}), Read(list, 2)));
+        EXPECT_TRUE(SameColumn(Reals({2.5, 5.5}), ReadArgColumn(list, 2)));
         CXPLFuncArg::Release(list);
     }
 
