@@ -155,7 +155,9 @@ TEST(ValueTypes, ListsOfUnitIDs)
         {L"[", {}},
         {L"", {}},
         {L"[12] x -4", {12, 0, -4}},
-        {L"[1 2 ]", {1, 2, 0}},
+        // A closing bracket standing alone ends the list; it is no ID 0.
+        {L"[1 2 ]", {1, 2}},
+        {L"[]", {}},
         {L"[4294967297]", {1}},
         {L"\t7\r\n8", {7, 8}},
     };
