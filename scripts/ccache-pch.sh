@@ -31,11 +31,13 @@ if [ "$emits_pch" = 0 ] || [ -z "$output" ]; then
   # precompiled header's own paths are given relative to the build folder
   # (the working directory), so that they are the same in every clone.
   args=()
+  previous=""
   for arg in "$@"; do
     case $arg in
-      "$PWD"/*) [ "${args[-1]:-}" = "-Xclang" ] && arg=${arg#"$PWD"/} ;;
+      "$PWD"/*) [ "$previous" = "-Xclang" ] && arg=${arg#"$PWD"/} ;;
     esac
     args+=("$arg")
+    previous=$arg
   done
   exec "$ccache" "${args[@]}"
 fi
