@@ -23,6 +23,10 @@
 #
 # The build folder is build/fuzz (LECTRA_FUZZ_BUILD_DIR); a folder already
 # configured with LECTRA_FUZZ (such as the test command's) is used as it is.
+# The reports of the targets that failed are also written to
+# LECTRA_FUZZ_REPORT (default build/fuzz/artifacts/failures.txt; emptied at the
+# start of a run), so a caller that prints only the end of its log, as CI
+# does, can show them again last.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/phases.sh
@@ -40,6 +44,7 @@ TIMEOUT=${LECTRA_FUZZ_TIMEOUT:-10}
 JOBS=${LECTRA_JOBS:-$(nproc)}
 MIN_SECONDS=5
 HEX_LIMIT=4096
+REPORT=${LECTRA_FUZZ_REPORT:-$ARTIFACTS/failures.txt}
 
 scratch=$(mktemp -d)
 trap 'status=$?; kill $(jobs -p) 2>/dev/null || true; rm -rf "$scratch"; lectra_phases_report; exit $status' EXIT
@@ -149,8 +154,10 @@ fuzz_run() {
   for target in "${targets[@]}"; do
     [ "$(cat "$scratch/$target/status")" = 0 ] || failed+=("$target")
   done
+  mkdir -p "$(dirname "$REPORT")"
+  : > "$REPORT"
   for target in "${failed[@]}"; do
-    report_failure "$target"
+    report_failure "$target" | tee -a "$REPORT"
   done
   if [ ${#failed[@]} -gt 0 ]; then
     echo "fuzz targets failed: ${failed[*]}" >&2

@@ -31,6 +31,9 @@ trap lectra_phases_report EXIT
 
 BUILD_DIR=${LECTRA_TEST_BUILD_DIR:-build/test}
 TSAN_BUILD_DIR=${LECTRA_TSAN_BUILD_DIR:-build/tsan}
+FUZZ_REPORT=$BUILD_DIR/fuzz/failures.txt
+rm -f "$FUZZ_REPORT" "$BUILD_DIR/Testing/Temporary/LastTestsFailed.log" \
+      "$TSAN_BUILD_DIR/Testing/Temporary/LastTestsFailed.log"
 export LECTRA_JOBS=${LECTRA_JOBS:-$(nproc)}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -89,7 +92,7 @@ if phase "configure" cmake -S . -B "$BUILD_DIR" -G Ninja \
    phase "build" cmake --build "$BUILD_DIR" -j "$LECTRA_JOBS"; then
   phase "ctest" ctest_with_costs "$BUILD_DIR" --no-tests=error --output-on-failure -j "$LECTRA_JOBS" \
       --timeout "$CTEST_TIMEOUT"
-  LECTRA_FUZZ_BUILD_DIR=$BUILD_DIR bash scripts/fuzz.sh || failed+=("fuzz")
+  LECTRA_FUZZ_BUILD_DIR=$BUILD_DIR LECTRA_FUZZ_REPORT=$FUZZ_REPORT bash scripts/fuzz.sh || failed+=("fuzz")
 fi
 
 if phase "tsan configure" cmake -S . -B "$TSAN_BUILD_DIR" -G Ninja \
@@ -101,7 +104,28 @@ if phase "tsan configure" cmake -S . -B "$TSAN_BUILD_DIR" -G Ninja \
       -j "$LECTRA_JOBS" --timeout "$CTEST_TIMEOUT"
 fi
 
+# CI shows only the end of the log: what failed is said again here, the
+# failed test groups by name and the fuzz targets' reports (the full output
+# of each stands above, where it happened).
+failure_summary() {
+  local dir list
+  echo
+  echo "== What failed"
+  for dir in "$BUILD_DIR" "$TSAN_BUILD_DIR"; do
+    list="$dir/Testing/Temporary/LastTestsFailed.log"
+    if [ -s "$list" ]; then
+      echo "-- test groups that failed in $dir:"
+      sed 's/^/   /' "$list"
+    fi
+  done
+  if [ -s "$FUZZ_REPORT" ]; then
+    echo "-- fuzz targets' reports (at most 80 lines):"
+    head -n 80 "$FUZZ_REPORT"
+  fi
+}
+
 if [ ${#failed[@]} -gt 0 ]; then
+  failure_summary
   echo "test command failed in: ${failed[*]}" >&2
   exit 1
 fi
