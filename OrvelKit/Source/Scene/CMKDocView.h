@@ -64,7 +64,7 @@ public:
     // Stores the layout only (setLayout also lays the view out).
     void setNViewLayout(int32_t layout) { nViewLayout_ = layout; }
     // Removes the edge groups, then the current group.
-    void clearImageView();
+    virtual void clearImageView();
     // Gives `group` the current group's initial frame, bounds and separator
     // flag; the fixed view's versions do more.
     virtual void layoutPreviousPage(const std::shared_ptr<CMKDocPageGroupView>& group);
@@ -101,9 +101,10 @@ public:
     plat::Point ptOffset() const { return ptOffset_; }
     void setPtOffset(plat::Point offset) { ptOffset_ = offset; }
     // Ask the controller to fill `group` with the page after or before the
-    // current one.
-    void setNextReadingPageCellView(const std::shared_ptr<CMKDocPageGroupView>& group);
-    void setPreviousReadingPageCellView(const std::shared_ptr<CMKDocPageGroupView>& group);
+    // current one. Safe on the loading queue's thread (the controller does
+    // its view work on main).
+    virtual void setNextReadingPageCellView(const std::shared_ptr<CMKDocPageGroupView>& group);
+    virtual void setPreviousReadingPageCellView(const std::shared_ptr<CMKDocPageGroupView>& group);
 
     // ---- Hit mapping ---------------------------------------------------------------------------
     // A point of the superview in the coordinates of the cell under it.
