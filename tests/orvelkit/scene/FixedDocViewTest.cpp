@@ -139,4 +139,132 @@ TEST(FixedDocView, APinchStartWithoutNeighboursChangesOnlyBouncing) {
     EXPECT_TRUE(bench.view->bounces());
 }
 
+
+// Fresh page data for each cell of the current group, sized to the cell.
+void GiveFixedCellsPageData(CMKDocPageGroupView& group, plat::Rect part = plat::Rect()) {
+    for (const auto& cell : {group.imageViewLeft(), group.imageViewRight()}) {
+        if (!cell) continue;
+        auto data = std::make_shared<CMKDocPageData>();
+        data->setRcViewMinimumPage(cell->frame());
+        data->setRcPage(cell->frame());
+        data->setRcPart(part);
+        cell->setDocPageData(data);
+    }
+}
+
+TEST(FixedDocView, ImagesGoToBothCellsAndSharpPartsToTheCellsOfTheLayout) {
+    FixedViewBench bench(plat::DeviceProfile::tablet(), 2);
+    auto group = bench.view->getCurrentReadingPageView();
+    GiveFixedCellsPageData(*group);
+    // The page frame the engine drew for may differ from where the cell now is.
+    group->imageViewLeft()->docPageData()->setRcPage(plat::Rect(1, 2, 3, 4));
+    bench.view->setImageViewImageRight(plat::Image::solid(4, 4, scenetest::PageColour(1)),
+                                       plat::Image::solid(4, 4, scenetest::PageColour(2)));
+    for (const auto& cell : {group->imageViewLeft(), group->imageViewRight()}) {
+        EXPECT_TRUE(cell->hasImage());
+        EXPECT_EQ(cell->docPageData()->rcPage(), cell->frame());
+    }
+
+    struct Case {
+        int32_t layout;      // laid out
+        int32_t storedAs;    // the layout value the view then holds
+        bool left, right;    // which cells get a sharp part
+    };
+    const plat::Rect part(10, 20, 30, 40);
+    for (const auto& c : {Case{0, 0, true, false}, Case{1, 1, true, false}, Case{2, 2, true, true},
+                          Case{3, 3, true, true}, Case{2, 5, false, false}}) {
+        SCOPED_TRACE("layout " + std::to_string(c.storedAs));
+        bench.view->setLayout(c.layout);
+        bench.view->setNViewLayout(c.storedAs);
+        group = bench.view->getCurrentReadingPageView();
+        bench.view->removePartView();
+        GiveFixedCellsPageData(*group, part);
+        bench.view->setPartViewImageRight(plat::Image::solid(4, 4, scenetest::PageColour(3)),
+                                          plat::Image::solid(4, 4, scenetest::PageColour(4)));
+        bench.harness.settle();
+        auto partOf = [](const std::shared_ptr<CMKDocPageView>& cell) { return cell ? cell->viewVisible() : nullptr; };
+        EXPECT_EQ(partOf(group->imageViewLeft()) != nullptr, c.left);
+        EXPECT_EQ(partOf(group->imageViewRight()) != nullptr, c.right);
+        if (auto left = partOf(group->imageViewLeft())) EXPECT_EQ(left->frame(), part);
+    }
+}
+
+TEST(FixedDocView, APinchScalesThePageFramesAndFittingTakesThemBack) {
+    FixedViewBench bench(plat::DeviceProfile::tablet(), 2);
+    auto group = bench.view->getCurrentReadingPageView();
+    group->setFrame(plat::Rect(0, 0, 600, 400));
+    group->setRcCellOriginal(plat::Rect(0, 0, 600, 400));
+    group->imageViewLeft()->setFrame(plat::Rect(0, 0, 300, 400));
+    group->imageViewRight()->setFrame(plat::Rect(300, 0, 300, 400));
+    GiveFixedCellsPageData(*group);
+    bench.view->setContentSize(plat::Size{1200, 800});
+    bench.view->setContentOffset(plat::Point{40, 30});
+
+    bench.view->setViewScale(2);
+    EXPECT_EQ(group->frame(), plat::Rect(0, 0, 1200, 800));
+    EXPECT_EQ(bench.view->contentSize(), (plat::Size{1200, 800}));
+    EXPECT_EQ(bench.view->ptOffset(), (plat::Point{40, 30}));
+    const plat::Rect scaled[] = {{0, 0, 600, 800}, {600, 0, 600, 800}};
+    const std::shared_ptr<CMKDocPageView> cells[] = {group->imageViewLeft(), group->imageViewRight()};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(cells[i]->frame(), scaled[i]);
+        EXPECT_EQ(cells[i]->bounds(), plat::Rect(0, 0, 600, 800));
+        EXPECT_EQ(cells[i]->docPageData()->rcPage(), scaled[i]);
+    }
+
+    bench.view->setDScale(2);
+    bench.view->setToFitViewLayout();
+    EXPECT_EQ(bench.view->dScale(), 1.0);
+    // Smaller than the 768 × 1024 view both ways: centred, scrolled to 0.
+    EXPECT_EQ(group->frame(), plat::Rect(84, 312, 600, 400));
+    EXPECT_EQ(bench.view->contentSize(), (plat::Size{600, 400}));
+    EXPECT_EQ(bench.view->contentOffset(), (plat::Point{0, 0}));
+    EXPECT_EQ(cells[0]->frame(), plat::Rect(0, 0, 300, 400));
+    EXPECT_EQ(cells[1]->frame(), plat::Rect(300, 0, 300, 400));
+}
+
+TEST(FixedDocView, ClearingTheViewRemovesEveryGroup) {
+    FixedViewBench bench(plat::DeviceProfile::tablet());
+    for (int64_t tag : {CMKDocView::kTagLeftCell, CMKDocView::kTagDownCell}) {
+        auto edge = std::make_shared<CMKDocPageGroupView>(plat::Rect(0, 0, 768, 1024));
+        edge->setTag(tag);
+        bench.view->addSubview(edge);
+    }
+    bench.view->clearImageView();
+    for (int64_t tag : {CMKDocView::kTagLeftCell, CMKDocView::kTagDownCell, CMKDocView::kTagCurrentCell})
+        EXPECT_EQ(bench.view->viewWithTag(tag), nullptr) << tag;
+}
+
+// A neighbour's backgrounds and separator are view changes: they reach the
+// group through main, not where the preparation runs. The white background
+// shows until the page image comes.
+TEST(FixedDocView, PreparingANeighbourChangesItsViewsOnMain) {
+    for (bool flow : {false, true}) {
+        SCOPED_TRACE(flow ? "reflow strategy" : "fixed strategy");
+        FixedViewBench bench(plat::DeviceProfile::tablet(), 2);
+        bench.scene->engine->setCurrentStrategy(flow ? CMKDocEngine::kStrategyFlow : CMKDocEngine::kStrategyFixed);
+        auto neighbour = std::make_shared<CMKDocPageGroupView>(plat::Rect(0, 0, 768, 1024));
+        neighbour->setRcInitFrame(plat::Rect(0, 0, 768, 1024));
+        neighbour->setLayout(2);
+        neighbour->setSperatedImage(true);
+        GiveFixedCellsPageData(*neighbour);
+        int64_t page = 3;
+        for (const auto& cell : {neighbour->imageViewLeft(), neighbour->imageViewRight()}) {
+            cell->setBackgroundColor(plat::Color::blackColor());
+            cell->docPageData()->setNPageNumber(page++);
+        }
+        bench.view->setCellViewBackground(neighbour);
+        EXPECT_EQ(neighbour->imageViewLeft()->backgroundColor(), plat::Color::blackColor());
+        bench.harness.settle();
+        for (const auto& cell : {neighbour->imageViewLeft(), neighbour->imageViewRight()})
+            EXPECT_EQ(cell->backgroundColor(), plat::Color::whiteColor());
+
+        bench.view->setNextReadingPageCellView(neighbour);
+        bench.harness.settle();
+        for (const auto& cell : {neighbour->imageViewLeft(), neighbour->imageViewRight()})
+            EXPECT_TRUE(cell->hasImage());
+        EXPECT_EQ(neighbour->seperatedImageView() && neighbour->seperatedImageView()->superview(), flow);
+    }
+}
+
 }  // namespace
