@@ -453,23 +453,11 @@ TEST(AnnotationEditors, TheKitSequencesSaveIncrementallyAndReadBack)
     EXPECT_EQ(box.bottom, 60);
 
     // qpdf: the file is sound, and the new dictionaries hold the keys set.
-    if (!annottest::HasProgram("qpdf"))
-        GTEST_FAIL() << "qpdf is missing: run scripts/install-deps.sh";
-    const std::filesystem::path folder(testsupport::MakePrivateTestFolder(L"annotedit"));
-    ASSERT_FALSE(folder.empty());
-    const std::string path = (folder / "saved.pdf").string();
-    std::ofstream(path, std::ios::binary) << saved;
-    std::string output, errors;
-    EXPECT_EQ(annottest::RunCapturing({"qpdf", "--check", path}, folder.string(), &output, &errors), 0)
-        << output << errors;
-    EXPECT_EQ(errors, "");
-    ASSERT_EQ(annottest::RunCapturing({"qpdf", "--json", path}, folder.string(), &output, &errors), 0) << errors;
+    const std::string output = annottest::QpdfCheckedJson(saved, L"annotedit");
     for (const char* part : {"\"/Subtype\": \"/Highlight\"", "\"/Subtype\": \"/Underline\"",
                              "\"/Subtype\": \"/StrikeOut\"", "\"/QuadPoints\": [", "\"/C\": [", "\"/T\": \"",
                              "\"/Popup\": \"", "\"/Parent\": \"", "D:20260101120000+08'00'"})
         EXPECT_TRUE(EditHas(output, part)) << part;
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
 }
 
 // The appearances the sequences build, line for line.

@@ -18,24 +18,7 @@ using annottest::AnnotatedFile;
 using annottest::ListOf;
 using pdfdoc::MemoryDoc;
 
-bool KeysHas(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// Checks the written text of each annotation of the list.
-struct KeysWritten {
-    int32_t index;
-    std::vector<std::string> present, absent;
-};
-
-void ExpectWritten(CDLAnnotList* list, const std::vector<KeysWritten>& cases)
-{
-    for (const auto& w : cases) {
-        const std::string text = annottest::SavedText(list->GetAnnotation(w.index));
-        for (const std::string& part : w.present)
-            EXPECT_TRUE(KeysHas(text, part)) << w.index << ": " << part << " in " << text;
-        for (const std::string& part : w.absent)
-            EXPECT_FALSE(KeysHas(text, part)) << w.index << ": " << part << " in " << text;
-    }
-}
+using annottest::ExpectWritten;
 
 TEST(AnnotationKindKeys, TextMarkupQuadsAndCaretInsets)
 {

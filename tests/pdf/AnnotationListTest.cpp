@@ -164,7 +164,7 @@ TEST(AnnotationList, SaveWritesTheCommonFieldsBack)
     MemoryDoc document(AnnotatedFile(
         "[5 0 R 6 0 R 7 0 R 8 0 R 9 0 R]",
         {"<< /Subtype /Text /Rect [100 200 50 20] /Border [0 0 0] /C [1 0] /F 4 >>",
-         "<< /Subtype /Square /Rect [0 0 10 10] /BS << /W 1.00005 /S /S >> /Contents () >>",
+         "<< /Subtype /PolyLine /Rect [0 0 10 10] /BS << /W 1.00005 /S /S >> /Contents () >>",
          "<< /Subtype /Ink /BS << /W 3 >> >>", "<< /Subtype /Foo /Rect [1 1 2 2] /Border [0 0 2] >>",
          "<< /Subtype /Underline /Border [0 0 1.00005] /M (old) >>"}));
     ASSERT_EQ(document.Opened(), 1);
@@ -182,7 +182,7 @@ TEST(AnnotationList, SaveWritesTheCommonFieldsBack)
     // is written as an empty text string.
     list->GetAnnotation(1)->SetContents(std::wstring(L"A") + wchar_t(0x1F600));
     EXPECT_EQ(saved(1), std::string("6 0 obj\r<</Contents (\xFE\xFF\x00" "A\xD8=\xDE\x00", 29) +
-                            ")/Rect [ 0.000000 0.000000 10.000000 10.000000 ] /Subtype /Square \r>>\rendobj\r");
+                            ")/Rect [ 0.000000 0.000000 10.000000 10.000000 ] /Subtype /PolyLine \r>>\rendobj\r");
     list->GetAnnotation(1)->SetContents(std::wstring());
     EXPECT_NE(saved(1).find("/Contents (\xFE\xFF)"), std::string::npos);
     EXPECT_NE(saved(2).find("/BS <</W 3.000000 \r>>\r"), std::string::npos);

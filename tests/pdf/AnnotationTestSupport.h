@@ -11,6 +11,11 @@
 #include "pdf/parser/PDFParser.h"
 #include "PdfGenFile.h"
 #include "RunProgram.h"
+#include "TestTempDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <fstream>
 #include <iterator>
@@ -94,6 +99,49 @@ inline int RunCapturing(const std::vector<std::string>& args, const std::string&
     output->assign(std::istreambuf_iterator<char>(outText), std::istreambuf_iterator<char>());
     errors->assign(std::istreambuf_iterator<char>(errText), std::istreambuf_iterator<char>());
     return code;
+}
+
+// Parts the written text of the annotation at index must hold, and parts it
+// must not.
+struct KeysWritten {
+    int32_t index;
+    std::vector<std::string> present, absent;
+};
+
+inline void ExpectWritten(CDLAnnotList* list, const std::vector<KeysWritten>& cases)
+{
+    for (const auto& w : cases) {
+        const std::string text = SavedText(list->GetAnnotation(w.index));
+        for (const std::string& part : w.present)
+            EXPECT_NE(text.find(part), std::string::npos) << w.index << ": " << part << " in " << text;
+        for (const std::string& part : w.absent)
+            EXPECT_EQ(text.find(part), std::string::npos) << w.index << ": " << part << " in " << text;
+    }
+}
+
+// Writes the bytes into a private folder, expects qpdf's check to pass
+// without a warning and answers qpdf's JSON of the file (empty when qpdf
+// is missing or fails, with the test failed).
+inline std::string QpdfCheckedJson(const std::string& bytes, const wchar_t* prefix)
+{
+    if (!HasProgram("qpdf")) {
+        ADD_FAILURE() << "qpdf is missing: run scripts/install-deps.sh";
+        return std::string();
+    }
+    const std::filesystem::path folder(testsupport::MakePrivateTestFolder(prefix));
+    if (folder.empty()) {
+        ADD_FAILURE() << "no test folder";
+        return std::string();
+    }
+    const std::string path = (folder / "saved.pdf").string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    std::string output, errors, json;
+    EXPECT_EQ(RunCapturing({"qpdf", "--check", path}, folder.string(), &output, &errors), 0) << output << errors;
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(RunCapturing({"qpdf", "--json", path}, folder.string(), &json, &errors), 0) << errors;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return json;
 }
 
 }  // namespace annottest

@@ -72,6 +72,29 @@ TEST(PdfAnnotsCommand, ListsAndResavesTheCorpusFile)
     fs::remove_all(folder, ignored);
 }
 
+TEST(PdfAnnotsCommand, ListsTheOwnFieldsOfEachKind)
+{
+    const fs::path folder = fs::path(testsupport::MakePrivateTestFolder(L"annotkinds"));
+    ASSERT_FALSE(folder.empty());
+    const fs::path book = folder / "kinds.pdf";
+    std::ofstream(book, std::ios::binary) << annottest::AnnotatedFile(
+        "[5 0 R 6 0 R 7 0 R 8 0 R 9 0 R]",
+        {"<< /Type /Annot /Subtype /Stamp /Rect [0 0 9 9] /Name /TopSecret >>",
+         "<< /Type /Annot /Subtype /Watermark /Rect [0 0 9 9] /FixedPrint << /Matrix [1 0 0 1 2 3] /V 0.5 >> >>",
+         "<< /Type /Annot /Subtype /Circle /Rect [0 0 9 9] /IC [1] /RD [1 1 1 1] >>",
+         "<< /Type /Annot /Subtype /Polygon /Rect [0 0 9 9] /Vertices [0 0 9 0 4 9] /LE [/Slash /Butt] >>",
+         "<< /Type /Annot /Subtype /Line /Rect [0 0 9 9] /L [0 0 9 9] /IC [0 0 1] >>"});
+    std::string out, err;
+    ASSERT_EQ(RunAnnots({book.string()}, folder, &out, &err), 0) << err;
+    for (const char* line : {"annotation 0 Stamp rect [0 0 9 9]", "\n  stamp 12\n", "\n  matrix [1 0 0 1 2 3] h 0 v 0.5\n",
+                             "\n  interior [1] effect 0 0 insets [1 1 1 1]\n",
+                             "\n  vertices [0 0 9 0 4 9] interior [] effect 0 0 endings Slash Butt\n",
+                             "\n  line [0 0 9 9] interior [0 0 1] endings None None\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << " in " << out;
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
 // The pixel of page unit (x, y) at 72 dots per inch (y counts up from the
 // page's bottom).
 uint32_t AnnotateProbe(const lectrapdf::PageBitmap& page, int32_t x, int32_t y)

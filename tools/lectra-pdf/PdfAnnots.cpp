@@ -2,6 +2,8 @@
 
 #include "foundation/CodePage.h"
 #include "pdf/annotations/DLAnnotList.h"
+#include "pdf/annotations/DLAnnotationKinds.h"
+#include "pdf/annotations/DLAnnotationValues.h"
 #include "pdf/annotations/DLAppearanceStream.h"
 #include "pdf/document/DLCatalog.h"
 #include "pdf/document/DLDoc.h"
@@ -40,6 +42,66 @@ std::string AnnotsText(const wchar_t* text)
     std::string quoted = "\"" + std::string(bytes ? bytes : "") + "\"";
     delete[] bytes;
     return quoted;
+}
+
+
+std::string AnnotsPoints(const DPKPos* points, uint32_t count)
+{
+    std::vector<double> numbers;
+    for (uint32_t i = 0; i < count; ++i) {
+        numbers.push_back(points[i].x);
+        numbers.push_back(points[i].y);
+    }
+    return AnnotsNumbers(numbers.data(), int32_t(numbers.size()));
+}
+
+std::string AnnotsInsets(const DPKBox& box)
+{
+    const double values[4] = {box.left, box.top, box.right, box.bottom};
+    return AnnotsNumbers(values, 4);
+}
+
+template <class Interface>
+Interface* AnnotsKind(CDLAnnotation* annotation, int32_t number)
+{
+    return static_cast<Interface*>(annotation->QueryInterface(number));
+}
+
+// The kind's own fields on a line of their own, or nothing for the kinds
+// without them here.
+std::string AnnotsKindFields(CDLAnnotation* annotation)
+{
+    std::string text;
+    const double* values = nullptr;
+    if (auto* stamp = AnnotsKind<IDPKStampAnnot>(annotation, kDPKInterfaceStampAnnot))
+        text = "stamp " + std::to_string(stamp->GetIcon());
+    if (auto* mark = AnnotsKind<IDPKWatermarkAnnot>(annotation, kDPKInterfaceWatermarkAnnot)) {
+        text = "matrix " + (mark->GetMatrix() ? AnnotsNumbers(mark->GetMatrix(), 6) : std::string("-")) + " h " +
+               AnnotsNumber(mark->GetHorizontalOffset()) + " v " + AnnotsNumber(mark->GetVerticalOffset());
+    }
+    if (auto* shape = AnnotsKind<IDPKRectAnnot>(annotation, kDPKInterfaceRectAnnot)) {
+        const int32_t count = shape->GetInteriorColor(&values);
+        DPKBox insets;
+        shape->GetInsets(&insets);
+        text = "interior " + AnnotsNumbers(values, count) + " effect " + std::to_string(shape->GetBorderEffectStyle()) +
+               " " + AnnotsNumber(shape->GetBorderEffectIntensity()) + " insets " + AnnotsInsets(insets);
+    }
+    if (auto* poly = AnnotsKind<IDPKPolyAnnot>(annotation, kDPKInterfacePolyAnnot)) {
+        const DPKPos* points = nullptr;
+        const uint32_t vertices = poly->GetVertices(&points);
+        const int32_t count = poly->GetInteriorColor(&values);
+        text = "vertices " + AnnotsPoints(points, vertices) + " interior " + AnnotsNumbers(values, count) +
+               " effect " + std::to_string(poly->GetBorderEffectStyle()) + " " +
+               AnnotsNumber(poly->GetBorderEffectIntensity()) + " endings " +
+               DLLineEndingName(poly->GetLineEnding(1)) + " " + DLLineEndingName(poly->GetLineEnding(0));
+    }
+    if (auto* line = AnnotsKind<IDPKLineAnnot>(annotation, kDPKInterfaceLineAnnot)) {
+        const int32_t count = line->GetInteriorColor(&values);
+        text = "line " + (line->GetLine() ? AnnotsPoints(line->GetLine(), 2) : std::string("-")) + " interior " +
+               AnnotsNumbers(values, count) + " endings " + DLLineEndingName(line->GetLineEnding(1)) + " " +
+               DLLineEndingName(line->GetLineEnding(0));
+    }
+    return text;
 }
 
 }  // namespace
@@ -106,6 +168,9 @@ bool ListAnnotations(const std::string& path, const std::string& password, int32
                 << AnnotsText(annotation->GetContents()) << " name " << AnnotsText(annotation->GetName())
                 << " modified " << AnnotsText(annotation->GetModificationDate()) << " appearance "
                 << (annotation->GetAppearance() ? "yes" : "no") << "\n";
+            const std::string fields = AnnotsKindFields(annotation);
+            if (!fields.empty())
+                out << "  " << fields << "\n";
             if (resave)
                 annotation->MarkModified();
             ++listed;

@@ -452,6 +452,191 @@ void CDLFreeTextAnnotationEditor::SetLineEnding(int32_t code, int32_t which)
     MarkModified();
 }
 
+// ---- Stamps, watermarks and shapes ----
+
+namespace {
+
+// An interior colour as the shapes' editors take it: none for null or no
+// components, else the components as given; false (nothing to store) for
+// more than four.
+bool EditorInteriorColor(const double* components, int32_t count, std::vector<double>* color)
+{
+    if (count > 4)
+        return false;
+    if (!components || count <= 0)
+        color->clear();
+    else
+        color->assign(components, components + count);
+    return true;
+}
+
+double EditorEffectIntensity(double intensity) { return intensity > 0 ? std::min(intensity, 2.0) : 0.0; }
+
+// Not a number counts as 0.
+double EditorFraction(double value) { return value > 0 ? std::min(value, 1.0) : 0.0; }
+
+}  // namespace
+
+CDLStampAnnotationEditor::CDLStampAnnotationEditor(CDLStampAnnotation* annotation)
+    : CDLMarkupAnnotationEditor(annotation), m_stamp(annotation)
+{
+}
+
+void* CDLStampAnnotationEditor::QueryEditor(int32_t interfaceNumber)
+{
+    if (interfaceNumber == kDPKInterfaceStampAnnotEditor)
+        return static_cast<IDPKStampAnnotEditor*>(this);
+    return CDLMarkupAnnotationEditor::QueryEditor(interfaceNumber);
+}
+
+void CDLStampAnnotationEditor::SetIcon(int32_t icon)
+{
+    m_stamp->SetIcon(icon);
+    MarkModified();
+}
+
+CDLWatermarkAnnotationEditor::CDLWatermarkAnnotationEditor(CDLWatermarkAnnotation* annotation)
+    : CDLAnnotationEditor(annotation), m_watermark(annotation)
+{
+}
+
+void* CDLWatermarkAnnotationEditor::QueryEditor(int32_t interfaceNumber)
+{
+    if (interfaceNumber == kDPKInterfaceWatermarkAnnotEditor)
+        return static_cast<IDPKWatermarkAnnotEditor*>(this);
+    return CDLAnnotationEditor::QueryEditor(interfaceNumber);
+}
+
+void CDLWatermarkAnnotationEditor::SetMatrix(const __DK_MATRIX* matrix)
+{
+    if (matrix)
+        m_watermark->SetMatrix(std::array<double, 6>{matrix->a, matrix->b, matrix->c, matrix->d, matrix->e, matrix->f});
+    else
+        m_watermark->SetMatrix(std::nullopt);
+    MarkModified();
+}
+
+void CDLWatermarkAnnotationEditor::SetHorizontalOffset(double offset)
+{
+    m_watermark->SetHorizontalOffset(EditorFraction(offset));
+    MarkModified();
+}
+
+void CDLWatermarkAnnotationEditor::SetVerticalOffset(double offset)
+{
+    m_watermark->SetVerticalOffset(EditorFraction(offset));
+    MarkModified();
+}
+
+CDLRectAnnotationEditor::CDLRectAnnotationEditor(CDLRectAnnotation* annotation)
+    : CDLMarkupAnnotationEditor(annotation), m_shape(annotation)
+{
+}
+
+void* CDLRectAnnotationEditor::QueryEditor(int32_t interfaceNumber)
+{
+    if (interfaceNumber == kDPKInterfaceRectAnnotEditor)
+        return static_cast<IDPKRectAnnotEditor*>(this);
+    return CDLMarkupAnnotationEditor::QueryEditor(interfaceNumber);
+}
+
+void CDLRectAnnotationEditor::SetInteriorColor(const double* components, int32_t count)
+{
+    std::vector<double> color;
+    if (EditorInteriorColor(components, count, &color))
+        m_shape->SetInteriorColor(std::move(color));
+    MarkModified();
+}
+
+void CDLRectAnnotationEditor::SetBorderEffect(int32_t style, double intensity)
+{
+    m_shape->SetEffect(static_cast<uint8_t>(style), EditorEffectIntensity(intensity));
+    MarkModified();
+}
+
+int32_t CDLRectAnnotationEditor::SetInsets(const DPKBox* insets)
+{
+    DPKBox rect;
+    m_shape->GetRect(&rect);
+    if (!insets || !EditorInsetsFit(*insets, rect))
+        return 0;
+    m_shape->SetInsets(*insets);
+    MarkModified();
+    return 1;
+}
+
+CDLPolyAnnotationEditor::CDLPolyAnnotationEditor(CDLPolyAnnotation* annotation)
+    : CDLMarkupAnnotationEditor(annotation), m_poly(annotation)
+{
+}
+
+void* CDLPolyAnnotationEditor::QueryEditor(int32_t interfaceNumber)
+{
+    if (interfaceNumber == kDPKInterfacePolyAnnotEditor)
+        return static_cast<IDPKPolyAnnotEditor*>(this);
+    return CDLMarkupAnnotationEditor::QueryEditor(interfaceNumber);
+}
+
+void CDLPolyAnnotationEditor::SetVertices(const DPKPos* points, uint32_t count)
+{
+    m_poly->SetVertices(EditorPath(points, count));
+    MarkModified();
+}
+
+void CDLPolyAnnotationEditor::SetInteriorColor(const double* components, int32_t count)
+{
+    std::vector<double> color;
+    if (EditorInteriorColor(components, count, &color))
+        m_poly->SetInteriorColor(std::move(color));
+    MarkModified();
+}
+
+void CDLPolyAnnotationEditor::SetBorderEffect(int32_t style, double intensity)
+{
+    m_poly->SetEffect(static_cast<uint8_t>(style), EditorEffectIntensity(intensity));
+    MarkModified();
+}
+
+void CDLPolyAnnotationEditor::SetLineEnding(int32_t code, int32_t start)
+{
+    m_poly->SetLineEnding(code, start);
+    MarkModified();
+}
+
+CDLLineAnnotationEditor::CDLLineAnnotationEditor(CDLLineAnnotation* annotation)
+    : CDLMarkupAnnotationEditor(annotation), m_line(annotation)
+{
+}
+
+void* CDLLineAnnotationEditor::QueryEditor(int32_t interfaceNumber)
+{
+    if (interfaceNumber == kDPKInterfaceLineAnnotEditor)
+        return static_cast<IDPKLineAnnotEditor*>(this);
+    return CDLMarkupAnnotationEditor::QueryEditor(interfaceNumber);
+}
+
+void CDLLineAnnotationEditor::SetLine(const DPKPos* points)
+{
+    if (!points)
+        return;
+    m_line->SetLine({points[0], points[1]});
+    MarkModified();
+}
+
+void CDLLineAnnotationEditor::SetInteriorColor(const double* components, int32_t count)
+{
+    std::vector<double> color;
+    if (EditorInteriorColor(components, count, &color))
+        m_line->SetInteriorColor(std::move(color));
+    MarkModified();
+}
+
+void CDLLineAnnotationEditor::SetLineEnding(int32_t code, int32_t start)
+{
+    m_line->SetLineEnding(code, start);
+    MarkModified();
+}
+
 // ---- CDLAnnotListEditor ----
 
 void* CDLAnnotListEditor::QueryInterface(int32_t interfaceNumber) { return m_list->QueryInterface(interfaceNumber); }

@@ -15,11 +15,16 @@ class CDLAnnotList;
 class CDLCaretAnnotation;
 class CDLFreeTextAnnotation;
 class CDLInkAnnotation;
+class CDLLineAnnotation;
 class CDLLinkAnnotation;
 class CDLMarkupAnnotation;
+class CDLPolyAnnotation;
 class CDLPopupAnnotation;
+class CDLRectAnnotation;
+class CDLStampAnnotation;
 class CDLTextAnnotation;
 class CDLTextMarkupAnnotation;
+class CDLWatermarkAnnotation;
 
 // The base of the editors: owned by the object they edit.
 class CDLEditorObject {
@@ -178,6 +183,76 @@ public:
 
 private:
     CDLFreeTextAnnotation* m_freeText;
+};
+
+class CDLStampAnnotationEditor final : public CDLMarkupAnnotationEditor, public IDPKStampAnnotEditor {
+public:
+    explicit CDLStampAnnotationEditor(CDLStampAnnotation* annotation);
+    void* QueryInterface(int32_t interfaceNumber) override { return CDLAnnotationEditor::QueryInterface(interfaceNumber); }
+    void* QueryEditor(int32_t interfaceNumber) override;
+
+    void SetIcon(int32_t icon) override;
+
+private:
+    CDLStampAnnotation* m_stamp;
+};
+
+// A watermark is no markup kind: the common editor and its own.
+class CDLWatermarkAnnotationEditor final : public CDLAnnotationEditor, public IDPKWatermarkAnnotEditor {
+public:
+    explicit CDLWatermarkAnnotationEditor(CDLWatermarkAnnotation* annotation);
+    void* QueryInterface(int32_t interfaceNumber) override { return CDLAnnotationEditor::QueryInterface(interfaceNumber); }
+    void* QueryEditor(int32_t interfaceNumber) override;
+
+    void SetMatrix(const __DK_MATRIX* matrix) override;
+    void SetHorizontalOffset(double offset) override;
+    void SetVerticalOffset(double offset) override;
+
+private:
+    CDLWatermarkAnnotation* m_watermark;
+};
+
+class CDLRectAnnotationEditor final : public CDLMarkupAnnotationEditor, public IDPKRectAnnotEditor {
+public:
+    explicit CDLRectAnnotationEditor(CDLRectAnnotation* annotation);
+    void* QueryInterface(int32_t interfaceNumber) override { return CDLAnnotationEditor::QueryInterface(interfaceNumber); }
+    void* QueryEditor(int32_t interfaceNumber) override;
+
+    void SetInteriorColor(const double* components, int32_t count) override;
+    void SetBorderEffect(int32_t style, double intensity) override;
+    int32_t SetInsets(const DPKBox* insets) override;
+
+private:
+    CDLRectAnnotation* m_shape;
+};
+
+class CDLPolyAnnotationEditor final : public CDLMarkupAnnotationEditor, public IDPKPolyAnnotEditor {
+public:
+    explicit CDLPolyAnnotationEditor(CDLPolyAnnotation* annotation);
+    void* QueryInterface(int32_t interfaceNumber) override { return CDLAnnotationEditor::QueryInterface(interfaceNumber); }
+    void* QueryEditor(int32_t interfaceNumber) override;
+
+    void SetVertices(const DPKPos* points, uint32_t count) override;
+    void SetInteriorColor(const double* components, int32_t count) override;
+    void SetBorderEffect(int32_t style, double intensity) override;
+    void SetLineEnding(int32_t code, int32_t start) override;
+
+private:
+    CDLPolyAnnotation* m_poly;
+};
+
+class CDLLineAnnotationEditor final : public CDLMarkupAnnotationEditor, public IDPKLineAnnotEditor {
+public:
+    explicit CDLLineAnnotationEditor(CDLLineAnnotation* annotation);
+    void* QueryInterface(int32_t interfaceNumber) override { return CDLAnnotationEditor::QueryInterface(interfaceNumber); }
+    void* QueryEditor(int32_t interfaceNumber) override;
+
+    void SetLine(const DPKPos* points) override;
+    void SetInteriorColor(const double* components, int32_t count) override;
+    void SetLineEnding(int32_t code, int32_t start) override;
+
+private:
+    CDLLineAnnotation* m_line;
 };
 
 // The editor of a page's annotation list.

@@ -543,3 +543,269 @@ uint32_t CDLFreeTextAnnotation::GetCallout(const DPKPos** points)
         *points = m_callout.empty() ? nullptr : m_callout.data();
     return static_cast<uint32_t>(m_callout.size());
 }
+
+// ---- Stamp ----
+
+namespace {
+
+const char* const kKindsStampNames[kDLStampCount] = {
+    "Draft", "Approved", "Experimental", "NotApproved", "AsIs",         "Expired",  "NotForPublicRelease",
+    "Confidential", "Final", "Sold",     "Departmental", "ForComment", "TopSecret", "ForPublicRelease"};
+
+// The code of a name of the table, or -1.
+int32_t KindsStampCode(const CDPKObjectHandle& name)
+{
+    if (!name.IsName())
+        return -1;
+    for (int32_t i = 0; i < kDLStampCount; ++i)
+        if (std::strcmp(name.GetName(), kKindsStampNames[i]) == 0)
+            return i;
+    return -1;
+}
+
+// Values this close to 0 count as 0 (not written).
+constexpr double kKindsZeroTolerance = 0.0001;
+
+bool KindsNearZero(double value) { return value > -kKindsZeroTolerance && value < kKindsZeroTolerance; }
+
+std::vector<double> KindsPointNumbers(const DPKPos* points, size_t count)
+{
+    std::vector<double> numbers;
+    numbers.reserve(count * 2);
+    for (size_t i = 0; i < count; ++i) {
+        numbers.push_back(points[i].x);
+        numbers.push_back(points[i].y);
+    }
+    return numbers;
+}
+
+}  // namespace
+
+std::unique_ptr<CDLAnnotationEditor> CDLStampAnnotation::MakeEditor()
+{
+    return std::make_unique<CDLStampAnnotationEditor>(this);
+}
+
+void CDLStampAnnotation::Load(const CDPKObjectHandle& dict)
+{
+    CDLMarkupAnnotation::Load(dict);
+    const COLDict* entries = Dict();
+    const int32_t code = entries ? KindsStampCode(entries->Get("Name")) : -1;
+    if (code >= 0)
+        m_icon = code;
+}
+
+void CDLStampAnnotation::Save()
+{
+    if (COLDict* dict = Dict()) {
+        // A name the table lacks (a stamp of another tool) stays until an
+        // editor chooses a stamp: it would otherwise read back as Draft.
+        const CDPKObjectHandle name = dict->Get("Name");
+        const bool keepName = !m_iconSet && name.IsName() && KindsStampCode(name) < 0;
+        if (!keepName) {
+            if (m_icon == kDLStampDraft)
+                dict->Remove("Name");
+            else if (m_icon > 0 && m_icon < kDLStampCount)
+                dict->Set("Name", DLMakeName(GetParser(), kKindsStampNames[m_icon]));
+        }
+    }
+    CDLMarkupAnnotation::Save();
+}
+
+// ---- Watermark ----
+
+std::unique_ptr<CDLAnnotationEditor> CDLWatermarkAnnotation::MakeEditor()
+{
+    return std::make_unique<CDLWatermarkAnnotationEditor>(this);
+}
+
+void CDLWatermarkAnnotation::Load(const CDPKObjectHandle& dict)
+{
+    CDLAnnotation::Load(dict);
+    const COLDict* entries = Dict();
+    const COLDict* print = entries ? DLDictOf(entries->Get("FixedPrint")) : nullptr;
+    if (!print)
+        return;
+    const COLArray* matrix = DLArrayOf(print->Get("Matrix"));
+    if (matrix && matrix->GetCount() >= 6) {
+        std::array<double, 6> numbers{};
+        bool all = true;
+        for (int32_t i = 0; i < 6 && all; ++i)
+            all = DLReadNumber(matrix->GetAt(i), &numbers[size_t(i)]);
+        if (all)
+            m_matrix = numbers;
+    }
+    double offset = 0;
+    if (DLReadNumber(print->Get("H"), &offset))
+        m_horizontal = offset;
+    if (DLReadNumber(print->Get("V"), &offset))
+        m_vertical = offset;
+}
+
+void CDLWatermarkAnnotation::Save()
+{
+    if (COLDict* dict = Dict()) {
+        CPDFParser* parser = GetParser();
+        if (!m_matrix && KindsNearZero(m_horizontal) && KindsNearZero(m_vertical)) {
+            dict->Remove("FixedPrint");
+        } else {
+            CDPKObjectHandle print = COLDict::Create(parser, false, 0, 0);
+            COLDict* entries = DLDictOf(print);
+            entries->Set("Type", DLMakeName(parser, "FixedPrint"));
+            if (m_matrix)
+                entries->Set("Matrix", DLMakeRealArray(parser, m_matrix->data(), 6));
+            if (!KindsNearZero(m_horizontal))
+                entries->Set("H", CDPKObjectHandle::Real(m_horizontal));
+            if (!KindsNearZero(m_vertical))
+                entries->Set("V", CDPKObjectHandle::Real(m_vertical));
+            dict->Set("FixedPrint", print);
+        }
+    }
+    // The common keys are written whatever FixedPrint holds, so that edits
+    // of the rectangle, flags or appearance reach the file.
+    CDLAnnotation::Save();
+}
+
+// ---- Shapes ----
+
+int32_t CDLShapeFill::AnswerInteriorColor(const double** components) const
+{
+    if (components)
+        *components = m_interior.empty() ? nullptr : m_interior.data();
+    return static_cast<int32_t>(m_interior.size());
+}
+
+void CDLShapeFill::LoadFill(const COLDict* entries, bool effect)
+{
+    const CDPKObjectHandle interior = entries->Get("IC");
+    if (DLArrayOf(interior))
+        DLReadColorArray(interior, &m_interior);
+    const CDPKObjectHandle be = entries->Get("BE");
+    if (effect && DLDictOf(be))
+        DLReadBorderEffect(be, &m_effectStyle, &m_effectIntensity);
+}
+
+void CDLShapeFill::SaveFill(CPDFParser* parser, COLDict* dict, bool effect) const
+{
+    // A colour of another count (two components an editor set) leaves the
+    // file's IC as it is.
+    if (m_interior.empty())
+        dict->Remove("IC");
+    else
+        DLWriteColorArray(parser, dict, m_interior, kDLColorKeyIC);
+    if (effect)
+        DLWriteBorderEffect(parser, dict, m_effectStyle, m_effectIntensity);
+}
+
+std::unique_ptr<CDLAnnotationEditor> CDLRectAnnotation::MakeEditor()
+{
+    return std::make_unique<CDLRectAnnotationEditor>(this);
+}
+
+void CDLRectAnnotation::Load(const CDPKObjectHandle& dict)
+{
+    CDLMarkupAnnotation::Load(dict);
+    const COLDict* entries = Dict();
+    if (!entries)
+        return;
+    LoadFill(entries, true);
+    KindsReadBox(entries->Get("RD"), &m_insets);
+}
+
+void CDLRectAnnotation::Save()
+{
+    if (COLDict* dict = Dict()) {
+        CPDFParser* parser = GetParser();
+        SaveFill(parser, dict, true);
+        dict->Set("RD", KindsBoxArray(parser, m_insets));
+    }
+    CDLMarkupAnnotation::Save();
+}
+
+std::unique_ptr<CDLAnnotationEditor> CDLPolyAnnotation::MakeEditor()
+{
+    return std::make_unique<CDLPolyAnnotationEditor>(this);
+}
+
+void CDLPolyAnnotation::Load(const CDPKObjectHandle& dict)
+{
+    CDLMarkupAnnotation::Load(dict);
+    const COLDict* entries = Dict();
+    if (!entries)
+        return;
+    if (const COLArray* vertices = DLArrayOf(entries->Get("Vertices"))) {
+        m_vertices.assign(size_t(vertices->GetCount() / 2), DPKPos{});
+        for (size_t k = 0; k < m_vertices.size(); ++k) {
+            if (!DLReadNumber(vertices->GetAt(int32_t(2 * k)), &m_vertices[k].x) ||
+                !DLReadNumber(vertices->GetAt(int32_t(2 * k + 1)), &m_vertices[k].y)) {
+                m_vertices.clear();
+                break;
+            }
+        }
+    }
+    const CDPKObjectHandle endings = entries->Get("LE");
+    if (DLArrayOf(endings))
+        DLReadLineEndings(endings, &m_startEnding, &m_endEnding);
+    LoadFill(entries, true);
+}
+
+void CDLPolyAnnotation::Save()
+{
+    if (COLDict* dict = Dict()) {
+        CPDFParser* parser = GetParser();
+        if (!m_vertices.empty()) {
+            const std::vector<double> numbers = KindsPointNumbers(m_vertices.data(), m_vertices.size());
+            dict->Set("Vertices", DLMakeRealArray(parser, numbers.data(), numbers.size()));
+        }
+        SaveFill(parser, dict, true);
+        DLWriteLineEndings(parser, dict, m_startEnding, m_endEnding);
+    }
+    CDLMarkupAnnotation::Save();
+}
+
+uint32_t CDLPolyAnnotation::GetVertices(const DPKPos** points)
+{
+    if (points)
+        *points = m_vertices.empty() ? nullptr : m_vertices.data();
+    return static_cast<uint32_t>(m_vertices.size());
+}
+
+std::unique_ptr<CDLAnnotationEditor> CDLLineAnnotation::MakeEditor()
+{
+    return std::make_unique<CDLLineAnnotationEditor>(this);
+}
+
+void CDLLineAnnotation::Load(const CDPKObjectHandle& dict)
+{
+    CDLMarkupAnnotation::Load(dict);
+    const COLDict* entries = Dict();
+    if (!entries)
+        return;
+    const COLArray* line = DLArrayOf(entries->Get("L"));
+    if (line && line->GetCount() == 4) {
+        std::array<DPKPos, 2> points{};
+        if (DLReadNumber(line->GetAt(0), &points[0].x) && DLReadNumber(line->GetAt(1), &points[0].y) &&
+            DLReadNumber(line->GetAt(2), &points[1].x) && DLReadNumber(line->GetAt(3), &points[1].y))
+            m_line = points;
+        else
+            m_line.reset();
+    }
+    LoadFill(entries, false);
+    const CDPKObjectHandle endings = entries->Get("LE");
+    if (DLArrayOf(endings))
+        DLReadLineEndings(endings, &m_startEnding, &m_endEnding);
+}
+
+void CDLLineAnnotation::Save()
+{
+    if (COLDict* dict = Dict()) {
+        CPDFParser* parser = GetParser();
+        if (m_line) {
+            const std::vector<double> numbers = KindsPointNumbers(m_line->data(), 2);
+            dict->Set("L", DLMakeRealArray(parser, numbers.data(), numbers.size()));
+        }
+        SaveFill(parser, dict, false);
+        DLWriteLineEndings(parser, dict, m_startEnding, m_endEnding);
+    }
+    CDLMarkupAnnotation::Save();
+}

@@ -4,6 +4,8 @@
 // and in-reply-to links, a popup its parent. Notes, popups, text markup,
 // carets, ink, links and free text read and write their own keys; the other
 // kinds hold the fields common to all annotations (and the markup fields).
+// Stamps, watermarks, squares, circles, polygons, polylines and lines read
+// and write their own keys too.
 //
 // The links between annotations (popup, parent, in-reply-to) point at
 // annotations of the same list; the list clears them when it removes the
@@ -12,7 +14,9 @@
 
 #include "pdf/annotations/DLAnnotation.h"
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CDLAction;
@@ -362,20 +366,209 @@ private:
     int32_t m_quadding = 0;
 };
 
+// A rubber stamp of one of the standard names.
+class CDLStampAnnotation final : public CDLMarkupAnnotation, public IDPKStampAnnot {
+public:
+    CDLStampAnnotation(CDLDoc* document, int32_t subtype) : CDLMarkupAnnotation(document, subtype) {}
+    void* QueryInterface(int32_t interfaceNumber) override { return CDLAnnotation::QueryInterface(interfaceNumber); }
+    // The markup keys, then Name.
+    void Load(const CDPKObjectHandle& dict) override;
+    // Name (removed for Draft; a name outside the table read from the file
+    // stays until an editor chooses a stamp), then the markup keys.
+    void Save() override;
+
+    int32_t GetIcon() override { return m_icon; }
+    void SetIcon(int32_t icon)
+    {
+        m_icon = icon;
+        m_iconSet = true;
+    }
+
+protected:
+    void* QueryKind(int32_t interfaceNumber) override
+    {
+        if (interfaceNumber == kDPKInterfaceStampAnnot)
+            return static_cast<IDPKStampAnnot*>(this);
+        return CDLMarkupAnnotation::QueryKind(interfaceNumber);
+    }
+    std::unique_ptr<CDLAnnotationEditor> MakeEditor() override;
+
+private:
+    int32_t m_icon = kDLStampDraft;
+    bool m_iconSet = false;
+};
+
+// Content printed at a fixed size and place: FixedPrint's matrix and
+// offsets.
+class CDLWatermarkAnnotation final : public CDLAnnotation, public IDPKWatermarkAnnot {
+public:
+    CDLWatermarkAnnotation(CDLDoc* document, int32_t subtype) : CDLAnnotation(document, subtype) {}
+    void* QueryInterface(int32_t interfaceNumber) override { return CDLAnnotation::QueryInterface(interfaceNumber); }
+    // The common keys, then FixedPrint's Matrix (six numbers of at least
+    // six), H and V (as read).
+    void Load(const CDPKObjectHandle& dict) override;
+    // A new FixedPrint with what it holds (removed when it holds nothing),
+    // then the common keys.
+    void Save() override;
+
+    const double* GetMatrix() override { return m_matrix ? m_matrix->data() : nullptr; }
+    double GetHorizontalOffset() override { return m_horizontal; }
+    double GetVerticalOffset() override { return m_vertical; }
+
+    void SetMatrix(const std::optional<std::array<double, 6>>& matrix) { m_matrix = matrix; }
+    void SetHorizontalOffset(double offset) { m_horizontal = offset; }
+    void SetVerticalOffset(double offset) { m_vertical = offset; }
+
+protected:
+    void* QueryKind(int32_t interfaceNumber) override
+    {
+        return interfaceNumber == kDPKInterfaceWatermarkAnnot ? static_cast<IDPKWatermarkAnnot*>(this) : nullptr;
+    }
+    std::unique_ptr<CDLAnnotationEditor> MakeEditor() override;
+
+private:
+    std::optional<std::array<double, 6>> m_matrix;
+    double m_horizontal = 0;
+    double m_vertical = 0;
+};
+
+// The interior colour and border effect the shapes share.
+class CDLShapeFill {
+public:
+    // The count and the components as IDPKRectAnnot answers them.
+    int32_t AnswerInteriorColor(const double** components) const;
+    const std::vector<double>& InteriorColor() const { return m_interior; }
+    void SetInteriorColor(std::vector<double> color) { m_interior = std::move(color); }
+    void SetEffect(uint8_t style, double intensity)
+    {
+        m_effectStyle = style;
+        m_effectIntensity = intensity;
+    }
+
+protected:
+    // IC (when an array) and BE (when a dictionary).
+    void LoadFill(const COLDict* entries, bool effect);
+    // IC, and BE when the kind has one.
+    void SaveFill(CPDFParser* parser, COLDict* dict, bool effect) const;
+
+    std::vector<double> m_interior;
+    uint8_t m_effectStyle = kDLBorderEffectNone;
+    double m_effectIntensity = 0;
+};
+
+// Squares and circles.
+class CDLRectAnnotation final : public CDLMarkupAnnotation, public CDLShapeFill, public IDPKRectAnnot {
+public:
+    CDLRectAnnotation(CDLDoc* document, int32_t subtype) : CDLMarkupAnnotation(document, subtype) {}
+    void* QueryInterface(int32_t interfaceNumber) override { return CDLAnnotation::QueryInterface(interfaceNumber); }
+    // The markup keys (the outline's width and dash from BS), then IC, BE
+    // and RD.
+    void Load(const CDPKObjectHandle& dict) override;
+    // IC, BE, RD always, then the markup keys.
+    void Save() override;
+
+    int32_t GetInteriorColor(const double** components) override { return AnswerInteriorColor(components); }
+    int32_t GetBorderEffectStyle() override { return m_effectStyle; }
+    double GetBorderEffectIntensity() override { return m_effectIntensity; }
+    void GetInsets(DPKBox* box) override
+    {
+        if (box)
+            *box = m_insets;
+    }
+    void SetInsets(const DPKBox& insets) { m_insets = insets; }
+
+protected:
+    void* QueryKind(int32_t interfaceNumber) override
+    {
+        if (interfaceNumber == kDPKInterfaceRectAnnot)
+            return static_cast<IDPKRectAnnot*>(this);
+        return CDLMarkupAnnotation::QueryKind(interfaceNumber);
+    }
+    std::unique_ptr<CDLAnnotationEditor> MakeEditor() override;
+
+private:
+    DPKBox m_insets;
+};
+
+// Polygons and polylines.
+class CDLPolyAnnotation final : public CDLMarkupAnnotation, public CDLShapeFill, public IDPKPolyAnnot {
+public:
+    CDLPolyAnnotation(CDLDoc* document, int32_t subtype) : CDLMarkupAnnotation(document, subtype) {}
+    void* QueryInterface(int32_t interfaceNumber) override { return CDLAnnotation::QueryInterface(interfaceNumber); }
+    // The markup keys, then Vertices (an element that is not a number
+    // leaves none), LE, IC and BE.
+    void Load(const CDPKObjectHandle& dict) override;
+    // Vertices (left as the file has it without vertices), IC, BE, LE,
+    // then the markup keys.
+    void Save() override;
+
+    uint32_t GetVertices(const DPKPos** points) override;
+    int32_t GetInteriorColor(const double** components) override { return AnswerInteriorColor(components); }
+    int32_t GetBorderEffectStyle() override { return m_effectStyle; }
+    double GetBorderEffectIntensity() override { return m_effectIntensity; }
+    int32_t GetLineEnding(int32_t start) override { return start ? m_startEnding : m_endEnding; }
+
+    void SetVertices(std::vector<DPKPos> points) { m_vertices = std::move(points); }
+    void SetLineEnding(int32_t code, int32_t start) { (start ? m_startEnding : m_endEnding) = code; }
+
+protected:
+    void* QueryKind(int32_t interfaceNumber) override
+    {
+        if (interfaceNumber == kDPKInterfacePolyAnnot)
+            return static_cast<IDPKPolyAnnot*>(this);
+        return CDLMarkupAnnotation::QueryKind(interfaceNumber);
+    }
+    std::unique_ptr<CDLAnnotationEditor> MakeEditor() override;
+
+private:
+    std::vector<DPKPos> m_vertices;
+    int32_t m_startEnding = kDLEndingNone;
+    int32_t m_endEnding = kDLEndingNone;
+};
+
+// A line between two points, with its endings.
+class CDLLineAnnotation final : public CDLMarkupAnnotation, public CDLShapeFill, public IDPKLineAnnot {
+public:
+    // Always the line's code, whatever the caller gives.
+    CDLLineAnnotation(CDLDoc* document, int32_t) : CDLMarkupAnnotation(document, kDLAnnotLine) {}
+    void* QueryInterface(int32_t interfaceNumber) override { return CDLAnnotation::QueryInterface(interfaceNumber); }
+    // The markup keys, then L (exactly four numbers), IC and LE.
+    void Load(const CDPKObjectHandle& dict) override;
+    // L (left as the file has it without a line), IC, LE, then the markup
+    // keys.
+    void Save() override;
+
+    const DPKPos* GetLine() override { return m_line ? m_line->data() : nullptr; }
+    int32_t GetInteriorColor(const double** components) override { return AnswerInteriorColor(components); }
+    int32_t GetLineEnding(int32_t start) override { return start ? m_startEnding : m_endEnding; }
+
+    void SetLine(const std::array<DPKPos, 2>& line) { m_line = line; }
+    void SetLineEnding(int32_t code, int32_t start) { (start ? m_startEnding : m_endEnding) = code; }
+
+protected:
+    void* QueryKind(int32_t interfaceNumber) override
+    {
+        if (interfaceNumber == kDPKInterfaceLineAnnot)
+            return static_cast<IDPKLineAnnot*>(this);
+        return CDLMarkupAnnotation::QueryKind(interfaceNumber);
+    }
+    std::unique_ptr<CDLAnnotationEditor> MakeEditor() override;
+
+private:
+    std::optional<std::array<DPKPos, 2>> m_line;
+    int32_t m_startEnding = kDLEndingNone;
+    int32_t m_endEnding = kDLEndingNone;
+};
+
 #define LECTRA_DL_ANNOTATION_KIND(Class, Base, Kind, Number, Writes)                          \
     class Class final : public CDLKindAnnotation<Base, Kind, Number, Writes> {                 \
     public:                                                                                    \
         using CDLKindAnnotation::CDLKindAnnotation;                                            \
     };
 
-LECTRA_DL_ANNOTATION_KIND(CDLStampAnnotation, CDLMarkupAnnotation, IDPKStampAnnot, kDPKInterfaceStampAnnot, true)
-LECTRA_DL_ANNOTATION_KIND(CDLLineAnnotation, CDLMarkupAnnotation, IDPKLineAnnot, kDPKInterfaceLineAnnot, true)
 LECTRA_DL_ANNOTATION_KIND(CDLFileAttAnnotation, CDLMarkupAnnotation, IDPKFileAttAnnot, kDPKInterfaceFileAttAnnot, false)
 LECTRA_DL_ANNOTATION_KIND(CDLSoundAnnotation, CDLMarkupAnnotation, IDPKSoundAnnot, kDPKInterfaceSoundAnnot, false)
 LECTRA_DL_ANNOTATION_KIND(CDLMovieAnnotation, CDLAnnotation, IDPKMovieAnnot, kDPKInterfaceMovieAnnot, false)
 LECTRA_DL_ANNOTATION_KIND(CDLScreenAnnotation, CDLAnnotation, IDPKScreenAnnot, kDPKInterfaceScreenAnnot, false)
-LECTRA_DL_ANNOTATION_KIND(CDLWatermarkAnnotation, CDLAnnotation, IDPKWatermarkAnnot, kDPKInterfaceWatermarkAnnot, true)
-LECTRA_DL_ANNOTATION_KIND(CDLPolyAnnotation, CDLMarkupAnnotation, IDPKPolyAnnot, kDPKInterfacePolyAnnot, true)
-LECTRA_DL_ANNOTATION_KIND(CDLRectAnnotation, CDLMarkupAnnotation, IDPKRectAnnot, kDPKInterfaceRectAnnot, true)
 
 #undef LECTRA_DL_ANNOTATION_KIND

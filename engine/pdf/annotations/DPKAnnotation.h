@@ -46,6 +46,10 @@ enum : int32_t {
     kDPKInterfaceCaretAnnotEditor = 36,
     kDPKInterfaceStampAnnotEditor = 37,
     kDPKInterfaceInkAnnotEditor = 38,
+    kDPKInterfaceWatermarkAnnotEditor = 41,
+    kDPKInterfacePolyAnnotEditor = 42,
+    kDPKInterfaceRectAnnotEditor = 43,
+    kDPKInterfaceLineAnnotEditor = 44,
 };
 
 // Subtype codes: the kind an annotation's Subtype names (0 any other name).
@@ -225,12 +229,74 @@ public:
     virtual uint32_t GetPath(uint32_t index, const DPKPos** points) = 0;
 };
 
-class IDPKStampAnnot : public IDPKUnknown {};
+// The standard stamps (Name); code 0, Draft, is the default.
+enum : int32_t {
+    kDLStampDraft = 0,
+    kDLStampApproved = 1,
+    kDLStampExperimental = 2,
+    kDLStampNotApproved = 3,
+    kDLStampAsIs = 4,
+    kDLStampExpired = 5,
+    kDLStampNotForPublicRelease = 6,
+    kDLStampConfidential = 7,
+    kDLStampFinal = 8,
+    kDLStampSold = 9,
+    kDLStampDepartmental = 10,
+    kDLStampForComment = 11,
+    kDLStampTopSecret = 12,
+    kDLStampForPublicRelease = 13,
+    kDLStampCount = 14,
+};
+
+class IDPKStampAnnot : public IDPKUnknown {
+public:
+    // The stamp's code; a name outside the table reads as Draft (0).
+    virtual int32_t GetIcon() = 0;
+};
+
+// Content printed at a fixed size and place (FixedPrint).
+class IDPKWatermarkAnnot : public IDPKUnknown {
+public:
+    // The six numbers a b c d e f of Matrix, or null without one.
+    virtual const double* GetMatrix() = 0;
+    // H and V: fractions of the page's width and height, as read.
+    virtual double GetHorizontalOffset() = 0;
+    virtual double GetVerticalOffset() = 0;
+};
+
+// Squares and circles.
+class IDPKRectAnnot : public IDPKUnknown {
+public:
+    // IC: the component count (0, 1, 3 or 4; 2 when an editor set two) and
+    // *components, null without.
+    virtual int32_t GetInteriorColor(const double** components) = 0;
+    virtual int32_t GetBorderEffectStyle() = 0;
+    virtual double GetBorderEffectIntensity() = 0;
+    // RD as left, top, right, bottom.
+    virtual void GetInsets(DPKBox* box) = 0;
+};
+
+// Polygons and polylines.
+class IDPKPolyAnnot : public IDPKUnknown {
+public:
+    // The vertex count and *points the vertices, null without.
+    virtual uint32_t GetVertices(const DPKPos** points) = 0;
+    virtual int32_t GetInteriorColor(const double** components) = 0;
+    virtual int32_t GetBorderEffectStyle() = 0;
+    virtual double GetBorderEffectIntensity() = 0;
+    // The start's line ending when start is not 0, else the end's.
+    virtual int32_t GetLineEnding(int32_t start) = 0;
+};
+
+class IDPKLineAnnot : public IDPKUnknown {
+public:
+    // The two points, start and end, or null without a line.
+    virtual const DPKPos* GetLine() = 0;
+    virtual int32_t GetInteriorColor(const double** components) = 0;
+    virtual int32_t GetLineEnding(int32_t start) = 0;
+};
+
 class IDPKFileAttAnnot : public IDPKUnknown {};
 class IDPKSoundAnnot : public IDPKUnknown {};
 class IDPKMovieAnnot : public IDPKUnknown {};
 class IDPKScreenAnnot : public IDPKUnknown {};
-class IDPKWatermarkAnnot : public IDPKUnknown {};
-class IDPKPolyAnnot : public IDPKUnknown {};
-class IDPKRectAnnot : public IDPKUnknown {};
-class IDPKLineAnnot : public IDPKUnknown {};

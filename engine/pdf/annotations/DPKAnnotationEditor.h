@@ -6,6 +6,7 @@
 // Texts are wide, zero-terminated and copied; null clears a text.
 #pragma once
 
+#include "foundation/DKTypes.h"
 #include "pdf/annotations/DPKAnnotation.h"
 #include "pdf/annotations/DPKAppearanceStream.h"
 
@@ -127,4 +128,52 @@ public:
     virtual void SetBorderEffect(uint8_t style, double intensity) = 0;
     // The start's ending when which is not 0, else the end's.
     virtual void SetLineEnding(int32_t code, int32_t which) = 0;
+};
+
+class IDPKStampAnnotEditor : public IDPKUnknown {
+public:
+    // The code is stored as given; one outside the table leaves Name as the
+    // file has it when the stamp is saved.
+    virtual void SetIcon(int32_t icon) = 0;
+};
+
+class IDPKWatermarkAnnotEditor : public IDPKUnknown {
+public:
+    // A copy of the matrix; null removes it.
+    virtual void SetMatrix(const __DK_MATRIX* matrix) = 0;
+    // Stored clamped to 0..1.
+    virtual void SetHorizontalOffset(double offset) = 0;
+    virtual void SetVerticalOffset(double offset) = 0;
+};
+
+class IDPKPolyAnnotEditor : public IDPKUnknown {
+public:
+    // A copy of the points; none leaves no vertices to write (the file's
+    // Vertices stay).
+    virtual void SetVertices(const DPKPos* points, uint32_t count) = 0;
+    // Null or count 0 removes the interior colour; more than 4 components
+    // change nothing (the annotation is marked all the same); the rest are
+    // kept as given.
+    virtual void SetInteriorColor(const double* components, int32_t count) = 0;
+    // The intensity is clamped to 0..2.
+    virtual void SetBorderEffect(int32_t style, double intensity) = 0;
+    // The start's ending when start is not 0, else the end's.
+    virtual void SetLineEnding(int32_t code, int32_t start) = 0;
+};
+
+class IDPKRectAnnotEditor : public IDPKUnknown {
+public:
+    virtual void SetInteriorColor(const double* components, int32_t count) = 0;
+    virtual void SetBorderEffect(int32_t style, double intensity) = 0;
+    // 0, changing nothing, for a negative inset or insets wider or higher
+    // than the rectangle; else 1.
+    virtual int32_t SetInsets(const DPKBox* insets) = 0;
+};
+
+class IDPKLineAnnotEditor : public IDPKUnknown {
+public:
+    // A copy of the two points, start and end; null does nothing.
+    virtual void SetLine(const DPKPos* points) = 0;
+    virtual void SetInteriorColor(const double* components, int32_t count) = 0;
+    virtual void SetLineEnding(int32_t code, int32_t start) = 0;
 };
