@@ -436,6 +436,12 @@ StructureSample SampleStructure(const std::wstring& pageID, const std::vector<st
 std::string AddSampleStructure(Book& book, size_t document, const std::wstring& pageID,
                                const std::vector<std::wstring>& objects);
 
+// A "Fragment" on the page holding a marker of every type and value the
+// reader meets: Space 3, Space 0, Tab 5, NewLine 1, NewLine 2 and NewLine -1
+// (both refused by the reader), NewParagraph 0, NewPage 1, and a marker of
+// an unknown type.
+Element MarkerSampleFragment(const std::wstring& pageID);
+
 // Reads a description (format in README.md). Every "save" line ends one
 // state; the next state starts as a copy of it. An empty message on success.
 std::string Parse(const std::string& text, std::vector<Book>& states);

@@ -154,6 +154,15 @@ StructureSample SampleStructure(const std::wstring& pageID, const std::vector<st
     return sample;
 }
 
+Element MarkerSampleFragment(const std::wstring& pageID)
+{
+    return SampleFragment(pageID, {SampleMarker(L"Space", L"3"), SampleMarker(L"Space", L"0"),
+                                   SampleMarker(L"Tab", L"5"), SampleMarker(L"NewLine", L"1"),
+                                   SampleMarker(L"NewLine", L"2"), SampleMarker(L"NewLine", L"-1"),
+                                   SampleMarker(L"NewParagraph", L"0"), SampleMarker(L"NewPage", L"1"),
+                                   SampleMarker(L"Gap", L"1")});
+}
+
 std::string AddSampleStructure(Book& book, size_t document, const std::wstring& pageID,
                                const std::vector<std::wstring>& objects)
 {

@@ -38,14 +38,31 @@ bool CXPLRoadMap::IsNameTaken(const CUnicodeString& name) const
     return Container != nullptr && Container->GetEntryType(name.GetBuffer()) != 0;
 }
 
-void CXPLRoadMap::RecordName(const CUnicodeString& name)
+std::pair<const CUnicodeString*, bool> CXPLRoadMap::RegisterName(const CUnicodeString& name)
 {
-    UsedNames.insert(Key(name));
+    std::wstring key = Key(name);
+    auto found = UsedNames.find(key);
+    if (found != UsedNames.end())
+        return {found->second, false};
+    HandedOut.push_back(std::make_unique<CUnicodeString>(name));
+    const CUnicodeString* entry = HandedOut.back().get();
+    UsedNames.emplace(std::move(key), entry);
+    return {entry, true};
+}
+
+std::vector<const CUnicodeString*> CXPLRoadMap::GetHandedOutNames() const
+{
+    std::vector<const CUnicodeString*> names;
+    names.reserve(HandedOut.size());
+    for (const std::unique_ptr<CUnicodeString>& name : HandedOut)
+        names.push_back(name.get());
+    return names;
 }
 
 void CXPLRoadMap::Reset()
 {
     UsedNames.clear();
+    HandedOut.clear();
 }
 
 int CXPLRoadMap::MakeCoverPartName(const CUnicodeString& docID, const wchar_t* typeName,

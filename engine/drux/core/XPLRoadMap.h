@@ -6,8 +6,11 @@
 
 #include "foundation/UnicodeString.h"
 
-#include <set>
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace druxns {
 class IEosContainer;
@@ -26,8 +29,15 @@ public:
 
     // Whether the name is an entry of the package or was handed out before.
     bool IsNameTaken(const CUnicodeString& name) const;
-    // Records a name as handed out.
-    void RecordName(const CUnicodeString& name);
+    // Records a name as handed out: a copy of it joins the handed-out
+    // names unless a name equal to it without regard to case is there
+    // already. Answers the registered name (the new copy, or the one found)
+    // and whether it was inserted.
+    std::pair<const CUnicodeString*, bool> RegisterName(const CUnicodeString& name);
+    void RecordName(const CUnicodeString& name) { RegisterName(name); }
+    // The names handed out since the last Reset, in the order they were
+    // registered.
+    std::vector<const CUnicodeString*> GetHandedOutNames() const;
     // Forgets every name handed out (at the end of each save).
     void Reset();
 
@@ -84,5 +94,8 @@ private:
 
     druxns::IEosContainer* Container;  // not owned
     CUnicodeString Root;
-    std::set<std::wstring> UsedNames;  // lower-cased
+    // The handed-out names in registration order, and the same names by
+    // their lower-cased key.
+    std::vector<std::unique_ptr<CUnicodeString>> HandedOut;
+    std::map<std::wstring, const CUnicodeString*> UsedNames;
 };

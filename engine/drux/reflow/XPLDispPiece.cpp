@@ -846,6 +846,9 @@ void XPLAppendMarkerPieces(int32_t type, int32_t value, std::vector<CXPLDispPiec
     case kXPLMarkerNewParagraph:
         pieces.push_back(new CXPLDispTextPiece(CUnicodeString(L"\n"), value == 0 ? 1 : 0, 1));
         break;
+    case kXPLMarkerNewPage:
+        pieces.push_back(new CXPLDispPageBreak());
+        break;
     default:
         break;
     }

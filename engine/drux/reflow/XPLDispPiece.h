@@ -311,7 +311,8 @@ void XPLBuildFromUnits(const std::vector<CXPLBaseUnit*>& units, const std::vecto
                        int64_t pageRef, bool mergeLines, bool ruby, std::vector<CXPLDispPiece*>& pieces,
                        std::vector<XPLDispSourceRef>* references = nullptr);
 
-// The pieces of a marker: spaces, a tab, a new line or a paragraph end.
+// The pieces of a marker: spaces, a tab, a new line, a paragraph end or a
+// page break.
 void XPLAppendMarkerPieces(int32_t type, int32_t value, std::vector<CXPLDispPiece*>& pieces);
 // The characters of the pieces.
 int32_t XPLCountDispChars(const std::vector<CXPLDispPiece*>& pieces);

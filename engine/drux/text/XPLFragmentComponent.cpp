@@ -1,5 +1,7 @@
 #include "drux/text/XPLFragmentComponent.h"
 
+#include "drux/reflow/XPLDispPiece.h"
+
 CXPLFragmentComponent::~CXPLFragmentComponent()
 {
     delete PageBlockIDs;
@@ -11,6 +13,78 @@ CXPLFragmentComponent::~CXPLFragmentComponent()
 CXPLEditorObject* CXPLFragmentComponent::GetEditor()
 {
     return EnsureEditor<CXPLFragmentComponentEditor>(this);
+}
+
+void* CXPLFragmentComponent::QueryInterface(int32_t identifier)
+{
+    if (identifier == kXEKSelf)
+        return this;
+    if (identifier == kXEKIIDFragmentComp)
+        return static_cast<IXEKFragmentComp*>(this);
+    return nullptr;
+}
+
+void CXPLFragmentComponent::CollectDispPieces(std::vector<CXPLDispPiece*>& pieces, int64_t pageID, CXPLPage* page,
+                                              bool loadContent)
+{
+    PieceCount = 0;
+    const size_t before = pieces.size();
+    BuildDispPieces(pieces, pageID, page, loadContent, nullptr);
+    PieceCount = static_cast<int32_t>(pieces.size() - before);
+}
+
+std::vector<XPLDispSourceRef> CXPLFragmentComponent::BuildPositions(CXPLPage* page, bool loadContent)
+{
+    std::vector<CXPLDispPiece*> built;
+    std::vector<XPLDispSourceRef> positions;
+    BuildDispPieces(built, 0, page, loadContent, &positions);
+    for (CXPLDispPiece* piece : built)
+        delete piece;
+    return positions;
+}
+
+bool CXPLFragmentComponent::FindPosition(CXPLPage* page, bool loadContent, const XPLDispSourceRef& position,
+                                         uint32_t& index)
+{
+    const std::vector<XPLDispSourceRef> positions = BuildPositions(page, loadContent);
+    // -1: no character of the unit seen yet; 0: the unit seen; 1: the unit
+    // seen at the code position looked for.
+    int state = -1;
+    uint32_t best = 0;
+    for (uint32_t n = 0; n < positions.size(); ++n) {
+        const XPLDispSourceRef& record = positions[n];
+        if (record.UnitID != position.UnitID) {
+            if (state >= 0)
+                break;  // the run of the unit is over
+            continue;
+        }
+        const int seen = state > 0 ? state : 0;
+        if (record.Line == position.Line) {
+            state = 1;
+            if (record.Offset == position.Offset) {
+                index = n;
+                return true;
+            }
+            best = n;
+        } else {
+            state = seen;
+            best = n;
+            if (seen > 0)
+                break;  // the run of the code position is over
+        }
+    }
+    index = best;
+    return state != -1;
+}
+
+bool CXPLFragmentComponent::GetPosition(CXPLPage* page, bool loadContent, uint32_t index,
+                                        XPLDispSourceRef& position)
+{
+    const std::vector<XPLDispSourceRef> positions = BuildPositions(page, loadContent);
+    if (positions.empty())
+        return false;
+    position = index < positions.size() ? positions[index] : positions.back();
+    return true;
 }
 
 uint32_t CXPLFragmentComponent::GetFlowEntryCount() const

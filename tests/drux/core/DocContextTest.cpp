@@ -363,4 +363,35 @@ TEST(DocContextPackage, BinaryPartsOfASavedPackageReadWithItsEmbeddedSchema)
     EXPECT_NE(nullptr, context.BinarySchema);
 }
 
+TEST(RoadMap, RegisteredNamesDifferingOnlyInCaseAreOneAndKeepTheirOrder)
+{
+    FakeContainer package;
+    package.Put(L"/Doc_1/Res/Image_7.png", std::string("x"));
+    CXPLRoadMap map(&package);
+    const auto first = map.RegisterName(CUnicodeString(L"/Doc_1/Res/Res_2.xml"));
+    ASSERT_TRUE(first.second);
+    const auto again = map.RegisterName(CUnicodeString(L"/DOC_1/res/RES_2.XML"));
+    EXPECT_FALSE(again.second);
+    EXPECT_EQ(first.first, again.first);
+    EXPECT_EQ(L"/Doc_1/Res/Res_2.xml", std::wstring(again.first->GetBuffer()));
+
+    // The name makers register through the same set: a part of the package
+    // and a name handed out before are both taken.
+    CUnicodeString next;
+    ASSERT_EQ(0, map.MakeResourcePartName(CUnicodeString(L"/Doc_1/Res/"), next));
+    EXPECT_EQ(L"/Doc_1/Res/Res_1.xml", std::wstring(next.GetBuffer()));
+    ASSERT_EQ(0, map.MakeResourcePartName(CUnicodeString(L"/doc_1/res/"), next));
+    EXPECT_EQ(L"/doc_1/res/Res_3.xml", std::wstring(next.GetBuffer()));
+    EXPECT_TRUE(map.IsNameTaken(CUnicodeString(L"/Doc_1/Res/Image_7.png")));
+
+    std::vector<std::wstring> handedOut;
+    for (const CUnicodeString* name : map.GetHandedOutNames())
+        handedOut.push_back(name->GetBuffer());
+    EXPECT_EQ((std::vector<std::wstring>{L"/Doc_1/Res/Res_2.xml", L"/Doc_1/Res/Res_1.xml", L"/doc_1/res/Res_3.xml"}),
+              handedOut);
+    map.Reset();
+    EXPECT_TRUE(map.GetHandedOutNames().empty());
+    EXPECT_TRUE(map.RegisterName(CUnicodeString(L"/Doc_1/Res/Res_2.xml")).second);
+}
+
 }  // namespace
