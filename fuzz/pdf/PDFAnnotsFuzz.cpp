@@ -1,6 +1,7 @@
 // Opens arbitrary bytes as a PDF document with an empty password, builds
 // the annotation list of each of its first pages (every kind reads its
-// keys), draws their appearances with the page, marks every annotation
+// keys), decodes the embedded files of attachments, movies and screens,
+// draws their appearances with the page, marks every annotation
 // changed, adds a highlight and a note with its popup and removes the first
 // annotation (with the reading SDK's calls), and saves the document into
 // memory. A file that opened without repair must open again after the save,
@@ -11,6 +12,7 @@
 #include "PdfGenFile.h"
 
 #include "pdf/annotations/DLAnnotList.h"
+#include "pdf/annotations/DLAnnotationMedia.h"
 #include "pdf/content/SLKitServices.h"
 #include "pdf/document/DLCatalog.h"
 #include "pdf/document/DLDoc.h"
@@ -52,9 +54,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         int32_t count = 0;
         if (page->GetAnnotationInfos(&infos, &count))
             page->FreeAnnotationInfos(infos, count);
-        if (CDLAnnotList* list = page->GetAnnotListObject())
-            for (const auto& annotation : list->GetAnnotations())
+        if (CDLAnnotList* list = page->GetAnnotListObject()) {
+            for (const auto& annotation : list->GetAnnotations()) {
+                IDPKFileSpecData* files[] = {
+                    static_cast<IDPKFileAttAnnot*>(annotation->QueryInterface(kDPKInterfaceFileAttAnnot)),
+                    static_cast<IDPKMovieAnnot*>(annotation->QueryInterface(kDPKInterfaceMovieAnnot)),
+                    static_cast<IDPKScreenAnnot*>(annotation->QueryInterface(kDPKInterfaceScreenAnnot))};
+                for (IDPKFileSpecData* file : files) {
+                    DPKFileData data;
+                    if (file && file->GetFileData(&data) && data.length > kDLFileDataCeiling)
+                        std::abort();
+                }
                 annotation->MarkModified();
+            }
+        }
         if (IDPKAnnotList* list = i == 0 ? page->CreateAnnotList() : nullptr) {
             const lectrapdf::MarkStamp stamp{L"fuzz", L"D:20260101120000Z"};
             const double color[3] = {1, 1, 0};

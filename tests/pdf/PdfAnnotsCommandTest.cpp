@@ -78,19 +78,30 @@ TEST(PdfAnnotsCommand, ListsTheOwnFieldsOfEachKind)
     ASSERT_FALSE(folder.empty());
     const fs::path book = folder / "kinds.pdf";
     std::ofstream(book, std::ios::binary) << annottest::AnnotatedFile(
-        "[5 0 R 6 0 R 7 0 R 8 0 R 9 0 R]",
+        "[5 0 R 6 0 R 7 0 R 8 0 R 9 0 R 10 0 R 12 0 R]",
         {"<< /Type /Annot /Subtype /Stamp /Rect [0 0 9 9] /Name /TopSecret >>",
          "<< /Type /Annot /Subtype /Watermark /Rect [0 0 9 9] /FixedPrint << /Matrix [1 0 0 1 2 3] /V 0.5 >> >>",
          "<< /Type /Annot /Subtype /Circle /Rect [0 0 9 9] /IC [1] /RD [1 1 1 1] >>",
          "<< /Type /Annot /Subtype /Polygon /Rect [0 0 9 9] /Vertices [0 0 9 0 4 9] /LE [/Slash /Butt] >>",
-         "<< /Type /Annot /Subtype /Line /Rect [0 0 9 9] /L [0 0 9 9] /IC [0 0 1] >>"});
+         "<< /Type /Annot /Subtype /Line /Rect [0 0 9 9] /L [0 0 9 9] /IC [0 0 1] >>",
+         "<< /Type /Annot /Subtype /FileAttachment /Rect [0 0 9 9] /Name /Tag /FS << /F (secret.txt) /EF << /F 11 0 R "
+         ">> >> >>",
+         "<< /Subtype /text#2Fplain /Params << /Size 11 /CheckSum <000102030405060708090A0B0C0D0E0F> >> /Length 11 "
+         ">>\nstream\nhidden text\nendstream",
+         "<< /Type /Annot /Subtype /Sound /Rect [0 0 9 9] /Sound 13 0 R >>",
+         "<< /R 22050 /C 2 /E /Signed /Length 4 >>\nstream\nabcd\nendstream"});
     std::string out, err;
     ASSERT_EQ(RunAnnots({book.string()}, folder, &out, &err), 0) << err;
     for (const char* line : {"annotation 0 Stamp rect [0 0 9 9]", "\n  stamp 12\n", "\n  matrix [1 0 0 1 2 3] h 0 v 0.5\n",
                              "\n  interior [1] effect 0 0 insets [1 1 1 1]\n",
                              "\n  vertices [0 0 9 0 4 9] interior [] effect 0 0 endings Slash Butt\n",
-                             "\n  line [0 0 9 9] interior [0 0 1] endings None None\n"})
+                             "\n  line [0 0 9 9] interior [0 0 1] endings None None\n",
+                             "\n  attachment icon 3 file \"secret.txt\" unicode - embedded yes type \"text/plain\" size 11 "
+                             "created - modified - checksum 000102030405060708090a0b0c0d0e0f data 11\n",
+                             "\n  sound icon 0 rate 22050 channels 2 bits 8 encoding 1\n"})
         EXPECT_NE(out.find(line), std::string::npos) << line << " in " << out;
+    // An attachment's data are counted, never shown.
+    EXPECT_EQ(out.find("hidden"), std::string::npos) << out;
     std::error_code ignored;
     fs::remove_all(folder, ignored);
 }

@@ -3,6 +3,7 @@
 #include "foundation/CodePage.h"
 #include "pdf/annotations/DLAnnotList.h"
 #include "pdf/annotations/DLAnnotationKinds.h"
+#include "pdf/annotations/DLAnnotationMedia.h"
 #include "pdf/annotations/DLAnnotationValues.h"
 #include "pdf/annotations/DLAppearanceStream.h"
 #include "pdf/document/DLCatalog.h"
@@ -61,6 +62,27 @@ std::string AnnotsInsets(const DPKBox& box)
     return AnnotsNumbers(values, 4);
 }
 
+// A file specification's names, type, sizes, dates and digest, and the
+// length of its embedded data (never the data).
+std::string AnnotsFile(IDPKFileSpecData* file)
+{
+    const uint8_t* digest = nullptr;
+    const size_t digestLength = file->GetCheckSum(&digest);
+    std::string checksum = digestLength ? "" : "-";
+    static const char kHex[] = "0123456789abcdef";
+    for (size_t i = 0; i < digestLength; ++i) {
+        checksum += kHex[digest[i] >> 4];
+        checksum += kHex[digest[i] & 15];
+    }
+    DPKFileData data;
+    const bool read = file->GetFileData(&data);
+    return "file " + AnnotsText(file->GetFileName()) + " unicode " + AnnotsText(file->GetUnicodeFileName()) +
+           " embedded " + (file->HasEmbeddedFile() ? "yes" : "no") + " type " + AnnotsText(file->GetMimeType()) +
+           " size " + std::to_string(file->GetSize()) + " created " + AnnotsText(file->GetFileCreationDate()) +
+           " modified " + AnnotsText(file->GetFileModDate()) + " checksum " + checksum + " data " +
+           (read ? std::to_string(data.length) : std::string("-"));
+}
+
 template <class Interface>
 Interface* AnnotsKind(CDLAnnotation* annotation, int32_t number)
 {
@@ -101,6 +123,24 @@ std::string AnnotsKindFields(CDLAnnotation* annotation)
                AnnotsNumbers(values, count) + " endings " + DLLineEndingName(line->GetLineEnding(1)) + " " +
                DLLineEndingName(line->GetLineEnding(0));
     }
+    if (auto* sound = AnnotsKind<IDPKSoundAnnot>(annotation, kDPKInterfaceSoundAnnot)) {
+        text = "sound icon " + std::to_string(sound->GetIcon()) + " rate " + AnnotsNumber(sound->GetSamplingRate()) +
+               " channels " + std::to_string(sound->GetChannels()) + " bits " +
+               std::to_string(sound->GetBitsPerSample()) + " encoding " + std::to_string(sound->GetEncoding());
+    }
+    if (auto* file = AnnotsKind<IDPKFileAttAnnot>(annotation, kDPKInterfaceFileAttAnnot))
+        text = "attachment icon " + std::to_string(file->GetIcon()) + " " + AnnotsFile(file);
+    if (auto* movie = AnnotsKind<IDPKMovieAnnot>(annotation, kDPKInterfaceMovieAnnot)) {
+        const int32_t* aspect = nullptr;
+        const size_t sides = movie->GetAspect(&aspect);
+        DPKMoviePoster poster;
+        text = "movie title " + AnnotsText(movie->GetTitle()) + " aspect " +
+               (sides == 2 ? std::to_string(aspect[0]) + "x" + std::to_string(aspect[1]) : std::string("-")) +
+               " rotation " + std::to_string(movie->GetRotation()) + " poster " +
+               (movie->GetPoster(&poster) ? "yes" : "no") + " " + AnnotsFile(movie);
+    }
+    if (auto* screen = AnnotsKind<IDPKScreenAnnot>(annotation, kDPKInterfaceScreenAnnot))
+        text = "screen " + AnnotsFile(screen);
     return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include "pdf/annotations/DLAnnotationEditor.h"
 #include "pdf/annotations/DLAnnotationKinds.h"
+#include "pdf/annotations/DLAnnotationMedia.h"
 #include "pdf/annotations/DLAppearanceStream.h"
 #include "pdf/document/DLDoc.h"
 #include "pdf/document/DLNames.h"

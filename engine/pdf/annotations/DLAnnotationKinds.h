@@ -2,10 +2,9 @@
 // interface and makes its editor on the first request; the markup kinds
 // also answer IDPKMarkupAnnot and keep their author, dates, opacity, popup
 // and in-reply-to links, a popup its parent. Notes, popups, text markup,
-// carets, ink, links and free text read and write their own keys; the other
-// kinds hold the fields common to all annotations (and the markup fields).
-// Stamps, watermarks, squares, circles, polygons, polylines and lines read
-// and write their own keys too.
+// carets, ink, links, free text, stamps, watermarks, squares, circles,
+// polygons, polylines and lines read and write their own keys; the kinds of
+// attachments and media, which are read only, are in DLAnnotationMedia.h.
 //
 // The links between annotations (popup, parent, in-reply-to) point at
 // annotations of the same list; the list clears them when it removes the
@@ -20,29 +19,6 @@
 #include <vector>
 
 class CDLAction;
-
-// An annotation class answering the kind interface under its number. Kinds
-// that do not write their own keys (attachments, sounds, movies, screens)
-// are read and removed, never changed: they have no editor.
-template <class Base, class Kind, int32_t kKindInterface, bool kWritesSubtype = true>
-class CDLKindAnnotation : public Base, public Kind {
-public:
-    CDLKindAnnotation(CDLDoc* document, int32_t subtype) : Base(document, subtype) {}
-    void* QueryInterface(int32_t interfaceNumber) override { return Base::QueryInterface(interfaceNumber); }
-
-protected:
-    void* QueryKind(int32_t interfaceNumber) override
-    {
-        if (interfaceNumber == kKindInterface)
-            return static_cast<Kind*>(this);
-        return Base::QueryKind(interfaceNumber);
-    }
-    bool WritesSubtype() const override { return kWritesSubtype; }
-    std::unique_ptr<CDLAnnotationEditor> MakeEditor() override
-    {
-        return kWritesSubtype ? Base::MakeEditor() : nullptr;
-    }
-};
 
 // Subtypes outside the table: the common fields only; the dictionary keeps
 // its own Subtype.
@@ -559,16 +535,3 @@ private:
     int32_t m_startEnding = kDLEndingNone;
     int32_t m_endEnding = kDLEndingNone;
 };
-
-#define LECTRA_DL_ANNOTATION_KIND(Class, Base, Kind, Number, Writes)                          \
-    class Class final : public CDLKindAnnotation<Base, Kind, Number, Writes> {                 \
-    public:                                                                                    \
-        using CDLKindAnnotation::CDLKindAnnotation;                                            \
-    };
-
-LECTRA_DL_ANNOTATION_KIND(CDLFileAttAnnotation, CDLMarkupAnnotation, IDPKFileAttAnnot, kDPKInterfaceFileAttAnnot, false)
-LECTRA_DL_ANNOTATION_KIND(CDLSoundAnnotation, CDLMarkupAnnotation, IDPKSoundAnnot, kDPKInterfaceSoundAnnot, false)
-LECTRA_DL_ANNOTATION_KIND(CDLMovieAnnotation, CDLAnnotation, IDPKMovieAnnot, kDPKInterfaceMovieAnnot, false)
-LECTRA_DL_ANNOTATION_KIND(CDLScreenAnnotation, CDLAnnotation, IDPKScreenAnnot, kDPKInterfaceScreenAnnot, false)
-
-#undef LECTRA_DL_ANNOTATION_KIND

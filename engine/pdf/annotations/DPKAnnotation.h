@@ -12,6 +12,7 @@
 #include "pdf/document/DPKUnknown.h"
 #include "render/DPKBox.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // Interface numbers of QueryInterface.
@@ -296,7 +297,69 @@ public:
     virtual int32_t GetLineEnding(int32_t start) = 0;
 };
 
-class IDPKFileAttAnnot : public IDPKUnknown {};
-class IDPKSoundAnnot : public IDPKUnknown {};
-class IDPKMovieAnnot : public IDPKUnknown {};
-class IDPKScreenAnnot : public IDPKUnknown {};
+// The embedded bytes GetFileData hands out; they belong to the annotation.
+struct DPKFileData {
+    size_t length = 0;
+    const uint8_t* data = nullptr;
+};
+
+// The file of a file specification: names, the embedded file's type,
+// dates, digest and bytes. Strings are null when absent.
+class IDPKFileSpecData : public IDPKUnknown {
+public:
+    // F and UF.
+    virtual const wchar_t* GetFileName() = 0;
+    virtual const wchar_t* GetUnicodeFileName() = 0;
+    // The specification has an embedded file stream (EF /F).
+    virtual bool HasEmbeddedFile() = 0;
+    // The embedded file's Subtype.
+    virtual const wchar_t* GetMimeType() = 0;
+    // Params /Size as the file declares it (0 without), not the bytes there
+    // are.
+    virtual size_t GetSize() = 0;
+    // Params /CreationDate and /ModDate.
+    virtual const wchar_t* GetFileCreationDate() = 0;
+    virtual const wchar_t* GetFileModDate() = 0;
+    // Params /CheckSum: 16 and *bytes the digest, or 0 and null when the file
+    // has none of that length.
+    virtual size_t GetCheckSum(const uint8_t** bytes) = 0;
+    // The embedded file's decoded bytes, read on the first call: true and
+    // the bytes; false, length 0 and null without an embedded file, when it
+    // cannot be decoded or when it is larger than the kit hands out.
+    virtual bool GetFileData(DPKFileData* out) = 0;
+};
+
+class IDPKFileAttAnnot : public IDPKFileSpecData {
+public:
+    // Name: 0 PushPin, 1 Graph, 2 Paperclip, 3 Tag.
+    virtual int32_t GetIcon() = 0;
+};
+
+class IDPKSoundAnnot : public IDPKUnknown {
+public:
+    // Name: 0 Speaker, 1 Mic.
+    virtual int32_t GetIcon() = 0;
+    // The sound stream's R, C, B and E (0 Raw, 1 Signed, 2 muLaw, 3 ALaw).
+    virtual double GetSamplingRate() = 0;
+    virtual int32_t GetChannels() = 0;
+    virtual int32_t GetBitsPerSample() = 0;
+    virtual int32_t GetEncoding() = 0;
+};
+
+// A poster image of a movie: the kit provides none.
+struct DPKMoviePoster {
+    const uint8_t* image = nullptr;
+};
+
+class IDPKMovieAnnot : public IDPKFileSpecData {
+public:
+    // T, null when absent.
+    virtual const wchar_t* GetTitle() = 0;
+    // Aspect: 2 and *values the width and height, or 0 and null.
+    virtual size_t GetAspect(const int32_t** values) = 0;
+    virtual int32_t GetRotation() = 0;
+    // Poster as a flag; the record's image is always set to null.
+    virtual bool GetPoster(DPKMoviePoster* poster) = 0;
+};
+
+class IDPKScreenAnnot : public IDPKFileSpecData {};
