@@ -1,10 +1,14 @@
 // Opens arbitrary bytes as a PDF document with an empty password and renders
 // its first page into a small white buffer through the kit's render call,
-// twice, the second time from the content the page cache kept.
+// twice, the second time from the content the page cache kept; then reads
+// the page's text, selects between two points and inside a rectangle,
+// searches it and asks the distiller what lies under a point.
 #include "PdfGenFile.h"
 #include "PdfPageRender.h"
 
 #include "pdf/document/DLDoc.h"
+#include "pdf/document/DPKPage.h"
+#include "pdf/document/DPKPageDistiller.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,5 +37,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         lectrapdf::PageBitmap bitmap;
         lectrapdf::RenderDocumentPage(&document, 1, kDpi, lectrapdf::kDefaultFlags, &bitmap, kMaxPixels);
     }
+    IDPKPage* page = document.GetPage(1);
+    if (!page)
+        return 0;
+    const wchar_t* text = nullptr;
+    int32_t length = 0;
+    page->GetText(&text, &length, 1, kDPKTextWholePage);
+    page->GetText(&text, &length, 0, kDPKTextInPageBox);
+    const DPKBox* rects = nullptr;
+    int32_t count = 0;
+    page->GetSelectedText(10, 700, 300, 100, 1, 0, &rects, &count, &text, &length);
+    page->GetSelectedText(300, 100, 10, 700, 1, 0, &rects, &count, &text, &length);
+    page->GetSelectedText(0, 800, 600, 0, 2, 0, &rects, &count, &text, &length);
+    DPKSearchRequest request;
+    request.text = L"e t";
+    request.splitWords = 1;
+    request.contextLength = 20;
+    const DPKSearchResult* results = nullptr;
+    page->Search(&request, &results, &count);
+    if (auto* distiller = static_cast<IDPKPageDistiller*>(page->GetDistiller())) {
+        distiller->IsNearText(100, 400, 200, 400);
+        distiller->GetSelectionDirection(100, 400, 20, 300);
+        DPKLinkRecord link;
+        distiller->GetLinkAt(100, 400, &link);
+        DPKImageCopy image;
+        distiller->GetImageAt(100, 400, &image);
+    }
+    document.ReleasePage(page, 1);
     return 0;
 }

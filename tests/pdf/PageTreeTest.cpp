@@ -288,8 +288,15 @@ TEST(PdfPage, PrepareNeedsAPageWithContentsAndResources)
         EXPECT_TRUE(page->IsContentLoaded());
         EXPECT_EQ(page->UnloadContent(), 1);
         EXPECT_FALSE(page->IsContentLoaded());
-        EXPECT_EQ(page->GetText(nullptr, nullptr, 0, kDPKTextWholePage), 0);
-        EXPECT_EQ(page->Search(nullptr, nullptr, nullptr), kDPKSearchNothing);
+        // The text operations have a distiller (empty) only for a page
+        // with usable content.
+        const wchar_t* text = L"x";
+        int32_t length = -1;
+        EXPECT_EQ(page->GetText(&text, &length, 0, kDPKTextWholePage), c.prepared);
+        EXPECT_EQ(length, 0);
+        DPKSearchRequest request;
+        request.text = L"a";
+        EXPECT_EQ(page->Search(&request, nullptr, nullptr), kDPKSearchNothing);
     }
 }
 

@@ -186,19 +186,22 @@ TEST(TextOperators, TheTextPassHandsCharactersToTheDistiller)
     ASSERT_EQ(page.RunPass("3 4 Td BT /F1 10 Tf 1 0 0 1 10 20 Tm (AB) Tj 0 -12 Td [(C) -1000 (D)] TJ ET", texttest::kFonts,
                            CSLContentStream::kModeText, &distiller),
               1);
-    EXPECT_EQ(distiller.GetText(), L"ABCD");
-    ASSERT_EQ(distiller.GetRuns().size(), 3u);
-    const auto& ab = distiller.GetRuns()[0].chars;
-    ASSERT_EQ(ab.size(), 2u);
+    EXPECT_EQ(texttest::Characters(distiller), L"ABCD");
+    // One line per shown string until the distiller is finished; a line
+    // starts at its first origin, its box reaches 0.35 of the size below the
+    // baseline, and each character's bound is where its advance ends.
+    const auto lines = texttest::Lines(distiller);
+    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines[0]->Count(), 2);
     // Td before BT moved nothing.
-    EXPECT_NEAR(ab[0].x, 10, 1e-9);
-    EXPECT_NEAR(ab[0].y, 20, 1e-9);
-    EXPECT_NEAR(ab[0].dx, 6.67, 1e-9);
-    EXPECT_NEAR(ab[1].x, 16.67, 1e-9);
-    EXPECT_NEAR(distiller.GetRuns()[0].fontSize, 10, 1e-9);
+    EXPECT_NEAR(lines[0]->xmin, 10, 1e-9);
+    EXPECT_NEAR(lines[0]->ymin, 20 - 3.5, 1e-9);
+    EXPECT_NEAR(lines[0]->bounds[0], 16.67, 1e-9);
+    EXPECT_NEAR(lines[0]->bounds[1], 16.67 + 6.67, 1e-9);
+    EXPECT_NEAR(lines[0]->size, 10, 1e-9);
     // TJ numbers move the position: D lands 10 units past C's advance.
-    EXPECT_NEAR(distiller.GetRuns()[1].chars[0].y, 8, 1e-9);
-    EXPECT_NEAR(distiller.GetRuns()[2].chars[0].x, 10 + 7.22 + 10, 1e-9);
+    EXPECT_NEAR(lines[1]->ymin, 8 - 3.5, 1e-9);
+    EXPECT_NEAR(lines[2]->xmin, 10 + 7.22 + 10, 1e-9);
 }
 
 TEST(TextOperators, TypesettingFontsNarrowFullWidthAdvances)
@@ -215,12 +218,13 @@ TEST(TextOperators, TypesettingFontsNarrowFullWidthAdvances)
     ASSERT_EQ(page.RunPass("BT /E 10 Tf <B0A1> Tj /W 10 Tf <B0A1> Tj ET", fonts, CSLContentStream::kModeText,
                            &distiller),
               1);
-    ASSERT_EQ(distiller.GetRuns().size(), 2u);
+    const auto lines = texttest::Lines(distiller);
+    ASSERT_EQ(lines.size(), 2u);
     // An advance within a tenth of the size E becomes 0.15 E + half of it.
-    EXPECT_NEAR(distiller.GetRuns()[0].chars[0].dx, 0.15 * 10 + 0.5 * 9.5, 1e-9);
-    EXPECT_NEAR(distiller.GetRuns()[1].chars[0].dx, 9.5, 1e-9);
+    EXPECT_NEAR(lines[0]->bounds[0] - lines[0]->xmin, 0.15 * 10 + 0.5 * 9.5, 1e-9);
+    EXPECT_NEAR(lines[1]->bounds[0] - lines[1]->xmin, 9.5, 1e-9);
     // The next run starts where the narrowed advance ended.
-    EXPECT_NEAR(distiller.GetRuns()[1].chars[0].x, 6.25, 1e-9);
+    EXPECT_NEAR(lines[1]->xmin, 6.25, 1e-9);
 }
 
 TEST(TextOperators, TheTextStreamPassBuildsARunPerString)
@@ -320,13 +324,14 @@ TEST(TextOperators, TheTextPassesReadTheTextOfEveryPlacedForm)
     ASSERT_EQ(page.RunPass("BT /F1 10 Tf (A) Tj ET /Fm Do 1 0 0 1 0 -20 cm /Fm Do", kFormResources,
                            CSLContentStream::kModeText, &distiller),
               1);
-    EXPECT_EQ(distiller.GetText(), L"ABCBC");
-    ASSERT_EQ(distiller.GetRuns().size(), 5u);
+    EXPECT_EQ(texttest::Characters(distiller), L"ABCBC");
+    const auto lines = texttest::Lines(distiller);
+    ASSERT_EQ(lines.size(), 5u);
     // Placed through the form's matrix and, the second time, the page's cm.
-    EXPECT_NEAR(distiller.GetRuns()[1].chars[0].x, 25, 1e-9);
-    EXPECT_NEAR(distiller.GetRuns()[1].chars[0].y, 35, 1e-9);
-    EXPECT_NEAR(distiller.GetRuns()[2].chars[0].x, 20, 1e-9);
-    EXPECT_NEAR(distiller.GetRuns()[3].chars[0].y, 15, 1e-9);
+    EXPECT_NEAR(lines[1]->xmin, 25, 1e-9);
+    EXPECT_NEAR(lines[1]->ymin, 35 - 3.5, 1e-9);
+    EXPECT_NEAR(lines[2]->xmin, 20, 1e-9);
+    EXPECT_NEAR(lines[3]->ymin, 15 - 3.5, 1e-9);
 
     TextPage again;
     DefineTextForms(again);

@@ -30,6 +30,17 @@
 
 namespace {
 
+// The characters of the distiller's lines one after the other.
+std::wstring RenderTestDistilledText(const CPDFTextDistiller& distiller)
+{
+    std::wstring text;
+    for (const SLTextLine& line : distiller.GetArrivalLines())
+        for (int32_t code : line.codes)
+            text.push_back(static_cast<wchar_t>(code));
+    return text;
+}
+
+
 namespace fs = std::filesystem;
 
 int GreyLevel(uint32_t rgb) { return static_cast<int>(((rgb >> 16 & 0xFF) + (rgb >> 8 & 0xFF) + (rgb & 0xFF)) / 3); }
@@ -260,7 +271,7 @@ TEST_F(TextRender, FontStreamsReadFromTheFileStayAliveWhileRead)
     }
     document.ReleasePage(page, 1);
     // The ToUnicode map was read: "a" stands for "B".
-    EXPECT_EQ(distiller.GetText().substr(0, 1), L"B");
+    EXPECT_EQ(RenderTestDistilledText(distiller).substr(0, 1), L"B");
 }
 
 TEST_F(TextRender, ConcurrentTextPassAndDrawingOnTwoDocuments)
@@ -295,7 +306,7 @@ TEST_F(TextRender, ConcurrentTextPassAndDrawingOnTwoDocuments)
                 static_cast<CDLPage*>(page->QueryInterface(kDPKInterfaceObject))
                     ->RunTextPass(CSLContentStream::kModeText, &distiller, nullptr);
             }
-            *text += distiller.GetText();
+            *text += RenderTestDistilledText(distiller);
             document.ReleasePage(page, 1);
         }
     };

@@ -37,6 +37,24 @@ constexpr const char* kEmbeddedFonts =
     " /FontFile2 90 0 R >> >> >> >>";
 constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
+// The distiller's lines in arrival order (before Finish, one per shown
+// string) and their characters one after the other.
+inline std::vector<const SLTextLine*> Lines(const CPDFTextDistiller& distiller)
+{
+    std::vector<const SLTextLine*> lines;
+    for (const SLTextLine& line : distiller.GetArrivalLines())
+        lines.push_back(&line);
+    return lines;
+}
+inline std::wstring Characters(const CPDFTextDistiller& distiller)
+{
+    std::wstring text;
+    for (const SLTextLine& line : distiller.GetArrivalLines())
+        for (int32_t code : line.codes)
+            text.push_back(static_cast<wchar_t>(code));
+    return text;
+}
+
 inline std::string ReadFile(const char* path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -12,10 +12,13 @@
 #include "pdf/content/SLGraphicsList.h"
 #include "pdf/content/SLState.h"
 #include "pdf/content/SLKitServices.h"
+#include "pdf/content/SLGeometry.h"
+#include "pdf/text/PDFTextDistiller.h"
 #include "pdf/parser/OLArray.h"
 #include "pdf/parser/OLDict.h"
 #include "pdf/parser/OLObject.h"
 
+#include <cmath>
 #include <cstring>
 #include <set>
 
@@ -214,14 +217,7 @@ void CDLPage::DrawAnnotations()
                 // page's content left behind.
                 double box[4];
                 const SLPageSetup setup = Setup();
-                if (setup.rotation == 90 || setup.rotation == 270) {
-                    box[0] = setup.box[3];
-                    box[1] = setup.box[2];
-                    box[2] = setup.box[1];
-                    box[3] = setup.box[0];
-                } else {
-                    std::memcpy(box, setup.box, sizeof box);
-                }
+                UprightBox(setup, box);
                 DLDrawAppearanceStream(appearance, group, new CSLState(setup.rotation, box), m_parser,
                                        setup.cache, m_content->GetScope());
                 m_drawnAppearances[annotation] = appearance->GetVersion();
@@ -246,6 +242,18 @@ void CDLPage::RefreshAnnotations()
     std::lock_guard<std::mutex> hold(m_mutex);
     if (m_contentLoaded)
         DrawAnnotations();
+}
+
+void CDLPage::UprightBox(const SLPageSetup& setup, double box[4])
+{
+    if (setup.rotation == 90 || setup.rotation == 270) {
+        box[0] = setup.box[3];
+        box[1] = setup.box[2];
+        box[2] = setup.box[1];
+        box[3] = setup.box[0];
+    } else {
+        std::memcpy(box, setup.box, 4 * sizeof(double));
+    }
 }
 
 SLPageSetup CDLPage::Setup() const
@@ -324,29 +332,77 @@ int32_t CDLPage::UnloadContent()
 {
     CSLRenderLock render;
     DropContent();
+    // The distiller goes only here: the page cache drops content inside
+    // other renders, while a reader may still hold the distiller.
+    m_distiller.reset();
     return 1;
 }
 
 // The text operations run the page's content outside a render: each takes
 // the render lock first (none of them is called from inside a render).
+CPDFTextDistiller* CDLPage::EnsureDistiller()
+{
+    if (m_distiller)
+        return m_distiller.get();
+    auto distiller = std::make_unique<CPDFTextDistiller>(this);
+    distiller->Reset();
+    if (!RunTextPass(CSLContentStream::kModeText, distiller.get(), nullptr))
+        return nullptr;
+    distiller->Finish();
+    m_distiller = std::move(distiller);
+    return m_distiller.get();
+}
+
+bool CDLPage::TextSpaceToUser(double x, double y, double* userX, double* userY)
+{
+    EnsureAttributes();
+    if (!m_attributes)
+        return false;
+    const SLPageSetup setup = Setup();
+    double box[4];
+    UprightBox(setup, box);
+    const CSLState upright(setup.rotation, box);
+    SLMatrix inverse;
+    if (!SLMatrixInvert(upright.GetCTM(), inverse))
+        return false;
+    SLMatrixTransformPoint(userX, userY, inverse, x, y);
+    return true;
+}
+
 void* CDLPage::GetDistiller()
 {
     CSLRenderLock render;
-    return nullptr;
+    return static_cast<IDPKPageDistiller*>(EnsureDistiller());
 }
 
-int32_t CDLPage::GetText(const wchar_t** text, int32_t* length, int32_t, int32_t)
+int32_t CDLPage::GetText(const wchar_t** text, int32_t* length, int32_t lineBreaks, int32_t kind)
 {
     CSLRenderLock render;
     if (text)
         *text = nullptr;
     if (length)
         *length = 0;
-    return 0;
+    CPDFTextDistiller* distiller = EnsureDistiller();
+    if (!distiller)
+        return 0;
+    m_textResult.clear();
+    if (kind == kDPKTextWholePage) {
+        distiller->GetPageText(lineBreaks != 0, &m_textResult);
+    } else if (kind == kDPKTextInPageBox) {
+        DPKBox box;
+        if (GetBox(kDPKBoxPageSize, &box))
+            distiller->GetTextInRect(&m_textResult, box.left, box.bottom, box.right, box.top);
+    }
+    if (text)
+        *text = m_textResult.c_str();
+    if (length)
+        *length = static_cast<int32_t>(m_textResult.size());
+    return 1;
 }
 
-int32_t CDLPage::GetSelectedText(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, const DPKBox** rects,
-                                 int32_t* rectCount, const wchar_t** text, int32_t* textLength)
+int32_t CDLPage::GetSelectedText(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t mode, int32_t,
+                                 const DPKBox** rects, int32_t* rectCount, const wchar_t** text,
+                                 int32_t* textLength)
 {
     CSLRenderLock render;
     if (rects)
@@ -357,17 +413,107 @@ int32_t CDLPage::GetSelectedText(int32_t, int32_t, int32_t, int32_t, int32_t, in
         *text = nullptr;
     if (textLength)
         *textLength = 0;
-    return 0;
+    CPDFTextDistiller* distiller = EnsureDistiller();
+    if (!distiller)
+        return 0;
+    const CPDFSelTextArray* runs = distiller->SelectText(mode, x1, y1, x2, y2);
+    if (!runs || runs->GetCount() == 0)
+        return 0;
+    m_selectionRects.clear();
+    m_textResult.clear();
+    for (int32_t i = 0; i < runs->GetCount(); ++i) {
+        const CPDFSelectedText* run = runs->GetAt(i);
+        // Rounded half away from zero; left, top, right, bottom for a
+        // horizontal run.
+        DPKBox box;
+        box.left = std::round(run->x0);
+        box.top = std::round(run->y1);
+        box.right = std::round(run->x1);
+        box.bottom = std::round(run->y0);
+        m_selectionRects.push_back(box);
+        if (i > 0) {
+            // A run that starts a new line gets a line break before it.
+            const CPDFSelectedText* previous = runs->GetAt(i - 1);
+            const bool vertical = std::fabs(run->direction - 0.25) < 0.0001 || std::fabs(run->direction - 0.75) < 0.0001;
+            const bool newLine = vertical ? std::fabs(run->x1 - previous->x1) > 0.75 * (run->x1 - run->x0)
+                                          : std::fabs(run->y0 - previous->y0) > 0.75 * (run->y1 - run->y0);
+            if (newLine)
+                m_textResult.push_back(L'\n');
+        }
+        m_textResult += run->text;
+    }
+    if (rects)
+        *rects = m_selectionRects.data();
+    if (rectCount)
+        *rectCount = static_cast<int32_t>(m_selectionRects.size());
+    if (text)
+        *text = m_textResult.c_str();
+    if (textLength)
+        *textLength = static_cast<int32_t>(m_textResult.size());
+    return 1;
 }
 
-int32_t CDLPage::Search(const DPKSearchRequest*, const DPKSearchResult** results, int32_t* resultCount)
+int32_t CDLPage::Search(const DPKSearchRequest* request, const DPKSearchResult** results, int32_t* resultCount)
 {
     CSLRenderLock render;
     if (results)
         *results = nullptr;
     if (resultCount)
         *resultCount = 0;
-    return kDPKSearchNothing;
+    m_searchResults.clear();
+    m_searchRects.clear();
+    m_searchTexts.clear();
+    CPDFTextDistiller* distiller = EnsureDistiller();
+    if (!distiller)
+        return kDPKSearchNothing;
+    if (!request || !request->text)
+        return kDPKSearchFailed;
+    const std::wstring query(request->text);
+    int32_t line = 0, character = 0;
+    std::vector<int32_t> starts, lengths;
+    // At most 1001 matches: the loop stops after the one past 1000.
+    while (m_searchRects.size() <= 1000) {
+        const CPDFSelTextArray* runs =
+            distiller->Search(query, static_cast<int32_t>(query.size()), request->matchCase, request->wholeWord,
+                              request->splitWords, line, character, request->contextLength);
+        if (!runs)
+            return kDPKSearchFailed;
+        if (runs->GetCount() == 0)
+            break;
+        std::vector<DPKBox> boxes;
+        std::wstring text;
+        for (int32_t i = 0; i < runs->GetCount(); ++i) {
+            const CPDFSelectedText* run = runs->GetAt(i);
+            DPKBox box;
+            box.left = run->x0;
+            box.top = run->y0;
+            box.right = run->x1;
+            box.bottom = run->y1;
+            boxes.push_back(box);
+            text += run->text;
+        }
+        const CPDFSelectedText* last = runs->GetAt(runs->GetCount() - 1);
+        starts.push_back(last->matchStart);
+        lengths.push_back(last->matchEnd - last->matchStart);
+        m_searchRects.push_back(std::move(boxes));
+        m_searchTexts.push_back(std::move(text));
+        line = last->nextLine;
+        character = last->nextChar;
+    }
+    for (size_t i = 0; i < m_searchRects.size(); ++i) {
+        DPKSearchResult result;
+        result.rects = m_searchRects[i].data();
+        result.rectCount = static_cast<int32_t>(m_searchRects[i].size());
+        result.text = m_searchTexts[i].data();
+        result.start = starts[i];
+        result.length = lengths[i];
+        m_searchResults.push_back(result);
+    }
+    if (results)
+        *results = m_searchResults.empty() ? nullptr : m_searchResults.data();
+    if (resultCount)
+        *resultCount = static_cast<int32_t>(m_searchResults.size());
+    return m_searchResults.empty() ? kDPKSearchNothing : kDPKSearchFound;
 }
 
 int32_t CDLPage::GetAnnotationInfos(DPKAnnotationInfo** infos, int32_t* count)

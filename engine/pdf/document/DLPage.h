@@ -23,6 +23,7 @@
 #include <memory>
 #include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 class CDLAnnotList;
@@ -127,6 +128,14 @@ public:
     // A new walk over the page's images (CImageEnumerator); the caller
     // deletes it before the page goes.
     IDPKImageEnumerator* CreateImageEnumerator();
+    // The page's text distiller, built by a text pass on first use and
+    // finished; null when the page has no usable content. The caller holds
+    // the render lock.
+    CPDFTextDistiller* EnsureDistiller();
+    // A point of the text pass's space (the page set upright, its lower-left
+    // corner at the origin) in the page's user space; false when the page
+    // has no attributes.
+    bool TextSpaceToUser(double x, double y, double* userX, double* userY);
     // The graphics list the drawing pass fills; null before the first load.
     CSLGraphicsList* GetGraphicsList() const { return m_graphicsList.get(); }
     bool IsContentLoaded() const { return m_contentLoaded != 0; }
@@ -164,6 +173,9 @@ public:
 private:
     // What every content pass is given of the page (no lists).
     SLPageSetup Setup() const;
+    // The visible box of a setup with its sides exchanged for quarter turns:
+    // what the page's first state sets upright.
+    static void UprightBox(const SLPageSetup& setup, double box[4]);
     // Draws or updates the annotation groups of the graphics list (the page
     // mutex held).
     void DrawAnnotations();
@@ -191,6 +203,14 @@ private:
     std::unique_ptr<CSLContentStream> m_content;
     std::unique_ptr<CContentGraStream> m_graphicsItems;
     std::unique_ptr<CSLGraphicsList> m_graphicsList;
+    // The text operations' distiller and the answers they hand out, which
+    // stay valid until the next call of the same operation.
+    std::unique_ptr<CPDFTextDistiller> m_distiller;
+    std::wstring m_textResult;
+    std::vector<DPKBox> m_selectionRects;
+    std::vector<DPKSearchResult> m_searchResults;
+    std::vector<std::vector<DPKBox>> m_searchRects;
+    std::vector<std::wstring> m_searchTexts;
     uint8_t m_usesTransparency = 0;
     uint8_t m_contentLoaded = 0;
     uint8_t m_closing = 0;
