@@ -436,6 +436,41 @@ StructureSample SampleStructure(const std::wstring& pageID, const std::vector<st
 std::string AddSampleStructure(Book& book, size_t document, const std::wstring& pageID,
                                const std::vector<std::wstring>& objects);
 
+// A piece style as the style table part writes it. Empty texts are left
+// out. `Fonts` are written in order; `InBlock` false writes the background
+// and margin directly under "PieceStyle" (the form of versions 1.1 and
+// 1.2), true inside "Block" with the block's operators, border and
+// container (version 1.3).
+struct PieceStyleFontSpec {
+    std::wstring Name;
+    std::wstring Size = L"10";
+    std::wstring Encoding;  // written also when empty
+    std::wstring Style;     // "Normal", "Italic"
+    std::wstring Weight;    // "Normal", "Bold"
+};
+struct PieceStyleSpec {
+    std::wstring ID;
+    std::wstring Name;
+    std::wstring Base;
+    std::wstring Type;
+    // "Text": the colour (its Value attribute), align word, numbers.
+    std::wstring Color, Align, Indent, LineGap, ParaSpacing;
+    std::vector<PieceStyleFontSpec> Fonts;
+    bool InBlock = true;
+    std::wstring WidthOp, HeightOp, VAlignInline;
+    std::wstring BgColor, BgImage;
+    // Sides as (name, value): "Left", "Right", "Top", "Bottom".
+    std::vector<std::pair<std::wstring, std::wstring>> Margin;
+    // The border's common line and the sides' lines as (side, attributes).
+    std::vector<std::pair<std::wstring, std::wstring>> Border;  // "LineWidth", "Color", "Type"
+    std::vector<std::pair<std::wstring, std::vector<std::pair<std::wstring, std::wstring>>>> BorderSides;
+    std::wstring HAlign, VAlign;
+    std::vector<std::pair<std::wstring, std::wstring>> Padding;
+};
+Element PieceStyleElement(const PieceStyleSpec& style);
+// A "StyleTable" root of the styles.
+Element StyleTableElement(const std::vector<PieceStyleSpec>& styles);
+
 // A "Fragment" on the page holding a marker of every type and value the
 // reader meets: Space 3, Space 0, Tab 5, NewLine 1, NewLine 2 and NewLine -1
 // (both refused by the reader), NewParagraph 0, NewPage 1, and a marker of

@@ -154,6 +154,101 @@ StructureSample SampleStructure(const std::wstring& pageID, const std::vector<st
     return sample;
 }
 
+namespace {
+
+void AddTextChild(Element& parent, const wchar_t* name, const std::wstring& text)
+{
+    if (!text.empty())
+        parent.Children.push_back(StructureNode(name, {}, {}, text));
+}
+
+void AddAttribute(Attributes& attributes, const wchar_t* name, const std::wstring& value)
+{
+    if (!value.empty())
+        attributes.push_back({name, value});
+}
+
+Element EdgeElement(const wchar_t* name, const std::vector<std::pair<std::wstring, std::wstring>>& sides)
+{
+    Element edges = StructureNode(name);
+    for (const auto& [side, value] : sides)
+        edges.Children.push_back(StructureNode(side.c_str(), {}, {}, value));
+    return edges;
+}
+
+}  // namespace
+
+Element PieceStyleElement(const PieceStyleSpec& style)
+{
+    Attributes attributes = {{L"ID", style.ID}};
+    AddAttribute(attributes, L"Name", style.Name);
+    AddAttribute(attributes, L"Type", style.Type);
+    AddAttribute(attributes, L"Base", style.Base);
+    Element element = StructureNode(L"PieceStyle", attributes);
+    if (!(style.Color + style.Align + style.Indent + style.LineGap + style.ParaSpacing).empty()) {
+        Element text = StructureNode(L"Text");
+        if (!style.Color.empty())
+            text.Children.push_back(StructureNode(L"Color", {{L"Value", style.Color}}));
+        AddTextChild(text, L"Align", style.Align);
+        AddTextChild(text, L"Indent", style.Indent);
+        AddTextChild(text, L"LineGap", style.LineGap);
+        AddTextChild(text, L"ParaSpacing", style.ParaSpacing);
+        element.Children.push_back(std::move(text));
+    }
+    for (const PieceStyleFontSpec& font : style.Fonts) {
+        Element entry = StructureNode(L"Font", {},
+                                      {StructureNode(L"Name", {}, {}, font.Name), StructureNode(L"Size", {}, {}, font.Size),
+                                       StructureNode(L"Encoding", {}, {}, font.Encoding)});
+        AddTextChild(entry, L"Style", font.Style);
+        AddTextChild(entry, L"Weight", font.Weight);
+        element.Children.push_back(std::move(entry));
+    }
+    std::vector<Element> boxed;
+    if (!style.BgColor.empty() || !style.BgImage.empty()) {
+        Element background = StructureNode(L"Background");
+        AddTextChild(background, L"BgColor", style.BgColor);
+        AddTextChild(background, L"BgImage", style.BgImage);
+        boxed.push_back(std::move(background));
+    }
+    if (style.InBlock && (!style.Border.empty() || !style.BorderSides.empty())) {
+        Element border = StructureNode(L"Border", style.Border);
+        for (const auto& [side, line] : style.BorderSides)
+            border.Children.push_back(StructureNode(side.c_str(), line));
+        boxed.push_back(std::move(border));
+    }
+    if (!style.Margin.empty())
+        boxed.push_back(EdgeElement(L"Margin", style.Margin));
+    if (!style.InBlock) {
+        for (Element& child : boxed)
+            element.Children.push_back(std::move(child));
+        return element;
+    }
+    if (!style.HAlign.empty() || !style.VAlign.empty() || !style.Padding.empty()) {
+        Attributes container;
+        AddAttribute(container, L"HAlign", style.HAlign);
+        AddAttribute(container, L"VAlign", style.VAlign);
+        Element holder = StructureNode(L"Container", container);
+        if (!style.Padding.empty())
+            holder.Children.push_back(EdgeElement(L"Padding", style.Padding));
+        boxed.push_back(std::move(holder));
+    }
+    Attributes block;
+    AddAttribute(block, L"WidthOp", style.WidthOp);
+    AddAttribute(block, L"HeightOp", style.HeightOp);
+    AddAttribute(block, L"VAlignInline", style.VAlignInline);
+    if (!boxed.empty() || !block.empty())
+        element.Children.push_back(StructureNode(L"Block", block, std::move(boxed)));
+    return element;
+}
+
+Element StyleTableElement(const std::vector<PieceStyleSpec>& styles)
+{
+    Element table = StructureNode(L"StyleTable");
+    for (const PieceStyleSpec& style : styles)
+        table.Children.push_back(PieceStyleElement(style));
+    return table;
+}
+
 Element MarkerSampleFragment(const std::wstring& pageID)
 {
     return SampleFragment(pageID, {SampleMarker(L"Space", L"3"), SampleMarker(L"Space", L"0"),

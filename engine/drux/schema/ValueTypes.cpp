@@ -364,14 +364,19 @@ int XPLConvertText(__XEK_MINMAXOP* target, const XMLSAXValue& value)
     if (!IsText(value))
         return kXPLBadArgument;
     const wchar_t* p = SkipBlanks(TextOf(value));
-    if (*p == 0)
+    // The writer encloses the numbers in brackets ("[10.000 200.000]"),
+    // which books carry: an opening bracket is skipped and a closing one
+    // ends the text.
+    if (*p == L'[')
+        p = SkipBlanks(p + 1);
+    if (*p == 0 || *p == L']')
         return kXPLFailure;
     target->First = ParseDouble(p);
     p = SkipToken(p);
     if (*p == 0)
         return kXPLOK;
     p = SkipBlanks(p);
-    if (*p == 0)
+    if (*p == 0 || *p == L']')
         return kXPLOK;
     target->Second = ParseDouble(p);
     target->HasSecond = 1;

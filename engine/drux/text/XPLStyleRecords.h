@@ -23,8 +23,11 @@ struct __XPL_TEXTCOLOR {
 };
 
 // The common shape of the records below: a virtual destructor that frees
-// what the record holds, and Clear, which forgets every pointer without
-// freeing anything (the record then holds nothing).
+// what the record holds; Clear, which forgets every pointer without
+// freeing anything (the record then holds nothing); IsEmpty, true when no
+// value is set; Assign, a deep copy of every value that replaces what the
+// record held (assigning a record to itself does nothing); and for some a
+// FillDefaults that sets every value not set to its default.
 struct __XPL_STYLELINESTYLE {
     double* LineWidth = nullptr;
     __DK_COLOR* Color = nullptr;
@@ -35,6 +38,10 @@ struct __XPL_STYLELINESTYLE {
     __XPL_STYLELINESTYLE& operator=(const __XPL_STYLELINESTYLE&) = delete;
     virtual ~__XPL_STYLELINESTYLE();
     void Clear();
+    bool IsEmpty() const;
+    void Assign(const __XPL_STYLELINESTYLE& other);
+    // Width 1.0, opaque black, a solid line.
+    void FillDefaults();
 };
 
 // A border: its own line, and the lines of its four sides.
@@ -48,6 +55,9 @@ struct __XPL_STYLEBORDER : __XPL_STYLELINESTYLE {
     // The four sides, then the line.
     ~__XPL_STYLEBORDER() override;
     void Clear();
+    // Empty while its line is empty and it holds no side.
+    bool IsEmpty() const;
+    void Assign(const __XPL_STYLEBORDER& other);
 };
 
 struct __XPL_EDGEDISTANCE {
@@ -61,6 +71,10 @@ struct __XPL_EDGEDISTANCE {
     __XPL_EDGEDISTANCE& operator=(const __XPL_EDGEDISTANCE&) = delete;
     virtual ~__XPL_EDGEDISTANCE();
     void Clear();
+    bool IsEmpty() const;
+    void Assign(const __XPL_EDGEDISTANCE& other);
+    // Every side not set becomes 0.
+    void FillDefaults();
 };
 
 struct __XPL_PIECESTYLEBACKGROUND {
@@ -72,6 +86,10 @@ struct __XPL_PIECESTYLEBACKGROUND {
     __XPL_PIECESTYLEBACKGROUND& operator=(const __XPL_PIECESTYLEBACKGROUND&) = delete;
     virtual ~__XPL_PIECESTYLEBACKGROUND();
     void Clear();
+    bool IsEmpty() const;
+    // The image becomes a new file of the same path, replacement bytes,
+    // owner and document context.
+    void Assign(const __XPL_PIECESTYLEBACKGROUND& other);
 };
 
 struct __XPL_PIECESTYLETEXT {
@@ -87,6 +105,12 @@ struct __XPL_PIECESTYLETEXT {
     __XPL_PIECESTYLETEXT& operator=(const __XPL_PIECESTYLETEXT&) = delete;
     virtual ~__XPL_PIECESTYLETEXT();
     void Clear();
+    // The colour as read (ColorData) is neither tested nor copied.
+    bool IsEmpty() const;
+    void Assign(const __XPL_PIECESTYLETEXT& other);
+    // Opaque black, left aligned, indent 2.0, line gap 1.0, no paragraph
+    // spacing.
+    void FillDefaults();
 };
 
 struct __XPL_STYLECONTAINER {
@@ -99,6 +123,8 @@ struct __XPL_STYLECONTAINER {
     __XPL_STYLECONTAINER& operator=(const __XPL_STYLECONTAINER&) = delete;
     virtual ~__XPL_STYLECONTAINER();
     void Clear();
+    bool IsEmpty() const;
+    void Assign(const __XPL_STYLECONTAINER& other);
 };
 
 struct __XPL_STYLEBLOCK {
@@ -115,12 +141,19 @@ struct __XPL_STYLEBLOCK {
     __XPL_STYLEBLOCK& operator=(const __XPL_STYLEBLOCK&) = delete;
     virtual ~__XPL_STYLEBLOCK();
     void Clear();
+    // Empty while no value is set and every record it holds is empty.
+    bool IsEmpty() const;
+    void Assign(const __XPL_STYLEBLOCK& other);
 };
 
-// One font of a piece style.
+// Opaque black, the colour a style's text and lines have by default.
+__DK_COLOR XPLDefaultStyleColor();
+
+// One font of a piece style. A new entry has an empty name, size 10.0, an
+// empty encoding, a normal style and weight.
 struct __XPL_PIECESTYLEFONT {
     CUnicodeString Name;
-    double Size = 0;
+    double Size = 10.0;
     CUnicodeString Encoding;
     XEK_PIECESTYLE_FONTSTYLE Style = XEK_PIECESTYLE_FONTSTYLE(0);    // 1 italic
     XEK_PIECESTYLE_FONTWEIGHT Weight = XEK_PIECESTYLE_FONTWEIGHT(0);  // 1 bold
