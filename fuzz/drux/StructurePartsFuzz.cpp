@@ -17,6 +17,7 @@
 #include "drux/text/XPLStructureRoot.h"
 #include "drux/text/XPLStyleTable.h"
 #include "drux/text/flow/XPLFragment.h"
+#include "foundation/EosStream.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,28 @@
 #include <vector>
 
 namespace {
+
+void ExerciseFuzzStyle(CXPLPieceStyle& style)
+{
+    __XEK_PIECESTYLETEXTINFO text;
+    style.GetText(&text);
+    for (uint32_t i = 0; i <= style.GetFontCount(); ++i) {
+        __XEK_PIECESTYLEFONTINFO font;
+        style.GetFont(i, &font);
+    }
+    __XEK_EDGEDISTANCEINFO edges;
+    style.GetMargin(&edges);
+    style.GetPadding(&edges);
+    __XEK_STYLEBLOCKINFO block;
+    style.GetBlock(&block);
+    for (int32_t side = 0; side < 4; ++side) {
+        __XEK_STYLELINEINFO line;
+        style.GetBorder(side, &line);
+    }
+    __XEK_PIECESTYLEBACKGROUNDINFO background{};
+    style.GetBackground(&background);
+    style.FreeBackground(&background);
+}
 
 const wchar_t kStructureFuzzPath[] = L"/Doc_1/Structure.xml";
 
@@ -143,9 +166,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CXPLStyleTable table;
         table.Context = context.get();
         table.PartPath = kStructureFuzzPath;
-        table.ReadPart();
-        for (CXPLPieceStyle* style : table.PieceStyles)
+        table.Load();
+        // Every style resolved along its chain, through its display copy,
+        // as CSS, and the table written at every version.
+        for (CXPLPieceStyle* style : table.PieceStyles) {
             table.FindStyle(style->ID);
+            ExerciseFuzzStyle(*style);
+            if (CXPLPieceStyle* copy = style->GetDisplayCopy())
+                ExerciseFuzzStyle(*copy);
+        }
+        table.WriteCSS();
+        if (auto* editor = static_cast<CXPLStyleTableEditor*>(table.GetEditor())) {
+            for (int32_t version = 0x101; version <= 0x103; ++version) {
+                IEosStream* stream = nullptr;
+                if (CreateEosStream(&stream, kEosKindDynamicMemory, nullptr, kEosModeWrite) != kEosOK)
+                    break;
+                editor->WriteXML(stream, 16, version);
+                ReleaseEosStream(&stream);
+            }
+        }
         break;
     }
     }

@@ -255,7 +255,50 @@ void ListStyles(std::string& out, const CXPLStyleTable& table)
     }
 }
 
+// Reads the document's structure root part into the root (with the parser
+// that takes its paragraphs); the context answers the root meanwhile. 0 or
+// the part's code.
+int ReadListedRoot(CXPLDocument& document, CXPLStructureRoot& root, IXPLStructureParser& parser)
+{
+    root.Context = document.Context;
+    root.PartPath = document.StructureRoot;
+    root.BaseLocation = document.Folder;
+    root.SetStructureParser(&parser);
+    document.Context->StructureRoot = &root;
+    return root.ReadPart();
+}
+
+// The style table the root names, loaded. 0 or the part's code.
+int LoadListedStyles(CXPLStructureRoot& root)
+{
+    root.StyleTable = new CXPLStyleTable();
+    root.StyleTable->Context = root.Context;
+    root.StyleTable->PartPath = root.Styles;
+    MakeAbsolutePath(root.StyleTable->PartPath, root.GetBaseLocation());
+    return root.StyleTable->Load();
+}
+
 }  // namespace
+
+int ListStyleCSS(CXPLDocument& document, std::string& out)
+{
+    CXPLDocContext* context = document.Context;
+    if (context == nullptr || document.StructureRoot.IsEmpty())
+        return 1;
+    CXPLStructureRoot root;
+    ListingParser parser;
+    CXPLStructureRoot* before = context->StructureRoot;
+    int rc = ReadListedRoot(document, root, parser);
+    if (rc == 0 && !root.Styles.IsEmpty()) {
+        rc = LoadListedStyles(root);
+        Wide(out, root.StyleTable->WriteCSS().c_str());
+    }
+    for (CXPLStory* story : root.Stories)
+        delete story;
+    root.Stories.clear();
+    context->StructureRoot = before;
+    return rc;
+}
 
 int ListStructure(CXPLDocument& document, bool html, std::string& out)
 {
@@ -264,13 +307,8 @@ int ListStructure(CXPLDocument& document, bool html, std::string& out)
         return 1;
     CXPLStructureRoot root;
     ListingParser parser;
-    root.Context = context;
-    root.PartPath = document.StructureRoot;
-    root.BaseLocation = document.Folder;
-    root.SetStructureParser(&parser);
     CXPLStructureRoot* before = context->StructureRoot;
-    context->StructureRoot = &root;
-    int rc = root.ReadPart();
+    int rc = ReadListedRoot(document, root, parser);
     out += "structure ";
     Wide(out, root.PartPath.GetBuffer());
     out += ": ";
@@ -279,11 +317,7 @@ int ListStructure(CXPLDocument& document, bool html, std::string& out)
     Number(out, parser.Count);
     out += " section paragraphs\n";
     if (rc == 0 && !root.Styles.IsEmpty()) {
-        root.StyleTable = new CXPLStyleTable();
-        root.StyleTable->Context = context;
-        root.StyleTable->PartPath = root.Styles;
-        MakeAbsolutePath(root.StyleTable->PartPath, root.GetBaseLocation());
-        rc = root.StyleTable->ReadPart();
+        rc = LoadListedStyles(root);
         ListStyles(out, *root.StyleTable);
     }
     {

@@ -15,5 +15,9 @@ namespace druxstructure {
 // the part that could not be read (1 when the document names no
 // structure).
 int ListStructure(CXPLDocument& document, bool html, std::string& out);
+// Appends the CSS of the style table the structure names (UTF-8 text). 0,
+// or the code of the part that could not be read (1 when the document names
+// no structure).
+int ListStyleCSS(CXPLDocument& document, std::string& out);
 
 }  // namespace druxstructure

@@ -1,8 +1,8 @@
-// drux-structure BOOK [--html]: the logical structure of a DRUX book's
-// first document as its structure root, story and style table parts read
-// it: the styles, each story's sections and paragraphs with their
+// drux-structure BOOK [--html | --css]: the logical structure of a DRUX
+// book's first document as its structure root, story and style table parts
+// read it: the styles, each story's sections and paragraphs with their
 // fragments' components and character counts, and with --html each
-// paragraph's HTML. The password of a protected book comes from
+// paragraph's HTML; with --css only the CSS of the style table. The password of a protected book comes from
 // LECTRA_PASSWORD. On failure it prints the kit's code and exits with 1.
 #include "DruxPageRender.h"
 #include "DruxStructureList.h"
@@ -22,16 +22,19 @@ int main(int argc, char** argv)
 {
     std::string book;
     bool html = false;
+    bool css = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--html") == 0)
             html = true;
+        else if (std::strcmp(argv[i], "--css") == 0)
+            css = true;
         else if (argv[i][0] != '-' && book.empty())
             book = argv[i];
         else
             book.clear(), i = argc;
     }
     if (book.empty()) {
-        std::cerr << "usage: drux-structure BOOK [--html]\n";
+        std::cerr << "usage: drux-structure BOOK [--html | --css]\n";
         return 2;
     }
     if (!lectrarender::StartKitOnce()) {
@@ -52,7 +55,7 @@ int main(int argc, char** argv)
     std::string out;
     if (rc == 0 && face != nullptr) {
         auto* document = static_cast<CXPLDocument*>(face->QueryInterface(kXEKSelf));
-        rc = druxstructure::ListStructure(*document, html, out);
+        rc = css ? druxstructure::ListStyleCSS(*document, out) : druxstructure::ListStructure(*document, html, out);
         std::cout << out;
     }
     if (file != nullptr)

@@ -63,6 +63,26 @@ TEST(StructureBook, TheSampleStructureListsItsStoriesSectionsAndHTML)
     EXPECT_EQ(1u, Count(out, "section \"1.1.1\""));
 }
 
+TEST(StructureBook, TheStyleTablesCSSResolvesEachStyleAlongItsBase)
+{
+    OpenedTextPage opened(StructureBook(L"1.3"));
+    ASSERT_NE(nullptr, opened.Book.Doc);
+    std::string out;
+    ASSERT_EQ(0, druxstructure::ListStyleCSS(*opened.Book.Doc, out));
+    // The heading takes the body's colour, alignment and indent, and its
+    // own bold font.
+    EXPECT_EQ(".style1 { color: #141414; text-align: justify; text-indent: 2.0em; line-height: 1.5em;"
+              "font-family: \"Serif\"; font-size: 12.0pt;  margin-left: 0.0mm; margin-right: 0.0mm; "
+              "margin-top: 0.0mm; margin-bottom: 0.0mm; }\n"
+              "p + p.style1 { margin-top: 0.5em; }\n"
+              ".style2 { color: #141414; text-align: justify; text-indent: 2.0em; line-height: 1.5em;"
+              "font-family: \"Sans\"; font-size: 18.0pt;  font-weight: bold;margin-left: 0.0mm; margin-right: 0.0mm; "
+              "margin-top: 0.0mm; margin-bottom: 0.0mm; }\n"
+              "p + p.style2 { margin-top: 0.5em; }\n",
+              out.substr(0, out.find(".style3")));
+    EXPECT_NE(std::string::npos, out.find(".style3 { color: #000000; text-align: left;")) << out;
+}
+
 TEST(StructureBook, AVersion13BookReadsNoStoryPart)
 {
     OpenedTextPage opened(StructureBook(L"1.3"));
