@@ -471,8 +471,10 @@ bool CFontEngine::SelectFont(const wchar_t* name, bool byName, int32_t fontId) {
                 return SelectFont(substitute.c_str(), true, fontId);
             }
         }
-        if (IsFailedName(loadName)) return SelectCharsetDefault(GetFontCharset(name));
-        if (!LoadFontByNameLocked(loadName, style, GetFontCharset(name), fontId)) return false;
+        // A name no font answers draws in its charset's default font, from
+        // the first request on as for every later one.
+        if (IsFailedName(loadName) || !LoadFontByNameLocked(loadName, style, GetFontCharset(name), fontId))
+            return SelectCharsetDefault(GetFontCharset(name));
         return SelectFont(loadName.c_str(), true, fontId);
     }
     for (auto& [id, record] : m_faces) {

@@ -17,6 +17,7 @@
 #include "pdf/text/SLFontProgramCache.h"
 #include "pdf/document/DPKFontEngine.h"
 #include "pdf/text/PDFFontResources.h"
+#include "render/FontManager.h"
 
 namespace {
 
@@ -203,6 +204,71 @@ TEST_F(FontObjectTest, ASharedFontFileIsReadOnceAndRegisteredUnderBothSerials)
     CSLFont* broken = Make("<< /Subtype /TrueType /FontDescriptor << /FontFile2 21 0 R >> >>");
     EXPECT_FALSE(broken->IsRegistered());
     EXPECT_EQ(m_programs.GetCount(), 2u);
+}
+
+TEST_F(FontObjectTest, FontsTheEngineCannotUseDrawInASubstitute)
+{
+    // The names the manager knows stand for the standard fonts; each has a
+    // file of its own, so the record's path tells which one was taken.
+    const std::wstring sans = L"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const std::wstring bold = L"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    const std::wstring serif = L"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+    const std::wstring mono = L"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+    CFontManager manager;
+    manager.RegisterFont(L"Helvetica", sans.c_str());
+    manager.RegisterFont(L"Helvetica-Bold", bold.c_str());
+    manager.RegisterFont(L"Times-Roman", serif.c_str());
+    manager.RegisterFont(L"Courier", mono.c_str());
+    manager.RegisterFont(L"Known Face", mono.c_str());
+    m_engine = std::make_unique<CDPKFontEngine>(&manager);
+    DefineStream(30, "<< >>", "not a font program");
+
+    const struct {
+        const char* dict;
+        const std::wstring* path;  // null: nothing registered
+    } cases[] = {
+        // A refused program: the tagged name's alias, else the flags' choice
+        // with the name's style words.
+        {"<< /Subtype /TrueType /BaseFont /ABCDEF+Arial /FontDescriptor << /Flags 32 /FontFile2 30 0 R >> >>",
+         &sans},
+        {"<< /Subtype /TrueType /BaseFont /ABCDEF+Verdana-Bold /FontDescriptor << /Flags 32 /FontFile2 30 0 R >> >>",
+         &bold},
+        {"<< /Subtype /Type1 /BaseFont /Garamond /FontDescriptor << /Flags 34 /FontFile 30 0 R >> >>", &serif},
+        {"<< /Subtype /Type1C /BaseFont /Sans /FontDescriptor << /Flags 32 /FontFile3 30 0 R >> >>", &sans},
+        // A font file that cannot be read at all.
+        {"<< /Subtype /TrueType /BaseFont /Body /FontDescriptor << /Flags 262176 /FontFile2 99 0 R >> >>",
+         &bold},
+        // A refused program whose own name is installed keeps that name.
+        {"<< /Subtype /TrueType /BaseFont /ABCDEF+Known#20Face /FontDescriptor << /FontFile2 30 0 R >> >>",
+         &mono},
+        // No program and a name nobody has: serif and fixed-pitch flags.
+        {"<< /Subtype /Type1 /BaseFont /Georgia /FontDescriptor << /Flags 34 >> >>", &serif},
+        {"<< /Subtype /Type1 /BaseFont /Consolas /FontDescriptor << /Flags 33 >> >>", &mono},
+        // Composite fonts reach glyphs by CID: no substitute.
+        {"<< /Subtype /Type0 /BaseFont /Cid /Encoding /Identity-H /DescendantFonts [<< /Subtype "
+         "/CIDFontType2 /FontDescriptor << /FontFile2 30 0 R >> >>] >>",
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        CSLFont* font = Make(c.dict);
+        EXPECT_EQ(font->IsRegistered(), c.path != nullptr) << c.dict;
+        EXPECT_EQ(font->DrawsWithSubstitute(), c.path != nullptr) << c.dict;
+        const CFontEngine::FaceRecord* record = m_engine->FindRecord(font->GetSerial());
+        if (!c.path) {
+            EXPECT_EQ(record, nullptr) << c.dict;
+            continue;
+        }
+        EXPECT_FALSE(font->DrawsOwnProgram()) << c.dict;
+        ASSERT_NE(record, nullptr) << c.dict;
+        EXPECT_EQ(record->kind, kFontRecordFile) << c.dict;
+        EXPECT_EQ(record->path, *c.path) << c.dict;
+    }
+    // A name that is installed is no substitute.
+    CSLFont* own = Make("<< /Subtype /Type1 /BaseFont /Helvetica >>");
+    EXPECT_TRUE(own->IsRegistered());
+    EXPECT_FALSE(own->DrawsWithSubstitute());
+    m_fonts.clear();
+    m_engine.reset();
 }
 
 TEST_F(FontObjectTest, StyleSuffixesOfSystemTrueTypeFonts)

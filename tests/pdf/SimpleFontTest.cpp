@@ -137,12 +137,20 @@ TEST_F(SimpleFontTest, EncodingsAndDifferencesNameGlyphs)
          CPDF8BitFont::kEncodingIdSymbol, "Build-In", 0x41, "Alpha", 0x391},
         {"<< /Subtype /Type1 /BaseFont /ZapfDingbats >>", CPDF8BitFont::kEncodingIdZapfDingbats,
          "Build-In", 0x21, "a1", 0x2701},
-        // A symbolic TrueType font ignores Encoding and Differences and names
-        // its codes by Mac Roman.
-        {"<< /Subtype /TrueType /BaseFont /Sym /FontDescriptor << /Flags 4 >> /Encoding "
+        // A symbolic TrueType program ignores Encoding and Differences and
+        // names its codes by Mac Roman.
+        {"<< /Subtype /TrueType /BaseFont /Sym /FontDescriptor << /Flags 4 /FontFile2 31 0 R >> /Encoding "
          "<< /BaseEncoding /WinAnsiEncoding /Differences [128 /A] >> >>",
          0, "Custom", 0x80, "Adieresis", 0xC4},
+        // Without a program the encoding is all that names the glyphs the
+        // system font draws.
+        {"<< /Subtype /TrueType /BaseFont /Sym /FontDescriptor << /Flags 4 >> /Encoding "
+         "<< /BaseEncoding /WinAnsiEncoding /Differences [128 /A] >> >>",
+         CPDF8BitFont::kEncodingIdWinAnsi, "Custom", 0x80, "A", 'A'},
+        {"<< /Subtype /TrueType /BaseFont /Sym /FontDescriptor << /Flags 4 >> /Encoding /WinAnsiEncoding >>",
+         CPDF8BitFont::kEncodingIdWinAnsi, "Ansi", 0x80, "Euro", 0x20AC},
     };
+    DefineStream(31, "<< >>", "a program");
     for (const auto& c : cases) {
         CPDF8BitFont* font = Simple(c.dict);
         EXPECT_EQ(font->GetEncodingId(), c.encodingId) << c.dict;

@@ -256,6 +256,19 @@ TEST_F(FontEngineTest, MissingGlyphComesFromTheCharsetDefaultAndOnlyForThatGlyph
     EXPECT_EQ(none.x, -1);
 }
 
+TEST_F(FontEngineTest, ANameNoFontAnswersDrawsInTheCharsetDefaultFromItsFirstGlyph) {
+    ASSERT_TRUE(engine.SetDefaultFont(L"WenQuanYi Zen Hei", 134));
+    // The first request searches the name and fails; the second finds it
+    // among the failed names. Both draw the default font's glyph.
+    DIB first, again;
+    ASSERT_TRUE(engine.RenderGlyphDIB(Request(L"NoSuchFace", 1, 24), Glyph('A'), true, &first.header, &first.bits,
+                                      &first.x, &first.y, false));
+    ASSERT_TRUE(engine.RenderGlyphDIB(Request(L"NoSuchFace", 2, 24), Glyph('A'), true, &again.header, &again.bits,
+                                      &again.x, &again.y, false));
+    EXPECT_GT(first.Width(), 5);
+    EXPECT_EQ(first.Bits(), again.Bits());
+}
+
 TEST_F(FontEngineTest, BiLevelGlyphsGiveOneBitDIBsUnlessConverted) {
     const CFontEngine::FontRequest sans = Request(L"DejaVu Sans", 1, 20);
     DIB mono, gray;

@@ -162,6 +162,60 @@ def groups():
                    "0.9 0.5 0.8 rg 5 5 50 50 re f 0.4 0.8 0.9 rg 30 30 50 50 re f")})
 
 
+# Advance widths (thousandths of an em) of the sans and monospaced standard
+# faces for the characters the font fixtures show.
+SANS_WIDTHS = {" ": 278, "H": 722, "e": 556, "l": 222, "o": 556, "W": 944, "r": 333, "d": 556, "A": 667,
+               "B": 667, "C": 722, "a": 556, "b": 556, "c": 500, "Q": 778, "u": 556, "i": 222, "k": 500,
+               "f": 278, "x": 500, "j": 222, "m": 833, "p": 556, "s": 500}
+SANS_BOLD_WIDTHS = dict(SANS_WIDTHS, **{"l": 278, "o": 611, "r": 389, "d": 611, "b": 611, "c": 556, "u": 611,
+                                        "i": 278, "k": 556, "f": 333, "x": 556, "j": 278, "m": 889, "p": 611,
+                                        "s": 556, "Q": 778, "e": 556, "a": 556})
+NOT_A_PROGRAM = b"\x00\x01\x00\x00 these bytes are no font program" * 8
+
+
+def refused_fonts():
+    """Four fonts whose embedded programs no renderer can use (a TrueType,
+    a bold TrueType, a compact Type 1 and a Type 1): each line is drawn in
+    the standard face the font's name or descriptor stands for, placed by
+    the font's own widths."""
+    rows = [("ABCDEF+Arial", "TrueType", "FontFile2", "", 32, SANS_WIDTHS),
+            ("BCDEFG+Arial,Bold", "TrueType", "FontFile2", "", 32, SANS_BOLD_WIDTHS),
+            ("CDEFGH+Courier", "Type1C", "FontFile3", "/Subtype /Type1C", 33, {}),
+            ("Helvetica-Oblique", "Type1", "FontFile", "", 96, SANS_WIDTHS)]
+    objects, fonts, content = {}, [], []
+    for i, (name, subtype, key, stream_dict, flags, widths) in enumerate(rows):
+        n = 10 * i + 20
+        shown = " ".join(str(widths.get(chr(c), 600)) for c in range(32, 127))
+        objects[n] = ("<< /Type /Font /Subtype /%s /BaseFont /%s /FirstChar 32 /LastChar 126 /Widths [%s] "
+                      "/Encoding /WinAnsiEncoding /FontDescriptor %d 0 R >>" % (subtype, name, shown, n + 1))
+        objects[n + 1] = ("<< /Type /FontDescriptor /FontName /%s /Flags %d /FontBBox [-200 -250 1000 950] "
+                          "/ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 /%s %d 0 R >>"
+                          % (name, flags, key, n + 2))
+        objects[n + 2] = stream(stream_dict, NOT_A_PROGRAM)
+        fonts.append("/F%d %d 0 R" % (i, n))
+        content.append("BT /F%d 24 Tf 10 %d Td (Hello World) Tj ET" % (i, 165 - 45 * i))
+    return one_page(" ".join(content), "<< /Font << %s >> >>" % " ".join(fonts), objects)
+
+
+def custom_encoding():
+    """Fonts without a program whose Differences give the glyph names of
+    low codes: a symbolic TrueType (flags 4) and a Type 1 standard font."""
+    names = ["H", "e", "l", "o", "space", "W", "r", "d"]
+    codes = {"H": 1, "e": 2, "l": 3, "o": 4, " ": 5, "W": 6, "r": 7, "d": 8}
+    shown = "".join("\\%03o" % codes[ch] for ch in "Hello World")
+    widths = " ".join(str(SANS_WIDTHS[" " if n == "space" else n]) for n in names)
+    differences = "[1 " + " ".join("/" + n for n in names) + "]"
+    return one_page(
+        "BT /F1 30 Tf 10 140 Td (%s) Tj ET BT /F2 30 Tf 10 60 Td (%s) Tj ET" % (shown, shown),
+        "<< /Font << /F1 5 0 R /F2 7 0 R >> >>",
+        {5: "<< /Type /Font /Subtype /TrueType /BaseFont /Arial /FirstChar 1 /LastChar 8 /Widths [%s] "
+            "/Encoding << /Differences %s >> /FontDescriptor 6 0 R >>" % (widths, differences),
+         6: "<< /Type /FontDescriptor /FontName /Arial /Flags 4 /FontBBox [-200 -250 1000 950] /ItalicAngle 0 "
+            "/Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 >>",
+         7: "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 1 /LastChar 8 /Widths [%s] "
+            "/Encoding << /Differences %s >> >>" % (widths, differences)})
+
+
 PAGE_CONTENT = "0.1 0.4 0.8 rg 20 20 160 160 re f 0.9 0.6 0.1 rg 60 60 80 80 re f"
 
 
@@ -196,6 +250,8 @@ def fixtures():
         "text-clip": text_clip(),
         "shadings": shadings(),
         "calibrated": calibrated(),
+        "refused-fonts": refused_fonts(),
+        "custom-encoding": custom_encoding(),
     }
 
 

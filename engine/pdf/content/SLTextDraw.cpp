@@ -66,7 +66,7 @@ CFontEngine::FontRequest SLEngineFontRequest(const SLTextFontInfo& info, const C
     request.embedded = font->HasFontFile() && font->IsRegistered();
     request.fontId = font->GetSerial();
     request.vertical = info.writingMode == 1;
-    request.style = font->HasFontFile() ? 0 : info.bold;
+    request.style = font->DrawsOwnProgram() ? 0 : info.bold;
     request.matrix = __DK_MATRIX{float(width), 0, 0, float(height), 0, 0};
     return request;
 }
@@ -76,7 +76,7 @@ CFontEngine::GlyphRequest SLEngineGlyphRequest(const SLGlyphInfo& glyph, const C
     CFontEngine::GlyphRequest request;
     request.code = glyph.code;
     request.unicode = glyph.unicodeCount > 0 ? static_cast<uint32_t>(glyph.unicode[0]) : 0;
-    request.unicodeFirst = !font->HasFontFile() && request.unicode != 0;
+    request.unicodeFirst = !font->DrawsOwnProgram() && request.unicode != 0;
     request.fallbackIndex = glyph.glyphIndex > 0 ? static_cast<uint32_t>(glyph.glyphIndex) : 0;
     request.glyphName = glyph.glyphName.empty() ? nullptr : glyph.glyphName.c_str();
     request.x = x;

@@ -147,7 +147,7 @@ CPDF8BitFont::CPDF8BitFont(const Context& context, const std::string& resourceNa
     const COLDict* dict = SLDictOf(fontDictionary);
     const COLDict* encoding = dict ? SLAsDict(dict->Get("Encoding")) : nullptr;
     const bool symbolicTrueType = m_kind == kSLFontTrueType && (m_flags & kFlagSymbolic);
-    if (encoding && !symbolicTrueType)
+    if (encoding && !SymbolicTrueTypeProgram())
         ReadDifferences(SLAsArray(encoding->Get("Differences")));
 
     m_unicodeMap = ReadToUnicode(fontDictionary);
@@ -173,13 +173,20 @@ CPDF8BitFont::~CPDF8BitFont()
         m_unicodeMap->Release();
 }
 
+bool CPDF8BitFont::SymbolicTrueTypeProgram() const
+{
+    return m_kind == kSLFontTrueType && (m_flags & kFlagSymbolic) && HasFontFile();
+}
+
 void CPDF8BitFont::ReadEncoding(const CDPKObjectHandle& fontDictionary)
 {
     m_explicitEncoding = false;
     m_encodingId = kEncodingIdNone;
     m_table = -1;
-    // A symbolic TrueType font reaches its glyphs through its own charmap.
-    if (m_kind == kSLFontTrueType && (m_flags & kFlagSymbolic))
+    // A symbolic TrueType program reaches its glyphs through its own
+    // charmap. Without a program the encoding is all that names the glyphs
+    // a system font draws, so it is read as for any other font.
+    if (SymbolicTrueTypeProgram())
         return;
     const COLDict* dict = SLDictOf(fontDictionary);
     const CDPKObjectHandle encoding = dict ? dict->Get("Encoding") : CDPKObjectHandle();

@@ -53,6 +53,9 @@ protected:
     CPDFToUnicodeMap* m_unicodeMap = nullptr;
 
 private:
+    // A TrueType font flagged symbolic that embeds its program: its charmap,
+    // not the dictionary's encoding, maps codes to glyphs.
+    bool SymbolicTrueTypeProgram() const;
     void ReadEncoding(const CDPKObjectHandle& fontDictionary);
     void ReadDifferences(const class COLArray* differences);
     void MapGlyphNames();

@@ -6,6 +6,7 @@
 #include "foundation/CodePage.h"
 #include "pdf/text/PDF8BitFont.h"
 #include "pdf/text/PDFType0Font.h"
+#include "pdf/text/PDFStandardFonts.h"
 #include "pdf/text/PDFType3Font.h"
 #include "pdf/text/SLFontProgramCache.h"
 #include "pdf/content/SLObjectValues.h"
@@ -320,15 +321,15 @@ bool CSLFont::ReadFontProgram(std::vector<uint8_t>& bytes)
 bool CSLFont::LoadIntoEngine(CSLFontProgramCache* programCache, int32_t encodingId)
 {
     CDPKFontEngine* engine = m_context.engine;
+    if (!engine)
+        return false;
     if (!m_fontFile.IsReference()) {
-        if (!engine)
-            return false;
         StripSubsetTag(m_baseFont);
         std::wstring name = WideName(m_baseFont);
         if (name.empty())
             name = WideName(m_resourceName);
-        return engine->LoadFontByName(name, m_style, static_cast<uint32_t>(m_charset), m_serial,
-                                      true);
+        return engine->LoadFontByName(name, m_style, static_cast<uint32_t>(m_charset), m_serial, true) ||
+               LoadSubstitute();
     }
     const int32_t key = m_fontFile.GetRefNumber();
     CSLFontProgramCache::Record* record = programCache ? programCache->Find(key) : nullptr;
@@ -341,9 +342,7 @@ bool CSLFont::LoadIntoEngine(CSLFontProgramCache* programCache, int32_t encoding
     const std::vector<uint8_t>& bytes = record ? record->bytes : read;
     m_programBytes = bytes.empty() ? nullptr : bytes.data();
     m_programLength = static_cast<int32_t>(bytes.size());
-    if (!m_programBytes || !engine)
-        return false;
-    int32_t format;
+    int32_t format = -1;
     switch (m_kind) {
     case kSLFontType1: format = kSLProgramType1; break;
     case kSLFontType1C: format = kSLProgramType1C; break;
@@ -352,13 +351,53 @@ bool CSLFont::LoadIntoEngine(CSLFontProgramCache* programCache, int32_t encoding
         format = kSLProgramCID;
         break;
     default:
-        return false;
+        break;
     }
-    const bool loaded = engine->LoadFontFromMemory(WideName(m_baseFont), m_programBytes,
-                                                   bytes.size(), format, m_resourceName, m_serial,
-                                                   static_cast<uint32_t>(encodingId));
+    const bool loaded = m_programBytes && format >= 0 &&
+                        engine->LoadFontFromMemory(WideName(m_baseFont), m_programBytes, bytes.size(), format,
+                                                   m_resourceName, m_serial, static_cast<uint32_t>(encodingId));
     if (!programCache)
         m_programBytes = nullptr;  // the bytes read here do not outlive this call
     m_programLengthKept = m_programBytes ? m_programLength : 0;
+    // A program the engine refuses (or that cannot be read) leaves the text
+    // to a system font: the font's own name when one is installed, else the
+    // standard font its descriptor describes. Its widths still place the
+    // glyphs.
+    return loaded || LoadSubstitute();
+}
+
+bool CSLFont::LoadSubstitute()
+{
+    // Composite fonts reach glyphs by CID, and fonts of a double-byte
+    // character set draw in that set's default font.
+    if (IsCIDFont() || m_charset != 0 || m_kind == kSLFontType3)
+        return false;
+    CDPKFontEngine* engine = m_context.engine;
+    std::string name = m_baseFont;
+    StripSubsetTag(name);
+    const std::string_view alias = FindPDFFontAlias(name);
+    if (!alias.empty())
+        name = alias;
+    int32_t style = m_style;
+    std::wstring wide = WideName(name);
+    bool loaded = m_fontFile.IsReference() && !wide.empty() &&
+                  engine->LoadFontByName(wide, style, 0, m_serial, true);
+    if (loaded) {
+        m_style = style;
+    } else {
+        // The name's style words count as the descriptor's flags do.
+        int32_t flags = m_flags;
+        if (name.find("Bold") != std::string::npos)
+            flags |= kSLFontFlagForceBold;
+        if (name.find("Italic") != std::string::npos || name.find("Oblique") != std::string::npos)
+            flags |= kSLFontFlagItalic;
+        wide = WideName(PDFSubstituteFontName(flags));
+        style = kSLFontStyleNone;
+        loaded = engine->LoadFontByName(wide, style, 0, m_serial, true);
+        // The substitute's own face carries the style.
+        if (loaded)
+            m_style = kSLFontStyleNone;
+    }
+    m_substituted = loaded;
     return loaded;
 }

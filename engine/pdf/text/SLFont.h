@@ -39,6 +39,12 @@ enum : int32_t {
     kSLFontStyleBoldItalic = 3,
 };
 
+// Descriptor flags that choose a substitute font.
+enum : int32_t {
+    kSLFontFlagItalic = 64,
+    kSLFontFlagForceBold = 0x40000,
+};
+
 // loadFlags of CSLFont::Create.
 enum : int32_t {
     kSLFontMetricsOnly = 1,  // build without registering with the font engine
@@ -119,6 +125,11 @@ public:
     bool HasFontFile() const { return m_fontFile.IsReference(); }
     bool HasToUnicode() const { return m_hasToUnicode; }
     bool IsRegistered() const { return m_registered; }
+    // The font draws in a system font standing in for an embedded program
+    // the engine refused, or for a name no installed font answers.
+    bool DrawsWithSubstitute() const { return m_substituted; }
+    // The glyphs come from the font's own embedded program.
+    bool DrawsOwnProgram() const { return HasFontFile() && !m_substituted; }
     double GetMissingWidth() const { return m_missingWidth; }
     double GetAscent() const { return m_ascent; }
     double GetDescent() const { return m_descent; }
@@ -141,6 +152,9 @@ protected:
     bool ReadFontProgram(std::vector<uint8_t>& bytes);
     // Registers the font with the document's font engine; true on success.
     bool LoadIntoEngine(CSLFontProgramCache* programCache, int32_t encodingId);
+    // Registers a system font for a simple font whose program or name the
+    // engine cannot use; true when one was found.
+    bool LoadSubstitute();
     // Splits a style suffix (",Bold", "-Italic", ...) off a system font name.
     void ApplyStyleSuffix();
     // The decoded data of a stream, at most maxBytes of it; false when the
@@ -183,6 +197,7 @@ protected:
     bool m_isStandard = false;
     bool m_hasToUnicode = false;
     bool m_registered = false;
+    bool m_substituted = false;
     int32_t m_loadFlags;
     int32_t m_refCount = 0;
     int32_t m_serial;
