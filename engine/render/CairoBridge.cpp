@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "render/RenderBitmap.h"
 #include "render/WindowCut.h"
@@ -107,10 +108,54 @@ CRenderMatrix MatrixOf(cairo_t* cr) {
     return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
 }
 
+// The most dash pieces one stroke may be cut into. A period far shorter
+// than its path (a hostile book can dash a line of millions of units with
+// hundredths of a unit) would keep Cairo cutting for minutes; past this a
+// stroke is drawn solid, which is also how dashes finer than a pixel look.
+constexpr double kMaxDashPiecesOfStroke = 100000;
+
+// The length of the path's control polygon (for curves, more than their
+// length), in the units of its coordinates.
+double ControlPolygonLength(const CRenderPath& path) {
+    const std::vector<CRenderPoint>& p = path.Points();
+    double length = 0;
+    CRenderPoint start{0, 0}, last{0, 0};
+    size_t i = 0;
+    auto to = [&](const CRenderPoint& q) {
+        length += std::hypot(double(q.x) - last.x, double(q.y) - last.y);
+        last = q;
+    };
+    for (CRenderPath::Verb v : path.Verbs()) {
+        switch (v) {
+        case CRenderPath::kMove: start = last = p[i++]; break;
+        case CRenderPath::kLine: to(p[i++]); break;
+        case CRenderPath::kCubic:
+            for (int k = 0; k < 3; ++k) to(p[i++]);
+            break;
+        case CRenderPath::kClose: to(start); break;
+        }
+    }
+    return length;
+}
+
+// Drops the dashes Cairo holds when they would cut the path into more than
+// kMaxDashPiecesOfStroke pieces; the path is in Cairo's current units.
+void LimitDashPieces(cairo_t* cr, const CRenderPath& path) {
+    const int count = cairo_get_dash_count(cr);
+    if (count <= 0) return;
+    std::vector<double> dashes(static_cast<size_t>(count));
+    double offset = 0, period = 0;
+    cairo_get_dash(cr, dashes.data(), &offset);
+    for (double d : dashes) period += d;
+    if (!(period > 0) || ControlPolygonLength(path) / period * count > kMaxDashPiecesOfStroke)
+        cairo_set_dash(cr, nullptr, 0, 0);
+}
+
 void StrokeOrFill(cairo_t* cr, const CRenderPath& path, const CRenderPaint& paint, bool fill, bool stroke) {
     bool faded = paint.GetShader() && paint.GetAlpha() < 255;
     if (faded) cairo_push_group(cr);
     ReplayPath(cr, path);
+    if (stroke) LimitDashPieces(cr, path);
     if (fill && stroke) {
         cairo_fill_preserve(cr);
         cairo_stroke(cr);

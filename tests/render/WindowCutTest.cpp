@@ -40,6 +40,41 @@ TEST(WindowCutTest, FillsKeepTheirWindingInsideTheWindow) {
     EXPECT_EQ(piece.Points()[1].x, 10);
 }
 
+TEST(WindowCutTest, DashesFarFinerThanTheirPathAreDrawnSolid) {
+    Target t(16, 16, kDKPixelKindRGB32);
+    CCPKSkiaOutputSystem s;
+    ASSERT_EQ(s.BeginDevice(1, &t.dev, 0, nullptr, nullptr), 1);
+    IDKOutputPen* pen = s.GetPen();
+    pen->SetColor(0xFFFFFFFF);
+    pen->SetWidth(4);
+    pen->SetDashStyle(3);
+    struct Row {
+        double on, off;
+        double from, to;  // the line's ends along y = 8
+        bool solid;       // whether (5, 8) and (13, 8) are both drawn
+    } rows[] = {
+        {4, 4, 1, 15, false},          // four pixels on, four off
+        {1, 1, -200000, 200000, true}, // 400,000 pieces: solid
+        {4, 4, -2000, 2000, false},    // a long line of sensible dashes
+    };
+    for (const Row& r : rows) {
+        s.GetBrush()->SetColor(0xFF000000);
+        IDKOutputPath* all = s.CreatePath(nullptr);
+        all->AddRect(0, 0, 16, 16);
+        s.FillPath(all);
+        const double pattern[] = {r.on, r.off};
+        pen->SetDashPattern(pattern, 2, 0);
+        IDKOutputPath* line = s.CreatePath(nullptr);
+        line->MoveTo(r.from, 8);
+        line->LineTo(r.to, 8);
+        s.StrokePath(line);
+        const bool both = (t.Pixel(5, 8) & 0xFFFFFF) == 0xFFFFFFu && (t.Pixel(13, 8) & 0xFFFFFF) == 0xFFFFFFu;
+        EXPECT_EQ(both, r.solid) << r.on << " " << r.from;
+        s.ReleaseObject(line);
+        s.ReleaseObject(all);
+    }
+}
+
 TEST(WindowCutTest, FarGeometryDrawsWhatCanBeSeen) {
     Target t(16, 16, kDKPixelKindRGB32);
     CCPKSkiaOutputSystem s;
