@@ -68,6 +68,8 @@ void Report(CDLDoc& document, std::ostream& out)
     }
     const CPDFDocInfo* info = nullptr;
     if (document.GetDocInfo(&info) && info) {
+        out << "information: "
+            << (document.GetDocInfoSource() == CDLDoc::kDocInfoXmp ? "XMP metadata" : "Info dictionary") << "\n";
         for (int32_t i = 0; i < CPDFDocInfo::kCount; ++i) {
             if (info->fields[i])
                 out << kInfoKeys[i] << ": " << Utf8(info->fields[i].get()) << "\n";

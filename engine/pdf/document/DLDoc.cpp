@@ -4,6 +4,7 @@
 #include "pdf/document/DLDrawPageJob.h"
 #include "pdf/document/DLOutline.h"
 #include "pdf/document/DLPage.h"
+#include "pdf/document/DLXmpMetadata.h"
 #include "pdf/content/SLDocResourceCache.h"
 #include "pdf/content/SLKitServices.h"
 #include "pdf/document/DPKFontEngine.h"
@@ -345,8 +346,13 @@ int32_t CDLDoc::GetDocInfo(const CPDFDocInfo** info)
         *info = nullptr;
     if (!m_docInfo && m_parser) {
         auto made = std::make_unique<CPDFDocInfo>();
-        if (m_parser->GetDocInfo(*made))
+        if (m_parser->GetDocInfo(*made)) {
             m_docInfo = std::move(made);
+            m_docInfoSource = kDocInfoDictionary;
+        } else if (m_catalog && DLReadXmpMetadata(m_catalog->GetCatalog(), made.get())) {
+            m_docInfo = std::move(made);
+            m_docInfoSource = kDocInfoXmp;
+        }
     }
     if (!m_docInfo)
         return 0;

@@ -70,8 +70,13 @@ public:
     void ReleasePage(IDPKPage* page, int32_t mode) override;
     IDPKOutline* GetOutline() override;
     int32_t SetDefaultFont(const wchar_t* name, uint32_t charset) override;
+    // The trailer's Info dictionary, or, when the trailer has none, what
+    // the catalogue's XMP metadata holds; read once and kept.
     int32_t GetDocInfo(const CPDFDocInfo** info) override;
     int32_t FreeDocInfo() override;
+    // Where the kept information came from (after GetDocInfo).
+    enum : int32_t { kDocInfoNone = 0, kDocInfoDictionary = 1, kDocInfoXmp = 2 };
+    int32_t GetDocInfoSource() const { return m_docInfo ? m_docInfoSource : kDocInfoNone; }
     int32_t GetFileID(uint8_t* first, int32_t* firstLength, uint8_t* second, int32_t* secondLength) override;
     int32_t CanModify() override;
     int32_t CanAssemble() override;
@@ -182,6 +187,7 @@ private:
     int32_t m_major = 0;
     int32_t m_minor = 0;
     std::unique_ptr<CPDFDocInfo> m_docInfo;
+    int32_t m_docInfoSource = kDocInfoNone;
     int32_t m_pageCacheLimit = 1;
     std::list<CacheEntry> m_pageCache;
     std::vector<CDLObjectSlot> m_changes;
