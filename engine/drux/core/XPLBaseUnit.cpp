@@ -75,7 +75,7 @@ int CXPLBaseUnitEditor::NotifyStructureChanged()
     if (collection != nullptr && collection->GetObjectKind() == kXPLObjectUnitCollection &&
         collection->Owner != nullptr && collection->Owner->GetObjectKind() == kXPLObjectResourcePart &&
         collection->Owner->HasEditor()) {
-        static_cast<CXPLSingleResourceEditor*>(collection->Owner->GetEditor())->MarkUnitChanged(unit);
+        static_cast<CXPLSingleResourceEditor*>(collection->Owner->GetEditor())->AddPendingUnit(unit);
     }
     return CXPLEditorObject::NotifyStructureChanged();
 }

@@ -332,7 +332,7 @@ int CXPLDocInfoEditor::SetCover(const __XEK_DATABUFFER* buffer)
         return kXPLDocInfoCoverRefused;
     CUnicodeString path;
     if (context->RoadMap == nullptr ||
-        context->RoadMap->MakeCoverPartName(info->DocID, buffer->TypeName, path) != 0)
+        context->RoadMap->MakeCoverName(info->DocID, buffer->TypeName, path) != 0)
         return kXPLDocInfoCoverNoName;
     const int rc =
         context->WritePartBytes(path, buffer->Data, buffer->Length, XPLCryptInfo(), kInfoPartEncoding);

@@ -1,6 +1,7 @@
 #include "drux/core/XPLResourceCollection.h"
 
 #include "drux/core/XPLDocContext.h"
+#include "drux/core/XPLResourceEditor.h"
 #include "drux/core/XPLSingleResource.h"
 #include "security/model/XPLSecurity.h"
 
@@ -76,6 +77,11 @@ CXPLBaseUnit* CXPLResourceCollection::LookupUnit(int64_t id, int32_t kind) const
 CXPLObject* CXPLResourceCollection::GetItem(uint32_t index) const
 {
     return index < Resources.size() ? Resources[index] : nullptr;
+}
+
+CXPLEditorObject* CXPLResourceCollection::GetEditor()
+{
+    return EnsureEditor<CXPLResourceCollectionEditor>(this);
 }
 
 void* CXPLResourceCollection::QueryInterface(int32_t identifier)

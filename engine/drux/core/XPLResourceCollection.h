@@ -22,6 +22,8 @@ public:
 
     // 73 its IXEKResourceCollection, then the resource's answers.
     void* QueryInterface(int32_t identifier) override;
+    // The collection's editor, made once the owner chain grants editing.
+    CXPLEditorObject* GetEditor() override;
 
     // ---- CXPLResource ----------------------------------------------------------
     // Only in a protected document: passed to every part listed in no

@@ -7,12 +7,34 @@
 
 namespace {
 
-// The highest variant number tried before a name counts as not free.
-constexpr int kMaxNameVariant = 10000;
+// The last alternate number a searching maker tries.
+constexpr int kRoadMapLastAlternate = 9999;
+
+// "(" + i + ")" for an alternate, nothing for the first candidate.
+std::wstring RoadMapAlternate(int alternate)
+{
+    return alternate > 1 ? L"(" + IntegerWideText(alternate) + L")" : std::wstring();
+}
+
+std::wstring RoadMapText(const CUnicodeString& text)
+{
+    return std::wstring(text.GetBuffer() != nullptr ? text.GetBuffer() : L"", text.GetLength());
+}
+
+// "." + extension, or nothing for an empty one.
+std::wstring RoadMapExtension(const wchar_t* extension)
+{
+    return extension != nullptr && *extension != 0 ? L"." + std::wstring(extension) : std::wstring();
+}
 
 }  // namespace
 
 CXPLRoadMap::CXPLRoadMap(druxns::IEosContainer* container) : Container(container) {}
+
+CXPLRoadMap::~CXPLRoadMap()
+{
+    Reset();
+}
 
 void CXPLRoadMap::SetRoot(const CUnicodeString& root)
 {
@@ -23,7 +45,7 @@ void CXPLRoadMap::SetRoot(const CUnicodeString& root)
 
 std::wstring CXPLRoadMap::Key(const CUnicodeString& name)
 {
-    std::wstring key(name.GetBuffer(), name.GetLength());
+    std::wstring key = RoadMapText(name);
     for (wchar_t& ch : key) {
         if (ch >= L'A' && ch <= L'Z')
             ch = static_cast<wchar_t>(ch - L'A' + L'a');
@@ -65,130 +87,191 @@ void CXPLRoadMap::Reset()
     HandedOut.clear();
 }
 
-int CXPLRoadMap::MakeCoverPartName(const CUnicodeString& docID, const wchar_t* typeName,
-                                   CUnicodeString& path)
+CUnicodeString CXPLRoadMap::OneSegment(const CUnicodeString& text)
 {
-    const CUnicodeString stem = CUnicodeString(L"/DocInfo") + docID + L"Cover";
-    CUnicodeString extension;
-    if (typeName != nullptr && *typeName != 0)
-        extension = CUnicodeString(L".") + typeName;
-    for (int variant = 1; variant <= kMaxNameVariant; ++variant) {
-        CUnicodeString name = stem;
-        if (variant > 1) {
-            name += L'(';
-            name += IntegerWideText(variant).c_str();
-            name += L')';
-        }
-        name += extension;
+    std::wstring segment;
+    for (wchar_t ch : RoadMapText(text)) {
+        if (ch != L'/' && ch != L'\\')
+            segment += ch;
+    }
+    // Dropping one ".." may join two dots into another: repeat until none.
+    for (size_t at = segment.find(L".."); at != std::wstring::npos; at = segment.find(L".."))
+        segment.erase(at, 2);
+    if (segment.empty())
+        segment = L"_";
+    return CUnicodeString(segment.c_str());
+}
+
+int CXPLRoadMap::SearchFreeName(const std::function<CUnicodeString(int)>& candidate, CUnicodeString& path,
+                                bool keepLast)
+{
+    // 1 builds the first candidate, 2 to 9999 the numbered alternates.
+    CUnicodeString name;
+    for (int alternate = 1; alternate <= kRoadMapLastAlternate; ++alternate) {
+        name = candidate(alternate);
         if (!IsNameTaken(name)) {
             RecordName(name);
             path = name;
             return 0;
         }
     }
+    if (keepLast)
+        path = name;
     return 1;
 }
 
-int CXPLRoadMap::MakeLaunchFileName(const wchar_t* localPath, CUnicodeString& path)
+int CXPLRoadMap::MakeDocumentName(uint32_t index, CUnicodeString& path)
 {
-    constexpr int kMaxLaunchVariant = 9999;
-    std::wstring local = localPath != nullptr ? localPath : L"";
-    const size_t slash = local.find_last_of(L"/\\");
-    const std::wstring fileName = slash == std::wstring::npos ? local : local.substr(slash + 1);
-    const size_t dot = fileName.rfind(L'.');
-    std::wstring extension;
-    if (dot != std::wstring::npos && dot + 1 < fileName.size())
-        extension = fileName.substr(dot);
-    for (int variant = 1; variant <= kMaxLaunchVariant; ++variant) {
-        std::wstring name = L"/LaunchAction/File";
-        if (variant > 1)
-            name += L"(" + IntegerWideText(variant) + L")";
-        name += extension;
-        const CUnicodeString candidate(name.c_str());
-        if (!IsNameTaken(candidate)) {
-            RecordName(candidate);
-            path = candidate;
-            return 0;
-        }
-    }
-    return 1;
+    const std::wstring number = IntegerWideText(static_cast<int64_t>(index) + 1);
+    return SearchFreeName(
+        [&](int i) { return CUnicodeString((L"/Doc_" + number + RoadMapAlternate(i) + L"/Document.xml").c_str()); },
+        path);
 }
 
-int CXPLRoadMap::MakeFontPartName(const CUnicodeString& folder, const wchar_t* extension,
-                                  const CUnicodeString& idText, CUnicodeString& path)
+int CXPLRoadMap::MakePageName(int64_t number, CUnicodeString& path)
 {
-    return MakeUnitPartName(folder, L"Font_", idText, nullptr, extension, path);
+    const std::wstring stem = RoadMapText(Root) + L"Page_" + IntegerWideText(number);
+    return SearchFreeName(
+        [&](int i) { return CUnicodeString((stem + RoadMapAlternate(i) + L"/Content.xml").c_str()); }, path);
+}
+
+int CXPLRoadMap::MakeTemplatePageName(int64_t number, CUnicodeString& path)
+{
+    const std::wstring stem = RoadMapText(Root) + L"TemplatePage_" + IntegerWideText(number);
+    return SearchFreeName(
+        [&](int i) { return CUnicodeString((stem + RoadMapAlternate(i) + L"/Content.xml").c_str()); }, path);
+}
+
+int CXPLRoadMap::MakeResourcePartName(const CUnicodeString& folder, CUnicodeString& path)
+{
+    const std::wstring stem = RoadMapText(folder) + L"Res_";
+    return SearchFreeName([&](int i) { return CUnicodeString((stem + IntegerWideText(i) + L".xml").c_str()); },
+                          path);
+}
+
+int CXPLRoadMap::MakeResourceFolder(const CUnicodeString& partPath, CUnicodeString& name)
+{
+    const std::wstring part = RoadMapText(partPath);
+    const size_t slash = part.find_last_of(L'/');
+    const std::wstring folder = slash == std::wstring::npos ? std::wstring() : part.substr(0, slash + 1);
+    CUnicodeString full;
+    if (int rc = SearchFreeName(
+            [&](int i) {
+                const std::wstring own = i == 1 ? std::wstring(L"Res") : L"Res_(" + IntegerWideText(i) + L")";
+                return CUnicodeString((folder + own + L"/").c_str());
+            },
+            full);
+        rc != 0)
+        return rc;
+    const std::wstring recorded = RoadMapText(full);
+    name = CUnicodeString(recorded.substr(folder.size(), recorded.size() - folder.size() - 1).c_str());
+    return 0;
+}
+
+int CXPLRoadMap::MakeLaunchFileName(const wchar_t* extension, CUnicodeString& path)
+{
+    const std::wstring stem = (Root.IsEmpty() ? std::wstring(L"/") : RoadMapText(Root)) + L"LaunchAction/File";
+    const std::wstring tail = RoadMapExtension(extension);
+    return SearchFreeName([&](int i) { return CUnicodeString((stem + RoadMapAlternate(i) + tail).c_str()); },
+                          path);
+}
+
+int CXPLRoadMap::MakeExtensionPartName(const CUnicodeString& name, CUnicodeString& path)
+{
+    const std::wstring stem = RoadMapText(Root) + L"Extension/" + RoadMapText(OneSegment(name));
+    return SearchFreeName([&](int i) { return CUnicodeString((stem + RoadMapAlternate(i) + L".dat").c_str()); },
+                          path);
+}
+
+int CXPLRoadMap::MakeCoverName(const CUnicodeString& docID, const wchar_t* extension, CUnicodeString& path)
+{
+    const std::wstring stem = L"/DocInfo" + RoadMapText(OneSegment(docID)) + L"Cover";
+    const std::wstring tail = RoadMapExtension(extension);
+    return SearchFreeName([&](int i) { return CUnicodeString((stem + RoadMapAlternate(i) + tail).c_str()); },
+                          path, true);
+}
+
+int CXPLRoadMap::MakeUnitFileName(const CUnicodeString& folder, const wchar_t* prefix, const CUnicodeString& idText,
+                                  const wchar_t* number, const wchar_t* extension, CUnicodeString& path)
+{
+    std::wstring name = RoadMapText(folder) + prefix + RoadMapText(idText);
+    if (number != nullptr && *number != 0)
+        name += L"_" + std::wstring(number);
+    name += RoadMapExtension(extension);
+    path = CUnicodeString(name.c_str());
+    RecordName(path);
+    return 0;
 }
 
 int CXPLRoadMap::MakeImageFileName(const CUnicodeString& folder, const wchar_t* extension,
-                                   const CUnicodeString& idText, const wchar_t* suffix, CUnicodeString& path)
+                                   const CUnicodeString& idText, const wchar_t* number, CUnicodeString& path)
 {
-    return MakeUnitPartName(folder, L"Image_", idText, suffix, extension, path);
+    return MakeUnitFileName(folder, L"Image_", idText, number, extension, path);
 }
 
 int CXPLRoadMap::MakeMediaFileName(const CUnicodeString& folder, const wchar_t* extension,
                                    const CUnicodeString& idText, CUnicodeString& path)
 {
-    return MakeUnitPartName(folder, L"Media_", idText, nullptr, extension, path);
+    return MakeUnitFileName(folder, L"Media_", idText, nullptr, extension, path);
 }
 
-int CXPLRoadMap::MakeUnitPartName(const CUnicodeString& folder, const wchar_t* prefix, const CUnicodeString& idText,
-                                  const wchar_t* suffix, const wchar_t* extension, CUnicodeString& path)
+int CXPLRoadMap::MakeFontFileName(const CUnicodeString& folder, const wchar_t* extension,
+                                  const CUnicodeString& idText, CUnicodeString& path)
 {
-    CUnicodeString name = folder;
-    name += prefix;
-    name += idText;
-    if (suffix != nullptr && *suffix != 0) {
-        name += L'_';
-        name += suffix;
-    }
-    if (extension != nullptr && *extension != 0) {
-        name += L'.';
-        name += extension;
-    }
-    RecordName(name);
-    path = name;
+    return MakeUnitFileName(folder, L"Font_", idText, nullptr, extension, path);
+}
+
+int CXPLRoadMap::MakeFontClusterFileName(const CUnicodeString& folder, const CUnicodeString& idText,
+                                         CUnicodeString& path)
+{
+    return MakeUnitFileName(folder, L"EmbeddedFontCluster_", idText, nullptr, L"efc", path);
+}
+
+int CXPLRoadMap::MakeRootedName(const wchar_t* tail, CUnicodeString& path)
+{
+    path = CUnicodeString((RoadMapText(Root) + tail).c_str());
+    RecordName(path);
     return 0;
 }
 
 int CXPLRoadMap::MakeSecurityPartName(CUnicodeString& path)
 {
-    path = CUnicodeString((std::wstring(Root.GetBuffer()) + L"Sec.xml").c_str());
+    return MakeRootedName(L"Sec.xml", path);
+}
+
+int CXPLRoadMap::MakeFormsPartName(CUnicodeString& path)
+{
+    return MakeRootedName(L"Forms.xml", path);
+}
+
+int CXPLRoadMap::MakeFormDataPartName(const CUnicodeString& basePath, bool defaultData, CUnicodeString& path)
+{
+    const std::wstring tail =
+        RoadMapText(OneSegment(basePath)) + (defaultData ? L"_DefaultData.xml" : L"_Data.xml");
+    return MakeRootedName(tail.c_str(), path);
+}
+
+int CXPLRoadMap::MakeStructureRootPartName(CUnicodeString& path)
+{
+    return MakeRootedName(L"StructureRoot.xml", path);
+}
+
+int CXPLRoadMap::MakeStyleTablePartName(const CUnicodeString& folder, CUnicodeString& path)
+{
+    path = CUnicodeString((RoadMapText(folder) + L"StyleTable.xml").c_str());
     RecordName(path);
     return 0;
 }
 
 int CXPLRoadMap::MakeSignaturePartName(int64_t number, CUnicodeString& path) const
 {
-    path = CUnicodeString(
-        (std::wstring(Root.GetBuffer()) + L"Signature/Signature_" + IntegerWideText(number) + L".xml").c_str());
+    path = CUnicodeString((RoadMapText(Root) + L"Signature/Signature_" + IntegerWideText(number) + L".xml").c_str());
     return 0;
 }
 
 int CXPLRoadMap::MakeCompositeUnitFolder(const CUnicodeString& folder, const CUnicodeString& idText,
                                          CUnicodeString& path)
 {
-    CUnicodeString name = folder;
-    name += L"CGU_";
-    name += idText;
-    name += L'/';
-    path = name;
+    path = CUnicodeString((RoadMapText(folder) + L"CGU_" + RoadMapText(idText) + L"/").c_str());
     return 0;
-}
-
-int CXPLRoadMap::MakeResourcePartName(const CUnicodeString& folder, CUnicodeString& path)
-{
-    constexpr int kMaxResourceVariant = 9999;
-    for (int variant = 1; variant <= kMaxResourceVariant; ++variant) {
-        CUnicodeString name = folder;
-        name += L"Res_";
-        name += IntegerWideText(variant).c_str();
-        name += L".xml";
-        if (!IsNameTaken(name)) {
-            RecordName(name);
-            path = name;
-            return 0;
-        }
-    }
-    return 1;
 }

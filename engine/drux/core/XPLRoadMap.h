@@ -2,10 +2,19 @@
 // against the package's entries and against the names handed out before,
 // without regard to case, and recorded, so that two new parts never share a
 // name before the package is saved.
+//
+// The searching makers try their first name, then the alternates numbered
+// 2 to 9999; when every one is taken they answer 1 and leave the caller's
+// string as it was (the cover maker leaves its last candidate there). Texts
+// that come from a book (a document ID, an extension part's name, a form's
+// base path) are reduced to one path segment first: "/", "\" and ".." are
+// dropped, and a text left empty becomes "_".
 #pragma once
 
 #include "foundation/UnicodeString.h"
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +30,7 @@ public:
     explicit CXPLRoadMap(druxns::IEosContainer* container);
     CXPLRoadMap(const CXPLRoadMap&) = delete;
     CXPLRoadMap& operator=(const CXPLRoadMap&) = delete;
+    virtual ~CXPLRoadMap();
 
     druxns::IEosContainer* GetContainer() const { return Container; }
     // The folder of the document part, ending in "/".
@@ -41,54 +51,78 @@ public:
     // Forgets every name handed out (at the end of each save).
     void Reset();
 
-    // The name of a document's cover part: "/DocInfo" + DocID + "Cover",
-    // then "." and the type name when that is not empty; while the name is
-    // taken, "(2)", "(3)", ... up to "(10000)" goes before the extension.
-    // The name is recorded as handed out. 0, or 1 when no name is free.
-    int MakeCoverPartName(const CUnicodeString& docID, const wchar_t* typeName,
-                          CUnicodeString& path);
+    // ---- Searching makers (0, or 1 when no name is free) -------------------------
+    // "/Doc_" + (index + 1) + "/Document.xml"; alternates "/Doc_<k>(<i>)/...".
+    int MakeDocumentName(uint32_t index, CUnicodeString& path);
+    // Root + "Page_" + number + "/Content.xml"; alternates "Page_<N>(<i>)/".
+    int MakePageName(int64_t number, CUnicodeString& path);
+    // Root + "TemplatePage_" + number + "/Content.xml", alternates as pages.
+    int MakeTemplatePageName(int64_t number, CUnicodeString& path);
+    // folder + "Res_1.xml", else folder + "Res_" + i + ".xml".
+    int MakeResourcePartName(const CUnicodeString& folder, CUnicodeString& path);
+    // The data folder of a resource part beside it: "Res", else
+    // "Res_(" + i + ")". The caller gets the folder's own name; the full
+    // folder path with its trailing "/" is what is recorded.
+    int MakeResourceFolder(const CUnicodeString& partPath, CUnicodeString& name);
+    // Root + "LaunchAction/File", then "." + extension when it is not
+    // empty; alternates "File(<i>)". Without a root the package's root.
+    int MakeLaunchFileName(const wchar_t* extension, CUnicodeString& path);
+    // Root + "Extension/" + the name (one segment) + ".dat"; alternates
+    // "<name>(<i>).dat".
+    int MakeExtensionPartName(const CUnicodeString& name, CUnicodeString& path);
+    // "/DocInfo" + the document ID (one segment) + "Cover", then "." + the
+    // extension when it is not empty; alternates "Cover(<i>)". After a
+    // failure the caller's string holds the last candidate.
+    int MakeCoverName(const CUnicodeString& docID, const wchar_t* extension, CUnicodeString& path);
 
-    // The name of a font part: folder + "Font_" + the unit ID text, then "."
-    // and the extension when it is not empty; recorded as handed out. 0.
-    int MakeFontPartName(const CUnicodeString& folder, const wchar_t* extension,
-                         const CUnicodeString& idText, CUnicodeString& path);
-
-    // The name of an image part: folder + "Image_" + the unit ID text, then
-    // "_" and the suffix when it is not empty, then "." and the extension
-    // when it is not empty; recorded as handed out. 0.
+    // ---- Makers that record without searching (0) --------------------------------
+    // folder + "Image_" + the unit ID text, then "_" + number when it is not
+    // empty, then "." + extension when it is not empty.
     int MakeImageFileName(const CUnicodeString& folder, const wchar_t* extension, const CUnicodeString& idText,
-                          const wchar_t* suffix, CUnicodeString& path);
-
-    // The name of a media part: folder + "Media_" + the unit ID text, then
-    // "." and the extension when it is not empty; recorded as handed out. 0.
+                          const wchar_t* number, CUnicodeString& path);
+    // folder + "Media_" + the unit ID text [+ "." + extension].
     int MakeMediaFileName(const CUnicodeString& folder, const wchar_t* extension, const CUnicodeString& idText,
                           CUnicodeString& path);
-
-    // The name of a launched file's part: "/LaunchAction/File", then "."
-    // and the local file's extension when it has one; while the name is
-    // taken, "(2)", "(3)", ... up to "(9999)" goes before the extension.
-    // The name is recorded as handed out. 0, or 1 when no name is free.
-    int MakeLaunchFileName(const wchar_t* localPath, CUnicodeString& path);
-
-    // The security part of the document: Root + "Sec.xml", recorded as
-    // handed out. 0.
+    // folder + "Font_" + the unit ID text [+ "." + extension].
+    int MakeFontFileName(const CUnicodeString& folder, const wchar_t* extension, const CUnicodeString& idText,
+                         CUnicodeString& path);
+    // folder + "EmbeddedFontCluster_" + the unit ID text + ".efc".
+    int MakeFontClusterFileName(const CUnicodeString& folder, const CUnicodeString& idText, CUnicodeString& path);
+    // Root + "Sec.xml".
     int MakeSecurityPartName(CUnicodeString& path);
-    // The part of a signature: Root + "Signature/Signature_" + the number +
-    // ".xml" (not recorded). 0.
+    // Root + "Forms.xml".
+    int MakeFormsPartName(CUnicodeString& path);
+    // Root + the form's base path (one segment) + "_DefaultData.xml" when
+    // `defaultData` is set, else + "_Data.xml".
+    int MakeFormDataPartName(const CUnicodeString& basePath, bool defaultData, CUnicodeString& path);
+    // Root + "StructureRoot.xml".
+    int MakeStructureRootPartName(CUnicodeString& path);
+    // folder + "StyleTable.xml".
+    int MakeStyleTablePartName(const CUnicodeString& folder, CUnicodeString& path);
+
+    // ---- Makers that record nothing (0) ------------------------------------------
+    // Root + "Signature/Signature_" + number + ".xml".
     int MakeSignaturePartName(int64_t number, CUnicodeString& path) const;
-    // The folder of a composite unit's own parts: folder + "CGU_" + the unit
-    // ID text + "/"; nothing is recorded. 0.
+    // folder + "CGU_" + the unit ID text + "/".
     int MakeCompositeUnitFolder(const CUnicodeString& folder, const CUnicodeString& idText, CUnicodeString& path);
-    // A new resource part in the folder: folder + "Res_1.xml", else the
-    // first free folder + "Res_" + i + ".xml" for i from 2 to 9999; the name
-    // is recorded as handed out. 0, or 1 when no name is free.
-    int MakeResourcePartName(const CUnicodeString& folder, CUnicodeString& path);
+
+    // The text reduced to one path segment: "/", "\" and ".." dropped, "_"
+    // when nothing is left.
+    static CUnicodeString OneSegment(const CUnicodeString& text);
 
 private:
-    // folder + prefix + the ID text [+ "_" + suffix] [+ "." + extension],
+    // The search every searching maker runs: candidate(1), then
+    // candidate(2) ... candidate(9999); the first free one is recorded and
+    // copied to `path`. With `keepLast` the last candidate built is left in
+    // `path` after a failure.
+    int SearchFreeName(const std::function<CUnicodeString(int)>& candidate, CUnicodeString& path,
+                       bool keepLast = false);
+    // folder + prefix + the ID text [+ "_" + number] [+ "." + extension],
     // recorded as handed out.
-    int MakeUnitPartName(const CUnicodeString& folder, const wchar_t* prefix, const CUnicodeString& idText,
-                         const wchar_t* suffix, const wchar_t* extension, CUnicodeString& path);
+    int MakeUnitFileName(const CUnicodeString& folder, const wchar_t* prefix, const CUnicodeString& idText,
+                         const wchar_t* number, const wchar_t* extension, CUnicodeString& path);
+    // Root + tail, recorded.
+    int MakeRootedName(const wchar_t* tail, CUnicodeString& path);
 
     static std::wstring Key(const CUnicodeString& name);
 

@@ -57,17 +57,6 @@ XPLUnitMap* CXPLSingleResource::GetUnitMap(int32_t kind)
     return kind == 0 ? Units : GetKindMap(kind, false);
 }
 
-int CXPLSingleResourceEditor::MarkUnitChanged(CXPLBaseUnit* unit)
-{
-    if (unit == nullptr)
-        return 5;
-    auto* resource = static_cast<CXPLSingleResource*>(Object);
-    std::vector<CXPLBaseUnit*>& changed = resource->ChangedUnits;
-    if (std::find(changed.begin(), changed.end(), unit) == changed.end())
-        changed.push_back(unit);
-    return 0;
-}
-
 CXPLBaseUnit* CXPLSingleResource::LookupUnit(int64_t id, int32_t kind) const
 {
     const XPLUnitMap* map = nullptr;

@@ -7,6 +7,7 @@
 
 #include "drux/core/XPLBaseUnit.h"
 #include "drux/core/XPLResource.h"
+#include "drux/core/XPLResourceEditor.h"
 #include "foundation/UnicodeString.h"
 
 #include <cstdint>
@@ -72,17 +73,12 @@ public:
     mutable CUnicodeString BaseLoc;
     mutable bool BaseLocResolved = false;
     std::vector<CXPLBaseUnitCollection*>* Collections = nullptr;  // owned, with the collections
-    std::vector<CXPLBaseUnit*> ChangedUnits;  // not owned
+    // Units whose data files are written at the next save (not owned).
+    std::vector<CXPLBaseUnit*> PendingUnits;
+    // The package paths of the data files of removed units, deleted at the
+    // next save.
+    std::vector<CUnicodeString> DeletedPaths;
     // The resource parts of their own that composite units loaded below
     // this part while it was the top of the chain.
     uint32_t NestedPartLoads = 0;
-};
-
-class CXPLSingleResourceEditor : public CXPLEditorObject {
-public:
-    explicit CXPLSingleResourceEditor(CXPLSingleResource* resource) : CXPLEditorObject(resource) {}
-
-    // Appends the unit to the part's changed units unless it is there
-    // already: 5 for null, else 0.
-    int MarkUnitChanged(CXPLBaseUnit* unit);
 };

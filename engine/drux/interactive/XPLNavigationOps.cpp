@@ -10,6 +10,7 @@
 #include "foundation/EosStream.h"
 
 #include <cwchar>
+#include <string>
 
 namespace {
 
@@ -453,8 +454,14 @@ void CXPLLaunchActionOpEditor::SetSourceFile(const wchar_t* localPath)
     if (operation->File.Path.IsEmpty()) {
         CXPLDocContext* context = operation->Context;
         CUnicodeString name;
+        // The part keeps the local file's extension, when it has one.
+        const std::wstring local(localPath);
+        const size_t slash = local.find_last_of(L"/\\");
+        const std::wstring fileName = slash == std::wstring::npos ? local : local.substr(slash + 1);
+        const size_t dot = fileName.rfind(L'.');
+        const std::wstring extension = dot == std::wstring::npos ? std::wstring() : fileName.substr(dot + 1);
         if (context != nullptr && context->RoadMap != nullptr &&
-            context->RoadMap->MakeLaunchFileName(localPath, name) == 0)
+            context->RoadMap->MakeLaunchFileName(extension.c_str(), name) == 0)
             operation->File.Path = name;
         NotifyChanged();
     }

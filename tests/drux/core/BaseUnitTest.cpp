@@ -502,11 +502,11 @@ TEST(BaseUnitEditor, AStructureChangeMarksTheUnitInItsResource)
     Collection c;
     TestUnit* unit = c.Add(13, 1);
     ASSERT_TRUE(c.Resource.HasEditor());
-    EXPECT_TRUE(c.Resource.ChangedUnits.empty());
+    EXPECT_TRUE(c.Resource.PendingUnits.empty());
     TestEditorOf(unit)->NotifyStructureChanged();
     TestEditorOf(unit)->NotifyStructureChanged();
-    EXPECT_EQ((std::vector<CXPLBaseUnit*>{unit}), c.Resource.ChangedUnits);
-    EXPECT_EQ(5, static_cast<CXPLSingleResourceEditor*>(c.Resource.GetEditor())->MarkUnitChanged(nullptr));
+    EXPECT_EQ((std::vector<CXPLBaseUnit*>{unit}), c.Resource.PendingUnits);
+    EXPECT_EQ(5, static_cast<CXPLSingleResourceEditor*>(c.Resource.GetEditor())->AddPendingUnit(nullptr));
 
     // A unit outside a collection, or in one outside a resource part,
     // reports nothing to a resource.
@@ -516,7 +516,7 @@ TEST(BaseUnitEditor, AStructureChangeMarksTheUnitInItsResource)
     TestUnit held(13, 3);
     held.Owner = &alone;
     TestEditorOf(&held)->NotifyStructureChanged();
-    EXPECT_EQ(1u, c.Resource.ChangedUnits.size());
+    EXPECT_EQ(1u, c.Resource.PendingUnits.size());
 }
 
 }  // namespace

@@ -315,7 +315,7 @@ int CXPLFont::SetFontData(CXPLDocContext* context, const XPL_FONTDATA& data)
         const CUnicodeString idText(IntegerWideText(ID).c_str());
         CUnicodeString name;
         if (context->RoadMap != nullptr) {
-            context->RoadMap->MakeFontPartName(BaseFolder, data.Extension, idText, name);
+            context->RoadMap->MakeFontFileName(BaseFolder, data.Extension, idText, name);
         } else {
             name = BaseFolder + L"Font_" + idText;
             if (data.Extension[0] != 0)

@@ -1,0 +1,212 @@
+// The editors of resources: they create units of a kind with the next unit
+// ID, add and remove units (with the data files of removed ones listed for
+// deletion), pass page renumbering on to the units' actions, and write a
+// resource part back into the package with the data files of its new and
+// changed units. A collection of parts hands units to its last part (made
+// when it has none), looks for units to remove in every part and then in
+// its parent, and inserts and removes whole parts.
+//
+// A part is written whole into memory before anything reaches the package,
+// so a unit that cannot be written leaves the package as it was; the data
+// files of removed units are deleted only after the new part is written, and
+// a failed save keeps both lists for the next one.
+#pragma once
+
+#include "drux/core/XEKResource.h"
+#include "drux/core/XPLObject.h"
+
+#include <cstdint>
+#include <functional>
+
+class CXPLBaseUnit;
+class CXPLBaseUnitCollection;
+class CXPLBaseUnitCollectionEditor;
+class CXPLResource;
+class CXPLResourceCollection;
+class CXPLSingleResource;
+class IEosStream;
+class IXPLFontUseRecord;
+
+// Result codes of the resource editors' call sites.
+enum : int {
+    kXPLResEditShiftNoEditor = 21240245,
+    kXPLResEditShift = 21240246,
+    kXPLResEditRemoveGotoNoEditor = 21240259,
+    kXPLResEditRemoveGoto = 21240260,
+    kXPLResEditCopyNoPackage = 21240295,
+    kXPLResEditSaveNoPackage = 21240476,
+    kXPLResEditSaveStream = 21240485,
+    kXPLResEditSaveXML = 21240486,
+    kXPLResEditSavePart = 21240489,
+    kXPLResEditSaveCopyFiles = 21240494,
+    kXPLResEditSaveImage = 21240507,
+    kXPLResEditSaveMedia = 21240517,
+    kXPLResEditSaveFontData = 21240532,
+    kXPLResEditSaveFontFile = 21240533,
+    kXPLResEditSaveFontCluster = 21240541,
+    kXPLResEditSaveClusterEntry = 21240555,
+    kXPLResEditSaveComposite = 21240563,
+    kXPLResEditSaveDelete = 21240576,
+    kXPLResEditBadKind = 21240600,
+    kXPLResEditWriteNoWriter = 21240712,
+    kXPLResEditWriteStart = 21240714,
+    kXPLResEditWriteRes = 21240715,
+    kXPLResEditWriteCollection = 21240739,
+    kXPLResEditWriteResEnd = 21240742,
+    kXPLResEditWriteEnd = 21240743,
+    kXPLResCollShiftNoEditor = 21230114,
+    kXPLResCollShift = 21230115,
+    kXPLResCollRemoveGotoNoEditor = 21230125,
+    kXPLResCollRemoveGoto = 21230126,
+    kXPLResCollInsertNoFolder = 21230138,
+    kXPLResCollInsertNoRoadMap = 21230140,
+    kXPLResCollInsertName = 21230141,
+    kXPLResCollAddAppend = 21230176,
+    kXPLResCollSaveNoEditor = 21230190,
+    kXPLResCollSave = 21230191,
+    kXPLResCollAddNoEditor = 21230210,
+    kXPLResCollAdd = 21230211,
+};
+
+class CXPLResourceEditor : public CXPLEditorObject, public IXEKResourceEditor {
+public:
+    explicit CXPLResourceEditor(CXPLResource* resource);
+
+    CXPLResource* GetResource() const;
+
+    // Passes a page shift (removal) to every unit collection the resource
+    // covers, which passes it to its units' actions; the first failure ends
+    // the walk.
+    virtual int ShiftGotoPages(uint32_t pageIndex, int32_t delta, double scale) = 0;
+    virtual int RemoveGotoPages(uint32_t first, uint32_t last) = 0;
+    // Adds the unit to the resource (the part that receives it is handed
+    // back through `receiver` when given). Unless `dataInPlace` is set the
+    // unit's data files are written at the next save.
+    virtual int AddUnit(CXPLBaseUnit* unit, bool dataInPlace, CXPLSingleResource** receiver) = 0;
+    // Removes the unit of the kind and ID: its data files are listed for
+    // deletion unless `keepFiles` is set, and it is destroyed when
+    // `destroy` is set. 1 when a unit was removed, else 0.
+    virtual int RemoveUnit(int32_t kind, int64_t id, bool keepFiles, bool destroy) = 0;
+    // Offers the fonts and glyphs the resource's units use to the record
+    // (null: nothing); a collection does nothing.
+    virtual int EmbedFonts(IXPLFontUseRecord* record) { return 0; }
+
+    // 158 this face, 72 the resource's IXEKResource; others are asked of the
+    // resource.
+    void* QueryInterface(int32_t identifier) override;
+
+    // ---- IXEKResourceEditor ---------------------------------------------------
+    IXEKBaseUnit* CreateResourceUnit(int32_t code) override;
+    IXEKGraphicUnit* CreateGraphicUnit(int32_t code) override;
+    IXEKBaseUnit* CreateControl(int32_t code) override;
+    int RemoveUnitWithFiles(int32_t kind, int64_t id) override;
+
+private:
+    // The new unit takes the context's next unit ID and is added; a unit
+    // that cannot be added is destroyed and null answered.
+    CXPLBaseUnit* AddCreatedUnit(CXPLBaseUnit* unit, CXPLSingleResource** receiver);
+};
+
+class CXPLSingleResourceEditor : public CXPLResourceEditor {
+public:
+    explicit CXPLSingleResourceEditor(CXPLSingleResource* resource);
+
+    CXPLSingleResource* GetSingle() const;
+
+    // ---- Change tracking, answered by the guard -----------------------------------
+    bool IsModified() const override { return Guard.Modified; }
+    void BeginChange() override { Guard.Begin(this); }
+    void ReleaseChange() override { Guard.Release(this); }
+    int ChildChanged(int detail) override;
+    int ChildReplaced(CXPLObject* child, int detail) override { return Guard.MarkModifiedAndReport(this); }
+    int NotifyStructureChanged() override;
+    void EndChange() override { Guard.End(this); }
+    // The maps are emptied and every unit collection moves with its units
+    // (which registers them again), then the part itself.
+    void AttachContext(CXPLDocContext& context) override;
+
+    int ShiftGotoPages(uint32_t pageIndex, int32_t delta, double scale) override;
+    int RemoveGotoPages(uint32_t first, uint32_t last) override;
+    // 8 for a null unit, 21240600 for a kind above 26; the unit joins the
+    // part's collection of its kind (made when missing) and is registered.
+    int AddUnit(CXPLBaseUnit* unit, bool dataInPlace, CXPLSingleResource** receiver) override;
+    int RemoveUnit(int32_t kind, int64_t id, bool keepFiles, bool destroy) override;
+    // Text units record the glyphs they use; composite units pass the record
+    // to their own resource part.
+    int EmbedFonts(IXPLFontUseRecord* record) override;
+
+    // Appends the unit to the units whose data files are written at the next
+    // save, unless it is there already: 5 for null, else 0.
+    int AddPendingUnit(CXPLBaseUnit* unit);
+    // Enters the unit in the map of all units and its kind's map, and
+    // unless the data is in place among the pending units.
+    void RegisterUnit(CXPLBaseUnit* unit, bool dataInPlace);
+    // Takes the ID out of both maps and the unit out of the pending units.
+    void UnregisterUnit(int64_t id, int32_t kind, CXPLBaseUnit* unit);
+    // Puts the unit collections in the order they are written in (kinds 7,
+    // 8, 9, 10, 12, 11, 18, 17, 14, 20, 13, 15, 16, 25, 24, 19, 26; the
+    // poster images of videos in a collection just before theirs); empty
+    // collections and other kinds are dropped.
+    void OrderUnitCollections();
+    // The part's XML: "Res" with its "BaseLoc" and the collections. 5 for a
+    // null stream.
+    int WriteXML(IEosStream* stream, uint32_t subset, int32_t version);
+    // Writes the part (when it changed, or when the whole document is
+    // rewritten) as binary XML, or as deflated text for subset 1, then the
+    // data files of the pending units, then deletes the files of removed
+    // units. Both lists are emptied only by a successful ordinary save.
+    int SavePart(uint32_t subset, int32_t version, IXPLFontUseRecord* record);
+    // Copies every unit's data files into the package being written (the
+    // whole document is rewritten); units whose bytes cannot be had are
+    // left out.
+    int CopyUnitFiles(int32_t version);
+
+    CXPLModifyGuard Guard;
+
+private:
+    // Runs the step on the editor of every unit collection: `noEditor` for
+    // a collection without one, `failed` for a generic failure.
+    int EachCollection(int noEditor, int failed, const std::function<int(CXPLBaseUnitCollectionEditor&)>& step);
+    int WritePendingUnit(CXPLBaseUnit* unit, uint32_t subset, int32_t version, IXPLFontUseRecord* record);
+};
+
+class CXPLResourceCollectionEditor : public CXPLResourceEditor, public IXEKResourceCollectionEditor {
+public:
+    explicit CXPLResourceCollectionEditor(CXPLResourceCollection* collection);
+
+    CXPLResourceCollection* GetCollection() const;
+
+    // 159 this face, 73 the collection's IXEKResourceCollection, then the
+    // resource editor's answers.
+    void* QueryInterface(int32_t identifier) override;
+    // Every part's editor moves, then the collection itself.
+    void AttachContext(CXPLDocContext& context) override;
+
+    int ShiftGotoPages(uint32_t pageIndex, int32_t delta, double scale) override;
+    int RemoveGotoPages(uint32_t first, uint32_t last) override;
+    // An empty collection first gets a part (21230176 when it cannot); the
+    // last part's editor adds the unit (21230210 without one, 21230211 for
+    // its generic failure).
+    int AddUnit(CXPLBaseUnit* unit, bool dataInPlace, CXPLSingleResource** receiver) override;
+    // Asks every part in order, then the parent resource.
+    int RemoveUnit(int32_t kind, int64_t id, bool keepFiles, bool destroy) override;
+
+    // A new empty part named in the collection's folder with the base
+    // location "Res", at the index (the end for an index past it):
+    // 21230138 without a folder, 21230140 without a context or road map,
+    // 21230141 when no name is free.
+    int InsertResource(uint32_t index, CXPLSingleResource** made);
+    // SavePart of every part in order: 21230190 for a part without editor,
+    // 21230191 for a generic failure.
+    int SaveAll(uint32_t subset, int32_t version, IXPLFontUseRecord* record);
+
+    // ---- IXEKResourceCollectionEditor -------------------------------------------
+    IXEKResource* InsertResource(uint32_t index) override;
+    IXEKResource* AppendResource() override;
+    int RemoveResource(uint32_t index) override;
+
+private:
+    // Runs the step on the editor of every part: `noEditor` for a part
+    // without one, `failed` for a generic failure.
+    int EachPart(int noEditor, int failed, const std::function<int(CXPLResourceEditor&)>& step);
+};
