@@ -25,7 +25,7 @@ void ShowRun(CPDFTextDistiller& d, double size, double x, double y, const std::w
     d.EndRun();
 }
 
-std::wstring PageText(const CPDFTextDistiller& d, bool breaks = true)
+std::wstring DistilledText(const CPDFTextDistiller& d, bool breaks = true)
 {
     std::wstring text;
     d.GetPageText(breaks, &text);
@@ -56,7 +56,7 @@ TEST(TextDistiller, FragmentsOnOneBaselineJoinWithASpaceOnlyWhenTheGapIsWide)
         ShowRun(d, 10, 10, 50, L"ab", 5);
         ShowRun(d, 10, 20 + c.gap, 50, L"cd", 5);
         d.Finish();
-        EXPECT_EQ(PageText(d), c.joined) << c.gap;
+        EXPECT_EQ(DistilledText(d), c.joined) << c.gap;
         ASSERT_EQ(d.GetOrderedLines().size(), 1u) << c.gap;
         ASSERT_EQ(d.GetArrivalLines().size(), 1u) << c.gap;
         std::wstring inRect;
@@ -69,7 +69,7 @@ TEST(TextDistiller, FragmentsOnOneBaselineJoinWithASpaceOnlyWhenTheGapIsWide)
     ShowRun(d, 10, 10, 50, L"ab", 5);
     ShowRun(d, 10, 60, 50, L"cd", 5);
     d.Finish();
-    EXPECT_EQ(PageText(d), L"abcd");
+    EXPECT_EQ(DistilledText(d), L"abcd");
     std::wstring inRect;
     d.GetTextInRect(&inRect, 0, 0, 100, 100);
     EXPECT_EQ(inRect, L"ab    cd");
@@ -85,8 +85,8 @@ TEST(TextDistiller, ColumnsKeepTheirOrderInPageTextAndReadRowByRowInARectangle)
     ShowRun(d, 10, 80, 85, L"right one", 5);
     ShowRun(d, 10, 80, 70, L"right two", 5);
     d.Finish();
-    EXPECT_EQ(PageText(d), L"left one\nleft two\nright one\nright two");
-    EXPECT_EQ(PageText(d, false), L"left oneleft tworight oneright two");
+    EXPECT_EQ(DistilledText(d), L"left one\nleft two\nright one\nright two");
+    EXPECT_EQ(DistilledText(d, false), L"left oneleft tworight oneright two");
     std::wstring inRect;
     d.GetTextInRect(&inRect, 0, 0, 200, 200);
     EXPECT_EQ(inRect, L"left one    right one\nleft two    right two\n");
@@ -107,7 +107,7 @@ TEST(TextDistiller, TextPaintedTwiceNearlyInPlaceIsAddedOnce)
     ShowRun(d, 10, 10.5, 80, L"level", 5);
     ShowRun(d, 10, 10, 68, L"level", 5);
     d.Finish();
-    EXPECT_EQ(PageText(d), L"level\nlevel");
+    EXPECT_EQ(DistilledText(d), L"level\nlevel");
 }
 
 TEST(TextDistiller, WritingDirectionsFollowTheAdvances)
@@ -132,7 +132,7 @@ TEST(TextDistiller, WritingDirectionsFollowTheAdvances)
     ASSERT_EQ(vertical.GetArrivalLines().size(), 2u);
     EXPECT_EQ(vertical.GetArrivalLines().front().direction, kSLLineUpDown);
     // Vertical pages get no line breaks.
-    EXPECT_EQ(PageText(vertical), L"\u4e0a\u4e0b\u5de6\u53f3");
+    EXPECT_EQ(DistilledText(vertical), L"\u4e0a\u4e0b\u5de6\u53f3");
 
     // Characters outside the basic plane arrive as surrogate pairs and stay
     // one character.
@@ -141,7 +141,7 @@ TEST(TextDistiller, WritingDirectionsFollowTheAdvances)
     const int32_t pair[2] = {0xD835, 0xDC00};
     wide.AddChars(nullptr, pair, 2, 10, 10, 6, 0);
     wide.EndRun();
-    EXPECT_EQ(PageText(wide), std::wstring(1, static_cast<wchar_t>(0x1D400)));
+    EXPECT_EQ(DistilledText(wide), std::wstring(1, static_cast<wchar_t>(0x1D400)));
 }
 
 // Three lines at y 80, 60 and 40, characters 5 wide from x 10 (bounds at
@@ -303,7 +303,7 @@ TEST(TextDistiller, TheTextPassFeedsLinesThroughTheInterpreter)
                            texttest::kFonts, CSLContentStream::kModeText, &d),
               1);
     d.Finish();
-    EXPECT_EQ(PageText(d), L"Hello world\nBold\nabc");
+    EXPECT_EQ(DistilledText(d), L"Hello world\nBold\nabc");
     EXPECT_EQ(d.GetArrivalLines().back().direction, kSLLineRightToLeft);
 }
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-COLString* StringOf(const CDPKObjectHandle& handle)
+COLString* SecurityStringOf(const CDPKObjectHandle& handle)
 {
     return handle.GetKind() == kOLKindString + 1 ? static_cast<COLString*>(handle.GetObject()) : nullptr;
 }
@@ -104,7 +104,7 @@ void CPDFParser::ReadEncryptDict(COLDict* dict)
             m_canCopy = (p & kPermitCopy) ? 1 : 0;
         }
     }
-    const COLString* owner = StringOf(m_owner);
+    const COLString* owner = SecurityStringOf(m_owner);
     if (!owner || owner->GetLength() == 0)
         m_canModify = m_canAssemble = m_canPrint = m_canCopy = 1;
 }
@@ -160,8 +160,8 @@ int32_t CPDFParser::CheckPassword(const uint8_t* password, int32_t length)
 {
     if (!password || length < 0)
         length = 0;
-    const COLString* owner = StringOf(m_owner);
-    const COLString* user = StringOf(m_user);
+    const COLString* owner = SecurityStringOf(m_owner);
+    const COLString* user = SecurityStringOf(m_user);
     if (!owner || !user || !m_permissions.IsInteger())
         return 0;
     m_permissionValue = m_permissions.GetInteger();
@@ -171,15 +171,15 @@ int32_t CPDFParser::CheckPassword(const uint8_t* password, int32_t length)
     values.ownerLength = owner->GetLength();
     values.user = user->GetBytes();
     values.userLength = user->GetLength();
-    if (const COLString* ownerKey = StringOf(m_ownerKey)) {
+    if (const COLString* ownerKey = SecurityStringOf(m_ownerKey)) {
         values.ownerKey = ownerKey->GetBytes();
         values.ownerKeyLength = ownerKey->GetLength();
     }
-    if (const COLString* userKey = StringOf(m_userKey)) {
+    if (const COLString* userKey = SecurityStringOf(m_userKey)) {
         values.userKey = userKey->GetBytes();
         values.userKeyLength = userKey->GetLength();
     }
-    if (const COLString* identifier = StringOf(m_idFirst)) {
+    if (const COLString* identifier = SecurityStringOf(m_idFirst)) {
         values.identifier = identifier->GetBytes();
         values.identifierLength = identifier->GetLength();
     }

@@ -181,6 +181,7 @@ TEST(Enumerations, NumericForms)
         {READER(DK_CHAR_DIRECT), L"0", 0},     {READER(DK_SHADINGEXTEND_TYPE), L"7", 7},
         {READER(DK_SHADINGEXTEND_TYPE), L"-3", -3},
     };
+#undef READER
     for (const Case& c : cases)
         EXPECT_EQ(c.read(c.text), c.expected) << c.type << " " << testing::PrintToString(std::wstring(c.text));
 
