@@ -191,4 +191,38 @@ TEST(QueuedOperationThreads, CancelFromAnotherThreadLetsTheRunningWorkFinish) {
     EXPECT_TRUE(operation->isCancelled());
 }
 
+// The target of running work is often a view that main owns: when main drops
+// it meanwhile, the work's hold is the last, and it is let go on main.
+TEST(QueuedOperationThreads, ATargetDroppedWhileItsWorkRunsIsFreedOnMain) {
+    struct FreedWhereTarget : plat::Object {
+        std::atomic<int>* freed;  // 1 on main, 2 elsewhere
+        explicit FreedWhereTarget(std::atomic<int>* where) : freed(where) {}
+        ~FreedWhereTarget() override { *freed = plat::MainLoop::main().isMainThread() ? 1 : 2; }
+    };
+    struct WantsAll : CMKOperationDelegate {
+        bool isNeedLoading(const std::shared_ptr<plat::Object>&) override { return true; }
+    };
+    plat::test::Harness h;
+    plat::OperationQueue queue("preparing");
+    std::atomic<int> freed{0};
+    std::atomic<bool> started{false}, dropped{false};
+    auto target = std::make_shared<FreedWhereTarget>(&freed);
+    auto delegate = std::make_shared<WantsAll>();
+    auto operation = std::make_shared<CMKOperation>(
+        target,
+        [&](const std::shared_ptr<plat::Object>&, const std::shared_ptr<plat::Object>&) {
+            started = true;
+            while (!dropped.load()) std::this_thread::yield();
+        },
+        std::weak_ptr<plat::Object>());
+    operation->setOperationDelegate(delegate);
+    queue.add(operation);
+    ASSERT_TRUE(h.runUntil([&] { return started.load(); }, plat::Seconds(10)));
+    target.reset();
+    dropped = true;
+    ASSERT_TRUE(h.runUntil([&] { return freed.load() != 0; }, plat::Seconds(10)));
+    EXPECT_EQ(freed.load(), 1) << "freed on the queue's thread";
+    queue.waitUntilAllFinished();
+}
+
 }  // namespace

@@ -212,3 +212,196 @@ void CMKReadingFixedDocView::scrollViewDidEndZooming() {
     setAlwaysBounceHorizontal(false);
     if (auto controller = readingDocDelegate()) controller->resetDragStatus();
 }
+
+// ---- Neighbour pages and the loading queue ----------------------------------------------------
+
+std::shared_ptr<CMKReadingFixedDocView> CMKReadingFixedDocView::selfFixedView() {
+    return std::static_pointer_cast<CMKReadingFixedDocView>(shared_from_this());
+}
+
+CMKReadingFixedDocView::NeighbourPages CMKReadingFixedDocView::pagesAfter(const CMKDocPageGroupView& current,
+                                                                          CMKDocController& controller) const {
+    NeighbourPages pages;
+    auto left = current.imageViewLeft();
+    if (nViewLayout() == 2 || nViewLayout() == 3) {
+        // From the spread's last page: its right page, or its left one when
+        // it has no right page.
+        auto right = current.imageViewRight();
+        auto from = right && right->docPageData() ? right->docPageData() : (left ? left->docPageData() : nullptr);
+        pages.left = controller.getNextPageDatafrom(from);
+        if (pages.left) pages.right = controller.getNextPageDatafrom(pages.left);
+    } else {
+        pages.left = controller.getNextPageDatafrom(left ? left->docPageData() : nullptr);
+    }
+    pages.found = pages.left != nullptr;
+    return pages;
+}
+
+CMKReadingFixedDocView::NeighbourPages CMKReadingFixedDocView::pagesBefore(const CMKDocPageGroupView& current,
+                                                                           CMKDocController& controller) const {
+    NeighbourPages pages;
+    auto left = current.imageViewLeft();
+    auto first = left ? left->docPageData() : nullptr;
+    if (nViewLayout() == 2 || nViewLayout() == 3) {
+        // The spread before ends on the right; its left page may be missing
+        // (the first spread of layout 3).
+        pages.right = controller.getPreviousPageDatafrom(first);
+        if (pages.right) pages.left = controller.getPreviousPageDatafrom(pages.right);
+        pages.found = pages.right != nullptr;
+    } else {
+        pages.left = controller.getPreviousPageDatafrom(first);
+        pages.found = pages.left != nullptr;
+    }
+    return pages;
+}
+
+void CMKReadingFixedDocView::setEdgeViewImage() {
+    auto current = getCurrentReadingPageView();
+    if (!current) return;
+    const plat::Rect zoomed = getZoomedFrameFromOriginal(current->rcCellOriginal());
+    current->setFrame(zoomed);
+    current->zoomToFitScale(dScale());
+    setContentSize(zoomed.size);
+    centerImage();
+    keepNeighbourReady(nextPage_, true, current);
+    keepNeighbourReady(previousPage_, false, current);
+}
+
+void CMKReadingFixedDocView::keepNeighbourReady(std::shared_ptr<CMKDocPageGroupView>& neighbour, bool next,
+                                                const std::shared_ptr<CMKDocPageGroupView>& current) {
+    if (neighbour) {
+        neighbour->setFrame(getZoomedFrameFromOriginal(neighbour->rcCellOriginal()));
+        neighbour->zoomToFitScale(dScale());
+        return;
+    }
+    auto controller = readingDocDelegate();
+    if (!controller || !(next ? controller->canPageNextfrom(current) : controller->canPagePreviousfrom(current)))
+        return;
+    neighbour = next ? createNextPageView() : createPreviousPageView();
+    if (neighbour)
+        controller->setPageDataForTag(neighbour, next ? CMKDocController::kTagNext : CMKDocController::kTagPrevious);
+}
+
+std::shared_ptr<CMKDocPageGroupView> CMKReadingFixedDocView::makeNeighbourGroup(const NeighbourPages& pages,
+                                                                                 bool next) {
+    auto controller = readingDocDelegate();
+    auto group = std::make_shared<CMKDocPageGroupView>(rcInitFrame());
+    group->setNDocFormat(nDocFormat());
+    group->setBackgroundColor(plat::Color::whiteColor());
+    group->setCellViewDelegate(std::weak_ptr<CMKDocPageGroupViewDelegate>(selfFixedView()));
+    group->setReadingViewDelegate(std::weak_ptr<plat::Object>(controller));
+    group->setRcInitFrame(rcInitFrame());
+    group->setLayout(nViewLayout());
+    if (auto left = group->imageViewLeft()) left->setDocPageData(pages.left);
+    if (auto right = group->imageViewRight()) right->setDocPageData(pages.right);
+    if (next)
+        layoutNextPage(group);
+    else
+        layoutPreviousPage(group);
+    queueNeighbourDrawing(group, next);
+    return group;
+}
+
+void CMKReadingFixedDocView::queueNeighbourDrawing(const std::shared_ptr<CMKDocPageGroupView>& group, bool next) {
+    plat::OperationQueue* queue = getPageLoadingQueue();
+    if (!queue) return;
+    // A new preparation runs before the older ones; the newest of those
+    // waits behind the rest, and a backlog of more than three is dropped.
+    auto waiting = queue->operations();
+    if (waiting.size() > 1) waiting.back()->setQueuePriority(plat::QueuePriority::Normal);
+    waiting = queue->operations();
+    if (waiting.size() > 3)
+        for (const auto& operation : waiting) operation->cancel();
+    // The group is held weakly: a group dropped before its turn is not drawn.
+    auto operation = std::make_shared<CMKOperation>(
+        std::weak_ptr<plat::Object>(group),
+        [next](const std::shared_ptr<plat::Object>& target, const std::shared_ptr<plat::Object>&) {
+            auto cell = std::dynamic_pointer_cast<CMKDocPageGroupView>(target);
+            if (!cell) return;
+            // The page data were set when the group was made.
+            if (next)
+                cell->loadNextPage(false);
+            else
+                cell->loadPreviousPage(false);
+        },
+        std::weak_ptr<plat::Object>());
+    operation->setOperationDelegate(std::weak_ptr<CMKOperationDelegate>(selfFixedView()));
+    operation->setQueuePriority(plat::QueuePriority::VeryHigh);
+    queue->add(operation);
+}
+
+std::shared_ptr<CMKDocPageGroupView> CMKReadingFixedDocView::createNeighbourView(bool next) {
+    auto current = getCurrentReadingPageView();
+    auto controller = readingDocDelegate();
+    if (!current || !controller) return nullptr;
+    const NeighbourPages pages = next ? pagesAfter(*current, *controller) : pagesBefore(*current, *controller);
+    return pages.found ? makeNeighbourGroup(pages, next) : nullptr;
+}
+
+bool CMKReadingFixedDocView::choosePagesOnMain(const std::shared_ptr<CMKDocPageGroupView>& group, bool next) {
+    // Page data and the current group are main-thread state: the choice is
+    // made there, the drawing stays on the queue.
+    bool found = false;
+    std::weak_ptr<plat::Object> weakSelf = weak_from_this();
+    plat::MainLoop::main().invokeAndWait([&found, weakSelf, group, next] {
+        auto self = std::static_pointer_cast<CMKReadingFixedDocView>(weakSelf.lock());
+        if (!self) return;
+        auto current = self->getCurrentReadingPageView();
+        auto controller = self->readingDocDelegate();
+        if (!current || !controller) return;
+        if (next) current->setBackgroundColor(plat::Color::clear());
+        const NeighbourPages pages = next ? self->pagesAfter(*current, *controller)
+                                          : self->pagesBefore(*current, *controller);
+        if (!pages.found) return;
+        if (auto left = group->imageViewLeft()) left->setDocPageData(pages.left);
+        if (auto right = group->imageViewRight()) right->setDocPageData(pages.right);
+        found = true;
+    });
+    return found;
+}
+
+void CMKReadingFixedDocView::fitNeighbourOnMain(const std::shared_ptr<CMKDocPageGroupView>& group) {
+    std::weak_ptr<plat::Object> weakSelf = weak_from_this();
+    std::weak_ptr<CMKDocPageGroupView> weakGroup = group;
+    plat::MainLoop::main().post([weakSelf, weakGroup] {
+        auto self = std::static_pointer_cast<CMKReadingFixedDocView>(weakSelf.lock());
+        auto target = weakGroup.lock();
+        if (self && target) target->zoomToFitScale(self->dScale());
+    });
+}
+
+void CMKReadingFixedDocView::loadNeighbourWithGetData(const std::shared_ptr<CMKDocPageGroupView>& group,
+                                                      bool getData, bool next) {
+    if (!group) return;
+    if (getData && !choosePagesOnMain(group, next)) return;
+    if (next)
+        setNextReadingPageCellView(group);
+    else
+        setPreviousReadingPageCellView(group);
+    fitNeighbourOnMain(group);
+}
+
+bool CMKReadingFixedDocView::isNeedLoading(const std::shared_ptr<plat::Object>& target) {
+    auto controller = readingDocDelegate();
+    return controller && controller->isNeedLoadingPage(target);
+}
+
+void CMKReadingFixedDocView::waitingOperation() {
+    plat::OperationQueue* queue = getPageLoadingQueue();
+    if (!queue) return;
+    // Cancelled first: a waiting preparation may ask main for something,
+    // and main is about to wait.
+    queue->cancelAll();
+    queue->waitUntilAllFinished();
+}
+
+void CMKReadingFixedDocView::clearCachePages() {
+    if (plat::OperationQueue* queue = getPageLoadingQueue()) queue->cancelAll();
+    if (auto current = getCurrentReadingPageView())
+        current->setFrame(getZoomedFrameFromOriginal(current->rcCellOriginal()));
+    for (const auto& neighbour :
+         {getLeftReadingPageView(), getRightReadingPageView(), getUpReadingPageView(), getDownReadingPageView()})
+        if (neighbour) neighbour->removeFromSuperview();
+    previousPage_.reset();
+    nextPage_.reset();
+}

@@ -6,14 +6,24 @@
 // reach 1024 points times the device's factor, folds a pinch into the page
 // frames and keeps the groups prepared before and after the current one.
 //
-// Main thread only, except setNextReadingPageCellView,
-// setPreviousReadingPageCellView and setCellViewBackground, which run in a
-// preparation on the loading queue and hand their view changes to main.
+// Neighbouring groups are made on main with their page data and drawn by one
+// operation each on the loading queue: the newest preparation runs first,
+// the newest of the older ones waits behind the rest, and a backlog of more
+// than three is dropped. A preparation holds its group weakly (a dropped
+// group is not drawn) and is skipped once the controller closes the book.
+//
+// Main thread only, except the preparations (loadNextPageWithGetData,
+// loadPreviousPageWithGetData, setNextReadingPageCellView,
+// setPreviousReadingPageCellView, setCellViewBackground, isNeedLoading),
+// which run on the loading queue and hand their view changes to main.
 #pragma once
 #include <memory>
 #include "Scene/CMKDocView.h"
+#include "Scene/DocEngine/CMKOperation.h"
 
-class CMKReadingFixedDocView : public CMKDocView {
+class CMKDocController;
+
+class CMKReadingFixedDocView : public CMKDocView, public CMKOperationDelegate, public CMKDocPageGroupViewDelegate {
 public:
     // Turn status of the last drag or area scroll.
     static constexpr int32_t kTurnPrevious = 0;
@@ -59,6 +69,31 @@ public:
     std::shared_ptr<CMKDocPageGroupView> getNextPageView() override { return nextPage_; }
     std::shared_ptr<CMKDocPageGroupView> getPreviousPageView() override { return previousPage_; }
 
+    // ---- Neighbour groups and the loading queue ----------------------------------------------
+    // Refits the current group and the prepared neighbours to the zoom and
+    // makes a missing neighbour when the controller can turn that way.
+    void setEdgeViewImage() override;
+    // The group of the pages after (before) the current group, with its
+    // drawing queued; null at the end (start) of the book.
+    virtual std::shared_ptr<CMKDocPageGroupView> createNextPageView() { return createNeighbourView(true); }
+    virtual std::shared_ptr<CMKDocPageGroupView> createPreviousPageView() { return createNeighbourView(false); }
+    // One preparation, on the loading queue: with `getData` the pages are
+    // chosen now (on main) from the current group, else the group has them.
+    void loadNextPageWithGetData(const std::shared_ptr<CMKDocPageGroupView>& group, bool getData) override {
+        loadNeighbourWithGetData(group, getData, true);
+    }
+    void loadPreviousPageWithGetData(const std::shared_ptr<CMKDocPageGroupView>& group, bool getData) override {
+        loadNeighbourWithGetData(group, getData, false);
+    }
+    // Whether a queued preparation is still wanted: not while the book closes.
+    bool isNeedLoading(const std::shared_ptr<plat::Object>& target) override;
+    // Cancels what waits on the loading queue, then waits for what runs
+    // (serving main's hand-offs meanwhile).
+    void waitingOperation() override;
+    // Cancels what waits (without waiting), takes the neighbours out of the
+    // view and drops both prepared groups.
+    void clearCachePages() override;
+
     // A pinch takes the neighbours out of the view (they stay prepared) and
     // bounces both ways; its end stops the forced bouncing.
     void scrollViewWillBeginZooming() override;
@@ -74,6 +109,24 @@ protected:
     bool bTiledPage_ = false;
 
 private:
+    // The page data of a neighbouring spread; `found` when there is one.
+    struct NeighbourPages {
+        std::shared_ptr<CMKDocPageData> left, right;
+        bool found = false;
+    };
+    NeighbourPages pagesAfter(const CMKDocPageGroupView& current, CMKDocController& controller) const;
+    NeighbourPages pagesBefore(const CMKDocPageGroupView& current, CMKDocController& controller) const;
+    std::shared_ptr<CMKReadingFixedDocView> selfFixedView();
+    // Refits a prepared neighbour to the zoom, or makes it when the
+    // controller can turn that way from `current`.
+    void keepNeighbourReady(std::shared_ptr<CMKDocPageGroupView>& neighbour, bool next,
+                            const std::shared_ptr<CMKDocPageGroupView>& current);
+    std::shared_ptr<CMKDocPageGroupView> createNeighbourView(bool next);
+    std::shared_ptr<CMKDocPageGroupView> makeNeighbourGroup(const NeighbourPages& pages, bool next);
+    void queueNeighbourDrawing(const std::shared_ptr<CMKDocPageGroupView>& group, bool next);
+    void loadNeighbourWithGetData(const std::shared_ptr<CMKDocPageGroupView>& group, bool getData, bool next);
+    bool choosePagesOnMain(const std::shared_ptr<CMKDocPageGroupView>& group, bool next);
+    void fitNeighbourOnMain(const std::shared_ptr<CMKDocPageGroupView>& group);
     // The rectangle a neighbour's pages are drawn for.
     void setNeighbourPageRect(const std::shared_ptr<CMKDocPageGroupView>& group);
     void prepareNeighbourOnMain(const std::shared_ptr<CMKDocPageGroupView>& group);

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 #include "DocControllerTestSupport.h"
 #include "Scene/CMKReadingFixedDocView.h"
 #include "core/Device.h"
 #include "testkit/Harness.h"
+#include "testkit/Probe.h"
+#include "ui/View.h"
 
 namespace {
 
@@ -22,12 +25,13 @@ plat::test::HarnessOptions FixedViewOptions(plat::DeviceProfile profile) {
     return options;
 }
 
-// A fixed view of the profile's screen over a PDF of ten pages.
+// A fixed view of the profile's screen over a PDF (of ten pages unless told).
 struct FixedViewBench {
-    explicit FixedViewBench(plat::DeviceProfile profile, int32_t layout = 0) : harness(FixedViewOptions(profile)) {
+    explicit FixedViewBench(plat::DeviceProfile profile, int32_t layout = 0, int64_t pages = 10)
+        : harness(FixedViewOptions(profile)) {
         const plat::Rect frame(0, 0, profile.screen.width, profile.screen.height);
         scene = std::make_shared<FakeScene>();
-        scene->engine = std::make_shared<FakeEngine>(CMKDocEngine::kDocTypePDF, 10, true);
+        scene->engine = std::make_shared<FakeEngine>(CMKDocEngine::kDocTypePDF, pages, true);
         view = std::make_shared<CMKReadingFixedDocView>(frame);
         view->setNDocFormat(CMKDocEngine::kDocTypePDF);
         view->setRcInitFrame(frame);
@@ -264,6 +268,183 @@ TEST(FixedDocView, PreparingANeighbourChangesItsViewsOnMain) {
         for (const auto& cell : {neighbour->imageViewLeft(), neighbour->imageViewRight()})
             EXPECT_TRUE(cell->hasImage());
         EXPECT_EQ(neighbour->seperatedImageView() && neighbour->seperatedImageView()->superview(), flow);
+    }
+}
+
+// The current group shows the spread of `page` with fresh page data.
+void ShowFixedSpread(FixedViewBench& bench, int32_t layout, int64_t page) {
+    bench.view->clearCachePages();
+    bench.view->setLayout(layout);
+    GiveFixedCellsPageData(*bench.view->getCurrentReadingPageView());
+    bench.view->setPageCustomLayoutPageNumber(page, plat::Rect());
+}
+
+// The page numbers a group shows, left and right; 0 for a side without page
+// data, "none" without a group.
+std::string FixedSpreadOf(const std::shared_ptr<CMKDocPageGroupView>& group) {
+    if (!group) return "none";
+    auto number = [](const std::shared_ptr<CMKDocPageView>& cell) -> int64_t {
+        return cell && cell->docPageData() ? cell->docPageData()->nPageNumber() : 0;
+    };
+    return std::to_string(number(group->imageViewLeft())) + "," + std::to_string(number(group->imageViewRight()));
+}
+
+TEST(FixedDocView, NeighbourGroupsShowTheSpreadsBeforeAndAfter) {
+    struct Case {
+        int32_t layout;
+        int64_t pages, page;
+        const char* previous;
+        const char* next;
+    };
+    const Case cases[] = {
+        {0, 10, 1, "none", "2,0"},  {0, 10, 10, "9,0", "none"}, {1, 10, 4, "3,0", "5,0"},
+        {2, 10, 5, "3,4", "7,8"},   {2, 7, 6, "3,4", "7,0"},    {2, 10, 10, "7,8", "none"},
+        {3, 10, 2, "0,1", "4,5"},   {3, 10, 1, "none", "2,3"},  {3, 10, 9, "6,7", "10,0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("layout " + std::to_string(c.layout) + " page " + std::to_string(c.page) + " of " +
+                     std::to_string(c.pages));
+        FixedViewBench bench(plat::DeviceProfile::tablet(), c.layout, c.pages);
+        ShowFixedSpread(bench, c.layout, c.page);
+        bench.view->setEdgeViewImage();
+        EXPECT_EQ(FixedSpreadOf(bench.view->getPreviousPageView()), c.previous);
+        EXPECT_EQ(FixedSpreadOf(bench.view->getNextPageView()), c.next);
+        // One drawing queued per group made, none for a missing one; the
+        // controller knows the page data of each.
+        const size_t made = (bench.view->getPreviousPageView() ? 1 : 0) + (bench.view->getNextPageView() ? 1 : 0);
+        EXPECT_EQ(bench.view->getPageLoadingQueue()->operationCount(), made);
+        for (const auto& [tag, group] : {std::pair{CMKDocController::kTagNext, bench.view->getNextPageView()},
+                                         std::pair{CMKDocController::kTagPrevious, bench.view->getPreviousPageView()}})
+            if (group && group->imageViewRight() && group->imageViewRight()->docPageData())
+                EXPECT_EQ(bench.controller->pageDataForTag(tag, CMKDocController::kSideRight),
+                          group->imageViewRight()->docPageData());
+        // The groups are prepared, not shown.
+        for (const auto& group : {bench.view->getPreviousPageView(), bench.view->getNextPageView()})
+            if (group) EXPECT_EQ(group->superview(), nullptr);
+    }
+}
+
+TEST(FixedDocView, AQueuedPreparationDrawsItsGroupUnlessTheBookCloses) {
+    for (bool closing : {false, true}) {
+        SCOPED_TRACE(closing ? "closing" : "open");
+        FixedViewBench bench(plat::DeviceProfile::tablet(), 2);
+        ShowFixedSpread(bench, 2, 3);
+        bench.view->setEdgeViewImage();
+        auto next = bench.view->getNextPageView();
+        ASSERT_TRUE(next);
+        if (closing) bench.controller->teardown();
+        while (bench.view->getPageLoadingQueue()->step()) {
+        }
+        bench.harness.settle();
+        for (const auto& cell : {next->imageViewLeft(), next->imageViewRight()}) {
+            EXPECT_EQ(cell->hasImage(), !closing);
+            if (!closing) plat::test::ExpectColor(*cell->image(), 2, 2, scenetest::PagePixel(cell->docPageData()->nPageNumber()), 2);
+        }
+    }
+}
+
+TEST(FixedDocView, TheNewestPreparationGoesFirstAndABacklogIsDropped) {
+    struct Case {
+        int waiting;
+        int lowered;  // the index of the waiting operation lowered to normal, or -1
+        bool allCancelled;
+    };
+    for (const auto& c : {Case{1, -1, false}, Case{2, 1, false}, Case{3, 2, false}, Case{4, 3, true}}) {
+        SCOPED_TRACE(std::to_string(c.waiting) + " waiting");
+        FixedViewBench bench(plat::DeviceProfile::tablet());
+        ShowFixedSpread(bench, 0, 4);
+        plat::OperationQueue* queue = bench.view->getPageLoadingQueue();
+        std::vector<std::shared_ptr<plat::Operation>> earlier;
+        for (int i = 0; i < c.waiting; ++i) {
+            earlier.push_back(plat::InvocationOperation::make([] {}));
+            earlier.back()->setQueuePriority(plat::QueuePriority::VeryHigh);
+            queue->add(earlier.back());
+        }
+        ASSERT_TRUE(bench.view->createNextPageView());
+        auto operations = queue->operations();
+        ASSERT_EQ(operations.size(), earlier.size() + 1);
+        EXPECT_EQ(operations.back()->queuePriority(), plat::QueuePriority::VeryHigh);
+        EXPECT_FALSE(operations.back()->isCancelled());
+        for (int i = 0; i < c.waiting; ++i) {
+            EXPECT_EQ(earlier[i]->queuePriority(),
+                      i == c.lowered ? plat::QueuePriority::Normal : plat::QueuePriority::VeryHigh) << i;
+            EXPECT_EQ(earlier[i]->isCancelled(), c.allCancelled) << i;
+        }
+    }
+}
+
+TEST(FixedDocView, ClearingTheCacheDropsTheNeighboursWithoutWaitingAndWaitingEmptiesTheQueue) {
+    FixedViewBench bench(plat::DeviceProfile::tablet(), 2);
+    ShowFixedSpread(bench, 2, 5);
+    bench.view->setEdgeViewImage();
+    auto next = bench.view->getNextPageView();
+    auto previous = bench.view->getPreviousPageView();
+    ASSERT_TRUE(next && previous);
+    next->setTag(CMKDocView::kTagRightCell);
+    bench.view->addSubview(next);
+    plat::OperationQueue* queue = bench.view->getPageLoadingQueue();
+    const auto queued = queue->operations();
+
+    bench.view->clearCachePages();
+    EXPECT_FALSE(bench.view->getNextPageView());
+    EXPECT_FALSE(bench.view->getPreviousPageView());
+    EXPECT_EQ(next->superview(), nullptr);
+    EXPECT_EQ(bench.view->getCurrentReadingPageView()->superview(), bench.view.get());
+    // Cancelled, still in the (manual) queue: nothing waited for them.
+    EXPECT_EQ(queue->operationCount(), queued.size());
+    for (const auto& operation : queued) EXPECT_TRUE(operation->isCancelled());
+
+    bench.view->setEdgeViewImage();
+    next = bench.view->getNextPageView();
+    bench.view->waitingOperation();
+    EXPECT_EQ(queue->operationCount(), 0u);
+    bench.harness.settle();
+    EXPECT_FALSE(next->imageViewLeft()->hasImage());
+}
+
+// What the reader sees: a two-page spread zoomed to twice its size and
+// scrolled to its middle shows the sharp part of each page over exactly its
+// own half of the screen; the group prepared for the next spread shows its
+// two pages.
+TEST(FixedDocView, PicturesOfAZoomedSpreadWithItsSharpPartsAndOfThePreparedNextGroup) {
+    FixedViewBench bench(plat::DeviceProfile::tablet(), 2);
+    ShowFixedSpread(bench, 2, 3);
+    bench.view->setEdgeViewImage();
+    while (bench.view->getPageLoadingQueue()->step()) {
+    }
+    bench.harness.settle();
+    auto next = bench.view->getNextPageView();
+    ASSERT_TRUE(next);
+
+    bench.view->setImageViewImageRight(plat::Image::solid(8, 8, scenetest::PageColour(3)),
+                                       plat::Image::solid(8, 8, scenetest::PageColour(4)));
+    bench.view->setDScale(2);
+    bench.view->setViewScale(2);
+    bench.view->setContentOffset(plat::Point{384, 512});
+    bench.view->setDrawPartStatus();
+    // The sharp parts in another colour than the pages under them.
+    bench.view->setPartViewImageRight(plat::Image::solid(8, 8, scenetest::PageColour(13)),
+                                      plat::Image::solid(8, 8, scenetest::PageColour(14)));
+    bench.harness.settle();
+    EXPECT_FALSE(bench.harness.snap("zoomed-spread-with-parts").empty());
+    auto picture = plat::Compositor::snapshot(*bench.harness.window());
+    struct Probe {
+        int x, y;  // points
+        int64_t colourOf;
+    };
+    for (const auto& p : {Probe{10, 10, 13}, Probe{380, 1000, 13}, Probe{388, 10, 14}, Probe{760, 1000, 14}}) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        plat::test::ExpectColor(*picture, p.x * 2, p.y * 2, scenetest::PagePixel(p.colourOf), 2);
+    }
+
+    bench.view->removeFromSuperview();
+    bench.harness.window()->addSubview(next);
+    bench.harness.settle();
+    EXPECT_FALSE(bench.harness.snap("prepared-next-group").empty());
+    picture = plat::Compositor::snapshot(*bench.harness.window());
+    for (const auto& p : {Probe{10, 10, 5}, Probe{370, 1000, 5}, Probe{398, 10, 6}, Probe{760, 1000, 6}}) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        plat::test::ExpectColor(*picture, p.x * 2, p.y * 2, scenetest::PagePixel(p.colourOf), 2);
     }
 }
 

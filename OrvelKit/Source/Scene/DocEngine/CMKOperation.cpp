@@ -1,5 +1,29 @@
 // The queued operation that runs only while its delegate still wants it.
 #include "Scene/DocEngine/CMKOperation.h"
+#include <utility>
+#include "core/Runtime.h"
+
+namespace {
+
+// The work's own hold of its target. Off main it is let go on main: the
+// target's owner (main) may drop it while the work runs, and the target is
+// often a view, which must be destroyed on main.
+class CMKOperationTargetHold {
+public:
+    explicit CMKOperationTargetHold(std::shared_ptr<plat::Object> target) : target_(std::move(target)) {}
+    ~CMKOperationTargetHold() {
+        if (!target_ || plat::MainLoop::main().isMainThread()) return;
+        plat::MainLoop::main().post([released = std::move(target_)]() mutable { released.reset(); });
+    }
+    CMKOperationTargetHold(const CMKOperationTargetHold&) = delete;
+    CMKOperationTargetHold& operator=(const CMKOperationTargetHold&) = delete;
+    const std::shared_ptr<plat::Object>& get() const { return target_; }
+
+private:
+    std::shared_ptr<plat::Object> target_;
+};
+
+}  // namespace
 
 CMKOperation::CMKOperation(std::weak_ptr<plat::Object> target, Selector selector, std::weak_ptr<plat::Object> arg)
     : target_(std::move(target)), selector_(std::move(selector)), arg_(std::move(arg)) {}
@@ -27,24 +51,26 @@ void CMKOperation::main() {
         _bFinished.store(true);
         return;
     }
-    auto target = target_.lock();
-    if (!isWanted(target) || !target || !selector_) {
-        _bFinished.store(true);
-        return;
+    {
+        CMKOperationTargetHold target(target_.lock());
+        if (!isWanted(target.get()) || !target.get() || !selector_) {
+            _bFinished.store(true);
+            return;
+        }
     }
     doAction();
 }
 
 void CMKOperation::doAction() {
     // The target is kept alive while the work runs.
-    auto target = target_.lock();
-    if (isCancelled() || !isWanted(target) || !target || !selector_) {
+    CMKOperationTargetHold target(target_.lock());
+    if (isCancelled() || !isWanted(target.get()) || !target.get() || !selector_) {
         _bFinished.store(true);
         return;
     }
     _bFinished.store(false);
     _bExcuting.store(true);
-    selector_(target, arg_.lock());
+    selector_(target.get(), arg_.lock());
     _bExcuting.store(false);
     _bFinished.store(true);
 }

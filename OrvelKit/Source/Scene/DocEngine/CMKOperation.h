@@ -6,7 +6,9 @@
 // stale requests cheaply: each is dropped when its turn comes if its owner
 // has lost interest meanwhile.
 //
-// The target, the argument and the delegate are held weakly. An expired
+// The target, the argument and the delegate are held weakly. While the work
+// runs off main the target is held strongly, and that hold is let go on main,
+// so a target that main dropped meanwhile (a page group) is destroyed there. An expired
 // target or an empty function counts as a target that cannot do the work,
 // and an expired delegate as one that answers no. A cancelled or refused
 // operation ends finished without doing the work, and the queue counts it
