@@ -10,6 +10,7 @@
 #include "core/Device.h"
 #include "testkit/Harness.h"
 #include "testkit/Probe.h"
+#include "testkit/TouchDriver.h"
 #include "ui/View.h"
 
 namespace {
@@ -445,6 +446,45 @@ TEST(FixedDocView, PicturesOfAZoomedSpreadWithItsSharpPartsAndOfThePreparedNextG
     for (const auto& p : {Probe{10, 10, 5}, Probe{370, 1000, 5}, Probe{398, 10, 6}, Probe{760, 1000, 6}}) {
         SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
         plat::test::ExpectColor(*picture, p.x * 2, p.y * 2, scenetest::PagePixel(p.colourOf), 2);
+    }
+}
+
+// A pinch with two fingers goes through the scroll view to the controller
+// and back into the view: the pages are scaled, the neighbours prepared for
+// the new zoom within the device's limit, and the sharp part of the zoomed
+// spread is drawn 0.7 s after the fingers lift.
+TEST(FixedDocView, APinchZoomsThePagesAndDrawsTheirSharpPartsLater) {
+    FixedViewBench bench(plat::DeviceProfile::tablet(), 2);
+    bench.view->setDelegate(std::weak_ptr<plat::ScrollViewDelegate>(bench.controller));
+    ShowFixedSpread(bench, 2, 3);
+    bench.view->setImageViewImageRight(plat::Image::solid(8, 8, scenetest::PageColour(3)),
+                                       plat::Image::solid(8, 8, scenetest::PageColour(4)));
+    plat::test::TouchDriver touch(bench.harness, *bench.harness.window());
+    touch.pinch(plat::Point{384, 512}, 100, 250, 0.4);
+    bench.harness.advance(plat::Seconds(0.1));
+    // Two and a half times apart, held at the tablet's limit: 1024 points
+    // high become 2048.
+    EXPECT_DOUBLE_EQ(bench.view->dScale(), 2.0);
+    EXPECT_FALSE(bench.view->getIsZooming());
+    EXPECT_TRUE(bench.view->bDrawPart()) << "larger than the view both ways";
+    EXPECT_EQ(FixedSpreadOf(bench.view->getNextPageView()), "5,6");
+    EXPECT_EQ(FixedSpreadOf(bench.view->getPreviousPageView()), "1,2");
+    auto group = bench.view->getCurrentReadingPageView();
+    EXPECT_NEAR(group->frame().size.width, 768 * bench.view->dScale(), 2);
+
+    bench.harness.advance(plat::Seconds(0.5));
+    EXPECT_TRUE(scenetest::WantedDrawings(*bench.controller).empty()) << "not before 0.7 s";
+    bench.harness.advance(plat::Seconds(0.15));
+    auto drawings = scenetest::WantedDrawings(*bench.controller);
+    ASSERT_EQ(drawings.size(), 1u);
+    EXPECT_EQ(drawings[0]->queuePriority(), plat::QueuePriority::High);
+    while (bench.controller->drawPartPageQueue().step()) {
+    }
+    bench.harness.settle();
+    for (const auto& cell : {group->imageViewLeft(), group->imageViewRight()}) {
+        auto part = cell->viewVisible();
+        ASSERT_TRUE(part);
+        EXPECT_EQ(part->frame(), cell->docPageData()->rcPart());
     }
 }
 
