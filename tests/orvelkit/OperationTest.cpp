@@ -11,6 +11,7 @@
 
 #include "Scene/DocEngine/CMKOperation.h"
 #include "testkit/Harness.h"
+#include "ui/View.h"
 
 namespace {
 
@@ -193,10 +194,10 @@ TEST(QueuedOperationThreads, CancelFromAnotherThreadLetsTheRunningWorkFinish) {
 
 // The target of running work is often a view that main owns: when main drops
 // it meanwhile, the work's hold is the last, and it is let go on main.
-TEST(QueuedOperationThreads, ATargetDroppedWhileItsWorkRunsIsFreedOnMain) {
-    struct FreedWhereTarget : plat::Object {
+TEST(QueuedOperationThreads, AViewDroppedWhileItsWorkRunsIsFreedOnMain) {
+    struct FreedWhereTarget : plat::View {
         std::atomic<int>* freed;  // 1 on main, 2 elsewhere
-        explicit FreedWhereTarget(std::atomic<int>* where) : freed(where) {}
+        explicit FreedWhereTarget(std::atomic<int>* where) : plat::View(plat::Rect(0, 0, 10, 10)), freed(where) {}
         ~FreedWhereTarget() override { *freed = plat::MainLoop::main().isMainThread() ? 1 : 2; }
     };
     struct WantsAll : CMKOperationDelegate {

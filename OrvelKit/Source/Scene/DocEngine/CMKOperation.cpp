@@ -2,17 +2,19 @@
 #include "Scene/DocEngine/CMKOperation.h"
 #include <utility>
 #include "core/Runtime.h"
+#include "ui/View.h"
 
 namespace {
 
-// The work's own hold of its target. Off main it is let go on main: the
-// target's owner (main) may drop it while the work runs, and the target is
-// often a view, which must be destroyed on main.
+// The work's own hold of its target. A view held off main is let go on main:
+// its owner (main) may drop it while the work runs, and a view must be
+// destroyed on main. Other targets (the page controller) go where the work
+// ends, as their owners expect.
 class CMKOperationTargetHold {
 public:
     explicit CMKOperationTargetHold(std::shared_ptr<plat::Object> target) : target_(std::move(target)) {}
     ~CMKOperationTargetHold() {
-        if (!target_ || plat::MainLoop::main().isMainThread()) return;
+        if (!target_ || plat::MainLoop::main().isMainThread() || !dynamic_cast<plat::View*>(target_.get())) return;
         plat::MainLoop::main().post([released = std::move(target_)]() mutable { released.reset(); });
     }
     CMKOperationTargetHold(const CMKOperationTargetHold&) = delete;

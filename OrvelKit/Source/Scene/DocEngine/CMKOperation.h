@@ -7,8 +7,9 @@
 // has lost interest meanwhile.
 //
 // The target, the argument and the delegate are held weakly. While the work
-// runs off main the target is held strongly, and that hold is let go on main,
-// so a target that main dropped meanwhile (a page group) is destroyed there. An expired
+// runs the target is held strongly; off main, the hold of a view is let go on
+// main, so a view that main dropped meanwhile (a page group) is destroyed
+// there. An expired
 // target or an empty function counts as a target that cannot do the work,
 // and an expired delegate as one that answers no. A cancelled or refused
 // operation ends finished without doing the work, and the queue counts it
