@@ -488,4 +488,36 @@ TEST(FixedDocView, APinchZoomsThePagesAndDrawsTheirSharpPartsLater) {
     }
 }
 
+// A preparation that fetches its pages when it runs (as the reflow view's
+// do) chooses them from the current group at that moment; past the last
+// spread it leaves the group alone and draws nothing.
+TEST(FixedDocView, APreparationThatFetchesItsPagesTakesThemFromTheCurrentGroup) {
+    struct Case {
+        int64_t page;
+        bool next;
+        const char* shows;
+    };
+    for (const auto& c : {Case{5, true, "7,8"}, Case{5, false, "3,4"}, Case{9, true, "0,0"}, Case{1, false, "0,0"}}) {
+        SCOPED_TRACE(std::to_string(c.page) + (c.next ? " next" : " previous"));
+        FixedViewBench bench(plat::DeviceProfile::tablet(), 2);
+        ShowFixedSpread(bench, 2, c.page);
+        auto current = bench.view->getCurrentReadingPageView();
+        current->setBackgroundColor(plat::Color::blackColor());
+        auto group = std::make_shared<CMKDocPageGroupView>(plat::Rect(0, 0, 768, 1024));
+        group->setRcInitFrame(plat::Rect(0, 0, 768, 1024));
+        group->setLayout(2);
+        group->setCellViewDelegate(std::weak_ptr<CMKDocPageGroupViewDelegate>(bench.view));
+        if (c.next)
+            group->loadNextPage(true);
+        else
+            group->loadPreviousPage(true);
+        bench.harness.settle();
+        EXPECT_EQ(FixedSpreadOf(group), c.shows);
+        const bool found = std::string(c.shows) != "0,0";
+        EXPECT_EQ(group->imageViewRight()->hasImage(), found);
+        // A next preparation clears the current group's background first.
+        EXPECT_EQ(current->backgroundColor() == plat::Color::clear(), c.next);
+    }
+}
+
 }  // namespace
