@@ -12,7 +12,9 @@
 
 #include <map>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace reflowtest {
 
@@ -29,6 +31,7 @@ public:
     int32_t selections = 0;
     int32_t scriptHint = 0;  // the last SetScriptHint
     int32_t releases = 0;
+    std::vector<std::wstring> selectedNames;  // the names SelectFont was given, in order
 
     static bool IsNarrowInkPunctuation(wchar_t ch) {
         switch (ch) {
@@ -45,7 +48,10 @@ public:
 
     int32_t Init() override { return 1; }
     void Release() override { ++releases; }
-    int32_t SelectFont(const wchar_t*, int32_t, int32_t, double s) override { return Select(s); }
+    int32_t SelectFont(const wchar_t* name, int32_t, int32_t, double s) override {
+        selectedNames.push_back(name != nullptr ? name : L"");
+        return Select(s);
+    }
     int32_t SelectFontFile(const wchar_t*, double s) override { return Select(s); }
     int32_t SelectFontObject(void*, double s) override { return Select(s); }
     int32_t SelectFontName(const wchar_t*) override { return 1; }
