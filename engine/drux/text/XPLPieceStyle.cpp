@@ -14,7 +14,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <set>
+#include <string>
+#include <utility>
 
 namespace {
 
