@@ -4,6 +4,12 @@
 
 #include "../pages/TextPageSupport.h"
 #include "DruxStructureList.h"
+#include "StructureTestSupport.h"
+#include "drux/pages/XPLPageHolder.h"
+#include "drux/reflow/XPLContentPieceProvider.h"
+#include "drux/reflow/XPLDispPiece.h"
+#include "drux/text/XPLFontEngine.h"
+#include "foundation/EosFile.h"
 
 #include <string>
 
@@ -81,6 +87,66 @@ TEST(StructureBook, TheStyleTablesCSSResolvesEachStyleAlongItsBase)
               "p + p.style2 { margin-top: 0.5em; }\n",
               out.substr(0, out.find(".style3")));
     EXPECT_NE(std::string::npos, out.find(".style3 { color: #000000; text-align: left;")) << out;
+}
+
+TEST(StructureBook, TheProviderHandsTheOpeningParagraphToTheLayoutInItsStyles)
+{
+    OpenedTextPage opened(StructureBook(L"1.3"));
+    ASSERT_NE(nullptr, opened.Book.Doc);
+    CXPLDocument& document = *opened.Book.Doc;
+    CXPLDocContext* context = document.Context;
+    CXPLStructureRoot root;
+    structuretest::CollectingStructureParser parser;
+    root.Context = context;
+    root.PartPath = document.StructureRoot;
+    root.BaseLocation = document.Folder;
+    root.SetStructureParser(&parser);
+    context->StructureRoot = &root;
+    ASSERT_EQ(0, root.ReadPart());
+    root.StyleTable = new CXPLStyleTable();
+    root.StyleTable->Context = context;
+    root.StyleTable->PartPath = root.Styles;
+    MakeAbsolutePath(root.StyleTable->PartPath, root.GetBaseLocation());
+    ASSERT_EQ(0, root.StyleTable->Load());
+    // The document's own fonts give way to the styles' faces and sizes.
+    root.StyleTable->SetLayoutOptions(0);
+    std::vector<std::string> items;
+    {
+        CXPLPageHolder holder(&document);
+        ASSERT_FALSE(parser.Paragraphs.empty());
+        std::vector<CXPLDispPiece*>* pieces = parser.Paragraphs[0]->BuildDispPieces(&holder, true);
+        ASSERT_NE(nullptr, pieces);
+        CXPLMPContentPieceProvider provider(context);
+        provider.Reset(&holder, pieces, 0);
+        ContentItem item;
+        while (CXPLMPContentPieceProvider::NextItem(&provider, &item) != 0) {
+            std::string line = std::to_string(item.type) + "@" + std::to_string(item.position);
+            if (item.type == kContentText)
+                line += " " + druxtest::Narrow(std::wstring(item.text, static_cast<size_t>(item.length)).c_str()) +
+                        " " + druxtest::Narrow(static_cast<const wchar_t*>(item.font)) + " " +
+                        std::to_string(static_cast<int>(item.fontSize * 72 / 96 + 0.5)) + "pt w" +
+                        std::to_string(item.weight) + (item.superscript != 0 ? " sup" : "");
+            items.push_back(line);
+        }
+        // The paragraphs (with their pieces) go with their stories, before
+        // the holder gives the pages back.
+        for (CXPLStory* story : root.Stories)
+            delete story;
+        root.Stories.clear();
+    }
+    context->StructureRoot = nullptr;
+    // The heading in its own bold 18-point face; the blank of a marker, which
+    // has no style, in the table's default (the default face of its
+    // charset, 10 points); the superscript at the size of that last normal
+    // text; the ruby; the new line; and the body's texts in the base
+    // style's 12-point serif.
+    ASSERT_NE(nullptr, context->FontEngine);
+    const wchar_t* fallback = context->FontEngine->GetDefaultFontName(134);
+    const std::string face = druxtest::Narrow(fallback != nullptr ? fallback : L"");
+    EXPECT_EQ((std::vector<std::string>{"0@0 Reading Sans 18pt w2", "0@7   " + face + " 10pt w1", "0@8 a<b Serif 10pt w1 sup",
+                                        "6@11", "2@21", "0@22 Reading Serif 12pt w1", "0@29 a<b Serif 12pt w1",
+                                        "0@32 fin Serif 12pt w1"}),
+              items);
 }
 
 TEST(StructureBook, AVersion13BookReadsNoStoryPart)
