@@ -192,6 +192,9 @@ IXEKGraphicUnit* CXPLResourceEditor::CreateGraphicUnit(int32_t code)
     default:
         return nullptr;
     }
+    // A new path is built (empty) at once; its editor adds the commands.
+    if (auto* path = dynamic_cast<CXPLPath*>(unit))
+        path->InitNewPath();
     CXPLSingleResource* receiver = nullptr;
     if (AddCreatedUnit(unit, &receiver) == nullptr)
         return nullptr;

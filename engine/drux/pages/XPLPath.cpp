@@ -3,6 +3,7 @@
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLOwnedList.h"
 #include "drux/pages/XPLDrawParam.h"
+#include "drux/pages/XPLPathEditor.h"
 #include "drux/pages/XPLPathSegmentIterator.h"
 #include "drux/pages/XPLPenState.h"
 #include "drux/schema/ValueTypes.h"
@@ -140,6 +141,10 @@ void* CXPLPath::QueryInterface(int32_t identifier)
         return static_cast<IXEKPath*>(this);
     if (identifier == kXEKIIDGraphicUnit)
         return static_cast<IXEKGraphicUnit*>(this);
+    if (identifier == kXEKIIDPathEditor) {
+        auto* editor = dynamic_cast<CXPLPathEditor*>(GetEditor());
+        return editor != nullptr ? static_cast<IXEKPathEditor*>(editor) : nullptr;
+    }
     return CXPLGraphicUnit::QueryInterface(identifier);
 }
 

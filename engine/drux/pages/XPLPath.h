@@ -66,6 +66,9 @@ public:
     int32_t GetUnitKind() const override { return kXPLUnitPath; }
     // 63 IXEKPath, 52 IXEKGraphicUnit, then the graphic unit's answers.
     void* QueryInterface(int32_t identifier) override;
+    // The path's editor (CXPLPathEditor), made once the owner chain grants
+    // editing.
+    CXPLEditorObject* GetEditor() override;
 
     // ---- Geometry and drawing (each builds the path first) -----------------
     // The control-point box of the commands (an arc adds its whole

@@ -32,6 +32,9 @@ class IDKOutputPath;
 class CXPLPathData : public CXPLObject {
 public:
     int32_t GetObjectKind() const override { return 32; }
+    // The record's editor, which writes its element's content (made on
+    // first request).
+    CXPLEditorObject* GetEditor() override;
     virtual int32_t GetSegmentType() const = 0;
     // Appends the record's command to the path through the path's add
     // operations and moves the current point to the record's end point;
