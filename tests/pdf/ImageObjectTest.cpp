@@ -189,8 +189,12 @@ TEST(ImageObject, JpegAndJpeg2000Data)
         const char* filter;
         int32_t mode;
     };
+    // A bare codestream names its components in its size marker, a file
+    // in its image header (changed by a palette box).
     for (const Case& c : {Case{"filter/jpx_rgb.j2k", "/JPXDecode", kSLColorSpaceDeviceRGB},
-                          Case{"filter/jpx_gray.jp2", "/JPXDecode", kSLColorSpaceDeviceGray}}) {
+                          Case{"filter/jpx_signed.j2k", "/JPXDecode", kSLColorSpaceDeviceGray},
+                          Case{"filter/jpx_gray.jp2", "/JPXDecode", kSLColorSpaceDeviceGray},
+                          Case{"filter/jpx_palette.jp2", "/JPXDecode", kSLColorSpaceDeviceRGB}}) {
         SCOPED_TRACE(c.fixture);
         const std::string data = pdffile::LoadFixture(c.fixture);
         FilePage page = ImagePage(std::string("/Width 1 /Height 1 /Filter ") + c.filter, data);
@@ -209,6 +213,65 @@ TEST(ImageObject, JpegAndJpeg2000Data)
     CSLImage* image = FirstImage(page);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->GetHeader().bitCount, 24);
+}
+
+// JPEG 2000 files whose header boxes change what the components mean: a
+// palette turns one component of indices into RGB, and a channel
+// definition marks the fourth channel as opacity, which masks the image
+// only when the dictionary asks for it (SMaskInData). Both are coded
+// losslessly, so the pixels the fixture script wrote are the reference.
+TEST(ImageObject, Jpeg2000PalettesAndOpacityChannels)
+{
+    const std::string palette = pdffile::LoadFixture("filter/jpx_palette.jp2");
+    const std::string paletteRgb = pdffile::LoadFixture("filter/jpx_palette.raw");
+    const std::string opacity = pdffile::LoadFixture("filter/jpx_rgba.jp2");
+    const std::string opacityRgba = pdffile::LoadFixture("filter/jpx_rgba.raw");
+    ASSERT_EQ(paletteRgb.size(), 8u * 6u * 3u);
+    ASSERT_EQ(opacityRgba.size(), 8u * 6u * 4u);
+    struct Case {
+        const char* name;
+        const std::string* data;
+        const char* entries;
+        const std::string* pixels;
+        size_t stride;
+        bool masked;
+    };
+    for (const Case& c : {Case{"palette", &palette, "", &paletteRgb, 3, false},
+                          Case{"opacity asked for", &opacity, " /SMaskInData 1", &opacityRgba, 4, true},
+                          Case{"opacity not asked for", &opacity, "", &opacityRgba, 4, false},
+                          Case{"opacity beside an SMask", &opacity, " /SMaskInData 1 /SMask 5 0 R", &opacityRgba, 4,
+                               false}}) {
+        SCOPED_TRACE(c.name);
+        FilePage page = ImagePage(std::string("/Width 8 /Height 6 /Filter /JPXDecode") + c.entries, *c.data, "",
+                                  {{5, "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 "
+                                       "/ColorSpace /DeviceGray >>",
+                                    std::string("\xFF", 1)}});
+        CSLImage* image = FirstImage(page);
+        ASSERT_NE(image, nullptr);
+        ASSERT_NE(image->GetColorSpace(), nullptr);
+        EXPECT_EQ(image->GetColorSpace()->GetMode(), kSLColorSpaceDeviceRGB);
+        // Only the opacity channel asked for becomes the image's own mask
+        // (an SMask given beside it is opaque here).
+        const std::vector<uint8_t>& alpha = image->GetMaskAlpha();
+        if (c.masked) {
+            ASSERT_EQ(alpha.size(), 48u);
+            for (size_t i = 0; i < alpha.size(); ++i)
+                EXPECT_EQ(alpha[i], uint8_t((*c.pixels)[i * 4 + 3])) << i;
+        }
+        const std::vector<uint32_t> drawn = page.Render(80);
+        for (int32_t y = 0; y < 6; ++y) {
+            for (int32_t x = 0; x < 8; ++x) {
+                const auto* at = reinterpret_cast<const uint8_t*>(c.pixels->data()) + (size_t(y) * 8 + size_t(x)) * c.stride;
+                const int32_t a = c.masked ? at[3] : 255;
+                uint32_t expected = 0xFF000000u;
+                for (int channel = 0; channel < 3; ++channel)
+                    expected |= uint32_t((at[channel] * a + 255 * (255 - a) + 127) / 255) << (16 - 8 * channel);
+                const uint32_t seen = painttest::At(drawn, 80, x * 10 + 5, int32_t((y + 0.5) * 80 / 6));
+                EXPECT_LE(painttest::Distance(seen, expected), 3) << x << "," << y << std::hex << " " << seen << " "
+                                                                   << expected;
+            }
+        }
+    }
 }
 
 // Sizes from the file are checked before anything is allocated: such an

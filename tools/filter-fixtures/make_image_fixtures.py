@@ -169,6 +169,43 @@ def make_jpx(tmp):
         assert data == plane, "lossless subsampled round trip"
         decoded += data
     write("jpx_sub.raw", decoded)
+    make_jpx_channels(tmp)
+
+
+def make_jpx_channels(tmp):
+    """JP2 files whose header boxes change what the codestream's components
+    mean, each coded losslessly so that the pixels written here are the
+    reference: jpx_rgba.jp2 (from a PNG with alpha, so the file defines its
+    fourth channel as opacity) with jpx_rgba.raw, and jpx_palette.jp2 (one
+    component of indices that a palette box turns into RGB) with
+    jpx_palette.raw, the RGB pixels."""
+    w, h = 8, 6
+    rgba = bytes(v for y in range(h) for x in range(w)
+                 for v in (x * 30, y * 40, 200 - x * 10, (x * 37 + y * 11) & 0xFF))
+    source = os.path.join(tmp, "rgba.png")
+    Image.frombytes("RGBA", (w, h), rgba).save(source)
+    run("opj_compress", "-i", source, "-o", os.path.join(OUT, "jpx_rgba.jp2"), "-n", "2",
+        stdout=subprocess.DEVNULL)
+    write("jpx_rgba.raw", rgba)
+
+    indices = bytes((x + 3 * y) % 16 for y in range(h) for x in range(w))
+    source = os.path.join(tmp, "indices.pgm")
+    with open(source, "wb") as f:
+        f.write(pnm(b"P5", w, h, indices))
+    codestream = os.path.join(tmp, "indices.j2k")
+    run("opj_compress", "-i", source, "-o", codestream, "-n", "2", stdout=subprocess.DEVNULL)
+    colours = [(i * 17, 255 - i * 13, (i * 71) & 0xFF) for i in range(16)]
+
+    def box(tag, data):
+        return struct.pack(">I", 8 + len(data)) + tag + data
+    header = box(b"jp2h", box(b"ihdr", struct.pack(">IIHBBBB", h, w, 1, 7, 7, 0, 0)) +
+                 box(b"colr", struct.pack(">BBBI", 1, 0, 0, 16)) +
+                 box(b"pclr", struct.pack(">HB", 16, 3) + bytes((7, 7, 7)) +
+                     b"".join(bytes(c) for c in colours)) +
+                 box(b"cmap", b"".join(struct.pack(">HBB", 0, 1, c) for c in range(3))))
+    write("jpx_palette.jp2", box(b"jP  ", b"\r\n\x87\n") + box(b"ftyp", b"jp2 \0\0\0\0jp2 ") + header +
+          box(b"jp2c", read(codestream)))
+    write("jpx_palette.raw", b"".join(bytes(colours[i]) for i in indices))
 
 
 # ---------------------------------------------------------------- JBIG2

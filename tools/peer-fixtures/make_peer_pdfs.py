@@ -9,7 +9,10 @@ Every file has one 200 x 200 page. Run from the repository root:
     python3 tools/peer-fixtures/make_peer_pdfs.py
 """
 import os
+import struct
+import subprocess
 import sys
+import tempfile
 import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -216,6 +219,60 @@ def custom_encoding():
             "/Encoding << /Differences %s >> >>" % (widths, differences)})
 
 
+def png_file(path, width, height, channels, pixel):
+    """Writes an 8-bit PNG of one, three or four channels; pixel(x, y)
+    gives a pixel's channel values."""
+    kind = {1: 0, 3: 2, 4: 6}[channels]
+    raw = b"".join(b"\0" + bytes(v for x in range(width) for v in pixel(x, y)) for y in range(height))
+
+    def chunk(tag, data):
+        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, kind, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def jp2_box(tag, data):
+    return struct.pack(">I", 8 + len(data)) + tag + data
+
+
+def jpeg2000():
+    """JPEG 2000 images without a ColorSpace (the data gives it): an RGB
+    picture coded in 16 tiles, a file whose palette box turns one component
+    of indices into RGB, and a bare one-component codestream. (An opacity
+    channel cannot be judged: the references differ on it.) opj_compress
+    (libopenjp2-tools) codes the pictures; the palette file's boxes are
+    written here."""
+    with tempfile.TemporaryDirectory() as tmp:
+        def code(name, channels, pixel, *options):
+            png_file(os.path.join(tmp, name + ".png"), 64, 64, channels, pixel)
+            out = os.path.join(tmp, name)
+            subprocess.run(["opj_compress", "-i", out + ".png", "-o", out, *options], check=True,
+                           stdout=subprocess.DEVNULL)
+            with open(out, "rb") as f:
+                return f.read()
+        tiles = code("tiles.jp2", 3, lambda x, y: (x * 4, y * 4, 255 - ((x // 8 + y // 8) % 2) * 160),
+                     "-t", "16,16", "-n", "3")
+        indices = code("indices.j2k", 1, lambda x, y: ((x // 16) + 4 * (y // 16),))
+        grey = code("grey.j2k", 1, lambda x, y: ((x * 3 + y) % 256,))
+    colours = b"".join(bytes((255 * (i % 4) // 3, 255 * (i // 4) // 3, 128 if i % 2 else 30)) for i in range(16))
+    header = jp2_box(b"jp2h",
+                     jp2_box(b"ihdr", struct.pack(">IIHBBBB", 64, 64, 1, 7, 7, 0, 0)) +
+                     jp2_box(b"colr", struct.pack(">BBBI", 1, 0, 0, 16)) +
+                     jp2_box(b"pclr", struct.pack(">HB", 16, 3) + bytes((7, 7, 7)) + colours) +
+                     jp2_box(b"cmap", b"".join(struct.pack(">HBB", 0, 1, c) for c in range(3))))
+    palette = (jp2_box(b"jP  ", b"\r\n\x87\n") + jp2_box(b"ftyp", b"jp2 \0\0\0\0jp2 ") + header +
+               jp2_box(b"jp2c", indices))
+
+    def image(data):
+        return stream("/Type /XObject /Subtype /Image /Width 64 /Height 64 /Filter /JPXDecode", data)
+    return one_page(
+        "0.9 0.85 0.2 rg 0 0 200 200 re f 0.1 0.5 0.3 rg 100 0 100 200 re f "
+        "q 90 0 0 90 5 105 cm /Tiles Do Q q 90 0 0 90 5 5 cm /Palette Do Q q 90 0 0 90 105 55 cm /Grey Do Q",
+        "<< /XObject << /Tiles 5 0 R /Palette 7 0 R /Grey 8 0 R >> >>",
+        {5: image(tiles), 7: image(palette), 8: image(grey)})
+
+
 PAGE_CONTENT = "0.1 0.4 0.8 rg 20 20 160 160 re f 0.9 0.6 0.1 rg 60 60 80 80 re f"
 
 
@@ -252,6 +309,7 @@ def fixtures():
         "calibrated": calibrated(),
         "refused-fonts": refused_fonts(),
         "custom-encoding": custom_encoding(),
+        "jpeg2000": jpeg2000(),
     }
 
 

@@ -153,19 +153,77 @@ bool DefaultDecode(const CDPKObjectHandle& decode)
 
 // ---- JPEG 2000 header ----
 
-// The component count and bits per component of JPEG 2000 data: a raw
-// codestream gives 3 components of 8 bits; a file's image header box gives
-// its own. False when the boxes cannot be read.
-static bool ReadJPXHeader(ICommonStream* s, int32_t* comps, int32_t* bits)
+// What JPEG 2000 data delivers per pixel: the channels the decoder gives
+// (a palette expanded), their bits, and how many of them are opacity.
+struct SLJPXLayout {
+    int32_t channels = 0;
+    int32_t bits = 0;
+    int32_t alpha = 0;
+};
+
+// Reads the inner boxes of a file's header box after its image header
+// (remaining bytes of it): a palette gives the channels and depth its
+// columns make of the one component, a channel definition the opacity
+// channels. False when a box runs past the header box.
+static bool ReadJPXHeaderBoxes(ICommonStream* s, uint64_t remaining, SLJPXLayout* layout)
+{
+    for (int32_t box = 0; box < 16 && remaining >= 8; ++box) {
+        uint64_t length = 0, type = 0;
+        if (!ReadBE(s, 4, &length) || !ReadBE(s, 4, &type) || length < 8 || length > remaining)
+            return false;
+        remaining -= length;
+        uint64_t body = length - 8, used = 0;
+        if (type == 0x70636C72 && body >= 4) {  // pclr: entries, columns, depth of each column
+            uint64_t entries = 0, columns = 0, depth = 0;
+            if (!ReadBE(s, 2, &entries) || !ReadBE(s, 1, &columns) || !ReadBE(s, 1, &depth))
+                return false;
+            used = 4;
+            if (columns > 0) {
+                layout->channels = int32_t(columns);
+                layout->bits = int32_t(depth & 0x7F) + 1;
+            }
+        } else if (type == 0x63646566 && body >= 2) {  // cdef: channel, type, association
+            uint64_t count = 0;
+            if (!ReadBE(s, 2, &count))
+                return false;
+            used = 2;
+            layout->alpha = 0;
+            for (uint64_t i = 0; i < count && used + 6 <= body; ++i, used += 6) {
+                uint64_t channel = 0, kind = 0, association = 0;
+                if (!ReadBE(s, 2, &channel) || !ReadBE(s, 2, &kind) || !ReadBE(s, 2, &association))
+                    return false;
+                if (kind == 1 || kind == 2)
+                    ++layout->alpha;
+            }
+        }
+        for (; used < body; ++used)
+            if (s->GetChar() < 0)
+                return false;
+    }
+    return true;
+}
+
+// The layout of JPEG 2000 data: a raw codestream's size marker gives its
+// component count and the first component's depth; a file's image header
+// box gives its own, changed by a palette and a channel definition in the
+// same header box. False when the boxes cannot be read.
+static bool ReadJPXHeader(ICommonStream* s, SLJPXLayout* layout)
 {
     if (!s || !s->Reset())
         return false;
     if (s->PeekChar() == 0xFF) {
         s->GetChar();
-        if (s->GetChar() != 0x4F)
+        uint64_t marker = 0, count = 0, depth = 0;
+        if (s->GetChar() != 0x4F || !ReadBE(s, 2, &marker) || marker != 0xFF51)
             return false;
-        *comps = 3;
-        *bits = 8;
+        // Lsiz, Rsiz, then the eight sizes and offsets of image and tiles.
+        for (int32_t i = 0; i < 36; ++i)
+            if (s->GetChar() < 0)
+                return false;
+        if (!ReadBE(s, 2, &count) || !ReadBE(s, 1, &depth) || count == 0)
+            return false;
+        layout->channels = int32_t(count);
+        layout->bits = int32_t(depth & 0x7F) + 1;
         return true;
     }
     // Bounded: a file holds few boxes before its header.
@@ -187,8 +245,16 @@ static bool ReadJPXHeader(ICommonStream* s, int32_t* comps, int32_t* bits)
                 return false;
             if (!ReadBE(s, 8, &skip) || !ReadBE(s, 2, &count) || !ReadBE(s, 1, &depth) || inner != 22)
                 return false;
-            *comps = int32_t(count);
-            *bits = int32_t(depth & 0x7F) + 1;
+            layout->channels = int32_t(count);
+            layout->bits = int32_t(depth & 0x7F) + 1;
+            // The rest of the image header box, then the boxes after it.
+            for (int32_t i = 0; i < 3; ++i)
+                if (s->GetChar() < 0)
+                    return true;
+            if (length > header + inner)
+                ReadJPXHeaderBoxes(s, length - header - inner, layout);
+            if (layout->alpha >= layout->channels)
+                layout->alpha = 0;
             return true;
         }
         if (length == 0 || length < header)
@@ -294,14 +360,17 @@ bool CSLImage::Decode()
     const CDPKObjectHandle bpcEntry = Entry("BitsPerComponent", "BPC");
     int32_t bpc = 8;
     int32_t jpxComps = 0;
+    m_extraChannels = 0;
     if (IsJPX(dict)) {
         // The codestream tells its own depth and, without ColorSpace, its
-        // components.
+        // components; opacity channels come after the colour.
         if (ICommonStream* data = OpenData(m_stream)) {
-            int32_t bits = 0;
-            ReadJPXHeader(data->GetBaseStream() == data ? data : data->GetBaseStream(), &jpxComps, &bits);
-            if (!SLIsNumber(bpcEntry) && bits > 0)
-                bpc = bits;
+            SLJPXLayout layout;
+            ReadJPXHeader(data->GetBaseStream() == data ? data : data->GetBaseStream(), &layout);
+            if (!SLIsNumber(bpcEntry) && layout.bits > 0)
+                bpc = layout.bits;
+            jpxComps = layout.channels - layout.alpha;
+            m_extraChannels = layout.alpha;
             data->Release();
         }
     }
@@ -481,7 +550,8 @@ bool CSLImage::DecodeSamples(ICommonStream* data)
     const int32_t mode = m_space->GetMode();
     const int32_t bpc = m_bpc;
     const bool paletteForm = (mode == kSLColorSpaceIndexed || (mode == kSLColorSpaceDeviceGray && bpc != 2)) &&
-                             m_maskKind != kMaskColorKey && (bpc == 1 || bpc == 4 || bpc == 8);
+                             m_maskKind != kMaskColorKey && (bpc == 1 || bpc == 4 || bpc == 8) &&
+                             m_extraChannels == 0;
     if (paletteForm) {
         const int64_t rowBytes = RowBytes(m_width, bpc);
         if (rowBytes * m_height > kMaxSampleBytes)
@@ -506,15 +576,50 @@ bool CSLImage::DecodeSamples(ICommonStream* data)
     const int64_t rawBytes = int64_t(m_width) * comps * m_height;
     if (rawBytes > kMaxSampleBytes || RowBytes(m_width, 32) * m_height > kMaxSampleBytes)
         return false;
-    CPDFImageStream rows(data, m_width, comps, bpc);
     m_raw.assign(size_t(rawBytes), 0);
     const size_t line = size_t(m_width) * size_t(comps);
-    for (int32_t r = 0; r < m_height; ++r)
-        if (!rows.GetPixels(m_raw.data() + size_t(r) * line, int32_t(line)))
-            break;
+    if (m_extraChannels > 0) {
+        ReadSamplesWithOpacity(data, comps);
+    } else {
+        CPDFImageStream rows(data, m_width, comps, bpc);
+        for (int32_t r = 0; r < m_height; ++r)
+            if (!rows.GetPixels(m_raw.data() + size_t(r) * line, int32_t(line)))
+                break;
+    }
     m_rawPending = true;
     WriteHeader(m_width, m_height, 24, 0);
     return true;
+}
+
+void CSLImage::ReadSamplesWithOpacity(ICommonStream* data, int32_t comps)
+{
+    // Each pixel holds the colour, then the opacity channels. The first
+    // opacity channel masks the image when the dictionary asks for it
+    // (SMaskInData) and no mask of the dictionary's own is set; otherwise
+    // the opacity is read past.
+    const int32_t channels = comps + m_extraChannels;
+    const CDPKObjectHandle inData = Entry("SMaskInData", nullptr);
+    const bool useOpacity = SLIsNumber(inData) && inData.GetNumber() != 0 && m_maskKind == kMaskNone;
+    if (useOpacity)
+        m_maskAlpha.assign(size_t(m_width) * size_t(m_height), 255);
+    CPDFImageStream rows(data, m_width, channels, m_bpc);
+    std::vector<uint8_t> pixels(size_t(m_width) * size_t(channels));
+    for (int32_t r = 0; r < m_height; ++r) {
+        if (!rows.GetPixels(pixels.data(), int32_t(pixels.size())))
+            break;
+        uint8_t* colour = m_raw.data() + size_t(r) * size_t(m_width) * size_t(comps);
+        for (int32_t x = 0; x < m_width; ++x) {
+            const uint8_t* pixel = pixels.data() + size_t(x) * size_t(channels);
+            std::memcpy(colour + size_t(x) * size_t(comps), pixel, size_t(comps));
+            if (useOpacity)
+                m_maskAlpha[size_t(r) * size_t(m_width) + size_t(x)] = pixel[comps];
+        }
+    }
+    if (useOpacity) {
+        m_maskWidth = m_width;
+        m_maskHeight = m_height;
+        m_maskKind = kMaskSoft;
+    }
 }
 
 bool CSLImage::KeepEncodedData(ICommonStream* data)

@@ -114,6 +114,10 @@ private:
     bool Decode();
     bool DecodeStencil(ICommonStream* data, const CDPKObjectHandle& decode);
     bool DecodeSamples(ICommonStream* data);
+    // Reads pixels of comps colour components followed by the opacity
+    // channels of JPEG 2000 data into the raw samples and, when asked
+    // for, the image's own mask.
+    void ReadSamplesWithOpacity(ICommonStream* data, int32_t comps);
     // Keeps the encoded data of a JPEG-coded image of grey or RGB samples
     // in the rows instead of decoding them; false when the image does not
     // qualify or the data cannot be read, leaving the image as it was.
@@ -172,6 +176,8 @@ private:
     std::vector<uint8_t> m_maskAlpha;
     int32_t m_maskWidth = 0;
     int32_t m_maskHeight = 0;
+    // Opacity channels that JPEG 2000 data delivers after the colour.
+    int32_t m_extraChannels = 0;
     SLMatrix m_imageMatrix = {1, 0, 0, -1, 0, 0};
     // The unit square under m_imageMatrix: left, top, right, bottom.
     double m_unitBox[4] = {0, 0, 0, 0};
