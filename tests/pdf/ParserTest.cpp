@@ -141,6 +141,21 @@ TEST(PDFParser, CrossReferenceStructures)
         {"no cross-reference data at all: the catalogue inside an object stream is the root",
          "header 1.5\ncobj 1 << /Type /Catalog >>\ncobj 2 (two)\nobjstm 5\nstartxref 99999",
          true, true, {{1, 0, "dict /Catalog"}, {2, 0, "(two)"}}},
+        {"a table that reads well but sends every object to offset 0: the repair scan rebuilds",
+         "obj 1 0 (one)\nobj 2 0 << /Type /Catalog >>\nentry 1 1 0 0\nentry 2 1 0 0\ntrailer /Root 2 0 R\n"
+         "xref table\nstartxref",
+         true, true, {{1, 0, "(one)"}, {2, 0, "dict /Catalog"}}},
+        {"a cross-reference stream that sends the root to offset 0: the repair scan rebuilds",
+         "header 1.5\nobj 2 0 (two)\nobj 1 0 << /Type /Catalog >>\nentry 1 1 0 0\n"
+         "trailer /Root 1 0 R\nxref stream 6\nstartxref",
+         true, true, {{1, 0, "dict /Catalog"}, {2, 0, "(two)"}}},
+        {"a root packed in an object stream is checked at the stream's header",
+         "header 1.5\ncobj 1 << /Type /Catalog >>\ncobj 2 (two)\nobjstm 5\ntrailer /Root 1 0 R\n"
+         "xref stream 6\nstartxref",
+         true, false, {{1, 0, "dict /Catalog"}, {2, 0, "(two)"}}},
+        {"a root entry at offset 0, the root the file's first object: the header comment is no white space",
+         "obj 1 0 << /Type /Catalog >>\nobj 2 0 (two)\nentry 1 1 0 0\ntrailer /Root 1 0 R\nxref table\nstartxref",
+         true, true, {{1, 0, "dict /Catalog"}, {2, 0, "(two)"}}},
         {"an object written on its own wins over an object stream's copy",
          "header 1.5\nobj 2 0 (own)\ncobj 1 << /Type /Catalog >>\ncobj 2 (packed)\nobjstm 5\n"
          "trailer /Root 1 0 R\nxref stream 6\nstartxref 99999",
@@ -163,10 +178,11 @@ TEST(PDFParser, CrossReferenceStructures)
 TEST(PDFParser, HostileStructures)
 {
     const Case cases[] = {
-        {"a Prev that points back at its own section",
+        {"a Prev that points back at its own section: the root's section is never read, so the repair "
+         "scan rebuilds",
          "obj 1 0 << /Type /Catalog >>\ntrailer /Root 1 0 R\nxref table\n"
          "obj 2 0 (two)\ntrailer /Root 1 0 R /Prev @this\nxref table\nstartxref",
-         true, false, {{2, 0, "(two)"}}},
+         true, true, {{1, 0, "dict /Catalog"}, {2, 0, "(two)"}}},
         {"a cross-reference stream whose Prev points at itself",
          "obj 1 0 << /Type /Catalog >>\nobj 2 0 (two)\ntrailer /Root 1 0 R /Prev @this\nxref stream 3\nstartxref",
          true, false, {{1, 0, "dict /Catalog"}, {2, 0, "(two)"}}},
@@ -184,9 +200,9 @@ TEST(PDFParser, HostileStructures)
          "obj 1 0 << /Type /Catalog >>\nobj 2 0 (two)\ntrailer /Root 1 0 R\nxref stream 3 w 1 9 1\n"
          "raw trailer\\n<< /Root 1 0 R >>\\n\nstartxref @last",
          true, true, {{2, 0, "(two)"}}},
-        {"W that is not an array ends the chain quietly",
+        {"W that is not an array ends the chain quietly; without the root's entry the repair scan rebuilds",
          "obj 1 0 << /Type /Catalog >>\nobj 2 0 (two)\ntrailer /Root 1 0 R /W 5\nxref stream 3\nstartxref",
-         true, false, {{2, 0, "null"}}},
+         true, true, {{2, 0, "(two)"}}},
         {"an object stream with N 10^9",
          "obj 1 0 << /Type /Catalog >>\ncobj 2 (two)\nobjstm 5 n 1000000000\ntrailer /Root 1 0 R\n"
          "xref stream 6\nstartxref",

@@ -9,6 +9,7 @@
 #include "pdf/parser/OLStream.h"
 #include "pdf/parser/OLString.h"
 #include "pdf/parser/PDFBaseStream.h"
+#include "pdf/parser/PDFCharacters.h"
 #include "pdf/parser/PDFCryptFilter.h"
 #include "pdf/parser/PDFLexer.h"
 #include "pdf/parser/PDFObjectParser.h"
@@ -65,6 +66,22 @@ CPDFParser::CPDFParser(CPDFBaseStream* fileStream, bool cacheStreams)
         if (!m_valid) {
             m_entries.clear();
             m_valid = static_cast<uint8_t>(RepairScan());
+        } else if (!RootEntryHoldsRoot()) {
+            // A table that reads well but sends the root to other bytes (a
+            // damaged cross-reference stream, the offsets of another file) is
+            // rebuilt by the scan. Where the scan finds no root either, the
+            // table read stands.
+            std::vector<CPDFXRefEntry> read = std::move(m_entries);
+            const CDPKObjectHandle trailer = m_trailer;
+            const int32_t rootNumber = m_rootNumber, rootGeneration = m_rootGeneration;
+            m_entries.clear();
+            if (!RepairScan()) {
+                m_entries = std::move(read);
+                m_trailer = trailer;
+                m_rootNumber = rootNumber;
+                m_rootGeneration = rootGeneration;
+                m_repaired = false;
+            }
         }
     } else {
         m_valid = static_cast<uint8_t>(RepairScan());
@@ -185,6 +202,59 @@ CPDFLexer* CPDFParser::MakeLexer(int32_t offset, int32_t length)
     lexer->AddRef();
     range->Release();
     return lexer;
+}
+
+namespace {
+
+// White space allowed between a table's offset and the header it names.
+constexpr int32_t kRootHeaderWhiteSpace = 64;
+
+}  // namespace
+
+bool CPDFParser::HeaderNamesObject(int32_t offset, int32_t number)
+{
+    // The header starts at the offset, after white space at most: the
+    // lexer would read past a comment (the file's own first line) to the
+    // object behind it.
+    if (!m_fileStream || offset < 0 || offset > m_fileLength)
+        return false;
+    CPDFBaseStream* range = m_fileStream->MakeSubStream(m_headerPosition + offset, -1, CDPKObjectHandle::Null());
+    if (!range)
+        return false;
+    range->AddRef();
+    int32_t c = range->Reset() ? range->GetChar() : -1;
+    for (int32_t skipped = 0; c >= 0 && PDFIsAsciiSpace(c) && skipped < kRootHeaderWhiteSpace; ++skipped)
+        c = range->GetChar();
+    range->Release();
+    if (!PDFIsDigit(c))
+        return false;
+    CPDFLexer* lexer = MakeLexer(offset, -1);
+    if (!lexer)
+        return false;
+    CPDFObjectParser parser(this, lexer);
+    lexer->Release();
+    const CDPKObjectHandle& first = parser.GetFirstToken();
+    if (first.GetKind() != kOLKindInteger || first.GetInteger() != number ||
+        parser.GetSecondToken().GetKind() != kOLKindInteger)
+        return false;
+    parser.Shift();
+    parser.Shift();
+    return parser.GetFirstToken().IsSeparator(kOLSepObj);
+}
+
+bool CPDFParser::RootEntryHoldsRoot()
+{
+    // Only the headers are read: nothing is loaded or kept before the
+    // encryption dictionary is.
+    const CPDFXRefEntry* entry = GetEntry(m_rootNumber);
+    if (!entry)
+        return false;
+    if (entry->type == CPDFXRefEntry::kInUse)
+        return HeaderNamesObject(entry->offset, m_rootNumber);
+    if (entry->type != CPDFXRefEntry::kCompressed)
+        return false;
+    const CPDFXRefEntry* holder = GetEntry(entry->number);
+    return holder && holder->type == CPDFXRefEntry::kInUse && HeaderNamesObject(holder->offset, entry->number);
 }
 
 CDPKObjectHandle CPDFParser::ParseIndirectAt(int32_t offset, int32_t length, int32_t* number,

@@ -242,6 +242,11 @@ private:
     // end of the file), with one reference for the caller; null without a
     // file or for an offset outside the file.
     CPDFLexer* MakeLexer(int32_t offset, int32_t length);
+    // Whether the bytes at offset start the header "number G obj".
+    bool HeaderNamesObject(int32_t offset, int32_t number);
+    // Whether the table's entry of the root leads to the root's header (or
+    // to that of the object stream holding it).
+    bool RootEntryHoldsRoot();
     // The object after "N G obj" from a header-relative offset (the
     // numbers must match when they are given as 0 or more); none when the
     // header is not there.
