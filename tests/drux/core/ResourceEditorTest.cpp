@@ -13,6 +13,8 @@
 #include "drux/pages/XEKGraphicUnit.h"
 #include "drux/pages/XPLAxialShd.h"
 #include "drux/pages/XPLColorSpace.h"
+#include "drux/pages/XPLPath.h"
+#include "drux/pages/XPLPathEditor.h"
 #include "drux/pages/XPLShadingEditor.h"
 #include "drux/pages/images/XPLImage.h"
 #include "drux/pages/images/XPLImageEditor.h"
@@ -202,6 +204,7 @@ TEST(ResourceEditor, NewUnitsAreSavedCommittedAndFoundAgainInBothSubsets)
         };
         std::vector<Made> made;
         int64_t shading = 0;
+        int64_t pathID = 0;
         {
             OpenedBookFile book(path, nullptr);
             ASSERT_EQ(0, book.OpenCode);
@@ -237,6 +240,14 @@ TEST(ResourceEditor, NewUnitsAreSavedCommittedAndFoundAgainInBothSubsets)
             IXEKBaseUnit* param = editor->CreateResourceUnit(8);
             ASSERT_NE(nullptr, param);
             made.push_back({param->GetID(), kXPLUnitDrawParam});
+            IXEKGraphicUnit* path = editor->CreateGraphicUnit(14);
+            ASSERT_NE(nullptr, path);
+            auto* pathEditor = static_cast<IXEKPathEditor*>(XPLUnitOf(path)->QueryInterface(kXEKIIDPathEditor));
+            ASSERT_NE(nullptr, pathEditor);
+            ASSERT_EQ(0, pathEditor->AddRect(__DK_BOX{1, 2, 11, 22}));
+            ASSERT_EQ(0, pathEditor->SetFill(true));
+            pathID = XPLUnitOf(path)->ID;
+            made.push_back({pathID, kXPLUnitPath});
 
             ASSERT_EQ(0, editor->SavePart(subset, 259, nullptr));
             EXPECT_TRUE(ResEditPart(book.Doc)->PendingUnits.empty());
@@ -247,9 +258,11 @@ TEST(ResourceEditor, NewUnitsAreSavedCommittedAndFoundAgainInBothSubsets)
                 const size_t params = text.find("<DrawParams>");
                 const size_t shadings = text.find("<Shadings>");
                 const size_t images = text.find("<Images>");
+                const size_t paths = text.find("<Paths>");
                 ASSERT_NE(std::string::npos, images) << text;
                 EXPECT_LT(spaces, params);
-                EXPECT_LT(params, shadings);
+                EXPECT_LT(params, paths);
+                EXPECT_LT(paths, shadings);
                 EXPECT_LT(shadings, images);
                 EXPECT_NE(std::string::npos, text.find("<Res BaseLoc=\"Res\">")) << text;
             }
@@ -263,6 +276,12 @@ TEST(ResourceEditor, NewUnitsAreSavedCommittedAndFoundAgainInBothSubsets)
         EXPECT_NE(nullptr, part->LookupUnit(5, kXPLUnitColorSpace));
         for (const Made& unit : made)
             EXPECT_NE(nullptr, part->LookupUnit(unit.id, unit.kind)) << unit.id << " kind " << unit.kind;
+        auto* readPath = dynamic_cast<CXPLPath*>(part->LookupUnit(pathID, kXPLUnitPath));
+        ASSERT_NE(nullptr, readPath);
+        readPath->EnsureBuilt();
+        EXPECT_TRUE(readPath->Fill);
+        EXPECT_EQ((std::vector<uint8_t>{kXPLSegmentRect}), readPath->Commands);
+        EXPECT_EQ((std::vector<double>{1, 2, 10, 20}), readPath->Coordinates);
         auto* axial = dynamic_cast<CXPLAxialShd*>(part->LookupUnit(shading, kXPLUnitShading));
         ASSERT_NE(nullptr, axial);
         EXPECT_EQ(30, axial->GetEndPoint().x);
