@@ -13,6 +13,7 @@
 #include "ColorTestSupport.h"
 #include "FontTestSupport.h"
 #include "TextTestSupport.h"
+#include "pdf/text/PDF8BitFont.h"
 #include "pdf/text/SLFont.h"
 #include "pdf/text/SLFontProgramCache.h"
 #include "pdf/document/DPKFontEngine.h"
@@ -263,6 +264,16 @@ TEST_F(FontObjectTest, FontsTheEngineCannotUseDrawInASubstitute)
         EXPECT_EQ(record->kind, kFontRecordFile) << c.dict;
         EXPECT_EQ(record->path, *c.path) << c.dict;
     }
+    // A symbolic TrueType program the engine refuses: its substitute is
+    // reached through the Differences, which the program's charmap made
+    // unused before.
+    auto* symbolic = dynamic_cast<CPDF8BitFont*>(
+        Make("<< /Subtype /TrueType /BaseFont /ABCDEF+Arial /Encoding << /Differences [1 /H /e] >> "
+             "/FontDescriptor << /Flags 4 /FontFile2 30 0 R >> >>"));
+    ASSERT_NE(symbolic, nullptr);
+    EXPECT_TRUE(symbolic->DrawsWithSubstitute());
+    EXPECT_EQ(symbolic->GetGlyphName(1), "H");
+    EXPECT_EQ(fonttest::Decode(symbolic, "\x02").unicode[0], 'e');
     // A name that is installed is no substitute.
     CSLFont* own = Make("<< /Subtype /Type1 /BaseFont /Helvetica >>");
     EXPECT_TRUE(own->IsRegistered());

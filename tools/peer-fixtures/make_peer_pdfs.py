@@ -201,22 +201,29 @@ def refused_fonts():
 
 
 def custom_encoding():
-    """Fonts without a program whose Differences give the glyph names of
-    low codes: a symbolic TrueType (flags 4) and a Type 1 standard font."""
+    """Fonts whose Differences give the glyph names of low codes: a
+    symbolic TrueType (flags 4) without a program, a Type 1 standard font,
+    and a symbolic TrueType whose program no renderer can use."""
     names = ["H", "e", "l", "o", "space", "W", "r", "d"]
     codes = {"H": 1, "e": 2, "l": 3, "o": 4, " ": 5, "W": 6, "r": 7, "d": 8}
     shown = "".join("\\%03o" % codes[ch] for ch in "Hello World")
     widths = " ".join(str(SANS_WIDTHS[" " if n == "space" else n]) for n in names)
     differences = "[1 " + " ".join("/" + n for n in names) + "]"
     return one_page(
-        "BT /F1 30 Tf 10 140 Td (%s) Tj ET BT /F2 30 Tf 10 60 Td (%s) Tj ET" % (shown, shown),
-        "<< /Font << /F1 5 0 R /F2 7 0 R >> >>",
+        "BT /F1 30 Tf 10 150 Td (%s) Tj ET BT /F2 30 Tf 10 90 Td (%s) Tj ET BT /F3 30 Tf 10 30 Td (%s) Tj ET"
+        % (shown, shown, shown),
+        "<< /Font << /F1 5 0 R /F2 7 0 R /F3 8 0 R >> >>",
         {5: "<< /Type /Font /Subtype /TrueType /BaseFont /Arial /FirstChar 1 /LastChar 8 /Widths [%s] "
             "/Encoding << /Differences %s >> /FontDescriptor 6 0 R >>" % (widths, differences),
          6: "<< /Type /FontDescriptor /FontName /Arial /Flags 4 /FontBBox [-200 -250 1000 950] /ItalicAngle 0 "
             "/Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 >>",
          7: "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 1 /LastChar 8 /Widths [%s] "
-            "/Encoding << /Differences %s >> >>" % (widths, differences)})
+            "/Encoding << /Differences %s >> >>" % (widths, differences),
+         8: "<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Arial /FirstChar 1 /LastChar 8 /Widths [%s] "
+            "/Encoding << /Differences %s >> /FontDescriptor 12 0 R >>" % (widths, differences),
+         12: "<< /Type /FontDescriptor /FontName /ABCDEF+Arial /Flags 4 /FontBBox [-200 -250 1000 950] "
+            "/ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 /FontFile2 11 0 R >>",
+         11: stream("", NOT_A_PROGRAM)})
 
 
 def png_file(path, width, height, channels, pixel):

@@ -121,6 +121,31 @@ CPDF8BitFont::CPDF8BitFont(const Context& context, const std::string& resourceNa
             value = 0;
     }
     ReadDescriptor(fontDictionary);
+    ReadEncodingAndWidths(fontDictionary, standard);
+    m_metricsReady = true;
+    const bool symbolicTrueType = m_kind == kSLFontTrueType && (m_flags & kFlagSymbolic);
+    if (symbolicTrueType && !HasFontFile())
+        m_charset = FontManagerCharset(m_baseFont);
+    if (m_kind != kSLFontType3) {
+        ApplyStyleSuffix();
+        if (!(loadFlags & kSLFontMetricsOnly))
+            m_registered = LoadIntoEngine(programCache, m_encodingId);
+        // A symbolic TrueType program the engine refused: the system font
+        // standing in for it is reached through the encoding, as for a
+        // font without a program.
+        if (symbolicTrueType && DrawsWithSubstitute())
+            ReadEncodingAndWidths(fontDictionary, standard);
+    }
+}
+
+void CPDF8BitFont::ReadEncodingAndWidths(const CDPKObjectHandle& fontDictionary, const PDFStandardFont* standard)
+{
+    m_glyphNames.fill(std::string());
+    m_hexGlyphNames = false;
+    if (m_unicodeMap) {
+        m_unicodeMap->Release();
+        m_unicodeMap = nullptr;
+    }
     ReadEncoding(fontDictionary);
     if (m_baseFont == "Symbol") {
         m_explicitEncoding = true;
@@ -146,7 +171,6 @@ CPDF8BitFont::CPDF8BitFont(const Context& context, const std::string& resourceNa
     }
     const COLDict* dict = SLDictOf(fontDictionary);
     const COLDict* encoding = dict ? SLAsDict(dict->Get("Encoding")) : nullptr;
-    const bool symbolicTrueType = m_kind == kSLFontTrueType && (m_flags & kFlagSymbolic);
     if (encoding && !SymbolicTrueTypeProgram())
         ReadDifferences(SLAsArray(encoding->Get("Differences")));
 
@@ -157,14 +181,6 @@ CPDF8BitFont::CPDF8BitFont(const Context& context, const std::string& resourceNa
     }
     MapGlyphNames();
     ReadWidths(fontDictionary);
-    m_metricsReady = true;
-    if (symbolicTrueType && !HasFontFile())
-        m_charset = FontManagerCharset(m_baseFont);
-    if (m_kind != kSLFontType3) {
-        ApplyStyleSuffix();
-        if (!(loadFlags & kSLFontMetricsOnly))
-            m_registered = LoadIntoEngine(programCache, m_encodingId);
-    }
 }
 
 CPDF8BitFont::~CPDF8BitFont()
@@ -175,7 +191,7 @@ CPDF8BitFont::~CPDF8BitFont()
 
 bool CPDF8BitFont::SymbolicTrueTypeProgram() const
 {
-    return m_kind == kSLFontTrueType && (m_flags & kFlagSymbolic) && HasFontFile();
+    return m_kind == kSLFontTrueType && (m_flags & kFlagSymbolic) && DrawsOwnProgram();
 }
 
 void CPDF8BitFont::ReadEncoding(const CDPKObjectHandle& fontDictionary)

@@ -11,6 +11,8 @@
 
 #include "pdf/text/SLFont.h"
 
+struct PDFStandardFont;
+
 class CPDF8BitFont : public CSLFont {
 public:
     // Charmap selectors handed to the font engine with the font.
@@ -57,6 +59,10 @@ private:
     // not the dictionary's encoding, maps codes to glyphs.
     bool SymbolicTrueTypeProgram() const;
     void ReadEncoding(const CDPKObjectHandle& fontDictionary);
+    // The glyph names, Unicode text and widths of the codes, from the
+    // encoding, Differences, ToUnicode and Widths (again after a refused
+    // symbolic program, whose substitute needs the encoding).
+    void ReadEncodingAndWidths(const CDPKObjectHandle& fontDictionary, const PDFStandardFont* standard);
     void ReadDifferences(const class COLArray* differences);
     void MapGlyphNames();
     void ReadWidths(const CDPKObjectHandle& fontDictionary);
