@@ -236,8 +236,11 @@ public:
     virtual void scrollViewDidEndScrollingAnimation() {}
     virtual void scrollViewDidEndDecelerating() { setDrawPartStatus(); }
 
-private:
+protected:
+    // The page group among the subviews with `tag`, or null.
     std::shared_ptr<CMKDocPageGroupView> groupForTag(int64_t tag) const;
+
+private:
     std::unique_ptr<plat::OperationQueue> loadingQueue_;
     std::weak_ptr<CMKDocController> readingDocDelegate_;
     bool bHorizontalTurnPage_ = false;

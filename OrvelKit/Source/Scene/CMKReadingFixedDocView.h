@@ -99,6 +99,47 @@ public:
     void scrollViewWillBeginZooming() override;
     void scrollViewDidEndZooming() override;
 
+    // ---- Laying neighbours beside the current group and swapping them -------------------------
+    // On every scroll: while a pinch runs only centres; outside a finished
+    // drag, lays the neighbour the offset has moved into (left or upper when
+    // the offset is negative, right or lower past the current group and its
+    // gap). Horizontal turning is tried before vertical turning.
+    void tilePages() override;
+    // Lay the prepared next (previous) group beside the current one as the
+    // right, left, lower or upper group. A previous group moves the current
+    // group (and a right or lower one) and the offset along by its size and
+    // the gap, so the picture does not jump. Nothing is laid while a group
+    // with that tag is in the view; with no prepared group the controller is
+    // told the book ends there, unless this drag already laid a group.
+    void titleHorizontalFixedNextPage() { tileNeighbour(true, false, false); }
+    void titleHorizontalFixedPreviousPage() { tileNeighbour(false, false, false); }
+    void titleVerticalFixedNextPage() { tileNeighbour(true, true, false); }
+    void titleVerticalFixedPreviousPage() { tileNeighbour(false, true, false); }
+    // As the tiling, but the neighbour lies beneath the current group, in
+    // place, for a page curl; the content widens to the neighbour.
+    void foldHorizontalNextPage() { tileNeighbour(true, false, true); }
+    void foldHorizontalPreviousPage() { tileNeighbour(false, false, true); }
+    void foldVerticalNextPage() { tileNeighbour(true, true, true); }
+    void foldVerticalPreviousPage() { tileNeighbour(false, true, true); }
+    // After a turn: the laid neighbour becomes the current group at the
+    // content's origin, the old current group the opposite prepared
+    // neighbour (out of the view), the other neighbour is dropped until
+    // setEdgeViewImage makes it. Without the laid neighbour nothing changes.
+    void didDraggedHorizontalFixedNextPage() { swapToNeighbour(true, false); }
+    void didDraggedHorizontalFixedPreviousPage() { swapToNeighbour(false, false); }
+    void didDraggedVerticalFixedNextPage() { swapToNeighbour(true, true); }
+    void didDraggedVerticalFixedPreviousPage() { swapToNeighbour(false, true); }
+    // At the end of a turn: ends tiling for this drag, makes the swap the
+    // offset calls for (a previous group counts as reached up to 5 points
+    // short), prepares the new neighbours and reports the scroll.
+    void didDraggedResetEdgeView() override;
+    // Undoes a drag that did not turn: the current group back at its zoomed
+    // frame, the offset back by a laid left or upper group, the laid groups
+    // out of the view (still prepared).
+    void didCanceledDraggedPages();
+    bool bTiledPage() const { return bTiledPage_; }
+    void setBTiledPage(bool tiled) { bTiledPage_ = tiled; }
+
     int32_t turnstatus() const { return turnstatus_; }
     float maxZoomScale() const { return maxZoomScale_; }
 
@@ -109,6 +150,8 @@ protected:
     bool bTiledPage_ = false;
 
 private:
+    void tileNeighbour(bool next, bool vertical, bool fold);
+    void swapToNeighbour(bool next, bool vertical);
     // The page data of a neighbouring spread; `found` when there is one.
     struct NeighbourPages {
         std::shared_ptr<CMKDocPageData> left, right;

@@ -267,10 +267,14 @@ public:
     std::shared_ptr<plat::View> getSceneView() override { return sceneView; }
     plat::Rect getInitialFrame() override { return sceneView ? sceneView->frame() : plat::Rect(); }
     void donePageDrawing() override { ++donePageDrawings; }
+    void alreadyFirstPage() override { ++firstPageReports; }
+    void alreadyLastPage() override { ++lastPageReports; }
     std::shared_ptr<CMKDocEngine> engine;
     std::shared_ptr<CMKDocView> view;
     std::shared_ptr<plat::View> sceneView;
     std::atomic<int> donePageDrawings{0};
+    int firstPageReports = 0;
+    int lastPageReports = 0;
 };
 
 // A selection that finds text where a test says, recording the menus.

@@ -2,11 +2,13 @@
 // a spread in each layout, the zoom limits per device, the rectangle a
 // neighbour is drawn for, and what a pinch start changes.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 #include "DocControllerTestSupport.h"
 #include "Scene/CMKReadingFixedDocView.h"
+#include "Shared/CMKSettingData.h"
 #include "core/Device.h"
 #include "testkit/Harness.h"
 #include "testkit/Probe.h"
@@ -521,3 +523,219 @@ TEST(FixedDocView, APreparationThatFetchesItsPagesTakesThemFromTheCurrentGroup) 
 }
 
 }  // namespace
+
+// ---- Laying neighbours beside the current group and swapping them ------------------------------
+
+namespace {
+
+// A 320 × 480 screen, where a page of that size fits exactly (gap 10).
+plat::DeviceProfile FixedTilingScreen() {
+    auto profile = plat::DeviceProfile::phone568();
+    profile.screen = plat::Size(320, 480);
+    return profile;
+}
+
+// Sets the turning directions for one test and puts the defaults back.
+struct FixedTurningDirections {
+    FixedTurningDirections(bool horizontal, bool vertical) {
+        auto settings = CMKSettingData::sharedSetting();
+        settings->setBEnableHorizontalPage(horizontal);
+        settings->setBEnableVerticalPage(vertical);
+    }
+    ~FixedTurningDirections() {
+        auto settings = CMKSettingData::sharedSetting();
+        settings->setBEnableHorizontalPage(true);
+        settings->setBEnableVerticalPage(false);
+    }
+};
+
+// A one-page view of the tiling screen at `page` of ten, with its prepared
+// neighbours; every group is a page of `pageSize` at scale 1.
+struct FixedTilingBench : FixedViewBench {
+    explicit FixedTilingBench(int64_t page, plat::Size pageSize = plat::Size(320, 480))
+        : FixedViewBench(FixedTilingScreen()) {
+        ShowFixedSpread(*this, 0, page);
+        view->setEdgeViewImage();
+        for (const auto& group : {view->getCurrentReadingPageView(), view->getPreviousPageView(), view->getNextPageView()})
+            if (group) group->setRcCellOriginal(plat::Rect(plat::Point(), pageSize));
+    }
+    // Scrolls to `offset` and lets the view tile as the controller does on
+    // every scroll.
+    void scrollTo(plat::Point offset) {
+        view->setContentOffset(offset);
+        view->tilePages();
+    }
+    std::string current() { return FixedSpreadOf(view->getCurrentReadingPageView()); }
+    size_t groupsInView() {
+        size_t groups = 0;
+        for (const auto& subview : view->subviews())
+            if (std::dynamic_pointer_cast<CMKDocPageGroupView>(subview)) ++groups;
+        return groups;
+    }
+};
+
+}  // namespace
+
+TEST(FixedDocViewTiling, TheNextGroupIsLaidOnlyOnceTheOffsetPassesTheCurrentGroupAndItsGap) {
+    FixedTurningDirections directions(true, false);
+    FixedTilingBench bench(5);
+    bench.scrollTo(plat::Point(10, 0));
+    EXPECT_FALSE(bench.view->getRightReadingPageView());
+    bench.scrollTo(plat::Point(11, 0));
+    auto right = bench.view->getRightReadingPageView();
+    ASSERT_TRUE(right);
+    EXPECT_EQ(right, bench.view->getNextPageView());
+    EXPECT_EQ(right->frame(), plat::Rect(330, 0, 320, 480));
+    EXPECT_EQ(bench.view->contentSize().width, 650);
+    EXPECT_TRUE(bench.view->bTiledPage());
+    // A drag lays one group a side: scrolling on leaves the laid one alone.
+    bench.scrollTo(plat::Point(200, 0));
+    EXPECT_EQ(bench.view->getRightReadingPageView(), right);
+    EXPECT_EQ(right->frame(), plat::Rect(330, 0, 320, 480));
+}
+
+TEST(FixedDocViewTiling, TheBooksEndsAreReportedOnEveryScrollUntilAGroupWasLaid) {
+    FixedTurningDirections directions(true, false);
+    {
+        FixedTilingBench bench(1);
+        ASSERT_FALSE(bench.view->getPreviousPageView());
+        for (double x : {-1.0, -2.0, -3.0}) bench.scrollTo(plat::Point(x, 0));
+        EXPECT_EQ(bench.scene->firstPageReports, 3);
+        EXPECT_FALSE(bench.view->getLeftReadingPageView());
+        // Once this drag has laid the next group, the start is not reported.
+        bench.scrollTo(plat::Point(11, 0));
+        ASSERT_TRUE(bench.view->getRightReadingPageView());
+        bench.scrollTo(plat::Point(-1, 0));
+        EXPECT_EQ(bench.scene->firstPageReports, 3);
+    }
+    {
+        FixedTilingBench bench(10);
+        ASSERT_FALSE(bench.view->getNextPageView());
+        for (double x : {11.0, 12.0}) bench.scrollTo(plat::Point(x, 0));
+        EXPECT_EQ(bench.scene->lastPageReports, 2);
+        EXPECT_EQ(bench.scene->firstPageReports, 0);
+    }
+}
+
+TEST(FixedDocViewTiling, LayingThePreviousGroupPushesTheOthersAndTheOffsetSoNothingJumps) {
+    FixedTurningDirections directions(true, false);
+    FixedTilingBench bench(5);
+    auto current = bench.view->getCurrentReadingPageView();
+    bench.scrollTo(plat::Point(-30, 0));
+    auto left = bench.view->getLeftReadingPageView();
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left, bench.view->getPreviousPageView());
+    EXPECT_EQ(left->frame(), plat::Rect(0, 0, 320, 480));
+    EXPECT_EQ(current->frame(), plat::Rect(330, 0, 320, 480));
+    EXPECT_EQ(bench.view->contentOffset(), plat::Point(300, 0));
+    EXPECT_EQ(bench.view->contentSize().width, 650);
+
+    // With the next group already laid, it moves along too.
+    FixedTilingBench both(5);
+    both.scrollTo(plat::Point(11, 0));
+    both.scrollTo(plat::Point(-30, 0));
+    ASSERT_TRUE(both.view->getLeftReadingPageView());
+    EXPECT_EQ(both.view->getCurrentReadingPageView()->frame(), plat::Rect(330, 0, 320, 480));
+    EXPECT_EQ(both.view->getRightReadingPageView()->frame(), plat::Rect(660, 0, 320, 480));
+    EXPECT_EQ(both.view->contentSize().width, 980);
+    EXPECT_EQ(both.view->contentOffset(), plat::Point(300, 0));
+}
+
+TEST(FixedDocViewTiling, FoldingPutsTheNeighbourBeneathTheCurrentGroupInPlace) {
+    FixedTurningDirections directions(true, false);
+    for (bool next : {true, false}) {
+        SCOPED_TRACE(next ? "next" : "previous");
+        FixedTilingBench bench(5);
+        auto current = bench.view->getCurrentReadingPageView();
+        bench.view->setContentSize(plat::Size(320, 480));
+        if (next)
+            bench.view->foldHorizontalNextPage();
+        else
+            bench.view->foldHorizontalPreviousPage();
+        auto neighbour = next ? bench.view->getRightReadingPageView() : bench.view->getLeftReadingPageView();
+        ASSERT_TRUE(neighbour);
+        EXPECT_EQ(neighbour->frame(), plat::Rect(0, 0, 320, 480));
+        EXPECT_EQ(current->frame(), plat::Rect(0, 0, 320, 480));
+        EXPECT_EQ(bench.view->contentSize(), plat::Size(320, 480));
+        const auto& subviews = bench.view->subviews();
+        const auto below = std::find(subviews.begin(), subviews.end(), neighbour);
+        const auto above = std::find(subviews.begin(), subviews.end(), current);
+        ASSERT_TRUE(below != subviews.end() && above != subviews.end());
+        EXPECT_LT(below - subviews.begin(), above - subviews.begin());
+    }
+}
+
+TEST(FixedDocViewTiling, ANextTurnReTagsTheGroupsAndLeavesTheNextOneToBePrepared) {
+    FixedTurningDirections directions(true, false);
+    FixedTilingBench bench(5);
+    auto old = bench.view->getCurrentReadingPageView();
+    auto next = bench.view->getNextPageView();
+    // Without a laid neighbour a swap changes nothing (the page stays shown).
+    bench.view->didDraggedHorizontalFixedNextPage();
+    EXPECT_EQ(bench.view->getCurrentReadingPageView(), old);
+    EXPECT_EQ(bench.view->getNextPageView(), next);
+
+    bench.scrollTo(plat::Point(11, 0));
+    bench.view->setContentOffset(plat::Point(330, 7));
+    bench.view->didDraggedHorizontalFixedNextPage();
+    EXPECT_EQ(bench.view->getCurrentReadingPageView(), next);
+    EXPECT_EQ(next->frame(), plat::Rect(0, 0, 320, 480));
+    EXPECT_EQ(bench.view->contentOffset(), plat::Point(0, 7));
+    EXPECT_EQ(bench.view->contentSize().width, 320);
+    EXPECT_EQ(bench.view->getPreviousPageView(), old);
+    EXPECT_EQ(old->superview(), nullptr);
+    EXPECT_FALSE(bench.view->getNextPageView());
+    EXPECT_EQ(bench.groupsInView(), 1u);
+    EXPECT_EQ(bench.current(), "6,0");
+    EXPECT_EQ(bench.controller->pageDataForTag(CMKDocController::kTagCurrent, CMKDocController::kSideLeft),
+              next->imageViewLeft()->docPageData());
+    bench.view->setEdgeViewImage();
+    EXPECT_EQ(FixedSpreadOf(bench.view->getNextPageView()), "7,0");
+}
+
+TEST(FixedDocViewTiling, AFinishedTurnSettlesByTheOffset) {
+    FixedTurningDirections directions(true, false);
+    struct Case {
+        bool left, right;  // the groups laid during the drag
+        double offset;
+        const char* shown;
+    };
+    // Laying the left group moves the current group to 330 (its end to 650).
+    const Case cases[] = {
+        {true, true, -5, "4,0"},  {true, true, -6, "5,0"},  {true, true, 661, "6,0"},
+        {false, true, 0, "6,0"},  {false, true, -1, "5,0"}, {true, false, -5, "4,0"},
+        {true, false, -6, "5,0"}, {false, false, 0, "5,0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.left) + std::to_string(c.right) + " at " + std::to_string(c.offset));
+        FixedTilingBench bench(5);
+        if (c.right) bench.scrollTo(plat::Point(11, 0));
+        if (c.left) bench.scrollTo(plat::Point(-30, 0));
+        bench.view->setContentOffset(plat::Point(c.offset, 0));
+        bench.view->didDraggedResetEdgeView();
+        EXPECT_TRUE(bench.view->bDraggedEnd());
+        EXPECT_EQ(bench.current(), c.shown);
+        // No more tiling in this drag.
+        const size_t groups = bench.groupsInView();
+        bench.scrollTo(plat::Point(-40, 0));
+        EXPECT_EQ(bench.groupsInView(), groups);
+    }
+}
+
+TEST(FixedDocViewTiling, CancellingAVerticalDragTakesTheOffsetBackByTheUpperGroup) {
+    FixedTurningDirections directions(false, true);
+    FixedTilingBench bench(5);
+    auto current = bench.view->getCurrentReadingPageView();
+    bench.scrollTo(plat::Point(0, -30));
+    auto up = bench.view->getUpReadingPageView();
+    ASSERT_TRUE(up);
+    EXPECT_EQ(current->frame(), plat::Rect(0, 490, 320, 480));
+    EXPECT_EQ(bench.view->contentOffset(), plat::Point(0, 460));
+    bench.view->didCanceledDraggedPages();
+    EXPECT_EQ(bench.view->contentOffset(), plat::Point(0, -30));
+    EXPECT_EQ(current->frame(), plat::Rect(0, 0, 320, 480));
+    EXPECT_EQ(bench.view->contentSize().height, 480);
+    EXPECT_EQ(up->superview(), nullptr);
+    EXPECT_EQ(bench.view->getPreviousPageView(), up);
+    EXPECT_EQ(bench.groupsInView(), 1u);
+}
