@@ -137,6 +137,21 @@ public:
     // frame, the offset back by a laid left or upper group, the laid groups
     // out of the view (still prepared).
     void didCanceledDraggedPages();
+    // ---- Drags and flicks ------------------------------------------------------------------------
+    // A drag start clears the drag-ended and laid marks and lets the
+    // controller accept drags again.
+    void scrollViewWillBeginDragging() override;
+    // A drag that ends still: with more than a quarter of the view showing a
+    // laid neighbour the page turns to it, else it springs back to the
+    // current page (animated). A drag that will decelerate stops bouncing
+    // and leaves the decision to the flick.
+    void scrollViewDidEndDragging(bool decelerate) override;
+    // A flick turns to any laid neighbour in view, whatever its share.
+    void scrollViewWillBeginDecelerating() override;
+    void scrollViewDidEndDecelerating() override;
+    // The end of the turn's offset animation: a spring-back is undone, a
+    // turn or an area scroll goes to the controller, which settles it.
+    void scrollViewDidEndScrollingAnimation() override;
     bool bTiledPage() const { return bTiledPage_; }
     void setBTiledPage(bool tiled) { bTiledPage_ = tiled; }
 
@@ -152,6 +167,9 @@ protected:
 private:
     void tileNeighbour(bool next, bool vertical, bool fold);
     void swapToNeighbour(bool next, bool vertical);
+    // The turn status and offset a drag's end (or a flick, `flick`) aims
+    // at; false when no laid neighbour is in view.
+    bool chooseDragTarget(bool flick, int32_t& status, plat::Point& target);
     // The page data of a neighbouring spread; `found` when there is one.
     struct NeighbourPages {
         std::shared_ptr<CMKDocPageData> left, right;

@@ -204,3 +204,100 @@ void CMKReadingFixedDocView::didCanceledDraggedPages() {
     if (before) before->removeFromSuperview();
     if (after) after->removeFromSuperview();
 }
+
+// ---- Drags and flicks ---------------------------------------------------------------------------
+
+void CMKReadingFixedDocView::scrollViewWillBeginDragging() {
+    CMKDocView::scrollViewWillBeginDragging();
+    bTiledPage_ = false;
+    if (auto controller = readingDocDelegate()) controller->resetDragStatus();
+}
+
+bool CMKReadingFixedDocView::chooseDragTarget(bool flick, int32_t& status, plat::Point& target) {
+    auto settings = CMKSettingData::sharedSetting();
+    const bool vertical = !settings->bEnableHorizontalPage();
+    if (vertical && !settings->bEnableVerticalPage()) return false;
+    auto current = getCurrentReadingPageView();
+    if (!current) return false;
+    auto before = groupForTag(vertical ? kTagUpCell : kTagLeftCell);
+    auto after = groupForTag(vertical ? kTagDownCell : kTagRightCell);
+    const plat::Point offset = contentOffset();
+    const double along = vertical ? offset.y : offset.x;
+    const double extent = vertical ? rcInitFrame().size.height : rcInitFrame().size.width;
+    // A drag turns once more than a quarter of the view shows the neighbour;
+    // a flick turns whatever it shows.
+    const double threshold = flick ? 0 : (vertical ? frame().size.height : frame().size.width) / 4;
+    const double gap = static_cast<double>(nDisOfTwoPage());
+    auto length = [vertical](const plat::Rect& rect) { return vertical ? rect.size.height : rect.size.width; };
+    auto start = [vertical](const plat::Rect& rect) { return vertical ? rect.origin.y : rect.origin.x; };
+    const plat::Rect currentFrame = current->frame();
+    double aim = 0;
+    if (before && along < fixedTilingMax(before->frame(), vertical) + gap) {
+        const plat::Rect beforeFrame = before->frame();
+        if (flick || fixedTilingMax(beforeFrame, vertical) > along + threshold) {
+            status = kTurnPrevious;
+            aim = extent > length(beforeFrame) ? 0 : fixedTilingMax(beforeFrame, vertical) - extent;
+        } else {
+            status = kTurnNone;
+            aim = fixedTilingMax(beforeFrame, vertical) + gap;
+        }
+    } else if (after && start(after->frame()) < along + extent) {
+        const plat::Rect afterFrame = after->frame();
+        if (flick || along + extent > start(afterFrame) + threshold) {
+            status = kTurnNext;
+            aim = extent > length(afterFrame) ? fixedTilingMax(currentFrame, vertical) + gap : start(afterFrame);
+        } else {
+            status = kTurnNone;
+            if (extent < length(currentFrame))
+                aim = fixedTilingMax(currentFrame, vertical) - extent;
+            else
+                aim = before ? fixedTilingMax(before->frame(), vertical) + gap : 0;
+        }
+    } else {
+        return false;
+    }
+    target = vertical ? plat::Point(offset.x, aim) : plat::Point(aim, offset.y);
+    return true;
+}
+
+void CMKReadingFixedDocView::scrollViewDidEndDragging(bool decelerate) {
+    CMKDocView::scrollViewDidEndDragging(decelerate);
+    if (decelerate) {
+        setBounces(false);
+        return;
+    }
+    int32_t status = turnstatus_;
+    plat::Point target;
+    if (!chooseDragTarget(false, status, target)) return;
+    turnstatus_ = status;
+    setOffsetAnimation(target);
+}
+
+void CMKReadingFixedDocView::scrollViewWillBeginDecelerating() {
+    CMKDocView::scrollViewWillBeginDecelerating();
+    int32_t status = turnstatus_;
+    plat::Point target;
+    if (!chooseDragTarget(true, status, target)) {
+        // No neighbour in view: the deceleration runs on.
+        turnstatus_ = kTurnNone;
+        return;
+    }
+    turnstatus_ = status;
+    // Stop the deceleration where it is, then turn.
+    setContentOffsetAnimated(contentOffset(), false);
+    setOffsetAnimation(target);
+}
+
+void CMKReadingFixedDocView::scrollViewDidEndDecelerating() {
+    CMKDocView::scrollViewDidEndDecelerating();
+    if (auto controller = readingDocDelegate()) controller->resetDragStatus();
+}
+
+void CMKReadingFixedDocView::scrollViewDidEndScrollingAnimation() {
+    auto controller = readingDocDelegate();
+    if (turnstatus_ == kTurnNone)
+        didCanceledDraggedPages();
+    else if (controller)
+        controller->dragScrolledPage();
+    if (controller) controller->didTurnPage();
+}

@@ -739,3 +739,45 @@ TEST(FixedDocViewTiling, CancellingAVerticalDragTakesTheOffsetBackByTheUpperGrou
     EXPECT_EQ(bench.view->getPreviousPageView(), up);
     EXPECT_EQ(bench.groupsInView(), 1u);
 }
+
+TEST(FixedDocViewTiling, ADragTurnsPastAQuarterOfTheViewAFlickAlwaysAndOtherwiseSpringsBack) {
+    FixedTurningDirections directions(true, false);
+    struct Case {
+        double released;
+        bool flick;
+        int32_t status;
+        const char* shown;
+    };
+    // The next group lies at 330; a quarter of the view is 80.
+    const Case cases[] = {
+        {91, false, CMKReadingFixedDocView::kTurnNext, "6,0"},
+        {90, false, CMKReadingFixedDocView::kTurnNone, "5,0"},
+        {20, true, CMKReadingFixedDocView::kTurnNext, "6,0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.released) + (c.flick ? " flicked" : " held"));
+        FixedTilingBench bench(5);
+        bench.view->scrollViewWillBeginDragging();
+        bench.scrollTo(plat::Point(c.released, 0));
+        ASSERT_TRUE(bench.view->getRightReadingPageView());
+        bench.view->scrollViewDidEndDragging(c.flick);
+        if (c.flick) bench.view->scrollViewWillBeginDecelerating();
+        EXPECT_EQ(bench.view->turnstatus(), c.status);
+        EXPECT_EQ(bench.view->getOffsestCount(), 1);
+        bench.harness.advance(plat::Seconds(0.5));
+        bench.harness.settle();
+        EXPECT_EQ(bench.view->getOffsestCount(), 0);
+        EXPECT_EQ(bench.current(), c.shown);
+        EXPECT_EQ(bench.view->contentOffset(), plat::Point(0, 0));
+        EXPECT_EQ(bench.groupsInView(), 1u);
+    }
+    // With no laid group in view, neither a drag's end nor a flick moves.
+    FixedTilingBench bench(5);
+    bench.view->scrollViewWillBeginDragging();
+    bench.view->setContentOffset(plat::Point(5, 0));
+    bench.view->scrollViewDidEndDragging(false);
+    EXPECT_EQ(bench.view->turnstatus(), CMKReadingFixedDocView::kTurnNone);
+    bench.view->scrollViewWillBeginDecelerating();
+    EXPECT_EQ(bench.view->getOffsestCount(), 0);
+    EXPECT_EQ(bench.view->contentOffset(), plat::Point(5, 0));
+}
