@@ -54,6 +54,9 @@ public:
     virtual IDKOutputPath* Clone() = 0;
     virtual void Reverse() = 0;
     virtual void Widen(IDKOutputPen* pen) = 0;
+    // The figures as lines, each curve within `flatness` of its points: the
+    // points in figure order and the index of each figure's first point. A
+    // closed figure ends with its start point again. 1; 0 for a null list.
     virtual int Flatten(std::vector<__DK_POS>* points, std::vector<uint32_t>* figureStarts,
                         double flatness) = 0;
     virtual void Transform(const __DK_MATRIX* matrix) = 0;

@@ -237,6 +237,12 @@ int CSkiaOutputPath::Flatten(std::vector<__DK_POS>* points, std::vector<uint32_t
     for (const CRenderPath::Polyline& poly : m_path.Flatten(flatness)) {
         starts->push_back(static_cast<uint32_t>(points->size()));
         for (const CRenderPoint& p : poly.points) points->push_back(SkPointToDKPos(p));
+        // A closed figure keeps its closing segment: it ends where it began.
+        if (poly.closed && poly.points.size() > 1) {
+            const CRenderPoint& first = poly.points.front();
+            const CRenderPoint& last = poly.points.back();
+            if (first.x != last.x || first.y != last.y) points->push_back(SkPointToDKPos(first));
+        }
     }
     return 1;
 }

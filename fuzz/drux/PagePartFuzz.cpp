@@ -10,7 +10,9 @@
 // both modes and searched, its distiller asked at a grid of points (near
 // text, on text, images, actions, a run handed to a runner) and two
 // selections made; the Set operations of its actions are bound and the
-// page drawn again. Its actions and time lines are written for every
+// page drawn again; its time lines build their nodes and the page is drawn
+// at a few steps and times of its animation, playing and paused. Its
+// actions and time lines are written for every
 // subset and version, read back and written again: the second write must
 // equal the first.
 #include "DruxFuzzPackage.h"
@@ -19,6 +21,7 @@
 #include "drux/core/kit/XEKTextEnumerator.h"
 #include "drux/core/kit/XEKTextLine.h"
 #include "drux/interactive/XPLActions.h"
+#include "drux/pages/XPLDrawState.h"
 #include "drux/pages/XPLPage.h"
 #include "drux/pages/XPLPageDistiller.h"
 #include "drux/schema/SchemaBuilder.h"
@@ -33,6 +36,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,7 +57,7 @@ const char kResources[] =
     "<Text ID=\"103\" Font=\"90\" Size=\"8\" ReadDirection=\"90\"><TextCode x=\"40\" y=\"2\">\u4e66-a</TextCode>"
     "</Text></Texts></Res>";
 
-void DrawInto(CXPLPage& page, bool printing)
+void DrawInto(CXPLPage& page, bool printing, const XPLTimeLineState* state = nullptr)
 {
     std::unique_ptr<ICPKOutputSystem> output(CreateSkiaOutputSystem());
     if (output == nullptr)
@@ -67,8 +71,37 @@ void DrawInto(CXPLPage& page, bool printing)
     device.pbyBuffer = pixels.data();
     if (output->BeginDevice(1, &device, printing ? 1 : 0, nullptr, nullptr) != 1)
         return;
-    page.Draw(output.get(), __DK_MATRIX{0.25f, 0, 0, 0.25f, 0, 0}, nullptr, nullptr);
+    page.Draw(output.get(), __DK_MATRIX{0.25f, 0, 0, 0.25f, 0, 0}, state, nullptr);
     output->EndDevice();
+}
+
+// Draws the page at moments of its time lines' animations (the main one's
+// and, by ID, the further ones').
+void DrawAnimated(CXPLPage& page)
+{
+    std::vector<XPLFurtherTimeLineState> further;
+    XPLTimeLineRecord record;
+    uint8_t bytes[sizeof record];
+    for (uint32_t i = 0; i < page.GetTimeLineExCount() && i < 4; ++i) {
+        if (const CXPLTimeLine* line = page.GetTimeLineEx(i))
+            further.push_back({bytes, line->ID});
+    }
+    const DK_CLOCKTIME times[] = {{0, false}, {500, false}, {1500, false}, {1e9, false}, {0, true}};
+    for (int32_t step = 0; step < 3; ++step) {
+        for (const DK_CLOCKTIME& time : times) {
+            record.Step = step;
+            record.Time = time;
+            std::memcpy(bytes, &record, sizeof record);
+            for (uint8_t play : {uint8_t(1), uint8_t(0)}) {
+                XPLTimeLineState state;
+                state.Record = bytes;
+                state.PlayFlag = play;
+                state.Further = further.data();
+                state.FurtherCount = static_cast<uint32_t>(further.size());
+                DrawInto(page, false, &state);
+            }
+        }
+    }
 }
 
 // Makes every run of the page's texts a line: the rectangles of ranges at,
@@ -411,6 +444,7 @@ void Read(druxns::IEosContainer* package, int32_t version)
             Distill(page);
             BindSets(page);
             WalkTimeLines(page);
+            DrawAnimated(page);
             if (version == kXPLVersion1_3) {
                 for (uint32_t subset : {1u, 2u, 8u, 16u}) {
                     for (int32_t written = 256; written <= 259; ++written)

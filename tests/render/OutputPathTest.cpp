@@ -230,8 +230,12 @@ TEST(OutputPathTest, FlattenRecordsFigureStarts) {
     ASSERT_EQ(starts.size(), 2u);
     EXPECT_EQ(starts[0], 0u);
     EXPECT_EQ(pts[starts[1]].x, 50);
-    EXPECT_EQ(pts[starts[1] - 1].y, 20);  // the curve ends at its end point
-    EXPECT_GT(starts[1], 4u);             // and was split into several lines
+    // The closed figure ends with its closing segment, back at its start,
+    // after the curve's end point.
+    EXPECT_EQ(pts[starts[1] - 1].x, 0);
+    EXPECT_EQ(pts[starts[1] - 1].y, 0);
+    EXPECT_EQ(pts[starts[1] - 2].y, 20);
+    EXPECT_GT(starts[1], 5u);  // the curve was split into several lines
     EXPECT_FALSE(p.Flatten(nullptr, &starts, 0.1));
 }
 

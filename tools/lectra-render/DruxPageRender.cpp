@@ -3,6 +3,9 @@
 #include "drux/core/XEKDRUXFile.h"
 #include "drux/core/XEKDoc.h"
 #include "drux/core/kit/DruxKit.h"
+#include "drux/interactive/XEKActions.h"
+#include "drux/interactive/XPLActions.h"
+#include "drux/pages/XPLDrawState.h"
 #include "drux/pages/XPLPage.h"
 #include "render/DKBitmapBuffer.h"
 
@@ -12,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <numbers>
@@ -61,6 +65,45 @@ bool PageBox(IXEKDoc* document, int32_t pageNumber, __DK_BOX* box)
     document->ReleasePage(page);
     return found;
 }
+
+// Runs the Set operations of the page's action (numbered from 1) on the
+// loaded page: 0, or 5 when the page has no such action.
+int RunPageSetAction(CXPLPage* page, int32_t number)
+{
+    if (page == nullptr || page->Load(2) != 0)
+        return 5;
+    CXPLActions* actions = page->GetActions();
+    CXPLAction* action = actions != nullptr ? actions->GetAction(static_cast<uint32_t>(number - 1)) : nullptr;
+    if (action == nullptr)
+        return 5;
+    if (action->Operations != nullptr) {
+        for (CXPLActionOp* operation : *action->Operations) {
+            if (operation == nullptr || operation->GetType() != kXPLActionSet)
+                continue;
+            XEK_SETPARAMS block;
+            if (operation->GetParameters(&block) == 0)
+                page->RunSetAction(&block);
+        }
+    }
+    return 0;
+}
+
+// Releases a page the document lent when it goes out of scope.
+class LentPage {
+public:
+    LentPage(IXEKDoc* document, CXPLPage* page) : m_document(document), m_page(page) {}
+    LentPage(const LentPage&) = delete;
+    LentPage& operator=(const LentPage&) = delete;
+    ~LentPage()
+    {
+        if (m_page != nullptr)
+            m_document->ReleasePage(m_page);
+    }
+
+private:
+    IXEKDoc* m_document;
+    CXPLPage* m_page;
+};
 
 }  // namespace
 
@@ -139,9 +182,42 @@ int RenderDocumentPage(IXEKDoc* document, const RenderOptions& options, PageBitm
     request.Rotation = options.Rotation;
     request.Offset = {-minX, -minY};
     request.RenderFlags = 14;
-    const int rc = document->RenderPage(&request, nullptr);
-    if (rc != 0)
-        return fail(rc, "page " + std::to_string(options.Page) + " could not be drawn");
+
+    // The page the Set operations ran on stays lent until it is drawn, so
+    // the drawing is of that page.
+    CXPLPage* setPage = nullptr;
+    if (options.RunSetAction > 0) {
+        setPage = document->LoadPage(static_cast<uint32_t>(options.Page));
+        if (RunPageSetAction(setPage, options.RunSetAction) != 0) {
+            if (setPage != nullptr)
+                document->ReleasePage(setPage);
+            return fail(5, "page " + std::to_string(options.Page) + " has no action " +
+                               std::to_string(options.RunSetAction));
+        }
+    }
+    const LentPage lent(document, setPage);
+
+    if (!options.Animated) {
+        const int rc = document->RenderPage(&request, nullptr);
+        if (rc != 0)
+            return fail(rc, "page " + std::to_string(options.Page) + " could not be drawn");
+        return 0;
+    }
+    XPLTimeLineRecord record;
+    record.Step = options.Step;
+    record.Time = {options.Time, false};
+    uint8_t bytes[sizeof record];
+    std::memcpy(bytes, &record, sizeof record);
+    for (const uint8_t play : {uint8_t(1), uint8_t(0)}) {
+        XPLTimeLineState state;
+        state.Record = bytes;
+        state.PlayFlag = play;
+        request.AnimationState = &state;
+        const int rc = document->RenderPage(&request, nullptr);
+        request.AnimationState = nullptr;
+        if (rc != 0)
+            return fail(rc, "page " + std::to_string(options.Page) + " could not be drawn");
+    }
     return 0;
 }
 

@@ -21,6 +21,15 @@ struct RenderOptions {
     double Scale = 1.0;     // 1: the page at 96 pixels per inch
     double Rotation = 0.0;  // degrees, clockwise on the screen
     std::wstring Password;  // empty: none
+    // Drawn as a player draws a moment of the page's animation: the still
+    // content first (play flag 1), then the animated references over it
+    // (play flag 0) at the step and the time (milliseconds) of its clock.
+    bool Animated = false;
+    int32_t Step = 0;
+    double Time = 0;
+    // The page action (numbered from 1, as --actions lists them) whose Set
+    // operations run before the drawing; 0 for none.
+    int32_t RunSetAction = 0;
 };
 
 // A page bitmap, as the other rendering commands': rows top to bottom, 4

@@ -1,7 +1,10 @@
 // lectra-render BOOK --page N -o FILE.png [--scale S] [--rotate R]
-// [--password P]: draws one page of a DRUX book through the DRUX kit into
-// a white bitmap (96 pixels per inch at scale 1) and writes it as a PNG
-// file. With --actions instead of -o it prints the page's actions (each
+// [--step S] [--time MS] [--run-set ACTION] [--password P]: draws one page
+// of a DRUX book through the DRUX kit into a white bitmap (96 pixels per
+// inch at scale 1) and writes it as a PNG file. With --step or --time the
+// page is drawn as a player shows that moment of its animation; with
+// --run-set the Set operations of the page's action of that number (as
+// --actions lists them) run first. With --actions instead of -o it prints the page's actions (each
 // operation's kind and parameters) and its time lines' steps. On failure
 // it prints the kit's code and exits with it (1 when the code does not fit
 // an exit status).
@@ -10,6 +13,7 @@
 
 #include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -20,7 +24,8 @@ namespace {
 
 int Usage()
 {
-    std::cerr << "usage: lectra-render BOOK --page N -o FILE.png [--scale S] [--rotate R] [--password P]\n"
+    std::cerr << "usage: lectra-render BOOK --page N -o FILE.png [--scale S] [--rotate R] [--step S] [--time MS]\n"
+                 "                     [--run-set ACTION] [--password P]\n"
                  "       lectra-render BOOK --page N --actions [--password P]\n";
     return 2;
 }
@@ -70,6 +75,17 @@ int main(int argc, char** argv)
                 return Usage();
         } else if (arg == "--rotate" && hasValue) {
             if (!ParseNumber(argv[++i], &options.Rotation))
+                return Usage();
+        } else if (arg == "--step" && hasValue) {
+            if (!ParseNumber(argv[++i], &options.Step) || options.Step < 0)
+                return Usage();
+            options.Animated = true;
+        } else if (arg == "--time" && hasValue) {
+            if (!ParseNumber(argv[++i], &options.Time) || !std::isfinite(options.Time))
+                return Usage();
+            options.Animated = true;
+        } else if (arg == "--run-set" && hasValue) {
+            if (!ParseNumber(argv[++i], &options.RunSetAction) || options.RunSetAction < 1)
                 return Usage();
         } else if (arg == "--password" && hasValue) {
             if (!Widen(argv[++i], &options.Password))

@@ -63,7 +63,7 @@ struct __DK_PAGERENDEROPTION {
     __DK_POS Offset = {0, 0};      // device translation after the rotation
     uint64_t RenderFlags = 0;
     __DK_RENDERGAMMA Gamma;
-    void* AnimationState = nullptr;
+    void* AnimationState = nullptr;  // null, or an XPLTimeLineState (drux/pages/XPLDrawState.h)
     uint64_t UnitFlags = 0;
 };
 

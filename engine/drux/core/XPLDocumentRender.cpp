@@ -6,6 +6,7 @@
 
 #include "drux/core/XPLDocCommonData.h"
 #include "drux/core/XPLDocContext.h"
+#include "drux/pages/XPLDrawState.h"
 #include "drux/pages/XPLPage.h"
 #include "foundation/EosStream.h"
 #include "foundation/Geometry2D.h"
@@ -142,7 +143,10 @@ int CXPLDocument::RenderCore(ICPKOutputSystem* system, const __DK_PAGERENDEROPTI
         system->ClipPath(path, ICPKOutputSystem::kClipIntersect);
         system->ReleaseObject(path);
     }
-    return page->Draw(system, t, nullptr, callback);
+    // A request's animation state is a time-line state: the page is drawn
+    // at its step and time (and the model put back afterwards, all under
+    // the render lock).
+    return page->Draw(system, t, static_cast<const XPLTimeLineState*>(request->AnimationState), callback);
 }
 
 int CXPLDocument::RenderEntry(const __DK_PAGERENDEROPTION* request, const __XEK_RENDEROUTPUTOPTION* option,

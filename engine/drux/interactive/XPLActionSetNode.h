@@ -1,74 +1,98 @@
-// The node of a Set operation bound to one graphic reference: it sets the
-// operation's value on the reference before the reference is drawn and
-// puts the old value back afterwards, so that between two drawings the
-// model holds its own values.
+// The node of a Set operation bound to one graphic reference: before the
+// reference is drawn it gives one attribute the operation's value, after
+// the drawing it puts back the value the model had, so that between two
+// drawings the model holds its own values while the page shows the new
+// ones. The value to put back is read anew each time the new value is
+// applied, so an edit made between two drawings is kept.
 //
-// The nodes made here move the reference (its animation offset, scale or
-// rotation) or change the fill or stroke colour of the drawing parameter
-// the reference draws with. The value to restore is read from the target
-// when the node is made.
+// Nodes are made from a reference and a resolved attribute record by
+// CreateActionSetNode, through the same attribute table and bindings as
+// the animation time nodes (XPLAttrBinding.h), and belong to the
+// reference's animation state.
 #pragma once
 
-#include "foundation/ColorValue.h"
-#include "foundation/DKTypes.h"
+#include "drux/interactive/XPLAttrBinding.h"
 
-class CXPLDrawParam;
+#include <cstdint>
+
 class CXPLGraphicRef;
+struct XPLSETATTRIBUTEOP;
 
-class CXPLActionSetNode {
+class IXPLActionSetNode {
 public:
-    virtual ~CXPLActionSetNode() = default;
-    // Sets the new value.
-    virtual void Apply() = 0;
-    // Sets back the value saved when the node was made.
-    virtual void Restore() = 0;
+    IXPLActionSetNode() = default;
+    IXPLActionSetNode(const IXPLActionSetNode&) = delete;
+    IXPLActionSetNode& operator=(const IXPLActionSetNode&) = delete;
+    virtual ~IXPLActionSetNode() = default;
+
+    // Saves the attribute's value and sets the new one: 1, or 0 when the
+    // node is inert.
+    virtual int ApplyNew() = 0;
+    // Puts back the value saved by the last ApplyNew: 1, or 0 when there
+    // is nothing to put back.
+    virtual int Restore() = 0;
+    // When the object whose attribute the node sets is the unit of the ID,
+    // the node drops it and is inert from then on.
+    virtual void ForgetTarget(int64_t unitID) = 0;
+    // Writes a value of the node's value type (`value` points to one): 1,
+    // or 0 without target or setter, or for an inert binding.
+    virtual int Apply(const void* value) = 0;
 };
 
-// Moves the reference by an animation offset.
-class CXPLRefOffsetSetNode : public CXPLActionSetNode {
+template <typename Unit, typename Value, typename Arg>
+class CXPLActionSetNode : public IXPLActionSetNode {
 public:
-    // The reference's animation state must exist.
-    CXPLRefOffsetSetNode(CXPLGraphicRef* reference, const __DK_POS& value);
-    void Apply() override;
-    void Restore() override;
+    CXPLActionSetNode(Unit* target, const XPLAttrAccess<Unit, Value, Arg>* access, int32_t kind, uint32_t index)
+    {
+        Bound.Target = target;
+        Bound.Access = access;
+        Bound.Kind = kind;
+        Bound.Index = index;
+        Bound.Read(SavedValue);
+    }
+
+    int ApplyNew() override
+    {
+        if (!Bound.Usable(true))
+            return 0;
+        Bound.Read(SavedValue);
+        m_savedOwned = Bound.Owned();
+        m_applied = Bound.Write(NewValue);
+        return m_applied ? 1 : 0;
+    }
+    int Restore() override
+    {
+        if (!m_applied)
+            return 0;
+        m_applied = false;
+        const bool done = Bound.Write(SavedValue);
+        if (!m_savedOwned)
+            Bound.DropOwn();
+        return done ? 1 : 0;
+    }
+    void ForgetTarget(int64_t unitID) override
+    {
+        if (Bound.Target != nullptr && Bound.Target->ID == unitID) {
+            Bound.Target = nullptr;
+            m_applied = false;
+        }
+    }
+    int Apply(const void* value) override
+    {
+        return value != nullptr && Bound.Write(*static_cast<const Value*>(value)) ? 1 : 0;
+    }
+
+    XPLAttrBinding<Unit, Value, Arg> Bound;
+    Value SavedValue{};
+    Value NewValue{};
 
 private:
-    CXPLGraphicRef* m_reference;  // not owned
-    __DK_POS m_saved{0, 0};
-    __DK_POS m_new;
+    bool m_applied = false;
+    bool m_savedOwned = true;
 };
 
-// Scales or rotates the reference through its animation state.
-class CXPLRefNumberSetNode : public CXPLActionSetNode {
-public:
-    using Getter = double (CXPLGraphicRef::*)() const;
-    using Setter = void (CXPLGraphicRef::*)(double);
-
-    // The reference's animation state must exist.
-    CXPLRefNumberSetNode(CXPLGraphicRef* reference, Getter getter, Setter setter, double value);
-    void Apply() override;
-    void Restore() override;
-
-private:
-    CXPLGraphicRef* m_reference;  // not owned
-    Setter m_setter;
-    double m_saved;
-    double m_new;
-};
-
-// Gives a drawing parameter its own fill or stroke colour. Restoring puts
-// back the colour the parameter had of its own, or drops the colour again
-// when it had none (it then inherits as before).
-class CXPLDrawParamColorSetNode : public CXPLActionSetNode {
-public:
-    CXPLDrawParamColorSetNode(CXPLDrawParam* param, bool stroke, const __DK_COLOR& value);
-    void Apply() override;
-    void Restore() override;
-
-private:
-    CXPLDrawParam* m_param;  // not owned
-    bool m_stroke;
-    bool m_hadOwn;
-    __DK_COLOR m_saved;
-    __DK_COLOR m_new;
-};
+// The node of one record for one reference, or null: no unit placed, an
+// identifier of 0, an attribute the placed unit does not have, an element
+// index the unit does not hold, an empty value, or a value text that must
+// read and does not. The caller owns the node.
+IXPLActionSetNode* CreateActionSetNode(CXPLGraphicRef* reference, const XPLSETATTRIBUTEOP* record);

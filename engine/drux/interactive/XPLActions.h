@@ -541,9 +541,6 @@ public:
     CXPLScript* ScriptUnit = nullptr;   // bound unit, not owned
 };
 
-class CXPLActionSetNode;
-class CXPLGraphicRef;
-
 // The attribute identifiers that Set operations bind on a page.
 enum : int32_t {
     kXPLSetAttrOffset = 0x00011FFF,
@@ -580,15 +577,6 @@ public:
     // ---- IXEKActionSet -------------------------------------------------------------
     uint32_t GetAttributeCount() override;
     int GetAttribute(uint32_t index, XPL_SETATTRIBUTEINFO* info) override;
-
-    // The node that gives the reference the record's value (the caller
-    // owns it), or null: for a reference without a unit, an attribute
-    // other than the reference's offset ("x y"), scale or rotation (a
-    // number) or, for a text or path, its fill or stroke colour, and for a
-    // value text that is empty or, for an offset or colour, does not parse.
-    // Colours change the drawing parameter the reference draws with; the
-    // reference's animation state is made when it has none.
-    static CXPLActionSetNode* BuildSetNodes(CXPLGraphicRef* reference, const XPLSETATTRIBUTEOP* record);
 
     std::vector<XPLSETATTRIBUTEOP*>* Attributes = nullptr;  // owned, with the records
 };

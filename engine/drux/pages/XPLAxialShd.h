@@ -57,6 +57,14 @@ public:
     void SetMapType(int32_t mapType);
     // 0 for extend bits above 3.
     void SetExtend(int32_t extend);
+    // The attribute accessors of animations and Set operations.
+    void SetMapUnit(double unit) { MapUnit = unit; }
+    void SetStartPoint(const __DK_POS& point) { StartPoint = point; }
+    void SetEndPoint(const __DK_POS& point) { EndPoint = point; }
+    const __DK_COLOR& GetStartColorRef() const { return StartValue; }
+    void SetStartColor(const __DK_COLOR& color) { StartValue = color; }
+    const __DK_COLOR& GetEndColorRef() const { return EndValue; }
+    void SetEndColor(const __DK_COLOR& color) { EndValue = color; }
 
     // The end of an "AxialShd" element: binds the colour space and the
     // function, converts and frees the start and end colours, normalises

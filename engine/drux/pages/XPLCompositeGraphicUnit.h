@@ -173,6 +173,9 @@ public:
     // The part whose collection holds the unit; the unit's own resource
     // part, when it has one, looks up what it lacks there from now on.
     void SetParentResource(CXPLSingleResource* resource);
+    // The attribute setters of animations and Set operations.
+    void SetWidth(double width) { Width = width; }
+    void SetHeight(double height) { Height = height; }
 
     double Width = 0;
     double Height = 0;

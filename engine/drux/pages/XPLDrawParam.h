@@ -12,6 +12,7 @@
 #pragma once
 
 #include "drux/core/XPLBaseUnit.h"
+#include "drux/schema/Enumerations.h"
 #include "drux/schema/ValueTypes.h"
 #include "foundation/ColorValue.h"
 
@@ -121,6 +122,12 @@ public:
     void GetDashPattern(double* offset, const double** lengths, int32_t* count, bool thisLevel) override;
     int32_t GetCap(bool thisLevel) override;
     double GetMiterLimit(bool thisLevel) override;
+    // The values this parameter draws with, its own or inherited through
+    // the chain (the attributes animations and Set operations change).
+    double GetEffectiveLineWidth() { return GetWidth(false); }
+    DK_LINEJOIN_TYPE GetEffectiveJoin() { return DK_LINEJOIN_TYPE(GetJoin(false)); }
+    DK_LINECAP_TYPE GetEffectiveCap() { return DK_LINECAP_TYPE(GetCap(false)); }
+    double GetEffectiveMiterLimit() { return GetMiterLimit(false); }
 
     // ---- The chain as the drawing code reads it ------------------------------
     // The value of the first level that sets it; null when none does.

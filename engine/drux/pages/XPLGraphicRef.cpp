@@ -4,7 +4,7 @@
 #include "drux/core/XPLOwnedList.h"
 #include "drux/interactive/XPLActionSetNode.h"
 #include "drux/interactive/XPLActions.h"
-#include "drux/interactive/XPLMotionAnimTimeNode.h"
+#include "drux/interactive/XPLAnimTimeNode.h"
 #include "drux/pages/XPLClip.h"
 #include "drux/pages/XPLDrawCallback.h"
 #include "drux/pages/XPLDrawContext.h"
@@ -321,7 +321,7 @@ CXPLDrawParam* CXPLGraphicRef::GetDrawParam()
     return AnimState->DefaultDrawParam.get();
 }
 
-void CXPLGraphicRef::AddSetActionNode(int32_t code, uint32_t index, CXPLActionSetNode* node)
+void CXPLGraphicRef::AddSetActionNode(int32_t code, uint32_t index, IXPLActionSetNode* node)
 {
     if (node == nullptr)
         return;
@@ -342,13 +342,21 @@ int CXPLGraphicRef::AddSetActionNodes(CXPLPage* page, const XPLSETATTRIBUTEOP* r
         if (reference == nullptr)
             continue;
         reference->CreateAnimationState();
-        if (CXPLActionSetNode* node = CXPLSetActionOp::BuildSetNodes(reference, record))
+        if (IXPLActionSetNode* node = CreateActionSetNode(reference, record))
             reference->AddSetActionNode(code, index, node);
     }
     return 0;
 }
 
-void CXPLGraphicRef::AddMotionAnimationNode(int64_t timeLineID, CXPLMotionAnimTimeNode* node)
+void CXPLGraphicRef::ForgetSetNodeTarget(int64_t unitID)
+{
+    if (AnimState == nullptr)
+        return;
+    for (auto& [key, node] : AnimState->SetNodes)
+        node->ForgetTarget(unitID);
+}
+
+void CXPLGraphicRef::AddMotionAnimationNode(int64_t timeLineID, CXPLAnimTimeNode* node)
 {
     if (node == nullptr)
         return;
@@ -405,7 +413,7 @@ bool CXPLGraphicRef::ApplyAnimation(const XPLDrawState* state)
         return true;
     auto applySetNodes = [this] {
         for (auto& [key, node] : AnimState->SetNodes)
-            node->Apply();
+            node->ApplyNew();
     };
     if (state == nullptr) {
         applySetNodes();
@@ -418,12 +426,12 @@ bool CXPLGraphicRef::ApplyAnimation(const XPLDrawState* state)
             if (entry == state->TimeLines.end() || nodes.empty())
                 continue;
             drawn = true;
-            int32_t leading = 0;
-            const uint8_t* record = entry->second;
-            if (record != nullptr)
-                std::memcpy(&leading, record, sizeof leading);
-            for (CXPLMotionAnimTimeNode* node : nodes)
-                node->ApplyAtTime(leading, record != nullptr ? record + sizeof leading : nullptr);
+            XPLTimeLineRecord record;
+            if (entry->second != nullptr)
+                std::memcpy(&record, entry->second, sizeof record);
+            const uint32_t step = static_cast<uint32_t>(record.Step);
+            for (CXPLAnimTimeNode* node : nodes)
+                node->Update(step, &record.Time);
         }
         return drawn;
     }

@@ -17,14 +17,14 @@
 #include <memory>
 #include <vector>
 
-class CXPLActionSetNode;
 class CXPLClip;
 class CXPLDrawContext;
 class CXPLDrawParam;
 class CXPLGraphicUnit;
-class CXPLMotionAnimTimeNode;
+class CXPLAnimTimeNode;
 class CXPLPage;
 class ICPKOutputSystem;
+class IXPLActionSetNode;
 class IXPLDrawCallback;
 class IXPLResourceLookup;
 struct XPLDrawState;
@@ -143,7 +143,7 @@ public:
     CXPLDrawParam* GetDrawParam();
     // Stores the Set node under (code, index), releasing one stored there
     // before; creates the state. A null node is ignored.
-    void AddSetActionNode(int32_t code, uint32_t index, CXPLActionSetNode* node);
+    void AddSetActionNode(int32_t code, uint32_t index, IXPLActionSetNode* node);
     // Binds an attribute record of a Set operation to the references it
     // names on the page (FindGraphicRef; those not found are skipped): each
     // gets its animation state and the record's node under the record's
@@ -152,7 +152,10 @@ public:
     static int AddSetActionNodes(CXPLPage* page, const XPLSETATTRIBUTEOP* record);
     // Appends the node to the time line's list (creating the state); a
     // null node is ignored.
-    void AddMotionAnimationNode(int64_t timeLineID, CXPLMotionAnimTimeNode* node);
+    void AddMotionAnimationNode(int64_t timeLineID, CXPLAnimTimeNode* node);
+    // The unit of the ID leaves the page: the Set nodes acting on it become
+    // inert.
+    void ForgetSetNodeTarget(int64_t unitID);
     // Forgets the time line's list (not its nodes).
     void RemoveAnimationNode(int64_t timeLineID);
     // The accessors need the state; each setter marks it changed.

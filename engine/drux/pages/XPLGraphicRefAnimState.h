@@ -1,8 +1,7 @@
 // The animation state of a graphic reference: the offset, rotation and
-// scale that animations give it at drawing time (the reference's own
-// matrix never changes for them), the drawing parameter that colour
-// animations change when the reference has none, and the Set and motion
-// nodes that act on it.
+// scale that animations give it at drawing time, the drawing parameter
+// that colour animations and Set operations change when the reference has
+// none, and the Set nodes and time nodes that act on it.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-class CXPLActionSetNode;
+class CXPLAnimTimeNode;
 class CXPLDrawParam;
-class CXPLMotionAnimTimeNode;
+class IXPLActionSetNode;
 
 // The key of a Set node: attribute code and index. The index tells keys
 // apart only for indexed attributes (bit 0x400 or 0x800 of the code).
@@ -43,6 +42,8 @@ struct XPLGraphicRefAnimState {
     double Rotation = 0;  // degrees, about the top-left corner of the reference's boundary
     double Scale = 1.0;
     std::unique_ptr<CXPLDrawParam> DefaultDrawParam;
-    std::map<XPLSetNodeKey, std::unique_ptr<CXPLActionSetNode>> SetNodes;
-    std::map<int64_t, std::vector<CXPLMotionAnimTimeNode*>> MotionNodes;  // nodes not owned
+    std::map<XPLSetNodeKey, std::unique_ptr<IXPLActionSetNode>> SetNodes;
+    // The time nodes of each time line, by its unit ID, in registration
+    // order; the time line owns them.
+    std::map<int64_t, std::vector<CXPLAnimTimeNode*>> MotionNodes;
 };

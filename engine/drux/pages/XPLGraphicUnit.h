@@ -87,6 +87,9 @@ public:
     const wchar_t* GetName() override;
     bool IsInvisible() override { return Invisible; }
     float GetAlpha() override { return Alpha; }
+    // The attribute setters of animations and Set operations.
+    void SetAlpha(float alpha) { Alpha = alpha; }
+    void SetInvisible(bool invisible) { Invisible = invisible; }
     const __DK_BOX* GetCachedBoundary() override { return &CachedBoundary; }
     CXPLActions* GetActions() override { return Actions; }
     int32_t FindCustomObject(const wchar_t* appName) override;

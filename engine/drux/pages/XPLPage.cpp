@@ -164,6 +164,20 @@ void CXPLPage::BindContent()
         Actions->VisitOperations(&lookup);
     if (Context != nullptr && Context->StopTimeLines != 0)
         StopTimeLines();
+    else if (Context != nullptr && Context->Validating)
+        EnsureTimeLineNodes();
+}
+
+void CXPLPage::EnsureTimeLineNodes()
+{
+    if (TimeLine != nullptr)
+        TimeLine->EnsureNodes();
+    if (TimeLineEx != nullptr) {
+        for (CXPLTimeLine* line : *TimeLineEx) {
+            if (line != nullptr)
+                line->EnsureNodes();
+        }
+    }
 }
 
 void CXPLPage::StopTimeLines()
@@ -171,8 +185,10 @@ void CXPLPage::StopTimeLines()
     if (TimeLine != nullptr)
         TimeLine->Stop();
     if (TimeLineEx != nullptr) {
-        for (CXPLTimeLine* line : *TimeLineEx)
-            line->Stop();
+        for (CXPLTimeLine* line : *TimeLineEx) {
+            if (line != nullptr)
+                line->Stop();
+        }
     }
 }
 

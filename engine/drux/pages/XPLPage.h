@@ -190,6 +190,14 @@ public:
     // bound to the references it names (those not found are skipped), page
     // flag 2 is set and the answer is 0.
     int BindSetOperations(CXPLSetActionOp* holder) override;
+    // Runs the Set operation a parameter block names (an XEK_SETPARAMS, as
+    // the operation's GetParameters writes it): every record is bound as by
+    // BindSetOperations. 20942094 for a null block or operation.
+    int RunSetAction(const void* block);
+    // The unit of the ID leaves the page: no Set node and no time node acts
+    // on it any more, and no time line keeps it as a target. The page
+    // editor calls this before it removes a unit.
+    void ForgetUnit(int64_t unitID);
 
     // ---- Text and search (at level 3) ------------------------------------------------
     // Mode 1 gives 20941023 and mode 2 20941033 for a generic failure of the
@@ -269,6 +277,8 @@ private:
     // stops the time lines when the document asks for that.
     void BindContent();
     void StopTimeLines();
+    // Builds the nodes of the time lines that are out of date.
+    void EnsureTimeLineNodes();
     // The reference map over the content's references, built once.
     RefMap* BuildRefMap();
     // The topmost hit reference among those drawn before the limit.

@@ -69,7 +69,9 @@ int CXPLPage::Draw(ICPKOutputSystem* output, const __DK_MATRIX& matrix, const XP
 
     XPLDrawState drawState;
     if (state != nullptr && (output == nullptr || output->IsPrinting() == 0)) {
-        StopTimeLines();
+        // The nodes the references update are those of the time lines'
+        // current animations.
+        EnsureTimeLineNodes();
         drawState.PlayFlag = state->PlayFlag;
         if (state->KeepMain == 0 && TimeLine != nullptr)
             drawState.TimeLines[TimeLine->ID] = state->Record;

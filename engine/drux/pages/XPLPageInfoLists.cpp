@@ -9,6 +9,7 @@
 #include "drux/pages/XPLGraphicRef.h"
 #include "drux/pages/XPLGraphicUnitEnumerator.h"
 #include "drux/pages/XPLPage.h"
+#include "drux/text/XPLTimeLine.h"
 #include "foundation/EosSync.h"
 
 #include <algorithm>
@@ -216,4 +217,37 @@ int CXPLPage::BindSetOperations(CXPLSetActionOp* holder)
         CXPLGraphicRef::AddSetActionNodes(this, record);
     SetFlags(kXPLPageFlagSetBound, true);
     return 0;
+}
+
+int CXPLPage::RunSetAction(const void* block)
+{
+    if (block == nullptr)
+        return kXPLPageNoSetOperations;
+    auto* operation = static_cast<CXPLSetActionOp*>(static_cast<const XEK_SETPARAMS*>(block)->Operation);
+    if (operation == nullptr)
+        return kXPLPageNoSetOperations;
+    if (operation->Attributes != nullptr) {
+        for (const XPLSETATTRIBUTEOP* record : *operation->Attributes)
+            CXPLGraphicRef::AddSetActionNodes(this, record);
+    }
+    SetFlags(kXPLPageFlagSetBound, true);
+    return 0;
+}
+
+void CXPLPage::ForgetUnit(int64_t unitID)
+{
+    if (RefMap* references = BuildRefMap()) {
+        for (auto& [id, reference] : *references) {
+            if (reference != nullptr)
+                reference->ForgetSetNodeTarget(unitID);
+        }
+    }
+    if (TimeLine != nullptr)
+        TimeLine->ForgetUnit(unitID);
+    if (TimeLineEx != nullptr) {
+        for (CXPLTimeLine* line : *TimeLineEx) {
+            if (line != nullptr)
+                line->ForgetUnit(unitID);
+        }
+    }
 }

@@ -93,6 +93,10 @@ public:
     bool GetFill() override { return Fill; }
     bool GetStroke() override { return Stroke; }
     DK_FILLRULE_TYPE GetFillRule() override { return Rule; }
+    // The attribute setters of animations and Set operations.
+    void SetStrokeFlag(bool stroke) { Stroke = stroke; }
+    void SetFillFlag(bool fill) { Fill = fill; }
+    void SetFillRule(DK_FILLRULE_TYPE rule) { Rule = rule; }
     uint32_t GetSegmentCount() override { return static_cast<uint32_t>(Commands.size()); }
     int GetSegment(int32_t index, XPLPathSegment* segment) override;
     // Every command into an array of GetSegmentCount records: 5 for null.

@@ -67,6 +67,10 @@ public:
     void SetYStep(double step);
     // 0 for a method of 4 or more.
     void SetReflectMethod(int32_t method);
+    // The attribute setters of animations and Set operations.
+    void SetWidth(double width) { Width = width; }
+    void SetHeight(double height) { Height = height; }
+    void SetViewportOrg(const __DK_POS& origin) { ViewportOrg = origin; }
     // The mode the output system takes for the reflect method: Row
     // mirrors every other row (2), Column every other column (1).
     static int TilingMode(int32_t reflectMethod);

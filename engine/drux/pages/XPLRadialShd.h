@@ -57,6 +57,20 @@ public:
 
     // 0 for a map type above 2.
     void SetMapType(int32_t mapType);
+    // The attribute accessors of animations and Set operations. The
+    // ellipse setters act on ellipse 0 or 1 when the shading holds it and
+    // do nothing for any other index; the colour getter reads ellipse 0 for
+    // index 0 and ellipse 1 for any other (black when it is missing).
+    void SetMapUnit(double unit) { MapUnit = unit; }
+    void SetEccentricity(double eccentricity) { Eccentricity = eccentricity; }
+    void SetAngle(double angle) { Angle = angle; }
+    void SetEllipseRadius(uint32_t index, double radius);
+    void SetEllipseCenter(uint32_t index, __DK_POS center);
+    void SetEllipseExtend(uint32_t index, bool extend);
+    const __DK_COLOR& GetEllipseColorRef(uint32_t index) const;
+    void SetEllipseColor(uint32_t index, const __DK_COLOR& color);
+    // The ellipses the accessors reach: at most two.
+    uint32_t CountEllipses() const;
     // The ellipse of the index (0 start, any other the end), or null when
     // the shading lacks it.
     __XPL_SHDELLIPSE* EllipseAt(uint32_t index) const;

@@ -174,6 +174,46 @@ __XPL_SHDELLIPSE* CXPLRadialShd::EnsureEllipse(uint32_t index)
     return ellipse;
 }
 
+uint32_t CXPLRadialShd::CountEllipses() const
+{
+    return Ellipses != nullptr ? static_cast<uint32_t>(std::min<size_t>(Ellipses->size(), 2)) : 0;
+}
+
+void CXPLRadialShd::SetEllipseRadius(uint32_t index, double radius)
+{
+    if (__XPL_SHDELLIPSE* ellipse = index <= 1 ? EllipseAt(index) : nullptr)
+        ellipse->Radius = radius;
+}
+
+void CXPLRadialShd::SetEllipseCenter(uint32_t index, __DK_POS center)
+{
+    if (__XPL_SHDELLIPSE* ellipse = index <= 1 ? EllipseAt(index) : nullptr)
+        ellipse->Center = center;
+}
+
+void CXPLRadialShd::SetEllipseExtend(uint32_t index, bool extend)
+{
+    if (__XPL_SHDELLIPSE* ellipse = index <= 1 ? EllipseAt(index) : nullptr)
+        ellipse->Extend = extend;
+}
+
+const __DK_COLOR& CXPLRadialShd::GetEllipseColorRef(uint32_t index) const
+{
+    static const __DK_COLOR kMissingEllipseColor = [] {
+        __DK_COLOR black;
+        DKColorSetARGB(255, 0, 0, 0, black, 8);
+        return black;
+    }();
+    const __XPL_SHDELLIPSE* ellipse = EllipseAt(index);
+    return ellipse != nullptr ? ellipse->Value : kMissingEllipseColor;
+}
+
+void CXPLRadialShd::SetEllipseColor(uint32_t index, const __DK_COLOR& color)
+{
+    if (__XPL_SHDELLIPSE* ellipse = index <= 1 ? EllipseAt(index) : nullptr)
+        ellipse->Value = color;
+}
+
 __DK_POS CXPLRadialShd::GetEllipseCenter(uint32_t index)
 {
     const __XPL_SHDELLIPSE* ellipse = EllipseAt(index);

@@ -283,6 +283,22 @@ void CXPLText::SetItalicAngle(int32_t angle)
     CXPLFont::ApplyItalic(&FontSpec, angle);
 }
 
+int32_t CXPLText::GetItalic() const
+{
+    if ((FontSpec.StyleFlags & kXPLFontStyleItalic) != 0)
+        return -1;
+    return FontSpec.ItalicAngle > 0 ? FontSpec.ItalicAngle : 0;
+}
+
+int32_t CXPLText::GetWeight() const
+{
+    if ((FontSpec.StyleFlags & kXPLFontStyleHeavy) != 0)
+        return -2;
+    if ((FontSpec.StyleFlags & kXPLFontStyleBold) != 0)
+        return -1;
+    return (FontSpec.StyleFlags & kXPLFontStyleExplicitWeight) != 0 ? FontSpec.Weight : 0;
+}
+
 bool CXPLText::IsVertical() const
 {
     const bool readAlong = ReadDirection == 0 || ReadDirection == 180;

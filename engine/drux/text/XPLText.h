@@ -97,6 +97,14 @@ public:
     void SetReadDirection(int32_t direction);
     void SetCharDirection(int32_t direction);
     void SetSize(double size);
+    // The attribute accessors of animations and Set operations. The weight
+    // and italic read back from the font description as the setters above
+    // take them (-2 heavy, -1 bold or italic, a class or slant, 0 none).
+    void SetHScale(double scale) { HScale = scale; }
+    void SetStrokeFlag(bool stroke) { Stroke = stroke; }
+    void SetFillFlag(bool fill) { Fill = fill; }
+    int32_t GetItalic() const;
+    int32_t GetWeight() const;
 
     // Appends a text code that the unit then owns.
     void AppendTextCode(XPL_TEXTCODE* code);

@@ -4,7 +4,7 @@
 
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLOwnedList.h"
-#include "drux/interactive/XPLMotionAnimTimeNode.h"
+#include "drux/interactive/XPLAnimTimeNode.h"
 #include "drux/pages/XPLGraphicRef.h"
 #include "drux/pages/XPLPage.h"
 #include "foundation/EosStream.h"
@@ -12,17 +12,11 @@
 
 #include <algorithm>
 
-CXPLMotionAnimTimeNode* CXPLMotionAnimTimeNode::Create(uint32_t step, CXPLGraphicRef* target,
-                                                       CXPLBaseAnimationOp* operation, const __XEK_TIMEPOS& start)
-{
-    return nullptr;
-}
-
 // ---- The time line ---------------------------------------------------------------------------
 
 CXPLTimeLine::~CXPLTimeLine()
 {
-    for (CXPLMotionAnimTimeNode* node : TimeNodes)
+    for (CXPLAnimTimeNode* node : TimeNodes)
         delete node;
     TimeNodes.clear();
     if (OwnsAnimations) {
@@ -125,7 +119,7 @@ void CXPLTimeLine::ClearNodes()
     for (CXPLGraphicRef* target : TargetRefs)
         target->RemoveAnimationNode(ID);
     TargetRefs.clear();
-    for (CXPLMotionAnimTimeNode* node : TimeNodes)
+    for (CXPLAnimTimeNode* node : TimeNodes)
         delete node;
     TimeNodes.clear();
     TimeSteps.clear();
@@ -191,7 +185,8 @@ int CXPLTimeLine::BuildNodes()
         if (animation->Operations != nullptr) {
             for (CXPLBaseAnimationOp* operation : *animation->Operations) {
                 for (CXPLGraphicRef* target : targets) {
-                    CXPLMotionAnimTimeNode* node = CXPLMotionAnimTimeNode::Create(step, target, operation, start);
+                    const DK_CLOCKTIME clock{start.Time, start.OpenEnd};
+                    CXPLAnimTimeNode* node = CXPLMotionAnimTimeNode::Create(step, target, operation, &clock);
                     if (node == nullptr) {
                         if (Context != nullptr)
                             Context->ParseLog.AddWarningNumber(kXPLTimeLineBadOperation, ID);
@@ -199,9 +194,9 @@ int CXPLTimeLine::BuildNodes()
                     }
                     TimeNodes.push_back(node);
                     target->AddMotionAnimationNode(ID, node);
-                    if (!run.OpenEnd && (node->EndOpen || node->EndTime > run.Time)) {
-                        run.Time = node->EndTime;
-                        run.OpenEnd = node->EndOpen;
+                    if (!run.OpenEnd && (node->End.indefinite || node->End.value > run.Time)) {
+                        run.Time = node->End.value;
+                        run.OpenEnd = node->End.indefinite;
                     }
                 }
             }
@@ -221,23 +216,23 @@ int CXPLTimeLine::GetOpRange(CXPLBaseAnimationOp* first, CXPLBaseAnimationOp* la
     if (first == nullptr || last == nullptr)
         return 1;
     auto node = std::find_if(TimeNodes.begin(), TimeNodes.end(),
-                             [first](const CXPLMotionAnimTimeNode* n) { return n->Operation == first; });
+                             [first](const CXPLAnimTimeNode* n) { return n->Operation == first; });
     if (node == TimeNodes.end())
         return 1;
     __XEK_TIMEPOS from;
     from.Step = static_cast<int32_t>((*node)->Step);
-    from.Time = (*node)->StartTime;
-    from.OpenEnd = (*node)->StartOpen;
+    from.Time = (*node)->Begin.value;
+    from.OpenEnd = (*node)->Begin.indefinite;
     __XEK_TIMEPOS to = from;
     for (; node != TimeNodes.end(); ++node) {
-        const CXPLMotionAnimTimeNode* current = *node;
+        const CXPLAnimTimeNode* current = *node;
         if (static_cast<int32_t>(current->Step) > to.Step) {
             to.Step = static_cast<int32_t>(current->Step);
-            to.Time = current->EndTime;
-            to.OpenEnd = current->EndOpen;
-        } else if (current->EndOpen || (!to.OpenEnd && current->EndTime >= to.Time)) {
-            to.Time = current->EndTime;
-            to.OpenEnd = current->EndOpen;
+            to.Time = current->End.value;
+            to.OpenEnd = current->End.indefinite;
+        } else if (current->End.indefinite || (!to.OpenEnd && current->End.value >= to.Time)) {
+            to.Time = current->End.value;
+            to.OpenEnd = current->End.indefinite;
         }
         if (current->Operation == last) {
             if (start != nullptr)
@@ -255,6 +250,15 @@ void CXPLTimeLine::ForgetTarget(CXPLGraphicRef* unit)
     if (unit == nullptr || TargetRefs.empty())
         return;
     TargetRefs.erase(std::remove(TargetRefs.begin(), TargetRefs.end(), unit), TargetRefs.end());
+}
+
+void CXPLTimeLine::ForgetUnit(int64_t unitID)
+{
+    TargetRefs.erase(std::remove_if(TargetRefs.begin(), TargetRefs.end(),
+                                    [unitID](const CXPLGraphicRef* target) { return target->ID == unitID; }),
+                     TargetRefs.end());
+    for (CXPLAnimTimeNode* node : TimeNodes)
+        node->ForgetTarget(unitID);
 }
 
 // ---- The editor --------------------------------------------------------------------------------

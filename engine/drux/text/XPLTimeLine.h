@@ -15,7 +15,7 @@
 #include <vector>
 
 class CXPLGraphicRef;
-class CXPLMotionAnimTimeNode;
+class CXPLAnimTimeNode;
 
 // Results and warnings of time lines.
 enum : int {
@@ -70,10 +70,14 @@ public:
                    __XEK_TIMEPOS* end) const;
     // The unit is no target any more (a page editor's unit removal).
     void ForgetTarget(CXPLGraphicRef* unit);
+    // The unit of the ID leaves the page: it is no target any more, and
+    // the nodes acting on it (as their reference or as the object whose
+    // attribute they change) become inert.
+    void ForgetUnit(int64_t unitID);
 
     const std::vector<__XEK_TIMESTEP>& Steps() const { return TimeSteps; }
     const std::vector<CXPLGraphicRef*>& Targets() const { return TargetRefs; }
-    const std::vector<CXPLMotionAnimTimeNode*>& Nodes() const { return TimeNodes; }
+    const std::vector<CXPLAnimTimeNode*>& Nodes() const { return TimeNodes; }
 
     std::vector<CXPLAnimation*>* Animations = nullptr;  // owned while OwnsAnimations
     bool OwnsAnimations = true;  // cleared when another time line took them over
@@ -83,7 +87,7 @@ public:
 private:
     std::vector<__XEK_TIMESTEP> TimeSteps;
     std::vector<CXPLGraphicRef*> TargetRefs;          // by identity, in order
-    std::vector<CXPLMotionAnimTimeNode*> TimeNodes;   // owned, in creation order
+    std::vector<CXPLAnimTimeNode*> TimeNodes;   // owned, in creation order
 };
 
 class CXPLTimeLineEditor : public CXPLBaseUnitEditor, public IXEKTimeLineEditor {

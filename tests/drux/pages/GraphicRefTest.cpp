@@ -8,7 +8,7 @@
 #include "PagesTestSupport.h"
 #include "drux/core/XPLDocContext.h"
 #include "drux/interactive/XPLActionSetNode.h"
-#include "drux/interactive/XPLMotionAnimTimeNode.h"
+#include "drux/interactive/XPLAnimTimeNode.h"
 #include "drux/pages/XPLClip.h"
 #include "drux/pages/XPLDrawContext.h"
 #include "drux/pages/XPLDrawState.h"
@@ -188,27 +188,43 @@ struct NodeLog {
     std::vector<std::string> Lines;
 };
 
-class LoggingSetNode : public CXPLActionSetNode {
+class LoggingSetNode : public IXPLActionSetNode {
 public:
     LoggingSetNode(NodeLog* log, std::string name) : m_log(log), m_name(std::move(name)) {}
     ~LoggingSetNode() override { m_log->Lines.push_back("free " + m_name); }
-    void Apply() override { m_log->Lines.push_back("apply " + m_name); }
-    void Restore() override { m_log->Lines.push_back("restore " + m_name); }
+    int ApplyNew() override
+    {
+        m_log->Lines.push_back("apply " + m_name);
+        return 1;
+    }
+    int Restore() override
+    {
+        m_log->Lines.push_back("restore " + m_name);
+        return 1;
+    }
+    void ForgetTarget(int64_t) override {}
+    int Apply(const void*) override { return 0; }
 
 private:
     NodeLog* m_log;
     std::string m_name;
 };
 
-class LoggingMotionNode : public CXPLMotionAnimTimeNode {
+class LoggingMotionNode : public CXPLAnimTimeNode {
 public:
     LoggingMotionNode(NodeLog* log, std::string name) : m_log(log), m_name(std::move(name)) {}
-    void ApplyAtTime(int32_t leading, const uint8_t* rest) override
+    bool Update(uint32_t step, const DK_CLOCKTIME* time) override
     {
-        m_log->Lines.push_back("move " + m_name + " " + std::to_string(leading) + " " +
-                               std::to_string(rest != nullptr ? rest[0] : -1));
+        m_log->Lines.push_back("move " + m_name + " " + std::to_string(step) + " " +
+                               std::to_string(static_cast<int>(time->value)) + (time->indefinite ? "+" : ""));
+        return true;
     }
-    void Restore() override { m_log->Lines.push_back("back " + m_name); }
+    bool Restore() override
+    {
+        m_log->Lines.push_back("back " + m_name);
+        return true;
+    }
+    void ForgetTarget(int64_t) override {}
 
 private:
     NodeLog* m_log;
@@ -217,11 +233,12 @@ private:
 
 TEST(GraphicRef, PlayFlagDecidesBetweenSetAndMotionNodes)
 {
-    // A time-line state record: its leading 32-bit value, then the rest.
-    uint8_t record[8] = {};
-    const int32_t leading = 42;
-    std::memcpy(record, &leading, sizeof leading);
-    record[4] = 9;
+    // A time-line state record: the step, then the time in its clock.
+    XPLTimeLineRecord timeRecord;
+    timeRecord.Step = 42;
+    timeRecord.Time = {9, false};
+    uint8_t record[sizeof timeRecord] = {};
+    std::memcpy(record, &timeRecord, sizeof timeRecord);
 
     const struct {
         const char* Name;

@@ -524,14 +524,14 @@ TEST(PageSetOperations, NodesAreMadeOnlyForWhatThePageCanChange)
     for (const auto& c : cases) {
         SCOPED_TRACE(druxtest::Narrow(c.Name));
         std::unique_ptr<XPLSETATTRIBUTEOP> record(Record(c.Name, c.Value, {2}));
-        std::unique_ptr<CXPLActionSetNode> node(CXPLSetActionOp::BuildSetNodes(path, record.get()));
+        std::unique_ptr<IXPLActionSetNode> node(CreateActionSetNode(path, record.get()));
         EXPECT_EQ(node != nullptr, c.OnPath);
-        EXPECT_EQ(CXPLSetActionOp::BuildSetNodes(&unbound, record.get()), nullptr);
+        EXPECT_EQ(CreateActionSetNode(&unbound, record.get()), nullptr);
     }
     // A number that does not read is 0; what is set goes back on restore.
     std::unique_ptr<XPLSETATTRIBUTEOP> record(Record(L"_Scale", L"abc", {2}));
-    std::unique_ptr<CXPLActionSetNode> node(CXPLSetActionOp::BuildSetNodes(path, record.get()));
-    node->Apply();
+    std::unique_ptr<IXPLActionSetNode> node(CreateActionSetNode(path, record.get()));
+    node->ApplyNew();
     EXPECT_EQ(path->GetAnimationScale(), 0);
     node->Restore();
     EXPECT_EQ(path->GetAnimationScale(), 1);

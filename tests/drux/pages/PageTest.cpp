@@ -7,7 +7,7 @@
 #include "DruxGen.h"
 #include "PageTestSupport.h"
 #include "drux/interactive/XPLActions.h"
-#include "drux/interactive/XPLMotionAnimTimeNode.h"
+#include "drux/interactive/XPLAnimTimeNode.h"
 #include "drux/pages/XPLDrawState.h"
 #include "drux/pages/XPLGraphicRef.h"
 #include "drux/pages/XPLGraphicUnit.h"
@@ -272,14 +272,16 @@ struct MoveLog {
     std::vector<std::string> Lines;
 };
 
-class PageMotionNode : public CXPLMotionAnimTimeNode {
+class PageMotionNode : public CXPLAnimTimeNode {
 public:
     PageMotionNode(MoveLog* log, std::string name) : m_log(log), m_name(std::move(name)) {}
-    void ApplyAtTime(int32_t leading, const uint8_t*) override
+    bool Update(uint32_t step, const DK_CLOCKTIME*) override
     {
-        m_log->Lines.push_back(m_name + " " + std::to_string(leading));
+        m_log->Lines.push_back(m_name + " " + std::to_string(step));
+        return true;
     }
-    void Restore() override {}
+    bool Restore() override { return false; }
+    void ForgetTarget(int64_t) override {}
 
 private:
     MoveLog* m_log;
@@ -303,12 +305,14 @@ TEST(Page, TimeLineStatesBindOnScreenOnlyAndKeepMainLeavesTheMainLine)
     RefAt(*page, 0, 0, 0)->AddMotionAnimationNode(50, &mainNode);
     RefAt(*page, 0, 0, 1)->AddMotionAnimationNode(60, &furtherNode);
 
-    uint8_t mainRecord[8] = {};
-    uint8_t furtherRecord[8] = {};
-    const int32_t mainTime = 7;
-    const int32_t furtherTime = 9;
-    std::memcpy(mainRecord, &mainTime, sizeof mainTime);
-    std::memcpy(furtherRecord, &furtherTime, sizeof furtherTime);
+    XPLTimeLineRecord mainStep;
+    mainStep.Step = 7;
+    XPLTimeLineRecord furtherStep;
+    furtherStep.Step = 9;
+    uint8_t mainRecord[sizeof mainStep] = {};
+    uint8_t furtherRecord[sizeof furtherStep] = {};
+    std::memcpy(mainRecord, &mainStep, sizeof mainStep);
+    std::memcpy(furtherRecord, &furtherStep, sizeof furtherStep);
     const XPLFurtherTimeLineState further[] = {{nullptr, 61}, {furtherRecord, 60}};
 
     const struct {

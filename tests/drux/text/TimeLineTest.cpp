@@ -57,7 +57,7 @@ struct TimeLinePage {
             __XEK_TIMESTEP step;
             EXPECT_EQ(0, line->GetStep(i, &step));
             steps.push_back(step.ClickStarted);
-            EXPECT_EQ(0, step.Duration);  // no node kinds yet: no durations
+            EXPECT_EQ(0, step.Duration);  // a Duration alone starts no animation: no node, no length
         }
         return steps;
     }
@@ -107,7 +107,7 @@ TEST(TimeLine, AnAnimationWithoutTargetsIsLoggedAndAClickStillOpensAStep)
     ASSERT_EQ(1u, fixture.line->Targets().size());
     EXPECT_EQ(2, fixture.line->Targets()[0]->GetID());
     EXPECT_NE(nullptr, fixture.line->Targets()[0]->GetAnimationState());
-    // The range queries need nodes, which no operation makes yet.
+    // The range queries need nodes, which a Duration alone does not make.
     __XEK_TIMEPOS start;
     __XEK_TIMEPOS end;
     EXPECT_EQ(1, fixture.line->GetTotalRange(&start, &end));

@@ -67,6 +67,9 @@ public:
     int32_t GetHeight() override { return Height; }
     double GetUnitWidth() override { return UnitWidth; }
     double GetUnitHeight() override { return UnitHeight; }
+    // The attribute setters of animations and Set operations.
+    void SetUnitWidth(double width) { UnitWidth = width; }
+    void SetUnitHeight(double height) { UnitHeight = height; }
     // File data: the replacing local file, else the part (20730580 without
     // a path, 20730574 or 20730581 for generic read failures), named after
     // it. Tiny data: a BMP file with the extension "bmp" (20730588 when it
