@@ -33,3 +33,13 @@ mkdir -p "$engine"
 cp "$out/outline.pdf" "$engine/outline.pdf"
 cp "$here/../../tests/data/pdf/qpdf_linearized_inherited.pdf" "$engine/linearized.pdf"
 cp "$here/../../tests/data/pdf/enc_r4_aes_128.pdf" "$engine/encrypted.pdf"
+# Free-form triangle meshes for the paint target (object 2 the content,
+# object 3 the resources) and the render target (whole pages).
+for description in "$here"/mesh-seeds/*-paint.txt; do
+  name=$(basename "$description" -paint.txt)
+  "$pdfgen" "$description" "$here/../../fuzz/corpus/pdfpaint/$name"
+done
+for description in "$here"/mesh-seeds/*-page.txt; do
+  name=$(basename "$description" -page.txt)
+  "$pdfgen" "$description" "$here/../../fuzz/corpus/pdfrender/$name.pdf"
+done

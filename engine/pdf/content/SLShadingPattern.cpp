@@ -3,6 +3,7 @@
 #include "pdf/content/PDFFunction.h"
 #include "pdf/content/SLAxialShadingPattern.h"
 #include "pdf/content/SLColorSpace.h"
+#include "pdf/content/SLFreeFormMeshShadingPattern.h"
 #include "pdf/content/SLFuncBasedShadingPattern.h"
 #include "pdf/content/SLMaskedDrawing.h"
 #include "pdf/content/SLObjectValues.h"
@@ -59,9 +60,11 @@ CSLShadingPattern* CSLShadingPattern::Create(const CDPKObjectHandle& shading)
     case 3:
         made = CSLRadialShadingPattern::Create(dict);
         break;
+    case 4:
+        made = CSLFreeFormTriangleMeshesShadingPattern::Create(shading, space);
+        break;
     default:
-        // Triangle meshes join with the later mesh work; patch meshes are
-        // not drawn.
+        // Lattice-form meshes and patch meshes are not drawn.
         break;
     }
     if (!made) {
@@ -71,7 +74,8 @@ CSLShadingPattern* CSLShadingPattern::Create(const CDPKObjectHandle& shading)
     made->m_space = space;
     made->m_shadingType = type.GetInteger();
     const COLArray* bbox = SLAsArray(dict->Get("BBox"));
-    if (bbox && bbox->GetCount() == 4) {
+    // A mesh covers only its triangles and is drawn without its BBox.
+    if (bbox && bbox->GetCount() == 4 && made->m_shadingType != 4) {
         SLReadNumbers(bbox, 4, made->m_bbox);
         made->m_hasBBox = true;
     }
