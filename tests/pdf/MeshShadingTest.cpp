@@ -289,24 +289,14 @@ TEST(MeshShading, PagesAgreeWithPdftoppm)
         ASSERT_TRUE(lectrapdf::ReadPng(pdftoppm->written(png), &other, &error)) << error;
         ASSERT_EQ(own.width, other.width);
         ASSERT_EQ(own.height, other.height);
-        int64_t sum = 0, differ = 0, inked = 0;
-        for (int32_t y = 0; y < own.height; ++y) {
-            for (int32_t x = 0; x < own.width; ++x) {
-                const uint32_t a = own.RGB(x, y), b = other.RGB(x, y);
-                int32_t worst = 0;
-                for (int shift = 0; shift < 24; shift += 8) {
-                    const int32_t d = std::abs(int32_t(a >> shift & 0xFF) - int32_t(b >> shift & 0xFF));
-                    sum += d;
-                    worst = std::max(worst, d);
-                }
-                differ += worst > 64;
-                inked += (a & 0xFFFFFF) != 0xFFFFFF;
-            }
-        }
-        const int64_t pixels = int64_t(own.width) * own.height;
-        EXPECT_GT(inked * 10, pixels) << "the mesh was drawn";
-        EXPECT_LE(sum / (pixels * 3), 4);
-        EXPECT_LE(differ * 1000, pixels * 15) << differ << " pixels differ";
+        int64_t inked = 0;
+        for (int32_t y = 0; y < own.height; ++y)
+            for (int32_t x = 0; x < own.width; ++x)
+                inked += (own.RGB(x, y) & 0xFFFFFF) != 0xFFFFFF;
+        const peertest::PixelDifference d = peertest::ComparePixels(own, other);
+        EXPECT_GT(inked * 10, d.pixels) << "the mesh was drawn";
+        EXPECT_LE(d.meanPerChannel, 4);
+        EXPECT_LE(d.pixelsPaintedOtherwise * 1000, d.pixels * 15) << d.pixelsPaintedOtherwise << " pixels differ";
     }
     PdfKitTerminate();
     std::error_code ignored;

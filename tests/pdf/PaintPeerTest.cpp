@@ -64,22 +64,11 @@ TEST_P(PaintPeer, MatchesTheIndependentRenderers)
         ASSERT_TRUE(lectrapdf::ReadPng(peer.written(png), &other, &error)) << error;
         ASSERT_EQ(own.width, other.width);
         ASSERT_EQ(own.height, other.height);
-        int64_t sum = 0, differ = 0;
-        for (int32_t y = 0; y < own.height; ++y)
-            for (int32_t x = 0; x < own.width; ++x) {
-                const uint32_t a = own.RGB(x, y), b = other.RGB(x, y);
-                int32_t worst = 0;
-                for (int shift = 0; shift < 24; shift += 8) {
-                    const int32_t d = std::abs(int32_t(a >> shift & 0xFF) - int32_t(b >> shift & 0xFF));
-                    sum += d;
-                    worst = std::max(worst, d);
-                }
-                differ += worst > 64;
-            }
-        const int64_t pixels = int64_t(own.width) * own.height;
         // Mean difference per channel, and pixels painted otherwise.
-        EXPECT_LE(sum / (pixels * 3), 4) << name;
-        EXPECT_LE(differ * 1000, pixels * 15) << name << ": " << differ << " pixels differ";
+        const peertest::PixelDifference d = peertest::ComparePixels(own, other);
+        EXPECT_LE(d.meanPerChannel, 4) << name;
+        EXPECT_LE(d.pixelsPaintedOtherwise * 1000, d.pixels * 15)
+            << name << ": " << d.pixelsPaintedOtherwise << " pixels differ";
         ++compared;
     }
     if (compared == 0)

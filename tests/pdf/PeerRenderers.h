@@ -6,6 +6,8 @@
 #include "PdfPageRender.h"
 #include "RunProgram.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,35 @@ inline bool DrawWithPeer(const Peer& peer, const std::string& file, const std::s
         return false;
     std::string error;
     return lectrapdf::ReadPng(peer.written(png), out, &error);
+}
+
+// How two drawings of one size differ: the mean difference per channel and
+// the pixels where some channel differs by more than 64 (painted otherwise).
+struct PixelDifference {
+    int64_t meanPerChannel = 0;
+    int64_t pixelsPaintedOtherwise = 0;
+    int64_t pixels = 0;
+};
+
+inline PixelDifference ComparePixels(const lectrapdf::PageBitmap& own, const lectrapdf::PageBitmap& other)
+{
+    PixelDifference result;
+    int64_t sum = 0;
+    for (int32_t y = 0; y < own.height; ++y) {
+        for (int32_t x = 0; x < own.width; ++x) {
+            const uint32_t a = own.RGB(x, y), b = other.RGB(x, y);
+            int32_t worst = 0;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const int32_t d = std::abs(int32_t(a >> shift & 0xFF) - int32_t(b >> shift & 0xFF));
+                sum += d;
+                worst = std::max(worst, d);
+            }
+            result.pixelsPaintedOtherwise += worst > 64;
+        }
+    }
+    result.pixels = int64_t(own.width) * own.height;
+    result.meanPerChannel = result.pixels ? sum / (result.pixels * 3) : 0;
+    return result;
 }
 
 }  // namespace peertest

@@ -2,10 +2,9 @@
 
 #include "pdf/content/SLColorSpace.h"
 #include "pdf/content/SLObjectValues.h"
-#include "pdf/parser/CommonStream.h"
 #include "pdf/parser/OLArray.h"
 #include "pdf/parser/OLDict.h"
-#include "pdf/parser/OLStream.h"
+#include "pdf/parser/PDFStreamBytes.h"
 #include "render/DKOutput.h"
 #include "render/DPKOutputSystem.h"
 
@@ -57,34 +56,6 @@ double MeshMap(uint32_t v, int32_t n, double min, double max)
     if (v == 0)
         return min;
     return min + double(v) * (max - min) / scale;
-}
-
-// Up to bytes of a stream's decoded data.
-std::vector<uint8_t> MeshReadData(const CDPKObjectHandle& shading, size_t limit, bool* read)
-{
-    std::vector<uint8_t> bytes;
-    *read = false;
-    COLStream* stream = SLAsStream(shading);
-    ICommonStream* data = stream ? stream->GetDecodedStream() : nullptr;
-    if (!data)
-        return bytes;
-    *read = true;
-    if (data->Reset()) {
-        constexpr size_t kBlock = 65536;
-        while (bytes.size() < limit) {
-            const size_t at = bytes.size();
-            const size_t want = std::min(kBlock, limit - at);
-            bytes.resize(at + want);
-            int32_t count = 0;
-            data->Read(bytes.data() + at, static_cast<int32_t>(want), &count);
-            bytes.resize(at + size_t(count > 0 ? count : 0));
-            if (count < static_cast<int32_t>(want))
-                break;
-        }
-    }
-    data->Close();
-    data->Release();
-    return bytes;
 }
 
 // A device point truncated toward zero, and kept within a range whose
@@ -189,9 +160,8 @@ CSLFreeFormTriangleMeshesShadingPattern* CSLFreeFormTriangleMeshesShadingPattern
     const int32_t colourValues = withFunctions ? 1 : comps;
     const uint64_t bitsPerVertex = uint64_t(2 * bitsPerCoordinate + bitsPerFlag + colourValues * bitsPerComponent);
     // Data for the vertices kept at most: the rest is not even decoded.
-    bool read = false;
-    const std::vector<uint8_t> bytes = MeshReadData(shading, size_t((bitsPerVertex * kMaxVertices + 7) / 8), &read);
-    if (!read)
+    std::vector<uint8_t> bytes;
+    if (!PDFReadDecodedBytes(shading, size_t((bitsPerVertex * kMaxVertices + 7) / 8), &bytes))
         return nullptr;
 
     // Decode: x, y, then one range per colour value; integers truncated

@@ -1,10 +1,9 @@
 #include "pdf/document/DLXmpMetadata.h"
 
 #include "pdf/document/DLNames.h"
-#include "pdf/parser/CommonStream.h"
 #include "pdf/parser/OLDict.h"
-#include "pdf/parser/OLStream.h"
 #include "pdf/parser/PDFParser.h"
+#include "pdf/parser/PDFStreamBytes.h"
 
 #include <algorithm>
 #include <charconv>
@@ -145,29 +144,13 @@ bool DLReadXmpMetadata(const CDPKObjectHandle& catalog, CPDFDocInfo* info)
     const COLDict* entries = DLDictOf(catalog);
     // The handle holds the stream while it is read.
     const CDPKObjectHandle metadata = entries ? entries->Get("Metadata") : CDPKObjectHandle();
-    if (metadata.GetKind() != kOLKindStream + 1 || !metadata.GetObject() || !info)
+    if (!info)
         return false;
-    ICommonStream* data = static_cast<COLStream*>(metadata.GetObject())->GetDecodedStream();
-    if (!data)
+    std::vector<uint8_t> bytes;
+    if (!PDFReadDecodedBytes(metadata, kDLXmpMaxBytes, &bytes))
         return false;
-    std::string bytes;
-    if (data->Reset()) {
-        constexpr size_t kBlock = 65536;
-        while (bytes.size() < kDLXmpMaxBytes) {
-            const size_t at = bytes.size();
-            const size_t want = std::min(kBlock, kDLXmpMaxBytes - at);
-            bytes.resize(at + want);
-            int32_t count = 0;
-            data->Read(reinterpret_cast<uint8_t*>(bytes.data() + at), static_cast<int32_t>(want), &count);
-            bytes.resize(at + static_cast<size_t>(count > 0 ? count : 0));
-            if (count < static_cast<int32_t>(want))
-                break;
-        }
-    }
-    data->Close();
-    data->Release();
     CPDFDocInfo read;
-    if (!DLParseXmpInfo(bytes, &read))
+    if (!DLParseXmpInfo(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &read))
         return false;
     for (int32_t i = 0; i < CPDFDocInfo::kCount; ++i)
         info->fields[i] = std::move(read.fields[i]);
