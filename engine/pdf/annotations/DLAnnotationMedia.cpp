@@ -1,5 +1,7 @@
 #include "pdf/annotations/DLAnnotationMedia.h"
 
+#include "pdf/annotations/DLAnnotationEditor.h"
+
 #include "pdf/document/DLNames.h"
 #include "pdf/parser/CommonStream.h"
 #include "pdf/parser/OLArray.h"
@@ -141,6 +143,11 @@ bool DLReadFileData(DLFileSpec* spec)
     spec->dataGiven = true;
     return true;
 }
+
+std::unique_ptr<CDLAnnotationEditor> CDLFileAttAnnotation::MakeEditor() { return nullptr; }
+std::unique_ptr<CDLAnnotationEditor> CDLSoundAnnotation::MakeEditor() { return nullptr; }
+std::unique_ptr<CDLAnnotationEditor> CDLMovieAnnotation::MakeEditor() { return nullptr; }
+std::unique_ptr<CDLAnnotationEditor> CDLScreenAnnotation::MakeEditor() { return nullptr; }
 
 void CDLFileAttAnnotation::Load(const CDPKObjectHandle& dict)
 {

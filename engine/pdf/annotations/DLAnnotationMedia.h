@@ -111,7 +111,8 @@ protected:
         return CDLMarkupAnnotation::QueryKind(interfaceNumber);
     }
     bool WritesSubtype() const override { return false; }
-    std::unique_ptr<CDLAnnotationEditor> MakeEditor() override { return nullptr; }
+    // None: these kinds are never changed.
+    std::unique_ptr<CDLAnnotationEditor> MakeEditor() override;
 
 private:
     int32_t m_icon = kDLAttachPushPin;
@@ -144,7 +145,8 @@ protected:
         return CDLMarkupAnnotation::QueryKind(interfaceNumber);
     }
     bool WritesSubtype() const override { return false; }
-    std::unique_ptr<CDLAnnotationEditor> MakeEditor() override { return nullptr; }
+    // None: these kinds are never changed.
+    std::unique_ptr<CDLAnnotationEditor> MakeEditor() override;
 
 private:
     int32_t m_icon = kDLSoundSpeaker;
@@ -183,7 +185,8 @@ protected:
         return interfaceNumber == kDPKInterfaceMovieAnnot ? static_cast<IDPKMovieAnnot*>(this) : nullptr;
     }
     bool WritesSubtype() const override { return false; }
-    std::unique_ptr<CDLAnnotationEditor> MakeEditor() override { return nullptr; }
+    // None: these kinds are never changed.
+    std::unique_ptr<CDLAnnotationEditor> MakeEditor() override;
 
 private:
     DLText m_title;
@@ -206,5 +209,6 @@ protected:
         return interfaceNumber == kDPKInterfaceScreenAnnot ? static_cast<IDPKScreenAnnot*>(this) : nullptr;
     }
     bool WritesSubtype() const override { return false; }
-    std::unique_ptr<CDLAnnotationEditor> MakeEditor() override { return nullptr; }
+    // None: these kinds are never changed.
+    std::unique_ptr<CDLAnnotationEditor> MakeEditor() override;
 };
