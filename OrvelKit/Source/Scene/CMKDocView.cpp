@@ -17,7 +17,7 @@ CMKDocView::CMKDocView(plat::Rect frame) : CMKScrollView(frame) {
     setBackgroundColor(plat::Color::clear());
 }
 
-CMKDocView::~CMKDocView() { teardown(); }
+CMKDocView::~CMKDocView() { CMKDocView::teardown(); }
 
 void CMKDocView::teardown() {
     if (!loadingQueue_) return;

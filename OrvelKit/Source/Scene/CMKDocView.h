@@ -45,7 +45,7 @@ public:
     // wait on main serves invokeAndWait). On main and under no lock: the
     // scene calls it before it takes the render lock, so a preparation that
     // needs the lock can end.
-    void teardown();
+    virtual void teardown();
 
     // The reading controller: asked for page data, the separator and the
     // strategy, told of brightness changes. Not kept alive by the view; a
@@ -237,6 +237,9 @@ public:
     virtual void scrollViewDidEndDecelerating() { setDrawPartStatus(); }
 
 protected:
+    // Counts an animation that is not an offset animation (a page curl) in
+    // getOffsestCount, or uncounts it at its end.
+    void addToAnimationCount(int64_t delta) { offsetAnimationCount_ += delta; }
     // The page group among the subviews with `tag`, or null.
     std::shared_ptr<CMKDocPageGroupView> groupForTag(int64_t tag) const;
 

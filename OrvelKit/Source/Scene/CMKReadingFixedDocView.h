@@ -152,6 +152,26 @@ public:
     // The end of the turn's offset animation: a spring-back is undone, a
     // turn or an area scroll goes to the controller, which settles it.
     void scrollViewDidEndScrollingAnimation() override;
+    // ---- Turns on request and tap areas -----------------------------------------------------
+    // Turn one page with the controller's animation type: 0 slides at once,
+    // 1 curls the current page off the neighbour laid beneath it, 2 scrolls
+    // to it in 0.2 s and settles 0.5 s after the request. With neither
+    // turning direction on the page turns at once. A missing page is
+    // reported to the controller. Other types: the next page does nothing,
+    // the previous page slides.
+    void scrollToNextPage() { turnByRequest(true); }
+    void scrollToPreviousPage() { turnByRequest(false); }
+    // The end of a page curl: the swap its value names ("pageNext" or
+    // "pagePrevious" under "scrollHorizontalPage" or "scrollVerticalPage").
+    void animationDidStopFinished(plat::Transition* animation, bool finished);
+    // A tap in area 0 (left), 1 (right), 2 (top) or 3 (bottom): moves a
+    // zoomed page by up to a screenful towards it, or turns the page at its
+    // edge. True when the tap did neither, so the scene may take it as a
+    // plain tap.
+    bool scrollViewByArea(int32_t area);
+    // Withdraws the pending settle of an animated turn (a delayed perform
+    // retains the view), then the base's teardown.
+    void teardown() override;
     bool bTiledPage() const { return bTiledPage_; }
     void setBTiledPage(bool tiled) { bTiledPage_ = tiled; }
 
@@ -170,6 +190,12 @@ private:
     // The turn status and offset a drag's end (or a flick, `flick`) aims
     // at; false when no laid neighbour is in view.
     bool chooseDragTarget(bool flick, int32_t& status, plat::Point& target);
+    void turnByRequest(bool next);
+    void startPageCurl(bool next, bool vertical);
+    // The settle of an animated turn, 0.5 s after the request; the offset
+    // animation's own end leaves the laid neighbour alone meanwhile.
+    void settleRequestedTurn();
+    bool requestedTurnPending_ = false;
     // The page data of a neighbouring spread; `found` when there is one.
     struct NeighbourPages {
         std::shared_ptr<CMKDocPageData> left, right;

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include "Scene/CMKDocController.h"
 #include "Scene/CMKReadingFixedDocView.h"
+#include "Scene/ScrollToNextRectObject.h"
+#include "core/Runtime.h"
+#include "ui/View.h"
 #include "Shared/CMKSettingData.h"
 
 namespace {
@@ -295,9 +298,183 @@ void CMKReadingFixedDocView::scrollViewDidEndDecelerating() {
 
 void CMKReadingFixedDocView::scrollViewDidEndScrollingAnimation() {
     auto controller = readingDocDelegate();
+    // An animated turn on request settles on its own, 0.5 s after it began.
+    if (requestedTurnPending_) return;
     if (turnstatus_ == kTurnNone)
         didCanceledDraggedPages();
     else if (controller)
         controller->dragScrolledPage();
     if (controller) controller->didTurnPage();
+}
+
+// ---- Turns on request and tap areas -------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kFixedCurlHorizontalKey = "scrollHorizontalPage";
+constexpr const char* kFixedCurlVerticalKey = "scrollVerticalPage";
+constexpr const char* kFixedSettleSelector = "settleRequestedTurn";
+
+// The curl's delegate: the animation retains it while it runs, so it holds
+// the view weakly and a curl whose view is gone ends without a swap.
+class FixedCurlEnd : public plat::Transition::Delegate {
+public:
+    explicit FixedCurlEnd(std::weak_ptr<CMKReadingFixedDocView> view) : view_(std::move(view)) {}
+    void animationDidStopFinished(plat::Transition* animation, bool finished) override {
+        if (auto view = view_.lock()) view->animationDidStopFinished(animation, finished);
+    }
+
+private:
+    std::weak_ptr<CMKReadingFixedDocView> view_;
+};
+
+}  // namespace
+
+void CMKReadingFixedDocView::turnByRequest(bool next) {
+    auto controller = readingDocDelegate();
+    auto settings = CMKSettingData::sharedSetting();
+    int32_t type = controller ? controller->getPageAnimationType() : settings->animationType();
+    const bool horizontal = settings->bEnableHorizontalPage();
+    const bool vertical = !horizontal && settings->bEnableVerticalPage();
+    // Laying a missing neighbour reports the book's end already; the
+    // reader is told once.
+    const bool reportedByLaying = !(next ? nextPage_ : previousPage_) && !bTiledPage_;
+    auto report = [&controller, next, reportedByLaying] {
+        if (!controller || reportedByLaying) return;
+        if (next)
+            controller->alreadyLastPage();
+        else
+            controller->alreadyFirstPage();
+    };
+    const double gap = static_cast<double>(nDisOfTwoPage());
+    const int64_t tag = next ? (vertical ? kTagDownCell : kTagRightCell) : (vertical ? kTagUpCell : kTagLeftCell);
+    // Where the content moves to show the laid neighbour.
+    auto target = [&]() {
+        const plat::Point offset = contentOffset();
+        auto current = getCurrentReadingPageView();
+        auto laid = groupForTag(tag);
+        const double extent = vertical ? rcInitFrame().size.height : rcInitFrame().size.width;
+        const double aim = next ? fixedTilingMax(current->frame(), vertical) + gap
+                                : std::max(fixedTilingMax(laid->frame(), vertical) - extent, 0.0);
+        return vertical ? plat::Point(offset.x, aim) : plat::Point(aim, offset.y);
+    };
+    if (!horizontal && !vertical) {
+        tileNeighbour(next, false, false);
+        if (!groupForTag(tag)) return report();
+        setContentOffset(target());
+        swapToNeighbour(next, false);
+        setEdgeViewImage();
+        if (controller) controller->didScrollPageRect();
+        return;
+    }
+    if (type < 0 || type > 2) {
+        if (next) return;
+        type = 0;
+    }
+    tileNeighbour(next, vertical, type == 1);
+    if (!groupForTag(tag)) return report();
+    if (type == 0) {
+        setContentOffset(target());
+        didDraggedResetEdgeView();
+    } else if (type == 1) {
+        startPageCurl(next, vertical);
+    } else {
+        requestedTurnPending_ = true;
+        setOffsetAnimation(target());
+        std::weak_ptr<CMKReadingFixedDocView> weakSelf = selfFixedView();
+        plat::MainLoop::main().performAfter(shared_from_this(), plat::PerformKey{kFixedSettleSelector},
+                                            plat::Seconds(0.5), [weakSelf] {
+                                                if (auto self = weakSelf.lock()) self->settleRequestedTurn();
+                                            });
+    }
+}
+
+void CMKReadingFixedDocView::settleRequestedTurn() {
+    requestedTurnPending_ = false;
+    didDraggedResetEdgeView();
+}
+
+void CMKReadingFixedDocView::teardown() {
+    plat::MainLoop::main().cancelPerforms(this, plat::PerformKey{kFixedSettleSelector});
+    requestedTurnPending_ = false;
+    CMKDocView::teardown();
+}
+
+void CMKReadingFixedDocView::startPageCurl(bool next, bool vertical) {
+    auto current = getCurrentReadingPageView();
+    if (!current) return;
+    addToAnimationCount(1);
+    setUserInteractionEnabled(false);
+    setScrollEnabled(false);
+    auto curl = plat::Transition::animation();
+    curl->type = "pageCurl";
+    curl->duration = 0.35;
+    curl->fillMode = "forwards";
+    curl->endProgress = 0.99;
+    curl->subtype = next ? "fromRight" : "fromLeft";
+    curl->delegate = std::make_shared<FixedCurlEnd>(selfFixedView());
+    curl->setValueForKey(plat::Value::fromUtf8(next ? "pageNext" : "pagePrevious"),
+                         vertical ? kFixedCurlVerticalKey : kFixedCurlHorizontalKey);
+    // The previous page's curl is kept under a key, the next page's not.
+    current->layer().addAnimationForKey(curl, next ? "" : "animation");
+    current->setHidden(true);
+}
+
+void CMKReadingFixedDocView::animationDidStopFinished(plat::Transition* animation, bool) {
+    setUserInteractionEnabled(true);
+    setScrollEnabled(true);
+    if (!animation) return;
+    bool vertical = false;
+    std::string value = animation->valueForKey(kFixedCurlHorizontalKey).toUtf8();
+    if (value.empty()) {
+        value = animation->valueForKey(kFixedCurlVerticalKey).toUtf8();
+        vertical = true;
+    }
+    if (value != "pageNext" && value != "pagePrevious") return;
+    addToAnimationCount(-1);
+    swapToNeighbour(value == "pageNext", vertical);
+    setEdgeViewImage();
+}
+
+bool CMKReadingFixedDocView::scrollViewByArea(int32_t area) {
+    turnstatus_ = kTurnByArea;
+    auto settings = CMKSettingData::sharedSetting();
+    const bool sideways = area == ScrollToNextRectObject::kAreaLeft || area == ScrollToNextRectObject::kAreaRight;
+    const bool mayScroll = !(settings->bDirectionReverse() && sideways);
+    auto current = getCurrentReadingPageView();
+    plat::Rect next;
+    if (current && nViewLayout() >= 0 && nViewLayout() <= 3)
+        next = ScrollToNextRectObject::getNextRectAreaPointFrameWindow(current->frame(), area, contentOffset(),
+                                                                       rcInitFrame());
+    if (next.size.width != 0) {
+        if (mayScroll) {
+            setOffsetAnimation(next.origin);
+            if (auto controller = readingDocDelegate()) controller->didScrollPageRect();
+        }
+        return false;
+    }
+    if (settings->bEnableVerticalPage() && !settings->bEnableHorizontalPage()) {
+        if (area == ScrollToNextRectObject::kAreaUp)
+            scrollToPreviousPage();
+        else if (area == ScrollToNextRectObject::kAreaDown)
+            scrollToNextPage();
+        else
+            return true;
+        return false;
+    }
+    if (area == ScrollToNextRectObject::kAreaLeft) {
+        if (nViewLayout() != 1) {
+            if (settings->bEnablePageLelf())
+                scrollToNextPage();
+            else
+                scrollToPreviousPage();
+        }
+        return false;
+    }
+    if (area == ScrollToNextRectObject::kAreaRight) {
+        scrollToNextPage();
+        return false;
+    }
+    // The top and bottom areas turn nothing sideways.
+    return settings->bEnableHorizontalPage();
 }

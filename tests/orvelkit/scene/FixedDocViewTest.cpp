@@ -8,8 +8,10 @@
 #include <vector>
 #include "DocControllerTestSupport.h"
 #include "Scene/CMKReadingFixedDocView.h"
+#include "Scene/ScrollToNextRectObject.h"
 #include "Shared/CMKSettingData.h"
 #include "core/Device.h"
+#include "core/Runtime.h"
 #include "testkit/Harness.h"
 #include "testkit/Probe.h"
 #include "testkit/TouchDriver.h"
@@ -780,4 +782,125 @@ TEST(FixedDocViewTiling, ADragTurnsPastAQuarterOfTheViewAFlickAlwaysAndOtherwise
     bench.view->scrollViewWillBeginDecelerating();
     EXPECT_EQ(bench.view->getOffsestCount(), 0);
     EXPECT_EQ(bench.view->contentOffset(), plat::Point(5, 0));
+}
+
+// Sets the page animation type for one test and puts the slide back.
+struct FixedAnimationType {
+    explicit FixedAnimationType(int32_t type) { CMKSettingData::sharedSetting()->setAnimationType(type); }
+    ~FixedAnimationType() { CMKSettingData::sharedSetting()->setAnimationType(0); }
+};
+
+TEST(FixedDocViewTiling, ARequestedTurnSlidesCurlsOrScrollsAndReportsAMissingPage) {
+    FixedTurningDirections directions(true, false);
+    {
+        FixedAnimationType slide(0);
+        FixedTilingBench last(10);
+        last.view->scrollToNextPage();
+        EXPECT_EQ(last.scene->lastPageReports, 1);
+        EXPECT_EQ(last.current(), "10,0");
+        EXPECT_EQ(last.view->contentOffset(), plat::Point(0, 0));
+        FixedTilingBench bench(5);
+        bench.view->scrollToNextPage();
+        EXPECT_EQ(bench.current(), "6,0");
+        bench.view->setBDraggedEnd(false);
+        bench.view->scrollToPreviousPage();
+        EXPECT_EQ(bench.current(), "5,0");
+        EXPECT_EQ(bench.view->contentOffset(), plat::Point(0, 0));
+    }
+    {
+        // The animated scroll settles half a second after the request, not
+        // when its 0.2 s scroll ends.
+        FixedAnimationType scroll(2);
+        FixedTilingBench bench(5);
+        bench.view->scrollToNextPage();
+        bench.harness.advance(plat::Seconds(0.3));
+        EXPECT_EQ(bench.current(), "5,0");
+        EXPECT_EQ(bench.view->contentOffset(), plat::Point(330, 0));
+        bench.harness.advance(plat::Seconds(0.3));
+        EXPECT_EQ(bench.current(), "6,0");
+        EXPECT_EQ(bench.view->contentOffset(), plat::Point(0, 0));
+    }
+    for (bool next : {true, false}) {
+        SCOPED_TRACE(next ? "curl forward" : "curl back");
+        FixedAnimationType curl(1);
+        FixedTilingBench bench(5);
+        auto current = bench.view->getCurrentReadingPageView();
+        next ? bench.view->scrollToNextPage() : bench.view->scrollToPreviousPage();
+        EXPECT_TRUE(current->isHidden());
+        EXPECT_EQ(bench.view->getOffsestCount(), 1);
+        EXPECT_EQ(current->layer().animationForKey("animation") != nullptr, !next);
+        bench.harness.advance(plat::Seconds(0.5));
+        bench.harness.settle();
+        EXPECT_EQ(bench.current(), next ? "6,0" : "4,0");
+        EXPECT_FALSE(current->isHidden());
+        EXPECT_EQ(bench.view->getOffsestCount(), 0);
+    }
+    {
+        // Neither direction on: the page turns at once.
+        FixedTurningDirections neither(false, false);
+        FixedAnimationType scroll(2);
+        FixedTilingBench bench(5);
+        bench.view->scrollToNextPage();
+        EXPECT_EQ(bench.current(), "6,0");
+    }
+}
+
+TEST(FixedDocViewTiling, ATapAreaMovesAZoomedPageByEqualStepsAndTurnsAtItsEdge) {
+    FixedTurningDirections directions(true, false);
+    struct Case {
+        double offset;
+        double expected;  // the offset after the tap; < 0: the page turned
+    };
+    for (const auto& c : {Case{0, 680.0 / 3}, Case{580, 680}, Case{679.5, -1}}) {
+        SCOPED_TRACE(c.offset);
+        FixedTilingBench bench(5, plat::Size(1000, 480));
+        bench.view->getCurrentReadingPageView()->setFrame(plat::Rect(0, 0, 1000, 480));
+        bench.view->setContentSize(plat::Size(1000, 480));
+        bench.view->setContentOffset(plat::Point(c.offset, 0));
+        EXPECT_FALSE(bench.view->scrollViewByArea(ScrollToNextRectObject::kAreaRight));
+        bench.harness.advance(plat::Seconds(0.5));
+        bench.harness.settle();
+        if (c.expected >= 0) {
+            EXPECT_NEAR(bench.view->contentOffset().x, c.expected, 0.01);
+            EXPECT_EQ(bench.current(), "5,0");
+        } else {
+            EXPECT_EQ(bench.current(), "6,0");
+        }
+    }
+    {
+        FixedTilingBench bench(5, plat::Size(1000, 480));
+        bench.view->getCurrentReadingPageView()->setFrame(plat::Rect(0, 0, 1000, 480));
+        CMKSettingData::sharedSetting()->setBDirectionReverse(true);
+        EXPECT_FALSE(bench.view->scrollViewByArea(ScrollToNextRectObject::kAreaRight));
+        CMKSettingData::sharedSetting()->setBDirectionReverse(false);
+        EXPECT_EQ(bench.view->getOffsestCount(), 0);
+        EXPECT_EQ(bench.view->turnstatus(), CMKReadingFixedDocView::kTurnByArea);
+    }
+    FixedTurningDirections vertical(false, true);
+    FixedTilingBench bench(5);
+    EXPECT_TRUE(bench.view->scrollViewByArea(ScrollToNextRectObject::kAreaLeft));
+    EXPECT_TRUE(bench.view->scrollViewByArea(ScrollToNextRectObject::kAreaRight));
+    EXPECT_EQ(bench.current(), "5,0");
+}
+
+// A turn's later end never reaches a torn-down view: teardown withdraws the
+// animated turn's settle, and a running curl does not keep the view alive.
+TEST(FixedDocViewTiling, ATurnsLaterEndIsWithdrawnByTeardownAndACurlHoldsNoView) {
+    FixedTurningDirections directions(true, false);
+    {
+        FixedAnimationType scroll(2);
+        FixedTilingBench bench(5);
+        bench.view->scrollToNextPage();
+        EXPECT_EQ(plat::MainLoop::main().pendingPerforms(bench.view.get()), 1u);
+        bench.view->teardown();
+        EXPECT_EQ(plat::MainLoop::main().pendingPerforms(bench.view.get()), 0u);
+        bench.harness.advance(plat::Seconds(0.6));
+        EXPECT_EQ(bench.current(), "5,0");
+    }
+    FixedAnimationType curl(1);
+    FixedTilingBench bench(5);
+    const long holders = bench.view.use_count();
+    bench.view->scrollToNextPage();
+    EXPECT_EQ(bench.view->getOffsestCount(), 1);
+    EXPECT_EQ(bench.view.use_count(), holders);
 }
