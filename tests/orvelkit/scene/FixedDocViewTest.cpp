@@ -904,3 +904,31 @@ TEST(FixedDocViewTiling, ATurnsLaterEndIsWithdrawnByTeardownAndACurlHoldsNoView)
     EXPECT_EQ(bench.view->getOffsestCount(), 1);
     EXPECT_EQ(bench.view.use_count(), holders);
 }
+
+// Through the scroll view and the page controller, as a finger does it.
+TEST(FixedDocViewTiling, AFingerTurnsThePageByADragOrAFlickAndASmallDragSpringsBack) {
+    FixedTurningDirections directions(true, false);
+    struct Case {
+        double distance;
+        bool flick;
+        const char* shown;
+    };
+    for (const auto& c : {Case{150, false, "6,0"}, Case{40, false, "5,0"}, Case{40, true, "6,0"},
+                          Case{-150, false, "4,0"}}) {
+        SCOPED_TRACE(std::to_string(c.distance) + (c.flick ? " flicked" : " held"));
+        FixedTilingBench bench(5);
+        bench.view->setDelegate(std::weak_ptr<plat::ScrollViewDelegate>(bench.controller));
+        bench.view->setAlwaysBounceHorizontal(true);
+        plat::test::TouchDriver touch(bench.harness, *bench.harness.window());
+        const plat::Point from(200, 240), to(200 - c.distance, 240);
+        if (c.flick)
+            touch.flick(from, to);
+        else
+            touch.drag(from, to);
+        bench.harness.advance(plat::Seconds(1));
+        bench.harness.settle();
+        EXPECT_EQ(bench.current(), c.shown);
+        EXPECT_EQ(bench.view->contentOffset().x, 0);
+        EXPECT_EQ(bench.groupsInView(), 1u);
+    }
+}
