@@ -153,6 +153,7 @@ public:
                             const wchar_t**, int32_t*) override {
         return 0;
     }
+    int32_t GetTextLines(const SLTextRunNode**, int32_t) override { return 0; }
     int32_t Search(const DPKSearchRequest* request, const DPKSearchResult** results, int32_t* count) override {
         ++searches;
         lastText = request && request->text ? std::wstring(request->text) : std::wstring();

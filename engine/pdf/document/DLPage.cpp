@@ -13,6 +13,7 @@
 #include "pdf/content/SLState.h"
 #include "pdf/content/SLKitServices.h"
 #include "pdf/content/SLGeometry.h"
+#include "pdf/parser/ContentTextStream.h"
 #include "pdf/text/PDFTextDistiller.h"
 #include "pdf/parser/OLArray.h"
 #include "pdf/parser/OLDict.h"
@@ -367,6 +368,25 @@ bool CDLPage::TextSpaceToUser(double x, double y, double* userX, double* userY)
         return false;
     SLMatrixTransformPoint(userX, userY, inverse, x, y);
     return true;
+}
+
+int32_t CDLPage::GetTextLines(const SLTextRunNode** first, int32_t mode)
+{
+    CSLRenderLock render;
+    if (first)
+        *first = nullptr;
+    if (m_textLines && mode != m_textLinesMode)
+        m_textLines.reset();
+    m_textLinesMode = mode;
+    if (!m_textLines) {
+        auto lines = std::make_unique<CContentTextStream>();
+        if (!RunTextPass(CSLContentStream::kModeTextStream, nullptr, lines.get()))
+            return 0;
+        m_textLines = std::move(lines);
+    }
+    if (first)
+        *first = m_textLines->GetHead();
+    return 1;
 }
 
 void* CDLPage::GetDistiller()

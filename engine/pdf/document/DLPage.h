@@ -77,6 +77,7 @@ public:
                             int32_t* textLength) override;
     int32_t Search(const DPKSearchRequest* request, const DPKSearchResult** results,
                    int32_t* resultCount) override;
+    int32_t GetTextLines(const SLTextRunNode** first, int32_t mode) override;
 
     int32_t UnloadContent() override;
     int32_t Release() override;
@@ -206,6 +207,8 @@ private:
     // The text operations' distiller and the answers they hand out, which
     // stay valid until the next call of the same operation.
     std::unique_ptr<CPDFTextDistiller> m_distiller;
+    std::unique_ptr<CContentTextStream> m_textLines;
+    int32_t m_textLinesMode = 0;
     std::wstring m_textResult;
     std::vector<DPKBox> m_selectionRects;
     std::vector<DPKSearchResult> m_searchResults;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class IDPKAnnotList;
+struct SLTextRunNode;
 
 // Kinds of IDPKPage::GetBox.
 enum : int32_t {
@@ -93,6 +94,12 @@ public:
                                     int32_t* textLength) = 0;
     virtual int32_t Search(const DPKSearchRequest* request, const DPKSearchResult** results,
                            int32_t* resultCount) = 0;
+    // The page's shown strings as text lines with a box per character, in
+    // the text pass's space (each node's run: its text, glyph boxes left,
+    // lower y, right, upper y, and the run's box); 1 and the first line (null
+    // when the page shows no text), 0 when the lines could not be read. A
+    // mode other than the last call's reads them again.
+    virtual int32_t GetTextLines(const SLTextRunNode** first, int32_t mode) = 0;
 
     // Drops the page's interpreted content; the page and its attributes stay.
     virtual int32_t UnloadContent() = 0;
