@@ -1,7 +1,8 @@
 // The PDF engine's background work beside its renders: pages are drawn on
 // one thread while the table of contents of a 20,000-entry outline is built
 // on the engine's thread and titles are looked up on a third; then the book
-// closes, stopping and joining the build.
+// closes, stopping and joining the build. Searches and selections go on
+// beside renders of the same pages.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +13,7 @@
 
 #include "DocEngineTestSupport.h"
 #include "PDFEngineTestSupport.h"
+#include "core/Text.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/PDF/CMKPDFEngine.h"
 #include "testkit/Harness.h"
@@ -84,6 +86,75 @@ TEST(PDFEngineThreads, RendersGoOnWhileTheContentsBuildAndTheCloseJoinsTheBuild)
     EXPECT_LE(made, static_cast<size_t>(kThreadTestEntries));
     std::cout << "entries built before the close: " << made << "\n";
     EXPECT_EQ(nullptr, engine->document());
+}
+
+// Pages of a line of text each: "page N, a needle".
+std::string ThreadTextBook(int pages) {
+    pdfgen::Builder file;
+    file.Raw("%" + std::string(200, '.') + "\n");
+    file.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    std::string kids;
+    for (int n = 0; n < pages; ++n) kids += std::to_string(10 + 2 * n) + " 0 R ";
+    file.Object(2, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) +
+                       " /MediaBox [0 0 300 400] /Resources << /Font << /F1 << /Type /Font /Subtype /Type1"
+                       " /BaseFont /Helvetica >> >> >> >>");
+    for (int n = 0; n < pages; ++n) {
+        file.Object(10 + 2 * n, "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(11 + 2 * n) + " 0 R >>");
+        file.Stream(11 + 2 * n, "<< >>",
+                    "BT /F1 20 Tf 20 300 Td (page " + std::to_string(n + 1) + ", a needle) Tj ET 0 0 1 rg 20 20 200 200 re f");
+    }
+    file.Trailer("/Root 1 0 R");
+    file.XRefTable();
+    file.StartXRef();
+    return file.Bytes();
+}
+
+TEST(PDFEngineThreads, SearchesAndSelectionsGoOnWhilePagesRender) {
+    plat::test::Harness h;
+    orvelpdf::OrvelPdfKit kit;
+    constexpr int kPages = 6;
+    auto engine = std::dynamic_pointer_cast<CMKPDFEngine>(CMKDocEngine::createEngineWithType(1));
+    ASSERT_EQ(CMKDocEngine::kOpenDone, engine->openBookfromPath(kit.Write(ThreadTextBook(kPages))));
+    const auto pageData = [](int number) {
+        auto page = std::make_shared<CMKDocPageData>();
+        page->setNPageNumber(number);
+        page->setRcPage(plat::Rect(0, 0, 150, 200));
+        return page;
+    };
+    std::atomic<int> drawn{0};
+    std::thread renders([&] {
+        for (int i = 0; i < 3 * kPages; ++i) {
+            int64_t width = 0, height = 0;
+            if (engine->getPageImageBytesToWidthToHeight(pageData(1 + i % kPages), &width, &height)) drawn.fetch_add(1);
+        }
+    });
+    int hits = 0, selected = 0;
+    std::thread texts([&] {
+        for (int round = 0; round < 2; ++round) {
+            auto search = plat::Dict::make();
+            search->set(kCMKSearchTitle, plat::Str(u"needle"));
+            for (int step = 0; step < kPages && !search->get(kCMKSearchIsEnd).toBool(); ++step) {
+                engine->searchingFor(search);
+                auto results = search->get(kCMKSearchResultsArray).array();
+                hits += results ? static_cast<int>(results->size()) : 0;
+            }
+            for (int n = 1; n <= kPages; ++n) {
+                plat::Point start, end;
+                auto all = engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(pageData(n), plat::Point{},
+                                                                                            &start, &end, true);
+                const std::u16string expected = u"page " + plat::str::fromUtf8(std::to_string(n)) + u", a needle";
+                if (all && all->strContent() == expected) ++selected;
+                engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(pageData(n), plat::Point{20, 48},
+                                                                                 &start, &end, false);
+            }
+        }
+    });
+    renders.join();
+    texts.join();
+    EXPECT_EQ(3 * kPages, drawn.load());
+    EXPECT_EQ(2 * kPages, hits);
+    EXPECT_EQ(2 * kPages, selected);
+    EXPECT_TRUE(engine->closeBook());
 }
 
 }  // namespace

@@ -14,7 +14,8 @@
 namespace {
 
 // Page 1: a sentence in Helvetica; page 2: squares 5 units wide (a Type 3
-// font) in two lines, one with a gap of 3 units and one with a gap of 2;
+// font) in two lines, one with a gap of 3 units and one with a gap of 2,
+// and squares 10 units wide with a gap of 2;
 // page 3: Chinese in a composite font with a ToUnicode map; page 4: no text.
 std::string SelectPageBook() {
     pdfgen::Builder file;
@@ -39,7 +40,8 @@ std::string SelectPageBook() {
     file.Object(3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>");
     file.Stream(4, "<< >>", "BT /F1 20 Tf 20 300 Td (Hello world, again) Tj ET");
     file.Object(5, "<< /Type /Page /Parent 2 0 R /Contents 6 0 R >>");
-    file.Stream(6, "<< >>", "BT /T3 5 Tf 20 300 Td [(abc) -600 (def)] TJ ET BT /T3 5 Tf 20 200 Td [(abc) -400 (def)] TJ ET");
+    file.Stream(6, "<< >>", "BT /T3 5 Tf 20 300 Td [(abc) -600 (def)] TJ ET BT /T3 5 Tf 20 200 Td [(abc) -400 (def)] TJ ET"
+                           " BT /T3 10 Tf 20 100 Td [(abc) -200 (def)] TJ ET");
     file.Object(7, "<< /Type /Page /Parent 2 0 R /Contents 8 0 R >>");
     file.Stream(8, "<< >>", "BT /C 20 Tf 20 300 Td <000100020003000400050006> Tj ET");
     file.Object(9, "<< /Type /Page /Parent 2 0 R /Contents 10 0 R >>");
@@ -90,9 +92,13 @@ TEST_F(PDFSelectPageTest, TheWordUnderAFinger) {
     EXPECT_EQ(end.y, 400 - 299);
     EXPECT_EQ(Word(1, 127, 305), u"<nil>");
     EXPECT_EQ(Word(1, 250, 50), u"<nil>");
-    // Squares touching but for a gap of 3 units: two words; of 2: one.
+    // Squares 5 wide touching but for a gap of 3 units: a break. A gap of 2
+    // is no wider than the average, but the page's text has a space there
+    // (more than a fifth of the size): the word ends at it. Squares 10 wide
+    // with a gap of 2: one word, as the page's text has it.
     EXPECT_EQ(Word(2, 27, 302), u"abc");
-    EXPECT_EQ(Word(2, 27, 202), u"abc def");
+    EXPECT_EQ(Word(2, 27, 202), u"abc");
+    EXPECT_EQ(Word(2, 35, 105), u"abcdef");
     // Chinese: the segmenter picks the word under the finger.
     EXPECT_EQ(Word(3, 70, 305), u"\u559c\u6b22");
     EXPECT_EQ(Word(9, 70, 305), u"<nil>");

@@ -63,6 +63,16 @@ TEST(TextDistiller, FragmentsOnOneBaselineJoinWithASpaceOnlyWhenTheGapIsWide)
         d.GetTextInRect(&inRect, 0, 0, 100, 100);
         EXPECT_EQ(inRect, c.joined) << c.gap;
     }
+    // A line's spaces follow its own size, not the size of the text shown
+    // last on the page.
+    {
+        CPDFTextDistiller d;
+        ShowRun(d, 5, 10, 50, L"ab", 2.5);
+        ShowRun(d, 5, 17, 50, L"cd", 2.5);
+        ShowRun(d, 20, 10, 20, L"Title", 10);
+        d.Finish();
+        EXPECT_EQ(PageText(d), L"ab cd\nTitle");
+    }
     // Far apart on one baseline: two fragments, four spaces in a rectangle,
     // nothing between them in the page text (one visual line).
     CPDFTextDistiller d;

@@ -1,6 +1,7 @@
 // lectra-engine TYPE BOOK [--profile NAME] [--view WxH@S] [--fit F]
 //   [--pages N|F-L] [--part X,Y,W,H] [--out DIR] [--breaks] [--contents]
-//   [--info]: opens a book through the SDK's engine of its type (0 DRUX,
+//   [--info] [--text] [--word X,Y] [--select X1,Y1,X2,Y2] [--search TEXT]:
+//   opens a book through the SDK's engine of its type (0 DRUX,
 //   1 PDF, 3 EPUB), after the SDK's own start-up, as the reader does
 //   on the device profile NAME ("phone-667", "tablet", ...; tablet by
 //   default) or on a device whose screen is the view (W x H points at scale
@@ -15,8 +16,12 @@
 //   top-left corner at its fit); --breaks counts the pages of every chapter of an EPUB
 //   book and prints the page-break list; --contents prints the table of
 //   contents with its entry count and build time; --info the title, author
-//   and chapter or page count. Exits 1 with one line on a book that does
-//   not open.
+//   and chapter or page count. On the last page drawn (the first page
+//   without --pages), --text prints the page's text (its whole-page
+//   selection), --word the word at the view point X,Y and --select the text
+//   between two view points, each with its rectangles in view points;
+//   --search prints every hit of TEXT in the book: its page, rectangles and
+//   excerpt. Exits 1 with one line on a book that does not open.
 //
 // The password of a protected DRUX or encrypted PDF book is read from the
 // environment variable LECTRA_PASSWORD or, when that is not set and the
@@ -64,7 +69,8 @@ double Milliseconds(Clock::time_point since) {
 int Usage() {
     std::fprintf(stderr,
                  "usage: lectra-engine TYPE BOOK [--profile NAME] [--view WxH@S] [--fit F] [--pages N|F-L] "
-                 "[--part X,Y,W,H] [--out DIR] [--breaks] [--contents] [--info]\n"
+                 "[--part X,Y,W,H] [--out DIR] [--breaks] [--contents] [--info] [--text] [--word X,Y]\n"
+                 "       [--select X1,Y1,X2,Y2] [--search TEXT]\n"
                  "  TYPE: 0 (DRUX), 1 (PDF) or 3 (EPUB)\n"
                  "  the password of a protected DRUX or PDF book: the environment variable LECTRA_PASSWORD, else\n"
                  "  the first line of standard input (never an argument)\n");
@@ -134,6 +140,63 @@ plat::Secret ReadPassword() {
 
 std::string Text(const plat::Value& value) { return plat::str::toUtf8(value.toStr()); }
 
+// Two or four numbers apart by commas.
+bool ParsePoints(const std::string& text, size_t count, std::vector<double>* values) {
+    values->clear();
+    size_t at = 0;
+    while (values->size() < count) {
+        const size_t comma = text.find(',', at);
+        const std::string piece = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        double value = 0;
+        const auto [end, error] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
+        if (piece.empty() || error != std::errc() || end != piece.data() + piece.size()) return false;
+        values->push_back(value);
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    return values->size() == count && text.find(',', at) == std::string::npos;
+}
+
+void PrintRects(const std::shared_ptr<plat::Array>& rects) {
+    if (!rects) return;
+    for (const plat::Value& value : rects->items()) {
+        const plat::Rect r = value.toRect();
+        std::printf(" [%.1f,%.1f %.1fx%.1f]", r.origin.x, r.origin.y, r.size.width, r.size.height);
+    }
+}
+
+// A selection's text and rectangles, or "nothing".
+void PrintSelection(const char* what, const std::shared_ptr<CMKPageTextObject>& selection) {
+    if (!selection) {
+        std::printf("%s: nothing\n", what);
+        return;
+    }
+    std::printf("%s: \"%s\"", what, plat::str::toUtf8(selection->strContent()).c_str());
+    PrintRects(selection->textRectArray());
+    std::printf("\n");
+}
+
+// Every hit of the text, page by page, as the reader's search steps.
+void PrintSearch(CMKDocEngine& engine, const std::string& text) {
+    auto search = plat::Dict::make();
+    search->set(kCMKSearchTitle, plat::str::fromUtf8(text));
+    int64_t hits = 0;
+    for (int64_t steps = 0; steps < 1000000; ++steps) {
+        engine.searchingFor(search);
+        auto results = search->get(kCMKSearchResultsArray).array();
+        for (size_t i = 0; results && i < results->size(); ++i) {
+            auto hit = results->at(i).dict();
+            if (!hit) continue;
+            ++hits;
+            std::printf("hit %lld: page %s", static_cast<long long>(hits), Text(hit->get(kCMKPosPage)).c_str());
+            PrintRects(hit->get(kCMKResultRects).array());
+            std::printf(" \"%s\"\n", Text(hit->get(kCMKResultContentText)).c_str());
+        }
+        if (search->get(kCMKSearchIsEnd).toBool()) break;
+    }
+    std::printf("search: %lld hits\n", static_cast<long long>(hits));
+}
+
 // Keeps the page-break list the engine reports.
 class BreaksListener : public CMKDocEngineDelegate {
 public:
@@ -176,7 +239,9 @@ int main(int argc, char** argv) {
     const std::string book = argv[2];
     std::string profile = "tablet", out;
     int64_t pages = 0, fit = 0, firstPage = 1;
-    bool breaks = false, contents = false, info = false;
+    bool breaks = false, contents = false, info = false, text = false;
+    std::vector<double> word, select;
+    std::optional<std::string> search;
     std::optional<plat::Rect> part;
     std::optional<std::pair<plat::Size, double>> view;
     for (int i = 3; i < argc; ++i) {
@@ -214,6 +279,14 @@ int main(int argc, char** argv) {
             contents = true;
         } else if (arg == "--info") {
             info = true;
+        } else if (arg == "--text") {
+            text = true;
+        } else if (arg == "--word" && i + 1 < argc) {
+            if (!ParsePoints(argv[++i], 2, &word)) return Usage();
+        } else if (arg == "--select" && i + 1 < argc) {
+            if (!ParsePoints(argv[++i], 4, &select)) return Usage();
+        } else if (arg == "--search" && i + 1 < argc) {
+            search = argv[++i];
         } else {
             return Usage();
         }
@@ -322,6 +395,8 @@ int main(int argc, char** argv) {
         page->setBDrawPart(true);
         page->setRcPart(*part);
     }
+    // The text options need a page drawn at the view.
+    if ((text || !word.empty() || !select.empty()) && pages < 1) pages = 1;
     for (int64_t step = 1; step <= pages && page; ++step) {
         int64_t width = 0, height = 0;
         std::shared_ptr<const plat::Image> image;
@@ -357,6 +432,18 @@ int main(int argc, char** argv) {
             if (!image || !image->writePng(out + name))
                 std::fprintf(stderr, "lectra-engine: cannot write %s%s\n", out.c_str(), name);
         }
+        if (step == pages) {
+            plat::Point start, end;
+            if (text)
+                PrintSelection("text", engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(
+                                           page, plat::Point{}, &start, &end, true));
+            if (!word.empty())
+                PrintSelection("word", engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(
+                                           page, plat::Point{word[0], word[1]}, &start, &end, false));
+            if (!select.empty())
+                PrintSelection("select", engine->hitTestByLineFromStartToEnd(page, plat::Point{select[0], select[1]},
+                                                                             plat::Point{select[2], select[3]}));
+        }
         if (step < pages) {
             auto next = engine->getDocPageDatafromWithAction(page, 1);
             // The next page's part is drawn as this one's was.
@@ -367,6 +454,8 @@ int main(int argc, char** argv) {
             page = next;
         }
     }
+
+    if (search) PrintSearch(*engine, *search);
 
     if (breaks) {
         auto listener = std::make_shared<BreaksListener>();

@@ -68,8 +68,11 @@ void DistSetTrailingBounds(SLTextLine& q, double value)
 }
 
 // Appends n to q when both are fragments of one visual line; the arrival
-// order also joins right-to-left fragments and those that overlap.
-bool DistTryMerge(SLTextLine& q, const SLTextLine& n, bool arrival, double refSize)
+// order also joins right-to-left fragments and those that overlap. A gap
+// wider than a fifth of the line's own font size (of its height, between
+// characters of far apart scripts) becomes a space: the size of whatever
+// text the page showed last says nothing about this line's spacing.
+bool DistTryMerge(SLTextLine& q, const SLTextLine& n, bool arrival)
 {
     const double codeDistance = std::fabs(static_cast<double>(q.codes.back()) - n.codes.front());
     if (DistHorizontal(q.direction)) {
@@ -90,7 +93,7 @@ bool DistTryMerge(SLTextLine& q, const SLTextLine& n, bool arrival, double refSi
         }
         if (!join)
             return false;
-        const double base = codeDistance <= 0x4000 ? refSize : hmin;
+        const double base = codeDistance <= 0x4000 ? q.size : hmin;
         const double bound = arrival && rtl ? n.xmax : n.xmin;
         if (gap > 0.22 * base)
             DistAppendSpace(q, bound);
@@ -118,7 +121,7 @@ bool DistTryMerge(SLTextLine& q, const SLTextLine& n, bool arrival, double refSi
     }
     if (!aligned || !(wmax < 1.25 * wmin) || !((gap >= 0 && gap < wmin) || (gap > -0.75 * wmin && gap < 0)))
         return false;
-    const double base = codeDistance <= 0x4000 ? refSize : wmin;
+    const double base = codeDistance <= 0x4000 ? q.size : wmin;
     const double bound = up ? n.ymin : n.ymax;
     if (gap > 0.22 * base)
         DistAppendSpace(q, bound);
@@ -131,7 +134,7 @@ bool DistTryMerge(SLTextLine& q, const SLTextLine& n, bool arrival, double refSi
     return true;
 }
 
-void DistMergeLines(std::list<SLTextLine>& lines, bool arrival, double refSize)
+void DistMergeLines(std::list<SLTextLine>& lines, bool arrival)
 {
     auto q = lines.begin();
     while (q != lines.end()) {
@@ -141,7 +144,7 @@ void DistMergeLines(std::list<SLTextLine>& lines, bool arrival, double refSize)
         bool merged = false;
         if (std::fabs(q->direction - n->direction) < 0.0001 &&
             (arrival || std::fabs(q->size - n->size) <= 0.5 * std::min(q->size, n->size)))
-            merged = DistTryMerge(*q, *n, arrival, refSize);
+            merged = DistTryMerge(*q, *n, arrival);
         if (merged)
             lines.erase(n);
         else
@@ -417,8 +420,8 @@ void CPDFTextDistiller::Reset()
 
 void CPDFTextDistiller::Finish()
 {
-    DistMergeLines(m_ordered, false, m_refSize);
-    DistMergeLines(m_arrival, true, m_refSize);
+    DistMergeLines(m_ordered, false);
+    DistMergeLines(m_arrival, true);
     m_hasLastInserted = false;
 }
 

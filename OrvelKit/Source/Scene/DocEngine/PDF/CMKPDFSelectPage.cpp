@@ -92,6 +92,31 @@ plat::Point PDFSelectCentre(const PDFSelectChar& c) {
     return {std::trunc(c.left + (c.right - c.left) / 2), std::trunc(c.top + (c.bottom - c.top) / 2)};
 }
 
+// Narrows the entries from..to to the word of text (their characters with
+// the page's spaces and line breaks between them) that holds entry hit;
+// nothing changes when the text's other characters are not the entries'.
+void PDFSelectNarrowToWord(const std::wstring& text, size_t hit, size_t* from, size_t* to) {
+    size_t index = *from, wordFrom = *from, newFrom = *from, newTo = *to;
+    bool found = false;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        const bool gap = i == text.size() || text[i] == L' ' || text[i] == L'\n' || text[i] == L'\t';
+        if (gap) {
+            if (index > wordFrom && wordFrom <= hit && hit < index) {
+                newFrom = wordFrom;
+                newTo = index - 1;
+                found = true;
+            }
+            wordFrom = index;
+            continue;
+        }
+        ++index;
+    }
+    if (found && index == *to + 1) {
+        *from = newFrom;
+        *to = newTo;
+    }
+}
+
 }  // namespace
 
 double CMKPDFSelectPage::intersectlineWithLine1EndWithLine2StartWithLine2End(double a, double b, double c, double d) {
@@ -243,6 +268,23 @@ CMKPDFSelectPage::getWordByPointFixedPageRectCurrentViewRectScaleFromPointToPoin
                 to = newTo;
             }
         }
+    }
+    if (wordMode && to > from) {
+        // Word gaps written as text positioning rather than spaces can be
+        // as narrow as the gaps the average is made of: the page's own text
+        // between the word's ends, where its lines put a space at every gap
+        // wider than a fifth of an em, narrows the run to the word that
+        // holds the hit.
+        const plat::Point a = PDFSelectCentre(entries[from]);
+        const plat::Point b = PDFSelectCentre(entries[to]);
+        const DPKBox* spanRects = nullptr;
+        const wchar_t* span = nullptr;
+        int32_t spanCount = 0, spanLength = 0;
+        if (page->GetSelectedText(static_cast<int32_t>(a.x), static_cast<int32_t>(a.y), static_cast<int32_t>(b.x),
+                                  static_cast<int32_t>(b.y), 2, 1, &spanRects, &spanCount, &span, &spanLength) &&
+            span)
+            PDFSelectNarrowToWord(std::wstring(span, static_cast<size_t>(std::max(spanLength, 0))), hitIndex, &from,
+                                  &to);
     }
     const plat::Point a = PDFSelectCentre(entries[from]);
     const plat::Point b = PDFSelectCentre(entries[to]);
