@@ -13,6 +13,7 @@
 #include "DocEngineTestSupport.h"
 #include "DruxGenSecurity.h"
 #include "PDFEngineTestSupport.h"
+#include "PdfGen.h"
 #include "core/Files.h"
 #include "ui/Draw.h"
 
@@ -76,6 +77,33 @@ TEST(EngineTool, PrintsTheBookAndWritesItsPages) {
                                          "1 '" + book + "' --pages 3-2", "3 '" + book + "' --pages 2-3",
                                          "1 '" + book + "' --password user"})
         EXPECT_EQ(2, RunEngineTool(arguments, "", folder.path(), &output)) << arguments;
+}
+
+TEST(EngineTool, PrintsAPagesTextTheWordAtAPointADragAndSearchHits) {
+    plat::fs::TempFolder folder("lectra-engine-tool-");
+    const std::string book = folder.path() + "/text.pdf";
+    pdfgen::Builder file;
+    file.Raw("%" + std::string(200, '.') + "\n");
+    file.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    file.Object(2, "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 /MediaBox [0 0 300 400] /Resources << /Font << /F1"
+                   " << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> >>");
+    for (int n = 0; n < 2; ++n) {
+        file.Object(3 + 2 * n, "<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(4 + 2 * n) + " 0 R >>");
+        file.Stream(4 + 2 * n, "<< >>", "BT /F1 20 Tf 20 300 Td (page " + std::to_string(n + 1) + ", a needle) Tj ET");
+    }
+    file.Trailer("/Root 1 0 R");
+    file.XRefTable();
+    file.StartXRef();
+    std::ofstream(book, std::ios::binary) << file.Bytes();
+    std::string output;
+    // The view shows the page at its own size: view y = 400 - page y.
+    ASSERT_EQ(0, RunEngineTool("1 '" + book + "' --view 300x400@1 --text --word 40,95 --select 25,95,90,95 --search needle",
+                               "", folder.path(), &output))
+        << output;
+    for (const char* line : {"text: \"page 1, a needle\" [", "word: \"page\" [", "select: \"page 1", "hit 1: page 1 [",
+                             "hit 2: page 2 [", "search: 2 hits\n"})
+        EXPECT_NE(std::string::npos, output.find(line)) << line << " in\n" << output;
+    EXPECT_EQ(2, RunEngineTool("1 '" + book + "' --word 40", "", folder.path(), &output));
 }
 
 TEST(EngineTool, APasswordComesFromTheEnvironmentOrStandardInput) {
