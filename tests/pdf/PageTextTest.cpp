@@ -85,7 +85,7 @@ protected:
     std::vector<IDPKPage*> m_pages;
 };
 
-std::wstring TextOf(IDPKPage* page, int32_t lineBreaks, int32_t kind)
+std::wstring PageTextOf(IDPKPage* page, int32_t lineBreaks, int32_t kind)
 {
     const wchar_t* text = nullptr;
     int32_t length = -1;
@@ -98,10 +98,10 @@ TEST_F(PageText, PageTextAndTextInThePageBox)
 {
     IDPKPage* page = Page(1);
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(TextOf(page, 1, kDPKTextWholePage), L"Hello world\nsecond line");
-    EXPECT_EQ(TextOf(page, 0, kDPKTextWholePage), L"Hello worldsecond line");
-    EXPECT_EQ(TextOf(page, 0, kDPKTextInPageBox), L"Hello world\nsecond line\n");
-    EXPECT_EQ(TextOf(page, 0, 7), L"");
+    EXPECT_EQ(PageTextOf(page, 1, kDPKTextWholePage), L"Hello world\nsecond line");
+    EXPECT_EQ(PageTextOf(page, 0, kDPKTextWholePage), L"Hello worldsecond line");
+    EXPECT_EQ(PageTextOf(page, 0, kDPKTextInPageBox), L"Hello world\nsecond line\n");
+    EXPECT_EQ(PageTextOf(page, 0, 7), L"");
     EXPECT_NE(page->GetDistiller(), nullptr);
 }
 

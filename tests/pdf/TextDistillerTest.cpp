@@ -10,7 +10,7 @@ namespace {
 
 // Feeds one shown string: characters of the given advance from (x, y);
 // a negative advance runs right to left.
-void ShowRun(CPDFTextDistiller& d, double size, double x, double y, const std::wstring& text, double advance,
+void DistillerShowRun(CPDFTextDistiller& d, double size, double x, double y, const std::wstring& text, double advance,
              bool vertical = false)
 {
     d.BeginRunSized(size);
@@ -32,7 +32,7 @@ std::wstring DistilledText(const CPDFTextDistiller& d, bool breaks = true)
     return text;
 }
 
-std::wstring RunTexts(const CPDFSelTextArray* runs)
+std::wstring DistillerRunTexts(const CPDFSelTextArray* runs)
 {
     std::wstring all;
     for (int32_t i = 0; runs && i < runs->GetCount(); ++i)
@@ -53,8 +53,8 @@ TEST(TextDistiller, FragmentsOnOneBaselineJoinWithASpaceOnlyWhenTheGapIsWide)
     };
     for (const Case& c : cases) {
         CPDFTextDistiller d;
-        ShowRun(d, 10, 10, 50, L"ab", 5);
-        ShowRun(d, 10, 20 + c.gap, 50, L"cd", 5);
+        DistillerShowRun(d, 10, 10, 50, L"ab", 5);
+        DistillerShowRun(d, 10, 20 + c.gap, 50, L"cd", 5);
         d.Finish();
         EXPECT_EQ(DistilledText(d), c.joined) << c.gap;
         ASSERT_EQ(d.GetOrderedLines().size(), 1u) << c.gap;
@@ -67,17 +67,17 @@ TEST(TextDistiller, FragmentsOnOneBaselineJoinWithASpaceOnlyWhenTheGapIsWide)
     // last on the page.
     {
         CPDFTextDistiller d;
-        ShowRun(d, 5, 10, 50, L"ab", 2.5);
-        ShowRun(d, 5, 17, 50, L"cd", 2.5);
-        ShowRun(d, 20, 10, 20, L"Title", 10);
+        DistillerShowRun(d, 5, 10, 50, L"ab", 2.5);
+        DistillerShowRun(d, 5, 17, 50, L"cd", 2.5);
+        DistillerShowRun(d, 20, 10, 20, L"Title", 10);
         d.Finish();
-        EXPECT_EQ(PageText(d), L"ab cd\nTitle");
+        EXPECT_EQ(DistilledText(d), L"ab cd\nTitle");
     }
     // Far apart on one baseline: two fragments, four spaces in a rectangle,
     // nothing between them in the page text (one visual line).
     CPDFTextDistiller d;
-    ShowRun(d, 10, 10, 50, L"ab", 5);
-    ShowRun(d, 10, 60, 50, L"cd", 5);
+    DistillerShowRun(d, 10, 10, 50, L"ab", 5);
+    DistillerShowRun(d, 10, 60, 50, L"cd", 5);
     d.Finish();
     EXPECT_EQ(DistilledText(d), L"abcd");
     std::wstring inRect;
@@ -90,10 +90,10 @@ TEST(TextDistiller, ColumnsKeepTheirOrderInPageTextAndReadRowByRowInARectangle)
     CPDFTextDistiller d;
     // Drawn column by column: the reading order puts each right line after
     // its left neighbour, past the left column's next line.
-    ShowRun(d, 10, 10, 85, L"left one", 5);
-    ShowRun(d, 10, 10, 70, L"left two", 5);
-    ShowRun(d, 10, 80, 85, L"right one", 5);
-    ShowRun(d, 10, 80, 70, L"right two", 5);
+    DistillerShowRun(d, 10, 10, 85, L"left one", 5);
+    DistillerShowRun(d, 10, 10, 70, L"left two", 5);
+    DistillerShowRun(d, 10, 80, 85, L"right one", 5);
+    DistillerShowRun(d, 10, 80, 70, L"right two", 5);
     d.Finish();
     EXPECT_EQ(DistilledText(d), L"left one\nleft two\nright one\nright two");
     EXPECT_EQ(DistilledText(d, false), L"left oneleft tworight oneright two");
@@ -113,9 +113,9 @@ TEST(TextDistiller, TextPaintedTwiceNearlyInPlaceIsAddedOnce)
     CPDFTextDistiller d;
     // A bold look: the same string again a tenth of a character further,
     // then once more on the next line, which is kept.
-    ShowRun(d, 10, 10, 80, L"level", 5);
-    ShowRun(d, 10, 10.5, 80, L"level", 5);
-    ShowRun(d, 10, 10, 68, L"level", 5);
+    DistillerShowRun(d, 10, 10, 80, L"level", 5);
+    DistillerShowRun(d, 10, 10.5, 80, L"level", 5);
+    DistillerShowRun(d, 10, 10, 68, L"level", 5);
     d.Finish();
     EXPECT_EQ(DistilledText(d), L"level\nlevel");
 }
@@ -124,7 +124,7 @@ TEST(TextDistiller, WritingDirectionsFollowTheAdvances)
 {
     // Right to left: each bound holds the character's start.
     CPDFTextDistiller rtl;
-    ShowRun(rtl, 10, 90, 50, L"abc", -5);
+    DistillerShowRun(rtl, 10, 90, 50, L"abc", -5);
     rtl.Finish();
     const SLTextLine& line = rtl.GetArrivalLines().front();
     EXPECT_EQ(line.direction, kSLLineRightToLeft);
@@ -136,8 +136,8 @@ TEST(TextDistiller, WritingDirectionsFollowTheAdvances)
 
     // Vertical, downwards: two columns.
     CPDFTextDistiller vertical;
-    ShowRun(vertical, 10, 60, 90, L"\u4e0a\u4e0b", -10, true);
-    ShowRun(vertical, 10, 30, 90, L"\u5de6\u53f3", -10, true);
+    DistillerShowRun(vertical, 10, 60, 90, L"\u4e0a\u4e0b", -10, true);
+    DistillerShowRun(vertical, 10, 30, 90, L"\u5de6\u53f3", -10, true);
     vertical.Finish();
     ASSERT_EQ(vertical.GetArrivalLines().size(), 2u);
     EXPECT_EQ(vertical.GetArrivalLines().front().direction, kSLLineUpDown);
@@ -156,11 +156,11 @@ TEST(TextDistiller, WritingDirectionsFollowTheAdvances)
 
 // Three lines at y 80, 60 and 40, characters 5 wide from x 10 (bounds at
 // 15, 20, ...); boxes from y − 3.5 to y + 9.5.
-CPDFTextDistiller& ThreeLines(CPDFTextDistiller& d)
+CPDFTextDistiller& DistillerThreeLines(CPDFTextDistiller& d)
 {
-    ShowRun(d, 10, 10, 80, L"first line", 5);
-    ShowRun(d, 10, 10, 60, L"middle line", 5);
-    ShowRun(d, 10, 10, 40, L"last line", 5);
+    DistillerShowRun(d, 10, 10, 80, L"first line", 5);
+    DistillerShowRun(d, 10, 10, 60, L"middle line", 5);
+    DistillerShowRun(d, 10, 10, 40, L"last line", 5);
     d.Finish();
     return d;
 }
@@ -168,10 +168,10 @@ CPDFTextDistiller& ThreeLines(CPDFTextDistiller& d)
 TEST(TextDistiller, DraggingSelectsTheRunsOfEveryLineBetweenThePoints)
 {
     CPDFTextDistiller d;
-    ThreeLines(d);
+    DistillerThreeLines(d);
     // From inside "s" of the first line to inside "s" of the last.
     const CPDFSelTextArray* forwards = d.SelectText(1, 27, 83, 22, 43);
-    EXPECT_EQ(RunTexts(forwards), L"st line|middle line|las|");
+    EXPECT_EQ(DistillerRunTexts(forwards), L"st line|middle line|las|");
     const CPDFSelectedText* head = forwards->GetAt(0);
     EXPECT_DOUBLE_EQ(head->x0, 25);
     EXPECT_DOUBLE_EQ(head->x1, 60);
@@ -179,11 +179,11 @@ TEST(TextDistiller, DraggingSelectsTheRunsOfEveryLineBetweenThePoints)
     EXPECT_DOUBLE_EQ(head->y1, 89.5);
     EXPECT_DOUBLE_EQ(forwards->GetAt(2)->x1, 25);
     // Backwards gives the same runs.
-    EXPECT_EQ(RunTexts(d.SelectText(1, 22, 43, 27, 83)), L"st line|middle line|las|");
+    EXPECT_EQ(DistillerRunTexts(d.SelectText(1, 22, 43, 27, 83)), L"st line|middle line|las|");
     // On one line an end before the start swaps them.
-    EXPECT_EQ(RunTexts(d.SelectText(1, 27, 63, 12, 63)), L"midd|");
+    EXPECT_EQ(DistillerRunTexts(d.SelectText(1, 27, 63, 12, 63)), L"midd|");
     // Dragged back from beyond the end of the last line: that line whole.
-    EXPECT_EQ(RunTexts(d.SelectText(1, 58, 43, 27, 83)), L"st line|middle line|last line|");
+    EXPECT_EQ(DistillerRunTexts(d.SelectText(1, 58, 43, 27, 83)), L"st line|middle line|last line|");
     EXPECT_EQ(d.GetSelectionDirection(27, 83, 22, 43), kSLLineLeftToRight);
 
     CPDFTextDistiller empty;
@@ -196,7 +196,7 @@ TEST(TextDistiller, DraggingSelectsTheRunsOfEveryLineBetweenThePoints)
 TEST(TextDistiller, PointsOnOrBesideText)
 {
     CPDFTextDistiller d;
-    ThreeLines(d);
+    DistillerThreeLines(d);
     EXPECT_EQ(d.IsPointInText(12, 82), 1);
     EXPECT_EQ(d.IsPointInText(12, 95), 0);
     // Just after the end of a line (closer than an average character),
@@ -209,25 +209,25 @@ TEST(TextDistiller, PointsOnOrBesideText)
 TEST(TextDistiller, ARectangleSelectsTheCellsItsCornersReach)
 {
     CPDFTextDistiller d;
-    ThreeLines(d);
+    DistillerThreeLines(d);
     // The right half of the first line.
     const CPDFSelTextArray* half = d.SelectText(2, 36, 88, 70, 78);
-    EXPECT_EQ(RunTexts(half), L" line|");
+    EXPECT_EQ(DistillerRunTexts(half), L" line|");
     EXPECT_DOUBLE_EQ(half->GetAt(0)->x0, 35);
     EXPECT_DOUBLE_EQ(half->GetAt(0)->x1, 60);
     // Beyond every line.
     EXPECT_EQ(d.SelectText(2, 200, 200, 300, 300)->GetCount(), 0);
 }
 
-struct SearchHit {
+struct DistillerSearchHit {
     std::wstring context;
     int32_t matchStart, matchEnd, runs;
 };
 
-std::vector<SearchHit> SearchAll(CPDFTextDistiller& d, const std::wstring& query, uint8_t matchCase,
+std::vector<DistillerSearchHit> DistillerSearchAll(CPDFTextDistiller& d, const std::wstring& query, uint8_t matchCase,
                                  uint8_t wholeWord = 0, uint8_t splitWords = 0, int32_t context = 0)
 {
-    std::vector<SearchHit> hits;
+    std::vector<DistillerSearchHit> hits;
     int32_t line = 0, character = 0;
     for (int guard = 0; guard < 100; ++guard) {
         const CPDFSelTextArray* runs = d.Search(query, static_cast<int32_t>(query.size()), matchCase, wholeWord,
@@ -245,7 +245,7 @@ std::vector<SearchHit> SearchAll(CPDFTextDistiller& d, const std::wstring& query
 TEST(TextDistiller, SearchFoldsAsciiCaseOnlyAndFindsOverlappingMatches)
 {
     CPDFTextDistiller d;
-    ShowRun(d, 10, 10, 80, L"AB aB ab \u00c9\u00e9 aaa", 5);
+    DistillerShowRun(d, 10, 10, 80, L"AB aB ab \u00c9\u00e9 aaa", 5);
     d.Finish();
     struct Case {
         const wchar_t* query;
@@ -255,7 +255,7 @@ TEST(TextDistiller, SearchFoldsAsciiCaseOnlyAndFindsOverlappingMatches)
         {L"ab", 0, 3}, {L"ab", 1, 1}, {L"\u00e9", 0, 1}, {L"aa", 1, 2}, {L"zz", 0, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SearchAll(d, c.query, c.matchCase).size(), c.hits) << static_cast<int>(c.query[0]);
+        EXPECT_EQ(DistillerSearchAll(d, c.query, c.matchCase).size(), c.hits) << static_cast<int>(c.query[0]);
     // An empty query answers null and keeps the previous result.
     const CPDFSelTextArray* before = d.Search(L"aB", 2, 1, 0, 0, 0, 0, 0);
     EXPECT_EQ(d.Search(L"", 0, 0, 0, 0, 0, 0, 0), nullptr);
@@ -267,16 +267,16 @@ TEST(TextDistiller, SearchFoldsAsciiCaseOnlyAndFindsOverlappingMatches)
 TEST(TextDistiller, WholeWordsWordSplitsAndMatchesAcrossLines)
 {
     CPDFTextDistiller d;
-    ShowRun(d, 10, 10, 80, L"this is a lo", 5);
-    ShowRun(d, 10, 10, 60, L"ng word, this-is", 5);
+    DistillerShowRun(d, 10, 10, 80, L"this is a lo", 5);
+    DistillerShowRun(d, 10, 10, 60, L"ng word, this-is", 5);
     d.Finish();
     // "is" alone twice (once before the hyphen), not inside "this".
-    EXPECT_EQ(SearchAll(d, L"is", 0, 1).size(), 2u);
-    EXPECT_EQ(SearchAll(d, L"is", 0, 0).size(), 4u);
+    EXPECT_EQ(DistillerSearchAll(d, L"is", 0, 1).size(), 2u);
+    EXPECT_EQ(DistillerSearchAll(d, L"is", 0, 0).size(), 4u);
     // A query with a character other than letters and digits ignores it.
-    EXPECT_EQ(SearchAll(d, L"is-", 0, 1).size(), 1u);
+    EXPECT_EQ(DistillerSearchAll(d, L"is-", 0, 1).size(), 1u);
     // A word split over two lines: two runs, the first to the line's end.
-    const auto across = SearchAll(d, L"long", 0, 0, 0, 3);
+    const auto across = DistillerSearchAll(d, L"long", 0, 0, 0, 3);
     ASSERT_EQ(across.size(), 1u);
     EXPECT_EQ(across[0].runs, 2);
     EXPECT_EQ(across[0].context, L" a long word");
