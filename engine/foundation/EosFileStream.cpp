@@ -30,6 +30,7 @@ enum : int {
     kFileReadArgs = 12030355,
     kFileReadWriteBack = 12030362,
     kFileReadMove = 12030363,
+    kFileReadDirect = 12030366,
     kFileWriteWriteBack = 12030394,
     kFileWriteMove = 12030395,
     kFileFlush = 12030427,
@@ -52,6 +53,9 @@ enum : int {
 
 // Growing a file writes zeros in pieces of this size.
 constexpr int64_t kZeroPiece = 512;
+
+// The window a read-only stream fills after a jump.
+constexpr int64_t kShortWindow = 4096;
 
 // Every access to a file is positional: descriptors of one file may share
 // their offset (duplicates do), so no read or write relies on it.
@@ -724,13 +728,8 @@ int CEosFileStream::Open(int mode)
         m_identity.inode = static_cast<uint64_t>(st.st_ino);
         m_identity.known = true;
     }
-    if (!m_window)
-        m_window = new (std::nothrow) uint8_t[kWindowSize];
-    if (!m_window) {
-        Close();
-        return kEosFailure;
-    }
-    std::memset(m_window, 0, kWindowSize);
+    // The window is made on first use: a stream that only reads spans of a
+    // window or more reads them straight into the caller's buffer.
     ResetWindow();
     m_position = 0;
     m_appendBase = 0;
@@ -778,7 +777,8 @@ int CEosFileStream::Truncate()
     if (int rc = CheckWritable(m_file != nullptr, m_access); rc != kEosOK)
         return rc;
     ResetWindow();
-    std::memset(m_window, 0, kWindowSize);
+    if (m_window)
+        std::memset(m_window, 0, kWindowSize);
     m_position = 0;
     m_appendBase = 0;
     m_length = 0;
@@ -854,13 +854,23 @@ bool CEosFileStream::MustLeaveWindow() const
 
 int CEosFileStream::MoveWindow()
 {
+    if (!m_window) {
+        m_window = new (std::nothrow) uint8_t[kWindowSize]();
+        if (!m_window)
+            return kFileWindowCannotMove;
+    }
     if (PositionInWindow()) {
         m_cursor = m_position - m_windowOffset;
         return kEosOK;
     }
     if (!m_file || m_dirty || m_position > m_length)
         return kFileWindowCannotMove;
-    int64_t want = std::min<int64_t>(m_length - m_position, kWindowSize);
+    // A read-only stream that jumps (to an entry's header in a package, say)
+    // fills a short window first; reading on from it fills whole windows.
+    // A window holds no more than what is read soon after.
+    const bool jump = m_position != m_windowOffset + m_validEnd;
+    const int64_t span = jump && m_access == kEosAccessRead ? kShortWindow : kWindowSize;
+    int64_t want = std::min<int64_t>(m_length - m_position, span);
     int64_t got = 0;
     // A write-only file has nothing to give; the window then starts empty
     // and only the bytes written into it go back to the file.
@@ -926,6 +936,25 @@ int CEosFileStream::Read(void* buffer, int64_t size, int64_t* bytesRead)
         int rc;
         if (MustLeaveWindow() && (rc = WriteBackWindow()) != kEosOK)
             return EosSiteCode(rc, kFileReadWriteBack);
+        // A span of half a window or more outside the window goes from the
+        // file straight into the caller's buffer. The window holds no
+        // unwritten bytes here (written back above, or never written), so
+        // the file has the current bytes; the window stays where it was.
+        if (!m_dirty && size - count >= kWindowSize / 2 && !PositionInWindow()) {
+            const int64_t want = std::min(size - count, m_length - m_position);
+            if (want <= 0)
+                break;
+            const int64_t got = ReadAt(m_file, out + count, want, m_position + m_appendBase);
+            if (got < 0)
+                return kFileReadDirect;
+            m_position += got;
+            count += got;
+            if (bytesRead)
+                *bytesRead = count;
+            if (got < want)
+                break;
+            continue;
+        }
         if ((rc = MoveWindow()) != kEosOK)
             return EosSiteCode(rc, kFileReadMove);
         int64_t n = std::min(size - count, m_validEnd - m_cursor);
@@ -938,6 +967,29 @@ int CEosFileStream::Read(void* buffer, int64_t size, int64_t* bytesRead)
         if (bytesRead)
             *bytesRead = count;
     }
+    return kEosOK;
+}
+
+int CEosFileStream::ReadSpan(int64_t offset, void* buffer, int64_t size, int64_t* bytesRead)
+{
+    if (bytesRead)
+        *bytesRead = 0;
+    if (int rc = CheckReadable(m_file != nullptr, m_access); rc != kEosOK)
+        return rc;
+    if (!buffer || size < 0 || offset < 0 || !bytesRead)
+        return kFileReadArgs;
+    if (m_dirty) {
+        const int rc = WriteBackWindow();
+        if (rc != kEosOK)
+            return EosSiteCode(rc, kFileReadWriteBack);
+    }
+    const int64_t want = std::min(size, m_length - offset);
+    if (want <= 0)
+        return kEosOK;
+    const int64_t got = ReadAt(m_file, static_cast<uint8_t*>(buffer), want, offset + m_appendBase);
+    if (got < 0)
+        return kFileReadDirect;
+    *bytesRead = got;
     return kEosOK;
 }
 
@@ -1017,7 +1069,8 @@ int CEosFileStream::SetLength(int64_t length)
     }
     if (ftruncate(fileno(m_file), static_cast<off_t>(length + m_appendBase)) != 0)
         return kFileSetLengthCut;
-    std::memset(m_window, 0, kWindowSize);
+    if (m_window)
+        std::memset(m_window, 0, kWindowSize);
     ResetWindow();
     m_length = length;
     return EosSiteCode(Seek(std::min(length, position), kEosSeekStart), kFileSetLengthSeek);

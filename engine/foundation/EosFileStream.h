@@ -43,6 +43,10 @@ public:
     int GetKind() override { return kEosKindFile; }
     int PeekByte(int32_t* value) override;
     int Read(void* buffer, int64_t size, int64_t* bytesRead) override;
+    // Reads up to size bytes at offset straight into buffer, leaving the
+    // position where it was (bytes the window holds unwritten are written
+    // back first). Short only at the stream's end.
+    int ReadSpan(int64_t offset, void* buffer, int64_t size, int64_t* bytesRead);
     int Write(const void* data, int64_t size) override;
     int Flush() override;
     int64_t Tell() override { return m_file ? m_position : -1; }

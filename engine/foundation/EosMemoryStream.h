@@ -152,6 +152,10 @@ public:
     int SetAccess(int access) override;
     bool SupportsAccess(int access) override { return access == kEosAccessRead; }
 
+    // The stream the window reads and where the window starts in it.
+    IEosStream* GetInner() const { return m_inner; }
+    int64_t GetOffset() const { return m_offset; }
+
 private:
     IEosStream* m_inner;
     int64_t m_offset;

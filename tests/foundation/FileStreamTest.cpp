@@ -379,6 +379,57 @@ TEST_F(FileStreamTest, AgreesWithAModelUnderRandomOperations)
         RunModel(mode, mode == kEosModeWrite ? 600 : 1500);
 }
 
+// A read-only stream jumps about a file: short windows after jumps, whole
+// windows when reading on, large reads straight into the buffer, and reads
+// at an offset, all against the file's bytes.
+TEST_F(FileStreamTest, ReadOnlyJumpsAndLargeReadsAgreeWithTheFile)
+{
+    const std::wstring path = P(L"jumps.bin");
+    const std::vector<uint8_t> bytes = FileStreamPattern(300000, 9);
+    WriteFileBytes(path, bytes);
+    CEosFileStream s(path.c_str(), 0);
+    ASSERT_EQ(s.Open(kEosModeRead), 0);
+    std::mt19937 rng(31);
+    std::vector<uint8_t> buffer(140000);
+    int64_t pos = 0;
+    const int64_t length = int64_t(bytes.size());
+    for (int step = 0; step < 3000; ++step) {
+        SCOPED_TRACE(step);
+        const int64_t size = rng() % 3 == 0 ? int64_t(rng() % 140000) : int64_t(rng() % 5000);
+        switch (rng() % 4) {
+        case 0: {
+            pos = int64_t(rng() % (bytes.size() + 1));
+            ASSERT_EQ(s.Seek(pos, kEosSeekStart), 0);
+            break;
+        }
+        case 1:
+        case 2: {
+            int64_t got = -1;
+            ASSERT_EQ(s.Read(buffer.data(), size, &got), 0);
+            const int64_t want = std::min(size, length - pos);
+            ASSERT_EQ(got, want);
+            ASSERT_EQ(std::memcmp(buffer.data(), bytes.data() + pos, size_t(want)), 0);
+            pos += want;
+            break;
+        }
+        default: {
+            const int64_t at = int64_t(rng() % (bytes.size() + 1));
+            int64_t got = -1;
+            ASSERT_EQ(s.ReadSpan(at, buffer.data(), size, &got), 0);
+            const int64_t want = std::min(size, length - at);
+            ASSERT_EQ(got, want);
+            ASSERT_EQ(std::memcmp(buffer.data(), bytes.data() + at, size_t(want)), 0);
+            break;
+        }
+        }
+        ASSERT_EQ(s.Tell(), pos);
+    }
+    int64_t got = 0;
+    EXPECT_NE(s.ReadSpan(-1, buffer.data(), 10, &got), 0);
+    EXPECT_EQ(s.Close(), 0);
+    EXPECT_NE(s.ReadSpan(0, buffer.data(), 10, &got), 0);
+}
+
 void FileStreamTest::RunModel(int mode, int steps)
 {
     SCOPED_TRACE(mode);
@@ -392,11 +443,12 @@ void FileStreamTest::RunModel(int mode, int steps)
     std::vector<uint8_t> buffer(140000);
     for (int step = 0; step < steps; ++step) {
         SCOPED_TRACE(step);
-        int op = int(rng() % 6);
-        if (!readable && (op == 1 || op == 4))
+        int op = int(rng() % 7);
+        if (!readable && (op == 1 || op == 4 || op == 6))
             op = 2;
         int64_t size = rng() % 3 == 0 ? int64_t(rng() % 140000) : int64_t(rng() % 700);
         if (op == 0 || op == 5) {
+            size = std::max<int64_t>(size, 1);  // an empty vector has no data pointer to write
             std::vector<uint8_t> bytes = FileStreamPattern(size_t(size), unsigned(step));
             ASSERT_EQ(s.Write(bytes.data(), size), 0);
             if (pos + size > int64_t(model.size()))
@@ -424,6 +476,14 @@ void FileStreamTest::RunModel(int mode, int steps)
             } else {
                 ASSERT_EQ(s.Flush(), 0);
             }
+        } else if (op == 6) {
+            // A read at an offset sees the unwritten bytes and keeps the position.
+            const int64_t at = int64_t(rng() % (model.size() + 1));
+            int64_t got = -1;
+            ASSERT_EQ(s.ReadSpan(at, buffer.data(), size, &got), 0);
+            const int64_t want = std::min<int64_t>(size, int64_t(model.size()) - at);
+            ASSERT_EQ(got, want);
+            ASSERT_EQ(std::memcmp(buffer.data(), model.data() + at, size_t(want)), 0);
         } else {
             int32_t v = 0;
             ASSERT_EQ(s.ReadByte(&v), 0);

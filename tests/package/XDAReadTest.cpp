@@ -207,6 +207,38 @@ TEST_F(XDAReadEntries, BaseAndAppendedPiecesReadInOrder)
     EXPECT_EQ("base;one;", ReadAll(c.get(), L"/log.txt", 2).text);
 }
 
+// Stored entries of a saved package are read from the package file straight
+// into the caller's buffer: whole, cut to a short buffer, and again after
+// the package grew by an update saved in place.
+TEST_F(XDAReadEntries, StoredEntriesReadStraightFromThePackage)
+{
+    const std::wstring path = dir.WFile("book.xda");
+    const std::string big = Binary(150000);
+    ASSERT_EQ(0, c->Create(path.c_str(), 0, 0, 4, 0));
+    ASSERT_EQ(0, AddText(c.get(), L"/big.bin", big));
+    ASSERT_EQ(0, AddText(c.get(), L"/small.txt", "small"));
+    ASSERT_EQ(0, c->Save(0, 0));
+    for (bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly);
+        ASSERT_EQ(0, c->OpenFile(path.c_str(), readOnly));
+        EXPECT_EQ(big, ReadAll(c.get(), L"/big.bin").text);
+        EXPECT_EQ("small", ReadAll(c.get(), L"/small.txt").text);
+        std::string prefix(70000, '\0');
+        int64_t length = static_cast<int64_t>(prefix.size());
+        ASSERT_EQ(0, c->ReadEntry(L"/big.bin", prefix.data(), &length, 0, nullptr));
+        EXPECT_EQ(70000, length);
+        EXPECT_EQ(big.substr(0, 70000), prefix);
+        if (!readOnly) {
+            ASSERT_EQ(0, c->ReplaceEntryFromBuffer(L"/small.txt", "changed", 7, nullptr, 0, false));
+            EXPECT_EQ("changed", ReadAll(c.get(), L"/small.txt").text);
+            ASSERT_EQ(0, c->Save(1, 0));
+            EXPECT_EQ("changed", ReadAll(c.get(), L"/small.txt").text);
+            EXPECT_EQ(big, ReadAll(c.get(), L"/big.bin").text);
+        }
+        c->Close();
+    }
+}
+
 TEST_F(XDAReadEntries, EntryStreamsAreLentAndReused)
 {
     ASSERT_EQ(0, c->Create(nullptr, 0, 0, 4, 0));

@@ -11,7 +11,9 @@
 #include <set>
 
 #include "foundation/EosFile.h"
+#include "foundation/EosFileStream.h"
 #include "foundation/EosMD5.h"
+#include "foundation/EosMemoryStream.h"
 #include "foundation/EosStream.h"
 #include "package/sxc/EosSXCStream.h"
 #include "package/xda/XDANode.h"
@@ -552,9 +554,26 @@ int CEosXDAContainer::ReadEntry(const wchar_t* name, void* buffer, int64_t* leng
     if (rc != 0)
         return EosSiteCode(rc, kSiteReadName);
     XDAOpenEntry* record = nullptr;
-    rc = ReadCore(normal, &record, revision, request, true, false);
+    XDAStoredSpan span;
+    rc = ReadCore(normal, &record, revision, request, true, false, &span);
     if (rc != 0)
         return rc;
+    // Stored bytes go from the package file straight into the buffer.
+    if (span.file) {
+        if (!buffer) {
+            *length = span.length;
+            return 0;
+        }
+        const int64_t want = std::min(std::max<int64_t>(*length, 0), span.length);
+        int64_t got = 0;
+        if (want > 0) {
+            rc = span.file->ReadSpan(span.offset, buffer, want, &got);
+            if (rc != kEosOK)
+                return EosSiteCode(rc, kSiteReadBytes);
+        }
+        *length = got;
+        return 0;
+    }
     IEosStream* stream = record->stream;
     int64_t size = stream->GetLength();
     if (size < 0) {
@@ -1080,8 +1099,31 @@ int CEosXDAContainer::CheckOuterDeflate(__XDA_ENTRYITEM* item)
     return DrainChain(chain, DecodedBound(item), nullptr);
 }
 
+namespace {
+
+// Where an entry's stored bytes lie in the package file its block reads,
+// when its data is a window of that same file (a copy of them taken from
+// another file while saving is not).
+XDAStoredSpan XDAStoredSpanOf(__XDA_ENTRYITEM* item, CEosEntryBlock* block)
+{
+    auto* range = dynamic_cast<CEosReadOnlySubStream*>(item->data);
+    auto* file = block ? dynamic_cast<CEosFileStream*>(block->GetReadStream()) : nullptr;
+    if (!range || !file || !file->IsOpen() || file->GetAccess() == kEosAccessWrite)
+        return {};
+    auto* inner = dynamic_cast<CEosFileStream*>(range->GetInner());
+    if (!inner)
+        return {};
+    const EosFileIdentity& a = inner->GetIdentity();
+    const EosFileIdentity& b = file->GetIdentity();
+    if (!a.known || !b.known || a.device != b.device || a.inode != b.inode)
+        return {};
+    return {file, range->GetOffset(), range->GetLength()};
+}
+
+}  // namespace
+
 int CEosXDAContainer::ReadCore(const std::wstring& name, XDAOpenEntry** out, int revision,
-                               __XDA_ECSITEM* request, bool cache, bool workFile)
+                               __XDA_ECSITEM* request, bool cache, bool workFile, XDAStoredSpan* span)
 {
     *out = nullptr;
     int code = request ? static_cast<int>(request->code) : static_cast<int>(kXDACodeEnd);
@@ -1153,6 +1195,8 @@ int CEosXDAContainer::ReadCore(const std::wstring& name, XDAOpenEntry** out, int
             }
             record->direct = true;
             RegisterOpenEntry(name, record);
+            if (span)
+                *span = XDAStoredSpanOf(item, pieces[0].block);
             *out = record;
             return 0;
         }

@@ -16,6 +16,7 @@
 #include "package/xda/XDAContainer.h"
 #include "package/xda/XDAEntryBlock.h"
 
+class CEosFileStream;
 class CEosXDANode;
 
 // One stream handed out for an entry.
@@ -28,6 +29,14 @@ struct XDAOpenEntry {
     bool direct = false;           // reads the stored bytes inside the package
     bool chain = false;            // the stream is a decoder chain
     bool dead = false;             // reopening failed
+};
+
+// The stored bytes of an entry inside the open package file, for a read that
+// takes them straight from it; valid only until the container changes.
+struct XDAStoredSpan {
+    CEosFileStream* file = nullptr;
+    int64_t offset = 0;
+    int64_t length = 0;
 };
 
 // Where the source kinds of a package come from.
@@ -154,8 +163,11 @@ private:
                         const __XDA_ECSITEM* codes, int codeCount, int requestKind, bool tailMark);
     int RemoveEntryBody(const wchar_t* name);
     int AddEntryEncodingBody(const wchar_t* name, const __XDA_ECSITEM* codes, int codeCount);
+    // span, when given, receives the entry's stored bytes inside the open
+    // package file when the record reads them unchanged from there (its
+    // file stays null otherwise).
     int ReadCore(const std::wstring& name, XDAOpenEntry** record, int revision,
-                 __XDA_ECSITEM* request, bool cache, bool workFile);
+                 __XDA_ECSITEM* request, bool cache, bool workFile, XDAStoredSpan* span = nullptr);
     int CollectPieces(const std::wstring& name, int revision, std::vector<Piece>& pieces);
     int OpenPieceData(const Piece& piece, int missingCode, int openCode);
     int AssemblePiece(const Piece& piece, int requestCode, const __XDA_KEYRECORD* key,
