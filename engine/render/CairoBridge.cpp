@@ -269,6 +269,12 @@ cairo_surface_t* CreateSurfaceForBitmap(CRenderBitmap& bitmap) {
     return CreateSurfaceCopyOfBitmap(bitmap);
 }
 
+bool IsReducingMatrix(const CRenderMatrix& m) {
+    // The lengths of a bitmap pixel's two sides on the device.
+    const double across = std::hypot(m.xx, m.yx), down = std::hypot(m.xy, m.yy);
+    return across < kReducingScale || down < kReducingScale;
+}
+
 void DrawBitmapRect(cairo_t* cr, CRenderBitmap& bitmap, const CRenderRect* src, const CRenderRect& dst,
                     const CRenderPaint& paint) {
     if (!bitmap.HasPixels()) return;
@@ -310,7 +316,13 @@ void DrawBitmapRect(cairo_t* cr, CRenderBitmap& bitmap, const CRenderRect* src, 
     cairo_pattern_t* pattern = cairo_get_source(cr);
     cairo_matrix_t toBitmap = ToCairoMatrix(InvertMatrix(full));
     cairo_pattern_set_matrix(pattern, &toBitmap);
-    if (paint.IsFilterBitmap()) {
+    if (IsReducingMatrix(full)) {
+        // Drawn smaller than its pixels: every device pixel averages the
+        // bitmap pixels it covers, so fine hatching turns into an even tone
+        // instead of moiré.
+        cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    } else if (paint.IsFilterBitmap()) {
         cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
         cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     } else {

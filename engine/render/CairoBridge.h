@@ -36,10 +36,16 @@ void DrawPathWithPaint(cairo_t* cr, const CRenderPath& path, const CRenderPaint&
 // outlive it), or over a new expanded copy of an Index8 bitmap. Null for a
 // bitmap without pixels. The caller destroys it.
 cairo_surface_t* CreateSurfaceForBitmap(CRenderBitmap& bitmap);
+// Whether a bitmap drawn through m (bitmap pixels to device pixels) comes
+// out smaller than its pixels along either of its axes.
+inline constexpr double kReducingScale = 0.999;
+bool IsReducingMatrix(const CRenderMatrix& m);
 // Draws the src rectangle of the bitmap (the whole bitmap when src is null)
 // stretched into dst, both in the context's user space, with the paint's
-// alpha, transfer mode, filtering (bilinear with the edges clamped, else
-// nearest) and antialiasing of dst's edges. Nothing is drawn for an empty
+// alpha, transfer mode, filtering (averaging the covered pixels when the
+// bitmap is drawn smaller than its pixels; when it is not, bilinear with
+// the edges clamped if the paint filters, else nearest) and antialiasing
+// of dst's edges. Nothing is drawn for an empty
 // or non-finite rectangle or a bitmap without pixels.
 void DrawBitmapRect(cairo_t* cr, CRenderBitmap& bitmap, const CRenderRect* src, const CRenderRect& dst,
                     const CRenderPaint& paint);

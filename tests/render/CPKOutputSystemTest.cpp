@@ -327,6 +327,31 @@ TEST(CPKOutputSystemTest, ImageOpacityAndMatrices) {
     EXPECT_EQ(s.CreateImageFromFile(L"/nonexistent/picture.png"), nullptr);
 }
 
+// Hatching drawn at a half, a third and an eighth of its size (a little
+// less, so that sampling one source pixel per device pixel would beat with
+// the lines into wide bands) comes out an even grey, with and without
+// image smoothing.
+TEST(CPKOutputSystemTest, ReducedImagesAverageInsteadOfAliasing) {
+    for (double factor : {2.3, 3.3, 8.3}) {
+        for (bool columns : {true, false}) {
+            for (int flags : {0, int(ICPKOutputSystem::kFlagImageSmoothing)}) {
+                SCOPED_TRACE(::testing::Message() << factor << (columns ? " columns" : " rows") << " flags " << flags);
+                const Dib hatch = HatchPicture(int(std::lround(60 * factor)), int(std::lround(60 * factor)), columns);
+                Target t(60, 60, kDKPixelKindRGB32, 0x80);
+                CCPKSkiaOutputSystem s;
+                ASSERT_EQ(s.BeginDevice(1, &t.dev, 0, nullptr, nullptr), 1);
+                s.SetRenderFlags(flags);
+                IDKOutputImage* image = s.CreateImageFromDIB(hatch.Header(), hatch.data.data(), hatch.data.size());
+                ASSERT_TRUE(image);
+                __DK_BOX box{0, 0, 60, 60};
+                s.DrawImage(image, &box, nullptr, 1.0);
+                s.ReleaseObject(image);
+                EXPECT_LE(HatchBanding(t, 0, 0, 60, 60), 40);
+            }
+        }
+    }
+}
+
 TEST(CPKOutputSystemTest, BackdropBlend) {
     Target t(6, 6, kDKPixelKindRGB32);
     CCPKSkiaOutputSystem s;

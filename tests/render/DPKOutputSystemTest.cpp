@@ -500,6 +500,23 @@ TEST(DPKOutputSystemTest, ImagesThroughTheirMatrix) {
         for (int x = 0; x < 8; ++x) ASSERT_EQ(other.At(x, y), 0xFFFFFFFFu);
 }
 
+// Hatching placed through a matrix that reduces it comes out an even grey
+// (see the same test of the DRUX-side system).
+TEST(DPKOutputSystemTest, ReducedImagesAverageInsteadOfAliasing) {
+    for (double factor : {2.3, 3.3, 8.3}) {
+        for (bool columns : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << factor << (columns ? " columns" : " rows"));
+            const int side = int(std::lround(60 * factor));
+            const Dib hatch = HatchPicture(side, side, columns);
+            CanvasPage page(60, 60);
+            const __DK_MATRIX reduce{float(60.0 / side), 0, 0, float(60.0 / side), 0, 0};
+            page.system.DrawImageWithMatrix(page.canvas, &reduce, hatch.Header(), hatch.data.data(), hatch.data.size(),
+                                            0, 0xCC0020, 0);
+            EXPECT_LE(HatchBanding(page.target, 0, 0, 60, 60), 40);
+        }
+    }
+}
+
 TEST(DPKOutputSystemTest, GlyphMasksInAColour) {
     CanvasPage page(10, 4);
     const uint8_t row[] = {255, 128, 0};

@@ -3,6 +3,7 @@
 // made from a formula, and path shorthands.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -58,6 +59,42 @@ inline Dib SolidPicture(int width, int height, uint8_t r, uint8_t g, uint8_t b) 
         for (int x = 0; x < width; ++x) row.insert(row.end(), {b, g, r});
     }
     return MakeDib(width, height, 24, false, rows);
+}
+
+// An engraving's hatching, 24 bits a pixel: one-pixel black and white
+// lines running down (columns) or across.
+inline Dib HatchPicture(int width, int height, bool columns) {
+    std::vector<Bytes> rows;
+    for (int y = 0; y < height; ++y) {
+        Bytes row;
+        for (int x = 0; x < width; ++x) {
+            const uint8_t v = ((columns ? x : y) % 2) ? 255 : 0;
+            row.insert(row.end(), {v, v, v});
+        }
+        rows.push_back(row);
+    }
+    return MakeDib(width, height, 24, false, rows);
+}
+
+// How far a reduced hatching strays from an even grey inside the box (right
+// and bottom excluded): the largest distance of the red channel, averaged
+// over three neighbouring pixels along rows and along columns, from the
+// box's mean. Moiré bands are wider than three pixels and survive the
+// average; an evenly reduced hatching keeps close to its mean.
+inline int HatchBanding(const Target& t, int left, int top, int right, int bottom) {
+    auto red = [&t](int x, int y) { return int((t.Pixel(x, y) >> 16) & 0xFF); };
+    double sum = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) sum += red(x, y);
+    const double mean = sum / (double(right - left) * (bottom - top));
+    double worst = 0;
+    for (int y = top + 1; y + 1 < bottom; ++y)
+        for (int x = left + 1; x + 1 < right; ++x) {
+            const double across = (red(x - 1, y) + red(x, y) + red(x + 1, y)) / 3.0;
+            const double down = (red(x, y - 1) + red(x, y) + red(x, y + 1)) / 3.0;
+            worst = std::max({worst, std::fabs(across - mean), std::fabs(down - mean)});
+        }
+    return int(std::lround(worst));
 }
 
 // Coverage of a ring (an "o") of the given size, one byte per sample;
