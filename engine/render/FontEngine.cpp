@@ -543,6 +543,13 @@ uint32_t CFontEngine::LookupByKind(uint32_t code, uint32_t unicode, uint32_t fal
     const int32_t kind = m_currentRecord->kind;
 
     if (kind == kFontRecordFile) {
+        auto& known = m_currentRecord->indexCache[unicodeFirst ? 1 : 0];
+        const uint64_t key = (uint64_t(code) << 32) | unicode;
+        if (!glyphName) {
+            const auto hit = known.find(key);
+            if (hit != known.end())
+                return hit->second ? hit->second : fallbackIndex;
+        }
         FT_CharMap original = face->charmap;
         uint32_t index = 0;
         if (unicodeFirst) {
@@ -555,6 +562,7 @@ uint32_t CFontEngine::LookupByKind(uint32_t code, uint32_t unicode, uint32_t fal
         const FT_ULong lookup = code < 256 ? code : (code & ~0xFFFFu) | ((code & 0xFF) << 8) | ((code >> 8) & 0xFF);
         for (int i = 0; i < face->num_charmaps && !index; ++i) index = inCharmap(face->charmaps[i], lookup);
         if (original) FT_Set_Charmap(face, original);
+        if (!glyphName && known.size() < kIndexCacheLimit) known.emplace(key, index);
         return index ? index : fallbackIndex;
     }
 

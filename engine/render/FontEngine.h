@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/DKTypes.h"
@@ -62,7 +63,15 @@ public:
         bool bytecode = false;  // the face has 'fpgm' or 'prep' programs
         std::map<uint32_t, uint32_t> verticalMap;  // kind 1: glyph to its vertical form
         int32_t shareCount = 0;
+        // Kind 1: glyph indices found for a code and a Unicode value (without
+        // a glyph name), one table for unicode-first lookups and one for the
+        // others, so that a page's repeated characters search the charmaps
+        // once.
+        std::unordered_map<uint64_t, uint32_t> indexCache[2];
     };
+
+    // The most indices a face record keeps.
+    static constexpr size_t kIndexCacheLimit = 65536;
 
     // What a glyph operation draws with.
     struct FontRequest {

@@ -11,6 +11,7 @@
 #include FT_OUTLINE_H
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -139,6 +140,15 @@ struct OutlineSink {
         return 0;
     }
 };
+
+// The palette of a glyph DIB with 256 levels: coverage i shows as grey
+// 255 - i, the fourth byte of each entry 0.
+std::array<uint8_t, 1024> GreyGlyphPalette() {
+    std::array<uint8_t, 1024> palette{};
+    for (int32_t i = 0; i < 256; ++i)
+        palette[size_t(4 * i)] = palette[size_t(4 * i + 1)] = palette[size_t(4 * i + 2)] = uint8_t(255 - i);
+    return palette;
+}
 
 // Releases the glyph objects an operation made.
 struct OwnedGlyphs {
@@ -363,9 +373,16 @@ bool CFontEngine::RenderGlyphDIB(const FontRequest& font, const GlyphRequest& gl
             if (bpp == 8) {
                 const int32_t n = std::clamp(image.grays, 1, 256);
                 EosPutLE32(h + 32, uint32_t(n));
-                for (int32_t i = 0; i < n; ++i) {
-                    const uint8_t gray = n == 1 ? 255 : uint8_t(255 - i * 255 / (n - 1));
-                    palette[4 * i] = palette[4 * i + 1] = palette[4 * i + 2] = gray;
+                if (n == 256) {
+                    // Nearly every glyph has 256 levels: their palette is
+                    // made once.
+                    static const std::array<uint8_t, 1024> kFullPalette = GreyGlyphPalette();
+                    std::memcpy(palette, kFullPalette.data(), kFullPalette.size());
+                } else {
+                    for (int32_t i = 0; i < n; ++i) {
+                        const uint8_t gray = n == 1 ? 255 : uint8_t(255 - i * 255 / (n - 1));
+                        palette[4 * i] = palette[4 * i + 1] = palette[4 * i + 2] = gray;
+                    }
                 }
             } else {
                 palette[0] = palette[1] = palette[2] = 255;

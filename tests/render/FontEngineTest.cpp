@@ -187,6 +187,14 @@ TEST_F(FontEngineTest, FontFileCodesAboveAByteAreLookedUpWithTheirBytesSwapped) 
               FreeTypeIndex(kZenHeiBytes, 0, 0x4F60));
     // No hit gives the caller's fallback index.
     EXPECT_EQ(engine.GetGlyphIndex(0xFFFF, 0, 77, nullptr, false, false), 77u);
+    // Asked again (answered from what the face keeps): a miss gives each
+    // caller's own fallback, and the same code and Unicode value answer by
+    // the code without unicode-first and by the Unicode value with it.
+    EXPECT_EQ(engine.GetGlyphIndex(0xFFFF, 0, 12, nullptr, false, false), 12u);
+    EXPECT_EQ(engine.GetGlyphIndex(0x4F60, 0x4F60, 0, nullptr, false, false), swapped);
+    EXPECT_EQ(engine.GetGlyphIndex(0x4F60, 0x4F60, 0, nullptr, true, false),
+              FreeTypeIndex(kZenHeiBytes, 0, 0x4F60));
+    EXPECT_EQ(engine.GetGlyphIndex(0x4F60, 0, 0, nullptr, false, false), swapped);
 }
 
 TEST_F(FontEngineTest, VerticalFormsOnlyWithTheFlagAndOnlyForFontFiles) {
