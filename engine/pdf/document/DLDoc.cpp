@@ -2,6 +2,7 @@
 
 #include "pdf/document/DLCatalog.h"
 #include "pdf/document/DLDrawPageJob.h"
+#include "pdf/document/DLOptionalContent.h"
 #include "pdf/document/DLOutline.h"
 #include "pdf/document/DLPage.h"
 #include "pdf/document/DLXmpMetadata.h"
@@ -45,7 +46,11 @@ int32_t LeadingInteger(const char* begin, const char* end)
 
 }  // namespace
 
-CDLDoc::CDLDoc() : m_fontEngine(std::make_unique<CDPKFontEngine>(PdfKitGetFontManager())) {}
+CDLDoc::CDLDoc()
+    : m_fontEngine(std::make_unique<CDPKFontEngine>(PdfKitGetFontManager())),
+      m_optionalContent(std::make_unique<CDLOCGroupList>())
+{
+}
 
 CDLDoc::~CDLDoc()
 {
@@ -177,6 +182,10 @@ int32_t CDLDoc::OpenOver(IDPKCBFileOP* file, bool cacheStreams, const uint8_t* p
         DropFile();
         return 0;
     }
+    // The optional-content groups, once; a file without a usable
+    // configuration has none.
+    if (!m_optionalContent->Read(m_catalog->GetCatalog()))
+        m_optionalContent->Clear();
     // New objects are numbered from the trailer's Size on. The parser's
     // table holds Size entries (cut to what the file can hold), and more
     // when a repaired file holds higher numbers, which are never given out
@@ -222,6 +231,9 @@ int32_t CDLDoc::GetPageFonts(int32_t number, std::vector<SLFontRecord>* fonts)
 
 void CDLDoc::DropFile()
 {
+    // The pages' ties to the groups go with the catalogue's pages: the groups
+    // are emptied first and freed with the document.
+    m_optionalContent->Clear();
     m_catalog.reset();
     m_resourceCache.reset();
     m_parser.reset();

@@ -25,6 +25,7 @@ class CPDFParser;
 class CSLDocResourceCache;
 struct SLFontRecord;
 struct CPDFDocInfo;
+class CDLOCGroupList;
 
 // The page-drawing job RenderPage runs: it gets the page, marks it in the
 // document's page cache, loads its content when needed and draws it into
@@ -120,6 +121,8 @@ public:
     // ---- For the pages and the drawing job ----
     CPDFParser* GetParser() const { return m_parser.get(); }
     CDLCatalog* GetCatalog() const { return m_catalog.get(); }
+    // The optional-content groups read at open (empty: all content shows).
+    const CDLOCGroupList& GetOptionalContent() const { return *m_optionalContent; }
     CDPKFontEngine* GetFontEngine() const { return m_fontEngine.get(); }
     // What the content streams of the document share; null while no file
     // is open.
@@ -176,6 +179,7 @@ private:
     std::unique_ptr<CDPKFontEngine> m_fontEngine;
     CPDFFileStream* m_fileStream = nullptr;  // one reference
     std::unique_ptr<CPDFParser> m_parser;
+    std::unique_ptr<CDLOCGroupList> m_optionalContent;
     std::unique_ptr<CDLCatalog> m_catalog;
     std::unique_ptr<CSLDocResourceCache> m_resourceCache;
     bool m_fontListComplete = false;

@@ -167,6 +167,10 @@ int32_t CDLPage::Prepare()
     m_resources = DLDictOf(own) ? own : m_attributes->GetResources();
     if (!DLDictOf(m_resources))
         return 0;
+    // Inherited resources too: a layer must stay hidden wherever its
+    // Properties are given.
+    if (m_document)
+        m_optionalContent = DLCollectOptionalContent(m_resources, m_document->GetOptionalContent());
     m_prepared = 1;
     return 1;
 }
@@ -185,9 +189,24 @@ int32_t CDLPage::LoadContent(int32_t mode)
     SLPageSetup setup = Setup();
     setup.list = m_graphicsList.get();
     m_content->ProcessPage(setup, static_cast<uint32_t>(mode));
+    ApplyOptionalContent();
     if (mode == static_cast<int32_t>(CSLContentStream::kModeDraw))
         DrawAnnotations();
     return prepared;
+}
+
+void CDLPage::ApplyOptionalContent()
+{
+    if (!m_graphicsList || !m_document)
+        return;
+    for (const CDLOCEntry& entry : m_optionalContent) {
+        const int32_t visible = entry.Visible(m_document->GetOptionalContent());
+        for (size_t i = 0; i < m_graphicsList->GetGroupCount(); ++i) {
+            CSLGraphicsGroup* group = m_graphicsList->GetGroup(i);
+            if (group->GetKind() == CSLGraphicsGroup::kContent && group->HasName() && group->GetName() == entry.property)
+                group->m_visible = visible != 0;
+        }
+    }
 }
 
 void CDLPage::DrawAnnotations()

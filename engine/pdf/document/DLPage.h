@@ -12,6 +12,7 @@
 #pragma once
 
 #include "pdf/document/DLObjectState.h"
+#include "pdf/document/DLOptionalContent.h"
 #include "pdf/document/DLPageAttributes.h"
 #include "pdf/document/DLPageTreeNode.h"
 #include "pdf/document/DPKPage.h"
@@ -180,6 +181,9 @@ private:
     // Draws or updates the annotation groups of the graphics list (the page
     // mutex held).
     void DrawAnnotations();
+    // Shows or hides the content groups of the page's optional-content
+    // properties as their groups or memberships say.
+    void ApplyOptionalContent();
     // Page units per inch and per millimetre.
     double UnitsPerInch() const;
     void Scale(double* value, double factor) const { *value *= factor; }
@@ -200,6 +204,8 @@ private:
     CDPKObjectHandle m_annotsBefore;
     CDPKObjectHandle m_contents;
     CDPKObjectHandle m_resources;
+    // The page's optional-content properties, tied at its preparation.
+    std::vector<CDLOCEntry> m_optionalContent;
     std::mutex m_mutex;
     std::unique_ptr<CSLContentStream> m_content;
     std::unique_ptr<CContentGraStream> m_graphicsItems;
