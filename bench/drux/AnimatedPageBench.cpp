@@ -110,6 +110,19 @@ void BM_AnimatedPageMoments(benchmark::State& state)
         state.SkipWithError("the animated book did not open");
         return;
     }
+    // A moment that looks like the still page would mean the nodes were
+    // never built or applied, and the ratio would measure nothing.
+    lectrarender::RenderOptions moment;
+    moment.Animated = true;
+    moment.Time = 500;
+    lectrarender::PageBitmap movedBitmap;
+    lectrarender::PageBitmap stillBitmap;
+    if (lectrarender::RenderDocumentPage(book.Document, moment, &movedBitmap, nullptr) != 0 ||
+        lectrarender::RenderDocumentPage(book.Document, {}, &stillBitmap, nullptr) != 0 ||
+        movedBitmap.pixels == stillBitmap.pixels) {
+        state.SkipWithError("the animated moment was not drawn or looks like the still page");
+        return;
+    }
     double animated = 0;
     double still = 0;
     bool ok = true;

@@ -8,6 +8,7 @@
 // Baseline in the same run: the runs' texts joined in drawing order and
 // searched with std::wstring::find, which is what is left when reading
 // order, joins, rectangles and excerpts are taken away.
+#include "DruxGen.h"
 #include "DruxPageRender.h"
 #include "MemoryFileOp.h"
 #include "drux/core/XEKDRUXFile.h"

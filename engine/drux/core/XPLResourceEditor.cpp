@@ -20,6 +20,7 @@
 #include "drux/pages/XPLCompositeGraphicUnitEditor.h"
 #include "drux/pages/XPLDrawParam.h"
 #include "drux/pages/XPLFunction.h"
+#include "drux/pages/XPLPage.h"
 #include "drux/pages/XPLPath.h"
 #include "drux/pages/XPLPattern.h"
 #include "drux/pages/XPLPatternEditor.h"
@@ -422,6 +423,10 @@ int CXPLSingleResourceEditor::RemoveUnit(int32_t kind, int64_t id, bool keepFile
         if (!keepFiles)
             unit->CollectPartPaths(resource->DeletedPaths);
         UnregisterUnit(id, kind, unit);
+        // The page's Set and time nodes hold the unit: they let it go
+        // before it leaves (and may be destroyed).
+        if (resource->Page != nullptr)
+            resource->Page->ForgetUnit(id);
         if (collectionEditor->RemoveUnit(id, destroy)) {
             Guard.MarkModifiedAndReport(this);
             return 1;

@@ -1,5 +1,5 @@
 // A druxgen book whose page moves a red square along a path, turns a
-// square's fill from blue to green and fades a third square in, drawn by the
+// square's fill from blue to green and fades a red text in, drawn by the
 // render command's code at moments of the animation: the pixels show each
 // animation at that moment, a run Set shows its value, and after every
 // drawing the model holds its own values again.
@@ -20,7 +20,9 @@ namespace {
 
 using lectrarender::PageBitmap;
 
-// Units of 1 mm; the squares are 10 mm (1) and 20 mm (2, 3) wide.
+// Units of 1 mm; the squares are 10 mm (201) and 20 mm (202) wide; the
+// text "HH" is 20 mm high in a bold sans-serif font the book carries, its
+// capitals about 14 mm high over the baseline 20 mm below its origin.
 const char kAnimatedBook[] = R"(version 1.3
 subset DRUX_Full
 document
@@ -33,7 +35,7 @@ layer Body
 block 10
 object 11|201|1 0 0 1 0 0|211
 object 12|202|1 0 0 1 0 60|212
-object 13|202|1 0 0 1 60 60|211
+object 13|203|1 0 0 1 60 60|211
 endblock
 action page|LMU
 set FillColor|[R #FF #FF #0]|[12]
@@ -50,6 +52,9 @@ resunit Paths|<Path ID="201" Fill="true" Stroke="false"><AbbreviatedData>R 0 0 1
 resunit Paths|<Path ID="202" Fill="true" Stroke="false"><AbbreviatedData>R 0 0 20 20</AbbreviatedData></Path>
 resunit DrawParams|<DrawParam ID="211"><ColorSpace>200</ColorSpace><FillColor Value="[R #FF #0 #0]"/></DrawParam>
 resunit DrawParams|<DrawParam ID="212"><ColorSpace>200</ColorSpace><FillColor Value="[R #0 #0 #FF]"/></DrawParam>
+resunit Fonts|<Font ID="204" FontName="FadingSans"><EmbeddedFont><Base FontName="FadingSans"/><FontFile>FadingSans.otf</FontFile></EmbeddedFont></Font>
+resunit Texts|<Text ID="203" Font="204" Size="20"><TextCode x="0" y="20">HH</TextCode></Text>
+part /Doc_1/Pages/FadingSans.otf|file:/usr/share/fonts/opentype/urw-base35/NimbusSans-Bold.otf
 )";
 
 // Millimetres on the page to pixels at 96 pixels per inch.
@@ -75,9 +80,24 @@ uint32_t AnimatedColourAt(const PageBitmap& bitmap, double x, double y)
     return bitmap.RGB(AnimPx(x), AnimPx(y));
 }
 
+// The most covered pixel of the red text over white (the least green one)
+// in the box of millimetres; white when nothing is drawn there.
+uint32_t AnimatedTextInk(const PageBitmap& bitmap, double left, double top, double right, double bottom)
+{
+    uint32_t ink = 0xFFFFFF;
+    for (int32_t y = AnimPx(top); y <= AnimPx(bottom); ++y) {
+        for (int32_t x = AnimPx(left); x <= AnimPx(right); ++x) {
+            const uint32_t colour = bitmap.RGB(x, y);
+            if (((colour >> 8) & 0xFF) < ((ink >> 8) & 0xFF))
+                ink = colour;
+        }
+    }
+    return ink;
+}
+
 // What the model holds of the animated units: the moved reference's CTM,
 // the fill of the colour's drawing parameter (and whether it is its own),
-// and the faded square's alpha.
+// and the faded text's alpha.
 std::string AnimatedModelOf(IXEKDoc* document)
 {
     CXPLPage* page = document->LoadPage(1);
@@ -109,7 +129,7 @@ TEST(AnimatedPageRender, EachMomentShowsItsAnimationsAndTheModelStaysAsItWas)
         double Time;
         double SquareX;       // the moved square's left edge
         uint32_t Fill;        // the changing fill
-        uint32_t Faded;       // the fading square over white
+        uint32_t Faded;       // the fading text's full ink over white
         int32_t RunSet;
     } cases[] = {
         {500, 35, 0x003FC0, 0xFFBFBF, 0},
@@ -128,6 +148,7 @@ TEST(AnimatedPageRender, EachMomentShowsItsAnimationsAndTheModelStaysAsItWas)
         EXPECT_EQ(lectrarender::RenderDocumentPage(document, still, &bitmap, &error), 0) << error;
         EXPECT_EQ(AnimatedColourAt(bitmap, 5, 5), 0xFF0000u);
         EXPECT_EQ(AnimatedColourAt(bitmap, 10, 70), 0x0000FFu);
+        EXPECT_EQ(AnimatedTextInk(bitmap, 60, 60, 100, 85), 0xFF0000u);
         EXPECT_EQ(AnimatedModelOf(document), model);
         for (const auto& c : cases) {
             SCOPED_TRACE(std::to_string(c.Time) + " run-set " + std::to_string(c.RunSet));
@@ -140,7 +161,8 @@ TEST(AnimatedPageRender, EachMomentShowsItsAnimationsAndTheModelStaysAsItWas)
             EXPECT_EQ(AnimatedColourAt(bitmap, c.SquareX - 3, 15), 0xFFFFFFu);
             EXPECT_EQ(AnimatedColourAt(bitmap, 5, 5), 0xFFFFFFu);  // the square's own place stays empty
             EXPECT_TRUE(AnimatedNearColour(AnimatedColourAt(bitmap, 10, 70), c.Fill)) << std::hex << AnimatedColourAt(bitmap, 10, 70);
-            EXPECT_TRUE(AnimatedNearColour(AnimatedColourAt(bitmap, 70, 70), c.Faded)) << std::hex << AnimatedColourAt(bitmap, 70, 70);
+            const uint32_t ink = AnimatedTextInk(bitmap, 60, 60, 100, 85);
+            EXPECT_TRUE(AnimatedNearColour(ink, c.Faded)) << std::hex << ink;
             EXPECT_EQ(AnimatedModelOf(document), model);
         }
         // The Set that ran stays with the page: its still content shows it.

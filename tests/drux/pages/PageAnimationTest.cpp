@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "PageTestSupport.h"
+#include "drux/core/XPLResourceEditor.h"
 #include "drux/interactive/XEKActions.h"
 #include "drux/interactive/XPLActions.h"
 #include "drux/interactive/XPLFormRecords.h"
 #include "drux/pages/XPLDrawState.h"
 #include "drux/pages/XPLGraphicRef.h"
+#include "drux/pages/XPLPage.h"
 #include "drux/pages/XPLPath.h"
 #include "drux/schema/ParseLog.h"
 #include "drux/text/XPLTimeLine.h"
@@ -186,6 +188,31 @@ TEST(PageAnimation, ARunSetChangesEveryDrawingKeepsEditsAndForgetsLeavingUnits)
     ASSERT_EQ(page->Draw(&after, kDKIdentityMatrix, nullptr, nullptr), 0);
     EXPECT_EQ(FillOrder(after), "0,0");
     EXPECT_TRUE(other->Fill);
+}
+
+TEST(PageAnimation, AUnitTheResourceEditorRemovesIsLeftAloneByTheNodes)
+{
+    FakeDocument doc;
+    auto page = PageAnimOpen(doc, "");
+    auto* square = dynamic_cast<CXPLPath*>(page->FindGraphicRef(2)->GetUnit());
+    ASSERT_NE(square, nullptr);
+    auto set = std::make_unique<CXPLSetActionOp>();
+    set->Attributes = new std::vector<XPLSETATTRIBUTEOP*>{PageAnimSetRecord(L"Fill", L"false", {2, 3})};
+    XEK_SETPARAMS block;
+    ASSERT_EQ(set->GetParameters(&block), 0);
+    ASSERT_EQ(page->RunSetAction(&block), 0);
+
+    // The square's path leaves the page's resources but is kept alive, so a
+    // node still acting on it would show in the drawing.
+    ASSERT_NE(page->Resources, nullptr);
+    auto* editor = dynamic_cast<CXPLResourceCollectionEditor*>(page->Resources->GetEditor());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->RemoveUnit(kXPLUnitPath, 100, true, false), 1);
+    std::unique_ptr<CXPLPath> removed(square);
+    drawingtest::Output output;
+    ASSERT_EQ(page->Draw(&output, kDKIdentityMatrix, nullptr, nullptr), 0);
+    EXPECT_EQ(FillOrder(output), "0,0");
+    EXPECT_TRUE(square->Fill);
 }
 
 }  // namespace
