@@ -503,7 +503,13 @@ void CMKDocController::drawPageImage() {
     std::shared_ptr<CMKDocEngine> engineSeen = docEngine;
     onMain([&] {
         if (madeCurrent && !currentDocPageData_) currentDocPageData_ = current;
-        current = currentDocPageData_;
+        // The cells show the page this drawing copied and the page after it.
+        // The controller's own record of the current page stands in for the
+        // copy while it names the same page; when main moved it meanwhile
+        // (a finished older drawing records the page its cells show), the
+        // copy stays, or the two cells would show pages of two spreads.
+        if (!current || (currentDocPageData_ && currentDocPageData_->nPageNumber() == current->nPageNumber()))
+            current = currentDocPageData_;
         auto group = view->getCurrentReadingPageView();
         if (drawn->left) drawn->left->setDocPageData(current);
         if (drawn->right) drawn->right->setDocPageData(next);
