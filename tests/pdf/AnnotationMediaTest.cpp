@@ -4,6 +4,7 @@
 // the wrong length refused, and a save that keeps their own keys as read.
 #include "AnnotationTestSupport.h"
 
+#include "pdf/annotations/DLAnnotationEditor.h"
 #include "pdf/annotations/DLAnnotationMedia.h"
 #include "pdf/parser/PDFParser.h"
 #include "PdfGen.h"

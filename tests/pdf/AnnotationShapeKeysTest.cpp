@@ -50,8 +50,9 @@ TEST(AnnotationShapeKeys, EachKindAnswersItsOwnEditor)
     };
     for (int32_t i = 0; i < 7; ++i) {
         for (int32_t id = kDPKInterfaceAnnotationEditor; id <= kDPKInterfaceLineAnnotEditor; ++id) {
-            if (id != kDPKInterfaceAnnotListEditor)
+            if (id != kDPKInterfaceAnnotListEditor) {
                 EXPECT_EQ(list->GetAt(i)->QueryInterface(id) != nullptr, answers[i].count(id) == 1) << i << " " << id;
+            }
         }
     }
     // The list editor makes every one of them.

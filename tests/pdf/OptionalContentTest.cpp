@@ -205,8 +205,9 @@ TEST(OptionalContent, HiddenLayersLeaveNoInk)
         }
         // An OCMD without a group the document lists (and without VE) ties
         // nothing: the kit shows its content (pdftoppm hides it).
-        if (std::string(p.name) == "own")
+        if (std::string(p.name) == "own") {
             EXPECT_NE(LayerPixel(kit, 90, 10) & 0xFFFFFF, 0xFFFFFFu);
+        }
     }
     PdfKitTerminate();
     std::error_code ignored;
