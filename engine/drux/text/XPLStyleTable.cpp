@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <charconv>
 #include <string>
 
 namespace {
@@ -21,18 +22,15 @@ bool StyleIDLess(const CXPLPieceStyle* a, const CXPLPieceStyle* b)
     return a->ID < b->ID;
 }
 
-// "%.1f" without the C library's locale.
+// One decimal, with a point whatever locale the host set.
 std::wstring StyleCSSNumber(double value)
 {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.1f", value);
-    // The engine never sets a locale, so the point is a point; a comma from
-    // a host that set one is put back.
-    for (char* p = buffer; *p != 0; ++p) {
-        if (*p == ',')
-            *p = '.';
-    }
-    return std::wstring(buffer, buffer + std::strlen(buffer));
+    char buffer[330];  // the longest double written in full
+    const std::to_chars_result written =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
+    if (written.ec != std::errc())
+        return L"0.0";
+    return std::wstring(buffer, written.ptr);
 }
 
 // A font name between double quotes, escaped so that it stays one CSS
