@@ -75,7 +75,7 @@ protected:
 
     static inline const plat::Rect kPage{0, 0, 300, 400};
     plat::test::Harness h_;
-    OrvelPdfKit kit_;
+    orvelpdf::OrvelPdfKit kit_;
     IDPKDoc* document_ = nullptr;
 };
 
