@@ -55,61 +55,61 @@ constexpr size_t kMediaChecksumLength = 16;
 
 }  // namespace
 
-void DLReadFileSpec(const CDPKObjectHandle& dict, DLFileSpec* spec)
+void DLReadFileSpec(const CDPKObjectHandle& dict, DLFileSpec* file)
 {
     const COLDict* entries = DLDictOf(dict);
-    if (!entries || !spec)
+    if (!entries || !file)
         return;
-    MediaReadText(&spec->fileName, entries->Get("F"));
-    MediaReadText(&spec->unicodeFileName, entries->Get("UF"));
+    MediaReadText(&file->fileName, entries->Get("F"));
+    MediaReadText(&file->unicodeFileName, entries->Get("UF"));
     const COLDict* embedded = DLDictOf(entries->Get("EF"));
     const CDPKObjectHandle stream = embedded ? embedded->Get("F") : CDPKObjectHandle();
     if (!MediaIsStream(stream))
         return;
-    spec->embedded = true;
-    spec->stream = stream;
+    file->embedded = true;
+    file->stream = stream;
     const COLDict* streamDict = MediaStreamDict(stream);
     if (!streamDict)
         return;
     const CDPKObjectHandle type = streamDict->Get("Subtype");
     if (type.IsName()) {
         const char* name = type.GetName();
-        DLReadTextString(&spec->mimeType, reinterpret_cast<const uint8_t*>(name), static_cast<int32_t>(std::strlen(name)));
+        DLReadTextString(&file->mimeType, reinterpret_cast<const uint8_t*>(name), static_cast<int32_t>(std::strlen(name)));
     }
     const COLDict* params = DLDictOf(streamDict->Get("Params"));
     if (!params)
         return;
     const CDPKObjectHandle size = params->Get("Size");
     if (size.IsInteger() && size.GetInteger() > 0)
-        spec->size = static_cast<size_t>(size.GetInteger());
-    MediaReadText(&spec->creationDate, params->Get("CreationDate"));
-    MediaReadText(&spec->modDate, params->Get("ModDate"));
+        file->size = static_cast<size_t>(size.GetInteger());
+    MediaReadText(&file->creationDate, params->Get("CreationDate"));
+    MediaReadText(&file->modDate, params->Get("ModDate"));
     const CDPKObjectHandle checksum = params->Get("CheckSum");
     if (MediaIsString(checksum)) {
         const auto* string = static_cast<const COLString*>(checksum.GetObject());
         // Another length is no digest: a caller reading 16 bytes would read
         // past a shorter one.
         if (string->GetLength() == int32_t(kMediaChecksumLength))
-            spec->checksum.assign(string->GetBytes(), string->GetBytes() + kMediaChecksumLength);
+            file->checksum.assign(string->GetBytes(), string->GetBytes() + kMediaChecksumLength);
     }
 }
 
-bool DLReadFileData(DLFileSpec* spec)
+bool DLReadFileData(DLFileSpec* file)
 {
-    if (!spec)
+    if (!file)
         return false;
-    if (spec->dataRead)
-        return spec->dataGiven;
-    spec->dataRead = true;
+    if (file->dataRead)
+        return file->dataGiven;
+    file->dataRead = true;
     ICommonStream* data =
-        MediaIsStream(spec->stream) ? static_cast<COLStream*>(spec->stream.GetObject())->GetDecodedStream() : nullptr;
+        MediaIsStream(file->stream) ? static_cast<COLStream*>(file->stream.GetObject())->GetDecodedStream() : nullptr;
     if (!data)
         return false;
     bool whole = data->Reset() != 0;
     // The declared size is only a hint: a crafted one must not make the
     // first allocation large.
-    std::vector<uint8_t>& bytes = spec->data;
-    bytes.reserve(spec->size > 0 ? std::min(spec->size, kDLFileDataSizedCapacity) : kDLFileDataUnsizedCapacity);
+    std::vector<uint8_t>& bytes = file->data;
+    bytes.reserve(file->size > 0 ? std::min(file->size, kDLFileDataSizedCapacity) : kDLFileDataUnsizedCapacity);
     while (whole) {
         const size_t at = bytes.size();
         if (at > kDLFileDataCeiling) {
@@ -123,7 +123,7 @@ bool DLReadFileData(DLFileSpec* spec)
                 break;
             bytes.reserve(std::min(std::max(at * 2, at + kMediaMinimumGrowth), kDLFileDataCeiling + 1));
         }
-        spec->peakCapacity = std::max(spec->peakCapacity, bytes.capacity());
+        file->peakCapacity = std::max(file->peakCapacity, bytes.capacity());
         const size_t want = std::min(bytes.capacity(), kDLFileDataCeiling + 1) - at;
         bytes.resize(at + want);
         int32_t count = 0;
@@ -140,7 +140,7 @@ bool DLReadFileData(DLFileSpec* spec)
         return false;
     }
     bytes.shrink_to_fit();
-    spec->dataGiven = true;
+    file->dataGiven = true;
     return true;
 }
 

@@ -50,11 +50,11 @@ struct DLFileSpec {
 
 // Reads F, UF and the embedded file's entries (not its data); a file
 // specification that is not a dictionary leaves the record empty.
-void DLReadFileSpec(const CDPKObjectHandle& dict, DLFileSpec* spec);
+void DLReadFileSpec(const CDPKObjectHandle& dict, DLFileSpec* file);
 // Decodes the embedded data once: false (and no data) without an embedded
 // stream, when it cannot be decoded, or when it decodes to more than
 // kDLFileDataCeiling bytes.
-bool DLReadFileData(DLFileSpec* spec);
+bool DLReadFileData(DLFileSpec* file);
 
 // The file-specification getters shared by the attachment, movie and
 // screen classes, answered from their record.
