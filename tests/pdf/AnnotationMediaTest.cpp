@@ -1,5 +1,5 @@
 // File attachments, sounds, movies and screens: their keys and file
-// specifications read, the embedded bytes decoded only on request and
+// references read, the embedded bytes decoded only on request and
 // within bounds whatever Size the file declares, digests and aspects of
 // the wrong length refused, and a save that keeps their own keys as read.
 #include "AnnotationTestSupport.h"
@@ -105,7 +105,7 @@ TEST(AnnotationMedia, AttachmentsReadTheirFileOnRequest)
     EXPECT_EQ(file(1)->GetMimeType(), nullptr);
     ASSERT_TRUE(file(1)->GetFileData(&data));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(data.data), data.length), "plain text");
-    // A file specification given as a string is not read.
+    // A file reference given as a string is not read.
     EXPECT_EQ(file(2)->GetFileName(), nullptr);
     EXPECT_FALSE(file(2)->HasEmbeddedFile());
     EXPECT_FALSE(file(2)->GetFileData(&data));

@@ -62,7 +62,7 @@ std::string AnnotsInsets(const DPKBox& box)
     return AnnotsNumbers(values, 4);
 }
 
-// A file specification's names, type, sizes, dates and digest, and the
+// A file reference's names, type, sizes, dates and digest, and the
 // length of its embedded data (never the data).
 std::string AnnotsFile(IDPKFileSpecData* file)
 {

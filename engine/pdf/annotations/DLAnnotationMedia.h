@@ -25,7 +25,7 @@ inline constexpr size_t kDLFileDataCeiling = size_t(64) << 20;
 inline constexpr size_t kDLFileDataSizedCapacity = size_t(1) << 20;
 inline constexpr size_t kDLFileDataUnsizedCapacity = 65536;
 
-// A file specification dictionary and its embedded file (EF /F).
+// A file reference dictionary and its embedded file (EF /F).
 struct DLFileSpec {
     DLText fileName;         // F
     DLText unicodeFileName;  // UF
@@ -49,14 +49,14 @@ struct DLFileSpec {
 };
 
 // Reads F, UF and the embedded file's entries (not its data); a file
-// specification that is not a dictionary leaves the record empty.
+// reference that is not a dictionary leaves the record empty.
 void DLReadFileSpec(const CDPKObjectHandle& dict, DLFileSpec* file);
 // Decodes the embedded data once: false (and no data) without an embedded
 // stream, when it cannot be decoded, or when it decodes to more than
 // kDLFileDataCeiling bytes.
 bool DLReadFileData(DLFileSpec* file);
 
-// The file-specification getters shared by the attachment, movie and
+// The file-reference getters shared by the attachment, movie and
 // screen classes, answered from their record.
 template <class Interface>
 class CDLFileSpecAnswers : public Interface {

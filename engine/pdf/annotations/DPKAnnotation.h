@@ -303,14 +303,14 @@ struct DPKFileData {
     const uint8_t* data = nullptr;
 };
 
-// The file of a file specification: names, the embedded file's type,
+// The file of a file reference: names, the embedded file's type,
 // dates, digest and bytes. Strings are null when absent.
 class IDPKFileSpecData : public IDPKUnknown {
 public:
     // F and UF.
     virtual const wchar_t* GetFileName() = 0;
     virtual const wchar_t* GetUnicodeFileName() = 0;
-    // The specification has an embedded file stream (EF /F).
+    // The reference has an embedded file stream (EF /F).
     virtual bool HasEmbeddedFile() = 0;
     // The embedded file's Subtype.
     virtual const wchar_t* GetMimeType() = 0;
