@@ -7,6 +7,7 @@
 #include "PDFTestSupport.h"
 #include "PdfGen.h"
 #include "PdfPageRender.h"
+#include "PdfKitInfo.h"
 #include "RunProgram.h"
 #include "support/TestTempDirectory.h"
 
@@ -22,6 +23,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,25 @@ TEST(OptionalContent, TheConfigurationSetsTheStates)
     EXPECT_EQ(list[3]->parent, nullptr);
     EXPECT_EQ(list[0]->parent, nullptr);
     EXPECT_EQ(list[1]->name, L"B");
+}
+
+TEST(OptionalContent, PdfKitInfoListsTheLayers)
+{
+    pdfdoc::MemoryDoc document(LayerFile("<< /OFF [11 0 R 12 0 R] /Order [10 0 R [11 0 R] 12 0 R [13 0 R]] >>"));
+    ASSERT_EQ(document.Opened(), 1);
+    std::ostringstream out;
+    pdfkitinfo::Report(document.Doc(), out);
+    const std::string report = out.str();
+    // Without an AS entry C's View usage plays no part.
+    const std::string layers = "layer 10 0 on: A\nlayer 11 0 off under 10 0: B\nlayer 12 0 off: C\n"
+                               "layer 13 0 on under 12 0: D\n";
+    EXPECT_NE(report.find(layers), std::string::npos) << report;
+    // A document without layers lists none.
+    pdfdoc::MemoryDoc plain(LayerFile("5"));
+    ASSERT_EQ(plain.Opened(), 1);
+    std::ostringstream none;
+    pdfkitinfo::Report(plain.Doc(), none);
+    EXPECT_EQ(none.str().find("layer "), std::string::npos) << none.str();
 }
 
 TEST(OptionalContent, MembershipsAndExpressions)

@@ -2,6 +2,7 @@
 
 #include "foundation/CodePage.h"
 #include "pdf/document/DLDoc.h"
+#include "pdf/document/DLOptionalContent.h"
 #include "pdf/document/DLPage.h"
 #include "pdf/parser/PDFParser.h"
 
@@ -74,6 +75,15 @@ void Report(CDLDoc& document, std::ostream& out)
             if (info->fields[i])
                 out << kInfoKeys[i] << ": " << Utf8(info->fields[i].get()) << "\n";
         }
+    }
+    // The layers in object order with their state for viewing and the
+    // group Order nests them under; the name comes last, as it may hold
+    // anything.
+    for (const auto& group : document.GetOptionalContent().Groups()) {
+        out << "layer " << group->objectNumber << " " << group->generation << " " << (group->on ? "on" : "off");
+        if (const CDLOCGroup* parent = group->parent)
+            out << " under " << parent->objectNumber << " " << parent->generation;
+        out << ": " << Utf8(group->name.c_str()) << "\n";
     }
 }
 
