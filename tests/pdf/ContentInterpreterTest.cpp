@@ -43,6 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
         DispatchCase{"Plain", {"3 w 1 J 2 0 0 2 0 0 cm 0 0 1 1 re f"}, 3, 1, 2},
         // The first eight operands stay; cm then has the wrong count.
         DispatchCase{"FifteenBeforeCm", {"1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 cm 0 0 1 1 re f"}, 1, 0, 1},
+        // A fixed-count operator takes the last operands of a longer stack.
+        DispatchCase{"ExtraOperandsTakeTheLast", {"7 3 w 9 1 J 5 0 0 1 1 re f"}, 3, 1, 1},
         DispatchCase{"RealForIntegerOperand", {"1.0 J 0 0 1 1 re f"}, 1, 0, 1},
         DispatchCase{"UnknownOperatorDropsItsOperands", {"5 xyz 3 w 7 xyz w 0 0 1 1 re f"}, 3, 0, 1},
         DispatchCase{"NameForNumber", {"/A w 0 0 1 1 re f"}, 1, 0, 1},

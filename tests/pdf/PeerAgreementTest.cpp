@@ -64,8 +64,8 @@ TEST_P(PeerAgreement, DrawsAsBothReferences)
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, PeerAgreement,
                          ::testing::Values("blend-modes", "groups", "pattern-masks", "soft-masks", "shadings",
-                                           "clips", "text-clip", "calibrated", "broken-xref", "invalid-box",
-                                           "empty-box"),
+                                           "clips", "text-clip", "stray-operands", "calibrated", "broken-xref", "invalid-box",
+                                           "empty-box", "refused-fonts", "custom-encoding", "jpeg2000"),
                          painttest::FixtureTestName);
 
 }  // namespace

@@ -98,6 +98,17 @@ def clips():
         "<< >>", {})
 
 
+def stray_operands():
+    """A rectangle with a stray number before it, taken as the clip: an
+    operator takes the last operands it needs, so the clip has no width and
+    the red fill under it draws nothing. (Reading the first four gives no
+    height: every reading agrees the clip is empty.)"""
+    return one_page(
+        "0.95 0.9 0.2 rg 0 0 200 200 re f q 150 50 40 0 360 re W n 0.9 0.1 0.1 rg 0 0 200 200 re f Q "
+        "0.1 0.3 0.9 rg 50 50 100 100 re f",
+        "<< >>", {})
+
+
 def text_clip():
     return one_page(
         "q BT /F1 60 Tf 7 Tr 10 110 Td (Clip) Tj ET /Sh sh Q "
@@ -312,6 +323,7 @@ def fixtures():
         "soft-masks": soft_masks(),
         "clips": clips(),
         "text-clip": text_clip(),
+        "stray-operands": stray_operands(),
         "shadings": shadings(),
         "calibrated": calibrated(),
         "refused-fonts": refused_fonts(),

@@ -339,6 +339,7 @@ void CSLContentStream::RunOperators(CPDFObjectParser* objects, uint32_t mode)
     SLContentBudget& budget = Budget();
     CDPKObjectHandle operands[kMaxOperands];
     int32_t count = 0;
+    bool overflowed = false;
     // A run stops where the budget it shares runs out (here or in a form,
     // pattern cell or glyph procedure it ran); what came before stays.
     while (!budget.spent) {
@@ -352,17 +353,20 @@ void CSLContentStream::RunOperators(CPDFObjectParser* objects, uint32_t mode)
             if (object.KeywordEquals("ID")) {
                 InlineImage(objects);
             } else {
-                Dispatch(object, operands, count, mode);
+                Dispatch(object, operands, count, overflowed, mode);
             }
             for (int32_t i = 0; i < count; ++i)
                 operands[i] = CDPKObjectHandle();
             count = 0;
+            overflowed = false;
         } else if (m_inInlineImage) {
             // An inline image's dictionary is bounded like any dictionary.
             if (m_inlineEntries.size() < 2 * 4096)
                 m_inlineEntries.push_back(std::move(object));
         } else if (count < kMaxOperands) {
             operands[count++] = std::move(object);
+        } else {
+            overflowed = true;
         }
     }
     if (budget.spent)
@@ -503,7 +507,7 @@ void CSLContentStream::ReadInlineImageData(CPDFObjectParser* objects, std::vecto
 }
 
 void CSLContentStream::Dispatch(const CDPKObjectHandle& keyword, const CDPKObjectHandle* operands, int32_t count,
-                                uint32_t mode)
+                                bool overflowed, uint32_t mode)
 {
     if (keyword.GetKind() != kOLKindKeyword)
         return;
@@ -515,6 +519,14 @@ void CSLContentStream::Dispatch(const CDPKObjectHandle& keyword, const CDPKObjec
         table, end, name, [](const OperatorEntry& e, const char* n) { return std::strcmp(e.name, n) < 0; });
     if (entry == end || std::strcmp(entry->name, name) != 0)
         return;
+    // Operators take their operands from the top of the stack: one of a
+    // fixed count given more uses the last ones (stray numbers before a
+    // rectangle do not drop it). Once the stack overflowed, the operands it
+    // kept are not the last ones, so the operator is dropped.
+    if (entry->count >= 0 && count > entry->count && !overflowed) {
+        operands += count - entry->count;
+        count = entry->count;
+    }
     if (entry->count >= 0 ? count != entry->count : count > -entry->count)
         return;
     for (int32_t i = 0; i < count; ++i)

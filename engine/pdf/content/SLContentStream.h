@@ -169,7 +169,8 @@ private:
     // none to join.
     bool JoinRectangleClip(CSLPath* path);
     void RunOperators(CPDFObjectParser* objects, uint32_t mode);
-    void Dispatch(const CDPKObjectHandle& keyword, const CDPKObjectHandle* operands, int32_t count, uint32_t mode);
+    void Dispatch(const CDPKObjectHandle& keyword, const CDPKObjectHandle* operands, int32_t count, bool overflowed,
+                  uint32_t mode);
     // Reads the data of an inline image; keeps at most maxBytes of it in
     // data when data is given. With a size (unfiltered data whose size the
     // dictionary tells), the data is that many bytes when the word EI
