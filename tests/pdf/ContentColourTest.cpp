@@ -109,32 +109,36 @@ TEST(ColourOperators, UncolouredPatternTakesTheComponents)
     EXPECT_LE(painttest::Distance(painttest::At(pixels, 100, 52, 47), 0xFFFF0000), 8);
 }
 
-// Optional-content marks split the page into named groups; other marks
-// only count their depth.
+// Optional-content marks split the page into named runs in the content's
+// order; other marks only count their depth.
 TEST(MarkedContent, OptionalContentGroups)
 {
     Page page;
     ASSERT_EQ(page.Run({"0 0 1 1 re f /OC /oc1 BDC 0 0 2 2 re f /Span << /MCID 0 >> BDC 0 0 3 3 re f EMC EMC "
                         "/Tag BMC 0 0 4 4 re f EMC EMC 0 0 5 5 re f"}),
               1);
-    ASSERT_EQ(page.list.GetGroupCount(), 2u);
-    const CSLGraphicsGroup* content = page.list.GetGroup(0);
+    // The page's own content after the section is a run of its own after
+    // it, so that it draws over the section.
+    ASSERT_EQ(page.list.GetGroupCount(), 3u);
+    const CSLGraphicsGroup* before = page.list.GetGroup(0);
     const CSLGraphicsGroup* oc1 = page.list.GetGroup(1);
-    EXPECT_EQ(content->GetName(), "PageContent");
+    const CSLGraphicsGroup* after = page.list.GetGroup(2);
+    EXPECT_EQ(before->GetName(), "PageContent");
     EXPECT_EQ(oc1->GetName(), "oc1");
-    // Before and after the section: the page's own content.
-    EXPECT_EQ(content->GetCount(), 3u);
+    EXPECT_EQ(after->GetName(), "PageContent");
+    EXPECT_EQ(before->GetCount(), 1u);
     EXPECT_EQ(oc1->GetCount(), 2u);
+    EXPECT_EQ(after->GetCount(), 2u);
     auto top = [](const CSLGraphicsGroup* group, size_t i) {
         double box[4];
         group->GetItem(i).object->GetBBox(box, nullptr);
         return box[3];
     };
-    EXPECT_DOUBLE_EQ(top(content, 0), 1);
+    EXPECT_DOUBLE_EQ(top(before, 0), 1);
     EXPECT_DOUBLE_EQ(top(oc1, 0), 2);
     EXPECT_DOUBLE_EQ(top(oc1, 1), 3);
-    EXPECT_DOUBLE_EQ(top(content, 1), 4);
-    EXPECT_DOUBLE_EQ(top(content, 2), 5);
+    EXPECT_DOUBLE_EQ(top(after, 0), 4);
+    EXPECT_DOUBLE_EQ(top(after, 1), 5);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "pdf/document/DLDoc.h"
 #include "pdf/document/DLNames.h"
 #include "pdf/document/DLOptionalContent.h"
+#include "pdf/document/DPKPage.h"
 #include "pdf/document/PdfKit.h"
 #include "pdf/parser/OLArray.h"
 #include "pdf/parser/OLDict.h"
@@ -25,6 +26,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,8 +34,10 @@ namespace {
 // A one-page file: groups 10 (A), 11 (B), 12 (C), 13 (D) under the catalogue's
 // OCProperties with the configuration D given, and the further objects from
 // 20 on; the page's content draws a square for each property name given.
+// Further streams (dictionary, data) are numbered from 30 on.
 std::string LayerFile(const std::string& config, const std::vector<std::string>& extra = {},
-                      const std::string& pageResources = "", const std::string& content = "")
+                      const std::string& pageResources = "", const std::string& content = "",
+                      const std::vector<std::pair<std::string, std::string>>& streams = {})
 {
     pdfgen::Builder file;
     file.Object(1, "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [10 0 R 11 0 R 12 0 R 13 0 R] /D " + config +
@@ -48,6 +52,8 @@ std::string LayerFile(const std::string& config, const std::vector<std::string>&
         file.Object(10 + i, std::string("<< /Type /OCG /Name ") + groups[i] + " >>");
     for (size_t i = 0; i < extra.size(); ++i)
         file.Object(int32_t(20 + i), extra[i]);
+    for (size_t i = 0; i < streams.size(); ++i)
+        file.Stream(int32_t(30 + i), streams[i].first, streams[i].second);
     file.Trailer("/Root 1 0 R");
     file.XRefTable();
     file.StartXRef();
@@ -230,6 +236,102 @@ TEST(OptionalContent, HiddenLayersLeaveNoInk)
             EXPECT_NE(LayerPixel(kit, 90, 10) & 0xFFFFFF, 0xFFFFFFu);
         }
     }
+    PdfKitTerminate();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+// Layers inside forms, forms and images with an OC of their own, sections
+// nested in sections, a clip drawn inside a hidden section, and text of a
+// hidden layer, annotations in layers: B (11) is off, A (10) on. Forms draw a 10 x 10 square at
+// their origin, placed with cm.
+TEST(OptionalContent, FormsNestedSectionsAndText)
+{
+    const std::string square = "0 0 10 10 re f";
+    const std::vector<std::pair<std::string, std::string>> streams = {
+        // 30: a hidden section of the form's own Properties, and a square
+        // above it outside any section.
+        {"<< /Type /XObject /Subtype /Form /BBox [0 0 10 30] /Resources << /Properties << /L 11 0 R >> >> >>",
+         "/OC /L BDC 1 0 0 rg " + square + " EMC 0 0 1 rg 0 20 10 10 re f"},
+        // 31: no Resources: the name is the page's.
+        {"<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] >>", "/OC /Hid BDC 1 0 0 rg " + square + " EMC"},
+        // 32: the form itself is in B.
+        {"<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /OC 11 0 R >>", "1 0 0 rg " + square},
+        // 33: an image in B.
+        {"<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+         "/OC 11 0 R >>",
+         std::string("\xFF\x00\x00", 3)},
+        // 34: shown while B is off.
+        {"<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /OC << /Type /OCMD /OCGs [11 0 R] /P /AllOff >> >>",
+         "0 1 0 rg " + square},
+        // 35: no layer of its own.
+        {"<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] >>", "0 1 0 rg " + square},
+        // 36: places form 30 inside itself.
+        {"<< /Type /XObject /Subtype /Form /BBox [0 0 10 30] /Resources << /XObject << /Inner 30 0 R >> >> >>",
+         "/Inner Do"},
+        // 37: an annotation's appearance.
+        {"<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] >>", "0 0 1 rg " + square},
+    };
+    const std::string resources =
+        "/Resources << /Properties << /Own 10 0 R /Hid 11 0 R >> /Font << /F1 20 0 R >> /XObject << /FmHid 30 0 R "
+        "/FmInh 31 0 R /FmOC 32 0 R /ImOC 33 0 R /FmShown 34 0 R /FmPlain 35 0 R /FmNest 36 0 R >> >> "
+        // Annotations in B and in A.
+        "/Annots [<< /Type /Annot /Subtype /Square /Rect [45 20 55 30] /AP << /N 37 0 R >> /OC 11 0 R >> "
+        "<< /Type /Annot /Subtype /Square /Rect [65 20 75 30] /AP << /N 37 0 R >> /OC 10 0 R >>]";
+    const std::string content =
+        "q 1 0 0 1 5 5 cm /FmHid Do Q q 1 0 0 1 25 5 cm /FmInh Do Q q 1 0 0 1 45 5 cm /FmOC Do Q "
+        "q 10 0 0 10 65 5 cm /ImOC Do Q q 1 0 0 1 85 5 cm /FmShown Do Q "
+        // A shown section inside a hidden one, and a hidden one inside a
+        // shown one with content after it.
+        "/OC /Hid BDC /OC /Own BDC 1 0 0 rg 5 50 10 10 re f EMC EMC "
+        "/OC /Own BDC /OC /Hid BDC 1 0 0 rg 25 65 10 10 re f EMC 0 1 0 rg 25 50 10 10 re f EMC "
+        // The clip of a hidden section still clips.
+        "q /OC /Hid BDC 0 0 50 100 re W n EMC 0 0 1 rg 45 50 20 10 re f Q "
+        "/OC /Hid BDC q 1 0 0 1 65 50 cm /FmPlain Do Q EMC q 1 0 0 1 85 50 cm /FmPlain Do Q "
+        "q 1 0 0 1 5 70 cm /FmNest Do Q "
+        // Page content after a shown section draws over it.
+        "/OC /Own BDC 1 0 0 rg 45 35 10 10 re f EMC 0 0 1 rg 45 35 10 10 re f "
+        "/OC /Hid BDC BT /F1 8 Tf 25 82 Td (Hidden) Tj ET EMC BT /F1 8 Tf 60 82 Td (Shown) Tj ET";
+    const std::string bytes = LayerFile("<< /OFF [11 0 R] >>", {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
+                                        resources, content, streams);
+    const std::vector<std::pair<int32_t, int32_t>> inked = {{10, 30}, {90, 10}, {30, 55}, {47, 55}, {90, 55}, {10, 95},
+                                                            {70, 25}};
+    const std::vector<std::pair<int32_t, int32_t>> blank = {{10, 10}, {30, 10}, {50, 10}, {70, 10}, {10, 55},
+                                                            {30, 70}, {60, 55}, {70, 55}, {10, 75}, {50, 25}};
+
+    const std::wstring bundle = lectrapage::ResourceFolder();
+    ASSERT_FALSE(bundle.empty());
+    ASSERT_EQ(PdfKitInitialize(bundle.c_str(), nullptr, nullptr), kPdfKitOK);
+    const std::filesystem::path folder(testsupport::MakePrivateTestFolder(L"layer-forms"));
+    ASSERT_FALSE(folder.empty());
+    const std::string path = (folder / "forms.pdf").string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    lectrapdf::PageBitmap kit, peer;
+    std::string error;
+    ASSERT_TRUE(lectrapdf::RenderFilePage(path, "", 1, 72, lectrapdf::kDefaultFlags, &kit, &error)) << error;
+    const std::string png = (folder / "forms").string();
+    ASSERT_EQ(lectrapdf::RunProgram({"pdftoppm", "-q", "-r", "72", "-singlefile", "-png", path, png}), 0)
+        << "pdftoppm is missing: run scripts/install-deps.sh";
+    ASSERT_TRUE(lectrapdf::ReadPng(png + ".png", &peer, &error)) << error;
+    for (const auto* bitmap : {&kit, &peer}) {
+        const char* who = bitmap == &kit ? "kit" : "pdftoppm";
+        for (const auto& [x, y] : inked)
+            EXPECT_NE(LayerPixel(*bitmap, x, y) & 0xFFFFFF, 0xFFFFFFu) << who << " " << x << "," << y;
+        for (const auto& [x, y] : blank)
+            EXPECT_EQ(LayerPixel(*bitmap, x, y) & 0xFFFFFF, 0xFFFFFFu) << who << " " << x << "," << y;
+        EXPECT_EQ(LayerPixel(*bitmap, 50, 40) & 0xFFFFFF, 0x0000FFu) << who;
+    }
+
+    // The text of the hidden layer is not the page's.
+    pdfdoc::MemoryDoc document(bytes);
+    ASSERT_EQ(document.Opened(), 1);
+    IDPKPage* page = document.Doc().GetPage(1);
+    ASSERT_NE(page, nullptr);
+    const wchar_t* text = nullptr;
+    int32_t length = -1;
+    ASSERT_EQ(page->GetText(&text, &length, 0, kDPKTextWholePage), 1);
+    EXPECT_EQ(std::wstring(text, size_t(length)), L"Shown");
+    document.Doc().ReleasePage(page, 1);
     PdfKitTerminate();
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);

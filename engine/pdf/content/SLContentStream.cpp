@@ -332,6 +332,7 @@ void CSLContentStream::RunOperators(CPDFObjectParser* objects, uint32_t mode)
 {
     m_flushed = m_items.size();
     m_markedNames.clear();
+    m_hiddenSections = 0;
     m_untrackedDepth = 0;
     m_inInlineImage = false;
     m_ignoredSaves = 0;
@@ -385,7 +386,7 @@ void CSLContentStream::RunOperators(CPDFObjectParser* objects, uint32_t mode)
     if (m_currentPath && m_currentPath->GetRefCount() == 0)
         SLReleaseGraphics(m_currentPath);
     m_currentPath = nullptr;
-    FlushItems(m_markedNames.empty() ? nullptr : m_markedNames.back().c_str());
+    FlushItems(m_markedNames.empty() ? nullptr : m_markedNames.back().name.c_str());
 }
 
 void CSLContentStream::FlushItems(const char* name)
@@ -394,9 +395,14 @@ void CSLContentStream::FlushItems(const char* name)
         m_flushed = m_items.size();
         return;
     }
+    // A run continues the last group only when it has the run's name: the
+    // runs of one name apart from each other keep their places, so that
+    // content after a section draws over it and a section's clip acts
+    // where it stands.
     const char* group = name ? name : CSLGraphicsList::kPageContent;
-    CSLGraphicsGroup* target = m_list->FindGroupByName(CSLGraphicsGroup::kContent, group);
-    if (!target || target->GetName() != group)
+    const size_t count = m_list->GetGroupCount();
+    CSLGraphicsGroup* target = count ? m_list->GetGroup(count - 1) : nullptr;
+    if (!target || target->GetKind() != CSLGraphicsGroup::kContent || target->GetName() != group)
         target = m_list->AddGroup(CSLGraphicsGroup::kContent, group);
     target->AddItems(std::vector<SLGraphicsItem>(m_items.begin() + std::ptrdiff_t(m_flushed), m_items.end()));
     m_flushed = m_items.size();
@@ -539,7 +545,17 @@ void CSLContentStream::Dispatch(const CDPKObjectHandle& keyword, const CDPKObjec
 
 bool CSLContentStream::AppendGraphics(ISLGraphics* object, CSLState* state)
 {
-    const bool keep = object && (m_nesting != 0 || m_list);
+    bool keep = object && (m_nesting != 0 || m_list);
+    if (keep && m_hiddenSections > 0) {
+        // Hidden layers draw nothing, but their clips and saved states still
+        // act on what follows them: a clip keeps its path without paint, and
+        // save markers and pattern cells stay.
+        const int32_t type = object->GetType();
+        if (type == kSLGraphicsPath && static_cast<CSLPath*>(object)->m_clip)
+            static_cast<CSLPath*>(object)->m_paint = CSLPath::kPaintClipOnly;
+        else
+            keep = type == kSLGraphicsSpecialOP || type == kSLGraphicsTilingPattern || type == kSLGraphicsStatic;
+    }
     if (!keep) {
         delete state;
         return false;

@@ -201,6 +201,12 @@ private:
     // show operators' common end, a string for the pass, and the text
     // object's release.
     CSLResourceScope* FontScope() const;
+    // False when the name's marked-content properties, looked up through
+    // the scopes, are a layer or membership the document does not show.
+    bool IsSectionShown(const char* name) const;
+    // False when an XObject's OC names a layer or membership the document
+    // does not show.
+    bool IsXObjectShown(const char* name) const;
     void StartTextObject();
     void MoveLineStart(double tx, double ty);
     bool CanShow() const;
@@ -354,7 +360,16 @@ private:
     CPDFTextDistiller* m_distiller = nullptr;
     CContentTextStream* m_textStream = nullptr;
     bool m_glyphProcedure = false;
-    std::vector<std::string> m_markedNames;
+    struct MarkedSection {
+        std::string name;
+        // The section's properties are a layer or membership that is not
+        // shown (the document's test decides).
+        bool hidden = false;
+    };
+    std::vector<MarkedSection> m_markedNames;
+    // The open sections that are hidden: while there is one, nothing is
+    // drawn, but clips and saved states still count.
+    int32_t m_hiddenSections = 0;
     int32_t m_untrackedDepth = 0;
     size_t m_flushed = 0;
 };

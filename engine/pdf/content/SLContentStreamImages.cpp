@@ -3,6 +3,7 @@
 #include "pdf/content/PDFFunction.h"
 #include "pdf/content/SLColorSpace.h"
 #include "pdf/content/SLContentStream.h"
+#include "pdf/content/SLDocResourceCache.h"
 #include "pdf/content/SLForm.h"
 #include "pdf/content/SLGraphicsList.h"
 #include "pdf/content/SLImage.h"
@@ -254,6 +255,10 @@ void CSLContentStream::OpFillColorN(const CDPKObjectHandle* operands, int32_t co
 
 void CSLContentStream::OpXObject(const CDPKObjectHandle* operands, int32_t)
 {
+    // An XObject in a hidden section, or one whose own OC is hidden, is
+    // neither drawn nor read for text.
+    if (m_hiddenSections > 0 || !IsXObjectShown(operands[0].GetName()))
+        return;
     if (m_mode == kModeText || m_mode == kModeTextStream) {
         // The text passes read the text of forms, except watermarks, into
         // this pass's distiller or text stream. A form without Resources of
@@ -443,13 +448,40 @@ void CSLContentStream::InlineImage(CPDFObjectParser* objects)
 
 // ---- Marked content ----
 
+bool CSLContentStream::IsSectionShown(const char* name) const
+{
+    const CSLResourceScope* scope = FontScope();
+    CSLDocResourceCache* cache = scope ? scope->GetCache() : nullptr;
+    if (!cache)
+        return true;
+    const CDPKObjectHandle properties = scope->LookupValue(CSLResourceScope::kProperties, name);
+    return !properties.HasValue() || cache->IsOptionalContentVisible(properties);
+}
+
+bool CSLContentStream::IsXObjectShown(const char* name) const
+{
+    const CSLResourceScope* scope = FontScope();
+    CSLDocResourceCache* cache = scope ? scope->GetCache() : nullptr;
+    if (!cache)
+        return true;
+    const CDPKObjectHandle stream = scope->LookupValue(CSLResourceScope::kXObjects, name);
+    const COLStream* object = SLAsStream(stream);
+    const COLDict* dict = object ? SLAsDict(object->GetDict()) : nullptr;
+    const CDPKObjectHandle oc = dict ? dict->Get("OC") : CDPKObjectHandle();
+    return !oc.HasValue() || cache->IsOptionalContentVisible(oc);
+}
+
 void CSLContentStream::OpBeginMarked(const CDPKObjectHandle* operands, int32_t count)
 {
     if (count == 2 && SLNameIs(operands[0], "OC") && operands[1].IsName()) {
-        FlushItems(m_markedNames.empty() ? nullptr : m_markedNames.back().c_str());
+        FlushItems(m_markedNames.empty() ? nullptr : m_markedNames.back().name.c_str());
         // Nesting of optional content is bounded like every content nesting.
         if (m_markedNames.size() < 1024) {
-            m_markedNames.emplace_back(operands[1].GetName());
+            // Inside a hidden section everything stays hidden, whatever the
+            // inner sections say.
+            const bool hidden = m_hiddenSections > 0 || !IsSectionShown(operands[1].GetName());
+            m_markedNames.push_back({operands[1].GetName(), hidden});
+            m_hiddenSections += hidden ? 1 : 0;
             return;
         }
     }
@@ -469,6 +501,7 @@ void CSLContentStream::OpEndMarked(const CDPKObjectHandle*, int32_t)
     }
     if (m_markedNames.empty())
         return;
-    FlushItems(m_markedNames.back().c_str());
+    FlushItems(m_markedNames.back().name.c_str());
+    m_hiddenSections -= m_markedNames.back().hidden ? 1 : 0;
     m_markedNames.pop_back();
 }

@@ -98,9 +98,10 @@ const Entry kFull[] = {
     {"scn", -5, {NN, NN, NN, NN, NN}, &S::OpFillColorN},
 };
 
-// The operators of each pass's table.
-constexpr std::string_view kTextNames[] = {"\"", "'", "BI", "BT", "Do", "ET", "Q", "T*", "TD", "TJ", "TL",
-                                           "Tc", "Td", "Tf", "Tj", "Tm", "Ts", "Tw", "Tz", "cm", "q"};
+// The operators of each pass's table. The text pass follows marked
+// content so that text of hidden layers is not read.
+constexpr std::string_view kTextNames[] = {"\"", "'",  "BDC", "BI", "BMC", "BT", "Do", "EMC", "ET", "Q", "T*", "TD",
+                                           "TJ", "TL", "Tc",  "Td", "Tf",  "Tj", "Tm", "Ts",  "Tw", "Tz", "cm", "q"};
 constexpr std::string_view kTextStreamNames[] = {
     "\"", "'",  "BDC", "BI", "BMC", "BT", "BX", "DP", "Do", "EMC", "ET", "EX", "M", "MP",
     "Q",  "T*", "TD",  "TJ", "TL",  "Tc", "Td", "Tf", "Tj", "Tm",  "Tr", "Ts", "Tw", "Tz",

@@ -454,7 +454,10 @@ void CSLContentStream::ExtractString(const uint8_t* bytes, int32_t length)
     const bool eu = CEUCodeToGBK::IsEUFontName(font->GetBaseFont().c_str());
     const double rendered = m_text->GetRenderedFontSize(m_state);
     const SLMatrix& ctm = m_state->GetCTM();
-    m_distiller->BeginRun(m_state, m_text);
+    // Text of a hidden layer moves the position but is not read.
+    const bool shown = m_hiddenSections == 0;
+    if (shown)
+        m_distiller->BeginRun(m_state, m_text);
     m_text->WalkBytes(m_state, bytes, length, mode, [&](SLGlyphInfo& glyph, double ux, double uy) {
         // The advance in page space.
         double dx, dy;
@@ -466,10 +469,12 @@ void CSLContentStream::ExtractString(const uint8_t* bytes, int32_t length)
             if (original != 0)
                 m_text->MoveCurrentPoint((dx - original) / original * ux, (dx - original) / original * uy);
         }
-        m_distiller->AddChars(m_state, glyph.unicode, glyph.unicodeCount, glyph.position[0], glyph.position[1], dx,
-                              dy);
+        if (shown)
+            m_distiller->AddChars(m_state, glyph.unicode, glyph.unicodeCount, glyph.position[0], glyph.position[1], dx,
+                                  dy);
     });
-    m_distiller->EndRun();
+    if (shown)
+        m_distiller->EndRun();
 }
 
 // ---- The text-stream pass ----
@@ -552,6 +557,9 @@ void CSLContentStream::StreamString(const uint8_t* bytes, int32_t length)
         }
         run.glyphs.push_back(std::move(record));
     });
+    // Text of a hidden layer moves the position but is not handed on.
+    if (m_hiddenSections > 0)
+        return;
     run.text = text;
     const SLClipRecord* clip = m_state->GetClipRecord();
     m_textStream->Append(run, clip ? clip->GetHead() : nullptr);

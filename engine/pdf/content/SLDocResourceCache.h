@@ -13,6 +13,7 @@
 #include "pdf/text/SLFontProgramCache.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -57,6 +58,17 @@ public:
     void ReleaseAll();
     CPDFParser* GetParser() const { return m_parser; }
 
+    // Whether content tied to an optional-content group or membership
+    // dictionary (a marked-content section's properties, an XObject's OC)
+    // is drawn. The document that reads its layers sets the test; without
+    // one everything is drawn.
+    using OptionalContentTest = std::function<bool(const CDPKObjectHandle& properties)>;
+    void SetOptionalContentTest(OptionalContentTest test) { m_optionalContentTest = std::move(test); }
+    bool IsOptionalContentVisible(const CDPKObjectHandle& properties) const
+    {
+        return !m_optionalContentTest || m_optionalContentTest(properties);
+    }
+
     // The engine fonts register with (not owned; null: fonts only measure).
     void SetFontEngine(CDPKFontEngine* engine) { m_fontEngine = engine; }
     CDPKFontEngine* GetFontEngine() const { return m_fontEngine; }
@@ -88,6 +100,7 @@ public:
 private:
     CPDFParser* m_parser;
     CDPKFontEngine* m_fontEngine = nullptr;
+    OptionalContentTest m_optionalContentTest;
     CSLFontProgramCache m_programs;
     std::map<std::pair<uintptr_t, int32_t>, CSLFont*> m_fonts;
     std::set<uintptr_t> m_listedFonts;

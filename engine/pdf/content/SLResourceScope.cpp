@@ -14,7 +14,7 @@
 namespace {
 
 constexpr const char* kCategoryKeys[CSLResourceScope::kCategoryCount] = {
-    "Font", "XObject", "ColorSpace", "Pattern", "Shading", "ExtGState",
+    "Font", "XObject", "ColorSpace", "Pattern", "Shading", "ExtGState", "Properties",
 };
 
 }  // namespace

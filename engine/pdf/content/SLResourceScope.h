@@ -26,7 +26,9 @@ public:
         kPatterns = 3,
         kShadings = 4,
         kGraphicsStates = 5,
-        kCategoryCount = 6,
+        // Marked-content properties (no graphics objects are made of them).
+        kProperties = 6,
+        kCategoryCount = 7,
     };
 
     // resources may be the none or null handle; parent and cache are

@@ -186,6 +186,14 @@ int32_t CDLDoc::OpenOver(IDPKCBFileOP* file, bool cacheStreams, const uint8_t* p
     // configuration has none.
     if (!m_optionalContent->Read(m_catalog->GetCatalog()))
         m_optionalContent->Clear();
+    // The content of every stream, forms and their nesting included, asks
+    // the groups whether a section or an XObject is shown. The list lives
+    // as long as the document; the cache goes first.
+    if (!m_optionalContent->Empty()) {
+        const CDLOCGroupList* groups = m_optionalContent.get();
+        m_resourceCache->SetOptionalContentTest(
+            [groups](const CDPKObjectHandle& properties) { return DLIsOptionalContentVisible(properties, *groups) != 0; });
+    }
     // New objects are numbered from the trailer's Size on. The parser's
     // table holds Size entries (cut to what the file can hold), and more
     // when a repaired file holds higher numbers, which are never given out

@@ -204,47 +204,42 @@ int32_t CDLOCEntry::Visible(const CDLOCGroupList& groups) const
     return membership ? DLIsMembershipVisible(*membership, groups) : 1;
 }
 
-std::vector<CDLOCEntry> DLCollectOptionalContent(const CDPKObjectHandle& resources, const CDLOCGroupList& groups)
+bool DLReadOCEntry(const CDPKObjectHandle& value, const CDLOCGroupList& groups, CDLOCEntry* entry)
 {
-    std::vector<CDLOCEntry> entries;
-    const COLDict* dict = DLDictOf(resources);
-    const COLDict* properties = dict ? DLDictOf(dict->Get("Properties")) : nullptr;
-    if (groups.Empty() || !properties)
-        return entries;
-    for (int32_t i = 0; i < properties->GetCount(); ++i) {
-        const CDPKObjectHandle value = properties->GetValueAt(i);
-        const COLDict* property = DLDictOf(value);
-        const CDPKObjectHandle type = property ? property->Get("Type") : CDPKObjectHandle();
-        CDLOCEntry entry;
-        entry.property = properties->GetKeyAt(i);
-        if (OCNameIs(type, "OCMD")) {
-            auto membership = std::make_unique<CDLOCMembership>();
-            const CDPKObjectHandle members = property->Get("OCGs");
-            if (const COLArray* array = DLArrayOf(members)) {
-                for (int32_t k = 0; k < array->GetCount(); ++k)
-                    if (CDLOCGroup* group = groups.FindFor(array->GetAt(k)))
-                        membership->groups.push_back(group);
-            } else if (CDLOCGroup* group = groups.FindFor(members)) {
-                membership->groups.push_back(group);
-            }
-            const CDPKObjectHandle expression = property->Get("VE");
-            if (DLArrayOf(expression))
-                membership->expression = expression;
-            // Without groups or an expression the membership says nothing:
-            // no entry, and the other properties are still read.
-            if (membership->groups.empty() && !DLArrayOf(membership->expression))
-                continue;
-            membership->policy = DLGetMembershipPolicy(property);
-            entry.kind = 0;
-            entry.membership = std::move(membership);
-        } else if (OCNameIs(type, "OCG")) {
-            entry.group = groups.FindFor(value);
-            if (!entry.group)
-                continue;
-        } else {
-            continue;
-        }
-        entries.push_back(std::move(entry));
+    const COLDict* property = DLDictOf(value);
+    const CDPKObjectHandle type = property ? property->Get("Type") : CDPKObjectHandle();
+    if (OCNameIs(type, "OCG")) {
+        entry->kind = 1;
+        entry->group = groups.FindFor(value);
+        return entry->group != nullptr;
     }
-    return entries;
+    if (!OCNameIs(type, "OCMD"))
+        return false;
+    auto membership = std::make_unique<CDLOCMembership>();
+    const CDPKObjectHandle members = property->Get("OCGs");
+    if (const COLArray* array = DLArrayOf(members)) {
+        for (int32_t k = 0; k < array->GetCount(); ++k)
+            if (CDLOCGroup* group = groups.FindFor(array->GetAt(k)))
+                membership->groups.push_back(group);
+    } else if (CDLOCGroup* group = groups.FindFor(members)) {
+        membership->groups.push_back(group);
+    }
+    const CDPKObjectHandle expression = property->Get("VE");
+    if (DLArrayOf(expression))
+        membership->expression = expression;
+    // Without groups or an expression the membership says nothing.
+    if (membership->groups.empty() && !DLArrayOf(membership->expression))
+        return false;
+    membership->policy = DLGetMembershipPolicy(property);
+    entry->kind = 0;
+    entry->membership = std::move(membership);
+    return true;
+}
+
+int32_t DLIsOptionalContentVisible(const CDPKObjectHandle& value, const CDLOCGroupList& groups)
+{
+    if (groups.Empty())
+        return 1;
+    CDLOCEntry entry;
+    return DLReadOCEntry(value, groups, &entry) ? entry.Visible(groups) : 1;
 }

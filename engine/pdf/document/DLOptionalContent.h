@@ -1,8 +1,10 @@
 // Optional content: the document's groups with their state for viewing,
-// read once at open from the catalogue's OCProperties, and a page's ties of
-// marked-content property names (BDC /OC /name) to a group or to a
-// membership rule, so that content of hidden groups is left out when the
-// page is drawn.
+// read once at open from the catalogue's OCProperties, and the test of a
+// group or membership dictionary (the properties of a marked-content
+// section BDC /OC /name, an XObject's or an annotation's OC) that the
+// content interpreter and the page ask, so that content of hidden groups
+// is left out wherever it stands: in a page, in a form, in a section
+// nested in another.
 //
 // Every group starts on. The default configuration D is read in this
 // order: BaseState (/OFF turns every group off), ON, OFF, then the first
@@ -67,10 +69,9 @@ int32_t DLGetMembershipPolicy(const COLDict* membership);
 // 1 visible, 0 hidden: by VE when there is one, else by the policy.
 int32_t DLIsMembershipVisible(const CDLOCMembership& membership, const CDLOCGroupList& groups);
 
-// One property name of a page tied to a group (kind 1) or a membership
-// (kind 0).
+// What a group or membership dictionary ties content to: a group (kind 1)
+// or a membership (kind 0).
 struct CDLOCEntry {
-    std::string property;
     int32_t kind = 1;
     CDLOCGroup* group = nullptr;
     std::unique_ptr<CDLOCMembership> membership;
@@ -78,7 +79,12 @@ struct CDLOCEntry {
     int32_t Visible(const CDLOCGroupList& groups) const;
 };
 
-// The entries of a page's resources (its own or inherited): nothing when
-// the document has no groups or the resources have no Properties. An OCMD
-// without usable OCGs and without VE gets no entry.
-std::vector<CDLOCEntry> DLCollectOptionalContent(const CDPKObjectHandle& resources, const CDLOCGroupList& groups);
+// Reads a group or membership dictionary into entry: false when the value
+// ties nothing, being no group dictionary, a
+// group the document does not list, another type, or an OCMD without
+// usable OCGs and without VE.
+bool DLReadOCEntry(const CDPKObjectHandle& value, const CDLOCGroupList& groups, CDLOCEntry* entry);
+// 1 when content tied to the group or membership dictionary value (a
+// Properties value, or an XObject's or annotation's OC) is shown: 0 only
+// for a listed group that is off or a membership that is hidden.
+int32_t DLIsOptionalContentVisible(const CDPKObjectHandle& value, const CDLOCGroupList& groups);

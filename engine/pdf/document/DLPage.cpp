@@ -6,6 +6,7 @@
 #include "pdf/document/DLCatalog.h"
 #include "pdf/document/DLDoc.h"
 #include "pdf/document/DLNames.h"
+#include "pdf/document/DLOptionalContent.h"
 #include "pdf/document/ImageEnumerator.h"
 #include "pdf/content/SLContentStream.h"
 #include "pdf/content/SLGraphicsGroup.h"
@@ -167,10 +168,6 @@ int32_t CDLPage::Prepare()
     m_resources = DLDictOf(own) ? own : m_attributes->GetResources();
     if (!DLDictOf(m_resources))
         return 0;
-    // Inherited resources too: a layer must stay hidden wherever its
-    // Properties are given.
-    if (m_document)
-        m_optionalContent = DLCollectOptionalContent(m_resources, m_document->GetOptionalContent());
     m_prepared = 1;
     return 1;
 }
@@ -188,25 +185,20 @@ int32_t CDLPage::LoadContent(int32_t mode)
         m_graphicsList = std::make_unique<CSLGraphicsList>();
     SLPageSetup setup = Setup();
     setup.list = m_graphicsList.get();
+    // Content of hidden layers is left out by the interpreter, which asks
+    // the document's groups through the resource cache for every section
+    // and XObject, the forms' and the inherited resources' included.
     m_content->ProcessPage(setup, static_cast<uint32_t>(mode));
-    ApplyOptionalContent();
     if (mode == static_cast<int32_t>(CSLContentStream::kModeDraw))
         DrawAnnotations();
     return prepared;
 }
 
-void CDLPage::ApplyOptionalContent()
+bool CDLPage::AnnotationShown(const CDLAnnotation& annotation) const
 {
-    if (!m_graphicsList || !m_document)
-        return;
-    for (const CDLOCEntry& entry : m_optionalContent) {
-        const int32_t visible = entry.Visible(m_document->GetOptionalContent());
-        for (size_t i = 0; i < m_graphicsList->GetGroupCount(); ++i) {
-            CSLGraphicsGroup* group = m_graphicsList->GetGroup(i);
-            if (group->GetKind() == CSLGraphicsGroup::kContent && group->HasName() && group->GetName() == entry.property)
-                group->m_visible = visible != 0;
-        }
-    }
+    const COLDict* dict = m_document ? DLDictOf(annotation.GetDictionary()) : nullptr;
+    const CDPKObjectHandle oc = dict ? dict->Get("OC") : CDPKObjectHandle();
+    return !oc.HasValue() || DLIsOptionalContentVisible(oc, m_document->GetOptionalContent()) != 0;
 }
 
 void CDLPage::DrawAnnotations()
@@ -219,7 +211,7 @@ void CDLPage::DrawAnnotations()
         for (const auto& owned : m_annotList->GetAnnotations()) {
             CDLAnnotation* annotation = owned.get();
             CDPKAppearanceStream* appearance = annotation->GetAppearance();
-            if (!appearance)
+            if (!appearance || !AnnotationShown(*annotation))
                 continue;
             present.insert(annotation);
             CSLGraphicsGroup* group =

@@ -12,7 +12,6 @@
 #pragma once
 
 #include "pdf/document/DLObjectState.h"
-#include "pdf/document/DLOptionalContent.h"
 #include "pdf/document/DLPageAttributes.h"
 #include "pdf/document/DLPageTreeNode.h"
 #include "pdf/document/DPKPage.h"
@@ -181,9 +180,8 @@ private:
     // Draws or updates the annotation groups of the graphics list (the page
     // mutex held).
     void DrawAnnotations();
-    // Shows or hides the content groups of the page's optional-content
-    // properties as their groups or memberships say.
-    void ApplyOptionalContent();
+    // False for an annotation whose OC names a hidden layer or membership.
+    bool AnnotationShown(const CDLAnnotation& annotation) const;
     // Page units per inch and per millimetre.
     double UnitsPerInch() const;
     void Scale(double* value, double factor) const { *value *= factor; }
@@ -204,8 +202,6 @@ private:
     CDPKObjectHandle m_annotsBefore;
     CDPKObjectHandle m_contents;
     CDPKObjectHandle m_resources;
-    // The page's optional-content properties, tied at its preparation.
-    std::vector<CDLOCEntry> m_optionalContent;
     std::mutex m_mutex;
     std::unique_ptr<CSLContentStream> m_content;
     std::unique_ptr<CContentGraStream> m_graphicsItems;
