@@ -79,7 +79,8 @@ TEST(ContentInterpreter, TableSignatures)
     EXPECT_EQ(find("SC"), -4);
     EXPECT_EQ(find("SCN"), -5);
     EXPECT_EQ(find("cm"), 6);
-    const std::pair<uint32_t, size_t> sizes[] = {{1, 21}, {2, 40}, {3, 44}, {4, 1}, {5, 73}};
+    // The text pass follows marked content (BDC, BMC, EMC) for hidden layers.
+    const std::pair<uint32_t, size_t> sizes[] = {{1, 24}, {2, 40}, {3, 44}, {4, 1}, {5, 73}};
     for (const auto& [mode, size] : sizes) {
         CSLContentStream::TableOf(mode, &count);
         EXPECT_EQ(count, size) << "mode " << mode;

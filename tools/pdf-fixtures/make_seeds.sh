@@ -43,3 +43,11 @@ for description in "$here"/mesh-seeds/*-page.txt; do
   name=$(basename "$description" -page.txt)
   "$pdfgen" "$description" "$here/../../fuzz/corpus/pdfrender/$name.pdf"
 done
+# Optional-content layers (pages, forms, nested sections, XObjects and
+# annotations with an OC) for the parser target, which opens and renders
+# every page, and the render target.
+for description in "$here"/layer-seeds/*.txt; do
+  name=$(basename "$description" .txt)
+  "$pdfgen" "$description" "$out/$name.pdf"
+  "$pdfgen" "$description" "$here/../../fuzz/corpus/pdfrender/$name.pdf"
+done

@@ -478,8 +478,8 @@ void CSLContentStream::OpBeginMarked(const CDPKObjectHandle* operands, int32_t c
         // Nesting of optional content is bounded like every content nesting.
         if (m_markedNames.size() < 1024) {
             // Inside a hidden section everything stays hidden, whatever the
-            // inner sections say.
-            const bool hidden = m_hiddenSections > 0 || !IsSectionShown(operands[1].GetName());
+            // inner sections say: the count of hidden sections open decides.
+            const bool hidden = !IsSectionShown(operands[1].GetName());
             m_markedNames.push_back({operands[1].GetName(), hidden});
             m_hiddenSections += hidden ? 1 : 0;
             return;
