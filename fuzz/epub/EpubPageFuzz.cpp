@@ -1,11 +1,49 @@
 // Opens arbitrary bytes as an EPUB book through the kit, as the reader
 // does, lays out the first page of chapter 1 and draws it into a small
-// bitmap. The kit is started once; the bytes go into a file of a private
+// bitmap, then selects its text between two points both ways and around
+// the page, and searches it with and without the query's options. The kit is started once; the bytes go into a file of a private
 // folder, which is removed at exit.
 #include <cstdint>
 #include <string>
 
 #include "EpubKitFuzzState.h"
+#include "epub/book/EPKBook.h"
+#include "epub/book/EPKChapter.h"
+#include "epub/render/EPKPage.h"
+
+namespace {
+
+void EpubPageFuzzText(CEPKBook* book)
+{
+    IEPKChapter* chapter = book ? book->GetChapter(1) : nullptr;
+    IEPKPage* page = chapter ? chapter->GetPageByNumber(1, nullptr) : nullptr;
+    if (!page)
+        return;
+    const double points[][4] = {{5, 5, 120, 60}, {120, 60, 5, 5}, {-10, -10, 500, 500}, {30, 20, 30, 20}};
+    for (const auto& p : points) {
+        const __DK_BOX* rects = nullptr;
+        const wchar_t* text = nullptr;
+        uint32_t rectCount = 0, length = 0;
+        page->GetTextBetweenPoints(&rects, &rectCount, &text, &length, 0, 1, p[0], p[1], p[2], p[3]);
+        page->GetTextBetweenPoints(&rects, &rectCount, &text, &length, 1, 0, p[0], p[1], p[2], p[3]);
+    }
+    const wchar_t* queries[] = {L"e", L"the", L"a b", L"\u4e2d"};
+    for (const wchar_t* text : queries) {
+        for (int options = 0; options < 4; ++options) {
+            EKSearchQuery query;
+            query.text = text;
+            query.wholeWords = options & 1;
+            query.splitWords = options & 2 ? 1 : 0;
+            query.contextLength = options == 3 ? -1 : 20;
+            const EKSearchResult* results = nullptr;
+            int32_t count = 0;
+            page->FindText(&query, &results, &count);
+        }
+    }
+    chapter->ReleasePage(page);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -17,5 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     lectraepub::PageBitmap bitmap;
     document.RenderPage(1, 1, &bitmap);
+    EpubPageFuzzText(document.Book());
     return 0;
 }

@@ -132,7 +132,7 @@ void AddShape(IDKOutputPath* path, const EKSVGShape& shape, const float m[6])
 }  // namespace
 
 CEPKPage::CEPKPage(CEPKChapter* chapter, int32_t pageNumber, EKPageSlot* slot)
-    : m_slot(slot), m_chapter(chapter), m_pageNumber(pageNumber)
+    : m_slot(slot), m_chapter(chapter), m_pageNumber(pageNumber), m_selection(std::make_unique<EKTextSelection>())
 {
     EosRWLockCreate(&m_lock);
 }
