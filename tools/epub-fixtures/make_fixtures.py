@@ -765,6 +765,26 @@ def make_engine():
         metadata='<dc:title>Big</dc:title><meta name="cover" content="big"/>'))
 
 
+# The text book of the search and selection tests: chapter 1 is one page
+# with a word a hyphen breaks across two lines, words with punctuation and a
+# hit with twenty characters of context each side; chapter 2 runs over
+# several pages with the same word near the start of each paragraph;
+# small, narrow letters keep the context line within the page's width;
+# chapter 3 holds Chinese and Greek text.
+TEXT_CONTEXT = "i" * 20 + "needle" + "l" * 20
+
+
+def make_text():
+    first = xhtml('<p>exam-<br/>ple</p><p>hello world, again</p><p style="font-size: 50%%">%s</p>' % TEXT_CONTEXT)
+    long_paragraph = " ".join(["word"] * 60)
+    second = xhtml("".join("<p>near %d %s</p>" % (n, long_paragraph) for n in range(40)))
+    third = xhtml("<p>\u6211\u4eec\u4eca\u5929\u53bb\u5317\u4eac\u5927\u5b66</p>"
+                  "<p>\u03b1\u03b2\u03b3 \u03b4\u03b5\u03b6</p>")
+    save("text.epub", spine_book(
+        "Text", [("t1", first), ("t2", second), ("t3", third)], [], "",
+        ncx=ncx([("First", "text/t1.xhtml", []), ("Second", "text/t2.xhtml", []), ("Third", "text/t3.xhtml", [])])))
+
+
 def png_pixels(width, height, pixels):
     """An RGB PNG of the given pixels, row by row."""
     def chunk(kind, body):
@@ -785,6 +805,7 @@ def main():
     make_pages()
     make_looks()
     make_engine()
+    make_text()
     for name in written:
         print("wrote", os.path.join("tests", "data", "epub", name))
 

@@ -455,7 +455,11 @@ int main(int argc, char** argv) {
         }
     }
 
-    if (search) PrintSearch(*engine, *search);
+    if (search) {
+        // A reflowed book is searched at the page size the reader shows.
+        setting->setPageSize(pageSize);
+        PrintSearch(*engine, *search);
+    }
 
     if (breaks) {
         auto listener = std::make_shared<BreaksListener>();

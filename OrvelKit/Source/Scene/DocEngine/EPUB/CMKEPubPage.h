@@ -12,7 +12,9 @@
 // shared page bitmap and hands out copies, finds the previous, next and
 // re-located page across chapters, and converts between page data and the
 // position dictionary (CMKDocDictKeys.h) by flow position, anchor, fraction
-// of the book or page.
+// of the book or page. It searches the book one page a step through the
+// search dictionary, and answers the reading view's selections through the
+// select page (CMKEPubSelectPage).
 //
 // Locks: everything that may parse, lay out, release or draw a chapter, and
 // the strategy's own state (the parsed-chapter list, the font names, the
@@ -135,6 +137,29 @@ public:
     // chapters or page data.
     bool getPositionfromDataToPosition(const PageData& pageData, const std::shared_ptr<plat::Dict>& position);
 
+    // ---- Search and selection -------------------------------------------------------------
+    // One page of the search: the page the dictionary's "chapter" and
+    // "page" name (1 and 1 by default) is searched for its "title" at the
+    // settings' page size, its hits written as "searchResultsArray", and the
+    // dictionary moved to the next page, the next chapter's first page or
+    // "isEnd". A chapter the search parsed is released at its end.
+    void searchingFor(const std::shared_ptr<plat::Dict>& search) override;
+    // The text between two view points of the page data's page; from its
+    // start (0, 0) to a point; from a point to the bottom-right corner of
+    // rcPage; the word at a point, or with selectAll the whole page.
+    std::shared_ptr<CMKPageTextObject> hitTestByLineFromStartToEnd(const PageData& pageData, plat::Point start,
+                                                                    plat::Point end) override;
+    std::shared_ptr<CMKPageTextObject> selectTextFromPageStartToEnd(const PageData& pageData,
+                                                                     plat::Point end) override;
+    std::shared_ptr<CMKPageTextObject> selectTextToPageEndFromStart(const PageData& pageData,
+                                                                     plat::Point start) override;
+    std::shared_ptr<CMKPageTextObject> getWordByPointFromPointToPointStartToPointEndIsSelectAll(
+        const PageData& pageData, plat::Point point, plat::Point* start, plat::Point* end, bool selectAll) override;
+
+    // The size in millimetres of a page laid out for a page size in view
+    // points (its paint box at the settings' resolution).
+    static plat::Size pageMillimetresOfSize(plat::Size pageSize);
+
     // ---- Properties --------------------------------------------------------------------------
     IEPKBook* book() const { return book_; }
     const std::vector<float>& scaleArray() const { return scaleArray_; }
@@ -172,6 +197,11 @@ private:
     bool canPagePreviousLocked(int64_t chapter, int64_t page);
     PageData neighbourLocked(const PageData& pageData, int32_t action);
     void positionToPageDataLocked(CMKEPubDocPageData& pageData, const plat::Dict& position);
+
+    // The ways a selection request ends at the select page.
+    enum class SelectKind { Between, Word, All };
+    std::shared_ptr<CMKPageTextObject> selectOnPage(const PageData& pageData, SelectKind kind, plat::Point a,
+                                                    plat::Point b, plat::Point* start, plat::Point* end);
 
     // The kit's chapter of a number, null outside 1 to the chapter count.
     IEPKChapter* chapterOf(int64_t chapter) const;
