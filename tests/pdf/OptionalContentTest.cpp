@@ -271,10 +271,14 @@ TEST(OptionalContent, FormsNestedSectionsAndText)
          "/Inner Do"},
         // 37: an annotation's appearance.
         {"<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] >>", "0 0 1 rg " + square},
+        // 38: text of the form's own hidden section, and text outside it.
+        {"<< /Type /XObject /Subtype /Form /BBox [0 0 60 10] /Resources << /Properties << /L 11 0 R >> "
+         "/Font << /F1 20 0 R >> >> >>",
+         "/OC /L BDC BT /F1 8 Tf 0 0 Td (Inner) Tj ET EMC BT /F1 8 Tf 30 0 Td (Outer) Tj ET"},
     };
     const std::string resources =
         "/Resources << /Properties << /Own 10 0 R /Hid 11 0 R >> /Font << /F1 20 0 R >> /XObject << /FmHid 30 0 R "
-        "/FmInh 31 0 R /FmOC 32 0 R /ImOC 33 0 R /FmShown 34 0 R /FmPlain 35 0 R /FmNest 36 0 R >> >> "
+        "/FmInh 31 0 R /FmOC 32 0 R /ImOC 33 0 R /FmShown 34 0 R /FmPlain 35 0 R /FmNest 36 0 R /FmText 38 0 R >> >> "
         // Annotations in B and in A.
         "/Annots [<< /Type /Annot /Subtype /Square /Rect [45 20 55 30] /AP << /N 37 0 R >> /OC 11 0 R >> "
         "<< /Type /Annot /Subtype /Square /Rect [65 20 75 30] /AP << /N 37 0 R >> /OC 10 0 R >>]";
@@ -291,7 +295,8 @@ TEST(OptionalContent, FormsNestedSectionsAndText)
         "q 1 0 0 1 5 70 cm /FmNest Do Q "
         // Page content after a shown section draws over it.
         "/OC /Own BDC 1 0 0 rg 45 35 10 10 re f EMC 0 0 1 rg 45 35 10 10 re f "
-        "/OC /Hid BDC BT /F1 8 Tf 25 82 Td (Hidden) Tj ET EMC BT /F1 8 Tf 60 82 Td (Shown) Tj ET";
+        "/OC /Hid BDC BT /F1 8 Tf 25 82 Td (Hidden) Tj ET EMC BT /F1 8 Tf 60 82 Td (Shown) Tj ET "
+        "q 1 0 0 1 20 92 cm /FmText Do Q";
     const std::string bytes = LayerFile("<< /OFF [11 0 R] >>", {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"},
                                         resources, content, streams);
     const std::vector<std::pair<int32_t, int32_t>> inked = {{10, 30}, {90, 10}, {30, 55}, {47, 55}, {90, 55}, {10, 95},
@@ -322,7 +327,7 @@ TEST(OptionalContent, FormsNestedSectionsAndText)
         EXPECT_EQ(LayerPixel(*bitmap, 50, 40) & 0xFFFFFF, 0x0000FFu) << who;
     }
 
-    // The text of the hidden layer is not the page's.
+    // The text of hidden layers, the page's and a form's, is not the page's.
     pdfdoc::MemoryDoc document(bytes);
     ASSERT_EQ(document.Opened(), 1);
     IDPKPage* page = document.Doc().GetPage(1);
@@ -330,7 +335,8 @@ TEST(OptionalContent, FormsNestedSectionsAndText)
     const wchar_t* text = nullptr;
     int32_t length = -1;
     ASSERT_EQ(page->GetText(&text, &length, 0, kDPKTextWholePage), 1);
-    EXPECT_EQ(std::wstring(text, size_t(length)), L"Shown");
+    // Shown text of the page and of a form, in the page's order.
+    EXPECT_EQ(std::wstring(text, size_t(length)), L"ShownOuter");
     document.Doc().ReleasePage(page, 1);
     PdfKitTerminate();
     std::error_code ignored;
