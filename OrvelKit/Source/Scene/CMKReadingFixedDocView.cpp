@@ -157,13 +157,20 @@ void CMKReadingFixedDocView::layoutPreviousPage(const std::shared_ptr<CMKDocPage
 }
 
 void CMKReadingFixedDocView::setCellViewBackground(const std::shared_ptr<CMKDocPageGroupView>& group) {
+    postCellBackground(group, plat::Color::whiteColor());
+}
+
+void CMKReadingFixedDocView::postCellBackground(const std::shared_ptr<CMKDocPageGroupView>& group,
+                                                plat::Color colour) {
     if (!group) return;
+    // Called from the loading queue too: the group's cells are found and
+    // changed on main, without waiting.
     std::weak_ptr<CMKDocPageGroupView> weakGroup = group;
-    plat::MainLoop::main().post([weakGroup] {
+    plat::MainLoop::main().post([weakGroup, colour] {
         auto target = weakGroup.lock();
         if (!target) return;
         for (const auto& cell : {target->imageViewLeft(), target->imageViewRight()})
-            if (cell) cell->setBackgroundColor(plat::Color::whiteColor());
+            if (cell) cell->setBackgroundColor(colour);
     });
 }
 
@@ -219,40 +226,46 @@ std::shared_ptr<CMKReadingFixedDocView> CMKReadingFixedDocView::selfFixedView() 
     return std::static_pointer_cast<CMKReadingFixedDocView>(shared_from_this());
 }
 
-CMKReadingFixedDocView::NeighbourPages CMKReadingFixedDocView::pagesAfter(const CMKDocPageGroupView& current,
-                                                                          CMKDocController& controller) const {
+CMKReadingFixedDocView::NeighbourPages CMKReadingFixedDocView::pagesAfter(
+    const std::shared_ptr<CMKDocPageData>& left, const std::shared_ptr<CMKDocPageData>& right, int32_t layout,
+    CMKDocController& controller) {
     NeighbourPages pages;
-    auto left = current.imageViewLeft();
-    if (nViewLayout() == 2 || nViewLayout() == 3) {
+    if (layout == 2 || layout == 3) {
         // From the spread's last page: its right page, or its left one when
         // it has no right page.
-        auto right = current.imageViewRight();
-        auto from = right && right->docPageData() ? right->docPageData() : (left ? left->docPageData() : nullptr);
-        pages.left = controller.getNextPageDatafrom(from);
+        pages.left = controller.getNextPageDatafrom(right ? right : left);
         if (pages.left) pages.right = controller.getNextPageDatafrom(pages.left);
     } else {
-        pages.left = controller.getNextPageDatafrom(left ? left->docPageData() : nullptr);
+        pages.left = controller.getNextPageDatafrom(left);
     }
     pages.found = pages.left != nullptr;
     return pages;
 }
 
-CMKReadingFixedDocView::NeighbourPages CMKReadingFixedDocView::pagesBefore(const CMKDocPageGroupView& current,
-                                                                           CMKDocController& controller) const {
+CMKReadingFixedDocView::NeighbourPages CMKReadingFixedDocView::pagesBefore(
+    const std::shared_ptr<CMKDocPageData>& left, int32_t layout, CMKDocController& controller) {
     NeighbourPages pages;
-    auto left = current.imageViewLeft();
-    auto first = left ? left->docPageData() : nullptr;
-    if (nViewLayout() == 2 || nViewLayout() == 3) {
+    if (layout == 2 || layout == 3) {
         // The spread before ends on the right; its left page may be missing
         // (the first spread of layout 3).
-        pages.right = controller.getPreviousPageDatafrom(first);
+        pages.right = controller.getPreviousPageDatafrom(left);
         if (pages.right) pages.left = controller.getPreviousPageDatafrom(pages.right);
         pages.found = pages.right != nullptr;
     } else {
-        pages.left = controller.getPreviousPageDatafrom(first);
+        pages.left = controller.getPreviousPageDatafrom(left);
         pages.found = pages.left != nullptr;
     }
     return pages;
+}
+
+CMKReadingFixedDocView::NeighbourPages CMKReadingFixedDocView::pagesNextTo(const CMKDocPageGroupView& current,
+                                                                           bool next,
+                                                                           CMKDocController& controller) const {
+    auto left = current.imageViewLeft();
+    auto right = current.imageViewRight();
+    auto leftData = left ? left->docPageData() : nullptr;
+    if (!next) return pagesBefore(leftData, nViewLayout(), controller);
+    return pagesAfter(leftData, right ? right->docPageData() : nullptr, nViewLayout(), controller);
 }
 
 void CMKReadingFixedDocView::setEdgeViewImage() {
@@ -312,52 +325,76 @@ void CMKReadingFixedDocView::queueNeighbourDrawing(const std::shared_ptr<CMKDocP
     waiting = queue->operations();
     if (waiting.size() > 3)
         for (const auto& operation : waiting) operation->cancel();
-    // The group is held weakly: a group dropped before its turn is not drawn.
+    // The page data were set when the group was made.
+    addNeighbourPreparation(*queue, group, next, false, plat::QueuePriority::VeryHigh);
+}
+
+void CMKReadingFixedDocView::addNeighbourPreparation(plat::OperationQueue& queue,
+                                                     const std::shared_ptr<CMKDocPageGroupView>& group, bool next,
+                                                     bool getData, plat::QueuePriority priority) {
+    // The group is held weakly: a group dropped before its turn is not
+    // prepared.
     auto operation = std::make_shared<CMKOperation>(
         std::weak_ptr<plat::Object>(group),
-        [next](const std::shared_ptr<plat::Object>& target, const std::shared_ptr<plat::Object>&) {
+        [next, getData](const std::shared_ptr<plat::Object>& target, const std::shared_ptr<plat::Object>&) {
             auto cell = std::dynamic_pointer_cast<CMKDocPageGroupView>(target);
             if (!cell) return;
-            // The page data were set when the group was made.
             if (next)
-                cell->loadNextPage(false);
+                cell->loadNextPage(getData);
             else
-                cell->loadPreviousPage(false);
+                cell->loadPreviousPage(getData);
         },
         std::weak_ptr<plat::Object>());
     operation->setOperationDelegate(std::weak_ptr<CMKOperationDelegate>(selfFixedView()));
-    operation->setQueuePriority(plat::QueuePriority::VeryHigh);
-    queue->add(operation);
+    operation->setQueuePriority(priority);
+    queue.add(operation);
 }
 
 std::shared_ptr<CMKDocPageGroupView> CMKReadingFixedDocView::createNeighbourView(bool next) {
     auto current = getCurrentReadingPageView();
     auto controller = readingDocDelegate();
     if (!current || !controller) return nullptr;
-    const NeighbourPages pages = next ? pagesAfter(*current, *controller) : pagesBefore(*current, *controller);
+    const NeighbourPages pages = pagesNextTo(*current, next, *controller);
     return pages.found ? makeNeighbourGroup(pages, next) : nullptr;
 }
 
 bool CMKReadingFixedDocView::choosePagesOnMain(const std::shared_ptr<CMKDocPageGroupView>& group, bool next) {
-    // Page data and the current group are main-thread state: the choice is
-    // made there, the drawing stays on the queue.
-    bool found = false;
+    // The current group and its page data are main-thread state: they are
+    // read there, without a lock held. The pages next to them are stepped
+    // here from copies, so main does not wait for the engine's layout, and
+    // given to the group on main.
+    std::shared_ptr<CMKDocPageData> left, right;
+    std::shared_ptr<CMKDocController> controller;
+    int32_t layout = 0;
     std::weak_ptr<plat::Object> weakSelf = weak_from_this();
-    plat::MainLoop::main().invokeAndWait([&found, weakSelf, group, next] {
+    auto& loop = plat::MainLoop::main();
+    loop.invokeAndWait([&] {
         auto self = std::static_pointer_cast<CMKReadingFixedDocView>(weakSelf.lock());
         if (!self) return;
         auto current = self->getCurrentReadingPageView();
-        auto controller = self->readingDocDelegate();
-        if (!current || !controller) return;
+        if (!current) return;
+        controller = self->readingDocDelegate();
         if (next) current->setBackgroundColor(plat::Color::clear());
-        const NeighbourPages pages = next ? self->pagesAfter(*current, *controller)
-                                          : self->pagesBefore(*current, *controller);
-        if (!pages.found) return;
-        if (auto left = group->imageViewLeft()) left->setDocPageData(pages.left);
-        if (auto right = group->imageViewRight()) right->setDocPageData(pages.right);
-        found = true;
+        auto copy = [](const std::shared_ptr<CMKDocPageView>& cell) -> std::shared_ptr<CMKDocPageData> {
+            auto data = cell ? cell->docPageData() : nullptr;
+            return data ? CMKDocPageData::initWithPageData(*data) : nullptr;
+        };
+        left = copy(current->imageViewLeft());
+        right = copy(current->imageViewRight());
+        layout = self->nViewLayout();
     });
-    return found;
+    if (!controller) return false;
+    const NeighbourPages pages =
+        next ? pagesAfter(left, right, layout, *controller) : pagesBefore(left, layout, *controller);
+    if (!pages.found) return false;
+    bool given = false;
+    loop.invokeAndWait([&] {
+        if (!weakSelf.lock()) return;
+        if (auto cell = group->imageViewLeft()) cell->setDocPageData(pages.left);
+        if (auto cell = group->imageViewRight()) cell->setDocPageData(pages.right);
+        given = true;
+    });
+    return given;
 }
 
 void CMKReadingFixedDocView::fitNeighbourOnMain(const std::shared_ptr<CMKDocPageGroupView>& group) {

@@ -50,7 +50,7 @@ public:
     void setToFitViewLayout() override;
     // Sets the current group's page numbers for `page` and answers the page
     // that heads the spread; `rect` is not used.
-    int64_t setPageCustomLayoutPageNumber(int64_t page, plat::Rect rect);
+    virtual int64_t setPageCustomLayoutPageNumber(int64_t page, plat::Rect rect);
     void setPageCustomLayoutPageNumberRect(int64_t page, plat::Rect rect) override {
         setPageCustomLayoutPageNumber(page, rect);
     }
@@ -63,7 +63,7 @@ public:
     void layoutNextPage(const std::shared_ptr<CMKDocPageGroupView>& group) override;
     void layoutPreviousPage(const std::shared_ptr<CMKDocPageGroupView>& group) override;
     // White page backgrounds, posted to main.
-    void setCellViewBackground(const std::shared_ptr<CMKDocPageGroupView>& group);
+    virtual void setCellViewBackground(const std::shared_ptr<CMKDocPageGroupView>& group);
     void setNextReadingPageCellView(const std::shared_ptr<CMKDocPageGroupView>& group) override;
     void setPreviousReadingPageCellView(const std::shared_ptr<CMKDocPageGroupView>& group) override;
     std::shared_ptr<CMKDocPageGroupView> getNextPageView() override { return nextPage_; }
@@ -179,9 +179,17 @@ public:
     float maxZoomScale() const { return maxZoomScale_; }
 
 protected:
+    // Gives the cells of `group` the background `colour`, posted to main.
+    void postCellBackground(const std::shared_ptr<CMKDocPageGroupView>& group, plat::Color colour);
+    // Queues the preparation of a neighbour group at `priority`: the
+    // group's loadNextPage (loadPreviousPage) with `getData`.
+    void addNeighbourPreparation(plat::OperationQueue& queue, const std::shared_ptr<CMKDocPageGroupView>& group,
+                                 bool next, bool getData, plat::QueuePriority priority);
     std::shared_ptr<CMKDocPageGroupView> previousPage_;
     std::shared_ptr<CMKDocPageGroupView> nextPage_;
-    int32_t turnstatus_ = kTurnNone;
+    // 0 until a layout writes it: the fixed-page layout starts at "no
+    // turn", the reflow view keeps 0 until the first drag or area tap.
+    int32_t turnstatus_ = 0;
     bool bTiledPage_ = false;
 
 private:
@@ -201,8 +209,13 @@ private:
         std::shared_ptr<CMKDocPageData> left, right;
         bool found = false;
     };
-    NeighbourPages pagesAfter(const CMKDocPageGroupView& current, CMKDocController& controller) const;
-    NeighbourPages pagesBefore(const CMKDocPageGroupView& current, CMKDocController& controller) const;
+    // From the page data of a group's left and right page in `layout`.
+    static NeighbourPages pagesAfter(const std::shared_ptr<CMKDocPageData>& left,
+                                     const std::shared_ptr<CMKDocPageData>& right, int32_t layout,
+                                     CMKDocController& controller);
+    static NeighbourPages pagesBefore(const std::shared_ptr<CMKDocPageData>& left, int32_t layout,
+                                      CMKDocController& controller);
+    NeighbourPages pagesNextTo(const CMKDocPageGroupView& current, bool next, CMKDocController& controller) const;
     std::shared_ptr<CMKReadingFixedDocView> selfFixedView();
     // Refits a prepared neighbour to the zoom, or makes it when the
     // controller can turn that way from `current`.

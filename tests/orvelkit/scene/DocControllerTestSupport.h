@@ -16,6 +16,7 @@
 #include "Scene/DocEngine/CMKDocEngine.h"
 #include "Scene/DocEngine/CMKDocStrategy.h"
 #include "core/Threads.h"
+#include "testkit/Harness.h"
 #include "ui/Draw.h"
 
 namespace scenetest {
@@ -321,6 +322,14 @@ protected:
 private:
     RecordingController() = default;
 };
+
+// A harness of `profile` whose queues run only when a test steps them.
+inline plat::test::HarnessOptions ManualQueueOptions(plat::DeviceProfile profile) {
+    plat::test::HarnessOptions options;
+    options.profile = std::move(profile);
+    options.queueMode = plat::QueueMode::Manual;
+    return options;
+}
 
 // The operations of the drawing queue that still will run.
 inline std::vector<std::shared_ptr<plat::Operation>> WantedDrawings(CMKDocController& controller) {

@@ -23,17 +23,10 @@ using scenetest::FakeEngine;
 using scenetest::FakeScene;
 using scenetest::RecordingController;
 
-plat::test::HarnessOptions FixedViewOptions(plat::DeviceProfile profile) {
-    plat::test::HarnessOptions options;
-    options.profile = std::move(profile);
-    options.queueMode = plat::QueueMode::Manual;
-    return options;
-}
-
 // A fixed view of the profile's screen over a PDF (of ten pages unless told).
 struct FixedViewBench {
     explicit FixedViewBench(plat::DeviceProfile profile, int32_t layout = 0, int64_t pages = 10)
-        : harness(FixedViewOptions(profile)) {
+        : harness(scenetest::ManualQueueOptions(profile)) {
         const plat::Rect frame(0, 0, profile.screen.width, profile.screen.height);
         scene = std::make_shared<FakeScene>();
         scene->engine = std::make_shared<FakeEngine>(CMKDocEngine::kDocTypePDF, pages, true);
@@ -49,8 +42,8 @@ struct FixedViewBench {
         view->setLayout(layout);
     }
     ~FixedViewBench() {
-        view->teardown();
-        controller->teardown();
+        if (view) view->teardown();
+        if (controller) controller->teardown();
     }
     plat::test::Harness harness;
     std::shared_ptr<FakeScene> scene;
@@ -930,5 +923,69 @@ TEST(FixedDocViewTiling, AFingerTurnsThePageByADragOrAFlickAndASmallDragSpringsB
         EXPECT_EQ(bench.current(), c.shown);
         EXPECT_EQ(bench.view->contentOffset().x, 0);
         EXPECT_EQ(bench.groupsInView(), 1u);
+    }
+}
+
+// A turn never shows another page's picture: a neighbour laid and swapped
+// in before its drawing ran gets its own page's picture when the drawing
+// runs, whatever its tag is by then; the group that left is not drawn over.
+TEST(FixedDocViewTiling, AGroupTurnedToBeforeItWasDrawnGetsItsOwnPictureLater) {
+    FixedTurningDirections directions(true, false);
+    FixedTilingBench bench(5);
+    bench.view->setImageViewImageRight(plat::Image::solid(8, 8, scenetest::PageColour(5)), nullptr);
+    auto old = bench.view->getCurrentReadingPageView();
+    auto next = bench.view->getNextPageView();
+    ASSERT_FALSE(next->imageViewLeft()->hasImage());
+    bench.scrollTo(plat::Point(11, 0));
+    bench.view->setContentOffset(plat::Point(330, 0));
+    bench.view->didDraggedResetEdgeView();
+    ASSERT_EQ(bench.view->getCurrentReadingPageView(), next);
+    EXPECT_FALSE(next->imageViewLeft()->hasImage());
+    auto after = bench.view->getNextPageView();
+    ASSERT_TRUE(after);
+
+    while (bench.view->getPageLoadingQueue()->step()) {
+    }
+    bench.harness.settle();
+    struct Shown {
+        std::shared_ptr<CMKDocPageGroupView> group;
+        int64_t page;
+    };
+    for (const auto& shown : {Shown{next, 6}, Shown{old, 5}, Shown{after, 7}}) {
+        SCOPED_TRACE(shown.page);
+        auto cell = shown.group->imageViewLeft();
+        EXPECT_EQ(cell->docPageData()->nPageNumber(), shown.page);
+        ASSERT_TRUE(cell->hasImage());
+        EXPECT_EQ(cell->image()->pixel(2, 2), scenetest::PagePixel(shown.page));
+    }
+    EXPECT_EQ(bench.view->getCurrentReadingPageView(), next);
+    EXPECT_EQ(bench.view->getPreviousPageView(), old);
+}
+
+// A scene let go in the middle of a turn: the view, the controller and the
+// scene are released while a curl or an animated turn runs and its settle
+// waits; the ends that come later touch nothing freed (the address
+// sanitizer watches) and turn nothing.
+TEST(FixedDocViewTiling, ASceneReleasedInMidTurnIsNotTouchedByTheTurnsEnd) {
+    FixedTurningDirections directions(true, false);
+    for (int32_t type : {1, 2}) {
+        SCOPED_TRACE(type == 1 ? "curl" : "animated scroll");
+        FixedAnimationType animation(type);
+        FixedTilingBench bench(5);
+        bench.view->setDelegate(std::weak_ptr<plat::ScrollViewDelegate>(bench.controller));
+        bench.view->scrollToNextPage();
+        bench.harness.advance(plat::Seconds(0.1));
+        std::weak_ptr<CMKReadingFixedDocView> weakView = bench.view;
+        std::weak_ptr<CMKDocController> weakController = bench.controller;
+        bench.view->teardown();
+        bench.controller->teardown();
+        bench.view->removeFromSuperview();
+        bench.view.reset();
+        bench.controller.reset();
+        bench.scene.reset();
+        bench.harness.advance(plat::Seconds(1));
+        bench.harness.settle();
+        EXPECT_TRUE(weakView.expired());
+        EXPECT_TRUE(weakController.expired());
     }
 }
