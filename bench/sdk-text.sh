@@ -6,12 +6,16 @@
 # generated book of 200 pages is searched for a word on every page through
 # the engine (--search: every page's text extracted, searched and its hits
 # cut into excerpts) and extracted whole by mutool, with the ratio of the
-# two times. A look, never a pass/fail check.
+# two times. Last, every EPUB book of the shared corpus is searched whole for
+# a common word through the SDK's EPUB engine (type 3), with its hit count
+# and time. A look, never a pass/fail check.
 #
 # usage: bench/sdk-text.sh [CORPUS [OUT]]
 #   CORPUS  the folder of PDF files (default: ../shared/corpus/pdf beside the
 #           repository); read in place
 #   OUT     the folder of the report and texts (default: build/sdk-text)
+# LECTRA_EPUB_CORPUS names the folder of EPUB books (default: the epub
+# folder beside CORPUS); LECTRA_EPUB_WORD the word sought (default "the").
 # LECTRA_ENGINE names the lectra-engine binary (default: the release build's,
 # else the test build's).
 set -uo pipefail
@@ -113,4 +117,28 @@ found=$(grep -o needle "$OUT/generated-200.mutool.txt" | wc -l)
   echo "- mutool, every page's text: $found occurrences in $mutool_ms ms"
   echo "- engine / mutool: $(python3 -c "print(round($engine_ms / max($mutool_ms, 1), 2))")"
 } >>"$REPORT"
+
+# EPUB books searched whole, page by page, at a phone's page size; the hits
+# and their excerpts are kept for a look.
+EPUB_CORPUS=${LECTRA_EPUB_CORPUS:-$(dirname "$CORPUS")/epub}
+WORD=${LECTRA_EPUB_WORD:-the}
+if [ -d "$EPUB_CORPUS" ]; then
+  {
+    echo
+    echo "## EPUB books searched for \"$WORD\" through the SDK's EPUB engine"
+    echo
+    echo "| book | ms | hits | hits file |"
+    echo "|---|---|---|---|"
+  } >>"$REPORT"
+  for epub in "$EPUB_CORPUS"/*.epub; do
+    name=$(basename "$epub" .epub)
+    start=$(now_ms)
+    timeout "$LIMIT" "$ENGINE" 3 "$epub" --profile phone667 --search "$WORD" </dev/null 2>/dev/null >"$OUT/$name.epub-search.txt"
+    epub_ms=$(( $(now_ms) - start ))
+    hits=$(sed -n 's/^search: \([0-9]*\) hits/\1/p' "$OUT/$name.epub-search.txt")
+    echo "| $name | $epub_ms | ${hits:-none (stopped)} | $name.epub-search.txt |" >>"$REPORT"
+  done
+else
+  echo "sdk-text: no EPUB corpus at $EPUB_CORPUS" >&2
+fi
 cat "$REPORT"
