@@ -226,6 +226,30 @@ TEST_F(PageTextTest, ALaterKeywordIsSoughtOnlyWithinTheEarliestMatch)
     EXPECT_EQ(2, hits[0].length);
 }
 
+TEST_F(PageTextTest, AMatchInARunOverTwoLinesIsMarkedOnItsLineOnly)
+{
+    // A word broken inside its run: "abcd" ends the first line and "efgh"
+    // starts the second.
+    AddRun(L"abcdefgh", 10, 10);
+    auto* run = static_cast<EKTextItem*>(m_slot.entries.back().item->data);
+    for (int i = 4; i < 8; ++i) {
+        double* b = run->boxes.get() + 4 * i;
+        b[0] = 10 + (i - 4) * kCharWidth;
+        b[1] = 20;
+        b[2] = b[0] + kCharWidth;
+        b[3] = 20 + kCharHeight;
+    }
+    const std::vector<Hit> first = Find(L"bc");
+    ASSERT_EQ(1u, first.size());
+    ASSERT_EQ(1u, first[0].rects.size());
+    ExpectBox(first[0].rects[0], 14, 10, 22, 15);
+    const std::vector<Hit> across = Find(L"defg");
+    ASSERT_EQ(1u, across.size());
+    ASSERT_EQ(2u, across[0].rects.size());
+    ExpectBox(across[0].rects[0], 22, 10, 26, 15);
+    ExpectBox(across[0].rects[1], 10, 20, 22, 25);
+}
+
 TEST_F(PageTextTest, ContextTakesTwiceItsLengthAroundTheMatch)
 {
     AddLines({L"abcneedle0123456789abcdefghijklmnopqrstuvwxyz"});

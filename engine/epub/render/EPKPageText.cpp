@@ -693,7 +693,9 @@ int CEPKPage::FindText(const EKSearchQuery* query, const EKSearchResult** result
             std::vector<__DK_BOX> boxes = EPKTextSegmentBoxes(segment, from, -1);
             if (s == end) {
                 // The match ends in this segment: each piece is cut down to
-                // the lines that hold the match's characters.
+                // the lines that hold the match's characters, and a piece on
+                // a line after the match is left out (not kept as an empty
+                // rectangle).
                 const std::vector<__DK_BOX> matched = EPKTextSegmentBoxes(segment, 0, to);
                 std::vector<__DK_BOX> cut;
                 for (__DK_BOX piece : boxes) {
