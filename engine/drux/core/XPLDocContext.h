@@ -157,6 +157,9 @@ public:
     // From version 1.1 as NextUnitID; in older documents the next temporary
     // ID, -1, -2, ...
     int64_t NewUnitID();
+    // The next number of the document's time lines (the counter raised by
+    // one), for time lines made by an editor.
+    int64_t NextTimeLineID() { return ++TimeLineIDs; }
     // Raises the highest unit ID by the number of temporary IDs handed out
     // and starts them again from 0.
     void CommitTemporaryIDs();
@@ -194,6 +197,7 @@ public:
     CXPLSchemaSet* SchemaSet = nullptr;  // not owned: the sets live as long as the kit
     CXPLParseLog ParseLog;
     int64_t TemporaryIDs = 0;
+    int64_t TimeLineIDs = 0;
     CXPLIDRemapTable* UnitIDs = nullptr;  // owned
     std::set<const CXPLObject*> EditSet;
     // The document's pages, as Goto destinations look them up: under the

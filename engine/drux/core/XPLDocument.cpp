@@ -924,3 +924,21 @@ bool CXPLDocument::IsPageHeld(uint32_t n) const
     std::lock_guard<std::mutex> cache(m_cacheMutex);
     return n < m_slots.size() && (m_slots[n].Flags != 0 || m_slots[n].RenderHolds != 0);
 }
+
+void CXPLDocument::ForgetResourceUnit(int64_t id, const CXPLBaseUnit* unit)
+{
+    for (PageSlot& slot : m_slots) {
+        if (slot.Page == nullptr)
+            continue;
+        slot.Page->ForgetUnit(id);
+        slot.Page->ForgetResourceUnit(unit);
+    }
+    if (CommonData != nullptr && CommonData->TemplatePages != nullptr) {
+        for (CXPLTemplatePage* templatePage : *CommonData->TemplatePages) {
+            if (templatePage == nullptr || templatePage->Page == nullptr)
+                continue;
+            templatePage->Page->ForgetUnit(id);
+            templatePage->Page->ForgetResourceUnit(unit);
+        }
+    }
+}

@@ -49,6 +49,7 @@
 #include <vector>
 
 class CXPLActions;
+class CXPLBaseUnit;
 class CXPLExtensionPart;
 class CXSLDigester;
 class ICPKOutputSystem;
@@ -368,6 +369,10 @@ public:
     // Reads every page once at level 2 into a page that is dropped again
     // (the package file's test load): 0, or the first failure's code.
     int LoadAllPages();
+    // A unit of the document's resources leaves: every loaded page and the
+    // page of every template page forget its ID (Set and time nodes) and,
+    // when `destroyed` is given, the references bound to it let it go.
+    void ForgetResourceUnit(int64_t id, const CXPLBaseUnit* unit);
     // Whether page n is in the cache, and whether anything holds it.
     bool IsPageLoaded(uint32_t n) const;
     bool IsPageHeld(uint32_t n) const;

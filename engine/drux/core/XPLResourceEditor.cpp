@@ -3,6 +3,7 @@
 #include "drux/core/XPLBaseUnitCollection.h"
 #include "drux/core/XPLContainerFile.h"
 #include "drux/core/XPLDocContext.h"
+#include "drux/core/XPLDocument.h"
 #include "drux/core/XPLResourceCollection.h"
 #include "drux/core/XPLRoadMap.h"
 #include "drux/core/XPLSingleResource.h"
@@ -71,6 +72,18 @@ int32_t ResEditCollectionGroup(int32_t kind)
     default:
         return kind;
     }
+}
+
+// The document whose resources hold the part: the first document up the
+// owner chain (a composite unit's own part lies below its unit's part);
+// null when none.
+CXPLDocument* ResEditDocumentOf(CXPLObject* object)
+{
+    for (int depth = 0; object != nullptr && depth < 64; ++depth, object = object->Owner) {
+        if (auto* document = dynamic_cast<CXPLDocument*>(object))
+            return document;
+    }
+    return nullptr;
 }
 
 CXPLBaseUnitCollectionEditor* ResEditCollectionEditor(CXPLBaseUnitCollection* collection)
@@ -423,10 +436,18 @@ int CXPLSingleResourceEditor::RemoveUnit(int32_t kind, int64_t id, bool keepFile
         if (!keepFiles)
             unit->CollectPartPaths(resource->DeletedPaths);
         UnregisterUnit(id, kind, unit);
-        // The page's Set and time nodes hold the unit: they let it go
-        // before it leaves (and may be destroyed).
-        if (resource->Page != nullptr)
+        // The pages that may place the unit let it go before it leaves: the
+        // page of a page's part, every page and template page of the
+        // document for its public parts. Their references stay bound to a
+        // unit that is only taken out (its caller keeps it alive), and let
+        // go of one that is destroyed.
+        const CXPLBaseUnit* destroyed = destroy ? unit : nullptr;
+        if (resource->Page != nullptr) {
             resource->Page->ForgetUnit(id);
+            resource->Page->ForgetResourceUnit(destroyed);
+        } else if (CXPLDocument* document = ResEditDocumentOf(resource)) {
+            document->ForgetResourceUnit(id, destroyed);
+        }
         if (collectionEditor->RemoveUnit(id, destroy)) {
             Guard.MarkModifiedAndReport(this);
             return 1;

@@ -101,8 +101,10 @@ void* CXPLPage::QueryInterface(int32_t identifier)
         return static_cast<CXPLObject*>(this);
     case kXEKIIDPage:
         return static_cast<IXEKPage*>(this);
-    case kXEKIIDPageEditor:
-        return GetEditor();
+    case kXEKIIDPageEditor: {
+        auto* editor = static_cast<CXPLPageEditor*>(GetEditor());
+        return editor != nullptr ? static_cast<IXEKPageEditor*>(editor) : nullptr;
+    }
     case kXEKIIDPageDistiller: {
         // Made once; two readers asking at one time get the same distiller.
         CEosAutoRWLock guard(Lock, CEosAutoRWLock::kWrite);
@@ -432,11 +434,4 @@ void CXPLPage::ReleaseCachedData()
     FreeTextCaches();
     delete m_distiller;
     m_distiller = nullptr;
-}
-
-CXPLPagePieceManager* CXPLPageEditor::GetPieceManager()
-{
-    CXPLPagePieceManager* manager = static_cast<CXPLPage*>(Object)->GetPieceManager();
-    manager->Invalidate();
-    return manager;
 }

@@ -86,6 +86,7 @@ enum : int32_t {
 
 // Page flags.
 enum : uint32_t {
+    kXPLPageFlagChanged = 1,  // set by the page editor, cleared when it writes the page
     kXPLPageFlagSetBound = 2,
     kXPLPageFlagVisibility = 4,
 };
@@ -198,6 +199,11 @@ public:
     // on it any more, and no time line keeps it as a target. The page
     // editor calls this before it removes a unit.
     void ForgetUnit(int64_t unitID);
+    // A resource unit is about to be destroyed: every reference of the page
+    // (inside the composite units it places too) that is bound to it, as
+    // its unit or its drawing parameter, lets it go, and what the page
+    // cached from its references is dropped.
+    void ForgetResourceUnit(const CXPLBaseUnit* unit);
 
     // ---- Text and search (at level 3) ------------------------------------------------
     // Mode 1 gives 20941023 and mode 2 20941033 for a generic failure of the

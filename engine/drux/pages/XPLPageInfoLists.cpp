@@ -6,9 +6,11 @@
 #include "drux/core/kit/XEKTextEnumerator.h"
 #include "drux/interactive/XPLActions.h"
 #include "drux/pages/XPLContent.h"
+#include "drux/pages/XPLDrawParam.h"
 #include "drux/pages/XPLGraphicRef.h"
 #include "drux/pages/XPLGraphicUnitEnumerator.h"
 #include "drux/pages/XPLPage.h"
+#include "drux/pages/XPLPagePieceManager.h"
 #include "drux/text/XPLTimeLine.h"
 #include "foundation/EosSync.h"
 
@@ -236,9 +238,12 @@ int CXPLPage::RunSetAction(const void* block)
 
 void CXPLPage::ForgetUnit(int64_t unitID)
 {
-    if (RefMap* references = BuildRefMap()) {
-        for (auto& [id, reference] : *references) {
-            if (reference != nullptr)
+    // The references as the content holds them: building the reference map
+    // would draw the page, which an editor is about to change.
+    if (Content != nullptr) {
+        std::unique_ptr<CXPLGraphicUnitEnumerator> walk(Content->CreateUnitEnumerator());
+        while (walk != nullptr && walk->MoveNext()) {
+            if (auto* reference = dynamic_cast<CXPLGraphicRef*>(walk->Current()))
                 reference->ForgetSetNodeTarget(unitID);
         }
     }
@@ -250,4 +255,41 @@ void CXPLPage::ForgetUnit(int64_t unitID)
                 line->ForgetUnit(unitID);
         }
     }
+}
+
+void CXPLPage::ForgetResourceUnit(const CXPLBaseUnit* unit)
+{
+    if (unit == nullptr || Content == nullptr)
+        return;
+    // The walk enters only composites that are still bound; a composite
+    // being destroyed is let go before its own references are looked at,
+    // and those belong to it.
+    std::vector<CXPLGraphicRef*> bound;
+    {
+        std::unique_ptr<CXPLGraphicUnitEnumerator> walk(Content->CreateUnitEnumerator());
+        if (walk != nullptr) {
+            walk->SetDescendIntoComposites(true);
+            while (walk->MoveNext()) {
+                if (auto* reference = dynamic_cast<CXPLGraphicRef*>(walk->Current()))
+                    bound.push_back(reference);
+            }
+        }
+    }
+    bool changed = false;
+    for (CXPLGraphicRef* reference : bound) {
+        if (static_cast<const CXPLBaseUnit*>(reference->Unit) == unit) {
+            reference->Unit = nullptr;
+            changed = true;
+        }
+        if (static_cast<const CXPLBaseUnit*>(reference->DrawParamUnit) == unit) {
+            reference->DrawParamUnit = nullptr;
+            changed = true;
+        }
+    }
+    if (!changed)
+        return;
+    DropRefMap();
+    ReleaseCachedData();
+    if (m_pieceManager != nullptr)
+        m_pieceManager->Invalidate();
 }

@@ -13,6 +13,7 @@
 #include "drux/pages/XEKGraphicUnit.h"
 #include "drux/pages/XPLAxialShd.h"
 #include "drux/pages/XPLColorSpace.h"
+#include "drux/pages/XPLPage.h"
 #include "drux/pages/XPLPath.h"
 #include "drux/pages/XPLPathEditor.h"
 #include "drux/pages/XPLShadingEditor.h"
@@ -399,3 +400,61 @@ TEST(ResourceEditor, AFileAnotherUnitStillNamesStays)
 }
 
 }  // namespace
+
+namespace {
+
+// One page placing the path 5 of the document's resource part (text XML)
+// with the reference 20, and the path 6 with the reference 21.
+druxgen::Book ResEditPlacedPathBook()
+{
+    druxgen::Book book = druxtest::PagedBook(1);
+    book.Documents[0].PublicRes = {L"Res/Res_1.xml"};
+    book.Documents[0].MaxUnitID = L"30";
+    druxgen::ResourcePart part;
+    part.Path = L"Doc_1/Res/Res_1.xml";
+    part.BaseLoc = L"Res";
+    druxgen::Element paths{L"Paths", {}, L"", {}};
+    for (const wchar_t* id : {L"5", L"6"}) {
+        paths.Children.push_back(druxgen::Element{
+            L"Path",
+            {{L"ID", id}, {L"Fill", L"true"}, {L"Stroke", L"false"}},
+            L"",
+            {druxgen::Element{L"AbbreviatedData", {}, L"R 0 0 10 10", {}}}});
+    }
+    part.Collections.push_back(paths);
+    book.Resources.push_back(part);
+    druxgen::PageBlock block;
+    block.ID = L"1";
+    for (const auto& [id, unit] : {std::pair{L"20", L"5"}, std::pair{L"21", L"6"}}) {
+        druxgen::BlockItem item;
+        item.Object.ID = id;
+        item.Object.BaseRef = unit;
+        block.Items.push_back(item);
+    }
+    druxgen::Layer layer;
+    layer.Blocks.push_back(block);
+    book.Pages[0].Layers.push_back(layer);
+    return book;
+}
+
+}  // namespace
+
+TEST(ResourceEditor, AUnitRemovedFromTheDocumentsPartLeavesTheLoadedPages)
+{
+    OpenedBook book(ResEditPlacedPathBook());
+    ASSERT_EQ(0, book.OpenCode);
+    CXPLPage* page = book.Doc->LoadPage(1u);
+    ASSERT_NE(nullptr, page);
+    ASSERT_NE(nullptr, page->FindGraphicRef(20));
+    ASSERT_NE(nullptr, page->HitTestGraphicRef(5, 5, false));
+    auto* editor = dynamic_cast<CXPLResourceCollectionEditor*>(book.Doc->PublicResources->GetEditor());
+    ASSERT_NE(nullptr, editor);
+    // The page's reference lets the unit go before it is destroyed; the
+    // page draws and answers without it.
+    ASSERT_EQ(1, editor->RemoveUnitWithFiles(kXPLUnitPath, 5));
+    EXPECT_EQ(nullptr, page->FindGraphicRef(20));
+    ASSERT_NE(nullptr, page->FindGraphicRef(21));
+    EXPECT_EQ(21, page->HitTestGraphicRef(5, 5, false)->ID);
+    EXPECT_EQ(0, page->Draw(nullptr, kDKIdentityMatrix, nullptr, nullptr));
+    book.Doc->ReleasePage(page);
+}
