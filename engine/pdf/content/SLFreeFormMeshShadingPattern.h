@@ -6,9 +6,10 @@
 // vertex with two of the previous triangle (a vertex with flag 1 or 2
 // before any triangle starts one, as flag 0 does).
 //
-// Drawing rasterises the triangles without anti-aliasing into one image
-// that covers only the part of the mesh inside the device clip, at most
-// kMaxPixels, and draws that image.
+// Drawing rasterises the triangles through the mesh canvas
+// (SLMeshShading.h): without anti-aliasing, into one image that covers only
+// the part of the mesh inside the device clip, with a bounded amount of
+// work.
 #pragma once
 
 #include "pdf/content/SLShadingPattern.h"
@@ -20,8 +21,6 @@ class CSLFreeFormTriangleMeshesShadingPattern : public CSLShadingPattern {
 public:
     // The vertices one mesh keeps at most; the data beyond are not read.
     static constexpr size_t kMaxVertices = size_t(1) << 18;
-    // Pixels of the largest image one drawing makes.
-    static constexpr int64_t kMaxPixels = int64_t{1} << 24;
 
     struct Vertex {
         int32_t flag = 0;

@@ -5,8 +5,10 @@
 #include "pdf/content/SLColorSpace.h"
 #include "pdf/content/SLFreeFormMeshShadingPattern.h"
 #include "pdf/content/SLFuncBasedShadingPattern.h"
+#include "pdf/content/SLLatticeMeshShadingPattern.h"
 #include "pdf/content/SLMaskedDrawing.h"
 #include "pdf/content/SLObjectValues.h"
+#include "pdf/content/SLPatchMeshShadingPattern.h"
 #include "pdf/content/SLRadialShadingPattern.h"
 #include "pdf/content/SLState.h"
 #include "pdf/parser/OLArray.h"
@@ -63,8 +65,14 @@ CSLShadingPattern* CSLShadingPattern::Create(const CDPKObjectHandle& shading)
     case 4:
         made = CSLFreeFormTriangleMeshesShadingPattern::Create(shading, space);
         break;
+    case 5:
+        made = CSLLatticeFormTriangleMeshesShadingPattern::Create(shading, space);
+        break;
+    case 6:
+    case 7:
+        made = CSLPatchMeshesShadingPattern::Create(shading, space, type.GetInteger());
+        break;
     default:
-        // Lattice-form meshes and patch meshes are not drawn.
         break;
     }
     if (!made) {

@@ -2,8 +2,9 @@
 // a shading dictionary (or a stream's dictionary) for the sh operator and
 // for shading patterns, with the colour space, the optional BBox and the
 // functions that every kind shares. The kinds are function-based (1),
-// axial (2), radial (3) and free-form triangle meshes (4); other shading
-// types give no object.
+// axial (2), radial (3), free-form (4) and lattice-form (5) triangle meshes,
+// Coons (6) and tensor-product (7) patch meshes; other shading types give
+// no object.
 //
 // Colours have at most kMaxComps components and a shading has at most
 // kMaxFunctions functions; a shading beyond either, or a function whose
