@@ -2,6 +2,7 @@
 // reals, flags taken modulo 4, Decode ranges divided by 2^n, colours of
 // grey and RGB spaces and through functions), the vertex bound and the
 // image bounded by the clip, and whole pages drawn as pdftoppm draws them.
+#include "MeshTestSupport.h"
 #include "PaintTestSupport.h"
 #include "PeerRenderers.h"
 #include "support/TestTempDirectory.h"
@@ -30,32 +31,10 @@ struct MeshProbe {
     uint32_t color;
 };
 
-// Bytes of the values, each written in the bits given, most significant
-// first, the last byte padded with zero bits.
-std::string MeshPack(const std::vector<std::pair<uint32_t, int32_t>>& fields)
-{
-    std::string bytes;
-    uint32_t bit = 0;
-    for (const auto& [value, bits] : fields) {
-        for (int32_t k = bits - 1; k >= 0; --k, ++bit) {
-            if (bit % 8 == 0)
-                bytes.push_back('\0');
-            if ((value >> k) & 1u)
-                bytes.back() = char(uint8_t(bytes.back()) | (0x80u >> (bit % 8)));
-        }
-    }
-    return bytes;
-}
+std::string MeshPack(const std::vector<std::pair<uint32_t, int32_t>>& fields) { return meshtest::Pack(fields); }
 
 // Vertices of 8-bit flag, 8-bit coordinates and 8-bit components.
-std::string MeshBytes(const std::vector<std::vector<uint32_t>>& vertices)
-{
-    std::vector<std::pair<uint32_t, int32_t>> fields;
-    for (const auto& v : vertices)
-        for (uint32_t value : v)
-            fields.emplace_back(value, 8);
-    return MeshPack(fields);
-}
+std::string MeshBytes(const std::vector<std::vector<uint32_t>>& vertices) { return meshtest::Pack8(vertices); }
 
 // The mesh of a shading stream (object 4) with the dictionary and data.
 std::unique_ptr<Mesh> MeshOf(FilePage& page)

@@ -116,7 +116,7 @@ public:
     static constexpr int64_t kMaxPixels = int64_t{1} << 24;
     // Pixel tests one drawing may make at least (and sixteen per pixel of
     // its image when that is more).
-    static constexpr int64_t kMaxPixelTests = int64_t{1} << 26;
+    static constexpr int64_t kMaxPixelTests = int64_t{1} << 24;
 
     // An image over the device box cut to the clip; none (Ready false)
     // when nothing of the box can be seen or the image would be too large.

@@ -38,9 +38,10 @@ public:
     static constexpr int32_t kMaxSteps = 128;
     // The device size a grid cell aims at.
     static constexpr double kCellPixels = 3;
-    // How far beyond its cells' edges a patch paints, in device pixels: the
-    // chords of neighbouring patches' grids along their shared edge leave
-    // no gap.
+    // How far beyond its cells' edges a patch paints, in device pixels: a
+    // pixel whose centre lies within half a pixel of the patch is painted,
+    // so its outline is as solid as a filled path's, and the chords of
+    // neighbouring patches' grids along a shared edge leave no gap.
     static constexpr double kSeamMargin = 0.5;
 
     struct Patch {
