@@ -48,26 +48,26 @@ std::unique_ptr<T> ShadingOf(FilePage& page, int32_t type)
     return std::unique_ptr<T>(static_cast<T*>(made));
 }
 
-using Point = std::pair<uint32_t, uint32_t>;
+using PatchPoint = std::pair<uint32_t, uint32_t>;
 
 // The points of a square patch of side 3s at (x, y), in the order a patch
 // of flag 0 gives them (12, or 16 with the inner points).
-std::vector<Point> SquarePatchPoints(uint32_t x, uint32_t y, uint32_t s, size_t count)
+std::vector<PatchPoint> SquarePatchPoints(uint32_t x, uint32_t y, uint32_t s, size_t count)
 {
     const uint32_t at[16][2] = {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 3}, {2, 3}, {3, 3}, {3, 2},
                                 {3, 1}, {3, 0}, {2, 0}, {1, 0}, {1, 1}, {1, 2}, {2, 2}, {2, 1}};
-    std::vector<Point> points;
+    std::vector<PatchPoint> points;
     for (size_t k = 0; k < count; ++k)
         points.emplace_back(x + s * at[k][0], y + s * at[k][1]);
     return points;
 }
 
 // One patch's fields of 8 bits: the flag, the points, the colours.
-std::vector<uint32_t> PatchFields(uint32_t flag, const std::vector<Point>& points,
+std::vector<uint32_t> PatchFields(uint32_t flag, const std::vector<PatchPoint>& points,
                                   const std::vector<std::vector<uint32_t>>& colours)
 {
     std::vector<uint32_t> fields{flag};
-    for (const Point& p : points) {
+    for (const PatchPoint& p : points) {
         fields.push_back(p.first);
         fields.push_back(p.second);
     }
@@ -97,15 +97,15 @@ TEST(PatchShading, PatchesAsRead)
 {
     const std::string coons = "<< /ShadingType 6 " + kPatchRGB + ">>";
     const std::string tensor = "<< /ShadingType 7 " + kPatchRGB + ">>";
-    std::vector<Point> pulled = SquarePatchPoints(0, 0, 30, 16);
+    std::vector<PatchPoint> pulled = SquarePatchPoints(0, 0, 30, 16);
     pulled[12] = {45, 45};  // p[1][1]
     pulled[14] = {50, 80};  // p[2][2]
     // B, given after A with flag 1, then C with flag 2, D with flag 3.
-    const std::vector<Point> restOfB{{90, 120}, {90, 150}, {90, 180}, {60, 180},
+    const std::vector<PatchPoint> restOfB{{90, 120}, {90, 150}, {90, 180}, {60, 180},
                                      {30, 180}, {0, 180},  {0, 150},  {0, 120}};
-    const std::vector<Point> restOfC{{120, 180}, {150, 180}, {180, 180}, {180, 150},
+    const std::vector<PatchPoint> restOfC{{120, 180}, {150, 180}, {180, 180}, {180, 150},
                                      {180, 120}, {180, 90},  {150, 90},  {120, 90}};
-    const std::vector<Point> restOfD{{200, 0}, {200, 30}, {200, 60}, {200, 90}, {210, 0}, {220, 0}, {230, 0}, {240, 0}};
+    const std::vector<PatchPoint> restOfD{{200, 0}, {200, 30}, {200, 60}, {200, 90}, {210, 0}, {220, 0}, {230, 0}, {240, 0}};
     const struct {
         const char* what;
         std::string dict;
@@ -334,12 +334,12 @@ TEST(PatchShading, SeamsAndFolds)
 {
     // Two Coons patches that share a wavy edge (the second with flag 2)
     // fill the square 10..90 whole: no pixel between them is left white.
-    const std::vector<Point> left{{10, 10}, {10, 37}, {10, 63}, {10, 90}, {37, 90}, {63, 90},
+    const std::vector<PatchPoint> left{{10, 10}, {10, 37}, {10, 63}, {10, 90}, {37, 90}, {63, 90},
                                   {50, 90}, {80, 63}, {20, 36}, {50, 10}, {37, 10}, {23, 10}};
     // The second patch's far edge stays on x = 90 but its control points
     // overshoot, so its grid has more rows than the first's and the two
     // cut the shared edge into different chords.
-    const std::vector<Point> right{{63, 10}, {76, 10}, {90, 10}, {90, 200}, {90, 0}, {90, 90}, {76, 90}, {63, 90}};
+    const std::vector<PatchPoint> right{{63, 10}, {76, 10}, {90, 10}, {90, 200}, {90, 0}, {90, 90}, {76, 90}, {63, 90}};
     FilePage seam = PatchPage("<< /ShadingType 6 " + kPatchRGB + ">>",
                               meshtest::Pack8({PatchFields(0, left, {kR, kG, kB, kY}), PatchFields(2, right, {kR, kG})}));
     const int32_t size = 400;
@@ -353,7 +353,7 @@ TEST(PatchShading, SeamsAndFolds)
     // A patch whose sides rise past its top edge and come back down to it:
     // the band near the top edge (v near 1, blue) lies over the one near
     // the bottom (v near 0.25, red) and shows.
-    const std::vector<Point> folded{{10, 10},  {10, 110}, {10, 110}, {10, 40},  {37, 40}, {63, 40},
+    const std::vector<PatchPoint> folded{{10, 10},  {10, 110}, {10, 110}, {10, 40},  {37, 40}, {63, 40},
                                     {90, 40},  {90, 110}, {90, 110}, {90, 10},  {63, 10}, {37, 10}};
     FilePage fold = PatchPage("<< /ShadingType 6 " + kPatchRGB + ">>",
                               meshtest::Pack8({PatchFields(0, folded, {kR, kB, kB, kR})}));
