@@ -331,6 +331,20 @@ inline plat::test::HarnessOptions ManualQueueOptions(plat::DeviceProfile profile
     return options;
 }
 
+// Shows `view` in `window` as the scene's reading view of a `format` book,
+// its initial frame its own, with `controller` as its page controller.
+inline void PlaceReadingView(const std::shared_ptr<FakeScene>& scene, const std::shared_ptr<CMKDocView>& view,
+                             const std::shared_ptr<CMKDocController>& controller,
+                             const std::shared_ptr<plat::View>& window, int32_t format) {
+    view->setNDocFormat(format);
+    view->setRcInitFrame(view->frame());
+    scene->view = view;
+    scene->sceneView = window;
+    window->addSubview(view);
+    controller->setDelegate(scene);
+    view->setReadingDocDelegate(controller);
+}
+
 // The operations of the drawing queue that still will run.
 inline std::vector<std::shared_ptr<plat::Operation>> WantedDrawings(CMKDocController& controller) {
     std::vector<std::shared_ptr<plat::Operation>> wanted;

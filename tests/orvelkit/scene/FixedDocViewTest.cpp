@@ -31,14 +31,8 @@ struct FixedViewBench {
         scene = std::make_shared<FakeScene>();
         scene->engine = std::make_shared<FakeEngine>(CMKDocEngine::kDocTypePDF, pages, true);
         view = std::make_shared<CMKReadingFixedDocView>(frame);
-        view->setNDocFormat(CMKDocEngine::kDocTypePDF);
-        view->setRcInitFrame(frame);
-        scene->view = view;
-        scene->sceneView = harness.window();
-        harness.window()->addSubview(view);
         controller = RecordingController::make();
-        controller->setDelegate(scene);
-        view->setReadingDocDelegate(controller);
+        scenetest::PlaceReadingView(scene, view, controller, harness.window(), CMKDocEngine::kDocTypePDF);
         view->setLayout(layout);
     }
     ~FixedViewBench() {

@@ -30,14 +30,8 @@ struct ReflowViewBench {
         engine = std::make_shared<FakeEngine>(CMKDocEngine::kDocTypeTXT, pages, false);
         scene->engine = engine;
         view = std::make_shared<CMKReadingReflowDocView>(frame);
-        view->setNDocFormat(CMKDocEngine::kDocTypeTXT);
-        view->setRcInitFrame(frame);
-        scene->view = view;
-        scene->sceneView = harness.window();
-        harness.window()->addSubview(view);
         controller = RecordingController::make();
-        controller->setDelegate(scene);
-        view->setReadingDocDelegate(controller);
+        scenetest::PlaceReadingView(scene, view, controller, harness.window(), CMKDocEngine::kDocTypeTXT);
         view->setLayout(layout);
         show(page);
     }

@@ -34,14 +34,8 @@ struct ReflowThreadsStage {
         };
         scene->engine = engine;
         view = std::make_shared<CMKReadingReflowDocView>(frame);
-        view->setNDocFormat(CMKDocEngine::kDocTypeTXT);
-        view->setRcInitFrame(frame);
-        scene->view = view;
-        scene->sceneView = harness.window();
-        harness.window()->addSubview(view);
         controller = scenetest::RecordingController::make();
-        controller->setDelegate(scene);
-        view->setReadingDocDelegate(controller);
+        scenetest::PlaceReadingView(scene, view, controller, harness.window(), CMKDocEngine::kDocTypeTXT);
         view->setDelegate(std::weak_ptr<plat::ScrollViewDelegate>(controller));
         view->setLayout(0);
         controller->setCanDragPage();

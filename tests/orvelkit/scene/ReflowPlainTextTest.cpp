@@ -48,14 +48,8 @@ TEST(ReflowDocViewPlainText, ThreeFlicksForwardAndOneBackShowPagesTwoThreeFourAn
     auto scene = std::make_shared<scenetest::FakeScene>();
     scene->engine = engine;
     auto view = std::make_shared<CMKReadingReflowDocView>(frame);
-    view->setNDocFormat(CMKDocEngine::kDocTypeTXT);
-    view->setRcInitFrame(frame);
-    scene->view = view;
-    scene->sceneView = harness.window();
-    harness.window()->addSubview(view);
     auto controller = CMKDocController::create();
-    controller->setDelegate(scene);
-    view->setReadingDocDelegate(controller);
+    scenetest::PlaceReadingView(scene, view, controller, harness.window(), CMKDocEngine::kDocTypeTXT);
     view->setDelegate(std::weak_ptr<plat::ScrollViewDelegate>(controller));
     view->setLayout(0);
     controller->setCanDragPage();
