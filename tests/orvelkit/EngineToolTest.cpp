@@ -104,6 +104,23 @@ TEST(EngineTool, PrintsAPagesTextTheWordAtAPointADragAndSearchHits) {
                              "hit 2: page 2 [", "search: 2 hits\n"})
         EXPECT_NE(std::string::npos, output.find(line)) << line << " in\n" << output;
     EXPECT_EQ(2, RunEngineTool("1 '" + book + "' --word 40", "", folder.path(), &output));
+
+    // Pages a PDF writer made: a column, and Chinese set down two columns,
+    // read from the right.
+    const std::string layout = std::string(LECTRA_TEST_DATA_DIR) + "/pdf/render/text-layout.pdf";
+    const struct {
+        const char* pages;
+        const char* text;
+    } written[] = {
+        {"1-1", "text: \"The first line of a column,\nthe second line below it,\nand the third one.\" ["},
+        {"3-3", "text: \"\u7ad6\u6392\u4e2d\u6587\n\u4ece\u53f3\u5230\u5de6\" ["},
+    };
+    for (const auto& page : written) {
+        ASSERT_EQ(0, RunEngineTool("1 '" + layout + "' --view 300x200@1 --pages " + page.pages + " --text", "",
+                                   folder.path(), &output))
+            << output;
+        EXPECT_NE(std::string::npos, output.find(page.text)) << page.text << " in\n" << output;
+    }
 }
 
 TEST(EngineTool, APasswordComesFromTheEnvironmentOrStandardInput) {

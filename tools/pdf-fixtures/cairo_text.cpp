@@ -8,8 +8,13 @@
 //
 // Built and run by make_text_fixtures.sh (not part of the project's build):
 //   cairo_text OUT.pdf WORK-FOLDER [SEED.pdf]
+//   cairo_text --layout OUT.pdf
 // SEED.pdf, when named, gets one small page with every kind of program for
-// the page-rendering fuzz target.
+// the page-rendering fuzz target. --layout writes the pages of the text
+// extraction tests instead: a column, two columns, Chinese down two columns
+// (in a face the script turns to vertical writing afterwards), text painted
+// twice a tenth of a character apart, a mirrored run whose advances go
+// leftwards, and a link.
 // The fonts are Debian's: fonts-dejavu-core, fonts-urw-base35 and
 // fonts-wqy-zenhei. The bitmap face is made here: DejaVu Sans Bold glyphs
 // rendered at one pixel size and written as a BDF font.
@@ -117,12 +122,106 @@ cairo_surface_t* Picture()
     return image;
 }
 
+// Shows each character of a UTF-8 string below the one before, size apart,
+// from (x, y): the glyphs of a column of vertical text.
+void ShowDown(cairo_t* cr, cairo_font_face_t* face, double size, double x, double y, const char* utf8)
+{
+    cairo_set_font_face(cr, face);
+    cairo_set_font_size(cr, size);
+    cairo_scaled_font_t* font = cairo_get_scaled_font(cr);
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    if (cairo_scaled_font_text_to_glyphs(font, x, y, utf8, -1, &glyphs, &count, nullptr, nullptr, nullptr) !=
+        CAIRO_STATUS_SUCCESS)
+        std::exit(1);
+    for (int i = 0; i < count; ++i) {
+        glyphs[i].x = x;
+        glyphs[i].y = y + size * i;
+    }
+    cairo_show_glyphs(cr, glyphs, count);
+    cairo_glyph_free(glyphs);
+}
+
+// The pages of the text extraction tests, 300 x 200 points each.
+int WriteLayout(const char* out)
+{
+    cairo_font_face_t* serif = Face(std::string(kDejaVu) + "DejaVuSerif.ttf");
+    cairo_font_face_t* sans = Face(std::string(kDejaVu) + "DejaVuSans.ttf");
+    // The second face of the collection is a font of its own in the file,
+    // the one make_text_fixtures.sh turns to vertical writing.
+    cairo_font_face_t* vertical = Face(kZenHei, 1);
+
+    cairo_surface_t* surface = cairo_pdf_surface_create(out, 300, 200);
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, "2026-01-01T00:00:00Z");
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+
+    // 1: one column of three lines.
+    Show(cr, serif, 12, 20, 40, "The first line of a column,");
+    Show(cr, serif, 12, 20, 56, "the second line below it,");
+    Show(cr, serif, 12, 20, 72, "and the third one.");
+    cairo_show_page(cr);
+
+    // 2: two columns, the left one written first.
+    Show(cr, sans, 11, 20, 40, "Left column one");
+    Show(cr, sans, 11, 20, 56, "left column two");
+    Show(cr, sans, 11, 160, 40, "Right column one");
+    Show(cr, sans, 11, 160, 56, "right column two");
+    cairo_show_page(cr);
+
+    // 3: Chinese down two columns, the right one first.
+    ShowDown(cr, vertical, 20, 200, 30, "\u7ad6\u6392\u4e2d\u6587");
+    ShowDown(cr, vertical, 20, 160, 30, "\u4ece\u53f3\u5230\u5de6");
+    cairo_show_page(cr);
+
+    // 4: a line painted twice, the second a tenth of a character to the
+    // right, as writers fake a bold face.
+    Show(cr, sans, 14, 20, 60, "Bold by painting twice");
+    Show(cr, sans, 14, 20.8, 60, "Bold by painting twice");
+    cairo_show_page(cr);
+
+    // 5: a mirrored run: each advance goes to the left.
+    cairo_save(cr);
+    cairo_set_font_face(cr, sans);
+    cairo_matrix_t mirrored;
+    cairo_matrix_init(&mirrored, -14, 0, 0, 14, 0, 0);
+    cairo_set_font_matrix(cr, &mirrored);
+    cairo_move_to(cr, 200, 60);
+    cairo_show_text(cr, "mirror");
+    cairo_restore(cr);
+    cairo_show_page(cr);
+
+    // 6: a line with a link over its last two words. The link stands in a
+    // paragraph of the structure tree: Cairo writes the link's own element
+    // only inside one.
+    cairo_tag_begin(cr, "P", nullptr);
+    Show(cr, sans, 12, 20, 60, "Read more at ");
+    double x = 0, y = 0;
+    cairo_get_current_point(cr, &x, &y);
+    cairo_tag_begin(cr, CAIRO_TAG_LINK, "uri='https://example.org/lectra'");
+    Show(cr, sans, 12, x, y, "the link");
+    cairo_tag_end(cr, CAIRO_TAG_LINK);
+    cairo_tag_end(cr, "P");
+    cairo_show_page(cr);
+
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--layout") {
+        if (FT_Init_FreeType(&g_library) != 0)
+            return 1;
+        return WriteLayout(argv[2]);
+    }
     if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: cairo_text OUT.pdf WORK-FOLDER [SEED.pdf]\n");
+        std::fprintf(stderr, "usage: cairo_text OUT.pdf WORK-FOLDER [SEED.pdf] | cairo_text --layout OUT.pdf\n");
         return 2;
     }
     if (FT_Init_FreeType(&g_library) != 0)

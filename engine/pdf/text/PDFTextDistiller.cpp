@@ -165,8 +165,11 @@ bool DistBefore(const SLTextLine& l, const SLTextLine& p)
         const double x20 = l.xmin + 0.2 * (l.xmax - l.xmin);
         return cx > p.xmax || (x20 > p.xmin && l.ymax < p.ymin);
     }
-    const double x80 = l.xmin + 0.8 * (l.xmax - l.xmin);
-    return cx < p.xmin || (x80 < p.xmax && l.ymin > p.ymax);
+    // Columns written downwards (Chinese and Japanese set vertically) are
+    // read from the right: the column to the right goes first, and within
+    // a column the higher line.
+    const double x20 = l.xmin + 0.2 * (l.xmax - l.xmin);
+    return cx > p.xmax || (x20 > p.xmin && l.ymin > p.ymax);
 }
 
 // ---- Line tests of the selections ----
