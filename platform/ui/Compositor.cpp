@@ -37,7 +37,7 @@ Rect SubtreeBox(const View& view) {
     Rect box(0, 0, b.size.width, b.size.height);
     if (view.layer().masksToBounds()) return box;
     for (const auto& child : view.subviews()) {
-        if (child->isHidden()) continue;
+        if (!Compositor::isShown(*child)) continue;
         Rect inner = SubtreeBox(*child);
         Rect cb = child->presentationBounds();
         Point c = child->presentationCenter();
@@ -55,7 +55,7 @@ Rect SubtreeBox(const View& view) {
 // origin is the top-left corner of its bounds rectangle.
 void Compositor::renderSubtree(const View& view, Gc& gc) {
     double alpha = view.presentationAlpha();
-    if (view.isHidden() || alpha <= 0.001) return;
+    if (!isShown(view) || alpha <= 0.001) return;
     cairo_t* cr = Cr(gc);
     Rect b = view.presentationBounds();
     Point c = view.presentationCenter();
@@ -160,7 +160,10 @@ void Compositor::drawLayer(const View& view, Gc& gc, bool withTransitions) {
         gc.drawImage(Rect(0, 0, w, h), *running.before, alpha);
         gc.restoreGState();
     };
+    // A view hidden under its transition has no new picture: the old one
+    // goes away over what lies beneath.
     auto drawAfter = [&](double ox, double oy) {
+        if (view.isHidden()) return;
         gc.saveGState();
         gc.translateCTM(ox, oy);
         drawPlain(view, gc);
@@ -193,9 +196,11 @@ void Compositor::drawLayer(const View& view, Gc& gc, bool withTransitions) {
     }
 }
 
+bool Compositor::isShown(const View& view) { return !view.isHidden() || !view.layer().m_animations.empty(); }
+
 void Compositor::render(const View& view, Gc& gc) {
     double alpha = view.presentationAlpha();
-    if (view.isHidden() || alpha <= 0.001) return;
+    if (!isShown(view) || alpha <= 0.001) return;
     cairo_t* cr = Cr(gc);
     if (alpha < 0.999) cairo_push_group(cr);
     drawLayer(view, gc, true);

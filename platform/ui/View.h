@@ -114,7 +114,9 @@ enum class AnimationTransition : int64_t { None = 0, FlipFromLeft = 1, FlipFromR
 
 // A layer animation that replaces the layer's picture: the old picture is
 // kept when it is added and the new one comes in over `duration`. "pageCurl"
-// is drawn as a slide; "fade", "push" and "moveIn" as their names say.
+// is drawn as a slide; "fade", "push" and "moveIn" as their names say. A
+// view hidden after its transition was added shows the old picture leaving
+// until the transition ends, over whatever lies beneath it.
 class Transition : public Object {
 public:
     class Delegate {
@@ -656,6 +658,10 @@ public:
     static void renderIntoNative(const View& view, void* cairoContext, double deviceScale);
     // Draws `view` as its superview would, with its frame and transform.
     static void renderSubtree(const View& view, Gc& gc);
+    // Whether the view is drawn now: when it is not hidden, or while a
+    // transition of its layer runs (the old picture leaving a view that was
+    // hidden as the transition began).
+    static bool isShown(const View& view);
 
 private:
     static void drawLayer(const View& view, Gc& gc, bool withTransitions);

@@ -207,5 +207,36 @@ TEST(Animation, PageCurlSlidesTheOldPageAwayAndReportsItsKey) {
     EXPECT_EQ(delegate->events.back(), "pageNext removed");
 }
 
+// A page hidden as its curl begins (a turn's old page over the next one):
+// while the curl runs its old picture leaves and the page beneath shows
+// where it has gone; at the end only the page beneath is left.
+TEST(Animation, AViewHiddenUnderItsTransitionShowsItsOldPictureLeaving) {
+    test::Harness h;
+    auto window = h.window();
+    auto beneath = std::make_shared<ImageView>(Rect(0, 0, 768, 1024));
+    beneath->setImage(Image::solid(768, 1024, Color::rgba(0, 1, 0, 1)));
+    window->addSubview(beneath);
+    auto page = std::make_shared<ImageView>(Rect(0, 0, 768, 1024));
+    page->setImage(Image::solid(768, 1024, Color::rgba(1, 0, 0, 1)));
+    window->addSubview(page);
+    auto curl = Transition::animation();
+    curl->type = "pageCurl";
+    curl->subtype = "fromRight";
+    curl->duration = 0.35;
+    curl->endProgress = 0.99;
+    page->layer().addAnimationForKey(curl, "");
+    page->setHidden(true);
+    EXPECT_TRUE(Compositor::isShown(*page));
+    h.advance(Seconds(0.175));
+    auto middle = Compositor::snapshot(*window, 1);
+    test::ExpectColor(*middle, 10, 500, 0xFFFF0000, 0);
+    test::ExpectColor(*middle, 760, 500, 0xFF00FF00, 0);
+    h.advance(Seconds(0.2));
+    EXPECT_FALSE(Compositor::isShown(*page));
+    auto after = Compositor::snapshot(*window, 1);
+    test::ExpectColor(*after, 10, 500, 0xFF00FF00, 0);
+    test::ExpectColor(*after, 760, 500, 0xFF00FF00, 0);
+}
+
 }  // namespace
 }  // namespace plat

@@ -807,6 +807,22 @@ TEST(FixedDocViewTiling, ARequestedTurnSlidesCurlsOrScrollsAndReportsAMissingPag
         EXPECT_EQ(bench.current(), "6,0");
         EXPECT_EQ(bench.view->contentOffset(), plat::Point(0, 0));
     }
+    {
+        // On a zoomed page the turn is an animated scroll whatever the
+        // setting: no curl, and the swap half a second after the request.
+        FixedAnimationType curl(1);
+        FixedTilingBench bench(5);
+        bench.controller->scrollViewDidEndZoomingWithViewAtScale(bench.view.get(), nullptr, 1.5);
+        ASSERT_EQ(bench.controller->getPageAnimationType(), 2);
+        auto current = bench.view->getCurrentReadingPageView();
+        bench.view->scrollToNextPage();
+        EXPECT_FALSE(current->isHidden());
+        EXPECT_EQ(current->layer().animationForKey(""), nullptr);
+        bench.harness.advance(plat::Seconds(0.3));
+        EXPECT_EQ(bench.current(), "5,0");
+        bench.harness.advance(plat::Seconds(0.3));
+        EXPECT_EQ(bench.current(), "6,0");
+    }
     for (bool next : {true, false}) {
         SCOPED_TRACE(next ? "curl forward" : "curl back");
         FixedAnimationType curl(1);
@@ -829,6 +845,49 @@ TEST(FixedDocViewTiling, ARequestedTurnSlidesCurlsOrScrollsAndReportsAMissingPag
         FixedTilingBench bench(5);
         bench.view->scrollToNextPage();
         EXPECT_EQ(bench.current(), "6,0");
+    }
+}
+
+// What the screen shows while page 5 turns to page 6 of the colour-coded
+// engine, by slide, curl and animated scroll: in the middle of a curl (and
+// of a scroll) the old page covers the left of the screen and the new one
+// shows at the right; at the end the new page covers it all. The mid-curl
+// picture is written as a PNG.
+TEST(FixedDocViewTiling, TheScreenShowsBothPagesInMidTurnAndTheNewOneAfter) {
+    FixedTurningDirections directions(true, false);
+    struct Case {
+        int32_t type;
+        const char* name;
+        double middle;  // seconds after the request when both pages show; 0: none
+    };
+    for (const auto& c : {Case{0, "slide", 0}, Case{1, "curl", 0.175}, Case{2, "scroll", 0.1}}) {
+        SCOPED_TRACE(c.name);
+        FixedAnimationType animation(c.type);
+        FixedTilingBench bench(5);
+        bench.view->setImageViewImageRight(plat::Image::solid(8, 8, scenetest::PageColour(5)), nullptr);
+        while (bench.view->getPageLoadingQueue()->step()) {
+        }
+        bench.harness.settle();
+        ASSERT_TRUE(bench.view->getNextPageView()->imageViewLeft()->hasImage());
+        // Screen pixels (scale 2) near the left and the right edge.
+        auto expectScreen = [&](const std::string& snap, int64_t left, int64_t right) {
+            if (!snap.empty()) EXPECT_FALSE(bench.harness.snap(snap).empty());
+            auto screen = plat::Compositor::snapshot(*bench.harness.window());
+            for (int y : {40, 900}) {
+                plat::test::ExpectColor(*screen, 40, y, scenetest::PagePixel(left), 2);
+                plat::test::ExpectColor(*screen, 600, y, scenetest::PagePixel(right), 2);
+            }
+        };
+        expectScreen("", 5, 5);
+        bench.view->scrollToNextPage();
+        if (c.middle > 0) {
+            bench.harness.advance(plat::Seconds(c.middle));
+            expectScreen(c.type == 1 ? "fixed-mid-curl" : "", 5, 6);
+        }
+        bench.harness.advance(plat::Seconds(0.6));
+        bench.harness.settle();
+        EXPECT_EQ(bench.current(), "6,0");
+        expectScreen("", 6, 6);
     }
 }
 
@@ -900,7 +959,11 @@ TEST(FixedDocViewTiling, AFingerTurnsThePageByADragOrAFlickAndASmallDragSpringsB
         bool flick;
         const char* shown;
     };
-    for (const auto& c : {Case{150, false, "6,0"}, Case{40, false, "5,0"}, Case{40, true, "6,0"},
+    // The next group lies at 330 and a quarter of the view is 80: a finger
+    // held still at 91 turns, at 90 springs back; a flick far short of the
+    // quarter turns (the offset follows the finger at half speed until the
+    // next group is laid at 11, and at its own speed after).
+    for (const auto& c : {Case{91, false, "6,0"}, Case{90, false, "5,0"}, Case{30, true, "6,0"},
                           Case{-150, false, "4,0"}}) {
         SCOPED_TRACE(std::to_string(c.distance) + (c.flick ? " flicked" : " held"));
         FixedTilingBench bench(5);
