@@ -98,6 +98,24 @@ def clips():
         "<< >>", {})
 
 
+def form_boxes():
+    """Forms that paint past their BBox, which clips them: one placed as it
+    is, one turned by its Matrix holding a second, turned again, and a
+    transparency group placed at alpha 0.6 (drawn through a surface)."""
+    def form(box, matrix, content, extra=""):
+        return stream("/Subtype /Form /BBox %s /Matrix %s %s" % (box, matrix, extra), content)
+    return one_page(
+        "0.95 0.95 0.9 rg 0 0 200 200 re f q 1 0 0 1 10 110 cm /Plain Do Q q 1 0 0 1 110 105 cm /Turned Do Q "
+        "q /A gs 1 0 0 1 20 10 cm /Group Do Q",
+        "<< /XObject << /Plain 5 0 R /Turned 6 0 R /Group 8 0 R >> /ExtGState << /A << /ca 0.6 >> >> >>",
+        {5: form("[0 0 80 80]", "[1 0 0 1 0 0]", "0.2 0.5 0.9 rg -40 -40 300 300 re f"),
+         6: form("[0 0 80 80]", "[1 0.25 -0.1 1 0 0]", "0.9 0.7 0.1 rg -10 -10 200 200 re f q 0.5 0 0 0.5 20 20 cm /In Do Q",
+                 "/Resources << /XObject << /In 7 0 R >> >>"),
+         7: form("[0 0 60 60]", "[0.7 0.7 -0.7 0.7 40 0]", "0.8 0.1 0.2 rg -100 -100 300 300 re f"),
+         8: form("[0 0 150 80]", "[1 0 0 1 0 0]", "0.1 0.6 0.3 rg -20 -20 300 300 re f 0.9 0.1 0.1 rg 50 20 60 40 re f",
+                 "/Group << /S /Transparency >>")})
+
+
 def stray_operands():
     """A rectangle with a stray number before it, taken as the clip: an
     operator takes the last operands it needs, so the clip has no width and
@@ -322,6 +340,7 @@ def fixtures():
         "pattern-masks": pattern_masks(),
         "soft-masks": soft_masks(),
         "clips": clips(),
+        "form-boxes": form_boxes(),
         "text-clip": text_clip(),
         "stray-operands": stray_operands(),
         "shadings": shadings(),

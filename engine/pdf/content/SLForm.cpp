@@ -200,8 +200,10 @@ void CSLForm::Draw(const SLDrawContext& context, CSLState* state)
         m_saved = output->SaveCanvas(context.device);
         m_phase = kPhaseBegun;
         m_layered = false;
-        if (!Layered(*state))
+        if (!Layered(*state)) {
+            ClipToBox(context, state);
             return;
+        }
         SLMatrix m;
         SLMatrixConcat(m_matrix, state->GetCTM(), m);
         SLMatrixConcat(m, context.deviceMatrix, m);
@@ -248,6 +250,7 @@ void CSLForm::Draw(const SLDrawContext& context, CSLState* state)
         }
         output->ClipRect(context.device, &whole, 0);
         output->OffsetLayer(context.device, -int32_t(left), -int32_t(low));
+        ClipToBox(context, state);
         return;
     }
     // The end.
@@ -283,6 +286,24 @@ void CSLForm::Draw(const SLDrawContext& context, CSLState* state)
     SLApplyBlendMode(state->m_blendMode, output);
     output->DrawImageAlpha(context.device, m_surface, m_origin[0], m_origin[1], SLClamp01(state->m_fillAlpha));
     SLResetBlendMode(output);
+}
+
+void CSLForm::ClipToBox(const SLDrawContext& context, CSLState* state) const
+{
+    // Nothing of a form shows outside its BBox, which its Matrix and the
+    // placement carry onto the page: a form may paint more than it shows.
+    SLMatrix m;
+    SLMatrixConcat(m_matrix, state->GetCTM(), m);
+    SLMatrixConcat(m, context.deviceMatrix, m);
+    const double corners[4][2] = {{m_box[0], m_box[3]}, {m_box[2], m_box[3]}, {m_box[2], m_box[1]}, {m_box[0], m_box[1]}};
+    double points[8];
+    for (int i = 0; i < 4; ++i) {
+        SLMatrixTransformPoint(&points[2 * i], &points[2 * i + 1], m, corners[i][0], corners[i][1]);
+        if (!std::isfinite(points[2 * i]) || !std::isfinite(points[2 * i + 1]))
+            return;
+    }
+    const int32_t count = 4;
+    context.output->ClipPolygons(context.device, points, &count, 1, IDPKOutputSystem::kFillWinding);
 }
 
 void CSLForm::DrawMasked(const SLDrawContext& context, CSLState* state)

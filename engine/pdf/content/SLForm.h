@@ -90,6 +90,8 @@ private:
     // The end of a layered drawing for a state with a soft mask: the
     // surface masked by the mask's picture, drawn with the fill alpha.
     void DrawMasked(const SLDrawContext& context, CSLState* state);
+    // Clips the drawing to the form's BBox, a parallelogram on the device.
+    void ClipToBox(const SLDrawContext& context, CSLState* state) const;
 
     CDPKObjectHandle m_stream;
     CDPKObjectHandle m_reference;
