@@ -82,22 +82,28 @@ INSTANTIATE_TEST_SUITE_P(
 // pattern space's underlying space: the page shows red tiles.
 TEST(ColourOperators, UncolouredPatternTakesTheComponents)
 {
+    // Chosen twice, with red and then blue: each use paints the cell's
+    // marks in its own colour.
     painttest::FilePage page(
-        {{2, "<< >>", "/P cs 1 0 0 /Tile scn 0 0 100 100 re f"},
+        {{2, "<< >>", "/P cs 1 0 0 /Tile scn 0 0 100 50 re f 0 0 1 /Tile scn 0 50 100 50 re f"},
          painttest::Plain(3, "<< /ColorSpace << /P [/Pattern /DeviceRGB] >> /Pattern << /Tile 4 0 R >> >>"),
          {4, "<< /PatternType 1 /PaintType 2 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 >>",
           "0 0 5 5 re f"}},
         2, 3);
     const std::vector<SLGraphicsItem> items = page.Items();
-    ASSERT_EQ(items.size(), 2u);
+    ASSERT_EQ(items.size(), 3u);
     ASSERT_EQ(items[0].object->GetType(), kSLGraphicsTilingPattern);
     auto* pattern = static_cast<CSLTilingPattern*>(items[0].object);
     EXPECT_EQ(pattern->GetPaintType(), 2);
-    // The path paints with the pattern under the underlying space.
-    const CSLState* state = items[1].state;
-    EXPECT_EQ(state->GetFillPattern(), pattern);
-    ASSERT_NE(state->GetFillColorSpace(), nullptr);
-    EXPECT_EQ(state->GetFillColorSpace()->GetMode(), kSLColorSpaceDeviceRGB);
+    // The paths paint with the pattern; the space stays the pattern space,
+    // whose underlying space reads each use's components.
+    for (size_t i : {1u, 2u}) {
+        const CSLState* state = items[i].state;
+        EXPECT_EQ(state->GetFillPattern(), pattern) << i;
+        ASSERT_NE(state->GetFillColorSpace(), nullptr);
+        EXPECT_EQ(state->GetFillColorSpace()->GetMode(), kSLColorSpacePattern) << i;
+    }
+    EXPECT_DOUBLE_EQ(items[2].state->FillColor()[2], 1);
     // The cell's path was made with the given colour.
     ASSERT_EQ(pattern->GetCell()->GetCount(), 1u);
     const CSLState* cell = pattern->GetCell()->GetItem(0).state;
@@ -106,7 +112,10 @@ TEST(ColourOperators, UncolouredPatternTakesTheComponents)
     const std::vector<uint32_t> pixels = page.Render(100);
     EXPECT_LE(painttest::Distance(painttest::At(pixels, 100, 2, 97), 0xFFFF0000), 8);
     EXPECT_LE(painttest::Distance(painttest::At(pixels, 100, 7, 92), 0xFFFFFFFF), 8);
-    EXPECT_LE(painttest::Distance(painttest::At(pixels, 100, 52, 47), 0xFFFF0000), 8);
+    EXPECT_LE(painttest::Distance(painttest::At(pixels, 100, 52, 57), 0xFFFF0000), 8);
+    EXPECT_LE(painttest::Distance(painttest::At(pixels, 100, 2, 47), 0xFF0000FF), 8);
+    EXPECT_LE(painttest::Distance(painttest::At(pixels, 100, 7, 43), 0xFFFFFFFF), 8);
+    EXPECT_LE(painttest::Distance(painttest::At(pixels, 100, 52, 7), 0xFF0000FF), 8);
 }
 
 // Optional-content marks split the page into named runs in the content's

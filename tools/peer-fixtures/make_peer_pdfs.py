@@ -116,6 +116,24 @@ def form_boxes():
                  "/Group << /S /Transparency >>")})
 
 
+def tiling_patterns():
+    """Tiling patterns: a coloured one turned and slanted by its Matrix,
+    its cells a step apart that is wider than their BBox (the drift of a
+    step rounded to whole pixels shows across the page), and an uncoloured
+    one chosen twice with two colours (each use paints the cell's marks in
+    its own colour) and once for a stroke."""
+    return one_page(
+        "q 0 100 200 100 re W n /Pattern cs /P scn 0 100 200 100 re f Q "
+        "/Pc cs 0.2 0.6 0.3 /U scn 0 0 100 100 re f 0.9 0.3 0.1 /U scn 100 0 100 100 re f "
+        "/Pc CS 0.1 0.1 0.8 /U SCN 12 w 20 50 m 180 50 l S",
+        "<< /ColorSpace << /Pc [/Pattern /DeviceRGB] >> /Pattern << /P 5 0 R /U 6 0 R >> >>",
+        {5: stream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 20 20] /XStep 25 /YStep 25 "
+                   "/Matrix [1 0.3 -0.3 1 0 0] /Resources << >>",
+                   "1 0 0 rg 0 0 10 10 re f 0 0 1 rg 10 10 10 10 re f"),
+         6: stream("/PatternType 1 /PaintType 2 /TilingType 1 /BBox [0 0 16 16] /XStep 16 /YStep 16 "
+                   "/Resources << >>", "3 3 10 10 re f")})
+
+
 def stray_operands():
     """A rectangle with a stray number before it, taken as the clip: an
     operator takes the last operands it needs, so the clip has no width and
@@ -341,6 +359,7 @@ def fixtures():
         "soft-masks": soft_masks(),
         "clips": clips(),
         "form-boxes": form_boxes(),
+        "tiling-patterns": tiling_patterns(),
         "text-clip": text_clip(),
         "stray-operands": stray_operands(),
         "shadings": shadings(),

@@ -193,18 +193,9 @@ void CSLContentStream::SelectPattern(bool stroke, const CDPKObjectHandle& name)
         m_state->SetFillPattern(pattern);
     if (pattern->GetType() == kSLGraphicsTilingPattern) {
         auto* tiling = static_cast<CSLTilingPattern*>(pattern);
-        CSLColorSpace* space = stroke ? m_state->GetStrokeColorSpace() : m_state->GetFillColorSpace();
-        // An uncoloured pattern is coloured by the operands in the
-        // pattern space's underlying space.
-        if (tiling->GetPaintType() == 2 && space && space->GetMode() == kSLColorSpacePattern) {
-            if (const CSLColorSpace* under = static_cast<CSLPatternColorSpace*>(space)->GetUnderlying()) {
-                CSLColorSpace* copy = under->Clone();
-                if (stroke)
-                    m_state->SetStrokeColorSpace(copy);
-                else
-                    m_state->SetFillColorSpace(copy);
-            }
-        }
+        // An uncoloured pattern is coloured by the operands, which the
+        // pattern space's underlying space reads when the pattern is used;
+        // the space stays the pattern space for the next selection.
         if (!tiling->HasCell()) {
             CSLState cellState;
             cellState.SetFillColorSpace(m_state->GetFillColorSpace());
@@ -213,6 +204,15 @@ void CSLContentStream::SelectPattern(bool stroke, const CDPKObjectHandle& name)
             std::copy(m_state->StrokeColor(), m_state->StrokeColor() + CSLState::kMaxColorComps,
                       cellState.StrokeColor());
             cellState.m_colorGiven = tiling->GetPaintType() == 2;
+            // The marks of an uncoloured cell are painted in the underlying
+            // space, so that they show; their colour is the use's.
+            CSLColorSpace* space = stroke ? m_state->GetStrokeColorSpace() : m_state->GetFillColorSpace();
+            if (cellState.m_colorGiven && space && space->GetMode() == kSLColorSpacePattern) {
+                if (const CSLColorSpace* under = static_cast<CSLPatternColorSpace*>(space)->GetUnderlying()) {
+                    cellState.SetFillColorSpace(under->Clone());
+                    cellState.SetStrokeColorSpace(under->Clone());
+                }
+            }
             // A cell that would re-enter a pattern being built is skipped.
             if (tiling->BuildCell(&cellState, GetGuard()))
                 AppendWithSnapshot(tiling);

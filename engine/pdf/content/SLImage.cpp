@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -1024,7 +1025,8 @@ void CSLImage::PaintStencilWithPattern(const SLDrawContext& context, ISLGraphics
     IDPKOutputSystem* output = context.output;
     CSLTilingPattern* tiling =
         pattern->GetType() == kSLGraphicsTilingPattern ? static_cast<CSLTilingPattern*>(pattern) : nullptr;
-    IDKOutputImage* tile = tiling ? tiling->GetTileImage() : nullptr;
+    std::unique_ptr<IDKOutputImage> coloured;
+    IDKOutputImage* tile = tiling ? tiling->TileFor(*state, false, &coloured) : nullptr;
     const int64_t width = int64_t(box[2]) - box[0], height = int64_t(box[3]) - box[1];
     // Nothing for a tiling pattern without a tile; the surfaces cover only
     // the visible part.

@@ -64,9 +64,10 @@ int32_t PenCode(int32_t value)
 
 // A brush repeating the pattern's last tile where its drawing put it; null
 // while the pattern has no tile.
-IDKOutputBrush* TileBrush(IDPKOutputSystem* output, CSLTilingPattern* pattern)
+IDKOutputBrush* TileBrush(IDPKOutputSystem* output, CSLTilingPattern* pattern, const CSLState& state, bool stroke,
+                          std::unique_ptr<IDKOutputImage>* coloured)
 {
-    IDKOutputImage* tile = pattern->GetTileImage();
+    IDKOutputImage* tile = pattern->TileFor(state, stroke, coloured);
     if (!tile)
         return nullptr;
     const SLMatrix& t = pattern->GetTileMatrix();
@@ -324,7 +325,8 @@ void CSLPath::FillWithTilingPattern(const SLDrawContext& context, IDKOutputPath*
     IDPKOutputSystem* output = context.output;
     if (!output || !state || !path || !pattern)
         return;
-    FillWithBrush(context, path, rule, state, TileBrush(output, pattern));
+    std::unique_ptr<IDKOutputImage> coloured;
+    FillWithBrush(context, path, rule, state, TileBrush(output, pattern, *state, false, &coloured));
 }
 
 void CSLPath::FillWithShading(const SLDrawContext& context, IDKOutputPath* path, int32_t rule, CSLState* state,
@@ -376,7 +378,8 @@ void CSLPath::StrokeWithTilingPattern(const SLDrawContext& context, IDKOutputPat
         return;
     // The tile lies where the pattern's fills put it, so a stroke and a
     // fill with one pattern line up.
-    IDKOutputBrush* brush = TileBrush(output, pattern);
+    std::unique_ptr<IDKOutputImage> coloured;
+    IDKOutputBrush* brush = TileBrush(output, pattern, *state, true, &coloured);
     if (!brush)
         return;
     if (IDKOutputPen* pen = output->CreatePen()) {

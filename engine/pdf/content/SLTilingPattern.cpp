@@ -1,5 +1,6 @@
 #include "pdf/content/SLTilingPattern.h"
 
+#include "pdf/content/SLColorSpace.h"
 #include "pdf/content/SLContentStream.h"
 #include "pdf/content/SLGeometry.h"
 #include "pdf/content/SLGraphicsGroup.h"
@@ -94,6 +95,37 @@ bool CSLTilingPattern::BuildCell(CSLState* state, CSLNestingGuard* guard)
     return true;
 }
 
+IDKOutputImage* CSLTilingPattern::TileFor(const CSLState& state, bool stroke,
+                                          std::unique_ptr<IDKOutputImage>* coloured) const
+{
+    if (!m_tile || m_paintType != 2)
+        return m_tile;
+    // An uncoloured cell gives only where it paints: its coverage takes the
+    // colour of the use.
+    const CSLColorSpace* space = stroke ? state.GetStrokeColorSpace() : state.GetFillColorSpace();
+    double rgb[3] = {0, 0, 0};
+    if (space)
+        space->GetRGB(stroke ? state.StrokeColor() : state.FillColor(), rgb, false);
+    IDKOutputImage* copy = m_tile->Clone();
+    if (!copy)
+        return nullptr;
+    coloured->reset(copy);
+    uint8_t channel[3];
+    for (int i = 0; i < 3; ++i)
+        channel[i] = uint8_t(std::lround(std::clamp(rgb[i], 0.0, 1.0) * 255));
+    for (int32_t y = 0; y < copy->GetHeight(); ++y)
+        for (int32_t x = 0; x < copy->GetWidth(); ++x) {
+            uint8_t pixel[4];
+            copy->GetPixel(x, y, pixel);
+            const uint32_t a = pixel[3];
+            // Premultiplied blue, green, red and alpha.
+            const uint8_t painted[4] = {uint8_t(channel[2] * a / 255), uint8_t(channel[1] * a / 255),
+                                        uint8_t(channel[0] * a / 255), uint8_t(a)};
+            copy->SetPixel(x, y, painted);
+        }
+    return copy;
+}
+
 void CSLTilingPattern::DrawCellItems(const SLDrawContext& context, const SLMatrix& m, const double box[4])
 {
     SLDrawContext inner = context;
@@ -116,9 +148,10 @@ void CSLTilingPattern::Draw(const SLDrawContext& context, CSLState* state)
         return;
     double sx = 1, sy = 1;
     SLMatrixDecompose(&p, &sx, nullptr, nullptr, &sy, nullptr, nullptr);
-    const double bw = m_bbox[2] - m_bbox[0], bh = m_bbox[3] - m_bbox[1];
-    const double tw = std::ceil(std::max(std::fabs(sx * m_xStep), std::fabs(sx * bw)));
-    const double th = std::ceil(std::max(std::fabs(sy * m_yStep), std::fabs(sy * bh)));
+    // The tile holds one step of the pattern, a whole number of pixels
+    // each way; its repetitions lie a step apart however the pixels round.
+    const double tw = std::ceil(std::fabs(sx * m_xStep));
+    const double th = std::ceil(std::fabs(sy * m_yStep));
     const double* v = context.viewBox;
     const double area = std::fabs((v[2] - v[0]) * (v[1] - v[3]));
     if (!std::isfinite(tw) || !std::isfinite(th) || tw < 1 || th < 1)
@@ -128,35 +161,54 @@ void CSLTilingPattern::Draw(const SLDrawContext& context, CSLState* state)
     if (tw * th > area || tw > kMaxSide || th > kMaxSide)
         DrawCells(context, p);
     else
-        DrawTile(context, p, sx, sy, int32_t(tw), int32_t(th));
+        DrawTile(context, p, sx < 0 ? -tw : tw, sy < 0 ? -th : th);
 }
 
-void CSLTilingPattern::DrawTile(const SLDrawContext& context, const SLMatrix& p, double sx, double sy, int32_t w,
-                                int32_t h)
+void CSLTilingPattern::DrawTile(const SLDrawContext& context, const SLMatrix& p, double tw, double th)
 {
     IDPKOutputSystem* output = context.output;
     m_direct = false;
-    SLMatrix s = {sx, 0, 0, sy, 0, 0};
+    const double stepX = std::fabs(m_xStep), stepY = std::fabs(m_yStep);
+    const int32_t w = int32_t(std::fabs(tw)), h = int32_t(std::fabs(th));
+    if (!(stepX > 0 && stepY > 0))
+        return;
+    // Pattern space to tile pixels: one step to the tile's size, the
+    // corner of a step at the cell's lower corner on the tile's corner.
+    const double bx = std::min(m_bbox[0], m_bbox[2]), by = std::min(m_bbox[1], m_bbox[3]);
+    SLMatrix s = {tw / stepX, 0, 0, th / stepY, 0, 0};
+    const double step[4] = {bx, by, bx + stepX, by + stepY};
     double r[4];
-    SLMatrixTransformRect(s, m_bbox, r);
+    SLMatrixTransformRect(s, step, r);
     s.e = -std::min(r[0], r[2]);
     s.f = -std::min(r[1], r[3]);
-    SLMatrixTransformRect(s, m_bbox, r);
     SLMatrix inverse;
     if (!SLMatrixInvert(s, inverse))
         return;
     SLMatrixConcat(inverse, p, m_tileMatrix);
-    if (context.direct)
-        w = (w + 7) / 8 * 8;
     m_tile = output->BeginLayer(w, h);
     if (!m_tile)
         return;
-    const __DK_BOX clip{std::min(r[0], r[2]), std::min(r[1], r[3]), std::max(r[0], r[2]), std::max(r[1], r[3])};
-    const int saved = output->SaveCanvas(context.device);
-    output->ClipRect(context.device, &clip, 1);
-    const double box[4] = {clip.x0, clip.y1, clip.x1, clip.y0};
-    DrawCellItems(context, s, box);
-    output->RestoreCanvas(context.device, saved, 0, 0);
+    // Every cell that reaches into the step: with a BBox wider than the
+    // step, the neighbours' overhangs, each cut at its own BBox.
+    const double cellW = std::fabs(m_bbox[2] - m_bbox[0]), cellH = std::fabs(m_bbox[3] - m_bbox[1]);
+    const int32_t reachX = int32_t(std::min(8.0, std::ceil(cellW / stepX))), reachY = int32_t(std::min(8.0, std::ceil(cellH / stepY)));
+    for (int32_t j = -reachY; j <= 0; ++j)
+        for (int32_t i = -reachX; i <= 0; ++i) {
+            const SLMatrix shift = {1, 0, 0, 1, stepX * i, stepY * j};
+            SLMatrix c;
+            SLMatrixConcat(shift, s, c);
+            const double cell[4] = {bx, by, bx + cellW, by + cellH};
+            SLMatrixTransformRect(c, cell, r);
+            const __DK_BOX clip{std::max(0.0, std::min(r[0], r[2])), std::max(0.0, std::min(r[1], r[3])),
+                                std::min(double(w), std::max(r[0], r[2])), std::min(double(h), std::max(r[1], r[3]))};
+            if (!(clip.x1 > clip.x0 && clip.y1 > clip.y0))
+                continue;
+            const int saved = output->SaveCanvas(context.device);
+            output->ClipRect(context.device, &clip, 1);
+            const double box[4] = {clip.x0, clip.y1, clip.x1, clip.y0};
+            DrawCellItems(context, c, box);
+            output->RestoreCanvas(context.device, saved, 0, 0);
+        }
     output->EndLayer();
 }
 

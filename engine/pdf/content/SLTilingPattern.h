@@ -16,6 +16,7 @@
 
 class CSLGraphicsGroup;
 class CSLNestingGuard;
+class CSLState;
 class IDKOutputImage;
 
 class CSLTilingPattern : public ISLGraphics {
@@ -47,12 +48,18 @@ public:
     const SLMatrix& GetMatrix() const { return m_matrix; }
     // The last tile and the matrix from its pixels to the device.
     IDKOutputImage* GetTileImage() const { return m_tile; }
+    // The tile as a use of the pattern paints it: a coloured pattern's own
+    // tile; an uncoloured one's marks in the colour the use gives (the
+    // state's fill or stroke colour in the pattern space's underlying
+    // space), a copy that *coloured then owns. Null without a tile.
+    IDKOutputImage* TileFor(const CSLState& state, bool stroke, std::unique_ptr<IDKOutputImage>* coloured) const;
     const SLMatrix& GetTileMatrix() const { return m_tileMatrix; }
     // True when the last drawing drew the cells over the view box directly.
     bool DrewDirectly() const { return m_direct; }
 
 private:
-    void DrawTile(const SLDrawContext& context, const SLMatrix& p, double sx, double sy, int32_t w, int32_t h);
+    // tw and th: the tile's size in pixels, signed as the pattern's scales.
+    void DrawTile(const SLDrawContext& context, const SLMatrix& p, double tw, double th);
     void DrawCells(const SLDrawContext& context, const SLMatrix& p);
     void DrawCellItems(const SLDrawContext& context, const SLMatrix& m, const double box[4]);
 
