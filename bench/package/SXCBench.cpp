@@ -1,6 +1,7 @@
 // Encoding a generated 10 MiB document into binary XML and decoding it back
 // (to XML text and to SAX events), beside expat's parse of the same document
-// as text. Every figure is given per byte of the XML text.
+// as text, apart and alternating in one benchmark. Every figure is given per
+// byte of the XML text.
 #include "BsgSchema.h"
 #include "foundation/EosStream.h"
 #include "package/sxc/SXCCodec.h"
@@ -11,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -228,9 +230,46 @@ void BM_ExpatParseText(benchmark::State& state)
     Report(state, f);
 }
 
+// The encoding and expat's parse of the same text, one after the other in
+// each iteration, so that both see the same load of a shared machine;
+// "x expat" is the parse's time over the encoding's (1 would be as fast as
+// the parse).
+void BM_SXCRatioToExpat(benchmark::State& state)
+{
+    Fixture& f = Fixture::Get();
+    if (!f.ok) {
+        state.SkipWithError("fixture");
+        return;
+    }
+    double ours = 0, expat = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        CSXCZipBuffer* encoded = nullptr;
+        const bool done = f.codec->CompressBuffer(reinterpret_cast<const uint8_t*>(f.xml.data()),
+                                                  static_cast<int64_t>(f.xml.size()), &encoded);
+        delete encoded;
+        const auto t1 = std::chrono::steady_clock::now();
+        Counter counter;
+        CExpatSAXReader reader;
+        reader.SetContentHandler(&counter);
+        const bool parsed =
+            reader.ParseBuffer(reinterpret_cast<const uint8_t*>(f.xml.data()), static_cast<uint32_t>(f.xml.size())) == 0;
+        benchmark::DoNotOptimize(counter.events);
+        const auto t2 = std::chrono::steady_clock::now();
+        if (!done || !parsed) {
+            state.SkipWithError("encode or parse");
+            return;
+        }
+        ours += std::chrono::duration<double>(t1 - t0).count();
+        expat += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["x expat"] = ours > 0 ? expat / ours : 0;
+}
+
 BENCHMARK(BM_SXCEncode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SXCDecodeToText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SXCDecodeToSAX)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExpatParseText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SXCRatioToExpat)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Reading every entry of a generated package of 2,000 entries and 200 MiB,
-// beside a plain read of the same file.
+// beside a plain read of the same file, apart and alternating in one
+// benchmark.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -86,6 +88,39 @@ private:
     bool m_ok = false;
 };
 
+// Opens the package, reads every entry whole through ReadEntry and closes
+// it; the bytes read, or -1 on a failure.
+int64_t ReadEveryEntry(const BenchPackage& package, druxns::IEosContainer* c, std::vector<uint8_t>& buffer)
+{
+    if (c->OpenFile(package.Path().c_str(), true) != 0)
+        return -1;
+    int64_t total = 0;
+    for (const std::wstring& name : package.Names()) {
+        int64_t length = kEntryBytes;
+        if (c->ReadEntry(name.c_str(), buffer.data(), &length, 0, nullptr) != 0)
+            return -1;
+        total += length;
+        c->CloseEntryStreams(name.c_str());
+    }
+    c->Close();
+    return total;
+}
+
+// Reads the package file from start to end with fread in 64 KiB pieces; the
+// bytes read, or -1 when it cannot be opened.
+int64_t PlainRead(const std::string& path, std::vector<uint8_t>& buffer)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return -1;
+    int64_t total = 0;
+    size_t got;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0)
+        total += static_cast<int64_t>(got);
+    std::fclose(file);
+    return total;
+}
+
 void BM_XDAReadEveryEntry(benchmark::State& state)
 {
     BenchPackage& package = BenchPackage::Get();
@@ -97,20 +132,12 @@ void BM_XDAReadEveryEntry(benchmark::State& state)
     std::vector<uint8_t> buffer(static_cast<size_t>(kEntryBytes));
     int64_t total = 0;
     for (auto _ : state) {
-        if (c->OpenFile(package.Path().c_str(), true) != 0) {
-            state.SkipWithError("open failed");
+        const int64_t read = ReadEveryEntry(package, c.get(), buffer);
+        if (read < 0) {
+            state.SkipWithError("read failed");
             return;
         }
-        for (const std::wstring& name : package.Names()) {
-            int64_t length = kEntryBytes;
-            if (c->ReadEntry(name.c_str(), buffer.data(), &length, 0, nullptr) != 0) {
-                state.SkipWithError("read failed");
-                return;
-            }
-            total += length;
-            c->CloseEntryStreams(name.c_str());
-        }
-        c->Close();
+        total += read;
     }
     state.SetBytesProcessed(total);
 }
@@ -160,18 +187,48 @@ void BM_XDAPlainFileRead(benchmark::State& state)
     std::vector<uint8_t> buffer(static_cast<size_t>(kChunk));
     int64_t total = 0;
     for (auto _ : state) {
-        FILE* file = std::fopen(path.c_str(), "rb");
-        if (!file) {
+        const int64_t read = PlainRead(path, buffer);
+        if (read < 0) {
             state.SkipWithError("fopen failed");
             return;
         }
-        size_t got;
-        while ((got = std::fread(buffer.data(), 1, buffer.size(), file)) > 0)
-            total += static_cast<int64_t>(got);
-        std::fclose(file);
+        total += read;
     }
     state.SetBytesProcessed(total);
 }
 BENCHMARK(BM_XDAPlainFileRead)->Unit(benchmark::kMillisecond);
+
+// Every entry through ReadEntry and the plain read of the same file, one
+// after the other in each iteration, so that both see the same load of a
+// shared machine; "x plain" is the plain read's time over the container's
+// (1 would be as fast as the plain read).
+void BM_XDARatioToPlainRead(benchmark::State& state)
+{
+    BenchPackage& package = BenchPackage::Get();
+    if (!package.Ok()) {
+        state.SkipWithError("cannot make the package");
+        return;
+    }
+    std::unique_ptr<druxns::IEosContainer, ContainerDeleter> c(package.NewContainer());
+    const std::string path(package.Path().begin(), package.Path().end());
+    std::vector<uint8_t> entryBuffer(static_cast<size_t>(kEntryBytes));
+    std::vector<uint8_t> plainBuffer(static_cast<size_t>(kChunk));
+    double ours = 0, plain = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const int64_t a = ReadEveryEntry(package, c.get(), entryBuffer);
+        const auto t1 = std::chrono::steady_clock::now();
+        const int64_t b = PlainRead(path, plainBuffer);
+        const auto t2 = std::chrono::steady_clock::now();
+        if (a < 0 || b < 0) {
+            state.SkipWithError("read failed");
+            return;
+        }
+        ours += std::chrono::duration<double>(t1 - t0).count();
+        plain += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["x plain"] = ours > 0 ? plain / ours : 0;
+}
+BENCHMARK(BM_XDARatioToPlainRead)->Unit(benchmark::kMillisecond);
 
 }  // namespace

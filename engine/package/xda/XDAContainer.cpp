@@ -1163,6 +1163,18 @@ int CEosXDAContainer::ReadCore(const std::wstring& name, XDAOpenEntry** out, int
     int rc = CollectPieces(name, revision, pieces);
     if (rc != 0)
         return rc;
+    // A whole read of one stored piece whose data was not opened yet takes
+    // its bytes from the package file where they lie, without a stream.
+    if (span && !workFile && pieces.size() == 1 && pieces[0].block &&
+        (code == kXDACodeEnd || code == kXDACodeStored)) {
+        XDAStoredSpan found;
+        found.file = pieces[0].block->FindStoredData(pieces[0].item, code == kXDACodeStored, &found.offset,
+                                                     &found.length);
+        if (found.file) {
+            *span = found;
+            return 0;
+        }
+    }
     for (const Piece& piece : pieces) {
         rc = OpenPieceData(piece, kXDARecordMissing, kSitePieceOpen);
         if (rc != 0)
@@ -1174,6 +1186,15 @@ int CEosXDAContainer::ReadCore(const std::wstring& name, XDAOpenEntry** out, int
                 code = kXDACodeEnd;
         if (request && code == kXDACodeEnd)
             request->code = kXDACodeEnd;
+    }
+
+    // A whole read of a stored piece that lies in the package file needs no
+    // stream: the caller reads its bytes from the file itself.
+    if (span && !workFile && pieces.size() == 1 &&
+        (pieces[0].item->codeCount == 0 || code == kXDACodeStored)) {
+        *span = XDAStoredSpanOf(pieces[0].item, pieces[0].block);
+        if (span->file)
+            return 0;
     }
 
     auto* record = new (std::nothrow) XDAOpenEntry;
@@ -1195,8 +1216,6 @@ int CEosXDAContainer::ReadCore(const std::wstring& name, XDAOpenEntry** out, int
             }
             record->direct = true;
             RegisterOpenEntry(name, record);
-            if (span)
-                *span = XDAStoredSpanOf(item, pieces[0].block);
             *out = record;
             return 0;
         }

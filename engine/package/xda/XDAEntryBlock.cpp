@@ -2,10 +2,13 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #include "foundation/EosFile.h"
+#include "foundation/EosFileStream.h"
 #include "foundation/EosMD5.h"
 #include "foundation/EosStream.h"
 #include "package/xda/XDAContainerImpl.h"
@@ -366,13 +369,14 @@ int CEosEntryBlock::ParseNameTable(const std::vector<uint8_t>& table)
         const size_t end = static_cast<size_t>(static_cast<const uint8_t*>(nul) - table.data());
         if (end - pos < 2)
             return kSiteNameRecord;
-        std::string bytes(reinterpret_cast<const char*>(table.data() + pos), end - pos);
+        const char* bytes = reinterpret_cast<const char*>(table.data() + pos);
+        const size_t byteCount = end - pos;
         pos = end + 1;
-        for (char& c : bytes)
-            if (c == '\\')
-                c = '/';
-        if (!XDADecodeUTF8(bytes.data(), bytes.size(), name))
+        if (!XDADecodeUTF8(bytes, byteCount, name))
             continue;  // the key stays unknown
+        // Backslashes become slashes (a UTF-8 sequence holds no byte 0x5C
+        // but the character itself, so the decoded text is changed alike).
+        std::replace(name.begin(), name.end(), L'\\', L'/');
         m_keyToName.emplace(std::move(key), name);
     }
     m_namedCount = static_cast<int>(m_keyToName.size());
@@ -396,7 +400,7 @@ int CEosEntryBlock::ParseEntryTable(const std::vector<uint8_t>& table)
         const int64_t dataOffset = XDAValueAt(record + 1, w);
         if (dataOffset < 0)
             return kSiteOffsetNegative;
-        auto it = m_keyToName.find(std::string(reinterpret_cast<const char*>(record + 1 + w), 16));
+        auto it = m_keyToName.find(std::string_view(reinterpret_cast<const char*>(record + 1 + w), 16));
         if (it == m_keyToName.end())
             return kSiteUnknownKey;
         nameChars += it->second.size();
@@ -419,12 +423,8 @@ int CEosEntryBlock::ParseEntryTable(const std::vector<uint8_t>& table)
 
 // ---- Opening an entry's data ----------------------------------------------------------
 
-int CEosEntryBlock::OpenEntryData(__XDA_ENTRYITEM* item)
+int CEosEntryBlock::ReadEntryHead(const __XDA_ENTRYITEM* item, EntryHead* head)
 {
-    if (!item)
-        return kEosBadArgument;
-    if (item->kind < kXDAKindAdd || item->kind > kXDAKindReplace || item->data)
-        return 0;
     if (item->readOffset < 1)
         return kSiteDataOffset;
     if (m_dataBase < 0)
@@ -438,42 +438,83 @@ int CEosEntryBlock::OpenEntryData(__XDA_ENTRYITEM* item)
     if (length < 0 || __builtin_add_overflow(m_dataBase, item->readOffset, &position) ||
         position > length - 1 - w)
         return kEosFailure;
-    if (stream->Seek(position, kEosSeekStart) != kEosOK)
+    // The header (check byte, size, codes up to the end code) is read in one
+    // piece: a file stream reads it straight from the file, without filling
+    // a window the entry's data would not use.
+    uint8_t bytes[1 + 8 + kXDACodeSlots];
+    const int64_t headBytes = std::min<int64_t>(1 + w + kXDACodeSlots, length - position);
+    int64_t got = 0;
+    if (auto* file = dynamic_cast<CEosFileStream*>(stream)) {
+        if (file->ReadSpan(position, bytes, headBytes, &got) != kEosOK)
+            return kEosFailure;
+    } else if (stream->Seek(position, kEosSeekStart) != kEosOK || stream->Read(bytes, headBytes, &got) != kEosOK) {
         return kEosFailure;
-    uint8_t head[9];
-    if (ReadExact(stream, head, sizeof head, 1 + w) != kEosOK)
+    }
+    if (got < 1 + w)
         return kEosFailure;
-    const int64_t size = XDAValueAt(head + 1, w);
+    const int64_t size = XDAValueAt(bytes + 1, w);
     if (size < 0)
         return kEosFailure;
-    uint8_t codes[kXDACodeSlots] = {};
     int count = 0;
     for (int i = 0;; ++i) {
         if (i >= kXDACodeSlots)
             return kSiteTooManyCodes;
-        uint8_t code;
-        if (ReadExact(stream, &code, 1, 1) != kEosOK)
+        if (1 + w + i >= got)
             return kSiteCodeRead;
+        const uint8_t code = bytes[1 + w + i];
         if (code == 0)
             return kSiteZeroCode;
         if (code == kXDACodeEnd)
             break;
-        codes[count++] = code;
+        head->codes[count++] = code;
     }
-    const int64_t start = stream->Tell();
-    if (start < 0 || size > length - start)
+    const int64_t start = position + 1 + w + count + 1;
+    if (size > length - start)
         return kEosFailure;
+    head->start = start;
+    head->size = size;
+    head->codeCount = count;
+    head->check = bytes[0];
+    return 0;
+}
+
+int CEosEntryBlock::OpenEntryData(__XDA_ENTRYITEM* item)
+{
+    if (!item)
+        return kEosBadArgument;
+    if (item->kind < kXDAKindAdd || item->kind > kXDAKindReplace || item->data)
+        return 0;
+    EntryHead head;
+    int rc = ReadEntryHead(item, &head);
+    if (rc != 0)
+        return rc;
     IEosStream* range = nullptr;
-    const int rc = MakeRange(stream, start, size, &range, kEosFailure, kEosFailure);
+    rc = MakeRange(m_readStream, head.start, head.size, &range, kEosFailure, kEosFailure);
     if (rc != kEosOK)
         return rc;
-    std::memcpy(item->codes, codes, sizeof codes);
-    item->codeCount = count;
-    item->check = head[0];
-    item->storedSize = size;
+    std::memcpy(item->codes, head.codes, sizeof head.codes);
+    item->codeCount = head.codeCount;
+    item->check = head.check;
+    item->storedSize = head.size;
     item->data = range;
     item->live = true;
     return 0;
+}
+
+CEosFileStream* CEosEntryBlock::FindStoredData(const __XDA_ENTRYITEM* item, bool anyCodes, int64_t* start,
+                                               int64_t* size)
+{
+    if (!item || item->data || item->kind < kXDAKindAdd || item->kind > kXDAKindReplace)
+        return nullptr;
+    auto* file = dynamic_cast<CEosFileStream*>(m_readStream);
+    if (!file || !file->IsOpen() || file->GetAccess() == kEosAccessWrite)
+        return nullptr;
+    EntryHead head;
+    if (ReadEntryHead(item, &head) != 0 || (head.codeCount > 0 && !anyCodes))
+        return nullptr;
+    *start = head.start;
+    *size = head.size;
+    return file;
 }
 
 // ---- Writing new entries ----------------------------------------------------------------

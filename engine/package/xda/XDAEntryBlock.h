@@ -9,12 +9,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "package/xda/XDAFormat.h"
 
+class CEosFileStream;
 class IEosStream;
 class CEosXDAContainer;
 
@@ -60,6 +62,12 @@ public:
     void DropData();
     // Reads an entry record's head and gives the record its data stream.
     int OpenEntryData(__XDA_ENTRYITEM* item);
+    // Where the stored bytes of a record whose data stream is not open yet
+    // lie in the package file the block reads: the file, with the bytes'
+    // start and size, when the block reads a file and the record's head is
+    // sound and lists no codes (or any codes, when anyCodes is set); else
+    // null, and opening the record's data says what is wrong.
+    CEosFileStream* FindStoredData(const __XDA_ENTRYITEM* item, bool anyCodes, int64_t* start, int64_t* size);
     bool IsPending() const;
     bool HasNoLiveEntries() const;
 
@@ -85,6 +93,16 @@ public:
     int64_t RecordOffset(const __XDA_ENTRYITEM* item) const { return m_dataBase + item->readOffset; }
 
 private:
+    // An entry record's head as read from the package.
+    struct EntryHead {
+        int64_t start = 0;  // the stored bytes' offset in the package
+        int64_t size = 0;
+        uint8_t codes[kXDACodeSlots] = {};
+        int codeCount = 0;
+        uint8_t check = 0;
+    };
+    int ReadEntryHead(const __XDA_ENTRYITEM* item, EntryHead* head);
+
     void Clear();
     int LoadTables(const std::vector<uint8_t>& stored, int64_t nameLength);
     int ParseNameTable(const std::vector<uint8_t>& table);
@@ -124,5 +142,5 @@ private:
     int m_namedCount = 0;
     bool m_direct = false;
     bool m_committed = false;
-    std::map<std::string, std::wstring> m_keyToName;  // 16-byte keys, while loading
+    std::map<std::string, std::wstring, std::less<>> m_keyToName;  // 16-byte keys, while loading
 };

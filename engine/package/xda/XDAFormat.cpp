@@ -1,6 +1,7 @@
 #include "package/xda/XDAFormat.h"
 
 #include <cstring>
+#include <cwchar>
 #include <stdexcept>
 
 #include "foundation/EosByteOrder.h"
@@ -40,12 +41,13 @@ bool IsForbiddenNameChar(wchar_t c)
 int FoldLastSegment(std::wstring& out)
 {
     const size_t slash = out.rfind(L'/');
-    const std::wstring segment = out.substr(slash + 1);
-    if (segment == L".") {
+    const size_t length = out.size() - slash - 1;
+    const wchar_t* segment = out.data() + slash + 1;
+    if (length == 1 && segment[0] == L'.') {
         out.erase(slash + 1);
         return 0;
     }
-    if (segment == L"..") {
+    if (length == 2 && segment[0] == L'.' && segment[1] == L'.') {
         if (slash == 0)
             return kSiteNormalizeAboveRoot;
         const size_t previous = out.rfind(L'/', slash - 1);
@@ -123,17 +125,20 @@ int NormalizeEntryPath(std::wstring& out, const wchar_t* path, const wchar_t* ba
     out.clear();
     if (!path || !*path)
         return kXDABadName;
-    std::wstring input;
-    if (path[0] != L'/' && path[0] != L'\\' && base)
-        input = base;
-    input += path;
-    if (input.size() >= kXDAMaxNameLength)
+    // The name read is the base followed by the path, when the path is
+    // relative; the two are read in place.
+    const wchar_t* prefix = path[0] != L'/' && path[0] != L'\\' && base ? base : L"";
+    const size_t prefixLength = std::wcslen(prefix);
+    const size_t length = prefixLength + std::wcslen(path);
+    if (length >= kXDAMaxNameLength)
         return kXDABadName;
 
-    std::wstring result = L"/";
+    std::wstring result;
+    result.reserve(length + 1);
+    result += L'/';
     wchar_t previous = L'/';
-    for (size_t i = 1; i < input.size(); ++i) {
-        wchar_t c = input[i];
+    for (size_t i = 1; i < length; ++i) {
+        wchar_t c = i < prefixLength ? prefix[i] : path[i - prefixLength];
         if (IsForbiddenNameChar(c))
             return kXDABadName;
         if (c == L' ' && previous == L'/')
