@@ -261,6 +261,21 @@ void CDPKSkiaOutputSystem::StrokePath(CRenderCanvas* canvas, IDKOutputPen* pen, 
     auto* k = dynamic_cast<CSkiaOutputPen*>(pen);
     if (!c || !p || !k) return;
     PaintScope scope(k->GetPaint(), aaMode, TransferModeOf(m_blendMode));
+    CRenderMatrix shape;
+    if (k->GetStretch(&shape)) {
+        // A pen the page's matrix stretches: the path taken back through
+        // the stretch and stroked under it, so that the stroke's width is
+        // stretched as its path is.
+        CRenderPath unstretched = p->GetPath();
+        unstretched.Transform(InvertMatrix(shape));
+        cairo_t* cr = c->Context();
+        cairo_save(cr);
+        const cairo_matrix_t stretch = ToCairoMatrix(shape);
+        cairo_transform(cr, &stretch);
+        DrawPathWithPaint(cr, unstretched, k->GetPaint());
+        cairo_restore(cr);
+        return;
+    }
     DrawPathWithPaint(c->Context(), p->GetPath(), k->GetPaint());
 }
 

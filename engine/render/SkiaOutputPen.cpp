@@ -76,10 +76,23 @@ void CSkiaOutputPen::SetDashStyle(int style) {
 void CSkiaOutputPen::SetTransform(const __DK_MATRIX* matrix) {
     if (!matrix) return;
     double a = matrix->a, b = matrix->b;
+    m_linear = {a, b, double(matrix->c), double(matrix->d), 0, 0};
     if (std::fabs(a) >= 0.0001) {
         m_scale = std::fabs(b) < 0.0001 ? std::fabs(a) : std::sqrt(a * a + b * b);
     } else {
         m_scale = std::fabs(b);
     }
     ApplyWidth();
+}
+
+bool CSkiaOutputPen::GetStretch(CRenderMatrix* shape) const {
+    const CRenderMatrix& m = m_linear;
+    const double first = std::hypot(m.xx, m.yx), second = std::hypot(m.xy, m.yy);
+    if (!(first > 0) || !(second > 0) || !(m_scale > 0) || !std::isfinite(first + second)) return false;
+    // A turn at one scale keeps the two axes as long as each other and
+    // square to each other; within a hundredth the pen stays round.
+    const double slant = std::fabs(m.xx * m.xy + m.yx * m.yy) / (first * second);
+    if (std::fabs(first - second) <= 0.01 * std::max(first, second) && slant <= 0.01) return false;
+    *shape = {m.xx / m_scale, m.yx / m_scale, m.xy / m_scale, m.yy / m_scale, 0, 0};
+    return IsUsableMatrix(*shape);
 }

@@ -32,6 +32,10 @@ public:
     CRenderPaint& GetPaint() { return m_paint; }
     const CRenderPaint& GetPaint() const { return m_paint; }
     double GetWidthScale() const { return m_scale; }
+    // The transform's linear part over its width scale, when it stretches
+    // or slants the pen (it is not a turn at one scale): strokes are then
+    // drawn through it, so that their width follows the stretch.
+    bool GetStretch(CRenderMatrix* shape) const;
     int GetDashStyle() const { return m_dashStyle; }
     void* GetUserData() const { return m_userData; }
 
@@ -43,5 +47,6 @@ private:
     int m_dashStyle = 1;
     double m_width = 1.0;
     double m_scale = 1.0;
+    CRenderMatrix m_linear;  // the linear part of the last transform
     void* m_userData = nullptr;
 };

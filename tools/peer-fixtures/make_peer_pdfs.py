@@ -134,6 +134,19 @@ def tiling_patterns():
                    "/Resources << >>", "3 3 10 10 re f")})
 
 
+def stretched_strokes():
+    """Strokes under matrices that stretch or slant the pen: a triangle
+    four times wider than high, a line five times taller, a dashed curve
+    under a slant, and beside them one under a turn at one scale, whose pen
+    stays round."""
+    return one_page(
+        "q 4 0 0 1 0 0 cm 3 w 0.8 0 0 RG 5 110 m 45 190 l 45 120 l h S Q "
+        "q 1 0 0 5 0 0 cm 2 w 0 0 0.8 RG 120 2 m 190 30 l S Q "
+        "q 1 0 0.8 1 0 0 cm 4 w [10 5] 0 d 0 0.5 0 RG 10 20 m 40 90 80 0 110 60 c S Q "
+        "q 0.6 0.8 -0.8 0.6 150 110 cm 6 w 1 J 0.6 0.2 0.6 RG 0 0 m 50 0 l S Q",
+        "<< >>", {})
+
+
 def stray_operands():
     """A rectangle with a stray number before it, taken as the clip: an
     operator takes the last operands it needs, so the clip has no width and
@@ -360,6 +373,7 @@ def fixtures():
         "clips": clips(),
         "form-boxes": form_boxes(),
         "tiling-patterns": tiling_patterns(),
+        "stretched-strokes": stretched_strokes(),
         "text-clip": text_clip(),
         "stray-operands": stray_operands(),
         "shadings": shadings(),

@@ -291,15 +291,18 @@ void CSLPath::SetUpPen(IDKOutputPen* pen, const CSLState& state, const SLMatrix&
         sum += entry;
     }
     if (dashed && sum > 0) {
+        // Dashes are measured as the pen's width is, along the first axis:
+        // a pen the matrix stretches is stroked through the stretch, which
+        // then stretches the dashes along the path as it does the path.
         std::vector<double> entries;
         const size_t even = dash.size() & ~size_t(1);
         for (size_t i = 0; i < even; ++i) {
-            double r = SLMatrixTransformDistance(m, dash[i]) / divisor;
+            double r = SLMatrixTransformLength(m, dash[i]) / divisor;
             if (std::fabs(r) <= kZeroDash)
                 r = kShortDash;
             entries.push_back(r * divisor);
         }
-        const double phase = SLMatrixTransformDistance(m, state.GetDashPhase());
+        const double phase = SLMatrixTransformLength(m, state.GetDashPhase());
         if (!entries.empty() && std::isfinite(phase)) {
             pen->SetDashPattern(entries.data(), int32_t(entries.size()), phase);
             pen->SetDashStyle(kPenDashed);
