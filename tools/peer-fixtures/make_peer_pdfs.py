@@ -147,6 +147,22 @@ def stretched_strokes():
         "<< >>", {})
 
 
+def radial_cones():
+    """Radial shadings whose circles lie side by side, so that they sweep a
+    cone: one extended at both ends (to the page's edge one way, to the
+    point where the radius is 0 the other), one not extended; and one whose
+    first circle, a point, lies inside the second (a focus)."""
+    def radial(coords, extend, c0, c1):
+        return ("<< /ShadingType 3 /ColorSpace /DeviceRGB /Coords [%s] /Extend [%s] /Function "
+                "<< /FunctionType 2 /Domain [0 1] /C0 [%s] /C1 [%s] /N 1 >> >>" % (coords, extend, c0, c1))
+    return one_page(
+        "q 0 100 200 100 re W n /Cone sh Q q 0 0 100 100 re W n /Bare sh Q q 100 0 100 100 re W n /Focus sh Q",
+        "<< /Shading << /Cone 5 0 R /Bare 6 0 R /Focus 7 0 R >> >>",
+        {5: radial("40 130 25 140 170 8", "true true", "1 0 0", "0 0 1"),
+         6: radial("25 25 18 75 70 6", "false false", "0.9 0.7 0", "0 0.5 0.3"),
+         7: radial("130 60 0 150 50 45", "false true", "1 1 0.6", "0.6 0 0.4")})
+
+
 def stray_operands():
     """A rectangle with a stray number before it, taken as the clip: an
     operator takes the last operands it needs, so the clip has no width and
@@ -374,6 +390,7 @@ def fixtures():
         "form-boxes": form_boxes(),
         "tiling-patterns": tiling_patterns(),
         "stretched-strokes": stretched_strokes(),
+        "radial-cones": radial_cones(),
         "text-clip": text_clip(),
         "stray-operands": stray_operands(),
         "shadings": shadings(),

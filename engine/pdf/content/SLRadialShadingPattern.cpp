@@ -12,6 +12,8 @@
 namespace {
 
 constexpr double kRadialTolerance = 1.0 / 2560;
+// The most rings a drawing is cut into where its circles lie side by side.
+constexpr double kMaxRadialRings = 4096;
 
 }  // namespace
 
@@ -77,18 +79,33 @@ void CSLRadialShadingPattern::DrawWith(const SLDrawContext& context, const SLMat
     // device pixel into the next, which covers the seam.
     const double spread = std::max(std::fabs(R1 - R0), std::hypot(d1x - d0x, d1y - d0y));
     const double overlap = spread > 0 ? 1 / spread : 0;
+    // A ring paints what lies inside exactly one of its two circles: the
+    // circles swept between them while one holds the other. When the
+    // centres move faster than the radius grows (a cone, the circles side
+    // by side), that holds only for circles close together: such a ring is
+    // cut into rings whose centres move at most a device pixel, each drawn
+    // over the one before, as later circles lie over earlier ones.
+    const double centreMove = std::hypot(d1x - d0x, d1y - d0y), radiusMove = std::fabs(R1 - R0);
+    const double pixelStep = centreMove > radiusMove && centreMove > 0 ? 1 / centreMove : 0;
+    const double step = pixelStep > 0 ? std::max(pixelStep, (umax - umin) / kMaxRadialRings) : 0;
     ForEachBand(umin, umax, kRadialTolerance, true, [&](double u0, double u1, const double* colour) {
-        IDKOutputPath* path = output->CreatePath(nullptr);
-        if (!path)
+        IDKOutputBrush* brush = output->CreateSolidBrush(SLPackShadingColor(GetColorSpace(), colour));
+        if (!brush)
             return;
-        addCircle(path, u0);
-        path->Reverse();
-        addCircle(path, u1 < umax ? std::min(u1 + overlap, umax) : u1);
-        path->CloseFigure();
-        if (IDKOutputBrush* brush = output->CreateSolidBrush(SLPackShadingColor(GetColorSpace(), colour))) {
+        const int64_t pieces = step > 0 ? std::max<int64_t>(1, int64_t(std::ceil((u1 - u0) / step))) : 1;
+        for (int64_t i = 0; i < pieces; ++i) {
+            const double from = u0 + (u1 - u0) * double(i) / double(pieces);
+            const double to = i + 1 == pieces ? u1 : u0 + (u1 - u0) * double(i + 1) / double(pieces);
+            IDKOutputPath* path = output->CreatePath(nullptr);
+            if (!path)
+                break;
+            addCircle(path, from);
+            path->Reverse();
+            addCircle(path, to < umax ? std::min(to + overlap, umax) : to);
+            path->CloseFigure();
             output->FillPath(context.device, brush, path, IDPKOutputSystem::kFillWinding, 0, 0);
-            delete brush;
+            delete path;
         }
-        delete path;
+        delete brush;
     });
 }
