@@ -1,6 +1,8 @@
 // The SDK's start-up, font registration and shut-down.
 #include "Director/OrvelKit.h"
 
+#include "Director/CMKDirector.h"
+
 #include <map>
 #include <optional>
 
@@ -164,6 +166,8 @@ void OrvelKit::destroyXEK() {
 }
 
 void OrvelKit::destroy() {
+    // The director's scenes close their books before the kits stop.
+    CMKDirector::releaseSharedDirector();
     CMKSettingData::releaseSharedSetting();
     destroyXEK();
 }

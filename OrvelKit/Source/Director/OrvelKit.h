@@ -55,7 +55,8 @@ public:
     static void registerUIFonts();
     // Clears the started flag and stops the DRUX, EPUB and PDF kits.
     static void destroyXEK();
-    // Releases the shared settings, then destroyXEK.
+    // Drops the director (and the scenes it keeps), releases the shared
+    // settings, then destroyXEK.
     static void destroy();
     static plat::Str version();
     // Whether the started flag is set.

@@ -59,6 +59,14 @@ public:
     virtual void alreadyFirstPage() {}
     virtual void setLightDegree(double) {}
     virtual void saveLightDegree(double) {}
+    // Reports the reading scene passes on to the application.
+    virtual void changedStrategy() {}
+    virtual void popAnnotationViewController() {}
+    virtual void didSelectedAnnotationViewController() {}
+    virtual void didAnnotated(int64_t) {}
+    virtual void shareSelectItem(const plat::Str&) {}
+    virtual void dictionarySelectItem(const plat::Value&) {}
+    virtual void updateFixedSettings() {}
 };
 
 class CMKDocController : public plat::Object, public CMKOperationDelegate, public plat::ScrollViewDelegate {

@@ -13,6 +13,7 @@
 #include <vector>
 #include "Scene/CMKDocController.h"
 #include "Scene/CMKDocView.h"
+#include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/CMKDocEngine.h"
 #include "Scene/DocEngine/CMKDocStrategy.h"
 #include "core/Threads.h"
@@ -53,6 +54,13 @@ public:
                                  : std::static_pointer_cast<CMKDocStrategy>(flow_);
     }
     ~FakeEngine() override { stopBackgroundWork(); }
+    // Keeps only the strategies asked for (the current one among them).
+    void keepStrategies(bool fixed, bool reflow) {
+        if (!fixed) fixed_.reset();
+        if (!reflow) flow_.reset();
+        currentStrategy_ = fixed_ ? std::static_pointer_cast<CMKDocStrategy>(fixed_)
+                                  : std::static_pointer_cast<CMKDocStrategy>(flow_);
+    }
 
     PageData getDocPageDatafromWithAction(const PageData& pageData, int32_t action) override {
         if (!pageData) return nullptr;
@@ -87,8 +95,10 @@ public:
     }
     void updateBookSettings() override { ++settingsUpdates; }
     void cleanCacheData() override { ++cacheCleans; }
-    void gotoPositionWithPosition(const PageData&, const std::shared_ptr<plat::Dict>& position) override {
+    void gotoPositionWithPosition(const PageData& pageData, const std::shared_ptr<plat::Dict>& position) override {
         lastGoto = position;
+        if (gotoSetsPage && pageData && position && position->has(kCMKPosPage))
+            pageData->setNPageNumber(position->get(kCMKPosPage).toInt());
     }
     int64_t getReflowParaIndex(const PageData&) override {
         ++indexQuestions;
@@ -144,6 +154,9 @@ public:
     std::atomic<int> indexQuestions{0};
     std::atomic<int> pagesBreakRuns{0};
     bool blockPagesBreak = false;
+    // Whether a position's "page" moves the page data there (as the PDF
+    // engine does).
+    bool gotoSetsPage = false;
     std::shared_ptr<plat::Dict> lastGoto;
     std::shared_ptr<plat::Dict> hitObject;
     std::optional<plat::Str> videoPath;

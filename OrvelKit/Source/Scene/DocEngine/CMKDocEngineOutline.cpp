@@ -96,6 +96,9 @@ void CMKDocEngine::cancelGenerateOutline() {
         plat::LockGuard hold(threadLock_);
         thread = std::move(outlineThread_);
     }
+    // Nothing to wait for once the build was joined (a book closed under
+    // the render lock after its background work was stopped).
+    if (!thread.joinable()) return;
     thread.requestStop();
     thread.join();
 }
