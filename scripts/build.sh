@@ -17,8 +17,17 @@ lectra_phase "build" cmake --build "$BUILD_DIR" -j "$LECTRA_JOBS"
 
 # The main job: a book written by druxgen, its page 1 drawn to a PNG file by
 # lectra-render; the Chinese plain-text fixture's page 3 on a phone, drawn by
-# lectra-txt.
+# lectra-txt; then a book of each kind (the DRUX sample, a PDF written by
+# pdfgen, the plain-text sample and an EPUB written by the EPUB fixture
+# writer) opened in the reading scene by lectra-read, its screen written to
+# read-<kind>.png.
 lectra_phase "main job" bash -c '"$1/tools/druxgen/druxgen" tools/lectra-render/sample-book.txt "$1/sample.drux" &&
     "$1/tools/lectra-render/lectra-render" "$1/sample.drux" --page 1 -o "$1/sample-page1.png" &&
     "$1/tools/lectra-txt/lectra-txt" tests/data/txt/river-gb18030.txt --view 375x667@2 --page 3 \
-        -o "$1/river-page3.png"' _ "$BUILD_DIR"
+        -o "$1/river-page3.png" &&
+    "$1/tools/pdfgen/pdfgen" tools/lectra-read/sample-book.pdfgen "$1/sample.pdf" &&
+    python3 tools/epub-fixtures/make_fixtures.py --reader-book "$1/sample.epub" &&
+    "$1/tools/lectra-read/lectra-read" "$1/sample.drux" -o "$1/read-drux.png" &&
+    "$1/tools/lectra-read/lectra-read" "$1/sample.pdf" -o "$1/read-pdf.png" &&
+    "$1/tools/lectra-read/lectra-read" tools/lectra-read/sample-book.txt -o "$1/read-txt.png" &&
+    "$1/tools/lectra-read/lectra-read" "$1/sample.epub" -o "$1/read-epub.png"' _ "$BUILD_DIR"

@@ -2,6 +2,10 @@
 """Writes the EPUB fixtures of the EPUB kit's tests into tests/data/epub/.
 
     python3 tools/epub-fixtures/make_fixtures.py
+    python3 tools/epub-fixtures/make_fixtures.py --reader-book OUT.epub
+
+The second form writes only the reading sample book of the main job (three
+chapters of prose with a table of contents) to OUT.epub.
 
 Archives come from Python's zipfile where it can write them (stored and
 deflated entries, data descriptors with signature when the output cannot
@@ -17,6 +21,7 @@ import io
 import os
 import struct
 import subprocess
+import sys
 import zipfile
 import zlib
 
@@ -794,7 +799,53 @@ def png_pixels(width, height, pixels):
             chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
 
 
+# The reading sample of the main job: three chapters of prose, a title, an
+# author and a table of contents.
+READER_CHAPTERS = [
+    ("The Orchard", [
+        "Behind the house the orchard ran down to the stream in six crooked rows, apple trees older than anyone "
+        "could remember, their trunks split and mended with iron bands.",
+        "In spring the blossom came all at once, so that for a week the slope looked as if snow had fallen on it "
+        "in the night and forgotten to melt.",
+        "Marta walked the rows every morning with a notebook, writing down which trees had flowered and which "
+        "had not, as her grandmother had done before her.",
+    ]),
+    ("The Harvest", [
+        "By September the branches bent under the fruit. The pickers came from the village with ladders and "
+        "baskets, and the air smelled of crushed leaves and cider.",
+        "The best apples went into the cellar, wrapped one by one in paper; the bruised ones went to the press, "
+        "and the press ran from dawn until the lamps were lit.",
+        "At the end of the last day they ate together at a long table under the oldest tree, and nobody spoke of "
+        "the winter to come.",
+    ]),
+    ("The Frost", [
+        "The first frost silvered the grass in November. Marta went out early and found the orchard changed, every "
+        "twig outlined in white, every sound strangely clear.",
+        "She pruned through the short afternoons, cutting away the dead wood so that the light could reach the "
+        "heart of each tree when spring came round again.",
+        "In the evenings she read her grandmother's notebooks by the stove, and learned that some trees rest a "
+        "year and flower the next as if nothing had happened.",
+    ]),
+]
+
+
+def reader_book():
+    """The bytes of the reading sample book."""
+    chapters, points = [], []
+    for number, (title, paragraphs) in enumerate(READER_CHAPTERS, 1):
+        body = "<h1>%s</h1>%s" % (title, "".join("<p>%s</p>" % p for p in paragraphs))
+        chapters.append(("r%d" % number, xhtml(body, head="<title>%s</title>" % title)))
+        points.append((title, "text/r%d.xhtml" % number, []))
+    return spine_book("The Orchard Year", chapters, [], "",
+                      metadata="<dc:title>The Orchard Year</dc:title><dc:creator>Lectra</dc:creator>",
+                      ncx=ncx(points))
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--reader-book":
+        with open(sys.argv[2], "wb") as f:
+            f.write(reader_book())
+        return
     os.makedirs(OUT, exist_ok=True)
     make_ordinary()
     make_hand_packed()

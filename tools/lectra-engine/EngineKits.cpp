@@ -1,11 +1,20 @@
 #include "EngineKits.h"
 
+#include <string.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <system_error>
 
 #include "Shared/CMKSettingData.h"
+#include "core/Device.h"
 #include "core/Env.h"
 #include "core/Files.h"
 #include "core/Text.h"
@@ -28,6 +37,50 @@ std::wstring EngineKitsWide(const plat::Str& text) {
 }
 
 }  // namespace
+
+bool ParseView(const std::string& text, plat::Size* view, double* scale) {
+    const size_t x = text.find('x'), at = text.find('@');
+    if (x == std::string::npos || at == std::string::npos || at < x) return false;
+    auto part = [&](size_t from, size_t to, double* value) {
+        const char* end = text.data() + to;
+        auto result = std::from_chars(text.data() + from, end, *value);
+        return result.ec == std::errc() && result.ptr == end;
+    };
+    return part(0, x, &view->width) && part(x + 1, at, &view->height) && part(at + 1, text.size(), scale) &&
+           view->width > 0 && view->height > 0 && *scale > 0 && view->width <= 100000 && view->height <= 100000 &&
+           *scale <= 8;
+}
+
+void UseViewProfile(plat::Size view, double scale) {
+    plat::DeviceProfile& device = plat::Env::current().profile;
+    device.name = "view";
+    device.screen = view;
+    device.scale = scale;
+    device.idiom = std::min(view.width, view.height) >= 768 ? plat::Idiom::Pad : plat::Idiom::Phone;
+}
+
+plat::Secret ReadPassword() {
+    const bool terminal = isatty(STDIN_FILENO);
+    termios saved{};
+    if (terminal) {
+        std::fprintf(stderr, "password: ");
+        std::fflush(stderr);
+        tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::fprintf(stderr, "\n");
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    plat::Secret password(line);
+    if (!line.empty()) explicit_bzero(line.data(), line.size());
+    return password;
+}
 
 std::string ResourcesFolder() {
     if (const char* folder = std::getenv("LECTRA_RESOURCES"); folder && *folder) return folder;

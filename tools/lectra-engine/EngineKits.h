@@ -9,11 +9,26 @@
 
 #include <string>
 
+#include "core/Geometry.h"
+#include "core/Secret.h"
+
 namespace lectraengine {
 
 // The folder that holds the resource bundles: LECTRA_RESOURCES when set,
 // else the build tree's.
 std::string ResourcesFolder();
+
+// "WxH@S": a screen of W x H points at scale S (each positive, the sides at
+// most 100000 points, the scale at most 8).
+bool ParseView(const std::string& text, plat::Size* view, double* scale);
+// Makes the platform's device a headless one whose screen is the view
+// (named "view"; a tablet when its shorter side is at least 768 points).
+void UseViewProfile(plat::Size view, double scale);
+
+// The first line of standard input (a book's password), without echo when
+// it is a terminal, which is asked with "password: " on standard error. The
+// line read is wiped.
+plat::Secret ReadPassword();
 
 // Starts the kits on construction and stops them (removing the working
 // folder) on destruction. The platform's resource folder must be set first

@@ -27,10 +27,6 @@
 // environment variable LECTRA_PASSWORD or, when that is not set and the
 // book asks for one, from the first line of standard input; never from the
 // command line.
-#include <string.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -83,20 +79,6 @@ bool Number(const std::string& text, int64_t* value) {
     return result.ec == std::errc() && result.ptr == end;
 }
 
-// "WxH@S": the view in points and the screen's scale.
-bool ParseView(const std::string& text, plat::Size* view, double* scale) {
-    const size_t x = text.find('x'), at = text.find('@');
-    if (x == std::string::npos || at == std::string::npos || at < x) return false;
-    auto part = [&](size_t from, size_t to, double* value) {
-        const char* end = text.data() + to;
-        auto result = std::from_chars(text.data() + from, end, *value);
-        return result.ec == std::errc() && result.ptr == end;
-    };
-    return part(0, x, &view->width) && part(x + 1, at, &view->height) && part(at + 1, text.size(), scale) &&
-           view->width > 0 && view->height > 0 && *scale > 0 && view->width <= 100000 && view->height <= 100000 &&
-           *scale <= 8;
-}
-
 // "X,Y,W,H": a part of a page in points, of positive size.
 std::optional<plat::Rect> ParsePart(const std::string& text) {
     double values[4];
@@ -112,30 +94,6 @@ std::optional<plat::Rect> ParsePart(const std::string& text) {
     }
     if (!(values[2] > 0 && values[3] > 0)) return std::nullopt;
     return plat::Rect(values[0], values[1], values[2], values[3]);
-}
-
-// The first line of standard input, without echo when it is a terminal.
-plat::Secret ReadPassword() {
-    const bool terminal = isatty(STDIN_FILENO);
-    termios saved{};
-    if (terminal) {
-        std::fprintf(stderr, "password: ");
-        std::fflush(stderr);
-        tcgetattr(STDIN_FILENO, &saved);
-        termios quiet = saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-    }
-    std::string line;
-    std::getline(std::cin, line);
-    if (terminal) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-        std::fprintf(stderr, "\n");
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    plat::Secret password(line);
-    if (!line.empty()) explicit_bzero(line.data(), line.size());
-    return password;
 }
 
 std::string Text(const plat::Value& value) { return plat::str::toUtf8(value.toStr()); }
@@ -251,7 +209,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--view" && i + 1 < argc) {
             plat::Size size;
             double scale = 0;
-            if (!ParseView(argv[++i], &size, &scale)) return Usage();
+            if (!lectraengine::ParseView(argv[++i], &size, &scale)) return Usage();
             view.emplace(size, scale);
         } else if (arg == "--fit" && i + 1 < argc) {
             if (!Number(argv[++i], &fit) || fit < 0 || fit > 1) return Usage();
@@ -311,12 +269,8 @@ int main(int argc, char** argv) {
     }
     plat::Env::current().profile = plat::DeviceProfile::named(profile);
     if (view) {
-        // A headless device whose screen is the view.
-        plat::DeviceProfile& device = plat::Env::current().profile;
-        device.name = profile = "view";
-        device.screen = view->first;
-        device.scale = view->second;
-        device.idiom = std::min(view->first.width, view->first.height) >= 768 ? plat::Idiom::Pad : plat::Idiom::Phone;
+        lectraengine::UseViewProfile(view->first, view->second);
+        profile = "view";
     }
     plat::Env::current().resources = lectraengine::ResourcesFolder();
     plat::MainLoop::main().reset(std::make_shared<plat::RealClock>());
@@ -348,7 +302,7 @@ int main(int argc, char** argv) {
                             : CMKDocEngine::kOpenFailed;
     if (fixedPages && result == CMKDocEngine::kOpenNeedsPassword && !password) {
         engine->closeBook();
-        password.emplace(ReadPassword());
+        password.emplace(lectraengine::ReadPassword());
         engine = CMKDocEngine::createEngineWithType(static_cast<int32_t>(type));
         opening = Clock::now();
         result = engine->openBookfromPathWithCode(path, &*password);

@@ -41,6 +41,23 @@ public:
         RenderHold(const RenderHold&) = delete;
         RenderHold& operator=(const RenderHold&) = delete;
     };
+    // The render lock for a scope, unless the calling thread holds it
+    // already (an engine closing its book inside the scene's release,
+    // which holds it).
+    class RenderHoldUnlessHeld {
+    public:
+        RenderHoldUnlessHeld() : taken_(!isRenderLockHeldByThisThread()) {
+            if (taken_) sharedInstance().lockAction();
+        }
+        ~RenderHoldUnlessHeld() {
+            if (taken_) sharedInstance().unlockAction();
+        }
+        RenderHoldUnlessHeld(const RenderHoldUnlessHeld&) = delete;
+        RenderHoldUnlessHeld& operator=(const RenderHoldUnlessHeld&) = delete;
+
+    private:
+        bool taken_;
+    };
     class EPUBHold {
     public:
         EPUBHold() { sharedInstance().lockEPUBAction(); }

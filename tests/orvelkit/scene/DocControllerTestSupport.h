@@ -5,6 +5,7 @@
 // controller that counts its annotation requests.
 #pragma once
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -30,6 +31,27 @@ inline uint32_t PagePixel(int64_t page) {
     auto byte = [](double v) { return static_cast<uint32_t>(v * 255 + 0.5); };
     plat::Color c = PageColour(page);
     return 0xFF000000u | byte(c.red) << 16 | byte(c.green) << 8 | byte(c.blue);
+}
+
+// How many probed pixels of a screen differ from a page image, and how many
+// of the page's are ink; every second pixel both ways.
+struct ScreenComparison {
+    int ink = 0;
+    int differ = 0;
+};
+
+inline ScreenComparison CompareScreen(const plat::Image& screen, const plat::Image& page) {
+    ScreenComparison result;
+    const int width = std::min(screen.pixelWidth(), page.pixelWidth());
+    const int height = std::min(screen.pixelHeight(), page.pixelHeight());
+    for (int y = 0; y < height; y += 2) {
+        for (int x = 0; x < width; x += 2) {
+            const uint32_t pixel = page.pixel(x, y);
+            if ((pixel & 0xFF) < 0x80) ++result.ink;
+            if (screen.pixel(x, y) != pixel) ++result.differ;
+        }
+    }
+    return result;
 }
 
 class FakeEngine : public CMKDocEngine {

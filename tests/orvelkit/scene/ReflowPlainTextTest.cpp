@@ -15,27 +15,6 @@
 
 namespace {
 
-// How many probed pixels of the screen differ from the engine's picture of
-// a page, and how many of them are ink; every second pixel both ways.
-struct ReflowScreenComparison {
-    int ink = 0;
-    int differ = 0;
-};
-
-ReflowScreenComparison ReflowCompareScreen(const plat::Image& screen, const plat::Image& page) {
-    ReflowScreenComparison result;
-    const int width = std::min(screen.pixelWidth(), page.pixelWidth());
-    const int height = std::min(screen.pixelHeight(), page.pixelHeight());
-    for (int y = 0; y < height; y += 2) {
-        for (int x = 0; x < width; x += 2) {
-            const uint32_t pixel = page.pixel(x, y);
-            if ((pixel & 0xFF) < 0x80) ++result.ink;
-            if (screen.pixel(x, y) != pixel) ++result.differ;
-        }
-    }
-    return result;
-}
-
 TEST(ReflowDocViewPlainText, ThreeFlicksForwardAndOneBackShowPagesTwoThreeFourAndThree) {
     txttest::TxtSession session(plat::DeviceProfile::phone667());
     auto engine = session.Open(txttest::TxtFixture("river-utf8.txt"));
@@ -95,11 +74,11 @@ TEST(ReflowDocViewPlainText, ThreeFlicksForwardAndOneBackShowPagesTwoThreeFourAn
         ASSERT_TRUE(screen && own);
         ASSERT_EQ(screen->pixelWidth(), own->pixelWidth());
         ASSERT_EQ(screen->pixelHeight(), own->pixelHeight());
-        const auto seen = ReflowCompareScreen(*screen, *own);
+        const auto seen = scenetest::CompareScreen(*screen, *own);
         EXPECT_GT(seen.ink, 100) << "the page has text";
         EXPECT_EQ(seen.differ, 0) << "the screen shows the page as the engine draws it";
         // And not the page before or after it.
-        const auto other = ReflowCompareScreen(*screen, *engine->getPageImage(pages[step.page + 1]));
+        const auto other = scenetest::CompareScreen(*screen, *engine->getPageImage(pages[step.page + 1]));
         EXPECT_GT(other.differ, 100);
     }
     view->teardown();

@@ -144,8 +144,8 @@ bool CMKEPubEngine::closeBook() {
     std::shared_ptr<CMKEPubPage> strategy = epubStrategy();
     setDocCatalog(nullptr);
     // A page still being drawn or moved to holds these locks: the book goes
-    // after it.
-    CMKLock::RenderHold render;
+    // after it. The scene's release closes the book holding the render lock.
+    CMKLock::RenderHoldUnlessHeld render;
     if (strategy) strategy->releaseParsedChapter();
     currentStrategy_.reset();
     flow_.reset();

@@ -50,22 +50,6 @@ std::shared_ptr<plat::Array> TxtScaleList() {
     return list;
 }
 
-// Takes the render lock unless this thread holds it already.
-class TxtRenderLockUnlessHeld {
-public:
-    TxtRenderLockUnlessHeld() : taken_(!CMKLock::isRenderLockHeldByThisThread()) {
-        if (taken_) CMKLock::sharedInstance().lockAction();
-    }
-    ~TxtRenderLockUnlessHeld() {
-        if (taken_) CMKLock::sharedInstance().unlockAction();
-    }
-    TxtRenderLockUnlessHeld(const TxtRenderLockUnlessHeld&) = delete;
-    TxtRenderLockUnlessHeld& operator=(const TxtRenderLockUnlessHeld&) = delete;
-
-private:
-    bool taken_;
-};
-
 }  // namespace
 
 CMKTXTEngine::CMKTXTEngine() {
@@ -380,7 +364,7 @@ void CMKTXTEngine::closeFile() {
         std::lock_guard<std::mutex> hold(dirtyLinesMutex_);
         _dirtyLines.clear();
     }
-    TxtRenderLockUnlessHeld hold;
+    CMKLock::RenderHoldUnlessHeld hold;
     currentStrategy_.reset();
     flow_.reset();
     if (_pTextRenderer) DruxKitReleaseTextRenderer(_pTextRenderer);

@@ -1,0 +1,236 @@
+// The lectra-read command: a book of each of the four kinds opened in the
+// reading scene and its screen written as a PNG file, with ink where the
+// book puts it and page 2 unlike page 1; books it cannot show exit with a
+// code and one line, the password coming from the environment or standard
+// input only; and every corpus book either shows or says why not.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "DocEngineTestSupport.h"
+#include "DruxGenSecurity.h"
+#include "PdfGen.h"
+#include "SampleBook.h"
+#include "core/Files.h"
+#include "ui/Draw.h"
+
+namespace {
+
+struct ReadRun {
+    int status = -1;
+    std::string out, err;
+};
+
+// Runs the command with the arguments (quoted by the caller), standard input
+// from a file, and the environment assignments before it.
+ReadRun RunReadTool(const std::string& arguments, const std::string& folder, const std::string& input = "",
+                    const std::string& environment = "") {
+    const std::string in = folder + "/stdin.txt", out = folder + "/stdout.txt", err = folder + "/stderr.txt";
+    std::ofstream(in, std::ios::binary) << input;
+    const std::string command = environment + " " + LECTRA_READ_COMMAND + " " + arguments + " < '" + in + "' > '" +
+                                out + "' 2> '" + err + "'";
+    const int status = std::system(command.c_str());
+    ReadRun run;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream o(out, std::ios::binary), e(err, std::ios::binary);
+    run.out.assign(std::istreambuf_iterator<char>(o), std::istreambuf_iterator<char>());
+    run.err.assign(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
+    return run;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The four books: the DRUX sample of lectra-render (written through the
+// DRUX kit), the PDF and plain-text samples of lectra-read and an EPUB
+// fixture of ten chapters.
+struct ReadBooks {
+    ReadBooks() : folder("lectra-read-tool-") {
+        drux = folder.path() + "/sample.drux";
+        std::string error;
+        EXPECT_EQ("", druxgen::WriteFile(lectrarender::SampleBook(&error), orveltest::OrvelWide(drux))) << error;
+        pdf = folder.path() + "/sample.pdf";
+        std::ofstream(pdf, std::ios::binary)
+            << pdfgen::Build(ReadFile(std::string(LECTRA_READ_SAMPLES) + "/sample-book.pdfgen"), &error);
+        txt = std::string(LECTRA_READ_SAMPLES) + "/sample-book.txt";
+        epub = std::string(LECTRA_TEST_DATA_DIR) + "/epub/engine.epub";
+    }
+    orveltest::OrvelDruxKit kit;
+    plat::fs::TempFolder folder;
+    std::string drux, pdf, txt, epub;
+};
+
+// How many pixels of the box are near the colour (each channel within 40).
+int ReadCount(const plat::Image& image, plat::Rect box, uint32_t colour) {
+    int count = 0;
+    for (int y = static_cast<int>(box.minY()); y < static_cast<int>(box.maxY()); ++y)
+        for (int x = static_cast<int>(box.minX()); x < static_cast<int>(box.maxX()); ++x) {
+            const uint32_t pixel = image.pixel(x, y);
+            bool near = true;
+            for (int shift : {16, 8, 0})
+                near = near && std::abs(static_cast<int>((pixel >> shift) & 0xFF) -
+                                        static_cast<int>((colour >> shift) & 0xFF)) <= 40;
+            count += near ? 1 : 0;
+        }
+    return count;
+}
+
+// How many pixels of two pictures differ.
+int ReadDifference(const plat::Image& a, const plat::Image& b) {
+    int count = 0;
+    for (int y = 0; y < a.pixelHeight() && y < b.pixelHeight(); y += 2)
+        for (int x = 0; x < a.pixelWidth() && x < b.pixelWidth(); x += 2) count += a.pixel(x, y) != b.pixel(x, y);
+    return count;
+}
+
+TEST(ReadTool, WritesTheScreenOfEachKindOfBookWithItsInkWhereTheBookPutsIt) {
+    ReadBooks books;
+    const std::string folder = books.folder.path();
+    // Screens of 384 x 512 points at scale 1.
+    struct Case {
+        std::string name, book;
+        plat::Rect box;       // where the book puts ink of this colour
+        uint32_t colour;
+        int atLeast;
+        bool secondPage;
+    };
+    // The DRUX sample's red square (cut by its clip) lies some 20 mm from the
+    // left and 120 mm down its A4 page, fitted by its height into 512
+    // points (1.72 points a millimetre, centred across); the PDF's page 1
+    // has a blue band across its top;
+    // the plain-text and EPUB books black text in their top halves.
+    const Case cases[] = {
+        {"drux", books.drux, {48, 210, 30, 28}, 0xFFFF0000, 800, false},
+        {"pdf", books.pdf, {40, 10, 300, 40}, 0xFF1A4DCC, 5000, true},
+        {"txt", books.txt, {20, 20, 340, 230}, 0xFF000000, 500, true},
+        {"epub", books.epub, {20, 20, 340, 230}, 0xFF000000, 500, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string first = folder + "/" + c.name + "-1.png", second = folder + "/" + c.name + "-2.png";
+        auto run = RunReadTool("'" + c.book + "' --view 384x512@1 -o '" + first + "'", folder);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("page 1 shown"), std::string::npos) << run.out;
+        auto picture = plat::Image::fromFile(first);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->pixelWidth(), 384);
+        EXPECT_EQ(picture->pixelHeight(), 512);
+        EXPECT_GE(ReadCount(*picture, c.box, c.colour), c.atLeast);
+        run = RunReadTool("'" + c.book + "' --view 384x512@1 --page 2 -o '" + second + "'", folder);
+        if (!c.secondPage) {
+            // The DRUX sample has one page.
+            EXPECT_EQ(run.status, 3);
+            EXPECT_NE(run.err.find("no page 2"), std::string::npos) << run.err;
+            continue;
+        }
+        ASSERT_EQ(run.status, 0) << run.err;
+        auto next = plat::Image::fromFile(second);
+        ASSERT_TRUE(next);
+        EXPECT_GT(ReadDifference(*picture, *next), 1000) << "page 2 is not page 1";
+    }
+    // The PDF's page 2 has a green band, not the blue one.
+    auto next = plat::Image::fromFile(folder + "/pdf-2.png");
+    ASSERT_TRUE(next);
+    EXPECT_GE(ReadCount(*next, {40, 10, 300, 40}, 0xFF1A9933), 5000);
+    EXPECT_EQ(ReadCount(*next, {40, 10, 300, 40}, 0xFF1A4DCC), 0);
+    // The reflow layout of a fixed-only book is refused with a note, and the
+    // book is shown as it is.
+    auto run = RunReadTool("'" + books.pdf + "' --view 384x512@1 --mode reflow -o '" + folder + "/mode.png'", folder);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("has no reflow layout"), std::string::npos) << run.err;
+}
+
+TEST(ReadTool, BooksItCannotShowExitWithACodeAndOneLine) {
+    ReadBooks books;
+    const std::string folder = books.folder.path();
+    const std::string locked = folder + "/locked.drux";
+    ASSERT_EQ("", druxgen::WriteFile(lectrarender::SampleBook(), orveltest::OrvelWide(locked)));
+    druxgen::Protection protection;
+    protection.OwnerPassword = L"owner-secret";
+    protection.UserPassword = L"user-secret";
+    ASSERT_EQ("", druxgen::ProtectFile(orveltest::OrvelWide(locked), protection, 0));
+    const std::string damaged = folder + "/damaged.pdf", broken = folder + "/broken.epub";
+    std::ofstream(damaged, std::ios::binary) << "%PDF-1.7\nthis is not the rest of a PDF file\n";
+    const std::string epub = ReadFile(books.epub);
+    std::ofstream(broken, std::ios::binary) << epub.substr(0, epub.size() / 3);
+    const std::string unknown = folder + "/letter.doc";
+    std::ofstream(unknown, std::ios::binary) << "Dear reader,\n";
+    const std::string out = "-o '" + folder + "/out.png'";
+    struct Case {
+        const char* name;
+        std::string arguments, input, environment;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"the password from the environment", "'" + locked + "' " + out, "", "LECTRA_PASSWORD=user-secret", 0, ""},
+        {"the password from standard input", "'" + locked + "' " + out, "owner-secret\n", "", 0, ""},
+        {"a wrong password", "'" + locked + "' " + out, "", "LECTRA_PASSWORD=wrong", 1, "does not open with that password"},
+        {"no password", "'" + locked + "' " + out, "", "", 1, "does not open with that password"},
+        {"a damaged PDF", "'" + damaged + "' " + out, "", "", 1, "cannot be opened"},
+        {"a cut EPUB", "'" + broken + "' " + out, "", "", 1, ""},
+        {"an unknown kind of book", "'" + unknown + "' " + out, "", "", 4, "not a book this reader knows"},
+        {"a missing book", "'" + folder + "/none.pdf' " + out, "", "", 1, "is not a file"},
+        {"a password argument", "'" + locked + "' --password user-secret " + out, "", "", 64, "usage"},
+        {"no output", "'" + books.pdf + "'", "", "", 64, "usage"},
+        {"a page out of the book", "'" + books.pdf + "' --page 9 " + out, "", "", 3, "no page 9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = RunReadTool(c.arguments, folder, c.input, c.environment);
+        if (c.status == 0) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            continue;
+        }
+        // A cut EPUB either opens what is left or says it cannot.
+        if (std::string(c.name) == "a cut EPUB") {
+            EXPECT_TRUE(run.status == 0 || run.status == 1 || run.status == 3) << run.status << " " << run.err;
+        } else {
+            EXPECT_EQ(run.status, c.status) << run.err;
+        }
+        if (run.status != 0) {
+            EXPECT_NE(run.err.find(c.status == 64 ? "usage" : "lectra-read: "), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        }
+        // No password ever reaches what the command prints.
+        EXPECT_EQ(run.out.find("secret"), std::string::npos);
+        EXPECT_EQ(run.err.find("secret"), std::string::npos);
+    }
+}
+
+// Every PDF and EPUB of the shared corpus: a screen written, or a code with
+// one line, never a crash (the address sanitizer runs the command too).
+TEST(ReadTool, EveryCorpusBookIsShownOrSaysWhyNot) {
+    plat::fs::TempFolder folder("lectra-read-corpus-");
+    int books = 0, shown = 0;
+    for (const char* corpus : {LECTRA_PDF_CORPUS, LECTRA_EPUB_CORPUS}) {
+        if (!std::filesystem::is_directory(corpus)) continue;
+        for (const auto& file : std::filesystem::directory_iterator(corpus)) {
+            const std::string extension = file.path().extension().string();
+            if (extension != ".pdf" && extension != ".epub") continue;
+            ++books;
+            SCOPED_TRACE(file.path().filename().string());
+            const std::string png = folder.path() + "/" + file.path().stem().string() + ".png";
+            auto run = RunReadTool("'" + file.path().string() + "' --view 384x512@1 -o '" + png + "'", folder.path());
+            ASSERT_TRUE(run.status == 0 || run.status == 1 || run.status == 2 || run.status == 3)
+                << run.status << "\n" << run.err;
+            if (run.status == 0) {
+                ++shown;
+                EXPECT_TRUE(plat::Image::fromFile(png));
+            } else {
+                EXPECT_NE(run.err.find("lectra-read: "), std::string::npos) << run.err;
+            }
+        }
+    }
+    if (books == 0) GTEST_SKIP() << "no corpus";
+    EXPECT_GT(shown, books / 2);
+}
+
+}  // namespace

@@ -1,0 +1,304 @@
+// lectra-read BOOK [--page N] [--view WxH@S] [--mode fixed|reflow] [--home DIR] -o OUT.png
+//
+// The reader's command: opens BOOK in the SDK's reading scene, headless, as
+// a reading application does, and writes the screen as a PNG file. The
+// book's type comes from its extension (.drux, .pdf, .txt, .epub). The
+// device is a tablet (768 x 1024 points at scale 2) unless --view gives a
+// screen of W x H points at scale S. The application's settings: the
+// scene's boundary is the window, one page on the screen (layout 0) at full
+// brightness. The scene opens; its view goes into the window and the scene
+// onto the director; the page is laid out and drawn; --mode shows the
+// book's fixed pages or its reflowed text when it has both; --page goes to
+// page N (a fixed page by its number, a reflowed book by turning N - 1
+// pages). The loop runs on a virtual clock until the page is drawn and the
+// screen has settled; then the scene is released and the SDK shut down.
+//
+// The data folder is DIR (made private; never the home folder itself), or a
+// private temporary folder removed at the end.
+//
+// A protected DRUX or encrypted PDF book's password comes from the
+// environment variable LECTRA_PASSWORD or, when that is not set, from the
+// first line of standard input; never from the command line.
+//
+// Exit status: 0 written; the scene's own code when the book does not open
+// (1 it cannot be opened, a wrong password included; 2 it needs a
+// password; 4 no engine reads it); 3 another failure (no such page, the
+// PNG cannot be written, the SDK does not start); 64 a usage error. Each
+// failure prints one line.
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "Director/CMKDirector.h"
+#include "Director/OrvelKit.h"
+#include "EngineKits.h"
+#include "Scene/CMKScene.h"
+#include "Scene/DocEngine/CMKDocDictKeys.h"
+#include "Shared/CMKSettingData.h"
+#include "core/Device.h"
+#include "core/Env.h"
+#include "core/Files.h"
+#include "core/Runtime.h"
+#include "core/Secret.h"
+#include "core/Text.h"
+#include "ui/Draw.h"
+#include "ui/View.h"
+
+namespace {
+
+constexpr int kReadUsage = 64;
+constexpr int kReadFailed = 3;
+// How long the virtual clock runs, at most, for one drawing or one turn,
+// and in what steps.
+constexpr double kReadWait = 30;
+constexpr double kReadStep = 0.05;
+// The real time the loop may wait for the background work of one step.
+constexpr double kReadGuard = 120;
+
+int ReadUsage() {
+    std::fprintf(stderr,
+                 "usage: lectra-read BOOK [--page N] [--view WxH@S] [--mode fixed|reflow] [--home DIR] -o OUT.png\n"
+                 "  BOOK: a .drux, .pdf, .txt or .epub book\n"
+                 "  the password of a protected book: the environment variable LECTRA_PASSWORD, else the first\n"
+                 "  line of standard input (never an argument)\n");
+    return kReadUsage;
+}
+
+int ReadFail(int code, const std::string& message) {
+    std::fprintf(stderr, "lectra-read: %s\n", message.c_str());
+    return code;
+}
+
+// The book type of a file name's extension, or -1.
+int32_t ReadBookType(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return -1;
+    std::string extension = path.substr(dot + 1);
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (extension == "drux") return CMKDocEngine::kDocTypeDRUX;
+    if (extension == "pdf") return CMKDocEngine::kDocTypePDF;
+    if (extension == "txt") return CMKDocEngine::kDocTypeTXT;
+    if (extension == "epub") return CMKDocEngine::kDocTypeEPUB;
+    return -1;
+}
+
+// Counts the scene's drawings of the current page.
+class ReadListener : public OrvelKitSceneDelegate {
+public:
+    void donePageDrawing() override { ++drawings; }
+    int drawings = 0;
+};
+
+// Runs the loop on the virtual clock until `done` or the wait is over.
+bool ReadRunUntil(const std::function<bool()>& done) {
+    for (double waited = 0; waited < kReadWait; waited += kReadStep) {
+        if (done()) return true;
+        plat::MainLoop::main().advance(plat::Seconds(kReadStep), plat::Seconds(kReadGuard));
+    }
+    return done();
+}
+
+// Whether the view's current group shows a page with its image.
+bool ReadCurrentShown(const std::shared_ptr<CMKDocView>& view) {
+    auto group = view ? view->getCurrentReadingPageView() : nullptr;
+    auto cell = group ? group->imageViewLeft() : nullptr;
+    return cell && cell->docPageData() && cell->hasImage();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string book, output, home, mode;
+    int64_t page = 1;
+    std::optional<std::pair<plat::Size, double>> view;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--page" && i + 1 < argc) {
+            const std::string text = argv[++i];
+            auto result = std::from_chars(text.data(), text.data() + text.size(), page);
+            if (result.ec != std::errc() || result.ptr != text.data() + text.size() || page < 1 || page > 100000)
+                return ReadUsage();
+        } else if (arg == "--view" && i + 1 < argc) {
+            plat::Size size;
+            double scale = 0;
+            // A screen a reader could hold: 100 to 4096 points a side.
+            if (!lectraengine::ParseView(argv[++i], &size, &scale) || size.width < 100 || size.height < 100 ||
+                size.width > 4096 || size.height > 4096 || scale < 1 || scale > 4)
+                return ReadUsage();
+            view.emplace(size, scale);
+        } else if (arg == "--mode" && i + 1 < argc) {
+            mode = argv[++i];
+            if (mode != "fixed" && mode != "reflow") return ReadUsage();
+        } else if (arg == "--home" && i + 1 < argc) {
+            home = argv[++i];
+        } else if (arg == "-o" && i + 1 < argc) {
+            output = argv[++i];
+        } else if (!arg.empty() && arg[0] != '-' && book.empty()) {
+            book = arg;
+        } else {
+            return ReadUsage();
+        }
+    }
+    if (book.empty() || output.empty()) return ReadUsage();
+    const int32_t type = ReadBookType(book);
+    if (type < 0)
+        return ReadFail(CMKScene::kOpenError, book + ": not a book this reader knows (.drux, .pdf, .txt or .epub)");
+    if (!plat::fs::isRegularFile(book)) return ReadFail(CMKScene::kOpenFailed, book + " is not a file");
+
+    plat::Env& env = plat::Env::current();
+    env.profile = plat::DeviceProfile::tablet();
+    if (view) lectraengine::UseViewProfile(view->first, view->second);
+    env.resources = lectraengine::ResourcesFolder();
+    env.queueMode = plat::QueueMode::Threaded;
+    // A private data folder: the one given, or a temporary one.
+    std::optional<plat::fs::TempFolder> temporary;
+    if (home.empty()) {
+        temporary.emplace("lectra-read-home-");
+        home = temporary->path();
+    } else if (home[0] != '/') {
+        std::error_code failed;
+        home = (std::filesystem::current_path(failed) / home).string();
+    }
+    std::string error;
+    auto sandbox = plat::Sandbox::open(home, &error);
+    if (!sandbox) return ReadFail(kReadFailed, home + ": " + error);
+    env.home = sandbox->root();
+    plat::MainLoop::main().reset(std::make_shared<plat::VirtualClock>(0.0));
+
+    if (!OrvelKit::initialize()) {
+        OrvelKit::destroy();
+        return ReadFail(kReadFailed, "the reading kits do not start");
+    }
+    std::optional<lectraengine::EngineKits> kits(std::in_place);
+    if (!kits->started()) {
+        OrvelKit::destroy();
+        return ReadFail(kReadFailed, kits->error());
+    }
+    int status = 0;
+    {
+        // What an application sets before it opens a book.
+        const plat::Rect screen = plat::Device::screenBounds();
+        auto settings = CMKSettingData::sharedSetting();
+        settings->setBoundryRect(screen);
+        settings->setViewLayoutType(0);
+        settings->setViewDegree(1.0);
+        auto window = std::make_shared<plat::Window>(screen);
+        window->setBackgroundColor(plat::Color::whiteColor());
+
+        auto scene = CMKScene::initWithDocWithSettingWithType(plat::str::fromUtf8(book), nullptr, type);
+        auto listener = std::make_shared<ReadListener>();
+        scene->setSceneToPublicDelegate(listener);
+        int32_t result = scene->open();
+        const bool asked = result == CMKScene::kOpenNeedsPassword;
+        if (asked) {
+            std::optional<plat::Secret> password;
+            if (const char* given = std::getenv("LECTRA_PASSWORD")) password.emplace(given);
+            else password.emplace(lectraengine::ReadPassword());
+            result = scene->openwithKey(*password);
+        }
+        if (result != CMKScene::kOpened) {
+            scene->releaseScene();
+            const char* why = result == CMKScene::kOpenNeedsPassword ? "needs a password"
+                              : result != CMKScene::kOpenFailed      ? "is not read by any engine"
+                              : asked                                ? "does not open with that password"
+                                                                     : "cannot be opened (a damaged or unknown book)";
+            status = ReadFail(result, book + " " + why + " (code " + std::to_string(result) + ")");
+        } else {
+            auto director = CMKDirector::sharedDirector();
+            window->addSubview(scene->getView());
+            scene->getView()->setFrame(screen);
+            director->pushScene(scene);
+            scene->updateViews();
+            bool drawn = ReadRunUntil([&] { return listener->drawings > 0; });
+            auto engine = scene->docEngine();
+            const bool both = scene->fixedView() && scene->reflowView();
+            if (!mode.empty()) {
+                const int64_t wanted = mode == "fixed" ? CMKDocEngine::kStrategyFixed : CMKDocEngine::kStrategyFlow;
+                if (!both && scene->getDocStrategy() != wanted) {
+                    std::fprintf(stderr, "lectra-read: %s has no %s layout; it is shown as it is\n", book.c_str(),
+                                 mode.c_str());
+                } else if (scene->getDocStrategy() != wanted) {
+                    scene->setDocStrategy(wanted);
+                    const int before = listener->drawings;
+                    scene->updateViews();
+                    drawn = ReadRunUntil([&] { return listener->drawings > before; });
+                }
+            }
+            const bool fixed = scene->getDocStrategy() == CMKDocEngine::kStrategyFixed;
+            int64_t shown = 1;
+            if (page > 1 && fixed) {
+                if (page > static_cast<int64_t>(engine->getTotalPageNum())) {
+                    status = ReadFail(kReadFailed, book + " has " + std::to_string(engine->getTotalPageNum()) +
+                                                       " pages, no page " + std::to_string(page));
+                } else {
+                    auto position = plat::Dict::make();
+                    position->set(kCMKPosPage, page);
+                    const int before = listener->drawings;
+                    scene->gotoPosition(position);
+                    drawn = ReadRunUntil([&] { return listener->drawings > before; });
+                    shown = page;
+                }
+            }
+            // A reflowed book is turned page by page, each turn once its
+            // next page has been prepared.
+            auto reading = std::dynamic_pointer_cast<CMKReadingFixedDocView>(scene->getActiveDocView());
+            while (status == 0 && !fixed && shown < page && reading) {
+                const bool ready = ReadRunUntil([&] {
+                    auto next = reading->getNextPageView();
+                    auto queue = reading->getPageLoadingQueue();
+                    return (next && next->imageViewLeft() && next->imageViewLeft()->hasImage()) ||
+                           (!next && queue && queue->operationCount() == 0);
+                });
+                if (!ready || !reading->getNextPageView()) {
+                    status = ReadFail(kReadFailed, book + " ends at page " + std::to_string(shown) + ", no page " +
+                                                       std::to_string(page));
+                    break;
+                }
+                reading->scrollToNextPage();
+                ++shown;
+            }
+            if (status == 0) {
+                // The page, its neighbours and any animation settle.
+                ReadRunUntil([&] { return ReadCurrentShown(scene->getActiveDocView()); });
+                plat::MainLoop::main().advance(plat::Seconds(1), plat::Seconds(kReadGuard));
+                if (!drawn || !ReadCurrentShown(scene->getActiveDocView())) {
+                    status = ReadFail(kReadFailed, book + " has no page to show");
+                } else {
+                    auto picture = plat::Compositor::snapshot(*window);
+                    if (!picture || !picture->writePng(output)) {
+                        status = ReadFail(kReadFailed, "cannot write " + output);
+                    } else {
+                        std::printf("%s: %s book, %llu %s, %s layout, page %lld shown; wrote %s (%d x %d pixels)\n",
+                                    book.c_str(),
+                                    type == CMKDocEngine::kDocTypeDRUX  ? "DRUX"
+                                    : type == CMKDocEngine::kDocTypePDF ? "PDF"
+                                    : type == CMKDocEngine::kDocTypeTXT ? "plain-text"
+                                                                        : "EPUB",
+                                    static_cast<unsigned long long>(engine->getTotalPageNum()),
+                                    type == CMKDocEngine::kDocTypeEPUB  ? "chapters"
+                                    : type == CMKDocEngine::kDocTypeTXT ? "bytes"
+                                                                        : "pages",
+                                    fixed ? "fixed" : "reflow", static_cast<long long>(shown), output.c_str(),
+                                    picture->pixelWidth(), picture->pixelHeight());
+                    }
+                }
+            }
+            scene->releaseScene();
+            scene->getView()->removeFromSuperview();
+        }
+        scene.reset();
+        window.reset();
+        plat::MainLoop::main().advance(plat::Seconds(0.1), plat::Seconds(kReadGuard));
+    }
+    kits.reset();
+    OrvelKit::destroy();
+    return status;
+}
