@@ -58,7 +58,7 @@ if [ -d "$CORPUS" ]; then
     [ "$name" = libreoffice-writer-password ] && password=openpassword
     start=$(now_ms)
     LECTRA_PASSWORD=$password timeout "$LIMIT" "$ENGINE" 1 "$pdf" --view 612x792@1 --text </dev/null 2>/dev/null |
-      sed -n '/^text: /,$p' | sed '/^text: nothing$/d' | sed '1s/^text: "//' | sed -n '/" \[/q;p' >"$OUT/$name.engine.txt"
+      sed -n '/^text: /,$p' | sed '/^text: nothing$/d' | sed '1s/^text: "//' | sed -n '/" \[/{s/" \[.*//;p;q;};p' >"$OUT/$name.engine.txt"
     engine_ms=$(( $(now_ms) - start ))
     start=$(now_ms)
     timeout "$LIMIT" mutool draw -q -F txt -o "$OUT/$name.mutool.txt" ${password:+-p "$password"} "$pdf" 1 2>/dev/null

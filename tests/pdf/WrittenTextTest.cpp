@@ -93,6 +93,22 @@ TEST_F(WrittenText, LinesComeInReadingOrderWithOneBreakBetweenThem)
     }
 }
 
+TEST_F(WrittenText, ASelectionKeepsASpaceBetweenRunsOfOneLineSetApart)
+{
+    // The page selected whole: the two columns' runs of each row, apart
+    // by far more than a space, keep one between them.
+    const DPKBox* rects = nullptr;
+    const wchar_t* text = nullptr;
+    int32_t count = 0, length = 0;
+    ASSERT_EQ(Page(2)->GetSelectedText(0, 200, 300, 0, 2, 0, &rects, &count, &text, &length), 1);
+    EXPECT_EQ(std::wstring(text, static_cast<size_t>(length)),
+              L"Left column one Right column one\nleft column two right column two");
+    EXPECT_EQ(count, 4);
+    // Fragments of one line that touch join as they stand.
+    ASSERT_EQ(Page(6)->GetSelectedText(0, 200, 300, 0, 2, 0, &rects, &count, &text, &length), 1);
+    EXPECT_EQ(std::wstring(text, static_cast<size_t>(length)), L"Read more at the link");
+}
+
 TEST_F(WrittenText, ColumnsOfVerticalChineseReadDownEachColumn)
 {
     // The right column was written first; a vertical page has no breaks.

@@ -468,8 +468,19 @@ int32_t CDLPage::GetSelectedText(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
             const bool vertical = std::fabs(run->direction - 0.25) < 0.0001 || std::fabs(run->direction - 0.75) < 0.0001;
             const bool newLine = vertical ? std::fabs(run->x1 - previous->x1) > 0.75 * (run->x1 - run->x0)
                                           : std::fabs(run->y0 - previous->y0) > 0.75 * (run->y1 - run->y0);
-            if (newLine)
+            if (newLine) {
                 m_textResult.push_back(L'\n');
+            } else if (!vertical && !run->text.empty() && !m_textResult.empty() && m_textResult.back() != L' ' &&
+                       run->text.front() != L' ') {
+                // Runs of one visual line apart by more than a space's
+                // width (columns, a table of contents' page numbers) keep a
+                // space between their words; runs that touch (a raised
+                // figure) join as they stand.
+                const bool leftwards = std::fabs(run->direction - 0.5) < 0.0001;
+                const double gap = leftwards ? previous->x0 - run->x1 : run->x0 - previous->x1;
+                if (gap > 0.2 * std::fabs(run->y1 - run->y0))
+                    m_textResult.push_back(L' ');
+            }
         }
         m_textResult += run->text;
     }
