@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "Director/CMKDirector.h"
 #include "Director/OrvelKit.h"
+#include "Scene/CMKScene.h"
 #include "Shared/CMKSettingData.h"
 #include "core/Files.h"
 #include "core/Runtime.h"
@@ -102,6 +104,26 @@ TEST_F(OrvelKitStartup, StartsEachKitOnceAndAgainAfterAShutDownWithFreshSettings
     EXPECT_EQ(1, PdfKitGetStartCount());
     EXPECT_EQ(1, EpubKitGetStartCount());
     EXPECT_NE(999, CMKSettingData::sharedSetting()->appDPI());
+}
+
+// The shut-down drops the director with the scenes it keeps (their books
+// closed); the next director is fresh.
+TEST_F(OrvelKitStartup, AShutDownDropsTheDirectorAndItsScenes) {
+    ASSERT_TRUE(OrvelKit::initialize());
+    CMKSettingData::sharedSetting()->setBoundryRect(plat::Rect(0, 0, 768, 1024));
+    auto scene = CMKScene::initWithDocWithSettingWithType(
+        plat::str::fromUtf8(std::string(LECTRA_TXT_DATA) + "/river-utf8.txt"), nullptr, 2);
+    ASSERT_EQ(CMKScene::kOpened, scene->open());
+    CMKDirector::sharedDirector()->pushScene(scene);
+    EXPECT_EQ(scene, CMKDirector::sharedDirector()->getActiveScene());
+    std::weak_ptr<CMKScene> weakScene = scene;
+    std::weak_ptr<CMKDocEngine> engine = scene->docEngine();
+    scene.reset();
+    OrvelKit::destroy();
+    EXPECT_TRUE(weakScene.expired());
+    EXPECT_TRUE(engine.expired());
+    EXPECT_FALSE(CMKDirector::existingDirector());
+    EXPECT_FALSE(CMKDirector::sharedDirector()->getActiveScene());
 }
 
 TEST_F(OrvelKitStartup, FontsReachTheKitsTheirRoadNames) {
