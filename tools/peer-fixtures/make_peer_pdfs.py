@@ -163,6 +163,31 @@ def radial_cones():
          7: radial("130 60 0 150 50 45", "false true", "1 1 0.6", "0.6 0 0.4")})
 
 
+def state_lines():
+    """Line parameters given by graphics state dictionaries: a width with a
+    dash and round caps, a width with a miter join under a low miter limit
+    (which bevels it), and a round join, each stroked after its gs."""
+    return one_page(
+        "/A gs 0 0 0.7 RG 10 170 m 190 170 l S "
+        "/B gs 0.7 0 0 RG 20 40 m 60 130 l 100 40 l S "
+        "/C gs 0 0.5 0 RG 120 40 m 150 130 l 180 40 l S",
+        "<< /ExtGState << /A << /LW 8 /D [[12 6] 3] /LC 1 >> /B << /LW 12 /LJ 0 /ML 1.2 >> "
+        "/C << /LW 12 /LJ 1 /LC 2 >> >> >>", {})
+
+
+def hidden_annotations():
+    """Annotations with appearances whose flags hide them (Hidden, NoView)
+    beside two that show (Print, and no flags)."""
+    appearance = stream("/Subtype /Form /BBox [0 0 10 10]", "0.1 0.3 0.9 rg 0 0 10 10 re f")
+    square = "<< /Type /Annot /Subtype /Square /Rect [%s] /F %d /AP << /N 12 0 R >> >>"
+    return one_page(
+        "0.9 0.9 0.85 rg 0 0 200 200 re f", "<< >>",
+        {10: "<< /Type /Page /Parent 9 0 R /MediaBox [0 0 200 200] /Contents 2 0 R /Resources 3 0 R "
+             "/Annots [11 0 R 13 0 R 14 0 R 15 0 R] >>",
+         11: square % ("10 10 90 90", 2), 13: square % ("110 10 190 90", 32),
+         14: square % ("10 110 90 190", 4), 15: square % ("110 110 190 190", 0), 12: appearance})
+
+
 def stray_operands():
     """A rectangle with a stray number before it, taken as the clip: an
     operator takes the last operands it needs, so the clip has no width and
@@ -391,6 +416,8 @@ def fixtures():
         "tiling-patterns": tiling_patterns(),
         "stretched-strokes": stretched_strokes(),
         "radial-cones": radial_cones(),
+        "state-lines": state_lines(),
+        "hidden-annotations": hidden_annotations(),
         "text-clip": text_clip(),
         "stray-operands": stray_operands(),
         "shadings": shadings(),

@@ -859,7 +859,46 @@ void CSLContentStream::OpExtGState(const CDPKObjectHandle* operands, int32_t)
     const CDPKObjectHandle strokeAlpha = dict->Get("CA");
     if (number(strokeAlpha))
         m_state->m_strokeAlpha = strokeAlpha.GetNumber();
+    ApplyLineParameters(dict);
     SetSoftMaskFrom(dict->Get("SMask"));
+}
+
+void CSLContentStream::ApplyLineParameters(const COLDict* dict)
+{
+    const auto number = [](const CDPKObjectHandle& h) { return SLIsNumber(h); };
+    // The line parameters a graphics state dictionary gives are set as the
+    // operators w, J, j, M and d set them: a stroke after it takes them.
+    const CDPKObjectHandle width = dict->Get("LW");
+    if (number(width) && std::isfinite(width.GetNumber()))
+        m_state->m_lineWidth = width.GetNumber();
+    const CDPKObjectHandle cap = dict->Get("LC");
+    if (cap.IsInteger() && cap.GetInteger() >= 0 && cap.GetInteger() <= 2) {
+        m_state->m_lineCap = cap.GetInteger();
+        m_state->m_changes |= CSLState::kChangeLineCap;
+    }
+    const CDPKObjectHandle join = dict->Get("LJ");
+    if (join.IsInteger() && join.GetInteger() >= 0 && join.GetInteger() <= 2) {
+        m_state->m_lineJoin = join.GetInteger();
+        m_state->m_changes |= CSLState::kChangeLineJoin;
+    }
+    const CDPKObjectHandle miter = dict->Get("ML");
+    if (number(miter) && std::isfinite(miter.GetNumber())) {
+        m_state->m_miterLimit = miter.GetNumber();
+        m_state->m_changes |= CSLState::kChangeMiterLimit;
+    }
+    // D: [dash-array phase].
+    const COLArray* dash = SLAsArray(dict->Get("D"));
+    const COLArray* entries = dash && dash->GetCount() == 2 ? SLAsArray(dash->GetAt(0)) : nullptr;
+    if (entries && number(dash->GetAt(1))) {
+        std::vector<double> lengths;
+        for (int32_t i = 0; i < entries->GetCount() && i < 64; ++i)
+            if (number(entries->GetAt(i)))
+                lengths.push_back(entries->GetAt(i).GetNumber());
+        if (lengths.size() == 1)
+            lengths.push_back(lengths[0]);
+        m_state->SetDash(std::move(lengths), dash->GetAt(1).GetNumber());
+        m_state->m_changes |= CSLState::kChangeDash;
+    }
 }
 
 // ---- Paths ----

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class COLDict;
 class CContentGraStream;
 class CContentTextStream;
 class CPDFTextDistiller;
@@ -235,6 +236,9 @@ public:
     void OpFlatness(const CDPKObjectHandle* operands, int32_t);
     void OpDash(const CDPKObjectHandle* operands, int32_t);
     void OpExtGState(const CDPKObjectHandle* operands, int32_t);
+    // The line width, cap, join, miter limit and dash of a graphics state
+    // dictionary.
+    void ApplyLineParameters(const COLDict* dict);
     void OpMoveTo(const CDPKObjectHandle* operands, int32_t);
     void OpLineTo(const CDPKObjectHandle* operands, int32_t);
     void OpCurveTo(const CDPKObjectHandle* operands, int32_t);

@@ -234,7 +234,10 @@ void CDLPage::DrawAnnotations()
                                        setup.cache, m_content->GetScope());
                 m_drawnAppearances[annotation] = appearance->GetVersion();
             }
-            group->m_visible = annotation->IsVisible();
+            // An annotation its flags hide (Hidden, NoView) is not shown,
+            // whatever the reader's switch says.
+            constexpr int32_t kHiddenFlags = 2 | 32;
+            group->m_visible = annotation->IsVisible() && (annotation->GetFlags() & kHiddenFlags) == 0;
         }
     }
     // Groups of annotations that left the list (or lost their appearance)
