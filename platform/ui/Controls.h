@@ -486,8 +486,8 @@ public:
     void setArrowDirection(MenuArrowDirection direction) { m_arrow = direction; }
     // The items the first responder can perform now, in order.
     std::vector<MenuItem> visibleItems() const;
-    // As a tap on the item would: sends its action up the responder chain
-    // and hides the menu.
+    // As a tap on the item would: hides the menu and sends its action up
+    // the responder chain (an action may show the menu again).
     bool chooseItem(const std::string& action);
     void reset();
 

@@ -17,6 +17,10 @@ Responder* g_firstResponder = nullptr;
 
 // Responder ------------------------------------------------------------
 
+Responder::~Responder() {
+    if (g_firstResponder == this) g_firstResponder = nullptr;
+}
+
 bool Responder::becomeFirstResponder() {
     PLAT_ASSERT_MAIN();
     if (!canBecomeFirstResponder()) return false;

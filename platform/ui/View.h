@@ -68,6 +68,8 @@ private:
 // its superview.
 class Responder : public Object {
 public:
+    // A responder that goes while it is first leaves no first responder.
+    ~Responder() override;
     virtual Responder* nextResponder() const { return nullptr; }
     virtual bool canBecomeFirstResponder() const { return false; }
     virtual bool becomeFirstResponder();

@@ -209,11 +209,12 @@ std::vector<MenuItem> MenuController::visibleItems() const {
 }
 
 bool MenuController::chooseItem(const std::string& action) {
+    // The menu goes first, so that the action may show another one.
+    setMenuVisibleAnimated(false, true);
     Responder* first = Responder::firstResponder();
     bool done = false;
     for (Responder* r = first; r && !done; r = r->nextResponder())
         if (r->canPerformActionWithSender(action, nullptr)) done = r->performAction(action, nullptr);
-    setMenuVisibleAnimated(false, true);
     return done;
 }
 

@@ -140,6 +140,19 @@ TEST(ReadTool, WritesTheScreenOfEachKindOfBookWithItsInkWhereTheBookPutsIt) {
     ASSERT_TRUE(next);
     EXPECT_GE(ReadCount(*next, {40, 10, 300, 40}, 0xFF1A9933), 5000);
     EXPECT_EQ(ReadCount(*next, {40, 10, 300, 40}, 0xFF1A4DCC), 0);
+    // A long press on the plain-text book's title selects its word "Keeper",
+    // printed with its rectangle, and the picture shows the selection's
+    // fill over it (its blue over white, between the letters).
+    const std::string pressed = folder + "/press.png";
+    auto press = RunReadTool("'" + books.txt + "' --view 384x512@1 --press 100,40 -o '" + pressed + "'", folder);
+    ASSERT_EQ(press.status, 0) << press.err;
+    EXPECT_NE(press.out.find("press: \"Keeper\" ["), std::string::npos) << press.out;
+    auto selected = plat::Image::fromFile(pressed);
+    ASSERT_TRUE(selected);
+    EXPECT_GE(ReadCount(*selected, {84, 16, 58, 22}, 0xFFA8CEF1), 300);
+    EXPECT_EQ(ReadCount(*selected, {200, 16, 58, 22}, 0xFFA8CEF1), 0) << "the next word is not selected";
+    press = RunReadTool("'" + books.txt + "' --view 384x512@1 --press 300,70 -o '" + pressed + "'", folder);
+    EXPECT_NE(press.out.find("press: nothing"), std::string::npos) << press.out;
     // The reflow layout of a fixed-only book is refused with a note, and the
     // book is shown as it is.
     auto run = RunReadTool("'" + books.pdf + "' --view 384x512@1 --mode reflow -o '" + folder + "/mode.png'", folder);

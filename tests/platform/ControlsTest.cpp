@@ -145,6 +145,49 @@ struct Screenful : ViewController {
     void viewWillDisappear(bool) override { log->push_back(name + " disappear"); }
 };
 
+// A first responder that goes leaves none behind, and the next one takes
+// its place without asking the one that went.
+TEST_F(Screen, AFirstResponderThatGoesLeavesNoneBehind) {
+    struct Taker : Responder {
+        bool canBecomeFirstResponder() const override { return true; }
+    };
+    auto first = std::make_shared<Taker>();
+    ASSERT_TRUE(first->becomeFirstResponder());
+    first.reset();
+    EXPECT_EQ(Responder::firstResponder(), nullptr);
+    auto next = std::make_shared<Taker>();
+    EXPECT_TRUE(next->becomeFirstResponder());
+    EXPECT_TRUE(next->isFirstResponder());
+}
+
+// An item's action may show another menu (a submenu): the menu goes before
+// the action runs, and the one the action shows stays.
+TEST_F(Screen, AMenuItemsActionMayShowTheNextMenu) {
+    struct Submenus : Responder {
+        bool canBecomeFirstResponder() const override { return true; }
+        bool canPerformActionWithSender(const std::string& action, const Object*) const override {
+            return action == "more:" || action == "back:";
+        }
+        bool performAction(const std::string& action, const Object*) override {
+            auto& menu = MenuController::sharedMenuController();
+            menu.setMenuItems({MenuItem{u"<<", action == "more:" ? "back:" : "more:"}});
+            menu.setMenuVisibleAnimated(true, true);
+            return true;
+        }
+    };
+    auto responder = std::make_shared<Submenus>();
+    ASSERT_TRUE(responder->becomeFirstResponder());
+    auto& menu = MenuController::sharedMenuController();
+    menu.setMenuItems({MenuItem{u"More", "more:"}});
+    menu.setMenuVisible(true);
+    ASSERT_TRUE(menu.isMenuVisible());
+    EXPECT_TRUE(menu.chooseItem("more:"));
+    EXPECT_TRUE(menu.isMenuVisible());
+    ASSERT_EQ(menu.menuItems().size(), 1u);
+    EXPECT_EQ(menu.menuItems()[0].action, "back:");
+    menu.reset();
+}
+
 TEST_F(Screen, ControllersPresentDismissAndNavigate) {
     std::vector<std::string> log;
     auto home = std::make_shared<Screenful>(&log, "home");

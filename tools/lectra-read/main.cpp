@@ -1,4 +1,4 @@
-// lectra-read BOOK [--page N] [--view WxH@S] [--mode fixed|reflow] [--home DIR] -o OUT.png
+// lectra-read BOOK [--page N] [--view WxH@S] [--mode fixed|reflow] [--home DIR] [--press X,Y] -o OUT.png
 //
 // The reader's command: opens BOOK in the SDK's reading scene, headless, as
 // a reading application does, and writes the screen as a PNG file. The
@@ -10,8 +10,11 @@
 // onto the director; the page is laid out and drawn; --mode shows the
 // book's fixed pages or its reflowed text when it has both; --page goes to
 // page N (a fixed page by its number, a reflowed book by turning N - 1
-// pages). The loop runs on a virtual clock until the page is drawn and the
-// screen has settled; then the scene is released and the SDK shut down.
+// pages). --press makes a long press at the screen point X,Y (points) and
+// prints the text it selected with its rectangles ("press: nothing" when it
+// found none); the picture then shows the selection. The loop runs on a
+// virtual clock until the page is drawn and the screen has settled; then
+// the scene is released and the SDK shut down.
 //
 // The data folder is DIR (made private; never the home folder itself), or a
 // private temporary folder removed at the end.
@@ -64,7 +67,8 @@ constexpr double kReadGuard = 120;
 
 int ReadUsage() {
     std::fprintf(stderr,
-                 "usage: lectra-read BOOK [--page N] [--view WxH@S] [--mode fixed|reflow] [--home DIR] -o OUT.png\n"
+                 "usage: lectra-read BOOK [--page N] [--view WxH@S] [--mode fixed|reflow] [--home DIR] [--press X,Y]\n"
+                 "                   -o OUT.png\n"
                  "  BOOK: a .drux, .pdf, .txt or .epub book\n"
                  "  the password of a protected book: the environment variable LECTRA_PASSWORD, else the first\n"
                  "  line of standard input (never an argument)\n");
@@ -74,6 +78,19 @@ int ReadUsage() {
 int ReadFail(int code, const std::string& message) {
     std::fprintf(stderr, "lectra-read: %s\n", message.c_str());
     return code;
+}
+
+// "X,Y": a point of the screen, in points.
+std::optional<plat::Point> ReadPoint(const std::string& text) {
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos) return std::nullopt;
+    double x = 0, y = 0;
+    auto ok = [&](size_t from, size_t to, double* value) {
+        auto result = std::from_chars(text.data() + from, text.data() + to, *value);
+        return result.ec == std::errc() && result.ptr == text.data() + to && *value >= 0 && *value <= 4096;
+    };
+    if (!ok(0, comma, &x) || !ok(comma + 1, text.size(), &y)) return std::nullopt;
+    return plat::Point(x, y);
 }
 
 // The book type of a file name's extension, or -1.
@@ -119,6 +136,7 @@ int main(int argc, char** argv) {
     std::string book, output, home, mode;
     int64_t page = 1;
     std::optional<std::pair<plat::Size, double>> view;
+    std::optional<plat::Point> press;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--page" && i + 1 < argc) {
@@ -137,6 +155,9 @@ int main(int argc, char** argv) {
         } else if (arg == "--mode" && i + 1 < argc) {
             mode = argv[++i];
             if (mode != "fixed" && mode != "reflow") return ReadUsage();
+        } else if (arg == "--press" && i + 1 < argc) {
+            press = ReadPoint(argv[++i]);
+            if (!press) return ReadUsage();
         } else if (arg == "--home" && i + 1 < argc) {
             home = argv[++i];
         } else if (arg == "-o" && i + 1 < argc) {
@@ -269,6 +290,26 @@ int main(int argc, char** argv) {
                 // The page, its neighbours and any animation settle.
                 ReadRunUntil([&] { return ReadCurrentShown(scene->getActiveDocView()); });
                 plat::MainLoop::main().advance(plat::Seconds(1), plat::Seconds(kReadGuard));
+                if (press) {
+                    // A finger held on the point until the long press is
+                    // recognised, then lifted.
+                    window->sendTouches(plat::TouchPhase::Began, {{1, *press}});
+                    plat::MainLoop::main().advance(plat::Seconds(0.7), plat::Seconds(kReadGuard));
+                    window->sendTouches(plat::TouchPhase::Ended, {{1, *press}});
+                    plat::MainLoop::main().advance(plat::Seconds(0.5), plat::Seconds(kReadGuard));
+                    if (auto text = scene->getSelectText()) {
+                        std::printf("press: \"%s\"", plat::str::toUtf8(*text).c_str());
+                        if (auto rects = scene->getSelectTextRectArray())
+                            for (const plat::Value& value : rects->items()) {
+                                const plat::Rect r = value.toRect();
+                                std::printf(" [%.1f,%.1f %.1fx%.1f]", r.origin.x, r.origin.y, r.size.width,
+                                            r.size.height);
+                            }
+                        std::printf("\n");
+                    } else {
+                        std::printf("press: nothing\n");
+                    }
+                }
                 if (!drawn || !ReadCurrentShown(scene->getActiveDocView())) {
                     status = ReadFail(kReadFailed, book + " has no page to show");
                 } else {

@@ -148,7 +148,7 @@ std::shared_ptr<CMKDocController> CMKDocController::self() {
 
 void CMKDocController::setDelegate(const std::shared_ptr<CMKDocControllerDelegate>& delegate) {
     delegate_ = delegate;
-    if (selectionController_) selectionController_->setDelegate(std::dynamic_pointer_cast<plat::Object>(delegate));
+    if (selectionController_) selectionController_->setDelegate(std::weak_ptr<CMKSceneDelegate>(delegate));
 }
 
 std::shared_ptr<CMKAnnotationController> CMKDocController::annotationController() {
@@ -753,6 +753,11 @@ void CMKDocController::switchStrategy() {
     stopPlayVideo();
     docEngine->switchStrategy(currentDocPageData_);
     if (auto view = activeView()) view->clearCachePages();
+}
+
+int64_t CMKDocControllerDelegate::getDocStrategy() {
+    auto engine = getDocEngine();
+    return engine ? engine->getCurrentStrategy() : 0;
 }
 
 int64_t CMKDocController::getDocStrategy() {

@@ -43,16 +43,15 @@
 #include "core/Value.h"
 #include "ui/View.h"
 
-// The scene's side: where the controller finds the engine and the views,
-// and where its notices go. Asked on the main thread only.
-class CMKDocControllerDelegate {
+// The scene's side: where the controller finds the engine and the views
+// (also for its selection controller), and where its notices go. Asked on
+// the main thread only.
+class CMKDocControllerDelegate : public CMKSceneDelegate {
 public:
-    virtual ~CMKDocControllerDelegate() = default;
-    virtual std::shared_ptr<CMKDocEngine> getDocEngine() = 0;
-    // The reading view now shown, fixed or reflow.
-    virtual std::shared_ptr<CMKDocView> getActiveDocView() = 0;
-    virtual std::shared_ptr<plat::View> getSceneView() = 0;
     virtual plat::Rect getInitialFrame() = 0;
+    // No responder, and the engine's current strategy, unless the scene says.
+    std::shared_ptr<plat::ViewController> getResponder() override { return nullptr; }
+    int64_t getDocStrategy() override;
     virtual void donePageDrawing() {}
     virtual void didTurnPage() {}
     virtual void alreadyLastPage() {}
@@ -185,6 +184,28 @@ public:
     bool isControllerIgnoreTap() const { return isMenuWillHide_; }
     void setControllerIgnoreTap() { isMenuWillHide_ = false; }
     bool isIngoreSingleTap() const { return isIgnoringSingleTap_; }
+
+    // ---- The selection's menus and switches -------------------------------------------------
+    // The menu actions reach the controller through the application's
+    // responder and the scene. Admitted while the scene's responder is
+    // first responder: the selection's and annotation menus' actions.
+    bool canPerformActionWithSender(const std::string& action, const plat::Object* sender);
+    // Passed on to the selection controller (copy only while copying is on).
+    void copyTextMenuItem(const plat::Object* sender);
+    void selectAllTextItem(const plat::Object* sender);
+    void backMainMenuItem(const plat::Object* sender);
+    void annMenuItem(const plat::Object* sender);
+    std::optional<plat::Str> getSelectText();
+    // The selection's rectangles in the coordinates of the responder's view
+    // (of the scene view when there is no responder).
+    std::shared_ptr<plat::Array> getSelectTextRectArray();
+    void setAnnotationVisibility(bool on);
+    void setAnnotationEnabled(bool on);
+    void setSelectionEnabled(bool on);
+    void setCopyEnabled(bool on);
+    void setSharedEnabled(bool on);
+    void setDictionaryEnabled(bool on);
+    void setSearchingEnabled(bool on);
 
     // ---- Other -------------------------------------------------------------------------------
     // The engine's page-break computation on the controller's thread, for

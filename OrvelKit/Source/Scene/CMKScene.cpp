@@ -602,3 +602,31 @@ void CMKScene::stopSearching() {
 std::shared_ptr<const plat::Bytes> CMKScene::getExtentionData() {
     return docEngine_ ? docEngine_->getExtentionData() : nullptr;
 }
+
+bool CMKScene::canPerformActionWithSender(const std::string& action, const plat::Object* sender) {
+    return docController_ && docController_->canPerformActionWithSender(action, sender);
+}
+
+void CMKScene::copyTextMenuItem(const plat::Object* sender) {
+    if (docController_) docController_->copyTextMenuItem(sender);
+}
+
+void CMKScene::selectAllTextItem(const plat::Object* sender) {
+    if (docController_) docController_->selectAllTextItem(sender);
+}
+
+void CMKScene::backMainMenuItem(const plat::Object* sender) {
+    if (docController_) docController_->backMainMenuItem(sender);
+}
+
+void CMKScene::annMenuItem(const plat::Object* sender) {
+    if (docController_) docController_->annMenuItem(sender);
+}
+
+std::optional<plat::Str> CMKScene::getSelectText() {
+    return docController_ ? docController_->getSelectText() : std::nullopt;
+}
+
+std::shared_ptr<plat::Array> CMKScene::getSelectTextRectArray() {
+    return docController_ ? docController_->getSelectTextRectArray() : nullptr;
+}

@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "Scene/CMKDocController.h"
 #include "Scene/CMKReadingFixedDocView.h"
@@ -117,7 +118,7 @@ public:
     std::shared_ptr<CMKReadingReflowDocView> reflowView() const { return reflowView_; }
     std::shared_ptr<plat::View> backgroundView() const { return backgroundView_; }
     // The application's view controller that shows menus; not kept alive.
-    std::shared_ptr<plat::ViewController> getResponder() const { return responder_.lock(); }
+    std::shared_ptr<plat::ViewController> getResponder() override { return responder_.lock(); }
     std::shared_ptr<plat::ViewController> responder() const { return responder_.lock(); }
     void setResponder(const std::shared_ptr<plat::ViewController>& responder) { responder_ = responder; }
     std::shared_ptr<plat::Object> setting() const { return setting_; }
@@ -168,7 +169,7 @@ public:
     // Tells the controller to move to the other strategy, then shows the view
     // of the engine's current strategy.
     void switchStrategy();
-    int64_t getDocStrategy();
+    int64_t getDocStrategy() override;
     void alreadyLastPage() override;
     void alreadyFirstPage() override;
     // Shows a prompt with its top 74 points above the container's bottom.
@@ -224,6 +225,14 @@ public:
     void searchingFor(const std::shared_ptr<plat::Dict>& search);
     void stopSearching();
     std::shared_ptr<const plat::Bytes> getExtentionData();
+    // The selection's menu actions and answers, through the controller.
+    bool canPerformActionWithSender(const std::string& action, const plat::Object* sender);
+    void copyTextMenuItem(const plat::Object* sender);
+    void selectAllTextItem(const plat::Object* sender);
+    void backMainMenuItem(const plat::Object* sender);
+    void annMenuItem(const plat::Object* sender);
+    std::optional<plat::Str> getSelectText();
+    std::shared_ptr<plat::Array> getSelectTextRectArray();
 
 protected:
     CMKScene(const plat::Str& path, std::shared_ptr<plat::Object> setting, int32_t type);

@@ -76,6 +76,11 @@ public:
                                  : std::static_pointer_cast<CMKDocStrategy>(flow_);
     }
     ~FakeEngine() override { stopBackgroundWork(); }
+    // A fixed strategy of the test's own, made current.
+    void useFixedStrategy(std::shared_ptr<CMKDocFixed> strategy) {
+        fixed_ = std::move(strategy);
+        currentStrategy_ = fixed_;
+    }
     // Keeps only the strategies asked for (the current one among them).
     void keepStrategies(bool fixed, bool reflow) {
         if (!fixed) fixed_.reset();
@@ -317,9 +322,13 @@ public:
 class RecordingSelection : public CMKSelectionController {
 public:
     bool selectObject(plat::Point point) override {
-        selectedText_.reset();
-        if (textAt && textAt->contains(point)) selectedText_ = u"text";
-        return selectedText_.has_value();
+        setPageObject(nullptr);
+        if (textAt && textAt->contains(point)) {
+            auto text = std::make_shared<CMKPageTextObject>();
+            text->setStrContent(u"text");
+            setPageObject(text);
+        }
+        return pageObject() != nullptr;
     }
     void showMainMenuOnText(plat::Point) override { menus.push_back("text"); }
     void showMainMenuOnSpace(plat::Point) override { menus.push_back("space"); }
