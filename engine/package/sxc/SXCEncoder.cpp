@@ -1,5 +1,6 @@
 #include "package/sxc/SXCEncoder.h"
 
+#include "foundation/EosByteOrder.h"
 #include "foundation/EosDiagnostic.h"
 #include "foundation/NumberText.h"
 #include "package/sxc/SXCCodec.h"
@@ -36,9 +37,6 @@ Attributes::Attributes(const char** pairs) : m_pairs(pairs)
     // Pairs are counted while a value is present.
     while (m_pairs && m_pairs[2 * m_count] && m_pairs[2 * m_count + 1])
         ++m_count;
-    m_names.resize(static_cast<size_t>(m_count));
-    m_values.resize(static_cast<size_t>(m_count));
-    m_widened.assign(static_cast<size_t>(m_count), false);
 }
 
 const char* Attributes::GetNameUTF8(int index) const
@@ -55,6 +53,13 @@ const wchar_t* Attributes::GetName(int index)
 {
     if (index < 0 || index >= m_count)
         return nullptr;
+    // The wide copies are made for the first attribute asked for: the
+    // encoder reads the UTF-8 text only, and makes none.
+    if (m_widened.empty()) {
+        m_names.resize(static_cast<size_t>(m_count));
+        m_values.resize(static_cast<size_t>(m_count));
+        m_widened.assign(static_cast<size_t>(m_count), false);
+    }
     if (!m_widened[static_cast<size_t>(index)]) {
         m_names[static_cast<size_t>(index)] = WidenUTF8(m_pairs[2 * index]).GetBuffer();
         m_values[static_cast<size_t>(index)] = WidenUTF8(m_pairs[2 * index + 1]).GetBuffer();
@@ -422,6 +427,12 @@ void CXMLCompressSAX2Handler::StartDocument()
     m_reported = false;
 }
 
+const char* CXMLCompressSAX2Handler::TerminatedText(const char* text, size_t length)
+{
+    m_number.assign(text, length);
+    return m_number.c_str();
+}
+
 void CXMLCompressSAX2Handler::StoreValue(const SXCNode& node, const char* text, size_t length)
 {
     CSXCChunkList& list = m_containers->Get(node);
@@ -433,23 +444,22 @@ void CXMLCompressSAX2Handler::StoreValue(const SXCNode& node, const char* text, 
         break;
     }
     case kSXCInt: {
-        const std::string copy(text, length);
-        const int64_t value = std::clamp<int64_t>(ParseIntegerPrefix(copy.c_str(), nullptr, 10), INT32_MIN, INT32_MAX);
-        std::string bytes;
-        SXCPutU32(bytes, static_cast<uint32_t>(static_cast<int32_t>(value)));
-        list.Append(bytes.data(), 4);
+        const int64_t value = std::clamp<int64_t>(ParseIntegerPrefix(TerminatedText(text, length), nullptr, 10),
+                                                  INT32_MIN, INT32_MAX);
+        uint8_t bytes[4];
+        EosPutLE32(bytes, static_cast<uint32_t>(static_cast<int32_t>(value)));
+        list.Append(bytes, 4);
         break;
     }
     case kSXCFloat:
     case kSXCDouble: {
-        const std::string copy(text, length);
-        const double value = ParseDoublePrefix(copy.c_str());
+        const double value = ParseDoublePrefix(TerminatedText(text, length));
         uint64_t bits;
         std::memcpy(&bits, &value, sizeof bits);
-        std::string bytes;
-        SXCPutU32(bytes, static_cast<uint32_t>(bits));
-        SXCPutU32(bytes, static_cast<uint32_t>(bits >> 32));
-        list.Append(bytes.data(), 8);
+        uint8_t bytes[8];
+        EosPutLE32(bytes, static_cast<uint32_t>(bits));
+        EosPutLE32(bytes + 4, static_cast<uint32_t>(bits >> 32));
+        list.Append(bytes, 8);
         break;
     }
     case 4:

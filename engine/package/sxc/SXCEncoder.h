@@ -175,12 +175,15 @@ private:
     void CountEnded(const SXCNode* ended);
     void StoreValue(const SXCNode& node, const char* text, size_t length);
     void StoreEmpty(const SXCNode& node);
+    // The text as a C string, in a buffer the handler reuses.
+    const char* TerminatedText(const char* text, size_t length);
 
     const CSXCSchema* m_schema;
     CSXCStructureBuilder* m_builder;
     CSXCValueContainers* m_containers;
     std::vector<Frame> m_frames;
     std::string m_pending;  // UTF-8 text waiting for its owner
+    std::string m_number;   // a number's text while it is read
     bool m_stopped = false;
     bool m_complete = false;
     bool m_reported = false;
