@@ -13,6 +13,7 @@
 
 #include "foundation/CodePage.h"
 #include "foundation/UnicodeString.h"
+#include "render/FreeTypeLibrary.h"
 #include "render/GsubVerticalForms.h"
 #include "render/IFontManager.h"
 
@@ -144,7 +145,7 @@ int32_t CFontEngine::CharsetDefaultId(uint32_t charset) {
 
 bool CFontEngine::Init() {
     if (m_library) return true;
-    if (FT_Init_FreeType(&m_library) != 0) {
+    if (NewFreeTypeLibrary(&m_library) != 0) {
         m_library = nullptr;
         return false;
     }
@@ -176,7 +177,7 @@ void CFontEngine::Uninit() {
         delete m_scratch;
         m_scratch = nullptr;
     }
-    if (m_library) FT_Done_FreeType(m_library);
+    if (m_library) DoneFreeTypeLibrary(m_library);
     m_library = nullptr;
     m_imageFace = m_currentRecord = nullptr;
     m_currentFace = nullptr;

@@ -11,6 +11,7 @@
 #include "foundation/Geometry2D.h"
 #include "render/DKOutput.h"
 #include "render/FontManager.h"
+#include "render/FreeTypeLibrary.h"
 #include "render/GsubVerticalForms.h"
 
 #include <ft2build.h>
@@ -328,7 +329,7 @@ int CXPLFontEngine::Init()
         return 0;
     auto state = std::make_unique<XPLFontEngineState>();
     FT_Bitmap_Init(&state->Converted);
-    if (FT_Init_FreeType(&state->Library) != 0)
+    if (NewFreeTypeLibrary(&state->Library) != 0)
         return kXPLFontEngineNoLibrary;
     int rc = 0;
     if (FTC_Manager_New(state->Library, 6, 15, 2000000, RequestFace, nullptr, &state->Manager) != 0)
@@ -342,7 +343,7 @@ int CXPLFontEngine::Init()
     if (rc != 0) {
         if (state->Manager != nullptr)
             FTC_Manager_Done(state->Manager);
-        FT_Done_FreeType(state->Library);
+        DoneFreeTypeLibrary(state->Library);
         return rc;
     }
     state->LcdFilter = FT_Library_SetLcdFilter(state->Library, FT_LCD_FILTER_LIGHT) == 0;
@@ -360,7 +361,7 @@ int CXPLFontEngine::Uninit()
     FTC_Manager_Done(State->Manager);
     Loaded.clear();
     FT_Bitmap_Done(State->Library, &State->Converted);
-    FT_Done_FreeType(State->Library);
+    DoneFreeTypeLibrary(State->Library);
     State.reset();
     Missing.clear();
     CurrentFontID = -1;
