@@ -121,6 +121,8 @@ void CDPKSkiaOutputSystem::ReleaseDeviceCanvas(CRenderCanvas* canvas) {
     delete canvas;
     m_glyphBuffer.clear();
     m_glyphBuffer.shrink_to_fit();
+    m_stencilMasks.clear();
+    m_stencilMaskBytes = 0;
 }
 
 CRenderCanvas* CDPKSkiaOutputSystem::SetTargetCanvas(CRenderCanvas* canvas) {

@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/EosSync.h"
@@ -128,6 +130,13 @@ private:
                         CRenderPaint::TransferMode mode);
     void DrawKeyed(CRenderCanvas* canvas, uint32_t keyLow, uint32_t keyHigh, const __DK_BOX& destination,
                    const DKBitmapInfoHeader* info, const void* data, uint64_t dataLength, const CRenderRect& src);
+    // The mask decoded and coloured for DrawImageMaskAt, as 32-bit pixels.
+    // Masks of glyph size are kept, by their bitmap bytes, colour and raster
+    // operation, while the system lives (a page's drawing): a glyph drawn
+    // again is neither decoded nor coloured again. Null when the mask cannot
+    // be decoded.
+    CRenderBitmap* StencilMask(const DKBitmapInfoHeader* info, const void* data, uint64_t dataLength,
+                               uint32_t color, uint32_t rop, std::unique_ptr<CDPKSkiaOutputImage>* uncached);
 
     double m_gamma = 1.0;
     uint8_t m_gammaTable[256];
@@ -135,6 +144,8 @@ private:
     uint32_t m_glyphColorSource = 0;
     bool m_glyphColorsValid = false;
     std::vector<uint32_t> m_glyphBuffer;
+    std::unordered_map<std::string, std::unique_ptr<CRenderBitmap>> m_stencilMasks;
+    size_t m_stencilMaskBytes = 0;
     EosMutexHandle m_mutex = nullptr;
     std::atomic<std::thread::id> m_owner{};
     int m_depth = 0;

@@ -6,11 +6,13 @@
 #include <cmath>
 #include <span>
 
+#include "foundation/EosByteOrder.h"
 #include "foundation/Geometry2D.h"
 #include "render/CairoBridge.h"
 #include "render/DPKSkiaOutputImage.h"
 #include "render/DPKSkiaOutputSystem.h"
 #include "render/PixelMath.h"
+#include "render/SkBitmapInfoStream.h"
 #include "render/SkiaGeometry.h"
 
 using namespace PixelMath;
@@ -19,6 +21,10 @@ namespace {
 
 // The most pixels one glyph mask may have.
 constexpr int64_t kMaxGlyphPixels = int64_t(1) << 24;
+// Masks up to this size as bitmap files (a glyph's) are kept once coloured,
+// up to this many bytes in all; the rest are decoded for each drawing.
+constexpr uint32_t kMaxKeptMaskBytes = 16384;
+constexpr size_t kMaxKeptMasksBytes = size_t(8) << 20;
 
 // The bitmap of an image decoded for one call, or null.
 CRenderBitmap* Pixels(const std::unique_ptr<CDPKSkiaOutputImage>& image) {
@@ -163,14 +169,50 @@ void CDPKSkiaOutputSystem::DrawImageAt(CRenderCanvas* canvas, const DKBitmapInfo
                TransferModeOf(m_blendMode), 255);
 }
 
+CRenderBitmap* CDPKSkiaOutputSystem::StencilMask(const DKBitmapInfoHeader* info, const void* data, uint64_t dataLength,
+                                                uint32_t color, uint32_t rop,
+                                                std::unique_ptr<CDPKSkiaOutputImage>* uncached) {
+    // The key: colour, operation and the bitmap file the decoder reads
+    // (headers, palette and rows), so that equal keys decode alike.
+    std::string key;
+    if (info && data && info->compression != kDKCompressionJPEG) {
+        SkBitmapInfoStream stream(info, data, dataLength);
+        if (stream.IsValid() && stream.GetFileSize() <= kMaxKeptMaskBytes) {
+            key.resize(8 + stream.GetFileSize());
+            EosPutLE32(reinterpret_cast<uint8_t*>(key.data()), color);
+            EosPutLE32(reinterpret_cast<uint8_t*>(key.data()) + 4, rop);
+            if (stream.Read(key.data() + 8, stream.GetFileSize()) != stream.GetFileSize()) key.clear();
+        }
+    }
+    if (!key.empty()) {
+        auto kept = m_stencilMasks.find(key);
+        if (kept != m_stencilMasks.end()) return kept->second.get();
+    }
+    *uncached = Decode(info, data, dataLength);
+    CRenderBitmap* bitmap = Pixels(*uncached);
+    if (!bitmap) return nullptr;
+    ApplyStencil(*bitmap, color, rop);
+    if (key.empty()) return bitmap;
+    // Kept expanded: a palette bitmap would be expanded for every drawing.
+    auto owned = std::make_unique<CRenderBitmap>();
+    if (!bitmap->CopyToARGB32(*owned)) return bitmap;
+    const size_t bytes = owned->RowBytes() * size_t(owned->Height()) + key.size();
+    if (m_stencilMaskBytes + bytes > kMaxKeptMasksBytes) {
+        m_stencilMasks.clear();
+        m_stencilMaskBytes = 0;
+    }
+    m_stencilMaskBytes += bytes;
+    return m_stencilMasks.emplace(std::move(key), std::move(owned)).first->second.get();
+}
+
 void CDPKSkiaOutputSystem::DrawImageMaskAt(CRenderCanvas* canvas, const DKBitmapInfoHeader* info, const void* data,
                                            uint64_t dataLength, uint32_t color, uint32_t rop, double x, double y) {
     CRenderCanvas* c = Target(canvas);
     if (!c || !SkiaAllFinite({x, y})) return;
-    auto image = Decode(info, data, dataLength);
-    CRenderBitmap* bitmap = Pixels(image);
+    Guard guard(*this);
+    std::unique_ptr<CDPKSkiaOutputImage> uncached;
+    CRenderBitmap* bitmap = StencilMask(info, data, dataLength, color, rop, &uncached);
     if (!bitmap) return;
-    ApplyStencil(*bitmap, color, rop);
     DrawBitmap(c, *bitmap, nullptr, {float(x), float(y), float(x + bitmap->Width()), float(y + bitmap->Height())},
                TransferModeOf(m_blendMode), 255);
 }
