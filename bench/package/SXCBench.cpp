@@ -252,8 +252,8 @@ void BM_SXCRatioToExpat(benchmark::State& state)
         Counter counter;
         CExpatSAXReader reader;
         reader.SetContentHandler(&counter);
-        const bool parsed =
-            reader.ParseBuffer(reinterpret_cast<const uint8_t*>(f.xml.data()), static_cast<uint32_t>(f.xml.size())) == 0;
+        const bool parsed = reader.ParseBuffer(reinterpret_cast<const uint8_t*>(f.xml.data()),
+                                               static_cast<uint32_t>(f.xml.size())) == 0;
         benchmark::DoNotOptimize(counter.events);
         const auto t2 = std::chrono::steady_clock::now();
         if (!done || !parsed) {

@@ -448,6 +448,31 @@ TEST(DPKOutputSystemTest, StencilsColourDarkPixels) {
     EXPECT_EQ(page.At(3, 3), 0xFF0000FFu);
 }
 
+TEST(DPKOutputSystemTest, AMaskDrawnAgainTakesItsNewColourAndBits) {
+    // Glyph masks are kept once coloured: the same bytes in another colour,
+    // and other bytes of the same size, are each drawn as they are.
+    const Bytes palette = {0, 0, 0, 0, 255, 255, 255, 0};
+    std::vector<Bytes> first = {{0x40}}, second = {{0x80}};
+    Dib a = MakeDib(3, 1, 1, false, first, palette);
+    Dib b = MakeDib(3, 1, 1, false, second, palette);
+    CanvasPage page(8, 4);
+    struct Draw {
+        const Dib* mask;
+        uint32_t color;
+        int row;
+    };
+    for (const Draw& d : {Draw{&a, 0x000000FF, 0}, Draw{&a, 0x0000FF00, 1}, Draw{&b, 0x000000FF, 2},
+                          Draw{&a, 0x000000FF, 3}}) {
+        page.system.DrawImageMaskAt(page.canvas, d.mask->Header(), d.mask->data.data(), d.mask->data.size(), d.color,
+                                    IDPKOutputSystem::kRopStencil, 1, d.row);
+    }
+    const uint32_t blue = 0xFF0000FF, green = 0xFF00FF00, white = 0xFFFFFFFF;
+    const uint32_t expected[4][3] = {
+        {blue, white, blue}, {green, white, green}, {white, blue, blue}, {blue, white, blue}};
+    for (int row = 0; row < 4; ++row)
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(page.At(1 + x, row), expected[row][x]) << row << "," << x;
+}
+
 TEST(DPKOutputSystemTest, StencilMasksClearMarkedPixels) {
     Dib image = SolidPicture(3, 2, 0, 0, 255);
     std::vector<Bytes> greyRows = {{0, 200, 127}, {128, 0, 255}};
