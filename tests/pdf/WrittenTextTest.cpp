@@ -107,6 +107,10 @@ TEST_F(WrittenText, ASelectionKeepsASpaceBetweenRunsOfOneLineSetApart)
     // Fragments of one line that touch join as they stand.
     ASSERT_EQ(Page(6)->GetSelectedText(0, 200, 300, 0, 2, 0, &rects, &count, &text, &length), 1);
     EXPECT_EQ(std::wstring(text, static_cast<size_t>(length)), L"Read more at the link");
+    // A run half a line below that lies behind the one before it is not
+    // its continuation: a space still parts their words.
+    ASSERT_EQ(Page(7)->GetSelectedText(0, 200, 300, 0, 2, 0, &rects, &count, &text, &length), 1);
+    EXPECT_EQ(std::wstring(text, static_cast<size_t>(length)), L"Line one Line two");
 }
 
 TEST_F(WrittenText, ColumnsOfVerticalChineseReadDownEachColumn)

@@ -14,7 +14,8 @@
 // extraction tests instead: a column, two columns, Chinese down two columns
 // (in a face the script turns to vertical writing afterwards), text painted
 // twice a tenth of a character apart, a mirrored run whose advances go
-// leftwards, and a link.
+// leftwards, a link, and a line half a line below another that starts
+// behind it.
 // The fonts are Debian's: fonts-dejavu-core, fonts-urw-base35 and
 // fonts-wqy-zenhei. The bitmap face is made here: DejaVu Sans Bold glyphs
 // rendered at one pixel size and written as a BDF font.
@@ -202,6 +203,12 @@ int WriteLayout(const char* out)
     Show(cr, sans, 12, x, y, "the link");
     cairo_tag_end(cr, CAIRO_TAG_LINK);
     cairo_tag_end(cr, "P");
+    cairo_show_page(cr);
+
+    // 7: a line, then one half a line lower that starts to the left of it:
+    // the second run lies behind the first.
+    Show(cr, sans, 12, 120, 60, "Line one");
+    Show(cr, sans, 12, 20, 68, "Line two");
     cairo_show_page(cr);
 
     cairo_destroy(cr);

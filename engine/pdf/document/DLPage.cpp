@@ -476,12 +476,14 @@ int32_t CDLPage::GetSelectedText(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
             } else if (!vertical && !run->text.empty() && !m_textResult.empty() && m_textResult.back() != L' ' &&
                        run->text.front() != L' ') {
                 // Runs of one visual line apart by more than a space's
-                // width (columns, a table of contents' page numbers) keep a
+                // width (columns, a table of contents' page numbers), or a
+                // run that lies wholly behind the one before it, keep a
                 // space between their words; runs that touch (a raised
                 // figure) join as they stand.
                 const bool leftwards = std::fabs(run->direction - 0.5) < 0.0001;
                 const double gap = leftwards ? previous->x0 - run->x1 : run->x0 - previous->x1;
-                if (gap > 0.2 * std::fabs(run->y1 - run->y0))
+                const bool behind = leftwards ? run->x0 >= previous->x1 : run->x1 <= previous->x0;
+                if (gap > 0.2 * std::fabs(run->y1 - run->y0) || behind)
                     m_textResult.push_back(L' ');
             }
         }
