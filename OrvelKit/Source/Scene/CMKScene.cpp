@@ -6,6 +6,7 @@
 #include "Director/CMKDirector.h"
 #include "Scene/CMKLock.h"
 #include "Scene/ScrollToNextRectObject.h"
+#include "Shared/CMKLocalized.h"
 #include "Shared/CMKSettingData.h"
 #include "Shared/OrvelKitAnnObjectStyle.h"
 #include "core/Assert.h"
@@ -22,13 +23,6 @@ constexpr const char* kSceneStyleHighlight = "Highlight";
 constexpr const char* kSceneStyleDeleteLine = "DeleteLine";
 constexpr const char* kSceneStyleUnderLine = "UnderLine";
 constexpr const char* kSceneStyleFreehand = "Freehand";
-
-// A text of the SDK's resource bundle, the key itself when it has none.
-plat::Str SceneLocalized(const char* key) {
-    if (auto bundle = plat::Bundle::named("OrvelKitResources"))
-        return bundle->localizedStringForKeyValueTable(key, u"", "");
-    return plat::str::fromUtf8(key);
-}
 
 }  // namespace
 
@@ -400,9 +394,9 @@ int64_t CMKScene::getDocStrategy() {
                                                                                            : CMKDocEngine::kStrategyFixed;
 }
 
-void CMKScene::alreadyLastPage() { presentSheet(SceneLocalized(kLastPagePromptKey)); }
+void CMKScene::alreadyLastPage() { presentSheet(CMKLocalizedString(kLastPagePromptKey)); }
 
-void CMKScene::alreadyFirstPage() { presentSheet(SceneLocalized(kFirstPagePromptKey)); }
+void CMKScene::alreadyFirstPage() { presentSheet(CMKLocalizedString(kFirstPagePromptKey)); }
 
 void CMKScene::presentSheet(const plat::Str& text) {
     if (!view_) return;

@@ -6,6 +6,7 @@
 #include "Scene/CMKDocView.h"
 #include "Scene/CMKSearchResultView.h"
 #include "Scene/DocEngine/CMKDocEngine.h"
+#include "Shared/CMKLocalized.h"
 #include "core/Assert.h"
 #include "core/Files.h"
 #include "ui/Controls.h"
@@ -32,13 +33,6 @@ std::shared_ptr<plat::Array> SelectionConverted(const std::shared_ptr<plat::Arra
         converted->push(r);
     }
     return converted;
-}
-
-// A menu item's title: the text of its key in the SDK's bundle, else the key.
-plat::Str SelectionTitle(const char* key) {
-    if (auto bundle = plat::Bundle::named("OrvelKitResources"))
-        return bundle->localizedStringForKeyValueTable(key, u"", "");
-    return plat::str::fromUtf8(key);
 }
 
 }  // namespace
@@ -294,10 +288,10 @@ void CMKSelectionController::showMainMenuOnSpace(plat::Point) {
     auto engine = scene ? scene->getDocEngine() : nullptr;
     const bool fixed = scene && scene->getDocStrategy() == 0;
     std::vector<plat::MenuItem> items;
-    if (bEnableSelection_) items.push_back({SelectionTitle(kKeySelectAll), "selectAllTextItem:"});
+    if (bEnableSelection_) items.push_back({CMKLocalizedString(kKeySelectAll), "selectAllTextItem:"});
     if (fixed && engine && engine->enableAnnotation() && bEnableAnnotation_)
-        items.push_back({SelectionTitle(kKeyDraw), "drawMenuItem:"});
-    if (bEnableShared_) items.push_back({SelectionTitle(kKeyShare), "selectShareItem:"});
+        items.push_back({CMKLocalizedString(kKeyDraw), "drawMenuItem:"});
+    if (bEnableShared_) items.push_back({CMKLocalizedString(kKeyShare), "selectShareItem:"});
     // Shown even without items.
     showMenu(std::move(items));
 }
@@ -308,14 +302,14 @@ void CMKSelectionController::showMainMenuOnText(plat::Point) {
     auto engine = scene ? scene->getDocEngine() : nullptr;
     const bool annotate = engine && engine->enableAnnotation() && bEnableAnnotation_;
     std::vector<plat::MenuItem> items;
-    if (bEnableCopy_) items.push_back({SelectionTitle(kKeyCopyText), "copyTextMenuItem:"});
+    if (bEnableCopy_) items.push_back({CMKLocalizedString(kKeyCopyText), "copyTextMenuItem:"});
     if (annotate) {
-        items.push_back({SelectionTitle(kKeyAnnotation), "annMenuItem:"});
-        items.push_back({SelectionTitle(kKeyNote), "noteMenuItem:"});
+        items.push_back({CMKLocalizedString(kKeyAnnotation), "annMenuItem:"});
+        items.push_back({CMKLocalizedString(kKeyNote), "noteMenuItem:"});
     }
-    if (bEnableShared_) items.push_back({SelectionTitle(kKeyShare), "selectShareItem:"});
-    if (bEnableDictionary_) items.push_back({SelectionTitle(kKeyDictionary), "selectDictionaryItem:"});
-    if (bEnableSearching_) items.push_back({SelectionTitle(kKeySearch), "selectSearchItem:"});
+    if (bEnableShared_) items.push_back({CMKLocalizedString(kKeyShare), "selectShareItem:"});
+    if (bEnableDictionary_) items.push_back({CMKLocalizedString(kKeyDictionary), "selectDictionaryItem:"});
+    if (bEnableSearching_) items.push_back({CMKLocalizedString(kKeySearch), "selectSearchItem:"});
     if (items.empty()) return;
     showMenu(std::move(items));
 }
@@ -324,10 +318,10 @@ void CMKSelectionController::showAnnotaionMenu() {
     PLAT_ASSERT_MAIN();
     auto scene = delegate();
     std::vector<plat::MenuItem> items = {{u"<<", "backMainMenuItem:"},
-                                         {SelectionTitle(kKeyHighlight), "highlightMenuItem:"},
-                                         {SelectionTitle(kKeyCrossline), "crosslineMenuItem:"},
-                                         {SelectionTitle(kKeyUnderline), "underlineMenuItem:"}};
-    if (scene && scene->getDocStrategy() == 0) items.push_back({SelectionTitle(kKeyDraw), "drawMenuItem:"});
+                                         {CMKLocalizedString(kKeyHighlight), "highlightMenuItem:"},
+                                         {CMKLocalizedString(kKeyCrossline), "crosslineMenuItem:"},
+                                         {CMKLocalizedString(kKeyUnderline), "underlineMenuItem:"}};
+    if (scene && scene->getDocStrategy() == 0) items.push_back({CMKLocalizedString(kKeyDraw), "drawMenuItem:"});
     showMenu(std::move(items));
 }
 
