@@ -55,8 +55,8 @@ public:
 };
 
 // A page of 300 × 400 at (100, 100) of a group that fills the window, its
-// left half black and its right half mid-grey; annotation views go into
-// the group over it.
+// left half black, its right half mid-grey with a white strip at its right
+// edge; annotation views go into the group over it.
 struct AnnBench {
     explicit AnnBench(plat::DeviceProfile profile = plat::DeviceProfile::tablet())
         : harness(Options(profile)) {
@@ -68,6 +68,10 @@ struct AnnBench {
         auto black = std::make_shared<plat::View>(plat::Rect(0, 0, 150, 400));
         black->setBackgroundColor(plat::Color::blackColor());
         page->addSubview(black);
+        // A strip of white paper on the grey half.
+        auto paper = std::make_shared<plat::View>(plat::Rect(260, 0, 40, 400));
+        paper->setBackgroundColor(plat::Color::whiteColor());
+        page->addSubview(paper);
         group->addSubview(page);
         delegate->menuView = group;
     }
@@ -230,10 +234,10 @@ TEST(AnnotationView, ATapOpensTheMenuOnlyStrictlyInsideAndWithinTwentyPoints) {
     }
 }
 
-// Over a page whose left half is black and right half mid-grey: a yellow
-// highlight darkens (black stays black, grey takes the smaller of each
-// component) and at night blends by colour (the yellow's hue at the grey's
-// luminosity); an underline at a rectangle's bottom, a cross-line through
+// Over a page whose left half is black and right half mid-grey with a strip
+// of white paper: a yellow highlight darkens (black stays black, grey and
+// white take the smaller of each component) and at night blends by colour
+// (the yellow's hue at the page's luminosity: black, a dark yellow, white); an underline at a rectangle's bottom, a cross-line through
 // its middle, dashed 8 on and 4 off.
 TEST(AnnotationView, HighlightsDarkenOrColourThePageAndLinesLieWhereTheirKindSays) {
     for (bool night : {false, true}) {
@@ -241,13 +245,15 @@ TEST(AnnotationView, HighlightsDarkenOrColourThePageAndLinesLieWhereTheirKindSay
         AnnBench bench;
         CMKSettingData::sharedSetting()->setBNightMode(night);
         auto highlight = bench.place<AnnHighlightView>(std::make_shared<CMKAnnHighlightObject>(),
-                                                       plat::Rect(200, 150, 120, 40));
-        highlight->dataObject()->setDataArray(AnnRects({{200, 150, 120, 40}}));
+                                                       plat::Rect(200, 150, 190, 40));
+        highlight->dataObject()->setDataArray(AnnRects({{200, 150, 190, 40}}));
         highlight->setLayerView(bench.page);
         auto screen = plat::Compositor::snapshot(*bench.harness.window(), 1);
         if (!night) EXPECT_FALSE(bench.harness.snap("highlight").empty());
         plat::test::ExpectColor(*screen, 220, 170, 0xFF000000, 2);
         plat::test::ExpectColor(*screen, 300, 170, night ? 0xFF99890B : 0xFF808071, 4);
+        // White paper: the yellow itself by day, white at night.
+        plat::test::ExpectColor(*screen, 380, 170, night ? 0xFFFFFFFF : 0xFFFFEF71, 4);
         // Outside the highlight.
         plat::test::ExpectColor(*screen, 300, 200, 0xFF808080, 2);
     }
