@@ -9,6 +9,7 @@ Every file has one 200 x 200 page. Run from the repository root:
     python3 tools/peer-fixtures/make_peer_pdfs.py
 """
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -397,6 +398,26 @@ def broken_xref():
     return bytes(data)
 
 
+def shifted_objects():
+    """A table whose entry of the root is right while every other entry
+    points a few bytes off (the objects moved by an edit that left the
+    table as it was)."""
+    data = bytearray(one_page(PAGE_CONTENT, "<< >>", {}))
+    root = int(re.search(rb"/Root (\d+) 0 R", bytes(data)).group(1))
+    start = data.rindex(b"xref\n0 ")
+    table = data[start:].decode("latin-1").split("\n")
+    number = -1
+    for i, line in enumerate(table):
+        if re.match(r"^\d+ \d+$", line):
+            number = int(line.split()[0]) - 1
+        elif line.endswith(" n ") or line.endswith(" f "):
+            number += 1
+            if line.endswith(" n ") and number != root:
+                table[i] = "%010d" % (int(line[:10]) + 5) + line[10:]
+    data[start:] = "\n".join(table).encode("latin-1")
+    return bytes(data)
+
+
 def invalid_box():
     """A page whose media box is not a rectangle of numbers."""
     return one_page(PAGE_CONTENT, "<< >>", {}, box="[0 0 /Wide (tall)]")
@@ -405,6 +426,7 @@ def invalid_box():
 def fixtures():
     return {
         "broken-xref": broken_xref(),
+        "shifted-objects": shifted_objects(),
         "invalid-box": invalid_box(),
         "empty-box": one_page(PAGE_CONTENT, "<< >>", {}, box="[0 0 0 0]"),
         "blend-modes": blend_modes(),

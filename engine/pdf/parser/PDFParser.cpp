@@ -66,11 +66,11 @@ CPDFParser::CPDFParser(CPDFBaseStream* fileStream, bool cacheStreams)
         if (!m_valid) {
             m_entries.clear();
             m_valid = static_cast<uint8_t>(RepairScan());
-        } else if (!RootEntryHoldsRoot()) {
-            // A table that reads well but sends the root to other bytes (a
-            // damaged cross-reference stream, the offsets of another file) is
-            // rebuilt by the scan. Where the scan finds no root either, the
-            // table read stands.
+        } else if (!RootEntryHoldsRoot() || !SampledEntriesHoldTheirObjects()) {
+            // A table that reads well but sends the root, or other objects,
+            // to other bytes (a damaged cross-reference stream, the offsets
+            // of another file, offsets shifted by an edit) is rebuilt by the
+            // scan. Where the scan finds no root, the table read stands.
             std::vector<CPDFXRefEntry> read = std::move(m_entries);
             const CDPKObjectHandle trailer = m_trailer;
             const int32_t rootNumber = m_rootNumber, rootGeneration = m_rootGeneration;
@@ -255,6 +255,29 @@ bool CPDFParser::RootEntryHoldsRoot()
         return false;
     const CPDFXRefEntry* holder = GetEntry(entry->number);
     return holder && holder->type == CPDFXRefEntry::kInUse && HeaderNamesObject(holder->offset, entry->number);
+}
+
+bool CPDFParser::SampledEntriesHoldTheirObjects()
+{
+    // At most this many objects stored at an offset are looked at, evenly
+    // spread over the table, so that opening a large file stays cheap.
+    constexpr size_t kSampledEntries = 32;
+    size_t inUse = 0;
+    for (const CPDFXRefEntry& entry : m_entries)
+        inUse += entry.type == CPDFXRefEntry::kInUse;
+    const size_t stride = std::max<size_t>(1, inUse / kSampledEntries);
+    size_t seen = 0, sampled = 0, astray = 0;
+    for (size_t number = 0; number < m_entries.size(); ++number) {
+        const CPDFXRefEntry& entry = m_entries[number];
+        if (entry.type != CPDFXRefEntry::kInUse || seen++ % stride != 0)
+            continue;
+        ++sampled;
+        astray += !HeaderNamesObject(entry.offset, static_cast<int32_t>(number));
+    }
+    // Most of them astray is a table of other offsets (every object moved
+    // by an edit); one stray entry is left to the objects that use it, as
+    // a scan could give its number to the wrong one of two headers.
+    return astray * 2 <= sampled;
 }
 
 CDPKObjectHandle CPDFParser::ParseIndirectAt(int32_t offset, int32_t length, int32_t* number,

@@ -247,6 +247,10 @@ private:
     // Whether the table's entry of the root leads to the root's header (or
     // to that of the object stream holding it).
     bool RootEntryHoldsRoot();
+    // Whether at least half of a sample of the table's entries, spread over
+    // it, find the header of their object where they say (headers only are
+    // read).
+    bool SampledEntriesHoldTheirObjects();
     // The object after "N G obj" from a header-relative offset (the
     // numbers must match when they are given as 0 or more); none when the
     // header is not there.
