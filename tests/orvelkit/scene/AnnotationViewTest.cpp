@@ -249,7 +249,9 @@ TEST(AnnotationView, HighlightsDarkenOrColourThePageAndLinesLieWhereTheirKindSay
         highlight->dataObject()->setDataArray(AnnRects({{200, 150, 190, 40}}));
         highlight->setLayerView(bench.page);
         auto screen = plat::Compositor::snapshot(*bench.harness.window(), 1);
-        if (!night) EXPECT_FALSE(bench.harness.snap("highlight").empty());
+        if (!night) {
+            EXPECT_FALSE(bench.harness.snap("highlight").empty());
+        }
         plat::test::ExpectColor(*screen, 220, 170, 0xFF000000, 2);
         plat::test::ExpectColor(*screen, 300, 170, night ? 0xFF99890B : 0xFF808071, 4);
         // White paper: the yellow itself by day, white at night.

@@ -51,7 +51,9 @@ TEST(Scene, AnEngineWithBothStrategiesShowsTheFixedViewAndAReflowOnlyOneItsReflo
         }
         if (c.reflow) {
             EXPECT_EQ(scene->reflowView()->isHidden(), c.fixed);
-            if (!c.fixed) EXPECT_EQ(scene->getActiveDocView(), scene->reflowView());
+            if (!c.fixed) {
+                EXPECT_EQ(scene->getActiveDocView(), scene->reflowView());
+            }
         }
         EXPECT_EQ(scene->getDocStrategy(), c.fixed ? CMKDocEngine::kStrategyFixed : CMKDocEngine::kStrategyFlow);
         EXPECT_EQ(scene->canSwitchStrategy(), c.reflow);
@@ -156,7 +158,9 @@ TEST(Scene, ATapTurnsThePageAlongTheTurningDirectionAndReachesTheApplicationElse
         bench.prepare();
         EXPECT_EQ(bench.shownPage(), c.shown);
         ASSERT_EQ(bench.app->taps.size(), c.application ? 1u : 0u);
-        if (c.application) EXPECT_EQ(bench.app->taps[0], c.at);
+        if (c.application) {
+            EXPECT_EQ(bench.app->taps[0], c.at);
+        }
     }
 }
 
