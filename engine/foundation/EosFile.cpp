@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -240,6 +241,57 @@ bool EosRemoveFile(const wchar_t* path)
 {
     NarrowPath bytes(path);
     return bytes.get() && unlink(bytes.get()) == 0;
+}
+
+namespace {
+
+std::atomic<EosRenameWrapper> g_renameWrapper{nullptr};
+
+bool SyncFileOrFolder(const char* path, bool folder)
+{
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    if (fd < 0)
+        return false;
+    const bool synced = fsync(fd) == 0;
+    close(fd);
+    return synced;
+}
+
+// The folder of a byte path ("." for a bare name).
+std::string FolderOfBytes(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    if (slash == nullptr)
+        return ".";
+    return slash == path ? std::string("/") : std::string(path, static_cast<size_t>(slash - path));
+}
+
+}  // namespace
+
+void EosSetRenameWrapper(EosRenameWrapper wrapper)
+{
+    g_renameWrapper.store(wrapper);
+}
+
+int EosRenamePath(const char* from, const char* to)
+{
+    if (from == nullptr || to == nullptr)
+        return -1;
+    if (EosRenameWrapper wrapper = g_renameWrapper.load())
+        return wrapper(from, to) == 0 ? 0 : -1;
+    return rename(from, to) == 0 ? 0 : -1;
+}
+
+bool EosRenameFile(const wchar_t* from, const wchar_t* to)
+{
+    NarrowPath source(from);
+    NarrowPath target(to);
+    if (!source.get() || !target.get())
+        return false;
+    if (!SyncFileOrFolder(source.get(), false) || EosRenamePath(source.get(), target.get()) != 0)
+        return false;
+    SyncFileOrFolder(FolderOfBytes(target.get()).c_str(), true);
+    return true;
 }
 
 bool EosCreateDirectory(const wchar_t* path)

@@ -22,6 +22,11 @@ XPLAttachRecord XPLAttachRecord::InFolderOf(const CUnicodeString& path, int64_t 
     return record;
 }
 
+const XPLAttachRecord& XPLMoveRecord(const CXPLDocContext& context, const XPLAttachRecord& record)
+{
+    return context.ImportRecord != nullptr ? *context.ImportRecord : record;
+}
+
 int XPLConvertText(CXPLContainerFile* target, const XMLSAXValue& value)
 {
     if (target == nullptr || value.type != XMLSAXValue::kText)
@@ -197,8 +202,9 @@ int CXPLContainerFileEditor::CopyToPart(int64_t sourceSegmentID, int64_t targetS
     return rc;
 }
 
-void CXPLContainerFileEditor::AttachContext(CXPLDocContext& context, const XPLAttachRecord& record)
+void CXPLContainerFileEditor::AttachContext(CXPLDocContext& context, const XPLAttachRecord& given)
 {
+    const XPLAttachRecord& record = XPLMoveRecord(context, given);
     CXPLContainerFile* file = GetFile();
     if (!file->Path.IsEmpty()) {
         const CUnicodeString path = ReplaceFileDirectory(file->Path, record.Folder);

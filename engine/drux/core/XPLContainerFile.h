@@ -56,6 +56,12 @@ struct XPLAttachRecord {
     static XPLAttachRecord InFolderOf(const CUnicodeString& path, int64_t readSegmentID, int64_t segmentID);
 };
 
+// The record a move into the context follows: the context's own while
+// resource parts move in from another book (their data files then go into
+// the fresh folder it names, so that they never land on a part of the same
+// name this package has), else the given one.
+const XPLAttachRecord& XPLMoveRecord(const CXPLDocContext& context, const XPLAttachRecord& record);
+
 class CXPLContainerFile : public CXPLObject {
 public:
     CXPLContainerFile() = default;

@@ -2,6 +2,7 @@
 
 #include "drux/core/XEKFileOp.h"
 #include "drux/core/XEKFileOp2Stream.h"
+#include "drux/core/XPLDRUXFileEditor.h"
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLDocInfo.h"
 #include "drux/core/XPLDocument.h"
@@ -61,9 +62,18 @@ void* CXPLDRUXFile::QueryInterface(int32_t identifier)
         return static_cast<CXPLDRUXFile*>(this);
     case kXEKIIDDRUXFile:
         return static_cast<IXEKDRUXFile*>(this);
+    case kXEKIIDDRUXFileEditor: {
+        auto* editor = static_cast<CXPLDRUXFileEditor*>(GetEditor());
+        return editor != nullptr ? static_cast<IXEKDRUXFileEditor*>(editor) : nullptr;
+    }
     default:
         return nullptr;
     }
+}
+
+CXPLEditorObject* CXPLDRUXFile::GetEditor()
+{
+    return EnsureEditor<CXPLDRUXFileEditor>(this);
 }
 
 void CXPLDRUXFile::Release()

@@ -63,6 +63,9 @@ enum : int {
 };
 
 class CXPLDRUXFile : public CXPLObject, public IXEKDRUXFile {
+    // The editor builds new packages through the object's own set-up.
+    friend class CXPLDRUXFileEditor;
+
 public:
     // Copies the kit's three folders.
     CXPLDRUXFile();
@@ -72,9 +75,11 @@ public:
     int32_t GetObjectKind() const override { return 8; }
 
     // ---- IXEKDRUXFile --------------------------------------------------------
-    // 0 the object, 26 this face; others null (the package editor's face,
-    // 114, comes with the package editor).
+    // 0 the object, 26 this face, 114 the editor's face (made on first
+    // request); others null.
     void* QueryInterface(int32_t identifier) override;
+    // The package file's editor, made on first request.
+    CXPLEditorObject* GetEditor() override;
     void Release() override;
     // 5 for a null or empty path; 20220117 for a generic failure. A failed
     // open leaves the object closed.

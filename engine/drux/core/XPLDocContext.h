@@ -33,6 +33,7 @@ class CXPLSecurity;
 class CXPLStructureRoot;
 class CXPLStructureView;
 class IEosStream;
+struct XPLAttachRecord;
 class IXPLPageLookup;
 
 namespace druxns {
@@ -205,6 +206,11 @@ public:
     // document is held already. Not owned; null without a document.
     const IXPLPageLookup* PageLookup = nullptr;
     const IXPLPageLookup* UnlockedPageLookup = nullptr;
+    // While resource parts move in from another book: the fresh folder
+    // their units' data files go to and the segments they are read and
+    // written under. Every move into this context follows it while it is
+    // set (XPLMoveRecord). Not owned.
+    const XPLAttachRecord* ImportRecord = nullptr;
 
     static constexpr double kMillimetresPerPoint = 0.35277777777777775;
 

@@ -6,10 +6,12 @@
 #include "drux/core/XPLDocCommonData.h"
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLDocInfo.h"
+#include "drux/core/XPLDocumentEditor.h"
 #include "drux/core/XPLResourceCollection.h"
 #include "drux/core/XPLMainEntry.h"
 #include "drux/core/XPLRoadMap.h"
 #include "drux/interactive/XPLActions.h"
+#include "drux/interactive/XPLForms.h"
 #include "drux/pages/XPLColorSpace.h"
 #include "drux/pages/XPLPage.h"
 #include "drux/pages/XPLPageRecords.h"
@@ -91,6 +93,8 @@ void CXPLDocument::ReleasePartContent()
     Actions = nullptr;
     delete Extension;
     Extension = nullptr;
+    delete FormSet;
+    FormSet = nullptr;
     Forms.Empty();
     StructureRoot.Empty();
     CustomTags.Empty();
@@ -113,9 +117,18 @@ void* CXPLDocument::QueryInterface(int32_t identifier)
         return static_cast<CXPLDocument*>(this);
     case kXEKIIDDoc:
         return static_cast<IXEKDoc*>(this);
+    case kXEKIIDDocEditor: {
+        auto* editor = static_cast<CXPLDocumentEditor*>(GetEditor());
+        return editor != nullptr ? static_cast<IXEKDocEditor*>(editor) : nullptr;
+    }
     default:
         return nullptr;
     }
+}
+
+CXPLEditorObject* CXPLDocument::GetEditor()
+{
+    return EnsureEditor<CXPLDocumentEditor>(this);
 }
 
 int CXPLDocument::Load()

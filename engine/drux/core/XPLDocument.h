@@ -144,6 +144,10 @@ enum : uint32_t {
 };
 
 class CXPLDocument : public CXPLObject, public IXEKDoc, public IXPLPageLookup, public IXPLPageDocument {
+    // The editor keeps the page lists in step when it inserts and deletes
+    // pages, and takes the document's lock for its own changes.
+    friend class CXPLDocumentEditor;
+
 public:
     // Takes over the context; the owner (the package file) is recorded
     // without taking its context.
@@ -160,9 +164,12 @@ public:
     // operation.
     int RequestEdit(int kind, void* argument) override;
 
-    // 0 the document, 34 this face; others null (the editor's 122 and the
-    // toolkit's 175 come with the editor and the toolkit).
+    // 0 the document, 34 this face, 122 the editor's face (made when the
+    // document's rights grant editing, else null); others null.
     void* QueryInterface(int32_t identifier) override;
+    // The document editor, made on first request once RequestEdit(5)
+    // grants editing; null when refused.
+    CXPLEditorObject* GetEditor() override;
     void Release() override { delete this; }
 
     // Reads the document's main part once (the package file's opening of
@@ -317,7 +324,7 @@ public:
     // ---- IXEKDoc: forms and structure --------------------------------------------
     // Forms and the logical structure are read by their own models; until
     // then the document has neither.
-    CXPLForms* GetForms() override { return nullptr; }
+    CXPLForms* GetForms() override { return FormSet; }
     CXPLStructureRoot* GetStructureDoc() override { return nullptr; }
     CXPLStructureRoot* GetAutoStructureDoc() override { return nullptr; }
 
@@ -449,6 +456,7 @@ public:
     CXPLPages* Pages = nullptr;               // owned
     CXPLOutlines* Outlines = nullptr;         // owned
     CUnicodeString Forms;                     // the forms part; empty when none
+    CXPLForms* FormSet = nullptr;             // owned; the forms the editor made
     CXPLActions* Actions = nullptr;           // owned
     CUnicodeString StructureRoot;             // the logical structure's part; empty when none
     CUnicodeString CustomTags;                // the custom tags part; empty when none

@@ -4,6 +4,7 @@
 #include "drux/core/XPLContainerFile.h"
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLDocument.h"
+#include "drux/core/XPLIDRemapTable.h"
 #include "drux/core/XPLResourceCollection.h"
 #include "drux/core/XPLRoadMap.h"
 #include "drux/core/XPLSingleResource.h"
@@ -21,6 +22,7 @@
 #include "drux/pages/XPLCompositeGraphicUnitEditor.h"
 #include "drux/pages/XPLDrawParam.h"
 #include "drux/pages/XPLFunction.h"
+#include "drux/pages/XPLGraphicUnit.h"
 #include "drux/pages/XPLPage.h"
 #include "drux/pages/XPLPath.h"
 #include "drux/pages/XPLPattern.h"
@@ -30,6 +32,8 @@
 #include "drux/pages/XPLVideo.h"
 #include "drux/pages/images/XPLImage.h"
 #include "drux/pages/images/XPLImageData.h"
+#include "drux/pages/images/XPLImageEditor.h"
+#include "drux/pages/images/XPLImageFileCluster.h"
 #include "drux/text/XPLEmbeddedFontInfo.h"
 #include "drux/text/XPLFontEngine.h"
 #include "drux/text/XPLScript.h"
@@ -38,6 +42,7 @@
 #include "drux/text/fonts/XPLFont.h"
 #include "drux/text/truetype/XPLEmbeddedFontCluster.h"
 #include "drux/text/truetype/XPLEmbeddedFontClusterEditor.h"
+#include "foundation/EosFile.h"
 #include "foundation/EosStream.h"
 #include "package/xda/XDAContainer.h"
 #include "package/xml/XMLWriter.h"
@@ -708,15 +713,64 @@ int CXPLSingleResourceEditor::CopyUnitFiles(int32_t version)
         return kXPLResEditCopyNoPackage;
     if (resource->Units == nullptr)
         return 0;
+    // Tiny pictures became parts of their own in 1.2: a copy into 1.2 or
+    // later writes each as the BMP part its writer named and leaves the
+    // image file clusters behind; a copy of a later document into 1.1 or
+    // earlier writes its clusters in the format those versions read.
+    const int32_t documentVersion = context->Version;
+    const bool upward = documentVersion < kXPLImageBmpPartVersion && version >= kXPLImageBmpPartVersion;
+    const bool downward = documentVersion >= kXPLImageBmpPartVersion && version < kXPLImageBmpPartVersion;
+    auto write = [&](const CUnicodeString& path, const uint8_t* bytes, int64_t size) {
+        const XPLCryptInfo crypt = context->GetSavePartCryptInfo(0, path, resource->SaveSegmentID);
+        return context->WritePartBytes(path, bytes, size, crypt, kResEditDeflated);
+    };
     for (const auto& [id, unit] : *resource->Units) {
         if (unit == nullptr)
             continue;
         if (auto* composite = dynamic_cast<CXPLCompositeGraphicUnit*>(unit)) {
             if (composite->OwnResource != nullptr) {
-                auto* own = dynamic_cast<CXPLSingleResourceEditor*>(composite->OwnResource->GetEditor());
-                if (own != nullptr) {
-                    if (int rc = own->CopyUnitFiles(version); rc != 0)
+                auto* editor = dynamic_cast<CXPLSingleResourceEditor*>(composite->OwnResource->GetEditor());
+                if (editor != nullptr) {
+                    composite->OwnResource->ReadSegmentID = resource->ReadSegmentID;
+                    composite->OwnResource->SaveSegmentID = resource->SaveSegmentID;
+                    if (int rc = editor->CopyUnitFiles(version); rc != 0)
                         return rc;
+                }
+            }
+        }
+        if (unit->GetUnitKind() == kXPLUnitImageFileCluster) {
+            auto* cluster = static_cast<CXPLImageFileCluster*>(unit);
+            if (upward || cluster->BaseLoc.IsEmpty())
+                continue;
+            if (downward) {
+                uint8_t* bytes = nullptr;
+                uint32_t length = 0;
+                if (cluster->ReadData(&bytes, &length) != 0 || bytes == nullptr) {
+                    delete[] bytes;
+                    continue;  // a cluster that cannot be had is left out
+                }
+                const int rc = write(cluster->BaseLoc, bytes, length);
+                delete[] bytes;
+                if (rc != 0)
+                    return rc;
+                continue;
+            }
+        }
+        if (upward && unit->GetUnitKind() == kXPLUnitImage) {
+            auto* image = static_cast<CXPLImage*>(unit);
+            auto* editor = dynamic_cast<CXPLImageEditor*>(image->GetEditor());
+            const CXPLImageFileData* converted = editor != nullptr ? editor->GetConvertedData() : nullptr;
+            if (image->Data.Data != nullptr && image->Data.Data->GetKind() == kXPLImageDataTiny &&
+                converted != nullptr && !converted->File.GetPath().IsEmpty()) {
+                uint8_t* bytes = nullptr;
+                uint64_t length = 0;
+                if (image->Data.Data->GetBitmapFile(&bytes, &length) == 0 && bytes != nullptr && length > 0) {
+                    const int rc = write(converted->File.GetPath(), bytes, static_cast<int64_t>(length));
+                    delete[] bytes;
+                    if (rc != 0)
+                        return rc;
+                } else {
+                    delete[] bytes;
                 }
             }
         }
@@ -730,8 +784,7 @@ int CXPLSingleResourceEditor::CopyUnitFiles(int32_t version)
                 delete[] bytes;
                 continue;  // bytes that cannot be had are left out
             }
-            const XPLCryptInfo write = context->GetSavePartCryptInfo(0, path, resource->SaveSegmentID);
-            const int rc = context->WritePartBytes(path, bytes, size, write, kResEditDeflated);
+            const int rc = write(path, bytes, size);
             delete[] bytes;
             if (rc != 0)
                 return rc;
@@ -844,6 +897,83 @@ int CXPLResourceCollectionEditor::InsertResource(uint32_t index, CXPLSingleResou
         *made = resource;
     NotifyChanged();
     return 0;
+}
+
+int CXPLResourceCollectionEditor::AppendResourcesFrom(CXPLResourceCollection* source, CXPLDocContext* target,
+                                                      int64_t segmentID)
+{
+    if (source == nullptr)
+        return 5;
+    if (target == nullptr || target->RoadMap == nullptr)
+        return kXPLResCollAppendNoRoadMap;
+    CXPLResourceCollection* collection = GetCollection();
+    struct Move {
+        CXPLSingleResource* Part;
+        CXPLSingleResourceEditor* Editor;
+        CUnicodeString PartPath;
+        CUnicodeString DataFolder;
+    };
+    std::vector<Move> moves;
+    // Every name first: a part that cannot move stops the whole move before
+    // anything has changed.
+    for (CXPLSingleResource* part : source->Resources) {
+        if (part == nullptr)
+            continue;
+        auto* editor = dynamic_cast<CXPLSingleResourceEditor*>(part->GetEditor());
+        if (editor == nullptr)
+            return kXPLResCollAppendNoEditor;
+        Move move{part, editor, CUnicodeString(), CUnicodeString()};
+        if (int rc = target->RoadMap->MakeResourcePartName(collection->BaseFolder, move.PartPath); rc != 0)
+            return EosSiteCode(rc, kXPLResCollAppendName);
+        CUnicodeString name;
+        if (int rc = target->RoadMap->MakeResourceFolder(move.PartPath, name); rc != 0)
+            return EosSiteCode(rc, kXPLResCollAppendFolder);
+        GetFileDirectory(move.PartPath, move.DataFolder);
+        move.DataFolder += name;
+        move.DataFolder += L"/";
+        moves.push_back(move);
+    }
+    // Units that do not take a new ID as they move (everything but graphic
+    // units and references) take one now, before anything that names them
+    // moves, so that no moved unit shares an ID with one of this document.
+    if (target->UnitIDs == nullptr)
+        target->SetMaxUnitID(0);
+    for (const Move& move : moves) {
+        if (move.Part->Units == nullptr)
+            continue;
+        for (const auto& [id, unit] : *move.Part->Units) {
+            if (unit != nullptr && dynamic_cast<CXPLGraphicUnit*>(unit) == nullptr)
+                unit->ID = target->UnitIDs->Add(id);
+        }
+    }
+    for (const Move& move : moves) {
+        CXPLSingleResource* part = move.Part;
+        // Units named by others move first (colour spaces before drawing
+        // parameters, images before the videos that show them...).
+        move.Editor->OrderUnitCollections();
+        const XPLAttachRecord record{move.DataFolder, part->ReadSegmentID, segmentID};
+        target->ImportRecord = &record;
+        move.Editor->AttachContext(*target);
+        target->ImportRecord = nullptr;
+        part->SetPartPath(move.PartPath);
+        part->BaseLoc = move.DataFolder;
+        part->BaseLocResolved = true;
+        part->SetSaveSegmentID(segmentID);
+        part->ReadSegmentID = segmentID;
+        part->Page = collection->Page;
+        part->SetOwner(collection);
+        part->Parent = collection;
+        move.Editor->Guard.MarkModified(move.Editor);
+        collection->Resources.push_back(part);
+    }
+    source->OwnsResources = false;
+    NotifyChanged();
+    return 0;
+}
+
+int CXPLResourceCollectionEditor::ImportResources(CXPLResourceCollection* source, int64_t segmentID)
+{
+    return AppendResourcesFrom(source, GetCollection()->Context, segmentID);
 }
 
 IXEKResource* CXPLResourceCollectionEditor::InsertResource(uint32_t index)

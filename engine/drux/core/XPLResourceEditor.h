@@ -54,6 +54,10 @@ enum : int {
     kXPLResEditWriteCollection = 21240739,
     kXPLResEditWriteResEnd = 21240742,
     kXPLResEditWriteEnd = 21240743,
+    kXPLResCollAppendNoRoadMap = 21230060,
+    kXPLResCollAppendNoEditor = 21230068,
+    kXPLResCollAppendName = 21230071,
+    kXPLResCollAppendFolder = 21230074,
     kXPLResCollShiftNoEditor = 21230114,
     kXPLResCollShift = 21230115,
     kXPLResCollRemoveGotoNoEditor = 21230125,
@@ -199,6 +203,23 @@ public:
     // SavePart of every part in order: 21230190 for a part without editor,
     // 21230191 for a generic failure.
     int SaveAll(uint32_t subset, int32_t version, IXPLFontUseRecord* record);
+    // The name of SaveAll that the document's saving uses.
+    int Save(uint32_t subset, int32_t version, IXPLFontUseRecord* record) { return SaveAll(subset, version, record); }
+
+    // Moves every part of the source collection (a page or document of
+    // another book) into this collection of the target context's document:
+    // each part gets a new name in this collection's folder and a fresh data
+    // folder beside it, into which its units' data files are copied; its
+    // units take new unit IDs (references between them follow) and the
+    // given security segment. The source keeps listing the parts but no
+    // longer owns them. Nothing moves unless every part can: 5 for a null
+    // source, 21230060 without the target's road map, 21230068 for a part
+    // without editor, 21230071 (21230074) when no part name (data folder)
+    // is free.
+    int AppendResourcesFrom(CXPLResourceCollection* source, CXPLDocContext* target, int64_t segmentID);
+    // The import of a page's or document's resources from another book:
+    // AppendResourcesFrom into the document of this collection.
+    int ImportResources(CXPLResourceCollection* source, int64_t segmentID);
 
     // ---- IXEKResourceCollectionEditor -------------------------------------------
     IXEKResource* InsertResource(uint32_t index) override;

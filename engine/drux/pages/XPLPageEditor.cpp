@@ -15,6 +15,7 @@
 #include "drux/pages/XPLGraphicRefEditor.h"
 #include "drux/pages/XPLGraphicUnitEnumerator.h"
 #include "drux/pages/XPLLayer.h"
+#include "drux/pages/XPLLayerEditor.h"
 #include "drux/pages/XPLPage.h"
 #include "drux/pages/XPLPageBlock.h"
 #include "drux/pages/XPLPageDocument.h"
@@ -732,6 +733,23 @@ int CXPLPageEditor::RemoveUnit(int64_t unitID, uint32_t keepInContent)
                           kXPLPageEditRemove, kXPLPageEditRemoveNoResourceEditor, kXPLPageEditRemoveTarget);
 }
 
+int CXPLPageEditor::TakeUnit(int64_t unitID)
+{
+    CXPLPage* page = GetPage();
+    if (page->LoadLevel < 2)
+        page->Load(2);
+    if (PageEditFindRef(page->Content, unitID) == nullptr)
+        return 3005;
+    page->ForgetUnit(unitID);
+    CXPLContentEditor* editor = PageEditContentEditor(page->Content);
+    if (editor == nullptr)
+        return kXPLPageEditRemoveNoContentEditor;
+    if (int rc = editor->RemoveGraphicRef(unitID, false); rc != 0)
+        return EosSiteCode(rc, kXPLPageEditRemove);
+    UnitsChanged();
+    return 0;
+}
+
 IXEKGraphicRef* CXPLPageEditor::Group(IXEKGraphicRef** references, uint32_t count, uint32_t anchorIndex)
 {
     if (references == nullptr || count == 0)
@@ -866,6 +884,100 @@ int CXPLPageEditor::ReplaceFontCodeByID(int64_t fontID, uint32_t fromCode, uint3
 }
 
 // ---- Page fix-ups ----------------------------------------------------------------------------
+
+int CXPLPageEditor::ImportPage(CXPLPage* source, const __DK_MATRIX& matrix, bool placeFirst,
+                               CXPLResourceCollection* extra, int64_t segmentID, const XPL_PAGERANGEMAP* pages)
+{
+    CXPLPage* page = GetPage();
+    CXPLDocContext* context = page->Context;
+    if (source == nullptr || context == nullptr || context->Container == nullptr)
+        return kXPLPageEditImportNoSource;
+    if (page->LoadLevel == 0)
+        return kXPLPageEditImportNotLoaded;
+    if (source->LoadLevel < 2) {
+        if (int rc = source->Load(2); rc != 0)
+            return rc;
+    }
+
+    CXPLResourceCollection* resources = GetResources();
+    auto* resourceEditor = dynamic_cast<CXPLResourceCollectionEditor*>(resources->GetEditor());
+    if (resourceEditor == nullptr)
+        return kXPLPageEditImportNoResourceEditor;
+    if (extra != nullptr) {
+        if (int rc = resourceEditor->ImportResources(extra, segmentID); rc != 0)
+            return EosSiteCode(rc, kXPLPageEditImportExtraResources);
+    }
+    if (source->Resources != nullptr) {
+        if (int rc = resourceEditor->ImportResources(source->Resources, segmentID); rc != 0)
+            return EosSiteCode(rc, kXPLPageEditImportResources);
+    }
+
+    if (page->Content == nullptr) {
+        page->Content = new CXPLContent();
+        page->Content->SetOwner(page);
+    }
+    CXPLContentEditor* contentEditor = PageEditContentEditor(page->Content);
+    if (contentEditor == nullptr)
+        return kXPLPageEditImportNoContentEditor;
+    if (source->Content != nullptr && source->Content->Layers != nullptr) {
+        if (source->Content->GetEditor() == nullptr)
+            return kXPLPageEditImportNoContentEditor;
+        const std::vector<CXPLLayer*> taken = *source->Content->Layers;
+        // Only the layers taken over move into this document: the page's
+        // own references keep their IDs.
+        if (int rc = contentEditor->ImportLayers(source->Content, nullptr, placeFirst); rc != 0)
+            return EosSiteCode(rc, kXPLPageEditImportLayers);
+        for (CXPLLayer* layer : taken) {
+            auto* layerEditor = layer != nullptr ? dynamic_cast<CXPLLayerEditor*>(layer->GetEditor()) : nullptr;
+            if (layerEditor == nullptr)
+                return kXPLPageEditImportLayers;
+            layerEditor->AttachContext(*context);
+            if (int rc = layerEditor->Transform(matrix); rc != 0)
+                return EosSiteCode(rc, kXPLPageEditImportTransform);
+        }
+    }
+
+    if (source->Actions != nullptr && source->Actions->Actions != nullptr && !source->Actions->Actions->empty()) {
+        if (GetActions() == nullptr)
+            return 8;
+        auto* actionsEditor = dynamic_cast<CXPLActionsEditor*>(page->Actions->GetEditor());
+        if (actionsEditor == nullptr)
+            return kXPLPageEditImportNoActionsEditor;
+        if (int rc = actionsEditor->CopyFrom(source->Actions, context, pages); rc != 0)
+            return rc;
+    }
+    auto hasAnimations = [](const CXPLTimeLine* timeLine) {
+        return timeLine != nullptr && timeLine->Animations != nullptr && !timeLine->Animations->empty();
+    };
+    if (hasAnimations(source->TimeLine)) {
+        if (GetTimeLine() == nullptr)
+            return 8;
+        auto* timeLineEditor = dynamic_cast<CXPLTimeLineEditor*>(page->TimeLine->GetEditor());
+        if (timeLineEditor == nullptr)
+            return kXPLPageEditImportNoTimeLineEditor;
+        if (int rc = timeLineEditor->TakeAnimationsFrom(source->TimeLine, *context); rc != 0)
+            return rc;
+    }
+    if (source->TimeLineEx != nullptr) {
+        for (CXPLTimeLine* sourceLine : *source->TimeLineEx) {
+            if (!hasAnimations(sourceLine))
+                continue;
+            if ((page->TimeLineEx == nullptr || page->TimeLineEx->empty()) && page->LoadLevel < 2)
+                page->Load(2);
+            std::unique_ptr<CXPLTimeLine> timeLine(NewTimeLine());
+            auto* timeLineEditor = dynamic_cast<CXPLTimeLineEditor*>(timeLine->GetEditor());
+            if (timeLineEditor == nullptr)
+                return kXPLPageEditImportNoTimeLineExEditor;
+            if (int rc = timeLineEditor->TakeAnimationsFrom(sourceLine, *context); rc != 0)
+                return rc;
+            if (page->TimeLineEx == nullptr)
+                page->TimeLineEx = new std::vector<CXPLTimeLine*>();
+            page->TimeLineEx->push_back(timeLine.release());
+        }
+    }
+    UnitsChanged();
+    return 0;
+}
 
 int CXPLPageEditor::RemoveGotoPages(uint32_t first, uint32_t last)
 {

@@ -25,10 +25,22 @@ class CXPLResourceCollection;
 class CXPLTemplatePage;
 class CXPLTimeLine;
 class IEosStream;
+struct XPL_PAGERANGEMAP;
 class IEosXMLSAXWriter;
 
 // Result codes of the page editor's call sites.
 enum : int {
+    kXPLPageEditImportNoSource = 20980085,
+    kXPLPageEditImportNotLoaded = 20980087,
+    kXPLPageEditImportNoResourceEditor = 20980094,
+    kXPLPageEditImportExtraResources = 20980096,
+    kXPLPageEditImportResources = 20980099,
+    kXPLPageEditImportNoContentEditor = 20980112,
+    kXPLPageEditImportLayers = 20980120,
+    kXPLPageEditImportTransform = 20980123,
+    kXPLPageEditImportNoActionsEditor = 20980129,
+    kXPLPageEditImportNoTimeLineEditor = 20980138,
+    kXPLPageEditImportNoTimeLineExEditor = 20980168,
     kXPLPageEditInitNoResourceEditor = 20980464,
     kXPLPageEditInitNoContentEditor = 20980473,
     kXPLPageEditInitLayers = 20980474,
@@ -154,6 +166,30 @@ public:
     // `keepInContent` is set; the resources only the unit's target part
     // holds are released.
     int RemoveUnit(int64_t unitID, uint32_t keepInContent);
+    // The reference of the ID leaves the page without being destroyed (the
+    // caller takes it over): the page's Set and time nodes forget it and the
+    // content lets it go; the resources stay. 3005 when no reference of the
+    // page has the ID.
+    int TakeUnit(int64_t unitID);
+
+    // ---- Taking over another book's page ------------------------------------------------
+    // The source page (of another book, read for this call) becomes part of
+    // this one: the extra resources (the source document's, when given) and
+    // the source page's resource parts move into this page's resources,
+    // then the source's layers move into this page's content (below it when
+    // `placeFirst`, else above) and are transformed by the matrix, and the
+    // source's actions (Goto destinations into the carried pages follow
+    // them), time line and further time lines come along. Moved units take
+    // new unit IDs through the context's remap table; the page's own units
+    // keep theirs. The source page is left empty. 20980085 without a source
+    // or a package, 20980087 for a page not yet read; see the 209800xx
+    // codes above for the steps.
+    int ImportPage(CXPLPage* source, const __DK_MATRIX& matrix, bool placeFirst, CXPLResourceCollection* extra,
+                   int64_t segmentID, const XPL_PAGERANGEMAP* pages);
+    // What a page copied from another book no longer needs: the Goto
+    // destinations into the pages first to end - 1 of that book, in the
+    // page's actions and its resources' units (RemoveGotoPages).
+    int CommitResources(uint32_t first, uint32_t end) { return RemoveGotoPages(first, end); }
 
     // ---- Page fix-ups and writing --------------------------------------------------------
     // Removes the Goto operations into the page range from the page's

@@ -166,7 +166,7 @@ int PutInPlace(const std::wstring& written, const std::wstring& target)
     if (from.empty() || to.empty())
         return kXDAFileStream;
     chmod(from.c_str(), CreationMode(target));
-    if (!SyncPath(from, false) || rename(from.c_str(), to.c_str()) != 0)
+    if (!SyncPath(from, false) || EosRenamePath(from.c_str(), to.c_str()) != 0)
         return kXDAFileStream;
     SyncPath(Narrow(FolderOf(target)), true);
     return 0;

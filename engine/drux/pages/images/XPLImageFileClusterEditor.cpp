@@ -21,8 +21,9 @@ int CXPLImageFileClusterEditor::WriteXML(IEosXMLSAXWriter* writer, uint32_t subs
     return 0;
 }
 
-int CXPLImageFileClusterEditor::AttachContext(CXPLDocContext& context, const XPLAttachRecord& record)
+int CXPLImageFileClusterEditor::AttachContext(CXPLDocContext& context, const XPLAttachRecord& given)
 {
+    const XPLAttachRecord& record = XPLMoveRecord(context, given);
     CXPLImageFileCluster* cluster = GetCluster();
     int rc = 0;
     const CUnicodeString path = ReplaceFileDirectory(cluster->BaseLoc, record.Folder);

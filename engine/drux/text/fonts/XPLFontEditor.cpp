@@ -244,8 +244,9 @@ int CXPLFontEditor::WriteXML(IEosXMLSAXWriter* writer, uint32_t subset, int32_t 
 
 // ---- Moving into another document -------------------------------------------------------
 
-int CXPLFontEditor::AttachContext(CXPLDocContext& context, const XPLAttachRecord& record)
+int CXPLFontEditor::AttachContext(CXPLDocContext& context, const XPLAttachRecord& given)
 {
+    const XPLAttachRecord& record = XPLMoveRecord(context, given);
     CXPLFont* font = GetFont();
     int rc = 0;
     if (__XPL_EMBEDDEDFONTINFO* info = font->EmbeddedFont) {

@@ -78,8 +78,9 @@ int CXPLEmbeddedFontClusterEditor::SavePart()
     return rc;
 }
 
-int CXPLEmbeddedFontClusterEditor::AttachContext(CXPLDocContext& context, const XPLAttachRecord& record)
+int CXPLEmbeddedFontClusterEditor::AttachContext(CXPLDocContext& context, const XPLAttachRecord& given)
 {
+    const XPLAttachRecord& record = XPLMoveRecord(context, given);
     CXPLEmbeddedFontCluster* cluster = GetCluster();
     const CUnicodeString location = ReplaceFileDirectory(cluster->Location, record.Folder);
     int rc = 0;

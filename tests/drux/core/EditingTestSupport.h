@@ -1,0 +1,160 @@
+// Helpers of the document editing and saving tests: a book whose pages each
+// carry a coloured square, the document editor of an opened book, and pages
+// drawn into white bitmaps and probed pixel by pixel.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "DocumentTestSupport.h"
+#include "drux/core/XPLDocumentEditor.h"
+#include "drux/pages/XPLGraphicRef.h"
+#include "drux/pages/XPLPage.h"
+#include "render/DKBitmapBuffer.h"
+
+namespace druxtest {
+
+// The colours of the squares: page n of a SquaresBook carries the square of
+// colour (n - 1) % 3, 20 units wide at (10, 10 + 10 * ((n - 1) % 5)).
+struct SquareColour {
+    uint8_t R, G, B;
+    const wchar_t* Value;
+};
+inline const SquareColour kSquareColours[3] = {
+    {0xFF, 0x00, 0x00, L"[R #FF #0 #0]"},
+    {0x00, 0x00, 0xFF, L"[R #0 #0 #FF]"},
+    {0x00, 0xA0, 0x00, L"[R #0 #A0 #0]"},
+};
+
+// The square's top of page n, in units.
+inline double SquareTop(int n)
+{
+    return 10 + 10 * ((n - 1) % 5);
+}
+
+// The unit IDs of page n's own part: its colour space 100n + 1, drawing
+// parameter 100n + 2, square path 100n + 3 and the reference 100n + 4 in
+// block 100n + 5. Its resource part is "Doc_1/Pages/Res/Page_n.xml".
+inline int64_t SquareRefID(int n)
+{
+    return 100 * n + 4;
+}
+
+// A document of `pages` pages (PagedBook), page n with its square in a
+// resource part of its own; unit IDs up to 100 (pages + 1) are taken.
+inline druxgen::Book SquaresBook(int pages)
+{
+    druxgen::Book book = PagedBook(pages);
+    book.Documents[0].MaxUnitID = std::to_wstring(100 * (pages + 1));
+    for (int n = 1; n <= pages; ++n) {
+        auto id = [&](int k) { return std::to_wstring(100 * n + k); };
+        druxgen::ResourcePart part;
+        part.Path = L"Doc_1/Pages/Res/Page_" + std::to_wstring(n) + L".xml";
+        part.Collections.push_back(druxgen::Element{
+            L"ColorSpaces",
+            {},
+            L"",
+            {druxgen::Element{L"ColorSpace", {{L"ID", id(1)}, {L"Type", L"RGB"}, {L"BitsPerComponent", L"8"}}, L"", {}}}});
+        const SquareColour& colour = kSquareColours[(n - 1) % 3];
+        part.Collections.push_back(druxgen::Element{
+            L"DrawParams",
+            {},
+            L"",
+            {druxgen::Element{L"DrawParam",
+                              {{L"ID", id(2)}},
+                              L"",
+                              {druxgen::Element{L"ColorSpace", {}, id(1), {}},
+                               druxgen::Element{L"FillColor", {{L"Value", colour.Value}}, L"", {}}}}}});
+        part.Collections.push_back(druxgen::Element{
+            L"Paths",
+            {},
+            L"",
+            {druxgen::Element{L"Path",
+                              {{L"ID", id(3)}, {L"Fill", L"true"}, {L"Stroke", L"false"}},
+                              L"",
+                              {druxgen::Element{L"Start", {}, L"0 0", {}}, druxgen::Element{L"Line", {}, L"20 0", {}},
+                               druxgen::Element{L"Line", {}, L"20 20", {}}, druxgen::Element{L"Line", {}, L"0 20", {}},
+                               druxgen::Element{L"Close", {}, L"true", {}}}}}});
+        book.Resources.push_back(part);
+
+        druxgen::Page& page = book.Pages[static_cast<size_t>(n - 1)];
+        page.PageRes = {L"Res/Page_" + std::to_wstring(n) + L".xml"};
+        druxgen::PageObject object;
+        object.ID = id(4);
+        object.BaseRef = id(3);
+        object.DrawParam = id(2);
+        const int top = static_cast<int>(SquareTop(n));
+        object.CTM = L"1 0 0 1 10 " + std::to_wstring(top);
+        druxgen::PageBlock block;
+        block.ID = id(5);
+        druxgen::BlockItem item;
+        item.Object = object;
+        block.Items = {item};
+        druxgen::Layer layer;
+        layer.Type = L"Body";
+        layer.Blocks = {block};
+        page.Layers = {layer};
+    }
+    return book;
+}
+
+// The editor of the document, through the document's query 122.
+inline CXPLDocumentEditor* EditorOf(IXEKDoc* document)
+{
+    auto* face = document != nullptr ? static_cast<IXEKDocEditor*>(document->QueryInterface(kXEKIIDDocEditor)) : nullptr;
+    return face != nullptr ? static_cast<CXPLDocumentEditor*>(face) : nullptr;
+}
+
+// A page drawn into a white bitmap: 2 pixels a unit of the 100 x 200 page.
+class DrawnPage {
+public:
+    static constexpr int kWidth = 200;
+    static constexpr int kHeight = 400;
+
+    DrawnPage(IXEKDoc* document, uint32_t page) : Pixels(static_cast<size_t>(kWidth * kHeight * 4), 0xFF)
+    {
+        __DK_BITMAPBUFFER_DEV device{};
+        device.lWidth = kWidth;
+        device.lHeight = kHeight;
+        device.nKind = kDKPixelKindRGB32;
+        device.lStride = kWidth * 4;
+        device.nDPI = 96;
+        device.pbyBuffer = Pixels.data();
+        __DK_PAGERENDEROPTION request;
+        request.PageNumber = static_cast<int32_t>(page);
+        request.OutputKind = 1;
+        request.Target = &device;
+        request.Area = {0, 0, 100, 200};
+        // 96 dpi over 0.1 mm units gives 0.378 pixels a unit.
+        request.ScaleX = request.ScaleY = 2 * 254.0 / 96.0;
+        request.RenderFlags = 14;
+        Code = document != nullptr ? document->RenderPage(&request, nullptr) : -1;
+    }
+
+    // The pixel's colour as 0xRRGGBB at the point of the page, in units.
+    uint32_t At(double x, double y) const
+    {
+        const int px = std::clamp(static_cast<int>(x * 2), 0, kWidth - 1);
+        const int py = std::clamp(static_cast<int>(y * 2), 0, kHeight - 1);
+        const uint8_t* p = &Pixels[static_cast<size_t>((py * kWidth + px) * 4)];
+        // The bitmap holds B, G, R, A.
+        return (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0];
+    }
+    // The colour at the centre of the square drawn at (x, top).
+    uint32_t SquareAt(double x, double top) const { return At(x + 10, top + 10); }
+
+    int Code;
+    std::vector<uint8_t> Pixels;
+};
+
+inline uint32_t Rgb(const SquareColour& colour)
+{
+    return (static_cast<uint32_t>(colour.R) << 16) | (static_cast<uint32_t>(colour.G) << 8) | colour.B;
+}
+inline constexpr uint32_t kWhite = 0xFFFFFF;
+
+}  // namespace druxtest
