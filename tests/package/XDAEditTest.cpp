@@ -267,6 +267,21 @@ TEST_F(XDAEdit, FlatModeAnswersFromTheNames)
     EXPECT_EQ(nullptr, flat->FindNode(L"/"));
     __XDA_NODEINFO info;
     EXPECT_EQ(1, flat->GetEntryInfo(&info, L"/Doc_1/Document.xml", 0));
+
+    // A removed entry is none, pending or saved, and a second removal of it
+    // does not make it one.
+    path = dir.WFile("flat.xda");
+    ASSERT_EQ(0, flat->Create(path.c_str(), 0, 0, 4, 0));
+    ASSERT_EQ(0, AddText(flat.get(), L"/Doc_1/Page.xml", "page"));
+    ASSERT_EQ(0, AddText(flat.get(), L"/Doc_1/Kept.xml", "kept"));
+    ASSERT_EQ(0, flat->Save(0, 0));
+    ASSERT_EQ(0, flat->OpenFile(path.c_str(), false));
+    ASSERT_EQ(0, flat->RemoveEntry(L"/Doc_1/Page.xml"));
+    EXPECT_EQ(0, flat->GetEntryType(L"/Doc_1/Page.xml"));
+    ASSERT_EQ(0, flat->Save(1, 0));
+    ASSERT_EQ(0, flat->OpenFile(path.c_str(), false));
+    EXPECT_EQ(0, flat->GetEntryType(L"/Doc_1/Page.xml"));
+    EXPECT_EQ(2, flat->GetEntryType(L"/Doc_1/Kept.xml"));
 }
 
 TEST_F(XDAEdit, SchemaVersionsAndSchemaFiles)

@@ -61,6 +61,12 @@ CXPLPageEditor* DocEditPageEditor(CXPLPage* page)
 
 CXPLDocumentEditor::CXPLDocumentEditor(CXPLDocument* document) : CXPLTrackingEditorObject(document) {}
 
+CXPLDocumentEditor::~CXPLDocumentEditor()
+{
+    for (CXPLPage* page : RemovedPages)
+        delete page;
+}
+
 CXPLDocument* CXPLDocumentEditor::GetDocument() const
 {
     return static_cast<CXPLDocument*>(Object);

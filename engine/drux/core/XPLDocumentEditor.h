@@ -187,6 +187,8 @@ inline constexpr int kXPLSaveNoPasswordAt256 = 53;
 class CXPLDocumentEditor : public CXPLTrackingEditorObject, public IXEKDocEditor {
 public:
     explicit CXPLDocumentEditor(CXPLDocument* document);
+    // Destroys the pages deleted since the last save.
+    ~CXPLDocumentEditor() override;
 
     CXPLDocument* GetDocument() const;
     const __XEK_PAGEEDITOPTIONS& GetPageEditOptions() const { return m_options; }

@@ -645,8 +645,10 @@ int CEosXDAContainer::GetEntryType(const wchar_t* name)
             auto it = m_history.lower_bound(normal);
             if (it == m_history.end() || it->first.compare(0, normal.size(), normal) != 0)
                 return 0;
+            // A removed entry (its newest record holds no data, as the
+            // listing sees it) is no entry, saved or pending.
             if (it->first == normal)
-                return 2;
+                return it->second.empty() || !it->second.back()->HasData() ? 0 : 2;
             return normal.back() == L'/' ? 1 : 0;
         }
         if (m_tree || !m_package) {

@@ -158,3 +158,91 @@ inline uint32_t Rgb(const SquareColour& colour)
 inline constexpr uint32_t kWhite = 0xFFFFFF;
 
 }  // namespace druxtest
+
+namespace druxtest {
+
+// The kit started over the build's resource bundle (so that binary-XML
+// parts of every version and subset can be written) and a private working
+// folder, stopped at the end.
+class BundleKit {
+public:
+    BundleKit()
+    {
+        Work = Dir.WFile("work");
+        EosCreateDirectory(Work.c_str());
+        const std::wstring bundle = Wide(std::string(LECTRA_RESOURCE_BUNDLE_DIR) + "/");
+        EXPECT_EQ(0, DruxKitInitialize(bundle.c_str(), Work.c_str(), nullptr));
+    }
+    ~BundleKit()
+    {
+        while (DruxKitGetStartCount() > 0)
+            DruxKitTerminate();
+    }
+    BundleKit(const BundleKit&) = delete;
+    BundleKit& operator=(const BundleKit&) = delete;
+
+    TempDir Dir;
+    std::wstring Work;
+};
+
+// A book written by druxgen into a private folder, opened through the kit
+// with its first document and that document's editor; it can be closed and
+// opened again to read what a save left.
+class EditedBook {
+public:
+    explicit EditedBook(const druxgen::Book& book, const std::string& name = "book.drux",
+                        const wchar_t* password = nullptr)
+        : Password(password != nullptr ? password : L"")
+    {
+        Path = Kit.Dir.WFile(name);
+        EXPECT_EQ("", druxgen::WriteFile(book, Path));
+        Open();
+    }
+    ~EditedBook() { Close(); }
+    EditedBook(const EditedBook&) = delete;
+    EditedBook& operator=(const EditedBook&) = delete;
+
+    void Open()
+    {
+        IXEKDRUXFile* file = nullptr;
+        EXPECT_EQ(0, DruxKitCreateFile(&file));
+        File.reset(file);
+        OpenCode = File->OpenFile(Path.c_str(), 0);
+        if (OpenCode == 0)
+            OpenCode = File->OpenDoc(&Face, 0, Password.empty() ? nullptr : Password.c_str());
+        Doc = Face != nullptr ? static_cast<CXPLDocument*>(Face->QueryInterface(kXEKSelf)) : nullptr;
+        Editor = EditorOf(Face);
+    }
+    void Close()
+    {
+        Face = nullptr;
+        Doc = nullptr;
+        Editor = nullptr;
+        File.reset();
+    }
+    void Reopen()
+    {
+        Close();
+        Open();
+    }
+    // The package's saved blocks.
+    int32_t Blocks()
+    {
+        int32_t count = -1;
+        EXPECT_EQ(0, File->GetRevisionCount(&count));
+        return count;
+    }
+    CXPLDRUXFile* FileObject() const { return static_cast<CXPLDRUXFile*>(File->QueryInterface(kXEKSelf)); }
+    Bytes FileBytes() const { return ReadFileBytes(Narrow(Path)); }
+
+    BundleKit Kit;
+    std::wstring Path;
+    std::wstring Password;
+    FilePtr File;
+    int OpenCode = -1;
+    IXEKDoc* Face = nullptr;
+    CXPLDocument* Doc = nullptr;
+    CXPLDocumentEditor* Editor = nullptr;
+};
+
+}  // namespace druxtest

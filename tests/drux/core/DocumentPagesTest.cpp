@@ -1,0 +1,340 @@
+// Pages inserted blank or copied from another book (with their counts, the
+// fit of a copy onto its page and the page area a new page takes), stamped
+// onto a range, and deleted with the outline following, then saved and read
+// again: the pages draw what they should and the deleted pages' parts are
+// gone.
+#include <gtest/gtest.h>
+
+#include "EditingTestSupport.h"
+#include "drux/core/XPLDocCommonData.h"
+#include "drux/core/XPLDocContext.h"
+#include "drux/interactive/XPLActions.h"
+#include "drux/pages/XPLPages.h"
+#include "drux/text/XPLOutlineElem.h"
+#include "package/xda/XDAContainer.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace druxtest;
+
+// The colour of page n's own square where it is drawn.
+uint32_t DocPagesSquare(IXEKDoc* document, uint32_t n, int sourcePage)
+{
+    return DrawnPage(document, n).SquareAt(10, SquareTop(sourcePage));
+}
+
+TEST(DocumentPages, ABlankPageMovesTheLaterPagesUp)
+{
+    EditedBook book(SquaresBook(5));
+    ASSERT_EQ(0, book.OpenCode);
+    std::vector<CXPLPage*> held;
+    for (uint32_t n = 3; n <= 5; ++n)
+        held.push_back(book.Face->LoadPage(n));
+    IXEKPage* inserted = nullptr;
+    ASSERT_EQ(0, book.Editor->InsertPage(3, nullptr, &inserted));
+    ASSERT_NE(nullptr, inserted);
+    EXPECT_EQ(3, static_cast<CXPLPage*>(inserted)->PageNumber);
+    EXPECT_EQ(6u, book.Face->GetPageCountValue());
+    for (size_t i = 0; i < held.size(); ++i)
+        EXPECT_EQ(static_cast<int32_t>(4 + i), held[i]->PageNumber);
+    EXPECT_EQ(static_cast<CXPLPage*>(inserted), book.Face->LoadPage(3));
+    EXPECT_EQ(held[0], book.Face->LoadPage(4));
+
+    // At the end it appends; beyond the end it is refused.
+    EXPECT_EQ(0, book.Editor->InsertPage(7, nullptr, nullptr));
+    EXPECT_EQ(7u, book.Face->GetPageCountValue());
+    EXPECT_EQ(kXPLDocEditInsertPosition, book.Editor->InsertPage(9, nullptr, nullptr));
+    EXPECT_EQ(7u, book.Face->GetPageCountValue());
+
+    // Saved and read again: the pages keep their squares in their new
+    // places, the new ones are blank.
+    ASSERT_EQ(0, book.Editor->SaveWithFlags(1, 0, nullptr));
+    book.Reopen();
+    ASSERT_EQ(0, book.OpenCode);
+    ASSERT_EQ(7u, book.Face->GetPageCountValue());
+    const int sources[] = {1, 2, 0, 3, 4, 5, 0};
+    for (uint32_t n = 1; n <= 7; ++n) {
+        SCOPED_TRACE(n);
+        const int from = sources[n - 1];
+        const DrawnPage page(book.Face, n);
+        ASSERT_EQ(0, page.Code);
+        if (from == 0) {
+            EXPECT_EQ(page.Pixels, std::vector<uint8_t>(page.Pixels.size(), 0xFF)) << "a blank page has ink";
+        } else {
+            EXPECT_EQ(Rgb(kSquareColours[(from - 1) % 3]), page.SquareAt(10, SquareTop(from)));
+        }
+    }
+}
+
+TEST(DocumentPages, PagesFromAFileOrASourceByTheirCounts)
+{
+    BundleKit kit;
+    const std::wstring other = kit.Dir.WFile("other.drux");
+    ASSERT_EQ("", druxgen::WriteFile(SquaresBook(3), other));
+    EditedBook book(PagedBook(2));
+    ASSERT_EQ(0, book.OpenCode);
+    CXPLDocumentEditor* editor = book.Editor;
+
+    struct FileCase {
+        uint32_t first, count;
+        int expected;
+        uint32_t pages;  // afterwards
+    };
+    const FileCase files[] = {
+        {1, 0, 0, 2},  // nothing asked, nothing opened
+        {0, 1, kXPLDocEditFileRange, 2},
+        {2, 3, kXPLDocEditFileRange, 2},  // first + count = source pages + 2
+        {2, 2, 0, 4},
+    };
+    for (const FileCase& c : files) {
+        SCOPED_TRACE(std::to_string(c.first) + "+" + std::to_string(c.count));
+        EXPECT_EQ(c.expected, editor->InsertPagesFromFile(2, other.c_str(), c.first, c.count));
+        EXPECT_EQ(c.pages, book.Face->GetPageCountValue());
+    }
+    EXPECT_EQ(kXPLDocEditFileNoPath, editor->InsertPagesFromFile(1, nullptr, 1, 1));
+    // Source pages 2 and 3 are pages 2 and 3 now.
+    EXPECT_EQ(Rgb(kSquareColours[1]), DocPagesSquare(book.Face, 2, 2));
+    EXPECT_EQ(Rgb(kSquareColours[2]), DocPagesSquare(book.Face, 3, 3));
+
+    __XEK_DOCSOURCE source;
+    source.Path = other.c_str();
+    struct SourceCase {
+        int32_t pageNumber, count;
+        uint32_t added;
+    };
+    const SourceCase sources[] = {
+        {0, 0, 3},  // every page from the first
+        {4, 0, 0},  // one beyond the last: nothing
+        {3, 3, 3},  // page 3 and two blank pages for the missing ones
+    };
+    for (const SourceCase& c : sources) {
+        SCOPED_TRACE(std::to_string(c.pageNumber) + "/" + std::to_string(c.count));
+        source.PageNumber = c.pageNumber;
+        __XEK_INSERTPAGES record;
+        record.Source = &source;
+        record.Count = c.count;
+        const uint32_t before = book.Face->GetPageCountValue();
+        EXPECT_EQ(0, editor->InsertPagesFromSource(before + 1, &record));
+        EXPECT_EQ(before + c.added, book.Face->GetPageCountValue());
+    }
+    // The last insertion: source page 3, then two blank pages.
+    const uint32_t last = book.Face->GetPageCountValue();
+    EXPECT_EQ(Rgb(kSquareColours[2]), DocPagesSquare(book.Face, last - 2, 3));
+    EXPECT_EQ(kWhite, DocPagesSquare(book.Face, last, 3));
+
+    // The whole book, saved and read again, draws the same.
+    std::vector<std::vector<uint8_t>> drawn;
+    for (uint32_t n = 1; n <= last; ++n)
+        drawn.push_back(DrawnPage(book.Face, n).Pixels);
+    ASSERT_EQ(0, editor->SaveWithFlags(1, 0, nullptr));
+    book.Reopen();
+    ASSERT_EQ(0, book.OpenCode);
+    ASSERT_EQ(last, book.Face->GetPageCountValue());
+    for (uint32_t n = 1; n <= last; ++n)
+        EXPECT_EQ(drawn[n - 1], DrawnPage(book.Face, n).Pixels) << n;
+}
+
+// A book of one page with the physical box given, in units of the size.
+druxgen::Book DocPagesSized(const wchar_t* box, const wchar_t* unit)
+{
+    druxgen::Book book = PagedBook(1);
+    book.Documents[0].DefaultUnit = unit;
+    book.Pages[0].Area.PhysicalBox = box;
+    return book;
+}
+
+TEST(DocumentPages, AFittedCopyIsScaledByTheUnitsAndTheFitMode)
+{
+    EditedBook source(DocPagesSized(L"0 0 100 200", L"0.1"), "source.drux");
+    EditedBook target(DocPagesSized(L"0 0 50 50", L"0.1"), "target.drux");
+    EditedBook finer(DocPagesSized(L"0 0 50 50", L"0.05"), "finer.drux");
+    ASSERT_EQ(0, source.OpenCode);
+    ASSERT_EQ(0, target.OpenCode);
+    ASSERT_EQ(0, finer.OpenCode);
+    CXPLPage* from = source.Face->LoadPage(1);
+    CXPLPage* to = target.Face->LoadPage(1);
+    CXPLPage* fine = finer.Face->LoadPage(1);
+    ASSERT_NE(nullptr, from);
+    ASSERT_NE(nullptr, to);
+
+    struct Case {
+        CXPLPage* target;
+        __XEK_PAGEFIT fit;
+        __DK_MATRIX expected;
+    };
+    const Case cases[] = {
+        {to, {0, 0, 0}, {1, 0, 0, 1, 0, 0}},
+        // The smaller factor, centred: 25 wide in the 50 wide page.
+        {to, {2, 1, 1}, {0.25f, 0, 0, 0.25f, 12.5f, 0}},
+        {to, {2, 2, 2}, {0.25f, 0, 0, 0.25f, 25, 0}},
+        {to, {1, 0, 0}, {0.5f, 0, 0, 0.25f, 0, 0}},
+        // A unit half as large doubles the source before fitting.
+        {fine, {0, 0, 0}, {2, 0, 0, 2, 0, 0}},
+        {fine, {2, 1, 1}, {0.25f, 0, 0, 0.25f, 12.5f, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fit.FitMode) + "/" + std::to_string(c.fit.HorzAlign));
+        __DK_MATRIX matrix{};
+        ASSERT_EQ(0, target.Editor->ComputeFitMatrix(c.target, from, &c.fit, &matrix));
+        EXPECT_FLOAT_EQ(c.expected.a, matrix.a);
+        EXPECT_FLOAT_EQ(c.expected.d, matrix.d);
+        EXPECT_FLOAT_EQ(c.expected.e, matrix.e);
+        EXPECT_FLOAT_EQ(c.expected.f, matrix.f);
+    }
+    // A source without height keeps factor 1 when stretched.
+    EditedBook flat(DocPagesSized(L"0 0 100 0", L"0.1"), "flat.drux");
+    CXPLPage* thin = flat.Face->LoadPage(1);
+    ASSERT_NE(nullptr, thin);
+    __DK_MATRIX matrix{};
+    const __XEK_PAGEFIT stretch{1, 0, 0};
+    ASSERT_EQ(0, target.Editor->ComputeFitMatrix(to, thin, &stretch, &matrix));
+    EXPECT_FLOAT_EQ(1, matrix.a);
+    EXPECT_FLOAT_EQ(1, matrix.d);
+    EXPECT_EQ(kXPLDocEditFitPages, target.Editor->ComputeFitMatrix(to, nullptr, &stretch, &matrix));
+}
+
+TEST(DocumentPages, ANewPageTakesTheAreaTheModeNames)
+{
+    druxgen::Book sized = PagedBook(2);
+    sized.Pages[1].Area.PhysicalBox = L"0 0 70 90";
+    EditedBook book(sized);
+    ASSERT_EQ(0, book.OpenCode);
+    __XEK_INSERTPAGES record;
+    record.AreaMode = 2;
+    // Mode 2 at position 1 takes the area of page 2.
+    ASSERT_EQ(0, book.Editor->InsertPagesFromSource(1, &record));
+    __DK_BOX box{};
+    CXPLPage* made = book.Face->LoadPage(1);
+    ASSERT_NE(nullptr, made);
+    ASSERT_EQ(0, made->GetPageArea(0, &box));
+    EXPECT_EQ(70, box.x1);
+    EXPECT_EQ(90, box.y1);
+    // Mode 1 leaves the page the document's area.
+    record.AreaMode = 1;
+    ASSERT_EQ(0, book.Editor->InsertPagesFromSource(4, &record));
+    CXPLPage* plain = book.Face->LoadPage(4);
+    ASSERT_NE(nullptr, plain);
+    EXPECT_EQ(nullptr, plain->Area.PhysicalBox);
+}
+
+TEST(DocumentPages, DeletionRangesAndTheCacheOfRecentPages)
+{
+    EditedBook book(SquaresBook(5));
+    ASSERT_EQ(0, book.OpenCode);
+    EXPECT_EQ(5, book.Editor->DeletePages(0, 1));
+    EXPECT_EQ(5, book.Editor->DeletePages(6, 1));
+    EXPECT_EQ(5, book.Editor->DeletePages(1, 0));
+    for (uint32_t n = 1; n <= 5; ++n)
+        book.Face->ReleasePage(book.Face->LoadPage(n));
+    // The count stops at the last page.
+    ASSERT_EQ(0, book.Editor->DeletePages(2, 10));
+    EXPECT_EQ(1u, book.Face->GetPageCountValue());
+    EXPECT_EQ(4u, book.Editor->RemovedPages.size());
+    EXPECT_TRUE(book.Doc->IsPageLoaded(1));
+    EXPECT_FALSE(book.Doc->IsPageLoaded(2));
+    EXPECT_EQ(Rgb(kSquareColours[0]), DocPagesSquare(book.Face, 1, 1));
+}
+
+// A five-page book whose outline leads into page 3, into page 5 and to an
+// anchor only.
+druxgen::Book DocPagesOutlined()
+{
+    druxgen::Book book = SquaresBook(5);
+    auto entry = [](const wchar_t* title, const druxgen::Attributes& dest) {
+        druxgen::OutlineEntry made;
+        made.Title = title;
+        made.Actions = {druxgen::ActionElement(L"LMU", {}, {druxgen::GotoElement(dest)})};
+        return made;
+    };
+    druxgen::OutlineEntry third = entry(L"Third", {{L"Type", L"Fit"}, {L"PageNum", L"3"}});
+    third.Children = {entry(L"Fifth again", {{L"Type", L"Fit"}, {L"PageNum", L"5"}})};
+    book.Documents[0].Outlines = {third, entry(L"Fifth", {{L"Type", L"Fit"}, {L"PageNum", L"5"}}),
+                                  entry(L"Anchor", {{L"Type", L"Fit"}, {L"AnchorName", L"note"}})};
+    return book;
+}
+
+// Each top-level entry's title and the page its Goto leads to (0 for none).
+std::vector<std::pair<std::string, uint32_t>> DocPagesOutline(IXEKDoc* document)
+{
+    std::vector<std::pair<std::string, uint32_t>> entries;
+    auto* root = static_cast<CXPLOutlines*>(document->GetOutlines());
+    if (root == nullptr || root->Children == nullptr)
+        return entries;
+    for (CXPLOutlineElem* entry : *root->Children) {
+        uint32_t page = 0;
+        if (entry->Actions != nullptr && entry->Actions->Actions != nullptr) {
+            for (CXPLAction* action : *entry->Actions->Actions) {
+                for (CXPLActionOp* operation : *action->Operations) {
+                    if (operation->GetType() == kXPLActionGoto)
+                        page = static_cast<CXPLGotoActionOp*>(operation)->GetPageNum();
+                }
+            }
+        }
+        entries.emplace_back(Text(entry->Title), page);
+    }
+    return entries;
+}
+
+TEST(DocumentPages, ADeletedPageLeavesThePackageAndTheOutline)
+{
+    EditedBook book(DocPagesOutlined());
+    ASSERT_EQ(0, book.OpenCode);
+    druxns::IEosContainer* package = book.Doc->Context->Container;
+    ASSERT_NE(0, package->GetEntryType(L"/Doc_1/Pages/Page_3.xml"));
+    ASSERT_NE(0, package->GetEntryType(L"/Doc_1/Pages/Res/Page_3.xml"));
+    ASSERT_EQ(0, book.Editor->DeletePages(3, 1));
+    ASSERT_EQ(0, book.Editor->SaveWithFlags(1, 0, nullptr));
+    EXPECT_TRUE(book.Editor->RemovedPages.empty());
+
+    book.Reopen();
+    ASSERT_EQ(0, book.OpenCode);
+    package = book.Doc->Context->Container;
+    EXPECT_EQ(0, package->GetEntryType(L"/Doc_1/Pages/Page_3.xml"));
+    EXPECT_EQ(0, package->GetEntryType(L"/Doc_1/Pages/Res/Page_3.xml"));
+    EXPECT_NE(0, package->GetEntryType(L"/Doc_1/Pages/Page_4.xml"));
+    ASSERT_EQ(4u, book.Face->GetPageCountValue());
+    // The entry into page 3 is gone and its sub-entry took its place; the
+    // entries into page 5 lead to page 4 now; the anchor-only one stays.
+    const std::vector<std::pair<std::string, uint32_t>> expected = {
+        {"Fifth again", 4}, {"Fifth", 4}, {"Anchor", 0}};
+    EXPECT_EQ(expected, DocPagesOutline(book.Face));
+    // Old page 4 is page 3, old page 5 page 4.
+    EXPECT_EQ(Rgb(kSquareColours[0]), DocPagesSquare(book.Face, 3, 4));
+    EXPECT_EQ(Rgb(kSquareColours[1]), DocPagesSquare(book.Face, 4, 5));
+}
+
+TEST(DocumentPages, AStampedPageIsDrawnOnEveryPageOfTheRange)
+{
+    BundleKit kit;
+    const std::wstring other = kit.Dir.WFile("stamp.drux");
+    ASSERT_EQ("", druxgen::WriteFile(SquaresBook(3), other));
+    EditedBook book(SquaresBook(4));
+    ASSERT_EQ(0, book.OpenCode);
+    __XEK_PAGEOVERLAY overlay;
+    overlay.Path = other.c_str();
+    overlay.PageNumber = 3;
+    overlay.ImportMode = 1;  // below the page's own content
+    ASSERT_EQ(0, book.Editor->ApplyPageFromSource(2, 2, &overlay));
+    ASSERT_EQ(0, book.Editor->SaveWithFlags(1, 0, nullptr));
+    book.Reopen();
+    ASSERT_EQ(0, book.OpenCode);
+    // The stamp covers y 30 to 50 (its square's place on source page 3):
+    // probed where the pages' own squares leave it bare.
+    const uint32_t green = Rgb(kSquareColours[2]);
+    EXPECT_EQ(kWhite, DrawnPage(book.Face, 1).At(20, 45));
+    EXPECT_EQ(green, DrawnPage(book.Face, 2).At(20, 45));
+    EXPECT_EQ(green, DrawnPage(book.Face, 3).At(20, 45));
+    EXPECT_EQ(kWhite, DrawnPage(book.Face, 4).At(20, 35));
+    // Each page keeps its own square too.
+    for (uint32_t n = 1; n <= 4; ++n)
+        EXPECT_EQ(Rgb(kSquareColours[(n - 1) % 3]), DocPagesSquare(book.Face, n, static_cast<int>(n))) << n;
+    EXPECT_EQ(kXPLDocEditApplySourcePage, [&] {
+        overlay.PageNumber = 9;
+        return book.Editor->ApplyPageFromSource(1, 1, &overlay);
+    }());
+}
+
+}  // namespace
