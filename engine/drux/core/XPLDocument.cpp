@@ -7,6 +7,7 @@
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLDocInfo.h"
 #include "drux/core/XPLDocumentEditor.h"
+#include "drux/core/XPLDocumentToolkit.h"
 #include "drux/core/XPLResourceCollection.h"
 #include "drux/core/XPLMainEntry.h"
 #include "drux/core/XPLRoadMap.h"
@@ -48,7 +49,9 @@ CXPLDocument::CXPLDocument(CXPLDocContext* context, const CUnicodeString& partPa
 
 CXPLDocument::~CXPLDocument()
 {
-    // The editor may refer to the context: it goes first.
+    // The editor and the toolkit may refer to the context: they go first.
+    delete Toolkit;
+    Toolkit = nullptr;
     delete Editor;
     Editor = nullptr;
     // Pages refer to the public resources: they go before the main part's
@@ -121,6 +124,12 @@ void* CXPLDocument::QueryInterface(int32_t identifier)
         auto* editor = static_cast<CXPLDocumentEditor*>(GetEditor());
         return editor != nullptr ? static_cast<IXEKDocEditor*>(editor) : nullptr;
     }
+    case kXEKIIDDocToolkit:
+        // Like the editor, the toolkit changes the book: it is made only
+        // where the document's rights grant editing.
+        if (Toolkit == nullptr && RequestEdit(kXPLEditRequest, nullptr) != 0)
+            Toolkit = new CXPLDocumentToolkit(this);
+        return Toolkit != nullptr ? static_cast<IXEKDocToolkit*>(Toolkit) : nullptr;
     default:
         return nullptr;
     }

@@ -50,6 +50,7 @@
 
 class CXPLActions;
 class CXPLBaseUnit;
+class CXPLDocumentToolkit;
 class CXPLExtensionPart;
 class CXSLDigester;
 class ICPKOutputSystem;
@@ -147,6 +148,7 @@ class CXPLDocument : public CXPLObject, public IXEKDoc, public IXPLPageLookup, p
     // The editor keeps the page lists in step when it inserts and deletes
     // pages, and takes the document's lock for its own changes.
     friend class CXPLDocumentEditor;
+    friend class CXPLDocumentToolkit;
 
 public:
     // Takes over the context; the owner (the package file) is recorded
@@ -164,8 +166,9 @@ public:
     // operation.
     int RequestEdit(int kind, void* argument) override;
 
-    // 0 the document, 34 this face, 122 the editor's face (made when the
-    // document's rights grant editing, else null); others null.
+    // 0 the document, 34 this face, 122 the editor's face and 175 the
+    // toolkit's (each made on first request when the document's rights
+    // grant editing, else null); others null.
     void* QueryInterface(int32_t identifier) override;
     // The document editor, made on first request once RequestEdit(5)
     // grants editing; null when refused.
@@ -457,6 +460,7 @@ public:
     CXPLOutlines* Outlines = nullptr;         // owned
     CUnicodeString Forms;                     // the forms part; empty when none
     CXPLForms* FormSet = nullptr;             // owned; the forms the editor made
+    CXPLDocumentToolkit* Toolkit = nullptr;   // owned; made on first request
     CXPLActions* Actions = nullptr;           // owned
     CUnicodeString StructureRoot;             // the logical structure's part; empty when none
     CUnicodeString CustomTags;                // the custom tags part; empty when none

@@ -348,9 +348,9 @@ TEST(DocumentMembers, StructureAndFormsAnswerNullUntilTheirModelsRead)
     EXPECT_NE(nullptr, book.Face->GetResourceCollection());
     EXPECT_EQ(0u, book.Face->GetTemplatePageCount());
     EXPECT_EQ(nullptr, book.Face->FindTemplatePage(0));
-    // The editor's face, made once editing is granted.
+    // The editor's and the toolkit's faces, made once editing is granted.
     EXPECT_NE(nullptr, book.Face->QueryInterface(kXEKIIDDocEditor));
-    EXPECT_EQ(nullptr, book.Face->QueryInterface(kXEKIIDDocToolkit));
+    EXPECT_NE(nullptr, book.Face->QueryInterface(kXEKIIDDocToolkit));
     EXPECT_EQ(book.Face, book.Face->QueryInterface(kXEKIIDDoc));
     EXPECT_EQ(book.File->QueryInterface(kXEKSelf), static_cast<void*>(book.Doc->GetFile()));
 

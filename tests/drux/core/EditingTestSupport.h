@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -190,12 +191,17 @@ public:
 // opened again to read what a save left.
 class EditedBook {
 public:
+    // `prepare`, when given, changes the written book before it is opened
+    // (protects it, for one).
     explicit EditedBook(const druxgen::Book& book, const std::string& name = "book.drux",
-                        const wchar_t* password = nullptr)
+                        const wchar_t* password = nullptr,
+                        const std::function<void(const std::wstring&)>& prepare = nullptr)
         : Password(password != nullptr ? password : L"")
     {
         Path = Kit.Dir.WFile(name);
         EXPECT_EQ("", druxgen::WriteFile(book, Path));
+        if (prepare)
+            prepare(Path);
         Open();
     }
     ~EditedBook() { Close(); }
