@@ -421,7 +421,22 @@ int CXPLDocumentEditor::SaveTo(uint32_t subset, int32_t version, bool incrementa
         if (securityEditor == nullptr)
             return 8;
         if (securityEditor->IsModified() || context->RewriteAll) {
-            if (int rc = securityEditor->SavePart(static_cast<int32_t>(subset), version); rc != 0)
+            // A descriptor read through the package's context writes there:
+            // under a new path its part must go into the new package too.
+            CXPLDocContext* own = pending->Context;
+            const bool redirect = toTarget && own != nullptr && own != context;
+            druxns::IEosContainer* ownTarget = redirect ? own->SaveTarget : nullptr;
+            const bool ownRewrite = redirect && own->RewriteAll;
+            if (redirect) {
+                own->SaveTarget = container;
+                own->SetRewriteAll(true);
+            }
+            const int rc = securityEditor->SavePart(static_cast<int32_t>(subset), version);
+            if (redirect) {
+                own->SaveTarget = ownTarget;
+                own->SetRewriteAll(ownRewrite);
+            }
+            if (rc != 0)
                 return EosSiteCode(rc, kXPLDocSaveSecurityPart);
         }
     }

@@ -13,7 +13,10 @@
 #include "drux/pages/XPLPages.h"
 #include "drux/text/XPLOutlineElem.h"
 #include "package/xda/XDAContainer.h"
+#include "DruxGenSecurity.h"
 #include "security/model/XPLModelStream.h"
+
+#include <dirent.h>
 
 #include <string>
 #include <vector>
@@ -155,6 +158,183 @@ TEST(DocumentSave, TheDocumentPartFollowsTheVersionAndSubset)
         << folded;
     EXPECT_EQ(0, context->TemporaryIDs);
     EXPECT_EQ(highest + 2, context->GetMaxUnitID());
+}
+
+// A progress callback that records the calls and cancels after a page.
+class DocSaveProgress : public IXEKSaveProgress {
+public:
+    void OnDocumentBegin(int32_t count, int32_t index) override { Calls.push_back("doc " + Pair(count, index)); }
+    void OnDocumentEnd(int32_t count, int32_t index) override { Calls.push_back("/doc " + Pair(count, index)); }
+    void OnPageBegin(uint32_t count, uint32_t page) override { Calls.push_back("page " + Pair(count, page)); }
+    void OnPageEnd(uint32_t count, uint32_t page) override
+    {
+        Calls.push_back("/page " + Pair(count, page));
+        ended = page;
+    }
+    void OnCommitBegin() override { Calls.push_back("commit"); }
+    void OnCommitEnd() override { Calls.push_back("/commit"); }
+    bool IsCancelled() override { return CancelAfter != 0 && ended >= CancelAfter; }
+
+    uint32_t CancelAfter = 0;
+    std::vector<std::string> Calls;
+
+private:
+    static std::string Pair(int64_t a, int64_t b) { return std::to_string(a) + "," + std::to_string(b); }
+    uint32_t ended = 0;
+};
+
+TEST(DocumentSave, ACancelledSaveCommitsNothingAndALaterOneSucceeds)
+{
+    EditedBook book(SquaresBook(3));
+    ASSERT_EQ(0, book.OpenCode);
+    ASSERT_EQ(0, book.Editor->InsertPage(2, nullptr, nullptr));
+    const std::string notes = "<n/>";
+    const __XEK_EXTPARTINFO info = DocSaveExt(L"Notes", notes);
+    ASSERT_EQ(0, book.Editor->SetExtensionPart(&info));
+    const Bytes before = book.FileBytes();
+    DocSaveProgress progress;
+    progress.CancelAfter = 1;
+    EXPECT_EQ(kXPLSaveCancelled, book.Editor->SaveWithFlags(1, 0, &progress));
+    EXPECT_EQ((std::vector<std::string>{"page 4,1", "/page 4,1"}), progress.Calls);
+    EXPECT_EQ(before, book.FileBytes());
+    EXPECT_TRUE(book.Editor->IsModified());
+
+    DocSaveProgress quiet;
+    ASSERT_EQ(0, book.Editor->SaveWithFlags(1, 0, &quiet));
+    EXPECT_EQ("commit", quiet.Calls[quiet.Calls.size() - 2]);
+    EXPECT_EQ("/commit", quiet.Calls.back());
+    book.Reopen();
+    ASSERT_EQ(0, book.OpenCode);
+    EXPECT_EQ(4u, book.Face->GetPageCountValue());
+    EXPECT_EQ(notes, DocSaveExtData(book.Face, L"Notes"));
+    EXPECT_EQ(Rgb(kSquareColours[1]), DrawnPage(book.Face, 3).SquareAt(10, SquareTop(2)));
+}
+
+// The names in a folder.
+std::vector<std::string> DocSaveFolder(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(DocumentSave, TwoNewDocumentsSavedAsANewBook)
+{
+    BundleKit kit;
+    const std::wstring source = kit.Dir.WFile("source.drux");
+    ASSERT_EQ("", druxgen::WriteFile(SquaresBook(3), source));
+    IXEKDRUXFile* made = nullptr;
+    ASSERT_EQ(0, DruxKitCreateFile(&made));
+    FilePtr file(made);
+    auto* fileEditor = static_cast<IXEKDRUXFileEditor*>(file->QueryInterface(kXEKIIDDRUXFileEditor));
+    ASSERT_NE(nullptr, fileEditor);
+    EXPECT_EQ(static_cast<void*>(file.get()), fileEditor->QueryInterface(kXEKIIDDRUXFile));
+    IXEKDoc* first = nullptr;
+    IXEKDoc* second = nullptr;
+    EXPECT_EQ(5, fileEditor->InsertDoc(1, &first));
+    ASSERT_EQ(0, fileEditor->InsertDoc(0, &first));
+    ASSERT_EQ(0, fileEditor->InsertDoc(1, &second));
+    EXPECT_EQ("/Doc_1/Document.xml", Text(static_cast<CXPLDocument*>(first->QueryInterface(kXEKSelf))->PartPath));
+    EXPECT_EQ("/Doc_2/Document.xml", Text(static_cast<CXPLDocument*>(second->QueryInterface(kXEKSelf))->PartPath));
+    for (IXEKDoc* document : {first, second}) {
+        CXPLDocumentEditor* editor = EditorOf(document);
+        ASSERT_NE(nullptr, editor);
+        ASSERT_EQ(0, editor->InsertPagesFromFile(1, source.c_str(), 1, 3));
+        __DK_BOX box{0, 0, 100, 200};
+        ASSERT_EQ(0, editor->SetPageArea(0, box));
+    }
+
+    const std::wstring target = kit.Dir.WFile("saved.drux");
+    DocSaveProgress progress;
+    ASSERT_EQ(0, fileEditor->SaveAs(target.c_str(), 259, 16, &progress));
+    EXPECT_EQ("doc 2,0", progress.Calls.front());
+    EXPECT_EQ("/commit", progress.Calls.back());
+    // Nothing is left beside the book, and the work folders are gone.
+    EXPECT_EQ((std::vector<std::string>{"saved.drux", "source.drux", "work"}), DocSaveFolder(kit.Dir.Path()));
+
+    IXEKDRUXFile* opened = nullptr;
+    ASSERT_EQ(0, DruxKitCreateFile(&opened));
+    FilePtr reread(opened);
+    ASSERT_EQ(0, reread->OpenFile(target.c_str(), 0));
+    int32_t documents = 0;
+    ASSERT_EQ(0, reread->GetDocCount(&documents));
+    ASSERT_EQ(2, documents);
+    IXEKDRUXFile* original = nullptr;
+    ASSERT_EQ(0, DruxKitCreateFile(&original));
+    FilePtr sourceFile(original);
+    ASSERT_EQ(0, sourceFile->OpenFile(source.c_str(), 0));
+    IXEKDoc* sourceDoc = nullptr;
+    ASSERT_EQ(0, sourceFile->OpenDoc(&sourceDoc, 0, nullptr));
+    for (int32_t d = 0; d < 2; ++d) {
+        IXEKDoc* document = nullptr;
+        ASSERT_EQ(0, reread->OpenDoc(&document, d, nullptr));
+        ASSERT_EQ(3u, document->GetPageCountValue());
+        for (uint32_t n = 1; n <= 3; ++n) {
+            const DrawnPage saved(document, n);
+            const DrawnPage expected(sourceDoc, n);
+            ASSERT_EQ(0, saved.Code);
+            EXPECT_EQ(expected.Pixels, saved.Pixels) << d << "/" << n;
+            EXPECT_EQ(Rgb(kSquareColours[(n - 1) % 3]), saved.SquareAt(10, SquareTop(static_cast<int>(n))));
+        }
+    }
+}
+
+TEST(DocumentSave, SaveAsRefusesWhatItCannotWriteAndLeavesTheTargetAsItWas)
+{
+    auto protect = [](const std::wstring& path) {
+        druxgen::Protection protection;
+        protection.OwnerPassword = L"owner";
+        protection.UserPassword = L"reader";
+        protection.Permissions = {{0, 1, 0xFFFF}};
+        EXPECT_EQ("", druxgen::ProtectFile(path, protection, 0));
+    };
+    EditedBook book(SquaresBook(2), "book.drux", L"owner", protect);
+    ASSERT_EQ(0, book.OpenCode);
+    auto* fileEditor = static_cast<IXEKDRUXFileEditor*>(book.File->QueryInterface(kXEKIIDDRUXFileEditor));
+    ASSERT_NE(nullptr, fileEditor);
+    const std::wstring target = book.Kit.Dir.WFile("copy.drux");
+    EXPECT_EQ(5, fileEditor->SaveAs(L"", 259, 16, nullptr));
+    // 1.0 cannot hold a password protection.
+    EXPECT_EQ(53, fileEditor->SaveAs(target.c_str(), 256, 16, nullptr));
+    EXPECT_FALSE(EosFileExists(target.c_str()));
+    // A protected document that is not open cannot be written.
+    book.File->CloseDoc(book.Face);
+    book.Face = nullptr;
+    EXPECT_EQ(50, fileEditor->SaveAs(target.c_str(), 259, 16, nullptr));
+    EXPECT_FALSE(EosFileExists(target.c_str()));
+
+    // A save that stops (here cancelled after a page) leaves a file that
+    // was at the target as it was, and nothing beside it.
+    const std::string old = "an older file";
+    WriteFileBytes(Narrow(target), Bytes(old.begin(), old.end()));
+    ASSERT_EQ(0, book.File->OpenDoc(&book.Face, 0, L"owner"));
+    DocSaveProgress cancelling;
+    cancelling.CancelAfter = 1;
+    EXPECT_EQ(kXPLSaveCancelled, fileEditor->SaveAs(target.c_str(), 259, 16, &cancelling));
+    EXPECT_EQ(Bytes(old.begin(), old.end()), ReadFileBytes(Narrow(target)));
+    const std::vector<std::string> left = DocSaveFolder(book.Kit.Dir.Path());
+    EXPECT_EQ((std::vector<std::string>{"book.drux", "copy.drux", "work"}), left);
+    // One work folder is the package file's own; the save's is gone.
+    EXPECT_EQ(1u, DocSaveFolder(Narrow(book.Kit.Work)).size());
+    // Then it succeeds, the protection carried over.
+    ASSERT_EQ(0, fileEditor->SaveAs(target.c_str(), 259, 16, nullptr));
+    IXEKDRUXFile* opened = nullptr;
+    ASSERT_EQ(0, DruxKitCreateFile(&opened));
+    FilePtr copy(opened);
+    ASSERT_EQ(0, copy->OpenFile(target.c_str(), 0));
+    EXPECT_EQ(1, copy->IsDocProtected(0));
+    IXEKDoc* document = nullptr;
+    EXPECT_EQ(50, copy->OpenDoc(&document, 0, L"wrong"));
+    ASSERT_EQ(0, copy->OpenDoc(&document, 0, L"reader"));
+    EXPECT_EQ(Rgb(kSquareColours[1]), DrawnPage(document, 2).SquareAt(10, SquareTop(2)));
 }
 
 }  // namespace
