@@ -1,259 +1,24 @@
 // Saves that fail or stop at any write: an incremental save, a merge, a full
 // rewrite and the first save of a new book, interrupted at each of their
-// writes, leave a book that opens and reads entirely as before or entirely
-// as after the save.
-//
-// The files in the book's folder (the book and what is written beside it)
-// are watched through the file streams the factory makes. A failure makes
-// the chosen write, sync or cut and every later one answer an error. A stop
-// is a power cut there: the book is taken as it is on the disk at that
-// moment (later writes, cuts and syncs are dropped silently, and the book is
-// opened as it was at the stop, whatever the save did after it, a rename
-// included). What reached the disk before depends on the syncs: stopped in
-// order, every earlier write did; stopped torn, of the writes since the last
-// sync only the newest did (the others are undone, the room they added
-// zeroed), and a power cut right after a completed save tears it the same
-// way.
+// writes, syncs, cuts and renames (tests/support/FaultInjection.h), leave a
+// book that opens and reads entirely as before or entirely as after the
+// save.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <cctype>
+#include <cstdio>
 #include <map>
+#include <memory>
 
+#include "FaultInjection.h"
 #include "XDATestSupport.h"
 
 namespace xdatest {
 namespace {
 
-enum class Fault { kCount, kFail, kStopInOrder, kStopTorn };
+using faultinject::Fault;
 
-struct Plan {
-    std::string folder;  // files directly in it are watched
-    bool armed = false;
-    Fault fault = Fault::kCount;
-    int at = 0;          // the operation that fails or stops, from 1
-    int seen = 0;        // operations of the watched files while armed
-    std::string book;    // the book's path
-    bool stopped = false;  // later operations are dropped
-    bool bookAtStop = false;  // the book existed at the stop
-    std::vector<uint8_t> bookBytes;  // and held these bytes
-};
-
-Plan g_plan;
-
-class FaultStream;
-std::vector<FaultStream*> g_watched;
-
-// A file stream whose writes, syncs and cuts follow the plan.
-class FaultStream : public IEosStream, public IEosDurableStream {
-public:
-    FaultStream(IEosStream* inner, const std::string& path) : m_inner(inner), m_path(path)
-    {
-        g_watched.push_back(this);
-    }
-    ~FaultStream() override
-    {
-        g_watched.erase(std::remove(g_watched.begin(), g_watched.end(), this), g_watched.end());
-        delete m_inner;
-    }
-
-    int Open(int mode) override { return m_inner->Open(mode); }
-    int Close() override { return m_inner->Close(); }
-    bool IsOpen() override { return m_inner->IsOpen(); }
-    int Truncate() override
-    {
-        const int rc = Operation();
-        return rc == kDropped ? kEosOK : rc != kEosOK ? rc : m_inner->Truncate();
-    }
-    int Rewind() override { return m_inner->Rewind(); }
-    void Discard() override
-    {
-        IEosStream* inner = m_inner;
-        m_inner = nullptr;
-        inner->Discard();
-        delete this;
-    }
-    int64_t GetLength() override { return m_inner->GetLength(); }
-    bool IsEOF() override { return m_inner->IsEOF(); }
-    int GetKind() override { return m_inner->GetKind(); }
-    int ReadByte(int32_t* value) override { return m_inner->ReadByte(value); }
-    int PeekByte(int32_t* value) override { return m_inner->PeekByte(value); }
-    int Read(void* buffer, int64_t size, int64_t* bytesRead) override
-    {
-        return m_inner->Read(buffer, size, bytesRead);
-    }
-    int WriteByte(uint8_t byte) override { return Write(&byte, 1); }
-    int Write(const void* data, int64_t size) override
-    {
-        const int rc = Operation();
-        if (rc != kEosOK)
-            return rc == kDropped ? kEosOK : rc;
-        if (Tracking()) {
-            Change change;
-            change.offset = m_inner->Tell();
-            change.lengthBefore = m_inner->GetLength();
-            change.before = BytesAt(change.offset, std::min(change.offset + size, change.lengthBefore));
-            change.after.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
-            m_unsynced.push_back(change);
-        }
-        return m_inner->Write(data, size);
-    }
-    int Flush() override { return m_inner->Flush(); }
-    int64_t Tell() override { return m_inner->Tell(); }
-    int Seek(int64_t offset, int origin) override { return m_inner->Seek(offset, origin); }
-    int SetLength(int64_t length) override
-    {
-        const int rc = Operation();
-        if (rc != kEosOK)
-            return rc == kDropped ? kEosOK : rc;
-        if (Tracking()) {
-            Change change;
-            change.cut = true;
-            change.offset = length;
-            change.lengthBefore = m_inner->GetLength();
-            change.before = BytesAt(length, change.lengthBefore);
-            m_unsynced.push_back(change);
-        }
-        return m_inner->SetLength(length);
-    }
-    bool IsRandomAccess() override { return m_inner->IsRandomAccess(); }
-    int SkipByte() override { return m_inner->SkipByte(); }
-    IEosStream* Clone() override { return m_inner->Clone(); }
-    int GetAccess() override { return m_inner->GetAccess(); }
-    int SetAccess(int access) override { return m_inner->SetAccess(access); }
-    bool SupportsAccess(int access) override { return m_inner->SupportsAccess(access); }
-    int SyncData() override
-    {
-        const int rc = Operation();
-        if (rc != kEosOK)
-            return rc == kDropped ? kEosOK : rc;
-        m_unsynced.clear();
-        return EosSyncStream(m_inner);
-    }
-
-    // Of the changes since the last sync, only the newest stays. The file
-    // is changed directly, behind the stream, once the stream has written
-    // back what it holds.
-    void Tear()
-    {
-        if (m_unsynced.empty())
-            return;
-        m_inner->Flush();
-        const int fd = open(m_path.c_str(), O_RDWR | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        for (auto c = m_unsynced.rbegin(); c != m_unsynced.rend(); ++c)
-            Undo(fd, *c);
-        Redo(fd, m_unsynced.back());
-        close(fd);
-        m_unsynced.clear();
-    }
-
-private:
-    struct Change {
-        bool cut = false;
-        int64_t offset = 0;
-        int64_t lengthBefore = 0;
-        std::string before;  // the bytes the change replaced (or cut off)
-        std::string after;   // the bytes written
-    };
-
-    static constexpr int kDropped = -1;
-
-    static bool Tracking() { return g_plan.armed && g_plan.fault == Fault::kStopTorn; }
-
-    // The answer of a watched operation: 0 to do it, an error once the
-    // failure is due, kDropped from the stop on.
-    static int Operation()
-    {
-        if (!g_plan.armed)
-            return kEosOK;
-        if (g_plan.stopped)
-            return kDropped;
-        ++g_plan.seen;
-        if (g_plan.fault == Fault::kCount || g_plan.seen < g_plan.at)
-            return kEosOK;
-        if (g_plan.fault == Fault::kFail)
-            return kEosFailure;
-        PowerCut();
-        g_plan.stopped = true;
-        return kDropped;
-    }
-
-public:
-    // What the disk holds when the power goes now: the book's bytes.
-    static void PowerCut()
-    {
-        for (FaultStream* s : g_watched) {
-            if (g_plan.fault == Fault::kStopTorn)
-                s->Tear();
-            else
-                s->m_inner->Flush();
-        }
-        struct stat info;
-        g_plan.bookAtStop = stat(g_plan.book.c_str(), &info) == 0;
-        g_plan.bookBytes = g_plan.bookAtStop ? ReadFileBytes(g_plan.book) : Bytes();
-    }
-
-private:
-
-    std::string BytesAt(int64_t from, int64_t to)
-    {
-        std::string bytes;
-        if (to <= from)
-            return bytes;
-        const int64_t saved = m_inner->Tell();
-        bytes.resize(static_cast<size_t>(to - from));
-        int64_t got = 0;
-        m_inner->Seek(from, kEosSeekStart);
-        m_inner->Read(&bytes[0], to - from, &got);
-        bytes.resize(static_cast<size_t>(std::max<int64_t>(got, 0)));
-        m_inner->Seek(saved, kEosSeekStart);
-        return bytes;
-    }
-
-    static void WriteAt(int fd, const std::string& bytes, int64_t offset)
-    {
-        EXPECT_EQ(static_cast<ssize_t>(bytes.size()),
-                  pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)));
-    }
-
-    static void Undo(int fd, const Change& c)
-    {
-        if (c.cut) {
-            WriteAt(fd, c.before, c.offset);
-            return;
-        }
-        // Room the write added keeps its size but not its bytes.
-        std::string old = c.before;
-        old.resize(c.after.size(), '\0');
-        WriteAt(fd, old, c.offset);
-    }
-
-    static void Redo(int fd, const Change& c)
-    {
-        if (c.cut)
-            EXPECT_EQ(0, ftruncate(fd, static_cast<off_t>(c.offset)));
-        else
-            WriteAt(fd, c.after, c.offset);
-    }
-
-    IEosStream* m_inner;
-    std::string m_path;
-    std::vector<Change> m_unsynced;
-};
-
-IEosStream* Watch(IEosStream* file, const wchar_t* path)
-{
-    const std::string name = Narrow(path);
-    const size_t slash = name.rfind('/');
-    if (slash == std::string::npos || name.substr(0, slash) != g_plan.folder)
-        return file;
-    return new FaultStream(file, name);
-}
+faultinject::Plan& g_plan = faultinject::CurrentPlan();
 
 // ---- Books and what they read as ----
 
@@ -326,10 +91,7 @@ protected:
     void SetUp() override
     {
         path = dir.WFile("book.xda");
-        g_plan = Plan();
-        g_plan.folder = dir.Path();
-        g_plan.book = Narrow(path);
-        EosSetFileStreamWrapper(&Watch);
+        watch = std::make_unique<faultinject::Watch>(dir.Path(), Narrow(path));
         const Flow& flow = GetParam();
         if (flow.blocks > 0) {
             ContainerPtr c = MakeContainer(dir);
@@ -345,7 +107,7 @@ protected:
             before = ReadFileBytes(Narrow(path));
         }
     }
-    void TearDown() override { EosSetFileStreamWrapper(nullptr); }
+    void TearDown() override { watch.reset(); }
 
     // Puts the book back as it was before the save.
     void Restore()
@@ -411,6 +173,7 @@ protected:
     TempDir dir;
     std::wstring path;
     Bytes before;
+    std::unique_ptr<faultinject::Watch> watch;
 };
 
 TEST_P(XDAInterruptedSave, AFailureAtAnyWriteLeavesTheBookBeforeOrAfter)
@@ -463,7 +226,7 @@ TEST_P(XDAInterruptedSave, AStopAtAnyWriteLeavesTheBookBeforeOrAfter)
             const int rc = Save(c.get());
             // The power may also go right after a completed save.
             if (!g_plan.stopped)
-                FaultStream::PowerCut();
+                faultinject::PowerCut();
             c.reset();
             g_plan.armed = false;
             // Stopped at every operation of the save, completed after them.
