@@ -76,6 +76,23 @@ int CXEKFileOp2Stream::ReadByte(int32_t* value)
     return kEosOK;
 }
 
+int CXEKFileOp2Stream::PeekByte(int32_t* value)
+{
+    if (m_callback == nullptr)
+        return kXEKOpNoCallbackReadByte;
+    if (value == nullptr)
+        return kEosBadArgument;
+    uint8_t byte = 0;
+    if (m_callback->Read(&byte, 1) != 1) {
+        *value = -1;
+        return kEosOK;
+    }
+    if (m_callback->Seek(-1, 1) < 0)
+        return kXEKOpSeekFailed;
+    *value = byte;
+    return kEosOK;
+}
+
 int CXEKFileOp2Stream::Read(void* buffer, int64_t size, int64_t* bytesRead)
 {
     if (m_callback == nullptr)

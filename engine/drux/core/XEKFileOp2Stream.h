@@ -61,7 +61,9 @@ public:
     int GetKind() override { return 0; }
     // Always 0: the value is -1 unless one byte was read.
     int ReadByte(int32_t* value) override;
-    int PeekByte(int32_t* value) override { return kEosNotAvailable; }
+    // The next byte without moving on (-1 at the end): read, then the
+    // callback steps back.
+    int PeekByte(int32_t* value) override;
     int Read(void* buffer, int64_t size, int64_t* bytesRead) override;
 
     int WriteByte(uint8_t byte) override;

@@ -659,11 +659,23 @@ int CXPLSingleResourceEditor::SavePart(uint32_t subset, int32_t version, IXPLFon
         XPLModelStreamPtr stream = XPLNewModelStream();
         if (stream == nullptr)
             return kXPLResEditSaveStream;
-        if (int rc = WriteXML(stream.get(), subset, version); rc != 0)
-            return EosSiteCode(rc, kXPLResEditSaveXML);
         const int encoding = subset == kXPLSubsetA ? kResEditDeflated : kResEditBinaryXML;
-        if (int rc = context->WritePartFromStream(resource->PartPath, stream.get(), crypt, encoding); rc != 0)
+        // (Writing makes the units' editors, whose start may report a
+        // change: whether the part changed is taken before.)
+        const bool unchanged = !Guard.Begun && !Guard.Modified;
+        if (int rc = WriteXML(stream.get(), subset, version); rc != 0) {
+            // A part that holds a unit this model cannot write yet (a
+            // script, a form control) is carried into another package as
+            // it is stored, when it is unchanged and keeps its format.
+            const bool carried = rewriteAll && context->IsSavingToTarget() && unchanged &&
+                                 version == context->Version && subset == context->Subset &&
+                                 CopyStoredPart(encoding) == 0;
+            if (!carried)
+                return EosSiteCode(rc, kXPLResEditSaveXML);
+        } else if (int rc = context->WritePartFromStream(resource->PartPath, stream.get(), crypt, encoding);
+                   rc != 0) {
             return EosSiteCode(rc, kXPLResEditSavePart);
+        }
         stream.reset();
         if (rewriteAll) {
             if (int rc = CopyUnitFiles(version); rc != 0)
@@ -703,6 +715,22 @@ int CXPLSingleResourceEditor::SavePart(uint32_t subset, int32_t version, IXPLFon
         EndChange();
     }
     return 0;
+}
+
+int CXPLSingleResourceEditor::CopyStoredPart(int encoding)
+{
+    CXPLSingleResource* resource = GetSingle();
+    CXPLDocContext* context = resource->Context;
+    uint8_t* bytes = nullptr;
+    int64_t size = 0;
+    const XPLCryptInfo read = context->GetPartCryptInfo(0, resource->PartPath, resource->ReadSegmentID);
+    int rc = context->ReadPartBytes(resource->PartPath, read, &bytes, &size, true);
+    if (rc == 0 && bytes != nullptr) {
+        const XPLCryptInfo write = context->GetSavePartCryptInfo(0, resource->PartPath, resource->SaveSegmentID);
+        rc = context->WritePartBytes(resource->PartPath, bytes, size, write, encoding);
+    }
+    delete[] bytes;
+    return rc != 0 ? rc : bytes == nullptr ? 1 : 0;
 }
 
 int CXPLSingleResourceEditor::CopyUnitFiles(int32_t version)

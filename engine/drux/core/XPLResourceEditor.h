@@ -164,6 +164,9 @@ public:
     // whole document is rewritten); units whose bytes cannot be had are
     // left out.
     int CopyUnitFiles(int32_t version);
+    // The part's stored bytes written into the package being saved, with
+    // the encoding: 0, or the read's or the write's code.
+    int CopyStoredPart(int encoding);
 
     CXPLModifyGuard Guard;
 

@@ -14,6 +14,7 @@
 #include "drux/text/XPLOutlineElem.h"
 #include "package/xda/XDAContainer.h"
 #include "DruxGenSecurity.h"
+#include "MemoryFileOp.h"
 #include "security/model/XPLModelStream.h"
 
 #include <dirent.h>
@@ -335,6 +336,38 @@ TEST(DocumentSave, SaveAsRefusesWhatItCannotWriteAndLeavesTheTargetAsItWas)
     EXPECT_EQ(50, copy->OpenDoc(&document, 0, L"wrong"));
     ASSERT_EQ(0, copy->OpenDoc(&document, 0, L"reader"));
     EXPECT_EQ(Rgb(kSquareColours[1]), DrawnPage(document, 2).SquareAt(10, SquareTop(2)));
+}
+
+// A book a caller hands in through a file-operation callback is saved
+// through it, and the binary-XML parts the save wrote read back through it.
+TEST(DocumentSave, ABookOfACallbackIsSavedAndReadThroughIt)
+{
+    BundleKit kit;
+    Bytes bytes;
+    ASSERT_EQ("", druxgen::WriteBytes(SquaresBook(2), bytes));
+    druxgen::MemoryFileOp callback(bytes);
+    {
+        IXEKDRUXFile* made = nullptr;
+        ASSERT_EQ(0, DruxKitCreateFile(&made));
+        FilePtr file(made);
+        ASSERT_EQ(0, file->OpenFileOP(&callback, 0));
+        IXEKDoc* document = nullptr;
+        ASSERT_EQ(0, file->OpenDoc(&document, 0, nullptr));
+        CXPLDocumentEditor* editor = EditorOf(document);
+        ASSERT_NE(nullptr, editor);
+        ASSERT_EQ(0, editor->InsertPage(1, nullptr, nullptr));
+        ASSERT_EQ(0, editor->SaveWithFlags(1, 0, nullptr));
+    }
+    EXPECT_GT(callback.Bytes().size(), bytes.size());
+    druxgen::MemoryFileOp reread(callback.Bytes(), true);
+    IXEKDRUXFile* made = nullptr;
+    ASSERT_EQ(0, DruxKitCreateFile(&made));
+    FilePtr file(made);
+    ASSERT_EQ(0, file->OpenFileOP(&reread, 0));
+    IXEKDoc* document = nullptr;
+    ASSERT_EQ(0, file->OpenDoc(&document, 0, nullptr));
+    ASSERT_EQ(3u, document->GetPageCountValue());
+    EXPECT_EQ(Rgb(kSquareColours[1]), DrawnPage(document, 3).SquareAt(10, SquareTop(2)));
 }
 
 }  // namespace

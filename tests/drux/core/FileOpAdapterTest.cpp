@@ -45,7 +45,7 @@ TEST(FileOp2Stream, WithoutACallbackEveryOperationSaysSo)
         {stream.Flush(), kXEKOpNoCallbackFlush},
         {stream.Seek(0, kEosSeekStart), kXEKOpNoCallbackSeek},
         {stream.SetAccess(kEosAccessRead), kXEKOpNoCallbackSetAccess},
-        {stream.PeekByte(&value), kEosNotAvailable},
+        {stream.PeekByte(&value), kXEKOpNoCallbackReadByte},
         {stream.SetLength(3), kEosNotOnDecorator},
     };
     for (size_t i = 0; i < sizeof codes / sizeof codes[0]; ++i)
@@ -72,8 +72,16 @@ TEST(FileOp2Stream, ReadsSeeksAndReportsTheEnd)
         EXPECT_EQ(0, stream.ReadByte(&value));
         EXPECT_EQ(-1, value);
 
+        EXPECT_EQ(0, stream.PeekByte(&value));
+        EXPECT_EQ(-1, value);
+
+        // A peek leaves the position where it was (the binary-XML reader
+        // peeks at every token).
         EXPECT_EQ(0, stream.Rewind());
         EXPECT_EQ(0, stream.SkipByte());
+        EXPECT_EQ(0, stream.PeekByte(&value));
+        EXPECT_EQ('1', value);
+        EXPECT_EQ(1, stream.Tell());
         EXPECT_EQ(0, stream.ReadByte(&value));
         EXPECT_EQ('1', value);
         EXPECT_EQ(kEosNotAvailable, stream.Seek(0, 3));
