@@ -338,6 +338,49 @@ TEST(DocumentSave, SaveAsRefusesWhatItCannotWriteAndLeavesTheTargetAsItWas)
     EXPECT_EQ(Rgb(kSquareColours[1]), DrawnPage(document, 2).SquareAt(10, SquareTop(2)));
 }
 
+// Under a new path a resource part that holds a script and form controls
+// (units this model cannot write yet) is carried as stored, and a composite
+// unit's own resource part goes with it.
+TEST(DocumentSave, SavedAsANewBookEveryResourcePartGoesAlong)
+{
+    druxgen::Book stored = SquaresBook(1);
+    stored.Documents[0].PublicRes = {L"Res/Res_1.xml"};
+    druxgen::ResourcePart every;
+    every.Path = L"Doc_1/Res/Res_1.xml";
+    every.Collections = druxgen::EveryUnitKind(1000, L"Own.xml");
+    stored.Resources.push_back(every);
+    druxgen::ResourcePart own;
+    own.Path = L"Doc_1/Res/Own.xml";
+    own.Collections.push_back(druxgen::Element{
+        L"ColorSpaces", {}, L"",
+        {druxgen::Element{L"ColorSpace", {{L"ID", L"2000"}, {L"Type", L"RGB"}, {L"BitsPerComponent", L"8"}}, L"", {}}}});
+    stored.Resources.push_back(own);
+    stored.Documents[0].MaxUnitID = L"3000";
+    EditedBook book(stored);
+    ASSERT_EQ(0, book.OpenCode);
+    auto* fileEditor = static_cast<IXEKDRUXFileEditor*>(book.File->QueryInterface(kXEKIIDDRUXFileEditor));
+    const std::wstring target = book.Kit.Dir.WFile("copy.drux");
+    ASSERT_EQ(0, fileEditor->SaveAs(target.c_str(), 259, 16, nullptr));
+    IXEKDRUXFile* made = nullptr;
+    ASSERT_EQ(0, DruxKitCreateFile(&made));
+    FilePtr copy(made);
+    ASSERT_EQ(0, copy->OpenFile(target.c_str(), 0));
+    IXEKDoc* document = nullptr;
+    ASSERT_EQ(0, copy->OpenDoc(&document, 0, nullptr));
+    auto* saved = static_cast<CXPLDocument*>(document->QueryInterface(kXEKSelf));
+    druxns::IEosContainer* package = saved->Context->Container;
+    EXPECT_NE(0, package->GetEntryType(L"/Doc_1/Res/Res_1.xml"));
+    EXPECT_NE(0, package->GetEntryType(L"/Doc_1/Res/Own.xml"));
+    uint8_t* bytes = nullptr;
+    int64_t size = 0;
+    ASSERT_EQ(0, saved->Context->ReadPartBytes(CUnicodeString(L"/Doc_1/Res/Own.xml"), XPLCryptInfo(), &bytes, &size,
+                                               true));
+    const std::string part(reinterpret_cast<char*>(bytes), static_cast<size_t>(size));
+    delete[] bytes;
+    EXPECT_NE(std::string::npos, part.find("ColorSpace")) << part;
+    EXPECT_EQ(Rgb(kSquareColours[0]), DrawnPage(document, 1).SquareAt(10, SquareTop(1)));
+}
+
 // A book a caller hands in through a file-operation callback is saved
 // through it, and the binary-XML parts the save wrote read back through it.
 TEST(DocumentSave, ABookOfACallbackIsSavedAndReadThroughIt)
