@@ -8,12 +8,15 @@
 // Sampling: libjpeg scales both axes by one factor (1/2, 1/4 or 1/8) during
 // the inverse DCT, which is much cheaper than decoding whole; the largest
 // power of two that divides both axis factors (at most 8) goes to it, and
-// the rest of each axis factor is taken by hand from the decoded rows.
+// the rest of each axis factor is taken by hand from the decoded rows: each
+// output pixel is the average of its block of decoded pixels, so that an
+// engraving's fine lines become an even tone instead of moiré.
 //
 // A stream that ends early ends with an inserted end marker, as libjpeg's own
 // sources do: the image keeps what was decoded and the rest stays grey.
 // CMYK images are turned to RGB, inverted first when an Adobe marker says
 // the data is stored inverted (as Adobe's writers do).
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -140,35 +143,68 @@ int DoDecode(JpegJob* job) {
                                             c.output_width * comps, 1);
     bool inverted = cmyk && c.saw_Adobe_marker;
     int32_t srcW = static_cast<int32_t>(c.output_width), srcH = static_cast<int32_t>(c.output_height);
-    // Colour rows that need no sampling across go straight into the bitmap:
-    // the codec writes blue, green, red and an opaque fourth byte.
-    bool direct = !grey && !cmyk && job->rest.x == 1 && outW == srcW;
-    while (c.output_scanline < c.output_height) {
-        int32_t y = static_cast<int32_t>(c.output_scanline), outY;
-        bool sampled = job->rest.SampledRow(y, srcH, &outY);
-        if (sampled && direct) {
-            JSAMPROW target = reinterpret_cast<JSAMPROW>(job->bitmap->Row32(outY));
-            if (jpeg_read_scanlines(&c, &target, 1) != 1) break;
-            job->rowsDone = outY + 1;
-            continue;
+    auto toRGB = [&](const JSAMPLE* p) -> uint32_t {
+        if (grey) return uint32_t(p[0]) * 0x010101u;
+        if (cmyk) {
+            int k = inverted ? p[3] : 255 - p[3];
+            auto channel = [&](int v) { return Mul255(inverted ? v : 255 - v, k); };
+            return uint32_t(channel(p[0])) << 16 | uint32_t(channel(p[1])) << 8 | channel(p[2]);
         }
-        if (jpeg_read_scanlines(&c, row, 1) != 1) break;
-        if (!sampled) continue;
-        job->rowsDone = outY + 1;
-        uint32_t* dst = job->bitmap->Row32(outY);
-        const JSAMPLE* src = row[0];
-        for (int32_t ox = 0; ox < outW; ++ox) {
-            const JSAMPLE* p = src + size_t(job->rest.SourceX(ox, srcW)) * comps;
-            if (grey) {
-                dst[ox] = 0xFF000000u | uint32_t(p[0]) * 0x010101u;
-            } else if (cmyk) {
-                int k = inverted ? p[3] : 255 - p[3];
-                auto channel = [&](int v) { return Mul255(inverted ? v : 255 - v, k); };
-                dst[ox] = 0xFF000000u | uint32_t(channel(p[0])) << 16 | uint32_t(channel(p[1])) << 8 | channel(p[2]);
+        return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+    };
+    const int32_t fx = job->rest.x, fy = job->rest.y;
+    if (fx == 1 && fy == 1) {
+        // Colour rows go straight into the bitmap: the codec writes blue,
+        // green, red and an opaque fourth byte.
+        const bool direct = !grey && !cmyk;
+        while (c.output_scanline < c.output_height) {
+            const int32_t y = static_cast<int32_t>(c.output_scanline);
+            if (direct) {
+                JSAMPROW target = reinterpret_cast<JSAMPROW>(job->bitmap->Row32(y));
+                if (jpeg_read_scanlines(&c, &target, 1) != 1) break;
             } else {
-                std::memcpy(&dst[ox], p, 4);
-                dst[ox] |= 0xFF000000u;
+                if (jpeg_read_scanlines(&c, row, 1) != 1) break;
+                uint32_t* dst = job->bitmap->Row32(y);
+                for (int32_t x = 0; x < outW; ++x) dst[x] = 0xFF000000u | toRGB(row[0] + size_t(x) * comps);
             }
+            job->rowsDone = y + 1;
+        }
+    } else {
+        // Block j of an axis covers the decoded pixels j * f to j * f + f - 1
+        // (those of the image, for one smaller than a block); pixels past the
+        // last whole block are left out. The sums of the block row being
+        // read, three channels an output column, live in libjpeg's pool.
+        const size_t sumCount = size_t(outW) * 3;
+        auto* sums = static_cast<uint32_t*>(
+            (*c.mem->alloc_large)(reinterpret_cast<j_common_ptr>(&c), JPOOL_IMAGE, sumCount * sizeof(uint32_t)));
+        std::memset(sums, 0, sumCount * sizeof(uint32_t));
+        while (c.output_scanline < c.output_height) {
+            const int32_t y = static_cast<int32_t>(c.output_scanline);
+            if (jpeg_read_scanlines(&c, row, 1) != 1) break;
+            const int32_t outY = y / fy;
+            if (outY >= outH) continue;
+            const JSAMPLE* src = row[0];
+            for (int32_t ox = 0; ox < outW; ++ox) {
+                const int32_t end = std::min(ox * fx + fx, srcW);
+                uint32_t* sum = sums + size_t(ox) * 3;
+                for (int32_t x = ox * fx; x < end; ++x) {
+                    const uint32_t rgb = toRGB(src + size_t(x) * comps);
+                    sum[0] += rgb >> 16 & 0xFF;
+                    sum[1] += rgb >> 8 & 0xFF;
+                    sum[2] += rgb & 0xFF;
+                }
+            }
+            if (y % fy != fy - 1 && y != srcH - 1) continue;
+            const uint32_t rows = uint32_t(std::min(fy, srcH - outY * fy));
+            uint32_t* dst = job->bitmap->Row32(outY);
+            for (int32_t ox = 0; ox < outW; ++ox) {
+                const uint32_t n = rows * uint32_t(std::min(fx, srcW - ox * fx));
+                uint32_t* sum = sums + size_t(ox) * 3;
+                auto mean = [n](uint32_t total) { return (total + n / 2) / n; };
+                dst[ox] = 0xFF000000u | mean(sum[0]) << 16 | mean(sum[1]) << 8 | mean(sum[2]);
+                sum[0] = sum[1] = sum[2] = 0;
+            }
+            job->rowsDone = outY + 1;
         }
     }
     // Rows the data never reached stay white rather than undefined.

@@ -11,6 +11,8 @@
 #include <thread>
 
 #include "OutputTestSupport.h"
+#include "support/ImageFixtures.h"
+#include "render/DPKSkiaOutputImage.h"
 #include "render/DPKSkiaOutputSystem.h"
 #include "render/SkiaOutputBrush.h"
 #include "render/SkiaOutputPath.h"
@@ -538,6 +540,46 @@ TEST(DPKOutputSystemTest, ReducedImagesAverageInsteadOfAliasing) {
             page.system.DrawImageWithMatrix(page.canvas, &reduce, hatch.Header(), hatch.data.data(), hatch.data.size(),
                                             0, 0xCC0020, 0);
             EXPECT_LE(HatchBanding(page.target, 0, 0, 60, 60), 40);
+        }
+    }
+}
+
+// JPEG data drawn smaller than it is decodes at a reduced size. The part of
+// the reduction that libjpeg's scaled decoding does not take (here all of
+// it: factors 3 and 5) averages each block of pixels: the drawn hatching is
+// the block means of the image decoded whole, not every third line.
+TEST(DPKOutputSystemTest, ReducedJpegImagesAverageTheirBlocks) {
+    for (int factor : {3, 5}) {
+        for (bool columns : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << factor << (columns ? " columns" : " rows"));
+            const int out = 24, side = out * factor;
+            const Bytes jpeg = EncodeJpeg(side, side, 1, [columns](int x, int y, int) {
+                return uint8_t(((columns ? x : y) % 2) ? 255 : 0);
+            }, 100);
+            DKBitmapInfoHeader header{};
+            header.size = 40;
+            header.width = side;
+            header.height = side;
+            header.bitCount = 24;
+            header.compression = kDKCompressionJPEG;
+            header.sizeImage = static_cast<uint32_t>(jpeg.size());
+            CDPKSkiaOutputImage whole(&header, jpeg.data(), jpeg.size(), 0, nullptr);
+            ASSERT_EQ(whole.GetWidth(), side);
+            CanvasPage page(out, out);
+            const __DK_MATRIX reduce{float(1.0 / factor), 0, 0, float(1.0 / factor), 0, 0};
+            page.system.DrawImageWithMatrix(page.canvas, &reduce, &header, jpeg.data(), jpeg.size(), 0, 0xCC0020, 0);
+            for (int y = 0; y < out; ++y)
+                for (int x = 0; x < out; ++x) {
+                    int sum = 0;
+                    for (int dy = 0; dy < factor; ++dy)
+                        for (int dx = 0; dx < factor; ++dx) {
+                            uint8_t bgra[4] = {};
+                            whole.GetPixel(x * factor + dx, y * factor + dy, bgra);
+                            sum += bgra[2];
+                        }
+                    const int mean = (sum + factor * factor / 2) / (factor * factor);
+                    ASSERT_NEAR(int(page.At(x, y) >> 16 & 0xFF), mean, 1) << x << "," << y;
+                }
         }
     }
 }
