@@ -34,8 +34,12 @@ void AppendStoredEntry(std::string& zip, const std::string& name, const std::str
 
 }  // namespace
 
-std::string OneChapterBook(const std::string& css, const std::string& body)
+std::string OneChapterBook(const std::string& css, const std::string& body, const std::vector<BookFile>& files)
 {
+    std::string items;
+    for (size_t i = 0; i < files.size(); ++i)
+        items += "<item id=\"f" + std::to_string(i) + "\" href=\"" + files[i].name + "\" media-type=\"" +
+                 files[i].mediaType + "\"/>";
     std::string zip;
     AppendStoredEntry(zip, "mimetype", "application/epub+zip");
     AppendStoredEntry(zip, "META-INF/container.xml",
@@ -48,13 +52,15 @@ std::string OneChapterBook(const std::string& css, const std::string& body)
                       "unique-identifier=\"id\"><metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
                       "<dc:title>T</dc:title><dc:identifier id=\"id\">one-chapter</dc:identifier></metadata>"
                       "<manifest><item id=\"c\" href=\"c.xhtml\" media-type=\"application/xhtml+xml\"/>"
-                      "<item id=\"s\" href=\"s.css\" media-type=\"text/css\"/></manifest>"
+                      "<item id=\"s\" href=\"s.css\" media-type=\"text/css\"/>" + items + "</manifest>"
                       "<spine><itemref idref=\"c\"/></spine></package>");
     AppendStoredEntry(zip, "OEBPS/s.css", css);
     AppendStoredEntry(zip, "OEBPS/c.xhtml",
                       "<?xml version=\"1.0\" encoding=\"utf-8\"?><html xmlns=\"http://www.w3.org/1999/xhtml\">"
                       "<head><title>T</title><link rel=\"stylesheet\" type=\"text/css\" href=\"s.css\"/></head>"
                       "<body>" + body + "</body></html>");
+    for (const BookFile& file : files)
+        AppendStoredEntry(zip, "OEBPS/" + file.name, file.bytes);
     return zip;
 }
 
