@@ -189,6 +189,19 @@ def hidden_annotations():
          14: square % ("10 110 90 190", 4), 15: square % ("110 110 190 190", 0), 12: appearance})
 
 
+def none_colorant():
+    """Paint in a Separation space whose colorant is None, which makes no
+    mark: a fill, a stroke and text; a fill in a spot colour beside them
+    shows that the page is drawn."""
+    tint = "<< /FunctionType 2 /Domain [0 1] /C0 [%s] /C1 [%s] /N 1 >>"
+    return one_page(
+        "/N cs /N CS 1 sc 1 SC 20 110 70 70 re f 8 w 110 110 m 180 180 l S "
+        "BT /F1 30 Tf 20 60 Td (None) Tj ET /G cs 0.8 sc 20 10 160 20 re f",
+        "<< /ColorSpace << /N [/Separation /None /DeviceCMYK %s] /G [/Separation /Gold /DeviceRGB %s] >> "
+        "/Font << /F1 5 0 R >> >>" % (tint % ("0 0 0 0", "1 1 1 1"), tint % ("1 1 1", "0.9 0.7 0.1")),
+        {5: "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >>"})
+
+
 def stray_operands():
     """A rectangle with a stray number before it, taken as the clip: an
     operator takes the last operands it needs, so the clip has no width and
@@ -440,6 +453,7 @@ def fixtures():
         "radial-cones": radial_cones(),
         "state-lines": state_lines(),
         "hidden-annotations": hidden_annotations(),
+        "none-colorant": none_colorant(),
         "text-clip": text_clip(),
         "stray-operands": stray_operands(),
         "shadings": shadings(),

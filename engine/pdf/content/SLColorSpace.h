@@ -72,6 +72,9 @@ public:
     virtual void GetRGB(const double* values, double* rgb, bool quick) const = 0;
     virtual void GetCMYK(const double* values, double* cmyk) const = 0;
     virtual int32_t GetNComps() const = 0;
+    // True for a space whose colorants are all None: what is painted in it
+    // makes no mark.
+    virtual bool MarksNothing() const { return false; }
     // Per component, the value sample 0 decodes to and the span the largest
     // sample (maxSample) adds: low 0 and span 1 here.
     virtual void GetDefaultRanges(double* lows, double* spans, int32_t maxSample) const;

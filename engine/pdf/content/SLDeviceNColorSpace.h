@@ -5,6 +5,7 @@
 #include "pdf/content/PDFFunction.h"
 #include "pdf/content/SLColorSpace.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,11 @@ public:
     void GetRGB(const double* values, double* rgb, bool quick) const override;
     void GetCMYK(const double* values, double* cmyk) const override;
     int32_t GetNComps() const override { return static_cast<int32_t>(m_colorants.size()); }
+    bool MarksNothing() const override
+    {
+        return !m_colorants.empty() &&
+               std::all_of(m_colorants.begin(), m_colorants.end(), [](const std::string& c) { return c == "None"; });
+    }
 
     const std::vector<std::string>& GetColorants() const { return m_colorants; }
     const CSLColorSpace* GetAlternate() const { return m_alternate.get(); }

@@ -873,6 +873,11 @@ void CSLImage::Draw(const SLDrawContext& context, CSLState* state)
 void CSLImage::DrawUnmasked(const SLDrawContext& context, CSLState* state)
 {
     IDPKOutputSystem* output = context.output;
+    // Samples, or a stencil's fill colour, in a space of None colorants
+    // make no mark.
+    const CSLColorSpace* marking = m_stencil ? state->GetFillColorSpace() : m_space;
+    if (marking && marking->MarksNothing() && !(m_stencil && state->GetFillPattern()))
+        return;
     const SLMatrix& dm = context.deviceMatrix;
     __DK_BOX clip{0, 0, 0, 0};
     output->GetClipBounds(context.device, &clip);

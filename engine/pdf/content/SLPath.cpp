@@ -434,7 +434,7 @@ void CSLPath::Fill(const SLDrawContext& context, IDKOutputPath* path, int32_t ru
     const CSLColorSpace* space = state->GetFillColorSpace();
     if (state->GetFillPattern())
         FillWithPattern(context, path, rule, state);
-    else if (!space || space->GetMode() != kSLColorSpacePattern)
+    else if (!space || (space->GetMode() != kSLColorSpacePattern && !space->MarksNothing()))
         FillSolid(context, path, rule, state);
 }
 
@@ -448,7 +448,7 @@ void CSLPath::Stroke(const SLDrawContext& context, IDKOutputPath* path, CSLState
         StrokeWithTilingPattern(context, path, state, m, static_cast<CSLTilingPattern*>(pattern));
     else if (pattern && pattern->GetType() == kSLGraphicsShadingPattern)
         StrokeWithShading(context, path, state, m, static_cast<CSLShadingPattern*>(pattern));
-    else if (!space || space->GetMode() != kSLColorSpacePattern)
+    else if (!space || (space->GetMode() != kSLColorSpacePattern && !space->MarksNothing()))
         StrokeSolid(context, path, state, m);
 }
 

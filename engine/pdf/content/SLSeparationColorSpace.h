@@ -24,6 +24,7 @@ public:
     void GetRGB(const double* values, double* rgb, bool quick) const override;
     void GetCMYK(const double* values, double* cmyk) const override;
     int32_t GetNComps() const override { return 1; }
+    bool MarksNothing() const override { return m_colorant == "None"; }
 
     const std::string& GetColorant() const { return m_colorant; }
     const CSLColorSpace* GetAlternate() const { return m_alternate.get(); }

@@ -199,6 +199,9 @@ uint32_t CSLShadingPattern::ColorAt(const double* inputs, double* comps) const
 
 void CSLShadingPattern::DrawUnder(const SLDrawContext& context, const SLMatrix& m)
 {
+    // A shading in a space of None colorants makes no mark.
+    if (m_space && m_space->MarksNothing())
+        return;
     const double values[6] = {m.a, m.b, m.c, m.d, m.e, m.f};
     for (double v : values)
         if (!std::isfinite(v))

@@ -156,6 +156,9 @@ void CSLText::DrawGlyph(const SLDrawContext& context, CSLState* state, const SLT
 {
     bool outline = m_renderMode != kFill;
     const CSLColorSpace* space = state->GetFillColorSpace();
+    // A fill in a space of None colorants makes no mark.
+    if (!outline && space && space->MarksNothing() && !state->GetFillPattern())
+        return;
     if (!outline && space && space->GetMode() == kSLColorSpacePattern)
         outline = true;
     if (!outline && context.direct) {
@@ -273,7 +276,9 @@ void CSLText::DrawGlyphOutline(const SLDrawContext& context, CSLState* state, co
                        m_renderMode == kFillStrokeClip;
     const bool strokes = m_renderMode == kStroke || m_renderMode == kFillStroke || m_renderMode == kStrokeClip ||
                          m_renderMode == kFillStrokeClip;
-    if (fills) {
+    const CSLColorSpace* fillSpace = state->GetFillColorSpace();
+    const CSLColorSpace* strokeSpace = state->GetStrokeColorSpace();
+    if (fills && !(fillSpace && fillSpace->MarksNothing() && !state->GetFillPattern())) {
         if (state->GetFillPattern()) {
             CSLPath::FillWithPattern(context, path, IDPKOutputSystem::kFillWinding, state);
         } else if (!state->GetFillColorSpace() || state->GetFillColorSpace()->GetMode() != kSLColorSpacePattern) {
@@ -289,8 +294,7 @@ void CSLText::DrawGlyphOutline(const SLDrawContext& context, CSLState* state, co
             }
         }
     }
-    if (strokes && (!state->GetStrokeColorSpace() ||
-                    state->GetStrokeColorSpace()->GetMode() != kSLColorSpacePattern)) {
+    if (strokes && (!strokeSpace || (strokeSpace->GetMode() != kSLColorSpacePattern && !strokeSpace->MarksNothing()))) {
         if (IDKOutputPen* pen = output->CreatePen()) {
             SLMatrix m;
             SLMatrixConcat(state->GetCTM(), context.deviceMatrix, m);
