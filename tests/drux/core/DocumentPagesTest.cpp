@@ -14,6 +14,7 @@
 #include "package/xda/XDAContainer.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -135,6 +136,119 @@ TEST(DocumentPages, PagesFromAFileOrASourceByTheirCounts)
     ASSERT_EQ(last, book.Face->GetPageCountValue());
     for (uint32_t n = 1; n <= last; ++n)
         EXPECT_EQ(drawn[n - 1], DrawnPage(book.Face, n).Pixels) << n;
+}
+
+// A book of `pages` pages that each draw the tiny grey picture of its public
+// resource part ("Doc_1/Res/Res_1.xml": a grey colour space 20, the image
+// file cluster 21 "Res/Images.dat", a PNG image 22 and the tiny image 23),
+// every sample of the picture `level`, 40 x 20 units at (10, 10), and the
+// square path 28 filled by the drawing parameter 26 (RGB colour space 27)
+// in the colour, 20 units wide at (60, 60). Page n places them with the
+// references 14 + 10n and 19 + 10n in the block 15 + 10n.
+druxgen::Book DocPagesPictureBook(uint8_t level, const SquareColour& colour, int pages = 1)
+{
+    druxgen::Book book = PagedBook(pages);
+    book.Documents[0].PublicRes = {L"Res/Res_1.xml"};
+    book.Documents[0].MaxUnitID = std::to_wstring(20 + 10 * pages);
+    druxgen::ResourcePart part;
+    part.Path = L"Doc_1/Res/Res_1.xml";
+    part.BaseLoc = L"Res";
+    druxgen::GreyPicture grey;
+    grey.Rows.assign(grey.Rows.size(), level);
+    const druxgen::Bytes png = druxgen::Bytes(grey.Rows.begin(), grey.Rows.end());
+    for (druxgen::Part& data : druxgen::ImageUnits(part, 20, png, grey))
+        book.Parts.push_back(data);
+    for (druxgen::Element& collection : part.Collections) {
+        if (collection.Name == L"ColorSpaces")
+            collection.Children.push_back(druxgen::Element{
+                L"ColorSpace", {{L"ID", L"27"}, {L"Type", L"RGB"}, {L"BitsPerComponent", L"8"}}, L"", {}});
+    }
+    part.Collections.push_back(druxgen::Element{
+        L"DrawParams",
+        {},
+        L"",
+        {druxgen::Element{L"DrawParam",
+                          {{L"ID", L"26"}},
+                          L"",
+                          {druxgen::Element{L"ColorSpace", {}, L"27", {}},
+                           druxgen::Element{L"FillColor", {{L"Value", colour.Value}}, L"", {}}}}}});
+    part.Collections.push_back(druxgen::Element{
+        L"Paths",
+        {},
+        L"",
+        {druxgen::Element{L"Path",
+                          {{L"ID", L"28"}, {L"Fill", L"true"}, {L"Stroke", L"false"}},
+                          L"",
+                          {druxgen::Element{L"Start", {}, L"0 0", {}}, druxgen::Element{L"Line", {}, L"20 0", {}},
+                           druxgen::Element{L"Line", {}, L"20 20", {}}, druxgen::Element{L"Line", {}, L"0 20", {}},
+                           druxgen::Element{L"Close", {}, L"true", {}}}}}});
+    book.Resources.push_back(part);
+    for (int n = 1; n <= pages; ++n) {
+        auto id = [&](int k) { return std::to_wstring(10 * n + k); };
+        druxgen::PageObject picture;
+        picture.ID = id(14);
+        picture.BaseRef = L"23";
+        picture.CTM = L"40 0 0 20 10 10";
+        druxgen::PageObject square;
+        square.ID = id(19);
+        square.BaseRef = L"28";
+        square.DrawParam = L"26";
+        square.CTM = L"1 0 0 1 60 60";
+        druxgen::PageBlock block;
+        block.ID = id(15);
+        for (const druxgen::PageObject& object : {picture, square}) {
+            druxgen::BlockItem item;
+            item.Object = object;
+            block.Items.push_back(item);
+        }
+        druxgen::Layer layer;
+        layer.Type = L"Body";
+        layer.Blocks = {block};
+        book.Pages[static_cast<size_t>(n - 1)].Layers = {layer};
+    }
+    return book;
+}
+
+// The colours of the picture and of the square where page n draws them.
+std::pair<uint32_t, uint32_t> DocPagesPicture(IXEKDoc* document, uint32_t n)
+{
+    const DrawnPage page(document, n);
+    return {page.At(30, 20), page.SquareAt(60, 60)};
+}
+
+// Pages copied from another book bring the units of that book's public
+// resource part into this one's under IDs of their own (the two books use
+// the same ones) and their data files into a folder of their own (the two
+// books use the same names): each page draws its own book's picture and
+// square, before and after the save. One page copied alone takes what it
+// uses into its own resources.
+TEST(DocumentPages, ResourcesFromAnotherBookKeepTheirIDsAndFilesApart)
+{
+    BundleKit kit;
+    const std::wstring other = kit.Dir.WFile("other.drux");
+    ASSERT_EQ("", druxgen::WriteFile(DocPagesPictureBook(0xC8, kSquareColours[1], 2), other));
+    const std::pair<uint32_t, uint32_t> own{0x3C3C3C, Rgb(kSquareColours[0])};
+    const std::pair<uint32_t, uint32_t> copied{0xC8C8C8, Rgb(kSquareColours[1])};
+    for (uint32_t count : {2u, 1u}) {
+        SCOPED_TRACE(count);
+        EditedBook book(DocPagesPictureBook(0x3C, kSquareColours[0]));
+        ASSERT_EQ(0, book.OpenCode);
+        ASSERT_EQ(own, DocPagesPicture(book.Face, 1));
+        ASSERT_EQ(0, book.Editor->InsertPagesFromFile(2, other.c_str(), 1, count));
+        ASSERT_EQ(1 + count, book.Face->GetPageCountValue());
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round == 0 ? "inserted" : "saved and read again");
+            EXPECT_EQ(own, DocPagesPicture(book.Face, 1));
+            for (uint32_t n = 2; n <= 1 + count; ++n)
+                EXPECT_EQ(copied, DocPagesPicture(book.Face, n)) << n;
+            if (round == 0) {
+                ASSERT_EQ(0, book.Editor->SaveWithFlags(0, 0, nullptr));
+                book.Reopen();
+                ASSERT_EQ(0, book.OpenCode);
+                ASSERT_EQ(1 + count, book.Face->GetPageCountValue());
+            }
+        }
+    }
 }
 
 // A book of one page with the physical box given, in units of the size.

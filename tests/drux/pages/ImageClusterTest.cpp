@@ -8,6 +8,7 @@
 #include "DrawingTestSupport.h"
 #include "ImageCluster.h"
 #include "ImageFixtures.h"
+#include "drux/core/XPLResourceEditor.h"
 #include "drux/pages/XPLColorSpace.h"
 #include "drux/pages/images/XPLImage.h"
 #include "drux/pages/images/XPLImageClusterEntry.h"
@@ -538,6 +539,50 @@ TEST(TinyImage, ClusterEditorWritesAndCarriesItsPart)
     auto* moving = dynamic_cast<CXPLImageFileClusterEditor*>(failing.Cluster()->GetEditor());
     EXPECT_EQ(77, moving->AttachContext(target.Context(), record));
     EXPECT_EQ("/Doc_1/Res/Images.dat", druxtest::Text(failing.Cluster()->BaseLoc));
+}
+
+// A whole document copied into a package of another version keeps its
+// tiny pictures readable there: into 1.2 each becomes the BMP part its
+// element names, with the picture's pixels, and the cluster stays behind;
+// into 1.1 a later document's cluster is written in the layout of version 1.
+TEST(TinyImage, CopiedFilesFollowTheTargetVersion)
+{
+    const Sources sources;
+    const std::wstring bmpPath = L"/Doc_1/Res/Image_105.bmp";
+    {
+        Book older(sources.Cluster(1, 0), 0x101);
+        older.Test.Context().RewriteAll = true;
+        auto* editor = dynamic_cast<CXPLSingleResourceEditor*>(older.Resource->GetEditor());
+        ASSERT_NE(nullptr, editor);
+        ASSERT_NE(nullptr, older.Tiny(5));
+        const std::vector<uint32_t> pixels = Decode(RebuildTiny(*older.Tiny(5)).bytes);
+        ASSERT_EQ(15u, pixels.size());
+        ASSERT_EQ(0, editor->SavePart(kXPLSubsetA, 0x102, nullptr));
+        const std::string bmp = older.Test.Package.Get(bmpPath);
+        ASSERT_FALSE(bmp.empty());
+        EXPECT_EQ(pixels, Decode(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size()));
+
+        // Kept at 1.1, the pictures stay in their cluster.
+        Book same(sources.Cluster(1, 0), 0x101);
+        same.Test.Context().RewriteAll = true;
+        auto* sameEditor = dynamic_cast<CXPLSingleResourceEditor*>(same.Resource->GetEditor());
+        ASSERT_EQ(0, sameEditor->SavePart(kXPLSubsetA, 0x101, nullptr));
+        EXPECT_EQ(0u, same.Test.Package.Entries.count(bmpPath));
+    }
+    {
+        Book newer(sources.Cluster(2, 0), 0x103);
+        newer.Test.Context().RewriteAll = true;
+        auto* editor = dynamic_cast<CXPLSingleResourceEditor*>(newer.Resource->GetEditor());
+        ASSERT_NE(nullptr, editor);
+        ASSERT_EQ(0, editor->SavePart(kXPLSubsetA, 0x101, nullptr));
+        const std::string written = newer.Test.Package.Get(kClusterPath);
+        CXSLImageFileCluster reread;
+        ASSERT_EQ(0, reread.LoadFromBuffer(reinterpret_cast<const uint8_t*>(written.data()),
+                                           static_cast<uint32_t>(written.size())));
+        EXPECT_EQ(1u, reread.GetVersion());
+        ASSERT_NE(nullptr, reread.GetImage(5));
+        EXPECT_EQ(sources.greyRows.size(), reread.GetImage(5)->DataLength);
+    }
 }
 
 }  // namespace
