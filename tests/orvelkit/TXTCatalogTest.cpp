@@ -2,7 +2,11 @@
 // every encoding, the stored outline, progress reports and titles by offset.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/TXT/CMKTXTCatalog.h"
@@ -142,6 +146,42 @@ TEST(TXTCatalog, TheStoredOutlineIsLoadedWithoutAScan) {
     EXPECT_FALSE(third.didGeneratingCatalog());
 }
 
+// Holds the outline thread at the first progress report of a scan until
+// the catalog's stop flag is set (at most 20 s), so that a stop asked for
+// right after the scan started always lands in its middle, however the
+// threads are scheduled.
+class TxtHeldScanDelegate : public orveltest::OrvelRecordingDelegate {
+public:
+    void generatingProcess(double progress) override {
+        if (auto scanning = catalog.lock(); scanning && !held.exchange(true)) {
+            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!scanning->shouldStopOutline() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        OrvelRecordingDelegate::generatingProcess(progress);
+    }
+    std::weak_ptr<CMKTXTCatalog> catalog;
+    std::atomic<bool> held{false};
+};
+
+TEST(TXTCatalog, AScanStoppedOnItsThreadStoresNothing) {
+    TxtSession session;
+    std::string book;
+    for (int i = 0; i < 400; ++i)
+        book += i % 40 == 0 ? "\xB5\xDA" + std::to_string(i / 40 + 1) + "\xD5\xC2\n"  // 第n章
+                            : "line " + std::to_string(i) + "\n";
+    std::string path = session.Book(book, "long.txt");
+    auto engine = session.Open(path);
+    auto listener = std::make_shared<TxtHeldScanDelegate>();
+    engine->setDelegate(listener);
+    EXPECT_TRUE(engine->getOutline()->empty());  // nothing stored yet
+    listener->catalog = std::dynamic_pointer_cast<CMKTXTCatalog>(engine->getDocCatalog());
+    engine->performOutlineInBackground();
+    engine->cancelGenerateOutline();  // joins
+    EXPECT_FALSE(std::dynamic_pointer_cast<CMKTXTCatalog>(engine->getDocCatalog())->didGeneratingCatalog());
+    EXPECT_FALSE(CMKTXTCatalog(plat::str::fromUtf8(path), 1).didGeneratingCatalog());
+}
+
 TEST(TXTCatalog, TheEngineBuildsOnItsOutlineThreadAndLooksTitlesUp) {
     TxtSession session;
     std::string path = session.Book(TxtReadFile(TxtFixture("river-utf16le.txt")), "wide.txt");
@@ -150,9 +190,6 @@ TEST(TXTCatalog, TheEngineBuildsOnItsOutlineThreadAndLooksTitlesUp) {
     listener->engine = engine.get();
     engine->setDelegate(listener);
     EXPECT_TRUE(engine->getOutline()->empty());  // nothing stored yet
-    engine->performOutlineInBackground();
-    engine->cancelGenerateOutline();  // joins; a stopped scan stores nothing
-    EXPECT_FALSE(std::dynamic_pointer_cast<CMKTXTCatalog>(engine->getDocCatalog())->didGeneratingCatalog());
     engine->performOutlineInBackground();
     auto catalog = std::dynamic_pointer_cast<CMKTXTCatalog>(engine->getDocCatalog());
     ASSERT_TRUE(session.harness.runUntil([&] { return catalog->didGeneratingCatalog(); }, plat::Seconds(20)));
