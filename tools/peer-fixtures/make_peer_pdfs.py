@@ -202,6 +202,20 @@ def none_colorant():
         {5: "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >>"})
 
 
+def pattern_forms():
+    """A tiling pattern whose cell places a form (moved by its Matrix, cut at
+    its BBox) beside a square of its own, filling a square inside a
+    transparency group placed at alpha 0.5."""
+    return one_page(
+        "0.2 0.8 0.3 rg 0 0 200 200 re f q /A gs /G Do Q",
+        "<< /ExtGState << /A << /ca 0.5 >> >> /XObject << /G 6 0 R >> >>",
+        {6: stream("/Subtype /Form /BBox [0 0 200 200] /Group << /S /Transparency >> "
+                   "/Resources << /Pattern << /P 5 0 R >> >>", "/Pattern cs /P scn 20 20 160 160 re f"),
+         5: stream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 20 20] /XStep 20 /YStep 20 "
+                   "/Resources << /XObject << /F 7 0 R >> >>", "1 0 0 rg 0 0 10 10 re f /F Do"),
+         7: stream("/Subtype /Form /BBox [0 0 10 10] /Matrix [1 0 0 1 10 10]", "0 0 1 rg -50 -50 200 200 re f")})
+
+
 def stray_operands():
     """A rectangle with a stray number before it, taken as the clip: an
     operator takes the last operands it needs, so the clip has no width and
@@ -449,6 +463,7 @@ def fixtures():
         "clips": clips(),
         "form-boxes": form_boxes(),
         "tiling-patterns": tiling_patterns(),
+        "pattern-forms": pattern_forms(),
         "stretched-strokes": stretched_strokes(),
         "radial-cones": radial_cones(),
         "state-lines": state_lines(),

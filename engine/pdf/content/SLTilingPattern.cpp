@@ -2,6 +2,7 @@
 
 #include "pdf/content/SLColorSpace.h"
 #include "pdf/content/SLContentStream.h"
+#include "pdf/content/SLForm.h"
 #include "pdf/content/SLGeometry.h"
 #include "pdf/content/SLGraphicsGroup.h"
 #include "pdf/content/SLNestingGuard.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -126,14 +128,42 @@ IDKOutputImage* CSLTilingPattern::TileFor(const CSLState& state, bool stroke,
     return copy;
 }
 
+namespace {
+
+// Draws a cell's items; a form stands before and after its content, as in a
+// page's draw list, so that its content is drawn between its two calls. A
+// form that would re-enter one being drawn, or nest too deep, is left out.
+void TilingCellDraw(const SLDrawContext& context, const std::vector<SLGraphicsItem>& items, CSLNestingGuard* guard)
+{
+    for (const SLGraphicsItem& item : items) {
+        if (!item.object)
+            continue;
+        if (item.object->GetType() != kSLGraphicsForm) {
+            item.object->Draw(context, item.state);
+            continue;
+        }
+        auto* form = static_cast<CSLForm*>(item.object);
+        if (!form->Load(item.state, 0, guard))
+            continue;
+        CSLNestingScope nesting(guard, form->GetStream());
+        if (!nesting.Entered())
+            continue;
+        form->Draw(context, item.state);
+        if (CSLGraphicsGroup* content = form->FindGroup(item.state))
+            TilingCellDraw(context, content->GetItems(), guard);
+        form->Draw(context, item.state);
+    }
+}
+
+}  // namespace
+
 void CSLTilingPattern::DrawCellItems(const SLDrawContext& context, const SLMatrix& m, const double box[4])
 {
     SLDrawContext inner = context;
     inner.deviceMatrix = m;
     std::copy(box, box + 4, inner.viewBox);
-    for (const SLGraphicsItem& item : m_cell->GetItems())
-        if (item.object)
-            item.object->Draw(inner, item.state);
+    CSLNestingGuard guard;
+    TilingCellDraw(inner, m_cell->GetItems(), &guard);
 }
 
 void CSLTilingPattern::Draw(const SLDrawContext& context, CSLState* state)
