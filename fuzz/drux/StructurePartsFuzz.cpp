@@ -11,9 +11,9 @@
 #include "drux/reflow/XPLFlowTable.h"
 #include "drux/schema/ParseDriver.h"
 #include "drux/schema/trees/XPLSchemaSet.h"
-#include "drux/text/XPLParagraph.h"
+#include "drux/text/structure/XPLParagraph.h"
 #include "drux/text/XPLPieceStyle.h"
-#include "drux/text/XPLStory.h"
+#include "drux/text/structure/XPLStory.h"
 #include "drux/text/XPLStructureRoot.h"
 #include "drux/text/XPLStyleTable.h"
 #include "drux/text/flow/XPLFragment.h"
@@ -51,15 +51,7 @@ void ExerciseFuzzStyle(CXPLPieceStyle& style)
 
 const wchar_t kStructureFuzzPath[] = L"/Doc_1/Structure.xml";
 
-class CollectingFuzzParser : public IXPLStructureParser {
-public:
-    int AddParagraph(CXPLParagraph* paragraph) override
-    {
-        Paragraphs.push_back(paragraph);
-        return 0;
-    }
-    std::vector<CXPLParagraph*> Paragraphs;
-};
+using CollectingFuzzParser = CXPLParagraphList;
 
 void WalkFlowTable(CXPLFlowTable& table)
 {

@@ -89,8 +89,8 @@ public:
     CXPLResourceCollection* GetResourceCollection() override { return {}; }
     IXEKOutlines* GetOutlines() override { return {}; }
     CXPLActions* GetActions() override { return {}; }
-    int GetFontInfos(XPL_FONTSPEC**, int32_t*) override { return {}; }
-    void FreeFontInfos(XPL_FONTSPEC*, int32_t) override {}
+    int GetFontInfos(__XEK_FONTINFO**, int32_t*) override { return {}; }
+    void FreeFontInfos(__XEK_FONTINFO*, int32_t) override {}
     const wchar_t* GetDefaultFontName(uint32_t) override { return {}; }
     int GetFontData(const wchar_t*, __XEK_DATABUFFER*) override { return {}; }
     void FreeDataBuffer(__XEK_DATABUFFER*) override {}

@@ -5,9 +5,9 @@
 #include "drux/pages/XPLPageHolder.h"
 #include "drux/reflow/XPLDispPiece.h"
 #include "drux/reflow/XPLFlowTable.h"
-#include "drux/text/XPLParagraph.h"
+#include "drux/text/structure/XPLParagraph.h"
 #include "drux/text/XPLPieceStyle.h"
-#include "drux/text/XPLStory.h"
+#include "drux/text/structure/XPLStory.h"
 #include "drux/text/XPLStructureRoot.h"
 #include "drux/text/XPLStyleTable.h"
 #include "drux/text/flow/XPLFragment.h"
@@ -21,12 +21,13 @@ namespace druxstructure {
 
 namespace {
 
-class ListingParser : public IXPLStructureParser {
+// Lists the section paragraphs the parse hands over and counts them.
+class ListingParser : public CXPLParagraphList {
 public:
-    int AddParagraph(CXPLParagraph*) override
+    int AddParagraph(CXPLParagraph* paragraph) override
     {
         ++Count;
-        return 0;
+        return CXPLParagraphList::AddParagraph(paragraph);
     }
     int Count = 0;
 };
@@ -67,8 +68,8 @@ void ObjectIDs(std::string& out, const CXPLReferenceObjList* list)
 {
     out += "[";
     bool first = true;
-    if (list != nullptr) {
-        for (const XPL_PIECEREFOBJ* entry : list->ReferenceObjs) {
+    if (list != nullptr && list->ReferenceObjs != nullptr) {
+        for (const XPL_PIECEREFOBJ* entry : *list->ReferenceObjs) {
             for (int64_t id : entry->RefIDList) {
                 if (!first)
                     out += " ";
@@ -223,8 +224,8 @@ void ListSection(std::string& out, CXPLSection& section, CXPLPageHolder& holder,
         Quoted(out, &section.CustomType);
     }
     out += "\n";
-    for (CXPLObject* component : section.Components) {
-        if (component->GetObjectKind() == kXPLObjectSection)
+    for (CXPLSectionComponent* component : section.Components) {
+        if (component->GetComponentKind() == kXPLSectionComponentSection)
             ListSection(out, *static_cast<CXPLSection*>(component), holder, html, depth + 1);
         else
             ListParagraph(out, *static_cast<CXPLParagraph*>(component), holder, html, depth + 1);

@@ -158,8 +158,10 @@ public:
     virtual CXPLActions* GetActions() = 0;
 
     // ---- Fonts -----------------------------------------------------------------
-    virtual int GetFontInfos(XPL_FONTSPEC** list, int32_t* count) = 0;
-    virtual void FreeFontInfos(XPL_FONTSPEC* list, int32_t count) = 0;
+    // One record per font of the document's resources (null and 0 without
+    // fonts); FreeFontInfos gives them back.
+    virtual int GetFontInfos(__XEK_FONTINFO** list, int32_t* count) = 0;
+    virtual void FreeFontInfos(__XEK_FONTINFO* list, int32_t count) = 0;
     virtual const wchar_t* GetDefaultFontName(uint32_t charset) = 0;
     virtual int SetDefaultFont(const wchar_t* name, uint32_t charset) = 0;
     virtual int GetFontData(const wchar_t* name, __XEK_DATABUFFER* buffer) = 0;

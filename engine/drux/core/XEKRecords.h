@@ -66,3 +66,26 @@ struct __XEK_VALIDATIONENTRY {
     wchar_t* Part;
     wchar_t* Message;
 };
+
+// One entry of a structure's logical outline: kind 0 a story, 1 a section
+// or sub-section; its own index in the list; its depth (0 a story, 1 its
+// sections, one more per level of sub-section); its name, null when empty
+// (the model's own text, valid while the structure lives).
+struct XEK_OUTLINEENTRY {
+    int32_t Kind = 0;
+    int32_t Index = 0;
+    int32_t Depth = 0;
+    const wchar_t* Title = nullptr;
+};
+
+// One font of a document's or page's resources as the kit hands it out:
+// its name and, for a font that is not embedded, the file the document's
+// font engine finds for it (new[] texts, none when absent), whether it is
+// embedded, and its charset (2 symbol, 128 Shift-JIS, 134 GB2312, 136 Big5,
+// else 1).
+struct __XEK_FONTINFO {
+    wchar_t* Name = nullptr;
+    wchar_t* Path = nullptr;
+    bool Embedded = false;
+    int32_t Charset = 1;
+};

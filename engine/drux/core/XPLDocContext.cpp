@@ -165,6 +165,11 @@ IEosContainer* CXPLDocContext::GetContainer() const
     return SaveTarget != nullptr ? SaveTarget : Container;
 }
 
+int CXPLDocContext::NotifyStructureChanged()
+{
+    return StructureRoot != nullptr ? StructureRoot->Refresh() : 0;
+}
+
 int CXPLDocContext::RebuildStructure()
 {
     return StructureRoot != nullptr ? StructureRoot->RebuildStructure() : 0;

@@ -106,6 +106,10 @@ public:
     CXPLPieceStyle* GetDefaultPieceStyle() const { return DefaultPieceStyle; }
     int RebuildStructure();
     CXPLStructureView* GetStructureView() const;
+    // The paragraph sequence of the structure changed (a section or story
+    // editor inserted, moved or removed paragraphs): the structure root
+    // refreshes what it keeps of it. Nothing without a structure root.
+    int NotifyStructureChanged();
 
     // ---- Security ----------------------------------------------------------
     // The descriptor to be written (the pending one of the descriptor's

@@ -366,7 +366,7 @@ int CXPLDocument::UnitIDsChanged(int32_t version) const
     return version > 256 && Context->TemporaryIDs != 0 ? 1 : 0;
 }
 
-int CXPLDocument::GetFontInfos(XPL_FONTSPEC** list, int32_t* count)
+int CXPLDocument::GetFontInfos(__XEK_FONTINFO** list, int32_t* count)
 {
     if (list == nullptr || count == nullptr)
         return 5;
@@ -375,21 +375,22 @@ int CXPLDocument::GetFontInfos(XPL_FONTSPEC** list, int32_t* count)
     CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kRead);
     if (PublicResources == nullptr)
         return 0;
-    std::vector<XPL_FONTSPEC> descs;
-    PublicResources->AppendFontDescs(descs);
-    if (descs.empty())
-        return 0;
-    if (descs.size() > static_cast<size_t>(INT32_MAX))
+    uint32_t found = 0;
+    const int rc = PublicResources->GetFontInfos(list, &found);
+    if (rc != 0)
+        return rc == 1 ? kXPLDocFontInfos : rc;
+    if (found > static_cast<uint32_t>(INT32_MAX)) {
+        CXPLResourceCollection::FreeFontInfos(*list, found);
+        *list = nullptr;
         return kXPLDocFontInfos;
-    *list = new XPL_FONTSPEC[descs.size()];
-    std::copy(descs.begin(), descs.end(), *list);
-    *count = static_cast<int32_t>(descs.size());
+    }
+    *count = static_cast<int32_t>(found);
     return 0;
 }
 
-void CXPLDocument::FreeFontInfos(XPL_FONTSPEC* list, int32_t /*count*/)
+void CXPLDocument::FreeFontInfos(__XEK_FONTINFO* list, int32_t count)
 {
-    delete[] list;
+    CXPLResourceCollection::FreeFontInfos(list, count > 0 ? static_cast<uint32_t>(count) : 0);
 }
 
 const wchar_t* CXPLDocument::GetDefaultFontName(uint32_t charset)

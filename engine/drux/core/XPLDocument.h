@@ -260,8 +260,8 @@ public:
     // ---- IXEKDoc: fonts ----------------------------------------------------------
     // The font descriptions the public resources name, in a new[] list that
     // FreeFontInfos gives back; 0 and no list without resources.
-    int GetFontInfos(XPL_FONTSPEC** list, int32_t* count) override;
-    void FreeFontInfos(XPL_FONTSPEC* list, int32_t count) override;
+    int GetFontInfos(__XEK_FONTINFO** list, int32_t* count) override;
+    void FreeFontInfos(__XEK_FONTINFO* list, int32_t count) override;
     const wchar_t* GetDefaultFontName(uint32_t charset) override;
     int SetDefaultFont(const wchar_t* name, uint32_t charset) override;
     // The bytes of the document's font of that name: 20421693 without a

@@ -3,8 +3,13 @@
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLResourceEditor.h"
 #include "drux/core/XPLSingleResource.h"
+#include "drux/text/XPLFontEngine.h"
+#include "drux/text/fonts/XPLFontDescription.h"
+#include "foundation/EosSync.h"
 #include "security/model/XPLSecurity.h"
 
+#include <algorithm>
+#include <cwchar>
 #include <memory>
 
 CXPLResourceCollection::CXPLResourceCollection(CXPLObject* owner, const CUnicodeString& baseFolder,
@@ -159,6 +164,83 @@ CXPLBaseUnit* CXPLResourceCollection::LookupFunctionByName(const wchar_t* name) 
             return unit;
     }
     return nullptr;
+}
+
+namespace {
+
+// The charset a font's encoding stands for: symbol 2, Shift-JIS 128,
+// GB2312 134, Big5 136, any other 1.
+int32_t CollectionFontCharset(int32_t encoding)
+{
+    switch (encoding) {
+    case 0:
+        return 2;
+    case 2:
+        return 128;
+    case 4:
+        return 134;
+    case 5:
+        return 136;
+    default:
+        return 1;
+    }
+}
+
+wchar_t* CollectionWideCopy(const wchar_t* text, size_t length)
+{
+    auto* copy = new wchar_t[length + 1];
+    std::copy(text, text + length, copy);
+    copy[length] = 0;
+    return copy;
+}
+
+}  // namespace
+
+int CXPLResourceCollection::GetFontInfos(__XEK_FONTINFO** records, uint32_t* count) const
+{
+    if (records == nullptr || count == nullptr)
+        return 5;
+    *records = nullptr;
+    *count = 0;
+    std::vector<XPL_FONTSPEC> fonts;
+    AppendFontDescs(fonts);
+    if (fonts.empty())
+        return 0;
+    CXPLFontEngine* engine = Context != nullptr ? Context->FontEngine : nullptr;
+    auto* infos = new __XEK_FONTINFO[fonts.size()];
+    for (size_t i = 0; i < fonts.size(); ++i) {
+        XPL_FONTSPEC& font = fonts[i];
+        __XEK_FONTINFO& info = infos[i];
+        if (font.FontName != nullptr)
+            info.Name = CollectionWideCopy(font.FontName, std::wcslen(font.FontName));
+        info.Embedded = font.Embedded;
+        info.Charset = CollectionFontCharset(font.FontType);
+        if (font.Embedded || engine == nullptr)
+            continue;
+        // The engine's queries run under its lock, taken for writing.
+        CUnicodeString path;
+        int rc = 0;
+        {
+            CEosAutoRWLock guard(engine->GetLock(), CEosAutoRWLock::kWrite);
+            rc = engine->GetFontFile(font, path, nullptr);
+        }
+        if (rc == 0 && !path.IsEmpty())
+            info.Path = CollectionWideCopy(path.GetBuffer(), path.GetLength());
+    }
+    *records = infos;
+    *count = static_cast<uint32_t>(fonts.size());
+    return 0;
+}
+
+void CXPLResourceCollection::FreeFontInfos(__XEK_FONTINFO* records, uint32_t count)
+{
+    if (records == nullptr || count == 0)
+        return;
+    for (uint32_t i = 0; i < count; ++i) {
+        delete[] records[i].Name;
+        delete[] records[i].Path;
+    }
+    delete[] records;
 }
 
 void CXPLResourceCollection::AppendFontDescs(std::vector<XPL_FONTSPEC>& descs) const

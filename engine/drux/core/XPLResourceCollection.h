@@ -4,6 +4,7 @@
 // parent.
 #pragma once
 
+#include "drux/core/XEKRecords.h"
 #include "drux/core/XPLResource.h"
 #include "foundation/UnicodeString.h"
 
@@ -54,6 +55,15 @@ public:
     int LoadParts(const std::vector<CUnicodeString>* paths);
     // Appends each part's path, in order.
     void AppendPartPaths(std::vector<CUnicodeString>& paths) const;
+
+    // One kit record per font of the parts, in order (a new[] array that
+    // FreeFontInfos gives back; null and 0 without fonts): its name, the
+    // file the document's font engine finds for a font that is not
+    // embedded, whether it is embedded, and the charset of its encoding.
+    // 0.
+    int GetFontInfos(__XEK_FONTINFO** records, uint32_t* count) const;
+    // Frees each record's texts, then the array; nothing for null or 0.
+    static void FreeFontInfos(__XEK_FONTINFO* records, uint32_t count);
 
     CUnicodeString BaseFolder;
     std::vector<CXPLSingleResource*> Resources;

@@ -409,23 +409,24 @@ int CXPLPage::RenderWithOptions(void* request, const void* options)
     return document != nullptr ? document->RenderPageWithOptions(PageNumber, request, options) : 1;
 }
 
-int CXPLPage::GetFontInfos(XPL_FONTSPEC** infos, uint32_t* count)
+int CXPLPage::GetFontInfos(__XEK_FONTINFO** infos, uint32_t* count)
 {
     if (infos == nullptr || count == nullptr)
         return 5;
+    *infos = nullptr;
+    *count = 0;
     CEosAutoRWLock guard(Lock, CEosAutoRWLock::kWrite);
     if (LoadLevel < 2 && Load(2) != 0)
         return kXPLPageFontInfos;
     if (Resources == nullptr)
         return 0;
-    Resources->GetFontDescs(infos, count);
-    return 0;
+    const int rc = Resources->GetFontInfos(infos, count);
+    return rc == 1 ? kXPLPageFontInfos : rc;
 }
 
-void CXPLPage::FreeFontInfos(XPL_FONTSPEC* infos, uint32_t /*count*/)
+void CXPLPage::FreeFontInfos(__XEK_FONTINFO* infos, uint32_t count)
 {
-    if (Resources != nullptr)
-        delete[] infos;
+    CXPLResourceCollection::FreeFontInfos(infos, count);
 }
 
 void CXPLPage::ReleaseCachedData()

@@ -40,6 +40,7 @@ class CXPLLayer;
 class CXPLPageBlock;
 class CXPLPageDistiller;
 class CXPLPagePieceManager;
+struct __XEK_FONTINFO;
 class CXPLResourceCollection;
 class CXPLSetActionOp;
 class CXPLTemplatePage;
@@ -238,8 +239,8 @@ public:
     int RenderWithOptions(void* request, const void* options);
     // The fonts of the page resources (delete[] through FreeFontInfos);
     // outputs untouched without resources.
-    int GetFontInfos(XPL_FONTSPEC** infos, uint32_t* count);
-    void FreeFontInfos(XPL_FONTSPEC* infos, uint32_t count);
+    int GetFontInfos(__XEK_FONTINFO** infos, uint32_t* count);
+    void FreeFontInfos(__XEK_FONTINFO* infos, uint32_t count);
     // The piece manager, made on first request.
     CXPLPagePieceManager* GetPieceManager();
     // A reference of the page or, failing that, one inside the composite

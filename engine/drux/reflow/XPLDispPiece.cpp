@@ -9,7 +9,7 @@
 #include "drux/pages/XPLPageBlock.h"
 #include "drux/pages/XPLPageHolder.h"
 #include "drux/reflow/XPLFlowTable.h"
-#include "drux/text/XPLParagraph.h"
+#include "drux/text/structure/XPLParagraph.h"
 #include "drux/text/XPLPieceStyle.h"
 #include "drux/text/XPLStyleTable.h"
 #include "drux/text/XPLText.h"

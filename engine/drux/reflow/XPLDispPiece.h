@@ -104,6 +104,13 @@ public:
     virtual void ResolvePage(CXPLPageHolder* pageHolder) {}
     virtual int FillLayoutRun(XPLLayoutRunContext& context, MPLayoutRun& run) { return 0; }
     virtual void CopyAttributes(const CXPLDispPiece& other);
+    // Takes the other piece's style (a text piece also its font values,
+    // from a text piece); nothing for null.
+    void InheritStyle(const CXPLDispPiece* other)
+    {
+        if (other != nullptr)
+            CopyAttributes(*other);
+    }
     // Appends the piece itself; groups append their members instead.
     virtual void AppendTo(std::vector<CXPLDispPiece*>& pieces);
     virtual int WriteHTML(CXPLPageHolder* pageHolder, std::string& out, IXEKHTMLHelper* exporter) { return 0; }
@@ -114,6 +121,9 @@ public:
     int64_t GetStyleID() const;
 
     const CXPLPieceStyle* Style = nullptr;  // not owned
+    // The style of the paragraph the piece belongs to (not owned); null
+    // for pieces outside a paragraph's list.
+    const CXPLPieceStyle* ParagraphStyle = nullptr;
     int32_t PieceType = 0;
     int32_t Wrapping = 1;
     int32_t Ascent = 1000;

@@ -8,7 +8,7 @@
 #include "drux/pages/XPLPageHolder.h"
 #include "drux/reflow/XPLDispPiece.h"
 #include "drux/schema/ValueTypes.h"
-#include "drux/text/XPLParagraph.h"
+#include "drux/text/structure/XPLParagraph.h"
 #include "drux/text/XPLStructureRoot.h"
 
 #include <algorithm>

@@ -15,6 +15,7 @@
 #include <vector>
 
 class CXPLDispPiece;
+class CXPLIDRemapTable;
 class CXPLPage;
 class IEosXMLSAXWriter;
 struct XPLDispSourceRef;
@@ -76,10 +77,11 @@ public:
     // The page blocks the component covers; null when it names none.
     const std::vector<int64_t>* GetPageBlockIDs() const { return PageBlockIDs; }
     // Whether the component has a flow piece, its entries and each entry's
-    // unit IDs (null past the end).
-    bool HasFlowPiece() const { return FlowEntries != nullptr; }
-    uint32_t GetFlowEntryCount() const;
-    const std::vector<int64_t>* GetFlowEntryUnitIDs(uint32_t index) const;
+    // unit IDs (null past the end). A piece answers for its reference-object
+    // list.
+    virtual bool HasFlowPiece() const { return FlowEntries != nullptr; }
+    virtual uint32_t GetFlowEntryCount() const;
+    virtual const std::vector<int64_t>* GetFlowEntryUnitIDs(uint32_t index) const;
 
     // The position of every character of the component's pieces, built
     // anew (the pieces are given back at once).
@@ -100,11 +102,12 @@ public:
     CXPLFragmentComponent* GetComponent() const { return static_cast<CXPLFragmentComponent*>(Object); }
 
     // Forgets every page-block ID (the list stays, empty) and reports the
-    // change.
-    void ClearPageBlockRefs();
+    // change. A piece's editor drops its block list.
+    virtual void ClearPageBlockRefs();
     // Appends one page-block ID (making the list when there is none) and
-    // reports the change.
-    void AppendPageBlockID(int64_t id);
+    // reports the change. A piece's editor also drops its reference-object
+    // list, which the blocks replace.
+    virtual void AppendPageBlockID(int64_t id);
 
     // Writes the component's attributes and children inside its element,
     // which the fragment's editor opened. The component classes that are
@@ -113,4 +116,7 @@ public:
     // A copy of the component for another document (no owner yet), or null
     // when the component cannot be copied (here).
     virtual CXPLFragmentComponent* Copy(CXPLDocContext* target) { return nullptr; }
+    // The unit IDs the component names take their new values from the
+    // table; a component that names none (a marker) does nothing.
+    virtual void RemapIDs(const CXPLIDRemapTable& table) {}
 };

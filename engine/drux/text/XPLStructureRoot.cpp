@@ -3,7 +3,7 @@
 #include "drux/core/XPLDocContext.h"
 #include "drux/schema/ParseDriver.h"
 #include "drux/schema/trees/XPLSchemaSet.h"
-#include "drux/text/XPLStory.h"
+#include "drux/text/structure/XPLStory.h"
 #include "drux/text/XPLStyleTable.h"
 #include "foundation/EosFile.h"
 
@@ -12,6 +12,13 @@ namespace {
 constexpr int kXPLStructureNoSchema = 21030616;
 
 }  // namespace
+
+CXPLStyleTable* XPLContextStyleTable(const CXPLDocContext* context)
+{
+    if (context == nullptr || context->StructureRoot == nullptr)
+        return nullptr;
+    return context->StructureRoot->StyleTable;
+}
 
 CXPLStructureRoot::~CXPLStructureRoot()
 {
@@ -72,6 +79,50 @@ CUnicodeString CXPLStructureRoot::GetBaseLocation() const
     if (!PartPath.IsEmpty())
         GetFileDirectory(PartPath, folder);
     return folder;
+}
+
+void CXPLStructureRoot::SetBuildFlag(bool flag)
+{
+    if (flag == BuildFlag)
+        return;
+    BuildFlag = flag;
+    ResetLayout();
+}
+
+void CXPLStructureRoot::ResetLayout()
+{
+    if (Parser == nullptr)
+        return;
+    const uint32_t count = Parser->GetCount();
+    for (uint32_t i = 0; i < count; ++i) {
+        if (IXPLParagraph* paragraph = Parser->GetParagraph(i))
+            paragraph->FreeDispPieces();
+    }
+}
+
+int CXPLStructureRoot::FindParagraphIndex(CXPLParagraph* paragraph, CXPLPageHolder* build, uint32_t& index)
+{
+    if (Mode == 1 || Parser == nullptr)
+        return 1;
+    if (paragraph == nullptr)
+        return 5;
+    for (uint32_t i = 0; Parser->Prepare(i, nullptr) == 0; ++i) {
+        if (Parser->GetParagraph(i) != paragraph)
+            continue;
+        if (build != nullptr)
+            paragraph->BuildDispPieces(build, BuildFlag);
+        index = i;
+        return 0;
+    }
+    return 1;
+}
+
+int CXPLStructureRoot::Refresh()
+{
+    Cache.Clear();
+    if (Parser != nullptr)
+        Parser->Rebuild();
+    return 0;
 }
 
 int CXPLStructureRoot::RebuildStructure()

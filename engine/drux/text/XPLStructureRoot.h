@@ -12,7 +12,11 @@
 #include <map>
 #include <vector>
 
+class CXPLDocContext;
+class CXPLDocument;
 class CXPLFragmentComponent;
+class CXPLPageHolder;
+class CXPLParagraph;
 class CXPLPage;
 class CXPLParserSAXHandler;
 class ICPKOutputSystem;
@@ -21,6 +25,11 @@ class CXPLStory;
 class CXPLStyleTable;
 class CXPLStructureView;
 class IXPLStructureParser;
+
+// The style table of the document's structure, in which pieces, groups
+// and paragraphs look their styles up; null without a context, a structure
+// or a table.
+CXPLStyleTable* XPLContextStyleTable(const CXPLDocContext* context);
 
 class CXPLStructureRoot : public CXPLObject {
 public:
@@ -43,10 +52,27 @@ public:
     void AddPageComponent(int64_t pageID, CXPLFragmentComponent* component);
     void RemovePageComponent(CXPLFragmentComponent* component);
 
-    // The parser to which the paragraphs of the structure part go as they
-    // are read; null while none reads.
+    // The paragraph source: the parser to which the paragraphs of the
+    // structure part go as they are read; null while there is none.
     IXPLStructureParser* GetStructureParser() const { return Parser; }
     void SetStructureParser(IXPLStructureParser* parser) { Parser = parser; }
+
+    // The flag every paragraph builds its display pieces with (true at
+    // first). Setting another value drops every built paragraph's pieces;
+    // the present value changes nothing.
+    bool GetBuildFlag() const { return BuildFlag; }
+    void SetBuildFlag(bool flag);
+    // Every paragraph the source has so far drops its display pieces.
+    void ResetLayout();
+    // The index of the paragraph among the source's paragraphs, which are
+    // read on as far as needed; with a page holder the paragraph then builds
+    // its pieces. 1 in the built structure, without a source or when the
+    // paragraph is not found; 5 for no paragraph.
+    int FindParagraphIndex(CXPLParagraph* paragraph, CXPLPageHolder* build, uint32_t& index);
+    // After the paragraph sequence changed (the structure-changed notice of
+    // the section and story editors): the cache forgets its paragraphs and
+    // the source lists the stories' paragraphs anew. 0.
+    int Refresh();
     // Reads the structure part (PartPath) into this root with the
     // document's structure tree; each section paragraph goes to the
     // structure parser. 0 or a code: 5 without a context or path, 21030616
@@ -87,8 +113,10 @@ public:
     std::vector<CXPLStory*> Stories;  // owned
     CXPLStyleTable* StyleTable = nullptr;  // owned; null while none was read
     int32_t Mode = 0;  // 0 stored structure, 1 built structure
+    CXPLDocument* Document = nullptr;  // not owned; null while the root stands alone
 
 private:
+    bool BuildFlag = true;
     CXPLStructureView* View = nullptr;  // owned once views exist
     IXPLStructureParser* Parser = nullptr;  // not owned
     CXPLParserSAXHandler* Reading = nullptr;  // the running ReadPart's driver

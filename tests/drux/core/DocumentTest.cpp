@@ -329,7 +329,7 @@ TEST(DocumentFonts, FontDataCodes)
     // An unknown font name changes no default.
     EXPECT_EQ(0, book.Face->SetDefaultFont(L"No Such Font", 134));
     EXPECT_EQ("SimSun", Narrow(book.Face->GetDefaultFontName(134)));
-    XPL_FONTSPEC* list = nullptr;
+    __XEK_FONTINFO* list = nullptr;
     int32_t count = -1;
     EXPECT_EQ(0, book.Face->GetFontInfos(&list, &count));
     EXPECT_EQ(0, count);

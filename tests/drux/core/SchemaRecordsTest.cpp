@@ -11,7 +11,7 @@
 #include "drux/pages/XPLPageRecords.h"
 #include "drux/text/XPLEmbeddedFontInfo.h"
 #include "drux/text/XPLStyleRecords.h"
-#include "drux/text/XPLRuby.h"
+#include "drux/text/flow/XPLRuby.h"
 #include "drux/text/XPLTextCode.h"
 
 namespace {
@@ -213,13 +213,12 @@ TEST(SchemaRecords, RubiesHoldTwoReferenceListsThatOwnTheirEntries)
     EXPECT_EQ(49, ruby->GetObjectKind());
     EXPECT_EQ(nullptr, ruby->GetEditor());
     EXPECT_EQ(48, ruby->Base.GetObjectKind());
-    EXPECT_TRUE(ruby->GuideText.ReferenceObjs.empty());
+    EXPECT_EQ(nullptr, ruby->GuideText.ReferenceObjs);
     auto* onPage = new XPL_REFPAGEOBJ;
     onPage->PageID = 3;
     onPage->RefIDList = {1, 2};
-    ruby->Base.ReferenceObjs.push_back(onPage);
-    ruby->Base.ReferenceObjs.push_back(nullptr);
-    ruby->GuideText.ReferenceObjs.push_back(new XPL_PIECEREFOBJ);
+    ruby->Base.ReferenceObjs = new std::vector<XPL_PIECEREFOBJ*>{onPage, nullptr};
+    ruby->GuideText.ReferenceObjs = new std::vector<XPL_PIECEREFOBJ*>{new XPL_PIECEREFOBJ};
     delete ruby;
     EXPECT_EQ(0, heap.Change());
 }

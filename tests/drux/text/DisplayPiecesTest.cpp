@@ -386,23 +386,27 @@ TEST(FlowTableModel, CountsIncludeTheCaptionAndItsPiecesStandBeforeOrAfterTheTab
                      "\"><Paragraph><Fragment PageID=\"1\"><Marker Type=\"Space\" Value=\"4\"/></Fragment>"
                      "</Paragraph></Caption>" + kCellMarkers + "</Table>");
         ASSERT_NE(nullptr, table);
-        CXPLPageHolder holder(nullptr);
+        ASSERT_EQ(0, doc.LoadOnePage());
+        CXPLPageHolder holder(doc.Doc());
         CXPLParagraph* paragraph = doc.Parser.Paragraphs[0];
         std::vector<CXPLDispPiece*>* pieces = paragraph->BuildDispPieces(&holder, false);
         ASSERT_NE(nullptr, pieces);
-        // Caption 4, footer 3, body: new line 1, paragraph end 1, tab 1.
-        EXPECT_EQ(4 + 3 + 3, table->GetCharCount());
-        EXPECT_EQ(4, table->GetCaption()->CharCount);
+        // Caption 4 and its paragraph end, footer 3, body: new line 1,
+        // paragraph end 1, tab 1 and its cell paragraph's end.
+        EXPECT_EQ(5 + 3 + 4, table->GetCharCount());
+        EXPECT_EQ(5, table->GetCaption()->CharCount);
         ASSERT_EQ(2u, pieces->size());
         const bool after = std::string(position) == "After";
         CXPLDispPiece* tablePiece = (*pieces)[after ? 0 : 1];
         EXPECT_EQ(kXPLDispTable, tablePiece->GetType());
-        EXPECT_EQ(L"    ", TextOf((*pieces)[after ? 1 : 0]));
+        // The table paragraph adds no end of its own.
+        EXPECT_EQ(L"    \n", TextOf((*pieces)[after ? 1 : 0]));
+        EXPECT_EQ(12u, paragraph->GetCharCount());
         EXPECT_EQ(nullptr, table->GetCaption()->GetParagraph()->GetDispPieces());
         // The table piece asks once: later changes to the count stay unseen.
-        EXPECT_EQ(10, tablePiece->GetCharCount());
+        EXPECT_EQ(12, tablePiece->GetCharCount());
         table->CharCount = 99;
-        EXPECT_EQ(10, tablePiece->GetCharCount());
+        EXPECT_EQ(12, tablePiece->GetCharCount());
     }
 }
 
@@ -411,12 +415,14 @@ TEST(FlowTableModel, CellMarkersMakeTheirPieces)
     StructureDocument doc(0x103);
     CXPLFlowTable* table = ReadTable(doc, std::string("<Table ColCount=\"2\">") + kCellMarkers + "</Table>");
     ASSERT_NE(nullptr, table);
-    CXPLPageHolder holder(nullptr);
+    ASSERT_EQ(0, doc.LoadOnePage());
+    CXPLPageHolder holder(doc.Doc());
     table->CountChars(&holder, false);
-    // Groups were sorted: the body row comes first.
+    // Groups were sorted: the body row comes first; its second cell's
+    // paragraph ends with a line feed.
     CXPLFlowTableRow* body = table->GetRowAt(0);
     ASSERT_NE(nullptr, body);
-    EXPECT_EQ(3, body->CharCount);
+    EXPECT_EQ(4, body->CharCount);
     CXPLFlowTableCell* cell = body->GetCell(0);
     std::vector<CXPLDispPiece*> pieces;
     cell->CollectPieces(pieces);
@@ -431,11 +437,11 @@ TEST(FlowTableModel, CellMarkersMakeTheirPieces)
     CXPLFlowTableCell* second = body->GetCell(1);
     second->CollectPieces(pieces);
     ASSERT_EQ(1u, pieces.size());
-    EXPECT_EQ(L"\t", TextOf(pieces[0]));
+    EXPECT_EQ(L"\t\n", TextOf(pieces[0]));
     EXPECT_EQ(3, table->GetRowAt(1)->CharCount);
     // Counting again changes nothing.
     table->CountChars(nullptr, false);
-    EXPECT_EQ(6, table->GetCharCount());
+    EXPECT_EQ(7, table->GetCharCount());
 
     // A space count beyond any line is cut, so a hostile value costs no
     // more than 65,536 blanks.

@@ -415,7 +415,7 @@ TEST(FragmentEditor, WritingFollowsTheVersionAndReadsBack)
     fragment->Components.push_back(newPage);
     fragment->Name = new CUnicodeString(L"f<1>");
 
-    // Version 1.1 has no ruby groups and quote annotations are never written.
+    // Version 1.1 has no ruby groups and no quote annotations.
     const druxtest::WrittenXML v11 = WriteFragment(*fragment, kFragmentV11);
     EXPECT_EQ(0, v11.Code);
     EXPECT_EQ("<Fragment Name=\"f&lt;1&gt;\" PageID=\"4\"><Marker Type=\"Space\" Value=\"2\"/>"
@@ -427,9 +427,9 @@ TEST(FragmentEditor, WritingFollowsTheVersionAndReadsBack)
     EXPECT_EQ((std::vector<int>{2, 1}), SpacesOf(*read));
     EXPECT_EQ(std::wstring(L"f<1>"), read->GetName());
 
-    // From 1.2 the ruby group is written, and its writer does not exist yet:
-    // the write fails instead of dropping it.
-    EXPECT_EQ(kXPLFragmentRubyWrite, WriteFragment(*fragment, kFragmentV12).Code);
+    // From 1.2 the ruby group is written, and one without rubies cannot be:
+    // the write fails with the group's code instead of dropping it.
+    EXPECT_EQ(kXPLRubyWriteNoRubies, WriteFragment(*fragment, kFragmentV12).Code);
 
     // Page ID 0 cannot be written.
     auto nowhere = MarkerFragment(0, {1});
@@ -475,7 +475,7 @@ TEST(MarkerEditor, WritesWhatTheReaderTakes)
     EXPECT_EQ(5, static_cast<CXPLMarkerEditor*>(marker.GetEditor())->Write(nullptr, 16, kFragmentV13));
 }
 
-TEST(FragmentEditor, ACopyLeavesOutWhatCannotBeCopiedAndRemapsItsPage)
+TEST(FragmentEditor, ACopyTakesEveryComponentKindAndRemapsItsPage)
 {
     auto fragment = MarkerFragment(4, {2});
     fragment->Components.insert(fragment->Components.begin(), new CXPLQuoteAnnot());
@@ -484,17 +484,19 @@ TEST(FragmentEditor, ACopyLeavesOutWhatCannotBeCopiedAndRemapsItsPage)
     CXPLDocContext target{CUnicodeString(L"")};
     std::unique_ptr<CXPLFragment> copy(FragmentEditorOf(*fragment)->Copy(&target));
     ASSERT_NE(nullptr, copy);
-    EXPECT_EQ((std::vector<int>{2}), SpacesOf(*copy));
-    EXPECT_EQ(copy.get(), copy->Components[0]->Owner);
-    EXPECT_EQ(&target, copy->Components[0]->Context);
+    // The quote annotation and the ruby group are copied too.
+    EXPECT_EQ((std::vector<int>{-1, 2, -1}), SpacesOf(*copy));
+    EXPECT_EQ(kXPLComponentQuoteAnnot, copy->Components[0]->GetComponentKind());
+    EXPECT_EQ(kXPLComponentRubyGroup, copy->Components[2]->GetComponentKind());
+    for (const CXPLFragmentComponent* component : copy->Components) {
+        EXPECT_EQ(copy.get(), component->Owner);
+        EXPECT_EQ(&target, component->Context);
+    }
     EXPECT_EQ(&target, copy->Context);
     EXPECT_EQ(4, copy->PageID);
     EXPECT_EQ(std::wstring(L"n"), copy->GetName());
 
     // Nothing to copy: none.
-    auto quoteOnly = MarkerFragment(4, {});
-    quoteOnly->Components.push_back(new CXPLQuoteAnnot());
-    EXPECT_EQ(nullptr, FragmentEditorOf(*quoteOnly)->Copy(&target));
     auto empty = MarkerFragment(4, {});
     EXPECT_EQ(nullptr, FragmentEditorOf(*empty)->Copy(&target));
 

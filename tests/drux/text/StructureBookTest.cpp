@@ -54,17 +54,20 @@ TEST(StructureBook, TheSampleStructureListsItsStoriesSectionsAndHTML)
     EXPECT_NE(std::string::npos, out.find("quote annotation [3] quotes 1\n"));
     EXPECT_NE(std::string::npos, out.find("table 2 columns, 3 row groups, 3 rows,"));
     // The opening paragraph's HTML: a heading piece (whose style is the
-    // paragraph's), a blank, a superscript with its markup escaped, a ruby
-    // and a new line, then the three texts of one style in one span.
+    // paragraph's first) with the blank that takes its style, a superscript
+    // with its markup escaped, a ruby and a new line in the style before
+    // them, then the quote annotation's object and the three texts of one
+    // style in one span.
     EXPECT_NE(std::string::npos,
-              out.find("html <span>Reading</span><span>&#160;</span><span class=\"style1\"><sup>a&lt;b</sup>"
-                       "</span><span><span><ruby style=\"ruby-align:center;ruby-position:above;\"><rb><span>"
-                       "Reading</span></rb><rp>(</rp><rt><span>a&lt;b</span></rt><rp>)</rp></ruby></span></span>"
-                       "<span><br/></span><span class=\"style1\">Readinga&lt;bfin</span>\n"));
-    // The table's count holds its caption's; the caption's pieces follow
-    // the table piece in the paragraph.
-    EXPECT_NE(std::string::npos, out.find("paragraph \"table\" style 0: 0 fragments, 33 characters\n"
-                                          "      table 2 columns, 3 row groups, 3 rows, 26 characters\n"
+              out.find("html <span>Reading&#160;</span><span class=\"style1\"><sup>a&lt;b</sup></span>"
+                       "<span class=\"style1\"><span><ruby style=\"ruby-align:center;ruby-position:above;\"><rb>"
+                       "<span>Reading</span></rb><rp>(</rp><rt><span>a&lt;b</span></rt><rp>)</rp></ruby></span>"
+                       "</span><span class=\"style1\"><br/></span><span class=\"style1\">finReadinga&lt;bfin</span>\n"));
+    // The table's count holds its caption's, which ends its own paragraph,
+    // and is the paragraph's count; the caption's pieces follow the table
+    // piece in the paragraph.
+    EXPECT_NE(std::string::npos, out.find("paragraph \"table\" style 0: 0 fragments, 28 characters\n"
+                                          "      table 2 columns, 3 row groups, 3 rows, 28 characters\n"
                                           "        caption after\n"));
     EXPECT_EQ(1u, Count(out, "section \"1.1.1\""));
 }
@@ -135,17 +138,14 @@ TEST(StructureBook, TheProviderHandsTheOpeningParagraphToTheLayoutInItsStyles)
         root.Stories.clear();
     }
     context->StructureRoot = nullptr;
-    // The heading in its own bold 18-point face; the blank of a marker, which
-    // has no style, in the table's default (the default face of its
-    // charset, 10 points); the superscript at the size of that last normal
-    // text; the ruby; the new line; and the body's texts in the base
-    // style's 12-point serif.
-    ASSERT_NE(nullptr, context->FontEngine);
-    const wchar_t* fallback = context->FontEngine->GetDefaultFontName(134);
-    const std::string face = druxtest::Narrow(fallback != nullptr ? fallback : L"");
-    EXPECT_EQ((std::vector<std::string>{"0@0 Reading Sans 18pt w2", "0@7   " + face + " 10pt w1", "0@8 a<b Serif 10pt w1 sup",
-                                        "6@11", "2@21", "0@22 Reading Serif 12pt w1", "0@29 a<b Serif 12pt w1",
-                                        "0@32 fin Serif 12pt w1"}),
+    // The heading in its own bold 18-point face; the blank of a marker,
+    // which has no style, in the heading's style and face that it takes
+    // over; the superscript at the size of that last normal text; the ruby;
+    // the new line; the quote annotation's object; and the body's texts in
+    // the base style's 12-point serif, the last ending the paragraph.
+    EXPECT_EQ((std::vector<std::string>{"0@0 Reading Sans 18pt w2", "0@7   Sans 18pt w2", "0@8 a<b Serif 18pt w1 sup",
+                                        "6@11", "2@21", "0@22 fin Serif 12pt w1", "0@25 Reading Serif 12pt w1",
+                                        "0@32 a<b Serif 12pt w1", "0@35 fin\n Serif 12pt w1"}),
               items);
 }
 

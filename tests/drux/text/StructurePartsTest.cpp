@@ -158,10 +158,10 @@ TEST(StructureParts, AParagraphWhoseHookFailsIsDroppedAndTheRestIsRead)
 
     // The hook's own codes.
     CXPLParagraph alone;
-    EXPECT_EQ(kXPLParagraphNoContext, alone.CompleteLoad());
+    EXPECT_EQ(kXPLParagraphNoContext, alone.RegisterWithParser());
     CXPLParagraph orphan;
     orphan.Context = &doc.Document.Context();
-    EXPECT_EQ(kXPLParagraphNoParser, orphan.CompleteLoad());
+    EXPECT_EQ(kXPLParagraphNoParser, orphan.RegisterWithParser());
 }
 
 std::vector<int32_t> ComponentKinds(const CXPLFragment& fragment)
@@ -206,10 +206,10 @@ TEST(StructureParts, MixedComponentsKeepDocumentOrderAndRubyListsBelongToTheRuby
     const XPL_RUBY* ruby = group->Rubies[0];
     EXPECT_EQ(ruby, ruby->GuideText.Owner);
     EXPECT_EQ(ruby, ruby->Base.Owner);
-    ASSERT_EQ(1u, ruby->GuideText.ReferenceObjs.size());
-    EXPECT_EQ((std::vector<int64_t>{1, 2}), ruby->GuideText.ReferenceObjs[0]->RefIDList);
-    ASSERT_EQ(1u, ruby->Base.ReferenceObjs.size());
-    EXPECT_EQ(4, ruby->Base.ReferenceObjs[0]->StyleID);
+    ASSERT_EQ(1u, ruby->GuideText.ReferenceObjs->size());
+    EXPECT_EQ((std::vector<int64_t>{1, 2}), (*ruby->GuideText.ReferenceObjs)[0]->RefIDList);
+    ASSERT_EQ(1u, ruby->Base.ReferenceObjs->size());
+    EXPECT_EQ(4, (*ruby->Base.ReferenceObjs)[0]->StyleID);
 
     const auto* blocks = static_cast<const CXPLPiece*>(fragment.Components[3]);
     ASSERT_NE(nullptr, blocks->GetPageBlockIDs());
@@ -289,7 +289,7 @@ TEST(StructureParts, AQuoteAnnotationWithoutObjectsFailsItsHook)
     quote.Annot = new CXPLReferenceObjList();
     EXPECT_EQ(kXPLQuoteAnnotNoAnnot, quote.CompleteLoad());
     EXPECT_EQ((std::vector<int64_t>{1194, 1194}), doc.TakeCodes());
-    quote.Annot->ReferenceObjs.push_back(new XPL_PIECEREFOBJ());
+    quote.Annot->ReferenceObjs = new std::vector<XPL_PIECEREFOBJ*>{new XPL_PIECEREFOBJ()};
     EXPECT_EQ(0, quote.CompleteLoad());
 }
 

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "../model/ModelTestSupport.h"
-#include "drux/text/XPLParagraph.h"
+#include "drux/text/structure/XPLParagraph.h"
 #include "drux/text/XPLPieceStyle.h"
-#include "drux/text/XPLStory.h"
+#include "drux/text/structure/XPLStory.h"
 #include "drux/text/XPLStructureRoot.h"
 #include "drux/text/XPLStyleTable.h"
 #include "drux/text/flow/XPLFragment.h"
@@ -19,16 +19,9 @@ namespace structuretest {
 inline const wchar_t kStructurePart[] = L"/Doc_1/Structure.xml";
 inline const wchar_t kStylePart[] = L"/Doc_1/Styles/StyleTable.xml";
 
-// Collects the section paragraphs the parse hands over.
-class CollectingStructureParser : public IXPLStructureParser {
-public:
-    int AddParagraph(CXPLParagraph* paragraph) override
-    {
-        Paragraphs.push_back(paragraph);
-        return 0;
-    }
-    std::vector<CXPLParagraph*> Paragraphs;
-};
+// Collects the section paragraphs the parse hands over: the structure's
+// paragraph source, with nothing to wait for.
+using CollectingStructureParser = CXPLParagraphList;
 
 class StructureDocument {
 public:
@@ -54,6 +47,15 @@ public:
         return Styles.ReadPart();
     }
     void PutPart(const wchar_t* path, const std::string& xml) { Document.Package.Put(path, xml); }
+    // Reads a document part whose one page has the ID 1 and the page part
+    // (an empty content by default), so that a page holder over the
+    // document finds the fragments' page.
+    int LoadOnePage(const std::string& page = "<Page><Content><Layer/></Content></Page>")
+    {
+        Document.Package.Put(L"/Doc_1/P1.xml", page);
+        return Document.Load(modeltest::DocumentWith(""));
+    }
+    CXPLDocument* Doc() { return Document.Document.get(); }
     std::vector<int64_t> TakeCodes() { return Document.TakeCodes(); }
 
     // Declared first: the document outlives what reads through its context.

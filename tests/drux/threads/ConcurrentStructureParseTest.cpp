@@ -20,7 +20,7 @@ using structuretest::StructureWith;
 
 // Hands paragraphs to a reader on another thread: holds at most one more
 // than the reader asked for, then waits.
-class PausingStructureParser : public IXPLStructureParser {
+class PausingStructureParser : public CXPLParagraphList {
 public:
     explicit PausingStructureParser(CXPLStructureRoot& root) : Root(root) {}
 

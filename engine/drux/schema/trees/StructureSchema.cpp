@@ -6,8 +6,8 @@
 #include "drux/reflow/XPLFlowTable.h"
 #include "drux/schema/trees/XPLSchemaBuilders.h"
 #include "drux/schema/trees/XPLSchemaSet.h"
-#include "drux/text/XPLParagraph.h"
-#include "drux/text/XPLStory.h"
+#include "drux/text/structure/XPLParagraph.h"
+#include "drux/text/structure/XPLStory.h"
 #include "drux/text/XPLStructureRoot.h"
 #include "drux/text/flow/XPLFragment.h"
 
@@ -83,9 +83,9 @@ void BuildQuoteAnnot(XPLElementRef& fragment)
     BuildReferenceObjListSchema(quote, L"Annot", kXPLRequiredOnce).NewOwned(&CXPLQuoteAnnot::Annot);
     XPLElementRef item = quote.Element(L"Quote", kXPLOptionalRepeated);
     item.New<XPL_REFPAGEOBJ>().Append(&CXPLQuoteAnnot::Quotes);
-    item.Attribute(L"PageID", kXPLRequiredOnce).Member(&XPL_REFPAGEOBJ::PageID);
+    item.Attribute(L"PageID", kXPLRequiredOnce).Member<XPL_REFPAGEOBJ, int64_t>(&XPL_REFPAGEOBJ::PageID);
     item.Attribute(L"RefIDList", kXPLRequiredOnce).Member<XPL_REFPAGEOBJ, std::vector<int64_t>>(&XPL_REFPAGEOBJ::RefIDList);
-    item.Attribute(L"StyleID", kXPLOptionalOnce).Member<XPL_REFPAGEOBJ, int32_t>(&XPL_REFPAGEOBJ::StyleID);
+    item.Attribute(L"StyleID", kXPLOptionalOnce).Member<XPL_REFPAGEOBJ, int64_t>(&XPL_REFPAGEOBJ::StyleID);
 }
 
 void BuildFragment(XPLElementRef& fragment)
@@ -168,7 +168,7 @@ void FillSection(CXPLSchemaSet& set, XPLElementRef& section, const XPLGate& gate
     XPLElementRef paragraph = section.Element(L"Paragraph", kXPLOptionalRepeated, gate);
     paragraph.New<CXPLParagraph>().Append(&CXPLSection::Components);
     BuildParagraphSchema(set, paragraph, true);
-    paragraph.OnEnd(&CXPLParagraph::CompleteLoad);
+    paragraph.OnEnd(&CXPLParagraph::RegisterWithParser);
 }
 
 // A "Section" element under the parent, with its "SubSection" that nests
@@ -178,10 +178,13 @@ XPLElementRef BuildSection(CXPLSchemaSet& set, XPLElementRef& parent, const XPLG
     XPLElementRef section = parent.Element(L"Section", kXPLOptionalRepeated, gate);
     if (section.IsNull())
         return section;
-    section.New<CXPLSection>().OnStart(&CXPLObject::SetOwner);
+    section.New<CXPLSection>().OnStart(&CXPLObject::SetOwner).OnEnd(&CXPLSection::CheckDepth);
     FillSection(set, section, gate);
     XPLElementRef sub = XPLSchemaRoot(parent.Key(), L"SubSection", kXPLOptionalRepeated, gate);
-    sub.New<CXPLSection>().Append(&CXPLSection::Components).OnStart(&CXPLObject::SetOwner);
+    sub.New<CXPLSection>()
+        .Append(&CXPLSection::Components)
+        .OnStart(&CXPLObject::SetOwner)
+        .OnEnd(&CXPLSection::CheckDepth);
     FillSection(set, sub, gate);
     sub.AddSelf();
     section.Add(sub);
@@ -262,7 +265,7 @@ void BuildStructureSchema(CXPLSchemaSet& set)
     story.New<CXPLStory>()
         .Append(&CXPLStructureRoot::Stories)
         .OnStart(&CXPLObject::SetOwner)
-        .OnEnd(&CXPLStory::CompleteLoad);
+        .OnEnd(&CXPLStory::LoadStoryPart);
     story.Attribute(L"Name", kXPLRequiredOnce, from11).Member(&CXPLStory::Name);
     BuildSection(set, story, from11).Append(&CXPLStory::Sections);
     story.Element(L"StoryRoot", kXPLOptionalOnce, XPLFrom(kXPLVersion1_4)).Member(&CXPLStory::StoryRoot);

@@ -22,30 +22,6 @@ CXPLParseLog* FragmentLogOf(const CXPLObject& object)
     return object.Context != nullptr ? &object.Context->ParseLog : nullptr;
 }
 
-// The units a reference list names on the page: graphic references, or
-// page blocks by ID.
-void CollectFragmentListUnits(CXPLPage& page, const CXPLReferenceObjList* list, std::vector<CXPLBaseUnit*>& units)
-{
-    if (list == nullptr)
-        return;
-    for (const XPL_PIECEREFOBJ* entry : list->ReferenceObjs) {
-        for (int64_t id : entry->RefIDList) {
-            CXPLBaseUnit* unit = page.FindGraphicRef(id);
-            if (unit == nullptr)
-                unit = page.FindPageBlock(id, nullptr);
-            if (unit != nullptr)
-                units.push_back(unit);
-        }
-    }
-}
-
-const CXPLPieceStyle* FragmentStyleOf(const CXPLObject& object, int64_t id)
-{
-    if (id == 0 || object.Context == nullptr || object.Context->StructureRoot == nullptr)
-        return nullptr;
-    return object.Context->StructureRoot->FindStyle(id);
-}
-
 // A callee's generic failure becomes the call site's code.
 int FragmentStepCode(int rc, int code)
 {
@@ -81,83 +57,6 @@ bool MarkerValueFits(int32_t type, int32_t value)
 }
 
 }  // namespace
-
-XPL_PIECEADVATTR::~XPL_PIECEADVATTR()
-{
-    delete CombineLines;
-    delete HorizontalInVertical;
-}
-
-CXPLPiece::~CXPLPiece()
-{
-    delete Name;
-    delete AlternativeText;
-    delete AdvAttr;
-    delete ReferenceObjList;
-}
-
-int CXPLPiece::CompleteLoad()
-{
-    const bool noBlocks = PageBlockIDs == nullptr || PageBlockIDs->empty();
-    const bool noObjects = ReferenceObjList == nullptr || ReferenceObjList->ReferenceObjs.empty();
-    if (noBlocks && noObjects) {
-        if (CXPLParseLog* log = FragmentLogOf(*this))
-            log->AddWarning(kXPLPieceNoReference, Name != nullptr ? Name->GetBuffer() : L"");
-        return kXPLPieceNoReference;
-    }
-    if (AdvAttr != nullptr && AdvAttr->CombineLines != nullptr) {
-        const unsigned int lines = AdvAttr->CombineLines->LineCount;
-        if (lines != 2 && lines != 3) {
-            if (CXPLParseLog* log = FragmentLogOf(*this))
-                log->AddWarningNumber(kXPLPieceBadLineCount, lines);
-            delete AdvAttr->CombineLines;
-            AdvAttr->CombineLines = nullptr;
-        }
-    }
-    return 0;
-}
-
-void CXPLPiece::BuildDispPieces(std::vector<CXPLDispPiece*>& pieces, int64_t pageID, CXPLPage* page,
-                                bool loadContent, std::vector<XPLDispSourceRef>* positions)
-{
-    if (page == nullptr || !Visible)
-        return;
-    if (loadContent)
-        page->GetContent();
-    std::vector<CXPLBaseUnit*> units;
-    if (PageBlockIDs != nullptr) {
-        for (int64_t id : *PageBlockIDs) {
-            if (CXPLPageBlock* block = page->FindPageBlock(id, nullptr))
-                block->CollectUnits(units, false);
-        }
-    }
-    CollectFragmentListUnits(*page, ReferenceObjList, units);
-    const CXPLPieceStyle* style = FragmentStyleOf(*this, StyleID);
-    const std::vector<const CXPLPieceStyle*> styles(units.size(), style);
-    const size_t first = pieces.size();
-    XPLBuildFromUnits(units, &styles, pageID, false, static_cast<int32_t>(Type) == kXPLPieceRuby, pieces, positions);
-    for (size_t i = first; i < pieces.size(); ++i) {
-        pieces[i]->PieceType = static_cast<int32_t>(Type);
-        pieces[i]->Alignment = static_cast<int32_t>(Align);
-        if (AdvAttr != nullptr) {
-            pieces[i]->Wrapping = static_cast<int32_t>(AdvAttr->Wrapping);
-            pieces[i]->Ascent = AdvAttr->Ascent;
-        }
-    }
-}
-
-bool CXPLPiece::HoldsUnit(int64_t blockID, int64_t unitID) const
-{
-    if (PageBlockIDs != nullptr && std::find(PageBlockIDs->begin(), PageBlockIDs->end(), blockID) != PageBlockIDs->end())
-        return true;
-    if (ReferenceObjList == nullptr)
-        return false;
-    for (const XPL_PIECEREFOBJ* entry : ReferenceObjList->ReferenceObjs) {
-        if (std::find(entry->RefIDList.begin(), entry->RefIDList.end(), unitID) != entry->RefIDList.end())
-            return true;
-    }
-    return false;
-}
 
 CXPLEditorObject* CXPLMarker::GetEditor()
 {
@@ -245,55 +144,6 @@ CXPLFragmentComponent* CXPLMarkerEditor::Copy(CXPLDocContext* target)
     copy->Type = GetMarker()->Type;
     copy->Value = GetMarker()->Value;
     return copy;
-}
-
-void CXPLRubyGroup::BuildDispPieces(std::vector<CXPLDispPiece*>& pieces, int64_t pageID, CXPLPage* page,
-                                    bool loadContent, std::vector<XPLDispSourceRef>* positions)
-{
-    if (page == nullptr)
-        return;
-    if (loadContent)
-        page->GetContent();
-    for (const XPL_RUBY* ruby : Rubies) {
-        std::vector<CXPLBaseUnit*> baseUnits;
-        std::vector<CXPLBaseUnit*> guideUnits;
-        CollectFragmentListUnits(*page, &ruby->Base, baseUnits);
-        CollectFragmentListUnits(*page, &ruby->GuideText, guideUnits);
-        std::vector<CXPLDispPiece*> base;
-        std::vector<CXPLDispPiece*> guide;
-        XPLBuildFromUnits(baseUnits, nullptr, pageID, false, false, base, positions);
-        XPLBuildFromUnits(guideUnits, nullptr, pageID, false, false, guide, positions);
-        if (base.empty() && guide.empty())
-            continue;
-        pieces.push_back(new CXPLDispRubyPiece(std::move(base), std::move(guide), static_cast<int32_t>(Align),
-                                               static_cast<int32_t>(Position)));
-    }
-}
-
-CXPLRubyGroup::~CXPLRubyGroup()
-{
-    for (XPL_RUBY*& ruby : Rubies) {
-        delete ruby;
-        ruby = nullptr;
-    }
-}
-
-CXPLQuoteAnnot::~CXPLQuoteAnnot()
-{
-    delete Annot;
-    for (XPL_REFPAGEOBJ*& quote : Quotes) {
-        delete quote;
-        quote = nullptr;
-    }
-}
-
-int CXPLQuoteAnnot::CompleteLoad()
-{
-    if (Annot != nullptr && !Annot->ReferenceObjs.empty())
-        return 0;
-    if (CXPLParseLog* log = FragmentLogOf(*this))
-        log->AddWarning(kXPLQuoteAnnotNoAnnot, nullptr);
-    return kXPLQuoteAnnotNoAnnot;
 }
 
 CXPLFragment::~CXPLFragment()
@@ -440,7 +290,7 @@ int CXPLFragmentEditor::InsertPieceOnPage(uint32_t index, CXPLPiece** piece, CXP
     return 0;
 }
 
-int CXPLFragmentEditor::InsertPiece(uint32_t index, IXEKFragmentComp** piece)
+int CXPLFragmentEditor::InsertPiece(uint32_t index, IXEKPiece** piece)
 {
     if (piece == nullptr)
         return 5;
@@ -461,7 +311,7 @@ int CXPLFragmentEditor::InsertMarker(uint32_t index, IXEKMarker** marker)
     return 0;
 }
 
-int CXPLFragmentEditor::InsertRubyGroup(uint32_t index, IXEKFragmentComp** group)
+int CXPLFragmentEditor::InsertRubyGroup(uint32_t index, IXEKRubyGroup** group)
 {
     if (group == nullptr)
         return 5;
@@ -531,6 +381,21 @@ int CXPLFragmentEditor::RemoveComponentAt(uint32_t index, bool destroy, CXPLPage
     return 0;
 }
 
+void CXPLFragmentEditor::ForgetPieces(CXPLPage* page)
+{
+    CXPLFragment* fragment = GetFragment();
+    CXPLStructureRoot* root = fragment->Context != nullptr ? fragment->Context->StructureRoot : nullptr;
+    CXPLPagePieceManager* manager = page != nullptr ? page->GetPieceManager() : nullptr;
+    for (CXPLFragmentComponent* component : fragment->Components) {
+        if (component->GetComponentKind() != kXPLComponentPiece)
+            continue;
+        if (manager != nullptr)
+            manager->RemoveComponent(component);
+        if (root != nullptr)
+            root->RemovePageComponent(component);
+    }
+}
+
 int CXPLFragmentEditor::Write(IEosXMLSAXWriter* writer, uint32_t subset, int32_t version)
 {
     if (writer == nullptr)
@@ -568,8 +433,22 @@ int CXPLFragmentEditor::Write(IEosXMLSAXWriter* writer, uint32_t subset, int32_t
             if (version > 257)
                 codes = &kRubyCodes;
             break;
+        case kXPLComponentQuoteAnnot:
+            // Quote annotations came with version 1.3; they write
+            // themselves, having no editor.
+            if (version >= 0x103) {
+                int rc = writer->StartElement(L"QuoteAnnot", nullptr);
+                if (rc != 0)
+                    return FragmentStepCode(rc, kXPLFragmentQuoteOpen);
+                rc = static_cast<CXPLQuoteAnnot*>(component)->Write(writer, subset, version);
+                if (rc != 0)
+                    return FragmentStepCode(rc, kXPLFragmentQuoteWrite);
+                rc = writer->EndElement(L"QuoteAnnot", nullptr);
+                if (rc != 0)
+                    return FragmentStepCode(rc, kXPLFragmentQuoteClose);
+            }
+            break;
         default:
-            // Quote annotations are read only.
             break;
         }
         if (codes == nullptr)
@@ -601,8 +480,13 @@ CXPLFragment* CXPLFragmentEditor::Copy(CXPLDocContext* target)
         copy->Name = new CUnicodeString(*source->Name);
     copy->PageID = source->PageID;
     for (CXPLFragmentComponent* component : source->Components) {
-        auto* editor = static_cast<CXPLFragmentComponentEditor*>(component->GetEditor());
-        CXPLFragmentComponent* componentCopy = editor != nullptr ? editor->Copy(target) : nullptr;
+        CXPLFragmentComponent* componentCopy = nullptr;
+        if (component->GetComponentKind() == kXPLComponentQuoteAnnot) {
+            componentCopy = static_cast<CXPLQuoteAnnot*>(component)->Copy(target);
+        } else {
+            auto* editor = static_cast<CXPLFragmentComponentEditor*>(component->GetEditor());
+            componentCopy = editor != nullptr ? editor->Copy(target) : nullptr;
+        }
         // A component that cannot be copied is left out; the rest still is.
         if (componentCopy == nullptr)
             continue;
@@ -621,4 +505,15 @@ void CXPLFragmentEditor::RemapIDs(const CXPLIDRemapTable& table)
 {
     CXPLFragment* fragment = GetFragment();
     fragment->PageID = static_cast<long>(table.Lookup(fragment->PageID));
+    for (CXPLFragmentComponent* component : fragment->Components) {
+        if (component->GetComponentKind() == kXPLComponentQuoteAnnot) {
+            static_cast<CXPLQuoteAnnot*>(component)->RemapIDs(table);
+            continue;
+        }
+        // A component that grants no editor ends the walk.
+        auto* editor = static_cast<CXPLFragmentComponentEditor*>(component->GetEditor());
+        if (editor == nullptr)
+            return;
+        editor->RemapIDs(table);
+    }
 }

@@ -6,7 +6,10 @@
 #include "drux/core/XEKUnknown.h"
 #include "drux/schema/Enumerations.h"
 #include "drux/text/XPLFragmentComponent.h"
-#include "drux/text/XPLRuby.h"
+#include "drux/text/flow/XPLFlowObjectKinds.h"
+#include "drux/text/flow/XPLPiece.h"
+#include "drux/text/flow/XPLQuoteAnnot.h"
+#include "drux/text/flow/XPLRuby.h"
 #include "foundation/UnicodeString.h"
 
 #include <cstdint>
@@ -14,17 +17,6 @@
 
 class CXPLIDRemapTable;
 class CXPLPageHolder;
-
-// Object kinds (GetObjectKind) of the logical structure's classes.
-constexpr int32_t kXPLObjectPiece = 50;
-constexpr int32_t kXPLObjectMarker = 51;
-constexpr int32_t kXPLObjectRubyGroup = 53;
-constexpr int32_t kXPLObjectQuoteAnnot = 63;
-constexpr int32_t kXPLObjectFragment = 64;
-constexpr int32_t kXPLObjectParagraph = 65;
-constexpr int32_t kXPLObjectSection = 66;
-constexpr int32_t kXPLObjectStory = 67;
-constexpr int32_t kXPLObjectStyleTable = 68;
 
 // Parse diagnostics of the components' checks.
 constexpr int kXPLPieceNoReference = 1190;
@@ -60,6 +52,9 @@ enum : int {
     kXPLFragmentRubyOpen = 20660226,
     kXPLFragmentRubyWrite = 20660227,
     kXPLFragmentRubyClose = 20660228,
+    kXPLFragmentQuoteOpen = 20660233,
+    kXPLFragmentQuoteWrite = 20660234,
+    kXPLFragmentQuoteClose = 20660235,
     kXPLMarkerWriteSpace = 20860055,
     kXPLMarkerWriteTab = 20860059,
     kXPLMarkerWriteNewLine = 20860063,
@@ -67,64 +62,6 @@ enum : int {
     kXPLMarkerWriteNewPage = 20860071,
     kXPLMarkerWriteNoType = 20860076,
     kXPLMarkerWriteValue = 20860079,
-};
-
-// Piece types the reflow treats apart.
-constexpr int32_t kXPLPieceSuperscript = 14;
-constexpr int32_t kXPLPieceSubscript = 15;
-constexpr int32_t kXPLPieceRuby = 17;
-
-struct XPL_PIECECOMBINELINES {
-    unsigned int LineCount = 2;
-};
-
-struct XPL_PIECEHORZINVERT {
-    bool FitLine = false;
-};
-
-// The layout attributes of a piece.
-struct XPL_PIECEADVATTR {
-    XPL_PIECEADVATTR() = default;
-    XPL_PIECEADVATTR(const XPL_PIECEADVATTR&) = delete;
-    XPL_PIECEADVATTR& operator=(const XPL_PIECEADVATTR&) = delete;
-    ~XPL_PIECEADVATTR();
-
-    XEK_PIECEWRAP_TYPE Wrapping = XEK_PIECEWRAP_TYPE(1);
-    int Ascent = 1000;  // per mille
-    XPL_PIECECOMBINELINES* CombineLines = nullptr;      // owned
-    XPL_PIECEHORZINVERT* HorizontalInVertical = nullptr;  // owned
-};
-
-// A piece: a run of content of one type and style. Its page blocks
-// (ReferenceBlockList) are the component's page-block IDs.
-class CXPLPiece : public CXPLFragmentComponent {
-public:
-    CXPLPiece() = default;
-    ~CXPLPiece() override;
-
-    int32_t GetObjectKind() const override { return kXPLObjectPiece; }
-    int32_t GetComponentKind() const override { return kXPLComponentPiece; }
-
-    // The pieces of the units the piece's blocks and object lists name on
-    // the page, with the piece's type, alignment, wrapping and ascent;
-    // nothing without a page or for a hidden piece.
-    void BuildDispPieces(std::vector<CXPLDispPiece*>& pieces, int64_t pageID, CXPLPage* page, bool loadContent,
-                         std::vector<XPLDispSourceRef>* positions) override;
-    bool HoldsUnit(int64_t blockID, int64_t unitID) const override;
-
-    // The piece must refer to blocks or objects (1190); a CombineLines of
-    // another line count than 2 or 3 is dropped (1193), the piece kept.
-    int CompleteLoad();
-
-    CUnicodeString* Name = nullptr;  // owned
-    XEK_PIECE_TYPE Type = XEK_PIECE_TYPE(0);
-    long StyleID = 0;
-    bool Visible = true;
-    XEK_PIECEALIGN_TYPE Align = XEK_PIECEALIGN_TYPE(0);
-    long Alternative = 0;
-    CUnicodeString* AlternativeText = nullptr;        // owned
-    XPL_PIECEADVATTR* AdvAttr = nullptr;              // owned
-    CXPLReferenceObjList* ReferenceObjList = nullptr;  // owned
 };
 
 class IXEKMarker : public IXEKUnknown {
@@ -188,43 +125,6 @@ public:
     CXPLFragmentComponent* Copy(CXPLDocContext* target) override;
 };
 
-// Rubies that annotate a run of base text.
-class CXPLRubyGroup : public CXPLFragmentComponent {
-public:
-    CXPLRubyGroup() = default;
-    ~CXPLRubyGroup() override;
-
-    int32_t GetObjectKind() const override { return kXPLObjectRubyGroup; }
-    int32_t GetComponentKind() const override { return kXPLComponentRubyGroup; }
-
-    // A ruby piece of base and reading for each ruby whose units are on the
-    // page.
-    void BuildDispPieces(std::vector<CXPLDispPiece*>& pieces, int64_t pageID, CXPLPage* page, bool loadContent,
-                         std::vector<XPLDispSourceRef>* positions) override;
-
-    XEK_RUBYGROUP_ALIGN Align = XEK_RUBYGROUP_ALIGN(0);
-    XEK_RUBYGROUP_POSITION Position = XEK_RUBYGROUP_POSITION(0);
-    std::vector<XPL_RUBY*> Rubies;  // owned
-};
-
-// An annotation and the quoted objects it belongs to.
-class CXPLQuoteAnnot : public CXPLFragmentComponent {
-public:
-    CXPLQuoteAnnot() = default;
-    ~CXPLQuoteAnnot() override;
-
-    int32_t GetObjectKind() const override { return kXPLObjectQuoteAnnot; }
-    int32_t GetComponentKind() const override { return kXPLComponentQuoteAnnot; }
-    // A quote annotation is read only: it has no editor.
-    CXPLEditorObject* GetEditor() override { return nullptr; }
-
-    // The annotation must name at least one object (1194).
-    int CompleteLoad();
-
-    CXPLReferenceObjList* Annot = nullptr;  // owned
-    std::vector<XPL_REFPAGEOBJ*> Quotes;    // owned
-};
-
 class IXEKFragment : public IXEKUnknown {
 public:
     // The name, null when there is none or it is empty.
@@ -241,9 +141,9 @@ public:
     virtual int SetPageID(int64_t pageID) = 0;
     // Insert a new empty component at the index (appended past the end) and
     // answer its face.
-    virtual int InsertPiece(uint32_t index, IXEKFragmentComp** piece) = 0;
+    virtual int InsertPiece(uint32_t index, IXEKPiece** piece) = 0;
     virtual int InsertMarker(uint32_t index, IXEKMarker** marker) = 0;
-    virtual int InsertRubyGroup(uint32_t index, IXEKFragmentComp** group) = 0;
+    virtual int InsertRubyGroup(uint32_t index, IXEKRubyGroup** group) = 0;
     virtual int MoveComponent(uint32_t from, uint32_t to) = 0;
     virtual int MoveComponentFrom(uint32_t index, IXEKFragment* source, uint32_t sourceIndex) = 0;
     virtual int RemoveComponent(uint32_t index) = 0;
@@ -301,9 +201,9 @@ public:
     // change is reported. 0.
     int SetName(const wchar_t* name) override;
     int SetPageID(int64_t pageID) override;
-    int InsertPiece(uint32_t index, IXEKFragmentComp** piece) override;
+    int InsertPiece(uint32_t index, IXEKPiece** piece) override;
     int InsertMarker(uint32_t index, IXEKMarker** marker) override;
-    int InsertRubyGroup(uint32_t index, IXEKFragmentComp** group) override;
+    int InsertRubyGroup(uint32_t index, IXEKRubyGroup** group) override;
     // 20660114 without components, 5 for an index past the end or the same
     // two; else the component ends up at `to`.
     int MoveComponent(uint32_t from, uint32_t to) override;
@@ -320,16 +220,22 @@ public:
     // the page) and the component is destroyed; without, it lives on for
     // whoever took it.
     int RemoveComponentAt(uint32_t index, bool destroy, CXPLPage* page);
+    // Every piece of the fragment leaves the page's piece manager (made
+    // ready when the page has none yet) and the structure's record of the
+    // page's components; for a fragment that is about to be destroyed.
+    void ForgetPieces(CXPLPage* page);
     // Inserts at the index (appends past the end) and takes ownership. 0.
     int InsertComponent(uint32_t index, CXPLFragmentComponent* component);
     // The fragment's attributes and components inside its element, which
-    // the paragraph's editor opened: ruby groups only after version 1.1,
-    // quote annotations never (they are read only).
+    // the paragraph's editor opened: ruby groups from version 1.2, quote
+    // annotations from version 1.3 (each left out silently before).
     int Write(IEosXMLSAXWriter* writer, uint32_t subset, int32_t version);
     // A copy in the target context with the components that can be copied
-    // (one that cannot is left out); null when nothing could be copied.
+    // (quote annotations too; one that cannot is left out); null when
+    // nothing could be copied.
     CXPLFragment* Copy(CXPLDocContext* target);
-    // The page ID takes its new value from the table.
+    // The page ID and every ID the components name take their new values
+    // from the table.
     void RemapIDs(const CXPLIDRemapTable& table);
 };
 

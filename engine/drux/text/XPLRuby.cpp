@@ -1,9 +1,0 @@
-#include "drux/text/XPLRuby.h"
-
-CXPLReferenceObjList::~CXPLReferenceObjList()
-{
-    for (XPL_PIECEREFOBJ*& entry : ReferenceObjs) {
-        delete entry;
-        entry = nullptr;
-    }
-}
