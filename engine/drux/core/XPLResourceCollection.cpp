@@ -5,7 +5,6 @@
 #include "drux/core/XPLSingleResource.h"
 #include "drux/text/XPLFontEngine.h"
 #include "drux/text/fonts/XPLFontDescription.h"
-#include "foundation/EosSync.h"
 #include "security/model/XPLSecurity.h"
 
 #include <algorithm>
@@ -217,14 +216,8 @@ int CXPLResourceCollection::GetFontInfos(__XEK_FONTINFO** records, uint32_t* cou
         info.Charset = CollectionFontCharset(font.FontType);
         if (font.Embedded || engine == nullptr)
             continue;
-        // The engine's queries run under its lock, taken for writing.
         CUnicodeString path;
-        int rc = 0;
-        {
-            CEosAutoRWLock guard(engine->GetLock(), CEosAutoRWLock::kWrite);
-            rc = engine->GetFontFile(font, path, nullptr);
-        }
-        if (rc == 0 && !path.IsEmpty())
+        if (engine->GetFontFilePath(font.FontName, path) == 0 && !path.IsEmpty())
             info.Path = CollectionWideCopy(path.GetBuffer(), path.GetLength());
     }
     *records = infos;

@@ -687,13 +687,7 @@ int CXPLFontEngine::SelectFont(XPL_FONTSPEC& desc)
                     : desc.StyleFlags;
             int32_t lacking = requested;
             CUnicodeString path;
-            bool found = fonts->GetFontPathWithStyle(desc.FontName, lacking, path, nullptr) != 0;
-            if (!found) {
-                CUnicodeString alternative;
-                lacking = requested;
-                found = fonts->FindFontInName(CUnicodeString(desc.FontName), alternative) != 0 &&
-                        fonts->GetFontPathWithStyle(alternative.GetBuffer(), lacking, path, nullptr) != 0;
-            }
+            const bool found = GetFontFilePath(desc.FontName, path, &lacking) == 0;
             if (found && RegisterFontFile(desc.UnitID, desc.FontName, desc.FamilyName, path) == 0 &&
                 ActivateFont(desc.UnitID)) {
                 // The manager answers the style still to apply to the file
@@ -789,6 +783,27 @@ int CXPLFontEngine::GetFontFile(XPL_FONTSPEC& desc, CUnicodeString& path, int32_
     path = record->WidePath.c_str();
     if (faceIndex != nullptr)
         *faceIndex = record->FaceIndex;
+    return 0;
+}
+
+int CXPLFontEngine::GetFontFilePath(const wchar_t* name, CUnicodeString& path, int32_t* style) const
+{
+    CFontManager* fonts = DruxKitGetFontManager();
+    if (fonts == nullptr || name == nullptr)
+        return 1;
+    const int32_t requested = style != nullptr ? *style : 0;
+    int32_t lacking = requested;
+    bool found = fonts->GetFontPathWithStyle(name, lacking, path, nullptr) != 0;
+    if (!found) {
+        CUnicodeString alternative;
+        lacking = requested;
+        found = fonts->FindFontInName(CUnicodeString(name), alternative) != 0 &&
+                fonts->GetFontPathWithStyle(alternative.GetBuffer(), lacking, path, nullptr) != 0;
+    }
+    if (!found)
+        return 1;
+    if (style != nullptr)
+        *style = lacking;
     return 0;
 }
 

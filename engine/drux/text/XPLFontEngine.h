@@ -160,6 +160,10 @@ public:
     virtual int FindOrLoadFontByName(const wchar_t* name, int32_t* style, int64_t* id);
     // The file of the described font and its face index.
     int GetFontFile(XPL_FONTSPEC& desc, CUnicodeString& path, int32_t* faceIndex);
+    // The file the font manager finds for a font name (else for a name it
+    // knows inside it) in the style asked for, which becomes the style the
+    // file still lacks: 0, or 1 when none is found. Nothing is loaded.
+    int GetFontFilePath(const wchar_t* name, CUnicodeString& path, int32_t* style = nullptr) const;
     // The font manager's name of the font found by the name, or the charset
     // 134 default's name: 0, or 1 without a font manager.
     int ResolveFontName(const wchar_t* name, CUnicodeString& out);

@@ -78,6 +78,14 @@ void* CXPLSectionComponent::QueryInterface(int32_t identifier)
     return identifier == kXEKSelf ? this : nullptr;
 }
 
+CXPLParagraphList::~CXPLParagraphList()
+{
+    for (CXPLParagraph* paragraph : Paragraphs) {
+        if (paragraph->Source == this)
+            paragraph->Source = nullptr;
+    }
+}
+
 int CXPLParagraphList::Start(CXPLStructureRoot* root)
 {
     if (root == nullptr)
@@ -98,8 +106,10 @@ IXPLParagraph* CXPLParagraphList::GetParagraph(uint32_t index)
 
 int CXPLParagraphList::AddParagraph(CXPLParagraph* paragraph)
 {
-    if (paragraph != nullptr)
-        Paragraphs.push_back(paragraph);
+    if (paragraph == nullptr)
+        return 0;
+    Paragraphs.push_back(paragraph);
+    paragraph->Source = this;
     return 0;
 }
 
@@ -107,16 +117,29 @@ int CXPLParagraphList::Rebuild()
 {
     if (Root == nullptr)
         return 0;
+    for (CXPLParagraph* paragraph : Paragraphs) {
+        if (paragraph->Source == this)
+            paragraph->Source = nullptr;
+    }
     Paragraphs.clear();
     for (CXPLStory* story : Root->Stories)
         story->CollectParagraphs(Paragraphs);
+    for (CXPLParagraph* paragraph : Paragraphs)
+        paragraph->Source = this;
     return 0;
+}
+
+void CXPLParagraphList::ForgetParagraph(CXPLParagraph* paragraph)
+{
+    Paragraphs.erase(std::remove(Paragraphs.begin(), Paragraphs.end(), paragraph), Paragraphs.end());
 }
 
 // ---- Paragraph ------------------------------------------------------------------------------
 
 CXPLParagraph::~CXPLParagraph()
 {
+    if (Source != nullptr)
+        Source->ForgetParagraph(this);
     delete Name;
     for (CXPLFragment*& fragment : Fragments) {
         delete fragment;

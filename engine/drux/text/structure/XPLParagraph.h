@@ -119,6 +119,9 @@ public:
     // lists the stories' paragraphs lists them anew, in document order.
     // 0 (a source that makes its own paragraphs has nothing to do).
     virtual int Rebuild() { return 0; }
+    // A paragraph handed over goes (its section failed to read and was
+    // dropped, or an editor destroyed it): it leaves the list.
+    virtual void ForgetParagraph(CXPLParagraph* paragraph) {}
 };
 
 // The paragraphs a part's parse hands over, listed as they come, with
@@ -126,6 +129,12 @@ public:
 // the base of sources that keep such a list.
 class CXPLParagraphList : public IXPLStructureParser {
 public:
+    CXPLParagraphList() = default;
+    CXPLParagraphList(const CXPLParagraphList&) = delete;
+    CXPLParagraphList& operator=(const CXPLParagraphList&) = delete;
+    // The paragraphs listed forget the list.
+    ~CXPLParagraphList() override;
+
     int Start(CXPLStructureRoot* root) override;
     bool IsFinished() override { return true; }
     // 0 below the count, else 21440143 (no such paragraph).
@@ -137,6 +146,7 @@ public:
     int AddParagraph(CXPLParagraph* paragraph) override;
     // The paragraphs of the root's stories, depth first in document order.
     int Rebuild() override;
+    void ForgetParagraph(CXPLParagraph* paragraph) override;
 
     CXPLStructureRoot* Root = nullptr;       // not owned
     std::vector<CXPLParagraph*> Paragraphs;  // owned by their sections
@@ -223,8 +233,8 @@ public:
     bool IsComplete() const override;
 
     // The end hook of a section's paragraph: hands it to the structure
-    // root's paragraph source. 8 without a context, 21030615 without a
-    // source.
+    // root's paragraph source, which it leaves again when it goes. 8
+    // without a context, 21030615 without a source.
     int RegisterWithParser();
 
     // ---- IXPLParagraph ------------------------------------------------------------------
@@ -289,6 +299,9 @@ public:
     int64_t StyleID = 0;
     std::vector<CXPLFragment*> Fragments;  // owned
     CXPLFlowTable* FlowTable = nullptr;    // owned
+    // The source that lists the paragraph (not owned; it clears this when
+    // it goes first).
+    IXPLStructureParser* Source = nullptr;
 
 private:
     // Drops the page breaks but a trailing one; a dropped break's
