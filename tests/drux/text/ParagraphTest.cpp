@@ -15,8 +15,8 @@
 
 namespace {
 
-using structuredbook::PieceKinds;
-using structuredbook::PieceText;
+using structuredbook::DispPieceKinds;
+using structuredbook::DispPieceText;
 using structuredbook::Structure;
 using structuredbook::StructuredBook;
 
@@ -50,7 +50,7 @@ std::vector<std::wstring> Texts(const std::vector<CXPLDispPiece*>& pieces)
 {
     std::vector<std::wstring> texts;
     for (const CXPLDispPiece* piece : pieces)
-        texts.push_back(PieceText(piece));
+        texts.push_back(DispPieceText(piece));
     return texts;
 }
 
@@ -101,7 +101,7 @@ TEST(ParagraphPieces, EachPieceFormBuildsItsPiecesAndTheParagraphEndsOnce)
         SCOPED_TRACE(c.Name);
         std::vector<CXPLDispPiece*>* pieces = book.Build(i, holder);
         ASSERT_NE(nullptr, pieces);
-        EXPECT_EQ(c.Kinds, PieceKinds(*pieces));
+        EXPECT_EQ(c.Kinds, DispPieceKinds(*pieces));
         EXPECT_EQ(c.Texts, Texts(*pieces));
         EXPECT_EQ(c.Chars, book.Paragraph(i)->GetCharCount());
         EXPECT_EQ(c.EndsWithPageBreak, book.Paragraph(i)->EndsWithPageBreak());
@@ -114,7 +114,7 @@ TEST(ParagraphPieces, EachPieceFormBuildsItsPiecesAndTheParagraphEndsOnce)
     const auto* combined = static_cast<const CXPLDispCombLinesPiece*>((*book.Paragraph(2)->GetDispPieces())[0]);
     EXPECT_EQ(3, combined->LineCount);
     ASSERT_EQ(2u, combined->GetMembers().size());
-    EXPECT_EQ(L"Alpha", PieceText(combined->GetMembers()[0]));
+    EXPECT_EQ(L"Alpha", DispPieceText(combined->GetMembers()[0]));
     const auto* horizontal = static_cast<const CXPLDispHorInVerPiece*>((*book.Paragraph(3)->GetDispPieces())[0]);
     EXPECT_EQ(1, horizontal->FitLine);
     // Freed and built again: the same pieces.

@@ -174,7 +174,7 @@ public:
 };
 
 // The text of a text piece ("" for any other).
-inline std::wstring PieceText(const CXPLDispPiece* piece)
+inline std::wstring DispPieceText(const CXPLDispPiece* piece)
 {
     if (piece == nullptr || piece->GetType() != kXPLDispText)
         return L"";
@@ -183,7 +183,7 @@ inline std::wstring PieceText(const CXPLDispPiece* piece)
 }
 
 // The kinds of the pieces, in order.
-inline std::vector<int32_t> PieceKinds(const std::vector<CXPLDispPiece*>& pieces)
+inline std::vector<int32_t> DispPieceKinds(const std::vector<CXPLDispPiece*>& pieces)
 {
     std::vector<int32_t> kinds;
     for (const CXPLDispPiece* piece : pieces)

@@ -90,56 +90,45 @@ const wchar_t* CXPLQuoteAnnot::GetQuoteText(CXPLDocument* document)
 {
     if (document == nullptr)
         return nullptr;
-    {
-        std::lock_guard<std::mutex> guard(QuoteTextLock);
-        if (QuoteText != nullptr)
-            return QuoteText->GetBuffer();
-        if (Quotes.empty()) {
-            QuoteText = new CUnicodeString();
-            return QuoteText->GetBuffer();
-        }
-    }
-    // The pages are read without the mutex; a reader that comes second
-    // keeps the first one's text.
-    CUnicodeString text;
-    bool found = false;
-    {
-        CXPLPageHolder holder(document);
-        std::vector<CXPLBaseUnit*> units;
-        std::vector<const CXPLPieceStyle*> styles;
-        CXPLPage* page = nullptr;
-        int64_t pageID = 0;
-        for (const XPL_REFPAGEOBJ* quote : Quotes) {
-            // A page the reader may not view gives no text, as it gives no
-            // pieces to the paragraphs.
-            if (holder.IsPageAvailable(quote->PageID) == 0)
-                continue;
-            if (page == nullptr || quote->PageID != pageID) {
-                page = holder.GetPageByID(quote->PageID);
-                pageID = quote->PageID;
-                if (page != nullptr)
-                    page->GetContent();
-            }
-            if (page == nullptr)
-                continue;
-            CXPLReferenceObjList::CollectGroupUnits(Context, *quote, page, nullptr, units, styles, nullptr);
-        }
-        found = !units.empty();
-        if (found) {
-            std::vector<CXPLDispPiece*> built;
-            XPLBuildFromUnits(units, &styles, LastPageID, true, false, built, nullptr);
-            for (CXPLDispPiece* piece : built) {
-                if (piece->GetType() == kXPLDispText)
-                    text += static_cast<CXPLDispTextPiece*>(piece)->Text;
-                delete piece;
-            }
-        }
-    }
+    // One reader makes the text while the others wait: the lookups in the
+    // quoted pages are not made by two readers at once. The mutex is taken
+    // before the document's and the pages' locks, never after them.
     std::lock_guard<std::mutex> guard(QuoteTextLock);
     if (QuoteText != nullptr)
         return QuoteText->GetBuffer();
-    QuoteText = new CUnicodeString(found ? text : CUnicodeString());
-    return found ? QuoteText->GetBuffer() : nullptr;
+    QuoteText = new CUnicodeString();
+    if (Quotes.empty())
+        return QuoteText->GetBuffer();
+    CXPLPageHolder holder(document);
+    std::vector<CXPLBaseUnit*> units;
+    std::vector<const CXPLPieceStyle*> styles;
+    CXPLPage* page = nullptr;
+    int64_t pageID = 0;
+    for (const XPL_REFPAGEOBJ* quote : Quotes) {
+        // A page the reader may not view gives no text, as it gives no
+        // pieces to the paragraphs.
+        if (holder.IsPageAvailable(quote->PageID) == 0)
+            continue;
+        if (page == nullptr || quote->PageID != pageID) {
+            page = holder.GetPageByID(quote->PageID);
+            pageID = quote->PageID;
+            if (page != nullptr)
+                page->GetContent();
+        }
+        if (page == nullptr)
+            continue;
+        CXPLReferenceObjList::CollectGroupUnits(Context, *quote, page, nullptr, units, styles, nullptr);
+    }
+    if (units.empty())
+        return nullptr;
+    std::vector<CXPLDispPiece*> built;
+    XPLBuildFromUnits(units, &styles, LastPageID, true, false, built, nullptr);
+    for (CXPLDispPiece* piece : built) {
+        if (piece->GetType() == kXPLDispText)
+            *QuoteText += static_cast<CXPLDispTextPiece*>(piece)->Text;
+        delete piece;
+    }
+    return QuoteText->GetBuffer();
 }
 
 int CXPLQuoteAnnot::Write(IEosXMLSAXWriter* writer, uint32_t subset, int32_t version)

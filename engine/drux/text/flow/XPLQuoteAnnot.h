@@ -78,9 +78,11 @@ public:
     // The text of the quoted units, made once after each build and kept:
     // null without a document, and when no quoted unit could be had (an
     // empty text on later calls); quotes whose page may not be viewed or
-    // does not load are left out. Readers may call it at once: the text is
-    // made under the annotation's own mutex. The text stays valid until the
-    // next build, which its owner never runs beside its readers.
+    // does not load are left out. Readers may call it at once: one makes
+    // the text under the annotation's own mutex (taken before the
+    // document's and the pages' locks) and the others wait for it. The text
+    // stays valid until the next build, which its owner never runs beside
+    // its readers.
     const wchar_t* GetQuoteText(CXPLDocument* document);
 
     // From version 1.3, inside the "QuoteAnnot" element the fragment's
