@@ -16,7 +16,10 @@
 #           never copied
 #   OUT     the folder of the report and pictures (default: build/pdf-peers)
 # LECTRA_PDF names the lectra-pdf binary (default: the release build's, else
-# the test build's).
+# the test build's). LECTRA_PEERS_RUNS (default 3) runs each program that
+# many times a file and takes the median wall time, since one run on a
+# shared machine says little; pin the script to a core (taskset -c N) for
+# steadier figures.
 set -uo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,6 +27,7 @@ CORPUS=${1:-$ROOT/../shared/corpus/pdf}
 OUT=${2:-$ROOT/build/pdf-peers}
 DPI=150
 LIMIT=120  # seconds a program may take for one file
+RUNS=${LECTRA_PEERS_RUNS:-3}
 
 if [ ! -d "$CORPUS" ]; then
   echo "pdf-peers: no corpus folder at $CORPUS (give its path as the first argument)" >&2
@@ -65,19 +69,24 @@ now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
 
-# run NAME PNG COMMAND...: runs the command under the time limit and sets
-# OUTCOME and SECONDS_TAKEN.
+# run NAME PNG COMMAND...: runs the command under the time limit RUNS times
+# (once when it does not draw) and sets OUTCOME from the first run and
+# SECONDS_TAKEN to the median wall time.
 run() {
   local name=$1 png=$2
   shift 2
   rm -f "$png"
-  local start end log status
+  local start end log status times=() i
   log="$OUT/$name.log"
-  start=$(now)
-  timeout "$LIMIT" "$@" >"$log" 2>&1
-  status=$?
-  end=$(now)
-  SECONDS_TAKEN=$(elapsed "$start" "$end")
+  for ((i = 0; i < RUNS; ++i)); do
+    start=$(now)
+    timeout "$LIMIT" "$@" >"$log" 2>&1
+    status=$?
+    end=$(now)
+    times+=("$(elapsed "$start" "$end")")
+    if [ $status -ne 0 ] || [ ! -s "$png" ]; then break; fi
+  done
+  SECONDS_TAKEN=$(printf '%s\n' "${times[@]}" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
   if [ $status -eq 124 ]; then
     OUTCOME="timed out"
   elif [ $status -eq 0 ] && [ -s "$png" ]; then
@@ -96,7 +105,7 @@ REPORT="$OUT/report.md"
   echo "- lectra-pdf: $LECTRA (render flags 14, the SDK's)"
   echo "- $(mutool -v 2>&1 | head -1)"
   echo "- $(pdftoppm -v 2>&1 | head -1)"
-  echo "- corpus: $CORPUS; run on $(date -u +%Y-%m-%dT%H:%MZ), $(nproc) cores"
+  echo "- corpus: $CORPUS; run on $(date -u +%Y-%m-%dT%H:%MZ), $(nproc) cores; times are medians of $RUNS runs"
   echo
   echo "| file | lectra | mutool | pdftoppm | lectra s | mutool s | pdftoppm s | lectra/mutool | lectra/pdftoppm | differs from mutool | differs from pdftoppm | peers agree | lectra agrees | not built yet |"
   echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
@@ -118,11 +127,8 @@ for pdf in "$CORPUS"/*.pdf; do
   mu="$OUT/$base-mutool.png"
   pp="$OUT/$base-pdftoppm.png"
 
-  if [ -n "$password" ]; then
-    run "$base-lectra" "$own" "$LECTRA" render "$pdf" --page 1 --dpi "$DPI" --password "$password" -o "$own"
-  else
-    run "$base-lectra" "$own" "$LECTRA" render "$pdf" --page 1 --dpi "$DPI" -o "$own"
-  fi
+  # lectra-pdf takes the password from its environment, not its command line.
+  LECTRA_PDF_PASSWORD=$password run "$base-lectra" "$own" "$LECTRA" render "$pdf" --page 1 --dpi "$DPI" -o "$own"
   o1=$OUTCOME t1=$SECONDS_TAKEN
   run "$base-mutool" "$mu" mutool draw -q -r "$DPI" -p "$password" -o "$mu" "$pdf" 1
   o2=$OUTCOME t2=$SECONDS_TAKEN

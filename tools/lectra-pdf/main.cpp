@@ -1,6 +1,7 @@
 // lectra-pdf render FILE --page N [--dpi D] [--password P] [--flags F]
 // -o OUT.png: renders one page of a PDF file through the PDF kit into a
-// white page and writes it as a PNG file.
+// white page and writes it as a PNG file. Without --password the password
+// of an encrypted file comes from LECTRA_PDF_PASSWORD.
 // lectra-pdf annots FILE [--page N] [--resave]: lists the annotations of
 // every page (or of page N), one line each; --resave marks them all changed
 // and saves the file through the kit's writer. The password of an encrypted
@@ -314,6 +315,10 @@ int main(int argc, char** argv)
     }
     if (!file || !output || page < 1)
         return Usage();
+    // The password is better given in the environment, where other users
+    // of the machine do not see it.
+    if (const char* given = std::getenv("LECTRA_PDF_PASSWORD"); password.empty() && given)
+        password = given;
     // The kit converts paths with the locale's character set.
     std::setlocale(LC_CTYPE, "");
     lectrapdf::PageBitmap bitmap;
