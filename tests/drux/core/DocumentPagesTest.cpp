@@ -420,6 +420,28 @@ TEST(DocumentPages, ADeletedPageLeavesThePackageAndTheOutline)
     EXPECT_EQ(Rgb(kSquareColours[1]), DocPagesSquare(book.Face, 4, 5));
 }
 
+// A deleted page's resource part that a remaining page also names stays in
+// the package: page 2 fills its square with page 1's drawing parameter.
+TEST(DocumentPages, APartARemainingPageNamesStaysWhenItsPageGoes)
+{
+    druxgen::Book shared = SquaresBook(2);
+    shared.Pages[1].PageRes = {L"Res/Page_1.xml", L"Res/Page_2.xml"};
+    shared.Pages[1].Layers[0].Blocks[0].Items[0].Object.DrawParam = std::to_wstring(SquareRefID(1) - 2);
+    EditedBook book(shared);
+    ASSERT_EQ(0, book.OpenCode);
+    ASSERT_EQ(Rgb(kSquareColours[0]), DocPagesSquare(book.Face, 2, 2));
+    ASSERT_EQ(0, book.Editor->DeletePages(1, 1));
+    ASSERT_EQ(0, book.Editor->SaveWithFlags(1, 0, nullptr));
+
+    book.Reopen();
+    ASSERT_EQ(0, book.OpenCode);
+    druxns::IEosContainer* package = book.Doc->Context->Container;
+    EXPECT_EQ(0, package->GetEntryType(L"/Doc_1/Pages/Page_1.xml"));
+    EXPECT_NE(0, package->GetEntryType(L"/Doc_1/Pages/Res/Page_1.xml"));
+    ASSERT_EQ(1u, book.Face->GetPageCountValue());
+    EXPECT_EQ(Rgb(kSquareColours[0]), DocPagesSquare(book.Face, 1, 2));
+}
+
 TEST(DocumentPages, AStampedPageIsDrawnOnEveryPageOfTheRange)
 {
     BundleKit kit;

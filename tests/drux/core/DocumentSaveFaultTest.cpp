@@ -215,8 +215,16 @@ TEST_P(DocumentSaveFault, AFailureAtAnyOperationLeavesTheBookBeforeOrAfter)
             EXPECT_FALSE(EosFileExists(target.c_str())) << "a failed save left a file at its target, at " << k;
         }
         ExpectBeforeOrAfter(k);
+        // The document still counts as changed, until a save succeeded.
+        const bool inPlace = GetParam().kind == SaveKind::kIncremental || GetParam().kind == SaveKind::kRewrite;
+        if (inPlace) {
+            EXPECT_TRUE(EditorOf(session.Document)->IsModified()) << "unchanged after a failed save, at " << k;
+        }
         // Once the disk works again, the same save succeeds.
         ASSERT_EQ(0, Save(session)) << k;
+        if (inPlace) {
+            EXPECT_FALSE(EditorOf(session.Document)->IsModified()) << k;
+        }
         session = Session();
         bool isAfter = false;
         ExpectBeforeOrAfter(k, &isAfter);
