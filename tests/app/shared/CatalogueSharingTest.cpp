@@ -23,7 +23,9 @@ TEST(CatalogueConcurrent, TheNativeHandleWorksWhileTheWorkerWrites) {
     }
     constexpr int kBooks = 150;
     std::atomic<bool> writing{true};
-    std::atomic<int> busy{0}, failures{0}, found{0}, rounds{0};
+    // The books whose saves have ended: a lookup of one of them must find it.
+    std::atomic<int> saved{0};
+    std::atomic<int> busy{0}, failures{0}, found{0}, missed{0}, rounds{0};
     std::thread sdk([&] {
         sqlite3_stmt* select = nullptr;
         sqlite3_stmt* insert = nullptr;
@@ -32,15 +34,25 @@ TEST(CatalogueConcurrent, TheNativeHandleWorksWhileTheWorkerWrites) {
             sqlite3_prepare_v2(native, "SELECT FileID FROM FileInfo WHERE FilePath=?", -1, &select, nullptr);
             sqlite3_prepare_v2(native, "INSERT INTO Notes VALUES (?, 'note')", -1, &insert, nullptr);
         }
-        while (writing.load() || rounds.load() < 20) {
+        // Rounds go on while the worker writes and for 20 more after its last
+        // save, which find every book they look up whatever pace the two
+        // threads kept before: the rounds can run ahead of the saves and then
+        // wait in SQLite's busy handler for the worker's write lock until
+        // its last save has ended.
+        int afterWrites = 0;
+        while (writing.load() || afterWrites++ < 20) {
             {
                 plat::LockGuard hold(db->NativeLock());
-                std::string path = "Books/" + std::to_string(rounds.load() % kBooks) + ".epub";
+                int book = rounds.load() % kBooks;
+                bool stored = book < saved.load();
+                std::string path = "Books/" + std::to_string(book) + ".epub";
                 sqlite3_bind_text(select, 1, path.c_str(), -1, SQLITE_TRANSIENT);
                 int rc = sqlite3_step(select);
                 if (rc == SQLITE_ROW) {
                     ++found;
                     rc = sqlite3_step(select);
+                } else if (rc == SQLITE_DONE && stored) {
+                    ++missed;
                 }
                 if (rc == SQLITE_BUSY) ++busy;
                 else if (rc != SQLITE_DONE) ++failures;
@@ -67,6 +79,7 @@ TEST(CatalogueConcurrent, TheNativeHandleWorksWhileTheWorkerWrites) {
         f.FilePath = "Books/" + std::to_string(i) + ".epub";
         try {
             EXPECT_EQ(apptest::AwaitTask(h, db->SaveFileAsync(f)), 1);
+            saved = i + 1;
         } catch (const std::exception& e) {
             ADD_FAILURE() << "save " << i << ": " << e.what();
         }
@@ -75,6 +88,7 @@ TEST(CatalogueConcurrent, TheNativeHandleWorksWhileTheWorkerWrites) {
     sdk.join();
     EXPECT_EQ(busy.load(), 0);
     EXPECT_EQ(failures.load(), 0);
-    EXPECT_GT(found.load(), 0);
+    EXPECT_GE(found.load(), 20);
+    EXPECT_EQ(missed.load(), 0);
     EXPECT_EQ(apptest::AwaitTask(h, db->GetAllFilesAsync()).size(), static_cast<size_t>(kBooks));
 }
