@@ -341,6 +341,24 @@ TEST_F(PageRender, TheCommandWritesAPngOrSaysWhy)
     }
 }
 
+// An encrypted file's password reaches the command through its
+// environment, where other users of the machine do not see it.
+TEST_F(PageRender, TheCommandTakesAPasswordFromItsEnvironment)
+{
+    const char* root = std::getenv("LECTRA_TEST_DATA");
+    const std::string file = std::string(root ? root : "tests/data") + "/pdf/enc_r3_rc4_128.pdf";
+    const std::string out = m_folder + "/locked.png";
+    const std::vector<std::string> render = {LECTRA_PDF_COMMAND, "render", file, "--page", "1", "-o", out};
+    EXPECT_EQ(RunProgram(render), 1);
+    ASSERT_EQ(setenv("LECTRA_PDF_PASSWORD", "user", 1), 0);
+    const int code = RunProgram(render);
+    unsetenv("LECTRA_PDF_PASSWORD");
+    EXPECT_EQ(code, 0);
+    lectrapdf::PageBitmap bitmap;
+    std::string error;
+    EXPECT_TRUE(lectrapdf::ReadPng(out, &bitmap, &error)) << error;
+}
+
 TEST_F(PageRender, PngFilesKeepEveryChannelOfEveryPixel)
 {
     // Rows of distinct blue, green and red values, of an odd width.
