@@ -1,7 +1,7 @@
-// lectra-pdf render FILE --page N [--dpi D] [--password P] [--flags F]
-// -o OUT.png: renders one page of a PDF file through the PDF kit into a
-// white page and writes it as a PNG file. Without --password the password
-// of an encrypted file comes from LECTRA_PDF_PASSWORD.
+// lectra-pdf render FILE --page N [--dpi D] [--flags F] -o OUT.png: renders
+// one page of a PDF file through the PDF kit into a white page and writes it
+// as a PNG file. The password of an encrypted file comes from the
+// environment variable LECTRA_PDF_PASSWORD, never from the command line.
 // lectra-pdf annots FILE [--page N] [--resave]: lists the annotations of
 // every page (or of page N), one line each; --resave marks them all changed
 // and saves the file through the kit's writer. The password of an encrypted
@@ -40,7 +40,7 @@ namespace {
 
 int Usage()
 {
-    std::cerr << "usage: lectra-pdf render FILE --page N [--dpi D] [--password P] [--flags F] -o OUT.png\n"
+    std::cerr << "usage: lectra-pdf render FILE --page N [--dpi D] [--flags F] -o OUT.png\n"
                  "       lectra-pdf annots FILE [--page N] [--resave]\n"
                  "       lectra-pdf annotate FILE --page N highlight|underline|strikeout --rect L,B,R,T "
                  "[--color R,G,B] [--dash A,B]\n"
@@ -303,8 +303,6 @@ int main(int argc, char** argv)
         } else if (std::strcmp(arg, "--flags") == 0 && hasValue) {
             if (!ParseNumber(argv[++i], &flags))
                 return Usage();
-        } else if (std::strcmp(arg, "--password") == 0 && hasValue) {
-            password = argv[++i];
         } else if (std::strcmp(arg, "-o") == 0 && hasValue) {
             output = argv[++i];
         } else if (!file && arg[0] != '-') {
@@ -315,9 +313,9 @@ int main(int argc, char** argv)
     }
     if (!file || !output || page < 1)
         return Usage();
-    // The password is better given in the environment, where other users
-    // of the machine do not see it.
-    if (const char* given = std::getenv("LECTRA_PDF_PASSWORD"); password.empty() && given)
+    // The password comes from the environment, where other users of the
+    // machine do not see it.
+    if (const char* given = std::getenv("LECTRA_PDF_PASSWORD"))
         password = given;
     // The kit converts paths with the locale's character set.
     std::setlocale(LC_CTYPE, "");

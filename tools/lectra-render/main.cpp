@@ -1,13 +1,13 @@
 // lectra-render BOOK --page N -o FILE.png [--scale S] [--rotate R]
-// [--step S] [--time MS] [--run-set ACTION] [--password P]: draws one page
-// of a DRUX book through the DRUX kit into a white bitmap (96 pixels per
+// [--step S] [--time MS] [--run-set ACTION]: draws one page of a DRUX book through the DRUX kit into a white bitmap (96 pixels per
 // inch at scale 1) and writes it as a PNG file. With --step or --time the
 // page is drawn as a player shows that moment of its animation; with
 // --run-set the Set operations of the page's action of that number (as
 // --actions lists them) run first. With --actions instead of -o it prints the page's actions (each
 // operation's kind and parameters) and its time lines' steps. On failure
 // it prints the kit's code and exits with it (1 when the code does not fit
-// an exit status).
+// an exit status). The password of a protected book comes from the
+// environment variable LECTRA_PASSWORD, never from the command line.
 #include "DruxPageActions.h"
 #include "DruxPageRender.h"
 
@@ -25,8 +25,9 @@ namespace {
 int Usage()
 {
     std::cerr << "usage: lectra-render BOOK --page N -o FILE.png [--scale S] [--rotate R] [--step S] [--time MS]\n"
-                 "                     [--run-set ACTION] [--password P]\n"
-                 "       lectra-render BOOK --page N --actions [--password P]\n";
+                 "                     [--run-set ACTION]\n"
+                 "       lectra-render BOOK --page N --actions\n"
+                 "  the password of a protected book: the environment variable LECTRA_PASSWORD\n";
     return 2;
 }
 
@@ -87,9 +88,6 @@ int main(int argc, char** argv)
         } else if (arg == "--run-set" && hasValue) {
             if (!ParseNumber(argv[++i], &options.RunSetAction) || options.RunSetAction < 1)
                 return Usage();
-        } else if (arg == "--password" && hasValue) {
-            if (!Widen(argv[++i], &options.Password))
-                return Usage();
         } else if (!arg.empty() && arg[0] != '-' && book.empty()) {
             book = arg;
         } else {
@@ -99,6 +97,10 @@ int main(int argc, char** argv)
     std::wstring path;
     if (book.empty() || actions == !output.empty() || !havePage || !Widen(book.c_str(), &path))
         return Usage();
+    if (const char* given = std::getenv("LECTRA_PASSWORD"); given && !Widen(given, &options.Password)) {
+        std::cerr << "lectra-render: the password in LECTRA_PASSWORD is not text of this locale\n";
+        return 2;
+    }
     if (actions) {
         std::string text;
         std::string error;

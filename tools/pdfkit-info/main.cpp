@@ -1,7 +1,8 @@
-// pdfkit-info FILE [--password P]: opens a PDF file through the kit's
-// document and prints its version, page count, encryption, owner flag,
-// permissions, each page's boxes, rotation and user unit, and the document
-// information.
+// pdfkit-info FILE: opens a PDF file through the kit's document and prints
+// its version, page count, encryption, owner flag, permissions, each page's
+// boxes, rotation and user unit, and the document information. The password
+// of an encrypted file comes from the environment variable
+// LECTRA_PDF_PASSWORD, never from the command line.
 #include "PdfKitInfo.h"
 
 #include "pdf/document/DLDoc.h"
@@ -15,20 +16,13 @@
 
 int main(int argc, char** argv)
 {
-    const char* file = nullptr;
-    std::string password;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--password") == 0 && i + 1 < argc)
-            password = argv[++i];
-        else if (!file)
-            file = argv[i];
-        else
-            file = nullptr, i = argc;
-    }
+    const char* file = argc == 2 && std::strncmp(argv[1], "--", 2) != 0 ? argv[1] : nullptr;
     if (!file) {
-        std::cerr << "usage: pdfkit-info FILE [--password P]\n";
+        std::cerr << "usage: pdfkit-info FILE (the password of an encrypted file in LECTRA_PDF_PASSWORD)\n";
         return 2;
     }
+    const char* given = std::getenv("LECTRA_PDF_PASSWORD");
+    const std::string password = given ? given : "";
     // The kit converts paths with the locale's character set.
     std::setlocale(LC_CTYPE, "");
     const size_t length = std::mbstowcs(nullptr, file, 0);

@@ -7,6 +7,9 @@
 // unprotected.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <utility>
+
 #include "DocumentTestSupport.h"
 #include "DruxGenSecurity.h"
 #include "DruxPageRender.h"
@@ -165,12 +168,19 @@ TEST_P(ProtectedBook, PasswordsOpenTheirLevelsAndThePagesDrawAsTheUnprotectedBoo
         }
     }
 
-    // The command draws with the password it is given.
+    // The command draws with the password its environment gives, and takes
+    // none on its command line, where other users of the machine see it.
     const std::string book(locked.begin(), locked.end());
     const std::string png = kit.Dir.File("page2.png");
     const std::string command = LECTRA_RENDER_COMMAND;
-    EXPECT_EQ(0, lectrapdf::RunProgram({command, book, "--page", "2", "-o", png, "--password", "reader"}));
-    EXPECT_NE(0, lectrapdf::RunProgram({command, book, "--page", "2", "-o", png, "--password", "wrong"}));
+    for (const auto& [given, expected] : {std::pair<const char*, bool>{"reader", true}, {"wrong", false}}) {
+        SCOPED_TRACE(given);
+        ::setenv("LECTRA_PASSWORD", given, 1);
+        const int drawn = lectrapdf::RunProgram({command, book, "--page", "2", "-o", png});
+        ::unsetenv("LECTRA_PASSWORD");
+        EXPECT_EQ(expected, drawn == 0) << drawn;
+    }
+    EXPECT_EQ(2, lectrapdf::RunProgram({command, book, "--page", "2", "-o", png, "--password", "reader"}));
 }
 
 TEST_P(ProtectedBook, StoredPartsAreCipherTextUnderTheirSegmentKeys)
