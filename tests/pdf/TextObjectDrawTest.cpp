@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using texttest::GlyphOutput;
@@ -122,18 +125,32 @@ public:
         Book().Define(73, Book().Stream("<< >>", "1000 0 d0 0 0 100 100 re f"));
         Book().Define(74, Book().Stream("<< >>", "1000 0 d0 0 0 200 200 re f 300 300 10 10 re f"));
     }
-    // The paths in the glyph groups of the page's text objects.
-    std::vector<std::pair<CSLPath*, CSLState*>> GlyphPaths() const
+    // The paths in the glyph groups of the page's text objects that paint
+    // (clip-only paths left out), or those that only clip.
+    std::vector<std::pair<CSLPath*, CSLState*>> GlyphPaths(bool clips = false) const
     {
         std::vector<std::pair<CSLPath*, CSLState*>> paths;
         for (auto& [text, state] : Texts())
             if (CSLGraphicsGroup* group = text->GetGlyphGroup())
                 for (const SLGraphicsItem& item : group->GetItems())
-                    if (item.object->GetType() == kSLGraphicsPath)
+                    if (item.object->GetType() == kSLGraphicsPath &&
+                        (static_cast<CSLPath*>(item.object)->m_paint == CSLPath::kPaintClipOnly) == clips)
                         paths.emplace_back(static_cast<CSLPath*>(item.object), item.state);
         return paths;
     }
 };
+
+// The saves, restores, clips and fills of a drawing, in order, one word each.
+std::string SaveAndPaintSteps(const GlyphOutput& output)
+{
+    std::string steps;
+    for (const std::string& line : output.log) {
+        const std::string word = line.substr(0, line.find(' '));
+        if (word == "save" || word == "restore" || word == "clip" || word == "fill")
+            steps += (steps.empty() ? "" : " ") + word;
+    }
+    return steps;
+}
 
 TEST(Type3Glyphs, AProcedureRunsOncePerFontAndCodeAndIsPlacedPerGlyph)
 {
@@ -191,6 +208,18 @@ TEST(Type3Glyphs, FormsInAProcedureJoinTheGlyph)
     EXPECT_EQ(page.Cache().GetType3GlyphCount(), 1u);
     const auto paths = page.GlyphPaths();
     ASSERT_EQ(paths.size(), 4u);
+    // Each form is cut at its BBox, carried by its Matrix and the glyph's:
+    // the box is a clip under the form's matrix.
+    const auto boxes = page.GlyphPaths(true);
+    ASSERT_EQ(boxes.size(), 4u);
+    double box[4];
+    ASSERT_TRUE(boxes[0].first->GetRectangle(box));
+    EXPECT_EQ(std::vector<double>(box, box + 4), (std::vector<double>{0, 0, 1000, 1000}));
+    EXPECT_NEAR(boxes[0].second->GetCTM().e, 6, 1e-9);
+    EXPECT_NEAR(boxes[0].second->GetCTM().f, 22, 1e-9);
+    ASSERT_TRUE(boxes[1].first->GetRectangle(box));
+    EXPECT_EQ(std::vector<double>(box, box + 4), (std::vector<double>{0, 0, 100, 100}));
+    EXPECT_NEAR(boxes[1].second->GetCTM().a, 0.005, 1e-12);
     for (int glyph = 0; glyph < 2; ++glyph) {
         // Glyph space (a hundredth of a unit at 10 points) through each form.
         const SLMatrix& outer = paths[2 * glyph].second->GetCTM();
@@ -206,7 +235,55 @@ TEST(Type3Glyphs, FormsInAProcedureJoinTheGlyph)
     GlyphOutput output;
     page.DrawDown(&output, 4);
     EXPECT_EQ(output.Count("fill"), 4);
+    // Each glyph in a saved state; each form inside one more, clipped to its
+    // box, which ends with the form; the skipped self-placement adds none.
+    const std::string glyph = "save save clip fill save clip fill restore restore restore";
+    EXPECT_EQ(SaveAndPaintSteps(output), "save " + glyph + " " + glyph + " restore");
 }
+
+// A glyph procedure's clips end at its restores and with the glyph, so
+// they never cut what follows them: the next glyph or the rest of the
+// procedure after its Q.
+struct GlyphClipCase {
+    const char* name;
+    const char* procedure;
+    const char* glyphSteps;  // the steps of one glyph
+};
+
+class Type3GlyphClips : public ::testing::TestWithParam<GlyphClipCase> {};
+
+TEST_P(Type3GlyphClips, EndWithTheirRestoreAndWithTheGlyph)
+{
+    const GlyphClipCase& c = GetParam();
+    Type3Page page;
+    page.Book().Define(76, page.Book().Stream("<< >>", c.procedure));
+    const std::string fonts =
+        "<< /Font << /F4 << /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0]"
+        " /CharProcs << /a 76 0 R >> /Encoding << /Differences [65 /a] >> /FirstChar 65 /LastChar 65 /Widths [1000]"
+        " >> >> >>";
+    ASSERT_EQ(page.Run({"BT /F4 10 Tf 1 0 0 1 5 20 Tm (AA) Tj ET"}, false, fonts), 1);
+    GlyphOutput output;
+    page.DrawDown(&output, 4);
+    const std::string glyph = c.glyphSteps;
+    EXPECT_EQ(SaveAndPaintSteps(output), "save " + glyph + " " + glyph + " restore") << c.name;
+    // Drawn again, the same steps.
+    GlyphOutput again;
+    page.DrawDown(&again, 4);
+    EXPECT_EQ(SaveAndPaintSteps(again), SaveAndPaintSteps(output)) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Type3GlyphClips,
+    ::testing::Values(
+        GlyphClipCase{"ClipInsideQ", "1000 0 d0 q 0 0 500 500 re W n 0 0 1000 1000 re f Q 0 0 10 10 re f",
+                      "save save clip fill restore fill restore"},
+        GlyphClipCase{"ClipWithoutQ", "1000 0 d0 0 0 500 500 re W n 0 0 1000 1000 re f",
+                      "save clip fill restore"},
+        GlyphClipCase{"QLeftOpen", "1000 0 d0 q 0 0 500 500 re W n 0 0 1000 1000 re f",
+                      "save save clip fill restore restore"},
+        GlyphClipCase{"StrayQ", "1000 0 d0 Q 0 0 500 500 re W n 0 0 1000 1000 re f Q",
+                      "save clip fill restore"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Type3Glyphs, DirectFontsKeepGlyphsOfTheirOwn)
 {

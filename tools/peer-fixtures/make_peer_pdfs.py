@@ -216,6 +216,40 @@ def pattern_forms():
          7: stream("/Subtype /Form /BBox [0 0 10 10] /Matrix [1 0 0 1 10 10]", "0 0 1 rg -50 -50 200 200 re f")})
 
 
+def type3_forms():
+    """Type 3 glyphs whose procedures place forms that paint past their
+    BBox, which cuts them (the cut ends with the form: a square after it
+    shows), one form turned holding a second, and clips that end at a Q
+    and with the glyph, so that they cut neither the rest of the glyph nor
+    the next one; an uncoloured glyph's form paints in the text's colour."""
+    procedures = {
+        "a": "1000 0 d0 /Past Do 0 0 0.8 rg 700 0 250 250 re f",
+        "b": "1000 0 d0 /Turned Do",
+        "c": "1000 0 d0 q 0 0 400 400 re W n 0 0.6 0 rg -100 -100 1200 1200 re f Q "
+             "0.9 0.5 0 rg 500 500 400 400 re f",
+        "d": "1000 0 d0 100 100 300 300 re W n 0.2 0.2 0.9 rg -100 -100 1200 1200 re f",
+        "e": "1000 0 0 0 1000 1000 d1 /Past Do",
+    }
+    names = sorted(procedures)
+    objects = {20 + i: stream("", procedures[n]) for i, n in enumerate(names)}
+    objects[5] = ("<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+                  "/CharProcs << %s >> /Encoding << /Differences [97 %s] >> /FirstChar 97 /LastChar %d "
+                  "/Widths [%s] /Resources << /XObject << /Past 6 0 R /Turned 7 0 R >> >> >>"
+                  % (" ".join("/%s %d 0 R" % (n, 20 + i) for i, n in enumerate(names)),
+                     " ".join("/" + n for n in names), 96 + len(names), " ".join("1000" for _ in names)))
+    objects[6] = stream("/Subtype /Form /BBox [0 0 600 600]", "0.9 0.1 0.1 rg -300 -300 1600 1600 re f")
+    objects[7] = stream("/Subtype /Form /BBox [0 0 800 800] /Matrix [0.9 0.3 -0.3 0.9 200 0] "
+                        "/Resources << /XObject << /In 8 0 R >> >>",
+                        "0.9 0.8 0.1 rg -500 -500 2000 2000 re f q 0.5 0 0 0.5 300 300 cm /In Do Q")
+    objects[8] = stream("/Subtype /Form /BBox [0 0 600 600] /Matrix [0.7 0.7 -0.7 0.7 300 0]",
+                        "0.5 0.1 0.7 rg -1000 -1000 3000 3000 re f")
+    return one_page(
+        "0.95 0.95 0.9 rg 0 0 200 200 re f BT /T 40 Tf 1 0 0 1 5 150 Tm (aa) Tj 1 0 0 1 110 145 Tm (b) Tj "
+        "1 0 0 1 5 85 Tm (ca) Tj 1 0 0 1 105 85 Tm (da) Tj 0.1 0.5 0.8 rg 1 0 0 1 5 20 Tm (e) Tj "
+        "1 0 0 1 105 20 Tm (dc) Tj ET",
+        "<< /Font << /T 5 0 R >> >>", objects)
+
+
 def stray_operands():
     """A rectangle with a stray number before it, taken as the clip: an
     operator takes the last operands it needs, so the clip has no width and
@@ -464,6 +498,7 @@ def fixtures():
         "form-boxes": form_boxes(),
         "tiling-patterns": tiling_patterns(),
         "pattern-forms": pattern_forms(),
+        "type3-forms": type3_forms(),
         "stretched-strokes": stretched_strokes(),
         "radial-cones": radial_cones(),
         "state-lines": state_lines(),

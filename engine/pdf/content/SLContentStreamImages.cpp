@@ -10,9 +10,11 @@
 #include "pdf/content/SLMemoryStream.h"
 #include "pdf/content/SLNestingGuard.h"
 #include "pdf/content/SLObjectValues.h"
+#include "pdf/content/SLPath.h"
 #include "pdf/content/SLPatternColorSpace.h"
 #include "pdf/content/SLResourceScope.h"
 #include "pdf/content/SLSoftMask.h"
+#include "pdf/content/SLSpecialOP.h"
 #include "pdf/content/SLState.h"
 #include "pdf/content/SLTilingPattern.h"
 #include "pdf/parser/OLArray.h"
@@ -311,6 +313,26 @@ void CSLContentStream::InlineGlyphForm(CSLForm* form)
     SLMatrix ctm;
     SLMatrixConcat(form->GetMatrix(), m_state->GetCTM(), ctm);
     placed.SetCTM(ctm);
+    // Nothing of the form shows outside its BBox: its objects are drawn
+    // inside a saved state clipped to the box, which ends with them. Past
+    // the bound of saved states the form is drawn unclipped.
+    const bool clipped = m_ignoredSaves == 0 && GetSaveDepth() < kMaxSaveDepth;
+    if (clipped) {
+        if (!m_saveRecorder) {
+            m_saveRecorder = static_cast<CSLSpecialOP*>(SLCreateGraphics(kSLGraphicsSpecialOP));
+            m_saveRecorder->Retain();
+        }
+        m_saveRecorder->RecordSave();
+        AppendGraphics(m_saveRecorder, nullptr);
+        double corners[4];  // left, bottom, right, top
+        form->GetBBox(corners, nullptr);
+        auto* box = static_cast<CSLPath*>(SLCreateGraphics(kSLGraphicsPath));
+        box->SetRectangle(corners);
+        box->m_paint = CSLPath::kPaintClipOnly;
+        box->m_clip = CSLPath::kClipWinding;
+        if (!AppendGraphics(box, new CSLState(&placed)))
+            SLReleaseGraphics(box);
+    }
     CSLContentStream inner;
     inner.SetGuard(GetGuard());
     inner.SetGlyphProcedure(true);
@@ -320,6 +342,8 @@ void CSLContentStream::InlineGlyphForm(CSLForm* form)
     for (const SLGraphicsItem& item : inner.Items())
         AppendGraphics(item.object, item.state);
     inner.Clear();
+    if (clipped && m_saveRecorder->RecordRestore())
+        AppendGraphics(m_saveRecorder, nullptr);
 }
 
 void CSLContentStream::OpShading(const CDPKObjectHandle* operands, int32_t)

@@ -8,6 +8,7 @@
 #include "pdf/content/SLGraphicsGroup.h"
 #include "pdf/content/SLNestingGuard.h"
 #include "pdf/content/SLResourceScope.h"
+#include "pdf/content/SLSpecialOP.h"
 #include "pdf/content/SLState.h"
 #include "pdf/text/PDFType3Font.h"
 #include "pdf/text/SLFont.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 CSLText::CSLText() = default;
@@ -24,6 +26,8 @@ CSLText::~CSLText()
     delete m_clipPath;
     if (m_glyphGroup)
         m_glyphGroup->Clear();
+    if (m_glyphSaves)
+        m_glyphSaves->Release();
     SetFont(nullptr);
 }
 
@@ -49,6 +53,20 @@ void CSLText::EnsureGlyphGroup()
 {
     if (!m_glyphGroup)
         m_glyphGroup = std::make_unique<CSLGraphicsGroup>(CSLGraphicsGroup::kContent, nullptr, nullptr);
+}
+
+void CSLText::AddGlyphSave(bool save)
+{
+    if (!m_glyphSaves) {
+        m_glyphSaves = static_cast<CSLSpecialOP*>(SLCreateGraphics(kSLGraphicsSpecialOP));
+        m_glyphSaves->Retain();
+    }
+    if (save)
+        m_glyphSaves->RecordSave();
+    else if (!m_glyphSaves->RecordRestore())
+        return;
+    EnsureGlyphGroup();
+    m_glyphGroup->AddItem({m_glyphSaves, nullptr, SLGraphicsItem::kFromNestedStream});
 }
 
 void CSLText::CopyStateFrom(CSLText* previous)
@@ -413,9 +431,23 @@ void CSLText::RenderType3String(CSLState* state, const SLTextString& string)
         place.f = glyph.position[1];
         SLMatrix glyphCTM;
         SLMatrixConcat(place, state->GetCTM(), glyphCTM);
+        // A glyph is drawn inside a saved state, so that the clips it sets
+        // end with it; the saves and restores its procedure makes (and the
+        // boxes of the forms it places) follow in their order. A marker is
+        // shared by every use of the glyph, so its operations are copied
+        // into this object's own.
         EnsureGlyphGroup();
+        AddGlyphSave(true);
+        std::unordered_map<const CSLSpecialOP*, uint64_t> replayed;
         for (const SLGraphicsItem& item : made->items) {
-            if (!item.state || item.object->GetType() == kSLGraphicsSpecialOP)
+            if (item.object->GetType() == kSLGraphicsSpecialOP) {
+                const auto* marker = static_cast<const CSLSpecialOP*>(item.object);
+                const uint64_t at = replayed[marker]++;
+                if (at < marker->GetOperationCount())
+                    AddGlyphSave(marker->GetOperation(at));
+                continue;
+            }
+            if (!item.state)
                 continue;
             auto* placed = new CSLState(item.state);
             placed->SetCTM(glyphCTM);
@@ -433,6 +465,9 @@ void CSLText::RenderType3String(CSLState* state, const SLTextString& string)
             if (!m_glyphGroup->AddItem({item.object, placed, SLGraphicsItem::kFromNestedStream}))
                 delete placed;
         }
+        // Restores the glyph's procedure left open, then its own.
+        while (m_glyphSaves->GetSaves() > m_glyphSaves->GetRestores())
+            AddGlyphSave(false);
     }
     m_endPoint[0] = m_currentPoint[0];
     m_endPoint[1] = m_currentPoint[1];

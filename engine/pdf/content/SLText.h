@@ -23,6 +23,7 @@
 class CSLFont;
 class CSLGraphicsGroup;
 class CSLNestingGuard;
+class CSLSpecialOP;
 class IDKOutputPath;
 
 // One shown string: the TJ number before it (thousandths of text space; 0
@@ -174,6 +175,8 @@ private:
     // Interprets the glyph procedures of the string's codes (Type 3).
     void RenderType3String(CSLState* state, const SLTextString& string);
     void DrawType3(const SLDrawContext& context);
+    // Puts a save (or a restore) of the device state into the glyph group.
+    void AddGlyphSave(bool save);
     void DrawGlyph(const SLDrawContext& context, CSLState* state, const SLTextFontInfo& font,
                    const SLGlyphInfo& glyph, const SLMatrix& toDevice, uint32_t rgb);
     bool DrawGlyphBitmap(const SLDrawContext& context, CSLState* state, const SLTextFontInfo& font,
@@ -197,6 +200,10 @@ private:
     bool m_hasBox = false;
     double m_box[4] = {0, 0, 0, 0};
     std::unique_ptr<CSLGraphicsGroup> m_glyphGroup;
+    // The saves and restores among the glyph group's objects, in the order
+    // the group holds them (each glyph inside one of its own, with those
+    // its procedure makes); one reference.
+    CSLSpecialOP* m_glyphSaves = nullptr;
     std::vector<SLTextString> m_strings;
     CSLNestingGuard* m_nesting = nullptr;
 };

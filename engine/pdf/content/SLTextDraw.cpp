@@ -10,6 +10,7 @@
 #include "pdf/content/SLGraphicsGroup.h"
 #include "pdf/content/SLMaskedDrawing.h"
 #include "pdf/content/SLPath.h"
+#include "pdf/content/SLSpecialOP.h"
 #include "pdf/content/SLState.h"
 #include "pdf/content/SLTextEngineRequests.h"
 #include "pdf/document/DPKFontEngine.h"
@@ -317,13 +318,30 @@ void CSLText::DrawType3(const SLDrawContext& context)
     if (!m_glyphGroup)
         return;
     IDPKOutputSystem* output = context.output;
-    // Clips a glyph procedure sets end with the glyph.
     const int saved = output->SaveCanvas(context.device);
+    // The group's saves and restores are replayed in order from this
+    // object's record, which drawing leaves as it is.
+    uint64_t next = 0;
+    int32_t open = 0;
     for (const SLGraphicsItem& item : m_glyphGroup->GetItems()) {
+        if (item.object && item.object == m_glyphSaves) {
+            const bool save = next < m_glyphSaves->GetOperationCount() && m_glyphSaves->GetOperation(next);
+            ++next;
+            if (save) {
+                output->SaveCanvas(context.device);
+                ++open;
+            } else if (open > 0) {
+                output->RestoreCanvas(context.device, 0, 0, 0);
+                --open;
+            }
+            continue;
+        }
         // A glyph procedure's forms became its own objects when it was
         // interpreted; a form item here has no content of its own to draw.
         if (item.object && item.state && item.object->GetType() != kSLGraphicsForm)
             item.object->Draw(context, item.state);
     }
+    for (; open > 0; --open)
+        output->RestoreCanvas(context.device, 0, 0, 0);
     output->RestoreCanvas(context.device, saved, 0, 0);
 }
