@@ -32,7 +32,7 @@ inline bool StartSavingKit()
         if (SaveWorkFolder().empty())
             return false;
         std::atexit([] { EosRemoveDirTree(SaveWorkFolder().c_str()); });
-        const CUnicodeString bundle(LECTRA_RESOURCE_BUNDLE "/", 0);
+        const CUnicodeString bundle((std::string(LECTRA_RESOURCE_BUNDLE) + "/").c_str(), 0);
         return DruxKitInitialize(bundle.GetBuffer(), SaveWorkFolder().c_str(), nullptr) == 0;
     }();
     return started;

@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     EPubEngineFuzzState& state = EPubEngineFuzzState::Get();
     if (!state.Ready()) return 0;
     static const std::shared_ptr<CMKEPubEngine> engine =
-        EPubEngineFuzzState::OpenPath(LECTRA_EPUB_FIXTURES "/engine.epub");
+        EPubEngineFuzzState::OpenPath(std::string(LECTRA_EPUB_FIXTURES) + "/engine.epub");
     if (!engine) return 0;
     auto setting = CMKSettingData::sharedSetting();
     EPubPositionsReader input(data, size);
