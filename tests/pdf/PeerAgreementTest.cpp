@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -60,6 +62,70 @@ TEST_P(PeerAgreement, DrawsAsBothReferences)
     EXPECT_TRUE(j.referencesAgree) << "the references differ on " << j.references << " of the page";
     EXPECT_TRUE(j.agrees) << name << ": differs from pdftoppm on " << j.first << ", from mutool on " << j.second
                           << ", the references from each other on " << j.references;
+}
+
+// The judge on small pictures whose judgement is counted by hand: a pixel
+// differs when, after the 3 x 3 blur, a channel differs by more than 64, so
+// a difference of d spread over k of the nine pixels of a box counts where
+// k x d / 9 > 64. The edges repeat, so a column at the edge weighs twice in
+// the blur of its own pixels.
+struct JudgedPicture {
+    const char* name;
+    int32_t width, height;  // of the second picture (the first is 20 x 20)
+    void (*paint)(lectrapage::PageBitmap& picture);
+    double share;           // of the 400 pixels of the common area
+};
+
+lectrapage::PageBitmap WhitePicture(int32_t width, int32_t height)
+{
+    lectrapage::PageBitmap picture;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.assign(size_t(width) * size_t(height) * 4, 0xFF);
+    return picture;
+}
+
+void PaintGrey(lectrapage::PageBitmap& picture, int32_t left, int32_t top, int32_t right, int32_t bottom,
+               uint8_t grey, int channels = 3)
+{
+    for (int32_t y = top; y < bottom; ++y)
+        for (int32_t x = left; x < right; ++x)
+            for (int c = 0; c < channels; ++c)
+                picture.pixels[(size_t(y) * size_t(picture.width) + size_t(x)) * 4 + size_t(c)] = grey;
+}
+
+TEST(PeerJudge, BlurredDifferencesCountAreasPaintedOtherwiseNotTheirEdges)
+{
+    const JudgedPicture cases[] = {
+        {"same picture", 20, 20, [](lectrapage::PageBitmap&) {}, 0},
+        // Antialiasing: a column half as dark differs by 127 / 3 after the blur.
+        {"half-dark column", 20, 20, [](lectrapage::PageBitmap& p) { PaintGrey(p, 10, 0, 11, 20, 128); }, 0},
+        // A black column differs by 85 on itself and its two neighbours.
+        {"black column", 20, 20, [](lectrapage::PageBitmap& p) { PaintGrey(p, 10, 0, 11, 20, 0); }, 60.0 / 400},
+        // A 4 x 4 black block: the 24 pixels whose box holds 3 of its pixels or more.
+        {"black block", 20, 20, [](lectrapage::PageBitmap& p) { PaintGrey(p, 8, 8, 12, 12, 0); }, 24.0 / 400},
+        // Only the blue channel of the block: a channel alone counts.
+        {"blue block", 20, 20, [](lectrapage::PageBitmap& p) { PaintGrey(p, 8, 8, 12, 12, 0, 1); }, 24.0 / 400},
+        // A column at the left edge 120 darker: 80 on itself (it weighs twice),
+        // 40 on its neighbour.
+        {"edge column", 20, 20, [](lectrapage::PageBitmap& p) { PaintGrey(p, 0, 0, 1, 20, 135); }, 20.0 / 400},
+        // Only the common area is judged, with its own edges: the second
+        // picture's black part right of it and below it does not count.
+        {"larger second picture", 30, 25,
+         [](lectrapage::PageBitmap& p) {
+             PaintGrey(p, 20, 0, 30, 25, 0);
+             PaintGrey(p, 0, 20, 30, 25, 0);
+         },
+         0},
+    };
+    const lectrapage::PageBitmap first = WhitePicture(20, 20);
+    for (const JudgedPicture& c : cases) {
+        lectrapage::PageBitmap second = WhitePicture(c.width, c.height);
+        c.paint(second);
+        EXPECT_DOUBLE_EQ(c.share, lectrapdf::BlurredDifference(first, second)) << c.name;
+        EXPECT_DOUBLE_EQ(c.share, lectrapdf::BlurredDifference(second, first)) << c.name;
+    }
+    EXPECT_EQ(1, lectrapdf::BlurredDifference(first, lectrapage::PageBitmap{})) << "an empty picture";
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, PeerAgreement,
