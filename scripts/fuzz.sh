@@ -72,14 +72,30 @@ total_weight=0
 for target in "${targets[@]}"; do
   total_weight=$(( total_weight + weight[$target] ))
 done
+# The whole seconds of the shares fall short of the budget by up to one a
+# target: those seconds go to the targets whose shares lost most in the
+# rounding, so that the shares add up to the budget.
+handed=0
 for target in "${targets[@]}"; do
   if [ -n "${LECTRA_FUZZ_SECONDS:-}" ]; then
     seconds[$target]=$LECTRA_FUZZ_SECONDS
   else
     seconds[$target]=$(( BUDGET * weight[$target] / total_weight ))
-    [ "${seconds[$target]}" -ge "$MIN_SECONDS" ] || seconds[$target]=$MIN_SECONDS
+    handed=$(( handed + seconds[$target] ))
   fi
 done
+if [ -z "${LECTRA_FUZZ_SECONDS:-}" ]; then
+  while read -r _ target; do
+    [ "$handed" -lt "$BUDGET" ] || break
+    seconds[$target]=$(( seconds[$target] + 1 ))
+    handed=$(( handed + 1 ))
+  done < <(for target in "${targets[@]}"; do
+             echo "$(( BUDGET * weight[$target] % total_weight )) $target"
+           done | sort -k1,1nr -k2,2)
+  for target in "${targets[@]}"; do
+    [ "${seconds[$target]}" -ge "$MIN_SECONDS" ] || seconds[$target]=$MIN_SECONDS
+  done
+fi
 # The longest runs first, so that the last ones end together.
 mapfile -t targets < <(for target in "${targets[@]}"; do echo "${seconds[$target]} $target"; done |
                        sort -k1,1nr -k2,2 | cut -d' ' -f2)
@@ -90,7 +106,12 @@ run_target() {
   mkdir -p "$work/corpus" "$work/artifacts"
   cp -r "$corpus/." "$work/corpus/"
   local status=0
-  "$BUILD_DIR/fuzz/$target" -max_total_time="${seconds[$target]}" -timeout="$TIMEOUT" -seed="$SEED" \
+  # libFuzzer stops once the whole seconds since its start pass
+  # -max_total_time, so a run lasts about a second longer than that: it is
+  # given one second less than its share, which it then takes.
+  local limit=$(( seconds[$target] - 1 ))
+  [ "$limit" -ge 1 ] || limit=1
+  "$BUILD_DIR/fuzz/$target" -max_total_time="$limit" -timeout="$TIMEOUT" -seed="$SEED" \
       -rss_limit_mb=2048 -print_final_stats=0 -artifact_prefix="$work/artifacts/" \
       "$work/corpus" > "$work/log" 2>&1 || status=$?
   echo "$status" > "$work/status"
