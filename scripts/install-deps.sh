@@ -105,11 +105,33 @@ fi
 # two pattern files the resource bundle is made from and the package's
 # copyright file (their licence, which the bundle carries with them) are kept,
 # in a folder of the checkout that git ignores. Nothing is done while both
-# pattern files are there.
+# pattern files are there. A copy of the three files is kept in the user's
+# cache folder under the package's version, so a fresh clone on a machine
+# that fetched them before (a CI run) copies them instead of downloading the
+# package again.
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 HYPH_DE_DIR="$ROOT/resources/hyphen/texlive-lang-german"
 HYPH_DE_FILES=(hyph-de-1996.pat.txt hyph-de-1901.pat.txt)
 HYPH_DE_SOURCE=usr/share/texlive/texmf-dist/tex/generic/hyph-utf8/patterns/txt
+hyph_de_whole() {
+  [ -f "$1/${HYPH_DE_FILES[0]}" ] && [ -f "$1/${HYPH_DE_FILES[1]}" ] && [ -f "$1/copyright" ]
+}
+HYPH_DE_CACHE=""
+if [ ! -f "$HYPH_DE_DIR/${HYPH_DE_FILES[0]}" ] || [ ! -f "$HYPH_DE_DIR/${HYPH_DE_FILES[1]}" ]; then
+  HYPH_DE_VERSION=$(apt-cache show --no-all-versions texlive-lang-german 2>/dev/null |
+                    sed -n 's/^Version: //p' | head -n 1 | tr -c 'A-Za-z0-9.+~\n-' '_' || true)
+  if [ -n "$HYPH_DE_VERSION" ]; then
+    HYPH_DE_CACHE="${XDG_CACHE_HOME:-$HOME/.cache}/lectra/texlive-lang-german-$HYPH_DE_VERSION"
+  fi
+  if [ -n "$HYPH_DE_CACHE" ] && hyph_de_whole "$HYPH_DE_CACHE"; then
+    stage=$(mktemp -d "${TMPDIR:-/tmp}/lectra-hyph-de.XXXXXX")
+    chmod 755 "$stage"
+    cp "$HYPH_DE_CACHE"/* "$stage/"
+    mkdir -p "$(dirname "$HYPH_DE_DIR")"
+    rm -rf "$HYPH_DE_DIR"
+    mv "$stage" "$HYPH_DE_DIR"
+  fi
+fi
 if [ ! -f "$HYPH_DE_DIR/${HYPH_DE_FILES[0]}" ] || [ ! -f "$HYPH_DE_DIR/${HYPH_DE_FILES[1]}" ]; then
   echo "Fetching the German hyphenation patterns from texlive-lang-german"
   work=$(mktemp -d "${TMPDIR:-/tmp}/lectra-hyph-de.XXXXXX")
@@ -143,4 +165,11 @@ if [ ! -f "$HYPH_DE_DIR/${HYPH_DE_FILES[0]}" ] || [ ! -f "$HYPH_DE_DIR/${HYPH_DE
   mv "$stage" "$HYPH_DE_DIR"
   rm -rf "$work"
   trap - EXIT
+  # The cache's copy is written beside it and moved in whole; a cache that
+  # cannot be written only costs the next clone a download.
+  if [ -n "$HYPH_DE_CACHE" ] && mkdir -p "$(dirname "$HYPH_DE_CACHE")" 2>/dev/null; then
+    hyph_de_whole "$HYPH_DE_CACHE" || rm -rf "$HYPH_DE_CACHE"
+    kept=$(mktemp -d "$HYPH_DE_CACHE.XXXXXX" 2>/dev/null) &&
+      cp "$HYPH_DE_DIR"/* "$kept/" && { mv -T "$kept" "$HYPH_DE_CACHE" 2>/dev/null || rm -rf "$kept"; }
+  fi
 fi
