@@ -1,5 +1,6 @@
 // The standard library headers most of the code base includes, precompiled
-// once per target when LECTRA_PCH_STD is on (see CMakeLists.txt).
+// once per target when LECTRA_PCH_STD is on: CMakeLists.txt reads the
+// #include lines of this file and gives the headers to CMake by name.
 #include <algorithm>
 #include <atomic>
 #include <cmath>

@@ -1,3 +1,3 @@
 // GoogleTest, precompiled once per test executable when LECTRA_PCH_STD is on
-// (see CMakeLists.txt).
+// (CMakeLists.txt reads the #include lines of this file).
 #include <gtest/gtest.h>
