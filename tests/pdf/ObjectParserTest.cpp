@@ -181,14 +181,61 @@ TEST(ObjectParser, StreamLengthIsCheckedAgainstTheData)
     }
 }
 
-TEST(ObjectParser, StreamWithoutIntegerLengthIsAnError)
+TEST(ObjectParser, StreamWithoutIntegerLengthRunsToItsEndWord)
 {
-    for (const char* text : {"<< >>\nstream\nabc\nendstream", "<< /Length /X >>\nstream\nabc\nendstream",
-                             "<< /Length 9 0 R >>\nstream\nabc\nendstream"}) {
+    // A Length that is missing, not a number or a reference to nothing:
+    // the data "0123456789" ends before the first "endstream" or "endobj"
+    // and its end of line, and the dictionary takes the length found.
+    struct Case {
+        const char* what;
+        std::string dict;
+        std::string tail;  // what follows the 10 data bytes
+        int32_t expected;  // -1: no stream
+    };
+    const Case cases[] = {
+        {"no Length, LF", "<< >>", "\nendstream\nendobj", 10},
+        {"a name, CR LF", "<< /Length /X >>", "\r\nendstream\nendobj", 10},
+        {"a reference to nothing, CR", "<< /Length 9 0 R >>", "\rendstream", 10},
+        {"a real", "<< /Length 10.0 >>", "endstream", 10},
+        {"no endstream: endobj", "<< >>", "\nendobj 7 0 obj", 10},
+        {"endobj before endstream", "<< >>", "\nendobj\nendstream", 10},
+        {"a word past a long run of data", "<< >>", std::string(200000, 'x') + "\nendstream", 200010},
+        {"neither word", "<< >>", "\n8 0 obj (no end)", -1},
+    };
+    for (const Case& c : cases) {
         CPDFParser document;
+        const std::string text = c.dict + "\nstream\r\n0123456789" + c.tail;
         ParserOver p(text, &document, document.GetNameTable());
-        EXPECT_EQ(p.Next().GetKind(), kOLKindError) << text;
+        CDPKObjectHandle object = p.parser->ParseObject(nullptr, true, 6, 0);
+        if (c.expected < 0) {
+            EXPECT_EQ(object.GetKind(), kOLKindError) << c.what;
+            continue;
+        }
+        ASSERT_EQ(object.GetKind(), kOLKindStream + 1) << c.what;
+        auto* stream = static_cast<COLStream*>(object.GetObject());
+        EXPECT_EQ(stream->GetStart(), int32_t(text.find("0123"))) << c.what;
+        EXPECT_EQ(stream->GetLength(), c.expected) << c.what;
+        EXPECT_EQ(Dict(stream->GetDict())->Get("Length").GetInteger(), c.expected) << c.what;
     }
+}
+
+TEST(ObjectParser, TheSearchForAStreamsEndHasABoundPerDocument)
+{
+    // Once a document has read its allowance looking for the ends of
+    // streams, a stream without a Length is an error again.
+    CPDFParser document;
+    const std::string text = "<< >>\nstream\nabc\nendstream";
+    {
+        ParserOver p(text, &document, document.GetNameTable());
+        EXPECT_EQ(p.Next().GetKind(), kOLKindStream + 1);
+    }
+    while (document.TakeStreamEndScan(1 << 20) > 0) {
+    }
+    ParserOver p(text, &document, document.GetNameTable());
+    EXPECT_EQ(p.Next().GetKind(), kOLKindError);
+    // A declared Length needs no search.
+    ParserOver declared("<< /Length 3 >>\nstream\nabc\nendstream", &document, document.GetNameTable());
+    EXPECT_EQ(declared.Next().GetKind(), kOLKindStream + 1);
 }
 
 TEST(ObjectParser, InlineImageDataIsLeftToTheCaller)

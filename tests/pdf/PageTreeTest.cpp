@@ -69,6 +69,37 @@ TEST(PdfPageTree, NestedTreesFindTheirPagesInOrder)
         EXPECT_EQ(document.Catalog()->FindPageIndex(l.number, 0), l.index) << l.number;
 }
 
+// Nodes without a Type: one with Kids is a Pages node, any other a page; a
+// node whose Type is neither is still no page.
+TEST(PdfPageTree, NodesWithoutATypeTakeTheirKindFromTheirKids)
+{
+    MemoryDoc document(TreeFile("<< /Kids [3 0 R 4 0 R 6 0 R] /Count 3 >>",
+                                {"<< /Parent 2 0 R /UserUnit 1 >>", "<< /Parent 2 0 R /Kids [5 0 R] /Count 1 >>",
+                                 "<< /Parent 4 0 R /UserUnit 2 >>", "<< /Type /Font /Parent 2 0 R >>"}));
+    ASSERT_EQ(document.Opened(), 1);
+    for (int32_t index = 1; index >= 0; --index) {
+        CDLPage* page = document.Page(index);
+        ASSERT_NE(page, nullptr) << index;
+        EXPECT_DOUBLE_EQ(page->GetAttributes()->GetUserUnit(), index + 1.0);
+    }
+    EXPECT_EQ(document.Page(2), nullptr);
+}
+
+TEST(PdfPageTree, ACatalogueWithoutATypeOpensAndOneOfAnotherTypeDoesNot)
+{
+    for (const char* type : {"", "/Type /Catalog", "/Type /Outlines"}) {
+        pdfgen::Builder file;
+        file.Object(1, std::string("<< ") + type + " /Pages 2 0 R >>");
+        file.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+        file.Object(3, PageBody());
+        file.Trailer("/Root 1 0 R");
+        file.XRefTable();
+        file.StartXRef();
+        MemoryDoc document(file.Bytes());
+        EXPECT_EQ(document.Opened(), std::string(type) != "/Type /Outlines" ? 1 : 0) << type;
+    }
+}
+
 // Pages written in place in the Kids array (no object numbers) are found in
 // any order, each with its own attributes.
 TEST(PdfPageTree, PagesWrittenInPlace)

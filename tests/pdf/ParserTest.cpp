@@ -211,14 +211,16 @@ TEST(PDFParser, HostileStructures)
          "obj 1 0 << /Type /Catalog >>\nstream 4 0 << /Length 2000000000 >> | raw | abc\n"
          "trailer /Root 1 0 R\nxref table\nstartxref",
          true, false, {{4, 0, "stream"}}},
+        // The loading that needs itself is cut; the Length then names no
+        // number and the data runs to its endstream.
         {"a stream whose Length refers to the stream itself",
          "obj 1 0 << /Type /Catalog >>\nstream 4 0 << /Length 4 0 R >> | raw | abc\n"
          "trailer /Root 1 0 R\nxref table\nstartxref",
-         true, false, {{4, 0, "null"}}},
+         true, false, {{4, 0, "stream"}}},
         {"Lengths that refer to each other",
          "obj 1 0 << /Type /Catalog >>\nstream 4 0 << /Length 5 0 R >> | raw | abc\n"
          "stream 5 0 << /Length 4 0 R >> | raw | abc\ntrailer /Root 1 0 R\nxref table\nstartxref",
-         true, false, {{4, 0, "null"}, {5, 0, "null"}}},
+         true, false, {{4, 0, "stream"}, {5, 0, "stream"}}},
         {"an Index beyond Size fails the section",
          "obj 1 0 << /Type /Catalog >>\nobj 2 0 (two)\ntrailer /Root 1 0 R /Index [0 100]\nxref stream 3\n"
          "raw trailer\\n<< /Root 1 0 R >>\\n\nstartxref @last",

@@ -133,9 +133,10 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, PeerAgreement,
                                            "form-boxes", "tiling-patterns", "pattern-forms", "type3-forms",
                                            "stretched-strokes", "radial-cones", "state-lines", "hidden-annotations",
                                            "none-colorant", "text-clip", "stray-operands", "calibrated", "broken-xref",
-                                           "shifted-objects", "invalid-box", "empty-box", "refused-fonts",
-                                           "custom-encoding", "jpeg2000", "mesh-lattice", "mesh-lattice-function",
-                                           "mesh-coons", "mesh-coons-function", "mesh-tensor", "mesh-tensor-pattern"),
+                                           "shifted-objects", "wrong-generations", "untyped-nodes", "lost-lengths",
+                                           "invalid-box", "empty-box", "refused-fonts", "custom-encoding", "jpeg2000",
+                                           "mesh-lattice", "mesh-lattice-function", "mesh-coons", "mesh-coons-function",
+                                           "mesh-tensor", "mesh-tensor-pattern"),
                          painttest::FixtureTestName);
 
 }  // namespace

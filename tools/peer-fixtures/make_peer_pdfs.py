@@ -479,6 +479,32 @@ def shifted_objects():
     return bytes(data)
 
 
+def wrong_generations():
+    """A table whose entries give generation 1 to objects written and
+    referenced as generation 0 (the root among them)."""
+    return one_page(PAGE_CONTENT, "<< >>", {}).replace(b"00000 n \n", b"00001 n \n")
+
+
+def untyped_nodes():
+    """A catalogue and a page dictionary without their Type."""
+    return pdf({1: "<< /Pages 9 0 R >>", 2: stream("", PAGE_CONTENT), 3: "<< >>",
+                9: "<< /Type /Pages /Kids [10 0 R] /Count 1 >>",
+                10: "<< /Parent 9 0 R /MediaBox [0 0 200 200] /Contents 2 0 R /Resources 3 0 R >>"})
+
+
+def lost_lengths():
+    """Streams whose Length names no number: the page's content refers to
+    an object the file lacks, an image's too, and a form has none."""
+    pixels = bytes([230, 30, 30, 30, 160, 60, 40, 60, 210, 240, 200, 40])
+    image = stream("/Subtype /Image /Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceRGB", pixels)
+    form = stream("/Subtype /Form /BBox [0 0 100 100]", "0.2 0.7 0.3 rg 10 10 80 80 re f")
+    data = one_page("q 100 0 0 100 0 100 cm /Im Do Q q 1 0 0 1 100 0 cm /Fm Do Q 0 0 0.8 rg 10 10 60 60 re f",
+                    "<< /XObject << /Im 5 0 R /Fm 6 0 R >> >>",
+                    {5: image.replace(b"/Length 12", b"/Length 40 0 R"),
+                     6: re.sub(rb" /Length \d+", b"", form)})
+    return re.sub(rb"(2 0 obj\n<< +)/Length \d+", rb"\1/Length 41 0 R", data)
+
+
 def invalid_box():
     """A page whose media box is not a rectangle of numbers."""
     return one_page(PAGE_CONTENT, "<< >>", {}, box="[0 0 /Wide (tall)]")
@@ -489,6 +515,9 @@ def fixtures():
         "broken-xref": broken_xref(),
         "shifted-objects": shifted_objects(),
         "invalid-box": invalid_box(),
+        "wrong-generations": wrong_generations(),
+        "untyped-nodes": untyped_nodes(),
+        "lost-lengths": lost_lengths(),
         "empty-box": one_page(PAGE_CONTENT, "<< >>", {}, box="[0 0 0 0]"),
         "blend-modes": blend_modes(),
         "groups": groups(),

@@ -34,7 +34,10 @@ int32_t CDLCatalog::Load(CPDFParser* parser)
         else
             catalog = nullptr;
     }
-    if (!catalog || !DLHasType(catalog, "Catalog") || (!linearized && !pagesDict)) {
+    // A catalogue without a Type (damage other readers forgive) is taken
+    // for one; a dictionary of another Type is not.
+    const bool isCatalog = catalog && (DLHasType(catalog, "Catalog") || !catalog->Get("Type").IsName());
+    if (!isCatalog || (!linearized && !pagesDict)) {
         m_catalog = CDPKObjectHandle();
         return 0;
     }
@@ -144,7 +147,7 @@ CDLPage* CDLCatalog::CreateLinearizedPage(int32_t index)
         return nullptr;
     const CDPKObjectHandle page = m_parser->GetObject(firstObjects[index], 0);
     const COLDict* dict = DLDictOf(page);
-    if (!DLHasType(dict, "Page"))
+    if (!DLIsPageNode(dict))
         return nullptr;
     // The page inherits from its own Parent chain, read from the root down.
     std::vector<CDPKObjectHandle> chain;

@@ -23,6 +23,25 @@ bool DLHasType(const COLDict* dict, const char* type)
     return value.IsName() && std::strcmp(value.GetName(), type) == 0;
 }
 
+namespace {
+
+bool DLHasNoType(const COLDict* dict)
+{
+    return dict && !dict->Get("Type").IsName();
+}
+
+}  // namespace
+
+bool DLIsPageNode(const COLDict* dict)
+{
+    return DLHasType(dict, "Page") || (DLHasNoType(dict) && !DLArrayOf(dict->Get("Kids")));
+}
+
+bool DLIsPagesNode(const COLDict* dict)
+{
+    return DLHasType(dict, "Pages") || (DLHasNoType(dict) && DLArrayOf(dict->Get("Kids")));
+}
+
 DLObjectKey DLKeyOf(const CDPKObjectHandle& handle)
 {
     DLObjectKey key;

@@ -14,6 +14,11 @@ COLDict* DLDictOf(const CDPKObjectHandle& handle);
 COLArray* DLArrayOf(const CDPKObjectHandle& handle);
 // True when the dictionary's Type is the name.
 bool DLHasType(const COLDict* dict, const char* type);
+// The kinds of the page tree's nodes: a node of Type Page or Pages is of
+// that kind, and a node without a Type (damage other readers forgive) is
+// a Pages node when it has Kids and a page otherwise.
+bool DLIsPageNode(const COLDict* dict);
+bool DLIsPagesNode(const COLDict* dict);
 
 // What tells one object of a document from another, for the walks that
 // must not visit an object twice: an indirect object by its number and

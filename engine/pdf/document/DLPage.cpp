@@ -147,7 +147,7 @@ int32_t CDLPage::Prepare()
         return 1;
     EnsureAttributes();
     const COLDict* dict = DLDictOf(m_dict);
-    if (!DLHasType(dict, "Page"))
+    if (!DLIsPageNode(dict))
         return 0;
     // The annotations are read also for a page without content of its own.
     if (!m_annotList) {

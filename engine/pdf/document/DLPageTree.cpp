@@ -58,7 +58,7 @@ bool CDLPageTree::Walk(int32_t limit, bool makePages)
         const COLDict* kidDict = DLDictOf(kid);
         if (!kidDict)
             continue;
-        if (DLHasType(kidDict, "Page")) {
+        if (DLIsPageNode(kidDict)) {
             PageRef& ref = m_pages[static_cast<size_t>(index - m_first)];
             if (stored.IsReference()) {
                 ref.number = stored.GetRefNumber();
@@ -73,7 +73,7 @@ bool CDLPageTree::Walk(int32_t limit, bool makePages)
             if (index >= limit)
                 break;
             ++index;
-        } else if (DLHasType(kidDict, "Pages")) {
+        } else if (DLIsPagesNode(kidDict)) {
             // A node met a second time (a cycle of Kids, or a node shared by
             // two parents) or too deep is not walked again.
             const bool enter = m_depth < kMaxDepth &&
@@ -113,7 +113,7 @@ bool CDLPageTree::FindPage(int32_t index)
     if (ref.number > 0 || ref.inPlace.HasValue()) {
         const CDPKObjectHandle page = ref.number > 0 ? m_parser->GetObject(ref.number, ref.generation) : ref.inPlace;
         const COLDict* dict = DLDictOf(page);
-        if (dict && DLHasType(dict, "Page") && m_catalog->CreatePage(index, page, &tree->m_attributes))
+        if (DLIsPageNode(dict) && m_catalog->CreatePage(index, page, &tree->m_attributes))
             return true;
     }
     if (!tree->LoadKids(index) && !m_catalog->FindLoadedPage(index))

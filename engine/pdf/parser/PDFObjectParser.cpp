@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -189,14 +190,25 @@ CDPKObjectHandle CPDFObjectParser::MakeStream(const CDPKObjectHandle& dict, cons
         return CDPKObjectHandle();
     m_lexer->SkipToNextLine();
     const int32_t start = m_lexer->GetPos();
-    const CDPKObjectHandle declared = static_cast<COLDict*>(dict.GetObject())->Get("Length");
-    if (!declared.IsInteger())
-        return CDPKObjectHandle();
-    // A negative length is damage: the check below then finds the real end.
-    int64_t length = std::max(declared.GetInteger(), 0);
+    auto* streamDict = static_cast<COLDict*>(dict.GetObject());
+    const CDPKObjectHandle declared = streamDict->Get("Length");
+    int64_t length = 0;
+    if (declared.IsInteger()) {
+        // A negative length is damage: the check below then finds the real
+        // end.
+        length = std::max(declared.GetInteger(), 0);
+        length = std::min<int64_t>(length + LengthCorrection(start, static_cast<int32_t>(length)), INT32_MAX);
+    } else {
+        // A Length that is missing or names no number (an object lost by
+        // an edit) is damage: the data runs to the end of the stream, and
+        // the dictionary takes the length found, so that a save writes it.
+        length = MeasureStream(start);
+        if (length < 0)
+            return CDPKObjectHandle();
+        streamDict->Set("Length", CDPKObjectHandle::Integer(static_cast<int32_t>(length)));
+    }
     // The stream object is the indirect object, not its dictionary.
     CDPKObjectHandle::MakeDirect(dict);
-    length = std::min<int64_t>(length + LengthCorrection(start, static_cast<int32_t>(length)), INT32_MAX);
 
     // The data lives in the file stream the lexer's range was made from.
     ICommonStream* file = m_lexer->GetBaseStream();
@@ -207,6 +219,60 @@ CDPKObjectHandle CPDFObjectParser::MakeStream(const CDPKObjectHandle& dict, cons
     if (key && m_document && m_document->GetEncryptVersion() < 2.1)
         static_cast<COLStream*>(stream.GetObject())->SetKey(key, m_document->GetKeyLength());
     return stream;
+}
+
+int32_t CPDFObjectParser::MeasureStream(int32_t start)
+{
+    if (!m_document || start < 0)
+        return -1;
+    // Read in blocks; a word may straddle two, so the last bytes of one
+    // block are searched again with the next.
+    constexpr int32_t kBlock = 64 * 1024;
+    constexpr int32_t kCarried = 8;  // one less than "endstream"
+    std::vector<uint8_t> bytes(kBlock + kCarried);
+    int64_t found = -1;
+    int64_t at = start;  // the file position of bytes[0]
+    int32_t carried = 0;
+    m_lexer->SetPos(start);
+    while (found < 0) {
+        const int32_t want = m_document->TakeStreamEndScan(kBlock);
+        int32_t n = 0;
+        if (want > 0)
+            m_lexer->Read(bytes.data() + carried, want, &n);
+        if (n <= 0)
+            break;
+        const int32_t size = carried + std::min(n, want);
+        for (const char* word : {"endstream", "endobj"}) {
+            const int32_t i = FindPattern(bytes.data(), size, word);
+            if (i >= 0 && (found < 0 || at + i < found))
+                found = at + i;
+        }
+        carried = std::min(size, kCarried);
+        std::memmove(bytes.data(), bytes.data() + size - carried, static_cast<size_t>(carried));
+        at += size - carried;
+    }
+    if (found < 0 || found - start > INT32_MAX) {
+        m_lexer->SetPos(start);
+        return -1;
+    }
+    // The end of line before the word belongs to it.
+    int64_t end = found;
+    uint8_t before[2] = {0, 0};
+    const int32_t back = static_cast<int32_t>(std::min<int64_t>(2, end - start));
+    int32_t n = 0;
+    if (back > 0) {
+        m_lexer->SetPos(static_cast<int32_t>(end - back));
+        m_lexer->Read(before, back, &n);
+    }
+    if (n == back && back > 0 && before[back - 1] == '\n') {
+        --end;
+        if (back == 2 && before[0] == '\r')
+            --end;
+    } else if (n == back && back > 0 && before[back - 1] == '\r') {
+        --end;
+    }
+    m_lexer->SetPos(start);
+    return static_cast<int32_t>(end - start);
 }
 
 int32_t CPDFObjectParser::LengthCorrection(int32_t start, int32_t length)

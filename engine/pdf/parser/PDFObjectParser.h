@@ -33,7 +33,9 @@ public:
     // Advances the look-ahead by one token.
     void Shift();
     // Builds the stream object that follows a dictionary and the word
-    // "stream"; the none handle when the dictionary has no integer Length.
+    // "stream". Without an integer Length (none, or a reference to nothing)
+    // the data ends before the first "endstream" or "endobj" after it; the
+    // none handle when neither is found.
     CDPKObjectHandle MakeStream(const CDPKObjectHandle& dict, const uint8_t* key, bool makeIndirect,
                                 int32_t number, int32_t generation);
 
@@ -56,6 +58,10 @@ private:
     // of the data: found by looking for "endstream" and similar words after
     // start + length.
     int32_t LengthCorrection(int32_t start, int32_t length);
+    // The length of the data from start to the first "endstream" or
+    // "endobj", without the end of line before it; -1 when neither is
+    // found within the document's scan allowance (or without a document).
+    int32_t MeasureStream(int32_t start);
 
     CPDFParser* m_document;
     CPDFLexer* m_lexer;

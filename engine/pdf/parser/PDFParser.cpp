@@ -173,6 +173,13 @@ CDPKObjectHandle CPDFParser::GetObject(int32_t number, int32_t generation)
     return loaded.HasValue() ? loaded : CDPKObjectHandle::Null();
 }
 
+int32_t CPDFParser::TakeStreamEndScan(int32_t want)
+{
+    const int64_t taken = std::clamp<int64_t>(kMaxStreamEndScan - m_streamEndScan, 0, std::max(want, 0));
+    m_streamEndScan += taken;
+    return static_cast<int32_t>(taken);
+}
+
 bool CPDFParser::CacheObject(int32_t number, int32_t generation, const CDPKObjectHandle& object)
 {
     // A file's table already holds every number the file defines; a number
@@ -247,7 +254,9 @@ bool CPDFParser::RootEntryHoldsRoot()
     // Only the headers are read: nothing is loaded or kept before the
     // encryption dictionary is.
     const CPDFXRefEntry* entry = GetEntry(m_rootNumber);
-    if (!entry)
+    // The root reference must reach the entry: one of another generation
+    // reads as null.
+    if (!entry || entry->generation != m_rootGeneration)
         return false;
     if (entry->type == CPDFXRefEntry::kInUse)
         return HeaderNamesObject(entry->offset, m_rootNumber);

@@ -87,6 +87,9 @@ public:
     // The highest object number a table without a file takes through
     // CacheObject (the table grows to one entry past the number it is given).
     static constexpr int32_t kMaxCachedObjectNumber = 8388607;
+    // The bytes a document may read in all to find where the data of
+    // streams without a usable Length ends.
+    static constexpr int64_t kMaxStreamEndScan = int64_t(64) << 20;
 
     // The document's name table (the parser holds one reference).
     COLNameTable* GetNameTable() const { return m_names; }
@@ -200,6 +203,10 @@ public:
     // P as the last password test read it.
     int32_t GetPermissionValue() const { return m_permissionValue; }
 
+    // Takes up to want bytes of what is left of kMaxStreamEndScan for the
+    // search of a stream's end; answers how many it may read.
+    int32_t TakeStreamEndScan(int32_t want);
+
     // ---- Document information ----
     // Fills the record from the trailer's Info dictionary, which must be an
     // indirect reference; 1 when a record was made (even with every field
@@ -284,6 +291,7 @@ private:
     CDPKObjectHandle m_currentXRefStream;
     std::vector<int32_t> m_visitedSections;
     std::vector<int32_t> m_loading;
+    int64_t m_streamEndScan = 0;
 
     uint8_t m_encrypted = 0;
     uint8_t m_standardHandler = 0;
