@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -206,6 +207,50 @@ TEST(ImageTransform, OneBitToGray)
     SLBitmap through;
     ASSERT_EQ(SLTransformImage(in, &through, {2, 0, 0, 1, 0, 0}, 0, 0, 2, 1, half, nullptr, true, 1000), 1);
     EXPECT_EQ(through.Bits(), 8);
+}
+
+// A window of a scaling has the pixels of the whole scaling at its place:
+// shrunk (box averages) and enlarged (repetition) along each axis, rows
+// stored either way, at 24 bits and from 1 bit to grey.
+TEST(ImageTransform, AWindowHasThePixelsOfTheWholeScalingAtItsPlace)
+{
+    SLBitmap in = Coordinates(23, 17);
+    SLBitmap bits;
+    ASSERT_TRUE(SLMakeBitmap(23, 17, 1, {0x00000000, 0x00FFFFFF}, &bits));
+    for (int32_t r = 0; r < 17; ++r)
+        for (int32_t x = 0; x < 23; ++x)
+            if ((x * 5 + r * 3) % 7 < 3)
+                bits.Row(r)[x / 8] = uint8_t(bits.Row(r)[x / 8] | (0x80 >> (x % 8)));
+    for (const bool topDown : {false, true}) {
+        in.header.height = topDown ? -17 : 17;
+        bits.header.height = in.header.height;
+        for (const auto& destination : {std::array<int32_t, 4>{0, 0, 7, 4}, std::array<int32_t, 4>{0, 0, 60, 40},
+                                        std::array<int32_t, 4>{0, 0, 7, 40}, std::array<int32_t, 4>{0, 0, 60, 4}}) {
+            const int32_t w = destination[2] + 1, h = destination[3] + 1;
+            SLBitmap whole, wholeGray;
+            ASSERT_TRUE(SLScaleImage(in, destination.data(), 0, 0, w, h, &whole, false));
+            ASSERT_TRUE(SLScaleImage1Bit(bits, destination.data(), 0, 0, w, h, true, &wholeGray));
+            for (const auto& window : {std::array<int32_t, 4>{1, 2, 4, 2}, std::array<int32_t, 4>{w - 3, h - 2, 3, 2},
+                                       std::array<int32_t, 4>{0, h - 1, w, 1}, std::array<int32_t, 4>{2, 0, 1, h}}) {
+                SLBitmap part, partGray;
+                ASSERT_TRUE(SLScaleImage(in, destination.data(), window[0], window[1], window[2], window[3], &part,
+                                         false));
+                ASSERT_TRUE(SLScaleImage1Bit(bits, destination.data(), window[0], window[1], window[2], window[3],
+                                             true, &partGray));
+                ASSERT_EQ(part.Width(), window[2]);
+                ASSERT_EQ(part.Height(), window[3]);
+                // Bottom-up rows: the window's rows count from the bottom.
+                const int32_t first = topDown ? window[1] : h - window[1] - window[3];
+                for (int32_t r = 0; r < window[3]; ++r)
+                    for (int32_t x = 0; x < window[2]; ++x) {
+                        EXPECT_EQ(From(part, x, r), From(whole, window[0] + x, first + r))
+                            << "destination " << w << "x" << h << ", window at " << window[0] << "," << window[1]
+                            << ", top-down " << topDown;
+                        EXPECT_EQ(partGray.Row(r)[x], wholeGray.Row(first + r)[window[0] + x]);
+                    }
+            }
+        }
+    }
 }
 
 // Sizes the transform refuses instead of allocating.

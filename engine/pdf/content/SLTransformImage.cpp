@@ -54,22 +54,29 @@ void CopyPixel(const SLBitmap& in, int32_t sx, int32_t sr, SLBitmap& out, int32_
 }
 
 // The source range each target pixel takes along one axis: boxes when the
-// target is smaller, repetition otherwise, from an integer accumulator.
-void AxisMap(int64_t source, int64_t target, std::vector<int32_t>* lo, std::vector<int32_t>* hi)
+// target is smaller, repetition otherwise. Only the `count` target pixels
+// from `first` on are mapped (entry 0 is pixel `first`): the target of a
+// placement may span billions of pixels of which the window shows a few.
+// Pixel k's box starts at ceil(k * source / target) and ends where the next
+// one starts; the products stay below 2^64 for a target of up to 2^32 pixels
+// and a source of up to 2^31.
+void AxisMap(int64_t source, int64_t target, int64_t first, int32_t count, std::vector<int32_t>* lo,
+             std::vector<int32_t>* hi)
 {
-    lo->resize(size_t(target));
-    hi->resize(size_t(target));
-    int64_t end = 0;
-    for (int64_t k = 0; k < target; ++k) {
+    lo->resize(size_t(count));
+    hi->resize(size_t(count));
+    const uint64_t s = uint64_t(source), t = uint64_t(target);
+    for (int32_t i = 0; i < count; ++i) {
+        const uint64_t k = uint64_t(first + i);
         if (target < source) {
-            const int64_t start = end;
-            end = k + 1 == target ? source : ((k + 1) * source + target - 1) / target;
-            (*lo)[size_t(k)] = int32_t(start);
-            (*hi)[size_t(k)] = int32_t(std::max(end, start + 1));
+            const uint64_t start = (k * s + t - 1) / t;
+            const uint64_t end = ((k + 1) * s + t - 1) / t;
+            (*lo)[size_t(i)] = int32_t(start);
+            (*hi)[size_t(i)] = int32_t(std::max(end, start + 1));
         } else {
-            const int64_t s = k * source / target;
-            (*lo)[size_t(k)] = int32_t(s);
-            (*hi)[size_t(k)] = int32_t(s + 1);
+            const uint64_t from = k * s / t;
+            (*lo)[size_t(i)] = int32_t(from);
+            (*hi)[size_t(i)] = int32_t(from + 1);
         }
     }
 }
@@ -181,11 +188,11 @@ bool ScaleImage24(const SLBitmap& in, const Window& w, bool smooth, SLBitmap* ou
         return true;
     }
     std::vector<int32_t> xlo, xhi, ylo, yhi;
-    AxisMap(sw, w.targetWidth, &xlo, &xhi);
-    AxisMap(sh, w.targetHeight, &ylo, &yhi);
+    AxisMap(sw, w.targetWidth, w.column, w.width, &xlo, &xhi);
+    AxisMap(sh, w.targetHeight, w.row, w.height, &ylo, &yhi);
     uint32_t sums[4];
     for (int32_t r = 0; r < w.height; ++r) {
-        const size_t ty = size_t(w.row + r);
+        const size_t ty = size_t(r);
         uint8_t* target = out->Row(r);
         // A row whose source rows equal the previous row's is a copy.
         if (r > 0 && ylo[ty] == ylo[ty - 1] && yhi[ty] == yhi[ty - 1]) {
@@ -193,7 +200,7 @@ bool ScaleImage24(const SLBitmap& in, const Window& w, bool smooth, SLBitmap* ou
             continue;
         }
         for (int32_t x = 0; x < w.width; ++x) {
-            const size_t tx = size_t(w.column + x);
+            const size_t tx = size_t(x);
             std::fill(sums, sums + bytes, 0u);
             uint32_t count = 0;
             for (int32_t y = ylo[ty]; y < yhi[ty]; ++y)
@@ -391,15 +398,15 @@ bool SLScaleImage1Bit(const SLBitmap& in, const int32_t destination[4], int32_t 
     if (in.header.height < 0)
         out->header.height = -out->header.height;
     std::vector<int32_t> xlo, xhi, ylo, yhi;
-    AxisMap(in.Width(), w.targetWidth, &xlo, &xhi);
-    AxisMap(in.Height(), w.targetHeight, &ylo, &yhi);
+    AxisMap(in.Width(), w.targetWidth, w.column, w.width, &xlo, &xhi);
+    AxisMap(in.Height(), w.targetHeight, w.row, w.height, &ylo, &yhi);
     for (int32_t r = 0; r < w.height; ++r) {
-        const size_t ty = size_t(w.row + r);
+        const size_t ty = size_t(r);
         uint8_t* target = out->Row(r);
         if (!gray)
             std::memset(target, 0, out->RowBytes());
         for (int32_t x = 0; x < w.width; ++x) {
-            const size_t tx = size_t(w.column + x);
+            const size_t tx = size_t(x);
             uint32_t set = 0, total = 0;
             for (int32_t y = ylo[ty]; y < yhi[ty]; ++y)
                 for (int32_t s = xlo[tx]; s < xhi[tx]; ++s, ++total)
