@@ -22,7 +22,7 @@
 #include "drux/text/structure/XPLParagraph.h"
 #include "drux/text/XPLPieceStyle.h"
 #include "drux/text/structure/XPLStory.h"
-#include "drux/text/XPLStructureRoot.h"
+#include "drux/text/structure/XPLStructureRoot.h"
 #include "drux/text/XPLStyleTable.h"
 #include "drux/text/flow/XPLFragment.h"
 #include "foundation/EosStream.h"

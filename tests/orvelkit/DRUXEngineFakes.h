@@ -16,7 +16,7 @@
 #include "drux/core/XEKDoc.h"
 #include "drux/core/XPLDocCommonData.h"
 #include "drux/pages/XPLPage.h"
-#include "drux/text/XPLStructureRoot.h"
+#include "drux/text/structure/XPLStructureRoot.h"
 
 namespace orveltest {
 

@@ -45,11 +45,6 @@ struct XEK_READINGMODE;
 struct XPL_FONTSPEC;
 struct __DK_BITMAPBUFFER_DEV;
 
-// The gamma handed to the output system; values outside 0.1 to 10 act as 1.
-struct __DK_RENDERGAMMA {
-    double Gamma = 1.0;
-};
-
 // A request to draw part of a page into a caller's bitmap. The field order
 // and widths are those of the kit interface.
 struct __DK_PAGERENDEROPTION {

@@ -188,6 +188,7 @@ enum : int32_t {
     kXEKIIDDocToolkit = 175,
     kXEKIIDPageDistiller = 176,
     kXEKIIDPagePieceManager = 177,
+    kXEKIIDStructureView = 178,
 };
 
 // Unit types, 1 to 26 (21 to 23 are not used).

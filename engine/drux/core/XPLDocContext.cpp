@@ -5,7 +5,7 @@
 #include "drux/schema/trees/XPLSchemaSet.h"
 #include "drux/text/XPLFontEngine.h"
 #include "drux/text/XPLPieceStyle.h"
-#include "drux/text/XPLStructureRoot.h"
+#include "drux/text/structure/XPLStructureRoot.h"
 #include "foundation/EosStream.h"
 #include "package/sxc/SXCLibStream.h"
 #include "package/sxc/SXCSAXReader.h"
@@ -78,6 +78,7 @@ CXPLDocContext::CXPLDocContext(const CUnicodeString& resourceFolder) : ResourceF
 {
     DefaultPieceStyle = new CXPLPieceStyle();
     DefaultPieceStyle->Context = this;
+    ReaderMutex = EosMutexCreate();
 }
 
 CXPLDocContext::~CXPLDocContext()
@@ -88,6 +89,7 @@ CXPLDocContext::~CXPLDocContext()
     delete DefaultPieceStyle;
     delete BinarySchema;
     delete UnitIDs;
+    EosMutexDestroy(ReaderMutex);
 }
 
 int CXPLDocContext::OpenXMLHelper()
@@ -302,6 +304,62 @@ int CXPLDocContext::ParsePart(const CUnicodeString& path, CEosXMLSAXContentHandl
     return ParsePart(path, XPLCryptInfo(), content, error);
 }
 
+int CXPLDocContext::MakePartReader(bool binary, std::unique_ptr<ISAXReader>& reader)
+{
+    reader.reset();
+    try {
+        if (!binary) {
+            reader = std::make_unique<CExpatSAXReader>();
+            return 0;
+        }
+        // The schema is made once, from the first binary part; the parse of
+        // the stored structure may ask for it from its own thread.
+        EosMutexLock(ReaderMutex);
+        struct Unlock {
+            EosMutexHandle Mutex;
+            ~Unlock() { EosMutexUnlock(Mutex); }
+        } unlock{ReaderMutex};
+        if (BinarySchema != nullptr) {
+            reader = std::make_unique<CSXCSAXReader>(*BinarySchema);
+            return 0;
+        }
+        std::unique_ptr<CSXCSAXReader> sxc;
+        if (Container->GetEntryType(kXPLPackageSchemaEntry) == kEntryFile) {
+            ReadRequest plain(kXDACodeEnd, XPLCryptInfo());
+            IEosStream* schemaStream = nullptr;
+            int rc = Container->OpenEntryStream(kXPLPackageSchemaEntry, &schemaStream, 0, &plain.Item, true);
+            if (rc != 0)
+                return EosSiteCode(rc, kXPLContextSchemaNoStream);
+            if (schemaStream == nullptr)
+                return kXPLContextSchemaNoStream;
+            StreamCloser schemaCloser{schemaStream};
+            if (schemaStream->Open(kEosModeRead) != kEosOK)
+                return kXPLContextSchemaNoStream;
+            CEosStream2SXCLibStream adapter(schemaStream);
+            sxc = std::make_unique<CSXCSAXReader>(static_cast<CSXCLibStream*>(&adapter));
+        } else {
+            if (BinarySchemaPath.IsEmpty())
+                Container->GetSchemaPath(BinarySchemaPath);
+            if (BinarySchemaPath.IsEmpty())
+                return kXPLContextNoSchemaPath;
+            sxc = std::make_unique<CSXCSAXReader>(BinarySchemaPath.GetBuffer());
+        }
+        CSXCSchema* schema = sxc->GetSchema();
+        if (schema != nullptr && schema->HasDefinition()) {
+            BinarySchema = new (std::nothrow) CSXCSchema(*schema);
+            if (BinarySchema == nullptr)
+                return 8;
+        }
+        reader = std::move(sxc);
+    } catch (const std::bad_alloc&) {
+        return 8;
+    } catch (...) {
+        // A schema file that cannot be opened: the part cannot be read.
+        reader.reset();
+    }
+    return 0;
+}
+
 int CXPLDocContext::ParsePart(const CUnicodeString& path, const XPLCryptInfo& crypt,
                               CEosXMLSAXContentHandler* content, CEosXMLSAXErrorHandler* error)
 {
@@ -323,50 +381,9 @@ int CXPLDocContext::ParsePart(const CUnicodeString& path, const XPLCryptInfo& cr
     const bool binary = request.Item.code == kXDACodeBinaryXML;
 
     std::unique_ptr<ISAXReader> reader;
-    try {
-        if (!binary) {
-            reader = std::make_unique<CExpatSAXReader>();
-        } else if (BinarySchema != nullptr) {
-            // The schema of the first binary part serves every later one.
-            reader = std::make_unique<CSXCSAXReader>(*BinarySchema);
-        } else {
-            std::unique_ptr<CSXCSAXReader> sxc;
-            if (Container->GetEntryType(kXPLPackageSchemaEntry) == kEntryFile) {
-                ReadRequest plain(kXDACodeEnd, XPLCryptInfo());
-                IEosStream* schemaStream = nullptr;
-                rc = Container->OpenEntryStream(kXPLPackageSchemaEntry, &schemaStream, 0, &plain.Item,
-                                                true);
-                if (rc != 0)
-                    return EosSiteCode(rc, kXPLContextSchemaNoStream);
-                if (schemaStream == nullptr)
-                    return kXPLContextSchemaNoStream;
-                StreamCloser schemaCloser{schemaStream};
-                if (schemaStream->Open(kEosModeRead) != kEosOK)
-                    return kXPLContextSchemaNoStream;
-                CEosStream2SXCLibStream adapter(schemaStream);
-                sxc = std::make_unique<CSXCSAXReader>(static_cast<CSXCLibStream*>(&adapter));
-            } else {
-                if (BinarySchemaPath.IsEmpty())
-                    Container->GetSchemaPath(BinarySchemaPath);
-                if (BinarySchemaPath.IsEmpty())
-                    return kXPLContextNoSchemaPath;
-                sxc = std::make_unique<CSXCSAXReader>(BinarySchemaPath.GetBuffer());
-            }
-            CSXCSchema* schema = sxc->GetSchema();
-            if (schema != nullptr && schema->HasDefinition()) {
-                BinarySchema = new (std::nothrow) CSXCSchema(*schema);
-                if (BinarySchema == nullptr)
-                    return 8;
-            }
-            reader = std::move(sxc);
-        }
-    } catch (const std::bad_alloc&) {
-        return 8;
-    } catch (...) {
-        // A schema file that cannot be opened: the part cannot be read.
-        reader.reset();
-    }
-
+    rc = MakePartReader(binary, reader);
+    if (rc != 0)
+        return rc;
     if (reader != nullptr) {
         reader->SetContentHandler(content);
         reader->SetErrorHandler(error);
@@ -376,6 +393,61 @@ int CXPLDocContext::ParsePart(const CUnicodeString& path, const XPLCryptInfo& cr
         rc = reader->ParseStream(stream);
     } else {
         rc = 1;
+    }
+    if (rc != 0) {
+        ParseLog.AddError(kXPLDiagGenericXMLError, nullptr);
+        return EosSiteCode(rc, kXPLContextParseFailed);
+    }
+    return 0;
+}
+
+XPLPartBytes::XPLPartBytes() = default;
+XPLPartBytes::~XPLPartBytes() = default;
+XPLPartBytes::XPLPartBytes(XPLPartBytes&&) noexcept = default;
+XPLPartBytes& XPLPartBytes::operator=(XPLPartBytes&&) noexcept = default;
+
+int CXPLDocContext::ReadPartForParse(const CUnicodeString& path, const XPLCryptInfo& crypt, XPLPartBytes& part)
+{
+    part = XPLPartBytes();
+    if (crypt.Refusal != 0)
+        return crypt.Refusal;
+    if (Container == nullptr)
+        return 8;
+    // Two whole reads, each under the container's lock: the length, then
+    // the bytes, binary XML kept encoded.
+    ReadRequest sizing(kXDACodeBinaryXML, crypt);
+    int64_t length = 0;
+    int rc = Container->ReadEntry(path.GetBuffer(), nullptr, &length, 0, &sizing.Item);
+    if (rc != 0)
+        return EosSiteCode(rc, kXPLContextParseOpen);
+    if (length < 0 || static_cast<uint64_t>(length) > 0xFFFFFFFFu)
+        return kXPLContextParseNoStream;
+    try {
+        part.Bytes.resize(static_cast<size_t>(length));
+    } catch (const std::bad_alloc&) {
+        return 8;
+    }
+    ReadRequest request(kXDACodeBinaryXML, crypt);
+    int64_t got = length;
+    rc = Container->ReadEntry(path.GetBuffer(), part.Bytes.data(), &got, 0, &request.Item);
+    if (rc != 0 || got < 0 || got > length) {
+        part.Bytes.clear();
+        return EosSiteCode(rc != 0 ? rc : 1, kXPLContextParseOpenRead);
+    }
+    part.Bytes.resize(static_cast<size_t>(got));
+    part.Binary = request.Item.code == kXDACodeBinaryXML;
+    return MakePartReader(part.Binary, part.Reader);
+}
+
+int CXPLDocContext::ParsePartBytes(XPLPartBytes& part, CEosXMLSAXContentHandler* content,
+                                   CEosXMLSAXErrorHandler* error)
+{
+    std::unique_ptr<ISAXReader> reader = std::move(part.Reader);
+    int rc = 1;
+    if (reader != nullptr && !part.Bytes.empty()) {
+        reader->SetContentHandler(content);
+        reader->SetErrorHandler(error);
+        rc = reader->ParseBuffer(part.Bytes.data(), static_cast<uint32_t>(part.Bytes.size()));
     }
     if (rc != 0) {
         ParseLog.AddError(kXPLDiagGenericXMLError, nullptr);

@@ -9,15 +9,22 @@
 //
 // A context belongs to one document and is used by the thread that works on
 // that document; it has no lock. The schema set it refers to is shared and
-// guards itself, and so does the container.
+// guards itself, and so does the container. The one exception is the
+// stored structure, parsed on a thread of its own: it reads its parts
+// whole first (ReadPartForParse, under the container's lock) and parses
+// the bytes away from the container (ParsePartBytes); the parse log and
+// the binary schema guard themselves for it.
 #pragma once
 
 #include "drux/schema/ParseLog.h"
+#include "foundation/EosSync.h"
 #include "foundation/UnicodeString.h"
 #include "security/model/XPLCryptInfo.h"
 
 #include <cstdint>
+#include <memory>
 #include <set>
+#include <vector>
 
 class CEosXMLSAXContentHandler;
 class CEosXMLSAXErrorHandler;
@@ -33,6 +40,7 @@ class CXPLSecurity;
 class CXPLStructureRoot;
 class CXPLStructureView;
 class IEosStream;
+class ISAXReader;
 struct XPLAttachRecord;
 class IXPLPageLookup;
 
@@ -55,6 +63,20 @@ enum : int {
     kXPLContextNoSchemaPath = 21050441,
     kXPLContextParseOpenRead = 21050476,
     kXPLContextParseFailed = 21050481,
+};
+
+// A part read whole for a later parse: its bytes (binary XML kept
+// encoded) and the reader made for them. Parsing it touches neither the
+// container nor the context's schema of binary parts.
+struct XPLPartBytes {
+    XPLPartBytes();
+    ~XPLPartBytes();
+    XPLPartBytes(XPLPartBytes&&) noexcept;
+    XPLPartBytes& operator=(XPLPartBytes&&) noexcept;
+
+    std::vector<uint8_t> Bytes;
+    bool Binary = false;
+    std::unique_ptr<ISAXReader> Reader;
 };
 
 // The encoding with which the model writes the parts it stores (unit data,
@@ -142,6 +164,12 @@ public:
     // An unencrypted part (the main entry).
     int ParsePart(const CUnicodeString& path, CEosXMLSAXContentHandler* content,
                   CEosXMLSAXErrorHandler* error);
+    // The part's bytes read whole, decrypted, with the reader of its kind
+    // made: ParsePartBytes may then run on another thread.
+    int ReadPartForParse(const CUnicodeString& path, const XPLCryptInfo& crypt, XPLPartBytes& part);
+    // Feeds the SAX events of a part read by ReadPartForParse to the
+    // handlers; its reader is used up.
+    int ParsePartBytes(XPLPartBytes& part, CEosXMLSAXContentHandler* content, CEosXMLSAXErrorHandler* error);
     int WritePartBytes(const CUnicodeString& path, const uint8_t* bytes, int64_t length,
                        const XPLCryptInfo& crypt, int encoding);
     int WritePartFromFile(const CUnicodeString& path, const CUnicodeString& filePath,
@@ -179,6 +207,7 @@ public:
     CUnicodeString ResourceFolder;
     CUnicodeString BinarySchemaPath;
     CSXCSchema* BinarySchema = nullptr;  // owned copy of the first binary part's schema
+    EosMutexHandle ReaderMutex = nullptr;  // guards the making of BinarySchema
     IEosContainer* Container = nullptr;   // not owned
     IEosContainer* SaveTarget = nullptr;  // not owned
     CXPLRoadMap* RoadMap = nullptr;       // owned
@@ -220,4 +249,8 @@ public:
 
 private:
     int WriteChecks(const CUnicodeString& path, IEosContainer** target) const;
+    // The reader of a text or binary XML part; the binary one over the
+    // package's schema, made from the first binary part under the reader
+    // mutex and kept.
+    int MakePartReader(bool binary, std::unique_ptr<ISAXReader>& reader);
 };

@@ -24,6 +24,7 @@
 #include "drux/text/fonts/XPLFont.h"
 #include "drux/text/fonts/XPLFontDescription.h"
 #include "drux/text/XPLTemplatePage.h"
+#include "drux/text/structure/XPLStructureRoot.h"
 #include "foundation/EosFile.h"
 #include "foundation/EosStream.h"
 #include "security/model/XPLSecurity.h"
@@ -49,6 +50,9 @@ CXPLDocument::CXPLDocument(CXPLDocContext* context, const CUnicodeString& partPa
 
 CXPLDocument::~CXPLDocument()
 {
+    // The structure's parse thread is stopped and joined with it; its
+    // paragraphs hold pieces of the pages.
+    delete m_structure.exchange(nullptr);
     // The editor and the toolkit may refer to the context: they go first.
     delete Toolkit;
     Toolkit = nullptr;
@@ -964,4 +968,29 @@ void CXPLDocument::ForgetResourceUnit(int64_t id, const CXPLBaseUnit* unit)
             templatePage->Page->ForgetResourceUnit(unit);
         }
     }
+}
+
+// ---- The logical structure ----------------------------------------------------------------------
+
+CXPLStructureRoot* CXPLDocument::GetStructureDoc()
+{
+    if (CXPLStructureRoot* root = m_structure.load())
+        return StructureRoot.IsEmpty() ? nullptr : root;
+    CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kWrite);
+    if (CXPLStructureRoot* root = m_structure.load())
+        return StructureRoot.IsEmpty() ? nullptr : root;
+    if (StructureRoot.IsEmpty() || Context == nullptr)
+        return nullptr;
+    auto* root = new (std::nothrow) CXPLStructureRoot(this, 0, StructureRoot);
+    if (root == nullptr)
+        return nullptr;
+    // The root is the context's while it loads: the paragraphs read hand
+    // themselves to its parser through the context.
+    Context->StructureRoot = root;
+    if (root->Load() != 0) {
+        delete root;  // leaves the context
+        return nullptr;
+    }
+    m_structure.store(root);
+    return root;
 }

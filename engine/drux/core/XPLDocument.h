@@ -44,6 +44,7 @@
 #include "foundation/EosSync.h"
 #include "foundation/UnicodeString.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -325,10 +326,16 @@ public:
     int32_t GetExtensionIndex(const CXPLExtensionPart* part) const;
 
     // ---- IXEKDoc: forms and structure --------------------------------------------
-    // Forms and the logical structure are read by their own models; until
-    // then the document has neither.
     CXPLForms* GetForms() override { return FormSet; }
-    CXPLStructureRoot* GetStructureDoc() override { return nullptr; }
+    // The stored logical structure: made on the first request when the
+    // document names a structure part, registered in the context and
+    // loaded under the lock held exclusively (the load returns once the
+    // first paragraph is read); a failed load leaves none, and the next
+    // request tries again. Null without a structure part. The document
+    // owns it.
+    CXPLStructureRoot* GetStructureDoc() override;
+    // The structure built from the pages comes with the built structure's
+    // paragraphs; until then there is none.
     CXPLStructureRoot* GetAutoStructureDoc() override { return nullptr; }
 
     // ---- IXPLPageLookup over the page tree, under the shared lock ------------------
@@ -519,6 +526,9 @@ private:
                     void* drawResult, bool extended, IXPLDrawCallback* callback = nullptr);
 
     EosRWLockHandle m_lock = nullptr;
+    // The stored structure once loaded; owned. Read without the lock once
+    // set (it stays until the document goes).
+    std::atomic<CXPLStructureRoot*> m_structure{nullptr};
     // Guards the page cache while it changes under the shared lock.
     mutable std::mutex m_cacheMutex;
     // Keeps two renders of the document apart.

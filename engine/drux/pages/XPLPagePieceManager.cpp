@@ -9,7 +9,7 @@
 #include "drux/pages/XPLPageBlock.h"
 #include "drux/pages/XPLPageBlockEditor.h"
 #include "drux/text/XPLFragmentComponent.h"
-#include "drux/text/XPLStructureRoot.h"
+#include "drux/text/structure/XPLStructureRoot.h"
 #include "foundation/EosStream.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "drux/reflow/XPLDispPiece.h"
 #include "drux/text/XPLFontEngine.h"
 #include "drux/text/XPLPieceStyle.h"
-#include "drux/text/XPLStructureRoot.h"
+#include "drux/text/structure/XPLStructureRoot.h"
 #include "drux/text/XPLStyleTable.h"
 #include "drux/text/flow/XPLFragment.h"
 

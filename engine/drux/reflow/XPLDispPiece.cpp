@@ -14,7 +14,7 @@
 #include "drux/text/XPLStyleTable.h"
 #include "drux/text/XPLText.h"
 #include "drux/text/XPLTextCode.h"
-#include "drux/text/XPLStructureRoot.h"
+#include "drux/text/structure/XPLStructureRoot.h"
 #include "drux/text/flow/XPLFragment.h"
 #include "drux/core/XPLDocContext.h"
 #include "foundation/EosUTF8.h"

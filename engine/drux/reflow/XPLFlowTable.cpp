@@ -9,7 +9,7 @@
 #include "drux/reflow/XPLDispPiece.h"
 #include "drux/schema/ValueTypes.h"
 #include "drux/text/structure/XPLParagraph.h"
-#include "drux/text/XPLStructureRoot.h"
+#include "drux/text/structure/XPLStructureRoot.h"
 
 #include <algorithm>
 #include <climits>

@@ -157,14 +157,53 @@ wchar_t* NewWideCopy(const CUnicodeString& text)
 
 }  // namespace
 
-CXPLParseLog::CXPLParseLog() : Enabled(false) {}
+namespace {
 
-CXPLParseLog::~CXPLParseLog() = default;
+// Holds the log's mutex for a scope.
+class ParseLogGuard {
+public:
+    explicit ParseLogGuard(EosMutexHandle mutex) : m_mutex(mutex) { EosMutexLock(m_mutex); }
+    ~ParseLogGuard() { EosMutexUnlock(m_mutex); }
+    ParseLogGuard(const ParseLogGuard&) = delete;
+    ParseLogGuard& operator=(const ParseLogGuard&) = delete;
+
+private:
+    EosMutexHandle m_mutex;
+};
+
+}  // namespace
+
+CXPLParseLog::CXPLParseLog() : Enabled(false), m_mutex(EosMutexCreate()) {}
+
+CXPLParseLog::~CXPLParseLog()
+{
+    EosMutexDestroy(m_mutex);
+}
 
 void CXPLParseLog::SetPartName(const wchar_t* partName)
 {
-    if (Enabled)
-        PartName = partName;
+    if (!Enabled)
+        return;
+    ParseLogGuard guard(m_mutex);
+    PartName = partName;
+}
+
+CUnicodeString CXPLParseLog::GetPartName() const
+{
+    ParseLogGuard guard(m_mutex);
+    return PartName;
+}
+
+uint32_t CXPLParseLog::GetCount() const
+{
+    ParseLogGuard guard(m_mutex);
+    return static_cast<uint32_t>(Entries.size());
+}
+
+void CXPLParseLog::Clear()
+{
+    ParseLogGuard guard(m_mutex);
+    Entries.clear();
 }
 
 void CXPLParseLog::Add(int32_t level, int64_t code, const wchar_t* argument,
@@ -172,6 +211,7 @@ void CXPLParseLog::Add(int32_t level, int64_t code, const wchar_t* argument,
 {
     if (!Enabled)
         return;
+    ParseLogGuard guard(m_mutex);
     XPLParseLogEntry entry;
     entry.Level = level;
     entry.Code = code;
@@ -211,6 +251,7 @@ void CXPLParseLog::AddWarningNumber(int64_t code, int64_t number)
 
 void CXPLParseLog::SetXPath(const wchar_t* xpath)
 {
+    ParseLogGuard guard(m_mutex);
     if (Entries.empty())
         return;
     XPLParseLogEntry& last = Entries.back();
@@ -243,7 +284,7 @@ void CXPLParseLog::FormatMessage(XPLParseLogEntry& entry)
     entry.Message = text.c_str();
 }
 
-const XPLParseLogEntry* CXPLParseLog::GetLogEntry(uint32_t index)
+XPLParseLogEntry* CXPLParseLog::FormattedEntry(uint32_t index)
 {
     if (index >= Entries.size())
         return nullptr;
@@ -251,6 +292,12 @@ const XPLParseLogEntry* CXPLParseLog::GetLogEntry(uint32_t index)
     if (entry.Message.IsEmpty())
         FormatMessage(entry);
     return &entry;
+}
+
+const XPLParseLogEntry* CXPLParseLog::GetLogEntry(uint32_t index)
+{
+    ParseLogGuard guard(m_mutex);
+    return FormattedEntry(index);
 }
 
 void CXPLParseLog::GetEntry(uint32_t index, XPLParseDiagnostic* diagnostic)
@@ -261,7 +308,8 @@ void CXPLParseLog::GetEntry(uint32_t index, XPLParseDiagnostic* diagnostic)
     diagnostic->Code = 0;
     diagnostic->PartName = nullptr;
     diagnostic->Message = nullptr;
-    const XPLParseLogEntry* entry = GetLogEntry(index);
+    ParseLogGuard guard(m_mutex);
+    const XPLParseLogEntry* entry = FormattedEntry(index);
     if (entry == nullptr)
         return;
     diagnostic->Level = entry->Level;

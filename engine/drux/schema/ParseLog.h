@@ -5,8 +5,13 @@
 // A log starts disabled and then records nothing at all; the validation of a
 // document enables it. Messages are built from a fixed table only when a
 // caller asks for an entry, and only once per entry.
+//
+// The entries and the part name are guarded by a mutex of the log: the
+// stored structure of a document is parsed on a thread of its own while
+// the document's other parts are read on the caller's.
 #pragma once
 
+#include "foundation/EosSync.h"
 #include "foundation/UnicodeString.h"
 
 #include <cstdint>
@@ -83,7 +88,7 @@ public:
     bool IsEnabled() const { return Enabled; }
     // Replaces the part name, only while enabled.
     void SetPartName(const wchar_t* partName);
-    const CUnicodeString& GetPartName() const { return PartName; }
+    CUnicodeString GetPartName() const;
 
     // Record an entry with a text argument (null reads as empty) and number 0.
     // A null or empty part name takes the log's part name of this moment.
@@ -97,21 +102,25 @@ public:
     // Attaches the path to the most recent entry when that one has none yet.
     void SetXPath(const wchar_t* xpath);
 
-    uint32_t GetCount() const { return static_cast<uint32_t>(Entries.size()); }
+    uint32_t GetCount() const;
     // Forgets every entry recorded so far.
-    void Clear() { Entries.clear(); }
+    void Clear();
     // Fills the record from entry `index`, formatting its message on first
     // request. An index out of range leaves level 2, code 0 and no strings.
     void GetEntry(uint32_t index, XPLParseDiagnostic* diagnostic);
-    // The entry itself (null when out of range), its message formatted.
+    // The entry itself (null when out of range), its message formatted. It
+    // stays valid until the next entry is recorded or the log is cleared.
     const XPLParseLogEntry* GetLogEntry(uint32_t index);
 
 private:
     void Add(int32_t level, int64_t code, const wchar_t* argument, const wchar_t* partName,
              int64_t number);
     static void FormatMessage(XPLParseLogEntry& entry);
+    // The entry with its message formatted; the caller holds the mutex.
+    XPLParseLogEntry* FormattedEntry(uint32_t index);
 
     std::vector<XPLParseLogEntry> Entries;
     CUnicodeString PartName;
     bool Enabled;
+    EosMutexHandle m_mutex = nullptr;
 };

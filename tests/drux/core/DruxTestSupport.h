@@ -217,6 +217,8 @@ public:
         auto it = Entries.find(name);
         if (it == Entries.end())
             return kXDANoEntry;
+        if (request != nullptr && !(it->second.Binary && request->code == kXDACodeBinaryXML))
+            request->code = kXDACodeEnd;
         const int64_t size = static_cast<int64_t>(it->second.Content.size());
         if (buffer == nullptr) {
             *length = size;

@@ -15,7 +15,7 @@
 #include "drux/pages/XPLPageHolder.h"
 #include "drux/pages/XPLPagePieceManager.h"
 #include "drux/text/XPLFragmentComponent.h"
-#include "drux/text/XPLStructureRoot.h"
+#include "drux/text/structure/XPLStructureRoot.h"
 
 #include <memory>
 #include <string>

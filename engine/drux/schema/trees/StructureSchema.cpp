@@ -8,7 +8,7 @@
 #include "drux/schema/trees/XPLSchemaSet.h"
 #include "drux/text/structure/XPLParagraph.h"
 #include "drux/text/structure/XPLStory.h"
-#include "drux/text/XPLStructureRoot.h"
+#include "drux/text/structure/XPLStructureRoot.h"
 #include "drux/text/flow/XPLFragment.h"
 
 namespace {

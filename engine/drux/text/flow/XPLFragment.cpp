@@ -11,7 +11,7 @@
 #include "drux/reflow/XPLDispPiece.h"
 #include "drux/schema/ParseLog.h"
 #include "drux/text/XPLPieceStyle.h"
-#include "drux/text/XPLStructureRoot.h"
+#include "drux/text/structure/XPLStructureRoot.h"
 
 #include <algorithm>
 

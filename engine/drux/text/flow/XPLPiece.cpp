@@ -8,7 +8,7 @@
 #include "drux/pages/XPLPageBlock.h"
 #include "drux/reflow/XPLDispPiece.h"
 #include "drux/schema/ParseLog.h"
-#include "drux/text/XPLStructureRoot.h"
+#include "drux/text/structure/XPLStructureRoot.h"
 #include "drux/text/XPLStyleTable.h"
 #include "drux/text/flow/XPLFragment.h"
 #include "foundation/TextForms.h"

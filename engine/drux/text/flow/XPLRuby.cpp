@@ -7,7 +7,7 @@
 #include "drux/pages/XPLPage.h"
 #include "drux/pages/XPLPageBlock.h"
 #include "drux/reflow/XPLDispPiece.h"
-#include "drux/text/XPLStructureRoot.h"
+#include "drux/text/structure/XPLStructureRoot.h"
 #include "drux/text/XPLStyleTable.h"
 #include "foundation/Geometry2D.h"
 #include "foundation/TextForms.h"

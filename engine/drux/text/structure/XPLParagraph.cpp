@@ -8,7 +8,7 @@
 #include "drux/pages/XPLPageHolder.h"
 #include "drux/reflow/XPLDispPiece.h"
 #include "drux/reflow/XPLFlowTable.h"
-#include "drux/text/XPLStructureRoot.h"
+#include "drux/text/structure/XPLStructureRoot.h"
 #include "drux/text/XPLStyleTable.h"
 #include "drux/text/flow/XPLFragment.h"
 #include "drux/text/structure/XPLStory.h"
@@ -138,8 +138,14 @@ void CXPLParagraphList::ForgetParagraph(CXPLParagraph* paragraph)
 
 CXPLParagraph::~CXPLParagraph()
 {
-    if (Source != nullptr)
+    // A listed paragraph leaves its source and the structure's cache of
+    // built paragraphs (which holds listed paragraphs only: one never
+    // listed may go on the parse thread and touches neither).
+    if (Source != nullptr) {
         Source->ForgetParagraph(this);
+        if (Context != nullptr && Context->StructureRoot != nullptr)
+            Context->StructureRoot->Cache.Forget(this);
+    }
     delete Name;
     for (CXPLFragment*& fragment : Fragments) {
         delete fragment;

@@ -19,6 +19,7 @@
 #include "drux/core/XEKUnknown.h"
 #include "drux/core/XPLObject.h"
 #include "drux/core/kit/XEKFlowTypes.h"
+#include "drux/pages/XPLLRUCache.h"
 #include "drux/text/flow/XPLFragment.h"
 #include "foundation/DKTypes.h"
 #include "foundation/UnicodeString.h"
@@ -119,9 +120,14 @@ public:
     // lists the stories' paragraphs lists them anew, in document order.
     // 0 (a source that makes its own paragraphs has nothing to do).
     virtual int Rebuild() { return 0; }
-    // A paragraph handed over goes (its section failed to read and was
-    // dropped, or an editor destroyed it): it leaves the list.
+    // A paragraph handed over goes (an editor destroyed it, or its section
+    // failed to read and was dropped): it leaves the list.
     virtual void ForgetParagraph(CXPLParagraph* paragraph) {}
+    // The section of a paragraph handed over is dropped while the part is
+    // still read: a source whose readers may hold the paragraph keeps it
+    // (listed, without owner) and destroys it at its own end, and answers
+    // true; false lets the section destroy it.
+    virtual bool AdoptParagraph(CXPLParagraph* paragraph) { return false; }
 };
 
 // The paragraphs a part's parse hands over, listed as they come, with
@@ -153,9 +159,12 @@ public:
 };
 
 // The reflow layout's view of a paragraph.
-class IXPLParagraph {
+// A paragraph as the structure uses it. The structure root's cache of
+// built paragraphs holds it: its size is its element count, and unloading
+// it drops its display pieces.
+class IXPLParagraph : public IXPLCacheable {
 public:
-    virtual ~IXPLParagraph() = default;
+    ~IXPLParagraph() override = default;
     // Builds the display pieces once (a paragraph that has them keeps
     // them); answers the list.
     virtual std::vector<CXPLDispPiece*>* BuildDispPieces(CXPLPageHolder* pageHolder, bool buildFlag) = 0;
@@ -250,6 +259,8 @@ public:
     const std::vector<CXPLDispPiece*>* GetDispPieces() const { return Pieces; }
     void FreeDispPieces() override;
     uint32_t GetCharCount() override { return CharCount; }
+    uint64_t GetCacheSize() const override { return CharCount; }
+    void Unload() override { FreeDispPieces(); }
     bool StartsOnPage(int64_t pageID) override;
     bool ContainsPage(int64_t pageID) override;
     // The first component (with a box) of the page's fragments whose box

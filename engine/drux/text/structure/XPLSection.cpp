@@ -46,6 +46,16 @@ void XPLNotifyStructureChanged(CXPLObject* object)
 CXPLSection::~CXPLSection()
 {
     for (CXPLSectionComponent*& component : Components) {
+        // A paragraph whose source still reads the part stays with the
+        // source: its readers may be holding it.
+        if (component->GetComponentKind() == kXPLSectionComponentParagraph) {
+            auto* paragraph = static_cast<CXPLParagraph*>(component);
+            if (paragraph->Source != nullptr && paragraph->Source->AdoptParagraph(paragraph)) {
+                paragraph->Owner = nullptr;
+                component = nullptr;
+                continue;
+            }
+        }
         delete component;
         component = nullptr;
     }

@@ -4,7 +4,7 @@
 #include "drux/core/XPLXMLWriting.h"
 #include "drux/schema/ParseDriver.h"
 #include "drux/schema/trees/XPLSchemaSet.h"
-#include "drux/text/XPLStructureRoot.h"
+#include "drux/text/structure/XPLStructureRoot.h"
 #include "foundation/EosFile.h"
 
 #include <algorithm>
@@ -68,11 +68,20 @@ int CXPLStory::LoadStoryPart()
         return 0;
     // The part is a name in the package: "." and ".." fold inside it and it
     // is never taken for a file of the system.
-    MakeAbsolutePath(StoryRoot,
-                     Context->StructureRoot != nullptr ? Context->StructureRoot->GetBaseLocation() : CUnicodeString(L"/"));
+    CXPLStructureRoot* root = Context->StructureRoot;
+    MakeAbsolutePath(StoryRoot, root != nullptr ? root->GetBaseLocation() : CUnicodeString(L"/"));
+    // Read whole first: the stored structure is parsed on a thread of its
+    // own, which reads the package only under the container's lock. A
+    // missing or damaged story part leaves the sections read so far.
+    XPLPartBytes part;
+    if (Context->ReadPartForParse(StoryRoot, Context->GetDocumentCryptInfo(), part) != 0)
+        return 0;
     CXPLParserSAXHandler handler(schema, this, &Context->ParseLog);
-    // A missing or damaged story part leaves the sections read so far.
-    Context->ParsePart(StoryRoot, Context->GetDocumentCryptInfo(), &handler, &handler);
+    if (root != nullptr)
+        root->BeginReading(&handler);
+    Context->ParsePartBytes(part, &handler, &handler);
+    if (root != nullptr)
+        root->EndReading(&handler);
     return 0;
 }
 

@@ -1,0 +1,380 @@
+// The logical structure of a document: its stories with their sections and
+// paragraphs, read from the structure part (the stored structure) or built
+// from the pages (the built structure), with the style table of its
+// reflowed text. Through its kit interface it is the reflow side of the
+// DRUX engine: reflowed pages, positions, text, search and export all go
+// through it.
+//
+// A root has a paragraph source: the structure parser, which reads the
+// stored structure part on a thread of its own a paragraph ahead of the
+// readers, or the auto builder of the built structure. Paragraphs build
+// their display pieces when they are fetched and keep them while a cache
+// of recently used paragraphs holds them.
+//
+// Locks: one read-write lock per root. Page layouts and every operation
+// that builds paragraphs take it for writing, the geometry queries of the
+// current page for reading. The flow layout engine inside takes the
+// document font engine's lock after it: never the other way round.
+#pragma once
+
+#include "drux/core/XEKRecords.h"
+#include "drux/core/XEKUnknown.h"
+#include "drux/core/XPLObject.h"
+#include "drux/core/kit/XEKFlowTypes.h"
+#include "drux/core/kit/XEKHTMLHelper.h"
+#include "drux/pages/XPLLRUCache.h"
+#include "drux/text/XPLStyleTable.h"
+#include "drux/text/structure/XPLStory.h"
+#include "foundation/DKTypes.h"
+#include "foundation/EosSync.h"
+#include "foundation/UnicodeString.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+class CXPLDocContext;
+class CXPLDocument;
+class CXPLFlowLayoutEngine;
+class CXPLFragmentComponent;
+class CXPLPage;
+class CXPLPageHolder;
+class CXPLParagraph;
+class CXPLParserSAXHandler;
+class CXPLPieceStyle;
+class CXPLStory;
+class CXPLStructureParser;
+class CXPLStructureView;
+class CXPLStyleTable;
+struct XPLPartBytes;
+class ICPKOutputSystem;
+class IXEKFragmentComp;
+class IXEKStory;
+class IXEKStyleTable;
+class IXPLParagraph;
+class IXPLStructureParser;
+struct XPLDispReference;
+
+// The style table of the document's structure, in which pieces, groups
+// and paragraphs look their styles up; null without a context, a structure
+// or a table.
+CXPLStyleTable* XPLContextStyleTable(const CXPLDocContext* context);
+
+// Codes of the structure root.
+enum : int {
+    kXPLRootNoSource = 21450122,
+    kXPLRootNoPart = 21450125,
+    kXPLRootStart = 21450127,
+    kXPLRootAutoBuildNoSource = 21450181,
+    kXPLRootAutoBuild = 21450182,
+    kXPLRootNoPageComponents = 21452319,
+    kXPLRootNoOutline = 21452988,
+    kXPLRootNoSchema = 21030616,
+};
+
+// The structure's kit interface, in its slot order. Positions are
+// paragraph and element of the root's paragraph source; every array or
+// text handed out is freed by the paired free operation.
+class IXEKStructureDoc : public IXEKUnknown {
+public:
+    // True when the structure has no paragraph, or no source.
+    virtual bool IsEmpty() = 0;
+    virtual int RenderPage(const __DK_FLOWRENDEROPTION* option, __DK_FLOWRENDERRESULT* result) = 0;
+    virtual int RenderPageFrom(const __DK_FLOWANCHOROPTION* option, __DK_FLOWRENDERRESULT* result) = 0;
+    virtual int RenderRange(const __DK_FLOWRANGEOPTION* option, int32_t* lineCount) = 0;
+    virtual int GetLineAtPoint(double x, double y, int32_t* line) = 0;
+    virtual int GetLineBox(int32_t line, __DK_BOX* box, __DK_FLOWPOSITION* start) = 0;
+    virtual int GetLineElements(int32_t line, __DK_BOX* box, __DK_FLOWPOSITION* start, int32_t* count,
+                                XEK_FLOWELEMRECT** elements) = 0;
+    virtual void FreeLineElements(XEK_FLOWELEMRECT* elements) = 0;
+    virtual int GetRangeRects(const __DK_FLOWPOSITION* start, const __DK_FLOWPOSITION* end, __DK_BOX** rects,
+                              int32_t* count) = 0;
+    virtual int GetRangeRectsOfKind(const __DK_FLOWPOSITION* start, const __DK_FLOWPOSITION* end, int32_t kind,
+                                    __DK_BOX** rects, int32_t* count) = 0;
+    virtual void FreeRects(__DK_BOX* rects) = 0;
+    virtual int GetPagePosition(int32_t page, __DK_FLOWPOSITION* position) = 0;
+    virtual int GetPagePointPosition(int32_t page, double x, double y, __DK_FLOWPOSITION* position) = 0;
+    virtual int GetUnitPosition(int32_t page, const wchar_t* unitName, __DK_FLOWPOSITION* position) = 0;
+    virtual int GetObjectPosition(int32_t page, const void* object, __DK_FLOWPOSITION* position) = 0;
+    virtual int GetPositionPage(const __DK_FLOWPOSITION* position, int32_t* page, __DK_POS* point) = 0;
+    virtual int GetPositionPoint(const __DK_FLOWPOSITION* position, int32_t* page, __DK_POS* point) = 0;
+    virtual int PrevPosition(__DK_FLOWPOSITION* position) = 0;
+    virtual int NextPosition(__DK_FLOWPOSITION* position) = 0;
+    // The link records of the link area at the point (kept by the root
+    // until the next layout) and their number.
+    virtual int GetLinkAt(double x, double y, const XPLDispReference* const** links, int32_t* count) = 0;
+    // The text of the quote annotation a link record of kind 1 names.
+    virtual const wchar_t* GetLinkTarget(const XPLDispReference* link) = 0;
+    virtual int ResetPage(int32_t page) = 0;
+    virtual int Reset() = 0;
+    virtual int HitTestRange(const __DK_POS* a, const __DK_POS* b, __DK_FLOWPOSITION* positionA,
+                             __DK_FLOWPOSITION* positionB) = 0;
+    virtual int GetText(const __DK_FLOWPOSITION* start, const __DK_FLOWPOSITION* end, wchar_t** text,
+                        int32_t* length) = 0;
+    virtual void FreeText(wchar_t* text) = 0;
+    virtual int SearchParagraph(const XEK_STRUCTSEARCH* search, __DK_FLOWPOSITION* position, XEK_STRUCTSEARCHHIT** hits,
+                                int32_t* count) = 0;
+    virtual void FreeSearchHits(XEK_STRUCTSEARCHHIT* hits, int32_t count) = 0;
+    virtual int GetPageHTML(int32_t page, wchar_t** html) = 0;
+    virtual int RenderObjectImage(int32_t page, int64_t unitID, XEK_OBJECTIMAGE* image, double scale) = 0;
+    virtual int CreateObjectImage(int32_t page, int64_t unitID, XEK_OBJECTIMAGE** image, double scale) = 0;
+    virtual void ReleaseObjectImage(XEK_OBJECTIMAGE* image) = 0;
+    virtual void FreeHTML(wchar_t* html) = 0;
+    virtual int GetOutline(XEK_OUTLINEENTRY** entries, int32_t* count) = 0;
+    virtual void FreeOutline(XEK_OUTLINEENTRY* entries) = 0;
+    virtual int GetOutlineEntryHTML(int32_t entry, wchar_t** html) = 0;
+    virtual void FreeOutlineEntryHTML(wchar_t* html) = 0;
+    virtual int GetRangeHTML(const __DK_FLOWPOSITION* start, const __DK_FLOWPOSITION* end, wchar_t** html) = 0;
+    virtual void FreeRangeHTML(wchar_t* html) = 0;
+    virtual bool IsComplete() = 0;
+    virtual bool GetBuildFlag() = 0;
+    virtual void SetBuildFlag(bool flag) = 0;
+    virtual IXEKStyleTable* GetStyleTable() = 0;
+    virtual uint32_t GetStoryCount() = 0;
+    virtual IXEKStory* GetStory(uint32_t index) = 0;
+    virtual IXEKFragmentComp* GetComponentAtPosition(const __DK_FLOWPOSITION* position) = 0;
+};
+
+class IXEKStructureDocEditor : public IXEKUnknown {
+public:
+    virtual IXEKStyleTable* GetOrCreateStyleTable() = 0;
+    virtual int RemoveStyleTable() = 0;
+    virtual int InsertStory(uint32_t index, IXEKStory** story) = 0;
+    virtual int MoveStory(uint32_t from, uint32_t to) = 0;
+    virtual int RemoveStory(uint32_t index) = 0;
+};
+
+class CXPLStructureRoot : public CXPLObject, public IXEKStructureDoc {
+public:
+    // A root that stands alone (tests and tools read parts into it and
+    // give it a source of their own).
+    CXPLStructureRoot();
+    // The structure of the document: mode 0 the stored structure of the
+    // part (read by a structure parser of its own), mode 1 the built one.
+    // The document becomes its owner.
+    CXPLStructureRoot(CXPLDocument* document, int32_t mode, const CUnicodeString& partPath);
+    // The source first (its parse thread stopped and joined), then the
+    // style table, the stories, the layout engine, the view, the cache and
+    // last the lock.
+    ~CXPLStructureRoot() override;
+
+    int32_t GetObjectKind() const override { return 52; }
+    // The root's editor, made when the owner chain grants editing.
+    CXPLEditorObject* GetEditor() override;
+    // 0 the root, 81 its kit face, 166 its editor's face (null when editing
+    // is refused), 178 the structure view (null while there is none).
+    void* QueryInterface(int32_t identifier) override;
+
+    // ---- Loading --------------------------------------------------------------------------
+    // Starts the source (the stored structure's parse returns after the
+    // first paragraph) and attaches the style table: the part the
+    // structure names (absolute against the structure part's folder; a part
+    // that cannot be read gives an empty table for its path), else one the
+    // editor makes with a new part, else, when editing is refused, an
+    // empty table of no part. 21450122 without a source, 21450125 for a
+    // stored structure without a part, 21450127 when the source fails; a
+    // second Load answers the first one's result and starts nothing.
+    int Load();
+    // Every paragraph made available (the stored part read to its end).
+    // 21450181 without a source, 21450182 when the source fails.
+    int AutoBuild();
+    // The paragraph of the index with its display pieces built, touched in
+    // the cache after the cache was trimmed to its budget; null past the
+    // source's paragraphs. The caller has prepared the index and holds the
+    // write lock.
+    IXPLParagraph* GetParagraph(CXPLPageHolder* pageHolder, uint32_t index);
+
+    // ---- IXEKStructureDoc --------------------------------------------------------------
+    bool IsEmpty() override;
+    int RenderPage(const __DK_FLOWRENDEROPTION* option, __DK_FLOWRENDERRESULT* result) override;
+    int RenderPageFrom(const __DK_FLOWANCHOROPTION* option, __DK_FLOWRENDERRESULT* result) override;
+    int RenderRange(const __DK_FLOWRANGEOPTION* option, int32_t* lineCount) override;
+    int GetLineAtPoint(double x, double y, int32_t* line) override;
+    int GetLineBox(int32_t line, __DK_BOX* box, __DK_FLOWPOSITION* start) override;
+    int GetLineElements(int32_t line, __DK_BOX* box, __DK_FLOWPOSITION* start, int32_t* count,
+                        XEK_FLOWELEMRECT** elements) override;
+    void FreeLineElements(XEK_FLOWELEMRECT* elements) override { delete[] elements; }
+    int GetRangeRects(const __DK_FLOWPOSITION* start, const __DK_FLOWPOSITION* end, __DK_BOX** rects,
+                      int32_t* count) override;
+    int GetRangeRectsOfKind(const __DK_FLOWPOSITION* start, const __DK_FLOWPOSITION* end, int32_t kind,
+                            __DK_BOX** rects, int32_t* count) override;
+    void FreeRects(__DK_BOX* rects) override { delete[] rects; }
+    int GetPagePosition(int32_t page, __DK_FLOWPOSITION* position) override;
+    int GetPagePointPosition(int32_t page, double x, double y, __DK_FLOWPOSITION* position) override;
+    int GetUnitPosition(int32_t page, const wchar_t* unitName, __DK_FLOWPOSITION* position) override;
+    int GetObjectPosition(int32_t page, const void* object, __DK_FLOWPOSITION* position) override;
+    int GetPositionPage(const __DK_FLOWPOSITION* position, int32_t* page, __DK_POS* point) override;
+    int GetPositionPoint(const __DK_FLOWPOSITION* position, int32_t* page, __DK_POS* point) override;
+    int PrevPosition(__DK_FLOWPOSITION* position) override;
+    int NextPosition(__DK_FLOWPOSITION* position) override;
+    int GetLinkAt(double x, double y, const XPLDispReference* const** links, int32_t* count) override;
+    const wchar_t* GetLinkTarget(const XPLDispReference* link) override;
+    int ResetPage(int32_t page) override;
+    // Under the write lock: ResetLayout.
+    int Reset() override;
+    int HitTestRange(const __DK_POS* a, const __DK_POS* b, __DK_FLOWPOSITION* positionA,
+                     __DK_FLOWPOSITION* positionB) override;
+    int GetText(const __DK_FLOWPOSITION* start, const __DK_FLOWPOSITION* end, wchar_t** text,
+                int32_t* length) override;
+    void FreeText(wchar_t* text) override { delete[] text; }
+    int SearchParagraph(const XEK_STRUCTSEARCH* search, __DK_FLOWPOSITION* position, XEK_STRUCTSEARCHHIT** hits,
+                        int32_t* count) override;
+    void FreeSearchHits(XEK_STRUCTSEARCHHIT* hits, int32_t count) override;
+    int GetPageHTML(int32_t page, wchar_t** html) override;
+    int RenderObjectImage(int32_t page, int64_t unitID, XEK_OBJECTIMAGE* image, double scale) override;
+    int CreateObjectImage(int32_t page, int64_t unitID, XEK_OBJECTIMAGE** image, double scale) override;
+    void ReleaseObjectImage(XEK_OBJECTIMAGE* image) override { delete image; }
+    void FreeHTML(wchar_t* html) override { delete[] html; }
+    // Every story's entry and its sections', depth first (the whole part
+    // read first); no array and 0 for a structure without stories.
+    // 21452988 for the built structure.
+    int GetOutline(XEK_OUTLINEENTRY** entries, int32_t* count) override;
+    void FreeOutline(XEK_OUTLINEENTRY* entries) override { delete[] entries; }
+    int GetOutlineEntryHTML(int32_t entry, wchar_t** html) override;
+    void FreeOutlineEntryHTML(wchar_t* html) override { delete[] html; }
+    int GetRangeHTML(const __DK_FLOWPOSITION* start, const __DK_FLOWPOSITION* end, wchar_t** html) override;
+    void FreeRangeHTML(wchar_t* html) override { delete[] html; }
+    // The whole part read; true without stories, else with a style table
+    // part named and every story complete.
+    bool IsComplete() override;
+    // The flag every paragraph builds its display pieces with (true at
+    // first). Another value is stored under the write lock and the layout
+    // is reset; the present value changes nothing.
+    bool GetBuildFlag() override { return BuildFlag; }
+    void SetBuildFlag(bool flag) override;
+    CXPLStyleTable* GetStyleTable() override { return StyleTable; }
+    // After the whole part is read; 0 when that fails or without a source.
+    uint32_t GetStoryCount() override;
+    CXPLStory* GetStory(uint32_t index) override;
+    IXEKFragmentComp* GetComponentAtPosition(const __DK_FLOWPOSITION* position) override;
+
+    // ---- Services of the structure -------------------------------------------------------------
+    // The layout forgets its pages: the engine's layout is cleared, and
+    // every paragraph the source has so far drops its display pieces (the
+    // cache empties).
+    void ResetLayout();
+    // Rebuilds the structure that was built from the pages (a stored
+    // structure only resets its layout). 0.
+    int RebuildStructure();
+    // The view over the structure, or null while none was made.
+    CXPLStructureView* GetStructureView() const { return View; }
+    // The styles part's path, when set, then the style table's own parts.
+    void CollectPartLocations(std::vector<CUnicodeString>& paths) const;
+    // The index of the paragraph among the source's paragraphs, read on as
+    // far as needed; with a page holder the paragraph then builds its
+    // pieces. 1 in the built structure, without a source or when the
+    // paragraph is not found; 5 for no paragraph.
+    int FindParagraphIndex(CXPLParagraph* paragraph, CXPLPageHolder* build, uint32_t& index);
+    // After the paragraph sequence changed (the structure-changed notice of
+    // the section and story editors): the cache forgets its paragraphs and
+    // the source lists the stories' paragraphs anew. 0.
+    int Refresh();
+
+    // The pieces of the page of the ID: those recorded for it, then those
+    // of every fragment on that page of the source's paragraphs (read to
+    // their end). 21452319 for the built structure.
+    int CollectPageComponents(int64_t pageID, std::vector<CXPLFragmentComponent*>& components);
+    // Records a component as lying on the page of the ID. Not owned.
+    void AddPageComponent(int64_t pageID, CXPLFragmentComponent* component);
+    void RemovePageComponent(CXPLFragmentComponent* component);
+
+    // The paragraph source: the root's own in a document's structure, else
+    // one the caller sets (not owned); null while there is none.
+    IXPLStructureParser* GetStructureParser() const { return Parser; }
+    void SetStructureParser(IXPLStructureParser* parser) { Parser = parser; }
+    // Reads the structure part's bytes ahead of ReadPart (the structure
+    // parser does so on its starter's thread, so that its own thread reads
+    // nothing of the package but story parts under the container's lock).
+    // 5 without a context or path, else the context's code.
+    int PrepareRead();
+    // Reads the structure part (PartPath) into this root with the
+    // document's structure tree, from the bytes PrepareRead read when it
+    // did; each section paragraph goes to the paragraph source. 0 or a
+    // code: 5 without a context or path, 21030616 without a tree for the
+    // document's version.
+    int ReadPart();
+    // Ends the running ReadPart and the story parts it reads as if they
+    // ended here (their open elements close); for the structure parser,
+    // from inside a paragraph's hand-over, when its reader wants no more.
+    // 0 when no part is being read.
+    int FinishParse();
+    // The handlers of the parts being read, innermost last.
+    void BeginReading(CXPLParserSAXHandler* handler);
+    void EndReading(CXPLParserSAXHandler* handler);
+    // Draws a page object (a unit, or a page block when the unit ID is 0)
+    // of the page with its box into the destination rectangle at the
+    // rotation. The structure's flow layout draws through this; nothing is
+    // drawn yet (1).
+    virtual int DrawPageObject(CXPLPage* page, int64_t unitID, int64_t blockID, const __DK_BOX& box,
+                               ICPKOutputSystem* output, int32_t rotation, double x, double y, double width,
+                               double height);
+    // A picture of a page object (a unit, or a page block when the unit ID
+    // is 0) at the unit size in millimetres and the scale, for the HTML
+    // export; null while pictures are not rendered. Given back through
+    // FreeObjectImage.
+    virtual XEK_OBJECTIMAGE* RenderObjectImage(CXPLPage* page, int64_t unitID, int64_t blockID, double unitMM,
+                                               double scale);
+    virtual void FreeObjectImage(XEK_OBJECTIMAGE* image);
+
+    // The style of the ID in the structure's style table, or null.
+    const CXPLPieceStyle* FindStyle(int64_t id) const;
+    // The folder against which story parts are located: BaseLocation when
+    // set, else the folder of PartPath.
+    CUnicodeString GetBaseLocation() const;
+    EosRWLockHandle GetLock() const { return Lock; }
+    // The flow layout engine of the root's pages, made on first use.
+    CXPLFlowLayoutEngine* GetLayoutEngine();
+
+    // The objects the structure has loaded, kept by recency of use.
+    CXPLLRUCache Cache;
+    // Elements of the last collected pieces and of the current page; the
+    // cache keeps twice the larger (at least 65,536) elements.
+    uint32_t PieceElements = 0;
+    uint32_t PageElements = 0;
+
+    CUnicodeString PartPath;
+    CUnicodeString BaseLocation;
+    CUnicodeString Styles;  // location of the style table part
+    std::vector<CXPLStory*> Stories;  // owned
+    CXPLStyleTable* StyleTable = nullptr;  // owned; null while none was read
+    int32_t Mode = 0;  // 0 stored structure, 1 built structure
+    CXPLDocument* Document = nullptr;  // not owned; null while the root stands alone
+
+private:
+    int LoadOnce();
+    std::unique_ptr<CXPLPageHolder> MakePageHolder() const;
+    // max(2 × max(piece elements, page elements), 65,536).
+    uint64_t GetCacheBudget() const;
+
+    EosRWLockHandle Lock = nullptr;
+    bool BuildFlag = true;
+    bool Loaded = false;
+    int LoadResult = 0;
+    std::unique_ptr<CXPLStructureParser> OwnSource;  // the stored structure's parser
+    CXPLFlowLayoutEngine* Engine = nullptr;  // owned, made on first use
+    CXPLStructureView* View = nullptr;  // owned once views exist
+    IXPLStructureParser* Parser = nullptr;  // the source; not owned unless it is OwnSource
+    std::vector<CXPLParserSAXHandler*> m_reading;  // the handlers of the parts being read
+    std::unique_ptr<XPLPartBytes> m_pendingPart;  // read ahead by PrepareRead
+    std::multimap<int64_t, CXPLFragmentComponent*> m_pageComponents;  // by page ID; not owned
+};
+
+class CXPLStructureRootEditor : public CXPLTrackingEditorObject, public IXEKStructureDocEditor {
+public:
+    explicit CXPLStructureRootEditor(CXPLStructureRoot* root) : CXPLTrackingEditorObject(root) {}
+
+    CXPLStructureRoot* GetRoot() const { return static_cast<CXPLStructureRoot*>(Object); }
+    // 166 this face, 81 the root's; others go to the root.
+    void* QueryInterface(int32_t identifier) override;
+
+    // The root's style table; when it has none, a new empty one on a part
+    // "StyleTable.xml" the road map names in the structure part's folder
+    // (the styles path), and the change is reported. Null without a road
+    // map.
+    CXPLStyleTable* GetOrCreateStyleTable() override;
+    int RemoveStyleTable() override;
+    int InsertStory(uint32_t index, IXEKStory** story) override;
+    int MoveStory(uint32_t from, uint32_t to) override;
+    int RemoveStory(uint32_t index) override;
+};
