@@ -17,7 +17,8 @@
 # to a scratch folder so the repository stays unchanged.
 #
 # A crash, leak, time-out (LECTRA_FUZZ_TIMEOUT seconds for one input, default
-# 10) or out-of-memory input is kept in
+# 10, or the longer time-out a target's line in fuzz/weights.txt gives) or
+# out-of-memory input is kept in
 # build/fuzz/artifacts/ (LECTRA_FUZZ_ARTIFACTS); the log shows its size, its
 # bytes when it is small, and the commands that replay it.
 #
@@ -59,14 +60,20 @@ fuzz_build() {
 lectra_phase "fuzz build" fuzz_build
 read -r -d '' -a targets < "$BUILD_DIR/fuzz/fuzz_targets.txt" || true
 
-# Seconds per target: its weight's share of the budget.
-declare -A weight seconds
+# Seconds per target: its weight's share of the budget; and the time-out of
+# one input, TIMEOUT unless its line gives a longer one.
+declare -A weight seconds input_timeout
 for target in "${targets[@]}"; do
   weight[$target]=1
+  input_timeout[$target]=$TIMEOUT
 done
-while read -r name value _; do
+while read -r name value longer _; do
   [[ -z "$name" || "$name" == \#* ]] && continue
-  [ -n "${weight[fuzz_$name]:-}" ] && weight[fuzz_$name]=$value
+  [ -n "${weight[fuzz_$name]:-}" ] || continue
+  weight[fuzz_$name]=$value
+  if [ -n "${longer:-}" ] && [ "$longer" -gt "$TIMEOUT" ]; then
+    input_timeout[fuzz_$name]=$longer
+  fi
 done < fuzz/weights.txt
 total_weight=0
 for target in "${targets[@]}"; do
@@ -111,7 +118,7 @@ run_target() {
   # given one second less than its share, which it then takes.
   local limit=$(( seconds[$target] - 1 ))
   [ "$limit" -ge 1 ] || limit=1
-  "$BUILD_DIR/fuzz/$target" -max_total_time="$limit" -timeout="$TIMEOUT" -seed="$SEED" \
+  "$BUILD_DIR/fuzz/$target" -max_total_time="$limit" -timeout="${input_timeout[$target]}" -seed="$SEED" \
       -rss_limit_mb=2048 -print_final_stats=0 -artifact_prefix="$work/artifacts/" \
       "$work/corpus" > "$work/log" 2>&1 || status=$?
   echo "$status" > "$work/status"
