@@ -221,6 +221,40 @@ TEST(ColorSpace, IndexedEntriesRoundAndClamp)
     EXPECT_FALSE(Make(book, "[/Indexed /DeviceGray 255 2 0 R]"));
 }
 
+// A table byte spans its base component's range: the Indexed colour is
+// the base's colour of the values the bytes stand for.
+TEST(ColorSpace, IndexedTablesSpanTheirBasesRanges)
+{
+    Book book;
+    book.Define(1, book.Stream("<< /N 3 /Range [0 2 0 2 0 2] >>", "not a profile"));
+    book.Define(2, book.Stream("<< /N 3 /Alternate [/Lab << /WhitePoint [0.9505 1 1.089] >>] >>", "not a profile"));
+    const struct {
+        const char* base;
+        const char* table;  // one entry
+        double values[3];   // what its bytes stand for in the base
+    } cases[] = {
+        {"/DeviceRGB", "<FF8000>", {1, 128 / 255.0, 0}},
+        // L 0 to 100, a and b over the Range.
+        {"[/Lab << /WhitePoint [0.9505 1 1.089] >>]", "<FF8000>", {100, -100 + 128 / 255.0 * 200, -100}},
+        {"[/Lab << /WhitePoint [0.9505 1 1.089] /Range [-50 50 0 80] >>]", "<804020>",
+         {128 / 255.0 * 100, -50 + 64 / 255.0 * 100, 32 / 255.0 * 80}},
+        // An ICC-based base takes its alternate's ranges, not its own Range.
+        {"[/ICCBased 1 0 R]", "<FF8000>", {1, 128 / 255.0, 0}},
+        {"[/ICCBased 2 0 R]", "<FF8000>", {100, -100 + 128 / 255.0 * 200, -100}},
+    };
+    for (const auto& c : cases) {
+        Space base = Make(book, c.base);
+        Space indexed = Make(book, std::string("[/Indexed ") + c.base + " 0 " + c.table + "]");
+        ASSERT_TRUE(base && indexed) << c.base;
+        double expected[3], rgb[3];
+        base->GetRGB(c.values, expected, false);
+        const double entry[1] = {0};
+        indexed->GetRGB(entry, rgb, false);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(rgb[i], expected[i], 1e-9) << c.base << " component " << i;
+    }
+}
+
 TEST(ColorSpace, ICCBasedUsesItsAlternateOrItsComponentCount)
 {
     Book book;

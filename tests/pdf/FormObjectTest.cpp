@@ -157,21 +157,25 @@ TEST(FormObject, HalfOpacityOnThePage)
 // over the backdrop, or alpha), and what is drawn under it (a form's
 // objects, a path, an image, a transparency group as one, a shading) shows
 // only where the mask is light (or opaque); None clears it, and a mask
-// whose group sets the mask again is drawn once.
+// whose group sets the mask again is drawn once. Outside its group's box a
+// luminosity mask is its backdrop.
 TEST(SoftMask, MasksTheFormsDrawnUnderIt)
 {
     struct Case {
         const char* name;
         std::string content;
-        bool rightShown;
+        uint32_t right;  // the right half of the page
     };
-    for (const Case& c : {Case{"Luminosity", "/SM gs /Fm Do", false}, Case{"Alpha", "/SA gs /Fm Do", false},
-                          Case{"Cleared", "/SM gs /Off gs /Fm Do", true}, Case{"UsesItself", "/Self gs /Fm Do", false},
-                          Case{"BackdropWhite", "/White gs /Fm Do", true},
-                          Case{"Path", "/SM gs 1 0 0 rg 0 0 100 100 re f", false},
-                          Case{"Image", "/SM gs q 100 0 0 100 0 0 cm /Im Do Q", false},
-                          Case{"GroupForm", "/SM gs /Gr Do", false},
-                          Case{"Shading", "/SM gs /Red sh", false}}) {
+    constexpr uint32_t kShown = 0xFFFF0000, kHidden = 0xFFFFFFFF;
+    for (const Case& c : {Case{"Luminosity", "/SM gs /Fm Do", kHidden}, Case{"Alpha", "/SA gs /Fm Do", kHidden},
+                          Case{"Cleared", "/SM gs /Off gs /Fm Do", kShown},
+                          Case{"UsesItself", "/Self gs /Fm Do", kHidden},
+                          Case{"BackdropWhite", "/White gs /Fm Do", kShown},
+                          Case{"GreyOutsideTheBox", "/Grey gs 1 0 0 rg 0 0 100 100 re f", 0xFFFF8080},
+                          Case{"Path", "/SM gs 1 0 0 rg 0 0 100 100 re f", kHidden},
+                          Case{"Image", "/SM gs q 100 0 0 100 0 0 cm /Im Do Q", kHidden},
+                          Case{"GroupForm", "/SM gs /Gr Do", kHidden},
+                          Case{"Shading", "/SM gs /Red sh", kHidden}}) {
         SCOPED_TRACE(c.name);
         FilePage page(
             {{2, "<< >>", c.content},
@@ -181,7 +185,8 @@ TEST(SoftMask, MasksTheFormsDrawnUnderIt)
                       "/ExtGState << "
                       "/SM << /SMask << /S /Luminosity /G 5 0 R >> >> /SA << /SMask << /S /Alpha /G 5 0 R >> >> "
                       "/Off << /SMask /None >> /Self << /SMask << /S /Luminosity /G 6 0 R >> >> "
-                      "/White << /SMask << /S /Luminosity /G 5 0 R /BC [1] >> >> >> >>"),
+                      "/White << /SMask << /S /Luminosity /G 5 0 R /BC [1] >> >> "
+                      "/Grey << /SMask << /S /Luminosity /G 9 0 R /BC [0.5] >> >> >> >>"),
              {4, "<< /Subtype /Form /BBox [0 0 100 100] >>", "1 0 0 rg 0 0 100 100 re f"},
              {5, "<< /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency /CS /DeviceGray >> >>",
               "1 g 0 0 50 100 re f"},
@@ -189,12 +194,14 @@ TEST(SoftMask, MasksTheFormsDrawnUnderIt)
              {7, "<< /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB >>",
               std::string("\xFF\x00\x00", 3)},
              {8, "<< /Subtype /Form /BBox [0 0 100 100] /Group << /S /Transparency >> >>",
-              "1 0 0 rg 0 0 100 100 re f"}},
+              "1 0 0 rg 0 0 100 100 re f"},
+             {9, "<< /Subtype /Form /BBox [0 0 50 100] /Group << /S /Transparency /CS /DeviceGray >> >>",
+              "1 g 0 0 50 100 re f"}},
             2, 3);
         const std::vector<uint32_t> pixels = page.Render(20);
         EXPECT_LE(painttest::Distance(painttest::At(pixels, 20, 4, 10), 0xFFFF0000), 8) << std::hex
             << painttest::At(pixels, 20, 4, 10);
-        EXPECT_LE(painttest::Distance(painttest::At(pixels, 20, 15, 10), c.rightShown ? 0xFFFF0000 : 0xFFFFFFFF), 8)
+        EXPECT_LE(painttest::Distance(painttest::At(pixels, 20, 15, 10), c.right), 8)
             << std::hex << painttest::At(pixels, 20, 15, 10);
     }
 }

@@ -32,7 +32,7 @@ FilePage ImagePage(const std::string& dict, const std::string& data, const std::
 {
     std::vector<Obj> objects = {
         {2, "<< >>", prefix + " q 100 0 0 100 0 0 cm /Im Do Q"},
-        Plain(3, "<< /XObject << /Im 4 0 R >> >>"),
+        Plain(3, "<< /XObject << /Im 4 0 R >> /ExtGState << /Half << /ca 0.5 >> >> >>"),
         {4, "<< /Type /XObject /Subtype /Image " + dict + " >>", data},
     };
     objects.insert(objects.end(), extra.begin(), extra.end());
@@ -102,7 +102,20 @@ INSTANTIATE_TEST_SUITE_P(
         TwoHalves{"ExplicitMask", "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Mask 6 0 R",
                   std::string("\xFF\x00\x00\xFF\x00\x00", 6), "", kWhite, kRed},
         TwoHalves{"DecodeInvertsGray", "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /Decode [1 0]",
-                  std::string("\x00\xFF", 2), "", kWhite, kBlack}),
+                  std::string("\x00\xFF", 2), "", kWhite, kBlack},
+        // A fill alpha below 1 shows the page through images and stencils.
+        TwoHalves{"RgbAtHalfAlpha", "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB",
+                  std::string("\xFF\x00\x00\x00\x00\x00", 6), "/Half gs", 0xFFFF8080, 0xFF808080},
+        TwoHalves{"StencilAtHalfAlpha", "/Width 2 /Height 1 /ImageMask true", std::string("\x80", 1),
+                  "/Half gs 1 0 0 rg", kWhite, 0xFFFF8080},
+        TwoHalves{"SoftMaskAtHalfAlpha", "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB /SMask 5 0 R",
+                  std::string("\xFF\x00\x00\xFF\x00\x00", 6), "/Half gs", kWhite, 0xFFFF8080},
+        // The table of an Indexed space over Lab spans L from 0 to 100 (and
+        // a and b over their Range): FF is white, not L = 1.
+        TwoHalves{"IndexedOverLab",
+                  "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace [/Indexed [/Lab << /WhitePoint "
+                  "[0.9505 1 1.089] /Range [-128 127 -128 127] >>] 1 <FF8080 008080>]",
+                  std::string("\x00\x01", 2), "", kWhite, kBlack}),
     [](const ::testing::TestParamInfo<TwoHalves>& info) { return std::string(info.param.name); });
 
 // The storage form of grey images by bit depth: palettes for 1, 4 and 8

@@ -129,14 +129,15 @@ TEST(PeerJudge, BlurredDifferencesCountAreasPaintedOtherwiseNotTheirEdges)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, PeerAgreement,
-                         ::testing::Values("blend-modes", "groups", "pattern-masks", "soft-masks", "shadings", "clips",
-                                           "form-boxes", "tiling-patterns", "pattern-forms", "type3-forms",
-                                           "stretched-strokes", "radial-cones", "state-lines", "hidden-annotations",
-                                           "none-colorant", "text-clip", "stray-operands", "calibrated", "broken-xref",
+                         ::testing::Values("blend-modes", "groups", "pattern-masks", "soft-masks", "shadings",
+                                           "clips", "form-boxes", "tiling-patterns", "pattern-forms", "type3-forms",
+                                           "faded-paint", "mask-backdrop", "indexed-bases", "stretched-strokes",
+                                           "radial-cones", "state-lines", "hidden-annotations", "none-colorant",
+                                           "text-clip", "stray-operands", "calibrated", "broken-xref",
                                            "shifted-objects", "wrong-generations", "untyped-nodes", "lost-lengths",
-                                           "invalid-box", "empty-box", "refused-fonts", "custom-encoding", "jpeg2000",
-                                           "mesh-lattice", "mesh-lattice-function", "mesh-coons", "mesh-coons-function",
-                                           "mesh-tensor", "mesh-tensor-pattern"),
+                                           "invalid-box", "empty-box", "refused-fonts", "custom-encoding",
+                                           "jpeg2000", "mesh-lattice", "mesh-lattice-function", "mesh-coons",
+                                           "mesh-coons-function", "mesh-tensor", "mesh-tensor-pattern"),
                          painttest::FixtureTestName);
 
 }  // namespace

@@ -60,6 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
         // any other colour is filled from outlines.
         DrawCase{"BlackDirect", "BT /D1 20 Tf 10 50 Td (Ab) Tj ET", 4, 1, 1, 2, 0, 0, 0, 0, ""},
         DrawCase{"ColouredDirect", "0 0 1 rg BT /D1 20 Tf 10 50 Td (Ab) Tj ET", 4, 1, 1, 0, 0, 2, 0, 0, ""},
+        // The engine's glyph images paint opaque: text with an alpha below 1
+        // is filled from its outlines, which take it.
+        DrawCase{"HalfAlpha", "/Half gs BT /D1 20 Tf 10 50 Td (Ab) Tj ET", 4, 1, 0, 0, 0, 2, 0, 0, ""},
         DrawCase{"Stroked", "BT /D1 20 Tf 1 Tr 10 50 Td (Ab) Tj ET", 4, 1, 0, 0, 0, 0, 2, 0, ""},
         DrawCase{"FilledAndStroked", "BT /D1 20 Tf 2 Tr 10 50 Td (A) Tj ET", 4, 1, 0, 0, 0, 1, 1, 0, ""},
         DrawCase{"Invisible", "BT /D1 20 Tf 3 Tr 10 50 Td (Ab) Tj ET", 4, 1, 0, 0, 0, 0, 0, 0, ""},

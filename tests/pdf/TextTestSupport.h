@@ -34,7 +34,7 @@ constexpr const char* kFonts =
 constexpr const char* kEmbeddedFonts =
     "<< /Font << /D1 << /Type /Font /Subtype /TrueType /BaseFont /DejaVuSans /FontDescriptor << /Type"
     " /FontDescriptor /FontName /DejaVuSans /Flags 32 /Ascent 930 /Descent -240 /FontBBox [0 -240 1000 930]"
-    " /FontFile2 90 0 R >> >> >> >>";
+    " /FontFile2 90 0 R >> >> >> /ExtGState << /Half << /ca 0.5 >> >> >>";
 constexpr const char* kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // The distiller's lines in arrival order (before Finish, one per shown

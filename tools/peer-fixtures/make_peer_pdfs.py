@@ -250,6 +250,64 @@ def type3_forms():
         "<< /Font << /T 5 0 R >> >>", objects)
 
 
+def faded_paint():
+    """Paint at a fill alpha of 0.5 over a two-coloured page: an image, one
+    with a soft mask of its own, JPEG data turned by its matrix, a stencil
+    in a colour and one filled with a shading, and text; one image also
+    with Multiply."""
+    with open(os.path.join(ROOT, "tests", "data", "filter", "dct_baseline.jpg"), "rb") as f:
+        jpeg = f.read()
+    height, width = struct.unpack(">HH", jpeg[jpeg.index(b"\xff\xc0") + 5:][:4])
+    pixels = bytes([(x * 30) % 256 for y in range(8) for x in range(8) for _ in range(3)])
+    return one_page(
+        "0.9 0.8 0.1 rg 0 0 200 200 re f 0.1 0.5 0.3 rg 100 0 100 200 re f /A gs "
+        "q 90 0 0 60 5 135 cm /I Do Q q 90 0 0 60 105 135 cm /M Do Q q 60 40 -40 60 60 65 cm /J Do Q "
+        "0 0 1 rg q 50 0 0 50 130 75 cm /S Do Q /Pattern cs /P scn q 50 0 0 50 140 10 cm /S Do Q "
+        "0.7 0.1 0.1 rg BT /F 40 Tf 5 15 Td (Fade) Tj ET /B gs q 40 0 0 40 150 80 cm /I Do Q",
+        "<< /ExtGState << /A << /ca 0.5 >> /B << /ca 0.5 /BM /Multiply >> >> "
+        "/XObject << /I 5 0 R /M 6 0 R /J 7 0 R /S 8 0 R >> /Pattern << /P 11 0 R >> /Font << /F 13 0 R >> >>",
+        {5: stream("/Subtype /Image /Width 8 /Height 8 /BitsPerComponent 8 /ColorSpace /DeviceRGB", pixels),
+         6: stream("/Subtype /Image /Width 8 /Height 8 /BitsPerComponent 8 /ColorSpace /DeviceRGB /SMask 12 0 R",
+                   pixels),
+         12: stream("/Subtype /Image /Width 8 /Height 8 /BitsPerComponent 8 /ColorSpace /DeviceGray",
+                    bytes([x * 32 for y in range(8) for x in range(8)])),
+         7: stream("/Subtype /Image /Width %d /Height %d /BitsPerComponent 8 /ColorSpace /DeviceRGB "
+                   "/Filter /DCTDecode" % (width, height), jpeg),
+         8: stream("/Subtype /Image /Width 8 /Height 8 /ImageMask true", STAR),
+         11: "<< /PatternType 2 /Shading " + AXIAL + " >>",
+         13: "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >>"})
+
+
+def mask_backdrop():
+    """A luminosity soft mask whose group covers only the middle of the
+    page, over a grey backdrop: outside the group's box the mask is the
+    backdrop's grey, inside the group's ramp."""
+    ramp = ("<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 200 0] /Function "
+            "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> >>")
+    return one_page(
+        "0.2 0.5 0.9 rg 0 0 200 200 re f q /M gs 0.9 0.2 0.1 rg 0 0 200 200 re f Q",
+        "<< /ExtGState << /M << /SMask << /S /Luminosity /BC [0.5] /G 5 0 R >> >> >> >>",
+        {5: stream("/Subtype /Form /BBox [50 50 150 150] /Group << /S /Transparency /CS /DeviceGray >> "
+                   "/Resources << /Shading << /R 6 0 R >> >>", "/R sh"),
+         6: ramp})
+
+
+def indexed_bases():
+    """Indexed spaces whose table bytes span their base's ranges: over Lab
+    (L from 0 to 100, a and b over their Range) for fills and an image, and
+    over an ICC-based space whose own Range the references pass over (its
+    alternate's ranges hold; with a Lab alternate they differ)."""
+    lab = "[/Lab << /WhitePoint [0.9505 1 1.089] /Range [-50 50 -20 80] >>]"
+    return one_page(
+        "/L cs 0 sc 0 100 100 100 re f 1 sc 100 100 100 100 re f /C cs 0 sc 0 50 100 50 re f 1 sc 100 50 100 50 re f "
+        "q 200 0 0 50 0 0 cm /Im Do Q",
+        "<< /ColorSpace << /L [/Indexed %s 1 <3280c05060a0>] /C [/Indexed [/ICCBased 5 0 R] 1 <c04060208090>] >> "
+        "/XObject << /Im 6 0 R >> >>" % lab,
+        {5: stream("/N 3 /Alternate /DeviceRGB /Range [0 2 0 2 0 2]", b"not a profile"),
+         6: stream("/Subtype /Image /Width 4 /Height 1 /BitsPerComponent 8 /ColorSpace [/Indexed "
+                   "[/Lab << /WhitePoint [0.9505 1 1.089] >>] 3 <3280c05060a0e0a080f0c0ff>]", bytes([0, 1, 2, 3]))})
+
+
 def stray_operands():
     """A rectangle with a stray number before it, taken as the clip: an
     operator takes the last operands it needs, so the clip has no width and
@@ -528,6 +586,9 @@ def fixtures():
         "tiling-patterns": tiling_patterns(),
         "pattern-forms": pattern_forms(),
         "type3-forms": type3_forms(),
+        "faded-paint": faded_paint(),
+        "mask-backdrop": mask_backdrop(),
+        "indexed-bases": indexed_bases(),
         "stretched-strokes": stretched_strokes(),
         "radial-cones": radial_cones(),
         "state-lines": state_lines(),

@@ -945,7 +945,6 @@ void CSLImage::DrawUnmasked(const SLDrawContext& context, CSLState* state)
         output->RestoreCanvas(context.device, saved, 0, 0);
         return;
     }
-    SLApplyBlendMode(state->m_blendMode, output);
     // The bitmap drawn: the image's own (lent for the drawing, not copied),
     // or the image with its soft or explicit mask as alpha.
     SLBitmap source;
@@ -956,12 +955,47 @@ void CSLImage::DrawUnmasked(const SLDrawContext& context, CSLState* state)
         source.pixels = std::move(m_rows);
         lent = true;
     }
-    if (!source.pixels.empty())
-        DrawBitmap(context, source, device, clip, box, fillColor);
+    // An image (or a stencil's colour) drawn with an alpha below 1 is
+    // composited with it from a surface.
+    const double alpha = SLClamp01(state->m_fillAlpha);
+    if (!source.pixels.empty()) {
+        if (alpha > 1 - 0.0001 || !DrawFaded(context, source, device, clip, box, fillColor, alpha, state)) {
+            SLApplyBlendMode(state->m_blendMode, output);
+            DrawBitmap(context, source, device, clip, box, fillColor);
+            SLResetBlendMode(output);
+        }
+    }
     if (lent)
         m_rows = std::move(source.pixels);
-    SLResetBlendMode(output);
     output->RestoreCanvas(context.device, saved, 0, 0);
+}
+
+bool CSLImage::DrawFaded(const SLDrawContext& context, const SLBitmap& source, const SLMatrix& device,
+                         const __DK_BOX& clip, const int32_t box[4], uint32_t fillColor, double alpha,
+                         CSLState* state) const
+{
+    IDPKOutputSystem* output = context.output;
+    // The surface covers the visible part of the image.
+    const int64_t left = std::max<int64_t>(box[0], int64_t(std::floor(std::min(clip.x0, clip.x1))));
+    const int64_t top = std::max<int64_t>(box[1], int64_t(std::floor(std::min(clip.y0, clip.y1))));
+    const int64_t right = std::min<int64_t>(box[2], int64_t(std::ceil(std::max(clip.x0, clip.x1))));
+    const int64_t bottom = std::min<int64_t>(box[3], int64_t(std::ceil(std::max(clip.y0, clip.y1))));
+    const int64_t width = right - left + 1, height = bottom - top + 1;
+    if (width < 1 || height < 1)
+        return true;  // nothing of it shows
+    if (width > int64_t(kSLSurfaceSideLimit) || height > int64_t(kSLSurfaceSideLimit) || width * height > kMaxPixels)
+        return false;
+    IDKOutputImage* faded = output->BeginLayer(int32_t(width), int32_t(height));
+    if (!faded)
+        return false;
+    output->OffsetLayer(context.device, -int32_t(left), -int32_t(top));
+    DrawBitmap(context, source, device, clip, box, fillColor | 0xFF000000u);
+    output->EndLayer();
+    SLApplyBlendMode(state->m_blendMode, output);
+    output->DrawImageAlpha(context.device, faded, double(left), double(top), alpha);
+    SLResetBlendMode(output);
+    delete faded;
+    return true;
 }
 
 void CSLImage::DrawBitmap(const SLDrawContext& context, const SLBitmap& source, const SLMatrix& device,
@@ -1087,7 +1121,7 @@ void CSLImage::PaintStencilWithPattern(const SLDrawContext& context, ISLGraphics
         }
     delete marks;
     SLApplyBlendMode(state->m_blendMode, output);
-    output->DrawImageAlpha(context.device, painted, box[0], box[1], 1);
+    output->DrawImageAlpha(context.device, painted, box[0], box[1], SLClamp01(state->m_fillAlpha));
     SLResetBlendMode(output);
     delete painted;
 }

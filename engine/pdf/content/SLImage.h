@@ -143,6 +143,12 @@ private:
     // shading pattern's shading, over the visible device box (left, top,
     // right, bottom), kept where the stencil marks; device, clip and
     // imageBox place the stencil as DrawBitmap places it.
+    // The bitmap as DrawBitmap draws it (a stencil in the opaque fill
+    // colour), onto a surface over its visible part, composited with the
+    // alpha and the state's blend mode; false, drawing nothing, when the
+    // surface cannot be made.
+    bool DrawFaded(const SLDrawContext& context, const SLBitmap& source, const SLMatrix& device, const __DK_BOX& clip,
+                   const int32_t box[4], uint32_t fillColor, double alpha, CSLState* state) const;
     void PaintStencilWithPattern(const SLDrawContext& context, ISLGraphics* pattern, const SLMatrix& device,
                                  const __DK_BOX& clip, const int32_t imageBox[4], const int32_t box[4],
                                  CSLState* state);

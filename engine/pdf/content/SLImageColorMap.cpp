@@ -135,7 +135,7 @@ void CSLImageColorMap::BuildTables()
         const size_t size = size_t(m_entries) * size_t(m_baseComps);
         m_values.resize(size);
         for (size_t i = 0; i < size; ++i)
-            m_values[i] = indexed->GetLookup()[i] / 255.0;
+            m_values[i] = indexed->BaseValue(int32_t(i % size_t(m_baseComps)), indexed->GetLookup()[i]);
     } else if (mode == kSLColorSpaceSeparation) {
         const auto* separation = static_cast<const CSLSeparationColorSpace*>(m_colorSpace);
         m_base = separation->GetAlternate();

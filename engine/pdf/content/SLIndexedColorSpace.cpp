@@ -1,11 +1,13 @@
 #include "pdf/content/SLIndexedColorSpace.h"
 
+#include "pdf/content/SLICCBasedColorSpace.h"
 #include "pdf/content/SLObjectValues.h"
 #include "pdf/parser/CommonStream.h"
 #include "pdf/parser/OLArray.h"
 #include "pdf/parser/OLStream.h"
 #include "pdf/parser/OLString.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -35,6 +37,8 @@ bool ReadLookupStream(COLStream* stream, uint8_t* out, size_t size)
 CSLIndexedColorSpace::CSLIndexedColorSpace(const CSLIndexedColorSpace& other)
     : CSLColorSpace(other), m_base(other.m_base->Clone()), m_hival(other.m_hival), m_lookup(other.m_lookup)
 {
+    std::copy(other.m_baseLows, other.m_baseLows + kSLColorMaxComps, m_baseLows);
+    std::copy(other.m_baseSpans, other.m_baseSpans + kSLColorMaxComps, m_baseSpans);
 }
 
 CSLColorSpace* CSLIndexedColorSpace::Create(COLArray* array, int32_t depth,
@@ -66,6 +70,18 @@ CSLColorSpace* CSLIndexedColorSpace::Create(COLArray* array, int32_t depth,
     } else {
         return nullptr;
     }
+    // A table byte spans its base component's range. Other readers take an
+    // ICC-based base's from its alternate, not from its own Range.
+    const CSLColorSpace* ranged = base.get();
+    if (ranged->GetMode() == kSLColorSpaceICCBased)
+        if (const CSLColorSpace* alternate = static_cast<const CSLICCBasedColorSpace*>(ranged)->GetAlternate())
+            ranged = alternate;
+    for (int32_t i = 0; i < kSLColorMaxComps; ++i) {
+        space->m_baseLows[i] = 0;
+        space->m_baseSpans[i] = 1;
+    }
+    if (ranged->GetNComps() == base->GetNComps())
+        ranged->GetDefaultRanges(space->m_baseLows, space->m_baseSpans, 255);
     space->m_base = std::move(base);
     return space.release();
 }
@@ -76,12 +92,19 @@ int32_t CSLIndexedColorSpace::EntryOf(double value) const
     return static_cast<int32_t>(entry);
 }
 
+double CSLIndexedColorSpace::BaseValue(int32_t component, uint8_t byte) const
+{
+    if (component < 0 || component >= kSLColorMaxComps)
+        return 0;
+    return m_baseLows[component] + byte / 255.0 * m_baseSpans[component];
+}
+
 void CSLIndexedColorSpace::BaseColor(double value, double* buffer) const
 {
     const int32_t n = m_base->GetNComps();
     const uint8_t* entry = m_lookup.data() + size_t(EntryOf(value)) * size_t(n);
     for (int32_t i = 0; i < kSLColorMaxComps; ++i)
-        buffer[i] = i < n ? entry[i] / 255.0 : 0.0;
+        buffer[i] = i < n ? BaseValue(i, entry[i]) : 0.0;
 }
 
 void CSLIndexedColorSpace::GetGray(const double* values, double* gray) const

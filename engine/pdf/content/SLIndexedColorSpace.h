@@ -36,6 +36,11 @@ public:
     int32_t GetHival() const { return m_hival; }
     // The table: entry i's base components at i × base component count.
     const uint8_t* GetLookup() const { return m_lookup.data(); }
+    // The value of the base's component that a table byte stands for: the
+    // byte's share of 255 over the component's range (0 to 1 for the device
+    // spaces, L 0 to 100 and a and b over their Range for Lab; an ICC-based
+    // base takes the ranges of its alternate).
+    double BaseValue(int32_t component, uint8_t byte) const;
     // The entry a colour value selects: value + 0.5 truncated, clamped into 0..hival.
     int32_t EntryOf(double value) const;
 
@@ -45,6 +50,8 @@ private:
     void BaseColor(double value, double* buffer) const;
 
     std::unique_ptr<CSLColorSpace> m_base;
+    double m_baseLows[kSLColorMaxComps] = {};
+    double m_baseSpans[kSLColorMaxComps] = {};
     int32_t m_hival = 0;
     std::vector<uint8_t> m_lookup;
 };

@@ -17,13 +17,18 @@ CSLMaskedDrawing::CSLMaskedDrawing(const SLDrawContext& context, CSLState* state
     IDPKOutputSystem* output = context.output;
     if (!mask || !mask->image || !output)
         return;
-    // Outside the mask's box nothing shows: the surface covers the part of
-    // it that the view shows.
+    // Outside the mask's box only a luminosity mask over a backdrop that
+    // is not black shows anything: the surface covers the part of the box
+    // that the view shows, or then the whole view.
     const double* view = context.viewBox;
-    const double left = std::max(mask->box[0], std::min(view[0], view[2]));
-    const double top = std::max(mask->box[1], std::min(view[1], view[3]));
-    const double right = std::min(mask->box[2], std::max(view[0], view[2]));
-    const double bottom = std::min(mask->box[3], std::max(view[1], view[3]));
+    double left = std::min(view[0], view[2]), top = std::min(view[1], view[3]);
+    double right = std::max(view[0], view[2]), bottom = std::max(view[1], view[3]);
+    if (!mask->ShowsOutside()) {
+        left = std::max(mask->box[0], left);
+        top = std::max(mask->box[1], top);
+        right = std::min(mask->box[2], right);
+        bottom = std::min(mask->box[3], bottom);
+    }
     if (!(right - left >= 1 && bottom - top >= 1)) {
         m_hidden = true;
         return;

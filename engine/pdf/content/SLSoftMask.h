@@ -22,10 +22,19 @@ struct SLSoftMask {
     void Release();
     // Takes the picture over, releasing the previous one.
     void SetImage(IDKOutputImage* picture);
+    // True when the mask lets anything through outside its box: a
+    // luminosity mask whose backdrop (through the transfer function) is
+    // not black.
+    bool ShowsOutside() const;
     // A new image: the surface of width x height device pixels whose
     // top-left corner lies at (x, y), masked by the picture through the
     // transfer function; null when it cannot be made.
     IDKOutputImage* ApplyTo(IDKOutputImage* surface, double x, double y, int32_t width, int32_t height) const;
+
+    // A picture of the surface's size: the mask's picture where it lies
+    // (its pixel (x + dx, y + dy) at (x, y)), the backdrop elsewhere.
+    std::unique_ptr<IDKOutputImage> WidenedTo(IDKOutputImage* surface, int32_t dx, int32_t dy, int32_t width,
+                                              int32_t height) const;
 
     int32_t refCount = 0;
     double box[4] = {0, 0, 0, 0};  // device left, top, right, bottom

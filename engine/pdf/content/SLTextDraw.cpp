@@ -162,6 +162,10 @@ void CSLText::DrawGlyph(const SLDrawContext& context, CSLState* state, const SLT
         return;
     if (!outline && space && space->GetMode() == kSLColorSpacePattern)
         outline = true;
+    // The engine's glyph bitmaps paint opaque: text with an alpha below 1
+    // is filled from its outlines, which take it.
+    if (!outline && state->m_fillAlpha < 1 - 0.0001)
+        outline = true;
     if (!outline && context.direct) {
         const auto* request = static_cast<const int32_t*>(context.requestContext);
         outline = (request && request[1] != 1) || rgb != 0;
