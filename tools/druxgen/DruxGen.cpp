@@ -527,6 +527,19 @@ std::string WriteDocument(druxns::IEosContainer* package, const Document& docume
     }
     if (error.empty() && !document.Cover.empty())
         error = StoreBytes(package, Absolute(document.Cover, L"/"), document.CoverData);
+    // The forms part, as text XML in every book, and its data parts.
+    if (error.empty() && !document.Forms.empty() &&
+        (!document.FormList.empty() || !document.ControlStyles.empty())) {
+        const std::wstring formsPath = Absolute(document.Forms, folder);
+        Bytes forms;
+        error = ElementPartBytes(FormsElement(document.FormList, document.ControlStyles), forms);
+        if (error.empty())
+            error = StoreBytes(package, formsPath, forms);
+    }
+    for (const FormDataPart& part : document.FormDataParts) {
+        if (error.empty())
+            error = StoreBytes(package, Absolute(part.Path, FolderOf(Absolute(document.Forms, folder))), part.Data);
+    }
     return error;
 }
 
@@ -1591,6 +1604,16 @@ std::string Parse(const std::string& text, std::vector<Book>& states)
                     return fail("anim simple|set|motion|color|NAME=VALUE|...");
                 timeLines.back().Children.back().Children.push_back(AnimationOpElement(name, attributes));
             }
+        } else if (key == "formcontrols") {
+            // FIRSTID|TEXTID|FORM: a control of every kind in the last
+            // resource part.
+            const std::vector<std::wstring> fields = Split(value, 3);
+            int64_t firstID = 0;
+            if (book.Resources.empty())
+                return fail("\"formcontrols\" before the first resource part");
+            if (fields.size() < 3 || !ParseID(fields[0], firstID))
+                return fail("formcontrols FIRSTID|TEXTID|FORM");
+            book.Resources.back().Collections.push_back(FormControls(firstID, fields[1], fields[2]));
         } else if (key == "resunit") {
             // COLLECTION|XML: a unit, written as it stands, in that
             // collection of the last resource part.
@@ -1980,6 +2003,31 @@ std::string Parse(const std::string& text, std::vector<Book>& states)
                 document.CoverData.clear();
                 if (fields.size() == 2 && !ParseData(fields[1], document.CoverData, why))
                     return fail("cover PATH|DATA: " + why);
+            } else if (key == "forms") {
+                document.Forms = value;
+            } else if (key == "form") {
+                const std::vector<std::wstring> fields = Split(value, 5);
+                if (fields.size() < 2)
+                    return fail("form ID|NAME|DEFAULTDATA|FORMDATA|DATASCHEMA");
+                FormSpec form{fields[0], fields[1], {}, {}, {}};
+                if (fields.size() > 2)
+                    form.DefaultFormData = fields[2];
+                if (fields.size() > 3)
+                    form.FormData = fields[3];
+                if (fields.size() > 4)
+                    form.DataSchema = fields[4];
+                document.FormList.push_back(form);
+            } else if (key == "formdata") {
+                const std::vector<std::wstring> fields = Split(value, 2);
+                FormDataPart part{fields[0], {}};
+                if (fields.size() < 2 || !ParseData(fields[1], part.Data, why))
+                    return fail("formdata PATH|DATA: " + why);
+                document.FormDataParts.push_back(part);
+            } else if (key == "controlstyle") {
+                Element style;
+                if (!ParseElement(line.substr(space + 1), style) || style.Name != L"ControlStyle")
+                    return fail("controlstyle: the XML is not one \"ControlStyle\" element");
+                document.ControlStyles.push_back(std::move(style));
             } else if (key == "ext") {
                 std::vector<std::wstring> fields = Split(value, 7);
                 if (fields.size() < 6)

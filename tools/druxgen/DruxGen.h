@@ -122,6 +122,18 @@ struct Page {
     std::vector<Element> TimeLines;  // "TimeLine" and "TimeLineEx" elements
 };
 
+// A form of a forms part: "Form" with its ID and name, and the paths of its
+// data schema, default data and data parts (relative to the forms part;
+// empty: left out).
+struct FormSpec {
+    std::wstring ID, Name, DefaultFormData, FormData, DataSchema;
+};
+// A form data part, its path relative to the forms part's folder.
+struct FormDataPart {
+    std::wstring Path;
+    Bytes Data;
+};
+
 struct Document {
     std::wstring DocRoot;  // empty: "Doc_<n>/Document.xml"
     // DocID: empty writes 31 zeros and the document's number, "-" leaves
@@ -150,9 +162,46 @@ struct Document {
     PageNode Pages{true, {}, {}, L"0", {}, {}};  // the top page set
     std::vector<OutlineEntry> Outlines;  // none: no "Outlines"
     std::wstring Forms, CustomTags;
+    // The forms part at Forms (relative to the document's folder), written
+    // when it holds forms or styles, and its data parts (relative to its
+    // folder).
+    std::vector<FormSpec> FormList;
+    std::vector<Element> ControlStyles;
+    std::vector<FormDataPart> FormDataParts;
     std::wstring HighlightMode;
     std::vector<Element> Actions;  // "Action" elements; none: no "Actions"
 };
+
+// The pieces of forms (DruxGenForms.cpp), each an element as the format
+// describes it; empty attributes are left out. A "Forms" root of the forms
+// and the control styles (after the forms).
+Element FormsElement(const std::vector<FormSpec>& forms, const std::vector<Element>& styles);
+// A border of a control or style: "Appearance", "LineWidth", "Color",
+// "Type", and side elements ("Top", "Bottom", "Left", "Right") with their
+// attributes.
+Element FormBorderElement(const std::wstring& name, const std::wstring& appearance, const std::wstring& lineWidth,
+                          const std::wstring& color, const std::wstring& type = L"",
+                          const std::vector<std::pair<std::wstring, std::wstring>>& sides = {});
+// A background: a "Color" with its Value (and Index), an "Image" and a
+// "Shading" unit ID.
+Element FormBackgroundElement(const std::wstring& name, const std::wstring& color, const std::wstring& image = L"",
+                              const std::wstring& shading = L"", const std::wstring& index = L"");
+// A text style: "HAlign", "VAlign", "Font", "Size", "Color".
+Element FormTextStyleElement(const std::wstring& name, const std::wstring& hAlign, const std::wstring& vAlign,
+                             const std::wstring& font, const std::wstring& size, const std::wstring& color);
+// A "ControlStyle" with its five parts: raised borders of the colour, the
+// background colour (none when empty) on both boxes, and the text style.
+Element ControlStyleElement(const std::wstring& name, const std::wstring& borderColor,
+                            const std::wstring& backgroundColor, const std::wstring& font, const std::wstring& size);
+
+// A "Controls" collection of one control of every kind (IDs from `first`,
+// caption references included), each with a caption that shows the text
+// unit `textID`, a border and a background, bound (all but the button) to
+// the form `form` at "/data/<kind>": a button, an image field, a check box,
+// a radio group of the values a, b and b, a text field with a text style,
+// a rich text field, a drop-down list of the items A (a), B1 (b) and B2 (b)
+// and a list box whose three items have no values.
+Element FormControls(int64_t first, const std::wstring& textID, const std::wstring& form);
 
 // A resource part: "Res" with its base location and its unit collections,
 // each an element tree written as it stands.

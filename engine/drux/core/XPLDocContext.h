@@ -31,6 +31,7 @@ class CEosXMLSAXErrorHandler;
 class CSXCSchema;
 class CXMLDOMDocument;
 class CXPLFontEngine;
+class CXPLForms;
 class CXPLIDRemapTable;
 class CXPLObject;
 class CXPLPieceStyle;
@@ -42,6 +43,7 @@ class CXPLStructureView;
 class IEosStream;
 class ISAXReader;
 struct XPLAttachRecord;
+struct XPLFormsCopyContext;
 class IXPLPageLookup;
 
 namespace druxns {
@@ -226,6 +228,13 @@ public:
     CXPLSecurity* Security = nullptr;              // not owned
     CXPLPieceStyle* DefaultPieceStyle = nullptr;   // owned
     CXPLStructureRoot* StructureRoot = nullptr;    // not owned
+    // The document's forms, which controls read and write their values in;
+    // null when the document has none. Not owned: the document's.
+    CXPLForms* Forms = nullptr;
+    // While pages of another book are copied in with its forms: the forms and
+    // control styles that took new names, which copied controls follow. Not
+    // owned.
+    const XPLFormsCopyContext* FormsCopy = nullptr;
     int32_t Version = 259;
     uint32_t Subset = 16;
     CXPLSchemaSet* SchemaSet = nullptr;  // not owned: the sets live as long as the kit

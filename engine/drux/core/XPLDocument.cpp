@@ -100,6 +100,8 @@ void CXPLDocument::ReleasePartContent()
     Actions = nullptr;
     delete Extension;
     Extension = nullptr;
+    if (Context != nullptr && Context->Forms == FormSet)
+        Context->Forms = nullptr;
     delete FormSet;
     FormSet = nullptr;
     Forms.Empty();
@@ -190,7 +192,22 @@ int CXPLDocument::Load()
     Context->CommitTemporaryIDs();
     Context->RoadMap->SetRoot(Folder);
     Loaded = true;
+    LoadForms();
     return 0;
+}
+
+void CXPLDocument::LoadForms()
+{
+    if (Forms.IsEmpty() || FormSet != nullptr)
+        return;
+    // A forms part that does not load leaves the document without forms.
+    auto* forms = new CXPLForms(this, Forms);
+    if (forms->LoadPart(PublicResources) != 0) {
+        delete forms;
+        return;
+    }
+    FormSet = forms;
+    Context->Forms = forms;
 }
 
 int CXPLDocument::CompleteLoad()
@@ -212,9 +229,7 @@ int CXPLDocument::CompleteLoad()
     DestroyPages();
     m_slots.assign(static_cast<size_t>(PageCount) + 1, PageSlot{});
 
-    // The forms part is read with the forms model; until then a named
-    // forms part is treated as one that failed to load: it is dropped
-    // without a word, as a failed forms load is.
+    // The forms part is read once the document is loaded (LoadForms).
     if (!Forms.IsEmpty())
         MakeAbsolutePath(Forms, Folder);
     if (!StructureRoot.IsEmpty())

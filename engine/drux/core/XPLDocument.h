@@ -189,6 +189,9 @@ public:
     int Load();
     // The package file's name for Load.
     int LoadPart() { return Load(); }
+    // Reads the forms part the document names into its forms (the end of a
+    // load); a part that does not load leaves the document without forms.
+    void LoadForms();
 
     // The end of the "Document" element. Makes the part paths it read
     // absolute against the document's folder (public resources, template
@@ -326,6 +329,8 @@ public:
     int32_t GetExtensionIndex(const CXPLExtensionPart* part) const;
 
     // ---- IXEKDoc: forms and structure --------------------------------------------
+    // The forms read from the document's forms part (null when it has none
+    // or it did not load).
     CXPLForms* GetForms() override { return FormSet; }
     // The stored logical structure: made on the first request when the
     // document names a structure part, registered in the context and
@@ -466,7 +471,7 @@ public:
     CXPLPages* Pages = nullptr;               // owned
     CXPLOutlines* Outlines = nullptr;         // owned
     CUnicodeString Forms;                     // the forms part; empty when none
-    CXPLForms* FormSet = nullptr;             // owned; the forms the editor made
+    CXPLForms* FormSet = nullptr;             // owned; the forms read or made by the editor
     CXPLDocumentToolkit* Toolkit = nullptr;   // owned; made on first request
     CXPLActions* Actions = nullptr;           // owned
     CUnicodeString StructureRoot;             // the logical structure's part; empty when none

@@ -143,8 +143,11 @@ CXPLForms* CXPLDocumentEditor::GetForms()
 {
     CXPLDocument* document = GetDocument();
     if (document->FormSet == nullptr) {
-        document->FormSet = new CXPLForms();
-        document->FormSet->SetOwner(document);
+        // A new forms part in the document's folder.
+        document->FormSet = new CXPLForms(document);
+        document->Forms = document->FormSet->PartName;
+        if (document->Context != nullptr)
+            document->Context->Forms = document->FormSet;
         NotifyChanged();
     }
     return document->FormSet;
@@ -156,6 +159,8 @@ void CXPLDocumentEditor::RemoveForms()
     if (document->FormSet == nullptr && document->Forms.IsEmpty())
         return;
     document->Forms.Empty();
+    if (document->Context != nullptr && document->Context->Forms == document->FormSet)
+        document->Context->Forms = nullptr;
     delete document->FormSet;
     document->FormSet = nullptr;
     NotifyChanged();

@@ -22,6 +22,7 @@
 #include "drux/core/XPLResourceEditor.h"
 #include "drux/core/XPLRoadMap.h"
 #include "drux/interactive/XPLActions.h"
+#include "drux/interactive/XPLFormsEditor.h"
 #include "drux/pages/XPLPage.h"
 #include "drux/pages/XPLPageEditor.h"
 #include "drux/pages/XPLPages.h"
@@ -267,9 +268,25 @@ int CXPLDocumentEditor::InsertPages(uint32_t position, CXPLDocument* source, uin
 
     bool copyResources = false;
     XPL_PAGERANGEMAP pageMap{first, position, count};
+    // The forms that took new names while they were copied: the copied
+    // controls follow them as they move in, until the insertion ends.
+    XPLFormsCopyContext formsCopy;
+    struct FormsCopyScope {
+        CXPLDocContext* Context;
+        ~FormsCopyScope() { Context->FormsCopy = nullptr; }
+    } formsCopyScope{context};
     if (source != nullptr) {
         if (source->Context == nullptr)
             return kXPLDocEditInsertSourceNoContext;
+        if (source->FormSet != nullptr && m_options.CopyForms != 0) {
+            auto* forms = static_cast<CXPLFormsEditor*>(GetForms()->GetEditor());
+            if (forms == nullptr)
+                return kXPLDocEditFormsNoEditor;
+            formsCopy.Scale = PagesUnitScale(PagesUnitOf(source), PagesUnitOf(document));
+            if (int rc = forms->CopyForms(source->FormSet, formsCopy); rc != 0)
+                return EosSiteCode(rc, kXPLDocEditFormsCopy);
+            context->FormsCopy = &formsCopy;
+        }
         copyResources = count >= 2 && source->PublicResources != nullptr;
         // The copied pages' IDs first, so that links between them follow.
         for (uint32_t k = 0; k < count; ++k) {

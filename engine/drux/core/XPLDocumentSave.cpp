@@ -25,6 +25,7 @@
 #include "drux/core/XPLSingleResource.h"
 #include "drux/core/XPLXMLWriting.h"
 #include "drux/interactive/XPLActions.h"
+#include "drux/interactive/XPLFormsEditor.h"
 #include "drux/pages/XPLPage.h"
 #include "drux/pages/XPLPageEditor.h"
 #include "drux/pages/XPLPages.h"
@@ -241,7 +242,9 @@ int CXPLDocumentEditor::WriteDocumentXML(IEosStream* stream, uint32_t subset, in
 
     // The A subset ends here.
     if (subset != kXPLSubsetA) {
-        if (subset == kXPLSubsetFull && !document->Forms.IsEmpty() &&
+        // Forms the editor made and left empty write no part to name.
+        const bool emptyForms = document->FormSet != nullptr && document->FormSet->GetFormCount() == 0;
+        if (subset == kXPLSubsetFull && !document->Forms.IsEmpty() && !emptyForms &&
             DocSavePath(xml, L"Forms", document->Forms, kDocXMLForms) != 0)
             return kDocXMLForms;
         if (document->Actions != nullptr) {
@@ -484,6 +487,16 @@ int CXPLDocumentEditor::SaveTo(uint32_t subset, int32_t version, bool incrementa
         }
     }
 
+    // The forms part and the form data parts. A target whose subset or
+    // version has no forms part (23, 22) leaves them out; the controls keep
+    // their bindings.
+    if (document->FormSet != nullptr && document->FormSet->GetFormCount() > 0) {
+        auto* forms = static_cast<CXPLFormsEditor*>(document->FormSet->GetWritingEditor());
+        const int rc = forms->WritePart(subset, version);
+        if (rc != 0 && rc != kXPLFormsWriteSubset && rc != kXPLFormsWriteVersion)
+            return EosSiteCode(rc, kXPLDocSaveForms);
+    }
+
     // 8. Pages, the page count read again after each.
     for (uint32_t i = 1; i <= document->PageCount; ++i) {
         if (progress != nullptr)
@@ -622,11 +635,12 @@ int CXPLDocumentEditor::CopyStoredParts(uint32_t subset)
 {
     CXPLDocument* document = GetDocument();
     CXPLDocContext* context = document->Context;
-    // Parts that no model of this document writes: the forms part with its
-    // data parts (full subset only) and the logical structure's root,
-    // story and style table parts. They are copied as they are stored.
+    // Parts that no model of this document writes: a forms part that did
+    // not load, with its data parts (full subset only), and the logical
+    // structure's root, story and style table parts. They are copied as
+    // they are stored.
     std::vector<CUnicodeString> roots;
-    if (subset == kXPLSubsetFull && !document->Forms.IsEmpty())
+    if (subset == kXPLSubsetFull && !document->Forms.IsEmpty() && document->FormSet == nullptr)
         roots.push_back(document->Forms);
     if (subset != kXPLSubsetA && !document->StructureRoot.IsEmpty())
         roots.push_back(document->StructureRoot);

@@ -38,6 +38,28 @@ int ToolkitLoadPart(CXPLDocContext* context, const CUnicodeString& path, int rea
     return *out != nullptr ? 0 : parseFailed;
 }
 
+// The forms model's own access to a form's data: the data object and its
+// part, its change, its writing and filling.
+class ToolkitModelFormData : public IXPLFormDataAccess {
+public:
+    int LoadFormData(CXPLForm* form, bool* madePath) override { return form->EnsureFormData(madePath); }
+    bool IsChanged(CXPLForm* form) override { return form->Data != nullptr && form->Data->Modified; }
+    int Save(CXPLForm* form, CXPLDocContext* context, const CUnicodeString& path) override
+    {
+        return form->Data != nullptr ? form->Data->Save(context, path) : 0;
+    }
+    int SetNodeText(CXPLForm* form, const CUnicodeString& nodePath, const CUnicodeString& text) override
+    {
+        return form->Data != nullptr ? form->Data->SetValue(nodePath, text) : 1;
+    }
+    int SetValue(CXPLForm* form, CXPLDocContext* context, const uint8_t* bytes, int64_t length) override
+    {
+        return form->Data != nullptr ? form->Data->LoadText(context, bytes, length) : 1;
+    }
+};
+
+ToolkitModelFormData g_toolkitModelFormData;
+
 // The "ExtPart" child of the list whose PartID equals the ID without regard
 // to case.
 bool ToolkitFindExtPart(const CXMLDOMNode& list, const CUnicodeString& partID, CXMLDOMNode* found)
@@ -66,6 +88,11 @@ int ToolkitDocumentEncoding(const CXPLDocContext* context)
 
 }  // namespace
 
+IXPLFormDataAccess* CXPLDocumentToolkit::FormDataAccess() const
+{
+    return FormData != nullptr ? FormData : &g_toolkitModelFormData;
+}
+
 void* CXPLDocumentToolkit::QueryInterface(int32_t identifier)
 {
     switch (identifier) {
@@ -87,12 +114,13 @@ int CXPLDocumentToolkit::Save(uint8_t incremental, uint8_t merge)
     if (context == nullptr)
         return kXPLToolkitCommit;
     CXPLForms* forms = m_document->FormSet;
-    if (forms != nullptr && forms->Forms != nullptr && FormData != nullptr) {
+    if (forms != nullptr && forms->Forms != nullptr) {
+        IXPLFormDataAccess* access = FormDataAccess();
         for (CXPLForm* form : *forms->Forms) {
-            if (form == nullptr || !FormData->IsChanged(form))
+            if (form == nullptr || !access->IsChanged(form))
                 continue;
             const CUnicodeString path = form->FormData.GetPath();
-            if (int rc = FormData->Save(form, context, path); rc != 0)
+            if (int rc = access->Save(form, context, path); rc != 0)
                 return EosSiteCode(rc, kXPLToolkitFormDataSave);
         }
     }
@@ -261,9 +289,7 @@ int CXPLDocumentToolkit::EnsureFormDataPart(CXPLForm* form)
     if (form == nullptr)
         return 5;
     bool madePath = false;
-    if (FormData == nullptr)
-        return kXPLToolkitFormLoad;
-    if (int rc = FormData->LoadFormData(form, &madePath); rc != 0)
+    if (int rc = FormDataAccess()->LoadFormData(form, &madePath); rc != 0)
         return EosSiteCode(rc, kXPLToolkitFormLoad);
     if (!madePath)
         return 0;
@@ -310,7 +336,7 @@ int CXPLDocumentToolkit::SetFormFieldText(const wchar_t* formPath, const wchar_t
     if (int rc = EnsureFormDataPart(form); rc != 0)
         return EosSiteCode(rc, kXPLToolkitFieldDataPart);
     const CUnicodeString node(path.substr(colon + 1).c_str());
-    if (int rc = FormData->SetNodeText(form, node, CUnicodeString(text != nullptr ? text : L"")); rc != 0)
+    if (int rc = FormDataAccess()->SetNodeText(form, node, CUnicodeString(text != nullptr ? text : L"")); rc != 0)
         return EosSiteCode(rc, kXPLToolkitFieldText);
     m_changed = true;
     return 0;
@@ -326,7 +352,7 @@ int CXPLDocumentToolkit::SetFormData(int32_t formIndex, const uint8_t* bytes, in
         form = (*forms->Forms)[static_cast<size_t>(formIndex)];
     if (int rc = EnsureFormDataPart(form); rc != 0)
         return EosSiteCode(rc, kXPLToolkitDataDataPart);
-    if (int rc = FormData->SetValue(form, m_document->Context, bytes, length); rc != 0)
+    if (int rc = FormDataAccess()->SetValue(form, m_document->Context, bytes, length); rc != 0)
         return EosSiteCode(rc, kXPLToolkitDataValue);
     m_changed = true;
     return 0;

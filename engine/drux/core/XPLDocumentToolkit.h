@@ -105,8 +105,10 @@ public:
     // part when it had none: 20440278 for subset 1, 5 without a form.
     int EnsureFormDataPart(CXPLForm* form);
 
-    // The forms model's access to form data; null until it is given.
+    // Another access to form data than the forms model's own (for tests);
+    // null for the model's.
     IXPLFormDataAccess* FormData = nullptr;  // not owned
+    IXPLFormDataAccess* FormDataAccess() const;
     bool Changed() const { return m_changed; }
 
 private:

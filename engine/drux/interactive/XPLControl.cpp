@@ -1,5 +1,6 @@
 #include "drux/interactive/XPLControl.h"
 
+#include "drux/core/XEKIdentifiers.h"
 #include "drux/core/XPLBaseUnitCollection.h"
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLOwnedList.h"
@@ -14,6 +15,7 @@
 #include "drux/interactive/XPLRichTextField.h"
 #include "drux/interactive/XPLTextField.h"
 #include "drux/pages/XPLGraphicRef.h"
+#include "drux/pages/XPLResourceLookup.h"
 #include "foundation/EosStream.h"
 #include "foundation/NumberText.h"
 
@@ -33,6 +35,37 @@ bool CXPLControl::GetBoundary(const CXPLDrawParam* drawParam, __DK_BOX* box)
         return false;
     *box = __DK_BOX{0, 0, Width, Height};
     return true;
+}
+
+CXPLControlEditor* CXPLControl::NewEditor()
+{
+    return new CXPLControlEditor(this);
+}
+
+CXPLEditorObject* CXPLControl::GetEditor()
+{
+    if (Editor != nullptr)
+        return Editor;
+    if (RequestEdit(kXPLEditRequest, nullptr) == 0)
+        return nullptr;
+    Editor = NewEditor();
+    return Editor;
+}
+
+void* CXPLControl::QueryInterface(int32_t identifier)
+{
+    switch (identifier) {
+    case kXEKIIDControl:
+        return static_cast<IXEKControl*>(this);
+    case kXEKIIDGraphicUnit:
+        return static_cast<IXEKGraphicUnit*>(this);
+    case kXEKIIDControlEditor: {
+        auto* editor = static_cast<CXPLControlEditor*>(GetEditor());
+        return editor != nullptr ? static_cast<IXEKControlEditor*>(editor) : nullptr;
+    }
+    default:
+        return CXPLGraphicUnit::QueryInterface(identifier);
+    }
 }
 
 void CXPLControl::LogWarning(int code) const
@@ -61,21 +94,62 @@ int CXPLControl::CheckControl(CXPLBaseUnitCollection* collection, bool registerU
         if (rc != 0)
             return rc;
     }
-    const CXPLSingleResource* resource = collection != nullptr ? collection->Resource : nullptr;
-    std::vector<CXPLGraphicRef*>* objects = Caption.TextObjs;
-    if (objects != nullptr) {
-        for (auto it = objects->begin(); it != objects->end();) {
-            CXPLGraphicRef* object = *it;
-            if (object != nullptr && resource != nullptr && resource->FindUnit(object->BaseRef, kXPLUnitText) != nullptr) {
-                ++it;
-                continue;
-            }
-            LogWarning(kXPLControlBadTextObj);
-            delete object;
-            it = objects->erase(it);
-        }
-    }
+    ResolveCaption(collection != nullptr ? collection->Resource : nullptr);
     return 0;
+}
+
+void CXPLControl::ResolveCaption(IXPLResourceLookup* resources)
+{
+    std::vector<CXPLGraphicRef*>* objects = Caption.TextObjs;
+    if (objects == nullptr)
+        return;
+    for (auto it = objects->begin(); it != objects->end();) {
+        CXPLGraphicRef* object = *it;
+        // Only a text unit of the resources can be a caption's unit.
+        const CXPLBaseUnit* unit =
+            object != nullptr && resources != nullptr ? resources->FindUnit(object->BaseRef, kXPLUnitText) : nullptr;
+        if (unit != nullptr && object->BindReference(resources, 0) == 0 && object->GetUnit() != nullptr &&
+            object->GetUnit()->GetUnitKind() == kXPLUnitText) {
+            object->ReleaseClips();
+            ++it;
+            continue;
+        }
+        LogWarning(kXPLControlBadTextObj);
+        delete object;
+        it = objects->erase(it);
+    }
+    if (objects->empty()) {
+        delete objects;
+        Caption.TextObjs = nullptr;
+    }
+}
+
+int CXPLControl::GetBoundValue(const wchar_t** value)
+{
+    if (value != nullptr)
+        *value = nullptr;
+    CXPLForms* forms = Context != nullptr ? Context->Forms : nullptr;
+    if (forms == nullptr || Binding.IsEmpty())
+        return kXPLControlNoValue;
+    return EosSiteCode(forms->GetValue(Binding.GetBuffer(), value), kXPLControlValue);
+}
+
+uint32_t CXPLControl::GetCaptionCount()
+{
+    return Caption.TextObjs != nullptr ? static_cast<uint32_t>(Caption.TextObjs->size()) : 0;
+}
+
+CXPLGraphicRef* CXPLControl::GetCaptionRef(uint32_t index) const
+{
+    if (Caption.TextObjs == nullptr || index >= Caption.TextObjs->size())
+        return nullptr;
+    return (*Caption.TextObjs)[index];
+}
+
+IXEKGraphicRef* CXPLControl::GetCaptionUnit(uint32_t index)
+{
+    CXPLGraphicRef* reference = GetCaptionRef(index);
+    return reference != nullptr ? static_cast<IXEKGraphicRef*>(reference) : nullptr;
 }
 
 // ---- The kinds ------------------------------------------------------------------

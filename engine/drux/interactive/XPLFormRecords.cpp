@@ -127,3 +127,14 @@ int CXPLCustomObject::Write(IEosXMLSAXWriter* writer) const
     }
     return 0;
 }
+
+__XPL_FORMBACKGROUND* __XPL_FORMBACKGROUND::Clone() const
+{
+    auto* copy = new __XPL_FORMBACKGROUND();
+    if (Color.Value != nullptr)
+        copy->Color.Value = new __DK_COLOR(*Color.Value);
+    copy->Color.Index = Color.Index;
+    copy->Image = Image;
+    copy->Shading = Shading;
+    return copy;
+}

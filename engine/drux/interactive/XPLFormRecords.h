@@ -112,13 +112,26 @@ struct CXPLCustomObject {
     std::vector<__XPL_CUSTOMOBJPROP*>* Properties = nullptr;  // owned, with the properties
 };
 
+class CXPLBaseUnit;
+
 // The background of a control, of its input box or of a control style: a
 // colour as read (palette index -1 while none is given) and the IDs of an
-// image and a shading unit (0 for none).
+// image and a shading unit (0 for none), with the units a control style
+// found for them (only the colour is drawn).
 struct __XPL_FORMBACKGROUND {
+    __XPL_FORMBACKGROUND() = default;
+    __XPL_FORMBACKGROUND(const __XPL_FORMBACKGROUND&) = delete;
+    __XPL_FORMBACKGROUND& operator=(const __XPL_FORMBACKGROUND&) = delete;
+
+    // A copy of the colour, its index and the two IDs; the units are not
+    // taken (they belong to the resources of the copy's own document).
+    __XPL_FORMBACKGROUND* Clone() const;
+
     __DK_COLORDATA Color;  // frees its colour value with the record
     int64_t Image = 0;
     int64_t Shading = 0;
+    CXPLBaseUnit* ImageUnit = nullptr;    // not owned: a unit of the resources
+    CXPLBaseUnit* ShadingUnit = nullptr;  // not owned
 };
 
 // One side of a form border.

@@ -33,10 +33,14 @@ TEST(SchemaSets, OnePairOneSetAndEachTreeIsBuiltOnce)
     EXPECT_TRUE(XPLSchemaIndexesConsistent(tree));
 }
 
-TEST(SchemaSets, TreesOfPartsNotWrittenYetAreMissing)
+TEST(SchemaSets, TheFormsTreeBelongsToVersionsFrom11)
 {
-    CXPLSchemaSet* set = GetSchemaSet(0x103, 16);
-    EXPECT_EQ(nullptr, set->GetFormsSchema());
+    CXPLXMLElementParser* forms = GetSchemaSet(0x103, 16)->GetFormsSchema();
+    ASSERT_NE(nullptr, forms);
+    EXPECT_FALSE(forms->IsNull());
+    EXPECT_TRUE(XPLSchemaIndexesConsistent(forms));
+    CXPLXMLElementParser* old = GetSchemaSet(0x100, 16)->GetFormsSchema();
+    EXPECT_TRUE(old == nullptr || old->IsNull());
 }
 
 TEST(SchemaSets, ConcurrentRequestsShareOneSetAndOneTree)
