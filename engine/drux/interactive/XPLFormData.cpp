@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
 
 const char kXPLEmptyFormData[] = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>";
 
@@ -30,13 +31,28 @@ CXPLFormData::~CXPLFormData()
 
 namespace {
 
-// A DOM of the bytes, or null when they are not XML (or too many for the
-// DOM's length).
-CXMLDOMDocument* FormDataParse(const uint8_t* bytes, int64_t length)
+// Whether the bytes hold an XML declaration and white space alone: what
+// an empty data object writes.
+bool FormDataIsEmptyDocument(const uint8_t* bytes, int64_t length)
 {
+    const std::string text(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
+    size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    at = text.find_first_not_of(" \t\r\n", at);
+    if (at == std::string::npos || text.compare(at, 5, "<?xml") != 0)
+        return false;
+    const size_t end = text.find("?>", at);
+    return end != std::string::npos && text.find_first_not_of(" \t\r\n", end + 2) == std::string::npos;
+}
+
+// The parsed bytes: true with a DOM, true with null for an empty document,
+// false when they are not XML (or too many for the DOM's length).
+bool FormDataParse(const uint8_t* bytes, int64_t length, CXMLDOMDocument** document)
+{
+    *document = nullptr;
     if (bytes == nullptr || length <= 0 || length > std::numeric_limits<uint32_t>::max())
-        return nullptr;
-    return CXMLDOMDocument::LoadFromBuffer(bytes, static_cast<uint32_t>(length));
+        return false;
+    *document = CXMLDOMDocument::LoadFromBuffer(bytes, static_cast<uint32_t>(length));
+    return *document != nullptr || FormDataIsEmptyDocument(bytes, length);
 }
 
 }  // namespace
@@ -53,8 +69,8 @@ int CXPLFormData::LoadPart(CXPLDocContext* context, const CUnicodeString& partNa
         return kXPLFormDataLoadRead;
     }
     std::unique_ptr<uint8_t[]> owned(bytes);
-    CXMLDOMDocument* parsed = FormDataParse(bytes, size);
-    if (parsed == nullptr)
+    CXMLDOMDocument* parsed = nullptr;
+    if (!FormDataParse(bytes, size, &parsed))
         return kXPLFormDataLoadParse;
     delete Document;
     Document = parsed;
@@ -65,8 +81,8 @@ int CXPLFormData::LoadText(CXPLDocContext* context, const uint8_t* bytes, int64_
 {
     if (context == nullptr || bytes == nullptr || length <= 0)
         return kXPLFormDataTextArguments;
-    CXMLDOMDocument* parsed = FormDataParse(bytes, length);
-    if (parsed == nullptr)
+    CXMLDOMDocument* parsed = nullptr;
+    if (!FormDataParse(bytes, length, &parsed))
         return kXPLFormDataTextParse;
     delete Document;
     Document = parsed;

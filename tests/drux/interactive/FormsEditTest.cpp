@@ -4,6 +4,7 @@
 // copied into another document.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,34 @@ TEST(FormsEditor, EveryFormEditFollowsTheDocumentsRights)
     EXPECT_EQ(nullptr, other.Editor());
     EXPECT_EQ(nullptr, other.Forms()->QueryInterface(kXEKIIDFormsEditor));
     EXPECT_EQ(nullptr, other.Forms()->GetForm(0)->QueryInterface(kXEKIIDFormEditor));
+}
+
+TEST(FormsEditor, ACopyOfFormsTakesFreeNamesAndRefusesNamesThatBreakTheRule)
+{
+    FormsDocument source(TwoFormsText(), TwoFormsParts());
+    FormsDocument target(FormsText({{L"1", L"survey", L"s.xml", L"", L""}, {L"2", L"survey-1", L"t.xml", L"", L""}},
+                                   {druxgen::ControlStyleElement(L"plain", L"[R #0 #0 #0]", L"", L"", L"10")}),
+                         {{L"/Doc_1/s.xml", "<s/>"}, {L"/Doc_1/t.xml", "<t/>"}});
+    XPLFormsCopyContext copy;
+    ASSERT_EQ(0, target.Editor()->CopyForms(source.Forms(), copy));
+    EXPECT_EQ((std::map<std::wstring, std::wstring>{{L"survey", L"survey-2"}}), copy.FormNames);
+    EXPECT_EQ((std::map<std::wstring, std::wstring>{{L"plain", L"plain-1"}}), copy.StyleNames);
+    CXPLForms* forms = target.Forms();
+    ASSERT_NE(nullptr, forms->FindForm(L"survey-2"));
+    ASSERT_NE(nullptr, forms->FindForm(L"order"));
+    const wchar_t* value = nullptr;
+    ASSERT_EQ(0, forms->GetValue(L"survey-2:/data/name", &value));
+    EXPECT_EQ(L"Ann", Wide(value));
+    EXPECT_NE(nullptr, forms->FindForm(L"order")->DefaultData);
+    EXPECT_NE(nullptr, forms->FindControlStyle(L"plain-1"));
+
+    // A book's form name that the reader lets through but the name rule
+    // refuses is not copied.
+    FormsDocument odd(FormsText({{L"1", L"a:b", L"a.xml", L"", L""}}, {}), {{L"/Doc_1/a.xml", "<a/>"}});
+    ASSERT_NE(nullptr, odd.Forms());
+    XPLFormsCopyContext refused;
+    EXPECT_EQ(kXPLFormsCopyBadName, target.Editor()->CopyForms(odd.Forms(), refused));
+    EXPECT_EQ(nullptr, forms->FindForm(L"a:b"));
 }
 
 TEST(FormsWrite, ThePartIsDruxgensOwnTextOfTheSameForms)

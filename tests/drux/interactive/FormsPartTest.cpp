@@ -319,6 +319,13 @@ TEST(FormData, LoadsSavesAndFindsValues)
     ASSERT_EQ(0, empty.Save(&context, CUnicodeString(L"/Doc_1/e.xml")));
     EXPECT_EQ("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>", test.Package.Get(L"/Doc_1/e.xml"));
     EXPECT_EQ(39u, test.Package.Get(L"/Doc_1/e.xml").size());
+    // What an empty data object wrote reads back as an empty one.
+    CXPLFormData reread;
+    ASSERT_EQ(0, reread.LoadPart(&context, CUnicodeString(L"/Doc_1/e.xml")));
+    EXPECT_EQ(nullptr, reread.Document);
+    EXPECT_EQ(0, reread.LoadText(&context, reinterpret_cast<const uint8_t*>(kXPLEmptyFormData), 39));
+    EXPECT_TRUE(reread.Modified);
+    ASSERT_EQ(0, reread.SetValue(CUnicodeString(L"/r/v"), CUnicodeString(L"1")));
     context.SaveTarget = nullptr;
     test.Package.FailWriteCode = 1;
     EXPECT_EQ(kXPLFormDataSaveDeclaration, empty.Save(&context, CUnicodeString(L"/Doc_1/e.xml")));

@@ -88,6 +88,21 @@ inline std::vector<std::pair<std::wstring, std::string>> TwoFormsParts()
     return parts;
 }
 
+// The text a writer left in the memory stream, after its declaration; the
+// stream is released.
+inline std::string TakeText(IEosStream* stream)
+{
+    uint8_t* bytes = nullptr;
+    int64_t length = 0;
+    stream->Open(kEosModeRead);
+    ReadEosStreamToBuffer(stream, &bytes, &length);
+    std::string text(reinterpret_cast<char*>(bytes), static_cast<size_t>(length));
+    delete[] bytes;
+    ReleaseEosStream(&stream);
+    const size_t start = text.find("?>");
+    return start == std::string::npos ? text : text.substr(start + 2);
+}
+
 // What a writing step leaves in a memory stream: `write` gets an XML writer
 // whose base folder is the document's (its document and root already
 // started when `element` is given).
@@ -111,16 +126,7 @@ std::string Written(Write write, int* code = nullptr, const wchar_t* element = L
     }
     if (code != nullptr)
         *code = rc;
-    uint8_t* bytes = nullptr;
-    int64_t length = 0;
-    stream->Open(kEosModeRead);
-    ReadEosStreamToBuffer(stream, &bytes, &length);
-    std::string text(reinterpret_cast<char*>(bytes), static_cast<size_t>(length));
-    delete[] bytes;
-    ReleaseEosStream(&stream);
-    // The text after the declaration.
-    const size_t start = text.find("?>");
-    return start == std::string::npos ? text : text.substr(start + 2);
+    return TakeText(stream);
 }
 
 // The forms part as the forms editor writes it, after the declaration.
@@ -132,15 +138,7 @@ inline std::string FormsPartXML(CXPLForms* forms, int* code = nullptr)
     const int rc = editor->WriteXML(stream);
     if (code != nullptr)
         *code = rc;
-    uint8_t* bytes = nullptr;
-    int64_t length = 0;
-    stream->Open(kEosModeRead);
-    ReadEosStreamToBuffer(stream, &bytes, &length);
-    std::string text(reinterpret_cast<char*>(bytes), static_cast<size_t>(length));
-    delete[] bytes;
-    ReleaseEosStream(&stream);
-    const size_t start = text.find("?>");
-    return start == std::string::npos ? text : text.substr(start + 2);
+    return TakeText(stream);
 }
 
 inline std::wstring Wide(const wchar_t* text)
