@@ -136,8 +136,9 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, PeerAgreement,
                                            "text-clip", "stray-operands", "calibrated", "broken-xref",
                                            "shifted-objects", "wrong-generations", "untyped-nodes", "lost-lengths",
                                            "invalid-box", "empty-box", "refused-fonts", "custom-encoding",
-                                           "jpeg2000", "mesh-lattice", "mesh-lattice-function", "mesh-coons",
-                                           "mesh-coons-function", "mesh-tensor", "mesh-tensor-pattern"),
+                                           "jpeg2000", "jpeg2000-deep", "mesh-lattice", "mesh-lattice-function",
+                                           "mesh-coons", "mesh-coons-function", "mesh-tensor",
+                                           "mesh-tensor-pattern"),
                          painttest::FixtureTestName);
 
 }  // namespace

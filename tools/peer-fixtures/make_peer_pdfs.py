@@ -501,6 +501,42 @@ def jpeg2000():
         {5: image(tiles), 7: image(palette), 8: image(grey)})
 
 
+def jpeg2000_deep():
+    """JPEG 2000 images of 16-bit samples, which decoders narrow to 8: an
+    RGB file, a grey codestream, and the RGB file once more under a
+    BitsPerComponent of 16 that the data overrides."""
+    with tempfile.TemporaryDirectory() as tmp:
+        def code(name, source):
+            out = os.path.join(tmp, name)
+            subprocess.run(["opj_compress", "-i", source, "-o", out], check=True, stdout=subprocess.DEVNULL)
+            with open(out, "rb") as f:
+                return f.read()
+        rgb = os.path.join(tmp, "rgb.png")
+        raw = b"".join(b"\0" + b"".join(struct.pack(">HHH", x * 1000, y * 1000, 40000) for x in range(64))
+                       for y in range(64))
+
+        def chunk(tag, data):
+            return (struct.pack(">I", len(data)) + tag + data +
+                    struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF))
+        with open(rgb, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 64, 64, 16, 2, 0, 0, 0)) +
+                    chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+        grey = os.path.join(tmp, "grey.pgm")
+        with open(grey, "wb") as f:
+            f.write(b"P5\n64 64\n65535\n" + b"".join(struct.pack(">H", (x * 900 + y * 100) % 65536)
+                                                      for y in range(64) for x in range(64)))
+        deep = code("deep.jp2", rgb)
+        deep_grey = code("grey.j2k", grey)
+
+    def image(data, extra=""):
+        return stream("/Type /XObject /Subtype /Image /Width 64 /Height 64 /Filter /JPXDecode" + extra, data)
+    return one_page(
+        "0.9 0.85 0.2 rg 0 0 200 200 re f q 90 0 0 90 5 105 cm /D Do Q q 90 0 0 90 105 105 cm /G Do Q "
+        "q 90 0 0 90 55 5 cm /B Do Q",
+        "<< /XObject << /D 5 0 R /G 6 0 R /B 7 0 R >> >>",
+        {5: image(deep), 6: image(deep_grey), 7: image(deep, " /BitsPerComponent 16 /ColorSpace /DeviceRGB")})
+
+
 PAGE_CONTENT = "0.1 0.4 0.8 rg 20 20 160 160 re f 0.9 0.6 0.1 rg 60 60 80 80 re f"
 
 
@@ -601,6 +637,7 @@ def fixtures():
         "refused-fonts": refused_fonts(),
         "custom-encoding": custom_encoding(),
         "jpeg2000": jpeg2000(),
+        "jpeg2000-deep": jpeg2000_deep(),
     }
 
 

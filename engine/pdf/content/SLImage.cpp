@@ -362,6 +362,7 @@ bool CSLImage::Decode()
     int32_t bpc = 8;
     int32_t jpxComps = 0;
     m_extraChannels = 0;
+    bool narrowed = false;
     if (IsJPX(dict)) {
         // The codestream tells its own depth and, without ColorSpace, its
         // components; opacity channels come after the colour.
@@ -370,12 +371,17 @@ bool CSLImage::Decode()
             ReadJPXHeader(data->GetBaseStream() == data ? data : data->GetBaseStream(), &layout);
             if (!SLIsNumber(bpcEntry) && layout.bits > 0)
                 bpc = layout.bits;
+            // The decoder narrows deeper samples to their top 8 bits,
+            // whatever BitsPerComponent says.
+            narrowed = layout.bits > 8;
+            if (narrowed)
+                bpc = 8;
             jpxComps = layout.channels - layout.alpha;
             m_extraChannels = layout.alpha;
             data->Release();
         }
     }
-    if (SLIsNumber(bpcEntry))
+    if (SLIsNumber(bpcEntry) && !narrowed)
         bpc = int32_t(SLClampTo(bpcEntry.GetNumber(), 0, 64));
     else if (isMask)
         bpc = 1;
