@@ -183,7 +183,7 @@ int CXPLControlStyleEditor::Write(IEosXMLSAXWriter* writer)
     if (style->Name.IsEmpty())
         return kXPLStyleNoName;
     if (XPLWriteAttribute(writer, L"Name", style->Name) != 0)
-        return kXPLStyleWriteName;
+        return kXPLControlStyleWriteName;
     if (style->Border == nullptr)
         return kXPLStyleNoBorder;
     if (int rc = WriteBorderElement(L"Border", style->Border, writer); rc != 0)

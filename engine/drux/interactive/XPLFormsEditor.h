@@ -77,7 +77,7 @@ enum : int {
     kXPLFormsWriteVersion = 22,
     kXPLFormsWriteSubset = 23,
     // The control style's writer and the element writers.
-    kXPLStyleWriteName = 20370071,
+    kXPLControlStyleWriteName = 20370071,
     kXPLStyleNoBorder = 20370073,
     kXPLStyleBorder = 20370074,
     kXPLStyleNoBackground = 20370076,
