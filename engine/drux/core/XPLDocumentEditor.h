@@ -34,6 +34,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace druxns {
@@ -42,6 +43,7 @@ class IEosContainer;
 
 class CXPLDocument;
 class CXPLExtensionPart;
+class CXPLFontDownloader;
 class CXPLGraphicRef;
 class CXPLPage;
 class CXPLPageEditor;
@@ -218,6 +220,12 @@ public:
     // 1.0 document that would newly get password protection.
     int SaveTo(uint32_t subset, int32_t version, bool incremental, bool merge, bool commit,
                IXEKSaveProgress* progress);
+    // SaveTo's steps with the save's font downloader (null: no fonts are
+    // embedded); pages loaded for the while whose fonts it changed go into
+    // `gathered`.
+    int SaveDocumentParts(uint32_t subset, int32_t version, bool incremental, bool merge, bool commit,
+                          IXEKSaveProgress* progress, CXPLFontDownloader* downloader,
+                          std::vector<std::unique_ptr<CXPLPage>>& gathered);
     // The document part, written into the package: binary XML, or deflated
     // text for subset 1.
     int WriteDocumentPart(uint32_t subset, int32_t version);

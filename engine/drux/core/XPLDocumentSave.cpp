@@ -8,6 +8,14 @@
 // replaces it. A save that stops before the commit therefore leaves the book
 // as it was; the document stays modified, and the parts written stay
 // pending, so that the next save commits them too.
+//
+// A save that embeds fonts (subset type 1, or fonts marked for embedding)
+// does so through a font downloader: every page is gathered (one not loaded
+// is loaded for the while), and after the last page the cluster parts are
+// written. When such a save fails, or writes the document into another
+// package, the fonts and resources the downloader changed are restored, and
+// the pages loaded for the while whose resources it changed are written
+// again as they were, so that the next save embeds anew.
 #include "drux/core/XPLDocumentEditor.h"
 
 #include "drux/core/XPLContainerFile.h"
@@ -31,6 +39,7 @@
 #include "drux/pages/XPLPages.h"
 #include "drux/text/XPLOutlineElem.h"
 #include "drux/text/XPLTemplatePage.h"
+#include "drux/text/fonts/XPLFontDownloader.h"
 #include "foundation/EosFile.h"
 #include "foundation/EosStream.h"
 #include "foundation/TextForms.h"
@@ -387,10 +396,42 @@ int CXPLDocumentEditor::Save(const __XEK_SAVEOPTIONS& options, IXEKSaveProgress*
 int CXPLDocumentEditor::SaveTo(uint32_t subset, int32_t version, bool incremental, bool merge, bool commit,
                                IXEKSaveProgress* progress)
 {
-    CXPLDocument* document = GetDocument();
-    CXPLDocContext* context = document->Context;
+    CXPLDocContext* context = GetDocument()->Context;
     if (context == nullptr)
         return kXPLDocSaveNoContext;
+    std::unique_ptr<CXPLFontDownloader> downloader;
+    if (subset == kXPLSubsetA || context->EmbedFonts) {
+        downloader = std::make_unique<CXPLFontDownloader>(context);
+        downloader->EmbedAll = subset == kXPLSubsetA;
+    }
+    const bool toTarget = context->IsSavingToTarget();
+    std::vector<std::unique_ptr<CXPLPage>> gathered;
+    const int rc = SaveDocumentParts(subset, version, incremental, merge, commit, progress, downloader.get(), gathered);
+    if (downloader != nullptr) {
+        if (rc == 0 && !toTarget) {
+            downloader->Keep();
+            context->EmbedFonts = false;
+        } else {
+            downloader->Undo(!toTarget);
+            // The pages loaded for the while go back into the package as
+            // they were.
+            for (const std::unique_ptr<CXPLPage>& page : gathered) {
+                if (toTarget || page->Resources == nullptr)
+                    continue;
+                if (auto* resources = dynamic_cast<CXPLResourceCollectionEditor*>(page->Resources->GetEditor()))
+                    resources->SaveAll(subset, version, nullptr);
+            }
+        }
+    }
+    return rc;
+}
+
+int CXPLDocumentEditor::SaveDocumentParts(uint32_t subset, int32_t version, bool incremental, bool merge,
+                                          bool commit, IXEKSaveProgress* progress, CXPLFontDownloader* downloader,
+                                          std::vector<std::unique_ptr<CXPLPage>>& gathered)
+{
+    CXPLDocument* document = GetDocument();
+    CXPLDocContext* context = document->Context;
     druxns::IEosContainer* container = context->GetContainer();
     if (container == nullptr)
         return kXPLDocSaveNoContainer;
@@ -465,7 +506,7 @@ int CXPLDocumentEditor::SaveTo(uint32_t subset, int32_t version, bool incrementa
     // 6. Resources.
     if (document->PublicResources != nullptr) {
         if (auto* resources = dynamic_cast<CXPLResourceCollectionEditor*>(document->PublicResources->GetEditor())) {
-            if (int rc = resources->Save(subset, version, nullptr); rc != 0)
+            if (int rc = resources->Save(subset, version, downloader); rc != 0)
                 return EosSiteCode(rc, kXPLDocSaveResources);
         }
     }
@@ -476,12 +517,12 @@ int CXPLDocumentEditor::SaveTo(uint32_t subset, int32_t version, bool incrementa
         for (CXPLTemplatePage* templatePage : *data->TemplatePages) {
             if (templatePage == nullptr)
                 continue;
-            if (context->RewriteAll) {
+            if (context->RewriteAll || downloader != nullptr) {
                 if (int rc = templatePage->LoadPage(document); rc != 0)
                     return EosSiteCode(rc, kXPLDocSaveTemplateLoad);
             }
             if (CXPLPageEditor* editor = DocSavePageEditor(templatePage->Page)) {
-                if (int rc = editor->SavePagePart(subset, version); rc != 0)
+                if (int rc = editor->SavePagePart(subset, version, downloader); rc != 0)
                     return EosSiteCode(rc, kXPLDocSaveTemplatePage);
             }
         }
@@ -502,20 +543,39 @@ int CXPLDocumentEditor::SaveTo(uint32_t subset, int32_t version, bool incrementa
         if (progress != nullptr)
             progress->OnPageBegin(document->PageCount, i);
         CXPLPage* loaded = i < document->m_slots.size() ? document->m_slots[i].Page : nullptr;
+        // A page that is not loaded is gathered too when fonts are being
+        // embedded, since its text may use them.
+        const bool gather =
+            downloader != nullptr && (downloader->EmbedAll || !downloader->GetFonts().empty());
         if (CXPLPageEditor* editor = DocSavePageEditor(loaded)) {
-            if (int rc = editor->SavePagePart(subset, version); rc != 0)
+            if (int rc = editor->SavePagePart(subset, version, downloader); rc != 0)
                 return EosSiteCode(rc, kXPLDocSavePage);
-        } else if (context->RewriteAll) {
+        } else if (context->RewriteAll || gather) {
             if (i >= document->PagePaths.size() || document->PagePaths[i].IsEmpty())
                 continue;
-            CXPLPage temporary(static_cast<int32_t>(i), document->PagePaths[i]);
-            temporary.SetOwner(document);
-            if (int rc = temporary.Load(2); rc != 0)
+            auto temporary = std::make_unique<CXPLPage>(static_cast<int32_t>(i), document->PagePaths[i]);
+            temporary->SetOwner(document);
+            if (int rc = temporary->Load(2); rc != 0) {
+                // A page that is only gathered, and cannot be read, draws
+                // no text to embed.
+                if (!context->RewriteAll)
+                    continue;
                 return EosSiteCode(rc, kXPLDocSaveTemporaryPageLoad);
-            CXPLPageEditor* editor = DocSavePageEditor(&temporary);
+            }
+            CXPLPageEditor* editor = DocSavePageEditor(temporary.get());
             if (editor == nullptr)
                 return 8;
-            if (int rc = editor->SavePagePart(subset, version); rc != 0)
+            if (downloader != nullptr)
+                downloader->SetScope(temporary.get());
+            const int rc = editor->SavePagePart(subset, version, downloader);
+            if (downloader != nullptr) {
+                downloader->SetScope(nullptr);
+                // A page whose fonts the save changed stays until the save
+                // is over, so that a failed save can restore them.
+                if (downloader->HasChangesIn(temporary.get()))
+                    gathered.push_back(std::move(temporary));
+            }
+            if (rc != 0)
                 return EosSiteCode(rc, kXPLDocSaveTemporaryPage);
         }
         if (progress != nullptr) {
@@ -523,6 +583,12 @@ int CXPLDocumentEditor::SaveTo(uint32_t subset, int32_t version, bool incrementa
             if (progress->IsCancelled())
                 return kXPLSaveCancelled;
         }
+    }
+
+    // The cluster parts of the embedded fonts.
+    if (downloader != nullptr) {
+        if (int rc = downloader->EmbedFonts(); rc != 0)
+            return EosSiteCode(rc, kXPLDocSaveFonts);
     }
 
     // 9. The parts of deleted pages leave the package.

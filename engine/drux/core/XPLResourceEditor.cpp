@@ -40,6 +40,7 @@
 #include "drux/text/XPLText.h"
 #include "drux/text/XPLTextEditor.h"
 #include "drux/text/fonts/XPLFont.h"
+#include "drux/text/fonts/XPLFontDownloader.h"
 #include "drux/text/truetype/XPLEmbeddedFontCluster.h"
 #include "drux/text/truetype/XPLEmbeddedFontClusterEditor.h"
 #include "foundation/EosFile.h"
@@ -461,18 +462,47 @@ int CXPLSingleResourceEditor::RemoveUnit(int32_t kind, int64_t id, bool keepFile
     return 0;
 }
 
-int CXPLSingleResourceEditor::EmbedFonts(IXPLFontUseRecord* record)
+void CXPLSingleResourceEditor::OfferFonts(CXPLFontDownloader* downloader)
 {
     CXPLSingleResource* resource = GetSingle();
-    if (record == nullptr || resource->Units == nullptr)
+    if (downloader == nullptr || resource->Collections == nullptr)
+        return;
+    // The fonts first, in document order: the list is copied, since the
+    // new cluster joins the part's collections.
+    std::vector<CXPLFont*> fonts;
+    for (CXPLBaseUnitCollection* collection : *resource->Collections) {
+        if (collection == nullptr || collection->Units == nullptr)
+            continue;
+        for (CXPLBaseUnit* unit : *collection->Units) {
+            if (unit != nullptr && unit->GetUnitKind() == kXPLUnitFont)
+                fonts.push_back(static_cast<CXPLFont*>(unit));
+        }
+    }
+    int64_t cluster = 0;
+    for (CXPLFont* font : fonts) {
+        if (!downloader->Qualifies(font))
+            continue;
+        if (cluster == 0 && (cluster = downloader->CreateCluster(resource)) == 0)
+            break;
+        downloader->AddFontUse(cluster, font);
+    }
+    if (cluster != 0)
+        downloader->DropClusterIfEmpty(cluster);
+}
+
+int CXPLSingleResourceEditor::GatherFontUse(CXPLFontDownloader* downloader)
+{
+    CXPLSingleResource* resource = GetSingle();
+    if (downloader == nullptr || resource->Units == nullptr)
         return 0;
+    OfferFonts(downloader);
     for (const auto& [id, unit] : *resource->Units) {
         if (auto* text = dynamic_cast<CXPLText*>(unit)) {
             if (auto* editor = dynamic_cast<CXPLTextEditor*>(text->GetEditor()))
-                editor->CollectUsedGlyphs(record);
+                editor->CollectUsedGlyphs(downloader);
         } else if (auto* composite = dynamic_cast<CXPLCompositeGraphicUnit*>(unit)) {
             if (CXPLResourceEditor* own = ResEditEditorOf(composite->OwnResource))
-                own->EmbedFonts(record);
+                own->GatherFontUse(downloader);
         }
     }
     return 0;
@@ -568,7 +598,7 @@ int CXPLSingleResourceEditor::WriteXML(IEosStream* stream, uint32_t subset, int3
 }
 
 int CXPLSingleResourceEditor::WritePendingUnit(CXPLBaseUnit* unit, uint32_t subset, int32_t version,
-                                               IXPLFontUseRecord* record)
+                                               CXPLFontDownloader* downloader)
 {
     CXPLSingleResource* resource = GetSingle();
     CXPLDocContext* context = resource->Context;
@@ -638,21 +668,21 @@ int CXPLSingleResourceEditor::WritePendingUnit(CXPLBaseUnit* unit, uint32_t subs
             return kXPLResEditSaveComposite;
         own->ReadSegmentID = resource->ReadSegmentID;
         own->SaveSegmentID = resource->SaveSegmentID;
-        return EosSiteCode(editor->SavePart(subset, version, record), kXPLResEditSaveComposite);
+        return EosSiteCode(editor->SavePart(subset, version, downloader), kXPLResEditSaveComposite);
     }
     default:
         return 0;
     }
 }
 
-int CXPLSingleResourceEditor::SavePart(uint32_t subset, int32_t version, IXPLFontUseRecord* record)
+int CXPLSingleResourceEditor::SavePart(uint32_t subset, int32_t version, CXPLFontDownloader* downloader)
 {
     CXPLSingleResource* resource = GetSingle();
     CXPLDocContext* context = resource->Context;
     druxns::IEosContainer* package = context != nullptr ? context->GetContainer() : nullptr;
     if (package == nullptr)
         return kXPLResEditSaveNoPackage;
-    EmbedFonts(record);
+    GatherFontUse(downloader);
     const bool rewriteAll = context->RewriteAll;
     if (Guard.Begun || Guard.Modified || rewriteAll) {
         const XPLCryptInfo crypt = context->GetSavePartCryptInfo(0, resource->PartPath, resource->SaveSegmentID);
@@ -687,7 +717,7 @@ int CXPLSingleResourceEditor::SavePart(uint32_t subset, int32_t version, IXPLFon
         for (CXPLBaseUnit* unit : pending) {
             if (unit == nullptr)
                 continue;
-            if (int rc = WritePendingUnit(unit, subset, version, record); rc != 0)
+            if (int rc = WritePendingUnit(unit, subset, version, downloader); rc != 0)
                 return rc;
         }
         if (!rewriteAll && !resource->DeletedPaths.empty()) {
@@ -1029,13 +1059,20 @@ int CXPLResourceCollectionEditor::RemoveResource(uint32_t index)
     return NotifyChanged();
 }
 
-int CXPLResourceCollectionEditor::SaveAll(uint32_t subset, int32_t version, IXPLFontUseRecord* record)
+int CXPLResourceCollectionEditor::SaveAll(uint32_t subset, int32_t version, CXPLFontDownloader* downloader)
 {
+    if (downloader != nullptr) {
+        for (CXPLSingleResource* resource : GetCollection()->Resources) {
+            if (auto* editor =
+                    resource != nullptr ? dynamic_cast<CXPLSingleResourceEditor*>(resource->GetEditor()) : nullptr)
+                editor->OfferFonts(downloader);
+        }
+    }
     for (CXPLSingleResource* resource : GetCollection()->Resources) {
         auto* editor = resource != nullptr ? dynamic_cast<CXPLSingleResourceEditor*>(resource->GetEditor()) : nullptr;
         if (editor == nullptr)
             return kXPLResCollSaveNoEditor;
-        if (int rc = editor->SavePart(subset, version, record); rc != 0)
+        if (int rc = editor->SavePart(subset, version, downloader); rc != 0)
             return EosSiteCode(rc, kXPLResCollSave);
     }
     return 0;

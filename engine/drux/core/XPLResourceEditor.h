@@ -25,7 +25,7 @@ class CXPLResource;
 class CXPLResourceCollection;
 class CXPLSingleResource;
 class IEosStream;
-class IXPLFontUseRecord;
+class CXPLFontDownloader;
 
 // Result codes of the resource editors' call sites.
 enum : int {
@@ -91,9 +91,10 @@ public:
     // deletion unless `keepFiles` is set, and it is destroyed when
     // `destroy` is set. 1 when a unit was removed, else 0.
     virtual int RemoveUnit(int32_t kind, int64_t id, bool keepFiles, bool destroy) = 0;
-    // Offers the fonts and glyphs the resource's units use to the record
-    // (null: nothing); a collection does nothing.
-    virtual int EmbedFonts(IXPLFontUseRecord* record) { return 0; }
+    // The save's gather step for font embedding (null: nothing): the
+    // resource offers its fonts to the downloader and has its text units
+    // report the codes they draw; a collection does nothing.
+    virtual int GatherFontUse(CXPLFontDownloader* downloader) { return 0; }
 
     // 158 this face, 72 the resource's IXEKResource; others are asked of the
     // resource.
@@ -135,9 +136,15 @@ public:
     // part's collection of its kind (made when missing) and is registered.
     int AddUnit(CXPLBaseUnit* unit, bool dataInPlace, CXPLSingleResource** receiver) override;
     int RemoveUnit(int32_t kind, int64_t id, bool keepFiles, bool destroy) override;
-    // Text units record the glyphs they use; composite units pass the record
-    // to their own resource part.
-    int EmbedFonts(IXPLFontUseRecord* record) override;
+    // OfferFonts, then every text unit reports the codes (and glyph
+    // numbers) it draws to the downloader, then every composite unit's own
+    // resource part gathers too.
+    int GatherFontUse(CXPLFontDownloader* downloader) override;
+    // Each font of the part that qualifies, in document order, is offered:
+    // the first makes the part's new cluster (none made: nothing more is
+    // offered), each is recorded for it; a cluster that no font joined is
+    // taken out of the part again.
+    void OfferFonts(CXPLFontDownloader* downloader);
 
     // Appends the unit to the units whose data files are written at the next
     // save, unless it is there already: 5 for null, else 0.
@@ -159,7 +166,7 @@ public:
     // rewritten) as binary XML, or as deflated text for subset 1, then the
     // data files of the pending units, then deletes the files of removed
     // units. Both lists are emptied only by a successful ordinary save.
-    int SavePart(uint32_t subset, int32_t version, IXPLFontUseRecord* record);
+    int SavePart(uint32_t subset, int32_t version, CXPLFontDownloader* downloader);
     // Copies every unit's data files into the package being written (the
     // whole document is rewritten); units whose bytes cannot be had are
     // left out.
@@ -174,7 +181,7 @@ private:
     // Runs the step on the editor of every unit collection: `noEditor` for
     // a collection without one, `failed` for a generic failure.
     int EachCollection(int noEditor, int failed, const std::function<int(CXPLBaseUnitCollectionEditor&)>& step);
-    int WritePendingUnit(CXPLBaseUnit* unit, uint32_t subset, int32_t version, IXPLFontUseRecord* record);
+    int WritePendingUnit(CXPLBaseUnit* unit, uint32_t subset, int32_t version, CXPLFontDownloader* downloader);
 };
 
 class CXPLResourceCollectionEditor : public CXPLResourceEditor, public IXEKResourceCollectionEditor {
@@ -204,10 +211,14 @@ public:
     // 21230141 when no name is free.
     int InsertResource(uint32_t index, CXPLSingleResource** made);
     // SavePart of every part in order: 21230190 for a part without editor,
-    // 21230191 for a generic failure.
-    int SaveAll(uint32_t subset, int32_t version, IXPLFontUseRecord* record);
+    // 21230191 for a generic failure. With a downloader every part offers
+    // its fonts first, so that text of one part finds the fonts of another.
+    int SaveAll(uint32_t subset, int32_t version, CXPLFontDownloader* downloader);
     // The name of SaveAll that the document's saving uses.
-    int Save(uint32_t subset, int32_t version, IXPLFontUseRecord* record) { return SaveAll(subset, version, record); }
+    int Save(uint32_t subset, int32_t version, CXPLFontDownloader* downloader)
+    {
+        return SaveAll(subset, version, downloader);
+    }
 
     // Moves every part of the source collection (a page or document of
     // another book) into this collection of the target context's document:

@@ -1001,7 +1001,7 @@ int CXPLPageEditor::RemoveGotoPages(uint32_t first, uint32_t last)
 
 // ---- Writing ---------------------------------------------------------------------------------
 
-int CXPLPageEditor::SavePagePart(uint32_t mode, int32_t version)
+int CXPLPageEditor::SavePagePart(uint32_t mode, int32_t version, CXPLFontDownloader* downloader)
 {
     CXPLPage* page = GetPage();
     CXPLDocContext* context = page->Context;
@@ -1027,7 +1027,7 @@ int CXPLPageEditor::SavePagePart(uint32_t mode, int32_t version)
     if (page->Resources != nullptr) {
         if (auto* resourceEditor = dynamic_cast<CXPLResourceCollectionEditor*>(page->Resources->GetEditor())) {
             page->Resources->SegmentID = segment;
-            if (int rc = resourceEditor->SaveAll(mode, version, nullptr); rc != 0)
+            if (int rc = resourceEditor->SaveAll(mode, version, downloader); rc != 0)
                 return EosSiteCode(rc, kXPLPageEditSaveResources);
         }
     }

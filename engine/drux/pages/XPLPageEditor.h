@@ -18,6 +18,7 @@
 #include <cstdint>
 
 class CXPLBaseUnit;
+class CXPLFontDownloader;
 class CXPLGraphicRef;
 class CXPLPage;
 class CXPLPagePieceManager;
@@ -197,8 +198,8 @@ public:
     int RemoveGotoPages(uint32_t first, uint32_t last);
     // Writes the page part (when the page changed or the whole document is
     // written: deflated text in mode 1, else binary XML), then saves the
-    // page's resources.
-    int SavePagePart(uint32_t mode, int32_t version);
+    // page's resources, with the save's font downloader when it embeds.
+    int SavePagePart(uint32_t mode, int32_t version, CXPLFontDownloader* downloader = nullptr);
     // The "Page" element into the stream. 5 for a null stream.
     int WritePageElement(IEosStream* stream, uint32_t mode, int32_t version);
 

@@ -10,6 +10,20 @@
 
 struct XPL_FONTDATA;
 
+// Result codes of BuildTrueTypeFile's call sites.
+enum : int {
+    kXPLEntryTempFolder = 20490100,
+    kXPLEntryTempNameA = 20490101,
+    kXPLEntryTempNameB = 20490102,
+    kXPLEntryCreateFile = 20490106,
+    kXPLEntryWriteFile = 20490107,
+    kXPLEntryCloseFile = 20490108,
+    kXPLEntryLoadSubset = 20490128,
+    kXPLEntryWriteFont = 20490133,
+    kXPLEntryOpenFont = 20490139,
+    kXPLEntryReadFont = 20490140,
+};
+
 // One font of a loaded cluster: its code records (sorted by code) and its
 // bytes, all borrowed from the cluster file.
 class CXPLEmbeddedFontEntry {
@@ -30,9 +44,12 @@ public:
     // records are sorted by code again: 1, or 0 when the old code has no
     // record.
     int ReplaceCode(uint32_t oldCode, uint32_t newCode);
-    // A standalone font file of the entry's subset with a character map
-    // into the record. The subset builder that makes it is not part of the
-    // engine yet: the generic failure 1.
+    // A standalone TrueType file of the entry's subset whose character map
+    // sends the code of record i to glyph 3 + i (the subset's glyph of that
+    // record), into the record (extension "ttf"; the bytes are the caller's
+    // to free with delete[]): 0, 5 without a record, or the code of the
+    // step that failed. The subset passes through two files of a private
+    // work folder, which goes whatever the outcome.
     int BuildTrueTypeFile(XPL_FONTDATA* data);
 
     const uint8_t* GetData() const { return Data; }

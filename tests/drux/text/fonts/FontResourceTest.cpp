@@ -266,9 +266,9 @@ TEST(FontResource, FontDataComesFromTheFontPartAsACopy)
     EXPECT_EQ(1, reads + doc.package.Opens[L"/Doc_0/Res/a.ttf"]);
 
     EXPECT_EQ(kXPLFontNoEmbeddedInfo, doc.Font(3)->GetFontData(&data));
-    // A cluster font needs a standalone font file made from its subset,
-    // which the engine cannot make yet.
-    EXPECT_EQ(kXPLFontBuildFile, doc.Font(4)->GetFontData(&data));
+    // A cluster font is made a standalone font file from its subset, which
+    // these bytes are not.
+    EXPECT_EQ(kXPLEntryLoadSubset, doc.Font(4)->GetFontData(&data));
     EXPECT_NE(0, doc.Font(5)->GetFontData(&data));
     EXPECT_EQ(nullptr, data.Data);
 }

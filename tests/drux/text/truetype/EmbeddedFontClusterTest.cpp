@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../FontsTestSupport.h"
+#include "SubsetTestSupport.h"
 #include "drux/core/XPLIDRemapTable.h"
 #include "drux/text/truetype/XPLEmbeddedFontClusterEditor.h"
 
@@ -251,6 +252,55 @@ TEST(EmbeddedFontCluster, MovingIntoAnotherDocumentWritesThePartThereOrKeepsTheO
     EXPECT_EQ(kXPLClusterBadLocation, ClusterEditorOf(missing.Cluster(7))->AttachContext(elsewhere, record));
     EXPECT_EQ(kPart, Wide(Text(missing.Cluster(7)->Location)));
     EXPECT_TRUE(third.Writes.empty());
+}
+
+// A cluster font is handed out as a standalone TrueType file whose
+// character map sends the code of record i to glyph 3 + i, the subset's
+// glyph of that code; the subset passes through files that do not outlive
+// the call.
+TEST(EmbeddedFontCluster, AClusterFontIsHandedOutAsATrueTypeFileWithItsCharacterMap)
+{
+    using subsettest::Face;
+    const std::string fixture = subsettest::FixtureFont("fixture.ttf");
+    // The subset as the embedding writes it: codes ascending, no map.
+    const subsettest::Written subset = subsettest::WriteSubset({fixture, 0, {0x41, 0x42, 0x4E00}, {}, {}});
+    ASSERT_EQ(0, subset.WriteCode);
+    ASSERT_FALSE(subsettest::ReadDirectory(subset.Font).Has("cmap"));
+    const std::string bytes(subset.Font.begin(), subset.Font.end());
+
+    subsettest::PrivateTemporaryDirectory temporary;
+    FontsDocument doc;
+    doc.package.Put(L"/Doc_0/Res/c.efc",
+                    ClusterFile({{bytes, {{0x41, 3}, {0x42, 4}, {0x4E00, 5}}}, {"not a font", {{0x41, 3}}}}));
+    ASSERT_EQ(0, doc.Parse("<Fonts><EmbeddedFontCluster ID='9' BaseLoc='c.efc'/>"
+                           "<Font ID='4' FontName='C'><EmbeddedFont><Base FontName='C'/>"
+                           "<FontFileEx BaseRef='9' Index='1'/></EmbeddedFont></Font>"
+                           "<Font ID='5' FontName='D'><EmbeddedFont><Base FontName='D'/>"
+                           "<FontFileEx BaseRef='9' Index='2'/></EmbeddedFont></Font></Fonts>"));
+    XPL_FONTDATA data;
+    ASSERT_EQ(0, doc.Font(4)->GetFontData(&data));
+    EXPECT_EQ("ttf", Narrow(data.Extension));
+    const Bytes font(data.Data, data.Data + data.Count);
+    doc.Font(4)->FreeFontData(&data);
+    subsettest::ExpectConforming(font);
+    ASSERT_TRUE(subsettest::ReadDirectory(font).Has("cmap"));
+
+    const Face source(druxtest::ReadFileBytes(fixture));
+    const Face rebuilt(font);
+    ASSERT_TRUE(rebuilt.IsOpen());
+    EXPECT_EQ(6, rebuilt.GlyphCount());
+    const std::pair<uint32_t, uint32_t> codes[] = {{0x41, 3}, {0x42, 4}, {0x4E00, 5}};
+    for (const auto& [code, glyph] : codes) {
+        EXPECT_EQ(glyph, rebuilt.CharIndex(code)) << code;
+        EXPECT_EQ(source.Outline(source.CharIndex(code)), rebuilt.Outline(glyph)) << code;
+        EXPECT_NE("", rebuilt.Outline(glyph)) << code;
+    }
+    EXPECT_EQ(0u, rebuilt.CharIndex(0x43));
+
+    // Bytes that are no font give the step's code.
+    EXPECT_EQ(kXPLEntryLoadSubset, doc.Font(5)->GetFontData(&data));
+    EXPECT_EQ(nullptr, data.Data);
+    EXPECT_EQ(std::vector<std::string>(), temporary.Left());
 }
 
 }  // namespace
