@@ -223,6 +223,27 @@ TEST(FaxFilter, ColumnsAbove32767UseWidePositions)
     EXPECT_EQ(-1, DecodeFax(&tooWide, {0x00}).setParams);
 }
 
+// Byte-aligned one-dimensional rows without EOLs or the end-of-block code:
+// fill bits before a last row of 23 white pixels (code 0000100) can make
+// eleven 0 bits and a 1 that end inside a byte, and the data ends right
+// after. The 0 bits past its end do not make that an EOL: the row is
+// decoded. The first row holds one black run of every start and length,
+// so the fill before the last row takes every length.
+TEST(FaxFilter, ByteAlignedLastRowAfterFillIsNotTakenForAnEOL)
+{
+    const FaxParams params = FaxParamsOf(0, 23, 0, 1, 0);
+    for (int32_t start = 0; start < 23; ++start) {
+        for (int32_t end = start + 1; end <= 23; ++end) {
+            SCOPED_TRACE(testing::Message() << "black from " << start << " to " << end);
+            // White is 1; the bit after the last pixel comes back 0.
+            Bytes image = {0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0xFE};
+            for (int32_t c = start; c < end; ++c)
+                image[uint32_t(c) / 8] &= uint8_t(~(0x80 >> (c % 8)));
+            EXPECT_EQ(image, DecodeFax(&params, EncodeFax(&params, image)).data);
+        }
+    }
+}
+
 TEST(FaxFilter, ShortLastRowIsDropped)
 {
     const FaxParams params = FaxParamsOf(0, 16);

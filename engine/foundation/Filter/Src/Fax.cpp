@@ -603,7 +603,16 @@ bool CFaxFilter::EOLAhead(bool requireSecond)
     const uint32_t after = zeros + 1 + (m_k > 0 ? 1 : 0);
     if (after + 11 > kWindow)
         return false;
-    return ((bits >> (kWindow - after - 11)) & 0x7FF) == 0;
+    if (((bits >> (kWindow - after - 11)) & 0x7FF) != 0)
+        return false;
+    // The 0 bits that stand for the data past its end are no second EOL by
+    // themselves: the data ends after an EOL of the end-of-block code only
+    // when that EOL ends on a byte boundary. Seven fill bits and a last row
+    // coded 0000100 (23 white pixels) also make eleven 0 bits and a 1, which
+    // end inside a byte.
+    if (m_bitCount < after + 11)
+        return (m_bitCount - (zeros + 1)) % 8 == 0;
+    return true;
 }
 
 bool CFaxFilter::ReadRun(int black, int32_t* run)
