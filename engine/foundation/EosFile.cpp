@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -257,6 +258,34 @@ bool SyncFileOrFolder(const char* path, bool folder)
     return synced;
 }
 
+// The permissions a file that takes the place of path gets: those of the
+// file there, or what the process's file-creation mask leaves of 0666.
+mode_t ModeForReplacing(const char* path)
+{
+    struct stat info;
+    if (stat(path, &info) == 0)
+        return info.st_mode & 07777;
+    // The mask is read, not set: setting it would race other threads.
+    mode_t mask = 022;
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status) != nullptr) {
+            if (std::strncmp(line, "Umask:", 6) != 0)
+                continue;
+            const char* digits = line + 6;
+            while (*digits == ' ' || *digits == '\t')
+                ++digits;
+            unsigned value = 0;
+            const auto [end, error] = std::from_chars(digits, line + std::strlen(line), value, 8);
+            if (error == std::errc() && end != digits)
+                mask = static_cast<mode_t>(value & 0777);
+            break;
+        }
+        std::fclose(status);
+    }
+    return 0666 & ~mask;
+}
+
 // The folder of a byte path ("." for a bare name).
 std::string FolderOfBytes(const char* path)
 {
@@ -288,6 +317,7 @@ bool EosRenameFile(const wchar_t* from, const wchar_t* to)
     NarrowPath target(to);
     if (!source.get() || !target.get())
         return false;
+    chmod(source.get(), ModeForReplacing(target.get()));
     if (!SyncFileOrFolder(source.get(), false) || EosRenamePath(source.get(), target.get()) != 0)
         return false;
     SyncFileOrFolder(FolderOfBytes(target.get()).c_str(), true);

@@ -39,14 +39,16 @@ int EosCloseFile(FILE* file, int flags);
 
 // Removes a file (not a directory); true when it was removed.
 bool EosRemoveFile(const wchar_t* path);
-// Renames a file over `to` (replacing a file there in one step) and makes
-// the change durable: the renamed file's data and the folder are synced
-// first and after. True when renamed.
+// Puts a file written beside `to` in its place, replacing a file there in
+// one step, and makes the change durable. The written file takes the
+// permissions of the file it replaces (a new one, what the process's
+// file-creation mask leaves of 0666); its data is synced, it is renamed over
+// `to` and the folder is synced. True when renamed.
 bool EosRenameFile(const wchar_t* from, const wchar_t* to);
 // A hook for tests that watch or fail renames: while one is set, every
-// EosRenameFile (and every package put in place by the container) is handed
-// to it with its byte paths, and its answer (0 success) stands for the
-// rename's. Null, the default, renames.
+// EosRenameFile (packages put in place included) is handed to it with its
+// byte paths, and its answer (0 success) stands for the rename's. Null, the
+// default, renames.
 using EosRenameWrapper = int (*)(const char* from, const char* to);
 void EosSetRenameWrapper(EosRenameWrapper wrapper);
 // The rename itself, through the hook: 0 or -1.

@@ -276,6 +276,48 @@ TEST_F(FileTest, CreateRemoveExistsAndSize)
     EXPECT_FALSE(EosRemoveDirTreeA(""));
 }
 
+int FailRename(const char*, const char*)
+{
+    return -1;
+}
+
+TEST_F(FileTest, AFileRenamedOverAnotherTakesItsPlaceAndPermissions)
+{
+    mode_t mask = umask(0);
+    umask(mask);
+    WriteFile(P("book"), "old");
+    ASSERT_EQ(0, chmod(P("book").c_str(), 0640));
+    WriteFile(P("beside"), "new");
+    ASSERT_EQ(0, chmod(P("beside").c_str(), 0600));
+    EXPECT_TRUE(EosRenameFile(WP("beside").c_str(), WP("book").c_str()));
+    EXPECT_FALSE(fs::exists(P("beside")));
+    FILE* f = fopen(P("book").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(ReadAll(f), "new");
+    fclose(f);
+    EXPECT_EQ(Permissions(P("book")), 0640u);
+
+    // Where nothing is replaced, the file-creation mask decides.
+    WriteFile(P("beside"), "first");
+    ASSERT_EQ(0, chmod(P("beside").c_str(), 0600));
+    EXPECT_TRUE(EosRenameFile(WP("beside").c_str(), WP("copy").c_str()));
+    EXPECT_EQ(Permissions(P("copy")), 0666u & ~mask);
+
+    // A rename the hook refuses leaves both files where they were.
+    WriteFile(P("beside"), "refused");
+    EosSetRenameWrapper(&FailRename);
+    EXPECT_FALSE(EosRenameFile(WP("beside").c_str(), WP("book").c_str()));
+    EosSetRenameWrapper(nullptr);
+    EXPECT_TRUE(fs::exists(P("beside")));
+    f = fopen(P("book").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(ReadAll(f), "new");
+    fclose(f);
+
+    EXPECT_FALSE(EosRenameFile(nullptr, WP("book").c_str()));
+    EXPECT_FALSE(EosRenameFile(WP("beside").c_str(), L""));
+}
+
 // ---------------------------------------------------------------------------
 // Removing directory trees
 

@@ -12,8 +12,6 @@
 #include "foundation/EosStream.h"
 #include "package/xda/XDAContainer.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -29,29 +27,6 @@ constexpr uint8_t kFileEditFlat = 1;
 // version.
 constexpr int kFileEditNewSubset = 16;
 constexpr int kFileEditNewVersion = 259;
-
-// The permissions the new package takes: those of the file it replaces, or
-// what the process's file-creation mask leaves of 0666.
-mode_t FileEditModeFor(const std::string& path)
-{
-    struct stat info;
-    if (stat(path.c_str(), &info) == 0)
-        return info.st_mode & 07777;
-    // The mask is read, not set: setting it would race other threads.
-    mode_t mask = 022;
-    if (FILE* status = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, status) != nullptr) {
-            unsigned value = 0;
-            if (std::sscanf(line, "Umask: %o", &value) == 1) {
-                mask = static_cast<mode_t>(value);
-                break;
-            }
-        }
-        std::fclose(status);
-    }
-    return 0666 & ~mask;
-}
 
 // The folder of a path, with its "/" ("./" for a bare name).
 std::wstring FileEditFolderOf(const wchar_t* path)
@@ -349,13 +324,8 @@ int CXPLDRUXFileEditor::SaveAsCore(const wchar_t* path, const wchar_t* besidePat
         return EosSiteCode(rc, kXPLFileEditSaveAsCommit);
     target->Close();
     target.reset();
-    // Complete: the new package takes the path's place in one step.
-    CUnicodeString from(besidePath);
-    CUnicodeString to(path);
-    const char* fromBytes = from.ToMultiByte(0);
-    const std::string toBytes = to.ToMultiByte(0) != nullptr ? to.ToMultiByte(0) : "";
-    if (fromBytes != nullptr && !toBytes.empty())
-        chmod(fromBytes, FileEditModeFor(toBytes));
+    // Complete: the new package takes the path's place in one step, with
+    // the permissions of a file it replaces.
     if (!EosRenameFile(besidePath, path))
         return kXPLFileEditSaveAsPlace;
     if (progress != nullptr)

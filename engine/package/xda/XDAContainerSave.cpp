@@ -7,9 +7,7 @@
 // so a failure at any point leaves the old book as it was.
 #include "package/xda/XDAContainerImpl.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -107,38 +105,6 @@ std::wstring ResolveTarget(const std::wstring& path)
     return resolved.empty() ? path : resolved;
 }
 
-mode_t CreationMode(const std::wstring& target)
-{
-    struct stat info;
-    const std::string narrow = Narrow(target);
-    if (!narrow.empty() && stat(narrow.c_str(), &info) == 0)
-        return info.st_mode & 07777;
-    // A new file gets what the process's file-creation mask leaves of 0666.
-    mode_t mask = 022;
-    if (FILE* status = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, status)) {
-            unsigned value;
-            if (std::sscanf(line, "Umask: %o", &value) == 1) {
-                mask = static_cast<mode_t>(value);
-                break;
-            }
-        }
-        std::fclose(status);
-    }
-    return 0666 & ~mask;
-}
-
-bool SyncPath(const std::string& path, bool directory)
-{
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | (directory ? O_DIRECTORY : 0));
-    if (fd < 0)
-        return false;
-    const bool ok = fsync(fd) == 0;
-    close(fd);
-    return ok;
-}
-
 // A new work file beside target, in the same folder, open for reading and
 // writing; its path in *path.
 int MakeBesideFile(const std::wstring& target, IEosStream** stream, std::wstring* path)
@@ -158,18 +124,11 @@ int MakeBesideFile(const std::wstring& target, IEosStream** stream, std::wstring
     return 0;
 }
 
-// Makes the written file durable and puts it in place of target.
+// Makes the written file durable and puts it in place of target, with the
+// replaced file's permissions.
 int PutInPlace(const std::wstring& written, const std::wstring& target)
 {
-    const std::string from = Narrow(written);
-    const std::string to = Narrow(target);
-    if (from.empty() || to.empty())
-        return kXDAFileStream;
-    chmod(from.c_str(), CreationMode(target));
-    if (!SyncPath(from, false) || EosRenamePath(from.c_str(), to.c_str()) != 0)
-        return kXDAFileStream;
-    SyncPath(Narrow(FolderOf(target)), true);
-    return 0;
+    return EosRenameFile(written.c_str(), target.c_str()) ? 0 : kXDAFileStream;
 }
 
 // False when the package is a file stream and the path no longer names its

@@ -18,6 +18,7 @@
 #include "security/model/XPLModelStream.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -325,8 +326,13 @@ TEST(DocumentSave, SaveAsRefusesWhatItCannotWriteAndLeavesTheTargetAsItWas)
     EXPECT_EQ((std::vector<std::string>{"book.drux", "copy.drux", "work"}), left);
     // One work folder is the package file's own; the save's is gone.
     EXPECT_EQ(1u, DocSaveFolder(Narrow(book.Kit.Work)).size());
-    // Then it succeeds, the protection carried over.
+    // Then it succeeds, the protection carried over and the replaced
+    // file's permissions kept.
+    ASSERT_EQ(0, chmod(Narrow(target).c_str(), 0640));
     ASSERT_EQ(0, fileEditor->SaveAs(target.c_str(), 259, 16, nullptr));
+    struct stat saved;
+    ASSERT_EQ(0, stat(Narrow(target).c_str(), &saved));
+    EXPECT_EQ(0640u, saved.st_mode & 0777);
     IXEKDRUXFile* opened = nullptr;
     ASSERT_EQ(0, DruxKitCreateFile(&opened));
     FilePtr copy(opened);
