@@ -40,11 +40,6 @@ struct ProtectedBenchBooks {
         protection.UserPassword = L"user";
         protection.Segments = {{1, 1, {L"/Doc_1/Img/Image.png"}}};
         protection.Permissions = {{0, 1, 0xFFFF}, {1, 1, 0xFFFF}};
-        protection.Parts = {{L"/Doc_1/Res/Res_1.xml", 0},
-                            {L"/Doc_1/Img/Img.xml", 0},
-                            {L"/Doc_1/Img/Images.dat", 0},
-                            {L"/Doc_1/Img/Image.png", 1},
-                            {L"/Doc_1/Res/SampleMono.otf", 0}};
         if (druxgen::WriteFile(lectrarender::SampleBook(), path).empty() &&
             druxgen::ProtectFile(path, protection, 0).empty()) {
             std::ifstream in(std::string(path.begin(), path.end()), std::ios::binary);

@@ -35,7 +35,8 @@
 namespace {
 
 const wchar_t kSignedFuzzSecurity[] = L"/Doc_1/Sec.xml";
-const wchar_t kSignedFuzzSignature[] = L"/Doc_1/Signature/Signature_1.xml";
+// The signature's part: its name carries the ID the signing gave it.
+std::wstring g_signedFuzzSignature;
 
 druxgen::Bytes SignedFuzzNumber(EVP_PKEY* key, const char* name)
 {
@@ -126,10 +127,12 @@ druxgen::Bytes SignedFuzzBook()
     protection.Segments = {{2, 3, {}}};
     protection.Permissions = {{0, 1, 0xFFFF}, {1, 1, 0xFFFF}};
     druxgen::Signing signing;
+    int64_t signatureID = 0;
     druxgen::Bytes package;
     if (druxgen::WriteFile(book, path).empty() && druxgen::ProtectFile(path, protection, 0).empty() &&
         SignedFuzzKey(signing.PrivateKey, signing.Certificate) &&
-        druxgen::SignFile(path, L"owner", signing).empty()) {
+        druxgen::SignFile(path, L"owner", signing, &signatureID).empty()) {
+        g_signedFuzzSignature = L"/Doc_1/Signature/Signature_" + std::to_wstring(signatureID) + L".xml";
         std::ifstream in(std::string(path.begin(), path.end()), std::ios::binary);
         package.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
@@ -137,7 +140,7 @@ druxgen::Bytes SignedFuzzBook()
 
     if (const char* seeds = std::getenv("LECTRA_FUZZ_WRITE_SEEDS")) {
         const druxgen::Bytes security = SignedFuzzPart(package, kSignedFuzzSecurity);
-        const druxgen::Bytes signature = SignedFuzzPart(package, kSignedFuzzSignature);
+        const druxgen::Bytes signature = SignedFuzzPart(package, g_signedFuzzSignature.c_str());
         std::ofstream(std::string(seeds) + "/security-part", std::ios::binary)
             .put('\0')
             .write(reinterpret_cast<const char*>(security.data()), static_cast<std::streamsize>(security.size()));
@@ -157,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const druxgen::Bytes book = SignedFuzzBook();
     if (book.empty())
         return 0;
-    const wchar_t* part = (data[0] & 1) == 0 ? kSignedFuzzSecurity : kSignedFuzzSignature;
+    const wchar_t* part = (data[0] & 1) == 0 ? kSignedFuzzSecurity : g_signedFuzzSignature.c_str();
     druxgen::Bytes bytes;
     if (!druxgen::ReplacePart(book, part, druxgen::Bytes(data + 1, data + size), bytes).empty())
         return 0;

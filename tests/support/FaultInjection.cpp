@@ -42,6 +42,8 @@ int Operation()
         return kEosOK;
     if (g_plan.fault == Fault::kFail)
         return kEosFailure;
+    if (g_plan.fault == Fault::kFailOnce)
+        return g_plan.seen == g_plan.at ? kEosFailure : kEosOK;
     PowerCut();
     g_plan.stopped = true;
     return kDropped;

@@ -24,7 +24,9 @@
 
 namespace faultinject {
 
-enum class Fault { kCount, kFail, kStopInOrder, kStopTorn };
+// kFailOnce fails the chosen operation alone: the later ones work, as for a
+// disk that answered one error.
+enum class Fault { kCount, kFail, kFailOnce, kStopInOrder, kStopTorn };
 
 struct Plan {
     std::string folder;  // files directly in it are watched

@@ -609,15 +609,15 @@ private:
     std::wstring m_path;
 };
 
-// Puts the binary schema of the package's version and subset where the
-// container looks for the bundle's schema, in the work folder's resource
-// folder: the container encodes binary parts with it and embeds it into the
-// package when it saves.
+}  // namespace
+
 std::string PlaceBookSchema(const std::wstring& resources, int32_t version, uint32_t subset)
 {
     const std::string name = BsgDruxFileName(version, subset);
     if (name.empty())
         return "no binary schema for this version and subset";
+    if (EosFileExists((resources + L"Resource/BinarySchema/" + Widen(name)).c_str()))
+        return std::string();
     BsgSchema schema;
     std::string error;
     if (!BsgFromDruxSchemaSet(version, subset, schema, &error))
@@ -630,7 +630,29 @@ std::string PlaceBookSchema(const std::wstring& resources, int32_t version, uint
     return std::string();
 }
 
-}  // namespace
+std::string CarryBookSchema(const std::wstring& path, int32_t version, uint32_t subset)
+{
+    WorkFolder work;
+    if (work.Path().empty())
+        return "cannot make a work folder";
+    const std::wstring resources = work.Path() + L"/resources/";
+    std::string error = PlaceBookSchema(resources, version, subset);
+    if (!error.empty())
+        return error;
+    const std::wstring schema = resources + L"Resource/BinarySchema/" + Widen(BsgDruxFileName(version, subset));
+    const __XDA_SETTINGS settings = {work.Path().c_str(), resources.c_str(), 3, 0, 0};
+    druxns::IEosContainer* made = nullptr;
+    if (CreateXDAContainer(1, &settings, &made) != 0 || made == nullptr)
+        return "cannot make a container";
+    ContainerPtr package(made);
+    if (package->OpenFile(path.c_str(), false) != 0)
+        return "cannot open " + Narrow(path);
+    const __XDA_ECSITEM codes[2] = {{kXDACodeDeflate, nullptr}, {kXDACodeEnd, nullptr}};
+    if (package->AddEntryFromFile(L"/__ECSEnv/01/Schema.bsg", schema.c_str(), codes, 2, false) != 0 ||
+        package->Save(1, 0) != 0)
+        return "cannot store the binary schema in " + Narrow(path);
+    return std::string();
+}
 
 std::string WriteFile(const std::vector<Book>& states, const std::wstring& path)
 {

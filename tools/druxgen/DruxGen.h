@@ -454,6 +454,17 @@ std::string WriteBytes(const Book& book, Bytes& out);
 // An empty message on success, else what went wrong.
 std::string ReplacePart(const Bytes& package, const std::wstring& path, const Bytes& data, Bytes& out);
 
+// Puts the binary schema of the version (256 to 259) and subset (1, 8, 16),
+// made from the engine's schema trees, where the container looks for the
+// bundle's schemas below the resource folder (ending in "/"), unless one is
+// there already: a container encodes binary parts with it and embeds it
+// into the package when it saves. An empty message on success.
+std::string PlaceBookSchema(const std::wstring& resources, int32_t version, uint32_t subset);
+// Stores that schema in the book as "/__ECSEnv/01/Schema.bsg", as one more
+// saved block, so that the book's binary parts can be written and read
+// whatever resource folder a kit has. An empty message on success.
+std::string CarryBookSchema(const std::wstring& path, int32_t version, uint32_t subset);
+
 // The text of a document part (the document's index gives its default
 // DocRoot) and of a page part, as they are written into a book.
 std::string DocumentPartBytes(const Document& document, Bytes& out);

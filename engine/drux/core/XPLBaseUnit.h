@@ -62,6 +62,14 @@ public:
     // or resources of their own (composite units) keep or pass it on.
     // Nothing here.
     virtual void TakeSaveSegmentID(int64_t segmentID) {}
+    // The segments the resource part's data is read under, taken again
+    // after a save stored the part under other keys; composite units pass
+    // them on to their own resource.
+    virtual void TakeReadSegmentIDs(int64_t readSegmentID, int64_t segmentID)
+    {
+        ReadSegmentID = readSegmentID;
+        SegmentID = segmentID;
+    }
 
     // ---- IXEKBaseUnit --------------------------------------------------------
     int32_t GetUnitType() override { return GetUnitKind(); }

@@ -20,11 +20,23 @@
 // a document that is open elsewhere is copied from its package the same
 // way, so the open document keeps its page.
 //
-// The security and signing slots answer 3 (not offered).
+// Security edits (passwords, segments, permissions, removing the protection)
+// go to the pending copy of the document's security descriptor, made on the
+// first change (with a descriptor made first for a document that has none);
+// the next save writes the security part from it, writes every part under
+// its keys and puts it in place. The document's main entry names the
+// security part only while the descriptor holds something to write, so a
+// book never names a part its save did not write. Signing saves the
+// document without committing, digests it as the reader reads it, signs
+// the digest, records a new revision and saves the document as one more
+// block.
 //
-// Locking: the page-area, page-section and extension operations and the
-// document ID's renewal take the document's write lock; the others take
-// none, and callers keep them apart from readers of the document.
+// Locking: the page-area, page-section and extension operations, the
+// document ID's renewal, the security edits and signing take the
+// document's write lock (AddSegmentComponents in turns: never while a
+// page is read); the others take none, and callers keep them apart from
+// readers of the document. Save and SaveTo take no document lock, so that
+// signing calls them under its own.
 #pragma once
 
 #include "drux/core/XEKDocEditor.h"
@@ -48,10 +60,14 @@ class CXPLGraphicRef;
 class CXPLPage;
 class CXPLPageEditor;
 class CXPLResourceCollection;
+class CXPLSecurity;
+class CXPLSecurityEditor;
+class CXPLSignature;
 class CXPLTemplatePage;
 class IEosStream;
 class IEosXMLSAXWriter;
 class IXEKResource;
+struct XPLSignInfo;
 
 // Result codes of the document editor's call sites.
 enum : int {
@@ -149,6 +165,61 @@ enum : int {
     kXPLDocEditDeleteLoad = 20431284,
     kXPLDocEditDeleteNoPageEditor = 20431291,
     kXPLDocEditDeleteRebuild = 20431326,
+    // Security edits and signing.
+    kXPLDocEditRemoveSecurityNone = 20430220,
+    kXPLDocEditRemoveSecurityEnsure = 20430221,
+    kXPLDocEditRemoveSecurityClear = 20430225,
+    kXPLDocEditUserPasswordEnsure = 20430321,
+    kXPLDocEditUserPassword = 20430323,
+    kXPLDocEditAdminPasswordEnsure = 20430331,
+    kXPLDocEditAdminPassword = 20430332,
+    kXPLDocEditRemoveSegmentBadID = 20430341,
+    kXPLDocEditRemoveSegmentEnsure = 20430342,
+    kXPLDocEditRemoveSegment = 20430344,
+    kXPLDocEditRemoveAllSegmentsEnsure = 20430356,
+    kXPLDocEditRemoveAllSegments = 20430358,
+    kXPLDocEditAddSegmentEnsure = 20430366,
+    kXPLDocEditAddSegment = 20430367,
+    kXPLDocEditAddRangeBadID = 20430375,
+    kXPLDocEditAddRangeEnsure = 20430376,
+    kXPLDocEditAddRange = 20430377,
+    kXPLDocEditComponentsBadID = 20430384,
+    kXPLDocEditComponentsEnsure = 20430387,
+    kXPLDocEditComponentsPath = 20430393,
+    kXPLDocEditComponentsAddOne = 20430397,
+    kXPLDocEditComponentsRanges = 20430406,
+    kXPLDocEditComponentsBadRange = 20430415,
+    kXPLDocEditComponentsAddPages = 20430431,
+    kXPLDocEditPermissionEnsure = 20430441,
+    kXPLDocEditPermission = 20430442,
+    kXPLDocEditSignEnsure = 20430462,
+    kXPLDocEditSignVersion = 20430465,
+    kXPLDocEditSignRevision = 20430467,
+    kXPLDocEditSignUnitID = 20430475,
+    kXPLDocEditSignNoAnnotation = 20430477,
+    kXPLDocEditSignNoAnnotationEditor = 20430478,
+    kXPLDocEditSignAnnotation = 20430479,
+    kXPLDocEditSignCreate = 20430485,
+    kXPLDocEditSignRecordRevision = 20430501,
+    kXPLDocEditSignSave = 20430504,
+    kXPLDocEditCreateSignatureEnsure = 20430524,
+    kXPLDocEditCreateSignatureNoRoadMap = 20430528,
+    kXPLDocEditCreateSignatureNoEditor = 20430539,
+    kXPLDocEditCreateSignatureSetup = 20430540,
+    kXPLDocEditCreateSignatureSign = 20430546,
+    kXPLDocEditCreateSignatureAdd = 20430558,
+    kXPLDocEditSignDocumentNoEditor = 20430576,
+    kXPLDocEditSignDocumentDigestName = 20430582,
+    kXPLDocEditSignDocumentNoDigester = 20430584,
+    kXPLDocEditSignDocumentDigestLength = 20430586,
+    kXPLDocEditSignDocumentStamp = 20430591,
+    kXPLDocEditSignDocumentSave = 20430594,
+    kXPLDocEditSignDocumentDigest = 20430598,
+    kXPLDocEditSignDocumentSign = 20430601,
+    kXPLDocEditEnsureSecurityBegin = 20432494,
+    kXPLDocEditEnsureSecurityNoMainEntry = 20432499,
+    kXPLDocEditEnsureSecurityNoEditor = 20432516,
+    kXPLDocEditEnsureSecurityPending = 20432517,
     // Saving.
     kXPLDocSaveWriteNoContext = 20431836,
     kXPLDocSaveWriteNoWriter = 20431839,
@@ -241,16 +312,57 @@ public:
 
     // ---- IXEKDocEditor ---------------------------------------------------------------
     int Save(const __XEK_SAVEOPTIONS& options, IXEKSaveProgress* progress) override;
-    int RemoveSecurity() override { return 3; }
-    int SetUserPassword(const wchar_t*) override { return 3; }
-    int SetAdminPassword(const wchar_t*) override { return 3; }
-    int RemoveSegment(int64_t) override { return 3; }
-    int RemoveAllSegments() override { return 3; }
-    int AddSegment(uint32_t, uint32_t, int64_t*) override { return 3; }
-    int AddSegmentPageRange(int64_t, uint32_t, uint32_t) override { return 3; }
-    int AddSegmentComponents(int64_t, const wchar_t*) override { return 3; }
-    int SetPermission(int64_t, int32_t, int32_t) override { return 3; }
-    int Sign(int32_t, const void*, uint8_t*, IXEKGraphicRef*) override { return 3; }
+
+    // ---- Security and signing (XPLDocumentSecurityEdit.cpp) ---------------------------
+    // 20430220 without a descriptor. The password security and the
+    // segments go; the signatures stay (and with them the security part).
+    int RemoveSecurity() override;
+    // New passwords, at full access only (51 below). A save that makes the
+    // protection or changes the rights needs both set again.
+    int SetUserPassword(const wchar_t* password) override;
+    int SetAdminPassword(const wchar_t* password) override;
+    // 20430341 for an ID not above 0 or a document without descriptor.
+    int RemoveSegment(int64_t segmentID) override;
+    // 0 at once, making no descriptor, for a document without one.
+    int RemoveAllSegments() override;
+    int AddSegment(uint32_t firstPage, uint32_t lastPage, int64_t* segmentID) override;
+    // 20430375 for an ID not above 0.
+    int AddSegmentPageRange(int64_t segmentID, uint32_t firstPage, uint32_t lastPage) override;
+    // A part path (beginning with "/", else 20430393) joins the segment's
+    // components; a null or empty path adds the resource parts of every
+    // page of the segment's page ranges, each page read for it and given
+    // back. 20430384 for an ID below 1.
+    int AddSegmentComponents(int64_t segmentID, const wchar_t* partPath) override;
+    // What the permission of the kind grants in the segment (target; 0 the
+    // whole document): the target bits given.
+    int SetPermission(int64_t target, int32_t kind, int32_t allowed) override;
+    // Signs the document (type 1, binary; 2 gives 3, others 5) with the
+    // parameters (an XPLSignInfo: the digest and signature methods, the
+    // private key and the certificate to record) as a new revision saved as
+    // one more block; with a unit, its signature annotation records the
+    // signature's ID. 5 without parameters, 22 for a format 1.0 document.
+    // `saved` tells whether the book was committed: a signing that fails
+    // after it wrote the document saves once more.
+    int Sign(int32_t type, const void* parameters, uint8_t* saved, IXEKGraphicRef* visibleUnit) override;
+
+    // The pending descriptor that security edits change, made on first
+    // use; a document without descriptor gets one first (digest "SHA-1",
+    // cipher "AES-128-CTR", full access) that its body holds. 51 below full
+    // access; 8 when a needed editor is missing; 20432494, 20432499,
+    // 20432516 or 20432517 as the steps fail. The caller holds the lock.
+    int EnsurePendingSecurity();
+    // A new signature of the type over the document, appended to the
+    // pending descriptor: see SignDocument for the save it makes.
+    int CreateSignature(int32_t type, const XPLSignInfo* parameters, bool* mustSave, int64_t id, int32_t revision,
+                        uint32_t subset, int32_t version);
+    // Stamps the signature, writes the document into the package without
+    // committing (must-save is set then), digests it and signs the digest.
+    int SignDocument(CXPLSignature* signature, const XPLSignInfo* parameters, bool* mustSave, uint32_t subset,
+                     int32_t version);
+    // The document's body names the security part when the document's
+    // descriptor (its pending one first) holds something to write, and no
+    // part otherwise.
+    int SyncBodySecurityPath();
 
     IXEKOutlines* GetOutlines() override;
     void RemoveOutlines() override;

@@ -382,6 +382,9 @@ int CXPLDocumentEditor::Save(const __XEK_SAVEOPTIONS& options, IXEKSaveProgress*
     auto* fileEditor = dynamic_cast<CXPLDRUXFileEditor*>(file->GetEditor());
     if (fileEditor == nullptr)
         return 8;
+    // The body names the security part only when this save writes one.
+    if (int rc = SyncBodySecurityPath(); rc != 0)
+        return rc;
     // The main entry goes first; its failure does not stop the save (the
     // commit then carries the document's parts without it).
     fileEditor->SaveMainEntry();
@@ -442,18 +445,19 @@ int CXPLDocumentEditor::SaveDocumentParts(uint32_t subset, int32_t version, bool
     if (!Guard.Begun && !Guard.Modified && document->UnitIDsChanged(version) != 0)
         NotifyChanged();
 
-    // 3. Security: a new or removed protection rewrites the package; a
-    // protected package is always rewritten, a signed one always appended.
+    // 3. Security: a new or removed protection writes every part again, under
+    // the keys of the new descriptor; a protected package is rewritten, so
+    // that no earlier block keeps its parts in the clear or under another
+    // key, and a signed one appended, as its signatures need the blocks of
+    // their revisions. A signed package whose protection keeps its key is
+    // appended too: its earlier blocks hold nothing the new key does not
+    // open already, and a rewrite would take the signatures' blocks away.
     CXPLSecurity* current = context->Security;
     CXPLSecurity* pending = context->GetSecurity();
     if (pending != nullptr) {
         if (pending != current && (pending->IsProtected() || (current != nullptr && current->IsProtected())))
             context->SetRewriteAll(true);
-        if (!pending->IsProtected()) {
-            if (pending->GetSignatureCount() > 0)
-                incremental = true;
-        } else {
-            incremental = false;
+        if (pending->IsProtected()) {
             CXPLDocInfo* info = document->GetDocInfoObject();
             if (info != nullptr && info->IsDocIDRenewed())
                 context->SetRewriteAll(true);
@@ -482,6 +486,14 @@ int CXPLDocumentEditor::SaveDocumentParts(uint32_t subset, int32_t version, bool
             }
             if (rc != 0)
                 return EosSiteCode(rc, kXPLDocSaveSecurityPart);
+        }
+        // (The part is written first: a new password makes the key there.)
+        if (!pending->IsProtected()) {
+            if (pending->GetSignatureCount() > 0)
+                incremental = true;
+        } else {
+            incremental = pending->GetSignatureCount() > 0 && current != nullptr &&
+                          pending->SharesDocumentKey(*current);
         }
     }
 
@@ -633,6 +645,19 @@ int CXPLDocumentEditor::SaveDocumentParts(uint32_t subset, int32_t version, bool
                 : nullptr;
         if (entryEditor == nullptr || entryEditor->SetDocBodySecurity(document->Index, pending) != 0)
             delete current;
+        // A descriptor that holds nothing has no part, and the body names none.
+        SyncBodySecurityPath();
+        // Every part was written under the new descriptor's keys: the pages
+        // still loaded read what they have not read yet under them.
+        if (context->RewriteAll && !toTarget) {
+            const bool protects = pending->IsProtected();
+            for (size_t n = 1; n < document->m_slots.size(); ++n) {
+                CXPLPage* page = document->m_slots[n].Page;
+                if (page != nullptr && page->Resources != nullptr)
+                    page->Resources->RebindSegments(
+                        protects ? pending->GetSegmentIDOfPage(static_cast<int32_t>(n)) : 0);
+            }
+        }
     }
     // 16.
     context->SetRewriteAll(false);

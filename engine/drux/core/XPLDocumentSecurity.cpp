@@ -199,9 +199,14 @@ int VerifyDigest(CXPLDocument* document, const CXPLBinarySignData& data, const C
 }  // namespace
 
 // ---- Access, permissions and segments ------------------------------------------------
+//
+// The queries hold the document's lock shared: the document editor changes
+// the descriptor they read (its pending copy first) under the lock held
+// exclusively.
 
 int CXPLDocument::GetAccessLevel()
 {
+    CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kRead);
     CXPLSecurity* security = Context != nullptr ? Context->GetSecurity() : nullptr;
     return security != nullptr ? security->GetAccessLevel() : kXPLAccessOwner;
 }
@@ -214,6 +219,7 @@ int CXPLDocument::CheckPassword(const wchar_t* password)
 
 int CXPLDocument::GetSegmentIDs(int64_t** ids, int32_t* count)
 {
+    CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kRead);
     CXPLSecurity* security = Context != nullptr ? Context->GetSecurity() : nullptr;
     if (security == nullptr)
         return 1;
@@ -233,6 +239,7 @@ int CXPLDocument::GetSegmentIDs(int64_t** ids, int32_t* count)
 
 int64_t CXPLDocument::GetPageSegmentID(uint32_t pageNumber)
 {
+    CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kRead);
     CXPLSecurity* security = Context != nullptr ? Context->GetSecurity() : nullptr;
     if (security == nullptr || pageNumber == 0 || pageNumber > PageCount)
         return 0;
@@ -241,6 +248,7 @@ int64_t CXPLDocument::GetPageSegmentID(uint32_t pageNumber)
 
 int CXPLDocument::GetSegmentPageRanges(int64_t id, __XEK_PAGERANGE** ranges, int32_t* count)
 {
+    CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kRead);
     CXPLSecurity* security = Context != nullptr ? Context->GetSecurity() : nullptr;
     if (security == nullptr || id <= 0)
         return 1;
@@ -281,6 +289,7 @@ void CXPLDocument::FreeSegmentInfo(__XEK_SEGMENTINFO* info)
 
 int CXPLDocument::GetPermission(int32_t kind, int32_t target, int32_t* value)
 {
+    CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kRead);
     CXPLSecurity* security = Context != nullptr ? Context->GetSecurity() : nullptr;
     if (security == nullptr)
         return 1;
@@ -290,6 +299,7 @@ int CXPLDocument::GetPermission(int32_t kind, int32_t target, int32_t* value)
 
 int CXPLDocument::CheckPermission(int32_t target, int32_t kind, int32_t mask)
 {
+    CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kRead);
     CXPLSecurity* security = Context != nullptr ? Context->GetSecurity() : nullptr;
     if (security == nullptr)
         return 1;

@@ -31,9 +31,17 @@ CXPLResourceCollection::~CXPLResourceCollection()
 
 namespace {
 
+// The descriptor the context answers (a pending one first), when it protects.
 CXPLSecurity* ProtectingSecurity(const CXPLDocContext* context)
 {
     CXPLSecurity* security = context != nullptr ? context->GetSecurity() : nullptr;
+    return security != nullptr && security->IsProtected() ? security : nullptr;
+}
+
+// The descriptor the stored parts were written under, when it protects.
+CXPLSecurity* StoredPartsSecurity(const CXPLDocContext* context)
+{
+    CXPLSecurity* security = context != nullptr ? context->Security : nullptr;
     return security != nullptr && security->IsProtected() ? security : nullptr;
 }
 
@@ -47,6 +55,24 @@ void CXPLResourceCollection::SetSaveSegmentID(int64_t segmentID)
     for (CXPLSingleResource* resource : Resources) {
         if (resource != nullptr && security->GetSegmentIDOfPart(resource->PartPath) == 0)
             resource->SetSaveSegmentID(segmentID);
+    }
+}
+
+void CXPLResourceCollection::RebindSegments(int64_t pageSegmentID)
+{
+    CXPLSecurity* security = StoredPartsSecurity(Context);
+    ReadSegmentID = security != nullptr ? pageSegmentID : 0;
+    SegmentID = ReadSegmentID;
+    for (CXPLSingleResource* resource : Resources) {
+        if (resource == nullptr)
+            continue;
+        int64_t read = 0;
+        int64_t segment = security != nullptr ? security->GetSegmentIDOfPart(resource->PartPath) : 0;
+        if (segment == 0) {
+            read = ReadSegmentID;
+            segment = ReadSegmentID;
+        }
+        resource->RebindSegments(read, segment);
     }
 }
 
@@ -127,7 +153,9 @@ int CXPLResourceCollection::LoadParts(const std::vector<CUnicodeString>* paths)
 {
     if (paths == nullptr)
         return 5;
-    CXPLSecurity* security = ProtectingSecurity(Context);
+    // The parts are read under the keys they are stored under: the segments
+    // of the document's own descriptor, not of a pending one.
+    CXPLSecurity* security = StoredPartsSecurity(Context);
     for (const CUnicodeString& path : *paths) {
         auto resource = std::make_unique<CXPLSingleResource>(this, path, this);
         resource->Page = Page;

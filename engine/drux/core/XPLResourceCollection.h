@@ -30,6 +30,11 @@ public:
     // Only in a protected document: passed to every part listed in no
     // security segment.
     void SetSaveSegmentID(int64_t segmentID) override;
+    // After a save stored the parts under the keys of a new descriptor: the
+    // collection and its parts take the segments they are read under now,
+    // as a new load would give them (the page's segment, or the segment
+    // whose components name the part).
+    void RebindSegments(int64_t pageSegmentID);
     void CollectPartPaths(std::vector<CUnicodeString>& paths) override;
     CXPLResource* FindResourceOfUnit(int64_t id, int32_t kind) override;
     CXPLBaseUnit* LookupUnit(int64_t id, int32_t kind) const override;

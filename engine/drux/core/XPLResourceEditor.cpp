@@ -48,6 +48,7 @@
 #include "package/xda/XDAContainer.h"
 #include "package/xml/XMLWriter.h"
 #include "security/model/XPLModelStream.h"
+#include "security/model/XPLSecurity.h"
 
 #include <algorithm>
 #include <functional>
@@ -683,6 +684,15 @@ int CXPLSingleResourceEditor::SavePart(uint32_t subset, int32_t version, CXPLFon
     if (package == nullptr)
         return kXPLResEditSaveNoPackage;
     GatherFontUse(downloader);
+    // A page's own part (and the files of its units) is written under the
+    // key of the segment that holds the page in the descriptor the save
+    // writes: a new segmentation moves it from one key to another.
+    if (resource->Page != nullptr) {
+        const CXPLSecurity* saving = context->GetSecurity();
+        resource->SetSaveSegmentID(saving != nullptr && saving->IsProtected()
+                                       ? saving->GetSegmentIDOfPage(resource->Page->PageNumber)
+                                       : 0);
+    }
     const bool rewriteAll = context->RewriteAll;
     if (Guard.Begun || Guard.Modified || rewriteAll) {
         const XPLCryptInfo crypt = context->GetSavePartCryptInfo(0, resource->PartPath, resource->SaveSegmentID);
@@ -694,12 +704,12 @@ int CXPLSingleResourceEditor::SavePart(uint32_t subset, int32_t version, CXPLFon
         // change: whether the part changed is taken before.)
         const bool unchanged = !Guard.Begun && !Guard.Modified;
         if (int rc = WriteXML(stream.get(), subset, version); rc != 0) {
-            // A part that holds a unit this model cannot write yet (a
-            // script, a form control) is carried into another package as
-            // it is stored, when it is unchanged and keeps its format.
-            const bool carried = rewriteAll && context->IsSavingToTarget() && unchanged &&
-                                 version == context->Version && subset == context->Subset &&
-                                 CopyStoredPart(encoding) == 0;
+            // A part that holds a unit this model cannot write yet (a form
+            // control) is carried as it is stored when every part is
+            // written again (into another package, or under new keys), when
+            // it is unchanged and keeps its format.
+            const bool carried = rewriteAll && unchanged && version == context->Version &&
+                                 subset == context->Subset && CopyStoredPart(encoding) == 0;
             if (!carried)
                 return EosSiteCode(rc, kXPLResEditSaveXML);
         } else if (int rc = context->WritePartFromStream(resource->PartPath, stream.get(), crypt, encoding);

@@ -88,6 +88,18 @@ void CXPLSingleResource::SetSaveSegmentID(int64_t segmentID)
     }
 }
 
+void CXPLSingleResource::RebindSegments(int64_t readSegmentID, int64_t segmentID)
+{
+    ReadSegmentID = readSegmentID;
+    SegmentID = segmentID;
+    if (Units == nullptr)
+        return;
+    for (const auto& [id, unit] : *Units) {
+        if (unit != nullptr)
+            unit->TakeReadSegmentIDs(readSegmentID, segmentID);
+    }
+}
+
 void CXPLSingleResource::CollectPartPaths(std::vector<CUnicodeString>& paths)
 {
     if (Units != nullptr) {

@@ -34,6 +34,9 @@ public:
     // Keeps the segment and hands it on to the own resource of every
     // composite unit among the units.
     void SetSaveSegmentID(int64_t segmentID) override;
+    // The segments the part and its units' data are read under (a save
+    // stored them under other keys), handed to every unit.
+    void RebindSegments(int64_t readSegmentID, int64_t segmentID);
     // Each unit's data paths in ID order, then the part's own path.
     void CollectPartPaths(std::vector<CUnicodeString>& paths) override;
     CXPLResource* FindResourceOfUnit(int64_t id, int32_t kind) override;

@@ -219,6 +219,13 @@ void CXPLCompositeGraphicUnit::TakeSaveSegmentID(int64_t segmentID)
         OwnResource->SetSaveSegmentID(segmentID);
 }
 
+void CXPLCompositeGraphicUnit::TakeReadSegmentIDs(int64_t readSegmentID, int64_t segmentID)
+{
+    CXPLBaseUnit::TakeReadSegmentIDs(readSegmentID, segmentID);
+    if (OwnResource != nullptr)
+        OwnResource->RebindSegments(readSegmentID, segmentID);
+}
+
 int CXPLCompositeGraphicUnit::CompleteLoad(CXPLBaseUnitCollection* collection)
 {
     CXPLSingleResource* resource = collection != nullptr ? collection->Resource : nullptr;

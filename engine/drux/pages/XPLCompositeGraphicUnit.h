@@ -162,6 +162,7 @@ public:
     // failure the own resource and the content are freed.
     int CompleteLoad(CXPLBaseUnitCollection* collection);
     void TakeSaveSegmentID(int64_t segmentID) override;
+    void TakeReadSegmentIDs(int64_t readSegmentID, int64_t segmentID) override;
     // Once the part that holds the unit has been read: the content's
     // references find their units in the unit's own resource part, else in
     // the part that holds it (so they may name units defined later there).

@@ -148,7 +148,9 @@ int CXPLPage::LoadResources()
     Resources->Page = this;
     if (PageRes == nullptr)
         return 0;
-    CXPLSecurity* security = Context != nullptr ? Context->GetSecurity() : nullptr;
+    // The segment the page's parts are stored under: the document's own
+    // descriptor's, not a pending one's.
+    CXPLSecurity* security = Context != nullptr ? Context->Security : nullptr;
     if (security != nullptr && security->IsProtected()) {
         const int64_t segment = security->GetSegmentIDOfPage(PageNumber);
         Resources->ReadSegmentID = segment;

@@ -128,6 +128,24 @@ int CXPLSecurity::IsOperationAllowed(int64_t segment, int32_t kind, int64_t argu
     return (static_cast<int64_t>(bits) & wanted) != 0 ? 1 : 0;
 }
 
+bool CXPLSecurity::HoldsSecurity() const
+{
+    return (SegmentDescription != nullptr && !SegmentDescription->IsEmpty()) || LocalSecurity != nullptr ||
+           GetSignatureCount() > 0;
+}
+
+bool CXPLSecurity::SharesDocumentKey(const CXPLSecurity& other) const
+{
+    if (&other == this)
+        return IsProtected();
+    if (!IsProtected() || !other.IsProtected())
+        return false;
+    std::scoped_lock hold(m_keyMutex, other.m_keyMutex);
+    const int32_t length = m_documentKey.Length();
+    return length > 0 && length == other.m_documentKey.Length() &&
+           CRYPTO_memcmp(m_documentKey.Data(), other.m_documentKey.Data(), static_cast<size_t>(length)) == 0;
+}
+
 CXPLPermissions* CXPLSecurity::GetPermissions() const
 {
     if (LocalSecurity == nullptr || LocalSecurity->RightsObject == nullptr)

@@ -89,6 +89,13 @@ public:
 
     // True when the descriptor holds a password security.
     bool IsProtected() const { return LocalSecurity != nullptr; }
+    // Whether the descriptor holds anything a security part is written for:
+    // password security, segments or signatures. A save removes the part of
+    // a descriptor that holds none of them.
+    bool HoldsSecurity() const;
+    // Whether both descriptors are protected under the same document key
+    // (the parts written under one are read with the other).
+    bool SharesDocumentKey(const CXPLSecurity& other) const;
     // 1 when protected, else 0.
     int32_t GetProtectionKind() const { return IsProtected() ? 1 : 0; }
     int32_t GetAccessLevel() const { return m_accessLevel.load(std::memory_order_acquire); }

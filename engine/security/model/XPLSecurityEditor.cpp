@@ -429,9 +429,7 @@ int CXPLSecurityEditor::SavePart(int32_t saveMode, int32_t version)
         return kXPLSecuritySaveNoContext;
     if (!IsModified() && !context->RewriteAll && !context->IsSavingToTarget())
         return 0;
-    const bool holdsSomething = (security->SegmentDescription != nullptr && !security->SegmentDescription->IsEmpty()) ||
-                                security->LocalSecurity != nullptr || security->GetSignatureCount() > 0;
-    if (holdsSomething) {
+    if (security->HoldsSecurity()) {
         // The whole text is made in memory first, so that a refusal (a
         // missing password, a conflicting segment) leaves the package as it
         // was.

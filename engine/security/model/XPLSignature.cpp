@@ -14,6 +14,7 @@
 #include "security/model/XPLSecurity.h"
 #include "security/model/XSLSecret.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -525,6 +526,23 @@ int CXPLSignature::OnParsed()
 
 // ---- Signature editor ----------------------------------------------------------------
 
+namespace {
+
+int64_t SignatureSystemClock()
+{
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+std::atomic<XPLSignatureClock> g_signatureClock{&SignatureSystemClock};
+
+}  // namespace
+
+XPLSignatureClock XPLSetSignatureClock(XPLSignatureClock clock)
+{
+    return g_signatureClock.exchange(clock != nullptr ? clock : &SignatureSystemClock);
+}
+
+
 int CXPLSignatureEditor::SetSignature(int32_t type, int64_t id, int32_t revision, const CUnicodeString& path,
                                       const CUnicodeString& folder)
 {
@@ -568,7 +586,7 @@ int CXPLSignatureEditor::StampTimeAt(int64_t seconds)
 
 int CXPLSignatureEditor::StampTime()
 {
-    return StampTimeAt(static_cast<int64_t>(std::time(nullptr)));
+    return StampTimeAt(g_signatureClock.load()());
 }
 
 CXPLSignature* CXPLSignatureEditor::Clone()

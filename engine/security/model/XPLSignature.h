@@ -255,6 +255,11 @@ public:
 // 20210265 for bytes that are neither.
 int XPLKeyInfoFromCertificate(const uint8_t* bytes, int64_t length, std::vector<uint8_t>& key, XPLKeyInfo* info);
 
+// The clock of signature time stamps: seconds since 1970-01-01 UTC.
+using XPLSignatureClock = int64_t (*)();
+// Replaces the clock (null restores the system's); answers the one before.
+XPLSignatureClock XPLSetSignatureClock(XPLSignatureClock clock);
+
 // New signature data of the type (binary only), or null.
 IXPLSignData* CreateXPLSignData(int32_t type, const CUnicodeString& path, CXPLSignature* signature);
 
@@ -269,7 +274,7 @@ public:
     // the type made (21390048) and the time stamped.
     int SetSignature(int32_t type, int64_t id, int32_t revision, const CUnicodeString& path,
                      const CUnicodeString& folder);
-    // The current time in UTC as 2016-03-04T05:06:07Z.
+    // The signature clock's time (UTC) as 2016-03-04T05:06:07Z.
     int StampTime();
     // The time stamp of a given moment (seconds since 1970, UTC); 1 when it
     // cannot be broken down.

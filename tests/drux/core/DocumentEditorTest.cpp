@@ -56,9 +56,6 @@ TEST(DocumentEditor, IsMadeOnceAndAnswersItsFaces)
     EXPECT_EQ(1, options.CopyForms);
     EXPECT_EQ(1, options.RebuildPageTree);
     EXPECT_FALSE(editor->IsModified());
-    // The security and signing slots are not offered.
-    EXPECT_EQ(3, editor->SetUserPassword(L"secret"));
-    EXPECT_EQ(3, editor->RemoveSecurity());
 }
 
 TEST(DocumentEditor, MembersAreMadeOnRequestAndRemovedOnlyWhenThere)

@@ -282,7 +282,6 @@ druxgen::Protection ToolkitProtection()
     protection.UserPassword = L"reader";
     // Viewing only: no edit right at the reader's level.
     protection.Permissions = {{0, 1, 0xFFFF}};
-    protection.Parts = {{L"/Doc_1/Pages/Res/Page_1.xml", 1}};
     return protection;
 }
 

@@ -72,13 +72,6 @@ druxgen::Protection SampleProtection()
     protection.UserPassword = kUser;
     protection.Segments = {{2, 3, {}}, {1, 1, {kPicture}}};
     protection.Permissions = {{0, kView, 0xFFFF}, {1, kView, 0xFFFF}, {2, kView, 0xFFFF}, {1, kPrint, 0xFFFF}};
-    // The public resource parts and the data parts of their units; the
-    // picture is the component segment's.
-    protection.Parts = {{L"/Doc_1/Res/Res_1.xml", 0},
-                        {L"/Doc_1/Img/Img.xml", 0},
-                        {L"/Doc_1/Img/Images.dat", 0},
-                        {kPicture, 1},
-                        {L"/Doc_1/Res/SampleMono.otf", 0}};
     return protection;
 }
 

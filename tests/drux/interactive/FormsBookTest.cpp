@@ -181,7 +181,6 @@ TEST(FormsBook, AReaderWithoutTheRightToEditChangesNoForm)
     protection.OwnerPassword = L"owner";
     protection.UserPassword = L"reader";
     protection.Permissions = {{0, 1, 0xFFFF}};  // viewing only
-    protection.Parts = {{L"/Doc_1/Pages/Res/Page_1.xml", 1}};
     auto protect = [&](const std::wstring& path) { EXPECT_EQ("", druxgen::ProtectFile(path, protection, 0)); };
     {
         EditedBook reader(FormsBook({L"survey"}, {L"plain"}), "book.drux", L"reader", protect);

@@ -86,7 +86,7 @@ std::wstring CodeOf(IXEKScript* script)
     return code != nullptr ? code : L"(none)";
 }
 
-std::string PartText(CXPLDocContext* context, const wchar_t* path)
+std::string ScriptPartText(CXPLDocContext* context, const wchar_t* path)
 {
     uint8_t* bytes = nullptr;
     int64_t size = 0;
@@ -159,7 +159,7 @@ TEST(ScriptBook, ScriptsAreEditedSavedAndReadBackAsEdited)
     }
     // Every script is written as JavaScript, and an empty code as an empty
     // element.
-    const std::string text = PartText(book.Doc->Context, kScriptPart);
+    const std::string text = ScriptPartText(book.Doc->Context, kScriptPart);
     EXPECT_EQ(std::string::npos, text.find("ECMAScript"));
     EXPECT_NE(std::string::npos, text.find("LanguageType=\"JavaScript\""));
     const size_t made3 = text.find("ID=\"" + std::to_string(third) + "\"");
@@ -273,7 +273,7 @@ TEST(ScriptBook, ASaveAsFormatOnePointOneHoldsNoScripts)
         ASSERT_NE(nullptr, opened.Doc->PublicResources);
         ASSERT_FALSE(opened.Doc->PublicResources->Resources.empty());
         const CUnicodeString part = opened.Doc->PublicResources->Resources[0]->PartPath;
-        const std::string text = PartText(opened.Doc->Context, part.GetBuffer());
+        const std::string text = ScriptPartText(opened.Doc->Context, part.GetBuffer());
         EXPECT_EQ(c.scripts, text.find("<Scripts>") != std::string::npos) << text;
         EXPECT_EQ(c.scripts, ScriptOf(opened.Doc, 51) != nullptr);
         // The colour space beside them is there either way.

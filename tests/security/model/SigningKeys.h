@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "security/model/XPLSignature.h"
+
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
@@ -98,5 +100,32 @@ struct ECDSASigner {
     Bytes Public;
     Bytes Certificate;
 };
+
+// What signing with the key is given: RSA over SHA-256 and ECDSA over
+// SHA-1 (the 192-bit curve signs no longer digest), each with its
+// certificate. The signer must outlive the record.
+inline XPLSignInfo SignInfoOf(const RSASigner& rsa)
+{
+    XPLSignInfo info;
+    info.DigestMethod = kXPLAlgorithmSHA256;
+    info.SignatureMethod = kXPLAlgorithmRSA;
+    info.PrivateKey = rsa.Private.data();
+    info.PrivateKeyLength = static_cast<int64_t>(rsa.Private.size());
+    info.Certificate = rsa.Certificate.data();
+    info.CertificateLength = static_cast<int64_t>(rsa.Certificate.size());
+    return info;
+}
+
+inline XPLSignInfo SignInfoOf(const ECDSASigner& ec)
+{
+    XPLSignInfo info;
+    info.DigestMethod = kXPLAlgorithmSHA1;
+    info.SignatureMethod = kXPLAlgorithmECDSA;
+    info.PrivateKey = ec.Private.data();
+    info.PrivateKeyLength = static_cast<int64_t>(ec.Private.size());
+    info.Certificate = ec.Certificate.data();
+    info.CertificateLength = static_cast<int64_t>(ec.Certificate.size());
+    return info;
+}
 
 }  // namespace signtest
