@@ -1,5 +1,7 @@
 #include "SampleBook.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace lectrarender {
@@ -13,6 +15,25 @@ druxgen::Book SampleBook(std::string* error)
     if (error != nullptr)
         *error = why;
     return why.empty() ? states.front() : druxgen::Book();
+}
+
+druxgen::Book RepeatedSampleBook(int pages)
+{
+    druxgen::Book book = SampleBook();
+    if (book.Documents.empty() || book.Documents[0].Pages.Children.empty() || book.Pages.empty())
+        return book;
+    druxgen::Document& document = book.Documents[0];
+    for (int n = 2; n <= pages; ++n) {
+        druxgen::PageNode node = document.Pages.Children[0];
+        node.ID = std::to_wstring(1000 + n);
+        node.BaseLoc = L"Pages/Page_" + std::to_wstring(n) + L".xml";
+        document.Pages.Children.push_back(node);
+        druxgen::Page page = book.Pages[0];
+        page.Path = L"Doc_1/" + node.BaseLoc;
+        book.Pages.push_back(page);
+    }
+    document.Pages.Count = std::to_wstring(std::max(pages, 1));
+    return book;
 }
 
 }  // namespace lectrarender

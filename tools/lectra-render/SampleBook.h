@@ -24,4 +24,8 @@ const char* SampleBookText();
 // that (or the description) fails, an empty book, and `error` says why.
 druxgen::Book SampleBook(std::string* error = nullptr);
 
+// The sample book with `pages` pages, each after the first drawing what
+// page 1 draws (its own page part, ID 1000 + n); empty when the sample is.
+druxgen::Book RepeatedSampleBook(int pages);
+
 }  // namespace lectrarender

@@ -16,24 +16,6 @@ namespace {
 
 using namespace druxtest;
 
-// The sample book with pages 2 and 3 drawing what page 1 draws.
-druxgen::Book EditCommandSample()
-{
-    druxgen::Book book = lectrarender::SampleBook();
-    druxgen::Document& document = book.Documents[0];
-    for (int n = 2; n <= 3; ++n) {
-        druxgen::PageNode node = document.Pages.Children[0];
-        node.ID = std::to_wstring(1000 + n);
-        node.BaseLoc = L"Pages/Page_" + std::to_wstring(n) + L".xml";
-        document.Pages.Children.push_back(node);
-        druxgen::Page page = book.Pages[0];
-        page.Path = L"Doc_1/" + node.BaseLoc;
-        book.Pages.push_back(page);
-    }
-    document.Pages.Count = L"3";
-    return book;
-}
-
 // The page drawn by the render command; its pixels, empty when it failed.
 lectrapage::PageBitmap EditCommandDraw(const std::string& book, int page, const std::string& png)
 {
@@ -48,7 +30,7 @@ lectrapage::PageBitmap EditCommandDraw(const std::string& book, int page, const 
 TEST(EditCommand, DeletesAPageInsertsABlankOneAndSavesANewBook)
 {
     KitSession kit;
-    const std::string book = Narrow(kit.Book(EditCommandSample()));
+    const std::string book = Narrow(kit.Book(lectrarender::RepeatedSampleBook(3)));
     const std::string edited = kit.Dir.File("edited.drux");
     ASSERT_EQ(0, lectrapdf::RunProgram({LECTRA_EDIT_COMMAND, book, "delete", "2", "1", "insert-blank", "2", "-o",
                                         edited}));

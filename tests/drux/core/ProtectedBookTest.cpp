@@ -47,24 +47,6 @@ constexpr int32_t kPrint = 3;
 constexpr int32_t kExport = 4;
 constexpr int32_t kEdit = 5;
 
-// The sample book with pages 2 and 3 drawing what page 1 draws.
-druxgen::Book ThreePageSample()
-{
-    druxgen::Book book = lectrarender::SampleBook();
-    druxgen::Document& document = book.Documents[0];
-    for (int n = 2; n <= 3; ++n) {
-        druxgen::PageNode node = document.Pages.Children[0];
-        node.ID = std::to_wstring(1000 + n);
-        node.BaseLoc = L"Pages/Page_" + std::to_wstring(n) + L".xml";
-        document.Pages.Children.push_back(node);
-        druxgen::Page page = book.Pages[0];
-        page.Path = L"Doc_1/" + node.BaseLoc;
-        book.Pages.push_back(page);
-    }
-    document.Pages.Count = L"3";
-    return book;
-}
-
 druxgen::Protection SampleProtection()
 {
     druxgen::Protection protection;
@@ -77,7 +59,7 @@ druxgen::Protection SampleProtection()
 
 std::wstring ProtectedSample(KitSession& kit, int saveMode, const std::string& name)
 {
-    const std::wstring path = kit.Book(ThreePageSample(), name);
+    const std::wstring path = kit.Book(lectrarender::RepeatedSampleBook(3), name);
     EXPECT_EQ("", druxgen::ProtectFile(path, SampleProtection(), saveMode));
     return path;
 }
@@ -125,7 +107,7 @@ class ProtectedBook : public testing::TestWithParam<int> {};
 TEST_P(ProtectedBook, PasswordsOpenTheirLevelsAndThePagesDrawAsTheUnprotectedBook)
 {
     KitSession kit;
-    const std::wstring plain = kit.Book(ThreePageSample(), "plain.drux");
+    const std::wstring plain = kit.Book(lectrarender::RepeatedSampleBook(3), "plain.drux");
     const std::wstring locked = ProtectedSample(kit, GetParam(), "locked.drux");
 
     {
