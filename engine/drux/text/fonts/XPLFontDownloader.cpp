@@ -99,16 +99,16 @@ void CXPLFontDownloader::AddFontUse(int64_t clusterID, CXPLFont* font)
     FontUse use;
     use.ClusterID = clusterID;
     use.Entry = static_cast<int32_t>(cluster->second.Fonts.size()) + 1;
-    XPL_FONTSPEC spec;
-    font->FillFontDesc(&spec);
-    const int32_t noted = spec.StyleFlags;
+    XPL_FONTSPEC fontSpec;
+    font->FillFontDesc(&fontSpec);
+    const int32_t noted = fontSpec.StyleFlags;
     bool found = false;
     {
         CEosAutoRWLock hold(engine->GetLock(), CEosAutoRWLock::kWrite);
         // A font the engine does not have, which a default font stands in
         // for, cannot be selected as itself.
-        found = engine->SelectFont(spec) == 0 && !engine->IsMissing(font->ID) &&
-                engine->GetFontFile(spec, use.Path, &use.FaceIndex) == 0 && !use.Path.IsEmpty();
+        found = engine->SelectFont(fontSpec) == 0 && !engine->IsMissing(font->ID) &&
+                engine->GetFontFile(fontSpec, use.Path, &use.FaceIndex) == 0 && !use.Path.IsEmpty();
     }
     TTFFontProbe probe;
     if (!found || TTFProbeFontFile(use.Path.GetBuffer(), use.FaceIndex, &probe) != 0 ||
@@ -124,7 +124,7 @@ void CXPLFontDownloader::AddFontUse(int64_t clusterID, CXPLFont* font)
     ChangedFonts.push_back({font, font->FontName, font->Weight, font->Italic, Scope});
     // A face that carries a style asked for (a bold face for a bold font)
     // names it: the font becomes that face, without the style to simulate.
-    const int32_t changed = noted ^ spec.StyleFlags;
+    const int32_t changed = noted ^ fontSpec.StyleFlags;
     if ((changed & (kXPLFontStyleBold | kXPLFontStyleItalic | kXPLFontStyleHeavy)) != 0) {
         CUnicodeString name = font->FontName;
         if ((changed & (kXPLFontStyleBold | kXPLFontStyleHeavy)) != 0) {
