@@ -197,6 +197,31 @@ TEST(JBig2, TextRegionBeyondTheInstanceBound) {
     EXPECT_EQ(d.results, std::vector<int>({0}));
 }
 
+// A symbol dictionary of 65 symbols in 33 bytes whose arithmetic decoding,
+// past the end of its data, gives empty height classes without end: the
+// codec loops without allocating and reports each class. The decoding is
+// stopped (a warning, no page, nothing left allocated), and a stream
+// decoded after it decodes as before.
+TEST(JBig2, EndlessHeightClassesAreStopped) {
+    const Bytes dictionary = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x21, 0x40, 0x00, 0x03, 0xFF,
+                              0xFD, 0xFF, 0x02, 0xFE, 0xFE, 0xFE, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x41, 0x4D,
+                              0x3C, 0x93, 0x56, 0x9A, 0x14, 0x35, 0x0F, 0x01, 0x21, 0x52, 0xFF, 0xFF, 0x87, 0xBF};
+    Bytes globals = GlobalsRecord(dictionary);
+    Source source{Bytes{0xFF, 0xAC, 0x00, 0x00, 0x00}};
+    testsupport::CapturedDiagnostics diagnostics;
+    JBig2Decoded d = DecodeJBig2(source, &globals);
+    EXPECT_EQ(d.setParams, 0);
+    EXPECT_EQ(d.results, std::vector<int>({0}));
+    EXPECT_TRUE(d.bytes.empty());
+    const auto messages = diagnostics.Messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().module, "jbig2");
+    EXPECT_EQ(messages.back().level, kEosDiagWarning);
+
+    Source generic{LoadFixture("jbig2_generic.jb2")};
+    EXPECT_EQ(DecodeJBig2(generic).bytes, Inverted(PbmBody(LoadFixture("jbig2_generic.pbm"))));
+}
+
 // Global segments that are damaged, or empty, do not harm the page.
 TEST(JBig2, DamagedGlobals) {
     Bytes expected = Inverted(PbmBody(LoadFixture("jbig2_generic.pbm")));

@@ -5,6 +5,7 @@
 #include "foundation/EosDiagnostic.h"
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -17,8 +18,32 @@ namespace {
 // The codec's fatal errors go to the diagnostic hook (left alone, the codec
 // prints them on the standard error stream); its warnings and notes stay
 // unreported, as the codec's own default has it.
-void ReportCodecError(void*, const char* message, Jbig2Severity severity, uint32_t) {
+//
+// Every message also counts: the codec reports each height class of a
+// symbol dictionary, each damaged run and each instance it drops, and some
+// of its loops go on without end and without allocating while they report
+// (a symbol dictionary whose arithmetic decoding, past the end of its data,
+// keeps giving empty height classes). Once a stream has made more messages
+// than any real one does, the decoding is stopped where it stands (see
+// CodecStop).
+struct CodecStop {
+    // How many messages a stream may make while it is decoded: real ones
+    // make a few dozen; the codec makes this many in about 0.2 s with the
+    // sanitizers.
+    static constexpr uint32_t kMaxMessages = 1u << 18;
+    uint32_t messages = 0;
+    // Where the decoding resumes when it is stopped; null outside of it.
+    std::jmp_buf* resume = nullptr;
+};
+
+void ReportCodecError(void* data, const char* message, Jbig2Severity severity, uint32_t) {
     if (severity == JBIG2_SEVERITY_FATAL) EosReportDiagnostic(kEosDiagError, "jbig2", message);
+    auto* stop = static_cast<CodecStop*>(data);
+    if (stop && stop->resume && ++stop->messages > CodecStop::kMaxMessages) {
+        // Only the codec's frames lie between here and the jump's target,
+        // which holds no object with a destructor.
+        std::longjmp(*stop->resume, 1);
+    }
 }
 
 // The codec's allocator: malloc with a running total of the bytes held, so
@@ -31,6 +56,8 @@ void ReportCodecError(void*, const char* message, Jbig2Severity severity, uint32
 // data as if it went on. Every byte allocated while a segment is fed costs
 // that segment's weight, and once the account is spent further allocations
 // fail, which the codec reports as a damaged segment.
+struct BoundedBlock;
+
 struct BoundedAllocator {
     Jbig2Allocator base;  // first, so the codec's pointer converts back
     size_t used;
@@ -38,16 +65,39 @@ struct BoundedAllocator {
     uint64_t work;
     uint64_t workLimit;
     unsigned weight;      // per byte allocated
+    // The blocks held, so that a decoding stopped part-way (whose codec
+    // state cannot be freed through the codec) frees them all.
+    BoundedBlock* live;
 };
 
-constexpr size_t kHeader = alignof(std::max_align_t);
+// The header before each block: its size and its neighbours among the live
+// blocks, in one multiple of the maximal alignment.
+struct BoundedBlock {
+    size_t size;
+    BoundedBlock* previous;
+    BoundedBlock* next;
+};
+
+constexpr size_t kHeader = (sizeof(BoundedBlock) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
+                           alignof(std::max_align_t);
 
 BoundedAllocator* Bounded(Jbig2Allocator* allocator) { return reinterpret_cast<BoundedAllocator*>(allocator); }
 
-size_t BlockSize(void* p) {
-    size_t size;
-    std::memcpy(&size, static_cast<uint8_t*>(p) - kHeader, sizeof size);
-    return size;
+BoundedBlock* BoundedHeaderOf(void* p) { return reinterpret_cast<BoundedBlock*>(static_cast<uint8_t*>(p) - kHeader); }
+
+void* BoundedPayloadOf(BoundedBlock* block) { return reinterpret_cast<uint8_t*>(block) + kHeader; }
+
+void LinkBoundedBlock(BoundedAllocator* a, BoundedBlock* block) {
+    block->previous = nullptr;
+    block->next = a->live;
+    if (a->live) a->live->previous = block;
+    a->live = block;
+}
+
+void UnlinkBoundedBlock(BoundedAllocator* a, BoundedBlock* block) {
+    if (block->previous) block->previous->next = block->next;
+    else a->live = block->next;
+    if (block->next) block->next->previous = block->previous;
 }
 
 bool Charge(BoundedAllocator* a, size_t bytes) {
@@ -61,29 +111,49 @@ bool Charge(BoundedAllocator* a, size_t bytes) {
 void* BoundedAlloc(Jbig2Allocator* allocator, size_t size) {
     BoundedAllocator* a = Bounded(allocator);
     if (!Charge(a, size)) return nullptr;
-    uint8_t* block = static_cast<uint8_t*>(std::malloc(size + kHeader));
+    auto* block = static_cast<BoundedBlock*>(std::malloc(size + kHeader));
     if (!block) return nullptr;
-    std::memcpy(block, &size, sizeof size);
+    block->size = size;
+    LinkBoundedBlock(a, block);
     a->used += size;
-    return block + kHeader;
+    return BoundedPayloadOf(block);
 }
 
 void BoundedFree(Jbig2Allocator* allocator, void* p) {
     if (!p) return;
-    Bounded(allocator)->used -= BlockSize(p);
-    std::free(static_cast<uint8_t*>(p) - kHeader);
+    BoundedAllocator* a = Bounded(allocator);
+    BoundedBlock* block = BoundedHeaderOf(p);
+    UnlinkBoundedBlock(a, block);
+    a->used -= block->size;
+    std::free(block);
 }
 
 void* BoundedRealloc(Jbig2Allocator* allocator, void* p, size_t size) {
     if (!p) return BoundedAlloc(allocator, size);
     BoundedAllocator* a = Bounded(allocator);
-    size_t old = BlockSize(p);
+    BoundedBlock* block = BoundedHeaderOf(p);
+    const size_t old = block->size;
     if (size > old && !Charge(a, size - old)) return nullptr;
-    uint8_t* block = static_cast<uint8_t*>(std::realloc(static_cast<uint8_t*>(p) - kHeader, size + kHeader));
-    if (!block) return nullptr;
-    std::memcpy(block, &size, sizeof size);
+    // Out of the list while realloc may move it; back in either way.
+    UnlinkBoundedBlock(a, block);
+    auto* moved = static_cast<BoundedBlock*>(std::realloc(block, size + kHeader));
+    if (!moved) {
+        LinkBoundedBlock(a, block);
+        return nullptr;
+    }
+    moved->size = size;
+    LinkBoundedBlock(a, moved);
     a->used = a->used - old + size;
-    return block + kHeader;
+    return BoundedPayloadOf(moved);
+}
+
+// Frees every block still held.
+void FreeBoundedBlocks(BoundedAllocator* a) {
+    while (BoundedBlock* block = a->live) {
+        a->live = block->next;
+        std::free(block);
+    }
+    a->used = 0;
 }
 
 // Weights of the work account: the page bitmap is only cleared and composed
@@ -274,6 +344,7 @@ bool ReadWholeSource(void* opaque, FilterReadProc read, std::vector<uint8_t>& ou
 
 struct JBig2De::Impl {
     BoundedAllocator allocator;
+    CodecStop stop;
     void* opaque = nullptr;
     FilterReadProc read = nullptr;
     bool setUp = false;
@@ -291,6 +362,7 @@ struct JBig2De::Impl {
         allocator.work = 0;
         allocator.workLimit = kMaxCodecWork;
         allocator.weight = kGenericWeight;
+        allocator.live = nullptr;
     }
 
     // Releases the page and frees the contexts, the page's context first
@@ -303,7 +375,53 @@ struct JBig2De::Impl {
         if (global) jbig2_global_ctx_free(global);
         global = nullptr;
     }
+
+    // After a stopped decoding: the codec's state is left as it stood, so
+    // its blocks are freed directly and the contexts forgotten.
+    void Abandon() {
+        FreeBoundedBlocks(&allocator);
+        page = nullptr;
+        ctx = nullptr;
+        global = nullptr;
+    }
 };
+
+namespace {
+
+// Feeds the chunks to the codec, each at its weight; false when the codec
+// made too many messages and was stopped. The codec's frames are left by a
+// jump back here, so this function holds nothing with a destructor.
+bool FeedCodecChunks(JBig2De::Impl* d, Jbig2Ctx* ctx, const uint8_t* data, const Chunk* chunks, size_t count) {
+    std::jmp_buf resume;
+    if (setjmp(resume) != 0) {
+        d->stop.resume = nullptr;
+        return false;
+    }
+    d->stop.resume = &resume;
+    for (size_t i = 0; i < count; ++i) {
+        d->allocator.weight = chunks[i].weight;
+        jbig2_data_in(ctx, data + chunks[i].offset, chunks[i].length);
+    }
+    d->stop.resume = nullptr;
+    return true;
+}
+
+// Completes the page and takes it out, with the same stop; false when the
+// codec was stopped.
+bool CompleteCodecPage(JBig2De::Impl* d, Jbig2Ctx* ctx) {
+    std::jmp_buf resume;
+    if (setjmp(resume) != 0) {
+        d->stop.resume = nullptr;
+        return false;
+    }
+    d->stop.resume = &resume;
+    jbig2_complete_page(ctx);
+    d->page = jbig2_page_out(ctx);
+    d->stop.resume = nullptr;
+    return true;
+}
+
+}  // namespace
 
 JBig2De::JBig2De() : m_impl(new (std::nothrow) Impl()) {}
 
@@ -342,30 +460,34 @@ int JBig2De::SetParams(const void* params) {
                         scanner.Scan(source.data(), source.size(), pageChunks);
 
     // The codec's results are not looked at: a damaged stream shows in the
-    // page bitmap, or as no page at all.
+    // page bitmap, or as no page at all. A decoding stopped for its messages
+    // gives no page.
     Jbig2Allocator* allocator = &d->allocator.base;
-    auto feed = [d](const uint8_t* data, const std::vector<Chunk>& chunks) {
-        for (const Chunk& chunk : chunks) {
-            d->allocator.weight = chunk.weight;
-            jbig2_data_in(d->ctx, data + chunk.offset, chunk.length);
-        }
-    };
+    d->stop.messages = 0;
     d->allocator.weight = kGenericWeight;
-    d->ctx = jbig2_ctx_new(allocator, JBIG2_OPTIONS_EMBEDDED, nullptr, ReportCodecError, nullptr);
+    d->ctx = jbig2_ctx_new(allocator, JBIG2_OPTIONS_EMBEDDED, nullptr, ReportCodecError, &d->stop);
     if (!d->ctx) return -1;
+    bool stopped = false;
     if (params) {
-        if (decode) feed(globals, globalChunks);
-        d->allocator.weight = kGenericWeight;
-        d->global = jbig2_make_global_ctx(d->ctx);
-        d->ctx = jbig2_ctx_new(allocator, JBIG2_OPTIONS_EMBEDDED, d->global, ReportCodecError, nullptr);
-        if (!d->ctx) return -1;
+        if (decode) stopped = !FeedCodecChunks(d, d->ctx, globals, globalChunks.data(), globalChunks.size());
+        if (!stopped) {
+            d->allocator.weight = kGenericWeight;
+            d->global = jbig2_make_global_ctx(d->ctx);
+            d->ctx = jbig2_ctx_new(allocator, JBIG2_OPTIONS_EMBEDDED, d->global, ReportCodecError, &d->stop);
+            if (!d->ctx) return -1;
+        }
     }
-    if (decode) feed(source.data(), pageChunks);
+    if (decode && !stopped)
+        stopped = !FeedCodecChunks(d, d->ctx, source.data(), pageChunks.data(), pageChunks.size());
     std::vector<uint8_t>().swap(source);
     // Completing the page may decode a last segment cut short: it keeps the
     // weight of the last chunk fed.
-    jbig2_complete_page(d->ctx);
-    d->page = jbig2_page_out(d->ctx);
+    if (!stopped) stopped = !CompleteCodecPage(d, d->ctx);
+    if (stopped) {
+        EosReportDiagnostic(kEosDiagWarning, "jbig2",
+                            "decoding stopped after more messages than any real stream makes; no page");
+        d->Abandon();
+    }
     d->next = 0;
     d->setUp = true;
     return 0;
