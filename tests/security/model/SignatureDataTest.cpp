@@ -168,6 +168,38 @@ TEST(SignatureData, WhatCannotBeSignedOrVerified)
     EXPECT_EQ(kXPLSignDataBadSignatureMethod, data.OnParsed());
 }
 
+// The pages a signature relates to are written one element each, without
+// anchors when there are none, and a copy keeps them.
+TEST(SignatureData, RelatedPagesAreWrittenOneElementEach)
+{
+    const signtest::RSASigner rsa(1024);
+    CXPLSignature owner;
+    owner.ID = 4;
+    CXPLBinarySignData data(&owner, CUnicodeString(L"/Doc_1/Signature/Signature_4.xml"));
+    const Bytes digest = DigestOf(32, 5);
+    ASSERT_EQ(0, data.Sign(SignInfo(3, 7, rsa.Private, rsa.Certificate), digest.data(), 32));
+    data.RelatedList = new CXPLBinarySignRelList();
+    data.RelatedList->RelatedPage = new std::vector<int64_t>({3, 7});
+    std::unique_ptr<IXPLSignData> copy(data.Clone(&owner));
+    ASSERT_NE(nullptr, copy);
+    for (IXPLSignData* written : {static_cast<IXPLSignData*>(&data), copy.get()}) {
+        IEosStream* stream = nullptr;
+        ASSERT_EQ(kEosOK, CreateEosStream(&stream, kEosKindDynamicMemory, nullptr, kEosModeWrite));
+        ASSERT_EQ(0, written->WriteXML(stream, 16, 259));
+        stream->Open(kEosModeRead);
+        uint8_t* bytes = nullptr;
+        int64_t length = 0;
+        ASSERT_EQ(kEosOK, ReadEosStreamToBuffer(stream, &bytes, &length));
+        const std::string text(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
+        delete[] bytes;
+        ReleaseEosStream(&stream);
+        EXPECT_NE(std::string::npos,
+                  text.find("<RelatedList><RelatedPage>3</RelatedPage><RelatedPage>7</RelatedPage></RelatedList>"))
+            << text;
+        EXPECT_EQ(std::string::npos, text.find("RelatedAnchor"));
+    }
+}
+
 TEST(SignatureElement, SettingStampingAndWritingRefusals)
 {
     CXPLSignature signature;
