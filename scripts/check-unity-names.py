@@ -25,9 +25,10 @@ file-level definitions start in column 0) and does not parse C++: what it
 cannot read it leaves alone.
 
 Usage: check-unity-names.py BUILD-DIR. The targets and their sources are
-taken from the unity files CMake generated there (CMakeFiles/<target>.dir/
-Unity/unity_*.cxx). Prints each clash with its files and exits 1 when there
-is one; a build folder without unity files has nothing to check.
+taken from the unity files the configuration wrote there (unity/<target>/
+unity_*.cxx, see cmake/LectraUnity.cmake; they name the sources by their
+paths below the checkout). Prints each clash with its files and exits 1 when
+there is one; a build folder without unity files has nothing to check.
 """
 
 import collections
@@ -211,19 +212,39 @@ def record(d, text, number, stack):
         d.variables[(scope, m.group(1))] = number
 
 
+def source_root(build):
+    """The checkout the build folder was configured from (its CMake cache)."""
+    try:
+        with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8", errors="replace") as f:
+            for line in f:
+                if line.startswith("CMAKE_HOME_DIRECTORY:INTERNAL="):
+                    return line.split("=", 1)[1].strip()
+    except OSError:
+        pass
+    return os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+
+
+def batch_number(path):
+    m = re.search(r"unity_(\d+)\.cxx$", path)
+    return int(m.group(1)) if m else -1
+
+
 def targets(build):
     """Each target's sources, from the unity files in the build folder."""
+    root = source_root(build)
     result = {}
-    for folder in sorted(glob.glob(os.path.join(build, "**", "CMakeFiles", "*.dir", "Unity"), recursive=True)):
-        target = os.path.basename(os.path.dirname(folder))[: -len(".dir")]
+    for folder in sorted(glob.glob(os.path.join(build, "**", "unity", "*"), recursive=True)):
+        batches = sorted(glob.glob(os.path.join(folder, "unity_*.cxx")), key=batch_number)
+        if not batches:
+            continue
         sources = []
-        for unity in sorted(glob.glob(os.path.join(folder, "unity_*_cxx.cxx")) + glob.glob(os.path.join(folder, "unity_*_c.c"))):
+        for unity in batches:
             with open(unity, encoding="utf-8", errors="replace") as f:
                 for line in f:
                     m = re.match(r'#include "(.*)"', line)
                     if m:
-                        sources.append(m.group(1))
-        result[target] = sources
+                        sources.append(os.path.normpath(os.path.join(root, m.group(1))))
+        result[os.path.basename(folder)] = sources
     return result
 
 
