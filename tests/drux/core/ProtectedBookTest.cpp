@@ -64,7 +64,7 @@ std::wstring ProtectedSample(KitSession& kit, int saveMode, const std::string& n
     return path;
 }
 
-Bytes ReadFileBytes(const std::wstring& path)
+Bytes ProtectedBookBytes(const std::wstring& path)
 {
     std::ifstream in(std::string(path.begin(), path.end()), std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -328,7 +328,7 @@ TEST(ProtectedBookDamage, ADamagedSecurityPartNeverReadsAsUnprotected)
 {
     KitSession kit;
     const std::wstring locked = ProtectedSample(kit, 0, "locked.drux");
-    const Bytes package = ReadFileBytes(locked);
+    const Bytes package = ProtectedBookBytes(locked);
     std::string security;
     {
         OpenedBookFile opened(locked, kOwner);
