@@ -3,11 +3,13 @@
 // segment filled from its page's resource parts, a page segment and rights,
 // then read back at each password's level and drawn by lectra-render as the
 // unprotected book is; the edge cases of the operations; a new password on
-// a protected book; and the protection removed from an unsigned and from a
-// signed book.
+// a protected book, an untouched protection written as it was, and a save
+// of new passwords that fails or stops at any operation; and the protection
+// removed from an unsigned and from a signed book.
 #include <gtest/gtest.h>
 
 #include "../../security/model/SigningKeys.h"
+#include "../../support/FaultInjection.h"
 #include "DruxGenSecurity.h"
 #include "EditingTestSupport.h"
 #include "RunProgram.h"
@@ -426,6 +428,128 @@ TEST(DocumentSecurityEdit, NewPasswordsReplaceTheOldOnes)
     EXPECT_EQ(1, opened.Doc->CheckPermission(0, kEditPrint, 0));
     for (uint32_t n = 1; n <= 2; ++n)
         EXPECT_EQ(Rgb(kSquareColours[n - 1]), DrawnPage(opened.Doc, n).SquareAt(10, SquareTop(static_cast<int>(n))));
+}
+
+// The security part's password hashes and encrypted document key, read
+// from the open book.
+std::string StoredProtection(CXPLDocContext* context)
+{
+    uint8_t* bytes = nullptr;
+    int64_t size = 0;
+    EXPECT_EQ(0, context->ReadPartBytes(CUnicodeString(L"/Doc_1/Sec.xml"), XPLCryptInfo(), &bytes, &size, true));
+    const std::string text(reinterpret_cast<char*>(bytes), static_cast<size_t>(size > 0 ? size : 0));
+    delete[] bytes;
+    std::string kept;
+    for (const std::string name : {"AdminPassword", "UserPassword", "ECK"}) {
+        const size_t start = text.find("<" + name + ">");
+        const size_t end = text.find("</" + name + ">", start);
+        EXPECT_NE(std::string::npos, end) << name;
+        if (end != std::string::npos)
+            kept += text.substr(start, end - start) + "\n";
+    }
+    return kept;
+}
+
+// A protected book given one more page segment, with neither new passwords
+// nor new rights: its hashes and key text are written as they were, and the
+// old passwords open it at their levels.
+TEST(DocumentSecurityEdit, AnUntouchedProtectionIsWrittenAsItWas)
+{
+    EditedBook book(SquaresBook(3), "book.drux", L"owner", ProtectPageTwo);
+    ASSERT_EQ(0, book.OpenCode);
+    const std::string before = StoredProtection(book.Doc->Context);
+    int64_t segment = 0;
+    ASSERT_EQ(0, book.Editor->AddSegment(3, 3, &segment));
+    ASSERT_EQ(0, book.Editor->SaveWithFlags(0, 0, nullptr));
+    book.Close();
+
+    int level = -1;
+    EXPECT_EQ(0, OpenCode(book.Path, L"owner", &level));
+    EXPECT_EQ(99, level);
+    EXPECT_EQ(0, OpenCode(book.Path, L"user", &level));
+    EXPECT_EQ(10, level);
+    EXPECT_EQ(kXPLFileWrongPassword, OpenCode(book.Path, L"wrong"));
+    OpenedBookFile opened(book.Path, L"owner");
+    ASSERT_EQ(0, opened.OpenCode);
+    EXPECT_EQ(before, StoredProtection(opened.Doc->Context));
+    EXPECT_EQ(segment, opened.Doc->GetPageSegmentID(3));
+    for (uint32_t n = 1; n <= 3; ++n)
+        EXPECT_EQ(Rgb(kSquareColours[n - 1]), DrawnPage(opened.Doc, n).SquareAt(10, SquareTop(static_cast<int>(n))))
+            << n;
+}
+
+// A save of new passwords (every part written anew under new keys) that
+// fails or loses its power at any write, sync, cut or rename: the book on
+// the disk opens with the old passwords or with the new ones, never with
+// both or neither, and its pages draw as before.
+TEST(DocumentSecurityEdit, ASaveOfNewPasswordsThatFailsLeavesTheOldBookOrTheNew)
+{
+    BundleKit kit;
+    const std::wstring path = kit.Dir.WFile("book.drux");
+    ASSERT_EQ("", druxgen::WriteFile(SquaresBook(2), path));
+    ProtectPageTwo(path);
+    const Bytes original = ReadFileBytes(Narrow(path));
+    faultinject::Watch watch(kit.Dir.Path(), Narrow(path));
+
+    // Opens the book with the owner's password and saves it with new ones.
+    auto save = [&]() {
+        OpenedBookFile opened(path, L"owner");
+        if (opened.OpenCode != 0)
+            return opened.OpenCode;
+        CXPLDocumentEditor* editor = EditorOf(opened.Doc);
+        if (editor == nullptr || editor->SetAdminPassword(L"new owner") != 0 ||
+            editor->SetUserPassword(L"new user") != 0)
+            return -1;
+        return editor->SaveWithFlags(0, 0, nullptr);
+    };
+    // Which passwords open the book on the disk: 0 the old, 1 the new, -1
+    // something else; its pages drawn by the owner.
+    auto state = [&](std::vector<uint32_t>* drawn) {
+        const bool old = OpenCode(path, L"owner") == 0 && OpenCode(path, L"user") == 0;
+        const bool renewed = OpenCode(path, L"new owner") == 0 && OpenCode(path, L"new user") == 0;
+        if (old == renewed)
+            return -1;
+        OpenedBookFile opened(path, old ? L"owner" : L"new owner");
+        drawn->clear();
+        for (uint32_t n = 1; opened.Doc != nullptr && n <= opened.Doc->GetPageCountValue(); ++n)
+            drawn->push_back(DrawnPage(opened.Doc, n).SquareAt(10, SquareTop(static_cast<int>(n))));
+        return old ? 0 : 1;
+    };
+    const std::vector<uint32_t> pages = {Rgb(kSquareColours[0]), Rgb(kSquareColours[1])};
+
+    watch.Arm(faultinject::Fault::kCount, 0);
+    ASSERT_EQ(0, save());
+    watch.Disarm();
+    const int total = watch.Seen();
+    ASSERT_GT(total, 0);
+    std::vector<uint32_t> drawn;
+    ASSERT_EQ(1, state(&drawn));
+    EXPECT_EQ(pages, drawn);
+
+    for (const faultinject::Fault fault :
+         {faultinject::Fault::kFail, faultinject::Fault::kStopInOrder, faultinject::Fault::kStopTorn}) {
+        const bool stop = fault != faultinject::Fault::kFail;
+        SCOPED_TRACE(stop ? (fault == faultinject::Fault::kStopTorn ? "torn" : "stopped") : "failed");
+        for (int k = 1; k <= total; ++k) {
+            SCOPED_TRACE(k);
+            WriteFileBytes(Narrow(path), original);
+            watch.Arm(fault, k);
+            const int rc = save();
+            watch.Disarm();
+            if (stop) {
+                EXPECT_TRUE(watch.Stopped());
+                watch.TakeBookAtStop();
+            } else {
+                EXPECT_NE(0, rc);
+            }
+            const int now = state(&drawn);
+            EXPECT_NE(-1, now);
+            if (!stop) {
+                EXPECT_EQ(0, now);
+            }
+            EXPECT_EQ(pages, drawn);
+        }
+    }
 }
 
 TEST(DocumentSecurityEdit, RemovingTheProtectionOfAnUnsignedBookLeavesNoSecurityPart)
