@@ -244,10 +244,13 @@ int CXPLDocumentEditor::AddSegmentComponents(int64_t segmentID, const wchar_t* p
         return EosSiteCode(editor->AddComponent(segmentID, CUnicodeString(partPath)), kXPLDocEditComponentsAddOne);
     }
 
-    // The segment's ranges, copied while the descriptor is held still.
+    // The segment's ranges and the page count, copied while the descriptor
+    // is held still.
     std::vector<XPLPageRange> ranges;
+    uint32_t pageCount = 0;
     {
         CEosAutoRWLock guard(document->m_lock, CEosAutoRWLock::kRead);
+        pageCount = document->PageCount;
         const CXPLSecurity* security = context->GetSecurity();
         if (security == nullptr)
             return 8;
@@ -267,7 +270,7 @@ int CXPLDocumentEditor::AddSegmentComponents(int64_t segmentID, const wchar_t* p
     // takes the lock exclusively, one page at a time.
     std::vector<CUnicodeString> paths;
     for (const XPLPageRange& range : ranges) {
-        const uint32_t last = range.Last < document->PageCount ? range.Last : document->PageCount;
+        const uint32_t last = range.Last < pageCount ? range.Last : pageCount;
         for (uint32_t page = range.First; page <= last; ++page) {
             CEosAutoRWLock guard(document->m_lock, CEosAutoRWLock::kWrite);
             CXPLPage* loaded = document->LoadPage(static_cast<int32_t>(page), false);
