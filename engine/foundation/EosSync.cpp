@@ -59,6 +59,16 @@ int EosRWLockCheck(EosRWLockHandle)
     return 1;
 }
 
+bool EosRWLockWriterHolds(EosRWLockHandle lock)
+{
+    if (!lock)
+        return false;
+    if (pthread_rwlock_tryrdlock(&lock->rw) != 0)
+        return true;
+    pthread_rwlock_unlock(&lock->rw);
+    return false;
+}
+
 CEosAutoRWLock::CEosAutoRWLock(EosRWLockHandle lock, int mode)
     : m_lock(nullptr)
 {

@@ -23,6 +23,10 @@ bool EosRWLockCreate(EosRWLockHandle* handle);
 void EosRWLockDestroy(EosRWLockHandle* handle);
 // Always 1.
 int EosRWLockCheck(EosRWLockHandle lock);
+// Whether a writer holds the lock at this moment (the caller's thread or
+// another): a read lock cannot be had at once. A lock that readers hold,
+// or none, answers false. For checks of a locking rule.
+bool EosRWLockWriterHolds(EosRWLockHandle lock);
 
 // Holds a lock for the lifetime of the guard: mode 0 for reading, mode 1 for
 // writing (blocking until granted); any other mode, or a null lock, takes

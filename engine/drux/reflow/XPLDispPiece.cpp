@@ -671,8 +671,14 @@ int CXPLDispRubyPiece::WriteHTML(CXPLPageHolder* pageHolder, std::string& out, I
 
 int32_t CXPLDispTablePiece::GetCharCount()
 {
-    if (CharCount < 0)
-        CharCount = Paragraph != nullptr && Paragraph->FlowTable != nullptr ? Paragraph->FlowTable->GetCharCount() : 0;
+    if (CharCount < 0) {
+        // The caption's characters are its own pieces' beside this one: the
+        // table piece counts its cells only, so that the pieces add up to
+        // the paragraph's count.
+        const CXPLFlowTable* table = Paragraph != nullptr ? Paragraph->FlowTable : nullptr;
+        const int32_t caption = table != nullptr && table->Caption != nullptr ? table->Caption->CharCount : 0;
+        CharCount = table != nullptr ? std::max(table->GetCharCount() - caption, 0) : 0;
+    }
     return CharCount;
 }
 

@@ -6,18 +6,28 @@
 // Here the tables are read, counted and turned into display pieces; each
 // class answers its kit face. Editors are not made yet: GetEditor answers
 // null and the editor identifiers give nothing.
+//
+// The table's layout (XPLFlowTableLayout.cpp) places cells on a grid of
+// columns and rows, shares the width among the columns, measures rows from
+// the laid-out lines of their cells, aligns each cell's content, merges the
+// cells' lines into the flow layout's records in reading order and tells
+// how much of a table fits into a height. It keeps its results in the
+// objects' layout fields; what was read is never changed by a layout (a
+// span that overruns the grid is clipped in the layout's own spans).
 #pragma once
 
 #include "drux/core/XEKUnknown.h"
 #include "drux/core/XPLObject.h"
 #include "drux/schema/Enumerations.h"
 #include "drux/schema/ParserBindings.h"
+#include "drux/reflow/XPLFlowRecords.h"
 #include "foundation/DKTypes.h"
 
 #include <cstdint>
 #include <vector>
 
 class CXPLDispPiece;
+class CXPLPieceStyle;
 class CXPLPageHolder;
 class CXPLParagraph;
 
@@ -33,6 +43,10 @@ enum : int32_t {
 
 // Codes of the read interface.
 constexpr int kXPLFlowTableNoColInfo = 21660475;
+// Codes of the layout.
+constexpr int kXPLFlowTableBadLayoutParams = 21660615;
+constexpr int kXPLFlowTableNoRow = 21660551;
+constexpr int kXPLFlowTableCannotPlace = 21660909;
 constexpr int kXPLFlowTableNotMarker = 21660085;
 constexpr int kXPLFlowTableNotReference = 21660094;
 
@@ -70,15 +84,6 @@ struct __XEK_FLOWTABLE_REFOBJ {
     int64_t PageID = 0;
     const int64_t* RefIDs = nullptr;  // owned by the component
     uint32_t RefIDCount = 0;
-};
-
-// A line band of a cell's layout: the merged lines it holds and where it
-// stands in the cell.
-struct XPL_FLOWBAND {
-    int32_t FirstLine = 0;
-    int32_t LineCount = 0;
-    double Top = 0;
-    double Height = 0;
 };
 
 // ---- Kit faces ----------------------------------------------------------
@@ -200,7 +205,13 @@ public:
     std::vector<CXPLFlowTableCellComponent*> Components;  // owned
     std::vector<CXPLParagraph*> Paragraphs;               // owned
     int32_t CharCount = 0;
+    // Layout state: the grid column of the cell's first column, its spans
+    // within the grid, and the indexes of the merged lines that came from
+    // it.
     int32_t StartColumn = 0;
+    uint32_t LayoutColSpan = 1;
+    uint32_t LayoutRowSpan = 1;
+    std::vector<int32_t> LineIndexes;
 
 private:
     std::vector<XPL_FLOWBAND>* Bands = nullptr;  // owned
@@ -221,7 +232,8 @@ public:
     long StyleID = 0;
     std::vector<CXPLFlowTableCell*> Cells;  // owned
     int32_t CharCount = 0;
-    double Height = -1.0;
+    double Height = -1.0;  // -1 until laid out
+    __DK_BOX Box{0, 0, 0, 0};
 };
 
 class CXPLFlowTableRowGroup : public CXPLObject, public IXEKFlowTableRowGroup {
@@ -296,6 +308,51 @@ public:
     uint32_t GetRowTotal();
     CXPLFlowTableRow* GetRowAt(uint32_t rowIndex);
 
+    // ---- Layout -------------------------------------------------------------------------------
+    // Keeps the resolution, writing mode and scale and sets the layout
+    // width: the width, raised to the style's lower width bound or cut to
+    // its upper one. 21660615 for a width or scale not above 0 or a
+    // resolution 0 (nothing changes then).
+    int SetLayoutParams(uint32_t resolution, int32_t writingMode, double width, double scale);
+    // The column widths for the layout width (the grid built first).
+    int GetColumnWidths(const std::vector<double>** widths);
+    // The content width of each cell of the row, in cell order. 21660551
+    // for a row that does not exist.
+    int GetRowCellWidths(uint32_t rowIndex, std::vector<double>& widths);
+    // For drawing: row heights, each cell's content placed in its box, the
+    // cells' lines (and glyphs, when given) merged into the engine's
+    // records from character charBase on, and the row boxes from top down.
+    // 0.
+    int FinishLayout(int32_t charBase, XPLCellGlyphs* cellGlyphs, XPLCellLines& cellLines,
+                     std::vector<XPL_FLOWGLYPH>* engineGlyphs, std::vector<XPL_FLOWLINE>& engineLines,
+                     std::vector<XPL_FLOWBAND>* engineBands, double top);
+    // For pagination: the characters from start on of the whole lines that
+    // fit into *height (*laid), and *height the height they use when every
+    // remaining line fits (else left as it is: the page is full). A table
+    // without laid-out lines uses height 0 and lays 0 characters. 0.
+    int PaginateRows(XPLCellLines& cellLines, double* height, int32_t start, int32_t* laid);
+
+    // The steps of the layout.
+    void BuildGrid();
+    std::vector<double> GetColumnWeights() const;
+    void ComputeColumnWidths(double width);
+    double RowNaturalHeight(CXPLFlowTableRow& row);
+    void ComputeRowHeights(XPLCellGlyphs* cellGlyphs, XPLCellLines& cellLines);
+    // Moves the cell's lines (and glyphs) by its column's x and its
+    // alignment in a row of that height. 21660909 for a height not above 0
+    // or a row that does not exist, 5 without a cell.
+    int PlaceCell(uint32_t rowIndex, CXPLFlowTableCell* cell, std::vector<XPL_FLOWLINE>* lines,
+                  std::vector<XPL_FLOWGLYPH>* glyphs, double contentWidth, double rowHeight);
+    void MergeRows(int32_t charBase, XPLCellGlyphs* cellGlyphs, XPLCellLines& cellLines,
+                   std::vector<XPL_FLOWGLYPH>* engineGlyphs, std::vector<XPL_FLOWLINE>& engineLines,
+                   std::vector<XPL_FLOWBAND>* engineBands, double top);
+    // Every row over all groups, in order.
+    std::vector<CXPLFlowTableRow*> GetRows() const;
+    // Layout units per document unit (without the scale).
+    double PixelsPerUnit() const;
+    // The style of the ID in the document's style table, or null.
+    const CXPLPieceStyle* FindLayoutStyle(int64_t id) const;
+
     long StyleID = 0;
     XPL_FLOWCOLCOUNT ColCount = XPL_FLOWCOLCOUNT(0);
     double CellSpacing = 0;
@@ -305,6 +362,16 @@ public:
     bool Counted = false;
     int32_t CharCount = 0;
     int32_t RowTotal = -1;
+    // Layout results (empty arrays until laid out).
+    std::vector<double> ColumnWidths;
+    std::vector<double> RowRules;     // above each row and below the last
+    std::vector<double> ColumnRules;  // left of each column and right of the last
+    int32_t FirstLineStart = 0;
+    double LaidOutHeight = 0;
+    uint32_t Resolution = 96;
+    double Scale = 1.0;
+    double LayoutWidth = 0;
+    int32_t WritingMode = 0;
 };
 
 // Appends the column numbers of one Index item to the list: a number, or

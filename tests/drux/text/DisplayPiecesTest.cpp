@@ -403,10 +403,13 @@ TEST(FlowTableModel, CountsIncludeTheCaptionAndItsPiecesStandBeforeOrAfterTheTab
         EXPECT_EQ(L"    \n", TextOf((*pieces)[after ? 1 : 0]));
         EXPECT_EQ(12u, paragraph->GetCharCount());
         EXPECT_EQ(nullptr, table->GetCaption()->GetParagraph()->GetDispPieces());
-        // The table piece asks once: later changes to the count stay unseen.
-        EXPECT_EQ(12, tablePiece->GetCharCount());
+        // The table piece counts the cells only: with the caption's piece
+        // the pieces add up to the paragraph's count. It asks once: later
+        // changes to the count stay unseen.
+        EXPECT_EQ(7, tablePiece->GetCharCount());
+        EXPECT_EQ(12, XPLCountDispChars(*pieces));
         table->CharCount = 99;
-        EXPECT_EQ(12, tablePiece->GetCharCount());
+        EXPECT_EQ(7, tablePiece->GetCharCount());
     }
 }
 

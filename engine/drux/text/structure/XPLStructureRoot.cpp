@@ -4,6 +4,7 @@
 #include "drux/core/XPLDocument.h"
 #include "drux/core/XPLRoadMap.h"
 #include "drux/pages/XPLPageHolder.h"
+#include "drux/reflow/XPLFlowLayoutEngine.h"
 #include "drux/schema/ParseDriver.h"
 #include "drux/schema/trees/XPLSchemaSet.h"
 #include "drux/text/XPLStyleTable.h"
@@ -63,6 +64,8 @@ CXPLStructureRoot::~CXPLStructureRoot()
     Stories.clear();
     delete StyleTable;
     StyleTable = nullptr;
+    delete Engine;
+    Engine = nullptr;
     if (Context != nullptr && Context->StructureRoot == this)
         Context->StructureRoot = nullptr;
     EosRWLockDestroy(&Lock);
@@ -436,6 +439,8 @@ IXEKFragmentComp* CXPLStructureRoot::GetComponentAtPosition(const __DK_FLOWPOSIT
 
 void CXPLStructureRoot::ResetLayout()
 {
+    if (Engine != nullptr)
+        Engine->ClearLayout();
     Cache.Clear();
     if (Parser == nullptr)
         return;
@@ -631,6 +636,8 @@ CUnicodeString CXPLStructureRoot::GetBaseLocation() const
 
 CXPLFlowLayoutEngine* CXPLStructureRoot::GetLayoutEngine()
 {
+    if (Engine == nullptr)
+        Engine = new CXPLFlowLayoutEngine(Context);
     return Engine;
 }
 

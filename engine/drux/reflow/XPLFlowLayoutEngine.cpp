@@ -1,0 +1,652 @@
+#include "drux/reflow/XPLFlowLayoutEngine.h"
+
+#include "drux/core/XPLDocContext.h"
+#include "drux/reflow/XPLDispPiece.h"
+#include "drux/reflow/XPLFlowTable.h"
+#include "drux/text/XPLFontEngine.h"
+#include "drux/text/XPLStyleTable.h"
+#include "drux/text/fonts/XPLMPFontEngine.h"
+#include "drux/text/structure/XPLParagraph.h"
+#include "drux/text/structure/XPLStructureRoot.h"
+#include "foundation/Geometry2D.h"
+#include "reflow/BlockLayoutLibrary.h"
+#include "reflow/TextServices.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The block extent of a layout that the page does not bound.
+constexpr double kFlowUnbounded = 1e12;
+// The height a table cell is paginated into.
+constexpr double kFlowCellPaginationHeight = 4294967295.0;
+// A table that leaves less than this of the page fills it.
+constexpr double kFlowTiny = 1e-4;
+// The option bits of the flow layout (Han-Latin space, compressed
+// punctuation, compressed line starts).
+constexpr int32_t kFlowLayoutFlags = 13;
+
+int32_t RotationDegrees(int32_t code)
+{
+    switch (code) {
+    case 1:
+        return 90;
+    case 2:
+        return 180;
+    case 3:
+        return 270;
+    default:
+        return 0;
+    }
+}
+
+XPL_FLOWGLYPH GlyphOf(const BlockItem& item)
+{
+    XPL_FLOWGLYPH glyph;
+    if (item.kind == 0) {
+        glyph.X = item.x;
+        glyph.Y = item.y;
+        glyph.CharCode = item.character;
+        glyph.GlyphIndex = item.glyphIndex;
+        glyph.HScale = item.horizontalScale;
+    }
+    glyph.Left = item.box.X0;
+    glyph.Top = item.box.Y0;
+    glyph.Right = item.box.X1;
+    glyph.Bottom = item.box.Y1;
+    glyph.Visible = item.visible;
+    glyph.ObjectRotation = RotationDegrees(item.objectRotation);
+    glyph.GlyphRotation = RotationDegrees(item.glyphRotation);
+    return glyph;
+}
+
+// The lines of the enumerator, each (position, count) taken as the index
+// of its first glyph and its glyph count.
+std::vector<XPL_FLOWLINE> EnumeratorLines(IStreamBlockLayoutEnumerator* enumerator)
+{
+    std::vector<XPL_FLOWLINE> lines;
+    enumerator->Reset();
+    while (enumerator->NextLine() != 0) {
+        BlockLine source;
+        enumerator->GetLine(&source);
+        XPL_FLOWLINE line;
+        line.First = static_cast<int32_t>(source.position);
+        line.Count = source.itemCount;
+        line.Left = source.left;
+        line.Right = source.right;
+        line.Top = source.top;
+        line.Bottom = source.bottom;
+        line.Attached = std::max(source.followingLines, 0);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The glyphs and lines of a run, one glyph per character laid out. The
+// layout library gives a character that draws nothing (a line break) no
+// item, and the glyph it adds at a break (a hyphen) an item of its own that
+// carries the position of the next line's first character: the first get
+// an invisible glyph of no width where they stand, the second move into
+// their line's end glyph. A line holds the characters up to the next
+// line's first.
+void RunGlyphs(IStreamBlockLayoutEnumerator* enumerator, std::vector<XPL_FLOWGLYPH>& glyphs,
+               std::vector<XPL_FLOWLINE>& lines)
+{
+    std::vector<BlockItem> items;
+    enumerator->Reset();
+    while (enumerator->NextItem() != 0) {
+        BlockItem item;
+        enumerator->GetItem(&item);
+        items.push_back(item);
+    }
+    lines = EnumeratorLines(enumerator);
+    const int64_t total = std::max<int64_t>(enumerator->GetCharCount(), 0);
+    glyphs.assign(static_cast<size_t>(total), XPL_FLOWGLYPH());
+    std::vector<bool> filled(static_cast<size_t>(total), false);
+    std::vector<std::pair<int64_t, XPL_FLOWGLYPH>> breaks;
+    for (size_t k = 0; k < items.size(); ++k) {
+        const int64_t position = items[k].position;
+        const bool inserted = position >= total || (k + 1 < items.size() && items[k + 1].position == position &&
+                                                    items[k].kind == 0);
+        if (inserted)
+            breaks.emplace_back(position, GlyphOf(items[k]));
+        else if (position >= 0 && !filled[static_cast<size_t>(position)]) {
+            glyphs[static_cast<size_t>(position)] = GlyphOf(items[k]);
+            filled[static_cast<size_t>(position)] = true;
+        }
+    }
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        if (filled[i])
+            continue;
+        // Where the character before it ends, drawing nothing.
+        XPL_FLOWGLYPH& glyph = glyphs[i];
+        glyph.Visible = 0;
+        glyph.CharCode = 10;
+        if (i > 0) {
+            const XPL_FLOWGLYPH& before = glyphs[i - 1];
+            glyph.X = glyph.Left = glyph.Right = before.Right;
+            glyph.Y = before.Y;
+            glyph.Top = before.Top;
+            glyph.Bottom = before.Bottom;
+        }
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int64_t next = i + 1 < lines.size() ? lines[i + 1].First : total;
+        lines[i].Count = static_cast<int32_t>(std::max<int64_t>(next - lines[i].First, 0));
+        for (const auto& [position, glyph] : breaks) {
+            if (position == next && lines[i].Count > 0) {
+                lines[i].EndGlyph = glyph;
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<XPL_FLOWBAND> XPLBuildFlowBands(const std::vector<XPL_FLOWLINE>& lines)
+{
+    std::vector<XPL_FLOWBAND> bands;
+    size_t i = 0;
+    while (i < lines.size()) {
+        XPL_FLOWBAND band{lines[i].Top, lines[i].Bottom, 1, 0};
+        const size_t limit = std::min(i + 1 + static_cast<size_t>(std::max(lines[i].Attached, 0)), lines.size());
+        for (size_t j = i + 1; j < limit; ++j) {
+            band.Top = std::min(band.Top, lines[j].Top);
+            if (lines[j].Bottom > band.Bottom)
+                break;
+            band.LineCount = static_cast<int32_t>(j - i + 1);
+        }
+        bands.push_back(band);
+        i += static_cast<size_t>(band.LineCount);
+    }
+    return bands;
+}
+
+CXPLFlowLayoutEngine::CXPLFlowLayoutEngine(CXPLDocContext* context, IMPFontEngine* fonts) : m_provider(context)
+{
+    Context = context;
+    if (fonts != nullptr) {
+        Fonts = fonts;
+    } else {
+        m_ownFonts = std::make_unique<CXPLMPFontEngine>(context != nullptr ? context->FontEngine : nullptr);
+        Fonts = m_ownFonts.get();
+    }
+}
+
+CXPLFlowLayoutEngine::~CXPLFlowLayoutEngine()
+{
+    if (m_processor != nullptr)
+        DestroyStreamBlockProcessor(m_processor);
+}
+
+EosRWLockHandle CXPLFlowLayoutEngine::FontLock() const
+{
+    return Context != nullptr && Context->FontEngine != nullptr ? Context->FontEngine->GetLock() : nullptr;
+}
+
+void CXPLFlowLayoutEngine::ClearLayout()
+{
+    Glyphs.clear();
+    Lines.clear();
+    Bands.clear();
+    AnchorLine = 0;
+    m_pieces = nullptr;
+}
+
+void CXPLFlowLayoutEngine::SetMatrix(const __DK_MATRIX& matrix)
+{
+    DeviceMatrix = matrix;
+    if (InvertDKMatrix(DeviceMatrix, InverseMatrix) == 0)
+        InverseMatrix = {1, 0, 0, 1, 0, 0};
+}
+
+int CXPLFlowLayoutEngine::PrepareProcessor(bool bounded)
+{
+    CXPLStyleTable* table = XPLContextStyleTable(Context);
+    WritingMode = table != nullptr ? table->GetWritingMode() : 0;
+    __MP_BOX rect{0, 0, Width, Height};
+    if (!bounded) {
+        if (WritingMode == 0)
+            rect.Y1 = kFlowUnbounded;
+        else if (WritingMode == 1)
+            rect.X1 = kFlowUnbounded;
+        else
+            return 1;
+    }
+    // The processor takes the font engine when it is made.
+    CEosAutoRWLock hold(FontLock(), CEosAutoRWLock::kWrite);
+    if (m_processor != nullptr)
+        m_processor->SetRect(rect);
+    else
+        m_processor = CreateStreamBlockProcessor(rect, kVeskUnitPixel, Resolution, &m_provider,
+                                                 &CXPLMPContentPieceProvider::NextItem, Fonts);
+    if (m_processor == nullptr)
+        return 1;
+    m_processor->SetHyphenation(table != nullptr ? table->GetHyphenationOption() : 0);
+    m_processor->SetWritingMode(WritingMode);
+    m_processor->SetLayoutFlags(kFlowLayoutFlags);
+    m_processor->SetHideBlanks(table != nullptr ? table->GetLayoutFlag() : true);
+    return 0;
+}
+
+int32_t CXPLFlowLayoutEngine::TotalChars(CXPLPageHolder* pageHolder, std::vector<CXPLDispPiece*>& pieces) const
+{
+    int64_t total = 0;
+    for (CXPLDispPiece* piece : pieces) {
+        if (piece == nullptr)
+            continue;
+        piece->ResolvePage(pageHolder);
+        total += std::max(piece->GetCharCount(), 0);
+    }
+    return static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
+}
+
+int CXPLFlowLayoutEngine::LayoutRun(CXPLPageHolder* pageHolder, const std::vector<CXPLDispPiece*>& run,
+                                    __DK_BOX rect, int32_t start, bool fromAnchor, double yOffset,
+                                    RunResult& result)
+{
+    result.Glyphs.clear();
+    result.Lines.clear();
+    if (!(rect.x1 - rect.x0 > 0) || rect.y1 - rect.y0 < 0 || start < 0 || !(Scale > 0))
+        return 5;
+    m_provider.Reset(pageHolder, &run, fromAnchor ? start : 0);
+    m_provider.Scale = Scale;
+    m_provider.Resolution = Resolution;
+    m_provider.BoxWidth = rect.x1 - rect.x0;
+    m_provider.BoxHeight = rect.y1 - rect.y0;
+    const double runWidth = rect.x1 - rect.x0;
+    int32_t answer = 0;
+    {
+        CEosAutoRWLock hold(FontLock(), CEosAutoRWLock::kWrite);
+        const uint8_t firstFlag = (start == 0 || !fromAnchor) ? 1 : 0;
+        if (!fromAnchor) {
+            if (WritingMode == 0)
+                rect.y1 = kFlowUnbounded;
+            else if (WritingMode == 1)
+                rect.x1 = kFlowUnbounded;
+            else
+                return 0;
+        }
+        m_processor->SetRect({rect.x0, rect.y0, rect.x1, rect.y1});
+        answer = m_processor->LayoutContinued(&firstFlag, 0);
+    }
+    IStreamBlockLayoutEnumerator* enumerator = m_processor->GetLayoutEnumerator();
+    if ((answer != kVeskLayoutDone && answer != kVeskLayoutFull) || enumerator == nullptr)
+        return 1;
+    MPLayoutTransform transform;
+    enumerator->GetTransform(&transform);
+    __DK_MATRIX matrix{float(transform.a), float(transform.b), float(transform.c),
+                       float(transform.d), float(transform.e), float(transform.f)};
+    if (WritingMode == 1)
+        matrix.e = float(runWidth);
+    SetMatrix(matrix);
+
+    std::vector<XPL_FLOWGLYPH>& glyphs = result.Glyphs;
+    RunGlyphs(enumerator, glyphs, result.Lines);
+    enumerator->Clear();
+    if (!fromAnchor) {
+        for (XPL_FLOWGLYPH& glyph : glyphs)
+            XPLMoveFlowGlyph(glyph, rect.x0, yOffset);
+        for (XPL_FLOWLINE& line : result.Lines) {
+            line.Top += yOffset;
+            line.Bottom += yOffset;
+            if (line.EndGlyph.CharCode != 0)
+                XPLMoveFlowGlyph(line.EndGlyph, rect.x0, yOffset);
+        }
+    }
+    return 0;
+}
+
+int CXPLFlowLayoutEngine::AppendRun(CXPLPageHolder* pageHolder, const std::vector<CXPLDispPiece*>& run,
+                                    int32_t start, bool fromAnchor, double yOffset, __DK_BOX rect,
+                                    int32_t* glyphCount)
+{
+    *glyphCount = 0;
+    RunResult result;
+    const int rc = LayoutRun(pageHolder, run, rect, start, fromAnchor, yOffset, result);
+    if (rc != 0)
+        return rc;
+    if (result.Glyphs.empty() || result.Lines.empty())
+        return 0;
+    if (fromAnchor && yOffset != 0) {
+        // In a page laid from an anchor, a run after a table stands below
+        // the table.
+        for (XPL_FLOWGLYPH& glyph : result.Glyphs)
+            XPLMoveFlowGlyph(glyph, 0, yOffset);
+        for (XPL_FLOWLINE& line : result.Lines) {
+            line.Top += yOffset;
+            line.Bottom += yOffset;
+            if (line.EndGlyph.CharCode != 0)
+                XPLMoveFlowGlyph(line.EndGlyph, 0, yOffset);
+        }
+    }
+    Glyphs.insert(Glyphs.end(), result.Glyphs.begin(), result.Glyphs.end());
+    for (XPL_FLOWLINE line : result.Lines) {
+        line.First += m_laidCount;
+        Lines.push_back(line);
+    }
+    const std::vector<XPL_FLOWBAND> bands = XPLBuildFlowBands(result.Lines);
+    Bands.insert(Bands.end(), bands.begin(), bands.end());
+    *glyphCount = static_cast<int32_t>(result.Glyphs.size());
+    return 0;
+}
+
+int CXPLFlowLayoutEngine::LayoutTable(CXPLPageHolder* pageHolder, CXPLDispTablePiece* piece, double y)
+{
+    if (pageHolder == nullptr || piece == nullptr)
+        return 5;
+    CXPLFlowTable* table = piece->Paragraph != nullptr ? piece->Paragraph->FlowTable : nullptr;
+    if (table == nullptr)
+        return 5;
+    const double extent = WritingMode == 1 ? Height : Width;
+    int rc = table->SetLayoutParams(static_cast<uint32_t>(Resolution), WritingMode, extent, Scale);
+    if (rc != 0)
+        return rc;
+    table->GetColumnWidths(nullptr);
+    const std::vector<CXPLFlowTableRow*> rows = table->GetRows();
+    XPLCellGlyphs cellGlyphs(rows.size());
+    XPLCellLines cellLines(rows.size());
+    std::vector<double> widths;
+    std::vector<CXPLDispPiece*> cellPieces;
+    for (size_t a = 0; a < rows.size(); ++a) {
+        rc = table->GetRowCellWidths(static_cast<uint32_t>(a), widths);
+        if (rc != 0)
+            return rc == 1 ? kXPLFlowTableCellWidths : rc;
+        CXPLFlowTableRow& row = *rows[a];
+        cellGlyphs[a].resize(row.Cells.size());
+        cellLines[a].resize(row.Cells.size());
+        if (widths.size() != row.Cells.size())
+            continue;
+        for (size_t c = 0; c < row.Cells.size(); ++c) {
+            CXPLFlowTableCell* cell = row.Cells[c];
+            cell->CollectPieces(cellPieces);
+            RunResult result;
+            if (!cellPieces.empty() && widths[c] > 0)
+                LayoutRun(pageHolder, cellPieces, {0, 0, widths[c], widths[c]}, 0, false, 0, result);
+            if (result.Lines.empty()) {
+                cell->SetBands(nullptr);
+                continue;
+            }
+            cell->SetBands(new std::vector<XPL_FLOWBAND>(XPLBuildFlowBands(result.Lines)));
+            cellGlyphs[a][c] = std::move(result.Glyphs);
+            cellLines[a][c] = std::move(result.Lines);
+        }
+    }
+    return table->FinishLayout(m_laidCount, &cellGlyphs, cellLines, &Glyphs, Lines, &Bands, y);
+}
+
+int CXPLFlowLayoutEngine::LayoutPieces(CXPLPageHolder* pageHolder, std::vector<CXPLDispPiece*>* pieces,
+                                       int32_t anchor, bool fromAnchor, double anchorY)
+{
+    Glyphs.clear();
+    Lines.clear();
+    Bands.clear();
+    AnchorLine = 0;
+    m_laidCount = 0;
+    if (!(Width > 0) || anchor < 0 || !(Scale > 0))
+        return 5;
+    m_pieces = pieces;
+    if (pieces == nullptr)
+        return 0;
+    const int32_t total = TotalChars(pageHolder, *pieces);
+    if (anchor >= total)
+        return 0;
+    Glyphs.reserve(static_cast<size_t>(total));
+    if (PrepareProcessor(fromAnchor) != 0)
+        return 1;
+
+    double y = 0;
+    bool tableSeen = false;
+    std::vector<CXPLDispPiece*> run;
+    std::vector<CXPLFlowTable*> tables;
+    auto appendRun = [&]() -> int {
+        if (run.empty())
+            return 0;
+        __DK_BOX rect{0, 0, Width, Height};
+        double offset = y;
+        if (fromAnchor && tableSeen) {
+            // Below the table, in what is left of the page.
+            rect.y1 = Height - y;
+            if (!(rect.y1 >= 0)) {
+                run.clear();
+                return 0;
+            }
+        } else if (fromAnchor) {
+            offset = 0;
+        }
+        int32_t count = 0;
+        const int rc = AppendRun(pageHolder, run, tableSeen ? 0 : anchor, fromAnchor, offset, rect, &count);
+        m_laidCount += count;
+        run.clear();
+        return rc;
+    };
+    for (CXPLDispPiece* piece : *pieces) {
+        if (piece == nullptr)
+            continue;
+        if (piece->GetType() != kXPLDispTable) {
+            run.push_back(piece);
+            continue;
+        }
+        if (appendRun() != 0)
+            return 1;
+        if (!Lines.empty())
+            y = Lines.back().Bottom;
+        auto* tablePiece = static_cast<CXPLDispTablePiece*>(piece);
+        const size_t before = Glyphs.size();
+        if (LayoutTable(pageHolder, tablePiece, y) != 0)
+            return 1;
+        if (CXPLFlowTable* table = tablePiece->Paragraph != nullptr ? tablePiece->Paragraph->FlowTable : nullptr) {
+            y += table->LaidOutHeight;
+            tables.push_back(table);
+        }
+        // The table's characters are the glyphs its cells laid out, so that
+        // glyph i stays character i.
+        m_laidCount += static_cast<int32_t>(Glyphs.size() - before);
+        tableSeen = true;
+    }
+    if (appendRun() != 0)
+        return 1;
+    if (tableSeen && WritingMode == 1) {
+        __DK_MATRIX matrix = DeviceMatrix;
+        matrix.e = float(Width);
+        SetMatrix(matrix);
+    }
+
+    AnchorLine = 0;
+    if (!fromAnchor) {
+        double shift = 0;
+        for (size_t i = 0; i < Lines.size(); ++i) {
+            if (anchor < Lines[i].First + Lines[i].Count) {
+                AnchorLine = static_cast<int32_t>(i);
+                shift = anchorY - Lines[i].Top;
+                break;
+            }
+        }
+        for (XPL_FLOWGLYPH& glyph : Glyphs) {
+            glyph.Y += shift;
+            glyph.Top += shift;
+            glyph.Bottom += shift;
+        }
+        for (XPL_FLOWLINE& line : Lines) {
+            line.Top += shift;
+            line.Bottom += shift;
+            if (line.EndGlyph.CharCode != 0) {
+                line.EndGlyph.Y += shift;
+                line.EndGlyph.Top += shift;
+                line.EndGlyph.Bottom += shift;
+            }
+        }
+        for (XPL_FLOWBAND& band : Bands) {
+            band.Top += shift;
+            band.Bottom += shift;
+        }
+        for (CXPLFlowTable* table : tables) {
+            for (CXPLFlowTableRow* row : table->GetRows()) {
+                row->Box.y0 += shift;
+                row->Box.y1 += shift;
+            }
+        }
+    }
+    return 0;
+}
+
+int CXPLFlowLayoutEngine::PaginateRun(CXPLPageHolder* pageHolder, const std::vector<CXPLDispPiece*>& run,
+                                      __DK_BOX rect, int32_t start, int32_t* laid, bool* full, bool finalFlag,
+                                      std::vector<XPL_FLOWLINE>* lines)
+{
+    if (!(rect.x1 - rect.x0 > 0) || rect.y1 - rect.y0 < 0 || start < 0 || !(Scale > 0))
+        return 5;
+    m_provider.Reset(pageHolder, &run, start);
+    m_provider.Scale = Scale;
+    m_provider.Resolution = Resolution;
+    m_provider.BoxWidth = std::fabs(rect.x1 - rect.x0);
+    m_provider.BoxHeight = std::fabs(rect.y1 - rect.y0);
+    int32_t answer = 0;
+    {
+        CEosAutoRWLock hold(FontLock(), CEosAutoRWLock::kWrite);
+        const uint8_t firstFlag = start == 0 ? 1 : 0;
+        m_processor->SetRect({rect.x0, rect.y0, rect.x1, rect.y1});
+        answer = m_processor->LayoutContinued(&firstFlag, finalFlag ? 1 : 0);
+    }
+    IStreamBlockLayoutEnumerator* enumerator = m_processor->GetLayoutEnumerator();
+    if ((answer != kVeskLayoutDone && answer != kVeskLayoutFull) || enumerator == nullptr)
+        return 1;
+    if (laid != nullptr)
+        *laid = enumerator->GetCharCount();
+    if (lines != nullptr) {
+        *lines = EnumeratorLines(enumerator);
+        enumerator->Clear();
+    }
+    if (full != nullptr)
+        *full = answer == kVeskLayoutFull;
+    return 0;
+}
+
+int CXPLFlowLayoutEngine::PaginateTable(CXPLPageHolder* pageHolder, CXPLDispTablePiece* piece, __DK_BOX& rect,
+                                        int32_t start, int32_t* laid)
+{
+    if (pageHolder == nullptr || piece == nullptr)
+        return 5;
+    CXPLFlowTable* table = piece->Paragraph != nullptr ? piece->Paragraph->FlowTable : nullptr;
+    if (table == nullptr)
+        return 5;
+    // Pagination lays tables out horizontally.
+    int rc = table->SetLayoutParams(static_cast<uint32_t>(Resolution), 0, rect.x1 - rect.x0, Scale);
+    if (rc != 0)
+        return rc;
+    table->GetColumnWidths(nullptr);
+    const std::vector<CXPLFlowTableRow*> rows = table->GetRows();
+    XPLCellLines cellLines(rows.size());
+    std::vector<double> widths;
+    std::vector<CXPLDispPiece*> cellPieces;
+    for (size_t a = 0; a < rows.size(); ++a) {
+        CXPLFlowTableRow& row = *rows[a];
+        cellLines[a].resize(row.Cells.size());
+        if (table->GetRowCellWidths(static_cast<uint32_t>(a), widths) != 0 || widths.size() != row.Cells.size())
+            continue;
+        for (size_t c = 0; c < row.Cells.size(); ++c) {
+            CXPLFlowTableCell* cell = row.Cells[c];
+            cell->CollectPieces(cellPieces);
+            std::vector<XPL_FLOWLINE> lines;
+            if (!cellPieces.empty() && widths[c] > 0)
+                PaginateRun(pageHolder, cellPieces, {0, 0, widths[c], kFlowCellPaginationHeight}, 0, nullptr,
+                            nullptr, false, &lines);
+            if (lines.empty()) {
+                cell->SetBands(nullptr);
+                continue;
+            }
+            cell->SetBands(new std::vector<XPL_FLOWBAND>(XPLBuildFlowBands(lines)));
+            cellLines[a][c] = std::move(lines);
+        }
+    }
+    double height = rect.y1 - rect.y0;
+    rc = table->PaginateRows(cellLines, &height, start, laid);
+    rect.y1 = rect.y0 + height;
+    return rc;
+}
+
+int CXPLFlowLayoutEngine::LayoutPage(CXPLPageHolder* pageHolder, std::vector<CXPLDispPiece*>* pieces,
+                                     int32_t start, int32_t* laid, bool* full)
+{
+    Glyphs.clear();
+    Lines.clear();
+    Bands.clear();
+    int32_t ownLaid = 0;
+    bool ownFull = false;
+    int32_t& laidOut = laid != nullptr ? *laid : ownLaid;
+    bool& pageFull = full != nullptr ? *full : ownFull;
+    laidOut = 0;
+    pageFull = false;
+    if (!(Width > 0) || start < 0 || !(Scale > 0))
+        return 5;
+    m_pieces = pieces;
+    if (pieces == nullptr)
+        return 0;
+    const int32_t total = TotalChars(pageHolder, *pieces);
+    if (start >= total)
+        return 0;
+    if (PrepareProcessor(true) != 0)
+        return 1;
+    double used = 0;
+    std::vector<CXPLDispPiece*> run;
+    int32_t runChars = 0;
+    bool tableSeen = false;
+    for (CXPLDispPiece* piece : *pieces) {
+        if (piece == nullptr)
+            continue;
+        if (piece->GetType() != kXPLDispTable) {
+            run.push_back(piece);
+            runChars += std::max(piece->GetCharCount(), 0);
+            continue;
+        }
+        if (runChars >= 1 && !run.empty()) {
+            bool runFull = false;
+            if (start < runChars) {
+                int32_t count = 0;
+                std::vector<XPL_FLOWLINE> lines;
+                if (PaginateRun(pageHolder, run, {0, 0, Width, Height - used}, start, &count, &runFull, false,
+                                &lines) != 0)
+                    return 1;
+                laidOut += count;
+                if (!lines.empty())
+                    used += lines.back().Bottom;
+            }
+            run.clear();
+            start = std::max(start - runChars, 0);
+            runChars = 0;
+            if (runFull) {
+                pageFull = true;
+                return 0;
+            }
+        }
+        __DK_BOX rect{0, 0, Width, Height - used};
+        int32_t count = 0;
+        if (PaginateTable(pageHolder, static_cast<CXPLDispTablePiece*>(piece), rect, start, &count) != 0)
+            return 1;
+        laidOut += count;
+        const double tableHeight = rect.y1 - rect.y0;
+        if (tableHeight >= Height - used - kFlowTiny) {
+            pageFull = true;
+            return 0;
+        }
+        pageFull = false;
+        start = 0;
+        used += tableHeight;
+        tableSeen = true;
+    }
+    if (run.empty())
+        return 0;
+    if (tableSeen) {
+        int32_t count = 0;
+        bool runFull = false;
+        if (PaginateRun(pageHolder, run, {0, 0, Width, Height - used}, start, &count, &runFull, true, nullptr) != 0)
+            return 1;
+        laidOut += count;
+        pageFull = runFull;
+        return 0;
+    }
+    return PaginateRun(pageHolder, run, {0, 0, Width, Height}, start, &laidOut, &pageFull, true, nullptr) != 0 ? 1
+                                                                                                            : 0;
+}
