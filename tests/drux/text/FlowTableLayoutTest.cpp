@@ -46,7 +46,7 @@ public:
     CXPLFlowTable* Table = nullptr;
 };
 
-std::vector<double> Widths(CXPLFlowTable& table, double width)
+std::vector<double> TableWidths(CXPLFlowTable& table, double width)
 {
     EXPECT_EQ(0, table.SetLayoutParams(96, 0, width, 1.0));
     const std::vector<double>* widths = nullptr;
@@ -60,21 +60,21 @@ TEST(FlowTableLayout, ColumnsShareTheFreeWidthByTheirRatios)
     TableDocument even("<Table ColCount=\"3\">" + row + "</Table>");
     ASSERT_NE(nullptr, even.Table);
     // Four rules of width 1 leave 300 of 304.
-    EXPECT_EQ((std::vector<double>{100, 100, 100}), Widths(*even.Table, 304));
+    EXPECT_EQ((std::vector<double>{100, 100, 100}), TableWidths(*even.Table, 304));
 
     TableDocument ratio("<Table ColCount=\"3\"><ColInfo Index=\"[1]\" WidthRatio=\"2\"/>" + row + "</Table>");
     ASSERT_NE(nullptr, ratio.Table);
-    EXPECT_EQ((std::vector<double>{100, 200, 100}), Widths(*ratio.Table, 404));
+    EXPECT_EQ((std::vector<double>{100, 200, 100}), TableWidths(*ratio.Table, 404));
     // A column index equal to the column count changes nothing.
     TableDocument outside("<Table ColCount=\"3\"><ColInfo Index=\"[3]\" WidthRatio=\"5\"/>" + row + "</Table>");
-    EXPECT_EQ((std::vector<double>{100, 100, 100}), Widths(*outside.Table, 304));
+    EXPECT_EQ((std::vector<double>{100, 100, 100}), TableWidths(*outside.Table, 304));
 
     // A lower bound above a column's share fixes it; the others share the
     // rest by weight.
     const std::string lower = std::to_string(UnitsForPixels(150));
     TableDocument bounded("<Table ColCount=\"3\"><ColInfo StyleID=\"5\" Index=\"[0]\"/>" + row + "</Table>",
                           "<PieceStyle ID=\"5\"><Block WidthOp=\"" + lower + "\"/></PieceStyle>");
-    const std::vector<double> widths = Widths(*bounded.Table, 304);
+    const std::vector<double> widths = TableWidths(*bounded.Table, 304);
     ASSERT_EQ(3u, widths.size());
     EXPECT_NEAR(150, widths[0], 1e-9);
     EXPECT_NEAR(75, widths[1], 1e-9);
@@ -97,7 +97,7 @@ TEST(FlowTableLayout, SpansThatOverrunTheGridAreClippedInTheLayoutOnly)
     TableDocument doc("<Table ColCount=\"4\"><RowGroup><Row><Cell ColSpan=\"2\"/><Cell ColSpan=\"3\"/></Row>"
                       "<Row><Cell/><Cell RowSpan=\"2\"/></Row></RowGroup></Table>");
     ASSERT_NE(nullptr, doc.Table);
-    Widths(*doc.Table, 500);
+    TableWidths(*doc.Table, 500);
     const std::vector<CXPLFlowTableRow*> rows = doc.Table->GetRows();
     ASSERT_EQ(2u, rows.size());
     const CXPLFlowTableCell& wide = *rows[0]->Cells[1];
@@ -125,7 +125,7 @@ TEST(FlowTableLayout, SpanningCellsRaiseTheirUpperRowByWhatTheyNeed)
     TableDocument doc("<Table ColCount=\"3\"><RowGroup><Row><Cell RowSpan=\"2\"/><Cell RowSpan=\"2\"/><Cell/></Row>"
                       "<Row><Cell/></Row></RowGroup></Table>");
     ASSERT_NE(nullptr, doc.Table);
-    Widths(*doc.Table, 304);
+    TableWidths(*doc.Table, 304);
     const std::vector<CXPLFlowTableRow*> rows = doc.Table->GetRows();
     auto contentOf = [](CXPLFlowTableCell* cell, double height) {
         cell->SetBands(new std::vector<XPL_FLOWBAND>{{0, height, 1, 0}});
@@ -148,7 +148,7 @@ TEST(FlowTableLayout, ACellMovesByItsAlignmentOnlyBeyondASlackOfTwo)
                       "<PieceStyle ID=\"7\"><Block><Container HAlign=\"Right\" VAlign=\"Bottom\"/></Block></PieceStyle>"
                       "<PieceStyle ID=\"8\"><Block><Container HAlign=\"Center\"/></Block></PieceStyle>");
     ASSERT_NE(nullptr, doc.Table);
-    Widths(*doc.Table, 203);
+    TableWidths(*doc.Table, 203);
     CXPLFlowTableCell* right = doc.Table->GetRows()[0]->Cells[0];
     right->SetBands(new std::vector<XPL_FLOWBAND>{{0, 12, 1, 0}});
     auto lineOf = [](double width) {
@@ -185,7 +185,7 @@ TEST(FlowTableLayout, PaginationLaysWholeLinesIntoTheHeight)
 {
     TableDocument doc("<Table ColCount=\"1\"><RowGroup><Row><Cell/></Row><Row><Cell/></Row></RowGroup></Table>");
     ASSERT_NE(nullptr, doc.Table);
-    Widths(*doc.Table, 100);
+    TableWidths(*doc.Table, 100);
     const std::vector<CXPLFlowTableRow*> rows = doc.Table->GetRows();
     // Two lines of 5 characters in each row's cell, 10 high each.
     XPLCellLines cellLines(2, std::vector<std::vector<XPL_FLOWLINE>>(1));
@@ -268,7 +268,7 @@ std::vector<CXPLDispPiece*> AllPieces(FlowBook& book)
     return pieces;
 }
 
-CXPLFlowTable* TableOf(FlowBook& book)
+CXPLFlowTable* FlowTableOf(FlowBook& book)
 {
     CXPLParagraph* paragraph = book.Book.Paragraph(1);
     return paragraph != nullptr ? paragraph->FlowTable : nullptr;
@@ -278,7 +278,7 @@ TEST(FlowTableFlow, TheTableStandsBelowTheTextAndMovesWithTheAnchor)
 {
     FlowBook book(TableStructure(), 0, structuredbook::TwoStyles());
     std::vector<CXPLDispPiece*> pieces = AllPieces(book);
-    CXPLFlowTable* table = TableOf(book);
+    CXPLFlowTable* table = FlowTableOf(book);
     ASSERT_NE(nullptr, table);
     CXPLFlowLayoutEngine& engine = *book.Engine;
     engine.Width = 404;
@@ -339,7 +339,7 @@ TEST(FlowTableFlow, ATableThatFillsThePageToWithinATenThousandthEndsIt)
     ASSERT_EQ(0, engine.LayoutPieces(book.Holder.get(), tableOnly, 0, false, 0));
     // The layout put the first line's top at 0; the page's table starts
     // at 0 with the rule of 1 above its first row.
-    const std::vector<CXPLFlowTableRow*> rows = TableOf(book)->GetRows();
+    const std::vector<CXPLFlowTableRow*> rows = FlowTableOf(book)->GetRows();
     const double lift = 1 - rows[0]->Box.y0;
     const double height = engine.Lines.back().Bottom + lift;
     const double firstRowBottom = rows[0]->Box.y1 + lift;
@@ -417,7 +417,7 @@ TEST(FlowTableFlow, DrawingFillsBackgroundsThenDrawsRowsAndRules)
     CXPLFlowLayoutEngine& engine = *book.Engine;
     engine.Width = 404;
     ASSERT_EQ(0, engine.LayoutPieces(book.Holder.get(), tableOnly, 0, false, 0));
-    CXPLFlowTable* table = TableOf(book);
+    CXPLFlowTable* table = FlowTableOf(book);
     ASSERT_NE(nullptr, table);
     // The grid reserves the rules rows and cells set; the table's own
     // border draws its outer rules.

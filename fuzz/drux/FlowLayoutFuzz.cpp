@@ -1,0 +1,146 @@
+// Lays out arbitrary structure and page parts through the structure's flow
+// layout: the input's first byte chooses the page geometry, the next two
+// give the length of the structure part that follows, and the rest is the
+// page part of the document's one page (ID 1), whose resources (texts in a
+// system face, paths) are fixed. The stored structure is opened as the
+// document opens it, its first paragraphs' pieces are paginated page by
+// page, laid out for drawing (from the start, or from an anchor), drawn
+// into a small bitmap, and every line's elements and a grid of hit tests
+// are asked for.
+#include "DruxFuzzPackage.h"
+#include "DruxPageRender.h"
+#include "drux/core/XPLDocContext.h"
+#include "drux/core/XPLDocument.h"
+#include "drux/pages/XPLPageHolder.h"
+#include "drux/reflow/XPLDispPiece.h"
+#include "drux/reflow/XPLFlowLayoutEngine.h"
+#include "drux/text/structure/XPLStructureRoot.h"
+#include "render/DKBitmapBuffer.h"
+#include "render/OutputSystemFactory.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const wchar_t kFlowFuzzStructure[] = L"/Doc_1/Structure.xml";
+const wchar_t kFlowFuzzDocument[] = L"/Doc_1/Document.xml";
+const char kFlowFuzzDocumentPart[] =
+    "<Document><CommonData><MaxUnitID>5000</MaxUnitID><PageArea><PhysicalBox>0 0 210 297</PhysicalBox>"
+    "<ApplicationBox>0 0 210 297</ApplicationBox><ContentBox>0 0 210 297</ContentBox></PageArea></CommonData>"
+    "<Pages><PageSet Count=\"1\"><Page ID=\"1\" BaseLoc=\"P1.xml\"/></PageSet></Pages></Document>";
+const wchar_t kFlowFuzzPage[] = L"/Doc_1/P1.xml";
+const wchar_t kFlowFuzzResource[] = L"/Doc_1/R1.xml";
+const char kFlowFuzzResourcePart[] =
+    "<Res BaseLoc=\".\"><Paths><Path ID=\"100\" Fill=\"true\"><AbbreviatedData>R 0 0 40 40</AbbreviatedData>"
+    "</Path></Paths><Fonts><Font ID=\"90\" FontName=\"DejaVu Sans\"/></Fonts><Texts>"
+    "<Text ID=\"102\" Font=\"90\" Size=\"10\"><TextCode x=\"2\" y=\"12\">Reflowed co-operation of text</TextCode>"
+    "</Text><Text ID=\"103\" Font=\"90\" Size=\"8\" ReadDirection=\"90\"><TextCode x=\"40\" y=\"2\">\u4e66\u4e66-a"
+    "</TextCode></Text></Texts></Res>";
+
+// The pieces of the first paragraphs, at most this many characters.
+constexpr int64_t kFlowFuzzCharacters = 4096;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 3 || size > (1u << 18) || !lectrarender::StartKitOnce())
+        return 0;
+    const uint8_t selector = data[0];
+    const size_t structureLength = std::min<size_t>(size_t(data[1]) | size_t(data[2]) << 8, size - 3);
+    druxfuzz::Package package = druxfuzz::MakePackage({kFlowFuzzStructure}, data + 3, structureLength);
+    if (package == nullptr)
+        return 0;
+    const std::string page(reinterpret_cast<const char*>(data + 3 + structureLength), size - 3 - structureLength);
+    const std::pair<const wchar_t*, std::string> fixed[] = {{kFlowFuzzDocument, kFlowFuzzDocumentPart},
+                                                           {kFlowFuzzPage, page.empty() ? std::string(" ") : page},
+                                                           {kFlowFuzzResource, kFlowFuzzResourcePart}};
+    for (const auto& [path, text] : fixed) {
+        if (package->AddEntryFromBuffer(path, reinterpret_cast<const uint8_t*>(text.data()),
+                                        static_cast<int64_t>(text.size()), nullptr, 0, false) != 0)
+            return 0;
+    }
+    auto* context = new CXPLDocContext(CUnicodeString(L""));
+    context->SetContainer(package.get());
+    context->SetVersion((selector & 1) != 0 ? 0x104 : 0x103, 16);
+    // The document takes over the context.
+    CXPLDocument document(context, CUnicodeString(kFlowFuzzDocument), 0, nullptr, nullptr);
+    if (document.Load() != 0 || context->EnsureFontEngine() != 0)
+        return 0;
+    document.StructureRoot = kFlowFuzzStructure;
+    CXPLStructureRoot* root = document.GetStructureDoc();
+    if (root == nullptr)
+        return 0;
+    CEosAutoRWLock hold(root->GetLock(), CEosAutoRWLock::kWrite);
+    CXPLPageHolder holder(&document);
+    IXPLStructureParser* source = root->GetStructureParser();
+    std::vector<CXPLDispPiece*> pieces;
+    int64_t characters = 0;
+    for (uint32_t i = 0; characters < kFlowFuzzCharacters && source->Prepare(i, &holder) == 0; ++i) {
+        IXPLParagraph* paragraph = root->GetParagraph(&holder, i);
+        if (paragraph == nullptr || paragraph->GetDispPieces() == nullptr)
+            continue;
+        pieces.insert(pieces.end(), paragraph->GetDispPieces()->begin(), paragraph->GetDispPieces()->end());
+        characters += paragraph->GetCharCount();
+    }
+    CXPLFlowLayoutEngine* engine = root->GetLayoutEngine();
+    const int32_t width = 40 + 40 * (selector >> 5);
+    const int32_t height = 60 + 30 * ((selector >> 2) & 7);
+    engine->Width = width;
+    engine->Height = height;
+    engine->Scale = (selector & 2) != 0 ? 1.5 : 1.0;
+    // Pages until everything is placed, at most a bounded number.
+    int32_t start = 0;
+    std::vector<int32_t> starts;
+    for (int page = 0; page < 64; ++page) {
+        int32_t laid = 0;
+        bool full = false;
+        if (engine->LayoutPage(&holder, &pieces, start, &laid, &full) != 0 || laid <= 0)
+            break;
+        starts.push_back(start);
+        start += laid;
+        if (!full)
+            break;
+    }
+    const int32_t anchor = starts.empty() ? 0 : starts[starts.size() / 2];
+    if (engine->LayoutPieces(&holder, &pieces, anchor, (selector & 0x10) != 0, 10) == 0) {
+        std::vector<CXPLDispPiece*> flat;
+        for (CXPLDispPiece* piece : pieces)
+            piece->AppendTo(flat);
+        pieces.swap(flat);
+        std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4, 0xFF);
+        __DK_BITMAPBUFFER_DEV device;
+        device.lWidth = width;
+        device.lHeight = height;
+        device.nKind = kDKPixelKindRGB32;
+        device.lStride = int64_t(width) * 4;
+        device.pbyBuffer = pixels.data();
+        ICPKOutputSystem* output = nullptr;
+        if (CreateOutputSystem(1, &device, &output) == 0 && output != nullptr) {
+            std::unique_ptr<ICPKOutputSystem> owned(output);
+            if (output->BeginDevice(1, &device, 0, nullptr, nullptr) == 1) {
+                engine->Render(&holder, output, 0, static_cast<int32_t>(engine->Lines.size()), 0, 0, 0);
+                output->EndDevice();
+            }
+        }
+        for (size_t line = 0; line < engine->Lines.size() && line < 512; ++line) {
+            std::vector<XPL_FLOWELEMENT> elements(size_t(std::max(engine->Lines[line].Count, 0)) + 1);
+            int32_t count = static_cast<int32_t>(elements.size());
+            engine->GetRangeRects(static_cast<int32_t>(line), false, elements.data(), &count, 0, 0);
+            int32_t band = 0;
+            engine->FindLineOfChar(engine->Lines[line].First, &band);
+        }
+        for (int y = -10; y <= height + 10; y += 17) {
+            for (int x = -10; x <= width + 10; x += 13) {
+                int32_t hit = 0;
+                engine->HitTest({double(x), double(y)}, 0, static_cast<int32_t>(engine->Lines.size()), &hit, 0, 0);
+            }
+        }
+    }
+    engine->ClearLayout();
+    return 0;
+}
