@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -58,6 +59,15 @@ std::string LayerFile(const std::string& config, const std::vector<std::string>&
     file.XRefTable();
     file.StartXRef();
     return file.Bytes();
+}
+
+// The visibility of an expression read from text in the document.
+int32_t ExpressionVisible(CDLDoc& doc, const std::string& text)
+{
+    CPDFParser* parser = doc.GetParser();
+    pdftest::ParserOver over(text, parser, parser->GetNameTable());
+    const CDPKObjectHandle value = over.Next();
+    return doc.GetOptionalContent().EvaluateVisibility(DLArrayOf(value), 0);
 }
 
 std::vector<int32_t> States(const CDLDoc& doc)
@@ -135,11 +145,7 @@ TEST(OptionalContent, MembershipsAndExpressions)
     ASSERT_EQ(document.Opened(), 1);
     const CDLOCGroupList& groups = document.Doc().GetOptionalContent();
     CPDFParser* parser = document.Doc().GetParser();
-    auto visible = [&](const std::string& text) {
-        pdftest::ParserOver over(text, parser, parser->GetNameTable());
-        const CDPKObjectHandle value = over.Next();
-        return groups.EvaluateVisibility(DLArrayOf(value), 0);
-    };
+    auto visible = [&](const std::string& text) { return ExpressionVisible(document.Doc(), text); };
     const struct {
         const char* expression;
         int32_t visible;
@@ -174,6 +180,34 @@ TEST(OptionalContent, MembershipsAndExpressions)
         membership.policy = DLGetMembershipPolicy(DLDictOf(over.Next()));
         EXPECT_EQ(DLIsMembershipVisible(membership, groups), p.visible) << p.policy << " " << p.members.size();
     }
+}
+
+// An array that names itself several times (an Order sub-array, a visibility
+// expression) makes a tree as wide as its names to the power of the depth
+// bound: the document opens, and an expression is judged, in bounded time,
+// while the arrays of ordinary files are read as before.
+TEST(OptionalContent, ArraysThatNameThemselvesAreReadInBoundedTime)
+{
+    const auto start = std::chrono::steady_clock::now();
+    // 20: an Order sub-array that holds itself four times.
+    pdfdoc::MemoryDoc ordered(LayerFile("<< /OFF [12 0 R 13 0 R] /Order [10 0 R [11 0 R] 20 0 R] >>",
+                                        {"[20 0 R 20 0 R 20 0 R 20 0 R]",
+                                         // 21: an Or over itself, four times.
+                                         "[/Or 21 0 R 21 0 R 21 0 R 21 0 R]",
+                                         // 22: an Or of four Ors over 23, which is the same again.
+                                         "[/Or 23 0 R 23 0 R 23 0 R 23 0 R]", "[/Or 22 0 R 22 0 R 22 0 R 22 0 R]"}));
+    ASSERT_EQ(ordered.Opened(), 1);
+    const auto& list = ordered.Doc().GetOptionalContent().Groups();
+    ASSERT_EQ(list.size(), 4u);
+    EXPECT_EQ(list[1]->parent, list[0].get());
+    auto visible = [&](const std::string& text) { return ExpressionVisible(ordered.Doc(), text); };
+    // Nothing on is ever reached: hidden.
+    EXPECT_EQ(visible("[/Or 21 0 R]"), 0);
+    EXPECT_EQ(visible("[/Or 22 0 R 12 0 R]"), 0);
+    // A group that is on still shows, before or after the endless part.
+    EXPECT_EQ(visible("[/Or 10 0 R 21 0 R]"), 1);
+    EXPECT_EQ(visible("[/And 10 0 R [/Not 12 0 R]]"), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
 // Page (x, y) of a 100 x 100 page drawn at 72 dpi, y up.

@@ -107,20 +107,23 @@ bool CDLOCGroupList::Read(const CDPKObjectHandle& catalog)
             break;
         }
     }
-    if (const COLArray* order = DLArrayOf(config->Get("Order")))
-        SetParents(order, nullptr, 0);
+    if (const COLArray* order = DLArrayOf(config->Get("Order"))) {
+        int32_t budget = kDLOCMaxOrderArrays;
+        SetParents(order, nullptr, 0, &budget);
+    }
     return true;
 }
 
-void CDLOCGroupList::SetParents(const COLArray* order, CDLOCGroup* parent, int32_t depth)
+void CDLOCGroupList::SetParents(const COLArray* order, CDLOCGroup* parent, int32_t depth, int32_t* budget)
 {
-    if (depth > kOCMaxDepth)
+    if (depth > kOCMaxDepth || *budget <= 0)
         return;
+    --*budget;
     for (int32_t i = 0; i < order->GetCount(); ++i) {
         const CDPKObjectHandle element = order->GetAt(i);
         if (const COLArray* nested = DLArrayOf(element)) {
             CDLOCGroup* before = i > 0 ? FindFor(order->GetAt(i - 1)) : nullptr;
-            SetParents(nested, before, depth + 1);
+            SetParents(nested, before, depth + 1, budget);
         } else if (parent) {
             if (CDLOCGroup* group = FindFor(element))
                 group->parent = parent;
@@ -130,13 +133,21 @@ void CDLOCGroupList::SetParents(const COLArray* order, CDLOCGroup* parent, int32
 
 int32_t CDLOCGroupList::EvaluateVisibility(const COLArray* expression, int32_t depth) const
 {
-    if (!expression || depth > kOCMaxDepth || expression->GetCount() < 2 || !expression->GetAt(0).IsName())
+    int32_t budget = kDLOCMaxExpressionArrays;
+    return Evaluate(expression, depth, &budget);
+}
+
+int32_t CDLOCGroupList::Evaluate(const COLArray* expression, int32_t depth, int32_t* budget) const
+{
+    if (!expression || depth > kOCMaxDepth || *budget <= 0 || expression->GetCount() < 2 ||
+        !expression->GetAt(0).IsName())
         return 0;
+    --*budget;
     const CDPKObjectHandle op = expression->GetAt(0);
     if (OCNameIs(op, "Not")) {
         const CDPKObjectHandle operand = expression->GetAt(1);
         if (const COLArray* nested = DLArrayOf(operand))
-            return EvaluateVisibility(nested, depth + 1) ? 0 : 1;
+            return Evaluate(nested, depth + 1, budget) ? 0 : 1;
         if (DLDictOf(operand)) {
             const CDLOCGroup* group = FindFor(operand);
             return group ? (group->on ? 0 : 1) : 0;
@@ -150,7 +161,7 @@ int32_t CDLOCGroupList::EvaluateVisibility(const COLArray* expression, int32_t d
         const CDPKObjectHandle operand = expression->GetAt(i);
         int32_t value = -1;
         if (const COLArray* nested = DLArrayOf(operand)) {
-            value = EvaluateVisibility(nested, depth + 1);
+            value = Evaluate(nested, depth + 1, budget);
         } else if (DLDictOf(operand)) {
             const CDLOCGroup* group = FindFor(operand);
             if (!group)

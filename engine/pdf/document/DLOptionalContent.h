@@ -11,7 +11,11 @@
 // usage application of the View event whose categories name View. Order
 // gives the groups their parents, 20 levels deep at most. Visibility
 // expressions (VE) nest 20 levels at most; deeper levels, and groups the
-// document does not list, count as hidden.
+// document does not list, count as hidden. An array may name itself, or
+// name another array more than once, so that the levels widen without end:
+// Order's walk reads at most kDLOCMaxOrderArrays sub-arrays, and one
+// expression at most kDLOCMaxExpressionArrays arrays; those past the bound
+// are left out (in an expression, they count as hidden).
 #pragma once
 
 #include "pdf/parser/DPKArrayHandle.h"
@@ -24,6 +28,9 @@
 
 class COLArray;
 class COLDict;
+
+inline constexpr int32_t kDLOCMaxOrderArrays = 65536;
+inline constexpr int32_t kDLOCMaxExpressionArrays = 1024;
 
 struct CDLOCGroup {
     std::wstring name;
@@ -51,7 +58,9 @@ public:
     int32_t EvaluateVisibility(const COLArray* expression, int32_t depth) const;
 
 private:
-    void SetParents(const COLArray* order, CDLOCGroup* parent, int32_t depth);
+    // budget: the sub-arrays that may still be read.
+    void SetParents(const COLArray* order, CDLOCGroup* parent, int32_t depth, int32_t* budget);
+    int32_t Evaluate(const COLArray* expression, int32_t depth, int32_t* budget) const;
     std::vector<std::unique_ptr<CDLOCGroup>> m_groups;
 };
 
