@@ -144,7 +144,7 @@ CXPLParagraph::~CXPLParagraph()
     if (Source != nullptr) {
         Source->ForgetParagraph(this);
         if (Context != nullptr && Context->StructureRoot != nullptr)
-            Context->StructureRoot->Cache.Forget(this);
+            Context->StructureRoot->ForgetParagraph(this);
     }
     delete Name;
     for (CXPLFragment*& fragment : Fragments) {

@@ -160,6 +160,14 @@ std::unique_ptr<CXPLPageHolder> CXPLStructureRoot::MakePageHolder() const
 IXPLParagraph* CXPLStructureRoot::GetParagraph(CXPLPageHolder* pageHolder, uint32_t index)
 {
     Cache.Trim(GetCacheBudget());
+    // The current page draws from its paragraphs' pieces: when the trim
+    // unloaded one of them, the page is forgotten.
+    for (IXPLParagraph* shown : m_layoutParagraphs) {
+        if (shown->GetDispPieces() == nullptr) {
+            ForgetCurrentPage();
+            break;
+        }
+    }
     IXPLParagraph* paragraph = Parser != nullptr ? Parser->GetParagraph(index) : nullptr;
     if (paragraph == nullptr)
         return nullptr;
@@ -249,198 +257,11 @@ bool CXPLStructureRoot::IsComplete()
     return std::all_of(Stories.begin(), Stories.end(), [](const CXPLStory* story) { return story->IsComplete(); });
 }
 
-// ---- Operations of the reflowed pages, positions and export ------------------------------------------
-// The reflow page layout, its positions, text, search and export rest on
-// the flow layout and come with it; until then each answers 1 and hands
-// out nothing.
-
-int CXPLStructureRoot::RenderPage(const __DK_FLOWRENDEROPTION*, __DK_FLOWRENDERRESULT*)
-{
-    return 1;
-}
-
-int CXPLStructureRoot::RenderPageFrom(const __DK_FLOWANCHOROPTION*, __DK_FLOWRENDERRESULT*)
-{
-    return 1;
-}
-
-int CXPLStructureRoot::RenderRange(const __DK_FLOWRANGEOPTION*, int32_t*)
-{
-    return 1;
-}
-
-int CXPLStructureRoot::GetLineAtPoint(double, double, int32_t*)
-{
-    return 1;
-}
-
-int CXPLStructureRoot::GetLineBox(int32_t, __DK_BOX*, __DK_FLOWPOSITION*)
-{
-    return 1;
-}
-
-int CXPLStructureRoot::GetLineElements(int32_t, __DK_BOX*, __DK_FLOWPOSITION*, int32_t* count,
-                                       XEK_FLOWELEMRECT** elements)
-{
-    if (count != nullptr)
-        *count = 0;
-    if (elements != nullptr)
-        *elements = nullptr;
-    return 1;
-}
-
-int CXPLStructureRoot::GetRangeRects(const __DK_FLOWPOSITION*, const __DK_FLOWPOSITION*, __DK_BOX** rects,
-                                     int32_t* count)
-{
-    if (rects != nullptr)
-        *rects = nullptr;
-    if (count != nullptr)
-        *count = 0;
-    return 1;
-}
-
-int CXPLStructureRoot::GetRangeRectsOfKind(const __DK_FLOWPOSITION*, const __DK_FLOWPOSITION*, int32_t,
-                                           __DK_BOX** rects, int32_t* count)
-{
-    return GetRangeRects(nullptr, nullptr, rects, count);
-}
-
-int CXPLStructureRoot::GetPagePosition(int32_t, __DK_FLOWPOSITION*)
-{
-    return 1;
-}
-
-int CXPLStructureRoot::GetPagePointPosition(int32_t, double, double, __DK_FLOWPOSITION*)
-{
-    return 1;
-}
-
-int CXPLStructureRoot::GetUnitPosition(int32_t, const wchar_t*, __DK_FLOWPOSITION*)
-{
-    return 1;
-}
-
-int CXPLStructureRoot::GetObjectPosition(int32_t, const void*, __DK_FLOWPOSITION*)
-{
-    return 1;
-}
-
-int CXPLStructureRoot::GetPositionPage(const __DK_FLOWPOSITION*, int32_t*, __DK_POS*)
-{
-    return 1;
-}
-
-int CXPLStructureRoot::GetPositionPoint(const __DK_FLOWPOSITION*, int32_t*, __DK_POS*)
-{
-    return 1;
-}
-
-int CXPLStructureRoot::PrevPosition(__DK_FLOWPOSITION*)
-{
-    return 1;
-}
-
-int CXPLStructureRoot::NextPosition(__DK_FLOWPOSITION*)
-{
-    return 1;
-}
-
-int CXPLStructureRoot::GetLinkAt(double, double, const XPLDispReference* const** links, int32_t* count)
-{
-    if (links != nullptr)
-        *links = nullptr;
-    if (count != nullptr)
-        *count = 0;
-    return 1;
-}
-
-const wchar_t* CXPLStructureRoot::GetLinkTarget(const XPLDispReference*)
-{
-    return nullptr;
-}
-
-int CXPLStructureRoot::ResetPage(int32_t)
-{
-    return 1;
-}
-
-int CXPLStructureRoot::HitTestRange(const __DK_POS*, const __DK_POS*, __DK_FLOWPOSITION*, __DK_FLOWPOSITION*)
-{
-    return 1;
-}
-
-int CXPLStructureRoot::GetText(const __DK_FLOWPOSITION*, const __DK_FLOWPOSITION*, wchar_t** text, int32_t* length)
-{
-    if (text != nullptr)
-        *text = nullptr;
-    if (length != nullptr)
-        *length = 0;
-    return 1;
-}
-
-int CXPLStructureRoot::SearchParagraph(const XEK_STRUCTSEARCH*, __DK_FLOWPOSITION*, XEK_STRUCTSEARCHHIT** hits,
-                                       int32_t* count)
-{
-    if (hits != nullptr)
-        *hits = nullptr;
-    if (count != nullptr)
-        *count = 0;
-    return 1;
-}
-
-void CXPLStructureRoot::FreeSearchHits(XEK_STRUCTSEARCHHIT* hits, int32_t count)
-{
-    if (hits == nullptr)
-        return;
-    for (int32_t i = 0; i < count; ++i)
-        delete[] hits[i].Context;
-    delete[] hits;
-}
-
-int CXPLStructureRoot::GetPageHTML(int32_t, wchar_t** html)
-{
-    if (html != nullptr)
-        *html = nullptr;
-    return 1;
-}
-
-int CXPLStructureRoot::RenderObjectImage(int32_t, int64_t, XEK_OBJECTIMAGE*, double)
-{
-    return 1;
-}
-
-int CXPLStructureRoot::CreateObjectImage(int32_t, int64_t, XEK_OBJECTIMAGE** image, double)
-{
-    if (image != nullptr)
-        *image = nullptr;
-    return 1;
-}
-
-int CXPLStructureRoot::GetOutlineEntryHTML(int32_t, wchar_t** html)
-{
-    if (html != nullptr)
-        *html = nullptr;
-    return 1;
-}
-
-int CXPLStructureRoot::GetRangeHTML(const __DK_FLOWPOSITION*, const __DK_FLOWPOSITION*, wchar_t** html)
-{
-    if (html != nullptr)
-        *html = nullptr;
-    return 1;
-}
-
-IXEKFragmentComp* CXPLStructureRoot::GetComponentAtPosition(const __DK_FLOWPOSITION*)
-{
-    return nullptr;
-}
-
 // ---- Services of the structure --------------------------------------------------------------------
 
 void CXPLStructureRoot::ResetLayout()
 {
-    if (Engine != nullptr)
-        Engine->ClearLayout();
+    ForgetCurrentPage();
     Cache.Clear();
     if (Parser == nullptr)
         return;
@@ -489,8 +310,16 @@ int CXPLStructureRoot::FindParagraphIndex(CXPLParagraph* paragraph, CXPLPageHold
     return 1;
 }
 
+void CXPLStructureRoot::ForgetParagraph(IXPLParagraph* paragraph)
+{
+    Cache.Forget(paragraph);
+    if (std::find(m_layoutParagraphs.begin(), m_layoutParagraphs.end(), paragraph) != m_layoutParagraphs.end())
+        ForgetCurrentPage();
+}
+
 int CXPLStructureRoot::Refresh()
 {
+    ForgetCurrentPage();
     Cache.Clear();
     if (Parser != nullptr)
         Parser->Rebuild();

@@ -254,6 +254,9 @@ public:
     // every paragraph the source has so far drops its display pieces (the
     // cache empties).
     void ResetLayout();
+    // A paragraph that goes leaves the cache; a current page that shows it
+    // is forgotten.
+    void ForgetParagraph(IXPLParagraph* paragraph);
     // Rebuilds the structure that was built from the pages (a stored
     // structure only resets its layout). 0.
     int RebuildStructure();
@@ -346,6 +349,81 @@ private:
     std::unique_ptr<CXPLPageHolder> MakePageHolder() const;
     // max(2 × max(piece elements, page elements), 65,536).
     uint64_t GetCacheBudget() const;
+
+    // ---- Reflowed pages -----------------------------------------------------------------------
+    // The flow axis of a page box in the writing mode: its top and bottom,
+    // the cross-axis origin and the start coordinate of a start offset.
+    struct FlowFrame {
+        double Top = 0;
+        double Bottom = 0;
+        double Origin = 0;
+        double Start = 0;
+    };
+    // 0; 1 for a writing mode other than 0 or 1; 5 when the top is not
+    // above the bottom.
+    int MakeFlowFrame(const __DK_BOX& paint, double startOffset, FlowFrame& frame) const;
+    int RenderPageCore(const __DK_FLOWRENDEROPTION& option, ICPKOutputSystem* output, __DK_FLOWRENDERRESULT& result);
+    int RenderRangeCore(const __DK_FLOWRANGEOPTION& option, ICPKOutputSystem* output, int32_t& lineCount);
+    // Gives the engine the page parameters after clearing its layout.
+    CXPLFlowLayoutEngine* PrepareEngine(const __DK_BOX& paint, int32_t resolution, double scale);
+    // The paragraph's elements, false when it does not exist.
+    bool ParagraphElements(CXPLPageHolder* holder, uint32_t index, uint32_t& elements);
+    // The window of paragraphs around the start for the previous page's
+    // element count and the fraction of the page above the start.
+    void EstimateWindow(CXPLPageHolder* holder, __DK_FLOWPOSITION start, double fraction, uint32_t& first,
+                        uint32_t& last);
+    // The display pieces of paragraphs first .. last into the root's piece
+    // vector, with the elements before the start; the piece elements.
+    uint32_t CollectPieces(CXPLPageHolder* holder, uint32_t first, uint32_t last, __DK_FLOWPOSITION start,
+                           int32_t& before);
+    // Each collected piece replaced by the pieces it draws as.
+    void FlattenPieces();
+    // The position of an element offset counted from the paragraph's
+    // start; (0xFFFFFFFF, 0xFFFFFFFF) past the end.
+    __DK_FLOWPOSITION ElemOffsetToPosition(CXPLPageHolder* holder, uint32_t paragraph, int64_t offset);
+    // No element at or after the position.
+    bool IsAtStructureEnd(CXPLPageHolder* holder, __DK_FLOWPOSITION position);
+    // The elements from the start of the paragraph of `from` to the
+    // position (paragraphs from .. position's).
+    int64_t CountElementsTo(CXPLPageHolder* holder, uint32_t from, __DK_FLOWPOSITION position);
+    // The current page and the layout behind it are forgotten.
+    void ForgetCurrentPage();
+    // A layout box moved to the page and mapped to the device; a device
+    // point mapped into the layout.
+    __DK_BOX PageBoxToDevice(const __DK_BOX& box) const;
+    __DK_POS DevicePointToLayout(double x, double y) const;
+    // The position of an element of the layout, counted from the layout
+    // paragraph and element.
+    int LayoutElementPosition(int64_t element, __DK_FLOWPOSITION& position);
+    void ClearLinkAreas();
+    void BuildLinkAreas();
+    // Whether the document lets its text be taken (as the fixed pages'
+    // text does): true without a document or security.
+    bool MayExtractText() const;
+    // The ID of the page of the number: 5 for no such page, the codes
+    // given without a source or page ID.
+    int PageIDOfNumber(int32_t page, int noSource, int noPage, int64_t& pageID);
+
+    // The current page: its first line and line count in the engine's
+    // layout, the paragraph and element its layout counts from, and where
+    // it stands (cross-axis origin, flow-axis shift).
+    int32_t m_pageFirstLine = 0;
+    int32_t m_pageLineCount = 0;
+    uint32_t m_layoutParagraph = 0;
+    uint32_t m_layoutElement = 0;
+    double m_pageOrigin = 0;
+    double m_pageShift = 0;
+    // The pieces of the layout (flattened) and the paragraphs they belong
+    // to: a trim that unloads one of them forgets the page.
+    std::vector<CXPLDispPiece*> m_pieces;
+    std::vector<IXPLParagraph*> m_layoutParagraphs;
+    // The link areas of the layout, built on the first GetLinkAt.
+    struct LinkArea {
+        std::vector<__DK_BOX> Boxes;
+        std::vector<const XPLDispReference*> Links;
+    };
+    std::vector<LinkArea> m_linkAreas;
+    bool m_linkAreasBuilt = false;
 
     EosRWLockHandle Lock = nullptr;
     bool BuildFlag = true;

@@ -1,0 +1,343 @@
+// The reflowed pages of a druxgen book's stored structure: pages filled
+// forward from the beginning and backward from each page's start, the
+// current page's lines, rectangles and hits, positions stepped and mapped
+// to the fixed pages, the text between positions and the paragraphs'
+// search.
+#include <gtest/gtest.h>
+
+#include "StructuredBookSupport.h"
+#include "drux/text/structure/XPLStructureParser.h"
+#include "drux/text/structure/XPLStructureRoot.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using structuredbook::Book;
+using structuredbook::Structure;
+
+constexpr uint32_t kNoPosition = 0xFFFFFFFFu;
+
+// A paragraph of the objects (1 to 4 on page 1001, 21 and 22 on page 1002).
+std::string PagesParagraph(int page, std::initializer_list<int> objects)
+{
+    std::string list;
+    for (int object : objects)
+        list += "<ReferenceObj RefIDList=\"[" + std::to_string(object) + "]\"/>";
+    return "<Paragraph><Fragment PageID=\"" + std::to_string(page) + "\"><Piece><ReferenceObjList>" + list +
+           "</ReferenceObjList></Piece></Fragment></Paragraph>";
+}
+
+// Forty paragraphs over both pages, with an empty one among them.
+std::string ManyParagraphs()
+{
+    std::string paragraphs;
+    for (int i = 0; i < 40; ++i) {
+        if (i == 17)
+            paragraphs += "<Paragraph/>";
+        else if (i % 3 == 0)
+            paragraphs += PagesParagraph(1002, {21, 22});
+        else
+            paragraphs += PagesParagraph(1001, {1 + i % 4, 1 + (i + 1) % 4, 1 + (i + 2) % 4});
+    }
+    return paragraphs;
+}
+
+class PagedStructure {
+public:
+    explicit PagedStructure(const std::string& paragraphs)
+        : Opened(Book(Structure(paragraphs, true), structuredbook::TwoStyles()))
+    {
+        if (Opened.Face != nullptr)
+            Root = Opened.Face->GetStructureDoc();
+    }
+
+    // The element offset of a position from the beginning.
+    int64_t Offset(const __DK_FLOWPOSITION& position)
+    {
+        IXPLStructureParser* source = Root->GetStructureParser();
+        CXPLPageHolder holder(Opened.Doc);
+        source->PrepareAll(&holder);
+        int64_t offset = 0;
+        CEosAutoRWLock guard(Root->GetLock(), CEosAutoRWLock::kWrite);
+        for (uint32_t i = 0; i < source->GetCount(); ++i) {
+            if (position.nParaIndex != kNoPosition && i == position.nParaIndex)
+                return offset + position.nElemIndex;
+            offset += Root->GetParagraph(&holder, i)->GetCharCount();
+        }
+        return offset;
+    }
+
+    __DK_FLOWRENDEROPTION Page(__DK_FLOWPOSITION start, bool backward) const
+    {
+        __DK_FLOWRENDEROPTION option;
+        option.rcPaint = {0, 0, Width, Height};
+        option.posStart = start;
+        option.bLayoutOnly = true;
+        option.nAlignMode = backward ? 1 : 2;
+        option.dStartOffset = backward ? Height : 0;
+        return option;
+    }
+
+    druxtest::OpenedBook Opened;
+    CXPLStructureRoot* Root = nullptr;
+    double Width = 180;
+    double Height = 90;
+};
+
+TEST(StructurePages, PagedForwardAndBackTheStartsAgreeAndNothingIsSkippedOrRepeated)
+{
+    PagedStructure book(ManyParagraphs());
+    ASSERT_NE(nullptr, book.Root);
+    const int64_t total = book.Offset({kNoPosition, kNoPosition});
+    ASSERT_GT(total, 100);
+
+    std::vector<__DK_FLOWPOSITION> starts;
+    __DK_FLOWPOSITION start{0, 0};
+    int64_t covered = 0;
+    __DK_FLOWRENDERRESULT result;
+    for (int page = 0; page < 200; ++page) {
+        __DK_FLOWRENDEROPTION option = book.Page(start, false);
+        ASSERT_EQ(0, book.Root->RenderPage(&option, &result)) << page;
+        ASSERT_GT(result.nRowCount, 0u) << page;
+        EXPECT_EQ(page == 0, result.bDocBegin) << page;
+        EXPECT_EQ(book.Offset(start), book.Offset(result.posStart)) << page;
+        covered += book.Offset(result.posEnd) - book.Offset(result.posStart);
+        starts.push_back(result.posStart);
+        if (result.bDocEnd)
+            break;
+        start = result.posEnd;
+    }
+    ASSERT_TRUE(result.bDocEnd);
+    ASSERT_GT(starts.size(), 3u);
+    EXPECT_EQ(total, covered);
+    EXPECT_FALSE(result.bPageBreak);
+
+    // Backward from each page's start: the page before ends there and
+    // begins where the forward pass began it.
+    for (size_t page = starts.size() - 1; page > 0; --page) {
+        __DK_FLOWRENDEROPTION option = book.Page(starts[page], true);
+        ASSERT_EQ(0, book.Root->RenderPage(&option, &result)) << page;
+        EXPECT_EQ(book.Offset(starts[page]), book.Offset(result.posEnd)) << page;
+        EXPECT_EQ(book.Offset(starts[page - 1]), book.Offset(result.posStart)) << page;
+        EXPECT_EQ(page == 1, result.bDocBegin) << page;
+    }
+}
+
+TEST(StructurePages, RequestsOutsideTheStructureOrThePage)
+{
+    PagedStructure book(ManyParagraphs());
+    ASSERT_NE(nullptr, book.Root);
+    __DK_FLOWRENDERRESULT result;
+    // A start beyond the last paragraph: no rows, the end of the document.
+    __DK_FLOWRENDEROPTION beyond = book.Page({500, 3}, false);
+    ASSERT_EQ(0, book.Root->RenderPage(&beyond, &result));
+    EXPECT_EQ(0u, result.nRowCount);
+    EXPECT_TRUE(result.bDocEnd);
+    EXPECT_FALSE(result.bDocBegin);
+    EXPECT_EQ((__DK_FLOWPOSITION{500, 3}), result.posStart);
+    EXPECT_EQ((__DK_FLOWPOSITION{500, 3}), result.posEnd);
+
+    struct Case {
+        const char* what;
+        double scale;
+        __DK_BOX paint;
+        bool layoutOnly;
+        int code;
+    };
+    for (const Case& c : {Case{"scale 0", 0, {0, 0, 180, 90}, true, 21450245},
+                          Case{"a tiny scale", 1e-5, {0, 0, 180, 90}, true, 5},
+                          Case{"a zero-height box", 1, {0, 10, 180, 10}, true, 5},
+                          Case{"no device to draw into", 1, {0, 0, 180, 90}, false, 21450249}}) {
+        __DK_FLOWRENDEROPTION option = book.Page({0, 0}, false);
+        option.dScale = c.scale;
+        option.rcPaint = c.paint;
+        option.bLayoutOnly = c.layoutOnly;
+        EXPECT_EQ(c.code, book.Root->RenderPage(&option, &result)) << c.what;
+    }
+}
+
+TEST(StructurePages, TheCurrentPageAnswersLinesRectanglesAndHits)
+{
+    PagedStructure book(ManyParagraphs());
+    ASSERT_NE(nullptr, book.Root);
+    __DK_FLOWRENDERRESULT result;
+    __DK_FLOWRENDEROPTION option = book.Page({0, 0}, false);
+    ASSERT_EQ(0, book.Root->RenderPage(&option, &result));
+    const int32_t lines = static_cast<int32_t>(result.nRowCount);
+    ASSERT_GT(lines, 1);
+
+    __DK_BOX first{};
+    __DK_FLOWPOSITION firstStart;
+    ASSERT_EQ(0, book.Root->GetLineBox(0, &first, &firstStart));
+    EXPECT_EQ((__DK_FLOWPOSITION{0, 0}), firstStart);
+    EXPECT_EQ(5, book.Root->GetLineBox(100000, &first, &firstStart));
+    // Points: inside the first line, and below every line.
+    int32_t line = -1;
+    ASSERT_EQ(0, book.Root->GetLineAtPoint(first.x0 + 1, (first.y0 + first.y1) / 2, &line));
+    EXPECT_EQ(0, line);
+    ASSERT_EQ(0, book.Root->GetLineAtPoint(5, 1e6, &line));
+    EXPECT_EQ(lines, line);
+    EXPECT_EQ(5, book.Root->GetLineAtPoint(0, 5, &line));
+
+    // The first line's elements, mapped to the device, inside its box.
+    __DK_BOX box{};
+    __DK_FLOWPOSITION lineStart;
+    int32_t count = 0;
+    XEK_FLOWELEMRECT* elements = nullptr;
+    ASSERT_EQ(0, book.Root->GetLineElements(0, &box, &lineStart, &count, &elements));
+    ASSERT_GT(count, 1);
+    ASSERT_NE(nullptr, elements);
+    for (int32_t i = 0; i < count; ++i) {
+        EXPECT_GE(elements[i].Box.x0, box.x0 - 1e-6) << i;
+        EXPECT_LE(elements[i].Box.x1, box.x1 + 1e-6) << i;
+    }
+    // The range of the line's first two elements merges into one box.
+    __DK_BOX* rects = nullptr;
+    int32_t rectCount = 0;
+    const __DK_FLOWPOSITION a{0, 0};
+    const __DK_FLOWPOSITION b{0, 2};
+    ASSERT_EQ(0, book.Root->GetRangeRects(&a, &b, &rects, &rectCount));
+    ASSERT_EQ(1, rectCount);
+    EXPECT_NEAR(elements[0].Box.x0, rects[0].x0, 1e-6);
+    EXPECT_NEAR(elements[1].Box.x1, rects[0].x1, 1e-6);
+    book.Root->FreeRects(rects);
+    EXPECT_EQ(5, book.Root->GetRangeRects(&a, &a, &rects, &rectCount));
+
+    // A hit on the first element and one on the second: the end is one
+    // past the second.
+    const __DK_POS pointA{(elements[0].Box.x0 + elements[0].Box.x1) / 2, (elements[0].Box.y0 + elements[0].Box.y1) / 2};
+    const __DK_POS pointB{(elements[1].Box.x0 + elements[1].Box.x1) / 2, (elements[1].Box.y0 + elements[1].Box.y1) / 2};
+    __DK_FLOWPOSITION hitA;
+    __DK_FLOWPOSITION hitB;
+    ASSERT_EQ(0, book.Root->HitTestRange(&pointA, &pointB, &hitA, &hitB));
+    EXPECT_EQ((__DK_FLOWPOSITION{0, 0}), hitA);
+    EXPECT_EQ((__DK_FLOWPOSITION{0, 2}), hitB);
+    book.Root->FreeLineElements(elements);
+}
+
+TEST(StructurePositions, SteppingAndMappingAtTheEdges)
+{
+    PagedStructure book(PagesParagraph(1001, {1}) + "<Paragraph/>" + PagesParagraph(1002, {21}) + "<Paragraph/>");
+    ASSERT_NE(nullptr, book.Root);
+    const int64_t lastElements = book.Offset({3, 0}) - book.Offset({2, 0});
+    ASSERT_GT(lastElements, 0);
+    struct Case {
+        const char* what;
+        bool next;
+        __DK_FLOWPOSITION from;
+        int code;
+        __DK_FLOWPOSITION to;
+    };
+    const uint32_t last = static_cast<uint32_t>(lastElements - 1);
+    for (const Case& c : {Case{"back at the beginning", false, {0, 0}, 21451531, {0, 0}},
+                          Case{"back within a paragraph", false, {0, 2}, 0, {0, 1}},
+                          Case{"back over an empty paragraph", false, {2, 0}, 0, {0, book.Offset({1, 0}) > 0 ?
+                                                                                     uint32_t(book.Offset({1, 0}) - 1) : 0}},
+                          Case{"on over an empty paragraph", true, {0, uint32_t(book.Offset({1, 0}) - 1)}, 0, {2, 0}},
+                          Case{"on from the last element", true, {2, last}, 21440143, {4, 0}},
+                          Case{"on from the end", true, {kNoPosition, kNoPosition}, 21451561,
+                               {kNoPosition, kNoPosition}}}) {
+        __DK_FLOWPOSITION position = c.from;
+        EXPECT_EQ(c.code, c.next ? book.Root->NextPosition(&position) : book.Root->PrevPosition(&position)) << c.what;
+        EXPECT_EQ(c.to, position) << c.what;
+    }
+
+    // Fixed pages and positions.
+    __DK_FLOWPOSITION position;
+    ASSERT_EQ(0, book.Root->GetPagePosition(2, &position));
+    EXPECT_EQ((__DK_FLOWPOSITION{2, 0}), position);
+    EXPECT_EQ(5, book.Root->GetPagePosition(3, &position));
+    int32_t page = 0;
+    __DK_POS point{};
+    const __DK_FLOWPOSITION past{99, 0};
+    ASSERT_EQ(0, book.Root->GetPositionPage(&past, &page, &point));
+    EXPECT_EQ(2, page);
+    const __DK_FLOWPOSITION opening{0, 0};
+    ASSERT_EQ(0, book.Root->GetPositionPage(&opening, &page, &point));
+    EXPECT_EQ(1, page);
+}
+
+TEST(StructureText, TheTextBetweenTwoPositionsIsCutAtBothEnds)
+{
+    // "Alpha" "Beta" in one paragraph, "Epsilon" in the next.
+    PagedStructure book(PagesParagraph(1001, {1, 2}) + PagesParagraph(1002, {21}));
+    ASSERT_NE(nullptr, book.Root);
+    wchar_t* text = nullptr;
+    int32_t length = 0;
+    const __DK_FLOWPOSITION start{0, 2};
+    const __DK_FLOWPOSITION end{1, 3};
+    ASSERT_EQ(0, book.Root->GetText(&start, &end, &text, &length));
+    const std::wstring got(text, size_t(length));
+    book.Root->FreeText(text);
+    EXPECT_EQ(0u, got.find(L"pha")) << std::string(got.begin(), got.end());
+    EXPECT_NE(std::wstring::npos, got.find(L"Beta"));
+    EXPECT_EQ(got.size() - 3, got.rfind(L"Eps"));
+    EXPECT_EQ(5, book.Root->GetText(&start, &start, &text, &length));
+}
+
+TEST(StructureSearch, MatchesByCaseWordsAndContextUntilTheEnd)
+{
+    PagedStructure book(PagesParagraph(1001, {1, 2, 3}) + "<Paragraph/>" + PagesParagraph(1001, {4}));
+    ASSERT_NE(nullptr, book.Root);
+    struct Case {
+        const char* what;
+        uint32_t paragraph;
+        const wchar_t* pattern;
+        bool matchCase;
+        bool wholeWord;
+        bool anyWord;
+        int32_t context;
+        int code;
+        std::vector<std::wstring> contexts;
+    };
+    // The first paragraph's text is "AlphaBetaGamma", the last one's
+    // "Delta", each with its paragraph end.
+    for (const Case& c : {Case{"case ignored", 0, L"ALPHA", false, false, false, -1, 0, {L"Alpha"}},
+                          Case{"case kept", 0, L"ALPHA", true, false, false, -1, 1, {}},
+                          Case{"overlapping hits", 0, L"a", true, false, false, 0, 0, {L"a", L"a", L"a", L"a"}},
+                          Case{"context of one", 0, L"et", true, false, false, 1, 0, {L"Beta"}},
+                          Case{"context cut at the start", 0, L"lp", true, false, false, 3, 0, {L"AlphaB"}},
+                          Case{"whole word inside a word", 0, L"beta", false, true, false, -1, 1, {}},
+                          Case{"whole word", 2, L"delta", false, true, false, -1, 0, {L"Delta"}},
+                          Case{"whole word, not all letters", 0, L"a-", false, true, false, -1, 1, {}},
+                          Case{"any word", 0, L"gamma alpha", false, false, true, -1, 0, {L"Alpha", L"Gamma"}}}) {
+        XEK_STRUCTSEARCH search;
+        search.Pattern = c.pattern;
+        search.MatchCase = c.matchCase;
+        search.WholeWord = c.wholeWord;
+        search.AnyWord = c.anyWord;
+        search.ContextLength = c.context;
+        __DK_FLOWPOSITION position{c.paragraph, 0};
+        XEK_STRUCTSEARCHHIT* hits = nullptr;
+        int32_t count = 0;
+        EXPECT_EQ(c.code, book.Root->SearchParagraph(&search, &position, &hits, &count)) << c.what;
+        std::vector<std::wstring> contexts;
+        for (int32_t i = 0; i < count; ++i)
+            contexts.emplace_back(hits[i].Context);
+        EXPECT_EQ(c.contexts, contexts) << c.what;
+        EXPECT_EQ((__DK_FLOWPOSITION{c.paragraph + 1, 0}), position) << c.what;
+        book.Root->FreeSearchHits(hits, count);
+    }
+    // On until the end: the empty paragraph answers 1, the last one has no
+    // "Alpha", then the end.
+    XEK_STRUCTSEARCH search;
+    search.Pattern = L"Alpha";
+    __DK_FLOWPOSITION position{1, 0};
+    std::vector<int> codes;
+    for (int guard = 0; guard < 10; ++guard) {
+        XEK_STRUCTSEARCHHIT* hits = nullptr;
+        int32_t count = 0;
+        const int rc = book.Root->SearchParagraph(&search, &position, &hits, &count);
+        book.Root->FreeSearchHits(hits, count);
+        codes.push_back(rc);
+        if (rc == 2)
+            break;
+    }
+    EXPECT_EQ((std::vector<int>{1, 1, 2}), codes);
+    search.Pattern = L"";
+    EXPECT_EQ(3, book.Root->SearchParagraph(&search, &position, nullptr, nullptr));
+}
+
+}  // namespace
