@@ -629,8 +629,11 @@ int CXPLDocumentEditor::SaveDocumentParts(uint32_t subset, int32_t version, bool
     // leaves this one as unsaved as it was).
     if (!toTarget)
         EndChange();
-    // 14.
-    DiscardSaveState();
+    // 14. Not after a copy into another package: this one still lacks the
+    // parts the road map named for it (a page inserted later must not take
+    // one of those names again) and still holds its removed pages' parts.
+    if (!toTarget)
+        DiscardSaveState();
     // 15. The pending security descriptor becomes the document's.
     if (pending != nullptr && pending != current) {
         if (current != nullptr) {

@@ -20,6 +20,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -385,6 +386,45 @@ TEST(DocumentSave, SavedAsANewBookEveryResourcePartGoesAlong)
     delete[] bytes;
     EXPECT_NE(std::string::npos, part.find("ColorSpace")) << part;
     EXPECT_EQ(Rgb(kSquareColours[0]), DrawnPage(document, 1).SquareAt(10, SquareTop(1)));
+}
+
+// A save as a new book leaves the open book as unsaved as it was: the
+// parts its new pages were given are not in it yet, and its deleted pages
+// still have theirs. A page inserted afterwards takes a part of its own, and
+// the save in place writes every page and takes the deleted page's parts
+// out.
+TEST(DocumentSave, ASaveAsANewBookLeavesTheBookToSaveStillToSave)
+{
+    EditedBook book(SquaresBook(3));
+    ASSERT_EQ(0, book.OpenCode);
+    const CXPLDocument* document = book.Doc;
+    const CUnicodeString deletedPart = document->PagePaths[3];
+    const wchar_t* deletedResources = L"/Doc_1/Pages/Res/Page_3.xml";
+    ASSERT_NE(0, book.Doc->Context->Container->GetEntryType(deletedPart.GetBuffer()));
+    ASSERT_NE(0, book.Doc->Context->Container->GetEntryType(deletedResources));
+    // The green page goes; the blue one is copied to the end, as page 3.
+    ASSERT_EQ(0, book.Editor->DeletePages(3, 1));
+    ASSERT_EQ(0, book.Editor->InsertPage(3, static_cast<IXEKPage*>(book.Face->LoadPage(2)), nullptr));
+    auto* fileEditor = static_cast<IXEKDRUXFileEditor*>(book.File->QueryInterface(kXEKIIDDRUXFileEditor));
+    const std::wstring target = book.Kit.Dir.WFile("copy.drux");
+    ASSERT_EQ(0, fileEditor->SaveAs(target.c_str(), 259, 16, nullptr));
+    // A blank page takes place 3; the copy moves to 4.
+    ASSERT_EQ(0, book.Editor->InsertPage(3, nullptr, nullptr));
+    ASSERT_EQ(5u, document->PagePaths.size());
+    EXPECT_NE(std::wstring(document->PagePaths[3].GetBuffer()), std::wstring(document->PagePaths[4].GetBuffer()));
+    ASSERT_EQ(0, book.Editor->SaveWithFlags(1, 0, nullptr));
+
+    book.Reopen();
+    ASSERT_EQ(0, book.OpenCode);
+    ASSERT_EQ(4u, book.Face->GetPageCountValue());
+    EXPECT_EQ(Rgb(kSquareColours[0]), DrawnPage(book.Face, 1).SquareAt(10, SquareTop(1)));
+    EXPECT_EQ(Rgb(kSquareColours[1]), DrawnPage(book.Face, 2).SquareAt(10, SquareTop(2)));
+    const DrawnPage blank(book.Face, 3);
+    EXPECT_TRUE(std::all_of(blank.Pixels.begin(), blank.Pixels.end(), [](uint8_t b) { return b == 0xFF; }))
+        << "the blank page has ink";
+    EXPECT_EQ(Rgb(kSquareColours[1]), DrawnPage(book.Face, 4).SquareAt(10, SquareTop(2)));
+    EXPECT_EQ(0, book.Doc->Context->Container->GetEntryType(deletedPart.GetBuffer()));
+    EXPECT_EQ(0, book.Doc->Context->Container->GetEntryType(deletedResources));
 }
 
 // A book a caller hands in through a file-operation callback is saved
