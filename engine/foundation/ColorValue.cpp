@@ -251,7 +251,18 @@ void CachedToText(const __DK_COLOR& color, int32_t kind, int32_t depth, CUnicode
     out += L"]";
 }
 
+// An integer component within the range of its depth (1 to 16), as the
+// cache takes it: a component beyond it draws as the range's end.
+int32_t ClampToDepth(int32_t value, int32_t bits)
+{
+    const int32_t max = (int32_t{1} << bits) - 1;
+    return value < 0 ? 0 : value > max ? max : value;
+}
+
 // The colour's own components in its text form, integers moved to depth.
+// Integers outside their depth's range are written clamped to it: the text
+// form reads at most two hexadecimal digits, so a component written as
+// stored (300 as #12C) would read back as another colour (#12).
 void ComponentsToText(const __DK_COLOR& color, int32_t depth, CUnicodeString& out)
 {
     out = KindLetters(color.kind);
@@ -259,7 +270,7 @@ void ComponentsToText(const __DK_COLOR& color, int32_t depth, CUnicodeString& ou
     const int32_t own = EffectiveDepth(color.bits);
     for (int32_t i = 0; i < written; ++i) {
         if (IsIntegerKind(color.kind))
-            AppendHex(out, ShiftDepth(IntAt(color, i), own, depth));
+            AppendHex(out, ShiftDepth(ClampToDepth(IntAt(color, i), own), own, depth));
         else
             AppendFraction(out, RealAt(color, i));
     }

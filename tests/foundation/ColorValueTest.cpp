@@ -201,8 +201,10 @@ TEST(ColorValue, WritesOwnComponentsWithoutReference)
         {L"[SC 1 0.5 0]", L"[SC 1.000000 0.500000 0.000000]"},
         {L"[C 0 0 0 1]", L"[C 0.000000 0.000000 0.000000 1.000000]"},
         {L"[AC 0.5 1 0 0 0.25]", L"[AC 0.500000 1.000000 0.000000 0.000000 0.250000]"},
-        // Components are written as stored, not clamped.
-        {L"[R 300 0 0]", L"[R #12C #0 #0]"},
+        // Components outside the depth's range are written clamped to it.
+        {L"[R 300 0 0]", L"[R #FF #0 #0]"},
+        {L"[AR -5 256 440 2147483647]", L"[AR #0 #FF #FF #FF]"},
+        {L"[G -2147483648]", L"[G #0]"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ToText(Parsed(c.text)), c.written) << c.text;
@@ -219,6 +221,35 @@ TEST(ColorValue, WritesOwnComponentsWithoutReference)
     EXPECT_EQ(ToText(fresh), L"[R #10 #20 #30]");
     fresh.kind = 0;
     EXPECT_EQ(ToText(fresh), L"");
+}
+
+// The written text reads back as the colour that was written, and writes
+// the same text again, whatever the components held (at depth 8, and from
+// 16 bits, which keeps the channels' eight high bits).
+TEST(ColorValue, WrittenTextReadsBackAsTheSameColour)
+{
+    struct Case {
+        int32_t kind;
+        int32_t bits;
+        std::vector<double> components;
+    };
+    const Case cases[] = {
+        {1, 8, {300}},
+        {1, 8, {-1}},
+        {2, 8, {440, 0, 128}},
+        {2, 8, {-5, 255, 256}},
+        {3, 8, {2147483647, -2147483647 - 1, 65536, 7}},
+        {2, 16, {70000, 65535, -3}},
+    };
+    for (const Case& c : cases) {
+        __DK_COLOR color;
+        SetComponents(color, c.kind, c.bits, c.components);
+        DKColorUpdateRGB(color, c.bits);
+        const std::wstring text = ToText(color);
+        __DK_COLOR read = Parsed(text.c_str());
+        EXPECT_EQ(read.argb, color.argb) << text << " kind " << c.kind << " bits " << c.bits;
+        EXPECT_EQ(ToText(read), text) << text;
+    }
 }
 
 TEST(ColorValue, WritesInReferenceKindAndDepth)
