@@ -97,6 +97,9 @@ enum : int {
     kXPLDocEditExtSetPart = 20431787,
     // Page insertion, stamping and deletion.
     kXPLDocEditInsertPage = 20430628,
+    // The source page is not stored as it stands: changed since the last
+    // save, or never saved.
+    kXPLDocEditInsertSourceNotStored = 20430629,
     kXPLDocEditSourceOpenCallback = 20430646,
     kXPLDocEditSourceOpenPath = 20430652,
     kXPLDocEditSourceNoPath = 20430655,

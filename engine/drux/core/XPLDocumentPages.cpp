@@ -202,12 +202,23 @@ int CXPLDocumentEditor::InsertPage(uint32_t position, IXEKPage* source, IXEKPage
         if (owner == nullptr || page->PageNumber < 1)
             return 5;
         // The copy comes from a private opening of the page's package: the
-        // page and its document stay as they are.
+        // page and its document stay as they are. The page is found there
+        // by its part, as pages inserted or deleted since the last save
+        // number the open document's pages otherwise; a page changed since,
+        // or never saved, is not there as it stands.
         SourceBook book;
         rc = book.Duplicate(owner->GetFile(), owner->Index, kXPLDocEditInsertPage);
         if (rc != 0)
             return rc;
-        rc = InsertPages(position, book.Document, static_cast<uint32_t>(page->PageNumber), 1, 0, nullptr, inserted);
+        const std::vector<CUnicodeString>& stored = book.Document->PagePaths;
+        uint32_t number = 0;
+        for (uint32_t n = 1; n <= book.Document->PageCount && n < stored.size() && number == 0; ++n) {
+            if (!page->PartPath.IsEmpty() && stored[n] == page->PartPath)
+                number = n;
+        }
+        if (number == 0 || page->IsModified())
+            return kXPLDocEditInsertSourceNotStored;
+        rc = InsertPages(position, book.Document, number, 1, 0, nullptr, inserted);
     }
     return EosSiteCode(rc, kXPLDocEditInsertPage);
 }

@@ -9,6 +9,7 @@
 #include "drux/core/XPLDocCommonData.h"
 #include "drux/core/XPLDocContext.h"
 #include "drux/interactive/XPLActions.h"
+#include "drux/pages/XPLPageEditor.h"
 #include "drux/pages/XPLPages.h"
 #include "drux/text/XPLOutlineElem.h"
 #include "package/xda/XDAContainer.h"
@@ -222,6 +223,48 @@ std::pair<uint32_t, uint32_t> DocPagesPicture(IXEKDoc* document, uint32_t n)
 // books use the same names): each page draws its own book's picture and
 // square, before and after the save. One page copied alone takes what it
 // uses into its own resources.
+// A page of an open document is copied from the book as stored, found there
+// by its part: pages deleted or inserted before it since the last save do
+// not make another page come instead. A page that is not stored as it
+// stands (changed since, or never saved) is refused, and nothing is
+// inserted.
+TEST(DocumentPages, ACopyOfAnOpenPageIsThatPage)
+{
+    EditedBook book(SquaresBook(3));
+    ASSERT_EQ(0, book.OpenCode);
+    // Red goes: blue is page 1, green page 2.
+    ASSERT_EQ(0, book.Editor->DeletePages(1, 1));
+    IXEKPage* inserted = nullptr;
+    ASSERT_EQ(0, book.Editor->InsertPage(3, static_cast<IXEKPage*>(book.Face->LoadPage(1)), &inserted));
+    ASSERT_NE(nullptr, inserted);
+    ASSERT_EQ(3u, book.Face->GetPageCountValue());
+    EXPECT_EQ(Rgb(kSquareColours[1]), DocPagesSquare(book.Face, 3, 2));
+    EXPECT_NE(Rgb(kSquareColours[0]), DocPagesSquare(book.Face, 3, 1));
+
+    // Never saved: the copy just made, and a blank page.
+    ASSERT_EQ(0, book.Editor->InsertPage(1, nullptr, nullptr));
+    // Changed since the save: green, turned.
+    CXPLPage* green = book.Face->LoadPage(3);
+    ASSERT_NE(nullptr, green);
+    ASSERT_EQ(0, dynamic_cast<CXPLPageEditor*>(green->GetEditor())->Rotate(90));
+    for (uint32_t n : {1u, 3u, 4u}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(kXPLDocEditInsertSourceNotStored,
+                  book.Editor->InsertPage(5, static_cast<IXEKPage*>(book.Face->LoadPage(n)), nullptr));
+        EXPECT_EQ(4u, book.Face->GetPageCountValue());
+    }
+
+    ASSERT_EQ(0, book.Editor->SaveWithFlags(1, 0, nullptr));
+    book.Reopen();
+    ASSERT_EQ(0, book.OpenCode);
+    ASSERT_EQ(4u, book.Face->GetPageCountValue());
+    EXPECT_EQ(Rgb(kSquareColours[1]), DocPagesSquare(book.Face, 2, 2));
+    EXPECT_EQ(Rgb(kSquareColours[1]), DocPagesSquare(book.Face, 4, 2));
+    // Saved, the pages copy as they are.
+    ASSERT_EQ(0, book.Editor->InsertPage(5, static_cast<IXEKPage*>(book.Face->LoadPage(4)), nullptr));
+    EXPECT_EQ(Rgb(kSquareColours[1]), DocPagesSquare(book.Face, 5, 2));
+}
+
 TEST(DocumentPages, ResourcesFromAnotherBookKeepTheirIDsAndFilesApart)
 {
     BundleKit kit;
