@@ -19,16 +19,6 @@ using structuredbook::Structure;
 
 constexpr uint32_t kNoPosition = 0xFFFFFFFFu;
 
-// A paragraph of the objects (1 to 4 on page 1001, 21 and 22 on page 1002).
-std::string PagesParagraph(int page, std::initializer_list<int> objects)
-{
-    std::string list;
-    for (int object : objects)
-        list += "<ReferenceObj RefIDList=\"[" + std::to_string(object) + "]\"/>";
-    return "<Paragraph><Fragment PageID=\"" + std::to_string(page) + "\"><Piece><ReferenceObjList>" + list +
-           "</ReferenceObjList></Piece></Fragment></Paragraph>";
-}
-
 // Forty paragraphs over both pages, with an empty one among them.
 std::string ManyParagraphs()
 {
@@ -37,9 +27,9 @@ std::string ManyParagraphs()
         if (i == 17)
             paragraphs += "<Paragraph/>";
         else if (i % 3 == 0)
-            paragraphs += PagesParagraph(1002, {21, 22});
+            paragraphs += structuredbook::ObjectsParagraph(1002, {21, 22});
         else
-            paragraphs += PagesParagraph(1001, {1 + i % 4, 1 + (i + 1) % 4, 1 + (i + 2) % 4});
+            paragraphs += structuredbook::ObjectsParagraph(1001, {1 + i % 4, 1 + (i + 1) % 4, 1 + (i + 2) % 4});
     }
     return paragraphs;
 }
@@ -219,7 +209,7 @@ TEST(StructurePages, TheCurrentPageAnswersLinesRectanglesAndHits)
 
 TEST(StructurePositions, SteppingAndMappingAtTheEdges)
 {
-    PagedStructure book(PagesParagraph(1001, {1}) + "<Paragraph/>" + PagesParagraph(1002, {21}) + "<Paragraph/>");
+    PagedStructure book(structuredbook::ObjectsParagraph(1001, {1}) + "<Paragraph/>" + structuredbook::ObjectsParagraph(1002, {21}) + "<Paragraph/>");
     ASSERT_NE(nullptr, book.Root);
     const int64_t lastElements = book.Offset({3, 0}) - book.Offset({2, 0});
     ASSERT_GT(lastElements, 0);
@@ -262,7 +252,7 @@ TEST(StructurePositions, SteppingAndMappingAtTheEdges)
 TEST(StructureText, TheTextBetweenTwoPositionsIsCutAtBothEnds)
 {
     // "Alpha" "Beta" in one paragraph, "Epsilon" in the next.
-    PagedStructure book(PagesParagraph(1001, {1, 2}) + PagesParagraph(1002, {21}));
+    PagedStructure book(structuredbook::ObjectsParagraph(1001, {1, 2}) + structuredbook::ObjectsParagraph(1002, {21}));
     ASSERT_NE(nullptr, book.Root);
     wchar_t* text = nullptr;
     int32_t length = 0;
@@ -279,7 +269,7 @@ TEST(StructureText, TheTextBetweenTwoPositionsIsCutAtBothEnds)
 
 TEST(StructureSearch, MatchesByCaseWordsAndContextUntilTheEnd)
 {
-    PagedStructure book(PagesParagraph(1001, {1, 2, 3}) + "<Paragraph/>" + PagesParagraph(1001, {4}));
+    PagedStructure book(structuredbook::ObjectsParagraph(1001, {1, 2, 3}) + "<Paragraph/>" + structuredbook::ObjectsParagraph(1001, {4}));
     ASSERT_NE(nullptr, book.Root);
     struct Case {
         const char* what;

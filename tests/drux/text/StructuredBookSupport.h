@@ -112,6 +112,17 @@ inline std::vector<druxgen::PieceStyleSpec> TwoStyles()
     return {body, heading};
 }
 
+// A paragraph of one fragment on the page whose piece references the
+// objects.
+inline std::string ObjectsParagraph(int page, std::initializer_list<int> objects)
+{
+    std::string list;
+    for (int object : objects)
+        list += "<ReferenceObj RefIDList=\"[" + std::to_string(object) + "]\"/>";
+    return "<Paragraph><Fragment PageID=\"" + std::to_string(page) + "\"><Piece><ReferenceObjList>" + list +
+           "</ReferenceObjList></Piece></Fragment></Paragraph>";
+}
+
 // A structure part of one story and section holding the paragraphs.
 inline std::string Structure(const std::string& paragraphs, bool styles = false)
 {

@@ -32,9 +32,13 @@ struct XEK_HTMLANCHOR {
     int64_t Offset = 0;
 };
 
-// A picture the export rendered of a page object: 32-bit pixels, rows top
-// down.
+// A picture the export rendered of a page object: its encoded file (type
+// "jpg", the bytes from the C allocator, given back with free) and its size
+// in pixels; Pixels may hold the 32-bit pixels instead, rows top down.
 struct XEK_OBJECTIMAGE {
+    wchar_t FileType[32] = {};
+    uint64_t ByteCount = 0;
+    uint8_t* Data = nullptr;
     int32_t Width = 0;
     int32_t Height = 0;
     std::vector<uint32_t> Pixels;

@@ -45,7 +45,9 @@ enum : int {
     kRootTextRefused = 51,
 };
 
-wchar_t* CopyOut(const CUnicodeString& text)
+}  // namespace
+
+wchar_t* CXPLStructureRoot::NewWideText(const CUnicodeString& text)
 {
     const size_t length = static_cast<size_t>(text.GetLength());
     auto* out = new wchar_t[length + 1];
@@ -53,8 +55,6 @@ wchar_t* CopyOut(const CUnicodeString& text)
     out[length] = 0;
     return out;
 }
-
-}  // namespace
 
 bool CXPLStructureRoot::MayExtractText() const
 {
@@ -341,7 +341,7 @@ int CXPLStructureRoot::GetText(const __DK_FLOWPOSITION* start, const __DK_FLOWPO
     }
     if (structureEnded && gathered.IsEmpty())
         return 1;
-    *text = CopyOut(gathered);
+    *text = NewWideText(gathered);
     if (length != nullptr)
         *length = static_cast<int32_t>(gathered.GetLength());
     return 0;
@@ -454,7 +454,7 @@ int CXPLStructureRoot::SearchParagraph(const XEK_STRUCTSEARCH* search, __DK_FLOW
         const CUnicodeString context = mayTakeText ? text.Mid(static_cast<int32_t>(contextStart),
                                                               static_cast<int32_t>(contextEnd - contextStart))
                                                    : CUnicodeString();
-        hit.Context = CopyOut(context);
+        hit.Context = NewWideText(context);
         hit.Offset = mayTakeText ? static_cast<int32_t>(int64_t(at) - contextStart) : 0;
         hit.Length = static_cast<int32_t>(matchLength);
         found.push_back(hit);

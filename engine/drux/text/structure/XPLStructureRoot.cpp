@@ -430,24 +430,6 @@ void CXPLStructureRoot::EndReading(CXPLParserSAXHandler* handler)
     m_reading.erase(std::remove(m_reading.begin(), m_reading.end(), handler), m_reading.end());
 }
 
-// ---- Drawing and pictures of page objects ---------------------------------------------------------
-
-int CXPLStructureRoot::DrawPageObject(CXPLPage*, int64_t, int64_t, const __DK_BOX&, ICPKOutputSystem*, int32_t,
-                                      double, double, double, double)
-{
-    return 1;
-}
-
-XEK_OBJECTIMAGE* CXPLStructureRoot::RenderObjectImage(CXPLPage*, int64_t, int64_t, double, double)
-{
-    return nullptr;
-}
-
-void CXPLStructureRoot::FreeObjectImage(XEK_OBJECTIMAGE* image)
-{
-    delete image;
-}
-
 const CXPLPieceStyle* CXPLStructureRoot::FindStyle(int64_t id) const
 {
     return StyleTable != nullptr ? StyleTable->FindStyle(id) : nullptr;

@@ -224,7 +224,7 @@ public:
     int GetPageHTML(int32_t page, wchar_t** html) override;
     int RenderObjectImage(int32_t page, int64_t unitID, XEK_OBJECTIMAGE* image, double scale) override;
     int CreateObjectImage(int32_t page, int64_t unitID, XEK_OBJECTIMAGE** image, double scale) override;
-    void ReleaseObjectImage(XEK_OBJECTIMAGE* image) override { delete image; }
+    void ReleaseObjectImage(XEK_OBJECTIMAGE* image) override;
     void FreeHTML(wchar_t* html) override { delete[] html; }
     // Every story's entry and its sections', depth first (the whole part
     // read first); no array and 0 for a structure without stories.
@@ -400,6 +400,19 @@ private:
     // Whether the document lets its text be taken (as the fixed pages'
     // text does): true without a document or security.
     bool MayExtractText() const;
+    // A new[] copy of the text, zero-terminated.
+    static wchar_t* NewWideText(const CUnicodeString& text);
+    // The paragraphs first .. end - 1 as HTML, with the helper when given.
+    int ExportHTML(CXPLPageHolder* holder, uint32_t first, uint32_t end, CUnicodeString& out, IXEKHTMLHelper* helper);
+    // A JPEG picture of the page object (a unit, or the page block when the
+    // unit ID is 0) at the unit size and scale into the record.
+    int RenderObjectImageCore(CXPLPage* page, int64_t unitID, int64_t blockID, double unitMM, double scale,
+                              XEK_OBJECTIMAGE& image);
+    // Draws the page object's bounds into the rectangle (x, y, width,
+    // height) of the output at the rotation (right angles).
+    int DrawObject(CXPLPage* page, int64_t unitID, int64_t blockID, ICPKOutputSystem* output, int32_t rotation,
+                   const __DK_BOX& bounds, double x, double y, double width, double height);
+    static void ClearObjectImage(XEK_OBJECTIMAGE& image);
     // The ID of the page of the number: 5 for no such page, the codes
     // given without a source or page ID.
     int PageIDOfNumber(int32_t page, int noSource, int noPage, int64_t& pageID);
