@@ -32,6 +32,17 @@ std::string Narrow(const wchar_t* text)
 
 }  // namespace
 
+__DK_BITMAPBUFFER_DEV BitmapDevice(lectrapage::PageBitmap& bitmap)
+{
+    __DK_BITMAPBUFFER_DEV device;
+    device.lWidth = bitmap.width;
+    device.lHeight = bitmap.height;
+    device.nKind = kDKPixelKindRGB32;
+    device.lStride = int64_t(bitmap.width) * 4;
+    device.pbyBuffer = bitmap.pixels.data();
+    return device;
+}
+
 int ListOutline(CXPLDocument& document, std::string& out)
 {
     CXPLStructureRoot* root = document.GetStructureDoc();
@@ -114,12 +125,7 @@ int DrawFlow(CXPLDocument& document, int32_t width, int32_t height, double scale
     for (size_t i = 0; i < engine->Lines.size() && engine->Lines[i].Bottom <= height; ++i)
         last = static_cast<int32_t>(i);
 
-    __DK_BITMAPBUFFER_DEV device;
-    device.lWidth = width;
-    device.lHeight = height;
-    device.nKind = kDKPixelKindRGB32;
-    device.lStride = int64_t(width) * 4;
-    device.pbyBuffer = bitmap.pixels.data();
+    __DK_BITMAPBUFFER_DEV device = BitmapDevice(bitmap);
     ICPKOutputSystem* output = nullptr;
     rc = CreateOutputSystem(1, &device, &output);
     if (rc != 0 || output == nullptr)

@@ -2,29 +2,55 @@
 // structure with their paragraph and character counts, and its outline.
 // lectra-structure BOOK flow --size WxH [--scale S] -o OUT.png: the first
 // paragraphs laid out by the structure's flow layout on a page of W by H
-// pixels at the scale and drawn on white into a PNG file. The password of a
-// protected book comes from LECTRA_PASSWORD. On failure it prints the code
-// and exits with 1.
+// pixels at the scale and drawn on white into a PNG file.
+// lectra-structure BOOK render --size WxH [--vertical] -o DIR: the
+// reflowed pages from the beginning to the end, one PNG each in DIR, with
+// each page's start and end positions printed.
+// lectra-structure BOOK text P,E P,E: the text between two positions.
+// lectra-structure BOOK search WORD: every hit of the word with its context.
+// lectra-structure BOOK html --page N: the HTML of the paragraphs that start
+// on fixed page N.
+// The password of a protected book comes from LECTRA_PASSWORD. On failure
+// it prints the code and exits with 1.
 #include "DruxPageRender.h"
 #include "StructureFlow.h"
 
 #include "drux/core/XEKDoc.h"
 #include "drux/core/XEKIdentifiers.h"
 #include "drux/core/XPLDocument.h"
+#include "foundation/UnicodeString.h"
 
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
 namespace {
 
 int Usage()
 {
     std::cerr << "usage: lectra-structure BOOK outline\n"
-                 "       lectra-structure BOOK flow --size WxH [--scale S] -o OUT.png\n";
+                 "       lectra-structure BOOK flow --size WxH [--scale S] -o OUT.png\n"
+                 "       lectra-structure BOOK render --size WxH [--vertical] -o DIR\n"
+                 "       lectra-structure BOOK text P,E P,E\n"
+                 "       lectra-structure BOOK search WORD\n"
+                 "       lectra-structure BOOK html --page N\n";
     return 2;
+}
+
+bool ParsePosition(const std::string& text, __DK_FLOWPOSITION& position)
+{
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos)
+        return false;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    auto [afterParagraph, paragraphError] = std::from_chars(begin, begin + comma, position.nParaIndex);
+    auto [afterElement, elementError] = std::from_chars(begin + comma + 1, end, position.nElemIndex);
+    return paragraphError == std::errc() && elementError == std::errc() && afterParagraph == begin + comma &&
+           afterElement == end;
 }
 
 bool ParseSize(const std::string& text, int32_t& width, int32_t& height)
@@ -52,9 +78,21 @@ int main(int argc, char** argv)
     int32_t height = 0;
     double scale = 1.0;
     std::string output;
+    bool vertical = false;
+    int32_t page = 0;
+    std::vector<std::string> words;
     for (int i = 3; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "--size" && i + 1 < argc) {
+        if (argument == "--vertical") {
+            vertical = true;
+        } else if (argument == "--page" && i + 1 < argc) {
+            const std::string text = argv[++i];
+            auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), page);
+            if (error != std::errc() || end != text.data() + text.size() || page <= 0)
+                return Usage();
+        } else if ((command == "text" || command == "search") && argument.rfind("--", 0) != 0) {
+            words.push_back(argument);
+        } else if (argument == "--size" && i + 1 < argc) {
             if (!ParseSize(argv[++i], width, height))
                 return Usage();
         } else if (argument == "--scale" && i + 1 < argc) {
@@ -68,7 +106,15 @@ int main(int argc, char** argv)
             return Usage();
         }
     }
-    if (command != "outline" && (command != "flow" || width == 0 || output.empty()))
+    __DK_FLOWPOSITION start;
+    __DK_FLOWPOSITION end;
+    const bool known = command == "outline" ||
+                       ((command == "flow" || command == "render") && width != 0 && !output.empty()) ||
+                       (command == "text" && words.size() == 2 && ParsePosition(words[0], start) &&
+                        ParsePosition(words[1], end)) ||
+                       (command == "search" && words.size() == 1 && !words[0].empty()) ||
+                       (command == "html" && page > 0);
+    if (!known)
         return Usage();
     std::wstring password;
     if (const char* given = std::getenv("LECTRA_PASSWORD"))
@@ -81,13 +127,24 @@ int main(int argc, char** argv)
             auto* document = static_cast<CXPLDocument*>(face->QueryInterface(kXEKSelf));
             if (command == "outline")
                 return lectrastructure::ListOutline(*document, text);
+            if (command == "render")
+                return lectrastructure::RenderPages(*document, width, height, vertical, output, text, &error);
+            if (command == "text")
+                return lectrastructure::ExtractText(*document, start, end, text);
+            if (command == "search") {
+                CUnicodeString word;
+                word.SetUTF8(words[0].c_str());
+                return lectrastructure::SearchWord(*document, std::wstring(word.GetBuffer(), word.GetLength()), text);
+            }
+            if (command == "html")
+                return lectrastructure::PageHTML(*document, page, text);
             return lectrastructure::DrawFlow(*document, width, height, scale, bitmap);
         });
     if (rc != 0) {
         std::cerr << "lectra-structure: code " << rc << (error.empty() ? "" : ": " + error) << "\n";
         return 1;
     }
-    if (command == "outline") {
+    if (command != "flow") {
         std::cout << text;
         return 0;
     }

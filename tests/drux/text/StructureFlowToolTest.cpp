@@ -10,6 +10,7 @@
 #include "StructuredBookSupport.h"
 #include "drux/reflow/XPLFlowTable.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -115,6 +116,68 @@ TEST(StructureFlowTool, TheFirstPageShowsTheTableRulesAtTheColumnEdgesAndInkInIt
             ink += IsInk(bitmap.RGB(x, y)) ? 1 : 0;
     }
     EXPECT_GT(ink, 10);
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadBookParagraphs()
+{
+    std::string paragraphs;
+    for (int i = 0; i < 24; ++i)
+        paragraphs += structuredbook::ObjectsParagraph(i % 3 == 0 ? 1002 : 1001,
+                                                       {i % 3 == 0 ? 21 : 1 + i % 4, i % 3 == 0 ? 22 : 1 + (i + 1) % 4});
+    return paragraphs;
+}
+
+TEST(StructureReadTool, RenderWritesEveryPageWithInkAndTheReadingCommandsAnswer)
+{
+    druxtest::OpenedBook book(
+        structuredbook::Book(structuredbook::Structure(ReadBookParagraphs(), true), structuredbook::TwoStyles()));
+    ASSERT_EQ(0, book.OpenCode);
+    const std::string path(book.Path.begin(), book.Path.end());
+    const std::wstring folderPath = book.Kit.Dir.WFile("pages");
+    const std::string folder(folderPath.begin(), folderPath.end());
+    ASSERT_TRUE(EosCreateDirectory(folderPath.c_str()));
+    ASSERT_EQ(0, lectrapdf::RunProgram({LECTRA_STRUCTURE_COMMAND, path, "render", "--size", "180x90", "-o", folder}));
+    // The same pages laid out here tell how many there are.
+    std::string listing;
+    std::string error;
+    const std::wstring ownPath = book.Kit.Dir.WFile("own");
+    ASSERT_TRUE(EosCreateDirectory(ownPath.c_str()));
+    ASSERT_EQ(0, lectrastructure::RenderPages(*book.Doc, 180, 90, false, std::string(ownPath.begin(), ownPath.end()),
+                                              listing, &error))
+        << error;
+    const size_t pages = size_t(std::count(listing.begin(), listing.end(), '\n'));
+    ASSERT_GT(pages, 2u) << listing;
+    EXPECT_EQ(0u, listing.find("page 1: 0,0 - ")) << listing;
+    for (size_t page = 1; page <= pages; ++page) {
+        std::string name = std::to_string(page);
+        name.insert(0, 3 - name.size(), '0');
+        lectrapage::PageBitmap bitmap;
+        ASSERT_TRUE(lectrapage::ReadPng(folder + "/page-" + name + ".png", &bitmap, &error, 1 << 20)) << error;
+        int ink = 0;
+        for (int y = 0; y < bitmap.height; ++y) {
+            for (int x = 0; x < bitmap.width; ++x)
+                ink += IsInk(bitmap.RGB(x, y)) ? 1 : 0;
+        }
+        EXPECT_GT(ink, 20) << page;
+    }
+    lectrapage::PageBitmap none;
+    EXPECT_FALSE(lectrapage::ReadPng(folder + "/page-" + std::to_string(pages + 1001) + ".png", &none, &error, 1 << 20));
+
+    std::string out;
+    ASSERT_EQ(0, lectrastructure::ExtractText(*book.Doc, {0, 0}, {1, 4}, out));
+    EXPECT_EQ(0u, out.find("EpsilonZeta")) << out;
+    out.clear();
+    ASSERT_EQ(0, lectrastructure::SearchWord(*book.Doc, L"zeta", out));
+    EXPECT_EQ(8, std::count(out.begin(), out.end(), '\n')) << out;
+    EXPECT_EQ(0u, out.find("0,7 - 0,11: EpsilonZeta \n")) << out;
+    out.clear();
+    ASSERT_EQ(0, lectrastructure::PageHTML(*book.Doc, 2, out));
+    EXPECT_EQ(0u, out.find("<p><span>EpsilonZeta</span></p>\n")) << out;
+    EXPECT_EQ(2, lectrapdf::RunProgram({LECTRA_STRUCTURE_COMMAND, path, "text", "0,0"}));
 }
 
 }  // namespace

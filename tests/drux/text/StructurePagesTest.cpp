@@ -66,7 +66,9 @@ public:
         option.posStart = start;
         option.bLayoutOnly = true;
         option.nAlignMode = backward ? 1 : 2;
-        option.dStartOffset = backward ? Height : 0;
+        // The offset names the page's top, or its bottom for the page
+        // before; in vertical writing it runs from the right edge.
+        option.dStartOffset = Vertical ? (backward ? 0 : Width) : (backward ? Height : 0);
         return option;
     }
 
@@ -74,12 +76,23 @@ public:
     CXPLStructureRoot* Root = nullptr;
     double Width = 180;
     double Height = 90;
+    bool Vertical = false;
 };
 
-TEST(StructurePages, PagedForwardAndBackTheStartsAgreeAndNothingIsSkippedOrRepeated)
+class StructurePaging : public testing::TestWithParam<bool> {};
+
+TEST_P(StructurePaging, PagedForwardAndBackTheStartsAgreeAndNothingIsSkippedOrRepeated)
 {
     PagedStructure book(ManyParagraphs());
     ASSERT_NE(nullptr, book.Root);
+    if (GetParam()) {
+        ASSERT_NE(nullptr, book.Root->GetStyleTable());
+        book.Root->GetStyleTable()->SetWritingMode(1);
+        book.Root->Reset();
+        book.Vertical = true;
+        book.Width = 90;
+        book.Height = 180;
+    }
     const int64_t total = book.Offset({kNoPosition, kNoPosition});
     ASSERT_GT(total, 100);
 
@@ -114,6 +127,9 @@ TEST(StructurePages, PagedForwardAndBackTheStartsAgreeAndNothingIsSkippedOrRepea
         EXPECT_EQ(page == 1, result.bDocBegin) << page;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(WritingModes, StructurePaging, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Vertical" : "Horizontal"; });
 
 TEST(StructurePages, RequestsOutsideTheStructureOrThePage)
 {
