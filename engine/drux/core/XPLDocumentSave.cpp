@@ -673,9 +673,19 @@ int CXPLDocumentEditor::RemoveDeletedPageParts(druxns::IEosContainer* container)
     if (RemovedPages.empty())
         return 0;
     // A resource part that a page still in the document names stays: two
-    // pages may share one.
+    // pages may share one, and so may a page and a template page or the
+    // document's own resources.
     std::set<std::wstring> kept;
     bool keptKnown = false;
+    auto keepPartsOf = [&](const CXPLPage* page) {
+        std::vector<CUnicodeString> paths;
+        if (page->Resources != nullptr)
+            page->Resources->AppendPartPaths(paths);
+        else if (page->PageRes != nullptr)
+            paths = *page->PageRes;
+        for (const CUnicodeString& path : paths)
+            kept.insert(path.GetBuffer());
+    };
     auto collectKept = [&]() -> int {
         for (uint32_t n = 1; n <= document->PageCount && n < document->PagePaths.size(); ++n) {
             CXPLPage* page = n < document->m_slots.size() ? document->m_slots[n].Page : nullptr;
@@ -687,11 +697,31 @@ int CXPLDocumentEditor::RemoveDeletedPageParts(druxns::IEosContainer* container)
                     return EosSiteCode(rc, kXPLDocSaveRemovedPage);
                 page = temporary.get();
             }
+            keepPartsOf(page);
+        }
+        const XPL_DOCCOMMONDATA* data = document->CommonData;
+        if (data != nullptr && data->TemplatePages != nullptr) {
+            for (const CXPLTemplatePage* templatePage : *data->TemplatePages) {
+                if (templatePage == nullptr)
+                    continue;
+                if (templatePage->Page != nullptr) {
+                    keepPartsOf(templatePage->Page);
+                    continue;
+                }
+                // A template page that cannot be read names nothing.
+                CXPLPage temporary(0, templatePage->BaseLoc);
+                temporary.SetOwner(document);
+                if (temporary.Load(1) == 0)
+                    keepPartsOf(&temporary);
+            }
+        }
+        if (data != nullptr && data->PublicRes != nullptr) {
+            for (const CUnicodeString& path : *data->PublicRes)
+                kept.insert(path.GetBuffer());
+        }
+        if (document->PublicResources != nullptr) {
             std::vector<CUnicodeString> paths;
-            if (page->Resources != nullptr)
-                page->Resources->AppendPartPaths(paths);
-            else if (page->PageRes != nullptr)
-                paths = *page->PageRes;
+            document->PublicResources->AppendPartPaths(paths);
             for (const CUnicodeString& path : paths)
                 kept.insert(path.GetBuffer());
         }

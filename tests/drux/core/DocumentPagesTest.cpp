@@ -14,6 +14,7 @@
 #include "drux/text/XPLOutlineElem.h"
 #include "package/xda/XDAContainer.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -483,6 +484,47 @@ TEST(DocumentPages, APartARemainingPageNamesStaysWhenItsPageGoes)
     EXPECT_NE(0, package->GetEntryType(L"/Doc_1/Pages/Res/Page_1.xml"));
     ASSERT_EQ(1u, book.Face->GetPageCountValue());
     EXPECT_EQ(Rgb(kSquareColours[0]), DocPagesSquare(book.Face, 1, 2));
+}
+
+// A deleted page's resource part that the document's own resources, or a
+// template page, also name stays in the package too.
+TEST(DocumentPages, APartTheDocumentOrATemplateNamesStaysWhenAPageGoes)
+{
+    const struct {
+        const char* what;
+        std::function<void(druxgen::Book&)> share;
+    } cases[] = {
+        {"the document's resources",
+         [](druxgen::Book& book) { book.Documents[0].PublicRes = {L"Pages/Res/Page_1.xml"}; }},
+        {"a template page",
+         [](druxgen::Book& book) {
+             // Page 1's content again, as a template page in the same folder.
+             druxgen::Page copy = book.Pages[0];
+             copy.Path = L"Doc_1/Pages/T1.xml";
+             copy.Layers[0].Blocks[0].ID = L"905";
+             copy.Layers[0].Blocks[0].Items[0].Object.ID = L"904";
+             book.Pages.push_back(copy);
+             book.Documents[0].TemplatePages = {{L"900", L"Pages/T1.xml", L"", L""}};
+             book.Documents[0].MaxUnitID = L"1000";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        druxgen::Book shared = SquaresBook(2);
+        c.share(shared);
+        EditedBook book(shared);
+        ASSERT_EQ(0, book.OpenCode);
+        ASSERT_EQ(0, book.Editor->DeletePages(1, 1));
+        ASSERT_EQ(0, book.Editor->SaveWithFlags(1, 0, nullptr));
+
+        book.Reopen();
+        ASSERT_EQ(0, book.OpenCode);
+        druxns::IEosContainer* package = book.Doc->Context->Container;
+        EXPECT_EQ(0, package->GetEntryType(L"/Doc_1/Pages/Page_1.xml"));
+        EXPECT_NE(0, package->GetEntryType(L"/Doc_1/Pages/Res/Page_1.xml"));
+        ASSERT_EQ(1u, book.Face->GetPageCountValue());
+        EXPECT_EQ(Rgb(kSquareColours[1]), DocPagesSquare(book.Face, 1, 2));
+    }
 }
 
 TEST(DocumentPages, AStampedPageIsDrawnOnEveryPageOfTheRange)
