@@ -53,6 +53,7 @@ CXPLDocument::~CXPLDocument()
     // The structure's parse thread is stopped and joined with it; its
     // paragraphs hold pieces of the pages.
     delete m_structure.exchange(nullptr);
+    delete m_autoStructure.exchange(nullptr);
     // The editor and the toolkit may refer to the context: they go first.
     delete Toolkit;
     Toolkit = nullptr;
@@ -1007,5 +1008,25 @@ CXPLStructureRoot* CXPLDocument::GetStructureDoc()
         return nullptr;
     }
     m_structure.store(root);
+    return root;
+}
+
+CXPLStructureRoot* CXPLDocument::GetAutoStructureDoc()
+{
+    if (CXPLStructureRoot* root = m_autoStructure.load())
+        return root;
+    CEosAutoRWLock guard(m_lock, CEosAutoRWLock::kWrite);
+    if (CXPLStructureRoot* root = m_autoStructure.load())
+        return root;
+    if (Context == nullptr)
+        return nullptr;
+    auto* root = new (std::nothrow) CXPLStructureRoot(this, 1, CUnicodeString());
+    if (root == nullptr)
+        return nullptr;
+    if (root->Load() != 0) {
+        delete root;
+        return nullptr;
+    }
+    m_autoStructure.store(root);
     return root;
 }

@@ -339,9 +339,12 @@ public:
     // request tries again. Null without a structure part. The document
     // owns it.
     CXPLStructureRoot* GetStructureDoc() override;
-    // The structure built from the pages comes with the built structure's
-    // paragraphs; until then there is none.
-    CXPLStructureRoot* GetAutoStructureDoc() override { return nullptr; }
+    // The structure built from the pages: made on the first request and
+    // loaded under the lock held exclusively, with a style table of its
+    // own; never registered in the context (the stored structure stays the
+    // context's). A failed load leaves none, and the next request tries
+    // again. The document owns it.
+    CXPLStructureRoot* GetAutoStructureDoc() override;
 
     // ---- IXPLPageLookup over the page tree, under the shared lock ------------------
     int64_t GetPageID(uint32_t pageNum) const override;
@@ -534,6 +537,8 @@ private:
     // The stored structure once loaded; owned. Read without the lock once
     // set (it stays until the document goes).
     std::atomic<CXPLStructureRoot*> m_structure{nullptr};
+    // The built structure once loaded; owned, read as m_structure.
+    std::atomic<CXPLStructureRoot*> m_autoStructure{nullptr};
     // Guards the page cache while it changes under the shared lock.
     mutable std::mutex m_cacheMutex;
     // Keeps two renders of the document apart.

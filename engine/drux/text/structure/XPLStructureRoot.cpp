@@ -11,6 +11,7 @@
 #include "drux/text/flow/XPLFragment.h"
 #include "drux/text/flow/XPLPiece.h"
 #include "drux/text/structure/XPLStory.h"
+#include "drux/text/structure/XPLStructureAutoBuilder.h"
 #include "drux/text/structure/XPLStructureParser.h"
 #include "foundation/EosFile.h"
 
@@ -46,6 +47,12 @@ CXPLStructureRoot::CXPLStructureRoot(CXPLDocument* document, int32_t mode, const
     if (mode == 0) {
         OwnSource = std::make_unique<CXPLStructureParser>();
         Parser = OwnSource.get();
+    } else if (mode == 1) {
+        // The built structure styles its text in a table of its own, which
+        // no part holds; its paragraphs carry their styles themselves.
+        StyleTable = new CXPLStyleTable(this, Styles);
+        OwnBuilder = std::make_unique<CXPLStructureAutoBuilder>(StyleTable);
+        Parser = OwnBuilder.get();
     }
 }
 
@@ -54,6 +61,7 @@ CXPLStructureRoot::~CXPLStructureRoot()
     // The parse thread stops first: it fills the stories.
     Parser = nullptr;
     OwnSource.reset();
+    OwnBuilder.reset();
     // Paragraphs that go leave the cache on their own; it is emptied first
     // so that none is asked to unload while the stories go.
     Cache.Clear();
@@ -159,20 +167,27 @@ std::unique_ptr<CXPLPageHolder> CXPLStructureRoot::MakePageHolder() const
 
 IXPLParagraph* CXPLStructureRoot::GetParagraph(CXPLPageHolder* pageHolder, uint32_t index)
 {
-    Cache.Trim(GetCacheBudget());
-    // The current page draws from its paragraphs' pieces: when the trim
-    // unloaded one of them, the page is forgotten.
-    for (IXPLParagraph* shown : m_layoutParagraphs) {
-        if (shown->GetDispPieces() == nullptr) {
-            ForgetCurrentPage();
-            break;
+    // Built paragraphs cannot make their pieces again once they dropped
+    // them: they stay out of the cache, whose trim would empty them for
+    // good. The builder keeps them whole for the structure's life.
+    const bool cached = Mode != 1;
+    if (cached) {
+        Cache.Trim(GetCacheBudget());
+        // The current page draws from its paragraphs' pieces: when the trim
+        // unloaded one of them, the page is forgotten.
+        for (IXPLParagraph* shown : m_layoutParagraphs) {
+            if (shown->GetDispPieces() == nullptr) {
+                ForgetCurrentPage();
+                break;
+            }
         }
     }
     IXPLParagraph* paragraph = Parser != nullptr ? Parser->GetParagraph(index) : nullptr;
     if (paragraph == nullptr)
         return nullptr;
     paragraph->BuildDispPieces(pageHolder, BuildFlag);
-    Cache.Touch(paragraph);
+    if (cached)
+        Cache.Touch(paragraph);
     return paragraph;
 }
 
@@ -266,9 +281,13 @@ void CXPLStructureRoot::ResetLayout()
     if (Parser == nullptr)
         return;
     if (Mode == 1) {
+        // The builder makes its paragraphs and their styles again.
         if (StyleTable != nullptr)
             StyleTable->RemoveAllStyles();
-        Parser->Rebuild();
+        if (OwnBuilder != nullptr)
+            OwnBuilder->Reset();
+        else
+            Parser->Rebuild();
         return;
     }
     const uint32_t count = Parser->GetCount();

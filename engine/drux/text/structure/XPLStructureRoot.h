@@ -44,6 +44,7 @@ class CXPLParagraph;
 class CXPLParserSAXHandler;
 class CXPLPieceStyle;
 class CXPLStory;
+class CXPLStructureAutoBuilder;
 class CXPLStructureParser;
 class CXPLStructureView;
 class CXPLStyleTable;
@@ -152,7 +153,8 @@ public:
     CXPLStructureRoot();
     // The structure of the document: mode 0 the stored structure of the
     // part (read by a structure parser of its own), mode 1 the built one.
-    // The document becomes its owner.
+    // The document becomes its owner. The built structure makes an empty
+    // style table of its own and the auto builder over it.
     CXPLStructureRoot(CXPLDocument* document, int32_t mode, const CUnicodeString& partPath);
     // The source first (its parse thread stopped and joined), then the
     // style table, the stories, the layout engine, the view, the cache and
@@ -252,7 +254,8 @@ public:
     // ---- Services of the structure -------------------------------------------------------------
     // The layout forgets its pages: the engine's layout is cleared, and
     // every paragraph the source has so far drops its display pieces (the
-    // cache empties).
+    // cache empties). The built structure empties its style table and has
+    // the auto builder start again from the first page.
     void ResetLayout();
     // A paragraph that goes leaves the cache; a current page that shows it
     // is forgotten.
@@ -443,6 +446,7 @@ private:
     bool Loaded = false;
     int LoadResult = 0;
     std::unique_ptr<CXPLStructureParser> OwnSource;  // the stored structure's parser
+    std::unique_ptr<CXPLStructureAutoBuilder> OwnBuilder;  // the built structure's source
     CXPLFlowLayoutEngine* Engine = nullptr;  // owned, made on first use
     CXPLStructureView* View = nullptr;  // owned once views exist
     IXPLStructureParser* Parser = nullptr;  // the source; not owned unless it is OwnSource
