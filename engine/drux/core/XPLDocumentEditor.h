@@ -241,6 +241,7 @@ enum : int {
     kXPLDocSaveTemplateLoad = 20432312,
     kXPLDocSaveTemplatePage = 20432316,
     kXPLDocSaveForms = 20432322,
+    kXPLDocSaveStructureRoot = 20432325,
     kXPLDocSavePage = 20432333,
     kXPLDocSaveTemporaryPageLoad = 20432342,
     kXPLDocSaveTemporaryPage = 20432344,

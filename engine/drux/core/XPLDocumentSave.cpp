@@ -40,6 +40,7 @@
 #include "drux/text/XPLOutlineElem.h"
 #include "drux/text/XPLTemplatePage.h"
 #include "drux/text/fonts/XPLFontDownloader.h"
+#include "drux/text/structure/XPLStructureRoot.h"
 #include "foundation/EosFile.h"
 #include "foundation/EosStream.h"
 #include "foundation/TextForms.h"
@@ -548,6 +549,17 @@ int CXPLDocumentEditor::SaveDocumentParts(uint32_t subset, int32_t version, bool
         const int rc = forms->WritePart(subset, version);
         if (rc != 0 && rc != kXPLFormsWriteSubset && rc != kXPLFormsWriteVersion)
             return EosSiteCode(rc, kXPLDocSaveForms);
+    }
+
+    // The stored structure, once read and editable: its part and its style
+    // table's part, each when it changed. A target whose subset or version
+    // has no structure (23, 22) leaves them out.
+    if (CXPLStructureRoot* structure = document->m_structure.load()) {
+        if (auto* editor = dynamic_cast<CXPLStructureRootEditor*>(structure->Editor)) {
+            const int rc = editor->Save(subset, version);
+            if (rc != 0 && rc != kXPLRootEditSaveKind && rc != kXPLRootEditSaveVersion)
+                return EosSiteCode(rc, kXPLDocSaveStructureRoot);
+        }
     }
 
     // 8. Pages, the page count read again after each.

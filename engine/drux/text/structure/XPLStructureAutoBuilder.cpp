@@ -11,6 +11,7 @@
 #include "drux/pages/XPLPage.h"
 #include "drux/pages/XPLPageBlock.h"
 #include "drux/pages/XPLPageHolder.h"
+#include "drux/pages/XPLPageText.h"
 #include "drux/reflow/XPLDispPiece.h"
 #include "drux/text/XPLPieceStyle.h"
 #include "drux/text/XPLStyleTable.h"
@@ -190,7 +191,7 @@ struct SABLineGroup {
     __DK_BOX Box{0, 0, 0, 0};
     int32_t Rotation = 0;
     std::unique_ptr<CXPLDispImagePiece> Picture;
-    std::vector<std::unique_ptr<XEK_TEXTLINE>> Lines;
+    std::vector<std::unique_ptr<XPL_PAGETEXTLINE>> Lines;  // runs placed in page space
     bool StartsParagraph = false;
     SABCandidate Candidates[3];
     int32_t OverflowWeight = 0;
@@ -319,7 +320,7 @@ private:
     void ProcessReference(CXPLGraphicRef* reference);
     void ProcessText(CXPLGraphicRef* reference, CXPLText* text);
     void AddPicture(int32_t kind, std::unique_ptr<CXPLDispImagePiece> picture, const __DK_BOX& box);
-    void StartTextGroup(std::unique_ptr<XEK_TEXTLINE> line, CXPLText* text, CXPLGraphicRef* reference);
+    void StartTextGroup(std::unique_ptr<XPL_PAGETEXTLINE> record, CXPLText* text, CXPLGraphicRef* reference);
     void PlacePictures();
     void MarkParagraphStarts();
     void StartParagraph();
@@ -395,44 +396,46 @@ void SABPieceProcessor::AddPicture(int32_t kind, std::unique_ptr<CXPLDispImagePi
 void SABPieceProcessor::ProcessText(CXPLGraphicRef* reference, CXPLText* text)
 {
     for (const XPL_TEXTCODE* code = text->TextCodes; code != nullptr; code = code->Next) {
-        auto line = std::make_unique<XEK_TEXTLINE>(code, &reference->CTM, text->ReadDirection);
+        // The run placed on the page: its box and rotation in page space.
+        auto record = std::make_unique<XPL_PAGETEXTLINE>(*code, reference->CTM, text->ReadDirection);
+        XEK_TEXTLINE& line = record->Get();
         if (m_currentGroup == nullptr || m_groups.empty()) {
-            StartTextGroup(std::move(line), text, reference);
+            StartTextGroup(std::move(record), text, reference);
             continue;
         }
-        if (m_previousLine != nullptr && m_previousLine->IsSameLine(*line)) {
+        if (m_previousLine != nullptr && m_previousLine->IsSameLine(line)) {
             // The same text drawn again at almost the same place (bold by
             // overprinting) counts once.
-            if (m_previousLine->IsDuplicateOf(*line, true))
+            if (m_previousLine->IsDuplicateOf(line, true))
                 continue;
-            m_previousLine->AppendWordGap(*line);
-            m_currentGroup->Box = SABUnion(m_currentGroup->Box, line->GetDeviceRect());
-            m_previousLine = line.get();
-            m_currentGroup->Lines.push_back(std::move(line));
+            m_previousLine->AppendWordGap(line);
+            m_currentGroup->Box = SABUnion(m_currentGroup->Box, line.GetDeviceRect());
+            m_previousLine = &line;
+            m_currentGroup->Lines.push_back(std::move(record));
             continue;
         }
         if (m_previousLine != nullptr) {
             const auto& lines = m_currentGroup->Lines;
-            const XEK_TEXTLINE* before = lines.size() >= 2 ? lines[lines.size() - 2].get() : nullptr;
-            m_previousLine->JoinLineEnd(before, line.get());
+            const XEK_TEXTLINE* before = lines.size() >= 2 ? &lines[lines.size() - 2]->Get() : nullptr;
+            m_previousLine->JoinLineEnd(before, &line);
         }
         m_currentGroup->Runs.push_back(
             SABRun{static_cast<uint32_t>(m_currentGroup->Lines.size()), reference});
-        StartTextGroup(std::move(line), text, reference);
+        StartTextGroup(std::move(record), text, reference);
     }
     if (m_currentGroup != nullptr)
         m_currentGroup->Runs.push_back(SABRun{static_cast<uint32_t>(m_currentGroup->Lines.size()), reference});
 }
 
-void SABPieceProcessor::StartTextGroup(std::unique_ptr<XEK_TEXTLINE> line, CXPLText* text,
+void SABPieceProcessor::StartTextGroup(std::unique_ptr<XPL_PAGETEXTLINE> record, CXPLText* text,
                                        CXPLGraphicRef* reference)
 {
     auto group = std::make_unique<SABLineGroup>();
     group->Kind = kSABTextGroup;
-    group->Rotation = line->Rotation;
-    group->Box = line->GetDeviceRect();
-    m_previousLine = line.get();
-    group->Lines.push_back(std::move(line));
+    group->Rotation = record->Get().Rotation;
+    group->Box = record->Get().GetDeviceRect();
+    m_previousLine = &record->Get();
+    group->Lines.push_back(std::move(record));
     group->Vote(SABCandidate{&text->FontSpec, reference->GetDrawParamUnit(),
                              static_cast<int32_t>(std::min<uint32_t>(text->GetTextCodeCount(), INT32_MAX))});
     m_currentGroup = group.get();
@@ -514,7 +517,7 @@ void SABPieceProcessor::AddTextGroup(SABLineGroup& group)
         const uint32_t end = std::min<uint32_t>(run.LineCount, static_cast<uint32_t>(group.Lines.size()));
         CUnicodeString text;
         for (uint32_t i = first; i < end; ++i)
-            text += group.Lines[i]->Text;
+            text += group.Lines[i]->Get().Text;
         first = std::max(first, end);
         RemoveLineBreaks(text);
         ExpandLigatures(text);

@@ -50,6 +50,7 @@ class CXPLStructureView;
 class CXPLStyleTable;
 struct XPLPartBytes;
 class ICPKOutputSystem;
+class IEosStream;
 class IXEKFragmentComp;
 class IXEKStory;
 class IXEKStyleTable;
@@ -72,6 +73,36 @@ enum : int {
     kXPLRootNoPageComponents = 21452319,
     kXPLRootNoOutline = 21452988,
     kXPLRootNoSchema = 21030616,
+};
+
+// Codes of the structure root's editor.
+enum : int {
+    kXPLRootEditSaveVersion = 22,
+    kXPLRootEditSaveKind = 23,
+    kXPLRootEditInsertStory = 21460094,
+    kXPLRootEditImportPrepare = 21460188,
+    kXPLRootEditImportStylesNoEditor = 21460194,
+    kXPLRootEditImportStyles = 21460195,
+    kXPLRootEditImportBeforeNoEditor = 21460212,
+    kXPLRootEditImportSourceNoEditor = 21460226,
+    kXPLRootEditImportRemapNoEditor = 21460231,
+    kXPLRootEditImportAfterNoEditor = 21460253,
+    kXPLRootEditSaveStream = 21460302,
+    kXPLRootEditSaveNoPath = 21460310,
+    kXPLRootEditSaveAutoBuild = 21460311,
+    kXPLRootEditSaveWriteXML = 21460314,
+    kXPLRootEditSavePart = 21460317,
+    kXPLRootEditSaveStyles = 21460322,
+    kXPLRootEditWriteNoWriter = 21460343,
+    kXPLRootEditWriteStart = 21460345,
+    kXPLRootEditWriteOpen = 21460346,
+    kXPLRootEditWriteStyles = 21460353,
+    kXPLRootEditWriteStoryNoEditor = 21460362,
+    kXPLRootEditWriteStoryOpen = 21460363,
+    kXPLRootEditWriteStory = 21460364,
+    kXPLRootEditWriteStoryClose = 21460365,
+    kXPLRootEditWriteClose = 21460369,
+    kXPLRootEditWriteEnd = 21460370,
 };
 
 // The structure's kit interface, in its slot order. Positions are
@@ -468,8 +499,59 @@ public:
     // (the styles path), and the change is reported. Null without a road
     // map.
     CXPLStyleTable* GetOrCreateStyleTable() override;
+    // The table, its part name and the styles path go; the change is
+    // reported. Nothing without a table; 1 for the built structure, whose
+    // builder styles its text in its table.
     int RemoveStyleTable() override;
+    // Each reads the whole part first. A new story at the index (appended
+    // past the end); 21460094 for the built structure or without a source.
     int InsertStory(uint32_t index, IXEKStory** story) override;
+    // 1 for the built structure, without a source or stories; 5 for an
+    // index past the end or the same two (the target counted in the list
+    // without the moved story).
     int MoveStory(uint32_t from, uint32_t to) override;
+    // 1 as MoveStory, 5 past the end; the story is destroyed and the
+    // paragraphs are listed anew.
     int RemoveStory(uint32_t index) override;
+
+    // After the sequence of paragraphs changed: the cache forgets its
+    // paragraphs and the source lists the stories' paragraphs anew. Nothing
+    // for the built structure, without a source or a document. 0.
+    int Refresh();
+    // Pages [first, end) of the source structure's book are inserted at
+    // page `insertAt` of this one: the styles of the source are copied
+    // into this structure's table, and the stories become this structure's
+    // stories for the pages before the insertion page, the source's stories
+    // for the imported pages (renumbered with the context's table of the
+    // import), then this structure's stories for the pages after. The new
+    // story list is made aside and replaces the old one only when every
+    // copy was made. 5 for no source, a built structure on either side or
+    // an empty page range; 21460188 when a structure cannot be read whole;
+    // 8 without a style table; 21460194 and 21460195 when the styles cannot
+    // be copied; 21460212, 21460226, 21460231, 21460253 for a story without
+    // an editor.
+    int ImportPages(CXPLStructureRoot* source, uint32_t insertAt, uint32_t firstSourcePage, uint32_t endSourcePage);
+    // The stories lose their content on pages [first, end); a story left
+    // empty goes. 1 for the built structure, without a source or when no
+    // story is left.
+    int RemovePages(uint32_t firstPage, uint32_t endPage);
+    // Writes the structure part when it changed (or every part is to be
+    // written), read whole first, under the document's keys for saving;
+    // then the style table's part when it changed. 23 for save kind 1, 22
+    // for versions before 1.1; 21460310 without a part path, 21460311 when
+    // the part cannot be read whole, 21460302, 21460314, 21460317 and
+    // 21460322 when the stream, the XML, the part or the style table cannot
+    // be written. The change ends unless the document is written into
+    // another package.
+    int Save(uint32_t saveKind, int32_t version);
+    // The part's XML: "StructureRoot" with "Styles" (relative to the part's
+    // folder, when the table has styles and a part) and every story.
+    // Nothing for the built structure.
+    int WriteXML(IEosStream* stream, uint32_t saveKind, int32_t version);
+
+private:
+    // The whole part read before the stories change: 0, else `code` (for
+    // the built structure, without a source, or when the read fails with
+    // 1) or the read's code.
+    int PrepareStories(int code);
 };
