@@ -1,0 +1,225 @@
+// The stored structure's editor on druxgen books: stories inserted, moved
+// and removed; the stories kept in step with pages imported from a second
+// book and with pages removed; the structure part written only when it
+// changed, and a saved book that reopens to the edited tree as the
+// structure tool lists it.
+#include <gtest/gtest.h>
+
+#include "../core/EditingTestSupport.h"
+#include "StructureFlow.h"
+#include "StructuredBookSupport.h"
+#include "drux/core/XPLDocContext.h"
+#include "drux/core/XPLDocumentEditor.h"
+#include "drux/text/structure/XPLStory.h"
+#include "drux/text/structure/XPLStructureParser.h"
+#include "drux/text/structure/XPLStructureRoot.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using druxtest::EditedBook;
+
+std::string Paragraph(const char* name, int64_t page, int object)
+{
+    return std::string("<Paragraph Name=\"") + name + "\"><Fragment PageID=\"" + std::to_string(page) +
+           "\"><Piece><ReferenceObjList><ReferenceObj RefIDList=\"[" + std::to_string(object) +
+           "]\"/></ReferenceObjList></Piece></Fragment></Paragraph>";
+}
+
+std::string Story(const char* name, const std::string& paragraphs)
+{
+    return std::string("<Story Name=\"") + name + "\"><Section Name=\"" + name + " body\">" + paragraphs +
+           "</Section></Story>";
+}
+
+// Stories over the two pages of the structured book: "first" on page 1001
+// ("Alpha", "Beta"), "second" on both pages ("Gamma", "Epsilon").
+std::string TwoStories()
+{
+    return "<StructureRoot><Styles>Styles.xml</Styles>" +
+           Story("first", Paragraph("a", 1001, 1) + Paragraph("b", 1001, 2)) +
+           Story("second", Paragraph("c", 1001, 3) + Paragraph("e", 1002, 21)) + "</StructureRoot>";
+}
+
+CXPLStructureRootEditor* EditorOf(CXPLStructureRoot* root)
+{
+    return root != nullptr ? static_cast<CXPLStructureRootEditor*>(root->GetEditor()) : nullptr;
+}
+
+std::vector<std::string> StoryNames(CXPLStructureRoot& root)
+{
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < root.GetStoryCount(); ++i)
+        names.push_back(druxtest::Narrow(root.GetStory(i)->GetName()));
+    return names;
+}
+
+std::string Outline(CXPLDocument& document)
+{
+    std::string out;
+    EXPECT_EQ(0, lectrastructure::ListOutline(document, out));
+    return out;
+}
+
+// Swaps the package the document writes to for a recording one while it
+// lives.
+class RecordedWrites {
+public:
+    explicit RecordedWrites(CXPLDocContext& context) : m_context(context), m_saved(context.Container)
+    {
+        m_context.Container = &Package;
+    }
+    ~RecordedWrites() { m_context.Container = m_saved; }
+    RecordedWrites(const RecordedWrites&) = delete;
+    RecordedWrites& operator=(const RecordedWrites&) = delete;
+
+    bool Wrote(const std::wstring& path) const { return Package.Entries.count(path) != 0; }
+
+    druxtest::FakeContainer Package;
+
+private:
+    CXPLDocContext& m_context;
+    druxns::IEosContainer* m_saved;
+};
+
+TEST(StructureRootEditor, StoriesAreInsertedMovedAndRemovedAndTheBookReopensAsEdited)
+{
+    EditedBook book(structuredbook::Book(TwoStories(), structuredbook::TwoStyles()));
+    ASSERT_EQ(0, book.OpenCode);
+    CXPLStructureRoot* root = book.Doc->GetStructureDoc();
+    CXPLStructureRootEditor* editor = EditorOf(root);
+    ASSERT_NE(nullptr, editor);
+    EXPECT_EQ(static_cast<IXEKStructureDocEditor*>(editor), root->QueryInterface(kXEKIIDStructureDocEditor));
+
+    // Past the end appends; the new story is the root's.
+    IXEKStory* inserted = nullptr;
+    ASSERT_EQ(0, editor->InsertStory(99, &inserted));
+    auto* appended = static_cast<CXPLStory*>(inserted);
+    ASSERT_NE(nullptr, appended);
+    EXPECT_EQ(root, appended->Owner);
+    auto* storyEditor = static_cast<CXPLStoryEditor*>(appended->GetEditor());
+    ASSERT_NE(nullptr, storyEditor);
+    ASSERT_EQ(0, storyEditor->SetName(L"third"));
+    ASSERT_EQ(0, editor->InsertStory(0, &inserted));
+    ASSERT_EQ(0, static_cast<CXPLStoryEditor*>(static_cast<CXPLStory*>(inserted)->GetEditor())->SetName(L"zero"));
+    EXPECT_EQ((std::vector<std::string>{"zero", "first", "second", "third"}), StoryNames(*root));
+
+    struct Move {
+        uint32_t From, To;
+        int Code;
+    };
+    for (const Move& move : {Move{1, 1, 5}, Move{4, 0, 5}, Move{0, 4, 5}, Move{0, 3, 0}, Move{2, 0, 0}})
+        EXPECT_EQ(move.Code, editor->MoveStory(move.From, move.To)) << move.From << " to " << move.To;
+    // The target counts in the list without the moved story.
+    EXPECT_EQ((std::vector<std::string>{"third", "first", "second", "zero"}), StoryNames(*root));
+    EXPECT_EQ(5, editor->RemoveStory(4));
+    ASSERT_EQ(0, editor->RemoveStory(3));
+    ASSERT_EQ(0, editor->MoveStory(2, 1));
+    // The paragraphs follow the stories once they are listed anew.
+    EXPECT_EQ(0, root->Refresh());
+    std::vector<CXPLParagraph*> second;
+    root->GetStory(1)->CollectParagraphs(second);
+    ASSERT_EQ(2u, second.size());
+    EXPECT_EQ(second[0], root->GetStructureParser()->GetParagraph(0));
+
+    const std::string edited = Outline(*book.Doc);
+    EXPECT_NE(std::string::npos, edited.find("story 0 \"third\": 0 paragraphs")) << edited;
+    EXPECT_NE(std::string::npos, edited.find("story 1 \"second\": 2 paragraphs")) << edited;
+    ASSERT_EQ(0, book.Editor->SaveWithFlags(1, 0, nullptr));
+    book.Reopen();
+    ASSERT_EQ(0, book.OpenCode);
+    EXPECT_EQ(edited, Outline(*book.Doc));
+}
+
+TEST(StructureRootEditor, ThePartIsWrittenOnlyWhenTheStructureChanged)
+{
+    EditedBook book(structuredbook::Book(TwoStories(), structuredbook::TwoStyles()));
+    ASSERT_EQ(0, book.OpenCode);
+    CXPLStructureRoot* root = book.Doc->GetStructureDoc();
+    CXPLStructureRootEditor* editor = EditorOf(root);
+    ASSERT_NE(nullptr, editor);
+    RecordedWrites writes(*book.Doc->Context);
+    EXPECT_EQ(kXPLRootEditSaveKind, editor->Save(1, 259));
+    EXPECT_EQ(kXPLRootEditSaveVersion, editor->Save(16, 256));
+    // Unchanged: no structure part (the style table saves itself, and has
+    // nothing to write either).
+    ASSERT_EQ(0, editor->Save(16, 259));
+    EXPECT_TRUE(writes.Package.Entries.empty());
+    // Changed: written once, and not again at the next save.
+    ASSERT_EQ(0, editor->RemoveStory(0));
+    ASSERT_EQ(0, editor->Save(16, 259));
+    ASSERT_TRUE(writes.Wrote(structuredbook::kStructurePath));
+    const std::string written = writes.Package.Get(structuredbook::kStructurePath);
+    EXPECT_NE(std::string::npos,
+              written.find("<StructureRoot><Styles>Styles.xml</Styles><Story Name=\"second\"><Section Name=\"second body\">"))
+        << written;
+    writes.Package.Entries.clear();
+    ASSERT_EQ(0, editor->Save(16, 259));
+    EXPECT_FALSE(writes.Wrote(structuredbook::kStructurePath));
+    // Every part asked for: written again.
+    book.Doc->Context->SetRewriteAll(true);
+    ASSERT_EQ(0, editor->Save(16, 259));
+    EXPECT_TRUE(writes.Wrote(structuredbook::kStructurePath));
+    book.Doc->Context->SetRewriteAll(false);
+
+    // Without stories: "StructureRoot" with the styles part only.
+    ASSERT_EQ(0, editor->RemoveStory(0));
+    writes.Package.Entries.clear();
+    ASSERT_EQ(0, editor->Save(16, 259));
+    const std::string empty = writes.Package.Get(structuredbook::kStructurePath);
+    EXPECT_NE(std::string::npos, empty.find("<StructureRoot><Styles>Styles.xml</Styles></StructureRoot>")) << empty;
+}
+
+TEST(StructureRootEditor, PagesImportedFromAnotherBookBringTheirStoriesAndRemovedPagesTakeTheirsAway)
+{
+    EditedBook book(structuredbook::Book(TwoStories(), structuredbook::TwoStyles()));
+    ASSERT_EQ(0, book.OpenCode);
+    // The other book: one story on its first page, with a style of its own.
+    druxgen::PieceStyleSpec quote;
+    quote.ID = L"7";
+    quote.Name = L"quote";
+    quote.Fonts = {{L"Serif", L"10", L"", L"Italic", L""}};
+    EditedBook other(structuredbook::Book("<StructureRoot><Styles>Styles.xml</Styles>" +
+                                              Story("imported", Paragraph("x", 1001, 4)) + "</StructureRoot>",
+                                          {quote}),
+                     "other.drux");
+    ASSERT_EQ(0, other.OpenCode);
+    CXPLStructureRoot* root = book.Doc->GetStructureDoc();
+    CXPLStructureRoot* source = other.Doc->GetStructureDoc();
+    CXPLStructureRootEditor* editor = EditorOf(root);
+    ASSERT_NE(nullptr, editor);
+    ASSERT_NE(nullptr, source);
+
+    EXPECT_EQ(5, editor->ImportPages(nullptr, 2, 1, 2));
+    EXPECT_EQ(5, editor->ImportPages(source, 2, 2, 2));
+    EXPECT_EQ(5, editor->ImportPages(source, 2, 3, 9));  // past the source's pages
+
+    // The other book's page 1 becomes page 2, between the stories' pages.
+    ASSERT_EQ(0, book.Editor->InsertPages(2, other.Doc, 1, 1, 1, nullptr, nullptr));
+    ASSERT_EQ(3u, book.Doc->PageCount);
+    ASSERT_EQ(0, editor->ImportPages(source, 2, 1, 2));
+    EXPECT_EQ((std::vector<std::string>{"first", "second", "imported", "second"}), StoryNames(*root));
+    EXPECT_EQ(3u, root->GetStyleTable()->GetStyleCount());
+    const std::string imported = Outline(*book.Doc);
+    EXPECT_NE(std::string::npos, imported.find("story 1 \"second\": 1 paragraphs")) << imported;
+    EXPECT_NE(std::string::npos, imported.find("story 2 \"imported\": 1 paragraphs, 6 characters")) << imported;
+    EXPECT_NE(std::string::npos, imported.find("story 3 \"second\": 1 paragraphs")) << imported;
+    ASSERT_EQ(0, book.Editor->SaveWithFlags(1, 0, nullptr));
+    book.Reopen();
+    ASSERT_EQ(0, book.OpenCode);
+    EXPECT_EQ(imported, Outline(*book.Doc));
+
+    // Removing the imported page takes its story away.
+    root = book.Doc->GetStructureDoc();
+    editor = EditorOf(root);
+    ASSERT_NE(nullptr, editor);
+    ASSERT_EQ(0, editor->RemovePages(2, 3));
+    EXPECT_EQ((std::vector<std::string>{"first", "second", "second"}), StoryNames(*root));
+    EXPECT_EQ(1, editor->RemovePages(1, 4));
+    EXPECT_EQ(0u, root->GetStoryCount());
+    EXPECT_EQ(0u, root->GetStructureParser()->GetCount());
+}
+
+}  // namespace
