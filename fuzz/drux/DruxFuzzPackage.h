@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace druxfuzz {
 
@@ -41,6 +42,37 @@ inline Package MakePackage(std::initializer_list<const wchar_t*> paths, const ui
     }
     return package;
 }
+
+// Adds fixed parts (path, text) to the package: false when one cannot be
+// added.
+inline bool AddFixedParts(druxns::IEosContainer& package,
+                          std::initializer_list<std::pair<const wchar_t*, const char*>> parts)
+{
+    for (const auto& [path, text] : parts) {
+        if (package.AddEntryFromBuffer(path, reinterpret_cast<const uint8_t*>(text),
+                                       static_cast<int64_t>(std::char_traits<char>::length(text)), nullptr, 0,
+                                       false) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Numbers below a bound taken from the input in turn, two bytes each,
+// round again from its start.
+struct InputIndices {
+    const uint8_t* Data;
+    size_t Size;
+    size_t At = 0;
+
+    uint32_t Next(uint32_t bound)
+    {
+        if (bound == 0 || Size == 0)
+            return 0;
+        const uint32_t value = uint32_t(Data[At % Size]) | uint32_t(Data[(At + 1) % Size]) << 8;
+        At += 2;
+        return value % bound;
+    }
+};
 
 // Formats every recorded diagnostic, as a caller asking for them would.
 inline void FormatDiagnostics(CXPLParseLog& log)

@@ -84,24 +84,8 @@ const char kStructureFuzzResourcePart[] =
 
 using CollectingFuzzParser = CXPLParagraphList;
 
-// Indices taken from the input in turn.
-struct StructureFuzzIndices {
-    const uint8_t* Data;
-    size_t Size;
-    size_t At = 0;
-
-    uint32_t Next(uint32_t bound)
-    {
-        if (bound == 0 || Size == 0)
-            return 0;
-        const uint32_t value = uint32_t(Data[At % Size]) | uint32_t(Data[(At + 1) % Size]) << 8;
-        At += 2;
-        return value % bound;
-    }
-};
-
 void MapParagraph(CXPLParagraph& paragraph, CXPLPageHolder& holder, CXPLDocument* document,
-                  StructureFuzzIndices& indices)
+                  druxfuzz::InputIndices& indices)
 {
     const uint32_t count = paragraph.GetCharCount();
     for (int k = 0; k < 4; ++k) {
@@ -169,7 +153,7 @@ void WalkFlowTable(CXPLFlowTable& table)
 }
 
 void WalkParagraph(CXPLParagraph& paragraph, CXPLPageHolder& holder, CXPLDocument* document,
-                   StructureFuzzIndices& indices)
+                   druxfuzz::InputIndices& indices)
 {
     for (bool flag : {true, false}) {
         if (CXPLStructureRoot* root = paragraph.Context != nullptr ? paragraph.Context->StructureRoot : nullptr)
@@ -187,7 +171,7 @@ void WalkParagraph(CXPLParagraph& paragraph, CXPLPageHolder& holder, CXPLDocumen
 }
 
 void WalkSection(CXPLSection& section, CXPLPageHolder& holder, CXPLDocument* document,
-                 StructureFuzzIndices& indices, int depth)
+                 druxfuzz::InputIndices& indices, int depth)
 {
     for (CXPLSectionComponent* component : section.Components) {
         if (component->GetComponentKind() == kXPLSectionComponentSection && depth < 300)
@@ -255,7 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CXPLDocument document(context, CUnicodeString(kStructureFuzzDocument), 0, nullptr, nullptr);
     if (document.Load() != 0)
         return 0;
-    StructureFuzzIndices indices{data, size};
+    druxfuzz::InputIndices indices{data, size};
     CXPLPageHolder holder(&document);
     CollectingFuzzParser parser;
     switch (selector % 3) {

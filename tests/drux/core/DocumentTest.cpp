@@ -16,6 +16,7 @@
 #include "drux/interactive/XPLActions.h"
 #include "drux/pages/XPLColorSpace.h"
 #include "drux/pages/XPLPage.h"
+#include "drux/text/structure/XPLStructureRoot.h"
 
 #include <cmath>
 
@@ -341,7 +342,12 @@ TEST(DocumentMembers, StructureAndFormsAnswerNullUntilTheirModelsRead)
     OpenedBook book(PagedBook(1));
     ASSERT_EQ(0, book.OpenCode);
     EXPECT_EQ(nullptr, book.Face->GetStructureDoc());
-    EXPECT_EQ(nullptr, book.Face->GetAutoStructureDoc());
+    // The structure built from the pages is made on request, kept, and
+    // never the context's.
+    CXPLStructureRoot* built = book.Face->GetAutoStructureDoc();
+    ASSERT_NE(nullptr, built);
+    EXPECT_EQ(built, book.Face->GetAutoStructureDoc());
+    EXPECT_EQ(nullptr, book.Doc->Context->StructureRoot);
     EXPECT_EQ(nullptr, book.Face->GetForms());
     EXPECT_NE(nullptr, book.Face->GetDocInfo());
     EXPECT_EQ(static_cast<IXEKDocInfo*>(book.Doc->GetDocInfoObject()), book.Face->GetDocInfo());
