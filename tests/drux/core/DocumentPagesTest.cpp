@@ -464,38 +464,26 @@ TEST(DocumentPages, ADeletedPageLeavesThePackageAndTheOutline)
     EXPECT_EQ(Rgb(kSquareColours[1]), DocPagesSquare(book.Face, 4, 5));
 }
 
-// A deleted page's resource part that a remaining page also names stays in
-// the package: page 2 fills its square with page 1's drawing parameter.
-TEST(DocumentPages, APartARemainingPageNamesStaysWhenItsPageGoes)
-{
-    druxgen::Book shared = SquaresBook(2);
-    shared.Pages[1].PageRes = {L"Res/Page_1.xml", L"Res/Page_2.xml"};
-    shared.Pages[1].Layers[0].Blocks[0].Items[0].Object.DrawParam = std::to_wstring(SquareRefID(1) - 2);
-    EditedBook book(shared);
-    ASSERT_EQ(0, book.OpenCode);
-    ASSERT_EQ(Rgb(kSquareColours[0]), DocPagesSquare(book.Face, 2, 2));
-    ASSERT_EQ(0, book.Editor->DeletePages(1, 1));
-    ASSERT_EQ(0, book.Editor->SaveWithFlags(1, 0, nullptr));
-
-    book.Reopen();
-    ASSERT_EQ(0, book.OpenCode);
-    druxns::IEosContainer* package = book.Doc->Context->Container;
-    EXPECT_EQ(0, package->GetEntryType(L"/Doc_1/Pages/Page_1.xml"));
-    EXPECT_NE(0, package->GetEntryType(L"/Doc_1/Pages/Res/Page_1.xml"));
-    ASSERT_EQ(1u, book.Face->GetPageCountValue());
-    EXPECT_EQ(Rgb(kSquareColours[0]), DocPagesSquare(book.Face, 1, 2));
-}
-
-// A deleted page's resource part that the document's own resources, or a
-// template page, also name stays in the package too.
-TEST(DocumentPages, APartTheDocumentOrATemplateNamesStaysWhenAPageGoes)
+// A deleted page's resource part that something still in the document also
+// names stays in the package: a remaining page (page 2 fills its square with
+// page 1's drawing parameter), the document's own resources, or a template
+// page.
+TEST(DocumentPages, APartOthersNameStaysWhenItsPageGoes)
 {
     const struct {
         const char* what;
         std::function<void(druxgen::Book&)> share;
+        uint32_t colour;  // of the square left on page 1
     } cases[] = {
+        {"a remaining page",
+         [](druxgen::Book& book) {
+             book.Pages[1].PageRes = {L"Res/Page_1.xml", L"Res/Page_2.xml"};
+             book.Pages[1].Layers[0].Blocks[0].Items[0].Object.DrawParam = std::to_wstring(SquareRefID(1) - 2);
+         },
+         Rgb(kSquareColours[0])},
         {"the document's resources",
-         [](druxgen::Book& book) { book.Documents[0].PublicRes = {L"Pages/Res/Page_1.xml"}; }},
+         [](druxgen::Book& book) { book.Documents[0].PublicRes = {L"Pages/Res/Page_1.xml"}; },
+         Rgb(kSquareColours[1])},
         {"a template page",
          [](druxgen::Book& book) {
              // Page 1's content again, as a template page in the same folder.
@@ -506,7 +494,8 @@ TEST(DocumentPages, APartTheDocumentOrATemplateNamesStaysWhenAPageGoes)
              book.Pages.push_back(copy);
              book.Documents[0].TemplatePages = {{L"900", L"Pages/T1.xml", L"", L""}};
              book.Documents[0].MaxUnitID = L"1000";
-         }},
+         },
+         Rgb(kSquareColours[1])},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -514,6 +503,7 @@ TEST(DocumentPages, APartTheDocumentOrATemplateNamesStaysWhenAPageGoes)
         c.share(shared);
         EditedBook book(shared);
         ASSERT_EQ(0, book.OpenCode);
+        ASSERT_EQ(c.colour, DocPagesSquare(book.Face, 2, 2));
         ASSERT_EQ(0, book.Editor->DeletePages(1, 1));
         ASSERT_EQ(0, book.Editor->SaveWithFlags(1, 0, nullptr));
 
@@ -523,7 +513,7 @@ TEST(DocumentPages, APartTheDocumentOrATemplateNamesStaysWhenAPageGoes)
         EXPECT_EQ(0, package->GetEntryType(L"/Doc_1/Pages/Page_1.xml"));
         EXPECT_NE(0, package->GetEntryType(L"/Doc_1/Pages/Res/Page_1.xml"));
         ASSERT_EQ(1u, book.Face->GetPageCountValue());
-        EXPECT_EQ(Rgb(kSquareColours[1]), DocPagesSquare(book.Face, 1, 2));
+        EXPECT_EQ(c.colour, DocPagesSquare(book.Face, 1, 2));
     }
 }
 
