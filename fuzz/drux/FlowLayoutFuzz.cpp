@@ -7,7 +7,7 @@
 // page, laid out for drawing (from the start, or from an anchor), drawn
 // into a small bitmap, and every line's elements and a grid of hit tests
 // are asked for.
-#include "DruxFuzzPackage.h"
+#include "StructureFuzzBook.h"
 #include "DruxPageRender.h"
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLDocument.h"
@@ -26,21 +26,6 @@
 
 namespace {
 
-const wchar_t kFlowFuzzStructure[] = L"/Doc_1/Structure.xml";
-const wchar_t kFlowFuzzDocument[] = L"/Doc_1/Document.xml";
-const char kFlowFuzzDocumentPart[] =
-    "<Document><CommonData><MaxUnitID>5000</MaxUnitID><PageArea><PhysicalBox>0 0 210 297</PhysicalBox>"
-    "<ApplicationBox>0 0 210 297</ApplicationBox><ContentBox>0 0 210 297</ContentBox></PageArea></CommonData>"
-    "<Pages><PageSet Count=\"1\"><Page ID=\"1\" BaseLoc=\"P1.xml\"/></PageSet></Pages></Document>";
-const wchar_t kFlowFuzzPage[] = L"/Doc_1/P1.xml";
-const wchar_t kFlowFuzzResource[] = L"/Doc_1/R1.xml";
-const char kFlowFuzzResourcePart[] =
-    "<Res BaseLoc=\".\"><Paths><Path ID=\"100\" Fill=\"true\"><AbbreviatedData>R 0 0 40 40</AbbreviatedData>"
-    "</Path></Paths><Fonts><Font ID=\"90\" FontName=\"DejaVu Sans\"/></Fonts><Texts>"
-    "<Text ID=\"102\" Font=\"90\" Size=\"10\"><TextCode x=\"2\" y=\"12\">Reflowed co-operation of text</TextCode>"
-    "</Text><Text ID=\"103\" Font=\"90\" Size=\"8\" ReadDirection=\"90\"><TextCode x=\"40\" y=\"2\">\u4e66\u4e66-a"
-    "</TextCode></Text></Texts></Res>";
-
 // The pieces of the first paragraphs, at most this many characters.
 constexpr int64_t kFlowFuzzCharacters = 4096;
 
@@ -52,26 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const uint8_t selector = data[0];
     const size_t structureLength = std::min<size_t>(size_t(data[1]) | size_t(data[2]) << 8, size - 3);
-    druxfuzz::Package package = druxfuzz::MakePackage({kFlowFuzzStructure}, data + 3, structureLength);
+    druxfuzz::Package package = druxfuzz::MakePackage({druxfuzz::kStructureFuzzPart}, data + 3, structureLength);
     if (package == nullptr)
         return 0;
     const std::string page(reinterpret_cast<const char*>(data + 3 + structureLength), size - 3 - structureLength);
-    const std::pair<const wchar_t*, std::string> fixed[] = {{kFlowFuzzDocument, kFlowFuzzDocumentPart},
-                                                           {kFlowFuzzPage, page.empty() ? std::string(" ") : page},
-                                                           {kFlowFuzzResource, kFlowFuzzResourcePart}};
-    for (const auto& [path, text] : fixed) {
-        if (package->AddEntryFromBuffer(path, reinterpret_cast<const uint8_t*>(text.data()),
-                                        static_cast<int64_t>(text.size()), nullptr, 0, false) != 0)
-            return 0;
-    }
-    auto* context = new CXPLDocContext(CUnicodeString(L""));
-    context->SetContainer(package.get());
-    context->SetVersion((selector & 1) != 0 ? 0x104 : 0x103, 16);
-    // The document takes over the context.
-    CXPLDocument document(context, CUnicodeString(kFlowFuzzDocument), 0, nullptr, nullptr);
-    if (document.Load() != 0 || context->EnsureFontEngine() != 0)
+    std::unique_ptr<CXPLDocument> owned = druxfuzz::StructureFuzzDocument(package.get(), page, (selector & 1) != 0);
+    if (owned == nullptr)
         return 0;
-    document.StructureRoot = kFlowFuzzStructure;
+    CXPLDocument& document = *owned;
     CXPLStructureRoot* root = document.GetStructureDoc();
     if (root == nullptr)
         return 0;
