@@ -34,11 +34,12 @@ int DrawFlow(CXPLDocument& document, int32_t width, int32_t height, double scale
 // drawn on white into FOLDER/page-NNN.png, with a line per page of its
 // start and end positions ("page 1: 0,0 - 3,12") in `out`; with
 // `vertical` the style table's writing mode becomes vertical first (5
-// without a style table). 0, 8 without a stored structure, 5 for a bad
-// size, 1 when a file cannot be written (the message in `error`), else
-// the layout's code.
+// without a style table); with `built` the pages are those of the
+// structure the document builds from its fixed pages. 0, 8 without a
+// stored structure (or one to build), 5 for a bad size, 1 when a file
+// cannot be written (the message in `error`), else the layout's code.
 int RenderPages(CXPLDocument& document, int32_t width, int32_t height, bool vertical, const std::string& folder,
-                std::string& out, std::string* error);
+                std::string& out, std::string* error, bool built = false);
 // The text between two positions, as UTF-8 and a line end.
 int ExtractText(CXPLDocument& document, const __DK_FLOWPOSITION& start, const __DK_FLOWPOSITION& end,
                 std::string& out);

@@ -44,11 +44,11 @@ CXPLStructureRoot* StoredStructure(CXPLDocument& document)
 }  // namespace
 
 int RenderPages(CXPLDocument& document, int32_t width, int32_t height, bool vertical, const std::string& folder,
-                std::string& out, std::string* error)
+                std::string& out, std::string* error, bool built)
 {
     if (width <= 0 || height <= 0 || int64_t(width) * height > kReadMaxPixels)
         return 5;
-    CXPLStructureRoot* root = StoredStructure(document);
+    CXPLStructureRoot* root = built ? document.GetAutoStructureDoc() : StoredStructure(document);
     if (root == nullptr)
         return 8;
     if (vertical) {

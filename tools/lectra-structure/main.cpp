@@ -3,9 +3,10 @@
 // lectra-structure BOOK flow --size WxH [--scale S] -o OUT.png: the first
 // paragraphs laid out by the structure's flow layout on a page of W by H
 // pixels at the scale and drawn on white into a PNG file.
-// lectra-structure BOOK render --size WxH [--vertical] -o DIR: the
-// reflowed pages from the beginning to the end, one PNG each in DIR, with
-// each page's start and end positions printed.
+// lectra-structure BOOK render --size WxH [--vertical] [--built] -o DIR:
+// the reflowed pages from the beginning to the end, one PNG each in DIR,
+// with each page's start and end positions printed; with --built those of
+// the structure built from the book's fixed pages.
 // lectra-structure BOOK text P,E P,E: the text between two positions.
 // lectra-structure BOOK search WORD: every hit of the word with its context.
 // lectra-structure BOOK html --page N: the HTML of the paragraphs that start
@@ -33,7 +34,7 @@ int Usage()
 {
     std::cerr << "usage: lectra-structure BOOK outline\n"
                  "       lectra-structure BOOK flow --size WxH [--scale S] -o OUT.png\n"
-                 "       lectra-structure BOOK render --size WxH [--vertical] -o DIR\n"
+                 "       lectra-structure BOOK render --size WxH [--vertical] [--built] -o DIR\n"
                  "       lectra-structure BOOK text P,E P,E\n"
                  "       lectra-structure BOOK search WORD\n"
                  "       lectra-structure BOOK html --page N\n";
@@ -79,12 +80,15 @@ int main(int argc, char** argv)
     double scale = 1.0;
     std::string output;
     bool vertical = false;
+    bool built = false;
     int32_t page = 0;
     std::vector<std::string> words;
     for (int i = 3; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--vertical") {
             vertical = true;
+        } else if (argument == "--built" && command == "render") {
+            built = true;
         } else if (argument == "--page" && i + 1 < argc) {
             const std::string text = argv[++i];
             auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), page);
@@ -128,7 +132,7 @@ int main(int argc, char** argv)
             if (command == "outline")
                 return lectrastructure::ListOutline(*document, text);
             if (command == "render")
-                return lectrastructure::RenderPages(*document, width, height, vertical, output, text, &error);
+                return lectrastructure::RenderPages(*document, width, height, vertical, output, text, &error, built);
             if (command == "text")
                 return lectrastructure::ExtractText(*document, start, end, text);
             if (command == "search") {

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "../pages/TextPageSupport.h"
+#include "PageBitmap.h"
+#include "RunProgram.h"
+#include "StructureFlow.h"
 #include "StructuredBookSupport.h"
 #include "drux/pages/XPLPageHolder.h"
 #include "drux/reflow/XPLDispPiece.h"
@@ -15,6 +18,7 @@
 #include "drux/text/structure/XPLStructureAutoBuilder.h"
 #include "drux/text/structure/XPLStructureRoot.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -284,6 +288,23 @@ TEST(StructureAutoBuild, TheBuilderReadsPagesAsFarAsAskedAndAnswersItsCodes)
     EXPECT_EQ(1, editor->RemovePages(1, 2));
 }
 
+// The element offset of a position from the beginning of the built
+// structure.
+int64_t BuiltOffset(CXPLStructureRoot& root, CXPLDocument& document, const __DK_FLOWPOSITION& position)
+{
+    IXPLStructureParser* source = root.GetStructureParser();
+    CXPLPageHolder holder(&document);
+    source->PrepareAll(&holder);
+    int64_t offset = 0;
+    CEosAutoRWLock guard(root.GetLock(), CEosAutoRWLock::kWrite);
+    for (uint32_t i = 0; i < source->GetCount(); ++i) {
+        if (i == position.nParaIndex)
+            return offset + position.nElemIndex;
+        offset += root.GetParagraph(&holder, i)->GetCharCount();
+    }
+    return offset;
+}
+
 TEST(StructureAutoBuild, AStructureLargerThanTheCacheKeepsEveryParagraphWhole)
 {
     // 40 pages of one line of 2,000 characters: 80,040 elements, more than
@@ -291,23 +312,96 @@ TEST(StructureAutoBuild, AStructureLargerThanTheCacheKeepsEveryParagraphWhole)
     std::vector<std::vector<PlacedText>> pages;
     const std::wstring line(2000, L'x');
     for (int64_t p = 0; p < 40; ++p)
-        pages.push_back({Sized(10 + p, line, 0, 20, L"1")});
+        pages.push_back({Sized(10 + p, line, 0, 20, L"4")});
     druxtest::OpenedBook book(PagesBook(pages));
     ASSERT_EQ(0, book.OpenCode);
     CXPLStructureRoot* root = book.Doc->GetAutoStructureDoc();
     ASSERT_NE(nullptr, root);
+    const int64_t total = BuiltOffset(*root, *book.Doc, {40, 0});
+    ASSERT_EQ(80040, total);
+
+    // Paged forward to the end and back to the beginning, as a reader
+    // pages: the starts agree and every element is shown once.
+    const auto page = [](__DK_FLOWPOSITION start, bool backward) {
+        __DK_FLOWRENDEROPTION option;
+        option.rcPaint = {0, 0, 400, 600};
+        option.posStart = start;
+        option.bLayoutOnly = true;
+        option.nAlignMode = backward ? 1 : 2;
+        option.dStartOffset = backward ? 600 : 0;
+        return option;
+    };
+    std::vector<__DK_FLOWPOSITION> starts;
+    __DK_FLOWPOSITION start{0, 0};
+    __DK_FLOWRENDERRESULT result;
+    int64_t covered = 0;
+    for (int n = 0; n < 1000; ++n) {
+        const __DK_FLOWRENDEROPTION option = page(start, false);
+        ASSERT_EQ(0, root->RenderPage(&option, &result)) << n;
+        ASSERT_GT(result.nRowCount, 0u) << n;
+        covered += BuiltOffset(*root, *book.Doc, result.posEnd) - BuiltOffset(*root, *book.Doc, result.posStart);
+        starts.push_back(result.posStart);
+        if (result.bDocEnd)
+            break;
+        start = result.posEnd;
+    }
+    ASSERT_TRUE(result.bDocEnd);
+    ASSERT_GT(starts.size(), 3u);
+    EXPECT_EQ(total, covered);
+    for (size_t n = starts.size() - 1; n > 0; --n) {
+        const __DK_FLOWRENDEROPTION option = page(starts[n], true);
+        ASSERT_EQ(0, root->RenderPage(&option, &result)) << n;
+        EXPECT_EQ(BuiltOffset(*root, *book.Doc, starts[n - 1]), BuiltOffset(*root, *book.Doc, result.posStart)) << n;
+    }
     CXPLPageHolder holder(book.Doc);
-    IXPLStructureParser* source = root->GetStructureParser();
-    ASSERT_EQ(0, source->PrepareAll(&holder));
-    ASSERT_EQ(40u, source->GetCount());
-    // Forward to the end and back to the start, as a reader pages.
-    for (uint32_t i = 0; i < 40; ++i)
-        ASSERT_NE(nullptr, root->GetParagraph(&holder, i));
+    CEosAutoRWLock guard(root->GetLock(), CEosAutoRWLock::kWrite);
     for (uint32_t i = 40; i-- > 0;) {
         IXPLParagraph* paragraph = root->GetParagraph(&holder, i);
         ASSERT_NE(nullptr, paragraph);
         EXPECT_EQ(2001u, paragraph->GetCharCount()) << "paragraph " << i;
         EXPECT_NE(nullptr, paragraph->GetDispPieces()) << "paragraph " << i;
+    }
+}
+
+TEST(StructureAutoBuild, TheToolRendersTheBuiltStructuresPagesWithInk)
+{
+    std::vector<std::vector<PlacedText>> pages;
+    for (int64_t p = 0; p < 3; ++p)
+        pages.push_back({Placed(10 + 2 * p, L"Reflowed text of a page", 10, 20),
+                         Placed(11 + 2 * p, L"and its second line", 10, 30)});
+    druxtest::OpenedBook book(PagesBook(pages));
+    ASSERT_EQ(0, book.OpenCode);
+    const std::string path(book.Path.begin(), book.Path.end());
+    const std::wstring folderPath = book.Kit.Dir.WFile("built");
+    const std::string folder(folderPath.begin(), folderPath.end());
+    ASSERT_TRUE(EosCreateDirectory(folderPath.c_str()));
+    // Without a stored structure only the built one has pages.
+    EXPECT_NE(0, lectrapdf::RunProgram({LECTRA_STRUCTURE_COMMAND, path, "render", "--size", "160x120", "-o", folder}));
+    ASSERT_EQ(0, lectrapdf::RunProgram(
+                     {LECTRA_STRUCTURE_COMMAND, path, "render", "--size", "160x120", "--built", "-o", folder}));
+    std::string listing;
+    std::string error;
+    const std::wstring ownPath = book.Kit.Dir.WFile("own");
+    ASSERT_TRUE(EosCreateDirectory(ownPath.c_str()));
+    ASSERT_EQ(0, lectrastructure::RenderPages(*book.Doc, 160, 120, false, std::string(ownPath.begin(), ownPath.end()),
+                                              listing, &error, true))
+        << error;
+    const size_t count = size_t(std::count(listing.begin(), listing.end(), '\n'));
+    ASSERT_GE(count, 2u) << listing;
+    EXPECT_EQ(0u, listing.find("page 1: 0,0 - ")) << listing;
+    for (size_t n = 1; n <= count; ++n) {
+        std::string name = std::to_string(n);
+        name.insert(0, 3 - name.size(), '0');
+        lectrapage::PageBitmap bitmap;
+        ASSERT_TRUE(lectrapage::ReadPng(folder + "/page-" + name + ".png", &bitmap, &error, 1 << 20)) << error;
+        int ink = 0;
+        for (int y = 0; y < bitmap.height; ++y) {
+            for (int x = 0; x < bitmap.width; ++x) {
+                const uint32_t rgb = bitmap.RGB(x, y);
+                ink += ((rgb >> 16) & 0xFF) < 160 && ((rgb >> 8) & 0xFF) < 160 && (rgb & 0xFF) < 160 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(ink, 20) << n;
     }
 }
 
