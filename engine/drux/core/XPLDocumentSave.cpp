@@ -553,11 +553,13 @@ int CXPLDocumentEditor::SaveDocumentParts(uint32_t subset, int32_t version, bool
 
     // The stored structure, once read and editable: its part and its style
     // table's part, each when it changed. A target whose subset or version
-    // has no structure (23, 22) leaves them out.
+    // has no structure (23, 22) leaves them out, and a structure part that
+    // did not read to its end (21460311) stays as the book stores it.
     if (CXPLStructureRoot* structure = document->m_structure.load()) {
         if (auto* editor = dynamic_cast<CXPLStructureRootEditor*>(structure->Editor)) {
             const int rc = editor->Save(subset, version);
-            if (rc != 0 && rc != kXPLRootEditSaveKind && rc != kXPLRootEditSaveVersion)
+            if (rc != 0 && rc != kXPLRootEditSaveKind && rc != kXPLRootEditSaveVersion &&
+                rc != kXPLRootEditSaveAutoBuild)
                 return EosSiteCode(rc, kXPLDocSaveStructureRoot);
         }
     }

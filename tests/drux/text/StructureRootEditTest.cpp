@@ -222,4 +222,32 @@ TEST(StructureRootEditor, PagesImportedFromAnotherBookBringTheirStoriesAndRemove
     EXPECT_EQ(0u, root->GetStructureParser()->GetCount());
 }
 
+TEST(StructureRootEditor, APartThatDoesNotReadToItsEndIsNotWrittenOverWithWhatWasRead)
+{
+    // The part breaks inside its third story.
+    std::string broken = TwoStories();
+    broken.resize(broken.size() - std::string("</StructureRoot>").size());
+    broken += "<Story Name=\"third\"><Section Name=\"x\"><Paragraph><Fragment PageID=";
+    EditedBook book(structuredbook::Book(broken, structuredbook::TwoStyles()));
+    ASSERT_EQ(0, book.OpenCode);
+    CXPLStructureRoot* root = book.Doc->GetStructureDoc();
+    CXPLStructureRootEditor* editor = EditorOf(root);
+    ASSERT_NE(nullptr, editor);
+    const std::string before = Outline(*book.Doc);
+    IXEKStory* story = nullptr;
+    ASSERT_EQ(0, editor->InsertStory(0, &story));
+    // The book saves, and keeps its structure part as it was.
+    ASSERT_EQ(0, book.Editor->SaveWithFlags(1, 0, nullptr));
+    book.Reopen();
+    ASSERT_EQ(0, book.OpenCode);
+    EXPECT_EQ(before, Outline(*book.Doc));
+    // The editor's own save says why.
+    editor = EditorOf(book.Doc->GetStructureDoc());
+    ASSERT_NE(nullptr, editor);
+    ASSERT_EQ(0, editor->InsertStory(0, &story));
+    RecordedWrites writes(*book.Doc->Context);
+    EXPECT_EQ(kXPLRootEditSaveAutoBuild, editor->Save(16, 259));
+    EXPECT_FALSE(writes.Wrote(structuredbook::kStructurePath));
+}
+
 }  // namespace

@@ -539,7 +539,8 @@ public:
     // written), read whole first, under the document's keys for saving;
     // then the style table's part when it changed. 23 for save kind 1, 22
     // for versions before 1.1; 21460310 without a part path, 21460311 when
-    // the part cannot be read whole, 21460302, 21460314, 21460317 and
+    // the part cannot be read whole or its parse ended with an error
+    // (nothing is written over it), 21460302, 21460314, 21460317 and
     // 21460322 when the stream, the XML, the part or the style table cannot
     // be written. The change ends unless the document is written into
     // another package.

@@ -9,6 +9,7 @@
 #include "drux/core/XPLRoadMap.h"
 #include "drux/text/XPLStyleTable.h"
 #include "drux/text/structure/XPLStory.h"
+#include "drux/text/structure/XPLStructureParser.h"
 #include "foundation/EosFile.h"
 #include "foundation/EosStream.h"
 #include "package/xml/XMLWriter.h"
@@ -286,9 +287,14 @@ int CXPLStructureRootEditor::Save(uint32_t saveKind, int32_t version)
             return kXPLRootEditSaveNoPath;
         if (context == nullptr)
             return 5;
-        // The whole part is read before it is written back.
+        // The whole part is read before it is written back; a part that
+        // did not read to its end is not written over with what was read
+        // of it.
         if (const int rc = root->AutoBuild(); rc != 0)
             return EditorStepCode(rc, kXPLRootEditSaveAutoBuild);
+        auto* parser = dynamic_cast<CXPLStructureParser*>(root->GetStructureParser());
+        if (parser != nullptr && parser->HasFailed())
+            return kXPLRootEditSaveAutoBuild;
         IEosStream* made = nullptr;
         int rc = CreateEosStream(&made, kEosKindDynamicMemory, nullptr, kEosModeWrite);
         if (rc != 0 || made == nullptr)
