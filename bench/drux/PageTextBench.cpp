@@ -8,6 +8,7 @@
 // Baseline in the same run: the runs' texts joined in drawing order and
 // searched with std::wstring::find, which is what is left when reading
 // order, joins, rectangles and excerpts are taken away.
+#include "DruxBenchBook.h"
 #include "DruxGen.h"
 #include "DruxPageRender.h"
 #include "MemoryFileOp.h"
@@ -33,27 +34,10 @@ namespace {
 constexpr int kPageTextLines = 250;
 constexpr int kPageTextWords = 20;
 
-druxgen::Bytes PageTextBenchFont()
-{
-    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-    return druxgen::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // One text unit per line, placed 1.1 units below the last, each word a run.
 const druxgen::Bytes& PageTextBenchBook()
 {
     static const druxgen::Bytes bytes = [] {
-        druxgen::Book book;
-        druxgen::Document document;
-        document.DefaultUnit = L"1";
-        document.MaxUnitID = L"10000";
-        document.PublicRes = {L"Res/Res_1.xml"};
-        document.Pages.Children.push_back({false, L"1001", L"Pages/Page_1.xml", {}, {}, {}});
-        document.Pages.Count = L"1";
-        book.Documents = {document};
-        druxgen::Page page;
-        page.Path = L"Doc_1/Pages/Page_1.xml";
-        druxgen::Layer layer;
         druxgen::PageBlock block;
         block.ID = L"9000";
         druxgen::Element texts{L"Texts", {}, L"", {}};
@@ -71,16 +55,7 @@ const druxgen::Bytes& PageTextBenchBook()
             item.Object.CTM = L"1 0 0 1 5 " + std::to_wstring(5 + line * 1.1);
             block.Items.push_back(item);
         }
-        layer.Blocks = {block};
-        page.Layers = {layer};
-        book.Pages = {page};
-        druxgen::ResourcePart resource;
-        resource.Path = L"Doc_1/Res/Res_1.xml";
-        resource.Collections = {
-            druxgen::Element{L"Fonts", {}, L"", {druxgen::EmbeddedFontElement(L"90", L"DejaVuSans", L"DejaVuSans.ttf")}},
-            texts};
-        book.Resources = {resource};
-        book.Parts = {druxgen::Part{L"/Doc_1/Res/DejaVuSans.ttf", PageTextBenchFont()}};
+        druxgen::Book book = druxbench::OnePageBook(block, texts);
         druxgen::Bytes out;
         druxgen::WriteBytes(book, out);
         return out;
