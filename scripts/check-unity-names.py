@@ -18,6 +18,12 @@ reports:
 - a type alias given two different meanings;
 - a function defined at file level by two files with the same parameter
   types (an overload with other parameters is fine);
+- a function defined in an anonymous namespace whose name a later file of
+  the target calls unqualified from its own anonymous namespace without
+  defining a function of that name: the anonymous namespaces of a batch
+  are one namespace, so the first file's function hides the one the
+  later file means (one from a header, or a namespace it uses) and the
+  call fails to compile or, worse, calls the wrong function;
 - a macro a file defines and does not #undef, since it reaches every later
   file of its batch.
 It reads sources the way this project writes them (namespace bodies and
@@ -43,6 +49,11 @@ TYPE_KEYWORDS = {
 }
 NOT_FUNCTIONS = {"if", "for", "while", "switch", "return", "sizeof", "catch", "alignof", "decltype",
                  "static_assert", "defined"}
+# A name called as a function, not as a member or through a qualification.
+UNQUALIFIED_CALL = re.compile(r"(?<![\w.>:~])([A-Za-z_]\w*)\s*\(")
+# What opens a class body: struct, class or union, a name and bases (after
+# what strip_code left of a comment or string before it).
+CLASS_HEAD = re.compile(r"(?:^|[\s\"])(?:struct|class|union)\s+\w[^()]*$")
 
 
 CODE_NOISE = re.compile(r"""//[^\n]*|/\*.*?\*/|R"([^(\s]*)\(.*?\)\1"|"(?:\\.|[^"\\\n])*"|'(?:\\.|[^'\\\n])*'""",
@@ -50,9 +61,13 @@ CODE_NOISE = re.compile(r"""//[^\n]*|/\*.*?\*/|R"([^(\s]*)\(.*?\)\1"|"(?:\\.|[^"
 
 
 def strip_code(text):
-    """The source with comments, string and character literals blanked
-    (newlines kept, so line numbers stay)."""
-    return CODE_NOISE.sub(lambda m: '""' + "\n" * m.group(0).count("\n"), text)
+    """The source with comments blanked to a space and string and character
+    literals to "" (newlines kept, so line numbers stay): a comment line
+    before a definition must not read as the start of its declaration."""
+    def blank(m):
+        kept = "\n" * m.group(0).count("\n")
+        return " " + kept if m.group(0).startswith("/") else '""' + kept
+    return CODE_NOISE.sub(blank, text)
 
 
 def split_top(params):
@@ -92,6 +107,9 @@ class Definitions:
         self.aliases = {}    # key -> (meaning, line)
         self.functions = collections.defaultdict(dict)  # key -> {signature: line}
         self.macros = {}     # name -> line (not #undef'd)
+        self.anonymous_functions = {}  # name -> line, defined in an anonymous namespace
+        self.defined_functions = set()  # names of the functions defined at file level
+        self.anonymous_calls = {}  # name -> line, called unqualified in an anonymous namespace
 
 
 def scan(path):
@@ -116,8 +134,15 @@ def scan(path):
     stack = []  # per open brace: ("ns", name) or ("block", None)
     pending = ""  # a declaration that spans lines
     pending_line = 0
+    head = ""  # the text since the last brace or semicolon: what a brace opens
     for number, line in enumerate(lines, 1):
         at_file_level = all(kind == "ns" for kind, _ in stack)
+        in_anonymous = any(kind == "ns" and not name for kind, name in stack)
+        if in_anonymous and not at_file_level and not any(kind == "class" for kind, _ in stack) \
+                and not line.startswith("#"):
+            for m in UNQUALIFIED_CALL.finditer(line):
+                if m.group(1) not in NOT_FUNCTIONS:
+                    d.anonymous_calls.setdefault(m.group(1), number)
         if line.startswith("#"):
             continue
         if at_file_level and (pending or (line[:1].strip() and not line.startswith("}"))):
@@ -133,11 +158,20 @@ def scan(path):
                 m = re.match(r"^\s*(?:inline\s+)?namespace\s*([\w:]*)\s*\{", line)
                 if m and all(kind == "ns" for kind, _ in stack):
                     stack.append(("ns", m.group(1)))
+                elif CLASS_HEAD.search(head):
+                    stack.append(("class", None))
                 else:
                     stack.append(("block", None))
+                head = ""
             elif ch == "}":
                 if stack:
                     stack.pop()
+                head = ""
+            elif ch == ";":
+                head = ""
+            else:
+                head += ch
+        head += " "
     return d
 
 
@@ -200,6 +234,9 @@ def record(d, text, number, stack):
             return
         if not before.strip():
             return  # a macro call or a constructor-like call at file level
+        d.defined_functions.add(name)
+        if anonymous and not scope:
+            d.anonymous_functions.setdefault(name, number)
         if not internal:
             return  # external functions clash at link time in any build
         signature = ",".join(param_type(p) for p in split_top(params) if param_type(p) != "void")
@@ -275,6 +312,14 @@ def clashes(sources):
                 if a[0] == "alias" and b[0] == "alias" and a[1] == b[1]:
                     continue  # the same meaning twice
                 found.append((key, a, b))
+    # A function of an anonymous namespace hides the name from every later
+    # file's anonymous namespace.
+    for i, (path, d) in enumerate(scanned):
+        for name, line in sorted(d.anonymous_functions.items()):
+            for later, e in scanned[i + 1:]:
+                if name in e.anonymous_calls and name not in e.defined_functions:
+                    found.append((("", name), ("function", None, path, line),
+                                  ("call", "hidden", later, e.anonymous_calls[name])))
     for path, d in scanned if len(scanned) > 1 else []:
         for name, line in d.macros.items():
             found.append((("", name), ("macro", None, path, line), None))
@@ -292,6 +337,9 @@ def main():
             shown = f"{scope}::{name}" if scope else name
             if b is None:
                 print(f"{target}: macro {shown} defined at {a[2]}:{a[3]} is not #undef'd before the file ends")
+            elif b[1] == "hidden":
+                print(f"{target}: function {shown} of an anonymous namespace at {a[2]}:{a[3]} hides the "
+                      f"{shown} that {b[2]}:{b[3]} calls from its own anonymous namespace")
             else:
                 print(f"{target}: {a[0]} {shown} at {a[2]}:{a[3]} and {b[0]} at {b[2]}:{b[3]}")
             failures += 1

@@ -18,16 +18,16 @@ using namespace subsettest;
 enum : uint32_t { kNotdef = 0, kA = 1, kB = 2, kC = 3, kD = 4, kE = 5, kF = 6, kG = 7, kIdeograph = 8 };
 
 // hhea's numberOfHMetrics, maxp's numGlyphs, and the first loca entries.
-struct Counts {
+struct SubsetCounts {
     uint16_t HMetrics = 0;
     uint16_t Glyphs = 0;
     std::vector<uint32_t> FirstLoca;
 };
 
-Counts CountsOf(const Bytes& font)
+SubsetCounts CountsOf(const Bytes& font)
 {
     const Directory directory = ReadDirectory(font);
-    Counts counts;
+    SubsetCounts counts;
     counts.HMetrics = Be16(directory.Table(font, "hhea"), 34);
     counts.Glyphs = Be16(directory.Table(font, "maxp"), 4);
     const Bytes loca = directory.Table(font, "loca");
@@ -66,7 +66,7 @@ TEST(TrueTypeSubset, CodesGiveTheirGlyphsAfterThreeEmptyOnes)
         ASSERT_EQ(0, written.LoadCode);
         ASSERT_EQ(0, written.WriteCode);
         ExpectConforming(written.Font);
-        const Counts counts = CountsOf(written.Font);
+        const SubsetCounts counts = CountsOf(written.Font);
         EXPECT_EQ(c.glyphs, counts.HMetrics);
         EXPECT_EQ(c.glyphs, counts.Glyphs);
         EXPECT_EQ((std::vector<uint32_t>{0, 0, 0, 0}), counts.FirstLoca);
