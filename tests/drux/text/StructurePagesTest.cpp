@@ -223,6 +223,31 @@ TEST(StructurePages, TheCurrentPageAnswersLinesRectanglesAndHits)
     book.Root->FreeLineElements(elements);
 }
 
+TEST(StructurePages, ARangeIsLaidOutAloneAndAResetPageForgetsTheLayout)
+{
+    PagedStructure book(ManyParagraphs());
+    ASSERT_NE(nullptr, book.Root);
+    __DK_FLOWRANGEOPTION range;
+    range.rcPaint = {0, 0, book.Width, book.Height};
+    range.posStart = {1, 2};
+    range.posEnd = {2, 4};
+    range.bLayoutOnly = true;
+    int32_t lines = 0;
+    ASSERT_EQ(0, book.Root->RenderRange(&range, &lines));
+    EXPECT_GT(lines, 0);
+    __DK_BOX box{};
+    __DK_FLOWPOSITION start;
+    ASSERT_EQ(0, book.Root->GetLineBox(0, &box, &start));
+    EXPECT_EQ((__DK_FLOWPOSITION{1, 0}), start);
+    EXPECT_NEAR(0, box.y0, 1e-6);
+    range.dScale = 0;
+    EXPECT_EQ(21450651, book.Root->RenderRange(&range, &lines));
+
+    EXPECT_EQ(21451595, book.Root->ResetPage(0));
+    ASSERT_EQ(0, book.Root->ResetPage(1));
+    EXPECT_EQ(5, book.Root->GetLineBox(0, &box, &start));
+}
+
 TEST(StructurePositions, SteppingAndMappingAtTheEdges)
 {
     PagedStructure book(structuredbook::ObjectsParagraph(1001, {1}) + "<Paragraph/>" + structuredbook::ObjectsParagraph(1002, {21}) + "<Paragraph/>");
@@ -263,6 +288,32 @@ TEST(StructurePositions, SteppingAndMappingAtTheEdges)
     const __DK_FLOWPOSITION opening{0, 0};
     ASSERT_EQ(0, book.Root->GetPositionPage(&opening, &page, &point));
     EXPECT_EQ(1, page);
+}
+
+TEST(StructurePositions, EveryTextUnitOfAPageMapsToAPositionAndBack)
+{
+    PagedStructure book(structuredbook::ObjectsParagraph(1002, {21}) +
+                        structuredbook::ObjectsParagraph(1001, {1, 2}) + structuredbook::ObjectsParagraph(1001, {3, 4}));
+    ASSERT_NE(nullptr, book.Root);
+    for (int64_t object : {1, 2, 3, 4}) {
+        const XPLDispSourceRef unit{object, 0, 0};
+        __DK_FLOWPOSITION position;
+        ASSERT_EQ(0, book.Root->GetObjectPosition(1, &unit, &position)) << object;
+        EXPECT_EQ(object <= 2 ? 1u : 2u, position.nParaIndex) << object;
+        int32_t page = 0;
+        XPLDispSourceRef back;
+        __DK_POS point{};
+        ASSERT_EQ(0, book.Root->GetPositionUnit(&position, &page, &back, &point)) << object;
+        EXPECT_EQ(1, page) << object;
+        EXPECT_EQ(object, back.UnitID) << object;
+    }
+    const XPLDispSourceRef missing{77, 0, 0};
+    __DK_FLOWPOSITION position;
+    EXPECT_EQ(21451391, book.Root->GetObjectPosition(1, &missing, &position));
+    EXPECT_EQ(5, book.Root->GetObjectPosition(9, &missing, &position));
+    // Object 5 stands in a block no paragraph names.
+    const XPLDispSourceRef boxed{5, 0, 0};
+    EXPECT_EQ(21451424, book.Root->GetObjectPosition(1, &boxed, &position));
 }
 
 TEST(StructureText, TheTextBetweenTwoPositionsIsCutAtBothEnds)

@@ -735,8 +735,9 @@ int CXPLStructureRoot::RenderRangeCore(const __DK_FLOWRANGEOPTION& option, ICPKO
     m_pageLineCount = static_cast<int32_t>(count);
     PageElements = static_cast<uint32_t>(std::max<int64_t>(
         int64_t(lines[size_t(lastLine)].First) + lines[size_t(lastLine)].Count - lines[size_t(firstLine)].First, 0));
+    // The layout's elements count from the start paragraph's beginning.
     m_layoutParagraph = start.nParaIndex;
-    m_layoutElement = start.nElemIndex;
+    m_layoutElement = 0;
     if (!option.bLayoutOnly) {
         if (output->BeginDevice(option.nOutputType, option.pDevice, 0, nullptr, nullptr) != 1)
             return 1;

@@ -4,9 +4,12 @@
 // paragraph's text and the component under a position.
 #include "drux/core/XPLDocument.h"
 #include "drux/core/kit/XEKTextSearch.h"
+#include "drux/pages/XPLGraphicRef.h"
+#include "drux/pages/XPLPage.h"
 #include "drux/pages/XPLPageHolder.h"
 #include "drux/reflow/XPLDispPiece.h"
 #include "drux/reflow/XPLFlowLayoutEngine.h"
+#include "drux/text/flow/XPLFragment.h"
 #include "drux/text/structure/XPLParagraph.h"
 #include "drux/text/structure/XPLStructureParser.h"
 #include "drux/text/structure/XPLStructureRoot.h"
@@ -27,11 +30,25 @@ enum : int {
     kRootPointPositionNoSource = 21451276,
     kRootPointPositionNoPage = 21451279,
     kRootPointPositionNone = 21451320,
+    kRootUnitPositionNoSource = 21451339,
+    kRootUnitPositionNoPage = 21451344,
+    kRootUnitPositionNoUnit = 21451346,
+    kRootUnitPositionEnd = 21451365,
+    kRootObjectPositionNoSource = 21451380,
+    kRootObjectPositionNoPage = 21451383,
+    kRootObjectPositionUnavailable = 21451389,
+    kRootObjectPositionNoUnit = 21451391,
+    kRootObjectPositionLocation = 21451392,
+    kRootObjectPositionEnd = 21451424,
     kRootPositionPageNoSource = 21451442,
     kRootPositionPageMissing = 21451454,
     kRootPositionPageChar = 21451467,
     kRootPositionPageNumber = 21451469,
     kRootPositionPageNone = 21451473,
+    kRootPositionPointNoSource = 21451492,
+    kRootPositionPointNoPieces = 21451505,
+    kRootPositionPointChar = 21451507,
+    kRootPositionPointNumber = 21451509,
     kRootPrevAtStart = 21451531,
     kRootPrevMissing = 21451540,
     kRootPrevNone = 21451552,
@@ -133,16 +150,83 @@ int CXPLStructureRoot::GetPagePointPosition(int32_t page, double x, double y, __
     return found ? 0 : kRootPointPositionNone;
 }
 
-// Units and objects are found in their paragraphs through the page's
-// content, which the reflow reader does not ask for yet.
-int CXPLStructureRoot::GetUnitPosition(int32_t, const wchar_t*, __DK_FLOWPOSITION*)
+int CXPLStructureRoot::GetUnitPosition(int32_t page, const wchar_t* unitName, __DK_FLOWPOSITION* position)
 {
-    return 1;
+    if (position == nullptr || unitName == nullptr)
+        return 5;
+    if (Mode == 1)
+        return 1;
+    CEosAutoRWLock guard(Lock, CEosAutoRWLock::kWrite);
+    int64_t pageID = 0;
+    if (int rc = PageIDOfNumber(page, kRootUnitPositionNoSource, kRootUnitPositionNoPage, pageID); rc != 0)
+        return rc;
+    std::unique_ptr<CXPLPageHolder> holder = MakePageHolder();
+    CXPLPage* fixed = holder->IsPageAvailable(pageID) != 0 ? holder->GetPageByID(pageID) : nullptr;
+    if (fixed == nullptr)
+        return kRootUnitPositionNoPage;
+    fixed->GetContent();
+    CXPLGraphicRef* unit = fixed->FindGraphicRefByAnchorName(unitName);
+    if (unit == nullptr)
+        return kRootUnitPositionNoUnit;
+    int64_t blockID = 0;
+    int32_t layer = 0;
+    fixed->LocateGraphicRef(unit, &blockID, &layer);
+    for (uint32_t i = 0; Parser->Prepare(i, holder.get()) == 0; ++i) {
+        auto* paragraph = dynamic_cast<CXPLParagraph*>(Parser->GetParagraph(i));
+        if (paragraph == nullptr || !paragraph->ContainsPage(pageID))
+            continue;
+        for (const CXPLFragment* fragment : paragraph->Fragments) {
+            if (fragment->PageID != pageID)
+                continue;
+            for (const CXPLFragmentComponent* component : fragment->Components) {
+                if (component->HoldsUnit(blockID, unit->ID)) {
+                    *position = {i, 0};
+                    return 0;
+                }
+            }
+        }
+    }
+    return kRootUnitPositionEnd;
 }
 
-int CXPLStructureRoot::GetObjectPosition(int32_t, const void*, __DK_FLOWPOSITION*)
+int CXPLStructureRoot::GetObjectPosition(int32_t page, const void* object, __DK_FLOWPOSITION* position)
 {
-    return 1;
+    if (position == nullptr || object == nullptr)
+        return 5;
+    CEosAutoRWLock guard(Lock, CEosAutoRWLock::kWrite);
+    int64_t pageID = 0;
+    if (int rc = PageIDOfNumber(page, kRootObjectPositionNoSource, kRootObjectPositionNoPage, pageID); rc != 0)
+        return rc;
+    std::unique_ptr<CXPLPageHolder> holder = MakePageHolder();
+    CXPLPage* fixed = holder->IsPageAvailable(pageID) != 0 ? holder->GetPageByID(pageID) : nullptr;
+    if (fixed == nullptr)
+        return kRootObjectPositionUnavailable;
+    fixed->GetContent();
+    const auto* where = static_cast<const XPLDispSourceRef*>(object);
+    CXPLGraphicRef* unit = fixed->FindGraphicRef(where->UnitID);
+    if (unit == nullptr)
+        return kRootObjectPositionNoUnit;
+    int64_t blockID = 0;
+    int32_t layer = 0;
+    if (fixed->LocateGraphicRef(unit, &blockID, &layer) != 0 || blockID == 0)
+        return kRootObjectPositionLocation;
+    bool onPage = false;
+    for (uint32_t i = 0; Parser->Prepare(i, holder.get()) == 0; ++i) {
+        IXPLParagraph* source = Parser->GetParagraph(i);
+        if (source == nullptr || !source->ContainsPage(pageID)) {
+            if (onPage)
+                break;
+            continue;
+        }
+        onPage = true;
+        IXPLParagraph* paragraph = GetParagraph(holder.get(), i);
+        uint32_t element = 0;
+        if (paragraph != nullptr && paragraph->LocateUnit(fixed, pageID, blockID, where, &element)) {
+            *position = {i, element};
+            return 0;
+        }
+    }
+    return kRootObjectPositionEnd;
 }
 
 // ---- Positions to fixed pages -------------------------------------------------------------------
@@ -183,9 +267,50 @@ int CXPLStructureRoot::GetPositionPage(const __DK_FLOWPOSITION* position, int32_
     return kRootPositionPageNone;
 }
 
-int CXPLStructureRoot::GetPositionPoint(const __DK_FLOWPOSITION*, int32_t*, __DK_POS*)
+int CXPLStructureRoot::GetPositionUnit(const __DK_FLOWPOSITION* position, int32_t* page, XPLDispSourceRef* unit,
+                                       __DK_POS* point)
 {
-    return 1;
+    if (position == nullptr || page == nullptr)
+        return 5;
+    CEosAutoRWLock guard(Lock, CEosAutoRWLock::kWrite);
+    *page = 1;
+    if (point != nullptr)
+        *point = {0, 0};
+    if (Parser == nullptr || Document == nullptr)
+        return kRootPositionPointNoSource;
+    std::unique_ptr<CXPLPageHolder> holder = MakePageHolder();
+    __DK_FLOWPOSITION where = *position;
+    if (Parser->Prepare(where.nParaIndex, holder.get()) != 0 || Parser->GetParagraph(where.nParaIndex) == nullptr) {
+        Parser->PrepareAll(holder.get());
+        const uint32_t count = Parser->GetCount();
+        where = {count > 0 ? count - 1 : 0, kPositionEnd};
+        if (Parser->Prepare(where.nParaIndex, holder.get()) != 0)
+            return kRootPositionPointNoPieces;
+    }
+    IXPLParagraph* paragraph = GetParagraph(holder.get(), where.nParaIndex);
+    if (paragraph == nullptr || paragraph->GetDispPieces() == nullptr || paragraph->GetDispPieces()->empty())
+        return kRootPositionPointNoPieces;
+    int64_t pageID = 0;
+    XPLDispSourceRef found;
+    const int rc = paragraph->LocateChar(holder.get(), where.nElemIndex, &pageID, &found);
+    if (rc != 0)
+        return rc == 1 ? kRootPositionPointChar : rc;
+    const uint32_t number = Document->GetPageNum(pageID);
+    if (number == 0)
+        return kRootPositionPointNumber;
+    *page = static_cast<int32_t>(number);
+    if (unit != nullptr)
+        *unit = found;
+    if (point != nullptr) {
+        int64_t ignored = 0;
+        paragraph->GetCharPosition(where.nElemIndex, &ignored, point);
+    }
+    return 0;
+}
+
+int CXPLStructureRoot::GetPositionPoint(const __DK_FLOWPOSITION* position, int32_t* page, __DK_POS* point)
+{
+    return GetPositionUnit(position, page, nullptr, point);
 }
 
 // ---- Stepping ---------------------------------------------------------------------------------------

@@ -57,6 +57,7 @@ class IXEKStyleTable;
 class IXPLParagraph;
 class IXPLStructureParser;
 struct XPLDispReference;
+struct XPLDispSourceRef;
 
 // The style table of the document's structure, in which pieces, groups
 // and paragraphs look their styles up; null without a context, a structure
@@ -281,6 +282,11 @@ public:
     uint32_t GetStoryCount() override;
     CXPLStory* GetStory(uint32_t index) override;
     IXEKFragmentComp* GetComponentAtPosition(const __DK_FLOWPOSITION* position) override;
+
+    // The page number and the unit position (unit, line, offset) of the
+    // element, with its point on the page: GetPositionPoint with the unit
+    // the element shows.
+    int GetPositionUnit(const __DK_FLOWPOSITION* position, int32_t* page, XPLDispSourceRef* unit, __DK_POS* point);
 
     // ---- Services of the structure -------------------------------------------------------------
     // The layout forgets its pages: the engine's layout is cleared, and
