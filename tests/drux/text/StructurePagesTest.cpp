@@ -9,6 +9,7 @@
 #include "drux/text/structure/XPLStructureParser.h"
 #include "drux/text/structure/XPLStructureRoot.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,40 @@ TEST(StructurePages, TheCurrentPageAnswersLinesRectanglesAndHits)
     EXPECT_EQ((__DK_FLOWPOSITION{0, 0}), hitA);
     EXPECT_EQ((__DK_FLOWPOSITION{0, 2}), hitB);
     book.Root->FreeLineElements(elements);
+}
+
+TEST(StructurePages, ALinkAreaAnswersTheQuotedTextOfItsAnnotation)
+{
+    // "Alpha", then "Delta" shown by a quote annotation of "Epsilon".
+    PagedStructure book("<Paragraph><Fragment PageID=\"1001\"><Piece><ReferenceObjList><ReferenceObj RefIDList=\"[1]\"/>"
+                        "</ReferenceObjList></Piece><QuoteAnnot><Annot><ReferenceObj RefIDList=\"[4]\"/></Annot>"
+                        "<Quote PageID=\"1002\" RefIDList=\"[21]\"/></QuoteAnnot></Fragment></Paragraph>");
+    ASSERT_NE(nullptr, book.Root);
+    book.Width = 600;
+    __DK_FLOWRENDERRESULT result;
+    __DK_FLOWRENDEROPTION option = book.Page({0, 0}, false);
+    ASSERT_EQ(0, book.Root->RenderPage(&option, &result));
+    __DK_BOX box{};
+    __DK_FLOWPOSITION start;
+    int32_t count = 0;
+    XEK_FLOWELEMRECT* elements = nullptr;
+    ASSERT_EQ(0, book.Root->GetLineElements(0, &box, &start, &count, &elements));
+    std::unique_ptr<XEK_FLOWELEMRECT[]> owned(elements);
+    ASSERT_GE(count, 10);
+    auto centre = [&](int32_t i) {
+        return std::pair{(elements[i].Box.x0 + elements[i].Box.x1) / 2, (elements[i].Box.y0 + elements[i].Box.y1) / 2};
+    };
+    const XPLDispReference* const* links = nullptr;
+    int32_t linkCount = 0;
+    const auto [quotedX, quotedY] = centre(7);
+    ASSERT_EQ(0, book.Root->GetLinkAt(quotedX, quotedY, &links, &linkCount));
+    ASSERT_EQ(1, linkCount);
+    const wchar_t* quoted = book.Root->GetLinkTarget(links[0]);
+    ASSERT_NE(nullptr, quoted);
+    EXPECT_EQ(std::wstring(L"Epsilon"), quoted);
+    // "Alpha" carries no link.
+    const auto [plainX, plainY] = centre(2);
+    EXPECT_EQ(1, book.Root->GetLinkAt(plainX, plainY, &links, &linkCount));
 }
 
 TEST(StructurePages, ARangeIsLaidOutAloneAndAResetPageForgetsTheLayout)
