@@ -171,6 +171,11 @@ namespace {
 constexpr int32_t kSABTextGroup = kXPLUnitText;
 constexpr double kSABNoPlace = 1000000.0;
 constexpr uint32_t kSABPlaced = 1;
+// Pictures are placed by comparing each with every group of its page; a
+// page of more groups than this keeps its pictures where its content
+// lists them, so that a page of very many objects cannot hold the reader
+// up for minutes.
+constexpr size_t kSABMaxPlacedGroups = 8192;
 
 // One font of a line's style vote.
 struct SABCandidate {
@@ -444,6 +449,8 @@ void SABPieceProcessor::StartTextGroup(std::unique_ptr<XPL_PAGETEXTLINE> record,
 
 void SABPieceProcessor::PlacePictures()
 {
+    if (m_groups.size() > kSABMaxPlacedGroups)
+        return;
     size_t i = 0;
     while (i < m_groups.size()) {
         SABLineGroup& picture = *m_groups[i];
