@@ -203,6 +203,9 @@ Element ControlStyleElement(const std::wstring& name, const std::wstring& border
 // and a list box whose three items have no values.
 Element FormControls(int64_t first, const std::wstring& textID, const std::wstring& form);
 
+// A PNG file of 8-bit RGB pixels (rows top to bottom, 3 bytes a pixel).
+Bytes RgbPng(uint32_t width, uint32_t height, const Bytes& rgb);
+
 // A resource part: "Res" with its base location and its unit collections,
 // each an element tree written as it stands.
 struct ResourcePart {
@@ -436,6 +439,24 @@ struct Book {
     std::vector<ResourcePart> Resources;
     std::vector<Part> Parts;
 };
+
+// A book of one page of 210 x 297 units of 1 mm that places one control of
+// every kind (FormControls, IDs from 300, captions of the text unit 120
+// "Form") bound to the form "sample" ("Forms.xml" with its default data and
+// data parts), each at its place of kFormsSamplePlaces. The data hold a 2 x
+// 2 PNG (red, green / blue, white; `RgbPng`) in Base64 for the image field
+// ("[png]:..."), "True" for the check box, "b" for the radio group (radios
+// a, b and b), "Sample" for the text field and "b" for the drop-down list
+// (items A, B1 and B2 valued a, b and b); the list box's items have no
+// values.
+Book FormsSampleBook();
+// The control IDs of the sample page and where their boxes stand on it (x,
+// y in units).
+struct FormsSamplePlace {
+    int64_t ID;
+    double X, Y;
+};
+extern const FormsSamplePlace kFormsSamplePlaces[8];
 
 // Writes the book as one saved revision, then every later state as one more
 // incremental save of the same package (its parts written again). An empty

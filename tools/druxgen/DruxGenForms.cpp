@@ -2,6 +2,8 @@
 // control styles of form controls, as the format describes them.
 #include "DruxGen.h"
 
+#include <zlib.h>
+
 #include <cwctype>
 #include <string>
 #include <utility>
@@ -128,10 +130,10 @@ Element FormControls(int64_t first, const std::wstring& textID, const std::wstri
     Element controls{L"Controls", {}, L"", {}};
     controls.Children.push_back(frame(control(L"Button", L"60", L"20", {{L"Highlighting", L"Push"}}), L"[R #D0 #D0 #D0]"));
     controls.Children.push_back(
-        frame(uiFrame(control(L"ImageField", L"60", L"40", {{L"UIBoundary", L"2 2 56 36"}})), L"[R #F0 #F0 #FF]"));
-    controls.Children.push_back(frame(
-        uiFrame(control(L"CheckBox", L"20", L"20", {{L"UIBoundary", L"2 2 16 16"}, {L"Shape", L"SolidSquare"}})),
-        L"[R #FF #FF #FF]"));
+        uiFrame(frame(control(L"ImageField", L"60", L"40", {{L"UIBoundary", L"2 2 56 36"}}), L"[R #F0 #F0 #FF]")));
+    controls.Children.push_back(uiFrame(
+        frame(control(L"CheckBox", L"20", L"20", {{L"UIBoundary", L"2 2 16 16"}, {L"Shape", L"SolidSquare"}}),
+              L"[R #FF #FF #FF]")));
     Element group = frame(control(L"RadioGroup", L"80", L"20", {}), L"[R #FF #FF #F0]");
     const wchar_t* const values[] = {L"a", L"b", L"b"};
     for (int i = 0; i < 3; ++i) {
@@ -146,12 +148,12 @@ Element FormControls(int64_t first, const std::wstring& textID, const std::wstri
         group.Children.push_back(uiFrame(std::move(radio)));
     }
     controls.Children.push_back(std::move(group));
-    Element text = frame(uiFrame(control(L"TextField", L"80", L"20", {{L"UIBoundary", L"2 2 76 16"}})),
-                         L"[R #FF #FF #FF]");
+    Element text = uiFrame(frame(control(L"TextField", L"80", L"20", {{L"UIBoundary", L"2 2 76 16"}}),
+                                 L"[R #FF #FF #FF]"));
     text.Children.push_back(FormTextStyleElement(L"TextStyle", L"Left", L"Middle", L"", L"10", L"[R #0 #0 #0]"));
     controls.Children.push_back(std::move(text));
     controls.Children.push_back(
-        frame(uiFrame(control(L"RichTextField", L"80", L"30", {{L"UIBoundary", L"2 2 76 26"}})), L"[R #FF #FF #FF]"));
+        uiFrame(frame(control(L"RichTextField", L"80", L"30", {{L"UIBoundary", L"2 2 76 26"}}), L"[R #FF #FF #FF]")));
     auto items = [](const std::vector<std::pair<std::wstring, std::wstring>>& entries) {
         Element list = FormsNode(L"Items", {{L"ItemHeight", L"0"}});
         for (const auto& [itemText, itemValue] : entries)
@@ -164,13 +166,141 @@ Element FormControls(int64_t first, const std::wstring& textID, const std::wstri
         element.Children.push_back(FormTextStyleElement(L"TextStyle", L"", L"", L"", L"10", L"[R #0 #0 #0]"));
         return element;
     };
-    Element dropdown = control(L"DropdownList", L"80", L"20", {{L"UIBoundary", L"2 2 76 16"}});
+    Element dropdown = frame(control(L"DropdownList", L"80", L"20", {{L"UIBoundary", L"2 2 76 16"}}), L"[R #FF #FF #FF]");
     dropdown.Children.push_back(items({{L"A", L"a"}, {L"B1", L"b"}, {L"B2", L"b"}}));
-    controls.Children.push_back(frame(inputFrame(std::move(dropdown)), L"[R #FF #FF #FF]"));
-    Element listBox = control(L"ListBox", L"80", L"45", {{L"UIBoundary", L"2 2 76 41"}});
+    controls.Children.push_back(inputFrame(std::move(dropdown)));
+    Element listBox = frame(control(L"ListBox", L"80", L"45", {{L"UIBoundary", L"2 2 76 41"}}), L"[R #FF #FF #FF]");
     listBox.Children.push_back(items({{L"One", L""}, {L"Two", L""}, {L"Three", L""}}));
-    controls.Children.push_back(frame(inputFrame(std::move(listBox)), L"[R #FF #FF #FF]"));
+    controls.Children.push_back(inputFrame(std::move(listBox)));
     return controls;
+}
+
+
+namespace {
+
+void FormsPngChunk(Bytes& out, const char* type, const Bytes& data)
+{
+    const uint32_t length = static_cast<uint32_t>(data.size());
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<uint8_t>(length >> shift));
+    Bytes body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    out.insert(out.end(), body.begin(), body.end());
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size())));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<uint8_t>(crc >> shift));
+}
+
+// The Base64 text of the bytes, padded.
+std::wstring FormsBase64(const Bytes& bytes)
+{
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::wstring out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const uint32_t chunk = (uint32_t(bytes[i]) << 16) | (i + 1 < bytes.size() ? uint32_t(bytes[i + 1]) << 8 : 0) |
+                               (i + 2 < bytes.size() ? uint32_t(bytes[i + 2]) : 0);
+        out += kAlphabet[(chunk >> 18) & 63];
+        out += kAlphabet[(chunk >> 12) & 63];
+        out += i + 1 < bytes.size() ? kAlphabet[(chunk >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? kAlphabet[chunk & 63] : '=';
+    }
+    return out;
+}
+
+Bytes FormsUtf8(const std::wstring& text)
+{
+    Bytes out;
+    for (wchar_t c : text)
+        out.push_back(static_cast<uint8_t>(c));  // the sample's texts are ASCII
+    return out;
+}
+
+}  // namespace
+
+Bytes RgbPng(uint32_t width, uint32_t height, const Bytes& rgb)
+{
+    Bytes out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    Bytes header;
+    for (uint32_t value : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header.push_back(static_cast<uint8_t>(value >> shift));
+    }
+    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, no interlace
+    FormsPngChunk(out, "IHDR", header);
+    Bytes raw;
+    for (uint32_t y = 0; y < height; ++y) {
+        raw.push_back(0);  // no row filter
+        const auto row = rgb.begin() + static_cast<std::ptrdiff_t>(y * width * 3);
+        raw.insert(raw.end(), row, row + static_cast<std::ptrdiff_t>(width * 3));
+    }
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    Bytes packed(size);
+    compress2(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()), Z_DEFAULT_COMPRESSION);
+    packed.resize(size);
+    FormsPngChunk(out, "IDAT", packed);
+    FormsPngChunk(out, "IEND", {});
+    return out;
+}
+
+const FormsSamplePlace kFormsSamplePlaces[8] = {
+    {300, 10, 10},  {302, 110, 10},  {304, 10, 80},  {306, 110, 80},
+    {314, 10, 150}, {316, 110, 150}, {318, 10, 220}, {320, 110, 220},
+};
+
+Book FormsSampleBook()
+{
+    Book book;
+    Document document;
+    document.DefaultUnit = L"1";
+    document.MaxUnitID = L"1000";
+    document.Pages.Children.push_back({false, L"1000", L"Pages/Page_1.xml", {}, {}, {}});
+    document.Pages.Count = L"1";
+    document.Forms = L"Forms.xml";
+    document.FormList.push_back({L"1", L"sample", L"sample_DefaultData.xml", L"sample_Data.xml", L""});
+    const Bytes png = RgbPng(2, 2, {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255});
+    const std::wstring data = L"<data><imagefield>[png]:" + FormsBase64(png) +
+                              L"</imagefield><checkbox>True</checkbox><radiogroup>b</radiogroup>"
+                              L"<textfield>Sample</textfield><dropdownlist>b</dropdownlist></data>";
+    document.FormDataParts.push_back({L"sample_Data.xml", FormsUtf8(data)});
+    document.FormDataParts.push_back({L"sample_DefaultData.xml", FormsUtf8(L"<data/>")});
+    book.Documents = {document};
+
+    ResourcePart part;
+    part.Path = L"Doc_1/Pages/Res/Page_1.xml";
+    part.Collections.push_back(
+        Element{L"Fonts", {}, L"", {Element{L"Font", {{L"ID", L"119"}, {L"FontName", L"DejaVu Sans"}}, L"", {}}}});
+    part.Collections.push_back(Element{
+        L"Texts",
+        {},
+        L"",
+        {Element{L"Text",
+                 {{L"ID", L"120"}, {L"Font", L"119"}, {L"Size", L"5"}},
+                 L"",
+                 {Element{L"TextCode", {{L"x", L"1"}, {L"y", L"5"}}, L"Form", {}}}}}});
+    part.Collections.push_back(FormControls(300, L"120", L"sample"));
+    book.Resources.push_back(part);
+
+    Page page;
+    page.Path = L"Doc_1/Pages/Page_1.xml";
+    page.HasArea = true;
+    page.PageRes = {L"Res/Page_1.xml"};
+    PageBlock block;
+    block.ID = L"900";
+    int64_t id = 500;
+    for (const FormsSamplePlace& place : kFormsSamplePlaces) {
+        BlockItem item;
+        item.Object.ID = std::to_wstring(id++);
+        item.Object.BaseRef = std::to_wstring(place.ID);
+        item.Object.CTM = L"1 0 0 1 " + std::to_wstring(static_cast<int>(place.X)) + L" " +
+                          std::to_wstring(static_cast<int>(place.Y));
+        block.Items.push_back(item);
+    }
+    Layer layer;
+    layer.Type = L"Body";
+    layer.Blocks = {block};
+    page.Layers = {layer};
+    book.Pages.push_back(page);
+    return book;
 }
 
 }  // namespace druxgen

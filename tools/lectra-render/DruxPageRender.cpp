@@ -5,6 +5,10 @@
 #include "drux/core/kit/DruxKit.h"
 #include "drux/interactive/XEKActions.h"
 #include "drux/interactive/XPLActions.h"
+#include "drux/interactive/XPLControl.h"
+#include "drux/pages/XPLContent.h"
+#include "drux/pages/XPLGraphicRef.h"
+#include "drux/pages/XPLGraphicUnitEnumerator.h"
 #include "drux/pages/XPLDrawState.h"
 #include "drux/pages/XPLPage.h"
 #include "render/DKBitmapBuffer.h"
@@ -83,6 +87,37 @@ int RunPageSetAction(CXPLPage* page, int32_t number)
             XEK_SETPARAMS block;
             if (operation->GetParameters(&block) == 0)
                 page->RunSetAction(&block);
+        }
+    }
+    return 0;
+}
+
+// Sets each value through the editor of the page's controls bound to it
+// (a radio group's, for its radios): 0, or 5 with the binding that no
+// control of the page has, or the editor's code.
+int SetPageFormValues(CXPLPage* page, const std::vector<std::pair<std::wstring, std::wstring>>& values,
+                      std::wstring* missing)
+{
+    if (page == nullptr || page->Load(2) != 0 || page->Content == nullptr)
+        return 5;
+    for (const auto& [binding, text] : values) {
+        bool found = false;
+        CXPLGraphicUnitEnumerator walk(page->Content->Layers);
+        while (walk.MoveNext()) {
+            auto* reference = static_cast<CXPLGraphicRef*>(walk.Current());
+            auto* control = dynamic_cast<CXPLControl*>(reference->GetUnit());
+            if (control == nullptr || !(control->Binding == binding.c_str()))
+                continue;
+            auto* editor = dynamic_cast<CXPLControlEditor*>(control->GetEditor());
+            if (editor == nullptr)
+                return 5;
+            if (int rc = editor->SetBoundValue(text.c_str()); rc != 0)
+                return rc;
+            found = true;
+        }
+        if (!found) {
+            *missing = binding;
+            return 5;
         }
     }
     return 0;
@@ -196,6 +231,21 @@ int RenderDocumentPage(IXEKDoc* document, const RenderOptions& options, PageBitm
         }
     }
     const LentPage lent(document, setPage);
+    // Form values are set on the page that is then drawn.
+    CXPLPage* formPage = nullptr;
+    if (!options.FormValues.empty()) {
+        formPage = document->LoadPage(static_cast<uint32_t>(options.Page));
+        std::wstring missing;
+        if (int rc = SetPageFormValues(formPage, options.FormValues, &missing); rc != 0) {
+            if (formPage != nullptr)
+                document->ReleasePage(formPage);
+            if (!missing.empty())
+                return fail(rc, "no control of page " + std::to_string(options.Page) + " is bound to " +
+                                    std::string(missing.begin(), missing.end()));
+            return fail(rc, "a form value of page " + std::to_string(options.Page) + " could not be set");
+        }
+    }
+    const LentPage lentForms(document, formPage);
 
     if (!options.Animated) {
         const int rc = document->RenderPage(&request, nullptr);

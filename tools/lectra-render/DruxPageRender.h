@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class IXEKDoc;
@@ -30,6 +31,9 @@ struct RenderOptions {
     // The page action (numbered from 1, as --actions lists them) whose Set
     // operations run before the drawing; 0 for none.
     int32_t RunSetAction = 0;
+    // Values set before the drawing through the editors of the page's
+    // controls bound to them: (binding "FORM:/PATH", text).
+    std::vector<std::pair<std::wstring, std::wstring>> FormValues;
 };
 
 // A page bitmap, as the other rendering commands': rows top to bottom, 4

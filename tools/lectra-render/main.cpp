@@ -1,13 +1,17 @@
 // lectra-render BOOK --page N -o FILE.png [--scale S] [--rotate R]
-// [--step S] [--time MS] [--run-set ACTION]: draws one page of a DRUX book through the DRUX kit into a white bitmap (96 pixels per
-// inch at scale 1) and writes it as a PNG file. With --step or --time the
-// page is drawn as a player shows that moment of its animation; with
-// --run-set the Set operations of the page's action of that number (as
-// --actions lists them) run first. With --actions instead of -o it prints the page's actions (each
-// operation's kind and parameters) and its time lines' steps. On failure
-// it prints the kit's code and exits with it (1 when the code does not fit
-// an exit status). The password of a protected book comes from the
-// environment variable LECTRA_PASSWORD, never from the command line.
+// [--step S] [--time MS] [--run-set ACTION] [--form-value FORM:/PATH=TEXT]...:
+// draws one page of a DRUX book through the DRUX kit into a white bitmap
+// (96 pixels per inch at scale 1) and writes it as a PNG file. With --step
+// or --time the page is drawn as a player shows that moment of its
+// animation; with --run-set the Set operations of the page's action of that
+// number (as --actions lists them) run first; each --form-value is set
+// first, through their editors, into the form data of the page's controls
+// bound to "FORM:/PATH" (the book itself is not changed). With --actions
+// instead of -o it prints the page's actions (each operation's kind and
+// parameters) and its time lines' steps. On failure it prints the kit's
+// code and exits with it (1 when the code does not fit an exit status). The
+// password of a protected book comes from the environment variable
+// LECTRA_PASSWORD, never from the command line.
 #include "DruxPageActions.h"
 #include "DruxPageRender.h"
 
@@ -25,7 +29,7 @@ namespace {
 int Usage()
 {
     std::cerr << "usage: lectra-render BOOK --page N -o FILE.png [--scale S] [--rotate R] [--step S] [--time MS]\n"
-                 "                     [--run-set ACTION]\n"
+                 "                     [--run-set ACTION] [--form-value FORM:/PATH=TEXT]...\n"
                  "       lectra-render BOOK --page N --actions\n"
                  "  the password of a protected book: the environment variable LECTRA_PASSWORD\n";
     return 2;
@@ -88,6 +92,14 @@ int main(int argc, char** argv)
         } else if (arg == "--run-set" && hasValue) {
             if (!ParseNumber(argv[++i], &options.RunSetAction) || options.RunSetAction < 1)
                 return Usage();
+        } else if (arg == "--form-value" && hasValue) {
+            std::wstring value;
+            if (!Widen(argv[++i], &value))
+                return Usage();
+            const size_t equals = value.find(L'=');
+            if (equals == std::wstring::npos || equals == 0)
+                return Usage();
+            options.FormValues.emplace_back(value.substr(0, equals), value.substr(equals + 1));
         } else if (!arg.empty() && arg[0] != '-' && book.empty()) {
             book = arg;
         } else {

@@ -323,10 +323,6 @@ int CXPLBaseUnitCollectionEditor::ForEachGraphicUnit(int noEditorCode, int failu
         !collection->Units->front()->IsGraphic())
         return 0;
     for (CXPLBaseUnit* unit : *collection->Units) {
-        // Form controls have no editor in this model yet: their links stay
-        // as they are, and the other units are still reached.
-        if (unit != nullptr && unit->GetUnitKind() == kXPLUnitControl)
-            continue;
         CXPLBaseUnitEditor* editor = unit != nullptr ? UnitEditor(unit) : nullptr;
         if (editor == nullptr)
             return noEditorCode;

@@ -5,15 +5,7 @@
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLOwnedList.h"
 #include "drux/core/XPLSingleResource.h"
-#include "drux/interactive/XPLButton.h"
-#include "drux/interactive/XPLCheckBox.h"
-#include "drux/interactive/XPLDropdownList.h"
-#include "drux/interactive/XPLImageField.h"
-#include "drux/interactive/XPLListBox.h"
-#include "drux/interactive/XPLRadio.h"
-#include "drux/interactive/XPLRadioGroup.h"
-#include "drux/interactive/XPLRichTextField.h"
-#include "drux/interactive/XPLTextField.h"
+#include "drux/interactive/XPLFormRecords.h"
 #include "drux/pages/XPLGraphicRef.h"
 #include "drux/pages/XPLResourceLookup.h"
 #include "foundation/EosStream.h"
@@ -152,62 +144,10 @@ IXEKGraphicRef* CXPLControl::GetCaptionUnit(uint32_t index)
     return reference != nullptr ? static_cast<IXEKGraphicRef*>(reference) : nullptr;
 }
 
-// ---- The kinds ------------------------------------------------------------------
-
-CXPLImageField::~CXPLImageField()
-{
-    delete UIBorder;
-    delete UIBackground;
-}
-
-CXPLCheckBox::~CXPLCheckBox()
-{
-    delete UIBorder;
-    delete UIBackground;
-}
-
-CXPLRadio::~CXPLRadio()
-{
-    delete UIBorder;
-    delete UIBackground;
-}
-
-CXPLTextField::~CXPLTextField()
-{
-    delete UIBorder;
-    delete UIBackground;
-    delete TextStyle;
-}
-
-CXPLRichTextField::~CXPLRichTextField()
-{
-    delete UIBorder;
-    delete UIBackground;
-}
-
-CXPLRadioGroup::~CXPLRadioGroup()
-{
-    XPLDeleteOwnedList(Radios);
-}
-
-int CXPLRadioGroup::CompleteLoad(CXPLBaseUnitCollection* collection)
-{
-    if (Radios == nullptr || Radios->empty()) {
-        LogWarning(kXPLControlNoRadio);
-        return kXPLControlNoRadio;
-    }
-    for (CXPLRadio* radio : *Radios) {
-        if (radio == nullptr)
-            return kXPLRadioGroupNoRadio;
-        const int rc = radio->CheckControl(collection, false);
-        if (rc != 0)
-            return EosSiteCode(rc, kXPLRadioGroupRadio);
-    }
-    return EosSiteCode(CheckControl(collection, true), kXPLRadioGroupRegister);
-}
+// ---- The list kinds' end check -------------------------------------------------------
 
 int CXPLControl::CompleteListControl(CXPLBaseUnitCollection* collection, __XPL_CTRL_LISTITEMS* items,
-                                     int noItemCode, int badHeightCode)
+                                     int noItemCode, int badHeightCode, int registerCode)
 {
     int rc = 0;
     if (items == nullptr || items->Items == nullptr || items->Items->empty())
@@ -224,31 +164,5 @@ int CXPLControl::CompleteListControl(CXPLBaseUnitCollection* collection, __XPL_C
         if (item != nullptr && item->ItemValue.IsEmpty())
             item->ItemValue = IntegerWideText(int64_t(position)).c_str();
     }
-    return EosSiteCode(CheckControl(collection, true), kXPLDropdownRegister);
-}
-
-CXPLDropdownList::~CXPLDropdownList()
-{
-    delete Items;
-    delete InputFieldBorder;
-    delete InputFieldBackground;
-    delete TextStyle;
-}
-
-int CXPLDropdownList::CompleteLoad(CXPLBaseUnitCollection* collection)
-{
-    return CompleteListControl(collection, Items, kXPLControlNoDropdownItem, kXPLControlBadDropdownItemHeight);
-}
-
-CXPLListBox::~CXPLListBox()
-{
-    delete Items;
-    delete InputFieldBorder;
-    delete InputFieldBackground;
-    delete TextStyle;
-}
-
-int CXPLListBox::CompleteLoad(CXPLBaseUnitCollection* collection)
-{
-    return CompleteListControl(collection, Items, kXPLControlNoListItem, kXPLControlBadListItemHeight);
+    return EosSiteCode(CheckControl(collection, true), registerCode);
 }

@@ -14,7 +14,9 @@
 
 #include "drux/interactive/XEKForms.h"
 #include "drux/interactive/XPLForms.h"
+#include "drux/pages/XPLClipRectGuard.h"
 #include "drux/pages/XPLGraphicUnit.h"
+#include "drux/pages/XPLRenderLayerGuard.h"
 #include "foundation/UnicodeString.h"
 
 #include <cstdint>
@@ -175,17 +177,51 @@ public:
     CXPLFormBorder* Border = nullptr;             // owned; null when absent
     __XPL_FORMBACKGROUND* Background = nullptr;  // owned; null when absent
 
+    // Draws the text into the box (the control's coordinates) with the text
+    // style (the defaults without one): laid out by the text block layout
+    // library in the document's fonts (a style without a font takes the
+    // default font of character set 134), aligned, single-line (only the
+    // first line drawn) or multi-line, placed vertically when the whole
+    // text was laid out. The document font engine's lock is held for writing
+    // from the layout to the last glyph. Draws nothing without an output or
+    // a text, or when the layout gives nothing.
+    void DrawFieldText(ICPKOutputSystem* output, const __DK_MATRIX& ctm, const __DK_BOX& box, const wchar_t* text,
+                       const __XPL_FORMTEXTSTYLE* style, bool multiLine, double lineSpacing);
+    // The font name and the size in document units a text style gives (the
+    // defaults without one).
+    void FieldFont(const __XPL_FORMTEXTSTYLE* style, CUnicodeString& font, double* size) const;
+
 protected:
+    // The drawing every kind does: its clip and layer (the unit's Alpha)
+    // around the frame and caption, then the kind's own step with the
+    // layer's matrix when there is an output and the unit is visible.
+    template <typename Step>
+    void DrawInside(ICPKOutputSystem* output, const __DK_MATRIX& ctm, Step step);
     // The kind's editor over this control.
     virtual CXPLControlEditor* NewEditor();
     void LogWarning(int code) const;
     // The end check of the list controls: without items the first code,
     // with a negative item height the second (each also logged as a
     // warning); an item without a value takes its 1-based position; then
-    // the control check (a generic failure is 20340711).
+    // the control check (its generic failure is the last code).
     int CompleteListControl(CXPLBaseUnitCollection* collection, __XPL_CTRL_LISTITEMS* items, int noItemCode,
-                            int badHeightCode);
+                            int badHeightCode, int registerCode);
 };
+
+template <typename Step>
+void CXPLControl::DrawInside(ICPKOutputSystem* output, const __DK_MATRIX& ctm, Step step)
+{
+    if (output == nullptr)
+        return;
+    CXPLClipRectGuard clip(output, ctm, Width, Height);
+    CXPLRenderLayerGuard layer(output, ctm, Width, Height, Alpha);
+    const __DK_MATRIX matrix = layer.GetMatrix();
+    DrawCommon(output, matrix);
+    if (!Invisible)
+        step(matrix);
+    layer.End();
+    clip.Restore();
+}
 
 // Result codes of the control editor's call sites.
 enum : int {
@@ -259,4 +295,32 @@ public:
     // The unit's elements, "Caption" (always, possibly empty) with one
     // "TextObj" per reference, "Border" and "Background" when present.
     int WriteControlElements(IEosXMLSAXWriter* writer, uint32_t subset, int32_t version);
+
+protected:
+    // A border slot of the control: made (owned by the control) and
+    // reported when empty; dropped and reported.
+    CXPLFormBorder* EnsureBorder(CXPLFormBorder*& border);
+    int DropBorder(CXPLFormBorder*& border);
+    // A background slot: made when empty, its colour made when it has none,
+    // then set from the value; each step reported.
+    int SetBackgroundColorOf(__XPL_FORMBACKGROUND*& background, const DKColorValue& color);
+    // A text style slot: made with its defaults when empty, then set from
+    // the kit's record; reported.
+    int SetTextStyleOf(__XPL_FORMTEXTSTYLE*& style, const __XEK_FORMTEXTSTYLE& from);
+    // One setter's step: the member takes the value, then the change is
+    // reported.
+    template <typename T, typename V>
+    int Set(T& member, const V& value)
+    {
+        member = value;
+        return NotifyChanged();
+    }
+    // "true" under the name when the flag is set; the code when the write
+    // fails.
+    static int WriteFlag(IEosXMLSAXWriter* writer, const wchar_t* name, bool flag, int code);
+    // The border and background elements of the name when present; the
+    // codes when their writes fail with the generic failure.
+    static int WriteFrameElements(IEosXMLSAXWriter* writer, const wchar_t* borderName, const CXPLFormBorder* border,
+                                  int borderCode, const wchar_t* backgroundName,
+                                  const __XPL_FORMBACKGROUND* background, int backgroundCode);
 };

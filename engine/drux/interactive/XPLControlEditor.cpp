@@ -126,40 +126,87 @@ int CXPLControlEditor::SetPromptText(const wchar_t* text)
     return NotifyChanged();
 }
 
-CXPLFormBorder* CXPLControlEditor::GetOrCreateBorder()
+CXPLFormBorder* CXPLControlEditor::EnsureBorder(CXPLFormBorder*& border)
 {
-    CXPLControl* control = GetControl();
-    if (control->Border == nullptr) {
-        control->Border = new CXPLFormBorder();
-        control->Border->SetOwner(control);
+    if (border == nullptr) {
+        border = new CXPLFormBorder();
+        // Owned by the control, so that its edits are asked for and
+        // reported like the control's own.
+        border->SetOwner(GetControl());
         NotifyChanged();
     }
-    return control->Border;
+    return border;
+}
+
+int CXPLControlEditor::DropBorder(CXPLFormBorder*& border)
+{
+    if (border == nullptr)
+        return 0;
+    delete border;
+    border = nullptr;
+    return NotifyChanged();
+}
+
+int CXPLControlEditor::SetBackgroundColorOf(__XPL_FORMBACKGROUND*& background, const DKColorValue& color)
+{
+    if (background == nullptr) {
+        background = new __XPL_FORMBACKGROUND();
+        NotifyChanged();
+    }
+    if (background->Color.Value == nullptr) {
+        background->Color.Value = new __DK_COLOR();
+        NotifyChanged();
+    }
+    DKColorFromValue(color, *background->Color.Value);
+    return NotifyChanged();
+}
+
+int CXPLControlEditor::SetTextStyleOf(__XPL_FORMTEXTSTYLE*& style, const __XEK_FORMTEXTSTYLE& from)
+{
+    if (style == nullptr) {
+        style = new __XPL_FORMTEXTSTYLE();
+        NotifyChanged();
+    }
+    XPLTextStyleFromKit(from, *style);
+    return NotifyChanged();
+}
+
+int CXPLControlEditor::WriteFlag(IEosXMLSAXWriter* writer, const wchar_t* name, bool flag, int code)
+{
+    if (flag && XPLWriteAttribute(writer, name, CUnicodeString(L"true")) != 0)
+        return code;
+    return 0;
+}
+
+int CXPLControlEditor::WriteFrameElements(IEosXMLSAXWriter* writer, const wchar_t* borderName,
+                                          const CXPLFormBorder* border, int borderCode,
+                                          const wchar_t* backgroundName, const __XPL_FORMBACKGROUND* background,
+                                          int backgroundCode)
+{
+    if (border != nullptr) {
+        if (int rc = CXPLControlStyleEditor::WriteBorderElement(borderName, border, writer); rc != 0)
+            return EosSiteCode(rc, borderCode);
+    }
+    if (background != nullptr) {
+        if (int rc = CXPLControlStyleEditor::WriteBackgroundElement(backgroundName, background, writer); rc != 0)
+            return EosSiteCode(rc, backgroundCode);
+    }
+    return 0;
+}
+
+CXPLFormBorder* CXPLControlEditor::GetOrCreateBorder()
+{
+    return EnsureBorder(GetControl()->Border);
 }
 
 int CXPLControlEditor::RemoveBorder()
 {
-    CXPLControl* control = GetControl();
-    if (control->Border == nullptr)
-        return 0;
-    delete control->Border;
-    control->Border = nullptr;
-    return NotifyChanged();
+    return DropBorder(GetControl()->Border);
 }
 
 int CXPLControlEditor::SetBackgroundColor(const DKColorValue& color)
 {
-    CXPLControl* control = GetControl();
-    if (control->Background == nullptr) {
-        control->Background = new __XPL_FORMBACKGROUND();
-        NotifyChanged();
-    }
-    if (control->Background->Color.Value == nullptr) {
-        control->Background->Color.Value = new __DK_COLOR();
-        NotifyChanged();
-    }
-    DKColorFromValue(color, *control->Background->Color.Value);
-    return NotifyChanged();
+    return SetBackgroundColorOf(GetControl()->Background, color);
 }
 
 int CXPLControlEditor::AddCaptionUnit(IXEKGraphicRef** reference)
@@ -228,14 +275,6 @@ int CXPLControlEditor::WriteControlElements(IEosXMLSAXWriter* writer, uint32_t s
     }
     if (int rc = writer->EndElement(L"Caption", nullptr); rc != 0)
         return EosSiteCode(rc, kXPLControlWriteCaptionEnd);
-    if (control->Border != nullptr) {
-        if (int rc = CXPLControlStyleEditor::WriteBorderElement(L"Border", control->Border, writer); rc != 0)
-            return EosSiteCode(rc, kXPLControlWriteBorder);
-    }
-    if (control->Background != nullptr) {
-        if (int rc = CXPLControlStyleEditor::WriteBackgroundElement(L"Background", control->Background, writer);
-            rc != 0)
-            return EosSiteCode(rc, kXPLControlWriteBackground);
-    }
-    return 0;
+    return WriteFrameElements(writer, L"Border", control->Border, kXPLControlWriteBorder, L"Background",
+                              control->Background, kXPLControlWriteBackground);
 }

@@ -11,7 +11,7 @@
 
 #include "../core/ScriptedSecurity.h"
 #include "../model/ResourceTestSupport.h"
-#include "FormsTestSupport.h"
+#include "ControlTestSupport.h"
 #include "drux/core/XPLBaseUnitCollection.h"
 #include "drux/core/XPLOwnedList.h"
 #include "drux/interactive/XPLButton.h"
@@ -27,46 +27,6 @@
 namespace {
 
 using namespace formstest;
-
-// A text unit 120 (of font 119) and a path unit 121 for captions to show.
-const std::string kCaptionUnits =
-    "<Fonts><Font ID=\"119\" FontName=\"Serif\"/></Fonts>"
-    "<Texts><Text ID=\"120\" Font=\"119\" Size=\"12\"><TextCode x=\"0\" y=\"10\">Hi</TextCode></Text></Texts>"
-    "<Paths><Path ID=\"121\" Fill=\"true\"><Start>0 0</Start><Line>5 5</Line></Path></Paths>";
-
-std::string ControlsText(const druxgen::Element& controls)
-{
-    druxgen::ResourcePart part;
-    part.BaseLoc = L".";
-    part.Collections = {controls};
-    druxgen::Bytes bytes;
-    EXPECT_EQ("", druxgen::ResourcePartBytes(part, bytes));
-    std::string text(bytes.begin(), bytes.end());
-    // The caption units go in front of the controls.
-    const size_t start = text.find("<Controls>");
-    return text.substr(0, start) + kCaptionUnits + text.substr(start);
-}
-
-// The forms document with a resource part of druxgen's controls bound to
-// "survey".
-struct ControlsDocument {
-    FormsDocument Book{TwoFormsText(), TwoFormsParts()};
-    std::unique_ptr<CXPLSingleResource> Resource;
-    int LoadCode = -1;
-    std::vector<int64_t> Codes;
-
-    explicit ControlsDocument(const std::string& text = ControlsText(druxgen::FormControls(300, L"120", L"survey")))
-    {
-        Book.Test.TakeCodes();
-        Resource = modeltest::LoadResource(Book.Test, text, L"/Doc_1/R.xml", &LoadCode);
-        Codes = Book.Test.TakeCodes();
-    }
-    template <typename T>
-    T* Unit(int64_t id) const
-    {
-        return dynamic_cast<T*>(Resource->FindUnit(id, kXPLUnitControl));
-    }
-};
 
 TEST(ControlBase, DruxgensControlsOfEveryKindReadWithTheirCaptions)
 {
@@ -317,38 +277,6 @@ TEST(ControlBase, TheEditorsSettersAndTheCommonElements)
 }
 
 // ---- Drawing -------------------------------------------------------------------
-
-// The real output system on a 200 by 200 white page.
-struct ControlPage {
-    std::vector<uint8_t> Pixels = std::vector<uint8_t>(200 * 200 * 4, 0xFF);
-    __DK_BITMAPBUFFER_DEV Target;
-    std::unique_ptr<ICPKOutputSystem> System{CreateSkiaOutputSystem()};
-
-    ControlPage()
-    {
-        Target.lWidth = 200;
-        Target.lHeight = 200;
-        Target.nKind = kDKPixelKindRGB32;
-        Target.lStride = 800;
-        Target.pbyBuffer = Pixels.data();
-        EXPECT_EQ(1, System->BeginDevice(1, &Target, 0, nullptr, nullptr));
-    }
-    ~ControlPage() { System->EndDevice(); }
-    // 0xRRGGBB of the pixel.
-    uint32_t At(int x, int y) const
-    {
-        const uint8_t* p = &Pixels[static_cast<size_t>(y) * 800 + static_cast<size_t>(x) * 4];
-        return (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[1]) << 8) | p[0];
-    }
-    bool White() const
-    {
-        for (uint8_t byte : Pixels) {
-            if (byte != 0xFF)
-                return false;
-        }
-        return true;
-    }
-};
 
 CXPLFormBorder* Border(int appearance, double width, uint32_t argb)
 {

@@ -165,6 +165,16 @@ TEST(FormsBook, FormsCopiedWithPagesTakeFreeNamesThatTheirControlsFollow)
         EXPECT_EQ(L"copied", ValueOf(forms, L"survey-2:/data/textfield"));
         EXPECT_EQ(nullptr, book.Doc->Context->FormsCopy);
     }
+    // Saved and opened again, the copied control still names the copy.
+    ASSERT_EQ(0, book.Editor->SaveWithFlags(0, 0, nullptr));
+    book.Reopen();
+    ASSERT_EQ(0, book.OpenCode);
+    {
+        std::vector<CXPLTextField*> copied = TextFieldsOf(book.Face->LoadPage(2));
+        ASSERT_EQ(1u, copied.size());
+        EXPECT_EQ(L"survey-2:/data/textfield", formstest::WideOfText(copied[0]->Binding));
+        EXPECT_EQ(L"copied", ValueOf(book.Doc->GetForms(), L"survey-2:/data/textfield"));
+    }
 
     // Without copying forms, the source's forms stay behind.
     EditedBook plain(FormsBook({L"survey"}, {}));
