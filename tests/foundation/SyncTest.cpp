@@ -194,6 +194,29 @@ TEST_F(SyncRWLock, WriterExcludesReaders)
     EXPECT_TRUE(reader.AcquiredWithin(2s));
 }
 
+TEST_F(SyncRWLock, TheProbeSeesOnlyAWriter)
+{
+    EXPECT_FALSE(EosRWLockWriterHolds(nullptr));
+    EXPECT_FALSE(EosRWLockWriterHolds(m_lock));
+    {
+        CEosAutoRWLock reader(m_lock, CEosAutoRWLock::kRead);
+        EXPECT_FALSE(EosRWLockWriterHolds(m_lock));
+    }
+    {
+        // Seen by the writer itself and by another thread.
+        CEosAutoRWLock writer(m_lock, CEosAutoRWLock::kWrite);
+        EXPECT_TRUE(EosRWLockWriterHolds(m_lock));
+        bool seen = false;
+        std::thread other([&] { seen = EosRWLockWriterHolds(m_lock); });
+        other.join();
+        EXPECT_TRUE(seen);
+    }
+    // The probe itself leaves the lock free.
+    EXPECT_FALSE(EosRWLockWriterHolds(m_lock));
+    LockProbe writer(m_lock, CEosAutoRWLock::kWrite);
+    EXPECT_TRUE(writer.AcquiredWithin(2s));
+}
+
 TEST_F(SyncRWLock, OtherModesAndNullLockTakeAndReleaseNothing)
 {
     {

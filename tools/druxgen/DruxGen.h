@@ -458,6 +458,13 @@ struct FormsSamplePlace {
 };
 extern const FormsSamplePlace kFormsSamplePlaces[8];
 
+// A book of two pages of 210 x 297 units of 1 mm: page 1 places `count`
+// text fields (60 by 5 units, their text of 10 points in DejaVu Sans,
+// without frames) in two columns, bound to the form "fields" whose data
+// hold "Field <n>" at "/data/f<n>"; page 2 places the same texts as text
+// units of the same font and size where the fields' texts stand.
+Book FormFieldsBook(int count);
+
 // Writes the book as one saved revision, then every later state as one more
 // incremental save of the same package (its parts written again). An empty
 // message on success, else what went wrong.

@@ -303,4 +303,89 @@ Book FormsSampleBook()
     return book;
 }
 
+Book FormFieldsBook(int count)
+{
+    Book book;
+    Document document;
+    document.DefaultUnit = L"1";
+    document.MaxUnitID = std::to_wstring(10000 + 4 * count);
+    document.Pages.Children.push_back({false, L"1000", L"Pages/Page_1.xml", {}, {}, {}});
+    document.Pages.Children.push_back({false, L"1001", L"Pages/Page_2.xml", {}, {}, {}});
+    document.Pages.Count = L"2";
+    document.Forms = L"Forms.xml";
+    document.FormList.push_back({L"1", L"fields", L"fields_DefaultData.xml", L"fields_Data.xml", L""});
+    std::wstring data = L"<data>";
+    for (int i = 0; i < count; ++i)
+        data += L"<f" + std::to_wstring(i) + L">Field " + std::to_wstring(i) + L"</f" + std::to_wstring(i) + L">";
+    data += L"</data>";
+    document.FormDataParts.push_back({L"fields_Data.xml", FormsUtf8(data)});
+    document.FormDataParts.push_back({L"fields_DefaultData.xml", FormsUtf8(L"<data/>")});
+    book.Documents = {document};
+
+    // Ten points in units of 1 mm; the text field's text box begins 1 unit
+    // inside its input box and its single line is centred in it.
+    const std::wstring points = L"10";
+    const double size = 10 * 25.4 / 72;
+    const Element font{L"Fonts", {}, L"", {Element{L"Font", {{L"ID", L"119"}, {L"FontName", L"DejaVu Sans"}}, L"", {}}}};
+    ResourcePart fields;
+    fields.Path = L"Doc_1/Pages/Res/Page_1.xml";
+    fields.Collections.push_back(font);
+    Element controls{L"Controls", {}, L"", {}};
+    ResourcePart texts;
+    texts.Path = L"Doc_1/Pages/Res/Page_2.xml";
+    texts.Collections.push_back(font);
+    Element units{L"Texts", {}, L"", {}};
+    PageBlock fieldBlock;
+    fieldBlock.ID = L"900";
+    PageBlock textBlock;
+    textBlock.ID = L"901";
+    for (int i = 0; i < count; ++i) {
+        const std::wstring n = std::to_wstring(i);
+        const std::wstring fieldID = std::to_wstring(2000 + 2 * i);
+        Element field = FormsNode(L"TextField", {{L"ID", fieldID},
+                                                 {L"Width", L"60"},
+                                                 {L"Height", L"5"},
+                                                 {L"Binding", L"fields:/data/f" + n},
+                                                 {L"UIBoundary", L"0 0 60 5"}});
+        field.Children.push_back(FormsNode(L"Caption", {}));
+        field.Children.push_back(FormTextStyleElement(L"TextStyle", L"", L"", L"DejaVu Sans", points, L"[R #0 #0 #0]"));
+        controls.Children.push_back(std::move(field));
+        const std::wstring textID = std::to_wstring(2001 + 2 * i);
+        // The baseline where the field's line puts it: the line is centred
+        // in the 3 units of the text box and its ascent is 0.928 of the size
+        // in DejaVu Sans.
+        const double baseline = 1 + (3 - size * 1.164) / 2 + size * 0.928;
+        std::wstring y = std::to_wstring(baseline);
+        units.Children.push_back(Element{L"Text",
+                                         {{L"ID", textID}, {L"Font", L"119"}, {L"Size", points}},
+                                         L"",
+                                         {Element{L"TextCode", {{L"x", L"1"}, {L"y", y}}, L"Field " + n, {}}}});
+        const std::wstring ctm = L"1 0 0 1 " + std::to_wstring(10 + 100 * (i % 2)) + L" " +
+                                 std::to_wstring(10 + static_cast<int>(5.5 * (i / 2)));
+        BlockItem placed;
+        placed.Object.ID = std::to_wstring(6000 + 2 * i);
+        placed.Object.BaseRef = fieldID;
+        placed.Object.CTM = ctm;
+        fieldBlock.Items.push_back(placed);
+        placed.Object.ID = std::to_wstring(6001 + 2 * i);
+        placed.Object.BaseRef = textID;
+        textBlock.Items.push_back(placed);
+    }
+    fields.Collections.push_back(std::move(controls));
+    texts.Collections.push_back(std::move(units));
+    book.Resources = {fields, texts};
+    for (int number = 1; number <= 2; ++number) {
+        Page page;
+        page.Path = L"Doc_1/Pages/Page_" + std::to_wstring(number) + L".xml";
+        page.HasArea = true;
+        page.PageRes = {L"Res/Page_" + std::to_wstring(number) + L".xml"};
+        Layer layer;
+        layer.Type = L"Body";
+        layer.Blocks = {number == 1 ? fieldBlock : textBlock};
+        page.Layers = {layer};
+        book.Pages.push_back(page);
+    }
+    return book;
+}
+
 }  // namespace druxgen

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ControlTestSupport.h"
+#include "RecordingOutputSystem.h"
 #include "drux/interactive/XPLButton.h"
 #include "drux/interactive/XPLCheckBox.h"
 #include "drux/interactive/XPLDropdownList.h"
@@ -18,6 +19,7 @@
 #include "drux/interactive/XPLRadioGroup.h"
 #include "drux/interactive/XPLRichTextField.h"
 #include "drux/interactive/XPLTextField.h"
+#include "foundation/EosSync.h"
 
 namespace {
 
@@ -425,6 +427,76 @@ TEST(FormControlDraw, MeasureTextHeight)
         }
         EXPECT_EQ(0, rc);
         EXPECT_NEAR(c.height, height, 1e-6);
+    }
+}
+
+// An output that notes, at every glyph it is given (a bitmap on screen, an
+// outline path when printing), whether the lock is held for writing then.
+class LockWatchingOutput : public CRecordingOutputSystem {
+public:
+    explicit LockWatchingOutput(EosRWLockHandle lock) : m_lock(lock) {}
+    void DrawGlyph(const CPKGlyphBitmap* glyph, double x, double y) override
+    {
+        Note();
+        CRecordingOutputSystem::DrawGlyph(glyph, x, y);
+    }
+    void DrawPath(IDKOutputPath* path, int fill, int stroke) override
+    {
+        Note();
+        CRecordingOutputSystem::DrawPath(path, fill, stroke);
+    }
+    int Held = 0;
+    int Free = 0;
+
+private:
+    void Note() { ++(EosRWLockWriterHolds(m_lock) ? Held : Free); }
+    EosRWLockHandle m_lock;
+};
+
+TEST(FormControlDraw, EveryGlyphOfAFieldIsDrawnUnderTheFontEnginesWriteLock)
+{
+    const std::string kListBox =
+        "<ListBox ID=\"1\" Width=\"80\" Height=\"45\" Binding=\"survey:/data/l\" UIBoundary=\"2 2 76 41\"><Caption/>"
+        "<Items ItemHeight=\"0\"><Item ItemText=\"x\"/><Item ItemText=\"AA\"/></Items>"
+        "<TextStyle Font=\"Lectra Fixture\" Size=\"10\" Color=\"[R #0 #0 #0]\"/></ListBox>";
+    struct Case {
+        const char* name;
+        std::string xml;
+        const wchar_t* value;
+    };
+    const Case cases[] = {
+        {"single-line field", FieldText("", "VAlign=\"Top\""), L"AAA AAA"},
+        {"multi-line field", FieldText("MultipleLine=\"true\"", "VAlign=\"Bottom\""), L"AA\nAAA"},
+        {"masked field", FieldText("EchoChar=\"true\"", "", "DejaVu Sans"), L"abc"},
+        {"list box", ControlText(kListBox), nullptr},
+        {"drop-down list", DropdownText(), L"b"},
+    };
+    for (const Case& c : cases) {
+        for (int printing : {0, 1}) {
+            SCOPED_TRACE(::testing::Message() << c.name << (printing != 0 ? ", printing" : ", on screen"));
+            FieldDocument fields(c.xml);
+            auto* control = fields->Unit<CXPLControl>(1);
+            ASSERT_NE(nullptr, control);
+            if (c.value != nullptr)
+                fields->SetValue(1, c.value);
+            CXPLFontEngine* engine = fields->Book.Context().FontEngine;
+            ASSERT_NE(nullptr, engine);
+            LockWatchingOutput output(engine->GetLock());
+            std::vector<uint8_t> pixels(320 * 200 * 4, 0xFF);
+            __DK_BITMAPBUFFER_DEV target;
+            target.lWidth = 320;
+            target.lHeight = 200;
+            target.nKind = kDKPixelKindRGB32;
+            target.lStride = 320 * 4;
+            target.pbyBuffer = pixels.data();
+            ASSERT_EQ(1, output.BeginDevice(1, &target, printing, nullptr, nullptr));
+            control->Draw(&output, __DK_MATRIX{4, 0, 0, 4, 0, 0}, nullptr);
+            output.EndDevice();
+            EXPECT_GT(output.Held, 0);
+            EXPECT_EQ(0, output.Free);
+            // Nothing is left held.
+            EXPECT_FALSE(EosRWLockWriterHolds(engine->GetLock()));
+        }
     }
 }
 
