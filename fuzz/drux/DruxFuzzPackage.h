@@ -1,12 +1,18 @@
 // Helpers of the DRUX fuzz targets: a package made in memory that holds the
-// fuzzer's bytes under one or more entry names, the formatting of every
-// diagnostic a parse log recorded, and the text a writer left in a memory
-// stream.
+// fuzzer's bytes under one or more entry names (and fixed parts beside
+// them, among them a forms part with data that form controls can be bound
+// to), numbers taken from the input, the formatting of every diagnostic a
+// parse log recorded, the text a writer left in a memory stream, and what a
+// unit's editor writes.
 #pragma once
 
+#include "drux/core/XPLBaseUnit.h"
+#include "drux/core/kit/DruxKit.h"
 #include "drux/schema/ParseLog.h"
 #include "foundation/EosStream.h"
 #include "package/xda/XDAContainer.h"
+#include "package/xml/XMLWriter.h"
+#include "render/FontManager.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +27,9 @@ struct ContainerDeleter {
     void operator()(druxns::IEosContainer* c) const { delete c; }
 };
 using Package = std::unique_ptr<druxns::IEosContainer, ContainerDeleter>;
+
+// The forms part of AddControlForms.
+inline constexpr wchar_t kControlFormsPath[] = L"/Doc_1/Forms.xml";
 
 // A new version 1.3 package whose entries at the paths hold the bytes; null
 // when it cannot be made.
@@ -74,6 +83,31 @@ struct InputIndices {
     }
 };
 
+// Adds to the package a forms part "/Doc_1/Forms.xml" whose form "f" holds
+// at /data/a to /data/e a check box's value, a radio's, a line of text, a
+// 2 x 2 PNG picture and two lines: false when it cannot.
+inline bool AddControlForms(druxns::IEosContainer* package)
+{
+    static const char kForms[] = "<Forms><Form ID=\"1\" Name=\"f\"><FormData>f_Data.xml</FormData></Form></Forms>";
+    static const char kData[] =
+        "<data><a>True</a><b>b</b><c>Field text of a line</c><d>[png]:iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAA"
+        "EklEQVR4nGP4z8DAAMIM/4EAAB/uBfsL2WiLAAAAAElFTkSuQmCC</d><e>one\ntwo</e></data>";
+    return AddFixedParts(*package, {{kControlFormsPath, kForms}, {L"/Doc_1/f_Data.xml", kData}});
+}
+
+// Starts the kit once for the process, with the font that the controls'
+// texts name registered in its font manager: false when it cannot.
+inline bool StartKitWithControlFonts()
+{
+    static const bool started = [] {
+        if (DruxKitInitialize(L"/nonexistent-resources/", nullptr, nullptr) != 0 || DruxKitGetFontManager() == nullptr)
+            return false;
+        return DruxKitGetFontManager()->RegisterFont(L"DejaVu Sans",
+                                                     L"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf") != 0;
+    }();
+    return started;
+}
+
 // Formats every recorded diagnostic, as a caller asking for them would.
 inline void FormatDiagnostics(CXPLParseLog& log)
 {
@@ -100,6 +134,30 @@ inline bool TakeWrittenText(IEosStream* stream, bool written, std::string& text)
     delete[] bytes;
     ReleaseEosStream(&stream);
     return written;
+}
+
+// What the unit's editor writes inside a "Unit" element of a document
+// whose base folder is the given one, for the subset and version: false
+// (and the bytes dropped) when the write fails.
+inline bool WriteUnitElement(CXPLBaseUnitEditor* editor, const wchar_t* folder, uint32_t subset, int32_t version,
+                             std::string& text)
+{
+    IEosStream* stream = nullptr;
+    if (editor == nullptr || CreateEosStream(&stream, kEosKindDynamicMemory, nullptr, kEosModeWrite) != kEosOK)
+        return false;
+    bool written = false;
+    {
+        std::unique_ptr<IEosXMLSAXWriter> writer(CreateXMLSAXStreamWriter(stream, CUnicodeString(folder)));
+        EosXMLWriterOptions options;
+        options.noBOM = 1;
+        if (writer != nullptr && writer->StartDocument(&options) == 0) {
+            writer->StartElement(L"Unit", nullptr);
+            written = editor->WriteXML(writer.get(), subset, version) == 0;
+            writer->EndElement(L"Unit", nullptr);
+            writer->EndDocument();
+        }
+    }
+    return TakeWrittenText(stream, written, text);
 }
 
 }  // namespace druxfuzz

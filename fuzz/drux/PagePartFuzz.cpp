@@ -15,13 +15,23 @@
 // actions and time lines are written for every
 // subset and version, read back and written again: the second write must
 // equal the first.
+//
+// The resource part also holds a form control of every kind, bound to the
+// form "f" of a fixed forms part: the page draws those it places (on
+// screen, for print and at every moment above), and each control it
+// places is written by its editor for every subset and version.
 #include "DruxFuzzPackage.h"
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLDocument.h"
+#include "drux/core/XPLRoadMap.h"
 #include "drux/core/kit/XEKTextEnumerator.h"
 #include "drux/core/kit/XEKTextLine.h"
 #include "drux/interactive/XPLActions.h"
+#include "drux/interactive/XPLControl.h"
+#include "drux/pages/XPLContent.h"
 #include "drux/pages/XPLDrawState.h"
+#include "drux/pages/XPLGraphicRef.h"
+#include "drux/pages/XPLGraphicUnitEnumerator.h"
 #include "drux/pages/XPLPage.h"
 #include "drux/pages/XPLPageDistiller.h"
 #include "drux/schema/SchemaBuilder.h"
@@ -55,7 +65,24 @@ const char kResources[] =
     "<TextCode x=\"2\" y=\"24\">op<Kerning>-900</Kerning>er<Kerning>700</Kerning>ate.</TextCode>"
     "<TextCode x=\"30\" y=\"24\">ate.</TextCode></Text>"
     "<Text ID=\"103\" Font=\"90\" Size=\"8\" ReadDirection=\"90\"><TextCode x=\"40\" y=\"2\">\u4e66-a</TextCode>"
-    "</Text></Texts></Res>";
+    "</Text></Texts><Controls>"
+    "<Button ID=\"110\" Width=\"20\" Height=\"10\"><Caption><TextObj ID=\"130\" BaseRef=\"102\"/></Caption>"
+    "<Border LineWidth=\"1\" Color=\"[R #0 #0 #0]\"/><Background><Color Value=\"[R #D0 #D0 #D0]\"/></Background></Button>"
+    "<ImageField ID=\"111\" Width=\"20\" Height=\"20\" Binding=\"f:/data/d\" UIBoundary=\"1 1 19 19\"><Caption/>"
+    "</ImageField><CheckBox ID=\"112\" Width=\"10\" Height=\"10\" Binding=\"f:/data/a\" UIBoundary=\"1 1 9 9\">"
+    "<Caption/><UIBorder LineWidth=\"1\" Color=\"[R #0 #0 #0]\"/></CheckBox>"
+    "<RadioGroup ID=\"113\" Width=\"40\" Height=\"10\" Binding=\"f:/data/b\"><Caption/><Radio ID=\"120\" Width=\"10\" "
+    "Height=\"10\" UIBoundary=\"0 0 10 10\" Pos=\"0 0\" Value=\"a\"><Caption/></Radio><Radio ID=\"121\" Width=\"10\" "
+    "Height=\"10\" UIBoundary=\"0 0 10 10\" Pos=\"12 0\" Value=\"b\"><Caption/></Radio></RadioGroup>"
+    "<TextField ID=\"114\" Width=\"40\" Height=\"12\" Binding=\"f:/data/c\" UIBoundary=\"0 0 40 12\" "
+    "MultipleLine=\"true\"><Caption/><TextStyle VAlign=\"Bottom\" Font=\"DejaVu Sans\" Size=\"8\" "
+    "Color=\"[R #0 #0 #0]\"/></TextField><RichTextField ID=\"115\" Width=\"20\" Height=\"10\" "
+    "Binding=\"f:/data/c\" UIBoundary=\"0 0 20 10\"><Caption/></RichTextField>"
+    "<DropdownList ID=\"116\" Width=\"40\" Height=\"10\" Binding=\"f:/data/b\" UIBoundary=\"0 0 40 10\"><Caption/>"
+    "<Items ItemHeight=\"0\"><Item ItemText=\"A\" ItemValue=\"a\"/><Item ItemText=\"B\" ItemValue=\"b\"/></Items>"
+    "</DropdownList><ListBox ID=\"117\" Width=\"40\" Height=\"30\" Binding=\"f:/data/e\" UIBoundary=\"0 0 40 30\">"
+    "<Caption/><Items ItemHeight=\"0\"><Item ItemText=\"one\"/><Item ItemText=\"two\"/></Items></ListBox>"
+    "</Controls></Res>";
 
 void DrawInto(CXPLPage& page, bool printing, const XPLTimeLineState* state = nullptr)
 {
@@ -404,14 +431,41 @@ void WalkTimeLines(CXPLPage& page)
     }
 }
 
+// Writes every control the page places through its editor, for every
+// subset and version (what a failing write leaves is dropped).
+void WriteControls(CXPLPage& page)
+{
+    if (page.Content == nullptr)
+        return;
+    CXPLGraphicUnitEnumerator walk(page.Content->Layers);
+    while (walk.MoveNext()) {
+        auto* control = dynamic_cast<CXPLControl*>(static_cast<CXPLGraphicRef*>(walk.Current())->GetUnit());
+        auto* editor = control != nullptr ? dynamic_cast<CXPLControlEditor*>(control->GetEditor()) : nullptr;
+        if (editor == nullptr)
+            continue;
+        for (uint32_t subset : {1u, 16u}) {
+            for (int32_t version = 256; version <= 259; ++version) {
+                std::string text;
+                druxfuzz::WriteUnitElement(editor, L"/Doc_1/Pages/", subset, version, text);
+            }
+        }
+    }
+}
+
 void Read(druxns::IEosContainer* package, int32_t version)
 {
     auto* context = new CXPLDocContext(CUnicodeString(L""));
     context->SetContainer(package);
     context->SetVersion(version, 16);
     context->ParseLog.Enable(true);
+    if (context->RoadMap != nullptr)
+        context->RoadMap->SetRoot(CUnicodeString(L"/Doc_1/"));
+    // The controls' texts are laid out in the document's fonts.
+    context->EnsureFontEngine();
     // The document takes over the context.
     CXPLDocument document(context, CUnicodeString(kDocumentPath), 0, nullptr, nullptr);
+    document.Forms = CUnicodeString(druxfuzz::kControlFormsPath);
+    document.LoadForms();
     {
         CXPLPage page(&document, 1, CUnicodeString(kPagePath));
         if (page.Load(1) == 0 && page.Load(2) == 0) {
@@ -445,6 +499,7 @@ void Read(druxns::IEosContainer* package, int32_t version)
             BindSets(page);
             WalkTimeLines(page);
             DrawAnimated(page);
+            WriteControls(page);
             if (version == kXPLVersion1_3) {
                 for (uint32_t subset : {1u, 2u, 8u, 16u}) {
                     for (int32_t written = 256; written <= 259; ++written)
@@ -465,8 +520,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     druxfuzz::Package package = druxfuzz::MakePackage({kPagePath}, data, size);
     if (package == nullptr ||
         package->AddEntryFromBuffer(kResourcePath, reinterpret_cast<const uint8_t*>(kResources),
-                                    static_cast<int64_t>(sizeof kResources - 1), nullptr, 0, false) != 0)
+                                    static_cast<int64_t>(sizeof kResources - 1), nullptr, 0, false) != 0 ||
+        !druxfuzz::AddControlForms(package.get()))
         return 0;
+    druxfuzz::StartKitWithControlFonts();
     Read(package.get(), kXPLVersion1_0);
     Read(package.get(), kXPLVersion1_3);
     return 0;

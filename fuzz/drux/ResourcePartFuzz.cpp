@@ -12,10 +12,20 @@
 // units of the part (a poster, a border's colour space) are left out of
 // that check, as the written part does not carry what they name (tables
 // whose contents place other units among them).
+//
+// The document has forms (a fixed forms part whose form "f" holds a value
+// of every kind at /data/a to /data/e): every form control read is drawn
+// on screen and for print from its bound value, a text field's text is
+// measured, and values are set through the controls' editors and the
+// controls drawn again. A part that holds only controls is written back at
+// version 1.3 by its editor, read again and written once more: the two
+// texts must be the same.
 #include "DruxFuzzPackage.h"
 #include "drux/core/XPLBaseUnitCollection.h"
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLDocument.h"
+#include "drux/core/XPLResourceEditor.h"
+#include "drux/core/XPLRoadMap.h"
 #include "drux/core/XPLSingleResource.h"
 #include "drux/pages/XPLAudio.h"
 #include "drux/pages/XPLAxialShd.h"
@@ -23,6 +33,8 @@
 #include "drux/pages/XPLContent.h"
 #include "drux/pages/XPLGraphicRef.h"
 #include "drux/pages/XPLGraphicUnitEnumerator.h"
+#include "drux/interactive/XPLControl.h"
+#include "drux/interactive/XPLTextField.h"
 #include "drux/pages/XPLPattern.h"
 #include "drux/pages/XPLRadialShd.h"
 #include "drux/pages/XPLTriShd.h"
@@ -33,6 +45,9 @@
 #include "drux/text/XPLTableRow.h"
 #include "foundation/EosStream.h"
 #include "package/xml/XMLWriter.h"
+#include "render/CPKOutputSystem.h"
+#include "render/DKBitmapBuffer.h"
+#include "render/OutputSystemFactory.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -156,12 +171,13 @@ bool WriteResourceUnits(CXPLSingleResource& resource, uint32_t subset, std::stri
     return druxfuzz::TakeWrittenText(stream, written, text);
 }
 
-// Writes the units, reads what was written and writes it again: the two
-// texts must be the same.
-void RoundTripResourceUnits(CXPLSingleResource& resource, uint32_t subset)
+// Writes the part with `write` at the version, reads what was written and
+// writes it again: the two texts must be the same.
+template <typename Write>
+void RoundTripResource(CXPLSingleResource& resource, int32_t version, Write write)
 {
     std::string first;
-    if (!WriteResourceUnits(resource, subset, first))
+    if (!write(resource, first))
         return;
     druxfuzz::Package package = druxfuzz::MakePackage(
         {kWrittenPath}, reinterpret_cast<const uint8_t*>(first.data()), first.size());
@@ -169,14 +185,21 @@ void RoundTripResourceUnits(CXPLSingleResource& resource, uint32_t subset)
         return;
     auto* context = new CXPLDocContext(CUnicodeString(L""));
     context->SetContainer(package.get());
-    context->SetVersion(kResourceFuzzWriteVersion, 16);
+    context->SetVersion(version, 16);
     CXPLDocument document(context, CUnicodeString(kDocumentPath), 0, nullptr, nullptr);
     CXPLSingleResource reread(&document, CUnicodeString(kWrittenPath), nullptr);
     if (reread.LoadPart() != 0)
         return;
     std::string second;
-    if (!WriteResourceUnits(reread, subset, second) || second != first)
+    if (!write(reread, second) || second != first)
         std::abort();
+}
+
+void RoundTripResourceUnits(CXPLSingleResource& resource, uint32_t subset)
+{
+    RoundTripResource(resource, kResourceFuzzWriteVersion, [subset](CXPLSingleResource& part, std::string& text) {
+        return WriteResourceUnits(part, subset, text);
+    });
 }
 
 // Writes every shading and pattern of the resource through its editor
@@ -207,28 +230,87 @@ void WriteShadingsAndPatterns(CXPLSingleResource& resource)
                 continue;
             for (int32_t version : {kXPLVersion1_2, kXPLVersion1_3}) {
                 for (uint32_t subset : {16u, 1u}) {
-                    IEosStream* stream = nullptr;
-                    if (CreateEosStream(&stream, kEosKindDynamicMemory, nullptr, kEosModeWrite) != kEosOK)
-                        return;
-                    bool written = false;
-                    {
-                        std::unique_ptr<IEosXMLSAXWriter> writer(
-                            CreateXMLSAXStreamWriter(stream, CUnicodeString(L"/Doc_1/Res/")));
-                        EosXMLWriterOptions options;
-                        options.noBOM = 1;
-                        if (writer != nullptr && writer->StartDocument(&options) == 0) {
-                            writer->StartElement(L"Unit", nullptr);
-                            written = editor->WriteXML(writer.get(), subset, version) == 0;
-                            writer->EndElement(L"Unit", nullptr);
-                            writer->EndDocument();
-                        }
-                    }
                     std::string text;
-                    druxfuzz::TakeWrittenText(stream, written, text);
+                    druxfuzz::WriteUnitElement(editor, L"/Doc_1/Res/", subset, version, text);
                 }
             }
         }
     }
+}
+
+// The controls of the resource.
+std::vector<CXPLControl*> ResourceControls(CXPLSingleResource& resource, bool* onlyControls)
+{
+    std::vector<CXPLControl*> controls;
+    *onlyControls = true;
+    if (resource.Collections == nullptr)
+        return controls;
+    for (CXPLBaseUnitCollection* collection : *resource.Collections) {
+        if (collection == nullptr || collection->Units == nullptr)
+            continue;
+        for (CXPLBaseUnit* unit : *collection->Units) {
+            auto* control = unit != nullptr ? dynamic_cast<CXPLControl*>(unit) : nullptr;
+            if (control != nullptr)
+                controls.push_back(control);
+            else if (unit != nullptr)
+                *onlyControls = false;
+        }
+    }
+    return controls;
+}
+
+void DrawControl(CXPLControl* control)
+{
+    std::unique_ptr<ICPKOutputSystem> output(CreateSkiaOutputSystem());
+    if (output == nullptr)
+        return;
+    std::vector<uint8_t> pixels(48 * 48 * 4);
+    __DK_BITMAPBUFFER_DEV device;
+    device.lWidth = 48;
+    device.lHeight = 48;
+    device.nKind = kDKPixelKindRGB32;
+    device.lStride = 48 * 4;
+    device.pbyBuffer = pixels.data();
+    for (int printing : {0, 1}) {
+        if (output->BeginDevice(1, &device, printing, nullptr, nullptr) != 1)
+            return;
+        control->Draw(output.get(), __DK_MATRIX{0.5f, 0, 0, 0.5f, 0, 0}, nullptr);
+        output->EndDevice();
+    }
+}
+
+// Draws every control, measures text fields, sets a value of each kind
+// through every control's editor and draws again.
+void DrawControls(const std::vector<CXPLControl*>& controls)
+{
+    for (const wchar_t* value : {static_cast<const wchar_t*>(nullptr), L"True", L"b", L"Neutral", L"[x]:AAAA", L""}) {
+        for (CXPLControl* control : controls) {
+            if (value != nullptr) {
+                auto* editor = dynamic_cast<CXPLControlEditor*>(control->GetEditor());
+                if (editor == nullptr)
+                    continue;
+                editor->SetBoundValue(value);
+            }
+            DrawControl(control);
+            if (auto* field = dynamic_cast<CXPLTextField*>(control)) {
+                double height = 0;
+                for (double limit : {0.0, 1.5, 40.0})
+                    field->MeasureTextHeight(limit, &height);
+            }
+        }
+    }
+}
+
+// The part as its editor writes it at version 1.3 (a part of controls only
+// is written, read again and written once more); false when it fails.
+bool WriteControlsPart(CXPLSingleResource& resource, std::string& text)
+{
+    auto* editor = dynamic_cast<CXPLSingleResourceEditor*>(resource.GetEditor());
+    IEosStream* stream = nullptr;
+    if (editor == nullptr || CreateEosStream(&stream, kEosKindDynamicMemory, nullptr, kEosModeWrite) != kEosOK)
+        return false;
+    const bool written = editor->WriteXML(stream, 16, kXPLVersion1_3) == 0;
+    return druxfuzz::TakeWrittenText(stream, written, text);
 }
 
 void Read(druxns::IEosContainer* package, int32_t version)
@@ -238,7 +320,11 @@ void Read(druxns::IEosContainer* package, int32_t version)
     context->SetVersion(version, 16);
     context->ParseLog.Enable(true);
     // The document takes over the context.
+    if (context->RoadMap != nullptr)
+        context->RoadMap->SetRoot(CUnicodeString(L"/Doc_1/"));
     CXPLDocument document(context, CUnicodeString(kDocumentPath), 0, nullptr, nullptr);
+    document.Forms = CUnicodeString(druxfuzz::kControlFormsPath);
+    document.LoadForms();
     {
         CXPLSingleResource resource(&document, CUnicodeString(kResourcePath), nullptr);
         resource.LoadPart();
@@ -249,6 +335,14 @@ void Read(druxns::IEosContainer* package, int32_t version)
         for (uint32_t subset : {16u, 1u})
             RoundTripResourceUnits(resource, subset);
         WriteShadingsAndPatterns(resource);
+        bool onlyControls = false;
+        const std::vector<CXPLControl*> controls = ResourceControls(resource, &onlyControls);
+        if (!controls.empty()) {
+            if (onlyControls && version == kXPLVersion1_3)
+                RoundTripResource(resource, kXPLVersion1_3, WriteControlsPart);
+            if (context->EnsureFontEngine() == 0)
+                DrawControls(controls);
+        }
     }
     druxfuzz::FormatDiagnostics(context->ParseLog);
 }
@@ -260,8 +354,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > (1u << 20))
         return 0;
     druxfuzz::Package package = druxfuzz::MakePackage({kResourcePath, kOtherPath}, data, size);
-    if (package == nullptr)
+    if (package == nullptr ||
+        !druxfuzz::AddControlForms(package.get()))
         return 0;
+    druxfuzz::StartKitWithControlFonts();
     Read(package.get(), kXPLVersion1_0);
     Read(package.get(), kXPLVersion1_3);
     return 0;
