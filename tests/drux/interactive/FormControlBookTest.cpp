@@ -29,7 +29,7 @@ using formstest::Wide;
 // The sample page drawn at twice the size (192 pixels an inch).
 constexpr double kScale = 2;
 
-int Px(double mm)
+int FormSamplePx(double mm)
 {
     return static_cast<int>(std::lround(mm * 96 * kScale / 25.4));
 }
@@ -62,7 +62,7 @@ struct SampleDrawing {
     {
         for (const druxgen::FormsSamplePlace& place : druxgen::kFormsSamplePlaces) {
             if (place.ID == control)
-                return Bitmap.RGB(Px(place.X + x), Px(place.Y + y));
+                return Bitmap.RGB(FormSamplePx(place.X + x), FormSamplePx(place.Y + y));
         }
         ADD_FAILURE() << "no control " << control;
         return 0;
@@ -74,8 +74,8 @@ struct SampleDrawing {
         for (const druxgen::FormsSamplePlace& place : druxgen::kFormsSamplePlaces) {
             if (place.ID != control)
                 continue;
-            for (int y = Px(place.Y + y0); y < Px(place.Y + y1); ++y) {
-                for (int x = Px(place.X + x0); x < Px(place.X + x1); ++x) {
+            for (int y = FormSamplePx(place.Y + y0); y < FormSamplePx(place.Y + y1); ++y) {
+                for (int x = FormSamplePx(place.X + x0); x < FormSamplePx(place.X + x1); ++x) {
                     if (Bitmap.RGB(x, y) == rgb)
                         ++count;
                 }
@@ -90,8 +90,8 @@ struct SampleDrawing {
         for (const druxgen::FormsSamplePlace& place : druxgen::kFormsSamplePlaces) {
             if (place.ID != control)
                 continue;
-            for (int y = Px(place.Y + y0); y < Px(place.Y + y1); ++y) {
-                for (int x = Px(place.X + x0); x < Px(place.X + x1); ++x) {
+            for (int y = FormSamplePx(place.Y + y0); y < FormSamplePx(place.Y + y1); ++y) {
+                for (int x = FormSamplePx(place.X + x0); x < FormSamplePx(place.X + x1); ++x) {
                     const uint32_t rgb = Bitmap.RGB(x, y);
                     if ((rgb >> 16) < 0x80 && ((rgb >> 8) & 0xFF) < 0x80 && (rgb & 0xFF) < 0x80)
                         ++count;
@@ -241,8 +241,8 @@ TEST(FormControlBook, EditedControlsAndTheirValuesAreSavedAndShown)
         std::string error;
         ASSERT_TRUE(lectrarender::ReadPng(png, &bitmap, &error)) << error;
         int grey = 0;
-        for (int y = Px(84); y < Px(96); ++y) {
-            for (int x = Px(14); x < Px(26); ++x)
+        for (int y = FormSamplePx(84); y < FormSamplePx(96); ++y) {
+            for (int x = FormSamplePx(14); x < FormSamplePx(26); ++x)
                 grey += bitmap.RGB(x, y) == 0x808080 ? 1 : 0;
         }
         EXPECT_GT(grey, 0);
