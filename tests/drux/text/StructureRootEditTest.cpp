@@ -202,14 +202,23 @@ TEST(StructureRootEditor, PagesImportedFromAnotherBookBringTheirStoriesAndRemove
     ASSERT_EQ(0, editor->ImportPages(source, 2, 1, 2));
     EXPECT_EQ((std::vector<std::string>{"first", "second", "imported", "second"}), StoryNames(*root));
     EXPECT_EQ(3u, root->GetStyleTable()->GetStyleCount());
-    const std::string imported = Outline(*book.Doc);
-    EXPECT_NE(std::string::npos, imported.find("story 1 \"second\": 1 paragraphs")) << imported;
-    EXPECT_NE(std::string::npos, imported.find("story 2 \"imported\": 1 paragraphs, 6 characters")) << imported;
-    EXPECT_NE(std::string::npos, imported.find("story 3 \"second\": 1 paragraphs")) << imported;
+    // The imported paragraph lies on the page the import made, which took
+    // a new ID.
+    std::vector<CXPLParagraph*> imported;
+    root->GetStory(2)->CollectParagraphs(imported);
+    ASSERT_EQ(1u, imported.size());
+    ASSERT_EQ(1u, imported[0]->GetFragmentCount());
+    const int64_t newPage = book.Doc->GetPageID(uint32_t{2});
+    EXPECT_NE(1001, newPage);
+    EXPECT_EQ(newPage, imported[0]->GetFragment(0)->PageID);
+    const std::string listed = Outline(*book.Doc);
+    EXPECT_NE(std::string::npos, listed.find("story 1 \"second\": 1 paragraphs")) << listed;
+    EXPECT_NE(std::string::npos, listed.find("story 2 \"imported\": 1 paragraphs, 6 characters")) << listed;
+    EXPECT_NE(std::string::npos, listed.find("story 3 \"second\": 1 paragraphs")) << listed;
     ASSERT_EQ(0, book.Editor->SaveWithFlags(1, 0, nullptr));
     book.Reopen();
     ASSERT_EQ(0, book.OpenCode);
-    EXPECT_EQ(imported, Outline(*book.Doc));
+    EXPECT_EQ(listed, Outline(*book.Doc));
 
     // Removing the imported page takes its story away.
     root = book.Doc->GetStructureDoc();
