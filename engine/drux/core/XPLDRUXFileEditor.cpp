@@ -273,6 +273,18 @@ int CXPLDRUXFileEditor::SaveAsCore(const wchar_t* path, const wchar_t* besidePat
     CXPLMainEntryEditor* entryEditor = MainEntryEditor();
     if (entryEditor == nullptr)
         return kXPLFileEditSaveAsNoEntryEditor;
+    // The main entry is written first: each open document's body names the
+    // security part its save writes now (a protection given or taken away
+    // since the last save), as a save in place does before it writes.
+    const int32_t opened = static_cast<int32_t>(file->Documents.size());
+    for (int32_t i = 0; i < opened; ++i) {
+        CXPLDocument* document = file->Documents[static_cast<size_t>(i)];
+        auto* editor = document != nullptr ? dynamic_cast<CXPLDocumentEditor*>(document->GetEditor()) : nullptr;
+        if (editor != nullptr) {
+            if (int rc = editor->SyncBodySecurityPath(); rc != 0)
+                return EosSiteCode(rc, kXPLFileEditSaveAsMainEntry);
+        }
+    }
     if (int rc = entryEditor->Save(target.get(), true, version, static_cast<uint32_t>(subsetType)); rc != 0)
         return EosSiteCode(rc, kXPLFileEditSaveAsMainEntry);
     const int32_t count = file->GetDocumentCount();

@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -290,16 +291,34 @@ TEST(DocumentSave, TwoNewDocumentsSavedAsANewBook)
     }
 }
 
+// The book saved as "copy.drux" beside it (version 1.3, the full subset)
+// and that file opened; null when either fails.
+FilePtr DocSaveAsCopy(EditedBook& book)
+{
+    auto* fileEditor = static_cast<IXEKDRUXFileEditor*>(book.File->QueryInterface(kXEKIIDDRUXFileEditor));
+    const std::wstring target = book.Kit.Dir.WFile("copy.drux");
+    IXEKDRUXFile* made = nullptr;
+    if (fileEditor == nullptr || fileEditor->SaveAs(target.c_str(), 259, 16, nullptr) != 0 ||
+        DruxKitCreateFile(&made) != 0)
+        return nullptr;
+    FilePtr copy(made);
+    return copy->OpenFile(target.c_str(), 0) == 0 ? std::move(copy) : nullptr;
+}
+
+// Protects a written book with the passwords "owner" and "reader", the
+// reader allowed to view.
+void DocSaveProtect(const std::wstring& path)
+{
+    druxgen::Protection protection;
+    protection.OwnerPassword = L"owner";
+    protection.UserPassword = L"reader";
+    protection.Permissions = {{0, 1, 0xFFFF}};
+    EXPECT_EQ("", druxgen::ProtectFile(path, protection, 0));
+}
+
 TEST(DocumentSave, SaveAsRefusesWhatItCannotWriteAndLeavesTheTargetAsItWas)
 {
-    auto protect = [](const std::wstring& path) {
-        druxgen::Protection protection;
-        protection.OwnerPassword = L"owner";
-        protection.UserPassword = L"reader";
-        protection.Permissions = {{0, 1, 0xFFFF}};
-        EXPECT_EQ("", druxgen::ProtectFile(path, protection, 0));
-    };
-    EditedBook book(SquaresBook(2), "book.drux", L"owner", protect);
+    EditedBook book(SquaresBook(2), "book.drux", L"owner", DocSaveProtect);
     ASSERT_EQ(0, book.OpenCode);
     auto* fileEditor = static_cast<IXEKDRUXFileEditor*>(book.File->QueryInterface(kXEKIIDDRUXFileEditor));
     ASSERT_NE(nullptr, fileEditor);
@@ -345,6 +364,46 @@ TEST(DocumentSave, SaveAsRefusesWhatItCannotWriteAndLeavesTheTargetAsItWas)
     EXPECT_EQ(Rgb(kSquareColours[1]), DrawnPage(document, 2).SquareAt(10, SquareTop(2)));
 }
 
+// A book saved as a new book after its protection changed, and not saved
+// since: the new book's document names the security part that goes with it
+// (a protection given now opens with its passwords), or none (a protection
+// taken away opens without one).
+TEST(DocumentSave, ASaveAsANewBookCarriesTheProtectionAsItStandsNow)
+{
+    const struct {
+        const char* what;
+        bool protectedBefore;
+        std::function<int(CXPLDocumentEditor*)> change;
+        const wchar_t* password;  // that opens the new book, null: none is asked for
+    } cases[] = {
+        {"protected now", false,
+         [](CXPLDocumentEditor* editor) {
+             int rc = editor->SetAdminPassword(L"owner");
+             if (rc == 0)
+                 rc = editor->SetUserPassword(L"reader");
+             // The reader may view.
+             return rc != 0 ? rc : editor->SetPermission(0, 1, 0xFFFF);
+         },
+         L"reader"},
+        {"unprotected now", true, [](CXPLDocumentEditor* editor) { return editor->RemoveSecurity(); }, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditedBook book(SquaresBook(2), "book.drux", c.protectedBefore ? L"owner" : nullptr,
+                        c.protectedBefore ? std::function<void(const std::wstring&)>(DocSaveProtect) : nullptr);
+        ASSERT_EQ(0, book.OpenCode);
+        ASSERT_EQ(0, c.change(book.Editor));
+        FilePtr copy = DocSaveAsCopy(book);
+        ASSERT_NE(nullptr, copy);
+        EXPECT_EQ(c.password != nullptr ? 1 : 0, copy->IsDocProtected(0));
+        IXEKDoc* document = nullptr;
+        if (c.password != nullptr)
+            EXPECT_EQ(50, copy->OpenDoc(&document, 0, L"wrong"));
+        ASSERT_EQ(0, copy->OpenDoc(&document, 0, c.password));
+        EXPECT_EQ(Rgb(kSquareColours[1]), DrawnPage(document, 2).SquareAt(10, SquareTop(2)));
+    }
+}
+
 // Under a new path a resource part that holds a script and form controls
 // (units this model cannot write yet) is carried as stored, and a composite
 // unit's own resource part goes with it.
@@ -365,13 +424,8 @@ TEST(DocumentSave, SavedAsANewBookEveryResourcePartGoesAlong)
     stored.Documents[0].MaxUnitID = L"3000";
     EditedBook book(stored);
     ASSERT_EQ(0, book.OpenCode);
-    auto* fileEditor = static_cast<IXEKDRUXFileEditor*>(book.File->QueryInterface(kXEKIIDDRUXFileEditor));
-    const std::wstring target = book.Kit.Dir.WFile("copy.drux");
-    ASSERT_EQ(0, fileEditor->SaveAs(target.c_str(), 259, 16, nullptr));
-    IXEKDRUXFile* made = nullptr;
-    ASSERT_EQ(0, DruxKitCreateFile(&made));
-    FilePtr copy(made);
-    ASSERT_EQ(0, copy->OpenFile(target.c_str(), 0));
+    FilePtr copy = DocSaveAsCopy(book);
+    ASSERT_NE(nullptr, copy);
     IXEKDoc* document = nullptr;
     ASSERT_EQ(0, copy->OpenDoc(&document, 0, nullptr));
     auto* saved = static_cast<CXPLDocument*>(document->QueryInterface(kXEKSelf));
