@@ -46,11 +46,16 @@ CXPLPage* CXPLPageHolder::GetPageByID(int64_t pageID)
     if (m_hasPageQuery && pageID == m_pageID)
         return m_page;
     CXPLPage* page = nullptr;
-    const int32_t n = m_document != nullptr ? m_document->FindPageIndex(pageID) : 0;
-    if (n > 0) {
-        page = m_document->LoadPage(uint32_t(n));
-        if (page != nullptr)
-            m_fetched.insert(uint32_t(n));
+    if (auto known = m_byID.find(pageID); known != m_byID.end()) {
+        page = known->second;
+    } else {
+        const int32_t n = m_document != nullptr ? m_document->FindPageIndex(pageID) : 0;
+        if (n > 0) {
+            page = m_document->LoadPage(uint32_t(n));
+            if (page != nullptr)
+                m_fetched.insert(uint32_t(n));
+        }
+        m_byID[pageID] = page;
     }
     m_hasPageQuery = true;
     m_pageID = pageID;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 
 class CXPLDocument;
@@ -27,8 +28,10 @@ public:
     // reached may view that page's segment. The last answer is kept for its
     // ID.
     int IsPageAvailable(int64_t pageID);
-    // The page of the ID (the last one again for the same ID); null for an
-    // unknown ID or a page that does not load.
+    // The page of the ID; null for an unknown ID or a page that does not
+    // load. Each ID is looked up once: later asks take no lock of the
+    // document, so a caller that must not take it (the flow layout under
+    // the font engine's lock) fetches its pages first.
     CXPLPage* GetPageByID(int64_t pageID);
     // Page n (from 1), with its page ID when `pageID` is given; null for 0
     // or a page that does not load.
@@ -41,6 +44,7 @@ private:
     std::set<uint32_t> m_fetched;
     int64_t m_availableID = 0;
     int m_available = 1;
+    std::map<int64_t, CXPLPage*> m_byID;  // every ID asked, with its page or null
     bool m_hasPageQuery = false;
     int64_t m_pageID = 0;
     CXPLPage* m_page = nullptr;

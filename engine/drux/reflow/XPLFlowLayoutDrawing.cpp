@@ -146,6 +146,7 @@ int CXPLFlowLayoutEngine::Render(CXPLPageHolder* pageHolder, ICPKOutputSystem* o
     m_renderContext = &context;
     m_renderer = renderer.get();
     DrawOutput = output;
+    FetchPages(pageHolder, *m_pieces);
 
     DrawState state;
     state.Holder = pageHolder;

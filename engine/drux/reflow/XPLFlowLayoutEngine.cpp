@@ -1,6 +1,7 @@
 #include "drux/reflow/XPLFlowLayoutEngine.h"
 
 #include "drux/core/XPLDocContext.h"
+#include "drux/pages/XPLPageHolder.h"
 #include "drux/reflow/XPLDispPiece.h"
 #include "drux/reflow/XPLFlowTable.h"
 #include "drux/text/XPLFontEngine.h"
@@ -231,6 +232,23 @@ int CXPLFlowLayoutEngine::PrepareProcessor(bool bounded)
     return 0;
 }
 
+void CXPLFlowLayoutEngine::FetchPages(CXPLPageHolder* pageHolder, const std::vector<CXPLDispPiece*>& pieces) const
+{
+    if (pageHolder == nullptr)
+        return;
+    std::vector<CXPLDispPiece*> flat;
+    for (CXPLDispPiece* piece : pieces) {
+        if (piece != nullptr)
+            piece->AppendTo(flat);
+    }
+    for (CXPLDispPiece* piece : flat) {
+        if (piece->GetType() == kXPLDispText)
+            pageHolder->GetPageByID(static_cast<CXPLDispTextPiece*>(piece)->PageRef);
+        else if (piece->GetType() == kXPLDispImage)
+            pageHolder->GetPageByID(static_cast<CXPLDispImagePiece*>(piece)->PageRef);
+    }
+}
+
 int32_t CXPLFlowLayoutEngine::TotalChars(CXPLPageHolder* pageHolder, std::vector<CXPLDispPiece*>& pieces) const
 {
     int64_t total = 0;
@@ -251,6 +269,7 @@ int CXPLFlowLayoutEngine::LayoutRun(CXPLPageHolder* pageHolder, const std::vecto
     result.Lines.clear();
     if (!(rect.x1 - rect.x0 > 0) || rect.y1 - rect.y0 < 0 || start < 0 || !(Scale > 0))
         return 5;
+    FetchPages(pageHolder, run);
     m_provider.Reset(pageHolder, &run, fromAnchor ? start : 0);
     m_provider.Scale = Scale;
     m_provider.Resolution = Resolution;
@@ -498,6 +517,7 @@ int CXPLFlowLayoutEngine::PaginateRun(CXPLPageHolder* pageHolder, const std::vec
 {
     if (!(rect.x1 - rect.x0 > 0) || rect.y1 - rect.y0 < 0 || start < 0 || !(Scale > 0))
         return 5;
+    FetchPages(pageHolder, run);
     m_provider.Reset(pageHolder, &run, start);
     m_provider.Scale = Scale;
     m_provider.Resolution = Resolution;

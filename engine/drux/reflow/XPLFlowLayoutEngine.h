@@ -148,6 +148,11 @@ private:
     EosRWLockHandle FontLock() const;
     int PrepareProcessor(bool bounded);
     int32_t TotalChars(CXPLPageHolder* pageHolder, std::vector<CXPLDispPiece*>& pieces) const;
+    // The pages of the pieces fetched through the holder before the font
+    // engine's lock is taken: a page looked up later under that lock then
+    // takes no lock of the document (whose writers take the font engine's
+    // lock after their own).
+    void FetchPages(CXPLPageHolder* pageHolder, const std::vector<CXPLDispPiece*>& pieces) const;
     int LayoutRun(CXPLPageHolder* pageHolder, const std::vector<CXPLDispPiece*>& run, __DK_BOX rect, int32_t start,
                   bool fromAnchor, double yOffset, RunResult& result);
     int AppendRun(CXPLPageHolder* pageHolder, const std::vector<CXPLDispPiece*>& run, int32_t start,
