@@ -20,25 +20,40 @@ using structuredbook::Structure;
 
 constexpr uint32_t kNoPosition = 0xFFFFFFFFu;
 
-// Forty paragraphs over both pages, with an empty one among them.
-std::string ManyParagraphs()
+// Forty paragraphs over both pages, with an empty one, a table of two
+// cells and the picture of the "ReflowAsBlock" block 3100 among them; with
+// `stories` a whole structure part whose paragraphs 0 to 19 are a story's
+// and the rest a second story's two sections.
+std::string ManyParagraphs(bool stories = false)
 {
-    std::string paragraphs;
+    std::string paragraphs = stories ? "<StructureRoot><Styles>Styles.xml</Styles><Story Name=\"one\"><Section>" : "";
     for (int i = 0; i < 40; ++i) {
+        if (stories && i == 20)
+            paragraphs += "</Section></Story><Story Name=\"two\"><Section Name=\"a\">";
+        else if (stories && i == 30)
+            paragraphs += "</Section><Section Name=\"b\">";
         if (i == 17)
             paragraphs += "<Paragraph/>";
+        else if (i == 11)
+            paragraphs += "<Paragraph><Table ColCount=\"2\"><RowGroup><Row><Cell><RefPageObj PageID=\"1001\" "
+                          "RefIDList=\"[2]\"/></Cell><Cell><RefPageObj PageID=\"1001\" RefIDList=\"[3]\"/></Cell>"
+                          "</Row></RowGroup></Table></Paragraph>";
+        else if (i == 25)
+            paragraphs += "<Paragraph><Fragment PageID=\"1001\"><Piece><ReferenceBlockList>[3100]</ReferenceBlockList>"
+                          "</Piece></Fragment></Paragraph>";
         else if (i % 3 == 0)
             paragraphs += structuredbook::ObjectsParagraph(1002, {21, 22});
         else
             paragraphs += structuredbook::ObjectsParagraph(1001, {1 + i % 4, 1 + (i + 1) % 4, 1 + (i + 2) % 4});
     }
-    return paragraphs;
+    return stories ? paragraphs + "</Section></Story></StructureRoot>" : paragraphs;
 }
 
 class PagedStructure {
 public:
     explicit PagedStructure(const std::string& paragraphs)
-        : Opened(Book(Structure(paragraphs, true), structuredbook::TwoStyles()))
+        : Opened(Book(paragraphs.rfind("<StructureRoot>", 0) == 0 ? paragraphs : Structure(paragraphs, true),
+                      structuredbook::TwoStyles()))
     {
         if (Opened.Face != nullptr)
             Root = Opened.Face->GetStructureDoc();
@@ -84,8 +99,12 @@ class StructurePaging : public testing::TestWithParam<bool> {};
 
 TEST_P(StructurePaging, PagedForwardAndBackTheStartsAgreeAndNothingIsSkippedOrRepeated)
 {
-    PagedStructure book(ManyParagraphs());
+    PagedStructure book(ManyParagraphs(true));
     ASSERT_NE(nullptr, book.Root);
+    ASSERT_EQ(2u, book.Root->GetStoryCount());
+    // The table's cells and the picture count.
+    EXPECT_GT(book.Offset({12, 0}) - book.Offset({11, 0}), 8);
+    EXPECT_GE(book.Offset({26, 0}) - book.Offset({25, 0}), 1);
     if (GetParam()) {
         ASSERT_NE(nullptr, book.Root->GetStyleTable());
         book.Root->GetStyleTable()->SetWritingMode(1);
