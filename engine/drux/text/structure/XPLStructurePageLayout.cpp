@@ -527,9 +527,10 @@ int CXPLStructureRoot::RenderPageCore(const __DK_FLOWRENDEROPTION& option, ICPKO
         rowCount = l + 1 - b;
         lastLine = l;
     }
-    const XPL_FLOWLINE& firstLine = lines[size_t(b)];
-    const XPL_FLOWLINE& endLine = lines[size_t(lastLine)];
-    const int64_t endElement = int64_t(endLine.First) + endLine.Count;
+    // Copied: the position lookups below build paragraphs, and a cache trim
+    // that reaches the window forgets the layout.
+    const int64_t firstElement = lines[size_t(b)].First;
+    const int64_t endElement = int64_t(lines[size_t(lastLine)].First) + lines[size_t(lastLine)].Count;
 
     // Drawing, before the paragraphs past the page are asked about.
     if (!option.bLayoutOnly && output != nullptr) {
@@ -564,9 +565,9 @@ int CXPLStructureRoot::RenderPageCore(const __DK_FLOWRENDEROPTION& option, ICPKO
     }
 
     result.nRowCount = static_cast<uint32_t>(rowCount);
-    result.posStart = ElemOffsetToPosition(holder, first, firstLine.First);
+    result.posStart = ElemOffsetToPosition(holder, first, firstElement);
     result.posEnd = ElemOffsetToPosition(holder, first, endElement);
-    PageElements = static_cast<uint32_t>(std::max<int64_t>(endElement - firstLine.First, 0));
+    PageElements = static_cast<uint32_t>(std::max<int64_t>(endElement - firstElement, 0));
     bool begin = result.posStart.nElemIndex == 0 && result.posStart.nParaIndex != kPageNoPosition;
     for (uint32_t i = result.posStart.nParaIndex; begin && i > 0; --i) {
         uint32_t elements = 0;
