@@ -9,6 +9,7 @@
 #include "drux/core/XPLDocumentEditor.h"
 #include "drux/core/XPLDocumentToolkit.h"
 #include "drux/core/XPLResourceCollection.h"
+#include "drux/core/XPLSingleResource.h"
 #include "drux/core/XPLMainEntry.h"
 #include "drux/core/XPLRoadMap.h"
 #include "drux/interactive/XPLActions.h"
@@ -33,6 +34,8 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <string>
 
 CXPLDocument::CXPLDocument(CXPLDocContext* context, const CUnicodeString& partPath, int32_t index,
                            CXPLDocBody* body, CXPLObject* owner)
@@ -984,6 +987,76 @@ void CXPLDocument::ForgetResourceUnit(int64_t id, const CXPLBaseUnit* unit)
             templatePage->Page->ForgetResourceUnit(unit);
         }
     }
+}
+
+int CXPLDocument::CollectUnitDataPaths(std::vector<CUnicodeString>& paths)
+{
+    // The parts gathered so far, by path: a part loaded somewhere counts as
+    // it stands, and a page that is not loaded names it as stored.
+    std::set<std::wstring> gathered;
+    auto gatherParts = [&](const CXPLResourceCollection* resources) -> int {
+        if (resources == nullptr)
+            return 0;
+        for (CXPLSingleResource* part : resources->Resources) {
+            if (part == nullptr || !gathered.insert(part->PartPath.GetBuffer()).second)
+                continue;
+            // A part that did not read names files nobody knows.
+            if (part->LoadCode != 0)
+                return part->LoadCode;
+            part->CollectPartPaths(paths);
+        }
+        return 0;
+    };
+    if (int rc = gatherParts(PublicResources); rc != 0)
+        return rc;
+    std::vector<CXPLPage*> loaded;
+    for (uint32_t n = 1; n <= PageCount; ++n)
+        loaded.push_back(n < m_slots.size() && m_slots[n].Page != nullptr && m_slots[n].Page->Resources != nullptr
+                             ? m_slots[n].Page
+                             : nullptr);
+    std::vector<CXPLTemplatePage*> templates;
+    if (CommonData != nullptr && CommonData->TemplatePages != nullptr)
+        templates = *CommonData->TemplatePages;
+    for (const CXPLPage* page : loaded) {
+        if (page != nullptr) {
+            if (int rc = gatherParts(page->Resources); rc != 0)
+                return rc;
+        }
+    }
+    for (const CXPLTemplatePage* templatePage : templates) {
+        if (templatePage != nullptr && templatePage->Page != nullptr) {
+            if (int rc = gatherParts(templatePage->Page->Resources); rc != 0)
+                return rc;
+        }
+    }
+    // The pages and template pages that are not loaded, read for the while.
+    auto gatherStored = [&](int32_t number, const CUnicodeString& path) -> int {
+        CXPLPage page(number, path);
+        page.SetOwner(this);
+        if (int rc = page.Load(1); rc != 0)
+            return rc;
+        if (page.PageRes == nullptr ||
+            std::all_of(page.PageRes->begin(), page.PageRes->end(),
+                        [&](const CUnicodeString& part) { return gathered.count(part.GetBuffer()) != 0; }))
+            return 0;
+        page.LoadResources();
+        return gatherParts(page.Resources);
+    };
+    for (uint32_t n = 1; n <= PageCount; ++n) {
+        if (loaded[n - 1] != nullptr)
+            continue;
+        if (n >= PagePaths.size() || PagePaths[n].IsEmpty())
+            return kXPLDocSlotNoPath;
+        if (int rc = gatherStored(static_cast<int32_t>(n), PagePaths[n]); rc != 0)
+            return rc;
+    }
+    for (const CXPLTemplatePage* templatePage : templates) {
+        if (templatePage == nullptr || templatePage->Page != nullptr)
+            continue;
+        if (int rc = gatherStored(0, templatePage->BaseLoc); rc != 0)
+            return rc;
+    }
+    return 0;
 }
 
 // ---- The logical structure ----------------------------------------------------------------------

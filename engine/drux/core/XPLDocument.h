@@ -398,6 +398,13 @@ public:
     // page of every template page forget its ID (Set and time nodes) and,
     // when `destroyed` is given, the references bound to it let it go.
     void ForgetResourceUnit(int64_t id, const CXPLBaseUnit* unit);
+    // Appends the package paths of the data files that the units of every
+    // resource part of the document name: the public resources and the
+    // parts of every page and template page, with the own parts of their
+    // composite units. A loaded part counts as it stands, any other as
+    // stored, each part once. 0, or the code of the first page or part that
+    // cannot be read, when the list is incomplete. Without the lock.
+    int CollectUnitDataPaths(std::vector<CUnicodeString>& paths);
     // Whether page n is in the cache, and whether anything holds it.
     bool IsPageLoaded(uint32_t n) const;
     bool IsPageHeld(uint32_t n) const;

@@ -735,9 +735,26 @@ int CXPLSingleResourceEditor::SavePart(uint32_t subset, int32_t version, CXPLFon
             // may share one file) stays.
             std::vector<CUnicodeString> kept;
             resource->CollectPartPaths(kept);
+            auto isKept = [&](const CUnicodeString& path) {
+                return std::find(kept.begin(), kept.end(), path) != kept.end();
+            };
+            std::vector<CUnicodeString> removed;
             for (const CUnicodeString& path : resource->DeletedPaths) {
-                if (std::find(kept.begin(), kept.end(), path) != kept.end() ||
-                    package->GetEntryType(path.GetBuffer()) == 0)
+                if (!isKept(path) && package->GetEntryType(path.GetBuffer()) != 0)
+                    removed.push_back(path);
+            }
+            // So does one that a unit of another part of the document names
+            // (a page's part and the document's share one folder). When a
+            // part cannot be read, what it names is not known, and every
+            // file stays.
+            if (!removed.empty()) {
+                if (CXPLDocument* document = ResEditDocumentOf(resource)) {
+                    if (document->CollectUnitDataPaths(kept) != 0)
+                        removed.clear();
+                }
+            }
+            for (const CUnicodeString& path : removed) {
+                if (isKept(path))
                     continue;
                 if (int rc = package->RemoveEntry(path.GetBuffer()); rc != 0)
                     return EosSiteCode(rc, kXPLResEditSaveDelete);

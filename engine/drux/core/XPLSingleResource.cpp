@@ -156,8 +156,9 @@ const CUnicodeString& CXPLSingleResource::GetBaseLoc() const
 
 int CXPLSingleResource::LoadPart()
 {
+    LoadCode = 0;
     if (Context == nullptr)
-        return 5;
+        return LoadCode = 5;
     Context->ParseLog.SetPartName(PartPath.GetBuffer());
     CXPLXMLElementParser* schema =
         Context->SchemaSet != nullptr ? Context->SchemaSet->GetResourceSchema() : nullptr;
@@ -169,7 +170,7 @@ int CXPLSingleResource::LoadPart()
     }
     if (rc != 0) {
         Context->ParseLog.AddWarning(kXPLDiagInvalidResourcePart, nullptr);
-        return EosSiteCode(rc, kXPLResourceLoadPart);
+        return LoadCode = EosSiteCode(rc, kXPLResourceLoadPart);
     }
     BindUnits();
     GetBaseLoc();

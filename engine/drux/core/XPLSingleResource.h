@@ -84,4 +84,7 @@ public:
     // The resource parts of their own that composite units loaded below
     // this part while it was the top of the chain.
     uint32_t NestedPartLoads = 0;
+    // The code of the last LoadPart when it failed (the part is then empty
+    // or holds what was read before the failure); 0 otherwise.
+    int LoadCode = 0;
 };

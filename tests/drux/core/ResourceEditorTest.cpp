@@ -21,6 +21,7 @@
 #include "drux/pages/images/XPLImageEditor.h"
 #include "package/xda/XDAContainer.h"
 
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -397,6 +398,70 @@ TEST(ResourceEditor, AFileAnotherUnitStillNamesStays)
     EXPECT_TRUE(ResEditHasEntry(book.Doc, L"/Doc_1/Res/Res/Image.png"));
 
     book.Close();
+}
+
+TEST(ResourceEditor, AFileAUnitOfAnotherPartNamesStays)
+{
+    // The document's part (ResEditPictureBook) and a second part of the same
+    // folder, "Doc_1/Res/Res_2.xml", which its owner names: its image 40
+    // names the document's "Image.png" as well, unless the owner is "none".
+    const wchar_t* picture = L"/Doc_1/Res/Res/Image.png";
+    struct Case {
+        const char* owner;  // "page", "template", or "none": no second part
+        bool loaded;        // the owner is loaded before the save
+        bool damaged;       // the second part is stored as bytes that do not read
+        bool stays;
+    };
+    const Case cases[] = {
+        {"none", false, false, false},
+        {"page", false, false, true},
+        {"page", true, false, true},
+        {"template", false, false, true},
+        {"page", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.owner) + (c.loaded ? " loaded" : "") + (c.damaged ? " damaged" : ""));
+        druxgen::Book book = ResEditPictureBook();
+        const std::wstring owner(c.owner, c.owner + std::strlen(c.owner));
+        if (owner != L"none") {
+            druxgen::ResourcePart second;
+            second.Path = L"Doc_1/Res/Res_2.xml";
+            second.BaseLoc = L"Res";
+            second.Collections.push_back(druxgen::Element{
+                L"Images",
+                {},
+                L"",
+                {druxgen::Element{
+                    L"Image",
+                    {{L"ID", L"40"}, {L"Width", L"4"}, {L"Height", L"2"}},
+                    L"",
+                    {druxgen::Element{L"Data", {}, L"", {druxgen::Element{L"ImageFile", {}, L"Image.png", {}}}}}}}});
+            if (c.damaged)
+                book.Parts.push_back(druxgen::Part{second.Path, druxgen::Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'a', 'r', 't'}});
+            else
+                book.Resources.push_back(second);
+            if (owner == L"page") {
+                book.Pages[0].PageRes = {L"../Res/Res_2.xml"};
+            } else {
+                book.Documents[0].TemplatePages = {{L"50", L"Templates/T1.xml", L"", L""}};
+                druxgen::Page templatePage;
+                templatePage.Path = L"Doc_1/Templates/T1.xml";
+                templatePage.PageRes = {L"../Res/Res_2.xml"};
+                book.Pages.push_back(templatePage);
+            }
+        }
+        OpenedBook opened(book);
+        ASSERT_EQ(0, opened.OpenCode);
+        CXPLPage* page = c.loaded ? opened.Doc->LoadPage(1u) : nullptr;
+        CXPLSingleResourceEditor* editor = ResEditPartEditor(opened.Doc);
+        ASSERT_NE(nullptr, editor);
+        ASSERT_TRUE(ResEditHasEntry(opened.Doc, picture));
+        ASSERT_EQ(1, editor->RemoveUnitWithFiles(kXPLUnitImage, 22));
+        ASSERT_EQ(0, editor->SavePart(kXPLSubsetFull, 259, nullptr));
+        EXPECT_EQ(c.stays, ResEditHasEntry(opened.Doc, picture));
+        if (page != nullptr)
+            opened.Doc->ReleasePage(page);
+    }
 }
 
 }  // namespace
