@@ -252,9 +252,11 @@ int CXPLDocumentEditor::WriteDocumentXML(IEosStream* stream, uint32_t subset, in
 
     // The A subset ends here.
     if (subset != kXPLSubsetA) {
-        // Forms the editor made and left empty write no part to name.
+        // Forms the editor made and left empty write no part to name. A 1.0
+        // document has no forms: the forms part is not written for it (nor
+        // the controls of its resource parts), so the element is left out.
         const bool emptyForms = document->FormSet != nullptr && document->FormSet->GetFormCount() == 0;
-        if (subset == kXPLSubsetFull && !document->Forms.IsEmpty() && !emptyForms &&
+        if (subset == kXPLSubsetFull && version >= 257 && !document->Forms.IsEmpty() && !emptyForms &&
             DocSavePath(xml, L"Forms", document->Forms, kDocXMLForms) != 0)
             return kDocXMLForms;
         if (document->Actions != nullptr) {

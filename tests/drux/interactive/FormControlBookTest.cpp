@@ -1,6 +1,7 @@
 // Form controls in whole books: druxgen's sample page of every kind drawn by
 // the render command from its form's values (and from values given on its
-// command line), and controls edited, saved and read again.
+// command line), controls edited, saved and read again, and the sample page
+// imported or stamped into another book, saved and read again.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -246,6 +247,132 @@ TEST(FormControlBook, EditedControlsAndTheirValuesAreSavedAndShown)
                 grey += bitmap.RGB(x, y) == 0x808080 ? 1 : 0;
         }
         EXPECT_GT(grey, 0);
+    }
+}
+
+// Page `page` of the book at `path` drawn by the render command at twice
+// the size; an empty bitmap when it could not be drawn.
+lectrarender::PageBitmap DrawnBookPage(const std::wstring& path, int page, const std::wstring& pngPath)
+{
+    const std::string png(pngPath.begin(), pngPath.end());
+    lectrarender::PageBitmap bitmap;
+    if (lectrapdf::RunProgram({LECTRA_RENDER_COMMAND, std::string(path.begin(), path.end()), "--page",
+                               std::to_string(page), "--scale", "2", "-o", png}) != 0) {
+        ADD_FAILURE() << "page " << page << " was not drawn";
+        return bitmap;
+    }
+    std::string error;
+    EXPECT_TRUE(lectrarender::ReadPng(png, &bitmap, &error)) << error;
+    return bitmap;
+}
+
+// Pixels of the two bitmaps that differ inside the box, in millimetres.
+int Differing(const lectrarender::PageBitmap& a, const lectrarender::PageBitmap& b, double x0, double y0, double x1,
+              double y1)
+{
+    int count = 0;
+    for (int y = FormSamplePx(y0); y < FormSamplePx(y1); ++y) {
+        for (int x = FormSamplePx(x0); x < FormSamplePx(x1); ++x)
+            count += a.RGB(x, y) != b.RGB(x, y) ? 1 : 0;
+    }
+    return count;
+}
+
+// Pixels of the bitmap inside the box, in millimetres, that are not white.
+int Inked(const lectrarender::PageBitmap& bitmap, double x0, double y0, double x1, double y1)
+{
+    int count = 0;
+    for (int y = FormSamplePx(y0); y < FormSamplePx(y1); ++y) {
+        for (int x = FormSamplePx(x0); x < FormSamplePx(x1); ++x)
+            count += bitmap.RGB(x, y) != 0xFFFFFF ? 1 : 0;
+    }
+    return count;
+}
+
+// The controls the page places.
+int PlacedControls(CXPLPage* page)
+{
+    if (page == nullptr || page->Load(2) != 0 || page->Content == nullptr)
+        return -1;
+    int count = 0;
+    CXPLGraphicUnitEnumerator walk(page->Content->Layers);
+    while (walk.MoveNext())
+        count += dynamic_cast<CXPLControl*>(static_cast<CXPLGraphicRef*>(walk.Current())->GetUnit()) != nullptr;
+    return count;
+}
+
+TEST(FormControlBook, ThePageOfTheSampleImportedOrStampedIsSavedAndOpenedAgain)
+{
+    // The target: one A4 page of units of 1 mm with a red square at (20, 260)
+    // to (40, 280), clear of every control of the sample page (with the
+    // boundary a 1.0 page object needs).
+    auto target = [](const wchar_t* version) {
+        druxgen::Book book = SquaresBook(1);
+        book.Version = version;
+        book.Documents[0].DefaultUnit = L"1";
+        book.Pages[0].Area.PhysicalBox = L"0 0 210 297";
+        druxgen::PageObject& square = book.Pages[0].Layers[0].Blocks[0].Items[0].Object;
+        square.CTM = L"1 0 0 1 20 260";
+        square.Boundary = L"20 260 40 280";
+        return book;
+    };
+    struct Case {
+        const char* Name;
+        const wchar_t* Version;
+        bool Stamp;
+        uint8_t Incremental;
+    };
+    // A version 1.0 book has neither forms nor controls: the copied
+    // controls are left out when it is written, with the forms they name.
+    const Case kCases[] = {
+        {"1.3, imported, rewritten", L"1.3", false, 0}, {"1.3, imported, a new block", L"1.3", false, 1},
+        {"1.3, stamped, rewritten", L"1.3", true, 0},   {"1.0, imported, rewritten", L"1.0", false, 0},
+        {"1.0, imported, a new block", L"1.0", false, 1}, {"1.0, stamped, rewritten", L"1.0", true, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.Name);
+        EditedBook book(target(c.Version));
+        ASSERT_EQ(0, book.OpenCode);
+        const std::wstring source = book.Kit.Dir.WFile("sample.drux");
+        ASSERT_EQ("", druxgen::WriteFile(druxgen::FormsSampleBook(), source));
+        const lectrarender::PageBitmap sample = DrawnBookPage(source, 1, book.Kit.Dir.WFile("sample.png"));
+        const lectrarender::PageBitmap before = DrawnBookPage(book.Path, 1, book.Kit.Dir.WFile("before.png"));
+        if (c.Stamp)
+            ASSERT_EQ(0, book.Editor->ApplyPageFromFile(1, source.c_str(), 1, 0));
+        else
+            ASSERT_EQ(0, book.Editor->InsertPagesFromFile(2, source.c_str(), 1, 1));
+        ASSERT_EQ(0, book.Editor->SaveWithFlags(c.Incremental, 0, nullptr));
+
+        book.Reopen();
+        ASSERT_EQ(0, book.OpenCode);
+        ASSERT_EQ(c.Stamp ? 1u : 2u, book.Doc->PageCount);
+        const bool old = std::wstring(c.Version) == L"1.0";
+        if (!c.Stamp)
+            EXPECT_EQ(old, book.Doc->GetForms() == nullptr);
+        EXPECT_EQ(old ? 0 : 8, PlacedControls(book.Face->LoadPage(c.Stamp ? 1 : 2)));
+        book.Close();
+        const lectrarender::PageBitmap first = DrawnBookPage(book.Path, 1, book.Kit.Dir.WFile("first.png"));
+        // The target's own square stays.
+        EXPECT_EQ(0xFF0000u, before.RGB(FormSamplePx(30), FormSamplePx(270)));
+        EXPECT_EQ(0, Differing(first, before, 20, 260, 40, 280));
+        if (c.Stamp) {
+            // The list box's frame and rows, which need no form, as on the
+            // sample page; none in the old version.
+            const double listX = 110;
+            const double listY = 220;
+            if (old)
+                EXPECT_EQ(0, Inked(first, listX, listY, listX + 80, listY + 45));
+            else
+                EXPECT_EQ(0, Differing(first, sample, listX, listY, listX + 80, listY + 45));
+        } else {
+            // The imported page shows every control with its form's value,
+            // as the sample does; in the old version it is left blank.
+            const lectrarender::PageBitmap second = DrawnBookPage(book.Path, 2, book.Kit.Dir.WFile("second.png"));
+            if (old)
+                EXPECT_EQ(0, Inked(second, 0, 0, 210, 297));
+            else
+                EXPECT_EQ(0, Differing(second, sample, 0, 0, 210, 297));
+        }
     }
 }
 
