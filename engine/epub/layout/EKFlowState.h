@@ -78,7 +78,26 @@ struct EKFlowState {
     int32_t firstPage = 1;  // the chapter's first page
     // Set once the flow needed a page beyond LastPage: the chapter ends.
     bool pagesExhausted = false;
+    // The flow of a table cell: tables nested in the cell are laid out
+    // after their table, not in the cell's flow.
+    bool tableCell = false;
 
+    // Takes the page's geometry of another flow of the chapter: its
+    // content, margins, page box, content height and first page.
+    void TakePageGeometry(const EKFlowState& from)
+    {
+        content = from.content;
+        marginTop = from.marginTop;
+        marginBottom = from.marginBottom;
+        marginLeft = from.marginLeft;
+        marginRight = from.marginRight;
+        pageX0 = from.pageX0;
+        pageY0 = from.pageY0;
+        pageX1 = from.pageX1;
+        pageY1 = from.pageY1;
+        contentHeight = from.contentHeight;
+        firstPage = from.firstPage;
+    }
     EKBlockBox* Innermost() const { return boxes.empty() ? nullptr : boxes.back().get(); }
     // The last page the chapter may reach (kEKMaxChapterPages from its first).
     int32_t LastPage() const

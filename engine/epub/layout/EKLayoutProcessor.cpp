@@ -492,8 +492,9 @@ void CEKLayoutProcessor::RestoreXRange(EKFlowState& flow) const
 
 void CEKLayoutProcessor::LayoutElements(EKBlockBox* parent,
                                         const std::vector<std::unique_ptr<EKContentElement>>& elements,
-                                        EKFlowState& flow, size_t& index, bool measureHeight)
+                                        EKFlowState& flow, size_t& index, bool measureHeight, size_t end)
 {
+    const size_t limit = std::min(end, elements.size());
     const bool chapterFlow = IsChapterFlow(flow);
     if (chapterFlow)
         flow.contentHeight = flow.PageHeight() - flow.marginTop - flow.marginBottom;
@@ -510,11 +511,11 @@ void CEKLayoutProcessor::LayoutElements(EKBlockBox* parent,
 
     bool stop = false;
     bool consumed = false;
-    for (; index < elements.size(); ++index) {
+    for (; index < limit; ++index) {
         if (flow.pagesExhausted) {
             // The chapter has made all the pages it may: it ends here.
             flow.pending.clear();
-            index = elements.size();
+            index = limit;
             break;
         }
         if (chapterFlow && stopPage <= 0 && flow.stopElement >= 1 &&
@@ -523,6 +524,21 @@ void CEKLayoutProcessor::LayoutElements(EKBlockBox* parent,
         EKContentElement* element = elements[index].get();
         if (!element)
             continue;
+        if (flow.tableCell && element->kind == kEKContentTableStart) {
+            // A table in a cell is laid out after the table that holds it:
+            // its elements are no part of the cell's flow.
+            int32_t depth = 0;
+            for (; index < limit; ++index) {
+                const EKContentElement* e = elements[index].get();
+                if (e && e->kind == kEKContentTableStart)
+                    ++depth;
+                else if (e && e->kind == kEKContentTableEnd && --depth <= 0)
+                    break;
+            }
+            if (index >= limit)
+                index = limit - 1;
+            continue;
+        }
         switch (element->kind) {
         case kEKContentText:
         case kEKContentSVG:
@@ -566,6 +582,8 @@ void CEKLayoutProcessor::LayoutElements(EKBlockBox* parent,
             flow.boxes.emplace_back(box);
             if (element->kind == kEKContentItemStart && !measureHeight)
                 PlaceListMarker(outer, box, flow, elements, index);
+            if (element->kind == kEKContentTableStart && !measureHeight)
+                index = LayoutTable(flow, elements, index);
             break;
         }
         case kEKContentBlockEnd:

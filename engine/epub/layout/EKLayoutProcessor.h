@@ -6,12 +6,13 @@
 // page count, where pages and content elements start, and cumulative weights
 // that turn positions into fractions of the chapter and back. Borders and
 // backgrounds of boxes go to the chapter's decoration store. A measure mode
-// only counts pages. Lengths are pixels at the layout resolution inside the
+// only counts pages. Tables are laid out as grids of cells, each cell in a
+// flow of its own; floats stand at a side of the flow with the following
+// lines beside them. Lengths are pixels at the layout resolution inside the
 // layout, millimetres and points where they leave it.
-//
-// Tables and floats are laid out as plain blocks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "epub/layout/EKChapterLayout.h"
 #include "epub/layout/EKDecorationStore.h"
 #include "epub/layout/EKFlowState.h"
+#include "epub/layout/EKTableGrid.h"
 
 struct EpubPackage;
 struct EKChapterContent;
@@ -228,6 +230,29 @@ public:
         return m_context.paragraphOverrides && m_context.paragraphOverrides->joinBrokenParagraphs;
     }
 
+    // ---- Tables ----------------------------------------------------------------
+    // Lays out the table that starts at index (its box already open in the
+    // flow) and the tables nested in it, each after the one that holds it,
+    // in that table's box. The index before the table's end element (the
+    // flow loop goes on with it), or before the end of the content.
+    size_t LayoutTable(EKFlowState& flow, const std::vector<std::unique_ptr<EKContentElement>>& elements,
+                       size_t index);
+    // Reads the table from start into grids (the outer table first, nested
+    // tables in the order they start); the index before its end element.
+    size_t BuildTableGrid(const std::vector<std::unique_ptr<EKContentElement>>& elements, size_t start,
+                          std::vector<std::unique_ptr<EKTableGrid>>& grids);
+    // The columns' percents of the table width (from the cells' CSS
+    // percents, else from their estimated minimum widths) and their edges
+    // in the flow's innermost box.
+    void ComputeColumnWidths(EKTableGrid& grid, const EKFlowState& flow) const;
+    void LayoutRows(EKTableGrid& grid, EKFlowState& flow,
+                    const std::vector<std::unique_ptr<EKContentElement>>& elements);
+    void PrepareCell(const EKTableGrid& grid, EKTableCell& cell, const EKFlowState& flow);
+    // Lays the cell's content out for real, aligned in its row height;
+    // (page, bottom) grows to where the content ends.
+    void PlaceCell(EKTableCell& cell, int32_t& page, double& bottom, EKFlowState& flow,
+                   const std::vector<std::unique_ptr<EKContentElement>>& elements);
+
     // The decoration store of the current chapter (the fallback store when
     // the callback gives none).
     EKDecorationStore& CurrentStore();
@@ -236,7 +261,7 @@ public:
 private:
     void ComputeWeights(EKChapterLayout& record, const EKChapterContent& content) const;
     void LayoutElements(EKBlockBox* parent, const std::vector<std::unique_ptr<EKContentElement>>& elements,
-                        EKFlowState& flow, size_t& index, bool measureHeight);
+                        EKFlowState& flow, size_t& index, bool measureHeight, size_t end = SIZE_MAX);
     // Moves y down the pages while it is below the content area.
     void CarryY(EKFlowState& flow);
     void EnsurePagesForOpenBox(EKFlowState& flow);

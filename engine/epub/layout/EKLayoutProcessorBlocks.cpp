@@ -497,17 +497,7 @@ void CEKLayoutProcessor::PlaceListMarker(EKBlockBox* list, EKBlockBox* item, EKF
     int32_t align = overrides && (overrides->overrides & kEKOverrideAlignment) ? overrides->alignment
                                                                                : TextAlign(style);
     marker.x1 = align == 1 || align == -1 ? flow.x1 : marker.x0 + kMarkerInset;
-    marker.marginTop = flow.marginTop;
-    marker.marginBottom = flow.marginBottom;
-    marker.marginLeft = flow.marginLeft;
-    marker.marginRight = flow.marginRight;
-    marker.pageX0 = flow.pageX0;
-    marker.pageY0 = flow.pageY0;
-    marker.pageX1 = flow.pageX1;
-    marker.pageY1 = flow.pageY1;
-    marker.contentHeight = flow.contentHeight;
-    marker.firstPage = flow.firstPage;
-    marker.content = flow.content;
+    marker.TakePageGeometry(flow);
     marker.pending.push_back(element);
     FlushLines(*m_slot, marker, false, nullptr);
 }
