@@ -201,6 +201,12 @@ int CXPLDRUXFileEditor::Save(const __XEK_SAVEOPTIONS& options)
         return 8;
     if (entryEditor == nullptr)
         return kXPLFileEditMainEntry;
+    for (const CXPLDocument* document : file->Documents) {
+        const auto* editor =
+            document != nullptr ? dynamic_cast<const CXPLDocumentEditor*>(document->Editor) : nullptr;
+        if (editor != nullptr && editor->HasUnfinishedSave())
+            return kXPLFileEditSaveUnfinished;
+    }
     if (int rc = entryEditor->Save(file->Container, false, 0, 0); rc != 0)
         return EosSiteCode(rc, kXPLFileEditMainEntryWrite);
     if (file->Container == nullptr)

@@ -23,6 +23,7 @@ enum : int {
     kXPLFileEditPrepareContext = 20230069,
     kXPLFileEditPrepareNoContainer = 20230073,
     kXPLFileEditPrepareCreate = 20230074,
+    kXPLFileEditSaveUnfinished = 20230424,
     kXPLFileEditSave = 20230426,
     kXPLFileEditInsertPrepare = 20230441,
     kXPLFileEditInsertNoContext = 20230445,
@@ -77,6 +78,9 @@ public:
     // document that is not open, 53 for version 256 and a password
     // protected document; see the 2023xxxx codes above.
     int SaveAs(const wchar_t* path, int32_t version, int32_t subsetType, IXEKSaveProgress* progress) override;
+    // Writes the main entry and commits the package: 20230424, and nothing
+    // written, while an open document's save is unfinished (the commit
+    // would take half of it into the book).
     int Save(const __XEK_SAVEOPTIONS& options) override;
     // 5 for an index above the document count.
     int InsertDoc(int32_t index, IXEKDoc** document) override;

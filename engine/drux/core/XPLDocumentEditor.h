@@ -313,6 +313,12 @@ public:
     int DiscardSaveState();
     // Every loaded page's piece manager is to be built anew.
     void MarkPagePiecesStale();
+    // Whether a save into the document's own package wrote parts that no
+    // commit of it has taken into the book yet (it failed, was cancelled,
+    // or was told not to commit): until a save of the document commits,
+    // the package's pending changes hold half a save, which no other
+    // commit may take into the book.
+    bool HasUnfinishedSave() const { return m_unfinishedSave; }
 
     // ---- IXEKDocEditor ---------------------------------------------------------------
     int Save(const __XEK_SAVEOPTIONS& options, IXEKSaveProgress* progress) override;
@@ -468,4 +474,5 @@ private:
     int CopyStoredParts(uint32_t subset);
 
     __XEK_PAGEEDITOPTIONS m_options;
+    bool m_unfinishedSave = false;
 };

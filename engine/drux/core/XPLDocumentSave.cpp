@@ -411,8 +411,12 @@ int CXPLDocumentEditor::SaveTo(uint32_t subset, int32_t version, bool incrementa
         downloader->EmbedAll = subset == kXPLSubsetA;
     }
     const bool toTarget = context->IsSavingToTarget();
+    if (!toTarget)
+        m_unfinishedSave = true;
     std::vector<std::unique_ptr<CXPLPage>> gathered;
     const int rc = SaveDocumentParts(subset, version, incremental, merge, commit, progress, downloader.get(), gathered);
+    if (rc == 0 && commit && !toTarget)
+        m_unfinishedSave = false;
     if (downloader != nullptr) {
         if (rc == 0 && !toTarget) {
             downloader->Keep();

@@ -4,6 +4,7 @@
 #include "drux/core/XPLContainerFile.h"
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLDocument.h"
+#include "drux/core/XPLDocumentEditor.h"
 #include "drux/core/XPLRoadMap.h"
 #include "drux/interactive/XPLForms.h"
 #include "foundation/EosStream.h"
@@ -113,6 +114,9 @@ int CXPLDocumentToolkit::Save(uint8_t incremental, uint8_t merge)
     CXPLDocContext* context = m_document->Context;
     if (context == nullptr)
         return kXPLToolkitCommit;
+    if (const auto* editor = dynamic_cast<const CXPLDocumentEditor*>(m_document->Editor);
+        editor != nullptr && editor->HasUnfinishedSave())
+        return kXPLToolkitCommitUnfinishedSave;
     CXPLForms* forms = m_document->FormSet;
     if (forms != nullptr && forms->Forms != nullptr) {
         IXPLFormDataAccess* access = FormDataAccess();

@@ -29,6 +29,7 @@ class CXPLForm;
 // Result codes of the toolkit's call sites.
 enum : int {
     kXPLToolkitFormDataSave = 20440072,
+    kXPLToolkitCommitUnfinishedSave = 20440084,
     kXPLToolkitCommit = 20440090,
     kXPLToolkitExtPath = 20440130,
     kXPLToolkitExtFromFile = 20440155,
@@ -90,7 +91,11 @@ public:
 
     int SaveDefault(uint8_t incremental) override { return Save(incremental, 0); }
     // 0 at once until a change succeeded. A protected document is always
-    // rewritten, a signed one always appended.
+    // rewritten, a signed one always appended. 20440084, and nothing
+    // committed, while a save of the document is unfinished (its pending
+    // parts would go into the book without the rest of it); the toolkit's
+    // changes then stay for the next commit, the document's save among
+    // them.
     int Save(uint8_t incremental, uint8_t merge) override;
     int SetExtensionData(const __XEK_EXTPARTINFO* info) override;
     // 5 when the document has no part of that PartID; its data entry stays.

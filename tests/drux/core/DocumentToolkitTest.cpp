@@ -8,6 +8,8 @@
 
 #include "DruxGenSecurity.h"
 #include "EditingTestSupport.h"
+#include "drux/core/XEKDRUXFileEditor.h"
+#include "drux/core/XPLDRUXFileEditor.h"
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLDocumentToolkit.h"
 #include "drux/core/XPLRoadMap.h"
@@ -316,6 +318,65 @@ TEST(DocumentToolkit, RightsThatForbidEditingGiveNoToolkitAndAProtectedBookIsRew
     EXPECT_EQ(notes, std::string(read.Data.Data, read.Data.Data + read.Data.Length));
     owner.Face->FreeExtensionData(&read);
     EXPECT_EQ(Rgb(kSquareColours[0]), DrawnPage(owner.Face, 1).SquareAt(10, SquareTop(1)));
+}
+
+
+// A save cancelled after page 1 has written page 1 without the square that
+// moved to page 3, and not page 3: committed, that half would leave the
+// square on neither page. Neither the toolkit's commit nor the package file
+// editor's takes it into the book; the document's own save then commits the
+// move and the toolkit's notes together.
+TEST(DocumentToolkit, NoCommitTakesHalfACancelledSaveIntoTheBook)
+{
+    class CancelAfterPageOne : public IXEKSaveProgress {
+    public:
+        void OnPageEnd(uint32_t, uint32_t page) override { ended = page; }
+        bool IsCancelled() override { return ended >= 1; }
+
+    private:
+        uint32_t ended = 0;
+    };
+    for (const bool byToolkit : {true, false}) {
+        SCOPED_TRACE(byToolkit ? "toolkit" : "package file editor");
+        EditedBook book(SquaresBook(3));
+        ASSERT_EQ(0, book.OpenCode);
+        CXPLPage* page1 = book.Face->LoadPage(1);
+        ASSERT_NE(nullptr, page1);
+        ASSERT_NE(nullptr, book.Editor->MoveUnitToPage(1, page1->FindGraphicRef(SquareRefID(1)), 3));
+        book.Face->ReleasePage(page1);
+        const Bytes before = book.FileBytes();
+        CancelAfterPageOne cancel;
+        ASSERT_EQ(kXPLSaveCancelled, book.Editor->SaveWithFlags(1, 0, &cancel));
+        ASSERT_EQ(before, book.FileBytes());
+
+        CXPLDocumentToolkit* toolkit = ToolkitOf(book.Face);
+        ASSERT_NE(nullptr, toolkit);
+        const std::string notes = "<n/>";
+        const __XEK_EXTPARTINFO info = ToolkitExt(L"Notes", L"1", notes);
+        ASSERT_EQ(0, toolkit->SetExtensionData(&info));
+        if (byToolkit) {
+            EXPECT_EQ(kXPLToolkitCommitUnfinishedSave, toolkit->Save(1, 0));
+        } else {
+            auto* fileEditor = static_cast<IXEKDRUXFileEditor*>(book.File->QueryInterface(kXEKIIDDRUXFileEditor));
+            ASSERT_NE(nullptr, fileEditor);
+            __XEK_SAVEOPTIONS options{};
+            options.Incremental = 1;
+            EXPECT_EQ(kXPLFileEditSaveUnfinished, fileEditor->Save(options));
+        }
+        EXPECT_EQ(before, book.FileBytes()) << "half a save went into the book";
+
+        ASSERT_EQ(0, book.Editor->SaveWithFlags(1, 0, nullptr));
+        EXPECT_EQ(0, toolkit->Save(1, 0));
+        book.Reopen();
+        ASSERT_EQ(0, book.OpenCode);
+        EXPECT_EQ(kWhite, DrawnPage(book.Face, 1).SquareAt(10, SquareTop(1)));
+        EXPECT_EQ(Rgb(kSquareColours[0]), DrawnPage(book.Face, 3).SquareAt(10, SquareTop(1)));
+        __XEK_EXTPARTINFO read{};
+        read.PartID = L"Notes";
+        ASSERT_EQ(0, book.Face->GetExtensionByID(&read));
+        EXPECT_EQ(notes, std::string(read.Data.Data, read.Data.Data + read.Data.Length));
+        book.Face->FreeExtensionData(&read);
+    }
 }
 
 }  // namespace
