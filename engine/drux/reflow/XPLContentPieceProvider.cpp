@@ -255,7 +255,7 @@ int32_t CXPLMPContentPieceProvider::FillNext(ContentItem& item)
             Skip = 0;
         }
         FillTextFont(piece, style, item);
-        item.alignment = style != nullptr ? style->GetTextAlign() : 0;
+        item.alignment = style != nullptr ? style->GetLayoutTextStyle()->GetTextAlign() : 0;
         break;
     }
     case kXPLDispImage:
@@ -316,14 +316,15 @@ int32_t CXPLMPContentPieceProvider::FillNext(ContentItem& item)
     }
 
     // The paragraph's indent, line gap and spacing.
-    item.firstLineIndent = style != nullptr ? style->GetIndent() : 2.0;
+    const CXPLPieceStyle* textStyle = style != nullptr ? style->GetLayoutTextStyle() : nullptr;
+    item.firstLineIndent = textStyle != nullptr ? textStyle->GetIndent() : 2.0;
     if (ParagraphContinues) {
         item.firstLineIndent = 0;
         ParagraphContinues = false;
     }
     IndentBase = std::fabs(item.firstLineIndent) < 0.0001 ? 2.0 : item.firstLineIndent;
-    item.lineSpacing = style != nullptr ? style->GetLineGap() : 1.0;
-    item.paragraphSpacing = style != nullptr ? style->GetParaSpacing() : 0.0;
+    item.lineSpacing = textStyle != nullptr ? textStyle->GetLineGap() : 1.0;
+    item.paragraphSpacing = textStyle != nullptr ? textStyle->GetParaSpacing() : 0.0;
 
     // A subscript or superscript is laid out at the size of the last normal
     // text and keeps its own size beside it.

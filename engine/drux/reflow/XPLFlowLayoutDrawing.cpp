@@ -274,7 +274,7 @@ int CXPLFlowLayoutEngine::DrawText(DrawState& state, CXPLDispTextPiece& piece, i
         table->ClampToMaximum(size);
     choice.Size = m_provider.PointsToUnits(size);
 
-    __DK_COLOR fill = style != nullptr ? style->GetTextColorValue() : XPLDefaultStyleColor();
+    __DK_COLOR fill = style != nullptr ? style->GetLayoutTextStyle()->GetTextColorValue() : XPLDefaultStyleColor();
     __DK_COLOR stroke = XPLDefaultStyleColor();
     const __DK_COLOR* fillColor = &fill;
     const __DK_COLOR* strokeColor = &stroke;

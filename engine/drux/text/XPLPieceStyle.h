@@ -210,6 +210,11 @@ public:
     void MakeRegularStyle() { DisplayCopyFlag = false; }
     // The display copy when one was made, without making one.
     CXPLPieceStyle* GetKeptDisplayCopy() const { return DisplayCopy; }
+    // The style whose text values (colour, alignment, indent, line gap and
+    // paragraph spacing) the reflow layout reads: the kept display copy,
+    // where the reader's settings override the book's, else the style
+    // itself. Fonts and blocks are always read from the style.
+    const CXPLPieceStyle* GetLayoutTextStyle() const { return DisplayCopy != nullptr ? DisplayCopy : this; }
 
     // No base, nothing set, one font entry of the defaults.
     void Reset();

@@ -7,6 +7,7 @@
 
 #include "Scene/DocEngine/DRUX/CMKDRUXCatalog.h"
 #include "Scene/DocEngine/DRUX/CMKDRUXFixed.h"
+#include "Scene/DocEngine/DRUX/CMKDRUXFlow.h"
 #include "Shared/CMKSettingData.h"
 #include "core/Env.h"
 #include "core/Text.h"
@@ -14,6 +15,7 @@
 #include "drux/core/XEKDoc.h"
 #include "drux/core/XPLDocCommonData.h"
 #include "drux/core/kit/DruxKit.h"
+#include "drux/text/structure/XPLStructureRoot.h"
 
 namespace {
 
@@ -48,7 +50,12 @@ IXEKDRUXFile* CMKDRUXEngine::createKitFile() {
 
 void CMKDRUXEngine::releaseKitFile(IXEKDRUXFile* file) { DruxKitReleaseFile(file); }
 
-std::shared_ptr<CMKDocFlow> CMKDRUXEngine::createFlowStrategy(CXPLStructureRoot*) { return nullptr; }
+std::shared_ptr<CMKDocFlow> CMKDRUXEngine::createFlowStrategy(CXPLStructureRoot* structure) {
+    if (!structure || structure->IsEmpty()) return nullptr;
+    uint32_t pages = 0;
+    if (doc_) doc_->GetPageCount(&pages);
+    return std::make_shared<CMKDRUXFlow>(file_, doc_, structure, static_cast<int64_t>(pages));
+}
 
 // ---- Opening ---------------------------------------------------------------------------
 

@@ -102,9 +102,8 @@ protected:
     // give-back; an engine over other kit objects overrides both.
     virtual IXEKDRUXFile* createKitFile();
     virtual void releaseKitFile(IXEKDRUXFile* file);
-    // The reflow strategy of a document with a logical structure, null when
-    // the structure has no content. No reflow strategy of DRUX books exists
-    // yet, so the base answers null.
+    // The reflow strategy (CMKDRUXFlow) of a document with a logical
+    // structure, null when the structure has no content.
     virtual std::shared_ptr<CMKDocFlow> createFlowStrategy(CXPLStructureRoot* structure);
 
 private:

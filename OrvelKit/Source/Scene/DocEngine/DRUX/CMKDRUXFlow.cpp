@@ -1,0 +1,324 @@
+// The DRUX reflow strategy: the reader's settings in the structure's style
+// table, the layout request, page drawing, stepping, the page found by a
+// point of a fixed page and the fixed page of a position.
+#include "Scene/DocEngine/DRUX/CMKDRUXFlow.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <optional>
+
+#include "Scene/CMKBitMap.h"
+#include "Scene/CMKLock.h"
+#include "Scene/DocEngine/CMKDocPageData.h"
+#include "Shared/CMKSettingData.h"
+#include "drux/core/XEKDoc.h"
+#include "drux/text/XPLPieceStyle.h"
+#include "drux/text/XPLStyleTable.h"
+#include "drux/text/structure/XPLStructureRoot.h"
+#include "render/DKBitmapBuffer.h"
+#include "ui/Draw.h"
+
+namespace {
+
+CMKDRUXDocPageData* DRUXFlowPageData(const CMKDocStrategy::PageData& pageData) {
+    return dynamic_cast<CMKDRUXDocPageData*>(pageData.get());
+}
+
+// The hyphenation language of the layout for the reader's setting; none for
+// a setting without one (the table keeps its own).
+std::optional<int32_t> DRUXFlowHyphenation(int32_t setting) {
+    switch (setting) {
+    case 0:
+        return 0;
+    case 1:
+        return 2;
+    case 2:
+        return 3;
+    case 3:
+        return 1;
+    default:
+        return std::nullopt;
+    }
+}
+
+// The render lock for a scope.
+using DRUXFlowRenderHold = CMKLock::RenderHold;
+
+}  // namespace
+
+CMKDRUXFlow::CMKDRUXFlow(IXEKDRUXFile* file, IXEKDoc* doc, CXPLStructureRoot* structure, int64_t pageCount)
+    : _pXEKFile(file), _pXEKDoc(doc), _pStructDoc(structure) {
+    setNTotalNumber(pageCount);
+}
+
+CMKDRUXFlow::~CMKDRUXFlow() = default;
+
+CXPLStructureRoot* CMKDRUXFlow::structureDoc() {
+    if (!_pStructDoc && _pXEKDoc) _pStructDoc = _pXEKDoc->GetStructureDoc();
+    return _pStructDoc;
+}
+
+// ---- Request and settings -----------------------------------------------------------------
+
+void CMKDRUXFlow::setBaseReflowRenderOptionRcPaintWithbTextGamma(__DK_FLOWRENDEROPTION* option,
+                                                                 const __DK_BOX& paint, bool textGamma) {
+    if (!option) return;
+    auto setting = CMKSettingData::sharedSetting();
+    option->nOutputType = 1;
+    option->nDPI = static_cast<int32_t>(setting->appDPI());
+    option->rcPaint = paint;
+    // A scale that is not a number counts as the smallest.
+    double scale = dScale();
+    if (!(scale >= kMinScale)) scale = kMinScale;
+    setDScale(scale);
+    if (scale > kMaxScale) scale = kMaxScale;
+    setDScale(scale);
+    // The settings hold the scale in use.
+    setting->setDScale(scale);
+    option->dScale = scale;
+    option->nRenderFlags = kRenderFlags;
+    if (textGamma) option->stGamma.Gamma = kTextGamma;
+}
+
+void CMKDRUXFlow::applyTextStyle(IXEKPieceStyle* style) {
+    if (!style) return;
+    auto setting = CMKSettingData::sharedSetting();
+    __XEK_PIECESTYLETEXTINFO text;
+    style->GetText(&text);
+    const double lineSpace = setting->lineSpace(), paraSpace = setting->paraSpace();
+    if (lineSpace != kBookSpacing) text.LineGap = lineSpace;
+    if (paraSpace != kBookSpacing) text.ParaSpacing = paraSpace;
+    if (std::optional<plat::Color> color = setting->textColor()) {
+        text.Red = static_cast<int32_t>(color->red * 255);
+        text.Green = static_cast<int32_t>(color->green * 255);
+        text.Blue = static_cast<int32_t>(color->blue * 255);
+        text.Alpha = static_cast<int32_t>(color->alpha * 255);
+    } else {
+        text.Red = text.Green = text.Blue = 0;
+        text.Alpha = 255;
+    }
+    // Kind 0: the four integers are the colour.
+    text.Color.kind = 0;
+    style->SetText(&text);
+}
+
+void CMKDRUXFlow::applyReflowProperty() {
+    CXPLStructureRoot* structure = structureDoc();
+    if (!structure || structure->IsEmpty()) return;
+    IXEKStyleTable* table = structure->GetStyleTable();
+    if (!table) return;
+    auto setting = CMKSettingData::sharedSetting();
+    table->SetMaximumFontSize(true, kMaxFontSize);
+    if (std::optional<int32_t> language = DRUXFlowHyphenation(setting->nHyphenationLanguage()))
+        table->SetHyphenationOption(*language);
+    // The mask is the table's layout options: bit 4 keeps a text unit's own
+    // colour over the styles'.
+    table->SetLayoutOptions(static_cast<uint32_t>(setting->textColor() ? kStyleMaskTextColor : kStyleMaskAll));
+    const bool reset = setting->lineSpace() > kSpacingResetAbove || setting->paraSpace() > kSpacingResetAbove;
+    const uint32_t count = table->GetStyleCount();
+    for (uint32_t i = 0; i < count; ++i) {
+        if (reset) table->ReleaseStyle(i);
+        applyTextStyle(table->GetStyle(i));
+    }
+    if (reset) table->ReleaseDefaultStyle();
+    applyTextStyle(table->GetDefaultStyle());
+}
+
+void CMKDRUXFlow::preparePage(const CMKDocPageData& pageData, __DK_BOX* paint, int64_t* width, int64_t* height) {
+    applyReflowProperty();
+    CMKDocEngineBuilder::getRenderPageSizeRcPaintWidthHeightWithBookType(pageData.rcPage().size, paint, width,
+                                                                        height, 0);
+}
+
+__DK_BOX CMKDRUXFlow::layoutRequest(const CMKDocPageData& pageData, __DK_BITMAPBUFFER_DEV* device,
+                                    __DK_FLOWRENDEROPTION* request) {
+    __DK_BOX paint{};
+    int64_t w = 0, h = 0;
+    preparePage(pageData, &paint, &w, &h);
+    CMKDocEngineBuilder::setBaseDevOptionWidthHeightWithImage(device, w, h, false);
+    request->pDevice = device;
+    request->bLayoutOnly = true;
+    setBaseReflowRenderOptionRcPaintWithbTextGamma(request, paint, false);
+    return paint;
+}
+
+void CMKDRUXFlow::numberPage(CMKDRUXDocPageData& pageData) {
+    CXPLStructureRoot* structure = structureDoc();
+    if (!structure) return;
+    const __DK_FLOWPOSITION start = pageData.posStart();
+    int32_t page = 1;
+    __DK_POS point{};
+    if (structure->GetPositionPage(&start, &page, &point) == 0) pageData.setNPageNumber(page);
+}
+
+// ---- Drawing ------------------------------------------------------------------------------
+
+CMKDocEngineBuilder::PixelBuffer CMKDRUXFlow::getPageImageBytesToWidthToHeight(const PageData& pageData,
+                                                                               int64_t* width, int64_t* height) {
+    CMKDRUXDocPageData* page = DRUXFlowPageData(pageData);
+    if (!page) return nullptr;
+    auto setting = CMKSettingData::sharedSetting();
+    const std::optional<plat::Color> background = setting->backgroundColor();
+    const std::shared_ptr<const plat::Image> image = setting->backgroundImage();
+
+    DRUXFlowRenderHold render;
+    CXPLStructureRoot* structure = structureDoc();
+    if (!structure) return nullptr;
+    const __DK_FLOWPOSITION start = page->posStart();
+    __DK_BOX paint{};
+    int64_t w = 0, h = 0;
+    preparePage(*page, &paint, &w, &h);
+    if (w <= 0 || h <= 0 || w > CMKBitMap::kMaxSide || h > CMKBitMap::kMaxSide) return nullptr;
+    const auto size = static_cast<size_t>(w * h * 4);
+    CMKDocEngineBuilder::PixelBuffer pixels(new (std::nothrow) uint8_t[size]);
+    if (!pixels) return nullptr;
+    __DK_FLOWRENDERRESULT result;
+    {
+        CMKBitMap::Hold hold;
+        if (!CMKBitMap::reSizeMap(plat::Size{static_cast<double>(w), static_cast<double>(h)})) return nullptr;
+        uint8_t* bytes = CMKBitMap::getBitMapBytes();
+        if (!bytes) return nullptr;
+        CMKDocEngineBuilder::setEnvironmentBackgroundImageDataWidthHeightSizeWithColorWithImageWithStretchImage(
+            &bytes, w, h, static_cast<int64_t>(size), background ? &*background : nullptr, image,
+            setting->bStretch());
+        __DK_BITMAPBUFFER_DEV device{};
+        CMKDocEngineBuilder::setBaseDevOptionWidthHeightWithImage(&device, w, h, true);
+        if (!device.pbyBuffer) return nullptr;
+        __DK_FLOWRENDEROPTION request;
+        request.pDevice = &device;
+        setBaseReflowRenderOptionRcPaintWithbTextGamma(&request, paint, false);
+        request.posStart = start;
+        request.dStartOffset = paint.y0;
+        request.nAlignMode = 2;
+        request.bLayoutOnly = false;
+        if (structure->RenderPage(&request, &result) != 0) return nullptr;
+        std::memcpy(pixels.get(), bytes, size);
+    }
+    page->setRenderResult(result);
+    page->setPosStart(start);
+    page->setPosEnd(result.posEnd);
+    numberPage(*page);
+    if (width) *width = w;
+    if (height) *height = h;
+    return pixels;
+}
+
+std::shared_ptr<const plat::Image> CMKDRUXFlow::getPageImage(const PageData& pageData) {
+    int64_t width = 0, height = 0;
+    CMKDocEngineBuilder::PixelBuffer pixels = getPageImageBytesToWidthToHeight(pageData, &width, &height);
+    if (!pixels) return nullptr;
+    return CMKDocEngineBuilder::generateBMPDatafromBytesFromPosXFromPosYWidthHeight(std::move(pixels), 0, 0, width,
+                                                                                   height);
+}
+
+// ---- Stepping -----------------------------------------------------------------------------
+
+CMKDocStrategy::PageData CMKDRUXFlow::getDocPageDatafromWithAction(const PageData& pageData, int32_t action) {
+    CMKDRUXDocPageData* given = DRUXFlowPageData(pageData);
+    if (!given) return nullptr;
+    const __DK_FLOWRENDERRESULT last = given->renderResult();
+    const __DK_FLOWPOSITION start = given->posStart(), end = given->posEnd();
+    const __DK_FLOWPOSITION origin;
+    // Nothing is laid out past either end.
+    if (action == 0 && (start == origin || last.bDocBegin)) return nullptr;
+    if (action == 1 && last.bDocEnd) return nullptr;
+
+    DRUXFlowRenderHold render;
+    CXPLStructureRoot* structure = structureDoc();
+    if (!structure) return nullptr;
+    __DK_BITMAPBUFFER_DEV device{};
+    __DK_FLOWRENDEROPTION request;
+    const __DK_BOX paint = layoutRequest(*given, &device, &request);
+    switch (action) {
+    case 0:
+        // The new page ends where the given one begins.
+        request.posStart = start;
+        request.dStartOffset = paint.y1;
+        request.nAlignMode = 1;
+        break;
+    case 1:
+        request.posStart = end;
+        request.dStartOffset = paint.y0;
+        request.nAlignMode = 2;
+        break;
+    case 2:
+        request.posStart = start;
+        request.dStartOffset = paint.y0;
+        request.nAlignMode = 2;
+        break;
+    case 3: {
+        __DK_FLOWPOSITION first;
+        const int64_t number = std::clamp<int64_t>(given->nPageNumber(), INT32_MIN, INT32_MAX);
+        structure->GetPagePosition(static_cast<int32_t>(number), &first);
+        request.posStart = first;
+        request.dStartOffset = paint.y0;
+        request.nAlignMode = 2;
+        break;
+    }
+    default:
+        break;
+    }
+    __DK_FLOWRENDERRESULT result;
+    if (structure->RenderPage(&request, &result) != 0) return nullptr;
+    auto made = CMKDocPageData::initWithPageData(*given);
+    auto* page = DRUXFlowPageData(made);
+    if (!page) return nullptr;
+    page->setRenderResult(result);
+    if (action != 2) page->setPosStart(result.posStart);
+    page->setPosEnd(result.posEnd);
+    numberPage(*page);
+    return made;
+}
+
+void CMKDRUXFlow::getPageImageByPointWithPoint(const PageData& pageData, plat::Point point) {
+    CMKDRUXDocPageData* page = DRUXFlowPageData(pageData);
+    if (!page) return;
+    DRUXFlowRenderHold render;
+    CXPLStructureRoot* structure = structureDoc();
+    if (!structure) return;
+    const int64_t number = std::clamp<int64_t>(page->nPageNumber(), INT32_MIN, INT32_MAX);
+    __DK_BITMAPBUFFER_DEV device{};
+    __DK_FLOWRENDEROPTION request;
+    layoutRequest(*page, &device, &request);
+    __DK_FLOWPOSITION start;
+    structure->GetPagePointPosition(static_cast<int32_t>(number), point.x, point.y, &start);
+    request.posStart = start;
+    request.dStartOffset = page->rcPage().size.height / 3;
+    request.nAlignMode = 2;
+    __DK_FLOWRENDERRESULT result;
+    if (structure->RenderPage(&request, &result) != 0) return;
+    page->setRenderResult(result);
+    page->setPosStart(result.posStart);
+    page->setPosEnd(result.posEnd);
+    numberPage(*page);
+}
+
+bool CMKDRUXFlow::canPageNext(const PageData& pageData) {
+    CMKDRUXDocPageData* page = DRUXFlowPageData(pageData);
+    return !page || !page->renderResult().bDocEnd;
+}
+
+bool CMKDRUXFlow::canPagePrevious(const PageData& pageData) {
+    CMKDRUXDocPageData* page = DRUXFlowPageData(pageData);
+    return !page || !page->renderResult().bDocBegin;
+}
+
+// ---- Fixed pages --------------------------------------------------------------------------
+
+int64_t CMKDRUXFlow::getPageNumberFromReflowPos(const __DK_FLOWPOSITION& position) {
+    CXPLStructureRoot* structure = _pStructDoc;
+    if (!structure) return -1;
+    int32_t page = 1;
+    __DK_POS point{};
+    if (structure->GetPositionPage(&position, &page, &point) != 0) return -1;
+    return page;
+}
+
+bool CMKDRUXFlow::switchStrategy(const PageData& pageData) {
+    if (CMKDRUXDocPageData* page = DRUXFlowPageData(pageData)) {
+        const int64_t number = getPageNumberFromReflowPos(page->posStart());
+        if (number >= 0) page->setNPageNumber(number);
+    }
+    return true;
+}

@@ -1,0 +1,125 @@
+// CMKDRUXFlow: the reflow strategy of DRUX books that carry a logical
+// structure. The structure document lays its paragraphs out into pages that
+// fit the view for the reader's settings (text scale, line and paragraph
+// spacing, text colour, hyphenation, background) and draws them; this
+// strategy pushes the settings into the structure's style table, fills the
+// layout request, keeps the page data in step with each layout result, steps
+// forward and backward from the positions the last layout reported, finds
+// the reflowed page that shows a point of a fixed page, and tells which fixed
+// page holds a reflow position.
+//
+// A reflowed page is known by its flow positions and numbered by the fixed
+// page that holds its first element, so two reflowed pages may share a
+// number. The strategy keeps no page state: everything a page needs is in
+// its page data (CMKDRUXDocPageData), and the given page data is never
+// changed except by getPageImageByPointWithPoint, which re-lays it out in
+// place.
+//
+// Every layout runs under the SDK's render lock (CMKLock), which is not
+// re-entrant: no method calls another lock-taking method while it holds the
+// lock. A page is drawn in the shared page bitmap under its hold, inside the
+// render lock, and its rows copied into a fresh buffer the caller owns. Lock
+// order: render lock, bitmap, structure root, font engine.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "Scene/DocEngine/CMKDocStrategy.h"
+#include "drux/core/XEKRecords.h"
+#include "drux/core/kit/XEKFlowTypes.h"
+
+class CMKDRUXDocPageData;
+class CXPLStructureRoot;
+struct __DK_BITMAPBUFFER_DEV;
+class IXEKDRUXFile;
+class IXEKDoc;
+class IXEKStyleTable;
+class IXEKPieceStyle;
+
+class CMKDRUXFlow : public CMKDocFlow {
+public:
+    // The text scale's bounds.
+    static constexpr double kMinScale = 0.5;
+    static constexpr double kMaxScale = 5.0;
+    // Render flags of every request: image smoothing, antialiasing, fine
+    // rendering.
+    static constexpr uint64_t kRenderFlags = 14;
+    // The font-size cap of reflowed text, in points.
+    static constexpr double kMaxFontSize = 50.0;
+    // Style masks: every bit but the text unit's own colour when the reader
+    // picked a text colour, else every bit.
+    static constexpr int32_t kStyleMaskTextColor = -17;
+    static constexpr int32_t kStyleMaskAll = -1;
+    // A spacing setting of this value keeps the book's own spacing; one above
+    // kSpacingResetAbove rebuilds every style from the book's definition
+    // first.
+    static constexpr double kBookSpacing = 100.0;
+    static constexpr double kSpacingResetAbove = 50.0;
+    // The gamma of a request that asks for gamma correction.
+    static constexpr double kTextGamma = 1.5;
+
+    // initWithFile:doc:structDoc:withTotalPageNumber: the kit objects are the
+    // engine's, never released here; a null structure is fetched from the
+    // document when the settings are applied.
+    CMKDRUXFlow(IXEKDRUXFile* file, IXEKDoc* doc, CXPLStructureRoot* structure, int64_t pageCount);
+    ~CMKDRUXFlow() override;
+
+    // Fills the fields every request shares: output kind 1, the settings'
+    // appDPI, the paint box, the text scale (dScale clamped to 0.5 to 5 and
+    // stored back, in the settings too), render flags 14, and gamma 1.5 when
+    // asked (else the request's gamma stays).
+    void setBaseReflowRenderOptionRcPaintWithbTextGamma(__DK_FLOWRENDEROPTION* option, const __DK_BOX& paint,
+                                                        bool textGamma);
+    // Pushes the reader's style settings into the structure's style table:
+    // font sizes capped at 50, the hyphenation language, the style mask, and
+    // every style's (and the default style's) line gap, paragraph spacing and
+    // colour. Nothing without a structure, an empty one or a table.
+    void applyReflowProperty();
+
+    // Lays out and draws the page that starts at posStart; a new buffer of
+    // width × height pixels, or null when the layout fails. The page data
+    // takes the result, its end and its page number.
+    CMKDocEngineBuilder::PixelBuffer getPageImageBytesToWidthToHeight(const PageData& pageData, int64_t* width,
+                                                                        int64_t* height) override;
+    std::shared_ptr<const plat::Image> getPageImage(const PageData& pageData) override;
+    // 0 previous, 1 next, 2 the same page laid out again (keeping its start),
+    // 3 the first reflowed page of fixed page nPageNumber; nil at either end
+    // or when the layout fails.
+    PageData getDocPageDatafromWithAction(const PageData& pageData, int32_t action) override;
+    // Re-lays the page data out in place so that it shows the flow position
+    // at a point of fixed page nPageNumber (page coordinates); unchanged when
+    // the layout fails.
+    void getPageImageByPointWithPoint(const PageData& pageData, plat::Point point);
+    // Not at the document's end (beginning); true for no page data.
+    bool canPageNext(const PageData& pageData) override;
+    bool canPagePrevious(const PageData& pageData) override;
+    // nPageNumber from posStart when it lies on a fixed page; always true.
+    bool switchStrategy(const PageData& pageData) override;
+    // The fixed page (from 1) that holds the position, −1 without a structure
+    // or when the lookup fails.
+    int64_t getPageNumberFromReflowPos(const __DK_FLOWPOSITION& position);
+
+    IXEKDRUXFile* file() const { return _pXEKFile; }
+    IXEKDoc* document() const { return _pXEKDoc; }
+    CXPLStructureRoot* structure() const { return _pStructDoc; }
+
+private:
+    // The structure, fetched from the document when there is none yet.
+    CXPLStructureRoot* structureDoc();
+    // One style's text record with the reader's spacing and colour.
+    static void applyTextStyle(IXEKPieceStyle* style);
+    // The paint box and pixel size of a page of the page data, after the
+    // settings are applied.
+    void preparePage(const CMKDocPageData& pageData, __DK_BOX* paint, int64_t* width, int64_t* height);
+    // A layout-only request of the page data's size over a device without
+    // pixels, with the common fields; the paint box.
+    __DK_BOX layoutRequest(const CMKDocPageData& pageData, __DK_BITMAPBUFFER_DEV* device,
+                           __DK_FLOWRENDEROPTION* request);
+    // The fixed page number of posStart into the page data, when found.
+    void numberPage(CMKDRUXDocPageData& pageData);
+
+    IXEKDRUXFile* _pXEKFile;
+    IXEKDoc* _pXEKDoc;
+    CXPLStructureRoot* _pStructDoc;
+};

@@ -1,0 +1,414 @@
+// The DRUX reflow strategy: the layout request and the reader's settings in
+// the style table over a structure that records its requests, and a book
+// with a stored structure (DRUXReflowBook.h) read reflowed through the
+// engine: stepping both ways, pages by fixed page number and by point, and
+// a drawn page probed pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "DRUXEngineFakes.h"
+#include "DRUXReflowBook.h"
+#include "DocEngineTestSupport.h"
+#include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
+#include "Scene/DocEngine/DRUX/CMKDRUXFlow.h"
+#include "Shared/CMKSettingData.h"
+#include "core/Env.h"
+#include "drux/text/XPLPieceStyle.h"
+#include "drux/text/XPLStyleTable.h"
+#include "drux/text/structure/XPLStructureRoot.h"
+#include "testkit/Harness.h"
+
+namespace {
+
+// A structure that is not empty, lays out nothing and records its last
+// layout request; its style table holds two styles whose book values the
+// test sets.
+class DRUXFlowRecordingRoot : public CXPLStructureRoot {
+public:
+    DRUXFlowRecordingRoot() {
+        StyleTable = new CXPLStyleTable();
+        for (int i = 0; i < 2; ++i) {
+            auto* style = new CXPLPieceStyle();
+            __XEK_PIECESTYLETEXTINFO text;
+            text.LineGap = 1.3;
+            text.ParaSpacing = 0.25;
+            style->SetText(&text);
+            StyleTable->PieceStyles.push_back(style);
+        }
+    }
+    bool IsEmpty() override { return false; }
+    int RenderPage(const __DK_FLOWRENDEROPTION* option, __DK_FLOWRENDERRESULT* result) override {
+        last = *option;
+        ++layouts;
+        *result = __DK_FLOWRENDERRESULT();
+        result->posStart = option->posStart;
+        result->posEnd = __DK_FLOWPOSITION(option->posStart.nParaIndex + 1, 0);
+        return 0;
+    }
+    int GetPositionPage(const __DK_FLOWPOSITION*, int32_t* page, __DK_POS*) override {
+        *page = 2;
+        return 0;
+    }
+
+    __DK_FLOWRENDEROPTION last;
+    int layouts = 0;
+};
+
+std::shared_ptr<CMKDRUXDocPageData> DRUXFlowPage(plat::Size size) {
+    auto page = std::dynamic_pointer_cast<CMKDRUXDocPageData>(
+        CMKDocPageData::sharedWithDocFormatWithPageSize(CMKDocPageData::kDocFormatDRUX, size));
+    return page;
+}
+
+__XEK_PIECESTYLETEXTINFO DRUXFlowStyleText(IXEKStyleTable* table, uint32_t index) {
+    __XEK_PIECESTYLETEXTINFO text;
+    IXEKPieceStyle* style = index == UINT32_MAX ? table->GetDefaultStyle() : table->GetStyle(index);
+    if (style) style->GetText(&text);
+    return text;
+}
+
+}  // namespace
+
+TEST(DRUXFlow, TheRequestClampsTheScaleIntoItsBoundsAndTheSettings) {
+    plat::test::Harness harness;
+    CMKSettingData::sharedSetting()->setAppDPI(132);
+    DRUXFlowRecordingRoot root;
+    CMKDRUXFlow flow(nullptr, nullptr, &root, 3);
+    struct Row {
+        double scale, used;
+    };
+    for (const Row& row : {Row{0.3, 0.5}, Row{6, 5}, Row{1.25, 1.25}, Row{NAN, 0.5}}) {
+        SCOPED_TRACE(row.scale);
+        flow.setDScale(row.scale);
+        auto page = DRUXFlowPage(plat::Size{320, 480});
+        ASSERT_NE(nullptr, flow.getDocPageDatafromWithAction(page, 2));
+        EXPECT_DOUBLE_EQ(row.used, root.last.dScale);
+        EXPECT_DOUBLE_EQ(row.used, flow.dScale());
+        EXPECT_DOUBLE_EQ(row.used, CMKSettingData::sharedSetting()->dScale());
+        EXPECT_EQ(1, root.last.nOutputType);
+        EXPECT_EQ(132, root.last.nDPI);
+        EXPECT_EQ(CMKDRUXFlow::kRenderFlags, root.last.nRenderFlags);
+        EXPECT_DOUBLE_EQ(1.0, root.last.stGamma.Gamma);
+        EXPECT_TRUE(root.last.bLayoutOnly);
+    }
+    __DK_FLOWRENDEROPTION request;
+    flow.setBaseReflowRenderOptionRcPaintWithbTextGamma(&request, __DK_BOX{1, 2, 3, 4}, true);
+    EXPECT_DOUBLE_EQ(CMKDRUXFlow::kTextGamma, request.stGamma.Gamma);
+    EXPECT_DOUBLE_EQ(4, request.rcPaint.y1);
+}
+
+TEST(DRUXFlow, TheReadersSettingsGoIntoTheStyleTableBeforeEachLayout) {
+    plat::test::Harness harness;
+    auto setting = CMKSettingData::sharedSetting();
+    struct Row {
+        const char* name;
+        int32_t hyphenation;
+        int32_t language;  // the table's, from 5 before
+        bool textColor;
+        double lineSpace, paraSpace;
+        bool reset;  // each working copy rebuilt from the book's style
+        double lineGap, paraSpacing;
+    };
+    const Row rows[] = {
+        {"book line gap, spacing 1.5", 3, 1, false, 100, 1.5, true, 1.3, 1.5},
+        {"both set", 7, 5, true, 1.2, 0.5, false, 1.2, 0.5},
+        {"book spacing", 0, 0, false, 2, 100, true, 2, 0.25},
+        {"both below the reset", 1, 2, true, 1.0, 50, false, 1.0, 50},
+        {"hyphenation 2", 2, 3, false, 1.5, 1.5, false, 1.5, 1.5},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DRUXFlowRecordingRoot root;
+        CXPLStyleTable* table = root.StyleTable;
+        table->SetHyphenationOption(5);
+        // A mark in the working copy of style 0 that only a reset drops.
+        __XEK_PIECESTYLETEXTINFO marked = DRUXFlowStyleText(table, 0);
+        marked.Align = 2;
+        table->GetStyle(0)->SetText(&marked);
+        setting->setNHyphenationLanguage(row.hyphenation);
+        setting->setTextColor(row.textColor ? std::optional<plat::Color>(plat::Color::rgba(0.2, 0.4, 0.8, 1.0))
+                                            : std::nullopt);
+        setting->setLineSpace(row.lineSpace);
+        setting->setParaSpace(row.paraSpace);
+        CMKDRUXFlow flow(nullptr, nullptr, &root, 3);
+        ASSERT_NE(nullptr, flow.getDocPageDatafromWithAction(DRUXFlowPage(plat::Size{320, 480}), 2));
+
+        EXPECT_EQ(row.language, table->GetHyphenationOption());
+        EXPECT_EQ(static_cast<uint32_t>(row.textColor ? -17 : -1), table->GetLayoutOptions());
+        double cap = 0;
+        EXPECT_EQ(1, table->GetMaximumFontSize(&cap));
+        EXPECT_DOUBLE_EQ(50, cap);
+        for (uint32_t i : {0u, 1u, UINT32_MAX}) {
+            SCOPED_TRACE(i);
+            const __XEK_PIECESTYLETEXTINFO text = DRUXFlowStyleText(table, i);
+            // The default style has no book values: its own defaults stay
+            // where the setting keeps the book's.
+            const double bookGap = i == UINT32_MAX ? 1.0 : 1.3, bookSpacing = i == UINT32_MAX ? 0.0 : 0.25;
+            EXPECT_DOUBLE_EQ(row.lineSpace == 100 ? bookGap : row.lineGap, text.LineGap);
+            EXPECT_DOUBLE_EQ(row.paraSpace == 100 ? bookSpacing : row.paraSpacing, text.ParaSpacing);
+            if (row.textColor) {
+                EXPECT_EQ((std::vector<int32_t>{51, 102, 204, 255}),
+                          (std::vector<int32_t>{text.Red, text.Green, text.Blue, text.Alpha}));
+            } else {
+                EXPECT_EQ((std::vector<int32_t>{0, 0, 0, 255}),
+                          (std::vector<int32_t>{text.Red, text.Green, text.Blue, text.Alpha}));
+            }
+        }
+        EXPECT_EQ(row.reset ? 0 : 2, DRUXFlowStyleText(table, 0).Align);
+        // The book's own styles are never changed.
+        __XEK_PIECESTYLETEXTINFO book;
+        table->GetStyleAt(0)->GetText(&book);
+        EXPECT_DOUBLE_EQ(1.3, book.LineGap);
+        EXPECT_DOUBLE_EQ(0.25, book.ParaSpacing);
+    }
+    setting->setTextColor(std::nullopt);
+}
+
+TEST(DRUXFlow, StepsStopAtTheEndsAndWithoutPageDataEverythingIsAllowed) {
+    plat::test::Harness harness;
+    DRUXFlowRecordingRoot root;
+    CMKDRUXFlow flow(nullptr, nullptr, &root, 3);
+    auto page = DRUXFlowPage(plat::Size{320, 480});
+    // From (0, 0) there is no previous page, and nothing is laid out.
+    EXPECT_EQ(nullptr, flow.getDocPageDatafromWithAction(page, 0));
+    __DK_FLOWRENDERRESULT end;
+    end.bDocEnd = true;
+    page->setRenderResult(end);
+    page->setPosStart(__DK_FLOWPOSITION(4, 2));
+    EXPECT_EQ(nullptr, flow.getDocPageDatafromWithAction(page, 1));
+    EXPECT_EQ(0, root.layouts);
+    EXPECT_FALSE(flow.canPageNext(page));
+    EXPECT_TRUE(flow.canPagePrevious(page));
+    EXPECT_TRUE(flow.canPageNext(nullptr));
+    EXPECT_TRUE(flow.canPagePrevious(nullptr));
+
+    // The same page keeps its start, also when the layout reports another;
+    // the given page data never changes.
+    auto same = std::dynamic_pointer_cast<CMKDRUXDocPageData>(flow.getDocPageDatafromWithAction(page, 2));
+    ASSERT_NE(nullptr, same);
+    EXPECT_NE(page, same);
+    EXPECT_EQ(__DK_FLOWPOSITION(4, 2), same->posStart());
+    EXPECT_EQ(__DK_FLOWPOSITION(5, 0), same->posEnd());
+    EXPECT_EQ(2, same->nPageNumber());
+    EXPECT_TRUE(page->renderResult().bDocEnd);
+    EXPECT_EQ(1, page->nPageNumber());
+
+    // The previous page is laid out upward from the given page's start to the
+    // paint box's bottom.
+    ASSERT_NE(nullptr, flow.getDocPageDatafromWithAction(page, 0));
+    EXPECT_EQ(1, root.last.nAlignMode);
+    EXPECT_EQ(__DK_FLOWPOSITION(4, 2), root.last.posStart);
+    EXPECT_DOUBLE_EQ(root.last.rcPaint.y1, root.last.dStartOffset);
+
+    // Without a structure: no fixed page of a position, and switching still
+    // succeeds.
+    CMKDRUXFlow bare(nullptr, nullptr, nullptr, 3);
+    EXPECT_EQ(-1, bare.getPageNumberFromReflowPos(__DK_FLOWPOSITION(1, 1)));
+    EXPECT_TRUE(bare.switchStrategy(page));
+    EXPECT_EQ(nullptr, bare.getDocPageDatafromWithAction(page, 2));
+    EXPECT_TRUE(flow.switchStrategy(page));
+    EXPECT_EQ(2, page->nPageNumber());
+}
+
+namespace {
+
+struct DRUXFlowRGB {
+    int r, g, b;
+};
+
+DRUXFlowRGB DRUXFlowPixel(const uint8_t* pixels, int64_t width, int64_t x, int64_t y) {
+    const uint8_t* p = pixels + (y * width + x) * 4;
+    return {p[2], p[1], p[0]};
+}
+
+// The reflow book opened by the DRUX engine on a 375 × 667 point phone
+// screen at scale 2, appDPI 264, margins 20 × 30 points.
+class DRUXFlowBook {
+public:
+    DRUXFlowBook() {
+        plat::Env::current().profile.scale = 2;
+        plat::Env::current().profile.screen = plat::Size{375, 667};
+        plat::Env::current().profile.idiom = plat::Idiom::Phone;
+        auto setting = CMKSettingData::sharedSetting();
+        setting->setAppDPI(264);
+        setting->setNMarginX(20);
+        setting->setNMarginY(30);
+        engine = std::make_shared<CMKDRUXEngine>();
+        opened = engine->openBookfromPath(kit.Book(orveltest::DRUXReflowBook(), "reflow.drux"));
+    }
+    ~DRUXFlowBook() { engine->closeBook(); }
+
+    std::shared_ptr<CMKDRUXDocPageData> First() {
+        auto page = DRUXFlowPage(plat::Size{375, 667});
+        page->setRcPage(plat::Rect(0, 0, 375, 667));
+        return page;
+    }
+    std::shared_ptr<CMKDRUXDocPageData> Step(const std::shared_ptr<CMKDRUXDocPageData>& page, int32_t action) {
+        return std::dynamic_pointer_cast<CMKDRUXDocPageData>(engine->getDocPageDatafromWithAction(page, action));
+    }
+    CMKDRUXFlow* Flow() { return dynamic_cast<CMKDRUXFlow*>(engine->flowStrategy().get()); }
+
+    orveltest::OrvelDruxKit kit;
+    std::shared_ptr<CMKDRUXEngine> engine;
+    int32_t opened = 0;
+};
+
+}  // namespace
+
+TEST(DRUXFlowBook, PagesStepForwardToTheEndAndBackWithTheSameStarts) {
+    plat::test::Harness harness;
+    DRUXFlowBook book;
+    ASSERT_EQ(CMKDocEngine::kOpenDone, book.opened);
+    ASSERT_NE(nullptr, book.Flow());
+    ASSERT_EQ(CMKDocEngine::kStrategyFlow, book.engine->getCurrentStrategy());
+
+    auto page = book.First();
+    EXPECT_EQ(nullptr, book.Step(page, 0));
+    // The first page, laid out again from (0, 0).
+    page = book.Step(page, 2);
+    ASSERT_NE(nullptr, page);
+    EXPECT_TRUE(page->renderResult().bDocBegin);
+    EXPECT_EQ(1, page->nPageNumber());
+
+    std::vector<__DK_FLOWPOSITION> starts{page->posStart()};
+    std::vector<int64_t> numbers{page->nPageNumber()};
+    while (!page->renderResult().bDocEnd && starts.size() < 200) {
+        auto next = book.Step(page, 1);
+        ASSERT_NE(nullptr, next) << starts.size();
+        EXPECT_EQ(page->posEnd(), next->posStart());
+        page = next;
+        starts.push_back(page->posStart());
+        numbers.push_back(page->nPageNumber());
+    }
+    ASSERT_TRUE(page->renderResult().bDocEnd);
+    ASSERT_GT(starts.size(), 4u);
+    EXPECT_EQ(nullptr, book.Step(page, 1));
+    EXPECT_FALSE(book.engine->canPageNext(page));
+    // Page numbers are the fixed pages of the starts: from 1 to 3, never
+    // going back, several reflowed pages sharing one.
+    EXPECT_EQ(1, numbers.front());
+    EXPECT_EQ(orveltest::kDRUXReflowPages, numbers.back());
+    for (size_t i = 1; i < numbers.size(); ++i) EXPECT_LE(numbers[i - 1], numbers[i]);
+
+    for (size_t i = starts.size() - 1; i > 0; --i) {
+        auto previous = book.Step(page, 0);
+        ASSERT_NE(nullptr, previous) << i;
+        EXPECT_EQ(starts[i - 1].nParaIndex, previous->posStart().nParaIndex) << i;
+        EXPECT_EQ(starts[i - 1].nElemIndex, previous->posStart().nElemIndex) << i;
+        page = previous;
+    }
+    EXPECT_TRUE(page->renderResult().bDocBegin);
+    EXPECT_EQ(nullptr, book.Step(page, 0));
+
+    // Fixed page 2 begins with paragraph 10; page 3 with paragraph 20.
+    for (int64_t fixed : {2, 3}) {
+        auto numbered = book.First();
+        numbered->setNPageNumber(fixed);
+        numbered = book.Step(numbered, 3);
+        ASSERT_NE(nullptr, numbered);
+        EXPECT_EQ(__DK_FLOWPOSITION(uint32_t((fixed - 1) * orveltest::kDRUXReflowParagraphsPerPage), 0),
+                  numbered->posStart());
+        EXPECT_EQ(fixed, numbered->nPageNumber());
+    }
+
+    // The page that shows a point of fixed page 2 beside its fourth text
+    // (paragraph 13) holds that paragraph.
+    auto found = book.First();
+    found->setNPageNumber(2);
+    book.Flow()->getPageImageByPointWithPoint(found, plat::Point{12, 20 + 25 * 3 + 2});
+    EXPECT_LE(found->posStart().nParaIndex, 13u);
+    EXPECT_GT(found->posEnd().nParaIndex, 13u);
+    EXPECT_EQ(2, found->nPageNumber());
+    EXPECT_EQ(2, book.Flow()->getPageNumberFromReflowPos(__DK_FLOWPOSITION(13, 0)));
+}
+
+TEST(DRUXFlowBook, AReflowedPageHasInkInItsPaintBoxAndTheBackgroundInItsMargins) {
+    plat::test::Harness harness;
+    DRUXFlowBook book;
+    ASSERT_EQ(CMKDocEngine::kOpenDone, book.opened);
+    auto setting = CMKSettingData::sharedSetting();
+    setting->setBackgroundColor(plat::Color::rgba(1.0, 0.9, 0.8, 1.0));
+    auto page = book.Step(book.First(), 2);
+    ASSERT_NE(nullptr, page);
+    page = book.Step(page, 1);
+    ASSERT_NE(nullptr, page);
+    page = book.Step(page, 1);
+    ASSERT_NE(nullptr, page);
+    const __DK_FLOWPOSITION start = page->posStart();
+    int64_t width = 0, height = 0;
+    auto pixels = book.engine->getPageImageBytesToWidthToHeight(page, &width, &height);
+    ASSERT_NE(nullptr, pixels);
+    EXPECT_EQ(750, width);
+    EXPECT_EQ(1334, height);
+    EXPECT_EQ(start, page->posStart());
+    int ink = 0, marks = 0, background = 0, probes = 0;
+    for (int64_t y = 0; y < height; y += 2) {
+        for (int64_t x = 0; x < width; x += 2) {
+            const DRUXFlowRGB p = DRUXFlowPixel(pixels.get(), width, x, y);
+            const bool inside = x >= 40 && x < width - 40 && y >= 60 && y < height - 60;
+            const bool dark = p.r + p.g + p.b < 300;
+            if (inside) {
+                ink += dark;
+            } else {
+                ++probes;
+                marks += dark;
+                background += std::abs(p.r - 255) <= 2 && std::abs(p.g - 230) <= 2 && std::abs(p.b - 204) <= 2;
+            }
+        }
+    }
+    EXPECT_GT(ink, 1000);
+    EXPECT_EQ(0, marks);
+    EXPECT_EQ(probes, background);
+    setting->setBackgroundColor(std::nullopt);
+    // The drawn image of the same page.
+    EXPECT_NE(nullptr, book.engine->getPageImage(page));
+}
+
+TEST(DRUXFlowBook, TheReadersSpacingAndTextColourChangeTheReflowedPage) {
+    plat::test::Harness harness;
+    DRUXFlowBook book;
+    ASSERT_EQ(CMKDocEngine::kOpenDone, book.opened);
+    auto setting = CMKSettingData::sharedSetting();
+    struct Row {
+        double lineSpace;
+        std::optional<plat::Color> color;
+    };
+    // The book's style has a line gap of 1.2; 100 keeps it.
+    const Row rows[] = {{1.0, std::nullopt}, {2.0, std::nullopt}, {100, std::nullopt},
+                        {1.0, plat::Color::rgba(0.8, 0, 0, 1)}};
+    std::vector<__DK_FLOWPOSITION> ends;
+    std::vector<int> red;
+    for (const Row& row : rows) {
+        setting->setLineSpace(row.lineSpace);
+        setting->setParaSpace(100);
+        setting->setTextColor(row.color);
+        auto page = book.First();
+        int64_t width = 0, height = 0;
+        auto pixels = book.engine->getPageImageBytesToWidthToHeight(page, &width, &height);
+        ASSERT_NE(nullptr, pixels);
+        ends.push_back(page->posEnd());
+        int reddish = 0;
+        for (int64_t y = 0; y < height; ++y)
+            for (int64_t x = 0; x < width; ++x) {
+                const DRUXFlowRGB p = DRUXFlowPixel(pixels.get(), width, x, y);
+                reddish += p.r > 120 && p.g < 80 && p.b < 80;
+            }
+        red.push_back(reddish);
+    }
+    auto before = [](__DK_FLOWPOSITION a, __DK_FLOWPOSITION b) {
+        return a.nParaIndex < b.nParaIndex || (a.nParaIndex == b.nParaIndex && a.nElemIndex < b.nElemIndex);
+    };
+    // Twice the line gap holds less text; the book's 1.2 lies between.
+    EXPECT_TRUE(before(ends[1], ends[2]));
+    EXPECT_TRUE(before(ends[2], ends[0]));
+    EXPECT_EQ(ends[0], ends[3]);
+    EXPECT_EQ(0, red[0]);
+    EXPECT_GT(red[3], 500);
+    setting->setTextColor(std::nullopt);
+    setting->setLineSpace(100);
+}
