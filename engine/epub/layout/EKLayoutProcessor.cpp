@@ -43,6 +43,11 @@ bool Decorated(const EKStyle* style)
 
 }  // namespace
 
+bool CEKLayoutProcessor::IsDecorated(const EKStyle* style)
+{
+    return Decorated(style);
+}
+
 CEKLayoutProcessor::CEKLayoutProcessor(const EKLayoutContext& context) : m_context(context)
 {
     for (const wchar_t* p = L" \t\n\r\f0123456789~!@#$%^&*()_|`-=\\{}[]:\";'<>?,./"; *p; ++p)
@@ -540,11 +545,20 @@ void CEKLayoutProcessor::LayoutElements(EKBlockBox* parent,
             continue;
         }
         switch (element->kind) {
-        case kEKContentText:
-        case kEKContentSVG:
         case kEKContentImage:
+            if (chapterFlow && !measureHeight && LayoutInlineFloat(enclosing(), flow, elements, index))
+                break;
             flow.pending.push_back(element);
             lastInline = element->style;
+            break;
+        case kEKContentText:
+        case kEKContentSVG:
+            flow.pending.push_back(element);
+            lastInline = element->style;
+            break;
+        case kEKContentFloatStart:
+            if (chapterFlow && !measureHeight)
+                LayoutInlineFloat(enclosing(), flow, elements, index);
             break;
         case kEKContentEmpty:
             if (element->code == kEKElemHr) {
@@ -573,6 +587,13 @@ void CEKLayoutProcessor::LayoutElements(EKBlockBox* parent,
             if (beyondStop() && !(outer && outer->decorated)) {
                 stop = true;
                 break;
+            }
+            if (chapterFlow && !measureHeight) {
+                const size_t last = LayoutFloatBlock(outer, index, flow, elements);
+                if (last != index) {
+                    index = last;
+                    break;
+                }
             }
             EKBlockBox* box = BeginBlock(outer, flow, *element, !chapterFlow);
             if (!box)

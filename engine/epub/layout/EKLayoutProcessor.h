@@ -190,6 +190,8 @@ public:
     // insideEdges the sides are drawn inside the span's edges, as a block's
     // border box holds its border; otherwise centred on them.
     void RecordDecorations(const EKPageSpan& span, const EKStyle* style, int32_t layer, bool insideEdges = false);
+    // Whether the style draws a border side or a background of its own.
+    static bool IsDecorated(const EKStyle* style);
     // A width is at most the page's larger side.
     void DecodeBorderSide(const EKBorderSide& side, int32_t* lineKind, double* width) const;
     // Counts one box against the store's kEKMaxDecorationRecords; false,
@@ -252,6 +254,25 @@ public:
     // (page, bottom) grows to where the content ends.
     void PlaceCell(EKTableCell& cell, int32_t& page, double& bottom, EKFlowState& flow,
                    const std::vector<std::unique_ptr<EKContentElement>>& elements);
+
+    // ---- Floats ----------------------------------------------------------------
+    // A block element that floats left or right, laid out at once in a flow
+    // of its own at its side: the index of the float's last element, or the
+    // given index when the element is not laid out as a float.
+    size_t LayoutFloatBlock(EKBlockBox* parent, size_t index, EKFlowState& flow,
+                            const std::vector<std::unique_ptr<EKContentElement>>& elements);
+    // An image that floats, or an inline float container: true when laid
+    // out as a float, the index then at its last element.
+    bool LayoutInlineFloat(EKBlockBox* parent, EKFlowState& flow,
+                           const std::vector<std::unique_ptr<EKContentElement>>& elements, size_t& index);
+    // A new flow for a float at the flow's side, below a float of the other
+    // side that is still in effect.
+    std::unique_ptr<EKFlowState> BeginFloat(EKFlowState& flow, bool right);
+    // Places the flow's float area for a float of width g laid out in floatFlow.
+    void EndFloat(EKFlowState& flow, const EKFlowState& floatFlow, bool right, const EKStyle* style, double g);
+    // How far the flow's float area reaches into the next run; false (the
+    // area gone, the flow below it) once it no longer does.
+    bool ComputeFloatIntrusion(EKFlowState& flow);
 
     // The decoration store of the current chapter (the fallback store when
     // the callback gives none).

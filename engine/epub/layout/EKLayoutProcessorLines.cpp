@@ -53,6 +53,8 @@ int32_t CEKLayoutProcessor::LayoutRun(EKLayoutSlot& slot, EKFlowState& flow, dou
     const double width = flow.x1 - flow.x0;
     if (!slot.provider || !slot.processor || width <= 1 || flow.pending.empty())
         return 0;
+    if (flow.floatArea)
+        ComputeFloatIntrusion(flow);
     IHTMLBlockProcessor* processor = slot.processor;
     processor->SetRect({0, 0, width, DBL_MAX});
     processor->SetFlags(kBlockFlags);
