@@ -681,6 +681,61 @@ def make_looks():
                                  '<item id="rooted" href="styles/rooted.css" media-type="text/css"/>'))
 
 
+# ---- Tables and floats -----------------------------------------------------------
+
+RED_CELL = 'style="border: 2px solid #ff0000"'
+
+# Chapters of tables and floats, in spine order, for a page of 400 by 300
+# pixels with 20-pixel margins (a table space of 360): a cell spanning two
+# columns over a row of two, a cell spanning two rows beside two rows,
+# widths of 30 % and 70 % and of 50 % and none, short content aligned by
+# default and at the top, a row taller than the rest of its page, a table in
+# a cell, a colspan of 2147483647, an image floated left with text beside
+# it, a float wider than its space, a right float after a left one and an
+# unsized floated block of text.
+TABLE_CHAPTERS = [
+    ("spans", page_xhtml(
+        '<table style="border-spacing: 0"><tr><td colspan="2" %s>wide</td></tr>'
+        '<tr><td %s>a</td><td %s>b</td></tr></table>'
+        '<table style="border-spacing: 0"><tr><td rowspan="2" %s>tall</td><td %s>one</td></tr>'
+        '<tr><td %s>two</td></tr></table>' % ((RED_CELL,) * 6))),
+    ("widths", page_xhtml(
+        '<table style="border-spacing: 0"><tr><td style="width: 30%%; border: 2px solid #ff0000">a</td>'
+        '<td style="width: 70%%; border: 2px solid #ff0000">b</td></tr></table>'
+        '<table style="border-spacing: 0"><tr><td style="width: 50%%; border: 2px solid #ff0000">a</td>'
+        '<td %s>b</td></tr></table>' % RED_CELL)),
+    ("align", page_xhtml(
+        '<table style="border-spacing: 0"><tr><td style="width: 50%%">%s</td><td %s>middle</td></tr></table>'
+        '<table style="border-spacing: 0"><tr><td style="width: 50%%">%s</td>'
+        '<td style="vertical-align: top; border: 2px solid #ff0000">top</td></tr></table>'
+        % (" ".join(VERSE), RED_CELL, " ".join(VERSE)))),
+    ("tallrow", page_xhtml(
+        "<p>%s</p><table style=\"border-spacing: 0\"><tr><td %s>%s</td></tr></table>"
+        % (LATIN, RED_CELL, " ".join([LATIN] * 6)))),
+    ("nested", page_xhtml(
+        '<table style="border-spacing: 0"><tr><td %s>outer<table style="border-spacing: 0"><tr>'
+        '<td>inner</td></tr></table></td></tr></table>' % RED_CELL)),
+    ("hugespan", page_xhtml(
+        '<table><tr><td colspan="2147483647" rowspan="2147483647" %s>huge</td><td>beyond</td></tr></table>'
+        % RED_CELL)),
+    ("floatimage", page_xhtml(
+        '<p><img src="../images/blue.png" alt="" style="float: left; width: 100px; height: 100px; '
+        'margin-right: 5px"/>%s</p>' % " ".join([LATIN] * 4))),
+    ("floatwide", page_xhtml(
+        '<div style="float: left; width: 2000px; border: 2px solid #ff0000">wide</div><p>after</p>')),
+    ("floatsides", page_xhtml(
+        '<p><img src="../images/blue.png" alt="" style="float: left; width: 100px; height: 100px"/>beside'
+        '<img src="../images/blue.png" alt="" style="float: right; width: 60px; height: 60px"/>%s</p>' % LATIN)),
+    ("floatblock", page_xhtml('<div style="float: left">floated text</div><p>after</p>')),
+]
+
+
+def make_tables():
+    save("tables.epub", spine_book("Tables", TABLE_CHAPTERS,
+                                   [("OEBPS/images/blue.png", png_rgb(10, 10, (0, 0, 255)))],
+                                   '<item id="blue" href="images/blue.png" media-type="image/png"/>'))
+
+
 # ---- The SDK's engine ---------------------------------------------------------
 
 def sized_chapter(title, size, body_id=""):
@@ -855,6 +910,7 @@ def main():
     make_layout()
     make_pages()
     make_looks()
+    make_tables()
     make_engine()
     make_text()
     for name in written:

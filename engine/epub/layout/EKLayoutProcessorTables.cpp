@@ -277,9 +277,11 @@ void CEKLayoutProcessor::ComputeColumnWidths(EKTableGrid& grid, const EKFlowStat
                     c += cell->percentWidth;
             }
             const double weight = double(cell->rowSpan) * cell->minimumWidth;
+            // Spread over the spanned columns the grid has, so that a span
+            // beyond the last column gives its columns the whole weight.
             const int64_t end = std::min<int64_t>(int64_t(cell->column) + cell->columnSpan, n);
             for (int64_t k = cell->column; k < end; ++k)
-                grid.columns[static_cast<size_t>(k)].weight += weight / cell->columnSpan;
+                grid.columns[static_cast<size_t>(k)].weight += weight / double(end - cell->column);
             w += weight;
         }
     }
