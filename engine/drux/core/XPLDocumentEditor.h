@@ -237,6 +237,7 @@ enum : int {
     kXPLDocSavePlaceholder = 20432271,
     kXPLDocSaveExtensions = 20432276,
     kXPLDocSaveStructure = 20432287,
+    kXPLDocSaveStoredPartUnreadable = 20432289,
     kXPLDocSaveResources = 20432302,
     kXPLDocSaveTemplateLoad = 20432312,
     kXPLDocSaveTemplatePage = 20432316,

@@ -782,7 +782,10 @@ int CXPLDocumentEditor::CopyStoredParts(uint32_t subset)
     // Parts that no model of this document writes: a forms part that did
     // not load, with its data parts (full subset only), and the logical
     // structure's root, story and style table parts. They are copied as
-    // they are stored.
+    // they are stored. One that the package holds but that cannot be read,
+    // or one the document names that does not parse (the parts it names
+    // cannot be found), would be missing from the package written: the
+    // save stops with 20432289 instead, and the book stays as it is.
     std::vector<CUnicodeString> roots;
     if (subset == kXPLSubsetFull && !document->Forms.IsEmpty() && document->FormSet == nullptr)
         roots.push_back(document->Forms);
@@ -790,6 +793,9 @@ int CXPLDocumentEditor::CopyStoredParts(uint32_t subset)
         roots.push_back(document->StructureRoot);
     if (subset != kXPLSubsetA && !document->CustomTags.IsEmpty())
         roots.push_back(document->CustomTags);
+    std::set<std::wstring> named;
+    for (const CUnicodeString& path : roots)
+        named.insert(path.GetBuffer());
     std::set<std::wstring> copied;
     std::vector<CUnicodeString> queue = roots;
     while (!queue.empty()) {
@@ -802,16 +808,24 @@ int CXPLDocumentEditor::CopyStoredParts(uint32_t subset)
         const XPLCryptInfo read = context->GetPartCryptInfo(0, path, 0);
         if (context->ReadPartBytes(path, read, &bytes, &size, true) != 0 || bytes == nullptr) {
             delete[] bytes;
-            continue;  // a part the book names but does not hold is not made up
+            // A part the book names but does not hold is not made up.
+            if (context->Container == nullptr || context->Container->GetEntryType(path.GetBuffer()) != 2)
+                continue;
+            return kXPLDocSaveStoredPartUnreadable;
         }
         const XPLCryptInfo write = context->GetSavePartCryptInfo(0, path, 0);
         const int rc = context->WritePartBytes(path, bytes, size, write, kXPLPartEncoding);
         // The parts this one names, relative to its folder.
-        if (rc == 0 && size > 0 && size <= INT32_MAX) {
+        if (rc == 0 && size > 0) {
             std::unique_ptr<CXMLDOMDocument> dom(
-                CXMLDOMDocument::LoadFromBuffer(bytes, static_cast<uint32_t>(size)));
+                size <= INT32_MAX ? CXMLDOMDocument::LoadFromBuffer(bytes, static_cast<uint32_t>(size)) : nullptr);
             CXMLDOMNode root;
-            if (dom != nullptr && dom->GetRootElement(&root) == 0) {
+            if (dom == nullptr || dom->GetRootElement(&root) != 0) {
+                if (named.count(path.GetBuffer()) != 0) {
+                    delete[] bytes;
+                    return kXPLDocSaveStoredPartUnreadable;
+                }
+            } else {
                 CUnicodeString folder;
                 GetFileDirectory(path, folder);
                 std::vector<CXMLDOMNode> stack{root};

@@ -19,6 +19,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -440,6 +441,79 @@ TEST(DocumentSave, SavedAsANewBookEveryResourcePartGoesAlong)
     delete[] bytes;
     EXPECT_NE(std::string::npos, part.find("ColorSpace")) << part;
     EXPECT_EQ(Rgb(kSquareColours[0]), DrawnPage(document, 1).SquareAt(10, SquareTop(1)));
+}
+
+// The stored structure goes into a new book as the package stores it: its
+// root part "StructureRoot.xml" and the story part it names. A story the
+// book names but does not hold is not made up; a root the package holds
+// but that cannot be read, or that does not parse (so that the parts it
+// names cannot be found), stops the save with 20432289 and leaves no book
+// at the path, instead of a book without them.
+TEST(DocumentSave, SavedAsANewBookTheStoredStructureGoesAlongOrTheSaveStops)
+{
+    const wchar_t* rootPath = L"/Doc_1/StructureRoot.xml";
+    const wchar_t* storyPath = L"/Doc_1/Story_1.xml";
+    const std::string rootXML = "<StructureRoot><StoryRoot>Story_1.xml</StoryRoot></StructureRoot>";
+    struct Case {
+        const char* name;
+        std::string root;  // the root part's text
+        bool story;        // the story part is in the book
+        bool damaged;      // the root's stored bytes are overwritten
+        int code;
+    };
+    const Case cases[] = {
+        {"whole", rootXML, true, false, 0},
+        {"a story the book lacks", rootXML, false, false, 0},
+        {"a root that cannot be read", rootXML, true, true, kXPLDocSaveStoredPartUnreadable},
+        {"a root that does not parse", "<StructureRoot><StoryRoot>Story_1.xml</StoryRoot>", true, false,
+         kXPLDocSaveStoredPartUnreadable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        druxgen::Book stored = SquaresBook(1);
+        stored.Documents[0].StructureRoot = L"StructureRoot.xml";
+        stored.Parts.push_back(druxgen::Part{rootPath, druxgen::Bytes(c.root.begin(), c.root.end())});
+        const std::string story = "<Story/>";
+        if (c.story)
+            stored.Parts.push_back(druxgen::Part{storyPath, druxgen::Bytes(story.begin(), story.end())});
+        EditedBook book(stored);
+        ASSERT_EQ(0, book.OpenCode);
+        if (c.damaged) {
+            // The root's bytes as the package stores them (deflated), made
+            // into bytes no inflation reads.
+            __XDA_ECSITEM asStored{static_cast<uint8_t>(kXDACodeStored), nullptr};
+            int64_t length = 0;
+            ASSERT_EQ(0, book.Doc->Context->Container->ReadEntry(rootPath, nullptr, &length, 0, &asStored));
+            Bytes raw(static_cast<size_t>(length));
+            ASSERT_EQ(0, book.Doc->Context->Container->ReadEntry(rootPath, raw.data(), &length, 0, &asStored));
+            book.Close();
+            Bytes file = book.FileBytes();
+            const auto at = std::search(file.begin(), file.end(), raw.begin(), raw.end());
+            ASSERT_NE(file.end(), at);
+            std::fill(at, at + static_cast<std::ptrdiff_t>(raw.size()), uint8_t{0xFF});
+            WriteFileBytes(Narrow(book.Path), file);
+            book.Open();
+            ASSERT_EQ(0, book.OpenCode);
+        }
+        auto* fileEditor = static_cast<IXEKDRUXFileEditor*>(book.File->QueryInterface(kXEKIIDDRUXFileEditor));
+        ASSERT_NE(nullptr, fileEditor);
+        const std::wstring target = book.Kit.Dir.WFile("copy.drux");
+        const int rc = fileEditor->SaveAs(target.c_str(), 259, 16, nullptr);
+        EXPECT_EQ(c.code, rc);
+        if (rc != 0) {
+            EXPECT_NE(0, access(Narrow(target).c_str(), F_OK)) << "a book was left at the path";
+            continue;
+        }
+        IXEKDRUXFile* made = nullptr;
+        ASSERT_EQ(0, DruxKitCreateFile(&made));
+        FilePtr copy(made);
+        ASSERT_EQ(0, copy->OpenFile(target.c_str(), 0));
+        IXEKDoc* document = nullptr;
+        ASSERT_EQ(0, copy->OpenDoc(&document, 0, nullptr));
+        auto* saved = static_cast<CXPLDocument*>(document->QueryInterface(kXEKSelf));
+        EXPECT_EQ(2, saved->Context->Container->GetEntryType(rootPath));
+        EXPECT_EQ(c.story ? 2 : 0, saved->Context->Container->GetEntryType(storyPath));
+    }
 }
 
 // A save as a new book leaves the open book as unsaved as it was: the
