@@ -10,6 +10,7 @@
 #include <string>
 
 #include "DRUXLetterBook.h"
+#include "DRUXReflowBook.h"
 #include "DocEngineTestSupport.h"
 #include "DruxGenSecurity.h"
 #include "PDFEngineTestSupport.h"
@@ -218,3 +219,48 @@ TEST(EngineTool, DrawsADRUXPageAndAPartOfIt) {
 }
 
 }  // namespace
+
+TEST(EngineTool, ReadsADRUXBookReflowedAtTheReadersSettings) {
+    plat::fs::TempFolder folder("lectra-engine-reflow-");
+    const std::string book = folder.path() + "/reflow.drux";
+    {
+        orveltest::OrvelDruxKit kit;
+        ASSERT_EQ("", druxgen::WriteFile(orveltest::DRUXReflowBook(), orveltest::OrvelWide(book)));
+    }
+    std::string output;
+    ASSERT_EQ(0, RunEngineTool("0 '" + book + "' --mode reflow --view 375x667@2 --pages 3 --font-scale 1.5 "
+                                   "--line-space 1.2 --text-color 000080 --out '" + folder.path() + "/pages'",
+                               "", folder.path(), &output));
+    EXPECT_NE(std::string::npos, output.find("page 1: page 1, 0,0 - ")) << output;
+    EXPECT_NE(std::string::npos, output.find("page 3: page ")) << output;
+    EXPECT_NE(std::string::npos, output.find(", 750 x 1334 pixels")) << output;
+    auto third = plat::Image::fromFile(folder.path() + "/pages/page0003.png");
+    ASSERT_NE(nullptr, third);
+    ASSERT_EQ(750, third->pixelWidth());
+    ASSERT_EQ(1334, third->pixelHeight());
+    // The paint box lies inside the phone's margins of 10 x 15 points; the
+    // text in it is navy, the margins white.
+    int navy = 0, marks = 0;
+    for (int y = 0; y < 1334; y += 2)
+        for (int x = 0; x < 750; x += 2) {
+            const uint32_t p = third->pixel(x, y);
+            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            const bool inside = x >= 20 && x < 730 && y >= 30 && y < 1304;
+            if (inside) {
+                navy += b > r + 60 && b > g + 60 && r < 128;
+            } else {
+                marks += (p & 0xFFFFFFu) != 0xFFFFFFu;
+            }
+        }
+    EXPECT_GT(navy, 500);
+    EXPECT_EQ(0, marks);
+
+    // A book without a logical structure has nothing to reflow.
+    const std::string letter = folder.path() + "/letter.drux";
+    {
+        orveltest::OrvelDruxKit kit;
+        ASSERT_EQ("", druxgen::WriteFile(orveltest::DRUXLetterBook(), orveltest::OrvelWide(letter)));
+    }
+    EXPECT_EQ(1, RunEngineTool("0 '" + letter + "' --mode reflow --pages 1", "", folder.path(), &output));
+    EXPECT_EQ(2, RunEngineTool("1 '" + letter + "' --mode reflow", "", folder.path(), &output));
+}

@@ -1,6 +1,7 @@
 // lectra-engine TYPE BOOK [--profile NAME] [--view WxH@S] [--fit F]
 //   [--pages N|F-L] [--part X,Y,W,H] [--out DIR] [--breaks] [--contents]
-//   [--info] [--text] [--word X,Y] [--select X1,Y1,X2,Y2] [--search TEXT]:
+//   [--info] [--text] [--word X,Y] [--select X1,Y1,X2,Y2] [--search TEXT]
+//   [--mode fixed|reflow] [--font-scale S] [--line-space L] [--text-color RRGGBB]:
 //   opens a book through the SDK's engine of its type (0 DRUX,
 //   1 PDF, 3 EPUB), after the SDK's own start-up, as the reader does
 //   on the device profile NAME ("phone-667", "tablet", ...; tablet by
@@ -16,7 +17,13 @@
 //   top-left corner at its fit); --breaks counts the pages of every chapter of an EPUB
 //   book and prints the page-break list; --contents prints the table of
 //   contents with its entry count and build time; --info the title, author
-//   and chapter or page count. On the last page drawn (the first page
+//   and chapter or page count. A DRUX book with a logical structure reads
+//   reflowed with --mode reflow (fixed with --mode fixed; the engine's own
+//   choice without), at the text scale S (0.5 to 5), the line gap L (100:
+//   the book's) and the text colour RRGGBB; each reflowed page prints its
+//   fixed page and its first and end positions (paragraph, element), and
+//   the pages are written as DIR/pageNNNN.png, NNNN the step. On the last
+//   page drawn (the first page
 //   without --pages), --text prints the page's text (its whole-page
 //   selection), --word the word at the view point X,Y and --select the text
 //   between two view points, each with its rectangles in view points;
@@ -66,7 +73,8 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: lectra-engine TYPE BOOK [--profile NAME] [--view WxH@S] [--fit F] [--pages N|F-L] "
                  "[--part X,Y,W,H] [--out DIR] [--breaks] [--contents] [--info] [--text] [--word X,Y]\n"
-                 "       [--select X1,Y1,X2,Y2] [--search TEXT]\n"
+                 "       [--select X1,Y1,X2,Y2] [--search TEXT] [--mode fixed|reflow] [--font-scale S]\n"
+                 "       [--line-space L] [--text-color RRGGBB]\n"
                  "  TYPE: 0 (DRUX), 1 (PDF) or 3 (EPUB)\n"
                  "  the password of a protected DRUX or PDF book: the environment variable LECTRA_PASSWORD, else\n"
                  "  the first line of standard input (never an argument)\n");
@@ -94,6 +102,15 @@ std::optional<plat::Rect> ParsePart(const std::string& text) {
     }
     if (!(values[2] > 0 && values[3] > 0)) return std::nullopt;
     return plat::Rect(values[0], values[1], values[2], values[3]);
+}
+
+// "RRGGBB": an opaque colour.
+std::optional<plat::Color> ParseColor(const std::string& text) {
+    if (text.size() != 6) return std::nullopt;
+    uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return plat::Color::rgba(((value >> 16) & 0xFF) / 255.0, ((value >> 8) & 0xFF) / 255.0, (value & 0xFF) / 255.0);
 }
 
 std::string Text(const plat::Value& value) { return plat::str::toUtf8(value.toStr()); }
@@ -202,6 +219,9 @@ int main(int argc, char** argv) {
     std::optional<std::string> search;
     std::optional<plat::Rect> part;
     std::optional<std::pair<plat::Size, double>> view;
+    std::optional<std::string> mode;
+    std::optional<double> fontScale, lineSpace;
+    std::optional<plat::Color> textColor;
     for (int i = 3; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--profile" && i + 1 < argc) {
@@ -245,6 +265,19 @@ int main(int argc, char** argv) {
             if (!ParsePoints(argv[++i], 4, &select)) return Usage();
         } else if (arg == "--search" && i + 1 < argc) {
             search = argv[++i];
+        } else if (arg == "--mode" && i + 1 < argc) {
+            mode = argv[++i];
+            if (*mode != "fixed" && *mode != "reflow") return Usage();
+        } else if ((arg == "--font-scale" || arg == "--line-space") && i + 1 < argc) {
+            const std::string given = argv[++i];
+            double value = 0;
+            const auto [end, error] = std::from_chars(given.data(), given.data() + given.size(), value);
+            if (given.empty() || error != std::errc() || end != given.data() + given.size() || !(value > 0))
+                return Usage();
+            (arg == "--font-scale" ? fontScale : lineSpace) = value;
+        } else if (arg == "--text-color" && i + 1 < argc) {
+            textColor = ParseColor(argv[++i]);
+            if (!textColor) return Usage();
         } else {
             return Usage();
         }
@@ -254,6 +287,7 @@ int main(int argc, char** argv) {
     const bool fixedPages = pdf || drux;
     if (!fixedPages && firstPage != 1) return Usage();
     if (part && !drux) return Usage();
+    if ((mode || fontScale || lineSpace || textColor) && !drux) return Usage();
     if (!fixedPages && type != CMKDocEngine::kDocTypeEPUB) {
         std::fprintf(stderr, "lectra-engine: books of type %lld are not served by this command yet\n",
                      static_cast<long long>(type));
@@ -338,6 +372,25 @@ int main(int argc, char** argv) {
         std::printf("contents: %lld entries in %.1f ms\n", static_cast<long long>(count), ms);
     }
 
+    if (lineSpace) setting->setLineSpace(*lineSpace);
+    if (textColor) setting->setTextColor(*textColor);
+    if (mode) {
+        const bool reflow = *mode == "reflow";
+        if (reflow && !engine->hasReflowStrategy()) {
+            std::fprintf(stderr, "lectra-engine: %s has no logical structure to reflow\n", book.c_str());
+            engine->closeBook();
+            return 1;
+        }
+        engine->setCurrentStrategy(reflow ? CMKDocEngine::kStrategyFlow : CMKDocEngine::kStrategyFixed);
+    }
+    if (fontScale && engine->flowStrategy()) engine->flowStrategy()->setDScale(*fontScale);
+    const bool reflowed = drux && engine->getCurrentStrategy() == CMKDocEngine::kStrategyFlow;
+    if (reflowed && (part || firstPage != 1)) {
+        std::fprintf(stderr, "lectra-engine: reflowed pages are stepped from the start, without parts\n");
+        engine->closeBook();
+        return 1;
+    }
+
     auto page = CMKDocPageData::sharedWithDocFormatWithPageSize(
         pdf ? CMKDocPageData::kDocFormatPDF : drux ? CMKDocPageData::kDocFormatDRUX : CMKDocPageData::kDocFormatEPUB,
         pageSize);
@@ -368,7 +421,14 @@ int main(int argc, char** argv) {
                 image = CMKDocEngineBuilder::createImageByARGBDataWidthHeight(std::move(pixels), width, height);
         }
         const double ms = Milliseconds(drawing);
-        if (fixedPages) {
+        if (reflowed) {
+            auto* flow = static_cast<CMKDRUXDocPageData*>(page.get());
+            std::printf("page %lld: page %lld, %u,%u - %u,%u, %lld x %lld pixels, %.1f ms%s\n",
+                        static_cast<long long>(step), static_cast<long long>(flow->nPageNumber()),
+                        flow->posStart().nParaIndex, flow->posStart().nElemIndex, flow->posEnd().nParaIndex,
+                        flow->posEnd().nElemIndex, static_cast<long long>(width), static_cast<long long>(height), ms,
+                        drawn ? "" : " (not drawn)");
+        } else if (fixedPages) {
             std::printf("page %lld: page %lld, %lld x %lld pixels, %.1f ms%s\n", static_cast<long long>(step),
                         static_cast<long long>(page->nPageNumber()), static_cast<long long>(width),
                         static_cast<long long>(height), ms, drawn ? "" : " (not drawn)");
@@ -382,7 +442,7 @@ int main(int argc, char** argv) {
         if (drawn && !out.empty()) {
             char name[32];
             std::snprintf(name, sizeof name, "/page%04lld.png",
-                          static_cast<long long>(fixedPages ? page->nPageNumber() : step));
+                          static_cast<long long>(fixedPages && !reflowed ? page->nPageNumber() : step));
             if (!image || !image->writePng(out + name))
                 std::fprintf(stderr, "lectra-engine: cannot write %s%s\n", out.c_str(), name);
         }
