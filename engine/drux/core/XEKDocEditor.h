@@ -33,7 +33,7 @@ struct __XEK_PAGESECTIONINFO;
 // when the editor is made.
 struct __XEK_PAGEEDITOPTIONS {
     uint8_t UpdateOutlines = 1;   // outline destinations follow inserted and deleted pages
-    uint8_t UpdateStructure = 1;  // the logical structure follows
+    uint8_t UpdateStructure = 1;  // the stored logical structure follows inserted and deleted pages
     uint8_t CopyForms = 1;        // the forms of a source book come along with its pages
     uint8_t RebuildPageTree = 1;  // the page sections are mapped onto the new page numbers
 };

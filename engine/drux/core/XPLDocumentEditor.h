@@ -395,8 +395,11 @@ public:
     int ApplyPageFromSource(uint32_t firstPage, uint32_t count, const __XEK_PAGEOVERLAY* overlay) override;
     // 5 for a first page of 0 or above the count, or a count of 0; the count
     // is cut at the last page. Links and outline entries into the deleted
-    // pages go, later page references move down; the pages' parts leave the
-    // package at the next save.
+    // pages go, later page references move down; the stored structure,
+    // loaded when it was not, gives up their content (a structure that
+    // cannot be read leaves its part as stored; 20431242 when it grants no
+    // editor, before anything changes); the pages' parts leave the package
+    // at the next save.
     int DeletePages(uint32_t firstPage, uint32_t count) override;
     int AddTemplatePage(IXEKTemplatePage** page) override;
 
@@ -434,9 +437,18 @@ public:
                           int32_t importMode) override;
 
     // ---- Page work, inside the core (XPLDocumentPages.cpp) -----------------------------
-    // N pages from page F of the source (null: blank pages) at position P.
+    // N pages from page F of the source (null: blank pages) at position P,
+    // with the source's stored structure for them (ImportStructure). A
+    // failure after some pages went in leaves them in, and reported.
     int InsertPages(uint32_t position, CXPLDocument* source, uint32_t first, uint32_t count, int32_t areaMode,
                     const __XEK_PAGEFIT* fit, IXEKPage** inserted);
+    // After pages [first, first + count) of the source went in at the
+    // position (the context's remap table holds their units' new IDs): the
+    // stored structure of this book takes the source's stories for them.
+    // 0 when either book has no stored structure; 8 when this book's
+    // cannot be loaded, 20430970 when it grants no editor, else the
+    // structure editor's code (20430971 for its generic failure).
+    int ImportStructure(CXPLDocument* source, uint32_t position, uint32_t first, uint32_t count);
     // The new page's boxes from the reference page the mode names: mode 1
     // none (the document's page area shows), 2 the page beside the
     // position as numbered before the insertion (`inserted` pages of it

@@ -10,6 +10,12 @@
 // own private opening too, and the open document keeps its page. A page
 // stamped onto several pages is read anew for each, so that every target
 // gets units of its own.
+//
+// A book with a stored structure keeps it in step: pages copied from a book
+// with a stored structure bring that book's stories for them, and deleted
+// pages take their content out of the stories, so that the next save
+// writes a structure part over the pages the book has. A structure built
+// from the pages is built again after every change of them.
 #include "drux/core/XPLDocumentEditor.h"
 
 #include "drux/core/XEKFileOp.h"
@@ -27,7 +33,10 @@
 #include "drux/pages/XPLPageEditor.h"
 #include "drux/pages/XPLPages.h"
 #include "drux/text/XPLOutlineElem.h"
+#include "drux/text/structure/XPLParagraph.h"
+#include "drux/text/structure/XPLStructureRoot.h"
 #include "foundation/EosStream.h"
+#include "foundation/EosSync.h"
 #include "foundation/Geometry2D.h"
 #include "security/model/XPLSecurity.h"
 
@@ -185,6 +194,30 @@ void PagesDropEntry(CXPLOutlineElem* entry)
         editor->NotifyChanged();
 }
 
+// The stored structure of the document, loaded when the document names one
+// and read to its end, so that an edit of its stories finds all of them
+// and the next save writes it whole; null when the document names none or
+// it cannot be loaded. Called with no lock held: reading waits for the
+// structure's parse thread.
+CXPLStructureRoot* PagesStoredStructure(CXPLDocument* document)
+{
+    if (document == nullptr || document->StructureRoot.IsEmpty())
+        return nullptr;
+    CXPLStructureRoot* root = document->GetStructureDoc();
+    if (root != nullptr && root->GetStructureParser() != nullptr)
+        root->GetStructureParser()->PrepareAll(nullptr);
+    return root;
+}
+
+// The structure built from the pages, when one was built, is built again
+// from the pages as they are now: its paragraphs were made page by page
+// from pages that moved, went or changed. Under its own lock.
+void PagesRebuildBuiltStructure(CXPLStructureRoot* built)
+{
+    if (built != nullptr)
+        built->RebuildStructure();
+}
+
 }  // namespace
 
 // ---- Insertion ----------------------------------------------------------------------------
@@ -335,13 +368,19 @@ int CXPLDocumentEditor::InsertPages(uint32_t position, CXPLDocument* source, uin
     // What every pass starts from: the pages' new IDs and, once imported,
     // those of the document-wide units.
     std::map<int64_t, int64_t> shared = table->Remapped;
+    // Every pass's changes together: the copied stories refer to units of
+    // all the copied pages, while each pass starts again from the shared
+    // ones.
+    std::map<int64_t, int64_t> copied;
     uint32_t done = 0;
     auto stop = [&](int code) {
         releaseSources();
         // Pages inserted before the failure stay, and the document part
         // must list them.
-        if (done > 0)
+        if (done > 0) {
             NotifyChanged();
+            PagesRebuildBuiltStructure(document->m_autoStructure.load());
+        }
         return code;
     };
     for (uint32_t k = 0; k < count; ++k) {
@@ -392,6 +431,7 @@ int CXPLDocumentEditor::InsertPages(uint32_t position, CXPLDocument* source, uin
             const int64_t segment = PagesSegmentOf(context, n);
             if (int rc = editor->ImportPage(sourcePage, matrix, false, pageResources, segment, &pageMap); rc != 0)
                 return stop(EosSiteCode(rc, kXPLDocEditInsertImport));
+            copied.insert(table->Remapped.begin(), table->Remapped.end());
             pageID = table->Lookup(source->Pages != nullptr ? source->Pages->GetPageID(first + k) : 0);
         }
 
@@ -439,12 +479,43 @@ int CXPLDocumentEditor::InsertPages(uint32_t position, CXPLDocument* source, uin
                 return stop(EosSiteCode(rc, kXPLDocEditInsertOutlines));
         }
     }
+    if (source != nullptr && m_options.UpdateStructure != 0) {
+        copied.insert(table->Remapped.begin(), table->Remapped.end());
+        table->Remapped = std::move(copied);
+        if (int rc = ImportStructure(source, position, first, count); rc != 0)
+            return stop(rc);
+    }
     if (m_options.RebuildPageTree != 0 && document->Pages != nullptr) {
         if (int rc = document->Pages->RemapSections(); rc != 0)
             return stop(EosSiteCode(rc, kXPLDocEditInsertRebuild));
     }
     NotifyChanged();
+    PagesRebuildBuiltStructure(document->m_autoStructure.load());
     return 0;
+}
+
+int CXPLDocumentEditor::ImportStructure(CXPLDocument* source, uint32_t position, uint32_t first, uint32_t count)
+{
+    // Nothing to bring without a stored structure in the other book, and
+    // no stored structure is begun here for it: its stories alone would
+    // stand for the whole book when it is read reflowed.
+    CXPLDocument* document = GetDocument();
+    if (document->StructureRoot.IsEmpty())
+        return 0;
+    CXPLStructureRoot* from = PagesStoredStructure(source);
+    if (from == nullptr)
+        return 0;
+    CXPLStructureRoot* root = PagesStoredStructure(document);
+    if (root == nullptr)
+        return 8;
+    auto* editor = dynamic_cast<CXPLStructureRootEditor*>(root->GetEditor());
+    if (editor == nullptr)
+        return kXPLDocEditInsertNoStructureEditor;
+    // The structure's lock, as every operation that builds its paragraphs
+    // takes it; the document's is taken inside, by the page lookups.
+    CEosAutoRWLock hold(root->GetLock(), CEosAutoRWLock::kWrite);
+    const int rc = editor->ImportPages(from, position, first, first + count);
+    return EosSiteCode(rc, kXPLDocEditInsertStructure);
 }
 
 int CXPLDocumentEditor::SetNewPageArea(int32_t areaMode, uint32_t position, uint32_t inserted,
@@ -638,10 +709,13 @@ int CXPLDocumentEditor::ApplyPageToRange(uint32_t first, uint32_t count, CXPLPag
         };
         const int rc = step();
         ReleaseDocumentPage(static_cast<uint32_t>(t));
-        if (rc != 0)
+        if (rc != 0) {
+            PagesRebuildBuiltStructure(document->m_autoStructure.load());
             return rc;
+        }
     }
     NotifyChanged();
+    PagesRebuildBuiltStructure(document->m_autoStructure.load());
     return 0;
 }
 
@@ -656,6 +730,16 @@ int CXPLDocumentEditor::DeletePages(uint32_t first, uint32_t count)
     const uint32_t end = first + n;
     CXPLDocContext* context = document->Context;
     const IXPLPageLookup* pages = context != nullptr ? context->UnlockedPageLookup : nullptr;
+
+    // The stored structure, loaded and read whole first. It gives up the
+    // content of the deleted pages just before they go: its paragraphs know
+    // their pages by ID, which only the page tree as it still is turns into
+    // numbers. What it answers does not stop the deletion.
+    CXPLStructureRoot* structure = m_options.UpdateStructure != 0 ? PagesStoredStructure(document) : nullptr;
+    auto* structureEditor =
+        structure != nullptr ? dynamic_cast<CXPLStructureRootEditor*>(structure->GetEditor()) : nullptr;
+    if (structure != nullptr && structureEditor == nullptr)
+        return kXPLDocEditDeleteNoStructureEditor;
 
     // Links first, while the pages are still numbered as before: those into
     // the deleted pages go, later ones move down.
@@ -685,6 +769,11 @@ int CXPLDocumentEditor::DeletePages(uint32_t first, uint32_t count)
             return EosSiteCode(rc, kXPLDocEditDeleteResourceGotos);
         if (int rc = resources->ShiftGotoPages(first, -static_cast<int32_t>(n), 1.0); rc != 0)
             return EosSiteCode(rc, kXPLDocEditDeleteResourceShift);
+    }
+
+    if (structureEditor != nullptr) {
+        CEosAutoRWLock hold(structure->GetLock(), CEosAutoRWLock::kWrite);
+        structureEditor->RemovePages(first, end);
     }
 
     for (uint32_t p = end - 1; p >= first; --p) {
@@ -719,5 +808,6 @@ int CXPLDocumentEditor::DeletePages(uint32_t first, uint32_t count)
             return EosSiteCode(rc, kXPLDocEditDeleteRebuild);
     }
     NotifyChanged();
+    PagesRebuildBuiltStructure(document->m_autoStructure.load());
     return 0;
 }

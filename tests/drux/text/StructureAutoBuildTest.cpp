@@ -1,10 +1,12 @@
 // The structure built from the pages of druxgen books without a stored
 // structure: how runs become lines, lines and pictures paragraphs, and
 // paragraphs their styles; the built paragraphs' own mapping of characters
-// to pages; and a built structure larger than the cache of built paragraphs
-// that stays whole.
+// to pages; a built structure larger than the cache of built paragraphs
+// that stays whole; and a built structure built again when the pages are
+// inserted, deleted or stamped.
 #include <gtest/gtest.h>
 
+#include "../core/EditingTestSupport.h"
 #include "../pages/TextPageSupport.h"
 #include "PageBitmap.h"
 #include "RunProgram.h"
@@ -19,6 +21,7 @@
 #include "drux/text/structure/XPLStructureRoot.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -286,6 +289,52 @@ TEST(StructureAutoBuild, TheBuilderReadsPagesAsFarAsAskedAndAnswersItsCodes)
     EXPECT_EQ(1, editor->RemoveStyleTable());
     EXPECT_NE(nullptr, root->GetStyleTable());
     EXPECT_EQ(1, editor->RemovePages(1, 2));
+}
+
+TEST(StructureAutoBuild, TheBuiltStructureIsBuiltAgainWhenThePagesChange)
+{
+    // The built structure of the edited book, read before and after the
+    // edit, against the one the saved book builds when it is opened again.
+    druxtest::EditedBook other(PagesBook({{Placed(10, L"Other", 10, 100)}}), "other.drux");
+    ASSERT_EQ(0, other.OpenCode);
+    struct Case {
+        const char* Name;
+        std::function<int(CXPLDocumentEditor&)> Edit;
+        const char* Gone;  // a text the edit takes away, or null
+        const char* Come;  // a text the edit brings, or null
+    };
+    const Case cases[] = {
+        {"page 1 deleted", [](CXPLDocumentEditor& editor) { return editor.DeletePages(1, 1); }, "First", nullptr},
+        {"a page inserted",
+         [&](CXPLDocumentEditor& editor) { return editor.InsertPagesFromFile(2, other.Path.c_str(), 1, 1); },
+         nullptr, "Other"},
+        {"page 2 stamped",
+         [&](CXPLDocumentEditor& editor) { return editor.ApplyPageFromFile(2, other.Path.c_str(), 1, 0); }, nullptr,
+         "Other"},
+    };
+    auto holds = [](const Paragraphs& paragraphs, const char* text) {
+        return std::any_of(paragraphs.begin(), paragraphs.end(), [&](const std::vector<std::string>& pieces) {
+            return std::any_of(pieces.begin(), pieces.end(),
+                               [&](const std::string& piece) { return piece.find(text) != std::string::npos; });
+        });
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        druxtest::EditedBook book(PagesBook({{Placed(20, L"First", 10, 20)}, {Placed(21, L"Second", 10, 20)}}));
+        ASSERT_EQ(0, book.OpenCode);
+        const Paragraphs before = BuiltParagraphs(*book.Doc);
+        ASSERT_TRUE(holds(before, "First"));
+        ASSERT_EQ(0, c.Edit(*book.Editor));
+        const Paragraphs after = BuiltParagraphs(*book.Doc);
+        if (c.Gone != nullptr)
+            EXPECT_FALSE(holds(after, c.Gone));
+        if (c.Come != nullptr)
+            EXPECT_TRUE(holds(after, c.Come));
+        ASSERT_EQ(0, book.Editor->SaveWithFlags(1, 0, nullptr));
+        book.Reopen();
+        ASSERT_EQ(0, book.OpenCode);
+        EXPECT_EQ(BuiltParagraphs(*book.Doc), after);
+    }
 }
 
 // The element offset of a position from the beginning of the built

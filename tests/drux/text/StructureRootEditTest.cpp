@@ -1,6 +1,7 @@
 // The stored structure's editor on druxgen books: stories inserted, moved
 // and removed; the stories kept in step with pages imported from a second
-// book and with pages removed; the structure part written only when it
+// book and with pages removed, by the editor and by the document's own
+// page insertion and deletion; the structure part written only when it
 // changed, and a saved book that reopens to the edited tree as the
 // structure tool lists it.
 #include <gtest/gtest.h>
@@ -10,10 +11,13 @@
 #include "StructuredBookSupport.h"
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLDocumentEditor.h"
+#include "drux/text/flow/XPLFragment.h"
+#include "drux/text/structure/XPLParagraph.h"
 #include "drux/text/structure/XPLStory.h"
 #include "drux/text/structure/XPLStructureParser.h"
 #include "drux/text/structure/XPLStructureRoot.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -41,6 +45,46 @@ std::string TwoStories()
     return "<StructureRoot><Styles>Styles.xml</Styles>" +
            Story("first", Paragraph("a", 1001, 1) + Paragraph("b", 1001, 2)) +
            Story("second", Paragraph("c", 1001, 3) + Paragraph("e", 1002, 21)) + "</StructureRoot>";
+}
+
+// Three stories: "first" on page 1001 ("Alpha", "Beta"), "second" on both
+// pages ("Gamma", "Epsilon"), "third" on page 1002 ("Zeta").
+std::string ThreeStories()
+{
+    return "<StructureRoot><Styles>Styles.xml</Styles>" +
+           Story("first", Paragraph("a", 1001, 1) + Paragraph("b", 1001, 2)) +
+           Story("second", Paragraph("c", 1001, 3) + Paragraph("e", 1002, 21)) +
+           Story("third", Paragraph("z", 1002, 22)) + "</StructureRoot>";
+}
+
+// The structured book with its structure part left out; `named` keeps the
+// document's name of the part.
+druxgen::Book WithoutStructurePart(druxgen::Book book, bool named)
+{
+    std::erase_if(book.Parts, [](const druxgen::Part& part) { return part.Path == structuredbook::kStructurePath; });
+    if (!named)
+        book.Documents[0].StructureRoot.clear();
+    return book;
+}
+
+// The fragments of the document's stored structure that lie on a page the
+// document does not have.
+size_t FragmentsOffThePages(CXPLDocument& document)
+{
+    CXPLStructureRoot* root = document.GetStructureDoc();
+    IXPLStructureParser* source = root != nullptr ? root->GetStructureParser() : nullptr;
+    if (source == nullptr)
+        return 0;
+    EXPECT_EQ(0, source->PrepareAll(nullptr));
+    size_t off = 0;
+    for (uint32_t i = 0; i < source->GetCount(); ++i) {
+        auto* paragraph = dynamic_cast<CXPLParagraph*>(source->GetParagraph(i));
+        for (const CXPLFragment* fragment : paragraph != nullptr ? paragraph->Fragments : std::vector<CXPLFragment*>{}) {
+            if (document.GetPageNum(fragment->PageID) == 0)
+                ++off;
+        }
+    }
+    return off;
 }
 
 CXPLStructureRootEditor* EditorOf(CXPLStructureRoot* root)
@@ -196,11 +240,11 @@ TEST(StructureRootEditor, PagesImportedFromAnotherBookBringTheirStoriesAndRemove
     EXPECT_EQ(5, editor->ImportPages(source, 2, 2, 2));
     EXPECT_EQ(5, editor->ImportPages(source, 2, 3, 9));  // past the source's pages
 
-    // The other book's page 1 becomes page 2, between the stories' pages.
+    // The other book's page 1 becomes page 2, between the stories' pages;
+    // the insertion brings its stories.
     ASSERT_EQ(0, book.Editor->InsertPages(2, other.Doc, 1, 1, 1, nullptr, nullptr));
     ASSERT_EQ(3u, book.Doc->PageCount);
-    ASSERT_EQ(0, editor->ImportPages(source, 2, 1, 2));
-    EXPECT_EQ((std::vector<std::string>{"first", "second", "imported", "second"}), StoryNames(*root));
+    ASSERT_EQ((std::vector<std::string>{"first", "second", "imported", "second"}), StoryNames(*root));
     EXPECT_EQ(3u, root->GetStyleTable()->GetStyleCount());
     // The imported paragraph lies on the page the import made, which took
     // a new ID.
@@ -257,6 +301,185 @@ TEST(StructureRootEditor, APartThatDoesNotReadToItsEndIsNotWrittenOverWithWhatWa
     RecordedWrites writes(*book.Doc->Context);
     EXPECT_EQ(kXPLRootEditSaveAutoBuild, editor->Save(16, 259));
     EXPECT_FALSE(writes.Wrote(structuredbook::kStructurePath));
+}
+
+// ---- The document's page edits -----------------------------------------------------------
+
+TEST(StructureFollowsPages, DeletedPagesTakeTheirContentOutOfTheStoriesAndTheBookReopensSo)
+{
+    struct Case {
+        const char* Name;
+        uint32_t First, Count;
+        bool ReadFirst;  // the structure read before the deletion
+        std::vector<std::string> Stories;
+        std::vector<std::string> Lines;  // of the listed outline
+    };
+    const std::vector<std::string> afterPage1 = {"second", "third"};
+    const std::vector<std::string> linesAfterPage1 = {"story 0 \"second\": 1 paragraphs, 8 characters\n",
+                                                      "story 1 \"third\": 1 paragraphs, 5 characters\n",
+                                                      "\nparagraphs 2\n"};
+    const std::vector<std::string> afterPage2 = {"first", "second"};
+    const std::vector<std::string> linesAfterPage2 = {"story 0 \"first\": 2 paragraphs, 11 characters\n",
+                                                      "story 1 \"second\": 1 paragraphs, 6 characters\n",
+                                                      "\nparagraphs 3\n"};
+    const Case cases[] = {
+        {"page 1: 'first' wholly, 'second' partly", 1, 1, false, afterPage1, linesAfterPage1},
+        {"page 1, the structure read before", 1, 1, true, afterPage1, linesAfterPage1},
+        {"page 2: 'second' partly, 'third' wholly", 2, 1, false, afterPage2, linesAfterPage2},
+        {"page 2, a count past the end", 2, 9, false, afterPage2, linesAfterPage2},
+        {"every page", 1, 2, false, {}, {"stories 0\n", "\nparagraphs 0\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EditedBook book(structuredbook::Book(ThreeStories(), structuredbook::TwoStyles()));
+        ASSERT_EQ(0, book.OpenCode);
+        if (c.ReadFirst)
+            ASSERT_EQ(3u, book.Doc->GetStructureDoc()->GetStoryCount());
+        ASSERT_EQ(0, book.Editor->DeletePages(c.First, c.Count));
+        CXPLStructureRoot* root = book.Doc->GetStructureDoc();
+        ASSERT_NE(nullptr, root);
+        EXPECT_EQ(c.Stories, StoryNames(*root));
+        EXPECT_EQ(0u, FragmentsOffThePages(*book.Doc));
+        const std::string edited = Outline(*book.Doc);
+        for (const std::string& line : c.Lines)
+            EXPECT_NE(std::string::npos, edited.find(line)) << line << " in\n" << edited;
+
+        ASSERT_EQ(0, book.Editor->SaveWithFlags(1, 0, nullptr));
+        book.Reopen();
+        ASSERT_EQ(0, book.OpenCode);
+        EXPECT_EQ(edited, Outline(*book.Doc));
+        EXPECT_EQ(0u, FragmentsOffThePages(*book.Doc));
+    }
+}
+
+TEST(StructureFollowsPages, PagesOfAnotherBookBringItsStoriesWhenBothBooksHaveAStructure)
+{
+    // The other book's story has a paragraph on each of its pages, in a
+    // style of its own.
+    druxgen::PieceStyleSpec quote;
+    quote.ID = L"7";
+    quote.Name = L"quote";
+    quote.Fonts = {{L"Serif", L"10", L"", L"Italic", L""}};
+    const druxgen::Book structured = structuredbook::Book(
+        "<StructureRoot><Styles>Styles.xml</Styles>" +
+            Story("imported", Paragraph("x", 1001, 1) + Paragraph("y", 1002, 22)) + "</StructureRoot>",
+        {quote});
+
+    struct Case {
+        const char* Name;
+        std::string Mine;  // this book's structure; empty: none
+        bool OtherStructured;
+        std::vector<std::string> Stories;
+        std::vector<std::string> Lines;  // of the listed outline
+        uint32_t Styles;
+    };
+    auto structure = [](const std::string& stories) {
+        return "<StructureRoot><Styles>Styles.xml</Styles>" + stories + "</StructureRoot>";
+    };
+    const Case cases[] = {
+        // "Alpha" and "Zeta" keep their text on the pages they came on.
+        {"both books", TwoStories(), true, {"first", "second", "imported", "second"},
+         {"story 1 \"second\": 1 paragraphs, 6 characters\n", "story 2 \"imported\": 2 paragraphs, 11 characters\n",
+          "story 3 \"second\": 1 paragraphs, 8 characters\n", "\nparagraphs 6\n"},
+         3},
+        // A story beside the one that goes on past the insertion page is
+        // not repeated after it.
+        {"a story beside the one split",
+         structure(Story("main", Paragraph("a", 1001, 1) + Paragraph("e", 1002, 21)) +
+                   Story("aside", Paragraph("c", 1001, 3))),
+         true, {"main", "aside", "imported", "main"},
+         {"story 1 \"aside\": 1 paragraphs, 6 characters\n", "story 3 \"main\": 1 paragraphs, 8 characters\n",
+          "\nparagraphs 5\n"},
+         3},
+        // A story without pages does not take the stories after it away.
+        {"a story without pages",
+         structure(Story("first", Paragraph("a", 1001, 1)) +
+                   "<Story Name=\"blank\"><Section Name=\"blank body\"></Section></Story>" +
+                   Story("later", Paragraph("c", 1001, 3))),
+         true, {"first", "imported", "blank", "later"},
+         {"story 3 \"later\": 1 paragraphs, 6 characters\n", "\nparagraphs 4\n"}, 3},
+        {"the other book without", TwoStories(), false, {"first", "second"},
+         {"story 1 \"second\": 2 paragraphs, 14 characters\n", "\nparagraphs 4\n"}, 2},
+        {"this book without", "", true, {}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const bool hasStructure = !c.Mine.empty();
+        const druxgen::Book mine =
+            structuredbook::Book(hasStructure ? c.Mine : TwoStories(), structuredbook::TwoStyles());
+        EditedBook book(hasStructure ? mine : WithoutStructurePart(mine, false));
+        EditedBook other(c.OtherStructured ? structured : WithoutStructurePart(structured, false), "other.drux");
+        ASSERT_EQ(0, book.OpenCode);
+        ASSERT_EQ(0, other.OpenCode);
+        // The other book's two pages become pages 2 and 3, between this
+        // book's pages.
+        ASSERT_EQ(0, book.Editor->InsertPagesFromFile(2, other.Path.c_str(), 1, 2));
+        ASSERT_EQ(4u, book.Doc->PageCount);
+        auto check = [&](const char* when) {
+            SCOPED_TRACE(when);
+            CXPLStructureRoot* root = book.Doc->GetStructureDoc();
+            if (!hasStructure) {
+                // No structure is begun for the other book's stories.
+                EXPECT_EQ(nullptr, root);
+                EXPECT_TRUE(book.Doc->StructureRoot.IsEmpty());
+                return std::string();
+            }
+            EXPECT_NE(nullptr, root);
+            if (root == nullptr)
+                return std::string();
+            EXPECT_EQ(c.Stories, StoryNames(*root));
+            EXPECT_EQ(c.Styles, root->GetStyleTable()->GetStyleCount());
+            EXPECT_EQ(0u, FragmentsOffThePages(*book.Doc));
+            const std::string listed = Outline(*book.Doc);
+            for (const std::string& line : c.Lines)
+                EXPECT_NE(std::string::npos, listed.find(line)) << line << " in\n" << listed;
+            return listed;
+        };
+        const std::string edited = check("edited");
+        ASSERT_EQ(0, book.Editor->SaveWithFlags(1, 0, nullptr));
+        book.Reopen();
+        ASSERT_EQ(0, book.OpenCode);
+        ASSERT_EQ(4u, book.Doc->PageCount);
+        EXPECT_EQ(edited, check("reopened"));
+    }
+}
+
+TEST(StructureFollowsPages, AStructureThatCannotBeReadLeavesThePageEditsStandingAndTheBookWhole)
+{
+    EditedBook other(structuredbook::Book(TwoStories(), structuredbook::TwoStyles()), "other.drux");
+    ASSERT_EQ(0, other.OpenCode);
+    {
+        // The book names a structure part it does not hold: the pages go
+        // in, and the answer says that the structure could not follow.
+        EditedBook book(WithoutStructurePart(structuredbook::Book(TwoStories(), structuredbook::TwoStyles()), true));
+        ASSERT_EQ(0, book.OpenCode);
+        ASSERT_EQ(nullptr, book.Doc->GetStructureDoc());
+        EXPECT_EQ(8, book.Editor->InsertPagesFromFile(3, other.Path.c_str(), 1, 2));
+        EXPECT_EQ(4u, book.Doc->PageCount);
+        EXPECT_EQ(0, book.Editor->DeletePages(1, 1));
+        ASSERT_EQ(0, book.Editor->SaveWithFlags(1, 0, nullptr));
+        book.Reopen();
+        ASSERT_EQ(0, book.OpenCode);
+        EXPECT_EQ(3u, book.Doc->PageCount);
+        EXPECT_EQ(nullptr, book.Doc->GetStructureDoc());
+    }
+    // The part breaks inside its last story: the pages are inserted and
+    // deleted, and the saved book keeps the part as it was stored.
+    std::string broken = ThreeStories();
+    broken.resize(broken.size() - std::string("</StructureRoot>").size());
+    broken += "<Story Name=\"fourth\"><Section Name=\"x\"><Paragraph><Fragment PageID=";
+    EditedBook book(structuredbook::Book(broken, structuredbook::TwoStyles()), "broken.drux");
+    ASSERT_EQ(0, book.OpenCode);
+    const std::vector<std::string> stored = StoryNames(*book.Doc->GetStructureDoc());
+    ASSERT_EQ((std::vector<std::string>{"first", "second", "third"}), stored);
+    EXPECT_EQ(0, book.Editor->InsertPagesFromFile(2, other.Path.c_str(), 1, 1));
+    EXPECT_EQ(0, book.Editor->DeletePages(1, 1));
+    EXPECT_EQ(2u, book.Doc->PageCount);
+    ASSERT_EQ(0, book.Editor->SaveWithFlags(1, 0, nullptr));
+    book.Reopen();
+    ASSERT_EQ(0, book.OpenCode);
+    EXPECT_EQ(2u, book.Doc->PageCount);
+    EXPECT_EQ(stored, StoryNames(*book.Doc->GetStructureDoc()));
 }
 
 }  // namespace

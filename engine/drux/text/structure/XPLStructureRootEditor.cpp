@@ -199,7 +199,9 @@ int CXPLStructureRootEditor::ImportPages(CXPLStructureRoot* source, uint32_t ins
             copy->SetOwner(root);
             built.List.push_back(copy);
         };
-        // The stories' pages before the insertion page.
+        // The stories' pages before the insertion page, up to the first
+        // story that has none.
+        size_t copiedBefore = 0;
         for (CXPLStory* story : root->Stories) {
             auto* editor = static_cast<CXPLStoryEditor*>(story->GetEditor());
             if (editor == nullptr)
@@ -208,6 +210,7 @@ int CXPLStructureRootEditor::ImportPages(CXPLStructureRoot* source, uint32_t ins
             if (copy == nullptr)
                 break;
             keep(copy);
+            ++copiedBefore;
         }
         // The other book's stories for its pages, renumbered as the import
         // renumbered their units.
@@ -225,20 +228,21 @@ int CXPLStructureRootEditor::ImportPages(CXPLStructureRoot* source, uint32_t ins
             if (context != nullptr && context->UnitIDs != nullptr)
                 copyEditor->RemapIDs(*context->UnitIDs);
         }
-        // The stories' pages from the insertion page on: the first story
-        // that has some is copied for them, the stories after it follow
-        // as they are.
-        size_t moveFrom = root->Stories.size();
-        for (size_t i = 0; i < root->Stories.size(); ++i) {
+        // The stories' pages from the insertion page on: each story copied
+        // for the pages before gives its copy for these (when it has some
+        // here), and the stories from the first that was not copied follow
+        // as they are. A story after the one that goes on past the
+        // insertion page, but with pages before it too, is so neither
+        // repeated whole after its first part, nor lost when a story
+        // before it has no pages at all.
+        for (size_t i = 0; i < copiedBefore; ++i) {
             auto* editor = static_cast<CXPLStoryEditor*>(root->Stories[i]->GetEditor());
             if (editor == nullptr)
                 return kXPLRootEditImportAfterNoEditor;
-            if (CXPLStory* copy = editor->CopyPageRange(context, before, after)) {
+            if (CXPLStory* copy = editor->CopyPageRange(context, before, after))
                 keep(copy);
-                moveFrom = i + 1;
-                break;
-            }
         }
+        const size_t moveFrom = copiedBefore;
         std::vector<CXPLStory*> old = std::move(root->Stories);
         root->Stories = std::move(built.List);
         built.List.clear();
