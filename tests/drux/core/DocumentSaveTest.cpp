@@ -495,19 +495,16 @@ TEST(DocumentSave, SavedAsANewBookTheStoredStructureGoesAlongOrTheSaveStops)
             book.Open();
             ASSERT_EQ(0, book.OpenCode);
         }
-        auto* fileEditor = static_cast<IXEKDRUXFileEditor*>(book.File->QueryInterface(kXEKIIDDRUXFileEditor));
-        ASSERT_NE(nullptr, fileEditor);
-        const std::wstring target = book.Kit.Dir.WFile("copy.drux");
-        const int rc = fileEditor->SaveAs(target.c_str(), 259, 16, nullptr);
-        EXPECT_EQ(c.code, rc);
-        if (rc != 0) {
+        if (c.code != 0) {
+            auto* fileEditor = static_cast<IXEKDRUXFileEditor*>(book.File->QueryInterface(kXEKIIDDRUXFileEditor));
+            ASSERT_NE(nullptr, fileEditor);
+            const std::wstring target = book.Kit.Dir.WFile("copy.drux");
+            EXPECT_EQ(c.code, fileEditor->SaveAs(target.c_str(), 259, 16, nullptr));
             EXPECT_NE(0, access(Narrow(target).c_str(), F_OK)) << "a book was left at the path";
             continue;
         }
-        IXEKDRUXFile* made = nullptr;
-        ASSERT_EQ(0, DruxKitCreateFile(&made));
-        FilePtr copy(made);
-        ASSERT_EQ(0, copy->OpenFile(target.c_str(), 0));
+        FilePtr copy = DocSaveAsCopy(book);
+        ASSERT_NE(nullptr, copy);
         IXEKDoc* document = nullptr;
         ASSERT_EQ(0, copy->OpenDoc(&document, 0, nullptr));
         auto* saved = static_cast<CXPLDocument*>(document->QueryInterface(kXEKSelf));
