@@ -16,10 +16,9 @@ using epubtest::ContentBuilder;
 using epubtest::kElemDiv;
 using epubtest::kElemP;
 using epubtest::Px;
+using epubtest::kPixelsPerMillimetre;
 
 namespace {
-
-constexpr double kPixelsPerMillimetre = 96 / 25.4;
 
 class FloatLayoutTest : public epubtest::LayoutTestBase {
 protected:

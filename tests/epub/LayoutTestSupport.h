@@ -22,6 +22,9 @@ constexpr int32_t kElemP = 64;
 constexpr int32_t kElemDiv = 27;
 
 inline EKLength Px(double value) { return EKLength{kEKUnitPx, value}; }
+// Layout pixels (96 to the inch) in a millimetre, for reading positions and
+// page items back in pixels.
+inline constexpr double kPixelsPerMillimetre = 96 / 25.4;
 
 // Content elements with their styles, owned together.
 class ContentBuilder {

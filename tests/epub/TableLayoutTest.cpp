@@ -19,10 +19,9 @@
 using epubtest::ContentBuilder;
 using epubtest::kElemP;
 using epubtest::Px;
+using epubtest::kPixelsPerMillimetre;
 
 namespace {
-
-constexpr double kPixelsPerMillimetre = 96 / 25.4;
 
 class TableLayoutTest : public epubtest::LayoutTestBase {
 public:
