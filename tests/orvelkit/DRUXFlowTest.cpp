@@ -16,6 +16,7 @@
 #include "DocEngineTestSupport.h"
 #include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
 #include "Scene/DocEngine/DRUX/CMKDRUXFlow.h"
+#include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Shared/CMKSettingData.h"
 #include "core/Env.h"
 #include "drux/text/XPLPieceStyle.h"
@@ -411,4 +412,73 @@ TEST(DRUXFlowBook, TheReadersSpacingAndTextColourChangeTheReflowedPage) {
     EXPECT_GT(red[3], 500);
     setting->setTextColor(std::nullopt);
     setting->setLineSpace(100);
+}
+
+TEST(DRUXFixedSearch, EachStepSearchesOnePageWithContextsAndMovesOn) {
+    plat::test::Harness harness;
+    DRUXFlowBook book;
+    ASSERT_EQ(CMKDocEngine::kOpenDone, book.opened);
+    book.engine->setCurrentStrategy(CMKDocEngine::kStrategyFixed);
+    struct Row {
+        const char* title;
+        std::u16string first;  // the first hit's context
+        int64_t begin, length;
+        size_t hits;
+    };
+    // "rivers" has 21 characters before it and 20 behind: "..." in front
+    // only. "raph" has 5 before and 20 behind: "..." behind only.
+    const Row rows[] = {
+        {"RIVERS", u"...aragraph 0 tells of rivers, hills and quiet to", 23, 6, 10},
+        {"raph", u"Paragraph 0 tells of rivers, ...", 5, 4, 10},
+        {"nowhere", u"", 0, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.title);
+        auto search = plat::Dict::make();
+        search->set(kCMKSearchTitle, plat::str::fromUtf8(row.title));
+        book.engine->searchingFor(search);
+        EXPECT_EQ(2, search->get(kCMKPosPage).toInt());
+        EXPECT_FALSE(search->get(kCMKSearchIsEnd).toBool());
+        auto results = search->get(kCMKSearchResultsArray).array();
+        ASSERT_NE(nullptr, results);
+        ASSERT_EQ(row.hits, results->size());
+        if (!row.hits) continue;
+        auto hit = results->at(0).dict();
+        ASSERT_NE(nullptr, hit);
+        EXPECT_EQ(row.first, hit->get(kCMKResultContentText).toStr());
+        EXPECT_EQ(row.begin, hit->get(kCMKResultMatchBegin).toInt());
+        EXPECT_EQ(row.length, hit->get(kCMKResultMatchLength).toInt());
+        EXPECT_EQ(u"1", hit->get(kCMKPosPage).toStr());
+        auto rects = hit->get(kCMKResultRects).array();
+        ASSERT_NE(nullptr, rects);
+        ASSERT_EQ(1u, rects->size());
+        // Paragraph 0's text stands 20 units from the page's top.
+        EXPECT_NEAR(25, rects->at(0).toRect().origin.y, 8);
+    }
+
+    // Stepping to the end: the last page sets "isEnd" and stays; a page that
+    // does not load and a dictionary without a title replace the hits
+    // before with none.
+    auto search = plat::Dict::make();
+    search->set(kCMKSearchTitle, plat::Str(u"mill"));
+    size_t total = 0;
+    for (int step = 0; step < 3; ++step) {
+        book.engine->searchingFor(search);
+        total += search->get(kCMKSearchResultsArray).array()->size();
+    }
+    EXPECT_EQ(30u, total);
+    EXPECT_EQ(3, search->get(kCMKPosPage).toInt());
+    EXPECT_TRUE(search->get(kCMKSearchIsEnd).toBool());
+    search->set(kCMKPosPage, int64_t(7));
+    book.engine->searchingFor(search);
+    EXPECT_EQ(0u, search->get(kCMKSearchResultsArray).array()->size());
+    EXPECT_EQ(7, search->get(kCMKPosPage).toInt());
+    search->set(kCMKPosPage, int64_t(1));
+    search->set(kCMKSearchIsEnd, false);
+    search->remove(kCMKSearchTitle);
+    search->set(kCMKSearchResultsArray, plat::Array::make());
+    search->get(kCMKSearchResultsArray).array()->push(plat::Dict::make());
+    book.engine->searchingFor(search);
+    EXPECT_EQ(0u, search->get(kCMKSearchResultsArray).array()->size());
+    EXPECT_EQ(2, search->get(kCMKPosPage).toInt());
 }

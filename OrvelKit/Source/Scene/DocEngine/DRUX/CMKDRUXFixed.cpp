@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "Scene/CMKBitMap.h"
+#include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
 #include "Shared/CMKScreen.h"
 #include "Shared/CMKSettingData.h"
@@ -18,8 +19,10 @@
 #include "drux/pages/XEKGraphicRef.h"
 #include "drux/pages/XEKGraphicUnit.h"
 #include "drux/pages/XEKMedia.h"
+#include "drux/pages/XEKPage.h"
 #include "drux/pages/XPLPage.h"
 #include "drux/pages/images/XEKImage.h"
+#include "core/Text.h"
 #include "render/DKBitmapBuffer.h"
 #include "ui/Draw.h"
 
@@ -163,6 +166,81 @@ CMKDocStrategy::PageData CMKDRUXFixed::getDocPageDatafromWithAction(const PageDa
     default:
         return nullptr;
     }
+}
+
+// ---- Search --------------------------------------------------------------------------
+
+void CMKDRUXFixed::searchingFor(const std::shared_ptr<plat::Dict>& search) {
+    if (!search) return;
+    const int64_t number = search->has(kCMKPosPage) ? search->get(kCMKPosPage).toInt(1) : 1;
+    auto results = plat::Array::make();
+    // The page counter moves on whatever the page gives; the list is written
+    // in every case.
+    auto finish = [&]() {
+        if (number < nTotalNumber()) {
+            search->set(kCMKPosPage, number + 1);
+        } else {
+            search->set(kCMKPosPage, number);
+            search->set(kCMKSearchIsEnd, true);
+        }
+        search->set(kCMKSearchResultsArray, results);
+    };
+    CXPLPage* page = number >= 1 ? holdPage(number) : nullptr;
+    if (!page || !search->has(kCMKSearchTitle)) {
+        if (page) releaseHeldPage(number);
+        finish();
+        return;
+    }
+    const std::optional<plat::Str> catalog =
+        docEngineDelegate() ? docEngineDelegate()->getCatalogTextByNumber(number) : std::nullopt;
+    const std::u32string sought = plat::str::toKit(search->get(kCMKSearchTitle).toStr());  // ends in U+0000
+    __XEK_SEARCHQUERY query;
+    query.Text = sought.size() > 1 ? reinterpret_cast<const wchar_t*>(sought.c_str()) : nullptr;
+    query.Context = kSearchContext;
+    __XEK_SEARCHRESULT* hits = nullptr;
+    uint64_t count = 0;
+    if (query.Text && page->Search(&query, &hits, &count) == kXEKSearchFound && hits) {
+        const plat::Str pageText = plat::str::fromUtf8(std::to_string(number));
+        for (uint64_t i = 0; i < count; ++i) {
+            const __XEK_SEARCHRESULT& hit = hits[i];
+            auto result = plat::Dict::make();
+            auto rects = plat::Array::make();
+            for (uint64_t r = 0; hit.Rects && r < hit.RectCount; ++r) {
+                const __DK_BOX& box = hit.Rects[r];
+                rects->push(plat::Rect(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0));
+            }
+            result->set(kCMKResultRects, rects);
+            if (catalog) result->set(kCMKPosCatalogInfo, *catalog);
+            // The context's characters, counted whole; the UTF-16 begin and
+            // length of the match in it.
+            const std::u32string excerpt =
+                hit.Excerpt ? std::u32string(reinterpret_cast<const char32_t*>(hit.Excerpt)) : std::u32string();
+            const plat::Str context = plat::str::fromUtf32(excerpt);
+            const size_t prefix = std::min<size_t>(static_cast<size_t>(std::max(hit.MatchOffset, 0)), excerpt.size());
+            const size_t length =
+                std::min<size_t>(static_cast<size_t>(std::max(hit.MatchLength, 0)), excerpt.size() - prefix);
+            const size_t begin16 = plat::str::utf16Index(context, prefix);
+            const size_t length16 = plat::str::utf16Index(context, prefix + length) - begin16;
+            plat::Str content;
+            size_t begin = begin16;
+            if (hit.MatchOffset == kSearchContext) {
+                content = u"...";
+                begin += 3;
+            }
+            content += context;
+            // The tail mark counts the characters of the text so far, the
+            // front mark's three among them.
+            const int64_t characters = static_cast<int64_t>(excerpt.size()) + (begin != begin16 ? 3 : 0);
+            if (characters - hit.MatchLength - hit.MatchOffset == kSearchContext) content += u"...";
+            result->set(kCMKResultContentText, content);
+            result->set(kCMKResultMatchBegin, static_cast<int64_t>(begin));
+            result->set(kCMKResultMatchLength, static_cast<int64_t>(length16));
+            result->set(kCMKPosPage, pageText);
+            results->push(result);
+        }
+    }
+    releaseHeldPage(number);
+    finish();
 }
 
 // ---- Rendering -----------------------------------------------------------------------

@@ -41,6 +41,8 @@ public:
     static constexpr int32_t kVideoUnitKind = 18;
     // Poster pictures larger than this are not decoded.
     static constexpr size_t kMaxPosterBytes = size_t(64) << 20;
+    // Characters of page text kept before and after a search hit.
+    static constexpr int32_t kSearchContext = 20;
 
     // initWithFile:doc:structDoc:withTotalPageNumber: the kit objects are
     // the engine's, never released here.
@@ -58,6 +60,16 @@ public:
     // The crop box as (x0, y0, width, height); the base's answer without a
     // page.
     plat::Rect getPageRectByPageNumberPageNumber(int32_t cropsType, int64_t pageNumber) override;
+    // One search step: the page "page" of the dictionary (1 when absent) is
+    // searched for "title", case ignored; its hits replace
+    // "searchResultsArray" (each with its rectangles in page units, its
+    // context of up to 20 characters on either side marked "..." where cut,
+    // the match's UTF-16 begin and length in the context, the page as a
+    // string and the page's catalog title), "page" moves on, and "isEnd" is
+    // set on the last page. A page that does not load or a dictionary
+    // without a title gives an empty list, so the hits of the step before
+    // are not shown twice.
+    void searchingFor(const std::shared_ptr<plat::Dict>& search) override;
     // 0 previous, 1 next (a new page data, nil past either end), 2 the page
     // data itself, anything else nil.
     PageData getDocPageDatafromWithAction(const PageData& pageData, int32_t action) override;
