@@ -291,6 +291,24 @@ TEST_F(TableLayoutTest, ARowSpanBeyondTheLastRowKeepsItsContent)
     EXPECT_EQ(1, PlaceOf(spanned).page);
 }
 
+// Tables and floats laid out a page per call, as a reader turns pages, give
+// the page counts of a whole layout.
+TEST_F(TableLayoutTest, PageByPageAndCountingAgreeOnTablesAndFloats)
+{
+    harness.settings.portraitBox = {0, 0, 400 / kPixelsPerMillimetre, 300 / kPixelsPerMillimetre};
+    ASSERT_TRUE(harness.OpenBook(epubtest::FixtureW("tables.epub").c_str()));
+    ASSERT_TRUE(harness.MakeLayout(harness.ChapterCount()));
+    ASSERT_GE(harness.ChapterCount(), 10);
+    for (int32_t chapter = 1; chapter <= harness.ChapterCount(); ++chapter) {
+        SCOPED_TRACE(chapter);
+        const EKChapterContent* content = harness.Chapter(chapter);
+        ASSERT_TRUE(content);
+        const int32_t counted = harness.CountPages(content, chapter);
+        EXPECT_GE(counted, 1);
+        EXPECT_EQ(counted, harness.LayOutPageByPage(content, chapter));
+    }
+}
+
 TEST_F(TableLayoutTest, HostileTablesStayBounded)
 {
     struct Case {
