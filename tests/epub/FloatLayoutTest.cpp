@@ -176,6 +176,42 @@ TEST_F(FloatLayoutTest, ARightFloatAfterALiveLeftFloatStartsBelowIt)
     EXPECT_NEAR(600, (images[1]->x + images[1]->width) * kPixelsPerMillimetre, 0.5);
 }
 
+// Two floats of one side stand side by side, and the text beside them
+// starts past the second, clear of both, down to the lower of them.
+TEST_F(FloatLayoutTest, AFloatBesideAnotherOfItsSideKeepsTheTextClearOfBoth)
+{
+    for (const bool block : {false, true}) {
+        SCOPED_TRACE(block ? "a floated block beside an image" : "two images");
+        ContentBuilder b;
+        EKStyle& first = FloatStyle(b, 7, 100, 100);
+        EKStyle& second = FloatStyle(b, 7, 80, 60);
+        b.Add(kEKContentBlockStart, kElemP);
+        Image(b, first);
+        if (block) {
+            b.Add(kEKContentBlockEnd, kElemP);
+            b.Add(kEKContentBlockStart, kElemDiv, &second);
+            Image(b, FloatStyle(b, 0, 80, 60));
+            b.Add(kEKContentBlockEnd, kElemDiv, &second);
+            b.Add(kEKContentBlockStart, kElemP);
+        } else {
+            Image(b, second);
+        }
+        b.Add(kEKContentText, 0, nullptr, Words(300).c_str());
+        b.Add(kEKContentBlockEnd, kElemP);
+        LayOut(b);
+        const auto images = Images();
+        ASSERT_EQ(2u, images.size());
+        const double top = images[0]->y * kPixelsPerMillimetre;
+        const double secondLeft = images[1]->x * kPixelsPerMillimetre;
+        EXPECT_GE(secondLeft, 109.5);  // past the first float and its gap
+        EXPECT_NEAR(top, images[1]->y * kPixelsPerMillimetre, 0.5);
+        // The text starts past the second float and its gap (each float's
+        // edge 10 pixels beyond it) and keeps to the full width below both.
+        EXPECT_GE(LeftmostGlyph(top - 1, top + 80), 110 + 80 + 9.5);
+        EXPECT_NEAR(0, LeftmostGlyph(top + 130, 800), 0.5);
+    }
+}
+
 TEST_F(FloatLayoutTest, AnUnsizedFloatedTextBlockTakesTheColumn)
 {
     ContentBuilder b;

@@ -98,15 +98,21 @@ void CEKLayoutProcessor::EndFloat(EKFlowState& flow, const EKFlowState& floatFlo
             return;
     }
     EKFloatArea& area = *flow.floatArea;
+    // A float beside one of its own side still in effect stands past that
+    // one's edge (its flow began there), and the text keeps clear of both:
+    // it goes on beside them from the new float's edge down to the lower
+    // bottom of the two.
+    const bool besideAnother = area.page > 0 && area.right == right;
+    const double start = besideAnother ? area.edge : right ? flow.x1 : flow.x0;
     area.right = right;
     if (floatFlow.page > area.page) {
         area.page = floatFlow.page;
         area.bottom = floatFlow.y;
     } else if (floatFlow.page == area.page) {
-        area.bottom = std::min(area.bottom, floatFlow.y);
+        area.bottom = besideAnother ? std::max(area.bottom, floatFlow.y) : std::min(area.bottom, floatFlow.y);
     }
-    area.edge = right ? flow.x1 - g : flow.x0 + g;
-    area.remainingWidth = flow.x1 - flow.x0 - g;
+    area.edge = right ? start - g : start + g;
+    area.remainingWidth = right ? area.edge - flow.x0 : flow.x1 - area.edge;
     area.intrusionWidth = area.intrusionHeight = 0;
 
     if (area.remainingWidth < GetFontSize(style)) {
@@ -222,8 +228,23 @@ size_t CEKLayoutProcessor::LayoutFloatBlock(EKBlockBox* parent, size_t index, EK
     if (inner <= kFloatGap)
         g = width + kFloatGap;
 
+    // Beside a float of its own side still in effect, the block's box is
+    // laid out in the space past that float's edge.
+    EKBlockBox beside;
+    EKBlockBox* enclosing = parent;
+    if (const EKFloatArea* area = flow.floatArea.get(); area && area->right == right) {
+        beside = parent ? *parent : EKBlockBox{};
+        beside.x0 = x0;
+        beside.x1 = x1;
+        beside.paddingLeft = beside.paddingRight = 0;
+        if (right)
+            beside.x1 = std::max(x0, std::min(x1, area->edge));
+        else
+            beside.x0 = std::min(x1, std::max(x0, area->edge));
+        enclosing = &beside;
+    }
     size_t i = index;
-    LayoutElements(parent, elements, *floatFlow, i, false, last + 1);
+    LayoutElements(enclosing, elements, *floatFlow, i, false, last + 1);
     if (floatFlow->pagesExhausted)
         flow.pagesExhausted = true;
     EndFloat(flow, *floatFlow, right, style, g);
