@@ -10,7 +10,16 @@
 //                             as lectra-render does (open, render into a
 //                             white bitmap, close); the counters give both
 //                             times and the engine's as a multiple of the
-//                             kit's ("x kit").
+//                             kit's ("x kit");
+//   BM_DRUXReflowBesideFixed  the reflow book of the SDK's tests (three A4
+//                             pages of text with a stored structure) opened
+//                             once on a 375 x 667 phone at scale 2; each
+//                             iteration draws its reflowed pages from the
+//                             first to the last, stepping with next, and
+//                             its three fixed pages fitted to the width;
+//                             the counters give pages a second of both and
+//                             the reflowed page's time as a multiple of the
+//                             fixed page's ("x fixed").
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -18,6 +27,7 @@
 #include <string>
 
 #include "DRUXLetterBook.h"
+#include "DRUXReflowBook.h"
 #include "Director/OrvelKit.h"
 #include "DruxPageRender.h"
 #include "Scene/DocEngine/CMKDocPageData.h"
@@ -115,5 +125,64 @@ void BM_DRUXPage1BesideKit(benchmark::State& state) {
     state.counters["x kit"] = kitSeconds > 0 ? engineSeconds / kitSeconds : 0;
 }
 BENCHMARK(BM_DRUXPage1BesideKit)->Unit(benchmark::kMillisecond);
+
+void BM_DRUXReflowBesideFixed(benchmark::State& state) {
+    DRUXBenchSetting setting;
+    plat::Env::current().profile.screen = plat::Size{375, 667};
+    plat::Env::current().profile.idiom = plat::Idiom::Phone;
+    if (!OrvelKit::initialize()) {
+        state.SkipWithError("the kits do not start");
+        return;
+    }
+    const std::string book = setting.home() + "/reflow.drux";
+    if (!druxgen::WriteFile(orveltest::DRUXReflowBook(), DRUXBenchWide(book)).empty()) {
+        OrvelKit::destroy();
+        state.SkipWithError("the book cannot be written");
+        return;
+    }
+    auto engine = std::make_shared<CMKDRUXEngine>();
+    if (engine->openBookfromPath(plat::str::fromUtf8(book)) != CMKDocEngine::kOpenDone ||
+        !engine->hasReflowStrategy()) {
+        OrvelKit::destroy();
+        state.SkipWithError("the book does not open reflowed");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    double reflowSeconds = 0, fixedSeconds = 0;
+    int64_t reflowPages = 0, fixedPages = 0;
+    const plat::Size view{375, 667};
+    for (auto _ : state) {
+        auto start = Clock::now();
+        engine->setCurrentStrategy(CMKDocEngine::kStrategyFlow);
+        auto page = CMKDocPageData::sharedWithDocFormatWithPageSize(0, view);
+        for (int guard = 0; page && guard < 1000; ++guard) {
+            int64_t width = 0, height = 0;
+            benchmark::DoNotOptimize(engine->getPageImageBytesToWidthToHeight(page, &width, &height));
+            ++reflowPages;
+            page = engine->canPageNext(page) ? engine->getDocPageDatafromWithAction(page, 1) : nullptr;
+        }
+        auto middle = Clock::now();
+        engine->setCurrentStrategy(CMKDocEngine::kStrategyFixed);
+        for (int64_t number = 1; number <= orveltest::kDRUXReflowPages; ++number) {
+            auto fixed = CMKDocPageData::sharedWithDocFormatWithPageSize(0, view);
+            fixed->setNPageNumber(number);
+            fixed->setNFitType(1);
+            int64_t width = 0, height = 0;
+            benchmark::DoNotOptimize(engine->getPageImageBytesToWidthToHeight(fixed, &width, &height));
+            ++fixedPages;
+        }
+        auto end = Clock::now();
+        reflowSeconds += std::chrono::duration<double>(middle - start).count();
+        fixedSeconds += std::chrono::duration<double>(end - middle).count();
+    }
+    engine->closeBook();
+    OrvelKit::destroy();
+    const double reflowEach = reflowPages ? reflowSeconds / static_cast<double>(reflowPages) : 0;
+    const double fixedEach = fixedPages ? fixedSeconds / static_cast<double>(fixedPages) : 0;
+    state.counters["reflowed pages/s"] = reflowEach > 0 ? 1 / reflowEach : 0;
+    state.counters["fixed pages/s"] = fixedEach > 0 ? 1 / fixedEach : 0;
+    state.counters["x fixed"] = fixedEach > 0 ? reflowEach / fixedEach : 0;
+}
+BENCHMARK(BM_DRUXReflowBesideFixed)->Unit(benchmark::kMillisecond);
 
 }  // namespace
