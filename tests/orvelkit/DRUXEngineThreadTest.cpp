@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "DRUXLetterBook.h"
+#include "DRUXReflowBook.h"
+#include "Scene/DocEngine/CMKDocDictKeys.h"
+#include "Scene/DocEngine/DRUX/CMKDRUXFlow.h"
 #include "DocEngineTestSupport.h"
 #include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
 #include "Shared/CMKSettingData.h"
@@ -58,5 +61,67 @@ TEST(DRUXEngineThreads, TwoThreadsPagingOneEngine) {
     second.join();
     EXPECT_EQ(0, wrong.load());
     for (int64_t n = 1; n <= 3; ++n) EXPECT_FALSE(engine->isParsedPage(n));
+    engine->closeBook();
+}
+
+namespace {
+
+// The starts of the reflowed pages from the first to the last, each page
+// drawn.
+std::vector<__DK_FLOWPOSITION> DRUXThreadsReflowStarts(CMKDocEngine& engine, int* drawn) {
+    std::vector<__DK_FLOWPOSITION> starts;
+    auto page = CMKDocPageData::sharedWithDocFormatWithPageSize(0, plat::Size{375, 667});
+    for (int guard = 0; page && guard < 200; ++guard) {
+        int64_t width = 0, height = 0;
+        if (engine.getPageImageBytesToWidthToHeight(page, &width, &height)) ++*drawn;
+        starts.push_back(std::static_pointer_cast<CMKDRUXDocPageData>(page)->posStart());
+        page = engine.canPageNext(page) ? engine.getDocPageDatafromWithAction(page, 1) : nullptr;
+    }
+    return starts;
+}
+
+}  // namespace
+
+// A drawing thread draws every reflowed page while the main thread steps
+// reflowed pages of its own and searches the fixed pages: the layouts take
+// turns under the render lock, and the pages are those of a quiet run.
+TEST(DRUXEngineThreads, ReflowedPagesDrawnWhileAnotherThreadStepsAndSearches) {
+    plat::test::Harness harness;
+    plat::Env::current().profile.scale = 2;
+    plat::Env::current().profile.screen = plat::Size{375, 667};
+    plat::Env::current().profile.idiom = plat::Idiom::Phone;
+    CMKSettingData::sharedSetting()->setAppDPI(264);
+    orveltest::OrvelDruxKit kit;
+    auto engine = std::make_shared<CMKDRUXEngine>();
+    ASSERT_EQ(CMKDocEngine::kOpenDone, engine->openBookfromPath(kit.Book(orveltest::DRUXReflowBook(), "reflow.drux")));
+    ASSERT_EQ(CMKDocEngine::kStrategyFlow, engine->getCurrentStrategy());
+    int quietDrawn = 0;
+    const std::vector<__DK_FLOWPOSITION> quiet = DRUXThreadsReflowStarts(*engine, &quietDrawn);
+    ASSERT_GT(quiet.size(), 3u);
+
+    int drawn = 0;
+    std::vector<__DK_FLOWPOSITION> busy;
+    std::thread drawing([&] { busy = DRUXThreadsReflowStarts(*engine, &drawn); });
+    auto* flow = dynamic_cast<CMKDRUXFlow*>(engine->flowStrategy().get());
+    auto* fixed = engine->fixedStrategy().get();
+    ASSERT_NE(nullptr, flow);
+    int hits = 0;
+    for (int round = 0; round < 3; ++round) {
+        auto page = CMKDocPageData::sharedWithDocFormatWithPageSize(0, plat::Size{375, 667});
+        page->setNPageNumber(2);
+        page = flow->getDocPageDatafromWithAction(page, 3);
+        if (page) page = flow->getDocPageDatafromWithAction(page, 1);
+        auto search = plat::Dict::make();
+        search->set(kCMKSearchTitle, plat::Str(u"mill"));
+        while (!search->get(kCMKSearchIsEnd).toBool()) {
+            fixed->searchingFor(search);
+            hits += static_cast<int>(search->get(kCMKSearchResultsArray).array()->size());
+        }
+    }
+    drawing.join();
+    EXPECT_EQ(90, hits);
+    EXPECT_EQ(quietDrawn, drawn);
+    ASSERT_EQ(quiet.size(), busy.size());
+    for (size_t i = 0; i < quiet.size(); ++i) EXPECT_EQ(quiet[i], busy[i]) << i;
     engine->closeBook();
 }
