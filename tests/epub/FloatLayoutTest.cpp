@@ -212,6 +212,38 @@ TEST_F(FloatLayoutTest, AFloatBesideAnotherOfItsSideKeepsTheTextClearOfBoth)
     }
 }
 
+// An inline element that floats right: its text stands at the right edge,
+// its border is recorded around it, and the paragraph's text runs beside it.
+TEST_F(FloatLayoutTest, AnInlineFloatContainerStandsAtItsSide)
+{
+    ContentBuilder b;
+    EKStyle& floated = FloatStyle(b, 8, 0);
+    EKBorderSide side;
+    side.widthKind = kEKBorderWidthExplicit;
+    side.width = Px(2);
+    side.style = 5;
+    side.color = EKColor{kEKColorRGB, 255, 255, 0, 0};
+    epubtest::BorderOf(floated) = EKStyleBorder{side, side, side, side};
+    b.Add(kEKContentBlockStart, kElemP);
+    b.Add(kEKContentFloatStart, 0, &floated);
+    const uint32_t inside = b.Add(kEKContentText, 0, nullptr, L"aside").index;
+    b.Add(kEKContentFloatEnd, 0, &floated);
+    const uint32_t text = b.Add(kEKContentText, 0, nullptr, Words(40).c_str()).index;
+    b.Add(kEKContentBlockEnd, kElemP);
+    LayOut(b);
+    const EKChapterLayout* record = harness.layout->GetChapterLayout(1);
+    const double asideX = record->positions.at(PositionKey(int32_t(inside), 0)).x * kPixelsPerMillimetre;
+    const double textX = record->positions.at(PositionKey(int32_t(text), 0)).x * kPixelsPerMillimetre;
+    EXPECT_GT(asideX, 450);
+    EXPECT_NEAR(0, textX, 0.5);
+    EXPECT_NEAR(0, LeftmostGlyph(0, 800), 0.5);
+    const EKDecorationStore& store = harness.callback->stores[1];
+    ASSERT_EQ(1u, store.bordersUnder.size());
+    const EKBorderBox& box = store.bordersUnder.begin()->second.at(1).front();
+    EXPECT_LT(box.x0, asideX);
+    EXPECT_GT(box.x1, asideX);
+}
+
 TEST_F(FloatLayoutTest, AnUnsizedFloatedTextBlockTakesTheColumn)
 {
     ContentBuilder b;

@@ -10,6 +10,7 @@
 #include "epub/layout/EKLayoutProcessor.h"
 #include "epub/layout/EKLayoutSlot.h"
 #include "epub/xhtml/EKChapterContent.h"
+#include "reflow/BlockLayout.h"
 
 namespace {
 
@@ -303,6 +304,28 @@ bool CEKLayoutProcessor::LayoutInlineFloat(EKBlockBox* parent, EKFlowState& flow
             if (EKContentElement* e = elements[i].get())
                 floatFlow->pending.push_back(e);
     }
+    if (box && right && !floatFlow->pending.empty()) {
+        // A container floated right stands at the right edge: its lines are
+        // measured first, and the box moves right by the room they leave.
+        double width = 0;
+        if (LayoutRun(*m_slot, *floatFlow, nullptr) > 0) {
+            if (IHTMLBlockLayoutEnumerator* enumerator = m_slot->processor->GetLayoutEnumerator()) {
+                enumerator->Reset();
+                while (enumerator->Next()) {
+                    BlockItem placed;
+                    enumerator->GetCurrent(&placed);
+                    BlockLine line;
+                    enumerator->GetLineOfCurrent(&line);
+                    const bool object = placed.kind == 3 || placed.kind == kElementImage;
+                    width = std::max(width, object ? placed.box.X1 : line.right);
+                }
+                enumerator->Rewind();
+            }
+        }
+        const double shift = std::max(0.0, floatFlow->x1 - floatFlow->x0 - width);
+        box->x0 += shift;
+        floatFlow->x0 += shift;
+    }
     double rightEdge = floatFlow->x0;
     FlushLines(*m_slot, *floatFlow, false, &rightEdge);
 
@@ -315,6 +338,8 @@ bool CEKLayoutProcessor::LayoutInlineFloat(EKBlockBox* parent, EKFlowState& flow
                        static_cast<int32_t>(std::clamp(flowWidth, 0.0, 2147483647.0)),
                        static_cast<int32_t>(std::clamp(flow.contentHeight, 0.0, 2147483647.0)));
         c = width;
+    } else if (right) {
+        c = flow.x1 - box->x0;
     } else {
         c = rightEdge - flow.x0;
     }
@@ -326,7 +351,8 @@ bool CEKLayoutProcessor::LayoutInlineFloat(EKBlockBox* parent, EKFlowState& flow
     const double g = std::max(c + marginLeft + marginRight, c + kFloatGap);
 
     if (box) {
-        box->x1 = rightEdge;
+        if (!right)
+            box->x1 = rightEdge;
         EndBlock(*box, *floatFlow, nullptr, true);
         if (box->decorated)
             RecordDecorations({box->x0, box->x1, box->startPage, box->endPage, box->startY, box->endY}, box->style,
