@@ -81,6 +81,23 @@ protected:
         }
         return left;
     }
+    // The right end of the rightmost glyph of page 1 whose top lies in
+    // [top, bottom), in pixels; -1 when there is none.
+    double RightmostGlyphEnd(double top, double bottom) const
+    {
+        double right = -1;
+        for (const EKPageItemPtr& item : harness.callback->items[1][1]) {
+            if (item->kind != kEKPageItemText)
+                continue;
+            const auto& run = *static_cast<const EKTextItem*>(item->data);
+            for (int32_t i = 0; i < run.count; ++i) {
+                const double y = run.boxes[4 * i + 1] * kPixelsPerMillimetre;
+                if (y >= top && y < bottom)
+                    right = std::max(right, run.boxes[4 * i + 2] * kPixelsPerMillimetre);
+            }
+        }
+        return right;
+    }
     // The top of the first glyph of page 1, in pixels.
     double FirstGlyphTop() const
     {
@@ -173,6 +190,11 @@ TEST_F(FloatLayoutTest, ARightFloatAfterALiveLeftFloatStartsBelowIt)
     const double rightTop = images[1]->y * kPixelsPerMillimetre;
     EXPECT_GE(rightTop, leftBottom - 0.5);
     EXPECT_LT(rightTop, leftBottom + 30);
+    // The text beside the right float keeps left of it.
+    const double rightX = images[1]->x * kPixelsPerMillimetre;
+    const double rightBottom = rightTop + images[1]->height * kPixelsPerMillimetre;
+    EXPECT_GT(RightmostGlyphEnd(rightTop, rightBottom - 10), 300);
+    EXPECT_LE(RightmostGlyphEnd(rightTop, rightBottom - 10), rightX);
     EXPECT_NEAR(600, (images[1]->x + images[1]->width) * kPixelsPerMillimetre, 0.5);
 }
 

@@ -110,7 +110,10 @@ void CEKLayoutProcessor::EndFloat(EKFlowState& flow, const EKFlowState& floatFlo
         area.page = floatFlow.page;
         area.bottom = floatFlow.y;
     } else if (floatFlow.page == area.page) {
-        area.bottom = besideAnother ? std::max(area.bottom, floatFlow.y) : std::min(area.bottom, floatFlow.y);
+        // A float of the other side takes the area over once the flow has
+        // moved below the old float: the new float's bottom is the one
+        // that counts.
+        area.bottom = besideAnother ? std::max(area.bottom, floatFlow.y) : floatFlow.y;
     }
     area.edge = right ? start - g : start + g;
     area.remainingWidth = right ? area.edge - flow.x0 : flow.x1 - area.edge;
