@@ -116,6 +116,7 @@ enum : int {
     kXPLDocEditFormsNoEditor = 20430768,
     kXPLDocEditFormsCopy = 20430769,
     kXPLDocEditInsertNoContext = 20430795,
+    kXPLDocEditInsertTooManyPages = 20430797,
     kXPLDocEditInsertSourceNoContext = 20430805,
     kXPLDocEditInsertPosition = 20430828,
     kXPLDocEditInsertSourceLoad = 20430837,
@@ -256,6 +257,11 @@ enum : int {
     kXPLDocSavePartWrite = 20432419,
     kXPLDocSaveExtensionWrite = 20432435,
 };
+
+// The most pages an insertion may give a document: each inserted page is
+// made and held at once (a blank one for every page the source lacks), so
+// that a count beyond any book would exhaust the memory instead of failing.
+inline constexpr uint32_t kXPLDocMaxPages = 65536;
 
 // What a save is cancelled with, and what a format version 1.0 document
 // that would newly receive password protection answers.

@@ -304,6 +304,8 @@ int CXPLDocumentEditor::InsertPages(uint32_t position, CXPLDocument* source, uin
     if (count == 0)
         return 0;
     CXPLDocument* document = GetDocument();
+    if (count > kXPLDocMaxPages || document->PageCount > kXPLDocMaxPages - count)
+        return kXPLDocEditInsertTooManyPages;
     CXPLDocContext* context = document->Context;
     if (context == nullptr)
         return kXPLDocEditInsertNoContext;

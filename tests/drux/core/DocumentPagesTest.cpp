@@ -14,6 +14,7 @@
 #include "drux/text/XPLOutlineElem.h"
 #include "package/xda/XDAContainer.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -229,6 +230,29 @@ std::pair<uint32_t, uint32_t> DocPagesPicture(IXEKDoc* document, uint32_t n)
 // not make another page come instead. A page that is not stored as it
 // stands (changed since, or never saved) is refused, and nothing is
 // inserted.
+// Every inserted page is made at once, a blank one for each page the source
+// lacks: a count that would take the document past the most pages it may
+// have is refused before anything is made, and the document keeps its pages.
+TEST(DocumentPages, AnInsertionPastTheMostPagesIsRefused)
+{
+    BundleKit kit;
+    const std::wstring other = kit.Dir.WFile("other.drux");
+    ASSERT_EQ("", druxgen::WriteFile(SquaresBook(1), other));
+    EditedBook book(PagedBook(2));
+    ASSERT_EQ(0, book.OpenCode);
+    __XEK_DOCSOURCE source;
+    source.Path = other.c_str();
+    for (const int32_t count : {static_cast<int32_t>(kXPLDocMaxPages - 1), INT32_MAX}) {
+        SCOPED_TRACE(count);
+        __XEK_INSERTPAGES record;
+        record.Source = &source;
+        record.Count = count;
+        ASSERT_EQ(kXPLDocEditInsertTooManyPages, book.Editor->InsertPagesFromSource(1, &record));
+        EXPECT_EQ(2u, book.Face->GetPageCountValue());
+    }
+    EXPECT_FALSE(book.Editor->IsModified());
+}
+
 TEST(DocumentPages, ACopyOfAnOpenPageIsThatPage)
 {
     EditedBook book(SquaresBook(3));
