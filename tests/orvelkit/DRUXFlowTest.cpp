@@ -482,3 +482,55 @@ TEST(DRUXFixedSearch, EachStepSearchesOnePageWithContextsAndMovesOn) {
     EXPECT_EQ(0u, search->get(kCMKSearchResultsArray).array()->size());
     EXPECT_EQ(2, search->get(kCMKPosPage).toInt());
 }
+
+TEST(DRUXFlowSearch, EveryParagraphIsSearchedToTheEndWithHitsInContext) {
+    plat::test::Harness harness;
+    DRUXFlowBook book;
+    ASSERT_EQ(CMKDocEngine::kOpenDone, book.opened);
+    auto search = plat::Dict::make();
+    search->set(kCMKSearchTitle, plat::Str(u"RIVERS"));
+    std::vector<std::shared_ptr<plat::Dict>> hits;
+    int steps = 0, empty = 0;
+    while (!search->get(kCMKSearchIsEnd).toBool() && steps < 1000) {
+        book.engine->searchingFor(search);
+        ++steps;
+        auto results = search->get(kCMKSearchResultsArray).array();
+        ASSERT_NE(nullptr, results);
+        empty += results->empty();
+        for (const plat::Value& value : results->items()) hits.push_back(value.dict());
+    }
+    ASSERT_TRUE(search->get(kCMKSearchIsEnd).toBool());
+    ASSERT_EQ(30u, hits.size());
+    // Each paragraph with its hit, then its search from the hit's end on
+    // without one.
+    EXPECT_GE(empty, 30);
+    for (size_t i = 0; i < hits.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& hit = hits[i];
+        EXPECT_EQ(int64_t(i), hit->get(kCMKPosPara).toInt());
+        EXPECT_EQ(hit->get(kCMKPosPara).toInt(), hit->get(kCMKResultEndPara).toInt());
+        EXPECT_EQ(hit->get(kCMKPosElem).toInt() + 6, hit->get(kCMKResultEndElem).toInt());
+        // The page is a string: the fixed page of the paragraph.
+        EXPECT_EQ(plat::str::fromUtf8(std::to_string(1 + i / orveltest::kDRUXReflowParagraphsPerPage)),
+                  hit->get(kCMKPosPage).toStr());
+        EXPECT_EQ(6, hit->get(kCMKResultMatchLength).toInt());
+        const plat::Str content = hit->get(kCMKResultContentText).toStr();
+        const auto begin = static_cast<size_t>(hit->get(kCMKResultMatchBegin).toInt());
+        ASSERT_LE(begin + 6, content.size());
+        EXPECT_EQ(u"rivers", content.substr(begin, 6));
+    }
+    // Before paragraph 0's rivers stand 21 characters: "..." in front.
+    EXPECT_EQ(u"...aragraph 0 tells of rivers, hills and quiet to", hits[0]->get(kCMKResultContentText).toStr());
+    EXPECT_EQ(23, hits[0]->get(kCMKResultMatchBegin).toInt());
+    // In the last paragraph a character above U+FFFF, two UTF-16 units, is
+    // one of the 20 before the match.
+    EXPECT_EQ(24, hits[29]->get(kCMKResultMatchBegin).toInt());
+    EXPECT_EQ(u"...graph 29 tells of \U00020000 rivers, hills and quiet to", hits[29]->get(kCMKResultContentText).toStr());
+
+    // An empty title ends the search at once.
+    auto nothing = plat::Dict::make();
+    nothing->set(kCMKSearchTitle, plat::Str());
+    book.engine->searchingFor(nothing);
+    EXPECT_TRUE(nothing->get(kCMKSearchIsEnd).toBool());
+    EXPECT_TRUE(nothing->get(kCMKSearchResultsArray).array()->empty());
+}

@@ -21,10 +21,12 @@ inline constexpr int kDRUXReflowParagraphsPerPage = 10;
 inline constexpr wchar_t kDRUXReflowFontPath[] = L"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // Paragraph i's text: a sentence with its number, long enough to fill a
-// few lines of a phone page.
+// few lines of a phone page. The last paragraph's rivers follow a character
+// above U+FFFF.
 inline std::wstring DRUXReflowParagraph(int i) {
-    return L"Paragraph " + std::to_wstring(i) +
-           L" tells of rivers, hills and quiet towns, where readers turn the pages slowly, "
+    const bool last = i == kDRUXReflowPages * kDRUXReflowParagraphsPerPage - 1;
+    return L"Paragraph " + std::to_wstring(i) + (last ? L" tells of \U00020000" : L" tells of") +
+           L" rivers, hills and quiet towns, where readers turn the pages slowly, "
            L"and every line, word and comma finds its place. The evening light falls on the water, "
            L"boats rest at the pier, and a long road leads home past the old mill.";
 }

@@ -170,6 +170,25 @@ CMKDocStrategy::PageData CMKDRUXFixed::getDocPageDatafromWithAction(const PageDa
 
 // ---- Search --------------------------------------------------------------------------
 
+void CMKDRUXFixed::searchResultText(const wchar_t* excerpt, int32_t prefix, int32_t length, plat::Str* content,
+                                    int64_t* begin, int64_t* length16) {
+    const std::u32string text = excerpt ? std::u32string(reinterpret_cast<const char32_t*>(excerpt)) : std::u32string();
+    const plat::Str context = plat::str::fromUtf32(text);
+    const size_t before = std::min<size_t>(static_cast<size_t>(std::max(prefix, 0)), text.size());
+    const size_t match = std::min<size_t>(static_cast<size_t>(std::max(length, 0)), text.size() - before);
+    const size_t begin16 = plat::str::utf16Index(context, before);
+    const bool front = prefix == kSearchContext;
+    content->clear();
+    if (front) *content = u"...";
+    *content += context;
+    // The tail mark counts the characters of the text so far, the front
+    // mark's three among them.
+    const int64_t characters = static_cast<int64_t>(text.size()) + (front ? 3 : 0);
+    if (characters - length - prefix == kSearchContext) *content += u"...";
+    *begin = static_cast<int64_t>(begin16) + (front ? 3 : 0);
+    *length16 = static_cast<int64_t>(plat::str::utf16Index(context, before + match) - begin16);
+}
+
 void CMKDRUXFixed::searchingFor(const std::shared_ptr<plat::Dict>& search) {
     if (!search) return;
     const int64_t number = search->has(kCMKPosPage) ? search->get(kCMKPosPage).toInt(1) : 1;
@@ -211,30 +230,12 @@ void CMKDRUXFixed::searchingFor(const std::shared_ptr<plat::Dict>& search) {
             }
             result->set(kCMKResultRects, rects);
             if (catalog) result->set(kCMKPosCatalogInfo, *catalog);
-            // The context's characters, counted whole; the UTF-16 begin and
-            // length of the match in it.
-            const std::u32string excerpt =
-                hit.Excerpt ? std::u32string(reinterpret_cast<const char32_t*>(hit.Excerpt)) : std::u32string();
-            const plat::Str context = plat::str::fromUtf32(excerpt);
-            const size_t prefix = std::min<size_t>(static_cast<size_t>(std::max(hit.MatchOffset, 0)), excerpt.size());
-            const size_t length =
-                std::min<size_t>(static_cast<size_t>(std::max(hit.MatchLength, 0)), excerpt.size() - prefix);
-            const size_t begin16 = plat::str::utf16Index(context, prefix);
-            const size_t length16 = plat::str::utf16Index(context, prefix + length) - begin16;
             plat::Str content;
-            size_t begin = begin16;
-            if (hit.MatchOffset == kSearchContext) {
-                content = u"...";
-                begin += 3;
-            }
-            content += context;
-            // The tail mark counts the characters of the text so far, the
-            // front mark's three among them.
-            const int64_t characters = static_cast<int64_t>(excerpt.size()) + (begin != begin16 ? 3 : 0);
-            if (characters - hit.MatchLength - hit.MatchOffset == kSearchContext) content += u"...";
+            int64_t begin = 0, length = 0;
+            searchResultText(hit.Excerpt, hit.MatchOffset, hit.MatchLength, &content, &begin, &length);
             result->set(kCMKResultContentText, content);
-            result->set(kCMKResultMatchBegin, static_cast<int64_t>(begin));
-            result->set(kCMKResultMatchLength, static_cast<int64_t>(length16));
+            result->set(kCMKResultMatchBegin, begin);
+            result->set(kCMKResultMatchLength, length);
             result->set(kCMKPosPage, pageText);
             results->push(result);
         }

@@ -70,6 +70,13 @@ public:
     // without a title gives an empty list, so the hits of the step before
     // are not shown twice.
     void searchingFor(const std::shared_ptr<plat::Dict>& search) override;
+    // A search hit's "contentText" from the kit's context (its characters
+    // counted whole) with "..." in front when a full context precedes the
+    // match and behind when, counting the front mark, a full context
+    // follows; "matchbegin" and "matchlength" in UTF-16 units of it. Shared
+    // by the fixed and the reflow search.
+    static void searchResultText(const wchar_t* excerpt, int32_t prefix, int32_t length, plat::Str* content,
+                                 int64_t* begin, int64_t* length16);
     // 0 previous, 1 next (a new page data, nil past either end), 2 the page
     // data itself, anything else nil.
     PageData getDocPageDatafromWithAction(const PageData& pageData, int32_t action) override;

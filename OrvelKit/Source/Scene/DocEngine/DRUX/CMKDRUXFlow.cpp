@@ -10,13 +10,16 @@
 
 #include "Scene/CMKBitMap.h"
 #include "Scene/CMKLock.h"
+#include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/CMKDocPageData.h"
+#include "Scene/DocEngine/DRUX/CMKDRUXFixed.h"
 #include "Shared/CMKSettingData.h"
 #include "drux/core/XEKDoc.h"
 #include "drux/text/XPLPieceStyle.h"
 #include "drux/text/XPLStyleTable.h"
 #include "drux/text/structure/XPLStructureRoot.h"
 #include "render/DKBitmapBuffer.h"
+#include "core/Text.h"
 #include "ui/Draw.h"
 
 namespace {
@@ -302,6 +305,59 @@ bool CMKDRUXFlow::canPageNext(const PageData& pageData) {
 bool CMKDRUXFlow::canPagePrevious(const PageData& pageData) {
     CMKDRUXDocPageData* page = DRUXFlowPageData(pageData);
     return !page || !page->renderResult().bDocBegin;
+}
+
+// ---- Search -------------------------------------------------------------------------------
+
+void CMKDRUXFlow::searchingFor(const std::shared_ptr<plat::Dict>& search) {
+    CXPLStructureRoot* structure = structureDoc();
+    if (!search || !structure) return;
+    const std::u32string sought = plat::str::toKit(search->get(kCMKSearchTitle).toStr());  // ends in U+0000
+    XEK_STRUCTSEARCH request;
+    request.Pattern = sought.size() > 1 ? reinterpret_cast<const wchar_t*>(sought.c_str()) : nullptr;
+    request.ContextLength = kSearchContext;
+    auto cursor = [&](const char* key) {
+        return static_cast<uint32_t>(std::clamp<int64_t>(search->get(key).toInt(0), 0, UINT32_MAX));
+    };
+    __DK_FLOWPOSITION position(cursor(kCMKPosPara), cursor(kCMKPosElem));
+    XEK_STRUCTSEARCHHIT* hits = nullptr;
+    int32_t count = 0;
+    const int rc = structure->SearchParagraph(&request, &position, &hits, &count);
+    __DK_FLOWPOSITION continuation = position;
+    int64_t page = getPageNumberFromReflowPos(continuation);
+    auto results = plat::Array::make();
+    if (rc == 0 && hits) {
+        for (int32_t i = 0; i < count; ++i) {
+            const XEK_STRUCTSEARCHHIT& hit = hits[i];
+            // Empty when the structure refuses text access.
+            plat::Str content;
+            int64_t begin = 0, length = 0;
+            CMKDRUXFixed::searchResultText(hit.Context, hit.Offset, hit.Length, &content, &begin, &length);
+            const __DK_FLOWPOSITION start(hit.StartParagraph, hit.StartElement);
+            const int64_t hitPage = getPageNumberFromReflowPos(start);
+            auto result = plat::Dict::make();
+            result->set(kCMKResultContentText, content);
+            result->set(kCMKResultMatchBegin, begin);
+            result->set(kCMKResultMatchLength, length);
+            result->set(kCMKPosPara, static_cast<int64_t>(hit.StartParagraph));
+            result->set(kCMKPosElem, static_cast<int64_t>(hit.StartElement));
+            result->set(kCMKResultEndPara, static_cast<int64_t>(hit.EndParagraph));
+            result->set(kCMKResultEndElem, static_cast<int64_t>(hit.EndElement));
+            result->set(kCMKPosPage, plat::str::fromUtf8(std::to_string(hitPage)));
+            if (docEngineDelegate())
+                if (std::optional<plat::Str> catalog = docEngineDelegate()->getCatalogTextByNumber(hitPage))
+                    result->set(kCMKPosCatalogInfo, *catalog);
+            results->push(result);
+            continuation = __DK_FLOWPOSITION(hit.EndParagraph, hit.EndElement);
+            page = hitPage;
+        }
+    }
+    if (hits) structure->FreeSearchHits(hits, count);
+    if (rc == 2 || rc == 3) search->set(kCMKSearchIsEnd, true);
+    search->set(kCMKPosElem, static_cast<int64_t>(continuation.nElemIndex));
+    search->set(kCMKPosPara, static_cast<int64_t>(continuation.nParaIndex));
+    search->set(kCMKPosPage, page);
+    search->set(kCMKSearchResultsArray, results);
 }
 
 // ---- Fixed pages --------------------------------------------------------------------------

@@ -58,6 +58,8 @@ public:
     static constexpr double kSpacingResetAbove = 50.0;
     // The gamma of a request that asks for gamma correction.
     static constexpr double kTextGamma = 1.5;
+    // Characters of text kept before and after a search hit.
+    static constexpr int32_t kSearchContext = 20;
 
     // initWithFile:doc:structDoc:withTotalPageNumber: the kit objects are the
     // engine's, never released here; a null structure is fetched from the
@@ -96,6 +98,17 @@ public:
     bool canPagePrevious(const PageData& pageData) override;
     // nPageNumber from posStart when it lies on a fixed page; always true.
     bool switchStrategy(const PageData& pageData) override;
+    // One search step: paragraph "para" of the structure from element "elem"
+    // (0 when absent) searched for "title", case ignored. Its hits replace
+    // "searchResultsArray" (each with its context of up to 20 characters on
+    // either side marked "..." where cut, the match's UTF-16 begin and length
+    // in the context, its start and end positions, its fixed page as a string
+    // and that page's catalog title); "para" and "elem" move to the end of
+    // the last hit, or to the next paragraph when there was none, "page" to
+    // the fixed page there (a number, −1 when unknown), and "isEnd" is set
+    // past the last paragraph or for an empty title. A structure that refuses
+    // text access gives hits with empty contexts.
+    void searchingFor(const std::shared_ptr<plat::Dict>& search) override;
     // The fixed page (from 1) that holds the position, −1 without a structure
     // or when the lookup fails.
     int64_t getPageNumberFromReflowPos(const __DK_FLOWPOSITION& position);
