@@ -83,8 +83,9 @@ std::vector<__DK_FLOWPOSITION> DRUXThreadsReflowStarts(CMKDocEngine& engine, int
 }  // namespace
 
 // A drawing thread draws every reflowed page while the main thread steps
-// reflowed pages of its own and searches the fixed pages: the layouts take
-// turns under the render lock, and the pages are those of a quiet run.
+// reflowed pages of its own and searches the fixed pages and the reflowed
+// text: the layouts take turns under the render lock, and the pages are
+// those of a quiet run.
 TEST(DRUXEngineThreads, ReflowedPagesDrawnWhileAnotherThreadStepsAndSearches) {
     plat::test::Harness harness;
     plat::Env::current().profile.scale = 2;
@@ -117,9 +118,15 @@ TEST(DRUXEngineThreads, ReflowedPagesDrawnWhileAnotherThreadStepsAndSearches) {
             fixed->searchingFor(search);
             hits += static_cast<int>(search->get(kCMKSearchResultsArray).array()->size());
         }
+        auto reflowed = plat::Dict::make();
+        reflowed->set(kCMKSearchTitle, plat::Str(u"mill"));
+        for (int step = 0; step < 1000 && !reflowed->get(kCMKSearchIsEnd).toBool(); ++step) {
+            flow->searchingFor(reflowed);
+            hits += static_cast<int>(reflowed->get(kCMKSearchResultsArray).array()->size());
+        }
     }
     drawing.join();
-    EXPECT_EQ(90, hits);
+    EXPECT_EQ(180, hits);
     EXPECT_EQ(quietDrawn, drawn);
     ASSERT_EQ(quiet.size(), busy.size());
     for (size_t i = 0; i < quiet.size(); ++i) EXPECT_EQ(quiet[i], busy[i]) << i;
