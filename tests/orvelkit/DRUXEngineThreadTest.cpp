@@ -83,9 +83,9 @@ std::vector<__DK_FLOWPOSITION> DRUXThreadsReflowStarts(CMKDocEngine& engine, int
 }  // namespace
 
 // A drawing thread draws every reflowed page while the main thread steps
-// reflowed pages of its own and searches the fixed pages and the reflowed
-// text: the layouts take turns under the render lock, and the pages are
-// those of a quiet run.
+// reflowed pages of its own, searches the fixed pages and the reflowed
+// text and asks for a hit's rectangles: the layouts take turns under the
+// render lock, and the pages and rectangles are those of a quiet run.
 TEST(DRUXEngineThreads, ReflowedPagesDrawnWhileAnotherThreadStepsAndSearches) {
     plat::test::Harness harness;
     plat::Env::current().profile.scale = 2;
@@ -99,6 +99,20 @@ TEST(DRUXEngineThreads, ReflowedPagesDrawnWhileAnotherThreadStepsAndSearches) {
     int quietDrawn = 0;
     const std::vector<__DK_FLOWPOSITION> quiet = DRUXThreadsReflowStarts(*engine, &quietDrawn);
     ASSERT_GT(quiet.size(), 3u);
+
+    // The rectangles of the first hit of "rivers" on the first page.
+    auto first = engine->getDocPageDatafromWithAction(
+        CMKDocPageData::sharedWithDocFormatWithPageSize(0, plat::Size{375, 667}), 2);
+    ASSERT_NE(nullptr, first);
+    auto rivers = plat::Dict::make();
+    rivers->set(kCMKSearchTitle, plat::Str(u"rivers"));
+    engine->searchingFor(rivers);
+    auto hit = rivers->get(kCMKSearchResultsArray).array()->at(0).dict();
+    ASSERT_NE(nullptr, hit);
+    hit->set(kCMKPosCurrent, plat::Value(std::static_pointer_cast<plat::Object>(first)));
+    auto quietRects = engine->getRectsfromPosition(hit);
+    ASSERT_NE(nullptr, quietRects);
+    ASSERT_EQ(1u, quietRects->size());
 
     int drawn = 0;
     std::vector<__DK_FLOWPOSITION> busy;
@@ -118,6 +132,10 @@ TEST(DRUXEngineThreads, ReflowedPagesDrawnWhileAnotherThreadStepsAndSearches) {
             fixed->searchingFor(search);
             hits += static_cast<int>(search->get(kCMKSearchResultsArray).array()->size());
         }
+        auto rects = engine->getRectsfromPosition(hit);
+        ASSERT_NE(nullptr, rects);
+        ASSERT_EQ(1u, rects->size());
+        EXPECT_EQ(quietRects->at(0).toRect(), rects->at(0).toRect());
         auto reflowed = plat::Dict::make();
         reflowed->set(kCMKSearchTitle, plat::Str(u"mill"));
         for (int step = 0; step < 1000 && !reflowed->get(kCMKSearchIsEnd).toBool(); ++step) {

@@ -93,7 +93,8 @@ public:
 class FlowPageFixture {
 public:
     FlowPageFixture() {
-        FlowPageRow first{__DK_BOX{10, 10, 200, 30}, __DK_FLOWPOSITION(0, 0), FlowPageChars(U"Hi, caf\u00e9 \u4e2d\u6587\u5b57\n", 10)};
+        FlowPageRow first{__DK_BOX{10, 10, 200, 30}, __DK_FLOWPOSITION(0, 0),
+                          FlowPageChars(U"Hi, caf\u00e9 \u4e2d\u6587\u5b57\n", 10)};
         first.elements.back().Visible = 0;
         FlowPageRow second{__DK_BOX{10, 40, 200, 60}, __DK_FLOWPOSITION(1, 5), FlowPageChars(U"a\U00020000b", 10)};
         XEK_FLOWELEMRECT image;

@@ -525,7 +525,8 @@ TEST(DRUXFlowSearch, EveryParagraphIsSearchedToTheEndWithHitsInContext) {
     // In the last paragraph a character above U+FFFF, two UTF-16 units, is
     // one of the 20 before the match.
     EXPECT_EQ(24, hits[29]->get(kCMKResultMatchBegin).toInt());
-    EXPECT_EQ(u"...graph 29 tells of \U00020000 rivers, hills and quiet to", hits[29]->get(kCMKResultContentText).toStr());
+    EXPECT_EQ(u"...graph 29 tells of \U00020000 rivers, hills and quiet to",
+              hits[29]->get(kCMKResultContentText).toStr());
 
     // An empty title ends the search at once.
     auto nothing = plat::Dict::make();
@@ -533,4 +534,42 @@ TEST(DRUXFlowSearch, EveryParagraphIsSearchedToTheEndWithHitsInContext) {
     book.engine->searchingFor(nothing);
     EXPECT_TRUE(nothing->get(kCMKSearchIsEnd).toBool());
     EXPECT_TRUE(nothing->get(kCMKSearchResultsArray).array()->empty());
+}
+
+TEST(DRUXFlowSearch, AHitsRectanglesAreOnItsPageInViewPointsWhateverPageWasLaidOutLast) {
+    plat::test::Harness harness;
+    DRUXFlowBook book;
+    ASSERT_EQ(CMKDocEngine::kOpenDone, book.opened);
+    // The first two pages; "rivers" of paragraph 0 lies on the first.
+    auto first = book.Step(book.First(), 2);
+    ASSERT_NE(nullptr, first);
+    auto second = book.Step(first, 1);
+    ASSERT_NE(nullptr, second);
+    auto search = plat::Dict::make();
+    search->set(kCMKSearchTitle, plat::Str(u"rivers"));
+    book.engine->searchingFor(search);
+    auto hit = search->get(kCMKSearchResultsArray).array()->at(0).dict();
+    ASSERT_NE(nullptr, hit);
+    hit->set(kCMKPosCurrent, plat::Value(std::static_pointer_cast<plat::Object>(first)));
+    auto rects = book.engine->getRectsfromPosition(hit);
+    ASSERT_NE(nullptr, rects);
+    ASSERT_EQ(1u, rects->size());
+    const plat::Rect rect = rects->at(0).toRect();
+    // In view points of the 375 x 667 page, inside its margins of 20 x 30
+    // (the first line at the top one).
+    EXPECT_GT(rect.origin.x, 20);
+    EXPECT_GE(rect.origin.y, 30);
+    EXPECT_LT(rect.origin.x + rect.size.width, 375);
+    EXPECT_LT(rect.origin.y + rect.size.height, 667);
+    EXPECT_GT(rect.size.width, 10);
+    // The same after the second page was laid out (a drawing in between).
+    int64_t width = 0, height = 0;
+    ASSERT_NE(nullptr, book.engine->getPageImageBytesToWidthToHeight(second, &width, &height));
+    auto again = book.engine->getRectsfromPosition(hit);
+    ASSERT_NE(nullptr, again);
+    ASSERT_EQ(1u, again->size());
+    EXPECT_EQ(rect, again->at(0).toRect());
+    // Without a page data: none.
+    hit->remove(kCMKPosCurrent);
+    EXPECT_EQ(nullptr, book.engine->getRectsfromPosition(hit));
 }

@@ -57,7 +57,8 @@ inline druxgen::Book DRUXReflowBook() {
             const int i = (n - 1) * kDRUXReflowParagraphsPerPage + k;
             const std::wstring unit = std::to_wstring(100 + i), object = std::to_wstring(1 + i);
             texts.Children.push_back(
-                druxgen::TextElement(unit, L"90", L"12", {druxgen::TextRun{L"0", L"10", DRUXReflowParagraph(i), L"", {}}}));
+                druxgen::TextElement(unit, L"90", L"12",
+                                     {druxgen::TextRun{L"0", L"10", DRUXReflowParagraph(i), L"", {}}}));
             druxgen::BlockItem item;
             item.Object.ID = object;
             item.Object.BaseRef = unit;
@@ -87,7 +88,8 @@ inline druxgen::Book DRUXReflowBook() {
     font.Data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     book.Parts.push_back(font);
 
-    const std::string structure = "<StructureRoot><Styles>Styles.xml</Styles><Story Name=\"s\"><Section Name=\"body\">" +
+    const std::string structure =
+        "<StructureRoot><Styles>Styles.xml</Styles><Story Name=\"s\"><Section Name=\"body\">" +
                                   paragraphs + "</Section></Story></StructureRoot>";
     book.Parts.push_back(druxgen::Part{L"/Doc_1/Structure.xml", druxgen::Bytes(structure.begin(), structure.end())});
     druxgen::PieceStyleSpec body;

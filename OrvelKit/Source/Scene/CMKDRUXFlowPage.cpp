@@ -34,7 +34,8 @@ bool FlowPageJoinsOtherRun(const DRUXFlowElemInfo& element) {
 }
 
 bool FlowPageJoinsWordRun(const DRUXFlowElemInfo& element) {
-    return element.nElemType == kFlowPageText && element.bVisible && CMKDocEngineBuilder::isAlphaOrNumber(element.chText);
+    return element.nElemType == kFlowPageText && element.bVisible &&
+           CMKDocEngineBuilder::isAlphaOrNumber(element.chText);
 }
 
 // A character as UTF-16.

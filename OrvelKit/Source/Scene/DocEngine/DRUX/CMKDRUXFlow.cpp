@@ -13,6 +13,7 @@
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/CMKDocPageData.h"
 #include "Scene/DocEngine/DRUX/CMKDRUXFixed.h"
+#include "Shared/CMKScreen.h"
 #include "Shared/CMKSettingData.h"
 #include "drux/core/XEKDoc.h"
 #include "drux/text/XPLPieceStyle.h"
@@ -305,6 +306,52 @@ bool CMKDRUXFlow::canPageNext(const PageData& pageData) {
 bool CMKDRUXFlow::canPagePrevious(const PageData& pageData) {
     CMKDRUXDocPageData* page = DRUXFlowPageData(pageData);
     return !page || !page->renderResult().bDocBegin;
+}
+
+// ---- Geometry -----------------------------------------------------------------------------
+
+void CMKDRUXFlow::reRenderHeld(CXPLStructureRoot* structure, const CMKDRUXDocPageData& pageData) {
+    __DK_BITMAPBUFFER_DEV device{};
+    __DK_FLOWRENDEROPTION request;
+    const __DK_BOX paint = layoutRequest(pageData, &device, &request);
+    request.posStart = pageData.posStart();
+    request.dStartOffset = paint.y0;
+    request.nAlignMode = 2;
+    __DK_FLOWRENDERRESULT scratch;
+    structure->RenderPage(&request, &scratch);
+}
+
+void CMKDRUXFlow::reRenderBeforeSelect(const PageData& pageData) {
+    CMKDRUXDocPageData* page = DRUXFlowPageData(pageData);
+    if (!page) return;
+    DRUXFlowRenderHold render;
+    if (CXPLStructureRoot* structure = structureDoc()) reRenderHeld(structure, *page);
+}
+
+std::shared_ptr<plat::Array> CMKDRUXFlow::getRectsfromPosition(const std::shared_ptr<plat::Dict>& position) {
+    CXPLStructureRoot* structure = structureDoc();
+    if (!position || !structure) return nullptr;
+    auto cursor = [&](const char* key) {
+        return static_cast<uint32_t>(std::clamp<int64_t>(position->get(key).toInt(0), 0, UINT32_MAX));
+    };
+    const __DK_FLOWPOSITION start(cursor(kCMKPosPara), cursor(kCMKPosElem));
+    const __DK_FLOWPOSITION end(cursor(kCMKResultEndPara), cursor(kCMKResultEndElem));
+    auto current = std::dynamic_pointer_cast<CMKDRUXDocPageData>(position->get(kCMKPosCurrent).object<plat::Object>());
+    if (!current) return nullptr;
+    double scale = CMKMainScreenScale();
+    if (!(scale > 1)) scale = 1;
+    auto rects = plat::Array::make();
+    DRUXFlowRenderHold render;
+    reRenderHeld(structure, *current);
+    __DK_BOX* boxes = nullptr;
+    int32_t count = 0;
+    structure->GetRangeRects(&start, &end, &boxes, &count);
+    for (int32_t i = 0; boxes && i < count; ++i) {
+        const __DK_BOX& box = boxes[i];
+        rects->push(plat::Rect(box.x0 / scale, box.y0 / scale, (box.x1 - box.x0) / scale, (box.y1 - box.y0) / scale));
+    }
+    if (boxes) structure->FreeRects(boxes);
+    return rects;
 }
 
 // ---- Search -------------------------------------------------------------------------------

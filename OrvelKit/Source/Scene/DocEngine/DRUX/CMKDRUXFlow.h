@@ -109,6 +109,15 @@ public:
     // past the last paragraph or for an empty title. A structure that refuses
     // text access gives hits with empty contexts.
     void searchingFor(const std::shared_ptr<plat::Dict>& search) override;
+    // The rectangles (view points) of the text from ("para", "elem") up to
+    // ("endPara", "endElem") on the page data "Current", laid out again
+    // first; nil without a structure or a DRUX page data. The re-layout and
+    // the rectangles come under one hold of the render lock, so that no
+    // drawing on another thread lays out another page in between.
+    std::shared_ptr<plat::Array> getRectsfromPosition(const std::shared_ptr<plat::Dict>& position) override;
+    // Lays the page out again without drawing, so that the structure's
+    // current layout is this page; under the render lock.
+    void reRenderBeforeSelect(const PageData& pageData);
     // The fixed page (from 1) that holds the position, −1 without a structure
     // or when the lookup fails.
     int64_t getPageNumberFromReflowPos(const __DK_FLOWPOSITION& position);
@@ -129,6 +138,8 @@ private:
     // pixels, with the common fields; the paint box.
     __DK_BOX layoutRequest(const CMKDocPageData& pageData, __DK_BITMAPBUFFER_DEV* device,
                            __DK_FLOWRENDEROPTION* request);
+    // reRenderBeforeSelect for a caller that holds the render lock.
+    void reRenderHeld(CXPLStructureRoot* structure, const CMKDRUXDocPageData& pageData);
     // The fixed page number of posStart into the page data, when found.
     void numberPage(CMKDRUXDocPageData& pageData);
 
