@@ -2,7 +2,9 @@
 // (and bounded against hostile spans), the columns' shares of the table
 // width, cells aligned in their rows, rows that run over a page break with
 // their borders on both pages, nested tables after the table that holds
-// them, and row spans beyond the table's last row.
+// them, row spans beyond the table's last row, and hostile tables and float
+// containers laid out in bounded time.
+#include <chrono>
 #include <cmath>
 #include <climits>
 #include <memory>
@@ -337,6 +339,16 @@ TEST_F(TableLayoutTest, HostileTablesStayBounded)
              for (int i = 0; i < 2000; ++i)
                  t.EndCell(b), t.EndRow(b), t.EndTable(b);
          }},
+        {"thirty thousand floats without ends",
+         [](TableLayoutTest& t, ContentBuilder& b) {
+             EKStyle& floated = b.NewStyle();
+             epubtest::BoxOf(floated).floatMode = 8;
+             for (int i = 0; i < 30000; ++i) {
+                 b.Add(kEKContentBlockStart, kElemP);
+                 b.Add(kEKContentFloatStart, 0, &floated), t.Text(b, L"x");
+                 b.Add(kEKContentBlockEnd, kElemP);
+             }
+         }},
         {"a table without ends",
          [](TableLayoutTest& t, ContentBuilder& b) {
              t.Table(b), t.Row(b), t.Cell(b, nullptr, 3, 3), t.Text(b, L"x"), t.Cell(b), t.Row(b);
@@ -344,7 +356,9 @@ TEST_F(TableLayoutTest, HostileTablesStayBounded)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testsupport::TestWatchdog watchdog(c.name);
+        // Each takes about a second at most in a sanitizer build; a search
+        // repeated over the rest of the chapter takes far longer.
+        testsupport::TestWatchdog watchdog(c.name, std::chrono::seconds(20));
         ContentBuilder b;
         c.make(*this, b);
         EXPECT_GE(LayOut(b), 1);

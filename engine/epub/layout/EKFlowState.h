@@ -81,6 +81,10 @@ struct EKFlowState {
     // The flow of a table cell: tables nested in the cell are laid out
     // after their table, not in the cell's flow.
     bool tableCell = false;
+    // Set once a float container was found without its end: the chapter is
+    // damaged, and its later float containers are laid out inline, so that
+    // each does not search the rest of the chapter again.
+    bool floatEndMissing = false;
 
     // Takes the page's geometry of another flow of the chapter: its
     // content, margins, page box, content height and first page.

@@ -268,6 +268,8 @@ bool CEKLayoutProcessor::LayoutInlineFloat(EKBlockBox* parent, EKFlowState& flow
         return false;
     size_t end = index;
     if (element->kind == kEKContentFloatStart) {
+        if (flow.floatEndMissing)
+            return false;
         int32_t depth = 0;
         bool found = false;
         for (; end < elements.size(); ++end) {
@@ -279,8 +281,10 @@ bool CEKLayoutProcessor::LayoutInlineFloat(EKBlockBox* parent, EKFlowState& flow
                 break;
             }
         }
-        if (!found)
+        if (!found) {
+            flow.floatEndMissing = true;
             return false;
+        }
     }
     const EKStyle* style = element->style;
     const bool right = FloatOf(style) == kFloatsRight;
