@@ -255,6 +255,15 @@ TEST(EngineTool, ReadsADRUXBookReflowedAtTheReadersSettings) {
     EXPECT_GT(navy, 500);
     EXPECT_EQ(0, marks);
 
+    // Search in either layout: every paragraph's mill, with its place.
+    ASSERT_EQ(0, RunEngineTool("0 '" + book + "' --mode reflow --search mill", "", folder.path(), &output));
+    EXPECT_NE(std::string::npos, output.find("search: 30 hits\n")) << output;
+    EXPECT_NE(std::string::npos, output.find("hit 14: page 2 at 13,")) << output;
+    EXPECT_NE(std::string::npos, output.find("\"...s home past the old mill.")) << output;
+    ASSERT_EQ(0, RunEngineTool("0 '" + book + "' --mode fixed --search mill", "", folder.path(), &output));
+    EXPECT_NE(std::string::npos, output.find("search: 30 hits\n")) << output;
+    EXPECT_NE(std::string::npos, output.find("hit 30: page 3 [")) << output;
+
     // A book without a logical structure has nothing to reflow.
     const std::string letter = folder.path() + "/letter.drux";
     {

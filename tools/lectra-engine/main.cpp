@@ -22,7 +22,9 @@
 //   choice without), at the text scale S (0.5 to 5), the line gap L (100:
 //   the book's) and the text colour RRGGBB; each reflowed page prints its
 //   fixed page and its first and end positions (paragraph, element), and
-//   the pages are written as DIR/pageNNNN.png, NNNN the step. On the last
+//   the pages are written as DIR/pageNNNN.png, NNNN the step; --search
+//   searches the layout in use, a reflowed hit printed with its start and
+//   end positions. On the last
 //   page drawn (the first page
 //   without --pages), --text prints the page's text (its whole-page
 //   selection), --word the word at the view point X,Y and --select the text
@@ -164,6 +166,12 @@ void PrintSearch(CMKDocEngine& engine, const std::string& text) {
             if (!hit) continue;
             ++hits;
             std::printf("hit %lld: page %s", static_cast<long long>(hits), Text(hit->get(kCMKPosPage)).c_str());
+            // A reflowed hit's place: its start and end positions.
+            if (hit->has(kCMKPosPara))
+                std::printf(" at %lld,%lld - %lld,%lld", static_cast<long long>(hit->get(kCMKPosPara).toInt()),
+                            static_cast<long long>(hit->get(kCMKPosElem).toInt()),
+                            static_cast<long long>(hit->get(kCMKResultEndPara).toInt()),
+                            static_cast<long long>(hit->get(kCMKResultEndElem).toInt()));
             PrintRects(hit->get(kCMKResultRects).array());
             std::printf(" \"%s\"\n", Text(hit->get(kCMKResultContentText)).c_str());
         }
