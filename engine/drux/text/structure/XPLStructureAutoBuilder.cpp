@@ -44,7 +44,7 @@ public:
     CXPLPieceStyle* DefaultStyle = nullptr;  // owned by the table
 
 private:
-    // A copy of a font spec with its own name, and a fill colour.
+    // A copy of a font description with its own name, and a fill colour.
     struct Key {
         bool HasFont = false;
         bool HasName = false;
