@@ -411,13 +411,15 @@ int32_t CComplexBlockProcessor::ElementAt(int32_t position) {
         const Range& r = m_ranges[static_cast<size_t>(m_cachedElement)];
         if (position >= r.start && position < r.end) return m_cachedElement;
     }
-    for (size_t i = 0; i < m_ranges.size(); ++i) {
-        if (position >= m_ranges[i].start && position < m_ranges[i].end) {
-            m_cachedElement = static_cast<int32_t>(i);
-            return m_cachedElement;
-        }
-    }
-    return -1;
+    // The ranges follow one another along the paragraph string, so the
+    // first one that ends past the position is the only one that can hold
+    // it; a search from the start for each position made a paragraph of
+    // many runs quadratic.
+    auto it = std::partition_point(m_ranges.begin(), m_ranges.end(),
+                                   [position](const Range& r) { return r.end <= position; });
+    if (it == m_ranges.end() || position < it->start) return -1;
+    m_cachedElement = static_cast<int32_t>(it - m_ranges.begin());
+    return m_cachedElement;
 }
 
 bool CComplexBlockProcessor::MakeCurrent(int32_t position) {

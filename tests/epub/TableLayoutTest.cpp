@@ -2,8 +2,8 @@
 // (and bounded against hostile spans), the columns' shares of the table
 // width, cells aligned in their rows, rows that run over a page break with
 // their borders on both pages, nested tables after the table that holds
-// them, row spans beyond the table's last row, and hostile tables and float
-// containers laid out in bounded time.
+// them, row spans beyond the table's last row, and hostile tables, float
+// containers and paragraphs of many runs laid out in bounded time.
 #include <chrono>
 #include <cmath>
 #include <climits>
@@ -348,6 +348,11 @@ TEST_F(TableLayoutTest, HostileTablesStayBounded)
                  b.Add(kEKContentFloatStart, 0, &floated), t.Text(b, L"x");
                  b.Add(kEKContentBlockEnd, kElemP);
              }
+         }},
+        {"a paragraph of thirty thousand runs",
+         [](TableLayoutTest& t, ContentBuilder& b) {
+             for (int i = 0; i < 30000; ++i)
+                 t.Text(b, L"x");
          }},
         {"a table without ends",
          [](TableLayoutTest& t, ContentBuilder& b) {

@@ -8,10 +8,12 @@
 
 #include "BlockContentSource.h"
 #include "ComplexProcessorFixture.h"
+#include "support/TestWatchdog.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -160,6 +162,38 @@ TEST_F(ComplexProcessorTest, LongChineseParagraphFillsLinesOfTwentyIdeographs) {
         ASSERT_EQ(x + 10, glyph.box.X1) << i;
         ASSERT_EQ(baseline - 8, glyph.box.Y0) << i;
         ASSERT_EQ(baseline + 2, glyph.box.Y1) << i;
+    }
+}
+
+// A paragraph of one element a character, as a chapter of many short
+// runs gives it: the lines are those of the same text in one element, each
+// glyph names its own element, and the layout takes about as long per
+// character as a paragraph of one run (finding a position's element from
+// the first element every time made it quadratic: minutes for this one).
+TEST_F(ComplexProcessorTest, ParagraphOfManyElementsIsLaidOutAsOneOfItsText) {
+    const std::wstring text = LongLatinParagraph(60000);
+    const ExpectedLayout expected = FillGreedily(text, static_cast<size_t>(kLineWidth / kLetter));
+    std::vector<MPBlockElement> elements;
+    elements.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        MPBlockElement element = Text(text.c_str() + i);
+        element.length = 1;
+        elements.push_back(element);
+    }
+    Frame(kLineWidth, DBL_MAX);
+    testsupport::TestWatchdog watchdog("a paragraph of 60,000 elements", std::chrono::seconds(30));
+    const Result r = Run(elements);
+    ASSERT_EQ(kVeskLayoutDone, r.code);
+    ASSERT_EQ(text, r.text);
+    ASSERT_EQ(expected.lineStarts.size(), r.lines.size());
+    for (size_t k = 0; k < r.lines.size(); ++k)
+        ASSERT_EQ(static_cast<int32_t>(expected.lineStarts[k]), r.lines[k].firstChar) << k;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const MPLayoutGlyph& glyph = r.glyphs[i];
+        ASSERT_EQ(static_cast<int32_t>(i), glyph.elementIndex) << i;
+        if (text[i] == L' ') continue;
+        ASSERT_EQ(kLetter * static_cast<double>(expected.places[i].column), glyph.x) << i;
+        ASSERT_EQ(8 + 10.0 * static_cast<double>(expected.places[i].line), glyph.y) << i;
     }
 }
 
