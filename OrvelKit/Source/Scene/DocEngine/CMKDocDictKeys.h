@@ -107,3 +107,8 @@ inline constexpr const char* kCMKInfoAuthor = "author";
 inline constexpr const char* kCMKInfoPublisher = "publisher";
 // int: the number of chapters of an EPUB book, of pages of a PDF book.
 inline constexpr const char* kCMKInfoNumber = "number";
+
+// ---- The media object under a point ------------------------------------------------
+// int: 1 audio, 2 video; int: the unit's identifier.
+inline constexpr const char* kCMKHitType = "type";
+inline constexpr const char* kCMKHitID = "id";

@@ -25,15 +25,23 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "Scene/DocEngine/CMKDocEngine.h"
 #include "core/Threads.h"
+#include "drux/pages/XPLPageDistiller.h"
+#include "foundation/DKTypes.h"
 
 class CXPLPage;
 class CXPLStructureRoot;
 class IXEKDRUXFile;
 class IXEKDoc;
 class CMKDRUXFixed;
+
+// One character on a fixed DRUX page: the identifier of the graphic
+// reference that places its text unit, the text piece within the unit and
+// the character within the piece, both from 0.
+using __DK_GREFELEMPOS = __XEK_TEXTPOSITION;
 
 class CMKDRUXEngine : public CMKDocEngine {
 public:
@@ -79,6 +87,88 @@ public:
     bool isParsedPage(int64_t pageNumber) const;
     // The number of holds of a page (0 when none).
     int64_t parsedPageCount(int64_t pageNumber) const;
+    // A page held for a scope: given back on every path.
+    class PageHold {
+    public:
+        PageHold(CMKDRUXEngine* engine, int64_t pageNumber)
+            : engine_(engine), number_(pageNumber), page_(engine ? engine->getPage(pageNumber) : nullptr) {}
+        ~PageHold() {
+            if (page_) engine_->releasePage(number_);
+        }
+        PageHold(const PageHold&) = delete;
+        PageHold& operator=(const PageHold&) = delete;
+        CXPLPage* page() const { return page_; }
+
+    private:
+        CMKDRUXEngine* engine_;
+        int64_t number_;
+        CXPLPage* page_;
+    };
+
+    // ---- Page text through the page's distiller ------------------------------------
+    // The code a page answers when its document does not let text be read.
+    static constexpr int kTextRefused = 51;
+    // The page's distiller, or null.
+    static IXEKPageDistiller* distillerOf(CXPLPage* page);
+    // Whether the document lets the page's text be read.
+    static bool pageAllowsText(CXPLPage* page);
+    // The text between two document points in reading order and its boxes
+    // (page units, one per run of a line), lines joined by a line break or,
+    // without, as running text; 0, 51 when the page refuses text access, or
+    // the distiller's code.
+    static int getTextBetween(CXPLPage* page, __DK_POS from, __DK_POS to, bool lineBreaks,
+                              std::vector<__DK_BOX>* boxes, plat::Str* text);
+    // The positions of the first and last character between two document
+    // points; 0, 51 or the distiller's code.
+    static int hitTestByLine(CXPLPage* page, __DK_POS from, __DK_POS to, __DK_GREFELEMPOS* start,
+                             __DK_GREFELEMPOS* end);
+
+    // ---- Anchors, text info and annotation geometry ----------------------------------
+    // The text info of the text from character S to character E of page n:
+    // its anchor range (the fixed positions and, in a structured book, the
+    // reflow positions: from page n's start and up to page n + 1's with the
+    // whole-page flag), its rectangles (view points at k page units a point,
+    // from the crop rectangle's origin, in order of their tops) and its text,
+    // read between the two document points. Nil without the page; anchors
+    // only when the page refuses its text or the reading fails.
+    std::shared_ptr<CMKPageTextObject> getTextInfofromElemPosEndPageNumberScaleStartPointEndPointRcOriginalIsAll(
+        const __DK_GREFELEMPOS& start, const __DK_GREFELEMPOS& end, int64_t pageNumber, double scale,
+        __DK_POS startPoint, __DK_POS endPoint, plat::Rect rcOriginal, bool isAll);
+    // The character's index over its whole text unit (the pieces before its
+    // own summed); 0 when the page, reference or visible text is missing.
+    uint64_t getRefElemObjIndexPage(const __DK_GREFELEMPOS& position, int64_t pageNumber);
+    // The centre of an anchored character on its page (page units), (0, 0)
+    // when it is not found. An index past the unit's text counts as its
+    // last character.
+    __DK_POS getPosfromRefPosObject(const std::shared_ptr<CMKRefPosObject>& anchor);
+    // The DRUX merge: the first part's text followed by the second's (a
+    // part without text counts as empty), the range from the first part's
+    // start to the second's end, no rectangles.
+    std::shared_ptr<CMKPageTextObject> mergeTextInfoWithTextInfo(
+        const std::shared_ptr<CMKPageTextObject>& first, const std::shared_ptr<CMKPageTextObject>& second) override;
+    // The text an annotation covers in the current layout, with its range;
+    // nil without a text range or text.
+    std::shared_ptr<CMKPageTextObject> getContentTextforAnnObject(
+        const std::shared_ptr<CMKAnnotationObject>& annotation) override;
+    // The same in the fixed layout: read from the start anchor's page and
+    // the end anchor's page only.
+    std::shared_ptr<CMKPageTextObject> getContentOfAnnObject(const std::shared_ptr<CMKAnnotationObject>& annotation);
+    // The rectangles (view points) of an anchor range on the page shown in
+    // the page view, converted into the target view when both are given;
+    // in reflow the page is laid out again first, under the same hold of
+    // the render lock as the rectangle query.
+    std::shared_ptr<plat::Array> getRectsfromRefContentDocPageViewPageDataToView(
+        const std::shared_ptr<CMKRefContentObject>& range, const std::shared_ptr<plat::View>& pageView,
+        const PageData& pageData, const std::shared_ptr<plat::View>& view) override;
+    // The annotation store's objects of the page (the rectangle is unused).
+    std::shared_ptr<CMKAnnotationObjects> getAnnObjectsfromPageNumberWithViewRect(int64_t pageNumber,
+                                                                                    plat::Rect viewRect) override;
+    // The audio ("type" 1) or video ("type" 2) object under a view point of
+    // a fixed page, with its unit's "id"; nil for anything else.
+    std::shared_ptr<plat::Dict> hitTestObjectByPos(const PageData& pageData, plat::Point point) override;
+    // The box (page units) of the object under a view point, else the null
+    // rectangle.
+    plat::Rect hitTestObjectBoxByPos(const PageData& pageData, plat::Point point) override;
 
     // ---- Page requests, passed to the current strategy -------------------------------
     std::shared_ptr<const plat::Image> getPageImage(const PageData& pageData) override;
@@ -113,6 +203,9 @@ private:
     std::shared_ptr<CMKDRUXFixed> currentFixed() const;
     // Hands the scene's crop settings to the fixed strategy.
     void handCropsTo(CMKDRUXFixed& fixed) const;
+    // A page's crop box (page units) for the scene's crop type, through the
+    // fixed strategy whether or not it is current; zero without one.
+    plat::Rect fixedPageBox(int64_t pageNumber) const;
     void setDefaultFonts();
 
     IXEKDRUXFile* file_ = nullptr;

@@ -328,6 +328,21 @@ void CMKDRUXFlow::reRenderBeforeSelect(const PageData& pageData) {
     if (CXPLStructureRoot* structure = structureDoc()) reRenderHeld(structure, *page);
 }
 
+std::vector<__DK_BOX> CMKDRUXFlow::rangeBoxesOnPage(const CMKDRUXDocPageData& pageData,
+                                                   const __DK_FLOWPOSITION& start, const __DK_FLOWPOSITION& end) {
+    std::vector<__DK_BOX> out;
+    CXPLStructureRoot* structure = structureDoc();
+    if (!structure) return out;
+    DRUXFlowRenderHold render;
+    reRenderHeld(structure, pageData);
+    __DK_BOX* boxes = nullptr;
+    int32_t count = 0;
+    if (structure->GetRangeRects(&start, &end, &boxes, &count) == 0 && boxes && count > 0)
+        out.assign(boxes, boxes + count);
+    if (boxes) structure->FreeRects(boxes);
+    return out;
+}
+
 std::shared_ptr<plat::Array> CMKDRUXFlow::getRectsfromPosition(const std::shared_ptr<plat::Dict>& position) {
     CXPLStructureRoot* structure = structureDoc();
     if (!position || !structure) return nullptr;

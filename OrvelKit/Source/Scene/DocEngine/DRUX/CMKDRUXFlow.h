@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Scene/DocEngine/CMKDocStrategy.h"
 #include "drux/core/XEKRecords.h"
@@ -118,6 +119,11 @@ public:
     // Lays the page out again without drawing, so that the structure's
     // current layout is this page; under the render lock.
     void reRenderBeforeSelect(const PageData& pageData);
+    // The boxes (device pixels) of the text from start up to end on the page
+    // data's page, laid out again first, under one hold of the render lock;
+    // none without a structure.
+    std::vector<__DK_BOX> rangeBoxesOnPage(const CMKDRUXDocPageData& pageData, const __DK_FLOWPOSITION& start,
+                                           const __DK_FLOWPOSITION& end);
     // The fixed page (from 1) that holds the position, −1 without a structure
     // or when the lookup fails.
     int64_t getPageNumberFromReflowPos(const __DK_FLOWPOSITION& position);
