@@ -184,6 +184,30 @@ TEST(StructurePages, RequestsOutsideTheStructureOrThePage)
     }
 }
 
+// A structure shorter than the page: the first layout of the start alone
+// leaves room, the window grows to the last paragraph, and the page holds
+// every paragraph, at either end of the document. The page once ended with
+// the first paragraph and claimed more to follow.
+TEST(StructurePages, AStructureShorterThanThePageFitsWholeOnItsFirstPage)
+{
+    std::string paragraphs;
+    for (int i = 0; i < 6; ++i)
+        paragraphs += structuredbook::ObjectsParagraph(1001, {1 + i % 4});
+    PagedStructure book(paragraphs);
+    ASSERT_NE(nullptr, book.Root);
+    book.Height = 2000;
+    for (const __DK_FLOWPOSITION start : {__DK_FLOWPOSITION{0, 0}, __DK_FLOWPOSITION{2, 1}}) {
+        SCOPED_TRACE(start.nParaIndex);
+        __DK_FLOWRENDEROPTION option = book.Page(start, false);
+        __DK_FLOWRENDERRESULT result;
+        ASSERT_EQ(0, book.Root->RenderPage(&option, &result));
+        EXPECT_EQ(book.Offset({kNoPosition, kNoPosition}), book.Offset(result.posEnd));
+        EXPECT_TRUE(result.bDocEnd);
+        EXPECT_EQ(start.nParaIndex == 0, result.bDocBegin);
+        EXPECT_GE(result.nRowCount, 6u - start.nParaIndex);
+    }
+}
+
 TEST(StructurePages, TheCurrentPageAnswersLinesRectanglesAndHits)
 {
     PagedStructure book(ManyParagraphs());

@@ -477,10 +477,14 @@ int CXPLStructureRoot::RenderPageCore(const __DK_FLOWRENDEROPTION& option, ICPKO
         if (forward) {
             int64_t left = extra;
             bool atEnd = false;
-            for (uint64_t i = uint64_t(last) + 1; i < kPageNoPosition; ++i) {
+            // The window grows past the paragraphs laid out; only when none
+            // follows them does the page end with them (the window that
+            // grew to the structure's end is laid out once more).
+            const uint32_t laidOut = last;
+            for (uint64_t i = uint64_t(laidOut) + 1; i < kPageNoPosition; ++i) {
                 uint32_t elements = 0;
                 if (!ParagraphElements(holder, uint32_t(i), elements)) {
-                    if (i == uint64_t(last) + 1)
+                    if (i == uint64_t(laidOut) + 1)
                         atEnd = true;
                     else
                         last = Parser->GetCount() > 0 ? Parser->GetCount() - 1 : 0;
