@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "DRUXLetterBook.h"
@@ -84,8 +85,9 @@ std::vector<__DK_FLOWPOSITION> DRUXThreadsReflowStarts(CMKDocEngine& engine, int
 
 // A drawing thread draws every reflowed page while the main thread steps
 // reflowed pages of its own, searches the fixed pages and the reflowed
-// text and asks for a hit's rectangles: the layouts take turns under the
-// render lock, and the pages and rectangles are those of a quiet run.
+// text, asks for a hit's rectangles and selects a word and a drag on the
+// first page: the layouts take turns under the render lock, and the pages,
+// rectangles and selections are those of a quiet run.
 TEST(DRUXEngineThreads, ReflowedPagesDrawnWhileAnotherThreadStepsAndSearches) {
     plat::test::Harness harness;
     plat::Env::current().profile.scale = 2;
@@ -113,6 +115,23 @@ TEST(DRUXEngineThreads, ReflowedPagesDrawnWhileAnotherThreadStepsAndSearches) {
     auto quietRects = engine->getRectsfromPosition(hit);
     ASSERT_NE(nullptr, quietRects);
     ASSERT_EQ(1u, quietRects->size());
+    // The word pressed at the middle of that hit, and a drag from its start
+    // down three lines: their texts and rectangles.
+    const plat::Rect word = quietRects->at(0).toRect();
+    const plat::Point middle{word.origin.x + word.size.width / 2, word.origin.y + word.size.height / 2};
+    const plat::Point from{word.origin.x + 1, middle.y}, to{300, middle.y + 3 * word.size.height};
+    auto selected = [&](const std::shared_ptr<CMKPageTextObject>& selection) {
+        std::vector<plat::Rect> rects;
+        if (selection && selection->textRectArray())
+            for (const plat::Value& value : selection->textRectArray()->items()) rects.push_back(value.toRect());
+        return std::make_pair(selection ? selection->strContent() : plat::Str(u"(none)"), rects);
+    };
+    plat::Point start, end;
+    const auto quietWord =
+        selected(engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(first, middle, &start, &end, false));
+    const auto quietDrag = selected(engine->hitTestByLineFromStartToEnd(first, from, to));
+    ASSERT_EQ(u"rivers", quietWord.first);
+    ASSERT_GT(quietDrag.second.size(), 2u);
 
     int drawn = 0;
     std::vector<__DK_FLOWPOSITION> busy;
@@ -136,6 +155,9 @@ TEST(DRUXEngineThreads, ReflowedPagesDrawnWhileAnotherThreadStepsAndSearches) {
         ASSERT_NE(nullptr, rects);
         ASSERT_EQ(1u, rects->size());
         EXPECT_EQ(quietRects->at(0).toRect(), rects->at(0).toRect());
+        EXPECT_EQ(quietWord, selected(engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(
+                                 first, middle, &start, &end, false)));
+        EXPECT_EQ(quietDrag, selected(engine->hitTestByLineFromStartToEnd(first, from, to)));
         auto reflowed = plat::Dict::make();
         reflowed->set(kCMKSearchTitle, plat::Str(u"mill"));
         for (int step = 0; step < 1000 && !reflowed->get(kCMKSearchIsEnd).toBool(); ++step) {

@@ -264,6 +264,19 @@ TEST(EngineTool, ReadsADRUXBookReflowedAtTheReadersSettings) {
     EXPECT_NE(std::string::npos, output.find("search: 30 hits\n")) << output;
     EXPECT_NE(std::string::npos, output.find("hit 30: page 3 [")) << output;
 
+    // The word at a point of the first reflowed page, the whole page and a
+    // drag, each with its rectangles in view points.
+    ASSERT_EQ(0, RunEngineTool("0 '" + book + "' --mode reflow --view 375x667@2 --word 80,28 --text --select 60,28,120,55",
+                               "", folder.path(), &output));
+    // The first line begins after the paragraph's indent, at 56.2 points.
+    for (const char* line : {"word: \"Paragraph\" [56.2,15.0 ", "text: \"Paragraph 0 tells of rivers,",
+                             "select: \"Paragraph 0 tells of rivers, hills and q\" [56.2,15.0 304.1x26.8] [10.0,41.8 "})
+        EXPECT_NE(std::string::npos, output.find(line)) << line << " in\n" << output;
+    // In the indent: no word.
+    ASSERT_EQ(0, RunEngineTool("0 '" + book + "' --mode reflow --view 375x667@2 --word 30,28", "", folder.path(),
+                               &output));
+    EXPECT_NE(std::string::npos, output.find("word: nothing\n")) << output;
+
     // A book without a logical structure has nothing to reflow.
     const std::string letter = folder.path() + "/letter.drux";
     {

@@ -8,7 +8,10 @@
 #include <new>
 #include <optional>
 
+#include "Scene/CMKAnnotationObject.h"
 #include "Scene/CMKBitMap.h"
+#include "Scene/CMKDRUXFlowPage.h"
+#include "Scene/CMKDataBase.h"
 #include "Scene/CMKLock.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/CMKDocPageData.h"
@@ -48,6 +51,29 @@ std::optional<int32_t> DRUXFlowHyphenation(int32_t setting) {
 
 // The render lock for a scope.
 using DRUXFlowRenderHold = CMKLock::RenderHold;
+
+// Device pixels a view point: the screen's scale when above 1, else 1.
+double DRUXFlowScreenScale() {
+    const double scale = CMKMainScreenScale();
+    return scale > 1 ? scale : 1;
+}
+
+// A structure box in device pixels as a rectangle in view points.
+plat::Rect DRUXFlowViewRect(const __DK_BOX& box, double scale) {
+    return plat::Rect(box.x0 / scale, box.y0 / scale, (box.x1 - box.x0) / scale, (box.y1 - box.y0) / scale);
+}
+
+// The structure's answer for a position past the document's end.
+constexpr uint32_t kDRUXFlowPastEnd = 0xFFFFFFFFu;
+
+bool DRUXFlowIsPastEnd(const __DK_FLOWPOSITION& position) {
+    return position.nParaIndex == kDRUXFlowPastEnd || position.nElemIndex == kDRUXFlowPastEnd;
+}
+
+// The position just after a character of a paragraph.
+__DK_FLOWPOSITION DRUXFlowAfter(const __DK_FLOWPOSITION& position) {
+    return __DK_FLOWPOSITION(position.nParaIndex, position.nElemIndex + 1);
+}
 
 }  // namespace
 
@@ -343,6 +369,207 @@ std::vector<__DK_BOX> CMKDRUXFlow::rangeBoxesOnPage(const CMKDRUXDocPageData& pa
     return out;
 }
 
+// ---- Selection ----------------------------------------------------------------------------
+
+std::shared_ptr<CMKPageTextObject> CMKDRUXFlow::rangeTextHeld(CXPLStructureRoot* structure,
+                                                              const __DK_FLOWPOSITION& start,
+                                                              const __DK_FLOWPOSITION& end, double scale,
+                                                              bool strict) {
+    __DK_BOX* boxes = nullptr;
+    int32_t count = 0;
+    const int found = structure->GetRangeRects(&start, &end, &boxes, &count);
+    if (strict && found != 0) {
+        if (boxes) structure->FreeRects(boxes);
+        return nullptr;
+    }
+    auto rects = plat::Array::make();
+    for (int32_t i = 0; boxes && i < count; ++i)
+        if (boxes[i].x1 - boxes[i].x0 != 0) rects->push(DRUXFlowViewRect(boxes[i], scale));
+    if (boxes) structure->FreeRects(boxes);
+
+    // A structure that refuses text access (51) gives no text, as any
+    // failure does.
+    wchar_t* text = nullptr;
+    int32_t length = 0;
+    std::optional<plat::Str> content;
+    if (structure->GetText(&start, &end, &text, &length) == 0 && text)
+        content = CMKDocEngineBuilder::WCharArrayToNSString(text);
+    if (text) structure->FreeText(text);
+
+    auto selection = std::make_shared<CMKPageTextObject>();
+    selection->setTextRectArray(rects);
+    if (content) selection->setStrContent(*content);
+    return selection;
+}
+
+std::shared_ptr<CMKPageTextObject> CMKDRUXFlow::textBetweenHeld(CXPLStructureRoot* structure,
+                                                                const CMKDRUXDocPageData& pageData, __DK_POS start,
+                                                                __DK_POS end, double scale) {
+    // Ordered by height, each point keeping its own x.
+    const __DK_POS upper{start.x, std::min(start.y, end.y)}, lower{end.x, std::max(start.y, end.y)};
+    __DK_FLOWPOSITION first, after;
+    if (structure->HitTestRange(&upper, &lower, &first, &after) != 0) return nullptr;
+
+    // Past the document's end on its last page: the page's last character,
+    // included in the selection.
+    const __DK_FLOWRENDERRESULT& result = pageData.renderResult();
+    if (result.bDocEnd && (DRUXFlowIsPastEnd(first) || DRUXFlowIsPastEnd(after))) {
+        for (__DK_FLOWPOSITION* position : {&first, &after}) {
+            if (!DRUXFlowIsPastEnd(*position)) continue;
+            CMKDRUXFlowPage page(0, 1.0, plat::Rect(), result, structure);
+            page.setBDocEnd(true);
+            __DK_FLOWPOSITION lastChar;
+            plat::Point centre;
+            if (!page.getLastElemToPointEnd(&lastChar, &centre)) return nullptr;
+            *position = position == &after ? DRUXFlowAfter(lastChar) : lastChar;
+        }
+    }
+    return rangeTextHeld(structure, first, after, scale, false);
+}
+
+std::shared_ptr<CMKPageTextObject> CMKDRUXFlow::hitTestByLineFromStartToEnd(const PageData& pageData,
+                                                                            plat::Point start, plat::Point end) {
+    CMKDRUXDocPageData* page = DRUXFlowPageData(pageData);
+    if (!page) return nullptr;
+    const double scale = DRUXFlowScreenScale();
+    DRUXFlowRenderHold render;
+    CXPLStructureRoot* structure = structureDoc();
+    if (!structure) return nullptr;
+    reRenderHeld(structure, *page);
+    return textBetweenHeld(structure, *page, __DK_POS{start.x * scale, start.y * scale},
+                           __DK_POS{end.x * scale, end.y * scale}, scale);
+}
+
+std::shared_ptr<CMKPageTextObject> CMKDRUXFlow::selectTextFromPageStartToEnd(const PageData& pageData,
+                                                                             plat::Point end) {
+    CMKDRUXDocPageData* page = DRUXFlowPageData(pageData);
+    if (!page || !_pXEKDoc) return nullptr;
+    const double scale = DRUXFlowScreenScale();
+    DRUXFlowRenderHold render;
+    CXPLStructureRoot* structure = structureDoc();
+    if (!structure) return nullptr;
+    reRenderHeld(structure, *page);
+    const __DK_FLOWPOSITION first = page->posStart();
+    __DK_FLOWPOSITION next = first;
+    structure->NextPosition(&next);
+    __DK_BOX* boxes = nullptr;
+    int32_t count = 0;
+    structure->GetRangeRects(&first, &next, &boxes, &count);
+    if (!boxes || count < 1) {
+        if (boxes) structure->FreeRects(boxes);
+        return nullptr;
+    }
+    // The first character's top-left corner.
+    const __DK_POS corner{boxes[0].x0, boxes[0].y0};
+    structure->FreeRects(boxes);
+    return textBetweenHeld(structure, *page, corner, __DK_POS{end.x * scale, end.y * scale}, scale);
+}
+
+std::shared_ptr<CMKPageTextObject> CMKDRUXFlow::selectTextToPageEndFromStart(const PageData& pageData,
+                                                                             plat::Point start) {
+    CMKDRUXDocPageData* page = DRUXFlowPageData(pageData);
+    if (!page || !_pXEKDoc) return nullptr;
+    const double scale = DRUXFlowScreenScale();
+    DRUXFlowRenderHold render;
+    CXPLStructureRoot* structure = structureDoc();
+    if (!structure) return nullptr;
+    reRenderHeld(structure, *page);
+    __DK_FLOWPOSITION end = page->posEnd(), last = end;
+    if (DRUXFlowIsPastEnd(end) || structure->PrevPosition(&last) != 0) {
+        // The document's last page ends past its end, from which no element
+        // steps back: its last character, found on the page.
+        if (!page->renderResult().bDocEnd) return nullptr;
+        CMKDRUXFlowPage geometry(0, 1.0, plat::Rect(), page->renderResult(), structure);
+        plat::Point centre;
+        if (!geometry.getLastElemToPointEnd(&last, &centre)) return nullptr;
+        end = DRUXFlowAfter(last);
+    }
+    __DK_BOX* boxes = nullptr;
+    int32_t count = 0;
+    structure->GetRangeRects(&last, &end, &boxes, &count);
+    if (!boxes || count < 1) {
+        if (boxes) structure->FreeRects(boxes);
+        return nullptr;
+    }
+    // The last character's bottom-right corner.
+    const __DK_POS corner{boxes[0].x1, boxes[0].y1};
+    structure->FreeRects(boxes);
+    return textBetweenHeld(structure, *page, __DK_POS{start.x * scale, start.y * scale}, corner, scale);
+}
+
+std::shared_ptr<CMKPageTextObject> CMKDRUXFlow::getWordByPointFromPointToPointStartToPointEndIsSelectAll(
+    const PageData& pageData, plat::Point point, plat::Point* start, plat::Point* end, bool selectAll) {
+    CMKDRUXDocPageData* page = DRUXFlowPageData(pageData);
+    if (!page) return nullptr;
+    const double scale = DRUXFlowScreenScale();
+    const plat::Point device{point.x * scale, point.y * scale};
+    DRUXFlowRenderHold render;
+    CXPLStructureRoot* structure = structureDoc();
+    if (!structure) return nullptr;
+    reRenderHeld(structure, *page);
+    __DK_FLOWPOSITION first, last, after;
+    plat::Point firstCentre, lastCentre;
+    {
+        CMKDRUXFlowPage geometry(0, 1.0, plat::Rect(), page->renderResult(), structure);
+        if (selectAll) {
+            if (!geometry.getSelectAllEndToPointStartToPointEnd(&first, &last, &firstCentre, &lastCentre))
+                return nullptr;
+        } else {
+            plat::Rect box;
+            if (!geometry.getSentenceByPointRcStartEndToPointStartToPointEnd(device, &box, &first, &last,
+                                                                             &firstCentre, &lastCentre))
+                return nullptr;
+        }
+    }
+    after = DRUXFlowAfter(last);
+    if (selectAll) {
+        // The element after the page's last character; at the document's
+        // end the position just after that character.
+        __DK_FLOWPOSITION next = last;
+        if (structure->NextPosition(&next) == 0) after = next;
+    }
+    std::shared_ptr<CMKPageTextObject> selection = rangeTextHeld(structure, first, after, scale, true);
+    if (!selection) return nullptr;
+    if (start) *start = plat::Point{firstCentre.x / scale, firstCentre.y / scale};
+    if (end) *end = plat::Point{lastCentre.x / scale, lastCentre.y / scale};
+    return selection;
+}
+
+// ---- Annotations ---------------------------------------------------------------------------
+
+std::shared_ptr<plat::Array> CMKDRUXFlow::getAnnObjectsfromPage(const PageData& pageData) {
+    // The page's flow range; all zero without a reflowed page.
+    __DK_FLOWRENDERRESULT result;
+    if (CMKDRUXDocPageData* page = DRUXFlowPageData(pageData)) result = page->renderResult();
+    std::shared_ptr<CMKAnnotationObjects> objects =
+        CMKDataBase::sharedDatabase()->getAnnotationsfromRangeStartElemIndexEndParaIndexEndElemIndex(
+            result.posStart.nParaIndex, result.posStart.nElemIndex, result.posEnd.nParaIndex,
+            result.posEnd.nElemIndex);
+    return objects ? objects->annObjects() : nullptr;
+}
+
+bool CMKDRUXFlow::getRectfromAnnWithPageDataToRcValue(const std::shared_ptr<CMKAnnotationObject>& annotation,
+                                                      const PageData& pageData, plat::Rect* rect) {
+    CMKDRUXDocPageData* page = DRUXFlowPageData(pageData);
+    auto* anchored = dynamic_cast<CMKAnnSimpleTextObject*>(annotation.get());
+    if (!page || !anchored) return false;
+    const double scale = DRUXFlowScreenScale();
+    DRUXFlowRenderHold render;
+    CXPLStructureRoot* structure = structureDoc();
+    if (!structure) return false;
+    reRenderHeld(structure, *page);
+    CMKDRUXFlowPage geometry(0, 1.0, plat::Rect(), page->renderResult(), structure);
+    plat::Rect found;
+    if (!geometry.getPosbyParaIndexElemIndexRcValue(anchored->nParaIndex(), anchored->nElemIndex(), &found))
+        return false;
+    if (rect)
+        *rect = plat::Rect(found.origin.x / scale, found.origin.y / scale, found.size.width / scale,
+                           found.size.height / scale);
+    return true;
+}
+
+// ---- Rectangles ----------------------------------------------------------------------------
+
 std::shared_ptr<plat::Array> CMKDRUXFlow::getRectsfromPosition(const std::shared_ptr<plat::Dict>& position) {
     CXPLStructureRoot* structure = structureDoc();
     if (!position || !structure) return nullptr;
@@ -353,8 +580,7 @@ std::shared_ptr<plat::Array> CMKDRUXFlow::getRectsfromPosition(const std::shared
     const __DK_FLOWPOSITION end(cursor(kCMKResultEndPara), cursor(kCMKResultEndElem));
     auto current = std::dynamic_pointer_cast<CMKDRUXDocPageData>(position->get(kCMKPosCurrent).object<plat::Object>());
     if (!current) return nullptr;
-    double scale = CMKMainScreenScale();
-    if (!(scale > 1)) scale = 1;
+    const double scale = DRUXFlowScreenScale();
     auto rects = plat::Array::make();
     DRUXFlowRenderHold render;
     reRenderHeld(structure, *current);
@@ -362,8 +588,7 @@ std::shared_ptr<plat::Array> CMKDRUXFlow::getRectsfromPosition(const std::shared
     int32_t count = 0;
     structure->GetRangeRects(&start, &end, &boxes, &count);
     for (int32_t i = 0; boxes && i < count; ++i) {
-        const __DK_BOX& box = boxes[i];
-        rects->push(plat::Rect(box.x0 / scale, box.y0 / scale, (box.x1 - box.x0) / scale, (box.y1 - box.y0) / scale));
+        rects->push(DRUXFlowViewRect(boxes[i], scale));
     }
     if (boxes) structure->FreeRects(boxes);
     return rects;

@@ -30,6 +30,7 @@
 #include "drux/core/XEKRecords.h"
 #include "drux/core/kit/XEKFlowTypes.h"
 
+class CMKAnnotationObject;
 class CMKDRUXDocPageData;
 class CXPLStructureRoot;
 struct __DK_BITMAPBUFFER_DEV;
@@ -124,6 +125,41 @@ public:
     // none without a structure.
     std::vector<__DK_BOX> rangeBoxesOnPage(const CMKDRUXDocPageData& pageData, const __DK_FLOWPOSITION& start,
                                            const __DK_FLOWPOSITION& end);
+
+    // Selection on a reflowed page. Points and rectangles are view points;
+    // the structure works in device pixels (points times the screen scale).
+    // Each method lays its page out again and asks the structure under one
+    // hold of the render lock, so that a drawing on another thread cannot
+    // make another page the structure's current layout in between. A page
+    // data of another class answers nil (false).
+    //
+    // The text between two points, line by line: the points ordered by
+    // height (each keeps its x), the text's rectangles (those of no width
+    // left out) and the text. On the document's last page a position past
+    // its end is the page's last character, which the selection keeps. Nil
+    // when the structure finds no text there.
+    std::shared_ptr<CMKPageTextObject> hitTestByLineFromStartToEnd(const PageData& pageData, plat::Point start,
+                                                                    plat::Point end) override;
+    // The same from the top-left corner of the page's first character to the
+    // point, and from the point to the bottom-right corner of its last.
+    std::shared_ptr<CMKPageTextObject> selectTextFromPageStartToEnd(const PageData& pageData,
+                                                                     plat::Point end) override;
+    std::shared_ptr<CMKPageTextObject> selectTextToPageEndFromStart(const PageData& pageData,
+                                                                     plat::Point start) override;
+    // The word at the point (a punctuation mark alone, a run of letters and
+    // digits, or the segmenter's word of another run), or with selectAll the
+    // whole page; the out points are the centres of its first and last
+    // characters. Nil when the point hits no word.
+    std::shared_ptr<CMKPageTextObject> getWordByPointFromPointToPointStartToPointEndIsSelectAll(
+        const PageData& pageData, plat::Point point, plat::Point* start, plat::Point* end, bool selectAll) override;
+    // The annotations stored for the page's flow range, as the shared
+    // database answers (none before the application hands one over).
+    std::shared_ptr<plat::Array> getAnnObjectsfromPage(const PageData& pageData) override;
+    // The rectangle of the element at a note's (or bookmark's) flow
+    // position when the page shows it; false, the rectangle untouched, for
+    // another annotation or page data.
+    bool getRectfromAnnWithPageDataToRcValue(const std::shared_ptr<CMKAnnotationObject>& annotation,
+                                             const PageData& pageData, plat::Rect* rect);
     // The fixed page (from 1) that holds the position, −1 without a structure
     // or when the lookup fails.
     int64_t getPageNumberFromReflowPos(const __DK_FLOWPOSITION& position);
@@ -146,6 +182,17 @@ private:
                            __DK_FLOWRENDEROPTION* request);
     // reRenderBeforeSelect for a caller that holds the render lock.
     void reRenderHeld(CXPLStructureRoot* structure, const CMKDRUXDocPageData& pageData);
+    // The selection between two device points of the page laid out last,
+    // for a caller that holds the render lock (hitTestByLine's steps after
+    // the re-layout).
+    std::shared_ptr<CMKPageTextObject> textBetweenHeld(CXPLStructureRoot* structure,
+                                                       const CMKDRUXDocPageData& pageData, __DK_POS start,
+                                                       __DK_POS end, double scale);
+    // The selection object of a range of the page laid out last: its
+    // rectangles in view points (none of no width) and its text; nil when
+    // strict and the structure gives no rectangles.
+    std::shared_ptr<CMKPageTextObject> rangeTextHeld(CXPLStructureRoot* structure, const __DK_FLOWPOSITION& start,
+                                                     const __DK_FLOWPOSITION& end, double scale, bool strict);
     // The fixed page number of posStart into the page data, when found.
     void numberPage(CMKDRUXDocPageData& pageData);
 
