@@ -26,74 +26,10 @@
 
 namespace {
 
-// One text piece as the page's text enumerator gives it (page units).
-struct DRUXTextPiece {
-    std::wstring text;
-    __DK_BOX box{};
-    std::vector<double> rights;
-};
-
-// The pieces of every text unit of a page, unit by unit.
-std::vector<std::vector<DRUXTextPiece>> DRUXTextPieces(CMKDRUXEngine& engine, int64_t pageNumber) {
-    std::vector<std::vector<DRUXTextPiece>> units;
-    CMKDRUXEngine::PageHold hold(&engine, pageNumber);
-    IXEKTextEnumerator* texts = hold.page() ? hold.page()->CreateTextEnumerator() : nullptr;
-    while (texts && texts->MoveNext()) {
-        units.emplace_back();
-        IXEKTextCodeEnumerator* codes = texts->CreateTextCodeEnumerator();
-        while (codes && codes->MoveNext()) {
-            __XEK_TEXTCODEINFO info;
-            codes->GetCurrent(&info);
-            DRUXTextPiece piece;
-            piece.text = info.Text ? info.Text : L"";
-            piece.box = info.Box;
-            if (info.Positions) piece.rights.assign(info.Positions, info.Positions + piece.text.size());
-            units.back().push_back(piece);
-        }
-        if (codes) texts->ReleaseTextCodeEnumerator(codes);
-    }
-    if (texts) hold.page()->ReleaseTextEnumerator(texts);
-    return units;
-}
-
-// The centre of character i of a piece.
-__DK_POS DRUXTextCentre(const DRUXTextPiece& piece, size_t i) {
-    const double left = i == 0 ? piece.box.x0 : piece.rights[i - 1];
-    return __DK_POS{(left + piece.rights[i]) / 2, (piece.box.y0 + piece.box.y1) / 2};
-}
-
-// A fixed book opened by the DRUX engine on a tablet (the fixed layout
-// current) of 320 x 480 points at scale 2.
-class DRUXTextFixedBook {
-public:
-    explicit DRUXTextFixedBook(const druxgen::Book& source) {
-        plat::Env::current().profile.scale = 2;
-        plat::Env::current().profile.screen = plat::Size{320, 480};
-        plat::Env::current().profile.idiom = plat::Idiom::Pad;
-        CMKSettingData::sharedSetting()->setAppDPI(72);
-        engine = std::make_shared<CMKDRUXEngine>();
-        opened = engine->openBookfromPath(kit.Book(source, "text.drux"));
-        crops = std::make_shared<CMKBookCropsInfo>();
-        engine->setCropsInfo(crops);
-    }
-    ~DRUXTextFixedBook() { engine->closeBook(); }
-
-    // Page n shown in a view of the page's own size (one unit a point).
-    std::shared_ptr<CMKDocPageData> Page(int64_t number) {
-        auto page = CMKDocPageData::sharedWithDocFormatWithPageSize(0, plat::Size{210, 297});
-        page->setNPageNumber(number);
-        page->setRcPage(plat::Rect(0, 0, 210, 297));
-        return page;
-    }
-    std::shared_ptr<CMKRefPosObject> Anchor(int page, int unit, uint64_t index) {
-        return std::make_shared<CMKRefPosObject>(orveltest::DRUXTextObjectID(page, unit), page, index, 0, 0);
-    }
-
-    orveltest::OrvelDruxKit kit;
-    std::shared_ptr<CMKDRUXEngine> engine;
-    std::shared_ptr<CMKBookCropsInfo> crops;
-    int32_t opened = 0;
-};
+using orveltest::DRUXTextCentre;
+using orveltest::DRUXTextFixedBook;
+using orveltest::DRUXTextPiece;
+using orveltest::DRUXTextPieces;
 
 std::shared_ptr<CMKAnnHighlightObject> DRUXTextAnnotation(std::shared_ptr<CMKRefPosObject> start,
                                                           std::shared_ptr<CMKRefPosObject> end) {

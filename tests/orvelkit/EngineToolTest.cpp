@@ -263,6 +263,12 @@ TEST(EngineTool, ReadsADRUXBookReflowedAtTheReadersSettings) {
     ASSERT_EQ(0, RunEngineTool("0 '" + book + "' --mode fixed --search mill", "", folder.path(), &output));
     EXPECT_NE(std::string::npos, output.find("search: 30 hits\n")) << output;
     EXPECT_NE(std::string::npos, output.find("hit 30: page 3 [")) << output;
+    // The word at a point of the fixed page: (15, 28.5) of the page, whose
+    // 210 x 297 fill 375 x 667 points at 0.445 a point.
+    ASSERT_EQ(0, RunEngineTool("0 '" + book + "' --mode fixed --view 375x667@2 --word 33.7,64 --select 33.7,64,60,120",
+                               "", folder.path(), &output));
+    EXPECT_NE(std::string::npos, output.find("word: \"Paragraph\" [")) << output;
+    EXPECT_NE(std::string::npos, output.find("select: \"aragraph 0 tells")) << output;
 
     // The word at a point of the first reflowed page, the whole page and a
     // drag, each with its rectangles in view points.

@@ -25,6 +25,7 @@
 #include <memory>
 
 #include "Scene/DocEngine/CMKDocStrategy.h"
+#include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
 #include "foundation/DKTypes.h"
 
 class CXPLPage;
@@ -81,6 +82,50 @@ public:
     // data itself, anything else nil.
     PageData getDocPageDatafromWithAction(const PageData& pageData, int32_t action) override;
 
+    // ---- Selection ----------------------------------------------------------------
+    // Points of a view of the page data's rcPage become document points
+    // through the page's crop box (x, y, w, h) at k = min(w ÷ view width,
+    // h ÷ view height) page units a point: (px·k + x, py·k + y). Every
+    // method answers nil or NO where the page, its distiller or its text is
+    // missing, where the document refuses text access, or where the kit
+    // finds no text there.
+    //
+    // The text from the first to the last character between two view
+    // points (the positions swapped when the end lies in a page object of
+    // smaller identifier).
+    std::shared_ptr<CMKPageTextObject> hitTestByLineFromStartToEnd(const PageData& pageData, plat::Point start,
+                                                                    plat::Point end) override;
+    // From the page's first character to a view point, and from a view
+    // point to the page's last text; only in a book with a structure.
+    std::shared_ptr<CMKPageTextObject> selectTextFromPageStartToEnd(const PageData& pageData,
+                                                                     plat::Point end) override;
+    std::shared_ptr<CMKPageTextObject> selectTextToPageEndFromStart(const PageData& pageData,
+                                                                     plat::Point start) override;
+    // The whole page's text, with its first and last document points.
+    std::shared_ptr<CMKPageTextObject> getSelectAllPageTextInfoDocStartPosDocEndPos(const PageData& pageData,
+                                                                                    __DK_POS* start, __DK_POS* end);
+    // The word under a view point (or the whole page), with its first and
+    // last characters' centres as view points.
+    std::shared_ptr<CMKPageTextObject> getWordByPointFromPointToPointStartToPointEndIsSelectAll(
+        const PageData& pageData, plat::Point point, plat::Point* start, plat::Point* end, bool selectAll) override;
+    // The word at a view point of a held page: a space or tab is none, a
+    // punctuation mark (accented Latin letters among them) is a word of its
+    // own, an ASCII word runs over letters and digits, any other run over
+    // the characters that are neither, cut by the word segmenter. The line
+    // is the characters whose element spans the point's height, a gap
+    // wider than the line's mean gap and a fifth of the next character (or
+    // a step back without overlap, a new line) parts two words. Writes the
+    // centres of the word's first and last characters (view and document
+    // points) and their positions.
+    bool getWordByPointFixedWithPagePageRectCurrentViewRectFromPointToPointStartToPointEndToDocStartPointToDocEndPointStartElemPosEndElemPos(
+        int64_t pageNumber, CXPLPage* page, plat::Rect pageRect, plat::Rect viewRect, plat::Point point,
+        plat::Point* start, plat::Point* end, __DK_POS* docStart, __DK_POS* docEnd, __DK_GREFELEMPOS* startElemPos,
+        __DK_GREFELEMPOS* endElemPos);
+    // How much two ranges [a1, a2] and [b1, b2] overlap, in whole units:
+    // (a2 − a1 + 1) + (b2 − b1 + 1) − (max(a2, b2) − min(a1, b1) + 1), or 0
+    // when that is not above 0 (ranges that touch measure 1).
+    static double intersectlineWithLine1EndWithLine2StartWithLine2End(double a1, double a2, double b1, double b2);
+
     // The crop box of a page for a crop type, and the page's fit zoom in a
     // view; false when there is no page or the box or view is empty.
     bool cropBox(int32_t cropsType, int64_t pageNumber, __DK_BOX* box);
@@ -96,6 +141,10 @@ private:
     // The page held through the engine (null without one).
     CXPLPage* holdPage(int64_t pageNumber);
     void releaseHeldPage(int64_t pageNumber);
+    // The crop box of a held page as a rectangle and the page units a view
+    // point of the view, false when either is empty.
+    bool selectionScale(CXPLPage* page, int64_t pageNumber, plat::Rect viewRect, plat::Rect* crop, double* k);
+    CMKDRUXEngine* engine() const;
     // The crop box of a held page.
     bool cropBoxOfPage(CXPLPage* page, int32_t cropsType, int64_t pageNumber, __DK_BOX* box);
     // Draws the video posters of a drawn page into its buffer, at the page
