@@ -254,6 +254,7 @@ public:
         opened = engine->openBookfromPath(kit.Book(orveltest::DRUXReflowBook(), "reflow.drux"));
     }
     ~DRUXTextFlowBook() { engine->closeBook(); }
+    CMKDRUXFlow* Flow() { return dynamic_cast<CMKDRUXFlow*>(engine->flowStrategy().get()); }
     std::shared_ptr<CMKDRUXDocPageData> Step(const std::shared_ptr<CMKDocPageData>& page, int32_t action) {
         return std::dynamic_pointer_cast<CMKDRUXDocPageData>(engine->getDocPageDatafromWithAction(page, action));
     }
@@ -337,6 +338,16 @@ TEST(DRUXEngineText, AnAnnotationsTextAndRectanglesInReflowAreClampedToTheShownP
             EXPECT_LE(rect.origin.y + rect.size.height, 667) << row.name;
         }
     }
+    // A note's rectangle comes from the reflow strategy: on the page that
+    // shows its element, not on another.
+    auto pinned = std::make_shared<CMKAnnNoteObject>();
+    pinned->setNParaIndex(start.nParaIndex);
+    pinned->setNElemIndex(start.nElemIndex);
+    plat::Rect cell, again;
+    ASSERT_TRUE(book.engine->getRectfromAnnWithPageDataToRcValue(pinned, second, &cell));
+    ASSERT_TRUE(book.Flow()->getRectfromAnnWithPageDataToRcValue(pinned, second, &again));
+    EXPECT_EQ(again, cell);
+    EXPECT_FALSE(book.engine->getRectfromAnnWithPageDataToRcValue(pinned, third, &cell));
     // A range without its anchors, or no page data: nil.
     EXPECT_EQ(nullptr, book.engine->getRectsfromRefContentDocPageViewPageDataToView(
                            std::make_shared<CMKRefContentObject>(), nullptr, second, nullptr));

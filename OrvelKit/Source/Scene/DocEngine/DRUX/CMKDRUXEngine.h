@@ -160,6 +160,10 @@ public:
     std::shared_ptr<plat::Array> getRectsfromRefContentDocPageViewPageDataToView(
         const std::shared_ptr<CMKRefContentObject>& range, const std::shared_ptr<plat::View>& pageView,
         const PageData& pageData, const std::shared_ptr<plat::View>& view) override;
+    // The reflow strategy's rectangle of a note on its page; false without a
+    // reflow strategy.
+    bool getRectfromAnnWithPageDataToRcValue(const std::shared_ptr<CMKAnnotationObject>& annotation,
+                                             const PageData& pageData, plat::Rect* rect) override;
     // The annotation store's objects of the page (the rectangle is unused).
     std::shared_ptr<CMKAnnotationObjects> getAnnObjectsfromPageNumberWithViewRect(int64_t pageNumber,
                                                                                     plat::Rect viewRect) override;

@@ -408,6 +408,12 @@ std::shared_ptr<plat::Array> CMKDRUXEngine::getRectsfromRefContentDocPageViewPag
     return rects;
 }
 
+bool CMKDRUXEngine::getRectfromAnnWithPageDataToRcValue(const std::shared_ptr<CMKAnnotationObject>& annotation,
+                                                        const PageData& pageData, plat::Rect* rect) {
+    auto flow = std::dynamic_pointer_cast<CMKDRUXFlow>(flow_);
+    return flow && flow->getRectfromAnnWithPageDataToRcValue(annotation, pageData, rect);
+}
+
 std::shared_ptr<CMKAnnotationObjects> CMKDRUXEngine::getAnnObjectsfromPageNumberWithViewRect(int64_t pageNumber,
                                                                                               plat::Rect) {
     return annotation_ ? annotation_->getAnnObjectsfromPageNumber(pageNumber) : nullptr;
