@@ -90,10 +90,7 @@ std::vector<__DK_FLOWPOSITION> DRUXThreadsReflowStarts(CMKDocEngine& engine, int
 // rectangles and selections are those of a quiet run.
 TEST(DRUXEngineThreads, ReflowedPagesDrawnWhileAnotherThreadStepsAndSearches) {
     plat::test::Harness harness;
-    plat::Env::current().profile.scale = 2;
-    plat::Env::current().profile.screen = plat::Size{375, 667};
-    plat::Env::current().profile.idiom = plat::Idiom::Phone;
-    CMKSettingData::sharedSetting()->setAppDPI(264);
+    orveltest::OrvelReflowPhone();
     orveltest::OrvelDruxKit kit;
     auto engine = std::make_shared<CMKDRUXEngine>();
     ASSERT_EQ(CMKDocEngine::kOpenDone, engine->openBookfromPath(kit.Book(orveltest::DRUXReflowBook(), "reflow.drux")));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DRUXEngineFakes.h"
+#include "DRUXMixedBook.h"
 #include "DRUXReflowBook.h"
 #include "DocEngineTestSupport.h"
 #include "Scene/CMKAnnotationObject.h"
@@ -525,22 +526,20 @@ TEST(DRUXFlowSelect, APagesAnnotationsComeFromTheSharedDatabaseForItsFlowRange) 
 
 namespace {
 
-// The reflow book opened by the DRUX engine on a 375 × 667 point phone
-// screen at scale 2 (appDPI 264, margins 20 × 30 points), reflowed.
+// A book opened by the DRUX engine on the reflow tests' phone, reflowed.
 class DRUXSelectBook {
 public:
-    DRUXSelectBook() {
-        plat::Env::current().profile.scale = 2;
-        plat::Env::current().profile.screen = plat::Size{375, 667};
-        plat::Env::current().profile.idiom = plat::Idiom::Phone;
-        auto setting = CMKSettingData::sharedSetting();
-        setting->setAppDPI(264);
-        setting->setNMarginX(20);
-        setting->setNMarginY(30);
+    // The reflow book, or the mixed one with its Chinese font registered.
+    explicit DRUXSelectBook(bool mixed = false) {
+        orveltest::OrvelReflowPhone();
+        if (mixed && orveltest::RegisterDRUXMixedFonts() != 0) return;
         engine = std::make_shared<CMKDRUXEngine>();
-        opened = engine->openBookfromPath(kit.Book(orveltest::DRUXReflowBook(), "reflow.drux"));
+        opened = mixed ? engine->openBookfromPath(kit.Book(orveltest::DRUXMixedBook(), "mixed.drux"))
+                       : engine->openBookfromPath(kit.Book(orveltest::DRUXReflowBook(), "reflow.drux"));
     }
-    ~DRUXSelectBook() { engine->closeBook(); }
+    ~DRUXSelectBook() {
+        if (engine) engine->closeBook();
+    }
 
     // The first reflowed page, and the last one stepped to from it.
     std::shared_ptr<CMKDocPageData> First() {
@@ -650,4 +649,113 @@ TEST(DRUXFlowSelectBook, AWordThePagesEndsAndADragBelowTheLastLine) {
     EXPECT_LT(cell.size.width, word.size.width / 2);
     EXPECT_NEAR(word.origin.y + word.size.height / 2, cell.origin.y + cell.size.height / 2, word.size.height / 2);
     EXPECT_FALSE(flow->getRectfromAnnWithPageDataToRcValue(note, last, &cell));
+}
+
+namespace {
+
+// Where character t of paragraph i's text stands in its text unit on the
+// fixed page: its index over the unit's text codes, one a line (the blank
+// at a Latin line's break belongs to no line).
+uint64_t DRUXSelectObjectIndex(int i, size_t t) {
+    const std::wstring text = orveltest::DRUXMixedText(i);
+    uint64_t before = 0;
+    size_t from = 0;
+    for (const std::wstring& line : orveltest::DRUXMixedLines(i)) {
+        const size_t at = text.find(line, from);
+        if (t < at + line.size()) return before + (t - at);
+        before += line.size();
+        from = at + line.size();
+    }
+    return before;
+}
+
+}  // namespace
+
+// The mixed book reflowed on the same phone: a word of a Latin paragraph
+// whose text unit holds a text code a line, pressed and dragged over, with
+// its anchors on the fixed page; and a word of a Chinese run, as the
+// segmenter cuts it.
+TEST(DRUXFlowSelectBook, AnchorsOnTheFixedPageAndAChineseWord) {
+    plat::test::Harness harness;
+    DRUXSelectBook book(true);
+    ASSERT_EQ(CMKDocEngine::kOpenDone, book.opened);
+    const std::shared_ptr<CMKDRUXEngine>& engine = book.engine;
+    ASSERT_EQ(CMKDocEngine::kStrategyFlow, engine->getCurrentStrategy());
+    auto first = book.First();
+    ASSERT_NE(nullptr, first);
+
+    // The first hit of a word, its rectangle on the first page.
+    auto found = [&](const char16_t* title, plat::Rect* rect) {
+        auto search = plat::Dict::make();
+        search->set(kCMKSearchTitle, plat::Str(title));
+        std::shared_ptr<plat::Dict> hit;
+        for (int step = 0; step < 100 && !hit && !search->get(kCMKSearchIsEnd).toBool(); ++step) {
+            engine->searchingFor(search);
+            auto results = search->get(kCMKSearchResultsArray).array();
+            if (results && !results->empty()) hit = results->at(0).dict();
+        }
+        if (!hit) return hit;
+        hit->set(kCMKPosCurrent, plat::Value(std::static_pointer_cast<plat::Object>(first)));
+        auto rects = engine->getRectsfromPosition(hit);
+        if (!rects || rects->size() != 1) return std::shared_ptr<plat::Dict>();
+        *rect = rects->at(0).toRect();
+        return hit;
+    };
+
+    plat::Rect word;
+    auto harbour = found(u"harbour", &word);
+    ASSERT_NE(nullptr, harbour);
+    ASSERT_EQ(0, harbour->get(kCMKPosPara).toInt());
+    const auto elem = static_cast<uint64_t>(harbour->get(kCMKPosElem).toInt());
+    const size_t t = orveltest::DRUXMixedText(0).find(L"harbour");
+    // On the fixed page the word is not on the unit's first line.
+    ASSERT_GT(t, orveltest::kDRUXMixedLatinLine);
+    const double middle = word.origin.y + word.size.height / 2;
+    plat::Point start, end;
+    auto pressed = engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(
+        first, plat::Point{word.origin.x + word.size.width / 2, middle}, &start, &end, false);
+    auto dragged =
+        engine->hitTestByLineFromStartToEnd(first, plat::Point{word.origin.x + 1, middle},
+                                            plat::Point{word.origin.x + word.size.width - 1, middle});
+    for (const auto& selection : {pressed, dragged}) {
+        ASSERT_NE(nullptr, selection);
+        EXPECT_EQ(u"harbour", selection->strContent());
+        auto range = std::dynamic_pointer_cast<CMKRefContentObject>(selection->refContent());
+        ASSERT_NE(nullptr, range);
+        ASSERT_NE(nullptr, range->startPos());
+        ASSERT_NE(nullptr, range->endPos());
+        struct Anchor {
+            std::shared_ptr<CMKRefPosObject> anchor;
+            uint64_t elem;
+            size_t character;
+        };
+        for (const Anchor& row : {Anchor{range->startPos(), elem, t}, Anchor{range->endPos(), elem + 6, t + 6}}) {
+            SCOPED_TRACE(row.character);
+            EXPECT_EQ(static_cast<uint64_t>(orveltest::DRUXMixedObject(0)), row.anchor->nRefID());
+            EXPECT_EQ(1u, row.anchor->nPageNumber());
+            EXPECT_EQ(DRUXSelectObjectIndex(0, row.character), row.anchor->nObjectElemIndex());
+            EXPECT_EQ(0u, row.anchor->nParaIndex());
+            EXPECT_EQ(row.elem, row.anchor->nParaElemIndex());
+        }
+    }
+
+    // "磨" of "磨坊" in the first Chinese paragraph, whose run between its
+    // marks is "河水流过古老的磨坊": the segmenter's word that holds it,
+    // with the bundle's dictionaries.
+    plat::Env::current().resources = LECTRA_BUILD_RESOURCES;
+    ASSERT_TRUE(CMKSegmentor::sharedInstance().hasDictionaries());
+    plat::Rect mill;
+    auto hit = found(u"\u78e8\u574a", &mill);
+    ASSERT_NE(nullptr, hit);
+    ASSERT_EQ(1, hit->get(kCMKPosPara).toInt());
+    const std::u16string run = u"\u6cb3\u6c34\u6d41\u8fc7\u53e4\u8001\u7684\u78e8\u574a";
+    int64_t cutStart = 0, cutEnd = 0;
+    ASSERT_TRUE(CMKSegmentor::sharedInstance().cutSentenceCurIndexStartIndexEndIndex(run, 7, &cutStart, &cutEnd));
+    ASSERT_LT(cutEnd - cutStart + 1, static_cast<int64_t>(run.size()));
+    auto chinese = engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(
+        first, plat::Point{mill.origin.x + mill.size.width / 4, mill.origin.y + mill.size.height / 2}, &start, &end,
+        false);
+    ASSERT_NE(nullptr, chinese);
+    EXPECT_EQ(run.substr(static_cast<size_t>(cutStart), static_cast<size_t>(cutEnd - cutStart + 1)),
+              chinese->strContent());
 }

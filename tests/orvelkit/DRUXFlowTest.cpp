@@ -227,18 +227,11 @@ DRUXFlowRGB DRUXFlowPixel(const uint8_t* pixels, int64_t width, int64_t x, int64
     return {p[2], p[1], p[0]};
 }
 
-// The reflow book opened by the DRUX engine on a 375 × 667 point phone
-// screen at scale 2, appDPI 264, margins 20 × 30 points.
+// The reflow book opened by the DRUX engine on the reflow tests' phone.
 class DRUXFlowBook {
 public:
     DRUXFlowBook() {
-        plat::Env::current().profile.scale = 2;
-        plat::Env::current().profile.screen = plat::Size{375, 667};
-        plat::Env::current().profile.idiom = plat::Idiom::Phone;
-        auto setting = CMKSettingData::sharedSetting();
-        setting->setAppDPI(264);
-        setting->setNMarginX(20);
-        setting->setNMarginY(30);
+        orveltest::OrvelReflowPhone();
         engine = std::make_shared<CMKDRUXEngine>();
         opened = engine->openBookfromPath(kit.Book(orveltest::DRUXReflowBook(), "reflow.drux"));
     }

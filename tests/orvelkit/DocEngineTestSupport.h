@@ -1,5 +1,5 @@
 // Helpers of the document engine tests: the DRUX kit started over private
-// folders, druxgen books of numbered pages with an outline, an engine whose
+// folders, the phone the reflow tests read on, druxgen books of numbered pages with an outline, an engine whose
 // strategies a test sets, a catalog whose titles a test publishes, and a
 // delegate that records the engine's reports.
 #pragma once
@@ -17,6 +17,8 @@
 #include "DruxGen.h"
 #include "Scene/DocEngine/CMKDocCatalog.h"
 #include "Scene/DocEngine/CMKDocEngine.h"
+#include "Shared/CMKSettingData.h"
+#include "core/Env.h"
 #include "core/Files.h"
 #include "core/Text.h"
 #include "drux/core/kit/DruxKit.h"
@@ -54,6 +56,19 @@ public:
 private:
     plat::fs::TempFolder folder_;
 };
+
+// A phone screen of 375 × 667 points at scale 2, with appDPI 264 and
+// margins of 20 × 30 points: a reflowed page's paint box is 670 × 1214
+// pixels at (40, 60).
+inline void OrvelReflowPhone() {
+    plat::Env::current().profile.scale = 2;
+    plat::Env::current().profile.screen = plat::Size{375, 667};
+    plat::Env::current().profile.idiom = plat::Idiom::Phone;
+    auto setting = CMKSettingData::sharedSetting();
+    setting->setAppDPI(264);
+    setting->setNMarginX(20);
+    setting->setNMarginY(30);
+}
 
 // A book of `pages` pages of 100 × 200 units, each in its own part.
 inline druxgen::Book OrvelPagedBook(int pages) {

@@ -15,10 +15,12 @@
 #include "Scene/CMKLock.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/CMKDocPageData.h"
+#include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
 #include "Scene/DocEngine/DRUX/CMKDRUXFixed.h"
 #include "Shared/CMKScreen.h"
 #include "Shared/CMKSettingData.h"
 #include "drux/core/XEKDoc.h"
+#include "drux/reflow/XPLDispPiece.h"
 #include "drux/text/XPLPieceStyle.h"
 #include "drux/text/XPLStyleTable.h"
 #include "drux/text/structure/XPLStructureRoot.h"
@@ -371,6 +373,23 @@ std::vector<__DK_BOX> CMKDRUXFlow::rangeBoxesOnPage(const CMKDRUXDocPageData& pa
 
 // ---- Selection ----------------------------------------------------------------------------
 
+std::shared_ptr<CMKRefPosObject> CMKDRUXFlow::anchorHeld(CXPLStructureRoot* structure,
+                                                         const __DK_FLOWPOSITION& position) {
+    // The element's fixed page and the character of the page object that
+    // shows it.
+    int32_t page = 0;
+    XPLDispSourceRef unit;
+    if (structure->GetPositionUnit(&position, &page, &unit, nullptr) != 0) return nullptr;
+    __DK_GREFELEMPOS element;
+    element.UnitID = unit.UnitID;
+    element.CodeIndex = unit.Line;
+    element.CharIndex = unit.Offset;
+    auto* engine = dynamic_cast<CMKDRUXEngine*>(docEngine_);
+    const uint64_t index = engine ? engine->getRefElemObjIndexPage(element, page) : 0;
+    return std::make_shared<CMKRefPosObject>(static_cast<uint64_t>(element.UnitID), static_cast<uint64_t>(page), index,
+                                             position.nParaIndex, position.nElemIndex);
+}
+
 std::shared_ptr<CMKPageTextObject> CMKDRUXFlow::rangeTextHeld(CXPLStructureRoot* structure,
                                                               const __DK_FLOWPOSITION& start,
                                                               const __DK_FLOWPOSITION& end, double scale,
@@ -424,7 +443,16 @@ std::shared_ptr<CMKPageTextObject> CMKDRUXFlow::textBetweenHeld(CXPLStructureRoo
             *position = position == &after ? DRUXFlowAfter(lastChar) : lastChar;
         }
     }
-    return rangeTextHeld(structure, first, after, scale, false);
+    std::shared_ptr<CMKPageTextObject> selection = rangeTextHeld(structure, first, after, scale, false);
+    // The range's anchors: its first character and its last, one before the
+    // end (the start of the document when there is none before).
+    __DK_FLOWPOSITION last = after;
+    if (structure->PrevPosition(&last) != 0) last = __DK_FLOWPOSITION(0, 0);
+    auto range = std::make_shared<CMKRefContentObject>();
+    range->setStartPos(anchorHeld(structure, first));
+    range->setEndPos(anchorHeld(structure, last));
+    selection->setRefContent(range);
+    return selection;
 }
 
 std::shared_ptr<CMKPageTextObject> CMKDRUXFlow::hitTestByLineFromStartToEnd(const PageData& pageData,
@@ -530,6 +558,13 @@ std::shared_ptr<CMKPageTextObject> CMKDRUXFlow::getWordByPointFromPointToPointSt
     }
     std::shared_ptr<CMKPageTextObject> selection = rangeTextHeld(structure, first, after, scale, true);
     if (!selection) return nullptr;
+    // Anchors only when the first character has one.
+    if (std::shared_ptr<CMKRefPosObject> from = anchorHeld(structure, first)) {
+        auto range = std::make_shared<CMKRefContentObject>();
+        range->setStartPos(from);
+        range->setEndPos(anchorHeld(structure, last));
+        selection->setRefContent(range);
+    }
     if (start) *start = plat::Point{firstCentre.x / scale, firstCentre.y / scale};
     if (end) *end = plat::Point{lastCentre.x / scale, lastCentre.y / scale};
     return selection;

@@ -135,9 +135,11 @@ public:
     //
     // The text between two points, line by line: the points ordered by
     // height (each keeps its x), the text's rectangles (those of no width
-    // left out) and the text. On the document's last page a position past
-    // its end is the page's last character, which the selection keeps. Nil
-    // when the structure finds no text there.
+    // left out), the text and its range: the anchors of its first and last
+    // characters on the fixed pages, with their flow positions. On the
+    // document's last page a position past its end is the page's last
+    // character, which the selection keeps. Nil when the structure finds no
+    // text there.
     std::shared_ptr<CMKPageTextObject> hitTestByLineFromStartToEnd(const PageData& pageData, plat::Point start,
                                                                     plat::Point end) override;
     // The same from the top-left corner of the page's first character to the
@@ -148,8 +150,9 @@ public:
                                                                      plat::Point start) override;
     // The word at the point (a punctuation mark alone, a run of letters and
     // digits, or the segmenter's word of another run), or with selectAll the
-    // whole page; the out points are the centres of its first and last
-    // characters. Nil when the point hits no word.
+    // whole page, with its range when its first character has an anchor;
+    // the out points are the centres of its first and last characters. Nil
+    // when the point hits no word.
     std::shared_ptr<CMKPageTextObject> getWordByPointFromPointToPointStartToPointEndIsSelectAll(
         const PageData& pageData, plat::Point point, plat::Point* start, plat::Point* end, bool selectAll) override;
     // The annotations stored for the page's flow range, as the shared
@@ -188,6 +191,10 @@ private:
     std::shared_ptr<CMKPageTextObject> textBetweenHeld(CXPLStructureRoot* structure,
                                                        const CMKDRUXDocPageData& pageData, __DK_POS start,
                                                        __DK_POS end, double scale);
+    // The anchor of the element at a position: its fixed page, the page
+    // object that shows it and the character's index over that object's
+    // text; nil when the structure places the element on no fixed page.
+    std::shared_ptr<CMKRefPosObject> anchorHeld(CXPLStructureRoot* structure, const __DK_FLOWPOSITION& position);
     // The selection object of a range of the page laid out last: its
     // rectangles in view points (none of no width) and its text; nil when
     // strict and the structure gives no rectangles.
