@@ -174,6 +174,35 @@ public:
     // rectangle.
     plat::Rect hitTestObjectBoxByPos(const PageData& pageData, plat::Point point) override;
 
+    // ---- Positions ----------------------------------------------------------------------
+    // A position dictionary is written with "page" (the fixed page; in
+    // reflow the one that holds the page's first element), "para" and
+    // "elem" (the page data's reflow start, in both layouts), "percent",
+    // "catalogInfo", "flowScale" with a reflow strategy and, while the fixed
+    // strategy is current, "totalNumber". False, writing nothing, for a book
+    // without pages.
+    bool getPosfromPercentToPos(double fraction, const std::shared_ptr<plat::Dict>& position) override;
+    bool getPositionfromDataToPosition(const PageData& pageData, const std::shared_ptr<plat::Dict>& position) override;
+    // The page data shows the position: in the fixed layout its "page"; in
+    // reflow the page laid out around the point ("xpos", "ypos") of fixed
+    // page "page", else the page that starts at ("para", "elem"), else the
+    // first page of fixed page "page" (whose position is then written back).
+    // A reflow position that lies on another fixed page than a "page" the
+    // dictionary names (one the fixed layout stored) goes by that page. When
+    // the page cannot be laid out the page data stays as it was.
+    void gotoPositionWithPosition(const PageData& pageData, const std::shared_ptr<plat::Dict>& position) override;
+    // The page data's reflow start; 0 without a structure.
+    int64_t getReflowParaIndex(const PageData& pageData) override;
+    int64_t getReflowElemIndex(const PageData& pageData) override;
+    // The fixed page and the point on it (page units) where the reflow
+    // position of a note or bookmark (nParaIndex, nElemIndex) lies: the left edge
+    // of its character at the top of its text piece. The page number is
+    // written as soon as the structure has placed the position. A character
+    // past the piece read counts as its last one. The page data is not read.
+    bool getPointfromAnnWithPageDataToPageNumberToPoint(const std::shared_ptr<CMKAnnotationObject>& annotation,
+                                                        const PageData& pageData, int64_t* pageNumber,
+                                                        plat::Point* point) override;
+
     // ---- Page requests, passed to the current strategy -------------------------------
     std::shared_ptr<const plat::Image> getPageImage(const PageData& pageData) override;
     CMKDocEngineBuilder::PixelBuffer getPageImageBytesToWidthToHeight(const PageData& pageData, int64_t* width,

@@ -10,6 +10,7 @@
 #include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
 #include "Scene/DocEngine/DRUX/CMKDRUXFixed.h"
 #include "Scene/DocEngine/DRUX/CMKDRUXFlow.h"
+#include "Scene/DocEngine/DRUX/CMKDRUXTextPieces.h"
 #include "Scene/CMKDocAnnotation.h"
 #include "Shared/CMKScreen.h"
 #include "core/Text.h"
@@ -23,27 +24,6 @@
 #include "ui/View.h"
 
 namespace {
-
-// The visible text unit a reference of the page places, or null.
-IXEKText* DRUXEngineTextOfRef(CXPLPage* page, int64_t refID, IXEKGraphicRef** reference = nullptr) {
-    IXEKGraphicRef* ref = page ? page->FindGraphicRef(refID) : nullptr;
-    IXEKGraphicUnit* unit = ref ? ref->GetGraphicUnit() : nullptr;
-    if (!unit || unit->IsInvisible()) return nullptr;
-    if (reference) *reference = ref;
-    return static_cast<IXEKText*>(unit->QueryInterface(kXEKIIDText));
-}
-
-// The characters of a text piece.
-uint32_t DRUXEngineTextPieceLength(const __DK_TEXTCODEINFO& piece) {
-    return piece.Text ? static_cast<uint32_t>(std::wcslen(piece.Text)) : 0;
-}
-
-// The right edge of character i of a piece of n characters: its end
-// position, or, for a piece not measured, its share of the piece's box.
-double DRUXEngineRightEdge(const __DK_TEXTCODEINFO& piece, uint32_t n, uint32_t i) {
-    if (piece.EndPositions) return piece.EndPositions[i];
-    return piece.Box.x0 + (piece.Box.x1 - piece.Box.x0) * (static_cast<double>(i) + 1) / static_cast<double>(n);
-}
 
 // The reflow-position record of a character position on a fixed page.
 XPLDispSourceRef DRUXEngineSourceRef(const __DK_GREFELEMPOS& position) {

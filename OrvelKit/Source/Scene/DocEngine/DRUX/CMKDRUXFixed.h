@@ -26,6 +26,7 @@
 
 #include "Scene/DocEngine/CMKDocStrategy.h"
 #include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
+#include "drux/core/XEKRecords.h"
 #include "foundation/DKTypes.h"
 
 class CXPLPage;
@@ -81,6 +82,19 @@ public:
     // 0 previous, 1 next (a new page data, nil past either end), 2 the page
     // data itself, anything else nil.
     PageData getDocPageDatafromWithAction(const PageData& pageData, int32_t action) override;
+    // Before the reader switches to the reflow layout: the page data's
+    // reflow range becomes the reflowed page that begins with the first
+    // structure element of its fixed page (laid out without drawing, under
+    // the render lock). False without a structure or a DRUX page data; true
+    // otherwise, also when the page has no structure element or cannot be
+    // laid out (the range then stays as it was).
+    bool switchStrategy(const PageData& pageData) override;
+    // The layout request's common fields: output kind 1, the settings'
+    // appDPI, the paint box, this strategy's scale clamped to 0.5 to 5 (and
+    // stored back) as the text scale, render flags 14, and gamma 1.5 when
+    // asked.
+    void setBaseReflowRenderOptionRcPaintWithbTextGamma(__DK_FLOWRENDEROPTION* option, const __DK_BOX& paint,
+                                                        bool textGamma);
 
     // ---- Selection ----------------------------------------------------------------
     // Points of a view of the page data's rcPage become document points

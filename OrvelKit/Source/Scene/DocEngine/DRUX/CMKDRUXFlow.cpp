@@ -303,12 +303,12 @@ CMKDocStrategy::PageData CMKDRUXFlow::getDocPageDatafromWithAction(const PageDat
     return made;
 }
 
-void CMKDRUXFlow::getPageImageByPointWithPoint(const PageData& pageData, plat::Point point) {
+bool CMKDRUXFlow::getPageImageByPointWithPoint(const PageData& pageData, plat::Point point) {
     CMKDRUXDocPageData* page = DRUXFlowPageData(pageData);
-    if (!page) return;
+    if (!page) return false;
     DRUXFlowRenderHold render;
     CXPLStructureRoot* structure = structureDoc();
-    if (!structure) return;
+    if (!structure) return false;
     const int64_t number = std::clamp<int64_t>(page->nPageNumber(), INT32_MIN, INT32_MAX);
     __DK_BITMAPBUFFER_DEV device{};
     __DK_FLOWRENDEROPTION request;
@@ -319,11 +319,12 @@ void CMKDRUXFlow::getPageImageByPointWithPoint(const PageData& pageData, plat::P
     request.dStartOffset = page->rcPage().size.height / 3;
     request.nAlignMode = 2;
     __DK_FLOWRENDERRESULT result;
-    if (structure->RenderPage(&request, &result) != 0) return;
+    if (structure->RenderPage(&request, &result) != 0) return false;
     page->setRenderResult(result);
     page->setPosStart(result.posStart);
     page->setPosEnd(result.posEnd);
     numberPage(*page);
+    return true;
 }
 
 bool CMKDRUXFlow::canPageNext(const PageData& pageData) {

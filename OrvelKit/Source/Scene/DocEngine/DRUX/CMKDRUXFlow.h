@@ -93,8 +93,8 @@ public:
     PageData getDocPageDatafromWithAction(const PageData& pageData, int32_t action) override;
     // Re-lays the page data out in place so that it shows the flow position
     // at a point of fixed page nPageNumber (page coordinates); unchanged when
-    // the layout fails.
-    void getPageImageByPointWithPoint(const PageData& pageData, plat::Point point);
+    // the layout fails. Whether it was laid out.
+    bool getPageImageByPointWithPoint(const PageData& pageData, plat::Point point);
     // Not at the document's end (beginning); true for no page data.
     bool canPageNext(const PageData& pageData) override;
     bool canPagePrevious(const PageData& pageData) override;
