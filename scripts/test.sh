@@ -7,7 +7,9 @@
 #    library's assertions (build/test), runs all tests with CTest, including
 #    the replay of every fuzz corpus, and runs every fuzz target for a
 #    bounded time (scripts/fuzz.sh; LECTRA_FUZZ_BUDGET core-seconds in all);
-#    this build compiles each target's sources in unity batches;
+#    this build compiles each target's sources in unity batches, and the
+#    fuzz targets, one file each, with one precompiled header of the
+#    standard headers for all of them (LECTRA_PCH_FUZZ);
 # 2. builds the tests labelled "threads" with ThreadSanitizer (build/tsan;
 #    only the libraries and test files they need) and runs them; this build
 #    compiles file by file, so what a unity batch would hide in a library
@@ -88,7 +90,8 @@ fi
 
 if phase "configure" cmake -S . -B "$BUILD_DIR" -G Ninja \
        -DCMAKE_C_COMPILER="$LECTRA_CLANG" -DCMAKE_CXX_COMPILER="$LECTRA_CLANGXX" -DCMAKE_BUILD_TYPE=Debug \
-       -DLECTRA_SANITIZE=ON -DLECTRA_FUZZ=ON -DLECTRA_TESTS=ON -DLECTRA_UNITY=ON -DLECTRA_DEBUG_INFO=lines &&
+       -DLECTRA_SANITIZE=ON -DLECTRA_FUZZ=ON -DLECTRA_TESTS=ON -DLECTRA_UNITY=ON -DLECTRA_PCH_FUZZ=ON \
+       -DLECTRA_DEBUG_INFO=lines &&
    phase "build" cmake --build "$BUILD_DIR" -j "$LECTRA_JOBS"; then
   phase "ctest" ctest_with_costs "$BUILD_DIR" --no-tests=error --output-on-failure -j "$LECTRA_JOBS" \
       --timeout "$CTEST_TIMEOUT"
