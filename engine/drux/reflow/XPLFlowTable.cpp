@@ -7,6 +7,7 @@
 #include "drux/pages/XPLPageBlock.h"
 #include "drux/pages/XPLPageHolder.h"
 #include "drux/reflow/XPLDispPiece.h"
+#include "drux/reflow/XPLFlowTableEditor.h"
 #include "drux/schema/ValueTypes.h"
 #include "drux/text/structure/XPLParagraph.h"
 #include "drux/text/structure/XPLStructureRoot.h"
@@ -67,6 +68,15 @@ int XPLConvertText(XPL_FLOWCOLCOUNT* target, const XMLSAXValue& value)
     return 0;
 }
 
+int XPLConvertText(CXPLBracketList* target, const XMLSAXValue& value)
+{
+    const int rc = XPLConvertText(static_cast<DK_ARRAY*>(target), value);
+    if (rc != 0)
+        return rc;
+    target->Text = value.text != nullptr ? value.text : L"";
+    return 0;
+}
+
 void XPLAppendColumnIndexes(const wchar_t* item, uint32_t columns, std::vector<int32_t>& out)
 {
     if (item == nullptr)
@@ -105,12 +115,21 @@ CXPLFlowTableCellComponent::~CXPLFlowTableCellComponent()
     XPLDeleteDispPieces(Pieces);
 }
 
+CXPLEditorObject* CXPLFlowTableCellComponent::GetEditor()
+{
+    return EnsureEditor<CXPLFlowTableCellComponentEditor>(this);
+}
+
 void* CXPLFlowTableCellComponent::QueryInterface(int32_t identifier)
 {
     if (identifier == kXEKSelf)
         return this;
     if (identifier == kXEKIIDFlowTableCellComponent)
         return static_cast<IXEKFlowTableCellComponent*>(this);
+    if (identifier == kXEKIIDFlowTableCellComponentEditor) {
+        auto* editor = static_cast<CXPLFlowTableCellComponentEditor*>(GetEditor());
+        return editor != nullptr ? static_cast<IXEKFlowTableCellComponentEditor*>(editor) : nullptr;
+    }
     return nullptr;
 }
 
@@ -146,6 +165,12 @@ int CXPLFlowTableCellComponent::GetReference(__XEK_FLOWTABLE_REFOBJ* record)
         record->RefIDCount = static_cast<uint32_t>(RefIDList.size());
     }
     return 0;
+}
+
+void CXPLFlowTableCellComponent::FreeDispPieces()
+{
+    XPLDeleteDispPieces(Pieces);
+    CharCount = 0;
 }
 
 void CXPLFlowTableCellComponent::BuildDispPieces(CXPLPageHolder* pageHolder, bool loadContent)
@@ -205,12 +230,21 @@ CXPLFlowTableCell::~CXPLFlowTableCell()
     delete Bands;
 }
 
+CXPLEditorObject* CXPLFlowTableCell::GetEditor()
+{
+    return EnsureEditor<CXPLFlowTableCellEditor>(this);
+}
+
 void* CXPLFlowTableCell::QueryInterface(int32_t identifier)
 {
     if (identifier == kXEKSelf)
         return this;
     if (identifier == kXEKIIDFlowTableCell)
         return static_cast<IXEKFlowTableCell*>(this);
+    if (identifier == kXEKIIDFlowTableCellEditor) {
+        auto* editor = static_cast<CXPLFlowTableCellEditor*>(GetEditor());
+        return editor != nullptr ? static_cast<IXEKFlowTableCellEditor*>(editor) : nullptr;
+    }
     return nullptr;
 }
 
@@ -250,12 +284,21 @@ CXPLFlowTableRow::~CXPLFlowTableRow()
     DeleteFlowList(Cells);
 }
 
+CXPLEditorObject* CXPLFlowTableRow::GetEditor()
+{
+    return EnsureEditor<CXPLFlowTableRowEditor>(this);
+}
+
 void* CXPLFlowTableRow::QueryInterface(int32_t identifier)
 {
     if (identifier == kXEKSelf)
         return this;
     if (identifier == kXEKIIDFlowTableRow)
         return static_cast<IXEKFlowTableRow*>(this);
+    if (identifier == kXEKIIDFlowTableRowEditor) {
+        auto* editor = static_cast<CXPLFlowTableRowEditor*>(GetEditor());
+        return editor != nullptr ? static_cast<IXEKFlowTableRowEditor*>(editor) : nullptr;
+    }
     return nullptr;
 }
 
@@ -269,12 +312,21 @@ CXPLFlowTableRowGroup::~CXPLFlowTableRowGroup()
     DeleteFlowList(Rows);
 }
 
+CXPLEditorObject* CXPLFlowTableRowGroup::GetEditor()
+{
+    return EnsureEditor<CXPLFlowTableRowGroupEditor>(this);
+}
+
 void* CXPLFlowTableRowGroup::QueryInterface(int32_t identifier)
 {
     if (identifier == kXEKSelf)
         return this;
     if (identifier == kXEKIIDFlowTableRowGroup)
         return static_cast<IXEKFlowTableRowGroup*>(this);
+    if (identifier == kXEKIIDFlowTableRowGroupEditor) {
+        auto* editor = static_cast<CXPLFlowTableRowGroupEditor*>(GetEditor());
+        return editor != nullptr ? static_cast<IXEKFlowTableRowGroupEditor*>(editor) : nullptr;
+    }
     return nullptr;
 }
 
@@ -288,12 +340,21 @@ CXPLFlowTableCaption::~CXPLFlowTableCaption()
     delete Paragraph;
 }
 
+CXPLEditorObject* CXPLFlowTableCaption::GetEditor()
+{
+    return EnsureEditor<CXPLFlowTableCaptionEditor>(this);
+}
+
 void* CXPLFlowTableCaption::QueryInterface(int32_t identifier)
 {
     if (identifier == kXEKSelf)
         return this;
     if (identifier == kXEKIIDFlowTableCaption)
         return static_cast<IXEKFlowTableCaption*>(this);
+    if (identifier == kXEKIIDFlowTableCaptionEditor) {
+        auto* editor = static_cast<CXPLFlowTableCaptionEditor*>(GetEditor());
+        return editor != nullptr ? static_cast<IXEKFlowTableCaptionEditor*>(editor) : nullptr;
+    }
     return nullptr;
 }
 
@@ -306,12 +367,21 @@ CXPLFlowTable::~CXPLFlowTable()
     DeleteFlowList(RowGroups);
 }
 
+CXPLEditorObject* CXPLFlowTable::GetEditor()
+{
+    return EnsureEditor<CXPLFlowTableEditor>(this);
+}
+
 void* CXPLFlowTable::QueryInterface(int32_t identifier)
 {
     if (identifier == kXEKSelf)
         return this;
     if (identifier == kXEKIIDFlowTable)
         return static_cast<IXEKFlowTable*>(this);
+    if (identifier == kXEKIIDFlowTableEditor) {
+        auto* editor = static_cast<CXPLFlowTableEditor*>(GetEditor());
+        return editor != nullptr ? static_cast<IXEKFlowTableEditor*>(editor) : nullptr;
+    }
     return nullptr;
 }
 
@@ -429,6 +499,15 @@ bool CXPLFlowTable::IsFullyStyled() const
         }
     }
     return true;
+}
+
+void CXPLFlowTable::ResetLayoutState()
+{
+    Counted = false;
+    RowTotal = -1;
+    ColumnWidths.clear();
+    RowRules.clear();
+    ColumnRules.clear();
 }
 
 uint32_t CXPLFlowTable::GetRowTotal()

@@ -4,8 +4,8 @@
 // or components: markers and references to units of a fixed page.
 //
 // Here the tables are read, counted and turned into display pieces; each
-// class answers its kit face. Editors are not made yet: GetEditor answers
-// null and the editor identifiers give nothing.
+// class answers its kit face and, once the owner chain grants editing, its
+// editor (XPLFlowTableEditor.h), which changes the table and writes it back.
 //
 // The table's layout (XPLFlowTableLayout.cpp) places cells on a grid of
 // columns and rows, shares the width among the columns, measures rows from
@@ -58,6 +58,13 @@ constexpr uint32_t kXPLFlowTableMaxColumns = 1024;
 enum XPL_FLOWCOLCOUNT : uint32_t {};
 int XPLConvertText(XPL_FLOWCOLCOUNT* target, const XMLSAXValue& value);
 
+// The "Index" list of a column record as read, with the attribute's text
+// kept, so that a saved table writes the list as it was.
+struct CXPLBracketList : DK_ARRAY {
+    std::wstring Text;
+};
+int XPLConvertText(CXPLBracketList* target, const XMLSAXValue& value);
+
 // One column record of a table.
 struct __XPL_COLINFO {
     __XPL_COLINFO() = default;
@@ -66,8 +73,8 @@ struct __XPL_COLINFO {
     ~__XPL_COLINFO();
 
     long StyleID = 0;
-    DK_ARRAY* Index = nullptr;  // owned; the "Index" list as read
-    std::vector<int32_t> Columns;  // from Index when the table is read
+    CXPLBracketList* Index = nullptr;  // owned; the "Index" list as read
+    std::vector<int32_t> Columns;      // from Index when the table is read
     double WidthRatio = 1.0;
 };
 
@@ -148,6 +155,10 @@ public:
     ~CXPLFlowTableCellComponent() override;
 
     int32_t GetObjectKind() const override { return kXPLObjectFlowTableCellComponent; }
+    // The editor, made when the owner chain grants editing; null else.
+    CXPLEditorObject* GetEditor() override;
+    // 0 the object, its kit face's identifier the face, its editor's the
+    // editor's face (null when editing is refused).
     void* QueryInterface(int32_t identifier) override;
 
     // A marker has a type and no page; a reference a page and type 0.
@@ -163,6 +174,9 @@ public:
     // CountChars) and counts their characters.
     void BuildDispPieces(CXPLPageHolder* pageHolder, bool loadContent);
     const std::vector<CXPLDispPiece*>* GetDispPieces() const { return Pieces; }
+    // Destroys the display pieces (the content changed): the next count
+    // makes them again.
+    void FreeDispPieces();
 
     XEK_MARKER_TYPE Type = XEK_MARKER_TYPE(0);
     int Value = 0;
@@ -181,6 +195,10 @@ public:
     ~CXPLFlowTableCell() override;
 
     int32_t GetObjectKind() const override { return kXPLObjectFlowTableCell; }
+    // The editor, made when the owner chain grants editing; null else.
+    CXPLEditorObject* GetEditor() override;
+    // 0 the object, its kit face's identifier the face, its editor's the
+    // editor's face (null when editing is refused).
     void* QueryInterface(int32_t identifier) override;
 
     int64_t GetStyleID() override { return StyleID; }
@@ -223,6 +241,10 @@ public:
     ~CXPLFlowTableRow() override;
 
     int32_t GetObjectKind() const override { return kXPLObjectFlowTableRow; }
+    // The editor, made when the owner chain grants editing; null else.
+    CXPLEditorObject* GetEditor() override;
+    // 0 the object, its kit face's identifier the face, its editor's the
+    // editor's face (null when editing is refused).
     void* QueryInterface(int32_t identifier) override;
 
     int64_t GetStyleID() override { return StyleID; }
@@ -242,6 +264,10 @@ public:
     ~CXPLFlowTableRowGroup() override;
 
     int32_t GetObjectKind() const override { return kXPLObjectFlowTableRowGroup; }
+    // The editor, made when the owner chain grants editing; null else.
+    CXPLEditorObject* GetEditor() override;
+    // 0 the object, its kit face's identifier the face, its editor's the
+    // editor's face (null when editing is refused).
     void* QueryInterface(int32_t identifier) override;
 
     int32_t GetRowType() override { return static_cast<int32_t>(Type); }
@@ -261,6 +287,10 @@ public:
     ~CXPLFlowTableCaption() override;
 
     int32_t GetObjectKind() const override { return kXPLObjectFlowTableCaption; }
+    // The editor, made when the owner chain grants editing; null else.
+    CXPLEditorObject* GetEditor() override;
+    // 0 the object, its kit face's identifier the face, its editor's the
+    // editor's face (null when editing is refused).
     void* QueryInterface(int32_t identifier) override;
 
     int32_t GetPosition() override { return static_cast<int32_t>(Position); }
@@ -277,6 +307,10 @@ public:
     ~CXPLFlowTable() override;
 
     int32_t GetObjectKind() const override { return kXPLObjectFlowTable; }
+    // The editor, made when the owner chain grants editing; null else.
+    CXPLEditorObject* GetEditor() override;
+    // 0 the object, its kit face's identifier the face, its editor's the
+    // editor's face (null when editing is refused).
     void* QueryInterface(int32_t identifier) override;
 
     // The end hook: column numbers from the Index lists, then the row
@@ -303,6 +337,10 @@ public:
     void BuildDispPieces(CXPLPageHolder* pageHolder, bool loadContent, std::vector<CXPLDispPiece*>& pieces);
     // Whether every displayed part of the table is covered by a style ID.
     bool IsFullyStyled() const;
+    // Forgets what was counted and laid out (the counts, the row total, the
+    // grid's rules and the column widths), so that an edited table is
+    // counted and laid out anew.
+    void ResetLayoutState();
     // The rows over all groups (all bits set when there are no groups), and
     // the row of an index counted across the groups in order.
     uint32_t GetRowTotal();

@@ -493,12 +493,13 @@ TEST(StructureParts, TheKitFacesAnswerTheirIdentifiers)
     ASSERT_NE(nullptr, face);
     EXPECT_EQ(static_cast<IXEKFlowTable*>(&table), face);
     EXPECT_EQ(&table, face->QueryInterface(0));
-    EXPECT_EQ(nullptr, table.QueryInterface(126));
-    EXPECT_EQ(nullptr, table.GetEditor());
+    // The editor is made on request (a table without owner grants it).
+    EXPECT_NE(nullptr, table.QueryInterface(126));
+    EXPECT_NE(nullptr, table.GetEditor());
     EXPECT_EQ(UINT32_MAX, table.GetRowTotal());
     CXPLFlowTableCellComponent component;
     EXPECT_NE(nullptr, component.QueryInterface(43));
-    EXPECT_EQ(nullptr, component.QueryInterface(131));
+    EXPECT_NE(nullptr, component.QueryInterface(131));
     // Released through its kit face, a table frees its tree.
     auto* owned = new CXPLFlowTable();
     owned->RowGroups.push_back(new CXPLFlowTableRowGroup());

@@ -119,7 +119,8 @@ TEST(StructureWrite, EachVersionWritesWhatItKnows)
                         "<ReferenceObj RefIDList=\"[2]\"/></GuideText><Base><ReferenceObj StyleID=\"6\" RefIDList=\"[1]\"/>"
                         "</Base></Ruby></RubyGroup>" + fragmentTail},
         {"a table paragraph in 1.2 loses the table", kWriteV12, table, 0, "<Section Name=\"t\"><Paragraph Name=\"p\"/></Section>"},
-        {"a table paragraph in 1.3 is not written", kWriteV13, table, kXPLParagraphWriteTable, ""},
+        {"a table paragraph in 1.3", kWriteV13, table, 0,
+         "<Section Name=\"t\"><Paragraph Name=\"p\"><Table ColCount=\"1\" CellSpacing=\"0\"/></Paragraph></Section>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

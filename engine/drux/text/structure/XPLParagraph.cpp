@@ -8,6 +8,7 @@
 #include "drux/pages/XPLPageHolder.h"
 #include "drux/reflow/XPLDispPiece.h"
 #include "drux/reflow/XPLFlowTable.h"
+#include "drux/reflow/XPLFlowTableEditor.h"
 #include "drux/text/structure/XPLStructureRoot.h"
 #include "drux/text/XPLStyleTable.h"
 #include "drux/text/flow/XPLFragment.h"
@@ -771,10 +772,6 @@ int CXPLParagraphEditor::Write(IEosXMLSAXWriter* writer, uint32_t subset, int32_
     if (writer == nullptr)
         return 5;
     CXPLParagraph* paragraph = GetParagraph();
-    // Flow tables have no writer yet: a paragraph that holds one is not
-    // written at all rather than written without it.
-    if (version >= 0x103 && paragraph->FlowTable != nullptr)
-        return kXPLParagraphWriteTable;
     if (paragraph->Name != nullptr && !paragraph->Name->IsEmpty() &&
         XPLWriteAttribute(writer, L"Name", *paragraph->Name) != 0)
         return kXPLParagraphWriteName;
@@ -795,7 +792,19 @@ int CXPLParagraphEditor::Write(IEosXMLSAXWriter* writer, uint32_t subset, int32_
         if (rc != 0)
             return ParagraphStepCode(rc, kXPLParagraphWriteFragmentClose);
     }
-    return 0;
+    if (version < 0x103 || paragraph->FlowTable == nullptr)
+        return 0;
+    auto* table = static_cast<CXPLFlowTableEditor*>(paragraph->FlowTable->GetEditor());
+    if (table == nullptr)
+        return kXPLParagraphWriteTableNoEditor;
+    int rc = writer->StartElement(L"Table", nullptr);
+    if (rc != 0)
+        return ParagraphStepCode(rc, kXPLParagraphWriteTableOpen);
+    rc = table->WriteXML(writer, subset, version);
+    if (rc != 0)
+        return ParagraphStepCode(rc, kXPLParagraphWriteTable);
+    rc = writer->EndElement(L"Table", nullptr);
+    return rc != 0 ? ParagraphStepCode(rc, kXPLParagraphWriteTableClose) : 0;
 }
 
 CXPLParagraph* CXPLParagraphEditor::CopyPageRange(CXPLDocContext* target, uint32_t firstPage, uint32_t endPage)

@@ -69,9 +69,10 @@ enum : int {
     kXPLParagraphWriteFragmentOpen = 21040185,
     kXPLParagraphWriteFragment = 21040186,
     kXPLParagraphWriteFragmentClose = 21040187,
-    // A paragraph that holds a flow table is not written until tables can
-    // be: nothing of it is written.
-    kXPLParagraphWriteTable = 21040199,
+    kXPLParagraphWriteTableNoEditor = 21040194,
+    kXPLParagraphWriteTableOpen = 21040195,
+    kXPLParagraphWriteTable = 21040196,
+    kXPLParagraphWriteTableClose = 21040197,
 };
 
 // What a section's component is (GetComponentKind).
@@ -349,9 +350,8 @@ public:
     // has an editor), else it lives on for whoever took it.
     int RemoveFragmentAt(uint32_t index, bool destroy);
 
-    // "Name", "StyleID" from version 1.2, the fragments, and the table
-    // from version 1.3 (21040199, before anything is written, while tables
-    // cannot be written).
+    // "Name", "StyleID" from version 1.2, the fragments, and the table in
+    // its "Table" element from version 1.3.
     int Write(IEosXMLSAXWriter* writer, uint32_t subset, int32_t version);
     // A new paragraph for the target context with copies of the fragments
     // whose page lies in [firstPage, endPage) (the first fragment that
