@@ -85,9 +85,10 @@ std::vector<__DK_FLOWPOSITION> DRUXThreadsReflowStarts(CMKDocEngine& engine, int
 
 // A drawing thread draws every reflowed page while the main thread steps
 // reflowed pages of its own, searches the fixed pages and the reflowed
-// text, asks for a hit's rectangles and selects a word and a drag on the
-// first page: the layouts take turns under the render lock, and the pages,
-// rectangles and selections are those of a quiet run.
+// text, asks for a hit's rectangles and an annotation's, selects a word
+// and a drag on the first page and on fixed page 1: the layouts take turns
+// under the render lock, and the pages, rectangles and selections are
+// those of a quiet run.
 TEST(DRUXEngineThreads, ReflowedPagesDrawnWhileAnotherThreadStepsAndSearches) {
     plat::test::Harness harness;
     orveltest::OrvelReflowPhone();
@@ -129,6 +130,31 @@ TEST(DRUXEngineThreads, ReflowedPagesDrawnWhileAnotherThreadStepsAndSearches) {
     const auto quietDrag = selected(engine->hitTestByLineFromStartToEnd(first, from, to));
     ASSERT_EQ(u"rivers", quietWord.first);
     ASSERT_GT(quietDrag.second.size(), 2u);
+    // The rectangles of an annotation over that hit on the first page, and
+    // the word "Paragraph" pressed on fixed page 1 and its drag to the
+    // next paragraph, shown at the page's size.
+    auto range = std::make_shared<CMKRefContentObject>();
+    range->setStartPos(std::make_shared<CMKRefPosObject>(0, 1, 0, hit->get(kCMKPosPara).toInt(),
+                                                         hit->get(kCMKPosElem).toInt()));
+    range->setEndPos(std::make_shared<CMKRefPosObject>(0, 1, 0, hit->get(kCMKResultEndPara).toInt(),
+                                                       hit->get(kCMKResultEndElem).toInt() - 1));
+    auto rectsOf = [](const std::shared_ptr<plat::Array>& array) {
+        std::vector<plat::Rect> rects;
+        for (size_t i = 0; array && i < array->size(); ++i) rects.push_back(array->at(i).toRect());
+        return rects;
+    };
+    const auto quietAnnotation =
+        rectsOf(engine->getRectsfromRefContentDocPageViewPageDataToView(range, nullptr, first, nullptr));
+    ASSERT_EQ(quietRects->at(0).toRect(), quietAnnotation.at(0));
+    auto fixedPage = CMKDocPageData::sharedWithDocFormatWithPageSize(0, plat::Size{210, 297});
+    fixedPage->setRcPage(plat::Rect(0, 0, 210, 297));
+    const plat::Point onFixed{15, 28.5};
+    const auto quietFixedWord = selected(engine->fixedStrategy()->getWordByPointFromPointToPointStartToPointEndIsSelectAll(
+        fixedPage, onFixed, &start, &end, false));
+    const auto quietFixedDrag =
+        selected(engine->fixedStrategy()->hitTestByLineFromStartToEnd(fixedPage, onFixed, plat::Point{40, 53.5}));
+    ASSERT_EQ(u"Paragraph", quietFixedWord.first);
+    ASSERT_EQ(2u, quietFixedDrag.second.size());
 
     int drawn = 0;
     std::vector<__DK_FLOWPOSITION> busy;
@@ -155,6 +181,11 @@ TEST(DRUXEngineThreads, ReflowedPagesDrawnWhileAnotherThreadStepsAndSearches) {
         EXPECT_EQ(quietWord, selected(engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(
                                  first, middle, &start, &end, false)));
         EXPECT_EQ(quietDrag, selected(engine->hitTestByLineFromStartToEnd(first, from, to)));
+        EXPECT_EQ(quietAnnotation,
+                  rectsOf(engine->getRectsfromRefContentDocPageViewPageDataToView(range, nullptr, first, nullptr)));
+        EXPECT_EQ(quietFixedWord, selected(fixed->getWordByPointFromPointToPointStartToPointEndIsSelectAll(
+                                      fixedPage, onFixed, &start, &end, false)));
+        EXPECT_EQ(quietFixedDrag, selected(fixed->hitTestByLineFromStartToEnd(fixedPage, onFixed, plat::Point{40, 53.5})));
         auto reflowed = plat::Dict::make();
         reflowed->set(kCMKSearchTitle, plat::Str(u"mill"));
         for (int step = 0; step < 1000 && !reflowed->get(kCMKSearchIsEnd).toBool(); ++step) {
