@@ -629,6 +629,13 @@ TEST(DRUXFlowSelectBook, AWordThePagesEndsAndADragBelowTheLastLine) {
     // The drag stops at the last character, the whole page takes the
     // paragraph's end too.
     EXPECT_EQ(all->strContent(), dragged->strContent() + u"\n");
+    // Far below the last line, at the page's right edge, beyond the last
+    // line's end: to the paragraph's end, though a longer line before the
+    // short last one is nearer.
+    auto far = book.engine->hitTestByLineFromStartToEnd(
+        last, plat::Point{top.origin.x + 1, top.origin.y + top.size.height / 2}, plat::Point{370, 660});
+    ASSERT_NE(nullptr, far);
+    EXPECT_EQ(all->strContent(), far->strContent());
     auto tail = book.engine->selectTextToPageEndFromStart(
         last, plat::Point{bottom.origin.x + 1, bottom.origin.y + bottom.size.height / 2});
     ASSERT_NE(nullptr, tail);

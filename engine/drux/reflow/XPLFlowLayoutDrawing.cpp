@@ -836,6 +836,20 @@ int CXPLFlowLayoutEngine::HitTest(const __DK_POS& point, int32_t firstLine, int3
             chosen = i;
     }
     if (chosen < 0) {
+        // Below every line the last one, above every line the first: a drag
+        // past the end of the text reaches its end whatever the x, where the
+        // nearest box could be a longer line before a short last one.
+        double top = std::numeric_limits<double>::max(), bottom = std::numeric_limits<double>::lowest();
+        for (int64_t i = first; i < last; ++i) {
+            top = std::min(top, Lines[size_t(i)].Top);
+            bottom = std::max(bottom, Lines[size_t(i)].Bottom);
+        }
+        if (q.y > bottom)
+            chosen = last - 1;
+        else if (q.y < top)
+            chosen = first;
+    }
+    if (chosen < 0) {
         double nearest = std::numeric_limits<double>::max();
         for (int64_t i = first; i < last; ++i) {
             const XPL_FLOWLINE& line = Lines[size_t(i)];
