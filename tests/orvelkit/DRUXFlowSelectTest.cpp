@@ -315,6 +315,14 @@ TEST(DRUXFlowSelect, TheTextBetweenTwoPointsInViewPointsAtEitherScale) {
                                            plat::Rect(10 / scale, 40 / scale, 30 / scale, 20 / scale)}),
                   DRUXSelectRects(selection));
         EXPECT_EQ(1, fixture.structure.layouts);
+        // On one line from right to left: the characters between, both
+        // ends included.
+        auto back = fixture.flow.hitTestByLineFromStartToEnd(fixture.page, plat::Point{35 / scale, 20 / scale},
+                                                             plat::Point{15 / scale, 20 / scale});
+        ASSERT_NE(nullptr, back);
+        EXPECT_EQ(u"Hi,", back->strContent());
+        EXPECT_EQ((std::vector<plat::Rect>{plat::Rect(10 / scale, 10 / scale, 30 / scale, 20 / scale)}),
+                  DRUXSelectRects(back));
 
         // A range's rectangles as well.
         auto range = plat::Dict::make();

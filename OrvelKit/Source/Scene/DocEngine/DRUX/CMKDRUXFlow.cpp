@@ -72,6 +72,10 @@ bool DRUXFlowIsPastEnd(const __DK_FLOWPOSITION& position) {
     return position.nParaIndex == kDRUXFlowPastEnd || position.nElemIndex == kDRUXFlowPastEnd;
 }
 
+bool DRUXFlowBefore(const __DK_FLOWPOSITION& a, const __DK_FLOWPOSITION& b) {
+    return a.nParaIndex < b.nParaIndex || (a.nParaIndex == b.nParaIndex && a.nElemIndex < b.nElemIndex);
+}
+
 // The position just after a character of a paragraph.
 __DK_FLOWPOSITION DRUXFlowAfter(const __DK_FLOWPOSITION& position) {
     return __DK_FLOWPOSITION(position.nParaIndex, position.nElemIndex + 1);
@@ -442,6 +446,15 @@ std::shared_ptr<CMKPageTextObject> CMKDRUXFlow::textBetweenHeld(CXPLStructureRoo
             plat::Point centre;
             if (!page.getLastElemToPointEnd(&lastChar, &centre)) return nullptr;
             *position = position == &after ? DRUXFlowAfter(lastChar) : lastChar;
+        }
+    }
+    // The end point left of the start point on their line: the characters
+    // from the end point's to the start point's, both included.
+    if (!DRUXFlowBefore(first, after)) {
+        __DK_FLOWPOSITION lowerChar = after;
+        if (structure->PrevPosition(&lowerChar) == 0) {
+            after = DRUXFlowAfter(first);
+            first = lowerChar;
         }
     }
     std::shared_ptr<CMKPageTextObject> selection = rangeTextHeld(structure, first, after, scale, false);

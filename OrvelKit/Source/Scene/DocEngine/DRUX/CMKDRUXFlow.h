@@ -134,7 +134,8 @@ public:
     // data of another class answers nil (false).
     //
     // The text between two points, line by line: the points ordered by
-    // height (each keeps its x), the text's rectangles (those of no width
+    // height (each keeps its x; on one line the characters between them
+    // whichever is left), the text's rectangles (those of no width
     // left out), the text and its range: the anchors of its first and last
     // characters on the fixed pages, with their flow positions. On the
     // document's last page a position past its end is the page's last
