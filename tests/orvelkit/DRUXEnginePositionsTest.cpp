@@ -304,6 +304,30 @@ TEST(DRUXEnginePositions, GoingToAPositionInTheReflowLayout) {
         EXPECT_TRUE(book.NoPageHeld());
     }
 
+    // Positions that lead nowhere: past the book's end (a bookmark of
+    // another version of the book) or at a point that is not a number. The
+    // page data shows what it showed, or a page of the book.
+    struct Lost {
+        const char* name;
+        std::shared_ptr<plat::Dict> position;
+    };
+    for (const Lost& lost :
+         {Lost{"past the end", DRUXPositionsDict({{kCMKPosPage, 4}, {kCMKPosPara, 999}, {kCMKPosElem, 0}})},
+          Lost{"past the end without a page", DRUXPositionsDict({{kCMKPosPara, 4.0e12}, {kCMKPosElem, -3.0}})},
+          Lost{"a point that is no number",
+               DRUXPositionsDict({{kCMKPosPage, 3}, {kCMKPosXPos, std::nan("")}, {kCMKPosYPos, 1e308}})}}) {
+        SCOPED_TRACE(lost.name);
+        auto page = std::dynamic_pointer_cast<CMKDRUXDocPageData>(CMKDocPageData::initWithPageData(*reflowed));
+        engine.gotoPositionWithPosition(page, lost.position);
+        EXPECT_GT(page->renderResult().nRowCount, 0u);
+        EXPECT_FALSE(book.Draw(page).empty());
+        EXPECT_LE(page->posStart().nParaIndex, uint32_t(orveltest::kDRUXMixedParagraphs));
+    }
+    auto beyond = std::dynamic_pointer_cast<CMKDRUXDocPageData>(CMKDocPageData::initWithPageData(*reflowed));
+    engine.gotoPositionWithPosition(beyond, DRUXPositionsDict({{kCMKPosPage, 4}, {kCMKPosPara, 999}, {kCMKPosElem, 0}}));
+    EXPECT_EQ(reflowed->posStart(), beyond->posStart());
+    EXPECT_EQ(reflowed->nPageNumber(), beyond->nPageNumber());
+
     // A page that cannot be laid out: the page data shows what it showed,
     // and the dictionary is not rewritten.
     engine.root.fail = true;

@@ -189,7 +189,8 @@ public:
     // first page of fixed page "page" (whose position is then written back).
     // A reflow position that lies on another fixed page than a "page" the
     // dictionary names (one the fixed layout stored) goes by that page. When
-    // the page cannot be laid out the page data stays as it was.
+    // the page cannot be laid out, or would hold nothing (a position past
+    // the book's end), the page data stays as it was.
     void gotoPositionWithPosition(const PageData& pageData, const std::shared_ptr<plat::Dict>& position) override;
     // The page data's reflow start; 0 without a structure.
     int64_t getReflowParaIndex(const PageData& pageData) override;

@@ -85,7 +85,8 @@ void CMKDRUXEngine::gotoPositionWithPosition(const PageData& pageData, const std
     // A point of a fixed page (a table-of-contents destination).
     if (position->has(kCMKPosXPos) && position->has(kCMKPosYPos)) {
         const plat::Point point{position->get(kCMKPosXPos).toDouble(), position->get(kCMKPosYPos).toDouble()};
-        if (!flow->getPageImageByPointWithPoint(pageData, point)) before.restore(*page);
+        if (!flow->getPageImageByPointWithPoint(pageData, point) || page->renderResult().nRowCount == 0)
+            before.restore(*page);
         return;
     }
 
@@ -107,8 +108,10 @@ void CMKDRUXEngine::gotoPositionWithPosition(const PageData& pageData, const std
         laidOut = flow->getDocPageDatafromWithAction(pageData, 3);
     }
     CMKDRUXDocPageData* result = DRUXPositionsPageData(laidOut);
-    if (!result) {
-        // The page cannot be laid out: the page data shows what it showed.
+    if (!result || result->renderResult().nRowCount == 0) {
+        // The page cannot be laid out (or holds nothing, as a position past
+        // the book's end, say of a bookmark of another version of the book,
+        // gives): the page data shows what it showed.
         before.restore(*page);
         return;
     }
