@@ -1,6 +1,6 @@
-// Running another program with an argument list (no shell) and its output
-// thrown away, for the tests and the benchmark that compare lectra-pdf with
-// a second renderer.
+// Running another program with an argument list (no shell), its output
+// thrown away or kept in a file, for the tests and the benchmark that
+// compare lectra-pdf with a second renderer.
 #pragma once
 
 #include <fcntl.h>
@@ -15,8 +15,10 @@ extern char** environ;
 namespace lectrapdf {
 
 // The program's exit code, or -1 when it could not run or did not exit.
-// The program is looked up in PATH unless it names a path.
-inline int RunProgram(const std::vector<std::string>& args)
+// The program is looked up in PATH unless it names a path. Its standard
+// output goes to the file of `outputPath` when one is given (made or
+// emptied), else with its standard error nowhere.
+inline int RunProgram(const std::vector<std::string>& args, const std::string& outputPath = std::string())
 {
     if (args.empty())
         return -1;
@@ -26,7 +28,10 @@ inline int RunProgram(const std::vector<std::string>& args)
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (outputPath.empty())
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);

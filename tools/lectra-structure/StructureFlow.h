@@ -1,7 +1,8 @@
 // What lectra-structure shows of a DRUX book's stored structure, as the
 // document makes it on request: its stories, outline entries and
-// character counts, and the first paragraphs laid out by the structure's
-// flow layout and drawn on a white page.
+// character counts, the first paragraphs laid out by the structure's flow
+// layout and drawn on a white page, the reflowed pages, text, search and
+// HTML, and the view's background pagination.
 #pragma once
 
 #include "PageBitmap.h"
@@ -48,5 +49,15 @@ int ExtractText(CXPLDocument& document, const __DK_FLOWPOSITION& start, const __
 int SearchWord(CXPLDocument& document, const std::wstring& word, std::string& out);
 // The HTML of the paragraphs that start on the fixed page, as UTF-8.
 int PageHTML(CXPLDocument& document, int32_t page, std::string& out);
+
+// The structure view's background pagination of the stored structure for
+// pages of W by H pixels at the scale and resolution: every listener call
+// as a line ("OnChunkProgress 0 2"), then "chunks N", "pages N" and a line
+// per page of its chunk, number and positions ("chunk 0 page 1: 0,0 -
+// 3,12"); with `find` the page of that position ("find 2,5: chunk 0 page
+// 1", or "find 2,5: no page" and 1). 0, 8 without a stored structure, 5
+// for a bad size, 1 when the pagination cannot start.
+int PaginateView(CXPLDocument& document, int32_t width, int32_t height, double scale, int32_t dpi,
+                 const __DK_FLOWPOSITION* find, std::string& out);
 
 }  // namespace lectrastructure

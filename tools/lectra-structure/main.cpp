@@ -11,6 +11,10 @@
 // lectra-structure BOOK search WORD: every hit of the word with its context.
 // lectra-structure BOOK html --page N: the HTML of the paragraphs that start
 // on fixed page N.
+// lectra-structure BOOK view --size WxH [--scale S] [--dpi D] [--find P,E]:
+// the structure view paginates the structure in the background; each of
+// its listener calls is printed, then the chunk and page counts, each
+// page's start and end positions and, with --find, the page of a position.
 // The password of a protected book comes from LECTRA_PASSWORD. On failure
 // it prints the code and exits with 1.
 #include "DruxPageRender.h"
@@ -37,7 +41,8 @@ int Usage()
                  "       lectra-structure BOOK render --size WxH [--vertical] [--built] -o DIR\n"
                  "       lectra-structure BOOK text P,E P,E\n"
                  "       lectra-structure BOOK search WORD\n"
-                 "       lectra-structure BOOK html --page N\n";
+                 "       lectra-structure BOOK html --page N\n"
+                 "       lectra-structure BOOK view --size WxH [--scale S] [--dpi D] [--find P,E]\n";
     return 2;
 }
 
@@ -82,6 +87,9 @@ int main(int argc, char** argv)
     bool vertical = false;
     bool built = false;
     int32_t page = 0;
+    int32_t dpi = 96;
+    bool hasFind = false;
+    __DK_FLOWPOSITION find;
     std::vector<std::string> words;
     for (int i = 3; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -104,6 +112,15 @@ int main(int argc, char** argv)
             auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), scale);
             if (error != std::errc() || end != text.data() + text.size() || !(scale > 0))
                 return Usage();
+        } else if (argument == "--dpi" && i + 1 < argc && command == "view") {
+            const std::string text = argv[++i];
+            auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), dpi);
+            if (error != std::errc() || end != text.data() + text.size() || dpi <= 0)
+                return Usage();
+        } else if (argument == "--find" && i + 1 < argc && command == "view") {
+            if (!ParsePosition(argv[++i], find))
+                return Usage();
+            hasFind = true;
         } else if (argument == "-o" && i + 1 < argc) {
             output = argv[++i];
         } else {
@@ -117,7 +134,7 @@ int main(int argc, char** argv)
                        (command == "text" && words.size() == 2 && ParsePosition(words[0], start) &&
                         ParsePosition(words[1], end)) ||
                        (command == "search" && words.size() == 1 && !words[0].empty()) ||
-                       (command == "html" && page > 0);
+                       (command == "html" && page > 0) || (command == "view" && width != 0 && output.empty());
     if (!known)
         return Usage();
     std::wstring password;
@@ -142,12 +159,20 @@ int main(int argc, char** argv)
             }
             if (command == "html")
                 return lectrastructure::PageHTML(*document, page, text);
+            if (command == "view")
+                return lectrastructure::PaginateView(*document, width, height, scale, dpi, hasFind ? &find : nullptr,
+                                                     text);
             return lectrastructure::DrawFlow(*document, width, height, scale, bitmap);
         });
+    // The view's listing stands even when the position is on no page.
+    if (command == "view")
+        std::cout << text;
     if (rc != 0) {
         std::cerr << "lectra-structure: code " << rc << (error.empty() ? "" : ": " + error) << "\n";
         return 1;
     }
+    if (command == "view")
+        return 0;
     if (command != "flow") {
         std::cout << text;
         return 0;

@@ -7,6 +7,7 @@
 #include "StructuredBookSupport.h"
 #include "drux/core/XPLRoadMap.h"
 #include "drux/text/structure/XPLStructureParser.h"
+#include "drux/text/structure/XPLStructureView.h"
 
 #include <memory>
 #include <string>
@@ -40,7 +41,11 @@ TEST(StructureRoot, TheDocumentMakesItOnceAndRegistersIt)
     EXPECT_EQ(root, book.Doc->Context->StructureRoot);
     EXPECT_EQ(52, root->GetObjectKind());
     EXPECT_EQ(static_cast<IXEKStructureDoc*>(root), root->QueryInterface(kXEKIIDStructureDoc));
-    EXPECT_EQ(nullptr, root->QueryInterface(kXEKIIDStructureView));
+    // The view is made on the first request and kept.
+    void* view = root->QueryInterface(kXEKIIDStructureView);
+    ASSERT_NE(nullptr, view);
+    EXPECT_EQ(view, root->QueryInterface(kXEKIIDStructureView));
+    EXPECT_EQ(view, static_cast<IXEKStructureView*>(book.Doc->Context->GetStructureView()));
     EXPECT_EQ(nullptr, root->QueryInterface(9999));
     EXPECT_FALSE(root->IsEmpty());
     // The load read the start of the part only: Styles and the first

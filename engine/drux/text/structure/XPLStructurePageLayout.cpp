@@ -196,6 +196,13 @@ uint32_t CXPLStructureRoot::CollectPieces(CXPLPageHolder* holder, uint32_t first
                                           __DK_FLOWPOSITION start, int32_t& before)
 {
     ForgetCurrentPage();
+    return CollectPiecesInto(holder, first, last, start, m_pieces, &m_layoutParagraphs, before);
+}
+
+uint32_t CXPLStructureRoot::CollectPiecesInto(CXPLPageHolder* holder, uint32_t first, uint32_t last,
+                                              __DK_FLOWPOSITION start, std::vector<CXPLDispPiece*>& pieces,
+                                              std::vector<IXPLParagraph*>* paragraphs, int32_t& before)
+{
     before = 0;
     PieceElements = 0;
     if (last < first || Parser == nullptr || Parser->Prepare(first, holder) != 0)
@@ -223,9 +230,10 @@ uint32_t CXPLStructureRoot::CollectPieces(CXPLPageHolder* holder, uint32_t first
         // The trim of this pass may have forgotten the pieces gathered so
         // far; they stay valid (their paragraphs hold them), so they are
         // listed again.
-        m_layoutParagraphs.push_back(paragraph);
-        const std::vector<CXPLDispPiece*>& pieces = *paragraph->GetDispPieces();
-        m_pieces.insert(m_pieces.end(), pieces.begin(), pieces.end());
+        if (paragraphs != nullptr)
+            paragraphs->push_back(paragraph);
+        const std::vector<CXPLDispPiece*>& own = *paragraph->GetDispPieces();
+        pieces.insert(pieces.end(), own.begin(), own.end());
         const uint32_t elements = paragraph->GetCharCount();
         collected += elements;
         if (i < start.nParaIndex)
@@ -236,6 +244,14 @@ uint32_t CXPLStructureRoot::CollectPieces(CXPLPageHolder* holder, uint32_t first
     before = static_cast<int32_t>(std::min<int64_t>(elementsBefore, INT32_MAX));
     PieceElements = static_cast<uint32_t>(std::min<uint64_t>(collected, UINT32_MAX));
     return PieceElements;
+}
+
+bool CXPLStructureRoot::EndsWithPageBreak(CXPLPageHolder* holder, uint32_t index)
+{
+    if (Parser == nullptr || Parser->Prepare(index, holder) != 0)
+        return false;
+    IXPLParagraph* paragraph = GetParagraph(holder, index);
+    return paragraph != nullptr && paragraph->EndsWithPageBreak();
 }
 
 void CXPLStructureRoot::FlattenPieces()

@@ -13,9 +13,11 @@
 #include "drux/text/structure/XPLStory.h"
 #include "drux/text/structure/XPLStructureAutoBuilder.h"
 #include "drux/text/structure/XPLStructureParser.h"
+#include "drux/text/structure/XPLStructureView.h"
 #include "foundation/EosFile.h"
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -58,7 +60,10 @@ CXPLStructureRoot::CXPLStructureRoot(CXPLDocument* document, int32_t mode, const
 
 CXPLStructureRoot::~CXPLStructureRoot()
 {
-    // The parse thread stops first: it fills the stories.
+    // The view's pagination thread stops first: it reads the source, the
+    // stories' paragraphs and their pieces.
+    delete View.exchange(nullptr);
+    // Then the parse thread: it fills the stories.
     Parser = nullptr;
     OwnSource.reset();
     OwnBuilder.reset();
@@ -95,8 +100,10 @@ void* CXPLStructureRoot::QueryInterface(int32_t identifier)
         auto* editor = static_cast<CXPLStructureRootEditor*>(GetEditor());
         return editor != nullptr ? static_cast<IXEKStructureDocEditor*>(editor) : nullptr;
     }
-    case kXEKIIDStructureView:
-        return nullptr;
+    case kXEKIIDStructureView: {
+        CXPLStructureView* view = GetStructureView();
+        return view != nullptr ? static_cast<IXEKStructureView*>(view) : nullptr;
+    }
     default:
         return nullptr;
     }
@@ -299,8 +306,14 @@ void CXPLStructureRoot::ResetLayout()
 
 int CXPLStructureRoot::RebuildStructure()
 {
-    CEosAutoRWLock guard(Lock, CEosAutoRWLock::kWrite);
-    ResetLayout();
+    {
+        CEosAutoRWLock guard(Lock, CEosAutoRWLock::kWrite);
+        ResetLayout();
+    }
+    // The view's pages were made of the paragraphs as they were; its
+    // thread is stopped without the lock held, since it takes the lock.
+    if (CXPLStructureView* view = View.load())
+        view->Refresh();
     return 0;
 }
 
@@ -462,6 +475,16 @@ CUnicodeString CXPLStructureRoot::GetBaseLocation() const
     if (!PartPath.IsEmpty())
         GetFileDirectory(PartPath, folder);
     return folder;
+}
+
+CXPLStructureView* CXPLStructureRoot::GetStructureView()
+{
+    if (CXPLStructureView* view = View.load())
+        return view;
+    CEosAutoRWLock guard(Lock, CEosAutoRWLock::kWrite);
+    if (View.load() == nullptr)
+        View.store(new (std::nothrow) CXPLStructureView(this));
+    return View.load();
 }
 
 CXPLFlowLayoutEngine* CXPLStructureRoot::GetLayoutEngine()

@@ -29,12 +29,14 @@
 #include "foundation/EosSync.h"
 #include "foundation/UnicodeString.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
 
 class CXPLDocContext;
+class CXPLDispPiece;
 class CXPLDocument;
 class CXPLFlowLayoutEngine;
 class CXPLFragmentComponent;
@@ -188,16 +190,17 @@ public:
     // The document becomes its owner. The built structure makes an empty
     // style table of its own and the auto builder over it.
     CXPLStructureRoot(CXPLDocument* document, int32_t mode, const CUnicodeString& partPath);
-    // The source first (its parse thread stopped and joined), then the
-    // style table, the stories, the layout engine, the view, the cache and
-    // last the lock.
+    // The view first (its pagination thread, which reads the source and
+    // the paragraphs, stopped and joined), then the source (its parse
+    // thread stopped and joined), the style table, the stories, the layout
+    // engine, the cache and last the lock.
     ~CXPLStructureRoot() override;
 
     int32_t GetObjectKind() const override { return 52; }
     // The root's editor, made when the owner chain grants editing.
     CXPLEditorObject* GetEditor() override;
     // 0 the root, 81 its kit face, 166 its editor's face (null when editing
-    // is refused), 178 the structure view (null while there is none).
+    // is refused), 178 the structure view's face (made on first request).
     void* QueryInterface(int32_t identifier) override;
 
     // ---- Loading --------------------------------------------------------------------------
@@ -298,10 +301,13 @@ public:
     // is forgotten.
     void ForgetParagraph(IXPLParagraph* paragraph);
     // Rebuilds the structure that was built from the pages (a stored
-    // structure only resets its layout). 0.
+    // structure only resets its layout); a view stops and empties its
+    // pages (OnReset). 0.
     int RebuildStructure();
-    // The view over the structure, or null while none was made.
-    CXPLStructureView* GetStructureView() const { return View; }
+    // The view that paginates the structure in the background, made on
+    // the first request under the write lock and kept until the root goes;
+    // null only when it cannot be made.
+    CXPLStructureView* GetStructureView();
     // The styles part's path, when set, then the style table's own parts.
     void CollectPartLocations(std::vector<CUnicodeString>& paths) const;
     // The index of the paragraph among the source's paragraphs, read on as
@@ -369,6 +375,22 @@ public:
     // The flow layout engine of the root's pages, made on first use.
     CXPLFlowLayoutEngine* GetLayoutEngine();
 
+    // ---- Services of the structure view (the caller holds the write lock) ---------------------
+    // The display pieces of paragraphs first .. last appended to `pieces`,
+    // with the elements before the start; the piece elements (also kept as
+    // the collection the cache's budget holds). The current page stays,
+    // unless the cache's trim unloads one of its paragraphs.
+    uint32_t CollectPiecesInto(CXPLPageHolder* holder, uint32_t first, uint32_t last, __DK_FLOWPOSITION start,
+                               std::vector<CXPLDispPiece*>& pieces, std::vector<IXPLParagraph*>* paragraphs,
+                               int32_t& before);
+    // The paragraph's elements (built first), false when it does not exist.
+    bool ParagraphElements(CXPLPageHolder* holder, uint32_t index, uint32_t& elements);
+    // The position of an element offset counted from the paragraph's
+    // start; (0xFFFFFFFF, 0xFFFFFFFF) past the end.
+    __DK_FLOWPOSITION ElemOffsetToPosition(CXPLPageHolder* holder, uint32_t paragraph, int64_t offset);
+    // The paragraph of the index, built, ends with a hard page break.
+    bool EndsWithPageBreak(CXPLPageHolder* holder, uint32_t index);
+
     // The objects the structure has loaded, kept by recency of use.
     CXPLLRUCache Cache;
     // Elements of the last collected pieces and of the current page; the
@@ -406,8 +428,6 @@ private:
     int RenderRangeCore(const __DK_FLOWRANGEOPTION& option, ICPKOutputSystem* output, int32_t& lineCount);
     // Gives the engine the page parameters after clearing its layout.
     CXPLFlowLayoutEngine* PrepareEngine(const __DK_BOX& paint, int32_t resolution, double scale);
-    // The paragraph's elements, false when it does not exist.
-    bool ParagraphElements(CXPLPageHolder* holder, uint32_t index, uint32_t& elements);
     // The window of paragraphs around the start for the previous page's
     // element count and the fraction of the page above the start.
     void EstimateWindow(CXPLPageHolder* holder, __DK_FLOWPOSITION start, double fraction, uint32_t& first,
@@ -418,9 +438,6 @@ private:
                            int32_t& before);
     // Each collected piece replaced by the pieces it draws as.
     void FlattenPieces();
-    // The position of an element offset counted from the paragraph's
-    // start; (0xFFFFFFFF, 0xFFFFFFFF) past the end.
-    __DK_FLOWPOSITION ElemOffsetToPosition(CXPLPageHolder* holder, uint32_t paragraph, int64_t offset);
     // No element at or after the position.
     bool IsAtStructureEnd(CXPLPageHolder* holder, __DK_FLOWPOSITION position);
     // The elements from the start of the paragraph of `from` to the
@@ -485,7 +502,7 @@ private:
     std::unique_ptr<CXPLStructureParser> OwnSource;  // the stored structure's parser
     std::unique_ptr<CXPLStructureAutoBuilder> OwnBuilder;  // the built structure's source
     CXPLFlowLayoutEngine* Engine = nullptr;  // owned, made on first use
-    CXPLStructureView* View = nullptr;  // owned once views exist
+    std::atomic<CXPLStructureView*> View{nullptr};  // owned, made on first request
     IXPLStructureParser* Parser = nullptr;  // the source; not owned unless it is OwnSource
     std::vector<CXPLParserSAXHandler*> m_reading;  // the handlers of the parts being read
     std::unique_ptr<XPLPartBytes> m_pendingPart;  // read ahead by PrepareRead
