@@ -11,6 +11,7 @@
 
 #include "DRUXLetterBook.h"
 #include "DRUXReflowBook.h"
+#include "DRUXTextBook.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/DRUX/CMKDRUXFlow.h"
 #include "DocEngineTestSupport.h"
@@ -24,6 +25,7 @@ TEST(DRUXEngineThreads, TwoThreadsPagingOneEngine) {
     plat::Env::current().profile.scale = 2;
     CMKSettingData::sharedSetting()->setAppDPI(72);
     orveltest::OrvelDruxKit kit;
+    DruxKitRegisterFont(L"DefaultAnsiFontName", L"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");
     auto engine = std::make_shared<CMKDRUXEngine>();
     ASSERT_EQ(CMKDocEngine::kOpenDone, engine->openBookfromPath(kit.Book(orveltest::DRUXLetterBook(), "letter.drux")));
     // Page data are made here: the threads only read them.
@@ -57,7 +59,24 @@ TEST(DRUXEngineThreads, TwoThreadsPagingOneEngine) {
             engine->releasePage(number);
         }
     };
+    // Beside them the word "Text" of page 1 is selected over and over, as
+    // a long press on the main thread does.
+    auto pressed = CMKDocPageData::sharedWithDocFormatWithPageSize(0, plat::Size{215.9, 279.4});
+    pressed->setRcPage(plat::Rect(0, 0, 215.9, 279.4));
+    const auto text = orveltest::DRUXTextPieces(*engine, 1);
+    ASSERT_EQ(1u, text.size());
+    const __DK_POS on = orveltest::DRUXTextCentre(text[0][0], 1);
+    auto selectWord = [&] {
+        plat::Point start, end;
+        auto word = engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(pressed, plat::Point{on.x, on.y},
+                                                                                    &start, &end, false);
+        return word ? word->strContent() : plat::Str(u"(none)");
+    };
+    const plat::Str quietWord = selectWord();
+    ASSERT_EQ(u"Text", quietWord);
     std::thread first(pager, 0), second(pager, 1);
+    for (int i = 0; i < 12; ++i)
+        if (selectWord() != quietWord) wrong.fetch_add(1);
     first.join();
     second.join();
     EXPECT_EQ(0, wrong.load());

@@ -9,6 +9,7 @@
 #include "drux/pages/XPLLayer.h"
 #include "drux/pages/XPLPageBlock.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -65,6 +66,8 @@ public:
 
     std::vector<__XPL_TAGPOINT*>* CustomTags = nullptr;  // owned, with the points
     std::vector<CXPLLayer*>* Layers = nullptr;           // owned, with the layers while OwnsLayers
-    bool Drawn = false;
+    // Set by the first drawing (or the walk's preparing pass), which the
+    // drawing queue runs while other threads walk the content for its text.
+    std::atomic<bool> Drawn{false};
     bool OwnsLayers = true;
 };
