@@ -68,6 +68,8 @@ public:
     void OnChunkProgress(uint32_t chunk, uint32_t pages) override
     {
         Add("OnChunkProgress " + std::to_string(chunk) + " " + std::to_string(pages));
+        if (ChunkProgress)
+            ChunkProgress(chunk);
     }
     void OnChunkDone(uint32_t chunk) override
     {
@@ -95,6 +97,7 @@ public:
     }
 
     std::function<void(uint32_t)> ChunkBegins;
+    std::function<void(uint32_t)> ChunkProgress;
     std::function<void(uint32_t)> ChunkDone;
 
 private:

@@ -13,6 +13,7 @@
 #include "drux/text/structure/XPLStructureView.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <fstream>
 #include <functional>
@@ -287,6 +288,46 @@ TEST(StructureView, SettingsThatMakeNoPageGiveNoPagesButAnEnd)
         }
     }
     book.View->SetListener(nullptr);
+}
+
+TEST(StructureView, APageTooLowForATableRowStillMovesOn)
+{
+    // A table between two texts on pages lower than one of its lines: the
+    // table's page is full at once and takes nothing of it.
+    const std::string cell = "<Cell><RefPageObj PageID=\"1001\" RefIDList=\"[1 2]\"/></Cell>";
+    const std::string table = "<Paragraph><Table ColCount=\"2\"><RowGroup><Row>" + cell + cell +
+                              "</Row></RowGroup></Table></Paragraph>";
+    druxtest::OpenedBook opened(structuredbook::Book(
+        structuredbook::Structure(structuredbook::ObjectsParagraph(1001, {1}) + table +
+                                      structuredbook::ObjectsParagraph(1001, {2}),
+                                  true),
+        structuredbook::TwoStyles()));
+    ASSERT_NE(nullptr, opened.Face);
+    CXPLStructureView* view = opened.Face->GetStructureDoc()->GetStructureView();
+    ASSERT_NE(nullptr, view);
+    // A run that would go on for ever is stopped after many pages.
+    RecordingListener listener;
+    std::atomic<int> progress{0};
+    listener.ChunkProgress = [&](uint32_t) {
+        if (++progress == 2000)
+            view->SetPageSize(200, 6);
+    };
+    view->SetListener(&listener);
+    view->SetPageSize(200, 6);
+    ASSERT_EQ(0, view->Start());
+    EXPECT_EQ(1, view->Wait());
+    view->SetListener(nullptr);
+    ASSERT_EQ(1u, view->GetChunkCount());
+    const std::vector<ViewPage> pages = AllPages(*view);
+    ASSERT_FALSE(pages.empty());
+    EXPECT_LT(pages.size(), 2000u);
+    EXPECT_EQ(__DK_FLOWPOSITION(0, 0), pages.front().Start);
+    EXPECT_EQ(__DK_FLOWPOSITION(3, 0), pages.back().End);
+    for (size_t i = 0; i < pages.size(); ++i) {
+        EXPECT_TRUE(ViewBefore(pages[i].Start, pages[i].End)) << i;
+        if (i > 0)
+            EXPECT_EQ(pages[i - 1].End, pages[i].Start) << i;
+    }
 }
 
 // The program's exit code, its standard output in `out`.
