@@ -29,7 +29,8 @@ using orveltest::DRUXTextPieces;
 // Page 1, unit by unit: a sentence with a comma and an accented word; two
 // words in runs parted by a wide gap, two in runs that nearly touch; a
 // word at a line's end above the next line's first word (the lines'
-// boxes overlap); a Chinese run.
+// boxes overlap); a Chinese run; two Chinese words parted by an
+// ideographic comma.
 druxgen::Book DRUXFixedSelectBook() {
     return orveltest::DRUXTextBook({{
         {20, 30, {{L"0", L"5", L"Hello, world and caf\u00e9", L"", {}}}},
@@ -37,6 +38,7 @@ druxgen::Book DRUXFixedSelectBook() {
         {20, 80, {{L"0", L"5", L"ab", L"", {}}, {L"2.65", L"5", L"cd", L"", {}}}},
         {20, 100, {{L"40", L"5", L"abc", L"", {}}, {L"0", L"7", L"def", L"", {}}}},
         {20, 130, {{L"0", L"5", L"\u6211\u4eec\u4eca\u5929\u53bb\u5317\u4eac", L"", {}}}, L"6", L"91"},
+        {20, 150, {{L"0", L"5", L"\u5317\u4eac\u3001\u4e0a\u6d77", L"", {}}}, L"6", L"91"},
     }});
 }
 
@@ -55,7 +57,7 @@ TEST(DRUXFixedSelect, TheWordUnderAPoint) {
     ASSERT_EQ(CMKDocEngine::kOpenDone, book.opened);
     ASSERT_EQ(CMKDocEngine::kStrategyFixed, book.engine->getCurrentStrategy());
     const auto units = DRUXTextPieces(*book.engine, 1);
-    ASSERT_EQ(5u, units.size());
+    ASSERT_EQ(6u, units.size());
     // The segmenter's word of the Chinese run holding "北", with the
     // bundle's dictionaries.
     plat::Env::current().resources = LECTRA_BUILD_RESOURCES;
@@ -83,6 +85,7 @@ TEST(DRUXFixedSelect, TheWordUnderAPoint) {
         {"runs that nearly touch make one word", 2, 1, 0, u"abcd"},
         {"the next line does not join a word", 3, 0, 1, u"abc", 0.9},
         {"the segmenter cuts a Chinese run", 4, 0, 5, nullptr},
+        {"an ideographic comma is a word of its own", 5, 0, 2, u"\u3001"},
     };
     for (const Row& row : rows) {
         const auto& piece = units[row.unit][row.piece];
@@ -127,7 +130,7 @@ TEST(DRUXFixedSelect, TheWordUnderAPoint) {
     EXPECT_EQ(0u, plat::str::toUtf8(all->strContent()).find("Hello, world"));
     EXPECT_NEAR(units[0][0].box.x0, start.x, 1e-6);
     EXPECT_NEAR(units[0][0].box.y0, start.y, 1e-6);
-    EXPECT_NEAR(units[4][0].box.x1, end.x, 1e-6);
+    EXPECT_NEAR(units[5][0].box.x1, end.x, 1e-6);
     EXPECT_EQ(0, book.engine->parsedPageCount(1));
 }
 
@@ -136,7 +139,7 @@ TEST(DRUXFixedSelect, TheTextBetweenTwoPointsRunsInPageObjectOrder) {
     DRUXTextFixedBook book(DRUXFixedSelectBook());
     ASSERT_EQ(CMKDocEngine::kOpenDone, book.opened);
     const auto units = DRUXTextPieces(*book.engine, 1);
-    ASSERT_EQ(5u, units.size());
+    ASSERT_EQ(6u, units.size());
     const __DK_POS hello = DRUXTextCentre(units[0][0], 1), cd = DRUXTextCentre(units[1][1], 0);
     struct Row {
         const char* name;
@@ -181,6 +184,27 @@ TEST(DRUXFixedSelect, FromThePagesStartAndToItsEndInABookWithAStructure) {
     EXPECT_EQ(0u, range->startPos()->nParaElemIndex());
     EXPECT_EQ(13u, range->endPos()->nParaIndex());
     EXPECT_EQ(4u, range->endPos()->nParaElemIndex());
+
+    // The whole page runs from its first paragraph's start to the next
+    // page's; the last page's to its last character.
+    plat::Point corner, far;
+    auto all = book.engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(book.Page(2), plat::Point{},
+                                                                                     &corner, &far, true);
+    ASSERT_NE(nullptr, all);
+    range = std::dynamic_pointer_cast<CMKRefContentObject>(all->refContent());
+    ASSERT_NE(nullptr, range);
+    EXPECT_EQ(10u, range->startPos()->nParaIndex());
+    EXPECT_EQ(0u, range->startPos()->nParaElemIndex());
+    EXPECT_EQ(20u, range->endPos()->nParaIndex());
+    EXPECT_EQ(0u, range->endPos()->nParaElemIndex());
+    all = book.engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(book.Page(3), plat::Point{}, &corner,
+                                                                                &far, true);
+    ASSERT_NE(nullptr, all);
+    range = std::dynamic_pointer_cast<CMKRefContentObject>(all->refContent());
+    ASSERT_NE(nullptr, range);
+    EXPECT_EQ(20u, range->startPos()->nParaIndex());
+    EXPECT_EQ(29u, range->endPos()->nParaIndex());
+    EXPECT_EQ(uint64_t(orveltest::DRUXReflowParagraph(29).size() - 1), range->endPos()->nParaElemIndex());
 
     auto tail = book.engine->selectTextToPageEndFromStart(book.Page(2), plat::Point{at.x, at.y});
     ASSERT_NE(nullptr, tail);
