@@ -1,7 +1,10 @@
-// The generic annotation store, with its bookmarks in memory.
+// The generic annotation store, with its bookmarks in a property list per
+// book.
 #include "Scene/CMKDocAnnotation.h"
 
 #include "Scene/DocEngine/CMKDocDictKeys.h"
+#include "core/Files.h"
+#include "core/Text.h"
 
 namespace {
 
@@ -9,12 +12,6 @@ namespace {
 bool DocAnnotationEntryIs(const plat::Value& entry, const char* key, int64_t value) {
     auto bookMark = entry.dict();
     return bookMark && bookMark->has(key) && bookMark->get(key).toInt() == value;
-}
-
-bool DocAnnotationEntryAt(const plat::Value& entry, int64_t page, int64_t para, int64_t elem) {
-    return DocAnnotationEntryIs(entry, kCMKBookMarkPageNo, page) &&
-           DocAnnotationEntryIs(entry, kCMKBookMarkParaIndex, para) &&
-           DocAnnotationEntryIs(entry, kCMKBookMarkElemIndex, elem);
 }
 
 }  // namespace
@@ -25,7 +22,10 @@ CMKDocAnnotation::~CMKDocAnnotation() = default;
 
 void CMKDocAnnotation::loadAnnotation() {}
 
-void CMKDocAnnotation::saveAnnotation() { bChanged_ = false; }
+bool CMKDocAnnotation::saveAnnotation() {
+    bChanged_ = false;
+    return true;
+}
 
 void CMKDocAnnotation::updateAnnObject(const std::shared_ptr<CMKAnnotationObject>&) { bChanged_ = true; }
 
@@ -50,62 +50,102 @@ std::shared_ptr<CMKAnnotationObjects> CMKDocAnnotation::getAnnObjectsfromPageNum
 
 std::shared_ptr<plat::Array> CMKDocAnnotation::getBookMark() { return bookMarkArray_->copy(); }
 
-void CMKDocAnnotation::loadBookMark() {}
+// ---- The property list -------------------------------------------------------------
 
-void CMKDocAnnotation::updateBookMark(const std::shared_ptr<plat::Array>&) { bChanged_ = true; }
+std::string CMKDocAnnotation::bookMarkFilePath() const {
+    if (!filePath_ || filePath_->empty()) return {};
+    const plat::Sandbox sandbox = plat::Sandbox::current();
+    if (sandbox.root().empty()) return {};
+    const plat::Str& path = *filePath_;
+    const size_t slash = path.rfind(u'/');
+    const plat::Str name = slash == plat::Str::npos ? path : path.substr(slash + 1);
+    if (name.empty()) return {};
+    return plat::fs::join(sandbox.bookmarks(), plat::str::toUtf8(name) + ".plist");
+}
+
+bool CMKDocAnnotation::writeBookMarkFile(const std::shared_ptr<plat::Array>& bookMarks) const {
+    const std::string file = bookMarkFilePath();
+    if (file.empty()) return false;
+    if (!plat::fs::createDirectories(plat::fs::parent(file))) return false;
+    return plat::plist::writeFile(file, plat::Value(bookMarks ? bookMarks : plat::Array::make()));
+}
+
+void CMKDocAnnotation::loadBookMark() {
+    bookMarkArray_ = plat::Array::make();
+    const std::string file = bookMarkFilePath();
+    if (file.empty() || !plat::fs::exists(file)) return;
+    std::optional<plat::Value> stored = plat::plist::readFile(file);
+    if (!stored) return;
+    if (auto entries = stored->array()) bookMarkArray_ = entries->copy();
+}
+
+void CMKDocAnnotation::updateBookMark(const std::shared_ptr<plat::Array>& bookMarks) {
+    bChanged_ = true;
+    writeBookMarkFile(bookMarks);
+}
 
 void CMKDocAnnotation::addBookMark(const std::shared_ptr<plat::Dict>& bookMark) {
+    if (!bookMark) return;
     bChanged_ = true;
     bookMarkArray_->push(bookMark);
-    updateBookMark(bookMarkArray_);
+    writeBookMarkFile(bookMarkArray_);
 }
 
 void CMKDocAnnotation::deleteBookMark(int64_t index) {
-    bChanged_ = true;
     if (index < 0 || static_cast<size_t>(index) >= bookMarkArray_->size()) return;
+    bChanged_ = true;
     bookMarkArray_->removeAt(static_cast<size_t>(index));
-    updateBookMark(bookMarkArray_);
+    writeBookMarkFile(bookMarkArray_);
+}
+
+size_t CMKDocAnnotation::findBookMark(int64_t pageNumber, const int64_t* paraIndex, const int64_t* elemIndex) const {
+    for (size_t i = 0; i < bookMarkArray_->size(); ++i) {
+        const plat::Value& entry = bookMarkArray_->at(i);
+        if (!DocAnnotationEntryIs(entry, kCMKBookMarkPageNo, pageNumber)) continue;
+        if (paraIndex && !DocAnnotationEntryIs(entry, kCMKBookMarkParaIndex, *paraIndex)) continue;
+        if (elemIndex && !DocAnnotationEntryIs(entry, kCMKBookMarkElemIndex, *elemIndex)) continue;
+        return i;
+    }
+    return bookMarkArray_->size();
 }
 
 void CMKDocAnnotation::deleteBookMarks(int64_t pageNumber) {
-    for (size_t i = bookMarkArray_->size(); i-- > 0;) {
-        if (DocAnnotationEntryIs(bookMarkArray_->at(i), kCMKBookMarkPageNo, pageNumber)) {
-            bChanged_ = true;
-            bookMarkArray_->removeAt(i);
-        }
-    }
+    const size_t found = findBookMark(pageNumber, nullptr, nullptr);
+    if (found == bookMarkArray_->size()) return;
+    bChanged_ = true;
+    bookMarkArray_->removeAt(found);
+    writeBookMarkFile(bookMarkArray_);
 }
 
 void CMKDocAnnotation::deleteBookMarkWithParaIndexWithElemIndex(int64_t pageNumber, int64_t paraIndex,
                                                                 int64_t elemIndex) {
-    for (size_t i = 0; i < bookMarkArray_->size(); ++i) {
-        if (DocAnnotationEntryAt(bookMarkArray_->at(i), pageNumber, paraIndex, elemIndex)) {
-            bChanged_ = true;
-            bookMarkArray_->removeAt(i);
-            return;
-        }
-    }
+    const size_t found = findBookMark(pageNumber, &paraIndex, &elemIndex);
+    if (found == bookMarkArray_->size()) return;
+    bChanged_ = true;
+    bookMarkArray_->removeAt(found);
+    writeBookMarkFile(bookMarkArray_);
 }
 
 bool CMKDocAnnotation::hasBookMark(int64_t pageNumber) {
-    for (const plat::Value& entry : bookMarkArray_->items())
-        if (DocAnnotationEntryIs(entry, kCMKBookMarkPageNo, pageNumber)) return true;
-    return false;
+    return findBookMark(pageNumber, nullptr, nullptr) != bookMarkArray_->size();
 }
 
 bool CMKDocAnnotation::hasBookMarkWithParaIndexWithElemIndex(int64_t pageNumber, int64_t paraIndex,
                                                             int64_t elemIndex) {
-    for (const plat::Value& entry : bookMarkArray_->items())
-        if (DocAnnotationEntryAt(entry, pageNumber, paraIndex, elemIndex)) return true;
-    return false;
+    return findBookMark(pageNumber, &paraIndex, &elemIndex) != bookMarkArray_->size();
 }
 
 void CMKDocAnnotation::updateBookMarkTitleWithIndex(const plat::Str& title, int64_t index) {
     if (index < 0 || static_cast<size_t>(index) >= bookMarkArray_->size()) return;
-    auto bookMark = bookMarkArray_->at(static_cast<size_t>(index)).dict();
+    const size_t at = static_cast<size_t>(index);
+    auto bookMark = bookMarkArray_->at(at).dict();
     if (!bookMark) return;
-    if (bookMark->get(kCMKBookMarkTitle).toStr() != title || !bookMark->has(kCMKBookMarkTitle))
-        bookMark->set(kCMKBookMarkTitle, title);
+    if (!bookMark->has(kCMKBookMarkTitle) || bookMark->get(kCMKBookMarkTitle).toStr() != title) {
+        auto retitled = bookMark->copy();
+        retitled->set(kCMKBookMarkTitle, title);
+        bookMarkArray_->removeAt(at);
+        bookMarkArray_->insert(at, retitled);
+    }
     updateBookMark(bookMarkArray_);
 }
 

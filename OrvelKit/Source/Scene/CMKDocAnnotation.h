@@ -5,17 +5,22 @@
 // it load annotations and bookmarks, forwards the reading layer's requests
 // and has it save when the book closes.
 //
-// This generic store keeps its bookmarks in memory for as long as the book
-// is open; loading and saving keep nothing beyond that, and the annotation
-// requests only record that something changed. Bookmarks are dictionaries
-// with the keys of CMKDocDictKeys.h ("pageNo", "paraIndex", "elemIndex",
-// "title", ...); matching compares their integer values. Used from the
-// thread that owns the engine.
+// This generic store keeps its bookmarks in a property list per book,
+// "<Library>/UserData/Bookmarks/<file name>.plist" in the current sandbox
+// (the file name being the path after its last "/", extension included),
+// an array of bookmark dictionaries with the keys of CMKDocDictKeys.h
+// ("pageNo", "paraIndex", "elemIndex", "title", "date", ...). Every change
+// of the list rewrites the whole file atomically, so that the file holds
+// the old list or the new one; matching compares the entries' integer
+// values. The annotation requests only record that something changed.
+// Without a sandbox root or a path no file is read or written. Used from
+// the thread that owns the engine.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "Scene/CMKAnnotationObject.h"
 #include "Scene/CMKPageObject.h"
@@ -28,8 +33,10 @@ public:
     ~CMKDocAnnotation() override;
 
     virtual void loadAnnotation();
-    // Clears the changed flag.
-    virtual void saveAnnotation();
+    // Clears the changed flag. True when the store's marks are kept (saved,
+    // or nothing to save); a store whose save failed, or that refuses to
+    // write over marks it could not read, answers false and stays changed.
+    virtual bool saveAnnotation();
     // Each records a change; adding and deleting answer false (nothing is
     // stored).
     virtual void updateAnnObject(const std::shared_ptr<CMKAnnotationObject>& annotation);
@@ -43,23 +50,32 @@ public:
 
     // A new array holding the bookmarks.
     virtual std::shared_ptr<plat::Array> getBookMark();
-    // Keeps the bookmarks the store holds (an empty list at first).
+    // Reads the book's property list; a missing file, or one that is not an
+    // array, gives an empty list.
     virtual void loadBookMark();
-    // Records a change; the list in memory is what the store keeps.
+    // Records a change and writes the array to the property list (the
+    // folders made first); the list in memory is not changed.
     virtual void updateBookMark(const std::shared_ptr<plat::Array>& bookMarks);
-    // Each records a change.
+    // Appends the entry and writes the list.
     virtual void addBookMark(const std::shared_ptr<plat::Dict>& bookMark);
-    // Nothing for an index outside the list.
+    // Removes the entry at the index and writes the list; an index outside
+    // the list is refused (nothing changes).
     virtual void deleteBookMark(int64_t index);
-    // Every bookmark of the page.
+    // The first bookmark of the page, written like every other change.
     virtual void deleteBookMarks(int64_t pageNumber);
-    // The first bookmark of that page, paragraph and element.
+    // The first bookmark of that page, paragraph and element, written.
     virtual void deleteBookMarkWithParaIndexWithElemIndex(int64_t pageNumber, int64_t paraIndex, int64_t elemIndex);
     virtual bool hasBookMark(int64_t pageNumber);
     virtual bool hasBookMarkWithParaIndexWithElemIndex(int64_t pageNumber, int64_t paraIndex, int64_t elemIndex);
-    // Sets the entry's "title" when it differs, then updateBookMark with
-    // the whole list; nothing for an index outside the list.
+    // Replaces the entry by a copy with the new "title" when it differs
+    // (entries read from the file are never changed in place), then
+    // updateBookMark with the whole list; nothing for an index outside the
+    // list.
     virtual void updateBookMarkTitleWithIndex(const plat::Str& title, int64_t index);
+
+    // The property list of the book's bookmarks; empty without a sandbox
+    // root or a path.
+    std::string bookMarkFilePath() const;
 
     bool bChanged() const { return bChanged_; }
     void setBChanged(bool changed) { bChanged_ = changed; }
@@ -68,6 +84,14 @@ public:
     // The list itself (never null).
     const std::shared_ptr<plat::Array>& bookMarkArray() const { return bookMarkArray_; }
     void setBookMarkArray(std::shared_ptr<plat::Array> bookMarks);
+
+protected:
+    // Writes the array to the property list; false when it could not be
+    // written (the old file stays whole).
+    bool writeBookMarkFile(const std::shared_ptr<plat::Array>& bookMarks) const;
+    // The first entry of the list matching the page (and the paragraph and
+    // element when given), or the list's size.
+    size_t findBookMark(int64_t pageNumber, const int64_t* paraIndex, const int64_t* elemIndex) const;
 
 private:
     bool bChanged_ = false;

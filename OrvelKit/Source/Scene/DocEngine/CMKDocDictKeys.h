@@ -52,6 +52,8 @@ inline constexpr const char* kCMKBookMarkTitle = "title";
 inline constexpr const char* kCMKBookMarkDate = "date";
 // bool: made while the book was shown reflowed.
 inline constexpr const char* kCMKBookMarkIsReflow = "isReflow";
+// int: the bookmark's row in the working table (DRUX books' store only).
+inline constexpr const char* kCMKBookMarkAnnID = "annID";
 
 // ---- The search dictionary: one search, stepped by the current strategy ------
 // string: the text to find.

@@ -168,14 +168,14 @@ int32_t CMKDocEngine::openBookfromPathWithCode(const plat::Str& path, const plat
 
 bool CMKDocEngine::closeBook() {
     stopBackgroundWork();
-    if (annotation_) annotation_->saveAnnotation();
+    const bool kept = !annotation_ || annotation_->saveAnnotation();
     annotation_.reset();
     scaleArray_.reset();
     filePath_.reset();
     passCode_.reset();  // wiped as it goes
     CMKBitMap::Hold hold;
     CMKDocEngineBuilder::releasePageImageByte();
-    return true;
+    return kept;
 }
 
 // ---- Background work -------------------------------------------------------------------

@@ -119,8 +119,10 @@ public:
     virtual int32_t openBookfromPathWithCode(const plat::Str& path, const plat::Secret* password);
     // Stops the background work; saves and releases the annotation store,
     // forgets the path, the password (wiped) and the scales; frees the
-    // shared page bitmap. Always true. A subclass calls it first, then frees
-    // its document.
+    // shared page bitmap. False when the store could not keep the reader's
+    // changes (its save failed, or it would not write over marks it could
+    // not read), true otherwise. A subclass calls it first, then frees its
+    // document.
     virtual bool closeBook();
 
     // ---- Background work ---------------------------------------------------------------
@@ -287,7 +289,8 @@ public:
     bool hasBookMarkWithParaIndexWithElemIndex(int64_t pageNumber, int64_t paraIndex, int64_t elemIndex);
     void deleteBookMarkWithParaIndexWithElemIndex(int64_t pageNumber, int64_t paraIndex, int64_t elemIndex);
     void loadAnnotation();
-    void saveAnnotation();
+    // The store's save: false when its changes could not be kept.
+    bool saveAnnotation();
     void updateAnnObject(const std::shared_ptr<CMKAnnotationObject>& annotation);
     bool addAnnot(const std::shared_ptr<CMKAnnotationObject>& annotation);
     bool deleteAnnot(const std::shared_ptr<CMKAnnotationObject>& annotation);

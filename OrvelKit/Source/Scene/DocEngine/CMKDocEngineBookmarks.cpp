@@ -54,9 +54,7 @@ void CMKDocEngine::loadAnnotation() {
     if (annotation_) annotation_->loadAnnotation();
 }
 
-void CMKDocEngine::saveAnnotation() {
-    if (annotation_) annotation_->saveAnnotation();
-}
+bool CMKDocEngine::saveAnnotation() { return !annotation_ || annotation_->saveAnnotation(); }
 
 void CMKDocEngine::updateAnnObject(const std::shared_ptr<CMKAnnotationObject>& annotation) {
     if (annotation_) annotation_->updateAnnObject(annotation);
