@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "DRUXLetterBook.h"
+#include "DRUXMixedBook.h"
 #include "DRUXReflowBook.h"
 #include "DRUXTextBook.h"
+#include "Scene/CMKAnnotationObject.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/DRUX/CMKDRUXFlow.h"
 #include "DocEngineTestSupport.h"
@@ -217,5 +219,83 @@ TEST(DRUXEngineThreads, ReflowedPagesDrawnWhileAnotherThreadStepsAndSearches) {
     EXPECT_EQ(quietDrawn, drawn);
     ASSERT_EQ(quiet.size(), busy.size());
     for (size_t i = 0; i < quiet.size(); ++i) EXPECT_EQ(quiet[i], busy[i]) << i;
+    engine->closeBook();
+}
+
+// A drawing thread draws every reflowed page of the mixed book while the
+// main thread goes to a stored position, a point and a page, finds a note's
+// point on its fixed page and lays out the reflowed page of a fixed page
+// for a switch of layout: each answer is that of a quiet run, and so are
+// the pages drawn; no page stays held.
+TEST(DRUXEngineThreads, PositionsFoundWhileReflowedPagesAreDrawn) {
+    plat::test::Harness harness;
+    orveltest::OrvelReflowPhone();
+    orveltest::OrvelDruxKit kit;
+    ASSERT_EQ(0, orveltest::RegisterDRUXMixedFonts());
+    auto engine = std::make_shared<CMKDRUXEngine>();
+    ASSERT_EQ(CMKDocEngine::kOpenDone, engine->openBookfromPath(kit.Book(orveltest::DRUXMixedBook(), "mixed.drux")));
+    ASSERT_EQ(CMKDocEngine::kStrategyFlow, engine->getCurrentStrategy());
+    auto makePage = [] {
+        return std::static_pointer_cast<CMKDRUXDocPageData>(
+            CMKDocPageData::sharedWithDocFormatWithPageSize(0, plat::Size{375, 667}));
+    };
+    auto note = std::make_shared<CMKAnnNoteObject>();
+    note->setNParaIndex(4);
+    note->setNElemIndex(9);
+    struct Answers {
+        std::vector<__DK_FLOWPOSITION> starts;
+        int64_t notePage = 0;
+        plat::Point notePoint;
+        bool operator==(const Answers&) const = default;
+    };
+    auto positions = [&] {
+        Answers answers;
+        const std::shared_ptr<plat::Dict> dictionaries[] = {
+            [] {
+                auto d = plat::Dict::make();
+                d->set(kCMKPosPage, 1);
+                d->set(kCMKPosPara, 3);
+                d->set(kCMKPosElem, 120);
+                return d;
+            }(),
+            [] {
+                auto d = plat::Dict::make();
+                d->set(kCMKPosPage, 3);
+                d->set(kCMKPosXPos, 40.0);
+                d->set(kCMKPosYPos, 80.0);
+                return d;
+            }(),
+            [] {
+                auto d = plat::Dict::make();
+                d->set(kCMKPosPage, 4);
+                return d;
+            }(),
+        };
+        for (const auto& position : dictionaries) {
+            auto page = makePage();
+            engine->gotoPositionWithPosition(page, position);
+            answers.starts.push_back(page->posStart());
+        }
+        auto fixed = makePage();
+        fixed->setNPageNumber(2);
+        engine->fixedStrategy()->switchStrategy(fixed);
+        answers.starts.push_back(fixed->posStart());
+        engine->getPointfromAnnWithPageDataToPageNumberToPoint(note, nullptr, &answers.notePage, &answers.notePoint);
+        return answers;
+    };
+    int quietDrawn = 0;
+    const std::vector<__DK_FLOWPOSITION> quiet = DRUXThreadsReflowStarts(*engine, &quietDrawn);
+    const Answers quietAnswers = positions();
+    ASSERT_EQ(2, quietAnswers.notePage);
+    ASSERT_EQ(__DK_FLOWPOSITION(4, 0), quietAnswers.starts.back());
+
+    int drawn = 0;
+    std::vector<__DK_FLOWPOSITION> busy;
+    std::thread drawing([&] { busy = DRUXThreadsReflowStarts(*engine, &drawn); });
+    for (int round = 0; round < 4; ++round) EXPECT_TRUE(quietAnswers == positions()) << round;
+    drawing.join();
+    EXPECT_EQ(quietDrawn, drawn);
+    EXPECT_EQ(quiet, busy);
+    for (int64_t n = 1; n <= orveltest::kDRUXMixedPages; ++n) EXPECT_FALSE(engine->isParsedPage(n));
     engine->closeBook();
 }
