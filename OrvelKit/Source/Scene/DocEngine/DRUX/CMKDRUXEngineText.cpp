@@ -34,10 +34,6 @@ XPLDispSourceRef DRUXEngineSourceRef(const __DK_GREFELEMPOS& position) {
     return ref;
 }
 
-__DK_POS DRUXEngineCentre(const std::shared_ptr<CMKRefPosObject>& anchor, CMKDRUXEngine& engine) {
-    return engine.getPosfromRefPosObject(anchor);
-}
-
 std::shared_ptr<CMKRefContentObject> DRUXEngineRangeOf(const std::shared_ptr<CMKAnnotationObject>& annotation) {
     auto block = std::dynamic_pointer_cast<CMKAnnTextBlockObject>(annotation);
     auto range = block ? block->refObject() : nullptr;
@@ -288,7 +284,7 @@ std::shared_ptr<CMKPageTextObject> CMKDRUXEngine::getContentOfAnnObject(
         return info;
     };
     if (p == q) {
-        const __DK_POS a = DRUXEngineCentre(range->startPos(), *this), b = DRUXEngineCentre(range->endPos(), *this);
+        const __DK_POS a = getPosfromRefPosObject(range->startPos()), b = getPosfromRefPosObject(range->endPos());
         PageHold hold(this, p);
         plat::Str text;
         if (!hold.page() || getTextBetween(hold.page(), a, b, false, nullptr, &text) != 0) return nullptr;
@@ -299,7 +295,7 @@ std::shared_ptr<CMKPageTextObject> CMKDRUXEngine::getContentOfAnnObject(
     std::optional<plat::Str> text;
     {
         const plat::Rect box = fixedPageBox(p);
-        const __DK_POS a = DRUXEngineCentre(range->startPos(), *this);
+        const __DK_POS a = getPosfromRefPosObject(range->startPos());
         PageHold hold(this, p);
         if (!hold.page() || !distillerOf(hold.page())) return nullptr;
         plat::Str part;
@@ -309,7 +305,7 @@ std::shared_ptr<CMKPageTextObject> CMKDRUXEngine::getContentOfAnnObject(
     }
     {
         const plat::Rect box = fixedPageBox(q);
-        const __DK_POS b = DRUXEngineCentre(range->endPos(), *this);
+        const __DK_POS b = getPosfromRefPosObject(range->endPos());
         PageHold hold(this, q);
         if (!hold.page() || !distillerOf(hold.page())) return nullptr;
         plat::Str part;

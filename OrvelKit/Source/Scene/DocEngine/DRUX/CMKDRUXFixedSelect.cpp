@@ -300,7 +300,7 @@ bool CMKDRUXFixed::
     // The word line: separators between words, and the character at the
     // point, the one whose box overlaps the hit box most.
     std::vector<DRUXFixedLineChar> words{line.front()};
-    size_t at_ = 0;
+    size_t pressed = 0;
     double best = 0;
     for (size_t i = 1; i < line.size(); ++i) {
         const DRUXFixedLineChar& prev = line[i - 1];
@@ -319,13 +319,13 @@ bool CMKDRUXFixed::
         const double oy = intersectlineWithLine1EndWithLine2StartWithLine2End(hit.y0, hit.y1, cur.top, cur.bottom);
         if (ox != 0 && oy != 0 && ox * oy > best) {
             best = ox * oy;
-            at_ = words.size() - 1;
+            pressed = words.size() - 1;
         }
     }
     auto joins = [&](const DRUXFixedLineChar& c) {
         return !c.separator && (ascii ? CMKDocEngineBuilder::isAlphaOrNumber(c.code) : DRUXFixedJoinsOther(c.code));
     };
-    size_t s = at_, e = at_;
+    size_t s = pressed, e = pressed;
     while (s > 0 && joins(words[s - 1])) --s;
     while (e + 1 < words.size() && joins(words[e + 1])) ++e;
     __DK_POS a = DRUXFixedCentreOf(words[s]), b = DRUXFixedCentreOf(words[e]);
@@ -341,7 +341,7 @@ bool CMKDRUXFixed::
             if (text == expected) {
                 auto unitOf = [&](size_t i) { return static_cast<int64_t>(plat::str::utf16Index(expected, i - s)); };
                 int64_t first = 0, last = 0;
-                if (CMKSegmentor::sharedInstance().cutSentenceCurIndexStartIndexEndIndex(text, unitOf(at_), &first,
+                if (CMKSegmentor::sharedInstance().cutSentenceCurIndexStartIndexEndIndex(text, unitOf(pressed), &first,
                                                                                          &last)) {
                     size_t ns = s, ne = s;
                     for (size_t i = s; i <= e; ++i) {
