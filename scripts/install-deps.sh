@@ -36,8 +36,9 @@ PACKAGES=(
   # platform layer: text, fonts, property lists, JSON, the HTTP client
   libpango1.0-dev libfontconfig-dev libxml2-dev nlohmann-json3-dev
   fonts-wqy-zenhei libcurl4-openssl-dev
-  # the application's catalogue database
-  libsqlite3-dev
+  # the application's catalogue database and the SDK's annotation table;
+  # the sqlite3 program reads the annotation table in the tests
+  libsqlite3-dev sqlite3
   # the PDF kit's text resources, made at build time: its CMaps and
   # CID-to-Unicode files, glyph lists and standard-font metrics are made
   # from these packages' files
