@@ -9,6 +9,11 @@
 // out page by page with the flow layout engine's LayoutPage alone, which is
 // what paging costs without the window estimate and the fill loop. The
 // ratio of the two times ("x layout") shows how many layouts a page takes.
+//
+// The structure view's background pagination of the same book (Start to
+// Wait, on the view's thread, the structure's lock taken for each page)
+// beside the same pages stepped through RenderPage in the same run: "x
+// render" is the view's time over RenderPage's.
 #include "DruxBenchBook.h"
 #include "DruxGen.h"
 #include "DruxPageRender.h"
@@ -23,6 +28,7 @@
 #include "drux/text/structure/XPLParagraph.h"
 #include "drux/text/structure/XPLStructureParser.h"
 #include "drux/text/structure/XPLStructureRoot.h"
+#include "drux/text/structure/XPLStructureView.h"
 
 #include <benchmark/benchmark.h>
 
@@ -188,5 +194,47 @@ void BM_StructurePagesBesideLayoutPage(benchmark::State& state)
     state.counters["x layout"] = layoutSeconds > 0 ? renderSeconds / layoutSeconds : 0;
 }
 BENCHMARK(BM_StructurePagesBesideLayoutPage)->Unit(benchmark::kMillisecond);
+
+void BM_StructureViewBesideRenderPage(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    if (!lectrarender::StartKitOnce()) {
+        state.SkipWithError("the kit did not start");
+        return;
+    }
+    static PagingBenchBookOpened book;
+    CXPLStructureView* view = book.Root != nullptr ? book.Root->GetStructureView() : nullptr;
+    if (view == nullptr) {
+        state.SkipWithError("the book's structure did not open");
+        return;
+    }
+    double renderSeconds = 0;
+    double viewSeconds = 0;
+    int rendered = 0;
+    uint32_t paginated = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        rendered = PagingBenchRenderPages(*book.Root);
+        const auto middle = Clock::now();
+        // Both start from paragraphs without pieces.
+        book.Root->Reset();
+        view->SetPageSize(kPagingWidth, kPagingHeight);
+        if (view->Start() != 0 || view->Wait() != 1) {
+            state.SkipWithError("the view did not run to its end");
+            return;
+        }
+        paginated = view->GetPageCount();
+        const auto end = Clock::now();
+        renderSeconds += std::chrono::duration<double>(middle - start).count();
+        viewSeconds += std::chrono::duration<double>(end - middle).count();
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["pages"] = rendered;
+    state.counters["view pages"] = paginated;
+    state.counters["render ms"] = renderSeconds * 1000 / runs;
+    state.counters["view ms"] = viewSeconds * 1000 / runs;
+    state.counters["x render"] = renderSeconds > 0 ? viewSeconds / renderSeconds : 0;
+}
+BENCHMARK(BM_StructureViewBesideRenderPage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
