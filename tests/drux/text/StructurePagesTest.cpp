@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "StructuredBookSupport.h"
+#include "support/TestWatchdog.h"
 #include "drux/text/structure/XPLStructureParser.h"
 #include "drux/text/structure/XPLStructureRoot.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -473,6 +475,59 @@ TEST(StructureSearch, MatchesByCaseWordsAndContextUntilTheEnd)
     EXPECT_EQ((std::vector<int>{1, 1, 2}), codes);
     search.Pattern = L"";
     EXPECT_EQ(3, book.Root->SearchParagraph(&search, &position, nullptr, nullptr));
+}
+
+// A paragraph of 40,000 pieces (Alpha, Beta, the path, Gamma, Delta over
+// and over) searched for "a" and its hits mapped to their page: the hits
+// are each piece's, counted past the path's element, and both take about as
+// long per piece as a small paragraph. Joining the paragraph's text piece
+// by piece and finding each hit's elements from the first piece made the
+// search quadratic; and a paragraph larger than the cache's budget was
+// unloaded and built again at every question about it.
+TEST(StructureSearch, AParagraphOfManyPiecesIsSearchedAndMappedPieceByPiece)
+{
+    constexpr int kCycles = 8000;
+    std::string list;
+    for (int i = 0; i < kCycles; ++i) {
+        for (int object : {1, 2, 7, 3, 4})
+            list += "<ReferenceObj RefIDList=\"[" + std::to_string(object) + "]\"/>";
+    }
+    PagedStructure book("<Paragraph><Fragment PageID=\"1001\"><Piece><ReferenceObjList>" + list +
+                        "</ReferenceObjList></Piece></Fragment></Paragraph>" +
+                        structuredbook::ObjectsParagraph(1001, {1}));
+    ASSERT_NE(nullptr, book.Root);
+    XEK_STRUCTSEARCH search;
+    search.Pattern = L"a";
+    search.ContextLength = 2;
+    __DK_FLOWPOSITION position{0, 0};
+    XEK_STRUCTSEARCHHIT* hits = nullptr;
+    int32_t count = 0;
+    {
+        testsupport::TestWatchdog watchdog("searching a paragraph of 40,000 pieces", std::chrono::seconds(15));
+        ASSERT_EQ(0, book.Root->SearchParagraph(&search, &position, &hits, &count));
+    }
+    // Each cycle is 20 elements: "Alpha" 0 to 4, "Beta" 5 to 8, the path 9,
+    // "Gamma" 10 to 14, "Delta" 15 to 19.
+    const uint32_t starts[] = {0, 4, 8, 11, 14, 19};
+    ASSERT_EQ(6 * kCycles, count);
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t start = 20 * static_cast<uint32_t>(i / 6) + starts[i % 6];
+        ASSERT_EQ(start, hits[i].StartElement) << i;
+        ASSERT_EQ(start + 1, hits[i].EndElement) << i;
+        ASSERT_EQ(0u, hits[i].StartParagraph) << i;
+    }
+    {
+        testsupport::TestWatchdog watchdog("the pages of 500 hits in a paragraph of 40,000 pieces",
+                                           std::chrono::seconds(15));
+        for (int32_t i = 0; i < count; i += count / 500) {
+            const __DK_FLOWPOSITION at(hits[i].StartParagraph, hits[i].StartElement);
+            int32_t page = 0;
+            __DK_POS point{};
+            ASSERT_EQ(0, book.Root->GetPositionPage(&at, &page, &point)) << i;
+            ASSERT_EQ(1, page) << i;
+        }
+    }
+    book.Root->FreeSearchHits(hits, count);
 }
 
 }  // namespace

@@ -17,7 +17,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -506,7 +508,9 @@ int CXPLStructureRoot::SearchParagraph(const XEK_STRUCTSEARCH* search, __DK_FLOW
         wholeWord = IsAsciiAlnum(pattern.GetBuffer()[i]);
     // The paragraph's text, with the elements of the other pieces before
     // each text index.
-    CUnicodeString text;
+    // Gathered in a growing buffer and taken into the string once: a string
+    // appended piece by piece is copied whole at each piece.
+    std::wstring joined;
     std::vector<std::pair<int64_t, int64_t>> gaps;  // (text index, elements of other pieces before it)
     int64_t others = 0;
     std::vector<CXPLDispPiece*> flat;
@@ -518,12 +522,14 @@ int CXPLStructureRoot::SearchParagraph(const XEK_STRUCTSEARCH* search, __DK_FLOW
     }
     for (CXPLDispPiece* piece : flat) {
         if (piece->GetType() == kXPLDispText) {
-            gaps.emplace_back(text.GetLength(), others);
-            text += static_cast<CXPLDispTextPiece*>(piece)->Text;
+            gaps.emplace_back(static_cast<int64_t>(joined.size()), others);
+            joined += static_cast<CXPLDispTextPiece*>(piece)->Text.GetBuffer();
         } else {
             others += std::max(piece->GetCharCount(), 0);
         }
     }
+    const CUnicodeString text(joined.c_str());
+    joined = std::wstring();
     *position = {index + 1, 0};
     if (text.IsEmpty())
         return 1;
@@ -533,15 +539,15 @@ int CXPLStructureRoot::SearchParagraph(const XEK_STRUCTSEARCH* search, __DK_FLOW
         for (CUnicodeString& each : patterns)
             ToLowerWide(each);
     }
+    // The gaps are in text order: a hit's elements of other pieces are those
+    // of the last gap before its index (an end does not take a gap at its
+    // index). A search of the gaps from the first for each hit made a
+    // paragraph of many pieces and hits quadratic.
     auto elementOf = [&](int64_t textIndex, bool isEnd) {
-        int64_t add = 0;
-        for (const auto& [at, before] : gaps) {
-            if (at < textIndex || (!isEnd && at == textIndex))
-                add = before;
-            else if (at > textIndex)
-                break;
-        }
-        return textIndex + add;
+        auto after = std::partition_point(gaps.begin(), gaps.end(), [&](const std::pair<int64_t, int64_t>& gap) {
+            return gap.first < textIndex || (!isEnd && gap.first == textIndex);
+        });
+        return textIndex + (after == gaps.begin() ? 0 : std::prev(after)->second);
     };
     const bool mayTakeText = MayExtractText();
     const wchar_t* chars = text.GetBuffer();

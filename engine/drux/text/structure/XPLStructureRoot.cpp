@@ -178,7 +178,12 @@ IXPLParagraph* CXPLStructureRoot::GetParagraph(CXPLPageHolder* pageHolder, uint3
     // them: they stay out of the cache, whose trim would empty them for
     // good. The builder keeps them whole for the structure's life.
     const bool cached = Mode != 1;
+    IXPLParagraph* paragraph = Parser != nullptr ? Parser->GetParagraph(index) : nullptr;
     if (cached) {
+        // The paragraph asked for stays out of the trim and comes back below
+        // as the most recent: one larger than the budget was otherwise
+        // unloaded only to be built again at once, at every question about it.
+        Cache.Forget(paragraph);
         Cache.Trim(GetCacheBudget());
         // The current page draws from its paragraphs' pieces: when the trim
         // unloaded one of them, the page is forgotten.
@@ -189,7 +194,6 @@ IXPLParagraph* CXPLStructureRoot::GetParagraph(CXPLPageHolder* pageHolder, uint3
             }
         }
     }
-    IXPLParagraph* paragraph = Parser != nullptr ? Parser->GetParagraph(index) : nullptr;
     if (paragraph == nullptr)
         return nullptr;
     paragraph->BuildDispPieces(pageHolder, BuildFlag);
