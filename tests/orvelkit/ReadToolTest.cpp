@@ -218,6 +218,44 @@ TEST(ReadTool, BooksItCannotShowExitWithACodeAndOneLine) {
     }
 }
 
+// The sqlite3 program's lines for the SQL on a database file.
+std::vector<std::string> ReadSqlite(const std::string& database, const std::string& sql, const std::string& folder) {
+    const std::string in = folder + "/query.sql", out = folder + "/query.txt";
+    std::ofstream(in, std::ios::binary) << sql << "\n";
+    const std::string command = "sqlite3 -batch -separator '|' '" + database + "' < '" + in + "' > '" + out + "'";
+    EXPECT_EQ(0, std::system(command.c_str())) << command;
+    std::ifstream o(out, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(o, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(ReadTool, OpensItsDatabaseInLibraryInWalModeWithTheBooksRow) {
+    ReadBooks books;
+    const std::string folder = books.folder.path(), home = folder + "/home";
+    std::filesystem::create_directories(home + "/Documents/Books");
+    const std::string book = home + "/Documents/Books/sample.drux";
+    std::filesystem::copy_file(books.drux, book);
+    // Twice: the book keeps its one row.
+    for (int run = 0; run < 2; ++run) {
+        auto read = RunReadTool("'" + book + "' --home '" + home + "' --view 384x512@1 -o '" + folder + "/out.png'",
+                                folder);
+        ASSERT_EQ(0, read.status) << read.err;
+    }
+    const std::string database = home + "/Library/lectra-read.sqlite";
+    EXPECT_EQ(std::vector<std::string>{"wal"}, ReadSqlite(database, "PRAGMA journal_mode;", folder));
+    EXPECT_EQ(std::vector<std::string>{"1|Books/sample.drux"},
+              ReadSqlite(database, "SELECT FileID, FilePath FROM FileInfo;", folder));
+    EXPECT_FALSE(std::filesystem::exists(home + "/Documents/lectra-read.sqlite"));
+
+    // A database that cannot be opened is a failure of its own.
+    const std::string other = folder + "/other";
+    std::filesystem::create_directories(other + "/Library/lectra-read.sqlite");
+    auto read = RunReadTool("'" + book + "' --home '" + other + "' -o '" + folder + "/out.png'", folder);
+    EXPECT_EQ(3, read.status);
+    EXPECT_NE(read.err.find("lectra-read: the database does not open"), std::string::npos) << read.err;
+}
+
 // Every PDF and EPUB of the shared corpus: a screen written, or a code with
 // one line, never a crash (the address sanitizer runs the command too).
 TEST(ReadTool, EveryCorpusBookIsShownOrSaysWhyNot) {

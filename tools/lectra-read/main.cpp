@@ -17,7 +17,11 @@
 // the scene is released and the SDK shut down.
 //
 // The data folder is DIR (made private; never the home folder itself), or a
-// private temporary folder removed at the end.
+// private temporary folder removed at the end. As a reading application
+// does, the command opens its database there before the book
+// (Library/lectra-read.sqlite, in WAL mode, with the book's row in its
+// FileInfo table) and hands it to the SDK, which keeps a DRUX book's
+// annotations in it while the book is open.
 //
 // A protected DRUX or encrypted PDF book's password comes from the
 // environment variable LECTRA_PASSWORD or, when that is not set, from the
@@ -42,6 +46,7 @@
 #include "Director/CMKDirector.h"
 #include "Director/OrvelKit.h"
 #include "EngineKits.h"
+#include "ReadDatabase.h"
 #include "Scene/CMKScene.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Shared/CMKSettingData.h"
@@ -203,6 +208,15 @@ int main(int argc, char** argv) {
         OrvelKit::destroy();
         return ReadFail(kReadFailed, kits->error());
     }
+    // The book by its absolute path, under which the database knows it.
+    std::error_code unresolved;
+    const std::string bookPath = std::filesystem::absolute(book, unresolved).lexically_normal().string();
+    ReadDatabase database;
+    if (!database.open(sandbox->databasePath(ReadDatabase::kFileName), plat::str::fromUtf8(bookPath), &error)) {
+        kits.reset();
+        OrvelKit::destroy();
+        return ReadFail(kReadFailed, "the database does not open: " + error);
+    }
     int status = 0;
     {
         // What an application sets before it opens a book.
@@ -214,7 +228,7 @@ int main(int argc, char** argv) {
         auto window = std::make_shared<plat::Window>(screen);
         window->setBackgroundColor(plat::Color::whiteColor());
 
-        auto scene = CMKScene::initWithDocWithSettingWithType(plat::str::fromUtf8(book), nullptr, type);
+        auto scene = CMKScene::initWithDocWithSettingWithType(plat::str::fromUtf8(bookPath), nullptr, type);
         auto listener = std::make_shared<ReadListener>();
         scene->setSceneToPublicDelegate(listener);
         int32_t result = scene->open();
@@ -341,5 +355,6 @@ int main(int argc, char** argv) {
     }
     kits.reset();
     OrvelKit::destroy();
+    database.close();
     return status;
 }

@@ -300,7 +300,7 @@ bool CMKDataBase::runStatement(const char* sql, const StatementStep& bind, const
     return true;
 }
 
-std::optional<plat::Str> CMKDataBase::getPathRelative(const std::optional<plat::Str>& path) const {
+std::optional<plat::Str> CMKDataBase::getPathRelative(const std::optional<plat::Str>& path) {
     if (!path) return std::nullopt;
     for (std::u16string_view marker : {std::u16string_view(u"/Documents/"), std::u16string_view(u"/Caches/")}) {
         size_t at = path->rfind(marker);

@@ -78,7 +78,7 @@ public:
     // The part of the path after the last "/Documents/"; without one, after
     // the last "/Caches/"; the whole path when neither occurs or the marker
     // ends the path. None for none.
-    std::optional<plat::Str> getPathRelative(const std::optional<plat::Str>& path) const;
+    static std::optional<plat::Str> getPathRelative(const std::optional<plat::Str>& path);
     // nFileID from the FileInfo row of the path's relative form (the last
     // such row); -1 when there is none, the statement fails or the path is
     // none.
