@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Scene/CMKDRUXAnnotation.h"
 #include "Scene/DocEngine/DRUX/CMKDRUXCatalog.h"
 #include "Scene/DocEngine/DRUX/CMKDRUXFixed.h"
 #include "Scene/DocEngine/DRUX/CMKDRUXFlow.h"
@@ -118,8 +119,10 @@ int32_t CMKDRUXEngine::openBookfromPathWithCode(const plat::Str& path, const pla
     doc_->SetPageCacheSize(kPageCacheSize);
     if (!isPreOpenBook()) {
         setEnableAnnotation(getIsAnnotation());
-        // The DRUX annotation store (annotations kept inside the book) comes
-        // with the annotation model; the base open makes the generic store.
+        // A book that takes annotations keeps them inside itself; the base
+        // open makes the generic store for the others.
+        if (!annotation_ && enableAnnotation())
+            annotation_ = std::make_shared<CMKDRUXAnnotation>(file_, doc_, structure_);
         CMKDocEngine::openBookfromPathWithCode(path, password);
     }
     return result;
@@ -199,9 +202,10 @@ void CMKDRUXEngine::updateBookSettings() {
 bool CMKDRUXEngine::closeBook() {
     // The outline walk reads the document: it is stopped and joined first.
     stopBackgroundWork();
-    CMKDocEngine::closeBook();
+    // The annotation store saves into the document before it goes.
+    const bool kept = CMKDocEngine::closeBook();
     setDocCatalog(nullptr);
-    if (!file_) return true;
+    if (!file_) return kept;
     currentStrategy_.reset();
     fixed_.reset();
     flow_.reset();
@@ -210,7 +214,7 @@ bool CMKDRUXEngine::closeBook() {
         parsedPages_.clear();
     }
     releaseFile();
-    return true;
+    return kept;
 }
 
 void CMKDRUXEngine::releaseFile() {

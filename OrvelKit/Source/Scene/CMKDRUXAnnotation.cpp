@@ -1,0 +1,277 @@
+// The DRUX annotation store: the working table while the book is open, the
+// book's "ReadingData" part while it is closed.
+#include "Scene/CMKDRUXAnnotation.h"
+
+#include "Scene/AnnotationParser.h"
+#include "Scene/CMKDataBase.h"
+#include "Scene/DocEngine/CMKDocDictKeys.h"
+#include "Scene/DocEngine/CMKDocEngine.h"
+#include "core/Text.h"
+#include "drux/core/XEKDoc.h"
+#include "drux/core/XEKDocEditor.h"
+#include "drux/core/XEKIdentifiers.h"
+#include "drux/core/XPLDocument.h"
+
+namespace {
+
+// How a bookmark row's time is stored, and how the table takes a new one.
+constexpr const char* kDRUXStoredTimeFormat = "yyyy-MM-dd'T'HH:mm:ss";
+constexpr const char* kDRUXNewTimeFormat = "yyyy-MM-dd HH:mm:ss";
+
+// A kit text made for one call and freed with it.
+class DRUXKitText {
+public:
+    explicit DRUXKitText(const char16_t* text) : text_(CMKDocEngine::allocWCharWithString(text)) {}
+    ~DRUXKitText() { CMKDocEngine::deallocWChar(text_); }
+    DRUXKitText(const DRUXKitText&) = delete;
+    DRUXKitText& operator=(const DRUXKitText&) = delete;
+    const wchar_t* get() const { return text_; }
+
+private:
+    wchar_t* text_;
+};
+
+// The table's bookmark object for an entry.
+std::shared_ptr<CMKAnnBookmarkObject> DRUXBookmarkOf(const plat::Dict& bookMark) {
+    auto object = std::make_shared<CMKAnnBookmarkObject>();
+    if (bookMark.has(kCMKBookMarkTitle)) object->setStrContent(bookMark.get(kCMKBookMarkTitle).toStr());
+    object->setNPageNumber(bookMark.get(kCMKBookMarkPageNo).toInt());
+    if (bookMark.has(kCMKBookMarkDate))
+        object->setCreatedTime(
+            plat::str::fromUtf8(plat::DateFormat(kDRUXNewTimeFormat).format(bookMark.get(kCMKBookMarkDate).toDate())));
+    object->setNParaIndex(static_cast<uint64_t>(bookMark.get(kCMKBookMarkParaIndex).toInt()));
+    object->setNElemIndex(static_cast<uint64_t>(bookMark.get(kCMKBookMarkElemIndex).toInt()));
+    return object;
+}
+
+bool DRUXEntryIs(const plat::Value& entry, const char* key, int64_t value) {
+    auto bookMark = entry.dict();
+    return bookMark && bookMark->has(key) && bookMark->get(key).toInt() == value;
+}
+
+}  // namespace
+
+CMKDRUXAnnotation::CMKDRUXAnnotation(IXEKDRUXFile* file, IXEKDoc* doc, CXPLStructureRoot* structDoc)
+    : _pXEKFile(file), _pXEKDoc(doc), _pStructDoc(structDoc) {}
+
+CMKDRUXAnnotation::~CMKDRUXAnnotation() = default;
+
+// ---- The book's part ---------------------------------------------------------------
+
+std::shared_ptr<CMKAnnotationObjects> CMKDRUXAnnotation::parserExtentionData() {
+    readingDataState_ = kReadingDataNotRead;
+    if (!_pXEKDoc) return nullptr;
+    DRUXKitText partID(kReadingDataPartID), name(kReadingDataName), version(kReadingDataVersion);
+    __XEK_EXTPARTINFO info{};
+    info.PartID = partID.get();
+    info.Name = name.get();
+    info.Version = version.get();
+    const int rc = _pXEKDoc->GetExtensionByID(&info);
+    if (rc == kXPLDocExtensionIDNone) {
+        readingDataState_ = kReadingDataAbsent;
+        return nullptr;
+    }
+    if (rc != 0) {
+        _pXEKDoc->FreeExtensionData(&info);
+        readingDataState_ = kReadingDataUnreadable;
+        return nullptr;
+    }
+    std::shared_ptr<CMKAnnotationObjects> annotations;
+    if (info.Data.Length > 0 && info.Data.Data) {
+        auto data = std::make_shared<plat::Bytes>(info.Data.Data, info.Data.Data + info.Data.Length);
+        annotations = AnnotationParser::loadAnnotation(data);
+        readingDataState_ = annotations ? kReadingDataRead : kReadingDataUnreadable;
+    } else {
+        readingDataState_ = kReadingDataAbsent;
+    }
+    _pXEKDoc->FreeExtensionData(&info);
+    return annotations;
+}
+
+bool CMKDRUXAnnotation::saveExtentionData(const std::shared_ptr<const plat::Bytes>& data) {
+    if (!_pXEKDoc) return false;
+    auto* editor = static_cast<IXEKDocEditor*>(_pXEKDoc->QueryInterface(kXEKIIDDocEditor));
+    if (!editor) return false;
+    DRUXKitText partID(kReadingDataPartID);
+    if (data && !data->empty()) {
+        DRUXKitText name(kReadingDataName), one(u"1");
+        __XEK_EXTPARTINFO info{};
+        info.PartID = partID.get();
+        info.Name = name.get();
+        info.Version = one.get();
+        info.Author = one.get();
+        info.Company = one.get();
+        info.Data.Length = static_cast<int64_t>(data->size());
+        // The kit copies the bytes; it never writes through the pointer.
+        info.Data.Data = const_cast<uint8_t*>(data->data());
+        if (editor->SetExtensionPart(&info) != 0) return false;
+    } else {
+        // A book without the part is no error here.
+        editor->RemoveExtensionPart(partID.get());
+    }
+    return editor->SaveWithFlags(1, 0, nullptr) == 0;
+}
+
+// ---- Loading and saving ------------------------------------------------------------
+
+void CMKDRUXAnnotation::loadAnnotation() {
+    std::shared_ptr<CMKAnnotationObjects> parsed = parserExtentionData();
+    bKeepReadingData_ = readingDataState_ == kReadingDataUnreadable;
+    bRecovered_ = false;
+
+    auto database = CMKDataBase::sharedDatabase();
+    if (!database->isExistsTable(CMKDataBase::kAnnotationTableName)) database->insertAnnotationsInfo();
+    database->setFileIDbyPath(filePath());
+    if (database->nFileID() != -1) {
+        // Rows of the book left by a run that never closed it are its newest
+        // marks: they stay, and go into the book at the close.
+        std::shared_ptr<CMKAnnotationObjects> left;
+        if (!database->readAllAnnotations(left)) {
+            // A table that cannot be read cannot be written back either.
+            bKeepReadingData_ = true;
+            return;
+        }
+        if (left && left->getAnnotationCount() > 0) {
+            bRecovered_ = true;
+            setBChanged(true);
+            return;
+        }
+    } else {
+        // Books the application does not know share one identifier, so
+        // their rows cannot be told apart: none are taken.
+        database->deleteFileAnnotations();
+    }
+    if (!parsed || !parsed->annObjects()) return;
+    database->saveAnnotations2Database(parsed);
+    // Marks the table did not take would be missing from the part written
+    // at the close: the book keeps its own.
+    for (const plat::Value& value : parsed->annObjects()->items()) {
+        auto object = value.object<CMKAnnotationObject>();
+        if (object && object->nID() == 0) bKeepReadingData_ = true;
+    }
+}
+
+bool CMKDRUXAnnotation::saveAnnotation() {
+    auto database = CMKDataBase::sharedDatabase();
+    if (!bChanged()) {
+        // The book holds every mark already: its rows go, so that the next
+        // opening does not take them for a run that never closed it.
+        if (!bKeepReadingData_) database->deleteFileAnnotations();
+        return true;
+    }
+    if (bKeepReadingData_) return false;
+    std::shared_ptr<CMKAnnotationObjects> annotations;
+    // A failed read is not an empty book: the part stays as it is.
+    if (!database->readAllAnnotations(annotations)) return false;
+    bool written = false;
+    if (annotations && annotations->getAnnotationCount() > 0) {
+        written = saveExtentionData(AnnotationParser::saveAnnotation(annotations));
+        if (written) setBChanged(false);
+    } else {
+        written = saveExtentionData(nullptr);
+    }
+    if (!written) return false;
+    // In the book now: the rows go, so that the next opening reads the part.
+    database->deleteFileAnnotations();
+    return true;
+}
+
+// ---- Annotations -------------------------------------------------------------------
+
+void CMKDRUXAnnotation::updateAnnObject(const std::shared_ptr<CMKAnnotationObject>& annotation) {
+    CMKDocAnnotation::updateAnnObject(annotation);
+    CMKDataBase::sharedDatabase()->updateAnnObject(annotation);
+}
+
+bool CMKDRUXAnnotation::addAnnot(const std::shared_ptr<CMKAnnotationObject>& annotation) {
+    CMKDocAnnotation::addAnnot(annotation);
+    return CMKDataBase::sharedDatabase()->insertAnnObject(annotation);
+}
+
+bool CMKDRUXAnnotation::deleteAnnot(const std::shared_ptr<CMKAnnotationObject>& annotation) {
+    CMKDocAnnotation::deleteAnnot(annotation);
+    return annotation && CMKDataBase::sharedDatabase()->deleteAnnObject(annotation->nID());
+}
+
+std::shared_ptr<CMKAnnotationObjects> CMKDRUXAnnotation::getAnnObjectsfromPageNumber(int64_t pageNumber) {
+    return CMKDataBase::sharedDatabase()->getAnnotationsfromStartPageNumber(pageNumber);
+}
+
+// ---- Bookmarks ---------------------------------------------------------------------
+
+void CMKDRUXAnnotation::getBookmarkFromDRUX(const std::shared_ptr<plat::Array>& bookMarks) {
+    if (!bookMarks) return;
+    auto rows = CMKDataBase::sharedDatabase()->getBookmarksAnnObject();
+    if (!rows || !rows->annObjects()) return;
+    const plat::DateFormat stored(kDRUXStoredTimeFormat);
+    for (const plat::Value& value : rows->annObjects()->items()) {
+        auto row = value.object<CMKAnnBookmarkObject>();
+        if (!row) continue;
+        auto bookMark = plat::Dict::make();
+        if (std::optional<plat::Date> date = stored.parse(plat::str::toUtf8(row->createdTime())))
+            bookMark->set(kCMKBookMarkDate, *date);
+        if (!row->strContent().empty()) bookMark->set(kCMKBookMarkTitle, row->strContent());
+        bookMark->set(kCMKBookMarkPageNo, row->nPageNumber());
+        bookMark->set(kCMKBookMarkParaIndex, static_cast<int64_t>(row->nParaIndex()));
+        bookMark->set(kCMKBookMarkElemIndex, static_cast<int64_t>(row->nElemIndex()));
+        bookMark->set(kCMKBookMarkAnnID, static_cast<int64_t>(row->nID()));
+        bookMarks->push(bookMark);
+    }
+}
+
+void CMKDRUXAnnotation::deleteBookmarkFromDRUX(const std::shared_ptr<plat::Dict>& bookMark) {
+    setBChanged(true);
+    if (bookMark)
+        CMKDataBase::sharedDatabase()->deleteAnnObject(static_cast<uint64_t>(bookMark->get(kCMKBookMarkAnnID).toInt()));
+}
+
+void CMKDRUXAnnotation::loadBookMark() {
+    setBookMarkArray(plat::Array::make());
+    getBookmarkFromDRUX(bookMarkArray());
+}
+
+void CMKDRUXAnnotation::updateBookMark(const std::shared_ptr<plat::Array>& bookMarks) {
+    if (!bookMarks) return;
+    auto database = CMKDataBase::sharedDatabase();
+    for (const plat::Value& value : bookMarks->items()) {
+        auto bookMark = value.dict();
+        if (!bookMark) continue;
+        auto object = DRUXBookmarkOf(*bookMark);
+        object->setNID(static_cast<uint64_t>(bookMark->get(kCMKBookMarkAnnID).toInt()));
+        database->insertAnnObject(object);
+    }
+    if (!bookMarks->empty()) setBChanged(true);
+}
+
+void CMKDRUXAnnotation::addBookMark(const std::shared_ptr<plat::Dict>& bookMark) {
+    if (!bookMark) return;
+    auto object = DRUXBookmarkOf(*bookMark);
+    CMKDataBase::sharedDatabase()->insertAnnObject(object);
+    bookMark->set(kCMKBookMarkAnnID, static_cast<int64_t>(object->nID()));
+    bookMarkArray()->push(bookMark);
+    setBChanged(true);
+}
+
+void CMKDRUXAnnotation::deleteBookMark(int64_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= bookMarkArray()->size()) return;
+    deleteBookmarkFromDRUX(bookMarkArray()->at(static_cast<size_t>(index)).dict());
+    bookMarkArray()->removeAt(static_cast<size_t>(index));
+}
+
+void CMKDRUXAnnotation::deleteBookMarks(int64_t pageNumber) {
+    bool found = false;
+    for (const plat::Value& entry : bookMarkArray()->items()) {
+        if (!DRUXEntryIs(entry, kCMKBookMarkPageNo, pageNumber)) continue;
+        deleteBookmarkFromDRUX(entry.dict());
+        found = true;
+    }
+    if (found) loadBookMark();
+}
+
+void CMKDRUXAnnotation::deleteBookMarkWithParaIndexWithElemIndex(int64_t pageNumber, int64_t paraIndex,
+                                                                 int64_t elemIndex) {
+    const size_t found = findBookMark(pageNumber, &paraIndex, &elemIndex);
+    if (found == bookMarkArray()->size()) return;
+    deleteBookmarkFromDRUX(bookMarkArray()->at(found).dict());
+    bookMarkArray()->removeAt(found);
+}
