@@ -93,6 +93,11 @@ public:
     bool bRecovered() const { return bRecovered_; }
     // Whether this opening leaves the book's part as it is.
     bool bKeepReadingData() const { return bKeepReadingData_; }
+    // The engine's package file, document and structure the store was made
+    // with.
+    IXEKDRUXFile* pXEKFile() const { return _pXEKFile; }
+    IXEKDoc* pXEKDoc() const { return _pXEKDoc; }
+    CXPLStructureRoot* pStructDoc() const { return _pStructDoc; }
 
 private:
     IXEKDRUXFile* _pXEKFile;
