@@ -56,6 +56,9 @@ PACKAGES=(
   # page render benchmark times mutool draw beside lectra-pdf; the document
   # writer's tests check saved files with qpdf --check
   poppler-utils mupdf-tools qpdf
+  # a browser for the EPUB table layout's independent check: headless
+  # Chromium lays the fixture chapters' tables out from local files
+  chromium
 )
 fi
 

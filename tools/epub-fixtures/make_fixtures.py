@@ -692,7 +692,8 @@ RED_CELL = 'style="border: 2px solid #ff0000"'
 # default and at the top, a row taller than the rest of its page, a table in
 # a cell, a colspan of 2147483647, an image floated left with text beside
 # it, a float wider than its space, a right float after a left one and an
-# unsized floated block of text.
+# unsized floated block of text, and cells whose only content is an image
+# 1 or 2 pixels wide beside one of 99.
 TABLE_CHAPTERS = [
     ("spans", page_xhtml(
         '<table style="border-spacing: 0"><tr><td colspan="2" %s>wide</td></tr>'
@@ -727,6 +728,13 @@ TABLE_CHAPTERS = [
         '<p><img src="../images/blue.png" alt="" style="float: left; width: 100px; height: 100px"/>beside'
         '<img src="../images/blue.png" alt="" style="float: right; width: 60px; height: 60px"/>%s</p>' % LATIN)),
     ("floatblock", page_xhtml('<div style="float: left">floated text</div><p>after</p>')),
+    ("minwidths", page_xhtml(
+        '<table style="border-spacing: 0"><tr><td %s><img src="../images/blue.png" alt="" '
+        'style="width: 1px; height: 10px"/></td><td %s><img src="../images/blue.png" alt="" '
+        'style="width: 99px; height: 10px"/></td></tr></table>'
+        '<table style="border-spacing: 0"><tr><td %s><img src="../images/blue.png" alt="" '
+        'style="width: 2px; height: 10px"/></td><td %s><img src="../images/blue.png" alt="" '
+        'style="width: 99px; height: 10px"/></td></tr></table>' % ((RED_CELL,) * 4))),
 ]
 
 
