@@ -379,6 +379,33 @@ TEST(AnnotationTable, ReadsKeepToTheBookInTheirOrderAndSkipOtherTypes) {
               fixture.database.sqliteProgram("SELECT count(*) FROM FileAnnotationsInfo;"));
 }
 
+TEST(AnnotationTable, RowsWithBrokenValuesReadWithTheKindsDefaults) {
+    TableFixture fixture;
+    // Rows another program could have written: a colour of two numbers, a
+    // colour that is a word, an odd count of point values, no width.
+    const std::string id = std::to_string(fixture.fileID);
+    fixture.database.exec("INSERT INTO FileAnnotationsInfo (FileID, Type, Color, StartPageNum) VALUES (" + id +
+                          ", 4, '12 34', 1), (" + id + ", 5, '', 1)");
+    fixture.database.exec("INSERT INTO FileAnnotationsInfo (FileID, Type, Color, Points, PageNum) VALUES (" + id +
+                          ", 7, 'red', '1 2 3', 1)");
+    auto all = fixture.table->getAllAnnotations();
+    auto highlight = TableFind<CMKAnnHighlightObject>(all, CMKAnnTypeHighlight);
+    ASSERT_NE(nullptr, highlight);
+    EXPECT_EQ(CMKAnnHighlightObject::initialColor(), highlight->color());
+    auto underline = TableFind<CMKAnnUnderlineObject>(all, CMKAnnTypeUnderline);
+    ASSERT_NE(nullptr, underline);
+    EXPECT_EQ(CMKAnnUnderlineObject::initialColor(), underline->color());
+    EXPECT_FLOAT_EQ(1, underline->width());
+    // A range of zeros where the row has no positions.
+    ASSERT_NE(nullptr, underline->refObject());
+    EXPECT_EQ(0u, underline->refObject()->endPos()->nPageNumber());
+    auto pencil = TableFind<CMKAnnPencilObject>(all, CMKAnnTypePencil);
+    ASSERT_NE(nullptr, pencil);
+    EXPECT_EQ(std::nullopt, pencil->color());
+    EXPECT_EQ(nullptr, pencil->arrayPoints());
+    EXPECT_EQ(1, pencil->nPageNumber());
+}
+
 TEST(AnnotationTable, HostileTextIsStoredAndReadBackUnchanged) {
     TableFixture fixture;
     const plat::Str hostile = u"it's \"quoted\" '); DROP TABLE FileAnnotationsInfo; -- \u4e2d\U0001F600";
