@@ -1,10 +1,11 @@
 // Opens the fuzzer's bytes as a PDF book through the SDK's PDF engine, as
 // the reading scene does (the password "user" offered for an encrypted
 // one): reads the document information, builds the table of contents and
-// looks titles up, steps a search and the page navigation, and draws page 1
-// small, whole and in part. The bytes are written to a file in a private
-// folder, since the engine opens books by path; the PDF kit is started
-// once, over the build's resource bundle.
+// looks titles up, steps a search and the page navigation, draws page 1
+// small, whole and in part, and reads, rewrites and deletes its marks and
+// adds a highlight (saved into the file when the book closes). The bytes
+// are written to a file in a private folder, since the engine opens books
+// by path; the PDF kit is started once, over the build's resource bundle.
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/CMKDocEngine.h"
 #include "Shared/CMKKitStartup.h"
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -84,6 +86,26 @@ void EngineFuzzWalk(CMKDocEngine& engine) {
     first->setRcPart(plat::Rect(20, 30, 16, 12));
     first->setNFitType(1);
     engine.getPageImageBytesToWidthToHeight(first, &width, &height);
+
+    // The reader's marks of page 1 through the annotation store: read, the
+    // text under each, each written again, the first deleted; the close
+    // saves what changed into the file.
+    if (auto objects = engine.getAnnObjectsfromPageNumberWithViewRect(1, view)) {
+        std::vector<std::shared_ptr<CMKAnnotationObject>> marks;
+        for (const plat::Value& value : objects->annObjects()->items())
+            if (auto mark = std::dynamic_pointer_cast<CMKAnnotationObject>(value.objectPtr())) marks.push_back(mark);
+        for (const auto& mark : marks) {
+            engine.getContentTextforAnnObject(mark);
+            engine.updateAnnObject(mark);
+        }
+        if (!marks.empty()) engine.deleteAnnot(marks.front());
+    }
+    auto highlight = std::make_shared<CMKAnnHighlightObject>();
+    highlight->setNPageNumber(1);
+    auto rects = plat::Array::make();
+    rects->push(plat::Rect(10, 60, 40, -12));
+    highlight->setRectsArray(rects);
+    engine.addAnnot(highlight);
 }
 
 }  // namespace
