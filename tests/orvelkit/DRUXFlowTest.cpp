@@ -521,6 +521,31 @@ TEST(DRUXFlowSearch, EveryParagraphIsSearchedToTheEndWithHitsInContext) {
     EXPECT_EQ(u"...graph 29 tells of \U00020000 rivers, hills and quiet to",
               hits[29]->get(kCMKResultContentText).toStr());
 
+    // A paragraph without a hit moves the search to the next one's start
+    // (the dictionary's "page" a number); past the last paragraph the
+    // search ends back at (0, 0).
+    auto later = plat::Dict::make();
+    later->set(kCMKSearchTitle, plat::Str(u"graph 29 tells"));
+    later->set(kCMKPosElem, int64_t(4));
+    book.engine->searchingFor(later);
+    EXPECT_TRUE(later->get(kCMKSearchResultsArray).array()->empty());
+    EXPECT_EQ(1, later->get(kCMKPosPara).toInt());
+    EXPECT_EQ(0, later->get(kCMKPosElem).toInt());
+    EXPECT_EQ(1, later->get(kCMKPosPage).toInt());
+    EXPECT_TRUE(later->get(kCMKPosPage).isNumber());
+    EXPECT_FALSE(later->get(kCMKSearchIsEnd).toBool());
+    later->set(kCMKPosPara, int64_t(29));
+    book.engine->searchingFor(later);
+    ASSERT_EQ(1u, later->get(kCMKSearchResultsArray).array()->size());
+    EXPECT_FALSE(later->get(kCMKSearchIsEnd).toBool());
+    book.engine->searchingFor(later);
+    EXPECT_TRUE(later->get(kCMKSearchResultsArray).array()->empty());
+    EXPECT_EQ(30, later->get(kCMKPosPara).toInt());
+    book.engine->searchingFor(later);
+    EXPECT_TRUE(later->get(kCMKSearchIsEnd).toBool());
+    EXPECT_EQ(0, later->get(kCMKPosPara).toInt());
+    EXPECT_EQ(0, later->get(kCMKPosElem).toInt());
+
     // An empty title ends the search at once.
     auto nothing = plat::Dict::make();
     nothing->set(kCMKSearchTitle, plat::Str());

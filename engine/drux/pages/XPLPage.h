@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <vector>
 
 class CXEKGraphicRefEnumerator;
@@ -139,7 +140,7 @@ public:
     // The page block of the ID (at level 2) with its layer; null when none.
     CXPLPageBlock* FindPageBlock(int64_t id, CXPLLayer** layer);
     void SetFlags(uint32_t bits, bool on);
-    // Forgets the reference map; the next lookup builds it again.
+    // Forgets the reference maps; the next lookup builds them again.
     void DropRefMap();
     IXPLPageDocument* GetDocument() const;
 
@@ -286,8 +287,9 @@ private:
     void StopTimeLines();
     // Builds the nodes of the time lines that are out of date.
     void EnsureTimeLineNodes();
-    // The reference map over the content's references, built once.
-    RefMap* BuildRefMap();
+    // The reference map over the content's references, built by the first
+    // lookup; the caller holds m_refMapLock through `hold`.
+    RefMap& RefMapHeld(std::unique_lock<std::mutex>& hold);
     // The topmost hit reference among those drawn before the limit.
     CXPLGraphicRef* FindTopmost(double x, double y, const CXPLBaseUnit* limit, bool actionsOnly);
     // A walk over the content's units of the kind (0 all), at level 3;
@@ -301,6 +303,10 @@ private:
     void FreeTextCaches();
     void FreeSearchResults();
 
+    // The maps are built on first use by whichever thread looks a unit up
+    // first (a drawing and a selection may at once), under their own lock,
+    // which is taken last: nothing is locked while it is held.
+    std::mutex m_refMapLock;
     RefMap* m_refMap = nullptr;         // owned; references not owned
     RefMap* m_resourceRefMap = nullptr;  // owned; references not owned
     CXPLPageDistiller* m_distiller = nullptr;  // owned

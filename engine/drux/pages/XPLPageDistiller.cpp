@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 
@@ -343,11 +344,19 @@ int CXPLPageDistiller::IsPointOnText(double x, double y)
 
 // ---- Selections -----------------------------------------------------------------------------
 
+bool CXPLPageDistiller::MayReadText()
+{
+    void* kind = reinterpret_cast<void*>(static_cast<intptr_t>(kXPLReadText));
+    return Page->RequestEdit(kXPLRequestReadContent, kind) != 0;
+}
+
 int CXPLPageDistiller::SelectText(int32_t type, const wchar_t** text, uint32_t* textLength,
                                   const __DK_BOX** rectangles, uint32_t* rectangleCount, bool textNewlines,
                                   bool rectanglePerRow, double x1, double y1, double x2, double y2,
                                   bool enterComposites)
 {
+    if (!MayReadText())
+        return kXPLDistillerTextRefused;
     CEosAutoRWLock pageGuard(PageLock, CEosAutoRWLock::kRead);
     CEosAutoRWLock ownGuard(m_lock, CEosAutoRWLock::kWrite);
     if (m_runs == nullptr)
@@ -472,6 +481,8 @@ int CXPLPageDistiller::SelectRect(bool enterComposites, double x1, double y1, do
 int CXPLPageDistiller::GetTextRange(__XEK_TEXTPOSITION* start, __XEK_TEXTPOSITION* end, bool enterComposites,
                                     double x1, double y1, double x2, double y2)
 {
+    if (!MayReadText())
+        return kXPLDistillerTextRefused;
     CEosAutoRWLock pageGuard(PageLock, CEosAutoRWLock::kRead);
     CEosAutoRWLock ownGuard(m_lock, CEosAutoRWLock::kWrite);
     auto valid = [](const CodeHit& hit) {

@@ -12,7 +12,9 @@
 // lock for reading (GetImageAt for writing, as decoding may load data);
 // SelectText and GetTextRange then take the distiller's own lock for
 // writing, so that two selections through one distiller do not interleave.
-// The locks are released on every return.
+// The locks are released on every return. Those two hand out text and its
+// positions only when the document lets its text be read, as the page's
+// text enumerator does: otherwise they answer 51 before taking a lock.
 //
 // Boxes are (left, top, right, bottom) in page units, y growing downwards;
 // a text code's page box is its box mapped through the matrices of the
@@ -114,6 +116,7 @@ public:
 
 // Result codes of the distiller's call sites.
 enum : int {
+    kXPLDistillerTextRefused = 51,  // the document's rights refuse its text
     kXPLDistillerNoStart = 20970130,
     kXPLDistillerNoEnd = 20970136,
     kXPLDistillerNoRunList = 20970143,
@@ -143,12 +146,14 @@ public:
     int32_t GetTextAngleAt(double x1, double y1, double x2, double y2) override;
     int IsPointOnText(double x, double y) override;
     // 0; 20970130 / 20970136 when a reading-order selection finds no start
-    // or end code; 20970143 without a run list.
+    // or end code; 20970143 without a run list; 51, the outputs untouched,
+    // when the document's rights refuse its text.
     int SelectText(int32_t type, const wchar_t** text, uint32_t* textLength, const __DK_BOX** rectangles,
                    uint32_t* rectangleCount, bool textNewlines, bool rectanglePerRow, double x1, double y1, double x2,
                    double y2, bool enterComposites) override;
     // 0; 20970189 / 20970193 when no start or end code is found, 20970190 /
-    // 20970194 when its reference or code is not a text unit's.
+    // 20970194 when its reference or code is not a text unit's; 51, the
+    // outputs untouched, when the document's rights refuse its text.
     int GetTextRange(__XEK_TEXTPOSITION* start, __XEK_TEXTPOSITION* end, bool enterComposites, double x1,
                      double y1, double x2, double y2) override;
     int IsPointOnImage(double x, double y) override;
@@ -181,6 +186,9 @@ public:
     EosRWLockHandle PageLock;  // not owned: taken before the distiller's own
 
 private:
+    // Whether the document lets the page's text be read (the page's text
+    // enumerator asks the same).
+    bool MayReadText();
     int SelectFlow(const CodeHit& start, const CodeHit& end, bool enterComposites);
     int SelectRect(bool enterComposites, double x1, double y1, double x2, double y2);
 

@@ -114,35 +114,45 @@ void CXPLPage::DrawTemplates(ICPKOutputSystem* output, const __DK_MATRIX& matrix
 
 void CXPLPage::DropRefMap()
 {
+    std::lock_guard<std::mutex> hold(m_refMapLock);
     delete m_refMap;
     m_refMap = nullptr;
     delete m_resourceRefMap;
     m_resourceRefMap = nullptr;
 }
 
-CXPLPage::RefMap* CXPLPage::BuildRefMap()
+CXPLPage::RefMap& CXPLPage::RefMapHeld(std::unique_lock<std::mutex>& hold)
 {
     if (m_refMap != nullptr)
-        return m_refMap;
+        return *m_refMap;
+    // Reading the content may draw the page, which takes the locks of its
+    // template pages: that is done without the map's lock, and the map is
+    // built by the first thread that takes the lock again.
+    hold.unlock();
     CXPLContent* content = GetContent();
-    m_refMap = new RefMap();
-    if (content == nullptr)
-        return m_refMap;
-    std::unique_ptr<CXPLGraphicUnitEnumerator> walk(content->CreateUnitEnumerator());
-    while (walk->MoveNext()) {
-        CXPLBaseUnit* unit = walk->Current();
-        m_refMap->emplace(unit->ID, static_cast<CXPLGraphicRef*>(unit));
+    hold.lock();
+    if (m_refMap != nullptr)
+        return *m_refMap;
+    auto map = std::make_unique<RefMap>();
+    if (content != nullptr) {
+        std::unique_ptr<CXPLGraphicUnitEnumerator> walk(content->CreateUnitEnumerator());
+        while (walk->MoveNext()) {
+            CXPLBaseUnit* unit = walk->Current();
+            map->emplace(unit->ID, static_cast<CXPLGraphicRef*>(unit));
+        }
     }
-    return m_refMap;
+    m_refMap = map.release();
+    return *m_refMap;
 }
 
 CXPLGraphicRef* CXPLPage::FindGraphicRef(int64_t id)
 {
     if (id <= 0)
         return nullptr;
-    RefMap* map = BuildRefMap();
-    auto found = map->find(id);
-    if (found == map->end() || found->second->GetUnit() == nullptr)
+    std::unique_lock<std::mutex> hold(m_refMapLock);
+    RefMap& map = RefMapHeld(hold);
+    auto found = map.find(id);
+    if (found == map.end() || found->second->GetUnit() == nullptr)
         return nullptr;
     return found->second;
 }
@@ -153,18 +163,20 @@ CXPLGraphicRef* CXPLPage::FindResourceUnit(int64_t id)
         return nullptr;
     if (CXPLGraphicRef* reference = FindGraphicRef(id))
         return reference;
+    std::lock_guard<std::mutex> hold(m_refMapLock);
     if (Resources == nullptr || m_refMap == nullptr)
         return nullptr;
     if (m_resourceRefMap == nullptr) {
-        m_resourceRefMap = new RefMap();
+        auto map = std::make_unique<RefMap>();
         for (const auto& [refID, reference] : *m_refMap) {
             auto* composite = dynamic_cast<CXPLCompositeGraphicUnit*>(reference->GetUnit());
             if (composite == nullptr || composite->Content == nullptr)
                 continue;
             std::unique_ptr<CXPLGraphicUnitEnumerator> walk(composite->Content->CreateUnitEnumerator());
             while (walk->MoveNext())
-                m_resourceRefMap->emplace(walk->Current()->ID, static_cast<CXPLGraphicRef*>(walk->Current()));
+                map->emplace(walk->Current()->ID, static_cast<CXPLGraphicRef*>(walk->Current()));
         }
+        m_resourceRefMap = map.release();
     }
     auto found = m_resourceRefMap->find(id);
     if (found == m_resourceRefMap->end() || found->second->GetUnit() == nullptr)

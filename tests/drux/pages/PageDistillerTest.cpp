@@ -2,9 +2,11 @@
 // code and character at a point, selections in reading order (either way
 // round) and by rectangle (at 0 and 90 degrees), text positions, the image
 // and the action under a point, and actions handed to the reader's runner
-// after the page's lock is released.
+// after the page's lock is released; a book whose rights refuse its text
+// gets no selection and no text positions.
 #include <gtest/gtest.h>
 
+#include "DruxGenSecurity.h"
 #include "TextPageSupport.h"
 #include "drux/interactive/XPLActions.h"
 #include "drux/pages/XPLPageDistiller.h"
@@ -227,6 +229,70 @@ TEST(PageDistiller, TheImageAndTheActionUnderAPoint)
     EXPECT_EQ(3, action.Code);
     EXPECT_EQ(kXPLActionGoto, action.OperationType);
     EXPECT_EQ(0, distiller->GetActionAt(&action, 5, 5));
+}
+
+// The page viewed with the reader's password of a book whose rights allow
+// viewing only: the distiller hands out neither text nor text positions,
+// as the page's text enumerator gives no text; the owner's password reads
+// it. A point's hit test tells only that text lies there.
+TEST(PageDistiller, ABookWhoseRightsRefuseItsTextGivesNoSelection)
+{
+    const druxgen::Book book = TextBook(SelectionPage());
+    RunGeometry hello;
+    {
+        OpenedTextPage plain(book);
+        ASSERT_NE(nullptr, plain.Page);
+        hello = GeometryOf(*plain.Page, 1);
+    }
+    druxtest::KitSession kit;
+    const std::wstring path = kit.Book(book);
+    druxgen::Protection protection;
+    protection.OwnerPassword = L"owner";
+    protection.UserPassword = L"reader";
+    protection.Permissions = {{0, 1, 0xFFFF}};  // viewing only
+    ASSERT_EQ("", druxgen::ProtectFile(path, protection, 0));
+    struct Row {
+        const wchar_t* password;
+        bool refused;
+    };
+    for (const Row& row : {Row{L"reader", true}, Row{L"owner", false}}) {
+        SCOPED_TRACE(row.refused ? "reader" : "owner");
+        druxtest::OpenedBookFile opened(path, row.password);
+        ASSERT_EQ(0, opened.OpenCode);
+        CXPLPage* page = opened.Doc->LoadPage(1u);
+        ASSERT_NE(nullptr, page);
+        IXEKTextEnumerator* texts = page->CreateTextEnumerator();
+        EXPECT_EQ(row.refused, texts == nullptr);
+        if (texts != nullptr)
+            page->ReleaseTextEnumerator(texts);
+        IXEKPageDistiller* distiller = DistillerOf(*page);
+        ASSERT_NE(nullptr, distiller);
+        const wchar_t* text = L"untouched";
+        uint32_t length = 7;
+        const __DK_BOX* rects = nullptr;
+        uint32_t count = 7;
+        for (int32_t type : {0, 1, 2}) {
+            const int code = distiller->SelectText(type, &text, &length, &rects, &count, true, false, hello.Middle(1),
+                                                   hello.CentreY(), hello.Middle(7), hello.CentreY(), true);
+            EXPECT_EQ(row.refused ? kXPLDistillerTextRefused : 0, code) << type;
+            if (row.refused) {
+                EXPECT_EQ(std::wstring(L"untouched"), text);
+                EXPECT_EQ(7u, count);
+            } else {
+                EXPECT_NE(std::string::npos, PageTextOf(text).find("ello w")) << type;
+            }
+        }
+        __XEK_TEXTPOSITION start;
+        __XEK_TEXTPOSITION end;
+        start.CharIndex = end.CharIndex = 99;
+        EXPECT_EQ(row.refused ? kXPLDistillerTextRefused : 0,
+                  distiller->GetTextRange(&start, &end, true, hello.Middle(1), hello.CentreY(), hello.Middle(4),
+                                          hello.CentreY()));
+        EXPECT_EQ(row.refused ? 99 : 1, start.CharIndex);
+        EXPECT_EQ(row.refused ? 99 : 4, end.CharIndex);
+        EXPECT_EQ(1, distiller->IsPointOnText(hello.Middle(1), hello.CentreY()));
+        opened.Doc->ReleasePage(page);
+    }
 }
 
 // A runner that reads the page's text, which takes the page's lock for
