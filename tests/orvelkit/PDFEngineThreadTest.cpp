@@ -2,7 +2,8 @@
 // one thread while the table of contents of a 20,000-entry outline is built
 // on the engine's thread and titles are looked up on a third; then the book
 // closes, stopping and joining the build. Searches and selections go on
-// beside renders of the same pages.
+// beside renders of the same pages, and so do the reader's marks, made,
+// read, changed and deleted through the annotation store.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,6 +15,7 @@
 #include "DocEngineTestSupport.h"
 #include "PDFEngineTestSupport.h"
 #include "core/Text.h"
+#include "Scene/CMKPDFAnnotation.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/PDF/CMKPDFEngine.h"
 #include "testkit/Harness.h"
@@ -155,6 +157,66 @@ TEST(PDFEngineThreads, SearchesAndSelectionsGoOnWhilePagesRender) {
     EXPECT_EQ(2 * kPages, hits);
     EXPECT_EQ(2 * kPages, selected);
     EXPECT_TRUE(engine->closeBook());
+}
+
+TEST(PDFEngineThreads, MarksAreMadeReadAndDeletedWhilePagesRender) {
+    plat::test::Harness h;
+    orvelpdf::OrvelPdfKit kit;
+    constexpr int kPages = 6;
+    const plat::Str path = kit.Write(ThreadTextBook(kPages));
+    auto engine = std::dynamic_pointer_cast<CMKPDFEngine>(CMKDocEngine::createEngineWithType(1));
+    ASSERT_EQ(CMKDocEngine::kOpenDone, engine->openBookfromPath(path));
+    const plat::Rect view(0, 0, 150, 200);
+    std::atomic<int> drawn{0};
+    // Each drawing hides the kit's own drawing of the marks on its page.
+    std::thread renders([&] {
+        for (int i = 0; i < 4 * kPages; ++i) {
+            auto page = std::make_shared<CMKDocPageData>();
+            page->setNPageNumber(1 + i % kPages);
+            page->setRcPage(view);
+            int64_t width = 0, height = 0;
+            if (engine->getPageImageBytesToWidthToHeight(page, &width, &height)) drawn.fetch_add(1);
+        }
+    });
+    int added = 0, read = 0, texts = 0, deleted = 0;
+    std::thread marks([&] {
+        for (int round = 0; round < 2; ++round) {
+            for (int n = 1; n <= kPages; ++n) {
+                auto highlight = std::make_shared<CMKAnnHighlightObject>();
+                highlight->setNPageNumber(n);
+                auto rects = plat::Array::make();
+                rects->push(plat::Rect(20, 318, 150, -24));
+                highlight->setRectsArray(rects);
+                if (engine->addAnnot(highlight)) ++added;
+                auto objects = engine->getAnnObjectsfromPageNumberWithViewRect(n, view);
+                if (!objects) continue;
+                read += static_cast<int>(objects->getAnnotationCount());
+                auto first = std::dynamic_pointer_cast<CMKAnnotationObject>(objects->annObjects()->at(0).objectPtr());
+                if (engine->getContentTextforAnnObject(first)) ++texts;
+                first->setColor(plat::Color::rgba(0, 1, 0, 1));
+                engine->updateAnnObject(first);
+                if (round == 1 && engine->deleteAnnot(first)) ++deleted;
+            }
+        }
+    });
+    renders.join();
+    marks.join();
+    EXPECT_EQ(4 * kPages, drawn.load());
+    EXPECT_EQ(2 * kPages, added);
+    // One mark a page in the first round, two in the second.
+    EXPECT_EQ(3 * kPages, read);
+    EXPECT_EQ(2 * kPages, texts);
+    EXPECT_EQ(kPages, deleted);
+    EXPECT_TRUE(engine->closeBook());
+
+    auto again = std::dynamic_pointer_cast<CMKPDFEngine>(CMKDocEngine::createEngineWithType(1));
+    ASSERT_EQ(CMKDocEngine::kOpenDone, again->openBookfromPath(path));
+    for (int n = 1; n <= kPages; ++n) {
+        auto objects = again->getAnnObjectsfromPageNumberWithViewRect(n, view);
+        ASSERT_NE(nullptr, objects) << n;
+        EXPECT_EQ(1, objects->getAnnotationCount()) << n;
+    }
+    EXPECT_TRUE(again->closeBook());
 }
 
 }  // namespace
