@@ -305,6 +305,14 @@ TEST(PDFAnnotation, MarksAreWrittenIntoTheFileAndReadBackIntoTheSameObjects) {
     }
     auto text = store->getContentTextforAnnObject(back);
     ASSERT_NE(nullptr, text);
+    // Style 3 is the dash array [2 5]; style 1 writes none.
+    IDPKPage* marked = document->GetPage(1);
+    const double* dashes = nullptr;
+    ASSERT_EQ(2, marked->GetAnnotList()->GetAt(3)->GetBorderDash(&dashes));
+    EXPECT_EQ((std::vector<double>{2, 5}), (std::vector<double>{dashes[0], dashes[1]}));
+    EXPECT_EQ(0, marked->GetAnnotList()->GetAt(4)->GetBorderDash(&dashes));
+    EXPECT_EQ(nullptr, dashes);
+    document->ReleasePage(marked, 0);
     // The text under the highlight, each line's within its rectangle (the
     // second is shorter than its line).
     EXPECT_EQ(u"Hello worldsecond lin", text->strContent());
@@ -376,7 +384,14 @@ TEST(PDFAnnotation, OtherReadersDrawTheMarksWhileTheEngineLeavesThemToTheViews) 
     EXPECT_TRUE(PdfNear(0xFFFFFF, own.at(140, 185))) << std::hex << own.at(140, 185);
     EXPECT_TRUE(PdfNear(0xFFFFFF, own.at(90, 80.5))) << std::hex << own.at(90, 80.5);
     EXPECT_TRUE(PdfNear(0x0000FF, own.at(240, 50))) << std::hex << own.at(240, 50);
+    // Hiding is never written: after a save of the drawn page the marks
+    // still show elsewhere.
+    ASSERT_TRUE(AnnStore(engine)->addAnnot(AnnMark<CMKAnnHighlightObject>({{40, 380, 100, -20}}, kYellow)));
     EXPECT_TRUE(engine->closeBook());
+    const AnnPeerImage saved = AnnPeerDraw(path, kit.folder());
+    ASSERT_EQ(300, saved.width);
+    EXPECT_TRUE(PdfNear(yellow, saved.at(140, 185))) << std::hex << saved.at(140, 185);
+    EXPECT_TRUE(PdfNear(yellow, saved.at(90, 370))) << std::hex << saved.at(90, 370);
 }
 
 TEST(PDFAnnotation, OtherToolsMarksReadWithTheirColoursDashesDatesAndFirstInkList) {
@@ -645,6 +660,16 @@ TEST(PDFAnnotation, ASaveFailedAtAnyStepLeavesTheOldFileAndKeepsTheStoreChanged)
         EXPECT_EQ(1u, AnnRead(*AnnStore(again)).size());
         again->closeBook();
     }
+    // A close whose save fails says so, and the file is as it was.
+    kit.Write(original);
+    auto engine = AnnEngine(path);
+    ASSERT_TRUE(AnnStore(engine)->addAnnot(AnnMark<CMKAnnHighlightObject>(kTwoLines)));
+    AnnSaveFaults first;
+    first.failAt = 0;
+    DLSetSaveFaultHook(AnnFailPlannedStep, &first);
+    EXPECT_FALSE(engine->closeBook());
+    DLSetSaveFaultHook(nullptr, nullptr);
+    EXPECT_EQ(original, AnnBytes(path));
 }
 
 }  // namespace

@@ -188,9 +188,10 @@ int32_t CMKPDFEngine::openBookfromPathWithCode(const plat::Str& path, const plat
 bool CMKPDFEngine::closeBook() {
     // The outline build is stopped and joined before anything it reads goes.
     stopBackgroundWork();
-    CMKDocEngine::closeBook();
+    // The annotation store saves into the document before it goes.
+    const bool kept = CMKDocEngine::closeBook();
     releaseDocument();
-    return true;
+    return kept;
 }
 
 void CMKPDFEngine::releaseDocument() {

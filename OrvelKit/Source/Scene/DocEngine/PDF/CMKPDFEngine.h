@@ -40,8 +40,9 @@ public:
     int32_t openBookfromPathWithCode(const plat::Str& path, const plat::Secret* password) override;
     // Stops the background work, runs the base close (the annotation store
     // saves and goes), then releases strategy, catalogue, document and file
-    // operation. Always true; closing twice, or an engine that never opened,
-    // does no harm.
+    // operation. False when the store's marks could not be saved into the
+    // file (the file is then as it was); closing twice, or an engine that
+    // never opened, does no harm.
     bool closeBook() override;
 
     // "author", "title" (empty when the document has none), "publisher"
