@@ -13,6 +13,7 @@
 // own origin. In the reflow layout the two are the same.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -97,7 +98,17 @@ public:
                                                                     int64_t pageNumber);
 
     // The text scale of a reflow layout, the scale a fixed one is given.
-    CMK_PROPERTY(double, dScale, setDScale, 1.0)
+    // A reflow strategy clamps and writes it back while it lays a page out
+    // on the drawing queue, under the render lock, and the main thread reads
+    // it for a stored position without that lock: it is kept atomic.
+public:
+    double dScale() const { return dScale_.load(std::memory_order_relaxed); }
+    void setDScale(double value) { dScale_.store(value, std::memory_order_relaxed); }
+
+private:
+    std::atomic<double> dScale_{1.0};
+
+public:
     // The number of pages, set by the format strategy.
     CMK_PROPERTY(int64_t, nTotalNumber, setNTotalNumber, 0)
 
