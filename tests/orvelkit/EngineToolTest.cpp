@@ -254,6 +254,23 @@ TEST(EngineTool, ReadsADRUXBookReflowedAtTheReadersSettings) {
         }
     EXPECT_GT(navy, 500);
     EXPECT_EQ(0, marks);
+    // The same third page alone, written to a file of its own name; a page
+    // past the book's end writes nothing.
+    const std::string alone = folder.path() + "/p3.png";
+    ASSERT_EQ(0, RunEngineTool("0 '" + book + "' --mode reflow --page 3 --view 375x667@2 --font-scale 1.5 "
+                                   "--line-space 1.2 --text-color 000080 -o '" + alone + "'",
+                               "", folder.path(), &output));
+    auto single = plat::Image::fromFile(alone);
+    ASSERT_NE(nullptr, single);
+    ASSERT_EQ(750, single->pixelWidth());
+    ASSERT_EQ(1334, single->pixelHeight());
+    int differ = 0;
+    for (int y = 0; y < 1334; ++y)
+        for (int x = 0; x < 750; ++x) differ += single->pixel(x, y) != third->pixel(x, y);
+    EXPECT_EQ(0, differ);
+    EXPECT_EQ(1, RunEngineTool("0 '" + book + "' --mode reflow --page 500 -o '" + folder.path() + "/none.png'", "",
+                               folder.path(), &output));
+    EXPECT_FALSE(plat::fs::exists(folder.path() + "/none.png"));
 
     // Search in either layout: every paragraph's mill, with its place.
     ASSERT_EQ(0, RunEngineTool("0 '" + book + "' --mode reflow --search mill", "", folder.path(), &output));

@@ -1,5 +1,5 @@
 // lectra-engine TYPE BOOK [--profile NAME] [--view WxH@S] [--fit F]
-//   [--pages N|F-L] [--part X,Y,W,H] [--out DIR] [--breaks] [--contents]
+//   [--pages N|F-L] [--page N] [--part X,Y,W,H] [--out DIR] [-o FILE] [--breaks] [--contents]
 //   [--info] [--text] [--word X,Y] [--select X1,Y1,X2,Y2] [--search TEXT]
 //   [--mode fixed|reflow] [--font-scale S] [--line-space L] [--text-color RRGGBB]:
 //   opens a book through the SDK's engine of its type (0 DRUX,
@@ -11,7 +11,9 @@
 //   N pages, stepping with "next" from the first page, and prints each
 //   page's place and drawing time (with --out, each page is written as
 //   DIR/pageNNNN.png, NNNN the step, for a DRUX or PDF book the page
-//   number); a DRUX or PDF book also takes --pages F-L, pages F to L; --fit
+//   number); --page N draws the pages up to N as --pages N does and, with
+//   -o FILE, writes page N alone as the PNG file FILE; a DRUX or PDF book
+//   also takes --pages F-L, pages F to L; --fit
 //   F is a fixed page's fit (0 the whole page, 1 the page's width); --part
 //   draws only the part X,Y,W,H of each DRUX page (points from the page's
 //   top-left corner at its fit); --breaks counts the pages of every chapter of an EPUB
@@ -73,8 +75,8 @@ double Milliseconds(Clock::time_point since) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: lectra-engine TYPE BOOK [--profile NAME] [--view WxH@S] [--fit F] [--pages N|F-L] "
-                 "[--part X,Y,W,H] [--out DIR] [--breaks] [--contents] [--info] [--text] [--word X,Y]\n"
+                 "usage: lectra-engine TYPE BOOK [--profile NAME] [--view WxH@S] [--fit F] [--pages N|F-L] [--page N]\n"
+                 "       [--part X,Y,W,H] [--out DIR] [-o FILE] [--breaks] [--contents] [--info] [--text] [--word X,Y]\n"
                  "       [--select X1,Y1,X2,Y2] [--search TEXT] [--mode fixed|reflow] [--font-scale S]\n"
                  "       [--line-space L] [--text-color RRGGBB]\n"
                  "  TYPE: 0 (DRUX), 1 (PDF) or 3 (EPUB)\n"
@@ -220,7 +222,7 @@ int main(int argc, char** argv) {
     int64_t type = 0;
     if (!Number(argv[1], &type)) return Usage();
     const std::string book = argv[2];
-    std::string profile = "tablet", out;
+    std::string profile = "tablet", out, outFile;
     int64_t pages = 0, fit = 0, firstPage = 1;
     bool breaks = false, contents = false, info = false, text = false;
     std::vector<double> word, select;
@@ -257,8 +259,13 @@ int main(int argc, char** argv) {
         } else if (arg == "--part" && i + 1 < argc) {
             part = ParsePart(argv[++i]);
             if (!part) return Usage();
+        } else if (arg == "--page" && i + 1 < argc) {
+            // The page N stepped to from the first.
+            if (!Number(argv[++i], &pages) || pages < 1) return Usage();
         } else if (arg == "--out" && i + 1 < argc) {
             out = argv[++i];
+        } else if (arg == "-o" && i + 1 < argc) {
+            outFile = argv[++i];
         } else if (arg == "--breaks") {
             breaks = true;
         } else if (arg == "--contents") {
@@ -412,6 +419,7 @@ int main(int argc, char** argv) {
     }
     // The text options need a page drawn at the view.
     if ((text || !word.empty() || !select.empty()) && pages < 1) pages = 1;
+    bool wroteFile = false;
     for (int64_t step = 1; step <= pages && page; ++step) {
         int64_t width = 0, height = 0;
         std::shared_ptr<const plat::Image> image;
@@ -425,7 +433,7 @@ int main(int argc, char** argv) {
         } else {
             auto pixels = engine->getPageImageBytesToWidthToHeight(page, &width, &height);
             drawn = pixels != nullptr;
-            if (pixels && !out.empty())
+            if (pixels && (!out.empty() || (step == pages && !outFile.empty())))
                 image = CMKDocEngineBuilder::createImageByARGBDataWidthHeight(std::move(pixels), width, height);
         }
         const double ms = Milliseconds(drawing);
@@ -447,6 +455,7 @@ int main(int argc, char** argv) {
                         static_cast<long long>(epub->nPageNumberOfChapter()), static_cast<long long>(width),
                         static_cast<long long>(height), ms, drawn ? "" : " (not drawn)");
         }
+        if (step == pages && !outFile.empty()) wroteFile = drawn && image && image->writePng(outFile);
         if (drawn && !out.empty()) {
             char name[32];
             std::snprintf(name, sizeof name, "/page%04lld.png",
@@ -476,6 +485,9 @@ int main(int argc, char** argv) {
             page = next;
         }
     }
+    if (!outFile.empty() && !wroteFile)
+        std::fprintf(stderr, "lectra-engine: page %lld was not written to %s\n", static_cast<long long>(pages),
+                     outFile.c_str());
 
     if (search) {
         // A reflowed book is searched at the page size the reader shows.
@@ -500,5 +512,5 @@ int main(int argc, char** argv) {
     engine->closeBook();
     engine.reset();
     OrvelKit::destroy();
-    return 0;
+    return outFile.empty() || wroteFile ? 0 : 1;
 }
