@@ -10,6 +10,7 @@
 
 #include "Scene/CMKDRUXFlowPage.h"
 #include "Scene/CMKSegmentor.h"
+#include "core/Env.h"
 #include "core/Text.h"
 #include "drux/text/structure/XPLStructureRoot.h"
 #include "testkit/Harness.h"
@@ -192,15 +193,15 @@ TEST(DRUXFlowPage, LinesReachFourPixelsBeyondTheirLeftAndTopEdgesOnly) {
 TEST(DRUXFlowPage, TheWordUnderAPoint) {
     plat::test::Harness harness;
     FlowPageFixture fixture;
-    // The segmenter's word of the Chinese run "中文字" holding "文" (the run
-    // itself without dictionaries).
+    // The segmenter's word of the Chinese run "中文字" holding "文", with the
+    // bundle's dictionaries: shorter than the run, so that the row shows the
+    // segmenter was asked.
+    plat::Env::current().resources = LECTRA_BUILD_RESOURCES;
+    ASSERT_TRUE(CMKSegmentor::sharedInstance().hasDictionaries());
     int64_t cutStart = 0, cutEnd = 0;
-    const bool cut = CMKSegmentor::sharedInstance().cutSentenceCurIndexStartIndexEndIndex(u"\u4e2d\u6587\u5b57", 1,
-                                                                                           &cutStart, &cutEnd);
-    if (!cut) {
-        cutStart = 0;
-        cutEnd = 2;
-    }
+    ASSERT_TRUE(CMKSegmentor::sharedInstance().cutSentenceCurIndexStartIndexEndIndex(u"\u4e2d\u6587\u5b57", 1,
+                                                                                      &cutStart, &cutEnd));
+    ASSERT_LT(cutEnd - cutStart, 2);
     struct Row {
         const char* name;
         double x, y;
