@@ -228,6 +228,10 @@ TEST(PDFAnnotation, MarksAreWrittenIntoTheFileAndReadBackIntoTheSameObjects) {
         pencil->setWidth(2);
         ASSERT_TRUE(store->addAnnot(pencil));
         EXPECT_EQ(5u, pencil->nIndex());
+        // A rectangle given bottom up (a positive height) is a mark too.
+        auto upward = AnnMark<CMKAnnHighlightObject>({{150, 100, 60, 20}}, kBlue);
+        ASSERT_TRUE(store->addAnnot(upward));
+        EXPECT_EQ(6u, upward->nIndex());
         // Nothing to write: no rectangles, no points, no page, a bookmark.
         EXPECT_FALSE(store->addAnnot(AnnMark<CMKAnnHighlightObject>({})));
         auto empty = std::make_shared<CMKAnnPencilObject>();
@@ -252,10 +256,12 @@ TEST(PDFAnnotation, MarksAreWrittenIntoTheFileAndReadBackIntoTheSameObjects) {
     auto store = AnnStore(engine);
     // The popup is not one of the reader's objects.
     const auto read = AnnRead(*store);
-    ASSERT_EQ(5u, read.size());
+    ASSERT_EQ(6u, read.size());
+    EXPECT_EQ(std::vector<plat::Rect>{plat::Rect(150, 100, 60, 20)},
+              AnnRectsOf(std::dynamic_pointer_cast<CMKAnnHighlightObject>(read[5])->rectsArray()));
     const int32_t kinds[] = {CMKAnnTypeHighlight, CMKAnnTypeNote, CMKAnnTypeUnderline, CMKAnnTypeDeleteline,
-                             CMKAnnTypePencil};
-    const uint64_t indexes[] = {0, 1, 3, 4, 5};
+                             CMKAnnTypePencil, CMKAnnTypeHighlight};
+    const uint64_t indexes[] = {0, 1, 3, 4, 5, 6};
     const std::regex time("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d");
     for (size_t i = 0; i < read.size(); ++i) {
         SCOPED_TRACE(i);
@@ -293,7 +299,7 @@ TEST(PDFAnnotation, MarksAreWrittenIntoTheFileAndReadBackIntoTheSameObjects) {
     // 29 × 25 box at its point, and its popup's the same.
     IDPKDoc* document = engine->document();
     EXPECT_EQ((std::vector<int32_t>{kDLAnnotHighlight, kDLAnnotText, kDLAnnotPopup, kDLAnnotUnderline,
-                                    kDLAnnotStrikeOut, kDLAnnotInk}),
+                                    kDLAnnotStrikeOut, kDLAnnotInk, kDLAnnotHighlight}),
               AnnSubtypes(document));
     const DPKBox box = AnnRectAt(document, 0);
     EXPECT_EQ((std::vector<double>{20, 316, 130, 264}), (std::vector<double>{box.left, box.top, box.right, box.bottom}));

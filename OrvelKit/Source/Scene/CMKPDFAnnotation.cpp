@@ -386,30 +386,40 @@ bool PDFAnnotHasPoints(const std::shared_ptr<CMKAnnotationObject>& annotation) {
     return pencil && pencil->arrayPoints() && !pencil->arrayPoints()->empty();
 }
 
+// The new annotation stays when its kind's routine wrote it; otherwise it
+// leaves the list again (a new one leaves no trace in the file).
+bool PDFAnnotKeepOrRemove(IDPKAnnotList* list, IDPKAnnotation* annot, bool written) {
+    if (written) return true;
+    auto* listEditor = PDFAnnotQuery<IDPKAnnotListEditor>(list, kDPKInterfaceAnnotListEditor);
+    const int32_t index = list->IndexOf(annot);
+    if (listEditor && index >= 0) listEditor->RemoveAt(index);
+    return false;
+}
+
 }  // namespace
 
 bool CMKPDFAnnotation::addHighLight(const std::shared_ptr<CMKAnnotationObject>& annotation, IDPKAnnotList* list) {
     if (!PDFAnnotHasRects(annotation)) return false;
     IDPKAnnotation* annot = addBaseAnnotInfo(list, kDLAnnotHighlight);
-    return annot && editHighLightWithAnnotListWithAnnot(annotation, list, annot);
+    return annot && PDFAnnotKeepOrRemove(list, annot, editHighLightWithAnnotListWithAnnot(annotation, list, annot));
 }
 
 bool CMKPDFAnnotation::addUnderLine(const std::shared_ptr<CMKAnnotationObject>& annotation, IDPKAnnotList* list) {
     if (!PDFAnnotHasRects(annotation)) return false;
     IDPKAnnotation* annot = addBaseAnnotInfo(list, kDLAnnotUnderline);
-    return annot && editUnderLineWithAnnotListWithAnnot(annotation, list, annot);
+    return annot && PDFAnnotKeepOrRemove(list, annot, editUnderLineWithAnnotListWithAnnot(annotation, list, annot));
 }
 
 bool CMKPDFAnnotation::addCrossLine(const std::shared_ptr<CMKAnnotationObject>& annotation, IDPKAnnotList* list) {
     if (!PDFAnnotHasRects(annotation)) return false;
     IDPKAnnotation* annot = addBaseAnnotInfo(list, kDLAnnotStrikeOut);
-    return annot && editCrossLineWithAnnotListWithAnnot(annotation, list, annot);
+    return annot && PDFAnnotKeepOrRemove(list, annot, editCrossLineWithAnnotListWithAnnot(annotation, list, annot));
 }
 
 bool CMKPDFAnnotation::addPencil(const std::shared_ptr<CMKAnnotationObject>& annotation, IDPKAnnotList* list) {
     if (!PDFAnnotHasPoints(annotation)) return false;
     IDPKAnnotation* annot = addBaseAnnotInfo(list, kDLAnnotInk);
-    return annot && editPencilWithAnnotListWithAnnot(annotation, list, annot);
+    return annot && PDFAnnotKeepOrRemove(list, annot, editPencilWithAnnotListWithAnnot(annotation, list, annot));
 }
 
 bool CMKPDFAnnotation::addNote(const std::shared_ptr<CMKAnnotationObject>& annotation, IDPKAnnotList* list) {
@@ -480,18 +490,17 @@ bool CMKPDFAnnotation::getBoundaryfromRectArrayToQuadArray(const plat::Array& re
         quads->insert(quads->end(), {x, y, x + w, y, x, y + h, x + w, y + h});
     }
     if (quads->empty()) return false;
-    // Left the smallest x1, top the largest y1, right the largest x2,
-    // bottom the smallest y3.
-    box[0] = (*quads)[0];
-    box[1] = (*quads)[1];
-    box[2] = (*quads)[2];
-    box[3] = (*quads)[5];
-    for (size_t q = 0; q < quads->size(); q += 8) {
-        const double* p = quads->data() + q;
-        box[0] = std::min(box[0], p[0]);
-        box[1] = std::max(box[1], p[1]);
-        box[2] = std::max(box[2], p[2]);
-        box[3] = std::min(box[3], p[5]);
+    // The box of every corner: for rectangles given top down (the
+    // selection's) the smallest x1, largest y1, largest x2 and smallest y3;
+    // one given bottom up still lies inside it, as the kit requires of the
+    // quads.
+    box[0] = box[2] = (*quads)[0];
+    box[1] = box[3] = (*quads)[1];
+    for (size_t i = 0; i < quads->size(); i += 2) {
+        box[0] = std::min(box[0], (*quads)[i]);
+        box[2] = std::max(box[2], (*quads)[i]);
+        box[1] = std::max(box[1], (*quads)[i + 1]);
+        box[3] = std::min(box[3], (*quads)[i + 1]);
     }
     return true;
 }
@@ -530,8 +539,9 @@ bool CMKPDFAnnotation::editHighLightWithAnnotListWithAnnot(const std::shared_ptr
     PDFAnnotSetRect(editor, box, 0);
     editor->SetBorderWidth(kPDFAnnotHighlightBorder);
     if (colored) editor->SetColor(3, color);
-    if (auto* markup = PDFAnnotQuery<IDPKTextMarkupAnnotEditor>(annot, kDPKInterfaceTextMarkupAnnotEditor))
-        markup->SetQuadPoints(static_cast<uint32_t>(quads.size() / 8), quads.data());
+    // A mark whose quads the kit refuses is no mark.
+    auto* markup = PDFAnnotQuery<IDPKTextMarkupAnnotEditor>(annot, kDPKInterfaceTextMarkupAnnotEditor);
+    if (!markup || !markup->SetQuadPoints(static_cast<uint32_t>(quads.size() / 8), quads.data())) return false;
     if (IDPKAppearanceStream* appearance = editor->CreateAppearanceStream()) {
         appearance->SaveState();
         appearance->SetBlendMode(1);
@@ -569,8 +579,9 @@ bool CMKPDFAnnotation::editLine(const std::shared_ptr<CMKAnnotationObject>& anno
     editor->SetBorderWidth(kPDFAnnotLineBorder);
     if (colored) editor->SetColor(3, color);
     editor->SetBorderDash(dashes.empty() ? nullptr : dashes.data(), static_cast<int32_t>(dashes.size()));
-    if (auto* markup = PDFAnnotQuery<IDPKTextMarkupAnnotEditor>(annot, kDPKInterfaceTextMarkupAnnotEditor))
-        markup->SetQuadPoints(static_cast<uint32_t>(quads.size() / 8), quads.data());
+    // A mark whose quads the kit refuses is no mark.
+    auto* markup = PDFAnnotQuery<IDPKTextMarkupAnnotEditor>(annot, kDPKInterfaceTextMarkupAnnotEditor);
+    if (!markup || !markup->SetQuadPoints(static_cast<uint32_t>(quads.size() / 8), quads.data())) return false;
     if (IDPKAppearanceStream* appearance = editor->CreateAppearanceStream()) {
         appearance->SaveState();
         appearance->SetLineWidth(width);
