@@ -5,8 +5,9 @@
 // reader does: the first reflowed page laid out and drawn, pages stepped
 // forward while the engine allows it (each drawn) and one back, the first
 // reflowed page of the fixed page, the reflowed page under a point, the
-// rectangles of a page's range, the switch to the fixed layout, and a search
-// stepped to its end. The input's first byte chooses the reader's settings
+// rectangles of a page's range, selections on the page (a drag both ways,
+// from its start, to its end, a word, the whole page), the switch to the
+// fixed layout, and a search stepped to its end. The input's first byte chooses the reader's settings
 // (text scale, line and paragraph spacing, text colour, page size) and the
 // searched word; the rest is the structure part.
 #include <cstddef>
@@ -175,6 +176,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         range->set(kCMKResultEndElem, static_cast<int64_t>(page->posEnd().nElemIndex));
         range->set(kCMKPosCurrent, plat::Value(std::static_pointer_cast<plat::Object>(page)));
         engine->getRectsfromPosition(range);
+        // A reader's selections on the page: a drag, from the page's start
+        // and to its end, the word under a point and the whole page.
+        const plat::Point a{20, 30}, b{view.width - 10, view.height / 2};
+        engine->hitTestByLineFromStartToEnd(page, a, b);
+        engine->hitTestByLineFromStartToEnd(page, b, a);
+        engine->selectTextFromPageStartToEnd(page, b);
+        engine->selectTextToPageEndFromStart(page, a);
+        plat::Point from, to;
+        engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(page, a, &from, &to, false);
+        engine->getWordByPointFromPointToPointStartToPointEndIsSelectAll(page, a, &from, &to, true);
         // To the fixed page that holds the page's start, and back.
         engine->switchStrategy(page);
         engine->setCurrentStrategy(CMKDocEngine::kStrategyFlow);
