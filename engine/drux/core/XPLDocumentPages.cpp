@@ -404,7 +404,7 @@ int CXPLDocumentEditor::InsertPages(uint32_t position, CXPLDocument* source, uin
         editor->BeginChange();
         if (int rc = SetNewPageArea(areaMode, position, k, editor, sourcePage); rc != 0)
             return stop(rc);
-        page->LoadLevel = std::max(page->LoadLevel, 2);
+        page->LoadLevel = std::max(page->LoadLevel.load(), 2);
 
         int64_t pageID = 0;
         if (sourcePage == nullptr) {

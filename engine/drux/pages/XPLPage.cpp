@@ -200,6 +200,10 @@ int CXPLPage::Load(int32_t level)
 {
     if (LoadLevel >= level)
         return 0;
+    // A second thread waits here and finds the level reached.
+    std::lock_guard<std::recursive_mutex> loading(m_loadLock);
+    if (LoadLevel >= level)
+        return 0;
     if (LoadLevel == 0) {
         if (Context == nullptr)
             return kXPLPageLoadNoContext;
@@ -249,6 +253,9 @@ int CXPLPage::EnsureLoaded(int32_t level)
         return 0;
     if (level < 3)
         return Load(level);
+    std::lock_guard<std::recursive_mutex> loading(m_loadLock);
+    if (LoadLevel >= level)
+        return 0;
     return Draw(nullptr, __DK_MATRIX{1, 0, 0, 1, 0, 0}, nullptr, nullptr);
 }
 

@@ -16,6 +16,20 @@
 //
 // The page's lock guards its caches only; drawing takes the lock of each
 // template page it draws. Requests to edit go up to the document.
+//
+// Raising the load level (Load, EnsureLoaded, and the first drawing, which
+// reaches level 3) runs under the page's load lock, so that a text service
+// on the main thread and the first drawing on the drawing queue load the
+// page once and both see it whole; the level is atomic so that a loaded
+// page is read without that lock. The load lock is recursive: loading
+// reaches Load and GetContent again on the same thread. The locks are
+// taken in this order only:
+//   the document's render mutex, then the page's lock, then its load lock,
+//   then the lock of a template page, then that page's load lock, then the
+//   reference maps' lock.
+// Nothing that holds the load lock takes the page's own lock or the render
+// mutex. The document's page cache mutex is held only around a fresh
+// page's first level, before the page is handed out.
 #pragma once
 
 #include "drux/core/XPLDocCommonData.h"
@@ -26,6 +40,7 @@
 #include "foundation/EosSync.h"
 #include "foundation/UnicodeString.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -260,7 +275,7 @@ public:
     void DrawTemplates(ICPKOutputSystem* output, const __DK_MATRIX& matrix, const XPLTimeLineState* state,
                        int32_t zOrder, IXPLDrawCallback* callback);
 
-    int32_t LoadLevel = 0;
+    std::atomic<int32_t> LoadLevel{0};  // raised under m_loadLock
     int32_t PageNumber = 0;  // 1-based; 0 for the page of a template page
     CUnicodeString PartPath;
     std::vector<int64_t>* Template = nullptr;      // owned; IDs of template pages
@@ -303,6 +318,8 @@ private:
     void FreeTextCaches();
     void FreeSearchResults();
 
+    // Held while the load level is raised (see the order above).
+    std::recursive_mutex m_loadLock;
     // The maps are built on first use by whichever thread looks a unit up
     // first (a drawing and a selection may at once), under their own lock,
     // which is taken last: nothing is locked while it is held.

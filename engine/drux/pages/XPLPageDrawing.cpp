@@ -60,6 +60,12 @@ bool Touches(const __DK_BOX& a, const __DK_BOX& b)
 int CXPLPage::Draw(ICPKOutputSystem* output, const __DK_MATRIX& matrix, const XPLTimeLineState* state,
                    IXPLDrawCallback* callback)
 {
+    // The drawing that brings the page to level 3 runs under the load lock,
+    // so that it does not run beside a preparation by EnsureLoaded; a page
+    // at level 3 draws without it.
+    std::unique_lock<std::recursive_mutex> loading(m_loadLock, std::defer_lock);
+    if (LoadLevel < 3)
+        loading.lock();
     if (LoadLevel <= 1) {
         const int rc = Load(2);
         if (rc != 0)

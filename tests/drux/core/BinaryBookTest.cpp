@@ -524,7 +524,7 @@ std::string DescribePage(CXPLDocument& document, uint32_t n)
     page.SetOwner(&document);
     const int rc = page.Load(2);
     std::string out = "page " + std::to_string(n) + " " + Text(*path) + " load=" + std::to_string(rc) +
-                      " level=" + std::to_string(page.LoadLevel) + " template=";
+                      " level=" + std::to_string(page.LoadLevel.load()) + " template=";
     if (page.Template != nullptr) {
         for (int64_t id : *page.Template)
             out += std::to_string(id) + " ";
