@@ -1,6 +1,8 @@
-// Helpers of the DRUX fuzz targets that save books: the kit started over
-// the build's resource bundle (so that binary-XML parts can be written) and
-// a private work folder, made once and removed when the process ends.
+// Helpers of the DRUX fuzz targets that save books or draw text: the kit
+// started over the build's resource bundle (so that binary-XML parts can be
+// written, and texts in a system face find the bundle's fonts and are laid
+// out and drawn with their glyphs) and a private work folder, made once and
+// removed when the process ends.
 #pragma once
 
 #include "drux/core/kit/DruxKit.h"

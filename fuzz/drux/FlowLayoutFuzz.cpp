@@ -8,7 +8,7 @@
 // into a small bitmap, and every line's elements and a grid of hit tests
 // are asked for.
 #include "StructureFuzzBook.h"
-#include "DruxPageRender.h"
+#include "DruxFuzzSaving.h"
 #include "drux/core/XPLDocContext.h"
 #include "drux/core/XPLDocument.h"
 #include "drux/pages/XPLPageHolder.h"
@@ -33,7 +33,7 @@ constexpr int64_t kFlowFuzzCharacters = 4096;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 3 || size > (1u << 18) || !lectrarender::StartKitOnce())
+    if (size < 3 || size > (1u << 18) || !druxfuzz::StartSavingKit())
         return 0;
     const uint8_t selector = data[0];
     const size_t structureLength = std::min<size_t>(size_t(data[1]) | size_t(data[2]) << 8, size - 3);

@@ -17,9 +17,11 @@ namespace druxfuzz {
 
 inline const wchar_t kStructureFuzzPart[] = L"/Doc_1/Structure.xml";
 
-// A page part that places the resource part's texts and path.
+// A page part that names the resource part (without it the page's texts
+// have no font, and the structure's paragraphs lay out no text) and places
+// its texts and path.
 inline const char kStructureFuzzPage[] =
-    "<Page><Content><Layer><PageBlock ID=\"50\"><PageObject ID=\"1\" BaseRef=\"102\"/>"
+    "<Page><PageRes>R1.xml</PageRes><Content><Layer><PageBlock ID=\"50\"><PageObject ID=\"1\" BaseRef=\"102\"/>"
     "<PageObject ID=\"2\" BaseRef=\"103\" CTM=\"1 0 0 1 0 40\"/><PageObject ID=\"3\" BaseRef=\"100\" "
     "CTM=\"1 0 0 1 50 50\"/></PageBlock></Layer></Content></Page>";
 

@@ -7,7 +7,7 @@
 // chooses the page size, the writing mode and the search; the rest is the
 // structure part.
 #include "StructureFuzzBook.h"
-#include "DruxPageRender.h"
+#include "DruxFuzzSaving.h"
 #include "drux/text/XPLStyleTable.h"
 #include "drux/text/structure/XPLStructureRoot.h"
 #include "render/DKBitmapBuffer.h"
@@ -64,7 +64,7 @@ void ReadCurrentPage(CXPLStructureRoot& root, const __DK_FLOWRENDERRESULT& resul
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 2 || size > (1u << 18) || !lectrarender::StartKitOnce())
+    if (size < 2 || size > (1u << 18) || !druxfuzz::StartSavingKit())
         return 0;
     const uint8_t selector = data[0];
     druxfuzz::Package package = druxfuzz::MakePackage({druxfuzz::kStructureFuzzPart}, data + 1, size - 1);

@@ -7,7 +7,7 @@
 // on. The input's first byte chooses the sizes and what happens at the
 // end; the rest is the structure part.
 #include "StructureFuzzBook.h"
-#include "DruxPageRender.h"
+#include "DruxFuzzSaving.h"
 #include "drux/text/structure/XPLStructureRoot.h"
 #include "drux/text/structure/XPLStructureView.h"
 
@@ -17,13 +17,6 @@
 #include <memory>
 
 namespace {
-
-// The page the structure's pieces show: the resource part's two texts and
-// its path.
-const char kViewFuzzPage[] =
-    "<Page><PageRes>R1.xml</PageRes><Content><Layer><PageBlock ID=\"50\"><PageObject ID=\"1\" BaseRef=\"102\"/>"
-    "<PageObject ID=\"2\" BaseRef=\"103\" CTM=\"1 0 0 1 0 40\"/><PageObject ID=\"3\" BaseRef=\"100\" "
-    "CTM=\"1 0 0 1 50 50\"/></PageBlock></Layer></Content></Page>";
 
 // A run is stopped after this many pages, so that a large part on a tiny
 // page stays within the input's time.
@@ -106,14 +99,14 @@ void CheckPages(IXEKStructureView& view)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 2 || size > (1u << 16) || !lectrarender::StartKitOnce())
+    if (size < 2 || size > (1u << 16) || !druxfuzz::StartSavingKit())
         return 0;
     const uint8_t selector = data[0];
     druxfuzz::Package package = druxfuzz::MakePackage({druxfuzz::kStructureFuzzPart}, data + 1, size - 1);
     if (package == nullptr)
         return 0;
     std::unique_ptr<CXPLDocument> document =
-        druxfuzz::StructureFuzzDocument(package.get(), kViewFuzzPage, (selector & 1) != 0);
+        druxfuzz::StructureFuzzDocument(package.get(), druxfuzz::kStructureFuzzPage, (selector & 1) != 0);
     if (document == nullptr)
         return 0;
     CXPLStructureRoot* root = document->GetStructureDoc();
