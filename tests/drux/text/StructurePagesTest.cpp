@@ -97,6 +97,31 @@ public:
     bool Vertical = false;
 };
 
+// A paragraph on page 1001 of `cycles` times the objects 1, 2, 7, 3 and 4,
+// five pieces a cycle.
+std::string ParagraphOfManyPieces(int cycles)
+{
+    std::string list;
+    for (int i = 0; i < cycles; ++i) {
+        for (int object : {1, 2, 7, 3, 4})
+            list += "<ReferenceObj RefIDList=\"[" + std::to_string(object) + "]\"/>";
+    }
+    return "<Paragraph><Fragment PageID=\"1001\"><Piece><ReferenceObjList>" + list +
+           "</ReferenceObjList></Piece></Fragment></Paragraph>";
+}
+
+// Every `step`th hit starts on the first page.
+void ExpectHitsOnPageOne(CXPLStructureRoot* root, const XEK_STRUCTSEARCHHIT* hits, int32_t count, int32_t step)
+{
+    for (int32_t i = 0; i < count; i += step) {
+        const __DK_FLOWPOSITION at(hits[i].StartParagraph, hits[i].StartElement);
+        int32_t page = 0;
+        __DK_POS point{};
+        ASSERT_EQ(0, root->GetPositionPage(&at, &page, &point)) << i;
+        ASSERT_EQ(1, page) << i;
+    }
+}
+
 class StructurePaging : public testing::TestWithParam<bool> {};
 
 TEST_P(StructurePaging, PagedForwardAndBackTheStartsAgreeAndNothingIsSkippedOrRepeated)
@@ -487,14 +512,7 @@ TEST(StructureSearch, MatchesByCaseWordsAndContextUntilTheEnd)
 TEST(StructureSearch, AParagraphOfManyPiecesIsSearchedAndMappedPieceByPiece)
 {
     constexpr int kCycles = 8000;
-    std::string list;
-    for (int i = 0; i < kCycles; ++i) {
-        for (int object : {1, 2, 7, 3, 4})
-            list += "<ReferenceObj RefIDList=\"[" + std::to_string(object) + "]\"/>";
-    }
-    PagedStructure book("<Paragraph><Fragment PageID=\"1001\"><Piece><ReferenceObjList>" + list +
-                        "</ReferenceObjList></Piece></Fragment></Paragraph>" +
-                        structuredbook::ObjectsParagraph(1001, {1}));
+    PagedStructure book(ParagraphOfManyPieces(kCycles) + structuredbook::ObjectsParagraph(1001, {1}));
     ASSERT_NE(nullptr, book.Root);
     XEK_STRUCTSEARCH search;
     search.Pattern = L"a";
@@ -519,15 +537,89 @@ TEST(StructureSearch, AParagraphOfManyPiecesIsSearchedAndMappedPieceByPiece)
     {
         testsupport::TestWatchdog watchdog("the pages of 500 hits in a paragraph of 40,000 pieces",
                                            std::chrono::seconds(15));
-        for (int32_t i = 0; i < count; i += count / 500) {
-            const __DK_FLOWPOSITION at(hits[i].StartParagraph, hits[i].StartElement);
-            int32_t page = 0;
-            __DK_POS point{};
-            ASSERT_EQ(0, book.Root->GetPositionPage(&at, &page, &point)) << i;
-            ASSERT_EQ(1, page) << i;
-        }
+        ExpectHitsOnPageOne(book.Root, hits, count, count / 500);
     }
     book.Root->FreeSearchHits(hits, count);
+}
+
+// Every hit of a paragraph of 40,000 pieces mapped to its page, as one step
+// of the reflowed book's search does: each lookup takes about as long as a
+// small paragraph's, not a walk of the pieces before the hit.
+TEST(StructureSearch, EveryHitOfAParagraphOfManyPiecesIsMappedToItsPage)
+{
+    PagedStructure book(ParagraphOfManyPieces(8000));
+    ASSERT_NE(nullptr, book.Root);
+    XEK_STRUCTSEARCH search;
+    search.Pattern = L"a";
+    __DK_FLOWPOSITION position{0, 0};
+    XEK_STRUCTSEARCHHIT* hits = nullptr;
+    int32_t count = 0;
+    ASSERT_EQ(0, book.Root->SearchParagraph(&search, &position, &hits, &count));
+    ASSERT_EQ(48000, count);
+    {
+        testsupport::TestWatchdog watchdog("the pages of 48,000 hits", std::chrono::seconds(15));
+        ExpectHitsOnPageOne(book.Root, hits, count, 1);
+    }
+    book.Root->FreeSearchHits(hits, count);
+}
+
+// Positions asked forward, backward, twice and from paragraph to paragraph
+// (within the pieces, on their edges and past the end) answer the page and
+// point each answers when it is the first question after a reset, which
+// builds the paragraphs' pieces again.
+TEST(StructurePositions, APositionsPageAndPointDoNotDependOnTheQuestionsBefore)
+{
+    const std::string paragraphs = ManyParagraphs();
+    std::vector<__DK_FLOWPOSITION> positions;
+    for (uint32_t paragraph : {0u, 1u, 3u, 10u, 11u, 16u, 17u, 18u, 25u, 39u, 41u}) {
+        for (uint32_t element : {0u, 1u, 4u, 5u, 6u, 9u, 13u, 17u, 400u})
+            positions.push_back({paragraph, element});
+    }
+    struct Answer {
+        int rc;
+        int32_t page;
+        __DK_POS point;
+    };
+    auto ask = [](CXPLStructureRoot* root, const __DK_FLOWPOSITION& at) {
+        Answer answer{0, 0, {-1, -1}};
+        answer.rc = root->GetPositionPage(&at, &answer.page, &answer.point);
+        return answer;
+    };
+    PagedStructure fresh(paragraphs);
+    ASSERT_NE(nullptr, fresh.Root);
+    auto askFresh = [&](const __DK_FLOWPOSITION& at) {
+        EXPECT_EQ(0, fresh.Root->Reset());
+        return ask(fresh.Root, at);
+    };
+    std::vector<Answer> first;
+    for (const __DK_FLOWPOSITION& at : positions)
+        first.push_back(askFresh(at));
+    // Each position asked from the same book in an order that jumps
+    // forward and back within and across paragraphs, and each twice.
+    PagedStructure book(paragraphs);
+    ASSERT_NE(nullptr, book.Root);
+    const size_t n = positions.size();
+    for (size_t k = 0; k < 2 * n; ++k) {
+        const size_t i = (k * 37 + k / n) % n;
+        const Answer answer = ask(book.Root, positions[i]);
+        const __DK_FLOWPOSITION& at = positions[i];
+        EXPECT_EQ(first[i].rc, answer.rc) << at.nParaIndex << ":" << at.nElemIndex;
+        EXPECT_EQ(first[i].page, answer.page) << at.nParaIndex << ":" << at.nElemIndex;
+        EXPECT_EQ(first[i].point.x, answer.point.x) << at.nParaIndex << ":" << at.nElemIndex;
+        EXPECT_EQ(first[i].point.y, answer.point.y) << at.nParaIndex << ":" << at.nElemIndex;
+    }
+    // And in order, element by element, through the first paragraphs.
+    for (uint32_t paragraph : {0u, 1u, 3u}) {
+        for (uint32_t element = 0; element < 20; ++element) {
+            const __DK_FLOWPOSITION at{paragraph, element};
+            const Answer expected = askFresh(at);
+            const Answer answer = ask(book.Root, at);
+            EXPECT_EQ(expected.rc, answer.rc) << paragraph << ":" << element;
+            EXPECT_EQ(expected.page, answer.page) << paragraph << ":" << element;
+            EXPECT_EQ(expected.point.x, answer.point.x) << paragraph << ":" << element;
+            EXPECT_EQ(expected.point.y, answer.point.y) << paragraph << ":" << element;
+        }
+    }
 }
 
 }  // namespace

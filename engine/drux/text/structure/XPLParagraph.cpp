@@ -250,12 +250,14 @@ bool CXPLParagraph::EndsWithPageBreak()
 
 void CXPLParagraph::FreeDispPieces()
 {
+    ForgetCharWalk();
     XPLDeleteDispPieces(Pieces);
     CharCount = 0;
 }
 
 void CXPLParagraph::ForgetDispPieces()
 {
+    ForgetCharWalk();
     delete Pieces;
     Pieces = nullptr;
     CharCount = 0;
@@ -470,17 +472,44 @@ int CXPLParagraph::GetCharPosition(uint32_t charIndex, int64_t* pageID, __DK_POS
     bool passed = false;  // a piece was passed since the current component began
     bool held = false;
     ParagraphRun run{*Pieces};
-    for (const CXPLFragment* fragment : Fragments) {
-        for (const CXPLFragmentComponent* component : fragment->Components) {
+    size_t firstFragment = 0;
+    size_t firstComponent = 0;
+    int32_t firstInComponent = 0;
+    // Resume where the last walk found its piece when this character lies
+    // at or after it, and the fragment, component and piece are still there.
+    const CharWalk& last = Walk;
+    if (last.List == Pieces && charIndex >= last.Offset && last.Fragment < Fragments.size() &&
+        last.Component < Fragments[last.Fragment]->Components.size() &&
+        Fragments[last.Fragment]->Components[last.Component] == last.ComponentAt &&
+        last.InComponent < last.ComponentAt->PieceCount && last.Piece < Pieces->size() &&
+        (*Pieces)[last.Piece] == last.PieceAt) {
+        firstFragment = last.Fragment;
+        firstComponent = last.Component;
+        firstInComponent = last.InComponent;
+        run.Piece = last.Piece;
+        run.Offset = last.Offset;
+        page = last.Page;
+        current = last.Current;
+        passed = last.Passed;
+    }
+    for (size_t f = firstFragment; f < Fragments.size(); ++f) {
+        const CXPLFragment* fragment = Fragments[f];
+        const size_t fromComponent = f == firstFragment ? firstComponent : 0;
+        for (size_t c = fromComponent; c < fragment->Components.size(); ++c) {
+            const CXPLFragmentComponent* component = fragment->Components[c];
             const bool hasBox = ComponentHasBox(*component);
-            if (hasBox) {
+            const bool resumed = f == firstFragment && c == firstComponent && firstInComponent > 0;
+            if (hasBox && !resumed) {
                 current = component;
                 page = fragment->PageID;
                 fraction = 0;
                 passed = false;
             }
-            for (int32_t i = 0; i < component->PieceCount && !run.AtEnd(); ++i) {
+            const int32_t fromPiece = f == firstFragment && c == firstComponent ? firstInComponent : 0;
+            for (int32_t i = fromPiece; i < component->PieceCount && !run.AtEnd(); ++i) {
+                const size_t pieceIndex = run.Piece;
                 const uint32_t s = run.Offset;
+                const bool passedBefore = passed;
                 const uint32_t n = run.Step(1);
                 if (charIndex < s + n) {
                     if (n > 0 && hasBox)
@@ -488,6 +517,8 @@ int CXPLParagraph::GetCharPosition(uint32_t charIndex, int64_t* pageID, __DK_POS
                     else
                         fraction = passed ? 1.0 : 0.0;
                     held = true;
+                    Walk = CharWalk{Pieces, f, c, component, i, pieceIndex, (*Pieces)[pieceIndex],
+                                    s, page, current, passedBefore};
                     break;
                 }
                 passed = true;

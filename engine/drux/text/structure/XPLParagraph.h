@@ -306,6 +306,8 @@ public:
     bool IsFullyStyled() const;
     // The paragraph style of the last build (null before and without one).
     const CXPLPieceStyle* GetParagraphStyle() const { return ParagraphStyle; }
+    // GetCharPosition's next walk starts from the first piece.
+    void ForgetCharWalk() { Walk = CharWalk{}; }
 
     CUnicodeString* Name = nullptr;  // owned
     int64_t StyleID = 0;
@@ -320,9 +322,33 @@ private:
     // component counts one piece less.
     void RemovePageBreaks();
 
+    // Where GetCharPosition's walk stood at the start of the piece that
+    // held the last character it was asked: a later question for a
+    // character at or after that piece resumes there instead of walking
+    // from the first piece, so that a search step that maps its hits in
+    // order walks the paragraph once. The walk's state is the same there
+    // whichever character it looks for, so the answers do not change. A new
+    // or freed list forgets it; its component and piece are checked again
+    // before each resumption. The structure root's callers hold its write
+    // lock; a paragraph is used by one thread at a time.
+    struct CharWalk {
+        const std::vector<CXPLDispPiece*>* List = nullptr;  // null: nothing to resume
+        size_t Fragment = 0;
+        size_t Component = 0;
+        const CXPLFragmentComponent* ComponentAt = nullptr;
+        int32_t InComponent = 0;  // pieces of the component passed before the piece
+        size_t Piece = 0;         // index of the piece in the list
+        const CXPLDispPiece* PieceAt = nullptr;
+        uint32_t Offset = 0;  // the piece's first character
+        int64_t Page = 0;
+        const CXPLFragmentComponent* Current = nullptr;
+        bool Passed = false;
+    };
+
     std::vector<CXPLDispPiece*>* Pieces = nullptr;  // owned with its pieces
     uint32_t CharCount = 0;
     const CXPLPieceStyle* ParagraphStyle = nullptr;  // not owned
+    CharWalk Walk;
 };
 
 class CXPLParagraphEditor : public CXPLTrackingEditorObject, public IXEKParagraphEditor {
