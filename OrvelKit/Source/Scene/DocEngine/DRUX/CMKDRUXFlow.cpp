@@ -81,6 +81,19 @@ __DK_FLOWPOSITION DRUXFlowAfter(const __DK_FLOWPOSITION& position) {
     return __DK_FLOWPOSITION(position.nParaIndex, position.nElemIndex + 1);
 }
 
+// The first box of a stretch of the laid-out page; false when the structure
+// gives none. The caller holds the render lock.
+bool DRUXFlowFirstBox(CXPLStructureRoot* structure, const __DK_FLOWPOSITION& from, const __DK_FLOWPOSITION& to,
+                      __DK_BOX* box) {
+    __DK_BOX* boxes = nullptr;
+    int32_t count = 0;
+    structure->GetRangeRects(&from, &to, &boxes, &count);
+    const bool found = boxes && count >= 1;
+    if (found) *box = boxes[0];
+    if (boxes) structure->FreeRects(boxes);
+    return found;
+}
+
 }  // namespace
 
 CMKDRUXFlow::CMKDRUXFlow(IXEKDRUXFile* file, IXEKDoc* doc, CXPLStructureRoot* structure, int64_t pageCount)
@@ -494,16 +507,10 @@ std::shared_ptr<CMKPageTextObject> CMKDRUXFlow::selectTextFromPageStartToEnd(con
     const __DK_FLOWPOSITION first = page->posStart();
     __DK_FLOWPOSITION next = first;
     structure->NextPosition(&next);
-    __DK_BOX* boxes = nullptr;
-    int32_t count = 0;
-    structure->GetRangeRects(&first, &next, &boxes, &count);
-    if (!boxes || count < 1) {
-        if (boxes) structure->FreeRects(boxes);
-        return nullptr;
-    }
+    __DK_BOX box{};
+    if (!DRUXFlowFirstBox(structure, first, next, &box)) return nullptr;
     // The first character's top-left corner.
-    const __DK_POS corner{boxes[0].x0, boxes[0].y0};
-    structure->FreeRects(boxes);
+    const __DK_POS corner{box.x0, box.y0};
     return textBetweenHeld(structure, *page, corner, __DK_POS{end.x * scale, end.y * scale}, scale);
 }
 
@@ -526,16 +533,10 @@ std::shared_ptr<CMKPageTextObject> CMKDRUXFlow::selectTextToPageEndFromStart(con
         if (!geometry.getLastElemToPointEnd(&last, &centre)) return nullptr;
         end = DRUXFlowAfter(last);
     }
-    __DK_BOX* boxes = nullptr;
-    int32_t count = 0;
-    structure->GetRangeRects(&last, &end, &boxes, &count);
-    if (!boxes || count < 1) {
-        if (boxes) structure->FreeRects(boxes);
-        return nullptr;
-    }
+    __DK_BOX box{};
+    if (!DRUXFlowFirstBox(structure, last, end, &box)) return nullptr;
     // The last character's bottom-right corner.
-    const __DK_POS corner{boxes[0].x1, boxes[0].y1};
-    structure->FreeRects(boxes);
+    const __DK_POS corner{box.x1, box.y1};
     return textBetweenHeld(structure, *page, __DK_POS{start.x * scale, start.y * scale}, corner, scale);
 }
 
