@@ -60,4 +60,26 @@ inline std::unique_ptr<CXPLDocument> StructureFuzzDocument(druxns::IEosContainer
     return document;
 }
 
+// A fuzz input read as the structure part of the one-page book: the
+// package, the document over it (destroyed first) and its structure root.
+struct StructureFuzzBook {
+    Package package;
+    std::unique_ptr<CXPLDocument> document;
+    CXPLStructureRoot* root = nullptr;
+};
+
+// The book of `size` bytes of structure part over the shared fuzz page;
+// false when the package, the document or its structure does not load.
+inline bool OpenStructureFuzzBook(const uint8_t* data, size_t size, bool version14, StructureFuzzBook& book)
+{
+    book.package = MakePackage({kStructureFuzzPart}, data, size);
+    if (book.package == nullptr)
+        return false;
+    book.document = StructureFuzzDocument(book.package.get(), kStructureFuzzPage, version14);
+    if (book.document == nullptr)
+        return false;
+    book.root = book.document->GetStructureDoc();
+    return book.root != nullptr;
+}
+
 }  // namespace druxfuzz

@@ -67,16 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 2 || size > (1u << 18) || !druxfuzz::StartSavingKit())
         return 0;
     const uint8_t selector = data[0];
-    druxfuzz::Package package = druxfuzz::MakePackage({druxfuzz::kStructureFuzzPart}, data + 1, size - 1);
-    if (package == nullptr)
+    druxfuzz::StructureFuzzBook book;
+    if (!druxfuzz::OpenStructureFuzzBook(data + 1, size - 1, (selector & 1) != 0, book))
         return 0;
-    std::unique_ptr<CXPLDocument> document =
-        druxfuzz::StructureFuzzDocument(package.get(), druxfuzz::kStructureFuzzPage, (selector & 1) != 0);
-    if (document == nullptr)
-        return 0;
-    CXPLStructureRoot* root = document->GetStructureDoc();
-    if (root == nullptr)
-        return 0;
+    CXPLStructureRoot* root = book.root;
     if ((selector & 2) != 0 && root->GetStyleTable() != nullptr) {
         root->GetStyleTable()->SetWritingMode(1);
         root->Reset();

@@ -102,16 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 2 || size > (1u << 16) || !druxfuzz::StartSavingKit())
         return 0;
     const uint8_t selector = data[0];
-    druxfuzz::Package package = druxfuzz::MakePackage({druxfuzz::kStructureFuzzPart}, data + 1, size - 1);
-    if (package == nullptr)
+    druxfuzz::StructureFuzzBook book;
+    if (!druxfuzz::OpenStructureFuzzBook(data + 1, size - 1, (selector & 1) != 0, book))
         return 0;
-    std::unique_ptr<CXPLDocument> document =
-        druxfuzz::StructureFuzzDocument(package.get(), druxfuzz::kStructureFuzzPage, (selector & 1) != 0);
-    if (document == nullptr)
-        return 0;
-    CXPLStructureRoot* root = document->GetStructureDoc();
-    if (root == nullptr)
-        return 0;
+    CXPLStructureRoot* root = book.root;
     auto* view = static_cast<IXEKStructureView*>(root->QueryInterface(kXEKIIDStructureView));
     if (view == nullptr)
         return 0;
@@ -139,6 +133,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CheckPages(*view);
     }
     // The book goes, with the view and its thread, perhaps while it runs.
-    document.reset();
+    book.document.reset();
     return 0;
 }

@@ -64,6 +64,16 @@ enum : int {
     kRootTextRefused = 51,
 };
 
+// The fixed page of an ID with its content read; null when the holder
+// cannot give it.
+CXPLPage* StructurePositionsLoadedPage(CXPLPageHolder* holder, int64_t pageID)
+{
+    CXPLPage* fixed = holder->IsPageAvailable(pageID) != 0 ? holder->GetPageByID(pageID) : nullptr;
+    if (fixed != nullptr)
+        fixed->GetContent();
+    return fixed;
+}
+
 }  // namespace
 
 wchar_t* CXPLStructureRoot::NewWideText(const CUnicodeString& text)
@@ -163,10 +173,9 @@ int CXPLStructureRoot::GetUnitPosition(int32_t page, const wchar_t* unitName, __
     if (int rc = PageIDOfNumber(page, kRootUnitPositionNoSource, kRootUnitPositionNoPage, pageID); rc != 0)
         return rc;
     std::unique_ptr<CXPLPageHolder> holder = MakePageHolder();
-    CXPLPage* fixed = holder->IsPageAvailable(pageID) != 0 ? holder->GetPageByID(pageID) : nullptr;
+    CXPLPage* fixed = StructurePositionsLoadedPage(holder.get(), pageID);
     if (fixed == nullptr)
         return kRootUnitPositionNoPage;
-    fixed->GetContent();
     CXPLGraphicRef* unit = fixed->FindGraphicRefByAnchorName(unitName);
     if (unit == nullptr)
         return kRootUnitPositionNoUnit;
@@ -200,10 +209,9 @@ int CXPLStructureRoot::GetObjectPosition(int32_t page, const void* object, __DK_
     if (int rc = PageIDOfNumber(page, kRootObjectPositionNoSource, kRootObjectPositionNoPage, pageID); rc != 0)
         return rc;
     std::unique_ptr<CXPLPageHolder> holder = MakePageHolder();
-    CXPLPage* fixed = holder->IsPageAvailable(pageID) != 0 ? holder->GetPageByID(pageID) : nullptr;
+    CXPLPage* fixed = StructurePositionsLoadedPage(holder.get(), pageID);
     if (fixed == nullptr)
         return kRootObjectPositionUnavailable;
-    fixed->GetContent();
     const auto* where = static_cast<const XPLDispSourceRef*>(object);
     CXPLGraphicRef* unit = fixed->FindGraphicRef(where->UnitID);
     if (unit == nullptr)
