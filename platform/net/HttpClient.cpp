@@ -214,6 +214,9 @@ struct HttpResponse::Impl {
 
     [[noreturn]] void fail() {
         if (contentError) std::rethrow_exception(contentError);
+        // The progress callback aborts a transfer whose stop was asked: it
+        // reports as a stop, whichever of the two noticed it first.
+        if (result == CURLE_ABORTED_BY_CALLBACK) checkStop();
         HttpError::Kind kind = HttpError::Kind::Transfer;
         switch (result) {
         case CURLE_UNSUPPORTED_PROTOCOL: kind = HttpError::Kind::Refused; break;
