@@ -68,7 +68,10 @@ public:
     virtual void updateFixedSettings() {}
 };
 
-class CMKDocController : public plat::Object, public CMKOperationDelegate, public plat::ScrollViewDelegate {
+class CMKDocController : public plat::Object,
+                         public CMKOperationDelegate,
+                         public plat::ScrollViewDelegate,
+                         public CMKAnnotationControllerDelegate {
 public:
     using PageData = std::shared_ptr<CMKDocPageData>;
     // Tags of the page data table and the sides of an entry.
