@@ -123,6 +123,16 @@ public:
     bool isShowShareMenu() override;
 
 private:
+    std::weak_ptr<AnnViewDelegate> weakSelf();
+    // Makes a note's view in `parent` when the page controller knows where
+    // the note sits, and files it under the page cell `key`.
+    void showNoteView(const std::shared_ptr<plat::View>& parent, const std::shared_ptr<CMKAnnotationObject>& object,
+                      const std::shared_ptr<plat::View>& key);
+    bool crossPage();
+    // Two objects of one stored annotation: the same row of the working
+    // table (an object not stored yet is its own).
+    static bool sameStoredAnnotation(const CMKAnnotationObject& a, const CMKAnnotationObject& b);
+
     std::map<PageKey, ViewList, std::owner_less<PageKey>> annViewDictionary_;
     bool hasDictionary_ = false;
     std::weak_ptr<CMKAnnotationControllerDelegate> delegate_;
