@@ -153,6 +153,57 @@ TEST(DocAnnotation, AnEntryReadFromTheFileIsRetitledAndWritten) {
     EXPECT_EQ((std::vector<plat::Str>{u"new"}), StoreTitlesOnDisk(path));
 }
 
+// A bookmark file that cannot be written (here a folder stands at its
+// path) keeps the change in memory only: the save writes the list once
+// more and answers false while the file still refuses it, so that the
+// book's close reports the bookmark as not kept.
+TEST(DocAnnotation, AListTheFileRefusedIsWrittenAtTheSaveOrTheSaveFails) {
+    plat::test::Harness h;
+    const plat::Str path = u"/books/Book.pdf";
+    StoreOpened(path)->addBookMark(StoreBookMark(1, 0, 0, u"kept"));
+    const std::string file = StoreOpened(path)->bookMarkFilePath();
+    auto block = [&] {
+        ASSERT_TRUE(plat::fs::remove(file));
+        ASSERT_TRUE(plat::fs::createDirectories(file + "/in the way"));
+    };
+    auto unblock = [&] { ASSERT_TRUE(plat::fs::removeTree(file)); };
+
+    // An addition the file refuses, then a deletion.
+    for (bool addition : {true, false}) {
+        SCOPED_TRACE(addition ? "addition" : "deletion");
+        ASSERT_TRUE(plat::fs::writeAtomic(file, plat::plist::write(plat::Value(plat::Array::make()))));
+        auto store = StoreOpened(path);
+        store->addBookMark(StoreBookMark(1, 0, 0, u"kept"));
+        ASSERT_TRUE(store->saveAnnotation());
+        block();
+        if (addition)
+            store->addBookMark(StoreBookMark(2, 0, 0, u"new"));
+        else
+            store->deleteBookMark(0);
+        EXPECT_FALSE(store->saveAnnotation());
+        EXPECT_TRUE(store->bChanged());
+        unblock();
+        EXPECT_TRUE(store->saveAnnotation());
+        EXPECT_FALSE(store->bChanged());
+        const std::vector<plat::Str> onDisk =
+            addition ? std::vector<plat::Str>{u"kept", u"new"} : std::vector<plat::Str>{};
+        EXPECT_EQ(onDisk, StoreTitlesOnDisk(path));
+    }
+
+    // A later change the file takes supersedes the refused one.
+    auto store = StoreOpened(path);
+    block();
+    store->addBookMark(StoreBookMark(3, 0, 0, u"three"));
+    unblock();
+    store->addBookMark(StoreBookMark(4, 0, 0, u"four"));
+    EXPECT_TRUE(store->saveAnnotation());
+    EXPECT_EQ((std::vector<plat::Str>{u"three", u"four"}), StoreTitlesOnDisk(path));
+    // A book without a file has nothing to keep.
+    CMKDocAnnotation pathless;
+    pathless.addBookMark(StoreBookMark(1, 0, 0, u"none"));
+    EXPECT_TRUE(pathless.saveAnnotation());
+}
+
 TEST(DocAnnotation, AnnotationRequestsOnlyMarkTheStoreChanged) {
     plat::test::Harness h;
     auto store = StoreOpened(u"/books/Book.txt");

@@ -23,6 +23,12 @@ CMKDocAnnotation::~CMKDocAnnotation() = default;
 void CMKDocAnnotation::loadAnnotation() {}
 
 bool CMKDocAnnotation::saveAnnotation() {
+    // A list the file refused when it changed is only in memory: it is
+    // written once more, and the store stays changed when it still cannot.
+    if (unwrittenBookMarks_) {
+        if (!writeBookMarkFile(unwrittenBookMarks_)) return false;
+        unwrittenBookMarks_.reset();
+    }
     bChanged_ = false;
     return true;
 }
@@ -70,6 +76,14 @@ bool CMKDocAnnotation::writeBookMarkFile(const std::shared_ptr<plat::Array>& boo
     return plat::plist::writeFile(file, plat::Value(bookMarks ? bookMarks : plat::Array::make()));
 }
 
+void CMKDocAnnotation::storeBookMarks(const std::shared_ptr<plat::Array>& bookMarks) {
+    if (bookMarkFilePath().empty()) return;
+    if (writeBookMarkFile(bookMarks))
+        unwrittenBookMarks_.reset();
+    else
+        unwrittenBookMarks_ = bookMarks ? bookMarks->copy() : plat::Array::make();
+}
+
 void CMKDocAnnotation::loadBookMark() {
     bookMarkArray_ = plat::Array::make();
     const std::string file = bookMarkFilePath();
@@ -81,21 +95,21 @@ void CMKDocAnnotation::loadBookMark() {
 
 void CMKDocAnnotation::updateBookMark(const std::shared_ptr<plat::Array>& bookMarks) {
     bChanged_ = true;
-    writeBookMarkFile(bookMarks);
+    storeBookMarks(bookMarks);
 }
 
 void CMKDocAnnotation::addBookMark(const std::shared_ptr<plat::Dict>& bookMark) {
     if (!bookMark) return;
     bChanged_ = true;
     bookMarkArray_->push(bookMark);
-    writeBookMarkFile(bookMarkArray_);
+    storeBookMarks(bookMarkArray_);
 }
 
 void CMKDocAnnotation::deleteBookMark(int64_t index) {
     if (index < 0 || static_cast<size_t>(index) >= bookMarkArray_->size()) return;
     bChanged_ = true;
     bookMarkArray_->removeAt(static_cast<size_t>(index));
-    writeBookMarkFile(bookMarkArray_);
+    storeBookMarks(bookMarkArray_);
 }
 
 size_t CMKDocAnnotation::findBookMark(int64_t pageNumber, const int64_t* paraIndex, const int64_t* elemIndex) const {
@@ -114,7 +128,7 @@ void CMKDocAnnotation::deleteBookMarks(int64_t pageNumber) {
     if (found == bookMarkArray_->size()) return;
     bChanged_ = true;
     bookMarkArray_->removeAt(found);
-    writeBookMarkFile(bookMarkArray_);
+    storeBookMarks(bookMarkArray_);
 }
 
 void CMKDocAnnotation::deleteBookMarkWithParaIndexWithElemIndex(int64_t pageNumber, int64_t paraIndex,
@@ -123,7 +137,7 @@ void CMKDocAnnotation::deleteBookMarkWithParaIndexWithElemIndex(int64_t pageNumb
     if (found == bookMarkArray_->size()) return;
     bChanged_ = true;
     bookMarkArray_->removeAt(found);
-    writeBookMarkFile(bookMarkArray_);
+    storeBookMarks(bookMarkArray_);
 }
 
 bool CMKDocAnnotation::hasBookMark(int64_t pageNumber) {

@@ -36,6 +36,8 @@ public:
     // Clears the changed flag. True when the store's marks are kept (saved,
     // or nothing to save); a store whose save failed, or that refuses to
     // write over marks it could not read, answers false and stays changed.
+    // Here: a bookmark list whose file could not be written when it changed
+    // is written once more, and the answer is whether that succeeded.
     virtual bool saveAnnotation();
     // Each records a change; adding and deleting answer false (nothing is
     // stored).
@@ -89,6 +91,10 @@ protected:
     // Writes the array to the property list; false when it could not be
     // written (the old file stays whole).
     bool writeBookMarkFile(const std::shared_ptr<plat::Array>& bookMarks) const;
+    // Writes the array and, when the file could not take it, keeps a copy
+    // for the save to write again; a later write that succeeds supersedes
+    // it. Nothing is kept for a book without a file (no path or sandbox).
+    void storeBookMarks(const std::shared_ptr<plat::Array>& bookMarks);
     // The first entry of the list matching the page (and the paragraph and
     // element when given), or the list's size.
     size_t findBookMark(int64_t pageNumber, const int64_t* paraIndex, const int64_t* elemIndex) const;
@@ -97,4 +103,6 @@ private:
     bool bChanged_ = false;
     std::optional<plat::Str> filePath_;
     std::shared_ptr<plat::Array> bookMarkArray_;
+    // The last list the file refused, or null.
+    std::shared_ptr<plat::Array> unwrittenBookMarks_;
 };
