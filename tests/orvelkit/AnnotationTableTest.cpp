@@ -474,6 +474,17 @@ TEST(AnnotationTable, AFailedStatementIsAFailureAndANewObjectKeepsNID0) {
     EXPECT_EQ(1, fixture.table->getAllAnnotations()->getAnnotationCount());
     fixture.database.exec("PRAGMA query_only = OFF");
 
+    // An update that finds no row kept nothing: an object the table never
+    // took (nID 0), and one whose row is gone, of every kind.
+    kinds.note->setNID(0);
+    for (auto object : std::vector<std::shared_ptr<CMKAnnotationObject>>{kinds.note, kinds.highlight,
+                                                                         kinds.underline, kinds.pencil})
+        EXPECT_FALSE(fixture.table->updateAnnObject(object)) << object->nType();
+    ASSERT_TRUE(fixture.table->insertAnnObject(kinds.pencil));
+    EXPECT_TRUE(fixture.table->updateAnnObject(kinds.pencil));
+    ASSERT_TRUE(fixture.table->deleteAnnObject(kinds.pencil->nID()));
+    EXPECT_FALSE(fixture.table->updatePencilObject(kinds.pencil));
+
     // A read that fails (the table gone) is told from a book without rows.
     ASSERT_TRUE(fixture.table->deleteAnnotationTable());
     std::shared_ptr<CMKAnnotationObjects> read;

@@ -280,7 +280,7 @@ int64_t CMKDataBase::nFileID() const { return nFileID_.load(); }
 void CMKDataBase::setNFileID(int64_t fileID) { nFileID_.store(fileID); }
 
 bool CMKDataBase::runStatement(const char* sql, const StatementStep& bind, const StatementStep& row,
-                               int64_t* rowID) {
+                               int64_t* rowID, int64_t* changes) {
     // Without a connection (or without the lock that guards it) nothing
     // touches a database.
     if (!database_ || !lock_) return false;
@@ -297,6 +297,7 @@ bool CMKDataBase::runStatement(const char* sql, const StatementStep& bind, const
     sqlite3_finalize(statement);
     if (rc != SQLITE_DONE) return false;
     if (rowID) *rowID = sqlite3_last_insert_rowid(database_);
+    if (changes) *changes = sqlite3_changes64(database_);
     return true;
 }
 
@@ -510,32 +511,38 @@ bool CMKDataBase::updateObjectRow(int32_t kind, const CMKAnnotationObject& annot
     auto bindColor = [&](sqlite3_stmt* statement) {
         if (color) DataBaseBindText(statement, 1, *color);
     };
+    // An update that finds no row (an object the table never took, or whose
+    // row is gone) changed nothing: it fails.
+    int64_t changes = 0;
+    bool ran = false;
     switch (kind) {
     case CMKAnnTypeNote:
     case CMKAnnTypeBookmark: {
         const std::string now = plat::Date::now().description();
         const auto& simple = static_cast<const CMKAnnSimpleTextObject&>(annotation);
-        return runStatement(
+        ran = runStatement(
             kUpdateSimpleText,
             [&](sqlite3_stmt* statement) {
                 DataBaseBindText(statement, 1, std::string_view(now));
                 DataBaseBindText(statement, 2, simple.strContent());
                 sqlite3_bind_int64(statement, 3, annID);
             },
-            nullptr, nullptr);
+            nullptr, nullptr, &changes);
+        break;
     }
     case CMKAnnTypeHighlight:
-        return runStatement(
+        ran = runStatement(
             kUpdateHighlight,
             [&](sqlite3_stmt* statement) {
                 bindColor(statement);
                 sqlite3_bind_int64(statement, 2, annID);
             },
-            nullptr, nullptr);
+            nullptr, nullptr, &changes);
+        break;
     case CMKAnnTypeUnderline:
     case CMKAnnTypeDeleteline: {
         const auto& line = static_cast<const CMKAnnLineObject&>(annotation);
-        return runStatement(
+        ran = runStatement(
             kUpdateLine,
             [&](sqlite3_stmt* statement) {
                 bindColor(statement);
@@ -543,12 +550,13 @@ bool CMKDataBase::updateObjectRow(int32_t kind, const CMKAnnotationObject& annot
                 sqlite3_bind_int64(statement, 3, line.style());
                 sqlite3_bind_int64(statement, 4, annID);
             },
-            nullptr, nullptr);
+            nullptr, nullptr, &changes);
+        break;
     }
     case CMKAnnTypePencil: {
         const auto& pencil = static_cast<const CMKAnnPencilObject&>(annotation);
         const std::optional<plat::Str> points = AnnotationParser::fromPoints2NSString(pencil.arrayPoints());
-        return runStatement(
+        ran = runStatement(
             kUpdatePencil,
             [&](sqlite3_stmt* statement) {
                 bindColor(statement);
@@ -556,11 +564,13 @@ bool CMKDataBase::updateObjectRow(int32_t kind, const CMKAnnotationObject& annot
                 if (points) DataBaseBindText(statement, 3, *points);
                 sqlite3_bind_int64(statement, 4, annID);
             },
-            nullptr, nullptr);
+            nullptr, nullptr, &changes);
+        break;
     }
     default:
         return true;
     }
+    return ran && changes > 0;
 }
 
 bool CMKDataBase::deleteAnnObject(uint64_t annID) {

@@ -121,7 +121,8 @@ public:
     bool updateAnnObject(const std::shared_ptr<CMKAnnotationObject>& annotation);
     // Note and bookmark: LastModTime (now) and Content; highlight: Color;
     // underline and delete line: Color, Width, Style; pencil: Color, Width,
-    // Points. False for none or when the update fails.
+    // Points. False for none, when the update fails, or when no row has the
+    // object's nID (nothing was kept).
     bool updateNoteObject(const std::shared_ptr<CMKAnnNoteObject>& note);
     bool updateBookmarkObject(const std::shared_ptr<CMKAnnBookmarkObject>& bookmark);
     bool updateHighlightObject(const std::shared_ptr<CMKAnnHighlightObject>& highlight);
@@ -170,10 +171,12 @@ private:
     // Runs one statement under one hold of the lock: `bind` binds its
     // parameters, `row` (when given) reads each row it gives; with `rowID`,
     // the new row's identifier is read in the same hold, so that another
-    // statement on the shared connection cannot come in between. True only
-    // when the steps end in SQLITE_DONE.
+    // statement on the shared connection cannot come in between; with
+    // `changes`, the count of rows it changed, likewise. True only when the
+    // steps end in SQLITE_DONE.
     using StatementStep = std::function<void(sqlite3_stmt*)>;
-    bool runStatement(const char* sql, const StatementStep& bind, const StatementStep& row, int64_t* rowID);
+    bool runStatement(const char* sql, const StatementStep& bind, const StatementStep& row, int64_t* rowID,
+                      int64_t* changes = nullptr);
     // The insert and update of an object of the kind (its class checked by
     // the caller).
     bool insertObjectRow(int32_t kind, const CMKAnnotationObject& annotation, int64_t* rowID);
