@@ -324,6 +324,67 @@ TEST_F(DRUXAnnotationStore, BookmarksLiveInTheTableAndAPageLosesAllOfThem) {
     EXPECT_TRUE(engine->closeBook());
 }
 
+// Changes the table refuses while the book is open (here the connection
+// turned query-only): a highlight's new colour, a bookmark added and one
+// deleted. They wait in the store; the close tries them again before it
+// writes the book, and answers false when the table still refuses them.
+TEST_F(DRUXAnnotationStore, ChangesTheTableRefusedAreTriedAgainAtTheClose) {
+    const plat::Color red = plat::Color::rgba(1, 0, 0);
+    for (bool refusedToTheEnd : {false, true}) {
+        SCOPED_TRACE(refusedToTheEnd ? "refused to the end" : "taken at the close");
+        Write(StoreDocument(StoreSet({StoreHighlight(1, 0, 3)})));
+        auto engine = Open();
+        auto bookMark = [](int64_t page, const char16_t* title) {
+            auto entry = plat::Dict::make();
+            entry->set(kCMKBookMarkPageNo, page);
+            entry->set(kCMKBookMarkTitle, plat::Str(title));
+            return entry;
+        };
+        engine->addBookMark(bookMark(2, u"two"));
+        engine->addBookMark(bookMark(9, u"nine"));
+        auto marks = Store(engine)->getAnnObjectsfromPageNumber(1);
+        ASSERT_EQ(1, marks ? marks->getAnnotationCount() : 0);
+        auto highlight = marks->annObjects()->at(0).object<CMKAnnotationObject>();
+
+        db.exec("PRAGMA query_only = ON");
+        highlight->setColor(red);
+        engine->updateAnnObject(highlight);
+        engine->addBookMark(bookMark(5, u"five"));
+        engine->deleteBookMark(0);
+        // The bookmarks of a page deleted: the list is read again from the
+        // table, which kept page 9's and never took page 5's, and both stay
+        // listed.
+        Store(engine)->deleteBookMarks(9);
+        EXPECT_TRUE(Store(engine)->hasBookMark(9));
+        EXPECT_TRUE(Store(engine)->bHasUnstoredChanges());
+        EXPECT_TRUE(Store(engine)->hasBookMark(5));
+        EXPECT_FALSE(Store(engine)->hasBookMark(2));
+        if (!refusedToTheEnd) db.exec("PRAGMA query_only = OFF");
+        EXPECT_EQ(!refusedToTheEnd, engine->closeBook());
+        db.exec("PRAGMA query_only = OFF");
+        if (refusedToTheEnd) {
+            db.exec("DELETE FROM FileAnnotationsInfo");
+            continue;
+        }
+        EXPECT_TRUE(StoreRows(db, fileID).empty());
+
+        // The book holds the new colour and the bookmarks as the reader
+        // left them.
+        engine = Open();
+        EXPECT_FALSE(Store(engine)->bRecovered());
+        auto back = Store(engine)->getAnnObjectsfromPageNumber(1);
+        ASSERT_EQ(1, back ? back->getAnnotationCount() : 0);
+        EXPECT_EQ(red, back->annObjects()->at(0).object<CMKAnnotationObject>()->color());
+        std::vector<plat::Str> titles;
+        const auto listed = engine->getBookMark();
+        for (const plat::Value& entry : listed->items())
+            titles.push_back(entry.dict()->get(kCMKBookMarkTitle).toStr());
+        std::sort(titles.begin(), titles.end());
+        EXPECT_EQ((std::vector<plat::Str>{u"five", u"nine"}), titles);
+        EXPECT_TRUE(engine->closeBook());
+    }
+}
+
 // The close of a book with one stored highlight to which the session added
 // another, watched at every write, sync, cut and rename of the book's
 // folder.

@@ -2,6 +2,8 @@
 // book's "ReadingData" part while it is closed.
 #include "Scene/CMKDRUXAnnotation.h"
 
+#include <algorithm>
+
 #include "Scene/AnnotationParser.h"
 #include "Scene/CMKDataBase.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
@@ -160,6 +162,9 @@ bool CMKDRUXAnnotation::saveAnnotation() {
         return true;
     }
     if (bKeepReadingData_) return false;
+    // Changes the table refused are tried once more; what it still refuses
+    // is lost with this close, which says so, but the rest is written.
+    const bool caughtUp = storeUnstoredChanges();
     std::shared_ptr<CMKAnnotationObjects> annotations;
     // A failed read is not an empty book: the part stays as it is.
     if (!database->readAllAnnotations(annotations)) return false;
@@ -173,14 +178,50 @@ bool CMKDRUXAnnotation::saveAnnotation() {
     if (!written) return false;
     // In the book now: the rows go, so that the next opening reads the part.
     database->deleteFileAnnotations();
-    return true;
+    if (!caughtUp) setBChanged(true);
+    return caughtUp;
+}
+
+bool CMKDRUXAnnotation::bHasUnstoredChanges() const {
+    return !unstoredUpdates_.empty() || !unstoredBookMarks_.empty() || !undeletedBookMarks_.empty();
+}
+
+bool CMKDRUXAnnotation::storeUnstoredChanges() {
+    auto database = CMKDataBase::sharedDatabase();
+    std::erase_if(unstoredUpdates_,
+                  [&](const std::shared_ptr<CMKAnnotationObject>& object) { return database->updateAnnObject(object); });
+    // Only the entries the reader still has: a deleted one has nothing to
+    // keep.
+    std::erase_if(unstoredBookMarks_, [&](const std::shared_ptr<plat::Dict>& bookMark) {
+        bool listed = false;
+        for (const plat::Value& entry : bookMarkArray()->items()) listed = listed || entry.dict() == bookMark;
+        if (!listed) return true;
+        auto object = DRUXBookmarkOf(*bookMark);
+        object->setNID(static_cast<uint64_t>(bookMark->get(kCMKBookMarkAnnID).toInt()));
+        if (!database->insertAnnObject(object)) return false;
+        bookMark->set(kCMKBookMarkAnnID, static_cast<int64_t>(object->nID()));
+        return true;
+    });
+    std::erase_if(undeletedBookMarks_, [&](uint64_t annID) { return database->deleteAnnObject(annID); });
+    return !bHasUnstoredChanges();
+}
+
+void CMKDRUXAnnotation::keepUnstored(const std::shared_ptr<plat::Dict>& bookMark) {
+    if (std::find(unstoredBookMarks_.begin(), unstoredBookMarks_.end(), bookMark) == unstoredBookMarks_.end())
+        unstoredBookMarks_.push_back(bookMark);
 }
 
 // ---- Annotations -------------------------------------------------------------------
 
 void CMKDRUXAnnotation::updateAnnObject(const std::shared_ptr<CMKAnnotationObject>& annotation) {
     CMKDocAnnotation::updateAnnObject(annotation);
-    CMKDataBase::sharedDatabase()->updateAnnObject(annotation);
+    if (!annotation) return;
+    const bool stored = CMKDataBase::sharedDatabase()->updateAnnObject(annotation);
+    auto waiting = std::find(unstoredUpdates_.begin(), unstoredUpdates_.end(), annotation);
+    if (stored && waiting != unstoredUpdates_.end()) unstoredUpdates_.erase(waiting);
+    // A mark the table never took (nID 0) has no row to change: the add
+    // already answered that it was not kept.
+    if (!stored && waiting == unstoredUpdates_.end() && annotation->nID() != 0) unstoredUpdates_.push_back(annotation);
 }
 
 bool CMKDRUXAnnotation::addAnnot(const std::shared_ptr<CMKAnnotationObject>& annotation) {
@@ -190,7 +231,10 @@ bool CMKDRUXAnnotation::addAnnot(const std::shared_ptr<CMKAnnotationObject>& ann
 
 bool CMKDRUXAnnotation::deleteAnnot(const std::shared_ptr<CMKAnnotationObject>& annotation) {
     CMKDocAnnotation::deleteAnnot(annotation);
-    return annotation && CMKDataBase::sharedDatabase()->deleteAnnObject(annotation->nID());
+    if (!annotation || !CMKDataBase::sharedDatabase()->deleteAnnObject(annotation->nID())) return false;
+    // Gone: a new look it waited to be given has nothing to go to.
+    std::erase(unstoredUpdates_, annotation);
+    return true;
 }
 
 std::shared_ptr<CMKAnnotationObjects> CMKDRUXAnnotation::getAnnObjectsfromPageNumber(int64_t pageNumber) {
@@ -219,10 +263,10 @@ void CMKDRUXAnnotation::getBookmarkFromDRUX(const std::shared_ptr<plat::Array>& 
     }
 }
 
-void CMKDRUXAnnotation::deleteBookmarkFromDRUX(const std::shared_ptr<plat::Dict>& bookMark) {
+bool CMKDRUXAnnotation::deleteBookmarkFromDRUX(const std::shared_ptr<plat::Dict>& bookMark) {
     setBChanged(true);
-    if (bookMark)
-        CMKDataBase::sharedDatabase()->deleteAnnObject(static_cast<uint64_t>(bookMark->get(kCMKBookMarkAnnID).toInt()));
+    if (!bookMark) return true;
+    return CMKDataBase::sharedDatabase()->deleteAnnObject(static_cast<uint64_t>(bookMark->get(kCMKBookMarkAnnID).toInt()));
 }
 
 void CMKDRUXAnnotation::loadBookMark() {
@@ -238,7 +282,10 @@ void CMKDRUXAnnotation::updateBookMark(const std::shared_ptr<plat::Array>& bookM
         if (!bookMark) continue;
         auto object = DRUXBookmarkOf(*bookMark);
         object->setNID(static_cast<uint64_t>(bookMark->get(kCMKBookMarkAnnID).toInt()));
-        database->insertAnnObject(object);
+        if (database->insertAnnObject(object))
+            bookMark->set(kCMKBookMarkAnnID, static_cast<int64_t>(object->nID()));
+        else
+            keepUnstored(bookMark);
     }
     if (!bookMarks->empty()) setBChanged(true);
 }
@@ -246,7 +293,7 @@ void CMKDRUXAnnotation::updateBookMark(const std::shared_ptr<plat::Array>& bookM
 void CMKDRUXAnnotation::addBookMark(const std::shared_ptr<plat::Dict>& bookMark) {
     if (!bookMark) return;
     auto object = DRUXBookmarkOf(*bookMark);
-    CMKDataBase::sharedDatabase()->insertAnnObject(object);
+    if (!CMKDataBase::sharedDatabase()->insertAnnObject(object)) keepUnstored(bookMark);
     bookMark->set(kCMKBookMarkAnnID, static_cast<int64_t>(object->nID()));
     bookMarkArray()->push(bookMark);
     setBChanged(true);
@@ -254,8 +301,16 @@ void CMKDRUXAnnotation::addBookMark(const std::shared_ptr<plat::Dict>& bookMark)
 
 void CMKDRUXAnnotation::deleteBookMark(int64_t index) {
     if (index < 0 || static_cast<size_t>(index) >= bookMarkArray()->size()) return;
-    deleteBookmarkFromDRUX(bookMarkArray()->at(static_cast<size_t>(index)).dict());
-    bookMarkArray()->removeAt(static_cast<size_t>(index));
+    removeBookMarkAt(static_cast<size_t>(index));
+}
+
+void CMKDRUXAnnotation::removeBookMarkAt(size_t index) {
+    auto bookMark = bookMarkArray()->at(index).dict();
+    // The entry leaves the reader's list; a row the table kept goes at the
+    // close.
+    if (!deleteBookmarkFromDRUX(bookMark) && bookMark)
+        undeletedBookMarks_.push_back(static_cast<uint64_t>(bookMark->get(kCMKBookMarkAnnID).toInt()));
+    bookMarkArray()->removeAt(index);
 }
 
 void CMKDRUXAnnotation::deleteBookMarks(int64_t pageNumber) {
@@ -265,13 +320,29 @@ void CMKDRUXAnnotation::deleteBookMarks(int64_t pageNumber) {
         deleteBookmarkFromDRUX(entry.dict());
         found = true;
     }
-    if (found) loadBookMark();
+    if (!found) return;
+    // The list is read again from the table, which lacks the entries of
+    // other pages it refused to take (they stay listed, still waiting) and
+    // still has rows of entries deleted before (they stay out).
+    std::vector<std::shared_ptr<plat::Dict>> waiting;
+    for (const plat::Value& entry : bookMarkArray()->items())
+        if (auto bookMark = entry.dict(); bookMark && !DRUXEntryIs(entry, kCMKBookMarkPageNo, pageNumber) &&
+                                          std::find(unstoredBookMarks_.begin(), unstoredBookMarks_.end(), bookMark) !=
+                                              unstoredBookMarks_.end() &&
+                                          bookMark->get(kCMKBookMarkAnnID).toInt() == 0)
+            waiting.push_back(bookMark);
+    loadBookMark();
+    for (size_t i = bookMarkArray()->size(); i-- > 0;) {
+        const auto annID = static_cast<uint64_t>(bookMarkArray()->at(i).dict()->get(kCMKBookMarkAnnID).toInt());
+        if (std::find(undeletedBookMarks_.begin(), undeletedBookMarks_.end(), annID) != undeletedBookMarks_.end())
+            bookMarkArray()->removeAt(i);
+    }
+    for (const auto& bookMark : waiting) bookMarkArray()->push(bookMark);
 }
 
 void CMKDRUXAnnotation::deleteBookMarkWithParaIndexWithElemIndex(int64_t pageNumber, int64_t paraIndex,
                                                                  int64_t elemIndex) {
     const size_t found = findBookMark(pageNumber, &paraIndex, &elemIndex);
     if (found == bookMarkArray()->size()) return;
-    deleteBookmarkFromDRUX(bookMarkArray()->at(found).dict());
-    bookMarkArray()->removeAt(found);
+    removeBookMarkAt(found);
 }

@@ -18,6 +18,12 @@
 // of writing over marks it never held. A failed write keeps the store
 // changed and the rows in the table, and the close answers false.
 //
+// A change the table refuses while the book is open (a new look of a mark,
+// a bookmark added or retitled, a bookmark deleted) is kept by the store
+// and tried again at the close, before the table is written into the book;
+// when the table still refuses it, the close writes what the table holds
+// and answers false.
+//
 // The package file, document and structure belong to the engine, which
 // keeps them alive until the store has saved; the store never frees them.
 // Used from the thread that owns the engine.
@@ -25,6 +31,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Scene/CMKDocAnnotation.h"
 
@@ -85,14 +92,17 @@ public:
     bool saveExtentionData(const std::shared_ptr<const plat::Bytes>& data);
     // Appends an entry for every bookmark row of the book.
     void getBookmarkFromDRUX(const std::shared_ptr<plat::Array>& bookMarks);
-    // Marks the store changed and deletes the entry's row.
-    void deleteBookmarkFromDRUX(const std::shared_ptr<plat::Dict>& bookMark);
+    // Marks the store changed and deletes the entry's row; false when the
+    // table refused the deletion.
+    bool deleteBookmarkFromDRUX(const std::shared_ptr<plat::Dict>& bookMark);
 
     ReadingDataState readingDataState() const { return readingDataState_; }
     // Whether the opening took rows left by a run that never closed the book.
     bool bRecovered() const { return bRecovered_; }
     // Whether this opening leaves the book's part as it is.
     bool bKeepReadingData() const { return bKeepReadingData_; }
+    // Whether changes the table refused wait for the close.
+    bool bHasUnstoredChanges() const;
     // The engine's package file, document and structure the store was made
     // with.
     IXEKDRUXFile* pXEKFile() const { return _pXEKFile; }
@@ -106,4 +116,17 @@ private:
     ReadingDataState readingDataState_ = kReadingDataNotRead;
     bool bRecovered_ = false;
     bool bKeepReadingData_ = false;
+
+    // Deletes the entry's row and takes it out of the list; a row the
+    // table kept is deleted at the close.
+    void removeBookMarkAt(size_t index);
+    // Tries the refused changes again; true when none is left.
+    bool storeUnstoredChanges();
+    void keepUnstored(const std::shared_ptr<plat::Dict>& bookMark);
+    // Marks whose new look the table refused.
+    std::vector<std::shared_ptr<CMKAnnotationObject>> unstoredUpdates_;
+    // Bookmark entries the table refused to take or change.
+    std::vector<std::shared_ptr<plat::Dict>> unstoredBookMarks_;
+    // Rows of bookmarks the reader deleted that the table kept.
+    std::vector<uint64_t> undeletedBookMarks_;
 };
