@@ -2,10 +2,13 @@
 // the place of its document part (first byte not 'P') or its page part
 // (first byte 'P'), as the rest of the bytes: the book is opened through
 // the kit from memory, as a reader opens it, and the page drawn through
-// the Cairo output system. The sample is written once; each input only
-// stores its part anew in a copy of that package, so that the fuzzer's
-// time goes to reading and drawing rather than to writing (and deflating
-// the font of) the same book again.
+// the Cairo output system, in the bundle's fonts with the reader's default
+// fonts (so that the sample's text in a system face and its Chinese run in
+// a font it does not carry draw their glyphs). The sample is written once;
+// each input only stores its part anew in a copy of that package, so that
+// the fuzzer's time goes to reading and drawing rather than to writing (and
+// deflating the font of) the same book again.
+#include "DruxFuzzSaving.h"
 #include "DruxPageRender.h"
 #include "MemoryFileOp.h"
 #include "SampleBook.h"
@@ -19,7 +22,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0 || size > (1u << 20) || !lectrarender::StartKitOnce())
+    if (size == 0 || size > (1u << 20) || !druxfuzz::StartReadingKit())
         return 0;
     // The sample's package, with every part as druxgen writes it; empty
     // when it cannot be written.
@@ -46,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     IXEKDoc* document = nullptr;
     if (file->OpenFileOP(&callback, 0) == 0 && file->OpenDoc(&document, 0, nullptr) == 0 && document != nullptr) {
+        lectrarender::SetReaderDefaultFonts(document);
         lectrarender::RenderOptions options;
         options.Scale = 0.1;
         lectrarender::PageBitmap bitmap;

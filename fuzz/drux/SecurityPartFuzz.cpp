@@ -5,7 +5,7 @@
 // every permission, its rights are turned into their canonical text and
 // written back with the segments, as a save would. The three books are
 // written once; each input only stores its part anew.
-#include "DruxPageRender.h"
+#include "DruxFuzzSaving.h"
 #include "MemoryFileOp.h"
 #include "DruxGen.h"
 #include "drux/core/XEKDRUXFile.h"
@@ -101,7 +101,7 @@ void SecurityFuzzExercise(CXPLSecurity* security, int32_t version)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0 || size > (1u << 20) || !lectrarender::StartKitOnce())
+    if (size == 0 || size > (1u << 20) || !druxfuzz::StartSavingKit())
         return 0;
     static const druxgen::Bytes books[3] = {SecurityFuzzBook(L"1.0"), SecurityFuzzBook(L"1.1"),
                                             SecurityFuzzBook(L"1.2")};

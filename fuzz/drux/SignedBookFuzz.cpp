@@ -9,7 +9,7 @@
 // are written there as seeds.
 #include "DruxGen.h"
 #include "DruxGenSecurity.h"
-#include "DruxPageRender.h"
+#include "DruxFuzzSaving.h"
 #include "MemoryFileOp.h"
 #include "drux/core/XEKDRUXFile.h"
 #include "drux/core/XEKDoc.h"
@@ -155,7 +155,7 @@ druxgen::Bytes SignedFuzzBook()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0 || size > (1u << 20) || !lectrarender::StartKitOnce())
+    if (size == 0 || size > (1u << 20) || !druxfuzz::StartSavingKit())
         return 0;
     static const druxgen::Bytes book = SignedFuzzBook();
     if (book.empty())

@@ -43,17 +43,6 @@ constexpr DefaultFont kDefaultFonts[] = {
 // Bitmaps larger than this many pixels a side are refused.
 constexpr double kMaxSide = 16384;
 
-void RegisterDefaultFonts(const std::wstring& resources)
-{
-    const std::filesystem::path folder = std::filesystem::path(resources) / "Resource" / "Font";
-    for (const DefaultFont& font : kDefaultFonts) {
-        const std::filesystem::path file = folder / font.File;
-        std::error_code ignored;
-        if (std::filesystem::exists(file, ignored))
-            DruxKitRegisterFont(font.Name, file.wstring().c_str());
-    }
-}
-
 // The page's own application or physical box, else the document's.
 bool PageBox(IXEKDoc* document, int32_t pageNumber, __DK_BOX* box)
 {
@@ -141,6 +130,23 @@ private:
 };
 
 }  // namespace
+
+void RegisterDefaultFonts(const std::wstring& resources)
+{
+    const std::filesystem::path folder = std::filesystem::path(resources) / "Resource" / "Font";
+    for (const DefaultFont& font : kDefaultFonts) {
+        const std::filesystem::path file = folder / font.File;
+        std::error_code ignored;
+        if (std::filesystem::exists(file, ignored))
+            DruxKitRegisterFont(font.Name, file.wstring().c_str());
+    }
+}
+
+void SetReaderDefaultFonts(IXEKDoc* document)
+{
+    document->SetDefaultFont(L"Arial", 0);
+    document->SetDefaultFont(L"SimSun", 134);
+}
 
 bool StartKitOnce()
 {
@@ -312,9 +318,7 @@ int WithBookDocument(const std::wstring& book, const std::wstring& password, std
 int RenderBookPage(const std::wstring& book, const RenderOptions& options, PageBitmap* out, std::string* error)
 {
     return WithBookDocument(book, options.Password, error, [&](IXEKDoc* document) {
-        // As the reader sets them before it draws pages.
-        document->SetDefaultFont(L"Arial", 0);
-        document->SetDefaultFont(L"SimSun", 134);
+        SetReaderDefaultFonts(document);
         document->SetPageCacheSize(3);
         return RenderDocumentPage(document, options, out, error);
     });

@@ -64,6 +64,15 @@ int RenderBookPage(const std::wstring& book, const RenderOptions& options, PageB
 int WithBookDocument(const std::wstring& book, const std::wstring& password, std::string* error,
                      const std::function<int(IXEKDoc*)>& use);
 
+// Registers with the started kit the bundle's files that stand in for the
+// reader's default fonts (Arial, SimSun, MingLiu), those of them that
+// `resources` (a bundle folder) holds.
+void RegisterDefaultFonts(const std::wstring& resources);
+
+// Sets the document's default fonts as the reader does before it draws
+// pages: Arial, and SimSun for the GB 2312 character set.
+void SetReaderDefaultFonts(IXEKDoc* document);
+
 // Starts the kit once for the life of the process, with a private work
 // folder under TMPDIR (removed at exit when empty) and no resource folder; false
 // when it cannot start. For the fuzz target and the benchmark, which open
