@@ -367,6 +367,19 @@ void CMKDRUXFlow::reRenderHeld(CXPLStructureRoot* structure, const CMKDRUXDocPag
     structure->RenderPage(&request, &scratch);
 }
 
+template <typename Use>
+auto CMKDRUXFlow::withPageLaidOut(const PageData& pageData, Use use)
+    -> std::invoke_result_t<Use&, CXPLStructureRoot*, CMKDRUXDocPageData&, double> {
+    CMKDRUXDocPageData* page = DRUXFlowPageData(pageData);
+    if (!page) return {};
+    const double scale = DRUXFlowScreenScale();
+    DRUXFlowRenderHold render;
+    CXPLStructureRoot* structure = structureDoc();
+    if (!structure) return {};
+    reRenderHeld(structure, *page);
+    return use(structure, *page, scale);
+}
+
 void CMKDRUXFlow::reRenderBeforeSelect(const PageData& pageData) {
     CMKDRUXDocPageData* page = DRUXFlowPageData(pageData);
     if (!page) return;
@@ -484,105 +497,90 @@ std::shared_ptr<CMKPageTextObject> CMKDRUXFlow::textBetweenHeld(CXPLStructureRoo
 
 std::shared_ptr<CMKPageTextObject> CMKDRUXFlow::hitTestByLineFromStartToEnd(const PageData& pageData,
                                                                             plat::Point start, plat::Point end) {
-    CMKDRUXDocPageData* page = DRUXFlowPageData(pageData);
-    if (!page) return nullptr;
-    const double scale = DRUXFlowScreenScale();
-    DRUXFlowRenderHold render;
-    CXPLStructureRoot* structure = structureDoc();
-    if (!structure) return nullptr;
-    reRenderHeld(structure, *page);
-    return textBetweenHeld(structure, *page, __DK_POS{start.x * scale, start.y * scale},
-                           __DK_POS{end.x * scale, end.y * scale}, scale);
+    return withPageLaidOut(pageData, [&](CXPLStructureRoot* structure, CMKDRUXDocPageData& page, double scale) {
+        return textBetweenHeld(structure, page, __DK_POS{start.x * scale, start.y * scale},
+                               __DK_POS{end.x * scale, end.y * scale}, scale);
+    });
 }
 
 std::shared_ptr<CMKPageTextObject> CMKDRUXFlow::selectTextFromPageStartToEnd(const PageData& pageData,
                                                                              plat::Point end) {
-    CMKDRUXDocPageData* page = DRUXFlowPageData(pageData);
-    if (!page || !_pXEKDoc) return nullptr;
-    const double scale = DRUXFlowScreenScale();
-    DRUXFlowRenderHold render;
-    CXPLStructureRoot* structure = structureDoc();
-    if (!structure) return nullptr;
-    reRenderHeld(structure, *page);
-    const __DK_FLOWPOSITION first = page->posStart();
-    __DK_FLOWPOSITION next = first;
-    structure->NextPosition(&next);
-    __DK_BOX box{};
-    if (!DRUXFlowFirstBox(structure, first, next, &box)) return nullptr;
-    // The first character's top-left corner.
-    const __DK_POS corner{box.x0, box.y0};
-    return textBetweenHeld(structure, *page, corner, __DK_POS{end.x * scale, end.y * scale}, scale);
+    if (!_pXEKDoc) return nullptr;
+    return withPageLaidOut(pageData, [&](CXPLStructureRoot* structure, CMKDRUXDocPageData& page,
+                                         double scale) -> std::shared_ptr<CMKPageTextObject> {
+        const __DK_FLOWPOSITION first = page.posStart();
+        __DK_FLOWPOSITION next = first;
+        structure->NextPosition(&next);
+        __DK_BOX box{};
+        if (!DRUXFlowFirstBox(structure, first, next, &box)) return nullptr;
+        // The first character's top-left corner.
+        const __DK_POS corner{box.x0, box.y0};
+        return textBetweenHeld(structure, page, corner, __DK_POS{end.x * scale, end.y * scale}, scale);
+    });
 }
 
 std::shared_ptr<CMKPageTextObject> CMKDRUXFlow::selectTextToPageEndFromStart(const PageData& pageData,
                                                                              plat::Point start) {
-    CMKDRUXDocPageData* page = DRUXFlowPageData(pageData);
-    if (!page || !_pXEKDoc) return nullptr;
-    const double scale = DRUXFlowScreenScale();
-    DRUXFlowRenderHold render;
-    CXPLStructureRoot* structure = structureDoc();
-    if (!structure) return nullptr;
-    reRenderHeld(structure, *page);
-    __DK_FLOWPOSITION end = page->posEnd(), last = end;
-    if (DRUXFlowIsPastEnd(end) || structure->PrevPosition(&last) != 0) {
-        // The document's last page ends past its end, from which no element
-        // steps back: its last character, found on the page.
-        if (!page->renderResult().bDocEnd) return nullptr;
-        CMKDRUXFlowPage geometry(0, 1.0, plat::Rect(), page->renderResult(), structure);
-        plat::Point centre;
-        if (!geometry.getLastElemToPointEnd(&last, &centre)) return nullptr;
-        end = DRUXFlowAfter(last);
-    }
-    __DK_BOX box{};
-    if (!DRUXFlowFirstBox(structure, last, end, &box)) return nullptr;
-    // The last character's bottom-right corner.
-    const __DK_POS corner{box.x1, box.y1};
-    return textBetweenHeld(structure, *page, __DK_POS{start.x * scale, start.y * scale}, corner, scale);
+    if (!_pXEKDoc) return nullptr;
+    return withPageLaidOut(pageData, [&](CXPLStructureRoot* structure, CMKDRUXDocPageData& page,
+                                         double scale) -> std::shared_ptr<CMKPageTextObject> {
+        __DK_FLOWPOSITION end = page.posEnd(), last = end;
+        if (DRUXFlowIsPastEnd(end) || structure->PrevPosition(&last) != 0) {
+            // The document's last page ends past its end, from which no
+            // element steps back: its last character, found on the page.
+            if (!page.renderResult().bDocEnd) return nullptr;
+            CMKDRUXFlowPage geometry(0, 1.0, plat::Rect(), page.renderResult(), structure);
+            plat::Point centre;
+            if (!geometry.getLastElemToPointEnd(&last, &centre)) return nullptr;
+            end = DRUXFlowAfter(last);
+        }
+        __DK_BOX box{};
+        if (!DRUXFlowFirstBox(structure, last, end, &box)) return nullptr;
+        // The last character's bottom-right corner.
+        const __DK_POS corner{box.x1, box.y1};
+        return textBetweenHeld(structure, page, __DK_POS{start.x * scale, start.y * scale}, corner, scale);
+    });
 }
 
 std::shared_ptr<CMKPageTextObject> CMKDRUXFlow::getWordByPointFromPointToPointStartToPointEndIsSelectAll(
     const PageData& pageData, plat::Point point, plat::Point* start, plat::Point* end, bool selectAll) {
-    CMKDRUXDocPageData* page = DRUXFlowPageData(pageData);
-    if (!page) return nullptr;
-    const double scale = DRUXFlowScreenScale();
-    const plat::Point device{point.x * scale, point.y * scale};
-    DRUXFlowRenderHold render;
-    CXPLStructureRoot* structure = structureDoc();
-    if (!structure) return nullptr;
-    reRenderHeld(structure, *page);
-    __DK_FLOWPOSITION first, last, after;
-    plat::Point firstCentre, lastCentre;
-    {
-        CMKDRUXFlowPage geometry(0, 1.0, plat::Rect(), page->renderResult(), structure);
-        if (selectAll) {
-            if (!geometry.getSelectAllEndToPointStartToPointEnd(&first, &last, &firstCentre, &lastCentre))
-                return nullptr;
-        } else {
-            plat::Rect box;
-            if (!geometry.getSentenceByPointRcStartEndToPointStartToPointEnd(device, &box, &first, &last,
-                                                                             &firstCentre, &lastCentre))
-                return nullptr;
+    return withPageLaidOut(pageData, [&](CXPLStructureRoot* structure, CMKDRUXDocPageData& page,
+                                         double scale) -> std::shared_ptr<CMKPageTextObject> {
+        const plat::Point device{point.x * scale, point.y * scale};
+        __DK_FLOWPOSITION first, last, after;
+        plat::Point firstCentre, lastCentre;
+        {
+            CMKDRUXFlowPage geometry(0, 1.0, plat::Rect(), page.renderResult(), structure);
+            if (selectAll) {
+                if (!geometry.getSelectAllEndToPointStartToPointEnd(&first, &last, &firstCentre, &lastCentre))
+                    return nullptr;
+            } else {
+                plat::Rect box;
+                if (!geometry.getSentenceByPointRcStartEndToPointStartToPointEnd(device, &box, &first, &last,
+                                                                                 &firstCentre, &lastCentre))
+                    return nullptr;
+            }
         }
-    }
-    after = DRUXFlowAfter(last);
-    if (selectAll) {
-        // The element after the page's last character; at the document's
-        // end the position just after that character.
-        __DK_FLOWPOSITION next = last;
-        if (structure->NextPosition(&next) == 0) after = next;
-    }
-    std::shared_ptr<CMKPageTextObject> selection = rangeTextHeld(structure, first, after, scale, true);
-    if (!selection) return nullptr;
-    // Anchors only when the first character has one.
-    if (std::shared_ptr<CMKRefPosObject> from = anchorHeld(structure, first)) {
-        auto range = std::make_shared<CMKRefContentObject>();
-        range->setStartPos(from);
-        range->setEndPos(anchorHeld(structure, last));
-        selection->setRefContent(range);
-    }
-    if (start) *start = plat::Point{firstCentre.x / scale, firstCentre.y / scale};
-    if (end) *end = plat::Point{lastCentre.x / scale, lastCentre.y / scale};
-    return selection;
+        after = DRUXFlowAfter(last);
+        if (selectAll) {
+            // The element after the page's last character; at the document's
+            // end the position just after that character.
+            __DK_FLOWPOSITION next = last;
+            if (structure->NextPosition(&next) == 0) after = next;
+        }
+        std::shared_ptr<CMKPageTextObject> selection = rangeTextHeld(structure, first, after, scale, true);
+        if (!selection) return nullptr;
+        // Anchors only when the first character has one.
+        if (std::shared_ptr<CMKRefPosObject> from = anchorHeld(structure, first)) {
+            auto range = std::make_shared<CMKRefContentObject>();
+            range->setStartPos(from);
+            range->setEndPos(anchorHeld(structure, last));
+            selection->setRefContent(range);
+        }
+        if (start) *start = plat::Point{firstCentre.x / scale, firstCentre.y / scale};
+        if (end) *end = plat::Point{lastCentre.x / scale, lastCentre.y / scale};
+        return selection;
+    });
 }
 
 // ---- Annotations ---------------------------------------------------------------------------
@@ -600,22 +598,18 @@ std::shared_ptr<plat::Array> CMKDRUXFlow::getAnnObjectsfromPage(const PageData& 
 
 bool CMKDRUXFlow::getRectfromAnnWithPageDataToRcValue(const std::shared_ptr<CMKAnnotationObject>& annotation,
                                                       const PageData& pageData, plat::Rect* rect) {
-    CMKDRUXDocPageData* page = DRUXFlowPageData(pageData);
     auto* anchored = dynamic_cast<CMKAnnSimpleTextObject*>(annotation.get());
-    if (!page || !anchored) return false;
-    const double scale = DRUXFlowScreenScale();
-    DRUXFlowRenderHold render;
-    CXPLStructureRoot* structure = structureDoc();
-    if (!structure) return false;
-    reRenderHeld(structure, *page);
-    CMKDRUXFlowPage geometry(0, 1.0, plat::Rect(), page->renderResult(), structure);
-    plat::Rect found;
-    if (!geometry.getPosbyParaIndexElemIndexRcValue(anchored->nParaIndex(), anchored->nElemIndex(), &found))
-        return false;
-    if (rect)
-        *rect = plat::Rect(found.origin.x / scale, found.origin.y / scale, found.size.width / scale,
-                           found.size.height / scale);
-    return true;
+    if (!anchored) return false;
+    return withPageLaidOut(pageData, [&](CXPLStructureRoot* structure, CMKDRUXDocPageData& page, double scale) {
+        CMKDRUXFlowPage geometry(0, 1.0, plat::Rect(), page.renderResult(), structure);
+        plat::Rect found;
+        if (!geometry.getPosbyParaIndexElemIndexRcValue(anchored->nParaIndex(), anchored->nElemIndex(), &found))
+            return false;
+        if (rect)
+            *rect = plat::Rect(found.origin.x / scale, found.origin.y / scale, found.size.width / scale,
+                               found.size.height / scale);
+        return true;
+    });
 }
 
 // ---- Rectangles ----------------------------------------------------------------------------

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "Scene/DocEngine/CMKDocStrategy.h"
@@ -186,6 +187,14 @@ private:
                            __DK_FLOWRENDEROPTION* request);
     // reRenderBeforeSelect for a caller that holds the render lock.
     void reRenderHeld(CXPLStructureRoot* structure, const CMKDRUXDocPageData& pageData);
+    // The selection methods' common start: under one hold of the render
+    // lock, the page data's page laid out again, then
+    // use(structure, page, scale) with the screen's device pixels a view
+    // point; use's answer, or a value-initialised one (nil, false) when the
+    // page data is no reflowed page or there is no structure.
+    template <typename Use>
+    auto withPageLaidOut(const PageData& pageData, Use use)
+        -> std::invoke_result_t<Use&, CXPLStructureRoot*, CMKDRUXDocPageData&, double>;
     // The selection between two device points of the page laid out last,
     // for a caller that holds the render lock (hitTestByLine's steps after
     // the re-layout).
