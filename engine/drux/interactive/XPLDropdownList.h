@@ -124,24 +124,14 @@ protected:
     __XPL_FORMTEXTSTYLE*& m_style;
 };
 
-class CXPLDropdownListEditor : public CXPLListEditor, public IXEKDropdownListEditor {
+// The faces of a list's kit editor interface (`Face`) that both list kinds
+// have, answered by the shared editing: the items, the input field's border
+// and background and the text style.
+template <typename Face>
+class CXPLListEditorFaces : public CXPLListEditor, public Face {
 public:
-    explicit CXPLDropdownListEditor(CXPLDropdownList* list)
-        : CXPLListEditor(list, list->Items, list->InputFieldBorder, list->InputFieldBackground, list->TextStyle)
-    {
-    }
+    using CXPLListEditor::CXPLListEditor;
 
-    CXPLDropdownList* GetList() const { return static_cast<CXPLDropdownList*>(Object); }
-
-    // 125 this face, 37 the list's; others as every control editor.
-    void* QueryInterface(int32_t identifier) override;
-    // 5 without a writer, 1164 for an empty binding, 20350785 without items;
-    // see the codes above.
-    int WriteXML(IEosXMLSAXWriter* writer, uint32_t subset, int32_t version) override;
-
-    // ---- IXEKDropdownListEditor --------------------------------------------------------
-    int SetUIBoundary(const __DK_BOX& box) override { return Set(GetList()->UIBoundary, box); }
-    int SetReadOnly(bool readOnly) override { return Set(GetList()->ReadOnly, readOnly); }
     int SetItemHeight(double height) override { return EditItemHeight(height); }
     int SetItem(uint32_t index, const wchar_t* text, const wchar_t* value) override
     {
@@ -164,4 +154,24 @@ public:
         return EditInputFieldBackgroundColor(color);
     }
     int SetTextStyle(const __XEK_FORMTEXTSTYLE& style) override { return EditTextStyle(style); }
+};
+
+class CXPLDropdownListEditor : public CXPLListEditorFaces<IXEKDropdownListEditor> {
+public:
+    explicit CXPLDropdownListEditor(CXPLDropdownList* list)
+        : CXPLListEditorFaces(list, list->Items, list->InputFieldBorder, list->InputFieldBackground, list->TextStyle)
+    {
+    }
+
+    CXPLDropdownList* GetList() const { return static_cast<CXPLDropdownList*>(Object); }
+
+    // 125 this face, 37 the list's; others as every control editor.
+    void* QueryInterface(int32_t identifier) override;
+    // 5 without a writer, 1164 for an empty binding, 20350785 without items;
+    // see the codes above.
+    int WriteXML(IEosXMLSAXWriter* writer, uint32_t subset, int32_t version) override;
+
+    // ---- IXEKDropdownListEditor (the rest: CXPLListEditorFaces) ------------------------
+    int SetUIBoundary(const __DK_BOX& box) override { return Set(GetList()->UIBoundary, box); }
+    int SetReadOnly(bool readOnly) override { return Set(GetList()->ReadOnly, readOnly); }
 };

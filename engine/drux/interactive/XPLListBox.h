@@ -74,10 +74,10 @@ protected:
     CXPLControlEditor* NewEditor() override;
 };
 
-class CXPLListBoxEditor : public CXPLListEditor, public IXEKListBoxEditor {
+class CXPLListBoxEditor : public CXPLListEditorFaces<IXEKListBoxEditor> {
 public:
     explicit CXPLListBoxEditor(CXPLListBox* list)
-        : CXPLListEditor(list, list->Items, list->InputFieldBorder, list->InputFieldBackground, list->TextStyle)
+        : CXPLListEditorFaces(list, list->Items, list->InputFieldBorder, list->InputFieldBackground, list->TextStyle)
     {
     }
 
@@ -89,30 +89,8 @@ public:
     // see the codes above.
     int WriteXML(IEosXMLSAXWriter* writer, uint32_t subset, int32_t version) override;
 
-    // ---- IXEKListBoxEditor ---------------------------------------------------------------
+    // ---- IXEKListBoxEditor (the rest: CXPLListEditorFaces) -----------------------------
     int SetUIBoundary(const __DK_BOX& box) override { return Set(GetList()->UIBoundary, box); }
     int SetMultipleSelection(bool multiple) override { return Set(GetList()->MultipleSelection, multiple); }
-    int SetItemHeight(double height) override { return EditItemHeight(height); }
-    int SetItem(uint32_t index, const wchar_t* text, const wchar_t* value) override
-    {
-        return EditItem(index, text, value);
-    }
-    int InsertItem(uint32_t index, const wchar_t* text, const wchar_t* value) override
-    {
-        return EditInsertItem(index, text, value);
-    }
-    int AddItem(uint32_t* index, const wchar_t* text, const wchar_t* value) override
-    {
-        return EditAddItem(index, text, value);
-    }
-    int RemoveItem(uint32_t index) override { return EditRemoveItem(index); }
-    int RemoveAllItems() override { return EditRemoveAllItems(); }
     int MoveItem(uint32_t from, uint32_t to) override;
-    CXPLFormBorder* GetOrCreateInputFieldBorder() override { return EditInputFieldBorder(); }
-    int RemoveInputFieldBorder() override { return EditRemoveInputFieldBorder(); }
-    int SetInputFieldBackgroundColor(const DKColorValue& color) override
-    {
-        return EditInputFieldBackgroundColor(color);
-    }
-    int SetTextStyle(const __XEK_FORMTEXTSTYLE& style) override { return EditTextStyle(style); }
 };
