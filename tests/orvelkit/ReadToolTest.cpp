@@ -218,6 +218,59 @@ TEST(ReadTool, BooksItCannotShowExitWithACodeAndOneLine) {
     }
 }
 
+// The lines the command printed that begin with the prefix.
+std::vector<std::string> ReadLines(const std::string& out, const std::string& prefix) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < out.size()) {
+        size_t end = out.find('\n', at);
+        if (end == std::string::npos) end = out.size();
+        if (out.compare(at, prefix.size(), prefix) == 0) lines.push_back(out.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+TEST(ReadTool, ListsTheMarksOfABookOneLineEach) {
+    ReadBooks books;
+    const std::string folder = books.folder.path();
+    // The PDF sample with another tool's highlight over the first line of
+    // page 1 and a note on page 3 (listed after it), whose text has quotes
+    // and a line break.
+    std::string description = ReadFile(std::string(LECTRA_READ_SAMPLES) + "/sample-book.pdfgen");
+    auto replace = [&](const std::string& from, const std::string& to) {
+        const size_t at = description.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        description.replace(at, from.size(), to);
+    };
+    replace("/Contents 6 0 R >>", "/Contents 6 0 R /Annots [30 0 R] >>");
+    replace("/Contents 8 0 R >>", "/Contents 8 0 R /Annots [31 0 R] >>");
+    replace("trailer",
+            "obj 30 0 << /Type /Annot /Subtype /Highlight /Rect [38 414 300 434] "
+            "/QuadPoints [40 432 300 432 40 416 300 416] /C [1 0.5 0] >>\n"
+            "obj 31 0 << /Type /Annot /Subtype /Text /Rect [200 300 220 320] /Contents (Say \"when\"\\nthen go) >>\n"
+            "trailer");
+    std::string error;
+    const std::string marked = folder + "/marked.pdf";
+    std::ofstream(marked, std::ios::binary) << pdfgen::Build(description, &error);
+    ASSERT_EQ("", error);
+    auto run = RunReadTool("'" + marked + "' --view 384x512@1 --list-annotations", folder);
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_EQ((std::vector<std::string>{
+                  "annotation: highlight page 1 rects [40,432 260x-16] colour #FF8000 text "
+                  "\"Boats come in with the tide and leave with it.\"",
+                  "annotation: note page 3 at 200,300 colour none text \"Say \\\"when\\\"\\nthen go\"",
+              }),
+              ReadLines(run.out, "annotation: "))
+        << run.out;
+    // Without -o nothing is written, the book is still shown.
+    EXPECT_NE(run.out.find("page 1 shown\n"), std::string::npos) << run.out;
+    // A book without marks lists none.
+    run = RunReadTool("'" + books.pdf + "' --view 384x512@1 --list-annotations", folder);
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_TRUE(ReadLines(run.out, "annotation: ").empty()) << run.out;
+}
+
 // The sqlite3 program's lines for the SQL on a database file.
 std::vector<std::string> ReadSqlite(const std::string& database, const std::string& sql, const std::string& folder) {
     const std::string in = folder + "/query.sql", out = folder + "/query.txt";

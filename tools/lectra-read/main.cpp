@@ -1,4 +1,5 @@
-// lectra-read BOOK [--page N] [--view WxH@S] [--mode fixed|reflow] [--home DIR] [--press X,Y] -o OUT.png
+// lectra-read BOOK [--page N] [--view WxH@S] [--mode fixed|reflow] [--home DIR] [--press X,Y]
+//                  [--list-annotations] [-o OUT.png]
 //
 // The reader's command: opens BOOK in the SDK's reading scene, headless, as
 // a reading application does, and writes the screen as a PNG file. The
@@ -12,9 +13,12 @@
 // page N (a fixed page by its number, a reflowed book by turning N - 1
 // pages). --press makes a long press at the screen point X,Y (points) and
 // prints the text it selected with its rectangles ("press: nothing" when it
-// found none); the picture then shows the selection. The loop runs on a
+// found none); the picture then shows the selection.
+// --list-annotations prints the book's marks and bookmarks, one line each
+// ("annotation: " and the line of ReadAnnotations.h). The loop runs on a
 // virtual clock until the page is drawn and the screen has settled; then
-// the scene is released and the SDK shut down.
+// the scene is released and the SDK shut down. Without -o no picture is
+// written (then --list-annotations is needed).
 //
 // The data folder is DIR (made private; never the home folder itself), or a
 // private temporary folder removed at the end. As a reading application
@@ -46,6 +50,7 @@
 #include "Director/CMKDirector.h"
 #include "Director/OrvelKit.h"
 #include "EngineKits.h"
+#include "ReadAnnotations.h"
 #include "ReadDatabase.h"
 #include "Scene/CMKScene.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
@@ -73,7 +78,7 @@ constexpr double kReadGuard = 120;
 int ReadUsage() {
     std::fprintf(stderr,
                  "usage: lectra-read BOOK [--page N] [--view WxH@S] [--mode fixed|reflow] [--home DIR] [--press X,Y]\n"
-                 "                   -o OUT.png\n"
+                 "                   [--list-annotations] [-o OUT.png]\n"
                  "  BOOK: a .drux, .pdf, .txt or .epub book\n"
                  "  the password of a protected book: the environment variable LECTRA_PASSWORD, else the first\n"
                  "  line of standard input (never an argument)\n");
@@ -142,6 +147,7 @@ int main(int argc, char** argv) {
     int64_t page = 1;
     std::optional<std::pair<plat::Size, double>> view;
     std::optional<plat::Point> press;
+    bool listAnnotations = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--page" && i + 1 < argc) {
@@ -163,6 +169,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--press" && i + 1 < argc) {
             press = ReadPoint(argv[++i]);
             if (!press) return ReadUsage();
+        } else if (arg == "--list-annotations") {
+            listAnnotations = true;
         } else if (arg == "--home" && i + 1 < argc) {
             home = argv[++i];
         } else if (arg == "-o" && i + 1 < argc) {
@@ -173,7 +181,7 @@ int main(int argc, char** argv) {
             return ReadUsage();
         }
     }
-    if (book.empty() || output.empty()) return ReadUsage();
+    if (book.empty() || (output.empty() && !listAnnotations)) return ReadUsage();
     const int32_t type = ReadBookType(book);
     if (type < 0)
         return ReadFail(CMKScene::kOpenError, book + ": not a book this reader knows (.drux, .pdf, .txt or .epub)");
@@ -324,26 +332,30 @@ int main(int argc, char** argv) {
                         std::printf("press: nothing\n");
                     }
                 }
+                if (listAnnotations)
+                    for (const std::string& line : ReadAnnotationLines(*engine))
+                        std::printf("annotation: %s\n", line.c_str());
+                std::shared_ptr<const plat::Image> picture;
                 if (!drawn || !ReadCurrentShown(scene->getActiveDocView())) {
                     status = ReadFail(kReadFailed, book + " has no page to show");
+                } else if (!output.empty() && (!(picture = plat::Compositor::snapshot(*window)) ||
+                                               !picture->writePng(output))) {
+                    status = ReadFail(kReadFailed, "cannot write " + output);
                 } else {
-                    auto picture = plat::Compositor::snapshot(*window);
-                    if (!picture || !picture->writePng(output)) {
-                        status = ReadFail(kReadFailed, "cannot write " + output);
-                    } else {
-                        std::printf("%s: %s book, %llu %s, %s layout, page %lld shown; wrote %s (%d x %d pixels)\n",
-                                    book.c_str(),
-                                    type == CMKDocEngine::kDocTypeDRUX  ? "DRUX"
-                                    : type == CMKDocEngine::kDocTypePDF ? "PDF"
-                                    : type == CMKDocEngine::kDocTypeTXT ? "plain-text"
-                                                                        : "EPUB",
-                                    static_cast<unsigned long long>(engine->getTotalPageNum()),
-                                    type == CMKDocEngine::kDocTypeEPUB  ? "chapters"
-                                    : type == CMKDocEngine::kDocTypeTXT ? "bytes"
-                                                                        : "pages",
-                                    fixed ? "fixed" : "reflow", static_cast<long long>(shown), output.c_str(),
-                                    picture->pixelWidth(), picture->pixelHeight());
-                    }
+                    std::string wrote;
+                    if (picture)
+                        wrote = "; wrote " + output + " (" + std::to_string(picture->pixelWidth()) + " x " +
+                                std::to_string(picture->pixelHeight()) + " pixels)";
+                    std::printf("%s: %s book, %llu %s, %s layout, page %lld shown%s\n", book.c_str(),
+                                type == CMKDocEngine::kDocTypeDRUX  ? "DRUX"
+                                : type == CMKDocEngine::kDocTypePDF ? "PDF"
+                                : type == CMKDocEngine::kDocTypeTXT ? "plain-text"
+                                                                    : "EPUB",
+                                static_cast<unsigned long long>(engine->getTotalPageNum()),
+                                type == CMKDocEngine::kDocTypeEPUB  ? "chapters"
+                                : type == CMKDocEngine::kDocTypeTXT ? "bytes"
+                                                                    : "pages",
+                                fixed ? "fixed" : "reflow", static_cast<long long>(shown), wrote.c_str());
                 }
             }
             scene->releaseScene();

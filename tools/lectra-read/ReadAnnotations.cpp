@@ -1,0 +1,163 @@
+#include "ReadAnnotations.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <set>
+
+#include "Scene/CMKAnnotationObject.h"
+#include "Scene/DocEngine/CMKDocDictKeys.h"
+#include "Scene/DocEngine/CMKDocEngine.h"
+#include "core/Text.h"
+
+namespace {
+
+// A number with at most two decimals, without trailing zeros.
+std::string ReadAnnNumber(double value) {
+    if (!std::isfinite(value)) return "0";
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+    std::string text(buffer, result.ptr);
+    while (!text.empty() && text.back() == '0') text.pop_back();
+    if (!text.empty() && text.back() == '.') text.pop_back();
+    return text == "-0" ? "0" : text;
+}
+
+template <class Integer>
+std::string ReadAnnInteger(Integer value) {
+    char buffer[32];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::string ReadAnnColour(const std::optional<plat::Color>& colour) {
+    if (!colour) return "none";
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string text = "#";
+    auto channel = [&](double value) {
+        const int byte = static_cast<int>(std::lround(std::clamp(std::isfinite(value) ? value : 0.0, 0.0, 1.0) * 255));
+        text += kHex[byte >> 4];
+        text += kHex[byte & 15];
+    };
+    channel(colour->red);
+    channel(colour->green);
+    channel(colour->blue);
+    if (colour->alpha < 1) channel(colour->alpha);
+    return text;
+}
+
+// Quoted, with quotes, backslashes and line breaks escaped.
+std::string ReadAnnQuoted(const plat::Str& text) {
+    std::string quoted = "\"";
+    for (char c : plat::str::toUtf8(text)) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (c == '\n') {
+            quoted += "\\n";
+        } else if (c == '\r') {
+            quoted += "\\r";
+        } else if (c == '\t') {
+            quoted += "\\t";
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
+std::string ReadAnnRect(plat::Rect r) {
+    return "[" + ReadAnnNumber(r.origin.x) + "," + ReadAnnNumber(r.origin.y) + " " + ReadAnnNumber(r.size.width) +
+           "x" + ReadAnnNumber(r.size.height) + "]";
+}
+
+std::string ReadAnnPosition(const std::shared_ptr<CMKRefPosObject>& pos) {
+    if (!pos) return "?";
+    return ReadAnnInteger(pos->nPageNumber()) + ":" + ReadAnnInteger(pos->nRefID()) + ":" +
+           ReadAnnInteger(pos->nObjectElemIndex());
+}
+
+const char* ReadAnnKind(int32_t type) {
+    switch (type) {
+    case CMKAnnTypeNote: return "note";
+    case CMKAnnTypeBookmark: return "bookmark";
+    case CMKAnnTypeHighlight: return "highlight";
+    case CMKAnnTypeUnderline: return "underline";
+    case CMKAnnTypeDeleteline: return "cross";
+    case CMKAnnTypePencil: return "pencil";
+    default: return "unknown";
+    }
+}
+
+std::string ReadAnnLine(CMKDocEngine& engine, const std::shared_ptr<CMKAnnotationObject>& mark) {
+    std::string line = std::string(ReadAnnKind(mark->nType())) + " page " + ReadAnnInteger(mark->nPageNumber());
+    plat::Str text;
+    if (auto block = std::dynamic_pointer_cast<CMKAnnTextBlockObject>(mark)) {
+        if (auto range = block->refObject()) {
+            line += " range " + ReadAnnPosition(range->startPos()) + "-" + ReadAnnPosition(range->endPos());
+        } else {
+            line += " rects";
+            if (auto rects = block->rectsArray())
+                for (const plat::Value& value : rects->items()) line += " " + ReadAnnRect(value.toRect());
+        }
+        if (auto covered = engine.getContentTextforAnnObject(mark)) text = covered->strContent();
+    } else if (auto stroke = std::dynamic_pointer_cast<CMKAnnPencilObject>(mark)) {
+        auto points = stroke->arrayPoints();
+        line += " points " + ReadAnnInteger(points ? points->size() : 0);
+        if (points && !points->empty()) {
+            double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+            for (const plat::Value& value : points->items()) {
+                const plat::Point p = value.toPoint();
+                left = std::min(left, p.x);
+                top = std::min(top, p.y);
+                right = std::max(right, p.x);
+                bottom = std::max(bottom, p.y);
+            }
+            line += " box " + ReadAnnRect(plat::Rect(left, top, right - left, bottom - top));
+        }
+    } else if (auto note = std::dynamic_pointer_cast<CMKAnnNoteObject>(mark)) {
+        line += " at " + ReadAnnNumber(note->ptPosition().x) + "," + ReadAnnNumber(note->ptPosition().y);
+        text = note->strContent();
+    } else if (auto simple = std::dynamic_pointer_cast<CMKAnnSimpleTextObject>(mark)) {
+        text = simple->strContent();
+    }
+    line += " colour " + ReadAnnColour(mark->color());
+    if (auto lineMark = std::dynamic_pointer_cast<CMKAnnLineObject>(mark))
+        line += " width " + ReadAnnNumber(lineMark->width()) + " style " + ReadAnnInteger(lineMark->style());
+    if (auto stroke = std::dynamic_pointer_cast<CMKAnnPencilObject>(mark))
+        line += " width " + ReadAnnNumber(stroke->width());
+    return line + " text " + ReadAnnQuoted(text);
+}
+
+}  // namespace
+
+std::vector<std::string> ReadAnnotationLines(CMKDocEngine& engine) {
+    std::vector<std::pair<int64_t, std::string>> lines;
+    // A mark that spans two pages is answered for each; it is one mark.
+    std::set<uint64_t> stored;
+    const int64_t pages = static_cast<int64_t>(engine.getTotalPageNum());
+    for (int64_t page = 1; page <= pages; ++page) {
+        auto objects = engine.getAnnObjectsfromPageNumberWithViewRect(page, plat::Rect(0, 0, 768, 1024));
+        if (!objects || !objects->annObjects()) continue;
+        for (const plat::Value& value : objects->annObjects()->items()) {
+            auto mark = value.object<CMKAnnotationObject>();
+            if (!mark || mark->nType() == CMKAnnTypeBookmark) continue;
+            if (mark->nID() != 0 && !stored.insert(mark->nID()).second) continue;
+            lines.emplace_back(mark->nPageNumber(), ReadAnnLine(engine, mark));
+        }
+    }
+    if (auto bookMarks = engine.getBookMark())
+        for (const plat::Value& value : bookMarks->items()) {
+            auto entry = value.dict();
+            if (!entry) continue;
+            const int64_t page = entry->get(kCMKBookMarkPageNo).toInt();
+            lines.emplace_back(page, "bookmark page " + ReadAnnInteger(page) + " text " +
+                                         ReadAnnQuoted(entry->get(kCMKBookMarkTitle).toStr()));
+        }
+    std::sort(lines.begin(), lines.end());
+    std::vector<std::string> answer;
+    answer.reserve(lines.size());
+    for (auto& entry : lines) answer.push_back(std::move(entry.second));
+    return answer;
+}
