@@ -1,6 +1,7 @@
 // The page controller: its life, its page data, its drawing queue and the
 // drawings. Scrolling, zooming, taps, video and positions are in
-// CMKDocControllerScroll.cpp.
+// CMKDocControllerScroll.cpp; menus, switches, the annotation list and
+// bookmarks in CMKDocControllerMenus.cpp.
 #include "Scene/CMKDocController.h"
 #include <algorithm>
 #include <cmath>
@@ -715,16 +716,7 @@ bool CMKDocController::isShowWhiteSeperate() { return !CMKSettingData::sharedSet
 
 // ---- Annotations and menus --------------------------------------------------------------------------
 
-void CMKDocController::clearSelectionsOrAnns() {
-    if (selectionController_) selectionController_->removeAllObject();
-    if (annotationController_) annotationController_->clearAnnotaionsView();
-}
-
 void CMKDocController::showPagesAnnInfo() { performLater("drawAnnDelayed", kAnnotationDrawDelay, &CMKDocController::drawAnnDelayed); }
-
-void CMKDocController::menuDidHidden() { isIgnoringSingleTap_ = false; }
-
-void CMKDocController::menuWillHidden() { isMenuWillHide_ = true; }
 
 // ---- Page breaks and strategies -------------------------------------------------------------------
 

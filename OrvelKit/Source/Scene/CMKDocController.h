@@ -31,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include "Scene/AnnotationViewController.h"
 #include "Scene/CMKAnnotationController.h"
 #include "Scene/CMKDocPageGroupView.h"
 #include "Scene/CMKDocView.h"
@@ -66,12 +67,17 @@ public:
     virtual void shareSelectItem(const plat::Str&) {}
     virtual void dictionarySelectItem(const plat::Value&) {}
     virtual void updateFixedSettings() {}
+    // The scene moves to the other strategy and shows its view.
+    virtual void switchStrategy() {}
+    // Annotation styles for the application to keep.
+    virtual void saveAnnData(const std::shared_ptr<plat::Dict>&) {}
 };
 
 class CMKDocController : public plat::Object,
                          public CMKOperationDelegate,
                          public plat::ScrollViewDelegate,
-                         public CMKAnnotationControllerDelegate {
+                         public CMKAnnotationControllerDelegate,
+                         public GotoAnnotationDelegate {
 public:
     using PageData = std::shared_ptr<CMKDocPageData>;
     // Tags of the page data table and the sides of an entry.
@@ -188,7 +194,7 @@ public:
     void setControllerIgnoreTap() { isMenuWillHide_ = false; }
     bool isIngoreSingleTap() const { return isIgnoringSingleTap_; }
 
-    // ---- The selection's menus and switches -------------------------------------------------
+    // ---- Menus, switches, the annotation list and bookmarks (main thread) ----------------------
     // The menu actions reach the controller through the application's
     // responder and the scene. Admitted while the scene's responder is
     // first responder: the selection's and annotation menus' actions.
@@ -198,10 +204,30 @@ public:
     void selectAllTextItem(const plat::Object* sender);
     void backMainMenuItem(const plat::Object* sender);
     void annMenuItem(const plat::Object* sender);
+    // The scene shares the text an annotation view's object covers, when the
+    // engine can give it.
+    void shareMenu(AnnotationView* view) override;
+    // Passed on to the scene, which passes it to the application.
+    void dictionaryMenuItem(const plat::Value& sender);
     std::optional<plat::Str> getSelectText();
     // The selection's rectangles in the coordinates of the responder's view
     // (of the scene view when there is no responder).
     std::shared_ptr<plat::Array> getSelectTextRectArray();
+    // Menu targets in the scene view, by the selection controller; `down` is
+    // cleared for a menu shown below its target. The annotation views' menus
+    // are placed by their rectangles.
+    plat::Rect getMenuShowRectOnText(bool* down, bool onText);
+    plat::Rect getMenuRectfromArrayBDown(const std::shared_ptr<plat::Array>& rects, bool* down);
+    plat::Rect getEditMenuRectBDown(const std::shared_ptr<plat::Array>& rects, bool* down) override;
+    std::shared_ptr<plat::View> getShowMenuView() override;
+    bool isShowEditMenu() override { return true; }
+    // The share switch.
+    bool isShowShareMenu() override;
+    // A touch on an annotation view ended (true: its menu hides, so the tap
+    // that follows is not swallowed for it) or began a menu (false: the next
+    // tap is swallowed).
+    void cancelEditMenu(bool cancel) override;
+    void didShowEditMenu(AnnotationView*) override {}
     void setAnnotationVisibility(bool on);
     void setAnnotationEnabled(bool on);
     void setSelectionEnabled(bool on);
@@ -209,6 +235,30 @@ public:
     void setSharedEnabled(bool on);
     void setDictionaryEnabled(bool on);
     void setSearchingEnabled(bool on);
+
+    // A new list screen with this controller as its delegate and the scene
+    // as its scene delegate; null for plain-text and EPUB books.
+    std::shared_ptr<AnnotationViewController> getAnnotationViewController();
+    // GotoAnnotationDelegate: the page's annotations from the engine; a jump
+    // to an annotation (its page, and in reflow its paragraph and element; a
+    // pencil stroke moves a reflowed book to its fixed layout first, a
+    // bookmark goes nowhere); a deletion, drawn again at once; the scene
+    // asked to close the list.
+    std::shared_ptr<CMKAnnotationObjects> getAnnotationsByPageNumber(int64_t pageNumber) override;
+    void annotationViewControllerAnnotationObject(AnnotationViewController* screen,
+                                                  const std::shared_ptr<CMKAnnotationObject>& object) override;
+    void deleteAnnotation(const std::shared_ptr<CMKAnnotationObject>& object) override;
+    void popAnnotationViewController(AnnotationViewController* screen) override;
+
+    // A bookmark of the current page (date, title, page, layout, paragraph
+    // and element) handed to the engine; empty, and nothing handed over,
+    // without an engine or a page.
+    std::shared_ptr<plat::Dict> addBookMark();
+    bool addBookMarkWhenReading();
+    // -1: the bookmark at the current position; else the one at the index.
+    void deleteBookMark(int64_t index);
+    // Annotation styles, passed to the scene for the application to keep.
+    void saveAnnData(const std::shared_ptr<plat::Dict>& data);
 
     // ---- Other -------------------------------------------------------------------------------
     // The engine's page-break computation on the controller's thread, for
@@ -287,6 +337,14 @@ private:
     size_t wantedDrawings() const;
     void finishPageDrawing(const std::shared_ptr<Drawn>& drawn);
     bool isFixedLayout();
+    // The current page's reflow paragraph and element as bookmarks keep
+    // them: 0 and 0 in a DRUX book's fixed layout, whose bookmarks go by
+    // page alone.
+    void getBookMarkIndexes(CMKDocEngine& docEngine, int64_t* para, int64_t* elem);
+    // The engine deletes the annotation; when it did, the shown views of the
+    // page's later annotations move down by what went (a PDF note takes its
+    // popup with it). Whether it was deleted.
+    bool deleteAnnotAndRenumber(CMKDocEngine& docEngine, const std::shared_ptr<CMKAnnotationObject>& object);
 
     std::map<std::string, std::map<std::string, PageData>> docDocViewPageData_;
     std::shared_ptr<CMKSelectionController> selectionController_;

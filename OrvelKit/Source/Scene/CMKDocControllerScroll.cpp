@@ -356,12 +356,7 @@ void CMKDocController::getCurrentPosition(const std::shared_ptr<plat::Dict>& pos
     docEngine->getPositionfromDataToPosition(currentDocPageData_, position);
     int64_t para = 0;
     int64_t elem = 0;
-    bool druxFixed = docEngine->docType() == CMKDocEngine::kDocTypeDRUX &&
-                     docEngine->getCurrentStrategy() == CMKDocEngine::kStrategyFixed;
-    if (!druxFixed) {
-        para = docEngine->getReflowParaIndex(currentDocPageData_);
-        elem = docEngine->getReflowElemIndex(currentDocPageData_);
-    }
+    getBookMarkIndexes(*docEngine, &para, &elem);
     position->set("hasBookMark",
                   docEngine->hasBookMarkWithParaIndexWithElemIndex(currentDocPageData_->nPageNumber(), para, elem));
 }
@@ -405,75 +400,4 @@ plat::Rect CMKDocController::getPageRectFromCropsType(int64_t pageNumber, int32_
 
 void CMKDocController::setCropsInfo(const std::shared_ptr<CMKBookCropsInfo>& cropsInfo) {
     if (auto docEngine = engine()) docEngine->setCropsInfo(cropsInfo);
-}
-
-// ---- The selection's menus and switches -----------------------------------------------------------------
-
-bool CMKDocController::canPerformActionWithSender(const std::string& action, const plat::Object*) {
-    static const char* const kActions[] = {"copyTextMenuItem:",   "selectAllTextItem:", "noteMenuItem:",
-                                           "backMainMenuItem:",   "highlightMenuItem:", "crosslineMenuItem:",
-                                           "underlineMenuItem:",  "annMenuItem:",       "drawMenuItem:",
-                                           "selectSearchItem:",   "selectShareItem:",   "selectDictionaryItem:"};
-    auto scene = delegate_.lock();
-    auto responder = scene ? scene->getResponder() : nullptr;
-    if (!responder || !responder->isFirstResponder()) return false;
-    for (const char* known : kActions)
-        if (action == known) return true;
-    return false;
-}
-
-void CMKDocController::copyTextMenuItem(const plat::Object* sender) {
-    if (selectionController_ && selectionController_->bEnableCopy()) selectionController_->copyTextMenuItem(sender);
-}
-
-void CMKDocController::selectAllTextItem(const plat::Object* sender) {
-    if (selectionController_) selectionController_->selectAllTextItem(sender);
-}
-
-void CMKDocController::backMainMenuItem(const plat::Object* sender) {
-    if (selectionController_) selectionController_->backMainMenuItem(sender);
-}
-
-void CMKDocController::annMenuItem(const plat::Object* sender) {
-    if (selectionController_) selectionController_->annMenuItem(sender);
-}
-
-std::optional<plat::Str> CMKDocController::getSelectText() {
-    return selectionController_ ? selectionController_->getSelectText() : std::nullopt;
-}
-
-std::shared_ptr<plat::Array> CMKDocController::getSelectTextRectArray() {
-    auto rects = selectionController_ ? selectionController_->getSelectTextRectArray() : nullptr;
-    if (!rects) return nullptr;
-    auto scene = delegate_.lock();
-    auto view = activeView();
-    auto group = view ? view->getCurrentReadingPageView() : nullptr;
-    auto responder = scene ? scene->getResponder() : nullptr;
-    std::shared_ptr<plat::View> target = responder ? responder->view() : (scene ? scene->getSceneView() : nullptr);
-    auto converted = plat::Array::make();
-    for (const plat::Value& value : rects->items())
-        converted->push(group && target ? group->convertRectToView(value.toRect(), target.get()) : value.toRect());
-    return converted;
-}
-
-void CMKDocController::setAnnotationVisibility(bool on) {
-    if (selectionController_) selectionController_->setBAnnotationVisible(on);
-}
-void CMKDocController::setAnnotationEnabled(bool on) {
-    if (selectionController_) selectionController_->setBEnableAnnotation(on);
-}
-void CMKDocController::setSelectionEnabled(bool on) {
-    if (selectionController_) selectionController_->setBEnableSelection(on);
-}
-void CMKDocController::setCopyEnabled(bool on) {
-    if (selectionController_) selectionController_->setBEnableCopy(on);
-}
-void CMKDocController::setSharedEnabled(bool on) {
-    if (selectionController_) selectionController_->setBEnableShared(on);
-}
-void CMKDocController::setDictionaryEnabled(bool on) {
-    if (selectionController_) selectionController_->setBEnableDictionary(on);
-}
-void CMKDocController::setSearchingEnabled(bool on) {
-    if (selectionController_) selectionController_->setBEnableSearching(on);
 }

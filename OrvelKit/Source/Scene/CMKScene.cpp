@@ -57,8 +57,12 @@ int32_t CMKScene::openWith(const plat::Secret* key) {
         // An engine of an earlier open: its background work ends before its
         // book closes, and the book closes while no drawing renders.
         old->stopBackgroundWork();
-        CMKLock::RenderHold hold;
-        old->closeBook();
+        bool kept = true;
+        {
+            CMKLock::RenderHold hold;
+            kept = old->closeBook();
+        }
+        if (!kept) tellMarksNotKept();
     }
     auto engine = makeEngine(docType_);
     if (!engine) return kOpenError;
@@ -161,12 +165,16 @@ bool CMKScene::releaseScene() {
     PLAT_ASSERT_MAIN();
     // The director may hold the last reference.
     auto keep = self();
-    if (!released_) releaseContents(true);
+    const bool kept = released_ || releaseContents(true);
     if (auto director = CMKDirector::existingDirector()) director->sceneReleased(this);
-    return true;
+    return kept;
 }
 
-void CMKScene::releaseContents(bool tellApplication) {
+void CMKScene::tellMarksNotKept() {
+    if (auto delegate = sceneToPublicDelegate()) delegate->didFailToSaveAnnotations();
+}
+
+bool CMKScene::releaseContents(bool tellApplication) {
     released_ = true;
     // Holding no lock: everything that runs in the background is stopped
     // and joined, each wait serving the main-thread hand-offs of what it
@@ -194,13 +202,16 @@ void CMKScene::releaseContents(bool tellApplication) {
     }
 
     std::shared_ptr<CMKDocEngine> engine;
+    bool kept = true;
     {
         CMKLock::RenderHold hold;
         if (reflowView_) reflowView_->clearImageView();
         if (fixedView_) fixedView_->clearImageView();
-        if (docEngine_) docEngine_->closeBook();
+        if (docEngine_) kept = docEngine_->closeBook();
         engine = std::move(docEngine_);
     }
+    // Told outside the lock.
+    if (!kept && tellApplication) tellMarksNotKept();
     // Let go outside the lock.
     for (const auto& reading : {std::shared_ptr<plat::View>(reflowView_), std::shared_ptr<plat::View>(fixedView_),
                                 backgroundView_})
@@ -213,6 +224,7 @@ void CMKScene::releaseContents(bool tellApplication) {
     docController_.reset();
     backgroundView_.reset();
     engine.reset();
+    return kept;
 }
 
 // ---- Access ---------------------------------------------------------------------------------------------
@@ -489,6 +501,10 @@ void CMKScene::updateFixedSettings() {
     if (auto delegate = sceneToPublicDelegate()) delegate->updateFixedSettings();
 }
 
+void CMKScene::saveAnnData(const std::shared_ptr<plat::Dict>& data) {
+    if (auto delegate = sceneToPublicDelegate()) delegate->saveAnnData(data);
+}
+
 // ---- The engine's background reports ---------------------------------------------------------------------------
 
 void CMKScene::generatingProcess(double progress) {
@@ -615,6 +631,16 @@ void CMKScene::backMainMenuItem(const plat::Object* sender) {
 
 void CMKScene::annMenuItem(const plat::Object* sender) {
     if (docController_) docController_->annMenuItem(sender);
+}
+
+bool CMKScene::addBookMark() { return docController_ && docController_->addBookMarkWhenReading(); }
+
+void CMKScene::deleteBookMark(int64_t index) {
+    if (docController_) docController_->deleteBookMark(index);
+}
+
+std::shared_ptr<AnnotationViewController> CMKScene::getAnnotationViewController() {
+    return docController_ ? docController_->getAnnotationViewController() : nullptr;
 }
 
 std::optional<plat::Str> CMKScene::getSelectText() {

@@ -27,7 +27,8 @@
 // annotation styles (saveAnnData). Every one of those waits serves the
 // main-thread hand-offs of the threads it waits for. Only then is the render
 // lock taken, the views cleared and the book closed; the views and the
-// controller are let go after the lock is released. A second release
+// controller are let go after the lock is released, and a close that could
+// not keep the reader's marks is told to the application. A second release
 // releases nothing more. The director lets a released scene go.
 #pragma once
 
@@ -98,7 +99,9 @@ public:
     // Makes the controller, the views and the recognisers (once) and picks the
     // current reading view; true when the scene has an engine.
     bool buildScene();
-    // Releases engine, views and controller (see above); always true.
+    // Releases engine, views and controller (see above). False when the
+    // book's close could not keep the reader's marks, which the application
+    // also hears (didFailToSaveAnnotations); a second release answers true.
     bool releaseScene();
     bool isReleased() const { return released_; }
 
@@ -168,7 +171,7 @@ public:
     void setDocStrategy(int64_t strategy);
     // Tells the controller to move to the other strategy, then shows the view
     // of the engine's current strategy.
-    void switchStrategy();
+    void switchStrategy() override;
     int64_t getDocStrategy() override;
     void alreadyLastPage() override;
     void alreadyFirstPage() override;
@@ -190,6 +193,7 @@ public:
     void shareSelectItem(const plat::Str& text) override;
     void dictionarySelectItem(const plat::Value& item) override;
     void updateFixedSettings() override;
+    void saveAnnData(const std::shared_ptr<plat::Dict>& data) override;
 
     // ---- The engine's background reports (any thread) ---------------------------------------------
     void generatingProcess(double progress) override;
@@ -215,6 +219,13 @@ public:
                                   const std::shared_ptr<plat::Dict>& position);
     void startProcessPagesBreak();
     void updateBookMarkTitleWithIndex(const plat::Str& title, int64_t index);
+    // A bookmark of the current page, through the controller: whether one
+    // was made.
+    bool addBookMark();
+    // -1: the bookmark at the current position; else the one at the index.
+    void deleteBookMark(int64_t index);
+    // A new annotation list screen; none for plain-text and EPUB books.
+    std::shared_ptr<AnnotationViewController> getAnnotationViewController();
     std::shared_ptr<plat::Array> getBookMarks();
     void writeBookMarks(const std::shared_ptr<plat::Array>& bookMarks);
     std::shared_ptr<plat::Array> getCatalogArray();
@@ -246,8 +257,11 @@ private:
     void containerFrameChanged();
     // Shows the view of the engine's current strategy and makes it current.
     void showCurrentStrategyView();
-    // Everything of releaseScene but the report to the application.
-    void releaseContents(bool tellApplication);
+    // Everything of releaseScene but the reports to the application; false
+    // when the book's close could not keep the reader's marks.
+    bool releaseContents(bool tellApplication);
+    // Tells the application that a close lost the session's marks.
+    void tellMarksNotKept();
 
     std::shared_ptr<CMKDocEngine> docEngine_;
     std::weak_ptr<CMKDocView> docView_;

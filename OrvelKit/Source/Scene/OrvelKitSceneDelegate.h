@@ -48,6 +48,12 @@ public:
     // "UnderLine", "Freehand"; a key is absent when its style is unset),
     // sent when the scene is released.
     virtual void saveAnnData(const std::shared_ptr<plat::Dict>&) {}
+    // The book closed without keeping the reader's marks: writing them
+    // failed, or the book's own marks could not be read and were not
+    // written over. What the book held is left as it was; a DRUX book's
+    // marks of this session wait in the working table for its next
+    // opening. Sent by the release (or a new open) that closed the book.
+    virtual void didFailToSaveAnnotations() {}
     // The brightness to keep, at the end of a brightness drag.
     virtual void saveLightDegree(double) {}
     virtual void selectShareItem(const plat::Str&) {}

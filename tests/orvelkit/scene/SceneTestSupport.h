@@ -98,13 +98,16 @@ inline void SceneApplicationSettings(plat::Rect boundary, int32_t layout = 0) {
 // asked for) opened in the window of a tablet (768 × 1024), shown and drawn
 // at `page`, its neighbours prepared. Queues run when the bench steps them.
 struct SceneBench {
+    // `makeEngine`, when given, makes the engine (a fake of the test's own).
     explicit SceneBench(int64_t page = 5, bool fixed = true, bool reflow = false, int64_t pages = 10,
-                        plat::DeviceProfile profile = plat::DeviceProfile::tablet())
+                        plat::DeviceProfile profile = plat::DeviceProfile::tablet(),
+                        const std::function<std::shared_ptr<FakeEngine>(int64_t, bool)>& makeEngine = nullptr)
         : harness(ManualQueueOptions(profile)) {
         const plat::Rect window(0, 0, profile.screen.width, profile.screen.height);
         SceneApplicationSettings(window);
         CMKSettingData::sharedSetting()->setAnimationType(0);
-        engine = std::make_shared<FakeEngine>(CMKDocEngine::kDocTypePDF, pages, fixed);
+        engine = makeEngine ? makeEngine(pages, fixed)
+                            : std::make_shared<FakeEngine>(CMKDocEngine::kDocTypePDF, pages, fixed);
         engine->keepStrategies(fixed, reflow);
         engine->gotoSetsPage = true;
         std::weak_ptr<FakeEngine> made = engine;
