@@ -228,11 +228,17 @@ TEST_F(DRUXAnnotationStore, DeletingTheLastMarkRemovesThePart) {
 }
 
 TEST_F(DRUXAnnotationStore, APartThatCannotBeReadIsNeverWrittenOver) {
+    // The empty row is a part the book names without its data, which the
+    // kit cannot read: an error of its own, not "no part".
     const std::string damaged[] = {"<ReadingData Version=\"1\"><Highlight", "not a document",
-                                   "<?xml version=\"1.0\"?><Other/>"};
+                                   "<?xml version=\"1.0\"?><Other/>", ""};
     for (const std::string& bytes : damaged) {
         SCOPED_TRACE(bytes);
         Write(bytes);
+        if (bytes.empty()) {
+            const int rc = StoreRead(path).rc;
+            ASSERT_TRUE(rc != 0 && rc != kXPLDocExtensionIDNone) << rc;
+        }
         auto engine = Open();
         EXPECT_EQ(CMKDRUXAnnotation::kReadingDataUnreadable, Store(engine)->readingDataState());
         ASSERT_TRUE(engine->addAnnot(StoreHighlight(2, 1, 2)));

@@ -318,6 +318,20 @@ TEST(PDFAnnotation, MarksAreWrittenIntoTheFileAndReadBackIntoTheSameObjects) {
     EXPECT_EQ((std::vector<double>{2, 5}), (std::vector<double>{dashes[0], dashes[1]}));
     EXPECT_EQ(0, marked->GetAnnotList()->GetAt(4)->GetBorderDash(&dashes));
     EXPECT_EQ(nullptr, dashes);
+    // Border widths and flags as written: a highlight's border 5 and a
+    // line's 1 whatever its width, a stroke's its own; print (4) on the text
+    // marks, print, no zoom and no rotate (28) on the popup, none on the
+    // note and the stroke.
+    std::vector<double> borders;
+    std::vector<int32_t> flags;
+    for (int32_t i = 0; i < marked->GetAnnotList()->GetCount(); ++i) {
+        IDPKAnnotation* annot = marked->GetAnnotList()->GetAt(i);
+        if (annot->GetSubtype() != kDLAnnotText && annot->GetSubtype() != kDLAnnotPopup)
+            borders.push_back(annot->GetBorderWidth());
+        flags.push_back(annot->GetFlags());
+    }
+    EXPECT_EQ((std::vector<double>{5, 1, 1, 2, 5}), borders);
+    EXPECT_EQ((std::vector<int32_t>{4, 0, 28, 4, 4, 0, 4}), flags);
     document->ReleasePage(marked, 0);
     // The text under the highlight, each line's within its rectangle (the
     // second is shorter than its line).
