@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "DruxGen.h"
+#include "Scene/CMKDocAnnotation.h"
 #include "Scene/DocEngine/CMKDocCatalog.h"
+#include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/CMKDocEngine.h"
 #include "Shared/CMKSettingData.h"
 #include "core/Env.h"
@@ -60,6 +62,20 @@ private:
 // A phone screen of 375 × 667 points at scale 2, with appDPI 264 and
 // margins of 20 × 30 points: a reflowed page's paint box is 670 × 1214
 // pixels at (40, 60).
+// Adds a bookmark to the open book, with its bookmark file blocked (a
+// folder standing at its path) when asked, and answers the book's close.
+inline bool OrvelCloseAfterABookmark(CMKDocEngine& engine, bool blocked) {
+    const std::string file = engine.annotationStore() ? engine.annotationStore()->bookMarkFilePath() : "";
+    EXPECT_FALSE(file.empty());
+    if (blocked) EXPECT_TRUE(plat::fs::createDirectories(file + "/in the way"));
+    auto bookMark = plat::Dict::make();
+    bookMark->set(kCMKBookMarkPageNo, int64_t(2));
+    engine.addBookMark(bookMark);
+    const bool kept = engine.closeBook();
+    if (blocked) EXPECT_TRUE(plat::fs::removeTree(file));
+    return kept;
+}
+
 inline void OrvelReflowPhone() {
     plat::Env::current().profile.scale = 2;
     plat::Env::current().profile.screen = plat::Size{375, 667};

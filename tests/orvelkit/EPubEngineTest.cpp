@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "DocEngineTestSupport.h"
 #include "EPubTestSupport.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/EPUB/CMKEPubEngine.h"
@@ -42,6 +43,18 @@ TEST(EPubEngine, OpensThroughTheFactoryAndKeepsNoBookOfAnythingElse) {
         auto position = plat::Dict::make();
         EXPECT_FALSE(refused->getPositionfromDataToPosition(orvelepub::EPubPage(1, 1, {375, 667}), position));
         EXPECT_TRUE(refused->closeBook());
+    }
+}
+
+// The close answers whether the book's bookmarks were kept: false while
+// their file cannot be written (a folder stands at its path).
+TEST(EPubEngine, TheCloseSaysWhenTheBookmarksCouldNotBeKept) {
+    EPubWorld world;
+    for (bool blocked : {true, false}) {
+        SCOPED_TRACE(blocked ? "blocked" : "writable");
+        auto engine = world.Open("engine.epub");
+        ASSERT_NE(nullptr, engine);
+        EXPECT_EQ(!blocked, orveltest::OrvelCloseAfterABookmark(*engine, blocked));
     }
 }
 

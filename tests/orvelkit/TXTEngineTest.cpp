@@ -116,6 +116,17 @@ TEST(TXTOpening, CodingTextStartAndLength) {
     EXPECT_FALSE(noKit->hasOpenedDoc());
 }
 
+// The close answers whether the book's bookmarks were kept: false while
+// their file cannot be written (a folder stands at its path).
+TEST(TXTOpening, TheCloseSaysWhenTheBookmarksCouldNotBeKept) {
+    TxtSession session;
+    for (bool blocked : {true, false}) {
+        SCOPED_TRACE(blocked ? "blocked" : "writable");
+        auto engine = session.Open(TxtFixture("river-gb18030.txt"));
+        EXPECT_EQ(!blocked, orveltest::OrvelCloseAfterABookmark(*engine, blocked));
+    }
+}
+
 TEST(TXTOpening, BlockSizesFontSizesAndScaleClamping) {
     {
         TxtSession session;  // phone at scale 2

@@ -138,8 +138,9 @@ int32_t CMKEPubEngine::openBookfromPathWithCode(const plat::Str& path, const pla
 }
 
 bool CMKEPubEngine::closeBook() {
-    // Stops the outline build and the page breaks and waits for them first.
-    CMKDocEngine::closeBook();
+    // Stops the outline build and the page breaks and waits for them first;
+    // the answer is whether the bookmarks were kept.
+    const bool kept = CMKDocEngine::closeBook();
     setDelegate({});
     std::shared_ptr<CMKEPubPage> strategy = epubStrategy();
     setDocCatalog(nullptr);
@@ -152,7 +153,7 @@ bool CMKEPubEngine::closeBook() {
     strategy.reset();
     CMKLock::EPUBHold epub;
     if (book_) book_ = EpubKitReleaseBook(book_);
-    return true;
+    return kept;
 }
 
 // ---- Forwarded to the strategy -----------------------------------------------------------

@@ -346,9 +346,10 @@ std::shared_ptr<CMKTXTFlow> CMKTXTEngine::txtFlow() const { return std::dynamic_
 // ---- Closing -----------------------------------------------------------------------------
 
 bool CMKTXTEngine::closeBook() {
-    CMKDocEngine::closeBook();
+    // Whether the bookmarks were kept.
+    const bool kept = CMKDocEngine::closeBook();
     closeFile();
-    return true;
+    return kept;
 }
 
 void CMKTXTEngine::closeFile() {
