@@ -1,11 +1,16 @@
 // The word segmenter: the word range of a pressed character, UTF-16 counts,
 // no dictionaries, and the cuts of the fixture sentences against those
-// python3-jieba made with the same dictionaries.
+// python3-jieba made with the same dictionaries; the shared segmenter's
+// first cuts on several threads at once.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "Scene/CMKSegmentor.h"
+#include "core/Env.h"
 #include "TXTTestSupport.h"
 
 namespace {
@@ -77,6 +82,36 @@ TEST(Segmentor, TheFixtureSentencesCutAsTheReferenceCutsThem) {
         ++compared;
     }
     EXPECT_GE(compared, 10);
+}
+
+// The shared segmenter loads the bundle's dictionaries at its first cut:
+// threads that ask for a word at once, the first cut among them, load them
+// once between them and all find the word one thread alone finds.
+TEST(SegmentorThreads, FirstCutsAtOnceAllFindTheWord) {
+    plat::Env::current().resources = LECTRA_BUILD_RESOURCES;
+    CMKSegmentor& shared = CMKSegmentor::sharedInstance();
+    constexpr int kThreads = 4;
+    struct Answer {
+        bool found = false;
+        int64_t start = 100, end = 0;
+    };
+    std::vector<Answer> answers(kThreads);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&, i] {
+            ready.fetch_add(1);
+            while (ready.load() < kThreads) std::this_thread::yield();
+            Answer& answer = answers[static_cast<size_t>(i)];
+            answer.found = shared.cutSentenceCurIndexStartIndexEndIndex(u"书店老板喜欢", 103, &answer.start, &answer.end);
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (const Answer& answer : answers) {
+        EXPECT_TRUE(answer.found);
+        EXPECT_EQ(102, answer.start);
+        EXPECT_EQ(103, answer.end);
+    }
+    EXPECT_TRUE(shared.hasDictionaries());
 }
 
 }  // namespace

@@ -312,11 +312,8 @@ CMKSegmentor::~CMKSegmentor() = default;
 
 CMKSegmentor& CMKSegmentor::sharedInstance() {
     // Never destroyed: a word hit test on a queue may outlive main's return.
-    static CMKSegmentor* instance = [] {
-        auto* made = new CMKSegmentor();
-        made->model();
-        return made;
-    }();
+    // The dictionaries load at the first cut that needs them.
+    static CMKSegmentor* instance = new CMKSegmentor();
     return *instance;
 }
 

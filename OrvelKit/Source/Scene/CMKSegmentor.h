@@ -30,8 +30,9 @@
 class CMKSegmentor {
 public:
     // The one segmenter, made on first use from any thread; it lives as
-    // long as the process. It loads the bundle's dictionaries once found
-    // (and looks for them again at each cut while they are missing).
+    // long as the process. It loads the bundle's dictionaries at its first
+    // cut (one load, whichever threads ask at once; a cut waits for it) and
+    // looks for them again at each cut while they are missing.
     static CMKSegmentor& sharedInstance();
 
     // A segmenter over the three files; one that cannot be read leaves it

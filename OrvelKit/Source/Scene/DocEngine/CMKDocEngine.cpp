@@ -8,7 +8,6 @@
 
 #include "Scene/CMKBitMap.h"
 #include "Scene/CMKDocAnnotation.h"
-#include "Scene/CMKSegmentor.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
 #include "Scene/DocEngine/EPUB/CMKEPubEngine.h"
@@ -142,11 +141,9 @@ void CMKDocEngine::deallocChar(char* text) {
 
 // ---- Life ------------------------------------------------------------------------------
 
-CMKDocEngine::CMKDocEngine() {
-    // The word segmenter loads its dictionaries on first use: once, before
-    // any book needs it.
-    CMKSegmentor::sharedInstance();
-}
+// The word segmenter loads its dictionaries at its first cut (a word
+// selection), not here: most engines never select a word.
+CMKDocEngine::CMKDocEngine() = default;
 
 CMKDocEngine::~CMKDocEngine() { stopBackgroundWork(); }
 
