@@ -459,6 +459,65 @@ TEST(DocControllerMenus, DeletingFromTheListDeletesAndDrawsAgain) {
     EXPECT_EQ(drawings + 1, s.app->drawings.load()) << "drawn on the calling thread";
 }
 
+// Deleting a PDF note from the list takes its popup with it: the shown
+// marks after it on the page move down by both places, as the book reads
+// them again.
+TEST(DocControllerMenus, DeletingFromTheListRenumbersTheShownMarksByWhatWent) {
+    plat::test::Harness harness;
+    orvelpdf::OrvelPdfKit kit;
+    scenetest::SceneApplicationSettings(plat::Rect(0, 0, 768, 1024));
+    const plat::Str path = kit.Write(orvelpdf::PdfTestBook({orvelpdf::PdfTestPage{}}));
+    auto scene = CMKScene::initWithDocWithSettingWithType(path, nullptr, CMKDocEngine::kDocTypePDF);
+    ASSERT_EQ(CMKScene::kOpened, scene->open());
+    auto engine = scene->docEngine();
+    auto highlight = [](double y) {
+        auto mark = std::make_shared<CMKAnnHighlightObject>();
+        mark->setNPageNumber(1);
+        auto rects = plat::Array::make();
+        rects->push(plat::Rect(20, y, 200, -20));
+        mark->setRectsArray(rects);
+        return mark;
+    };
+    auto note = std::make_shared<CMKAnnNoteObject>();
+    note->setNPageNumber(1);
+    note->setPtPosition(plat::Point(100, 200));
+    note->setStrContent(u"a note");
+    ASSERT_TRUE(engine->addAnnot(highlight(350)));
+    ASSERT_TRUE(engine->addAnnot(note));
+    ASSERT_TRUE(engine->addAnnot(highlight(150)));
+    const plat::Rect viewRect(0, 0, 300, 400);
+    auto read = [&] {
+        std::vector<std::shared_ptr<CMKAnnotationObject>> marks;
+        if (auto objects = engine->getAnnObjectsfromPageNumberWithViewRect(1, viewRect))
+            for (const plat::Value& value : objects->annObjects()->items())
+                marks.push_back(value.object<CMKAnnotationObject>());
+        return marks;
+    };
+    auto shown = read();
+    ASSERT_EQ(3u, shown.size());
+    ASSERT_EQ(CMKAnnTypeNote, shown[1]->nType());
+    ASSERT_EQ(CMKAnnTypeHighlight, shown[2]->nType());
+    ASSERT_EQ(3u, shown[2]->nIndex()) << "the note's popup lies between";
+
+    auto controller = scene->docController();
+    auto annotations = controller->annotationController();
+    auto group = plat::View::make(viewRect);
+    auto cell = plat::View::make(viewRect);
+    group->addSubview(cell);
+    for (const auto& mark : shown)
+        if (mark->nType() != CMKAnnTypeNote)
+            annotations->showAnnotationInViewWithOriginWithZeroLayerViewAndRectAndScaleForAnnObjectForKey(
+                group, plat::Point(), cell, viewRect, 1.0f, mark, cell);
+    ASSERT_EQ(2u, annotations->annotationViewsForKey(cell).size());
+    controller->deleteAnnotation(shown[1]);
+
+    auto after = read();
+    ASSERT_EQ(2u, after.size());
+    EXPECT_EQ(after[1]->nIndex(), shown[2]->nIndex()) << "the shown mark names its place in the page's list";
+    EXPECT_EQ(0u, shown[0]->nIndex());
+    scene->releaseScene();
+}
+
 // ---- Bookmarks ---------------------------------------------------------------------------------------------------
 
 // The record of the current page: its title from the outline, else the
