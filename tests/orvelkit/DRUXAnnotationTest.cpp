@@ -138,9 +138,9 @@ public:
     }
     StoreKit(const StoreKit&) = delete;
     StoreKit& operator=(const StoreKit&) = delete;
-    plat::Str Book(const druxgen::Book& book) {
+    plat::Str Book(const druxgen::Book& book, const std::string& name = "book.drux") {
         std::filesystem::create_directory(folder_.path() + "/books");
-        const std::string path = folder_.path() + "/books/book.drux";
+        const std::string path = folder_.path() + "/books/" + name;
         EXPECT_EQ("", druxgen::WriteFile(book, orveltest::OrvelWide(path)));
         return plat::str::fromUtf8(path);
     }
@@ -328,6 +328,30 @@ TEST_F(DRUXAnnotationStore, BookmarksLiveInTheTableAndAPageLosesAllOfThem) {
     engine = Open();
     EXPECT_EQ(u"six", Store(engine)->bookMarkArray()->at(0).dict()->get(kCMKBookMarkTitle).toStr());
     EXPECT_TRUE(engine->closeBook());
+}
+
+// Two books open at once share the working table: each keeps its own
+// marks and bookmarks, whichever opened last, and its close writes only
+// them into it.
+TEST_F(DRUXAnnotationStore, TwoBooksOpenAtOnceKeepTheirOwnMarks) {
+    Write(StoreDocument(StoreSet({StoreHighlight(1, 0, 3)})));
+    const plat::Str otherPath = kit.Book(StoreBook(StoreDocument(StoreSet({StoreHighlight(2, 7, 8)}))), "other.drux");
+    db.addFile(plat::str::toUtf8(otherPath));
+    auto first = Open();
+    auto other = std::make_shared<CMKDRUXEngine>();
+    ASSERT_EQ(CMKDocEngine::kOpenDone, other->openBookfromPath(otherPath));
+    EXPECT_EQ(1, MarksOn(first, 1));
+    EXPECT_EQ(0, MarksOn(first, 2));
+    ASSERT_TRUE(first->addAnnot(StoreHighlight(3, 5, 6)));
+    auto bookMark = plat::Dict::make();
+    bookMark->set(kCMKBookMarkPageNo, int64_t(3));
+    first->addBookMark(bookMark);
+    ASSERT_TRUE(other->addAnnot(StoreHighlight(1, 2, 4)));
+    EXPECT_EQ(1, MarksOn(other, 1));
+    EXPECT_TRUE(first->closeBook());
+    EXPECT_TRUE(other->closeBook());
+    EXPECT_EQ((StoredMarks{0, {"3@3", "4@1:0", "4@3:5"}}), StoreRead(path));
+    EXPECT_EQ((StoredMarks{0, {"4@1:2", "4@2:7"}}), StoreRead(otherPath));
 }
 
 // Changes the table refuses while the book is open (here the connection

@@ -114,6 +114,14 @@ bool CMKDRUXAnnotation::saveExtentionData(const std::shared_ptr<const plat::Byte
     return editor->SaveWithFlags(1, 0, nullptr) == 0;
 }
 
+std::shared_ptr<CMKDataBase> CMKDRUXAnnotation::table() const {
+    auto database = CMKDataBase::sharedDatabase();
+    // The table's current book is shared by every open book: this one's is
+    // set again before its rows are written, read or deleted.
+    if (fileID_) database->setNFileID(*fileID_);
+    return database;
+}
+
 // ---- Loading and saving ------------------------------------------------------------
 
 void CMKDRUXAnnotation::loadAnnotation() {
@@ -124,6 +132,7 @@ void CMKDRUXAnnotation::loadAnnotation() {
     auto database = CMKDataBase::sharedDatabase();
     if (!database->isExistsTable(CMKDataBase::kAnnotationTableName)) database->insertAnnotationsInfo();
     database->setFileIDbyPath(filePath());
+    fileID_ = database->nFileID();
     if (database->nFileID() != -1) {
         // Rows of the book left by a run that never closed it are its newest
         // marks: they stay, and go into the book at the close.
@@ -154,7 +163,7 @@ void CMKDRUXAnnotation::loadAnnotation() {
 }
 
 bool CMKDRUXAnnotation::saveAnnotation() {
-    auto database = CMKDataBase::sharedDatabase();
+    auto database = table();
     if (!bChanged()) {
         // The book holds every mark already: its rows go, so that the next
         // opening does not take them for a run that never closed it.
@@ -187,7 +196,7 @@ bool CMKDRUXAnnotation::bHasUnstoredChanges() const {
 }
 
 bool CMKDRUXAnnotation::storeUnstoredChanges() {
-    auto database = CMKDataBase::sharedDatabase();
+    auto database = table();
     std::erase_if(unstoredUpdates_,
                   [&](const std::shared_ptr<CMKAnnotationObject>& object) { return database->updateAnnObject(object); });
     // Only the entries the reader still has: a deleted one has nothing to
@@ -216,7 +225,7 @@ void CMKDRUXAnnotation::keepUnstored(const std::shared_ptr<plat::Dict>& bookMark
 void CMKDRUXAnnotation::updateAnnObject(const std::shared_ptr<CMKAnnotationObject>& annotation) {
     CMKDocAnnotation::updateAnnObject(annotation);
     if (!annotation) return;
-    const bool stored = CMKDataBase::sharedDatabase()->updateAnnObject(annotation);
+    const bool stored = table()->updateAnnObject(annotation);
     auto waiting = std::find(unstoredUpdates_.begin(), unstoredUpdates_.end(), annotation);
     if (stored && waiting != unstoredUpdates_.end()) unstoredUpdates_.erase(waiting);
     // A mark the table never took (nID 0) has no row to change: the add
@@ -226,26 +235,26 @@ void CMKDRUXAnnotation::updateAnnObject(const std::shared_ptr<CMKAnnotationObjec
 
 bool CMKDRUXAnnotation::addAnnot(const std::shared_ptr<CMKAnnotationObject>& annotation) {
     CMKDocAnnotation::addAnnot(annotation);
-    return CMKDataBase::sharedDatabase()->insertAnnObject(annotation);
+    return table()->insertAnnObject(annotation);
 }
 
 bool CMKDRUXAnnotation::deleteAnnot(const std::shared_ptr<CMKAnnotationObject>& annotation) {
     CMKDocAnnotation::deleteAnnot(annotation);
-    if (!annotation || !CMKDataBase::sharedDatabase()->deleteAnnObject(annotation->nID())) return false;
+    if (!annotation || !table()->deleteAnnObject(annotation->nID())) return false;
     // Gone: a new look it waited to be given has nothing to go to.
     std::erase(unstoredUpdates_, annotation);
     return true;
 }
 
 std::shared_ptr<CMKAnnotationObjects> CMKDRUXAnnotation::getAnnObjectsfromPageNumber(int64_t pageNumber) {
-    return CMKDataBase::sharedDatabase()->getAnnotationsfromStartPageNumber(pageNumber);
+    return table()->getAnnotationsfromStartPageNumber(pageNumber);
 }
 
 // ---- Bookmarks ---------------------------------------------------------------------
 
 void CMKDRUXAnnotation::getBookmarkFromDRUX(const std::shared_ptr<plat::Array>& bookMarks) {
     if (!bookMarks) return;
-    auto rows = CMKDataBase::sharedDatabase()->getBookmarksAnnObject();
+    auto rows = table()->getBookmarksAnnObject();
     if (!rows || !rows->annObjects()) return;
     const plat::DateFormat stored(kDRUXStoredTimeFormat);
     for (const plat::Value& value : rows->annObjects()->items()) {
@@ -266,7 +275,7 @@ void CMKDRUXAnnotation::getBookmarkFromDRUX(const std::shared_ptr<plat::Array>& 
 bool CMKDRUXAnnotation::deleteBookmarkFromDRUX(const std::shared_ptr<plat::Dict>& bookMark) {
     setBChanged(true);
     if (!bookMark) return true;
-    return CMKDataBase::sharedDatabase()->deleteAnnObject(static_cast<uint64_t>(bookMark->get(kCMKBookMarkAnnID).toInt()));
+    return table()->deleteAnnObject(static_cast<uint64_t>(bookMark->get(kCMKBookMarkAnnID).toInt()));
 }
 
 void CMKDRUXAnnotation::loadBookMark() {
@@ -276,7 +285,7 @@ void CMKDRUXAnnotation::loadBookMark() {
 
 void CMKDRUXAnnotation::updateBookMark(const std::shared_ptr<plat::Array>& bookMarks) {
     if (!bookMarks) return;
-    auto database = CMKDataBase::sharedDatabase();
+    auto database = table();
     for (const plat::Value& value : bookMarks->items()) {
         auto bookMark = value.dict();
         if (!bookMark) continue;
@@ -293,7 +302,7 @@ void CMKDRUXAnnotation::updateBookMark(const std::shared_ptr<plat::Array>& bookM
 void CMKDRUXAnnotation::addBookMark(const std::shared_ptr<plat::Dict>& bookMark) {
     if (!bookMark) return;
     auto object = DRUXBookmarkOf(*bookMark);
-    if (!CMKDataBase::sharedDatabase()->insertAnnObject(object)) keepUnstored(bookMark);
+    if (!table()->insertAnnObject(object)) keepUnstored(bookMark);
     bookMark->set(kCMKBookMarkAnnID, static_cast<int64_t>(object->nID()));
     bookMarkArray()->push(bookMark);
     setBChanged(true);

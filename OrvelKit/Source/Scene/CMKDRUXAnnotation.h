@@ -31,10 +31,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Scene/CMKDocAnnotation.h"
 
+class CMKDataBase;
 class CXPLStructureRoot;
 class IXEKDRUXFile;
 class IXEKDoc;
@@ -113,6 +115,12 @@ private:
     IXEKDRUXFile* _pXEKFile;
     IXEKDoc* _pXEKDoc;
     CXPLStructureRoot* _pStructDoc;
+    // The working table with this book as its current one (the table keeps
+    // one current book for all open books).
+    std::shared_ptr<CMKDataBase> table() const;
+
+    // The book's file identifier, known once the opening looked it up.
+    std::optional<int64_t> fileID_;
     ReadingDataState readingDataState_ = kReadingDataNotRead;
     bool bRecovered_ = false;
     bool bKeepReadingData_ = false;
