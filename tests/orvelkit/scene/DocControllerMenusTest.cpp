@@ -628,6 +628,13 @@ TEST(DocControllerMenus, TwoBookmarksOnAPageAndOneDeletedByIndexLeaveOneInTheFil
     EXPECT_EQ(u"second", kept->get(kCMKBookMarkTitle).toStr());
     EXPECT_EQ(5, kept->get(kCMKBookMarkPageNo).toInt());
     EXPECT_NEAR(plat::Date::now().seconds, kept->get(kCMKBookMarkDate).toDate().seconds, 1.0);
+    // A released scene makes no bookmark and no list.
+    s.bench.scene->releaseScene();
+    EXPECT_FALSE(s.bench.scene->addBookMark());
+    EXPECT_FALSE(s.bench.scene->getAnnotationViewController());
+    s.bench.scene->deleteBookMark(0);
+    reread.loadBookMark();
+    EXPECT_EQ(1u, reread.bookMarkArray()->size());
 }
 
 // ---- Closing ---------------------------------------------------------------------------------------------------------
