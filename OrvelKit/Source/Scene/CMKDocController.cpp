@@ -143,6 +143,10 @@ std::shared_ptr<CMKSelectionController> CMKDocController::makeSelectionControlle
     return std::make_shared<CMKSelectionController>();
 }
 
+std::shared_ptr<CMKAnnotationController> CMKDocController::makeAnnotationController() {
+    return std::make_shared<CMKAnnotationController>();
+}
+
 std::shared_ptr<CMKDocController> CMKDocController::self() {
     return std::static_pointer_cast<CMKDocController>(shared_from_this());
 }
@@ -154,8 +158,8 @@ void CMKDocController::setDelegate(const std::shared_ptr<CMKDocControllerDelegat
 
 std::shared_ptr<CMKAnnotationController> CMKDocController::annotationController() {
     if (!annotationController_ && !tornDown_) {
-        annotationController_ = std::make_shared<CMKAnnotationController>();
-        annotationController_->setDelegate(self());
+        annotationController_ = makeAnnotationController();
+        if (annotationController_) annotationController_->setDelegate(self());
     }
     return annotationController_;
 }
@@ -704,6 +708,9 @@ void CMKDocController::setGroupViewImageWithGroupView(bool, const std::shared_pt
         group->zoomToFitScale(docView->dScale());
         controller->updateSperatedViewOnMainThread(group);
     });
+    // The prepared pages' marks: asked for here, placed on main.
+    showAnnotationOnDocPageView(left);
+    showAnnotationOnDocPageView(right);
 }
 
 void CMKDocController::updateSperatedViewOnMainThread(const std::shared_ptr<CMKDocPageGroupView>& group) {

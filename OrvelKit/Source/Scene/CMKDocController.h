@@ -31,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 #include "Scene/AnnotationViewController.h"
 #include "Scene/CMKAnnotationController.h"
 #include "Scene/CMKDocPageGroupView.h"
@@ -187,12 +188,56 @@ public:
     virtual void clearSelectionsOrAnns();
     // Shows the annotations of the visible pages shortly (drawAnnDelayed).
     virtual void showPagesAnnInfo();
-    virtual void drawAnnDelayed() {}
+    // Shows the annotations of the visible and prepared pages (main).
+    virtual void drawAnnDelayed();
     void menuDidHidden();
     void menuWillHidden();
     bool isControllerIgnoreTap() const { return isMenuWillHide_; }
     void setControllerIgnoreTap() { isMenuWillHide_ = false; }
     bool isIngoreSingleTap() const { return isIgnoringSingleTap_; }
+
+    // ---- Annotation display and editing (CMKDocControllerAnnotations.cpp) ----------------------
+    // One page cell's annotations, asked of the engine and shown over it.
+    // Any thread: off main the engine is asked there and the views are
+    // placed on main, the caller waiting (holding no lock).
+    void getPagesAnnoInfoByDocPage(const std::shared_ptr<CMKDocPageView>& cell);
+    void showAnnotationOnDocPageView(const std::shared_ptr<CMKDocPageView>& cell) { getPagesAnnoInfoByDocPage(cell); }
+    // Places each object of the list over the cell and shows it.
+    void drawPagesAnnInfoByDocPageObjectArray(const std::shared_ptr<CMKDocPageView>& cell,
+                                              const std::shared_ptr<plat::Array>& objects);
+    // {"object": annotation, "view": page cell}.
+    void showAnnObjectWithView(const std::shared_ptr<plat::Dict>& info);
+    // Main: the object's view over the cell, through the annotation controller.
+    void showAnnObjectInDocPageView(const std::shared_ptr<CMKAnnotationObject>& object,
+                                    const std::shared_ptr<CMKDocPageView>& cell);
+    void drawMovie() {}
+    // The selection made into a highlight, underline or cross-line (shown
+    // and stored), a pencil stroke to draw (stored when done) or an opened
+    // note (stored when it closes). The sender is not used.
+    void highlightMenuItem(const plat::Object* sender);
+    void underlineMenuItem(const plat::Object* sender);
+    void crosslineMenuItem(const plat::Object* sender);
+    void drawMenuItem(const plat::Object* sender);
+    void noteMenuItem(const plat::Object* sender);
+    // The engine stores the object; the scene hears didAnnotated with the
+    // kind's code when it did. False when the store refused it.
+    bool insertAnnObject(const std::shared_ptr<CMKAnnotationObject>& object);
+    void updateAnnObjectData(const std::shared_ptr<CMKAnnotationObject>& object);
+    // Answers to the annotation controller and its views.
+    plat::Rect openNoteBegin(AnnotationView* view) override;
+    void openNoteEnd(AnnotationView* view) override;
+    void closingNoteBegin(AnnotationView* view) override;
+    void deleteNote(AnnotationView* view) override;
+    void touchPencilBegan(AnnotationView* view) override;
+    void touchPencilEnd(AnnotationView* view) override;
+    void doneAnnOjectWithView(AnnotationView* view) override;
+    void deleteAnnObject(AnnotationView* view) override;
+    void updateAnnObject(AnnotationView* view) override;
+    bool getNotePositionInViewToPoint(const std::shared_ptr<CMKAnnotationObject>& note,
+                                      const std::shared_ptr<plat::View>& view,
+                                      const std::shared_ptr<plat::Dict>& result) override;
+    plat::Rect getInitNoteRect(const std::shared_ptr<plat::View>& view) override;
+    bool isNeedHandleCrossPageAnnot() override;
 
     // ---- Menus, switches, the annotation list and bookmarks (main thread) ----------------------
     // The menu actions reach the controller through the application's
@@ -321,6 +366,8 @@ protected:
     void init();
     // The selection controller made at init.
     virtual std::shared_ptr<CMKSelectionController> makeSelectionController();
+    // The annotation controller made on first need.
+    virtual std::shared_ptr<CMKAnnotationController> makeAnnotationController();
 
 private:
     struct Drawn;
@@ -345,6 +392,11 @@ private:
     // page's later annotations move down by what went (a PDF note takes its
     // popup with it). Whether it was deleted.
     bool deleteAnnotAndRenumber(CMKDocEngine& docEngine, const std::shared_ptr<CMKAnnotationObject>& object);
+    // The creation of a highlight, underline or cross-line from the selection.
+    void addTextAnnotationFromSelection(const std::shared_ptr<CMKAnnTextBlockObject>& object);
+    // Drops the views of an object the store refused.
+    void removeViewsOfObject(const std::shared_ptr<CMKAnnotationObject>& object,
+                             const std::vector<std::shared_ptr<CMKDocPageView>>& cells);
 
     std::map<std::string, std::map<std::string, PageData>> docDocViewPageData_;
     std::shared_ptr<CMKSelectionController> selectionController_;

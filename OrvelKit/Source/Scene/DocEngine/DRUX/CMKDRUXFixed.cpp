@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "Scene/CMKBitMap.h"
+#include "Scene/CMKDataBase.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
 #include "Shared/CMKScreen.h"
@@ -166,6 +167,13 @@ CMKDocStrategy::PageData CMKDRUXFixed::getDocPageDatafromWithAction(const PageDa
     default:
         return nullptr;
     }
+}
+
+std::shared_ptr<plat::Array> CMKDRUXFixed::getAnnObjectsfromPage(const PageData& pageData) {
+    auto database = CMKDataBase::sharedDatabase();
+    if (!pageData || !database) return nullptr;
+    auto objects = database->getAnnotationsfromPageNumber(pageData->nPageNumber());
+    return objects ? objects->annObjects() : nullptr;
 }
 
 // ---- Search --------------------------------------------------------------------------

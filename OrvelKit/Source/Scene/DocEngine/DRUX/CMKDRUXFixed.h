@@ -89,6 +89,9 @@ public:
     // otherwise, also when the page has no structure element or cannot be
     // laid out (the range then stays as it was).
     bool switchStrategy(const PageData& pageData) override;
+    // The marks the working table keeps for the page data's page (those
+    // that start, end or sit on it); none without page data.
+    std::shared_ptr<plat::Array> getAnnObjectsfromPage(const PageData& pageData) override;
     // The layout request's common fields: output kind 1, the settings'
     // appDPI, the paint box, this strategy's scale clamped to 0.5 to 5 (and
     // stored back) as the text scale, render flags 14, and gamma 1.5 when
