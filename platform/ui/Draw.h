@@ -51,7 +51,12 @@ public:
     // Copies the caller's pixels.
     static std::shared_ptr<const Image> copy(const uint8_t* pixels, int width, int height, int stride,
                                              bool opaque, double scale = 1);
-    // PNG or JPEG bytes; null when undecodable or over 16384 px a side.
+    // The largest image fromData decodes: as images in books are bounded, a
+    // few bytes that declare a huge image must not claim gigabytes.
+    static constexpr int kMaxDecodedSide = 16384;
+    static constexpr int64_t kMaxDecodedPixels = int64_t{1} << 26;
+    // PNG or JPEG bytes; null when undecodable, over kMaxDecodedSide pixels a
+    // side or over kMaxDecodedPixels pixels.
     static std::shared_ptr<const Image> fromData(std::string_view bytes, double scale = 1);
     // Reads a file; "@2x"/"@3x" before the extension sets the scale.
     static std::shared_ptr<const Image> fromFile(const std::string& path);

@@ -20,7 +20,13 @@ namespace plat {
 
 namespace {
 
-constexpr int kMaxSide = 16384;
+constexpr int kMaxSide = Image::kMaxDecodedSide;
+
+// Whether fromData decodes an image of this size.
+bool DecodableSize(uint64_t width, uint64_t height) {
+    return width >= 1 && height >= 1 && width <= uint64_t(kMaxSide) && height <= uint64_t(kMaxSide) &&
+           width * height <= uint64_t(Image::kMaxDecodedPixels);
+}
 
 struct PngReader {
     std::string_view data;
@@ -83,8 +89,7 @@ std::shared_ptr<const Image> DecodeJpeg(std::string_view bytes, double scale) {
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
-    if (info.image_width == 0 || info.image_height == 0 || info.image_width > kMaxSide ||
-        info.image_height > kMaxSide) {
+    if (!DecodableSize(info.image_width, info.image_height)) {
         jpeg_destroy_decompress(&info);
         return nullptr;
     }
@@ -175,7 +180,7 @@ std::shared_ptr<const Image> Image::fromData(std::string_view bytes, double scal
     if (bytes.size() >= 24 && bytes.substr(0, 8) == "\x89PNG\r\n\x1a\n") {
         if (bytes.substr(12, 4) != "IHDR") return nullptr;
         uint32_t w = Be32(bytes, 16), h = Be32(bytes, 20);
-        if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) return nullptr;
+        if (!DecodableSize(w, h)) return nullptr;
         PngReader reader{bytes, 0};
         cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(PngReader::Read, &reader);
         std::shared_ptr<const Image> image;

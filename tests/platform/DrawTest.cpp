@@ -55,6 +55,38 @@ TEST(Image, PngAndJpegRoundTrip) {
     EXPECT_FALSE(Image::fromData("\xFF\xD8\xFF garbage"));
 }
 
+// A few bytes may declare a huge image: a JPEG whose frame header is made
+// to declare a size decodes at that size (its missing data filled in) only
+// within the decoding's bounds.
+TEST(Image, JpegDeclaringTooManyPixelsIsNotDecoded) {
+    ImageContext context(Size{16, 16}, false, 1);
+    context.gc().setFillColor(Color::rgba(0, 0.5, 0, 1));
+    context.gc().fillRect(Rect(0, 0, 16, 16));
+    const std::string small = context.image()->encodeJpeg(0.9);
+    const size_t frame = small.find("\xFF\xC0");
+    ASSERT_NE(std::string::npos, frame);
+    const auto declaring = [&](int width, int height) {
+        std::string bytes = small;
+        bytes[frame + 5] = static_cast<char>(height >> 8);
+        bytes[frame + 6] = static_cast<char>(height & 0xFF);
+        bytes[frame + 7] = static_cast<char>(width >> 8);
+        bytes[frame + 8] = static_cast<char>(width & 0xFF);
+        return bytes;
+    };
+    struct Case {
+        int width, height;
+        bool decoded;
+    };
+    for (const Case& c : {Case{64, 48, true}, Case{8193, 8192, false}, Case{16385, 1, false}}) {
+        const auto image = Image::fromData(declaring(c.width, c.height));
+        ASSERT_EQ(c.decoded, image != nullptr) << c.width << " x " << c.height;
+        if (image) {
+            EXPECT_EQ(c.width, image->pixelWidth());
+            EXPECT_EQ(c.height, image->pixelHeight());
+        }
+    }
+}
+
 TEST(Gc, ArcToPointMakesATangentCorner) {
     // A rounded rectangle drawn with arc-to, as the search rows draw theirs.
     ImageContext context(Size{100, 100}, false, 1);
