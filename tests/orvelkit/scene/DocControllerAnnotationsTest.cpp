@@ -204,9 +204,13 @@ public:
         return controller;
     }
     std::shared_ptr<RecordingAnnotations> annotations = std::make_shared<RecordingAnnotations>();
+    // The annotation controller itself in place of the recording one.
+    bool realAnnotations = false;
 
 protected:
-    std::shared_ptr<CMKAnnotationController> makeAnnotationController() override { return annotations; }
+    std::shared_ptr<CMKAnnotationController> makeAnnotationController() override {
+        return realAnnotations ? CMKDocController::makeAnnotationController() : annotations;
+    }
 
 private:
     MarkController() = default;
@@ -232,7 +236,7 @@ public:
 // spread (pages 3 and 4 at (0, 30, 384, 400) and (384, 30, 384, 400)).
 struct MarkBench {
     MarkBench(int32_t type, bool fixed, int32_t layout = 0,
-              plat::DeviceProfile profile = plat::DeviceProfile::tablet())
+              plat::DeviceProfile profile = plat::DeviceProfile::tablet(), bool realAnnotations = false)
         : harness(scenetest::ManualQueueOptions(profile)) {
         engine = std::make_shared<MarkEngine>(type, fixed);
         view = std::make_shared<MarkDocView>(plat::Rect(0, 50, 768, 974), layout, type);
@@ -242,6 +246,7 @@ struct MarkBench {
         scene->sceneView = plat::View::make(plat::Rect(0, 0, 768, 1024));
         scene->sceneView->addSubview(view);
         controller = MarkController::make();
+        controller->realAnnotations = realAnnotations;
         controller->setDelegate(scene);
         left = view->group()->imageViewLeft();
         right = view->group()->imageViewRight();
@@ -736,6 +741,40 @@ TEST(DocControllerAnnotations, ADeletionRenumbersThePagesMarks) {
     bench.store().refuse = true;
     bench.controller->deleteAnnObject(view.get());
     EXPECT_EQ(bench.annotations().renumbered.size(), 1u) << "nothing renumbered for a deletion refused";
+}
+
+
+// With the annotation controller itself: a highlight over a DRUX spread
+// has a view over each cell, both above the selection's views; deleting it
+// from one view deletes the stored mark once and takes both views 0.2 s
+// later. A mark the store refuses leaves no view.
+TEST(DocControllerAnnotations, AHighlightOverASpreadIsDeletedFromBothCells) {
+    MarkBench bench(CMKDocEngine::kDocTypeDRUX, true, 2, plat::DeviceProfile::tablet(), true);
+    auto selection = bench.controller->selectionController();
+    ASSERT_TRUE(selection->selectObject(plat::Point(140, 50 + 30 + 210)));
+    selection->changeEndPointEnd(plat::Point(100, 230), plat::Point(384 + 100, 300));
+    bench.controller->highlightMenuItem(nullptr);
+    auto annotations = bench.controller->annotationController();
+    const auto onLeft = annotations->annotationViewsForKey(bench.left);
+    const auto onRight = annotations->annotationViewsForKey(bench.right);
+    ASSERT_EQ(onLeft.size(), 1u);
+    ASSERT_EQ(onRight.size(), 1u);
+    ASSERT_EQ(bench.store().added.size(), 1u);
+    EXPECT_EQ(onLeft[0]->superview(), bench.view->group().get());
+    annotations->deleteAnnObject(onRight[0].get());
+    EXPECT_EQ(bench.store().deleted.size(), 1u);
+    bench.harness.advance(plat::Seconds(0.25));
+    EXPECT_TRUE(annotations->annotationViewsForKey(bench.left).empty());
+    EXPECT_TRUE(annotations->annotationViewsForKey(bench.right).empty());
+    EXPECT_FALSE(onLeft[0]->superview());
+    EXPECT_FALSE(onRight[0]->superview());
+
+    bench.store().refuse = true;
+    ASSERT_TRUE(bench.selectWord());
+    bench.controller->underlineMenuItem(nullptr);
+    EXPECT_EQ(bench.store().added.size(), 2u);
+    EXPECT_TRUE(annotations->annotationViewsForKey(bench.left).empty()) << "no view of a mark not kept";
+    EXPECT_TRUE(bench.scene->notices == std::vector<int64_t>{0});
 }
 
 }  // namespace
