@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -329,14 +330,22 @@ TEST(FormControlBook, ThePageOfTheSampleImportedOrStampedIsSavedAndOpenedAgain)
         {"1.3, stamped, rewritten", L"1.3", true, 0},   {"1.0, imported, rewritten", L"1.0", false, 0},
         {"1.0, imported, a new block", L"1.0", false, 1}, {"1.0, stamped, rewritten", L"1.0", true, 0},
     };
+    // The sample page, and the target's page of each version before the
+    // change, drawn once for all the cases (the books are written alike
+    // each time).
+    const lectrarender::PageBitmap sample = SampleDrawing().Bitmap;
+    ASSERT_FALSE(sample.pixels.empty());
+    std::map<std::wstring, lectrarender::PageBitmap> unchanged;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.Name);
         EditedBook book(target(c.Version));
         ASSERT_EQ(0, book.OpenCode);
         const std::wstring source = book.Kit.Dir.WFile("sample.drux");
         ASSERT_EQ("", druxgen::WriteFile(druxgen::FormsSampleBook(), source));
-        const lectrarender::PageBitmap sample = DrawnBookPage(source, 1, book.Kit.Dir.WFile("sample.png"));
-        const lectrarender::PageBitmap before = DrawnBookPage(book.Path, 1, book.Kit.Dir.WFile("before.png"));
+        auto drawn = unchanged.find(c.Version);
+        if (drawn == unchanged.end())
+            drawn = unchanged.emplace(c.Version, DrawnBookPage(book.Path, 1, book.Kit.Dir.WFile("before.png"))).first;
+        const lectrarender::PageBitmap& before = drawn->second;
         if (c.Stamp)
             ASSERT_EQ(0, book.Editor->ApplyPageFromFile(1, source.c_str(), 1, 0));
         else
