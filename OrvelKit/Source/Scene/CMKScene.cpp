@@ -633,6 +633,26 @@ void CMKScene::annMenuItem(const plat::Object* sender) {
     if (docController_) docController_->annMenuItem(sender);
 }
 
+void CMKScene::noteMenuItem(const plat::Object* sender) {
+    if (docController_) docController_->noteMenuItem(sender);
+}
+
+void CMKScene::highlightMenuItem(const plat::Object* sender) {
+    if (docController_) docController_->highlightMenuItem(sender);
+}
+
+void CMKScene::crosslineMenuItem(const plat::Object* sender) {
+    if (docController_) docController_->crosslineMenuItem(sender);
+}
+
+void CMKScene::underlineMenuItem(const plat::Object* sender) {
+    if (docController_) docController_->underlineMenuItem(sender);
+}
+
+void CMKScene::drawMenuItem(const plat::Object* sender) {
+    if (docController_) docController_->drawMenuItem(sender);
+}
+
 bool CMKScene::addBookMark() { return docController_ && docController_->addBookMarkWhenReading(); }
 
 void CMKScene::deleteBookMark(int64_t index) {

@@ -242,6 +242,11 @@ public:
     void selectAllTextItem(const plat::Object* sender);
     void backMainMenuItem(const plat::Object* sender);
     void annMenuItem(const plat::Object* sender);
+    void noteMenuItem(const plat::Object* sender);
+    void highlightMenuItem(const plat::Object* sender);
+    void crosslineMenuItem(const plat::Object* sender);
+    void underlineMenuItem(const plat::Object* sender);
+    void drawMenuItem(const plat::Object* sender);
     std::optional<plat::Str> getSelectText();
     std::shared_ptr<plat::Array> getSelectTextRectArray();
 

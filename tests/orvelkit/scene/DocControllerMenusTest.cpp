@@ -42,6 +42,11 @@ public:
         deleted.push_back(annotation);
         return true;
     }
+    bool addAnnot(const std::shared_ptr<CMKAnnotationObject>& annotation) override {
+        stored.push_back(annotation);
+        return true;
+    }
+    std::vector<std::shared_ptr<CMKAnnotationObject>> stored;
     std::vector<std::shared_ptr<plat::Dict>> added;
     std::vector<std::string> calls;
     std::vector<std::shared_ptr<CMKAnnotationObject>> deleted;
@@ -86,6 +91,7 @@ public:
     void selectShareItem(const plat::Str& text) override { shared.push_back(text); }
     void selectDictionaryItem(const plat::Value& item) override { looked.push_back(item); }
     void didFailToSaveAnnotations() override { heard.push_back("didFailToSaveAnnotations"); }
+    void didAnnotated(int64_t kind) override { heard.push_back("didAnnotated " + std::to_string(kind)); }
     std::vector<std::string> heard;
     std::vector<plat::Str> shared;
     std::vector<plat::Value> looked;
@@ -283,6 +289,43 @@ TEST(DocControllerMenus, CopyOnlyWhileCopyingIsOnAndTheSwitchesReachTheSelection
     EXPECT_TRUE(controller->isShowShareMenu());
     EXPECT_TRUE(controller->isShowEditMenu());
     EXPECT_EQ(s.bench.scene->getSceneView(), controller->getShowMenuView());
+}
+
+// The scene passes the selection's annotation actions on to the
+// controller: a highlight, an underline and a cross-line are stored and
+// heard with their codes, a note is opened, a stroke waits to be drawn.
+TEST(DocControllerMenus, TheScenePassesTheAnnotationActionsOn) {
+    struct Row {
+        const char* action;
+        void (CMKScene::*perform)(const plat::Object*);
+        int32_t stored;
+        std::vector<std::string> heard;
+        bool noteOpen;
+    };
+    const Row rows[] = {
+        {"highlight", &CMKScene::highlightMenuItem, CMKAnnTypeHighlight, {"didAnnotated 0"}, false},
+        {"underline", &CMKScene::underlineMenuItem, CMKAnnTypeUnderline, {"didAnnotated 1"}, false},
+        {"cross-line", &CMKScene::crosslineMenuItem, CMKAnnTypeDeleteline, {"didAnnotated 2"}, false},
+        {"note", &CMKScene::noteMenuItem, CMKAnnTypeNone, {}, true},
+        {"draw", &CMKScene::drawMenuItem, CMKAnnTypeNone, {}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.action);
+        MenuBench s(CMKDocEngine::kDocTypePDF);
+        s.engine->useFixedStrategy(std::make_shared<WordStrategy>());
+        s.controller()->longTap(plat::Point(200, 300));
+        ASSERT_TRUE(s.controller()->getSelectText());
+        ((*s.bench.scene).*row.perform)(nullptr);
+        if (row.stored == CMKAnnTypeNone) {
+            EXPECT_TRUE(s.store->stored.empty());
+        } else {
+            ASSERT_EQ(1u, s.store->stored.size());
+            EXPECT_EQ(row.stored, s.store->stored[0]->nType());
+        }
+        EXPECT_EQ(row.heard, s.app->heard);
+        EXPECT_EQ(row.noteOpen, s.controller()->bOpenNote());
+        if (row.stored != CMKAnnTypeNone) EXPECT_FALSE(s.controller()->getSelectText()) << "the selection is used up";
+    }
 }
 
 // Sharing an annotation shares the text the engine gives for it; without
