@@ -173,6 +173,18 @@ protected:
         return marks ? marks->getAnnotationCount() : 0;
     }
     bool Unchanged() const { return faultinject::ReadFileBytes(plat::str::toUtf8(path)) == original; }
+    // The reader's marks of an opening whose part cannot be read: a
+    // highlight and a bookmark, and the close that says they were not
+    // written.
+    static void MarkAndClose(const std::shared_ptr<CMKDRUXEngine>& engine, int64_t highlightPage,
+                             int64_t bookMarkPage) {
+        EXPECT_EQ(CMKDRUXAnnotation::kReadingDataUnreadable, Store(engine)->readingDataState());
+        EXPECT_TRUE(engine->addAnnot(StoreHighlight(highlightPage, highlightPage + 2, highlightPage + 3)));
+        auto bookMark = plat::Dict::make();
+        bookMark->set(kCMKBookMarkPageNo, bookMarkPage);
+        engine->addBookMark(bookMark);
+        EXPECT_FALSE(engine->closeBook());
+    }
 
     plat::test::Harness harness;
     StoreKit kit;
@@ -240,14 +252,9 @@ TEST_F(DRUXAnnotationStore, APartThatCannotBeReadIsNeverWrittenOver) {
             ASSERT_TRUE(rc != 0 && rc != kXPLDocExtensionIDNone) << rc;
         }
         auto engine = Open();
-        EXPECT_EQ(CMKDRUXAnnotation::kReadingDataUnreadable, Store(engine)->readingDataState());
-        ASSERT_TRUE(engine->addAnnot(StoreHighlight(2, 1, 2)));
-        auto bookMark = plat::Dict::make();
-        bookMark->set(kCMKBookMarkPageNo, int64_t(3));
-        engine->addBookMark(bookMark);
         // The close says the marks were not written; the book keeps its
         // bytes and the table the reader's marks.
-        EXPECT_FALSE(engine->closeBook());
+        MarkAndClose(engine, 2, 3);
         EXPECT_TRUE(Unchanged());
         EXPECT_EQ((std::vector<std::string>{"4|2|NULL", "3|NULL|3"}), StoreRows(db, fileID));
         // Shown again at the next opening, and still not written.
@@ -259,6 +266,31 @@ TEST_F(DRUXAnnotationStore, APartThatCannotBeReadIsNeverWrittenOver) {
         EXPECT_TRUE(Unchanged());
         db.exec("DELETE FROM FileAnnotationsInfo");
     }
+}
+
+// A part the kit could not read at one opening and reads again at the
+// next: the marks the reader made meanwhile are added to the book's own,
+// never put in their place.
+TEST_F(DRUXAnnotationStore, MarksMadeWhileThePartCouldNotBeReadJoinTheBooksOwn) {
+    Write("");
+    auto engine = Open();
+    MarkAndClose(engine, 3, 2);
+    // The book can be read again, with its own mark.
+    kit.Book(StoreBook(StoreDocument(StoreSet({StoreHighlight(1, 0, 3)}))));
+    engine = Open();
+    EXPECT_TRUE(Store(engine)->bRecovered());
+    EXPECT_EQ(1, MarksOn(engine, 1));
+    EXPECT_EQ(1, MarksOn(engine, 3));
+    EXPECT_TRUE(engine->closeBook());
+    EXPECT_EQ((StoredMarks{0, {"3@2", "4@1:0", "4@3:5"}}), StoreRead(path));
+    EXPECT_TRUE(StoreRows(db, fileID).empty());
+    // A run killed after that opening left rows that are whole again.
+    engine = Open();
+    ASSERT_TRUE(engine->addAnnot(StoreHighlight(2, 1, 2)));
+    engine.reset();
+    engine = Open();
+    EXPECT_TRUE(engine->closeBook());
+    EXPECT_EQ((StoredMarks{0, {"3@2", "4@1:0", "4@2:1", "4@3:5"}}), StoreRead(path));
 }
 
 TEST_F(DRUXAnnotationStore, AKilledRunLosesNothing) {

@@ -145,6 +145,16 @@ void CMKDRUXAnnotation::loadAnnotation() {
         if (left && left->getAnnotationCount() > 0) {
             bRecovered_ = true;
             setBChanged(true);
+            // Rows that an opening which could not read the part only added
+            // are not the book's whole marks: the part's join them.
+            int64_t whole = 0, additions = 0;
+            if (!database->countAnnotationAdditions(whole, additions)) {
+                bKeepReadingData_ = true;
+                return;
+            }
+            if (additions == 0 || bKeepReadingData_) return;
+            if (whole == 0) copyIntoTable(parsed);
+            if (!bKeepReadingData_) database->clearAnnotationAdditions();
             return;
         }
     } else {
@@ -152,13 +162,21 @@ void CMKDRUXAnnotation::loadAnnotation() {
         // their rows cannot be told apart: none are taken.
         database->deleteFileAnnotations();
     }
+    copyIntoTable(parsed);
+}
+
+void CMKDRUXAnnotation::copyIntoTable(const std::shared_ptr<CMKAnnotationObjects>& parsed) {
     if (!parsed || !parsed->annObjects()) return;
-    database->saveAnnotations2Database(parsed);
+    table()->saveAnnotations2Database(parsed);
     // Marks the table did not take would be missing from the part written
     // at the close: the book keeps its own.
     for (const plat::Value& value : parsed->annObjects()->items()) {
         auto object = value.object<CMKAnnotationObject>();
-        if (object && object->nID() == 0) bKeepReadingData_ = true;
+        if (!object) continue;
+        if (object->nID() == 0)
+            bKeepReadingData_ = true;
+        else
+            copiedRows_.push_back(object->nID());
     }
 }
 
@@ -170,7 +188,15 @@ bool CMKDRUXAnnotation::saveAnnotation() {
         if (!bKeepReadingData_) database->deleteFileAnnotations();
         return true;
     }
-    if (bKeepReadingData_) return false;
+    if (bKeepReadingData_) {
+        // The part stays as it is; the reader's new marks wait in the table,
+        // marked as additions so that the opening that can read the part
+        // again puts the part's marks beside them. The copies of the part's
+        // marks go, so that they are not taken twice.
+        for (uint64_t annID : copiedRows_) database->deleteAnnObject(annID);
+        database->markAnnotationAdditions(addedRows_);
+        return false;
+    }
     // Changes the table refused are tried once more; what it still refuses
     // is lost with this close, which says so, but the rest is written.
     const bool caughtUp = storeUnstoredChanges();
@@ -206,8 +232,10 @@ bool CMKDRUXAnnotation::storeUnstoredChanges() {
         for (const plat::Value& entry : bookMarkArray()->items()) listed = listed || entry.dict() == bookMark;
         if (!listed) return true;
         auto object = DRUXBookmarkOf(*bookMark);
-        object->setNID(static_cast<uint64_t>(bookMark->get(kCMKBookMarkAnnID).toInt()));
+        const auto before = static_cast<uint64_t>(bookMark->get(kCMKBookMarkAnnID).toInt());
+        object->setNID(before);
         if (!database->insertAnnObject(object)) return false;
+        noteAdded(before, object->nID());
         bookMark->set(kCMKBookMarkAnnID, static_cast<int64_t>(object->nID()));
         return true;
     });
@@ -235,7 +263,14 @@ void CMKDRUXAnnotation::updateAnnObject(const std::shared_ptr<CMKAnnotationObjec
 
 bool CMKDRUXAnnotation::addAnnot(const std::shared_ptr<CMKAnnotationObject>& annotation) {
     CMKDocAnnotation::addAnnot(annotation);
-    return table()->insertAnnObject(annotation);
+    const uint64_t before = annotation ? annotation->nID() : 0;
+    if (!table()->insertAnnObject(annotation)) return false;
+    noteAdded(before, annotation->nID());
+    return true;
+}
+
+void CMKDRUXAnnotation::noteAdded(uint64_t before, uint64_t after) {
+    if (after != 0 && after != before) addedRows_.push_back(after);
 }
 
 bool CMKDRUXAnnotation::deleteAnnot(const std::shared_ptr<CMKAnnotationObject>& annotation) {
@@ -290,11 +325,14 @@ void CMKDRUXAnnotation::updateBookMark(const std::shared_ptr<plat::Array>& bookM
         auto bookMark = value.dict();
         if (!bookMark) continue;
         auto object = DRUXBookmarkOf(*bookMark);
-        object->setNID(static_cast<uint64_t>(bookMark->get(kCMKBookMarkAnnID).toInt()));
-        if (database->insertAnnObject(object))
+        const auto before = static_cast<uint64_t>(bookMark->get(kCMKBookMarkAnnID).toInt());
+        object->setNID(before);
+        if (database->insertAnnObject(object)) {
+            noteAdded(before, object->nID());
             bookMark->set(kCMKBookMarkAnnID, static_cast<int64_t>(object->nID()));
-        else
+        } else {
             keepUnstored(bookMark);
+        }
     }
     if (!bookMarks->empty()) setBChanged(true);
 }
@@ -302,7 +340,10 @@ void CMKDRUXAnnotation::updateBookMark(const std::shared_ptr<plat::Array>& bookM
 void CMKDRUXAnnotation::addBookMark(const std::shared_ptr<plat::Dict>& bookMark) {
     if (!bookMark) return;
     auto object = DRUXBookmarkOf(*bookMark);
-    if (!table()->insertAnnObject(object)) keepUnstored(bookMark);
+    if (table()->insertAnnObject(object))
+        noteAdded(0, object->nID());
+    else
+        keepUnstored(bookMark);
     bookMark->set(kCMKBookMarkAnnID, static_cast<int64_t>(object->nID()));
     bookMarkArray()->push(bookMark);
     setBChanged(true);

@@ -15,8 +15,10 @@
 // document that does not parse), or annotations that the table would not
 // take, leave the book's "ReadingData" as it is for this opening: the
 // reader's changes stay in the table and the close answers false instead
-// of writing over marks it never held. A failed write keeps the store
-// changed and the rows in the table, and the close answers false.
+// of writing over marks it never held. Those changes are left in the table
+// as additions: the next opening that reads the part puts the part's marks
+// beside them instead of taking them for the whole. A failed write keeps
+// the store changed and the rows in the table, and the close answers false.
 //
 // A change the table refuses while the book is open (a new look of a mark,
 // a bookmark added or retitled, a bookmark deleted) is kept by the store
@@ -128,6 +130,12 @@ private:
     // Deletes the entry's row and takes it out of the list; a row the
     // table kept is deleted at the close.
     void removeBookMarkAt(size_t index);
+    // Copies the part's marks into the table (the book keeps its part when
+    // the table does not take them all).
+    void copyIntoTable(const std::shared_ptr<CMKAnnotationObjects>& parsed);
+    // Records a row this opening added (an identifier that changed from
+    // `before` to a row's).
+    void noteAdded(uint64_t before, uint64_t after);
     // Tries the refused changes again; true when none is left.
     bool storeUnstoredChanges();
     void keepUnstored(const std::shared_ptr<plat::Dict>& bookMark);
@@ -137,4 +145,7 @@ private:
     std::vector<std::shared_ptr<plat::Dict>> unstoredBookMarks_;
     // Rows of bookmarks the reader deleted that the table kept.
     std::vector<uint64_t> undeletedBookMarks_;
+    // Rows this opening copied from the part, and rows it added.
+    std::vector<uint64_t> copiedRows_;
+    std::vector<uint64_t> addedRows_;
 };

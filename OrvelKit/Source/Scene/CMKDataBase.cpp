@@ -52,6 +52,10 @@ constexpr char kUpdatePencil[] =
 constexpr char kDeleteAnnotation[] = "DELETE FROM FileAnnotationsInfo WHERE AnnID = ?1";
 constexpr char kAnnotationExists[] = "SELECT AnnID FROM FileAnnotationsInfo WHERE AnnID = ?1";
 constexpr char kDeleteFileAnnotations[] = "DELETE FROM FileAnnotationsInfo WHERE FileID = ?1";
+constexpr char kMarkAddition[] = "UPDATE FileAnnotationsInfo SET PosOrder = ?1 WHERE AnnID = ?2";
+constexpr char kClearAdditions[] = "UPDATE FileAnnotationsInfo SET PosOrder = 0 WHERE FileID = ?1";
+constexpr char kCountAdditions[] =
+    "SELECT PosOrder = ?2, count(*) FROM FileAnnotationsInfo WHERE FileID = ?1 GROUP BY PosOrder = ?2";
 
 // The reads take all 29 columns in table order; ?1 is the book's FileID.
 #define LECTRA_ANNOTATION_SELECT                                                                                  \
@@ -585,10 +589,43 @@ bool CMKDataBase::isAnnObjectExists(uint64_t annID) {
     return found;
 }
 
-bool CMKDataBase::deleteFileAnnotations() {
+bool CMKDataBase::runFileStatement(const char* sql) {
     const int64_t fileID = nFileID();
     return runStatement(
-        kDeleteFileAnnotations, [&](sqlite3_stmt* statement) { sqlite3_bind_int64(statement, 1, fileID); }, nullptr,
+        sql, [&](sqlite3_stmt* statement) { sqlite3_bind_int64(statement, 1, fileID); }, nullptr, nullptr);
+}
+
+bool CMKDataBase::deleteFileAnnotations() { return runFileStatement(kDeleteFileAnnotations); }
+
+bool CMKDataBase::markAnnotationAdditions(const std::vector<uint64_t>& annIDs) {
+    bool all = true;
+    for (uint64_t annID : annIDs) {
+        all = runStatement(
+                  kMarkAddition,
+                  [&](sqlite3_stmt* statement) {
+                      sqlite3_bind_int64(statement, 1, kPosOrderAddition);
+                      sqlite3_bind_int64(statement, 2, static_cast<int64_t>(annID));
+                  },
+                  nullptr, nullptr) &&
+              all;
+    }
+    return all;
+}
+
+bool CMKDataBase::clearAnnotationAdditions() { return runFileStatement(kClearAdditions); }
+
+bool CMKDataBase::countAnnotationAdditions(int64_t& whole, int64_t& additions) {
+    whole = additions = 0;
+    const int64_t fileID = nFileID();
+    return runStatement(
+        kCountAdditions,
+        [&](sqlite3_stmt* statement) {
+            sqlite3_bind_int64(statement, 1, fileID);
+            sqlite3_bind_int64(statement, 2, kPosOrderAddition);
+        },
+        [&](sqlite3_stmt* statement) {
+            (sqlite3_column_int64(statement, 0) ? additions : whole) = sqlite3_column_int64(statement, 1);
+        },
         nullptr);
 }
 

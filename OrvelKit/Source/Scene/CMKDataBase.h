@@ -39,6 +39,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "Scene/CMKAnnotationObject.h"
 #include "core/Runtime.h"
@@ -138,6 +139,18 @@ public:
     // statement fails.
     bool deleteFileAnnotations();
 
+    // Rows a store added while it could not hold the book's own marks (a
+    // part it could not read) carry PosOrder 1 instead of 0, so that the
+    // opening that finds them left knows they are additions to the book's
+    // marks, not the whole of them. False when a statement fails.
+    static constexpr int64_t kPosOrderAddition = 1;
+    bool markAnnotationAdditions(const std::vector<uint64_t>& annIDs);
+    // Every row of the current book back to PosOrder 0.
+    bool clearAnnotationAdditions();
+    // The current book's rows: how many are whole (PosOrder 0 or anything
+    // but 1) and how many additions.
+    bool countAnnotationAdditions(int64_t& whole, int64_t& additions);
+
     // The reads, each over the rows of the current book (nFileID) only;
     // none when no row matches or the statement fails. Highlights,
     // underlines and delete lines come first, in the reverse of the rows'
@@ -177,6 +190,8 @@ private:
     using StatementStep = std::function<void(sqlite3_stmt*)>;
     bool runStatement(const char* sql, const StatementStep& bind, const StatementStep& row, int64_t* rowID,
                       int64_t* changes = nullptr);
+    // Runs a statement whose one parameter is the current book's FileID.
+    bool runFileStatement(const char* sql);
     // The insert and update of an object of the kind (its class checked by
     // the caller).
     bool insertObjectRow(int32_t kind, const CMKAnnotationObject& annotation, int64_t* rowID);
