@@ -271,6 +271,97 @@ TEST(ReadTool, ListsTheMarksOfABookOneLineEach) {
     EXPECT_TRUE(ReadLines(run.out, "annotation: ").empty()) << run.out;
 }
 
+TEST(ReadTool, AMarkMadeThroughTheMenuIsListedAndShownWhenTheBookOpensAgain) {
+    ReadBooks books;
+    const std::string folder = books.folder.path();
+    struct Case {
+        std::string name, book, press, word;
+        plat::Rect box;  // around the word, on the 384 x 512 screen
+    };
+    // The DRUX sample's word "Text" and the first word of the PDF's page 1.
+    const Case cases[] = {
+        {"drux", books.drux, "52,156", "Text", {44, 150, 20, 12}},
+        {"pdf", books.pdf, "60,150", "Boats", {44, 140, 29, 15}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = folder + "/" + c.name + "-before.png", after = folder + "/" + c.name + "-after.png";
+        auto run = RunReadTool("'" + c.book + "' --view 384x512@1 -o '" + before + "'", folder);
+        ASSERT_EQ(0, run.status) << run.err;
+        run = RunReadTool("'" + c.book + "' --view 384x512@1 --press " + c.press + " --mark highlight", folder);
+        ASSERT_EQ(0, run.status) << run.err;
+        const auto marked = ReadLines(run.out, "marked: ");
+        ASSERT_EQ(1u, marked.size()) << run.out;
+        EXPECT_EQ(0u, marked[0].find("marked: highlight page 1 ")) << marked[0];
+        EXPECT_NE(marked[0].find(" text \"" + c.word + "\""), std::string::npos) << marked[0];
+
+        // Opened again: the highlight is the book's one mark, and the page
+        // shows it over the word and nowhere else.
+        run = RunReadTool("'" + c.book + "' --view 384x512@1 --list-annotations -o '" + after + "'", folder);
+        ASSERT_EQ(0, run.status) << run.err;
+        EXPECT_EQ(std::vector<std::string>{"annotation: " + marked[0].substr(std::string("marked: ").size())},
+                  ReadLines(run.out, "annotation: "))
+            << run.out;
+        auto plain = plat::Image::fromFile(before), shown = plat::Image::fromFile(after);
+        ASSERT_TRUE(plain && shown);
+        int changed = 0, elsewhere = 0;
+        for (int y = 0; y < shown->pixelHeight(); ++y)
+            for (int x = 0; x < shown->pixelWidth(); ++x) {
+                if (plain->pixel(x, y) == shown->pixel(x, y)) continue;
+                const bool inside = x >= c.box.minX() - 2 && x < c.box.maxX() + 2 && y >= c.box.minY() - 2 &&
+                                    y < c.box.maxY() + 2;
+                (inside ? changed : elsewhere) += 1;
+            }
+        EXPECT_GE(changed, static_cast<int>(c.box.size.width * c.box.size.height / 2));
+        EXPECT_EQ(0, elsewhere);
+
+        // A note with its text, made over the same word, is listed with it.
+        run = RunReadTool("'" + c.book + "' --view 384x512@1 --press " + c.press +
+                              " --mark note --text 'Ask \"why\" here'",
+                          folder);
+        ASSERT_EQ(0, run.status) << run.err;
+        run = RunReadTool("'" + c.book + "' --view 384x512@1 --list-annotations", folder);
+        ASSERT_EQ(0, run.status) << run.err;
+        const auto listed = ReadLines(run.out, "annotation: ");
+        ASSERT_EQ(2u, listed.size()) << run.out;
+        EXPECT_EQ(0u, listed[1].find("annotation: note page 1 at ")) << listed[1];
+        EXPECT_NE(listed[1].find(" text \"Ask \\\"why\\\" here\""), std::string::npos) << listed[1];
+    }
+    // A press that selects nothing makes no mark, and says so.
+    auto run = RunReadTool("'" + books.pdf + "' --view 384x512@1 --press 300,400 --mark underline", folder);
+    EXPECT_EQ(3, run.status);
+    EXPECT_NE(run.err.find("lectra-read: nothing selected"), std::string::npos) << run.err;
+    for (const char* wrong : {"--mark highlight", "--press 60,150 --mark circle", "--press 60,150 --text T",
+                              "--press 60,150 --mark cross --text T"}) {
+        run = RunReadTool("'" + books.pdf + "' " + wrong, folder);
+        EXPECT_EQ(64, run.status) << wrong;
+    }
+}
+
+TEST(ReadTool, AMarkTheCloseCannotKeepIsReportedWithItsOwnCode) {
+    ReadBooks books;
+    const std::string folder = books.folder.path();
+    // The DRUX sample carrying marks that cannot be read: they are never
+    // written over, so the close cannot keep the new highlight.
+    druxgen::Book book = lectrarender::SampleBook();
+    druxgen::ExtPart part;
+    part.PartID = L"A3F7E980EFD1445995D60F2DCB1C8CB6";
+    part.Name = L"ReadingData";
+    part.Version = L"1";
+    part.DataPath = L"Extensions/ReadingData.xml";
+    const std::string damaged = "<ReadingData Version=\"1\"><Highlight";
+    part.Data.assign(damaged.begin(), damaged.end());
+    book.Documents.at(0).Extensions.push_back(part);
+    const std::string path = folder + "/damaged-marks.drux";
+    ASSERT_EQ("", druxgen::WriteFile(book, orveltest::OrvelWide(path)));
+    const std::string bytes = ReadFile(path);
+    auto run = RunReadTool("'" + path + "' --view 384x512@1 --press 52,156 --mark highlight", folder);
+    EXPECT_EQ(5, run.status) << run.out << run.err;
+    EXPECT_EQ(1u, ReadLines(run.err, "lectra-read: ").size()) << run.err;
+    EXPECT_NE(run.err.find("lectra-read: the reader's marks could not be kept"), std::string::npos) << run.err;
+    EXPECT_TRUE(bytes == ReadFile(path)) << "the book was changed";
+}
+
 // The sqlite3 program's lines for the SQL on a database file.
 std::vector<std::string> ReadSqlite(const std::string& database, const std::string& sql, const std::string& folder) {
     const std::string in = folder + "/query.sql", out = folder + "/query.txt";

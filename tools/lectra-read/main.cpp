@@ -1,4 +1,5 @@
-// lectra-read BOOK [--page N] [--view WxH@S] [--mode fixed|reflow] [--home DIR] [--press X,Y]
+// lectra-read BOOK [--page N] [--view WxH@S] [--mode fixed|reflow] [--home DIR]
+//                  [--press X,Y [--mark highlight|underline|cross|note [--text T]]]
 //                  [--list-annotations] [-o OUT.png]
 //
 // The reader's command: opens BOOK in the SDK's reading scene, headless, as
@@ -13,7 +14,12 @@
 // page N (a fixed page by its number, a reflowed book by turning N - 1
 // pages). --press makes a long press at the screen point X,Y (points) and
 // prints the text it selected with its rectangles ("press: nothing" when it
-// found none); the picture then shows the selection.
+// found none); the picture then shows the selection. --mark then turns the
+// selection into a highlight, underline, cross-line or note through the
+// page controller's menu action, as the reader's menu does; a note gets the
+// text T (else the selected text) typed into it and is closed, which
+// stores it. The new mark is printed ("marked: " and its line), and the
+// book is closed and saved when the command ends.
 // --list-annotations prints the book's marks and bookmarks, one line each
 // ("annotation: " and the line of ReadAnnotations.h). The loop runs on a
 // virtual clock until the page is drawn and the screen has settled; then
@@ -34,8 +40,10 @@
 // Exit status: 0 written; the scene's own code when the book does not open
 // (1 it cannot be opened, a wrong password included; 2 it needs a
 // password; 4 no engine reads it); 3 another failure (no such page, the
-// PNG cannot be written, the SDK does not start); 64 a usage error. Each
-// failure prints one line.
+// PNG cannot be written, the SDK does not start, nothing selected to mark
+// or the mark not made); 5 the close could not keep the reader's marks in
+// the book; 64 a usage error. Each failure prints one line.
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -46,10 +54,12 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "Director/CMKDirector.h"
 #include "Director/OrvelKit.h"
 #include "EngineKits.h"
+#include "Scene/AnnNoteView.h"
 #include "ReadAnnotations.h"
 #include "ReadDatabase.h"
 #include "Scene/CMKScene.h"
@@ -68,6 +78,7 @@ namespace {
 
 constexpr int kReadUsage = 64;
 constexpr int kReadFailed = 3;
+constexpr int kReadMarksNotKept = 5;
 // How long the virtual clock runs, at most, for one drawing or one turn,
 // and in what steps.
 constexpr double kReadWait = 30;
@@ -78,7 +89,7 @@ constexpr double kReadGuard = 120;
 int ReadUsage() {
     std::fprintf(stderr,
                  "usage: lectra-read BOOK [--page N] [--view WxH@S] [--mode fixed|reflow] [--home DIR] [--press X,Y]\n"
-                 "                   [--list-annotations] [-o OUT.png]\n"
+                 "                   [--mark highlight|underline|cross|note [--text T]] [--list-annotations] [-o OUT.png]\n"
                  "  BOOK: a .drux, .pdf, .txt or .epub book\n"
                  "  the password of a protected book: the environment variable LECTRA_PASSWORD, else the first\n"
                  "  line of standard input (never an argument)\n");
@@ -117,6 +128,33 @@ int32_t ReadBookType(const std::string& path) {
     return -1;
 }
 
+// The first opened note view in the tree under `view`.
+std::shared_ptr<AnnNoteView> ReadOpenedNote(const plat::View& view) {
+    for (const auto& subview : view.subviews()) {
+        if (auto note = std::dynamic_pointer_cast<AnnNoteView>(subview); note && note->bOpened()) return note;
+        if (auto found = ReadOpenedNote(*subview)) return found;
+    }
+    return nullptr;
+}
+
+// The reader's menu action for the selection, as the scene's responder
+// passes it to the page controller; a note gets its text and is closed.
+void ReadMark(CMKScene& scene, const plat::View& window, const std::string& kind,
+              const std::optional<std::string>& text) {
+    auto controller = scene.docController();
+    if (!controller) return;
+    if (kind == "highlight") controller->highlightMenuItem(nullptr);
+    if (kind == "underline") controller->underlineMenuItem(nullptr);
+    if (kind == "cross") controller->crosslineMenuItem(nullptr);
+    if (kind != "note") return;
+    controller->noteMenuItem(nullptr);
+    plat::MainLoop::main().advance(plat::Seconds(1), plat::Seconds(kReadGuard));
+    auto note = ReadOpenedNote(window);
+    if (!note) return;
+    if (text) note->textViewRemarkContent()->setText(plat::str::fromUtf8(*text));
+    note->onClickCloseButton(nullptr);
+}
+
 // Counts the scene's drawings of the current page.
 class ReadListener : public OrvelKitSceneDelegate {
 public:
@@ -148,6 +186,8 @@ int main(int argc, char** argv) {
     std::optional<std::pair<plat::Size, double>> view;
     std::optional<plat::Point> press;
     bool listAnnotations = false;
+    std::string mark;
+    std::optional<std::string> markText;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--page" && i + 1 < argc) {
@@ -169,6 +209,11 @@ int main(int argc, char** argv) {
         } else if (arg == "--press" && i + 1 < argc) {
             press = ReadPoint(argv[++i]);
             if (!press) return ReadUsage();
+        } else if (arg == "--mark" && i + 1 < argc) {
+            mark = argv[++i];
+            if (mark != "highlight" && mark != "underline" && mark != "cross" && mark != "note") return ReadUsage();
+        } else if (arg == "--text" && i + 1 < argc) {
+            markText = argv[++i];
         } else if (arg == "--list-annotations") {
             listAnnotations = true;
         } else if (arg == "--home" && i + 1 < argc) {
@@ -181,7 +226,9 @@ int main(int argc, char** argv) {
             return ReadUsage();
         }
     }
-    if (book.empty() || (output.empty() && !listAnnotations)) return ReadUsage();
+    if (book.empty() || (output.empty() && !listAnnotations && mark.empty())) return ReadUsage();
+    // A mark needs a press to select its text; a text only goes into a note.
+    if ((!mark.empty() && !press) || (markText && mark != "note")) return ReadUsage();
     const int32_t type = ReadBookType(book);
     if (type < 0)
         return ReadFail(CMKScene::kOpenError, book + ": not a book this reader knows (.drux, .pdf, .txt or .epub)");
@@ -331,12 +378,27 @@ int main(int argc, char** argv) {
                     } else {
                         std::printf("press: nothing\n");
                     }
+                    if (!mark.empty() && !scene->getSelectText()) {
+                        status = ReadFail(kReadFailed, "nothing selected at the press to mark");
+                    } else if (!mark.empty()) {
+                        const std::vector<std::string> before = ReadAnnotationLines(*engine);
+                        ReadMark(*scene, *window, mark, markText);
+                        plat::MainLoop::main().advance(plat::Seconds(2), plat::Seconds(kReadGuard));
+                        int made = 0;
+                        for (const std::string& line : ReadAnnotationLines(*engine))
+                            if (std::find(before.begin(), before.end(), line) == before.end()) {
+                                std::printf("marked: %s\n", line.c_str());
+                                ++made;
+                            }
+                        if (made == 0) status = ReadFail(kReadFailed, "the " + mark + " was not made");
+                    }
                 }
-                if (listAnnotations)
+                if (status == 0 && listAnnotations)
                     for (const std::string& line : ReadAnnotationLines(*engine))
                         std::printf("annotation: %s\n", line.c_str());
                 std::shared_ptr<const plat::Image> picture;
-                if (!drawn || !ReadCurrentShown(scene->getActiveDocView())) {
+                if (status != 0) {
+                } else if (!drawn || !ReadCurrentShown(scene->getActiveDocView())) {
                     status = ReadFail(kReadFailed, book + " has no page to show");
                 } else if (!output.empty() && (!(picture = plat::Compositor::snapshot(*window)) ||
                                                !picture->writePng(output))) {
@@ -358,7 +420,9 @@ int main(int argc, char** argv) {
                                 fixed ? "fixed" : "reflow", static_cast<long long>(shown), wrote.c_str());
                 }
             }
-            scene->releaseScene();
+            // The close saves the reader's marks into the book.
+            if (!scene->releaseScene() && status == 0)
+                status = ReadFail(kReadMarksNotKept, "the reader's marks could not be kept in " + book);
             scene->getView()->removeFromSuperview();
         }
         scene.reset();
