@@ -90,8 +90,10 @@ const char* ReadAnnKind(int32_t type) {
     }
 }
 
-std::string ReadAnnLine(CMKDocEngine& engine, const std::shared_ptr<CMKAnnotationObject>& mark) {
-    std::string line = std::string(ReadAnnKind(mark->nType())) + " page " + ReadAnnInteger(mark->nPageNumber());
+// The line of a mark the engine answered for `page` (a DRUX text mark's
+// own page number is not kept; its range starts there).
+std::string ReadAnnLine(CMKDocEngine& engine, const std::shared_ptr<CMKAnnotationObject>& mark, int64_t page) {
+    std::string line = std::string(ReadAnnKind(mark->nType())) + " page " + ReadAnnInteger(page);
     plat::Str text;
     if (auto block = std::dynamic_pointer_cast<CMKAnnTextBlockObject>(mark)) {
         if (auto range = block->refObject()) {
@@ -144,7 +146,7 @@ std::vector<std::string> ReadAnnotationLines(CMKDocEngine& engine) {
             auto mark = value.object<CMKAnnotationObject>();
             if (!mark || mark->nType() == CMKAnnTypeBookmark) continue;
             if (mark->nID() != 0 && !stored.insert(mark->nID()).second) continue;
-            lines.emplace_back(mark->nPageNumber(), ReadAnnLine(engine, mark));
+            lines.emplace_back(page, ReadAnnLine(engine, mark, page));
         }
     }
     if (auto bookMarks = engine.getBookMark())
