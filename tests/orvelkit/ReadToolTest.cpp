@@ -296,9 +296,13 @@ TEST(ReadTool, AMarkMadeThroughTheMenuIsListedAndShownWhenTheBookOpensAgain) {
         EXPECT_NE(marked[0].find(" text \"" + c.word + "\""), std::string::npos) << marked[0];
 
         // Opened again: the highlight is the book's one mark, and the page
-        // shows it over the word and nowhere else.
+        // shows it over the word and nowhere else. A reading that changes
+        // nothing leaves the book's bytes as they were.
+        const std::string saved = ReadFile(c.book);
         run = RunReadTool("'" + c.book + "' --view 384x512@1 --list-annotations -o '" + after + "'", folder);
         ASSERT_EQ(0, run.status) << run.err;
+        EXPECT_TRUE(saved == ReadFile(c.book)) << "a reading without changes rewrote the book";
+        if (c.name == "pdf") EXPECT_EQ(0, std::system(("qpdf --check '" + c.book + "' > /dev/null").c_str()));
         EXPECT_EQ(std::vector<std::string>{"annotation: " + marked[0].substr(std::string("marked: ").size())},
                   ReadLines(run.out, "annotation: "))
             << run.out;
