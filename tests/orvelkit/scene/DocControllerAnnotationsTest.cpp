@@ -777,4 +777,47 @@ TEST(DocControllerAnnotations, AHighlightOverASpreadIsDeletedFromBothCells) {
     EXPECT_TRUE(bench.scene->notices == std::vector<int64_t>{0});
 }
 
+
+// A stroke drawn with the finger through the annotation controller and its
+// view: the menu's stroke takes the scene view; its end stores the stroke
+// once in page points (scene → group → cell → page) with the view moved
+// into the group; dragged on the page, its moved points are saved.
+TEST(DocControllerAnnotations, AStrokeDrawnWithTheFingerIsStoredInPagePointsAndSavedWhenMoved) {
+    MarkBench bench(CMKDocEngine::kDocTypeDRUX, true, 0, plat::DeviceProfile::tablet(), true);
+    bench.harness.window()->addSubview(bench.scene->sceneView);
+    auto touch = [&](plat::TouchPhase phase, plat::Point at) { bench.harness.window()->sendTouches(phase, {{1, at}}); };
+    ASSERT_TRUE(bench.selectWord());
+    bench.controller->drawMenuItem(nullptr);
+    auto shown = bench.controller->annotationController()->annotationViewsForKey(bench.left);
+    ASSERT_EQ(shown.size(), 1u);
+    auto pencil = std::dynamic_pointer_cast<AnnPencilView>(shown[0]);
+    ASSERT_TRUE(pencil);
+    EXPECT_EQ(pencil->superview(), bench.scene->sceneView.get());
+    touch(plat::TouchPhase::Began, plat::Point(100, 150));
+    touch(plat::TouchPhase::Moved, plat::Point(140, 170));
+    touch(plat::TouchPhase::Ended, plat::Point(180, 190));
+    ASSERT_EQ(bench.store().added.size(), 1u);
+    auto stroke = std::dynamic_pointer_cast<CMKAnnPencilObject>(bench.store().added[0]);
+    ASSERT_TRUE(stroke && stroke->arrayPoints());
+    std::vector<plat::Point> page;
+    for (const auto& value : stroke->arrayPoints()->items()) page.push_back(value.toPoint());
+    // (100, 150) of the scene: (100, 100) of the group, (80, 70) of the cell.
+    EXPECT_EQ(page, (std::vector<plat::Point>{{40, 35}, {60, 45}, {80, 55}}));
+    EXPECT_EQ(stroke->nPageNumber(), 3);
+    EXPECT_EQ(pencil->superview(), bench.view->getAnimationView().get());
+    EXPECT_EQ(bench.scene->notices, std::vector<int64_t>{3});
+
+    // Dragged 10 points right and 20 down within the page.
+    const plat::Point inside = pencil->convertPointToView(plat::Point(pencil->bounds().width() / 2,
+                                                                      pencil->bounds().height() / 2),
+                                                          bench.harness.window().get());
+    touch(plat::TouchPhase::Began, inside);
+    touch(plat::TouchPhase::Moved, plat::Point(inside.x + 10, inside.y + 20));
+    touch(plat::TouchPhase::Ended, plat::Point(inside.x + 10, inside.y + 20));
+    ASSERT_EQ(bench.store().updated.size(), 1u);
+    ASSERT_TRUE(stroke->arrayPoints());
+    EXPECT_EQ(stroke->arrayPoints()->at(0).toPoint(), plat::Point(45, 45));
+    EXPECT_EQ(bench.store().added.size(), 1u) << "stored once";
+}
+
 }  // namespace
