@@ -293,6 +293,38 @@ TEST_F(DRUXAnnotationStore, MarksMadeWhileThePartCouldNotBeReadJoinTheBooksOwn) 
     EXPECT_EQ((StoredMarks{0, {"3@2", "4@1:0", "4@2:1", "4@3:5"}}), StoreRead(path));
 }
 
+// The table refuses one of the book's marks at the opening (a trigger
+// aborts its insert): the part stays as it is, the copies the table took go
+// at the close, with a change or without, and the next opening holds every
+// mark of the book beside the reader's new one.
+TEST_F(DRUXAnnotationStore, AMarkTheTableRefusedAtTheOpeningIsNotLostLater) {
+    for (bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "changed" : "unchanged");
+        Write(StoreDocument(StoreSet({StoreHighlight(1, 0, 3), StoreHighlight(2, 4, 6)})));
+        auto table = CMKDataBase::sharedDatabase();
+        if (!table->isExistsTable(CMKDataBase::kAnnotationTableName)) ASSERT_TRUE(table->insertAnnotationsInfo());
+        db.exec("CREATE TRIGGER refuse BEFORE INSERT ON FileAnnotationsInfo WHEN NEW.StartPageNum = 2 "
+                "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        auto engine = Open();
+        EXPECT_TRUE(Store(engine)->bKeepReadingData());
+        if (changed) ASSERT_TRUE(engine->addAnnot(StoreHighlight(3, 5, 6)));
+        EXPECT_EQ(!changed, engine->closeBook());
+        EXPECT_TRUE(Unchanged());
+        db.exec("DROP TRIGGER refuse");
+        EXPECT_EQ(changed ? std::vector<std::string>{"4|3|NULL"} : std::vector<std::string>{}, StoreRows(db, fileID));
+
+        engine = Open();
+        EXPECT_FALSE(Store(engine)->bKeepReadingData());
+        EXPECT_EQ(1, MarksOn(engine, 1));
+        EXPECT_EQ(1, MarksOn(engine, 2));
+        EXPECT_EQ(changed ? 1 : 0, MarksOn(engine, 3));
+        EXPECT_TRUE(engine->closeBook());
+        if (changed) EXPECT_EQ((StoredMarks{0, {"4@1:0", "4@2:4", "4@3:5"}}), StoreRead(path));
+        else EXPECT_TRUE(Unchanged());
+        EXPECT_TRUE(StoreRows(db, fileID).empty());
+    }
+}
+
 TEST_F(DRUXAnnotationStore, AKilledRunLosesNothing) {
     Write(StoreDocument(StoreSet({StoreHighlight(1, 0, 3)})));
     {

@@ -184,8 +184,13 @@ bool CMKDRUXAnnotation::saveAnnotation() {
     auto database = table();
     if (!bChanged()) {
         // The book holds every mark already: its rows go, so that the next
-        // opening does not take them for a run that never closed it.
-        if (!bKeepReadingData_) database->deleteFileAnnotations();
+        // opening does not take them for a run that never closed it. When the
+        // table could not take them all, the copies it did take go; other
+        // rows of the book (a table this opening could not read) stay.
+        if (!bKeepReadingData_)
+            database->deleteFileAnnotations();
+        else
+            for (uint64_t annID : copiedRows_) database->deleteAnnObject(annID);
         return true;
     }
     if (bKeepReadingData_) {
