@@ -683,7 +683,8 @@ TEST(DocControllerAnnotations, ANoteIsStoredOnceWhenItClosesAndUpdatedAfter) {
 }
 
 // Where a note from the selection goes: in a PDF on the first cell's page
-// at the selection's first page rectangle; in a DRUX book in fixed layout
+// at the selection's first page rectangle (at the page's origin without
+// one, never off every page); in a DRUX book in fixed layout
 // on its range's page at its first screen rectangle in page points, with
 // the range's paragraph and element; in reflow where the engine places it;
 // a DRUX selection without a range makes no note.
@@ -695,8 +696,11 @@ TEST(DocControllerAnnotations, ANoteFromTheSelectionIsPlacedByItsBook) {
         bool range;
         int64_t page;
         plat::Point position;
+        bool pageRects = true;
     };
     for (const Case& c : {Case{"PDF", CMKDocEngine::kDocTypePDF, true, true, 3, plat::Point(50, 100)},
+                          Case{"PDF without page rectangles", CMKDocEngine::kDocTypePDF, true, true, 3, plat::Point(),
+                               false},
                           Case{"DRUX fixed", CMKDocEngine::kDocTypeDRUX, true, true, 3, plat::Point(50, 100)},
                           Case{"DRUX without range", CMKDocEngine::kDocTypeDRUX, true, false, 0, plat::Point()}}) {
         SCOPED_TRACE(c.name);
@@ -704,6 +708,7 @@ TEST(DocControllerAnnotations, ANoteFromTheSelectionIsPlacedByItsBook) {
         ASSERT_TRUE(bench.selectWord());
         auto info = bench.controller->selectionController()->getSelectTextController()->textInfo();
         if (!c.range) info->setRefContent(nullptr);
+        if (!c.pageRects) info->setSrcRectArray(nullptr);
         bench.controller->noteMenuItem(nullptr);
         if (!c.range) {
             EXPECT_TRUE(bench.annotations().shown.empty());
