@@ -1,8 +1,10 @@
-// Marks made through the page controller in a reading scene over a druxgen
-// book and the application's database file: a word pressed on the page and
+// Marks made through the page controller in a reading scene over druxgen
+// books and the application's database file: a word pressed on the page and
 // highlighted is one row of the working table while the book is open, goes
 // into the book's "ReadingData" when the scene is released, and after the
-// book is opened again is drawn over the same pixels of the screen.
+// book is opened again is drawn over the same pixels of the screen; a
+// highlight over a spread is one row shown on both pages and deleted from
+// both.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -65,13 +67,14 @@ struct MarksBookScene {
         scene->getView()->removeFromSuperview();
         scene.reset();
     }
-    std::shared_ptr<CMKDocPageView> cell() {
-        return scene->getActiveDocView()->getCurrentReadingPageView()->imageViewLeft();
+    std::shared_ptr<CMKDocPageView> cell(bool right = false) {
+        auto group = scene->getActiveDocView()->getCurrentReadingPageView();
+        return right ? group->imageViewRight() : group->imageViewLeft();
     }
-    // The highlight views shown over the cell.
-    std::vector<std::shared_ptr<AnnotationView>> highlights() {
+    // The highlight views shown over a cell.
+    std::vector<std::shared_ptr<AnnotationView>> highlights(bool right = false) {
         std::vector<std::shared_ptr<AnnotationView>> found;
-        for (const auto& view : scene->docController()->annotationController()->annotationViewsForKey(cell()))
+        for (const auto& view : scene->docController()->annotationController()->annotationViewsForKey(cell(right)))
             if (std::dynamic_pointer_cast<AnnHighlightView>(view)) found.push_back(view);
         return found;
     }
@@ -165,6 +168,91 @@ TEST(DocControllerMarksBook, AHighlightMadeFromTheSelectionIsKeptInTheBookAndDra
         ASSERT_TRUE(screen);
         EXPECT_EQ(MarksPixels(*screen, area), first) << "drawn over the same pixels";
     }
+}
+
+
+// A highlight over both pages of a spread: shown over both cells and one
+// row while the book is open; after reopening shown over both cells again,
+// each over its own page's part of the text; deleted from the right page's
+// view, the row and both views go, and the close takes the part out of the
+// book.
+TEST(DocControllerMarksBook, AHighlightOverASpreadIsOneRowShownOnBothPagesAndDeletedFromBoth) {
+    plat::test::Harness harness;
+    plat::Env::current().resources = LECTRA_BUILD_RESOURCES;
+    scenetest::SceneApplicationSettings(plat::Rect(0, 0, 768, 1024), 2);
+    CMKSettingData::sharedSetting()->setAnimationType(0);
+    MarksBookKit kit;
+    const std::string path = plat::fs::join(harness.sandbox().documents(), "spread.drux");
+    ASSERT_EQ("", druxgen::WriteFile(orveltest::DRUXTextBook({{{20, 30, {{L"0", L"10", L"Hello world", L"", {}}}, L"12"}},
+                                                              {{20, 30, {{L"0", L"10", L"Second page", L"", {}}}, L"12"}}}),
+                                     orveltest::OrvelWide(path)));
+    orveltest::AnnotationDatabase db;
+    db.handOver();
+    const int64_t fileID = db.addFile("spread.drux");
+    const auto rows = [&] {
+        return db.sqliteProgram("SELECT Type, StartPageNum, EndPageNum FROM FileAnnotationsInfo WHERE FileID = " +
+                                std::to_string(fileID) + ";");
+    };
+    const auto onScreen = [&](const std::shared_ptr<AnnotationView>& view) {
+        return view->convertRectToView(view->bounds(), harness.window().get());
+    };
+    {
+        MarksBookScene reading(harness, plat::str::fromUtf8(path));
+        ASSERT_TRUE(reading.opened);
+        ASSERT_TRUE(reading.cell(true));
+        auto engine = std::dynamic_pointer_cast<CMKDRUXEngine>(reading.scene->docEngine());
+        ASSERT_TRUE(engine);
+        const auto pieces = orveltest::DRUXTextPieces(*engine, 1);
+        ASSERT_FALSE(pieces.empty());
+        const __DK_POS middle = orveltest::DRUXTextCentre(pieces[0][0], 8);
+        auto left = reading.cell();
+        const plat::Point pressed = left->convertPointToView(
+            engine->logicalToDevicePointWithViewRectAndPageNumber(plat::Point(middle.x, middle.y), left->frame(), 1),
+            reading.scene->getView().get());
+        auto controller = reading.scene->docController();
+        ASSERT_TRUE(controller->selectionController()->selectObject(pressed));
+        EXPECT_EQ(controller->getSelectText(), plat::Str(u"world"));
+        // The end handle dragged onto the right page's first word: the
+        // selection now runs from "world" to "Second".
+        auto selection = controller->selectionController()->getSelectTextController();
+        selection->setSecondDocPageView(reading.cell(true));
+        auto range = std::make_shared<CMKRefContentObject>();
+        range->setStartPos(std::make_shared<CMKRefPosObject>(orveltest::DRUXTextObjectID(1, 0), 1, 6, 0, 0));
+        range->setEndPos(std::make_shared<CMKRefPosObject>(orveltest::DRUXTextObjectID(2, 0), 2, 5, 0, 0));
+        selection->textInfo()->setRefContent(range);
+        ASSERT_TRUE(selection->crossLeftAndRightPage());
+        controller->highlightMenuItem(nullptr);
+        EXPECT_EQ(rows(), (std::vector<std::string>{"4|1|2"})) << "stored once";
+        EXPECT_EQ(reading.highlights().size(), 1u);
+        EXPECT_EQ(reading.highlights(true).size(), 1u);
+    }
+    {
+        MarksBookScene reading(harness, plat::str::fromUtf8(path));
+        ASSERT_TRUE(reading.opened);
+        const auto onLeft = reading.highlights(), onRight = reading.highlights(true);
+        ASSERT_EQ(onLeft.size(), 1u);
+        ASSERT_EQ(onRight.size(), 1u);
+        // "world" on the left page, "Second" at the same place of the right.
+        const plat::Rect a = onScreen(onLeft[0]), b = onScreen(onRight[0]);
+        EXPECT_LT(a.maxX(), 384);
+        EXPECT_GT(b.minX(), 384);
+        EXPECT_NEAR(a.minY(), b.minY(), 1);
+        EXPECT_GT(a.minX() - reading.cell()->frame().minX(), b.minX() - reading.cell(true)->frame().minX())
+            << "the left part starts at the second word, the right one at the page's first";
+        auto annotations = reading.scene->docController()->annotationController();
+        annotations->deleteAnnObject(onRight[0].get());
+        EXPECT_TRUE(rows().empty());
+        harness.advance(plat::Seconds(0.3));
+        EXPECT_TRUE(reading.highlights().empty());
+        EXPECT_TRUE(reading.highlights(true).empty());
+        EXPECT_FALSE(onLeft[0]->superview());
+    }
+    auto engine = std::make_shared<CMKDRUXEngine>();
+    ASSERT_EQ(CMKDocEngine::kOpenDone, engine->openBookfromPath(plat::str::fromUtf8(path)));
+    auto store = std::dynamic_pointer_cast<CMKDRUXAnnotation>(engine->annotationStore());
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->readingDataState(), CMKDRUXAnnotation::kReadingDataAbsent) << "the last mark took the part";
+    EXPECT_TRUE(engine->closeBook());
 }
 
 }  // namespace
