@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../AnnotationDatabase.h"
+#include "../DRUXReflowBook.h"
 #include "../DRUXTextBook.h"
 #include "SceneTestSupport.h"
 #include "Scene/CMKDRUXAnnotation.h"
@@ -253,6 +254,60 @@ TEST(DocControllerMarksBook, AHighlightOverASpreadIsOneRowShownOnBothPagesAndDel
     ASSERT_TRUE(store);
     EXPECT_EQ(store->readingDataState(), CMKDRUXAnnotation::kReadingDataAbsent) << "the last mark took the part";
     EXPECT_TRUE(engine->closeBook());
+}
+
+
+// In the reflow layout of a book with a structure: a word pressed on the
+// reflowed page and highlighted is one row, and each drawing of the page
+// shows it again, once, over the word.
+TEST(DocControllerMarksBook, AHighlightOnAReflowedPageIsShownAgainAtEachDrawing) {
+    plat::test::Harness harness;
+    plat::Env::current().resources = LECTRA_BUILD_RESOURCES;
+    scenetest::SceneApplicationSettings(plat::Rect(0, 0, 768, 1024));
+    CMKSettingData::sharedSetting()->setAnimationType(0);
+    MarksBookKit kit;
+    const std::string path = plat::fs::join(harness.sandbox().documents(), "reflow.drux");
+    ASSERT_EQ("", druxgen::WriteFile(orveltest::DRUXReflowBook(), orveltest::OrvelWide(path)));
+    orveltest::AnnotationDatabase db;
+    db.handOver();
+    const int64_t fileID = db.addFile("reflow.drux");
+    MarksBookScene reading(harness, plat::str::fromUtf8(path));
+    ASSERT_TRUE(reading.opened);
+    reading.scene->setDocStrategy(CMKDocEngine::kStrategyFlow);
+    reading.scene->updateViews();
+    harness.advance(plat::Seconds(1));
+    harness.settle();
+    ASSERT_EQ(reading.scene->getActiveDocView(), reading.scene->reflowView());
+    auto controller = reading.scene->docController();
+    // A word of the first reflowed line.
+    auto cell = reading.cell();
+    ASSERT_TRUE(cell);
+    bool selected = false;
+    for (double x = 40; x < 300 && !selected; x += 7)
+        for (double y = 20; y < 120 && !selected; y += 5)
+            selected = controller->selectionController()->selectObject(
+                           cell->convertPointToView(plat::Point(x, y), reading.scene->getView().get())) &&
+                       controller->getSelectText() && !controller->getSelectText()->empty();
+    ASSERT_TRUE(selected);
+    const auto selectedRects = controller->selectionController()->getSelectTextController()->dataArray();
+    ASSERT_TRUE(selectedRects && !selectedRects->empty());
+    controller->highlightMenuItem(nullptr);
+    EXPECT_EQ(db.sqliteProgram("SELECT Type FROM FileAnnotationsInfo WHERE FileID = " + std::to_string(fileID) + ";"),
+              (std::vector<std::string>{"4"}));
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        reading.scene->updateViews();
+        harness.advance(plat::Seconds(0.2));
+        harness.settle();
+        const auto shown = reading.highlights();
+        ASSERT_EQ(shown.size(), 1u) << "shown once a drawing";
+        ASSERT_TRUE(shown[0]->dataObject()->dataArray());
+        const plat::Rect at = shown[0]->dataObject()->dataArray()->at(0).toRect();
+        const plat::Rect word = selectedRects->at(0).toRect();
+        EXPECT_NEAR(at.minX(), word.minX(), 1);
+        EXPECT_NEAR(at.minY(), word.minY(), 1);
+        EXPECT_NEAR(at.width(), word.width(), 1);
+    }
 }
 
 }  // namespace
