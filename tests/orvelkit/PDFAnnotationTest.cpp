@@ -537,7 +537,8 @@ TEST(PDFAnnotation, DeletingANoteTakesItsOwnPopupAndAStaleIndexTouchesNothing) {
     for (uint64_t removed : store->removedIndexes())
         if (shown > removed) --shown;
     EXPECT_EQ(2u, shown);
-    EXPECT_TRUE(engine->closeBook());
+    // The deletion is saved; the close says that the refused edits are not.
+    EXPECT_FALSE(engine->closeBook());
     EXPECT_TRUE(AnnQpdfChecks(path));
 
     auto again = AnnEngine(path);

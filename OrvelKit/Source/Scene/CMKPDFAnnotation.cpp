@@ -140,7 +140,10 @@ bool CMKPDFAnnotation::saveAnnotation() {
         // changed, so that a later save writes them.
         if (!document_->Save(1)) return false;
     }
-    return CMKDocAnnotation::saveAnnotation();
+    // The rest is saved; a reader's change that never reached its page is
+    // not in the file, and the answer says so.
+    const bool kept = CMKDocAnnotation::saveAnnotation();
+    return kept && !bEditRefused_;
 }
 
 bool CMKPDFAnnotation::addAnnot(const std::shared_ptr<CMKAnnotationObject>& annotation) {
@@ -152,7 +155,7 @@ bool CMKPDFAnnotation::addAnnot(const std::shared_ptr<CMKAnnotationObject>& anno
 void CMKPDFAnnotation::updateAnnObject(const std::shared_ptr<CMKAnnotationObject>& annotation) {
     if (!annotation || !document_ || document_->IsEncrypted()) return;
     CMKDocAnnotation::updateAnnObject(annotation);
-    editAnnot(annotation);
+    if (!editAnnot(annotation)) bEditRefused_ = true;
 }
 
 bool CMKPDFAnnotation::deleteAnnot(const std::shared_ptr<CMKAnnotationObject>& annotation) {

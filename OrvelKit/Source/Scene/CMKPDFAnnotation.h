@@ -52,13 +52,17 @@ public:
     ~CMKPDFAnnotation() override;
 
     // When changed, saves the document as an incremental update (not an
-    // encrypted one); false, still changed, when the kit could not save.
+    // encrypted one); false, still changed, when the kit could not save, and
+    // false too when a change of a mark could not be written into its page
+    // (the rest is saved).
     bool saveAnnotation() override;
     // Writes the object into its page (nPageNumber) and gives it its
     // nIndex; false for an encrypted document, a missing page, a kind the
     // store does not keep or a mark without rectangles or points.
     bool addAnnot(const std::shared_ptr<CMKAnnotationObject>& annotation) override;
-    // Rewrites the annotation at the object's nIndex from the object.
+    // Rewrites the annotation at the object's nIndex from the object; one
+    // that cannot be rewritten (none of its kind there any more, a mark
+    // without rectangles or points) is remembered for the save's answer.
     void updateAnnObject(const std::shared_ptr<CMKAnnotationObject>& annotation) override;
     // Removes the annotation at the object's nIndex (a note with its
     // popup); false when there is none of the object's kind there.
@@ -153,4 +157,6 @@ private:
 
     IDPKDoc* document_;
     std::vector<uint64_t> removedIndexes_;
+    // A change of a mark that could not be written into its page.
+    bool bEditRefused_ = false;
 };
