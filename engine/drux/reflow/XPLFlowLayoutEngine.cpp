@@ -645,12 +645,18 @@ int CXPLFlowLayoutEngine::LayoutPage(CXPLPageHolder* pageHolder, std::vector<CXP
         int32_t count = 0;
         if (PaginateTable(pageHolder, static_cast<CXPLDispTablePiece*>(piece), rect, start, &count) != 0)
             return 1;
-        laidOut += count;
         const double tableHeight = rect.y1 - rect.y0;
         if (tableHeight >= Height - used - kFlowTiny) {
+            laidOut += count;
             pageFull = true;
             return 0;
         }
+        // The page goes on after the table, so it has passed the rest of
+        // the table's elements, also those its rows lay out as nothing (a
+        // table of no laid-out cell counts none): what follows is laid from
+        // the table's end, and a page that counted fewer would end inside
+        // the table and the next would lay the same text out again.
+        laidOut += std::max(count, std::max(piece->GetCharCount() - start, 0));
         pageFull = false;
         start = 0;
         used += tableHeight;

@@ -330,6 +330,50 @@ TEST(StructureView, APageTooLowForATableRowStillMovesOn)
     }
 }
 
+TEST(StructureView, ATableThatLaysOutNothingIsPassedByThePageThatLaysOutWhatFollows)
+{
+    // A table whose column count does not read lays out no cell, yet its
+    // paragraph holds elements; the break paragraph after it ends the
+    // first chunk. A page that lays out the table and the text after it
+    // ends past both, so the pages join across the chunks and every page
+    // is found at its start.
+    const std::string table = "<Paragraph><Table ColCount=\"?2\"><RowGroup><Row><Cell><RefPageObj PageID=\"1001\" "
+                              "RefIDList=\"[1]\"/></Cell><Cell><RefPageObj PageID=\"1001\" RefIDList=\"[3]\"/></Cell>"
+                              "</Row></RowGroup></Table></Paragraph>";
+    const std::string breakParagraph = "<Paragraph><Fragment PageID=\"1001\">" + ViewTextPiece("1") + ViewTextPiece("3") +
+                                       "<Marker Type=\"NewPage\" Value=\"1\"/></Fragment></Paragraph>";
+    druxtest::OpenedBook opened(structuredbook::Book(
+        structuredbook::Structure(structuredbook::ObjectsParagraph(1001, {1}) + table + breakParagraph +
+                                      structuredbook::ObjectsParagraph(1001, {2}),
+                                  true),
+        structuredbook::TwoStyles()));
+    ASSERT_NE(nullptr, opened.Face);
+    CXPLStructureView* view = opened.Face->GetStructureDoc()->GetStructureView();
+    ASSERT_NE(nullptr, view);
+    for (const auto& [width, height] : {std::pair{400.0, 40.0}, std::pair{200.0, 40.0}, std::pair{400.0, 60.0},
+                                        std::pair{200.0, 240.0}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        view->SetPageSize(width, height);
+        ASSERT_EQ(0, view->Start());
+        ASSERT_EQ(1, view->Wait());
+        ASSERT_EQ(2u, view->GetChunkCount());
+        const std::vector<ViewPage> pages = AllPages(*view);
+        ASSERT_FALSE(pages.empty());
+        EXPECT_EQ(__DK_FLOWPOSITION(0, 0), pages.front().Start);
+        EXPECT_EQ(__DK_FLOWPOSITION(4, 0), pages.back().End);
+        for (size_t i = 0; i < pages.size(); ++i) {
+            EXPECT_TRUE(ViewBefore(pages[i].Start, pages[i].End)) << i;
+            if (i > 0)
+                EXPECT_EQ(pages[i - 1].End, pages[i].Start) << i;
+            uint32_t chunk = 99;
+            uint32_t number = 99;
+            ASSERT_EQ(0, view->FindPage(&pages[i].Start, &chunk, &number)) << i;
+            EXPECT_EQ(pages[i].Chunk, chunk) << i;
+            EXPECT_EQ(pages[i].Number, number) << i;
+        }
+    }
+}
+
 // The program's exit code, its standard output in `out`.
 int RunViewCommand(const std::vector<std::string>& args, const std::string& outPath, std::string& out)
 {
