@@ -151,7 +151,17 @@ inline const std::vector<std::pair<uint32_t, uint32_t>> kThreeChunks = {{0, 7}, 
 // The book of ThreeChapters opened, its stored structure and its view.
 class ViewedBook {
 public:
-    explicit ViewedBook(int more = 0) : Opened(structuredbook::Book(ThreeChapters(more), structuredbook::TwoStyles()))
+    explicit ViewedBook(int more = 0) : ViewedBook(ThreeChapters(more), 0) {}
+    // A book of these paragraphs in one story, with the two styles.
+    explicit ViewedBook(const std::string& paragraphs) : ViewedBook(structuredbook::Structure(paragraphs, true), 0) {}
+
+    druxtest::OpenedBook Opened;
+    CXPLStructureRoot* Root = nullptr;
+    CXPLStructureView* View = nullptr;
+
+private:
+    // Over a whole structure part.
+    ViewedBook(const std::string& structure, int) : Opened(structuredbook::Book(structure, structuredbook::TwoStyles()))
     {
         if (Opened.Face == nullptr)
             return;
@@ -159,10 +169,6 @@ public:
         if (Root != nullptr)
             View = Root->GetStructureView();
     }
-
-    druxtest::OpenedBook Opened;
-    CXPLStructureRoot* Root = nullptr;
-    CXPLStructureView* View = nullptr;
 };
 
 }  // namespace structureview

@@ -297,13 +297,9 @@ TEST(StructureView, APageTooLowForATableRowStillMovesOn)
     const std::string cell = "<Cell><RefPageObj PageID=\"1001\" RefIDList=\"[1 2]\"/></Cell>";
     const std::string table = "<Paragraph><Table ColCount=\"2\"><RowGroup><Row>" + cell + cell +
                               "</Row></RowGroup></Table></Paragraph>";
-    druxtest::OpenedBook opened(structuredbook::Book(
-        structuredbook::Structure(structuredbook::ObjectsParagraph(1001, {1}) + table +
-                                      structuredbook::ObjectsParagraph(1001, {2}),
-                                  true),
-        structuredbook::TwoStyles()));
-    ASSERT_NE(nullptr, opened.Face);
-    CXPLStructureView* view = opened.Face->GetStructureDoc()->GetStructureView();
+    ViewedBook book(structuredbook::ObjectsParagraph(1001, {1}) + table +
+                    structuredbook::ObjectsParagraph(1001, {2}));
+    CXPLStructureView* view = book.View;
     ASSERT_NE(nullptr, view);
     // A run that would go on for ever is stopped after many pages.
     RecordingListener listener;
@@ -342,13 +338,9 @@ TEST(StructureView, ATableThatLaysOutNothingIsPassedByThePageThatLaysOutWhatFoll
                               "</Row></RowGroup></Table></Paragraph>";
     const std::string breakParagraph = "<Paragraph><Fragment PageID=\"1001\">" + ViewTextPiece("1") + ViewTextPiece("3") +
                                        "<Marker Type=\"NewPage\" Value=\"1\"/></Fragment></Paragraph>";
-    druxtest::OpenedBook opened(structuredbook::Book(
-        structuredbook::Structure(structuredbook::ObjectsParagraph(1001, {1}) + table + breakParagraph +
-                                      structuredbook::ObjectsParagraph(1001, {2}),
-                                  true),
-        structuredbook::TwoStyles()));
-    ASSERT_NE(nullptr, opened.Face);
-    CXPLStructureView* view = opened.Face->GetStructureDoc()->GetStructureView();
+    ViewedBook book(structuredbook::ObjectsParagraph(1001, {1}) + table + breakParagraph +
+                    structuredbook::ObjectsParagraph(1001, {2}));
+    CXPLStructureView* view = book.View;
     ASSERT_NE(nullptr, view);
     for (const auto& [width, height] : {std::pair{400.0, 40.0}, std::pair{200.0, 40.0}, std::pair{400.0, 60.0},
                                         std::pair{200.0, 240.0}}) {
