@@ -1,7 +1,7 @@
 // Opens arbitrary bytes as an EPUB book through the SDK's engine, as the
 // reader opens one, and uses it as a reader would: the table of contents,
-// the first page drawn, next twice (each drawn), and the last page's
-// position dictionary taken and gone back to.
+// the cover decoded, the first page drawn, next twice (each drawn), and the
+// last page's position dictionary taken and gone back to.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!engine) return 0;
     engine->getOutlineInBackground();
     engine->getOutline();
+    engine->getCover();
     CMKDocEngine::PageData page = EPubEngineFuzzState::FirstPage();
     for (int step = 0; step < 3 && page; ++step) {
         int64_t width = 0, height = 0;

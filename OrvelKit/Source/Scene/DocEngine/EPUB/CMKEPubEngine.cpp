@@ -19,52 +19,6 @@
 
 namespace {
 
-// A cover declaring more pixels than this is not decoded: the limit images
-// in books are decoded to.
-constexpr int64_t kEPubEngineMaxCoverPixels = int64_t{1} << 26;
-
-uint32_t EPubEngineBigEndian(const uint8_t* bytes, size_t count) {
-    uint32_t value = 0;
-    for (size_t i = 0; i < count; ++i) value = (value << 8) | bytes[i];
-    return value;
-}
-
-// The number of pixels a PNG or JPEG image declares in its header, 0 when
-// it declares none it can be decoded by, and -1 for other bytes.
-int64_t EPubEngineDeclaredPixels(const uint8_t* bytes, size_t size) {
-    static constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    if (size >= 8 && std::equal(kPngSignature, kPngSignature + 8, bytes)) {
-        // The first chunk is the header: its length, "IHDR", width, height.
-        if (size < 24 || std::string_view(reinterpret_cast<const char*>(bytes + 12), 4) != "IHDR") return 0;
-        return int64_t{EPubEngineBigEndian(bytes + 16, 4)} * int64_t{EPubEngineBigEndian(bytes + 20, 4)};
-    }
-    if (size < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return -1;
-    // JPEG: the segments up to the first frame header, which holds the
-    // height and the width after its precision byte.
-    size_t at = 2;
-    while (at + 4 <= size) {
-        if (bytes[at] != 0xFF) return 0;
-        const uint8_t marker = bytes[at + 1];
-        if (marker == 0xFF) {  // fill byte
-            ++at;
-            continue;
-        }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // no length
-            at += 2;
-            continue;
-        }
-        const size_t length = EPubEngineBigEndian(bytes + at + 2, 2);
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame) {
-            if (length < 7 || at + 9 > size) return 0;
-            return int64_t{EPubEngineBigEndian(bytes + at + 5, 2)} * int64_t{EPubEngineBigEndian(bytes + at + 7, 2)};
-        }
-        if (marker == 0xDA || marker == 0xD9 || length < 2) return 0;  // scan or end before any frame
-        at += 2 + length;
-    }
-    return 0;
-}
-
 // A one-element page-break list holding a status.
 std::shared_ptr<plat::Array> EPubEngineStatus(int64_t status) {
     auto list = plat::Array::make();
@@ -344,10 +298,11 @@ std::shared_ptr<const plat::Image> CMKEPubEngine::getCover() {
     EKResourceData* data = nullptr;
     book_->GetCover(&data, nullptr);
     if (!data) return nullptr;
+    // The decoding refuses a cover whose header declares more pixels than
+    // images in books are decoded to.
     std::shared_ptr<const plat::Image> image;
     const auto size = static_cast<size_t>(std::max<int64_t>(data->byteCount, 0));
-    const int64_t pixels = data->bytes ? EPubEngineDeclaredPixels(data->bytes.get(), size) : -1;
-    if (pixels > 0 && pixels <= kEPubEngineMaxCoverPixels)
+    if (data->bytes)
         image = plat::Image::fromData(std::string_view(reinterpret_cast<const char*>(data->bytes.get()), size));
     book_->ReleaseCover(&data);
     return image;
