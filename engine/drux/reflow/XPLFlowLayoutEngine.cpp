@@ -461,7 +461,19 @@ int CXPLFlowLayoutEngine::LayoutPieces(CXPLPageHolder* pageHolder, std::vector<C
             tables.push_back(table);
         }
         // The table's characters are the glyphs its cells laid out, so that
-        // glyph i stays character i.
+        // glyph i stays character i; the elements its cells did not lay out
+        // (all of them in a table of no laid-out cell) follow as glyphs that
+        // draw nothing, where the table ends, as the characters a run lays
+        // out as nothing do.
+        const size_t elements = static_cast<size_t>(std::max(piece->GetCharCount(), 0));
+        if (Glyphs.size() - before < elements) {
+            XPL_FLOWGLYPH nothing;
+            nothing.Visible = 0;
+            nothing.CharCode = 10;
+            nothing.X = nothing.Left = nothing.Right = Glyphs.size() > before ? Glyphs.back().Right : 0;
+            nothing.Y = nothing.Top = nothing.Bottom = y;
+            Glyphs.resize(before + elements, nothing);
+        }
         m_laidCount += static_cast<int32_t>(Glyphs.size() - before);
         tableSeen = true;
     }

@@ -235,6 +235,50 @@ TEST(StructurePages, AStructureShorterThanThePageFitsWholeOnItsFirstPage)
     }
 }
 
+TEST(StructurePages, ATableThatLaysOutNothingKeepsTheElementsAfterItInPlace)
+{
+    // A table whose column count does not read lays out no cell, yet its
+    // paragraph holds elements. Paged forward, no page begins before the
+    // end of the page before it (nothing after the table is shown twice),
+    // and a page tall enough for everything holds all of it.
+    const std::string table = "<Paragraph><Table ColCount=\"?2\"><RowGroup><Row><Cell><RefPageObj PageID=\"1001\" "
+                              "RefIDList=\"[1]\"/></Cell><Cell><RefPageObj PageID=\"1001\" RefIDList=\"[3]\"/></Cell>"
+                              "</Row></RowGroup></Table></Paragraph>";
+    PagedStructure book(structuredbook::ObjectsParagraph(1001, {1}) + table +
+                        structuredbook::ObjectsParagraph(1001, {1, 3}) + structuredbook::ObjectsParagraph(1001, {2}));
+    ASSERT_NE(nullptr, book.Root);
+    const int64_t total = book.Offset({kNoPosition, kNoPosition});
+    struct Case {
+        double height;
+        int pages;  // at most
+    };
+    for (const Case c : {Case{40, 4}, Case{60, 4}, Case{240, 1}}) {
+        SCOPED_TRACE(c.height);
+        book.Width = 400;
+        book.Height = c.height;
+        book.Root->Reset();
+        __DK_FLOWPOSITION start{0, 0};
+        int64_t ended = 0;
+        __DK_FLOWRENDERRESULT result;
+        int pages = 0;
+        while (pages < 20) {
+            __DK_FLOWRENDEROPTION option = book.Page(start, false);
+            ASSERT_EQ(0, book.Root->RenderPage(&option, &result)) << pages;
+            ++pages;
+            ASSERT_GT(result.nRowCount, 0u) << pages;
+            EXPECT_GE(book.Offset(result.posStart), ended) << pages;
+            if (result.bDocEnd)
+                break;
+            ended = book.Offset(result.posEnd);
+            ASSERT_GT(ended, book.Offset(result.posStart)) << pages;
+            start = result.posEnd;
+        }
+        EXPECT_TRUE(result.bDocEnd);
+        EXPECT_LE(pages, c.pages);
+        EXPECT_EQ(total, book.Offset(result.posEnd));
+    }
+}
+
 TEST(StructurePages, TheCurrentPageAnswersLinesRectanglesAndHits)
 {
     PagedStructure book(ManyParagraphs());
