@@ -319,9 +319,11 @@ TEST(ReadTool, AMarkMadeThroughTheMenuIsListedAndShownWhenTheBookOpensAgain) {
         EXPECT_GE(changed, static_cast<int>(c.box.size.width * c.box.size.height / 2));
         EXPECT_EQ(0, elsewhere);
 
-        // A note with its text, made over the same word, is listed with it.
+        // A note with its text, made over the same word, is listed with it;
+        // the control characters in it (ESC and the C1 CSI here) are printed
+        // escaped, never sent to the terminal as they are.
         run = RunReadTool("'" + c.book + "' --view 384x512@1 --press " + c.press +
-                              " --mark note --text 'Ask \"why\" here'",
+                              " --mark note --text \"Ask \\\"why\\\"$(printf '\\033[2J\\302\\233') here\"",
                           folder);
         ASSERT_EQ(0, run.status) << run.err;
         run = RunReadTool("'" + c.book + "' --view 384x512@1 --list-annotations", folder);
@@ -329,7 +331,17 @@ TEST(ReadTool, AMarkMadeThroughTheMenuIsListedAndShownWhenTheBookOpensAgain) {
         const auto listed = ReadLines(run.out, "annotation: ");
         ASSERT_EQ(2u, listed.size()) << run.out;
         EXPECT_EQ(0u, listed[1].find("annotation: note page 1 at ")) << listed[1];
-        EXPECT_NE(listed[1].find(" text \"Ask \\\"why\\\" here\""), std::string::npos) << listed[1];
+        EXPECT_NE(listed[1].find(" text \"Ask \\\"why\\\""), std::string::npos) << listed[1];
+        EXPECT_NE(listed[1].find("[2J\\u009b here\""), std::string::npos) << listed[1];
+        if (c.name == "pdf") EXPECT_NE(listed[1].find("\\x1b[2J"), std::string::npos) << listed[1];
+        for (size_t i = 0; i < run.out.size(); ++i) {
+            const auto b = static_cast<unsigned char>(run.out[i]);
+            EXPECT_FALSE((b < 0x20 && b != '\n') || b == 0x7f) << "control byte " << int(b) << " at " << i;
+            if (b == 0xc2 && i + 1 < run.out.size())
+                EXPECT_FALSE(static_cast<unsigned char>(run.out[i + 1]) >= 0x80 &&
+                             static_cast<unsigned char>(run.out[i + 1]) <= 0x9f)
+                    << "C1 control at " << i;
+        }
     }
     // A press that selects nothing makes no mark, and says so.
     auto run = RunReadTool("'" + books.pdf + "' --view 384x512@1 --press 300,400 --mark underline", folder);

@@ -47,21 +47,37 @@ std::string ReadAnnColour(const std::optional<plat::Color>& colour) {
     return text;
 }
 
-// Quoted, with quotes, backslashes and line breaks escaped.
+// Quoted, with quotes, backslashes and line breaks escaped. A mark's text
+// comes from the book: every other control character (C0, DEL and
+// the C1 controls U+0080 to U+009F) is printed as an escape, so that a
+// hostile note cannot send escape sequences to the reader's terminal.
 std::string ReadAnnQuoted(const plat::Str& text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    const std::string utf8 = plat::str::toUtf8(text);
     std::string quoted = "\"";
-    for (char c : plat::str::toUtf8(text)) {
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
         if (c == '"' || c == '\\') {
             quoted += '\\';
-            quoted += c;
+            quoted += static_cast<char>(c);
         } else if (c == '\n') {
             quoted += "\\n";
         } else if (c == '\r') {
             quoted += "\\r";
         } else if (c == '\t') {
             quoted += "\\t";
+        } else if (c < 0x20 || c == 0x7f) {
+            quoted += "\\x";
+            quoted += kHex[c >> 4];
+            quoted += kHex[c & 15];
+        } else if (c == 0xc2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(utf8[i + 1]) <= 0x9f) {
+            const auto next = static_cast<unsigned char>(utf8[++i]);
+            quoted += "\\u00";
+            quoted += kHex[next >> 4];
+            quoted += kHex[next & 15];
         } else {
-            quoted += c;
+            quoted += static_cast<char>(c);
         }
     }
     return quoted + "\"";

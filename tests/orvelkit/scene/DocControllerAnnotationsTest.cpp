@@ -569,6 +569,8 @@ TEST(DocControllerAnnotations, AHighlightOverASpreadIsShownOnBothCellsAndStoredO
 // saved.
 TEST(DocControllerAnnotations, ANewLookBecomesTheKindsLookWithoutItsAlpha) {
     MarkBench bench(CMKDocEngine::kDocTypePDF, true);
+    // A PDF mark lies on one page: its views are not handled across pages.
+    EXPECT_FALSE(bench.controller->isNeedHandleCrossPageAnnot());
     auto settings = CMKSettingData::sharedSetting();
     const plat::Color picked = plat::Color::rgba(0.2, 0.4, 0.6, 0.3);
     struct Case {
