@@ -94,6 +94,30 @@ inline void SceneApplicationSettings(plat::Rect boundary, int32_t layout = 0) {
     settings->setViewDegree(1.0);
 }
 
+// Runs the scene's drawings and preparations that wait in manual queues,
+// and what they post.
+inline void PrepareScene(plat::test::Harness& harness, CMKScene& scene) {
+    harness.settle();
+    for (int round = 0; round < 4; ++round) {
+        if (auto controller = scene.docController())
+            while (controller->drawPartPageQueue().step()) {
+            }
+        if (auto reading = scene.getActiveDocView())
+            if (auto* queue = reading->getPageLoadingQueue())
+                while (queue->step()) {
+                }
+        harness.settle();
+    }
+}
+
+// The page the scene's current group shows in its left cell (0: none).
+inline int64_t ShownPage(CMKScene& scene) {
+    auto reading = scene.getActiveDocView();
+    auto group = reading ? reading->getCurrentReadingPageView() : nullptr;
+    auto data = group && group->imageViewLeft() ? group->imageViewLeft()->docPageData() : nullptr;
+    return data ? data->nPageNumber() : 0;
+}
+
 // A scene of the fake engine (a PDF of `pages` pages, with the strategies
 // asked for) opened in the window of a tablet (768 × 1024), shown and drawn
 // at `page`, its neighbours prepared. Queues run when the bench steps them.
@@ -129,26 +153,9 @@ struct SceneBench {
         if (scene) scene->releaseScene();
     }
     // Runs the drawings and preparations that wait, and what they post.
-    void prepare() {
-        harness.settle();
-        for (int round = 0; round < 4; ++round) {
-            if (auto controller = scene->docController())
-                while (controller->drawPartPageQueue().step()) {
-                }
-            if (auto reading = scene->getActiveDocView())
-                if (auto* queue = reading->getPageLoadingQueue())
-                    while (queue->step()) {
-                    }
-            harness.settle();
-        }
-    }
+    void prepare() { PrepareScene(harness, *scene); }
     // The page the current group's left cell shows (0: none).
-    int64_t shownPage() {
-        auto reading = scene->getActiveDocView();
-        auto group = reading ? reading->getCurrentReadingPageView() : nullptr;
-        auto data = group && group->imageViewLeft() ? group->imageViewLeft()->docPageData() : nullptr;
-        return data ? data->nPageNumber() : 0;
-    }
+    int64_t shownPage() { return ShownPage(*scene); }
 
     plat::test::Harness harness;
     std::shared_ptr<FakeEngine> engine;
