@@ -5,6 +5,9 @@
 // structure), picks the strategy to start with from the device class and
 // the document's preferred reading modes, decides whether the book takes
 // annotations, counts the kit pages callers hold, and closes everything.
+// It also gives document 0's cover and information (also to an engine
+// opened only for them) and copies a tapped video into the caches folder
+// for the movie player.
 //
 // Opening answers 1 (opened), 0 (failed; nothing kept open) or 3 (the
 // document needs a password and none was given: the package stays open,
@@ -25,6 +28,9 @@
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "Scene/DocEngine/CMKDocEngine.h"
@@ -173,6 +179,33 @@ public:
     // The box (page units) of the object under a view point, else the null
     // rectangle.
     plat::Rect hitTestObjectBoxByPos(const PageData& pageData, plat::Point point) override;
+
+    // ---- Cover, information and video ------------------------------------------------
+    // The cover of document 0, decoded; null without one, for bytes the
+    // platform cannot decode and for a cover whose header declares more
+    // pixels than images in books are decoded to.
+    std::shared_ptr<const plat::Image> getCover() override;
+    // "title", "author" and "publisher" from the custom items of document
+    // 0's information (names compared lower-cased: "书名" or "title",
+    // "作者" or "author", "出版社" or "publisher"; the last item of a field
+    // with a value wins), the title and the author else from the
+    // information's own fields, each empty when none is found; "number" the
+    // page count. Nothing is written without a package file or information.
+    void getDocInfo(const std::shared_ptr<plat::Dict>& info) override;
+    // The video under a view point of a fixed page copied into the caches
+    // folder as "<unit ID>.<extension>" (see writeVideoFile): the file's
+    // path, or nothing without a video there, without its data, or when the
+    // file could not be written.
+    std::optional<plat::Str> createVideoDataFileByPos(const PageData& pageData, plat::Point point) override;
+    // The extension a video's type name gives its file: the name itself when
+    // it is 1 to 8 ASCII letters or digits, else "mp4".
+    static std::string videoFileExtension(const wchar_t* typeName);
+    // Writes the bytes atomically (beside, then renamed over an earlier copy)
+    // to "<unit ID>.<extension>" in the caches folder, made when missing:
+    // the path, or nothing when the file would not lie inside the folder or
+    // the write failed (no file is then left).
+    static std::optional<std::string> writeVideoFile(const std::string& caches, int64_t unitID,
+                                                     const wchar_t* typeName, std::string_view bytes);
 
     // ---- Positions ----------------------------------------------------------------------
     // A position dictionary is written with "page" (the fixed page; in
