@@ -23,6 +23,7 @@
 #include "core/Geometry.h"
 #include "core/Secret.h"
 #include "core/Value.h"
+#include "ui/Draw.h"
 #include "shell/sdk/OrvelKitSceneDelegate.h"
 #include "shell/sdk/ProxyArguments.h"
 
@@ -59,14 +60,11 @@ public:
     }
     const std::shared_ptr<Native>& handle() const { return m_handle; }
 
+    // The facade's colour is set by its initialiser only.
     double red() const { return native("OrvelKitColor::red").red(); }
-    void setRed(double value) { native("OrvelKitColor::setRed").setRed(value); }
     double green() const { return native("OrvelKitColor::green").green(); }
-    void setGreen(double value) { native("OrvelKitColor::setGreen").setGreen(value); }
     double blue() const { return native("OrvelKitColor::blue").blue(); }
-    void setBlue(double value) { native("OrvelKitColor::setBlue").setBlue(value); }
     double alpha() const { return native("OrvelKitColor::alpha").alpha(); }
-    void setAlpha(double value) { native("OrvelKitColor::setAlpha").setAlpha(value); }
 
 private:
     Native& native(const char* member) const {
@@ -107,15 +105,9 @@ public:
         if (!color) return std::nullopt;
         return Color(std::move(color));
     }
-    void setColor(const Color* color) {
-        detail::Required(color, "OrvelKitAnnObjectStyle::setColor", "color");
-        auto& style = native("OrvelKitAnnObjectStyle::setColor");
-        style.setColor(detail::Required(color->handle(), "OrvelKitAnnObjectStyle::setColor", "color"));
-    }
+    // The facade's style is set by its initialisers only.
     int32_t lineStyle() const { return native("OrvelKitAnnObjectStyle::lineStyle").lineStyle(); }
-    void setLineStyle(int32_t value) { native("OrvelKitAnnObjectStyle::setLineStyle").setLineStyle(value); }
     double lineWidth() const { return native("OrvelKitAnnObjectStyle::lineWidth").lineWidth(); }
-    void setLineWidth(double value) { native("OrvelKitAnnObjectStyle::setLineWidth").setLineWidth(value); }
 
 private:
     Native& native(const char* member) const {
@@ -130,7 +122,6 @@ template <class Facade>
 class BasicOrvelKitViewBackground {
 public:
     using Native = typename Facade::ViewBackground;
-    using Color = BasicOrvelKitColor<Facade>;
     BasicOrvelKitViewBackground() : m_handle(std::make_shared<Native>()) {}
     explicit BasicOrvelKitViewBackground(std::shared_ptr<Native> handle) : m_handle(std::move(handle)) {}
     const std::shared_ptr<Native>& handle() const { return m_handle; }
@@ -142,17 +133,17 @@ public:
         detail::Required(image, "OrvelKitViewBackground::setBacgroundImage", "bacgroundImage");
         native("OrvelKitViewBackground::setBacgroundImage").setBacgroundImage(image);
     }
-    std::optional<Color> bacgroundColor() const {
-        return wrap(native("OrvelKitViewBackground::bacgroundColor").bacgroundColor());
+    std::optional<plat::Color> bacgroundColor() const {
+        return native("OrvelKitViewBackground::bacgroundColor").bacgroundColor();
     }
-    void setBacgroundColor(const Color* color) {
-        native("OrvelKitViewBackground::setBacgroundColor")
-            .setBacgroundColor(colorHandle(color, "OrvelKitViewBackground::setBacgroundColor", "bacgroundColor"));
+    void setBacgroundColor(const std::optional<plat::Color>& color) {
+        detail::Required(color, "OrvelKitViewBackground::setBacgroundColor", "bacgroundColor");
+        native("OrvelKitViewBackground::setBacgroundColor").setBacgroundColor(color);
     }
-    std::optional<Color> textColor() const { return wrap(native("OrvelKitViewBackground::textColor").textColor()); }
-    void setTextColor(const Color* color) {
-        native("OrvelKitViewBackground::setTextColor")
-            .setTextColor(colorHandle(color, "OrvelKitViewBackground::setTextColor", "textColor"));
+    std::optional<plat::Color> textColor() const { return native("OrvelKitViewBackground::textColor").textColor(); }
+    void setTextColor(const std::optional<plat::Color>& color) {
+        detail::Required(color, "OrvelKitViewBackground::setTextColor", "textColor");
+        native("OrvelKitViewBackground::setTextColor").setTextColor(color);
     }
     bool isNightMode() const { return native("OrvelKitViewBackground::isNightMode").isNightMode(); }
     void setIsNightMode(bool value) { native("OrvelKitViewBackground::setIsNightMode").setIsNightMode(value); }
@@ -160,15 +151,6 @@ public:
     void setIsStretch(bool value) { native("OrvelKitViewBackground::setIsStretch").setIsStretch(value); }
 
 private:
-    static std::optional<Color> wrap(std::shared_ptr<typename Facade::Color> color) {
-        if (!color) return std::nullopt;
-        return Color(std::move(color));
-    }
-    static const std::shared_ptr<typename Facade::Color>& colorHandle(const Color* color, const char* member,
-                                                                      const char* parameter) {
-        detail::Required(color, member, parameter);
-        return detail::Required(color->handle(), member, parameter);
-    }
     Native& native(const char* member) const {
         if (!m_handle) detail::Disposed(member);
         return *m_handle;
@@ -305,7 +287,7 @@ public:
     static void setSharedEnabled(bool value) { Setting::setSharedEnabled(value); }
     // The connection passes as it is (the SDK does not own it); the lock
     // that guards it is required.
-    static void setDataBaseLock(sqlite3* database, const std::shared_ptr<plat::Lock>& lock) {
+    static void setDataBaseLock(sqlite3* database, plat::Lock* lock) {
         Setting::setDataBaseLock(database, detail::Required(lock, "OrvelKitSetting::setDataBaseLock", "lock"));
     }
 

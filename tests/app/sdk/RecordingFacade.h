@@ -51,13 +51,9 @@ public:
         return color;
     }
     double red() const { return red_; }
-    void setRed(double v) { red_ = v; }
     double green() const { return green_; }
-    void setGreen(double v) { green_ = v; }
     double blue() const { return blue_; }
-    void setBlue(double v) { blue_ = v; }
     double alpha() const { return alpha_; }
-    void setAlpha(double v) { alpha_ = v; }
 
 private:
     double red_ = 0, green_ = 0, blue_ = 0, alpha_ = 0;
@@ -82,14 +78,8 @@ public:
         return record;
     }
     std::shared_ptr<Color> color() const { return color_; }
-    void setColor(std::shared_ptr<Color> color) {
-        Record("OrvelKitAnnObjectStyle::setColor");
-        color_ = std::move(color);
-    }
     int32_t lineStyle() const { return lineStyle_; }
-    void setLineStyle(int32_t v) { lineStyle_ = v; }
     double lineWidth() const { return lineWidth_; }
-    void setLineWidth(double v) { lineWidth_ = v; }
 
 private:
     std::shared_ptr<Color> color_;
@@ -104,13 +94,13 @@ public:
         Record("OrvelKitViewBackground::setBacgroundImage");
         image_ = std::move(image);
     }
-    std::shared_ptr<Color> bacgroundColor() const { return background_; }
-    void setBacgroundColor(std::shared_ptr<Color> color) {
+    std::optional<plat::Color> bacgroundColor() const { return background_; }
+    void setBacgroundColor(std::optional<plat::Color> color) {
         Record("OrvelKitViewBackground::setBacgroundColor");
         background_ = std::move(color);
     }
-    std::shared_ptr<Color> textColor() const { return text_; }
-    void setTextColor(std::shared_ptr<Color> color) {
+    std::optional<plat::Color> textColor() const { return text_; }
+    void setTextColor(std::optional<plat::Color> color) {
         Record("OrvelKitViewBackground::setTextColor");
         text_ = std::move(color);
     }
@@ -121,7 +111,7 @@ public:
 
 private:
     std::shared_ptr<const plat::Image> image_;
-    std::shared_ptr<Color> background_, text_;
+    std::optional<plat::Color> background_, text_;
     bool night_ = false, stretch_ = false;
 };
 
@@ -221,7 +211,7 @@ public:
     static void setMagicGlassImagePath(const plat::Str& path) {
         Record("OrvelKitSetting::setMagicGlassImagePath path=" + Utf8(path));
     }
-    static void setDataBaseLock(sqlite3* database, const std::shared_ptr<plat::Lock>&) {
+    static void setDataBaseLock(sqlite3* database, plat::Lock*) {
         Record(std::string("OrvelKitSetting::setDataBaseLock database=") + (database ? "given" : "none"));
     }
 };

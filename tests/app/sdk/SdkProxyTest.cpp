@@ -47,7 +47,6 @@ protected:
 TEST_F(SdkProxies, EachMissingRequiredArgumentThrowsAndSendsNothing) {
     Scene scene(std::make_shared<recording::Scene>());
     Doc doc(std::make_shared<recording::Doc>());
-    auto style = Style::initStyleWithRedGreenBlueAphla(1, 0, 0, 1);
     Background background(std::make_shared<recording::ViewBackground>());
     const plat::Secret password("secret");
     auto sender = std::make_shared<plat::Object>();
@@ -114,12 +113,11 @@ TEST_F(SdkProxies, EachMissingRequiredArgumentThrowsAndSendsNothing) {
         {"OrvelKitSetting::setCatalogFilePath", "path", [&] { Setting::setCatalogFilePath(std::nullopt); }},
         {"OrvelKitSetting::setSelectTextImagePath", "path", [&] { Setting::setSelectTextImagePath(std::nullopt); }},
         {"OrvelKitSetting::setMagicGlassImagePath", "path", [&] { Setting::setMagicGlassImagePath(std::nullopt); }},
-        {"OrvelKitAnnObjectStyle::setColor", "color", [&] { style.setColor(nullptr); }},
         {"OrvelKitViewBackground::setBacgroundImage", "bacgroundImage",
          [&] { background.setBacgroundImage(nullptr); }},
         {"OrvelKitViewBackground::setBacgroundColor", "bacgroundColor",
-         [&] { background.setBacgroundColor(nullptr); }},
-        {"OrvelKitViewBackground::setTextColor", "textColor", [&] { background.setTextColor(nullptr); }},
+         [&] { background.setBacgroundColor(std::nullopt); }},
+        {"OrvelKitViewBackground::setTextColor", "textColor", [&] { background.setTextColor(std::nullopt); }},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(std::string(test.member) + " " + test.parameter);
@@ -146,7 +144,7 @@ TEST_F(SdkProxies, StringsCrossAsUtf8AndEmptyIsNotMissing) {
     Doc doc(std::make_shared<recording::Doc>());
     const plat::Secret password("p\xC3\xA4ss");
     auto sender = std::make_shared<plat::Object>();
-    auto lock = std::make_shared<plat::Lock>();
+    plat::Lock lock;
     recording::Log().clear();
 
     scene.openWithKeyWithType("/Documents/\xE4\xB9\xA6.drux", &password, 0);
@@ -155,7 +153,7 @@ TEST_F(SdkProxies, StringsCrossAsUtf8AndEmptyIsNotMissing) {
     EXPECT_EQ(scene.getSelectText(), std::optional<std::string>("\xE4\xB8\xAD\xE6\x96\x87"));
     doc.openWithType("b.pdf", 1);
     Setting::setGBKFontWithPath("", "/fonts/\xE5\xAE\x8B.ttf");
-    Setting::setDataBaseLock(nullptr, lock);
+    Setting::setDataBaseLock(nullptr, &lock);
     EXPECT_EQ(Kit::version(), "1.0 \xE7\x89\x88");
     auto info = doc.getDocInfo();
     ASSERT_TRUE(info);
@@ -314,9 +312,8 @@ TEST_F(SdkProxies, OnlyOverriddenDelegateMethodsAreAnswered) {
     EXPECT_THROW(base.donePageDrawing(), std::logic_error);
 }
 
-// The value records: the initialisers' defaults, a set colour read back
-// through the facade's record, and a proxy of an existing record that
-// shares it.
+// The value records: the initialisers' defaults, and a proxy of an
+// existing record that wraps the same record.
 TEST_F(SdkProxies, ValueRecordsWrapTheFacadesRecords) {
     auto plain = Style::initStyleWithRedGreenBlueAphla(0.1, 0.2, 0.3, 0.4);
     EXPECT_EQ(plain.lineStyle(), 1);
@@ -324,17 +321,15 @@ TEST_F(SdkProxies, ValueRecordsWrapTheFacadesRecords) {
     auto styled = Style::initStyleWithRedGreenBlueAphlaStyle(0, 0, 0, 1, 3);
     EXPECT_EQ(styled.lineStyle(), 3);
     EXPECT_EQ(styled.lineWidth(), 2);
-    auto color = Color::initStyleWithRedGreenBlueAphla(1, 0.5, 0.25, 1);
-    plain.setColor(&color);
     ASSERT_TRUE(plain.color());
-    EXPECT_EQ(plain.color()->green(), 0.5);
-    color.setGreen(0.75);  // the same record
-    EXPECT_EQ(plain.color()->green(), 0.75);
+    EXPECT_EQ(plain.color()->blue(), 0.3);
+    Color same(plain.color()->handle());
+    EXPECT_EQ(same.handle(), plain.handle()->color());
 
     CropsInfo crops;
     crops.setRcCropsOdd(plat::Rect(1, 2, 3, 4));
-    CropsInfo same(crops.handle());
-    EXPECT_EQ(same.rcCropsOdd().size.height, 4);
+    CropsInfo wrapped(crops.handle());
+    EXPECT_EQ(wrapped.rcCropsOdd().size.height, 4);
 }
 
 }  // namespace
