@@ -17,6 +17,7 @@
 
 #include "DRUXLetterBook.h"
 #include "DocEngineTestSupport.h"
+#include "DruxGenSecurity.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
 #include "Shared/CMKSettingData.h"
@@ -372,4 +373,32 @@ TEST(DRUXEngineInfo, AVideoFileStaysInsideTheCachesFolderAndAFailedWriteLeavesNo
     EXPECT_EQ(0, ::chmod(caches.c_str(), 0700));
     EXPECT_EQ(std::vector<std::string>{"12.mov"}, DRUXInfoEntries(caches));
     EXPECT_EQ("the earlier film", plat::fs::readFile(plat::fs::join(caches, "12.mov")).value_or(""));
+}
+
+// A protected book waiting for its password (the package open, no
+// document) still shows the cover and information its package gives
+// without the password, as a library shows them; its pages are not known
+// yet.
+TEST(DRUXEngineInfo, ABookWaitingForItsPasswordShowsItsCoverAndInformation) {
+    plat::test::Harness harness;
+    orveltest::OrvelDruxKit kit;
+    const plat::Str locked = kit.Book(
+        DRUXInfoBook(std::string("custom Title=A\ncover DocInfo/cover.png|hex:") + kDRUXInfoPicture + "\n"),
+        "locked.drux");
+    druxgen::Protection protection;
+    protection.OwnerPassword = L"owner-secret";
+    protection.UserPassword = L"user-secret";
+    ASSERT_EQ("", druxgen::ProtectFile(orveltest::OrvelWide(plat::str::toUtf8(locked)), protection, 0));
+    auto engine = std::make_shared<CMKDRUXEngine>();
+    engine->setIsPreOpenBook(true);
+    ASSERT_EQ(CMKDocEngine::kOpenNeedsPassword, engine->openBookfromPath(locked));
+    auto info = plat::Dict::make();
+    engine->getDocInfo(info);
+    EXPECT_EQ("A", plat::str::toUtf8(info->get(kCMKInfoTitle).toStr()));
+    EXPECT_EQ(0, info->get(kCMKInfoNumber).toInt());
+    auto cover = engine->getCover();
+    ASSERT_NE(nullptr, cover);
+    EXPECT_EQ(0xFF2080C0u, cover->pixel(1, 1));
+    EXPECT_TRUE(engine->closeBook());
+    EXPECT_EQ(nullptr, engine->getCover());
 }
