@@ -1,5 +1,5 @@
 // Helpers of the document engine tests: the DRUX kit started over private
-// folders, the phone the reflow tests read on, druxgen books of numbered pages with an outline, an engine whose
+// folders, a kit's font file by name, a colour probe of a picture, the phone the reflow tests read on, druxgen books of numbered pages with an outline, an engine whose
 // strategies a test sets, a catalog whose titles a test publishes, and a
 // delegate that records the engine's reports.
 #pragma once
@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -24,12 +25,43 @@
 #include "core/Files.h"
 #include "core/Text.h"
 #include "drux/core/kit/DruxKit.h"
+#include "foundation/UnicodeString.h"
+#include "render/IFontManager.h"
+#include "ui/Draw.h"
 
 namespace orveltest {
 
 inline std::wstring OrvelWide(const std::string& utf8) {
     std::u32string text = plat::str::toUtf32(plat::str::fromUtf8(utf8));
     return std::wstring(text.begin(), text.end());
+}
+
+// The file a kit's font manager gives for exactly this name ("" when it
+// knows none).
+inline std::string OrvelFontPath(IFontManager* manager, const std::string& name) {
+    if (!manager) return "";
+    CUnicodeString path;
+    const wchar_t* resolved = nullptr;
+    if (!manager->GetFontPath(OrvelWide(name).c_str(), path, &resolved) || !path.GetBuffer()) return "";
+    std::u32string wide;
+    for (const wchar_t* c = path.GetBuffer(); *c; ++c) wide += static_cast<char32_t>(*c);
+    return plat::str::toUtf8(plat::str::fromUtf32(wide));
+}
+
+// How many pixels of the box (in pixels, cut to the picture) are near the
+// colour, each channel within 40.
+inline int OrvelNearCount(const plat::Image& image, plat::Rect box, uint32_t colour) {
+    int count = 0;
+    for (int y = static_cast<int>(box.minY()); y < static_cast<int>(box.maxY()) && y < image.pixelHeight(); ++y)
+        for (int x = static_cast<int>(box.minX()); x < static_cast<int>(box.maxX()) && x < image.pixelWidth(); ++x) {
+            const uint32_t pixel = image.pixel(x, y);
+            bool near = true;
+            for (int shift : {16, 8, 0})
+                near = near && std::abs(static_cast<int>((pixel >> shift) & 0xFF) -
+                                        static_cast<int>((colour >> shift) & 0xFF)) <= 40;
+            count += near ? 1 : 0;
+        }
+    return count;
 }
 
 // The DRUX kit started with a resource and a working folder below a private

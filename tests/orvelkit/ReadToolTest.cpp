@@ -67,21 +67,6 @@ struct ReadBooks {
     std::string drux, pdf, txt, epub;
 };
 
-// How many pixels of the box are near the colour (each channel within 40).
-int ReadCount(const plat::Image& image, plat::Rect box, uint32_t colour) {
-    int count = 0;
-    for (int y = static_cast<int>(box.minY()); y < static_cast<int>(box.maxY()); ++y)
-        for (int x = static_cast<int>(box.minX()); x < static_cast<int>(box.maxX()); ++x) {
-            const uint32_t pixel = image.pixel(x, y);
-            bool near = true;
-            for (int shift : {16, 8, 0})
-                near = near && std::abs(static_cast<int>((pixel >> shift) & 0xFF) -
-                                        static_cast<int>((colour >> shift) & 0xFF)) <= 40;
-            count += near ? 1 : 0;
-        }
-    return count;
-}
-
 // How many pixels of two pictures differ.
 int ReadDifference(const plat::Image& a, const plat::Image& b) {
     int count = 0;
@@ -122,7 +107,7 @@ TEST(ReadTool, WritesTheScreenOfEachKindOfBookWithItsInkWhereTheBookPutsIt) {
         ASSERT_TRUE(picture);
         EXPECT_EQ(picture->pixelWidth(), 384);
         EXPECT_EQ(picture->pixelHeight(), 512);
-        EXPECT_GE(ReadCount(*picture, c.box, c.colour), c.atLeast);
+        EXPECT_GE(orveltest::OrvelNearCount(*picture, c.box, c.colour), c.atLeast);
         run = RunReadTool("'" + c.book + "' --view 384x512@1 --page 2 -o '" + second + "'", folder);
         if (!c.secondPage) {
             // The DRUX sample has one page.
@@ -138,8 +123,8 @@ TEST(ReadTool, WritesTheScreenOfEachKindOfBookWithItsInkWhereTheBookPutsIt) {
     // The PDF's page 2 has a green band, not the blue one.
     auto next = plat::Image::fromFile(folder + "/pdf-2.png");
     ASSERT_TRUE(next);
-    EXPECT_GE(ReadCount(*next, {40, 10, 300, 40}, 0xFF1A9933), 5000);
-    EXPECT_EQ(ReadCount(*next, {40, 10, 300, 40}, 0xFF1A4DCC), 0);
+    EXPECT_GE(orveltest::OrvelNearCount(*next, {40, 10, 300, 40}, 0xFF1A9933), 5000);
+    EXPECT_EQ(orveltest::OrvelNearCount(*next, {40, 10, 300, 40}, 0xFF1A4DCC), 0);
     // A long press on the plain-text book's title selects its word "Keeper",
     // printed with its rectangle, and the picture shows the selection's
     // fill over it (its blue over white, between the letters).
@@ -149,8 +134,8 @@ TEST(ReadTool, WritesTheScreenOfEachKindOfBookWithItsInkWhereTheBookPutsIt) {
     EXPECT_NE(press.out.find("press: \"Keeper\" ["), std::string::npos) << press.out;
     auto selected = plat::Image::fromFile(pressed);
     ASSERT_TRUE(selected);
-    EXPECT_GE(ReadCount(*selected, {84, 16, 58, 22}, 0xFFA8CEF1), 300);
-    EXPECT_EQ(ReadCount(*selected, {200, 16, 58, 22}, 0xFFA8CEF1), 0) << "the next word is not selected";
+    EXPECT_GE(orveltest::OrvelNearCount(*selected, {84, 16, 58, 22}, 0xFFA8CEF1), 300);
+    EXPECT_EQ(orveltest::OrvelNearCount(*selected, {200, 16, 58, 22}, 0xFFA8CEF1), 0) << "the next word is not selected";
     press = RunReadTool("'" + books.txt + "' --view 384x512@1 --press 300,70 -o '" + pressed + "'", folder);
     EXPECT_NE(press.out.find("press: nothing"), std::string::npos) << press.out;
     // The reflow layout of a fixed-only book is refused with a note, and the

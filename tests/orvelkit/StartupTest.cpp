@@ -11,6 +11,7 @@
 
 #include "Director/CMKDirector.h"
 #include "Director/OrvelKit.h"
+#include "DocEngineTestSupport.h"
 #include "Scene/CMKScene.h"
 #include "Shared/CMKSettingData.h"
 #include "core/Files.h"
@@ -30,23 +31,6 @@ std::vector<std::string>& StartupLog() {
 }
 
 void StartupLogHook(std::string_view line) { StartupLog().emplace_back(line); }
-
-std::wstring StartupWide(const std::string& utf8) {
-    std::u32string text = plat::str::toUtf32(plat::str::fromUtf8(utf8));
-    return std::wstring(text.begin(), text.end());
-}
-
-// The path a kit's font manager gives for exactly this name ("" when it
-// knows none).
-std::string StartupFontPath(IFontManager* manager, const std::string& name) {
-    if (!manager) return "";
-    CUnicodeString path;
-    const wchar_t* resolved = nullptr;
-    if (!manager->GetFontPath(StartupWide(name).c_str(), path, &resolved) || !path.GetBuffer()) return "";
-    std::u32string wide;
-    for (const wchar_t* c = path.GetBuffer(); *c; ++c) wide += static_cast<char32_t>(*c);
-    return plat::str::toUtf8(plat::str::fromUtf32(wide));
-}
 
 struct StartupKits {
     IFontManager* drux;
@@ -136,25 +120,25 @@ TEST_F(OrvelKitStartup, FontsReachTheKitsTheirRoadNames) {
     const std::string serif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
     // The defaults reach all three kits.
     for (IFontManager* manager : {kits.drux, kits.pdf, kits.epub}) {
-        EXPECT_EQ(ansi, StartupFontPath(manager, "DefaultAnsiFontName"));
-        EXPECT_EQ(gb, StartupFontPath(manager, "DefaultGBKFontName"));
+        EXPECT_EQ(ansi, orveltest::OrvelFontPath(manager, "DefaultAnsiFontName"));
+        EXPECT_EQ(gb, orveltest::OrvelFontPath(manager, "DefaultGBKFontName"));
     }
     // Installed faces, by PostScript name, reach the DRUX and PDF kits.
     for (IFontManager* manager : {kits.drux, kits.pdf}) {
-        EXPECT_EQ(serif, StartupFontPath(manager, "DejaVuSerif"));
-        EXPECT_EQ(wqy, StartupFontPath(manager, "WenQuanYiZenHei"));
+        EXPECT_EQ(serif, orveltest::OrvelFontPath(manager, "DejaVuSerif"));
+        EXPECT_EQ(wqy, orveltest::OrvelFontPath(manager, "WenQuanYiZenHei"));
     }
-    EXPECT_NE(wqy, StartupFontPath(kits.epub, "WenQuanYiZenHei"));
+    EXPECT_NE(wqy, orveltest::OrvelFontPath(kits.epub, "WenQuanYiZenHei"));
     // UI families reach the DRUX kit only, under the display name of their
     // name table: the Chinese full name where there is one.
-    EXPECT_EQ(wqy, StartupFontPath(kits.drux, "文泉驿正黑"));
-    EXPECT_NE(wqy, StartupFontPath(kits.pdf, "文泉驿正黑"));
-    EXPECT_NE(wqy, StartupFontPath(kits.epub, "文泉驿正黑"));
+    EXPECT_EQ(wqy, orveltest::OrvelFontPath(kits.drux, "文泉驿正黑"));
+    EXPECT_NE(wqy, orveltest::OrvelFontPath(kits.pdf, "文泉驿正黑"));
+    EXPECT_NE(wqy, orveltest::OrvelFontPath(kits.epub, "文泉驿正黑"));
     // The collection's other faces are not registered: their names would
     // open face 0's outlines.
     for (IFontManager* manager : {kits.drux, kits.pdf}) {
-        EXPECT_NE(wqy, StartupFontPath(manager, "文泉驿等宽正黑"));
-        EXPECT_NE(wqy, StartupFontPath(manager, "WenQuanYi Zen Hei Mono"));
+        EXPECT_NE(wqy, orveltest::OrvelFontPath(manager, "文泉驿等宽正黑"));
+        EXPECT_NE(wqy, orveltest::OrvelFontPath(manager, "WenQuanYi Zen Hei Mono"));
     }
 }
 
@@ -168,7 +152,7 @@ TEST_F(OrvelKitStartup, AMissingDefaultFontIsLoggedAndStartUpCompletes) {
     EXPECT_EQ(1, EpubKitGetStartCount());
     // The other default still reaches the kits.
     EXPECT_EQ(plat::str::toUtf8(CMKSettingData::sharedSetting()->defaultGBFontFilePath()),
-              StartupFontPath(EpubKitGetFontManager(), "DefaultGBKFontName"));
+              orveltest::OrvelFontPath(EpubKitGetFontManager(), "DefaultGBKFontName"));
 }
 
 // The folder walk: a family's file is the first entry, in name order, whose
@@ -202,7 +186,7 @@ TEST_F(OrvelKitStartup, FolderWalkMatchesAFamilyToItsFile) {
         OrvelKit::registerSysFontsByPathForFamilies(plat::str::fromUtf8(folder), {"Test Serif"});
         for (IFontManager* manager : {StartupManagers().drux, StartupManagers().pdf}) {
             for (const char* shown : {"Test Serif Book", "Test Short", "Test Serif Bold"}) {
-                const std::string found = StartupFontPath(manager, shown);
+                const std::string found = orveltest::OrvelFontPath(manager, shown);
                 if (c.shownAs && std::string(shown) == c.shownAs) EXPECT_EQ(folder + c.file, found) << shown;
                 // No other entry was registered (a lookup may still find the
                 // family's file by its file name).
@@ -210,7 +194,7 @@ TEST_F(OrvelKitStartup, FolderWalkMatchesAFamilyToItsFile) {
                     if (!c.file || std::string(entry) != c.file) EXPECT_NE(folder + entry, found) << shown;
             }
         }
-        EXPECT_EQ("", StartupFontPath(EpubKitGetFontManager(), "Test Serif Book"));
+        EXPECT_EQ("", orveltest::OrvelFontPath(EpubKitGetFontManager(), "Test Serif Book"));
     }
     // A folder that does not exist registers nothing and does no harm.
     OrvelKit::registerSysFontsByPathForFamilies(plat::str::fromUtf8(temp.path() + "/missing/"), {"Test Serif"});

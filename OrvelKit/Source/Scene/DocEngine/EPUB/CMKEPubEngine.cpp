@@ -233,6 +233,8 @@ bool CMKEPubEngine::getPosfromPercentToPos(double fraction, const std::shared_pt
 // ---- Page breaks -------------------------------------------------------------------------
 
 void CMKEPubEngine::cancelProcessPagesBreak() {
+    // A pre-opened book runs no page breaks; the settings are the reader's.
+    if (isPreOpenBook()) return;
     auto setting = CMKSettingData::sharedSetting();
     setting->setBEnablePagesBreak(false);
     setting->setPagesBreakInfo(nullptr);

@@ -50,6 +50,9 @@ std::shared_ptr<plat::Array> TxtScaleList() {
     return list;
 }
 
+// The reflow scale a book opens at: larger type on a tablet.
+double TxtFlowScaleOfDevice() { return plat::Device::isPad() ? 1.25 : 1.0; }
+
 }  // namespace
 
 CMKTXTEngine::CMKTXTEngine() {
@@ -65,18 +68,25 @@ CMKTXTEngine::~CMKTXTEngine() {
 // ---- Opening -----------------------------------------------------------------------------
 
 int32_t CMKTXTEngine::openBookfromPathWithCode(const plat::Str& path, const plat::Secret*) {
-    bool tablet = plat::Device::isPad();
-    double scale = tablet ? 1.25 : 1.0;
+    double scale = TxtFlowScaleOfDevice();
     dFontSize = kTxtBaseFontPoints * scale * TxtScreenScale();
     std::shared_ptr<CMKTXTFlow> flow;
     int32_t result = openBookfromPathWithProcessorWithTextRendererWithBookStrategy(path, &_pProcesser,
                                                                                    &_pTextRenderer, &flow);
     if (result != kOpenDone) return result;
     if (!flow) {
-        // A pre-opened book gets no renderer: it opens its file only.
+        // A pre-opened book gets no renderer: it opens its file only, and
+        // prepares its layout when a page is drawn (a cover).
         CMKDocEngine::openBookfromPathWithCode(path, nullptr);
         return kOpenDone;
     }
+    useFlowWithScale(flow, scale);
+    CMKDocEngine::openBookfromPathWithCode(path, nullptr);
+    getOutline();
+    return kOpenDone;
+}
+
+void CMKTXTEngine::useFlowWithScale(const std::shared_ptr<CMKTXTFlow>& flow, double scale) {
     flow_ = flow;
     currentStrategy_ = flow;
     flow->setDScale(scale);
@@ -93,10 +103,19 @@ int32_t CMKTXTEngine::openBookfromPathWithCode(const plat::Str& path, const plat
     setParaSpace(setting->paraSpace());
     setBlanklineStrategy(setting->blanklineStrategy());
     setFirstLineIndent(setting->firstLineIndent());
+}
 
-    CMKDocEngine::openBookfromPathWithCode(path, nullptr);
-    getOutline();
-    return kOpenDone;
+bool CMKTXTEngine::prepareLayoutOfPreOpenedBook() {
+    if (flow_) return true;
+    if (!isPreOpenBook() || !hasOpenedDoc()) return false;
+    const double scale = TxtFlowScaleOfDevice();
+    dFontSize = kTxtBaseFontPoints * scale * TxtScreenScale();
+    std::shared_ptr<CMKTXTFlow> flow;
+    if (!prepareTextLayoutWithProcessorWithTextRendererWithBookStrategy(&_pProcesser, &_pTextRenderer, &flow) ||
+        !flow)
+        return false;
+    useFlowWithScale(flow, scale);
+    return true;
 }
 
 int32_t CMKTXTEngine::openBookfromPathWithProcessorWithTextRendererWithBookStrategy(
@@ -122,18 +141,22 @@ int32_t CMKTXTEngine::openBookfromPathWithProcessorWithTextRendererWithBookStrat
         }
     };
     if (isPreOpenBook()) return kOpenDone;
+    if (!prepareTextLayoutWithProcessorWithTextRendererWithBookStrategy(processor, renderer, strategy)) {
+        forgetFile();
+        return kOpenFailed;
+    }
+    return kOpenDone;
+}
 
+bool CMKTXTEngine::prepareTextLayoutWithProcessorWithTextRendererWithBookStrategy(
+    ISimpleBlockProcessor** processor, IXEKTextRenderer** renderer, std::shared_ptr<CMKTXTFlow>* strategy) {
     if (renderer && processor && !*renderer) {
         IXEKTextRenderer* made = nullptr;
-        if (DruxKitCreateTextRenderer(&made) != 0 || !made) {
-            forgetFile();
-            return kOpenFailed;
-        }
+        if (DruxKitCreateTextRenderer(&made) != 0 || !made) return false;
         ISimpleBlockProcessor* madeProcessor = made->GetBlockProcessor();
         if (!madeProcessor) {
             DruxKitReleaseTextRenderer(made);
-            forgetFile();
-            return kOpenFailed;
+            return false;
         }
         std::wstring fontName = TxtWide(kTxtDefaultFontName);
         made->SetDefaultFont(fontName.c_str(), kTxtCharsetAnsi);
@@ -147,7 +170,7 @@ int32_t CMKTXTEngine::openBookfromPathWithProcessorWithTextRendererWithBookStrat
     setNTotalPageNumber(static_cast<uint64_t>(_totalFileLength));
     if (strategy && !*strategy && renderer && processor && *renderer)
         *strategy = std::make_shared<CMKTXTFlow>(this, *renderer, *processor, _totalFileLength, _eStringEncoding);
-    return kOpenDone;
+    return true;
 }
 
 void CMKTXTEngine::applySettingsTo(ISimpleBlockProcessor* processor, bool ownProcessor) {
@@ -358,9 +381,13 @@ void CMKTXTEngine::closeFile() {
     // render lock, which the renderer is freed under.
     setDocCatalog(nullptr);
     setDelegate(std::weak_ptr<CMKDocEngineDelegate>());
-    auto setting = CMKSettingData::sharedSetting();
-    setting->setBEnablePagesBreak(false);
-    setting->setPagesBreakInfo(nullptr);
+    // A pre-opened book (a cover, its information) never paged: the
+    // page-break settings are the reader's of the book on the screen.
+    if (!isPreOpenBook()) {
+        auto setting = CMKSettingData::sharedSetting();
+        setting->setBEnablePagesBreak(false);
+        setting->setPagesBreakInfo(nullptr);
+    }
     {
         std::lock_guard<std::mutex> hold(dirtyLinesMutex_);
         _dirtyLines.clear();

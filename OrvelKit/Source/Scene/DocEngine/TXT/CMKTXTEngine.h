@@ -211,6 +211,18 @@ private:
     int64_t alignToCharacter(int64_t offset);
     // Frees the renderer, processor, flow, catalog and file; idempotent.
     void closeFile();
+    // Fills each empty slot: a renderer set up from the settings, its
+    // processor, and a flow over them. False when no renderer or processor
+    // could be made.
+    bool prepareTextLayoutWithProcessorWithTextRendererWithBookStrategy(ISimpleBlockProcessor** processor,
+                                                                        IXEKTextRenderer** renderer,
+                                                                        std::shared_ptr<CMKTXTFlow>* strategy);
+    // Makes the flow current at the scale and takes the typography from the
+    // settings.
+    void useFlowWithScale(const std::shared_ptr<CMKTXTFlow>& flow, double scale);
+    // A pre-opened book's layout, made when a page of it is first drawn (its
+    // cover): true when the engine has its flow.
+    bool prepareLayoutOfPreOpenedBook();
     void applySettingsTo(ISimpleBlockProcessor* processor, bool ownProcessor);
 
     IXEKTextRenderer* _pTextRenderer = nullptr;

@@ -40,6 +40,8 @@ std::shared_ptr<plat::Array> CMKTXTEngine::usablePagesBreakInfo() {
 }
 
 void CMKTXTEngine::cancelProcessPagesBreak() {
+    // A pre-opened book runs no page breaks; the settings are the reader's.
+    if (isPreOpenBook()) return;
     auto setting = CMKSettingData::sharedSetting();
     setting->setBEnablePagesBreak(false);
     setting->setPagesBreakInfo(nullptr);

@@ -473,6 +473,14 @@ std::shared_ptr<const plat::Image> CMKTXTEngine::getPageImage(const PageData& pa
 
 CMKDocEngineBuilder::PixelBuffer CMKTXTEngine::getPageImageBytesToWidthToHeight(const PageData& pageData,
                                                                                  int64_t* width, int64_t* height) {
+    PageData page = pageData;
+    if (isPreOpenBook()) {
+        // A pre-opened book draws its cover: the layout is made now, and page
+        // data not laid out yet is laid out from where it starts.
+        if (!prepareLayoutOfPreOpenedBook()) return nullptr;
+        auto text = std::dynamic_pointer_cast<CMKTXTDocPageData>(pageData);
+        if (text && !text->pageTextData()) page = getDocPageDatafromWithAction(pageData, kActionSame);
+    }
     auto flow = txtFlow();
-    return flow ? flow->getPageImageBytesToWidthToHeight(pageData, width, height) : nullptr;
+    return flow && page ? flow->getPageImageBytesToWidthToHeight(page, width, height) : nullptr;
 }
