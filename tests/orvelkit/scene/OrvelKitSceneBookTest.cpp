@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "../DRUXReflowBook.h"
 #include "../DRUXTextBook.h"
 #include "DruxGenSecurity.h"
 #include "OrvelKitSceneSupport.h"
@@ -173,6 +174,72 @@ TEST(OrvelKitSceneBook, AHighlightMadeThroughTheFacadeIsInTheBookOnceTheNextBook
     facade->close();
     EXPECT_EQ(FacadeDirectorScenes(), 0u);
     EXPECT_FALSE(facade->getOrvelKitView());
+}
+
+// A reflowable DRUX book with an outline, driven through the facade: its
+// contents once built, both strategies, positions, bookmarks added, renamed
+// and deleted, the annotation list, and page pictures and rectangles.
+TEST(OrvelKitSceneBook, AReaderDrivesAReflowableDRUXBookThroughTheFacade) {
+    FacadeSession session(plat::DeviceProfile::phone667());
+    druxgen::Book book = orveltest::DRUXReflowBook();
+    book.Documents[0].Outlines = {orveltest::OrvelPageEntry(u"One", 1), orveltest::OrvelPageEntry(u"Two", 2),
+                                  orveltest::OrvelPageEntry(u"Three", 3)};
+    const std::string path = session.documents("reflow.drux");
+    ASSERT_EQ("", druxgen::WriteFile(book, orveltest::OrvelWide(path)));
+    auto facade = OrvelKitScene::create();
+    ASSERT_EQ(facade->openWithType(plat::str::fromUtf8(path), CMKDocEngine::kDocTypeDRUX), OrvelKitScene::kOpened);
+    auto app = std::make_shared<RecordingApplication>();
+    facade->setDelegate(app);
+    ASSERT_TRUE(FacadeShow(session, *facade, *app));
+    auto& harness = session.harness;
+
+    ASSERT_TRUE(harness.runUntil([&] { return facade->getCatalog() != nullptr; }, plat::Seconds(10)));
+    EXPECT_EQ(facade->getCatalog()->size(), 3u);
+
+    EXPECT_TRUE(facade->canSwitchStrategy());
+    // A phone opens a book with a structure in its reflow layout.
+    EXPECT_EQ(facade->getDocStrategy(), OrvelKitScene::kStrategyReflow);
+    facade->setDocStrategy(OrvelKitScene::kStrategyFixed);
+    EXPECT_EQ(facade->getDocStrategy(), OrvelKitScene::kStrategyFixed);
+    auto position = plat::Dict::make();
+    position->set(kCMKPosPage, int64_t{2});
+    facade->gotoPosition(position);
+    auto current = plat::Dict::make();
+    facade->getCurrentPosition(current);
+    EXPECT_EQ(current->get(kCMKPosPage).toInt(), 2);
+    EXPECT_TRUE(facade->getPageImageFromSize(1, plat::Size(100, 140)));
+    EXPECT_NE(facade->getPageRectFromCropsType(1, 0), plat::Rect());
+    EXPECT_TRUE(facade->getAnnotationViewController());
+
+    EXPECT_TRUE(facade->addBookMark());
+    auto marks = facade->getBookMarks();
+    ASSERT_TRUE(marks);
+    ASSERT_EQ(marks->size(), 1u);
+    facade->editingBookMarkOldTitleWithIndex(u"Mine", 0);
+    marks = facade->getBookMarks();
+    ASSERT_TRUE(marks && marks->size() == 1u);
+    EXPECT_EQ(marks->at(0).dict()->get(kCMKBookMarkTitle).toStr(), u"Mine");
+    facade->deleteBookMark(0);
+    marks = facade->getBookMarks();
+    EXPECT_TRUE(!marks || marks->empty());
+
+    facade->setDocStrategy(OrvelKitScene::kStrategyReflow);
+    EXPECT_EQ(facade->getDocStrategy(), OrvelKitScene::kStrategyReflow);
+    const int drawn = app->drawings.load();
+    facade->updateView();
+    EXPECT_TRUE(harness.runUntil([&] { return app->drawings.load() > drawn; }, plat::Seconds(10)));
+    auto percent = plat::Dict::make();
+    facade->getPosfromPercentToPos(0.5, percent);
+    EXPECT_GT(percent->size(), 0u);
+    facade->switchStrategy();
+    EXPECT_EQ(facade->getDocStrategy(), OrvelKitScene::kStrategyFixed);
+
+    facade->deleteCatalog();
+    facade->cancelGenerateCatalog();
+    auto view = facade->getOrvelKitView();
+    facade->close();
+    view->removeFromSuperview();
+    EXPECT_EQ(FacadeDirectorScenes(), 0u);
 }
 
 }  // namespace

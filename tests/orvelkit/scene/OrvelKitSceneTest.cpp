@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Director/CMKDirector.h"
 #include "Director/OrvelKitScene.h"
@@ -293,6 +294,64 @@ TEST(OrvelKitScene, ForwardedRequestsKeepTheirEdgesOnAnOpenBook) {
     EXPECT_EQ(kept->eCropsType(), 2);
     EXPECT_EQ(kept->rcCropsOdd(), plat::Rect(1, 2, 3, 4));
     facade->close();
+}
+
+// Each feature switch of the facade reaches the selection's switch of its
+// own name and no other.
+TEST(OrvelKitScene, EachFeatureSwitchReachesTheSelectionsSwitchOfItsName) {
+    using Setter = void (OrvelKitScene::*)(bool);
+    using Getter = bool (CMKSelectionController::*)() const;
+    struct Switch {
+        const char* name;
+        Setter set;
+        Getter get;
+    };
+    const Switch switches[] = {
+        {"annotation", &OrvelKitScene::setAnnotationEnabled, &CMKSelectionController::bEnableAnnotation},
+        {"selection", &OrvelKitScene::setSelectionEnabled, &CMKSelectionController::bEnableSelection},
+        {"copy", &OrvelKitScene::setCopyEnabled, &CMKSelectionController::bEnableCopy},
+        {"shared", &OrvelKitScene::setSharedEnabled, &CMKSelectionController::bEnableShared},
+        {"dictionary", &OrvelKitScene::setDictionaryEnabled, &CMKSelectionController::bEnableDictionary},
+        {"searching", &OrvelKitScene::setSearchingEnabled, &CMKSelectionController::bEnableSearching},
+    };
+    plat::test::Harness harness(scenetest::ManualQueueOptions(plat::DeviceProfile::tablet()));
+    scenetest::SceneApplicationSettings(plat::Rect(0, 0, 768, 1024));
+    for (const auto& turned : switches) {
+        SCOPED_TRACE(turned.name);
+        auto facade = FacadeUnderTest::make();
+        ASSERT_EQ(facade->openWithType(u"/books/fake", CMKDocEngine::kDocTypePDF), OrvelKitScene::kOpened);
+        auto selection = facade->scene.lock()->docController()->selectionController();
+        ASSERT_TRUE(selection);
+        std::vector<bool> before;
+        for (const auto& other : switches) before.push_back(((*selection).*other.get)());
+        ((*facade).*turned.set)(false);
+        facade->setDoubleTapZoomInEnabled(false);
+        for (size_t i = 0; i < std::size(switches); ++i)
+            EXPECT_EQ(((*selection).*switches[i].get)(), &switches[i] == &turned ? false : bool(before[i]))
+                << switches[i].name;
+        ((*facade).*turned.set)(true);
+        EXPECT_TRUE(((*selection).*turned.get)());
+        facade->close();
+    }
+}
+
+// Two facades read two books at once: the director keeps both scenes, and
+// closing one lets only that one go.
+TEST(OrvelKitScene, TwoFacadesKeepTheirOwnBooks) {
+    plat::test::Harness harness(scenetest::ManualQueueOptions(plat::DeviceProfile::tablet()));
+    scenetest::SceneApplicationSettings(plat::Rect(0, 0, 768, 1024));
+    auto first = FacadeUnderTest::make(), second = FacadeUnderTest::make();
+    ASSERT_EQ(first->openWithType(u"/books/first", CMKDocEngine::kDocTypePDF), OrvelKitScene::kOpened);
+    ASSERT_EQ(second->openWithType(u"/books/second", CMKDocEngine::kDocTypePDF), OrvelKitScene::kOpened);
+    EXPECT_EQ(DirectorScenes(), 2u);
+    EXPECT_NE(first->getOrvelKitView(), second->getOrvelKitView());
+    first->close();
+    EXPECT_EQ(DirectorScenes(), 1u);
+    EXPECT_TRUE(second->hasScene());
+    EXPECT_TRUE(second->getOrvelKitView());
+    EXPECT_EQ(second->engine.lock()->closes, 0);
+    second->close();
+    EXPECT_EQ(DirectorScenes(), 0u);
 }
 
 // An open on a facade that holds a book closes that book first: its engine
