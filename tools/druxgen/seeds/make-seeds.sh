@@ -13,3 +13,10 @@ for description in "$here"/*.txt; do
 done
 # One book again with binary XML parts and the schema it carries.
 "$druxgen" --binary "$here/two-documents.txt" "$root/fuzz/corpus/druxfile/two-documents-binary.drux"
+# The SDK's DRUX engine target (fuzz/corpus/druxengine): books with a cover,
+# custom information and a video, from the descriptions in engine/.
+mkdir -p "$root/fuzz/corpus/druxengine"
+for description in "$here"/engine/*.txt; do
+  name=$(basename "$description" .txt)
+  "$druxgen" "$description" "$root/fuzz/corpus/druxengine/$name.drux"
+done
