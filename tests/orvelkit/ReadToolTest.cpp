@@ -401,6 +401,83 @@ TEST(ReadTool, OpensItsDatabaseInLibraryInWalModeWithTheBooksRow) {
     EXPECT_NE(read.err.find("lectra-read: the database does not open"), std::string::npos) << read.err;
 }
 
+// The library's job through the document facade, without a scene: --info
+// prints what each sample carries (the DRUX sample's title from its
+// description, the EPUB fixture's title and author from its package
+// document, none in the PDF sample or the plain-text book), and --cover
+// draws the first page (the PDF's blue band across the top of its cover,
+// the DRUX sample's red square); a plain-text book has no page to draw.
+TEST(ReadTool, InformationAndCoverComeFromTheDocumentFacade) {
+    ReadBooks books;
+    const std::string folder = books.folder.path();
+    struct Case {
+        std::string name, book, title, author;
+        plat::Rect box;  // where the cover has ink of this colour, in parts of its size
+        uint32_t colour;
+    };
+    const Case cases[] = {
+        {"drux", books.drux, "Sample", "", {0.10, 0.41, 0.08, 0.05}, 0xFFFF0000},
+        {"pdf", books.pdf, "", "", {0.1, 0.02, 0.8, 0.08}, 0xFF1A4DCC},
+        {"txt", books.txt, "", "", {}, 0},
+        {"epub", books.epub, "Engine Book", "Ann Author", {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = RunReadTool("'" + c.book + "' --info", folder);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::vector<std::string> titles = ReadLines(run.out, "title: ");
+        ASSERT_EQ(titles.size(), 1u) << run.out;
+        EXPECT_EQ(titles[0], "title: " + c.title);
+        EXPECT_EQ(ReadLines(run.out, "author: ").at(0), "author: " + c.author);
+        EXPECT_EQ(ReadLines(run.out, "publisher: ").size(), 1u) << run.out;
+        EXPECT_EQ(ReadLines(run.out, "number: ").size(), 1u) << run.out;
+
+        const std::string png = folder + "/cover-" + c.name + ".png";
+        run = RunReadTool("'" + c.book + "' --cover 200x300 -o '" + png + "'", folder);
+        if (c.name == "txt") {
+            EXPECT_EQ(run.status, 3);
+            EXPECT_NE(run.err.find("lectra-read: " + c.book + " has no cover"), std::string::npos) << run.err;
+            continue;
+        }
+        ASSERT_EQ(run.status, 0) << run.err;
+        auto cover = plat::Image::fromFile(png);
+        ASSERT_TRUE(cover);
+        EXPECT_GE(cover->pixelWidth(), 200);
+        EXPECT_GE(cover->pixelHeight(), 250);
+        if (c.colour == 0) continue;
+        const double w = cover->pixelWidth(), h = cover->pixelHeight();
+        const plat::Rect box(c.box.origin.x * w, c.box.origin.y * h, c.box.size.width * w, c.box.size.height * h);
+        EXPECT_GE(ReadCount(*cover, box, c.colour), box.size.width * box.size.height / 2);
+    }
+}
+
+// The reader's stored brightness dims the page through the scene's
+// overlay: at 0.5 the PDF's white page under its text shows half grey,
+// and brightness below the scene's 0.2 or above 1 is a usage error, as are
+// --info and --cover with the scene's options or a cover without a file.
+TEST(ReadTool, TheStoredBrightnessDimsThePage) {
+    ReadBooks books;
+    const std::string folder = books.folder.path();
+    const plat::Rect white(40, 300, 300, 150);
+    auto run = RunReadTool("'" + books.pdf + "' --view 384x512@1 -o '" + folder + "/full.png'", folder);
+    ASSERT_EQ(run.status, 0) << run.err;
+    run = RunReadTool("'" + books.pdf + "' --view 384x512@1 --brightness 0.5 -o '" + folder + "/half.png'", folder);
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto full = plat::Image::fromFile(folder + "/full.png"), half = plat::Image::fromFile(folder + "/half.png");
+    ASSERT_TRUE(full && half);
+    const int area = static_cast<int>(white.size.width * white.size.height);
+    EXPECT_GE(ReadCount(*full, white, 0xFFFFFFFF), area * 9 / 10);
+    EXPECT_GE(ReadCount(*half, white, 0xFF808080), area * 9 / 10);
+    EXPECT_EQ(ReadCount(*half, white, 0xFFFFFFFF), 0);
+    for (const std::string arguments :
+         {"--brightness 0.1 -o x.png", "--brightness 1.5 -o x.png", "--brightness half -o x.png", "--info --page 2",
+          "--info -o x.png", "--cover 200x300", "--cover 0x300 -o x.png", "--cover 200 -o x.png",
+          "--cover 200x300 --press 10,10 -o x.png"}) {
+        SCOPED_TRACE(arguments);
+        EXPECT_EQ(RunReadTool("'" + books.pdf + "' " + arguments, folder).status, 64);
+    }
+}
+
 // Every PDF and EPUB of the shared corpus: a screen written, or a code with
 // one line, never a crash (the address sanitizer runs the command too).
 TEST(ReadTool, EveryCorpusBookIsShownOrSaysWhyNot) {

@@ -6,6 +6,7 @@
 
 #include "Scene/CMKDataBase.h"
 #include "core/Text.h"
+#include "shell/sdk/OrvelKitProxies.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ bool ReadDatabase::open(const std::string& path, const plat::Str& bookPath, std:
         m_db = nullptr;
         return false;
     }
-    CMKDataBase::createDatabaseLock(m_db, &m_lock);
+    app::sdk::OrvelKitSetting::setDataBaseLock(m_db, &m_lock);
     return true;
 }
 

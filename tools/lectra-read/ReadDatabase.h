@@ -4,8 +4,8 @@
 // WAL mode, with a "FileInfo" table of the catalogue's "FileID" and
 // "FilePath". The book gets a row (its path after "/Documents/", as the
 // SDK's working table looks it up) when it has none, and the connection
-// goes to the SDK with the lock that guards it; the SDK never opens the
-// database itself.
+// goes to the SDK (through the settings facade) with the lock that guards
+// it; the SDK never opens the database itself.
 #pragma once
 
 #include <string>

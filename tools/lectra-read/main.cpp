@@ -1,15 +1,18 @@
 // lectra-read BOOK [--page N] [--view WxH@S] [--mode fixed|reflow] [--home DIR]
-//                  [--press X,Y [--mark highlight|underline|cross|note [--text T]]]
+//                  [--brightness B] [--press X,Y [--mark highlight|underline|cross|note [--text T]]]
 //                  [--list-annotations] [-o OUT.png]
+// lectra-read BOOK [--info] [--cover WxH -o OUT.png] [--home DIR]
 //
 // The reader's command: opens BOOK in the SDK's reading scene, headless, as
-// a reading application does, and writes the screen as a PNG file. The
-// book's type comes from its extension (.drux, .pdf, .txt, .epub). The
-// device is a tablet (768 x 1024 points at scale 2) unless --view gives a
-// screen of W x H points at scale S. The application's settings: the
-// scene's boundary is the window, one page on the screen (layout 0) at full
-// brightness. The scene opens; its view goes into the window and the scene
-// onto the director; the page is laid out and drawn; --mode shows the
+// a reading application does (through the application's proxies of the
+// SDK's facade), and writes the screen as a PNG file. The book's type comes
+// from its extension (.drux, .pdf, .txt, .epub). The device is a tablet
+// (768 x 1024 points at scale 2) unless --view gives a screen of W x H
+// points at scale S. The application's settings: the scene's boundary is
+// the window, one page on the screen (layout 0), at the brightness the
+// reader keeps (--brightness, 0.2 to 1, default 1). The scene facade opens
+// the book; its view goes into the window and is given the screen as its
+// frame; the page is laid out and drawn; --mode shows the
 // book's fixed pages or its reflowed text when it has both; --page goes to
 // page N (a fixed page by its number, a reflowed book by turning N - 1
 // pages). --press makes a long press at the screen point X,Y (points) and
@@ -23,8 +26,14 @@
 // --list-annotations prints the book's marks and bookmarks, one line each
 // ("annotation: " and the line of ReadAnnotations.h). The loop runs on a
 // virtual clock until the page is drawn and the screen has settled; then
-// the scene is released and the SDK shut down. Without -o no picture is
-// written (then --list-annotations is needed).
+// the scene facade closes the book and is destroyed, and the SDK is shut
+// down. Without -o no picture is written (then --list-annotations is
+// needed).
+//
+// --info and --cover open the book in a document facade only, as a
+// library screen does (no scene): --info prints the book's title, author,
+// publisher and number, one "key: value" line each; --cover draws its
+// first page into a W x H picture (1 to 4096 pixels a side) written to -o.
 //
 // The data folder is DIR (made private; never the home folder itself), or a
 // private temporary folder removed at the end. As a reading application
@@ -41,8 +50,9 @@
 // (1 it cannot be opened, a wrong password included; 2 it needs a
 // password; 4 no engine reads it); 3 another failure (no such page, the
 // PNG cannot be written, the SDK does not start, nothing selected to mark
-// or the mark not made); 5 the close could not keep the reader's marks in
-// the book; 64 a usage error. Each failure prints one line.
+// or the mark not made, no cover drawn); 5 the close could not keep the
+// reader's marks in the book; 64 a usage error. Each failure prints one
+// line.
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -57,20 +67,19 @@
 #include <vector>
 
 #include "Director/CMKDirector.h"
-#include "Director/OrvelKit.h"
 #include "EngineKits.h"
 #include "Scene/AnnNoteView.h"
 #include "ReadAnnotations.h"
 #include "ReadDatabase.h"
 #include "Scene/CMKScene.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
-#include "Shared/CMKSettingData.h"
 #include "core/Device.h"
 #include "core/Env.h"
 #include "core/Files.h"
 #include "core/Runtime.h"
 #include "core/Secret.h"
 #include "core/Text.h"
+#include "shell/sdk/OrvelKitProxies.h"
 #include "ui/Draw.h"
 #include "ui/View.h"
 
@@ -88,8 +97,10 @@ constexpr double kReadGuard = 120;
 
 int ReadUsage() {
     std::fprintf(stderr,
-                 "usage: lectra-read BOOK [--page N] [--view WxH@S] [--mode fixed|reflow] [--home DIR] [--press X,Y]\n"
-                 "                   [--mark highlight|underline|cross|note [--text T]] [--list-annotations] [-o OUT.png]\n"
+                 "usage: lectra-read BOOK [--page N] [--view WxH@S] [--mode fixed|reflow] [--home DIR] [--brightness B]\n"
+                 "                   [--press X,Y [--mark highlight|underline|cross|note [--text T]]] [--list-annotations]\n"
+                 "                   [-o OUT.png]\n"
+                 "       lectra-read BOOK [--info] [--cover WxH -o OUT.png] [--home DIR]\n"
                  "  BOOK: a .drux, .pdf, .txt or .epub book\n"
                  "  the password of a protected book: the environment variable LECTRA_PASSWORD, else the first\n"
                  "  line of standard input (never an argument)\n");
@@ -101,17 +112,26 @@ int ReadFail(int code, const std::string& message) {
     return code;
 }
 
+// Two numbers of type T parted by `separator` ("X,Y", "WxH"), each within
+// the bounds.
+template <class T>
+std::optional<std::pair<T, T>> ReadPair(const std::string& text, char separator, T least, T most) {
+    const size_t at = text.find(separator);
+    if (at == std::string::npos) return std::nullopt;
+    T first{}, second{};
+    auto ok = [&](size_t from, size_t to, T* value) {
+        auto result = std::from_chars(text.data() + from, text.data() + to, *value);
+        return result.ec == std::errc() && result.ptr == text.data() + to && *value >= least && *value <= most;
+    };
+    if (!ok(0, at, &first) || !ok(at + 1, text.size(), &second)) return std::nullopt;
+    return std::make_pair(first, second);
+}
+
 // "X,Y": a point of the screen, in points.
 std::optional<plat::Point> ReadPoint(const std::string& text) {
-    const size_t comma = text.find(',');
-    if (comma == std::string::npos) return std::nullopt;
-    double x = 0, y = 0;
-    auto ok = [&](size_t from, size_t to, double* value) {
-        auto result = std::from_chars(text.data() + from, text.data() + to, *value);
-        return result.ec == std::errc() && result.ptr == text.data() + to && *value >= 0 && *value <= 4096;
-    };
-    if (!ok(0, comma, &x) || !ok(comma + 1, text.size(), &y)) return std::nullopt;
-    return plat::Point(x, y);
+    auto pair = ReadPair<double>(text, ',', 0, 4096);
+    if (!pair) return std::nullopt;
+    return plat::Point(pair->first, pair->second);
 }
 
 // The book type of a file name's extension, or -1.
@@ -137,17 +157,17 @@ std::shared_ptr<AnnNoteView> ReadOpenedNote(const plat::View& view) {
     return nullptr;
 }
 
-// The reader's menu action for the selection, as the scene's responder
-// passes it to the page controller; a note gets its text and is closed.
-void ReadMark(CMKScene& scene, const plat::View& window, const std::string& kind,
+// The reader's menu action for the selection, sent to the scene facade as
+// the application's responder sends it; a note gets its text and is closed.
+void ReadMark(app::sdk::OrvelKitScene& scene, const plat::View& window, const std::string& kind,
               const std::optional<std::string>& text) {
-    auto controller = scene.docController();
-    if (!controller) return;
-    if (kind == "highlight") controller->highlightMenuItem(nullptr);
-    if (kind == "underline") controller->underlineMenuItem(nullptr);
-    if (kind == "cross") controller->crosslineMenuItem(nullptr);
+    // The menu item the reader chose.
+    auto sender = std::make_shared<plat::Object>();
+    if (kind == "highlight") scene.highlightMenuItem(sender);
+    if (kind == "underline") scene.underlineMenuItem(sender);
+    if (kind == "cross") scene.crosslineMenuItem(sender);
     if (kind != "note") return;
-    controller->noteMenuItem(nullptr);
+    scene.noteMenuItem(sender);
     plat::MainLoop::main().advance(plat::Seconds(1), plat::Seconds(kReadGuard));
     auto note = ReadOpenedNote(window);
     if (!note) return;
@@ -155,12 +175,70 @@ void ReadMark(CMKScene& scene, const plat::View& window, const std::string& kind
     note->onClickCloseButton(nullptr);
 }
 
-// Counts the scene's drawings of the current page.
-class ReadListener : public OrvelKitSceneDelegate {
+// What the command hears of the scene: the drawings of the current page,
+// and a close that could not keep the reader's marks.
+class ReadListener : public app::sdk::OrvelKitSceneDelegate {
 public:
+    ReadListener() : OrvelKitSceneDelegate(overridesOf<ReadListener>()) {}
     void donePageDrawing() override { ++drawings; }
+    void didFailToSaveAnnotations() override { marksLost = true; }
     int drawings = 0;
+    bool marksLost = false;
 };
+
+// "WxH": a cover's size in pixels, 1 to 4096 a side.
+std::optional<plat::Size> ReadCoverSize(const std::string& text) {
+    auto pair = ReadPair<int>(text, 'x', 1, 4096);
+    if (!pair) return std::nullopt;
+    return plat::Size(pair->first, pair->second);
+}
+
+// The library screen's job: the book opened in a document facade (with the
+// reader's password when it asks for one), its information printed and its
+// cover drawn. The exit status as main's.
+int ReadDocument(const std::string& book, const std::string& bookPath, int32_t type, bool info,
+                 std::optional<plat::Size> cover, const std::string& output) {
+    auto doc = app::sdk::OrvelKitDoc::create();
+    int32_t result = doc.openWithType(bookPath, type);
+    const bool asked = result == ::OrvelKitDoc::kOpenNeedsPassword;
+    if (asked) {
+        std::optional<plat::Secret> password;
+        if (const char* given = std::getenv("LECTRA_PASSWORD")) password.emplace(given);
+        else password.emplace(lectraengine::ReadPassword());
+        result = doc.openWithKeyWithType(bookPath, &*password, type);
+    }
+    int status = 0;
+    if (result != ::OrvelKitDoc::kOpened) {
+        const char* why = result == ::OrvelKitDoc::kOpenNeedsPassword ? "needs a password"
+                          : result != ::OrvelKitDoc::kOpenFailed      ? "is not read by any engine"
+                          : asked                                     ? "does not open with that password"
+                                                                      : "cannot be opened (a damaged or unknown book)";
+        status = ReadFail(result, book + " " + why + " (code " + std::to_string(result) + ")");
+    }
+    if (status == 0 && info) {
+        if (auto docInfo = doc.getDocInfo()) {
+            std::printf("title: %s\nauthor: %s\npublisher: %s\nnumber: %llu\n", docInfo->title().c_str(),
+                        docInfo->author().c_str(), docInfo->publisher().c_str(),
+                        static_cast<unsigned long long>(docInfo->number()));
+        } else {
+            status = ReadFail(kReadFailed, book + " gives no document information");
+        }
+    }
+    if (status == 0 && cover) {
+        auto picture = doc.getCoverWithSize(true, *cover);
+        if (!picture) {
+            status = ReadFail(kReadFailed, book + " has no cover to draw");
+        } else if (!picture->writePng(output)) {
+            status = ReadFail(kReadFailed, "cannot write " + output);
+        } else {
+            std::printf("%s: cover written to %s (%d x %d pixels)\n", book.c_str(), output.c_str(),
+                        picture->pixelWidth(), picture->pixelHeight());
+        }
+    }
+    doc.close();
+    app::sdk::OrvelKitDoc::destroy(&doc);
+    return status;
+}
 
 // Runs the loop on the virtual clock until `done` or the wait is over.
 bool ReadRunUntil(const std::function<bool()>& done) {
@@ -186,6 +264,9 @@ int main(int argc, char** argv) {
     std::optional<std::pair<plat::Size, double>> view;
     std::optional<plat::Point> press;
     bool listAnnotations = false;
+    bool info = false;
+    std::optional<plat::Size> cover;
+    double brightness = 1.0;
     std::string mark;
     std::optional<std::string> markText;
     for (int i = 1; i < argc; ++i) {
@@ -216,6 +297,18 @@ int main(int argc, char** argv) {
             markText = argv[++i];
         } else if (arg == "--list-annotations") {
             listAnnotations = true;
+        } else if (arg == "--info") {
+            info = true;
+        } else if (arg == "--cover" && i + 1 < argc) {
+            cover = ReadCoverSize(argv[++i]);
+            if (!cover) return ReadUsage();
+        } else if (arg == "--brightness" && i + 1 < argc) {
+            // The brightness the reader keeps; the scene shows 0.2 to 1.
+            const std::string text = argv[++i];
+            auto result = std::from_chars(text.data(), text.data() + text.size(), brightness);
+            if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !(brightness >= 0.2) ||
+                !(brightness <= 1))
+                return ReadUsage();
         } else if (arg == "--home" && i + 1 < argc) {
             home = argv[++i];
         } else if (arg == "-o" && i + 1 < argc) {
@@ -226,7 +319,13 @@ int main(int argc, char** argv) {
             return ReadUsage();
         }
     }
-    if (book.empty() || (output.empty() && !listAnnotations && mark.empty())) return ReadUsage();
+    // The library's job (information, cover) opens no scene.
+    const bool document = info || cover;
+    if (book.empty()) return ReadUsage();
+    if (document && (press || listAnnotations || !mark.empty() || markText || page != 1 || view || !mode.empty() ||
+                     (cover && output.empty()) || (!cover && !output.empty())))
+        return ReadUsage();
+    if (!document && output.empty() && !listAnnotations && mark.empty()) return ReadUsage();
     // A mark needs a press to select its text; a text only goes into a note.
     if ((!mark.empty() && !press) || (markText && mark != "note")) return ReadUsage();
     const int32_t type = ReadBookType(book);
@@ -254,13 +353,13 @@ int main(int argc, char** argv) {
     env.home = sandbox->root();
     plat::MainLoop::main().reset(std::make_shared<plat::VirtualClock>(0.0));
 
-    if (!OrvelKit::initialize()) {
-        OrvelKit::destroy();
+    if (!app::sdk::OrvelKit::initialize()) {
+        app::sdk::OrvelKit::destroy();
         return ReadFail(kReadFailed, "the reading kits do not start");
     }
     std::optional<lectraengine::EngineKits> kits(std::in_place);
     if (!kits->started()) {
-        OrvelKit::destroy();
+        app::sdk::OrvelKit::destroy();
         return ReadFail(kReadFailed, kits->error());
     }
     // The book by its absolute path, under which the database knows it.
@@ -269,60 +368,71 @@ int main(int argc, char** argv) {
     ReadDatabase database;
     if (!database.open(sandbox->databasePath(ReadDatabase::kFileName), plat::str::fromUtf8(bookPath), &error)) {
         kits.reset();
-        OrvelKit::destroy();
+        app::sdk::OrvelKit::destroy();
         return ReadFail(kReadFailed, "the database does not open: " + error);
     }
     int status = 0;
-    {
+    if (document) {
+        status = ReadDocument(book, bookPath, type, info, cover, output);
+    } else {
         // What an application sets before it opens a book.
         const plat::Rect screen = plat::Device::screenBounds();
-        auto settings = CMKSettingData::sharedSetting();
-        settings->setBoundryRect(screen);
-        settings->setViewLayoutType(0);
-        settings->setViewDegree(1.0);
+        app::sdk::OrvelKitSetting::setViewBoundryRect(screen);
+        app::sdk::OrvelKitSetting::setViewLayout(0);
+        app::sdk::OrvelKitSetting::setViewDegree(brightness);
         auto window = std::make_shared<plat::Window>(screen);
         window->setBackgroundColor(plat::Color::whiteColor());
 
-        auto scene = CMKScene::initWithDocWithSettingWithType(plat::str::fromUtf8(bookPath), nullptr, type);
+        auto facade = app::sdk::OrvelKitScene::create();
         auto listener = std::make_shared<ReadListener>();
-        scene->setSceneToPublicDelegate(listener);
-        int32_t result = scene->open();
+        int32_t result = facade.openWithType(bookPath, type);
         const bool asked = result == CMKScene::kOpenNeedsPassword;
         if (asked) {
             std::optional<plat::Secret> password;
             if (const char* given = std::getenv("LECTRA_PASSWORD")) password.emplace(given);
             else password.emplace(lectraengine::ReadPassword());
-            result = scene->openwithKey(*password);
+            result = facade.openWithKeyWithType(bookPath, &*password, type);
+        }
+        // The facade's view and, for what the command inspects (the
+        // engine's pages and marks, the reading views), the scene it opened.
+        std::shared_ptr<plat::View> shownView;
+        std::shared_ptr<CMKScene> scene;
+        if (result == CMKScene::kOpened) {
+            facade.setDelegate(listener);
+            if (auto kitView = facade.getOrvelKitView()) shownView = kitView->handle();
+            scene = CMKDirector::sharedDirector()->getActiveScene();
+            if (!shownView || !scene || scene->getView() != shownView) result = CMKScene::kOpenError;
         }
         if (result != CMKScene::kOpened) {
-            scene->releaseScene();
+            facade.close();
             const char* why = result == CMKScene::kOpenNeedsPassword ? "needs a password"
                               : result != CMKScene::kOpenFailed      ? "is not read by any engine"
                               : asked                                ? "does not open with that password"
                                                                      : "cannot be opened (a damaged or unknown book)";
             status = ReadFail(result, book + " " + why + " (code " + std::to_string(result) + ")");
         } else {
-            auto director = CMKDirector::sharedDirector();
-            window->addSubview(scene->getView());
-            scene->getView()->setFrame(screen);
-            director->pushScene(scene);
-            scene->updateViews();
+            window->addSubview(shownView);
+            facade.setOrvelKitViewFrame(screen);
+            // The stored brightness over the page, then the page laid out
+            // and drawn.
+            facade.updateViewWithoutDrawing();
+            facade.updateView();
             bool drawn = ReadRunUntil([&] { return listener->drawings > 0; });
             auto engine = scene->docEngine();
             const bool both = scene->fixedView() && scene->reflowView();
             if (!mode.empty()) {
                 const int64_t wanted = mode == "fixed" ? CMKDocEngine::kStrategyFixed : CMKDocEngine::kStrategyFlow;
-                if (!both && scene->getDocStrategy() != wanted) {
+                if (!both && facade.getDocStrategy() != wanted) {
                     std::fprintf(stderr, "lectra-read: %s has no %s layout; it is shown as it is\n", book.c_str(),
                                  mode.c_str());
-                } else if (scene->getDocStrategy() != wanted) {
-                    scene->setDocStrategy(wanted);
+                } else if (facade.getDocStrategy() != wanted) {
+                    facade.setDocStrategy(static_cast<int32_t>(wanted));
                     const int before = listener->drawings;
-                    scene->updateViews();
+                    facade.updateView();
                     drawn = ReadRunUntil([&] { return listener->drawings > before; });
                 }
             }
-            const bool fixed = scene->getDocStrategy() == CMKDocEngine::kStrategyFixed;
+            const bool fixed = facade.getDocStrategy() == CMKDocEngine::kStrategyFixed;
             int64_t shown = 1;
             if (page > 1 && fixed) {
                 if (page > static_cast<int64_t>(engine->getTotalPageNum())) {
@@ -332,7 +442,7 @@ int main(int argc, char** argv) {
                     auto position = plat::Dict::make();
                     position->set(kCMKPosPage, page);
                     const int before = listener->drawings;
-                    scene->gotoPosition(position);
+                    facade.gotoPosition(position);
                     drawn = ReadRunUntil([&] { return listener->drawings > before; });
                     shown = page;
                 }
@@ -366,9 +476,9 @@ int main(int argc, char** argv) {
                     plat::MainLoop::main().advance(plat::Seconds(0.7), plat::Seconds(kReadGuard));
                     window->sendTouches(plat::TouchPhase::Ended, {{1, *press}});
                     plat::MainLoop::main().advance(plat::Seconds(0.5), plat::Seconds(kReadGuard));
-                    if (auto text = scene->getSelectText()) {
-                        std::printf("press: \"%s\"", plat::str::toUtf8(*text).c_str());
-                        if (auto rects = scene->getSelectTextRectArray())
+                    if (auto text = facade.getSelectText()) {
+                        std::printf("press: \"%s\"", text->c_str());
+                        if (auto rects = facade.getSelectTextRectArray())
                             for (const plat::Value& value : rects->items()) {
                                 const plat::Rect r = value.toRect();
                                 std::printf(" [%.1f,%.1f %.1fx%.1f]", r.origin.x, r.origin.y, r.size.width,
@@ -378,11 +488,11 @@ int main(int argc, char** argv) {
                     } else {
                         std::printf("press: nothing\n");
                     }
-                    if (!mark.empty() && !scene->getSelectText()) {
+                    if (!mark.empty() && !facade.getSelectText()) {
                         status = ReadFail(kReadFailed, "nothing selected at the press to mark");
                     } else if (!mark.empty()) {
                         const std::vector<std::string> before = ReadAnnotationLines(*engine);
-                        ReadMark(*scene, *window, mark, markText);
+                        ReadMark(facade, *window, mark, markText);
                         plat::MainLoop::main().advance(plat::Seconds(2), plat::Seconds(kReadGuard));
                         int made = 0;
                         for (const std::string& line : ReadAnnotationLines(*engine))
@@ -421,16 +531,21 @@ int main(int argc, char** argv) {
                 }
             }
             // The close saves the reader's marks into the book.
-            if (!scene->releaseScene() && status == 0)
+            engine.reset();
+            reading.reset();
+            scene.reset();
+            facade.close();
+            if (listener->marksLost && status == 0)
                 status = ReadFail(kReadMarksNotKept, "the reader's marks could not be kept in " + book);
-            scene->getView()->removeFromSuperview();
+            shownView->removeFromSuperview();
         }
+        app::sdk::OrvelKitScene::destroy(&facade);
         scene.reset();
         window.reset();
         plat::MainLoop::main().advance(plat::Seconds(0.1), plat::Seconds(kReadGuard));
     }
     kits.reset();
-    OrvelKit::destroy();
+    app::sdk::OrvelKit::destroy();
     database.close();
     return status;
 }
