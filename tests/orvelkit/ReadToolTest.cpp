@@ -406,7 +406,7 @@ TEST(ReadTool, OpensItsDatabaseInLibraryInWalModeWithTheBooksRow) {
 // description, the EPUB fixture's title and author from its package
 // document, none in the PDF sample or the plain-text book), and --cover
 // draws the first page (the PDF's blue band across the top of its cover,
-// the DRUX sample's red square); a plain-text book has no page to draw.
+// the DRUX sample's red square, the plain-text book's black title).
 TEST(ReadTool, InformationAndCoverComeFromTheDocumentFacade) {
     ReadBooks books;
     const std::string folder = books.folder.path();
@@ -414,12 +414,13 @@ TEST(ReadTool, InformationAndCoverComeFromTheDocumentFacade) {
         std::string name, book, title, author;
         plat::Rect box;  // where the cover has ink of this colour, in parts of its size
         uint32_t colour;
+        double share;    // of the box, at least
     };
     const Case cases[] = {
-        {"drux", books.drux, "Sample", "", {0.10, 0.41, 0.08, 0.05}, 0xFFFF0000},
-        {"pdf", books.pdf, "", "", {0.1, 0.02, 0.8, 0.08}, 0xFF1A4DCC},
-        {"txt", books.txt, "", "", {}, 0},
-        {"epub", books.epub, "Engine Book", "Ann Author", {}, 0},
+        {"drux", books.drux, "Sample", "", {0.10, 0.41, 0.08, 0.05}, 0xFFFF0000, 0.5},
+        {"pdf", books.pdf, "", "", {0.1, 0.02, 0.8, 0.08}, 0xFF1A4DCC, 0.5},
+        {"txt", books.txt, "", "", {0.1, 0.15, 0.8, 0.6}, 0xFF000000, 0.02},
+        {"epub", books.epub, "Engine Book", "Ann Author", {}, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -434,11 +435,6 @@ TEST(ReadTool, InformationAndCoverComeFromTheDocumentFacade) {
 
         const std::string png = folder + "/cover-" + c.name + ".png";
         run = RunReadTool("'" + c.book + "' --cover 200x300 -o '" + png + "'", folder);
-        if (c.name == "txt") {
-            EXPECT_EQ(run.status, 3);
-            EXPECT_NE(run.err.find("lectra-read: " + c.book + " has no cover"), std::string::npos) << run.err;
-            continue;
-        }
         ASSERT_EQ(run.status, 0) << run.err;
         auto cover = plat::Image::fromFile(png);
         ASSERT_TRUE(cover);
@@ -447,7 +443,7 @@ TEST(ReadTool, InformationAndCoverComeFromTheDocumentFacade) {
         if (c.colour == 0) continue;
         const double w = cover->pixelWidth(), h = cover->pixelHeight();
         const plat::Rect box(c.box.origin.x * w, c.box.origin.y * h, c.box.size.width * w, c.box.size.height * h);
-        EXPECT_GE(ReadCount(*cover, box, c.colour), box.size.width * box.size.height / 2);
+        EXPECT_GE(orveltest::OrvelNearCount(*cover, box, c.colour), box.size.width * box.size.height * c.share);
     }
 }
 
@@ -466,9 +462,9 @@ TEST(ReadTool, TheStoredBrightnessDimsThePage) {
     auto full = plat::Image::fromFile(folder + "/full.png"), half = plat::Image::fromFile(folder + "/half.png");
     ASSERT_TRUE(full && half);
     const int area = static_cast<int>(white.size.width * white.size.height);
-    EXPECT_GE(ReadCount(*full, white, 0xFFFFFFFF), area * 9 / 10);
-    EXPECT_GE(ReadCount(*half, white, 0xFF808080), area * 9 / 10);
-    EXPECT_EQ(ReadCount(*half, white, 0xFFFFFFFF), 0);
+    EXPECT_GE(orveltest::OrvelNearCount(*full, white, 0xFFFFFFFF), area * 9 / 10);
+    EXPECT_GE(orveltest::OrvelNearCount(*half, white, 0xFF808080), area * 9 / 10);
+    EXPECT_EQ(orveltest::OrvelNearCount(*half, white, 0xFFFFFFFF), 0);
     for (const std::string arguments :
          {"--brightness 0.1 -o x.png", "--brightness 1.5 -o x.png", "--brightness half -o x.png", "--info --page 2",
           "--info -o x.png", "--cover 200x300", "--cover 0x300 -o x.png", "--cover 200 -o x.png",
