@@ -177,8 +177,8 @@ TEST(OrvelKitSceneBook, AHighlightMadeThroughTheFacadeIsInTheBookOnceTheNextBook
 }
 
 // A reflowable DRUX book with an outline, driven through the facade: its
-// contents once built, both strategies, positions, bookmarks added, renamed
-// and deleted, the annotation list, and page pictures and rectangles.
+// contents once built, both strategies, positions, a search step,
+// bookmarks added, renamed and deleted, the annotation list, and page pictures and rectangles.
 TEST(OrvelKitSceneBook, AReaderDrivesAReflowableDRUXBookThroughTheFacade) {
     FacadeSession session(plat::DeviceProfile::phone667());
     druxgen::Book book = orveltest::DRUXReflowBook();
@@ -210,6 +210,15 @@ TEST(OrvelKitSceneBook, AReaderDrivesAReflowableDRUXBookThroughTheFacade) {
     EXPECT_TRUE(facade->getPageImageFromSize(1, plat::Size(100, 140)));
     EXPECT_NE(facade->getPageRectFromCropsType(1, 0), plat::Rect());
     EXPECT_TRUE(facade->getAnnotationViewController());
+
+    // A search step finds the word on the first page.
+    auto search = plat::Dict::make();
+    search->set(kCMKSearchTitle, plat::Str(u"rivers"));
+    facade->searchingFor(search);
+    auto hits = search->get(kCMKSearchResultsArray).array();
+    ASSERT_TRUE(hits);
+    EXPECT_GT(hits->size(), 0u);
+    facade->stopSearching();
 
     EXPECT_TRUE(facade->addBookMark());
     auto marks = facade->getBookMarks();
