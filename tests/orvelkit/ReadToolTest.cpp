@@ -179,6 +179,12 @@ TEST(ReadTool, BooksItCannotShowExitWithACodeAndOneLine) {
         {"a password argument", "'" + locked + "' --password user-secret " + out, "", "", 64, "usage"},
         {"no output", "'" + books.pdf + "'", "", "", 64, "usage"},
         {"a page out of the book", "'" + books.pdf + "' --page 9 " + out, "", "", 3, "no page 9"},
+        // The library's job asks for the password the same way.
+        {"information with the password", "'" + locked + "' --info", "", "LECTRA_PASSWORD=user-secret", 0, ""},
+        {"information with a wrong password", "'" + locked + "' --info", "wrong\n", "", 1,
+         "does not open with that password"},
+        {"the cover of a damaged PDF", "'" + damaged + "' --cover 20x30 " + out, "", "", 1, "cannot be opened"},
+        {"the information of an unknown kind", "'" + unknown + "' --info", "", "", 4, "not a book this reader knows"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
