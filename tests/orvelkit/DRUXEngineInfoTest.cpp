@@ -17,7 +17,6 @@
 
 #include "DRUXInfoBook.h"
 #include "DocEngineTestSupport.h"
-#include "DruxGenSecurity.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/DRUX/CMKDRUXEngine.h"
 #include "Shared/CMKSettingData.h"
@@ -361,10 +360,7 @@ TEST(DRUXEngineInfo, ABookWaitingForItsPasswordShowsItsCoverAndInformation) {
     const plat::Str locked = kit.Book(
         DRUXInfoBook(std::string("custom Title=A\ncover DocInfo/cover.png|hex:") + kDRUXInfoPicture + "\n"),
         "locked.drux");
-    druxgen::Protection protection;
-    protection.OwnerPassword = L"owner-secret";
-    protection.UserPassword = L"user-secret";
-    ASSERT_EQ("", druxgen::ProtectFile(orveltest::OrvelWide(plat::str::toUtf8(locked)), protection, 0));
+    ASSERT_TRUE(orveltest::DRUXInfoProtect(locked));
     auto engine = std::make_shared<CMKDRUXEngine>();
     engine->setIsPreOpenBook(true);
     ASSERT_EQ(CMKDocEngine::kOpenNeedsPassword, engine->openBookfromPath(locked));

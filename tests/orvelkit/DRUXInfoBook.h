@@ -1,7 +1,8 @@
 // Variants of the letter book (DRUXLetterBook.h) for the DRUX engine's
 // cover, information and video tests: information and cover statements
 // after its title, its video made unit 12 with a media file of the test's
-// choosing, and parts appended (the media part's bytes).
+// choosing, and parts appended (the media part's bytes); and such a book
+// protected.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,7 +11,10 @@
 #include <vector>
 
 #include "DRUXLetterBook.h"
+#include "DocEngineTestSupport.h"
 #include "DruxGen.h"
+#include "DruxGenSecurity.h"
+#include "core/Text.h"
 
 namespace orveltest {
 
@@ -40,6 +44,17 @@ inline druxgen::Book DRUXInfoBook(const std::string& documentLines, const std::s
     std::vector<druxgen::Book> states;
     EXPECT_EQ("", druxgen::Parse(text, states));
     return states.empty() ? druxgen::Book() : states.back();
+}
+
+// Protects a written book with the user password "user-secret" (and an
+// owner password); false when the protection fails.
+inline bool DRUXInfoProtect(const plat::Str& book) {
+    druxgen::Protection protection;
+    protection.OwnerPassword = L"owner-secret";
+    protection.UserPassword = L"user-secret";
+    const std::string error = druxgen::ProtectFile(OrvelWide(plat::str::toUtf8(book)), protection, 0);
+    EXPECT_EQ("", error);
+    return error.empty();
 }
 
 }  // namespace orveltest
