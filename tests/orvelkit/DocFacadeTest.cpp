@@ -18,6 +18,7 @@
 #include "Director/OrvelKit.h"
 #include "Director/OrvelKitDoc.h"
 #include "Director/OrvelKitDocInfo.h"
+#include "DRUXInfoBook.h"
 #include "DocEngineTestSupport.h"
 #include "EngineKits.h"
 #include "PdfGen.h"
@@ -237,25 +238,32 @@ protected:
         kits_.reset();
         OrvelKit::destroy();
     }
+    // Writes the DRUX sample of lectra-render and lectra-read's PDF sample
+    // into the folder.
+    void WriteBooks() {
+        std::string error;
+        ASSERT_EQ("", druxgen::WriteFile(lectrarender::SampleBook(&error), orveltest::OrvelWide(drux_))) << error;
+        std::ofstream(pdf_, std::ios::binary)
+            << pdfgen::Build(DocFacadeRead(std::string(LECTRA_READ_SAMPLES) + "/sample-book.pdfgen"), &error);
+    }
     plat::test::Harness harness_;
     std::optional<lectraengine::EngineKits> kits_;
+    plat::fs::TempFolder folder_{"lectra-doc-facade-"};
+    const std::string drux_ = folder_.path() + "/sample.drux", pdf_ = folder_.path() + "/sample.pdf";
+    const std::string txt_ = std::string(LECTRA_READ_SAMPLES) + "/sample-book.txt";
+    const std::string epub_ = std::string(LECTRA_TEST_DATA_DIR) + "/epub/engine.epub";
 };
 
 // The four books the build writes, each drawn into a 200 × 300 cover with
 // ink of its first page, and none of them on the director.
 TEST_F(DocFacadeBooks, DrawsTheCoverOfEachKindOfBookWithoutAScene) {
-    plat::fs::TempFolder folder("lectra-doc-facade-");
-    const std::string drux = folder.path() + "/sample.drux", pdf = folder.path() + "/sample.pdf";
-    std::string error;
-    ASSERT_EQ("", druxgen::WriteFile(lectrarender::SampleBook(&error), orveltest::OrvelWide(drux))) << error;
-    std::ofstream(pdf, std::ios::binary)
-        << pdfgen::Build(DocFacadeRead(std::string(LECTRA_READ_SAMPLES) + "/sample-book.pdfgen"), &error);
-    const std::string txt = std::string(LECTRA_READ_SAMPLES) + "/sample-book.txt";
+    WriteBooks();
     // Where each book's page 1 puts ink of a colour, in the cover's pixels:
     // the DRUX sample's red square some 20 mm from the left and 120 mm down
     // its A4 page, the PDF's blue band across its top, the text of the
     // plain-text and EPUB books in their top halves. The number: pages of
-    // the PDF, bytes of the plain-text book, chapters of the EPUB.
+    // the DRUX and PDF books, bytes of the plain-text book, chapters of the
+    // EPUB.
     struct Book {
         std::string name, path;
         int32_t type;
@@ -264,12 +272,11 @@ TEST_F(DocFacadeBooks, DrawsTheCoverOfEachKindOfBookWithoutAScene) {
         int atLeast;
         uint64_t number;
     } books[] = {
-        {"drux", drux, CMKDocEngine::kDocTypeDRUX, {30, 220, 55, 55}, 0xFFFF0000, 1000, 0},
-        {"pdf", pdf, CMKDocEngine::kDocTypePDF, {0, 0, 400, 70}, 0xFF1A4DCC, 20000, 3},
-        {"txt", txt, CMKDocEngine::kDocTypeTXT, {40, 50, 320, 250}, 0xFF000000, 1000,
-         static_cast<uint64_t>(plat::fs::fileSize(txt).value_or(0))},
-        {"epub", std::string(LECTRA_TEST_DATA_DIR) + "/epub/engine.epub", CMKDocEngine::kDocTypeEPUB,
-         {40, 50, 320, 250}, 0xFF000000, 1000, 10},
+        {"drux", drux_, CMKDocEngine::kDocTypeDRUX, {30, 220, 55, 55}, 0xFFFF0000, 1000, 1},
+        {"pdf", pdf_, CMKDocEngine::kDocTypePDF, {0, 0, 400, 70}, 0xFF1A4DCC, 20000, 3},
+        {"txt", txt_, CMKDocEngine::kDocTypeTXT, {40, 50, 320, 250}, 0xFF000000, 1000,
+         static_cast<uint64_t>(plat::fs::fileSize(txt_).value_or(0))},
+        {"epub", epub_, CMKDocEngine::kDocTypeEPUB, {40, 50, 320, 250}, 0xFF000000, 1000, 10},
     };
     for (const Book& book : books) {
         SCOPED_TRACE(book.name);
@@ -292,7 +299,7 @@ TEST_F(DocFacadeBooks, DrawsTheCoverOfEachKindOfBookWithoutAScene) {
         EXPECT_GE(orveltest::OrvelNearCount(*cover, book.box, book.colour), book.atLeast);
         auto info = doc->getDocInfo();
         ASSERT_TRUE(info);
-        if (book.number) EXPECT_EQ(book.number, info->number());
+        EXPECT_EQ(book.number, info->number());
         EXPECT_FALSE(CMKDirector::existingDirector() && CMKDirector::existingDirector()->sceneCount())
             << "no scene was made";
         OrvelKitDoc::destroy(doc);
@@ -310,10 +317,8 @@ TEST_F(DocFacadeBooks, ACoverLeavesTheReadersPageBreakSettingsAlone) {
     breaks->push(int64_t(12));
     breaks->push(int64_t(34));
     settings->setPagesBreakInfo(breaks);
-    const std::pair<std::string, int32_t> books[] = {
-        {std::string(LECTRA_READ_SAMPLES) + "/sample-book.txt", CMKDocEngine::kDocTypeTXT},
-        {std::string(LECTRA_TEST_DATA_DIR) + "/epub/engine.epub", CMKDocEngine::kDocTypeEPUB},
-    };
+    const std::pair<std::string, int32_t> books[] = {{txt_, CMKDocEngine::kDocTypeTXT},
+                                                     {epub_, CMKDocEngine::kDocTypeEPUB}};
     for (const auto& [path, type] : books) {
         SCOPED_TRACE(path);
         auto doc = OrvelKitDoc::create();
@@ -327,6 +332,60 @@ TEST_F(DocFacadeBooks, ACoverLeavesTheReadersPageBreakSettingsAlone) {
         ASSERT_EQ(2u, kept->size());
         EXPECT_EQ(34, kept->at(1).toInt());
     }
+}
+
+// A DRUX book's information and stored cover through the facade: custom
+// items name the title, the last match winning, and the number is the
+// page count; the stored cover is the book's picture, the drawn one its
+// page 1.
+TEST_F(DocFacadeBooks, ADRUXBookGivesItsCustomInformationAndStoredCover) {
+    const std::string path = folder_.path() + "/info.drux";
+    ASSERT_EQ("", druxgen::WriteFile(orveltest::DRUXInfoBook(std::string("custom Title=A\ncustom 书名=B\n"
+                                                                         "custom Publisher=Quay\n"
+                                                                         "cover DocInfo/cover.png|hex:") +
+                                                             orveltest::kDRUXInfoPicture + "\n"),
+                                     orveltest::OrvelWide(path)));
+    auto doc = OrvelKitDoc::create();
+    ASSERT_EQ(OrvelKitDoc::kOpened, doc->openWithType(plat::str::fromUtf8(path), CMKDocEngine::kDocTypeDRUX));
+    auto info = doc->getDocInfo();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(u"B", info->title());
+    EXPECT_EQ(u"Quay", info->publisher());
+    EXPECT_EQ(3u, info->number()) << "the letter book's pages";
+    auto stored = doc->getCoverWithSize(false, plat::Size{200, 300});
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(4, stored->pixelWidth());
+    EXPECT_EQ(2, stored->pixelHeight());
+    EXPECT_EQ(0xFF2080C0u, stored->pixel(1, 1));
+    auto drawn = doc->getCoverWithSize(true, plat::Size{200, 300});
+    ASSERT_TRUE(drawn);
+    EXPECT_NE(4, drawn->pixelWidth());
+}
+
+// A hundred books listed one after another on one facade leave no file
+// open.
+TEST_F(DocFacadeBooks, OpeningAndClosingAHundredTimesLeavesNoFileOpen) {
+    auto openFiles = [] { return plat::fs::listDirectory("/proc/self/fd").size(); };
+    WriteBooks();
+    const std::pair<std::string, int32_t> books[] = {{drux_, CMKDocEngine::kDocTypeDRUX},
+                                                     {pdf_, CMKDocEngine::kDocTypePDF},
+                                                     {txt_, CMKDocEngine::kDocTypeTXT},
+                                                     {epub_, CMKDocEngine::kDocTypeEPUB}};
+    auto doc = OrvelKitDoc::create();
+    // One round first, so that what the kits open once (fonts) is open.
+    for (const auto& [path, type] : books) {
+        ASSERT_EQ(OrvelKitDoc::kOpened, doc->openWithType(plat::str::fromUtf8(path), type));
+        ASSERT_TRUE(doc->getCoverWithSize(true, plat::Size{120, 160}));
+    }
+    doc->close();
+    const size_t before = openFiles();
+    for (int round = 0; round < 25; ++round)
+        for (const auto& [path, type] : books) {
+            ASSERT_EQ(OrvelKitDoc::kOpened, doc->openWithType(plat::str::fromUtf8(path), type));
+            ASSERT_TRUE(doc->getDocInfo());
+        }
+    doc->close();
+    EXPECT_EQ(before, openFiles());
 }
 
 }  // namespace
