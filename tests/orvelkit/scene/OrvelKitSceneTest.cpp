@@ -258,6 +258,56 @@ TEST(OrvelKitScene, OnlyADelegateSetAfterTheOpenHearsTheTurnAndTheStylesOnClose)
     facade->close();
 }
 
+// An application that closes the book from inside the scene's messages (a
+// tap in the middle of the page, the end of a turn by drag): the close
+// releases the scene while it is still sending, and nothing freed is touched
+// (the sanitizers watch); the facade is empty after it.
+TEST(OrvelKitScene, ADelegateMayCloseTheBookFromInsideAMessage) {
+    struct Closing : RecordingApplication {
+        std::weak_ptr<OrvelKitScene> facade;
+        void singleTap(plat::Point point) override {
+            RecordingApplication::singleTap(point);
+            if (auto held = facade.lock()) held->close();
+        }
+        void didTurnPage() override {
+            RecordingApplication::didTurnPage();
+            if (auto held = facade.lock()) held->close();
+        }
+    };
+    for (bool byTurn : {false, true}) {
+        SCOPED_TRACE(byTurn ? "turn" : "tap");
+        plat::test::Harness harness(scenetest::ManualQueueOptions(plat::DeviceProfile::tablet()));
+        scenetest::SceneApplicationSettings(plat::Rect(0, 0, 768, 1024));
+        CMKSettingData::sharedSetting()->setAnimationType(0);
+        auto facade = FacadeUnderTest::make();
+        ASSERT_EQ(facade->openWithType(u"/books/fake", CMKDocEngine::kDocTypePDF), OrvelKitScene::kOpened);
+        auto app = std::make_shared<Closing>();
+        app->facade = facade;
+        facade->setDelegate(app);
+        auto view = facade->getOrvelKitView();
+        harness.window()->addSubview(view);
+        facade->setOrvelKitViewFrame(plat::Rect(0, 0, 768, 1024));
+        facade->updateView();
+        {
+            auto scene = facade->scene.lock();
+            scenetest::PrepareScene(harness, *scene);
+        }
+        plat::test::TouchDriver touch(harness, *harness.window());
+        if (byTurn)
+            touch.drag(plat::Point(600, 512), plat::Point(300, 512));
+        else
+            touch.tap(plat::Point(384, 512));
+        harness.advance(plat::Seconds(1));
+        harness.settle();
+        EXPECT_EQ(byTurn ? app->turns.load() : static_cast<int>(app->taps.size()), 1);
+        EXPECT_FALSE(facade->hasScene());
+        EXPECT_EQ(app->styleSaves, 1);
+        EXPECT_EQ(DirectorScenes(), 0u);
+        EXPECT_TRUE(facade->scene.expired());
+        view->removeFromSuperview();
+    }
+}
+
 // Forwarded requests on an open book: a negative page index gives the zero
 // rectangle and no image, an empty position dictionary moves nothing, the
 // extension data is nothing, and the crop record handed over stays the
