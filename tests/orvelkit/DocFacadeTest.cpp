@@ -20,6 +20,7 @@
 #include "Director/OrvelKitDocInfo.h"
 #include "DRUXInfoBook.h"
 #include "DocEngineTestSupport.h"
+#include "DruxGenSecurity.h"
 #include "EngineKits.h"
 #include "PdfGen.h"
 #include "SampleBook.h"
@@ -386,6 +387,44 @@ TEST_F(DocFacadeBooks, OpeningAndClosingAHundredTimesLeavesNoFileOpen) {
         }
     doc->close();
     EXPECT_EQ(before, openFiles());
+}
+
+// Protected books: without the password the facade answers 2 and keeps
+// the engine, which draws no page; a wrong password answers 1; the user's
+// password opens the book, whose first page is then drawn.
+TEST_F(DocFacadeBooks, AProtectedBookAsksForItsPasswordAndOpensWithIt) {
+    const std::string locked = folder_.path() + "/locked.drux";
+    ASSERT_EQ("", druxgen::WriteFile(orveltest::OrvelPagedBook(3), orveltest::OrvelWide(locked)));
+    druxgen::Protection protection;
+    protection.OwnerPassword = L"owner-secret";
+    protection.UserPassword = L"user-secret";
+    ASSERT_EQ("", druxgen::ProtectFile(orveltest::OrvelWide(locked), protection, 0));
+    struct Book {
+        std::string path;
+        int32_t type;
+        std::string user;
+        uint64_t pages;
+    } books[] = {
+        {locked, CMKDocEngine::kDocTypeDRUX, "user-secret", 3},
+        {std::string(LECTRA_TEST_DATA_DIR) + "/pdf/enc_r4_aes_128.pdf", CMKDocEngine::kDocTypePDF, "user", 3},
+    };
+    for (const Book& book : books) {
+        SCOPED_TRACE(book.path);
+        const plat::Str path = plat::str::fromUtf8(book.path);
+        auto doc = OrvelKitDoc::create();
+        EXPECT_EQ(OrvelKitDoc::kOpenNeedsPassword, doc->openWithType(path, book.type));
+        EXPECT_TRUE(doc->docEngine()) << "the engine stays";
+        EXPECT_FALSE(doc->getCoverWithSize(true, plat::Size{200, 300})) << "no page without the password";
+        EXPECT_EQ(OrvelKitDoc::kOpenFailed, doc->openWithKeyWithType(path, plat::Secret("wrong"), book.type));
+        EXPECT_FALSE(doc->getCoverWithSize(true, plat::Size{200, 300}));
+        ASSERT_EQ(OrvelKitDoc::kOpened, doc->openWithKeyWithType(path, plat::Secret(book.user), book.type));
+        auto cover = doc->getCoverWithSize(true, plat::Size{200, 300});
+        ASSERT_TRUE(cover);
+        EXPECT_LE(cover->size().width, 200.5);
+        auto info = doc->getDocInfo();
+        ASSERT_TRUE(info);
+        EXPECT_EQ(book.pages, info->number());
+    }
 }
 
 }  // namespace
