@@ -16,6 +16,7 @@
 #include "SceneTestSupport.h"
 #include "Shared/OrvelKitAnnObjectStyle.h"
 #include "testkit/TouchDriver.h"
+#include "ui/Controls.h"
 
 namespace {
 
@@ -306,6 +307,38 @@ TEST(OrvelKitScene, ADelegateMayCloseTheBookFromInsideAMessage) {
         EXPECT_TRUE(facade->scene.expired());
         view->removeFromSuperview();
     }
+}
+
+// The application's responder: one given before the open reaches no scene;
+// given after it, the menu actions are admitted while it is first responder,
+// and it is not kept alive by the facade.
+TEST(OrvelKitScene, TheResponderReachesOnlyTheSceneOpenWhenItIsGiven) {
+    struct MenuResponder : plat::ViewController {
+        bool canBecomeFirstResponder() const override { return true; }
+    };
+    plat::test::Harness harness(scenetest::ManualQueueOptions(plat::DeviceProfile::tablet()));
+    scenetest::SceneApplicationSettings(plat::Rect(0, 0, 768, 1024));
+    auto responder = std::make_shared<MenuResponder>();
+    ASSERT_TRUE(responder->becomeFirstResponder());
+    auto facade = FacadeUnderTest::make();
+    facade->setResponder(responder);
+    ASSERT_EQ(facade->openWithType(u"/books/fake", CMKDocEngine::kDocTypePDF), OrvelKitScene::kOpened);
+    auto scene = facade->scene.lock();
+    EXPECT_FALSE(scene->responder());
+    EXPECT_FALSE(facade->canPerformActionWithSender("copyTextMenuItem:", nullptr));
+    facade->setResponder(responder);
+    EXPECT_EQ(scene->responder(), responder);
+    EXPECT_TRUE(facade->canPerformActionWithSender("copyTextMenuItem:", nullptr));
+    EXPECT_TRUE(facade->canPerformActionWithSender("selectDictionaryItem:", nullptr));
+    EXPECT_FALSE(facade->canPerformActionWithSender("paste:", nullptr));
+    responder->resignFirstResponder();
+    EXPECT_FALSE(facade->canPerformActionWithSender("copyTextMenuItem:", nullptr));
+    std::weak_ptr<MenuResponder> gone = responder;
+    responder.reset();
+    EXPECT_TRUE(gone.expired());
+    EXPECT_FALSE(scene->responder());
+    scene.reset();
+    facade->close();
 }
 
 // Forwarded requests on an open book: a negative page index gives the zero
