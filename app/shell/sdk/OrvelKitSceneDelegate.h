@@ -17,8 +17,9 @@
 //     };
 //
 // The base class's own methods are never meant to run: each throws
-// std::logic_error when invoked (a derived class that calls up to its base,
-// or a hand-made list that names a message the class does not override).
+// std::logic_error when invoked (a derived class that calls up to its
+// base). The scene never reaches them, as it hears only what the derived
+// class overrides.
 //
 // The twelve messages of the scene's delegate protocol come first; then the
 // messages the scene sends its delegate outside the protocol (the styles
@@ -31,7 +32,6 @@
 
 #include <bitset>
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -75,18 +75,17 @@ inline constexpr int kSceneDelegateProtocolCount = 12;
 
 class OrvelKitSceneDelegate {
 public:
-    // A set of messages.
+    // A set of messages: none, or what overridesOf finds, so that a
+    // message listed is always one the class overrides.
     class Overrides {
     public:
         Overrides() = default;
-        Overrides(std::initializer_list<SceneDelegateMethod> methods) {
-            for (SceneDelegateMethod method : methods) set(method);
-        }
-        void set(SceneDelegateMethod method) { m_bits.set(static_cast<size_t>(method)); }
         bool has(SceneDelegateMethod method) const { return m_bits.test(static_cast<size_t>(method)); }
         size_t count() const { return m_bits.count(); }
 
     private:
+        friend class OrvelKitSceneDelegate;
+        void set(SceneDelegateMethod method) { m_bits.set(static_cast<size_t>(method)); }
         std::bitset<kSceneDelegateMethodCount> m_bits;
     };
 
