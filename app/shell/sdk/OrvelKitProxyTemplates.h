@@ -80,6 +80,8 @@ class BasicOrvelKitAnnObjectStyle {
 public:
     using Native = typename Facade::AnnObjectStyle;
     using Color = BasicOrvelKitColor<Facade>;
+    // A new style of no colour, line style 0 and width 0.
+    BasicOrvelKitAnnObjectStyle() : m_handle(std::make_shared<Native>()) {}
     explicit BasicOrvelKitAnnObjectStyle(std::shared_ptr<Native> handle) : m_handle(std::move(handle)) {}
     // The three initialisers: line style 1 and width 0; the style and width
     // 2; the style and the width.
@@ -191,6 +193,8 @@ template <class Facade>
 class BasicOrvelKitDocInfo {
 public:
     using Native = typename Facade::DocInfo;
+    // A new record of empty texts and number 0.
+    BasicOrvelKitDocInfo() : m_handle(std::make_shared<Native>()) {}
     explicit BasicOrvelKitDocInfo(std::shared_ptr<Native> handle) : m_handle(std::move(handle)) {}
     const std::shared_ptr<Native>& handle() const { return m_handle; }
 
