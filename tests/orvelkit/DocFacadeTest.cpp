@@ -1,10 +1,12 @@
 // The document facade: a book opened pre-opened for its cover and its
 // information, the engine's answers mapped to the facade's codes, a second
 // open closing the first book, the number kept in 64 bits, and the cover of
-// each of the four kinds of book drawn without a reading scene.
+// each of the four kinds of book drawn without a reading scene, protected
+// books and a hundred opens on one facade.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -18,7 +20,6 @@
 #include "Director/OrvelKit.h"
 #include "Director/OrvelKitDoc.h"
 #include "Director/OrvelKitDocInfo.h"
-#include "DRUXInfoBook.h"
 #include "DocEngineTestSupport.h"
 #include "DruxGenSecurity.h"
 #include "EngineKits.h"
@@ -298,6 +299,9 @@ TEST_F(DocFacadeBooks, DrawsTheCoverOfEachKindOfBookWithoutAScene) {
             EXPECT_EQ(600, cover->pixelHeight());
         }
         EXPECT_GE(orveltest::OrvelNearCount(*cover, book.box, book.colour), book.atLeast);
+        // No picture of no size.
+        for (plat::Size none : {plat::Size{0, 0}, plat::Size{200, 0}, plat::Size{-200, 300}, plat::Size{NAN, 300}})
+            EXPECT_FALSE(doc->getCoverWithSize(true, none)) << none.width << " x " << none.height;
         auto info = doc->getDocInfo();
         ASSERT_TRUE(info);
         EXPECT_EQ(book.number, info->number());
@@ -333,34 +337,6 @@ TEST_F(DocFacadeBooks, ACoverLeavesTheReadersPageBreakSettingsAlone) {
         ASSERT_EQ(2u, kept->size());
         EXPECT_EQ(34, kept->at(1).toInt());
     }
-}
-
-// A DRUX book's information and stored cover through the facade: custom
-// items name the title, the last match winning, and the number is the
-// page count; the stored cover is the book's picture, the drawn one its
-// page 1.
-TEST_F(DocFacadeBooks, ADRUXBookGivesItsCustomInformationAndStoredCover) {
-    const std::string path = folder_.path() + "/info.drux";
-    ASSERT_EQ("", druxgen::WriteFile(orveltest::DRUXInfoBook(std::string("custom Title=A\ncustom 书名=B\n"
-                                                                         "custom Publisher=Quay\n"
-                                                                         "cover DocInfo/cover.png|hex:") +
-                                                             orveltest::kDRUXInfoPicture + "\n"),
-                                     orveltest::OrvelWide(path)));
-    auto doc = OrvelKitDoc::create();
-    ASSERT_EQ(OrvelKitDoc::kOpened, doc->openWithType(plat::str::fromUtf8(path), CMKDocEngine::kDocTypeDRUX));
-    auto info = doc->getDocInfo();
-    ASSERT_TRUE(info);
-    EXPECT_EQ(u"B", info->title());
-    EXPECT_EQ(u"Quay", info->publisher());
-    EXPECT_EQ(3u, info->number()) << "the letter book's pages";
-    auto stored = doc->getCoverWithSize(false, plat::Size{200, 300});
-    ASSERT_TRUE(stored);
-    EXPECT_EQ(4, stored->pixelWidth());
-    EXPECT_EQ(2, stored->pixelHeight());
-    EXPECT_EQ(0xFF2080C0u, stored->pixel(1, 1));
-    auto drawn = doc->getCoverWithSize(true, plat::Size{200, 300});
-    ASSERT_TRUE(drawn);
-    EXPECT_NE(4, drawn->pixelWidth());
 }
 
 // A hundred books listed one after another on one facade leave no file

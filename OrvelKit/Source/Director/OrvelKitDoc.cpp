@@ -54,6 +54,8 @@ void OrvelKitDoc::close() {
 std::shared_ptr<const plat::Image> OrvelKitDoc::getCoverWithSize(bool render, plat::Size size) {
     if (!docEngine_) return nullptr;
     if (!render) return docEngine_->getCover();
+    // A page of no area (or a size that is not a number) has no picture.
+    if (!(size.width > 0 && size.height > 0)) return nullptr;
     // Page data of its own, never a page a scene shows.
     auto pageData = CMKDocPageData::sharedWithDocFormatWithPageSize(docType_, size);
     if (!pageData) return nullptr;

@@ -51,9 +51,10 @@ public:
     // Closes the book and lets the engine go; nothing without one.
     void close();
 
-    // The cover: with render, page 1 drawn at the size (in pixels); without
-    // it, the cover the book stores. None without an engine, or when the
-    // engine has no picture.
+    // The cover: with render, page 1 drawn into a page of the size (in
+    // points, drawn at the screen's scale; a fixed page fitted whole into
+    // it); without it, the cover the book stores. None without an engine,
+    // for a size without area, or when the engine has no picture.
     std::shared_ptr<const plat::Image> getCoverWithSize(bool render, plat::Size size);
     // A new record of the book's title, author, publisher and number; none
     // without an engine.
