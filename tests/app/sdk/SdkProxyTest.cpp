@@ -211,12 +211,16 @@ TEST_F(SdkProxies, SceneProxyKeepsTheDelegateAliveUntilDisposed) {
         auto held = facade->heldDelegate();
         ASSERT_TRUE(held);
         held->didTurnPage();
-        held.reset();
         EXPECT_EQ(watched.lock()->turns, 1);
 
+        // A message under way (the scene holds what it read of its
+        // delegate) keeps the delegate until it is done.
         scene.setDelegate(nullptr);
-        EXPECT_TRUE(watched.expired());
         EXPECT_FALSE(facade->heldDelegate());
+        EXPECT_FALSE(watched.expired());
+        held->didTurnPage();
+        held.reset();
+        EXPECT_TRUE(watched.expired());
 
         auto second = std::make_shared<TurnListener>();
         watched = second;
