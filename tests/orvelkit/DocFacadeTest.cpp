@@ -20,6 +20,7 @@
 #include "Director/OrvelKit.h"
 #include "Director/OrvelKitDoc.h"
 #include "Director/OrvelKitDocInfo.h"
+#include "DRUXReflowBook.h"
 #include "DocEngineTestSupport.h"
 #include "DruxGenSecurity.h"
 #include "EngineKits.h"
@@ -401,6 +402,33 @@ TEST_F(DocFacadeBooks, AProtectedBookAsksForItsPasswordAndOpensWithIt) {
         ASSERT_TRUE(info);
         EXPECT_EQ(book.pages, info->number());
     }
+}
+
+// On a phone a DRUX book with a logical structure is read reflowed: its
+// drawn cover is its first reflowed page, the start of its text filling
+// the size asked for.
+TEST(DocFacadePhone, TheCoverOfAReflowableDRUXBookIsItsFirstReflowedPage) {
+    plat::test::HarnessOptions options;
+    options.profile = plat::DeviceProfile::phone667();
+    plat::test::Harness harness(options);
+    plat::Env::current().resources = LECTRA_BUILD_RESOURCES;
+    ASSERT_TRUE(OrvelKit::initialize());
+    plat::fs::TempFolder folder("lectra-doc-facade-phone-");
+    const std::string path = folder.path() + "/reflow.drux";
+    ASSERT_EQ("", druxgen::WriteFile(orveltest::DRUXReflowBook(), orveltest::OrvelWide(path)));
+    auto doc = OrvelKitDoc::create();
+    ASSERT_EQ(OrvelKitDoc::kOpened, doc->openWithType(plat::str::fromUtf8(path), CMKDocEngine::kDocTypeDRUX));
+    ASSERT_EQ(CMKDocEngine::kStrategyFlow, doc->docEngine()->getCurrentStrategy());
+    auto cover = doc->getCoverWithSize(true, plat::Size{200, 300});
+    ASSERT_TRUE(cover);
+    EXPECT_EQ(400, cover->pixelWidth());
+    EXPECT_EQ(600, cover->pixelHeight());
+    EXPECT_GE(orveltest::OrvelNearCount(*cover, plat::Rect(0, 0, 400, 300), 0xFF000000), 500) << "its text";
+    auto info = doc->getDocInfo();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(static_cast<uint64_t>(orveltest::kDRUXReflowPages), info->number());
+    OrvelKitDoc::destroy(doc);
+    OrvelKit::destroy();
 }
 
 }  // namespace
