@@ -264,7 +264,7 @@ TEST(OrvelKitScene, OnlyADelegateSetAfterTheOpenHearsTheTurnAndTheStylesOnClose)
 // releases the scene while it is still sending, and nothing freed is touched
 // (the sanitizers watch); the facade is empty after it.
 TEST(OrvelKitScene, ADelegateMayCloseTheBookFromInsideAMessage) {
-    struct Closing : RecordingApplication {
+    struct ClosingApplication : RecordingApplication {
         std::weak_ptr<OrvelKitScene> facade;
         void singleTap(plat::Point point) override {
             RecordingApplication::singleTap(point);
@@ -282,7 +282,7 @@ TEST(OrvelKitScene, ADelegateMayCloseTheBookFromInsideAMessage) {
         CMKSettingData::sharedSetting()->setAnimationType(0);
         auto facade = FacadeUnderTest::make();
         ASSERT_EQ(facade->openWithType(u"/books/fake", CMKDocEngine::kDocTypePDF), OrvelKitScene::kOpened);
-        auto app = std::make_shared<Closing>();
+        auto app = std::make_shared<ClosingApplication>();
         app->facade = facade;
         facade->setDelegate(app);
         auto view = facade->getOrvelKitView();
@@ -313,12 +313,12 @@ TEST(OrvelKitScene, ADelegateMayCloseTheBookFromInsideAMessage) {
 // given after it, the menu actions are admitted while it is first responder,
 // and it is not kept alive by the facade.
 TEST(OrvelKitScene, TheResponderReachesOnlyTheSceneOpenWhenItIsGiven) {
-    struct MenuResponder : plat::ViewController {
+    struct FacadeResponder : plat::ViewController {
         bool canBecomeFirstResponder() const override { return true; }
     };
     plat::test::Harness harness(scenetest::ManualQueueOptions(plat::DeviceProfile::tablet()));
     scenetest::SceneApplicationSettings(plat::Rect(0, 0, 768, 1024));
-    auto responder = std::make_shared<MenuResponder>();
+    auto responder = std::make_shared<FacadeResponder>();
     ASSERT_TRUE(responder->becomeFirstResponder());
     auto facade = FacadeUnderTest::make();
     facade->setResponder(responder);
@@ -333,7 +333,7 @@ TEST(OrvelKitScene, TheResponderReachesOnlyTheSceneOpenWhenItIsGiven) {
     EXPECT_FALSE(facade->canPerformActionWithSender("paste:", nullptr));
     responder->resignFirstResponder();
     EXPECT_FALSE(facade->canPerformActionWithSender("copyTextMenuItem:", nullptr));
-    std::weak_ptr<MenuResponder> gone = responder;
+    std::weak_ptr<FacadeResponder> gone = responder;
     responder.reset();
     EXPECT_TRUE(gone.expired());
     EXPECT_FALSE(scene->responder());
