@@ -26,6 +26,10 @@ public:
     double green() const { return green_; }
     double blue() const { return blue_; }
     double alpha() const { return alpha_; }
+    void setRed(double red) { red_ = red; }
+    void setGreen(double green) { green_ = green; }
+    void setBlue(double blue) { blue_ = blue; }
+    void setAlpha(double alpha) { alpha_ = alpha; }
 
 private:
     double red_ = 0, green_ = 0, blue_ = 0, alpha_ = 0;
@@ -55,6 +59,9 @@ public:
     int32_t lineStyle() const { return lineStyle_; }
     std::shared_ptr<OrvelKitColor> color() const { return color_; }
     double lineWidth() const { return lineWidth_; }
+    void setLineStyle(int32_t style) { lineStyle_ = style; }
+    void setColor(std::shared_ptr<OrvelKitColor> color) { color_ = std::move(color); }
+    void setLineWidth(double width) { lineWidth_ = width; }
 
 private:
     int32_t lineStyle_ = 0;

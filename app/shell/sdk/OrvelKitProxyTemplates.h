@@ -60,11 +60,14 @@ public:
     }
     const std::shared_ptr<Native>& handle() const { return m_handle; }
 
-    // The facade's colour is set by its initialiser only.
     double red() const { return native("OrvelKitColor::red").red(); }
     double green() const { return native("OrvelKitColor::green").green(); }
     double blue() const { return native("OrvelKitColor::blue").blue(); }
     double alpha() const { return native("OrvelKitColor::alpha").alpha(); }
+    void setRed(double value) { native("OrvelKitColor::setRed").setRed(value); }
+    void setGreen(double value) { native("OrvelKitColor::setGreen").setGreen(value); }
+    void setBlue(double value) { native("OrvelKitColor::setBlue").setBlue(value); }
+    void setAlpha(double value) { native("OrvelKitColor::setAlpha").setAlpha(value); }
 
 private:
     Native& native(const char* member) const {
@@ -107,9 +110,16 @@ public:
         if (!color) return std::nullopt;
         return Color(std::move(color));
     }
-    // The facade's style is set by its initialisers only.
+    // A colour is required; the style keeps the colour's facade record, so
+    // a later change through either proxy is the style's too.
+    void setColor(const std::optional<Color>& color) {
+        detail::Required(color, "OrvelKitAnnObjectStyle::setColor", "color");
+        native("OrvelKitAnnObjectStyle::setColor").setColor(color->handle());
+    }
     int32_t lineStyle() const { return native("OrvelKitAnnObjectStyle::lineStyle").lineStyle(); }
+    void setLineStyle(int32_t style) { native("OrvelKitAnnObjectStyle::setLineStyle").setLineStyle(style); }
     double lineWidth() const { return native("OrvelKitAnnObjectStyle::lineWidth").lineWidth(); }
+    void setLineWidth(double width) { native("OrvelKitAnnObjectStyle::setLineWidth").setLineWidth(width); }
 
 private:
     Native& native(const char* member) const {

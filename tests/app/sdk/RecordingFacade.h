@@ -54,6 +54,10 @@ public:
     double green() const { return green_; }
     double blue() const { return blue_; }
     double alpha() const { return alpha_; }
+    void setRed(double value) { Record("OrvelKitColor::setRed"), red_ = value; }
+    void setGreen(double value) { Record("OrvelKitColor::setGreen"), green_ = value; }
+    void setBlue(double value) { Record("OrvelKitColor::setBlue"), blue_ = value; }
+    void setAlpha(double value) { Record("OrvelKitColor::setAlpha"), alpha_ = value; }
 
 private:
     double red_ = 0, green_ = 0, blue_ = 0, alpha_ = 0;
@@ -80,6 +84,9 @@ public:
     std::shared_ptr<Color> color() const { return color_; }
     int32_t lineStyle() const { return lineStyle_; }
     double lineWidth() const { return lineWidth_; }
+    void setColor(std::shared_ptr<Color> color) { Record("OrvelKitAnnObjectStyle::setColor"), color_ = std::move(color); }
+    void setLineStyle(int32_t style) { Record("OrvelKitAnnObjectStyle::setLineStyle"), lineStyle_ = style; }
+    void setLineWidth(double width) { Record("OrvelKitAnnObjectStyle::setLineWidth"), lineWidth_ = width; }
 
 private:
     std::shared_ptr<Color> color_;

@@ -27,6 +27,7 @@ TEST(SdkProxiesOnTheFacade, SettingsReachTheSharedSettings) {
     OrvelKitSetting::setViewBoundryRect(plat::Rect(0, 0, 300, 400));
     OrvelKitSetting::setCatalogFilePath("/tmp/\xE7\x9B\xAE\xE5\xBD\x95");
     auto style = app::sdk::OrvelKitAnnObjectStyle::initStyleWithRedGreenBlueAphlaStyle(1, 0, 0, 0.5, 3);
+    style.setLineWidth(4);
     OrvelKitSetting::setHighlightStyle(&style);
     app::sdk::OrvelKitViewBackground background;
     background.setIsNightMode(true);
@@ -39,6 +40,7 @@ TEST(SdkProxiesOnTheFacade, SettingsReachTheSharedSettings) {
     EXPECT_EQ(settings->pageSize().width, 300);
     EXPECT_EQ(settings->directoryOfCatalog(), u"/tmp/\u76ee\u5f55");
     EXPECT_EQ(settings->highlightStyle(), style.handle());
+    EXPECT_EQ(settings->highlightStyle()->lineWidth(), 4);
     EXPECT_TRUE(settings->bNightMode());
     EXPECT_TRUE(settings->textColor().has_value());
     CMKSettingData::releaseSharedSetting();

@@ -48,6 +48,7 @@ TEST_F(SdkProxies, EachMissingRequiredArgumentThrowsAndSendsNothing) {
     Scene scene(std::make_shared<recording::Scene>());
     Doc doc(std::make_shared<recording::Doc>());
     Background background(std::make_shared<recording::ViewBackground>());
+    auto style = Style::initStyleWithRedGreenBlueAphla(0, 0, 0, 1);
     const plat::Secret password("secret");
     auto sender = std::make_shared<plat::Object>();
     auto dict = plat::Dict::make();
@@ -118,6 +119,7 @@ TEST_F(SdkProxies, EachMissingRequiredArgumentThrowsAndSendsNothing) {
         {"OrvelKitViewBackground::setBacgroundColor", "bacgroundColor",
          [&] { background.setBacgroundColor(std::nullopt); }},
         {"OrvelKitViewBackground::setTextColor", "textColor", [&] { background.setTextColor(std::nullopt); }},
+        {"OrvelKitAnnObjectStyle::setColor", "color", [&] { style.setColor(std::nullopt); }},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(std::string(test.member) + " " + test.parameter);
@@ -329,6 +331,23 @@ TEST_F(SdkProxies, ValueRecordsWrapTheFacadesRecords) {
     EXPECT_EQ(plain.color()->blue(), 0.3);
     Color same(plain.color()->handle());
     EXPECT_EQ(same.handle(), plain.handle()->color());
+
+    // The application fills records through the setters; a colour given to
+    // a style is the style's record, so a later change reaches the style.
+    Color picked;
+    picked.setRed(0.9), picked.setGreen(0.8), picked.setBlue(0.7), picked.setAlpha(0.6);
+    styled.setColor(picked);
+    styled.setLineStyle(4);
+    styled.setLineWidth(3.5);
+    picked.setAlpha(0.25);
+    ASSERT_TRUE(styled.color());
+    EXPECT_EQ(styled.color()->handle(), picked.handle());
+    EXPECT_EQ(styled.color()->red(), 0.9);
+    EXPECT_EQ(styled.color()->green(), 0.8);
+    EXPECT_EQ(styled.color()->blue(), 0.7);
+    EXPECT_EQ(styled.color()->alpha(), 0.25);
+    EXPECT_EQ(styled.lineStyle(), 4);
+    EXPECT_EQ(styled.lineWidth(), 3.5);
 
     CropsInfo crops;
     crops.setRcCropsOdd(plat::Rect(1, 2, 3, 4));
