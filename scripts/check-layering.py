@@ -45,6 +45,7 @@ LIBRARIES = [
     ("Ferrylink", "lectra_ferrylink", 60),
     ("app/shared", "lectra_app_shared", 60),
     ("app/shell/sdk", "lectra_app_sdk", 60),
+    ("app/shell", "lectra_app_shell", 70),
 ]
 
 # The folders the libraries export for #include "...", in the order the
