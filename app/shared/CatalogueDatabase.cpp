@@ -329,6 +329,46 @@ plat::Task<int> CatalogueDatabase::DeleteFileAsync(FileInfo row) {
     co_return co_await DeleteRowAsync(row);
 }
 
+plat::Task<void> CatalogueDatabase::CreateFileRecordTableAsync() {
+    auto self = shared_from_this();
+    auto step = OnWorker([this] {
+        CatalogueStatement s(m_db,
+                             "CREATE TABLE IF NOT EXISTS \"FileRecord\" (\"Path\" TEXT PRIMARY KEY NOT NULL, "
+                             "\"IsReflow\" TEXT, \"OpenedAt\" TEXT, \"ClosedAt\" TEXT, \"IsProtected\" INTEGER)");
+        s.run();
+    });
+    co_await step;
+}
+
+plat::Task<int> CatalogueDatabase::SaveFileRecordAsync(FileRecordRow row) {
+    auto self = shared_from_this();
+    auto step = OnWorker([this, row = std::move(row)] {
+        CatalogueStatement s(m_db,
+                             "INSERT OR REPLACE INTO \"FileRecord\" (\"Path\", \"IsReflow\", \"OpenedAt\", "
+                             "\"ClosedAt\", \"IsProtected\") VALUES (?1, ?2, ?3, ?4, ?5)");
+        s.bind(1, row.Path);
+        s.bind(2, row.IsReflow);
+        s.bind(3, row.OpenedAt);
+        s.bind(4, row.ClosedAt);
+        s.bind(5, row.IsProtected);
+        return s.run();
+    });
+    co_return co_await step;
+}
+
+plat::Task<std::optional<FileRecordRow>> CatalogueDatabase::FindFileRecordAsync(OptText path) {
+    auto self = shared_from_this();
+    auto step = OnWorker([this, path = std::move(path)]() -> std::optional<FileRecordRow> {
+        CatalogueStatement s(m_db,
+                             "SELECT \"Path\", \"IsReflow\", \"OpenedAt\", \"ClosedAt\", \"IsProtected\" "
+                             "FROM \"FileRecord\" WHERE \"Path\" = ?1 LIMIT 1");
+        s.bind(1, path);
+        if (!s.step()) return std::nullopt;
+        return FileRecordRow{s.text(0), s.text(1), s.text(2), s.text(3), s.integer(4)};
+    });
+    co_return co_await step;
+}
+
 plat::Task<std::optional<FileNumbers>> CatalogueDatabase::FindNumbersAsync(int32_t key) {
     auto self = shared_from_this();
     auto step = OnWorker([this, key]() -> std::optional<FileNumbers> {

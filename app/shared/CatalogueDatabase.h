@@ -93,6 +93,14 @@ public:
     plat::Task<int> DeleteRowAsync(FileNumbers row);
     plat::Task<int> DeleteRowAsync(SettingsRow row);
 
+    // Creates the FileRecord table when it is missing (the record store's
+    // start-up).
+    plat::Task<void> CreateFileRecordTableAsync();
+    // Replaces the record of `row.Path`, or adds it; the rows changed. Fails
+    // with a CatalogueError before the table is created.
+    plat::Task<int> SaveFileRecordAsync(FileRecordRow row);
+    plat::Task<std::optional<FileRecordRow>> FindFileRecordAsync(OptText path);
+
     // The row whose RowID is 1.
     plat::Task<std::optional<SettingsRow>> GetSettingsAsync();
     // Copies the three texts into the stored row and updates it, or inserts

@@ -47,6 +47,23 @@ struct FileInfo {
     friend bool operator==(const FileInfo&, const FileInfo&) = default;
 };
 
+// One book of the library as its pages and start-up see it: the row's name,
+// file, cover and the two numbers that decide whether the book is kept in
+// the caches folder and there (a cached book).
+struct BookRecord {
+    OptText Name;
+    OptText FilePath;
+    OptText CoverPath;
+    int32_t StorageKind = 0;
+    int32_t State = 0;
+
+    // A book whose file the library keeps in its caches and that is there.
+    static constexpr int32_t kCachedStorageKind = 3;
+    bool IsCached() const { return StorageKind == kCachedStorageKind && State == kFilePresent; }
+
+    friend bool operator==(const BookRecord&, const BookRecord&) = default;
+};
+
 struct FileNumbers {
     int32_t FileID = 0;  // the book's FileInfo.FileID; one row per book
     int32_t Number1 = 0;
@@ -59,6 +76,20 @@ struct FileNumbers {
     float Decimal3 = 0;
 
     friend bool operator==(const FileNumbers&, const FileNumbers&) = default;
+};
+
+// What the reading screen keeps of a book it opened, by the path it opened:
+// whether it read it reflowed ("True" or "False"), when it opened and closed
+// it (local "yyyy-MM-dd HH:mm:ss", sortable) and whether the book needs a
+// password. The password itself never reaches this row.
+struct FileRecordRow {
+    OptText Path;
+    OptText IsReflow;
+    OptText OpenedAt;
+    OptText ClosedAt;
+    int32_t IsProtected = 0;
+
+    friend bool operator==(const FileRecordRow&, const FileRecordRow&) = default;
 };
 
 struct SettingsRow {

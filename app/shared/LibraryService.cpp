@@ -257,6 +257,33 @@ plat::Task<int> LibraryService::DeleteBookAsync(std::string name) {
     co_return co_await std::move(remove);
 }
 
+plat::Task<void> LibraryService::RefreshLibraryAsync() {
+    auto self = shared_from_this();
+    auto all = m_database->GetAllFilesAsync();
+    std::vector<FileInfo> rows = co_await std::move(all);
+    for (const FileInfo& row : rows) {
+        // A row without a name cannot be found again by it; its state stays.
+        if (!row.BookName) continue;
+        auto refresh = RefreshStateAsync(*row.BookName);
+        co_await std::move(refresh);
+    }
+    auto reply = ReplyAllFiles();
+    co_await std::move(reply);
+}
+
+plat::Task<std::vector<BookRecord>> LibraryService::BookRecordsAsync() {
+    auto self = shared_from_this();
+    auto all = m_database->GetAllFilesAsync();
+    std::vector<FileInfo> rows = co_await std::move(all);
+    std::vector<BookRecord> books;
+    books.reserve(rows.size());
+    for (FileInfo& row : rows) {
+        books.push_back(BookRecord{std::move(row.BookName), std::move(row.FilePath), std::move(row.CoverPath),
+                                   row.StorageKind, row.State});
+    }
+    co_return books;
+}
+
 plat::Task<void> LibraryService::ReplyAllFiles() {
     auto self = shared_from_this();
     auto all = m_database->GetAllFilesAsync();

@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Task.h"
 #include "core/Value.h"
@@ -96,6 +97,11 @@ public:
     // extension is dropped) is not catalogued.
     plat::Task<int> StoreNumbersAsync(std::string name, int32_t number1, int32_t number2, int32_t number3,
                                       int32_t number4, float decimal1, float decimal2, plat::Date stamp, float decimal3);
+    // Refreshes the state of every catalogued book, then answers the page
+    // the whole list once.
+    plat::Task<void> RefreshLibraryAsync();
+    // Every catalogued book, in the catalogue's order.
+    plat::Task<std::vector<BookRecord>> BookRecordsAsync();
     // Deletes the book's file and cover, then its row and numbers. Files
     // are deleted only inside the documents or caches folder: a row that
     // names a file elsewhere loses its rows and the file stays.

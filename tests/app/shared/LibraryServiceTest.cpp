@@ -156,6 +156,54 @@ TEST(LibraryService, RefreshedStatesFollowTheFiles) {
     EXPECT_FALSE(f.Row(h, "unknown"));
 }
 
+TEST(LibraryService, TheLibraryRefreshSetsEveryStateThenAnswersTheListOnce) {
+    plat::test::Harness h;
+    LibraryFixture f;
+    apptest::ReplyRecorder replies;
+    auto library = LibraryService::Instance();
+    f.AddBook(h, "present", f.BookFile("present.epub"));
+    f.AddBook(h, "missing", plat::Sandbox::current().documents() + "/missing.epub");
+    AwaitTask(h, library->SetStateAsync("present", app::kFileMissing));
+    AwaitTask(h, library->SetStateAsync("missing", app::kFilePresent));
+    replies.take();
+
+    AwaitTask(h, library->RefreshLibraryAsync());
+    EXPECT_EQ(f.Row(h, "present")->State, app::kFilePresent);
+    EXPECT_EQ(f.Row(h, "missing")->State, app::kFileMissing);
+    // The one answer already carries the refreshed states.
+    auto all = AwaitTask(h, CatalogueDatabase::Instance()->GetAllFilesAsync());
+    EXPECT_EQ(replies.take(), std::vector<app::ScriptCall>{BridgeCommandNames::BuildCall8(all)});
+}
+
+TEST(LibraryService, BookRecordsAreTheRowsWithTheirCachedFlag) {
+    plat::test::Harness h;
+    LibraryFixture f;
+    auto library = LibraryService::Instance();
+    EXPECT_TRUE(AwaitTask(h, library->BookRecordsAsync()).empty());
+    struct Case {
+        const char* name;
+        int32_t storageKind;
+        int32_t state;
+        bool cached;
+    };
+    const Case cases[] = {{"kept", 3, 2, true}, {"documents", 0, 2, false}, {"gone", 3, 0, false}};
+    for (const Case& c : cases) {
+        AwaitTask(h, library->AddFileAsync(c.name, c.storageKind));
+        AwaitTask(h, library->SetStateAsync(c.name, c.state));
+    }
+    AwaitTask(h, library->SetFileLocationAsync("documents", f.BookFile("documents.pdf")));
+    auto books = AwaitTask(h, library->BookRecordsAsync());
+    ASSERT_EQ(books.size(), std::size(cases));
+    for (size_t i = 0; i < books.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        auto row = f.Row(h, cases[i].name);
+        EXPECT_EQ(books[i], (app::BookRecord{row->BookName, row->FilePath, row->CoverPath, cases[i].storageKind,
+                                             cases[i].state}));
+        EXPECT_EQ(books[i].IsCached(), cases[i].cached);
+    }
+    EXPECT_EQ(books[1].FilePath, std::optional<std::string>("documents.pdf"));
+}
+
 TEST(LibraryService, OpensOnlyBooksWhoseFileIsThere) {
     plat::test::Harness h;
     LibraryFixture f;
