@@ -1,0 +1,79 @@
+// Cover files and picture scaling.
+#include "shell/CoverImages.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "core/Files.h"
+#include "core/Geometry.h"
+#include "shared/StorageRoots.h"
+#include "ui/Draw.h"
+
+namespace app::shell {
+
+namespace {
+
+// FNV-1a, 64 bits: a stable name for a path, the same in every run.
+uint64_t CoverPathHash(std::string_view text) {
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
+
+// The image redrawn at `width` × `height` points, one pixel a point; none
+// for a size without area or larger than a decodable picture.
+std::shared_ptr<const plat::Image> CoverRedrawn(const plat::Image& image, double width, double height) {
+    const double w = std::round(width), h = std::round(height);
+    if (!(w >= 1 && h >= 1) || w > plat::Image::kMaxDecodedSide || h > plat::Image::kMaxDecodedSide ||
+        w * h > static_cast<double>(plat::Image::kMaxDecodedPixels))
+        return nullptr;
+    plat::ImageContext context(plat::Size{w, h}, image.isOpaque(), 1);
+    context.gc().drawImage(plat::Rect{0, 0, w, h}, image);
+    return context.image();
+}
+
+}  // namespace
+
+std::string CoverPathFor(const std::string& bookPath) {
+    char hex[16];
+    const auto [end, error] = std::to_chars(hex, hex + sizeof hex, CoverPathHash(plat::fs::standardize(bookPath)), 16);
+    (void)error;
+    std::string name(16 - static_cast<size_t>(end - hex), '0');
+    name.append(hex, end);
+    name += ".png";
+    return plat::fs::join(plat::fs::join(StorageRoots::Root(1), "Covers"), name);
+}
+
+bool WriteCoverPng(const plat::Image& image, const std::string& path) {
+    std::shared_ptr<const plat::Image> flat;
+    const plat::Image* source = &image;
+    if (image.scale() != 1) {
+        flat = CoverRedrawn(image, image.size().width, image.size().height);
+        if (!flat) return false;
+        source = flat.get();
+    }
+    const std::string png = source->encodePng();
+    if (png.empty()) return false;
+    const std::string folder = plat::fs::parent(path);
+    if (!folder.empty() && !plat::fs::isDirectory(folder) && !plat::fs::createDirectories(folder)) return false;
+    return plat::fs::writeAtomic(path, png);
+}
+
+bool ScaleImageToWidth(const std::string& path, int32_t width) {
+    if (width <= 0) return false;
+    auto image = plat::Image::fromFile(path);
+    if (!image) return false;
+    const plat::Size size = image->size();
+    if (!(size.width > 0) || !(size.height > 0)) return false;
+    const double height = static_cast<double>(width) * size.height / size.width;
+    auto scaled = CoverRedrawn(*image, width, std::max(1.0, height));
+    if (!scaled) return false;
+    const std::string png = scaled->encodePng();
+    return !png.empty() && plat::fs::writeAtomic(path, png);
+}
+
+}  // namespace app::shell
