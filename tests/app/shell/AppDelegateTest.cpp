@@ -1,0 +1,161 @@
+// The application's start: the reading font copied once, the Documents scan
+// (books only, directly in Documents, exact extensions, one refresh), the
+// catalogue handed to the SDK at launch and taken back at the end, and the
+// life-cycle events.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Scene/CMKDataBase.h"
+#include "app/shared/AppTestSupport.h"
+#include "core/Env.h"
+#include "core/Files.h"
+#include "core/Text.h"
+#include "shared/BridgeCommandNames.h"
+#include "shared/CatalogueDatabase.h"
+#include "shared/RecordStore.h"
+#include "shell/AppDelegate.h"
+#include "testkit/Harness.h"
+#include "tk/ServiceLocator.h"
+
+namespace {
+
+using app::shell::AppDelegate;
+using apptest::AwaitTask;
+
+// A resource root of the test's own with the font in its bundle.
+struct FontBundle {
+    explicit FontBundle(std::string bytes) {
+        root = plat::Sandbox::current().tmp() + "/resources";
+        std::string folder = root + "/" + std::string(AppDelegate::kResourceBundleName) + ".bundle/" +
+                             std::string(AppDelegate::kResourceSubPath);
+        plat::fs::createDirectories(folder, 0755);
+        plat::fs::writeAtomic(folder + "/" + std::string(AppDelegate::kReadingFontFileName), bytes);
+        saved = std::exchange(plat::Env::current().resources, root);
+    }
+    ~FontBundle() { plat::Env::current().resources = saved; }
+    std::string root;
+    std::string saved;
+};
+
+// The document service and the files of a scan test.
+struct ScanFixture {
+    ScanFixture() {
+        files = apptest::RegisterFakeServices();
+        documents = std::make_shared<apptest::FakeDocumentService>();
+        plat::tk::ServiceLocator::registerService<app::DocumentService>(documents);
+    }
+    static void Book(const std::string& relative) {
+        std::string path = plat::Sandbox::current().documents() + "/" + relative;
+        plat::fs::createDirectories(plat::fs::parent(path), 0755);
+        plat::fs::writeAtomic(path, "book");
+    }
+    std::shared_ptr<apptest::FakeFileService> files;
+    std::shared_ptr<apptest::FakeDocumentService> documents;
+};
+
+}  // namespace
+
+TEST(AppDelegateTest, TheReadingFontIsCopiedOnceAndAChangedCopyStays) {
+    plat::test::Harness h;
+    FontBundle bundle("font bytes");
+    std::string target = AppDelegate::ReadingFontTarget();
+    EXPECT_EQ(target, plat::Sandbox::current().documents() + "/Resources/Fonts/Reading/" +
+                          std::string(AppDelegate::kReadingFontFileName));
+    EXPECT_TRUE(AppDelegate::CopyResourceFileOnce());
+    EXPECT_EQ(plat::fs::readFile(target), std::optional<std::string>("font bytes"));
+
+    // The reader changed the font; the second launch leaves it alone.
+    plat::fs::writeAtomic(target, "the reader's font");
+    EXPECT_TRUE(AppDelegate::CopyResourceFileOnce());
+    EXPECT_EQ(plat::fs::readFile(target), std::optional<std::string>("the reader's font"));
+}
+
+TEST(AppDelegateTest, AMissingFontInTheBundleIsReportedAndCopiesNothing) {
+    plat::test::Harness h;
+    std::string saved = std::exchange(plat::Env::current().resources, plat::Sandbox::current().tmp() + "/none");
+    EXPECT_FALSE(AppDelegate::CopyResourceFileOnce());
+    EXPECT_FALSE(plat::fs::exists(AppDelegate::ReadingFontTarget()));
+    plat::Env::current().resources = saved;
+}
+
+TEST(AppDelegateTest, TheScanImportsTheBooksInDocumentsAndRefreshesOnce) {
+    plat::test::Harness h;
+    ScanFixture f;
+    apptest::ReplyRecorder replies;
+    for (const char* name : {"one.drux", "two.pdf", "three.epub", "letter.doc", "shelf/four.txt", "LOUD.PDF"})
+        ScanFixture::Book(name);
+    plat::fs::createDirectories(plat::Sandbox::current().documents() + "/folder.pdf", 0755);
+
+    EXPECT_EQ(AwaitTask(h, AppDelegate::ScanDocumentsForBooksAsync()), 3);
+    auto rows = AwaitTask(h, app::CatalogueDatabase::Instance()->GetAllFilesAsync());
+    std::vector<std::string> names;
+    for (const auto& row : rows) {
+        names.push_back(row.BookName.value_or(""));
+        EXPECT_EQ(row.InfoText1, std::optional<std::string>("The Title"));
+        EXPECT_EQ(row.InfoText2, std::optional<std::string>("An Author"));
+        EXPECT_EQ(row.State, app::kFilePresent);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"one", "three", "two"}));
+    // One refresh: the list goes to the page once, with every book in it.
+    std::vector<app::ScriptCall> sent = replies.take();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), app::BridgeCommandNames::BuildCall8(rows)), 1);
+
+    // A second scan imports nobody twice.
+    EXPECT_EQ(AwaitTask(h, AppDelegate::ScanDocumentsForBooksAsync()), 3);
+    EXPECT_EQ(AwaitTask(h, app::CatalogueDatabase::Instance()->GetAllFilesAsync()).size(), 3u);
+}
+
+TEST(AppDelegateTest, NoBooksOrNoDocumentsMeansNoRefresh) {
+    plat::test::Harness h;
+    ScanFixture f;
+    apptest::ReplyRecorder replies;
+    ScanFixture::Book("notes.doc");
+    ScanFixture::Book("inner/book.epub");
+    EXPECT_EQ(AwaitTask(h, AppDelegate::ScanDocumentsForBooksAsync()), 0);
+    plat::fs::removeTree(plat::Sandbox::current().documents());
+    EXPECT_EQ(AwaitTask(h, AppDelegate::ScanDocumentsForBooksAsync()), 0);
+    EXPECT_TRUE(replies.take().empty());
+    EXPECT_TRUE(AwaitTask(h, app::CatalogueDatabase::Instance()->GetAllFilesAsync()).empty());
+    EXPECT_TRUE(f.documents->log.empty());
+}
+
+TEST(AppDelegateTest, LaunchHandsTheCatalogueToTheSdkAndTheEndTakesItBack) {
+    plat::test::Harness h;
+    ScanFixture f;
+    ScanFixture::Book("kept.pdf");
+    AwaitTask(h, AppDelegate::ScanDocumentsForBooksAsync());
+    auto row = AwaitTask(h, app::CatalogueDatabase::Instance()->FindFileByTextAAsync("kept"));
+    ASSERT_TRUE(row);
+    std::string path = plat::Sandbox::current().documents() + "/kept.pdf";
+
+    AppDelegate delegate;
+    EXPECT_TRUE(AwaitTask(h, delegate.FinishLaunchingAsync()));
+    auto sdk = CMKDataBase::sharedDatabase();
+    sdk->setFileIDbyPath(plat::str::fromUtf8(path));
+    EXPECT_EQ(sdk->nFileID(), row->FileID);
+    // The file records' table is there.
+    app::FileRecord record;
+    record.Path = path;
+    EXPECT_EQ(AwaitTask(h, app::RecordStore().SaveFileRecordAsync(std::move(record))), 1);
+
+    delegate.WillTerminate();
+    auto after = CMKDataBase::sharedDatabase();
+    after->setFileIDbyPath(plat::str::fromUtf8(path));
+    EXPECT_EQ(after->nFileID(), -1);
+}
+
+TEST(AppDelegateTest, BecomingActiveResumesAndEnteringTheForegroundDoesNot) {
+    plat::test::Harness h;
+    int resumed = 0;
+    AppDelegate delegate([&] { ++resumed; });
+    delegate.WillEnterForeground();
+    EXPECT_EQ(resumed, 0);
+    delegate.DidBecomeActive();
+    EXPECT_EQ(resumed, 1);
+    AppDelegate silent;
+    silent.DidBecomeActive();
+}
