@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "core/Notify.h"
+#include "tk/Alert.h"
 #include "ui/Controls.h"
 #include "ui/GestureArena.h"
 
@@ -116,6 +117,14 @@ std::string Harness::snap(const std::string& name) {
 }
 
 Seconds Harness::now() const { return MainLoop::main().now(); }
+
+bool Harness::answerAlert(bool accept) {
+    auto alert = tk::Alert::front();
+    if (!alert) return false;
+    alert->answer(accept);
+    settle();
+    return true;
+}
 
 std::vector<std::string> Harness::servedDuringWaits() const { return MainLoop::main().servedDuringWaits(); }
 

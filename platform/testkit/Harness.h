@@ -50,6 +50,9 @@ public:
     // Composites the window into "<output>/<name>.png" and returns the path.
     std::string snap(const std::string& name);
     std::vector<std::string> servedDuringWaits() const;
+    // Answers the toolkit alert in front as its accept (true) or cancel
+    // button would, then settles; false when no alert is open.
+    bool answerAlert(bool accept);
 
     const Sandbox& sandbox() const { return *m_sandbox; }
     // A folder for the test's output files (kept when LECTRA_TEST_OUTPUT is
