@@ -7,6 +7,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Director/OrvelKit.h"
 #include "EngineKits.h"
@@ -176,6 +177,31 @@ TEST_F(BookDocumentBooks, ACoverThatCannotBeWrittenIsTheEmptyText) {
     EXPECT_FALSE(service.ReadCover());
     service.Close();
     EXPECT_EQ("in the way", plat::fs::readFile(Covers()).value_or(""));
+}
+
+// A password of one character or more opens with the password, an empty
+// one without; the password names nothing: the cover of a protected book
+// is where the same book's cover goes whatever opened it.
+TEST_F(BookDocumentBooks, APasswordOpensAProtectedBookAndNeverNamesItsCover) {
+    const std::string locked = std::string(LECTRA_TEST_DATA_DIR) + "/pdf/enc_r4_aes_128.pdf";
+    BookDocument& document = BookDocument::Instance();
+    const struct {
+        const char* password;
+        int32_t code;
+    } opens[] = {{"", 2}, {"u", 1}, {"wrong", 1}, {"user", 0}};
+    for (const auto& open : opens) {
+        EXPECT_EQ(open.code, document.Open(locked, plat::Secret(open.password))) << open.password;
+        document.Close();
+    }
+    BookDocumentService service;
+    app::DocumentService& documents = service;
+    ASSERT_TRUE(documents.Open(locked, std::string("user")));
+    EXPECT_EQ(3, documents.ReadInfoNumber());
+    const std::string cover = service.SaveCover();
+    service.Close();
+    EXPECT_EQ(app::shell::CoverPathFor(locked), cover);
+    EXPECT_TRUE(plat::fs::isRegularFile(cover));
+    EXPECT_EQ(std::vector<std::string>{plat::fs::fileName(cover)}, plat::fs::listDirectory(Covers()));
 }
 
 TEST_F(BookDocumentBooks, ADamagedBookAnswersWithoutInformation) {
