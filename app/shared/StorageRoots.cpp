@@ -11,6 +11,27 @@ std::string StorageRoots::Root(int32_t storageKind) {
     return storageKind == kStorageDocuments ? box.documents() : box.caches();
 }
 
+std::string StorageRoots::DocumentsRoot() { return plat::Sandbox::current().documents(); }
+
+std::string StorageRoots::CachesRoot() { return plat::Sandbox::current().caches(); }
+
+std::string StorageRoots::CachePath() { return plat::fs::join(CachesRoot(), CacheSubPath); }
+
+std::string StorageRoots::BundleResourcePath() {
+    auto bundle = plat::Bundle::named(BundleName);
+    if (!bundle) return std::string();
+    return plat::fs::join(bundle->resourcePath(), ResourceSubPath);
+}
+
+std::string StorageRoots::DocumentsSubfolder() {
+    std::string folder = DocumentsRoot();
+    for (std::string_view part : DocumentsSubfolderParts) folder = plat::fs::join(folder, part);
+    plat::fs::createDirectories(folder);
+    return folder;
+}
+
+std::string StorageRoots::DataRoot() { return plat::Sandbox::current().library(); }
+
 std::string StorageRoots::RelativePath(const std::string& path, int32_t storageKind) {
     std::string root = plat::fs::standardize(Root(storageKind));
     std::string clean = plat::fs::standardize(path);

@@ -9,10 +9,10 @@
 #include "core/Device.h"
 #include "core/Files.h"
 #include "core/Value.h"
+#include "shared/StorageRoots.h"
+#include "shell/Digest.h"
 
 namespace app::shell {
-
-const char* const kAppBundleName = "Lectra";
 
 namespace {
 
@@ -51,17 +51,7 @@ bool DeviceInfoService::IsScreenHeight736() { return HeightIs(736); }
 bool DeviceInfoService::IsScreenHeight1366() { return HeightIs(1366); }
 
 std::string DeviceInfoService::DeviceId() {
-    // 64-bit FNV-1a of the sandbox root, as 16 hex digits.
-    uint64_t hash = 14695981039346656037ull;
-    const std::string root = plat::Sandbox::current().root();
-    for (unsigned char c : root) {
-        hash ^= c;
-        hash *= 1099511628211ull;
-    }
-    char buffer[17];
-    auto result = std::to_chars(buffer, buffer + 16, hash, 16);
-    std::string digits(buffer, result.ptr);
-    return std::string(16 - digits.size(), '0') + digits;
+    return HexDigest(plat::Sandbox::current().root());
 }
 
 std::string DeviceInfoService::SystemText() {
@@ -78,7 +68,7 @@ std::string DeviceInfoService::ScreenPixels() {
 std::string DeviceInfoService::AppVersionText() {
     std::string version;
     std::string build;
-    if (auto bundle = plat::Bundle::named(kAppBundleName)) {
+    if (auto bundle = plat::Bundle::named(StorageRoots::BundleName)) {
         version = InfoText(*bundle, "CFBundleShortVersionString");
         build = InfoText(*bundle, "CFBundleVersion");
     }

@@ -38,7 +38,4 @@ public:
     std::string DeviceText4() override { return AppVersionText(); }
 };
 
-// The name of the application's bundle in the resource root.
-extern const char* const kAppBundleName;
-
 }  // namespace app::shell

@@ -1,0 +1,309 @@
+// File operations on the sandbox's roots, each path checked first.
+#include "shell/LocalFileService.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+
+#include "core/Env.h"
+#include "core/Files.h"
+#include "shared/CatalogueDatabase.h"
+#include "shared/LibraryService.h"
+#include "shared/StorageRoots.h"
+#include "shell/CoverImages.h"
+#include "shell/Digest.h"
+#include "ui/Draw.h"
+
+namespace app::shell {
+
+namespace {
+
+bool IsRootOrInside(const std::string& root, const std::string& path) {
+    if (root.empty() || path.empty()) return false;
+    return plat::fs::standardize(root) == plat::fs::standardize(path) || plat::fs::isInside(root, path);
+}
+
+std::string RootOf(bool inCaches) { return inCaches ? StorageRoots::CachesRoot() : StorageRoots::DocumentsRoot(); }
+
+// The image at `path`, or none.
+std::shared_ptr<const plat::Image> LoadImage(const std::string& path) {
+    if (!LocalFileService::MayRead(path)) return nullptr;
+    auto bytes = plat::fs::readFile(path, 64ull << 20);
+    if (!bytes) return nullptr;
+    return plat::Image::fromData(*bytes);
+}
+
+// The image drawn `width` pixels wide, the height in proportion (at least
+// one pixel); none for no width or an image without area.
+std::shared_ptr<const plat::Image> Scaled(const plat::Image& image, int width) {
+    double w = image.size().width;
+    double h = image.size().height;
+    if (width <= 0 || !(w > 0) || !(h > 0)) return nullptr;
+    double height = std::max(1.0, std::floor(width * h / w));
+    if (height > plat::Image::kMaxDecodedSide) return nullptr;
+    plat::ImageContext context(plat::Size{static_cast<double>(width), height}, false, 1);
+    context.gc().drawImage(plat::Rect(0, 0, width, height), image);
+    return context.image();
+}
+
+std::unique_ptr<FileStream> OpenStream(const std::string& path, int flags);
+
+}  // namespace
+
+// ---- Streams ----------------------------------------------------------------
+
+FileStream::~FileStream() { Close(); }
+
+bool FileStream::Write(std::string_view bytes) {
+    while (m_fd >= 0 && !bytes.empty()) {
+        ssize_t written = ::write(m_fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+    return m_fd >= 0;
+}
+
+bool FileStream::Finish() { return m_fd >= 0 && ::fsync(m_fd) == 0; }
+
+bool FileStream::Close() {
+    if (m_fd < 0) return false;
+    int fd = m_fd;
+    m_fd = -1;
+    return ::close(fd) == 0;
+}
+
+namespace {
+
+std::unique_ptr<FileStream> OpenStream(const std::string& path, int flags) {
+    if (!LocalFileService::MayWrite(path) || plat::fs::isDirectory(path)) return nullptr;
+    int fd = ::open(path.c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return nullptr;
+    return std::make_unique<FileStream>(fd);
+}
+
+}  // namespace
+
+// ---- The sandbox check ----------------------------------------------------------
+
+bool LocalFileService::MayWrite(const std::string& path) {
+    return plat::fs::isInside(StorageRoots::DocumentsRoot(), path) ||
+           plat::fs::isInside(StorageRoots::CachesRoot(), path);
+}
+
+bool LocalFileService::MayRead(const std::string& path) {
+    if (MayWrite(path)) return true;
+    const std::string& resources = plat::Env::current().resources;
+    auto bundle = plat::Bundle::named(StorageRoots::BundleName);
+    return bundle && !resources.empty() && plat::fs::isInside(bundle->resourcePath(), path);
+}
+
+// ---- Files and folders ----------------------------------------------------------
+
+bool LocalFileService::Exists(const std::string& path) { return MayRead(path) && plat::fs::isRegularFile(path); }
+
+void LocalFileService::EnsureDirectory(const std::string& folder) {
+    if (!IsRootOrInside(StorageRoots::DocumentsRoot(), folder) && !IsRootOrInside(StorageRoots::CachesRoot(), folder))
+        return;
+    if (!plat::fs::isDirectory(folder)) plat::fs::createDirectories(folder);
+}
+
+std::string LocalFileService::DocumentsFolderFile(std::string_view name) {
+    if (!plat::fs::isPlainName(name)) return std::string();
+    std::string folder = StorageRoots::DocumentsRoot();
+    for (std::string_view part : DocumentsFolderParts) folder = plat::fs::join(folder, part);
+    EnsureDirectory(folder);
+    return plat::fs::standardize(plat::fs::join(folder, name));
+}
+
+bool LocalFileService::EnsureFromResource(const std::string& path) {
+    auto bundle = plat::Bundle::named(StorageRoots::BundleName);
+    if (!bundle) return false;
+    auto source = bundle->pathForResourceOfType(ResourceName, ResourceType);
+    return source && CopyIfMissing(*source, path);
+}
+
+bool LocalFileService::CopyIfMissing(const std::string& source, const std::string& target) {
+    if (!MayRead(source) || !MayWrite(target)) return false;
+    if (plat::fs::exists(target) || plat::fs::isSymlink(target)) return false;
+    if (!plat::fs::isRegularFile(source)) return false;
+    return plat::fs::copyFile(source, target);
+}
+
+std::string LocalFileService::ReadText(const std::string& path) {
+    if (!MayRead(path)) return std::string();
+    return plat::fs::readFile(path).value_or(std::string());
+}
+
+std::string LocalFileService::ReadBase64(const std::string& path) {
+    if (!MayRead(path)) return std::string();
+    auto bytes = plat::fs::readFile(path);
+    return bytes ? plat::codec::base64Encode(*bytes) : std::string();
+}
+
+std::string LocalFileService::ReadImageBase64Small(const std::string& path) {
+    // Shrunk in memory: nothing is written beside the file.
+    auto image = LoadImage(path);
+    if (!image) return std::string();
+    auto small = Scaled(*image, kSmallImageWidth);
+    if (!small) return std::string();
+    return plat::codec::base64Encode(small->encodePng());
+}
+
+int64_t LocalFileService::Size(const std::string& path) {
+    if (!MayRead(path)) return 0;
+    auto size = plat::fs::fileSize(path);
+    return size ? static_cast<int64_t>(*size) : 0;
+}
+
+bool LocalFileService::Delete(const std::string& path) {
+    if (!MayWrite(path)) return false;
+    if (!plat::fs::isRegularFile(path) && !plat::fs::isSymlink(path)) return false;
+    return plat::fs::remove(path);
+}
+
+std::unique_ptr<FileStream> LocalFileService::CreateFile(const std::string& path) { return OpenStream(path, O_TRUNC); }
+
+std::unique_ptr<FileStream> LocalFileService::OpenForAppend(const std::string& path) {
+    return OpenStream(path, O_APPEND);
+}
+
+// ---- Paths relative to a root ---------------------------------------------------
+
+std::string LocalFileService::RelativePath(const std::string& path, bool inCaches) {
+    // Only a path that starts with the root and a separator loses them; a
+    // path elsewhere, or naming the root in its middle, stays as it is.
+    if (!plat::fs::isRegularFile(path)) return path;
+    std::string root = RootOf(inCaches);
+    if (root.empty() || path.size() <= root.size() + 1 || path.compare(0, root.size(), root) != 0 ||
+        path[root.size()] != '/')
+        return path;
+    return path.substr(root.size() + 1);
+}
+
+std::string LocalFileService::AbsolutePath(const std::string& relativePath, bool inCaches) {
+    if (relativePath.empty()) return relativePath;
+    return StorageRoots::FullPath(relativePath, inCaches ? kCachedStorageKind : kStorageDocuments);
+}
+
+std::string LocalFileService::FullPath(const std::string& relativePath, int32_t storageKind) {
+    return StorageRoots::FullPath(relativePath, storageKind);
+}
+
+std::string LocalFileService::RelativePath(const std::string& path, int32_t storageKind) {
+    return RelativePath(path, storageKind != kStorageDocuments);
+}
+
+// ---- Images -----------------------------------------------------------------
+
+bool LocalFileService::RecompressImage(const std::string& path, double quality) {
+    if (!MayWrite(path)) return false;
+    auto image = LoadImage(path);
+    if (!image) return false;
+    std::string bytes = image->encodeJpeg(std::clamp(quality, 0.0, 1.0));
+    return !bytes.empty() && plat::fs::writeAtomic(path, bytes);
+}
+
+bool LocalFileService::ScaleImageToWidth(const std::string& path, int width) {
+    return MayWrite(path) && shell::ScaleImageToWidth(path, width);
+}
+
+std::string LocalFileService::SaveImage(std::shared_ptr<plat::Image> image) {
+    if (!image || image->pixelWidth() <= 0 || image->pixelHeight() <= 0) return std::string();
+    std::string bytes = image->encodePng();
+    if (bytes.empty()) return std::string();
+    std::string folder = plat::fs::join(StorageRoots::CachesRoot(), CoverFolderName);
+    EnsureDirectory(folder);
+    // Named by the picture, numbered when that name is taken, so that no two
+    // books share a cover file and deleting one never takes the other's.
+    std::string base = HexDigest(bytes);
+    std::string name = base + ".png";
+    for (int n = 1; plat::fs::exists(plat::fs::join(folder, name)); ++n) {
+        char digits[12];
+        auto result = std::to_chars(digits, digits + sizeof digits, n);
+        name = base + "-" + std::string(digits, result.ptr) + ".png";
+    }
+    std::string path = plat::fs::join(folder, name);
+    if (!MayWrite(path) || !plat::fs::writeAtomic(path, bytes)) return std::string();
+    return plat::fs::join(CoverFolderName, name);
+}
+
+// ---- The cache ----------------------------------------------------------------
+
+bool LocalFileService::IsCachedBook(const FileInfo& row) { return row.StorageKind == kCachedStorageKind && row.State == kFilePresent; }
+
+std::string LocalFileService::RecordFilePath(const FileInfo& row) {
+    std::string name = plat::fs::fileName(row.FilePath.value_or(std::string()));
+    if (!plat::fs::isPlainName(name)) return std::string();
+    return plat::fs::join(plat::Sandbox::current().bookmarks(), name + ".plist");
+}
+
+std::string LocalFileService::CacheFolder() { return plat::fs::join(StorageRoots::CachePath(), CacheFolderName); }
+
+namespace {
+
+// The regular files directly in the cache folder.
+std::vector<std::string> LooseCacheFiles() {
+    std::vector<std::string> files;
+    std::string folder = LocalFileService::CacheFolder();
+    if (!plat::fs::isDirectory(folder) || plat::fs::isSymlink(folder)) return files;
+    for (const std::string& name : plat::fs::listDirectory(folder)) {
+        std::string path = plat::fs::join(folder, name);
+        if (plat::fs::isRegularFile(path) && !plat::fs::isSymlink(path)) files.push_back(path);
+    }
+    return files;
+}
+
+int64_t SizeIfInside(const std::string& path) {
+    if (path.empty()) return 0;
+    if (!LocalFileService::MayWrite(path) && !plat::fs::isInside(plat::Sandbox::current().bookmarks(), path)) return 0;
+    if (!plat::fs::isRegularFile(path)) return 0;
+    return static_cast<int64_t>(plat::fs::fileSize(path).value_or(0));
+}
+
+}  // namespace
+
+plat::Task<double> LocalFileService::CacheSizeAsync() {
+    auto library = LibraryService::Instance();
+    auto all = CatalogueDatabase::Instance()->GetAllFilesAsync();
+    std::vector<FileInfo> rows = co_await std::move(all);
+    int64_t bytes = 0;
+    for (const FileInfo& row : rows) {
+        std::string name = row.BookName.value_or(std::string());
+        auto refresh = library->RefreshStateAsync(name);
+        co_await std::move(refresh);
+        if (!IsCachedBook(row)) continue;
+        bytes += SizeIfInside(AbsolutePath(row.FilePath.value_or(std::string()), true));
+        bytes += SizeIfInside(AbsoluteInCaches(row.CoverPath.value_or(std::string())));
+        bytes += SizeIfInside(RecordFilePath(row));
+    }
+    for (const std::string& path : LooseCacheFiles()) bytes += SizeIfInside(path);
+    co_return static_cast<double>(bytes) / 1024.0 / 1024.0;
+}
+
+plat::Task<void> LocalFileService::ClearCacheAsync() {
+    auto library = LibraryService::Instance();
+    auto all = CatalogueDatabase::Instance()->GetAllFilesAsync();
+    std::vector<FileInfo> rows = co_await std::move(all);
+    for (const FileInfo& row : rows) {
+        std::string name = row.BookName.value_or(std::string());
+        auto refresh = library->RefreshStateAsync(name);
+        co_await std::move(refresh);
+        if (!IsCachedBook(row)) continue;
+        auto remove = library->DeleteBookAsync(name);
+        co_await std::move(remove);
+    }
+    for (const std::string& path : LooseCacheFiles()) Delete(path);
+}
+
+std::optional<std::string> LocalFileService::CompressFile(const std::string& path) {
+    if (!MayRead(path)) return std::nullopt;
+    auto bytes = plat::fs::readFile(path);
+    if (!bytes) return std::nullopt;
+    return plat::codec::gzip(*bytes);
+}
+
+}  // namespace app::shell

@@ -1,0 +1,312 @@
+// The local file service in the test's sandbox: paths relative to the two
+// roots (agreeing with the SDK's relative form), images shrunk and stored,
+// streams, the size and clearing of the cache over catalogue rows, and the
+// refusal of every path outside the sandbox.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../shared/AppTestSupport.h"
+#include "Scene/CMKDataBase.h"
+#include "core/Files.h"
+#include "core/Text.h"
+#include "shared/CatalogueDatabase.h"
+#include "shared/LibraryService.h"
+#include "shared/StorageRoots.h"
+#include "shell/LocalFileService.h"
+#include "testkit/Harness.h"
+#include "tk/ServiceLocator.h"
+#include "ui/Draw.h"
+
+namespace {
+
+using app::FileInfo;
+using app::shell::LocalFileService;
+using apptest::AwaitTask;
+
+std::string Documents() { return plat::Sandbox::current().documents(); }
+std::string Caches() { return plat::Sandbox::current().caches(); }
+
+void Write(const std::string& path, const std::string& bytes) {
+    plat::fs::createDirectories(plat::fs::parent(path));
+    ASSERT_TRUE(plat::fs::writeAtomic(path, bytes));
+}
+
+void WriteImage(const std::string& path, int width, int height) {
+    plat::fs::createDirectories(plat::fs::parent(path));
+    ASSERT_TRUE(plat::Image::solid(width, height, plat::Color::rgba(0.2, 0.4, 0.6))->writePng(path));
+}
+
+plat::Size ImageSize(const std::string& path) {
+    auto image = plat::Image::fromFile(path);
+    return image ? plat::Size{double(image->pixelWidth()), double(image->pixelHeight())} : plat::Size{-1, -1};
+}
+
+// The real services the library needs: this file service, the storage
+// roots as folder service, and a document that reads nothing.
+struct ServicesFixture {
+    ServicesFixture() {
+        files = std::make_shared<LocalFileService>();
+        plat::tk::ServiceLocator::registerService<app::FileService>(files);
+        plat::tk::ServiceLocator::registerService<app::FolderService>(std::make_shared<app::StorageRoots>());
+        plat::tk::ServiceLocator::registerService<app::DocumentService>(std::make_shared<apptest::FakeDocumentService>());
+    }
+    // A row as the cache operations read it.
+    static void AddRow(plat::test::Harness& h, const std::string& name, const std::string& filePath,
+                       const std::string& coverPath, int32_t storageKind, int32_t state) {
+        FileInfo row;
+        row.BookName = name;
+        row.FilePath = filePath;
+        row.CoverPath = coverPath;
+        row.StorageKind = storageKind;
+        row.State = state;
+        AwaitTask(h, app::CatalogueDatabase::Instance()->SaveFileAsync(row));
+    }
+    std::shared_ptr<LocalFileService> files;
+};
+
+TEST(LocalFileServiceTest, RelativeAndAbsolutePathsStripOnlyALeadingRoot) {
+    plat::test::Harness h;
+    Write(Documents() + "/a.epub", "a");
+    Write(Caches() + "/Books/c.pdf", "c");
+    const std::string outsideFolder = plat::fs::parent(h.sandbox().root()) + "/elsewhere";
+    const std::string outside = outsideFolder + "/b.epub";
+    Write(outside, "b");
+    // A file whose path holds the Documents root, but not at its start.
+    const std::string nested = outsideFolder + Documents() + "/n.epub";
+    Write(nested, "n");
+
+    struct Case {
+        std::string path;
+        bool inCaches;
+        std::string relative;
+    } cases[] = {
+        {Documents() + "/a.epub", false, "a.epub"},              // a bare name
+        {Caches() + "/Books/c.pdf", true, "Books/c.pdf"},
+        {Documents() + "/missing.epub", false, Documents() + "/missing.epub"},  // no file: unchanged
+        {"", false, ""},
+        {outside, false, outside},                                 // outside the root: unchanged
+        {nested, false, nested},                                   // the root mid-path: unchanged
+        {Caches() + "/Books/c.pdf", false, Caches() + "/Books/c.pdf"},  // the other root: unchanged
+        {Documents() + "/a.epub", true, Documents() + "/a.epub"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + (c.inCaches ? " in caches" : ""));
+        EXPECT_EQ(LocalFileService::RelativePath(c.path, c.inCaches), c.relative);
+        if (c.relative != c.path) {
+            // The form the SDK looks the book up by, and back again.
+            EXPECT_EQ(CMKDataBase::getPathRelative(plat::str::fromUtf8(c.path)),
+                      plat::str::fromUtf8(c.relative));
+            EXPECT_EQ(LocalFileService::AbsolutePath(c.relative, c.inCaches), c.path);
+        }
+    }
+    EXPECT_EQ(LocalFileService::AbsolutePath("", false), "");
+    EXPECT_EQ(LocalFileService::AbsoluteInCaches(""), "");
+    EXPECT_EQ(LocalFileService::AbsoluteInCaches("Covers/x.png"), Caches() + "/Covers/x.png");
+    EXPECT_EQ(LocalFileService::AbsolutePath("../../elsewhere/b.epub", false), "");  // never leaves the root
+    EXPECT_EQ(LocalFileService::RelativeToCaches(Caches() + "/Books/c.pdf"), "Books/c.pdf");
+}
+
+TEST(LocalFileServiceTest, ImagesAreScaledToAWidthAndUnreadableOnesRefused) {
+    plat::test::Harness h;
+    const std::string wide = Caches() + "/wide.png";
+    WriteImage(wide, 1000, 500);
+    EXPECT_TRUE(LocalFileService::ScaleImageToWidth(wide, 200));
+    EXPECT_EQ(ImageSize(wide).width, 200);
+    EXPECT_EQ(ImageSize(wide).height, 100);
+
+    const std::string broken = Caches() + "/broken.png";
+    Write(broken, "not a picture");
+    const std::string other = Caches() + "/other.png";
+    WriteImage(other, 40, 30);
+    struct Case {
+        std::string path;
+        int width;
+    } refused[] = {{broken, 200}, {other, 0}, {other, -5}, {Caches() + "/missing.png", 200}};
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.path + " " + std::to_string(c.width));
+        EXPECT_FALSE(LocalFileService::ScaleImageToWidth(c.path, c.width));
+    }
+    EXPECT_EQ(plat::fs::readFile(broken), "not a picture");  // left as it was
+    EXPECT_EQ(ImageSize(other).width, 40);
+    EXPECT_FALSE(LocalFileService::RecompressImage(broken, 0.5));
+    EXPECT_TRUE(LocalFileService::RecompressImage(other, 0.5));
+    EXPECT_EQ(ImageSize(other).width, 40);
+}
+
+TEST(LocalFileServiceTest, PageValuesAreBase64AndTheSmallImageIs200Wide) {
+    plat::test::Harness h;
+    const std::string picture = Documents() + "/Images/p.png";
+    WriteImage(picture, 1000, 500);
+    std::string small = LocalFileService::ReadImageBase64Small(picture);
+    auto bytes = plat::codec::base64Decode(small);
+    ASSERT_TRUE(bytes);
+    auto image = plat::Image::fromData(*bytes);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixelWidth(), 200);
+    EXPECT_EQ(image->pixelHeight(), 100);
+    EXPECT_EQ(ImageSize(picture).width, 1000);  // the file itself is untouched
+    EXPECT_EQ(plat::fs::listDirectory(Documents() + "/Images"), std::vector<std::string>{"p.png"});
+
+    Write(Documents() + "/t.txt", "hello");
+    EXPECT_EQ(LocalFileService::ReadBase64(Documents() + "/t.txt"), "aGVsbG8=");
+    EXPECT_EQ(LocalFileService::ReadText(Documents() + "/t.txt"), "hello");
+    EXPECT_EQ(LocalFileService::ReadImageBase64Small(Documents() + "/t.txt"), "");
+    for (const std::string& missing : {Documents() + "/none.png", std::string()}) {
+        EXPECT_EQ(LocalFileService::ReadBase64(missing), "");
+        EXPECT_EQ(LocalFileService::ReadText(missing), "");
+        EXPECT_EQ(LocalFileService::ReadImageBase64Small(missing), "");
+    }
+}
+
+TEST(LocalFileServiceTest, SavedCoversGetFilesOfTheirOwnUnderCaches) {
+    plat::test::Harness h;
+    LocalFileService files;
+    auto make = [](double shade) {
+        return std::const_pointer_cast<plat::Image>(plat::Image::solid(30, 40, plat::Color::white(shade)));
+    };
+    std::string first = files.SaveImage(make(0.5));
+    std::string same = files.SaveImage(make(0.5));
+    std::string other = files.SaveImage(make(0.1));
+    EXPECT_EQ(first.rfind("Covers/", 0), 0u) << first;
+    EXPECT_NE(first, same);  // two books, two files, even for one picture
+    EXPECT_NE(first, other);
+    for (const std::string& location : {first, same, other}) {
+        EXPECT_EQ(ImageSize(files.ResolvePath(location)).height, 40) << location;
+    }
+    EXPECT_EQ(files.SaveImage(nullptr), "");
+}
+
+TEST(LocalFileServiceTest, StreamsCreateTruncateAndAppend) {
+    plat::test::Harness h;
+    const std::string path = Caches() + "/Downloads/part.bin";
+    LocalFileService::EnsureDirectory(plat::fs::parent(path));
+    EXPECT_TRUE(plat::fs::isDirectory(plat::fs::parent(path)));
+    Write(path, "old contents");
+    {
+        auto stream = LocalFileService::CreateFile(path);
+        ASSERT_TRUE(stream);
+        EXPECT_TRUE(stream->Write("new"));
+        EXPECT_TRUE(LocalFileService::StreamFinish(*stream));
+        EXPECT_TRUE(LocalFileService::StreamClose(*stream));
+        EXPECT_FALSE(stream->Write("late"));
+    }
+    {
+        auto stream = LocalFileService::OpenForAppend(path);
+        ASSERT_TRUE(stream);
+        EXPECT_TRUE(stream->Write("+more"));
+    }
+    EXPECT_EQ(plat::fs::readFile(path), "new+more");
+    EXPECT_EQ(LocalFileService::Size(path), 8);
+    EXPECT_FALSE(LocalFileService::CreateFile(Caches() + "/Downloads"));  // a folder
+    EXPECT_FALSE(LocalFileService::CreateFile(Caches() + "/no/such/folder/x"));
+}
+
+TEST(LocalFileServiceTest, CopiesNeverOverwrite) {
+    plat::test::Harness h;
+    const std::string source = Documents() + "/source.ttf";
+    const std::string target = LocalFileService::DocumentsFolderFile("target.ttf");
+    EXPECT_EQ(target, Documents() + "/Resources/Fonts/target.ttf");
+    Write(source, "font");
+    EXPECT_TRUE(LocalFileService::CopyIfMissing(source, target));
+    Write(target, "changed");
+    EXPECT_FALSE(LocalFileService::CopyIfMissing(source, target));
+    EXPECT_EQ(plat::fs::readFile(target), "changed");
+    EXPECT_EQ(LocalFileService::DocumentsFolderFile("../x"), "");
+    EXPECT_EQ(app::StorageRoots::DocumentsSubfolder(), Documents() + "/Resources/Fonts/Reading");
+    EXPECT_TRUE(plat::fs::isDirectory(Documents() + "/Resources/Fonts/Reading"));
+}
+
+// Cached rows (3, 2) count, with their book, cover and bookmark files;
+// (0, 2) and (3, 0) do not; loose files directly in the cache folder count,
+// those in its sub-folders do not.
+struct CacheFixture : ServicesFixture {
+    static constexpr int64_t kMiB = 1024 * 1024;
+    explicit CacheFixture(plat::test::Harness& h) {
+        Write(Caches() + "/Books/cached.epub", std::string(kMiB, 'a'));
+        Write(Caches() + "/Covers/cached.png", std::string(kMiB / 2, 'c'));
+        Write(plat::Sandbox::current().bookmarks() + "/cached.epub.plist", std::string(kMiB / 4, 'm'));
+        AddRow(h, "cached", "Books/cached.epub", "Covers/cached.png", 3, 2);
+        Write(Documents() + "/local.epub", std::string(kMiB, 'l'));
+        AddRow(h, "local", "local.epub", "", 0, 2);
+        Write(Caches() + "/Books/absent.epub", std::string(kMiB, 'x'));
+        AddRow(h, "absent", "Books/absent.epub", "", 3, 0);
+        loose = {LocalFileService::CacheFolder() + "/one.part", LocalFileService::CacheFolder() + "/two.part"};
+        for (const std::string& path : loose) Write(path, std::string(kMiB / 8, 'p'));
+        nested = LocalFileService::CacheFolder() + "/sub/three.part";
+        Write(nested, std::string(kMiB, 's'));
+    }
+    std::vector<std::string> loose;
+    std::string nested;
+};
+
+TEST(LocalFileServiceTest, CacheSizeCountsCachedBooksAndLooseFilesInMiB) {
+    plat::test::Harness h;
+    {
+        ServicesFixture empty;
+        EXPECT_EQ(AwaitTask(h, LocalFileService::CacheSizeAsync()), 0.0);
+        LocalFileService::EnsureDirectory(LocalFileService::CacheFolder());
+        EXPECT_EQ(AwaitTask(h, empty.files->QueryNumberAsync()), 0.0);
+    }
+    CacheFixture f(h);
+    // 1 + 1/2 + 1/4 for the cached book, 2 × 1/8 loose.
+    EXPECT_DOUBLE_EQ(AwaitTask(h, LocalFileService::CacheSizeAsync()), 2.0);
+}
+
+TEST(LocalFileServiceTest, ClearingTheCacheRemovesCachedBooksAndLooseFilesOnly) {
+    plat::test::Harness h;
+    CacheFixture f(h);
+    AwaitTask(h, f.files->QueryValueAsync());
+    h.settle();
+    auto db = app::CatalogueDatabase::Instance();
+    EXPECT_FALSE(AwaitTask(h, db->FindFileByTextAAsync(std::string("cached"))));
+    EXPECT_FALSE(plat::fs::exists(Caches() + "/Books/cached.epub"));
+    EXPECT_FALSE(plat::fs::exists(Caches() + "/Covers/cached.png"));
+    EXPECT_TRUE(AwaitTask(h, db->FindFileByTextAAsync(std::string("local"))));
+    EXPECT_TRUE(AwaitTask(h, db->FindFileByTextAAsync(std::string("absent"))));
+    EXPECT_TRUE(plat::fs::exists(Documents() + "/local.epub"));
+    EXPECT_TRUE(plat::fs::exists(Caches() + "/Books/absent.epub"));
+    for (const std::string& path : f.loose) EXPECT_FALSE(plat::fs::exists(path)) << path;
+    EXPECT_TRUE(plat::fs::exists(f.nested));
+}
+
+TEST(LocalFileServiceTest, PathsOutsideTheSandboxAreRefused) {
+    plat::test::Harness h;
+    const std::string outsideFolder = plat::fs::parent(h.sandbox().root()) + "/outside";
+    const std::string secret = outsideFolder + "/secret.png";
+    WriteImage(secret, 100, 50);
+    const std::string secretBytes = *plat::fs::readFile(secret);
+    ASSERT_TRUE(plat::fs::symlink(outsideFolder, Documents() + "/link"));
+    Write(Documents() + "/mine.txt", "mine");
+
+    const std::vector<std::string> ways = {
+        secret,
+        Documents() + "/link/secret.png",         // through a link in Documents
+        Documents() + "/../../outside/secret.png",  // climbing out
+        Caches() + "/../../../outside/secret.png",
+    };
+    for (const std::string& path : ways) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(LocalFileService::Exists(path));
+        EXPECT_EQ(LocalFileService::ReadText(path), "");
+        EXPECT_EQ(LocalFileService::ReadBase64(path), "");
+        EXPECT_EQ(LocalFileService::ReadImageBase64Small(path), "");
+        EXPECT_EQ(LocalFileService::Size(path), 0);
+        EXPECT_FALSE(LocalFileService::CompressFile(path));
+        EXPECT_FALSE(LocalFileService::ScaleImageToWidth(path, 20));
+        EXPECT_FALSE(LocalFileService::RecompressImage(path, 0.1));
+        EXPECT_FALSE(LocalFileService::Delete(path));
+        EXPECT_FALSE(LocalFileService::CreateFile(path));
+        EXPECT_FALSE(LocalFileService::OpenForAppend(path));
+        EXPECT_FALSE(LocalFileService::CopyIfMissing(path, Documents() + "/copied.png"));
+    }
+    EXPECT_FALSE(LocalFileService::CopyIfMissing(Documents() + "/mine.txt", outsideFolder + "/planted.txt"));
+    LocalFileService::EnsureDirectory(outsideFolder + "/made");
+    EXPECT_EQ(plat::fs::listDirectory(outsideFolder), std::vector<std::string>{"secret.png"});
+    EXPECT_EQ(plat::fs::readFile(secret), secretBytes);
+    EXPECT_FALSE(plat::fs::exists(Documents() + "/copied.png"));
+}
+
+}  // namespace
