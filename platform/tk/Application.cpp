@@ -33,6 +33,7 @@ std::shared_ptr<Application> Application::Current() { return CurrentApplication(
 
 void Application::SetMainPage(std::shared_ptr<Page> page) {
     PLAT_ASSERT_MAIN();
+    if (page && page == m_mainPage) return;  // already the root of its navigation
     m_mainPage = page;
     m_navigation = page ? Navigation::create(page) : nullptr;
     if (m_launched) show();

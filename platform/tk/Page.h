@@ -13,7 +13,8 @@
 // when the transition has ended: at once without animation, after
 // `kTransition` on the loop's clock with it. Pushing none, or a page that is
 // on a stack already, fails the task with std::invalid_argument; popping the
-// root page leaves the stack as it is and answers none.
+// root page leaves the stack as it is and answers none. An animated step
+// waits on a loop timer: a test advances the clock past `kTransition`.
 //
 // Main thread only.
 #pragma once

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "testkit/Harness.h"
+#include "testkit/Probe.h"
 #include "tk/Toolkit.h"
 #include "ui/Controls.h"
 #include "ui/View.h"
@@ -288,6 +289,11 @@ TEST(ToolkitAlert, IsDrawnInTheWindowAndAnswersWhatTheHarnessChose) {
     h.settle();
     EXPECT_FALSE(first.isReady());
     EXPECT_FALSE(second.isReady());
+    // Drawn over the window: the screen dimmed twice, the front box light.
+    Rect screen = window->bounds();
+    auto shot = Compositor::snapshot(*window, 1);
+    test::ExpectColor(*shot, 4, 4, 0xFF5C5C5C, 6);
+    test::ExpectColor(*shot, int(screen.size.width / 2), int(screen.size.height / 2), 0xFFF7F7F7, 6);
 
     ASSERT_TRUE(h.answerAlert(true));  // the front one: "Again"
     ASSERT_TRUE(second.isReady());
@@ -300,6 +306,7 @@ TEST(ToolkitAlert, IsDrawnInTheWindowAndAnswersWhatTheHarnessChose) {
     ASSERT_TRUE(first.isReady());
     EXPECT_FALSE(first.result());
     EXPECT_EQ(restore->view()->superview(), nullptr);
+    test::ExpectColor(*Compositor::snapshot(*window, 1), 4, 4, 0xFFFFFFFF, 2);
     EXPECT_TRUE(Alert::open().empty());
     restore->answer(true);  // a second answer changes nothing
     EXPECT_FALSE(first.result());
@@ -354,6 +361,12 @@ TEST(ToolkitApplication, LaunchShowsTheMainPageAndEventsBecomeNotices) {
     EXPECT_EQ(delegate.window(), window);
     EXPECT_TRUE(IsShown(app->MainPage()));
     EXPECT_EQ(app->MainPage()->navigation(), app->navigation());
+    auto navigation = app->navigation();
+    app->SetMainPage(app->MainPage());  // the same page again keeps its navigation
+    EXPECT_EQ(app->navigation(), navigation);
+    auto next = std::make_shared<Page>();
+    app->SetMainPage(next);  // a new main page is shown at once after launch
+    EXPECT_TRUE(IsShown(next));
 
     delegate.applicationDidBecomeActive();
     delegate.applicationDidEnterBackground();
