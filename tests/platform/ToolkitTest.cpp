@@ -6,6 +6,7 @@
 
 #include "testkit/Harness.h"
 #include "testkit/Probe.h"
+#include "testkit/TouchDriver.h"
 #include "tk/Toolkit.h"
 #include "ui/Controls.h"
 #include "ui/View.h"
@@ -312,9 +313,17 @@ TEST(ToolkitAlert, IsDrawnInTheWindowAndAnswersWhatTheHarnessChose) {
     EXPECT_FALSE(first.result());
 }
 
-TEST(ToolkitAlert, ItsButtonsAnswerIt) {
+TEST(ToolkitAlert, ATapOnItsButtonAnswersIt) {
     test::Harness h;
-    h.window();
+    auto window = h.window();
+    auto under = std::make_shared<Button>(Rect(0, 0, 40, 40));
+    int underTaps = 0;
+    under->addTargetForControlEvents([&](Control*) { ++underTaps; }, kControlEventTouchUpInside);
+    window->addSubview(under);
+    test::TouchDriver touch(h, *window);
+    touch.tap(Point{4, 4});
+    h.settle();
+    ASSERT_EQ(underTaps, 1);
     auto answered = Alert::Show(u"Delete", u"Delete the book?", u"Delete", u"Keep");
     std::vector<Button*> buttons;
     std::function<void(View*)> find = [&](View* v) {
@@ -324,7 +333,12 @@ TEST(ToolkitAlert, ItsButtonsAnswerIt) {
     find(Alert::front()->view().get());
     ASSERT_EQ(buttons.size(), 2u);
     EXPECT_EQ(buttons[0]->currentTitle(), u"Keep");
-    buttons[1]->sendActionsForControlEvents(kControlEventTouchUpInside);
+    touch.tap(Point{4, 4});  // the dimmed screen takes no answer and covers what is below
+    h.settle();
+    EXPECT_FALSE(answered.isReady());
+    EXPECT_EQ(underTaps, 1);
+    Rect accept = buttons[1]->convertRectToView(buttons[1]->bounds(), window.get());
+    touch.tap(Point{accept.midX(), accept.midY()});
     h.settle();
     ASSERT_TRUE(answered.isReady());
     EXPECT_TRUE(answered.result());
