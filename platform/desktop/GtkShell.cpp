@@ -12,6 +12,7 @@
 #include "core/Env.h"
 #include "desktop/GtkShell.h"
 #include "desktop/GtkWebView.h"
+#include "tk/Alert.h"
 #include "ui/Controls.h"
 #include "ui/Shell.h"
 
@@ -219,8 +220,11 @@ void Shell::command(const std::string& name) {
         std::string path = "lectra-" + std::to_string(++m_shots) + ".png";
         if (image) image->writePng(path);
     } else if (name == "Escape") {
-        // Dismisses what is presented, if anything.
-        if (ViewController* root = m_window->rootViewController()) {
+        // Cancels the alert in front; else dismisses what is presented, if
+        // anything.
+        if (auto alert = tk::Alert::front()) {
+            alert->answer(false);
+        } else if (ViewController* root = m_window->rootViewController()) {
             ViewController* top = root;
             while (top->presentedViewController()) top = top->presentedViewController();
             if (top != root) top->dismissViewControllerAnimatedCompletion(true, nullptr);
