@@ -1,0 +1,205 @@
+// lectra [--home DIR] [--profile NAME] [--list]
+//
+// The application: fills the platform's environment, opens the sandbox,
+// starts the reading SDK and launches headless (the desktop window comes
+// with the reading screen). The reading font is put in place on the first
+// launch. With --list the books in Documents are entered into the library
+// and the library is printed, one line a book, then the program ends.
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "EngineKits.h"
+#include "core/Device.h"
+#include "core/Env.h"
+#include "core/Files.h"
+#include "core/Runtime.h"
+#include "core/Task.h"
+#include "shared/CatalogueDatabase.h"
+#include "shared/LibraryService.h"
+#include "shared/PlatformServices.h"
+#include "shared/StorageRoots.h"
+#include "shell/AppDelegate.h"
+#include "shell/BookDocument.h"
+#include "shell/BookDocumentService.h"
+#include "shell/sdk/OrvelKitProxies.h"
+#include "tk/ServiceLocator.h"
+#include "ui/Draw.h"
+
+namespace {
+
+constexpr int kAppUsage = 64;
+constexpr int kAppFailed = 3;
+// How long one start-up step may take before the program gives up.
+constexpr double kAppStepLimit = 300;
+
+int AppUsage() {
+    std::fprintf(stderr,
+                 "usage: lectra [--home DIR] [--profile NAME] [--list]\n"
+                 "  --home DIR      the data folder (else LECTRA_HOME, else the user's data folder)\n"
+                 "  --profile NAME  the device: tablet, tablet-1366, phone-568, phone-667, phone-736, phone-812\n"
+                 "  --list          enter the books in DIR/Documents into the library, print it and end\n");
+    return kAppUsage;
+}
+
+int AppFail(const std::string& message) {
+    std::fprintf(stderr, "lectra: %s\n", message.c_str());
+    return kAppFailed;
+}
+
+void AppLog(std::string_view message) { std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data()); }
+
+// Runs the main loop until `task` is done; false when it did not end in
+// time. Its failure is thrown by result().
+template <class T>
+bool AppAwait(const plat::Task<T>& task) {
+    return plat::MainLoop::main().runUntil([&] { return task.isReady(); }, plat::Seconds(kAppStepLimit));
+}
+
+// The program's file service until the shell's local file service takes its
+// place: paths under the sandbox's two roots, covers stored in the caches'
+// Covers folder.
+class AppFileService : public app::FileService {
+public:
+    std::string FullPath(const std::string& relativePath, int32_t storageKind) override {
+        return app::StorageRoots::FullPath(relativePath, storageKind);
+    }
+    std::string RelativePath(const std::string& path, int32_t storageKind) override {
+        return app::StorageRoots::RelativePath(path, storageKind);
+    }
+    bool FileExists(const std::string& path) override { return plat::fs::isRegularFile(path); }
+    void DeleteFile(const std::string& path) override {
+        if (plat::fs::isInside(plat::Sandbox::current().root(), path)) plat::fs::remove(path);
+    }
+    std::string SaveImage(std::shared_ptr<plat::Image> image) override {
+        if (!image) return std::string();
+        std::string folder = plat::fs::join(plat::Sandbox::current().caches(), "Covers");
+        plat::fs::createDirectories(folder, 0700);
+        for (int n = 1; n < 100000; ++n) {
+            std::string name = "Covers/library-" + std::to_string(n) + ".png";
+            std::string path = plat::fs::join(plat::Sandbox::current().caches(), name);
+            if (plat::fs::exists(path)) continue;
+            return image->writePng(path) ? name : std::string();
+        }
+        return std::string();
+    }
+    std::string ResolvePath(const std::string& storedLocation) override {
+        return app::StorageRoots::FullPath(storedLocation, 1);
+    }
+    std::string ConvertForPage(const std::string& path) override { return path; }
+    std::string ConvertLocationForPage(const std::string& location) override { return location; }
+    void PrepareFolder(const std::string& folder) override { plat::fs::createDirectories(folder, 0755); }
+    plat::Task<void> QueryValueAsync() override { co_return; }
+    plat::Task<double> QueryNumberAsync() override { co_return 0.0; }
+    int64_t FileSize(const std::string& path) override {
+        auto size = plat::fs::fileSize(path);
+        return size ? static_cast<int64_t>(*size) : 0;
+    }
+    std::string ReadAllText(const std::string& path) override { return plat::fs::readFile(path).value_or(""); }
+};
+
+// One line a book: name, state, title, author and cover, separated by tabs
+// (a tab or line break inside a text becomes a blank).
+std::string AppBookLine(const app::FileInfo& row) {
+    auto field = [](const app::OptText& text) {
+        std::string value = text.value_or("");
+        for (char& c : value)
+            if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+        return value;
+    };
+    return field(row.BookName) + "\t" + std::to_string(row.State) + "\t" + field(row.InfoText1) + "\t" +
+           field(row.InfoText2) + "\t" + field(row.CoverPath);
+}
+
+int AppRun(bool list) {
+    app::shell::AppDelegate delegate;
+    try {
+        auto launch = delegate.FinishLaunchingAsync();
+        if (!AppAwait(launch)) return AppFail("the start did not end");
+        launch.result();
+    } catch (const std::exception& e) {
+        return AppFail(std::string("the library does not open: ") + e.what());
+    }
+    app::shell::AppDelegate::CopyResourceFileOnce();
+    int code = 0;
+    if (list) {
+        try {
+            auto scan = app::shell::AppDelegate::ScanDocumentsForBooksAsync();
+            if (!AppAwait(scan)) return AppFail("the scan of Documents did not end");
+            scan.result();
+            auto all = app::CatalogueDatabase::Instance()->GetAllFilesAsync();
+            if (!AppAwait(all)) return AppFail("the library could not be read");
+            for (const app::FileInfo& row : all.result()) std::printf("%s\n", AppBookLine(row).c_str());
+            std::fflush(stdout);
+        } catch (const std::exception& e) {
+            code = AppFail(std::string("the library could not be read: ") + e.what());
+        }
+    }
+    delegate.WillTerminate();
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string home, profile = "tablet";
+    bool list = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--home" && i + 1 < argc) {
+            home = argv[++i];
+        } else if (arg == "--profile" && i + 1 < argc) {
+            profile = argv[++i];
+        } else if (arg == "--list") {
+            list = true;
+        } else {
+            return AppUsage();
+        }
+    }
+    static const char* const kProfiles[] = {"tablet",    "tablet-1366", "phone-568",
+                                            "phone-667", "phone-736",   "phone-812"};
+    if (std::find(std::begin(kProfiles), std::end(kProfiles), profile) == std::end(kProfiles)) return AppUsage();
+
+    plat::SetLogHook(&AppLog);
+    plat::Env& env = plat::Env::current();
+    env.profile = plat::DeviceProfile::named(profile);
+    env.resources = lectraengine::ResourcesFolder();
+    env.queueMode = plat::QueueMode::Threaded;
+    if (!home.empty() && home[0] != '/') {
+        std::error_code failed;
+        home = (std::filesystem::current_path(failed) / home).string();
+    }
+    std::string root = plat::Sandbox::defaultRoot(home);
+    if (root.empty()) return AppFail("no data folder: give --home DIR or set LECTRA_HOME");
+    std::string error;
+    auto sandbox = plat::Sandbox::open(root, &error);
+    if (!sandbox) return AppFail(root + ": " + error);
+    env.home = sandbox->root();
+    plat::MainLoop::main().reset(std::make_shared<plat::RealClock>());
+
+    if (!app::sdk::OrvelKit::initialize()) {
+        app::sdk::OrvelKit::destroy();
+        return AppFail("the reading kits do not start");
+    }
+    std::optional<lectraengine::EngineKits> kits(std::in_place);
+    if (!kits->started()) {
+        std::string why = kits->error();
+        kits.reset();
+        app::sdk::OrvelKit::destroy();
+        return AppFail(why);
+    }
+    plat::tk::ServiceLocator::registerService<app::FileService>(std::make_shared<AppFileService>());
+    plat::tk::ServiceLocator::registerService<app::DocumentService>(
+        std::make_shared<app::shell::BookDocumentService>());
+
+    int code = AppRun(list);
+    app::shell::BookDocument::Instance().Release();
+    kits.reset();
+    app::sdk::OrvelKit::destroy();
+    return code;
+}

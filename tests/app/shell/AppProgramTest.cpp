@@ -1,0 +1,143 @@
+// The lectra program: the library of a data folder listed from the command
+// line, a book a line, for books of the four kinds written by the build's
+// generators and for damaged books.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/Files.h"
+
+namespace {
+
+struct AppRunResult {
+    int status = -1;
+    std::string out, err;
+};
+
+AppRunResult RunApp(const std::string& arguments, const std::string& folder) {
+    const std::string out = folder + "/stdout.txt", err = folder + "/stderr.txt";
+    const std::string command =
+        std::string(LECTRA_APP_COMMAND) + " " + arguments + " < /dev/null > '" + out + "' 2> '" + err + "'";
+    const int status = std::system(command.c_str());
+    AppRunResult run;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = plat::fs::readFile(out).value_or("");
+    run.err = plat::fs::readFile(err).value_or("");
+    return run;
+}
+
+// The lines of `text`, each split at its tabs.
+std::vector<std::vector<std::string>> AppLines(const std::string& text) {
+    std::vector<std::vector<std::string>> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> fields;
+        size_t from = 0;
+        for (size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1)
+            fields.push_back(line.substr(from, tab - from));
+        fields.push_back(line.substr(from));
+        lines.push_back(fields);
+    }
+    return lines;
+}
+
+// A data folder whose Documents holds a book of each kind, each under a name
+// of its own (the library knows a book by its file name without extension).
+struct AppHome {
+    AppHome() : folder("lectra-app-") {
+        documents = folder.path() + "/home/Documents";
+        plat::fs::createDirectories(documents, 0755);
+        const std::string samples = LECTRA_READ_SAMPLES;
+        EXPECT_EQ(0, std::system((std::string(LECTRA_DRUXGEN_COMMAND) + " '" + LECTRA_RENDER_SAMPLES +
+                                  "/sample-book.txt' '" + documents + "/drux-book.drux' > /dev/null")
+                                     .c_str()));
+        EXPECT_EQ(0, std::system((std::string(LECTRA_PDFGEN_COMMAND) + " '" + samples + "/sample-book.pdfgen' '" +
+                                  documents + "/pdf-book.pdf' > /dev/null")
+                                     .c_str()));
+        EXPECT_TRUE(plat::fs::copyFile(samples + "/sample-book.txt", documents + "/text-book.txt"));
+        EXPECT_TRUE(plat::fs::copyFile(std::string(LECTRA_TEST_DATA_DIR) + "/epub/engine.epub",
+                                       documents + "/epub-book.epub"));
+    }
+    std::string home() const { return "'" + folder.path() + "/home'"; }
+    plat::fs::TempFolder folder;
+    std::string documents;
+};
+
+}  // namespace
+
+TEST(AppProgramTest, TheListShowsEveryBookWithItsTitleAndCover) {
+    AppHome h;
+    AppRunResult run = RunApp("--home " + h.home() + " --list", h.folder.path());
+    ASSERT_EQ(0, run.status) << run.err;
+    auto lines = AppLines(run.out);
+    ASSERT_EQ(4u, lines.size()) << run.out;
+    struct Expected {
+        const char* name;
+        const char* title;
+        const char* author;
+    };
+    // The catalogue's order: the scan's, which is the folder's sorted one. A
+    // book without a stored title is titled by its file name.
+    const Expected expected[] = {{"drux-book", "Sample", ""},
+                                 {"epub-book", "Engine Book", "Ann Author"},
+                                 {"pdf-book", "pdf-book", ""},
+                                 {"text-book", "text-book", ""}};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(expected[i].name);
+        ASSERT_EQ(5u, lines[i].size());
+        EXPECT_EQ(expected[i].name, lines[i][0]);
+        EXPECT_EQ("2", lines[i][1]);
+        EXPECT_EQ(expected[i].title, lines[i][2]);
+        EXPECT_EQ(expected[i].author, lines[i][3]);
+        // The cover is a picture file in the caches.
+        ASSERT_FALSE(lines[i][4].empty());
+        EXPECT_TRUE(plat::fs::isRegularFile(h.folder.path() + "/home/Library/Caches/" + lines[i][4]));
+    }
+    // The reading font was put in place.
+    EXPECT_TRUE(plat::fs::isDirectory(h.documents + "/Resources/Fonts/Reading"));
+
+    // A second launch finds the same books and enters none twice.
+    AppRunResult again = RunApp("--home " + h.home() + " --list", h.folder.path());
+    ASSERT_EQ(0, again.status) << again.err;
+    EXPECT_EQ(run.out, again.out);
+}
+
+TEST(AppProgramTest, DamagedBooksAreListedWithoutInformation) {
+    AppHome h;
+    std::ofstream(h.documents + "/garbage.epub", std::ios::binary) << "not a book at all";
+    const std::string epub = plat::fs::readFile(h.documents + "/epub-book.epub").value_or("");
+    std::ofstream(h.documents + "/cut.epub", std::ios::binary) << epub.substr(0, epub.size() / 3);
+    std::ofstream(h.documents + "/broken.pdf", std::ios::binary) << "%PDF-1.4\n1 0 obj<<";
+    std::ofstream(h.documents + "/empty.drux", std::ios::binary) << "";
+    AppRunResult run = RunApp("--home " + h.home() + " --list", h.folder.path());
+    ASSERT_EQ(0, run.status) << run.err;
+    auto lines = AppLines(run.out);
+    ASSERT_EQ(8u, lines.size()) << run.out;
+    for (const auto& line : lines) {
+        if (line[0] != "garbage" && line[0] != "cut" && line[0] != "broken" && line[0] != "empty") continue;
+        SCOPED_TRACE(line[0]);
+        EXPECT_EQ((std::vector<std::string>{line[0], "2", "", "", ""}), line);
+    }
+}
+
+TEST(AppProgramTest, UsageErrorsAndAFolderThatCannotBeMade) {
+    plat::fs::TempFolder folder("lectra-app-usage-");
+    for (const char* arguments : {"--unknown", "--home", "--profile watch --list", "--list extra"}) {
+        SCOPED_TRACE(arguments);
+        AppRunResult run = RunApp(arguments, folder.path());
+        EXPECT_EQ(64, run.status);
+        EXPECT_NE(std::string::npos, run.err.find("usage: lectra"));
+    }
+    // A data folder below a file.
+    std::ofstream(folder.path() + "/file") << "x";
+    AppRunResult run = RunApp("--home '" + folder.path() + "/file/home' --list", folder.path());
+    EXPECT_EQ(3, run.status);
+    EXPECT_TRUE(run.out.empty());
+}
