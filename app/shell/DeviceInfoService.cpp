@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 #include "core/Device.h"
@@ -42,6 +43,21 @@ std::string InfoText(const plat::Bundle& bundle, const char* key) {
 }
 
 }  // namespace
+
+std::string_view DeviceInfoService::Text(FixedText which) {
+    static constexpr std::string_view kTexts[] = {
+        "page", "percent", "catalogInfo", "totalNumber", "currentPageNumber", "flowScale", "para", "elem",
+        "xpos", "ypos", "chapter", "hasBookMark", "PageDatas", "startOffset",
+        "bookMark", "pageNo", "paraIndex", "elemIndex", "title", "date", "isReflow",
+        "title", "hasChild", "children", "tag",
+        "author", "publisher", "number",
+        "searchResultsArray", "isEnd", "contentText",
+        "Lectra", "Documents", "Caches", "Resources/Fonts/Reading", "lectra-app:///Web/library.html",
+    };
+    static_assert(std::size(kTexts) == static_cast<size_t>(FixedText::Count));
+    auto index = static_cast<size_t>(which);
+    return index < std::size(kTexts) ? kTexts[index] : std::string_view();
+}
 
 bool DeviceInfoService::IsTablet() { return plat::Device::userInterfaceIdiom() == plat::Idiom::Pad; }
 

@@ -1,14 +1,64 @@
 // Facts about the device the reader runs as, read from the platform's device
 // profile: whether it is a tablet, which of the four known screen heights it
 // has, and the texts the report log's header carries (device identifier,
-// system, screen size in pixels, application version).
+// system, screen size in pixels, application version). It also holds the
+// application's fixed texts: the keys of the reading SDK's dictionaries the
+// reading screens read and write, and the names the application shares.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "shared/PlatformServices.h"
 
 namespace app::shell {
+
+// The fixed texts, by what they name.
+enum class FixedText : int {
+    // A reading position.
+    PositionPage,               // "page"
+    PositionPercent,            // "percent"
+    PositionCatalogInfo,        // "catalogInfo": the contents entry in force there
+    PositionTotalNumber,        // "totalNumber": the page count, the progress's fallback
+    PositionCurrentPageNumber,  // "currentPageNumber"
+    PositionFlowScale,          // "flowScale"
+    PositionPara,               // "para"
+    PositionElem,               // "elem"
+    PositionXPos,               // "xpos"
+    PositionYPos,               // "ypos"
+    PositionChapter,            // "chapter"
+    PositionHasBookMark,        // "hasBookMark": the answer whether a bookmark is there
+    PositionPageDatas,          // "PageDatas"
+    PositionStartOffset,        // "startOffset"
+    // A bookmark entry.
+    BookMarkFlag,               // "bookMark"
+    BookMarkPageNo,             // "pageNo"
+    BookMarkParaIndex,          // "paraIndex"
+    BookMarkElemIndex,          // "elemIndex"
+    BookMarkTitle,              // "title"
+    BookMarkDate,               // "date"
+    BookMarkIsReflow,           // "isReflow"
+    // A contents entry.
+    CatalogTitle,               // "title", the same text as BookMarkTitle
+    CatalogHasChild,            // "hasChild"
+    CatalogChildren,            // "children"
+    CatalogTag,                 // "tag"
+    // A book's information.
+    InfoAuthor,                 // "author"
+    InfoPublisher,              // "publisher"
+    InfoNumber,                 // "number"
+    // A search step and its results.
+    SearchResultsArray,         // "searchResultsArray"
+    SearchIsEnd,                // "isEnd"
+    ResultContentText,          // "contentText"
+    // The application's names.
+    AppName,                    // "Lectra"
+    DocumentsFolder,            // "Documents"
+    CachesFolder,               // "Caches"
+    ReadingFontFolder,          // "Resources/Fonts/Reading", below Documents
+    LibraryPageAddress,         // "lectra-app:///Web/library.html"
+    Count
+};
 
 class DeviceInfoService : public DeviceInformationService {
 public:
@@ -30,6 +80,9 @@ public:
     // "<version> (<build>)" from the application bundle's information; a
     // missing value is the empty text.
     static std::string AppVersionText();
+
+    // The fixed text `which` names; "" for a value outside the table.
+    static std::string_view Text(FixedText which);
 
     // The report log's header texts, in the order above.
     std::string DeviceText1() override { return DeviceId(); }

@@ -5,13 +5,19 @@
 
 #include <string>
 
+#include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "core/Device.h"
+#include "core/Text.h"
+#include "shared/StorageRoots.h"
+#include "shell/NativeKeys.h"
 #include "shell/DeviceInfoService.h"
 #include "testkit/Harness.h"
 
 namespace {
 
 using app::shell::DeviceInfoService;
+using app::shell::FixedText;
+using app::shell::NativeKeys;
 
 plat::test::HarnessOptions WithScreen(double width, double height, double scale,
                                       plat::Idiom idiom = plat::Idiom::Phone) {
@@ -91,6 +97,68 @@ TEST(DeviceInfoServiceTest, HeaderTextsComeFromTheProfileAndTheSandbox) {
     }
     plat::test::Harness other(options);
     EXPECT_NE(DeviceInfoService::DeviceId(), first);  // another sandbox, another installation
+}
+
+// The keys agree with the reading SDK's dictionaries, and the names with
+// the folders the application uses.
+TEST(DeviceInfoServiceTest, FixedTextsAgreeWithTheSdkAndTheFolders) {
+    struct Case {
+        FixedText which;
+        const char* text;
+    } cases[] = {
+        {FixedText::PositionPage, kCMKPosPage},
+        {FixedText::PositionPercent, kCMKPosPercent},
+        {FixedText::PositionCatalogInfo, kCMKPosCatalogInfo},
+        {FixedText::PositionTotalNumber, kCMKPosTotalNumber},
+        {FixedText::PositionCurrentPageNumber, kCMKPosCurrentPageNumber},
+        {FixedText::PositionFlowScale, kCMKPosFlowScale},
+        {FixedText::PositionPara, kCMKPosPara},
+        {FixedText::PositionElem, kCMKPosElem},
+        {FixedText::PositionXPos, kCMKPosXPos},
+        {FixedText::PositionYPos, kCMKPosYPos},
+        {FixedText::PositionChapter, kCMKPosChapter},
+        {FixedText::PositionStartOffset, kCMKPosStartOffset},
+        {FixedText::BookMarkFlag, kCMKBookMarkFlag},
+        {FixedText::BookMarkPageNo, kCMKBookMarkPageNo},
+        {FixedText::BookMarkParaIndex, kCMKBookMarkParaIndex},
+        {FixedText::BookMarkElemIndex, kCMKBookMarkElemIndex},
+        {FixedText::BookMarkTitle, kCMKBookMarkTitle},
+        {FixedText::BookMarkDate, kCMKBookMarkDate},
+        {FixedText::BookMarkIsReflow, kCMKBookMarkIsReflow},
+        {FixedText::CatalogTitle, kCMKCatalogTitle},
+        {FixedText::CatalogHasChild, kCMKCatalogHasChild},
+        {FixedText::CatalogChildren, kCMKCatalogChildren},
+        {FixedText::CatalogTag, kCMKCatalogTag},
+        {FixedText::InfoAuthor, kCMKInfoAuthor},
+        {FixedText::InfoPublisher, kCMKInfoPublisher},
+        {FixedText::InfoNumber, kCMKInfoNumber},
+        {FixedText::SearchResultsArray, kCMKSearchResultsArray},
+        {FixedText::SearchIsEnd, kCMKSearchIsEnd},
+        {FixedText::ResultContentText, kCMKResultContentText},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DeviceInfoService::Text(c.which), c.text) << c.text;
+
+    plat::test::Harness harness;
+    std::string reading = app::StorageRoots::DocumentsSubfolder();
+    EXPECT_EQ(reading, plat::Sandbox::current().documents() + "/" +
+                           std::string(DeviceInfoService::Text(FixedText::ReadingFontFolder)));
+    EXPECT_EQ(plat::fs::fileName(plat::Sandbox::current().documents()),
+              DeviceInfoService::Text(FixedText::DocumentsFolder));
+    EXPECT_EQ(plat::fs::fileName(plat::Sandbox::current().caches()), DeviceInfoService::Text(FixedText::CachesFolder));
+    EXPECT_EQ(DeviceInfoService::Text(FixedText::AppName), app::StorageRoots::BundleName);
+    EXPECT_EQ(DeviceInfoService::Text(FixedText::Count), "");
+}
+
+TEST(DeviceInfoServiceTest, NativeKeysAreTheFixedTextsAsPlatformStrings) {
+    NativeKeys::EnsureKeys();
+    EXPECT_EQ(NativeKeys::Page(), u"page");
+    EXPECT_EQ(NativeKeys::Para(), u"para");
+    EXPECT_EQ(NativeKeys::Elem(), u"elem");
+    EXPECT_EQ(NativeKeys::Percent(), u"percent");
+    EXPECT_EQ(NativeKeys::TotalNumber(), u"totalNumber");
+    EXPECT_EQ(NativeKeys::FlowScale(), u"flowScale");
+    EXPECT_EQ(NativeKeys::CurrentPageNumber(), u"currentPageNumber");
+    EXPECT_EQ(&NativeKeys::Page(), &NativeKeys::Page());  // made once
 }
 
 }  // namespace
