@@ -10,7 +10,6 @@
 
 #include "core/Env.h"
 #include "core/Files.h"
-#include "shared/CatalogueDatabase.h"
 #include "shared/LibraryService.h"
 #include "shared/StorageRoots.h"
 #include "shell/CoverImages.h"
@@ -186,7 +185,7 @@ std::string LocalFileService::RelativePath(const std::string& path, bool inCache
 
 std::string LocalFileService::AbsolutePath(const std::string& relativePath, bool inCaches) {
     if (relativePath.empty()) return relativePath;
-    return StorageRoots::FullPath(relativePath, inCaches ? kCachedStorageKind : kStorageDocuments);
+    return StorageRoots::FullPath(relativePath, inCaches ? BookRecord::kCachedStorageKind : kStorageDocuments);
 }
 
 std::string LocalFileService::FullPath(const std::string& relativePath, int32_t storageKind) {
@@ -233,10 +232,8 @@ std::string LocalFileService::SaveImage(std::shared_ptr<plat::Image> image) {
 
 // ---- The cache ----------------------------------------------------------------
 
-bool LocalFileService::IsCachedBook(const FileInfo& row) { return row.StorageKind == kCachedStorageKind && row.State == kFilePresent; }
-
-std::string LocalFileService::RecordFilePath(const FileInfo& row) {
-    std::string name = plat::fs::fileName(row.FilePath.value_or(std::string()));
+std::string LocalFileService::RecordFilePath(const BookRecord& record) {
+    std::string name = plat::fs::fileName(record.FilePath.value_or(std::string()));
     if (!plat::fs::isPlainName(name)) return std::string();
     return plat::fs::join(plat::Sandbox::current().bookmarks(), name + ".plist");
 }
@@ -268,17 +265,17 @@ int64_t SizeIfInside(const std::string& path) {
 
 plat::Task<double> LocalFileService::CacheSizeAsync() {
     auto library = LibraryService::Instance();
-    auto all = CatalogueDatabase::Instance()->GetAllFilesAsync();
-    std::vector<FileInfo> rows = co_await std::move(all);
+    auto all = library->BookRecordsAsync();
+    std::vector<BookRecord> records = co_await std::move(all);
     int64_t bytes = 0;
-    for (const FileInfo& row : rows) {
-        std::string name = row.BookName.value_or(std::string());
+    for (const BookRecord& record : records) {
+        std::string name = record.Name.value_or(std::string());
         auto refresh = library->RefreshStateAsync(name);
         co_await std::move(refresh);
-        if (!IsCachedBook(row)) continue;
-        bytes += SizeIfInside(AbsolutePath(row.FilePath.value_or(std::string()), true));
-        bytes += SizeIfInside(AbsoluteInCaches(row.CoverPath.value_or(std::string())));
-        bytes += SizeIfInside(RecordFilePath(row));
+        if (!record.IsCached()) continue;
+        bytes += SizeIfInside(AbsolutePath(record.FilePath.value_or(std::string()), true));
+        bytes += SizeIfInside(AbsoluteInCaches(record.CoverPath.value_or(std::string())));
+        bytes += SizeIfInside(RecordFilePath(record));
     }
     for (const std::string& path : LooseCacheFiles()) bytes += SizeIfInside(path);
     co_return static_cast<double>(bytes) / 1024.0 / 1024.0;
@@ -286,13 +283,13 @@ plat::Task<double> LocalFileService::CacheSizeAsync() {
 
 plat::Task<void> LocalFileService::ClearCacheAsync() {
     auto library = LibraryService::Instance();
-    auto all = CatalogueDatabase::Instance()->GetAllFilesAsync();
-    std::vector<FileInfo> rows = co_await std::move(all);
-    for (const FileInfo& row : rows) {
-        std::string name = row.BookName.value_or(std::string());
+    auto all = library->BookRecordsAsync();
+    std::vector<BookRecord> records = co_await std::move(all);
+    for (const BookRecord& record : records) {
+        std::string name = record.Name.value_or(std::string());
         auto refresh = library->RefreshStateAsync(name);
         co_await std::move(refresh);
-        if (!IsCachedBook(row)) continue;
+        if (!record.IsCached()) continue;
         auto remove = library->DeleteBookAsync(name);
         co_await std::move(remove);
     }

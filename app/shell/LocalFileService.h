@@ -53,8 +53,6 @@ public:
     // The bundle resource EnsureFromResource copies.
     static constexpr std::string_view ResourceName = "default";
     static constexpr std::string_view ResourceType = "epub";
-    // The storage kind of a book kept in the caches folder.
-    static constexpr int32_t kCachedStorageKind = 3;
     // The width ReadImageBase64Small shrinks an image to.
     static constexpr int kSmallImageWidth = 200;
 
@@ -101,17 +99,17 @@ public:
     // Caches only.
     static bool ScaleImageToWidth(const std::string& path, int width);
 
-    // The size in MiB of the cached books (rows of storage kind 3 and state
-    // 2: the book file, its cover and its bookmark file) and of the loose
-    // files directly in the cache folder.
+    // The size in MiB of the cached books (the library's book records of
+    // storage kind 3 and state 2: the book file, its cover and its bookmark
+    // file) and of the loose files directly in the cache folder. Each
+    // record's state is refreshed on the way; the records as first read
+    // decide what counts.
     static plat::Task<double> CacheSizeAsync();
     // Deletes the cached books through the library and the loose files
     // directly in the cache folder; its sub-folders stay.
     static plat::Task<void> ClearCacheAsync();
-    // A cached book: kept in the caches folder and present.
-    static bool IsCachedBook(const FileInfo& row);
-    // The reading SDK's bookmark file of a row's book.
-    static std::string RecordFilePath(const FileInfo& row);
+    // The reading SDK's bookmark file of a record's book.
+    static std::string RecordFilePath(const BookRecord& record);
     // The folder of loose cached downloads.
     static std::string CacheFolder();
 
