@@ -204,6 +204,21 @@ TEST(LocalFileServiceTest, StreamsCreateTruncateAndAppend) {
     EXPECT_FALSE(LocalFileService::CreateFile(Caches() + "/no/such/folder/x"));
 }
 
+TEST(LocalFileServiceTest, CompressedCopiesUnpackToTheFile) {
+    plat::test::Harness h;
+    const std::string empty = Caches() + "/empty.log";
+    const std::string text = Caches() + "/report.log";
+    Write(empty, "");
+    Write(text, std::string(5000, 'r') + "end");
+    for (const std::string& path : {empty, text}) {
+        auto packed = LocalFileService::CompressFile(path);
+        ASSERT_TRUE(packed) << path;
+        EXPECT_FALSE(packed->empty());  // an empty file still has the framing
+        EXPECT_EQ(plat::codec::gunzip(*packed), plat::fs::readFile(path));
+    }
+    EXPECT_FALSE(LocalFileService::CompressFile(Caches() + "/missing.log"));
+}
+
 TEST(LocalFileServiceTest, CopiesNeverOverwrite) {
     plat::test::Harness h;
     const std::string source = Documents() + "/source.ttf";
