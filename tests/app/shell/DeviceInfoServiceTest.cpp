@@ -7,6 +7,8 @@
 
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "core/Device.h"
+#include "core/Env.h"
+#include "core/Files.h"
 #include "core/Text.h"
 #include "shared/StorageRoots.h"
 #include "shell/NativeKeys.h"
@@ -97,6 +99,20 @@ TEST(DeviceInfoServiceTest, HeaderTextsComeFromTheProfileAndTheSandbox) {
     }
     plat::test::Harness other(options);
     EXPECT_NE(DeviceInfoService::DeviceId(), first);  // another sandbox, another installation
+}
+
+TEST(DeviceInfoServiceTest, TheVersionTextReadsTheBundlesInformation) {
+    plat::test::Harness harness;
+    const std::string bundle = harness.outputFolder() + "/resources/Lectra.bundle";
+    plat::fs::createDirectories(bundle);
+    plat::Env::current().resources = harness.outputFolder() + "/resources";
+    auto info = plat::Dict::make();
+    info->set("CFBundleShortVersionString", plat::Value("2.1"));
+    ASSERT_TRUE(plat::plist::writeFile(bundle + "/Info.plist", plat::Value(info)));
+    EXPECT_EQ(DeviceInfoService::AppVersionText(), "2.1 ()");  // no build number: empty
+    info->set("CFBundleVersion", plat::Value(int64_t(57)));
+    ASSERT_TRUE(plat::plist::writeFile(bundle + "/Info.plist", plat::Value(info)));
+    EXPECT_EQ(DeviceInfoService::AppVersionText(), "2.1 (57)");
 }
 
 // The keys agree with the reading SDK's dictionaries, and the names with

@@ -10,6 +10,7 @@
 
 #include "../shared/AppTestSupport.h"
 #include "Scene/CMKDataBase.h"
+#include "core/Env.h"
 #include "core/Files.h"
 #include "core/Text.h"
 #include "shared/CatalogueDatabase.h"
@@ -217,6 +218,27 @@ TEST(LocalFileServiceTest, CompressedCopiesUnpackToTheFile) {
         EXPECT_EQ(plat::codec::gunzip(*packed), plat::fs::readFile(path));
     }
     EXPECT_FALSE(LocalFileService::CompressFile(Caches() + "/missing.log"));
+}
+
+TEST(LocalFileServiceTest, TheBundlesResourceIsCopiedOnceAndNeverWritten) {
+    plat::test::Harness h;
+    const std::string resources = h.outputFolder() + "/resources";
+    const std::string bundled = resources + "/Lectra.bundle/default.epub";
+    Write(bundled, "bundled book");
+    plat::Env::current().resources = resources;
+
+    const std::string target = Documents() + "/default.epub";
+    EXPECT_TRUE(LocalFileService::EnsureFromResource(target));
+    EXPECT_EQ(plat::fs::readFile(target), "bundled book");
+    Write(target, "read and changed");
+    EXPECT_FALSE(LocalFileService::EnsureFromResource(target));
+    EXPECT_EQ(plat::fs::readFile(target), "read and changed");
+
+    EXPECT_EQ(LocalFileService::ReadText(bundled), "bundled book");  // the bundle is read
+    EXPECT_FALSE(LocalFileService::Delete(bundled));                 // and never written
+    EXPECT_FALSE(LocalFileService::CreateFile(bundled));
+    EXPECT_EQ(plat::fs::readFile(bundled), "bundled book");
+    EXPECT_EQ(app::StorageRoots::BundleResourcePath(), resources + "/Lectra.bundle/Resources");
 }
 
 TEST(LocalFileServiceTest, CopiesNeverOverwrite) {
