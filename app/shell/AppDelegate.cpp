@@ -9,56 +9,59 @@
 #include "shared/CatalogueDatabase.h"
 #include "shared/LibraryService.h"
 #include "shared/RecordStore.h"
+#include "shared/StorageRoots.h"
+#include "shell/LocalFileService.h"
 #include "shell/sdk/OrvelKitProxies.h"
 
 namespace app::shell {
 
-AppDelegate::AppDelegate(std::function<void()> resumeNotice) : m_resumeNotice(std::move(resumeNotice)) {}
+AppDelegate::AppDelegate(ApplicationFactory makeApplication) : m_makeApplication(std::move(makeApplication)) {}
 
-plat::Task<bool> AppDelegate::FinishLaunchingAsync() {
-    // Opening the catalogue first makes a failure to open it this task's.
-    auto database = CatalogueDatabase::Instance();
+bool AppDelegate::applicationDidFinishLaunchingWithOptions(const plat::Dict& options) {
+    Init();
+    LoadApplication(m_makeApplication ? m_makeApplication() : std::make_shared<plat::tk::Application>());
+    std::shared_ptr<CatalogueDatabase> database;
+    try {
+        database = CatalogueDatabase::Instance();
+    } catch (const std::exception& e) {
+        plat::Log(std::string("lectra: the library does not open: ") + e.what());
+        return false;
+    }
     // The SDK keeps its annotations in the same file and runs every
     // statement under the catalogue's lock; it must have both before any
     // book opens.
     sdk::OrvelKitSetting::setDataBaseLock(database->NativeHandle(), &database->NativeLock());
-    RecordStore store(database);
-    auto start = store.StartAsync();
-    co_await std::move(start);
-    co_return true;
+    m_recordStoreStart.emplace(RecordStore(database).StartAsync());
+    return plat::tk::ApplicationDelegate::applicationDidFinishLaunchingWithOptions(options);
 }
 
-void AppDelegate::DidBecomeActive() {
-    if (m_resumeNotice) m_resumeNotice();
-}
+void AppDelegate::applicationDidBecomeActive() { plat::tk::ApplicationDelegate::applicationDidBecomeActive(); }
 
-void AppDelegate::WillEnterForeground() {}
+void AppDelegate::applicationWillEnterForeground() {}
 
-void AppDelegate::WillTerminate() {
+void AppDelegate::applicationWillTerminate() {
+    plat::tk::ApplicationDelegate::applicationWillTerminate();
     // The SDK is left with no connection, so that none of its statements
     // reaches the catalogue once it closes.
+    if (!m_recordStoreStart) return;
     auto database = CatalogueDatabase::Instance();
     sdk::OrvelKitSetting::setDataBaseLock(nullptr, &database->NativeLock());
 }
 
 std::string AppDelegate::ReadingFontTarget() {
-    std::string folder = plat::Sandbox::current().documents();
-    for (std::string_view part : kReadingFontFolder) folder = plat::fs::join(folder, part);
-    plat::fs::createDirectories(folder, 0755);
-    return plat::fs::join(folder, kReadingFontFileName);
+    return plat::fs::join(StorageRoots::DocumentsSubfolder(), kReadingFontFileName);
 }
 
 std::string AppDelegate::ReadingFontSource() {
-    auto bundle = plat::Bundle::named(kResourceBundleName);
-    if (!bundle) return std::string();
-    return plat::fs::join(plat::fs::join(bundle->resourcePath(), kResourceSubPath), kReadingFontFileName);
+    std::string folder = StorageRoots::BundleResourcePath();
+    return folder.empty() ? std::string() : plat::fs::join(folder, kReadingFontFileName);
 }
 
 bool AppDelegate::CopyResourceFileOnce() {
     std::string target = ReadingFontTarget();
     if (plat::fs::exists(target) || plat::fs::isSymlink(target)) return true;
     std::string source = ReadingFontSource();
-    if (!source.empty() && plat::fs::copyFile(source, target)) return true;
+    if (LocalFileService::CopyIfMissing(source, target)) return true;
     plat::Log("lectra: the reading font " + std::string(kReadingFontFileName) + " could not be copied from \"" +
               source + "\"");
     return false;

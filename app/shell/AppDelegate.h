@@ -1,6 +1,8 @@
-// The platform end of the application's start: finishing the launch (the
-// record store started, the catalogue's second connection and its lock
-// handed to the reading SDK before any book opens), the life-cycle events,
+// The platform end of the application's start, on the toolkit's delegate:
+// finishing the launch (the toolkit prepared, the application made and
+// loaded, the catalogue's second connection and its lock handed to the
+// reading SDK before any book opens, the record store started), the
+// life-cycle events,
 // the first-launch copy of the bundle's default reading font into
 // Documents/Resources/Fonts/Reading and the scan of Documents for books.
 // Everything here runs on main.
@@ -8,46 +10,54 @@
 
 #include <array>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/Task.h"
+#include "core/Value.h"
+#include "tk/Application.h"
 
 namespace app::shell {
 
-class AppDelegate {
+class AppDelegate : public plat::tk::ApplicationDelegate {
 public:
-    // The bundle and the folder in it that hold the default reading font,
-    // and its file name.
-    static constexpr std::string_view kResourceBundleName = "OrvelKitResources";
-    static constexpr std::string_view kResourceSubPath = "Resource/Font";
-    static constexpr std::string_view kReadingFontFileName = "DejaVuSerif.ttf";
-    // The folder under Documents where the reading screen points the SDK
-    // for the reader's fonts.
-    static constexpr std::array<std::string_view, 3> kReadingFontFolder = {"Resources", "Fonts", "Reading"};
+    // The default reading font, in the application bundle's resources
+    // (StorageRoots::BundleResourcePath), put in StorageRoots'
+    // DocumentsSubfolder, where the reading screen points the SDK for the
+    // reader's fonts.
+    static constexpr std::string_view kReadingFontFileName = "DroidSerif-Regular.ttf";
     // The book extensions the scan takes, compared exactly, in this order.
     static constexpr std::array<std::string_view, 4> kBookExtensions = {"drux", "pdf", "txt", "epub"};
 
-    // `resumeNotice` is the toolkit's notice to the application that it is
-    // active again; none when the toolkit has none.
-    explicit AppDelegate(std::function<void()> resumeNotice = {});
+    // Makes the application the toolkit runs; a plain one when none is
+    // given.
+    using ApplicationFactory = std::function<std::shared_ptr<plat::tk::Application>()>;
+    explicit AppDelegate(ApplicationFactory makeApplication = {});
 
-    // Starts the record store and hands the catalogue to the SDK; completes
-    // true, or fails with the catalogue's error when it cannot be opened.
-    plat::Task<bool> FinishLaunchingAsync();
-    // Becoming active gives the resume notice.
-    void DidBecomeActive();
+    // Prepares the toolkit, loads the application, hands the catalogue to
+    // the SDK and starts the record store, then answers as the toolkit's
+    // delegate does (which shows the main page and sends the start notice).
+    // False, with the reason logged, when the catalogue does not open.
+    bool applicationDidFinishLaunchingWithOptions(const plat::Dict& options) override;
+    // Becoming active passes to the toolkit (its resume notice).
+    void applicationDidBecomeActive() override;
     // Entering the foreground is swallowed: no resume notice comes of it.
-    void WillEnterForeground();
-    // Takes the catalogue back from the SDK before it closes.
-    void WillTerminate();
+    void applicationWillEnterForeground() override;
+    // Passes to the toolkit, then takes the catalogue back from the SDK.
+    void applicationWillTerminate() override;
+    // The record store's start that launch began: none before launch; it
+    // fails with the catalogue's error when the table cannot be made.
+    const std::optional<plat::Task<void>>& RecordStoreStart() const { return m_recordStoreStart; }
 
     // The font's place in Documents (its folder made when missing) and in
-    // the bundle.
+    // the bundle (empty when the bundle is not installed).
     static std::string ReadingFontTarget();
     static std::string ReadingFontSource();
-    // Copies the font when no file is at the target; an existing target is
-    // never overwritten. False when the copy failed (the reason reported).
+    // Copies the font when no file is at the target (LocalFileService's
+    // CopyIfMissing); an existing target is never overwritten. False when
+    // the font is not at the target afterwards (the reason logged).
     static bool CopyResourceFileOnce();
     // Imports every book directly in Documents into the library and, when
     // there was one, refreshes the library once; answers the books found.
@@ -55,7 +65,8 @@ public:
     static plat::Task<int> ScanDocumentsForBooksAsync();
 
 private:
-    std::function<void()> m_resumeNotice;
+    ApplicationFactory m_makeApplication;
+    std::optional<plat::Task<void>> m_recordStoreStart;
 };
 
 }  // namespace app::shell

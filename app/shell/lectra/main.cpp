@@ -23,13 +23,13 @@
 #include "shared/CatalogueDatabase.h"
 #include "shared/LibraryService.h"
 #include "shared/PlatformServices.h"
-#include "shared/StorageRoots.h"
 #include "shell/AppDelegate.h"
 #include "shell/BookDocument.h"
 #include "shell/BookDocumentService.h"
+#include "shell/LocalFileService.h"
 #include "shell/sdk/OrvelKitProxies.h"
 #include "tk/ServiceLocator.h"
-#include "ui/Draw.h"
+#include "ui/Controls.h"
 
 namespace {
 
@@ -61,48 +61,6 @@ bool AppAwait(const plat::Task<T>& task) {
     return plat::MainLoop::main().runUntil([&] { return task.isReady(); }, plat::Seconds(kAppStepLimit));
 }
 
-// The program's file service until the shell's local file service takes its
-// place: paths under the sandbox's two roots, covers stored in the caches'
-// Covers folder.
-class AppFileService : public app::FileService {
-public:
-    std::string FullPath(const std::string& relativePath, int32_t storageKind) override {
-        return app::StorageRoots::FullPath(relativePath, storageKind);
-    }
-    std::string RelativePath(const std::string& path, int32_t storageKind) override {
-        return app::StorageRoots::RelativePath(path, storageKind);
-    }
-    bool FileExists(const std::string& path) override { return plat::fs::isRegularFile(path); }
-    void DeleteFile(const std::string& path) override {
-        if (plat::fs::isInside(plat::Sandbox::current().root(), path)) plat::fs::remove(path);
-    }
-    std::string SaveImage(std::shared_ptr<plat::Image> image) override {
-        if (!image) return std::string();
-        std::string folder = plat::fs::join(plat::Sandbox::current().caches(), "Covers");
-        plat::fs::createDirectories(folder, 0700);
-        for (int n = 1; n < 100000; ++n) {
-            std::string name = "Covers/library-" + std::to_string(n) + ".png";
-            std::string path = plat::fs::join(plat::Sandbox::current().caches(), name);
-            if (plat::fs::exists(path)) continue;
-            return image->writePng(path) ? name : std::string();
-        }
-        return std::string();
-    }
-    std::string ResolvePath(const std::string& storedLocation) override {
-        return app::StorageRoots::FullPath(storedLocation, 1);
-    }
-    std::string ConvertForPage(const std::string& path) override { return path; }
-    std::string ConvertLocationForPage(const std::string& location) override { return location; }
-    void PrepareFolder(const std::string& folder) override { plat::fs::createDirectories(folder, 0755); }
-    plat::Task<void> QueryValueAsync() override { co_return; }
-    plat::Task<double> QueryNumberAsync() override { co_return 0.0; }
-    int64_t FileSize(const std::string& path) override {
-        auto size = plat::fs::fileSize(path);
-        return size ? static_cast<int64_t>(*size) : 0;
-    }
-    std::string ReadAllText(const std::string& path) override { return plat::fs::readFile(path).value_or(""); }
-};
-
 // One line a book: name, state, title, author and cover, separated by tabs
 // (a tab or line break inside a text becomes a blank).
 std::string AppBookLine(const app::FileInfo& row) {
@@ -117,18 +75,17 @@ std::string AppBookLine(const app::FileInfo& row) {
 }
 
 int AppRun(bool list) {
-    app::shell::AppDelegate delegate;
-    try {
-        auto launch = delegate.FinishLaunchingAsync();
-        if (!AppAwait(launch)) return AppFail("the start did not end");
-        launch.result();
-    } catch (const std::exception& e) {
-        return AppFail(std::string("the library does not open: ") + e.what());
-    }
-    app::shell::AppDelegate::CopyResourceFileOnce();
+    auto delegate = std::make_shared<app::shell::AppDelegate>();
+    plat::Application::sharedApplication().setDelegate(delegate);
+    if (!delegate->applicationDidFinishLaunchingWithOptions(plat::Dict())) return AppFail("the library does not open");
+    delegate->applicationDidBecomeActive();
     int code = 0;
-    if (list) {
-        try {
+    try {
+        const auto& start = *delegate->RecordStoreStart();
+        if (!AppAwait(start)) return AppFail("the start did not end");
+        start.result();
+        app::shell::AppDelegate::CopyResourceFileOnce();
+        if (list) {
             auto scan = app::shell::AppDelegate::ScanDocumentsForBooksAsync();
             if (!AppAwait(scan)) return AppFail("the scan of Documents did not end");
             scan.result();
@@ -136,11 +93,12 @@ int AppRun(bool list) {
             if (!AppAwait(all)) return AppFail("the library could not be read");
             for (const app::FileInfo& row : all.result()) std::printf("%s\n", AppBookLine(row).c_str());
             std::fflush(stdout);
-        } catch (const std::exception& e) {
-            code = AppFail(std::string("the library could not be read: ") + e.what());
         }
+    } catch (const std::exception& e) {
+        code = AppFail(std::string("the library could not be read: ") + e.what());
     }
-    delegate.WillTerminate();
+    delegate->applicationWillTerminate();
+    plat::Application::sharedApplication().setDelegate(nullptr);
     return code;
 }
 
@@ -193,7 +151,7 @@ int main(int argc, char** argv) {
         app::sdk::OrvelKit::destroy();
         return AppFail(why);
     }
-    plat::tk::ServiceLocator::registerService<app::FileService>(std::make_shared<AppFileService>());
+    plat::tk::ServiceLocator::registerService<app::FileService>(std::make_shared<app::shell::LocalFileService>());
     plat::tk::ServiceLocator::registerService<app::DocumentService>(
         std::make_shared<app::shell::BookDocumentService>());
 

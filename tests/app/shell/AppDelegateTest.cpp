@@ -16,8 +16,10 @@
 #include "shared/BridgeCommandNames.h"
 #include "shared/CatalogueDatabase.h"
 #include "shared/RecordStore.h"
+#include "shared/StorageRoots.h"
 #include "shell/AppDelegate.h"
 #include "testkit/Harness.h"
+#include "tk/Application.h"
 #include "tk/ServiceLocator.h"
 
 namespace {
@@ -29,8 +31,8 @@ using apptest::AwaitTask;
 struct FontBundle {
     explicit FontBundle(std::string bytes) {
         root = plat::Sandbox::current().tmp() + "/resources";
-        std::string folder = root + "/" + std::string(AppDelegate::kResourceBundleName) + ".bundle/" +
-                             std::string(AppDelegate::kResourceSubPath);
+        std::string folder = root + "/" + std::string(app::StorageRoots::BundleName) + ".bundle/" +
+                             std::string(app::StorageRoots::ResourceSubPath);
         plat::fs::createDirectories(folder, 0755);
         plat::fs::writeAtomic(folder + "/" + std::string(AppDelegate::kReadingFontFileName), bytes);
         saved = std::exchange(plat::Env::current().resources, root);
@@ -133,7 +135,9 @@ TEST(AppDelegateTest, LaunchHandsTheCatalogueToTheSdkAndTheEndTakesItBack) {
     std::string path = plat::Sandbox::current().documents() + "/kept.pdf";
 
     AppDelegate delegate;
-    EXPECT_TRUE(AwaitTask(h, delegate.FinishLaunchingAsync()));
+    EXPECT_TRUE(delegate.applicationDidFinishLaunchingWithOptions(plat::Dict()));
+    ASSERT_TRUE(delegate.RecordStoreStart());
+    AwaitTask(h, *delegate.RecordStoreStart());
     auto sdk = CMKDataBase::sharedDatabase();
     sdk->setFileIDbyPath(plat::str::fromUtf8(path));
     EXPECT_EQ(sdk->nFileID(), row->FileID);
@@ -142,20 +146,35 @@ TEST(AppDelegateTest, LaunchHandsTheCatalogueToTheSdkAndTheEndTakesItBack) {
     record.Path = path;
     EXPECT_EQ(AwaitTask(h, app::RecordStore().SaveFileRecordAsync(std::move(record))), 1);
 
-    delegate.WillTerminate();
+    delegate.applicationWillTerminate();
     auto after = CMKDataBase::sharedDatabase();
     after->setFileIDbyPath(plat::str::fromUtf8(path));
     EXPECT_EQ(after->nFileID(), -1);
 }
 
+// The toolkit's notices, counted.
+class CountingApplication : public plat::tk::Application {
+public:
+    int starts = 0, resumes = 0, sleeps = 0;
+
+protected:
+    void OnStart() override { ++starts; }
+    void OnResume() override { ++resumes; }
+    void OnSleep() override { ++sleeps; }
+};
+
 TEST(AppDelegateTest, BecomingActiveResumesAndEnteringTheForegroundDoesNot) {
     plat::test::Harness h;
-    int resumed = 0;
-    AppDelegate delegate([&] { ++resumed; });
-    delegate.WillEnterForeground();
-    EXPECT_EQ(resumed, 0);
-    delegate.DidBecomeActive();
-    EXPECT_EQ(resumed, 1);
-    AppDelegate silent;
-    silent.DidBecomeActive();
+    auto application = std::make_shared<CountingApplication>();
+    AppDelegate delegate([&] { return application; });
+    EXPECT_TRUE(delegate.applicationDidFinishLaunchingWithOptions(plat::Dict()));
+    EXPECT_EQ(plat::tk::Application::Current(), application);
+    EXPECT_EQ(application->starts, 1);
+    delegate.applicationWillEnterForeground();
+    EXPECT_EQ(application->resumes, 0);
+    delegate.applicationDidBecomeActive();
+    EXPECT_EQ(application->resumes, 1);
+    delegate.applicationWillTerminate();
+    EXPECT_EQ(application->sleeps, 1);
+    AwaitTask(h, *delegate.RecordStoreStart());
 }

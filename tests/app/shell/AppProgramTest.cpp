@@ -101,7 +101,7 @@ TEST(AppProgramTest, TheListShowsEveryBookWithItsTitleAndCover) {
         EXPECT_TRUE(plat::fs::isRegularFile(h.folder.path() + "/home/Library/Caches/" + lines[i][4]));
     }
     // The reading font was put in place.
-    EXPECT_TRUE(plat::fs::isDirectory(h.documents + "/Resources/Fonts/Reading"));
+    EXPECT_GT(plat::fs::fileSize(h.documents + "/Resources/Fonts/Reading/DroidSerif-Regular.ttf").value_or(0), 0u);
 
     // A second launch finds the same books and enters none twice.
     AppRunResult again = RunApp("--home " + h.home() + " --list", h.folder.path());
