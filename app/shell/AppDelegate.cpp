@@ -10,6 +10,7 @@
 #include "shared/LibraryService.h"
 #include "shared/RecordStore.h"
 #include "shared/StorageRoots.h"
+#include "shell/DeviceInfoService.h"
 #include "shell/LocalFileService.h"
 #include "shell/sdk/OrvelKitProxies.h"
 
@@ -46,6 +47,10 @@ void AppDelegate::applicationWillTerminate() {
     if (!m_recordStoreStart) return;
     auto database = CatalogueDatabase::Instance();
     sdk::OrvelKitSetting::setDataBaseLock(nullptr, &database->NativeLock());
+}
+
+std::string AppDelegate::PlatformChoice() {
+    return std::string(DeviceInfoService::IsTablet() ? kTabletChoice : kPhoneChoice);
 }
 
 std::string AppDelegate::ReadingFontTarget() {

@@ -51,6 +51,12 @@ public:
     // fails with the catalogue's error when the table cannot be made.
     const std::optional<plat::Task<void>>& RecordStoreStart() const { return m_recordStoreStart; }
 
+    // The platform choice the shared logic asks for: whether the device is
+    // a tablet, answered as one of two fixed texts.
+    static constexpr std::string_view kTabletChoice = "tablet";
+    static constexpr std::string_view kPhoneChoice = "phone";
+    static std::string PlatformChoice();
+
     // The font's place in Documents (its folder made when missing) and in
     // the bundle (empty when the bundle is not installed).
     static std::string ReadingFontTarget();

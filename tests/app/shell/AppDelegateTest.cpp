@@ -10,6 +10,7 @@
 
 #include "Scene/CMKDataBase.h"
 #include "app/shared/AppTestSupport.h"
+#include "core/Device.h"
 #include "core/Env.h"
 #include "core/Files.h"
 #include "core/Text.h"
@@ -177,4 +178,20 @@ TEST(AppDelegateTest, BecomingActiveResumesAndEnteringTheForegroundDoesNot) {
     delegate.applicationWillTerminate();
     EXPECT_EQ(application->sleeps, 1);
     AwaitTask(h, *delegate.RecordStoreStart());
+}
+
+TEST(AppDelegateTest, ThePlatformChoiceFollowsTheDevice) {
+    struct Case {
+        plat::DeviceProfile profile;
+        std::string_view choice;
+    };
+    for (const Case& c : {Case{plat::DeviceProfile::tablet(), AppDelegate::kTabletChoice},
+                          Case{plat::DeviceProfile::tablet1366(), AppDelegate::kTabletChoice},
+                          Case{plat::DeviceProfile::phone667(), AppDelegate::kPhoneChoice},
+                          Case{plat::DeviceProfile::phone812(), AppDelegate::kPhoneChoice}}) {
+        plat::test::HarnessOptions options;
+        options.profile = c.profile;
+        plat::test::Harness h(options);
+        EXPECT_EQ(AppDelegate::PlatformChoice(), c.choice);
+    }
 }
