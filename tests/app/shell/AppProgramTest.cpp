@@ -127,7 +127,7 @@ TEST(AppProgramTest, DamagedBooksAreListedWithoutInformation) {
     }
 }
 
-TEST(AppProgramTest, UsageErrorsAndAFolderThatCannotBeMade) {
+TEST(AppProgramTest, UsageErrorsALibraryThatDoesNotOpenAndAFolderThatCannotBeMade) {
     plat::fs::TempFolder folder("lectra-app-usage-");
     for (const char* arguments : {"--unknown", "--home", "--profile watch --list", "--list extra"}) {
         SCOPED_TRACE(arguments);
@@ -135,6 +135,13 @@ TEST(AppProgramTest, UsageErrorsAndAFolderThatCannotBeMade) {
         EXPECT_EQ(64, run.status);
         EXPECT_NE(std::string::npos, run.err.find("usage: lectra"));
     }
+    // A library that cannot be opened (its file is a folder): one line, no
+    // list.
+    plat::fs::createDirectories(folder.path() + "/home/Library/Catalogue.sqlite", 0755);
+    AppRunResult locked = RunApp("--home '" + folder.path() + "/home' --list", folder.path());
+    EXPECT_EQ(3, locked.status);
+    EXPECT_TRUE(locked.out.empty());
+    EXPECT_NE(std::string::npos, locked.err.find("the library does not open")) << locked.err;
     // A data folder below a file.
     std::ofstream(folder.path() + "/file") << "x";
     AppRunResult run = RunApp("--home '" + folder.path() + "/file/home' --list", folder.path());
