@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "EngineKits.h"
 #include "Scene/CMKDataBase.h"
 #include "app/shared/AppTestSupport.h"
 #include "core/Device.h"
@@ -19,6 +22,10 @@
 #include "shared/RecordStore.h"
 #include "shared/StorageRoots.h"
 #include "shell/AppDelegate.h"
+#include "shell/BookDocument.h"
+#include "shell/BookDocumentService.h"
+#include "shell/LocalFileService.h"
+#include "shell/sdk/OrvelKitProxies.h"
 #include "testkit/Harness.h"
 #include "tk/Application.h"
 #include "tk/ServiceLocator.h"
@@ -153,6 +160,8 @@ TEST(AppDelegateTest, LaunchHandsTheCatalogueToTheSdkAndTheEndTakesItBack) {
     EXPECT_EQ(after->nFileID(), -1);
 }
 
+namespace {
+
 // The toolkit's notices, counted.
 class CountingApplication : public plat::tk::Application {
 public:
@@ -163,6 +172,8 @@ protected:
     void OnResume() override { ++resumes; }
     void OnSleep() override { ++sleeps; }
 };
+
+}  // namespace
 
 TEST(AppDelegateTest, BecomingActiveResumesAndEnteringTheForegroundDoesNot) {
     plat::test::Harness h;
@@ -194,4 +205,46 @@ TEST(AppDelegateTest, ThePlatformChoiceFollowsTheDevice) {
         plat::test::Harness h(options);
         EXPECT_EQ(AppDelegate::PlatformChoice(), c.choice);
     }
+}
+
+// The scan through the shell's own services over the SDK: the titles and
+// authors are the books' own.
+TEST(AppDelegateTest, TheScanReadsTheBooksThroughTheSdk) {
+    plat::test::Harness h;
+    plat::Env::current().resources = LECTRA_BUILD_RESOURCES;
+    ASSERT_TRUE(app::sdk::OrvelKit::initialize());
+    std::optional<lectraengine::EngineKits> kits(std::in_place);
+    ASSERT_TRUE(kits->started()) << kits->error();
+    plat::tk::ServiceLocator::registerService<app::FileService>(std::make_shared<app::shell::LocalFileService>());
+    plat::tk::ServiceLocator::registerService<app::DocumentService>(
+        std::make_shared<app::shell::BookDocumentService>());
+    apptest::ReplyRecorder replies;
+    const std::string documents = plat::Sandbox::current().documents();
+    plat::fs::createDirectories(documents + "/shelf", 0755);
+    ASSERT_TRUE(plat::fs::copyFile(std::string(LECTRA_READ_SAMPLES) + "/sample-book.txt", documents + "/text-book.txt"));
+    ASSERT_TRUE(plat::fs::copyFile(std::string(LECTRA_TEST_DATA_DIR) + "/epub/engine.epub", documents + "/engine.epub"));
+    ASSERT_TRUE(plat::fs::copyFile(std::string(LECTRA_TEST_DATA_DIR) + "/epub/basic.epub", documents + "/basic.epub"));
+    ASSERT_TRUE(plat::fs::copyFile(std::string(LECTRA_TEST_DATA_DIR) + "/epub/chapters.epub", documents + "/shelf/inner.epub"));
+    plat::fs::writeAtomic(documents + "/letter.doc", "not a book");
+
+    EXPECT_EQ(AwaitTask(h, AppDelegate::ScanDocumentsForBooksAsync()), 3);
+    auto rows = AwaitTask(h, app::CatalogueDatabase::Instance()->GetAllFilesAsync());
+    ASSERT_EQ(rows.size(), 3u);
+    std::map<std::string, app::FileInfo> byName;
+    for (const auto& row : rows) byName[row.BookName.value_or("")] = row;
+    EXPECT_EQ(byName["engine"].InfoText1, std::optional<std::string>("Engine Book"));
+    EXPECT_EQ(byName["engine"].InfoText2, std::optional<std::string>("Ann Author"));
+    EXPECT_EQ(byName["text-book"].InfoText1, std::optional<std::string>("text-book"));
+    EXPECT_FALSE(byName["basic"].InfoText1.value_or("").empty());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.BookName.value_or(""));
+        EXPECT_EQ(row.State, app::kFilePresent);
+        EXPECT_TRUE(plat::fs::isRegularFile(plat::Sandbox::current().caches() + "/" + row.CoverPath.value_or("-")));
+    }
+    std::vector<app::ScriptCall> sent = replies.take();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), app::BridgeCommandNames::BuildCall8(rows)), 1);
+
+    app::shell::BookDocument::Instance().Release();
+    kits.reset();
+    app::sdk::OrvelKit::destroy();
 }
