@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Files.h"
+#include "core/Secret.h"
 #include "net/HttpMessage.h"
 #include "shared/AppSettings.h"
 #include "shared/BridgeCommandNames.h"
@@ -17,6 +18,7 @@
 #include "shared/FileKinds.h"
 #include "shared/LazyInstance.h"
 #include "shared/PlatformServices.h"
+#include "shared/RecordStore.h"
 #include "shared/ScriptReplyChannel.h"
 #include "shared/ServerTransport.h"
 #include "tk/ServiceLocator.h"
@@ -253,6 +255,8 @@ plat::Task<int> LibraryService::DeleteBookAsync(std::string name) {
         std::string cover = files->ResolvePath(*row->CoverPath);
         if (!cover.empty() && IsDeletableBookFile(cover)) files->DeleteFile(cover);
     }
+    // A protected book's password goes with it.
+    plat::CredentialStore::shared()->remove(RecordStore::PasswordAccount(row->FileID));
     auto remove = m_database->DeleteFileAsync(std::move(*row));
     co_return co_await std::move(remove);
 }

@@ -102,7 +102,8 @@ public:
     plat::Task<void> RefreshLibraryAsync();
     // Every catalogued book, in the catalogue's order.
     plat::Task<std::vector<BookRecord>> BookRecordsAsync();
-    // Deletes the book's file and cover, then its row and numbers. Files
+    // Deletes the book's file and cover and forgets its password, then
+    // deletes its row and numbers. Files
     // are deleted only inside the documents or caches folder: a row that
     // names a file elsewhere loses its rows and the file stays.
     plat::Task<int> DeleteBookAsync(std::string name);

@@ -6,10 +6,12 @@
 
 #include "AppTestSupport.h"
 #include "core/Files.h"
+#include "core/Secret.h"
 #include "net/HttpMessage.h"
 #include "shared/BridgeCommandNames.h"
 #include "shared/CatalogueDatabase.h"
 #include "shared/LibraryService.h"
+#include "shared/RecordStore.h"
 #include "support/LoopbackHttpServer.h"
 #include "testkit/Harness.h"
 
@@ -248,7 +250,7 @@ TEST(LibraryService, NumbersNeedACataloguedBookAndASecondStoreReplacesThem) {
     EXPECT_EQ(AwaitTask(h, CatalogueDatabase::Instance()->FindNumbersAsync(id)), expected);
 }
 
-TEST(LibraryService, DeletesTheFilesTheCoverAndBothRows) {
+TEST(LibraryService, DeletesTheFilesTheCoverThePasswordAndBothRows) {
     plat::test::Harness h;
     LibraryFixture f;
     auto library = LibraryService::Instance();
@@ -259,8 +261,13 @@ TEST(LibraryService, DeletesTheFilesTheCoverAndBothRows) {
     ASSERT_TRUE(plat::fs::exists(cover));
     const int32_t id = f.Row(h, "gone")->FileID;
     AwaitTask(h, library->StoreNumbersAsync("gone", 1, 2, 3, 4, 0, 0, plat::Date{}, 0));
+    auto credentials = plat::CredentialStore::shared();
+    credentials->store(app::RecordStore::PasswordAccount(id), plat::Secret("Gone-5512"));
+    credentials->store(app::RecordStore::PasswordAccount(id + 1), plat::Secret("Other-9034"));
 
     EXPECT_EQ(AwaitTask(h, library->DeleteBookAsync("gone")), 1);
+    EXPECT_FALSE(credentials->lookup(app::RecordStore::PasswordAccount(id)));
+    EXPECT_TRUE(credentials->lookup(app::RecordStore::PasswordAccount(id + 1)));
     h.settle();  // the numbers go without being waited for
     EXPECT_FALSE(plat::fs::exists(path));
     EXPECT_FALSE(plat::fs::exists(cover));
