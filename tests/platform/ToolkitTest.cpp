@@ -16,6 +16,10 @@ using namespace plat::tk;
 
 namespace {
 
+// The toolkit's page, named here so that another file's `Page` in the same
+// unity batch does not make the name ambiguous.
+using plat::tk::Page;
+
 // A page that records when it comes to the top and leaves it.
 class RecordingPage : public Page {
 public:
