@@ -38,6 +38,30 @@ class ViewController;
 
 namespace app::sdk {
 
+namespace detail {
+
+// The handle of a value record's proxy: a new facade record, or one the
+// proxy wraps; a member of a proxy whose handle is gone throws.
+template <class Native>
+class RecordProxy {
+public:
+    // A new facade record of its initial values.
+    RecordProxy() : m_handle(std::make_shared<Native>()) {}
+    explicit RecordProxy(std::shared_ptr<Native> handle) : m_handle(std::move(handle)) {}
+    const std::shared_ptr<Native>& handle() const { return m_handle; }
+
+protected:
+    Native& native(const char* member) const {
+        if (!m_handle) Disposed(member);
+        return *m_handle;
+    }
+
+private:
+    std::shared_ptr<Native> m_handle;
+};
+
+}  // namespace detail
+
 // ---- OrvelKit ---------------------------------------------------------------------------------------
 template <class Facade>
 class BasicOrvelKit {
@@ -49,16 +73,15 @@ public:
 
 // ---- OrvelKitColor ----------------------------------------------------------------------------------
 template <class Facade>
-class BasicOrvelKitColor {
+class BasicOrvelKitColor : public detail::RecordProxy<typename Facade::Color> {
 public:
     using Native = typename Facade::Color;
-    // A new colour, all components 0.
-    BasicOrvelKitColor() : m_handle(std::make_shared<Native>()) {}
-    explicit BasicOrvelKitColor(std::shared_ptr<Native> handle) : m_handle(std::move(handle)) {}
+    using detail::RecordProxy<Native>::RecordProxy;
+    using detail::RecordProxy<Native>::handle;
+    // Made without arguments: a new colour, all components 0.
     static BasicOrvelKitColor initStyleWithRedGreenBlueAphla(double red, double green, double blue, double alpha) {
         return BasicOrvelKitColor(Native::initStyleWithRedGreenBlueAphla(red, green, blue, alpha));
     }
-    const std::shared_ptr<Native>& handle() const { return m_handle; }
 
     double red() const { return native("OrvelKitColor::red").red(); }
     double green() const { return native("OrvelKitColor::green").green(); }
@@ -70,24 +93,20 @@ public:
     void setAlpha(double value) { native("OrvelKitColor::setAlpha").setAlpha(value); }
 
 private:
-    Native& native(const char* member) const {
-        if (!m_handle) detail::Disposed(member);
-        return *m_handle;
-    }
-    std::shared_ptr<Native> m_handle;
+    using detail::RecordProxy<Native>::native;
 };
 
 // ---- OrvelKitAnnObjectStyle -------------------------------------------------------------------------
 template <class Facade>
-class BasicOrvelKitAnnObjectStyle {
+class BasicOrvelKitAnnObjectStyle : public detail::RecordProxy<typename Facade::AnnObjectStyle> {
 public:
     using Native = typename Facade::AnnObjectStyle;
+    using detail::RecordProxy<Native>::RecordProxy;
+    using detail::RecordProxy<Native>::handle;
     using Color = BasicOrvelKitColor<Facade>;
-    // A new style of no colour, line style 0 and width 0.
-    BasicOrvelKitAnnObjectStyle() : m_handle(std::make_shared<Native>()) {}
-    explicit BasicOrvelKitAnnObjectStyle(std::shared_ptr<Native> handle) : m_handle(std::move(handle)) {}
-    // The three initialisers: line style 1 and width 0; the style and width
-    // 2; the style and the width.
+    // Made without arguments: a new style of no colour, line style 0 and
+    // width 0. The three initialisers: line style 1 and width 0; the style
+    // and width 2; the style and the width.
     static BasicOrvelKitAnnObjectStyle initStyleWithRedGreenBlueAphla(double red, double green, double blue,
                                                                       double alpha) {
         return BasicOrvelKitAnnObjectStyle(Native::initStyleWithRedGreenBlueAphla(red, green, blue, alpha));
@@ -102,7 +121,6 @@ public:
         return BasicOrvelKitAnnObjectStyle(
             Native::initStyleWithRedGreenBlueAphlaStyleWidth(red, green, blue, alpha, style, width));
     }
-    const std::shared_ptr<Native>& handle() const { return m_handle; }
 
     // The colour, or none.
     std::optional<Color> color() const {
@@ -122,21 +140,16 @@ public:
     void setLineWidth(double width) { native("OrvelKitAnnObjectStyle::setLineWidth").setLineWidth(width); }
 
 private:
-    Native& native(const char* member) const {
-        if (!m_handle) detail::Disposed(member);
-        return *m_handle;
-    }
-    std::shared_ptr<Native> m_handle;
+    using detail::RecordProxy<Native>::native;
 };
 
 // ---- OrvelKitViewBackground -------------------------------------------------------------------------
 template <class Facade>
-class BasicOrvelKitViewBackground {
+class BasicOrvelKitViewBackground : public detail::RecordProxy<typename Facade::ViewBackground> {
 public:
     using Native = typename Facade::ViewBackground;
-    BasicOrvelKitViewBackground() : m_handle(std::make_shared<Native>()) {}
-    explicit BasicOrvelKitViewBackground(std::shared_ptr<Native> handle) : m_handle(std::move(handle)) {}
-    const std::shared_ptr<Native>& handle() const { return m_handle; }
+    using detail::RecordProxy<Native>::RecordProxy;
+    using detail::RecordProxy<Native>::handle;
 
     std::shared_ptr<const plat::Image> bacgroundImage() const {
         return native("OrvelKitViewBackground::bacgroundImage").bacgroundImage();
@@ -163,21 +176,16 @@ public:
     void setIsStretch(bool value) { native("OrvelKitViewBackground::setIsStretch").setIsStretch(value); }
 
 private:
-    Native& native(const char* member) const {
-        if (!m_handle) detail::Disposed(member);
-        return *m_handle;
-    }
-    std::shared_ptr<Native> m_handle;
+    using detail::RecordProxy<Native>::native;
 };
 
 // ---- OrvelKitCropsInfo ------------------------------------------------------------------------------
 template <class Facade>
-class BasicOrvelKitCropsInfo {
+class BasicOrvelKitCropsInfo : public detail::RecordProxy<typename Facade::CropsInfo> {
 public:
     using Native = typename Facade::CropsInfo;
-    BasicOrvelKitCropsInfo() : m_handle(std::make_shared<Native>()) {}
-    explicit BasicOrvelKitCropsInfo(std::shared_ptr<Native> handle) : m_handle(std::move(handle)) {}
-    const std::shared_ptr<Native>& handle() const { return m_handle; }
+    using detail::RecordProxy<Native>::RecordProxy;
+    using detail::RecordProxy<Native>::handle;
 
     int32_t eCropsType() const { return native("OrvelKitCropsInfo::eCropsType").eCropsType(); }
     void setECropsType(int32_t value) { native("OrvelKitCropsInfo::setECropsType").setECropsType(value); }
@@ -191,22 +199,17 @@ public:
     void setRcCropsEven(plat::Rect value) { native("OrvelKitCropsInfo::setRcCropsEven").setRcCropsEven(value); }
 
 private:
-    Native& native(const char* member) const {
-        if (!m_handle) detail::Disposed(member);
-        return *m_handle;
-    }
-    std::shared_ptr<Native> m_handle;
+    using detail::RecordProxy<Native>::native;
 };
 
 // ---- OrvelKitDocInfo --------------------------------------------------------------------------------
 template <class Facade>
-class BasicOrvelKitDocInfo {
+class BasicOrvelKitDocInfo : public detail::RecordProxy<typename Facade::DocInfo> {
 public:
     using Native = typename Facade::DocInfo;
-    // A new record of empty texts and number 0.
-    BasicOrvelKitDocInfo() : m_handle(std::make_shared<Native>()) {}
-    explicit BasicOrvelKitDocInfo(std::shared_ptr<Native> handle) : m_handle(std::move(handle)) {}
-    const std::shared_ptr<Native>& handle() const { return m_handle; }
+    // Made without arguments: a new record of empty texts and number 0.
+    using detail::RecordProxy<Native>::RecordProxy;
+    using detail::RecordProxy<Native>::handle;
 
     auto title() const { return detail::ToText(native("OrvelKitDocInfo::title").title()); }
     auto author() const { return detail::ToText(native("OrvelKitDocInfo::author").author()); }
@@ -214,11 +217,7 @@ public:
     uint64_t number() const { return native("OrvelKitDocInfo::number").number(); }
 
 private:
-    Native& native(const char* member) const {
-        if (!m_handle) detail::Disposed(member);
-        return *m_handle;
-    }
-    std::shared_ptr<Native> m_handle;
+    using detail::RecordProxy<Native>::native;
 };
 
 // ---- OrvelKitView -----------------------------------------------------------------------------------
