@@ -8,6 +8,7 @@
 #include "core/Runtime.h"
 #include "shared/CatalogueDatabase.h"
 #include "shared/LibraryService.h"
+#include "shared/MainApplication.h"
 #include "shared/RecordStore.h"
 #include "shared/StorageRoots.h"
 #include "shell/DeviceInfoService.h"
@@ -20,7 +21,7 @@ AppDelegate::AppDelegate(ApplicationFactory makeApplication) : m_makeApplication
 
 bool AppDelegate::applicationDidFinishLaunchingWithOptions(const plat::Dict& options) {
     Init();
-    LoadApplication(m_makeApplication ? m_makeApplication() : std::make_shared<plat::tk::Application>());
+    LoadApplication(m_makeApplication ? m_makeApplication() : MakeMainApplication());
     std::shared_ptr<CatalogueDatabase> database;
     try {
         database = CatalogueDatabase::Instance();
@@ -34,6 +35,13 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const plat::Dict& opt
     sdk::OrvelKitSetting::setDataBaseLock(database->NativeHandle(), &database->NativeLock());
     m_recordStoreStart.emplace(RecordStore(database).StartAsync());
     return plat::tk::ApplicationDelegate::applicationDidFinishLaunchingWithOptions(options);
+}
+
+std::shared_ptr<plat::tk::Application> AppDelegate::MakeMainApplication() {
+    return std::make_shared<MainApplication>(PlatformChoice(), [this] {
+        CopyResourceFileOnce();
+        m_documentsScan.emplace(ScanDocumentsForBooksAsync());
+    });
 }
 
 void AppDelegate::applicationDidBecomeActive() { plat::tk::ApplicationDelegate::applicationDidBecomeActive(); }

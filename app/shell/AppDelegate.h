@@ -31,8 +31,10 @@ public:
     // The book extensions the scan takes, compared exactly, in this order.
     static constexpr std::array<std::string_view, 4> kBookExtensions = {"drux", "pdf", "txt", "epub"};
 
-    // Makes the application the toolkit runs; a plain one when none is
-    // given.
+    // Makes the application the toolkit runs. When none is given, the
+    // shared logic's MainApplication, with the platform choice as its text,
+    // whose first start copies the reading font and begins the scan of
+    // Documents (DocumentsScan).
     using ApplicationFactory = std::function<std::shared_ptr<plat::tk::Application>()>;
     explicit AppDelegate(ApplicationFactory makeApplication = {});
 
@@ -50,6 +52,9 @@ public:
     // The record store's start that launch began: none before launch; it
     // fails with the catalogue's error when the table cannot be made.
     const std::optional<plat::Task<void>>& RecordStoreStart() const { return m_recordStoreStart; }
+    // The scan of Documents that the application's first start began: none
+    // before, and with an application of the caller's own.
+    const std::optional<plat::Task<int>>& DocumentsScan() const { return m_documentsScan; }
 
     // The platform choice the shared logic asks for: whether the device is
     // a tablet, answered as one of two fixed texts.
@@ -71,8 +76,11 @@ public:
     static plat::Task<int> ScanDocumentsForBooksAsync();
 
 private:
+    std::shared_ptr<plat::tk::Application> MakeMainApplication();
+
     ApplicationFactory m_makeApplication;
     std::optional<plat::Task<void>> m_recordStoreStart;
+    std::optional<plat::Task<int>> m_documentsScan;
 };
 
 }  // namespace app::shell

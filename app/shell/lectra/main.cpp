@@ -84,11 +84,11 @@ int AppRun(bool list) {
         const auto& start = *delegate->RecordStoreStart();
         if (!AppAwait(start)) return AppFail("the start did not end");
         start.result();
-        app::shell::AppDelegate::CopyResourceFileOnce();
+        // The application's start copied the font and began the scan.
+        const auto& scan = *delegate->DocumentsScan();
+        if (!AppAwait(scan)) return AppFail("the scan of Documents did not end");
+        scan.result();
         if (list) {
-            auto scan = app::shell::AppDelegate::ScanDocumentsForBooksAsync();
-            if (!AppAwait(scan)) return AppFail("the scan of Documents did not end");
-            scan.result();
             auto all = app::CatalogueDatabase::Instance()->GetAllFilesAsync();
             if (!AppAwait(all)) return AppFail("the library could not be read");
             for (const app::FileInfo& row : all.result()) std::printf("%s\n", AppBookLine(row).c_str());
