@@ -30,7 +30,7 @@ public:
     using PairCommandHandler = std::function<void(const std::string&, const std::string&)>;
 
     ScriptBridge();
-    ~ScriptBridge();
+    virtual ~ScriptBridge();
     ScriptBridge(const ScriptBridge&) = delete;
     ScriptBridge& operator=(const ScriptBridge&) = delete;
 
@@ -44,8 +44,8 @@ public:
 
     // Runs the handler of `name` with the argument(s); an empty or unknown
     // name does nothing. A handler's synchronous failure reaches the caller.
-    void Dispatch(const std::string& name, const std::string& argument);
-    void Dispatch(const std::string& name, const std::string& argument1, const std::string& argument2);
+    virtual void Dispatch(const std::string& name, const std::string& argument);
+    virtual void Dispatch(const std::string& name, const std::string& argument1, const std::string& argument2);
 
 private:
     void RegisterHandlers();
