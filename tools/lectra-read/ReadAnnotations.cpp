@@ -31,14 +31,19 @@ std::string ReadAnnInteger(Integer value) {
     return std::string(buffer, result.ptr);
 }
 
+// Two hex digits of a byte, from `digits` (upper or lower case).
+void ReadAnnAppendHex(std::string& out, unsigned byte, const char* digits) {
+    out += digits[(byte >> 4) & 15];
+    out += digits[byte & 15];
+}
+
 std::string ReadAnnColour(const std::optional<plat::Color>& colour) {
     if (!colour) return "none";
-    static const char kHex[] = "0123456789ABCDEF";
     std::string text = "#";
     auto channel = [&](double value) {
-        const int byte = static_cast<int>(std::lround(std::clamp(std::isfinite(value) ? value : 0.0, 0.0, 1.0) * 255));
-        text += kHex[byte >> 4];
-        text += kHex[byte & 15];
+        const auto byte = static_cast<unsigned>(
+            std::lround(std::clamp(std::isfinite(value) ? value : 0.0, 0.0, 1.0) * 255));
+        ReadAnnAppendHex(text, byte, "0123456789ABCDEF");
     };
     channel(colour->red);
     channel(colour->green);
@@ -68,14 +73,12 @@ std::string ReadAnnQuoted(const plat::Str& text) {
             quoted += "\\t";
         } else if (c < 0x20 || c == 0x7f) {
             quoted += "\\x";
-            quoted += kHex[c >> 4];
-            quoted += kHex[c & 15];
+            ReadAnnAppendHex(quoted, c, kHex);
         } else if (c == 0xc2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
                    static_cast<unsigned char>(utf8[i + 1]) <= 0x9f) {
             const auto next = static_cast<unsigned char>(utf8[++i]);
             quoted += "\\u00";
-            quoted += kHex[next >> 4];
-            quoted += kHex[next & 15];
+            ReadAnnAppendHex(quoted, next, kHex);
         } else {
             quoted += static_cast<char>(c);
         }
