@@ -2,27 +2,17 @@
 #include "shell/CoverImages.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "core/Files.h"
 #include "core/Geometry.h"
 #include "shared/StorageRoots.h"
+#include "shell/Digest.h"
 #include "ui/Draw.h"
 
 namespace app::shell {
 
 namespace {
-
-// FNV-1a, 64 bits: a stable name for a path, the same in every run.
-uint64_t CoverPathHash(std::string_view text) {
-    uint64_t hash = 0xcbf29ce484222325ull;
-    for (unsigned char c : text) {
-        hash ^= c;
-        hash *= 0x100000001b3ull;
-    }
-    return hash;
-}
 
 // The image redrawn at `width` × `height` points, one pixel a point; none
 // for a size without area or larger than a decodable picture.
@@ -39,12 +29,8 @@ std::shared_ptr<const plat::Image> CoverRedrawn(const plat::Image& image, double
 }  // namespace
 
 std::string CoverPathFor(const std::string& bookPath) {
-    char hex[16];
-    const auto [end, error] = std::to_chars(hex, hex + sizeof hex, CoverPathHash(plat::fs::standardize(bookPath)), 16);
-    (void)error;
-    std::string name(16 - static_cast<size_t>(end - hex), '0');
-    name.append(hex, end);
-    name += ".png";
+    // A stable name for the path, the same in every run.
+    const std::string name = HexDigest(plat::fs::standardize(bookPath)) + ".png";
     return plat::fs::join(plat::fs::join(StorageRoots::Root(1), "Covers"), name);
 }
 
