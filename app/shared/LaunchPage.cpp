@@ -1,5 +1,6 @@
 #include "shared/LaunchPage.h"
 
+#include "shared/WebViewer.h"
 #include "ui/View.h"
 
 namespace app {
@@ -8,8 +9,10 @@ LaunchPage::LaunchPage() { InitializeComponent(); }
 
 void LaunchPage::InitializeComponent() {
     const std::string name(kViewerName);
-    Add(name, std::make_shared<LaunchViewer>(std::string(kLibraryAddress)), view()->bounds());
-    m_viewer = FindByName<LaunchViewer>(name);
+    auto viewer = std::make_shared<WebViewer>();
+    viewer->SetPageAddress(std::string(kLibraryAddress));
+    Add(name, std::move(viewer), view()->bounds());
+    m_viewer = FindByName<WebViewer>(name);
 }
 
 }  // namespace app

@@ -6,21 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "tk/Element.h"
 #include "tk/Page.h"
 
 namespace app {
 
-// The element that shows a web page by its address. It holds the address
-// only: the page is drawn by the web view's renderer of the reading screen.
-class LaunchViewer : public plat::tk::Element {
-public:
-    explicit LaunchViewer(std::string address) : m_address(std::move(address)) {}
-    const std::string& Address() const { return m_address; }
-
-private:
-    std::string m_address;
-};
+class WebViewer;
 
 class LaunchPage : public plat::tk::Page {
 public:
@@ -31,12 +21,12 @@ public:
 
     LaunchPage();
 
-    std::shared_ptr<LaunchViewer> Viewer() const { return m_viewer; }
+    std::shared_ptr<WebViewer> Viewer() const { return m_viewer; }
 
 private:
     void InitializeComponent();
 
-    std::shared_ptr<LaunchViewer> m_viewer;
+    std::shared_ptr<WebViewer> m_viewer;
 };
 
 }  // namespace app

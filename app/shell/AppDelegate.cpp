@@ -21,7 +21,10 @@ AppDelegate::AppDelegate(ApplicationFactory makeApplication) : m_makeApplication
 
 bool AppDelegate::applicationDidFinishLaunchingWithOptions(const plat::Dict& options) {
     Init();
-    LoadApplication(m_makeApplication ? m_makeApplication() : MakeMainApplication());
+    // The catalogue opens before the application is made: the launch page's
+    // web viewer answers the library's page from it, and a library that
+    // cannot be opened ends the launch here with its reason, not in the
+    // middle of building a page.
     std::shared_ptr<CatalogueDatabase> database;
     try {
         database = CatalogueDatabase::Instance();
@@ -29,6 +32,7 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const plat::Dict& opt
         plat::Log(std::string("lectra: the library does not open: ") + e.what());
         return false;
     }
+    LoadApplication(m_makeApplication ? m_makeApplication() : MakeMainApplication());
     // The SDK keeps its annotations in the same file and runs every
     // statement under the catalogue's lock; it must have both before any
     // book opens.

@@ -41,7 +41,8 @@ public:
     // Prepares the toolkit, loads the application, hands the catalogue to
     // the SDK and starts the record store, then answers as the toolkit's
     // delegate does (which shows the main page and sends the start notice).
-    // False, with the reason logged, when the catalogue does not open.
+    // False, with the reason logged and no application loaded, when the
+    // catalogue does not open.
     bool applicationDidFinishLaunchingWithOptions(const plat::Dict& options) override;
     // Becoming active passes to the toolkit (its resume notice).
     void applicationDidBecomeActive() override;

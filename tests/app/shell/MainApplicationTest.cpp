@@ -14,6 +14,7 @@
 #include "shared/LaunchPage.h"
 #include "shared/MainApplication.h"
 #include "shared/StorageRoots.h"
+#include "shared/WebViewer.h"
 #include "shell/AppDelegate.h"
 #include "testkit/Harness.h"
 #include "tk/Page.h"
@@ -80,8 +81,8 @@ TEST(MainApplicationTest, TheMainPageIsTheLaunchPageShowingTheLibrary) {
     EXPECT_EQ(launch->childCount(), 1u);
     EXPECT_EQ(launch->names(), (std::vector<std::string>{std::string(app::LaunchPage::kViewerName)}));
     ASSERT_TRUE(launch->Viewer());
-    EXPECT_EQ(launch->FindByName<app::LaunchViewer>(std::string(app::LaunchPage::kViewerName)), launch->Viewer());
-    EXPECT_EQ(launch->Viewer()->Address(), "lectra-app:///Web/library.html");
+    EXPECT_EQ(launch->FindByName<app::WebViewer>(std::string(app::LaunchPage::kViewerName)), launch->Viewer());
+    EXPECT_EQ(launch->Viewer()->PageAddress(), "lectra-app:///Web/library.html");
 }
 
 TEST(MainApplicationTest, TheFirstStartCopiesTheFontAndScansDocumentsOnce) {
@@ -112,6 +113,21 @@ TEST(MainApplicationTest, TheFirstStartCopiesTheFontAndScansDocumentsOnce) {
     EXPECT_EQ(plat::fs::readFile(AppDelegate::ReadingFontTarget()), std::optional<std::string>("the reader's font"));
     EXPECT_EQ(StartFixture::Rows(h), 3u);
     delegate.applicationWillTerminate();
+}
+
+// The launch page's viewer answers the library's page from the catalogue:
+// a catalogue that cannot be opened (its file is a folder) ends the launch
+// with false before any page is built, and nothing is loaded or started.
+TEST(MainApplicationTest, ALibraryThatDoesNotOpenEndsTheLaunchBeforeThePages) {
+    plat::test::Harness h;
+    StartFixture f;
+    ASSERT_TRUE(plat::fs::createDirectories(app::CatalogueDatabase::DatabasePath(), 0755));
+    AppDelegate delegate;
+    EXPECT_FALSE(delegate.applicationDidFinishLaunchingWithOptions(plat::Dict()));
+    EXPECT_FALSE(plat::tk::Application::Current());
+    EXPECT_FALSE(delegate.RecordStoreStart());
+    EXPECT_FALSE(delegate.DocumentsScan());
+    EXPECT_FALSE(plat::fs::exists(AppDelegate::ReadingFontTarget()));
 }
 
 TEST(MainApplicationTest, SleepAndResumeReachTheApplication) {
