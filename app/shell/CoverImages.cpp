@@ -49,14 +49,18 @@ bool WriteCoverPng(const plat::Image& image, const std::string& path) {
     return plat::fs::writeAtomic(path, png);
 }
 
+std::shared_ptr<const plat::Image> ScaledToWidth(const plat::Image& image, int32_t width) {
+    if (width <= 0) return nullptr;
+    const plat::Size size = image.size();
+    if (!(size.width > 0) || !(size.height > 0)) return nullptr;
+    const double height = std::floor(static_cast<double>(width) * size.height / size.width);
+    return CoverRedrawn(image, width, std::max(1.0, height));
+}
+
 bool ScaleImageToWidth(const std::string& path, int32_t width) {
-    if (width <= 0) return false;
     auto image = plat::Image::fromFile(path);
     if (!image) return false;
-    const plat::Size size = image->size();
-    if (!(size.width > 0) || !(size.height > 0)) return false;
-    const double height = static_cast<double>(width) * size.height / size.width;
-    auto scaled = CoverRedrawn(*image, width, std::max(1.0, height));
+    auto scaled = ScaledToWidth(*image, width);
     if (!scaled) return false;
     const std::string png = scaled->encodePng();
     return !png.empty() && plat::fs::writeAtomic(path, png);

@@ -26,11 +26,15 @@ std::string CoverPathFor(const std::string& bookPath);
 // file cannot be written.
 bool WriteCoverPng(const plat::Image& image, const std::string& path);
 
-// Scales the picture file at `path` to `width` points wide, keeping its
-// proportions, and writes it back as a PNG over the same path. False, with
-// the file left alone, when the picture cannot be read, `width` is not
-// positive, the picture has no width or height, the result would be larger
-// than a decodable picture, or the write fails.
+// `image` redrawn `width` points wide, one pixel a point, its height in
+// proportion cut to whole pixels (at least one). None when `width` is not
+// positive, the picture has no width or height, or the result would be
+// larger than a decodable picture.
+std::shared_ptr<const plat::Image> ScaledToWidth(const plat::Image& image, int32_t width);
+
+// Scales the picture file at `path` to `width` points wide (ScaledToWidth)
+// and writes it back as a PNG over the same path. False, with the file left
+// alone, when the picture cannot be read or scaled, or the write fails.
 bool ScaleImageToWidth(const std::string& path, int32_t width);
 
 }  // namespace app::shell

@@ -4,9 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cmath>
 
 #include "core/Env.h"
 #include "core/Files.h"
@@ -33,19 +33,6 @@ std::shared_ptr<const plat::Image> LoadImage(const std::string& path) {
     auto bytes = plat::fs::readFile(path, 64ull << 20);
     if (!bytes) return nullptr;
     return plat::Image::fromData(*bytes);
-}
-
-// The image drawn `width` pixels wide, the height in proportion (at least
-// one pixel); none for no width or an image without area.
-std::shared_ptr<const plat::Image> Scaled(const plat::Image& image, int width) {
-    double w = image.size().width;
-    double h = image.size().height;
-    if (width <= 0 || !(w > 0) || !(h > 0)) return nullptr;
-    double height = std::max(1.0, std::floor(width * h / w));
-    if (height > plat::Image::kMaxDecodedSide) return nullptr;
-    plat::ImageContext context(plat::Size{static_cast<double>(width), height}, false, 1);
-    context.gc().drawImage(plat::Rect(0, 0, width, height), image);
-    return context.image();
 }
 
 std::unique_ptr<FileStream> OpenStream(const std::string& path, int flags);
@@ -144,10 +131,11 @@ std::string LocalFileService::ReadBase64(const std::string& path) {
 }
 
 std::string LocalFileService::ReadImageBase64Small(const std::string& path) {
-    // Shrunk in memory: nothing is written beside the file.
+    // Scaled as ScaleImageToWidth scales a file, but in memory: nothing is
+    // written beside the picture, which may be in the read-only bundle.
     auto image = LoadImage(path);
     if (!image) return std::string();
-    auto small = Scaled(*image, kSmallImageWidth);
+    auto small = ScaledToWidth(*image, kSmallImageWidth);
     if (!small) return std::string();
     return plat::codec::base64Encode(small->encodePng());
 }

@@ -58,6 +58,7 @@ TEST_F(BookImageScaling, ScalesToTheWidthKeepingProportionsAndRefusesWhatItCanno
     } cases[] = {
         {1000, 500, 200, true, 200, 100},
         {500, 1000, 200, true, 200, 400},
+        {1000, 333, 200, true, 200, 66},  // 66.6 cut to whole pixels
         {1000, 1, 200, true, 200, 1},  // never a picture without height
         {1000, 500, 0, false, 1000, 500},
         {1000, 500, -200, false, 1000, 500},

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../shared/AppTestSupport.h"
@@ -159,6 +160,65 @@ TEST(LocalFileServiceTest, PageValuesAreBase64AndTheSmallImageIs200Wide) {
         EXPECT_EQ(LocalFileService::ReadBase64(missing), "");
         EXPECT_EQ(LocalFileService::ReadText(missing), "");
         EXPECT_EQ(LocalFileService::ReadImageBase64Small(missing), "");
+    }
+}
+
+// The small image of each kind of picture: its size (the height in
+// proportion, cut to whole pixels, never none), its colours, and the same
+// picture as the picture file scaled to 200 in place.
+TEST(LocalFileServiceTest, TheSmallImageIsThePictureScaledTo200) {
+    plat::test::Harness h;
+    const plat::Color blue = plat::Color::rgba(0.2, 0.4, 0.6);
+    const plat::Color clear = plat::Color::rgba(1, 0, 0, 0.5);
+    struct Case {
+        const char* name;
+        int width, height;
+        plat::Color colour;
+        bool jpeg;
+        int smallHeight;  // 0: no small image
+    } cases[] = {
+        {"wide.png", 1000, 500, blue, false, 100},
+        {"third.png", 1000, 333, blue, false, 66},  // 66.6
+        {"tall.png", 300, 601, blue, false, 400},   // 400.67
+        {"line.png", 1000, 1, blue, false, 1},
+        {"photo.jpg", 640, 480, blue, true, 150},
+        {"glass.png", 300, 600, clear, false, 400},
+        {"pair@2x.png", 400, 100, blue, false, 50},
+        {"needle.png", 1, 16384, blue, false, 0},  // 3276800 high: more than any picture
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Documents() + "/Images/" + c.name;
+        auto picture = plat::Image::solid(c.width, c.height, c.colour);
+        Write(path, c.jpeg ? picture->encodeJpeg(0.9) : picture->encodePng());
+        const std::string small = LocalFileService::ReadImageBase64Small(path);
+        const std::string copy = Caches() + "/copy-" + c.name;
+        Write(copy, *plat::fs::readFile(path));
+        const bool scaled = LocalFileService::ScaleImageToWidth(copy, LocalFileService::kSmallImageWidth);
+        if (c.smallHeight == 0) {
+            EXPECT_EQ(small, "");
+            EXPECT_FALSE(scaled);
+            continue;
+        }
+        auto bytes = plat::codec::base64Decode(small);
+        ASSERT_TRUE(bytes);
+        auto image = plat::Image::fromData(*bytes);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->pixelWidth(), 200);
+        EXPECT_EQ(image->pixelHeight(), c.smallHeight);
+        auto source = plat::Image::fromData(*plat::fs::readFile(path));
+        ASSERT_TRUE(source);
+        const uint32_t colour = source->pixel(0, 0);
+        for (auto [x, y] : {std::pair{0, 0}, {100, c.smallHeight / 2}, {199, c.smallHeight - 1}})
+            EXPECT_EQ(image->pixel(x, y), colour) << x << "," << y;
+        // One scaling: the picture file scaled in place is the same picture.
+        ASSERT_TRUE(scaled);
+        auto inPlace = plat::Image::fromData(*plat::fs::readFile(copy));
+        ASSERT_TRUE(inPlace);
+        ASSERT_EQ(inPlace->pixelHeight(), image->pixelHeight());
+        for (int y = 0; y < image->pixelHeight(); ++y)
+            for (int x = 0; x < image->pixelWidth(); ++x)
+                ASSERT_EQ(inPlace->pixel(x, y), image->pixel(x, y)) << x << "," << y;
     }
 }
 
