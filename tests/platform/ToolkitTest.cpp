@@ -406,4 +406,41 @@ TEST(ToolkitApplication, LaunchShowsTheMainPageAndEventsBecomeNotices) {
     EXPECT_FALSE(empty.applicationDidFinishLaunchingWithOptions(Dict()));
 }
 
+TEST(ToolkitImageButton, ShowsThePictureItsSourceNamesInTheBundlesImagesFolder) {
+    test::Harness h;
+    const std::string bundlePath = fs::join(h.sandbox().root(), "Pictures.bundle");
+    ASSERT_TRUE(fs::createDirectories(fs::join(bundlePath, "Images")));
+    ASSERT_TRUE(fs::writeAtomic(fs::join(bundlePath, "Images/dot.png"),
+                                Image::solid(3, 2, Color::rgba(1, 0, 0, 1))->encodePng()));
+    ASSERT_TRUE(fs::writeAtomic(fs::join(bundlePath, "outside.png"),
+                                Image::solid(3, 2, Color::rgba(1, 0, 0, 1))->encodePng()));
+    ImageButton button;
+    EXPECT_FALSE(button.Source());
+
+    auto source = std::make_shared<FileImageSource>(Bundle(bundlePath));
+    EXPECT_FALSE(source->File());
+    source->SetFile("dot.png");
+    button.SetSource(source);
+    ASSERT_TRUE(button.imageForState(kControlStateNormal));
+    EXPECT_EQ(button.imageForState(kControlStateNormal)->pixelWidth(), 3);
+
+    // A name that is missing, climbs or holds a folder gives a source with
+    // its name and no picture; so does a source without a bundle.
+    for (const char* name : {"missing.png", "../outside.png", "Images/dot.png", ""}) {
+        SCOPED_TRACE(name);
+        auto other = std::make_shared<FileImageSource>(Bundle(bundlePath));
+        other->SetFile(name);
+        EXPECT_EQ(other->File(), std::string(name));
+        button.SetSource(other);
+        EXPECT_FALSE(button.imageForState(kControlStateNormal));
+    }
+    auto unbundled = std::make_shared<FileImageSource>();
+    unbundled->SetFile("dot.png");
+    EXPECT_FALSE(unbundled->image());
+    // None takes the picture away.
+    button.SetSource(source);
+    button.SetSource(nullptr);
+    EXPECT_FALSE(button.imageForState(kControlStateNormal));
+}
+
 }  // namespace
