@@ -56,8 +56,9 @@ std::string BookDocumentService::SaveCover() {
 std::shared_ptr<plat::Image> BookDocumentService::ReadCover() {
     const std::string path = SaveCover();
     if (path.empty()) return nullptr;
-    // Images are immutable once made; the interface hands them out non-const.
-    return std::const_pointer_cast<plat::Image>(plat::Image::fromFile(path));
+    // The picture knows its file: the library stores it by that file's
+    // location, without writing it again.
+    return StoredCoverImage(plat::Image::fromFile(path), path);
 }
 
 void BookDocumentService::Close() {

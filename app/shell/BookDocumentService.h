@@ -43,7 +43,9 @@ public:
     std::string ReadInfoText3() override { return Publisher(); }
     // The number, clamped to the interface's range.
     int32_t ReadInfoNumber() override;
-    // The picture of SaveCover's file; none when it wrote none.
+    // The picture of SaveCover's file, carrying that file (so that the
+    // FileService's SaveImage answers it without a second write); none when
+    // it wrote none.
     std::shared_ptr<plat::Image> ReadCover() override;
 
 private:

@@ -26,7 +26,27 @@ std::shared_ptr<const plat::Image> CoverRedrawn(const plat::Image& image, double
     return context.image();
 }
 
+// The owner of a stored cover picture: it keeps the picture alive and
+// names its file; found again through std::get_deleter.
+struct StoredCoverOwner {
+    std::shared_ptr<const plat::Image> image;
+    std::string path;
+    void operator()(plat::Image*) { image.reset(); }
+};
+
 }  // namespace
+
+std::shared_ptr<plat::Image> StoredCoverImage(std::shared_ptr<const plat::Image> image, std::string path) {
+    if (!image) return nullptr;
+    // Images are immutable once made; the interface hands them out non-const.
+    auto* picture = const_cast<plat::Image*>(image.get());
+    return std::shared_ptr<plat::Image>(picture, StoredCoverOwner{std::move(image), std::move(path)});
+}
+
+std::string StoredCoverFile(const std::shared_ptr<plat::Image>& image) {
+    const auto* owner = std::get_deleter<StoredCoverOwner>(image);
+    return owner ? owner->path : std::string();
+}
 
 std::string CoverPathFor(const std::string& bookPath) {
     // A stable name for the path, the same in every run.

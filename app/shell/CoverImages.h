@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace plat {
 class Image;
@@ -20,6 +21,14 @@ inline constexpr float kCoverHeight = 1920;
 // hash of the book's full (normalised) path, so that two books never share
 // a file and nothing but the path goes into the name.
 std::string CoverPathFor(const std::string& bookPath);
+
+// A cover picture that carries the file it was read from, so that storing
+// it again (the FileService's SaveImage) answers that file instead of
+// writing a second copy. None for no picture.
+std::shared_ptr<plat::Image> StoredCoverImage(std::shared_ptr<const plat::Image> image, std::string path);
+// The file a picture from StoredCoverImage was read from; "" for any other
+// picture.
+std::string StoredCoverFile(const std::shared_ptr<plat::Image>& image);
 
 // Writes `image` as a PNG at `path`, one pixel a point, replacing any file
 // there whole or leaving it; false when the image cannot be encoded or the

@@ -200,9 +200,14 @@ bool LocalFileService::ScaleImageToWidth(const std::string& path, int width) {
 
 std::string LocalFileService::SaveImage(std::shared_ptr<plat::Image> image) {
     if (!image || image->pixelWidth() <= 0 || image->pixelHeight() <= 0) return std::string();
+    std::string folder = plat::fs::join(StorageRoots::CachesRoot(), CoverFolderName);
+    // A cover the document service has just written is that file already:
+    // its location, with no second copy.
+    const std::string stored = StoredCoverFile(image);
+    if (!stored.empty() && plat::fs::isInside(folder, stored) && plat::fs::isRegularFile(stored))
+        return RelativePath(stored, true);
     std::string bytes = image->encodePng();
     if (bytes.empty()) return std::string();
-    std::string folder = plat::fs::join(StorageRoots::CachesRoot(), CoverFolderName);
     EnsureDirectory(folder);
     // Named by the picture, numbered when that name is taken, so that no two
     // books share a cover file and deleting one never takes the other's.

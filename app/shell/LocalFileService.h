@@ -123,7 +123,8 @@ public:
     void DeleteFile(const std::string& path) override { Delete(path); }
     // Writes the image as PNG into the covers folder under a name of its
     // own; its location relative to Caches ("Covers/<name>.png"), "" when
-    // the image is none or the write fails.
+    // the image is none or the write fails. A cover the document service
+    // wrote (ReadCover's picture) is not written again: its file's location.
     std::string SaveImage(std::shared_ptr<plat::Image> image) override;
     std::string ResolvePath(const std::string& storedLocation) override { return AbsoluteInCaches(storedLocation); }
     std::string ConvertForPage(const std::string& path) override { return ReadImageBase64Small(path); }

@@ -11,14 +11,19 @@
 
 #include "Director/OrvelKit.h"
 #include "EngineKits.h"
+#include "app/shared/AppTestSupport.h"
 #include "core/Env.h"
 #include "core/Files.h"
+#include "shared/CatalogueDatabase.h"
 #include "shared/FileKinds.h"
+#include "shared/LibraryService.h"
 #include "shell/BookDocument.h"
 #include "shell/BookDocumentService.h"
 #include "shell/BookType.h"
 #include "shell/CoverImages.h"
+#include "shell/LocalFileService.h"
 #include "testkit/Harness.h"
+#include "tk/ServiceLocator.h"
 #include "ui/Draw.h"
 
 namespace {
@@ -165,6 +170,34 @@ TEST_F(BookDocumentBooks, TwoBooksGetTwoCoverFilesAndTheServiceReadsThemBack) {
     }
     EXPECT_NE(covers[0], covers[1]);
     EXPECT_EQ(2u, plat::fs::listDirectory(Covers()).size());
+}
+
+// The library stores the cover the document service read: one import, one
+// cover file (the book's own, named from its path), written once, and the
+// row names it.
+TEST_F(BookDocumentBooks, AnImportWritesTheBooksCoverOnce) {
+    plat::tk::ServiceLocator::registerService<app::FileService>(std::make_shared<app::shell::LocalFileService>());
+    plat::tk::ServiceLocator::registerService<app::DocumentService>(std::make_shared<BookDocumentService>());
+    const std::string book = harness_.sandbox().documents() + "/engine.epub";
+    ASSERT_TRUE(plat::fs::copyFile(epub_, book));
+    std::string name;
+    apptest::AwaitTask(harness_, app::LibraryService::Instance()->ImportFromPath(book, name));
+    auto row = apptest::AwaitTask(harness_, app::CatalogueDatabase::Instance()->FindFileByTextAAsync(name));
+    ASSERT_TRUE(row);
+    const std::string cover = app::shell::CoverPathFor(book);
+    EXPECT_EQ(row->CoverPath, std::optional<std::string>("Covers/" + plat::fs::fileName(cover)));
+    EXPECT_EQ(std::vector<std::string>{plat::fs::fileName(cover)}, plat::fs::listDirectory(Covers()));
+    // Its pixels are the book's own cover's.
+    BookDocument& document = BookDocument::Instance();
+    ASSERT_EQ(0, document.Open(book, plat::Secret()));
+    auto own = document.GetCover(false, app::shell::kCoverWidth, app::shell::kCoverHeight);
+    document.Close();
+    auto stored = plat::Image::fromFile(cover);
+    ASSERT_TRUE(own && stored);
+    ASSERT_EQ(own->pixelWidth(), stored->pixelWidth());
+    ASSERT_EQ(own->pixelHeight(), stored->pixelHeight());
+    for (int y = 0; y < own->pixelHeight(); ++y)
+        for (int x = 0; x < own->pixelWidth(); ++x) EXPECT_EQ(own->pixel(x, y), stored->pixel(x, y)) << x << "," << y;
 }
 
 TEST_F(BookDocumentBooks, ACoverThatCannotBeWrittenIsTheEmptyText) {
