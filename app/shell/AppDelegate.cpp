@@ -11,9 +11,11 @@
 #include "shared/MainApplication.h"
 #include "shared/RecordStore.h"
 #include "shared/StorageRoots.h"
+#include "shell/BookDocumentService.h"
 #include "shell/DeviceInfoService.h"
 #include "shell/LocalFileService.h"
 #include "shell/sdk/OrvelKitProxies.h"
+#include "tk/ServiceLocator.h"
 
 namespace app::shell {
 
@@ -59,6 +61,12 @@ void AppDelegate::applicationWillTerminate() {
     if (!m_recordStoreStart) return;
     auto database = CatalogueDatabase::Instance();
     sdk::OrvelKitSetting::setDataBaseLock(nullptr, &database->NativeLock());
+}
+
+void AppDelegate::RegisterPlatformServices() {
+    plat::tk::ServiceLocator::registerService<FileService>(std::make_shared<LocalFileService>());
+    plat::tk::ServiceLocator::registerService<DocumentService>(std::make_shared<BookDocumentService>());
+    plat::tk::ServiceLocator::registerService<FolderService>(std::make_shared<StorageRoots>());
 }
 
 std::string AppDelegate::PlatformChoice() {

@@ -57,6 +57,12 @@ public:
     // before, and with an application of the caller's own.
     const std::optional<plat::Task<int>>& DocumentsScan() const { return m_documentsScan; }
 
+    // Registers the platform's services the shared logic looks up: the
+    // local files (FileService), the book documents (DocumentService, over
+    // the process's book document: the SDK must have started) and the
+    // storage roots (FolderService).
+    static void RegisterPlatformServices();
+
     // The platform choice the shared logic asks for: whether the device is
     // a tablet, answered as one of two fixed texts.
     static constexpr std::string_view kTabletChoice = "tablet";

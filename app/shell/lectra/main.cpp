@@ -151,9 +151,7 @@ int main(int argc, char** argv) {
         app::sdk::OrvelKit::destroy();
         return AppFail(why);
     }
-    plat::tk::ServiceLocator::registerService<app::FileService>(std::make_shared<app::shell::LocalFileService>());
-    plat::tk::ServiceLocator::registerService<app::DocumentService>(
-        std::make_shared<app::shell::BookDocumentService>());
+    app::shell::AppDelegate::RegisterPlatformServices();
 
     int code = AppRun(list);
     app::shell::BookDocument::Instance().Release();

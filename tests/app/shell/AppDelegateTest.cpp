@@ -215,9 +215,17 @@ TEST(AppDelegateTest, TheScanReadsTheBooksThroughTheSdk) {
     ASSERT_TRUE(app::sdk::OrvelKit::initialize());
     std::optional<lectraengine::EngineKits> kits(std::in_place);
     ASSERT_TRUE(kits->started()) << kits->error();
-    plat::tk::ServiceLocator::registerService<app::FileService>(std::make_shared<app::shell::LocalFileService>());
-    plat::tk::ServiceLocator::registerService<app::DocumentService>(
-        std::make_shared<app::shell::BookDocumentService>());
+    AppDelegate::RegisterPlatformServices();
+    // The locator answers the shell's services, the storage roots among them.
+    EXPECT_TRUE(std::dynamic_pointer_cast<app::shell::LocalFileService>(
+        plat::tk::ServiceLocator::get<app::FileService>()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<app::shell::BookDocumentService>(
+        plat::tk::ServiceLocator::get<app::DocumentService>()));
+    auto folders = plat::tk::ServiceLocator::get<app::FolderService>();
+    ASSERT_TRUE(std::dynamic_pointer_cast<app::StorageRoots>(folders));
+    EXPECT_EQ(folders->RootA(), plat::Sandbox::current().documents());
+    EXPECT_EQ(folders->RootB(), plat::Sandbox::current().caches());
+    EXPECT_EQ(folders->DataRoot(), plat::Sandbox::current().library());
     apptest::ReplyRecorder replies;
     const std::string documents = plat::Sandbox::current().documents();
     plat::fs::createDirectories(documents + "/shelf", 0755);
