@@ -7,8 +7,10 @@
 #include "core/Files.h"
 #include "core/Runtime.h"
 #include "shared/CatalogueDatabase.h"
+#include "shared/LaunchPage.h"
 #include "shared/LibraryService.h"
 #include "shared/MainApplication.h"
+#include "shared/PlatformServices.h"
 #include "shared/RecordStore.h"
 #include "shared/StorageRoots.h"
 #include "shell/BookDocumentService.h"
@@ -35,6 +37,10 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const plat::Dict& opt
         return false;
     }
     LoadApplication(m_makeApplication ? m_makeApplication() : MakeMainApplication());
+    // Books the library opens are shown through the launch page.
+    if (auto main = std::dynamic_pointer_cast<MainApplication>(application())) {
+        plat::tk::ServiceLocator::registerService<PresentingPage>(main->Launch());
+    }
     // The SDK keeps its annotations in the same file and runs every
     // statement under the catalogue's lock; it must have both before any
     // book opens.

@@ -13,11 +13,13 @@
 #include "shared/CatalogueDatabase.h"
 #include "shared/LaunchPage.h"
 #include "shared/MainApplication.h"
+#include "shared/PlatformServices.h"
 #include "shared/StorageRoots.h"
 #include "shared/WebViewer.h"
 #include "shell/AppDelegate.h"
 #include "testkit/Harness.h"
 #include "tk/Page.h"
+#include "tk/ServiceLocator.h"
 #include "tk/ServiceLocator.h"
 
 namespace mainapptest {
@@ -97,7 +99,10 @@ TEST(MainApplicationTest, TheFirstStartCopiesTheFontAndScansDocumentsOnce) {
     auto application = std::dynamic_pointer_cast<app::MainApplication>(plat::tk::Application::Current());
     ASSERT_TRUE(application);
     EXPECT_EQ(application->StartupText(), AppDelegate::PlatformChoice());
-    EXPECT_TRUE(application->Launch());
+    ASSERT_TRUE(application->Launch());
+    // The library presents its books through the launch page.
+    EXPECT_EQ(plat::tk::ServiceLocator::get<app::PresentingPage>().get(),
+              static_cast<app::PresentingPage*>(application->Launch().get()));
     EXPECT_EQ(plat::fs::readFile(AppDelegate::ReadingFontTarget()), std::optional<std::string>("font bytes"));
     ASSERT_TRUE(delegate.DocumentsScan());
     EXPECT_EQ(AwaitTask(h, *delegate.DocumentsScan()), 3);
