@@ -23,12 +23,12 @@
 #include "DRUXReflowBook.h"
 #include "DocEngineTestSupport.h"
 #include "DruxGenSecurity.h"
-#include "EngineKits.h"
 #include "PdfGen.h"
 #include "SampleBook.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Shared/CMKSettingData.h"
 #include "core/Files.h"
+#include "support/StartedSdk.h"
 #include "testkit/Harness.h"
 #include "ui/Draw.h"
 
@@ -232,15 +232,10 @@ std::string DocFacadeRead(const std::string& path) {
 class DocFacadeBooks : public ::testing::Test {
 protected:
     void SetUp() override {
-        plat::Env::current().resources = LECTRA_BUILD_RESOURCES;
-        ASSERT_TRUE(OrvelKit::initialize());
-        kits_.emplace();
-        ASSERT_TRUE(kits_->started()) << kits_->error();
+        sdk_.emplace(LECTRA_BUILD_RESOURCES);
+        ASSERT_TRUE(sdk_->started()) << sdk_->error();
     }
-    void TearDown() override {
-        kits_.reset();
-        OrvelKit::destroy();
-    }
+    void TearDown() override { sdk_.reset(); }
     // Writes the DRUX sample of lectra-render and lectra-read's PDF sample
     // into the folder.
     void WriteBooks() {
@@ -250,7 +245,7 @@ protected:
             << pdfgen::Build(DocFacadeRead(std::string(LECTRA_READ_SAMPLES) + "/sample-book.pdfgen"), &error);
     }
     plat::test::Harness harness_;
-    std::optional<lectraengine::EngineKits> kits_;
+    std::optional<testsupport::StartedSdk> sdk_;
     plat::fs::TempFolder folder_{"lectra-doc-facade-"};
     const std::string drux_ = folder_.path() + "/sample.drux", pdf_ = folder_.path() + "/sample.pdf";
     const std::string txt_ = std::string(LECTRA_READ_SAMPLES) + "/sample-book.txt";

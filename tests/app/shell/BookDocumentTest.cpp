@@ -9,10 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Director/OrvelKit.h"
-#include "EngineKits.h"
 #include "app/shared/AppTestSupport.h"
-#include "core/Env.h"
 #include "core/Files.h"
 #include "shared/CatalogueDatabase.h"
 #include "shared/FileKinds.h"
@@ -22,6 +19,7 @@
 #include "shell/BookType.h"
 #include "shell/CoverImages.h"
 #include "shell/LocalFileService.h"
+#include "support/StartedSdk.h"
 #include "testkit/Harness.h"
 #include "tk/ServiceLocator.h"
 #include "ui/Draw.h"
@@ -93,20 +91,17 @@ TEST_F(BookImageScaling, ScalesToTheWidthKeepingProportionsAndRefusesWhatItCanno
 class BookDocumentBooks : public ::testing::Test {
 protected:
     void SetUp() override {
-        plat::Env::current().resources = LECTRA_BUILD_RESOURCES;
-        ASSERT_TRUE(OrvelKit::initialize());
-        kits_.emplace();
-        ASSERT_TRUE(kits_->started()) << kits_->error();
+        sdk_.emplace(LECTRA_BUILD_RESOURCES);
+        ASSERT_TRUE(sdk_->started()) << sdk_->error();
     }
     void TearDown() override {
         BookDocument::Instance().Release();
-        kits_.reset();
-        OrvelKit::destroy();
+        sdk_.reset();
     }
     std::string Covers() const { return harness_.sandbox().caches() + "/Covers"; }
 
     plat::test::Harness harness_;
-    std::optional<lectraengine::EngineKits> kits_;
+    std::optional<testsupport::StartedSdk> sdk_;
     plat::fs::TempFolder folder_{"lectra-book-document-"};
     const std::string txt_ = std::string(LECTRA_READ_SAMPLES) + "/sample-book.txt";
     const std::string epub_ = std::string(LECTRA_TEST_DATA_DIR) + "/epub/engine.epub";

@@ -20,11 +20,11 @@
 #include "Director/CMKDirector.h"
 #include "Director/OrvelKit.h"
 #include "Director/OrvelKitScene.h"
-#include "EngineKits.h"
 #include "PdfGen.h"
 #include "SampleBook.h"
 #include "SceneTestSupport.h"
 #include "core/Files.h"
+#include "support/StartedSdk.h"
 #include "testkit/Harness.h"
 
 namespace facadetest {
@@ -32,23 +32,16 @@ namespace facadetest {
 // The SDK started over the build's bundle in the harness's sandbox, the
 // database handed over, the screen's settings set; shut down at the end.
 struct FacadeSession {
-    explicit FacadeSession(const plat::DeviceProfile& profile) : harness(Options(profile)) {
-        plat::Env::current().resources = LECTRA_BUILD_RESOURCES;
-        started = OrvelKit::initialize();
-        EXPECT_TRUE(started);
-        kits.emplace();
-        EXPECT_TRUE(kits->started()) << kits->error();
+    explicit FacadeSession(const plat::DeviceProfile& profile)
+        : harness(Options(profile)), sdk(LECTRA_BUILD_RESOURCES) {
+        EXPECT_TRUE(sdk.started()) << sdk.error();
         database.emplace();
         database->handOver();
         screen = plat::Rect(0, 0, profile.screen.width, profile.screen.height);
         scenetest::SceneApplicationSettings(screen);
         CMKSettingData::sharedSetting()->setAnimationType(0);
     }
-    ~FacadeSession() {
-        database.reset();
-        kits.reset();
-        OrvelKit::destroy();
-    }
+    ~FacadeSession() { database.reset(); }
     FacadeSession(const FacadeSession&) = delete;
     FacadeSession& operator=(const FacadeSession&) = delete;
 
@@ -62,8 +55,7 @@ struct FacadeSession {
     std::string documents(const std::string& name) { return plat::fs::join(harness.sandbox().documents(), name); }
 
     plat::test::Harness harness;
-    bool started = false;
-    std::optional<lectraengine::EngineKits> kits;
+    testsupport::StartedSdk sdk;
     std::optional<orveltest::AnnotationDatabase> database;
     plat::Rect screen;
 };
