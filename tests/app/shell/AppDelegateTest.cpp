@@ -5,12 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "EngineKits.h"
 #include "Scene/CMKDataBase.h"
 #include "app/shared/AppTestSupport.h"
 #include "core/Device.h"
@@ -25,7 +26,7 @@
 #include "shell/BookDocument.h"
 #include "shell/BookDocumentService.h"
 #include "shell/LocalFileService.h"
-#include "shell/sdk/OrvelKitProxies.h"
+#include "support/StartedSdk.h"
 #include "testkit/Harness.h"
 #include "tk/Application.h"
 #include "tk/ServiceLocator.h"
@@ -65,6 +66,15 @@ struct ScanFixture {
     std::shared_ptr<apptest::FakeFileService> files;
     std::shared_ptr<apptest::FakeDocumentService> documents;
 };
+
+// The library's lists sent to the page: one a refresh.
+std::vector<app::ScriptCall> BookLists(const std::vector<app::ScriptCall>& sent) {
+    const std::string list = app::BridgeCommandNames::BuildCall8(std::nullopt).function;
+    std::vector<app::ScriptCall> lists;
+    std::copy_if(sent.begin(), sent.end(), std::back_inserter(lists),
+                 [&](const app::ScriptCall& call) { return call.function == list; });
+    return lists;
+}
 
 }  // namespace
 
@@ -111,8 +121,7 @@ TEST(AppDelegateTest, TheScanImportsTheBooksInDocumentsAndRefreshesOnce) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"one", "three", "two"}));
     // One refresh: the list goes to the page once, with every book in it.
-    std::vector<app::ScriptCall> sent = replies.take();
-    EXPECT_EQ(std::count(sent.begin(), sent.end(), app::BridgeCommandNames::BuildCall8(rows)), 1);
+    EXPECT_EQ(BookLists(replies.take()), std::vector<app::ScriptCall>{app::BridgeCommandNames::BuildCall8(rows)});
 
     // A second scan imports nobody twice.
     EXPECT_EQ(AwaitTask(h, AppDelegate::ScanDocumentsForBooksAsync()), 3);
@@ -207,14 +216,16 @@ TEST(AppDelegateTest, ThePlatformChoiceFollowsTheDevice) {
     }
 }
 
-// The scan through the shell's own services over the SDK: the titles and
-// authors are the books' own.
+// The scan through the shell's own services over the SDK: three books, a
+// letter and a book in a sub-folder give three rows whose titles and
+// authors are the SDK's, and one refresh. The EPUB fixtures' package
+// documents name them: the author is the creator in the author's role, so
+// a book whose one creator has no role has none; a plain-text book has no
+// information and is titled by its file name.
 TEST(AppDelegateTest, TheScanReadsTheBooksThroughTheSdk) {
     plat::test::Harness h;
-    plat::Env::current().resources = LECTRA_BUILD_RESOURCES;
-    ASSERT_TRUE(app::sdk::OrvelKit::initialize());
-    std::optional<lectraengine::EngineKits> kits(std::in_place);
-    ASSERT_TRUE(kits->started()) << kits->error();
+    testsupport::StartedSdk sdk(LECTRA_BUILD_RESOURCES);
+    ASSERT_TRUE(sdk.started()) << sdk.error();
     AppDelegate::RegisterPlatformServices();
     // The locator answers the shell's services, the storage roots among them.
     EXPECT_TRUE(std::dynamic_pointer_cast<app::shell::LocalFileService>(
@@ -238,21 +249,20 @@ TEST(AppDelegateTest, TheScanReadsTheBooksThroughTheSdk) {
     EXPECT_EQ(AwaitTask(h, AppDelegate::ScanDocumentsForBooksAsync()), 3);
     auto rows = AwaitTask(h, app::CatalogueDatabase::Instance()->GetAllFilesAsync());
     ASSERT_EQ(rows.size(), 3u);
-    std::map<std::string, app::FileInfo> byName;
-    for (const auto& row : rows) byName[row.BookName.value_or("")] = row;
-    EXPECT_EQ(byName["engine"].InfoText1, std::optional<std::string>("Engine Book"));
-    EXPECT_EQ(byName["engine"].InfoText2, std::optional<std::string>("Ann Author"));
-    EXPECT_EQ(byName["text-book"].InfoText1, std::optional<std::string>("text-book"));
-    EXPECT_FALSE(byName["basic"].InfoText1.value_or("").empty());
+    const std::map<std::string, std::pair<std::string, std::string>> expected = {
+        {"basic", {"Small Book", ""}},
+        {"engine", {"Engine Book", "Ann Author"}},
+        {"text-book", {"text-book", ""}},
+    };
+    std::map<std::string, std::pair<std::string, std::string>> found;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.BookName.value_or(""));
+        found[row.BookName.value_or("")] = {row.InfoText1.value_or("-"), row.InfoText2.value_or("-")};
         EXPECT_EQ(row.State, app::kFilePresent);
         EXPECT_TRUE(plat::fs::isRegularFile(plat::Sandbox::current().caches() + "/" + row.CoverPath.value_or("-")));
     }
-    std::vector<app::ScriptCall> sent = replies.take();
-    EXPECT_EQ(std::count(sent.begin(), sent.end(), app::BridgeCommandNames::BuildCall8(rows)), 1);
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(BookLists(replies.take()), std::vector<app::ScriptCall>{app::BridgeCommandNames::BuildCall8(rows)});
 
     app::shell::BookDocument::Instance().Release();
-    kits.reset();
-    app::sdk::OrvelKit::destroy();
 }
