@@ -41,6 +41,20 @@ constexpr char kContentsButtonName[] = "contentsButton";
 constexpr char kModeButtonName[] = "modeButton";
 constexpr char kNightButtonName[] = "nightButton";
 
+// The pictures of the buttons whose picture never changes, and the
+// bookmark button's first one, in the application bundle's Images folder.
+constexpr char kBackImage[] = "back.png";
+constexpr char kSearchImage[] = "search.png";
+constexpr char kContentsImage[] = "contents.png";
+constexpr char kNightImage[] = "night.png";
+
+// A source of the picture `file` in the application bundle.
+std::shared_ptr<plat::tk::FileImageSource> Picture(std::optional<std::string_view> file) {
+    auto source = std::make_shared<plat::tk::FileImageSource>(plat::Bundle::named(StorageRoots::BundleName));
+    if (file) source->SetFile(std::string(*file));
+    return source;
+}
+
 // The bars' sizes: a tablet's are roomier than a phone's.
 struct HomeMetrics {
     double topBar, infoBar, bottomBar, button, gap, titleSize, infoSize;
@@ -158,13 +172,16 @@ void HomePage::InitializeComponent() {
     const unsigned tapped = plat::kControlEventTouchUpInside;
     m_readingView = FindByName<ReadingView>(kReadingViewName);
     m_bar1 = FindByName<plat::View>(kBar1Name);
-    FindByName<ImageButton>(kBackButtonName)->addTargetForControlEvents(
-        [this](plat::Control* sender) { plat::detach(OnClose(sender)); }, tapped);
+    auto back = FindByName<ImageButton>(kBackButtonName);
+    back->SetSource(Picture(kBackImage));
+    back->addTargetForControlEvents([this](plat::Control* sender) { plat::detach(OnClose(sender)); }, tapped);
     m_titleLabel = FindByName<plat::Label>(kTitleLabelName);
     FindByName<plat::View>(kTopToolsName);
-    FindByName<ImageButton>(kSearchButtonName)->addTargetForControlEvents(
-        [this](plat::Control* sender) { OnTextAction(sender); }, tapped);
+    auto search = FindByName<ImageButton>(kSearchButtonName);
+    search->SetSource(Picture(kSearchImage));
+    search->addTargetForControlEvents([this](plat::Control* sender) { OnTextAction(sender); }, tapped);
     m_toggleButton = FindByName<ImageButton>(kToggleButtonName);
+    m_toggleButton->SetSource(Picture(ToggleOffImage));
     m_toggleButton->addTargetForControlEvents([this](plat::Control* sender) { OnAction3(sender); }, tapped);
     m_bar2 = FindByName<plat::View>(kBar2Name);
     FindByName<plat::ImageView>(kInfoRuleName);
@@ -179,12 +196,15 @@ void HomePage::InitializeComponent() {
     m_positionSlider->addTargetForControlEvents([this](plat::Control* sender) { OnSliderAction(sender); },
                                                 plat::kControlEventTouchUpInside |
                                                     plat::kControlEventTouchUpOutside);
-    FindByName<ImageButton>(kContentsButtonName)->addTargetForControlEvents(
-        [this](plat::Control* sender) { OnAction2(sender); }, tapped);
+    auto contents = FindByName<ImageButton>(kContentsButtonName);
+    contents->SetSource(Picture(kContentsImage));
+    contents->addTargetForControlEvents([this](plat::Control* sender) { OnAction2(sender); }, tapped);
+    // The mode button has no picture until a book tells its kind.
     m_modeButton = FindByName<ImageButton>(kModeButtonName);
     m_modeButton->addTargetForControlEvents([this](plat::Control* sender) { OnAction4(sender); }, tapped);
-    FindByName<ImageButton>(kNightButtonName)->addTargetForControlEvents(
-        [this](plat::Control* sender) { OnAction1(sender); }, tapped);
+    auto night = FindByName<ImageButton>(kNightButtonName);
+    night->SetSource(Picture(kNightImage));
+    night->addTargetForControlEvents([this](plat::Control* sender) { OnAction1(sender); }, tapped);
 }
 
 void HomePage::Subscribe() {
@@ -251,16 +271,14 @@ void HomePage::ShowBookInfo(const std::vector<std::string>& texts) {
 
 void HomePage::UpdateToggleImage(bool bookmarked) {
     if (plat::tk::RuntimePlatform() != FirstPlatformName()) return;
-    auto source = std::make_shared<plat::tk::FileImageSource>(plat::Bundle::named(StorageRoots::BundleName));
-    source->SetFile(std::string(bookmarked ? ToggleOnImage : ToggleOffImage));
-    m_toggleButton->SetSource(std::move(source));
+    m_toggleButton->SetSource(Picture(bookmarked ? ToggleOnImage : ToggleOffImage));
 }
 
 void HomePage::UpdateModeButton(bool switchable) {
     if (!m_openedPath) return;
     const std::string platform = plat::tk::RuntimePlatform();
     const std::string kind = LowerAscii(plat::fs::extension(*m_openedPath));
-    auto source = std::make_shared<plat::tk::FileImageSource>(plat::Bundle::named(StorageRoots::BundleName));
+    auto source = Picture(std::nullopt);
     const ModeImagePair* pair = nullptr;
     if (kind == DruxBookKind) {
         m_modeButton->setEnabled(switchable);

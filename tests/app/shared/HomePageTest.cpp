@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Env.h"
 #include "core/Text.h"
 #include "shared/HomePage.h"
 #include "shared/ReadingMessages.h"
@@ -229,14 +230,46 @@ TEST(HomePage, TheBookmarkPictureChangesOnTheFirstPlatformOnly) {
         plat::test::Harness h(ProfileWithPlatform(plat::DeviceProfile::tablet(), platform));
         auto page = std::make_shared<HomePage>();
         FakeScreen screen;
+        // The button starts with the picture of a page without a bookmark.
+        auto toggle = page->FindByName<plat::tk::ImageButton>("toggleButton");
+        auto first = toggle->Source();
+        EXPECT_EQ(ButtonFile(*page, "toggleButton"), std::string(app::ToggleOffImage));
         screen.send(app::BookmarkStateMessage, true);
         if (platform == app::FirstPlatformName()) {
             EXPECT_EQ(ButtonFile(*page, "toggleButton"), std::string(app::ToggleOnImage));
             screen.send(app::BookmarkStateMessage, false);
             EXPECT_EQ(ButtonFile(*page, "toggleButton"), std::string(app::ToggleOffImage));
+            EXPECT_NE(toggle->Source(), first);
         } else {
-            EXPECT_EQ(ButtonFile(*page, "toggleButton"), "<no source>");
+            EXPECT_EQ(toggle->Source(), first);
         }
+    }
+}
+
+TEST(HomePage, ItsButtonsShowTheApplicationBundlesPictures) {
+    for (const std::string& platform : {std::string(app::FirstPlatformName()), std::string(app::SecondPlatformName)}) {
+        SCOPED_TRACE(platform);
+        plat::test::Harness h(ProfileWithPlatform(plat::DeviceProfile::tablet(), platform));
+        plat::Env::current().resources = LECTRA_BUILD_RESOURCES;
+        auto page = std::make_shared<HomePage>();
+        auto picture = [&](const char* name) {
+            return page->FindByName<plat::tk::ImageButton>(name)->imageForState(plat::kControlStateNormal);
+        };
+        for (const char* name : {"backButton", "searchButton", "toggleButton", "contentsButton", "nightButton"}) {
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(picture(name));
+            EXPECT_EQ(picture(name)->pixelWidth(), 44);
+        }
+        EXPECT_FALSE(picture("modeButton"));
+        // Each book kind's pair of mode pictures is in the bundle.
+        for (const char* book : {"/b/a.drux", "/b/a.pdf"}) {
+            SCOPED_TRACE(book);
+            page->OpenBook(book, "");
+            page->UpdateModeButton(true);
+            EXPECT_TRUE(picture("modeButton"));
+        }
+        page->UpdateToggleImage(true);
+        EXPECT_TRUE(picture("toggleButton"));
     }
 }
 
