@@ -262,6 +262,8 @@ TEST(AppDelegateTest, TheScanReadsTheBooksThroughTheSdk) {
         EXPECT_TRUE(plat::fs::isRegularFile(plat::Sandbox::current().caches() + "/" + row.CoverPath.value_or("-")));
     }
     EXPECT_EQ(found, expected);
+    // A cover file a book, written once.
+    EXPECT_EQ(plat::fs::listDirectory(plat::Sandbox::current().caches() + "/Covers").size(), 3u);
     EXPECT_EQ(BookLists(replies.take()), std::vector<app::ScriptCall>{app::BridgeCommandNames::BuildCall8(rows)});
 
     app::shell::BookDocument::Instance().Release();

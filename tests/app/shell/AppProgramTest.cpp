@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -101,12 +102,16 @@ TEST(AppProgramTest, TheListShowsEveryBookWithItsTitleAndCover) {
         EXPECT_TRUE(plat::fs::isRegularFile(h.folder.path() + "/home/Library/Caches/" + lines[i][4]));
     }
     // The reading font was put in place.
-    EXPECT_GT(plat::fs::fileSize(h.documents + "/Resources/Fonts/Reading/DroidSerif-Regular.ttf").value_or(0), 0u);
+    const std::string font = h.documents + "/Resources/Fonts/Reading/DroidSerif-Regular.ttf";
+    EXPECT_GT(plat::fs::fileSize(font).value_or(0), 0u);
 
-    // A second launch finds the same books and enters none twice.
+    // A second launch finds the same books and enters none twice, and leaves
+    // the font the reader put there.
+    ASSERT_TRUE(plat::fs::writeAtomic(font, "the reader's font"));
     AppRunResult again = RunApp("--home " + h.home() + " --list", h.folder.path());
     ASSERT_EQ(0, again.status) << again.err;
     EXPECT_EQ(run.out, again.out);
+    EXPECT_TRUE(plat::fs::readFile(font) == std::optional<std::string>("the reader's font")) << "the font was replaced";
 }
 
 TEST(AppProgramTest, DamagedBooksAreListedWithoutInformation) {
@@ -116,11 +121,20 @@ TEST(AppProgramTest, DamagedBooksAreListedWithoutInformation) {
     std::ofstream(h.documents + "/cut.epub", std::ios::binary) << epub.substr(0, epub.size() / 3);
     std::ofstream(h.documents + "/broken.pdf", std::ios::binary) << "%PDF-1.4\n1 0 obj<<";
     std::ofstream(h.documents + "/empty.drux", std::ios::binary) << "";
+    // Books cut short, as by an upload that stopped: whatever of them reads
+    // is listed (the cut DRUX book keeps its information, the PDF its
+    // pages), and nothing crashes.
+    for (const char* book : {"drux-book.drux", "pdf-book.pdf"}) {
+        const std::string bytes = plat::fs::readFile(h.documents + "/" + book).value_or("");
+        std::ofstream(h.documents + "/cut-" + book, std::ios::binary) << bytes.substr(0, bytes.size() / 3);
+    }
     AppRunResult run = RunApp("--home " + h.home() + " --list", h.folder.path());
     ASSERT_EQ(0, run.status) << run.err;
     auto lines = AppLines(run.out);
-    ASSERT_EQ(8u, lines.size()) << run.out;
+    ASSERT_EQ(10u, lines.size()) << run.out;
     for (const auto& line : lines) {
+        ASSERT_EQ(5u, line.size());
+        EXPECT_EQ("2", line[1]) << line[0];
         if (line[0] != "garbage" && line[0] != "cut" && line[0] != "broken" && line[0] != "empty") continue;
         SCOPED_TRACE(line[0]);
         EXPECT_EQ((std::vector<std::string>{line[0], "2", "", "", ""}), line);
