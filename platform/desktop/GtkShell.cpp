@@ -250,6 +250,10 @@ bool Shell::iterate(bool block) {
     return !m_closed;
 }
 
+void Shell::close() {
+    if (m_gtkWindow) gtk_widget_destroy(m_gtkWindow);  // its destroy signal marks the shell closed
+}
+
 void Shell::addOverlay(GtkWidget* widget, Rect frame) {
     gtk_overlay_add_overlay(GTK_OVERLAY(m_overlay), widget);
     placeOverlay(widget, frame);
@@ -284,6 +288,10 @@ int run(std::shared_ptr<Window> window, const std::string& title, int argc, char
     while (shell.iterate(true)) {
     }
     return 0;
+}
+
+void quit() {
+    if (Shell::exists()) Shell::current().close();
 }
 
 void chooseFile(const std::string& title, const std::vector<std::string>& patterns,

@@ -24,6 +24,8 @@ public:
 
     // One GTK iteration; answers false once the window has closed.
     bool iterate(bool block);
+    // Closes the window (iterate then answers false).
+    void close();
     void markDirty();
     GtkWidget* gtkWindow() const { return m_gtkWindow; }
     GtkWidget* drawingArea() const { return m_area; }

@@ -20,6 +20,9 @@ bool available();
 // Runs the main loop with `window` shown until the window closes; answers
 // the exit status. `--zoom=F` among the arguments scales the window.
 int run(std::shared_ptr<Window> window, const std::string& title, int argc, char** argv);
+// Closes the window `run` shows, as the user's closing does, so that `run`
+// returns; nothing when no window is shown. Main thread.
+void quit();
 // Asks the user for a file (glob `patterns` such as "*.epub"); `done` gets
 // the path, or nullopt when cancelled or when there is no desktop.
 void chooseFile(const std::string& title, const std::vector<std::string>& patterns,

@@ -11,6 +11,8 @@ bool available() { return false; }
 
 int run(std::shared_ptr<Window>, const std::string&, int, char**) { return 2; }
 
+void quit() {}
+
 void chooseFile(const std::string&, const std::vector<std::string>&, std::function<void(std::optional<std::string>)> done) {
     MainLoop::main().post([done] { done(std::nullopt); });
 }

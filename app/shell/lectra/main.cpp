@@ -1,11 +1,20 @@
 // lectra [--home DIR] [--profile NAME] [--list]
 //
 // The application: fills the platform's environment, opens the sandbox,
-// starts the reading SDK and launches headless (the desktop window comes
-// with the reading screen). The reading font is put in place on the first
-// launch. With --list the books in Documents are entered into the library
-// and the library is printed, one line a book, then the program ends.
+// starts the reading SDK and launches: in a desktop window when a display
+// answers, else headless. Every launch puts the reading font in place (the
+// first time) and enters the books in Documents into the library. The
+// program runs until its window closes, or headless until SIGTERM or
+// SIGINT (which also close the window); then it ends as the application
+// ends: the sleep notice, the catalogue taken back from the SDK, the SDK
+// stopped. With --list the library is printed, one line a book, and the
+// program ends without a window.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <iterator>
 #include <filesystem>
@@ -22,14 +31,11 @@
 #include "core/Task.h"
 #include "shared/CatalogueDatabase.h"
 #include "shared/LibraryService.h"
-#include "shared/PlatformServices.h"
 #include "shell/AppDelegate.h"
 #include "shell/BookDocument.h"
-#include "shell/BookDocumentService.h"
-#include "shell/LocalFileService.h"
 #include "shell/sdk/OrvelKitProxies.h"
-#include "tk/ServiceLocator.h"
 #include "ui/Controls.h"
+#include "ui/Shell.h"
 
 namespace {
 
@@ -43,7 +49,9 @@ int AppUsage() {
                  "usage: lectra [--home DIR] [--profile NAME] [--list]\n"
                  "  --home DIR      the data folder (else LECTRA_HOME, else the user's data folder)\n"
                  "  --profile NAME  the device: tablet, tablet-1366, phone-568, phone-667, phone-736, phone-812\n"
-                 "  --list          enter the books in DIR/Documents into the library, print it and end\n");
+                 "  --list          enter the books in DIR/Documents into the library, print it and end\n"
+                 "Without --list the application shows in a window when a display answers, else it runs\n"
+                 "headless; it ends when the window closes or on SIGTERM or SIGINT.\n");
     return kAppUsage;
 }
 
@@ -74,37 +82,96 @@ std::string AppBookLine(const app::FileInfo& row) {
            field(row.InfoText2) + "\t" + field(row.CoverPath);
 }
 
-int AppRun(bool list) {
+// SIGTERM and SIGINT end the program cleanly: the handler only notes the
+// signal and wakes the main loop through a pipe, whose reader (on main)
+// closes the window or ends the headless run.
+int g_stopPipe[2] = {-1, -1};
+volatile sig_atomic_t g_stopSignal = 0;
+
+extern "C" void AppOnStopSignal(int signal) {
+    g_stopSignal = signal;
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] ssize_t written = write(g_stopPipe[1], &byte, 1);
+    errno = saved;
+}
+
+bool AppCatchStopSignals() {
+    if (pipe2(g_stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    struct sigaction action = {};
+    action.sa_handler = AppOnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return sigaction(SIGTERM, &action, nullptr) == 0 && sigaction(SIGINT, &action, nullptr) == 0;
+}
+
+// Watches the pipe on the main loop; a signal closes the window (which ends
+// the desktop run) and is seen by the headless run.
+plat::WatchId AppWatchStopSignals() {
+    return plat::MainLoop::main().watchFd(g_stopPipe[0], plat::kFdRead, [](unsigned) {
+        char bytes[16];
+        while (read(g_stopPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        plat::shell::quit();
+        plat::MainLoop::main().wake();
+    });
+}
+
+// Shows the application until its window closes or a signal comes: in the
+// desktop shell when a display answers, else headless.
+int AppShow(app::shell::AppDelegate& delegate, int argc, char** argv) {
+    if (g_stopSignal) return 0;
+    if (plat::shell::available()) return plat::shell::run(delegate.window(), "Lectra", argc, argv);
+    while (!g_stopSignal) plat::MainLoop::main().runOnce(plat::Seconds(1.0));
+    return 0;
+}
+
+int AppRun(bool list, int argc, char** argv) {
+    const plat::WatchId stopWatch = AppWatchStopSignals();
     auto delegate = std::make_shared<app::shell::AppDelegate>();
     plat::Application::sharedApplication().setDelegate(delegate);
-    if (!delegate->applicationDidFinishLaunchingWithOptions(plat::Dict())) return AppFail("the library does not open");
+    if (!delegate->applicationDidFinishLaunchingWithOptions(plat::Dict())) {
+        plat::Application::sharedApplication().setDelegate(nullptr);
+        plat::MainLoop::main().unwatchFd(stopWatch);
+        return AppFail("the library does not open");
+    }
     delegate->applicationDidBecomeActive();
     int code = 0;
     try {
         const auto& start = *delegate->RecordStoreStart();
         if (!AppAwait(start)) return AppFail("the start did not end");
         start.result();
-        // The application's start copied the font and began the scan.
-        const auto& scan = *delegate->DocumentsScan();
-        if (!AppAwait(scan)) return AppFail("the scan of Documents did not end");
-        scan.result();
         if (list) {
+            // The application's start copied the font and began the scan.
+            const auto& scan = *delegate->DocumentsScan();
+            if (!AppAwait(scan)) return AppFail("the scan of Documents did not end");
+            scan.result();
             auto all = app::CatalogueDatabase::Instance()->GetAllFilesAsync();
             if (!AppAwait(all)) return AppFail("the library could not be read");
             for (const app::FileInfo& row : all.result()) std::printf("%s\n", AppBookLine(row).c_str());
             std::fflush(stdout);
+        } else {
+            // The scan goes on while the application shows; the end waits
+            // for it, since it reads books through the SDK.
+            code = AppShow(*delegate, argc, argv);
+            const auto& scan = *delegate->DocumentsScan();
+            if (!AppAwait(scan)) return AppFail("the scan of Documents did not end");
+            scan.result();
         }
     } catch (const std::exception& e) {
         code = AppFail(std::string("the library could not be read: ") + e.what());
     }
     delegate->applicationWillTerminate();
     plat::Application::sharedApplication().setDelegate(nullptr);
+    plat::MainLoop::main().unwatchFd(stopWatch);
     return code;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // First, so that a signal at any later moment ends the program cleanly.
+    if (!AppCatchStopSignals()) return AppFail("the stop signals cannot be caught");
     std::string home, profile = "tablet";
     bool list = false;
     for (int i = 1; i < argc; ++i) {
@@ -153,7 +220,7 @@ int main(int argc, char** argv) {
     }
     app::shell::AppDelegate::RegisterPlatformServices();
 
-    int code = AppRun(list);
+    int code = AppRun(list, argc, argv);
     app::shell::BookDocument::Instance().Release();
     kits.reset();
     app::sdk::OrvelKit::destroy();

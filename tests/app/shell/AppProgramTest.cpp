@@ -1,11 +1,15 @@
 // The lectra program: the library of a data folder listed from the command
 // line, a book a line, for books of the four kinds written by the build's
-// generators and for damaged books.
+// generators and for damaged books; the headless launch that runs until a
+// stop signal.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -13,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/AppProcess.h"
 #include "core/Files.h"
 
 namespace {
@@ -70,6 +75,16 @@ struct AppHome {
     plat::fs::TempFolder folder;
     std::string documents;
 };
+
+// Waits until `path` is a file, for at most `seconds`.
+bool AppFileAppears(const std::string& path, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!plat::fs::isRegularFile(path)) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -161,4 +176,37 @@ TEST(AppProgramTest, UsageErrorsALibraryThatDoesNotOpenAndAFolderThatCannotBeMad
     AppRunResult run = RunApp("--home '" + folder.path() + "/file/home' --list", folder.path());
     EXPECT_EQ(3, run.status);
     EXPECT_TRUE(run.out.empty());
+}
+
+// Without a display (none set, or one that does not answer) lectra launches
+// headless: it puts the font in place, enters the books and runs until
+// SIGTERM or SIGINT, then ends cleanly, leaving a library that the next
+// launch lists whole.
+TEST(AppProgramTest, WithoutADisplayItRunsHeadlessUntilAStopSignal) {
+    AppHome h;
+    const std::string font = h.documents + "/Resources/Fonts/Reading/DroidSerif-Regular.ttf";
+    const struct {
+        const char* display;
+        int signal;
+    } runs[] = {{"", SIGTERM}, {":4093", SIGINT}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(std::string("DISPLAY=") + run.display + " signal " + std::to_string(run.signal));
+        plat::fs::remove(font);
+        const auto display = *run.display ? apptest::AppProcess::Display::Named : apptest::AppProcess::Display::None;
+        apptest::AppProcess app({"--home", h.folder.path() + "/home"}, h.folder.path(), display, run.display);
+        ASSERT_GT(app.pid, 0);
+        ASSERT_TRUE(AppFileAppears(font, 120)) << app.Errors();
+        // Still running: it waits for a signal.
+        EXPECT_EQ(-1, app.Wait(0.5));
+        ASSERT_EQ(0, kill(app.pid, run.signal));
+        EXPECT_EQ(0, app.Wait(120)) << app.Errors();
+        // --list needs no display either, even one that does not answer.
+        apptest::AppProcess list({"--home", h.folder.path() + "/home", "--list"}, h.folder.path(), display,
+                                 run.display);
+        ASSERT_EQ(0, list.Wait(120)) << list.Errors();
+        auto lines = AppLines(list.Output());
+        ASSERT_EQ(4u, lines.size());
+        for (const auto& line : lines) EXPECT_EQ("2", line[1]) << line[0];
+        EXPECT_EQ("Engine Book", lines[1][2]);
+    }
 }

@@ -1,0 +1,83 @@
+// The lectra program run in the background by a test: started with its
+// arguments, standard input from /dev/null and its output in two files,
+// waited for with a limit, and killed if it is still running when the test
+// ends.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/Files.h"
+
+extern "C" char** environ;
+
+namespace apptest {
+
+class AppProcess {
+public:
+    // How the program's display is set: the test's own, none, or `display`.
+    enum class Display { Inherited, None, Named };
+
+    AppProcess(std::vector<std::string> arguments, const std::string& folder, Display mode = Display::Inherited,
+               const std::string& display = {})
+        : out(folder + "/stdout.txt"), err(folder + "/stderr.txt") {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const bool isDisplay = std::strncmp(*e, "DISPLAY=", 8) == 0 || std::strncmp(*e, "WAYLAND_DISPLAY=", 16) == 0;
+            if (mode == Display::Inherited || !isDisplay) env.push_back(*e);
+        }
+        if (mode == Display::Named) env.push_back("DISPLAY=" + display);
+        arguments.insert(arguments.begin(), LECTRA_APP_COMMAND);
+        std::vector<char*> argv, envp;
+        for (auto& a : arguments) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+        posix_spawn_file_actions_destroy(&files);
+    }
+    ~AppProcess() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    AppProcess(const AppProcess&) = delete;
+    AppProcess& operator=(const AppProcess&) = delete;
+
+    // The exit status; -1 when it has not ended within `seconds` (it keeps
+    // running) or ended by a signal.
+    int Wait(double seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        for (;;) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            if (std::chrono::steady_clock::now() > end) return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    std::string Output() const { return plat::fs::readFile(out).value_or(""); }
+    std::string Errors() const { return plat::fs::readFile(err).value_or(""); }
+
+    pid_t pid = -1;
+    const std::string out, err;
+};
+
+}  // namespace apptest
