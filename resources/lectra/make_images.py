@@ -14,6 +14,8 @@ import math
 import os
 import sys
 
+# No byte-code beside the imported script: the checkout stays as it is.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ferrylink"))
 from make_pictures import Canvas  # noqa: E402
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "shared/HomePage.h"
@@ -29,6 +30,7 @@ using app::LaunchPage;
 struct OpenLog {
     int32_t code = 0;
     std::vector<std::string> opens;
+    std::thread::id openedOn;
 };
 
 OpenLog& Log() {
@@ -48,6 +50,7 @@ protected:
             auto home = std::dynamic_pointer_cast<HomePage>(top);
             bool onTop = home && home->FindByName<app::ReadingView>("readingView") == weak.lock();
             Log().opens.push_back(path + "|" + option + (onTop ? " on top" : " not on top"));
+            Log().openedOn = std::this_thread::get_id();
             return Log().code;
         });
     }
@@ -144,6 +147,27 @@ TEST(LaunchPageHome, AnOpenCompletesWithTheHandlersCode) {
     ASSERT_TRUE(shown.isReady());
     shown.result();
     EXPECT_EQ(Log().opens, std::vector<std::string>{"/books/c.pdf| on top"});
+}
+
+// An open asked for on another thread: the page is made, pushed and opened
+// on the main thread all the same (this runs under ThreadSanitizer in CI).
+TEST(LaunchPageHome, AnOpenFromAnotherThreadRunsOnTheMainThread) {
+    LaunchFixture f;
+    plat::tk::Renderers::add<app::ReadingView, OpeningRenderer>();
+    Log().code = 2;
+    const auto mainThread = std::this_thread::get_id();
+    plat::Task<int32_t> open;
+    std::thread caller([&] { open = f.launch->OpenInHomePageAsync("/books/d.epub", "x"); });
+    caller.join();
+    EXPECT_FALSE(open.isReady());
+    EXPECT_EQ(f.stack().size(), 1u);
+    f.h.settle();
+    ASSERT_EQ(f.stack().size(), 2u);
+    f.endTransition();
+    ASSERT_TRUE(open.isReady());
+    EXPECT_EQ(open.result(), 2);
+    EXPECT_EQ(Log().opens, std::vector<std::string>{"/books/d.epub|x on top"});
+    EXPECT_EQ(Log().openedOn, mainThread);
 }
 
 TEST(LaunchPageHome, ALaunchPageWithoutANavigationAnswersFiveAndPushesNothing) {
