@@ -11,11 +11,13 @@
 #include "shared/LibraryService.h"
 #include "shared/MainApplication.h"
 #include "shared/PlatformServices.h"
+#include "shared/ReadingView.h"
 #include "shared/RecordStore.h"
 #include "shared/StorageRoots.h"
 #include "shell/BookDocumentService.h"
 #include "shell/DeviceInfoService.h"
 #include "shell/LocalFileService.h"
+#include "shell/ReadingViewRenderer.h"
 #include "shell/sdk/OrvelKitProxies.h"
 #include "tk/ServiceLocator.h"
 
@@ -25,6 +27,7 @@ AppDelegate::AppDelegate(ApplicationFactory makeApplication) : m_makeApplication
 
 bool AppDelegate::applicationDidFinishLaunchingWithOptions(const plat::Dict& options) {
     Init();
+    RegisterRenderers();
     // The catalogue opens before the application is made: the launch page's
     // web viewer answers the library's page from it, and a library that
     // cannot be opened ends the launch here with its reason, not in the
@@ -74,6 +77,8 @@ void AppDelegate::RegisterPlatformServices() {
     plat::tk::ServiceLocator::registerService<DocumentService>(std::make_shared<BookDocumentService>());
     plat::tk::ServiceLocator::registerService<FolderService>(std::make_shared<StorageRoots>());
 }
+
+void AppDelegate::RegisterRenderers() { plat::tk::Renderers::add<ReadingView, ReadingViewRenderer>(); }
 
 std::string AppDelegate::PlatformChoice() {
     return std::string(DeviceInfoService::IsTablet() ? kTabletChoice : kPhoneChoice);

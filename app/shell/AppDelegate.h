@@ -62,6 +62,9 @@ public:
     // the process's book document: the SDK must have started) and the
     // storage roots (FolderService).
     static void RegisterPlatformServices();
+    // Registers the renderers of the shared logic's view elements: the
+    // reading view's (ReadingViewRenderer).
+    static void RegisterRenderers();
 
     // The platform choice the shared logic asks for: whether the device is
     // a tablet, answered as one of two fixed texts.

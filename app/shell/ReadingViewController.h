@@ -1,0 +1,215 @@
+// The reading screen: the native screen one book is read in.
+//
+// The reading view's renderer (ReadingViewRenderer.h) makes one controller
+// per open, places its view in itself and hands it the book (`LoadBook`).
+// The controller reads the book's title through the process's book
+// document, then, 0.3 s later on the main loop, opens the book in a scene of
+// the reading SDK (`OpenBookAfter`), places the SDK's view in its own,
+// applies the reader's settings and restores the last reading position.
+// While it lives it keeps the home page informed through the message centre
+// (ReadingMessages.h: title, progress, position texts, bars, bookmark state,
+// strategy and whether the strategy can switch) and answers the home page's
+// six messages (search, night mode, contents, bookmark, strategy switch,
+// jump to a percent). When its view goes away it saves the reading state
+// and closes the book.
+//
+// The operations are in three files: ReadingViewController.cpp (hosting,
+// opening and keeping the book), ReadingViewControllerMenus.cpp (the
+// responder, the edit menu, the search screen and the scene's events) and
+// ReadingViewControllerState.cpp (restoring and saving the reading state,
+// closing the book).
+//
+// Every operation that needs the scene does nothing (or answers false or the
+// empty text) while there is none; the scene field is cleared, and its
+// delegate dropped, whenever the scene is destroyed.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Secret.h"
+#include "core/Task.h"
+#include "core/Value.h"
+#include "shared/RecordStore.h"
+#include "shell/sdk/OrvelKitProxies.h"
+#include "ui/Controls.h"
+
+namespace plat {
+class ActivityIndicatorView;
+}
+
+namespace app {
+class ReadingCompanion;
+class HomePage;
+struct BookmarkRecord;
+}  // namespace app
+
+namespace app::search {
+class SearchViewController;
+}
+
+namespace app::shell {
+
+class ReadingContentsViewController;
+
+class ReadingViewController : public plat::ViewController {
+public:
+    class ReadingSceneDelegate;
+    class ReadingSearchDelegate;
+
+    // The screen's layout name (its views are built in code).
+    static constexpr std::string_view kNibName = "ReadingViewController";
+
+    // The codes of the book-document step of LoadBook beyond the facade's
+    // (0 opened, 1 failed, 2 password needed, 3 and 4 the facade's others).
+    static constexpr int32_t kNoBookDocument = 100;
+    // The delay between LoadBook and OpenBookAfter.
+    static constexpr double kOpenDelaySeconds = 0.3;
+
+    ReadingViewController();
+    ~ReadingViewController() override;
+
+    // ---- Life cycle ------------------------------------------------------------------------------
+    // The view's background, the companion handed to the shared logic, the
+    // busy indicator and the six subscriptions.
+    void viewDidLoad() override;
+    // Removes the view from its superview and closes the book (CloseBook).
+    void viewWillDisappear(bool animated) override;
+    void didReceiveMemoryWarning() override;
+
+    // ---- Opening and keeping the book ------------------------------------------------------------
+    // Stores the path and the password, reads the title through the book
+    // document (its code returned when it is not 0; kNoBookDocument without
+    // one), sends BookTitleMessage, starts the busy indicator and schedules
+    // OpenBookAfter; 0.
+    int32_t LoadBook(const std::string& path, const std::string& password);
+    // Opens the book in a new scene (with the password as the key when there
+    // is one), places the SDK's view, applies the reader's settings and
+    // restores the reading state. A failed open leaves no scene.
+    plat::Task<void> OpenBookAfter();
+    // The reader's fonts, layout, brightness, switches, strategy and
+    // background; `documentType` is not used.
+    void ApplyReaderSettings(int32_t documentType);
+    // The day or night background record, handed to the SDK.
+    void ApplyBackground();
+    void ToggleNightMode();
+    // Sends the progress of `position` (the current one when none), then the
+    // position texts and the bookmark state; nothing while the bars are
+    // hidden. Clears progressArmed.
+    void UpdateProgress(const std::shared_ptr<plat::Dict>& position);
+    void SetBarsVisible(bool visible);
+    void SwitchStrategy();
+    void ToggleBookmark();
+    void SendBookmarkState();
+    void SendPositionTexts();
+    // Jumps to `percent` (0 to 1); the first percent after a progress report
+    // is ignored.
+    void GotoPercent(double percent);
+    std::string CurrentChapterText();
+    // Now, local, as the file record's time text ("yyyy-MM-dd HH:mm:ss").
+    static std::string TimeText();
+    // The brightness the reader last set (the scene's saveLightDegree),
+    // kept in a property list in Library/; 1.0 when none is stored.
+    static double StoredLightDegree();
+    static bool StoreLightDegree(double degree);
+
+    // ---- Responder, edit menu and search (ReadingViewControllerMenus.cpp) ------------------------
+    bool canBecomeFirstResponder() const override;
+    // Hides the bars first, every time; then the scene's answer (false
+    // without a sender or a scene).
+    bool canPerformActionWithSender(const std::string& action, const plat::Object* sender) const override;
+    void copyTextMenuItem(const std::shared_ptr<plat::Object>& sender);
+    void selectAllTextItem(const std::shared_ptr<plat::Object>& sender);
+    void noteMenuItem(const std::shared_ptr<plat::Object>& sender);
+    void backMainMenuItem(const std::shared_ptr<plat::Object>& sender);
+    void highlightMenuItem(const std::shared_ptr<plat::Object>& sender);
+    void crosslineMenuItem(const std::shared_ptr<plat::Object>& sender);
+    void underlineMenuItem(const std::shared_ptr<plat::Object>& sender);
+    void annMenuItem(const std::shared_ptr<plat::Object>& sender);
+    void drawMenuItem(const std::shared_ptr<plat::Object>& sender);
+    void selectSearchItem(const std::shared_ptr<plat::Object>& sender);
+    // Shows the search screen (made once), searching `text` when it is
+    // present and not empty.
+    void ShowSearch(const std::optional<std::string>& text);
+
+    // ---- Contents (the contents screen is not built yet) -----------------------------------------
+    void ShowContents();
+    void CloseContents();
+    void GotoAndCloseContents(const std::shared_ptr<plat::Dict>& position);
+
+    // ---- Reading state (ReadingViewControllerState.cpp) ------------------------------------------
+    plat::Task<void> RestoreReadingState();
+    plat::Task<bool> SaveReadingState();
+    plat::Task<void> SyncBookmarks(std::vector<BookmarkRecord> stored, std::vector<BookmarkRecord> current);
+    static bool BookmarksEqual(const std::vector<BookmarkRecord>& stored, const std::vector<BookmarkRecord>& current);
+    plat::Task<void> CloseBook();
+    void RecordClosing();
+    void PublishProgress();
+
+    // ---- What the screen holds -------------------------------------------------------------------
+    const std::string& title() const { return title_; }
+    // The scene of the open book, or none.
+    sdk::OrvelKitScene* scene() { return scene_ ? &*scene_ : nullptr; }
+    const std::shared_ptr<plat::ActivityIndicatorView>& busyIndicator() const { return busyIndicator_; }
+    const std::shared_ptr<ReadingSceneDelegate>& sceneDelegate() const { return sceneDelegate_; }
+    const std::string& path() const { return path_; }
+    const FileRecord& fileRecord() const { return fileRecord_; }
+    bool nightMode() const { return nightMode_; }
+    bool progressArmed() const { return progressArmed_; }
+    bool barsVisible() const { return barsVisible_; }
+
+private:
+    // Closes and destroys the scene, clearing the field and dropping its
+    // delegate.
+    void DestroyScene();
+    // Clears the search screen's results after a strategy switch (when the
+    // search screen exists).
+    void ResetSearchScreen();
+    void Subscribe();
+    void Unsubscribe();
+
+    std::string title_;
+    std::optional<sdk::OrvelKitScene> scene_;
+    std::shared_ptr<plat::ActivityIndicatorView> busyIndicator_;
+    std::shared_ptr<search::SearchViewController> searchScreen_;
+    std::shared_ptr<ReadingContentsViewController> contentsScreen_;
+    std::shared_ptr<ReadingSceneDelegate> sceneDelegate_;
+    std::shared_ptr<ReadingSearchDelegate> searchDelegate_;
+    std::string path_;
+    plat::Secret password_;
+    std::shared_ptr<ReadingCompanion> companion_;
+    FileRecord fileRecord_;
+    bool nightMode_ = false;
+    bool progressArmed_ = true;
+    bool barsVisible_ = true;
+    bool subscribed_ = false;
+};
+
+// The scene's delegate: taps, turns and the other scene events reach the
+// screen (ReadingViewControllerMenus.cpp), the brightness the reader sets by
+// gesture is stored (ReadingViewController.cpp).
+class ReadingViewController::ReadingSceneDelegate : public sdk::OrvelKitSceneDelegate {
+public:
+    ReadingSceneDelegate() : ReadingSceneDelegate(overridesOf<ReadingSceneDelegate>()) {}
+
+    std::weak_ptr<ReadingViewController> owner;
+
+    void singleTap(plat::Point point) override;
+    void didTurnPage() override;
+    void popAnnotationViewController() override;
+    void didAnnotated(int64_t kind) override;
+    void changedStrategy() override;
+    void saveLightDegree(double degree) override;
+    void saveAnnData(const std::shared_ptr<plat::Dict>& styles) override;
+
+protected:
+    explicit ReadingSceneDelegate(Overrides overrides) : OrvelKitSceneDelegate(overrides) {}
+};
+
+}  // namespace app::shell
