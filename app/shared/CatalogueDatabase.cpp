@@ -299,13 +299,16 @@ plat::Task<int> CatalogueDatabase::UpdateFileAsync(FileInfo row) {
 
 plat::Task<int> CatalogueDatabase::InsertFileAsync(FileInfo row) {
     auto self = shared_from_this();
-    // FileID is left out: the database assigns the next one.
+    // FileID is left out: the database assigns the next one. The name is
+    // checked in the same statement, so two saves of one new name that
+    // overlap still make one row: the later one inserts nothing.
     auto step = OnWorker([this, row] {
         CatalogueStatement s(m_db,
                              "INSERT INTO \"FileInfo\" (\"FilePath\", \"State\", \"StorageKind\", \"AddedTime\", "
                              "\"InfoText1\", \"InfoText2\", \"InfoText3\", \"InfoTime\", \"InfoNumber1\", "
                              "\"InfoNumber2\", \"CoverPath\", \"BookName\") "
-                             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
+                             "SELECT ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12 "
+                             "WHERE NOT EXISTS (SELECT 1 FROM \"FileInfo\" WHERE \"BookName\" = ?12)");
         BindFileValues(s, row);
         return s.run();
     });

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Files.h"
+#include "core/Runtime.h"
 #include "core/Secret.h"
 #include "net/HttpMessage.h"
 #include "shared/AppSettings.h"
@@ -137,13 +138,30 @@ plat::Task<void> LibraryService::ImportFromPath(const std::string& path, std::st
     return ImportBook(name, path);
 }
 
+void LibraryService::ReportNameTaken(const FileInfo& row, const std::string& path) const {
+    // The book's own file entered again says nothing.
+    if (m_files && row.FilePath && *row.FilePath == m_files->RelativePath(path, row.StorageKind)) return;
+    const std::string file = row.FilePath.value_or("");
+    plat::Log("library: \"" + path + "\" is not entered: the library has a book named \"" +
+              row.BookName.value_or("") + "\"" + (file.empty() ? std::string() : " (" + file + ")"));
+}
+
 plat::Task<void> LibraryService::ImportBook(std::string name, std::string path) {
     auto self = shared_from_this();
     auto find = m_database->FindFileByTextAAsync(name);
     std::optional<FileInfo> row = co_await std::move(find);
-    if (row) co_return;
+    if (row) {
+        ReportNameTaken(*row, path);
+        co_return;
+    }
     auto add = AddFileAsync(name, kStorageDocuments);
-    co_await std::move(add);
+    // Another import may have entered the name since the lookup: then no
+    // row was added, and this book must not take over that one's.
+    if (co_await std::move(add) == 0) {
+        auto taken = m_database->FindFileByTextAAsync(name);
+        if (std::optional<FileInfo> other = co_await std::move(taken)) ReportNameTaken(*other, path);
+        co_return;
+    }
     auto locate = SetFileLocationAsync(name, path);
     co_await std::move(locate);
     auto read = ReadDocumentInfoAsync(name);

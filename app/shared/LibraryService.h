@@ -78,7 +78,9 @@ public:
     // then imports the book under it.
     plat::Task<void> ImportFromPath(const std::string& path, std::string& name);
     // Adds a row for a name not catalogued yet, with the file's location
-    // and its document information; a catalogued name is left as it is.
+    // and its document information; a catalogued name is left as it is,
+    // also when another import enters it meanwhile, and a file that is not
+    // that book's own is reported as not entered (the platform's log).
     plat::Task<void> ImportBook(std::string name, std::string path);
 
     // The row counts of the last write; 0 when no row has the name.
@@ -136,6 +138,7 @@ public:
     static std::string FileNameWithoutExtension(std::string_view path);
 
 private:
+    void ReportNameTaken(const FileInfo& row, const std::string& path) const;
     // Finds the row of `name`, lets `change` change it and saves it; 0
     // without a row.
     plat::Task<int> ChangeRowAsync(std::string name, std::function<void(FileInfo&)> change);

@@ -4,8 +4,13 @@
 // reports against a loopback server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
 #include "AppTestSupport.h"
 #include "core/Files.h"
+#include "core/Runtime.h"
 #include "core/Secret.h"
 #include "net/HttpMessage.h"
 #include "shared/BridgeCommandNames.h"
@@ -132,6 +137,61 @@ TEST(LibraryService, ImportsABookOnceWithItsInformationInOrder) {
     EXPECT_FALSE(c->InfoText1);
     EXPECT_FALSE(c->CoverPath);
     EXPECT_EQ(AwaitTask(h, CatalogueDatabase::Instance()->GetAllFilesAsync()).size(), 2u);
+}
+
+namespace {
+
+// The platform's messages of a test, kept.
+std::vector<std::string>& LibraryLogLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void LibraryLogHook(std::string_view message) { LibraryLogLines().emplace_back(message); }
+
+struct LibraryLogCapture {
+    LibraryLogCapture() : saved(plat::SetLogHook(&LibraryLogHook)) { LibraryLogLines().clear(); }
+    ~LibraryLogCapture() { plat::SetLogHook(saved); }
+    plat::LogHook saved;
+};
+
+}  // namespace
+
+// The library knows a book by its file name without extension: a second
+// file of that name, imported after the first or at the same time, is not
+// entered and says so, and the first keeps its row, information and cover.
+TEST(LibraryService, ASecondBookOfTheSameNameNeverTakesTheFirstOnesRow) {
+    plat::test::Harness h;
+    LibraryFixture f;
+    LibraryLogCapture log;
+    const std::string drux = f.BookFile("sample.drux"), pdf = f.BookFile("sample.pdf");
+    auto library = LibraryService::Instance();
+    std::string first, second;
+    // Both started before either has looked the name up.
+    auto a = library->ImportFromPath(drux, first);
+    auto b = library->ImportFromPath(pdf, second);
+    AwaitTask(h, a);
+    AwaitTask(h, b);
+    EXPECT_EQ(first, "sample");
+    EXPECT_EQ(second, "sample");
+    auto rows = AwaitTask(h, CatalogueDatabase::Instance()->GetAllFilesAsync());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].FilePath, "sample.drux");
+    EXPECT_EQ(rows[0].CoverPath, "cover-1.png");
+    EXPECT_EQ(std::count(f.documents->log.begin(), f.documents->log.end(), "open " + drux), 1);
+    EXPECT_EQ(std::count(f.documents->log.begin(), f.documents->log.end(), "save cover"), 1);
+    ASSERT_EQ(LibraryLogLines().size(), 1u);
+    EXPECT_EQ(LibraryLogLines()[0].find("library: \"" + pdf + "\" is not entered: the library has a book named \"sample\""),
+              0u)
+        << LibraryLogLines()[0];
+
+    // Imported again later (the next launch's scan): the same, while the
+    // first book's own file is entered again without a word.
+    AwaitTask(h, library->ImportFromPath(pdf, second));
+    AwaitTask(h, library->ImportFromPath(drux, first));
+    EXPECT_EQ(AwaitTask(h, CatalogueDatabase::Instance()->GetAllFilesAsync()), rows);
+    ASSERT_EQ(LibraryLogLines().size(), 2u);
+    EXPECT_EQ(LibraryLogLines()[1], "library: \"" + pdf + "\" is not entered: the library has a book named \"sample\" (sample.drux)");
 }
 
 TEST(LibraryService, RefreshedStatesFollowTheFiles) {
