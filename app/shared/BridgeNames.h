@@ -7,6 +7,22 @@
 
 namespace app::bridge {
 
+// The page object that holds the page functions: every answer the
+// application runs in a page calls a function whose name begins with this.
+inline constexpr char kPageFunctionPrefix[] = "lectra.";
+
+// The script-message channel: the handler name the bridge script posts to
+// and the keys of a message, a dictionary of texts. The command is
+// required; a missing argument stands for kDefaultArgument; a third text
+// makes it a two-text command. The token is the one the web view's bridge
+// script carries: a message without it is not the bridge's.
+inline constexpr char kBridgeHandlerName[] = "lectra";
+inline constexpr char kCommandKey[] = "command";
+inline constexpr char kArgumentKey[] = "argument";
+inline constexpr char kThirdKey[] = "third";
+inline constexpr char kTokenKey[] = "token";
+inline constexpr char kDefaultArgument[] = "";
+
 // Page functions, by the builder that calls them.
 inline constexpr char kAnswer5[] = "lectra.answer5";                            // BuildCall5 ()
 inline constexpr char kOnTransferProgress[] = "lectra.onTransferProgress";      // BuildCall6 (name, fraction, finished)

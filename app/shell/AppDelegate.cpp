@@ -18,6 +18,7 @@
 #include "shell/DeviceInfoService.h"
 #include "shell/LocalFileService.h"
 #include "shell/ReadingViewRenderer.h"
+#include "shell/WebViewerRenderer.h"
 #include "shell/sdk/OrvelKitProxies.h"
 #include "tk/ServiceLocator.h"
 
@@ -78,7 +79,11 @@ void AppDelegate::RegisterPlatformServices() {
     plat::tk::ServiceLocator::registerService<FolderService>(std::make_shared<StorageRoots>());
 }
 
-void AppDelegate::RegisterRenderers() { plat::tk::Renderers::add<ReadingView, ReadingViewRenderer>(); }
+void AppDelegate::RegisterRenderers() {
+    plat::tk::Renderers::add<ReadingView, ReadingViewRenderer>();
+    // The launch page's web viewer shows in a platform web view.
+    WebViewerRenderer::Register();
+}
 
 std::string AppDelegate::PlatformChoice() {
     return std::string(DeviceInfoService::IsTablet() ? kTabletChoice : kPhoneChoice);

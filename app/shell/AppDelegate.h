@@ -63,7 +63,8 @@ public:
     // storage roots (FolderService).
     static void RegisterPlatformServices();
     // Registers the renderers of the shared logic's view elements: the
-    // reading view's (ReadingViewRenderer).
+    // reading view's (ReadingViewRenderer) and the web viewer's
+    // (WebViewerRenderer).
     static void RegisterRenderers();
 
     // The platform choice the shared logic asks for: whether the device is

@@ -30,6 +30,9 @@ struct Env {
     DeviceProfile profile = DeviceProfile::tablet();
     std::string home;       // the sandbox root (see Sandbox)
     std::string resources;  // the folder that holds the bundles
+    // The folder whose files "lectra-app:///Web/..." serves; empty: the
+    // resource folder's Web.
+    std::string webFolder;
     QueueMode queueMode;
     std::function<std::shared_ptr<CredentialStore>()> makeCredentialStore;
     std::function<std::shared_ptr<SystemOpener>()> makeOpener;

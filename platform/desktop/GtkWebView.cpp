@@ -18,7 +18,9 @@ namespace plat {
 
 namespace {
 
-constexpr const char* kCsp = "default-src lectra-app:; frame-src lectra-app:; connect-src 'none'";
+// Pictures may also come as data addresses (the library's covers); nothing
+// else leaves the scheme.
+constexpr const char* kCsp = "default-src lectra-app:; img-src lectra-app: data:; frame-src lectra-app:; connect-src 'none'";
 
 const char* MimeType(const std::string& path) {
     std::string ext = fs::extension(path);
@@ -41,13 +43,15 @@ void Fail(WebKitURISchemeRequest* request, const char* why) {
     g_error_free(error);
 }
 
-// Serves "lectra-app:///Web/<path>" from <resources>/Web/<path>.
+// Serves "lectra-app:///Web/<path>" from the web folder (Env::webFolder,
+// else <resources>/Web).
 void ServeAppScheme(WebKitURISchemeRequest* request, gpointer) {
     const char* rawPath = webkit_uri_scheme_request_get_path(request);
     char* unescaped = rawPath ? g_uri_unescape_string(rawPath, nullptr) : nullptr;
     std::string path = unescaped ? unescaped : "";
     g_free(unescaped);
-    std::string webRoot = fs::join(Env::current().resources, "Web");
+    const Env& env = Env::current();
+    std::string webRoot = env.webFolder.empty() ? fs::join(env.resources, "Web") : env.webFolder;
     while (!path.empty() && path.front() == '/') path.erase(0, 1);
     if (path.rfind("Web/", 0) != 0) return Fail(request, "outside the bundle's Web folder");
     std::string file = fs::join(webRoot, path.substr(4));
@@ -165,7 +169,8 @@ bool GtkWebView::decide(WebKitPolicyDecision* decision, WebKitPolicyDecisionType
 
 void GtkWebView::addUserScript(UserScript script) {
     WebKitUserScript* user = webkit_user_script_new(
-        script.source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        script.source.c_str(),
+        script.topFrameOnly ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
         script.atDocumentEnd ? WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END : WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
         nullptr, nullptr);
     webkit_user_content_manager_add_script(m_manager, user);

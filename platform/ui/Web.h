@@ -32,6 +32,8 @@ struct ScriptMessage {
 struct UserScript {
     std::string source;
     bool atDocumentEnd = true;
+    // Injected into the top frame only; sub-frames never get the script.
+    bool topFrameOnly = false;
 };
 
 // Which addresses a web view may show and whose messages count.
@@ -134,6 +136,9 @@ public:
     const std::vector<std::string>& evaluated() const { return m_evaluated; }
     const std::vector<std::string>& loads() const { return m_loads; }
     const std::vector<UserScript>& userScripts() const { return m_scripts; }
+    // The sources a frame of that kind gets injected, in order: a sub-frame
+    // gets none of the top-frame-only scripts.
+    std::vector<std::string> scriptsForFrame(bool mainFrame) const;
     // The next evaluation fails; `result` is what later ones answer.
     void failNextEvaluation() { m_failNext = true; }
     void setEvaluationResult(std::string json) { m_result = std::move(json); }

@@ -291,6 +291,13 @@ HeadlessWebView::HeadlessWebView(Rect frame) : WebView(frame) { setBackgroundCol
 void HeadlessWebView::addUserScript(UserScript script) { m_scripts.push_back(std::move(script)); }
 void HeadlessWebView::removeAllUserScripts() { m_scripts.clear(); }
 
+std::vector<std::string> HeadlessWebView::scriptsForFrame(bool mainFrame) const {
+    std::vector<std::string> sources;
+    for (const auto& script : m_scripts)
+        if (mainFrame || !script.topFrameOnly) sources.push_back(script.source);
+    return sources;
+}
+
 void HeadlessWebView::loadRequest(std::string address) {
     PLAT_ASSERT_MAIN();
     m_loads.push_back(address);
