@@ -15,6 +15,7 @@
 #include "Scene/AnnotationParser.h"
 #include "core/Device.h"
 #include "core/Env.h"
+#include "core/Files.h"
 #include "core/Text.h"
 
 namespace {
@@ -307,6 +308,19 @@ bool CMKDataBase::runStatement(const char* sql, const StatementStep& bind, const
 
 std::optional<plat::Str> CMKDataBase::getPathRelative(const std::optional<plat::Str>& path) {
     if (!path) return std::nullopt;
+    // A path inside this reader's own Documents or Caches folder is named from
+    // that folder, whatever the folders above the data root are called: with
+    // the root kept under a folder named Documents, the marker rule alone
+    // would name a cached book from that outer folder, a name the library
+    // never stored, and the book's marks would not be found.
+    const plat::Sandbox sandbox = plat::Sandbox::current();
+    if (!sandbox.root().empty()) {
+        const std::string utf8 = plat::str::toUtf8(*path);
+        for (const std::string& root : {sandbox.documents(), sandbox.caches()}) {
+            if (utf8.size() > root.size() + 1 && utf8.compare(0, root.size(), root) == 0 && utf8[root.size()] == '/')
+                return plat::str::fromUtf8(utf8.substr(root.size() + 1));
+        }
+    }
     for (std::u16string_view marker : {std::u16string_view(u"/Documents/"), std::u16string_view(u"/Caches/")}) {
         size_t at = path->rfind(marker);
         if (at == plat::Str::npos) continue;

@@ -111,6 +111,33 @@ TEST(LocalFileServiceTest, RelativeAndAbsolutePathsStripOnlyALeadingRoot) {
     EXPECT_EQ(LocalFileService::RelativeToCaches(Caches() + "/Books/c.pdf"), "Books/c.pdf");
 }
 
+// A data root kept under a folder named Documents (a home of the reader's
+// choosing): the SDK still names a book by the same relative path the
+// library stores, cached books included, so their marks are found.
+TEST(LocalFileServiceTest, TheSdksRelativeFormHoldsUnderAnOuterFolderNamedDocuments) {
+    plat::test::Harness h;
+    plat::fs::TempFolder outer("lectra-outer");
+    std::string error;
+    auto box = plat::Sandbox::open(plat::fs::join(outer.path(), "Documents/Lectra"), &error);
+    ASSERT_TRUE(box) << error;
+    plat::Env::current().home = box->root();
+    Write(Documents() + "/a.epub", "a");
+    Write(Caches() + "/Books/c.pdf", "c");
+    const struct {
+        std::string path;
+        bool inCaches;
+        std::string relative;
+    } cases[] = {
+        {Documents() + "/a.epub", false, "a.epub"},
+        {Caches() + "/Books/c.pdf", true, "Books/c.pdf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(LocalFileService::RelativePath(c.path, c.inCaches), c.relative);
+        EXPECT_EQ(CMKDataBase::getPathRelative(plat::str::fromUtf8(c.path)), plat::str::fromUtf8(c.relative));
+    }
+}
+
 TEST(LocalFileServiceTest, ImagesAreScaledToAWidthAndUnreadableOnesRefused) {
     plat::test::Harness h;
     const std::string wide = Caches() + "/wide.png";
