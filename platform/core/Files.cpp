@@ -309,7 +309,9 @@ bool move(const std::string& from, const std::string& to, bool replace) {
 }
 
 std::optional<File> File::open(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting: opening a named pipe for reading would block until a
+    // writer came. Only a regular file is kept, and reading one never waits.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

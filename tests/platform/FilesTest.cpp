@@ -1,10 +1,14 @@
 // Files, the sandbox, bundles, property lists and codecs.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "core/Files.h"
 #include "core/Text.h"
+#include "support/TestWatchdog.h"
 #include "testkit/Harness.h"
 
 namespace plat {
@@ -109,6 +113,33 @@ TEST(Files, PositionedReadsAndLimits) {
     EXPECT_EQ(fs::standardize("/a//b/./c/../d/"), "/a/b/d");
     EXPECT_EQ(fs::extension("x/Book.EPUB"), "EPUB");
     EXPECT_EQ(fs::extension(".hidden"), "");
+}
+
+// What is not a regular file is refused at once: a named pipe or a socket
+// whose name looks like a book's must not wait for a writer that never
+// comes.
+TEST(Files, PipesAndSocketsAreRefusedWithoutWaiting) {
+    fs::TempFolder temp;
+    const std::string pipe = fs::join(temp.path(), "book.pdf");
+    ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
+    const std::string socket = fs::join(temp.path(), "cover.png");
+    {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(socket.size(), sizeof address.sun_path);
+        socket.copy(address.sun_path, socket.size());
+        ASSERT_EQ(0, bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address));
+        close(fd);
+    }
+    testsupport::TestWatchdog watchdog("opening a pipe and a socket", std::chrono::seconds(20));
+    for (const std::string& path : {pipe, socket}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(fs::File::open(path));
+        EXPECT_FALSE(fs::readFile(path));
+        EXPECT_FALSE(fs::isRegularFile(path));
+    }
 }
 
 TEST(Sandbox, FoldersArePrivateAndTmpStartsEmpty) {
