@@ -1,8 +1,14 @@
 // Downloads with progress, and picking a file.
 #include "shared/ContentService.h"
 
+#include <unistd.h>
+
+#include <atomic>
+#include <charconv>
+#include <cstdint>
 #include <stdexcept>
 
+#include "core/Files.h"
 #include "shared/BridgeCommandNames.h"
 #include "shared/BridgeNames.h"
 #include "shared/HttpTransfer.h"
@@ -85,7 +91,31 @@ plat::Task<void> CapturePicker::CaptureAsync() {
     if (!path || path->empty()) co_return;
     auto files = plat::tk::ServiceLocator::get<FileService>();
     if (!files) throw std::runtime_error("no file service is registered");
-    ScriptReplyChannel::Instance()->Raise(BridgeCommandNames::BuildCall14(files->ConvertForPage(*path)));
+    // The file service reads only inside the sandbox, and the user may pick
+    // a picture anywhere: it is converted from a copy in the caches, which
+    // goes again once converted. A file that cannot be copied converts as
+    // no file.
+    const std::string copy = CopyPickedFile(*path);
+    std::string value = files->ConvertForPage(copy);
+    if (!copy.empty()) plat::fs::remove(copy);
+    ScriptReplyChannel::Instance()->Raise(BridgeCommandNames::BuildCall14(value));
+}
+
+std::string CapturePicker::CopyPickedFile(const std::string& path) {
+    // Only a regular file is read (never a pipe or a device), and no larger
+    // than a picture the file service decodes.
+    if (!plat::fs::isRegularFile(path)) return std::string();
+    auto bytes = plat::fs::readFile(path, kLargestPickedFile);
+    if (!bytes) return std::string();
+    static std::atomic<uint64_t> picks{0};
+    const std::string folder = plat::fs::join(plat::Sandbox::current().caches(), PickedFolderName);
+    if (!plat::fs::isDirectory(folder) && !plat::fs::createDirectories(folder, 0700)) return std::string();
+    char digits[2][24];
+    auto pid = std::to_chars(digits[0], digits[0] + sizeof digits[0], static_cast<long long>(getpid()));
+    auto count = std::to_chars(digits[1], digits[1] + sizeof digits[1], ++picks);
+    const std::string copy = plat::fs::join(folder, "picked-" + std::string(digits[0], pid.ptr) + "-" +
+                                                        std::string(digits[1], count.ptr));
+    return plat::fs::writeAtomic(copy, *bytes) ? copy : std::string();
 }
 
 }  // namespace app

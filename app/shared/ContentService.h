@@ -4,8 +4,10 @@
 // the page on the reply channel.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/Task.h"
 #include "shared/TransferProgress.h"
@@ -54,8 +56,17 @@ public:
     void Start();
     // Without a picker, the unavailable call for the capture command; a
     // cancelled pick or an empty path, nothing; otherwise BuildCall14 with
-    // the page's value of the picked file.
+    // the page's value of the picked file, converted from a copy in the
+    // caches (the file may lie outside the sandbox), which is deleted after.
     plat::Task<void> CaptureAsync();
+
+    // Below the caches: where a picked file is copied while it is converted.
+    static constexpr std::string_view PickedFolderName = "Picked";
+    // The largest picked file that is copied.
+    static constexpr uint64_t kLargestPickedFile = 64ull << 20;
+    // Copies the regular file at `path` into the picked folder under a name
+    // of its own; the copy's path, "" when it cannot be read or written.
+    static std::string CopyPickedFile(const std::string& path);
 
 private:
     std::shared_ptr<plat::tk::FilePicker> m_facility;

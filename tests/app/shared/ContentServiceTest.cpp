@@ -3,7 +3,10 @@
 // file through a fake picker.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "AppTestSupport.h"
+#include "core/Files.h"
 #include "shared/BridgeCommandNames.h"
 #include "shared/BridgeNames.h"
 #include "shared/CatalogueDatabase.h"
@@ -124,14 +127,34 @@ public:
     int picks = 0;
 };
 
+// Converts a file into its bytes, recording the path it was handed.
+class CaptureFileService : public apptest::FakeFileService {
+public:
+    std::string ConvertForPage(const std::string& path) override {
+        converted.push_back(path);
+        if (!plat::fs::isRegularFile(path)) return "list:none";
+        return "list:" + plat::fs::readFile(path).value_or("none");
+    }
+    std::vector<std::string> converted;
+};
+
 }  // namespace
 
-TEST(CapturePicker, AnswersOnlyAPickedFile) {
+// The picked file may lie anywhere: the file service, which reads only in
+// the sandbox, converts a copy in the caches, deleted once converted; a file
+// that cannot be copied (missing, a folder, a pipe) converts as no file.
+TEST(CapturePicker, AnswersOnlyAPickedFileConvertedFromACopyInTheCaches) {
     plat::test::Harness h;
-    apptest::RegisterFakeServices();
+    auto files = std::make_shared<CaptureFileService>();
+    plat::tk::ServiceLocator::registerService<app::FileService>(files);
     auto picker = std::make_shared<CaptureFakePicker>();
     plat::Env::current().makeFilePicker = [picker] { return picker; };
     apptest::ReplyRecorder replies;
+    plat::fs::TempFolder outside("lectra-picked-");
+    const std::string picture = outside.path() + "/a \"b\".png";
+    ASSERT_TRUE(plat::fs::writeAtomic(picture, "picture bytes"));
+    const std::string pipe = outside.path() + "/pipe";
+    ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
     struct Case {
         const char* what;
         bool supported;
@@ -143,17 +166,27 @@ TEST(CapturePicker, AnswersOnlyAPickedFile) {
         {"no picker", false, "/x.png", {BridgeCommandNames::BuildCall11(std::string(app::bridge::kStartCapture))}, 0},
         {"cancelled", true, std::nullopt, {}, 1},
         {"empty path", true, "", {}, 1},
-        {"picked", true, "/pictures/a \"b\".png", {BridgeCommandNames::BuildCall14("list:/pictures/a \"b\".png")}, 1},
+        {"picked", true, picture, {BridgeCommandNames::BuildCall14("list:picture bytes")}, 1},
+        {"missing", true, outside.path() + "/missing.png", {BridgeCommandNames::BuildCall14("list:none")}, 1},
+        {"folder", true, outside.path(), {BridgeCommandNames::BuildCall14("list:none")}, 1},
+        {"pipe", true, pipe, {BridgeCommandNames::BuildCall14("list:none")}, 1},
     };
+    const std::string caches = plat::Sandbox::current().caches();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         picker->supported = c.supported;
         picker->next = c.picked;
         picker->picks = 0;
+        files->converted.clear();
         app::CapturePicker::Instance()->Start();
         h.settle();
         EXPECT_EQ(replies.take(), c.expected);
         EXPECT_EQ(picker->picks, c.picks);
+        for (const std::string& path : files->converted) {
+            if (!path.empty()) EXPECT_TRUE(plat::fs::isInside(caches, path)) << path;
+            EXPECT_FALSE(plat::fs::exists(path)) << path;
+        }
     }
+    EXPECT_EQ(plat::fs::readFile(picture), std::optional<std::string>("picture bytes"));
     EXPECT_EQ(picker->initialized, 1);
 }

@@ -155,10 +155,10 @@ TEST(ScriptBridge, EveryCommandReachesItsHandler) {
          }},
         {bridge::kRunServiceB, "x", {},
          [] { return BridgeCalls{BridgeCommandNames::BuildCall11(std::string(bridge::kRunServiceB))}; }, {}},
-        {bridge::kStartCapture, "anything", {},
-         [] { return BridgeCalls{BridgeCommandNames::BuildCall14("list:/pictures/p.png")}; }, {}},
+        // The picked file is not there: it is answered as no file.
+        {bridge::kStartCapture, "anything", {}, [] { return BridgeCalls{BridgeCommandNames::BuildCall14("list:")}; }, {}},
         {bridge::kStartCapture, "something else", {},
-         [] { return BridgeCalls{BridgeCommandNames::BuildCall14("list:/pictures/p.png")}; }, {}},
+         [] { return BridgeCalls{BridgeCommandNames::BuildCall14("list:")}; }, {}},
         {bridge::kQueryWifiStatus, "", {}, [] { return BridgeCalls{BridgeCommandNames::BuildCall12(true)}; }, {}},
         {bridge::kQueryServiceValue, "", {}, [] { return BridgeCalls{BridgeCommandNames::BuildCall13()}; },
          [&] { EXPECT_EQ(f.files->valueQueries, 1); }},

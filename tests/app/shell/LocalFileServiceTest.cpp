@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,10 +16,12 @@
 #include "core/Files.h"
 #include "core/Text.h"
 #include "shared/CatalogueDatabase.h"
+#include "shared/ContentService.h"
 #include "shared/LibraryService.h"
 #include "shared/StorageRoots.h"
 #include "shell/LocalFileService.h"
 #include "testkit/Harness.h"
+#include "tk/FilePicker.h"
 #include "tk/ServiceLocator.h"
 #include "ui/Draw.h"
 
@@ -431,6 +434,42 @@ TEST(LocalFileServiceTest, PathsOutsideTheSandboxAreRefused) {
     EXPECT_EQ(plat::fs::listDirectory(outsideFolder), std::vector<std::string>{"secret.png"});
     EXPECT_EQ(plat::fs::readFile(secret), secretBytes);
     EXPECT_FALSE(plat::fs::exists(Documents() + "/copied.png"));
+}
+
+// A picture the reader picks outside the sandbox is refused by the file
+// service when it is read where it lies, so the picker hands it on from a
+// copy in the caches: the page gets the small picture, and no copy stays.
+class LocalFilesPicker : public plat::tk::FilePicker {
+public:
+    explicit LocalFilesPicker(std::string path) : m_path(std::move(path)) {}
+    bool IsSupported() override { return true; }
+    plat::Task<std::optional<std::string>> Pick() override { co_return m_path; }
+
+private:
+    std::string m_path;
+};
+
+TEST(LocalFileServiceTest, APicturePickedOutsideTheSandboxReachesThePageSmall) {
+    plat::test::Harness h;
+    ServicesFixture f;
+    plat::fs::TempFolder outside("lectra-picture-");
+    const std::string picture = outside.path() + "/photo.png";
+    WriteImage(picture, 1000, 500);
+    ASSERT_EQ(LocalFileService::ReadImageBase64Small(picture), "");
+    plat::Env::current().makeFilePicker = [picture] { return std::make_shared<LocalFilesPicker>(picture); };
+    apptest::ReplyRecorder replies;
+    app::CapturePicker::Instance()->Start();
+    h.settle();
+    auto sent = replies.take();
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent[0].args.size(), 1u);
+    auto bytes = plat::codec::base64Decode(sent[0].args[0].toUtf8());
+    ASSERT_TRUE(bytes);
+    auto small = plat::Image::fromData(*bytes);
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->pixelWidth(), 200);
+    EXPECT_EQ(small->pixelHeight(), 100);
+    EXPECT_TRUE(apptest::FilesUnder(Caches()).empty());
 }
 
 }  // namespace
