@@ -1,6 +1,9 @@
 // The reading screen: opening the book and keeping the home page informed.
 #include "shell/ReadingViewController.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <charconv>
 #include <system_error>
 #include <utility>
@@ -49,6 +52,21 @@ std::string PercentText(double percent) {
     auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, 100 * percent, std::chars_format::fixed, 1);
     if (error != std::errc()) return DefaultText;
     return std::string(buffer, end) + kPercentSign;
+}
+
+// Whether the font file maps the common ideographs, so that it can stand
+// for the book's Chinese text.
+bool FontHasIdeographs(const std::string& path) {
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return false;
+    bool found = false;
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, path.c_str(), 0, &face) == 0) {
+        found = FT_Get_Char_Index(face, 0x4E2D) != 0 && FT_Get_Char_Index(face, 0x6587) != 0;
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return found;
 }
 
 // Keeps the screen alive while its coroutine runs: the renderer may let the
@@ -191,6 +209,9 @@ plat::Task<void> ReadingViewController::OpenBookAfter() {
     view()->addSubview(sdkView->handle());
     if (busyIndicator_) view()->bringSubviewToFront(busyIndicator_.get());
     ApplyReaderSettings(type);
+    // The page fills the screen, under the brightness the reader keeps.
+    scene_->setOrvelKitViewFrame(MainScreenBounds());
+    scene_->updateViewWithoutDrawing();
 
     auto restore = RestoreReadingState();
     co_await restore;
@@ -210,9 +231,11 @@ void ReadingViewController::DestroyScene() {
 }
 
 void ReadingViewController::ApplyReaderSettings(int32_t) {
-    // Both reading fonts are the reading font the first launch copied.
+    // Both reading fonts are the reading font the first launch copied; the
+    // Chinese one only when that font has the ideographs, since a font
+    // without them would draw the book's Chinese text as nothing.
     const std::string font = AppDelegate::ReadingFontTarget();
-    sdk::OrvelKitSetting::setGBKFontWithPath(font, font);
+    if (FontHasIdeographs(font)) sdk::OrvelKitSetting::setGBKFontWithPath(font, font);
     sdk::OrvelKitSetting::setAnsiFontWithPath(font, font);
     sdk::OrvelKitSetting::setViewLayout(0);
     sdk::OrvelKitSetting::setViewDegree(StoredLightDegree());
