@@ -5,8 +5,11 @@
 #include <utility>
 
 #include "shared/HomePage.h"
+#include "shared/LibraryNotices.h"
+#include "shared/LibraryService.h"
 #include "shared/WebViewer.h"
 #include "tk/Application.h"
+#include "tk/MessageCentre.h"
 #include "ui/View.h"
 
 namespace app {
@@ -51,7 +54,22 @@ plat::Task<bool> PushAbove(std::shared_ptr<LaunchPage> below, std::shared_ptr<Ho
 
 }  // namespace
 
-LaunchPage::LaunchPage() { InitializeComponent(); }
+LaunchPage::LaunchPage() {
+    InitializeComponent();
+    // The library's notices: a refresh reloads the library and answers the
+    // page the list; a progress notice goes to the page as it is.
+    plat::tk::MessageCentre::Subscribe<LibraryNoticeSender>(this, RefreshMessage(), [](LibraryNoticeSender&) {
+        plat::detach(LibraryService::Instance()->RefreshLibraryAsync());
+    });
+    plat::tk::MessageCentre::Subscribe<LibraryNoticeSender, ScriptCall>(
+        this, ProgressNoticeMessage,
+        [](LibraryNoticeSender&, const ScriptCall& notice) { ScriptReplyChannel::Instance()->Raise(notice); });
+}
+
+LaunchPage::~LaunchPage() {
+    plat::tk::MessageCentre::Unsubscribe<LibraryNoticeSender>(this, RefreshMessage());
+    plat::tk::MessageCentre::Unsubscribe<LibraryNoticeSender, ScriptCall>(this, ProgressNoticeMessage);
+}
 
 void LaunchPage::InitializeComponent() {
     const std::string name(kViewerName);

@@ -27,7 +27,9 @@ public:
     // The name of the page's one element.
     static constexpr std::string_view kViewerName = "libraryViewer";
 
+    // Subscribes to the library's notices (LibraryNotices.h) until it goes.
     LaunchPage();
+    ~LaunchPage() override;
 
     std::shared_ptr<WebViewer> Viewer() const { return m_viewer; }
 

@@ -348,6 +348,30 @@ plat::Task<std::optional<FileNumbers>> LibraryService::GetNumbersAsync(std::stri
     co_return co_await std::move(lookup);
 }
 
+plat::Task<int> LibraryService::SaveReadingPosition(std::string path, bool reflow, int32_t element,
+                                                    int32_t paragraph, int32_t page, plat::Date time, double value1,
+                                                    double value2, float percent) {
+    auto self = shared_from_this();
+    auto store = StoreNumbersAsync(std::move(path), reflow ? 1 : 0, element, paragraph, page,
+                                   static_cast<float>(value1), static_cast<float>(value2), time, percent);
+    co_return co_await std::move(store);
+}
+
+plat::Task<std::optional<StoredPosition>> LibraryService::GetReadingPosition(std::string path) {
+    auto self = shared_from_this();
+    auto lookup = GetNumbersAsync(std::move(path));
+    std::optional<FileNumbers> numbers = co_await std::move(lookup);
+    if (!numbers) co_return std::nullopt;
+    StoredPosition position;
+    position.Strategy = numbers->Number1;
+    position.Element = numbers->Number2;
+    position.Paragraph = numbers->Number3;
+    position.Page = numbers->Number4;
+    position.Value = numbers->Decimal1;
+    position.Percent = numbers->Decimal3;
+    co_return position;
+}
+
 plat::Task<std::pair<std::string, std::string>> LibraryService::ServerAndIdentity() {
     auto self = shared_from_this();
     std::string server(DefaultServerAddress);

@@ -41,6 +41,20 @@ class DocumentService;
 class FileService;
 class ScriptReplyChannel;
 
+// The reading position the library keeps for a book, in its numbers: the
+// layout strategy (1 reflow, else fixed pages), element, paragraph and page
+// indexes, the first of the two values saved with it, and the percent.
+struct StoredPosition {
+    int32_t Strategy = 0;
+    int32_t Element = 0;
+    int32_t Paragraph = 0;
+    int32_t Page = 0;
+    float Value = 0;
+    float Percent = 0;
+
+    friend bool operator==(const StoredPosition&, const StoredPosition&) = default;
+};
+
 class LibraryService : public std::enable_shared_from_this<LibraryService> {
 public:
     // Used while the settings row names no server: none is configured, so
@@ -118,6 +132,16 @@ public:
     plat::Task<void> ReplyFileStatus(std::string name);
     plat::Task<void> ReplyNumbers(std::string name);
     plat::Task<std::optional<FileNumbers>> GetNumbersAsync(std::string name);
+    // The reading screen's position of the book at `path`, kept as its
+    // numbers (StoreNumbersAsync): the strategy (1 for `reflow`) in Number1,
+    // element, paragraph and page in Number2 to Number4, the two values in
+    // Decimal1 and Decimal2, the time in Stamp, the percent in Decimal3; -1
+    // when the book is not catalogued.
+    plat::Task<int> SaveReadingPosition(std::string path, bool reflow, int32_t element, int32_t paragraph,
+                                        int32_t page, plat::Date time, double value1, double value2, float percent);
+    // The position kept for the book at `path`; none when it has no numbers
+    // or is not catalogued.
+    plat::Task<std::optional<StoredPosition>> GetReadingPosition(std::string path);
 
     // Sends the first server a report; every failure is dropped. Nothing is
     // sent without a server address.
