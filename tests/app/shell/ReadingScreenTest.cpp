@@ -29,6 +29,7 @@
 #include "shared/HomePage.h"
 #include "shared/LaunchPage.h"
 #include "shared/MainApplication.h"
+#include "shared/ReadingCompanion.h"
 #include "shared/ReadingMessages.h"
 #include "shared/ReadingView.h"
 #include "shell/AppDelegate.h"
@@ -576,9 +577,26 @@ TEST_F(ReadingScreenTest, TheRendererMapsTheOpenCodesAndLetsItsScreenGoWithThePa
     std::weak_ptr<ReadingViewController> screen = Screen();
     ASSERT_TRUE(ActiveScene());
     EXPECT_TRUE(Screen()->view()->superview());
+    // The screen's own parts: its background, the busy indicator centred
+    // (stopped once the book is shown), the companion handed over, and the
+    // record's opening time.
+    EXPECT_TRUE(Near(Rgb{static_cast<int>(Screen()->view()->backgroundColor().red * 255 + 0.5),
+                         static_cast<int>(Screen()->view()->backgroundColor().green * 255 + 0.5),
+                         static_cast<int>(Screen()->view()->backgroundColor().blue * 255 + 0.5)},
+                     Rgb{111, 113, 120}, 0));
+    auto busy = Screen()->busyIndicator();
+    EXPECT_EQ(plat::Rect(768 / 2 - 15, 1024 / 2 - 15, 30, 30), busy->frame());
+    EXPECT_EQ(45u, busy->autoresizingMask());
+    EXPECT_TRUE(busy->hidesWhenStopped());
+    EXPECT_FALSE(busy->isAnimating());
+    EXPECT_TRUE(app::ReadingCompanion::Current());
+    const std::string opened = Screen()->fileRecord().OpenedAt;
+    EXPECT_EQ(19u, opened.size()) << opened;
+    EXPECT_EQ("2026-01-01 08:00:", opened.substr(0, 17)) << "local time, a blank between date and time";
     CloseHome();
     EXPECT_FALSE(screen.lock()) << "the screen went with its page";
     EXPECT_FALSE(ActiveScene());
+    EXPECT_FALSE(app::ReadingCompanion::Current());
 }
 
 }  // namespace readingscreen_test
