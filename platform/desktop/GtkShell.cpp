@@ -51,7 +51,8 @@ gboolean Check(GSource* source) {
 
 gboolean Dispatch(GSource*, GSourceFunc, gpointer) {
     MainLoop::main().runOnce(Seconds(0));
-    Shell::current().markDirty();
+    // Web views attach the loop before any window is shown.
+    if (Shell::exists()) Shell::current().markDirty();
     return G_SOURCE_CONTINUE;
 }
 
@@ -119,6 +120,8 @@ Shell::Shell(std::shared_ptr<Window> window, const std::string& title, double zo
                          return static_cast<Shell*>(self)->key(e);
                      }), this);
     g_signal_connect(m_gtkWindow, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                         // Before the window's widgets go: the web views live on.
+                         GtkWebView::leaveShellAll();
                          static_cast<Shell*>(self)->m_gtkWindow = nullptr;
                          static_cast<Shell*>(self)->m_closed = true;
                      }), this);
@@ -145,6 +148,8 @@ Shell::Shell(std::shared_ptr<Window> window, const std::string& title, double zo
         return G_SOURCE_CONTINUE;
     }, this);
     gtk_widget_show_all(m_gtkWindow);
+    // Web views made before the window take their places in it.
+    GtkWebView::placeAllInShell();
 }
 
 Shell::~Shell() {
@@ -272,6 +277,8 @@ void Shell::placeOverlay(GtkWidget* widget, Rect frame) {
 bool available() {
     static int ok = -1;
     if (ok < 0) ok = gtk_init_check(nullptr, nullptr) ? 1 : 0;
+    // With a display, the web views WebView::create makes are real ones.
+    if (ok == 1 && !Env::current().makeWebView) Env::current().makeWebView = MakeGtkWebView;
     return ok == 1;
 }
 

@@ -29,6 +29,8 @@ public:
     void markDirty();
     GtkWidget* gtkWindow() const { return m_gtkWindow; }
     GtkWidget* drawingArea() const { return m_area; }
+    GtkWidget* overlay() const { return m_overlay; }
+    Window* window() const { return m_window.get(); }
     double zoom() const { return m_zoom; }
     int framesDrawn() const { return m_frames; }
     // Native widgets (the web view) above the composited picture.

@@ -75,6 +75,13 @@ void ServeAppScheme(WebKitURISchemeRequest* request, gpointer) {
     g_bytes_unref(data);
 }
 
+// The web views alive now, for the shell's opening and closing (main
+// thread only).
+std::vector<GtkWebView*>& LiveWebViews() {
+    static std::vector<GtkWebView*> views;
+    return views;
+}
+
 WebKitWebContext* AppContext() {
     static WebKitWebContext* context = [] {
         WebKitWebContext* c = webkit_web_context_new();
@@ -119,22 +126,71 @@ GtkWebView::GtkWebView(Rect frame) : WebView(frame) {
                          if (event == WEBKIT_LOAD_STARTED) me->didStart(me->url());
                          if (event == WEBKIT_LOAD_FINISHED) me->didFinish();
                      }), this);
-    if (shell::Shell::exists()) {
-        shell::Shell::current().addOverlay(m_view, frame);
+    // It starts in an offscreen window and moves into the shell's window
+    // once its view is shown there.
+    m_host = gtk_offscreen_window_new();
+    gtk_widget_set_size_request(m_view, static_cast<int>(frame.size.width), static_cast<int>(frame.size.height));
+    gtk_container_add(GTK_CONTAINER(m_host), m_view);
+    gtk_widget_show_all(m_host);
+    m_frameObserver = observeFrame([this](View*, Rect, Rect) { placeInShell(); });
+    LiveWebViews().push_back(this);
+    placeInShell();
+}
+
+bool GtkWebView::shownInShell() const {
+    if (!shell::Shell::exists() || !window() || window() != shell::Shell::current().window()) return false;
+    for (const View* v = this; v; v = v->superview())
+        if (v->isHidden()) return false;
+    return true;
+}
+
+void GtkWebView::placeInShell() {
+    if (!m_view) return;
+    GtkWidget* parent = gtk_widget_get_parent(m_view);
+    if (!shownInShell()) {
+        if (parent && parent != m_host) gtk_widget_hide(m_view);
+        return;
+    }
+    shell::Shell& shell = shell::Shell::current();
+    Rect inWindow = convertRectToView(bounds(), nullptr);
+    if (parent != shell.overlay()) {
+        if (parent) gtk_container_remove(GTK_CONTAINER(parent), m_view);  // the view's own reference keeps it
+        shell.addOverlay(m_view, inWindow);
     } else {
-        // Without a shell window the view lives in an offscreen one.
-        m_host = gtk_offscreen_window_new();
-        gtk_widget_set_size_request(m_view, static_cast<int>(frame.size.width), static_cast<int>(frame.size.height));
-        gtk_container_add(GTK_CONTAINER(m_host), m_view);
-        gtk_widget_show_all(m_host);
+        shell.placeOverlay(m_view, inWindow);
+        gtk_widget_show(m_view);
     }
 }
 
+void GtkWebView::leaveShell() {
+    GtkWidget* parent = m_view ? gtk_widget_get_parent(m_view) : nullptr;
+    if (!parent || parent == m_host) return;
+    gtk_container_remove(GTK_CONTAINER(parent), m_view);
+    gtk_container_add(GTK_CONTAINER(m_host), m_view);
+    gtk_widget_show(m_view);
+}
+
+void GtkWebView::didMoveToWindow() { placeInShell(); }
+
+void GtkWebView::placeAllInShell() {
+    for (GtkWebView* view : LiveWebViews()) view->placeInShell();
+}
+
+void GtkWebView::leaveShellAll() {
+    for (GtkWebView* view : LiveWebViews()) view->leaveShell();
+}
+
 GtkWebView::~GtkWebView() {
+    std::erase(LiveWebViews(), this);
+    removeFrameObserver(m_frameObserver);
+    // The engine may keep the manager alive: no message reaches this view
+    // once it is gone.
+    for (gulong id : m_signals) g_signal_handler_disconnect(m_manager, id);
     for (const auto& name : m_registered)
         webkit_user_content_manager_unregister_script_message_handler(m_manager, name.c_str());
+    if (m_view && gtk_widget_get_parent(m_view) && gtk_widget_get_parent(m_view) != m_host)
+        gtk_container_remove(GTK_CONTAINER(gtk_widget_get_parent(m_view)), m_view);
     if (m_host) gtk_widget_destroy(m_host);
-    else if (m_view && gtk_widget_get_parent(m_view)) gtk_container_remove(GTK_CONTAINER(gtk_widget_get_parent(m_view)), m_view);
     if (m_view) g_object_unref(m_view);
     if (m_manager) g_object_unref(m_manager);
 }
@@ -187,7 +243,7 @@ void GtkWebView::handlerAdded(const std::string& name) {
         std::string name;
     };
     std::string signal = "script-message-received::" + name;
-    g_signal_connect_data(
+    gulong id = g_signal_connect_data(
         m_manager, signal.c_str(),
         G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
             auto* channel = static_cast<Channel*>(data);
@@ -200,6 +256,7 @@ void GtkWebView::handlerAdded(const std::string& name) {
         GConnectFlags(0));
     webkit_user_content_manager_register_script_message_handler(m_manager, name.c_str());
     m_registered.push_back(name);
+    m_signals.push_back(id);
 }
 
 void GtkWebView::loadRequest(std::string address) {

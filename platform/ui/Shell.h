@@ -15,7 +15,9 @@ class Window;
 
 namespace plat::shell {
 
-// Whether this build has the desktop shell and a display answers.
+// Whether this build has the desktop shell and a display answers; when one
+// does, the web views WebView::create makes from then on are the desktop's
+// (unless Env names a factory of its own).
 bool available();
 // Runs the main loop with `window` shown until the window closes; answers
 // the exit status. `--zoom=F` among the arguments scales the window.

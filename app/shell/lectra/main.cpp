@@ -119,15 +119,18 @@ plat::WatchId AppWatchStopSignals() {
 
 // Shows the application until its window closes or a signal comes: in the
 // desktop shell when a display answers, else headless.
-int AppShow(app::shell::AppDelegate& delegate, int argc, char** argv) {
+int AppShow(app::shell::AppDelegate& delegate, bool desktop, int argc, char** argv) {
     if (g_stopSignal) return 0;
-    if (plat::shell::available()) return plat::shell::run(delegate.window(), "Lectra", argc, argv);
+    if (desktop) return plat::shell::run(delegate.window(), "Lectra", argc, argv);
     while (!g_stopSignal) plat::MainLoop::main().runOnce(plat::Seconds(1.0));
     return 0;
 }
 
 int AppRun(bool list, int argc, char** argv) {
     const plat::WatchId stopWatch = AppWatchStopSignals();
+    // Asked before the launch: with a display the launch page's web viewer
+    // gets a desktop web view.
+    const bool desktop = !list && plat::shell::available();
     auto delegate = std::make_shared<app::shell::AppDelegate>();
     plat::Application::sharedApplication().setDelegate(delegate);
     if (!delegate->applicationDidFinishLaunchingWithOptions(plat::Dict())) {
@@ -153,7 +156,7 @@ int AppRun(bool list, int argc, char** argv) {
         } else {
             // The scan goes on while the application shows; the end waits
             // for it, since it reads books through the SDK.
-            code = AppShow(*delegate, argc, argv);
+            code = AppShow(*delegate, desktop, argc, argv);
             const auto& scan = *delegate->DocumentsScan();
             if (!AppAwait(scan)) return AppFail("the scan of Documents did not end");
             scan.result();

@@ -2,12 +2,8 @@
 // headless compositor draws, a click reaches the recognisers, and a page on
 // "lectra-app:" talks to the application while foreign addresses stay out.
 // Skipped (with the reason) when no display can be opened.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <chrono>
@@ -17,6 +13,7 @@
 #include "desktop/GtkShell.h"
 #include "desktop/GtkWebView.h"
 #include "testkit/Harness.h"
+#include "testkit/LoopbackListener.h"
 #include "testkit/Probe.h"
 #include "ui/Controls.h"
 #include "ui/Shell.h"
@@ -93,29 +90,6 @@ TEST(Desktop, WindowShowsTheHeadlessPictureAndClicksTap) {
     EXPECT_EQ(taps, 1);
 }
 
-// A loopback listener that counts the connections it is offered.
-struct Listener {
-    int fd = -1;
-    int port = 0;
-    Listener() {
-        fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(fd, 8);
-        socklen_t n = sizeof a;
-        getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-        port = ntohs(a.sin_port);
-    }
-    int accepted() {
-        int count = 0;
-        for (int c; (c = accept(fd, nullptr, nullptr)) >= 0; ++count) close(c);
-        return count;
-    }
-    ~Listener() { close(fd); }
-};
-
 TEST(Desktop, AppPagesTalkBackAndForeignAddressesStayOut) {
     if (!shell::available()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
     // The web process's sandbox cannot start in every container; this test
@@ -123,8 +97,8 @@ TEST(Desktop, AppPagesTalkBackAndForeignAddressesStayOut) {
     setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 1);
     test::Harness h;
     fs::TempFolder resources("lectra-web");
-    Listener outside;
-    std::string foreign = "http://127.0.0.1:" + std::to_string(outside.port);
+    test::LoopbackListener outside;
+    std::string foreign = "http://127.0.0.1:" + std::to_string(outside.port());
     std::string web = fs::join(resources.path(), "Web");
     ASSERT_TRUE(fs::createDirectories(web));
     fs::writeAtomic(fs::join(web, "page.html"),
@@ -179,8 +153,8 @@ TEST(Desktop, TheNavigationPolicyAloneKeepsAForeignFrameOut) {
     if (!shell::available()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
     setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 1);
     test::Harness h;
-    Listener outside;
-    const std::string frame = "http://127.0.0.1:" + std::to_string(outside.port) + "/frame";
+    test::LoopbackListener outside;
+    const std::string frame = "http://127.0.0.1:" + std::to_string(outside.port()) + "/frame";
     auto view = std::make_shared<GtkWebView>(Rect(0, 0, 400, 300));
     const std::string page = "<!doctype html><html><body><p>inline</p><iframe src=\"" + frame +
                              "\"></iframe></body></html>";

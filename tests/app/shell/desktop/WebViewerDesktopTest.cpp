@@ -1,0 +1,213 @@
+// The web viewer's renderer over the desktop's web view, under a virtual X
+// server: the library page itself, its bridge in the top frame only, so
+// that a frame of the page posting to the handler directly gets no answer,
+// and a web link it follows goes to the system opener while the view stays
+// on the page and no request reaches the address. Skipped (with the reason)
+// when no display can be opened. Last, the launch page's web view in the
+// shell's window.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Env.h"
+#include "core/Files.h"
+#include "desktop/GtkShell.h"
+#include "desktop/GtkWebView.h"
+#include "shared/BridgeNames.h"
+#include "shared/LaunchPage.h"
+#include "shared/MainApplication.h"
+#include "shared/ScriptBridge.h"
+#include "shared/WebViewer.h"
+#include "shell/WebViewerRenderer.h"
+#include "testkit/Fakes.h"
+#include "testkit/Harness.h"
+#include "testkit/LoopbackListener.h"
+#include "tk/Application.h"
+#include "tk/Page.h"
+#include "ui/Shell.h"
+
+namespace {
+
+using app::shell::WebViewerRenderer;
+
+// Pumps GTK (and through it the platform loop) until `done` or `seconds`.
+bool WebPumpUntil(const std::function<bool()>& done, double seconds) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+        plat::MainLoop::main().runPending();
+        if (done()) return true;
+        g_usleep(5000);
+    }
+    return done();
+}
+
+// A bridge that records the commands that reach it.
+class WebRecordingBridge : public app::ScriptBridge {
+public:
+    explicit WebRecordingBridge(std::vector<std::string>* log) : m_log(log) {}
+    void Dispatch(const std::string& name, const std::string& argument) override {
+        m_log->push_back(name + "(" + argument + ")");
+    }
+    void Dispatch(const std::string& name, const std::string& a, const std::string& b) override {
+        m_log->push_back(name + "(" + a + "," + b + ")");
+    }
+
+private:
+    std::vector<std::string>* m_log;
+};
+
+// The library page from the application bundle, with a frame page of the
+// test beside it, shown through the renderer in a desktop web view.
+struct LibraryOnDesktop {
+    LibraryOnDesktop() : web(plat::fs::join(h.outputFolder(), "Web")) {
+        // The web process's sandbox cannot start in every container; this
+        // test (and only this process) runs it without one.
+        setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 1);
+        plat::fs::createDirectories(web, 0755);
+        for (const char* name : {"library.html", "library.js", "library.css"}) {
+            auto bytes = plat::fs::readFile(plat::fs::join(LECTRA_APP_WEB_DIR, name));
+            EXPECT_TRUE(bytes) << name;
+            plat::fs::writeAtomic(plat::fs::join(web, name), bytes.value_or(""));
+        }
+        // The frame posts to the handler itself, then, once it has loaded,
+        // tells its page whether it has a bridge.
+        plat::fs::writeAtomic(plat::fs::join(web, "frame.html"),
+                              "<!doctype html><html><head><script src=\"frame.js\"></script></head><body>frame</body></html>");
+        plat::fs::writeAtomic(plat::fs::join(web, "frame.js"),
+                              "var handlers = window.webkit && window.webkit.messageHandlers;\n"
+                              "var posted = 'no handler';\n"
+                              "try { handlers.lectra.postMessage({command: 'probe', argument: 'frame'});\n"
+                              "      handlers.lectra.postMessage({command: 'queryWifiStatus'}); posted = 'posted'; }\n"
+                              "catch (e) { posted = 'refused'; }\n"
+                              "window.addEventListener('load', function () { setTimeout(function () {\n"
+                              "  parent.document.body.setAttribute('data-frame', posted + ' ' +\n"
+                              "      typeof (window.lectra && window.lectra.send)); }, 0); });\n");
+        plat::Env::current().webFolder = web;
+        plat::Env::current().makeWebView = plat::MakeGtkWebView;
+        plat::Env::current().makeOpener = [this] { return opener; };
+        WebViewerRenderer::Register();
+        viewer = std::make_shared<app::WebViewer>(std::make_unique<WebRecordingBridge>(&reached));
+        viewer->SetPageAddress(std::string("lectra-app:///Web/library.html"));
+        viewer->realize();
+        renderer = dynamic_cast<WebViewerRenderer*>(viewer->renderer());
+        view = renderer ? std::dynamic_pointer_cast<plat::GtkWebView>(renderer->webView()) : nullptr;
+    }
+    bool Reached(const std::string& command) const {
+        for (const auto& r : reached)
+            if (r == command) return true;
+        return false;
+    }
+    // Runs page function `function` and waits for its answer.
+    std::optional<std::string> Call(const std::string& function, std::initializer_list<plat::Value> args) {
+        std::optional<std::string> answer;
+        bool done = false;
+        view->callScript(function, args, [&](std::optional<std::string> r) {
+            answer = r;
+            done = true;
+        });
+        WebPumpUntil([&] { return done; }, 10);
+        return answer;
+    }
+
+    plat::test::Harness h;
+    std::string web;
+    std::shared_ptr<plat::test::RecordingOpener> opener = std::make_shared<plat::test::RecordingOpener>();
+    std::vector<std::string> reached;
+    std::shared_ptr<app::WebViewer> viewer;
+    WebViewerRenderer* renderer = nullptr;
+    std::shared_ptr<plat::GtkWebView> view;
+};
+
+}  // namespace
+
+TEST(WebViewerDesktop, AFrameOfTheLibraryPagePostingDirectlyGetsNoAnswer) {
+    if (!plat::shell::available()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    LibraryOnDesktop page;
+    ASSERT_TRUE(page.view);
+    // The page's own script asks for the list and the Wi-Fi state through
+    // the bridge.
+    ASSERT_TRUE(WebPumpUntil([&] { return page.Reached("queryBookList()") && page.Reached("queryWifiStatus()"); }, 30))
+        << "the library page never reached the bridge (url " << page.view->url() << ")";
+    page.reached.clear();
+
+    page.Call("document.body.insertAdjacentHTML", {plat::Value(u"beforeend"), plat::Value(u"<iframe src=\"frame.html\"></iframe>")});
+    std::optional<std::string> seen;
+    ASSERT_TRUE(WebPumpUntil([&] {
+        seen = page.Call("document.body.getAttribute", {plat::Value(u"data-frame")});
+        return seen && *seen != "null";
+    }, 20)) << "the frame never ran";
+    WebPumpUntil([] { return false; }, 1.0);
+    // The frame has no bridge, and what it posted reached nothing.
+    EXPECT_NE(seen->find("undefined"), std::string::npos) << *seen;
+    EXPECT_TRUE(page.reached.empty()) << page.reached.front();
+
+    // The top frame still talks.
+    page.Call("lectra.send", {plat::Value(u"probe"), plat::Value(u"top")});
+    EXPECT_TRUE(WebPumpUntil([&] { return page.Reached("probe(top)"); }, 10));
+}
+
+TEST(WebViewerDesktop, AWebLinkGoesToTheOpenerAndIsNotFollowed) {
+    if (!plat::shell::available()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    LibraryOnDesktop page;
+    ASSERT_TRUE(page.view);
+    ASSERT_TRUE(WebPumpUntil([&] { return page.Reached("queryBookList()"); }, 30)) << "the library page never loaded";
+    plat::test::LoopbackListener outside;
+    const std::string link = "http://127.0.0.1:" + std::to_string(outside.port()) + "/book";
+    const std::string anchor = "<a href=\"" + link + "\">a web page</a>";
+    page.Call("document.body.insertAdjacentHTML", {plat::Value(u"beforeend"), plat::Value::fromUtf8(anchor)});
+    page.Call("document.body.lastElementChild.click", {});
+    EXPECT_TRUE(WebPumpUntil([&] { return !page.opener->opened.empty(); }, 10)) << "the link never reached the opener";
+    WebPumpUntil([] { return false; }, 1.0);
+    EXPECT_EQ(page.opener->opened, std::vector<std::string>{link});
+    EXPECT_EQ(page.view->url(), "lectra-app:///Web/library.html");
+    EXPECT_EQ(outside.requestBytes(), 0u);
+}
+
+// The launch page's web view, made before any window, takes its place in
+// the shell's window when the window opens, shows the library page there,
+// and leaves the window's picture while a page is pushed above it.
+TEST(WebViewerDesktop, TheLaunchPagesWebViewShowsInTheShellWindowWhileItsPageIsOnTop) {
+    if (!plat::shell::available()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    LibraryOnDesktop page;
+    auto application = std::make_shared<app::MainApplication>("startup");
+    plat::tk::ApplicationDelegate delegate;
+    delegate.LoadApplication(application);
+    ASSERT_TRUE(delegate.applicationDidFinishLaunchingWithOptions(plat::Dict()));
+    auto launch = application->Launch();
+    auto view = std::dynamic_pointer_cast<plat::GtkWebView>(
+        dynamic_cast<WebViewerRenderer*>(launch->Viewer()->renderer())->webView());
+    ASSERT_TRUE(view);
+
+    plat::shell::Shell shell(delegate.window(), "web viewer test", 1.0);
+    EXPECT_EQ(gtk_widget_get_parent(view->widget()), shell.overlay());
+    EXPECT_TRUE(gtk_widget_get_visible(view->widget()));
+    // The page's bar, drawn by the web view over the window's picture.
+    const auto barShown = [&] {
+        GdkWindow* window = gtk_widget_get_window(shell.gtkWindow());
+        GdkPixbuf* pixels = window ? gdk_pixbuf_get_from_window(window, 0, 0, 40, 40) : nullptr;
+        if (!pixels) return false;
+        const guchar* p = gdk_pixbuf_get_pixels(pixels) + 20 * gdk_pixbuf_get_rowstride(pixels) +
+                          20 * gdk_pixbuf_get_n_channels(pixels);
+        bool brown = std::abs(p[0] - 122) < 8 && std::abs(p[1] - 83) < 8 && std::abs(p[2] - 45) < 8;
+        g_object_unref(pixels);
+        return brown;
+    };
+    EXPECT_TRUE(WebPumpUntil(barShown, 30)) << "the library page never showed in the window";
+
+    auto above = launch->OnOpenHome(nullptr);
+    page.h.advance(plat::Seconds(plat::tk::Navigation::kTransition + 0.01));
+    WebPumpUntil([] { return false; }, 0.3);
+    EXPECT_FALSE(gtk_widget_get_visible(view->widget()));
+    auto back = launch->navigation()->PopAsync(false);
+    WebPumpUntil([] { return false; }, 0.3);
+    EXPECT_TRUE(gtk_widget_get_visible(view->widget()));
+    EXPECT_EQ(gtk_widget_get_parent(view->widget()), shell.overlay());
+}
