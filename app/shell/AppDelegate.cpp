@@ -56,7 +56,7 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(const plat::Dict& opt
 std::shared_ptr<plat::tk::Application> AppDelegate::MakeMainApplication() {
     return std::make_shared<MainApplication>(PlatformChoice(), [this] {
         CopyResourceFileOnce();
-        m_documentsScan.emplace(ScanDocumentsForBooksAsync());
+        m_documentsScan.emplace(ScanDocumentsForBooksAsync(m_scanStop.get_token()));
     });
 }
 
@@ -108,12 +108,13 @@ bool AppDelegate::CopyResourceFileOnce() {
     return false;
 }
 
-plat::Task<int> AppDelegate::ScanDocumentsForBooksAsync() {
+plat::Task<int> AppDelegate::ScanDocumentsForBooksAsync(std::stop_token stop) {
     std::string documents = plat::Sandbox::current().documents();
     int found = 0;
     if (!plat::fs::isDirectory(documents)) co_return found;
     auto library = LibraryService::Instance();
     for (const std::string& entry : plat::fs::listDirectory(documents)) {
+        if (stop.stop_requested()) co_return found;
         std::string path = plat::fs::join(documents, entry);
         if (!plat::fs::isRegularFile(path)) continue;
         std::string extension = plat::fs::extension(entry);

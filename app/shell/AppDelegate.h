@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -83,8 +84,13 @@ public:
     static bool CopyResourceFileOnce();
     // Imports every book directly in Documents into the library and, when
     // there was one, refreshes the library once; answers the books found.
-    // No Documents folder: nothing.
-    static plat::Task<int> ScanDocumentsForBooksAsync();
+    // No Documents folder: nothing. Once `stop` is requested the scan ends
+    // after the book it is entering, without the refresh, so that no book
+    // is left half entered.
+    static plat::Task<int> ScanDocumentsForBooksAsync(std::stop_token stop = {});
+    // Asks the scan of Documents to end after the book it is entering (one
+    // asked for before the scan begins enters none).
+    void StopDocumentsScan() { m_scanStop.request_stop(); }
 
 private:
     std::shared_ptr<plat::tk::Application> MakeMainApplication();
@@ -92,6 +98,7 @@ private:
     ApplicationFactory m_makeApplication;
     std::optional<plat::Task<void>> m_recordStoreStart;
     std::optional<plat::Task<int>> m_documentsScan;
+    std::stop_source m_scanStop;
 };
 
 }  // namespace app::shell

@@ -106,12 +106,14 @@ bool AppCatchStopSignals() {
 }
 
 // Watches the pipe on the main loop; a signal closes the window (which ends
-// the desktop run) and is seen by the headless run.
-plat::WatchId AppWatchStopSignals() {
-    return plat::MainLoop::main().watchFd(g_stopPipe[0], plat::kFdRead, [](unsigned) {
+// the desktop run), is seen by the headless run, and stops the scan of
+// Documents after the book it is entering, which the end waits for.
+plat::WatchId AppWatchStopSignals(app::shell::AppDelegate& delegate) {
+    return plat::MainLoop::main().watchFd(g_stopPipe[0], plat::kFdRead, [&delegate](unsigned) {
         char bytes[16];
         while (read(g_stopPipe[0], bytes, sizeof bytes) > 0) {
         }
+        delegate.StopDocumentsScan();
         plat::shell::quit();
         plat::MainLoop::main().wake();
     });
@@ -127,11 +129,11 @@ int AppShow(app::shell::AppDelegate& delegate, bool desktop, int argc, char** ar
 }
 
 int AppRun(bool list, int argc, char** argv) {
-    const plat::WatchId stopWatch = AppWatchStopSignals();
     // Asked before the launch: with a display the launch page's web viewer
     // gets a desktop web view.
     const bool desktop = !list && plat::shell::available();
     auto delegate = std::make_shared<app::shell::AppDelegate>();
+    const plat::WatchId stopWatch = AppWatchStopSignals(*delegate);
     plat::Application::sharedApplication().setDelegate(delegate);
     if (!delegate->applicationDidFinishLaunchingWithOptions(plat::Dict())) {
         plat::Application::sharedApplication().setDelegate(nullptr);
@@ -149,10 +151,14 @@ int AppRun(bool list, int argc, char** argv) {
             const auto& scan = *delegate->DocumentsScan();
             if (!AppAwait(scan)) return AppFail("the scan of Documents did not end");
             scan.result();
-            auto all = app::CatalogueDatabase::Instance()->GetAllFilesAsync();
-            if (!AppAwait(all)) return AppFail("the library could not be read");
-            for (const app::FileInfo& row : all.result()) std::printf("%s\n", AppBookLine(row).c_str());
-            std::fflush(stdout);
+            if (g_stopSignal) {
+                code = AppFail("stopped before the library was listed");
+            } else {
+                auto all = app::CatalogueDatabase::Instance()->GetAllFilesAsync();
+                if (!AppAwait(all)) return AppFail("the library could not be read");
+                for (const app::FileInfo& row : all.result()) std::printf("%s\n", AppBookLine(row).c_str());
+                std::fflush(stdout);
+            }
         } else {
             // The scan goes on while the application shows; the end waits
             // for it, since it reads books through the SDK.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -84,6 +85,29 @@ bool AppFileAppears(const std::string& path, double seconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
+}
+
+// The catalogue's books of `home` (a library that does not open: none),
+// and how many of them have a title.
+struct AppCatalogueCount {
+    int books = -1, titled = -1;
+};
+AppCatalogueCount AppCountBooks(const std::string& home) {
+    AppCatalogueCount count;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2((home + "/Library/Catalogue.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*), count(NULLIF(InfoText1, '')) FROM FileInfo", -1, &statement,
+                               nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW) {
+            count.books = sqlite3_column_int(statement, 0);
+            count.titled = sqlite3_column_int(statement, 1);
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return count;
 }
 
 }  // namespace
@@ -208,5 +232,57 @@ TEST(AppProgramTest, WithoutADisplayItRunsHeadlessUntilAStopSignal) {
         ASSERT_EQ(4u, lines.size());
         for (const auto& line : lines) EXPECT_EQ("2", line[1]) << line[0];
         EXPECT_EQ("Engine Book", lines[1][2]);
+    }
+}
+
+// A stop signal while the first launch enters a Documents folder of many
+// books ends the program soon, after the book it is entering: the library
+// holds only books entered whole, and the next launch enters the rest.
+TEST(AppProgramTest, AStopSignalDuringTheScanEndsItAfterTheBookItIsEntering) {
+    constexpr int kBooks = 16;
+    const struct {
+        bool list;
+        int signal;
+        int code;
+    } runs[] = {{true, SIGTERM, 3}, {false, SIGINT, 0}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(std::string(run.list ? "--list" : "headless") + ", signal " + std::to_string(run.signal));
+        plat::fs::TempFolder folder("lectra-app-stop-");
+        const std::string home = folder.path() + "/home";
+        ASSERT_TRUE(plat::fs::createDirectories(home + "/Documents", 0755));
+        for (int i = 0; i < kBooks; ++i) {
+            ASSERT_TRUE(plat::fs::copyFile(std::string(LECTRA_READ_SAMPLES) + "/sample-book.txt",
+                                           home + "/Documents/book-" + std::to_string(100 + i) + ".txt"));
+        }
+        std::vector<std::string> arguments = {"--home", home};
+        if (run.list) arguments.push_back("--list");
+        apptest::AppProcess app(arguments, folder.path(), apptest::AppProcess::Display::None);
+        ASSERT_GT(app.pid, 0);
+        // The first book's cover is being written: the scan has begun.
+        const std::string covers = home + "/Library/Caches/Covers";
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (plat::fs::listDirectory(covers).empty() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_FALSE(plat::fs::listDirectory(covers).empty()) << app.Errors();
+        ASSERT_EQ(0, kill(app.pid, run.signal));
+        EXPECT_EQ(run.code, app.Wait(120)) << app.Errors();
+        if (run.list) {
+            EXPECT_TRUE(app.Output().empty());
+            EXPECT_NE(std::string::npos, app.Errors().find("stopped before the library was listed")) << app.Errors();
+        }
+        const AppCatalogueCount first = AppCountBooks(home);
+        EXPECT_GE(first.books, 1);
+        EXPECT_LT(first.books, kBooks);
+        EXPECT_EQ(first.books, first.titled);
+
+        apptest::AppProcess again({"--home", home, "--list"}, folder.path(), apptest::AppProcess::Display::None);
+        ASSERT_EQ(0, again.Wait(300)) << again.Errors();
+        auto lines = AppLines(again.Output());
+        ASSERT_EQ(static_cast<size_t>(kBooks), lines.size());
+        for (const auto& line : lines) {
+            ASSERT_EQ(5u, line.size());
+            EXPECT_EQ(line[0], line[2]);
+            EXPECT_FALSE(line[4].empty()) << line[0];
+        }
     }
 }
