@@ -279,6 +279,25 @@ plat::Task<int> LibraryService::DeleteBookAsync(std::string name) {
     co_return co_await std::move(remove);
 }
 
+std::string LibraryService::CatalogueFormOfPath(const std::string& fullPath) const {
+    return Files()->RelativePath(fullPath, kStorageDocuments);
+}
+
+plat::Task<int> LibraryService::RemoveFileAsync(std::string cataloguePath) {
+    auto self = shared_from_this();
+    std::string name = FileNameWithoutExtension(cataloguePath);
+    auto find = m_database->FindFileByTextAAsync(name);
+    std::optional<FileInfo> row = co_await std::move(find);
+    if (!row) co_return 0;
+    if (row->StorageKind != kStorageDocuments || row->FilePath != cataloguePath) {
+        plat::Log("library: \"" + cataloguePath + "\" is not removed: the library's book \"" + name +
+                  "\" is another file (" + row->FilePath.value_or("") + ")");
+        co_return 0;
+    }
+    auto remove = DeleteBookAsync(std::move(name));
+    co_return co_await std::move(remove);
+}
+
 plat::Task<void> LibraryService::RefreshLibraryAsync() {
     auto self = shared_from_this();
     auto all = m_database->GetAllFilesAsync();

@@ -123,6 +123,15 @@ public:
     // are deleted only inside the documents or caches folder: a row that
     // names a file elsewhere loses its rows and the file stays.
     plat::Task<int> DeleteBookAsync(std::string name);
+    // The form in which the catalogue keeps a book file's path: relative to
+    // the documents folder (a path elsewhere stays as it is).
+    std::string CatalogueFormOfPath(const std::string& fullPath) const;
+    // Removes the book whose file is `cataloguePath` (in the catalogue's
+    // form) as DeleteBookAsync does, also when the file is gone already. A
+    // book of the same name whose row names another file (sample.drux for a
+    // deleted sample.pdf, which was never entered) keeps its row and files.
+    // The row counts; 0 when no row was removed.
+    plat::Task<int> RemoveFileAsync(std::string cataloguePath);
 
     // The answers to the page: the list (BuildCall8), one book (BuildCall7),
     // its status (BuildCall10) and its numbers (BuildCall9), also for a name

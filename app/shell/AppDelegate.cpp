@@ -16,6 +16,7 @@
 #include "shared/StorageRoots.h"
 #include "shell/BookDocumentService.h"
 #include "shell/DeviceInfoService.h"
+#include "shell/FileWifiTransmitter.h"
 #include "shell/LocalFileService.h"
 #include "shell/ReadingViewRenderer.h"
 #include "shell/WebViewerRenderer.h"
@@ -77,6 +78,9 @@ void AppDelegate::RegisterPlatformServices() {
     plat::tk::ServiceLocator::registerService<FileService>(std::make_shared<LocalFileService>());
     plat::tk::ServiceLocator::registerService<DocumentService>(std::make_shared<BookDocumentService>());
     plat::tk::ServiceLocator::registerService<FolderService>(std::make_shared<StorageRoots>());
+    // The page's transfer command; the registration keeps the transmitter,
+    // which the transfer screen holds weakly as its done delegate.
+    plat::tk::ServiceLocator::registerService<ServiceA>(std::make_shared<FileWifiTransmitter>());
 }
 
 void AppDelegate::RegisterRenderers() {

@@ -60,8 +60,9 @@ public:
 
     // Registers the platform's services the shared logic looks up: the
     // local files (FileService), the book documents (DocumentService, over
-    // the process's book document: the SDK must have started) and the
-    // storage roots (FolderService).
+    // the process's book document: the SDK must have started), the
+    // storage roots (FolderService) and the Wi-Fi transfer opener
+    // (ServiceA, FileWifiTransmitter).
     static void RegisterPlatformServices();
     // Registers the renderers of the shared logic's view elements: the
     // reading view's (ReadingViewRenderer) and the web viewer's
