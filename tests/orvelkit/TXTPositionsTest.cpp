@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <mutex>
 
 #include "Scene/DocEngine/CMKDocDictKeys.h"
@@ -204,7 +205,12 @@ TEST(TXTPositions, GoingToAPosition) {
         const char* key;
         int64_t value;
         int64_t start;  // -1: the start the forward pages have there
-    } rows[] = {{kCMKPosPage, 15, 3}, {kCMKPosPage, 1, 3}, {kCMKPosPage, 0, 3}};
+    } rows[] = {{kCMKPosPage, 15, 3},
+                {kCMKPosPage, 1, 3},
+                {kCMKPosPage, 0, 3},
+                // Before the text's start (a damaged record): the start.
+                {kCMKPosPage, -5, 3},
+                {kCMKPosPage, std::numeric_limits<int64_t>::min(), 3}};
     for (const Row& row : rows) {
         TxtPageData page = TxtPageAt(0);
         auto position = plat::Dict::make();

@@ -219,7 +219,9 @@ void CMKTXTEngine::gotoPositionWithPosition(const PageData& pageData, const std:
     if (position->has(kCMKPosPage)) {
         v = position->get(kCMKPosPage).toInt();
         if (v != 0 && v != 1) {
-            int64_t start = v - _fileStartPos;
+            // A page before the text's start (a damaged record, down to the
+            // lowest number) reads as the start below, without overflowing.
+            int64_t start = v < _fileStartPos ? 0 : v - _fileStartPos;
             if (CMKTXTCodec::isUTF16(_textCoding) && (v & 1)) start -= 1;
             if (start < _fileStartPos + 20) {
                 start = _fileStartPos;
