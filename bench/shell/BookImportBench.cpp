@@ -15,17 +15,13 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "DRUXLetterBook.h"
 #include "Director/OrvelKit.h"
 #include "Director/OrvelKitDoc.h"
 #include "EngineKits.h"
-#include "PdfGen.h"
 #include "core/Device.h"
 #include "core/Env.h"
 #include "core/Files.h"
@@ -35,20 +31,17 @@
 #include "shell/CoverImages.h"
 #include "ui/Draw.h"
 
+#include "../support/SdkBenchBooks.h"
+
 namespace {
 
 using ImportBenchClock = std::chrono::steady_clock;
-
-std::wstring ImportBenchWide(const std::string& utf8) {
-    std::u32string text = plat::str::toUtf32(plat::str::fromUtf8(utf8));
-    return std::wstring(text.begin(), text.end());
-}
 
 // The process's world: the SDK started over the bundle in a private home,
 // and the four books.
 struct ImportBenchWorld {
     plat::fs::TempFolder home{"lectra-import-bench-home-"};
-    std::string books[4];
+    SdkBenchBooks books;
     std::optional<lectraengine::EngineKits> kits;
     bool ready = false;
 
@@ -62,16 +55,7 @@ struct ImportBenchWorld {
         if (!OrvelKit::initialize()) return;
         kits.emplace();
         if (!kits->started()) return;
-        books[0] = sandbox->documents() + "/letter.drux";
-        if (!druxgen::WriteFile(orveltest::DRUXLetterBook(), ImportBenchWide(books[0])).empty()) return;
-        std::ifstream description(std::string(LECTRA_READ_SAMPLES) + "/sample-book.pdfgen", std::ios::binary);
-        const std::string pdf = pdfgen::Build(
-            std::string(std::istreambuf_iterator<char>(description), std::istreambuf_iterator<char>()));
-        books[1] = sandbox->documents() + "/sample.pdf";
-        if (pdf.empty() || !plat::fs::writeAtomic(books[1], pdf)) return;
-        books[2] = std::string(LECTRA_READ_SAMPLES) + "/sample-book.txt";
-        books[3] = std::string(LECTRA_BENCH_TEST_DATA) + "/epub/engine.epub";
-        ready = true;
+        ready = books.Make(sandbox->documents(), LECTRA_READ_SAMPLES, LECTRA_BENCH_TEST_DATA);
     }
 };
 
@@ -87,7 +71,7 @@ double ImportBenchSince(ImportBenchClock::time_point start) {
 void BM_ImportBesideFacadeCover(benchmark::State& state) {
     auto& world = ImportBenchTheWorld();
     if (!world.ready) return state.SkipWithError("the SDK or the books are not ready");
-    const std::string& book = world.books[state.range(0)];
+    const std::string& book = world.books.paths[state.range(0)];
     app::shell::BookDocumentService service;
     auto facade = OrvelKitDoc::create();
     const plat::Size size{app::shell::kCoverWidth, app::shell::kCoverHeight};
