@@ -171,6 +171,65 @@ TEST(WebViewerDesktop, AWebLinkGoesToTheOpenerAndIsNotFollowed) {
     EXPECT_EQ(outside.requestBytes(), 0u);
 }
 
+// A PNG of one pixel, in Base64 as the library sends covers.
+constexpr char16_t kOnePixelPng[] =
+    u"iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==";
+
+// The library page's own script: the list it is sent shows as text (a
+// title that looks like markup stays text) with its covers, a tap on a book opens it by its
+// name, a second tap on its delete button deletes it, and the transfer
+// button opens the transfer screen.
+TEST(WebViewerDesktop, TheLibraryPageShowsTheListAsTextAndSendsItsCommands) {
+    if (!plat::shell::available()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    LibraryOnDesktop page;
+    ASSERT_TRUE(page.view);
+    ASSERT_TRUE(WebPumpUntil([&] { return page.Reached("queryBookList()"); }, 30)) << "the library page never loaded";
+    using plat::Value;
+    auto column = [](std::initializer_list<Value> values) {
+        auto array = plat::Array::make();
+        for (const auto& v : values) array->push(v);
+        return Value(array);
+    };
+    page.Call("lectra.onBookList", {Value(int64_t{2}), column({Value(u"tale"), Value(u"notes")}),
+                                    column({Value(u"<b>Bold</b> Tale"), Value()}), column({Value(u"An Author"), Value()}),
+                                    column({Value(), Value()}), column({Value(), Value()}), column({Value(), Value()}),
+                                    column({Value(kOnePixelPng), Value()})});
+    page.Call("lectra.onWifiStatus", {Value(true)});
+    // The first book's cover, a data address the page's policy lets in.
+    EXPECT_TRUE(WebPumpUntil([&] {
+        auto width = page.Call("document.body.lastElementChild.firstElementChild.firstElementChild.firstElementChild"
+                               ".naturalWidth.valueOf", {});
+        return width && *width == "1";
+    }, 10)) << "the cover did not load";
+    auto text = page.Call("document.body.innerText.toString", {});
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("<b>Bold</b> Tale"), std::string::npos) << *text;
+    EXPECT_NE(text->find("An Author"), std::string::npos);
+    EXPECT_NE(text->find("notes"), std::string::npos);  // no title: the name
+    EXPECT_NE(text->find("Wi-Fi: connected"), std::string::npos);
+    auto markup = page.Call("document.body.innerHTML.toString", {});
+    ASSERT_TRUE(markup);
+    EXPECT_NE(markup->find("&lt;b&gt;Bold&lt;/b&gt;"), std::string::npos);
+    EXPECT_EQ(markup->find("<b>"), std::string::npos);
+
+    page.reached.clear();
+    // The list is the body's last element: its first book's button opens it.
+    page.Call("document.body.lastElementChild.firstElementChild.firstElementChild.click", {});
+    EXPECT_TRUE(WebPumpUntil([&] { return page.Reached("openBook(tale)"); }, 10));
+    // The delete button asks first: one tap deletes nothing.
+    page.Call("document.body.lastElementChild.lastElementChild.lastElementChild.click", {});
+    WebPumpUntil([] { return false; }, 0.3);
+    EXPECT_FALSE(page.Reached("deleteBook(notes)"));
+    page.Call("document.body.lastElementChild.lastElementChild.lastElementChild.click", {});
+    EXPECT_TRUE(WebPumpUntil([&] { return page.Reached("deleteBook(notes)"); }, 10));
+    text = page.Call("document.body.innerText.toString", {});
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->find("notes"), std::string::npos) << "a deleted book stays listed";
+    // The bar's last control opens the transfer screen.
+    page.Call("document.body.firstElementChild.lastElementChild.click", {});
+    EXPECT_TRUE(WebPumpUntil([&] { return page.Reached("runServiceA()"); }, 10));
+}
+
 // The launch page's web view, made before any window, takes its place in
 // the shell's window when the window opens, shows the library page there,
 // and leaves the window's picture while a page is pushed above it.
