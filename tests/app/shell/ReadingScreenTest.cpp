@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Director/CMKDirector.h"
+#include "ReadingScreenHarness.h"
 #include "Scene/CMKDocPageGroupView.h"
 #include "Scene/CMKDocPageView.h"
 #include "Scene/CMKDocView.h"
@@ -146,38 +147,14 @@ Ink InkOf(const plat::Image& image) {
 
 // The application launched in the harness with the SDK started, and the
 // reading screen of the book last opened.
-class ReadingScreenTest : public ::testing::Test {
+class ReadingScreenTest : public readingscreen_support::LaunchedApplicationTest {
 protected:
     explicit ReadingScreenTest(plat::DeviceProfile profile = plat::DeviceProfile::tablet())
-        : harness_(Options(std::move(profile))), sdk_(LECTRA_BUILD_RESOURCES) {}
-
-    static plat::test::HarnessOptions Options(plat::DeviceProfile profile) {
-        plat::test::HarnessOptions options;
-        options.profile = std::move(profile);
-        return options;
-    }
+        : LaunchedApplicationTest(std::move(profile)) {}
 
     void SetUp() override {
-        ASSERT_TRUE(sdk_.started()) << sdk_.error();
         Books();
-        ASSERT_TRUE(delegate_.applicationDidFinishLaunchingWithOptions(plat::Dict()));
-        apptest::AwaitTask(harness_, *delegate_.RecordStoreStart());
-        application_ = std::dynamic_pointer_cast<app::MainApplication>(plat::tk::Application::Current());
-        ASSERT_TRUE(application_);
-    }
-
-    void TearDown() override {
-        CloseHome();
-        delegate_.applicationWillTerminate();
-    }
-
-    // Advances the loop clock in small steps until `done` (at most `seconds`).
-    bool AdvanceUntil(const std::function<bool()>& done, double seconds = 20) {
-        for (double waited = 0; waited < seconds; waited += 0.1) {
-            if (done()) return true;
-            harness_.advance(plat::Seconds(0.1));
-        }
-        return done();
+        LaunchedApplicationTest::SetUp();
     }
 
     // Opens `path` from the launch page in a new home page: the open's code.
@@ -195,20 +172,6 @@ protected:
         return code;
     }
 
-    // The reading screen's renderer and controller on the home page.
-    ReadingViewRenderer* Renderer() const {
-        auto view = home_ ? home_->FindByName<app::ReadingView>("readingView") : nullptr;
-        return view ? dynamic_cast<ReadingViewRenderer*>(view->renderer()) : nullptr;
-    }
-    std::shared_ptr<ReadingViewController> Screen() const {
-        auto* renderer = Renderer();
-        return renderer ? renderer->Controller() : nullptr;
-    }
-
-    static std::shared_ptr<CMKScene> ActiveScene() {
-        auto director = CMKDirector::existingDirector();
-        return director ? director->getActiveScene() : nullptr;
-    }
     static bool PageShown() {
         auto scene = ActiveScene();
         auto view = scene ? scene->getActiveDocView() : nullptr;
@@ -225,25 +188,10 @@ protected:
         return plat::Compositor::snapshot(*screen->view());
     }
 
-    void CloseHome() {
-        if (!home_) return;
-        auto close = home_->OnClose(nullptr);
-        AdvanceUntil([&] { return close.isReady(); });
-        home_.reset();
-        harness_.advance(plat::Seconds(0.5));
-    }
-
     void OpensEachBookAsLectraReadDrawsIt();
 
     plat::Window& KeyWindow() { return *plat::Application::sharedApplication().keyWindow(); }
-
-    plat::test::Harness harness_;
-    testsupport::StartedSdk sdk_;
-    app::shell::AppDelegate delegate_;
-    std::shared_ptr<app::MainApplication> application_;
-    std::shared_ptr<app::HomePage> home_;
 };
-
 // lectra-read's picture of `book` on the profile's screen.
 std::shared_ptr<const plat::Image> LectraReadPicture(const std::string& book, const plat::DeviceProfile& profile,
                                                      const std::string& folder) {

@@ -1,0 +1,97 @@
+// The application as it launches, headless, with the reading SDK started,
+// for the suites of the reading screen: a fixture that launches the
+// application delegate (its record store started) on a device profile,
+// finds the reading screen of the home page a book was opened in, and
+// closes that home page again, the screen's close (its saves) run to its
+// end. A suite's SetUp writes its books, then calls this SetUp.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Director/CMKDirector.h"
+#include "Scene/CMKScene.h"
+#include "app/shared/AppTestSupport.h"
+#include "shared/HomePage.h"
+#include "shared/MainApplication.h"
+#include "shared/ReadingView.h"
+#include "shell/AppDelegate.h"
+#include "shell/ReadingViewController.h"
+#include "shell/ReadingViewRenderer.h"
+#include "support/StartedSdk.h"
+#include "testkit/Harness.h"
+#include "tk/Application.h"
+
+namespace readingscreen_support {
+
+class LaunchedApplicationTest : public ::testing::Test {
+protected:
+    explicit LaunchedApplicationTest(plat::DeviceProfile profile)
+        : harness_(Options(std::move(profile))), sdk_(LECTRA_BUILD_RESOURCES) {}
+
+    static plat::test::HarnessOptions Options(plat::DeviceProfile profile) {
+        plat::test::HarnessOptions options;
+        options.profile = std::move(profile);
+        return options;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(sdk_.started()) << sdk_.error();
+        ASSERT_TRUE(delegate_.applicationDidFinishLaunchingWithOptions(plat::Dict()));
+        apptest::AwaitTask(harness_, *delegate_.RecordStoreStart());
+        application_ = std::dynamic_pointer_cast<app::MainApplication>(plat::tk::Application::Current());
+        ASSERT_TRUE(application_);
+    }
+
+    void TearDown() override {
+        CloseHome();
+        delegate_.applicationWillTerminate();
+    }
+
+    // Advances the loop clock in small steps until `done` (at most `seconds`).
+    bool AdvanceUntil(const std::function<bool()>& done, double seconds = 20) {
+        for (double waited = 0; waited < seconds; waited += 0.1) {
+            if (done()) return true;
+            harness_.advance(plat::Seconds(0.1));
+        }
+        return done();
+    }
+
+    // The reading screen's renderer and controller on the home page.
+    app::shell::ReadingViewRenderer* Renderer() const {
+        auto view = home_ ? home_->FindByName<app::ReadingView>("readingView") : nullptr;
+        return view ? dynamic_cast<app::shell::ReadingViewRenderer*>(view->renderer()) : nullptr;
+    }
+    std::shared_ptr<app::shell::ReadingViewController> Screen() const {
+        auto* renderer = Renderer();
+        return renderer ? renderer->Controller() : nullptr;
+    }
+
+    static std::shared_ptr<CMKScene> ActiveScene() {
+        auto director = CMKDirector::existingDirector();
+        return director ? director->getActiveScene() : nullptr;
+    }
+
+    // Closes the home page; its reading screen saves the reading state and
+    // then lets its scene go.
+    void CloseHome() {
+        if (!home_) return;
+        auto screen = Screen();
+        auto close = home_->OnClose(nullptr);
+        AdvanceUntil([&] { return close.isReady(); });
+        home_.reset();
+        AdvanceUntil([&] { return !screen || !screen->scene(); });
+        harness_.advance(plat::Seconds(0.5));
+    }
+
+    plat::test::Harness harness_;
+    testsupport::StartedSdk sdk_;
+    app::shell::AppDelegate delegate_;
+    std::shared_ptr<app::MainApplication> application_;
+    std::shared_ptr<app::HomePage> home_;
+};
+
+}  // namespace readingscreen_support
