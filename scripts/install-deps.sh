@@ -8,8 +8,11 @@ set -euo pipefail
 # WebKitGTK 4.1 and a virtual X server for its tests).
 if [ "${1:-}" = "--desktop" ]; then
   # Also the DNS-SD announcer's client library, and the daemon and browser
-  # its desktop check runs in a private network namespace.
-  PACKAGES=(libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth libavahi-client-dev avahi-daemon avahi-utils)
+  # its desktop check runs in a private network namespace; the credential
+  # store's Secret Service client, and the keyring daemon and session bus its
+  # check runs in a private home.
+  PACKAGES=(libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth libavahi-client-dev avahi-daemon avahi-utils
+            libsecret-1-dev gnome-keyring dbus-daemon)
 else
 PACKAGES=(
   # toolchain (clang 16 with its sanitizer and libFuzzer runtimes builds the

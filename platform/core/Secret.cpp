@@ -6,6 +6,10 @@
 #include <mutex>
 
 #include "core/Env.h"
+#include "core/Runtime.h"
+#if LECTRA_HAS_SECRET
+#include "desktop/SecretServiceStore.h"
+#endif
 #include "core/Secret.h"
 
 namespace plat {
@@ -50,16 +54,36 @@ CredentialStore::~CredentialStore() = default;
 std::shared_ptr<CredentialStore> CredentialStore::shared() {
     static std::mutex mutex;
     static std::shared_ptr<CredentialStore> store;
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        if (store) return store;
+    }
+    // Made outside the lock: asking the Secret Service is a round trip on
+    // the session bus.
+    auto made = Env::current().makeCredentialStore ? Env::current().makeCredentialStore() : makeSystemStore();
     std::lock_guard<std::mutex> hold(mutex);
     if (!store) {
-        store = Env::current().makeCredentialStore ? Env::current().makeCredentialStore()
-                                                   : std::make_shared<MemoryCredentialStore>();
+        store = made ? std::move(made) : std::make_shared<MemoryCredentialStore>();
         SingletonRegistry::add("CredentialStore", [] {
             std::lock_guard<std::mutex> again(mutex);
             store.reset();
         });
     }
     return store;
+}
+
+std::shared_ptr<CredentialStore> CredentialStore::makeSystemStore() {
+#if LECTRA_HAS_SECRET
+    std::string why;
+    if (auto keyring = desktop::makeSecretServiceStore(Env::current().home, &why)) {
+        Log("credential store: passwords are kept in the Secret Service");
+        return keyring;
+    }
+    Log("credential store: passwords are kept for this run only (" + why + ")");
+#else
+    Log("credential store: passwords are kept for this run only (built without a Secret Service client)");
+#endif
+    return std::make_shared<MemoryCredentialStore>();
 }
 
 struct MemoryCredentialStore::Impl {

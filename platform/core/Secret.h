@@ -1,6 +1,6 @@
 // Passwords in memory: `Secret` cannot be copied or described and is wiped
-// when it goes; `CredentialStore` keeps them under an account key (memory by
-// default; a keyring back end where a secret service answers). Keys hold only
+// when it goes; `CredentialStore` keeps them under an account key (the
+// desktop's Secret Service where one answers, else memory). Keys hold only
 // identifiers, never the secret.
 #pragma once
 
@@ -41,8 +41,12 @@ public:
     virtual bool store(const std::string& account, const Secret& secret) = 0;
     virtual std::optional<Secret> lookup(const std::string& account) const = 0;
     virtual bool remove(const std::string& account) = 0;
-    // The store Env's factory makes (memory when none is set).
+    // The store Env's factory makes; without a factory, the system's store.
     static std::shared_ptr<CredentialStore> shared();
+    // The desktop's Secret Service (its default collection, for Env's data
+    // folder) when one answers with that collection unlocked, else the
+    // memory store; which one is logged. Never prompts.
+    static std::shared_ptr<CredentialStore> makeSystemStore();
 };
 
 // Forgets everything when the process ends; nothing is written anywhere.

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "core/Notify.h"
+#include "core/Secret.h"
 #include "tk/Alert.h"
 #include "ui/Controls.h"
 #include "ui/GestureArena.h"
@@ -64,6 +65,8 @@ Harness::Harness(HarnessOptions options) : m_options(std::move(options)) {
     env.home = m_sandbox->root();
     env.resources = fixtures();
     env.queueMode = m_options.queueMode;
+    // Tests never reach the desktop's keyring.
+    env.makeCredentialStore = [] { return std::make_shared<MemoryCredentialStore>(); };
 
     if (const char* keep = getenv("LECTRA_TEST_OUTPUT"); keep && *keep) {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
