@@ -278,22 +278,30 @@ TEST_F(ReadingStateTest, TheRecordsBookmarksAreOfferedWhenTheyDiffer) {
     EXPECT_EQ(1, own->at(0).dict()->get("pageNo").toInt());
     CloseHome();
 
-    SeedRecord(book, kept->Position(), {other});
+    // A bookmark without a time is written without a date, and kept again
+    // without a time.
+    const BookmarkRecord undated{"", "2", "0", "0", ""};
+    SeedRecord(book, kept->Position(), {other, undated});
     Open(book);
     ASSERT_TRUE(AlertShown());
     Answer(true);
     ASSERT_TRUE(Restored());
     auto written = Screen()->scene()->getBookMarks();
-    ASSERT_EQ(1u, written->size());
+    ASSERT_EQ(2u, written->size());
     auto entry = written->at(0).dict();
     EXPECT_EQ(3, entry->get("pageNo").toInt());
     EXPECT_EQ("The quay", plat::str::toUtf8(entry->get("title").toStr()));
     EXPECT_EQ("2026-12-19 20:01:02", plat::DateFormat("yyyy-MM-dd HH:mm:ss").format(entry->get("date").toDate()));
+    EXPECT_FALSE(written->at(1).dict()->has("date"));
     // The scene now knows the page as bookmarked.
     auto there = plat::Dict::make();
     there->set("page", int64_t{3});
     Screen()->scene()->gotoPosition(there);
     EXPECT_TRUE(Current()->get("hasBookMark").toBool());
+    CloseHome();
+    auto saved = apptest::AwaitTask(harness_, ReadingRecordService().GetRecord(book));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ((std::vector<BookmarkRecord>{other, undated}), saved->Bookmarks());
 }
 
 // Closing saves the position in the library's numbers and the record, tells
