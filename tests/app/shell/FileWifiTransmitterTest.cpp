@@ -19,6 +19,9 @@
 #include "shared/CatalogueDatabase.h"
 #include "shared/LibraryNotices.h"
 #include "shared/LibraryService.h"
+#include "shared/BridgeNames.h"
+#include "shared/ScriptBridge.h"
+#include "shell/AppDelegate.h"
 #include "shell/FerrylinkBinding.h"
 #include "shell/FileWifiTransmitter.h"
 #include "testkit/Harness.h"
@@ -30,6 +33,7 @@
 
 namespace {
 
+using app::shell::AppDelegate;
 using app::shell::FileWifiTransmitter;
 using apptest::AwaitTask;
 
@@ -247,10 +251,18 @@ TEST(FileWifiTransmitter, NoWindowOrNoResourcesPresentsNothing) {
     EXPECT_FALSE(f.Shown());
 }
 
-TEST(FileWifiTransmitter, ThePagesCommandKeepsTheTransmitterAliveForTheScreen) {
+TEST(FileWifiTransmitter, ThePagesCommandShowsTheScreenOfTheTransmitterTheApplicationKeeps) {
     TransferFixture f;
-    plat::tk::ServiceLocator::registerService<app::ServiceA>(std::make_shared<FileWifiTransmitter>());
-    plat::tk::ServiceLocator::get<app::ServiceA>()->Run();
+    // The platform's services as the application registers them, with the
+    // library's fakes put back over the file and document services.
+    AppDelegate::RegisterPlatformServices();
+    apptest::RegisterFakeServices();
+    plat::tk::ServiceLocator::registerService<app::DocumentService>(f.documents);
+    ASSERT_TRUE(std::dynamic_pointer_cast<FileWifiTransmitter>(plat::tk::ServiceLocator::get<app::ServiceA>()));
+
+    // The library page's command, through the page's bridge.
+    app::ScriptBridge bridge;
+    bridge.Dispatch(app::bridge::kRunServiceA, "");
     auto shown = f.Shown();
     ASSERT_TRUE(shown);
     // The screen holds its done delegate weakly; the registration keeps it.

@@ -1,0 +1,119 @@
+// The transfer screens so far: the books screen's configuration, its view,
+// the notices passed to the done delegate while the screen is up, and the
+// done action (the screen's delegate first, then the done delegate, then
+// the dismissal), with or without delegates.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FerrylinkBooksViewController.h"
+#include "core/Env.h"
+#include "core/Files.h"
+#include "core/Notify.h"
+#include "core/Text.h"
+#include "testkit/Harness.h"
+#include "ui/Controls.h"
+#include "ui/View.h"
+
+namespace {
+
+using ferrylink::FerrylinkBooksViewController;
+
+struct ScreenLog : ferrylink::FerrylinkDoneDelegate, ferrylink::FerrylinkBooksDoneDelegate {
+    void refreshFile() override { calls.push_back("refreshFile"); }
+    void handleAddFile(const std::string& name) override { calls.push_back("add " + name); }
+    void handleDeleteFile(const std::string& name) override { calls.push_back("delete " + name); }
+    void recoverGroupIDWifiClosed() override { calls.push_back("recoverGroupIDWifiClosed"); }
+    std::vector<std::string> calls;
+};
+
+struct ScreenFixture {
+    ScreenFixture() {
+        plat::Env::current().resources = LECTRA_BUILD_RESOURCES;
+        auto bundle = plat::Bundle::named("FerrylinkResources");
+        EXPECT_TRUE(bundle);
+        screen = FerrylinkBooksViewController::initWithNibNameBundle("FerrylinkBooksViewController",
+                                                                    bundle ? *bundle : plat::Bundle(""));
+        root = std::make_shared<plat::ViewController>();
+        h.window()->setRootViewController(root);
+    }
+    void Present() { root->presentViewControllerAnimatedCompletion(screen, true, {}); }
+    static void Post(const char* notice, const std::string& name) {
+        auto info = std::make_shared<plat::Dict>();
+        info->set(ferrylink::kTransferFileNameKey, plat::Value::fromUtf8(name));
+        plat::NotificationCenter::defaultCenter().post(notice, nullptr, info);
+    }
+    void TapClose() {
+        auto* button = dynamic_cast<plat::Button*>(screen->view()->viewWithTag(FerrylinkBooksViewController::kCloseButtonTag));
+        ASSERT_NE(button, nullptr);
+        button->sendActionsForControlEvents(plat::kControlEventTouchUpInside);
+    }
+
+    plat::test::Harness h;
+    std::shared_ptr<FerrylinkBooksViewController> screen;
+    std::shared_ptr<plat::ViewController> root;
+};
+
+}  // namespace
+
+TEST(FerrylinkScreen, TheBooksScreenTakesBooksIntoDocumentsAndShowsItsTitleAndCloseButton) {
+    ScreenFixture f;
+    std::string home = plat::Sandbox::current().root();
+    EXPECT_EQ(f.screen->arrayExtension(), (std::vector<std::string>{"drux", "pdf", "txt", "epub"}));
+    EXPECT_EQ(f.screen->strDocDir(), plat::Sandbox::current().documents());
+    EXPECT_EQ(f.screen->strBookcoverDir(), std::optional<std::string>(home + "/Library/Caches/OnlineShop/Image"));
+    EXPECT_EQ(f.screen->strServerfile(), "addbook.html");
+    EXPECT_EQ(f.screen->nibName(), "FerrylinkBooksViewController");
+
+    auto* title = dynamic_cast<plat::Label*>(f.screen->view()->viewWithTag(FerrylinkBooksViewController::kTitleLabelTag));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(plat::str::toUtf8(title->text()), "Transfer over Wi-Fi");
+    EXPECT_NE(f.screen->view()->viewWithTag(FerrylinkBooksViewController::kCloseButtonTag), nullptr);
+}
+
+TEST(FerrylinkScreen, NoticesReachTheDoneDelegateUntilTheDoneActionWhichTellsBothDelegatesAndDismisses) {
+    ScreenFixture f;
+    auto log = std::make_shared<ScreenLog>();
+    f.screen->setDoneDelegate(log);
+    f.screen->setDelegate(log);
+    f.Present();
+    ASSERT_EQ(f.root->presentedViewController(), f.screen.get());
+    ScreenFixture::Post(ferrylink::kUploadingFinished, "a.epub");
+    ScreenFixture::Post(ferrylink::kFileDeleted, "b.pdf");
+    f.TapClose();
+    EXPECT_EQ(f.root->presentedViewController(), nullptr);
+    ScreenFixture::Post(ferrylink::kUploadingFinished, "late.epub");
+    EXPECT_EQ(log->calls, (std::vector<std::string>{"add a.epub", "delete b.pdf", "recoverGroupIDWifiClosed",
+                                                    "refreshFile"}));
+}
+
+TEST(FerrylinkScreen, WithoutDelegatesOrWithGoneOnesTheScreenWorksTheSame) {
+    {
+        ScreenFixture f;
+        f.Present();
+        ScreenFixture::Post(ferrylink::kUploadingFinished, "a.epub");
+        f.TapClose();
+        EXPECT_EQ(f.root->presentedViewController(), nullptr);
+    }
+    {
+        // A books screen without its own delegate still tells the done
+        // delegate; then a done delegate nobody keeps is gone, not called.
+        ScreenFixture f;
+        auto log = std::make_shared<ScreenLog>();
+        f.screen->setDoneDelegate(log);
+        f.Present();
+        f.TapClose();
+        EXPECT_EQ(log->calls, std::vector<std::string>{"refreshFile"});
+    }
+    {
+        ScreenFixture g;
+        g.screen->setDoneDelegate(std::make_shared<ScreenLog>());
+        EXPECT_FALSE(g.screen->doneDelegate());
+        g.Present();
+        ScreenFixture::Post(ferrylink::kFileDeleted, "b.pdf");
+        g.TapClose();
+        EXPECT_EQ(g.root->presentedViewController(), nullptr);
+    }
+}
