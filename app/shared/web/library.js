@@ -9,6 +9,9 @@
   "use strict";
   var page = window.lectra || (window.lectra = {});
   var books = [];
+  // Each book's reading progress (0 to 1) by name, as its reading screen
+  // reported it when it closed.
+  var progress = {};
   var listed = false;
   var started = false;
   var confirmTime = 4000;
@@ -77,6 +80,12 @@
       author.textContent = book.author;
       open.appendChild(author);
     }
+    if (Object.prototype.hasOwnProperty.call(progress, book.name)) {
+      var read = document.createElement("span");
+      read.className = "progress";
+      read.textContent = Math.round(progress[book.name] * 100) + "% read";
+      open.appendChild(read);
+    }
     open.addEventListener("click", function () {
       showNotice("");
       send("openBook", book.name);
@@ -109,6 +118,14 @@
       if (!name) continue;
       books.push({name: name, title: textAt(titles, i), author: textAt(authors, i), cover: textAt(covers, i)});
     }
+    render();
+  };
+
+  // A book's reading progress, told when its reading screen closes: shown
+  // under its title from then on.
+  page.answer16 = function (name, percent) {
+    if (typeof name !== "string" || !name || typeof percent !== "number" || !isFinite(percent)) return;
+    progress[name] = Math.min(1, Math.max(0, percent));
     render();
   };
 

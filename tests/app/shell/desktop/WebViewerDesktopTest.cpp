@@ -105,6 +105,12 @@ struct LibraryOnDesktop {
             if (r == command) return true;
         return false;
     }
+    // A column of the book list's answer.
+    static plat::Value Column(std::initializer_list<plat::Value> values) {
+        auto array = plat::Array::make();
+        for (const auto& v : values) array->push(v);
+        return plat::Value(array);
+    }
     // Runs page function `function` and waits for its answer.
     std::optional<std::string> Call(const std::string& function, std::initializer_list<plat::Value> args) {
         std::optional<std::string> answer;
@@ -185,11 +191,7 @@ TEST(WebViewerDesktop, TheLibraryPageShowsTheListAsTextAndSendsItsCommands) {
     ASSERT_TRUE(page.view);
     ASSERT_TRUE(WebPumpUntil([&] { return page.Reached("queryBookList()"); }, 30)) << "the library page never loaded";
     using plat::Value;
-    auto column = [](std::initializer_list<Value> values) {
-        auto array = plat::Array::make();
-        for (const auto& v : values) array->push(v);
-        return Value(array);
-    };
+    const auto column = LibraryOnDesktop::Column;
     page.Call("lectra.onBookList", {Value(int64_t{2}), column({Value(u"tale"), Value(u"notes")}),
                                     column({Value(u"<b>Bold</b> Tale"), Value()}), column({Value(u"An Author"), Value()}),
                                     column({Value(), Value()}), column({Value(), Value()}), column({Value(), Value()}),
@@ -269,4 +271,35 @@ TEST(WebViewerDesktop, TheLaunchPagesWebViewShowsInTheShellWindowWhileItsPageIsO
     WebPumpUntil([] { return false; }, 0.3);
     EXPECT_TRUE(gtk_widget_get_visible(view->widget()));
     EXPECT_EQ(gtk_widget_get_parent(view->widget()), shell.overlay());
+}
+
+// A book's progress, as its reading screen's close tells it (the page's
+// answer 16), shows under the book from then on; a call that is not a
+// name and a finite number changes nothing.
+TEST(WebViewerDesktop, TheLibraryPageShowsTheProgressAReadingScreenTold) {
+    if (!plat::shell::available()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    LibraryOnDesktop page;
+    ASSERT_TRUE(page.view);
+    ASSERT_TRUE(WebPumpUntil([&] { return page.Reached("queryBookList()"); }, 30)) << "the library page never loaded";
+    using plat::Value;
+    const auto column = LibraryOnDesktop::Column;
+    page.Call("lectra.onBookList", {Value(int64_t{2}), column({Value(u"tale"), Value(u"notes")}),
+                                    column({Value(u"A Tale"), Value(u"Notes")}), column({Value(), Value()}),
+                                    column({Value(), Value()}), column({Value(), Value()}), column({Value(), Value()}),
+                                    column({Value(), Value()})});
+    page.Call(app::bridge::kAnswer16, {Value(u"tale"), Value(0.4375)});
+    page.Call(app::bridge::kAnswer16, {Value(u"notes"), Value(u"half")});
+    page.Call(app::bridge::kAnswer16, {Value(), Value(0.5)});
+    auto text = page.Call("document.body.innerText.toString", {});
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("44% read"), std::string::npos) << *text;
+    EXPECT_EQ(text->find("50% read"), std::string::npos) << *text;
+    EXPECT_EQ(text->find("NaN"), std::string::npos) << *text;
+    // A later list keeps what was told.
+    page.Call("lectra.onBookList", {Value(int64_t{1}), column({Value(u"tale")}), column({Value(u"A Tale")}),
+                                    column({Value()}), column({Value()}), column({Value()}), column({Value()}),
+                                    column({Value()})});
+    text = page.Call("document.body.innerText.toString", {});
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("44% read"), std::string::npos) << *text;
 }
