@@ -81,28 +81,6 @@ const druxgen::Bytes& PagingBenchBook()
     return bytes;
 }
 
-class PagingBenchBookOpened {
-public:
-    PagingBenchBookOpened() : m_callback(PagingBenchBook(), true)
-    {
-        if (DruxKitCreateFile(&m_file) != 0 || m_file == nullptr || m_file->OpenFileOP(&m_callback, 0) != 0 ||
-            m_file->OpenDoc(&m_document, 0, nullptr) != 0 || m_document == nullptr)
-            return;
-        Document = static_cast<CXPLDocument*>(m_document->QueryInterface(kXEKSelf));
-        Root = m_document->GetStructureDoc();
-    }
-    ~PagingBenchBookOpened() { DruxKitReleaseFile(m_file); }
-    PagingBenchBookOpened(const PagingBenchBookOpened&) = delete;
-    PagingBenchBookOpened& operator=(const PagingBenchBookOpened&) = delete;
-
-    CXPLDocument* Document = nullptr;
-    CXPLStructureRoot* Root = nullptr;
-
-private:
-    druxgen::MemoryFileOp m_callback;
-    IXEKDRUXFile* m_file = nullptr;
-    IXEKDoc* m_document = nullptr;
-};
 
 // Every page forward through RenderPage; the page count.
 int PagingBenchRenderPages(CXPLStructureRoot& root)
@@ -166,7 +144,7 @@ void BM_StructurePagesBesideLayoutPage(benchmark::State& state)
         state.SkipWithError("the kit did not start");
         return;
     }
-    static PagingBenchBookOpened book;
+    static druxbench::StructuredBenchBook book(PagingBenchBook());
     if (book.Root == nullptr) {
         state.SkipWithError("the book's structure did not open");
         return;
@@ -202,7 +180,7 @@ void BM_StructureViewBesideRenderPage(benchmark::State& state)
         state.SkipWithError("the kit did not start");
         return;
     }
-    static PagingBenchBookOpened book;
+    static druxbench::StructuredBenchBook book(PagingBenchBook());
     CXPLStructureView* view = book.Root != nullptr ? book.Root->GetStructureView() : nullptr;
     if (view == nullptr) {
         state.SkipWithError("the book's structure did not open");

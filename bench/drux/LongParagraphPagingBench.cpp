@@ -1,0 +1,147 @@
+// The structure view's background pagination of one paragraph of many
+// pieces (four short words and a small drawing, repeated), on a 200 x 240
+// page, at 2,000 to 32,000 pieces: a long poem without paragraph marks or a
+// converted text, as a reader opens it.
+//
+// Baseline in the same run: the same pieces split into paragraphs of 200
+// pieces, which the view paginates with windows of a few paragraphs. The
+// ratio of the two times ("x split") stays flat while paginating one
+// paragraph costs what it holds once; it grows with the size when every
+// page goes through the paragraph from its beginning.
+#include "DruxBenchBook.h"
+#include "DruxGen.h"
+#include "DruxPageRender.h"
+#include "drux/text/structure/XPLStructureRoot.h"
+#include "drux/text/structure/XPLStructureView.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr double kLongParagraphWidth = 200;
+constexpr double kLongParagraphHeight = 240;
+// Pieces a cycle: the words 1 to 4 with the drawing 7 after the second.
+constexpr int kLongParagraphCycle = 5;
+constexpr int kSplitParagraphPieces = 200;
+
+// The book of `pieces` pieces in paragraphs of `perParagraph` pieces (0:
+// all in one).
+druxgen::Bytes LongParagraphBook(int pieces, int perParagraph)
+{
+    druxgen::PageBlock block;
+    block.ID = L"9000";
+    druxgen::Element texts{L"Texts", {}, L"", {}};
+    const wchar_t* words[] = {L"Alpha", L"Beta", L"Gamma", L"Delta"};
+    for (int unit = 0; unit < 4; ++unit) {
+        texts.Children.push_back(druxgen::TextElement(std::to_wstring(101 + unit), L"90", L"12",
+                                                      {druxgen::TextRun{L"0", L"3", words[unit], L"", {}}}));
+        druxgen::BlockItem item;
+        item.Object.ID = std::to_wstring(1 + unit);
+        item.Object.BaseRef = std::to_wstring(101 + unit);
+        item.Object.CTM = L"1 0 0 1 10 " + std::to_wstring(20 + unit * 40);
+        block.Items.push_back(item);
+    }
+    druxgen::BlockItem drawing;
+    drawing.Object.ID = L"7";
+    drawing.Object.BaseRef = L"500";
+    drawing.Object.CTM = L"1 0 0 1 10 250";
+    block.Items.push_back(drawing);
+    druxgen::Book book = druxbench::OnePageBook(block, texts);
+    book.Resources[0].Collections.push_back(druxgen::Element{
+        L"Paths", {}, L"",
+        {druxgen::Element{L"Path", {{L"ID", L"500"}, {L"Fill", L"true"}}, L"",
+                          {druxgen::Element{L"AbbreviatedData", {}, L"R 0 0 20 10", {}}}}}});
+    book.Documents[0].StructureRoot = L"Structure.xml";
+    const std::string open = "<Paragraph><Fragment PageID=\"1001\"><Piece><ReferenceObjList>";
+    const std::string close = "</ReferenceObjList></Piece></Fragment></Paragraph>";
+    std::string structure = "<StructureRoot><Story Name=\"Book\"><Section Name=\"All\">" + open;
+    const int order[kLongParagraphCycle] = {1, 2, 7, 3, 4};
+    for (int i = 0; i < pieces; ++i) {
+        if (perParagraph > 0 && i > 0 && i % perParagraph == 0)
+            structure += close + open;
+        structure += "<ReferenceObj RefIDList=\"[" + std::to_string(order[i % kLongParagraphCycle]) + "]\"/>";
+    }
+    structure += close + "</Section></Story></StructureRoot>";
+    book.Parts.push_back(druxgen::Part{L"/Doc_1/Structure.xml", druxgen::Bytes(structure.begin(), structure.end())});
+    druxgen::Bytes out;
+    druxgen::WriteBytes(book, out);
+    return out;
+}
+
+
+druxbench::StructuredBenchBook& OpenedLongParagraphBook(int pieces, int perParagraph)
+{
+    static std::map<std::pair<int, int>, std::unique_ptr<druxbench::StructuredBenchBook>> books;
+    std::unique_ptr<druxbench::StructuredBenchBook>& book = books[{pieces, perParagraph}];
+    if (book == nullptr)
+        book = std::make_unique<druxbench::StructuredBenchBook>(LongParagraphBook(pieces, perParagraph));
+    return *book;
+}
+
+// The view's whole pagination from paragraphs without pieces; the pages,
+// or 0 when the view did not run to its end.
+uint32_t LongParagraphPaginate(CXPLStructureRoot& root)
+{
+    CXPLStructureView* view = root.GetStructureView();
+    if (view == nullptr)
+        return 0;
+    root.Reset();
+    view->SetPageSize(kLongParagraphWidth, kLongParagraphHeight);
+    if (view->Start() != 0 || view->Wait() != 1)
+        return 0;
+    return view->GetPageCount();
+}
+
+void BM_LongParagraphViewBesideSplit(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    if (!lectrarender::StartKitOnce()) {
+        state.SkipWithError("the kit did not start");
+        return;
+    }
+    const int pieces = static_cast<int>(state.range(0));
+    druxbench::StructuredBenchBook& one = OpenedLongParagraphBook(pieces, 0);
+    druxbench::StructuredBenchBook& split = OpenedLongParagraphBook(pieces, kSplitParagraphPieces);
+    if (one.Root == nullptr || split.Root == nullptr) {
+        state.SkipWithError("the book's structure did not open");
+        return;
+    }
+    double oneSeconds = 0;
+    double splitSeconds = 0;
+    uint32_t onePages = 0;
+    uint32_t splitPages = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        onePages = LongParagraphPaginate(*one.Root);
+        const auto middle = Clock::now();
+        splitPages = LongParagraphPaginate(*split.Root);
+        const auto end = Clock::now();
+        if (onePages == 0 || splitPages == 0) {
+            state.SkipWithError("the view did not run to its end");
+            return;
+        }
+        oneSeconds += std::chrono::duration<double>(middle - start).count();
+        splitSeconds += std::chrono::duration<double>(end - middle).count();
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["pages"] = onePages;
+    state.counters["split pages"] = splitPages;
+    state.counters["one ms"] = oneSeconds * 1000 / runs;
+    state.counters["split ms"] = splitSeconds * 1000 / runs;
+    state.counters["x split"] = splitSeconds > 0 ? oneSeconds / splitSeconds : 0;
+}
+BENCHMARK(BM_LongParagraphViewBesideSplit)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Arg(16000)
+    ->Arg(32000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace
