@@ -50,6 +50,15 @@ void CXPLMPContentPieceProvider::Reset(CXPLPageHolder* pages, const std::vector<
     ParagraphContinues = false;
     State = DefaultState;
     LastNormalSize = 10.0;
+    PiecesRanOut = false;
+}
+
+void CXPLMPContentPieceProvider::RestoreRecord()
+{
+    if (KeptRecord != nullptr)
+        *KeptRecord = KeptItem;
+    KeptRecord = nullptr;
+    KeepNext = false;
 }
 
 double CXPLMPContentPieceProvider::PointsToUnits(double points) const
@@ -212,8 +221,15 @@ int32_t CXPLMPContentPieceProvider::NextItem(void* provider, ContentItem* item)
 
 int32_t CXPLMPContentPieceProvider::FillNext(ContentItem& item)
 {
-    if (Pieces == nullptr || Next >= Pieces->size())
+    if (KeepNext) {
+        KeptItem = item;
+        KeptRecord = &item;
+        KeepNext = false;
+    }
+    if (Pieces == nullptr || Next >= Pieces->size()) {
+        PiecesRanOut = true;
         return 0;
+    }
     item.position = Position;
     item.margins = {0, 0, 0, 0};
     item.group = nullptr;
@@ -223,8 +239,10 @@ int32_t CXPLMPContentPieceProvider::FillNext(ContentItem& item)
         Skip -= (*Pieces)[Next]->GetCharCount();
         ++Next;
     }
-    if (Next >= Pieces->size())
+    if (Next >= Pieces->size()) {
+        PiecesRanOut = true;
         return 0;
+    }
     CXPLDispPiece& piece = *(*Pieces)[Next];
     // Display pieces carry no paragraph style of their own: the item's
     // paragraph values are those of the piece's style, else the default.

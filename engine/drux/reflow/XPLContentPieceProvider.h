@@ -49,6 +49,21 @@ public:
     // item, 0 at the end of the pieces (and after a page break or a table,
     // which end the run once consumed).
     static int32_t NextItem(void* provider, ContentItem* item);
+    // Whether the run has been asked for an item after its last piece
+    // (since Reset): a layout over some of the pieces then ended where the
+    // pieces were cut, not where the content does.
+    bool RanOut() const { return PiecesRanOut; }
+    // The record the processor hands in at the next call is copied, and
+    // RestoreRecord writes the copy back: a layout step done again over
+    // more pieces starts from the record the first attempt started from
+    // (the processor keeps its record between calls, and a weight or slant
+    // left at 0 stays in it).
+    void KeepNextRecord()
+    {
+        KeepNext = true;
+        KeptRecord = nullptr;
+    }
+    void RestoreRecord();
 
     double PointsToUnits(double points) const;
     // Document units to layout units.
@@ -94,4 +109,8 @@ private:
     int64_t Position = 0;
     bool ParagraphContinues = false;
     ContentGroup Group;
+    bool PiecesRanOut = false;
+    bool KeepNext = false;
+    ContentItem* KeptRecord = nullptr;  // the processor's, not owned
+    ContentItem KeptItem;
 };

@@ -24,6 +24,11 @@ constexpr double kFlowUnbounded = 1e12;
 constexpr double kFlowCellPaginationHeight = 4294967295.0;
 // A table that leaves less than this of the page fills it.
 constexpr double kFlowTiny = 1e-4;
+// The characters past the start that a page's first window of pieces
+// holds at least, and how many times the last page's characters it holds
+// (a window too small grows by as much).
+constexpr int64_t kFlowPageWindow = 256;
+constexpr int64_t kFlowPageWindowFactor = 8;
 // The option bits of the flow layout (Han-Latin space, compressed
 // punctuation, compressed line starts).
 constexpr int32_t kFlowLayoutFlags = 13;
@@ -189,6 +194,9 @@ EosRWLockHandle CXPLFlowLayoutEngine::FontLock() const
 
 void CXPLFlowLayoutEngine::ClearLayout()
 {
+    m_walk = PieceWalk{};
+    m_lastPageLaid = 0;
+    m_lastReadPast = 0;
     Glyphs.clear();
     Lines.clear();
     Bands.clear();
@@ -524,8 +532,8 @@ int CXPLFlowLayoutEngine::LayoutPieces(CXPLPageHolder* pageHolder, std::vector<C
 }
 
 int CXPLFlowLayoutEngine::PaginateRun(CXPLPageHolder* pageHolder, const std::vector<CXPLDispPiece*>& run,
-                                      __DK_BOX rect, int32_t start, int32_t* laid, bool* full, bool finalFlag,
-                                      std::vector<XPL_FLOWLINE>* lines)
+                                      __DK_BOX rect, int32_t start, bool startsContent, int32_t* laid, bool* full,
+                                      bool finalFlag, std::vector<XPL_FLOWLINE>* lines)
 {
     if (!(rect.x1 - rect.x0 > 0) || rect.y1 - rect.y0 < 0 || start < 0 || !(Scale > 0))
         return 5;
@@ -538,7 +546,7 @@ int CXPLFlowLayoutEngine::PaginateRun(CXPLPageHolder* pageHolder, const std::vec
     int32_t answer = 0;
     {
         CEosAutoRWLock hold(FontLock(), CEosAutoRWLock::kWrite);
-        const uint8_t firstFlag = start == 0 ? 1 : 0;
+        const uint8_t firstFlag = startsContent ? 1 : 0;
         m_processor->SetRect({rect.x0, rect.y0, rect.x1, rect.y1});
         answer = m_processor->LayoutContinued(&firstFlag, finalFlag ? 1 : 0);
     }
@@ -583,8 +591,8 @@ int CXPLFlowLayoutEngine::PaginateTable(CXPLPageHolder* pageHolder, CXPLDispTabl
             cell->CollectPieces(cellPieces);
             std::vector<XPL_FLOWLINE> lines;
             if (!cellPieces.empty() && widths[c] > 0)
-                PaginateRun(pageHolder, cellPieces, {0, 0, widths[c], kFlowCellPaginationHeight}, 0, nullptr,
-                            nullptr, false, &lines);
+                PaginateRun(pageHolder, cellPieces, {0, 0, widths[c], kFlowCellPaginationHeight}, 0, true,
+                            nullptr, nullptr, false, &lines);
             if (lines.empty()) {
                 cell->SetBands(nullptr);
                 continue;
@@ -616,18 +624,104 @@ int CXPLFlowLayoutEngine::LayoutPage(CXPLPageHolder* pageHolder, std::vector<CXP
     m_pieces = pieces;
     if (pieces == nullptr)
         return 0;
-    const int32_t total = TotalChars(pageHolder, *pieces);
-    if (start >= total)
+    const std::vector<CXPLDispPiece*>& all = *pieces;
+    // The pieces wholly before the start, up to the first table, are passed
+    // over as the provider passes over skipped pieces (without reading
+    // them), so a page deep inside a long paragraph costs what it holds,
+    // not what comes before it.
+    size_t first = 0;
+    int32_t skip = start;
+    // The pagination asks for its pages in order over the same list: the
+    // walk goes on from where the last page's walk ended when that is
+    // still before the start.
+    if (WindowedPages && m_walk.Pieces == pieces && m_walk.Data == all.data() && m_walk.Size == all.size() &&
+        m_walk.First > 0 && m_walk.First <= all.size() && all[m_walk.First - 1] == m_walk.Before &&
+        start >= m_walk.Passed) {
+        first = m_walk.First;
+        skip = start - m_walk.Passed;
+    }
+    while (WindowedPages && first < all.size() && skip >= 1) {
+        CXPLDispPiece* piece = all[first];
+        if (piece != nullptr) {
+            if (piece->GetType() == kXPLDispTable)
+                break;
+            const int32_t count = std::max(piece->GetCharCount(), 0);
+            if (skip < count)
+                break;
+            skip -= count;
+        }
+        ++first;
+    }
+    m_walk = first > 0 ? PieceWalk{pieces, all.data(), all.size(), first, all[first - 1], start - skip} : PieceWalk{};
+    // Nothing from the start on: no page. Read only until the pieces hold
+    // more than the rest of the start.
+    int64_t after = 0;
+    for (size_t i = first; i < all.size() && after <= skip; ++i) {
+        if (all[i] != nullptr)
+            after += std::max(all[i]->GetCharCount(), 0);
+    }
+    if (after <= skip)
         return 0;
     if (PrepareProcessor(true) != 0)
         return 1;
+    // The page is laid out over a window of the pieces from the first one
+    // it needs. A window that the layout reads to its end says nothing of
+    // the page, since the processor takes each run of text whole (its
+    // language and its breaks come from all of it): the page is laid out
+    // again, from the processor's record as it was, over a window eight
+    // times as large, until a window holds the page or takes every piece.
+    // The page found is the one the whole list gives, since the layout read
+    // no further.
+    // The first window holds what the last page read past its end, and a
+    // page or more: in a paragraph that the processor takes whole page
+    // after page, each page reads all of it at once.
+    int64_t budget = std::max<int64_t>({kFlowPageWindow, kFlowPageWindowFactor * int64_t(m_lastPageLaid),
+                                        m_lastReadPast + kFlowPageWindow});
+    const bool every = !WindowedPages;
+    for (;;) {
+        size_t limit = first;
+        int64_t held = 0;
+        while (limit < all.size() && (every || held <= skip + budget)) {
+            if (all[limit] != nullptr)
+                held += std::max(all[limit]->GetCharCount(), 0);
+            ++limit;
+        }
+        const bool whole = limit >= all.size();
+        m_provider.KeepNextRecord();
+        bool ranOut = false;
+        int64_t read = 0;
+        const int rc =
+            PaginateWindow(pageHolder, all, first, limit, skip, start == 0, laidOut, pageFull, ranOut, read);
+        if (whole || (rc == 0 && !ranOut)) {
+            if (rc == 0) {
+                m_lastPageLaid = laidOut;
+                m_lastReadPast = std::max<int64_t>(read - laidOut, 0);
+            }
+            return rc;
+        }
+        m_provider.RestoreRecord();
+        laidOut = 0;
+        pageFull = false;
+        budget *= kFlowPageWindowFactor;
+    }
+}
+
+int CXPLFlowLayoutEngine::PaginateWindow(CXPLPageHolder* pageHolder, const std::vector<CXPLDispPiece*>& all,
+                                         size_t first, size_t limit, int32_t start, bool startsContent,
+                                         int32_t& laidOut, bool& pageFull, bool& ranOut, int64_t& read)
+{
+    const bool cut = limit < all.size();
+    const int32_t pageStart = start;
+    int64_t seen = 0;
     double used = 0;
     std::vector<CXPLDispPiece*> run;
     int32_t runChars = 0;
     bool tableSeen = false;
-    for (CXPLDispPiece* piece : *pieces) {
+    for (size_t i = first; i < limit; ++i) {
+        CXPLDispPiece* piece = all[i];
         if (piece == nullptr)
             continue;
+        seen += std::max(piece->GetCharCount(), 0);
         if (piece->GetType() != kXPLDispTable) {
             run.push_back(piece);
             runChars += std::max(piece->GetCharCount(), 0);
@@ -638,8 +732,8 @@ int CXPLFlowLayoutEngine::LayoutPage(CXPLPageHolder* pageHolder, std::vector<CXP
             if (start < runChars) {
                 int32_t count = 0;
                 std::vector<XPL_FLOWLINE> lines;
-                if (PaginateRun(pageHolder, run, {0, 0, Width, Height - used}, start, &count, &runFull, false,
-                                &lines) != 0)
+                if (PaginateRun(pageHolder, run, {0, 0, Width, Height - used}, start, startsContent, &count,
+                                &runFull, false, &lines) != 0)
                     return 1;
                 laidOut += count;
                 if (!lines.empty())
@@ -671,20 +765,25 @@ int CXPLFlowLayoutEngine::LayoutPage(CXPLPageHolder* pageHolder, std::vector<CXP
         laidOut += std::max(count, std::max(piece->GetCharCount() - start, 0));
         pageFull = false;
         start = 0;
+        startsContent = true;
         used += tableHeight;
         tableSeen = true;
     }
-    if (run.empty())
-        return 0;
-    if (tableSeen) {
-        int32_t count = 0;
-        bool runFull = false;
-        if (PaginateRun(pageHolder, run, {0, 0, Width, Height - used}, start, &count, &runFull, true, nullptr) != 0)
-            return 1;
-        laidOut += count;
-        pageFull = runFull;
+    if (run.empty()) {
+        // A window cut after a table that left room: the page goes on.
+        ranOut = cut;
+        read = seen - pageStart;
         return 0;
     }
-    return PaginateRun(pageHolder, run, {0, 0, Width, Height}, start, &laidOut, &pageFull, true, nullptr) != 0 ? 1
-                                                                                                            : 0;
+    int32_t count = 0;
+    bool runFull = false;
+    const __DK_BOX rect{0, 0, Width, tableSeen ? Height - used : Height};
+    if (PaginateRun(pageHolder, run, rect, start, startsContent, &count, &runFull, true, nullptr) != 0)
+        return 1;
+    ranOut = cut && m_provider.RanOut();
+    // From the page's start to the end of the last piece the run read.
+    read = seen - runChars - pageStart + start + m_provider.GetPosition();
+    laidOut += count;
+    pageFull = runFull;
+    return 0;
 }

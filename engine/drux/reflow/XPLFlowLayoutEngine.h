@@ -125,6 +125,11 @@ public:
     __DK_MATRIX DeviceMatrix{1, 0, 0, 1, 0, 0};
     __DK_MATRIX InverseMatrix{1, 0, 0, 1, 0, 0};
     int32_t WritingMode = 0;
+    // Pagination lays a page out over a window of the pieces from its
+    // start (the same page as over all of them, found in what the page
+    // holds); off, every page reads all the pieces from the first, as a
+    // check of the windows does.
+    bool WindowedPages = true;
 
 protected:
     // The seams of the text drawing, under the font engine's write lock:
@@ -158,8 +163,17 @@ private:
     int AppendRun(CXPLPageHolder* pageHolder, const std::vector<CXPLDispPiece*>& run, int32_t start,
                   bool fromAnchor, double yOffset, __DK_BOX rect, int32_t* glyphCount);
     int LayoutTable(CXPLPageHolder* pageHolder, CXPLDispTablePiece* piece, double y);
+    // `startsContent`: the run's first line begins a paragraph (the page
+    // starts at the beginning of the pieces, or after a table).
     int PaginateRun(CXPLPageHolder* pageHolder, const std::vector<CXPLDispPiece*>& run, __DK_BOX rect,
-                    int32_t start, int32_t* laid, bool* full, bool finalFlag, std::vector<XPL_FLOWLINE>* lines);
+                    int32_t start, bool startsContent, int32_t* laid, bool* full, bool finalFlag,
+                    std::vector<XPL_FLOWLINE>* lines);
+    // One page over the pieces first .. limit - 1 (start counted from
+    // first); `ranOut` when the layout reached the cut end of the window,
+    // `read` the characters from the start to the end of what it read.
+    int PaginateWindow(CXPLPageHolder* pageHolder, const std::vector<CXPLDispPiece*>& all, size_t first,
+                       size_t limit, int32_t start, bool startsContent, int32_t& laidOut, bool& pageFull,
+                       bool& ranOut, int64_t& read);
     int PaginateTable(CXPLPageHolder* pageHolder, CXPLDispTablePiece* piece, __DK_BOX& rect, int32_t start,
                       int32_t* laid);
     void SetMatrix(const __DK_MATRIX& matrix);
@@ -180,6 +194,22 @@ private:
     IStreamBlockProcessor* m_processor = nullptr;  // owned
     std::vector<CXPLDispPiece*>* m_pieces = nullptr;  // the caller's, not owned
     int32_t m_laidCount = 0;
+    // What the last page took, and read past its end: the next page's
+    // first window.
+    int32_t m_lastPageLaid = 0;
+    int64_t m_lastReadPast = 0;
+    // Where the last page's walk over its pieces ended: the list, the
+    // first piece it did not pass over, the piece before it and the
+    // characters passed. ClearLayout forgets it.
+    struct PieceWalk {
+        const std::vector<CXPLDispPiece*>* Pieces = nullptr;
+        const void* Data = nullptr;
+        size_t Size = 0;
+        size_t First = 0;
+        const CXPLDispPiece* Before = nullptr;
+        int32_t Passed = 0;
+    };
+    PieceWalk m_walk;
     CXPLTextRenderContext* m_renderContext = nullptr;  // while Render runs
     CXPLTextRenderer* m_renderer = nullptr;            // while Render runs
 };

@@ -18,6 +18,7 @@
 namespace {
 
 using structuredbook::Book;
+using structuredbook::ParagraphOfManyPieces;
 using structuredbook::Structure;
 
 constexpr uint32_t kNoPosition = 0xFFFFFFFFu;
@@ -96,19 +97,6 @@ public:
     double Height = 90;
     bool Vertical = false;
 };
-
-// A paragraph on page 1001 of `cycles` times the objects 1, 2, 7, 3 and 4,
-// five pieces a cycle.
-std::string ParagraphOfManyPieces(int cycles)
-{
-    std::string list;
-    for (int i = 0; i < cycles; ++i) {
-        for (int object : {1, 2, 7, 3, 4})
-            list += "<ReferenceObj RefIDList=\"[" + std::to_string(object) + "]\"/>";
-    }
-    return "<Paragraph><Fragment PageID=\"1001\"><Piece><ReferenceObjList>" + list +
-           "</ReferenceObjList></Piece></Fragment></Paragraph>";
-}
 
 // Every `step`th hit starts on the first page.
 void ExpectHitsOnPageOne(CXPLStructureRoot* root, const XEK_STRUCTSEARCHHIT* hits, int32_t count, int32_t step)

@@ -8,12 +8,14 @@
 #include "RunProgram.h"
 #include "StructureFlow.h"
 #include "StructureViewSupport.h"
+#include "support/TestWatchdog.h"
 #include "drux/core/XPLDocContext.h"
 #include "drux/text/structure/XPLStructureRoot.h"
 #include "drux/text/structure/XPLStructureView.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <fstream>
 #include <functional>
@@ -364,6 +366,31 @@ TEST(StructureView, ATableThatLaysOutNothingIsPassedByThePageThatLaysOutWhatFoll
             EXPECT_EQ(pages[i].Number, number) << i;
         }
     }
+}
+
+TEST(StructureView, OneParagraphOfManyPiecesIsPaginatedInTimeItsSize)
+{
+    // 30,000 pieces in one paragraph: every page is laid out from its own
+    // start, so the run costs what the paragraph holds once. A page that
+    // went through the paragraph from its beginning made this run take
+    // about 45 s in the sanitizer build; it now takes 1 to 3 s.
+    ViewedBook book(structuredbook::ParagraphOfManyPieces(6000));
+    CXPLStructureView* view = book.View;
+    ASSERT_NE(nullptr, view);
+    std::vector<ViewPage> pages;
+    {
+        testsupport::TestWatchdog watchdog("the pagination of one paragraph of 30,000 pieces",
+                                           std::chrono::seconds(20));
+        view->SetPageSize(200, 240);
+        ASSERT_EQ(0, view->Start());
+        ASSERT_EQ(1, view->Wait());
+        pages = AllPages(*view);
+    }
+    ASSERT_GT(pages.size(), 2000u);
+    EXPECT_EQ(__DK_FLOWPOSITION(0, 0), pages.front().Start);
+    EXPECT_EQ(__DK_FLOWPOSITION(1, 0), pages.back().End);
+    for (size_t i = 1; i < pages.size(); ++i)
+        ASSERT_EQ(pages[i - 1].End, pages[i].Start) << i;
 }
 
 // The program's exit code, its standard output in `out`.

@@ -123,6 +123,19 @@ inline std::string ObjectsParagraph(int page, std::initializer_list<int> objects
            "</ReferenceObjList></Piece></Fragment></Paragraph>";
 }
 
+// A paragraph on page 1001 of `cycles` times the objects 1, 2, 7, 3 and 4,
+// five pieces a cycle.
+inline std::string ParagraphOfManyPieces(int cycles)
+{
+    std::string list;
+    for (int i = 0; i < cycles; ++i) {
+        for (int object : {1, 2, 7, 3, 4})
+            list += "<ReferenceObj RefIDList=\"[" + std::to_string(object) + "]\"/>";
+    }
+    return "<Paragraph><Fragment PageID=\"1001\"><Piece><ReferenceObjList>" + list +
+           "</ReferenceObjList></Piece></Fragment></Paragraph>";
+}
+
 // A structure part of one story and section holding the paragraphs.
 inline std::string Structure(const std::string& paragraphs, bool styles = false)
 {
