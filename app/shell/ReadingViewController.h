@@ -44,6 +44,10 @@ namespace plat {
 class ActivityIndicatorView;
 }
 
+namespace plat::tk {
+class Alert;
+}
+
 namespace app {
 class ReadingCompanion;
 class HomePage;
@@ -189,6 +193,10 @@ private:
     bool progressArmed_ = true;
     bool barsVisible_ = true;
     bool subscribed_ = false;
+    // While the reading state is restored, and the question the restore is
+    // waiting on: a close then dismisses it and keeps the stored position.
+    bool restoring_ = false;
+    std::weak_ptr<plat::tk::Alert> restoreAlert_;
 };
 
 // The scene's delegate: taps, turns and the other scene events reach the

@@ -165,19 +165,21 @@ std::shared_ptr<plat::Array> BookmarkEntriesOf(const std::vector<BookmarkRecord>
 }
 
 // Asks the reader on the application's main page (over the key window when
-// there is none); true when he accepts.
-plat::Task<bool> AskReader(std::string message, std::string accept, std::string cancel) {
+// there is none); true when he accepts. `shown` is the alert while it is
+// open.
+plat::Task<bool> AskReader(std::string message, std::string accept, std::string cancel,
+                           std::weak_ptr<plat::tk::Alert>* shown) {
     const plat::Str title = plat::str::fromUtf8(kStateAlertTitle);
     std::shared_ptr<plat::tk::Application> application = plat::tk::Application::Current();
     std::shared_ptr<plat::tk::Page> page = application ? application->MainPage() : nullptr;
-    if (page) {
-        auto answer = page->DisplayAlert(title, plat::str::fromUtf8(message), plat::str::fromUtf8(accept),
-                                         plat::str::fromUtf8(cancel));
-        co_return co_await std::move(answer);
-    }
-    auto answer = plat::tk::Alert::Show(title, plat::str::fromUtf8(message), plat::str::fromUtf8(accept),
-                                        plat::str::fromUtf8(cancel));
-    co_return co_await std::move(answer);
+    auto answer = page ? page->DisplayAlert(title, plat::str::fromUtf8(message), plat::str::fromUtf8(accept),
+                                            plat::str::fromUtf8(cancel))
+                       : plat::tk::Alert::Show(title, plat::str::fromUtf8(message), plat::str::fromUtf8(accept),
+                                               plat::str::fromUtf8(cancel));
+    *shown = plat::tk::Alert::front();
+    const bool accepted = co_await std::move(answer);
+    shown->reset();
+    co_return accepted;
 }
 
 std::string GotoRecordMessage(int32_t page) {
@@ -195,10 +197,16 @@ plat::Task<void> ReadingViewController::RestoreReadingState() {
     auto self = std::static_pointer_cast<ReadingViewController>(shared_from_this());
     NativeKeys::EnsureKeys();
     const int32_t type = BookTypeFromExtension(path_);
+    restoring_ = true;
 
     ReadingRecordService records;
-    auto lookup = records.GetRecord(path_);
-    std::optional<ReadingRecord> record = co_await std::move(lookup);
+    std::optional<ReadingRecord> record;
+    try {
+        auto lookup = records.GetRecord(path_);
+        record = co_await std::move(lookup);
+    } catch (const std::exception& failure) {
+        plat::Log(std::string("reading screen: the reading record was not read: ") + failure.what());
+    }
 
     if (scene_ && record && !record->Bookmarks().empty()) {
         std::vector<BookmarkRecord> current = BookmarkRecordsOf(scene_->getBookMarks());
@@ -214,8 +222,14 @@ plat::Task<void> ReadingViewController::RestoreReadingState() {
         const int32_t recordElem = IntegerOfText(kept.Element);
         const double recordPercent = DoubleOfText(kept.Percent);
 
-        auto stored = LibraryService::Instance()->GetReadingPosition(path_);
-        std::optional<StoredPosition> library = co_await std::move(stored);
+        std::optional<StoredPosition> library;
+        try {
+            auto stored = LibraryService::Instance()->GetReadingPosition(path_);
+            library = co_await std::move(stored);
+        } catch (const std::exception& failure) {
+            // Read as a book the library keeps no position of.
+            plat::Log(std::string("reading screen: the library's position was not read: ") + failure.what());
+        }
         if (!scene_) {
             // Closed while the library answered.
         } else if (library) {
@@ -229,7 +243,8 @@ plat::Task<void> ReadingViewController::RestoreReadingState() {
                                              (recordElem != 0 && recordElem != library->Element)));
             bool accepted = false;
             if (differs) {
-                auto ask = AskReader(GotoRecordMessage(recordPage), kGotoRecordAccept, kGotoRecordCancel);
+                auto ask =
+                    AskReader(GotoRecordMessage(recordPage), kGotoRecordAccept, kGotoRecordCancel, &restoreAlert_);
                 accepted = co_await std::move(ask);
             }
             if (accepted) {
@@ -258,7 +273,8 @@ plat::Task<void> ReadingViewController::RestoreReadingState() {
             scene_->setDocStrategy(0);
             bool accepted = false;
             if (recordPage != 1) {
-                auto ask = AskReader(GotoRecordMessage(recordPage), kGotoRecordAccept, kGotoRecordCancel);
+                auto ask =
+                    AskReader(GotoRecordMessage(recordPage), kGotoRecordAccept, kGotoRecordCancel, &restoreAlert_);
                 accepted = co_await std::move(ask);
             }
             if (accepted && scene_) {
@@ -275,6 +291,7 @@ plat::Task<void> ReadingViewController::RestoreReadingState() {
         scene_->setDocStrategy(0);
     }
 
+    restoring_ = false;
     if (busyIndicator_) busyIndicator_->stopAnimating();
     if (!scene_) co_return;
     scene_->updateView();
@@ -292,7 +309,7 @@ plat::Task<void> ReadingViewController::SyncBookmarks(std::vector<BookmarkRecord
                                                       std::vector<BookmarkRecord> current) {
     auto self = std::static_pointer_cast<ReadingViewController>(shared_from_this());
     if (BookmarksEqual(stored, current)) co_return;
-    auto ask = AskReader(kBookmarksMessage, kBookmarksAccept, kBookmarksCancel);
+    auto ask = AskReader(kBookmarksMessage, kBookmarksAccept, kBookmarksCancel, &restoreAlert_);
     const bool accepted = co_await std::move(ask);
     // Declined, the book keeps its own bookmarks.
     if (!accepted || !scene_) co_return;
@@ -336,13 +353,20 @@ plat::Task<void> ReadingViewController::CloseBook() {
         Unsubscribe();
         co_return;
     }
-    PublishProgress();
-    try {
-        auto save = SaveReadingState();
-        co_await std::move(save);
-    } catch (const std::exception& failure) {
-        // The book closes all the same; what could not be saved is lost.
-        plat::Log(std::string("reading screen: the reading state was not saved: ") + failure.what());
+    if (restoring_) {
+        // Closed before the restore reached the kept position: the book
+        // still stands where it opened, which must not replace what is
+        // kept, and the question goes with the screen.
+        if (auto question = restoreAlert_.lock()) question->answer(false);
+    } else {
+        PublishProgress();
+        try {
+            auto save = SaveReadingState();
+            co_await std::move(save);
+        } catch (const std::exception& failure) {
+            // The book closes all the same; what could not be saved is lost.
+            plat::Log(std::string("reading screen: the reading state was not saved: ") + failure.what());
+        }
     }
     RecordClosing();
     DestroyScene();

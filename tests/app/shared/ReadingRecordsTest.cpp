@@ -157,7 +157,9 @@ TEST(ReadingRecords, AnInterruptedWriteLeavesTheOldRecordAndAKeyIsNeverAPath) {
 
     // A record whose key is not a key's form is refused before any path is
     // made of it.
-    for (const char* key : {"../../Documents/novel", "", "22ED50E3B2B226B236C544B3F0FD5EF9F2C9C2FD90BC10FAF8D589B8826F7719"}) {
+    const char* const notKeys[] = {"../../Documents/novel", "",
+                                   "22ED50E3B2B226B236C544B3F0FD5EF9F2C9C2FD90BC10FAF8D589B8826F7719"};
+    for (const char* key : notKeys) {
         SCOPED_TRACE(key);
         EXPECT_FALSE(AwaitTask(h, service.SaveRecord(ReadingRecord(key, PositionRecord{"1", "0", "0", "0"}, {}))));
     }

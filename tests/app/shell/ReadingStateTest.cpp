@@ -156,6 +156,10 @@ protected:
                                                       plat::Date::now(), p.Value, 0, p.Percent)));
     }
 
+    std::optional<StoredPosition> AwaitStored(const std::string& path) {
+        return apptest::AwaitTask(harness_, library_->GetReadingPosition(path));
+    }
+
     std::shared_ptr<app::LibraryService> library_;
 
     void RestoresAsTheTableSays();
@@ -373,6 +377,27 @@ TEST_F(ReadingStateTest, ClosingSavesTheNumbersAndTheRecordThenLetsTheSceneGo) {
     CloseHome();
     EXPECT_FALSE(apptest::AwaitTask(harness_, ReadingRecordService().GetRecord(damaged)));
     EXPECT_EQ(replied, replies.calls().size());
+}
+
+// Closed while the restore still asks: the question goes with the screen,
+// and the book's place where it opened does not replace what is kept.
+TEST_F(ReadingStateTest, AClosingWhileTheRestoreAsksKeepsTheStoredPositions) {
+    const std::string book = Books().pdf;
+    SeedRecord(book, {"3", "0.9", "0", "0"});
+    SeedPosition(book, StoredPosition{0, 0, 0, 2, 3, 0.5f});
+    apptest::ReplyRecorder replies;
+    Open(book);
+    ASSERT_TRUE(AlertShown());
+    auto screen = Screen();
+    CloseHome();
+    EXPECT_FALSE(AlertShown());
+    EXPECT_FALSE(screen->scene());
+    EXPECT_FALSE(screen->busyIndicator()->isAnimating());
+    EXPECT_EQ(AwaitStored(book), (StoredPosition{0, 0, 0, 2, 3, 0.5f}));
+    auto record = apptest::AwaitTask(harness_, ReadingRecordService().GetRecord(book));
+    ASSERT_TRUE(record);
+    EXPECT_EQ("3", record->Position().Page);
+    EXPECT_TRUE(replies.calls().empty()) << "no progress of a book that was not read";
 }
 
 }  // namespace readingstate_test
