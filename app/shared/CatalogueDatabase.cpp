@@ -3,7 +3,10 @@
 
 #include <sqlite3.h>
 
+#include <string_view>
+
 #include "core/Files.h"
+#include "core/Runtime.h"
 #include "core/Text.h"
 #include "shared/LazyInstance.h"
 
@@ -184,6 +187,32 @@ void RunCatalogueSql(sqlite3* db, const char* sql) {
     }
 }
 
+// Whether SQLite's quick check of the file answers "ok".
+bool CatalogueLooksSound(sqlite3* db) {
+    sqlite3_stmt* check = nullptr;
+    bool sound = false;
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &check, nullptr) == SQLITE_OK &&
+        sqlite3_step(check) == SQLITE_ROW) {
+        const auto* answer = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+        sound = answer != nullptr && std::string_view(answer) == "ok";
+    }
+    sqlite3_finalize(check);
+    return sound;
+}
+
+// A damaged index makes lookups miss rows the table holds, so that the
+// library would enter its books a second time: when the quick check finds
+// damage, the indexes are built again from the tables. Damage a rebuild
+// cannot mend is left to the statements that meet it, as before.
+void RepairCatalogueIndexes(sqlite3* db) {
+    if (CatalogueLooksSound(db)) return;
+    if (sqlite3_exec(db, "REINDEX", nullptr, nullptr, nullptr) == SQLITE_OK && CatalogueLooksSound(db)) {
+        plat::Log("catalogue: the database's indexes were damaged and have been rebuilt");
+        return;
+    }
+    plat::Log(std::string("catalogue: the database is damaged: ") + sqlite3_errmsg(db));
+}
+
 int OpenCatalogueConnection(const char* path, sqlite3** handle) {
     return sqlite3_open_v2(path, handle, CatalogueDatabase::kOpenFlags, nullptr);
 }
@@ -226,6 +255,7 @@ CatalogueDatabase::CatalogueDatabase(const std::string& path, NativeOpen openNat
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
             throw;
         }
+        RepairCatalogueIndexes(m_db);
         rc = openNative(path.c_str(), &m_native);
         if (rc != SQLITE_OK) {
             std::string message = CloseFailedConnection(m_native, rc);

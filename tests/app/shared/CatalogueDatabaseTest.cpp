@@ -4,6 +4,10 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "AppTestSupport.h"
 #include "core/Files.h"
@@ -97,6 +101,47 @@ TEST(Catalogue, TablesHaveTheirColumnsInOrderWithTheirTypes) {
     EXPECT_NE(raw.single("SELECT sql FROM sqlite_master WHERE name = 'FileInfo'").find("AUTOINCREMENT"),
               std::string::npos);
     EXPECT_EQ(raw.single("PRAGMA journal_mode"), "wal");
+}
+
+// A damaged name index (its page's cells zeroed, as a torn write leaves it)
+// is rebuilt when the catalogue opens: the books are found by name again,
+// and saving a book under its name does not add a second row.
+TEST(Catalogue, ADamagedIndexIsRebuiltWhenTheCatalogueOpens) {
+    plat::test::Harness h;
+    const std::string path = h.sandbox().library() + "/damaged.sqlite";
+    const char* const names[] = {"Alpha", "Beta", "Gamma"};
+    {
+        auto db = std::make_shared<CatalogueDatabase>(path);
+        for (const char* name : names) ASSERT_EQ(AwaitTask(h, db->SaveFileAsync(NamedBook(name))), 1);
+    }
+    int page = 0, pageSize = 0;
+    {
+        // The last connection's close has folded the log into the file.
+        RawCatalogue raw(path);
+        page = std::stoi(raw.single("SELECT rootpage FROM sqlite_master WHERE name = 'FileInfo_BookName'"));
+        pageSize = std::stoi(raw.single("PRAGMA page_size"));
+    }
+    ASSERT_GT(page, 1);
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(page - 1) * pageSize + 8);
+        const std::string zeros(200, '\0');
+        file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+        ASSERT_TRUE(file.good());
+    }
+    ASSERT_NE("ok", RawCatalogue(path).single("PRAGMA quick_check"));
+
+    auto db = std::make_shared<CatalogueDatabase>(path);
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        auto row = AwaitTask(h, db->FindFileByTextAAsync(std::string(name)));
+        ASSERT_TRUE(row);
+        EXPECT_EQ(std::optional<std::string>(name), row->BookName);
+    }
+    EXPECT_EQ(AwaitTask(h, db->SaveFileAsync(NamedBook("Beta"))), 0);
+    RawCatalogue raw(path);
+    EXPECT_EQ("3", raw.single("SELECT count(*) FROM FileInfo"));
+    EXPECT_EQ("ok", raw.single("PRAGMA quick_check"));
 }
 
 TEST(Catalogue, NewRowsTakeTheNextKeyAndStoreTheirDefaults) {
