@@ -22,6 +22,11 @@
 #include "shared/BridgeNames.h"
 #include "shared/ScriptBridge.h"
 #include "shell/AppDelegate.h"
+#include "shell/WebViewerRenderer.h"
+#include "shared/LaunchPage.h"
+#include "shared/MainApplication.h"
+#include "shared/WebViewer.h"
+#include "ui/Web.h"
 #include "shell/FerrylinkBinding.h"
 #include "shell/FileWifiTransmitter.h"
 #include "testkit/Harness.h"
@@ -273,6 +278,45 @@ TEST(FileWifiTransmitter, ThePagesCommandShowsTheScreenOfTheTransmitterTheApplic
     EXPECT_EQ(f.Catalogued(), std::vector<std::string>{"one"});
     f.Close();
     EXPECT_EQ(f.refreshes, 1);
+}
+
+TEST(FileWifiTransmitter, TheLibraryPagesTransferButtonShowsTheScreenOverTheLaunchedApplication) {
+    plat::test::Harness h;
+    plat::Env::current().resources = LECTRA_BUILD_RESOURCES;
+    AppDelegate::RegisterPlatformServices();
+    apptest::RegisterFakeServices();
+    plat::tk::ServiceLocator::registerService<app::DocumentService>(std::make_shared<apptest::FakeDocumentService>());
+    // The application is made as the launch makes it, after the renderers
+    // are registered.
+    std::shared_ptr<app::MainApplication> application;
+    AppDelegate delegate([&] { return application = std::make_shared<app::MainApplication>("startup"); });
+    ASSERT_TRUE(delegate.applicationDidFinishLaunchingWithOptions(plat::Dict()));
+    h.settle();
+
+    // The library page's transfer button posts "runServiceA" with the view's
+    // token, as its script does.
+    auto* renderer = dynamic_cast<app::shell::WebViewerRenderer*>(application->Launch()->Viewer()->renderer());
+    ASSERT_TRUE(renderer);
+    auto web = std::dynamic_pointer_cast<plat::HeadlessWebView>(renderer->webView());
+    ASSERT_TRUE(web);
+    std::string body = std::string(R"({"command":")") + app::bridge::kRunServiceA + R"(","token":")" +
+                       renderer->token() + R"("})";
+    ASSERT_TRUE(web->deliver(app::bridge::kBridgeHandlerName, body, web->url()));
+    h.settle();
+
+    plat::Window* window = plat::Application::sharedApplication().keyWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->rootViewController(), nullptr);
+    auto* shown = dynamic_cast<ferrylink::FerrylinkBooksViewController*>(window->rootViewController()->presentedViewController());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->modalPresentationStyle(), plat::ModalPresentationStyle::FormSheet);
+    // Its view stands in the window, above the library page.
+    EXPECT_EQ(shown->view()->window(), window);
+    EXPECT_EQ(window->subviews().back().get(), shown->view().get());
+    shown->doingDone();
+    h.settle();
+    EXPECT_EQ(window->rootViewController()->presentedViewController(), nullptr);
+    delegate.applicationWillTerminate();
 }
 
 TEST(FerrylinkBinding, TheBooksScreenIsConfiguredForBooksAndItsDelegatesAreKept) {
