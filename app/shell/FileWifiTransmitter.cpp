@@ -1,6 +1,8 @@
 // The Wi-Fi transfer opener.
 #include "shell/FileWifiTransmitter.h"
 
+#include <exception>
+
 #include "FerrylinkBooksViewController.h"
 #include "core/Files.h"
 #include "core/Runtime.h"
@@ -48,8 +50,14 @@ void FileWifiTransmitter::handleDeleteFile(const std::string& fileName) {
     if (!plat::fs::isPlainName(fileName)) return;
     std::string path = plat::fs::join(plat::Sandbox::current().documents(), fileName);
     auto library = LibraryService::Instance();
-    plat::detach(library->RemoveFileAsync(library->CatalogueFormOfPath(path)));
     m_changed = true;
+    // Ferrylink posts the notice from the request it is answering: a library
+    // without its file service is reported here, not thrown into it.
+    try {
+        plat::detach(library->RemoveFileAsync(library->CatalogueFormOfPath(path)));
+    } catch (const std::exception& e) {
+        plat::Log(std::string("lectra: a deleted book could not leave the library: ") + e.what());
+    }
 }
 
 void FileWifiTransmitter::refreshFile() {

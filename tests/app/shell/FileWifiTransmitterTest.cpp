@@ -211,6 +211,15 @@ TEST(FileWifiTransmitter, DeletingAFileOfACataloguedNameLeavesThatNamesOwnBook) 
     EXPECT_TRUE(f.Catalogued().empty());
 }
 
+TEST(FileWifiTransmitter, ADeletionTheLibraryCannotTakeIsReportedNotThrownIntoTheScreen) {
+    plat::test::Harness h;
+    // No file service is registered: the library cannot name the file.
+    FileWifiTransmitter transmitter;
+    EXPECT_NO_THROW(transmitter.handleDeleteFile("a.epub"));
+    EXPECT_TRUE(transmitter.changed());
+    h.settle();
+}
+
 TEST(FileWifiTransmitter, ATabletGetsAFormSheetAndAPhoneTheDefaultPresentation) {
     const struct {
         const char* profile;
