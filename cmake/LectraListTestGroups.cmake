@@ -66,15 +66,17 @@ foreach(line IN LISTS lines)
 endforeach()
 
 set(text "")
-# One CTest test: its name, the tests it runs, the labels.
+# One CTest test: its name, the tests it runs, the labels. No COST: CTest
+# orders a parallel run by the times it measured last (the build folder's
+# Testing/Temporary/CTestCostData.txt) only for tests whose COST is 0, so a
+# COST would keep a long group of few tests at the end of every run.
 function(lectra_group_text name tests label)
-  list(LENGTH tests count)
   list(JOIN tests ":" filter)
   set(line "add_test([==[${name}]==]")
   foreach(word IN LISTS run_with ITEMS "${EXECUTABLE}" "--gtest_filter=${filter}")
     string(APPEND line " [==[${word}]==]")
   endforeach()
-  string(APPEND line ")\nset_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==] COST ${count}")
+  string(APPEND line ")\nset_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]")
   if(label)
     string(APPEND line " LABELS ${label}")
   endif()

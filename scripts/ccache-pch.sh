@@ -40,6 +40,11 @@ if [ "$emits_pch" = 0 ] || [ -z "$output" ]; then
     args+=("$arg")
     previous=$arg
   done
+  # Depend mode: ccache takes the headers from the compiler's dependency
+  # file (the precompiled header's checksum among them) instead of running
+  # the preprocessor before each compile it has not seen, which cost a fifth
+  # of a cold per-file build.
+  export CCACHE_DEPEND=${CCACHE_DEPEND:-1}
   exec "$ccache" "${args[@]}"
 fi
 

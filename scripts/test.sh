@@ -52,17 +52,25 @@ CTEST_TIMEOUT=${LECTRA_CTEST_TIMEOUT:-900}
 # CTest starts the groups that took longest in its last run first, so that
 # a long one does not run alone at the end. A fresh clone has no last run:
 # the times of this machine's last run are kept in the user's cache folder
-# beside ccache's, and given to a build folder that has none.
+# beside ccache's, and given to a build folder that has none; on a machine
+# that has run none, the checkout's times of the groups that take a second
+# or more (tests/ctest-costs/, from a two-core run) start those first, and
+# the others follow in the order they are defined.
 COST_CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/lectra
-# Runs ctest in build folder $1 (the rest: ctest's arguments) with the kept
-# test times, and keeps the new ones.
+# Runs ctest in build folder $1 with the test times of its last run, or else
+# the kept ones, or else the checkout's file $2 (the rest: ctest's
+# arguments), and keeps the new ones.
 ctest_with_costs() {
-  local dir=$1 kept
-  shift
+  local dir=$1 seed=$2 kept
+  shift 2
   kept="$COST_CACHE/ctest-costs-$(basename "$dir").txt"
   mkdir -p "$dir/Testing/Temporary"
-  if [ ! -s "$dir/Testing/Temporary/CTestCostData.txt" ] && [ -s "$kept" ]; then
-    cp "$kept" "$dir/Testing/Temporary/CTestCostData.txt"
+  if [ ! -s "$dir/Testing/Temporary/CTestCostData.txt" ]; then
+    if [ -s "$kept" ]; then
+      cp "$kept" "$dir/Testing/Temporary/CTestCostData.txt"
+    elif [ -s "$seed" ]; then
+      cp "$seed" "$dir/Testing/Temporary/CTestCostData.txt"
+    fi
   fi
   local status=0
   ctest --test-dir "$dir" "$@" || status=$?
@@ -93,8 +101,8 @@ if phase "configure" cmake -S . -B "$BUILD_DIR" -G Ninja \
        -DLECTRA_SANITIZE=ON -DLECTRA_FUZZ=ON -DLECTRA_TESTS=ON -DLECTRA_UNITY=ON -DLECTRA_PCH_FUZZ=ON \
        -DLECTRA_DEBUG_INFO=lines &&
    phase "build" cmake --build "$BUILD_DIR" -j "$LECTRA_JOBS"; then
-  phase "ctest" ctest_with_costs "$BUILD_DIR" --no-tests=error --output-on-failure -j "$LECTRA_JOBS" \
-      --timeout "$CTEST_TIMEOUT"
+  phase "ctest" ctest_with_costs "$BUILD_DIR" tests/ctest-costs/test.txt --no-tests=error --output-on-failure \
+      -j "$LECTRA_JOBS" --timeout "$CTEST_TIMEOUT"
   LECTRA_FUZZ_BUILD_DIR=$BUILD_DIR LECTRA_FUZZ_REPORT=$FUZZ_REPORT bash scripts/fuzz.sh || failed+=("fuzz")
 fi
 
@@ -103,8 +111,8 @@ if phase "tsan configure" cmake -S . -B "$TSAN_BUILD_DIR" -G Ninja \
        -DLECTRA_TSAN=ON -DLECTRA_TESTS=ON -DLECTRA_UNITY=OFF -DLECTRA_PCH_STD=ON \
        -DLECTRA_DEBUG_INFO=lines &&
    phase "tsan build" cmake --build "$TSAN_BUILD_DIR" -j "$LECTRA_JOBS" --target lectra_thread_tests; then
-  phase "tsan ctest" ctest_with_costs "$TSAN_BUILD_DIR" -L threads --no-tests=error --output-on-failure \
-      -j "$LECTRA_JOBS" --timeout "$CTEST_TIMEOUT"
+  phase "tsan ctest" ctest_with_costs "$TSAN_BUILD_DIR" tests/ctest-costs/tsan.txt -L threads --no-tests=error \
+      --output-on-failure -j "$LECTRA_JOBS" --timeout "$CTEST_TIMEOUT"
 fi
 
 # CI shows only the end of the log: what failed is said again here, the
