@@ -22,6 +22,7 @@
 #include "shared/RecordStore.h"
 #include "shared/ScriptReplyChannel.h"
 #include "shared/ServerTransport.h"
+#include "shared/StorageRoots.h"
 #include "tk/ServiceLocator.h"
 
 namespace app {
@@ -81,10 +82,16 @@ N LibraryParsedOrZero(std::string_view text) {
 }
 
 // Whether `path` lies where the library may delete files: the documents or
-// the caches folder (links resolved).
-bool IsDeletableBookFile(const std::string& path) {
-    plat::Sandbox box = plat::Sandbox::current();
-    return plat::fs::isInside(box.documents(), path) || plat::fs::isInside(box.caches(), path);
+// the caches folder (a link where it lies itself, a file where it is).
+bool IsDeletableBookFile(const std::string& path) { return StorageRoots::IsRemovableEntry(path); }
+
+// The link a row names when it is a link to a file elsewhere: it has no full
+// path, since it cannot be read, but the link itself lies in its root and
+// goes with its book. "" for anything else.
+std::string LinkedBookEntry(const FileInfo& row) {
+    if (!row.FilePath || row.FilePath->empty()) return std::string();
+    const std::string entry = plat::fs::standardize(plat::fs::join(StorageRoots::Root(row.StorageKind), *row.FilePath));
+    return plat::fs::isSymlink(entry) ? entry : std::string();
 }
 
 }  // namespace
@@ -268,6 +275,7 @@ plat::Task<int> LibraryService::DeleteBookAsync(std::string name) {
     if (!row) co_return 0;
     auto files = Files();
     std::string full = files->FullPath(row->FilePath.value_or(std::string()), row->StorageKind);
+    if (full.empty()) full = LinkedBookEntry(*row);
     if (!full.empty() && IsDeletableBookFile(full)) files->DeleteFile(full);
     if (row->CoverPath && !row->CoverPath->empty()) {
         std::string cover = files->ResolvePath(*row->CoverPath);

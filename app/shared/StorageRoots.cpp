@@ -1,6 +1,9 @@
 // Catalogue paths relative to the sandbox's storage roots.
 #include "shared/StorageRoots.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "core/Files.h"
 #include "shared/CatalogueRecords.h"
 
@@ -46,6 +49,16 @@ std::string StorageRoots::FullPath(const std::string& relativePath, int32_t stor
     std::string full = plat::fs::standardize(plat::fs::join(root, relativePath));
     if (!plat::fs::isInside(root, full)) return std::string();
     return full;
+}
+
+bool StorageRoots::IsRemovableEntry(const std::string& path) {
+    if (path.empty()) return false;
+    const std::string documents = DocumentsRoot(), caches = CachesRoot();
+    if (!plat::fs::isSymlink(path)) return plat::fs::isInside(documents, path) || plat::fs::isInside(caches, path);
+    const std::string folder = plat::fs::parent(plat::fs::standardize(path));
+    std::error_code failed;
+    return plat::fs::isInside(documents, folder) || plat::fs::isInside(caches, folder) ||
+           std::filesystem::equivalent(folder, documents, failed) || std::filesystem::equivalent(folder, caches, failed);
 }
 
 }  // namespace app

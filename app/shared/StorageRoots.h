@@ -54,6 +54,11 @@ public:
     // empty when the result would leave the root ("..", or a link out of it):
     // a catalogue row never names a file elsewhere.
     static std::string FullPath(const std::string& relativePath, int32_t storageKind);
+    // Whether the entry at `path` lies in Documents or Caches, so that it may
+    // be deleted: a file where it is (links resolved); a link where the link
+    // itself lies (its folder, links resolved), since deleting it removes
+    // the link and never what it points at.
+    static bool IsRemovableEntry(const std::string& path);
 };
 
 }  // namespace app

@@ -147,7 +147,8 @@ int64_t LocalFileService::Size(const std::string& path) {
 }
 
 bool LocalFileService::Delete(const std::string& path) {
-    if (!MayWrite(path)) return false;
+    // A link goes where it lies, whatever it points at; its target stays.
+    if (!StorageRoots::IsRemovableEntry(path)) return false;
     if (!plat::fs::isRegularFile(path) && !plat::fs::isSymlink(path)) return false;
     return plat::fs::remove(path);
 }

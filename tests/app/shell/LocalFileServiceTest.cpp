@@ -436,6 +436,46 @@ TEST(LocalFileServiceTest, PathsOutsideTheSandboxAreRefused) {
     EXPECT_FALSE(plat::fs::exists(Documents() + "/copied.png"));
 }
 
+// A link in Documents or the caches is removed as the entry it is, wherever
+// it points: deleting a book that is a link to a file outside takes the
+// link and leaves the file. An entry reached through a linked folder lies
+// outside and stays.
+TEST(LocalFileServiceTest, LinksAreRemovedWhereTheyLieAndTheirTargetsStay) {
+    plat::test::Harness h;
+    ServicesFixture f;
+    const std::string outside = plat::fs::parent(h.sandbox().root()) + "/outside";
+    const std::string target = outside + "/book.txt";
+    Write(target, "keep");
+    ASSERT_TRUE(plat::fs::symlink(outside, Documents() + "/elsewhere"));
+    const struct {
+        std::string link;  // made to point at the target, unless it is reached through a link
+        bool removed;
+    } cases[] = {
+        {Documents() + "/linked.txt", true},
+        {Documents() + "/shelf/linked.txt", true},
+        {Caches() + "/Covers/linked.png", true},
+        {Documents() + "/elsewhere/book.txt", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        if (c.removed) {
+            plat::fs::createDirectories(plat::fs::parent(c.link), 0755);
+            ASSERT_TRUE(plat::fs::symlink(target, c.link));
+        }
+        EXPECT_EQ(c.removed, LocalFileService::Delete(c.link));
+        EXPECT_EQ(!c.removed, plat::fs::exists(c.link));
+        EXPECT_EQ(plat::fs::readFile(target), std::optional<std::string>("keep"));
+    }
+    // The library's deletion of such a book: the link goes, its row goes,
+    // and the file it pointed at stays.
+    ASSERT_TRUE(plat::fs::symlink(target, Documents() + "/linked.txt"));
+    ServicesFixture::AddRow(h, "linked", "linked.txt", "", 0, 0);
+    EXPECT_EQ(AwaitTask(h, app::LibraryService::Instance()->DeleteBookAsync("linked")), 1);
+    EXPECT_FALSE(plat::fs::isSymlink(Documents() + "/linked.txt"));
+    EXPECT_FALSE(AwaitTask(h, app::CatalogueDatabase::Instance()->FindFileByTextAAsync(std::string("linked"))));
+    EXPECT_EQ(plat::fs::readFile(target), std::optional<std::string>("keep"));
+}
+
 // A picture the reader picks outside the sandbox is refused by the file
 // service when it is read where it lies, so the picker hands it on from a
 // copy in the caches: the page gets the small picture, and no copy stays.
