@@ -88,6 +88,8 @@ ReadingViewController::ReadingViewController() : companion_(std::make_shared<Rea
 }
 
 ReadingViewController::~ReadingViewController() {
+    // No search step may outlive the screen it reports to.
+    ResetSearchScreen();
     // A screen dropped without its close must leave no handler behind.
     Unsubscribe();
     plat::MainLoop::main().cancelPerforms(this);
@@ -223,6 +225,7 @@ plat::Task<void> ReadingViewController::OpenBookAfter() {
 }
 
 void ReadingViewController::DestroyScene() {
+    ResetSearchScreen();  // the search's steps run over the scene
     if (!scene_) return;
     scene_->close();
     sdk::OrvelKitScene::destroy(&*scene_);

@@ -138,6 +138,9 @@ public:
     void annMenuItem(const std::shared_ptr<plat::Object>& sender);
     void drawMenuItem(const std::shared_ptr<plat::Object>& sender);
     void selectSearchItem(const std::shared_ptr<plat::Object>& sender);
+    // Runs the menu action named by its selector ("copyTextMenuItem:" and
+    // the nine others above); any other goes up the responder chain.
+    bool performAction(const std::string& action, const plat::Object* sender) override;
     // Shows the search screen (made once), searching `text` when it is
     // present and not empty.
     void ShowSearch(const std::optional<std::string>& text);
@@ -162,6 +165,9 @@ public:
     sdk::OrvelKitScene* scene() { return scene_ ? &*scene_ : nullptr; }
     const std::shared_ptr<plat::ActivityIndicatorView>& busyIndicator() const { return busyIndicator_; }
     const std::shared_ptr<ReadingSceneDelegate>& sceneDelegate() const { return sceneDelegate_; }
+    // The search screen and its delegate, once ShowSearch made them.
+    const std::shared_ptr<search::SearchViewController>& searchScreen() const { return searchScreen_; }
+    const std::shared_ptr<ReadingSearchDelegate>& searchDelegate() const { return searchDelegate_; }
     const std::string& path() const { return path_; }
     const FileRecord& fileRecord() const { return fileRecord_; }
     bool nightMode() const { return nightMode_; }
@@ -172,9 +178,13 @@ private:
     // Closes and destroys the scene, clearing the field and dropping its
     // delegate.
     void DestroyScene();
-    // Clears the search screen's results after a strategy switch (when the
-    // search screen exists).
+    // Stops the search screen's search and clears its results (when the
+    // search screen exists): after a strategy switch, and before the scene
+    // goes, so that no search step runs over a scene let go.
     void ResetSearchScreen();
+    // Closes the search screen: dismissed when it is presented, else its
+    // view taken out of the screen's.
+    void CloseSearchScreen();
     void Subscribe();
     void Unsubscribe();
 

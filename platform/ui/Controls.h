@@ -484,6 +484,9 @@ public:
     void setMenuItems(std::vector<MenuItem> items);
     MenuArrowDirection arrowDirection() const { return m_arrow; }
     void setArrowDirection(MenuArrowDirection direction) { m_arrow = direction; }
+    // The object the menu asks and sends its actions with, as the sender of
+    // canPerformActionWithSender and performAction.
+    const Object* sender() const { return m_sender.get(); }
     // The items the first responder can perform now, in order.
     std::vector<MenuItem> visibleItems() const;
     // As a tap on the item would: hides the menu and sends its action up
@@ -497,6 +500,7 @@ private:
     std::weak_ptr<View> m_view;
     std::vector<MenuItem> m_items;
     MenuArrowDirection m_arrow = MenuArrowDirection::Default;
+    std::shared_ptr<Object> m_sender = std::make_shared<Object>();
 };
 
 // The general pasteboard (text only); the desktop shell mirrors it into the

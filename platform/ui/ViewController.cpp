@@ -202,9 +202,9 @@ std::vector<MenuItem> MenuController::visibleItems() const {
     static const char* const standard[] = {"cut:", "copy:", "paste:", "select:", "selectAll:", "delete:"};
     if (!first) return out;
     for (const char* action : standard)
-        if (first->canPerformActionWithSender(action, nullptr)) out.push_back(MenuItem{Str(), action});
+        if (first->canPerformActionWithSender(action, sender())) out.push_back(MenuItem{Str(), action});
     for (const auto& item : m_items)
-        if (first->canPerformActionWithSender(item.action, nullptr)) out.push_back(item);
+        if (first->canPerformActionWithSender(item.action, sender())) out.push_back(item);
     return out;
 }
 
@@ -214,7 +214,7 @@ bool MenuController::chooseItem(const std::string& action) {
     Responder* first = Responder::firstResponder();
     bool done = false;
     for (Responder* r = first; r && !done; r = r->nextResponder())
-        if (r->canPerformActionWithSender(action, nullptr)) done = r->performAction(action, nullptr);
+        if (r->canPerformActionWithSender(action, sender())) done = r->performAction(action, sender());
     return done;
 }
 

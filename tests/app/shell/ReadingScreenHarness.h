@@ -13,6 +13,9 @@
 #include <string>
 
 #include "Director/CMKDirector.h"
+#include "Scene/CMKDocPageGroupView.h"
+#include "Scene/CMKDocPageView.h"
+#include "Scene/CMKDocView.h"
 #include "Scene/CMKScene.h"
 #include "app/shared/AppTestSupport.h"
 #include "shared/HomePage.h"
@@ -73,6 +76,15 @@ protected:
     static std::shared_ptr<CMKScene> ActiveScene() {
         auto director = CMKDirector::existingDirector();
         return director ? director->getActiveScene() : nullptr;
+    }
+
+    // Whether the active scene shows its current page drawn.
+    static bool PageShown() {
+        auto scene = ActiveScene();
+        auto view = scene ? scene->getActiveDocView() : nullptr;
+        auto group = view ? view->getCurrentReadingPageView() : nullptr;
+        auto cell = group ? group->imageViewLeft() : nullptr;
+        return cell && cell->docPageData() && cell->hasImage();
     }
 
     // Closes the home page; its reading screen saves the reading state and

@@ -172,13 +172,6 @@ protected:
         return code;
     }
 
-    static bool PageShown() {
-        auto scene = ActiveScene();
-        auto view = scene ? scene->getActiveDocView() : nullptr;
-        auto group = view ? view->getCurrentReadingPageView() : nullptr;
-        auto cell = group ? group->imageViewLeft() : nullptr;
-        return cell && cell->docPageData() && cell->hasImage();
-    }
 
     // The reading screen's view as the window shows it, without the home
     // page's bars.
