@@ -446,6 +446,23 @@ TEST_F(ReadingScreenTest, TogglingTheBookmarkOfThePage) {
     EXPECT_EQ(0u, marks());
     screen->SendBookmarkState();
     EXPECT_EQ((std::vector<bool>{false, true, true, false, false}), seen.bookmarks);
+
+    // With a bookmark on an earlier page, the one taken away is the current
+    // page's, not the first of the list.
+    auto go = [&](int64_t page) {
+        auto position = plat::Dict::make();
+        position->set("page", page);
+        screen->scene()->gotoPosition(position);
+    };
+    ASSERT_TRUE(screen->scene()->addBookMark());
+    go(2);
+    screen->ToggleBookmark();
+    ASSERT_EQ(2u, marks());
+    screen->ToggleBookmark();
+    auto left = screen->scene()->getBookMarks();
+    ASSERT_TRUE(left);
+    ASSERT_EQ(1u, left->size());
+    EXPECT_EQ(1, left->at(0).dict()->get("pageNo").toInt());
 }
 
 // A DRUX book with both strategies switches between its fixed pages and its
