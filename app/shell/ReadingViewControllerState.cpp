@@ -10,6 +10,7 @@
 #include "shell/ReadingViewController.h"
 
 #include <charconv>
+#include <cmath>
 #include <exception>
 #include <system_error>
 #include <utility>
@@ -85,6 +86,14 @@ std::string TextAt(const plat::Dict& position, const std::string& key) {
     } catch (const std::exception&) {
         return std::string();
     }
+}
+
+// A percent handed to the book and told to the home page: one that is not a
+// number (a damaged record or stored position) reads as 0, one outside 0 to
+// 1 as the nearer end.
+double BoundedPercent(double percent) {
+    if (!std::isfinite(percent) || percent < 0) return 0;
+    return percent > 1 ? 1 : percent;
 }
 
 // A record's integer text; 0 for a text that is not one.
@@ -220,7 +229,7 @@ plat::Task<void> ReadingViewController::RestoreReadingState() {
         const int32_t recordPage = IntegerOfText(kept.Page);
         const int32_t recordPara = IntegerOfText(kept.Paragraph);
         const int32_t recordElem = IntegerOfText(kept.Element);
-        const double recordPercent = DoubleOfText(kept.Percent);
+        const double recordPercent = BoundedPercent(DoubleOfText(kept.Percent));
 
         std::optional<StoredPosition> library;
         try {
@@ -253,6 +262,7 @@ plat::Task<void> ReadingViewController::RestoreReadingState() {
                 elem = recordElem;
                 percent = RecordPercent(recordPage, recordPercent, *library);
             }
+            percent = BoundedPercent(percent);
             if (scene_) {
                 auto position = plat::Dict::make();
                 position->set(PositionKey(NativeKeys::Elem()), int64_t{elem});

@@ -250,6 +250,47 @@ TEST_F(ReadingStateTest, TheRestoreAsksBeforeItGoesToTheRecordsPosition) { Resto
 
 TEST_F(ReadingStateOnPhone, TheRestoreAsksBeforeItGoesToTheRecordsPosition) { RestoresAsTheTableSays(); }
 
+// A damaged record's numbers, accepted by the reader, never take the book
+// off its pages nor tell the home page a progress outside 0 to 1.
+TEST_F(ReadingStateTest, ARecordsOutlandishNumbersKeepTheBookOnItsPages) {
+    const StateBooks& books = Books();
+    const StoredPosition stored{0, 0, 0, 2, 3, 0.5f};
+    const struct {
+        const char* name;
+        std::string book;
+        PositionRecord record;
+        std::optional<StoredPosition> stored;
+    } cases[] = {
+        {"a page past the end, an infinite percent", books.pdf, {"2147483647", "inf", "0", "0"}, stored},
+        {"a percent that is not a number", books.pdf, {"3", "nan", "0", "0"}, stored},
+        {"a percent past the end", books.pdf, {"3", "1e300", "0", "0"}, stored},
+        {"the lowest page, no number, DRUX", books.reflow, {"-2147483648", "nan", "-7", "-9"}, std::nullopt},
+        {"a percent past the end, DRUX", books.reflow, {"2", "1e300", "0", "0"}, std::nullopt},
+        {"an infinite percent, DRUX", books.reflow, {"3", "-inf", "0", "0"}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SeedRecord(c.book, c.record);
+        if (c.stored) SeedPosition(c.book, *c.stored);
+        StateMessages seen;
+        Open(c.book);
+        while (AlertShown()) Answer(true);
+        ASSERT_TRUE(Restored());
+        const int64_t page = Current()->get("page").toInt();
+        EXPECT_GE(page, 1);
+        EXPECT_LE(page, 3);
+        for (double progress : seen.progress) {
+            EXPECT_TRUE(progress >= 0 && progress <= 1) << progress;
+        }
+        CloseHome();
+        auto saved = AwaitStored(c.book);
+        ASSERT_TRUE(saved);
+        EXPECT_TRUE(saved->Percent >= 0 && saved->Percent <= 1) << saved->Percent;
+        EXPECT_GE(saved->Page, 1);
+        plat::fs::removeTree(ReadingRecordService::RecordsFolder());
+    }
+}
+
 // The record's bookmarks against the book's own: equal, nothing is asked; a
 // declined offer leaves the book's; an accepted one writes the record's.
 TEST_F(ReadingStateTest, TheRecordsBookmarksAreOfferedWhenTheyDiffer) {

@@ -402,7 +402,10 @@ bool CMKPDFEngine::getPositionfromDataToPosition(const PageData& pageData,
 
 void CMKPDFEngine::gotoPositionWithPosition(const PageData& pageData, const std::shared_ptr<plat::Dict>& position) {
     if (!position || nTotalPageNumber() == 0 || !pageData) return;
-    pageData->setNPageNumber(position->get(kCMKPosPage).toInt());
+    // A page off the book (a damaged record or bookmark) goes to the
+    // nearest of its pages.
+    const int64_t last = static_cast<int64_t>(nTotalPageNumber());
+    pageData->setNPageNumber(std::clamp<int64_t>(position->get(kCMKPosPage).toInt(), 1, last));
 }
 
 // ---- Table of contents and annotations ---------------------------------------------
