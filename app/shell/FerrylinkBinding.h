@@ -16,6 +16,7 @@
 #include <string>
 
 #include "FerrylinkBooksViewController.h"
+#include "FerrylinkFontsViewController.h"
 #include "FerrylinkViewController.h"
 
 namespace plat {
@@ -61,19 +62,43 @@ private:
     std::shared_ptr<::ferrylink::FerrylinkDoneDelegate> m_keptDoneDelegate;
 };
 
-// The books screen.
-class FerrylinkBooksViewController : public FerrylinkViewController {
+namespace detail {
+[[noreturn]] void MissingFerrylinkArgument(const char* member, const char* parameter);
+}
+
+// A screen of one kind (Native) with its own delegate (ScreenDelegate);
+// `kName` names it in the argument errors.
+template <class Native, class ScreenDelegate, const char* kName>
+class FerrylinkScreen : public FerrylinkViewController {
 public:
     // Both arguments are required.
-    static FerrylinkBooksViewController initWithNibNameBundle(const OptText& nibName, const plat::Bundle* bundle);
-    std::shared_ptr<::ferrylink::FerrylinkBooksDoneDelegate> Delegate() const;
+    static FerrylinkScreen initWithNibNameBundle(const OptText& nibName, const plat::Bundle* bundle) {
+        if (!nibName) detail::MissingFerrylinkArgument(kName, "nibName");
+        if (!bundle) detail::MissingFerrylinkArgument(kName, "bundle");
+        return FerrylinkScreen(Native::initWithNibNameBundle(*nibName, *bundle));
+    }
+    std::shared_ptr<ScreenDelegate> Delegate() const { return native()->delegate(); }
     // Sets the screen's own delegate and keeps it; none clears both.
-    void SetDelegate(std::shared_ptr<::ferrylink::FerrylinkBooksDoneDelegate> delegate);
-    std::shared_ptr<::ferrylink::FerrylinkBooksViewController> native() const;
+    void SetDelegate(std::shared_ptr<ScreenDelegate> delegate) {
+        native()->setDelegate(delegate);
+        m_keptDelegate = std::move(delegate);
+    }
+    std::shared_ptr<Native> native() const {
+        return std::static_pointer_cast<Native>(FerrylinkViewController::native());
+    }
 
 private:
-    explicit FerrylinkBooksViewController(std::shared_ptr<::ferrylink::FerrylinkBooksViewController> native);
-    std::shared_ptr<::ferrylink::FerrylinkBooksDoneDelegate> m_keptDelegate;
+    explicit FerrylinkScreen(std::shared_ptr<Native> native) : FerrylinkViewController(std::move(native)) {}
+    std::shared_ptr<ScreenDelegate> m_keptDelegate;
 };
+
+inline constexpr char kBooksScreenName[] = "FerrylinkBooksViewController.initWithNibNameBundle";
+inline constexpr char kFontsScreenName[] = "FerrylinkFontsViewController.initWithNibNameBundle";
+
+// The books screen and the fonts screen.
+using FerrylinkBooksViewController =
+    FerrylinkScreen<::ferrylink::FerrylinkBooksViewController, ::ferrylink::FerrylinkBooksDoneDelegate, kBooksScreenName>;
+using FerrylinkFontsViewController =
+    FerrylinkScreen<::ferrylink::FerrylinkFontsViewController, ::ferrylink::FerrylinkFontsDelegate, kFontsScreenName>;
 
 }  // namespace app::ferrylink

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FerrylinkBooksViewController.h"
+#include "FerrylinkFontsViewController.h"
 #include "core/Env.h"
 #include "core/Files.h"
 #include "core/Notify.h"
@@ -116,4 +117,51 @@ TEST(FerrylinkScreen, WithoutDelegatesOrWithGoneOnesTheScreenWorksTheSame) {
         g.TapClose();
         EXPECT_EQ(g.root->presentedViewController(), nullptr);
     }
+}
+
+namespace {
+
+// The fonts screen's two delegates in one log.
+struct FontsLog : ferrylink::FerrylinkDoneDelegate, ferrylink::FerrylinkFontsDelegate {
+    void refreshFile() override { calls.push_back("refreshFile"); }
+    void refreshFontList() override { calls.push_back("refreshFontList"); }
+    void recoverGroupIDWifiClosed() override { calls.push_back("recoverGroupIDWifiClosed"); }
+    std::vector<std::string> calls;
+};
+
+}  // namespace
+
+TEST(FerrylinkScreen, TheFontsScreenTakesFontsAndTellsItsDelegateAroundTheClose) {
+    plat::test::Harness h;
+    plat::Env::current().resources = LECTRA_BUILD_RESOURCES;
+    auto bundle = plat::Bundle::named("FerrylinkResources");
+    ASSERT_TRUE(bundle);
+    auto root = std::make_shared<plat::ViewController>();
+    h.window()->setRootViewController(root);
+
+    auto fonts = ferrylink::FerrylinkFontsViewController::initWithNibNameBundle("FerrylinkFontsViewController", *bundle);
+    EXPECT_EQ(fonts->arrayExtension(), (std::vector<std::string>{"ttf", "ttc"}));
+    EXPECT_EQ(fonts->strDocDir(), plat::Sandbox::current().documents() + "/Resources/Fonts");
+    EXPECT_FALSE(fonts->strBookcoverDir());
+    EXPECT_EQ(fonts->strServerfile(), "addfont.html");
+    plat::Color background = fonts->view()->backgroundColor();
+    EXPECT_NEAR(background.red * 255, 235, 1e-9);
+    EXPECT_NEAR(background.green * 255, 230, 1e-9);
+    EXPECT_NEAR(background.blue * 255, 226, 1e-9);
+
+    // The done action: the screen's delegate, the done delegate, then the
+    // font list as the view goes.
+    auto log = std::make_shared<FontsLog>();
+    fonts->setDoneDelegate(log);
+    fonts->setDelegate(log);
+    root->presentViewControllerAnimatedCompletion(fonts, true, {});
+    fonts->doingDone();
+    EXPECT_EQ(log->calls, (std::vector<std::string>{"recoverGroupIDWifiClosed", "refreshFile", "refreshFontList"}));
+
+    // Covered or dismissed without the done action, it still tells the
+    // delegate the list may have changed.
+    log->calls.clear();
+    root->presentViewControllerAnimatedCompletion(fonts, true, {});
+    root->dismissViewControllerAnimatedCompletion(true, {});
+    EXPECT_EQ(log->calls, std::vector<std::string>{"refreshFontList"});
 }

@@ -328,7 +328,7 @@ TEST(FileWifiTransmitter, TheLibraryPagesTransferButtonShowsTheScreenOverTheLaun
     delegate.applicationWillTerminate();
 }
 
-TEST(FerrylinkBinding, TheBooksScreenIsConfiguredForBooksAndItsDelegatesAreKept) {
+TEST(FerrylinkBinding, TheScreensAreConfiguredAndTheirDelegatesAreKept) {
     plat::test::Harness h;
     plat::Env::current().resources = LECTRA_BUILD_RESOURCES;
     auto bundle = plat::Bundle::named("FerrylinkResources");
@@ -360,6 +360,16 @@ TEST(FerrylinkBinding, TheBooksScreenIsConfiguredForBooksAndItsDelegatesAreKept)
     ASSERT_TRUE(screen.Delegate());
     native->doingDone();
     EXPECT_EQ(log, (std::vector<std::string>{"recoverGroupIDWifiClosed", "refreshFile"}));
+
+    // The fonts screen's binding keeps its delegate too.
+    {
+        auto fonts = app::ferrylink::FerrylinkFontsViewController::initWithNibNameBundle(std::string("nib"), &*bundle);
+        fonts.SetDelegate(std::make_shared<ferrylink::FerrylinkFontsDelegate>());
+        EXPECT_TRUE(fonts.Delegate());
+        EXPECT_EQ(fonts.native()->strServerfile(), "addfont.html");
+        EXPECT_THROW(app::ferrylink::FerrylinkFontsViewController::initWithNibNameBundle(std::string("nib"), nullptr),
+                     std::invalid_argument);
+    }
 
     // Required arguments.
     EXPECT_THROW(app::ferrylink::FerrylinkBooksViewController::initWithNibNameBundle(std::nullopt, &*bundle),
