@@ -11,6 +11,11 @@ BUILD_DIR=${LECTRA_BUILD_DIR:-build/release}
 export LECTRA_JOBS=${LECTRA_JOBS:-$(nproc)}
 
 lectra_phase "dependency check" bash scripts/install-deps.sh
+# The desktop shell is optional: without it the main job's lectra runs
+# headless.
+if ! bash scripts/install-deps.sh --desktop; then
+  echo "Desktop packages (GTK 3, WebKitGTK 4.1, Xvfb) could not be installed: lectra's screenshots are headless."
+fi
 lectra_phase "configure" cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DLECTRA_TESTS=ON -DLECTRA_BENCH=ON
 lectra_phase "build" cmake --build "$BUILD_DIR" -j "$LECTRA_JOBS"
@@ -20,7 +25,10 @@ lectra_phase "build" cmake --build "$BUILD_DIR" -j "$LECTRA_JOBS"
 # lectra-txt; then a book of each kind (the DRUX sample, a PDF written by
 # pdfgen, the plain-text sample and an EPUB written by the EPUB fixture
 # writer) opened in the reading scene by lectra-read, its screen written to
-# read-<kind>.png.
+# read-<kind>.png; last the application itself, lectra, opening each of the
+# four books from its library in a window under a virtual X server (headless
+# without one), its window written to lectra-<kind>.png once the book's
+# first page shows.
 lectra_phase "main job" bash -c '"$1/tools/druxgen/druxgen" tools/lectra-render/sample-book.txt "$1/sample.drux" &&
     "$1/tools/lectra-render/lectra-render" "$1/sample.drux" --page 1 -o "$1/sample-page1.png" &&
     "$1/tools/lectra-txt/lectra-txt" tests/data/txt/river-gb18030.txt --view 375x667@2 --page 3 \
@@ -30,4 +38,12 @@ lectra_phase "main job" bash -c '"$1/tools/druxgen/druxgen" tools/lectra-render/
     "$1/tools/lectra-read/lectra-read" "$1/sample.drux" -o "$1/read-drux.png" &&
     "$1/tools/lectra-read/lectra-read" "$1/sample.pdf" -o "$1/read-pdf.png" &&
     "$1/tools/lectra-read/lectra-read" tools/lectra-read/sample-book.txt -o "$1/read-txt.png" &&
-    "$1/tools/lectra-read/lectra-read" "$1/sample.epub" -o "$1/read-epub.png"' _ "$BUILD_DIR"
+    "$1/tools/lectra-read/lectra-read" "$1/sample.epub" -o "$1/read-epub.png" &&
+    rm -rf "$1/lectra-home" &&
+    if command -v xvfb-run > /dev/null; then show=(xvfb-run -a -s "-screen 0 1280x1100x24"); else show=(env -u DISPLAY); fi &&
+    for book in drux:sample.drux pdf:sample.pdf txt:tools/lectra-read/sample-book.txt epub:sample.epub; do
+        kind=${book%%:*} file=${book#*:}
+        case $file in tools/*) ;; *) file="$1/$file" ;; esac
+        "${show[@]}" "$1/app/shell/lectra" --home "$1/lectra-home/$kind" --screenshot "$1/lectra-$kind.png" \
+            "$file" < /dev/null || exit 1
+    done' _ "$BUILD_DIR"

@@ -134,7 +134,12 @@ plat::Task<void> LibraryService::OpenBook(std::string name) {
     if (!row) co_return;
     if (row->State == kFilePresent) {
         std::string full = Files()->FullPath(row->FilePath.value_or(std::string()), row->StorageKind);
-        plat::detach(PresentBookAsync(std::move(full), std::string()));
+        // A protected book opens with the password kept for it in the
+        // credential store, if any.
+        std::string password;
+        if (auto kept = plat::CredentialStore::shared()->lookup(RecordStore::PasswordAccount(row->FileID)))
+            password = std::string(kept->reveal());
+        plat::detach(PresentBookAsync(std::move(full), std::move(password)));
     } else {
         m_replies->Raise(BridgeCommandNames::BuildCall10(name, row));
     }

@@ -85,8 +85,9 @@ public:
     // Shows the book in the reading screen through the PresentingPage.
     plat::Task<void> PresentBookAsync(std::string fullPath, std::string option);
     // Refreshes the book's state; presents it when its file is there (state
-    // 2), otherwise answers its status (BuildCall10). Nothing for an
-    // unknown name.
+    // 2), with the password the credential store keeps for the book as the
+    // option (empty when none), otherwise answers its status (BuildCall10).
+    // Nothing for an unknown name.
     plat::Task<void> OpenBook(std::string name);
     // `name` = the path's file name without extension (FileKinds rule);
     // then imports the book under it.

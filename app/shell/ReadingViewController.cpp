@@ -432,4 +432,8 @@ bool ReadingViewController::StoreLightDegree(double degree) {
 
 void ReadingViewController::ReadingSceneDelegate::saveLightDegree(double degree) { StoreLightDegree(degree); }
 
+void ReadingViewController::ReadingSceneDelegate::donePageDrawing() {
+    if (auto screen = owner.lock()) ++screen->pagesDrawn_;
+}
+
 }  // namespace app::shell

@@ -173,6 +173,9 @@ public:
     bool nightMode() const { return nightMode_; }
     bool progressArmed() const { return progressArmed_; }
     bool barsVisible() const { return barsVisible_; }
+    // The pages the scene has drawn and shown so far (the program waits for
+    // the first before it takes its screenshot).
+    int pagesDrawn() const { return pagesDrawn_; }
 
 private:
     // Closes and destroys the scene, clearing the field and dropping its
@@ -207,6 +210,7 @@ private:
     // waiting on: a close then dismisses it and keeps the stored position.
     bool restoring_ = false;
     std::weak_ptr<plat::tk::Alert> restoreAlert_;
+    int pagesDrawn_ = 0;
 };
 
 // The scene's delegate: taps, turns and the other scene events reach the
@@ -225,6 +229,8 @@ public:
     void changedStrategy() override;
     void saveLightDegree(double degree) override;
     void saveAnnData(const std::shared_ptr<plat::Dict>& styles) override;
+    // Counts the page drawings the scene has shown.
+    void donePageDrawing() override;
 
 protected:
     explicit ReadingSceneDelegate(Overrides overrides) : OrvelKitSceneDelegate(overrides) {}

@@ -3,9 +3,11 @@
 // into raw events, the clipboard and the file chooser.
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/Files.h"
 #include "core/Text.h"
@@ -14,6 +16,7 @@
 #include "desktop/GtkWebView.h"
 #include "tk/Alert.h"
 #include "ui/Controls.h"
+#include "ui/Draw.h"
 #include "ui/Shell.h"
 
 namespace plat::shell {
@@ -40,16 +43,25 @@ gboolean Prepare(GSource*, gint* timeout) {
     return *timeout == 0;
 }
 
+// The loop's fd watches are polled by its own run, at most every
+// kFdPollInterval: a source that answered ready at every check would keep
+// GTK's lower-priority sources (the frame clock, so every drawing) from ever
+// running while a watch exists.
+constexpr gint64 kFdPollInterval = 10000;  // microseconds
+gint64 g_lastRun = 0;
+
 gboolean Check(GSource* source) {
     auto* s = reinterpret_cast<LoopSource*>(source);
     MainLoop& loop = MainLoop::main();
     if (g_source_query_unix_fd(source, s->fdTag) & G_IO_IN) return TRUE;
-    if (loop.hasPendingWork() || loop.hasFdWatches()) return TRUE;
+    if (loop.hasPendingWork()) return TRUE;
+    if (loop.hasFdWatches() && g_get_monotonic_time() - g_lastRun >= kFdPollInterval) return TRUE;
     auto next = loop.nextDeadline();
     return next && next->count() <= loop.now().count();
 }
 
 gboolean Dispatch(GSource*, GSourceFunc, gpointer) {
+    g_lastRun = g_get_monotonic_time();
     MainLoop::main().runOnce(Seconds(0));
     // Web views attach the loop before any window is shown.
     if (Shell::exists()) Shell::current().markDirty();
@@ -154,6 +166,9 @@ Shell::Shell(std::shared_ptr<Window> window, const std::string& title, double zo
 
 Shell::~Shell() {
     if (m_redraw) g_source_remove(m_redraw);
+    if (m_captureIdle) g_source_remove(m_captureIdle);
+    // The window goes: captures still waiting get nothing.
+    for (auto& c : m_captures) c.done(nullptr);
     Pasteboard::generalPasteboard().onChange = nullptr;
     if (m_window) m_window->onKey = nullptr;
     if (m_im) g_object_unref(m_im);
@@ -169,6 +184,57 @@ void Shell::draw(cairo_t* cr) {
     Compositor::renderIntoNative(*m_window, cr, m_zoom * gtk_widget_get_scale_factor(m_area));
     cairo_restore(cr);
     ++m_frames;
+    // A capture waits for this frame to reach the display: after the paint
+    // has ended, at idle.
+    if (!m_captures.empty() && !m_captureIdle && m_captures.front().afterFrame < m_frames)
+        m_captureIdle = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, +[](gpointer self) -> gboolean {
+            auto* shell = static_cast<Shell*>(self);
+            shell->m_captureIdle = 0;
+            shell->finishCaptures();
+            return G_SOURCE_REMOVE;
+        }, this, nullptr);
+}
+
+void Shell::capture(std::function<void(std::shared_ptr<const Image>)> done) {
+    m_captures.push_back(PendingCapture{m_frames, std::move(done)});
+    markDirty();
+}
+
+void Shell::finishCaptures() {
+    std::vector<PendingCapture> due;
+    for (auto it = m_captures.begin(); it != m_captures.end();) {
+        if (it->afterFrame < m_frames) {
+            due.push_back(std::move(*it));
+            it = m_captures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (due.empty()) return;
+    std::shared_ptr<const Image> picture = readBack();
+    for (auto& c : due) c.done(picture);
+}
+
+std::shared_ptr<const Image> Shell::readBack() const {
+    GdkWindow* window = m_gtkWindow ? gtk_widget_get_window(m_gtkWindow) : nullptr;
+    if (!window) return nullptr;
+    // Everything drawn so far has reached the server.
+    gdk_display_sync(gdk_window_get_display(window));
+    const int width = gdk_window_get_width(window), height = gdk_window_get_height(window);
+    GdkPixbuf* read = gdk_pixbuf_get_from_window(window, 0, 0, width, height);
+    if (!read) return nullptr;
+    const int w = gdk_pixbuf_get_width(read), h = gdk_pixbuf_get_height(read);
+    const int channels = gdk_pixbuf_get_n_channels(read), rowstride = gdk_pixbuf_get_rowstride(read);
+    const guchar* bytes = gdk_pixbuf_read_pixels(read);
+    std::vector<uint32_t> words(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const guchar* p = bytes + static_cast<size_t>(y) * rowstride + static_cast<size_t>(x) * channels;
+            words[static_cast<size_t>(y) * w + x] = 0xFF000000u | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+        }
+    g_object_unref(read);
+    return Image::copy(reinterpret_cast<const uint8_t*>(words.data()), w, h, w * 4, true,
+                       static_cast<double>(w) / std::max(1.0, m_window->bounds().size.width));
 }
 
 void Shell::pointer(RawEvent::Kind kind, double x, double y, unsigned button, unsigned state) {
@@ -299,6 +365,14 @@ int run(std::shared_ptr<Window> window, const std::string& title, int argc, char
 
 void quit() {
     if (Shell::exists()) Shell::current().close();
+}
+
+void captureWindow(std::function<void(std::shared_ptr<const Image>)> done) {
+    if (!Shell::exists()) {
+        MainLoop::main().post([done] { done(nullptr); });
+        return;
+    }
+    Shell::current().capture(std::move(done));
 }
 
 void chooseFile(const std::string& title, const std::vector<std::string>& patterns,

@@ -4,8 +4,10 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/View.h"
 
@@ -33,6 +35,9 @@ public:
     Window* window() const { return m_window.get(); }
     double zoom() const { return m_zoom; }
     int framesDrawn() const { return m_frames; }
+    // Hands `done` the window as the display shows it, read back once a
+    // frame drawn after this call has reached the display.
+    void capture(std::function<void(std::shared_ptr<const Image>)> done);
     // Native widgets (the web view) above the composited picture.
     void addOverlay(GtkWidget* widget, Rect frame);
     void placeOverlay(GtkWidget* widget, Rect frame);
@@ -43,6 +48,14 @@ private:
     void scroll(GdkEventScroll* event);
     bool key(GdkEventKey* event);
     void command(const std::string& name);
+    // The window's pixels as the display holds them; null without a window.
+    std::shared_ptr<const Image> readBack() const;
+    void finishCaptures();
+
+    struct PendingCapture {
+        int afterFrame;
+        std::function<void(std::shared_ptr<const Image>)> done;
+    };
 
     std::shared_ptr<Window> m_window;
     double m_zoom;
@@ -55,6 +68,8 @@ private:
     bool m_closed = false;
     int m_frames = 0;
     int m_shots = 0;
+    std::vector<PendingCapture> m_captures;
+    guint m_captureIdle = 0;
 };
 
 }  // namespace plat::shell

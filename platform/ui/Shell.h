@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace plat {
+class Image;
 class Window;
 }
 
@@ -25,6 +26,10 @@ int run(std::shared_ptr<Window> window, const std::string& title, int argc, char
 // Closes the window `run` shows, as the user's closing does, so that `run`
 // returns; nothing when no window is shown. Main thread.
 void quit();
+// Reads the shown window back from the display, as the display shows it,
+// once a frame drawn after this call has reached it; `done` (on main) gets
+// the picture in the display's pixels, or null when no window is shown.
+void captureWindow(std::function<void(std::shared_ptr<const Image>)> done);
 // Asks the user for a file (glob `patterns` such as "*.epub"); `done` gets
 // the path, or nullopt when cancelled or when there is no desktop.
 void chooseFile(const std::string& title, const std::vector<std::string>& patterns,

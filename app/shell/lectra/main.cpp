@@ -1,4 +1,5 @@
-// lectra [--home DIR] [--profile NAME] [--list]
+// lectra [--home DIR] [--profile NAME] [--screenshot OUT.png] [BOOK]
+// lectra [--home DIR] [--profile NAME] --list
 //
 // The application: fills the platform's environment, opens the sandbox,
 // starts the reading SDK and launches: in a desktop window when a display
@@ -6,9 +7,23 @@
 // first time) and enters the books in Documents into the library. The
 // program runs until its window closes, or headless until SIGTERM or
 // SIGINT (which also close the window); then it ends as the application
-// ends: the sleep notice, the catalogue taken back from the SDK, the SDK
-// stopped. With --list the library is printed, one line a book, and the
-// program ends without a window.
+// ends: the open book saved and closed, the sleep notice, the catalogue
+// taken back from the SDK, the SDK stopped. With --list the library is
+// printed, one line a book, and the program ends without a window.
+//
+// With BOOK the book is copied into Documents under its own file name
+// (never over another file of that name), entered into the library and
+// opened from it in the reading screen. A protected book's password comes
+// from LECTRA_PASSWORD or the first line of standard input, never from the
+// command line; it is checked before the book opens and then kept only in
+// the credential store, from which the library opens the book. With
+// --screenshot the window is written as a PNG once the book's first page is
+// shown (as the display shows it in a window, else the composited window),
+// and the program ends.
+//
+// Exit status: 0; 3 the program could not do its job (the data folder,
+// the library, the copy, the screenshot); 4 the book does not open; 64 a
+// usage error. Each failure prints one line.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -16,8 +31,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <iterator>
+#include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -28,36 +45,61 @@
 #include "core/Env.h"
 #include "core/Files.h"
 #include "core/Runtime.h"
+#include "core/Secret.h"
 #include "core/Task.h"
 #include "shared/CatalogueDatabase.h"
+#include "shared/HomePage.h"
 #include "shared/LibraryService.h"
+#include "shared/MainApplication.h"
+#include "shared/ReadingView.h"
+#include "shared/RecordStore.h"
+#include "shared/StorageRoots.h"
 #include "shell/AppDelegate.h"
 #include "shell/BookDocument.h"
+#include "shell/ReadingViewController.h"
+#include "shell/ReadingViewRenderer.h"
 #include "shell/sdk/OrvelKitProxies.h"
+#include "tk/Application.h"
 #include "ui/Controls.h"
+#include "ui/Draw.h"
 #include "ui/Shell.h"
 
 namespace {
 
 constexpr int kAppUsage = 64;
 constexpr int kAppFailed = 3;
+constexpr int kAppBookNotOpened = 4;
 // How long one start-up step may take before the program gives up.
 constexpr double kAppStepLimit = 300;
+// How often the program looks at the reading screen while a book opens, and
+// how long the shown page must stay as it is before the screenshot.
+constexpr double kAppWatchInterval = 0.05;
+constexpr double kAppSettleSeconds = 0.3;
+// The document facade's open codes.
+constexpr int32_t kDocOpened = 0;
+constexpr int32_t kDocOpenFailed = 1;
+constexpr int32_t kDocNeedsPassword = 2;
 
 int AppUsage() {
     std::fprintf(stderr,
-                 "usage: lectra [--home DIR] [--profile NAME] [--list]\n"
-                 "  --home DIR      the data folder (else LECTRA_HOME, else the user's data folder)\n"
-                 "  --profile NAME  the device: tablet, tablet-1366, phone-568, phone-667, phone-736, phone-812\n"
-                 "  --list          enter the books in DIR/Documents into the library, print it and end\n"
+                 "usage: lectra [--home DIR] [--profile NAME] [--screenshot OUT.png] [BOOK]\n"
+                 "       lectra [--home DIR] [--profile NAME] --list\n"
+                 "  --home DIR          the data folder (else LECTRA_HOME, else the user's data folder)\n"
+                 "  --profile NAME      the device: tablet, tablet-1366, phone-568, phone-667, phone-736, phone-812\n"
+                 "  --list              enter the books in DIR/Documents into the library, print it and end\n"
+                 "  --screenshot OUT    with BOOK: write the window as a PNG once the book's first page shows, and end\n"
+                 "  BOOK                a .drux, .pdf, .txt or .epub file: copied into DIR/Documents under its name\n"
+                 "                      (never over another file of that name) and opened in the reading screen\n"
+                 "The password of a protected book comes from the environment variable LECTRA_PASSWORD, else\n"
+                 "from the first line of standard input; never from the command line.\n"
                  "Without --list the application shows in a window when a display answers, else it runs\n"
                  "headless; it ends when the window closes or on SIGTERM or SIGINT.\n");
     return kAppUsage;
 }
 
-int AppFail(const std::string& message) {
+int AppFail(const std::string& message, int code = kAppFailed) {
     std::fprintf(stderr, "lectra: %s\n", message.c_str());
-    return kAppFailed;
+    return code;
 }
 
 void AppLog(std::string_view message) { std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data()); }
@@ -69,17 +111,28 @@ bool AppAwait(const plat::Task<T>& task) {
     return plat::MainLoop::main().runUntil([&] { return task.isReady(); }, plat::Seconds(kAppStepLimit));
 }
 
-// One line a book: name, state, title, author and cover, separated by tabs
-// (a tab or line break inside a text becomes a blank).
+// A field of a list line: a backslash, tab, line break or other control
+// character is escaped ("\\", "\t", "\n", "\r", "\xHH"), so that a line
+// always holds five fields and reads back unchanged.
+std::string AppEscaped(const app::OptText& text) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string escaped;
+    for (const char c : text.value_or("")) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\') escaped += "\\\\";
+        else if (c == '\t') escaped += "\\t";
+        else if (c == '\n') escaped += "\\n";
+        else if (c == '\r') escaped += "\\r";
+        else if (byte < 0x20 || byte == 0x7F) escaped += std::string("\\x") + kHex[byte >> 4] + kHex[byte & 15];
+        else escaped += c;
+    }
+    return escaped;
+}
+
+// One line a book: name, state, title, author and cover, separated by tabs.
 std::string AppBookLine(const app::FileInfo& row) {
-    auto field = [](const app::OptText& text) {
-        std::string value = text.value_or("");
-        for (char& c : value)
-            if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-        return value;
-    };
-    return field(row.BookName) + "\t" + std::to_string(row.State) + "\t" + field(row.InfoText1) + "\t" +
-           field(row.InfoText2) + "\t" + field(row.CoverPath);
+    return AppEscaped(row.BookName) + "\t" + std::to_string(row.State) + "\t" + AppEscaped(row.InfoText1) + "\t" +
+           AppEscaped(row.InfoText2) + "\t" + AppEscaped(row.CoverPath);
 }
 
 // SIGTERM and SIGINT end the program cleanly: the handler only notes the
@@ -87,6 +140,9 @@ std::string AppBookLine(const app::FileInfo& row) {
 // closes the window or ends the headless run.
 int g_stopPipe[2] = {-1, -1};
 volatile sig_atomic_t g_stopSignal = 0;
+// Set on main when the program ends by itself (the screenshot written, or
+// the book did not open).
+bool g_appDone = false;
 
 extern "C" void AppOnStopSignal(int signal) {
     g_stopSignal = signal;
@@ -119,19 +175,235 @@ plat::WatchId AppWatchStopSignals(app::shell::AppDelegate& delegate) {
     });
 }
 
+// Ends the run the program is showing: the window closes, or the headless
+// loop stops.
+void AppEnd() {
+    g_appDone = true;
+    plat::shell::quit();
+    plat::MainLoop::main().wake();
+}
+
 // Shows the application until its window closes or a signal comes: in the
 // desktop shell when a display answers, else headless.
 int AppShow(app::shell::AppDelegate& delegate, bool desktop, int argc, char** argv) {
-    if (g_stopSignal) return 0;
+    if (g_stopSignal || g_appDone) return 0;
     if (desktop) return plat::shell::run(delegate.window(), "Lectra", argc, argv);
-    while (!g_stopSignal) plat::MainLoop::main().runOnce(plat::Seconds(1.0));
+    while (!g_stopSignal && !g_appDone) plat::MainLoop::main().runOnce(plat::Seconds(1.0));
     return 0;
 }
 
-int AppRun(bool list, int argc, char** argv) {
+struct AppOptions {
+    std::string home, profile = "tablet", screenshot, book;
+    bool list = false;
+};
+
+// ---- The book of the command line -------------------------------------------------------------------
+
+// Puts `source` into `documents` under its own file name, never replacing
+// another file: a file of that name with the same bytes is the book itself
+// and is used as it is. The book's path in Documents, or nullopt with
+// `why` set.
+std::optional<std::string> AppPlaceBook(const std::string& source, const std::string& documents,
+                                        const std::string& tmp, std::string& why) {
+    const std::string name = plat::fs::fileName(source);
+    if (!plat::fs::isRegularFile(source)) {
+        why = source + " is not a file";
+        return std::nullopt;
+    }
+    const auto& kinds = app::shell::AppDelegate::kBookExtensions;
+    if (!plat::fs::isPlainName(name) ||
+        std::find(kinds.begin(), kinds.end(), plat::fs::extension(name)) == kinds.end()) {
+        why = source + " is not a book lectra reads: its name must end in .drux, .pdf, .txt or .epub";
+        return std::nullopt;
+    }
+    const std::string target = plat::fs::join(documents, name);
+    std::error_code failed;
+    if (std::filesystem::equivalent(source, target, failed)) return target;
+    if (plat::fs::exists(target) || plat::fs::isSymlink(target)) {
+        auto ours = plat::fs::readFile(source, UINT64_MAX), theirs = plat::fs::readFile(target, UINT64_MAX);
+        if (ours && theirs && *ours == *theirs && plat::fs::isRegularFile(target)) return target;
+        why = "Documents already holds another file named \"" + name + "\"; it is not replaced";
+        return std::nullopt;
+    }
+    // Copied beside, then moved into place without replacing anything that
+    // appeared meanwhile.
+    const std::string copy = plat::fs::join(tmp, "book-" + std::to_string(getpid()) + "." + plat::fs::extension(name));
+    if (!plat::fs::copyFile(source, copy)) {
+        plat::fs::remove(copy);
+        why = source + " cannot be copied into " + documents;
+        return std::nullopt;
+    }
+    if (!plat::fs::move(copy, target, false)) {
+        plat::fs::remove(copy);
+        why = plat::fs::exists(target) ? "Documents already holds another file named \"" + name + "\"; it is not replaced"
+                                       : source + " cannot be copied into " + documents;
+        return std::nullopt;
+    }
+    return target;
+}
+
+// Checks that the book opens, asking for its password when it needs one:
+// LECTRA_PASSWORD, else the first line of standard input. The password the
+// book opens with (empty for none), or nullopt with `why` set.
+std::optional<plat::Secret> AppBookPassword(const std::string& path, const std::string& shown, std::string& why) {
+    app::shell::BookDocument& document = app::shell::BookDocument::Instance();
+    const int32_t plain = document.Open(path, plat::Secret());
+    document.Close();
+    if (plain == kDocOpened) return plat::Secret();
+    if (plain != kDocNeedsPassword) {
+        why = shown + (plain == kDocOpenFailed ? " cannot be opened (a damaged or unknown book)"
+                                                           : " is not read by any engine");
+        return std::nullopt;
+    }
+    plat::Secret password;
+    if (const char* given = std::getenv("LECTRA_PASSWORD")) password = plat::Secret(given);
+    else password = lectraengine::ReadPassword();
+    if (password.empty()) {
+        why = shown + " needs a password (LECTRA_PASSWORD or standard input)";
+        return std::nullopt;
+    }
+    const int32_t keyed = document.Open(path, password);
+    document.Close();
+    if (keyed != kDocOpened) {
+        why = shown + " does not open with that password";
+        return std::nullopt;
+    }
+    return password;
+}
+
+// The reading screen of the home page on top, while there is one.
+std::shared_ptr<app::shell::ReadingViewController> AppReadingScreen() {
+    auto application = plat::tk::Application::Current();
+    auto navigation = application ? application->navigation() : nullptr;
+    if (!navigation || navigation->NavigationStack().empty()) return nullptr;
+    auto home = std::dynamic_pointer_cast<app::HomePage>(navigation->NavigationStack().back());
+    auto view = home ? home->FindByName<app::ReadingView>("readingView") : nullptr;
+    auto* renderer = view ? dynamic_cast<app::shell::ReadingViewRenderer*>(view->renderer()) : nullptr;
+    return renderer ? renderer->Controller() : nullptr;
+}
+
+// Follows the book's opening on the main loop: once its first page is shown
+// and has stayed so a moment, writes the screenshot (when asked) and ends
+// the run; a book that does not open ends it with a message.
+struct AppBookWatch {
+    std::string shown, screenshot;
+    bool desktop = false;
+    int code = 0;
+    bool ended = false, capturing = false;
+    double started = 0, stableSince = -1;
+    int drawn = 0;
+    plat::TimerId timer = 0;
+
+    void Finish(int result) {
+        code = result;
+        ended = true;
+        if (timer) plat::MainLoop::main().invalidate(timer);
+        timer = 0;
+        AppEnd();
+    }
+
+    void Write(const std::shared_ptr<const plat::Image>& picture) {
+        if (!picture) {
+            Finish(AppFail("the window could not be read back for " + screenshot));
+        } else if (!picture->writePng(screenshot)) {
+            Finish(AppFail(screenshot + " cannot be written"));
+        } else {
+            Finish(0);
+        }
+    }
+
+    void Look(app::shell::AppDelegate& delegate) {
+        if (ended || capturing) return;
+        const double now = plat::MainLoop::main().now().count();
+        auto screen = AppReadingScreen();
+        if (!screen) {
+            if (now - started > kAppStepLimit) Finish(AppFail(shown + " did not reach the reading screen"));
+            return;
+        }
+        const bool busy = screen->busyIndicator() && screen->busyIndicator()->isAnimating();
+        if (!screen->scene()) {
+            if (!busy) Finish(AppFail(shown + " does not open in the reading screen", kAppBookNotOpened));
+            return;
+        }
+        // Shown: drawn, its reading state restored, and no drawing since a
+        // moment.
+        if (busy || screen->pagesDrawn() == 0 || screen->pagesDrawn() != drawn) {
+            drawn = screen->pagesDrawn();
+            stableSince = now;
+            if (now - started > kAppStepLimit) Finish(AppFail(shown + " did not show its first page"));
+            return;
+        }
+        if (now - stableSince < kAppSettleSeconds) return;
+        if (screenshot.empty()) {
+            // Shown; the reader reads on.
+            if (timer) plat::MainLoop::main().invalidate(timer);
+            timer = 0;
+            return;
+        }
+        capturing = true;
+        if (desktop) {
+            plat::shell::captureWindow([this](std::shared_ptr<const plat::Image> picture) { Write(picture); });
+        } else {
+            Write(plat::Compositor::snapshot(*delegate.window()));
+        }
+    }
+};
+
+// Copies the book in, enters it into the library and opens it from there;
+// the watch follows the opening. 0, or the failure's code (printed).
+int AppOpenBook(const AppOptions& options, AppBookWatch& watch) {
+    std::string why;
+    const auto& sandbox = plat::Sandbox::current();
+    auto placed = AppPlaceBook(options.book, sandbox.documents(), sandbox.tmp(), why);
+    if (!placed) return AppFail(why);
+    const std::string& path = *placed;
+    auto library = app::LibraryService::Instance();
+    std::string name;
+    auto import = library->ImportFromPath(path, name);
+    if (!AppAwait(import)) return AppFail("the book could not be entered into the library");
+    import.result();
+    // The library knows the book by its name: that name's row must be this
+    // file's.
+    auto find = app::CatalogueDatabase::Instance()->FindFileByTextAAsync(name);
+    if (!AppAwait(find)) return AppFail("the library could not be read");
+    std::optional<app::FileInfo> row = find.result();
+    if (!row || row->FilePath != app::StorageRoots::RelativePath(path, app::kStorageDocuments))
+        return AppFail("the library has another book named \"" + name + "\"; " + plat::fs::fileName(path) +
+                       " is not opened");
+
+    auto password = AppBookPassword(path, plat::fs::fileName(path), why);
+    if (!password) return AppFail(why, kAppBookNotOpened);
+    // Kept for the book in the credential store, from which the library's
+    // open takes it.
+    if (!password->empty() &&
+        !plat::CredentialStore::shared()->store(app::RecordStore::PasswordAccount(row->FileID), *password))
+        return AppFail("the password cannot be kept for " + plat::fs::fileName(path));
+
+    watch.shown = plat::fs::fileName(path);
+    watch.screenshot = options.screenshot;
+    watch.started = plat::MainLoop::main().now().count();
+    plat::detach(library->OpenBook(name));
+    return 0;
+}
+
+// Closes the home page on top, so that its reading screen saves the
+// reading state and closes the book, and waits for the screen to go.
+void AppCloseReading() {
+    std::weak_ptr<app::shell::ReadingViewController> screen = AppReadingScreen();
+    if (screen.expired()) return;
+    auto application = plat::tk::Application::Current();
+    auto home = std::dynamic_pointer_cast<app::HomePage>(application->navigation()->NavigationStack().back());
+    if (!home) return;
+    auto close = home->OnClose(nullptr);
+    AppAwait(close);
+    home.reset();
+    plat::MainLoop::main().runUntil([&] { return screen.expired(); }, plat::Seconds(kAppStepLimit));
+}
+
+int AppRun(const AppOptions& options, int argc, char** argv) {
     // Asked before the launch: with a display the launch page's web viewer
     // gets a desktop web view.
-    const bool desktop = !list && plat::shell::available();
+    const bool desktop = !options.list && plat::shell::available();
     auto delegate = std::make_shared<app::shell::AppDelegate>();
     const plat::WatchId stopWatch = AppWatchStopSignals(*delegate);
     plat::Application::sharedApplication().setDelegate(delegate);
@@ -142,11 +414,13 @@ int AppRun(bool list, int argc, char** argv) {
     }
     delegate->applicationDidBecomeActive();
     int code = 0;
+    AppBookWatch watch;
+    watch.desktop = desktop;
     try {
         const auto& start = *delegate->RecordStoreStart();
         if (!AppAwait(start)) return AppFail("the start did not end");
         start.result();
-        if (list) {
+        if (options.list) {
             // The application's start copied the font and began the scan.
             const auto& scan = *delegate->DocumentsScan();
             if (!AppAwait(scan)) return AppFail("the scan of Documents did not end");
@@ -160,9 +434,22 @@ int AppRun(bool list, int argc, char** argv) {
                 std::fflush(stdout);
             }
         } else {
+            if (!options.book.empty()) {
+                // The book is entered after the scan, which may meet it too.
+                const auto& scan = *delegate->DocumentsScan();
+                if (!AppAwait(scan)) return AppFail("the scan of Documents did not end");
+                scan.result();
+                if (!g_stopSignal) code = AppOpenBook(options, watch);
+                if (code == 0)
+                    watch.timer = plat::MainLoop::main().timer(plat::Seconds(kAppWatchInterval), true,
+                                                               [&](plat::TimerId) { watch.Look(*delegate); });
+            }
             // The scan goes on while the application shows; the end waits
             // for it, since it reads books through the SDK.
-            code = AppShow(*delegate, desktop, argc, argv);
+            if (code == 0) code = AppShow(*delegate, desktop, argc, argv);
+            if (code == 0 && watch.ended) code = watch.code;
+            if (watch.timer) plat::MainLoop::main().invalidate(watch.timer);
+            AppCloseReading();
             const auto& scan = *delegate->DocumentsScan();
             if (!AppAwait(scan)) return AppFail("the scan of Documents did not end");
             scan.result();
@@ -181,34 +468,41 @@ int AppRun(bool list, int argc, char** argv) {
 int main(int argc, char** argv) {
     // First, so that a signal at any later moment ends the program cleanly.
     if (!AppCatchStopSignals()) return AppFail("the stop signals cannot be caught");
-    std::string home, profile = "tablet";
-    bool list = false;
+    AppOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--home" && i + 1 < argc) {
-            home = argv[++i];
+            options.home = argv[++i];
         } else if (arg == "--profile" && i + 1 < argc) {
-            profile = argv[++i];
+            options.profile = argv[++i];
+        } else if (arg == "--screenshot" && i + 1 < argc) {
+            options.screenshot = argv[++i];
         } else if (arg == "--list") {
-            list = true;
+            options.list = true;
+        } else if (!arg.empty() && arg[0] != '-' && options.book.empty()) {
+            options.book = arg;
         } else {
             return AppUsage();
         }
     }
     static const char* const kProfiles[] = {"tablet",    "tablet-1366", "phone-568",
                                             "phone-667", "phone-736",   "phone-812"};
-    if (std::find(std::begin(kProfiles), std::end(kProfiles), profile) == std::end(kProfiles)) return AppUsage();
+    if (std::find(std::begin(kProfiles), std::end(kProfiles), options.profile) == std::end(kProfiles))
+        return AppUsage();
+    // The list ends without a window; a screenshot is of a book's page.
+    if (options.list && (!options.book.empty() || !options.screenshot.empty())) return AppUsage();
+    if (!options.screenshot.empty() && options.book.empty()) return AppUsage();
 
     plat::SetLogHook(&AppLog);
     plat::Env& env = plat::Env::current();
-    env.profile = plat::DeviceProfile::named(profile);
+    env.profile = plat::DeviceProfile::named(options.profile);
     env.resources = lectraengine::ResourcesFolder();
     env.queueMode = plat::QueueMode::Threaded;
-    if (!home.empty() && home[0] != '/') {
-        std::error_code failed;
-        home = (std::filesystem::current_path(failed) / home).string();
-    }
-    std::string root = plat::Sandbox::defaultRoot(home);
+    std::error_code failed;
+    const std::filesystem::path here = std::filesystem::current_path(failed);
+    for (std::string* given : {&options.home, &options.book, &options.screenshot})
+        if (!given->empty() && (*given)[0] != '/') *given = (here / *given).string();
+    std::string root = plat::Sandbox::defaultRoot(options.home);
     if (root.empty()) return AppFail("no data folder: give --home DIR or set LECTRA_HOME");
     std::string error;
     auto sandbox = plat::Sandbox::open(root, &error);
@@ -229,7 +523,7 @@ int main(int argc, char** argv) {
     }
     app::shell::AppDelegate::RegisterPlatformServices();
 
-    int code = AppRun(list, argc, argv);
+    int code = AppRun(options, argc, argv);
     app::shell::BookDocument::Instance().Release();
     kits.reset();
     app::sdk::OrvelKit::destroy();

@@ -282,10 +282,21 @@ TEST(LibraryService, OpensOnlyBooksWhoseFileIsThere) {
     EXPECT_EQ(f.page->opened, std::vector<std::string>{present + "|"});
     EXPECT_TRUE(replies.take().empty());
 
+    // A password kept for the book in the credential store goes with it.
+    auto row = f.Row(h, "present");
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(plat::CredentialStore::shared()->store(app::RecordStore::PasswordAccount(row->FileID),
+                                                       plat::Secret("kept")));
+    AwaitTask(h, library->OpenBook("present"));
+    h.settle();
+    EXPECT_EQ(f.page->opened, (std::vector<std::string>{present + "|", present + "|kept"}));
+    plat::CredentialStore::shared()->remove(app::RecordStore::PasswordAccount(row->FileID));
+    f.page->opened.clear();
+
     AwaitTask(h, library->OpenBook("gone"));
     AwaitTask(h, library->OpenBook("unknown"));
     h.settle();
-    EXPECT_EQ(f.page->opened.size(), 1u);
+    EXPECT_EQ(f.page->opened.size(), 0u);
     auto gone = f.Row(h, "gone");
     ASSERT_TRUE(gone);
     EXPECT_EQ(gone->State, app::kFileMissing);

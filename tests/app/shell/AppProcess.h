@@ -27,15 +27,22 @@ public:
     // How the program's display is set: the test's own, none, or `display`.
     enum class Display { Inherited, None, Named };
 
+    // `environment` adds NAME=VALUE entries (replacing inherited ones of
+    // those names); standard input reads `input`.
     AppProcess(std::vector<std::string> arguments, const std::string& folder, Display mode = Display::Inherited,
-               const std::string& display = {})
+               const std::string& display = {}, const std::vector<std::string>& environment = {},
+               const std::string& input = "/dev/null")
         : out(folder + "/stdout.txt"), err(folder + "/stderr.txt") {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             const bool isDisplay = std::strncmp(*e, "DISPLAY=", 8) == 0 || std::strncmp(*e, "WAYLAND_DISPLAY=", 16) == 0;
-            if (mode == Display::Inherited || !isDisplay) env.push_back(*e);
+            bool replaced = false;
+            for (const auto& added : environment)
+                replaced = replaced || std::strncmp(*e, added.c_str(), added.find('=') + 1) == 0;
+            if ((mode == Display::Inherited || !isDisplay) && !replaced) env.push_back(*e);
         }
         if (mode == Display::Named) env.push_back("DISPLAY=" + display);
+        env.insert(env.end(), environment.begin(), environment.end());
         arguments.insert(arguments.begin(), LECTRA_APP_COMMAND);
         std::vector<char*> argv, envp;
         for (auto& a : arguments) argv.push_back(a.data());
@@ -44,7 +51,7 @@ public:
         envp.push_back(nullptr);
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 0, input.c_str(), O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data()) != 0) pid = -1;

@@ -1,13 +1,16 @@
 // The lectra program: the library of a data folder listed from the command
-// line, a book a line, for books of the four kinds written by the build's
-// generators and for damaged books; the headless launch that runs until a
-// stop signal.
+// line, a book a line (names escaped), for books of the four kinds written
+// by the build's generators and for damaged books; the headless launch that
+// runs until a stop signal; a book given on the command line copied in,
+// opened and shown in the screenshot, a book that does not open and its
+// password, and the copy that never replaces another file.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -18,8 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/AppPictures.h"
 #include "app/shell/AppProcess.h"
 #include "core/Files.h"
+#include "ui/Draw.h"
 
 namespace {
 
@@ -285,4 +290,188 @@ TEST(AppProgramTest, AStopSignalDuringTheScanEndsItAfterTheBookItIsEntering) {
             EXPECT_FALSE(line[4].empty()) << line[0];
         }
     }
+}
+
+namespace {
+
+// The page between the home page's bars on the tablet (points).
+constexpr double kPageTop = 72, kPageBottom = 928;
+
+struct ScreenshotRun {
+    int status = -1;
+    std::string errors;
+};
+
+// lectra on `book` without a display, writing its screenshot to `out`.
+ScreenshotRun AppScreenshot(const std::string& home, const std::string& book, const std::string& out,
+                            const std::string& folder, const std::vector<std::string>& environment = {},
+                            const std::string& input = "/dev/null") {
+    apptest::AppProcess app({"--home", home, "--screenshot", out, book}, folder, apptest::AppProcess::Display::None,
+                            {}, environment, input);
+    ScreenshotRun run;
+    run.status = app.Wait(300);
+    run.errors = app.Errors();
+    return run;
+}
+
+}  // namespace
+
+// Each of the main job's books, given to lectra on its command line, is
+// copied into Documents, opened from the library in the reading screen, and
+// the screenshot shows its first page with the ink and colour lectra-read
+// draws for it, in the same places.
+TEST(AppProgramTest, TheScreenshotShowsEachBooksFirstPageWhereLectraReadDrawsIt) {
+    plat::fs::TempFolder folder("lectra-app-shot-");
+    const auto books = apptest::MainJobBooks(folder.path());
+    ASSERT_EQ(4u, books.size());
+    for (size_t i = 0; i < books.size(); ++i) {
+        const std::string& book = books[i];
+        SCOPED_TRACE(book);
+        const std::string home = folder.path() + "/home-" + std::to_string(i);
+        const std::string out = folder.path() + "/shot-" + std::to_string(i) + ".png";
+        const std::string bytes = plat::fs::readFile(book).value_or("");
+        ScreenshotRun run = AppScreenshot(home, book, out, folder.path());
+        ASSERT_EQ(0, run.status) << run.errors;
+        EXPECT_EQ(plat::fs::readFile(home + "/Documents/" + plat::fs::fileName(book)).value_or("-"), bytes);
+        auto shown = plat::Image::fromFile(out);
+        ASSERT_TRUE(shown);
+        // The window of the tablet at its scale.
+        EXPECT_EQ(1536, shown->pixelWidth());
+        EXPECT_EQ(2048, shown->pixelHeight());
+        auto expected = apptest::LectraReadPicture(book, "768x1024@2", folder.path());
+        ASSERT_TRUE(expected);
+        const apptest::PixelBox ink = apptest::BoxOf(*expected, 2, apptest::PixelKind::Ink, kPageTop, kPageBottom);
+        ASSERT_GT(ink.count, 50);
+        for (auto kind : {apptest::PixelKind::Ink, apptest::PixelKind::Colour}) {
+            SCOPED_TRACE(kind == apptest::PixelKind::Ink ? "ink" : "colour");
+            apptest::ExpectSameBox(apptest::BoxOf(*shown, 2, kind, kPageTop, kPageBottom),
+                                   apptest::BoxOf(*expected, 2, kind, kPageTop, kPageBottom));
+        }
+    }
+}
+
+// A book that does not open (damaged, no password, a wrong one from the
+// environment or from standard input) ends the program with 4 and one line
+// that says why, writes no screenshot and never shows the password; the
+// right password, from either, opens the book.
+TEST(AppProgramTest, ABookThatDoesNotOpenEndsWithAMessageAndTheRightPasswordOpensIt) {
+    plat::fs::TempFolder folder("lectra-app-locked-");
+    const std::string locked = folder.path() + "/locked.pdf";
+    ASSERT_TRUE(plat::fs::copyFile(std::string(LECTRA_TEST_DATA_DIR) + "/pdf/enc_r4_aes_128.pdf", locked));
+    const std::string garbage = folder.path() + "/garbage.epub";
+    ASSERT_TRUE(plat::fs::writeAtomic(garbage, "not a book at all"));
+    const std::string cut = folder.path() + "/cut.pdf";
+    ASSERT_TRUE(plat::fs::writeAtomic(cut, "%PDF-1.4\n1 0 obj<<"));
+    ASSERT_TRUE(plat::fs::writeAtomic(folder.path() + "/wrong.txt", "wrong-secret\n"));
+    ASSERT_TRUE(plat::fs::writeAtomic(folder.path() + "/right.txt", "user\n"));
+    const struct {
+        const char* name;
+        std::string book;
+        std::vector<std::string> environment;
+        std::string input;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"damaged", garbage, {}, "/dev/null", 4, "garbage.epub cannot be opened"},
+        {"cut short", cut, {}, "/dev/null", 4, "cut.pdf cannot be opened"},
+        {"no password", locked, {}, "/dev/null", 4, "locked.pdf needs a password"},
+        {"wrong from the environment", locked, {"LECTRA_PASSWORD=wrong-secret"}, "/dev/null", 4,
+         "locked.pdf does not open with that password"},
+        {"wrong from standard input", locked, {}, folder.path() + "/wrong.txt", 4,
+         "locked.pdf does not open with that password"},
+        {"right from the environment", locked, {"LECTRA_PASSWORD=user"}, "/dev/null", 0, nullptr},
+        {"right from standard input", locked, {}, folder.path() + "/right.txt", 0, nullptr},
+    };
+    // The password's variable is only what each case gives.
+    unsetenv("LECTRA_PASSWORD");
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = folder.path() + "/shot-" + std::to_string(++n) + ".png";
+        ScreenshotRun run = AppScreenshot(folder.path() + "/home-" + std::to_string(n), c.book, out, folder.path(),
+                                          c.environment, c.input);
+        EXPECT_EQ(c.status, run.status) << run.errors;
+        EXPECT_EQ(std::string::npos, run.errors.find("wrong-secret")) << run.errors;
+        if (c.message) {
+            EXPECT_NE(std::string::npos, run.errors.find(std::string("lectra: ") + c.message)) << run.errors;
+            EXPECT_FALSE(plat::fs::exists(out));
+        } else {
+            EXPECT_TRUE(plat::Image::fromFile(out)) << run.errors;
+        }
+    }
+}
+
+// The book goes into Documents under its own name: the same book again is
+// used as it is; another file of that name is never replaced, nor is a
+// book of another kind opened under a catalogued name; a file that is not a
+// book is refused; the options are checked.
+TEST(AppProgramTest, ABookIsCopiedUnderItsNameAndNeverOverAnotherFile) {
+    plat::fs::TempFolder folder("lectra-app-copy-");
+    const std::string home = folder.path() + "/home";
+    const std::string book = folder.path() + "/text-book.txt";
+    ASSERT_TRUE(plat::fs::copyFile(std::string(LECTRA_READ_SAMPLES) + "/sample-book.txt", book));
+    const std::string copied = home + "/Documents/text-book.txt";
+    ASSERT_EQ(0, AppScreenshot(home, book, folder.path() + "/a.png", folder.path()).status);
+    const std::string bytes = plat::fs::readFile(book).value_or("");
+    EXPECT_EQ(bytes, plat::fs::readFile(copied).value_or("-"));
+    // The same book again, and the copy in Documents itself.
+    ASSERT_EQ(0, AppScreenshot(home, book, folder.path() + "/b.png", folder.path()).status);
+    ASSERT_EQ(0, AppScreenshot(home, copied, folder.path() + "/c.png", folder.path()).status);
+
+    plat::fs::createDirectories(folder.path() + "/other", 0755);
+    ASSERT_TRUE(plat::fs::writeAtomic(folder.path() + "/other/text-book.txt", "another text"));
+    const std::string epub = folder.path() + "/other/text-book.epub";
+    ASSERT_TRUE(plat::fs::copyFile(std::string(LECTRA_TEST_DATA_DIR) + "/epub/engine.epub", epub));
+    ASSERT_TRUE(plat::fs::writeAtomic(folder.path() + "/notes.doc", "a letter"));
+    const struct {
+        const char* name;
+        std::string book;
+        const char* message;
+    } refused[] = {
+        {"another file of the name", folder.path() + "/other/text-book.txt",
+         "Documents already holds another file named \"text-book.txt\"; it is not replaced"},
+        {"a catalogued name", epub, "the library has another book named \"text-book\""},
+        {"not a book", folder.path() + "/notes.doc", "is not a book lectra reads"},
+        {"no file", folder.path() + "/missing.epub", "missing.epub is not a file"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        ScreenshotRun run = AppScreenshot(home, c.book, folder.path() + "/refused.png", folder.path());
+        EXPECT_EQ(3, run.status);
+        EXPECT_NE(std::string::npos, run.errors.find(c.message)) << run.errors;
+        EXPECT_FALSE(plat::fs::exists(folder.path() + "/refused.png"));
+    }
+    EXPECT_EQ(bytes, plat::fs::readFile(copied).value_or("-"));
+    EXPECT_TRUE(plat::fs::isRegularFile(home + "/Documents/text-book.epub")) << "copied, but not opened";
+
+    for (const std::string& arguments : {std::string("--screenshot x.png"), "'" + book + "' '" + book + "'",
+                                        "--list '" + book + "'", "--list --screenshot x.png '" + book + "'"}) {
+        SCOPED_TRACE(arguments);
+        AppRunResult run = RunApp("--home '" + home + "' " + arguments, folder.path());
+        EXPECT_EQ(64, run.status);
+        EXPECT_NE(std::string::npos, run.err.find("usage: lectra"));
+    }
+}
+
+// The list escapes what would break its lines: a tab, a line break or a
+// backslash in a book's name stays inside its field, and reads back.
+TEST(AppProgramTest, TheListEscapesTabsLineBreaksAndBackslashesInNames) {
+    plat::fs::TempFolder folder("lectra-app-names-");
+    const std::string documents = folder.path() + "/home/Documents";
+    plat::fs::createDirectories(documents, 0755);
+    const std::string sample = std::string(LECTRA_READ_SAMPLES) + "/sample-book.txt";
+    for (const char* name : {"back\\slash.txt", "line\nbreak.txt", "tab\there.txt"})
+        ASSERT_TRUE(plat::fs::copyFile(sample, documents + "/" + name));
+    AppRunResult run = RunApp("--home '" + folder.path() + "/home' --list", folder.path());
+    ASSERT_EQ(0, run.status) << run.err;
+    auto lines = AppLines(run.out);
+    ASSERT_EQ(3u, lines.size()) << run.out;
+    std::vector<std::string> names;
+    for (const auto& line : lines) {
+        ASSERT_EQ(5u, line.size()) << run.out;
+        names.push_back(line[0]);
+        EXPECT_EQ(line[0], line[2]) << "a plain-text book is titled by its name";
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{"back\\\\slash", "line\\nbreak", "tab\\there"}), names);
 }

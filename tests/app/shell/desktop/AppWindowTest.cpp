@@ -2,7 +2,9 @@
 // display shows the launch page in a window of the device's size, and the
 // program ends cleanly when that window is closed (as a window manager
 // closes it) or on SIGTERM, leaving a library that the next launch lists
-// whole. Skipped (with the reason) when no display can be opened.
+// whole; a book given with --screenshot is written as the display shows the
+// window once its first page is there. Skipped (with the reason) when no
+// display can be opened.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -13,8 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include "app/shell/AppPictures.h"
 #include "app/shell/AppProcess.h"
 #include "core/Files.h"
+#include "ui/Draw.h"
 
 // Last: Xlib defines macros (None, Bool, Status) that other headers use as
 // names.
@@ -127,6 +131,44 @@ TEST(AppWindow, SigtermClosesTheWindowAndEndsTheProgramCleanly) {
     EXPECT_FALSE(FindWindow(display.get(), "Lectra", 0));
     const std::string listed = h.List();
     EXPECT_EQ(0u, listed.find("engine\t2\tEngine Book\t")) << listed;
+}
+
+// Each of the main job's books, opened from the command line with
+// --screenshot, is written as the display shows the window: the tablet's
+// 768 × 1024 pixels, the book's first page between the bars with the ink
+// and colour lectra-read draws for it on that screen (at the tablet's
+// scale, where the page is laid out and drawn, then halved as the window
+// shows it on a display of scale 1), in the same places; the window's
+// scaling smooths text less than a mean of four, so the amount of ink is
+// only roughly the same.
+TEST(AppWindow, TheScreenshotIsTheWindowAsTheDisplayShowsItWithTheBooksFirstPage) {
+    DisplayHandle display(XOpenDisplay(nullptr));
+    if (!display) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    plat::fs::TempFolder folder("lectra-window-shot-");
+    const auto books = apptest::MainJobBooks(folder.path());
+    ASSERT_EQ(4u, books.size());
+    for (size_t i = 0; i < books.size(); ++i) {
+        SCOPED_TRACE(books[i]);
+        const std::string out = folder.path() + "/shot-" + std::to_string(i) + ".png";
+        AppProcess app({"--home", folder.path() + "/home-" + std::to_string(i), "--screenshot", out, books[i]},
+                       folder.path());
+        ASSERT_EQ(0, app.Wait(180)) << app.Errors();
+        EXPECT_FALSE(FindWindow(display.get(), "Lectra", 0)) << "the window stayed";
+        auto shown = plat::Image::fromFile(out);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(768, shown->pixelWidth());
+        EXPECT_EQ(1024, shown->pixelHeight());
+        auto drawn = apptest::LectraReadPicture(books[i], "768x1024@2", folder.path());
+        ASSERT_TRUE(drawn);
+        auto expected = apptest::Halved(*drawn);
+        constexpr double kPageTop = 72, kPageBottom = 928;
+        ASSERT_GT(apptest::BoxOf(*expected, 1, apptest::PixelKind::Ink, kPageTop, kPageBottom).count, 50);
+        for (auto kind : {apptest::PixelKind::Ink, apptest::PixelKind::Colour}) {
+            SCOPED_TRACE(kind == apptest::PixelKind::Ink ? "ink" : "colour");
+            apptest::ExpectSameBox(apptest::BoxOf(*shown, 1, kind, kPageTop, kPageBottom),
+                                   apptest::BoxOf(*expected, 1, kind, kPageTop, kPageBottom), 0.6);
+        }
+    }
 }
 
 }  // namespace
