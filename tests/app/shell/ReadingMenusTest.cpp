@@ -18,6 +18,8 @@
 #include "Scene/CMKScene.h"
 #include "Scene/CMKSearchResultView.h"
 #include "core/Files.h"
+#include "core/Text.h"
+#include "orvelkit/DRUXReflowBook.h"
 #include "search/SearchViewController.h"
 #include "shared/HomePage.h"
 #include "shared/LaunchPage.h"
@@ -347,7 +349,33 @@ TEST_F(ReadingSearchThreads, ClosingTheBookStopsItsSearchBeforeTheSceneGoes) {
     SearchFromHome("keeper");
     CloseHome();
     EXPECT_FALSE(screen->scene());
+    // The close stopped and cleared the search before the scene went.
     EXPECT_FALSE(search->isSearching());
+    EXPECT_EQ(search->searchText(), "");
+    EXPECT_TRUE(search->results().empty());
+}
+
+// A strategy switch clears the search screen: its results point into the
+// layout the book was in.
+TEST_F(ReadingMenusTest, ASwitchOfStrategyClearsTheSearchScreen) {
+    const std::string reflow = folder_.path() + "/reflow.drux";
+    const std::wstring wide(reflow.begin(), reflow.end());
+    ASSERT_EQ("", druxgen::WriteFile(orveltest::DRUXReflowBook(), wide));
+    book_ = reflow;
+    auto screen = OpenBook();
+    ASSERT_TRUE(screen && screen->scene());
+    ASSERT_TRUE(screen->scene()->canSwitchStrategy());
+    SearchFromHome("rivers");
+    auto search = screen->searchScreen();
+    ASSERT_TRUE(search);
+    ASSERT_TRUE(AdvanceUntil([&] { return !search->isSearching(); }));
+    ASSERT_FALSE(search->results().empty());
+    screen->searchDelegate()->backToRead();
+
+    screen->SwitchStrategy();
+    EXPECT_TRUE(search->results().empty());
+    EXPECT_EQ(search->searchText(), "");
+    EXPECT_EQ(plat::str::toUtf8(search->searchBar()->text()), "");
 }
 
 }  // namespace readingmenus_test
