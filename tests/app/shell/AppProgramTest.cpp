@@ -401,8 +401,9 @@ TEST(AppProgramTest, ABookThatDoesNotOpenEndsWithAMessageAndTheRightPasswordOpen
     }
 }
 
-// The book goes into Documents under its own name: the same book again is
-// used as it is; another file of that name is never replaced, nor is a
+// The book goes into Documents under its own name, and the program's end
+// closes it as the reader's close does; the same book again is used as it
+// is; another file of that name is never replaced, nor is a
 // book of another kind opened under a catalogued name; a file that is not a
 // book is refused; the options are checked.
 TEST(AppProgramTest, ABookIsCopiedUnderItsNameAndNeverOverAnotherFile) {
@@ -414,6 +415,8 @@ TEST(AppProgramTest, ABookIsCopiedUnderItsNameAndNeverOverAnotherFile) {
     ASSERT_EQ(0, AppScreenshot(home, book, folder.path() + "/a.png", folder.path()).status);
     const std::string bytes = plat::fs::readFile(book).value_or("");
     EXPECT_EQ(bytes, plat::fs::readFile(copied).value_or("-"));
+    // The end closed the book's screen, which kept its reading record.
+    EXPECT_EQ(1u, plat::fs::listDirectory(home + "/Library/UserData/ReadingRecords").size());
     // The same book again, and the copy in Documents itself.
     ASSERT_EQ(0, AppScreenshot(home, book, folder.path() + "/b.png", folder.path()).status);
     ASSERT_EQ(0, AppScreenshot(home, copied, folder.path() + "/c.png", folder.path()).status);
