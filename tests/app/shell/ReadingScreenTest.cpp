@@ -28,14 +28,18 @@
 #include "core/Text.h"
 #include "orvelkit/DRUXReflowBook.h"
 #include "shared/HomePage.h"
+#include "shared/BridgeNames.h"
 #include "shared/LaunchPage.h"
+#include "shared/LibraryService.h"
 #include "shared/MainApplication.h"
 #include "shared/ReadingCompanion.h"
 #include "shared/ReadingMessages.h"
 #include "shared/ReadingView.h"
+#include "shared/WebViewer.h"
 #include "shell/AppDelegate.h"
 #include "shell/ReadingViewController.h"
 #include "shell/ReadingViewRenderer.h"
+#include "shell/WebViewerRenderer.h"
 #include "support/StartedSdk.h"
 #include "testkit/Harness.h"
 #include "testkit/TouchDriver.h"
@@ -44,6 +48,7 @@
 #include "ui/Controls.h"
 #include "ui/Draw.h"
 #include "ui/View.h"
+#include "ui/Web.h"
 
 namespace readingscreen_test {
 
@@ -154,6 +159,9 @@ protected:
 
     void SetUp() override {
         Books();
+        // The services lectra registers before the launch: the library page
+        // enters and opens books through them.
+        app::shell::AppDelegate::RegisterPlatformServices();
         LaunchedApplicationTest::SetUp();
     }
 
@@ -172,6 +180,36 @@ protected:
         return code;
     }
 
+
+    // Opens `path` as the library page does: the book entered in the library
+    // from Documents, then the page's "openBook" with its name, posted with
+    // the view's token to the launch page's web viewer.
+    void OpenFromLibraryPage(const std::string& path) {
+        auto launch = application_->Launch();
+        auto* web = dynamic_cast<app::shell::WebViewerRenderer*>(launch->Viewer()->renderer());
+        ASSERT_TRUE(web);
+        auto view = std::dynamic_pointer_cast<plat::HeadlessWebView>(web->webView());
+        ASSERT_TRUE(view);
+        const std::string copy = plat::Sandbox::current().documents() + "/" + plat::fs::fileName(path);
+        ASSERT_TRUE(plat::fs::copyFile(path, copy));
+        const std::string name = app::LibraryService::FileNameWithoutExtension(copy);
+        apptest::AwaitTask(harness_, app::LibraryService::Instance()->ImportBook(name, copy));
+        const std::string body = R"({"command":"openBook","argument":")" + name + R"(","token":")" + web->token() +
+                                 R"("})";
+        ASSERT_TRUE(view->deliver(app::bridge::kBridgeHandlerName, body, view->url()));
+        ASSERT_TRUE(AdvanceUntil([&] {
+            home_ = std::dynamic_pointer_cast<app::HomePage>(application_->navigation()->NavigationStack().back());
+            return home_ && PageShown();
+        })) << path;
+        harness_.advance(plat::Seconds(1));
+    }
+
+    // The page the open book is at.
+    int64_t ScenePage() const {
+        auto position = plat::Dict::make();
+        Screen()->scene()->getCurrentPosition(position);
+        return position->get("page").toInt();
+    }
 
     // The reading screen's view as the window shows it, without the home
     // page's bars.
@@ -204,9 +242,10 @@ protected:
     ReadingScreenOnPhone() : ReadingScreenTest(plat::DeviceProfile::phone667()) {}
 };
 
-// Each book opens at its first page, drawn with the ink lectra-read draws for
-// the same book on the same screen, and the home page hears its title (the
-// file name for a book without one), its strategy and whether it switches.
+// Each book, opened from the library page, opens at its first page, drawn
+// with the ink lectra-read draws for the same book on the same screen, and
+// the home page hears its title (the file name for a book without one), its
+// strategy and whether it switches.
 void ReadingScreenTest::OpensEachBookAsLectraReadDrawsIt() {
     const SuiteBooks& books = Books();
     const struct {
@@ -223,7 +262,9 @@ void ReadingScreenTest::OpensEachBookAsLectraReadDrawsIt() {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         ScreenMessages seen;
-        ASSERT_EQ(0, Open(c.path));
+        OpenFromLibraryPage(c.path);
+        ASSERT_TRUE(Screen());
+        if (c.strategy == 0) EXPECT_EQ(1, ScenePage()) << "a fixed-layout book opens at its page 1";
         EXPECT_EQ(std::vector<std::string>{c.title}, seen.titles);
         EXPECT_EQ(std::vector<int32_t>{c.strategy}, seen.strategies);
         EXPECT_EQ(std::vector<bool>{c.switchable}, seen.switchable);
