@@ -446,6 +446,33 @@ TEST_F(ReadingScreenTest, TheFirstPercentAfterAProgressReportIsIgnored) {
     EXPECT_EQ(PositionText(after, "page"), seen.positions[0][2]);
 }
 
+// A percent the home page sends that is not one between 0 and 1 keeps each
+// book on its pages, the percent it then reports between 0 and 1.
+TEST_F(ReadingScreenTest, APercentOffTheBookKeepsItOnItsPages) {
+    const double percents[] = {std::nan(""), -1, 1e300, INFINITY, -INFINITY, 1.5};
+    for (const std::string& book : {Books().drux, Books().pdf, Books().txt, Books().epub}) {
+        SCOPED_TRACE(book);
+        ASSERT_EQ(0, Open(book));
+        auto screen = Screen();
+        for (double percent : percents) {
+            SCOPED_TRACE(percent);
+            screen->GotoPercent(percent);
+            screen->GotoPercent(percent);
+            harness_.advance(plat::Seconds(0.5));
+            ASSERT_TRUE(screen->scene());
+            auto at = plat::Dict::make();
+            screen->scene()->getCurrentPosition(at);
+            const double reached = at->get("percent").toDouble();
+            EXPECT_TRUE(reached >= 0 && reached <= 1) << reached;
+            EXPECT_GE(at->get("page").toInt(), 0);
+            // An EPUB book still being laid out counts 0 pages.
+            if (const int64_t count = at->get("totalNumber").toInt(); count > 0)
+                EXPECT_LE(at->get("page").toInt(), count);
+        }
+        CloseHome();
+    }
+}
+
 // Day: the page's background is (191, 190, 186) under dark text; night:
 // text of that colour on (101, 81, 69).
 TEST_F(ReadingScreenTest, NightModeColoursThePage) {
