@@ -441,4 +441,29 @@ TEST_F(ReadingStateTest, AClosingWhileTheRestoreAsksKeepsTheStoredPositions) {
     EXPECT_TRUE(replies.calls().empty()) << "no progress of a book that was not read";
 }
 
+// A screen closed before the delayed open of its book goes whole: no scene
+// opened later, no question, no subscription, the kept position as it was.
+TEST_F(ReadingStateTest, AScreenClosedBeforeItsBookOpensLeavesNothingBehind) {
+    const std::string book = Books().pdf;
+    const StoredPosition kept{0, 0, 0, 2, 3, 0.5f};
+    SeedRecord(book, {"3", "0.9", "0", "0"});
+    SeedPosition(book, kept);
+    const size_t subscribed = MessageCentre::subscriptionCount();
+    auto open = application_->Launch()->OpenInHomePageAsync(book, "");
+    ASSERT_TRUE(AdvanceUntil([&] { return open.isReady(); }));
+    ASSERT_EQ(0, open.result());
+    home_ = std::dynamic_pointer_cast<app::HomePage>(application_->navigation()->NavigationStack().back());
+    ASSERT_TRUE(home_);
+    std::weak_ptr<ReadingViewController> screen = Screen();
+    ASSERT_FALSE(screen.expired());
+    ASSERT_FALSE(screen.lock()->scene());
+    CloseHome();
+    harness_.advance(plat::Seconds(2));
+    EXPECT_TRUE(screen.expired()) << "the screen is let go";
+    EXPECT_FALSE(AlertShown());
+    EXPECT_FALSE(ActiveScene());
+    EXPECT_EQ(subscribed, MessageCentre::subscriptionCount());
+    EXPECT_EQ(AwaitStored(book), kept);
+}
+
 }  // namespace readingstate_test
