@@ -2,6 +2,7 @@
 #include "shell/AppDelegate.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "core/Files.h"
@@ -112,6 +113,12 @@ bool AppDelegate::CopyResourceFileOnce() {
     return false;
 }
 
+namespace {
+std::atomic<uint64_t> g_documentsScanSteps{0};
+}  // namespace
+
+uint64_t AppDelegate::DocumentsScanSteps() { return g_documentsScanSteps.load(); }
+
 plat::Task<int> AppDelegate::ScanDocumentsForBooksAsync(std::stop_token stop) {
     std::string documents = plat::Sandbox::current().documents();
     int found = 0;
@@ -119,6 +126,7 @@ plat::Task<int> AppDelegate::ScanDocumentsForBooksAsync(std::stop_token stop) {
     auto library = LibraryService::Instance();
     for (const std::string& entry : plat::fs::listDirectory(documents)) {
         if (stop.stop_requested()) co_return found;
+        ++g_documentsScanSteps;
         std::string path = plat::fs::join(documents, entry);
         if (!plat::fs::isRegularFile(path)) continue;
         std::string extension = plat::fs::extension(entry);

@@ -8,6 +8,8 @@
 // Everything here runs on main.
 #pragma once
 
+#include <cstdint>
+
 #include <array>
 #include <functional>
 #include <memory>
@@ -92,6 +94,9 @@ public:
     // Asks the scan of Documents to end after the book it is entering (one
     // asked for before the scan begins enters none).
     void StopDocumentsScan() { m_scanStop.request_stop(); }
+    // How many Documents entries the scans of this process have passed,
+    // so that a wait can tell a long scan from one that hangs.
+    static uint64_t DocumentsScanSteps();
 
 private:
     std::shared_ptr<plat::tk::Application> MakeMainApplication();

@@ -56,6 +56,7 @@
 #include "shared/StorageRoots.h"
 #include "shell/AppDelegate.h"
 #include "shell/BookDocument.h"
+#include "shell/ProgressWait.h"
 #include "shell/ReadingViewController.h"
 #include "shell/ReadingViewRenderer.h"
 #include "shell/sdk/OrvelKitProxies.h"
@@ -109,6 +110,14 @@ void AppLog(std::string_view message) { std::fprintf(stderr, "%.*s\n", static_ca
 template <class T>
 bool AppAwait(const plat::Task<T>& task) {
     return plat::MainLoop::main().runUntil([&] { return task.isReady(); }, plat::Seconds(kAppStepLimit));
+}
+
+// Waits for the Documents scan, which takes as long as the library is large:
+// it fails only when no entry has been passed for one step limit.
+bool AppAwaitScan(const plat::Task<int>& scan) {
+    return app::shell::RunUntilDoneWhileMoving([&] { return scan.isReady(); },
+                                               [] { return app::shell::AppDelegate::DocumentsScanSteps(); },
+                                               plat::Seconds(kAppStepLimit));
 }
 
 // A field of a list line: a backslash, tab, line break or other control
@@ -423,7 +432,7 @@ int AppRun(const AppOptions& options, int argc, char** argv) {
         if (options.list) {
             // The application's start copied the font and began the scan.
             const auto& scan = *delegate->DocumentsScan();
-            if (!AppAwait(scan)) return AppFail("the scan of Documents did not end");
+            if (!AppAwaitScan(scan)) return AppFail("the scan of Documents stopped moving");
             scan.result();
             if (g_stopSignal) {
                 code = AppFail("stopped before the library was listed");
@@ -437,7 +446,7 @@ int AppRun(const AppOptions& options, int argc, char** argv) {
             if (!options.book.empty()) {
                 // The book is entered after the scan, which may meet it too.
                 const auto& scan = *delegate->DocumentsScan();
-                if (!AppAwait(scan)) return AppFail("the scan of Documents did not end");
+                if (!AppAwaitScan(scan)) return AppFail("the scan of Documents stopped moving");
                 scan.result();
                 if (!g_stopSignal) code = AppOpenBook(options, watch);
                 if (code == 0)
@@ -451,7 +460,7 @@ int AppRun(const AppOptions& options, int argc, char** argv) {
             if (watch.timer) plat::MainLoop::main().invalidate(watch.timer);
             AppCloseReading();
             const auto& scan = *delegate->DocumentsScan();
-            if (!AppAwait(scan)) return AppFail("the scan of Documents did not end");
+            if (!AppAwaitScan(scan)) return AppFail("the scan of Documents stopped moving");
             scan.result();
         }
     } catch (const std::exception& e) {

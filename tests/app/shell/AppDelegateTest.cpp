@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -26,6 +29,7 @@
 #include "shell/BookDocument.h"
 #include "shell/BookDocumentService.h"
 #include "shell/LocalFileService.h"
+#include "shell/ProgressWait.h"
 #include "support/StartedSdk.h"
 #include "testkit/Harness.h"
 #include "tk/Application.h"
@@ -77,6 +81,34 @@ std::vector<app::ScriptCall> BookLists(const std::vector<app::ScriptCall>& sent)
 }
 
 }  // namespace
+
+// The program waits for the Documents scan this way: a scan of a large
+// library takes as long as it moves (here ten steps of 0.1 s, twice the
+// stall limit in all), while one that stops moving ends the wait.
+TEST(AppDelegateTest, AWaitOnMovingWorkLastsWhileItMovesAndEndsWhenItStalls) {
+    plat::test::Harness h;
+    const plat::Seconds stall(0.5);
+    {
+        std::atomic<uint64_t> steps{0};
+        std::atomic<bool> finished{false};
+        std::thread worker([&] {
+            for (int i = 0; i < 10; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                ++steps;
+            }
+            finished = true;
+        });
+        const bool done = app::shell::RunUntilDoneWhileMoving([&] { return finished.load(); },
+                                                              [&] { return steps.load(); }, stall);
+        worker.join();
+        EXPECT_TRUE(done);
+    }
+    {
+        const auto begin = std::chrono::steady_clock::now();
+        EXPECT_FALSE(app::shell::RunUntilDoneWhileMoving([] { return false; }, [] { return uint64_t(7); }, stall));
+        EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(500));
+    }
+}
 
 TEST(AppDelegateTest, TheReadingFontIsCopiedOnceAndAChangedCopyStays) {
     plat::test::Harness h;
