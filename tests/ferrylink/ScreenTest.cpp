@@ -15,6 +15,7 @@
 #include "core/Notify.h"
 #include "core/Text.h"
 #include "testkit/Harness.h"
+#include "testkit/TouchDriver.h"
 #include "ui/Controls.h"
 #include "ui/View.h"
 
@@ -33,6 +34,7 @@ struct ScreenLog : ferrylink::FerrylinkDoneDelegate, ferrylink::FerrylinkBooksDo
 struct ScreenFixture {
     ScreenFixture() {
         plat::Env::current().resources = LECTRA_BUILD_RESOURCES;
+        ferrylink::FerrylinkViewController::setServiceEndpoint("127.0.0.1", 0);
         auto bundle = plat::Bundle::named("FerrylinkResources");
         EXPECT_TRUE(bundle);
         screen = FerrylinkBooksViewController::initWithNibNameBundle("FerrylinkBooksViewController",
@@ -46,10 +48,15 @@ struct ScreenFixture {
         info->set(ferrylink::kTransferFileNameKey, plat::Value::fromUtf8(name));
         plat::NotificationCenter::defaultCenter().post(notice, nullptr, info);
     }
+    // The close label, as the reader taps it.
     void TapClose() {
-        auto* button = dynamic_cast<plat::Button*>(screen->view()->viewWithTag(FerrylinkBooksViewController::kCloseButtonTag));
-        ASSERT_NE(button, nullptr);
-        button->sendActionsForControlEvents(plat::kControlEventTouchUpInside);
+        h.settle();
+        auto* close = screen->view()->viewWithTag(FerrylinkBooksViewController::kCloseLabelTag);
+        ASSERT_NE(close, nullptr);
+        plat::Rect bounds = close->bounds();
+        plat::Point centre{bounds.origin.x + bounds.size.width / 2, bounds.origin.y + bounds.size.height / 2};
+        plat::test::TouchDriver(h, *h.window()).tap(close->convertPointToView(centre, nullptr));
+        h.settle();
     }
 
     plat::test::Harness h;
@@ -71,7 +78,7 @@ TEST(FerrylinkScreen, TheBooksScreenTakesBooksIntoDocumentsAndShowsItsTitleAndCl
     auto* title = dynamic_cast<plat::Label*>(f.screen->view()->viewWithTag(FerrylinkBooksViewController::kTitleLabelTag));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(plat::str::toUtf8(title->text()), "Transfer over Wi-Fi");
-    EXPECT_NE(f.screen->view()->viewWithTag(FerrylinkBooksViewController::kCloseButtonTag), nullptr);
+    EXPECT_NE(f.screen->view()->viewWithTag(FerrylinkBooksViewController::kCloseLabelTag), nullptr);
 }
 
 TEST(FerrylinkScreen, NoticesReachTheDoneDelegateUntilTheDoneActionWhichTellsBothDelegatesAndDismisses) {
@@ -134,6 +141,7 @@ struct FontsLog : ferrylink::FerrylinkDoneDelegate, ferrylink::FerrylinkFontsDel
 TEST(FerrylinkScreen, TheFontsScreenTakesFontsAndTellsItsDelegateAroundTheClose) {
     plat::test::Harness h;
     plat::Env::current().resources = LECTRA_BUILD_RESOURCES;
+    ferrylink::FerrylinkViewController::setServiceEndpoint("127.0.0.1", 0);
     auto bundle = plat::Bundle::named("FerrylinkResources");
     ASSERT_TRUE(bundle);
     auto root = std::make_shared<plat::ViewController>();

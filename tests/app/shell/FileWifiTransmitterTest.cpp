@@ -30,6 +30,7 @@
 #include "shell/FerrylinkBinding.h"
 #include "shell/FileWifiTransmitter.h"
 #include "testkit/Harness.h"
+#include "testkit/TouchDriver.h"
 #include "tk/Application.h"
 #include "tk/MessageCentre.h"
 #include "tk/ServiceLocator.h"
@@ -48,6 +49,8 @@ struct TransferFixture {
     explicit TransferFixture(plat::DeviceProfile profile = plat::DeviceProfile::tablet())
         : h(plat::test::HarnessOptions{profile}) {
         plat::Env::current().resources = LECTRA_BUILD_RESOURCES;
+        // The screen's service on loopback, at any free port.
+        ferrylink::FerrylinkViewController::setServiceEndpoint("127.0.0.1", 0);
         apptest::RegisterFakeServices();
         documents = std::make_shared<apptest::FakeDocumentService>();
         plat::tk::ServiceLocator::registerService<app::DocumentService>(documents);
@@ -91,13 +94,16 @@ struct TransferFixture {
         info->set(ferrylink::kTransferFileNameKey, plat::Value::fromUtf8(name));
         plat::NotificationCenter::defaultCenter().post(notice, nullptr, info);
     }
-    // The close button, as the reader taps it.
+    // The close label, as the reader taps it.
     void Close() {
         auto shown = Shown();
         ASSERT_TRUE(shown);
-        auto* button = dynamic_cast<plat::Button*>(shown->view()->viewWithTag(ferrylink::FerrylinkViewController::kCloseButtonTag));
-        ASSERT_NE(button, nullptr);
-        button->sendActionsForControlEvents(plat::kControlEventTouchUpInside);
+        h.settle();
+        auto* close = shown->view()->viewWithTag(ferrylink::FerrylinkViewController::kCloseLabelTag);
+        ASSERT_NE(close, nullptr);
+        plat::Rect bounds = close->bounds();
+        plat::Point centre{bounds.origin.x + bounds.size.width / 2, bounds.origin.y + bounds.size.height / 2};
+        plat::test::TouchDriver(h, *h.window()).tap(close->convertPointToView(centre, nullptr));
         h.settle();
     }
 
