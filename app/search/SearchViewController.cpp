@@ -14,40 +14,80 @@ namespace app::search {
 namespace {
 
 constexpr double kSearchBarHeight = 44;
-constexpr double kStatusHeight = 32;
+constexpr double kStatusHeight = 48;
 constexpr double kBackButtonHeight = 44;
-constexpr char kResultsWord[] = " results";
 constexpr char kBackTitle[] = "Back";
+// The status row's texts, until the screen's own bundle supplies them.
+constexpr char kSearchingText[] = "Searching…";
+constexpr char kCountPrefix[] = "Found ";
+constexpr char kCountSuffix[] = " results";
+constexpr char kMoreText[] = "tap for more";
+constexpr char kFinishText[] = "Search finished";
 
 plat::Color SearchBackground() { return plat::Color::rgba(249 / 255.0, 245 / 255.0, 240 / 255.0); }
 plat::Color SearchText() { return plat::Color::rgba(122 / 255.0, 83 / 255.0, 45 / 255.0); }
 
+std::string Decimal(uint64_t value) {
+    char text[24];
+    auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    return error == std::errc() ? std::string(text, end) : std::string();
+}
+
+// The first 80 UTF-16 units of a query, 79 when the 80th would split a
+// surrogate pair.
+std::string CutQuery(const std::string& text) {
+    plat::Str units = plat::str::fromUtf8(text);
+    if (units.size() <= SearchViewController::kMaxQueryUnits) return text;
+    size_t keep = SearchViewController::kMaxQueryUnits;
+    const char16_t last = units[keep - 1];
+    if (last >= 0xD800 && last <= 0xDBFF) --keep;
+    units.resize(keep);
+    return plat::str::toUtf8(units);
+}
+
+// The engine's cursor as a step leaves it: every key but the screen's own.
+std::vector<std::pair<std::string, plat::Value>> Cursor(const plat::Dict& search) {
+    std::vector<std::pair<std::string, plat::Value>> cursor;
+    for (const auto& key : search.keys()) {
+        if (key == kSearchResultsKey || key == kSearchMinCountKey || key == kSearchTitleKey) continue;
+        cursor.emplace_back(key, search.get(key));
+    }
+    return cursor;
+}
+
 }  // namespace
 
-// One search: its dictionary, used by the queue's step only while it runs,
-// and the flag that stops it between steps.
-struct SearchViewController::SearchRun {
-    std::shared_ptr<plat::Dict> search = plat::Dict::make();
-    std::shared_ptr<SearchTextDelegate> delegate;
-    std::atomic<bool> stopped{false};
-};
-
-// The search field's keys: search starts a search, cancel stops it.
+// The search field's messages.
 class SearchViewController::BarDelegate final : public plat::SearchBarDelegate {
 public:
     explicit BarDelegate(SearchViewController* screen) : m_screen(screen) {}
-    void searchBarSearchButtonClicked(plat::SearchBar* bar) override {
-        m_screen->searchTextWithStr(plat::str::toUtf8(bar->text()));
+    void searchBarTextDidChange(plat::SearchBar*, const plat::Str& text) override {
+        m_screen->searchBarTextDidChange(plat::str::toUtf8(text));
     }
-    void searchBarCancelButtonClicked(plat::SearchBar*) override { m_screen->cancelSearching(); }
+    void searchBarSearchButtonClicked(plat::SearchBar*) override { m_screen->searchBarSearchButtonClicked(); }
+    void searchBarCancelButtonClicked(plat::SearchBar*) override { m_screen->searchBarCancelButtonClicked(); }
+    std::optional<bool> searchBarShouldBeginEditing(plat::SearchBar*) override { return true; }
 
 private:
     SearchViewController* m_screen;  // owns this delegate
 };
 
-SearchViewController::SearchViewController() : m_barDelegate(std::make_shared<BarDelegate>(this)) {}
+SearchViewController::SearchViewController()
+    : m_searchParam(plat::Dict::make()),
+      m_searchQueue(std::make_unique<plat::OperationQueue>("search", 1)),
+      m_barDelegate(std::make_shared<BarDelegate>(this)) {
+    m_searchParam->set(kSearchMinCountKey, int64_t(1));
+}
 
-SearchViewController::~SearchViewController() { StopRun(); }
+SearchViewController::~SearchViewController() {
+    // The steps call back into this screen: none may outlive it.
+    m_bContinueSearch.store(false);
+    WaitForStep(true);
+}
+
+std::weak_ptr<SearchViewController> SearchViewController::Self() {
+    return std::static_pointer_cast<SearchViewController>(weak_from_this().lock());
+}
 
 void SearchViewController::loadView() {
     const plat::Rect screen = plat::Device::screenBounds();
@@ -66,6 +106,7 @@ void SearchViewController::loadView() {
     m_statusLabel->setTextColor(SearchText());
     m_statusLabel->setFont(plat::Font::boldSystemFontOfSize(15));
     m_statusLabel->setBackgroundColor(plat::Color::clear());
+    m_statusLabel->setNumberOfLines(0);
     m_statusLabel->setAutoresizingMask(plat::kFlexibleWidth);
     root->addSubview(m_statusLabel);
 
@@ -78,7 +119,7 @@ void SearchViewController::loadView() {
                                             plat::kControlEventTouchUpInside);
     root->addSubview(m_backButton);
     setView(root);
-    ShowStatus();
+    reloadData();
 }
 
 const std::shared_ptr<plat::SearchBar>& SearchViewController::searchBar() {
@@ -95,106 +136,337 @@ void SearchViewController::prepareSearch() {
     auto root = view();
     const plat::Rect screen = plat::Device::screenBounds();
     root->setFrame(plat::Rect(0, 0, screen.size.width, screen.size.height));
-    m_searchBar->setText(plat::str::fromUtf8(m_text));
-    ShowStatus();
+    m_bNeedReloadTable.store(true);
+    m_searchBar->setText(plat::str::fromUtf8(m_searchStr));
+    reloadData();
+}
+
+void SearchViewController::WaitForStep(bool notify) {
+    if (m_searchQueue->operationCount() == 0) return;
+    if (notify)
+        if (auto delegate = m_delegate.lock()) delegate->stopSearch();
+    m_searchQueue->cancelAll();
+    // The serving wait: a step that hands work to main cannot deadlock it.
+    m_searchQueue->waitUntilAllFinished();
 }
 
 void SearchViewController::clearSearch() {
-    StopRun();
-    m_text.clear();
-    m_results.clear();
-    if (isViewLoaded()) {
-        m_searchBar->setText(plat::Str());
-        ShowStatus();
+    PLAT_ASSERT_MAIN();
+    m_bContinueSearch.store(false);
+    WaitForStep(true);
+    m_searchStr.clear();
+    m_searchParam->clear();
+    m_searchParam->set(kSearchMinCountKey, int64_t(1));
+    initSearchingPara();
+    m_bHasSearched.store(false);
+    m_runActive = false;
+    if (isViewLoaded()) m_searchBar->setText(plat::Str());
+    reloadData();
+}
+
+void SearchViewController::searchBarSearchButtonClicked() {
+    PLAT_ASSERT_MAIN();
+    if (m_searchQueue->operationCount() > 0) {
+        m_bContinueSearch.store(false);
+        WaitForStep(true);
     }
+    const std::string text = plat::str::toUtf8(searchBar()->text());
+    if (text.empty()) return;
+    const std::string query = CutQuery(text);
+    m_searchParam->clear();
+    m_searchParam->set(kSearchMinCountKey, int64_t(1));
+    if (query != m_searchStr) {
+        m_searchStr = query;
+        m_results.clear();
+    }
+    m_searchParam->set(kSearchTitleKey, plat::Value::fromUtf8(m_searchStr));
+    m_searchBar->resignFirstResponder();
+    searchTextWithStr(m_searchStr);
+}
+
+void SearchViewController::selectionSearchClicked(const std::string& text) {
+    PLAT_ASSERT_MAIN();
+    if (text.empty()) return;
+    // The dictionary is the running step's until it returns.
+    m_bContinueSearch.store(false);
+    WaitForStep(false);
+    m_searchStr = CutQuery(text);
+    m_searchParam->clear();
+    m_searchParam->set(kSearchMinCountKey, int64_t(1));
+    m_searchParam->set(kSearchTitleKey, plat::Value::fromUtf8(m_searchStr));
+    m_results.clear();
+    searchTextWithStr(m_searchStr);
 }
 
 void SearchViewController::searchTextWithStr(const std::string& text) {
     PLAT_ASSERT_MAIN();
-    if (text.empty()) return;
-    StopRun();
-    m_text = text;
+    auto bar = searchBar();
+    bar->setText(plat::str::fromUtf8(text));
+    if (bar->isFirstResponder()) bar->resignFirstResponder();
+    if (auto delegate = m_delegate.lock()) delegate->beginSearch();
+    doNewSearching();
+}
+
+void SearchViewController::initSearchingPara() {
+    m_bContinueSearch.store(false);
+    m_bHasSearched.store(false);
+    m_bIsSearching.store(false);
+    m_bHasMore.store(false);
+    m_generation.fetch_add(1);
     m_results.clear();
-    if (isViewLoaded()) m_searchBar->setText(plat::str::fromUtf8(text));
-    auto delegate = m_delegate.lock();
-    if (!delegate) {
-        ShowStatus();
+    m_found.store(0);
+    m_nResultCount.store(0);
+    reloadData();
+    m_searchParam->set(kSearchIsEndKey, false);
+}
+
+void SearchViewController::doNewSearching() {
+    PLAT_ASSERT_MAIN();
+    // Whatever still runs belongs to the run this one replaces.
+    m_bContinueSearch.store(false);
+    WaitForStep(false);
+    initSearchingPara();
+    m_bNeedReloadTable.store(true);
+    m_bContinueSearch.store(true);
+    m_bHasSearched.store(true);
+    m_bIsSearching.store(true);
+    m_bHasMore.store(true);
+    m_epoch.fetch_add(1);
+    m_runActive = true;
+    reloadData();
+    doSearching();
+}
+
+bool SearchViewController::IsEnd() const {
+    const plat::Value end = m_searchParam->get(kSearchIsEndKey);
+    return end.isNull() ? true : end.toBool(true);
+}
+
+void SearchViewController::doSearching() {
+    m_bIsSearching.store(false);
+    if (!m_bNeedReloadTable.load()) {
+        PostSettled();
         return;
     }
+    const int64_t n = m_found.load();
+    if (n != m_nResultCount.load()) {
+        PostReload();
+        m_nResultCount.store(n);
+    }
+    if (!m_bContinueSearch.load()) {
+        PostSettled();
+        return;
+    }
+    m_bHasMore.store(!IsEnd());
+    const int64_t budget = kResultsPerBatch * m_searchParam->get(kSearchMinCountKey).toInt(1);
+    if (n > budget) {
+        PostReload();
+        PostSettled();
+        return;
+    }
+    if (auto delegate = m_delegate.lock()) delegate->willSearch();
+    const bool queued = searchDocument();
+    const bool end = IsEnd();
+    m_bHasMore.store(!end);
+    if (end) PostReload();
+    if (!queued) {
+        if (auto delegate = m_delegate.lock()) delegate->searchloopDone();
+        PostSettled();
+    }
+}
 
-    auto run = std::make_shared<SearchRun>();
-    run->delegate = delegate;
-    run->search->set(kSearchTitleKey, plat::Value::fromUtf8(text));
-    run->search->set(kSearchMinCountKey, int64_t(1));
-    run->search->set(kSearchIsEndKey, false);
-    m_run = run;
-    ShowStatus();
-    delegate->willSearch();
-    delegate->beginSearch();
-    if (m_run != run) return;  // a delegate that stopped the search at once
+bool SearchViewController::searchDocument() {
+    if (IsEnd()) return false;
+    m_bIsSearching.store(true);
+    auto step = std::make_shared<SearchingOperation>(
+        [this](const std::shared_ptr<plat::Dict>& search) { searchDocumentOperation(search); }, m_searchParam);
+    step->setDelegate(this);
+    m_searchQueue->add(step);
+    return true;
+}
 
-    if (!m_queue) m_queue = std::make_unique<plat::OperationQueue>("SearchQueue", 1);
-    std::weak_ptr<SearchViewController> self =
-        std::static_pointer_cast<SearchViewController>(shared_from_this());
-    m_queue->addBlock([run, self] {
-        const size_t wanted = kResultsPerBatch * static_cast<size_t>(run->search->get(kSearchMinCountKey).toInt(1));
-        size_t found = 0;
-        while (!run->stopped.load()) {
-            // A step that writes no result list cannot search further.
-            run->search->remove(kSearchResultsKey);
-            run->delegate->searchingFor(run->search);
-            if (run->stopped.load()) break;
-            auto results = run->search->get(kSearchResultsKey).array();
-            const bool end = run->search->get(kSearchIsEndKey).toBool(false);
-            if (results && !results->empty()) {
-                std::vector<std::shared_ptr<plat::Dict>> batch;
-                for (size_t i = 0; i < results->size(); ++i)
-                    if (auto result = results->at(i).dict()) batch.push_back(result);
-                found += batch.size();
-                plat::MainLoop::main().post([self, run, batch = std::move(batch)]() mutable {
-                    if (auto screen = self.lock()) screen->TakeResults(run, std::move(batch));
-                });
-            }
-            if (!results || end || found > wanted) break;
-        }
-        plat::MainLoop::main().post([self, run] {
-            if (auto screen = self.lock()) screen->FinishRun(run);
-        });
+bool SearchViewController::searchDocumentOperation(const std::shared_ptr<plat::Dict>& search) {
+    auto delegate = m_delegate.lock();
+    // The list the hits are for is the one as the step starts.
+    const uint64_t generation = m_generation.load();
+    const auto before = Cursor(*search);
+    search->remove(kSearchResultsKey);
+    if (delegate) delegate->searchingFor(search);
+    // A step that neither moved the engine's cursor nor ended the book (a
+    // strategy that cannot search, no open book) ends the run: asking again
+    // would give the same answer for ever.
+    if (Cursor(*search) == before) search->set(kSearchIsEndKey, true);
+    auto results = search->get(kSearchResultsKey).array();
+    if (results && !results->empty()) {
+        std::vector<std::shared_ptr<plat::Dict>> found;
+        for (size_t i = 0; i < results->size(); ++i)
+            if (auto result = results->at(i).dict()) found.push_back(std::move(result));
+        m_found.fetch_add(static_cast<int64_t>(found.size()));
+        plat::MainLoop::main().post(
+            [self = Self(), generation, found = std::move(found)]() mutable {
+                if (auto screen = self.lock()) screen->TakeResults(generation, std::move(found));
+            });
+    }
+    return true;
+}
+
+void SearchViewController::done() {
+    if (auto delegate = m_delegate.lock()) delegate->searchloopDone();
+    doSearching();
+}
+
+void SearchViewController::TakeResults(uint64_t generation, std::vector<std::shared_ptr<plat::Dict>> found) {
+    if (generation != m_generation.load()) return;  // hits of a list since reset
+    for (auto& result : found) m_results.push_back(std::move(result));
+}
+
+void SearchViewController::PostReload() {
+    plat::MainLoop::main().post([self = Self()] {
+        if (auto screen = self.lock()) screen->reloadData();
     });
 }
 
-void SearchViewController::StopRun() {
-    auto run = std::move(m_run);
-    if (!run) return;
-    run->stopped.store(true);
-    // The engine may cut its step short; the wait is for the step to end.
-    if (run->delegate) run->delegate->stopSearch();
-    if (m_queue) {
-        m_queue->cancelAll();
-        m_queue->waitUntilAllFinished();
-    }
+void SearchViewController::PostSettled() {
+    plat::MainLoop::main().post([self = Self(), epoch = m_epoch.load()] {
+        auto screen = self.lock();
+        if (!screen || epoch != screen->m_epoch.load()) return;
+        screen->m_runActive = false;
+        screen->reloadData();
+    });
 }
 
-void SearchViewController::TakeResults(const std::shared_ptr<SearchRun>& run,
-                                       std::vector<std::shared_ptr<plat::Dict>> found) {
-    if (run != m_run) return;  // the results of a search since stopped
-    for (auto& result : found) m_results.push_back(std::move(result));
-    ShowStatus();
+void SearchViewController::doSearchingMore() {
+    PLAT_ASSERT_MAIN();
+    // The dictionary is the running step's until it returns.
+    m_bContinueSearch.store(false);
+    WaitForStep(false);
+    m_bNeedReloadTable.store(true);
+    m_bContinueSearch.store(true);
+    m_searchParam->set(kSearchMinCountKey, m_searchParam->get(kSearchMinCountKey).toInt(1) + 1);
+    m_epoch.fetch_add(1);
+    m_runActive = true;
+    reloadData();
+    doSearching();
 }
 
-void SearchViewController::FinishRun(const std::shared_ptr<SearchRun>& run) {
-    if (run != m_run) return;
-    m_run.reset();
-    ShowStatus();
-    if (auto delegate = m_delegate.lock()) {
-        delegate->searchloopDone();
-        delegate->searchDoneWithHeight(kResultRowHeight * static_cast<double>(m_results.size()));
+void SearchViewController::pauseSearching() {
+    PLAT_ASSERT_MAIN();
+    m_bContinueSearch.store(false);
+    m_searchQueue->cancelAll();
+    m_bIsSearching.store(false);
+    m_epoch.fetch_add(1);
+    m_runActive = false;
+    reloadData();
+}
+
+void SearchViewController::stopSearching() {
+    PLAT_ASSERT_MAIN();
+    m_bContinueSearch.store(false);
+    WaitForStep(false);
+    initSearchingPara();
+    m_epoch.fetch_add(1);
+    m_runActive = false;
+}
+
+void SearchViewController::cancelSearch() {
+    PLAT_ASSERT_MAIN();
+    m_bHasSearched.store(false);
+    m_bIsSearching.store(false);
+    if (auto delegate = m_delegate.lock()) delegate->clickCancelSearhingbutton();
+    reloadData();
+}
+
+void SearchViewController::clearSearchResult() {
+    PLAT_ASSERT_MAIN();
+    m_results.clear();
+    reloadData();
+}
+
+double SearchViewController::getHeight() const {
+    const float rows = static_cast<float>(m_results.size()) + (m_bHasSearched.load() ? 1.0f : 0.0f);
+    return static_cast<double>(rows * 100.0f + 44.0f);
+}
+
+void SearchViewController::searchBarCancelButtonClicked() {
+    PLAT_ASSERT_MAIN();
+    m_bContinueSearch.store(false);
+    m_searchQueue->cancelAll();
+    // The hits of a step still running are dropped, not listed again.
+    m_generation.fetch_add(1);
+    m_found.store(0);
+    m_nResultCount.store(0);
+    m_results.clear();
+    m_bHasSearched.store(false);
+    m_bIsSearching.store(false);
+    m_epoch.fetch_add(1);
+    m_runActive = false;
+    reloadData();
+}
+
+void SearchViewController::searchBarTextDidChange(const std::string& text) {
+    PLAT_ASSERT_MAIN();
+    if (text.empty()) {
+        m_bContinueSearch.store(false);
+        m_bIsSearching.store(false);
+        m_epoch.fetch_add(1);
+        m_runActive = false;
+        reloadData();
+        return;
     }
+    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    if (text.find_first_not_of(" \t\n\r\v\f") == std::string::npos) return;
+    if (!isSpace(text.front()) && !isSpace(text.back())) return;
+    // Leading or trailing white space: queued steps go and the list is
+    // emptied; a running run goes on refilling it.
+    m_searchQueue->cancelAll();
+    m_results.clear();
+    m_bHasSearched.store(false);
+    m_bIsSearching.store(false);
+    reloadData();
+}
+
+void SearchViewController::viewWillAppear(bool animated) {
+    plat::ViewController::viewWillAppear(animated);
+    m_bNeedReloadTable.store(true);
+    auto bar = searchBar();
+    if (!m_results.empty())
+        bar->resignFirstResponder();
+    else
+        bar->becomeFirstResponder();
+    reloadData();
+}
+
+void SearchViewController::viewWillDisappear(bool animated) {
+    plat::ViewController::viewWillDisappear(animated);
+    m_bContinueSearch.store(false);
+    m_searchQueue->cancelAll();
+    m_bIsSearching.store(false);
+    m_epoch.fetch_add(1);
+    m_runActive = false;
+    reloadData();
+}
+
+void SearchViewController::willRotateToInterfaceOrientationDuration(plat::InterfaceOrientation orientation,
+                                                                     double) {
+    if (m_docType != 3) {
+        pauseSearching();
+        return;
+    }
+    if (orientation == interfaceOrientation()) return;
+    stopSearching();
+    if (auto delegate = m_delegate.lock()) delegate->rotateSearching(static_cast<int64_t>(orientation));
+}
+
+void SearchViewController::scrollViewDidScroll() {
+    if (!m_results.empty()) searchBar()->resignFirstResponder();
 }
 
 void SearchViewController::selectResultAtIndex(size_t index) {
+    PLAT_ASSERT_MAIN();
     if (index >= m_results.size()) return;
+    m_bContinueSearch.store(false);
     auto result = m_results[index];
+    pauseSearching();
     if (auto delegate = m_delegate.lock()) delegate->didSelectResult(result);
 }
 
@@ -202,23 +474,17 @@ void SearchViewController::backToReading() {
     if (auto delegate = m_delegate.lock()) delegate->backToRead();
 }
 
-void SearchViewController::cancelSearching() {
-    StopRun();
-    ShowStatus();
-    if (auto delegate = m_delegate.lock()) delegate->clickCancelSearhingbutton();
+std::string SearchViewController::statusText() const {
+    if (!m_bHasSearched.load()) return std::string();
+    if (m_bIsSearching.load() || m_runActive) return kSearchingText;
+    const std::string count = kCountPrefix + Decimal(m_results.size()) + kCountSuffix;
+    if (m_bHasMore.load()) return count + ", " + kMoreText;
+    return std::string(kFinishText) + ", " + count;
 }
 
-void SearchViewController::ShowStatus() {
+void SearchViewController::reloadData() {
     if (!m_statusLabel) return;
-    if (m_text.empty()) {
-        m_statusLabel->setText(plat::Str());
-        return;
-    }
-    char count[24];
-    auto [end, error] = std::to_chars(count, count + sizeof count, m_results.size());
-    std::string text = error == std::errc() ? std::string(count, end) + kResultsWord : std::string();
-    if (m_run) text += " …";
-    m_statusLabel->setText(plat::str::fromUtf8(text));
+    m_statusLabel->setText(plat::str::fromUtf8(statusText()));
 }
 
 }  // namespace app::search

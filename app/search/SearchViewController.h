@@ -1,21 +1,23 @@
-// The search screen of the reading screen, in its first form: a search field
-// and a status line over the results of one search, run step by step through
-// the delegate (SearchTextDelegate.h) on the screen's own queue, until the
-// book's engine says it has searched the whole book, a step writes nothing
-// or more than a batch of results has come in. The full result list with
-// its cells and the paging through results replace the status line later.
+// The search screen of the reading screen: a search field and a status row
+// over the results of one search of the open book, run step by step through
+// the delegate (SearchTextDelegate.h), one step at a time on the screen's
+// own serial queue. A run stops once it holds more than 100 × "mincount"
+// results and offers more; a request for more raises the budget by 100 and
+// goes on from the engine's cursor.
 //
 //     auto screen = std::make_shared<app::search::SearchViewController>();
 //     screen->setDelegate(delegate);       // held weakly
 //     screen->setDocType(type);
 //     screen->prepareSearch();
 //     screen->searchBar()->becomeFirstResponder();
-//     screen->searchTextWithStr("word");   // the hits reach results()
+//     screen->selectionSearchClicked("word");   // the hits reach results()
 //
-// The screen owns its queue: a new search, clearSearch and the screen's end
-// stop the running search and wait for its step to end, on the main thread,
-// so no step outlives the screen or runs over a book the host let go.
-// Main thread only, except the delegate's searchingFor.
+// Threads: the search dictionary is used by one thread at a time. A step
+// uses it on the queue's thread; the main thread changes it only once no
+// step runs (it clears bContinueSearch, cancels and waits for the running
+// step first). The result list changes only on the main thread: a step
+// hands its hits to main in one go, so the list on screen only ever grows
+// by whole results between the reloads main makes.
 #pragma once
 
 #include <atomic>
@@ -23,32 +25,34 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "core/Threads.h"
 #include "core/Value.h"
 #include "search/SearchTextDelegate.h"
+#include "search/SearchingOperation.h"
 #include "ui/Controls.h"
 
 namespace app::search {
 
-// The keys of the search dictionary the book's engines fill.
+// The keys of the search dictionary the screen itself reads and writes; the
+// engines' cursor keys ("page", "offset", "chapter", "para", "elem") are
+// theirs.
 inline constexpr char kSearchTitleKey[] = "title";
 inline constexpr char kSearchMinCountKey[] = "mincount";
 inline constexpr char kSearchIsEndKey[] = "isEnd";
 inline constexpr char kSearchResultsKey[] = "searchResultsArray";
 
-class SearchViewController : public plat::ViewController {
+class SearchViewController : public plat::ViewController, public SearchOperationDelegate {
 public:
-    // A search asks for further steps while it holds no more than this many
-    // results for each batch it wants (one batch to start with).
-    static constexpr size_t kResultsPerBatch = 100;
-    // The height of one result row, for searchDoneWithHeight.
-    static constexpr double kResultRowHeight = 44;
+    // A run queues further steps while it holds no more than this many
+    // results for each hundred "mincount" asks for.
+    static constexpr int64_t kResultsPerBatch = 100;
+    // The longest query, in UTF-16 units (fewer when a pair would split).
+    static constexpr size_t kMaxQueryUnits = 80;
 
     SearchViewController();
-    // Stops the running search and waits for its step.
+    // Stops the running run and waits for its step.
     ~SearchViewController() override;
 
     void setDelegate(std::weak_ptr<SearchTextDelegate> delegate) { m_delegate = std::move(delegate); }
@@ -57,52 +61,117 @@ public:
     void setDocType(int32_t type) { m_docType = type; }
     int32_t docType() const { return m_docType; }
 
-    // Readies the screen to be shown: its view made and laid out for the
-    // screen, the last search's text and results kept for the reader to go
-    // back to.
+    // Readies the screen to be shown, every time: its view made and laid
+    // out for the screen, the last search's text and results kept.
     void prepareSearch();
-    // The search field; the host makes it first responder once the screen
-    // is prepared.
     const std::shared_ptr<plat::SearchBar>& searchBar();
-    // Stops the running search and forgets its text and results (their
-    // positions belong to the layout the book was in).
+    // Stops the running run and forgets its text, results and dictionary
+    // (their positions belong to the layout the book was in).
     void clearSearch();
-    // Starts a search of `text`, stopping the one that runs; an empty text
-    // searches nothing.
+
+    // Searches `text` from the book's start (a text selection of the reading
+    // screen); an empty text does nothing. A running step is waited for.
+    void selectionSearchClicked(const std::string& text);
+    // Shows `text` in the field, sends beginSearch and starts a new run over
+    // the dictionary's title as the caller set it.
     void searchTextWithStr(const std::string& text);
+    // The search field's search button: the field's text, cut to 80 units,
+    // searched from the book's start.
+    void searchBarSearchButtonClicked();
+    void searchBarCancelButtonClicked();
+    void searchBarTextDidChange(const std::string& text);
 
-    // The results so far, in the order the steps found them.
-    const std::vector<std::shared_ptr<plat::Dict>>& results() const { return m_results; }
-    const std::string& searchText() const { return m_text; }
-    bool isSearching() const { return m_run != nullptr; }
-    const std::shared_ptr<plat::Label>& statusLabel();
+    // The loop. doSearching also runs on the queue's thread after a step.
+    void doNewSearching();
+    void doSearching();
+    // The status row tapped while it offers more: 100 more results.
+    void doSearchingMore();
+    bool searchDocument();
+    bool searchDocumentOperation(const std::shared_ptr<plat::Dict>& search);
+    void initSearchingPara();
+    void done() override;
 
-    // What the screen's controls do: a chosen result goes to the delegate
-    // (an index past the results does nothing); back returns to reading;
-    // the field's cancel button stops the search.
+    // Pause keeps the results and waits for nothing; stop waits for the
+    // running step and resets; cancel tells the delegate and closes.
+    void pauseSearching();
+    void stopSearching();
+    void cancelSearch();
+    void clearSearchResult();
+    // (results + 1 with a status row) × 100 + 44, in single precision.
+    double getHeight() const;
+
+    // A result chosen (an index past the results does nothing): the run
+    // pauses and the delegate goes to it.
     void selectResultAtIndex(size_t index);
+    // Back without choosing.
     void backToReading();
-    void cancelSearching();
+
+    // The results so far, in the order the steps found them (main thread).
+    std::vector<std::shared_ptr<plat::Dict>> results() const { return m_results; }
+    size_t resultCount() const { return m_results.size(); }
+    const std::string& searchText() const { return m_searchStr; }
+    // A run that main has not yet seen end: steps queued or running, or hits
+    // still on their way to the list.
+    bool isSearching() const { return m_runActive; }
+    bool bIsSearching() const { return m_bIsSearching.load(); }
+    bool bHasMore() const { return m_bHasMore.load(); }
+    bool bHasSearched() const { return m_bHasSearched.load(); }
+    bool bContinueSearch() const { return m_bContinueSearch.load(); }
+    bool bNeedReloadTable() const { return m_bNeedReloadTable.load(); }
+    // The status row's text as it reads now (empty without a status row).
+    std::string statusText() const;
+    const std::shared_ptr<plat::Label>& statusLabel();
+    // Reloads the list on screen from the results and flags.
+    void reloadData();
 
     void loadView() override;
+    // With hits listed the keyboard stays closed, without it opens.
+    void viewWillAppear(bool animated) override;
+    // Leaving the screen pauses the run.
+    void viewWillDisappear(bool animated) override;
+    // An EPUB book lays out again on a turn, so its hits' places go: the run
+    // stops and resets and the delegate hears the new orientation. Other
+    // books only pause; a request for more resumes.
+    void willRotateToInterfaceOrientationDuration(plat::InterfaceOrientation orientation, double duration) override;
+    // Scrolling the list closes the keyboard once there are hits.
+    void scrollViewDidScroll();
 
 private:
-    struct SearchRun;
     class BarDelegate;
 
-    // Stops the running search, if any, and waits for its step to end.
-    void StopRun();
-    void ShowStatus();
-    // On the main thread, for the run that is still the current one.
-    void TakeResults(const std::shared_ptr<SearchRun>& run, std::vector<std::shared_ptr<plat::Dict>> found);
-    void FinishRun(const std::shared_ptr<SearchRun>& run);
+    // Main thread: cancels and waits for the running step, so nothing uses
+    // the dictionary; `notify` tells the engine first.
+    void WaitForStep(bool notify);
+    // Main thread: appends a step's hits for the run `generation`.
+    void TakeResults(uint64_t generation, std::vector<std::shared_ptr<plat::Dict>> found);
+    void PostReload();
+    void PostSettled();
+    std::weak_ptr<SearchViewController> Self();
+    bool IsEnd() const;
 
     std::weak_ptr<SearchTextDelegate> m_delegate;
     int32_t m_docType = 0;
-    std::string m_text;
-    std::vector<std::shared_ptr<plat::Dict>> m_results;
-    std::shared_ptr<SearchRun> m_run;
-    std::unique_ptr<plat::OperationQueue> m_queue;
+    std::string m_searchStr;
+    std::vector<std::shared_ptr<plat::Dict>> m_results;  // main thread only
+    std::shared_ptr<plat::Dict> m_searchParam;
+    std::unique_ptr<plat::OperationQueue> m_searchQueue;
+
+    std::atomic<bool> m_bHasMore{false};
+    std::atomic<bool> m_bHasSearched{false};
+    std::atomic<bool> m_bIsSearching{false};
+    std::atomic<bool> m_bContinueSearch{false};
+    std::atomic<bool> m_bNeedReloadTable{true};
+    // The run's hits counted as steps find them (the list catches up on
+    // main); the count at the last reload request; the run's number, which
+    // hits handed to main carry so a reset list takes no stale hits.
+    std::atomic<int64_t> m_found{0};
+    std::atomic<int64_t> m_nResultCount{0};
+    std::atomic<uint64_t> m_generation{0};
+    // Bumped on main whenever a run starts, goes on or is paused, so the
+    // end a pass reports belongs to the stretch of the run it ended.
+    std::atomic<uint64_t> m_epoch{0};
+    bool m_runActive = false;  // main thread
+
     std::shared_ptr<plat::SearchBar> m_searchBar;
     std::shared_ptr<plat::Label> m_statusLabel;
     std::shared_ptr<plat::Button> m_backButton;

@@ -103,7 +103,7 @@ void ReadingViewController::ShowSearch(const std::optional<std::string>& text) {
         view()->addSubview(searchScreen_->view());
     }
     SetBarsVisible(false);
-    if (text && !text->empty()) searchScreen_->searchTextWithStr(*text);
+    if (text && !text->empty()) searchScreen_->selectionSearchClicked(*text);
 }
 
 void ReadingViewController::ResetSearchScreen() {

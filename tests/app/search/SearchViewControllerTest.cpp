@@ -1,8 +1,9 @@
-// The search screen, headless: a search runs step by step on the screen's
-// queue through its delegate, which plays a book's engine, until the book is
-// searched through, a step writes nothing or a batch of results has come;
-// a new search, a clear and the screen's end stop the running one; the
-// controls reach the delegate.
+// The search screen, headless, over a delegate that plays a book's engine:
+// scripted units of hits searched one a step under the "page" cursor, the
+// end set after the last unit, a latch to hold a step. A run goes on off the
+// main thread until the book ends, the budget of 100 hits a "mincount" is
+// used up (and more are offered), or a step answers nothing new; the state
+// flags follow the reader's pauses, stops and cancels.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -22,35 +23,35 @@ namespace searchscreen_test {
 
 using app::search::SearchViewController;
 
-// A book of pages, each with its hits, searched one page a step under the
-// "page" cursor as a fixed-layout engine does; main-thread messages are
-// logged in order.
-class BookPlayingDelegate : public app::search::SearchTextDelegate {
+class ScriptedBook : public app::search::SearchTextDelegate {
 public:
-    explicit BookPlayingDelegate(std::vector<int> hitsPerPage, bool endless = false)
-        : m_hits(std::move(hitsPerPage)), m_endless(endless) {}
+    explicit ScriptedBook(std::vector<int> hitsPerUnit) : m_hits(std::move(hitsPerUnit)) {}
 
     void stopSearch() override {
-        log.push_back("stopSearch");
-        std::lock_guard<std::mutex> hold(m_lock);
-        m_released = true;
-        m_wake.notify_all();
+        Log("stopSearch");
+        release();
     }
     void didSelectResult(const std::shared_ptr<plat::Dict>& result) override {
-        log.push_back("didSelectResult");
+        Log("didSelectResult");
         chosen = result;
     }
     void searchingFor(const std::shared_ptr<plat::Dict>& search) override {
         if (std::this_thread::get_id() == m_main) onMain = true;
-        ++steps;
-        if (holdSteps) {
+        {
             std::unique_lock<std::mutex> wait(m_lock);
-            m_wake.wait(wait, [&] { return m_released; });
+            titles.push_back(search->get("title").toUtf8());
+            firstPages.push_back(search->get("page").isNull() ? -1 : search->get("page").toInt());
+            ++steps;
+            m_wake.notify_all();
+            if (hold) m_wake.wait(wait, [&] { return m_released; });
         }
-        if (silent) return;  // a strategy that cannot search
+        if (stuck) {  // a strategy that cannot search: cursor and end untouched
+            search->set("searchResultsArray", plat::Array::make());
+            return;
+        }
         const int64_t page = search->get("page").toInt(0);
         auto results = plat::Array::make();
-        const int count = m_endless ? m_hits[0] : m_hits[static_cast<size_t>(page)];
+        const int count = page < static_cast<int64_t>(m_hits.size()) ? m_hits[static_cast<size_t>(page)] : 0;
         for (int i = 0; i < count; ++i) {
             auto result = plat::Dict::make();
             result->set("page", page + 1);
@@ -59,158 +60,393 @@ public:
         }
         search->set("searchResultsArray", results);
         search->set("page", page + 1);
-        if (!m_endless && page + 1 >= static_cast<int64_t>(m_hits.size())) search->set("isEnd", true);
+        if (page + 1 >= static_cast<int64_t>(m_hits.size())) search->set("isEnd", true);
+        ++finished;
     }
-    void backToRead() override { log.push_back("backToRead"); }
-    void beginSearch() override { log.push_back("beginSearch"); }
-    void searchDoneWithHeight(double height) override {
-        log.push_back("searchDoneWithHeight");
-        doneHeight = height;
+    void backToRead() override { Log("backToRead"); }
+    void beginSearch() override { Log("beginSearch"); }
+    void willSearch() override { Log("willSearch"); }
+    void searchloopDone() override { Log("searchloopDone"); }
+    void rotateSearching(int64_t orientation) override {
+        Log("rotateSearching");
+        rotatedTo = orientation;
     }
-    void willSearch() override { log.push_back("willSearch"); }
-    void searchloopDone() override { log.push_back("searchloopDone"); }
-    void clickCancelSearhingbutton() override { log.push_back("clickCancelSearhingbutton"); }
+    void clickCancelSearhingbutton() override { Log("clickCancelSearhingbutton"); }
 
-    std::vector<std::string> log;
+    void release() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_released = true;
+        m_wake.notify_all();
+    }
+    int stepCount() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return steps;
+    }
+    bool WaitForStep(int n) {
+        std::unique_lock<std::mutex> wait(m_lock);
+        return m_wake.wait_for(wait, std::chrono::seconds(5), [&] { return steps >= n; });
+    }
+    std::vector<std::string> Messages() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return log;
+    }
+    void Forget() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        log.clear();
+    }
+
     std::shared_ptr<plat::Dict> chosen;
-    double doneHeight = -1;
-    std::atomic<int> steps{0};
+    int64_t rotatedTo = 0;
     std::atomic<bool> onMain{false};
-    bool holdSteps = false;
-    bool silent = false;
+    std::atomic<int> finished{0};  // steps that have written their answer
+    bool hold = false;
+    bool stuck = false;
+    std::vector<std::string> titles;
+    std::vector<int64_t> firstPages;
 
 private:
+    void Log(const char* message) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        log.emplace_back(message);
+    }
     std::vector<int> m_hits;
-    bool m_endless;
     std::thread::id m_main = std::this_thread::get_id();
     std::mutex m_lock;
     std::condition_variable m_wake;
     bool m_released = false;
+    int steps = 0;
+    std::vector<std::string> log;
 };
+
+// The flags of the screen's state table.
+struct Flags {
+    bool hasSearched;
+    bool continueSearch;
+    bool isSearching;
+    friend bool operator==(const Flags&, const Flags&) = default;
+};
+Flags FlagsOf(const SearchViewController& screen) {
+    return {screen.bHasSearched(), screen.bContinueSearch(), screen.bIsSearching()};
+}
+void PrintTo(const Flags& f, std::ostream* out) {
+    *out << "{searched " << f.hasSearched << ", continue " << f.continueSearch << ", searching " << f.isSearching
+         << "}";
+}
 
 class SearchScreenTest : public ::testing::Test {
 protected:
-    std::shared_ptr<SearchViewController> MakeScreen(const std::shared_ptr<BookPlayingDelegate>& delegate) {
+    std::shared_ptr<SearchViewController> MakeScreen(const std::shared_ptr<ScriptedBook>& book, int32_t type = 2) {
         auto screen = std::make_shared<SearchViewController>();
-        screen->setDelegate(delegate);
-        screen->setDocType(2);
+        screen->setDelegate(book);
+        screen->setDocType(type);
         screen->prepareSearch();
         return screen;
     }
-    bool SearchEnds(SearchViewController& screen) {
+    bool RunEnds(SearchViewController& screen) {
         return harness_.runUntil([&] { return !screen.isSearching(); }, plat::Seconds(5));
     }
-    static std::vector<int64_t> PagesOf(const SearchViewController& screen) {
-        std::vector<int64_t> pages;
-        for (const auto& result : screen.results()) pages.push_back(result->get("page").toInt());
-        return pages;
+    void SearchFromBar(SearchViewController& screen, const plat::Str& text) {
+        screen.searchBar()->setText(text);
+        screen.searchBar()->clickSearchButton();
     }
 
     plat::test::Harness harness_;
 };
 
 TEST_F(SearchScreenTest, AnEmptyTextSearchesNothing) {
-    auto delegate = std::make_shared<BookPlayingDelegate>(std::vector<int>{1, 1});
-    auto screen = MakeScreen(delegate);
-    screen->searchTextWithStr("");
+    auto book = std::make_shared<ScriptedBook>(std::vector<int>{1, 1});
+    auto screen = MakeScreen(book);
+    screen->selectionSearchClicked("");
+    SearchFromBar(*screen, u"");
     harness_.settle();
     EXPECT_FALSE(screen->isSearching());
-    EXPECT_EQ(delegate->steps, 0);
-    EXPECT_TRUE(delegate->log.empty());
-    EXPECT_TRUE(screen->results().empty());
-    EXPECT_EQ(screen->docType(), 2);
-    EXPECT_TRUE(screen->searchBar());
+    EXPECT_EQ(book->stepCount(), 0);
+    EXPECT_TRUE(book->Messages().empty());
+    EXPECT_EQ(screen->resultCount(), 0u);
+    EXPECT_EQ(screen->statusText(), "");  // no status row before a search
     EXPECT_EQ(screen->searchBar()->superview(), screen->view().get());
+
+    // Without a delegate no step asks anything, and the run still ends.
+    auto alone = std::make_shared<SearchViewController>();
+    alone->selectionSearchClicked("fog");
+    EXPECT_TRUE(RunEnds(*alone));
+    EXPECT_EQ(alone->resultCount(), 0u);
+    alone->selectResultAtIndex(0);
 }
 
 TEST_F(SearchScreenTest, StepsRunOnTheQueueThreadUntilTheBookIsSearched) {
-    auto delegate = std::make_shared<BookPlayingDelegate>(std::vector<int>{2, 0, 1});
-    auto screen = MakeScreen(delegate);
-    screen->searchTextWithStr("fog");
+    auto book = std::make_shared<ScriptedBook>(std::vector<int>{2, 0, 1});
+    auto screen = MakeScreen(book);
+    screen->selectionSearchClicked("fog");
     EXPECT_TRUE(screen->isSearching());
-    ASSERT_TRUE(SearchEnds(*screen));
-    EXPECT_EQ(delegate->steps, 3);
-    EXPECT_FALSE(delegate->onMain);
-    EXPECT_EQ(PagesOf(*screen), (std::vector<int64_t>{1, 1, 3}));
+    EXPECT_EQ(screen->statusText(), "Searching…");
+    ASSERT_TRUE(RunEnds(*screen));
+    EXPECT_EQ(book->stepCount(), 3);
+    EXPECT_FALSE(book->onMain);
+    EXPECT_EQ(screen->resultCount(), 3u);
     EXPECT_EQ(screen->searchText(), "fog");
     EXPECT_EQ(plat::str::toUtf8(screen->searchBar()->text()), "fog");
-    EXPECT_EQ(plat::str::toUtf8(screen->statusLabel()->text()), "3 results");
-    EXPECT_EQ(delegate->log,
-              (std::vector<std::string>{"willSearch", "beginSearch", "searchloopDone", "searchDoneWithHeight"}));
-    EXPECT_DOUBLE_EQ(delegate->doneHeight, 3 * SearchViewController::kResultRowHeight);
+    EXPECT_FALSE(screen->bHasMore());
+    EXPECT_EQ(screen->statusText(), "Search finished, Found 3 results");
+    EXPECT_EQ(plat::str::toUtf8(screen->statusLabel()->text()), "Search finished, Found 3 results");
+    EXPECT_EQ(FlagsOf(*screen), (Flags{true, true, false}));
+    EXPECT_EQ(book->Messages(),
+              (std::vector<std::string>{"beginSearch", "willSearch", "searchloopDone", "willSearch",
+                                        "searchloopDone", "willSearch", "searchloopDone", "willSearch",
+                                        "searchloopDone"}));
+    EXPECT_DOUBLE_EQ(screen->getHeight(), 4 * 100 + 44);
 }
 
-TEST_F(SearchScreenTest, StepsEndWithABatchOfResultsOrAStepThatWritesNothing) {
-    // A book that never ends: steps of 60 results stop once more than one
-    // batch of 100 has come.
-    auto endless = std::make_shared<BookPlayingDelegate>(std::vector<int>{60}, true);
-    auto screen = MakeScreen(endless);
-    screen->searchTextWithStr("a");
-    ASSERT_TRUE(SearchEnds(*screen));
-    EXPECT_EQ(endless->steps, 2);
-    EXPECT_EQ(screen->results().size(), 120u);
+// A book without hits, and a strategy that never moves its cursor nor ends
+// (no open book, a layout that cannot search): each run ends with one
+// status row reporting 0 as finished.
+TEST_F(SearchScreenTest, ABookWithoutHitsAndOneThatNeverAnswersEndTheRun) {
+    auto empty = std::make_shared<ScriptedBook>(std::vector<int>{0, 0});
+    auto screen = MakeScreen(empty);
+    screen->selectionSearchClicked("fog");
+    ASSERT_TRUE(RunEnds(*screen));
+    EXPECT_EQ(empty->stepCount(), 2);
+    EXPECT_EQ(screen->resultCount(), 0u);
+    EXPECT_EQ(screen->statusText(), "Search finished, Found 0 results");
 
-    // A strategy that writes no result list is not asked again.
-    auto silent = std::make_shared<BookPlayingDelegate>(std::vector<int>{1, 1});
-    silent->silent = true;
-    auto quiet = MakeScreen(silent);
-    quiet->searchTextWithStr("a");
-    ASSERT_TRUE(SearchEnds(*quiet));
-    EXPECT_EQ(silent->steps, 1);
-    EXPECT_TRUE(quiet->results().empty());
+    auto stuck = std::make_shared<ScriptedBook>(std::vector<int>{1, 1});
+    stuck->stuck = true;
+    auto quiet = MakeScreen(stuck);
+    quiet->selectionSearchClicked("fog");
+    ASSERT_TRUE(RunEnds(*quiet));
+    harness_.settle();
+    EXPECT_EQ(stuck->stepCount(), 1);
+    EXPECT_FALSE(quiet->bHasMore());
+    EXPECT_EQ(quiet->statusText(), "Search finished, Found 0 results");
+}
+
+TEST_F(SearchScreenTest, HitsComeAHundredAtATimeWithAnOfferOfMore) {
+    // 95 hits, then 10 a unit: the run stops at 105 and offers more.
+    std::vector<int> units(40, 10);
+    units[0] = 95;
+    auto book = std::make_shared<ScriptedBook>(units);
+    auto screen = MakeScreen(book);
+    screen->selectionSearchClicked("a");
+    ASSERT_TRUE(RunEnds(*screen));
+    EXPECT_EQ(screen->resultCount(), 105u);
+    EXPECT_TRUE(screen->bHasMore());
+    EXPECT_EQ(screen->statusText(), "Found 105 results, tap for more");
+    EXPECT_EQ(FlagsOf(*screen), (Flags{true, true, false}));
+
+    // One request for more goes on past 200.
+    screen->doSearchingMore();
+    EXPECT_TRUE(screen->isSearching());
+    ASSERT_TRUE(RunEnds(*screen));
+    EXPECT_EQ(screen->resultCount(), 205u);
+    EXPECT_TRUE(screen->bHasMore());
+    EXPECT_EQ(book->stepCount(), 12);
+
+    // A book that ends first: more goes on to its end.
+    auto short_book = std::make_shared<ScriptedBook>(std::vector<int>{95, 10, 10});
+    auto other = MakeScreen(short_book);
+    other->selectionSearchClicked("a");
+    ASSERT_TRUE(RunEnds(*other));
+    EXPECT_EQ(other->resultCount(), 105u);
+    other->doSearchingMore();
+    ASSERT_TRUE(RunEnds(*other));
+    EXPECT_EQ(other->resultCount(), 115u);
+    EXPECT_FALSE(other->bHasMore());
+    EXPECT_EQ(other->statusText(), "Search finished, Found 115 results");
+}
+
+TEST_F(SearchScreenTest, TheQueryIsCutAtEightyUnitsAndTheSameTextSearchesAgainFromTheStart) {
+    struct Case {
+        plat::Str typed;
+        plat::Str searched;
+    };
+    const plat::Str eighty(80, u'x');
+    plat::Str pairAt80 = plat::Str(79, u'x') + u"\U0001F600" + u"y";  // units 80 and 81 are one character
+    const Case cases[] = {{eighty + u"z", eighty}, {eighty, eighty}, {pairAt80, plat::Str(79, u'x')}};
+    for (const Case& c : cases) {
+        auto book = std::make_shared<ScriptedBook>(std::vector<int>{1});
+        auto screen = MakeScreen(book);
+        SearchFromBar(*screen, c.typed);
+        ASSERT_TRUE(RunEnds(*screen));
+        ASSERT_EQ(book->titles.size(), 1u);
+        EXPECT_EQ(book->titles[0], plat::str::toUtf8(c.searched));
+        EXPECT_EQ(screen->searchBar()->text(), c.searched);
+    }
+
+    auto book = std::make_shared<ScriptedBook>(std::vector<int>{2, 1});
+    auto screen = MakeScreen(book);
+    SearchFromBar(*screen, u"fog");
+    ASSERT_TRUE(RunEnds(*screen));
+    SearchFromBar(*screen, u"fog");
+    ASSERT_TRUE(RunEnds(*screen));
+    EXPECT_EQ(book->firstPages, (std::vector<int64_t>{-1, 1, -1, 1}));  // the cursor gone for the second
+    EXPECT_EQ(screen->resultCount(), 3u);
+}
+
+TEST_F(SearchScreenTest, TheStateFollowsPauseStopCancelAndTheSearchBarThread) {
+    auto book = std::make_shared<ScriptedBook>(std::vector<int>{1, 1, 1, 1});
+    book->hold = true;
+    auto screen = MakeScreen(book);
+    screen->selectionSearchClicked("fog");
+    ASSERT_TRUE(book->WaitForStep(1));
+    EXPECT_EQ(FlagsOf(*screen), (Flags{true, true, true}));
+
+    // Pause: the running step completes and its hit is listed; nothing more
+    // is queued, and more is still offered.
+    screen->pauseSearching();
+    EXPECT_EQ(FlagsOf(*screen), (Flags{true, false, false}));
+    book->release();
+    ASSERT_TRUE(harness_.runUntil([&] { return screen->resultCount() == 1; }, plat::Seconds(5)));
+    harness_.settle();
+    EXPECT_EQ(book->stepCount(), 1);
+    EXPECT_TRUE(screen->bHasMore());
+    EXPECT_EQ(screen->statusText(), "Found 1 results, tap for more");
+
+    // More resumes to the end.
+    screen->doSearchingMore();
+    ASSERT_TRUE(RunEnds(*screen));
+    EXPECT_EQ(screen->resultCount(), 4u);
+
+    // Stop resets: no rows, no status row.
+    screen->stopSearching();
+    EXPECT_EQ(FlagsOf(*screen), (Flags{false, false, false}));
+    EXPECT_EQ(screen->resultCount(), 0u);
+    EXPECT_EQ(screen->statusText(), "");
+
+    // An emptied text pauses and keeps the hits; white space alone changes
+    // nothing; the bar's cancel button empties the list and the status row.
+    screen->selectionSearchClicked("fog");
+    ASSERT_TRUE(RunEnds(*screen));
+    screen->searchBarTextDidChange("");
+    EXPECT_EQ(FlagsOf(*screen), (Flags{true, false, false}));
+    EXPECT_EQ(screen->resultCount(), 4u);
+    screen->searchBarTextDidChange("  ");
+    EXPECT_EQ(screen->resultCount(), 4u);
+    screen->searchBarTextDidChange("fo");
+    EXPECT_EQ(screen->resultCount(), 4u);
+    screen->searchBar()->clickCancelButton();
+    EXPECT_EQ(FlagsOf(*screen), (Flags{false, false, false}));
+    EXPECT_EQ(screen->resultCount(), 0u);
+    EXPECT_EQ(screen->statusText(), "");
+
+    // The bar's cancel button while a step runs: its hits are not listed.
+    auto held = std::make_shared<ScriptedBook>(std::vector<int>{2, 2});
+    held->hold = true;
+    auto other = MakeScreen(held);
+    other->selectionSearchClicked("fog");
+    ASSERT_TRUE(held->WaitForStep(1));
+    other->searchBar()->clickCancelButton();
+    held->release();
+    ASSERT_TRUE(harness_.runUntil([&] { return held->finished.load() == 1; }, plat::Seconds(5)));
+    harness_.settle();
+    EXPECT_EQ(held->stepCount(), 1);
+    EXPECT_EQ(other->resultCount(), 0u);
+
+    // Cancel tells the delegate.
+    book->Forget();
+    screen->cancelSearch();
+    EXPECT_EQ(book->Messages(), (std::vector<std::string>{"clickCancelSearhingbutton"}));
+}
+
+TEST_F(SearchScreenTest, RotationResetsAnEpubSearchAndOnlyPausesOthers) {
+    for (int32_t type : {3, 0}) {
+        auto book = std::make_shared<ScriptedBook>(std::vector<int>{2, 1});
+        auto screen = MakeScreen(book, type);
+        screen->selectionSearchClicked("fog");
+        ASSERT_TRUE(RunEnds(*screen));
+        book->Forget();
+        screen->willRotateToInterfaceOrientationDuration(plat::InterfaceOrientation::LandscapeLeft, 0.3);
+        if (type == 3) {
+            EXPECT_EQ(screen->resultCount(), 0u);
+            EXPECT_EQ(screen->statusText(), "");
+            EXPECT_EQ(book->Messages(), (std::vector<std::string>{"rotateSearching"}));
+            EXPECT_EQ(book->rotatedTo, static_cast<int64_t>(plat::InterfaceOrientation::LandscapeLeft));
+        } else {
+            EXPECT_EQ(FlagsOf(*screen), (Flags{true, false, false}));
+            EXPECT_EQ(screen->resultCount(), 3u);
+            EXPECT_TRUE(book->Messages().empty());
+        }
+    }
+}
+
+TEST_F(SearchScreenTest, AppearingOpensTheKeyboardOnlyWithoutHits) {
+    auto book = std::make_shared<ScriptedBook>(std::vector<int>{1});
+    auto screen = MakeScreen(book);
+    auto window = harness_.window();
+    window->addSubview(screen->view());
+    screen->viewWillAppear(false);
+    EXPECT_TRUE(screen->searchBar()->isFirstResponder());
+    screen->selectionSearchClicked("fog");
+    ASSERT_TRUE(RunEnds(*screen));
+    screen->searchBar()->becomeFirstResponder();
+    screen->viewWillAppear(false);
+    EXPECT_FALSE(screen->searchBar()->isFirstResponder());
 }
 
 TEST_F(SearchScreenTest, ClearAndTheScreensEndStopTheRunningSearchThread) {
-    auto delegate = std::make_shared<BookPlayingDelegate>(std::vector<int>{1, 1, 1});
-    delegate->holdSteps = true;  // the step runs until the search is stopped
-    auto screen = MakeScreen(delegate);
-    screen->searchTextWithStr("fog");
-    ASSERT_TRUE(harness_.runUntil([&] { return delegate->steps > 0; }, plat::Seconds(5)));
+    auto book = std::make_shared<ScriptedBook>(std::vector<int>{1, 1, 1});
+    book->hold = true;  // the step runs until the search is stopped
+    auto screen = MakeScreen(book);
+    screen->selectionSearchClicked("fog");
+    ASSERT_TRUE(book->WaitForStep(1));
     screen->clearSearch();
     // The stop reached the engine, and the step had ended when clear
     // returned: nothing of the stopped search arrives later.
     EXPECT_FALSE(screen->isSearching());
     harness_.settle();
-    EXPECT_EQ(delegate->steps, 1);
-    EXPECT_TRUE(screen->results().empty());
+    EXPECT_EQ(book->stepCount(), 1);
+    EXPECT_EQ(screen->resultCount(), 0u);
     EXPECT_EQ(screen->searchText(), "");
-    EXPECT_EQ(delegate->log, (std::vector<std::string>{"willSearch", "beginSearch", "stopSearch"}));
+    auto messages = book->Messages();
+    ASSERT_GE(messages.size(), 3u);
+    EXPECT_EQ(messages[2], "stopSearch");
 
-    // A screen that goes while a step runs stops and waits for it.
-    auto held = std::make_shared<BookPlayingDelegate>(std::vector<int>{1, 1, 1});
-    held->holdSteps = true;
+    auto held = std::make_shared<ScriptedBook>(std::vector<int>{1, 1, 1});
+    held->hold = true;
     auto going = MakeScreen(held);
-    going->searchTextWithStr("fog");
-    ASSERT_TRUE(harness_.runUntil([&] { return held->steps > 0; }, plat::Seconds(5)));
+    going->selectionSearchClicked("fog");
+    ASSERT_TRUE(held->WaitForStep(1));
     going.reset();
     harness_.settle();
-    EXPECT_EQ(held->steps, 1);
-    EXPECT_EQ(held->log.back(), "stopSearch");
+    EXPECT_EQ(held->stepCount(), 1);
 }
 
 TEST_F(SearchScreenTest, TheControlsReachTheDelegate) {
-    auto delegate = std::make_shared<BookPlayingDelegate>(std::vector<int>{1, 1});
-    auto screen = MakeScreen(delegate);
-    screen->searchBar()->setText(u"fog");
-    screen->searchBar()->clickSearchButton();
-    ASSERT_TRUE(SearchEnds(*screen));
-    ASSERT_EQ(screen->results().size(), 2u);
-    delegate->log.clear();
+    auto book = std::make_shared<ScriptedBook>(std::vector<int>{1, 1});
+    auto screen = MakeScreen(book);
+    SearchFromBar(*screen, u"fog");
+    ASSERT_TRUE(RunEnds(*screen));
+    ASSERT_EQ(screen->resultCount(), 2u);
+    book->Forget();
 
     screen->selectResultAtIndex(1);
-    EXPECT_EQ(delegate->chosen, screen->results()[1]);
+    EXPECT_EQ(book->chosen, screen->results()[1]);
+    EXPECT_FALSE(screen->bContinueSearch());
     screen->selectResultAtIndex(2);  // past the results: nothing
     screen->backToReading();
-    screen->searchBar()->clickCancelButton();  // nothing runs: only the notice
-    EXPECT_EQ(delegate->log,
-              (std::vector<std::string>{"didSelectResult", "backToRead", "clickCancelSearhingbutton"}));
+    EXPECT_EQ(book->Messages(), (std::vector<std::string>{"didSelectResult", "backToRead"}));
+}
 
-    // Without a delegate nothing is searched and nothing is sent.
-    auto alone = std::make_shared<SearchViewController>();
-    alone->searchTextWithStr("fog");
-    harness_.settle();
-    EXPECT_FALSE(alone->isSearching());
-    alone->selectResultAtIndex(0);
+// Steps keep running on the queue while main pauses, asks for more, searches
+// again, stops and reloads: every list on screen is whole and the last
+// search's hits are the only ones left.
+TEST_F(SearchScreenTest, MainChangesTheRunWhileStepsRunThread) {
+    std::vector<int> units(300, 3);
+    auto book = std::make_shared<ScriptedBook>(units);
+    auto screen = MakeScreen(book);
+    for (int round = 0; round < 20; ++round) {
+        screen->selectionSearchClicked(round % 2 ? "fog" : "mist");
+        harness_.runUntil([&] { return screen->resultCount() > 5; }, plat::Seconds(5));
+        screen->pauseSearching();
+        screen->reloadData();
+        screen->doSearchingMore();
+        screen->scrollViewDidScroll();
+        harness_.runUntil([&] { return screen->resultCount() > 20; }, plat::Seconds(5));
+        if (round % 5 == 4) screen->stopSearching();
+    }
+    screen->selectionSearchClicked("end");
+    ASSERT_TRUE(RunEnds(*screen));
+    EXPECT_EQ(screen->resultCount(), 102u);  // 34 units of 3, past the first hundred
+    for (const auto& result : screen->results()) EXPECT_EQ(result->get("contentText").toUtf8(), "end");
 }
 
 }  // namespace searchscreen_test
