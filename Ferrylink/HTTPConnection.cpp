@@ -3,7 +3,10 @@
 // reply, byte ranges and the Date text.
 #include "HTTPConnection.h"
 
+#include <sys/statvfs.h>
+
 #include "HTTPServer.h"
+#include "core/Files.h"
 #include "core/Notify.h"
 #include "core/Text.h"
 
@@ -37,7 +40,7 @@ std::shared_ptr<HTTPConnection> HTTPConnection::initWithSocketForServer(std::sha
 }
 
 HTTPConnection::HTTPConnection(std::shared_ptr<AsyncSocket> socket, std::shared_ptr<HTTPServer> server)
-    : asyncSocket_(std::move(socket)), server_(server) {}
+    : asyncSocket_(std::move(socket)), server_(server), upload_(HTTPServer::uploadFolder()) {}
 
 void HTTPConnection::start() {
     if (!asyncSocket_) return;
@@ -70,6 +73,8 @@ void HTTPConnection::socketWillDisconnectWithError(AsyncSocket&, int) {}
 
 void HTTPConnection::socketDidDisconnect(AsyncSocket&) {
     cancelTimers();
+    // A body cut off leaves no file behind.
+    upload_.reset();
     die();
 }
 
@@ -155,6 +160,9 @@ void HTTPConnection::headDidComplete() {
         return;
     }
     bodyLength_ = 0;
+    // Nothing of an earlier request's form or upload is taken for this one's.
+    params_.clear();
+    upload_.reset();
     size_t lengths = request_.headerFieldCount("Content-Length");
     if (lengths > 0) {
         auto value = lengths == 1 ? plat::net::parsePlainDecimal(*request_.headerField("Content-Length"))
@@ -216,18 +224,71 @@ bool HTTPConnection::admitRequest() {
     return false;
 }
 
-void HTTPConnection::handleHTTPRequestBody(const std::string* data, long) {
+void HTTPConnection::handleHTTPRequestBody(const std::string* data, long tag) {
+    if (!asyncSocket_ || bodyLength_ <= 0) return;
+    long nextTag = kTagRequestBody;
+    if (!data) {
+        auto type = request_.headerField("Content-Type");
+        if (auto delimiter = type ? MultipartDelimiter(*type) : std::nullopt) {
+            std::string folder = HTTPServer::uploadFolder();
+            plat::fs::createDirectories(folder, 0700);
+            // An upload that would fill the disk is refused before a byte is read.
+            struct statvfs space {};
+            if (::statvfs(folder.c_str(), &space) != 0 ||
+                static_cast<uint64_t>(space.f_bavail) * space.f_frsize <=
+                    static_cast<uint64_t>(bodyLength_) + HTTPServer::kUploadReserve) {
+                replyRefusal(507);
+                return;
+            }
+            upload_.begin(std::move(*delimiter));
+            nextTag = kTagMultipartHead;
+        }
+    } else {
+        switch (tag) {
+        case kTagRequestBody: parsePostBody(*data); break;
+        case kTagMultipartHead:
+            handleMultipartHeader(*data);
+            nextTag = kTagMultipartBody;
+            break;
+        case kTagMultipartBody:
+            handleMultipartBody(*data);
+            nextTag = kTagMultipartBody;
+            break;
+        default: break;
+        }
+        bodyReadCount_ += static_cast<int32_t>(data->size());
+    }
+    int32_t remaining = bodyLength_ - bodyReadCount_;
+    float progress = static_cast<float>(1.0 - (remaining * 1.0 / bodyLength_));
+    auto info = std::make_shared<plat::Dict>();
+    info->set(kNotificationValueKey, plat::Value(static_cast<double>(progress)));
+    plat::NotificationCenter::defaultCenter().post(kUploadingProgress, nullptr, info);
     if (!asyncSocket_) return;
-    if (data) bodyReadCount_ += static_cast<int32_t>(data->size());
-    if (bodyReadCount_ >= bodyLength_) {
+    if (remaining <= 0) {
         cancelTimer(bodyTimer_);
+        // Only a part whose delimiter came is handed on as an upload.
+        upload_.finish(params_);
+        auto self = shared_from_this();
         replyToHTTPRequest();
+        // A file the routes did not move into place goes.
+        upload_.reset();
         return;
     }
-    size_t left = static_cast<size_t>(bodyLength_ - bodyReadCount_);
     armTimer(bodyTimer_, kBodyTimeout);
-    asyncSocket_->readToLength(std::min(kBodyReadSize, left), plat::Seconds(-1), kTagRequestBody);
+    asyncSocket_->readToLength(std::min(kBodyReadSize, static_cast<size_t>(remaining)), plat::Seconds(-1), nextTag);
 }
+
+void HTTPConnection::parsePostBody(std::string_view chunk) { ParseFormBody(chunk, params_); }
+
+void HTTPConnection::handleMultipartHeader(std::string_view chunk) {
+    upload_.handleMultipartHeader(chunk, params_, userAgent_, [](const std::string& name) {
+        auto info = std::make_shared<plat::Dict>();
+        info->set(kNotificationValueKey, plat::Value(plat::str::fromUtf8(name)));
+        plat::NotificationCenter::defaultCenter().post(kUploadingStarted, nullptr, info);
+    });
+}
+
+void HTTPConnection::handleMultipartBody(std::string_view data) { upload_.handleMultipartBody(data); }
 
 void HTTPConnection::replyToHTTPRequest() {
     replying_ = true;

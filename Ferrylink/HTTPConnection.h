@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "UploadReceiver.h"
 #include "core/Runtime.h"
 #include "core/Value.h"
 #include "net/AsyncSocket.h"
@@ -27,7 +28,9 @@ class HTTPServer;
 // Socket read and write tags.
 enum HTTPTag : long {
     kTagRequestLine = 15,   // one line of a request head
-    kTagRequestBody = 16,   // a chunk of a request body
+    kTagRequestBody = 16,   // a chunk of a body that is not multipart
+    kTagMultipartHead = 17, // the first chunk of a multipart body
+    kTagMultipartBody = 18, // every later chunk of a multipart body
     kTagHead = 25,          // a head that a body follows, or a part head
     kTagWholeChunk = 26,    // a chunk of a whole-file body
     kTagRangeChunk = 28,    // a chunk of a single-range body
@@ -76,7 +79,15 @@ public:
     bool parseRangeRequestWithContentLength(std::string_view value, uint64_t contentLength);
     std::string dateAsString(plat::Date date) const;
 
+    // The form values of the current request: the upload's field with its
+    // file name and "tmpfilename" with its whole file, or the URL-encoded
+    // pairs. Emptied when each head completes.
     const std::map<std::string, std::string>& params() const { return params_; }
+    // The body parsers, by read tag (16, 17, 18).
+    void parsePostBody(std::string_view chunk);
+    void handleMultipartHeader(std::string_view chunk);
+    void handleMultipartBody(std::string_view data);
+    const UploadReceiver& upload() const { return upload_; }
     const plat::net::HttpMessage& request() const { return request_; }
     const std::optional<std::string>& serverfile() const { return serverfile_; }
     void setServerfile(std::optional<std::string> file) { serverfile_ = std::move(file); }
@@ -141,6 +152,7 @@ private:
     std::weak_ptr<HTTPServer> server_;
     plat::net::HttpMessage request_ = plat::net::HttpMessage::request();
     std::map<std::string, std::string> params_;
+    UploadReceiver upload_;
     int32_t bodyReadCount_ = 0;
     int32_t bodyLength_ = 0;
     int32_t numHeaderLines_ = 0;

@@ -110,6 +110,10 @@ bool HTTPServer::start(std::string* error) {
         return false;
     port_ = listeningSocket_->port();
     startedAddress_ = *address;
+    // Files of uploads an earlier run never finished.
+    std::string uploads = uploadFolder();
+    plat::fs::removeTree(uploads);
+    plat::fs::createDirectories(uploads, 0700);
     if (type_) {
         netService_ = plat::net::ServiceAnnouncer::create();
         // A failed announcement leaves the service serving by address.
@@ -152,6 +156,8 @@ void HTTPServer::connectionDidDie(const plat::Notification& notification) {
     }
     if (connections_.size() < kMaxConnections) listeningSocket_->setPaused(false);
 }
+
+std::string HTTPServer::uploadFolder() { return plat::fs::join(plat::Sandbox::current().tmp(), "ferrylink"); }
 
 std::string HTTPServer::builtInWebFolder() {
     auto bundle = plat::Bundle::named("FerrylinkResources");

@@ -41,6 +41,13 @@ inline constexpr const char* kHTTPConnectionDidDie = "HTTPConnectionDidDie";
 // the integer under kNotificationValueKey of the user info.
 inline constexpr const char* kFileLength = "FileLength";
 inline constexpr const char* kNotificationValueKey = "value";
+// Posted before the first chunk of a body and after each (the fraction
+// received, a double holding a single-precision value, under
+// kNotificationValueKey).
+inline constexpr const char* kUploadingProgress = "UploadingProgress";
+// Posted when an upload's part header is read (its file name, a string
+// under kNotificationValueKey).
+inline constexpr const char* kUploadingStarted = "UploadingStarted";
 
 class HTTPServer : public plat::Object {
 public:
@@ -123,6 +130,13 @@ public:
     // posts kFerrylinkAccessLocked.
     std::optional<std::string> redeemAccessCode(std::string_view code);
     bool isLockedOut() const { return lockedOut_; }
+
+    // The folder (0700) uploads are written into until the screen moves
+    // them: the sandbox's tmp/ferrylink. Emptied when the server starts.
+    static std::string uploadFolder();
+    // The free space a body must leave in the upload folder, beyond its
+    // length, or it is refused with 507 unread.
+    static constexpr uint64_t kUploadReserve = 64ull << 20;
 
     // The bundle's web folder and its access page (empty when the bundle is missing).
     static std::string builtInWebFolder();

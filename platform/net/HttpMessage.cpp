@@ -289,6 +289,8 @@ std::string newUuidString() {
     return out;
 }
 
+bool isValidUtf8(std::string_view text) { return IsValidUtf8(text); }
+
 std::optional<std::string> percentDecode(std::string_view text) {
     std::string out;
     out.reserve(text.size());

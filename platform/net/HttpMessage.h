@@ -87,6 +87,8 @@ std::string newUuidString();
 // `count` random bytes from getrandom (never a weaker source).
 std::string randomBytes(size_t count);
 
+// Well-formed UTF-8: no overlong forms, surrogates or values past U+10FFFF.
+bool isValidUtf8(std::string_view text);
 // Percent decoding of URL text: every '%' must start two hexadecimal digits
 // and the result must be valid UTF-8 without NUL; nullopt otherwise. '+' stays.
 std::optional<std::string> percentDecode(std::string_view text);

@@ -1,0 +1,244 @@
+// Uploads over loopback: the notices of a body in the order a screen hears
+// them, the chunks a body is read in, what a route is handed at the end of
+// an upload, and the upload folder left empty by uploads nobody stored, cut
+// off or idle.
+#include <gtest/gtest.h>
+
+#include "FerrylinkClient.h"
+#include "core/Text.h"
+
+namespace ferrylink::test {
+namespace {
+
+// What the end of each request showed the routes.
+struct UploadSeen {
+    FormParams params;
+    std::string stored;  // the upload's file when it was handed on
+};
+
+// A connection whose routes take the requests to /files...: they note the
+// form and the uploaded file, and redirect.
+class NotingConnection : public HTTPConnection {
+public:
+    NotingConnection(std::shared_ptr<plat::net::AsyncSocket> socket, std::shared_ptr<HTTPServer> server,
+                     std::vector<UploadSeen>* seen)
+        : HTTPConnection(std::move(socket), std::move(server)), m_seen(seen) {}
+    static void Install(HTTPServer& server, std::vector<UploadSeen>* seen) {
+        server.setConnectionClass([seen](std::shared_ptr<plat::net::AsyncSocket> socket,
+                                         std::shared_ptr<HTTPServer> owner) -> std::shared_ptr<HTTPConnection> {
+            auto connection = std::make_shared<NotingConnection>(std::move(socket), std::move(owner), seen);
+            connection->start();
+            return connection;
+        });
+    }
+
+protected:
+    bool routeToFileResource() override {
+        if (!request().path().starts_with("/files")) return false;
+        UploadSeen entry{params(), {}};
+        auto path = params().find("tmpfilename");
+        if (path != params().end()) entry.stored = plat::fs::readFile(path->second).value_or("<unreadable>");
+        m_seen->push_back(std::move(entry));
+        redirectoTo("/");
+        return true;
+    }
+
+private:
+    std::vector<UploadSeen>* m_seen;
+};
+
+// The notices of the transfer service, as "Name value" lines.
+struct NoticeLog {
+    std::vector<std::string> lines;
+    std::vector<float> progress;
+    std::vector<plat::ObserverToken> tokens;
+    NoticeLog() {
+        for (const char* name : {kFileLength, kUploadingStarted, kUploadingProgress}) {
+            tokens.emplace_back(plat::NotificationCenter::defaultCenter().addObserver(
+                name, nullptr, [this, name](const plat::Notification& n) {
+                    plat::Value value = n.userInfo->get(kNotificationValueKey);
+                    if (std::string_view(name) == kUploadingProgress) {
+                        progress.push_back(static_cast<float>(value.toDouble()));
+                        lines.push_back(name);
+                    } else if (std::string_view(name) == kUploadingStarted) {
+                        lines.push_back(std::string(name) + " " + plat::str::toUtf8(value.toStr()));
+                    } else {
+                        lines.push_back(std::string(name) + " " + std::to_string(value.toInt()));
+                    }
+                }));
+        }
+    }
+};
+
+std::string MultipartPost(const ServerFixture& f, std::string_view boundary, std::string_view body) {
+    return f.requestText("POST", "/files",
+                         "Content-Type: multipart/form-data; boundary=" + std::string(boundary) +
+                             "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n") +
+           std::string(body);
+}
+
+std::string FilePart(std::string_view boundary, std::string_view name, std::string_view data) {
+    return "--" + std::string(boundary) + "\r\nContent-Disposition: form-data; name=\"newfile\"; filename=\"" +
+           std::string(name) + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + std::string(data) +
+           "\r\n--" + std::string(boundary) + "--\r\n";
+}
+
+// A server whose routes note what they see, with the access granted.
+struct UploadWorld {
+    ServerFixture f;
+    std::vector<UploadSeen> seen;
+    UploadWorld() {
+        NotingConnection::Install(*f.server, &seen);
+        f.authorize();
+    }
+};
+
+size_t UploadFilesLeft() { return plat::fs::listDirectory(HTTPServer::uploadFolder()).size(); }
+
+TEST(FerrylinkUpload, CurlUploadIsHandedOnWholeAfterItsNoticesAndItsFileGoesWhenNotStored) {
+    UploadWorld world;
+    ServerFixture& f = world.f;
+    std::vector<UploadSeen>& seen = world.seen;
+    std::string book = PatternBytes(0, 20000) + "\r\n--\r\n";
+    std::string local = plat::fs::join(f.folder->path(), "a.epub");
+    ASSERT_TRUE(plat::fs::writeAtomic(local, book));
+
+    NoticeLog log;
+    std::string url = "http://" + f.host() + "/files";
+    auto result = RunProgram({"curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "-H", "Cookie: " + f.cookie,
+                              "-F", "newfile=@" + local, url});
+    ASSERT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "302");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].params.at("newfile"), "a.epub");
+    EXPECT_EQ(seen[0].stored, book);
+    ASSERT_GE(log.lines.size(), 4u);
+    EXPECT_EQ(log.lines[0].rfind("FileLength ", 0), 0u);
+    EXPECT_EQ(log.lines[1], "UploadingProgress");
+    EXPECT_EQ(log.lines[2], "UploadingStarted a.epub");
+    EXPECT_EQ(log.lines.back(), "UploadingProgress");
+    EXPECT_EQ(log.progress.front(), 0.0f);
+    EXPECT_EQ(log.progress.back(), 1.0f);
+    for (size_t i = 1; i < log.progress.size(); ++i) EXPECT_GT(log.progress[i], log.progress[i - 1]);
+    EXPECT_EQ(UploadFilesLeft(), 0u) << "nobody moved the file, so it went";
+}
+
+TEST(FerrylinkUpload, BodiesAreReadInChunksOf8190WithTheirProgress) {
+    UploadWorld world;
+    ServerFixture& f = world.f;
+    std::vector<UploadSeen>& seen = world.seen;
+    const std::string boundary = "b0";
+    const std::string framing = FilePart(boundary, "x.epub", "");
+    struct Case {
+        size_t bodySize;
+        std::vector<float> progress;
+    };
+    const Case cases[] = {
+        {1000, {0.0f, 1.0f}},
+        {8190, {0.0f, 1.0f}},
+        {8191, {0.0f, static_cast<float>(8190.0 / 8191.0), 1.0f}},
+    };
+    for (const Case& c : cases) {
+        std::string data = PatternBytes(0, c.bodySize - framing.size());
+        std::string body = FilePart(boundary, "x.epub", data);
+        ASSERT_EQ(body.size(), c.bodySize);
+        NoticeLog log;
+        seen.clear();
+        auto client = f.client();
+        client->send(MultipartPost(f, boundary, body));
+        auto reply = client->readReply();
+        ASSERT_TRUE(reply) << c.bodySize;
+        EXPECT_EQ(reply->status, 302);
+        EXPECT_EQ(log.progress, c.progress) << c.bodySize;
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].stored, data) << c.bodySize;
+    }
+    EXPECT_EQ(UploadFilesLeft(), 0u);
+}
+
+TEST(FerrylinkUpload, UploadsCutOffIdleOrWithoutTheirDelimiterLeaveNothing) {
+    UploadWorld world;
+    ServerFixture& f = world.f;
+    std::vector<UploadSeen>& seen = world.seen;
+    const std::string part = FilePart("cut", "c.epub", PatternBytes(0, 30000));
+
+    // Two thirds of the body, its file begun.
+    auto begin = [&] {
+        auto client = f.client();
+        client->send(MultipartPost(f, "cut", part).substr(0, 20000));
+        EXPECT_TRUE(f.h.runUntil([] { return UploadFilesLeft() == 1; }, plat::Seconds(5)));
+        return client;
+    };
+    auto ended = [&] {
+        return f.h.runUntil([&] { return f.server->numberOfHTTPConnections() == 0; }, plat::Seconds(5));
+    };
+    // The browser goes mid-body.
+    begin()->close();
+    EXPECT_TRUE(ended());
+    EXPECT_EQ(UploadFilesLeft(), 0u);
+    // The browser stops sending: 60 s without progress.
+    auto idle = begin();
+    f.h.advance(plat::Seconds(61));
+    EXPECT_TRUE(idle->waitClosed(2));
+    EXPECT_TRUE(ended());
+    EXPECT_EQ(UploadFilesLeft(), 0u);
+
+    // The whole body came, but the part's delimiter never did.
+    std::string open = part.substr(0, part.size() - 12);
+    auto cut = f.client();
+    cut->send(MultipartPost(f, "cut", open));
+    auto reply = cut->readReply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 302);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].params.count("tmpfilename"), 0u) << "not handed on";
+    EXPECT_EQ(seen[0].params.count("newfile"), 0u);
+    EXPECT_EQ(UploadFilesLeft(), 0u);
+}
+
+TEST(FerrylinkUpload, FormsOfOneConnectionDoNotCarryOverAndStaleFilesAreSwept) {
+    UploadWorld world;
+    ServerFixture& f = world.f;
+    std::vector<UploadSeen>& seen = world.seen;
+    auto client = f.client();
+    std::string form = "_METHOD=DELETE&x=1=2&y=&tmpfilename=/etc/passwd";
+    client->send(f.requestText("POST", "/files/a.epub",
+                               "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                                   std::to_string(form.size()) + "\r\n") +
+                 form);
+    ASSERT_TRUE(client->readReply());
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].params, (FormParams{{"_method", "DELETE"}, {"y", ""}}));
+    // The next request of a kept connection starts with an empty form.
+    client = f.client();
+    client->send(f.requestText("POST", "/index.html", "Content-Length: 9\r\n") + "a=b&c=old");
+    auto refused = client->readReply();
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 405) << "kept";
+    client->send(f.requestText("POST", "/files", "Content-Length: 3\r\n") + "a=c");
+    ASSERT_TRUE(client->readReply());
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].params, (FormParams{{"a", "c"}}));
+
+    // A multipart Content-Type without a boundary is read as a form.
+    client = f.client();
+    std::string body = FilePart("q", "z.epub", "zz");
+    client->send(f.requestText("POST", "/files",
+                               "Content-Type: multipart/form-data\r\nContent-Length: " +
+                                   std::to_string(body.size()) + "\r\n") +
+                 body);
+    ASSERT_TRUE(client->readReply());
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[2].params.count("tmpfilename"), 0u);
+    EXPECT_EQ(UploadFilesLeft(), 0u);
+
+    // A file an earlier run left behind goes when the server starts again.
+    ASSERT_TRUE(plat::fs::writeAtomic(plat::fs::join(HTTPServer::uploadFolder(), "stale"), "old"));
+    f.server->stop();
+    std::string error;
+    ASSERT_TRUE(f.server->start(&error)) << error;
+    EXPECT_EQ(UploadFilesLeft(), 0u);
+}
+
+}  // namespace
+}  // namespace ferrylink::test
