@@ -8,6 +8,7 @@
 #include "core/Device.h"
 #include "core/Runtime.h"
 #include "core/Text.h"
+#include "search/SearchResources.h"
 
 namespace app::search {
 
@@ -17,12 +18,6 @@ constexpr double kSearchBarHeight = 44;
 constexpr double kStatusHeight = 48;
 constexpr double kBackButtonHeight = 44;
 constexpr char kBackTitle[] = "Back";
-// The status row's texts, until the screen's own bundle supplies them.
-constexpr char kSearchingText[] = "Searching…";
-constexpr char kCountPrefix[] = "Found ";
-constexpr char kCountSuffix[] = " results";
-constexpr char kMoreText[] = "tap for more";
-constexpr char kFinishText[] = "Search finished";
 
 plat::Color SearchBackground() { return plat::Color::rgba(249 / 255.0, 245 / 255.0, 240 / 255.0); }
 plat::Color SearchText() { return plat::Color::rgba(122 / 255.0, 83 / 255.0, 45 / 255.0); }
@@ -476,10 +471,12 @@ void SearchViewController::backToReading() {
 
 std::string SearchViewController::statusText() const {
     if (!m_bHasSearched.load()) return std::string();
-    if (m_bIsSearching.load() || m_runActive) return kSearchingText;
-    const std::string count = kCountPrefix + Decimal(m_results.size()) + kCountSuffix;
-    if (m_bHasMore.load()) return count + ", " + kMoreText;
-    return std::string(kFinishText) + ", " + count;
+    auto text = [](std::string_view key) { return plat::str::toUtf8(LocalizedSearchString(key)); };
+    if (m_bIsSearching.load() || m_runActive) return text("STRING_SEARCHING");
+    const std::string count =
+        text("STRING_SEARCH_COUNT") + Decimal(m_results.size()) + text("STRING_SEARCH_COUNT_END");
+    if (m_bHasMore.load()) return count + ", " + text("STRING_SEARCH_FOR_MORE");
+    return text("STRING_SEARCH_FINISH") + ", " + count;
 }
 
 void SearchViewController::reloadData() {

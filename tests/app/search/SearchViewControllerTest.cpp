@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/Env.h"
 #include "core/Runtime.h"
 #include "core/Text.h"
 #include "search/SearchViewController.h"
@@ -151,6 +152,8 @@ protected:
     }
 
     plat::test::Harness harness_;
+    // The status row's texts come from the bundle the build assembles.
+    bool resources_ = (plat::Env::current().resources = LECTRA_BUILD_RESOURCES, true);
 };
 
 TEST_F(SearchScreenTest, AnEmptyTextSearchesNothing) {
@@ -230,7 +233,7 @@ TEST_F(SearchScreenTest, HitsComeAHundredAtATimeWithAnOfferOfMore) {
     ASSERT_TRUE(RunEnds(*screen));
     EXPECT_EQ(screen->resultCount(), 105u);
     EXPECT_TRUE(screen->bHasMore());
-    EXPECT_EQ(screen->statusText(), "Found 105 results, tap for more");
+    EXPECT_EQ(screen->statusText(), "Found 105 results, Search for more");
     EXPECT_EQ(FlagsOf(*screen), (Flags{true, true, false}));
 
     // One request for more goes on past 200.
@@ -299,7 +302,7 @@ TEST_F(SearchScreenTest, TheStateFollowsPauseStopCancelAndTheSearchBarThread) {
     harness_.settle();
     EXPECT_EQ(book->stepCount(), 1);
     EXPECT_TRUE(screen->bHasMore());
-    EXPECT_EQ(screen->statusText(), "Found 1 results, tap for more");
+    EXPECT_EQ(screen->statusText(), "Found 1 results, Search for more");
 
     // More resumes to the end.
     screen->doSearchingMore();
