@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "Scene/AnnotationViewController.h"
 #include "core/Files.h"
 #include "core/Runtime.h"
 #include "shared/FileKinds.h"
@@ -388,11 +389,59 @@ std::string ReadingViewController::CurrentChapterText() {
 
 std::string ReadingViewController::TimeText() { return FileRecord::FormatTime(plat::Date::now()); }
 
-// ---- Contents: the contents screen is not built yet -------------------------------------------------
+// ---- Contents -------------------------------------------------------------------------------------
 
-void ReadingViewController::ShowContents() {}
+void ReadingViewController::ShowContents() {
+    if (!contentsScreen_) {
+        contentsScreen_ = std::make_shared<ReadingContentsViewController>();
+        contentsScreen_->host = std::static_pointer_cast<ReadingViewController>(shared_from_this());
+        contentsScreen_->documentType = BookTypeFromExtension(path_);
+    }
+    if (DeviceInfoService::IsTablet()) {
+        contentsScreen_->setModalPresentationStyle(plat::ModalPresentationStyle::FormSheet);
+        if (presentedViewController() != contentsScreen_.get())
+            presentViewControllerAnimatedCompletion(contentsScreen_, true, nullptr);
+    } else {
+        view()->addSubview(contentsScreen_->view());
+    }
+    SetBarsVisible(false);
+}
 
-void ReadingViewController::CloseContents() {}
+void ReadingViewController::CloseContents() {
+    if (DeviceInfoService::IsTablet()) {
+        // Only the contents screen: the search screen is presented the same way.
+        if (contentsScreen_ && presentedViewController() == contentsScreen_.get())
+            dismissViewControllerAnimatedCompletion(true, nullptr);
+    } else if (contentsScreen_ && contentsScreen_->isViewLoaded()) {
+        contentsScreen_->view()->removeFromSuperview();
+    }
+}
+
+void ReadingViewController::DeleteBookmark(int32_t index) {
+    if (scene_) scene_->deleteBookMark(index);
+}
+
+std::shared_ptr<plat::Array> ReadingViewController::GetBookmarks() {
+    return scene_ ? scene_->getBookMarks() : nullptr;
+}
+
+void ReadingViewController::EditBookmarkTitle(const std::string& title, int32_t index) {
+    if (scene_) scene_->editingBookMarkOldTitleWithIndex(title, index);
+}
+
+std::shared_ptr<plat::ViewController> ReadingViewController::GetAnnotationList() {
+    return scene_ ? std::shared_ptr<plat::ViewController>(scene_->getAnnotationViewController()) : nullptr;
+}
+
+std::shared_ptr<plat::Array> ReadingViewController::GetCatalog() { return scene_ ? scene_->getCatalog() : nullptr; }
+
+void ReadingViewController::StartGenerateCatalog() {
+    if (scene_) scene_->startGenerateCatalog();
+}
+
+void ReadingViewController::DeleteCatalog() {
+    if (scene_) scene_->deleteCatalog();
+}
 
 void ReadingViewController::GotoAndCloseContents(const std::shared_ptr<plat::Dict>& position) {
     SetBarsVisible(true);

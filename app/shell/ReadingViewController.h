@@ -37,6 +37,7 @@
 #include "core/Task.h"
 #include "core/Value.h"
 #include "shared/RecordStore.h"
+#include "shell/ReadingContentsViewController.h"
 #include "shell/sdk/OrvelKitProxies.h"
 #include "ui/Controls.h"
 
@@ -60,9 +61,7 @@ class SearchViewController;
 
 namespace app::shell {
 
-class ReadingContentsViewController;
-
-class ReadingViewController : public plat::ViewController {
+class ReadingViewController : public plat::ViewController, public ReadingHost {
 public:
     class ReadingSceneDelegate;
     class ReadingSearchDelegate;
@@ -115,7 +114,7 @@ public:
     // Jumps to `percent` (0 to 1); the first percent after a progress report
     // is ignored.
     void GotoPercent(double percent);
-    std::string CurrentChapterText();
+    std::string CurrentChapterText() override;
     // Now, local, as the file record's time text ("yyyy-MM-dd HH:mm:ss").
     static std::string TimeText();
     // The brightness the reader last set (the scene's saveLightDegree),
@@ -145,10 +144,22 @@ public:
     // present and not empty.
     void ShowSearch(const std::optional<std::string>& text);
 
-    // ---- Contents (the contents screen is not built yet) -----------------------------------------
+    // ---- Contents --------------------------------------------------------------------------------
+    // Shows the contents screen (made once): presented as a form sheet on a
+    // tablet, laid over this screen's view on a phone; the bars are hidden.
     void ShowContents();
-    void CloseContents();
-    void GotoAndCloseContents(const std::shared_ptr<plat::Dict>& position);
+    void CloseContents() override;
+    void GotoAndCloseContents(const std::shared_ptr<plat::Dict>& position) override;
+    // The scene's forwards for the contents screen.
+    void DeleteBookmark(int32_t index) override;
+    std::shared_ptr<plat::Array> GetBookmarks() override;
+    void EditBookmarkTitle(const std::string& title, int32_t index) override;
+    std::shared_ptr<plat::ViewController> GetAnnotationList() override;
+    std::shared_ptr<plat::Array> GetCatalog() override;
+    void StartGenerateCatalog() override;
+    void DeleteCatalog() override;
+    // The contents screen, once ShowContents made it.
+    const std::shared_ptr<ReadingContentsViewController>& contentsScreen() const { return contentsScreen_; }
 
     // ---- Reading state (ReadingViewControllerState.cpp) ------------------------------------------
     plat::Task<void> RestoreReadingState();

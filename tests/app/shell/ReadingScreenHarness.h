@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,6 +30,20 @@
 #include "tk/Application.h"
 
 namespace readingscreen_support {
+
+// The main job's sample books, written by the build's generators: the DRUX
+// book from lectra-render's plain-text sample, the PDF book from
+// lectra-read's description. Each answers whether the generator succeeded.
+inline bool WriteSampleDruxBook(const std::string& path) {
+    return std::system((std::string(LECTRA_DRUXGEN_COMMAND) + " '" + LECTRA_RENDER_SAMPLES + "/sample-book.txt' '" +
+                        path + "' > /dev/null")
+                           .c_str()) == 0;
+}
+inline bool WriteSamplePdfBook(const std::string& path) {
+    return std::system((std::string(LECTRA_PDFGEN_COMMAND) + " '" + LECTRA_READ_SAMPLES + "/sample-book.pdfgen' '" +
+                        path + "' > /dev/null")
+                           .c_str()) == 0;
+}
 
 class LaunchedApplicationTest : public ::testing::Test {
 protected:

@@ -73,12 +73,8 @@ SuiteBooks& Books() {
     books.pdf = at + "/pdf-book.pdf";
     books.txt = at + "/text-book.txt";
     books.epub = at + "/epub-book.epub";
-    EXPECT_EQ(0, std::system((std::string(LECTRA_DRUXGEN_COMMAND) + " '" + LECTRA_RENDER_SAMPLES +
-                              "/sample-book.txt' '" + books.drux + "' > /dev/null")
-                                 .c_str()));
-    EXPECT_EQ(0, std::system((std::string(LECTRA_PDFGEN_COMMAND) + " '" + LECTRA_READ_SAMPLES +
-                              "/sample-book.pdfgen' '" + books.pdf + "' > /dev/null")
-                                 .c_str()));
+    EXPECT_TRUE(readingscreen_support::WriteSampleDruxBook(books.drux));
+    EXPECT_TRUE(readingscreen_support::WriteSamplePdfBook(books.pdf));
     EXPECT_TRUE(plat::fs::copyFile(std::string(LECTRA_READ_SAMPLES) + "/sample-book.txt", books.txt));
     EXPECT_TRUE(plat::fs::copyFile(std::string(LECTRA_TEST_DATA_DIR) + "/epub/engine.epub", books.epub));
     const std::wstring wide(books.reflow.begin(), books.reflow.end());

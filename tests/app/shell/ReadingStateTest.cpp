@@ -68,12 +68,8 @@ const StateBooks& Books() {
     books.pdf = at + "/state-pdf.pdf";
     books.drux = at + "/state-drux.drux";
     books.reflow = at + "/state-reflow.drux";
-    EXPECT_EQ(0, std::system((std::string(LECTRA_PDFGEN_COMMAND) + " '" + LECTRA_READ_SAMPLES +
-                              "/sample-book.pdfgen' '" + books.pdf + "' > /dev/null")
-                                 .c_str()));
-    EXPECT_EQ(0, std::system((std::string(LECTRA_DRUXGEN_COMMAND) + " '" + LECTRA_RENDER_SAMPLES +
-                              "/sample-book.txt' '" + books.drux + "' > /dev/null")
-                                 .c_str()));
+    EXPECT_TRUE(readingscreen_support::WriteSamplePdfBook(books.pdf));
+    EXPECT_TRUE(readingscreen_support::WriteSampleDruxBook(books.drux));
     const std::wstring wide(books.reflow.begin(), books.reflow.end());
     EXPECT_EQ("", druxgen::WriteFile(orveltest::DRUXReflowBook(), wide));
     return books;

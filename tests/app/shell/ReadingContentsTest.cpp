@@ -1,0 +1,265 @@
+// The contents screen over the reading screen, headless, in the application
+// as it launches: shown by the home page's contents button, its tabs for
+// each kind of book, the tab switches, the tab row on the tablet and the
+// phones, and an entry chosen, which moves the reading screen and closes the
+// contents screen once.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ReadingScreenHarness.h"
+#include "core/Files.h"
+#include "shared/HomePage.h"
+#include "shared/LaunchPage.h"
+#include "shared/ReadingMessages.h"
+#include "search/SearchViewController.h"
+#include "shell/AppDelegate.h"
+#include "shell/ReadingContentsViewController.h"
+#include "shell/ReadingViewController.h"
+#include "ui/Controls.h"
+#include "ui/View.h"
+#include "Scene/AnnotationViewController.h"
+#include "core/Text.h"
+
+namespace readingcontents_test {
+namespace {
+
+using app::shell::ReadingContentsViewController;
+
+// The books, written once for the suite by the build's generators.
+struct ContentsBooks {
+    plat::fs::TempFolder folder{"lectra-reading-contents-"};
+    std::string drux, pdf, txt, epub;
+    bool made = false;
+};
+
+const ContentsBooks& Books() {
+    static ContentsBooks books;
+    if (books.made) return books;
+    books.made = true;
+    const std::string at = books.folder.path();
+    books.drux = at + "/drux-book.drux";
+    books.pdf = at + "/pdf-book.pdf";
+    books.txt = at + "/text-book.txt";
+    books.epub = at + "/epub-book.epub";
+    EXPECT_TRUE(readingscreen_support::WriteSampleDruxBook(books.drux));
+    EXPECT_TRUE(readingscreen_support::WriteSamplePdfBook(books.pdf));
+    EXPECT_TRUE(plat::fs::copyFile(std::string(LECTRA_READ_SAMPLES) + "/sample-book.txt", books.txt));
+    EXPECT_TRUE(plat::fs::copyFile(std::string(LECTRA_TEST_DATA_DIR) + "/epub/engine.epub", books.epub));
+    return books;
+}
+
+class ContentsScreenTest : public readingscreen_support::LaunchedApplicationTest {
+protected:
+    explicit ContentsScreenTest(plat::DeviceProfile profile = plat::DeviceProfile::tablet())
+        : LaunchedApplicationTest(std::move(profile)) {}
+
+    void SetUp() override {
+        Books();
+        app::shell::AppDelegate::RegisterPlatformServices();
+        LaunchedApplicationTest::SetUp();
+    }
+
+    // Opens `path` from the launch page in a new home page, to its first
+    // page drawn.
+    void OpenBook(const std::string& path) {
+        CloseHome();
+        auto open = application_->Launch()->OpenInHomePageAsync(path, "");
+        ASSERT_TRUE(AdvanceUntil([&] { return open.isReady(); }));
+        ASSERT_EQ(0, open.result()) << path;
+        home_ = std::dynamic_pointer_cast<app::HomePage>(application_->navigation()->NavigationStack().back());
+        ASSERT_TRUE(home_);
+        ASSERT_TRUE(AdvanceUntil([&] { return PageShown(); })) << path;
+        harness_.advance(plat::Seconds(1));
+    }
+
+    // The home page's contents button, then the contents screen it showed.
+    std::shared_ptr<ReadingContentsViewController> ShowContents() {
+        home_->OnAction2(nullptr);
+        harness_.advance(plat::Seconds(0.5));
+        return Screen() ? Screen()->contentsScreen() : nullptr;
+    }
+
+    static plat::Button* Tab(ReadingContentsViewController& contents, int64_t tag) {
+        return dynamic_cast<plat::Button*>(contents.view()->viewWithTag(tag));
+    }
+
+    // The tab row on this device: the catalogue's and the bookmarks' frames.
+    void ExpectTabRow(const std::string& book, plat::Point catalogue, plat::Point bookmarks) {
+        OpenBook(book);
+        auto contents = ShowContents();
+        ASSERT_TRUE(contents);
+        auto* catalogueTab = Tab(*contents, ReadingContentsViewController::kCatalogueTag);
+        auto* bookmarkTab = Tab(*contents, ReadingContentsViewController::kBookmarkTag);
+        ASSERT_TRUE(catalogueTab && bookmarkTab);
+        EXPECT_EQ(plat::Rect(catalogue.x, catalogue.y, 91, 34), catalogueTab->frame());
+        EXPECT_EQ(plat::Rect(bookmarks.x, bookmarks.y, 91, 34), bookmarkTab->frame());
+    }
+
+    // Choosing an entry (page 3 of the PDF book) moves the reading screen to
+    // it, shows the bars and closes the contents screen.
+    void ExpectEntryChosen() {
+        OpenBook(Books().pdf);
+        auto screen = Screen();
+        auto contents = ShowContents();
+        ASSERT_TRUE(contents);
+        EXPECT_FALSE(screen->barsVisible());
+        auto entry = plat::Dict::make();
+        entry->set("page", int64_t{3});
+        contents->GotoEntry(entry);
+        auto position = plat::Dict::make();
+        screen->scene()->getCurrentPosition(position);
+        EXPECT_EQ(3, position->get("page").toInt());
+        EXPECT_TRUE(screen->barsVisible());
+        EXPECT_EQ(nullptr, screen->presentedViewController());
+        EXPECT_EQ(nullptr, contents->view()->superview());
+    }
+};
+
+class ContentsScreenOnPhone667 : public ContentsScreenTest {
+protected:
+    ContentsScreenOnPhone667() : ContentsScreenTest(plat::DeviceProfile::phone667()) {}
+};
+class ContentsScreenOnPhone736 : public ContentsScreenTest {
+protected:
+    ContentsScreenOnPhone736() : ContentsScreenTest(plat::DeviceProfile::phone736()) {}
+};
+class ContentsScreenOnPhone568 : public ContentsScreenTest {
+protected:
+    ContentsScreenOnPhone568() : ContentsScreenTest(plat::DeviceProfile::phone568()) {}
+};
+
+// Each kind of book: its tabs, the catalogue's selected and shown; then each
+// switch, in a table, selects its tab alone and shows its list alone.
+TEST_F(ContentsScreenTest, EachBookGetsItsTabsAndEachSwitchShowsOneList) {
+    struct Case {
+        std::string book;
+        int32_t type;
+        bool annotations;
+    };
+    const std::vector<Case> cases = {
+        {Books().txt, 2, false}, {Books().epub, 3, false}, {Books().drux, 0, true}, {Books().pdf, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.book);
+        OpenBook(c.book);
+        auto contents = ShowContents();
+        ASSERT_TRUE(contents);
+        EXPECT_EQ(c.type, contents->GetBookType());
+        auto* catalogueTab = Tab(*contents, ReadingContentsViewController::kCatalogueTag);
+        auto* bookmarkTab = Tab(*contents, ReadingContentsViewController::kBookmarkTag);
+        auto* annotationTab = Tab(*contents, ReadingContentsViewController::kAnnotationTag);
+        ASSERT_TRUE(catalogueTab && bookmarkTab);
+        EXPECT_EQ(c.annotations, annotationTab != nullptr);
+        EXPECT_EQ(c.annotations, contents->annotationNav() != nullptr);
+        EXPECT_EQ(plat::str::fromUtf8("Contents"), catalogueTab->titleForState(plat::kControlStateNormal));
+        EXPECT_EQ(plat::str::fromUtf8("Bookmarks"), bookmarkTab->titleForState(plat::kControlStateNormal));
+
+        // What is selected and shown: catalogue, annotations, bookmarks.
+        auto state = [&] {
+            std::vector<bool> seen = {catalogueTab->isSelected(), !contents->catalogueNav()->view()->isHidden(),
+                                      bookmarkTab->isSelected(), !contents->bookmarkNav()->view()->isHidden()};
+            if (annotationTab) {
+                seen.push_back(annotationTab->isSelected());
+                seen.push_back(!contents->annotationNav()->view()->isHidden());
+            }
+            return seen;
+        };
+        auto expected = [&](bool catalogue, bool bookmarks, bool annotations) {
+            std::vector<bool> want = {catalogue, catalogue, bookmarks, bookmarks};
+            if (c.annotations) {
+                want.push_back(annotations);
+                want.push_back(annotations);
+            }
+            return want;
+        };
+        EXPECT_EQ(expected(true, false, false), state());
+
+        bookmarkTab->sendActionsForControlEvents(plat::kControlEventTouchUpInside);
+        EXPECT_EQ(expected(false, true, false), state());
+        if (annotationTab) {
+            annotationTab->sendActionsForControlEvents(plat::kControlEventTouchUpInside);
+            EXPECT_EQ(expected(false, false, true), state());
+            // The annotation list is the scene's own.
+            EXPECT_TRUE(dynamic_cast<AnnotationViewController*>(contents->annotationNav()->topViewController()));
+        }
+        catalogueTab->sendActionsForControlEvents(plat::kControlEventTouchUpInside);
+        EXPECT_EQ(expected(true, false, false), state());
+        bookmarkTab->sendActionsForControlEvents(plat::kControlEventTouchUpInside);
+        EXPECT_EQ(expected(false, true, false), state());
+        // A two-tab screen holds no view of the annotation tab's tag.
+        if (!c.annotations) EXPECT_EQ(nullptr, contents->view()->viewWithTag(ReadingContentsViewController::kAnnotationTag));
+        contents->DismissContents();
+    }
+}
+
+// On a tablet the screen is a 290 × 388 form sheet presented by the reading
+// screen, which hides its bars; shown again it is the same screen.
+TEST_F(ContentsScreenTest, OnATabletTheScreenIsAFormSheetWithItsTabsAtTheFoot) {
+    ExpectTabRow(Books().txt, {54, 350}, {142, 350});
+    auto screen = Screen();
+    auto contents = screen->contentsScreen();
+    EXPECT_EQ(plat::ModalPresentationStyle::FormSheet, contents->modalPresentationStyle());
+    EXPECT_EQ(plat::Size(290, 388), contents->preferredContentSize());
+    EXPECT_EQ(contents.get(), screen->presentedViewController());
+    EXPECT_FALSE(screen->barsVisible());
+    contents->DismissContents();
+    EXPECT_EQ(nullptr, screen->presentedViewController());
+    EXPECT_EQ(contents, ShowContents());
+    EXPECT_EQ(contents.get(), screen->presentedViewController());
+
+    // A DRUX book's three tabs share the row evenly, annotations between.
+    ExpectTabRow(Books().drux, {3, 350}, {196, 350});
+    auto drux = Screen()->contentsScreen();
+    auto* annotationTab = Tab(*drux, ReadingContentsViewController::kAnnotationTag);
+    ASSERT_TRUE(annotationTab);
+    EXPECT_EQ(plat::Rect(100, 350, 91, 34), annotationTab->frame());
+}
+
+// On a phone the screen's view lies over the reading screen's, its tab row
+// 60 points above the foot.
+TEST_F(ContentsScreenOnPhone667, TheTabsSitAboveTheFootAndTheViewLiesOverTheReadingScreen) {
+    ExpectTabRow(Books().epub, {98, 607}, {180, 607});
+    auto screen = Screen();
+    auto contents = screen->contentsScreen();
+    EXPECT_EQ(nullptr, screen->presentedViewController());
+    EXPECT_EQ(screen->view().get(), contents->view()->superview());
+    EXPECT_EQ(plat::Rect(0, 0, 375, 667), contents->view()->frame());
+    EXPECT_FALSE(screen->barsVisible());
+    contents->DismissContents();
+    EXPECT_EQ(nullptr, contents->view()->superview());
+}
+
+TEST_F(ContentsScreenOnPhone667, APdfBooksThreeTabsShareTheRow) {
+    ExpectTabRow(Books().pdf, {17, 607}, {267, 607});
+    auto* annotationTab = Tab(*Screen()->contentsScreen(), ReadingContentsViewController::kAnnotationTag);
+    ASSERT_TRUE(annotationTab);
+    EXPECT_EQ(plat::Rect(142, 607, 91, 34), annotationTab->frame());
+}
+
+TEST_F(ContentsScreenOnPhone736, TheTabsSitAboveTheFoot) { ExpectTabRow(Books().txt, {125, 676}, {214, 676}); }
+
+TEST_F(ContentsScreenOnPhone568, TheTabsSitAboveTheFoot) { ExpectTabRow(Books().txt, {67, 508}, {156, 508}); }
+
+// Choosing an entry moves the reading screen and closes the contents screen;
+// closing it dismisses nothing else the reading screen presents.
+TEST_F(ContentsScreenTest, ChoosingAnEntryMovesTheReadingScreenAndClosesTheSheet) {
+    ExpectEntryChosen();
+    // Closing the contents screen dismisses nothing else the reading screen
+    // presents.
+    auto screen = Screen();
+    screen->ShowSearch(std::nullopt);
+    ASSERT_NE(nullptr, screen->presentedViewController());
+    screen->CloseContents();
+    EXPECT_EQ(static_cast<plat::ViewController*>(screen->searchScreen().get()), screen->presentedViewController());
+}
+
+TEST_F(ContentsScreenOnPhone667, ChoosingAnEntryMovesTheReadingScreenAndTakesTheViewAway) {
+    ExpectEntryChosen();
+}
+
+}  // namespace
+}  // namespace readingcontents_test
