@@ -7,6 +7,7 @@
 
 #include "core/Device.h"
 #include "core/Text.h"
+#include "shell/ReadingBookmarkViewController.h"
 #include "shell/DeviceInfoService.h"
 #include "ui/Draw.h"
 #include "ui/View.h"
@@ -80,11 +81,12 @@ void ReadingContentsViewController::viewDidLoad() {
         if (!list) list = std::make_shared<plat::ViewController>();
         annotationNav_ = AddList(list, true);
     }
-    // The bookmark list and the table of contents are not built yet: their
-    // tabs show empty screens.
-    auto bookmarks = std::make_shared<plat::ViewController>();
+    auto bookmarks = std::make_shared<ReadingBookmarkViewController>();
+    bookmarks->BookType = documentType;
     bookmarks->setTitle(plat::str::fromUtf8(kBookmarkTitle));
+    bookmarks->Host = std::static_pointer_cast<ReadingContentsViewController>(shared_from_this());
     bookmarkNav_ = AddList(bookmarks, true);
+    // The table of contents is not built yet: its tab shows an empty screen.
     auto catalogue = std::make_shared<plat::ViewController>();
     catalogue->setTitle(plat::str::fromUtf8(kCatalogueTitle));
     catalogueNav_ = AddList(catalogue, false);
@@ -191,6 +193,13 @@ void ReadingContentsViewController::ShowBookmarkView(plat::Button* sender) {
     }
     catalogueNav_->view()->setHidden(true);
     bookmarkNav_->view()->setHidden(false);
+    RefreshLists();
+}
+
+void ReadingContentsViewController::RefreshLists() {
+    if (!bookmarkNav_) return;
+    if (auto* bookmarks = dynamic_cast<ReadingBookmarkViewController*>(bookmarkNav_->topViewController()))
+        bookmarks->RefreshData();
 }
 
 void ReadingContentsViewController::ShowCatalogView(plat::Button* sender) {

@@ -96,6 +96,9 @@ public:
     void ShowBookmarkView(plat::Button* sender);
     // Both dismiss what the screen presents, or the screen when it presents
     // nothing.
+    // Reads the bookmarks again: the reading screen calls it each time it
+    // shows this screen, as the bookmark tab does.
+    void RefreshLists();
     void DismissAnnView();
     void DidSelectAnnotationView();
 

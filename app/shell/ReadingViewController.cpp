@@ -396,6 +396,8 @@ void ReadingViewController::ShowContents() {
         contentsScreen_ = std::make_shared<ReadingContentsViewController>();
         contentsScreen_->host = std::static_pointer_cast<ReadingViewController>(shared_from_this());
         contentsScreen_->documentType = BookTypeFromExtension(path_);
+    } else if (contentsScreen_->isViewLoaded()) {
+        contentsScreen_->RefreshLists();
     }
     if (DeviceInfoService::IsTablet()) {
         contentsScreen_->setModalPresentationStyle(plat::ModalPresentationStyle::FormSheet);

@@ -1,0 +1,257 @@
+// The bookmark list of the contents screen, headless, in the application as
+// it launches, over the scene's own bookmarks: rows and their backgrounds,
+// the page label by kind of book, edit mode, renames on every keystroke,
+// deletion and the jump to a bookmark.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ReadingScreenHarness.h"
+#include "core/Files.h"
+#include "core/Text.h"
+#include "shared/HomePage.h"
+#include "shared/LaunchPage.h"
+#include "shell/AppDelegate.h"
+#include "shell/ReadingBookmarkViewController.h"
+#include "shell/ReadingContentsViewController.h"
+#include "shell/ReadingViewController.h"
+#include "ui/Controls.h"
+#include "ui/Draw.h"
+#include "ui/View.h"
+
+namespace readingbookmarks_test {
+namespace {
+
+using app::shell::BookmarkViewCell;
+using app::shell::ReadingBookmarkViewController;
+using app::shell::ReadingContentsViewController;
+
+struct BookmarkBooks {
+    plat::fs::TempFolder folder{"lectra-reading-bookmarks-"};
+    std::string pdf, txt;
+    bool made = false;
+};
+
+const BookmarkBooks& MarkedBooks() {
+    static BookmarkBooks books;
+    if (books.made) return books;
+    books.made = true;
+    books.pdf = books.folder.path() + "/marks-pdf.pdf";
+    books.txt = books.folder.path() + "/marks-text.txt";
+    EXPECT_TRUE(readingscreen_support::WriteSamplePdfBook(books.pdf));
+    EXPECT_TRUE(plat::fs::copyFile(std::string(LECTRA_READ_SAMPLES) + "/sample-book.txt", books.txt));
+    return books;
+}
+
+class BookmarkScreenTest : public readingscreen_support::LaunchedApplicationTest {
+protected:
+    explicit BookmarkScreenTest(plat::DeviceProfile profile = plat::DeviceProfile::tablet())
+        : LaunchedApplicationTest(std::move(profile)) {}
+
+    void SetUp() override {
+        MarkedBooks();
+        app::shell::AppDelegate::RegisterPlatformServices();
+        LaunchedApplicationTest::SetUp();
+    }
+
+    // Opens `path` with a bookmark on each of `pages`, shows the contents
+    // screen and its bookmark tab: the bookmark list.
+    std::shared_ptr<ReadingBookmarkViewController> OpenMarked(const std::string& path,
+                                                              const std::vector<int64_t>& pages) {
+        CloseHome();
+        auto open = application_->Launch()->OpenInHomePageAsync(path, "");
+        EXPECT_TRUE(AdvanceUntil([&] { return open.isReady(); }));
+        EXPECT_EQ(0, open.result());
+        home_ = std::dynamic_pointer_cast<app::HomePage>(application_->navigation()->NavigationStack().back());
+        EXPECT_TRUE(AdvanceUntil([&] { return PageShown(); }));
+        harness_.advance(plat::Seconds(1));
+        auto* scene = Screen()->scene();
+        for (int64_t page : pages) {
+            auto position = plat::Dict::make();
+            position->set("page", page);
+            scene->gotoPosition(position);
+            EXPECT_TRUE(scene->addBookMark());
+        }
+        home_->OnAction2(nullptr);
+        harness_.advance(plat::Seconds(0.5));
+        auto contents = Screen()->contentsScreen();
+        if (!contents) return nullptr;
+        contents->bookmarkButton()->sendActionsForControlEvents(plat::kControlEventTouchUpInside);
+        return std::dynamic_pointer_cast<ReadingBookmarkViewController>(
+            contents->bookmarkNav()->viewControllers().front());
+    }
+
+    static std::shared_ptr<BookmarkViewCell> Cell(ReadingBookmarkViewController& list, int64_t row) {
+        list.TableView->layoutIfNeeded();
+        return std::dynamic_pointer_cast<BookmarkViewCell>(list.TableView->cellForRowAtIndexPath({0, row}));
+    }
+
+    static std::vector<int32_t> Positions(ReadingBookmarkViewController& list) {
+        std::vector<int32_t> positions;
+        for (int64_t row = 0; row < list.TableView->numberOfRowsInSection(0); ++row) {
+            auto cell = Cell(list, row);
+            positions.push_back(cell ? cell->backgroundCellView()->position() : -2);
+        }
+        return positions;
+    }
+
+    std::vector<std::string> SceneTitles() const {
+        std::vector<std::string> titles;
+        auto marks = Screen()->scene()->getBookMarks();
+        for (size_t i = 0; marks && i < marks->size(); ++i) titles.push_back(marks->at(i).dict()->get("title").toUtf8());
+        return titles;
+    }
+
+    static plat::Button* ButtonOf(ReadingBookmarkViewController& list, int64_t tag) {
+        return dynamic_cast<plat::Button*>(list.view()->viewWithTag(tag));
+    }
+};
+
+// No bookmarks give no rows; one, two and three the single, top-bottom and
+// top-middle-bottom backgrounds; a PDF book's rows show their page and date.
+TEST_F(BookmarkScreenTest, RowsTakeTheirBackgroundsByTheirPlaceInTheList) {
+    const std::vector<std::pair<std::vector<int64_t>, std::vector<int32_t>>> cases = {
+        {{}, {}}, {{2}, {0}}, {{1, 3}, {1, 2}}, {{1, 2, 3}, {1, 3, 2}}};
+    for (const auto& [pages, positions] : cases) {
+        SCOPED_TRACE(pages.size());
+        // A book of its own each time: a book keeps its bookmarks across opens.
+        const std::string book =
+            MarkedBooks().folder.path() + "/marks-" + std::to_string(pages.size()) + ".pdf";
+        ASSERT_TRUE(plat::fs::copyFile(MarkedBooks().pdf, book));
+        auto list = OpenMarked(book, pages);
+        ASSERT_TRUE(list);
+        EXPECT_EQ(static_cast<int64_t>(pages.size()), list->TableView->numberOfRowsInSection(0));
+        EXPECT_EQ(positions, Positions(*list));
+        for (size_t row = 0; row < pages.size(); ++row) {
+            auto cell = Cell(*list, static_cast<int64_t>(row));
+            ASSERT_TRUE(cell);
+            EXPECT_TRUE(cell->selectedBackgroundCellView()->isSelectBackgroundView());
+            EXPECT_EQ(positions[row], cell->selectedBackgroundCellView()->position());
+            auto entry = Screen()->scene()->getBookMarks()->at(row).dict();
+            EXPECT_EQ(plat::str::fromUtf8("Page " + std::to_string(entry->get("pageNo").toInt())),
+                      cell->PageLabel->text());
+            EXPECT_EQ(plat::str::fromUtf8(app::FileRecord::FormatTime(entry->get("date").toDate())),
+                      cell->DateLabel->text());
+            EXPECT_EQ(entry->get("title").toStr(), cell->TitleField->text());
+        }
+    }
+    // A plain-text book's rows show no page.
+    auto list = OpenMarked(MarkedBooks().txt, {1});
+    ASSERT_TRUE(list);
+    auto cell = Cell(*list, 0);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(plat::Str(), cell->PageLabel->text());
+    EXPECT_FALSE(cell->DateLabel->text().empty());
+}
+
+// Edit mode and back, as a table of what each mode shows.
+TEST_F(BookmarkScreenTest, EditModeChangesTheButtonsTheRowsAndTheInset) {
+    auto list = OpenMarked(MarkedBooks().pdf, {1, 2});
+    ASSERT_TRUE(list);
+    auto* edit = ButtonOf(*list, ReadingBookmarkViewController::kEditTag);
+    auto* back = ButtonOf(*list, ReadingBookmarkViewController::kBackTag);
+    ASSERT_TRUE(edit && back);
+    const double inset = list->TableView->contentInset().bottom;
+    struct Mode {
+        const char* editTitle;
+        bool backEnabled;
+        bool fieldsEnabled;
+        int32_t firstPosition;
+        double insetRise;
+    };
+    const Mode browsing{"Edit", true, false, 1, 0}, editing{"Done", false, true, -1, 200};
+    auto expect = [&](const Mode& mode) {
+        EXPECT_EQ(plat::str::fromUtf8(mode.editTitle), edit->titleForState(plat::kControlStateNormal));
+        EXPECT_EQ(mode.backEnabled, back->isEnabled());
+        EXPECT_EQ(inset + mode.insetRise, list->TableView->contentInset().bottom);
+        for (int64_t row = 0; row < 2; ++row) {
+            auto cell = Cell(*list, row);
+            ASSERT_TRUE(cell);
+            EXPECT_EQ(mode.fieldsEnabled, cell->TitleField->isEnabled());
+            if (row == 0) EXPECT_EQ(mode.firstPosition, cell->backgroundCellView()->position());
+            const plat::Color background = cell->backgroundColor();
+            if (mode.fieldsEnabled) {
+                EXPECT_NEAR(249 / 255.0, background.red, 1e-9);
+                EXPECT_NEAR(244 / 255.0, background.green, 1e-9);
+                EXPECT_NEAR(239 / 255.0, background.blue, 1e-9);
+            } else {
+                EXPECT_EQ(0, background.alpha);
+            }
+        }
+    };
+    expect(browsing);
+    edit->sendActionsForControlEvents(plat::kControlEventTouchUpInside);
+    EXPECT_TRUE(list->TableView->isEditing());
+    expect(editing);
+    edit->sendActionsForControlEvents(plat::kControlEventTouchUpInside);
+    EXPECT_FALSE(list->TableView->isEditing());
+    expect(browsing);
+}
+
+// Typing renames the scene's bookmark at every keystroke; a cleared field
+// disables done and sends nothing; typing again sends the new title.
+TEST_F(BookmarkScreenTest, TypingRenamesTheBookmarkAtEveryKeystroke) {
+    auto list = OpenMarked(MarkedBooks().pdf, {1, 2});
+    ASSERT_TRUE(list);
+    auto* edit = ButtonOf(*list, ReadingBookmarkViewController::kEditTag);
+    edit->sendActionsForControlEvents(plat::kControlEventTouchUpInside);
+    auto cell = Cell(*list, 1);
+    ASSERT_TRUE(cell);
+    const std::string first = SceneTitles()[0];
+    auto& field = *cell->TitleField;
+    ASSERT_TRUE(field.becomeFirstResponder());
+    while (!field.text().empty()) field.deleteBackward();
+    EXPECT_FALSE(edit->isEnabled());
+    EXPECT_EQ(2u, SceneTitles().size());
+    // The last title sent was one character long: the empty one never goes.
+    EXPECT_EQ(1u, plat::str::fromUtf8(SceneTitles()[1]).size());
+    field.insertText("N");
+    EXPECT_TRUE(edit->isEnabled());
+    EXPECT_EQ("N", SceneTitles()[1]);
+    field.insertText("o");
+    EXPECT_EQ("No", SceneTitles()[1]);
+    EXPECT_EQ(first, SceneTitles()[0]);
+    // The field offers no edit menu.
+    for (const char* action : {"cut:", "copy:", "paste:", "select:", "selectAll:"})
+        EXPECT_FALSE(field.canPerformActionWithSender(action, &field)) << action;
+}
+
+// A deletion removes the row and the scene's bookmark of that row; a tap in
+// edit mode stays, a tap outside it moves the reading screen to the
+// bookmark's page and closes the contents screen.
+TEST_F(BookmarkScreenTest, DeletingARowAndJumpingToABookmark) {
+    auto list = OpenMarked(MarkedBooks().pdf, {1, 2, 3});
+    ASSERT_TRUE(list);
+    auto* edit = ButtonOf(*list, ReadingBookmarkViewController::kEditTag);
+    edit->sendActionsForControlEvents(plat::kControlEventTouchUpInside);
+    list->dataSource()->tableViewCommitEditingStyleForRowAtIndexPath(
+        list->TableView.get(), plat::TableViewCellEditingStyle::Delete, {0, 1});
+    EXPECT_EQ(2, list->TableView->numberOfRowsInSection(0));
+    auto marks = Screen()->scene()->getBookMarks();
+    ASSERT_EQ(2u, marks->size());
+    EXPECT_EQ(1, marks->at(0).dict()->get("pageNo").toInt());
+    EXPECT_EQ(3, marks->at(1).dict()->get("pageNo").toInt());
+
+    auto page = [&] {
+        auto position = plat::Dict::make();
+        Screen()->scene()->getCurrentPosition(position);
+        return position->get("page").toInt();
+    };
+    const int64_t before = page();
+    list->tableDelegate()->tableViewDidSelectRowAtIndexPath(list->TableView.get(), {0, 0});
+    EXPECT_EQ(before, page());
+    EXPECT_EQ(Screen()->contentsScreen().get(), Screen()->presentedViewController());
+
+    edit->sendActionsForControlEvents(plat::kControlEventTouchUpInside);
+    list->tableDelegate()->tableViewDidSelectRowAtIndexPath(list->TableView.get(), {0, 0});
+    EXPECT_EQ(1, page());
+    EXPECT_EQ(nullptr, Screen()->presentedViewController());
+    EXPECT_TRUE(Screen()->barsVisible());
+    EXPECT_EQ(1, list->Bookmarks->at(0).dict()->get("bookMark").toInt());
+}
+
+}  // namespace
+}  // namespace readingbookmarks_test
