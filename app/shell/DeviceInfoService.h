@@ -83,6 +83,8 @@ public:
 
     // The fixed text `which` names; "" for a value outside the table.
     static std::string_view Text(FixedText which);
+    // The same text as an owned string, the form dictionary keys take.
+    static std::string TextKey(FixedText which) { return std::string(Text(which)); }
 
     // The report log's header texts, in the order above.
     std::string DeviceText1() override { return DeviceId(); }

@@ -23,7 +23,6 @@ std::shared_ptr<const plat::Image> ButtonImage() {
     return plat::Image::solid(53, 31, plat::Color::rgba(236 / 255.0, 226 / 255.0, 212 / 255.0));
 }
 
-std::string BookmarkKey(FixedText which) { return std::string(DeviceInfoService::Text(which)); }
 
 // The switches of a list the screen keeps off; the last is on exactly in
 // edit mode, when the list is short of room above the keyboard.
@@ -242,11 +241,11 @@ std::shared_ptr<plat::TableViewCell> ReadingBookmarkViewController::BookmarkTabl
         cell->setSelectionStyle(plat::TableViewCellSelectionStyle::Blue);
         auto entry = owner->Bookmarks->at(static_cast<size_t>(path.row)).dict();
         if (entry) {
-            cell->TitleField->setText(entry->get(BookmarkKey(FixedText::BookMarkTitle)).toStr());
-            const auto page = static_cast<int32_t>(entry->get(BookmarkKey(FixedText::BookMarkPageNo)).toInt());
+            cell->TitleField->setText(entry->get(DeviceInfoService::TextKey(FixedText::BookMarkTitle)).toStr());
+            const auto page = static_cast<int32_t>(entry->get(DeviceInfoService::TextKey(FixedText::BookMarkPageNo)).toInt());
             const bool unpaged = owner->BookType == 2 || owner->BookType == 3;
             cell->PageLabel->setText(plat::str::fromUtf8(unpaged ? std::string() : PageText(page)));
-            const plat::Value date = entry->get(BookmarkKey(FixedText::BookMarkDate));
+            const plat::Value date = entry->get(DeviceInfoService::TextKey(FixedText::BookMarkDate));
             cell->DateLabel->setText(
                 plat::str::fromUtf8(date.kind() == plat::Value::Kind::Date ? FileRecord::FormatTime(date.toDate())
                                                                            : std::string()));
@@ -288,7 +287,7 @@ void ReadingBookmarkViewController::BookmarkTableViewDelegate::tableViewDidSelec
     if (!owner->TableView->isEditing() && owner->Bookmarks &&
         path.row < static_cast<int64_t>(owner->Bookmarks->size())) {
         if (auto entry = owner->Bookmarks->at(static_cast<size_t>(path.row)).dict()) {
-            entry->set(BookmarkKey(FixedText::BookMarkFlag), int64_t{1});
+            entry->set(DeviceInfoService::TextKey(FixedText::BookMarkFlag), int64_t{1});
             if (auto host = owner->Host.lock()) host->GotoEntry(entry);
         }
     }

@@ -46,7 +46,6 @@ plat::Rect MainScreenBounds() {
     return plat::Rect(0, 0, screen.width, screen.height);
 }
 
-std::string Key(FixedText which) { return std::string(DeviceInfoService::Text(which)); }
 
 std::string PercentText(double percent) {
     char buffer[32];
@@ -283,8 +282,8 @@ void ReadingViewController::UpdateProgress(const std::shared_ptr<plat::Dict>& po
             current = plat::Dict::make();
             scene_->getCurrentPosition(current);
         }
-        const std::string percentKey = Key(FixedText::PositionPercent);
-        const std::string countKey = Key(FixedText::PositionTotalNumber);
+        const std::string percentKey = DeviceInfoService::TextKey(FixedText::PositionPercent);
+        const std::string countKey = DeviceInfoService::TextKey(FixedText::PositionTotalNumber);
         if (current->has(percentKey)) {
             value = static_cast<float>(NativeValueConverter::ToDouble(current->get(percentKey)));
         } else if (current->has(countKey)) {
@@ -305,16 +304,16 @@ void ReadingViewController::SendPositionTexts() {
     scene_->getCurrentPosition(position);
 
     std::vector<std::string> texts(4);
-    const std::string chapterKey = Key(FixedText::PositionCatalogInfo);
+    const std::string chapterKey = DeviceInfoService::TextKey(FixedText::PositionCatalogInfo);
     std::string chapter = position->has(chapterKey) ? NativeValueConverter::ToText(position->get(chapterKey)) : "";
     if (chapter.empty() || chapter == kEmptyTitleText) chapter = FileKinds::NameWithoutExtension(title_);
     texts[0] = chapter;
-    const std::string percentKey = Key(FixedText::PositionPercent);
+    const std::string percentKey = DeviceInfoService::TextKey(FixedText::PositionPercent);
     texts[1] = position->has(percentKey) ? PercentText(NativeValueConverter::ToDouble(position->get(percentKey)))
                                          : std::string(DefaultText);
-    const std::string pageKey = Key(FixedText::PositionPage);
+    const std::string pageKey = DeviceInfoService::TextKey(FixedText::PositionPage);
     texts[2] = position->has(pageKey) ? NativeValueConverter::ToText(position->get(pageKey)) : std::string(DefaultText);
-    const std::string countKey = Key(FixedText::PositionTotalNumber);
+    const std::string countKey = DeviceInfoService::TextKey(FixedText::PositionTotalNumber);
     texts[3] = position->has(countKey) ? NativeValueConverter::ToText(position->get(countKey)) : std::string(DefaultText);
     MessageCentre::Send<ReadingScreenSender, std::vector<std::string>>(*this, ReadingPositionMessage, texts);
 }
@@ -329,7 +328,7 @@ void ReadingViewController::SendBookmarkState() {
     if (!scene_) return;
     auto position = plat::Dict::make();
     scene_->getCurrentPosition(position);
-    const std::string key = Key(FixedText::PositionHasBookMark);
+    const std::string key = DeviceInfoService::TextKey(FixedText::PositionHasBookMark);
     if (!position->has(key)) return;
     MessageCentre::Send<ReadingScreenSender, bool>(*this, BookmarkStateMessage,
                                                    NativeValueConverter::ToBool(position->get(key)));
@@ -339,7 +338,7 @@ void ReadingViewController::ToggleBookmark() {
     if (!scene_) return;
     auto position = plat::Dict::make();
     scene_->getCurrentPosition(position);
-    const std::string key = Key(FixedText::PositionHasBookMark);
+    const std::string key = DeviceInfoService::TextKey(FixedText::PositionHasBookMark);
     if (!position->has(key)) return;
     const bool marked = NativeValueConverter::ToBool(position->get(key));
     if (marked) scene_->deleteBookMark(-1);  // the bookmark at the current position
@@ -382,7 +381,7 @@ std::string ReadingViewController::CurrentChapterText() {
     if (!scene_) return DefaultText;
     auto position = plat::Dict::make();
     scene_->getCurrentPosition(position);
-    const std::string key = Key(FixedText::PositionCatalogInfo);
+    const std::string key = DeviceInfoService::TextKey(FixedText::PositionCatalogInfo);
     if (!position->has(key)) return DefaultText;
     return NativeValueConverter::ToText(position->get(key));
 }

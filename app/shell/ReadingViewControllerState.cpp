@@ -55,7 +55,6 @@ constexpr char kBookmarkRowKey[] = "annID";
 constexpr int32_t kDruxDocumentType = 0;
 
 std::string PositionKey(const plat::Str& key) { return plat::str::toUtf8(key); }
-std::string BookmarkKey(FixedText which) { return std::string(DeviceInfoService::Text(which)); }
 
 plat::Rect StateScreenBounds() {
     const plat::Size screen = plat::Device::profile().screen;
@@ -142,11 +141,11 @@ std::vector<BookmarkRecord> BookmarkRecordsOf(const std::shared_ptr<plat::Array>
         std::shared_ptr<plat::Dict> bookMark = entry.dict();
         if (!bookMark) continue;
         BookmarkRecord record;
-        record.Title = TextAt(*bookMark, BookmarkKey(FixedText::BookMarkTitle));
-        record.Page = TextAt(*bookMark, BookmarkKey(FixedText::BookMarkPageNo));
-        record.Paragraph = TextAt(*bookMark, BookmarkKey(FixedText::BookMarkParaIndex));
-        record.Element = TextAt(*bookMark, BookmarkKey(FixedText::BookMarkElemIndex));
-        const plat::Value date = bookMark->get(BookmarkKey(FixedText::BookMarkDate));
+        record.Title = TextAt(*bookMark, DeviceInfoService::TextKey(FixedText::BookMarkTitle));
+        record.Page = TextAt(*bookMark, DeviceInfoService::TextKey(FixedText::BookMarkPageNo));
+        record.Paragraph = TextAt(*bookMark, DeviceInfoService::TextKey(FixedText::BookMarkParaIndex));
+        record.Element = TextAt(*bookMark, DeviceInfoService::TextKey(FixedText::BookMarkElemIndex));
+        const plat::Value date = bookMark->get(DeviceInfoService::TextKey(FixedText::BookMarkDate));
         // Only a date has a time; anything else under the key is none.
         if (date.kind() == plat::Value::Kind::Date) record.Time = format.format(date.toDate());
         records.push_back(std::move(record));
@@ -162,12 +161,12 @@ std::shared_ptr<plat::Array> BookmarkEntriesOf(const std::vector<BookmarkRecord>
     for (const BookmarkRecord& record : records) {
         auto entry = plat::Dict::make();
         entry->set(kBookmarkRowKey, int64_t{-1});
-        entry->set(BookmarkKey(FixedText::BookMarkTitle), plat::str::fromUtf8(record.Title));
-        entry->set(BookmarkKey(FixedText::BookMarkPageNo), int64_t{IntegerOfText(record.Page)});
-        entry->set(BookmarkKey(FixedText::BookMarkParaIndex), int64_t{IntegerOfText(record.Paragraph)});
-        entry->set(BookmarkKey(FixedText::BookMarkElemIndex), int64_t{IntegerOfText(record.Element)});
+        entry->set(DeviceInfoService::TextKey(FixedText::BookMarkTitle), plat::str::fromUtf8(record.Title));
+        entry->set(DeviceInfoService::TextKey(FixedText::BookMarkPageNo), int64_t{IntegerOfText(record.Page)});
+        entry->set(DeviceInfoService::TextKey(FixedText::BookMarkParaIndex), int64_t{IntegerOfText(record.Paragraph)});
+        entry->set(DeviceInfoService::TextKey(FixedText::BookMarkElemIndex), int64_t{IntegerOfText(record.Element)});
         if (std::optional<plat::Date> date = format.parse(record.Time))
-            entry->set(BookmarkKey(FixedText::BookMarkDate), *date);
+            entry->set(DeviceInfoService::TextKey(FixedText::BookMarkDate), *date);
         entries->push(plat::Value(entry));
     }
     return entries;
