@@ -44,6 +44,8 @@
 #include "core/Text.h"
 #include "ui/View.h"
 
+#include "../support/BenchSdkStart.h"
+
 namespace {
 
 using SceneBenchClock = std::chrono::steady_clock;
@@ -69,17 +71,8 @@ struct SceneBenchWorld {
     bool ready = false;
 
     SceneBenchWorld() {
-        plat::Env& env = plat::Env::current();
-        env.resources = LECTRA_BUILD_RESOURCES;
-        env.profile = plat::DeviceProfile::tablet();
-        env.queueMode = plat::QueueMode::Threaded;
-        auto sandbox = plat::Sandbox::open(home.path() + "/data");
+        auto sandbox = StartBenchSdk(home.path(), kits);
         if (!sandbox) return;
-        env.home = sandbox->root();
-        plat::MainLoop::main().reset(std::make_shared<plat::RealClock>());
-        if (!OrvelKit::initialize()) return;
-        kits.emplace();
-        if (!kits->started()) return;
         books[0] = home.path() + "/letter.drux";
         if (!druxgen::WriteFile(orveltest::DRUXLetterBook(), SceneBenchWide(books[0])).empty()) return;
         std::ifstream description(std::string(LECTRA_READ_SAMPLES) + "/sample-book.pdfgen", std::ios::binary);

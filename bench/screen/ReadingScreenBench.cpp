@@ -43,6 +43,7 @@
 #include "ui/Controls.h"
 #include "ui/View.h"
 
+#include "../support/BenchSdkStart.h"
 #include "../support/SdkBenchBooks.h"
 
 namespace {
@@ -60,17 +61,8 @@ struct ScreenBenchWorld {
     bool ready = false;
 
     ScreenBenchWorld() {
-        plat::Env& env = plat::Env::current();
-        env.resources = LECTRA_BUILD_RESOURCES;
-        env.profile = plat::DeviceProfile::tablet();
-        env.queueMode = plat::QueueMode::Threaded;
-        auto sandbox = plat::Sandbox::open(home.path() + "/data");
+        auto sandbox = StartBenchSdk(home.path(), kits);
         if (!sandbox) return;
-        env.home = sandbox->root();
-        plat::MainLoop::main().reset(std::make_shared<plat::RealClock>());
-        if (!OrvelKit::initialize()) return;
-        kits.emplace();
-        if (!kits->started()) return;
         if (!app::shell::AppDelegate::CopyResourceFileOnce()) return;
         if (!books.Make(sandbox->documents(), LECTRA_READ_SAMPLES, LECTRA_BENCH_TEST_DATA)) return;
         window = std::make_shared<plat::Window>(plat::Device::screenBounds());

@@ -31,9 +31,8 @@ namespace {
 using app::shell::ReadingContentsViewController;
 
 // The books, written once for the suite by the build's generators.
-struct ContentsBooks {
+struct ContentsBooks : readingscreen_support::SampleBookPaths {
     plat::fs::TempFolder folder{"lectra-reading-contents-"};
-    std::string drux, pdf, txt, epub;
     bool made = false;
 };
 
@@ -41,15 +40,7 @@ const ContentsBooks& Books() {
     static ContentsBooks books;
     if (books.made) return books;
     books.made = true;
-    const std::string at = books.folder.path();
-    books.drux = at + "/drux-book.drux";
-    books.pdf = at + "/pdf-book.pdf";
-    books.txt = at + "/text-book.txt";
-    books.epub = at + "/epub-book.epub";
-    EXPECT_TRUE(readingscreen_support::WriteSampleDruxBook(books.drux));
-    EXPECT_TRUE(readingscreen_support::WriteSamplePdfBook(books.pdf));
-    EXPECT_TRUE(plat::fs::copyFile(std::string(LECTRA_READ_SAMPLES) + "/sample-book.txt", books.txt));
-    EXPECT_TRUE(plat::fs::copyFile(std::string(LECTRA_TEST_DATA_DIR) + "/epub/engine.epub", books.epub));
+    EXPECT_TRUE(readingscreen_support::WriteFourSampleBooks(books.folder.path(), books));
     return books;
 }
 

@@ -19,6 +19,7 @@
 #include "Scene/CMKDocView.h"
 #include "Scene/CMKScene.h"
 #include "app/shared/AppTestSupport.h"
+#include "core/Files.h"
 #include "shared/HomePage.h"
 #include "shared/MainApplication.h"
 #include "shared/ReadingView.h"
@@ -43,6 +44,24 @@ inline bool WriteSamplePdfBook(const std::string& path) {
     return std::system((std::string(LECTRA_PDFGEN_COMMAND) + " '" + LECTRA_READ_SAMPLES + "/sample-book.pdfgen' '" +
                         path + "' > /dev/null")
                            .c_str()) == 0;
+}
+
+// One book of each kind the suites open, written into `folder` under fixed
+// names: the two generated samples, lectra-read's plain text and the EPUB
+// fixture. Answers whether all four were written.
+struct SampleBookPaths {
+    std::string drux, pdf, txt, epub;
+};
+inline bool WriteFourSampleBooks(const std::string& folder, SampleBookPaths& books) {
+    books.drux = folder + "/drux-book.drux";
+    books.pdf = folder + "/pdf-book.pdf";
+    books.txt = folder + "/text-book.txt";
+    books.epub = folder + "/epub-book.epub";
+    const bool drux = WriteSampleDruxBook(books.drux);
+    const bool pdf = WriteSamplePdfBook(books.pdf);
+    const bool txt = plat::fs::copyFile(std::string(LECTRA_READ_SAMPLES) + "/sample-book.txt", books.txt);
+    const bool epub = plat::fs::copyFile(std::string(LECTRA_TEST_DATA_DIR) + "/epub/engine.epub", books.epub);
+    return drux && pdf && txt && epub;
 }
 
 class LaunchedApplicationTest : public ::testing::Test {

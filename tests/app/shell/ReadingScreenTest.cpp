@@ -57,9 +57,9 @@ using app::shell::ReadingViewRenderer;
 using plat::tk::MessageCentre;
 
 // The books, written once for the suite by the build's generators.
-struct SuiteBooks {
+struct SuiteBooks : readingscreen_support::SampleBookPaths {
     plat::fs::TempFolder folder{"lectra-reading-screen-"};
-    std::string drux, reflow, pdf, txt, epub;
+    std::string reflow;
     bool made = false;
 };
 
@@ -67,16 +67,8 @@ SuiteBooks& Books() {
     static SuiteBooks books;
     if (books.made) return books;
     books.made = true;
-    const std::string at = books.folder.path();
-    books.drux = at + "/drux-book.drux";
-    books.reflow = at + "/reflow-book.drux";
-    books.pdf = at + "/pdf-book.pdf";
-    books.txt = at + "/text-book.txt";
-    books.epub = at + "/epub-book.epub";
-    EXPECT_TRUE(readingscreen_support::WriteSampleDruxBook(books.drux));
-    EXPECT_TRUE(readingscreen_support::WriteSamplePdfBook(books.pdf));
-    EXPECT_TRUE(plat::fs::copyFile(std::string(LECTRA_READ_SAMPLES) + "/sample-book.txt", books.txt));
-    EXPECT_TRUE(plat::fs::copyFile(std::string(LECTRA_TEST_DATA_DIR) + "/epub/engine.epub", books.epub));
+    EXPECT_TRUE(readingscreen_support::WriteFourSampleBooks(books.folder.path(), books));
+    books.reflow = books.folder.path() + "/reflow-book.drux";
     const std::wstring wide(books.reflow.begin(), books.reflow.end());
     EXPECT_EQ("", druxgen::WriteFile(orveltest::DRUXReflowBook(), wide));
     return books;
