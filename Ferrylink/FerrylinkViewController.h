@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "WebFileResourceDelegate.h"
 #include "core/Notify.h"
 #include "ui/Controls.h"
 
@@ -55,22 +56,6 @@ public:
     virtual void handleAddFile(const std::string& fileName) {}
     // The browser deleted `fileName` from the target folder.
     virtual void handleDeleteFile(const std::string& fileName) {}
-};
-
-// One listed file of the target folder, as the browser is shown it.
-class WebFileInfo {
-public:
-    const std::optional<std::string>& strFileName() const { return strFileName_; }
-    void setStrFileName(std::optional<std::string> name) { strFileName_ = std::move(name); }
-    const std::optional<std::string>& strFileSize() const { return strFileSize_; }
-    void setStrFileSize(std::optional<std::string> size) { strFileSize_ = std::move(size); }
-    const std::optional<std::string>& strModification() const { return strModification_; }
-    void setStrModification(std::optional<std::string> text) { strModification_ = std::move(text); }
-
-private:
-    std::optional<std::string> strFileName_;
-    std::optional<std::string> strFileSize_;
-    std::optional<std::string> strModification_;
 };
 
 class FerrylinkViewController : public plat::ViewController {
