@@ -41,6 +41,7 @@ BookmarkViewCell::BookmarkViewCell(plat::TableViewCellStyle style, std::string r
     const bool tablet = DeviceInfoService::IsTablet();
     const double width = plat::Device::screenBounds().size.width;
     TitleField = std::make_shared<BookmarkTitle>(tablet ? plat::Rect(20, 4, 220, 21) : plat::Rect(20, 4, 280, 21));
+    TitleField->setTextColor(Brown());
     TitleField->setBackgroundColor(plat::Color::clear());
     TitleField->setFont(plat::Font::systemFontOfSize(16));
     contentView()->addSubview(TitleField);

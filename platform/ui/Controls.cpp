@@ -336,7 +336,7 @@ void TextField::drawContent(Gc& gc) {
     if (box.isNull()) return;
     Str shown = m_secure ? Str(m_text.size(), u'\u2022') : m_text;
     if (shown.empty()) DrawTextIn(gc, m_placeholder, m_font, Color::white(0.7), box, TextAlignment::Left);
-    else DrawTextIn(gc, shown, m_font, Color::blackColor(), box, TextAlignment::Left);
+    else DrawTextIn(gc, shown, m_font, m_textColor, box, TextAlignment::Left);
 }
 
 TextView::TextView(Rect frame) : ScrollView(frame) { setBackgroundColor(Color::whiteColor()); }

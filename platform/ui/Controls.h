@@ -186,6 +186,9 @@ public:
     void setPlaceholder(Str text) { m_placeholder = std::move(text); }
     Font font() const { return m_font; }
     void setFont(Font font) { m_font = std::move(font); }
+    // The colour of the text typed or set; the placeholder keeps its grey.
+    Color textColor() const { return m_textColor; }
+    void setTextColor(Color color) { m_textColor = std::move(color); }
     bool isSecureTextEntry() const { return m_secure; }
     void setSecureTextEntry(bool on) { m_secure = on; }
     void setDelegate(std::weak_ptr<TextFieldDelegate> delegate) { m_delegate = std::move(delegate); }
@@ -203,6 +206,7 @@ protected:
 private:
     Str m_text, m_placeholder;
     Font m_font = Font::systemFontOfSize(17);
+    Color m_textColor = Color::blackColor();
     bool m_secure = false, m_editing = false;
     std::weak_ptr<TextFieldDelegate> m_delegate;
 };

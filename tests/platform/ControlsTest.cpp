@@ -1,7 +1,11 @@
 // Controls, tables, the edit menu, controllers and the movie player.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "core/Notify.h"
+#include "core/Text.h"
 #include "ScreenFixture.h"
 #include "testkit/Harness.h"
 #include "testkit/Probe.h"
@@ -46,6 +50,50 @@ TEST_F(Screen, TextFieldsTakeTypedTextWhenFirstResponder) {
     EXPECT_EQ(changes, 3);
     field->resignFirstResponder();
     EXPECT_FALSE(field->isEditing());
+}
+
+// A field's text is drawn in its text colour (black unless set); the
+// placeholder of an empty field stays grey whatever the text colour.
+TEST_F(Screen, TextFieldsDrawTheirTextInTheirColour) {
+    struct Case {
+        const char* text;
+        std::optional<Color> colour;
+        uint32_t ink;
+    };
+    const Case cases[] = {{"WWW", std::nullopt, 0xFF000000},
+                          {"WWW", Color::rgba(1, 0, 0, 1), 0xFFFF0000},
+                          {"", Color::rgba(1, 0, 0, 1), 0xFFB3B3B3}};
+    std::vector<std::shared_ptr<TextField>> fields;
+    double y = 10;
+    for (const Case& c : cases) {
+        auto field = std::make_shared<TextField>(Rect(10, y, 300, 50));
+        field->setFont(Font::boldSystemFontOfSize(36));
+        field->setText(str::fromUtf8(c.text));
+        field->setPlaceholder(u"WWW");
+        if (c.colour) field->setTextColor(*c.colour);
+        window->addSubview(field);
+        fields.push_back(field);
+        y += 60;
+    }
+    auto image = Compositor::snapshot(*window, 1);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        SCOPED_TRACE(i);
+        // The field's inside, away from its border: its text's solid strokes
+        // are the case's ink, and none is the other cases' black or red (the
+        // grey is left out: black's smoothed edges pass through it).
+        const Rect inside = fields[i]->frame().insetBy(6, 6);
+        int matching = 0;
+        bool foreign = false;
+        for (int py = static_cast<int>(inside.minY()); py < static_cast<int>(inside.maxY()); ++py)
+            for (int px = static_cast<int>(inside.minX()); px < static_cast<int>(inside.maxX()); ++px) {
+                const uint32_t pixel = image->pixel(px, py);
+                if (test::ColorNear(pixel, cases[i].ink, 8)) ++matching;
+                for (uint32_t other : {0xFF000000u, 0xFFFF0000u})
+                    if (other != cases[i].ink && test::ColorNear(pixel, other, 8)) foreign = true;
+            }
+        EXPECT_GT(matching, 20);
+        EXPECT_FALSE(foreign);
+    }
 }
 
 struct Rows : TableViewDataSource, TableViewDelegate {
