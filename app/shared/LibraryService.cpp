@@ -158,10 +158,39 @@ void LibraryService::ReportNameTaken(const FileInfo& row, const std::string& pat
               row.BookName.value_or("") + "\"" + (file.empty() ? std::string() : " (" + file + ")"));
 }
 
+bool LibraryService::IsUnreadRowOf(const FileInfo& row, const std::string& path) const {
+    // A read of the document always stores a cover location (empty when it
+    // has none), and a retry stores one before it reads; texts come only
+    // from a read or the page.
+    if (row.CoverPath || row.InfoText1 || row.InfoText2 || row.InfoText3) return false;
+    if (!m_files || !m_files->FileExists(path)) return false;
+    // Cut off before its file was located: a book of Documents by that name.
+    if (!row.FilePath || row.FilePath->empty()) return row.StorageKind == kStorageDocuments;
+    // Otherwise only the row's own file; another book of the same name
+    // never takes it over.
+    return *row.FilePath == m_files->RelativePath(path, row.StorageKind);
+}
+
 plat::Task<void> LibraryService::ImportBook(std::string name, std::string path) {
     auto self = shared_from_this();
     auto find = m_database->FindFileByTextAAsync(name);
     std::optional<FileInfo> row = co_await std::move(find);
+    if (row && IsUnreadRowOf(*row, path)) {
+        // An import that was cut off (the process killed or crashed while it
+        // read the book) left this row without its information. It is read
+        // once more; the row is first marked as retried (an empty cover
+        // location, shown as no cover), so that a book whose reading ends
+        // the process is not read again at every launch.
+        auto mark = ChangeRowAsync(name, [](FileInfo& unread) { unread.CoverPath = std::string(); });
+        if (co_await std::move(mark) == 0) co_return;
+        if (!row->FilePath || row->FilePath->empty()) {
+            auto locate = SetFileLocationAsync(name, path);
+            co_await std::move(locate);
+        }
+        auto read = ReadDocumentInfoAsync(name);
+        co_await std::move(read);
+        co_return;
+    }
     if (row) {
         ReportNameTaken(*row, path);
         co_return;

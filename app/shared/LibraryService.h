@@ -95,7 +95,9 @@ public:
     // Adds a row for a name not catalogued yet, with the file's location
     // and its document information; a catalogued name is left as it is,
     // also when another import enters it meanwhile, and a file that is not
-    // that book's own is reported as not entered (the platform's log).
+    // that book's own is reported as not entered (the platform's log). The
+    // one exception is a row an interrupted import left (IsUnreadRowOf):
+    // its information is read once more.
     plat::Task<void> ImportBook(std::string name, std::string path);
 
     // The row counts of the last write; 0 when no row has the name.
@@ -173,6 +175,11 @@ public:
 
 private:
     void ReportNameTaken(const FileInfo& row, const std::string& path) const;
+    // Whether `row` is what an import of the book at `path` leaves when it
+    // is cut off before the document's information is saved: no cover
+    // location and no texts, and either no file yet (a Documents row) or
+    // `path` as its file, which exists.
+    bool IsUnreadRowOf(const FileInfo& row, const std::string& path) const;
     // Finds the row of `name`, lets `change` change it and saves it; 0
     // without a row.
     plat::Task<int> ChangeRowAsync(std::string name, std::function<void(FileInfo&)> change);

@@ -194,6 +194,98 @@ TEST(LibraryService, ASecondBookOfTheSameNameNeverTakesTheFirstOnesRow) {
     EXPECT_EQ(LibraryLogLines()[1], "library: \"" + pdf + "\" is not entered: the library has a book named \"sample\" (sample.drux)");
 }
 
+// An import cut off before the book's information was saved (the process
+// killed while it read the book) leaves a row without texts or cover. The
+// next import of that book's own file reads it once more; every other row
+// of the name stays as it is, and a book whose retry fails is not read a
+// third time.
+TEST(LibraryService, ARowAnInterruptedImportLeftIsReadAgainOnce) {
+    plat::test::Harness h;
+    LibraryFixture f;
+    LibraryLogCapture log;
+    auto library = LibraryService::Instance();
+    const std::string documents = plat::Sandbox::current().documents();
+    const struct Case {
+        const char* name;
+        const char* rowFile;    // the row's file, relative to Documents; "" none
+        const char* bookFile;   // the file imported, relative to Documents
+        bool bookExists;
+        int32_t storageKind;
+        const char* pageTitle;  // set by the page; "" none
+        bool retried;           // the row's cover location already empty
+        bool readAgain;
+    } cases[] = {
+        {"added", "", "added.txt", true, app::kStorageDocuments, "", false, true},      // cut before its file was set
+        {"located", "located.txt", "located.txt", true, app::kStorageDocuments, "", false, true},  // cut in the read
+        {"retried", "retried.txt", "retried.txt", true, app::kStorageDocuments, "", true, false},
+        {"titled", "titled.txt", "titled.txt", true, app::kStorageDocuments, "Page Title", false, false},
+        {"twin", "twin.pdf", "twin.txt", true, app::kStorageDocuments, "", false, false},  // another file's row
+        {"gone", "", "gone.txt", false, app::kStorageDocuments, "", false, false},
+        {"cached", "", "cached.txt", true, 3, "", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AwaitTask(h, library->AddFileAsync(c.name, c.storageKind));
+        if (*c.rowFile) AwaitTask(h, library->SetFileLocationAsync(c.name, f.BookFile(c.rowFile)));
+        if (*c.pageTitle)
+            AwaitTask(h, library->SetInfoAsync(c.name, std::string(c.pageTitle), std::nullopt, std::nullopt,
+                                               plat::Date(), 0, 0, plat::Date()));
+        if (c.retried) AwaitTask(h, CatalogueDatabase::Instance()->SaveFileAsync([&] {
+            FileInfo row = *f.Row(h, c.name);
+            row.CoverPath = std::string();
+            return row;
+        }()));
+        const std::string book = c.bookExists ? f.BookFile(c.bookFile) : documents + "/" + c.bookFile;
+        const std::optional<FileInfo> before = f.Row(h, c.name);
+        ASSERT_TRUE(before);
+        f.documents->log.clear();
+
+        std::string name;
+        AwaitTask(h, library->ImportFromPath(book, name));
+        const std::optional<FileInfo> after = f.Row(h, c.name);
+        ASSERT_TRUE(after);
+        if (!c.readAgain) {
+            EXPECT_EQ(after, before);
+            EXPECT_TRUE(f.documents->log.empty());
+            continue;
+        }
+        EXPECT_EQ(std::count(f.documents->log.begin(), f.documents->log.end(), "open " + book), 1);
+        EXPECT_EQ(after->FilePath, std::optional<std::string>(c.bookFile));
+        EXPECT_EQ(after->InfoText1, "The Title");
+        EXPECT_EQ(after->InfoNumber1, 321);
+        EXPECT_TRUE(after->CoverPath && !after->CoverPath->empty());
+        EXPECT_EQ(after->FileID, before->FileID);
+        EXPECT_EQ(after->AddedTime, before->AddedTime);
+        // Read whole now: a later import changes nothing.
+        f.documents->log.clear();
+        AwaitTask(h, library->ImportFromPath(book, name));
+        EXPECT_TRUE(f.documents->log.empty());
+        EXPECT_EQ(f.Row(h, c.name), after);
+    }
+    // The rows left alone that are not the imported file's own say so, as
+    // before; the book's own file entered again says nothing.
+    ASSERT_EQ(LibraryLogLines().size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const char* file = i == 0 ? "twin.txt" : i == 1 ? "gone.txt" : "cached.txt";
+        EXPECT_NE(LibraryLogLines()[i].find(std::string(file) + "\" is not entered"), std::string::npos)
+            << LibraryLogLines()[i];
+    }
+
+    // A book that does not open is tried once more, then left.
+    f.documents->opens = false;
+    const std::string damaged = f.BookFile("damaged.txt");
+    std::string name;
+    AwaitTask(h, library->ImportFromPath(damaged, name));
+    AwaitTask(h, library->ImportFromPath(damaged, name));
+    AwaitTask(h, library->ImportFromPath(damaged, name));
+    EXPECT_EQ(std::count(f.documents->log.begin(), f.documents->log.end(), "open " + damaged), 2);
+    const std::optional<FileInfo> row = f.Row(h, "damaged");
+    ASSERT_TRUE(row);
+    EXPECT_FALSE(row->InfoText1);
+    EXPECT_EQ(row->CoverPath, std::optional<std::string>(""));
+    EXPECT_EQ(AwaitTask(h, CatalogueDatabase::Instance()->GetAllFilesAsync()).size(), std::size(cases) + 1);
+}
+
 TEST(LibraryService, RefreshedStatesFollowTheFiles) {
     plat::test::Harness h;
     LibraryFixture f;

@@ -240,6 +240,45 @@ TEST(AppProgramTest, WithoutADisplayItRunsHeadlessUntilAStopSignal) {
     }
 }
 
+namespace {
+
+// A home whose Documents holds `count` copies of the plain-text sample,
+// book-100.txt onwards.
+void AppTextBooks(const std::string& home, int count) {
+    ASSERT_TRUE(plat::fs::createDirectories(home + "/Documents", 0755));
+    for (int i = 0; i < count; ++i) {
+        ASSERT_TRUE(plat::fs::copyFile(std::string(LECTRA_READ_SAMPLES) + "/sample-book.txt",
+                                       home + "/Documents/book-" + std::to_string(100 + i) + ".txt"));
+    }
+}
+
+// Waits until the first launch writes its first cover: the first book's
+// information is being read.
+bool AppFirstCoverBegun(const std::string& home) {
+    const std::string covers = home + "/Library/Caches/Covers";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (plat::fs::listDirectory(covers).empty() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return !plat::fs::listDirectory(covers).empty();
+}
+
+// A further launch with --list lists all `count` text books, each with its
+// title (the sample's is its file name) and a cover file.
+void AppExpectEveryTextBookWhole(const std::string& home, const std::string& folder, int count) {
+    apptest::AppProcess again({"--home", home, "--list"}, folder, apptest::AppProcess::Display::None);
+    ASSERT_EQ(0, again.Wait(300)) << again.Errors();
+    auto lines = AppLines(again.Output());
+    ASSERT_EQ(static_cast<size_t>(count), lines.size());
+    for (const auto& line : lines) {
+        ASSERT_EQ(5u, line.size());
+        EXPECT_EQ(line[0], line[2]);
+        EXPECT_FALSE(line[4].empty()) << line[0];
+        EXPECT_TRUE(plat::fs::isRegularFile(home + "/Library/Caches/" + line[4])) << line[4];
+    }
+}
+
+}  // namespace
+
 // A stop signal while the first launch enters a Documents folder of many
 // books ends the program soon, after the book it is entering: the library
 // holds only books entered whole, and the next launch enters the rest.
@@ -254,21 +293,13 @@ TEST(AppProgramTest, AStopSignalDuringTheScanEndsItAfterTheBookItIsEntering) {
         SCOPED_TRACE(std::string(run.list ? "--list" : "headless") + ", signal " + std::to_string(run.signal));
         plat::fs::TempFolder folder("lectra-app-stop-");
         const std::string home = folder.path() + "/home";
-        ASSERT_TRUE(plat::fs::createDirectories(home + "/Documents", 0755));
-        for (int i = 0; i < kBooks; ++i) {
-            ASSERT_TRUE(plat::fs::copyFile(std::string(LECTRA_READ_SAMPLES) + "/sample-book.txt",
-                                           home + "/Documents/book-" + std::to_string(100 + i) + ".txt"));
-        }
+        AppTextBooks(home, kBooks);
         std::vector<std::string> arguments = {"--home", home};
         if (run.list) arguments.push_back("--list");
         apptest::AppProcess app(arguments, folder.path(), apptest::AppProcess::Display::None);
         ASSERT_GT(app.pid, 0);
         // The first book's cover is being written: the scan has begun.
-        const std::string covers = home + "/Library/Caches/Covers";
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (plat::fs::listDirectory(covers).empty() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_FALSE(plat::fs::listDirectory(covers).empty()) << app.Errors();
+        ASSERT_TRUE(AppFirstCoverBegun(home)) << app.Errors();
         ASSERT_EQ(0, kill(app.pid, run.signal));
         EXPECT_EQ(run.code, app.Wait(120)) << app.Errors();
         if (run.list) {
@@ -279,17 +310,27 @@ TEST(AppProgramTest, AStopSignalDuringTheScanEndsItAfterTheBookItIsEntering) {
         EXPECT_GE(first.books, 1);
         EXPECT_LT(first.books, kBooks);
         EXPECT_EQ(first.books, first.titled);
-
-        apptest::AppProcess again({"--home", home, "--list"}, folder.path(), apptest::AppProcess::Display::None);
-        ASSERT_EQ(0, again.Wait(300)) << again.Errors();
-        auto lines = AppLines(again.Output());
-        ASSERT_EQ(static_cast<size_t>(kBooks), lines.size());
-        for (const auto& line : lines) {
-            ASSERT_EQ(5u, line.size());
-            EXPECT_EQ(line[0], line[2]);
-            EXPECT_FALSE(line[4].empty()) << line[0];
-        }
+        AppExpectEveryTextBookWhole(home, folder.path(), kBooks);
     }
+}
+
+// A launch killed while it enters the first book of Documents leaves that
+// book's row without its information; the next launch reads it again, and
+// lists every book with its title and cover.
+TEST(AppProgramTest, ABookWhoseImportWasKilledGetsItsTitleAndCoverAtTheNextLaunch) {
+    constexpr int kBooks = 6;
+    plat::fs::TempFolder folder("lectra-app-kill-");
+    const std::string home = folder.path() + "/home";
+    AppTextBooks(home, kBooks);
+    apptest::AppProcess app({"--home", home, "--list"}, folder.path(), apptest::AppProcess::Display::None);
+    ASSERT_GT(app.pid, 0);
+    ASSERT_TRUE(AppFirstCoverBegun(home)) << app.Errors();
+    ASSERT_EQ(0, kill(app.pid, SIGKILL));
+    app.Wait(120);
+    const AppCatalogueCount first = AppCountBooks(home);
+    ASSERT_GE(first.books, 1);
+    ASSERT_LT(first.titled, first.books) << "the kill left no book half entered";
+    AppExpectEveryTextBookWhole(home, folder.path(), kBooks);
 }
 
 namespace {
