@@ -1,10 +1,18 @@
-// The transfer screen's base: its view, the notices it passes on and its
-// done action.
+// The transfer screen's base: its view, its file services, the status
+// table and the done action.
 #include "FerrylinkViewController.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 #include <utility>
 
 #include "FerrylinkBooksViewController.h"
@@ -15,6 +23,7 @@
 #include "core/Device.h"
 #include "core/Files.h"
 #include "core/Text.h"
+#include "net/HttpMessage.h"
 #include "ui/Draw.h"
 
 namespace ferrylink {
@@ -91,12 +100,85 @@ std::pair<std::optional<std::string>, uint16_t>& ServiceEndpoint() {
     return endpoint;
 }
 
+// The value a notice carries under "value" (Null when none).
+plat::Value NoticeValue(const plat::Notification& notification) {
+    if (!notification.userInfo) return plat::Value();
+    return notification.userInfo->get(kTransferFileNameKey);
+}
+
 // The file's name a notice carries; empty when it carries none.
 std::string NoticeFileName(const plat::Notification& notification) {
-    if (!notification.userInfo) return {};
-    plat::Value name = notification.userInfo->get(kTransferFileNameKey);
+    plat::Value name = NoticeValue(notification);
     if (name.kind() != plat::Value::Kind::String) return {};
     return name.toUtf8();
+}
+
+void PostFileNotice(const char* name, const std::string& fileName) {
+    auto info = std::make_shared<plat::Dict>();
+    info->set(kTransferFileNameKey, plat::Value::fromUtf8(fileName));
+    plat::NotificationCenter::defaultCenter().post(name, nullptr, info);
+}
+
+std::string AsciiLower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+// An open folder, for operations on names relative to it.
+class FolderHandle {
+public:
+    explicit FolderHandle(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~FolderHandle() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+    bool isOpen() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    // The entry's own attributes (a symlink is not followed).
+    std::optional<struct stat> entry(const std::string& name) const {
+        struct stat st {};
+        if (fd_ < 0 || ::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+        return st;
+    }
+    bool isRegularFile(const std::string& name) const {
+        auto st = entry(name);
+        return st && S_ISREG(st->st_mode);
+    }
+    // Entry names in the folder's own order, without "." and "..".
+    std::vector<std::string> names() const {
+        std::vector<std::string> list;
+        if (fd_ < 0) return list;
+        const int copy = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+        if (copy < 0) return list;
+        DIR* dir = ::fdopendir(copy);
+        if (!dir) {
+            ::close(copy);
+            return list;
+        }
+        while (const dirent* item = ::readdir(dir)) {
+            const std::string name = item->d_name;
+            if (name != "." && name != "..") list.push_back(name);
+        }
+        ::closedir(dir);
+        return list;
+    }
+
+private:
+    int fd_;
+};
+
+// "''" becomes "'" (the stored form of an uploaded name).
+std::string StoredUploadName(const std::string& name) {
+    std::string stored;
+    for (size_t i = 0; i < name.size(); ++i) {
+        stored += name[i];
+        if (name[i] == '\'' && i + 1 < name.size() && name[i + 1] == '\'') ++i;
+    }
+    return stored;
 }
 
 }  // namespace
@@ -107,9 +189,143 @@ FerrylinkViewController::FerrylinkViewController(std::string nibName, const plat
     : nibName_(std::move(nibName)), nibBundlePath_(bundle.resourcePath()) {}
 
 FerrylinkViewController::~FerrylinkViewController() {
-    stopService();
-    stopObserving();
     if (isViewLoaded()) plat::Application::sharedApplication().setIdleTimerDisabled(false);
+    stopObserving();
+    if (httpServer_) httpServer_->setFileResourceDelegate({});
+    stopService();
+}
+
+std::string FerrylinkViewController::sizeText(int64_t bytes) {
+    struct Unit {
+        int64_t above;
+        const char* name;
+    };
+    static const Unit units[] = {{1073741824, "GB"}, {1048576, "MB"}, {1024, "KB"}};
+    char buffer[64];
+    for (const Unit& unit : units) {
+        if (bytes > unit.above) {
+            const double value = static_cast<double>(bytes) / static_cast<double>(unit.above);
+            auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2).ptr;
+            return std::string(buffer, end) + unit.name;
+        }
+    }
+    auto end = std::to_chars(buffer, buffer + sizeof buffer, bytes).ptr;
+    return std::string(buffer, end) + "Byte";
+}
+
+bool FerrylinkViewController::acceptsFileName(std::string_view name) const {
+    if (!plat::fs::isPlainName(name) || !plat::net::isValidUtf8(name)) return false;
+    const std::string extension = AsciiLower(plat::fs::extension(name));
+    return std::find(arrayExtension_.begin(), arrayExtension_.end(), extension) != arrayExtension_.end();
+}
+
+void FerrylinkViewController::describeEntry(WebFileInfo& info, const std::string& name,
+                                            std::optional<int64_t> size) const {
+    FolderHandle folder(strDocDir_);
+    auto st = folder.entry(name);
+    if (st) {
+        const double seconds = static_cast<double>(st->st_mtim.tv_sec) + st->st_mtim.tv_nsec / 1e9;
+        info.setStrModification(plat::DateFormat("yyyy-MM-dd HH:mm:ss", true).format(plat::Date{seconds}));
+    }
+    info.setStrFileSize(sizeText(size ? *size : st ? static_cast<int64_t>(st->st_size) : 0));
+}
+
+void FerrylinkViewController::loadFileList() {
+    fileList_.clear();
+    FolderHandle folder(strDocDir_);
+    for (const std::string& name : folder.names()) {
+        // Only what a download or a deletion will act on: a regular file
+        // (never a folder or a link) under a plain, accepted name.
+        if (!acceptsFileName(name) || !folder.isRegularFile(name)) continue;
+        auto info = std::make_shared<WebFileInfo>();
+        info->setStrFileName(name);
+        describeEntry(*info, name, std::nullopt);
+        fileList_.push_back(std::move(info));
+    }
+}
+
+std::optional<std::string> FerrylinkViewController::filePathForBookCover(const std::string& fileName) const {
+    if (!strBookcoverDir_ || !plat::fs::isPlainName(fileName)) return std::nullopt;
+    return *strBookcoverDir_ + "/" + fileName;
+}
+
+void FerrylinkViewController::fileToDocDir(const std::string& folder) {
+    std::error_code failed;
+    std::vector<std::string> relative;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, failed);
+         !failed && it != std::filesystem::recursive_directory_iterator(); it.increment(failed))
+        relative.push_back(it->path().lexically_relative(folder).string());
+    for (const std::string& path : relative) {
+        if (path.size() >= 8 && (path.starts_with("__MACOSX") || path.starts_with(".DS_Stor"))) continue;
+        const std::string full = folder + path;
+        if (plat::fs::isSymlink(full)) continue;
+        if (plat::fs::isDirectory(full)) {
+            fileToDocDir(full + "/");
+            continue;
+        }
+        const std::string extension = AsciiLower(plat::fs::extension(full));
+        if (std::find(std::begin(kBookExtensions), std::end(kBookExtensions), extension) == std::end(kBookExtensions))
+            continue;
+        if (!plat::fs::isRegularFile(full)) continue;
+        plat::fs::move(full, strDocDir_ + "/" + plat::fs::fileName(full), true);
+    }
+}
+
+int64_t FerrylinkViewController::numberOfFiles() { return static_cast<int64_t>(fileList_.size()); }
+
+std::shared_ptr<WebFileInfo> FerrylinkViewController::fileNameAtIndex(int64_t index) {
+    if (index < 0 || index >= numberOfFiles()) return nullptr;
+    return fileList_[static_cast<size_t>(index)];
+}
+
+std::optional<std::string> FerrylinkViewController::filePathForFileName(const std::string& fileName) {
+    if (!acceptsFileName(fileName) || !FolderHandle(strDocDir_).isRegularFile(fileName)) return std::nullopt;
+    return strDocDir_ + "/" + fileName;
+}
+
+std::shared_ptr<WebFileInfo> FerrylinkViewController::getCurUploadFileInfo() {
+    if (!curUploadFilename_) return nullptr;
+    const std::string extension = AsciiLower(plat::fs::extension(*curUploadFilename_));
+    if (std::find(arrayExtension_.begin(), arrayExtension_.end(), extension) == arrayExtension_.end()) return nullptr;
+    auto info = std::make_shared<WebFileInfo>();
+    info->setStrFileName(*curUploadFilename_);
+    if (plat::fs::isPlainName(*curUploadFilename_)) {
+        describeEntry(*info, *curUploadFilename_, curUploadFilesize_);
+    } else {
+        info->setStrFileSize(sizeText(curUploadFilesize_));
+    }
+    return info;
+}
+
+void FerrylinkViewController::newFileDidUpload(const std::optional<std::string>& fileName,
+                                               const std::optional<std::string>& tempPath) {
+    if (!fileName || fileName->empty() || !tempPath || tempPath->empty()) return;
+    // Archives are not unpacked, and only the accepted kinds are stored;
+    // whatever is refused stays at the temporary path, which the connection
+    // removes after its reply.
+    const std::string stored = StoredUploadName(*fileName);
+    if (AsciiLower(plat::fs::extension(stored)) != "zip" && acceptsFileName(stored)) {
+        if (!plat::fs::isDirectory(strDocDir_)) plat::fs::createDirectories(strDocDir_);
+        FolderHandle folder(strDocDir_);
+        auto existing = folder.entry(stored);
+        // A rename never puts a file over a folder (the kernel refuses it
+        // too); a link or any other kind of entry is not replaced either.
+        if (folder.isOpen() && (!existing || S_ISREG(existing->st_mode)) &&
+            ::renameat(AT_FDCWD, tempPath->c_str(), folder.fd(), stored.c_str()) == 0) {
+            PostFileNotice(kUploadingFinished, stored);
+        }
+    }
+    loadFileList();
+}
+
+void FerrylinkViewController::fileShouldDelete(const std::string& fileName) {
+    if (acceptsFileName(fileName)) {
+        FolderHandle folder(strDocDir_);
+        // unlinkat without AT_REMOVEDIR never removes a folder.
+        if (folder.isRegularFile(fileName) && ::unlinkat(folder.fd(), fileName.c_str(), 0) == 0)
+            PostFileNotice(kFileDeleted, fileName);
+    }
+    loadFileList();
 }
 
 std::string FerrylinkViewController::homeDirectory() { return plat::Sandbox::current().root(); }
@@ -142,11 +358,24 @@ void FerrylinkViewController::viewDidLoad() {
                 (self.get()->*handler)(notification);
         };
     };
-    uploadingFinishedObserver_ = plat::ObserverToken(
-        centre.addObserver(kUploadingFinished, nullptr, forward(&FerrylinkViewController::handleUploadingFinished)));
-    fileDeletedObserver_ = plat::ObserverToken(
-        centre.addObserver(kFileDeleted, nullptr, forward(&FerrylinkViewController::handleFileDeleted)));
+    using Handler = void (FerrylinkViewController::*)(const plat::Notification&);
+    const std::pair<const char*, Handler> notices[] = {
+        {kUploadingStarted, &FerrylinkViewController::handleUploadingStarted},
+        {kUploadingProgress, &FerrylinkViewController::handleUploadingProgress},
+        {kUploadingFinished, &FerrylinkViewController::handleUploadingFinished},
+        {kFileDeleted, &FerrylinkViewController::handleFileDeleted},
+        {kFileLength, &FerrylinkViewController::handleFileLength},
+    };
+    observers_.clear();
+    for (const auto& [name, handler] : notices)
+        observers_.emplace_back(centre.addObserver(name, nullptr, forward(handler)));
+    // The screen makes its target folder when it is missing.
+    if (!plat::fs::isDirectory(strDocDir_)) plat::fs::createDirectories(strDocDir_);
+    loadFileList();
     startService();
+    if (httpServer_)
+        observers_.emplace_back(centre.addObserver(kFerrylinkAccessLocked, httpServer_.get(),
+                                                   forward(&FerrylinkViewController::handleAccessLocked)));
     buildView();
     plat::Application::sharedApplication().setIdleTimerDisabled(true);
 }
@@ -159,6 +388,7 @@ void FerrylinkViewController::startService() {
     httpServer_->setName("Ferrylink");
     httpServer_->setupBuiltInDocroot();
     httpServer_->setServerfile(strServerfile_);
+    httpServer_->setFileResourceDelegate(std::static_pointer_cast<FerrylinkViewController>(shared_from_this()));
     httpServer_->setBindAddress(bindAddress);
     // A browser gets in only with the code the screen shows.
     accessCode_ = HTTPServer::makeAccessCode();
@@ -292,6 +522,9 @@ void FerrylinkViewController::buildView() {
     bottomTableView_->setBackgroundColor(plat::Color::clear());
     bottomTableView_->setScrollEnabled(true);
     bottomTableView_->setSeparatorStyle(plat::TableViewCellSeparatorStyle::None);
+    auto self = std::static_pointer_cast<FerrylinkViewController>(shared_from_this());
+    bottomTableView_->setDataSource(self);
+    bottomTableView_->setTableDelegate(self);
     root->addSubview(bottomTableView_);
 
     progressView_ = std::make_shared<plat::ProgressView>(
@@ -317,22 +550,127 @@ void FerrylinkViewController::stopService() {
     httpServer_.reset();
 }
 
-void FerrylinkViewController::stopObserving() {
-    uploadingFinishedObserver_ = plat::ObserverToken();
-    fileDeletedObserver_ = plat::ObserverToken();
+void FerrylinkViewController::stopObserving() { observers_.clear(); }
+
+int64_t FerrylinkViewController::tableViewNumberOfRowsInSection(plat::TableView*, int64_t) { return rowNum_; }
+
+std::optional<double> FerrylinkViewController::tableViewHeightForRowAtIndexPath(plat::TableView*, plat::IndexPath) {
+    return plat::Device::isPad() ? 44.0 : 22.0;
+}
+
+std::shared_ptr<plat::TableViewCell> FerrylinkViewController::tableViewCellForRowAtIndexPath(plat::TableView*,
+                                                                                            plat::IndexPath path) {
+    auto cell = StatusCell::initWithStyleReuseIdentifier(plat::TableViewCellStyle::Default, "");
+    cell->setBackgroundColor(plat::Color::clear());
+    cell->setSelectionStyle(plat::TableViewCellSelectionStyle::None);
+    const auto row = static_cast<size_t>(path.row);
+    if (path.row < 0 || row >= arrayForStrStatus_.size()) return cell;
+    if (arrayForStrStatus_[row] == localized("STRING_FERRYLINK_UPLOADEDING")) {
+        cell->_infoText()->setTextColor(Rgb(70, 70, 70));
+        cell->_statusText()->setTextColor(Rgb(185, 72, 12));
+    } else {
+        // The system grey.
+        cell->_infoText()->setTextColor(plat::Color::white(0.5));
+        cell->_statusText()->setTextColor(plat::Color::white(0.5));
+    }
+    cell->_infoText()->setText(arrayForStrInfo_[row]);
+    cell->_statusText()->setText(arrayForStrStatus_[row]);
+    return cell;
+}
+
+void FerrylinkViewController::addStatusRow(plat::Str info, const char* statusKey) {
+    strInfo_ = info;
+    arrayForStrInfo_.push_back(std::move(info));
+    arrayForStrStatus_.push_back(localized(statusKey));
+    ++rowNum_;
+}
+
+void FerrylinkViewController::handleUploadingStarted(const plat::Notification& notification) {
+    const std::string name = NoticeFileName(notification);
+    curUploadFilename_ = name;
+    const char* pattern = plat::Device::isPad() ? "yyyy/MM/dd  HH:mm" : "HH:mm";
+    addStatusRow(plat::str::fromUtf8(plat::DateFormat(pattern).format(plat::Date::now()) + "  " + name + " "),
+                 "STRING_FERRYLINK_UPLOADEDING");
+    // The row waits for this upload's own stored notice.
+    pendingRows_.push_back({arrayForStrStatus_.size() - 1, StoredUploadName(name)});
+    progressPercent_ = 0;
+    if (progressView_) {
+        progressView_->setHidden(false);
+        progressView_->setProgress(0);
+    }
+    if (bottomTableView_) {
+        plat::Point offset = bottomTableView_->contentOffset();
+        offset.y += kStatusScrollStep;
+        bottomTableView_->setContentOffset(offset);
+        bottomTableView_->reloadData();
+    }
+}
+
+void FerrylinkViewController::handleUploadingProgress(const plat::Notification& notification) {
+    const auto value = static_cast<float>(NoticeValue(notification).toDouble());
+    const double shown = progressView_ ? progressView_->progress() : progressPercent_;
+    if (static_cast<double>(value) > shown + 0.001) {
+        if (progressView_) progressView_->setProgress(value);
+        progressPercent_ = value;
+    }
 }
 
 void FerrylinkViewController::handleUploadingFinished(const plat::Notification& notification) {
-    if (auto delegate = doneDelegate()) delegate->handleAddFile(NoticeFileName(notification));
+    const std::string name = NoticeFileName(notification);
+    curUploadFilename_.reset();
+    progressPercent_ = 0;
+    // The row of the upload that was stored, the oldest waiting one of that
+    // name; a stored notice without a started row changes no row.
+    auto pending = std::find_if(pendingRows_.begin(), pendingRows_.end(),
+                                [&](const PendingUploadRow& row) { return row.storedName == name; });
+    if (pending != pendingRows_.end()) {
+        if (pending->row < arrayForStrStatus_.size())
+            arrayForStrStatus_[pending->row] = localized("STRING_FERRYLINK_UPLOADED");
+        pendingRows_.erase(pending);
+    }
+    if (progressView_) {
+        progressView_->setHidden(true);
+        progressView_->setProgress(0);
+    }
+    if (bottomTableView_) bottomTableView_->reloadData();
+    if (auto delegate = doneDelegate()) delegate->handleAddFile(name);
 }
 
 void FerrylinkViewController::handleFileDeleted(const plat::Notification& notification) {
-    if (auto delegate = doneDelegate()) delegate->handleDeleteFile(NoticeFileName(notification));
+    const std::string name = NoticeFileName(notification);
+    addStatusRow(plat::str::fromUtf8(plat::DateFormat("yyyy/MM/dd  HH:mm").format(plat::Date::now()) + " " + name + " "),
+                 "STRING_FERRYLINK_DELETED");
+    if (bottomTableView_) {
+        plat::Point offset = bottomTableView_->contentOffset();
+        offset.y += kStatusScrollStep;
+        bottomTableView_->setContentOffset(offset);
+        bottomTableView_->reloadData();
+    }
+    if (auto delegate = doneDelegate()) delegate->handleDeleteFile(name);
+}
+
+void FerrylinkViewController::handleFileLength(const plat::Notification& notification) {
+    const int64_t length = NoticeValue(notification).toInt();
+    curUploadFilesize_ = static_cast<int32_t>(std::clamp<int64_t>(length, std::numeric_limits<int32_t>::min(),
+                                                                  std::numeric_limits<int32_t>::max()));
+}
+
+void FerrylinkViewController::handleAccessLocked(const plat::Notification&) {
+    if (!initSuccess_) return;
+    initSuccess_ = false;
+    accessCode_.clear();
+    urlLabel_->setText(u"");
+    if (!isViewLoaded()) return;
+    // The whole view again, in the failed state; the rows stay.
+    const auto subviews = view()->subviews();
+    for (const auto& subview : subviews) subview->removeFromSuperview();
+    buildView();
+    bottomTableView_->reloadData();
 }
 
 void FerrylinkViewController::doingDone() {
-    stopService();
     stopObserving();
+    stopService();
     plat::Application::sharedApplication().setIdleTimerDisabled(false);
     if (auto delegate = doneDelegate()) delegate->refreshFile();
     dismissViewControllerAnimatedCompletion(true, {});

@@ -4,16 +4,29 @@
 // accepted extensions, the target folder, the cover folder and the page
 // served to the browser.
 //
-// When its view loads the screen starts the HTTP service (port 8080 on the
-// service address, with a fresh access code), hears the upload and deletion
-// notices, and builds its view in code: a title bar with a close label, a
-// white panel with three pictures and the address label (the address, two
-// spaces and the access code), three lines telling how to reach the service
-// or that it could not start, a divider, the status table and a hidden
-// progress bar. Whether it runs or failed is settled once, before the view
-// is built. Closing it (the close label's tap) stops the service, stops
-// hearing the notices, gives the idle timer back, tells the done delegate
-// and dismisses the screen.
+// When its view loads the screen creates its target folder when missing,
+// lists it, starts the HTTP service (port 8080 on the service address, with
+// a fresh access code) with itself as the service's file delegate, hears the
+// upload and deletion notices, and builds its view in code: a title bar with
+// a close label, a white panel with three pictures and the address label
+// (the address, two spaces and the access code), three lines telling how to
+// reach the service or that it could not start, a divider, the status table
+// and a hidden progress bar. Whether it runs or failed is settled once,
+// before the view is built; only a lock-out after too many wrong codes turns
+// a running screen into a failed one.
+//
+// The files it offers, serves, stores and deletes are the regular files
+// directly in the target folder whose name is plain (fs::isPlainName) and
+// whose extension, in lower case, is accepted. Names from the browser are
+// resolved against the folder's descriptor, never joined into a path that
+// is opened: an upload is renamed into the folder only under a plain,
+// accepted name, never over a folder or anything but a regular file, and a
+// deletion unlinks only a regular file.
+//
+// The status table has one row per started upload and per deletion, oldest
+// first; a stored upload marks its own row. Closing the screen (the close
+// label's tap) stops the service, stops hearing the notices, gives the idle
+// timer back, tells the done delegate and dismisses the screen.
 //
 // The done delegate is held weakly: the application keeps it alive. Main
 // thread only.
@@ -24,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "StatusCell.h"
 #include "WebFileResourceDelegate.h"
 #include "core/Notify.h"
 #include "ui/Controls.h"
@@ -58,7 +72,10 @@ public:
     virtual void handleDeleteFile(const std::string& fileName) {}
 };
 
-class FerrylinkViewController : public plat::ViewController {
+class FerrylinkViewController : public plat::ViewController,
+                                public WebFileResourceDelegate,
+                                public plat::TableViewDataSource,
+                                public plat::TableViewDelegate {
 public:
     // The view's tags, by which tests and subclasses find its parts.
     static constexpr int64_t kTitleLabelTag = 101;
@@ -71,6 +88,14 @@ public:
     static constexpr int64_t kDividerTag = 108;
     // The port the service listens on unless told otherwise.
     static constexpr uint16_t kServicePort = 8080;
+    // How far each new status row scrolls the table, on every device.
+    static constexpr double kStatusScrollStep = 44;
+    // The book extensions fileToDocDir moves, whatever the screen accepts.
+    static constexpr const char* kBookExtensions[] = {"drux", "pdf", "txt", "epub"};
+
+    // The size text of a byte count: over 1073741824 "%0.2fGB", over
+    // 1048576 "%0.2fMB", over 1024 "%0.2fKB", else "%lldByte".
+    static std::string sizeText(int64_t bytes);
 
     // Where the service of every screen made from now on listens: the
     // address (nullopt: the service address of the Wi-Fi interface) and the
@@ -116,9 +141,75 @@ public:
     const std::shared_ptr<plat::ProgressView>& progressView() const { return progressView_; }
     // The panel's three pictures: computer, Wi-Fi, tablet.
     const std::vector<std::shared_ptr<plat::ImageView>>& pictures() const { return pictures_; }
-    // The notices' handlers: each passes the file's name to the done delegate.
+
+    // The files offered to the browser, rebuilt from the target folder by
+    // loadFileList (at start-up and after every upload or deletion), in the
+    // folder's own order.
+    const std::vector<std::shared_ptr<WebFileInfo>>& fileList() const { return fileList_; }
+    void loadFileList();
+    // Whether `name` is one the screen offers: plain, valid UTF-8, with an
+    // accepted extension (in lower case).
+    bool acceptsFileName(std::string_view name) const;
+    // The path of a cover image in the cover folder; nullopt for a name that
+    // is not plain or a screen without a cover folder.
+    std::optional<std::string> filePathForBookCover(const std::string& fileName) const;
+    // Moves the book files (kBookExtensions) found anywhere beneath
+    // `folder` (a path ending in "/") into the target folder, passing over
+    // "__MACOSX" and ".DS_Store" at its top; failures are ignored.
+    void fileToDocDir(const std::string& folder);
+
+    // The file routes' questions (see WebFileResourceDelegate).
+    int64_t numberOfFiles() override;
+    std::shared_ptr<WebFileInfo> fileNameAtIndex(int64_t index) override;
+    // The target folder's path of an offered file that is a regular file
+    // there now; nullopt for any other name.
+    std::optional<std::string> filePathForFileName(const std::string& fileName) override;
+    float getProgressFloat() override { return progressPercent_; }
+    std::shared_ptr<WebFileInfo> getCurUploadFileInfo() override;
+    // Renames the upload into the target folder (two apostrophes in a row
+    // become one) and posts "UploadingFinished" with the stored name; a zip
+    // archive, a name that is not plain, an extension not accepted, an entry
+    // of that name that is not a regular file or a failed rename store
+    // nothing and leave the temporary file where it is. Reloads the list.
+    void newFileDidUpload(const std::optional<std::string>& fileName,
+                          const std::optional<std::string>& tempPath) override;
+    // Unlinks an offered regular file and posts "FileDeleted"; anything else
+    // stays. Reloads the list.
+    void fileShouldDelete(const std::string& fileName) override;
+
+    // The status table: one section of rowNum() rows, 22 points high on a
+    // phone and 44 on a tablet, a new StatusCell for every row.
+    std::optional<int64_t> numberOfSectionsInTableView(plat::TableView* table) override { return 1; }
+    int64_t tableViewNumberOfRowsInSection(plat::TableView* table, int64_t section) override;
+    std::shared_ptr<plat::TableViewCell> tableViewCellForRowAtIndexPath(plat::TableView* table,
+                                                                       plat::IndexPath path) override;
+    std::optional<double> tableViewHeightForRowAtIndexPath(plat::TableView* table, plat::IndexPath path) override;
+
+    // The status rows and the current upload.
+    int64_t rowNum() const { return rowNum_; }
+    const std::vector<plat::Str>& arrayForStrInfo() const { return arrayForStrInfo_; }
+    const std::vector<plat::Str>& arrayForStrStatus() const { return arrayForStrStatus_; }
+    const plat::Str& strInfo() const { return strInfo_; }
+    const std::optional<std::string>& curUploadFilename() const { return curUploadFilename_; }
+    int32_t curUploadFilesize() const { return curUploadFilesize_; }
+
+    // The notices' handlers.
+    // An upload began (its name under "value"): a new row, the bar shown at 0.
+    void handleUploadingStarted(const plat::Notification& notification);
+    // A body's progress (a fraction under "value"): the bar moves forward
+    // only, by more than 0.001.
+    void handleUploadingProgress(const plat::Notification& notification);
+    // An upload was stored (its stored name under "value"): that upload's
+    // row is marked, the bar hidden, the done delegate told.
     void handleUploadingFinished(const plat::Notification& notification);
+    // A file was deleted (its name under "value"): a new row, the done
+    // delegate told.
     void handleFileDeleted(const plat::Notification& notification);
+    // A request announced its body's length (under "value").
+    void handleFileLength(const plat::Notification& notification);
+    // Too many wrong codes stopped the service: the screen shows its failed
+    // state.
+    void handleAccessLocked(const plat::Notification& notification);
 
 protected:
     FerrylinkViewController(std::string nibName, const plat::Bundle& bundle);
@@ -137,12 +228,20 @@ private:
     void stopService();
     void startService();
     void buildView();
+    void addStatusRow(plat::Str info, const char* statusKey);
+    // Reads the attributes of `name` in the target folder into `info`.
+    void describeEntry(WebFileInfo& info, const std::string& name, std::optional<int64_t> size) const;
+
+    // A started upload whose row waits for its stored notice.
+    struct PendingUploadRow {
+        size_t row;
+        std::string storedName;
+    };
 
     std::weak_ptr<FerrylinkDoneDelegate> doneDelegate_;
     std::string nibName_;
     std::string nibBundlePath_;
-    plat::ObserverToken uploadingFinishedObserver_;
-    plat::ObserverToken fileDeletedObserver_;
+    std::vector<plat::ObserverToken> observers_;
     std::shared_ptr<HTTPServer> httpServer_;
     std::string accessCode_;
     bool initSuccess_ = false;
@@ -150,6 +249,15 @@ private:
     std::shared_ptr<plat::TableView> bottomTableView_;
     std::shared_ptr<plat::ProgressView> progressView_;
     std::vector<std::shared_ptr<plat::ImageView>> pictures_;
+    std::vector<std::shared_ptr<WebFileInfo>> fileList_;
+    plat::Str strInfo_;
+    int64_t rowNum_ = 0;
+    std::vector<plat::Str> arrayForStrInfo_;
+    std::vector<plat::Str> arrayForStrStatus_;
+    std::vector<PendingUploadRow> pendingRows_;
+    float progressPercent_ = 0;
+    std::optional<std::string> curUploadFilename_;
+    int32_t curUploadFilesize_ = 0;
 };
 
 }  // namespace ferrylink

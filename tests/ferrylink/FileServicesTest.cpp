@@ -1,0 +1,415 @@
+// The transfer screens' file services and status table, called as the file
+// routes and the upload receiver call them: the list of offered files and
+// its texts, the paths offered for download, storing an upload and deleting
+// a file (only plain, accepted names of regular files, never a folder), and
+// the rows, bar and done-delegate messages that follow each notice.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FerrylinkBooksViewController.h"
+#include "FerrylinkFontsViewController.h"
+#include "HTTPServer.h"
+#include "core/Env.h"
+#include "core/Files.h"
+#include "core/Notify.h"
+#include "core/Text.h"
+#include "testkit/Harness.h"
+#include "ui/Controls.h"
+#include "ui/View.h"
+
+namespace {
+
+using ferrylink::FerrylinkViewController;
+
+struct ServicesLog : ferrylink::FerrylinkDoneDelegate {
+    void refreshFile() override { calls.push_back("refreshFile"); }
+    void handleAddFile(const std::string& name) override { calls.push_back("add " + name); }
+    void handleDeleteFile(const std::string& name) override { calls.push_back("delete " + name); }
+    std::vector<std::string> calls;
+};
+
+// A books or fonts screen with its view loaded, its service on loopback,
+// and a log of the notices it posts and the messages its delegate gets.
+struct ServicesScreen {
+    explicit ServicesScreen(bool books = true, plat::DeviceProfile profile = plat::DeviceProfile::tablet())
+        : h(plat::test::HarnessOptions{std::move(profile)}) {
+        plat::Env::current().resources = LECTRA_BUILD_RESOURCES;
+        plat::Env::current().profile.languages = {"en"};
+        FerrylinkViewController::setServiceEndpoint("127.0.0.1", 0);
+        auto bundle = plat::Bundle::named("FerrylinkResources");
+        EXPECT_TRUE(bundle);
+        const plat::Bundle use = bundle ? *bundle : plat::Bundle("");
+        if (books) {
+            screen = ferrylink::FerrylinkBooksViewController::initWithNibNameBundle("FerrylinkBooksViewController", use);
+        } else {
+            screen = ferrylink::FerrylinkFontsViewController::initWithNibNameBundle("FerrylinkFontsViewController", use);
+        }
+        screen->setDoneDelegate(log);
+        auto& centre = plat::NotificationCenter::defaultCenter();
+        for (const char* name : {ferrylink::kUploadingFinished, ferrylink::kFileDeleted})
+            tokens.emplace_back(centre.addObserver(name, nullptr, [this, name](const plat::Notification& n) {
+                posted.push_back(std::string(name) + " " + n.userInfo->get("value").toUtf8());
+            }));
+    }
+    // Loads the view: the start-up of the screen.
+    void Start() { ASSERT_TRUE(screen->view()); }
+    std::string Dir() const { return screen->strDocDir(); }
+    std::string Write(const std::string& name, const std::string& bytes = "book") const {
+        const std::string path = Dir() + "/" + name;
+        EXPECT_TRUE(plat::fs::writeAtomic(path, bytes)) << path;
+        return path;
+    }
+    // A finished upload's temporary file, where the receiver writes it.
+    std::string Temp(const std::string& bytes) {
+        const std::string folder = ferrylink::HTTPServer::uploadFolder();
+        plat::fs::createDirectories(folder, 0700);
+        const std::string path = folder + "/UPLOAD-" + std::to_string(++temps);
+        EXPECT_TRUE(plat::fs::writeAtomic(path, bytes));
+        return path;
+    }
+    std::vector<std::string> Listed() const {
+        std::vector<std::string> names;
+        for (const auto& info : screen->fileList()) names.push_back(info->strFileName().value_or("?"));
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static void Post(const char* notice, plat::Value value) {
+        auto info = std::make_shared<plat::Dict>();
+        info->set(ferrylink::kNotificationValueKey, std::move(value));
+        plat::NotificationCenter::defaultCenter().post(notice, nullptr, info);
+    }
+    std::vector<std::string> Statuses() const {
+        std::vector<std::string> texts;
+        for (const auto& text : screen->arrayForStrStatus()) texts.push_back(plat::str::toUtf8(text));
+        return texts;
+    }
+    std::vector<std::string> Infos() const {
+        std::vector<std::string> texts;
+        for (const auto& text : screen->arrayForStrInfo()) texts.push_back(plat::str::toUtf8(text));
+        return texts;
+    }
+
+    plat::test::Harness h;
+    std::shared_ptr<FerrylinkViewController> screen;
+    std::shared_ptr<ServicesLog> log = std::make_shared<ServicesLog>();
+    std::vector<plat::ObserverToken> tokens;
+    std::vector<std::string> posted;
+    int temps = 0;
+};
+
+}  // namespace
+
+TEST(FerrylinkFileServices, SizeTextsUseStrictBoundsAndTwoDecimals) {
+    const std::pair<int64_t, const char*> cases[] = {
+        {0, "0Byte"},           {1024, "1024Byte"},          {1025, "1.00KB"},
+        {1048576, "1024.00KB"}, {1048577, "1.00MB"},         {1073741824, "1024.00MB"},
+        {1073741825, "1.00GB"}, {5000000, "4.77MB"},         {3 * 1073741824LL / 2, "1.50GB"},
+    };
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(FerrylinkViewController::sizeText(bytes), text) << bytes;
+}
+
+TEST(FerrylinkFileServices, TheListHoldsTheAcceptedRegularFilesDirectlyInTheFolderWithTheirTexts) {
+    ServicesScreen s;
+    // The screen makes its missing target folder at start-up; Documents is
+    // there already, so remove it to see.
+    ASSERT_TRUE(plat::fs::removeTree(s.Dir()));
+    s.Start();
+    ASSERT_TRUE(plat::fs::isDirectory(s.Dir()));
+    s.Write("Novel.EPUB", std::string(1025, 'x'));
+    s.Write("a.PDF");
+    s.Write("b.drux");
+    s.Write("c.ttf");
+    s.Write("notes.doc");
+    s.Write(".hidden.epub");
+    ASSERT_TRUE(plat::fs::createDirectories(s.Dir() + "/sub"));
+    s.Write("sub/deep.epub");
+    ASSERT_TRUE(plat::fs::createDirectories(s.Dir() + "/folder.epub"));
+    ASSERT_TRUE(plat::fs::symlink(s.Dir() + "/b.drux", s.Dir() + "/link.epub"));
+    // 9:05:30 UTC on 7 March 2015.
+    const struct timespec times[2] = {{1425719130, 0}, {1425719130, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (s.Dir() + "/Novel.EPUB").c_str(), times, 0), 0);
+
+    s.screen->loadFileList();
+    EXPECT_EQ(s.Listed(), (std::vector<std::string>{"Novel.EPUB", "a.PDF", "b.drux"}));
+    ASSERT_EQ(s.screen->numberOfFiles(), 3);
+    for (int64_t i = 0; i < 3; ++i) {
+        auto info = s.screen->fileNameAtIndex(i);
+        ASSERT_TRUE(info);
+        if (info->strFileName() != "Novel.EPUB") continue;
+        EXPECT_EQ(info->strModification(), "2015-03-07 09:05:30");
+        EXPECT_EQ(info->strFileSize(), "1.00KB");
+    }
+    EXPECT_FALSE(s.screen->fileNameAtIndex(3));
+    EXPECT_FALSE(s.screen->fileNameAtIndex(-1));
+
+    // Downloads: exactly the listed files, each at its path in the folder.
+    EXPECT_EQ(s.screen->filePathForFileName("a.PDF"), s.Dir() + "/a.PDF");
+    const std::string refused[] = {"notes.doc", ".hidden.epub", "folder.epub", "link.epub", "missing.epub", "..",
+                                   "sub/deep.epub", "", std::string("a.PDF\0x", 7), "c.ttf"};
+    for (const std::string& name : refused)
+        EXPECT_FALSE(s.screen->filePathForFileName(name)) << name;
+}
+
+TEST(FerrylinkFileServices, TheFontsScreenListsAndTakesFontsOnly) {
+    ServicesScreen s(false);
+    // The fonts folder is made by the screen when it is missing.
+    plat::fs::removeTree(s.Dir());
+    s.Start();
+    s.Write("c.ttf");
+    s.Write("d.TTC");
+    s.Write("e.otf");
+    s.Write("f.epub");
+    s.screen->loadFileList();
+    EXPECT_EQ(s.Listed(), (std::vector<std::string>{"c.ttf", "d.TTC"}));
+
+    const std::string book = s.Temp("book");
+    s.screen->newFileDidUpload("g.epub", book);
+    EXPECT_FALSE(plat::fs::exists(s.Dir() + "/g.epub"));
+    EXPECT_TRUE(plat::fs::exists(book));
+    s.screen->newFileDidUpload("h.ttf", s.Temp("font"));
+    EXPECT_EQ(plat::fs::readFile(s.Dir() + "/h.ttf"), "font");
+    EXPECT_EQ(s.posted, std::vector<std::string>{"UploadingFinished h.ttf"});
+}
+
+TEST(FerrylinkFileServices, AnUploadIsRenamedIntoTheFolderAndAnnouncedBeforeTheListReloads) {
+    ServicesScreen s;
+    s.Start();
+    s.Write("same.epub", "old");
+    s.screen->loadFileList();
+
+    s.screen->newFileDidUpload("it''s.epub", s.Temp("apostrophe"));
+    EXPECT_EQ(plat::fs::readFile(s.Dir() + "/it's.epub"), "apostrophe");
+    const std::string temp = s.Temp("new");
+    s.screen->newFileDidUpload("same.epub", temp);
+    EXPECT_EQ(plat::fs::readFile(s.Dir() + "/same.epub"), "new");
+    EXPECT_FALSE(plat::fs::exists(temp));
+    EXPECT_EQ(s.posted, (std::vector<std::string>{"UploadingFinished it's.epub", "UploadingFinished same.epub"}));
+    EXPECT_EQ(s.log->calls, (std::vector<std::string>{"add it's.epub", "add same.epub"}));
+    EXPECT_EQ(s.Listed(), (std::vector<std::string>{"it's.epub", "same.epub"}));
+
+    // A name or path that is missing does nothing, not even a reload.
+    const int64_t before = s.screen->numberOfFiles();
+    s.Write("later.epub");
+    s.screen->newFileDidUpload(std::nullopt, s.Temp("x"));
+    s.screen->newFileDidUpload("x.epub", std::nullopt);
+    s.screen->newFileDidUpload("", s.Temp("x"));
+    EXPECT_EQ(s.screen->numberOfFiles(), before);
+}
+
+TEST(FerrylinkFileServices, RefusedUploadsStoreNothingPostNothingAndNeverReplaceAFolder) {
+    ServicesScreen s;
+    s.Start();
+    ASSERT_TRUE(plat::fs::createDirectories(s.Dir() + "/Shelf.epub"));
+    s.Write("Shelf.epub/inside.txt", "kept");
+    s.Write("target.pdf", "kept");
+    ASSERT_TRUE(plat::fs::symlink(s.Dir() + "/target.pdf", s.Dir() + "/link.pdf"));
+    const std::string refused[] = {"a.zip", "A.ZIP", "notes.doc", "noextension", "..", ".", ".hidden.epub",
+                                   "a/b.epub", std::string(251, 'n') + ".epub", std::string("nul\0.epub", 9),
+                                   "Shelf.epub", "link.pdf", "bell\a.epub", "\xff\xfe.epub"};
+    for (const std::string& name : refused) {
+        const std::string temp = s.Temp("payload");
+        s.screen->newFileDidUpload(name, temp);
+        // The temporary file stays for the connection to remove.
+        EXPECT_TRUE(plat::fs::exists(temp)) << name;
+    }
+    // A rename that fails (the temporary file is gone) stores nothing.
+    s.screen->newFileDidUpload("gone.epub", ferrylink::HTTPServer::uploadFolder() + "/NOT-THERE");
+    EXPECT_TRUE(s.posted.empty());
+    EXPECT_TRUE(s.log->calls.empty());
+    EXPECT_TRUE(plat::fs::isDirectory(s.Dir() + "/Shelf.epub"));
+    EXPECT_EQ(plat::fs::readFile(s.Dir() + "/Shelf.epub/inside.txt"), "kept");
+    EXPECT_TRUE(plat::fs::isSymlink(s.Dir() + "/link.pdf"));
+    EXPECT_EQ(plat::fs::readFile(s.Dir() + "/target.pdf"), "kept");
+    std::vector<std::string> left = plat::fs::listDirectory(s.Dir());
+    // Besides the sandbox's own Resources folder.
+    EXPECT_EQ(left, (std::vector<std::string>{"Resources", "Shelf.epub", "link.pdf", "target.pdf"}));
+}
+
+TEST(FerrylinkFileServices, ADeletionUnlinksOnlyAListedRegularFile) {
+    ServicesScreen s;
+    s.Start();
+    s.Write("gone.epub");
+    s.Write("notes.doc");
+    ASSERT_TRUE(plat::fs::createDirectories(s.Dir() + "/Resources.epub"));
+    s.Write("Resources.epub/font.ttf");
+    s.Write("target.pdf");
+    ASSERT_TRUE(plat::fs::symlink(s.Dir() + "/target.pdf", s.Dir() + "/link.pdf"));
+    s.screen->loadFileList();
+
+    for (const std::string name : {"notes.doc", "Resources.epub", "link.pdf", "missing.epub", "..", "Resources.epub/font.ttf"})
+        s.screen->fileShouldDelete(name);
+    EXPECT_TRUE(s.posted.empty());
+    s.screen->fileShouldDelete("gone.epub");
+    EXPECT_EQ(s.posted, std::vector<std::string>{"FileDeleted gone.epub"});
+    EXPECT_EQ(s.log->calls, std::vector<std::string>{"delete gone.epub"});
+    EXPECT_EQ(plat::fs::listDirectory(s.Dir()),
+              (std::vector<std::string>{"Resources", "Resources.epub", "link.pdf", "notes.doc", "target.pdf"}));
+    EXPECT_TRUE(plat::fs::exists(s.Dir() + "/Resources.epub/font.ttf"));
+    EXPECT_EQ(s.Listed(), std::vector<std::string>{"target.pdf"});
+}
+
+TEST(FerrylinkFileServices, EachStoredUploadMarksItsOwnRowWhateverCameBetween) {
+    ServicesScreen s;
+    s.Start();
+    using S = ServicesScreen;
+    S::Post(ferrylink::kUploadingStarted, plat::Value::fromUtf8("first.epub"));
+    s.Write("old.pdf");
+    s.screen->loadFileList();
+    s.screen->fileShouldDelete("old.pdf");
+    S::Post(ferrylink::kUploadingStarted, plat::Value::fromUtf8("second.epub"));
+    s.screen->newFileDidUpload("first.epub", s.Temp("1"));
+    EXPECT_EQ(s.Statuses(), (std::vector<std::string>{"Uploaded", "Deleted", "Uploading"}));
+    s.screen->newFileDidUpload("second.epub", s.Temp("2"));
+    EXPECT_EQ(s.Statuses(), (std::vector<std::string>{"Uploaded", "Deleted", "Uploaded"}));
+    // A stored notice without a started row leaves the rows as they are but
+    // still tells the delegate.
+    S::Post(ferrylink::kUploadingFinished, plat::Value::fromUtf8("stray.epub"));
+    EXPECT_EQ(s.Statuses(), (std::vector<std::string>{"Uploaded", "Deleted", "Uploaded"}));
+    EXPECT_EQ(s.log->calls, (std::vector<std::string>{"delete old.pdf", "add first.epub", "add second.epub",
+                                                      "add stray.epub"}));
+    EXPECT_EQ(s.screen->rowNum(), 3);
+}
+
+TEST(FerrylinkFileServices, RowsBarAndProgressFollowTheNoticesOnPhoneAndTablet) {
+    struct Case {
+        plat::DeviceProfile profile;
+        const char* startedInfo;
+        const char* deletedInfo;
+        double rowHeight;
+    };
+    // The harness's clock starts at 2026-01-01 00:00 UTC, 08:00 in its zone.
+    const Case cases[] = {
+        {plat::DeviceProfile::phone568(), "08:00  a.epub ", "2026/01/01  08:00 b.pdf ", 22},
+        {plat::DeviceProfile::tablet(), "2026/01/01  08:00  a.epub ", "2026/01/01  08:00 b.pdf ", 44},
+    };
+    for (const Case& c : cases) {
+        ServicesScreen s(true, c.profile);
+        s.Start();
+        auto table = s.screen->bottomTableView();
+        auto bar = s.screen->progressView();
+        ASSERT_TRUE(table && bar);
+        EXPECT_TRUE(bar->isHidden());
+        using S = ServicesScreen;
+        S::Post(ferrylink::kFileLength, plat::Value(int64_t{5000000}));
+        S::Post(ferrylink::kUploadingStarted, plat::Value::fromUtf8("a.epub"));
+        EXPECT_FALSE(bar->isHidden());
+        EXPECT_EQ(s.screen->curUploadFilesize(), 5000000);
+        auto current = s.screen->getCurUploadFileInfo();
+        ASSERT_TRUE(current);
+        EXPECT_EQ(current->strFileName(), "a.epub");
+        EXPECT_EQ(current->strFileSize(), "4.77MB");
+        EXPECT_FALSE(current->strModification());
+
+        // Forward only, and only by more than 0.001.
+        const std::pair<double, float> steps[] = {{0.5, 0.5f}, {0.5005, 0.5f}, {0.4, 0.5f}, {0.502, 0.502f}};
+        for (const auto& [notice, shown] : steps) {
+            S::Post(ferrylink::kUploadingProgress, plat::Value(notice));
+            EXPECT_FLOAT_EQ(bar->progress(), shown) << notice;
+            EXPECT_FLOAT_EQ(s.screen->getProgressFloat(), shown) << notice;
+        }
+        s.Write("b.pdf");
+        s.screen->loadFileList();
+        s.screen->fileShouldDelete("b.pdf");
+        EXPECT_EQ(s.Infos(), (std::vector<std::string>{c.startedInfo, c.deletedInfo}));
+        EXPECT_EQ(s.screen->strInfo(), plat::str::fromUtf8(c.deletedInfo));
+        EXPECT_DOUBLE_EQ(table->contentOffset().y, 88);
+        EXPECT_EQ(table->numberOfRowsInSection(0), 2);
+        EXPECT_EQ(s.screen->tableViewHeightForRowAtIndexPath(table.get(), {0, 0}), c.rowHeight);
+
+        // The uploading row's colours, the others grey.
+        auto uploading = std::dynamic_pointer_cast<ferrylink::StatusCell>(
+            s.screen->tableViewCellForRowAtIndexPath(table.get(), {0, 0}));
+        auto deleted = std::dynamic_pointer_cast<ferrylink::StatusCell>(
+            s.screen->tableViewCellForRowAtIndexPath(table.get(), {0, 1}));
+        ASSERT_TRUE(uploading && deleted);
+        EXPECT_NEAR(uploading->_statusText()->textColor().red * 255, 185, 1e-9);
+        EXPECT_NEAR(uploading->_infoText()->textColor().green * 255, 70, 1e-9);
+        EXPECT_EQ(plat::str::toUtf8(uploading->_infoText()->text()), c.startedInfo);
+        EXPECT_NEAR(deleted->_statusText()->textColor().red, 0.5, 1e-9);
+        EXPECT_EQ(plat::str::toUtf8(deleted->_statusText()->text()), "Deleted");
+
+        s.screen->newFileDidUpload("a.epub", s.Temp("a"));
+        EXPECT_TRUE(bar->isHidden());
+        EXPECT_FLOAT_EQ(bar->progress(), 0);
+        EXPECT_FLOAT_EQ(s.screen->getProgressFloat(), 0);
+        EXPECT_FALSE(s.screen->curUploadFilename());
+        EXPECT_FALSE(s.screen->getCurUploadFileInfo());
+        EXPECT_DOUBLE_EQ(table->contentOffset().y, 88);
+    }
+}
+
+TEST(FerrylinkFileServices, AnUploadThatNeverFinishesKeepsItsRowAndBarUntilTheNextStarts) {
+    ServicesScreen s;
+    s.Start();
+    using S = ServicesScreen;
+    S::Post(ferrylink::kUploadingStarted, plat::Value::fromUtf8("a.zip"));
+    S::Post(ferrylink::kUploadingProgress, plat::Value(0.75));
+    // Not a kind the screen takes: no record for the progress text.
+    EXPECT_FALSE(s.screen->getCurUploadFileInfo());
+    s.screen->newFileDidUpload("a.zip", s.Temp("zip"));
+    EXPECT_EQ(s.Statuses(), std::vector<std::string>{"Uploading"});
+    EXPECT_FALSE(s.screen->progressView()->isHidden());
+    EXPECT_FLOAT_EQ(s.screen->getProgressFloat(), 0.75f);
+    S::Post(ferrylink::kUploadingStarted, plat::Value::fromUtf8("b.epub"));
+    EXPECT_FLOAT_EQ(s.screen->progressView()->progress(), 0);
+    EXPECT_EQ(s.screen->curUploadFilename(), "b.epub");
+}
+
+TEST(FerrylinkFileServices, AfterTheDoneActionOrALockOutTheScreenNoLongerServes) {
+    {
+        ServicesScreen s;
+        s.Start();
+        auto server = s.screen->httpServer();
+        ASSERT_TRUE(server);
+        EXPECT_EQ(server->fileResourceDelegate().get(), static_cast<ferrylink::WebFileResourceDelegate*>(s.screen.get()));
+        s.screen->doingDone();
+        ServicesScreen::Post(ferrylink::kUploadingStarted, plat::Value::fromUtf8("late.epub"));
+        EXPECT_EQ(s.screen->rowNum(), 0);
+        EXPECT_EQ(s.log->calls, std::vector<std::string>{"refreshFile"});
+    }
+    {
+        // Too many wrong codes stop the service; the screen then shows its
+        // failed state and its rows stay.
+        ServicesScreen s;
+        s.Start();
+        ASSERT_TRUE(s.screen->initSuccess());
+        ServicesScreen::Post(ferrylink::kUploadingStarted, plat::Value::fromUtf8("a.epub"));
+        auto server = s.screen->httpServer();
+        for (int i = 0; i < ferrylink::HTTPServer::kMaxWrongCodes; ++i) server->redeemAccessCode("WRONG");
+        ASSERT_TRUE(server->isLockedOut());
+        EXPECT_FALSE(s.screen->initSuccess());
+        EXPECT_TRUE(s.screen->accessCode().empty());
+        EXPECT_TRUE(s.screen->urlLabel()->text().empty());
+        auto* state = dynamic_cast<plat::Label*>(s.screen->view()->viewWithTag(FerrylinkViewController::kStateLabelTag));
+        ASSERT_NE(state, nullptr);
+        plat::Bundle bundle = *plat::Bundle::named("FerrylinkResources");
+        EXPECT_EQ(state->text(), bundle.localizedStringForKeyValueTable("STRING_FERRYLINK_CREATEFAILED", u"", ""));
+        EXPECT_EQ(s.screen->bottomTableView()->numberOfRowsInSection(0), 1);
+    }
+}
+
+TEST(FerrylinkFileServices, FileToDocDirGathersBookFilesFromBeneathAFolder) {
+    ServicesScreen s;
+    s.Start();
+    plat::fs::TempFolder unpacked;
+    const std::string d = unpacked.path() + "/";
+    for (const char* folder : {"__MACOSX", "a", "a/__MACOSX"}) ASSERT_TRUE(plat::fs::createDirectories(d + folder));
+    for (const char* file : {"__MACOSX/x.epub", ".DS_Store", "a/b.pdf", "a/c.jpg", "a/__MACOSX/d.TXT"})
+        ASSERT_TRUE(plat::fs::writeAtomic(d + file, file));
+    s.screen->fileToDocDir(d);
+    EXPECT_EQ(plat::fs::readFile(s.Dir() + "/b.pdf"), "a/b.pdf");
+    EXPECT_EQ(plat::fs::readFile(s.Dir() + "/d.TXT"), "a/__MACOSX/d.TXT");
+    EXPECT_TRUE(plat::fs::exists(d + "__MACOSX/x.epub"));
+    EXPECT_TRUE(plat::fs::exists(d + ".DS_Store"));
+    EXPECT_TRUE(plat::fs::exists(d + "a/c.jpg"));
+    EXPECT_FALSE(plat::fs::exists(s.Dir() + "/x.epub"));
+    EXPECT_EQ(s.screen->filePathForBookCover("c.png"), plat::Sandbox::current().root() + "/Library/Caches/OnlineShop/Image/c.png");
+    EXPECT_FALSE(s.screen->filePathForBookCover("../c.png"));
+}
