@@ -119,7 +119,8 @@ void ReadingBookmarkViewController::viewDidLoad() {
         TableView->setContentInset({0, 0, -20, 0});
         changedObserver_ = plat::ObserverToken(plat::NotificationCenter::defaultCenter().addObserver(
             std::string(kBookmarksChangedNotification), nullptr, [weak](const plat::Notification&) {
-                if (auto screen = weak.lock()) screen->RefreshData();
+                auto screen = weak.lock();
+                if (screen && !screen->changingBookmarks_) screen->RefreshData();
             }));
     } else {
         const double viewHeight = view()->frame().size.height;
@@ -205,7 +206,11 @@ void ReadingBookmarkViewController::TextFieldChanging(BookmarkTitle* sender) {
         edit->setEnabled(true);
         edit->setTitleColorForState(Brown(), plat::kControlStateNormal);
     }
-    if (auto host = Host.lock()) host->EditBookmarkTitle(EditedTitle, sender->RowIndex);
+    if (auto host = Host.lock()) {
+        changingBookmarks_ = true;
+        host->EditBookmarkTitle(EditedTitle, sender->RowIndex);
+        changingBookmarks_ = false;
+    }
 }
 
 // ---- The list's data source, delegate and field delegate --------------------------------------------
@@ -277,7 +282,11 @@ void ReadingBookmarkViewController::BookmarkTableviewDatasource::tableViewCommit
     if (!owner || !owner->Bookmarks || path.row < 0 || path.row >= static_cast<int64_t>(owner->Bookmarks->size()))
         return;
     owner->Bookmarks->removeAt(static_cast<size_t>(path.row));
-    if (auto host = owner->Host.lock()) host->DeleteBookmark(static_cast<int32_t>(path.row));
+    if (auto host = owner->Host.lock()) {
+        owner->changingBookmarks_ = true;
+        host->DeleteBookmark(static_cast<int32_t>(path.row));
+        owner->changingBookmarks_ = false;
+    }
     if (owner->TableView) owner->TableView->reloadData();
 }
 

@@ -104,6 +104,10 @@ private:
     std::shared_ptr<BookmarkTableviewDatasource> dataSource_;
     std::shared_ptr<BookmarkTableViewDelegate> tableDelegate_;
     plat::ObserverToken changedObserver_;
+    // Set while the list itself renames or deletes a bookmark: the notice
+    // of that change finds the list showing it already, and a reload then
+    // would take the field being typed in away from under the reader.
+    bool changingBookmarks_ = false;
 };
 
 class ReadingBookmarkViewController::CellTextFieldDelegate : public plat::TextFieldDelegate {

@@ -20,6 +20,7 @@
 #include "shell/BookType.h"
 #include "shell/DeviceInfoService.h"
 #include "shell/NativeValueConverter.h"
+#include "shell/ReadingBookmarkViewController.h"
 #include "tk/MessageCentre.h"
 #include "ui/View.h"
 
@@ -344,6 +345,12 @@ void ReadingViewController::ToggleBookmark() {
     if (marked) scene_->deleteBookMark(-1);  // the bookmark at the current position
     else scene_->addBookMark();
     MessageCentre::Send<ReadingScreenSender, bool>(*this, BookmarkStateMessage, !marked);
+    PostBookmarksChanged();
+}
+
+void ReadingViewController::PostBookmarksChanged() {
+    plat::NotificationCenter::defaultCenter().post(
+        std::string(ReadingBookmarkViewController::kBookmarksChangedNotification), this);
 }
 
 void ReadingViewController::SwitchStrategy() {
@@ -419,7 +426,9 @@ void ReadingViewController::CloseContents() {
 }
 
 void ReadingViewController::DeleteBookmark(int32_t index) {
-    if (scene_) scene_->deleteBookMark(index);
+    if (!scene_) return;
+    scene_->deleteBookMark(index);
+    PostBookmarksChanged();
 }
 
 std::shared_ptr<plat::Array> ReadingViewController::GetBookmarks() {
@@ -427,7 +436,9 @@ std::shared_ptr<plat::Array> ReadingViewController::GetBookmarks() {
 }
 
 void ReadingViewController::EditBookmarkTitle(const std::string& title, int32_t index) {
-    if (scene_) scene_->editingBookMarkOldTitleWithIndex(title, index);
+    if (!scene_) return;
+    scene_->editingBookMarkOldTitleWithIndex(title, index);
+    PostBookmarksChanged();
 }
 
 std::shared_ptr<plat::ViewController> ReadingViewController::GetAnnotationList() {

@@ -110,6 +110,9 @@ public:
     void SwitchStrategy();
     void ToggleBookmark();
     void SendBookmarkState();
+    // Tells the bookmark lists that the book's bookmarks changed (added,
+    // removed, renamed or replaced); a tablet's list reads them again.
+    void PostBookmarksChanged();
     void SendPositionTexts();
     // Jumps to `percent` (0 to 1); the first percent after a progress report
     // is ignored.

@@ -323,6 +323,7 @@ plat::Task<void> ReadingViewController::SyncBookmarks(std::vector<BookmarkRecord
     // Declined, the book keeps its own bookmarks.
     if (!accepted || !scene_) co_return;
     scene_->writeBookMarks(BookmarkEntriesOf(stored));
+    PostBookmarksChanged();
 }
 
 // ---- Saving and closing -----------------------------------------------------------------------------

@@ -18,6 +18,8 @@
 #include "shell/ReadingBookmarkViewController.h"
 #include "shell/ReadingContentsViewController.h"
 #include "shell/ReadingViewController.h"
+#include "testkit/TouchDriver.h"
+#include "core/Notify.h"
 #include "ui/Controls.h"
 #include "ui/Draw.h"
 #include "ui/View.h"
@@ -251,6 +253,100 @@ TEST_F(BookmarkScreenTest, DeletingARowAndJumpingToABookmark) {
     EXPECT_EQ(nullptr, Screen()->presentedViewController());
     EXPECT_TRUE(Screen()->barsVisible());
     EXPECT_EQ(1, list->Bookmarks->at(0).dict()->get("bookMark").toInt());
+}
+
+// Bookmarks added or removed on the reading screen, renamed or deleted in
+// the list, each post the bookmarks-changed notice once; the tablet's list,
+// shown all along, follows the changes made elsewhere without being shown
+// again.
+TEST_F(BookmarkScreenTest, TheTabletsListFollowsBookmarksChangedElsewhere) {
+    const std::string book = MarkedBooks().folder.path() + "/marks-changes.pdf";
+    ASSERT_TRUE(plat::fs::copyFile(MarkedBooks().pdf, book));
+    auto list = OpenMarked(book, {1});
+    ASSERT_TRUE(list);
+    int notices = 0;
+    plat::ObserverToken counting(plat::NotificationCenter::defaultCenter().addObserver(
+        std::string(ReadingBookmarkViewController::kBookmarksChangedNotification), nullptr,
+        [&](const plat::Notification&) { ++notices; }));
+    auto screen = Screen();
+    auto position = plat::Dict::make();
+    position->set("page", int64_t{3});
+    screen->scene()->gotoPosition(position);
+
+    // Added and removed on the reading screen (its bookmark button).
+    screen->ToggleBookmark();
+    EXPECT_EQ(1, notices);
+    EXPECT_EQ(2, list->TableView->numberOfRowsInSection(0));
+    ASSERT_TRUE(Cell(*list, 1));
+    EXPECT_EQ(plat::str::fromUtf8("Page 3"), Cell(*list, 1)->PageLabel->text());
+    screen->ToggleBookmark();
+    EXPECT_EQ(2, notices);
+    EXPECT_EQ(1, list->TableView->numberOfRowsInSection(0));
+
+    // Renamed and deleted in the list.
+    screen->ToggleBookmark();
+    auto* edit = ButtonOf(*list, ReadingBookmarkViewController::kEditTag);
+    edit->sendActionsForControlEvents(plat::kControlEventTouchUpInside);
+    auto cell = Cell(*list, 0);
+    ASSERT_TRUE(cell && cell->TitleField->becomeFirstResponder());
+    cell->TitleField->insertText("x");
+    EXPECT_EQ(4, notices);
+    list->dataSource()->tableViewCommitEditingStyleForRowAtIndexPath(
+        list->TableView.get(), plat::TableViewCellEditingStyle::Delete, {0, 1});
+    EXPECT_EQ(5, notices);
+    EXPECT_EQ(1, list->TableView->numberOfRowsInSection(0));
+    EXPECT_EQ(1u, screen->scene()->getBookMarks()->size());
+}
+
+// Typed through the keyboard on a tablet, where the list hears of its own
+// renames: each keystroke renames the bookmark, and the field keeps the
+// keyboard from one keystroke to the next.
+TEST_F(BookmarkScreenTest, TypingOnATabletKeepsTheFieldBetweenKeystrokes) {
+    auto list = OpenMarked(MarkedBooks().pdf, {1, 2});
+    ASSERT_TRUE(list);
+    ButtonOf(*list, ReadingBookmarkViewController::kEditTag)->sendActionsForControlEvents(plat::kControlEventTouchUpInside);
+    auto cell = Cell(*list, 0);
+    ASSERT_TRUE(cell);
+    auto& field = *cell->TitleField;
+    ASSERT_TRUE(field.becomeFirstResponder());
+    const std::string before = SceneTitles()[0];
+    plat::test::TouchDriver keyboard(harness_, *harness_.window());
+    for (const char* key : {"N", "e", "w"}) keyboard.type(key);
+    EXPECT_EQ(before + "New", SceneTitles()[0]);
+    EXPECT_EQ(static_cast<plat::Responder*>(&field), plat::View::firstResponder());
+    EXPECT_EQ(plat::str::fromUtf8(before + "New"), field.text());
+}
+
+// A title field that starts editing brings its row to the middle of the
+// list, here the seventh of twelve, at the foot of the tablet's list.
+TEST_F(BookmarkScreenTest, StartingToEditATitleBringsItsRowToTheMiddle) {
+    const std::string book = MarkedBooks().folder.path() + "/marks-twelve.pdf";
+    ASSERT_TRUE(plat::fs::copyFile(MarkedBooks().pdf, book));
+    auto list = OpenMarked(book, {});
+    ASSERT_TRUE(list);
+    auto marks = plat::Array::make();
+    for (int64_t i = 0; i < 12; ++i) {
+        auto mark = plat::Dict::make();
+        mark->set("title", plat::str::fromUtf8("Mark " + std::to_string(i + 1)));
+        mark->set("pageNo", int64_t{i % 3 + 1});
+        mark->set("paraIndex", int64_t{0});
+        mark->set("elemIndex", int64_t{0});
+        mark->set("isReflow", int64_t{0});
+        mark->set("date", plat::Date::now());
+        marks->push(mark);
+    }
+    Screen()->scene()->writeBookMarks(marks);
+    list->RefreshData();
+    ASSERT_EQ(12, list->TableView->numberOfRowsInSection(0));
+    ButtonOf(*list, ReadingBookmarkViewController::kEditTag)->sendActionsForControlEvents(plat::kControlEventTouchUpInside);
+    auto cell = Cell(*list, 6);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(0, list->TableView->contentOffset().y);
+    ASSERT_TRUE(cell->TitleField->becomeFirstResponder());
+    harness_.advance(plat::Seconds(1));
+    const plat::Rect row = list->TableView->rectForRowAtIndexPath({0, 6});
+    EXPECT_GT(list->TableView->contentOffset().y, 0);
+    EXPECT_NEAR(list->TableView->bounds().size.height / 2, row.midY() - list->TableView->contentOffset().y, 0.5);
 }
 
 }  // namespace
