@@ -8,6 +8,7 @@
 #include "core/Device.h"
 #include "core/Text.h"
 #include "shell/ReadingBookmarkViewController.h"
+#include "shell/ReadingCatalogViewController.h"
 #include "shell/DeviceInfoService.h"
 #include "ui/Draw.h"
 #include "ui/View.h"
@@ -86,8 +87,10 @@ void ReadingContentsViewController::viewDidLoad() {
     bookmarks->setTitle(plat::str::fromUtf8(kBookmarkTitle));
     bookmarks->Host = std::static_pointer_cast<ReadingContentsViewController>(shared_from_this());
     bookmarkNav_ = AddList(bookmarks, true);
-    // The table of contents is not built yet: its tab shows an empty screen.
-    auto catalogue = std::make_shared<plat::ViewController>();
+    auto catalogue = std::make_shared<ReadingCatalogViewController>();
+    catalogue->Host = std::static_pointer_cast<ReadingContentsViewController>(shared_from_this());
+    auto entries = GetCatalog();
+    catalogue->Outlines = entries ? entries->copy() : nullptr;
     catalogue->setTitle(plat::str::fromUtf8(kCatalogueTitle));
     catalogueNav_ = AddList(catalogue, false);
 
@@ -197,6 +200,9 @@ void ReadingContentsViewController::ShowBookmarkView(plat::Button* sender) {
 }
 
 void ReadingContentsViewController::RefreshLists() {
+    if (catalogueNav_)
+        if (auto* catalogue = dynamic_cast<ReadingCatalogViewController*>(catalogueNav_->topViewController()))
+            catalogue->ScrollToCurrentChapter();
     if (!bookmarkNav_) return;
     if (auto* bookmarks = dynamic_cast<ReadingBookmarkViewController*>(bookmarkNav_->topViewController()))
         bookmarks->RefreshData();

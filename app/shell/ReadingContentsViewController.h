@@ -96,8 +96,9 @@ public:
     void ShowBookmarkView(plat::Button* sender);
     // Both dismiss what the screen presents, or the screen when it presents
     // nothing.
-    // Reads the bookmarks again: the reading screen calls it each time it
-    // shows this screen, as the bookmark tab does.
+    // Reads the bookmarks again and scrolls the table of contents to the
+    // current chapter: the reading screen calls it each time it shows this
+    // screen, as the bookmark tab does.
     void RefreshLists();
     void DismissAnnView();
     void DidSelectAnnotationView();

@@ -10,6 +10,7 @@
 
 #include "Scene/AnnotationViewController.h"
 #include "core/Files.h"
+#include "core/Notify.h"
 #include "core/Runtime.h"
 #include "shared/FileKinds.h"
 #include "shared/HomePage.h"
@@ -21,6 +22,7 @@
 #include "shell/DeviceInfoService.h"
 #include "shell/NativeValueConverter.h"
 #include "shell/ReadingBookmarkViewController.h"
+#include "shell/ReadingCatalogViewController.h"
 #include "tk/MessageCentre.h"
 #include "ui/View.h"
 
@@ -495,6 +497,23 @@ void ReadingViewController::ReadingSceneDelegate::saveLightDegree(double degree)
 
 void ReadingViewController::ReadingSceneDelegate::donePageDrawing() {
     if (auto screen = owner.lock()) ++screen->pagesDrawn_;
+}
+
+// Both arrive on the engine's outline thread; the notifications are posted
+// on the main thread, where the catalogue screen's handlers run.
+void ReadingViewController::ReadingSceneDelegate::processingCatalog(double progress) {
+    plat::MainLoop::main().post([progress] {
+        auto info = plat::Dict::make();
+        info->set(std::string(ReadingCatalogViewController::kProgressKey), progress);
+        plat::NotificationCenter::defaultCenter().post(std::string(ReadingCatalogViewController::kProgressNotification),
+                                                       nullptr, info);
+    });
+}
+
+void ReadingViewController::ReadingSceneDelegate::completedCatalog() {
+    plat::MainLoop::main().post([] {
+        plat::NotificationCenter::defaultCenter().post(std::string(ReadingCatalogViewController::kCompletedNotification));
+    });
 }
 
 }  // namespace app::shell

@@ -229,7 +229,8 @@ private:
 
 // The scene's delegate: taps, turns and the other scene events reach the
 // screen (ReadingViewControllerMenus.cpp), the brightness the reader sets by
-// gesture is stored (ReadingViewController.cpp).
+// gesture is stored and the table of contents' reports are passed on
+// (ReadingViewController.cpp).
 class ReadingViewController::ReadingSceneDelegate : public sdk::OrvelKitSceneDelegate {
 public:
     ReadingSceneDelegate() : ReadingSceneDelegate(overridesOf<ReadingSceneDelegate>()) {}
@@ -245,6 +246,11 @@ public:
     void saveAnnData(const std::shared_ptr<plat::Dict>& styles) override;
     // Counts the page drawings the scene has shown.
     void donePageDrawing() override;
+    // The table of contents' build, reported from the engine's thread: each
+    // report is posted to the main thread as the catalogue screen's
+    // progress or completion notification.
+    void processingCatalog(double progress) override;
+    void completedCatalog() override;
 
 protected:
     explicit ReadingSceneDelegate(Overrides overrides) : OrvelKitSceneDelegate(overrides) {}
