@@ -5,6 +5,7 @@
 
 #include <sys/statvfs.h>
 
+#include "FileResource.h"
 #include "HTTPServer.h"
 #include "core/Files.h"
 #include "core/Notify.h"
@@ -310,6 +311,15 @@ void HTTPConnection::replyToHTTPRequest() {
         return;
     }
     handleResponseMethod(httpResponseForURI(path), method);
+}
+
+bool HTTPConnection::routeToFileResource() {
+    if (!FileResource::canHandle(request_)) return false;
+    auto server = this->server();
+    resource_ = FileResource::initWithConnection(*this);
+    if (server) resource_->setDelegate(server->fileResourceDelegate());
+    resource_->handleRequest();
+    return true;
 }
 
 bool HTTPConnection::parseRangeRequestWithContentLength(std::string_view value, uint64_t contentLength) {

@@ -23,6 +23,7 @@
 
 namespace ferrylink {
 
+class FileResource;
 class HTTPServer;
 
 // Socket read and write tags.
@@ -107,7 +108,11 @@ public:
     // Reply side.
     std::optional<std::string> filePathForURI(const std::string& path) const;
     std::unique_ptr<plat::net::FileResponse> httpResponseForURI(const std::string& path) const;
-    void handleResponseMethod(std::unique_ptr<plat::net::FileResponse> response, const std::string& method);
+    // Sends the file whole or by the request's byte ranges (404 when it is
+    // missing or empty); with `attachmentName` the browser is told to save
+    // it under that name rather than show it.
+    void handleResponseMethod(std::unique_ptr<plat::net::FileResponse> response, const std::string& method,
+                              const std::optional<std::string>& attachmentName = std::nullopt);
     plat::net::HttpMessage prepareUniRangeResponse(uint64_t contentLength);
     plat::net::HttpMessage prepareMultiRangeResponse(uint64_t contentLength);
     std::string preprocessResponse(plat::net::HttpMessage& response);
@@ -127,8 +132,9 @@ protected:
     // A request body: `data` none asks for the first chunk. The body is read
     // in chunks and set aside; replyToHTTPRequest runs once all of it is in.
     virtual void handleHTTPRequestBody(const std::string* data, long tag);
-    // Whether the file routes take the request (they answer it themselves).
-    virtual bool routeToFileResource() { return false; }
+    // Whether the file routes take the request: when they do, a new
+    // FileResource with the server's file-resource delegate has answered it.
+    virtual bool routeToFileResource();
 
     std::shared_ptr<plat::net::AsyncSocket> socket() const { return asyncSocket_; }
     std::shared_ptr<HTTPServer> server() const { return server_.lock(); }
@@ -158,6 +164,8 @@ private:
     int32_t numHeaderLines_ = 0;
     std::optional<std::string> userAgent_;
     std::unique_ptr<plat::net::FileResponse> httpResponse_;
+    // The routes' resource of the current request, kept until the next.
+    std::unique_ptr<FileResource> resource_;
     std::optional<std::string> serverfile_;
     std::vector<HTTPRange> ranges_;
     std::vector<std::string> ranges_headers_;

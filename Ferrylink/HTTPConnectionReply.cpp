@@ -130,7 +130,8 @@ HttpMessage HTTPConnection::prepareMultiRangeResponse(uint64_t contentLength) {
 
 // ---- File replies ----
 
-void HTTPConnection::handleResponseMethod(std::unique_ptr<FileResponse> response, const std::string& method) {
+void HTTPConnection::handleResponseMethod(std::unique_ptr<FileResponse> response, const std::string& method,
+                                          const std::optional<std::string>& attachmentName) {
     httpResponse_ = std::move(response);
     uint64_t contentLength = httpResponse_ ? httpResponse_->contentLength() : 0;
     if (contentLength == 0) {
@@ -167,6 +168,11 @@ void HTTPConnection::handleResponseMethod(std::unique_ptr<FileResponse> response
     } else {
         head = prepareMultiRangeResponse(contentLength);
     }
+    // The name goes out percent-encoded (RFC 5987), so no byte of it can
+    // end the field or add one.
+    if (attachmentName)
+        head.setHeaderField("Content-Disposition",
+                            "attachment; filename*=UTF-8''" + plat::net::percentEncode(*attachmentName));
     std::string bytes = preprocessResponse(head);
     addSecurityHeaders(head, page);
     bytes = head.serialize();

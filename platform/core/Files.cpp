@@ -311,7 +311,10 @@ bool move(const std::string& from, const std::string& to, bool replace) {
 std::optional<File> File::open(const std::string& path) {
     // Without waiting: opening a named pipe for reading would block until a
     // writer came. Only a regular file is kept, and reading one never waits.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    return regularFile(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+}
+
+std::optional<File> File::regularFile(int fd) {
     if (fd < 0) return std::nullopt;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -321,6 +324,16 @@ std::optional<File> File::open(const std::string& path) {
     File file;
     file.m_fd = fd;
     return file;
+}
+
+std::optional<File> File::openInFolder(const std::string& folder, std::string_view name) {
+    if (!isPlainName(name)) return std::nullopt;
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return std::nullopt;
+    std::string entry(name);
+    int fd = ::openat(dir, entry.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    close(dir);
+    return regularFile(fd);
 }
 
 File::File(File&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}

@@ -62,6 +62,10 @@ class File {
 public:
     File() = default;
     static std::optional<File> open(const std::string& path);
+    // The regular file `name` (a plain name) directly in `folder`, opened
+    // relative to the folder's descriptor and never through a link at the
+    // name; nullopt for any other name or kind of entry.
+    static std::optional<File> openInFolder(const std::string& folder, std::string_view name);
     File(File&& other) noexcept;
     File& operator=(File&& other) noexcept;
     ~File();
@@ -72,6 +76,8 @@ public:
     std::string readAt(uint64_t offset, size_t length) const;
 
 private:
+    // Takes `fd` when it is an open regular file, else closes it.
+    static std::optional<File> regularFile(int fd);
     int m_fd = -1;
 };
 

@@ -355,6 +355,12 @@ std::unique_ptr<FileResponse> FileResponse::open(const std::string& path) {
     return std::unique_ptr<FileResponse>(new FileResponse(std::move(*file), path));
 }
 
+std::unique_ptr<FileResponse> FileResponse::openInFolder(const std::string& folder, std::string_view name) {
+    auto file = fs::File::openInFolder(folder, name);
+    if (!file) return nullptr;
+    return std::unique_ptr<FileResponse>(new FileResponse(std::move(*file), fs::join(folder, name)));
+}
+
 uint64_t FileResponse::contentLength() const { return m_file.size(); }
 
 std::string FileResponse::readDataOfLength(uint32_t length) {

@@ -110,6 +110,8 @@ class FileResponse {
 public:
     // Opens a regular file for reading; null when it is not one or cannot be opened.
     static std::unique_ptr<FileResponse> open(const std::string& path);
+    // The regular file `name` directly in `folder` (fs::File::openInFolder).
+    static std::unique_ptr<FileResponse> openInFolder(const std::string& folder, std::string_view name);
     FileResponse(const FileResponse&) = delete;
     FileResponse& operator=(const FileResponse&) = delete;
 

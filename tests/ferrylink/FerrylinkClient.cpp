@@ -293,6 +293,8 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, double limit) {
     return result;
 }
 
+size_t UploadFilesLeft() { return plat::fs::listDirectory(HTTPServer::uploadFolder()).size(); }
+
 std::string PatternBytes(uint64_t offset, size_t count) {
     std::string out(count, '\0');
     for (size_t i = 0; i < count; ++i) {

@@ -119,6 +119,9 @@ struct ProgramResult {
 };
 ProgramResult RunProgram(const std::vector<std::string>& argv, double limit = 30);
 
+// The files left in the upload folder.
+size_t UploadFilesLeft();
+
 // Bytes of a test file: position i holds (i * 7 + i / 251) & 255.
 std::string PatternBytes(uint64_t offset, size_t count);
 

@@ -93,8 +93,6 @@ struct UploadWorld {
     }
 };
 
-size_t UploadFilesLeft() { return plat::fs::listDirectory(HTTPServer::uploadFolder()).size(); }
-
 TEST(FerrylinkUpload, CurlUploadIsHandedOnWholeAfterItsNoticesAndItsFileGoesWhenNotStored) {
     UploadWorld world;
     ServerFixture& f = world.f;

@@ -142,6 +142,30 @@ TEST(Files, PipesAndSocketsAreRefusedWithoutWaiting) {
     }
 }
 
+// A name from outside opens only a regular file directly in its folder:
+// not a link (even to a file beside it), a folder, a pipe or a name that
+// reaches elsewhere.
+TEST(Files, OpenInFolderTakesOnlyARegularFileNamedPlainly) {
+    fs::TempFolder temp;
+    const std::string folder = fs::join(temp.path(), "docs");
+    ASSERT_TRUE(fs::createDirectories(fs::join(folder, "x.epub")));
+    ASSERT_TRUE(fs::writeAtomic(fs::join(folder, "a.epub"), "book"));
+    ASSERT_TRUE(fs::writeAtomic(fs::join(temp.path(), "secret.txt"), "outside"));
+    ASSERT_TRUE(fs::symlink(fs::join(temp.path(), "secret.txt"), fs::join(folder, "out.txt")));
+    ASSERT_TRUE(fs::symlink("a.epub", fs::join(folder, "alias.epub")));
+    ASSERT_EQ(0, mkfifo(fs::join(folder, "p.epub").c_str(), 0600));
+
+    auto file = fs::File::openInFolder(folder, "a.epub");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->readAt(0, 10), "book");
+    for (const char* name : {"x.epub", "out.txt", "alias.epub", "p.epub", "missing.epub", "../secret.txt", "..",
+                             ".", "", "docs/a.epub"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(fs::File::openInFolder(folder, name));
+    }
+    EXPECT_FALSE(fs::File::openInFolder(fs::join(folder, "a.epub"), "a.epub"));  // not a folder
+}
+
 TEST(Sandbox, FoldersArePrivateAndTmpStartsEmpty) {
     fs::TempFolder temp;
     std::string root = fs::join(temp.path(), "data");

@@ -1,0 +1,397 @@
+// The file routes over loopback with a screen that keeps a real folder:
+// which paths they take, the list and progress texts (read back by a
+// script engine), downloads, deletions and uploads stored through the
+// screen, and the names from the browser that must reach no file.
+#include <gtest/gtest.h>
+#include <locale.h>
+#include <sys/stat.h>
+
+#include "FerrylinkClient.h"
+#include "FileResource.h"
+#include "core/Text.h"
+
+namespace ferrylink::test {
+namespace {
+
+// A screen over one folder: it offers the names of `listed` (whether or
+// not such a file exists), stores an upload by moving it into the folder
+// and deletes by removing the file, noting every call.
+class FolderScreen : public WebFileResourceDelegate {
+public:
+    explicit FolderScreen(std::string folder) : m_folder(std::move(folder)) {}
+
+    int64_t numberOfFiles() override { return static_cast<int64_t>(listed.size()); }
+    std::shared_ptr<WebFileInfo> fileNameAtIndex(int64_t index) override {
+        auto info = std::make_shared<WebFileInfo>();
+        info->setStrFileName(listed.at(static_cast<size_t>(index)));
+        info->setStrModification("2015-03-07 09:05:30");
+        info->setStrFileSize("4Byte");
+        return info;
+    }
+    std::optional<std::string> filePathForFileName(const std::string& name) override {
+        return plat::fs::join(m_folder, name);
+    }
+    float getProgressFloat() override { return progress; }
+    std::shared_ptr<WebFileInfo> getCurUploadFileInfo() override { return current; }
+    void newFileDidUpload(const std::optional<std::string>& name, const std::optional<std::string>& temp) override {
+        calls.push_back("new " + name.value_or("-") + (temp ? " file" : " -"));
+        if (!name || !temp || !plat::fs::isPlainName(*name)) return;
+        if (plat::fs::move(*temp, plat::fs::join(m_folder, *name), true)) listed.push_back(*name);
+    }
+    void fileShouldDelete(const std::string& name) override {
+        calls.push_back("delete " + name);
+        plat::fs::remove(plat::fs::join(m_folder, name));
+        std::erase(listed, name);
+    }
+
+    std::vector<std::string> listed;
+    std::vector<std::string> calls;
+    float progress = 0;
+    std::shared_ptr<WebFileInfo> current;
+
+private:
+    std::string m_folder;
+};
+
+// A started server with the access granted and a screen over "docs".
+struct RoutesWorld {
+    ServerFixture f;
+    std::string docs;
+    std::shared_ptr<FolderScreen> screen;
+    RoutesWorld() {
+        docs = plat::fs::join(f.folder->path(), "docs");
+        plat::fs::createDirectories(docs, 0700);
+        screen = std::make_shared<FolderScreen>(docs);
+        f.server->setFileResourceDelegate(screen);
+        f.authorize();
+    }
+    std::string doc(std::string_view name) const { return plat::fs::join(docs, name); }
+    void put(std::string_view name, std::string_view bytes, bool listed = true) const {
+        ASSERT_TRUE(plat::fs::writeAtomic(doc(name), bytes));
+        if (listed) screen->listed.emplace_back(name);
+    }
+    std::optional<Reply> deleteForm(std::string_view target, std::string_view mode = "delete") {
+        std::string body = "_method=" + std::string(mode);
+        auto c = f.client();
+        c->send(f.requestText("POST", target,
+                              "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                                  std::to_string(body.size()) + "\r\n") +
+                body);
+        return c->readReply();
+    }
+    std::string curl(std::vector<std::string> args) {
+        std::vector<std::string> argv = {"curl", "-s", "-H", "Cookie: " + f.cookie};
+        argv.insert(argv.end(), args.begin(), args.end());
+        auto result = RunProgram(argv);
+        EXPECT_EQ(result.status, 0);
+        return result.out;
+    }
+    std::string url(std::string_view path) const { return "http://" + f.host() + std::string(path); }
+};
+
+// Hex of every name a script engine reads out of a list text, one a line;
+// status 0 only when the text parsed as a script's array.
+ProgramResult NamesAsAScriptReadsThem(const std::string& listText, const std::string& folder) {
+    std::string file = plat::fs::join(folder, "list.txt");
+    if (!plat::fs::writeAtomic(file, listText)) return {};
+    return RunProgram({"node", "-e",
+                       "const t = require('fs').readFileSync(process.argv[1], 'utf8');"
+                       "const list = Function('return ' + t)();"
+                       "for (const e of list) console.log(Buffer.from(e.name, 'utf8').toString('hex'));",
+                       file});
+}
+
+std::string HexLine(std::string_view bytes) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+    }
+    return out + "\n";
+}
+
+TEST(FerrylinkFileRoutes, TextsEscapeEveryStringAndFormatTheProgressWithoutTheLocale) {
+    FolderScreen screen("/nowhere");
+    EXPECT_EQ(FileListText(screen), "[]");
+    screen.listed = {"it's.epub"};
+    EXPECT_EQ(FileListText(screen),
+              "[{\"name\":\"it\\'s.epub\", \"modification\":\"2015-03-07 09:05:30\", \"size\":\"4Byte\", \"id\":0}]");
+
+    struct Case {
+        std::string_view raw;
+        std::string_view escaped;
+    } cases[] = {
+        {"plain.epub", "plain.epub"},
+        {"a\"b.epub", "a\\\"b.epub"},
+        {"a\\b.epub", "a\\\\b.epub"},
+        {"a\\'b", "a\\\\\\'b"},
+        {std::string_view("t\x01\n\x1f\x7f", 5), "t\\u0001\\u000a\\u001f\\u007f"},
+        {"l\xe2\x80\xa8p\xe2\x80\xa9", "l\\u2028p\\u2029"},
+        {"\xe2\x80\xa6 \xe6\x9b\xb8.epub", "\xe2\x80\xa6 \xe6\x9b\xb8.epub"},  // other characters stay
+        {"</script>", "</script>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.raw));
+        EXPECT_EQ(FileListEscaped(c.raw), c.escaped);
+    }
+
+    WebFileInfo info;
+    info.setStrFileName("it's \"x\".epub");
+    info.setStrFileSize("1.00KB");
+    EXPECT_EQ(UploadProgressText(nullptr, 0), "{\"fileName\":\"(null)\",\"size\":\"(null)\",\"progress\":0.000000}");
+    // A German locale writes a decimal comma; the text must not follow it.
+    const bool german = setlocale(LC_ALL, "de_DE.UTF-8") || setlocale(LC_ALL, "de_DE.utf8");
+    EXPECT_EQ(UploadProgressText(&info, 0.5005f),
+              "{\"fileName\":\"it\\'s \\\"x\\\".epub\",\"size\":\"1.00KB\",\"progress\":0.500500}");
+    EXPECT_EQ(UploadProgressText(&info, 1.0f),
+              "{\"fileName\":\"it\\'s \\\"x\\\".epub\",\"size\":\"1.00KB\",\"progress\":1.000000}");
+    setlocale(LC_ALL, "C");
+    if (!german) std::cout << "note: no German locale here; the progress was formatted under C only\n";
+}
+
+TEST(FerrylinkFileRoutes, NamesWithQuotesBackslashesAndLineEndsReadBackExactlyFromTheListText) {
+    FolderScreen screen("/nowhere");
+    screen.listed = {"it's.epub", "say \"hi\".txt", "back\\slash.pdf", "a\\'b.epub", "line\xe2\x80\xa8sep.epub",
+                     "tab\there.epub", "\xe4\xb9\xa6 \xf0\x9f\x93\x96.epub", "end\\"};
+    plat::fs::TempFolder temp;
+    if (RunProgram({"node", "--version"}).status != 0)
+        GTEST_SKIP() << "node is not installed, so no script engine can read the list text";
+    auto read = NamesAsAScriptReadsThem(FileListText(screen), temp.path());
+    EXPECT_EQ(read.status, 0) << "the list text is not a script's array";
+    std::string expected;
+    for (const auto& name : screen.listed) expected += HexLine(name);
+    EXPECT_EQ(read.out, expected);
+}
+
+TEST(FerrylinkFileRoutes, WhichPathsAndMethodsTheRoutesTake) {
+    auto request = [](std::string_view line) {
+        auto message = plat::net::HttpMessage::request();
+        EXPECT_TRUE(message.appendBytes(std::string(line) + "\r\n\r\n"));
+        return message;
+    };
+    for (const char* taken : {"GET /files", "GET /Files/x", "GET /files.json", "GET /progress", "PUT /progress.html",
+                              "GET /FILES?x=1", "POST /files/a.epub/rest"})
+        EXPECT_TRUE(FileResource::canHandle(request(std::string(taken) + " HTTP/1.1"))) << taken;
+    for (const char* left : {"GET /", "GET /index.html", "GET /filesx", "GET /x/files", "GET /?files"})
+        EXPECT_FALSE(FileResource::canHandle(request(std::string(left) + " HTTP/1.1"))) << left;
+
+    RoutesWorld w;
+    w.put("My Book.epub", PatternBytes(0, 1000));
+    struct Case {
+        std::string_view method;
+        std::string_view target;
+        int status;
+    } cases[] = {
+        {"GET", "/files", 200},         {"GET", "/FILES", 200},      {"GET", "/files?x=1", 200},
+        {"GET", "/files/", 404},        {"GET", "/files.json", 404}, {"GET", "/progress", 200},
+        {"GET", "/Progress?t=1", 200},  {"HEAD", "/files", 405},     {"PUT", "/files", 405},
+        {"DELETE", "/files/My%20Book.epub", 405},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + std::string(c.target));
+        auto reply = w.f.fetch(c.method, c.target);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, c.status);
+        if (c.status == 200) EXPECT_EQ(reply->header("Content-Type"), "text/plain; charset=utf-8");
+    }
+    EXPECT_EQ(w.f.fetch("GET", "/files")->body,
+              "[{\"name\":\"My Book.epub\", \"modification\":\"2015-03-07 09:05:30\", \"size\":\"4Byte\", \"id\":0}]");
+    EXPECT_EQ(w.f.fetch("GET", "/progress")->body,
+              "{\"fileName\":\"(null)\",\"size\":\"(null)\",\"progress\":0.000000}");
+    EXPECT_TRUE(plat::fs::isRegularFile(w.doc("My Book.epub")));
+    EXPECT_TRUE(w.screen->calls.empty());
+}
+
+TEST(FerrylinkFileRoutes, DownloadsSendAListedRegularFileAsAnAttachment) {
+    RoutesWorld w;
+    const std::string book = PatternBytes(0, 600000);
+    w.put("My Book.epub", book);
+    w.put("a.epub", "abcdefghij");
+    w.put("\xe4\xb9\xa6.pdf", "pdf");
+
+    auto reply = w.f.fetch("GET", "/files/My%20Book.epub");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_EQ(reply->body, book);
+    EXPECT_EQ(reply->header("Content-Disposition"), "attachment; filename*=UTF-8''My%20Book.epub");
+    EXPECT_EQ(reply->header("X-Content-Type-Options"), "nosniff");
+
+    auto range = w.f.fetch("GET", "/files/My%20Book.epub", "Range: bytes=524280-524299\r\n");
+    ASSERT_TRUE(range);
+    EXPECT_EQ(range->status, 206);
+    EXPECT_EQ(range->body, book.substr(524280, 20));
+
+    EXPECT_EQ(w.f.fetch("GET", "/files/a.epub/rest")->body, "abcdefghij");
+    auto utf8 = w.f.fetch("GET", "/files/%E4%B9%A6.pdf");
+    EXPECT_EQ(utf8->body, "pdf");
+    EXPECT_EQ(utf8->header("Content-Disposition"), "attachment; filename*=UTF-8''%E4%B9%A6.pdf");
+
+    // curl reads the same bytes back.
+    std::string out = plat::fs::join(w.f.folder->path(), "got.epub");
+    EXPECT_EQ(w.curl({"-o", out, "-w", "%{http_code}", w.url("/files/My%20Book.epub")}), "200");
+    EXPECT_EQ(plat::fs::readFile(out), book);
+}
+
+// Names that must reach no file, for a download and for a deletion alike:
+// each gets 404 or only the redirect, and the folder keeps every entry.
+TEST(FerrylinkFileRoutes, HostileOrUnlistedNamesReachNoFile) {
+    RoutesWorld w;
+    w.put("a.epub", "keep");
+    w.put("secret.db", "not offered", false);     // in the folder, not in the list
+    w.put(".hidden.epub", "hidden");              // listed by a careless screen
+    w.put("empty.epub", "");                      // listed, empty
+    ASSERT_TRUE(plat::fs::createDirectories(w.doc("x.epub")));
+    w.screen->listed.push_back("x.epub");         // a folder named like a book
+    ASSERT_TRUE(plat::fs::writeAtomic(plat::fs::join(w.f.folder->path(), "outside.epub"), "outside"));
+    ASSERT_TRUE(plat::fs::symlink(plat::fs::join(w.f.folder->path(), "outside.epub"), w.doc("link.epub")));
+    w.screen->listed.push_back("link.epub");      // a link out of the folder
+    w.screen->listed.push_back("missing.epub");   // listed, no such file
+    const auto before = plat::fs::listDirectory(w.docs);
+
+    const char* names[] = {
+        "..%2Fx",         "%2E%2E",     "..%2Foutside.epub", "%2E",         "a.epub%00",     "%00a.epub",
+        "a%2Fb.epub",     "%ZZ.epub",   "%E4%B9",            "%C0%AE%C0%AE", "secret.db",     "%2Ehidden.epub",
+        "x.epub",         "link.epub",  "missing.epub",      "A.EPUB",       "a.epub%0A",
+        "%61%2E%65%70%75%62%2F%2E%2E",
+    };
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        auto reply = w.f.fetch("GET", "/files/" + std::string(name));
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, 404);
+        auto form = w.deleteForm("/files/" + std::string(name));
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->status, 302);
+        EXPECT_EQ(form->header("Location"), "/");
+    }
+    EXPECT_TRUE(w.screen->calls.empty()) << w.screen->calls.front();
+    EXPECT_EQ(plat::fs::listDirectory(w.docs), before);
+    EXPECT_EQ(plat::fs::readFile(plat::fs::join(w.f.folder->path(), "outside.epub")), "outside");
+    EXPECT_EQ(w.f.fetch("GET", "/files/a.epub")->body, "keep");
+    EXPECT_EQ(w.f.fetch("GET", "/files/empty.epub")->status, 404);  // nothing to send
+}
+
+TEST(FerrylinkFileRoutes, DeletionsAskTheScreenOnlyForAListedFileAndAlwaysRedirect) {
+    RoutesWorld w;
+    w.put("a.epub", "a");
+    w.put("My Book.epub", "b");
+
+    auto reply = w.deleteForm("/files/a.epub", "DELETE");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 302);
+    EXPECT_FALSE(plat::fs::exists(w.doc("a.epub")));
+    EXPECT_EQ(w.deleteForm("/files/My%20Book.epub")->status, 302);
+    EXPECT_FALSE(plat::fs::exists(w.doc("My Book.epub")));
+    EXPECT_EQ(w.screen->calls, (std::vector<std::string>{"delete a.epub", "delete My Book.epub"}));
+
+    // Any other mode is the end of an upload that carried none; no name
+    // deletes nothing.
+    w.put("c.epub", "c");
+    w.screen->calls.clear();
+    EXPECT_EQ(w.deleteForm("/files/c.epub", "remove")->status, 302);
+    EXPECT_EQ(w.deleteForm("/files", "delete")->status, 302);
+    EXPECT_EQ(w.screen->calls, (std::vector<std::string>{"new - -"}));
+    EXPECT_TRUE(plat::fs::exists(w.doc("c.epub")));
+    EXPECT_EQ(w.f.fetch("GET", "/files")->body.find("a.epub"), std::string::npos);
+}
+
+TEST(FerrylinkFileRoutes, WithoutAScreenListsAndDownloadsAreNotFoundAndChangesUnavailable) {
+    RoutesWorld w;
+    w.put("a.epub", "a");
+    w.f.server->setFileResourceDelegate({});
+    for (const char* target : {"/files", "/progress", "/files/a.epub"}) EXPECT_EQ(w.f.fetch("GET", target)->status, 404);
+    EXPECT_EQ(w.deleteForm("/files/a.epub")->status, 503);
+    EXPECT_EQ(w.deleteForm("/files", "x")->status, 503);
+    EXPECT_TRUE(plat::fs::exists(w.doc("a.epub")));
+    EXPECT_TRUE(w.screen->calls.empty());
+
+    // The screen gone (the server holds it weakly) is the same as none.
+    w.f.server->setFileResourceDelegate(w.screen);
+    w.screen.reset();
+    EXPECT_EQ(w.f.fetch("GET", "/files")->status, 404);
+}
+
+TEST(FerrylinkFileRoutes, CurlUploadLandsThroughTheScreenAfterItsNoticesAndIsListedDownloadedAndDeleted) {
+    RoutesWorld w;
+    std::vector<std::string> events;
+    std::vector<plat::ObserverToken> tokens;
+    for (const char* name : {kFileLength, kUploadingStarted, kUploadingProgress})
+        tokens.emplace_back(plat::NotificationCenter::defaultCenter().addObserver(
+            name, nullptr, [&events, name](const plat::Notification& n) {
+                plat::Value value = n.userInfo->get(kNotificationValueKey);
+                if (std::string_view(name) == kUploadingProgress)
+                    events.push_back(value.toDouble() == 1.0 ? "progress 1" : "progress");
+                else if (std::string_view(name) == kUploadingStarted)
+                    events.push_back("started " + plat::str::toUtf8(value.toStr()));
+                else
+                    events.push_back("length");
+            }));
+    std::string book = PatternBytes(0, 30000) + "\r\n--\r\n" + PatternBytes(5, 100);
+    std::string local = plat::fs::join(w.f.folder->path(), "a.epub");
+    ASSERT_TRUE(plat::fs::writeAtomic(local, book));
+    w.screen->calls.clear();
+
+    EXPECT_EQ(w.curl({"-o", "/dev/null", "-w", "%{http_code}", "-F", "newfile=@" + local, w.url("/files")}), "302");
+    EXPECT_EQ(plat::fs::readFile(w.doc("a.epub")), book);
+    EXPECT_EQ(w.screen->calls, (std::vector<std::string>{"new a.epub file"}));
+    ASSERT_GE(events.size(), 4u);
+    EXPECT_EQ(events[0], "length");
+    EXPECT_EQ(events[2], "started a.epub");
+    EXPECT_EQ(events.back(), "progress 1");
+    EXPECT_EQ(UploadFilesLeft(), 0u);
+
+    EXPECT_NE(w.curl({w.url("/files")}).find("\"name\":\"a.epub\""), std::string::npos);
+    std::string back = plat::fs::join(w.f.folder->path(), "back.epub");
+    w.curl({"-o", back, w.url("/files/a.epub")});
+    EXPECT_EQ(plat::fs::readFile(back), book);
+    EXPECT_EQ(w.curl({"-o", "/dev/null", "-w", "%{http_code}", "-d", "_method=delete", w.url("/files/a.epub")}),
+              "302");
+    EXPECT_FALSE(plat::fs::exists(w.doc("a.epub")));
+    EXPECT_EQ(w.curl({w.url("/files")}), "[]");
+}
+
+// A name that is not plain reaches the screen without a file, a screen
+// that refuses an upload leaves its file to be removed, and a text field
+// posted under the upload's names is no upload.
+TEST(FerrylinkFileRoutes, UploadsUnderHostileNamesOrRefusedStoreNothingAndLeaveNoFile) {
+    RoutesWorld w;
+    std::string local = plat::fs::join(w.f.folder->path(), "book.epub");
+    ASSERT_TRUE(plat::fs::writeAtomic(local, "book bytes"));
+    struct Case {
+        std::string filename;
+        std::string call;
+    } cases[] = {
+        {"../evil.epub", "new evil.epub file"},  // cut after the last '/', as the receiver does
+        {"..", "new - -"},
+        {".hidden.epub", "new - -"},
+        {std::string(252, 'n') + ".epub", "new - -"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filename.substr(0, 20));
+        w.screen->calls.clear();
+        EXPECT_EQ(w.curl({"-o", "/dev/null", "-w", "%{http_code}", "-F", "newfile=@" + local + ";filename=" + c.filename,
+                          w.url("/files")}),
+                  "302");
+        EXPECT_EQ(w.screen->calls, std::vector<std::string>{c.call});
+        EXPECT_EQ(UploadFilesLeft(), 0u);
+    }
+    EXPECT_EQ(plat::fs::listDirectory(w.docs), std::vector<std::string>{"evil.epub"});
+    EXPECT_EQ(plat::fs::readFile(plat::fs::join(w.f.folder->path(), "evil.epub")), std::nullopt);
+
+    // A field of text named like the upload's file carries no file.
+    w.screen->calls.clear();
+    EXPECT_EQ(w.curl({"-o", "/dev/null", "-w", "%{http_code}", "-F", "tmpfilename=" + local, "-F",
+                      "newfile=x.epub", w.url("/files")}),
+              "302");
+    EXPECT_EQ(w.screen->calls, std::vector<std::string>{"new - -"});
+    EXPECT_TRUE(plat::fs::exists(local));
+
+    // A screen that does not store the upload: its file still goes.
+    w.f.server->setFileResourceDelegate({});
+    EXPECT_EQ(w.curl({"-o", "/dev/null", "-w", "%{http_code}", "-F", "newfile=@" + local, w.url("/files")}), "503");
+    EXPECT_EQ(UploadFilesLeft(), 0u);
+}
+
+}  // namespace
+}  // namespace ferrylink::test
