@@ -32,6 +32,8 @@ namespace {
 
 // Every frame of the tablet's screen assumes this width.
 constexpr double kTabletWidth = 540;
+// The address label's font shrinks to fit its text, down to this size.
+constexpr double kSmallestAddressFont = 9;
 
 enum class ScreenLanguage { Japanese, Chinese, Other };
 
@@ -481,6 +483,15 @@ void FerrylinkViewController::buildView() {
     }
     urlLabel_->setFrame(pad ? plat::Rect(130, 125, 280, 30) : plat::Rect(20, 125, w - 40, 30));
     urlLabel_->setFont(plat::Font::systemFontOfSize(17));
+    // The address and the code are read off the screen whole: a text too
+    // long for the label (a long address, the code after it) gets a smaller
+    // font instead of being cut.
+    const double labelWidth = urlLabel_->frame().size.width;
+    for (double size = 17; size > kSmallestAddressFont &&
+                           urlLabel_->sizeThatFits({std::numeric_limits<double>::max(), 30}).width > labelWidth;) {
+        size -= 0.5;
+        urlLabel_->setFont(plat::Font::systemFontOfSize(size));
+    }
     urlLabel_->layer().setCornerRadius(16);
     urlLabel_->setAutoresizingMask(plat::kFlexibleTopMargin | plat::kFlexibleBottomMargin);
     panel->addSubview(urlLabel_);

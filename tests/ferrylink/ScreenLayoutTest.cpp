@@ -27,11 +27,12 @@ using ferrylink::FerrylinkViewController;
 constexpr const char* kUnboundAddress = "192.0.2.1";
 
 struct LayoutScreen {
-    LayoutScreen(plat::DeviceProfile profile, std::string language, bool books, bool running)
+    LayoutScreen(plat::DeviceProfile profile, std::string language, bool books, bool running,
+                 const char* address = "127.0.0.1")
         : h(plat::test::HarnessOptions{std::move(profile)}) {
         plat::Env::current().profile.languages = {std::move(language)};
         plat::Env::current().resources = LECTRA_BUILD_RESOURCES;
-        FerrylinkViewController::setServiceEndpoint(running ? "127.0.0.1" : kUnboundAddress, 0);
+        FerrylinkViewController::setServiceEndpoint(running ? address : kUnboundAddress, 0);
         auto bundle = plat::Bundle::named("FerrylinkResources");
         EXPECT_TRUE(bundle);
         const plat::Bundle& b = bundle ? *bundle : plat::Bundle("");
@@ -171,6 +172,20 @@ TEST(FerrylinkScreenLayout, PhonesAndTheTabletPlaceTheBarPanelTableAndProgressBa
         EXPECT_EQ(s.screen->shouldAutorotate(), pad);
         EXPECT_EQ(s.screen->shouldAutorotateToInterfaceOrientation(plat::InterfaceOrientation::Portrait), pad);
         EXPECT_EQ(s.screen->supportedInterfaceOrientations(), pad ? 30u : 2u);
+    }
+}
+
+TEST(FerrylinkScreenLayout, TheAddressAndCodeFitTheirLabelWhole) {
+    // As long an address as the label will show (a loopback one), in both
+    // languages, on the tablet and the narrowest phone.
+    for (const auto& profile : {plat::DeviceProfile::tablet(), plat::DeviceProfile::phone568()}) {
+        for (const char* language : {"en", "zh-Hans-CN"}) {
+            LayoutScreen s(profile, language, true, true, "127.255.255.254");
+            ASSERT_TRUE(s.screen->initSuccess());
+            auto label = s.screen->urlLabel();
+            EXPECT_LE(label->sizeThatFits({1e9, 30}).width, label->frame().size.width) << profile.name << " " << language;
+            EXPECT_GE(label->font().pointSize, 9);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 // lectra [--home DIR] [--profile NAME] [--screenshot OUT.png] [BOOK]
 // lectra [--home DIR] [--profile NAME] --list
+// lectra transfer [--home DIR] [--profile NAME] [--bind ADDRESS] [--port N] [--for SECONDS] [--screenshot OUT.png]
 //
 // The application: fills the platform's environment, opens the sandbox,
 // starts the reading SDK and launches: in a desktop window when a display
@@ -21,6 +22,15 @@
 // shown (as the display shows it in a window, else the composited window),
 // and the program ends.
 //
+// With "transfer" the application runs headless with the books transfer
+// screen up: it prints the service's address and access code, then a line
+// for each new or changed status row, until SECONDS have passed or a stop
+// signal comes; then it writes the screen as a PNG (when asked), closes the
+// screen (the library refreshed after a change) and ends. The service
+// listens on ADDRESS (else the first up, non-loopback IPv4 interface's
+// address, the one a browser on the same network reaches) at port N (else
+// 8080; 0 for any free port).
+//
 // Exit status: 0; 3 the program could not do its job (the data folder,
 // the library, the copy, the screenshot); 4 the book does not open; 64 a
 // usage error. Each failure prints one line.
@@ -40,7 +50,13 @@
 #include <system_error>
 #include <vector>
 
+#include <arpa/inet.h>
+
+#include <charconv>
+
 #include "EngineKits.h"
+#include "FerrylinkViewController.h"
+#include "HTTPServer.h"
 #include "core/Device.h"
 #include "core/Env.h"
 #include "core/Files.h"
@@ -56,6 +72,7 @@
 #include "shared/StorageRoots.h"
 #include "shell/AppDelegate.h"
 #include "shell/BookDocument.h"
+#include "shell/FileWifiTransmitter.h"
 #include "shell/ProgressWait.h"
 #include "shell/ReadingViewController.h"
 #include "shell/ReadingViewRenderer.h"
@@ -85,12 +102,21 @@ int AppUsage() {
     std::fprintf(stderr,
                  "usage: lectra [--home DIR] [--profile NAME] [--screenshot OUT.png] [BOOK]\n"
                  "       lectra [--home DIR] [--profile NAME] --list\n"
+                 "       lectra transfer [--home DIR] [--profile NAME] [--bind ADDRESS] [--port N] [--for SECONDS]\n"
+                 "                       [--screenshot OUT.png]\n"
                  "  --home DIR          the data folder (else LECTRA_HOME, else the user's data folder)\n"
                  "  --profile NAME      the device: tablet, tablet-1366, phone-568, phone-667, phone-736, phone-812\n"
                  "  --list              enter the books in DIR/Documents into the library, print it and end\n"
                  "  --screenshot OUT    with BOOK: write the window as a PNG once the book's first page shows, and end\n"
                  "  BOOK                a .drux, .pdf, .txt or .epub file: copied into DIR/Documents under its name\n"
                  "                      (never over another file of that name) and opened in the reading screen\n"
+                 "  transfer            run headless with the books transfer screen: print the address and access\n"
+                 "                      code a browser opens, then each new or changed status row\n"
+                 "  --bind ADDRESS      the IPv4 address to listen on (default: the first up non-loopback\n"
+                 "                      interface's address, which a browser on the same network reaches)\n"
+                 "  --port N            the port (default 8080; 0 for any free port)\n"
+                 "  --for SECONDS       end after SECONDS (default: on SIGTERM or SIGINT)\n"
+                 "  --screenshot OUT    with transfer: write the screen as a PNG when the run ends\n"
                  "The password of a protected book comes from the environment variable LECTRA_PASSWORD, else\n"
                  "from the first line of standard input; never from the command line.\n"
                  "Without --list the application shows in a window when a display answers, else it runs\n"
@@ -204,6 +230,12 @@ int AppShow(app::shell::AppDelegate& delegate, bool desktop, int argc, char** ar
 struct AppOptions {
     std::string home, profile = "tablet", screenshot, book;
     bool list = false;
+    // lectra transfer: the service's address and port and how long it runs
+    // (0: until a stop signal).
+    bool transfer = false;
+    std::optional<std::string> bind;
+    uint16_t port = ferrylink::FerrylinkViewController::kServicePort;
+    double seconds = 0;
 };
 
 // ---- The book of the command line -------------------------------------------------------------------
@@ -409,10 +441,73 @@ void AppCloseReading() {
     plat::MainLoop::main().runUntil([&] { return screen.expired(); }, plat::Seconds(kAppStepLimit));
 }
 
+// ---- lectra transfer --------------------------------------------------------------------------------
+
+// Prints the transfer screen's status rows as they come and change: "row",
+// its number from 1, its information and its status, tab-separated.
+struct AppTransferWatch {
+    std::shared_ptr<ferrylink::FerrylinkViewController> screen;
+    std::vector<plat::Str> shown;
+
+    void Look() {
+        const auto& infos = screen->arrayForStrInfo();
+        const auto& statuses = screen->arrayForStrStatus();
+        for (size_t i = 0; i < statuses.size() && i < infos.size(); ++i) {
+            if (i < shown.size() && shown[i] == statuses[i]) continue;
+            if (i >= shown.size()) shown.resize(i + 1);
+            shown[i] = statuses[i];
+            std::printf("row %zu\t%s\t%s\n", i + 1, AppEscaped(plat::str::toUtf8(infos[i])).c_str(),
+                        AppEscaped(plat::str::toUtf8(statuses[i])).c_str());
+        }
+        std::fflush(stdout);
+    }
+};
+
+// Shows the books transfer screen over the application's window, prints its
+// address and code and follows its rows until the run ends; then writes the
+// screenshot and closes the screen. 0, or the failure's code (printed).
+int AppTransfer(const AppOptions& options, app::shell::AppDelegate& delegate) {
+    ferrylink::FerrylinkViewController::setServiceEndpoint(options.bind, options.port);
+    auto transmitter = std::make_shared<app::shell::FileWifiTransmitter>();
+    transmitter->ShowTransferScreen();
+    plat::Window* window = plat::Application::sharedApplication().keyWindow();
+    plat::ViewController* root = window ? window->rootViewController() : nullptr;
+    auto* presented = root ? dynamic_cast<ferrylink::FerrylinkViewController*>(root->presentedViewController()) : nullptr;
+    if (!presented) return AppFail("the transfer screen does not show");
+    AppTransferWatch watch{std::static_pointer_cast<ferrylink::FerrylinkViewController>(presented->shared_from_this()), {}};
+    auto& screen = *watch.screen;
+    int code = 0;
+    if (!screen.initSuccess() || !screen.httpServer()) {
+        code = AppFail("the transfer service does not start" +
+                       (options.bind ? " on " + *options.bind : std::string(" (no network address)")));
+    } else {
+        std::printf("address http://%s:%u\ncode %s\n", screen.httpServer()->listenAddress().c_str(),
+                    static_cast<unsigned>(screen.httpServer()->port()), screen.accessCode().c_str());
+        std::fflush(stdout);
+        const plat::TimerId rows =
+            plat::MainLoop::main().timer(plat::Seconds(kAppWatchInterval), true, [&](plat::TimerId) { watch.Look(); });
+        plat::TimerId end = 0;
+        if (options.seconds > 0)
+            end = plat::MainLoop::main().timer(plat::Seconds(options.seconds), false, [](plat::TimerId) { AppEnd(); });
+        while (!g_stopSignal && !g_appDone) plat::MainLoop::main().runOnce(plat::Seconds(1.0));
+        plat::MainLoop::main().invalidate(rows);
+        if (end && !g_appDone) plat::MainLoop::main().invalidate(end);
+        watch.Look();
+    }
+    if (!options.screenshot.empty()) {
+        auto picture = plat::Compositor::snapshot(*window);
+        if (!picture) code = code ? code : AppFail("the screen could not be read back for " + options.screenshot);
+        else if (!picture->writePng(options.screenshot)) code = code ? code : AppFail(options.screenshot + " cannot be written");
+    }
+    // Stops the service and has the library refreshed after a change.
+    screen.doingDone();
+    return code;
+}
+
 int AppRun(const AppOptions& options, int argc, char** argv) {
     // Asked before the launch: with a display the launch page's web viewer
     // gets a desktop web view.
-    const bool desktop = !options.list && plat::shell::available();
+    const bool desktop = !options.list && !options.transfer && plat::shell::available();
     auto delegate = std::make_shared<app::shell::AppDelegate>();
     const plat::WatchId stopWatch = AppWatchStopSignals(*delegate);
     plat::Application::sharedApplication().setDelegate(delegate);
@@ -429,7 +524,12 @@ int AppRun(const AppOptions& options, int argc, char** argv) {
         const auto& start = *delegate->RecordStoreStart();
         if (!AppAwait(start)) return AppFail("the start did not end");
         start.result();
-        if (options.list) {
+        if (options.transfer) {
+            code = AppTransfer(options, *delegate);
+            const auto& scan = *delegate->DocumentsScan();
+            if (!AppAwaitScan(scan)) return AppFail("the scan of Documents stopped moving");
+            scan.result();
+        } else if (options.list) {
             // The application's start copied the font and began the scan.
             const auto& scan = *delegate->DocumentsScan();
             if (!AppAwaitScan(scan)) return AppFail("the scan of Documents stopped moving");
@@ -478,9 +578,26 @@ int main(int argc, char** argv) {
     // First, so that a signal at any later moment ends the program cleanly.
     if (!AppCatchStopSignals()) return AppFail("the stop signals cannot be caught");
     AppOptions options;
-    for (int i = 1; i < argc; ++i) {
+    int first = 1;
+    if (argc > 1 && std::string_view(argv[1]) == "transfer") {
+        options.transfer = true;
+        first = 2;
+    }
+    for (int i = first; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--home" && i + 1 < argc) {
+        if (options.transfer && arg == "--bind" && i + 1 < argc) {
+            in_addr address {};
+            options.bind = argv[++i];
+            if (inet_pton(AF_INET, options.bind->c_str(), &address) != 1) return AppUsage();
+        } else if (options.transfer && arg == "--port" && i + 1 < argc) {
+            const std::string_view text = argv[++i];
+            auto [end, failed] = std::from_chars(text.data(), text.data() + text.size(), options.port);
+            if (failed != std::errc() || end != text.data() + text.size()) return AppUsage();
+        } else if (options.transfer && arg == "--for" && i + 1 < argc) {
+            const std::string_view text = argv[++i];
+            auto [end, failed] = std::from_chars(text.data(), text.data() + text.size(), options.seconds);
+            if (failed != std::errc() || end != text.data() + text.size() || !(options.seconds > 0)) return AppUsage();
+        } else if (arg == "--home" && i + 1 < argc) {
             options.home = argv[++i];
         } else if (arg == "--profile" && i + 1 < argc) {
             options.profile = argv[++i];
@@ -488,7 +605,7 @@ int main(int argc, char** argv) {
             options.screenshot = argv[++i];
         } else if (arg == "--list") {
             options.list = true;
-        } else if (!arg.empty() && arg[0] != '-' && options.book.empty()) {
+        } else if (!options.transfer && !arg.empty() && arg[0] != '-' && options.book.empty()) {
             options.book = arg;
         } else {
             return AppUsage();
@@ -499,8 +616,8 @@ int main(int argc, char** argv) {
     if (std::find(std::begin(kProfiles), std::end(kProfiles), options.profile) == std::end(kProfiles))
         return AppUsage();
     // The list ends without a window; a screenshot is of a book's page.
-    if (options.list && (!options.book.empty() || !options.screenshot.empty())) return AppUsage();
-    if (!options.screenshot.empty() && options.book.empty()) return AppUsage();
+    if (options.list && (!options.book.empty() || !options.screenshot.empty() || options.transfer)) return AppUsage();
+    if (!options.screenshot.empty() && options.book.empty() && !options.transfer) return AppUsage();
 
     plat::SetLogHook(&AppLog);
     plat::Env& env = plat::Env::current();

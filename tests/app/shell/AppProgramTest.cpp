@@ -3,7 +3,9 @@
 // by the build's generators and for damaged books; the headless launch that
 // runs until a stop signal; a book given on the command line copied in,
 // opened and shown in the screenshot, a book that does not open and its
-// password, and the copy that never replaces another file.
+// password, and the copy that never replaces another file; and lectra
+// transfer on loopback: its address and code, the screenshot of its running
+// state, its command line's refusals and a service that cannot listen.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -518,4 +520,77 @@ TEST(AppProgramTest, TheListEscapesTabsLineBreaksAndBackslashesInNames) {
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ((std::vector<std::string>{"back\\\\slash", "line\\nbreak", "tab\\there"}), names);
+}
+
+namespace {
+
+// Pixels of strong green in a pixel rectangle: the running state's Wi-Fi
+// sign (the failed state has none).
+struct AppPixelCount {
+    int green = 0;
+};
+AppPixelCount AppGreenPixels(const plat::Image& image, int left, int top, int right, int bottom) {
+    AppPixelCount counted;
+    for (int y = std::max(0, top); y < std::min(bottom, image.pixelHeight()); ++y)
+        for (int x = std::max(0, left); x < std::min(right, image.pixelWidth()); ++x) {
+            const uint32_t p = image.pixel(x, y);
+            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            if (g > r + 60 && g > b + 60) ++counted.green;
+        }
+    return counted;
+}
+
+}  // namespace
+
+TEST(AppProgramTest, TransferPrintsTheLoopbackAddressAndACodeAndItsScreenshotShowsTheRunningState) {
+    plat::fs::TempFolder folder("lectra-transfer-");
+    const std::string png = folder.path() + "/s.png";
+    AppRunResult run = RunApp("transfer --home '" + folder.path() +
+                                  "/home' --bind 127.0.0.1 --port 0 --for 5 --screenshot '" + png + "'",
+                              folder.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto lines = AppLines(run.out);
+    ASSERT_GE(lines.size(), 2u) << run.out;
+    EXPECT_TRUE(lines[0][0].starts_with("address http://127.0.0.1:")) << lines[0][0];
+    EXPECT_NE(lines[0][0], "address http://127.0.0.1:0");
+    ASSERT_EQ(lines[1][0].size(), std::string("code ").size() + 8) << lines[1][0];
+    EXPECT_TRUE(lines[1][0].starts_with("code "));
+
+    // The tablet's form sheet (540 x 620 points at the middle of 768 x 1024,
+    // two pixels a point): its panel holds the green Wi-Fi sign.
+    auto picture = plat::Image::fromFile(png);
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->pixelWidth(), 1536);
+    const int sheetLeft = (768 - 540) / 2 * 2, sheetTop = (1024 - 620) / 2 * 2;
+    const int panelTop = sheetTop + 45 * 2, panelBottom = panelTop + 180 * 2;
+    EXPECT_GT(AppGreenPixels(*picture, sheetLeft, panelTop, sheetLeft + 540 * 2, panelBottom).green, 200);
+    // Outside the sheet nothing is green.
+    EXPECT_EQ(AppGreenPixels(*picture, 0, 0, 1536, sheetTop).green, 0);
+}
+
+TEST(AppProgramTest, TransferRefusesBadArgumentsAndSaysWhenItsServiceCannotListen) {
+    plat::fs::TempFolder folder("lectra-transfer-");
+    const std::pair<const char*, int> cases[] = {
+        {"--bind localhost", 64},     {"--bind 10.0.0", 64},   {"--port 65536", 64}, {"--port -1", 64},
+        {"--port 80x", 64},           {"--for 0", 64},         {"--for soon", 64},   {"--list", 64},
+        {"book.epub", 64},            {"--bind", 64},
+        // TEST-NET-1: no interface has it, so the service cannot listen.
+        {"--bind 192.0.2.1 --port 0 --for 1", 3},
+    };
+    const std::string png = folder.path() + "/failed.png";
+    for (const auto& [arguments, status] : cases) {
+        AppRunResult run = RunApp("transfer --home '" + folder.path() + "/home' " + arguments +
+                                      (status == 3 ? " --screenshot '" + png + "'" : ""),
+                                  folder.path());
+        EXPECT_EQ(run.status, status) << arguments << ": " << run.err;
+        if (status == 3) {
+            EXPECT_NE(run.err.find("the transfer service does not start on 192.0.2.1"), std::string::npos) << run.err;
+            EXPECT_EQ(run.out, "");
+            // The failed state's pictures are grey: the probe of the running
+            // state finds no green.
+            auto picture = plat::Image::fromFile(png);
+            ASSERT_TRUE(picture);
+            EXPECT_EQ(AppGreenPixels(*picture, 0, 0, picture->pixelWidth(), picture->pixelHeight()).green, 0);
+        }
+    }
 }
