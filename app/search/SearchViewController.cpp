@@ -6,18 +6,26 @@
 #include <utility>
 
 #include "core/Device.h"
+#include "core/Notify.h"
 #include "core/Runtime.h"
 #include "core/Text.h"
 #include "search/SearchResources.h"
+#include "search/SearchViewCell.h"
+#include "search/SearchingCell.h"
 
 namespace app::search {
 
 namespace {
 
 constexpr double kSearchBarHeight = 44;
-constexpr double kStatusHeight = 48;
 constexpr double kBackButtonHeight = 44;
 constexpr char kBackTitle[] = "Back";
+constexpr char kSearchResultCellIdentifier[] = "SearchResultCell";
+// A hit's row: 90 points around its context, laid out in bold 14 in a box
+// this wide; other rows are 100.
+constexpr double kResultRowPadding = 90;
+constexpr double kResultTextWidth = 290;
+constexpr double kPlainRowHeight = 100;
 
 plat::Color SearchBackground() { return plat::Color::rgba(249 / 255.0, 245 / 255.0, 240 / 255.0); }
 plat::Color SearchText() { return plat::Color::rgba(122 / 255.0, 83 / 255.0, 45 / 255.0); }
@@ -67,10 +75,37 @@ private:
     SearchViewController* m_screen;  // owns this delegate
 };
 
+// The table's questions and taps.
+class SearchViewController::TableSource final : public plat::TableViewDataSource, public plat::TableViewDelegate {
+public:
+    explicit TableSource(SearchViewController* screen) : m_screen(screen) {}
+    std::optional<int64_t> numberOfSectionsInTableView(plat::TableView* table) override {
+        return m_screen->numberOfSectionsInTableView(table);
+    }
+    int64_t tableViewNumberOfRowsInSection(plat::TableView* table, int64_t section) override {
+        return m_screen->tableViewNumberOfRowsInSection(table, section);
+    }
+    std::shared_ptr<plat::TableViewCell> tableViewCellForRowAtIndexPath(plat::TableView* table,
+                                                                        plat::IndexPath path) override {
+        return m_screen->tableViewCellForRowAtIndexPath(table, path);
+    }
+    std::optional<double> tableViewHeightForRowAtIndexPath(plat::TableView* table, plat::IndexPath path) override {
+        return m_screen->tableViewHeightForRowAtIndexPath(table, path);
+    }
+    void tableViewDidSelectRowAtIndexPath(plat::TableView* table, plat::IndexPath path) override {
+        m_screen->tableViewDidSelectRowAtIndexPath(table, path);
+    }
+    void scrollViewDidScroll(plat::ScrollView*) override { m_screen->scrollViewDidScroll(); }
+
+private:
+    SearchViewController* m_screen;  // owns this source
+};
+
 SearchViewController::SearchViewController()
     : m_searchParam(plat::Dict::make()),
       m_searchQueue(std::make_unique<plat::OperationQueue>("search", 1)),
-      m_barDelegate(std::make_shared<BarDelegate>(this)) {
+      m_barDelegate(std::make_shared<BarDelegate>(this)),
+      m_tableSource(std::make_shared<TableSource>(this)) {
     m_searchParam->set(kSearchMinCountKey, int64_t(1));
 }
 
@@ -97,13 +132,17 @@ void SearchViewController::loadView() {
     m_searchBar->setAutoresizingMask(plat::kFlexibleWidth);
     root->addSubview(m_searchBar);
 
-    m_statusLabel = std::make_shared<plat::Label>(plat::Rect(10, kSearchBarHeight, width - 20, kStatusHeight));
-    m_statusLabel->setTextColor(SearchText());
-    m_statusLabel->setFont(plat::Font::boldSystemFontOfSize(15));
-    m_statusLabel->setBackgroundColor(plat::Color::clear());
-    m_statusLabel->setNumberOfLines(0);
-    m_statusLabel->setAutoresizingMask(plat::kFlexibleWidth);
-    root->addSubview(m_statusLabel);
+    m_tableView = std::make_shared<plat::TableView>(
+        plat::Rect(0, kSearchBarHeight, width, screen.size.height - kSearchBarHeight - kBackButtonHeight),
+        plat::TableViewStyle::Grouped);
+    m_tableView->setAutoresizingMask(plat::kFlexibleWidth | plat::kFlexibleHeight);
+    m_tableView->setDataSource(m_tableSource);
+    m_tableView->setTableDelegate(m_tableSource);
+    m_tableView->setBackgroundColor(plat::Color::clear());
+    m_tableView->setOpaque(false);
+    m_tableView->setBackgroundView(nullptr);
+    m_tableView->setSeparatorStyle(plat::TableViewCellSeparatorStyle::None);
+    root->addSubview(m_tableView);
 
     m_backButton = std::make_shared<plat::Button>(
         plat::Rect(0, screen.size.height - kBackButtonHeight, width, kBackButtonHeight), plat::ButtonType::Custom);
@@ -122,9 +161,9 @@ const std::shared_ptr<plat::SearchBar>& SearchViewController::searchBar() {
     return m_searchBar;
 }
 
-const std::shared_ptr<plat::Label>& SearchViewController::statusLabel() {
+const std::shared_ptr<plat::TableView>& SearchViewController::tableView() {
     if (!isViewLoaded()) view();
-    return m_statusLabel;
+    return m_tableView;
 }
 
 void SearchViewController::prepareSearch() {
@@ -463,16 +502,20 @@ void SearchViewController::selectResultAtIndex(size_t index) {
     auto result = m_results[index];
     pauseSearching();
     if (auto delegate = m_delegate.lock()) delegate->didSelectResult(result);
+    dismissViewControllerAnimatedCompletion(true, nullptr);
+    plat::NotificationCenter::defaultCenter().post(kReadingViewOrientationChangeNotification);
 }
 
 void SearchViewController::backToReading() {
     if (auto delegate = m_delegate.lock()) delegate->backToRead();
 }
 
+bool SearchViewController::StatusSearching() const { return m_bIsSearching.load() || m_runActive; }
+
 std::string SearchViewController::statusText() const {
     if (!m_bHasSearched.load()) return std::string();
     auto text = [](std::string_view key) { return plat::str::toUtf8(LocalizedSearchString(key)); };
-    if (m_bIsSearching.load() || m_runActive) return text("STRING_SEARCHING");
+    if (StatusSearching()) return text("STRING_SEARCHING");
     const std::string count =
         text("STRING_SEARCH_COUNT") + Decimal(m_results.size()) + text("STRING_SEARCH_COUNT_END");
     if (m_bHasMore.load()) return count + ", " + text("STRING_SEARCH_FOR_MORE");
@@ -480,8 +523,89 @@ std::string SearchViewController::statusText() const {
 }
 
 void SearchViewController::reloadData() {
-    if (!m_statusLabel) return;
-    m_statusLabel->setText(plat::str::fromUtf8(statusText()));
+    if (m_tableView) m_tableView->reloadData();
+}
+
+int64_t SearchViewController::numberOfSectionsInTableView(plat::TableView*) const { return 1; }
+
+int64_t SearchViewController::tableViewNumberOfRowsInSection(plat::TableView*, int64_t) const {
+    return static_cast<int64_t>(m_results.size()) + (m_bHasSearched.load() ? 1 : 0);
+}
+
+double SearchViewController::tableViewHeightForRowAtIndexPath(plat::TableView*, plat::IndexPath path) const {
+    if (path.row < 0 || static_cast<size_t>(path.row) >= m_results.size()) return kPlainRowHeight;
+    const auto& result = m_results[static_cast<size_t>(path.row)];
+    if (!result->has(kResultContentTextKey)) return kPlainRowHeight;
+    plat::TextLayout text(result->get(kResultContentTextKey).toStr(), plat::Font::boldSystemFontOfSize(14));
+    text.setWidth(kResultTextWidth);
+    text.setLineBreakMode(plat::LineBreakMode::WordWrap);
+    return kResultRowPadding + text.size().height;
+}
+
+std::shared_ptr<plat::TableViewCell> SearchViewController::tableViewCellForRowAtIndexPath(plat::TableView* table,
+                                                                                          plat::IndexPath path) {
+    // A list that is not live shows blank rows.
+    if (!m_bNeedReloadTable.load())
+        return std::make_shared<plat::TableViewCell>(plat::TableViewCellStyle::Default, std::string());
+    const bool hasResults = !m_results.empty();
+    auto place = [](PublicSettingsCell& cell, int32_t position) {
+        cell.backgroundCellView()->setPosition(position);
+        cell.selectedBackgroundCellView()->setPosition(position);
+        cell.backgroundCellView()->setNeedsDisplay();
+        cell.setBackgroundColor(plat::Color::clear());
+    };
+    if (path.row >= 0 && static_cast<size_t>(path.row) < m_results.size()) {
+        auto cell = std::dynamic_pointer_cast<SearchViewCell>(
+            table->dequeueReusableCellWithIdentifier(SearchViewCell::kReuseIdentifier));
+        if (!cell) {
+            cell = std::make_shared<SearchViewCell>(plat::TableViewCellStyle::Default, SearchViewCell::kReuseIdentifier);
+            cell->setSelectionStyle(plat::TableViewCellSelectionStyle::None);
+        }
+        const auto& result = *m_results[static_cast<size_t>(path.row)];
+        const SearchRowTexts texts = SearchResultRowTexts(result, m_docType);
+        const plat::Range match{static_cast<int32_t>(result.get(kResultMatchBeginKey).toInt(0)),
+                                static_cast<int32_t>(result.get(kResultMatchLengthKey).toInt(0))};
+        cell->setStr(result.get(kResultContentTextKey).toStr(), match, 220);
+        cell->positionLabel()->setText(plat::str::fromUtf8(texts.position));
+        cell->pageLabel()->setText(plat::str::fromUtf8(texts.page));
+        place(*cell, path.row == 0 ? 1 : 3);
+        return cell;
+    }
+    if (StatusSearching()) {
+        auto cell = std::dynamic_pointer_cast<SearchingCell>(
+            table->dequeueReusableCellWithIdentifier(SearchingCell::kReuseIdentifier));
+        if (!cell) {
+            cell = std::make_shared<SearchingCell>(plat::TableViewCellStyle::Default, SearchingCell::kReuseIdentifier);
+            cell->setSelectionStyle(plat::TableViewCellSelectionStyle::None);
+        }
+        cell->textLabel()->setTextAlignment(plat::TextAlignment::Left);
+        cell->textLabel()->setText(LocalizedSearchString("STRING_SEARCHING"));
+        place(*cell, hasResults ? 2 : 0);
+        return cell;
+    }
+    auto cell = std::dynamic_pointer_cast<PublicSettingsCell>(
+        table->dequeueReusableCellWithIdentifier(kSearchResultCellIdentifier));
+    if (!cell) {
+        cell = std::make_shared<PublicSettingsCell>(plat::TableViewCellStyle::Default, kSearchResultCellIdentifier);
+        cell->setSelectionStyle(plat::TableViewCellSelectionStyle::None);
+    }
+    place(*cell, hasResults ? 2 : 0);
+    cell->textLabel()->setTextAlignment(plat::TextAlignment::Center);
+    cell->textLabel()->setNumberOfLines(0);
+    cell->textLabel()->setText(plat::str::fromUtf8(statusText()));
+    return cell;
+}
+
+void SearchViewController::tableViewDidSelectRowAtIndexPath(plat::TableView* table, plat::IndexPath path) {
+    PLAT_ASSERT_MAIN();
+    // No row stays marked: the rows have no selected look.
+    if (table) table->deselectRowAtIndexPathAnimated(path, false);
+    if (path.row < 0) return;
+    if (static_cast<size_t>(path.row) < m_results.size()) {
+        selectResultAtIndex(static_cast<size_t>(path.row));
+        return;
+    }
+    if (m_bHasMore.load()) doSearchingMore();
 }
 
 }  // namespace app::search

@@ -1,5 +1,5 @@
-// The search screen of the reading screen: a search field and a status row
-// over the results of one search of the open book, run step by step through
+// The search screen of the reading screen: a search field over a grouped
+// table of the results of one search of the open book, run step by step through
 // the delegate (SearchTextDelegate.h), one step at a time on the screen's
 // own serial queue. A run stops once it holds more than 100 × "mincount"
 // results and offers more; a request for more raises the budget by 100 and
@@ -42,6 +42,10 @@ inline constexpr char kSearchTitleKey[] = "title";
 inline constexpr char kSearchMinCountKey[] = "mincount";
 inline constexpr char kSearchIsEndKey[] = "isEnd";
 inline constexpr char kSearchResultsKey[] = "searchResultsArray";
+
+// Posted, with no object, once a chosen result has been handed to the
+// delegate and the screen is on its way out.
+inline constexpr char kReadingViewOrientationChangeNotification[] = "READINGVIEWORIENTATIONCHANGNOTIFICATION";
 
 class SearchViewController : public plat::ViewController, public SearchOperationDelegate {
 public:
@@ -101,7 +105,8 @@ public:
     double getHeight() const;
 
     // A result chosen (an index past the results does nothing): the run
-    // pauses and the delegate goes to it.
+    // pauses, the delegate goes to it, the screen is dismissed and
+    // kReadingViewOrientationChangeNotification posted.
     void selectResultAtIndex(size_t index);
     // Back without choosing.
     void backToReading();
@@ -120,9 +125,21 @@ public:
     bool bNeedReloadTable() const { return m_bNeedReloadTable.load(); }
     // The status row's text as it reads now (empty without a status row).
     std::string statusText() const;
-    const std::shared_ptr<plat::Label>& statusLabel();
     // Reloads the list on screen from the results and flags.
     void reloadData();
+
+    // The result table: one section of the results in order, then a status
+    // row once a search has started.
+    const std::shared_ptr<plat::TableView>& tableView();
+    int64_t numberOfSectionsInTableView(plat::TableView* table) const;
+    int64_t tableViewNumberOfRowsInSection(plat::TableView* table, int64_t section) const;
+    // A hit's row is 90 points plus its context laid out in bold 14 in 290
+    // points; a result without a context and the status row are 100.
+    double tableViewHeightForRowAtIndexPath(plat::TableView* table, plat::IndexPath path) const;
+    std::shared_ptr<plat::TableViewCell> tableViewCellForRowAtIndexPath(plat::TableView* table, plat::IndexPath path);
+    // A result row goes to its hit (selectResultAtIndex); the status row
+    // asks for more while it offers more.
+    void tableViewDidSelectRowAtIndexPath(plat::TableView* table, plat::IndexPath path);
 
     void loadView() override;
     // With hits listed the keyboard stays closed, without it opens.
@@ -138,10 +155,13 @@ public:
 
 private:
     class BarDelegate;
+    class TableSource;
 
     // Main thread: cancels and waits for the running step, so nothing uses
     // the dictionary; `notify` tells the engine first.
     void WaitForStep(bool notify);
+    // Whether the status row shows that a run is going on.
+    bool StatusSearching() const;
     // Main thread: appends a step's hits for the run `generation`.
     void TakeResults(uint64_t generation, std::vector<std::shared_ptr<plat::Dict>> found);
     void PostReload();
@@ -173,9 +193,10 @@ private:
     bool m_runActive = false;  // main thread
 
     std::shared_ptr<plat::SearchBar> m_searchBar;
-    std::shared_ptr<plat::Label> m_statusLabel;
+    std::shared_ptr<plat::TableView> m_tableView;
     std::shared_ptr<plat::Button> m_backButton;
     std::shared_ptr<BarDelegate> m_barDelegate;
+    std::shared_ptr<TableSource> m_tableSource;
 };
 
 }  // namespace app::search

@@ -110,6 +110,12 @@ void Label::setNumberOfLines(int64_t lines) {
 void Label::setColorRanges(std::vector<std::pair<Range, Color>> ranges) { m_colorRanges = std::move(ranges); }
 void Label::setFontRanges(std::vector<std::pair<Range, Font>> ranges) { m_fontRanges = std::move(ranges); }
 
+void Label::setCentersVertically(bool on) {
+    if (on == m_centersVertically) return;
+    m_centersVertically = on;
+    setNeedsDisplay();
+}
+
 TextLayout Label::layout(double width) const {
     TextLayout layout(m_text, m_font);
     if (width > 0) layout.setWidth(width);
@@ -129,8 +135,9 @@ void Label::drawContent(Gc& gc) {
     Rect box = bounds();
     TextLayout text = layout(box.size.width);
     Size s = text.size();
-    // Vertically centred, as labels are.
-    Point origin{box.minX(), box.minY() + (box.size.height - s.height) / 2};
+    // Vertically centred, as labels are, unless asked to sit at the top.
+    const double top = m_centersVertically ? (box.size.height - s.height) / 2 : 0;
+    Point origin{box.minX(), box.minY() + top};
     if (!m_shadowColor.isClear()) {
         TextLayout shadow = layout(box.size.width);
         shadow.setColor(m_shadowColor);

@@ -60,6 +60,12 @@ public:
     // ranges past the text are clipped.
     void setColorRanges(std::vector<std::pair<Range, Color>> ranges);
     void setFontRanges(std::vector<std::pair<Range, Font>> ranges);
+    const std::vector<std::pair<Range, Color>>& colorRanges() const { return m_colorRanges; }
+    const std::vector<std::pair<Range, Font>>& fontRanges() const { return m_fontRanges; }
+    // Whether the text sits in the middle of the label's height (the
+    // default) or at its top.
+    bool centersVertically() const { return m_centersVertically; }
+    void setCentersVertically(bool on);
     Size sizeThatFits(Size size) const override;
 
 protected:
@@ -72,6 +78,7 @@ private:
     Color m_textColor = Color::blackColor();
     Color m_highlightedTextColor = Color::whiteColor();
     bool m_highlighted = false;
+    bool m_centersVertically = true;
     TextAlignment m_alignment = TextAlignment::Left;
     int64_t m_lines = 1;
     LineBreakMode m_lineBreak = LineBreakMode::TruncateTail;

@@ -19,6 +19,7 @@
 #include "core/Text.h"
 #include "search/SearchViewController.h"
 #include "testkit/Harness.h"
+#include "SearchScreenFixture.h"
 
 namespace searchscreen_test {
 
@@ -134,26 +135,12 @@ void PrintTo(const Flags& f, std::ostream* out) {
          << "}";
 }
 
-class SearchScreenTest : public ::testing::Test {
+class SearchScreenTest : public searchtest::SearchScreenFixture {
 protected:
-    std::shared_ptr<SearchViewController> MakeScreen(const std::shared_ptr<ScriptedBook>& book, int32_t type = 2) {
-        auto screen = std::make_shared<SearchViewController>();
-        screen->setDelegate(book);
-        screen->setDocType(type);
-        screen->prepareSearch();
-        return screen;
-    }
-    bool RunEnds(SearchViewController& screen) {
-        return harness_.runUntil([&] { return !screen.isSearching(); }, plat::Seconds(5));
-    }
     void SearchFromBar(SearchViewController& screen, const plat::Str& text) {
         screen.searchBar()->setText(text);
         screen.searchBar()->clickSearchButton();
     }
-
-    plat::test::Harness harness_;
-    // The status row's texts come from the bundle the build assembles.
-    bool resources_ = (plat::Env::current().resources = LECTRA_BUILD_RESOURCES, true);
 };
 
 TEST_F(SearchScreenTest, AnEmptyTextSearchesNothing) {
@@ -191,7 +178,9 @@ TEST_F(SearchScreenTest, StepsRunOnTheQueueThreadUntilTheBookIsSearched) {
     EXPECT_EQ(plat::str::toUtf8(screen->searchBar()->text()), "fog");
     EXPECT_FALSE(screen->bHasMore());
     EXPECT_EQ(screen->statusText(), "Search finished, Found 3 results");
-    EXPECT_EQ(plat::str::toUtf8(screen->statusLabel()->text()), "Search finished, Found 3 results");
+    auto status = screen->tableView()->cellForRowAtIndexPath(plat::IndexPath{0, 3});
+    ASSERT_TRUE(status);
+    EXPECT_EQ(plat::str::toUtf8(status->textLabel()->text()), "Search finished, Found 3 results");
     EXPECT_EQ(FlagsOf(*screen), (Flags{true, true, false}));
     EXPECT_EQ(book->Messages(),
               (std::vector<std::string>{"beginSearch", "willSearch", "searchloopDone", "willSearch",

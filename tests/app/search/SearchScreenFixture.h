@@ -1,0 +1,36 @@
+// The search screen's suites: a headless harness over the resource bundle
+// the build assembles, screens made over a test's delegate, and a wait for a
+// run to end.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "core/Env.h"
+#include "search/SearchViewController.h"
+#include "testkit/Harness.h"
+
+namespace searchtest {
+
+class SearchScreenFixture : public ::testing::Test {
+protected:
+    std::shared_ptr<app::search::SearchViewController> MakeScreen(
+        const std::shared_ptr<app::search::SearchTextDelegate>& delegate, int32_t type = 2) {
+        auto screen = std::make_shared<app::search::SearchViewController>();
+        screen->setDelegate(delegate);
+        screen->setDocType(type);
+        screen->prepareSearch();
+        return screen;
+    }
+    bool RunEnds(app::search::SearchViewController& screen) {
+        return harness_.runUntil([&] { return !screen.isSearching(); }, plat::Seconds(5));
+    }
+
+    plat::test::Harness harness_;
+    // The screen's texts come from the bundle the build assembles.
+    bool resources_ = (plat::Env::current().resources = LECTRA_BUILD_RESOURCES, true);
+};
+
+}  // namespace searchtest
