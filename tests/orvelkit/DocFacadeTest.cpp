@@ -270,7 +270,7 @@ TEST_F(DocFacadeBooks, DrawsTheCoverOfEachKindOfBookWithoutAScene) {
         int atLeast;
         uint64_t number;
     } books[] = {
-        {"drux", drux_, CMKDocEngine::kDocTypeDRUX, {30, 220, 55, 55}, 0xFFFF0000, 1000, 1},
+        {"drux", drux_, CMKDocEngine::kDocTypeDRUX, {30, 220, 55, 55}, 0xFFFF0000, 1000, 3},
         {"pdf", pdf_, CMKDocEngine::kDocTypePDF, {0, 0, 400, 70}, 0xFF1A4DCC, 20000, 3},
         {"txt", txt_, CMKDocEngine::kDocTypeTXT, {40, 50, 320, 250}, 0xFF000000, 1000,
          static_cast<uint64_t>(plat::fs::fileSize(txt_).value_or(0))},

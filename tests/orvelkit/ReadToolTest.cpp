@@ -84,7 +84,6 @@ TEST(ReadTool, WritesTheScreenOfEachKindOfBookWithItsInkWhereTheBookPutsIt) {
         plat::Rect box;       // where the book puts ink of this colour
         uint32_t colour;
         int atLeast;
-        bool secondPage;
     };
     // The DRUX sample's red square (cut by its clip) lies some 20 mm from the
     // left and 120 mm down its A4 page, fitted by its height into 512
@@ -92,10 +91,10 @@ TEST(ReadTool, WritesTheScreenOfEachKindOfBookWithItsInkWhereTheBookPutsIt) {
     // has a blue band across its top;
     // the plain-text and EPUB books black text in their top halves.
     const Case cases[] = {
-        {"drux", books.drux, {48, 210, 30, 28}, 0xFFFF0000, 800, false},
-        {"pdf", books.pdf, {40, 10, 300, 40}, 0xFF1A4DCC, 5000, true},
-        {"txt", books.txt, {20, 20, 340, 230}, 0xFF000000, 500, true},
-        {"epub", books.epub, {20, 20, 340, 230}, 0xFF000000, 500, true},
+        {"drux", books.drux, {48, 210, 30, 28}, 0xFFFF0000, 800},
+        {"pdf", books.pdf, {40, 10, 300, 40}, 0xFF1A4DCC, 5000},
+        {"txt", books.txt, {20, 20, 340, 230}, 0xFF000000, 500},
+        {"epub", books.epub, {20, 20, 340, 230}, 0xFF000000, 500},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,12 +108,6 @@ TEST(ReadTool, WritesTheScreenOfEachKindOfBookWithItsInkWhereTheBookPutsIt) {
         EXPECT_EQ(picture->pixelHeight(), 512);
         EXPECT_GE(orveltest::OrvelNearCount(*picture, c.box, c.colour), c.atLeast);
         run = RunReadTool("'" + c.book + "' --view 384x512@1 --page 2 -o '" + second + "'", folder);
-        if (!c.secondPage) {
-            // The DRUX sample has one page.
-            EXPECT_EQ(run.status, 3);
-            EXPECT_NE(run.err.find("no page 2"), std::string::npos) << run.err;
-            continue;
-        }
         ASSERT_EQ(run.status, 0) << run.err;
         auto next = plat::Image::fromFile(second);
         ASSERT_TRUE(next);

@@ -863,7 +863,8 @@ def png_pixels(width, height, pixels):
 
 
 # The reading sample of the main job: three chapters of prose, a title, an
-# author and a table of contents.
+# author and a table of contents. The second and third chapters hold the
+# word "lamp", which the search tests look for.
 READER_CHAPTERS = [
     ("The Orchard", [
         "Behind the house the orchard ran down to the stream in six crooked rows, apple trees older than anyone "
@@ -886,7 +887,7 @@ READER_CHAPTERS = [
         "twig outlined in white, every sound strangely clear.",
         "She pruned through the short afternoons, cutting away the dead wood so that the light could reach the "
         "heart of each tree when spring came round again.",
-        "In the evenings she read her grandmother's notebooks by the stove, and learned that some trees rest a "
+        "In the evenings she read her grandmother's notebooks by the lamp, and learned that some trees rest a "
         "year and flower the next as if nothing had happened.",
     ]),
 ]

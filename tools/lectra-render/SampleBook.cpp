@@ -23,6 +23,10 @@ druxgen::Book RepeatedSampleBook(int pages)
     if (book.Documents.empty() || book.Documents[0].Pages.Children.empty() || book.Pages.empty())
         return book;
     druxgen::Document& document = book.Documents[0];
+    // Only page 1 is kept; the sample's own later pages are dropped, so
+    // every page draws what page 1 draws.
+    document.Pages.Children.resize(1);
+    book.Pages.resize(1);
     for (int n = 2; n <= pages; ++n) {
         druxgen::PageNode node = document.Pages.Children[0];
         node.ID = std::to_wstring(1000 + n);

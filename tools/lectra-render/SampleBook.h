@@ -1,8 +1,9 @@
 // The sample DRUX book of the main job, the render tests, the render fuzz
-// target and the render benchmark: one A4 page (one unit a millimetre)
-// that places at known positions a clipped filled path and a clipped
+// target and the render benchmark: three A4 pages (one unit a millimetre).
+// Page 1 places at known positions a clipped filled path and a clipped
 // stroked path, a PNG picture and a cluster picture, a text in a font the
-// book carries and a Chinese run in the default font of its character set.
+// book carries and a Chinese run in the default font of its character set;
+// pages 2 and 3 each place a line of text holding the word "lamp".
 // sample-book.txt describes it (and says where each thing lies); druxgen
 // writes it when it is needed, never stored.
 #pragma once
@@ -24,8 +25,9 @@ const char* SampleBookText();
 // that (or the description) fails, an empty book, and `error` says why.
 druxgen::Book SampleBook(std::string* error = nullptr);
 
-// The sample book with `pages` pages, each after the first drawing what
-// page 1 draws (its own page part, ID 1000 + n); empty when the sample is.
+// The sample's page 1 repeated to `pages` pages, each after the first
+// drawing what page 1 draws (its own page part, ID 1000 + n); empty when
+// the sample is.
 druxgen::Book RepeatedSampleBook(int pages);
 
 }  // namespace lectrarender

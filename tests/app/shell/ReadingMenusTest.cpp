@@ -68,16 +68,7 @@ protected:
     }
 
     // Opens the plain-text book in a home page and waits for its first page.
-    std::shared_ptr<ReadingViewController> OpenBook() {
-        auto open = application_->Launch()->OpenInHomePageAsync(book_, "");
-        EXPECT_TRUE(AdvanceUntil([&] { return open.isReady(); }));
-        EXPECT_EQ(open.result(), 0);
-        home_ = std::dynamic_pointer_cast<app::HomePage>(application_->navigation()->NavigationStack().back());
-        auto screen = Screen();
-        EXPECT_TRUE(AdvanceUntil([&] { return screen && screen->scene() && PageShown(); }));
-        harness_.advance(plat::Seconds(1));
-        return screen;
-    }
+    std::shared_ptr<ReadingViewController> OpenBook() { return OpenInHomePage(book_); }
 
     // What the home page's search button sends.
     void SearchFromHome(const std::string& text) {

@@ -21,6 +21,7 @@
 #include "app/shared/AppTestSupport.h"
 #include "core/Files.h"
 #include "shared/HomePage.h"
+#include "shared/LaunchPage.h"
 #include "shared/MainApplication.h"
 #include "shared/ReadingView.h"
 #include "shell/AppDelegate.h"
@@ -119,6 +120,19 @@ protected:
         auto group = view ? view->getCurrentReadingPageView() : nullptr;
         auto cell = group ? group->imageViewLeft() : nullptr;
         return cell && cell->docPageData() && cell->hasImage();
+    }
+
+    // Opens `path` from the launch page in a home page, as the library's
+    // "openBook" does, and waits for its first page to show.
+    std::shared_ptr<app::shell::ReadingViewController> OpenInHomePage(const std::string& path) {
+        auto open = application_->Launch()->OpenInHomePageAsync(path, "");
+        EXPECT_TRUE(AdvanceUntil([&] { return open.isReady(); }));
+        EXPECT_EQ(open.result(), 0);
+        home_ = std::dynamic_pointer_cast<app::HomePage>(application_->navigation()->NavigationStack().back());
+        auto screen = Screen();
+        EXPECT_TRUE(AdvanceUntil([&] { return screen && screen->scene() && PageShown(); }));
+        harness_.advance(plat::Seconds(1));
+        return screen;
     }
 
     // Closes the home page; its reading screen saves the reading state and

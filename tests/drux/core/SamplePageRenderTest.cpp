@@ -154,7 +154,7 @@ TEST(SamplePageRender, WhatCannotBeDrawnGivesTheKitsCode)
         int code;
     };
     for (const Case& c : {Case{"page 0", book, 0, 1, kXPLRenderBadPage},
-                          Case{"page past the end", book, 2, 1, kXPLRenderBadPage},
+                          Case{"page past the end", book, 4, 1, kXPLRenderBadPage},
                           Case{"scale 0", book, 1, 0, 5},
                           Case{"a page too large", book, 1, 1000, 5},
                           Case{"no such file", kit.Dir.WFile("none.drux"), 1, 1, kXDANoPackageStream},
