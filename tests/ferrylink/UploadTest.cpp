@@ -1,8 +1,13 @@
 // Uploads over loopback: the notices of a body in the order a screen hears
 // them, the chunks a body is read in, what a route is handed at the end of
 // an upload, and the upload folder left empty by uploads nobody stored, cut
-// off or idle.
+// off, idle or stopped by a full disk.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include "FerrylinkClient.h"
 #include "core/Text.h"
@@ -236,6 +241,130 @@ TEST(FerrylinkUpload, FormsOfOneConnectionDoNotCarryOverAndStaleFilesAreSwept) {
     std::string error;
     ASSERT_TRUE(f.server->start(&error)) << error;
     EXPECT_EQ(UploadFilesLeft(), 0u);
+}
+
+// The environment variable that makes the full-disk test run its body: set
+// only for the copy of this program started in a private mount namespace.
+constexpr const char* kInsideNamespace = "LECTRA_FERRYLINK_FULL_DISK_INSIDE";
+
+uint64_t FreeBytes(const std::string& folder) {
+    struct statvfs space {};
+    if (::statvfs(folder.c_str(), &space) != 0) return 0;
+    return static_cast<uint64_t>(space.f_bavail) * space.f_frsize;
+}
+
+// The body of the full-disk test, on a 72 MiB file system of its own laid
+// over the sandbox's tmp: the free-space bound at its exact edge, then a
+// disk that fills while an upload is written.
+void FullDiskInsideItsNamespace() {
+    UploadWorld world;
+    ServerFixture& f = world.f;
+    const std::string tmp = plat::Sandbox::current().tmp();
+    ASSERT_EQ(0, ::mount("tmpfs", tmp.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=72m,mode=0700"))
+        << "mount: " << errno;
+    struct Unmount {
+        std::string path;
+        ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+    } unmount{tmp};
+    ASSERT_TRUE(plat::fs::createDirectories(HTTPServer::uploadFolder(), 0700));
+    const uint64_t free = FreeBytes(HTTPServer::uploadFolder());
+    ASSERT_GT(free, HTTPServer::kUploadReserve + 2 * 1048576);
+    const uint64_t room = free - HTTPServer::kUploadReserve;
+
+    // A body that would leave the reserve or less is refused before a byte
+    // of it is read; one byte less is taken.
+    const std::string head = "--edge\r\nContent-Disposition: form-data; name=\"newfile\"; filename=\"big.epub\"\r\n\r\n";
+    for (uint64_t length : {room + 1, room, room - 1}) {
+        SCOPED_TRACE(length);
+        auto client = f.client();
+        client->send(f.requestText("POST", "/files",
+                                   "Content-Type: multipart/form-data; boundary=edge\r\nContent-Length: " +
+                                       std::to_string(length) + "\r\n") +
+                     head + PatternBytes(0, 9000));  // more than the first read of 8190
+        if (length >= room) {
+            auto reply = client->readReply();
+            ASSERT_TRUE(reply);
+            EXPECT_EQ(reply->status, 507);
+            EXPECT_TRUE(client->waitClosed(5));
+        } else {
+            EXPECT_TRUE(f.h.runUntil([] { return UploadFilesLeft() == 1; }, plat::Seconds(5)));
+            EXPECT_FALSE(client->receivedWithin(0.2));
+            client->close();
+            EXPECT_TRUE(f.h.runUntil([&] { return f.server->numberOfHTTPConnections() == 0; }, plat::Seconds(5)));
+        }
+        EXPECT_EQ(UploadFilesLeft(), 0u);
+    }
+    EXPECT_TRUE(world.seen.empty());
+    {
+        // A browser sends its body at once, without waiting for a go-ahead.
+        std::string local = plat::fs::join(f.folder->path(), "big.epub");
+        ASSERT_TRUE(plat::fs::writeAtomic(local, PatternBytes(0, room + 4096)));
+        auto result = RunProgram({"curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "-H", "Expect:", "-H",
+                                  "Cookie: " + f.cookie, "-F", "newfile=@" + local, "http://" + f.host() + "/files"});
+        EXPECT_EQ(result.out, "507");
+        EXPECT_EQ(UploadFilesLeft(), 0u);
+    }
+
+    // The disk fills after the upload began: its write fails, the body is
+    // still read to its end and answered, and nothing is handed on or left.
+    const std::string data = PatternBytes(3, 1048576);
+    const std::string request = MultipartPost(f, "fill", FilePart("fill", "full.epub", data));
+    const std::string filler = plat::fs::join(tmp, "filler");
+    auto client = f.client();
+    client->send(request.substr(0, request.size() / 8));
+    ASSERT_TRUE(f.h.runUntil(
+        [] {
+            auto files = plat::fs::listDirectory(HTTPServer::uploadFolder());
+            return files.size() == 1 &&
+                   plat::fs::fileSize(plat::fs::join(HTTPServer::uploadFolder(), files[0])).value_or(0) > 0;
+        },
+        plat::Seconds(5)));
+    {
+        int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(0, ::posix_fallocate(fd, 0, static_cast<off_t>(FreeBytes(tmp) - 65536)));
+        ::close(fd);
+    }
+    ASSERT_LT(FreeBytes(tmp), data.size() / 2);
+    client->send(request.substr(request.size() / 8));
+    auto reply = client->readReply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 302);
+    ASSERT_EQ(world.seen.size(), 1u);
+    EXPECT_EQ(world.seen[0].params.count("tmpfilename"), 0u) << "a file whose write failed is not an upload";
+    EXPECT_EQ(world.seen[0].params.count("newfile"), 0u);
+    EXPECT_EQ(UploadFilesLeft(), 0u);
+
+    // With the space back the same upload is stored whole.
+    ASSERT_TRUE(plat::fs::remove(filler));
+    auto again = f.client();
+    again->send(request);
+    ASSERT_TRUE(again->readReply());
+    ASSERT_EQ(world.seen.size(), 2u);
+    EXPECT_EQ(world.seen[1].stored, data);
+    EXPECT_EQ(UploadFilesLeft(), 0u);
+}
+
+TEST(FerrylinkUpload, AFullDiskRefusesTheBodyOrEndsItsUploadAndLeavesNoFile) {
+    if (getenv(kInsideNamespace)) {
+        FullDiskInsideItsNamespace();
+        return;
+    }
+    plat::test::Harness h;
+    if (RunProgram({"unshare", "-rm", "true"}).status != 0)
+        GTEST_SKIP() << "no private user and mount namespace here (unshare -rm), so no small file system can be "
+                        "mounted to fill";
+    char self[4096];
+    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    self[n] = '\0';
+    ::setenv(kInsideNamespace, "1", 1);
+    auto result = RunProgram({"unshare", "-rm", "--", self,
+                              "--gtest_filter=FerrylinkUpload.AFullDiskRefusesTheBodyOrEndsItsUploadAndLeavesNoFile"},
+                             120);
+    ::unsetenv(kInsideNamespace);
+    EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_NE(result.out.find("[  PASSED  ] 1 test"), std::string::npos) << result.out;
 }
 
 }  // namespace
