@@ -62,6 +62,12 @@ std::string FileListEscaped(std::string_view text) {
     return out;
 }
 
+std::optional<std::string> FileNameFromPath(std::string_view encoded) {
+    auto name = plat::net::percentDecode(encoded);
+    if (!name || !plat::fs::isPlainName(*name)) return std::nullopt;
+    return name;
+}
+
 std::string FileListText(WebFileResourceDelegate& delegate) {
     std::string text = "[";
     // The count is asked again before every entry: the list is the screen's.
@@ -152,8 +158,8 @@ void FileResource::getProgress() {
 
 std::optional<std::string> FileResource::listedName(WebFileResourceDelegate& delegate,
                                                     const std::string& encoded) const {
-    auto name = plat::net::percentDecode(encoded);
-    if (!name || !plat::fs::isPlainName(*name)) return std::nullopt;
+    auto name = FileNameFromPath(encoded);
+    if (!name) return std::nullopt;
     // Only what the list offers: a file of the folder the screen does not
     // show (its own data, a foreign kind) is never reached from outside.
     for (int64_t i = 0; i < delegate.numberOfFiles(); ++i) {

@@ -31,6 +31,9 @@ class HTTPConnection;
 // escaped: "'" as \', '"' as \", '\' as \\, control characters as \u00XX,
 // and U+2028 and U+2029 (line ends to a script) as \u2028 and \u2029.
 std::string FileListEscaped(std::string_view text);
+// The file name a path piece stands for: percent-decoded as UTF-8 (no NUL)
+// and a plain name (fs::isPlainName); nullopt for anything else.
+std::optional<std::string> FileNameFromPath(std::string_view encoded);
 // The list text of the delegate's files: a script array of
 // {"name":…, "modification":…, "size":…, "id":N} in the list's order,
 // "[]" without files. A string the screen does not give reads "(null)".
