@@ -153,6 +153,8 @@ void HTTPConnection::handleResponseMethod(std::unique_ptr<FileResponse> response
         else if (EndsWith(path, ".txt")) type = "text/plain";
         else if (EndsWith(path, ".drux")) type = "application/x-drux";
         else if (EndsWith(path, ".css")) type = "text/css";
+        else if (EndsWith(path, ".js") && LiesBelow(webFolder, httpResponse_->filePath()))
+            type = "text/javascript; charset=utf-8";  // the pages' own script, which nosniff needs typed
         else if (EndsWith(path, ".html") && LiesBelow(webFolder, httpResponse_->filePath())) {
             // The bundle's own pages, and no other HTML, are shown as pages.
             type = "text/html; charset=utf-8";

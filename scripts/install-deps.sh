@@ -60,8 +60,9 @@ PACKAGES=(
   # writer's tests check saved files with qpdf --check
   poppler-utils mupdf-tools qpdf
   # a browser for the EPUB table layout's independent check: headless
-  # Chromium lays the fixture chapters' tables out from local files
-  chromium
+  # Chromium lays the fixture chapters' tables out from local files; its
+  # WebDriver server drives the transfer pages' browser test
+  chromium chromium-driver
 )
 fi
 

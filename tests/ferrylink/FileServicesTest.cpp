@@ -2,7 +2,8 @@
 // routes and the upload receiver call them: the list of offered files and
 // its texts, the paths offered for download, storing an upload and deleting
 // a file (only plain, accepted names of regular files, never a folder), and
-// the rows, bar and done-delegate messages that follow each notice.
+// the rows, bar and done-delegate messages that follow each notice; and
+// curl uploading, listing and deleting through a screen's own service.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "FerrylinkBooksViewController.h"
+#include "FerrylinkClient.h"
 #include "FerrylinkFontsViewController.h"
 #include "HTTPServer.h"
 #include "core/Env.h"
@@ -412,4 +414,146 @@ TEST(FerrylinkFileServices, FileToDocDirGathersBookFilesFromBeneathAFolder) {
     EXPECT_FALSE(plat::fs::exists(s.Dir() + "/x.epub"));
     EXPECT_EQ(s.screen->filePathForBookCover("c.png"), plat::Sandbox::current().root() + "/Library/Caches/OnlineShop/Image/c.png");
     EXPECT_FALSE(s.screen->filePathForBookCover("../c.png"));
+}
+
+namespace {
+
+// A screen's service reached by curl with a granted access cookie; every
+// notice of an upload and the done delegate's messages in one sequence.
+struct CurlScreen : ServicesScreen {
+    CurlScreen() {
+        // Heard before the screen hears them (the centre calls its
+        // observers in the order they came).
+        auto& centre = plat::NotificationCenter::defaultCenter();
+        for (const char* name : {ferrylink::kFileLength, ferrylink::kUploadingStarted, ferrylink::kUploadingProgress,
+                                 ferrylink::kUploadingFinished})
+            tokens.emplace_back(centre.addObserver(name, nullptr, [this, name](const plat::Notification& n) {
+                plat::Value value = n.userInfo ? n.userInfo->get("value") : plat::Value();
+                const std::string notice = name;
+                if (notice == ferrylink::kUploadingProgress) progress.push_back(static_cast<float>(value.toDouble()));
+                const bool named = notice == ferrylink::kUploadingStarted || notice == ferrylink::kUploadingFinished;
+                events.push_back(notice + (named ? " " + value.toUtf8() : ""));
+            }));
+        Start();
+        auto server = screen->httpServer();
+        EXPECT_TRUE(server);
+        auto granted = server->redeemAccessCode(screen->accessCode());
+        EXPECT_TRUE(granted);
+        cookie = std::string(ferrylink::HTTPServer::kAccessCookieName) + "=" + granted.value_or("");
+        base = "http://127.0.0.1:" + std::to_string(server->port());
+    }
+    // curl with the cookie; its output is the reply's status code.
+    std::string Curl(std::vector<std::string> arguments) {
+        std::vector<std::string> argv = {"curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "-H", "Cookie: " + cookie};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        auto result = ferrylink::test::RunProgram(argv);
+        EXPECT_EQ(result.status, 0);
+        return result.out;
+    }
+    std::string Body(const std::string& path) {
+        auto result = ferrylink::test::RunProgram({"curl", "-s", "-H", "Cookie: " + cookie, base + path});
+        EXPECT_EQ(result.status, 0);
+        return result.out;
+    }
+    // The upload of `bytes` under the part header's file name `name`.
+    std::string Upload(const std::string& name, const std::string& bytes) {
+        const std::string local = h.outputFolder() + "/upload-" + std::to_string(++uploads);
+        EXPECT_TRUE(plat::fs::writeAtomic(local, bytes));
+        return Curl({"-F", "newfile=@" + local + ";filename=\"" + name + "\"", base + "/files"});
+    }
+    std::string cookie, base;
+    std::vector<std::string> events;
+    std::vector<float> progress;
+    int uploads = 0;
+};
+
+}  // namespace
+
+TEST(FerrylinkFileServices, ACurlUploadLandsWholeAfterItsNoticesInOrderIsListedAndADeleteRemovesIt) {
+    CurlScreen s;
+    // The delegate's messages join the notices' sequence.
+    struct Joined : ferrylink::FerrylinkDoneDelegate {
+        explicit Joined(std::vector<std::string>& events) : events(events) {}
+        void handleAddFile(const std::string& name) override { events.push_back("add " + name); }
+        void handleDeleteFile(const std::string& name) override { events.push_back("delete " + name); }
+        std::vector<std::string>& events;
+    };
+    auto joined = std::make_shared<Joined>(s.events);
+    s.screen->setDoneDelegate(joined);
+
+    // A body long enough for several reads, with look-alikes of its delimiter.
+    const std::string book = ferrylink::test::PatternBytes(0, 100000) + "\r\n--\r\n--";
+    EXPECT_EQ(s.Upload("a.epub", book), "302");
+    EXPECT_EQ(plat::fs::readFile(s.Dir() + "/a.epub"), book);
+    ASSERT_GE(s.events.size(), 6u);
+    EXPECT_EQ(s.events.front(), "FileLength");
+    const std::vector<std::string> last(s.events.end() - 3, s.events.end());
+    EXPECT_EQ(last, (std::vector<std::string>{"UploadingProgress", "UploadingFinished a.epub", "add a.epub"}));
+    const auto started = std::find(s.events.begin(), s.events.end(), "UploadingStarted a.epub");
+    ASSERT_NE(started, s.events.end());
+    EXPECT_LT(started - s.events.begin(), static_cast<long>(s.events.size()) - 3);
+    ASSERT_GE(s.progress.size(), 3u);
+    EXPECT_EQ(s.progress.front(), 0.0f);
+    EXPECT_EQ(s.progress.back(), 1.0f);
+    EXPECT_TRUE(std::is_sorted(s.progress.begin(), s.progress.end()));
+    EXPECT_EQ(s.Statuses(), std::vector<std::string>{"Uploaded"});
+    EXPECT_EQ(ferrylink::test::UploadFilesLeft(), 0u);
+
+    const std::string list = s.Body("/files");
+    EXPECT_NE(list.find("\"name\":\"a.epub\""), std::string::npos) << list;
+    EXPECT_EQ(s.Body("/files/a.epub"), book);
+
+    EXPECT_EQ(s.Curl({"-d", "_method=delete", s.base + "/files/a.epub"}), "302");
+    EXPECT_FALSE(plat::fs::exists(s.Dir() + "/a.epub"));
+    EXPECT_EQ(s.events.back(), "delete a.epub");
+    EXPECT_EQ(s.Body("/files"), "[]");
+    EXPECT_EQ(s.Statuses(), (std::vector<std::string>{"Uploaded", "Deleted"}));
+}
+
+TEST(FerrylinkFileServices, HostileOrRefusedUploadsThroughCurlLeaveNothingBehind) {
+    CurlScreen s;
+    ASSERT_TRUE(plat::fs::createDirectories(s.Dir() + "/Shelf.epub"));
+    s.Write("Shelf.epub/inside.pdf", "kept");
+    const std::string names[] = {"..", ".hidden.epub", std::string(252, 'n') + ".epub", "Shelf.epub", "a.zip",
+                                 "notes.doc", "A.ZIP", "book", "bell\a.epub"};
+    for (const std::string& name : names) {
+        EXPECT_EQ(s.Upload(name, "payload"), "302") << name;
+        EXPECT_EQ(ferrylink::test::UploadFilesLeft(), 0u) << name;
+    }
+    EXPECT_TRUE(s.posted.empty());
+    EXPECT_TRUE(s.log->calls.empty());
+    EXPECT_EQ(plat::fs::readFile(s.Dir() + "/Shelf.epub/inside.pdf"), "kept");
+    // A path is cut after its last "/": only the plain name lands, in the
+    // target folder.
+    EXPECT_EQ(s.Upload("a/../../b.epub", "payload"), "302");
+    EXPECT_EQ(s.posted, std::vector<std::string>{"UploadingFinished b.epub"});
+    EXPECT_EQ(plat::fs::listDirectory(s.Dir()), (std::vector<std::string>{"Resources", "Shelf.epub", "b.epub"}));
+    EXPECT_EQ(ferrylink::test::UploadFilesLeft(), 0u);
+}
+
+TEST(FerrylinkFileServices, EachScreenServesItsOwnPageWithItsScriptAndStyleTyped) {
+    for (const bool books : {true, false}) {
+        CurlScreen s;
+        if (!books) {
+            // A fonts screen in place of the books one.
+            s.screen = ferrylink::FerrylinkFontsViewController::initWithNibNameBundle(
+                "FerrylinkFontsViewController", *plat::Bundle::named("FerrylinkResources"));
+            s.screen->view();
+            auto granted = s.screen->httpServer()->redeemAccessCode(s.screen->accessCode());
+            ASSERT_TRUE(granted);
+            s.cookie = std::string(ferrylink::HTTPServer::kAccessCookieName) + "=" + *granted;
+            s.base = "http://127.0.0.1:" + std::to_string(s.screen->httpServer()->port());
+        }
+        const std::string page = s.Body("/");
+        EXPECT_NE(page.find(books ? "Books on the reader" : "Fonts on the reader"), std::string::npos) << page;
+        EXPECT_NE(page.find("<script src=\"ferrylink.js\" defer></script>"), std::string::npos);
+        const std::pair<const char*, const char*> typed[] = {{"/ferrylink.js", "text/javascript"},
+                                                             {"/ferrylink.css", "text/css"}};
+        for (const auto& [path, type] : typed) {
+            auto head = ferrylink::test::RunProgram(
+                {"curl", "-s", "-o", "/dev/null", "-D", "-", "-H", "Cookie: " + s.cookie, s.base + path});
+            EXPECT_NE(head.out.find(std::string("Content-Type: ") + type), std::string::npos) << head.out;
+            EXPECT_NE(head.out.find("X-Content-Type-Options: nosniff"), std::string::npos);
+        }
+    }
 }
