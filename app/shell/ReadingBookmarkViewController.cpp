@@ -6,6 +6,7 @@
 
 #include "core/Device.h"
 #include "core/Text.h"
+#include "search/SearchResources.h"
 #include "shared/RecordStore.h"
 #include "shell/DeviceInfoService.h"
 #include "shell/ReadingContentsViewController.h"
@@ -18,8 +19,10 @@ namespace {
 plat::Color Brown() { return plat::Color::rgba(122 / 255.0, 83 / 255.0, 45 / 255.0); }
 plat::Color Dimmed() { return plat::Color::rgba(122 / 255.0, 83 / 255.0, 45 / 255.0, 0.4); }
 plat::Color EditingRow() { return plat::Color::rgba(249 / 255.0, 244 / 255.0, 239 / 255.0); }
-// The buttons' picture, drawn for the project: a light rounded-looking tab.
+// The title bar buttons' picture, the list screens' navigation button; a
+// light tab when the bundle lacks it.
 std::shared_ptr<const plat::Image> ButtonImage() {
+    if (auto picture = search::SearchResourceImage("BookView_NavigationButton")) return picture;
     return plat::Image::solid(53, 31, plat::Color::rgba(236 / 255.0, 226 / 255.0, 212 / 255.0));
 }
 
@@ -96,7 +99,8 @@ void ReadingBookmarkViewController::viewDidLoad() {
     auto barButton = [&](plat::ButtonType type, plat::Rect frame, std::string_view label, int64_t tag,
                          plat::Control::Action action) {
         auto button = plat::Button::buttonWithType(type);
-        button->setImageForState(ButtonImage(), plat::kControlStateNormal);
+        // Behind the title: beside it, the picture would push the title out.
+        button->setBackgroundImageForState(ButtonImage(), plat::kControlStateNormal);
         button->setTitleColorForState(Brown(), plat::kControlStateNormal);
         button->setTitleFont(plat::Font::systemFontOfSize(12));
         button->setFrame(frame);

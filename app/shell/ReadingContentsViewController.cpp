@@ -7,6 +7,8 @@
 
 #include "core/Device.h"
 #include "core/Text.h"
+#include "search/SearchResources.h"
+#include "search/SettingUtilities.h"
 #include "shell/ReadingBookmarkViewController.h"
 #include "shell/ReadingCatalogViewController.h"
 #include "shell/DeviceInfoService.h"
@@ -16,6 +18,8 @@
 namespace app::shell {
 
 namespace {
+
+constexpr unsigned kListResizesWithScreen = 2 | 16;
 
 plat::Color TabTitleColour() { return plat::Color::rgba(122 / 255.0, 83 / 255.0, 45 / 255.0); }
 plat::Color TabSelectedTitleColour() { return plat::Color::whiteColor(); }
@@ -42,8 +46,11 @@ void ReadingContentsViewController::viewDidLoad() {
     view()->setFrame(screen);
     if (DeviceInfoService::IsTablet()) {
         setPreferredContentSize({290, 388});
-        auto background = std::make_shared<plat::View>(view()->bounds());
-        background->setBackgroundColor(PanelFill());
+        // The sheet's title bar, list and tab row, 290 wide like the sheet:
+        // a background of the screen's size would spill over the reading
+        // screen around the sheet.
+        auto background = search::SettingUtilities::sharedInstance().getCatalogBackgroundImageView();
+        background->setFrame(plat::Rect(0, 0, 290, 389));
         view()->addSubview(background);
         view()->sendSubviewToBack(background.get());
     } else {
@@ -52,8 +59,11 @@ void ReadingContentsViewController::viewDidLoad() {
         struct Panel {
             std::shared_ptr<plat::ImageView>* outlet;
             double height;
+            std::string_view picture;
         };
-        const Panel panels[] = {{&topView_, 45}, {&middleView_, screen.size.height - 105}, {&bottomView_, 40}};
+        const Panel panels[] = {{&topView_, 45, "BookView_SettingTop"},
+                                {&middleView_, screen.size.height - 105, "BookView_SettingMiddle"},
+                                {&bottomView_, 40, "BookView_SettingsBottom"}};
         double y = 0;
         for (const Panel& panel : panels) {
             auto& outlet = *panel.outlet;
@@ -62,7 +72,9 @@ void ReadingContentsViewController::viewDidLoad() {
                 view()->addSubview(outlet);
                 view()->sendSubviewToBack(outlet.get());
             }
-            outlet->setImage(plat::Image::solid(24, 24, PanelFill())->stretchableImageWithLeftCapWidthTopCapHeight(10, 10));
+            auto picture = search::SearchResourceImage(panel.picture);
+            if (!picture) picture = plat::Image::solid(24, 24, PanelFill());
+            outlet->setImage(picture->stretchableImageWithLeftCapWidthTopCapHeight(10, 10));
             const plat::Rect frame = outlet->frame();
             outlet->setFrame(plat::Rect(frame.origin.x, frame.origin.y, screen.size.width, frame.size.height + 20));
             y += panel.height;
@@ -104,6 +116,10 @@ std::shared_ptr<plat::NavigationController> ReadingContentsViewController::AddLi
     navigation->setNavigationBarHiddenAnimated(true, false);
     view()->addSubview(navigation->view());
     navigation->view()->setFrame(view()->bounds());
+    // It follows the screen's frame: a tablet's sheet is presented smaller
+    // than the screen the view was loaded for, and a list larger than the
+    // sheet would cover the reading screen around it.
+    navigation->view()->setAutoresizingMask(kListResizesWithScreen);
     navigation->view()->setHidden(hidden);
     return navigation;
 }
@@ -112,11 +128,13 @@ void ReadingContentsViewController::didReceiveMemoryWarning() { plat::ViewContro
 
 std::shared_ptr<plat::Button> ReadingContentsViewController::MakeTab(
     std::string_view title, int64_t tag, void (ReadingContentsViewController::*action)(plat::Button*)) {
+    // The tab's pictures fill the button behind its title: a picture beside
+    // the title would push the title out of the 91-point tab.
     auto button = plat::Button::buttonWithType(plat::ButtonType::Custom);
-    button->setImageForState(TabImage(TabNormalFill()), plat::kControlStateNormal);
+    button->setBackgroundImageForState(TabImage(TabNormalFill()), plat::kControlStateNormal);
     const auto selected = TabImage(TabSelectedFill());
-    button->setImageForState(selected, plat::kControlStateHighlighted);
-    button->setImageForState(selected, plat::kControlStateSelected);
+    button->setBackgroundImageForState(selected, plat::kControlStateHighlighted);
+    button->setBackgroundImageForState(selected, plat::kControlStateSelected);
     button->setTitleForState(plat::str::fromUtf8(title), plat::kControlStateNormal);
     button->setTitleColorForState(TabTitleColour(), plat::kControlStateNormal);
     button->setTitleColorForState(TabSelectedTitleColour(), plat::kControlStateSelected);

@@ -20,6 +20,8 @@
 #include "shell/ReadingViewController.h"
 #include "testkit/TouchDriver.h"
 #include "core/Notify.h"
+#include "core/Device.h"
+#include "testkit/Probe.h"
 #include "ui/Controls.h"
 #include "ui/Draw.h"
 #include "ui/View.h"
@@ -107,10 +109,75 @@ protected:
         return titles;
     }
 
+public:
+    const std::string& OutputFolder() const { return harness_.outputFolder(); }
+
+protected:
     static plat::Button* ButtonOf(ReadingBookmarkViewController& list, int64_t tag) {
         return dynamic_cast<plat::Button*>(list.view()->viewWithTag(tag));
     }
 };
+
+class BookmarkScreenOnPhone667 : public BookmarkScreenTest {
+protected:
+    BookmarkScreenOnPhone667() : BookmarkScreenTest(plat::DeviceProfile::phone667()) {}
+};
+class BookmarkScreenOnPhone568 : public BookmarkScreenTest {
+protected:
+    BookmarkScreenOnPhone568() : BookmarkScreenTest(plat::DeviceProfile::phone568()) {}
+};
+
+// On a phone the list spans the screen: the title bar's label and edit
+// button follow its width, the rows' page labels sit at its right; the
+// picture shows each button's title on its button and the rows' titles,
+// dates and pages in brown.
+void ExpectPhoneLayout(BookmarkScreenTest& test, ReadingBookmarkViewController& list, const std::string& picture) {
+    const plat::Size screen = plat::Device::screenBounds().size;
+    auto* edit = dynamic_cast<plat::Button*>(list.view()->viewWithTag(ReadingBookmarkViewController::kEditTag));
+    auto* back = dynamic_cast<plat::Button*>(list.view()->viewWithTag(ReadingBookmarkViewController::kBackTag));
+    ASSERT_TRUE(edit && back);
+    EXPECT_EQ(plat::Rect(10, 8, 53, 31), back->frame());
+    EXPECT_EQ(plat::Rect(screen.width - 63, 8, 53, 31), edit->frame());
+    EXPECT_EQ(5u, edit->autoresizingMask());
+    EXPECT_EQ(plat::Rect(0, 46, screen.width, screen.height - 112), list.TableView->frame());
+    EXPECT_EQ(18u, list.TableView->autoresizingMask());
+    plat::Label* title = nullptr;
+    for (const auto& view : list.view()->subviews())
+        if (auto* label = dynamic_cast<plat::Label*>(view.get())) title = label;
+    ASSERT_TRUE(title);
+    EXPECT_EQ(plat::Rect(95, 0, screen.width - 190, 45), title->frame());
+    EXPECT_EQ(37u, title->autoresizingMask());
+    list.TableView->layoutIfNeeded();
+    auto cell = std::dynamic_pointer_cast<BookmarkViewCell>(list.TableView->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(plat::Rect(20, 4, 280, 21), cell->TitleField->frame());
+    EXPECT_EQ(plat::Rect(20, 24, 150, 21), cell->DateLabel->frame());
+    EXPECT_EQ(plat::Rect(screen.width - 90, 24, 70, 21), cell->PageLabel->frame());
+
+    auto image = readingscreen_support::WindowPicture(test.OutputFolder() + "/" + picture + ".png");
+    ASSERT_TRUE(image);
+    constexpr uint32_t kBrown = 0xFF7A532D, kBlack = 0xFF000000;
+    // Each button's title at its middle, inside the picture's brown frame.
+    for (plat::Button* button : {back, edit})
+        EXPECT_GT(readingscreen_support::PixelsNear(*image, *button, plat::Rect(button->bounds().midX() - 8, 10, 16, 11), kBrown, 40), 10);
+    for (plat::View* text : {static_cast<plat::View*>(cell->TitleField.get()), static_cast<plat::View*>(cell->DateLabel.get()),
+                             static_cast<plat::View*>(cell->PageLabel.get())}) {
+        EXPECT_GT(readingscreen_support::PixelsNear(*image, *text, text->bounds(), kBrown, 40), 10);
+        EXPECT_EQ(0, readingscreen_support::PixelsNear(*image, *text, text->bounds(), kBlack, 40));
+    }
+}
+
+TEST_F(BookmarkScreenOnPhone667, TheListSpansTheScreen) {
+    auto list = OpenMarked(MarkedBooks().pdf, {1, 2});
+    ASSERT_TRUE(list);
+    ExpectPhoneLayout(*this, *list, "bookmarks-667");
+}
+
+TEST_F(BookmarkScreenOnPhone568, TheListSpansTheScreen) {
+    auto list = OpenMarked(MarkedBooks().pdf, {1, 2});
+    ASSERT_TRUE(list);
+    ExpectPhoneLayout(*this, *list, "bookmarks-568");
+}
 
 // No bookmarks give no rows; one, two and three the single, top-bottom and
 // top-middle-bottom backgrounds; a PDF book's rows show their page and date.

@@ -22,6 +22,9 @@
 #include "shell/ReadingViewController.h"
 #include "ui/Controls.h"
 #include "ui/View.h"
+#include "core/Device.h"
+#include "testkit/Probe.h"
+#include "ui/Draw.h"
 #include "Scene/AnnotationViewController.h"
 #include "core/Text.h"
 
@@ -91,6 +94,68 @@ protected:
         EXPECT_EQ(plat::Rect(bookmarks.x, bookmarks.y, 91, 34), bookmarkTab->frame());
     }
 
+    // The window's picture, kept in the test's output as `name`.png.
+    std::shared_ptr<const plat::Image> Picture(const std::string& name) {
+        return readingscreen_support::WindowPicture(harness_.outputFolder() + "/" + name + ".png");
+    }
+
+    // A probe at `at`, a point of the contents screen's view.
+    void Probe(const plat::Image& image, ReadingContentsViewController& contents, plat::Point at, uint32_t colour) {
+        const plat::Point window = contents.view()->convertPointToView(at, nullptr);
+        const double scale = image.pixelWidth() / plat::Device::screenBounds().size.width;
+        SCOPED_TRACE(testing::Message() << "at (" << at.x << ", " << at.y << ")");
+        plat::test::ExpectColor(image, static_cast<int>(window.x * scale), static_cast<int>(window.y * scale), colour,
+                                6);
+    }
+
+    // The contents screen of a plain-text book drawn on this device: its two
+    // tabs, the catalogue's brown with a white title and the bookmarks'
+    // light with a brown one, each title inside its tab; then, on the
+    // bookmark tab, the title bar, list and foot pieces across the screen
+    // (the sheet on a tablet), and the reading screen around a sheet as it
+    // was before the sheet came.
+    void ExpectLayoutPicture(const std::string& name) {
+        OpenBook(Books().txt);
+        auto before = Picture(name + "-reading");
+        auto contents = ShowContents();
+        ASSERT_TRUE(contents && before);
+        harness_.advance(plat::Seconds(0.5));
+        auto tabs = Picture(name + "-contents");
+        ASSERT_TRUE(tabs);
+        const plat::Rect catalogueTab = contents->catalogueButton()->frame();
+        const plat::Rect bookmarkTab = contents->bookmarkButton()->frame();
+        Probe(*tabs, *contents, {catalogueTab.minX() + 3, catalogueTab.minY() + 3}, 0xFF7A532D);
+        Probe(*tabs, *contents, {bookmarkTab.maxX() - 3, bookmarkTab.minY() + 3}, 0xFFECE2D4);
+        // On a phone the two tabs overlap; each title is looked for where
+        // its tab is alone.
+        const plat::Rect catalogueAlone(catalogueTab.minX(), catalogueTab.minY(),
+                                        bookmarkTab.minX() - catalogueTab.minX(), catalogueTab.size.height);
+        const plat::Rect bookmarkAlone(catalogueTab.maxX(), bookmarkTab.minY(), bookmarkTab.maxX() - catalogueTab.maxX(),
+                                       bookmarkTab.size.height);
+        EXPECT_GT(readingscreen_support::PixelsNear(*tabs, *contents->view(), catalogueAlone, 0xFFFFFFFF, 24), 10);
+        EXPECT_GT(readingscreen_support::PixelsNear(*tabs, *contents->view(), bookmarkAlone, 0xFF7A532D, 24), 10);
+
+        contents->bookmarkButton()->sendActionsForControlEvents(plat::kControlEventTouchUpInside);
+        harness_.advance(plat::Seconds(0.5));
+        auto marks = Picture(name + "-bookmarks");
+        ASSERT_TRUE(marks);
+        const bool tablet = plat::Device::isPad();
+        const double width = tablet ? 290 : plat::Device::screenBounds().size.width;
+        const double height = tablet ? 388 : plat::Device::screenBounds().size.height;
+        Probe(*marks, *contents, {70, 30}, 0xFFD6C4AC);
+        Probe(*marks, *contents, {width - 4, 30}, 0xFFD6C4AC);
+        Probe(*marks, *contents, {width / 2, 200}, 0xFFEEE6DB);
+        Probe(*marks, *contents, {width - 4, 200}, 0xFFEEE6DB);
+        Probe(*marks, *contents, {20, height - 10}, 0xFFEEE6DB);
+        if (!tablet) return;
+        EXPECT_EQ(plat::Rect(239, 318, 290, 388), contents->view()->frame());
+        for (plat::Point outside : {plat::Point{529 + 20, 318 + 200}, plat::Point{239 + 100, 318 + 388 + 40}}) {
+            SCOPED_TRACE(testing::Message() << "outside at (" << outside.x << ", " << outside.y << ")");
+            plat::test::ExpectColor(*marks, static_cast<int>(outside.x * 2), static_cast<int>(outside.y * 2),
+                                    before->pixel(static_cast<int>(outside.x * 2), static_cast<int>(outside.y * 2)), 6);
+        }
+    }
+
     // Choosing an entry (page 3 of the PDF book) moves the reading screen to
     // it, shows the bars and closes the contents screen.
     void ExpectEntryChosen() {
@@ -111,6 +176,17 @@ protected:
     }
 };
 
+// A tablet of the system version whose lists take the wide layout.
+plat::DeviceProfile WideLayoutTablet() {
+    plat::DeviceProfile profile = plat::DeviceProfile::tablet();
+    profile.systemVersion = "7.1";
+    return profile;
+}
+
+class ContentsScreenOnWideTablet : public ContentsScreenTest {
+protected:
+    ContentsScreenOnWideTablet() : ContentsScreenTest(WideLayoutTablet()) {}
+};
 class ContentsScreenOnPhone667 : public ContentsScreenTest {
 protected:
     ContentsScreenOnPhone667() : ContentsScreenTest(plat::DeviceProfile::phone667()) {}
@@ -251,6 +327,13 @@ TEST_F(ContentsScreenTest, ChoosingAnEntryMovesTheReadingScreenAndClosesTheSheet
 TEST_F(ContentsScreenOnPhone667, ChoosingAnEntryMovesTheReadingScreenAndTakesTheViewAway) {
     ExpectEntryChosen();
 }
+
+// The picture of each layout, probed.
+TEST_F(ContentsScreenTest, ThePictureShowsTheSheetItsTabsAndItsPieces) { ExpectLayoutPicture("tablet"); }
+TEST_F(ContentsScreenOnWideTablet, ThePictureShowsTheSheetItsTabsAndItsPieces) { ExpectLayoutPicture("wide"); }
+TEST_F(ContentsScreenOnPhone667, ThePictureShowsTheScreenItsTabsAndItsPieces) { ExpectLayoutPicture("phone-667"); }
+TEST_F(ContentsScreenOnPhone736, ThePictureShowsTheScreenItsTabsAndItsPieces) { ExpectLayoutPicture("phone-736"); }
+TEST_F(ContentsScreenOnPhone568, ThePictureShowsTheScreenItsTabsAndItsPieces) { ExpectLayoutPicture("phone-568"); }
 
 }  // namespace
 }  // namespace readingcontents_test

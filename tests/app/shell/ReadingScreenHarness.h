@@ -19,6 +19,7 @@
 #include "Scene/CMKDocView.h"
 #include "Scene/CMKScene.h"
 #include "app/shared/AppTestSupport.h"
+#include "core/Device.h"
 #include "core/Files.h"
 #include "shared/HomePage.h"
 #include "shared/LaunchPage.h"
@@ -29,7 +30,10 @@
 #include "shell/ReadingViewRenderer.h"
 #include "support/StartedSdk.h"
 #include "testkit/Harness.h"
+#include "testkit/Probe.h"
 #include "tk/Application.h"
+#include "ui/Draw.h"
+#include "ui/View.h"
 
 namespace readingscreen_support {
 
@@ -63,6 +67,26 @@ inline bool WriteFourSampleBooks(const std::string& folder, SampleBookPaths& boo
     const bool txt = plat::fs::copyFile(std::string(LECTRA_READ_SAMPLES) + "/sample-book.txt", books.txt);
     const bool epub = plat::fs::copyFile(std::string(LECTRA_TEST_DATA_DIR) + "/epub/engine.epub", books.epub);
     return drux && pdf && txt && epub;
+}
+
+// The key window as it shows now, written as the PNG `path` and read back.
+inline std::shared_ptr<const plat::Image> WindowPicture(const std::string& path) {
+    auto shot = plat::Compositor::snapshot(*plat::Application::sharedApplication().keyWindow());
+    if (!shot || !shot->writePng(path)) return nullptr;
+    return plat::Image::fromFile(path);
+}
+
+// The pixels of `image`, a picture of the window, within `box`, a rectangle
+// of `view`, that are near `colour`, counted.
+inline int PixelsNear(const plat::Image& image, const plat::View& view, plat::Rect box, uint32_t colour,
+                      int tolerance) {
+    const plat::Rect inWindow = view.convertRectToView(box, nullptr);
+    const double scale = image.pixelWidth() / plat::Device::screenBounds().size.width;
+    int count = 0;
+    for (int y = static_cast<int>(inWindow.minY() * scale); y < static_cast<int>(inWindow.maxY() * scale); ++y)
+        for (int x = static_cast<int>(inWindow.minX() * scale); x < static_cast<int>(inWindow.maxX() * scale); ++x)
+            if (plat::test::ColorNear(image.pixel(x, y), colour, tolerance)) ++count;
+    return count;
 }
 
 class LaunchedApplicationTest : public ::testing::Test {
