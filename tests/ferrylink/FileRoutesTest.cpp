@@ -6,8 +6,10 @@
 #include <locale.h>
 #include <sys/stat.h>
 
+#include "FerrylinkBooksViewController.h"
 #include "FerrylinkClient.h"
 #include "FileResource.h"
+#include "core/Env.h"
 #include "core/Text.h"
 
 namespace ferrylink::test {
@@ -391,6 +393,118 @@ TEST(FerrylinkFileRoutes, UploadsUnderHostileNamesOrRefusedStoreNothingAndLeaveN
     w.f.server->setFileResourceDelegate({});
     EXPECT_EQ(w.curl({"-o", "/dev/null", "-w", "%{http_code}", "-F", "newfile=@" + local, w.url("/files")}), "503");
     EXPECT_EQ(UploadFilesLeft(), 0u);
+}
+
+// What the books screen's done delegate hears, with whether the stored
+// file was already in place when it heard of it.
+struct ArrivalLog : FerrylinkDoneDelegate {
+    explicit ArrivalLog(std::vector<std::string>* events) : events(events) {}
+    void handleAddFile(const std::string& name) override {
+        events->push_back("add " + name + (plat::fs::isRegularFile(plat::fs::join(docs, name)) ? " (in place)" : ""));
+    }
+    void handleDeleteFile(const std::string& name) override { events->push_back("deleted " + name); }
+    std::vector<std::string>* events;
+    std::string docs;
+};
+
+// The books screen itself behind the routes: a browser's upload lands in
+// Documents through the screen before the redirect, after the notices in
+// their order, is listed, downloaded and deleted; what the screen refuses
+// leaves nothing.
+TEST(FerrylinkFileRoutes, TheBooksScreenStoresListsServesAndDeletesThroughTheRoutes) {
+    plat::test::Harness h;
+    plat::Env::current().resources = LECTRA_BUILD_RESOURCES;
+    plat::Env::current().profile.languages = {"en"};
+    FerrylinkViewController::setServiceEndpoint("127.0.0.1", 0);
+    auto bundle = plat::Bundle::named("FerrylinkResources");
+    ASSERT_TRUE(bundle);
+    auto screen = FerrylinkBooksViewController::initWithNibNameBundle("FerrylinkBooksViewController", *bundle);
+    std::vector<std::string> events;
+    auto done = std::make_shared<ArrivalLog>(&events);
+    done->docs = screen->strDocDir();
+    screen->setDoneDelegate(done);
+    // Heard before the screen starts hearing them, so each notice is noted
+    // before what the screen does on it.
+    std::vector<plat::ObserverToken> tokens;
+    for (const char* name : {kFileLength, kUploadingStarted, kUploadingProgress, kUploadingFinished})
+        tokens.emplace_back(plat::NotificationCenter::defaultCenter().addObserver(
+            name, nullptr, [&events, name](const plat::Notification& n) {
+                plat::Value value = n.userInfo->get(kNotificationValueKey);
+                std::string_view notice = name;
+                if (notice == kUploadingProgress) {
+                    double p = value.toDouble();
+                    // Only the two ends, to keep the order readable.
+                    if (p == 0.0 || p == 1.0) events.push_back(p == 0.0 ? "progress 0" : "progress 1");
+                } else if (notice == kFileLength) {
+                    events.push_back("length");
+                } else {
+                    events.push_back(std::string(name) + " " + plat::str::toUtf8(value.toStr()));
+                }
+            }));
+
+    ASSERT_TRUE(screen->view());
+    ASSERT_TRUE(screen->initSuccess());
+    const std::string host = "127.0.0.1:" + std::to_string(screen->httpServer()->port());
+
+    RawClient grant("127.0.0.1", screen->httpServer()->port());
+    grant.send("GET /?code=" + screen->accessCode() + " HTTP/1.1\r\nHost: " + host + "\r\n\r\n");
+    auto granted = grant.readReply();
+    ASSERT_TRUE(granted && granted->status == 302);
+    const std::string cookie = granted->header("Set-Cookie").value_or("").substr(0, granted->header("Set-Cookie")->find(';'));
+    auto curl = [&](std::vector<std::string> args) {
+        std::vector<std::string> argv = {"curl", "-s", "-H", "Cookie: " + cookie};
+        argv.insert(argv.end(), args.begin(), args.end());
+        auto result = RunProgram(argv);
+        EXPECT_EQ(result.status, 0);
+        return result.out;
+    };
+    const std::string base = "http://" + host;
+
+    plat::fs::TempFolder local;
+    const std::string book = PatternBytes(0, 50000) + "\r\n--\r\n";
+    const std::string source = plat::fs::join(local.path(), "a.epub");
+    ASSERT_TRUE(plat::fs::writeAtomic(source, book));
+    EXPECT_EQ(curl({"-o", "/dev/null", "-w", "%{http_code}", "-F", "newfile=@" + source, base + "/files"}), "302");
+    EXPECT_EQ(events, (std::vector<std::string>{"length", "progress 0", "UploadingStarted a.epub", "progress 1",
+                                                "UploadingFinished a.epub", "add a.epub (in place)"}));
+    EXPECT_EQ(plat::fs::readFile(plat::fs::join(screen->strDocDir(), "a.epub")), book);
+    EXPECT_EQ(UploadFilesLeft(), 0u);
+
+    // An apostrophe's name is listed escaped; refused kinds store nothing.
+    const std::string quoted = plat::fs::join(local.path(), "it's.epub");
+    ASSERT_TRUE(plat::fs::writeAtomic(quoted, "q"));
+    EXPECT_EQ(curl({"-o", "/dev/null", "-w", "%{http_code}", "-F", "newfile=@" + quoted, base + "/files"}), "302");
+    for (const char* refused : {"notes.doc", "a.zip"}) {
+        const std::string path = plat::fs::join(local.path(), refused);
+        ASSERT_TRUE(plat::fs::writeAtomic(path, "no"));
+        EXPECT_EQ(curl({"-o", "/dev/null", "-w", "%{http_code}", "-F", "newfile=@" + path, base + "/files"}), "302");
+        EXPECT_FALSE(plat::fs::exists(plat::fs::join(screen->strDocDir(), refused))) << refused;
+        EXPECT_EQ(UploadFilesLeft(), 0u) << refused;
+    }
+    ASSERT_TRUE(plat::fs::createDirectories(plat::fs::join(screen->strDocDir(), "x.epub")));
+    std::string list = curl({base + "/files"});
+    EXPECT_NE(list.find("\"name\":\"a.epub\""), std::string::npos) << list;
+    EXPECT_NE(list.find("\"name\":\"it\\'s.epub\""), std::string::npos) << list;
+    EXPECT_EQ(list.find("x.epub"), std::string::npos) << list;
+    EXPECT_EQ(list.find("notes.doc"), std::string::npos) << list;
+
+    const std::string back = plat::fs::join(local.path(), "back.epub");
+    EXPECT_EQ(curl({"-o", back, "-w", "%{http_code}", base + "/files/a.epub"}), "200");
+    EXPECT_EQ(plat::fs::readFile(back), book);
+    EXPECT_EQ(curl({"-o", "/dev/null", "-w", "%{http_code}", base + "/files/x.epub"}), "404");
+    EXPECT_EQ(curl({"-o", "/dev/null", "-w", "%{http_code}", base + "/files/..%2Fa.epub"}), "404");
+
+    events.clear();
+    EXPECT_EQ(curl({"-o", "/dev/null", "-w", "%{http_code}", "-d", "_method=delete", base + "/files/x.epub"}), "302");
+    EXPECT_TRUE(plat::fs::isDirectory(plat::fs::join(screen->strDocDir(), "x.epub")));
+    EXPECT_EQ(curl({"-o", "/dev/null", "-w", "%{http_code}", "-d", "_method=delete", base + "/files/a.epub"}), "302");
+    EXPECT_FALSE(plat::fs::exists(plat::fs::join(screen->strDocDir(), "a.epub")));
+    std::erase_if(events, [](const std::string& e) { return e == "length" || e.starts_with("progress"); });
+    EXPECT_EQ(events, std::vector<std::string>{"deleted a.epub"});
+    EXPECT_EQ(curl({base + "/files"}).find("\"a.epub\""), std::string::npos);
+
+    screen->doingDone();
+    FerrylinkViewController::setServiceEndpoint(std::nullopt, FerrylinkViewController::kServicePort);
 }
 
 }  // namespace
