@@ -91,16 +91,24 @@ struct RoutesWorld {
     std::string url(std::string_view path) const { return "http://" + f.host() + std::string(path); }
 };
 
-// Hex of every name a script engine reads out of a list text, one a line;
-// status 0 only when the text parsed as a script's array.
-ProgramResult NamesAsAScriptReadsThem(const std::string& listText, const std::string& folder) {
+// Hex of every name read out of a list text, one a line: by a script
+// engine taking the text as an array literal, or (with `pageScript`) by the
+// pages' own parser; status 0 only when the text was read.
+ProgramResult NamesAsAScriptReadsThem(const std::string& listText, const std::string& folder,
+                                      const std::string& pageScript = {}) {
     std::string file = plat::fs::join(folder, "list.txt");
     if (!plat::fs::writeAtomic(file, listText)) return {};
-    return RunProgram({"node", "-e",
-                       "const t = require('fs').readFileSync(process.argv[1], 'utf8');"
-                       "const list = Function('return ' + t)();"
-                       "for (const e of list) console.log(Buffer.from(e.name, 'utf8').toString('hex'));",
-                       file});
+    std::string read = pageScript.empty()
+                           ? "const list = Function('return ' + t)();"
+                           : "global.window = {}; global.document = { addEventListener() {} };"
+                             "require('vm').runInThisContext(require('fs').readFileSync(process.argv[2], 'utf8'));"
+                             "const list = window.ferrylinkParseText(t);";
+    std::vector<std::string> argv = {"node", "-e",
+                                     "const t = require('fs').readFileSync(process.argv[1], 'utf8');" + read +
+                                         "for (const e of list) console.log(Buffer.from(e.name, 'utf8').toString('hex'));",
+                                     file};
+    if (!pageScript.empty()) argv.push_back(pageScript);
+    return RunProgram(argv);
 }
 
 std::string HexLine(std::string_view bytes) {
@@ -159,11 +167,19 @@ TEST(FerrylinkFileRoutes, NamesWithQuotesBackslashesAndLineEndsReadBackExactlyFr
     plat::fs::TempFolder temp;
     if (RunProgram({"node", "--version"}).status != 0)
         GTEST_SKIP() << "node is not installed, so no script engine can read the list text";
-    auto read = NamesAsAScriptReadsThem(FileListText(screen), temp.path());
-    EXPECT_EQ(read.status, 0) << "the list text is not a script's array";
     std::string expected;
     for (const auto& name : screen.listed) expected += HexLine(name);
+    auto read = NamesAsAScriptReadsThem(FileListText(screen), temp.path());
+    EXPECT_EQ(read.status, 0) << "the list text is not a script's array";
     EXPECT_EQ(read.out, expected);
+
+    // The pages' own parser reads them the same.
+    plat::Env::current().resources = LECTRA_BUILD_RESOURCES;
+    const std::string page = plat::fs::join(HTTPServer::builtInWebFolder(), "ferrylink.js");
+    ASSERT_TRUE(plat::fs::isRegularFile(page)) << page;
+    auto byPage = NamesAsAScriptReadsThem(FileListText(screen), temp.path(), page);
+    EXPECT_EQ(byPage.status, 0) << "the pages' parser refused the list text";
+    EXPECT_EQ(byPage.out, expected);
 }
 
 TEST(FerrylinkFileRoutes, WhichPathsAndMethodsTheRoutesTake) {
