@@ -2,9 +2,11 @@
 #include "shell/LocalFileService.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 
@@ -36,6 +38,60 @@ std::shared_ptr<const plat::Image> LoadImage(const std::string& path) {
 }
 
 std::unique_ptr<FileStream> OpenStream(const std::string& path, int flags);
+
+// The modification time of the regular file at `path` (links followed);
+// none for anything else.
+std::optional<timespec> RegularFileTime(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return info.st_mtim;
+}
+
+bool SameFileTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// Whether `bytes` begin as a PNG whose header declares `width` pixels.
+bool IsPngOfWidth(std::string_view bytes, uint32_t width) {
+    static constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
+    if (bytes.size() < 24 || bytes.substr(0, 8) != kSignature || bytes.substr(12, 4) != "IHDR") return false;
+    uint32_t declared = 0;
+    for (size_t i = 16; i < 20; ++i) declared = declared << 8 | static_cast<unsigned char>(bytes[i]);
+    return declared == width;
+}
+
+// The small picture kept at `small` for a cover last written at
+// `coverTime`: its PNG bytes; none when it is missing, was made from
+// another version of the cover, or is not a small picture.
+std::optional<std::string> KeptSmallCover(const std::string& small, const timespec& coverTime) {
+    if (!LocalFileService::MayRead(small)) return std::nullopt;
+    const std::optional<timespec> keptTime = RegularFileTime(small);
+    if (!keptTime || !SameFileTime(*keptTime, coverTime)) return std::nullopt;
+    auto bytes = plat::fs::readFile(small, 64ull << 20);
+    if (!bytes || !IsPngOfWidth(*bytes, LocalFileService::kSmallImageWidth)) return std::nullopt;
+    return bytes;
+}
+
+// Keeps `png` at `small`, carrying the cover's time `coverTime`: written
+// beside, given the time, then renamed over, so that a reader sees the old
+// file or the whole new one. It is not synced: a kept picture is a cache,
+// and one lost or torn by a power cut fails the header or time check and
+// is made again. A failure keeps nothing, and the next list converts the
+// cover again.
+void KeepSmallCover(const std::string& small, const std::string& png, const timespec& coverTime) {
+    if (!LocalFileService::MayWrite(small)) return;
+    LocalFileService::EnsureDirectory(plat::fs::parent(small));
+    static std::atomic<uint64_t> written{0};
+    char digits[2][24];
+    auto pid = std::to_chars(digits[0], digits[0] + sizeof digits[0], static_cast<long long>(::getpid()));
+    auto count = std::to_chars(digits[1], digits[1] + sizeof digits[1], ++written);
+    const std::string part = small + "." + std::string(digits[0], pid.ptr) + "-" +
+                             std::string(digits[1], count.ptr) + ".part";
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return;
+    FileStream stream(fd);
+    const timespec times[2] = {{0, UTIME_OMIT}, coverTime};
+    const bool whole = stream.Write(png) && ::futimens(fd, times) == 0;
+    if (!stream.Close() || !whole || ::rename(part.c_str(), small.c_str()) != 0) ::unlink(part.c_str());
+}
 
 }  // namespace
 
@@ -130,14 +186,39 @@ std::string LocalFileService::ReadBase64(const std::string& path) {
     return bytes ? plat::codec::base64Encode(*bytes) : std::string();
 }
 
+std::string LocalFileService::SmallCoverPath(const std::string& path) {
+    const std::string caches = StorageRoots::CachesRoot();
+    if (caches.empty() || path.empty()) return std::string();
+    const std::string file = plat::fs::standardize(path);
+    const std::string name = plat::fs::fileName(file);
+    const std::string covers = plat::fs::standardize(plat::fs::join(caches, CoverFolderName));
+    if (!plat::fs::isPlainName(name) || plat::fs::parent(file) != covers) return std::string();
+    return plat::fs::join(plat::fs::join(caches, SmallCoverFolderName), name);
+}
+
 std::string LocalFileService::ReadImageBase64Small(const std::string& path) {
+    // Decoding a full-size cover and redrawing it is what the library's list
+    // costs, once a book; a cover's small picture is therefore kept, and
+    // read back while the cover has not been written since (its time is
+    // taken before the cover is read, so a cover written meanwhile is
+    // converted again next time).
+    const std::string kept = MayRead(path) ? SmallCoverPath(path) : std::string();
+    const std::optional<timespec> coverTime = kept.empty() ? std::nullopt : RegularFileTime(path);
+    if (coverTime) {
+        if (auto bytes = KeptSmallCover(kept, *coverTime)) return plat::codec::base64Encode(*bytes);
+    }
     // Scaled as ScaleImageToWidth scales a file, but in memory: nothing is
-    // written beside the picture, which may be in the read-only bundle.
+    // written over the picture, which may be in the read-only bundle.
     auto image = LoadImage(path);
-    if (!image) return std::string();
-    auto small = ScaledToWidth(*image, kSmallImageWidth);
-    if (!small) return std::string();
-    return plat::codec::base64Encode(small->encodePng());
+    auto small = image ? ScaledToWidth(*image, kSmallImageWidth) : nullptr;
+    const std::string png = small ? small->encodePng() : std::string();
+    if (png.empty()) {
+        // A cover that no longer converts leaves no stale small picture.
+        if (!kept.empty()) Delete(kept);
+        return std::string();
+    }
+    if (coverTime) KeepSmallCover(kept, png, *coverTime);
+    return plat::codec::base64Encode(png);
 }
 
 int64_t LocalFileService::Size(const std::string& path) {
@@ -197,6 +278,12 @@ bool LocalFileService::RecompressImage(const std::string& path, double quality) 
 
 bool LocalFileService::ScaleImageToWidth(const std::string& path, int width) {
     return MayWrite(path) && shell::ScaleImageToWidth(path, width);
+}
+
+void LocalFileService::DeleteFile(const std::string& path) {
+    const std::string small = SmallCoverPath(path);
+    Delete(path);
+    if (!small.empty()) Delete(small);
 }
 
 std::string LocalFileService::SaveImage(std::shared_ptr<plat::Image> image) {

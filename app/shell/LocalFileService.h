@@ -48,6 +48,9 @@ public:
     static constexpr std::string_view CacheFolderName = "Files";
     // Below the Caches root: the stored covers.
     static constexpr std::string_view CoverFolderName = "Covers";
+    // Below the Caches root: the small pictures of the stored covers that
+    // ReadImageBase64Small keeps, each under its cover's file name.
+    static constexpr std::string_view SmallCoverFolderName = "SmallCovers";
     // Below the Documents root: the folder DocumentsFolderFile uses.
     static constexpr std::string_view DocumentsFolderParts[2] = {"Resources", "Fonts"};
     // The bundle resource EnsureFromResource copies.
@@ -69,8 +72,16 @@ public:
     static std::string ReadText(const std::string& path);
     static std::string ReadBase64(const std::string& path);
     // The image at `path` shrunk to kSmallImageWidth wide (height in
-    // proportion), as PNG in Base64; "" when it is missing or no image.
+    // proportion), as PNG in Base64; "" when it is missing or no image. A
+    // cover directly in the covers folder keeps its small picture at
+    // SmallCoverPath, made on first use and read from there while it
+    // carries the cover's modification time (made again when the cover
+    // was written since, or the kept file is missing or not a small
+    // picture); the value is the same either way.
     static std::string ReadImageBase64Small(const std::string& path);
+    // Where the small picture of the cover at `path` is kept; "" for a file
+    // that does not lie directly in the covers folder.
+    static std::string SmallCoverPath(const std::string& path);
     // The length in bytes; 0 when missing or refused.
     static int64_t Size(const std::string& path);
     // Deletes the file when there is one (never a folder).
@@ -120,7 +131,8 @@ public:
     std::string FullPath(const std::string& relativePath, int32_t storageKind) override;
     std::string RelativePath(const std::string& path, int32_t storageKind) override;
     bool FileExists(const std::string& path) override { return Exists(path); }
-    void DeleteFile(const std::string& path) override { Delete(path); }
+    // Deletes the file, and a cover's kept small picture with it.
+    void DeleteFile(const std::string& path) override;
     // Writes the image as PNG into the covers folder under a name of its
     // own; its location relative to Caches ("Covers/<name>.png"), "" when
     // the image is none or the write fails. A cover the document service

@@ -3,6 +3,8 @@
 // streams, the size and clearing of the cache over catalogue rows, and the
 // refusal of every path outside the sandbox.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <optional>
@@ -19,6 +21,7 @@
 #include "shared/ContentService.h"
 #include "shared/LibraryService.h"
 #include "shared/StorageRoots.h"
+#include "shell/CoverImages.h"
 #include "shell/LocalFileService.h"
 #include "testkit/Harness.h"
 #include "tk/FilePicker.h"
@@ -250,6 +253,141 @@ TEST(LocalFileServiceTest, TheSmallImageIsThePictureScaledTo200) {
             for (int x = 0; x < image->pixelWidth(); ++x)
                 ASSERT_EQ(inPlace->pixel(x, y), image->pixel(x, y)) << x << "," << y;
     }
+}
+
+namespace {
+
+// The file's modification time in nanoseconds; -1 without a file.
+int64_t FileTimeNs(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return -1;
+    return int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+}
+
+void SetFileTimeNs(const std::string& path, int64_t ns) {
+    const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)}};
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.c_str(), times, 0));
+}
+
+// What the page gets for a picture when nothing is kept: the picture
+// decoded, redrawn 200 wide and encoded.
+std::string ConvertedFromScratch(const std::string& path) {
+    auto image = plat::Image::fromFile(path);
+    if (!image) return std::string();
+    auto small = app::shell::ScaledToWidth(*image, LocalFileService::kSmallImageWidth);
+    return small ? plat::codec::base64Encode(small->encodePng()) : std::string();
+}
+
+}  // namespace
+
+// The list's small picture of a cover is kept beside the covers and read
+// back instead of decoding the full-size cover again, while the cover has
+// not been written since; whatever happened to the kept file, the page
+// gets the cover's own small picture. Covers that do not convert, and
+// pictures elsewhere, keep nothing.
+TEST(LocalFileServiceTest, ACoversSmallPictureIsKeptAndFollowsTheCover) {
+    plat::test::Harness h;
+    const std::string cover = Caches() + "/Covers/book.png";
+    const std::string kept = Caches() + "/SmallCovers/book.png";
+    EXPECT_EQ(LocalFileService::SmallCoverPath(cover), kept);
+    WriteImage(cover, 1000, 500);
+    const std::string first = LocalFileService::ReadImageBase64Small(cover);
+    EXPECT_EQ(first, ConvertedFromScratch(cover));
+    ASSERT_TRUE(plat::fs::isRegularFile(kept));
+    EXPECT_EQ(plat::codec::base64Encode(*plat::fs::readFile(kept)), first);
+    EXPECT_EQ(FileTimeNs(kept), FileTimeNs(cover));
+
+    // Read back as it is: a kept picture that differs (here one of another
+    // colour) is what the list sends while it carries the cover's time.
+    auto marked = plat::Image::solid(200, 100, plat::Color::rgba(1, 0, 0))->encodePng();
+    ASSERT_TRUE(plat::fs::writeAtomic(kept, marked));
+    SetFileTimeNs(kept, FileTimeNs(cover));
+    EXPECT_EQ(LocalFileService::ReadImageBase64Small(cover), plat::codec::base64Encode(marked));
+
+    // Made again from the cover: a cover written since (later or earlier
+    // than the kept picture), a kept file that is gone, damaged or of
+    // another width.
+    const struct {
+        const char* what;
+        int coverWidth, coverHeight;  // 0: the cover stays
+        int64_t coverTimeShift;       // ns added to the rewritten cover's time, so that it differs
+        const char* keptBytes;        // nullptr: the kept file removed; "": left
+        int keptWidth;                // a kept picture of this width instead; 0 none
+    } cases[] = {
+        {"cover rewritten", 600, 300, 1'000'000'000, "", 0},
+        {"cover restored with an older time", 800, 200, -5'000'000'000, "", 0},
+        {"kept file removed", 0, 0, 0, nullptr, 0},
+        {"kept file damaged", 0, 0, 0, "\x89PNG\r\n\x1a\n garbage", 0},
+        {"kept picture of another width", 0, 0, 0, "", 120},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(LocalFileService::ReadImageBase64Small(cover).empty());
+        if (c.coverWidth) {
+            auto picture = plat::Image::solid(c.coverWidth, c.coverHeight, plat::Color::rgba(0.1, 0.7, 0.3));
+            ASSERT_TRUE(plat::fs::writeAtomic(cover, picture->encodePng()));
+            SetFileTimeNs(cover, FileTimeNs(cover) + c.coverTimeShift);
+        }
+        if (!c.keptBytes) ASSERT_TRUE(plat::fs::remove(kept));
+        const int64_t coverTime = FileTimeNs(cover);
+        if (c.keptBytes && *c.keptBytes) ASSERT_TRUE(plat::fs::writeAtomic(kept, c.keptBytes));
+        if (c.keptWidth) ASSERT_TRUE(plat::Image::solid(c.keptWidth, 60, plat::Color::rgba(1, 0, 0))->writePng(kept));
+        if ((c.keptBytes && *c.keptBytes) || c.keptWidth) SetFileTimeNs(kept, coverTime);
+        EXPECT_EQ(LocalFileService::ReadImageBase64Small(cover), ConvertedFromScratch(cover));
+        EXPECT_EQ(plat::codec::base64Encode(plat::fs::readFile(kept).value_or("")), ConvertedFromScratch(cover));
+        EXPECT_EQ(FileTimeNs(kept), coverTime);
+    }
+
+    // A cover that no longer converts gives nothing and leaves no kept
+    // picture; nor does a missing cover.
+    Write(cover, "not a picture");
+    EXPECT_EQ(LocalFileService::ReadImageBase64Small(cover), "");
+    EXPECT_FALSE(plat::fs::exists(kept));
+    WriteImage(cover, 1, 16384);  // no 200-wide picture of it fits
+    EXPECT_EQ(LocalFileService::ReadImageBase64Small(cover), "");
+    EXPECT_FALSE(plat::fs::exists(kept));
+    ASSERT_TRUE(plat::fs::remove(cover));
+    EXPECT_EQ(LocalFileService::ReadImageBase64Small(cover), "");
+    EXPECT_FALSE(plat::fs::exists(kept));
+
+    // Pictures that are not stored covers keep nothing.
+    for (const std::string& picture : {Documents() + "/Images/p.png", Caches() + "/Covers/deeper/p.png",
+                                       Caches() + "/Files/p.png"}) {
+        SCOPED_TRACE(picture);
+        EXPECT_EQ(LocalFileService::SmallCoverPath(picture), "");
+        WriteImage(picture, 1000, 500);
+        EXPECT_EQ(LocalFileService::ReadImageBase64Small(picture), ConvertedFromScratch(picture));
+    }
+    EXPECT_TRUE(plat::fs::listDirectory(Caches() + "/SmallCovers").empty());
+
+    // A folder of kept pictures that leads outside the sandbox gets nothing
+    // written, and the page still gets the picture.
+    const std::string outside = plat::fs::parent(h.sandbox().root()) + "/outside-small";
+    ASSERT_TRUE(plat::fs::createDirectories(outside, 0755));
+    ASSERT_TRUE(plat::fs::remove(Caches() + "/SmallCovers"));
+    ASSERT_TRUE(plat::fs::symlink(outside, Caches() + "/SmallCovers"));
+    WriteImage(cover, 1000, 500);
+    EXPECT_EQ(LocalFileService::ReadImageBase64Small(cover), ConvertedFromScratch(cover));
+    EXPECT_TRUE(plat::fs::listDirectory(outside).empty());
+}
+
+// A book's deletion through the library takes its cover's kept small
+// picture with the cover; another book's stays.
+TEST(LocalFileServiceTest, DeletingABookRemovesItsCoversSmallPicture) {
+    plat::test::Harness h;
+    ServicesFixture f;
+    for (const char* name : {"gone", "kept"}) {
+        WriteImage(Caches() + "/Covers/" + name + ".png", 1080, 1920);
+        Write(Documents() + "/" + name + ".txt", "text");
+        ServicesFixture::AddRow(h, name, std::string(name) + ".txt", std::string("Covers/") + name + ".png",
+                                app::kStorageDocuments, app::kFilePresent);
+        ASSERT_FALSE(f.files->ConvertForPage(f.files->ResolvePath(std::string("Covers/") + name + ".png")).empty());
+        ASSERT_TRUE(plat::fs::isRegularFile(Caches() + "/SmallCovers/" + name + ".png"));
+    }
+    EXPECT_EQ(AwaitTask(h, app::LibraryService::Instance()->DeleteBookAsync("gone")), 1);
+    EXPECT_FALSE(plat::fs::exists(Caches() + "/Covers/gone.png"));
+    EXPECT_FALSE(plat::fs::exists(Caches() + "/SmallCovers/gone.png"));
+    EXPECT_EQ(plat::fs::listDirectory(Caches() + "/SmallCovers"), std::vector<std::string>{"kept.png"});
 }
 
 TEST(LocalFileServiceTest, SavedCoversGetFilesOfTheirOwnUnderCaches) {
