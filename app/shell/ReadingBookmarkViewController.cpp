@@ -181,6 +181,10 @@ void ReadingBookmarkViewController::ActionEdit(plat::Button* sender) {
     auto* back = dynamic_cast<plat::Button*>(view()->viewWithTag(kBackTag));
     auto inset = TableView->contentInset();
     const bool editing = TableView->isEditing();
+    // Done ends the typing in a title: the keyboard goes with edit mode, and
+    // a field left typing in would not take the keyboard again when tapped.
+    auto* typing = dynamic_cast<BookmarkTitle*>(plat::View::firstResponder());
+    if (editing && typing && typing->isDescendantOfView(TableView.get())) typing->resignFirstResponder();
     if (sender) sender->setTitleForState(plat::str::fromUtf8(editing ? kEditTitle : kDoneTitle), plat::kControlStateNormal);
     if (back) {
         back->setTitleColorForState(editing ? Brown() : Dimmed(), plat::kControlStateNormal);
@@ -215,6 +219,11 @@ void ReadingBookmarkViewController::TextFieldChanging(BookmarkTitle* sender) {
         host->EditBookmarkTitle(EditedTitle, sender->RowIndex);
         changingBookmarks_ = false;
     }
+    // The list's own entry follows: the rows built again at Done show the
+    // title the book now has, not the one the list was read with.
+    if (Bookmarks && sender->RowIndex >= 0 && static_cast<size_t>(sender->RowIndex) < Bookmarks->size())
+        if (auto entry = Bookmarks->at(static_cast<size_t>(sender->RowIndex)).dict())
+            entry->set(DeviceInfoService::TextKey(FixedText::BookMarkTitle), plat::str::fromUtf8(EditedTitle));
 }
 
 // ---- The list's data source, delegate and field delegate --------------------------------------------

@@ -416,5 +416,45 @@ TEST_F(BookmarkScreenTest, StartingToEditATitleBringsItsRowToTheMiddle) {
     EXPECT_NEAR(list->TableView->bounds().size.height / 2, row.midY() - list->TableView->contentOffset().y, 0.5);
 }
 
+// Done while a title is being typed in ends the typing, and the rows built
+// again show the new title; back in edit mode a tap on that title types on
+// after it.
+TEST_F(BookmarkScreenTest, ATitleTypedInBeforeDoneTakesTheKeyboardAgain) {
+    auto list = OpenMarked(MarkedBooks().pdf, {1, 2});
+    ASSERT_TRUE(list);
+    auto* edit = ButtonOf(*list, ReadingBookmarkViewController::kEditTag);
+    plat::Window& window = *plat::Application::sharedApplication().keyWindow();
+    plat::test::TouchDriver touch(harness_, window);
+    auto tapTitle = [&](int64_t row) {
+        auto cell = Cell(*list, row);
+        EXPECT_TRUE(cell);
+        if (!cell) return static_cast<app::shell::BookmarkTitle*>(nullptr);
+        const plat::Rect frame = cell->TitleField->convertRectToView(cell->TitleField->bounds(), nullptr);
+        touch.tap({frame.midX(), frame.midY()});
+        return cell->TitleField.get();
+    };
+    const std::string before = SceneTitles()[0];
+    edit->sendActionsForControlEvents(plat::kControlEventTouchUpInside);
+    auto* field = tapTitle(0);
+    ASSERT_TRUE(field);
+    touch.type("A");
+    EXPECT_EQ(before + "A", SceneTitles()[0]);
+    edit->sendActionsForControlEvents(plat::kControlEventTouchUpInside);
+    EXPECT_FALSE(list->TableView->isEditing());
+    EXPECT_EQ(nullptr, plat::View::firstResponder());
+    EXPECT_FALSE(field->isEditing());
+    touch.type("x");
+    EXPECT_EQ(before + "A", SceneTitles()[0]);
+
+    edit->sendActionsForControlEvents(plat::kControlEventTouchUpInside);
+    field = tapTitle(0);
+    ASSERT_TRUE(field);
+    EXPECT_EQ(static_cast<plat::Responder*>(field), plat::View::firstResponder());
+    EXPECT_EQ(plat::str::fromUtf8(before + "A"), field->text());
+    touch.type("B");
+    EXPECT_EQ(before + "AB", SceneTitles()[0]);
+    EXPECT_EQ("The Market", SceneTitles()[1]);
+}
+
 }  // namespace
 }  // namespace readingbookmarks_test
