@@ -1,4 +1,5 @@
 // lectra [--home DIR] [--profile NAME] [--screenshot OUT.png] [BOOK]
+// lectra [--home DIR] [--profile NAME] [--screenshot OUT.png] --search TEXT [--choose N] BOOK
 // lectra [--home DIR] [--profile NAME] --list
 // lectra transfer [--home DIR] [--profile NAME] [--bind ADDRESS] [--port N] [--for SECONDS] [--screenshot OUT.png]
 //
@@ -22,6 +23,16 @@
 // shown (as the display shows it in a window, else the composited window),
 // and the program ends.
 //
+// With --search, once the book's first page is shown the search screen
+// opens and searches TEXT through the whole book (asking for more hits as
+// long as it offers them); each hit's row is printed, one line a row (its
+// contents entry, its page label and its context with the match in
+// brackets, separated by tabs and escaped as the list's fields are),
+// followed by the status row. With --choose N hit N is then chosen, and the
+// reading screen goes to it and marks it. A screenshot is then written of
+// the search screen, or with --choose of the reading screen on the hit, and
+// the program ends.
+//
 // With "transfer" the application runs headless with the books transfer
 // screen up: it prints the service's address and access code, then a line
 // for each new or changed status row, until SECONDS have passed or a stop
@@ -32,14 +43,16 @@
 // 8080; 0 for any free port).
 //
 // Exit status: 0; 3 the program could not do its job (the data folder,
-// the library, the copy, the screenshot); 4 the book does not open; 64 a
-// usage error. Each failure prints one line.
+// the library, the copy, the screenshot, the search); 4 the book does not
+// open; 64 a usage error (--choose past the hits included). Each failure
+// prints one line.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -63,6 +76,8 @@
 #include "core/Runtime.h"
 #include "core/Secret.h"
 #include "core/Task.h"
+#include "search/SearchViewCell.h"
+#include "search/SearchViewController.h"
 #include "shared/CatalogueDatabase.h"
 #include "shared/HomePage.h"
 #include "shared/LibraryService.h"
@@ -93,6 +108,8 @@ constexpr double kAppStepLimit = 300;
 // how long the shown page must stay as it is before the screenshot.
 constexpr double kAppWatchInterval = 0.05;
 constexpr double kAppSettleSeconds = 0.3;
+// How long after a hit is chosen the scene marks it on its page.
+constexpr double kAppMarkSeconds = 1.0;
 // The document facade's open codes.
 constexpr int32_t kDocOpened = 0;
 constexpr int32_t kDocOpenFailed = 1;
@@ -101,6 +118,7 @@ constexpr int32_t kDocNeedsPassword = 2;
 int AppUsage() {
     std::fprintf(stderr,
                  "usage: lectra [--home DIR] [--profile NAME] [--screenshot OUT.png] [BOOK]\n"
+                 "       lectra [--home DIR] [--profile NAME] [--screenshot OUT.png] --search TEXT [--choose N] BOOK\n"
                  "       lectra [--home DIR] [--profile NAME] --list\n"
                  "       lectra transfer [--home DIR] [--profile NAME] [--bind ADDRESS] [--port N] [--for SECONDS]\n"
                  "                       [--screenshot OUT.png]\n"
@@ -108,6 +126,12 @@ int AppUsage() {
                  "  --profile NAME      the device: tablet, tablet-1366, phone-568, phone-667, phone-736, phone-812\n"
                  "  --list              enter the books in DIR/Documents into the library, print it and end\n"
                  "  --screenshot OUT    with BOOK: write the window as a PNG once the book's first page shows, and end\n"
+                 "                      (with --search: once the search screen has listed the hits, or the chosen\n"
+                 "                      hit is shown marked)\n"
+                 "  --search TEXT       with BOOK: once its first page shows, search the whole book for TEXT, print\n"
+                 "                      each hit's row (contents entry, page, context with the match in [brackets],\n"
+                 "                      separated by tabs) and the status row, and end\n"
+                 "  --choose N          with --search: then go to hit N (from 1) in the reading screen, marked\n"
                  "  BOOK                a .drux, .pdf, .txt or .epub file: copied into DIR/Documents under its name\n"
                  "                      (never over another file of that name) and opened in the reading screen\n"
                  "  transfer            run headless with the books transfer screen: print the address and access\n"
@@ -229,6 +253,8 @@ int AppShow(app::shell::AppDelegate& delegate, bool desktop, int argc, char** ar
 
 struct AppOptions {
     std::string home, profile = "tablet", screenshot, book;
+    std::optional<std::string> search;
+    int64_t choose = 0;
     bool list = false;
     // lectra transfer: the service's address and port and how long it runs
     // (0: until a stop signal).
@@ -323,17 +349,39 @@ std::shared_ptr<app::shell::ReadingViewController> AppReadingScreen() {
     return renderer ? renderer->Controller() : nullptr;
 }
 
+// ---- The search of the command line ----------------------------------------------------------------
+
+// A hit's row as the search screen's list shows it: its contents entry (the
+// localised text for none), its page label and its context with the match
+// in brackets, as three escaped fields.
+std::string AppHitLine(const plat::Dict& hit, int32_t docType) {
+    const app::search::SearchRowTexts texts = app::search::SearchResultRowTexts(hit, docType);
+    return AppEscaped(texts.position) + "\t" + AppEscaped(texts.page) + "\t" +
+           AppEscaped(texts.contextWithMatchMarked("[", "]"));
+}
+
 // Follows the book's opening on the main loop: once its first page is shown
-// and has stayed so a moment, writes the screenshot (when asked) and ends
-// the run; a book that does not open ends it with a message.
+// and has stayed so a moment, runs the search (when asked), writes the
+// screenshot (when asked) and ends the run; a book that does not open ends
+// it with a message.
 struct AppBookWatch {
+    // Opening: the book's first page is awaited. Searching: the search
+    // screen searches. Listed: the hits are printed and the search screen
+    // shows them. Chosen: the reading screen goes to the chosen hit.
+    enum class Phase { Opening, Searching, Listed, Chosen };
+
     std::string shown, screenshot;
+    std::optional<std::string> search;
+    int64_t choose = 0;
     bool desktop = false;
     int code = 0;
     bool ended = false, capturing = false;
     double started = 0, stableSince = -1;
     int drawn = 0;
     plat::TimerId timer = 0;
+    Phase phase = Phase::Opening;
+    double phaseSince = 0, movedAt = 0;
+    size_t found = 0;
 
     void Finish(int result) {
         code = result;
@@ -351,6 +399,43 @@ struct AppBookWatch {
         } else {
             Finish(0);
         }
+    }
+
+    void Enter(Phase next, double now) {
+        phase = next;
+        phaseSince = movedAt = now;
+    }
+
+    // The search runs to the book's end, asking for more as long as the
+    // screen offers more; then its rows are printed and hit `choose` (if
+    // any) is chosen.
+    void FollowSearch(app::shell::ReadingViewController& screen, double now) {
+        const auto& searchScreen = screen.searchScreen();
+        if (!searchScreen) return Finish(AppFail("the search screen did not open"));
+        if (searchScreen->resultCount() != found) {
+            found = searchScreen->resultCount();
+            movedAt = now;
+        }
+        if (searchScreen->isSearching()) {
+            if (now - movedAt > kAppStepLimit) Finish(AppFail("the search of " + shown + " stopped moving"));
+            return;
+        }
+        if (searchScreen->bHasMore()) {
+            searchScreen->doSearchingMore();
+            movedAt = now;
+            return;
+        }
+        const auto hits = searchScreen->results();
+        for (const auto& hit : hits) std::printf("%s\n", AppHitLine(*hit, searchScreen->docType()).c_str());
+        std::printf("%s\n", AppEscaped(searchScreen->statusText()).c_str());
+        std::fflush(stdout);
+        if (choose == 0) return Enter(Phase::Listed, now);
+        if (choose > static_cast<int64_t>(hits.size()))
+            return Finish(AppFail("--choose " + std::to_string(choose) + ": the search found " +
+                                      std::to_string(hits.size()) + (hits.size() == 1 ? " hit" : " hits"),
+                                  kAppUsage));
+        searchScreen->selectResultAtIndex(static_cast<size_t>(choose - 1));
+        Enter(Phase::Chosen, now);
     }
 
     void Look(app::shell::AppDelegate& delegate) {
@@ -375,8 +460,26 @@ struct AppBookWatch {
             return;
         }
         if (now - stableSince < kAppSettleSeconds) return;
+        switch (phase) {
+        case Phase::Opening:
+            if (search) {
+                Enter(Phase::Searching, now);
+                screen->ShowSearch(*search);
+                return;
+            }
+            break;
+        case Phase::Searching: return FollowSearch(*screen, now);
+        case Phase::Listed:
+            if (now - phaseSince < kAppSettleSeconds) return;
+            break;
+        case Phase::Chosen:
+            // Gone to, drawn, and marked.
+            if (now - phaseSince < kAppMarkSeconds + kAppSettleSeconds) return;
+            break;
+        }
         if (screenshot.empty()) {
-            // Shown; the reader reads on.
+            // A search ends the run; without one the reader reads on.
+            if (search) return Finish(0);
             if (timer) plat::MainLoop::main().invalidate(timer);
             timer = 0;
             return;
@@ -422,6 +525,8 @@ int AppOpenBook(const AppOptions& options, AppBookWatch& watch) {
 
     watch.shown = plat::fs::fileName(path);
     watch.screenshot = options.screenshot;
+    watch.search = options.search;
+    watch.choose = options.choose;
     watch.started = plat::MainLoop::main().now().count();
     plat::detach(library->OpenBook(name));
     return 0;
@@ -603,6 +708,17 @@ int main(int argc, char** argv) {
             options.profile = argv[++i];
         } else if (arg == "--screenshot" && i + 1 < argc) {
             options.screenshot = argv[++i];
+        } else if (arg == "--search") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') return AppFail("--search needs a text to search for", kAppUsage);
+            options.search = argv[++i];
+        } else if (arg == "--choose") {
+            const std::string_view given = i + 1 < argc ? std::string_view(argv[++i]) : std::string_view();
+            int64_t number = 0;
+            const auto read = std::from_chars(given.data(), given.data() + given.size(), number);
+            if (given.empty() || read.ec != std::errc() || read.ptr != given.data() + given.size() || number < 1)
+                return AppFail("--choose needs the number of a hit, from 1 (not \"" + std::string(given) + "\")",
+                               kAppUsage);
+            options.choose = number;
         } else if (arg == "--list") {
             options.list = true;
         } else if (!options.transfer && !arg.empty() && arg[0] != '-' && options.book.empty()) {
@@ -618,6 +734,10 @@ int main(int argc, char** argv) {
     // The list ends without a window; a screenshot is of a book's page.
     if (options.list && (!options.book.empty() || !options.screenshot.empty() || options.transfer)) return AppUsage();
     if (!options.screenshot.empty() && options.book.empty() && !options.transfer) return AppUsage();
+    // A search is of a book; a hit is chosen from a search.
+    if (options.search && (options.list || options.transfer)) return AppUsage();
+    if (options.search && options.book.empty()) return AppFail("--search needs BOOK", kAppUsage);
+    if (options.choose > 0 && !options.search) return AppFail("--choose needs --search", kAppUsage);
 
     plat::SetLogHook(&AppLog);
     plat::Env& env = plat::Env::current();

@@ -594,3 +594,142 @@ TEST(AppProgramTest, TransferRefusesBadArgumentsAndSaysWhenItsServiceCannotListe
         }
     }
 }
+
+namespace {
+
+// The pixels of a picture's band of pixel rows [top, bottom) that `kind`
+// accepts: their count and their box in pixels.
+struct AppPixelBox {
+    int count = 0, left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1;
+};
+template <class Kind>
+AppPixelBox AppPixelsOf(const plat::Image& image, int top, int bottom, Kind kind) {
+    AppPixelBox box;
+    for (int y = std::max(0, top); y < std::min(bottom, image.pixelHeight()); ++y)
+        for (int x = 0; x < image.pixelWidth(); ++x) {
+            const uint32_t p = image.pixel(x, y);
+            if (!kind((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF)) continue;
+            ++box.count;
+            box.left = std::min(box.left, x);
+            box.top = std::min(box.top, y);
+            box.right = std::max(box.right, x + 1);
+            box.bottom = std::max(box.bottom, y + 1);
+        }
+    return box;
+}
+
+// The search-hit overlay's translucent blue over the grey page: as much
+// red as green and far more blue; over the word's black ink, a dark blue.
+bool AppOverlaid(int r, int g, int b) { return std::abs(r - g) < 12 && b > r + 60; }
+bool AppOverlaidInk(int r, int g, int b) { return r < 50 && g < 50 && b > 60 && b < 140; }
+// The list's highlighted match: orange (0.88, 0.43, 0.02).
+bool AppMatchOrange(int r, int g, int b) { return r > 180 && g > 70 && g < 150 && b < 60; }
+
+}  // namespace
+
+// lectra --search on the plain-text book prints a row for each hit (its
+// contents entry, its percentage, its context with the match in brackets)
+// and the status row, and writes the search screen listing them; with
+// --choose 2 it writes the reading screen on the second hit, the word
+// marked by the search-hit overlay. A hit past the list, and a search or
+// choice without what it needs, end with 64 and one line.
+TEST(AppProgramTest, ASearchPrintsItsRowsAndWritesTheSearchScreenOrTheChosenHitMarked) {
+    plat::fs::TempFolder folder("lectra-app-search-");
+    const std::string book = folder.path() + "/keeper.txt";
+    ASSERT_TRUE(plat::fs::copyFile(std::string(LECTRA_READ_SAMPLES) + "/sample-book.txt", book));
+    const std::string home = folder.path() + "/home";
+    const auto search = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"--home", home, "--search", "lamp"});
+        arguments.push_back(book);
+        apptest::AppProcess app(arguments, folder.path(), apptest::AppProcess::Display::None);
+        AppRunResult run;
+        run.status = app.Wait(300);
+        run.out = app.Output();
+        run.err = app.Errors();
+        return run;
+    };
+    // The book holds "lamp" twice, in its second and fourth chapters.
+    const auto expectRows = [](const std::string& out) {
+        const auto lines = AppLines(out);
+        ASSERT_EQ(lines.size(), 3u) << out;
+        double before = -1;
+        for (size_t i = 0; i < 2; ++i) {
+            SCOPED_TRACE(out);
+            ASSERT_EQ(lines[i].size(), 3u);
+            EXPECT_FALSE(lines[i][0].empty());
+            // A plain-text hit's place is its percentage of the book.
+            const std::string& page = lines[i][1];
+            ASSERT_TRUE(page.size() > 4 && page.ends_with("%") && page[page.size() - 4] == '.') << page;
+            const double percent = std::stod(page);
+            EXPECT_GT(percent, before);
+            EXPECT_LT(percent, 100);
+            before = percent;
+            EXPECT_NE(lines[i][2].find("[lamp]"), std::string::npos);
+        }
+        EXPECT_NE(lines[0][2].find("and the [lamp] sat"), std::string::npos);
+        EXPECT_NE(lines[1][2].find("the oil [lamp]."), std::string::npos);
+        // The status row: the search finished with its count.
+        ASSERT_EQ(lines[2].size(), 1u);
+        EXPECT_NE(lines[2][0].find(" 2 "), std::string::npos);
+    };
+
+    // The search screen: the tablet's form sheet (540 x 620 points in the
+    // middle of 768 x 1024, two pixels a point) lists the two hits, their
+    // matches in orange; nothing is marked on the page.
+    const std::string listed = folder.path() + "/listed.png";
+    AppRunResult run = search({"--screenshot", listed});
+    ASSERT_EQ(run.status, 0) << run.err;
+    expectRows(run.out);
+    auto picture = plat::Image::fromFile(listed);
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->pixelWidth(), 1536);
+    ASSERT_EQ(picture->pixelHeight(), 2048);
+    const int sheetLeft = (768 - 540) / 2 * 2, sheetTop = (1024 - 620) / 2 * 2;
+    const AppPixelBox orange = AppPixelsOf(*picture, 0, 2048, AppMatchOrange);
+    EXPECT_GT(orange.count, 100);
+    EXPECT_GE(orange.left, sheetLeft);
+    EXPECT_LE(orange.right, sheetLeft + 540 * 2);
+    EXPECT_GE(orange.top, sheetTop);
+    EXPECT_LE(orange.bottom, sheetTop + 620 * 2);
+    EXPECT_EQ(AppPixelsOf(*picture, 0, 2048, AppOverlaid).count, 0);
+
+    // The second hit chosen: the reading screen shows its page with one
+    // word's box under the overlay, the word's ink inside it.
+    const std::string chosen = folder.path() + "/chosen.png";
+    run = search({"--choose", "2", "--screenshot", chosen});
+    ASSERT_EQ(run.status, 0) << run.err;
+    expectRows(run.out);
+    picture = plat::Image::fromFile(chosen);
+    ASSERT_TRUE(picture);
+    const AppPixelBox overlay = AppPixelsOf(*picture, 0, 2048, AppOverlaid);
+    ASSERT_GT(overlay.count, 200);
+    EXPECT_LT(overlay.right - overlay.left, 150 * 2) << "more than a word marked";
+    EXPECT_LT(overlay.bottom - overlay.top, 50 * 2) << "more than a line marked";
+    const AppPixelBox ink = AppPixelsOf(*picture, overlay.top, overlay.bottom, AppOverlaidInk);
+    EXPECT_GT(ink.count, 20);
+    EXPECT_GE(ink.left, overlay.left);
+    EXPECT_LE(ink.right, overlay.right);
+    EXPECT_EQ(AppPixelsOf(*picture, 0, 2048, AppMatchOrange).count, 0) << "the search screen is still up";
+
+    // Bad arguments.
+    run = search({"--choose", "3"});
+    EXPECT_EQ(run.status, 64);
+    EXPECT_NE(run.err.find("--choose 3: the search found 2 hits"), std::string::npos) << run.err;
+    EXPECT_EQ(AppLines(run.out).size(), 3u) << "the rows are printed before";
+    const std::pair<std::string, std::string> refused[] = {
+        {"--search", "--search needs a text"},
+        {"--search '' keeper.txt", "--search needs a text"},
+        {"--search lamp", "--search needs BOOK"},
+        {"--choose 2 keeper.txt", "--choose needs --search"},
+        {"--search lamp --choose two keeper.txt", "--choose needs the number of a hit"},
+        {"--search lamp --choose 0 keeper.txt", "--choose needs the number of a hit"},
+        {"--search lamp --choose 2x keeper.txt", "--choose needs the number of a hit"},
+        {"--search lamp --list", "usage: lectra"},
+    };
+    for (const auto& [arguments, message] : refused) {
+        AppRunResult refusal = RunApp("--home '" + home + "' " + arguments, folder.path());
+        EXPECT_EQ(refusal.status, 64) << arguments;
+        EXPECT_NE(refusal.err.find(message), std::string::npos) << arguments << ": " << refusal.err;
+        EXPECT_EQ(refusal.out, "") << arguments;
+    }
+}
