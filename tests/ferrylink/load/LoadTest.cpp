@@ -1,6 +1,7 @@
 // The transfer service under load: 64 libcurl clients on loopback, each
-// downloading a fixed count of whole files and byte ranges, every byte
-// checked by SHA-256 against the file; prints MB/s and requests/s. The
+// downloading a fixed count of whole files and byte ranges, and 32 that
+// upload files of 0 to 4 MiB through the file routes and download each
+// back, every byte checked by SHA-256; each prints MB/s and requests/s. The
 // clients run on a thread of their own while the main loop serves them,
 // within a real-time guard.
 #include <curl/curl.h>
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "FerrylinkClient.h"
+#include "WebFileResourceDelegate.h"
 
 namespace ferrylink::test {
 namespace {
@@ -45,6 +47,43 @@ size_t TakeBytes(char* data, size_t size, size_t count, void* user) {
     EVP_DigestUpdate(download->digest, data, size * count);
     download->received += size * count;
     return size * count;
+}
+
+// Runs one transfer per item of `items` on a multi handle until each is
+// done or the real-time guard passes: `prepare(item)` readies the item's
+// easy handle (its CURLOPT_PRIVATE the item), `finished(item, result)`
+// answers whether the item goes on with another transfer. Every handle is
+// taken off the multi handle at the end; the count still running is
+// returned.
+template <class Item, class Prepare, class Finished>
+int DriveTransfers(std::vector<Item>& items, Prepare prepare, Finished finished) {
+    CURLM* multi = curl_multi_init();
+    for (Item& item : items) {
+        prepare(item);
+        curl_multi_add_handle(multi, item.easy);
+    }
+    int running = static_cast<int>(items.size());
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kRealTimeGuard);
+    while (running > 0 && std::chrono::steady_clock::now() < deadline) {
+        curl_multi_perform(multi, &running);
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            Item* item = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &item);
+            CURLcode result = message->data.result;
+            curl_multi_remove_handle(multi, item->easy);
+            if (finished(*item, result)) {
+                prepare(*item);
+                curl_multi_add_handle(multi, item->easy);
+                ++running;
+            }
+        }
+        curl_multi_poll(multi, nullptr, 0, 100, nullptr);
+    }
+    for (Item& item : items) curl_multi_remove_handle(multi, item.easy);
+    curl_multi_cleanup(multi);
+    return running;
 }
 
 // The client side: runs every download and records what failed.
@@ -102,66 +141,228 @@ struct LoadRun {
     }
 
     void run() {
-        CURLM* multi = curl_multi_init();
         std::vector<Download> downloads(kClients);
-        for (int i = 0; i < kClients; ++i) {
-            downloads[i].client = i;
-            prepare(downloads[i]);
-            curl_multi_add_handle(multi, downloads[i].easy);
-        }
-        int running = kClients;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kRealTimeGuard);
-        while (running > 0 && std::chrono::steady_clock::now() < deadline) {
-            curl_multi_perform(multi, &running);
-            int left = 0;
-            while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
-                if (message->msg != CURLMSG_DONE) continue;
-                Download* d = nullptr;
-                curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &d);
-                CURLcode result = message->data.result;
-                curl_multi_remove_handle(multi, d->easy);
-                check(*d, result);
-                if (++d->index < kRequestsPerClient) {
-                    prepare(*d);
-                    curl_multi_add_handle(multi, d->easy);
-                    ++running;
-                }
-            }
-            curl_multi_poll(multi, nullptr, 0, 100, nullptr);
-        }
+        for (int i = 0; i < kClients; ++i) downloads[i].client = i;
+        int running = DriveTransfers(downloads, [this](Download& d) { prepare(d); },
+                                     [this](Download& d, CURLcode result) {
+                                         check(d, result);
+                                         return ++d.index < kRequestsPerClient;
+                                     });
         if (running > 0) failures.push_back(std::to_string(running) + " downloads unfinished at the guard");
         for (Download& d : downloads) {
-            curl_multi_remove_handle(multi, d.easy);
             curl_easy_cleanup(d.easy);
             EVP_MD_CTX_free(d.digest);
         }
-        curl_multi_cleanup(multi);
         done = true;
     }
 };
 
-TEST(FerrylinkLoad, SixtyFourClientsDownloadWholeFilesAndRanges) {
-    ServerFixture f;
-    f.authorize();
-    const std::string file = PatternBytes(0, kFileSize);
-    f.plant("load.bin", file);
+// Runs the clients of `run` on a thread of their own while the main loop
+// serves them; the seconds it took, or a negative figure when the clients
+// did not finish within the guard.
+template <class Run>
+double ServeClients(ServerFixture& f, Run& run) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    LoadRun run;
-    run.url = "http://" + f.host() + "/load.bin";
-    run.cookie = f.cookie;
-    run.file = &file;
     auto start = std::chrono::steady_clock::now();
     std::thread clients([&run] { run.run(); });
     bool finished = f.h.runUntil([&] { return run.done.load(); }, plat::Seconds(kRealTimeGuard + 10));
     clients.join();
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     curl_global_cleanup();
-    ASSERT_TRUE(finished);
     for (const auto& failure : run.failures) ADD_FAILURE() << failure;
+    return finished ? seconds : -1;
+}
+
+TEST(FerrylinkLoad, SixtyFourClientsDownloadWholeFilesAndRanges) {
+    ServerFixture f;
+    f.authorize();
+    const std::string file = PatternBytes(0, kFileSize);
+    f.plant("load.bin", file);
+    LoadRun run;
+    run.url = "http://" + f.host() + "/load.bin";
+    run.cookie = f.cookie;
+    run.file = &file;
+    double seconds = ServeClients(f, run);
+    ASSERT_GT(seconds, 0);
     EXPECT_EQ(run.requests, kClients * kRequestsPerClient);
     std::printf("ferrylink load: %d requests, %.1f MB in %.2f s: %.1f MB/s, %.1f requests/s\n", run.requests,
                 static_cast<double>(run.bytes) / 1e6, seconds, static_cast<double>(run.bytes) / 1e6 / seconds,
                 run.requests / seconds);
+}
+
+constexpr int kUploadClients = 32;
+constexpr int kUploadRounds = 2;
+constexpr size_t kMaxUpload = 4 * 1024 * 1024;
+
+// A screen that keeps every upload in one folder and offers it back.
+class LoadShelf : public WebFileResourceDelegate {
+public:
+    explicit LoadShelf(std::string folder) : m_folder(std::move(folder)) {}
+    int64_t numberOfFiles() override { return static_cast<int64_t>(m_names.size()); }
+    std::shared_ptr<WebFileInfo> fileNameAtIndex(int64_t index) override {
+        auto info = std::make_shared<WebFileInfo>();
+        info->setStrFileName(m_names.at(static_cast<size_t>(index)));
+        return info;
+    }
+    std::optional<std::string> filePathForFileName(const std::string& name) override {
+        return plat::fs::join(m_folder, name);
+    }
+    float getProgressFloat() override { return 0; }
+    std::shared_ptr<WebFileInfo> getCurUploadFileInfo() override { return nullptr; }
+    void newFileDidUpload(const std::optional<std::string>& name, const std::optional<std::string>& temp) override {
+        if (!name || !temp || !plat::fs::isPlainName(*name)) return;
+        if (plat::fs::move(*temp, plat::fs::join(m_folder, *name), true)) m_names.push_back(*name);
+    }
+
+private:
+    std::string m_folder;
+    std::vector<std::string> m_names;
+};
+
+// One client's rounds: an upload, then the download of what it sent.
+struct RoundTrip {
+    int client = 0;
+    int round = 0;
+    bool downloading = false;
+    std::string name;
+    std::string data;
+    EVP_MD_CTX* digest = nullptr;
+    uint64_t received = 0;
+    CURL* easy = nullptr;
+    curl_mime* mime = nullptr;
+    curl_slist* headers = nullptr;
+};
+
+size_t TakeRoundTripBytes(char* data, size_t size, size_t count, void* user) {
+    auto* trip = static_cast<RoundTrip*>(user);
+    if (trip->downloading) EVP_DigestUpdate(trip->digest, data, size * count);
+    trip->received += size * count;
+    return size * count;
+}
+
+struct UploadRun {
+    std::string base;
+    std::string cookie;
+    std::atomic<bool> done{false};
+    std::vector<std::string> failures;
+    std::vector<std::pair<std::string, std::string>> stored;  // name, SHA-256
+    uint64_t bytesUp = 0, bytesDown = 0;
+    int requests = 0;
+
+    static size_t SizeOf(int client, int round) {
+        // Spread over 0 to 4 MiB, with the two ends among them.
+        if (client == 0 && round == 0) return 0;
+        if (client == 1 && round == 0) return kMaxUpload;
+        return (static_cast<size_t>(client) * 2654435761u + static_cast<size_t>(round) * 40503u) % (kMaxUpload + 1);
+    }
+
+    void prepare(RoundTrip& t) {
+        if (!t.easy) t.easy = curl_easy_init();
+        if (t.mime) curl_mime_free(t.mime);
+        t.mime = nullptr;
+        curl_easy_reset(t.easy);
+        t.received = 0;
+        curl_easy_setopt(t.easy, CURLOPT_COOKIE, cookie.c_str());
+        curl_easy_setopt(t.easy, CURLOPT_WRITEFUNCTION, TakeRoundTripBytes);
+        curl_easy_setopt(t.easy, CURLOPT_WRITEDATA, &t);
+        curl_easy_setopt(t.easy, CURLOPT_PRIVATE, &t);
+        curl_easy_setopt(t.easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(t.easy, CURLOPT_FORBID_REUSE, 1L);
+        if (!t.downloading) {
+            t.name = "c" + std::to_string(t.client) + "-" + std::to_string(t.round) + ".epub";
+            t.data = PatternBytes(static_cast<uint64_t>(t.client) * 1000 + static_cast<uint64_t>(t.round),
+                                  SizeOf(t.client, t.round));
+            t.mime = curl_mime_init(t.easy);
+            curl_mimepart* part = curl_mime_addpart(t.mime);
+            curl_mime_name(part, "newfile");
+            curl_mime_filename(part, t.name.c_str());
+            curl_mime_data(part, t.data.data(), t.data.size());
+            curl_easy_setopt(t.easy, CURLOPT_MIMEPOST, t.mime);
+            // A browser sends its body at once; curl would wait for a go-ahead.
+            if (!t.headers) t.headers = curl_slist_append(nullptr, "Expect:");
+            curl_easy_setopt(t.easy, CURLOPT_HTTPHEADER, t.headers);
+            curl_easy_setopt(t.easy, CURLOPT_URL, (base + "/files").c_str());
+        } else {
+            if (!t.digest) t.digest = EVP_MD_CTX_new();
+            EVP_DigestInit_ex(t.digest, EVP_sha256(), nullptr);
+            curl_easy_setopt(t.easy, CURLOPT_URL, (base + "/files/" + t.name).c_str());
+        }
+    }
+
+    // Whether the trip goes on.
+    bool check(RoundTrip& t, CURLcode result) {
+        long status = 0;
+        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+        std::string what = t.name + (t.downloading ? " download" : " upload");
+        ++requests;
+        if (result != CURLE_OK) {
+            failures.push_back(what + ": " + curl_easy_strerror(result));
+            return false;
+        }
+        if (!t.downloading) {
+            bytesUp += t.data.size();
+            if (status != 302) failures.push_back(what + ": status " + std::to_string(status));
+            stored.emplace_back(t.name, Sha256(t.data));
+            t.downloading = true;
+            return true;
+        }
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int size = 0;
+        EVP_DigestFinal_ex(t.digest, digest, &size);
+        bytesDown += t.received;
+        // An empty file is not found: there is nothing to send.
+        long expected = t.data.empty() ? 404 : 200;
+        if (status != expected) failures.push_back(what + ": status " + std::to_string(status));
+        else if (!t.data.empty() && std::string(reinterpret_cast<char*>(digest), size) != Sha256(t.data))
+            failures.push_back(what + ": wrong bytes");
+        t.downloading = false;
+        t.data.clear();
+        return ++t.round < kUploadRounds;
+    }
+
+    void run() {
+        std::vector<RoundTrip> trips(kUploadClients);
+        for (int i = 0; i < kUploadClients; ++i) trips[i].client = i;
+        int running = DriveTransfers(trips, [this](RoundTrip& t) { prepare(t); },
+                                     [this](RoundTrip& t, CURLcode result) { return check(t, result); });
+        if (running > 0) failures.push_back(std::to_string(running) + " transfers unfinished at the guard");
+        for (RoundTrip& t : trips) {
+            curl_easy_cleanup(t.easy);
+            curl_mime_free(t.mime);
+            curl_slist_free_all(t.headers);
+            EVP_MD_CTX_free(t.digest);
+        }
+        done = true;
+    }
+};
+
+TEST(FerrylinkLoad, ThirtyTwoClientsUploadFilesAndDownloadEachBack) {
+    ServerFixture f;
+    f.authorize();
+    const std::string shelfFolder = plat::fs::join(f.folder->path(), "shelf");
+    ASSERT_TRUE(plat::fs::createDirectories(shelfFolder, 0700));
+    auto shelf = std::make_shared<LoadShelf>(shelfFolder);
+    f.server->setFileResourceDelegate(shelf);
+    UploadRun run;
+    run.base = "http://" + f.host();
+    run.cookie = f.cookie;
+    double seconds = ServeClients(f, run);
+    ASSERT_GT(seconds, 0);
+    EXPECT_EQ(run.requests, kUploadClients * kUploadRounds * 2);
+    // Every upload stored whole, and nothing left in the upload folder.
+    ASSERT_EQ(run.stored.size(), static_cast<size_t>(kUploadClients * kUploadRounds));
+    for (const auto& [name, digest] : run.stored) {
+        auto bytes = plat::fs::readFile(plat::fs::join(shelfFolder, name));
+        ASSERT_TRUE(bytes) << name;
+        EXPECT_EQ(Sha256(*bytes), digest) << name;
+    }
+    EXPECT_EQ(UploadFilesLeft(), 0u);
+    // Uploads and downloads overlap, so each way is counted over the whole run.
+    std::printf("ferrylink upload load: %d requests, %.1f MB up and %.1f MB down in %.2f s: %.1f MB/s up, "
+                "%.1f MB/s down, %.1f requests/s\n",
+                run.requests, static_cast<double>(run.bytesUp) / 1e6, static_cast<double>(run.bytesDown) / 1e6,
+                seconds, static_cast<double>(run.bytesUp) / 1e6 / seconds,
+                static_cast<double>(run.bytesDown) / 1e6 / seconds, run.requests / seconds);
 }
 
 }  // namespace
