@@ -181,10 +181,7 @@ void ReadingBookmarkViewController::ActionEdit(plat::Button* sender) {
     auto* back = dynamic_cast<plat::Button*>(view()->viewWithTag(kBackTag));
     auto inset = TableView->contentInset();
     const bool editing = TableView->isEditing();
-    // Done ends the typing in a title: the keyboard goes with edit mode, and
-    // a field left typing in would not take the keyboard again when tapped.
-    auto* typing = dynamic_cast<BookmarkTitle*>(plat::View::firstResponder());
-    if (editing && typing && typing->isDescendantOfView(TableView.get())) typing->resignFirstResponder();
+    if (editing) EndTitleTyping();
     if (sender) sender->setTitleForState(plat::str::fromUtf8(editing ? kEditTitle : kDoneTitle), plat::kControlStateNormal);
     if (back) {
         back->setTitleColorForState(editing ? Brown() : Dimmed(), plat::kControlStateNormal);
@@ -195,6 +192,14 @@ void ReadingBookmarkViewController::ActionEdit(plat::Button* sender) {
     TableView->setContentInset(inset);
     TableView->setEditingAnimated(!editing, true);
     TableView->reloadData();
+}
+
+// The rows are built again after Done or a deletion, their cells reused
+// for other rows: a title field left typing in would then keep the keyboard,
+// disabled or showing another bookmark, and rename that one.
+void ReadingBookmarkViewController::EndTitleTyping() {
+    auto* typing = dynamic_cast<BookmarkTitle*>(plat::View::firstResponder());
+    if (typing && TableView && typing->isDescendantOfView(TableView.get())) typing->resignFirstResponder();
 }
 
 void ReadingBookmarkViewController::TextFieldChanging(BookmarkTitle* sender) {
@@ -294,6 +299,7 @@ void ReadingBookmarkViewController::BookmarkTableviewDatasource::tableViewCommit
     auto owner = Owner.lock();
     if (!owner || !owner->Bookmarks || path.row < 0 || path.row >= static_cast<int64_t>(owner->Bookmarks->size()))
         return;
+    owner->EndTitleTyping();
     owner->Bookmarks->removeAt(static_cast<size_t>(path.row));
     if (auto host = owner->Host.lock()) {
         owner->changingBookmarks_ = true;

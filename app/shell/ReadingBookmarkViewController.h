@@ -100,6 +100,9 @@ public:
     const std::shared_ptr<BookmarkTableViewDelegate>& tableDelegate() const { return tableDelegate_; }
 
 private:
+    // Takes the keyboard from a title field of the list, if one has it.
+    void EndTitleTyping();
+
     std::shared_ptr<CellTextFieldDelegate> fieldDelegate_;
     std::shared_ptr<BookmarkTableviewDatasource> dataSource_;
     std::shared_ptr<BookmarkTableViewDelegate> tableDelegate_;

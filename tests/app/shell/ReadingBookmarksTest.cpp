@@ -418,8 +418,8 @@ TEST_F(BookmarkScreenTest, StartingToEditATitleBringsItsRowToTheMiddle) {
 
 // Done while a title is being typed in ends the typing, and the rows built
 // again show the new title; back in edit mode a tap on that title types on
-// after it.
-TEST_F(BookmarkScreenTest, ATitleTypedInBeforeDoneTakesTheKeyboardAgain) {
+// after it; a deletion ends the typing as Done does.
+TEST_F(BookmarkScreenTest, DoneAndDeletionEndTheTypingInATitle) {
     auto list = OpenMarked(MarkedBooks().pdf, {1, 2});
     ASSERT_TRUE(list);
     auto* edit = ButtonOf(*list, ReadingBookmarkViewController::kEditTag);
@@ -454,6 +454,14 @@ TEST_F(BookmarkScreenTest, ATitleTypedInBeforeDoneTakesTheKeyboardAgain) {
     touch.type("B");
     EXPECT_EQ(before + "AB", SceneTitles()[0]);
     EXPECT_EQ("The Market", SceneTitles()[1]);
+
+    // A row deleted while its title is typed in ends the typing too: the
+    // next keystroke renames no bookmark left in the list.
+    list->dataSource()->tableViewCommitEditingStyleForRowAtIndexPath(
+        list->TableView.get(), plat::TableViewCellEditingStyle::Delete, {0, 0});
+    EXPECT_EQ(nullptr, plat::View::firstResponder());
+    touch.type("y");
+    EXPECT_EQ(std::vector<std::string>{"The Market"}, SceneTitles());
 }
 
 }  // namespace
