@@ -314,6 +314,51 @@ TEST_F(CatalogScreenTest, ReportsFromAnotherThreadAreHandledOnTheMainThread) {
     EXPECT_FALSE(screen_->ClearButton->isHidden());
 }
 
+// Entries and reports not of the form the engines build: a row that is no
+// dictionary shows an empty title and moves nothing, a "hasChild" without
+// children opens an empty sub-screen, and a progress that is no number is
+// not taken.
+TEST_F(CatalogScreenTest, EntriesAndReportsOfAnotherFormAreShownWithoutHarm) {
+    auto entries = plat::Array::make();
+    entries->push(plat::Value::fromUtf8("not an entry"));
+    auto childless = plat::Dict::make();
+    childless->set("title", u"Childless");
+    childless->set("hasChild", true);
+    childless->set("page", plat::Value::fromUtf8("twelve"));
+    entries->push(childless);
+    Show(1, entries);
+    ASSERT_EQ(2, Rows());
+    EXPECT_TRUE(Row(0)->textLabel()->text().empty());
+    EXPECT_TRUE(Row(1)->detailTextLabel()->text().empty());
+    screen_->tableDelegate()->tableViewDidSelectRowAtIndexPath(&Table(), {0, 0});
+    EXPECT_TRUE(host_->entered.empty());
+    // A row past the list, as a stale tap could name.
+    screen_->tableDelegate()->tableViewDidSelectRowAtIndexPath(&Table(), {0, 7});
+    screen_->tableDelegate()->tableViewAccessoryButtonTappedForRowWithIndexPath(&Table(), {0, 7});
+    EXPECT_TRUE(host_->entered.empty());
+    EXPECT_EQ(1u, navigation_->viewControllers().size());
+
+    auto expand = std::dynamic_pointer_cast<plat::Button>(Row(1)->accessoryView());
+    ASSERT_TRUE(expand);
+    Tap(*expand);
+    ASSERT_EQ(2u, navigation_->viewControllers().size());
+    auto* inner = dynamic_cast<ReadingCatalogViewController*>(navigation_->topViewController());
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(u"Childless", inner->title());
+    EXPECT_EQ(1, inner->TableView->numberOfRowsInSection(0));
+
+    Show(2, nullptr);
+    Tap(*screen_->GenerateButton);
+    auto info = plat::Dict::make();
+    info->set(std::string(ReadingCatalogViewController::kProgressKey), plat::Value::fromUtf8("half"));
+    plat::NotificationCenter::defaultCenter().post(std::string(ReadingCatalogViewController::kProgressNotification),
+                                                   nullptr, info);
+    plat::NotificationCenter::defaultCenter().post(std::string(ReadingCatalogViewController::kProgressNotification));
+    RunPosted();
+    EXPECT_EQ(0.0, screen_->Progress);
+    EXPECT_EQ(ReadingCatalogViewController::kGenerating, screen_->GenerateState);
+}
+
 // The wide frames on a system of the wide major version, and the phone's.
 TEST_F(CatalogScreenOnWideTablet, TheButtonsAndTheMessageTakeTheWideFrames) {
     EXPECT_TRUE(ReadingCatalogViewController::IsWideLayout());
