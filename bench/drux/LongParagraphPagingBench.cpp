@@ -8,6 +8,11 @@
 // ratio of the two times ("x split") stays flat while paginating one
 // paragraph costs what it holds once; it grows with the size when every
 // page goes through the paragraph from its beginning.
+//
+// The second benchmark paginates a paragraph that is one run of text for the
+// layout: the four words, each with a space after it, and no drawing, at
+// 2,000 to 32,000 pieces, beside the same pieces in paragraphs of 200. Its
+// ratio grows with the size when every page reads the rest of the run.
 #include "DruxBenchBook.h"
 #include "DruxGen.h"
 #include "DruxPageRender.h"
@@ -20,26 +25,30 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 
 namespace {
 
 constexpr double kLongParagraphWidth = 200;
 constexpr double kLongParagraphHeight = 240;
-// Pieces a cycle: the words 1 to 4 with the drawing 7 after the second.
+// Pieces a cycle: the words 1 to 4 with the drawing 7 after the second, or
+// the words alone in one run of text.
 constexpr int kLongParagraphCycle = 5;
+constexpr int kOneRunCycle = 4;
 constexpr int kSplitParagraphPieces = 200;
 
 // The book of `pieces` pieces in paragraphs of `perParagraph` pieces (0:
-// all in one).
-druxgen::Bytes LongParagraphBook(int pieces, int perParagraph)
+// all in one); `oneRun`: the words with their spaces, without the drawing.
+druxgen::Bytes LongParagraphBook(int pieces, int perParagraph, bool oneRun)
 {
     druxgen::PageBlock block;
     block.ID = L"9000";
     druxgen::Element texts{L"Texts", {}, L"", {}};
     const wchar_t* words[] = {L"Alpha", L"Beta", L"Gamma", L"Delta"};
+    const wchar_t* spaced[] = {L"Alpha ", L"Beta ", L"Gamma ", L"Delta "};
     for (int unit = 0; unit < 4; ++unit) {
         texts.Children.push_back(druxgen::TextElement(std::to_wstring(101 + unit), L"90", L"12",
-                                                      {druxgen::TextRun{L"0", L"3", words[unit], L"", {}}}));
+                                                      {druxgen::TextRun{L"0", L"3", oneRun ? spaced[unit] : words[unit], L"", {}}}));
         druxgen::BlockItem item;
         item.Object.ID = std::to_wstring(1 + unit);
         item.Object.BaseRef = std::to_wstring(101 + unit);
@@ -61,10 +70,12 @@ druxgen::Bytes LongParagraphBook(int pieces, int perParagraph)
     const std::string close = "</ReferenceObjList></Piece></Fragment></Paragraph>";
     std::string structure = "<StructureRoot><Story Name=\"Book\"><Section Name=\"All\">" + open;
     const int order[kLongParagraphCycle] = {1, 2, 7, 3, 4};
+    const int words4[kOneRunCycle] = {1, 2, 3, 4};
     for (int i = 0; i < pieces; ++i) {
         if (perParagraph > 0 && i > 0 && i % perParagraph == 0)
             structure += close + open;
-        structure += "<ReferenceObj RefIDList=\"[" + std::to_string(order[i % kLongParagraphCycle]) + "]\"/>";
+        const int object = oneRun ? words4[i % kOneRunCycle] : order[i % kLongParagraphCycle];
+        structure += "<ReferenceObj RefIDList=\"[" + std::to_string(object) + "]\"/>";
     }
     structure += close + "</Section></Story></StructureRoot>";
     book.Parts.push_back(druxgen::Part{L"/Doc_1/Structure.xml", druxgen::Bytes(structure.begin(), structure.end())});
@@ -74,12 +85,12 @@ druxgen::Bytes LongParagraphBook(int pieces, int perParagraph)
 }
 
 
-druxbench::StructuredBenchBook& OpenedLongParagraphBook(int pieces, int perParagraph)
+druxbench::StructuredBenchBook& OpenedLongParagraphBook(int pieces, int perParagraph, bool oneRun)
 {
-    static std::map<std::pair<int, int>, std::unique_ptr<druxbench::StructuredBenchBook>> books;
-    std::unique_ptr<druxbench::StructuredBenchBook>& book = books[{pieces, perParagraph}];
+    static std::map<std::tuple<int, int, bool>, std::unique_ptr<druxbench::StructuredBenchBook>> books;
+    std::unique_ptr<druxbench::StructuredBenchBook>& book = books[{pieces, perParagraph, oneRun}];
     if (book == nullptr)
-        book = std::make_unique<druxbench::StructuredBenchBook>(LongParagraphBook(pieces, perParagraph));
+        book = std::make_unique<druxbench::StructuredBenchBook>(LongParagraphBook(pieces, perParagraph, oneRun));
     return *book;
 }
 
@@ -97,7 +108,8 @@ uint32_t LongParagraphPaginate(CXPLStructureRoot& root)
     return view->GetPageCount();
 }
 
-void BM_LongParagraphViewBesideSplit(benchmark::State& state)
+// One paragraph of the pieces beside the same pieces split, timed in turn.
+void LongParagraphBesideSplit(benchmark::State& state, bool oneRun)
 {
     using Clock = std::chrono::steady_clock;
     if (!lectrarender::StartKitOnce()) {
@@ -105,8 +117,8 @@ void BM_LongParagraphViewBesideSplit(benchmark::State& state)
         return;
     }
     const int pieces = static_cast<int>(state.range(0));
-    druxbench::StructuredBenchBook& one = OpenedLongParagraphBook(pieces, 0);
-    druxbench::StructuredBenchBook& split = OpenedLongParagraphBook(pieces, kSplitParagraphPieces);
+    druxbench::StructuredBenchBook& one = OpenedLongParagraphBook(pieces, 0, oneRun);
+    druxbench::StructuredBenchBook& split = OpenedLongParagraphBook(pieces, kSplitParagraphPieces, oneRun);
     if (one.Root == nullptr || split.Root == nullptr) {
         state.SkipWithError("the book's structure did not open");
         return;
@@ -135,13 +147,26 @@ void BM_LongParagraphViewBesideSplit(benchmark::State& state)
     state.counters["split ms"] = splitSeconds * 1000 / runs;
     state.counters["x split"] = splitSeconds > 0 ? oneSeconds / splitSeconds : 0;
 }
-BENCHMARK(BM_LongParagraphViewBesideSplit)
-    ->Arg(2000)
-    ->Arg(4000)
-    ->Arg(8000)
-    ->Arg(16000)
-    ->Arg(32000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+
+void BM_LongParagraphViewBesideSplit(benchmark::State& state)
+{
+    LongParagraphBesideSplit(state, false);
+}
+
+void BM_OneRunParagraphViewBesideSplit(benchmark::State& state)
+{
+    LongParagraphBesideSplit(state, true);
+}
+
+// 2,000 to 32,000 pieces, one layout of each book a size.
+void LongParagraphSizes(benchmark::internal::Benchmark* bench)
+{
+    for (int pieces : {2000, 4000, 8000, 16000, 32000})
+        bench->Arg(pieces);
+    bench->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+
+BENCHMARK(BM_LongParagraphViewBesideSplit)->Apply(LongParagraphSizes);
+BENCHMARK(BM_OneRunParagraphViewBesideSplit)->Apply(LongParagraphSizes);
 
 }  // namespace
