@@ -657,6 +657,16 @@ public:
     IStreamBlockLayoutEnumerator* GetLayoutEnumerator() override = 0;
     virtual int32_t Layout() = 0;
     virtual int32_t LayoutContinued(const uint8_t* startsParagraph, int32_t measure) = 0;
+    // For the next layout call only: the language of its first run of
+    // paragraph text from its start to `spanEnd` (counted from there), as
+    // the caller guessed it over all of that run when it gives the call only
+    // the run's beginning. A null code gives none.
+    virtual void SetFirstRunLanguage(const char* code, int32_t spanEnd) = 0;
+    // Whether the last run of paragraph text that the last layout call laid
+    // out was looked at up to (or near) its end: false when the lines it
+    // placed, their breaks and their language never came near it, so that
+    // more content after that run's end would have changed nothing.
+    virtual bool LastRunReadToEnd() const = 0;
 };
 
 // Styled content pulled from a callback, with block objects and floats, for

@@ -263,6 +263,11 @@ int32_t CComplexBlockProcessor::LayoutRecords(const ContentItem* records, int32_
                              firstLineStarts, measureOnly, overflow);
 }
 
+void CComplexBlockProcessor::SetLanguageHint(const char* code, int32_t spanEnd) {
+    m_hintLanguage = code != nullptr ? code : "";
+    m_hintEnd = spanEnd;
+}
+
 int32_t CComplexBlockProcessor::LayoutParagraph(const MPBlockElement* elements, int32_t count,
                                                 uint8_t measureOnly, uint8_t overflow) {
     const uint8_t starts = 1;
@@ -298,6 +303,16 @@ int32_t CComplexBlockProcessor::LayoutParagraphEx(const MPBlockElement* elements
     m_languageEnd = 0;
     m_widestLineEnd = m_widestRun = 0;
     m_firstLine = firstLineStarts ? *firstLineStarts != 0 : true;
+    m_furthestRead = -1;
+    // A hint is for this call only.
+    m_hintTaken = !m_hintLanguage.empty();
+    struct HintEnd {
+        CComplexBlockProcessor& processor;
+        ~HintEnd() {
+            processor.m_hintLanguage.clear();
+            processor.m_hintTaken = false;
+        }
+    } hintEnd{*this};
 
     if (!elements || count <= 0) return kVeskLayoutRefused;
     if (!m_decorator) return kVeskLayoutNoMeasure;
@@ -551,11 +566,16 @@ int32_t CComplexBlockProcessor::SetUpParagraph(int32_t position) {
         m_paragraphSpacing < m_lineSpacing - 1) {
         m_paragraphSpacing = m_lineSpacing - 1;
     }
-    if (position >= m_languageEnd) {
+    if (position == 0 && m_hintTaken) {
+        // The caller guessed the span from the text's start over all of it.
+        m_language = m_hintLanguage;
+        m_languageEnd = m_hintEnd;
+    } else if (position >= m_languageEnd) {
         const int32_t length = static_cast<int32_t>(m_text.size());
         int32_t end = std::min(position + kLanguageSpan, length);
         while (end < length && m_text[static_cast<size_t>(end)] != kLineFeed) ++end;
         m_languageEnd = end;
+        Reach(end);
         const std::wstring span = m_text.substr(static_cast<size_t>(position),
                                                 static_cast<size_t>(end - position));
         m_language = m_guesser.Guess(span.c_str());
@@ -650,6 +670,7 @@ int32_t CComplexBlockProcessor::StartLine() {
     m_skippingLeading = false;
     m_subGlyphs.clear();
     m_startGroup.position = -1;
+    Reach(m_position);
     if (!MakeCurrent(m_position)) return kVeskLayoutNoMeasure;
     ResetLineMetricsFromFont(m_position);
     const int32_t index = m_selectedElement;
@@ -995,6 +1016,7 @@ int32_t CComplexBlockProcessor::FindBreak(int32_t overflow) const {
         if (ch != L' ' && ch != kIdeographicSpace) break;
         ++found;
     }
+    Reach(found);
     return found;
 }
 
@@ -1051,6 +1073,7 @@ bool CComplexBlockProcessor::Squeeze(LayoutGlyph& glyph, bool lineHoldsCharacter
 
 int32_t CComplexBlockProcessor::FillLine() {
     for (int32_t i = m_position; i < m_segmentEnd; ++i) {
+        Reach(i);
         if (!MakeCurrent(i)) return kVeskLayoutNoMeasure;
         const MPBlockElement& element = m_elements[static_cast<size_t>(m_selectedElement)];
         const bool fontChanged = m_elementChanged;
@@ -1181,6 +1204,7 @@ int32_t CComplexBlockProcessor::FillLine() {
         RaiseLineMetrics(glyph, fontChanged);
     }
     m_position = m_segmentEnd;
+    Reach(m_segmentEnd);
     m_lastLineOfSegment = true;
     Align(true);
     return kVeskLayoutDone;
@@ -1206,6 +1230,7 @@ int32_t CComplexBlockProcessor::Commit(int32_t breakPosition, int32_t overflow,
         // The rest of a combine-lines group that this piece did not place
         // starts the next line.
         next = ContinuesGroup(*overflowGlyph) ? overflow : overflow + 1;
+        Reach(next);
         if (next > overflow && next < m_segmentEnd &&
             m_text[static_cast<size_t>(next)] == kLineFeed) {
             if (!MakeCurrent(next)) return kVeskLayoutNoMeasure;
@@ -1278,6 +1303,7 @@ int32_t CComplexBlockProcessor::TryHyphenation(int32_t breakPosition, int32_t ov
         }
         ++end;
     }
+    Reach(end);
     if (end - start < kVeskShortestHyphenatedWord) return -1;
     const std::vector<uint8_t> points =
         HyphenationPoints(m_text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));

@@ -24,6 +24,7 @@
 #include "reflow/MPFontEngineDecorator.h"
 #include "reflow/VeskEnviroment.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -97,6 +98,22 @@ public:
     }
     // The element a content record becomes.
     static MPBlockElement ElementFromRecord(const ContentItem& record);
+
+    // The language of the text from the start of the next layout call to
+    // `spanEnd` (counted from that start, and possibly past the end of the
+    // text the call is given), as the caller guessed it over the whole text
+    // that call stands for: the call then takes it instead of guessing over
+    // the part of that text it is given. A null code clears it; the next
+    // layout call clears it too.
+    void SetLanguageHint(const char* code, int32_t spanEnd);
+    // How far the last layout call looked into its text: the last position
+    // whose character, break value or language span it took into account
+    // (-1 for none), and the length of that text. A caller that gave the
+    // call the start of a longer text has the result the whole text gives
+    // when this stays short of the end by more than the reach of a break
+    // value.
+    int32_t GetFurthestRead() const { return m_furthestRead; }
+    int32_t GetTextLength() const { return static_cast<int32_t>(m_text.size()); }
 
     // Builds the line-breaking library's index; owners call it once.
     static void InitLineBreakTables();
@@ -306,11 +323,18 @@ private:
     double m_lineSpacing = 1.0;
     bool m_firstLine = false;
 
+    // Records that the layout took the text up to a position into account.
+    void Reach(int32_t position) const { m_furthestRead = std::max(m_furthestRead, position); }
+
     // Hyphenation.
     int32_t m_hyphenation = kHyphenationNone;
     std::string m_language = "zh";
     int32_t m_languageEnd = 0;
     bool m_hyphenationReady = false;  // patterns for the paragraph's language
+    std::string m_hintLanguage;  // empty: none
+    int32_t m_hintEnd = 0;
+    bool m_hintTaken = false;  // by the current call
+    mutable int32_t m_furthestRead = -1;
 
     // Collaborators.
     CVeskEnviroment m_vesk;

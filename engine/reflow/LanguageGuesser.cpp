@@ -45,6 +45,44 @@ bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b) {
            });
 }
 
+// The blocks of a text that make up its share, in block order, from the
+// characters counted in each block and the text's length.
+std::vector<const std::wstring*> DominantOf(const std::vector<int64_t>& counts, int64_t total) {
+    const LanguageData& data = GetLanguageData();
+    std::vector<const std::wstring*> names;
+    if (total == 0) return names;
+    for (size_t block = 0; block < counts.size() && block < data.blockNames.size(); ++block) {
+        int64_t share = counts[block] * 100 / total;
+        const std::wstring& name = data.blockNames[block];
+        if (share >= kDominantShare || (share >= kBasicLatinShare && name == kBasicLatin)) {
+            names.push_back(&name);
+        }
+    }
+    return names;
+}
+
+// The code of a text of at least the shortest guessed length whose dominant
+// blocks are given; `latin` makes the trigram choice among the candidates of
+// a Latin-script text.
+template <class LatinChoice>
+const char* GuessByBlocks(const std::vector<const std::wstring*>& dominant, LatinChoice latin) {
+    const LanguageData& data = GetLanguageData();
+    std::wstring blocks;
+    for (const std::wstring* name : dominant) blocks += *name;
+    for (const wchar_t* name : kChineseBlocks) {
+        if (blocks.find(name) != std::wstring::npos) return kChinese;
+    }
+    // A text that another script dominates (Cyrillic, Greek, Hebrew, kana
+    // and so on) is not Latin, whatever share of Basic Latin its spaces and
+    // punctuation make up.
+    for (const std::wstring* name : dominant) {
+        if (*name != kBasicLatin && *name != kExtendedLatin) return kChinese;
+    }
+    if (blocks.find(kExtendedLatin) != std::wstring::npos) return latin(data.extendedLatinCandidates);
+    if (blocks.find(kBasicLatin) != std::wstring::npos) return latin(data.latinCandidates);
+    return kChinese;
+}
+
 }  // namespace
 
 wchar_t CLanguageGuesser::FoldCase(wchar_t ch) {
@@ -60,24 +98,9 @@ const char* CLanguageGuesser::Guess(const wchar_t* text) const {
     std::wstring lower = text ? std::wstring(text) : std::wstring();
     std::transform(lower.begin(), lower.end(), lower.begin(), FoldCase);
     if (lower.size() < kMinGuessLength) return kChinese;
-
-    const std::vector<const std::wstring*> dominant = DominantBlocks(lower);
-    std::wstring blocks;
-    for (const std::wstring* name : dominant) blocks += *name;
-    for (const wchar_t* name : kChineseBlocks) {
-        if (blocks.find(name) != std::wstring::npos) return kChinese;
-    }
-    // A text that another script dominates (Cyrillic, Greek, Hebrew, kana
-    // and so on) is not Latin, whatever share of Basic Latin its spaces and
-    // punctuation make up.
-    for (const std::wstring* name : dominant) {
-        if (*name != kBasicLatin && *name != kExtendedLatin) return kChinese;
-    }
-    if (blocks.find(kExtendedLatin) != std::wstring::npos) {
-        return BestOf(lower, data.extendedLatinCandidates);
-    }
-    if (blocks.find(kBasicLatin) != std::wstring::npos) return BestOf(lower, data.latinCandidates);
-    return kChinese;
+    return GuessByBlocks(DominantBlocks(lower), [&](const std::vector<std::string>& candidates) {
+        return BestOf(lower, candidates);
+    });
 }
 
 std::wstring CLanguageGuesser::FindBlocks(std::wstring_view text) const {
@@ -95,23 +118,17 @@ std::vector<const std::wstring*> CLanguageGuesser::DominantBlocks(std::wstring_v
         size_t block = static_cast<size_t>(data.blockTable[code / 16]);
         if (block < counts.size()) ++counts[block];
     }
-    const int64_t total = static_cast<int64_t>(text.size());
-    std::vector<const std::wstring*> names;
-    if (total == 0) return names;
-    for (size_t block = 0; block < counts.size(); ++block) {
-        int64_t share = counts[block] * 100 / total;
-        const std::wstring& name = data.blockNames[block];
-        if (share >= kDominantShare || (share >= kBasicLatinShare && name == kBasicLatin)) {
-            names.push_back(&name);
-        }
-    }
-    return names;
+    return DominantOf(counts, static_cast<int64_t>(text.size()));
 }
 
 const char* CLanguageGuesser::BestOf(std::wstring_view text,
                                      const std::vector<std::string>& candidates) const {
+    return BestOfProfile(BuildProfile(text), candidates);
+}
+
+const char* CLanguageGuesser::BestOfProfile(const std::vector<TrigramEntry>& profile,
+                                            const std::vector<std::string>& candidates) const {
     const LanguageData& data = GetLanguageData();
-    const std::vector<TrigramEntry> profile = BuildProfile(text);
     const char* best = kChinese;
     int32_t bestDistance = 0;
     bool found = false;
@@ -168,4 +185,109 @@ int32_t CLanguageGuesser::Distance(const std::vector<TrigramEntry>& profile,
         ++compared;
     }
     return static_cast<int32_t>(std::min<int64_t>(sum, std::numeric_limits<int32_t>::max()));
+}
+
+// ---------------------------------------------------------------------------
+// A span moving forward along a text
+
+bool CLanguageSpanGuesser::CodePointOrder::operator()(const Trigram& a, const Trigram& b) const {
+    return CodePointLess()(a, b);
+}
+
+bool CLanguageSpanGuesser::ProfileOrder::operator()(const std::pair<int32_t, Trigram>& a,
+                                                    const std::pair<int32_t, Trigram>& b) const {
+    if (a.first != b.first) return a.first > b.first;
+    return CodePointLess()(a.second, b.second);
+}
+
+void CLanguageSpanGuesser::Clear() {
+    m_chars.clear();
+    m_front = 0;
+    m_blocks.clear();
+    m_trigrams.clear();
+    m_byCount.clear();
+}
+
+void CLanguageSpanGuesser::CountBlock(wchar_t ch, int64_t step) {
+    const LanguageData& data = GetLanguageData();
+    if (m_blocks.size() != data.blockNames.size()) m_blocks.assign(data.blockNames.size(), 0);
+    const uint32_t code = static_cast<uint32_t>(ch);
+    if (code >= 0x10000) return;
+    const size_t block = static_cast<size_t>(data.blockTable[code / 16]);
+    if (block < m_blocks.size()) m_blocks[block] += step;
+}
+
+void CLanguageSpanGuesser::CountTrigram(const Trigram& trigram, int32_t step) {
+    int32_t& count = m_trigrams[trigram];
+    if (count > 0) m_byCount.erase({count, trigram});
+    count += step;
+    if (count > 0) m_byCount.insert({count, trigram});
+    else m_trigrams.erase(trigram);
+}
+
+void CLanguageSpanGuesser::Append(wchar_t ch) {
+    if (m_front > 4096 && m_front * 2 > m_chars.size()) {
+        m_chars.erase(0, m_front);
+        m_front = 0;
+    }
+    const wchar_t lower = CLanguageGuesser::FoldCase(ch);
+    m_chars.push_back(lower);
+    CountBlock(lower, 1);
+    const size_t size = m_chars.size();
+    if (size - m_front >= 3) CountTrigram({m_chars[size - 3], m_chars[size - 2], lower}, 1);
+}
+
+void CLanguageSpanGuesser::DropFront() {
+    if (Size() == 0) return;
+    const wchar_t first = m_chars[m_front];
+    CountBlock(first, -1);
+    if (Size() >= 3) CountTrigram({first, m_chars[m_front + 1], m_chars[m_front + 2]}, -1);
+    ++m_front;
+}
+
+std::vector<const std::wstring*> CLanguageSpanGuesser::Dominant() const {
+    const LanguageData& data = GetLanguageData();
+    std::vector<int64_t> counts = m_blocks;
+    counts.resize(data.blockNames.size(), 0);
+    return DominantOf(counts, static_cast<int64_t>(Size()));
+}
+
+bool CLanguageSpanGuesser::ChineseDominant() const {
+    const LanguageData& data = GetLanguageData();
+    if (data.blockNames.empty() || data.trigramModels.empty() || Size() < kMinGuessLength) return true;
+    std::wstring blocks;
+    for (const std::wstring* name : Dominant()) blocks += *name;
+    for (const wchar_t* name : kChineseBlocks) {
+        if (blocks.find(name) != std::wstring::npos) return true;
+    }
+    return false;
+}
+
+const char* CLanguageSpanGuesser::Guess() const {
+    const LanguageData& data = GetLanguageData();
+    if (data.blockNames.empty() || data.trigramModels.empty()) return kChinese;
+    if (Size() < kMinGuessLength) return kChinese;
+    return GuessByBlocks(Dominant(), [&](const std::vector<std::string>& candidates) {
+        // The profile's first entries: the trigrams found more than once, by
+        // count, then those found once among the first entries in code point
+        // order (which a profile keeps whatever their count), until twenty
+        // without two spaces in a row are listed.
+        std::vector<TrigramEntry> profile;
+        size_t compared = 0;
+        const auto take = [&](const Trigram& trigram, int32_t count) {
+            profile.push_back(TrigramEntry{trigram, count});
+            if (!((trigram[0] == L' ' && trigram[1] == L' ') || (trigram[1] == L' ' && trigram[2] == L' ')))
+                ++compared;
+            return compared < kProfileEntries;
+        };
+        bool more = true;
+        for (auto it = m_byCount.begin(); more && it != m_byCount.end() && it->first > 1; ++it)
+            more = take(it->second, it->first);
+        size_t listed = 0;
+        for (auto it = m_trigrams.begin(); more && it != m_trigrams.end() && listed < kProfileEntries;
+             ++it, ++listed) {
+            if (it->second == 1) more = take(it->first, 1);
+        }
+        return CLanguageGuesser().BestOfProfile(profile, candidates);
+    });
 }

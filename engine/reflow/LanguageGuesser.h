@@ -8,8 +8,12 @@
 
 #include "reflow/LanguageData.h"
 
+#include <cstddef>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class CLanguageGuesser {
@@ -40,6 +44,10 @@ public:
     // The candidate whose model lies nearest to the text's profile (the
     // earlier one on a tie), or "zh" when no candidate has a model.
     const char* BestOf(std::wstring_view text, const std::vector<std::string>& candidates) const;
+    // The same over a profile already built (or its first entries, up to
+    // the twentieth without two spaces in a row).
+    const char* BestOfProfile(const std::vector<TrigramEntry>& profile,
+                              const std::vector<std::string>& candidates) const;
 
     // The counts of the text's trigrams, largest first: every trigram while
     // fewer than 20 are listed (in code point order), after that only those
@@ -54,4 +62,50 @@ public:
 private:
     // The blocks that FindBlocks names, in block order.
     std::vector<const std::wstring*> DominantBlocks(std::wstring_view text) const;
+};
+
+// The guess of a span of text that moves forward along it: characters join
+// at its end and leave at its front, and Guess answers what
+// CLanguageGuesser::Guess gives for the span's characters, at a cost of the
+// characters that moved (the block counts and trigram counts of the span are
+// kept, the trigrams also ordered by their count). A page of a long
+// paragraph guesses the language of everything from its start on, so the
+// pages of that paragraph, in order, cost their own text, not what follows
+// it.
+class CLanguageSpanGuesser {
+public:
+    // An empty span.
+    void Clear();
+    // The span grows by a character at its end.
+    void Append(wchar_t ch);
+    // The span loses its first character; nothing for an empty span.
+    void DropFront();
+    size_t Size() const { return m_chars.size() - m_front; }
+    // CLanguageGuesser().Guess over the span's characters.
+    const char* Guess() const;
+    // Whether a block of the scripts guessed as Chinese outright makes up
+    // 40 % or more of the span: the guess is then "zh" whatever its other
+    // characters are.
+    bool ChineseDominant() const;
+
+private:
+    using Trigram = std::array<wchar_t, 3>;
+    struct CodePointOrder {
+        bool operator()(const Trigram& a, const Trigram& b) const;
+    };
+    // Larger counts first, equal counts in code point order: the order of
+    // a profile.
+    struct ProfileOrder {
+        bool operator()(const std::pair<int32_t, Trigram>& a, const std::pair<int32_t, Trigram>& b) const;
+    };
+    void CountBlock(wchar_t ch, int64_t step);
+    void CountTrigram(const Trigram& trigram, int32_t step);
+    std::vector<const std::wstring*> Dominant() const;
+
+    // The span's characters in lower case, from m_front on.
+    std::wstring m_chars;
+    size_t m_front = 0;
+    std::vector<int64_t> m_blocks;
+    std::map<Trigram, int32_t, CodePointOrder> m_trigrams;
+    std::set<std::pair<int32_t, Trigram>, ProfileOrder> m_byCount;
 };

@@ -7,6 +7,10 @@ namespace {
 
 // Widths and spacings closer to 0 than this count as none.
 constexpr double kStreamTiny = 0.0001;
+// A run looked at up to this many characters before the end of its text
+// counts as read to its end: a break value depends on the character after
+// it.
+constexpr int32_t kStreamReadMargin = 4;
 
 }  // namespace
 
@@ -53,7 +57,18 @@ int32_t CStreamBlockProcessor::Layout() {
     return LayoutContinued(&starts, 0);
 }
 
+void CStreamBlockProcessor::SetFirstRunLanguage(const char* code, int32_t spanEnd) {
+    m_firstRunLanguage = code != nullptr ? code : "";
+    m_firstRunSpanEnd = spanEnd;
+}
+
 int32_t CStreamBlockProcessor::LayoutContinued(const uint8_t* startsParagraph, int32_t measure) {
+    m_lastRunReadToEnd = true;
+    // The first run's language is for this call only.
+    struct FirstRunEnd {
+        std::string& language;
+        ~FirstRunEnd() { language.clear(); }
+    } firstRunEnd{m_firstRunLanguage};
     if (!m_userData || !m_callback) return kVeskLayoutRefused;
     m_measuring = measure != 0;
     m_floatPending = false;
@@ -85,10 +100,13 @@ int32_t CStreamBlockProcessor::LayoutContinued(const uint8_t* startsParagraph, i
             m_runList.Append(m_fetchItem);
         }
         if (!m_runList.IsEmpty()) {
+            m_lastRunReadToEnd = false;
             int32_t placed = m_floatPending ? PlaceBesideFloat() : PlaceFullWidth(starts);
             if (placed == kVeskLayoutNoMeasure || placed == kVeskLayoutFull) return placed;
             result = placed;
         }
+        // A run that does not start the call has no language of the caller's.
+        m_firstRunLanguage.clear();
         if (!got) return result;
         if (m_fetchItem.type == kContentBlock || m_fetchItem.type == kContentObject) {
             result = PlaceBlock(m_fetchItem);
@@ -111,9 +129,13 @@ double CStreamBlockProcessor::SpacingTop(double ownSpace) const {
 
 int32_t CStreamBlockProcessor::LayoutInArea(double left, double top, uint8_t startsParagraph,
                                             bool besideFloat) {
+    // Only the call's first run starts where the caller's language does.
+    if (!m_firstRunLanguage.empty()) m_complex.SetLanguageHint(m_firstRunLanguage.c_str(), m_firstRunSpanEnd);
+    m_firstRunLanguage.clear();
     const int32_t result = m_complex.LayoutRecords(m_runList.Data(), m_runList.Count(),
                                                    &startsParagraph, m_measuring ? 1 : 0,
                                                    besideFloat ? 1 : 0);
+    if (m_complex.GetFurthestRead() + kStreamReadMargin >= m_complex.GetTextLength()) m_lastRunReadToEnd = true;
     IComplexBlockLayoutEnumerator* source = m_complex.GetLayoutEnumerator();
     if (result == kVeskLayoutDone || result == kVeskLayoutFull) {
         m_enumerator->AddCharCount(source->GetCharCount());

@@ -13,6 +13,7 @@
 #include "reflow/StreamBlockLayoutEnumerator.h"
 
 #include <memory>
+#include <string>
 
 class CStreamBlockProcessor final : public IStreamBlockProcessor {
 public:
@@ -42,6 +43,8 @@ public:
 
     int32_t Layout() override;
     int32_t LayoutContinued(const uint8_t* startsParagraph, int32_t measure) override;
+    void SetFirstRunLanguage(const char* code, int32_t spanEnd) override;
+    bool LastRunReadToEnd() const override { return m_lastRunReadToEnd; }
 
 private:
     static bool IsParagraphItem(const ContentItem& item);
@@ -66,6 +69,11 @@ private:
     ContentItem m_fetchItem;
     CBlockRunList m_runList;
     bool m_measuring = false;
+    // The caller's language of the first run (empty: none), handed to the
+    // complex processor with that run.
+    std::string m_firstRunLanguage;
+    int32_t m_firstRunSpanEnd = 0;
+    bool m_lastRunReadToEnd = true;
 
     bool m_floatPending = false;
     int32_t m_floatSide = 0;

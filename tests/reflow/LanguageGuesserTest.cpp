@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <string>
 
 namespace {
@@ -239,6 +241,45 @@ TEST_F(LanguageGuesserBundle, ParagraphsOutsideTheTrainingText) {
     for (const Case& c : cases) {
         EXPECT_STREQ(m_guesser.Guess(c.text), c.code) << reflowtest::Utf8(c.text);
     }
+}
+
+// A span moving forward along a text guesses what the guesser gives for the
+// span's characters, at every step: over texts that turn from English to
+// German to Chinese, with accented capitals, characters outside the BMP,
+// Cyrillic, and runs of spaces; the span's end moves by steps of its own, or
+// stays while its front catches up.
+TEST_F(LanguageGuesserBundle, ASpanMovingForwardGuessesWhatItsTextGives) {
+    const std::wstring texts[] = {
+        L"The train was late again this morning, so I read the newspaper on the platform. "
+        L"Der Zug hatte heute Morgen wieder Versp\u00e4tung, also las ich auf dem Bahnsteig die Zeitung. "
+        L"\u8fd9\u662f\u4e00\u4e2a\u5173\u4e8e\u6392\u7248\u548c\u9605\u8bfb\u7684\u7b80\u77ed\u6bb5\u843d"
+        L"\u8fd9\u662f\u4e00\u4e2a\u5173\u4e8e\u6392\u7248\u548c\u9605\u8bfb\u7684\u7b80\u77ed\u6bb5\u843d",
+        L"\u00DCBER DIE BR\u00DCCKE    GEHT DER WEG \U0001F600\U0001F600 zum alten Schloss hinauf, "
+        L"\u043f\u0440\u0438\u0432\u0435\u0442 \u043c\u0438\u0440 \u043f\u0440\u0438\u0432\u0435\u0442 "
+        L"and then the road goes on and on in English once more for a while.",
+    };
+    std::set<std::string> seen;
+    for (const std::wstring& text : texts) {
+        for (size_t step : {1u, 3u, 17u}) {
+            CLanguageSpanGuesser span;
+            size_t front = 0;
+            size_t end = 0;
+            while (front < text.size()) {
+                // The end runs ahead by `step`, at most 70 characters past
+                // the front; the front moves by one.
+                const size_t target = std::min(text.size(), std::max(end, std::min(front + 70, end + step)));
+                for (; end < target; ++end) span.Append(text[end]);
+                ASSERT_EQ(end - front, span.Size());
+                const std::wstring part = text.substr(front, end - front);
+                ASSERT_STREQ(m_guesser.Guess(part.c_str()), span.Guess())
+                    << "step " << step << " at " << front << ": " << reflowtest::Utf8(part.c_str());
+                seen.insert(span.Guess());
+                span.DropFront();
+                ++front;
+            }
+        }
+    }
+    EXPECT_EQ((std::set<std::string>{"de", "en", "zh"}), seen);
 }
 
 }  // namespace

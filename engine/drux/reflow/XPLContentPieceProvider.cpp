@@ -61,6 +61,12 @@ void CXPLMPContentPieceProvider::RestoreRecord()
     KeepNext = false;
 }
 
+bool CXPLMPContentPieceProvider::IsInlineObject(const CXPLDispPiece& piece)
+{
+    const bool pictureType = piece.PieceType == 1 || piece.PieceType == 2;
+    return pictureType ? piece.Wrapping == 2 : piece.PieceType == 11;
+}
+
 double CXPLMPContentPieceProvider::PointsToUnits(double points) const
 {
     return Scale * (points / 72.0 * Resolution);
@@ -204,8 +210,7 @@ void CXPLMPContentPieceProvider::FillImage(CXPLDispPiece& piece, const CXPLPiece
     const double height = std::min(naturalHeight * factor, availableHeight);
     item.box = {0, 0, std::max(0.0, width), std::max(0.0, height)};
     item.alignment = piece.Alignment;
-    const bool pictureType = piece.PieceType == 1 || piece.PieceType == 2;
-    const bool inlineObject = pictureType ? piece.Wrapping == 2 : piece.PieceType == 11;
+    const bool inlineObject = IsInlineObject(piece);
     item.placement = ProviderPlacement(piece.Wrapping, inlineObject);
     item.centred = inlineObject ? 1 : 0;
     item.baselinePerMille = piece.Ascent;

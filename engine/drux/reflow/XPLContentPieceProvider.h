@@ -65,6 +65,11 @@ public:
     }
     void RestoreRecord();
 
+    // Whether an image piece becomes an object inside the text's lines (a
+    // picture that follows the text, or a piece of type 11), which the
+    // processor takes as part of its run of text.
+    static bool IsInlineObject(const CXPLDispPiece& piece);
+
     double PointsToUnits(double points) const;
     // Document units to layout units.
     double MillimetersToUnits(double length) const;

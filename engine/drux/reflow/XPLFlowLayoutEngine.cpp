@@ -195,6 +195,7 @@ EosRWLockHandle CXPLFlowLayoutEngine::FontLock() const
 void CXPLFlowLayoutEngine::ClearLayout()
 {
     m_walk = PieceWalk{};
+    m_languageRun.reset();
     m_lastPageLaid = 0;
     m_lastReadPast = 0;
     Glyphs.clear();
@@ -675,8 +676,13 @@ int CXPLFlowLayoutEngine::LayoutPage(CXPLPageHolder* pageHolder, std::vector<CXP
     // The first window holds what the last page read past its end, and a
     // page or more: in a paragraph that the processor takes whole page
     // after page, each page reads all of it at once.
+    // A page that starts in a run of paragraph text is handed the language
+    // the processor would guess over all of that run, and then needs no
+    // more of the run than its lines, breaks and hyphenated words look at:
+    // what the last page read past its end does not count.
+    const bool languageRun = WindowedPages && StartsLanguageRun(all, first, skip);
     int64_t budget = std::max<int64_t>({kFlowPageWindow, kFlowPageWindowFactor * int64_t(m_lastPageLaid),
-                                        m_lastReadPast + kFlowPageWindow});
+                                        languageRun ? 0 : m_lastReadPast + kFlowPageWindow});
     const bool every = !WindowedPages;
     for (;;) {
         size_t limit = first;
@@ -687,6 +693,9 @@ int CXPLFlowLayoutEngine::LayoutPage(CXPLPageHolder* pageHolder, std::vector<CXP
             ++limit;
         }
         const bool whole = limit >= all.size();
+        m_runLanguageCode = nullptr;
+        if (!whole && languageRun && !FirstRunLanguage(all, first, skip, m_runLanguageCode, m_runLanguageEnd))
+            m_runLanguageCode = nullptr;
         m_provider.KeepNextRecord();
         bool ranOut = false;
         int64_t read = 0;
@@ -732,6 +741,7 @@ int CXPLFlowLayoutEngine::PaginateWindow(CXPLPageHolder* pageHolder, const std::
             if (start < runChars) {
                 int32_t count = 0;
                 std::vector<XPL_FLOWLINE> lines;
+                HandRunLanguage();
                 if (PaginateRun(pageHolder, run, {0, 0, Width, Height - used}, start, startsContent, &count,
                                 &runFull, false, &lines) != 0)
                     return 1;
@@ -778,12 +788,147 @@ int CXPLFlowLayoutEngine::PaginateWindow(CXPLPageHolder* pageHolder, const std::
     int32_t count = 0;
     bool runFull = false;
     const __DK_BOX rect{0, 0, Width, tableSeen ? Height - used : Height};
+    HandRunLanguage();
     if (PaginateRun(pageHolder, run, rect, start, startsContent, &count, &runFull, true, nullptr) != 0)
         return 1;
-    ranOut = cut && m_provider.RanOut();
-    // From the page's start to the end of the last piece the run read.
-    read = seen - runChars - pageStart + start + m_provider.GetPosition();
+    // The layout reached the window's cut end, unless the page filled up
+    // before its last run's lines, breaks and language came near the end of
+    // that run's text: the page is then the one that more pieces give.
+    const bool reachedCut = cut && m_provider.RanOut();
+    ranOut = reachedCut && (!runFull || m_processor->LastRunReadToEnd());
+    // From the page's start to the end of the last piece the run read (no
+    // more than the page when the window held more than the page needed).
+    read = reachedCut ? 0 : seen - runChars - pageStart + start + m_provider.GetPosition();
     laidOut += count;
     pageFull = runFull;
     return 0;
+}
+
+void CXPLFlowLayoutEngine::HandRunLanguage()
+{
+    // Only the window's first run starts where the language was guessed.
+    m_processor->SetFirstRunLanguage(m_runLanguageCode, m_runLanguageEnd);
+    m_runLanguageCode = nullptr;
+}
+
+bool CXPLFlowLayoutEngine::StartsLanguageRun(const std::vector<CXPLDispPiece*>& all, size_t first, int32_t skip)
+{
+    while (first < all.size() && all[first] == nullptr)
+        ++first;
+    if (first >= all.size())
+        return false;
+    CXPLDispPiece& piece = *all[first];
+    switch (piece.GetType()) {
+    case kXPLDispText:
+        return true;
+    case kXPLDispImage:
+        return skip == 0 && CXPLMPContentPieceProvider::IsInlineObject(piece);
+    case kXPLDispHorInVer:
+    case kXPLDispCombLines:
+    case kXPLDispRuby:
+        // A start inside a group is left to the processor.
+        return skip == 0;
+    default:
+        return false;
+    }
+}
+
+bool CXPLFlowLayoutEngine::FirstRunLanguage(const std::vector<CXPLDispPiece*>& all, size_t first, int32_t skip,
+                                            const char*& code, int32_t& spanEnd)
+{
+    code = nullptr;
+    spanEnd = 0;
+    while (first < all.size() && all[first] == nullptr)
+        ++first;
+    if (!StartsLanguageRun(all, first, skip))
+        return false;
+    LanguageRun* run = m_languageRun.get();
+    const bool known = run != nullptr && run->Pieces == &all && run->Data == all.data() && run->Size == all.size() &&
+                       first >= run->First && first < run->End && run->End <= all.size() &&
+                       all[run->First] == run->FirstPiece && all[run->End - 1] == run->LastPiece &&
+                       (first > run->First || skip >= run->Skip);
+    if (!known) {
+        // The run's text as the processor's paragraph text holds it: a text
+        // piece's characters (the first one's from the start on), one
+        // placeholder for an object in the lines or a group, up to the first
+        // piece that ends the run (a line break, a picture on its own lines
+        // or beside the text, a table, a page break).
+        m_languageRun = std::make_unique<LanguageRun>();
+        run = m_languageRun.get();
+        run->Pieces = &all;
+        run->Data = all.data();
+        run->Size = all.size();
+        run->First = first;
+        run->End = first;
+        run->Skip = skip;
+        for (size_t i = first; i < all.size(); ++i) {
+            CXPLDispPiece* piece = all[i];
+            const int64_t offset = static_cast<int64_t>(run->Text.size()) - (i == first ? skip : 0);
+            if (piece != nullptr) {
+                const int32_t type = piece->GetType();
+                if (type == kXPLDispText) {
+                    const auto& text = static_cast<CXPLDispTextPiece&>(*piece);
+                    const wchar_t* chars = text.Text.GetBuffer();
+                    const int32_t length = static_cast<int32_t>(text.Text.GetLength());
+                    const int32_t from = i == first ? skip : 0;
+                    if (chars != nullptr && length > from)
+                        run->Text.append(chars + from, static_cast<size_t>(length - from));
+                } else if ((type == kXPLDispImage && CXPLMPContentPieceProvider::IsInlineObject(*piece)) ||
+                           type == kXPLDispHorInVer || type == kXPLDispCombLines || type == kXPLDispRuby) {
+                    run->Text.push_back(L'@');
+                } else {
+                    break;
+                }
+            }
+            run->Offsets.push_back(offset);
+            run->End = i + 1;
+        }
+        if (run->End <= run->First) {
+            m_languageRun.reset();
+            return false;
+        }
+        run->FirstPiece = all[run->First];
+        run->LastPiece = all[run->End - 1];
+        for (size_t i = 0; i < run->Text.size(); ++i) {
+            const wchar_t ch = run->Text[i];
+            if (ch == L'\n')
+                run->LineFeeds.push_back(int64_t(i));
+            else if (ch == 0)
+                run->Zeros.push_back(int64_t(i));
+            else if (ch == 0x201C || ch == 0x201D || ch == 0x2018 || ch == 0x2019)
+                run->Quotes.push_back(int64_t(i));
+        }
+    }
+    const int64_t length = static_cast<int64_t>(run->Text.size());
+    const int64_t start = run->Offsets[first - run->First] + (all[first]->GetType() == kXPLDispText ? skip : 0);
+    if (start < 0 || start >= length)
+        return false;
+    // The processor guesses from the start to the first line feed at least
+    // 20 characters on (or the end), and its guess reads the span up to a
+    // zero character.
+    const auto after = [](const std::vector<int64_t>& positions, int64_t from, int64_t none) {
+        const auto it = std::lower_bound(positions.begin(), positions.end(), from);
+        return it != positions.end() ? *it : none;
+    };
+    const int64_t end = after(run->LineFeeds, start + 20, length);
+    const int64_t guessEnd = std::min(end, after(run->Zeros, start, length));
+    if (start < run->SpanStart || start > run->SpanEnd || guessEnd < run->SpanEnd) {
+        run->Guesser.Clear();
+        run->SpanStart = run->SpanEnd = start;
+    }
+    for (; run->SpanStart < start; ++run->SpanStart)
+        run->Guesser.DropFront();
+    for (; run->SpanEnd < guessEnd; ++run->SpanEnd)
+        run->Guesser.Append(run->Text[static_cast<size_t>(run->SpanEnd)]);
+    // Vertical text sets quotation marks as corner brackets where the font
+    // has no vertical form, which changes the processor's text: the guess
+    // stands only where the span has none or is Chinese whatever they are.
+    if (WritingMode == kWritingVertical && after(run->Quotes, start, length) < guessEnd &&
+        !run->Guesser.ChineseDominant())
+        return false;
+    if (end - start > INT32_MAX)
+        return false;
+    code = run->Guesser.Guess();
+    spanEnd = static_cast<int32_t>(end - start);
+    return true;
 }

@@ -26,9 +26,11 @@
 #include "foundation/DKTypes.h"
 #include "foundation/EosSync.h"
 #include "reflow/BlockLayout.h"
+#include "reflow/LanguageGuesser.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CXPLDispImagePiece;
@@ -176,6 +178,16 @@ private:
                        bool& ranOut, int64_t& read);
     int PaginateTable(CXPLPageHolder* pageHolder, CXPLDispTablePiece* piece, __DK_BOX& rect, int32_t start,
                       int32_t* laid);
+    // Whether the page starting `skip` characters into piece `first` starts
+    // in a run of paragraph text whose language the engine can guess as the
+    // processor guesses it over all of that run.
+    static bool StartsLanguageRun(const std::vector<CXPLDispPiece*>& all, size_t first, int32_t skip);
+    // That language, and the end of its span counted from the page's start:
+    // false when the processor's text of the run cannot be told here.
+    bool FirstRunLanguage(const std::vector<CXPLDispPiece*>& all, size_t first, int32_t skip,
+                          const char*& code, int32_t& spanEnd);
+    // Gives the processor the page's language for its next call, once.
+    void HandRunLanguage();
     void SetMatrix(const __DK_MATRIX& matrix);
 
     int DrawText(DrawState& state, CXPLDispTextPiece& piece, int32_t& p, int32_t skip, int32_t end,
@@ -210,6 +222,34 @@ private:
         int32_t Passed = 0;
     };
     PieceWalk m_walk;
+    // The run of paragraph text the last pages started in: its text as the
+    // processor reads it from where it was first met (piece First, Skip
+    // characters into it) to its end, where each piece's text begins in it,
+    // the positions of its line feeds, zero characters and quotation marks,
+    // and the guess of the language span from the last page's start, which
+    // moves forward with the pages. ClearLayout forgets it.
+    struct LanguageRun {
+        const std::vector<CXPLDispPiece*>* Pieces = nullptr;
+        const void* Data = nullptr;
+        size_t Size = 0;
+        size_t First = 0;
+        size_t End = 0;
+        int32_t Skip = 0;
+        const CXPLDispPiece* FirstPiece = nullptr;
+        const CXPLDispPiece* LastPiece = nullptr;
+        std::vector<int64_t> Offsets;
+        std::wstring Text;
+        std::vector<int64_t> LineFeeds;
+        std::vector<int64_t> Zeros;
+        std::vector<int64_t> Quotes;
+        CLanguageSpanGuesser Guesser;
+        int64_t SpanStart = 0;
+        int64_t SpanEnd = 0;
+    };
+    std::unique_ptr<LanguageRun> m_languageRun;
+    // The language of the page being laid out (null: none) and its span.
+    const char* m_runLanguageCode = nullptr;
+    int32_t m_runLanguageEnd = 0;
     CXPLTextRenderContext* m_renderContext = nullptr;  // while Render runs
     CXPLTextRenderer* m_renderer = nullptr;            // while Render runs
 };

@@ -2,7 +2,9 @@
 // page out over the pieces from the page's start on, as few as the page
 // needs, and finds the same pages as when every page reads all the pieces:
 // long paragraphs of words in three languages and two styles, with line
-// breaks, drawings, a table between them, hyphenation and vertical text.
+// breaks, drawings, a table between them, hyphenation and vertical text,
+// and paragraphs that are one run of text, whose pages are laid out over the
+// text they need with the language guessed over all of the run.
 #include <gtest/gtest.h>
 
 #include "StructuredBookSupport.h"
@@ -119,6 +121,22 @@ std::string WindowTestTwoLanguages()
     return "<Paragraph><Fragment PageID=\"1001\">" + pieces + "</Fragment></Paragraph>";
 }
 
+// One run of text (no line break, drawing or table in it): German, then
+// English, then Chinese twice as long. The language of a page is guessed
+// over all the run from its start, German, English or Chinese as the pages
+// go on.
+std::string WindowTestLanguageRun()
+{
+    std::string pieces;
+    for (int i = 0; i < 30; ++i)
+        pieces += WindowTestPiece(2);
+    for (int i = 0; i < 40; ++i)
+        pieces += WindowTestPiece(1, 2);
+    for (int i = 0; i < 80; ++i)
+        pieces += WindowTestPiece(3);
+    return "<Paragraph><Fragment PageID=\"1001\">" + pieces + "</Fragment></Paragraph>";
+}
+
 std::string WindowTestTable()
 {
     const std::string cell = "<Cell><RefPageObj PageID=\"1001\" RefIDList=\"[2]\"/></Cell>";
@@ -193,6 +211,7 @@ TEST(FlowPageWindows, EveryPageOverAWindowOfThePiecesIsThePageAllThePiecesGive)
     };
     const std::string words = WindowTestParagraph(25, 7, 0);
     const std::string drawings = WindowTestParagraph(25, 0, 3);
+    const std::string oneRun = WindowTestParagraph(40, 0, 0);
     const Case cases[] = {
         {"words, line breaks, two styles", words, 200, 240, 0, 0},
         {"words hyphenated by their language", words, 170, 300, 0, 1},
@@ -201,6 +220,12 @@ TEST(FlowPageWindows, EveryPageOverAWindowOfThePiecesIsThePageAllThePiecesGive)
         {"a table between two long paragraphs", words + WindowTestTable() + drawings, 200, 240, 0, 2},
         {"the many pieces of drawings and words", structuredbook::ParagraphOfManyPieces(150), 200, 240, 0, 0},
         {"vertical text", words + WindowTestTable() + drawings, 240, 200, 1, 0},
+        {"one run of words in three languages", oneRun, 200, 240, 0, 0},
+        {"one run of words hyphenated by its language", oneRun, 170, 300, 0, 1},
+        {"one run, its language changing along it, hyphenated", WindowTestLanguageRun(), 170, 240, 0, 1},
+        {"one run followed by a table", oneRun + WindowTestTable() + words, 200, 240, 0, 2},
+        {"one run in vertical text", oneRun, 240, 200, 1, 0},
+        {"one run, its language changing, in vertical text", WindowTestLanguageRun(), 240, 200, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -368,29 +368,47 @@ TEST(StructureView, ATableThatLaysOutNothingIsPassedByThePageThatLaysOutWhatFoll
     }
 }
 
+// The view's pages of one paragraph, laid out under a watchdog: they
+// follow each other from the paragraph's start to its end.
+void ExpectPaginatedInTime(const std::string& paragraph, const char* what, size_t leastPages)
+{
+    ViewedBook book(paragraph);
+    CXPLStructureView* view = book.View;
+    ASSERT_NE(nullptr, view);
+    std::vector<ViewPage> pages;
+    {
+        testsupport::TestWatchdog watchdog(what, std::chrono::seconds(20));
+        view->SetPageSize(200, 240);
+        ASSERT_EQ(0, view->Start());
+        ASSERT_EQ(1, view->Wait());
+        pages = AllPages(*view);
+    }
+    ASSERT_GT(pages.size(), leastPages);
+    EXPECT_EQ(__DK_FLOWPOSITION(0, 0), pages.front().Start);
+    EXPECT_EQ(__DK_FLOWPOSITION(1, 0), pages.back().End);
+    for (size_t i = 1; i < pages.size(); ++i)
+        ASSERT_EQ(pages[i - 1].End, pages[i].Start) << i;
+}
+
 TEST(StructureView, OneParagraphOfManyPiecesIsPaginatedInTimeItsSize)
 {
     // 30,000 pieces in one paragraph: every page is laid out from its own
     // start, so the run costs what the paragraph holds once. A page that
     // went through the paragraph from its beginning made this run take
     // about 45 s in the sanitizer build; it now takes 1 to 3 s.
-    ViewedBook book(structuredbook::ParagraphOfManyPieces(6000));
-    CXPLStructureView* view = book.View;
-    ASSERT_NE(nullptr, view);
-    std::vector<ViewPage> pages;
-    {
-        testsupport::TestWatchdog watchdog("the pagination of one paragraph of 30,000 pieces",
-                                           std::chrono::seconds(20));
-        view->SetPageSize(200, 240);
-        ASSERT_EQ(0, view->Start());
-        ASSERT_EQ(1, view->Wait());
-        pages = AllPages(*view);
-    }
-    ASSERT_GT(pages.size(), 2000u);
-    EXPECT_EQ(__DK_FLOWPOSITION(0, 0), pages.front().Start);
-    EXPECT_EQ(__DK_FLOWPOSITION(1, 0), pages.back().End);
-    for (size_t i = 1; i < pages.size(); ++i)
-        ASSERT_EQ(pages[i - 1].End, pages[i].Start) << i;
+    ExpectPaginatedInTime(structuredbook::ParagraphOfManyPieces(6000),
+                          "the pagination of one paragraph of 30,000 pieces", 2000);
+}
+
+TEST(StructureView, OneRunOfTextOfManyPiecesIsPaginatedInTimeItsSize)
+{
+    // 24,000 pieces of text with nothing between them that ends a run of
+    // text: a page is laid out over the text it needs from its start, with
+    // the language guessed over the rest of the run handed in, so the run
+    // costs what it holds once. A page that read the rest of the run made
+    // this take over a minute in the sanitizer build.
+    ExpectPaginatedInTime(structuredbook::OneRunOfManyPieces(6000),
+                          "the pagination of one run of text of 24,000 pieces", 1000);
 }
 
 // The program's exit code, its standard output in `out`.

@@ -123,17 +123,24 @@ inline std::string ObjectsParagraph(int page, std::initializer_list<int> objects
            "</ReferenceObjList></Piece></Fragment></Paragraph>";
 }
 
-// A paragraph on page 1001 of `cycles` times the objects 1, 2, 7, 3 and 4,
-// five pieces a cycle.
-inline std::string ParagraphOfManyPieces(int cycles)
+// A paragraph on page 1001 of `cycles` times the objects (by default 1, 2,
+// 7, 3 and 4, five pieces a cycle).
+inline std::string ParagraphOfManyPieces(int cycles, std::initializer_list<int> objects = {1, 2, 7, 3, 4})
 {
     std::string list;
     for (int i = 0; i < cycles; ++i) {
-        for (int object : {1, 2, 7, 3, 4})
+        for (int object : objects)
             list += "<ReferenceObj RefIDList=\"[" + std::to_string(object) + "]\"/>";
     }
     return "<Paragraph><Fragment PageID=\"1001\"><Piece><ReferenceObjList>" + list +
            "</ReferenceObjList></Piece></Fragment></Paragraph>";
+}
+
+// A paragraph of `cycles` times the words 1 to 4, four pieces a cycle: one
+// run of text for the layout, with no line break, picture or table in it.
+inline std::string OneRunOfManyPieces(int cycles)
+{
+    return ParagraphOfManyPieces(cycles, {1, 2, 3, 4});
 }
 
 // A structure part of one story and section holding the paragraphs.
