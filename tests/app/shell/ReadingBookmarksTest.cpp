@@ -35,7 +35,7 @@ using app::shell::ReadingContentsViewController;
 
 struct BookmarkBooks {
     plat::fs::TempFolder folder{"lectra-reading-bookmarks-"};
-    std::string pdf, txt;
+    std::string pdf, txt, drux;
     bool made = false;
 };
 
@@ -46,6 +46,8 @@ const BookmarkBooks& MarkedBooks() {
     books.pdf = books.folder.path() + "/marks-pdf.pdf";
     books.txt = books.folder.path() + "/marks-text.txt";
     EXPECT_TRUE(readingscreen_support::WriteSamplePdfBook(books.pdf));
+    books.drux = books.folder.path() + "/marks-drux.drux";
+    EXPECT_TRUE(readingscreen_support::WriteSampleDruxBook(books.drux));
     EXPECT_TRUE(plat::fs::copyFile(std::string(LECTRA_READ_SAMPLES) + "/sample-book.txt", books.txt));
     return books;
 }
@@ -462,6 +464,33 @@ TEST_F(BookmarkScreenTest, DoneAndDeletionEndTheTypingInATitle) {
     EXPECT_EQ(nullptr, plat::View::firstResponder());
     touch.type("y");
     EXPECT_EQ(std::vector<std::string>{"The Market"}, SceneTitles());
+}
+
+// End to end with the DRUX book: the home page's bookmark button on its
+// second page adds a bookmark that the contents screen's list shows, with
+// the page and the local time of the virtual clock (which starts at
+// 2026-01-01 00:00 UTC, 08:00 in the harness's zone).
+TEST_F(BookmarkScreenTest, ADruxBookmarkAddedOnTheReadingScreenIsListedWithItsDate) {
+    auto list = OpenMarked(MarkedBooks().drux, {});
+    ASSERT_TRUE(list);
+    EXPECT_EQ(0, list->TableView->numberOfRowsInSection(0));
+    Screen()->contentsScreen()->DismissContents();
+    auto position = plat::Dict::make();
+    position->set("page", int64_t{2});
+    Screen()->scene()->gotoPosition(position);
+    home_->OnAction3(nullptr);
+    home_->OnAction2(nullptr);
+    harness_.advance(plat::Seconds(0.5));
+    Screen()->contentsScreen()->bookmarkButton()->sendActionsForControlEvents(plat::kControlEventTouchUpInside);
+    ASSERT_EQ(1, list->TableView->numberOfRowsInSection(0));
+    auto cell = Cell(*list, 0);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(plat::str::fromUtf8("Page 2"), cell->PageLabel->text());
+    const std::string date = plat::str::toUtf8(cell->DateLabel->text());
+    EXPECT_EQ(19u, date.size()) << date;
+    EXPECT_EQ("2026-01-01 08:0", date.substr(0, 15)) << date;
+    EXPECT_FALSE(cell->TitleField->text().empty());
+    EXPECT_EQ(SceneTitles(), std::vector<std::string>{plat::str::toUtf8(cell->TitleField->text())});
 }
 
 }  // namespace
