@@ -1,10 +1,10 @@
 // The search screen driven through the reading screen over the main job's
-// four books, headless, on a tablet and a phone: the word "lamp", which each
-// book holds on two pages, is searched from the home page's search button;
-// its hits are listed with the match in their context; the second one
-// chosen takes the reading screen to that hit's page (the scene's current
-// position is the hit's) and the search-hit overlay is drawn over the word
-// on the page.
+// four books and a DRUX book read reflowed, headless, on a tablet and a
+// phone: a word the book holds on several pages ("lamp" in the main job's
+// books) is searched from the home page's search button; its hits are
+// listed with the match in their context; the second one chosen takes the
+// reading screen to that hit's page (the scene's current position is the
+// hit's) and the search-hit overlay is drawn over the word on the page.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,6 +18,7 @@
 #include "Scene/DocEngine/CMKDocPageData.h"
 #include "core/Device.h"
 #include "core/Text.h"
+#include "orvelkit/DRUXReflowBook.h"
 #include "search/SearchViewController.h"
 #include "shared/HomePage.h"
 #include "shared/ReadingMessages.h"
@@ -29,10 +30,26 @@ namespace readingsearch_test {
 using app::shell::ReadingViewController;
 using plat::tk::MessageCentre;
 
-constexpr char kWord[] = "lamp";
+// The book kinds: the engines' fixed and reflowed layouts.
+enum class Kind { Drux, Pdf, Text, Epub, DruxReflowed };
 
-// The book kinds, by the engine type codes of the search screen.
-enum class Kind { Drux = 0, Pdf = 1, Text = 2, Epub = 3 };
+// The search screen's type code of a kind's book.
+int32_t DocType(Kind kind) {
+    switch (kind) {
+    case Kind::Pdf: return 1;
+    case Kind::Text: return 2;
+    case Kind::Epub: return 3;
+    default: return 0;
+    }
+}
+
+// A book, the word searched in it and how many times it holds the word.
+struct SearchedBook {
+    std::string path;
+    Kind kind;
+    std::string word;
+    size_t hits;
+};
 
 class ReadingSearchTest : public readingscreen_support::LaunchedApplicationTest {
 protected:
@@ -40,8 +57,15 @@ protected:
         : LaunchedApplicationTest(std::move(profile)) {}
 
     void SetUp() override {
-        books_ = apptest::MainJobBooks(folder_.path());
-        ASSERT_EQ(books_.size(), 4u) << "the main job's books could not be written";
+        const auto books = apptest::MainJobBooks(folder_.path());
+        ASSERT_EQ(books.size(), 4u) << "the main job's books could not be written";
+        const Kind kinds[] = {Kind::Drux, Kind::Pdf, Kind::Text, Kind::Epub};
+        for (size_t i = 0; i < books.size(); ++i) books_.push_back({books[i], kinds[i], "lamp", 2});
+        // Thirty paragraphs over three pages, each reading "Paragraph i";
+        // "Paragraph 2" is the third and the last ten.
+        const std::string reflow = folder_.path() + "/reflow.drux";
+        ASSERT_EQ("", druxgen::WriteFile(orveltest::DRUXReflowBook(), std::wstring(reflow.begin(), reflow.end())));
+        books_.push_back({reflow, Kind::DruxReflowed, "Paragraph 2", 11});
         LaunchedApplicationTest::SetUp();
     }
 
@@ -62,17 +86,21 @@ protected:
     }
 
     // Where a hit lies, as the scene's position names the page it shows:
-    // the page (DRUX, PDF), the page's first byte (plain text, whose hit
-    // pages start at the hit), the chapter and its page (EPUB).
+    // the page (fixed DRUX, PDF), the page's first byte (plain text, whose
+    // hit pages start at the hit), the chapter and its page (EPUB), the
+    // paragraph and element (reflowed DRUX, whose hit pages start at the
+    // hit too).
     static std::vector<int64_t> HitPlace(Kind kind, const plat::Dict& hit) {
         switch (kind) {
         case Kind::Text: return {hit.get("startOffset").toInt(-1)};
         case Kind::Epub: return {hit.get("chapter").toInt(-1), hit.get("page").toInt(-1)};
+        case Kind::DruxReflowed: return {hit.get("para").toInt(-1), hit.get("elem").toInt(-1)};
         default: return {hit.get("page").toInt(-1)};
         }
     }
     static std::vector<int64_t> ShownPlace(Kind kind, const plat::Dict& position) {
         if (kind == Kind::Epub) return {position.get("page").toInt(-1), PageOfChapterShown()};
+        if (kind == Kind::DruxReflowed) return {position.get("para").toInt(-1), position.get("elem").toInt(-1)};
         return {position.get("page").toInt(-1)};
     }
 
@@ -142,7 +170,7 @@ protected:
     void SearchesAndChoosesTheSecondHit();
 
     plat::fs::TempFolder folder_{"lectra-reading-search-"};
-    std::vector<std::string> books_;
+    std::vector<SearchedBook> books_;
 };
 
 class ReadingSearchOnPhone : public ReadingSearchTest {
@@ -151,31 +179,37 @@ protected:
 };
 
 void ReadingSearchTest::SearchesAndChoosesTheSecondHit() {
-    const Kind kinds[] = {Kind::Drux, Kind::Pdf, Kind::Text, Kind::Epub};
-    for (size_t b = 0; b < books_.size(); ++b) {
-        const Kind kind = kinds[b];
-        SCOPED_TRACE(books_[b]);
-        auto screen = OpenInHomePage(books_[b]);
+    for (const SearchedBook& book : books_) {
+        const Kind kind = book.kind;
+        SCOPED_TRACE(book.path);
+        auto screen = OpenInHomePage(book.path);
         ASSERT_TRUE(screen && screen->scene());
+        if (kind == Kind::DruxReflowed) {
+            // The library opens it in its fixed pages.
+            ASSERT_TRUE(screen->scene()->canSwitchStrategy());
+            screen->SwitchStrategy();
+            harness_.advance(plat::Seconds(1));
+            ASSERT_TRUE(PageShown());
+        }
         const std::vector<int64_t> start = ShownPlace(kind, *Position(*screen));
 
-        MessageCentre::Send<app::HomePage, std::string>(*home_, app::SearchMessage, std::string(kWord));
+        MessageCentre::Send<app::HomePage, std::string>(*home_, app::SearchMessage, book.word);
         auto search = screen->searchScreen();
         ASSERT_TRUE(search);
-        EXPECT_EQ(search->docType(), static_cast<int32_t>(kind));
+        EXPECT_EQ(search->docType(), DocType(kind));
         ASSERT_TRUE(AdvanceUntil([&] { return !search->isSearching(); }));
 
-        // Listed: each hit shows the word in its context, and the two lie on
-        // two pages, the second after the first.
+        // Listed: each hit shows the word in its context, and the first two
+        // lie on two pages, the second after the first.
         const auto hits = search->results();
-        ASSERT_EQ(hits.size(), 2u);
+        ASSERT_EQ(hits.size(), book.hits);
         EXPECT_FALSE(search->bHasMore());
         for (const auto& hit : hits) {
             const plat::Str context = hit->get("contentText").toStr();
             const auto begin = static_cast<size_t>(hit->get("matchbegin").toInt(-1));
             const auto length = static_cast<size_t>(hit->get("matchlength").toInt());
             ASSERT_LE(begin + length, context.size()) << plat::str::toUtf8(context);
-            EXPECT_EQ(plat::str::toUtf8(context.substr(begin, length)), kWord) << plat::str::toUtf8(context);
+            EXPECT_EQ(plat::str::toUtf8(context.substr(begin, length)), book.word) << plat::str::toUtf8(context);
         }
         const std::vector<int64_t> first = HitPlace(kind, *hits[0]), second = HitPlace(kind, *hits[1]);
         EXPECT_LT(first, second);
