@@ -4,7 +4,8 @@
 // screen, and the names from the browser that must reach no file.
 #include <gtest/gtest.h>
 #include <locale.h>
-#include <sys/stat.h>
+
+#include <cmath>
 
 #include "FerrylinkBooksViewController.h"
 #include "FerrylinkClient.h"
@@ -150,6 +151,8 @@ TEST(FerrylinkFileRoutes, TextsEscapeEveryStringAndFormatTheProgressWithoutTheLo
     info.setStrFileName("it's \"x\".epub");
     info.setStrFileSize("1.00KB");
     EXPECT_EQ(UploadProgressText(nullptr, 0), "{\"fileName\":\"(null)\",\"size\":\"(null)\",\"progress\":0.000000}");
+    // A value that is no number would make the text unreadable.
+    EXPECT_EQ(UploadProgressText(nullptr, std::nanf("")), UploadProgressText(nullptr, 0));
     // A German locale writes a decimal comma; the text must not follow it.
     const bool german = setlocale(LC_ALL, "de_DE.UTF-8") || setlocale(LC_ALL, "de_DE.utf8");
     EXPECT_EQ(UploadProgressText(&info, 0.5005f),
