@@ -11,15 +11,18 @@
 #include "core/Text.h"
 #include "search/SearchResources.h"
 #include "search/SearchViewCell.h"
+#include "search/SettingUtilities.h"
 #include "search/SearchingCell.h"
 
 namespace app::search {
 
 namespace {
 
-constexpr double kSearchBarHeight = 44;
-constexpr double kBackButtonHeight = 44;
-constexpr char kBackTitle[] = "Back";
+// The search bar and its strip keep their place at the top and their
+// margins: flexible left margin, width, right margin and bottom margin.
+constexpr unsigned kBarMask =
+    plat::kFlexibleLeftMargin | plat::kFlexibleWidth | plat::kFlexibleRightMargin | plat::kFlexibleBottomMargin;
+constexpr double kBackToReadDelay = 0.5;
 constexpr char kSearchResultCellIdentifier[] = "SearchResultCell";
 // A hit's row: 90 points around its context, laid out in bold 14 in a box
 // this wide; other rows are 100.
@@ -28,7 +31,6 @@ constexpr double kResultTextWidth = 290;
 constexpr double kPlainRowHeight = 100;
 
 plat::Color SearchBackground() { return plat::Color::rgba(249 / 255.0, 245 / 255.0, 240 / 255.0); }
-plat::Color SearchText() { return plat::Color::rgba(122 / 255.0, 83 / 255.0, 45 / 255.0); }
 
 std::string Decimal(uint64_t value) {
     char text[24];
@@ -120,22 +122,65 @@ std::weak_ptr<SearchViewController> SearchViewController::Self() {
 }
 
 void SearchViewController::loadView() {
-    const plat::Rect screen = plat::Device::screenBounds();
-    const double width = screen.size.width;
-    auto root = std::make_shared<plat::View>(plat::Rect(0, 0, width, screen.size.height));
+    // The bare root; initSearchView lays the screen out in it.
+    auto root = std::make_shared<plat::View>(plat::Device::screenBounds());
     root->setBackgroundColor(SearchBackground());
     root->setAutoresizingMask(plat::kFlexibleWidth | plat::kFlexibleHeight);
+    setView(root);
+}
 
-    m_searchBar = std::make_shared<plat::SearchBar>(plat::Rect(0, 0, width, kSearchBarHeight));
+void SearchViewController::initSearchView() {
+    PLAT_ASSERT_MAIN();
+    if (m_viewBuilt) return;
+    m_viewBuilt = true;
+    m_bNeedReloadTable.store(true);
+    auto root = view();
+    const plat::Rect screen = plat::Device::screenBounds();
+    // In landscape the screen's size with its sides swapped.
+    if (screen.size.height <= screen.size.width)
+        root->setFrame(plat::Rect(0, 0, screen.size.height, screen.size.width));
+    const double width = screen.size.height > screen.size.width ? screen.size.width : screen.size.height;
+
+    SettingUtilities& factory = SettingUtilities::sharedInstance();
+    auto background = factory.getBackgroundImageViewForiPhone(root->bounds().size.height);
+    root->addSubview(background);
+    root->sendSubviewToBack(background.get());
+
+    m_titleLabel = factory.getSettingTitleLabel();
+    m_titleLabel->setText(LocalizedSearchString("STRING_BOOKMANAGER_SEARCH_PLACEHOLDER"));
+    root->addSubview(m_titleLabel);
+
+    m_backButton = factory.getSettingButton();
+    m_backButton->addTargetForControlEvents([this](plat::Control*) { backToPrevious(); },
+                                            plat::kControlEventTouchUpInside);
+    root->addSubview(m_backButton);
+
+    auto strip = SearchResourceImage("BookView_NaviagtionView");
+    m_barStripView = std::make_shared<plat::ImageView>(
+        strip ? strip->stretchableImageWithLeftCapWidthTopCapHeight(10, 10) : nullptr);
+    m_barStripView->setBackgroundColor(plat::Color::clear());
+    m_barStripView->setAutoresizingMask(kBarMask);
+    m_barStripView->setFrame(plat::Rect(4, 69, width - 6, 40));
+
+    m_searchBar = std::make_shared<plat::SearchBar>(plat::Rect(10, 66, width - 20, 44));
+    root->addSubview(m_barStripView);
+    m_searchBar->setAutoresizingMask(kBarMask);
     m_searchBar->setShowsCancelButton(true);
-    m_searchBar->setDelegate(m_barDelegate);
-    m_searchBar->setAutoresizingMask(plat::kFlexibleWidth);
-    root->addSubview(m_searchBar);
 
-    m_tableView = std::make_shared<plat::TableView>(
-        plat::Rect(0, kSearchBarHeight, width, screen.size.height - kSearchBarHeight - kBackButtonHeight),
-        plat::TableViewStyle::Grouped);
+    // The table starts 110 points down but is only 90 shorter than the
+    // root, so it reaches 20 points below it.
+    m_tableView = std::make_shared<plat::TableView>(plat::Rect(0, 110, width, root->frame().size.height - 90),
+                                                    plat::TableViewStyle::Grouped);
     m_tableView->setAutoresizingMask(plat::kFlexibleWidth | plat::kFlexibleHeight);
+
+    m_searchBar->setPlaceholder(LocalizedSearchString("STRING_SEARCH_PLACEHOLDER"));
+    m_searchBar->setDelegate(m_barDelegate);
+    // The bar lies over the strip: its own grey backdrop goes.
+    if (!m_searchBar->subviews().empty()) {
+        const auto& inner = m_searchBar->subviews().front()->subviews();
+        if (!inner.empty()) inner.front()->removeFromSuperview();
+    }
+
     m_tableView->setDataSource(m_tableSource);
     m_tableView->setTableDelegate(m_tableSource);
     m_tableView->setBackgroundColor(plat::Color::clear());
@@ -144,35 +189,49 @@ void SearchViewController::loadView() {
     m_tableView->setSeparatorStyle(plat::TableViewCellSeparatorStyle::None);
     root->addSubview(m_tableView);
 
-    m_backButton = std::make_shared<plat::Button>(
-        plat::Rect(0, screen.size.height - kBackButtonHeight, width, kBackButtonHeight), plat::ButtonType::Custom);
-    m_backButton->setTitleForState(plat::str::fromUtf8(kBackTitle), plat::kControlStateNormal);
-    m_backButton->setTitleColorForState(SearchText(), plat::kControlStateNormal);
-    m_backButton->setAutoresizingMask(plat::kFlexibleWidth | plat::kFlexibleTopMargin);
-    m_backButton->addTargetForControlEvents([this](plat::Control*) { backToReading(); },
-                                            plat::kControlEventTouchUpInside);
-    root->addSubview(m_backButton);
-    setView(root);
+    m_nCurPosition = 1;
+    m_bHasMore.store(false);
+    m_bHasSearched.store(false);
+    m_bIsSearching.store(false);
+    m_bNeedReloadTable.store(true);
+    if (!m_searchStr.empty()) m_searchParam->set(kSearchTitleKey, plat::Value::fromUtf8(m_searchStr));
+
+    root->addSubview(m_searchBar);
+    root->bringSubviewToFront(m_searchBar.get());
+    if (m_searchStr.empty()) m_searchBar->becomeFirstResponder();
     reloadData();
 }
 
 const std::shared_ptr<plat::SearchBar>& SearchViewController::searchBar() {
-    if (!isViewLoaded()) view();
+    if (!m_viewBuilt) initSearchView();
     return m_searchBar;
 }
 
 const std::shared_ptr<plat::TableView>& SearchViewController::tableView() {
-    if (!isViewLoaded()) view();
+    if (!m_viewBuilt) initSearchView();
     return m_tableView;
 }
 
 void SearchViewController::prepareSearch() {
+    if (!m_viewBuilt) initSearchView();
     auto root = view();
     const plat::Rect screen = plat::Device::screenBounds();
     root->setFrame(plat::Rect(0, 0, screen.size.width, screen.size.height));
     m_bNeedReloadTable.store(true);
     m_searchBar->setText(plat::str::fromUtf8(m_searchStr));
     reloadData();
+}
+
+void SearchViewController::setBackgroundImageView(std::shared_ptr<plat::View> view) {
+    m_backgroundImageView = std::move(view);
+}
+
+void SearchViewController::hideBackgroundView() {
+    if (m_backgroundImageView) m_backgroundImageView->setHidden(true);
+}
+
+void SearchViewController::ShowBackgroundView() {
+    if (m_backgroundImageView) m_backgroundImageView->setHidden(false);
 }
 
 void SearchViewController::WaitForStep(bool notify) {
@@ -204,6 +263,7 @@ void SearchViewController::searchBarSearchButtonClicked() {
         m_bContinueSearch.store(false);
         WaitForStep(true);
     }
+    ShowBackgroundView();
     const std::string text = plat::str::toUtf8(searchBar()->text());
     if (text.empty()) return;
     const std::string query = CutQuery(text);
@@ -221,6 +281,7 @@ void SearchViewController::searchBarSearchButtonClicked() {
 void SearchViewController::selectionSearchClicked(const std::string& text) {
     PLAT_ASSERT_MAIN();
     if (text.empty()) return;
+    ShowBackgroundView();
     // The dictionary is the running step's until it returns.
     m_bContinueSearch.store(false);
     WaitForStep(false);
@@ -397,9 +458,16 @@ void SearchViewController::stopSearching() {
     PLAT_ASSERT_MAIN();
     m_bContinueSearch.store(false);
     WaitForStep(false);
+    if (m_tableView) {
+        m_tableView->setBackgroundColor(plat::Color::clear());
+        m_tableView->setBackgroundView(nullptr);
+    }
     initSearchingPara();
     m_epoch.fetch_add(1);
     m_runActive = false;
+    plat::MainLoop::main().post([self = Self()] {
+        if (auto screen = self.lock()) screen->hideBackgroundView();
+    });
 }
 
 void SearchViewController::cancelSearch() {
@@ -408,6 +476,7 @@ void SearchViewController::cancelSearch() {
     m_bIsSearching.store(false);
     if (auto delegate = m_delegate.lock()) delegate->clickCancelSearhingbutton();
     reloadData();
+    dismissViewControllerAnimatedCompletion(true, nullptr);
 }
 
 void SearchViewController::clearSearchResult() {
@@ -423,6 +492,7 @@ double SearchViewController::getHeight() const {
 
 void SearchViewController::searchBarCancelButtonClicked() {
     PLAT_ASSERT_MAIN();
+    if (m_tableView) m_tableView->setBackgroundView(nullptr);
     m_bContinueSearch.store(false);
     m_searchQueue->cancelAll();
     // The hits of a step still running are dropped, not listed again.
@@ -506,8 +576,19 @@ void SearchViewController::selectResultAtIndex(size_t index) {
     plat::NotificationCenter::defaultCenter().post(kReadingViewOrientationChangeNotification);
 }
 
-void SearchViewController::backToReading() {
+void SearchViewController::backToRead() {
+    PLAT_ASSERT_MAIN();
+    if (isViewLoaded()) view()->removeFromSuperview();
     if (auto delegate = m_delegate.lock()) delegate->backToRead();
+}
+
+void SearchViewController::backToPrevious() {
+    PLAT_ASSERT_MAIN();
+    dismissViewControllerAnimatedCompletion(true, nullptr);
+    // The screen is kept until the return has been told.
+    auto self = std::static_pointer_cast<SearchViewController>(shared_from_this());
+    plat::MainLoop::main().performAfter(self, plat::PerformKey{"backToRead"}, plat::Seconds(kBackToReadDelay),
+                                        [this] { backToRead(); });
 }
 
 bool SearchViewController::StatusSearching() const { return m_bIsSearching.load() || m_runActive; }

@@ -8,8 +8,8 @@
 //     auto screen = std::make_shared<app::search::SearchViewController>();
 //     screen->setDelegate(delegate);       // held weakly
 //     screen->setDocType(type);
-//     screen->prepareSearch();
-//     screen->searchBar()->becomeFirstResponder();
+//     screen->initSearchView();            // once; the keyboard opens
+//     screen->prepareSearch();             // at every showing
 //     screen->selectionSearchClicked("word");   // the hits reach results()
 //
 // Threads: the search dictionary is used by one thread at a time. A step
@@ -65,9 +65,24 @@ public:
     void setDocType(int32_t type) { m_docType = type; }
     int32_t docType() const { return m_docType; }
 
-    // Readies the screen to be shown, every time: its view made and laid
-    // out for the screen, the last search's text and results kept.
+    // Lays the screen out, once, after the delegate, the book's type and
+    // the optional text are set: the factory's background and title, the
+    // back button, the search bar over its strip and the result table below
+    // it; the keyboard opens when there is no text yet.
+    void initSearchView();
+    // Readies the screen to be shown, every time (laid out first if it was
+    // not yet): its view framed to the screen, the last search's text and
+    // results kept.
     void prepareSearch();
+    // The query a search starts from (stored as the dictionary's title by
+    // initSearchView).
+    void setSearchStr(std::string text) { m_searchStr = std::move(text); }
+    // Shown when a search starts and hidden when it is stopped; supplied by
+    // the owner, none by default.
+    void setBackgroundImageView(std::shared_ptr<plat::View> view);
+    const std::shared_ptr<plat::View>& backgroundImageView() const { return m_backgroundImageView; }
+    void hideBackgroundView();
+    uint64_t nCurPosition() const { return m_nCurPosition; }
     const std::shared_ptr<plat::SearchBar>& searchBar();
     // Stops the running run and forgets its text, results and dictionary
     // (their positions belong to the layout the book was in).
@@ -108,8 +123,15 @@ public:
     // pauses, the delegate goes to it, the screen is dismissed and
     // kReadingViewOrientationChangeNotification posted.
     void selectResultAtIndex(size_t index);
-    // Back without choosing.
-    void backToReading();
+    // Back without choosing: the view leaves its superview and the delegate
+    // hears backToRead.
+    void backToRead();
+    // The back button: the screen is dismissed, and backToRead follows
+    // 0.5 s later.
+    void backToPrevious();
+    // Kept for the screens that call them; they do nothing.
+    void reload() {}
+    void returnShelfButtonClicked() {}
 
     // The results so far, in the order the steps found them (main thread).
     std::vector<std::shared_ptr<plat::Dict>> results() const { return m_results; }
@@ -166,6 +188,7 @@ private:
     void TakeResults(uint64_t generation, std::vector<std::shared_ptr<plat::Dict>> found);
     void PostReload();
     void PostSettled();
+    void ShowBackgroundView();
     std::weak_ptr<SearchViewController> Self();
     bool IsEnd() const;
 
@@ -192,8 +215,13 @@ private:
     std::atomic<uint64_t> m_epoch{0};
     bool m_runActive = false;  // main thread
 
+    bool m_viewBuilt = false;
+    uint64_t m_nCurPosition = 0;
     std::shared_ptr<plat::SearchBar> m_searchBar;
     std::shared_ptr<plat::TableView> m_tableView;
+    std::shared_ptr<plat::Label> m_titleLabel;
+    std::shared_ptr<plat::ImageView> m_barStripView;
+    std::shared_ptr<plat::View> m_backgroundImageView;
     std::shared_ptr<plat::Button> m_backButton;
     std::shared_ptr<BarDelegate> m_barDelegate;
     std::shared_ptr<TableSource> m_tableSource;

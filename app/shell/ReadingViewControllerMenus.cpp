@@ -92,6 +92,7 @@ void ReadingViewController::ShowSearch(const std::optional<std::string>& text) {
         searchDelegate_ = std::make_shared<ReadingSearchDelegate>(this);
         screen->setDelegate(searchDelegate_);
         screen->setDocType(BookTypeFromExtension(path_));
+        screen->initSearchView();
         searchScreen_ = std::move(screen);
     }
     searchScreen_->prepareSearch();

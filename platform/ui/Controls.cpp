@@ -473,12 +473,54 @@ void Slider::drawContent(Gc& gc) {
 
 // Search bar --------------------------------------------------------------------
 
-SearchBar::SearchBar(Rect frame) : View(frame) { setBackgroundColor(Color::white(0.79)); }
+// The field with its text, the cancel button's title beside it.
+class SearchBar::FieldView final : public View {
+public:
+    FieldView(const SearchBar* bar, Rect frame) : View(frame), m_bar(bar) {}
+
+protected:
+    void drawContent(Gc& gc) override { m_bar->drawField(gc, bounds()); }
+
+private:
+    const SearchBar* m_bar;  // the bar owns this view through its background
+};
+
+SearchBar::SearchBar(Rect frame) : View(frame) {
+    setBackgroundColor(Color::clear());
+    const Rect box(0, 0, frame.size.width, frame.size.height);
+    m_background = std::make_shared<View>(box);
+    auto backdrop = std::make_shared<View>(box);
+    backdrop->setBackgroundColor(Color::white(0.79));
+    auto field = std::make_shared<FieldView>(this, box);
+    field->setBackgroundColor(Color::clear());
+    field->setOpaque(false);
+    for (const auto& piece : {m_background, backdrop, std::shared_ptr<View>(field)}) {
+        piece->setAutoresizingMask(kFlexibleWidth | kFlexibleHeight);
+        // Touches are the bar's own.
+        piece->setUserInteractionEnabled(false);
+    }
+    m_background->setBackgroundColor(Color::clear());
+    m_background->addSubview(backdrop);
+    m_background->addSubview(field);
+    m_field = field;
+    addSubview(m_background);
+}
 
 void SearchBar::setText(Str text) {
     PLAT_ASSERT_MAIN();
     m_text = std::move(text);
+    m_field->setNeedsDisplay();
     if (auto d = m_delegate.lock()) d->searchBarTextDidChange(this, m_text);
+}
+
+void SearchBar::setPlaceholder(Str text) {
+    m_placeholder = std::move(text);
+    m_field->setNeedsDisplay();
+}
+
+void SearchBar::setShowsCancelButton(bool on) {
+    m_showsCancel = on;
+    m_field->setNeedsDisplay();
 }
 
 bool SearchBar::becomeFirstResponder() {
@@ -520,8 +562,7 @@ void SearchBar::clickCancelButton() {
     if (auto d = m_delegate.lock()) d->searchBarCancelButtonClicked(this);
 }
 
-void SearchBar::drawContent(Gc& gc) {
-    Rect box = bounds();
+void SearchBar::drawField(Gc& gc, Rect box) const {
     Rect field = box.insetBy(8, 7);
     if (m_showsCancel) field.size.width -= 60;
     if (field.isNull() || field.size.width <= 0) return;

@@ -323,9 +323,9 @@ public:
     const Str& text() const { return m_text; }
     void setText(Str text);
     const Str& placeholder() const { return m_placeholder; }
-    void setPlaceholder(Str text) { m_placeholder = std::move(text); }
+    void setPlaceholder(Str text);
     bool showsCancelButton() const { return m_showsCancel; }
-    void setShowsCancelButton(bool on) { m_showsCancel = on; }
+    void setShowsCancelButton(bool on);
     void setDelegate(std::weak_ptr<SearchBarDelegate> delegate) { m_delegate = std::move(delegate); }
     bool canBecomeFirstResponder() const override { return true; }
     bool becomeFirstResponder() override;
@@ -336,10 +336,13 @@ public:
     void clickSearchButton();
     void clickCancelButton();
 
-protected:
-    void drawContent(Gc& gc) override;
-
 private:
+    // The bar is drawn by its subviews: its first subview holds the grey
+    // backdrop (first) and the field with its text over it. A screen that
+    // lays the bar over a picture of its own removes the backdrop.
+    class FieldView;
+    void drawField(Gc& gc, Rect box) const;
+    std::shared_ptr<View> m_background, m_field;
     Str m_text, m_placeholder;
     bool m_showsCancel = false;
     std::weak_ptr<SearchBarDelegate> m_delegate;

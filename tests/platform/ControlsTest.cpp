@@ -301,5 +301,29 @@ TEST_F(Screen, LabelsMeasureAndClipTheirRanges) {
     EXPECT_LE(ink.maxX(), fit.width + 1);
 }
 
+// A search bar draws its grey backdrop and its white field through its
+// subviews, which follow its width; with the backdrop (the first subview of
+// its first subview) removed, what lies under the bar shows around the field.
+TEST_F(Screen, SearchBarsDrawABackdropThatCanBeRemoved) {
+    auto under = std::make_shared<View>(Rect(0, 400, 400, 60));
+    under->setBackgroundColor(Color::rgba(1, 0, 0, 1));
+    window->addSubview(under);
+    auto bar = std::make_shared<SearchBar>(Rect(10, 8, 300, 44));
+    under->addSubview(bar);
+    bar->setFrame(Rect(10, 8, 360, 44));
+    auto image = Compositor::snapshot(*window, 1);
+    test::ExpectColor(*image, 12, 430, 0xFFC9C9C9, 2);   // backdrop, left of the field
+    test::ExpectColor(*image, 366, 430, 0xFFC9C9C9, 2);  // and right of it, at the new width
+    test::ExpectColor(*image, 30, 416, 0xFFFFFFFF, 2);   // the field
+
+    ASSERT_FALSE(bar->subviews().empty());
+    ASSERT_FALSE(bar->subviews()[0]->subviews().empty());
+    bar->subviews()[0]->subviews()[0]->removeFromSuperview();
+    image = Compositor::snapshot(*window, 1);
+    test::ExpectColor(*image, 12, 430, 0xFFFF0000, 2);
+    test::ExpectColor(*image, 366, 430, 0xFFFF0000, 2);
+    test::ExpectColor(*image, 30, 416, 0xFFFFFFFF, 2);
+}
+
 }  // namespace
 }  // namespace plat

@@ -53,7 +53,7 @@ Hits SimpleHits(int count) {
 // A book of units whose results are given: each step answers the next unit
 // under the "page" cursor and the last one ends the book. The first step
 // can be held until released.
-class UnitsBook : public app::search::SearchTextDelegate {
+class UnitsBook : public searchtest::QuietSearchDelegate {
 public:
     explicit UnitsBook(std::vector<Hits> units) : m_units(std::move(units)) {}
 
@@ -74,12 +74,6 @@ public:
     }
     void didSelectResult(const std::shared_ptr<plat::Dict>& result) override { chosen = result; }
     void stopSearch() override { release(); }
-    void beginSearch() override {}
-    void searchDoneWithHeight(double) override {}
-    void willSearch() override {}
-    void searchloopDone() override {}
-    void rotateSearching(int64_t) override {}
-    void clickCancelSearhingbutton() override {}
 
     void release() {
         std::lock_guard<std::mutex> hold(m_lock);

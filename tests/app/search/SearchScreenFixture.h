@@ -1,6 +1,6 @@
-// The search screen's suites: a headless harness over the resource bundle
-// the build assembles, screens made over a test's delegate, and a wait for a
-// run to end.
+// The search screen's suites: a quiet delegate to build fakes on, a
+// headless harness over the resource bundle the build assembles, screens
+// made over a test's delegate, and a wait for a run to end.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +13,21 @@
 #include "testkit/Harness.h"
 
 namespace searchtest {
+
+// A delegate that answers every message with nothing; a test's delegate
+// overrides what it plays.
+class QuietSearchDelegate : public app::search::SearchTextDelegate {
+public:
+    void stopSearch() override {}
+    void beginSearch() override {}
+    void didSelectResult(const std::shared_ptr<plat::Dict>&) override {}
+    void searchDoneWithHeight(double) override {}
+    void willSearch() override {}
+    void searchloopDone() override {}
+    void rotateSearching(int64_t) override {}
+    void clickCancelSearhingbutton() override {}
+    void searchingFor(const std::shared_ptr<plat::Dict>&) override {}
+};
 
 class SearchScreenFixture : public ::testing::Test {
 protected:

@@ -414,7 +414,7 @@ TEST_F(SearchScreenTest, TheControlsReachTheDelegate) {
     EXPECT_EQ(book->chosen, screen->results()[1]);
     EXPECT_FALSE(screen->bContinueSearch());
     screen->selectResultAtIndex(2);  // past the results: nothing
-    screen->backToReading();
+    screen->backToRead();
     EXPECT_EQ(book->Messages(), (std::vector<std::string>{"didSelectResult", "backToRead"}));
 }
 
