@@ -202,23 +202,23 @@ void ReadingBookmarkViewController::EndTitleTyping() {
     if (typing && TableView && typing->isDescendantOfView(TableView.get())) typing->resignFirstResponder();
 }
 
+void ReadingBookmarkViewController::EnableDone(bool enabled) {
+    auto* edit = dynamic_cast<plat::Button*>(view()->viewWithTag(kEditTag));
+    if (!edit) return;
+    edit->setEnabled(enabled);
+    edit->setTitleColorForState(enabled ? Brown() : Dimmed(), plat::kControlStateNormal);
+}
+
 void ReadingBookmarkViewController::TextFieldChanging(BookmarkTitle* sender) {
     if (!sender) return;
-    auto* edit = dynamic_cast<plat::Button*>(view()->viewWithTag(kEditTag));
     EditedTitle = plat::str::toUtf8(sender->text());
     if (EditedTitle.empty()) {
         // The stored title keeps its last value; edit mode cannot be left
         // until the title is not empty again.
-        if (edit) {
-            edit->setEnabled(false);
-            edit->setTitleColorForState(Dimmed(), plat::kControlStateNormal);
-        }
+        EnableDone(false);
         return;
     }
-    if (edit) {
-        edit->setEnabled(true);
-        edit->setTitleColorForState(Brown(), plat::kControlStateNormal);
-    }
+    EnableDone(true);
     if (auto host = Host.lock()) {
         changingBookmarks_ = true;
         host->EditBookmarkTitle(EditedTitle, sender->RowIndex);
@@ -307,6 +307,10 @@ void ReadingBookmarkViewController::BookmarkTableviewDatasource::tableViewCommit
         owner->changingBookmarks_ = false;
     }
     if (owner->TableView) owner->TableView->reloadData();
+    // The rows built again show the stored titles, none empty: a title
+    // emptied before the deletion no longer holds Done back, which would
+    // leave the list in edit mode with the back button disabled.
+    owner->EnableDone(true);
 }
 
 void ReadingBookmarkViewController::BookmarkTableViewDelegate::tableViewDidSelectRowAtIndexPath(plat::TableView* table,

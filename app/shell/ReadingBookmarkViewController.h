@@ -102,6 +102,8 @@ public:
 private:
     // Takes the keyboard from a title field of the list, if one has it.
     void EndTitleTyping();
+    // Done (the edit button) enabled with its brown title, or dimmed.
+    void EnableDone(bool enabled);
 
     std::shared_ptr<CellTextFieldDelegate> fieldDelegate_;
     std::shared_ptr<BookmarkTableviewDatasource> dataSource_;

@@ -420,7 +420,8 @@ TEST_F(BookmarkScreenTest, StartingToEditATitleBringsItsRowToTheMiddle) {
 
 // Done while a title is being typed in ends the typing, and the rows built
 // again show the new title; back in edit mode a tap on that title types on
-// after it; a deletion ends the typing as Done does.
+// after it; a deletion ends the typing as Done does, and an emptied title
+// deleted with its row holds Done back no more.
 TEST_F(BookmarkScreenTest, DoneAndDeletionEndTheTypingInATitle) {
     auto list = OpenMarked(MarkedBooks().pdf, {1, 2});
     ASSERT_TRUE(list);
@@ -457,13 +458,20 @@ TEST_F(BookmarkScreenTest, DoneAndDeletionEndTheTypingInATitle) {
     EXPECT_EQ(before + "AB", SceneTitles()[0]);
     EXPECT_EQ("The Market", SceneTitles()[1]);
 
-    // A row deleted while its title is typed in ends the typing too: the
-    // next keystroke renames no bookmark left in the list.
+    // A row deleted while its title is typed in, emptied, ends the typing
+    // too: the next keystroke renames no bookmark left in the list, and Done
+    // is offered again, the emptied title gone with its row.
+    while (!field->text().empty()) field->deleteBackward();
+    EXPECT_FALSE(edit->isEnabled());
     list->dataSource()->tableViewCommitEditingStyleForRowAtIndexPath(
         list->TableView.get(), plat::TableViewCellEditingStyle::Delete, {0, 0});
     EXPECT_EQ(nullptr, plat::View::firstResponder());
     touch.type("y");
     EXPECT_EQ(std::vector<std::string>{"The Market"}, SceneTitles());
+    EXPECT_TRUE(edit->isEnabled());
+    const plat::Rect done = edit->convertRectToView(edit->bounds(), nullptr);
+    touch.tap({done.midX(), done.midY()});
+    EXPECT_FALSE(list->TableView->isEditing());
 }
 
 // End to end with the DRUX book: the home page's bookmark button on its
