@@ -48,13 +48,15 @@ void FileWifiTransmitter::handleAddFile(const std::string& fileName) {
 
 void FileWifiTransmitter::handleDeleteFile(const std::string& fileName) {
     if (!plat::fs::isPlainName(fileName)) return;
-    std::string path = plat::fs::join(plat::Sandbox::current().documents(), fileName);
     auto library = LibraryService::Instance();
     m_changed = true;
     // Ferrylink posts the notice from the request it is answering: a library
-    // without its file service is reported here, not thrown into it.
+    // without its file service is reported here, not thrown into it. The
+    // file is gone already, so its catalogue form, its path relative to
+    // Documents, is its name (the library's own conversion keeps the full
+    // path of a file that is not there).
     try {
-        plat::detach(library->RemoveFileAsync(library->CatalogueFormOfPath(path)));
+        plat::detach(library->RemoveFileAsync(fileName));
     } catch (const std::exception& e) {
         plat::Log(std::string("lectra: a deleted book could not leave the library: ") + e.what());
     }
