@@ -1,4 +1,4 @@
-// The search screen's delegate: its messages do nothing by default.
+// The search screen's delegate.
 #include "search/SearchTextDelegate.h"
 
 namespace app::search {

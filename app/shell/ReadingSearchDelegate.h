@@ -3,6 +3,7 @@
 // closed, and leaving the search screen shows the home page's bars again.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "search/SearchTextDelegate.h"
@@ -28,6 +29,14 @@ public:
     void searchingFor(const std::shared_ptr<plat::Dict>& search) override;
     // The search screen closes; with a scene the bars show.
     void backToRead() override;
+    // The screen's notices of a run's start, its steps, an EPUB book's turn
+    // and its own cancel ask nothing of the open book: each returns at once.
+    void beginSearch() override;
+    void willSearch() override;
+    void searchDoneWithHeight(double height) override;
+    void searchloopDone() override;
+    void rotateSearching(int64_t orientation) override;
+    void clickCancelSearhingbutton() override;
 };
 
 }  // namespace app::shell

@@ -142,6 +142,13 @@ void ReadingViewController::ReadingSearchDelegate::backToRead() {
     if (owner->scene_) owner->SetBarsVisible(true);
 }
 
+void ReadingViewController::ReadingSearchDelegate::beginSearch() {}
+void ReadingViewController::ReadingSearchDelegate::willSearch() {}
+void ReadingViewController::ReadingSearchDelegate::searchDoneWithHeight(double) {}
+void ReadingViewController::ReadingSearchDelegate::searchloopDone() {}
+void ReadingViewController::ReadingSearchDelegate::rotateSearching(int64_t) {}
+void ReadingViewController::ReadingSearchDelegate::clickCancelSearhingbutton() {}
+
 // ---- The scene's events -----------------------------------------------------------------------------
 
 void ReadingViewController::ReadingSceneDelegate::singleTap(plat::Point) {

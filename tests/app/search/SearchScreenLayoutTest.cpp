@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/Device.h"
@@ -35,6 +36,11 @@ public:
     std::vector<std::string> titles;  // read on main once the run has ended
     int returns = 0;
 };
+
+// Every message but backToRead must be answered; backToRead does nothing
+// unless a delegate answers it.
+static_assert(std::is_abstract_v<app::search::SearchTextDelegate>);
+static_assert(!std::is_abstract_v<searchtest::QuietSearchDelegate>);
 
 plat::test::HarnessOptions On(plat::DeviceProfile profile) {
     plat::test::HarnessOptions options;

@@ -74,6 +74,7 @@ public:
         rotatedTo = orientation;
     }
     void clickCancelSearhingbutton() override { Log("clickCancelSearhingbutton"); }
+    void searchDoneWithHeight(double) override { Log("searchDoneWithHeight"); }
 
     void release() {
         std::lock_guard<std::mutex> hold(m_lock);

@@ -301,8 +301,9 @@ TEST_F(ReadingMenusTest, AChosenResultIsReachedMarkedAndClosedWithTheBarsShown) 
 TEST_F(ReadingMenusOnPhone, AChosenResultIsReachedMarkedAndClosedWithTheBarsShown) { AChosenResult(); }
 
 // Without a scene the search delegate reaches nothing: a chosen result
-// leaves the search screen up, a search step is left as it was, and going
-// back closes the search screen without showing the bars.
+// leaves the search screen up, a search step is left as it was, the run's
+// notices change nothing, and going back closes the search screen without
+// showing the bars.
 TEST_F(ReadingMenusTest, WithoutASceneTheSearchDelegateReachesNothing) {
     auto screen = std::make_shared<ReadingViewController>();
     screen->ShowSearch(std::string());
@@ -318,6 +319,15 @@ TEST_F(ReadingMenusTest, WithoutASceneTheSearchDelegateReachesNothing) {
     delegate->searchingFor(step);
     EXPECT_FALSE(step->has(app::search::kSearchResultsKey));
     sent_.clear();
+    // The run's notices ask nothing of the reading screen.
+    delegate->beginSearch();
+    delegate->willSearch();
+    delegate->searchloopDone();
+    delegate->searchDoneWithHeight(144);
+    delegate->rotateSearching(static_cast<int64_t>(plat::InterfaceOrientation::LandscapeLeft));
+    delegate->clickCancelSearhingbutton();
+    EXPECT_TRUE(screen->searchScreen()->view()->superview());
+    EXPECT_TRUE(sent_.bars.empty());
     delegate->backToRead();
     EXPECT_FALSE(screen->searchScreen()->view()->superview());
     EXPECT_TRUE(sent_.bars.empty());
