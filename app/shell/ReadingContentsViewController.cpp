@@ -197,6 +197,7 @@ void ReadingContentsViewController::Deselect(int64_t tag) {
 }
 
 void ReadingContentsViewController::ShowAnnView(plat::Button* sender) {
+    EndTyping();
     if (sender) sender->setSelected(true);
     Deselect(kCatalogueTag);
     Deselect(kBookmarkTag);
@@ -206,6 +207,7 @@ void ReadingContentsViewController::ShowAnnView(plat::Button* sender) {
 }
 
 void ReadingContentsViewController::ShowBookmarkView(plat::Button* sender) {
+    EndTyping();
     if (sender) sender->setSelected(true);
     Deselect(kCatalogueTag);
     if (HasAnnotations()) {
@@ -215,6 +217,12 @@ void ReadingContentsViewController::ShowBookmarkView(plat::Button* sender) {
     catalogueNav_->view()->setHidden(true);
     bookmarkNav_->view()->setHidden(false);
     RefreshLists();
+}
+
+void ReadingContentsViewController::EndTyping() {
+    if (!isViewLoaded()) return;
+    auto* typing = dynamic_cast<plat::View*>(plat::View::firstResponder());
+    if (typing && typing->isDescendantOfView(view().get())) typing->resignFirstResponder();
 }
 
 void ReadingContentsViewController::RefreshLists() {
@@ -227,6 +235,7 @@ void ReadingContentsViewController::RefreshLists() {
 }
 
 void ReadingContentsViewController::ShowCatalogView(plat::Button* sender) {
+    EndTyping();
     if (sender) sender->setSelected(true);
     if (HasAnnotations()) {
         Deselect(kAnnotationTag);

@@ -100,6 +100,10 @@ public:
     // current chapter: the reading screen calls it each time it shows this
     // screen, as the bookmark tab does.
     void RefreshLists();
+    // Takes the keyboard from a field of the screen (a bookmark title being
+    // typed in): a list a tab switch hides, or a screen closed, keeps no
+    // field that typing would still rename a bookmark through.
+    void EndTyping();
     void DismissAnnView();
     void DidSelectAnnotationView();
 

@@ -418,6 +418,7 @@ void ReadingViewController::ShowContents() {
 }
 
 void ReadingViewController::CloseContents() {
+    if (contentsScreen_) contentsScreen_->EndTyping();
     if (DeviceInfoService::IsTablet()) {
         // Only the contents screen: the search screen is presented the same way.
         if (contentsScreen_ && presentedViewController() == contentsScreen_.get())

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -499,6 +500,41 @@ TEST_F(BookmarkScreenTest, ADruxBookmarkAddedOnTheReadingScreenIsListedWithItsDa
     EXPECT_EQ("2026-01-01 08:0", date.substr(0, 15)) << date;
     EXPECT_FALSE(cell->TitleField->text().empty());
     EXPECT_EQ(SceneTitles(), std::vector<std::string>{plat::str::toUtf8(cell->TitleField->text())});
+}
+
+// A title being typed in gives up the keyboard when a tab switch hides the
+// list and when the contents screen closes: the keystrokes after them rename
+// nothing.
+TEST_F(BookmarkScreenTest, ATabSwitchAndAClosedScreenEndTheTypingInATitle) {
+    auto list = OpenMarked(MarkedBooks().pdf, {1, 2});
+    ASSERT_TRUE(list);
+    auto contents = Screen()->contentsScreen();
+    plat::test::TouchDriver touch(harness_, *plat::Application::sharedApplication().keyWindow());
+    ButtonOf(*list, ReadingBookmarkViewController::kEditTag)->sendActionsForControlEvents(plat::kControlEventTouchUpInside);
+    const std::vector<std::string> titles = SceneTitles();
+    struct Case {
+        const char* what;
+        std::function<void()> leave;
+    };
+    const Case cases[] = {
+        {"the catalogue tab", [&] { contents->catalogueButton()->sendActionsForControlEvents(plat::kControlEventTouchUpInside); }},
+        {"the contents screen closed", [&] { Screen()->CloseContents(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (Screen()->presentedViewController() != contents.get()) {
+            home_->OnAction2(nullptr);
+            harness_.advance(plat::Seconds(0.5));
+        }
+        contents->bookmarkButton()->sendActionsForControlEvents(plat::kControlEventTouchUpInside);
+        auto cell = Cell(*list, 1);
+        ASSERT_TRUE(cell && cell->TitleField->becomeFirstResponder());
+        c.leave();
+        EXPECT_EQ(nullptr, plat::View::firstResponder());
+        EXPECT_FALSE(cell->TitleField->isEditing());
+        touch.type("z");
+        EXPECT_EQ(titles, SceneTitles());
+    }
 }
 
 }  // namespace
