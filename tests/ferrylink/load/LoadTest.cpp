@@ -1,7 +1,9 @@
 // The transfer service under load: 64 libcurl clients on loopback, each
 // downloading a fixed count of whole files and byte ranges, and 32 that
 // upload files of 0 to 4 MiB through the file routes and download each
-// back, every byte checked by SHA-256; each prints MB/s and requests/s. The
+// back, every byte checked by SHA-256, once to a plain shelf and once to the
+// books screen, which lists each upload between and keeps a stored row per
+// upload; each prints MB/s and requests/s. The
 // clients run on a thread of their own while the main loop serves them,
 // within a real-time guard.
 #include <curl/curl.h>
@@ -14,7 +16,9 @@
 #include <cstdio>
 #include <thread>
 
+#include "FerrylinkBooksViewController.h"
 #include "FerrylinkClient.h"
+#include "core/Env.h"
 #include "WebFileResourceDelegate.h"
 
 namespace ferrylink::test {
@@ -219,11 +223,14 @@ private:
     std::vector<std::string> m_names;
 };
 
-// One client's rounds: an upload, then the download of what it sent.
+// One client's rounds: an upload, the list when asked for, then the
+// download of what it sent.
 struct RoundTrip {
     int client = 0;
     int round = 0;
+    bool listing = false;
     bool downloading = false;
+    std::string listText;
     std::string name;
     std::string data;
     EVP_MD_CTX* digest = nullptr;
@@ -236,6 +243,7 @@ struct RoundTrip {
 size_t TakeRoundTripBytes(char* data, size_t size, size_t count, void* user) {
     auto* trip = static_cast<RoundTrip*>(user);
     if (trip->downloading) EVP_DigestUpdate(trip->digest, data, size * count);
+    if (trip->listing) trip->listText.append(data, size * count);
     trip->received += size * count;
     return size * count;
 }
@@ -243,6 +251,8 @@ size_t TakeRoundTripBytes(char* data, size_t size, size_t count, void* user) {
 struct UploadRun {
     std::string base;
     std::string cookie;
+    // Whether each upload is followed by a listing that must name it.
+    bool listAfterUpload = false;
     std::atomic<bool> done{false};
     std::vector<std::string> failures;
     std::vector<std::pair<std::string, std::string>> stored;  // name, SHA-256
@@ -268,7 +278,10 @@ struct UploadRun {
         curl_easy_setopt(t.easy, CURLOPT_PRIVATE, &t);
         curl_easy_setopt(t.easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(t.easy, CURLOPT_FORBID_REUSE, 1L);
-        if (!t.downloading) {
+        if (t.listing) {
+            t.listText.clear();
+            curl_easy_setopt(t.easy, CURLOPT_URL, (base + "/files").c_str());
+        } else if (!t.downloading) {
             t.name = "c" + std::to_string(t.client) + "-" + std::to_string(t.round) + ".epub";
             t.data = PatternBytes(static_cast<uint64_t>(t.client) * 1000 + static_cast<uint64_t>(t.round),
                                   SizeOf(t.client, t.round));
@@ -299,11 +312,18 @@ struct UploadRun {
             failures.push_back(what + ": " + curl_easy_strerror(result));
             return false;
         }
+        if (t.listing) {
+            if (status != 200 || t.listText.find("\"name\":\"" + t.name + "\"") == std::string::npos)
+                failures.push_back(t.name + " list: status " + std::to_string(status) + ", not listed");
+            t.listing = false;
+            t.downloading = true;
+            return true;
+        }
         if (!t.downloading) {
             bytesUp += t.data.size();
             if (status != 302) failures.push_back(what + ": status " + std::to_string(status));
             stored.emplace_back(t.name, Sha256(t.data));
-            t.downloading = true;
+            (listAfterUpload ? t.listing : t.downloading) = true;
             return true;
         }
         unsigned char digest[EVP_MAX_MD_SIZE];
@@ -359,6 +379,46 @@ TEST(FerrylinkLoad, ThirtyTwoClientsUploadFilesAndDownloadEachBack) {
     EXPECT_EQ(UploadFilesLeft(), 0u);
     // Uploads and downloads overlap, so each way is counted over the whole run.
     std::printf("ferrylink upload load: %d requests, %.1f MB up and %.1f MB down in %.2f s: %.1f MB/s up, "
+                "%.1f MB/s down, %.1f requests/s\n",
+                run.requests, static_cast<double>(run.bytesUp) / 1e6, static_cast<double>(run.bytesDown) / 1e6,
+                seconds, static_cast<double>(run.bytesUp) / 1e6 / seconds,
+                static_cast<double>(run.bytesDown) / 1e6 / seconds, run.requests / seconds);
+}
+
+TEST(FerrylinkLoad, ThirtyTwoClientsUploadListAndDownloadThroughTheBooksScreen) {
+    ServerFixture f;
+    plat::Env::current().resources = LECTRA_BUILD_RESOURCES;
+    FerrylinkViewController::setServiceEndpoint("127.0.0.1", 0);
+    auto bundle = plat::Bundle::named("FerrylinkResources");
+    ASSERT_TRUE(bundle);
+    auto screen = FerrylinkBooksViewController::initWithNibNameBundle("FerrylinkBooksViewController", *bundle);
+    ASSERT_TRUE(screen->view() && screen->initSuccess());
+    auto granted = screen->httpServer()->redeemAccessCode(screen->accessCode());
+    ASSERT_TRUE(granted);
+    UploadRun run;
+    run.base = "http://127.0.0.1:" + std::to_string(screen->httpServer()->port());
+    run.cookie = std::string(HTTPServer::kAccessCookieName) + "=" + *granted;
+    run.listAfterUpload = true;
+    double seconds = ServeClients(f, run);
+    ASSERT_GT(seconds, 0);
+    const int uploads = kUploadClients * kUploadRounds;
+    EXPECT_EQ(run.requests, uploads * 3);
+    ASSERT_EQ(run.stored.size(), static_cast<size_t>(uploads));
+    for (const auto& [name, digest] : run.stored) {
+        auto bytes = plat::fs::readFile(plat::fs::join(screen->strDocDir(), name));
+        ASSERT_TRUE(bytes) << name;
+        EXPECT_EQ(Sha256(*bytes), digest) << name;
+    }
+    EXPECT_EQ(UploadFilesLeft(), 0u);
+    // Right afterwards the screen has a row per upload, each marked stored,
+    // and no upload under way.
+    EXPECT_EQ(screen->rowNum(), uploads);
+    const plat::Str stored = bundle->localizedStringForKeyValueTable("STRING_FERRYLINK_UPLOADED", u"", "");
+    for (const plat::Str& status : screen->arrayForStrStatus()) EXPECT_EQ(status, stored);
+    EXPECT_EQ(screen->numberOfFiles(), uploads);
+    EXPECT_TRUE(screen->progressView()->isHidden());
+    EXPECT_FALSE(screen->curUploadFilename());
+    std::printf("ferrylink screen load: %d requests, %.1f MB up and %.1f MB down in %.2f s: %.1f MB/s up, "
                 "%.1f MB/s down, %.1f requests/s\n",
                 run.requests, static_cast<double>(run.bytesUp) / 1e6, static_cast<double>(run.bytesDown) / 1e6,
                 seconds, static_cast<double>(run.bytesUp) / 1e6 / seconds,
