@@ -1,7 +1,8 @@
 // The Wi-Fi transfer opener: the books screen shown over the key window (a
 // form sheet on a tablet), the files the browser adds and deletes kept in
 // the library (plain names only), one refresh when the screen closes after
-// a change, and the binding of the transfer screens.
+// a change, and the binding of the transfer screens (the fonts screen storing
+// fonts in the folder the application keeps them in).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "core/Env.h"
 #include "core/Files.h"
 #include "core/Notify.h"
+#include "shared/AppFolders.h"
 #include "shared/CatalogueDatabase.h"
 #include "shared/LibraryNotices.h"
 #include "shared/LibraryService.h"
@@ -391,4 +393,14 @@ TEST(FerrylinkBinding, TheScreensAreConfiguredAndTheirDelegatesAreKept) {
     EXPECT_EQ(info.StrFileName(), std::optional<std::string>("a.epub"));
     EXPECT_EQ(info.StrFileSize(), std::optional<std::string>("1024Byte"));
     EXPECT_FALSE(info.StrModification());
+}
+
+TEST(FerrylinkBinding, TheFontsScreenStoresFontsWhereTheApplicationKeepsThem) {
+    TransferFixture f;
+    auto bundle = plat::Bundle::named("FerrylinkResources");
+    ASSERT_TRUE(bundle);
+    auto fonts = app::ferrylink::FerrylinkFontsViewController::initWithNibNameBundle(std::string("nib"), &*bundle);
+    const std::string kept = app::AppFolders::PathForFile("Serif.ttf");
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(fonts.native()->strDocDir(), plat::fs::parent(kept));
 }
