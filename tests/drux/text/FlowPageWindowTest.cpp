@@ -211,7 +211,7 @@ TEST(FlowPageWindows, EveryPageOverAWindowOfThePiecesIsThePageAllThePiecesGive)
     };
     const std::string words = WindowTestParagraph(25, 7, 0);
     const std::string drawings = WindowTestParagraph(25, 0, 3);
-    const std::string oneRun = WindowTestParagraph(40, 0, 0);
+    const std::string oneRun = WindowTestParagraph(25, 0, 0);
     const Case cases[] = {
         {"words, line breaks, two styles", words, 200, 240, 0, 0},
         {"words hyphenated by their language", words, 170, 300, 0, 1},
