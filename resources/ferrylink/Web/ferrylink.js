@@ -162,6 +162,7 @@
         rows.replaceChildren();
         for (const file of files) rows.appendChild(fileRow(file));
         document.getElementById("empty").hidden = files.length !== 0;
+        reportUpload(files);
         document.body.setAttribute("data-listed", String(files.length));
       })
       .catch(function (error) {
@@ -169,9 +170,37 @@
       });
   }
 
+  // Every upload is answered by the same redirect, stored or not: the page
+  // remembers the name it sent and, once the list is back, says whether the
+  // reader stored it (two apostrophes in a row are stored as one).
+  const kPendingUpload = "ferrylink-upload";
+
+  function reportUpload(files) {
+    let sent = null;
+    try {
+      sent = window.sessionStorage.getItem(kPendingUpload);
+      window.sessionStorage.removeItem(kPendingUpload);
+    } catch (e) {
+      return;
+    }
+    if (!sent) return;
+    const stored = sent.split("''").join("'");
+    if (files.some(function (file) { return file.name === stored; })) {
+      showStatus(stored + " was stored. / 已上传。", false);
+    } else {
+      showStatus(sent + " was not stored: the reader takes only the kinds of file this page names. / 未能上传。", true);
+    }
+  }
+
   // While the form posts the file, the page stays until the redirect comes
   // back: it asks for the progress every half second meanwhile.
   function followUpload() {
+    const chosen = document.getElementById("newfile").files;
+    try {
+      if (chosen && chosen.length) window.sessionStorage.setItem(kPendingUpload, chosen[0].name);
+    } catch (e) {
+      // Without session storage the page only does not report the outcome.
+    }
     const box = document.getElementById("progress");
     const bar = document.getElementById("bar");
     const text = document.getElementById("progress-text");

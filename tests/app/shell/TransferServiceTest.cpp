@@ -3,7 +3,8 @@
 // downloaded, and a deletion takes it out of both; then headless Chromium,
 // driven through its WebDriver server, enters the access code, uploads a
 // book through the books page, sees it listed with a name of quotes and
-// backslashes beside it, downloads it and deletes it. The browser test is
+// backslashes beside it and is told that an archive was not stored,
+// downloads the book and deletes it. The browser test is
 // skipped, saying why, where Chromium or its driver is not installed.
 #include <curl/curl.h>
 #include <netinet/in.h>
@@ -394,8 +395,23 @@ TEST(TransferService, ChromiumUploadsListsDownloadsAndDeletesABookThroughTheBook
     browser->Type(input, local);
     browser->Click(browser->Find("#send"));
     ASSERT_TRUE(TransferLists(*browser, "upload.epub", true));
+    EXPECT_EQ(browser->Run("return document.getElementById('status').textContent;"), "upload.epub was stored. / 已上传。");
     EXPECT_EQ(plat::fs::readFile(service.documents + "/upload.epub"), book);
     EXPECT_TRUE(TransferWaitFor([&] { return TransferCatalogueHas(service.home, "upload.epub"); }, 120));
+
+    // A kind the books screen does not take: the page says so.
+    const std::string archive = service.folder.path() + "/bundle.zip";
+    ASSERT_TRUE(plat::fs::writeAtomic(archive, "PK"));
+    browser->Type(browser->Find("#newfile"), archive);
+    browser->Click(browser->Find("#send"));
+    EXPECT_TRUE(TransferWaitFor(
+        [&] {
+            return browser->Run("return document.getElementById('status').textContent;")
+                .dump()
+                .starts_with("\"bundle.zip was not stored");
+        },
+        60));
+    EXPECT_FALSE(plat::fs::exists(service.documents + "/bundle.zip"));
 
     // The page's link downloads the book's bytes.
     json digest = browser->RunAsync(
@@ -421,5 +437,6 @@ TEST(TransferService, ChromiumUploadsListsDownloadsAndDeletesABookThroughTheBook
 
     browser.reset();
     EXPECT_EQ(service.Stop(), 0) << service.app->Errors();
-    EXPECT_EQ(TransferRowStates(service.Output()), (std::vector<std::string>{"Uploaded", "Deleted"}));
+    // The archive, never stored, keeps its uploading row.
+    EXPECT_EQ(TransferRowStates(service.Output()), (std::vector<std::string>{"Uploaded", "Uploading", "Deleted"}));
 }
