@@ -177,6 +177,13 @@ void HTTPConnection::headDidComplete() {
             replyRefusal(413);
             return;
         }
+        // A body that is not a multipart upload is a form whose pairs are
+        // all kept in memory: only a small one is read.
+        auto type = request_.headerField("Content-Type");
+        if (*value > kMaxFormBody && !(type && MultipartDelimiter(*type))) {
+            replyRefusal(413);
+            return;
+        }
         bodyLength_ = static_cast<int32_t>(*value);
         bodyReadCount_ = 0;
         auto info = std::make_shared<plat::Dict>();

@@ -59,6 +59,7 @@ public:
     static constexpr int kMaxHeadLines = 100;       // lines before the head's end
     static constexpr uint32_t kChunkSize = 524288;  // bytes of one body chunk
     static constexpr size_t kBodyReadSize = 8190;   // bytes of one request-body read
+    static constexpr uint64_t kMaxFormBody = 65536; // bytes of a body that is not a multipart upload
 
     // Becomes the socket's delegate and asks for the first head line.
     static std::shared_ptr<HTTPConnection> initWithSocketForServer(std::shared_ptr<plat::net::AsyncSocket> socket,

@@ -243,6 +243,65 @@ TEST(FerrylinkUpload, FormsOfOneConnectionDoNotCarryOverAndStaleFilesAreSwept) {
     EXPECT_EQ(UploadFilesLeft(), 0u);
 }
 
+TEST(FerrylinkUpload, AFormBodyAboveItsBoundIsRefusedUnreadWhileAnUploadOfThatSizeIsRead) {
+    // A form's pairs are all kept: a hostile client posting megabytes of
+    // distinct keys would otherwise grow the service's memory without end.
+    UploadWorld world;
+    ServerFixture& f = world.f;
+    auto pairs = [](size_t size) {
+        std::string form = "_method=delete";
+        for (int i = 0; form.size() < size; ++i) form += "&k" + std::to_string(i) + "=";
+        return form.substr(0, size);
+    };
+    struct Case {
+        const char* type;  // nullptr: no Content-Type
+        size_t size;
+        int status;
+    };
+    const Case cases[] = {
+        {"application/x-www-form-urlencoded", HTTPConnection::kMaxFormBody, 302},
+        {"application/x-www-form-urlencoded", HTTPConnection::kMaxFormBody + 1, 413},
+        {nullptr, HTTPConnection::kMaxFormBody + 1, 413},
+        {"multipart/form-data", 4 * HTTPConnection::kMaxFormBody, 413},  // no boundary: read as a form
+        {"text/plain", 1u << 20, 413},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " " + (c.type ? c.type : "none"));
+        world.seen.clear();
+        auto client = f.client();
+        std::string extra = "Content-Length: " + std::to_string(c.size) + "\r\n";
+        if (c.type) extra = "Content-Type: " + std::string(c.type) + "\r\n" + extra;
+        client->send(f.requestText("POST", "/files/a.epub", extra));
+        if (c.status == 413) {
+            auto reply = client->readReply(false, 3);
+            ASSERT_TRUE(reply);
+            EXPECT_EQ(reply->status, 413);
+            EXPECT_TRUE(client->waitClosed(5));
+            EXPECT_TRUE(world.seen.empty());
+            continue;
+        }
+        EXPECT_FALSE(client->receivedWithin(0.2)) << "the body is awaited";
+        client->send(pairs(c.size));
+        auto reply = client->readReply();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, c.status);
+        ASSERT_EQ(world.seen.size(), 1u);
+        EXPECT_EQ(world.seen[0].params.at("_method"), "delete");
+    }
+
+    // An upload far larger than any form is still read and handed on.
+    const std::string data = PatternBytes(0, 4 * HTTPConnection::kMaxFormBody);
+    world.seen.clear();
+    auto client = f.client();
+    client->send(MultipartPost(f, "big", FilePart("big", "big.epub", data)));
+    auto reply = client->readReply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 302);
+    ASSERT_EQ(world.seen.size(), 1u);
+    EXPECT_EQ(world.seen[0].stored, data);
+    EXPECT_EQ(UploadFilesLeft(), 0u);
+}
+
 // The environment variable that makes the full-disk test run its body: set
 // only for the copy of this program started in a private mount namespace.
 constexpr const char* kInsideNamespace = "LECTRA_FERRYLINK_FULL_DISK_INSIDE";
