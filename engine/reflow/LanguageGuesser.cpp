@@ -252,13 +252,18 @@ std::vector<const std::wstring*> CLanguageSpanGuesser::Dominant() const {
     return DominantOf(counts, static_cast<int64_t>(Size()));
 }
 
-bool CLanguageSpanGuesser::ChineseDominant() const {
+bool CLanguageSpanGuesser::ScriptDecides(std::wstring_view exchanged) const {
     const LanguageData& data = GetLanguageData();
     if (data.blockNames.empty() || data.trigramModels.empty() || Size() < kMinGuessLength) return true;
-    std::wstring blocks;
-    for (const std::wstring* name : Dominant()) blocks += *name;
-    for (const wchar_t* name : kChineseBlocks) {
-        if (blocks.find(name) != std::wstring::npos) return true;
+    std::vector<const std::wstring*> moved;
+    for (wchar_t ch : exchanged) {
+        const uint32_t code = static_cast<uint32_t>(ch);
+        const size_t block = code < 0x10000 ? static_cast<size_t>(data.blockTable[code / 16]) : SIZE_MAX;
+        if (block < data.blockNames.size()) moved.push_back(&data.blockNames[block]);
+    }
+    for (const std::wstring* name : Dominant()) {
+        if (*name == kBasicLatin || *name == kExtendedLatin) continue;
+        if (std::find(moved.begin(), moved.end(), name) == moved.end()) return true;
     }
     return false;
 }

@@ -83,10 +83,12 @@ public:
     size_t Size() const { return m_chars.size() - m_front; }
     // CLanguageGuesser().Guess over the span's characters.
     const char* Guess() const;
-    // Whether a block of the scripts guessed as Chinese outright makes up
-    // 40 % or more of the span: the guess is then "zh" whatever its other
-    // characters are.
-    bool ChineseDominant() const;
+    // Whether the guess is "zh" by the span's script alone, whatever
+    // characters of the blocks of `exchanged` stand in the span for one
+    // another: the span is too short to guess, or a block that is neither
+    // Latin nor one of those blocks makes up its share (a script of its
+    // own, which the exchange leaves as it is).
+    bool ScriptDecides(std::wstring_view exchanged) const;
 
 private:
     using Trigram = std::array<wchar_t, 3>;

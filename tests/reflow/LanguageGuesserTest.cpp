@@ -282,4 +282,41 @@ TEST_F(LanguageGuesserBundle, ASpanMovingForwardGuessesWhatItsTextGives) {
     EXPECT_EQ((std::set<std::string>{"de", "en", "zh"}), seen);
 }
 
+// Vertical text may set curly quotation marks as corner brackets: a span
+// whose own script makes the guess "zh" keeps it whichever of them stand in
+// it, and only such a span is said to; Latin text with quotation marks, or a
+// span that only the marks themselves dominate, is not.
+TEST_F(LanguageGuesserBundle, AScriptOfItsOwnDecidesWhicheverQuotationMarksStand) {
+    const std::wstring marks = L"\u201C\u201D\u2018\u2019\u300C\u300D\u300E\u300F";
+    const struct Case {
+        const wchar_t* text;
+        bool decides;
+    } cases[] = {
+        {L"\u957f\u7bc7\u5c0f\u8bf4\u7684\u4e00\u6bb5\u6587\u5b57\u201c\u6807\u8bb0\u201d\uff0c\u8bfb\u8005"
+         L"\u4e00\u9875\u4e00\u9875\u5730\u7ffb\u4e0b\u53bb\u3002", true},
+        {L"\u3053\u308c\u306f\u2018\u65e5\u672c\u8a9e\u2019\u306e\u6587\u7ae0\u3067\u3059\u3002\u3072\u3089"
+         L"\u304c\u306a\u3068\u304b\u305f\u304b\u306a", true},
+        {L"\u201c\u043f\u0440\u0438\u0432\u0435\u0442 \u043c\u0438\u0440\u201d \u043f\u0440\u0438\u0432"
+         L"\u0435\u0442 \u043c\u0438\u0440", true},
+        {L"\u201cshort\u201d", true},
+        {L"\u201cThe train was late again,\u201d she said, \u2018and so was I.\u2019", false},
+        {L"\u201c\u201d\u201c\u201d\u201c\u201d\u201c\u201d\u201c\u201d\u201c\u201d\u201c\u201dab cd ef", false},
+    };
+    for (const Case& c : cases) {
+        const std::wstring text = c.text;
+        CLanguageSpanGuesser span;
+        for (wchar_t ch : text) span.Append(ch);
+        EXPECT_EQ(c.decides, span.ScriptDecides(marks)) << reflowtest::Utf8(c.text);
+        if (!c.decides) continue;
+        // Every mark as itself, then every one as its corner bracket.
+        std::wstring turned = text;
+        for (wchar_t& ch : turned) {
+            const size_t at = marks.find(ch);
+            if (at < 4) ch = marks[at + 4];
+        }
+        EXPECT_STREQ("zh", m_guesser.Guess(text.c_str())) << reflowtest::Utf8(c.text);
+        EXPECT_STREQ("zh", m_guesser.Guess(turned.c_str())) << reflowtest::Utf8(c.text);
+    }
+}
+
 }  // namespace

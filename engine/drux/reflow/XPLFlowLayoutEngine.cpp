@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -29,6 +30,9 @@ constexpr double kFlowTiny = 1e-4;
 // (a window too small grows by as much).
 constexpr int64_t kFlowPageWindow = 256;
 constexpr int64_t kFlowPageWindowFactor = 8;
+// The quotation marks that vertical text may set as corner brackets, and
+// those brackets.
+constexpr std::wstring_view kFlowQuotesAndBrackets = L"\u201C\u201D\u2018\u2019\u300C\u300D\u300E\u300F";
 // The option bits of the flow layout (Han-Latin space, compressed
 // punctuation, compressed line starts).
 constexpr int32_t kFlowLayoutFlags = 13;
@@ -922,9 +926,10 @@ bool CXPLFlowLayoutEngine::FirstRunLanguage(const std::vector<CXPLDispPiece*>& a
         run->Guesser.Append(run->Text[static_cast<size_t>(run->SpanEnd)]);
     // Vertical text sets quotation marks as corner brackets where the font
     // has no vertical form, which changes the processor's text: the guess
-    // stands only where the span has none or is Chinese whatever they are.
+    // stands only where the span has none, or where its script makes it
+    // "zh" whichever of the two stand in it.
     if (WritingMode == kWritingVertical && after(run->Quotes, start, length) < guessEnd &&
-        !run->Guesser.ChineseDominant())
+        !run->Guesser.ScriptDecides(kFlowQuotesAndBrackets))
         return false;
     if (end - start > INT32_MAX)
         return false;
