@@ -173,6 +173,17 @@ private:
     int fd_;
 };
 
+// The modification text (UTC) and size text of an entry with attributes
+// `st`: none and "0Byte" without them; `size` in place of the entry's own.
+void DescribeEntry(WebFileInfo& info, const std::optional<struct stat>& st, std::optional<int64_t> size) {
+    if (st) {
+        const double seconds = static_cast<double>(st->st_mtim.tv_sec) + st->st_mtim.tv_nsec / 1e9;
+        info.setStrModification(plat::DateFormat("yyyy-MM-dd HH:mm:ss", true).format(plat::Date{seconds}));
+    }
+    info.setStrFileSize(
+        FerrylinkViewController::sizeText(size ? *size : st ? static_cast<int64_t>(st->st_size) : 0));
+}
+
 // "''" becomes "'" (the stored form of an uploaded name).
 std::string StoredUploadName(const std::string& name) {
     std::string stored;
@@ -221,17 +232,6 @@ bool FerrylinkViewController::acceptsFileName(std::string_view name) const {
     return std::find(arrayExtension_.begin(), arrayExtension_.end(), extension) != arrayExtension_.end();
 }
 
-void FerrylinkViewController::describeEntry(WebFileInfo& info, const std::string& name,
-                                            std::optional<int64_t> size) const {
-    FolderHandle folder(strDocDir_);
-    auto st = folder.entry(name);
-    if (st) {
-        const double seconds = static_cast<double>(st->st_mtim.tv_sec) + st->st_mtim.tv_nsec / 1e9;
-        info.setStrModification(plat::DateFormat("yyyy-MM-dd HH:mm:ss", true).format(plat::Date{seconds}));
-    }
-    info.setStrFileSize(sizeText(size ? *size : st ? static_cast<int64_t>(st->st_size) : 0));
-}
-
 void FerrylinkViewController::loadFileList() {
     fileList_.clear();
     FolderHandle folder(strDocDir_);
@@ -241,7 +241,7 @@ void FerrylinkViewController::loadFileList() {
         if (!acceptsFileName(name) || !folder.isRegularFile(name)) continue;
         auto info = std::make_shared<WebFileInfo>();
         info->setStrFileName(name);
-        describeEntry(*info, name, std::nullopt);
+        DescribeEntry(*info, folder.entry(name), std::nullopt);
         fileList_.push_back(std::move(info));
     }
 }
@@ -292,7 +292,7 @@ std::shared_ptr<WebFileInfo> FerrylinkViewController::getCurUploadFileInfo() {
     auto info = std::make_shared<WebFileInfo>();
     info->setStrFileName(*curUploadFilename_);
     if (plat::fs::isPlainName(*curUploadFilename_)) {
-        describeEntry(*info, *curUploadFilename_, curUploadFilesize_);
+        DescribeEntry(*info, FolderHandle(strDocDir_).entry(*curUploadFilename_), curUploadFilesize_);
     } else {
         info->setStrFileSize(sizeText(curUploadFilesize_));
     }

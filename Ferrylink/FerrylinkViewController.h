@@ -229,8 +229,6 @@ private:
     void startService();
     void buildView();
     void addStatusRow(plat::Str info, const char* statusKey);
-    // Reads the attributes of `name` in the target folder into `info`.
-    void describeEntry(WebFileInfo& info, const std::string& name, std::optional<int64_t> size) const;
 
     // A started upload whose row waits for its stored notice.
     struct PendingUploadRow {
