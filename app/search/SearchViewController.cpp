@@ -271,7 +271,7 @@ void SearchViewController::searchBarSearchButtonClicked() {
     m_searchParam->set(kSearchMinCountKey, int64_t(1));
     if (query != m_searchStr) {
         m_searchStr = query;
-        m_results.clear();
+        ResetResults();
     }
     m_searchParam->set(kSearchTitleKey, plat::Value::fromUtf8(m_searchStr));
     m_searchBar->resignFirstResponder();
@@ -289,7 +289,7 @@ void SearchViewController::selectionSearchClicked(const std::string& text) {
     m_searchParam->clear();
     m_searchParam->set(kSearchMinCountKey, int64_t(1));
     m_searchParam->set(kSearchTitleKey, plat::Value::fromUtf8(m_searchStr));
-    m_results.clear();
+    ResetResults();
     searchTextWithStr(m_searchStr);
 }
 
@@ -307,9 +307,7 @@ void SearchViewController::initSearchingPara() {
     m_bHasSearched.store(false);
     m_bIsSearching.store(false);
     m_bHasMore.store(false);
-    m_generation.fetch_add(1);
-    m_results.clear();
-    m_found.store(0);
+    ResetResults();
     m_nResultCount.store(0);
     reloadData();
     m_searchParam->set(kSearchIsEndKey, false);
@@ -343,7 +341,7 @@ void SearchViewController::doSearching() {
         PostSettled();
         return;
     }
-    const int64_t n = m_found.load();
+    const auto n = static_cast<int64_t>(resultCount());
     if (n != m_nResultCount.load()) {
         PostReload();
         m_nResultCount.store(n);
@@ -383,7 +381,7 @@ bool SearchViewController::searchDocument() {
 bool SearchViewController::searchDocumentOperation(const std::shared_ptr<plat::Dict>& search) {
     auto delegate = m_delegate.lock();
     // The list the hits are for is the one as the step starts.
-    const uint64_t generation = m_generation.load();
+    const uint64_t generation = ListGeneration();
     const auto before = Cursor(*search);
     search->remove(kSearchResultsKey);
     if (delegate) delegate->searchingFor(search);
@@ -396,11 +394,7 @@ bool SearchViewController::searchDocumentOperation(const std::shared_ptr<plat::D
         std::vector<std::shared_ptr<plat::Dict>> found;
         for (size_t i = 0; i < results->size(); ++i)
             if (auto result = results->at(i).dict()) found.push_back(std::move(result));
-        m_found.fetch_add(static_cast<int64_t>(found.size()));
-        plat::MainLoop::main().post(
-            [self = Self(), generation, found = std::move(found)]() mutable {
-                if (auto screen = self.lock()) screen->TakeResults(generation, std::move(found));
-            });
+        AppendResults(generation, std::move(found));
     }
     return true;
 }
@@ -410,9 +404,41 @@ void SearchViewController::done() {
     doSearching();
 }
 
-void SearchViewController::TakeResults(uint64_t generation, std::vector<std::shared_ptr<plat::Dict>> found) {
-    if (generation != m_generation.load()) return;  // hits of a list since reset
-    for (auto& result : found) m_results.push_back(std::move(result));
+uint64_t SearchViewController::ListGeneration() const {
+    plat::LockGuard hold(m_resultsLock);
+    return m_generation;
+}
+
+void SearchViewController::AppendResults(uint64_t generation, std::vector<std::shared_ptr<plat::Dict>> found) {
+    plat::LockGuard hold(m_resultsLock);
+    if (generation != m_generation) return;  // hits of a list since reset
+    m_results.insert(m_results.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+}
+
+void SearchViewController::ResetResults() {
+    plat::LockGuard hold(m_resultsLock);
+    ++m_generation;
+    m_results.clear();
+}
+
+void SearchViewController::EmptyResults() {
+    plat::LockGuard hold(m_resultsLock);
+    m_results.clear();
+}
+
+std::vector<std::shared_ptr<plat::Dict>> SearchViewController::results() const {
+    plat::LockGuard hold(m_resultsLock);
+    return m_results;
+}
+
+size_t SearchViewController::resultCount() const {
+    plat::LockGuard hold(m_resultsLock);
+    return m_results.size();
+}
+
+std::shared_ptr<plat::Dict> SearchViewController::ResultAt(size_t index) const {
+    plat::LockGuard hold(m_resultsLock);
+    return index < m_results.size() ? m_results[index] : nullptr;
 }
 
 void SearchViewController::PostReload() {
@@ -481,12 +507,13 @@ void SearchViewController::cancelSearch() {
 
 void SearchViewController::clearSearchResult() {
     PLAT_ASSERT_MAIN();
-    m_results.clear();
+    // The hits of a step still running are not listed again.
+    ResetResults();
     reloadData();
 }
 
 double SearchViewController::getHeight() const {
-    const float rows = static_cast<float>(m_results.size()) + (m_bHasSearched.load() ? 1.0f : 0.0f);
+    const float rows = static_cast<float>(resultCount()) + (m_bHasSearched.load() ? 1.0f : 0.0f);
     return static_cast<double>(rows * 100.0f + 44.0f);
 }
 
@@ -496,10 +523,8 @@ void SearchViewController::searchBarCancelButtonClicked() {
     m_bContinueSearch.store(false);
     m_searchQueue->cancelAll();
     // The hits of a step still running are dropped, not listed again.
-    m_generation.fetch_add(1);
-    m_found.store(0);
+    ResetResults();
     m_nResultCount.store(0);
-    m_results.clear();
     m_bHasSearched.store(false);
     m_bIsSearching.store(false);
     m_epoch.fetch_add(1);
@@ -521,9 +546,10 @@ void SearchViewController::searchBarTextDidChange(const std::string& text) {
     if (text.find_first_not_of(" \t\n\r\v\f") == std::string::npos) return;
     if (!isSpace(text.front()) && !isSpace(text.back())) return;
     // Leading or trailing white space: queued steps go and the list is
-    // emptied; a running run goes on refilling it.
+    // emptied; a running run goes on refilling it, the running step's hits
+    // included.
     m_searchQueue->cancelAll();
-    m_results.clear();
+    EmptyResults();
     m_bHasSearched.store(false);
     m_bIsSearching.store(false);
     reloadData();
@@ -533,7 +559,7 @@ void SearchViewController::viewWillAppear(bool animated) {
     plat::ViewController::viewWillAppear(animated);
     m_bNeedReloadTable.store(true);
     auto bar = searchBar();
-    if (!m_results.empty())
+    if (resultCount() > 0)
         bar->resignFirstResponder();
     else
         bar->becomeFirstResponder();
@@ -562,14 +588,14 @@ void SearchViewController::willRotateToInterfaceOrientationDuration(plat::Interf
 }
 
 void SearchViewController::scrollViewDidScroll() {
-    if (!m_results.empty()) searchBar()->resignFirstResponder();
+    if (resultCount() > 0) searchBar()->resignFirstResponder();
 }
 
 void SearchViewController::selectResultAtIndex(size_t index) {
     PLAT_ASSERT_MAIN();
-    if (index >= m_results.size()) return;
+    auto result = ResultAt(index);
+    if (!result) return;
     m_bContinueSearch.store(false);
-    auto result = m_results[index];
     pauseSearching();
     if (auto delegate = m_delegate.lock()) delegate->didSelectResult(result);
     dismissViewControllerAnimatedCompletion(true, nullptr);
@@ -593,30 +619,34 @@ void SearchViewController::backToPrevious() {
 
 bool SearchViewController::StatusSearching() const { return m_bIsSearching.load() || m_runActive; }
 
-std::string SearchViewController::statusText() const {
+std::string SearchViewController::statusText() const { return StatusText(resultCount()); }
+
+std::string SearchViewController::StatusText(size_t count) const {
     if (!m_bHasSearched.load()) return std::string();
     auto text = [](std::string_view key) { return plat::str::toUtf8(LocalizedSearchString(key)); };
     if (StatusSearching()) return text("STRING_SEARCHING");
-    const std::string count =
-        text("STRING_SEARCH_COUNT") + Decimal(m_results.size()) + text("STRING_SEARCH_COUNT_END");
-    if (m_bHasMore.load()) return count + ", " + text("STRING_SEARCH_FOR_MORE");
-    return text("STRING_SEARCH_FINISH") + ", " + count;
+    const std::string counted = text("STRING_SEARCH_COUNT") + Decimal(count) + text("STRING_SEARCH_COUNT_END");
+    if (m_bHasMore.load()) return counted + ", " + text("STRING_SEARCH_FOR_MORE");
+    return text("STRING_SEARCH_FINISH") + ", " + counted;
 }
 
 void SearchViewController::reloadData() {
+    PLAT_ASSERT_MAIN();
+    // The rows until the next reload: steps that append meanwhile show then.
+    m_shownCount = resultCount();
     if (m_tableView) m_tableView->reloadData();
 }
 
 int64_t SearchViewController::numberOfSectionsInTableView(plat::TableView*) const { return 1; }
 
 int64_t SearchViewController::tableViewNumberOfRowsInSection(plat::TableView*, int64_t) const {
-    return static_cast<int64_t>(m_results.size()) + (m_bHasSearched.load() ? 1 : 0);
+    return static_cast<int64_t>(m_shownCount) + (m_bHasSearched.load() ? 1 : 0);
 }
 
 double SearchViewController::tableViewHeightForRowAtIndexPath(plat::TableView*, plat::IndexPath path) const {
-    if (path.row < 0 || static_cast<size_t>(path.row) >= m_results.size()) return kPlainRowHeight;
-    const auto& result = m_results[static_cast<size_t>(path.row)];
-    if (!result->has(kResultContentTextKey)) return kPlainRowHeight;
+    if (path.row < 0 || static_cast<size_t>(path.row) >= m_shownCount) return kPlainRowHeight;
+    const auto result = ResultAt(static_cast<size_t>(path.row));
+    if (!result || !result->has(kResultContentTextKey)) return kPlainRowHeight;
     plat::TextLayout text(result->get(kResultContentTextKey).toStr(), plat::Font::boldSystemFontOfSize(14));
     text.setWidth(kResultTextWidth);
     text.setLineBreakMode(plat::LineBreakMode::WordWrap);
@@ -628,21 +658,24 @@ std::shared_ptr<plat::TableViewCell> SearchViewController::tableViewCellForRowAt
     // A list that is not live shows blank rows.
     if (!m_bNeedReloadTable.load())
         return std::make_shared<plat::TableViewCell>(plat::TableViewCellStyle::Default, std::string());
-    const bool hasResults = !m_results.empty();
+    const bool hasResults = m_shownCount > 0;
     auto place = [](PublicSettingsCell& cell, int32_t position) {
         cell.backgroundCellView()->setPosition(position);
         cell.selectedBackgroundCellView()->setPosition(position);
         cell.backgroundCellView()->setNeedsDisplay();
         cell.setBackgroundColor(plat::Color::clear());
     };
-    if (path.row >= 0 && static_cast<size_t>(path.row) < m_results.size()) {
+    const auto shown = path.row >= 0 && static_cast<size_t>(path.row) < m_shownCount
+                           ? ResultAt(static_cast<size_t>(path.row))
+                           : nullptr;
+    if (shown) {
         auto cell = std::dynamic_pointer_cast<SearchViewCell>(
             table->dequeueReusableCellWithIdentifier(SearchViewCell::kReuseIdentifier));
         if (!cell) {
             cell = std::make_shared<SearchViewCell>(plat::TableViewCellStyle::Default, SearchViewCell::kReuseIdentifier);
             cell->setSelectionStyle(plat::TableViewCellSelectionStyle::None);
         }
-        const auto& result = *m_results[static_cast<size_t>(path.row)];
+        const plat::Dict& result = *shown;
         const SearchRowTexts texts = SearchResultRowTexts(result, m_docType);
         const plat::Range match{static_cast<int32_t>(result.get(kResultMatchBeginKey).toInt(0)),
                                 static_cast<int32_t>(result.get(kResultMatchLengthKey).toInt(0))};
@@ -673,7 +706,7 @@ std::shared_ptr<plat::TableViewCell> SearchViewController::tableViewCellForRowAt
     place(*cell, hasResults ? 2 : 0);
     cell->textLabel()->setTextAlignment(plat::TextAlignment::Center);
     cell->textLabel()->setNumberOfLines(0);
-    cell->textLabel()->setText(plat::str::fromUtf8(statusText()));
+    cell->textLabel()->setText(plat::str::fromUtf8(StatusText(m_shownCount)));
     return cell;
 }
 
@@ -682,7 +715,7 @@ void SearchViewController::tableViewDidSelectRowAtIndexPath(plat::TableView* tab
     // No row stays marked: the rows have no selected look.
     if (table) table->deselectRowAtIndexPathAnimated(path, false);
     if (path.row < 0) return;
-    if (static_cast<size_t>(path.row) < m_results.size()) {
+    if (static_cast<size_t>(path.row) < m_shownCount) {
         selectResultAtIndex(static_cast<size_t>(path.row));
         return;
     }

@@ -15,9 +15,10 @@
 // Threads: the search dictionary is used by one thread at a time. A step
 // uses it on the queue's thread; the main thread changes it only once no
 // step runs (it clears bContinueSearch, cancels and waits for the running
-// step first). The result list changes only on the main thread: a step
-// hands its hits to main in one go, so the list on screen only ever grows
-// by whole results between the reloads main makes.
+// step first). The result list sits behind a lock, held only to append a
+// step's hits in one go, to count, to copy the list or to take one row's
+// result, never across an engine step; the table counts its rows once per
+// reload, so it shows whole steps' hits only.
 #pragma once
 
 #include <atomic>
@@ -133,9 +134,9 @@ public:
     void reload() {}
     void returnShelfButtonClicked() {}
 
-    // The results so far, in the order the steps found them (main thread).
-    std::vector<std::shared_ptr<plat::Dict>> results() const { return m_results; }
-    size_t resultCount() const { return m_results.size(); }
+    // The results so far, in the order the steps found them; any thread.
+    std::vector<std::shared_ptr<plat::Dict>> results() const;
+    size_t resultCount() const;
     const std::string& searchText() const { return m_searchStr; }
     // A run that main has not yet seen end: steps queued or running, or hits
     // still on their way to the list.
@@ -184,8 +185,16 @@ private:
     void WaitForStep(bool notify);
     // Whether the status row shows that a run is going on.
     bool StatusSearching() const;
-    // Main thread: appends a step's hits for the run `generation`.
-    void TakeResults(uint64_t generation, std::vector<std::shared_ptr<plat::Dict>> found);
+    // The result list, under its lock. A step appends its hits in one go,
+    // for the list of the generation it started on; a reset starts a new
+    // generation, so a step still running adds nothing to it, while an
+    // emptied list keeps its generation and the running step's hits.
+    uint64_t ListGeneration() const;
+    void AppendResults(uint64_t generation, std::vector<std::shared_ptr<plat::Dict>> found);
+    void ResetResults();
+    void EmptyResults();
+    std::shared_ptr<plat::Dict> ResultAt(size_t index) const;
+    std::string StatusText(size_t count) const;
     void PostReload();
     void PostSettled();
     void ShowBackgroundView();
@@ -195,7 +204,11 @@ private:
     std::weak_ptr<SearchTextDelegate> m_delegate;
     int32_t m_docType = 0;
     std::string m_searchStr;
-    std::vector<std::shared_ptr<plat::Dict>> m_results;  // main thread only
+    mutable plat::Lock m_resultsLock;
+    std::vector<std::shared_ptr<plat::Dict>> m_results;  // under m_resultsLock
+    uint64_t m_generation = 0;                           // under m_resultsLock
+    // The results the table shows, counted at its last reload (main).
+    size_t m_shownCount = 0;
     std::shared_ptr<plat::Dict> m_searchParam;
     std::unique_ptr<plat::OperationQueue> m_searchQueue;
 
@@ -204,12 +217,8 @@ private:
     std::atomic<bool> m_bIsSearching{false};
     std::atomic<bool> m_bContinueSearch{false};
     std::atomic<bool> m_bNeedReloadTable{true};
-    // The run's hits counted as steps find them (the list catches up on
-    // main); the count at the last reload request; the run's number, which
-    // hits handed to main carry so a reset list takes no stale hits.
-    std::atomic<int64_t> m_found{0};
+    // The result count at the last reload request.
     std::atomic<int64_t> m_nResultCount{0};
-    std::atomic<uint64_t> m_generation{0};
     // Bumped on main whenever a run starts, goes on or is paused, so the
     // end a pass reports belongs to the stretch of the run it ended.
     std::atomic<uint64_t> m_epoch{0};

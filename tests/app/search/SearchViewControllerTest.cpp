@@ -6,6 +6,7 @@
 // flags follow the reader's pauses, stops and cancels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "core/Env.h"
 #include "core/Runtime.h"
 #include "core/Text.h"
+#include "search/SearchViewCell.h"
 #include "search/SearchViewController.h"
 #include "testkit/Harness.h"
 #include "SearchScreenFixture.h"
@@ -420,26 +422,60 @@ TEST_F(SearchScreenTest, TheControlsReachTheDelegate) {
 }
 
 // Steps keep running on the queue while main pauses, asks for more, searches
-// again, stops and reloads: every list on screen is whole and the last
-// search's hits are the only ones left.
+// again, stops, scrolls and reloads the table: the table always shows whole
+// steps' hits (three a unit) of the search it shows, and the last search's
+// hits are the only ones left.
 TEST_F(SearchScreenTest, MainChangesTheRunWhileStepsRunThread) {
     std::vector<int> units(300, 3);
     auto book = std::make_shared<ScriptedBook>(units);
     auto screen = MakeScreen(book);
-    for (int round = 0; round < 20; ++round) {
-        screen->selectionSearchClicked(round % 2 ? "fog" : "mist");
-        harness_.runUntil([&] { return screen->resultCount() > 5; }, plat::Seconds(5));
-        screen->pauseSearching();
+    auto table = screen->tableView();
+    std::string query;
+    int checked = 0;
+    // The rows as the last reload counted them, each cell read as the table
+    // would: a whole number of units, all of the current query.
+    auto lookAtTable = [&] {
         screen->reloadData();
-        screen->doSearchingMore();
+        const int64_t rows = table->numberOfRowsInSection(0);
+        const int64_t hits = rows - (screen->bHasSearched() ? 1 : 0);
+        EXPECT_EQ(hits % 3, 0) << hits;
+        for (int64_t row = 0; row < std::min<int64_t>(hits, 6); ++row) {
+            auto cell = std::dynamic_pointer_cast<app::search::SearchViewCell>(
+                screen->tableViewCellForRowAtIndexPath(table.get(), plat::IndexPath{0, row}));
+            ASSERT_TRUE(cell);
+            EXPECT_EQ(plat::str::toUtf8(cell->textLabel()->text()), query);
+        }
+        table->setContentOffset(plat::Point{0, static_cast<double>(hits % 7) * 40});
+        table->layoutIfNeeded();
         screen->scrollViewDidScroll();
+        EXPECT_EQ(screen->results().size() % 3, 0u);
+        ++checked;
+    };
+    for (int round = 0; round < 20; ++round) {
+        query = round % 2 ? "fog" : "mist";
+        screen->selectionSearchClicked(query);
+        lookAtTable();
+        harness_.runUntil([&] { return screen->resultCount() > 5; }, plat::Seconds(5));
+        lookAtTable();
+        screen->pauseSearching();
+        lookAtTable();
+        screen->doSearchingMore();
+        lookAtTable();
         harness_.runUntil([&] { return screen->resultCount() > 20; }, plat::Seconds(5));
-        if (round % 5 == 4) screen->stopSearching();
+        lookAtTable();
+        if (round % 5 == 4) {
+            screen->stopSearching();
+            lookAtTable();
+        }
     }
-    screen->selectionSearchClicked("end");
+    query = "end";
+    screen->selectionSearchClicked(query);
     ASSERT_TRUE(RunEnds(*screen));
+    lookAtTable();
     EXPECT_EQ(screen->resultCount(), 102u);  // 34 units of 3, past the first hundred
     for (const auto& result : screen->results()) EXPECT_EQ(result->get("contentText").toUtf8(), "end");
+    EXPECT_EQ(table->numberOfRowsInSection(0), 103);
+    EXPECT_GT(checked, 100);
 }
 
 }  // namespace searchscreen_test
