@@ -13,6 +13,11 @@
 // layout: the four words, each with a space after it, and no drawing, at
 // 2,000 to 32,000 pieces, beside the same pieces in paragraphs of 200. Its
 // ratio grows with the size when every page reads the rest of the run.
+//
+// The third turns every page of that paragraph forward through the root's
+// RenderPage (1,000 to 4,000 pieces), beside the split pieces: each reflowed
+// page lays out the whole paragraph it stands in, so its ratio grows with
+// the size.
 #include "DruxBenchBook.h"
 #include "DruxGen.h"
 #include "DruxPageRender.h"
@@ -108,8 +113,29 @@ uint32_t LongParagraphPaginate(CXPLStructureRoot& root)
     return view->GetPageCount();
 }
 
-// One paragraph of the pieces beside the same pieces split, timed in turn.
-void LongParagraphBesideSplit(benchmark::State& state, bool oneRun)
+// Every page forward through the root's RenderPage (layout only, the same
+// page size); the page count, or 0 when a page fails.
+uint32_t LongParagraphRenderPages(CXPLStructureRoot& root)
+{
+    root.Reset();
+    __DK_FLOWRENDEROPTION option;
+    option.rcPaint = {0, 0, kLongParagraphWidth, kLongParagraphHeight};
+    option.bLayoutOnly = true;
+    for (uint32_t pages = 0; pages < 100000; ++pages) {
+        __DK_FLOWRENDERRESULT result;
+        if (root.RenderPage(&option, &result) != 0 || result.nRowCount == 0)
+            return 0;
+        if (result.bDocEnd)
+            return pages + 1;
+        option.posStart = result.posEnd;
+    }
+    return 0;
+}
+
+// One paragraph of the pieces beside the same pieces split, each paged by
+// `paginate` in turn.
+void LongParagraphBesideSplit(benchmark::State& state, bool oneRun,
+                              uint32_t (*paginate)(CXPLStructureRoot&) = LongParagraphPaginate)
 {
     using Clock = std::chrono::steady_clock;
     if (!lectrarender::StartKitOnce()) {
@@ -129,12 +155,12 @@ void LongParagraphBesideSplit(benchmark::State& state, bool oneRun)
     uint32_t splitPages = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        onePages = LongParagraphPaginate(*one.Root);
+        onePages = paginate(*one.Root);
         const auto middle = Clock::now();
-        splitPages = LongParagraphPaginate(*split.Root);
+        splitPages = paginate(*split.Root);
         const auto end = Clock::now();
         if (onePages == 0 || splitPages == 0) {
-            state.SkipWithError("the view did not run to its end");
+            state.SkipWithError("the pages did not run to the end");
             return;
         }
         oneSeconds += std::chrono::duration<double>(middle - start).count();
@@ -158,6 +184,15 @@ void BM_OneRunParagraphViewBesideSplit(benchmark::State& state)
     LongParagraphBesideSplit(state, true);
 }
 
+// A reader turning every page of the one-run paragraph forward through
+// RenderPage, beside the same pieces in paragraphs of 200, at 1,000 to 4,000
+// pieces: each reflowed page lays out the whole paragraph it stands in, so
+// the ratio grows with the size.
+void BM_OneRunParagraphRenderPageBesideSplit(benchmark::State& state)
+{
+    LongParagraphBesideSplit(state, true, LongParagraphRenderPages);
+}
+
 // 2,000 to 32,000 pieces, one layout of each book a size.
 void LongParagraphSizes(benchmark::internal::Benchmark* bench)
 {
@@ -168,5 +203,11 @@ void LongParagraphSizes(benchmark::internal::Benchmark* bench)
 
 BENCHMARK(BM_LongParagraphViewBesideSplit)->Apply(LongParagraphSizes);
 BENCHMARK(BM_OneRunParagraphViewBesideSplit)->Apply(LongParagraphSizes);
+BENCHMARK(BM_OneRunParagraphRenderPageBesideSplit)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
