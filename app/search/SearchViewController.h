@@ -85,6 +85,7 @@ public:
     void hideBackgroundView();
     uint64_t nCurPosition() const { return m_nCurPosition; }
     const std::shared_ptr<plat::SearchBar>& searchBar();
+    const std::shared_ptr<plat::SearchBar>& pzSearchBar() { return searchBar(); }
     // Stops the running run and forgets its text, results and dictionary
     // (their positions belong to the layout the book was in).
     void clearSearch();
@@ -136,8 +137,10 @@ public:
 
     // The results so far, in the order the steps found them; any thread.
     std::vector<std::shared_ptr<plat::Dict>> results() const;
+    std::vector<std::shared_ptr<plat::Dict>> searchResults() const { return results(); }
     size_t resultCount() const;
     const std::string& searchText() const { return m_searchStr; }
+    const std::string& searchStr() const { return m_searchStr; }
     // A run that main has not yet seen end: steps queued or running, or hits
     // still on their way to the list.
     bool isSearching() const { return m_runActive; }
@@ -146,6 +149,9 @@ public:
     bool bHasSearched() const { return m_bHasSearched.load(); }
     bool bContinueSearch() const { return m_bContinueSearch.load(); }
     bool bNeedReloadTable() const { return m_bNeedReloadTable.load(); }
+    // A list that is not live shows blank rows and queues no further step,
+    // until a request for more or the screen's appearing makes it live.
+    void setBNeedReloadTable(bool live) { m_bNeedReloadTable.store(live); }
     // The status row's text as it reads now (empty without a status row).
     std::string statusText() const;
     // Reloads the list on screen from the results and flags.

@@ -309,6 +309,38 @@ TEST_F(SearchResultListTest, TheRowsAreTheHitsThenTheStatusRowInTheirPlaces) {
     EXPECT_EQ(corner->pixel(0, corner->pixelHeight() - 1), 0u);
 }
 
+// A list that is not live shows a blank plain row for each row, and its
+// steps queue nothing more; a request for more makes it live again.
+TEST_F(SearchResultListTest, AListThatIsNotLiveShowsBlankRows) {
+    std::vector<Hits> units(5, SimpleHits(1));
+    units[0] = SimpleHits(101);
+    auto book = std::make_shared<UnitsBook>(units);
+    auto screen = MakeScreen(book);
+    screen->selectionSearchClicked("fog");
+    ASSERT_TRUE(RunEnds(*screen));
+    ASSERT_EQ(screen->resultCount(), 101u);
+    ASSERT_TRUE(screen->bHasMore());
+    screen->setBNeedReloadTable(false);
+    screen->reloadData();
+    ASSERT_EQ(Rows(*screen), 102);
+    for (int64_t row : {0, 1}) {
+        auto cell = Cell(*screen, row);
+        ASSERT_TRUE(cell);
+        EXPECT_FALSE(std::dynamic_pointer_cast<PublicSettingsCell>(cell));
+        EXPECT_EQ(Text(cell->textLabel()), "");
+    }
+    // A pass over a list that is not live queues nothing.
+    screen->doSearching();
+    harness_.settle();
+    EXPECT_EQ(book->Steps(), 1);
+
+    screen->tableViewDidSelectRowAtIndexPath(screen->tableView().get(), plat::IndexPath{0, 101});
+    ASSERT_TRUE(RunEnds(*screen));
+    EXPECT_TRUE(screen->bNeedReloadTable());
+    EXPECT_EQ(screen->resultCount(), 105u);
+    EXPECT_TRUE(std::dynamic_pointer_cast<SearchViewCell>(Cell(*screen, 0)));
+}
+
 // A hit's row is 90 points plus its context's lines in bold 14; a result
 // without a context and the status row are 100.
 TEST_F(SearchResultListTest, ARowIsNinetyPointsPlusItsContextsLines) {
