@@ -16,6 +16,7 @@
 #include "core/Text.h"
 #include "testkit/Harness.h"
 #include "ui/Controls.h"
+#include "ui/Draw.h"
 #include "ui/View.h"
 
 namespace {
@@ -185,6 +186,42 @@ TEST(FerrylinkScreenLayout, TheAddressAndCodeFitTheirLabelWhole) {
             auto label = s.screen->urlLabel();
             EXPECT_LE(label->sizeThatFits({1e9, 30}).width, label->frame().size.width) << profile.name << " " << language;
             EXPECT_GE(label->font().pointSize, 9);
+        }
+    }
+}
+
+TEST(FerrylinkScreenLayout, TheTitleCloseLabelAndThreeLinesShowTheirTextsWhole) {
+    // Every text in one line of its label, on the tablet and the narrowest
+    // phone, in both languages of the bundle, running and failed.
+    for (const auto& profile : {plat::DeviceProfile::tablet(), plat::DeviceProfile::phone568()}) {
+        for (const char* language : {"en", "zh-Hans"}) {
+            for (const bool books : {true, false}) {
+                for (const bool running : {true, false}) {
+                    LayoutScreen s(profile, language, books, running);
+                    for (const int64_t tag :
+                         {FerrylinkViewController::kTitleLabelTag, FerrylinkViewController::kCloseLabelTag,
+                          FerrylinkViewController::kFirstTipTag, FerrylinkViewController::kSecondTipTag,
+                          FerrylinkViewController::kStateLabelTag}) {
+                        plat::Label* label = s.LabelWithTag(tag);
+                        ASSERT_NE(label, nullptr);
+                        const double width = plat::TextLayout(label->text(), label->font()).size().width;
+                        EXPECT_LE(width, label->frame().size.width)
+                            << profile.name << " " << language << (books ? " books " : " fonts ")
+                            << (running ? "running " : "failed ") << tag << ": "
+                            << plat::str::toUtf8(label->text());
+                    }
+                    // The centred title's text starts clear of the close
+                    // label's, which share the bar.
+                    plat::Label* title = s.LabelWithTag(FerrylinkViewController::kTitleLabelTag);
+                    plat::Label* close = s.LabelWithTag(FerrylinkViewController::kCloseLabelTag);
+                    const double titleText = plat::TextLayout(title->text(), title->font()).size().width;
+                    const double closeText = plat::TextLayout(close->text(), close->font()).size().width;
+                    const double titleLeft = title->convertPointToView(
+                        {(title->frame().size.width - titleText) / 2, 0}, nullptr).x;
+                    const double closeRight = close->convertPointToView({closeText, 0}, nullptr).x;
+                    EXPECT_GE(titleLeft, closeRight + 4) << profile.name << " " << language;
+                }
+            }
         }
     }
 }

@@ -77,7 +77,7 @@ TEST(FerrylinkScreen, TheBooksScreenTakesBooksIntoDocumentsAndShowsItsTitleAndCl
 
     auto* title = dynamic_cast<plat::Label*>(f.screen->view()->viewWithTag(FerrylinkBooksViewController::kTitleLabelTag));
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(plat::str::toUtf8(title->text()), "Transfer over Wi-Fi");
+    EXPECT_EQ(plat::str::toUtf8(title->text()), "Wi-Fi Transfer");
     EXPECT_NE(f.screen->view()->viewWithTag(FerrylinkBooksViewController::kCloseLabelTag), nullptr);
 }
 
