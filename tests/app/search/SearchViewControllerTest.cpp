@@ -336,10 +336,21 @@ TEST_F(SearchScreenTest, TheStateFollowsPauseStopCancelAndTheSearchBarThread) {
     EXPECT_EQ(held->stepCount(), 1);
     EXPECT_EQ(other->resultCount(), 0u);
 
-    // Cancel tells the delegate.
+    // Cancel, over finished hits, tells the delegate, drops the status row
+    // and closes the presented screen; the hits stay listed.
+    screen->selectionSearchClicked("fog");
+    ASSERT_TRUE(RunEnds(*screen));
+    auto host = std::make_shared<plat::ViewController>();
+    harness_.window()->addSubview(host->view());
+    host->presentViewControllerAnimatedCompletion(screen, false, nullptr);
     book->Forget();
     screen->cancelSearch();
     EXPECT_EQ(book->Messages(), (std::vector<std::string>{"clickCancelSearhingbutton"}));
+    EXPECT_FALSE(screen->bHasSearched());
+    EXPECT_FALSE(screen->bIsSearching());
+    EXPECT_EQ(screen->statusText(), "");
+    EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 4);
+    EXPECT_EQ(host->presentedViewController(), nullptr);
 }
 
 TEST_F(SearchScreenTest, RotationResetsAnEpubSearchAndOnlyPausesOthers) {
