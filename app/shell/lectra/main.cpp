@@ -36,8 +36,9 @@
 // With "transfer" the application runs headless with the books transfer
 // screen up: it prints the service's address and access code, then a line
 // for each new or changed status row, until SECONDS have passed or a stop
-// signal comes; then it writes the screen as a PNG (when asked), closes the
-// screen (the library refreshed after a change) and ends. The service
+// signal comes, or until too many wrong access codes stop the service (3);
+// then it writes the screen as a PNG (when asked), closes the screen (the
+// library refreshed after a change) and ends. The service
 // listens on ADDRESS (else the first up, non-loopback IPv4 interface's
 // address, the one a browser on the same network reaches) at port N (else
 // 8080; 0 for any free port).
@@ -553,8 +554,14 @@ void AppCloseReading() {
 struct AppTransferWatch {
     std::shared_ptr<ferrylink::FerrylinkViewController> screen;
     std::vector<plat::Str> shown;
+    // Too many wrong access codes stopped the service: the run ends.
+    bool lockedOut = false;
 
     void Look() {
+        if (!lockedOut && !screen->initSuccess()) {
+            lockedOut = true;
+            AppEnd();
+        }
         const auto& infos = screen->arrayForStrInfo();
         const auto& statuses = screen->arrayForStrStatus();
         for (size_t i = 0; i < statuses.size() && i < infos.size(); ++i) {
@@ -598,6 +605,7 @@ int AppTransfer(const AppOptions& options, app::shell::AppDelegate& delegate) {
         plat::MainLoop::main().invalidate(rows);
         if (end && !g_appDone) plat::MainLoop::main().invalidate(end);
         watch.Look();
+        if (watch.lockedOut) code = AppFail("the transfer service stopped after too many wrong access codes");
     }
     if (!options.screenshot.empty()) {
         auto picture = plat::Compositor::snapshot(*window);

@@ -733,3 +733,21 @@ TEST(AppProgramTest, ASearchPrintsItsRowsAndWritesTheSearchScreenOrTheChosenHitM
         EXPECT_EQ(refusal.out, "") << arguments;
     }
 }
+
+TEST(AppProgramTest, TransferEndsWhenWrongAccessCodesStopItsService) {
+    plat::fs::TempFolder folder("lectra-transfer-");
+    apptest::AppProcess app({"transfer", "--home", folder.path() + "/home", "--bind", "127.0.0.1", "--port", "0",
+                             "--for", "300"},
+                            folder.path(), apptest::AppProcess::Display::None);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    while (app.Output().find("\ncode ") == std::string::npos && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto lines = AppLines(app.Output());
+    ASSERT_GE(lines.size(), 2u) << app.Errors();
+    const std::string base = lines[0][0].substr(std::string("address ").size());
+    for (int i = 0; i < 5; ++i)
+        std::system(("curl -s -o /dev/null '" + base + "/?code=WRONG" + std::to_string(i) + "'").c_str());
+    EXPECT_EQ(app.Wait(60), 3) << app.Errors();
+    EXPECT_NE(app.Errors().find("the transfer service stopped after too many wrong access codes"), std::string::npos)
+        << app.Errors();
+}
