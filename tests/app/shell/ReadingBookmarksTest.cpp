@@ -68,13 +68,8 @@ protected:
     // screen and its bookmark tab: the bookmark list.
     std::shared_ptr<ReadingBookmarkViewController> OpenMarked(const std::string& path,
                                                               const std::vector<int64_t>& pages) {
-        CloseHome();
-        auto open = application_->Launch()->OpenInHomePageAsync(path, "");
-        EXPECT_TRUE(AdvanceUntil([&] { return open.isReady(); }));
-        EXPECT_EQ(0, open.result());
-        home_ = std::dynamic_pointer_cast<app::HomePage>(application_->navigation()->NavigationStack().back());
-        EXPECT_TRUE(AdvanceUntil([&] { return PageShown(); }));
-        harness_.advance(plat::Seconds(1));
+        OpenBook(path);
+        if (HasFatalFailure()) return nullptr;
         auto* scene = Screen()->scene();
         for (int64_t page : pages) {
             auto position = plat::Dict::make();
@@ -82,9 +77,7 @@ protected:
             scene->gotoPosition(position);
             EXPECT_TRUE(scene->addBookMark());
         }
-        home_->OnAction2(nullptr);
-        harness_.advance(plat::Seconds(0.5));
-        auto contents = Screen()->contentsScreen();
+        auto contents = ShowContents();
         if (!contents) return nullptr;
         contents->bookmarkButton()->sendActionsForControlEvents(plat::kControlEventTouchUpInside);
         return std::dynamic_pointer_cast<ReadingBookmarkViewController>(

@@ -58,25 +58,6 @@ protected:
         LaunchedApplicationTest::SetUp();
     }
 
-    // Opens `path` from the launch page in a new home page, to its first
-    // page drawn.
-    void OpenBook(const std::string& path) {
-        CloseHome();
-        auto open = application_->Launch()->OpenInHomePageAsync(path, "");
-        ASSERT_TRUE(AdvanceUntil([&] { return open.isReady(); }));
-        ASSERT_EQ(0, open.result()) << path;
-        home_ = std::dynamic_pointer_cast<app::HomePage>(application_->navigation()->NavigationStack().back());
-        ASSERT_TRUE(home_);
-        ASSERT_TRUE(AdvanceUntil([&] { return PageShown(); })) << path;
-        harness_.advance(plat::Seconds(1));
-    }
-
-    // The home page's contents button, then the contents screen it showed.
-    std::shared_ptr<ReadingContentsViewController> ShowContents() {
-        home_->OnAction2(nullptr);
-        harness_.advance(plat::Seconds(0.5));
-        return Screen() ? Screen()->contentsScreen() : nullptr;
-    }
 
     static plat::Button* Tab(ReadingContentsViewController& contents, int64_t tag) {
         return dynamic_cast<plat::Button*>(contents.view()->viewWithTag(tag));

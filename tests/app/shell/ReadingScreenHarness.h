@@ -26,6 +26,7 @@
 #include "shared/MainApplication.h"
 #include "shared/ReadingView.h"
 #include "shell/AppDelegate.h"
+#include "shell/ReadingContentsViewController.h"
 #include "shell/ReadingViewController.h"
 #include "shell/ReadingViewRenderer.h"
 #include "support/StartedSdk.h"
@@ -157,6 +158,26 @@ protected:
         EXPECT_TRUE(AdvanceUntil([&] { return screen && screen->scene() && PageShown(); }));
         harness_.advance(plat::Seconds(1));
         return screen;
+    }
+
+    // Opens `path` in a new home page, closing the one open, and waits for
+    // its first page to show.
+    void OpenBook(const std::string& path) {
+        CloseHome();
+        auto open = application_->Launch()->OpenInHomePageAsync(path, "");
+        ASSERT_TRUE(AdvanceUntil([&] { return open.isReady(); }));
+        ASSERT_EQ(0, open.result()) << path;
+        home_ = std::dynamic_pointer_cast<app::HomePage>(application_->navigation()->NavigationStack().back());
+        ASSERT_TRUE(home_);
+        ASSERT_TRUE(AdvanceUntil([&] { return PageShown(); })) << path;
+        harness_.advance(plat::Seconds(1));
+    }
+
+    // The home page's contents button, then the contents screen it showed.
+    std::shared_ptr<app::shell::ReadingContentsViewController> ShowContents() {
+        home_->OnAction2(nullptr);
+        harness_.advance(plat::Seconds(0.5));
+        return Screen() ? Screen()->contentsScreen() : nullptr;
     }
 
     // Closes the home page; its reading screen saves the reading state and
