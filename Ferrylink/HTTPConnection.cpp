@@ -105,7 +105,10 @@ void HTTPConnection::cancelTimers() {
 
 void HTTPConnection::readNextHeadLine() {
     if (!asyncSocket_) return;
-    if (numHeaderLines_ == 0 && !headStarted_) armTimer(idleTimer_, kIdleTimeout);
+    if (numHeaderLines_ == 0 && !headStarted_) {
+        armTimer(idleTimer_, kIdleTimeout);
+        waitingSince_ = plat::MainLoop::main().now();
+    }
     asyncSocket_->readToData("\r\n", plat::Seconds(-1), kMaxHeadLine, kTagRequestLine);
 }
 
@@ -149,9 +152,21 @@ void HTTPConnection::socketDidReadData(AsyncSocket& socket, std::string data, lo
     headDidComplete();
 }
 
+bool HTTPConnection::isWaitingForRequest() const {
+    return asyncSocket_ && !replying_ && !request_.isHeaderComplete();
+}
+
+bool HTTPConnection::canGiveWay() const {
+    // A client that has just connected or been answered is sending its
+    // request: only one that has been slow for a while gives way.
+    return isWaitingForRequest() && plat::MainLoop::main().now() - waitingSince_ >= plat::Seconds(kGiveWayAfter);
+}
+
 void HTTPConnection::headDidComplete() {
     cancelTimer(headTimer_);
     cancelTimer(idleTimer_);
+    // No longer one that could give way: the server may have to stop accepting.
+    if (auto server = this->server()) server->updateListening();
     if (!admitRequest()) return;
     if (!userAgent_) userAgent_ = request_.headerField("User-Agent");
     // Bodies are read only with a plain length within the owner's limit;

@@ -59,6 +59,7 @@ public:
     static constexpr int kMaxHeadLines = 100;       // lines before the head's end
     static constexpr uint32_t kChunkSize = 524288;  // bytes of one body chunk
     static constexpr size_t kBodyReadSize = 8190;   // bytes of one request-body read
+    static constexpr double kGiveWayAfter = 2;      // waiting for a request this long, a place may go
     static constexpr uint64_t kMaxFormBody = 65536; // bytes of a body that is not a multipart upload
 
     // Becomes the socket's delegate and asks for the first head line.
@@ -95,6 +96,14 @@ public:
     void setServerfile(std::optional<std::string> file) { serverfile_ = std::move(file); }
     const std::optional<std::string>& userAgent() const { return userAgent_; }
     const std::vector<HTTPRange>& ranges() const { return ranges_; }
+    // Whether the connection may be closed to make room for a new client:
+    // it has waited kGiveWayAfter seconds or more for a request or for the
+    // rest of its head; never while a body is read or a reply goes out.
+    bool canGiveWay() const;
+    // Waiting for a request or the rest of its head, for however long.
+    bool isWaitingForRequest() const;
+    // Since when the connection has been waiting for its request (loop time).
+    plat::Seconds waitingSince() const { return waitingSince_; }
 
     // Protection and TLS hooks: no path is protected and no TLS is spoken.
     virtual bool isSecureServer() const { return false; }
@@ -176,6 +185,7 @@ private:
     // The bytes the current whole-file reply still owes.
     uint64_t wholeRemaining_ = 0;
     bool headStarted_ = false;
+    plat::Seconds waitingSince_{0};
     bool replying_ = false;
     plat::TimerId idleTimer_ = 0;
     plat::TimerId headTimer_ = 0;

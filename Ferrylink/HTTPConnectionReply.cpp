@@ -259,6 +259,9 @@ void HTTPConnection::finishReply() {
     headStarted_ = false;
     replying_ = false;
     readNextHeadLine();
+    // Waiting now, the connection may give way to a client the server
+    // stopped accepting for.
+    if (auto server = this->server()) server->updateListening();
 }
 
 // ---- Error replies ----

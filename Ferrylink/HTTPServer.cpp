@@ -123,6 +123,8 @@ bool HTTPServer::start(std::string* error) {
 }
 
 bool HTTPServer::stop() {
+    if (listenCheck_) plat::MainLoop::main().invalidate(listenCheck_);
+    listenCheck_ = 0;
     if (netService_) {
         netService_->stop();
         netService_.reset();
@@ -140,8 +142,45 @@ void HTTPServer::onSocketDidAcceptNewSocket(std::shared_ptr<plat::net::AsyncSock
     auto connection = connectionClass_(std::move(socket), self);
     if (!connection) return;
     connection->setServerfile(serverfile_);
+    HTTPConnection* added = connection.get();
     connections_.push_back(std::move(connection));
-    if (connections_.size() >= kMaxConnections) listeningSocket_->setPaused(true);
+    if (connections_.size() > kMaxConnections) {
+        // Idle or slow clients cannot hold every place: the one that has
+        // waited longest for its request goes, dropped as a stopped server
+        // drops its connections (it does not report its end).
+        auto victim = connections_.end();
+        for (auto it = connections_.begin(); it != connections_.end(); ++it) {
+            if (it->get() == added || !(*it)->canGiveWay()) continue;
+            if (victim == connections_.end() || (*it)->waitingSince() < (*victim)->waitingSince()) victim = it;
+        }
+        if (victim != connections_.end()) connections_.erase(victim);
+    }
+    updateListening();
+}
+
+void HTTPServer::updateListening() {
+    auto& loop = plat::MainLoop::main();
+    if (listenCheck_) loop.invalidate(listenCheck_);
+    listenCheck_ = 0;
+    if (!listeningSocket_->isListening()) return;
+    bool room = connections_.size() < kMaxConnections ||
+                std::any_of(connections_.begin(), connections_.end(),
+                            [](const std::shared_ptr<HTTPConnection>& c) { return c->canGiveWay(); });
+    listeningSocket_->setPaused(!room);
+    if (room) return;
+    // Full: look again when the longest-waiting connection may give way.
+    std::optional<plat::Seconds> first;
+    for (const auto& c : connections_)
+        if (c->isWaitingForRequest() && (!first || c->waitingSince() < *first)) first = c->waitingSince();
+    if (!first) return;
+    plat::Seconds wait = *first + plat::Seconds(HTTPConnection::kGiveWayAfter) - loop.now();
+    std::weak_ptr<HTTPServer> weak = std::static_pointer_cast<HTTPServer>(shared_from_this());
+    listenCheck_ = loop.timer(std::max(wait, plat::Seconds(0.01)), false, [weak](plat::TimerId) {
+        if (auto self = weak.lock()) {
+            self->listenCheck_ = 0;
+            self->updateListening();
+        }
+    });
 }
 
 void HTTPServer::connectionDidDie(const plat::Notification& notification) {
@@ -154,7 +193,7 @@ void HTTPServer::connectionDidDie(const plat::Notification& notification) {
         plat::MainLoop::main().post([dying]() mutable { dying.reset(); });
         break;
     }
-    if (connections_.size() < kMaxConnections) listeningSocket_->setPaused(false);
+    updateListening();
 }
 
 std::string HTTPServer::uploadFolder() { return plat::fs::join(plat::Sandbox::current().tmp(), "ferrylink"); }

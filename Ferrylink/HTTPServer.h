@@ -51,7 +51,10 @@ inline constexpr const char* kUploadingStarted = "UploadingStarted";
 
 class HTTPServer : public plat::Object {
 public:
-    // Connections served at once; at the cap the listener pauses and new
+    // Connections served at once. At the cap a new client takes the place
+    // of the connection that has waited longest for a request (idle, or
+    // with a head that is slow to come), once it has waited a while; until
+    // then, and while every connection is busy, the listener pauses and new
     // clients wait in the kernel's backlog.
     static constexpr size_t kMaxConnections = 16;
     // Wrong access codes after which the server stops.
@@ -103,6 +106,9 @@ public:
     // the document root.
     void setupBuiltInDocroot();
     void connectionDidDie(const plat::Notification& notification);
+    // Listens while there is room, or a connection that can give way for a
+    // new client; pauses the listener otherwise.
+    void updateListening();
     // The listener's report of an accepted socket.
     void onSocketDidAcceptNewSocket(std::shared_ptr<plat::net::AsyncSocket> socket);
 
@@ -169,6 +175,8 @@ private:
     bool lockedOut_ = false;
     std::vector<std::string> grantedCookies_;
     bool tornDown_ = false;
+    // Runs updateListening when a waiting connection comes to be one that can give way.
+    plat::TimerId listenCheck_ = 0;
 };
 
 }  // namespace ferrylink

@@ -119,24 +119,74 @@ TEST(FerrylinkServer, HostNameTakesTheFirstUpIPv4InterfaceWirelessFirst) {
     EXPECT_EQ(server->hostName(), std::nullopt) << "no list";
 }
 
-TEST(FerrylinkServer, SeventeenthClientIsServedOnceAnotherLeaves) {
-    ServerFixture f;
-    f.authorize();
-    std::vector<std::unique_ptr<RawClient>> clients;
-    for (size_t i = 0; i < HTTPServer::kMaxConnections; ++i) {
-        clients.push_back(f.client());
-        ASSERT_TRUE(f.h.runUntil([&] { return f.server->numberOfHTTPConnections() == int32_t(i + 1); },
-                                 plat::Seconds(5)));
+TEST(FerrylinkServer, AtTheCapANewClientTakesTheLongestWaitingPlaceOrWaitsWhileAllAreBusy) {
+    // Sixteen sockets that send nothing, or a head that never ends, would
+    // otherwise keep the owner's browser out for as long as they reconnect.
+    enum Kind { kIdle, kSlowHead, kBusy };
+    struct Case {
+        const char* what;
+        std::vector<Kind> kinds;  // the sixteen connections, oldest first
+        int evicted;              // the one closed for the newcomer; -1 none
+    };
+    std::vector<Kind> idle(HTTPServer::kMaxConnections, kIdle);
+    std::vector<Kind> slow(HTTPServer::kMaxConnections, kSlowHead);
+    std::vector<Kind> busy(HTTPServer::kMaxConnections, kBusy);
+    std::vector<Kind> mixed = busy;
+    mixed[5] = kSlowHead;
+    mixed[9] = kIdle;
+    const Case cases[] = {
+        {"idle", idle, 0},
+        {"slow heads", slow, 0},
+        {"busy bodies: the newcomer waits", busy, -1},  // and then takes the first one's place
+        {"busy but for two: the older waiter goes", mixed, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ServerFixture f;
+        f.authorize();
+        std::vector<std::unique_ptr<RawClient>> clients;
+        for (size_t i = 0; i < c.kinds.size(); ++i) {
+            clients.push_back(f.client());
+            if (c.kinds[i] == kSlowHead) clients.back()->send("GET / HTTP/1.1\r\nHost: ");
+            if (c.kinds[i] == kBusy) clients.back()->send(f.requestText("POST", "/", "Content-Length: 10\r\n") + "abc");
+            ASSERT_TRUE(f.h.runUntil([&] { return f.server->numberOfHTTPConnections() == int32_t(i + 1); },
+                                     plat::Seconds(5)));
+            EXPECT_FALSE(clients.back()->receivedWithin(0.02));  // what it sent is read
+            f.h.advance(plat::Seconds(1));                        // each waits longer than the next
+        }
+        auto extra = f.client();
+        ASSERT_TRUE(extra->send(f.requestText("GET", "/")));
+        if (c.evicted < 0) {
+            EXPECT_FALSE(extra->receivedWithin(0.3)) << "waits in the backlog";
+            EXPECT_EQ(f.server->numberOfHTTPConnections(), 16);
+            // A body that ends and its reply free a place, once the kept
+            // connection has waited a while for a next request.
+            clients.front()->send("defghij");
+            ASSERT_TRUE(clients.front()->readReply());
+            EXPECT_FALSE(extra->receivedWithin(0.2)) << "not at once";
+            f.h.advance(plat::Seconds(HTTPConnection::kGiveWayAfter));
+        }
+        auto reply = extra->readReply();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, 200);
+        EXPECT_EQ(reply->body, "<p>home</p>");
+        EXPECT_LE(f.server->numberOfHTTPConnections(), 16);
+        for (size_t i = 0; i < clients.size(); ++i) {
+            if (c.kinds[i] == kBusy && int(i) != c.evicted && c.evicted >= 0) {
+                // The busy ones were never touched: their bodies still go through.
+                ASSERT_TRUE(clients[i]->send("defghij"));
+                auto busyReply = clients[i]->readReply();
+                ASSERT_TRUE(busyReply) << i;
+                EXPECT_EQ(busyReply->status, 405) << i;
+            }
+        }
+        if (c.evicted < 0) EXPECT_TRUE(clients.front()->waitClosed(5));
+        if (c.evicted >= 0) {
+            EXPECT_TRUE(clients[static_cast<size_t>(c.evicted)]->waitClosed(5));
+            for (size_t i = 0; i < clients.size(); ++i)
+                if (int(i) != c.evicted && c.kinds[i] != kBusy) EXPECT_FALSE(clients[i]->closedByServer()) << i;
+        }
     }
-    auto extra = f.client();  // waits in the backlog
-    ASSERT_TRUE(extra->send(f.requestText("GET", "/")));
-    EXPECT_FALSE(extra->receivedWithin(0.3));
-    EXPECT_EQ(f.server->numberOfHTTPConnections(), 16);
-    clients.front()->close();
-    auto reply = extra->readReply();
-    ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->status, 200);
-    EXPECT_EQ(reply->body, "<p>home</p>");
 }
 
 TEST(FerrylinkServer, ServesWithoutAnAnnouncementAndWhenTheAnnouncerFails) {
