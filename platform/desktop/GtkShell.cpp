@@ -265,9 +265,9 @@ void Shell::scroll(GdkEventScroll* event) {
 }
 
 bool Shell::key(GdkEventKey* event) {
-    if (dynamic_cast<TextInput*>(Responder::firstResponder())) {
+    if (TextInput* field = m_window->typingTarget()) {
         if (event->keyval == GDK_KEY_BackSpace) {
-            dynamic_cast<TextInput*>(Responder::firstResponder())->deleteBackward();
+            field->deleteBackward();
             markDirty();
             return true;
         }

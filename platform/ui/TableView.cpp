@@ -2,6 +2,7 @@
 // selection by tap, editing.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "ui/Controls.h"
 
@@ -122,15 +123,18 @@ int64_t TableView::numberOfRowsInSection(int64_t section) const {
 void TableView::reloadData() {
     PLAT_ASSERT_MAIN();
     ++m_reloads;
-    for (auto& [path, cell] : m_visible) {
+    // A field editing in a row resigns as its cell goes, and its delegate
+    // may reload the table again: the lists are taken out before the cells
+    // leave, so that a nested reload finds them empty.
+    auto gone = std::exchange(m_visible, {});
+    for (auto& [path, cell] : gone) {
         cell->removeFromSuperview();
         m_reuse[cell->reuseIdentifier()].push_back(cell);
     }
-    m_visible.clear();
+    auto headers = std::exchange(m_headers, {});
+    for (auto& header : headers) header->removeFromSuperview();
     m_rowTops.clear();
     m_sectionTops.clear();
-    for (auto& header : m_headers) header->removeFromSuperview();
-    m_headers.clear();
     auto addHeader = [&](const Str& text, double y) {
         auto label = std::make_shared<Label>(Rect(m_style == TableViewStyle::Grouped ? 20 : 10, y, bounds().size.width - 40,
                                                   kHeaderHeight));
@@ -231,11 +235,12 @@ void TableView::layoutRows() {
             cell->layoutIfNeeded();
             keep[path] = cell;
         }
-    for (auto& [path, cell] : m_visible) {
+    // The rows scrolled away go after the list is whole again (see reloadData).
+    auto gone = std::exchange(m_visible, std::move(keep));
+    for (auto& [path, cell] : gone) {
         cell->removeFromSuperview();
         m_reuse[cell->reuseIdentifier()].push_back(cell);
     }
-    m_visible = std::move(keep);
 }
 
 void TableView::layoutSubviews() {

@@ -235,7 +235,11 @@ void View::attach(std::shared_ptr<View> view, size_t index) {
     PLAT_ASSERT_MAIN();
     if (!view || view.get() == this || isDescendantOfView(view.get())) return;
     auto keep = view;
-    if (view->m_superview) view->removeFromSuperview();
+    // A view moved into another window (or none) ends the editing in it; a
+    // move within one window keeps its first responder.
+    if (Window* from = view->window(); from && from != window()) view->endEditing(true);
+    view->detach();
+    if (view.get() == this || isDescendantOfView(view.get())) return;  // the responder's notice moved things
     index = std::min(index, m_subviews.size());
     m_subviews.insert(m_subviews.begin() + static_cast<ptrdiff_t>(index), view);
     view->m_superview = this;
@@ -261,9 +265,9 @@ void View::insertSubviewBelowSubview(std::shared_ptr<View> view, View* sibling) 
         addSubview(std::move(view));
         return;
     }
-    // Removing the view first may shift the sibling.
+    // Taking the view out first may shift the sibling.
     auto keep = view;
-    if (view->m_superview) view->removeFromSuperview();
+    if (view->m_superview) view->detach();
     it = std::find_if(m_subviews.begin(), m_subviews.end(), [&](auto& v) { return v.get() == sibling; });
     attach(std::move(keep), static_cast<size_t>(it - m_subviews.begin()));
 }
@@ -271,22 +275,41 @@ void View::insertSubviewBelowSubview(std::shared_ptr<View> view, View* sibling) 
 void View::insertSubviewAboveSubview(std::shared_ptr<View> view, View* sibling) {
     if (view.get() == sibling) return;
     auto keep = view;
-    if (view->m_superview) view->removeFromSuperview();
+    if (view->m_superview) view->detach();
     auto it = std::find_if(m_subviews.begin(), m_subviews.end(), [&](auto& v) { return v.get() == sibling; });
     attach(std::move(keep), it == m_subviews.end() ? m_subviews.size() : static_cast<size_t>(it - m_subviews.begin()) + 1);
 }
 
 void View::removeFromSuperview() {
     PLAT_ASSERT_MAIN();
+    if (!m_superview) return;
+    auto keep = shared_from_this();  // lives until the end of this call
+    // The end-of-editing notices come while the field is still in place, so
+    // that a delegate can still tell which row or screen it belonged to.
+    endEditing(true);
+    detach();
+}
+
+void View::detach() {
     View* parent = m_superview;
     if (!parent) return;
-    auto keep = shared_from_this();  // lives until the end of this call
+    auto keep = shared_from_this();
     auto& list = parent->m_subviews;
     list.erase(std::remove_if(list.begin(), list.end(), [&](auto& v) { return v.get() == this; }), list.end());
     m_superview = nullptr;
-    if (g_firstResponder == this) g_firstResponder = nullptr;
     didMoveToSuperview();
     notifyWindow(nullptr);
+}
+
+bool View::endEditing(bool force) {
+    PLAT_ASSERT_MAIN();
+    auto* first = dynamic_cast<View*>(g_firstResponder);
+    if (!first || !first->isDescendantOfView(this)) return true;
+    auto keepFirst = first->weak_from_this().lock();  // its notices may take it out of every tree
+    first->resignFirstResponder();
+    if (force && g_firstResponder == first) g_firstResponder = nullptr;
+    first = dynamic_cast<View*>(g_firstResponder);
+    return !first || !first->isDescendantOfView(this);
 }
 
 void View::bringSubviewToFront(View* view) {

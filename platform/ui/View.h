@@ -24,6 +24,7 @@ class View;
 class Window;
 class GestureRecognizer;
 class ViewController;
+class TextInput;
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Cancelled };
 
@@ -237,7 +238,14 @@ public:
     void insertSubviewAtIndex(std::shared_ptr<View> view, int64_t index);
     void insertSubviewBelowSubview(std::shared_ptr<View> view, View* sibling);
     void insertSubviewAboveSubview(std::shared_ptr<View> view, View* sibling);
+    // A first responder in the removed subtree resigns first, while it is
+    // still in place: a field that leaves the screen stops editing and takes
+    // no more typing.
     void removeFromSuperview();
+    // Makes a first responder that is this view or one of its descendants
+    // resign; with `force`, one that refuses is no longer first all the
+    // same. Answers whether none is left in the subtree.
+    bool endEditing(bool force);
     void bringSubviewToFront(View* view);
     void sendSubviewToBack(View* view);
     bool isDescendantOfView(const View* view) const;
@@ -325,6 +333,9 @@ private:
     void frameChanged(Rect oldFrame, bool resizeSubviews);
     void resizeSubviewsFrom(Size oldSize);
     void attach(std::shared_ptr<View> view, size_t index);
+    // Takes the view out of its superview's list and tells it; the first
+    // responder is left alone (moves within a window keep it).
+    void detach();
     void notifyWindow(Window* window);
 
     Point m_center;
@@ -637,7 +648,11 @@ public:
     void sendRawEvent(const RawEvent& event);
     // Called with keys the mapper does not turn into touches ("Escape", "r", "F12").
     std::function<void(const std::string& key)> onKey;
-    // Text committed while a responder that takes text is first.
+    // The first responder when typing reaches it now: one that takes text,
+    // inside this window, shown (neither it nor an ancestor hidden) and, for
+    // a control, enabled. Else nullptr.
+    TextInput* typingTarget() const;
+    // Text committed while no responder takes it.
     std::function<void(const std::string& text)> onText;
     size_t liveTouches() const;
     // Ends view delivery of these touches (a recogniser took them over).

@@ -57,11 +57,23 @@ Window::Window() : Window(Rect()) {}
 Window::Window(Rect frame) : View(frame), m(std::make_unique<Impl>()) {}
 
 Window::~Window() {
+    // A window that closes ends the editing in it, as a removed view does.
+    endEditing(true);
     if (g_keyWindow == this) g_keyWindow = nullptr;
     for (auto& [id, touch] : m->touches) {
         GestureArena::dropTouch(touch.get());
         g_cancelledForView.erase(touch.get());
     }
+}
+
+TextInput* Window::typingTarget() const {
+    auto* input = dynamic_cast<TextInput*>(Responder::firstResponder());
+    auto* view = dynamic_cast<View*>(Responder::firstResponder());
+    if (!input || !view || !view->isDescendantOfView(this)) return nullptr;
+    if (auto* control = dynamic_cast<Control*>(view); control && !control->isEnabled()) return nullptr;
+    for (const View* v = view; v; v = v->superview())
+        if (v->isHidden()) return nullptr;
+    return input;
 }
 
 void Window::makeKeyAndVisible() {
@@ -268,7 +280,7 @@ void Window::sendRawEvent(const RawEvent& e) {
         else if (onKey) onKey(e.key);
         break;
     case RawEvent::Kind::Text:
-        if (auto* field = dynamic_cast<TextInput*>(Responder::firstResponder())) field->insertText(e.text);
+        if (TextInput* field = typingTarget()) field->insertText(e.text);
         else if (onText) onText(e.text);
         break;
     }

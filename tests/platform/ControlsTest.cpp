@@ -208,6 +208,180 @@ TEST_F(Screen, AFirstResponderThatGoesLeavesNoneBehind) {
     EXPECT_TRUE(next->isFirstResponder());
 }
 
+// Counts a field's end-of-editing notices; `onEnd` lets a case act on one.
+struct EndNotices : TextFieldDelegate {
+    int ended = 0;
+    std::function<void(TextField*)> onEnd;
+    void textFieldDidEndEditing(TextField* field) override {
+        ++ended;
+        if (onEnd) onEnd(field);
+    }
+};
+
+void TypeInto(Window& window, const std::string& text) {
+    RawEvent e;
+    e.kind = RawEvent::Kind::Text;
+    e.text = text;
+    window.sendRawEvent(e);
+}
+
+// window > outer > inner > field, another container beside outer, and a
+// second window. Typing that no field takes is kept in `unclaimed`.
+struct EditingTree {
+    std::shared_ptr<Window> window = std::make_shared<Window>(Rect(0, 0, 400, 400));
+    std::shared_ptr<Window> other = std::make_shared<Window>(Rect(0, 0, 400, 400));
+    std::shared_ptr<View> outer = View::make(Rect(0, 0, 400, 300));
+    std::shared_ptr<View> inner = View::make(Rect(0, 0, 400, 100));
+    std::shared_ptr<View> beside = View::make(Rect(0, 300, 400, 100));
+    std::shared_ptr<TextField> field = std::make_shared<TextField>(Rect(10, 10, 300, 40));
+    std::shared_ptr<EndNotices> notices = std::make_shared<EndNotices>();
+    int endEvents = 0;
+    std::vector<std::string> unclaimed;
+    EditingTree() {
+        window->addSubview(outer);
+        window->addSubview(beside);
+        outer->addSubview(inner);
+        inner->addSubview(field);
+        field->setDelegate(notices);
+        field->addTargetForControlEvents([this](Control*) { ++endEvents; }, kControlEventEditingDidEnd);
+        window->onText = [this](const std::string& text) { unclaimed.push_back(text); };
+    }
+    EditingTree(const EditingTree&) = delete;
+};
+
+// A field that leaves its window stops editing, with one end notice, and
+// typing no longer reaches it; a field moved within its window goes on.
+TEST_F(Screen, AFieldThatLeavesItsWindowStopsEditing) {
+    struct Case {
+        const char* what;
+        std::function<void(EditingTree&)> change;
+        bool staysFirst;
+    };
+    const Case cases[] = {
+        {"the subtree's root is removed", [](EditingTree& t) { t.outer->removeFromSuperview(); }, false},
+        {"the field itself is removed", [](EditingTree& t) { t.field->removeFromSuperview(); }, false},
+        {"the subtree moves into another window", [](EditingTree& t) { t.other->addSubview(t.outer); }, false},
+        {"the window closes", [](EditingTree& t) { t.window.reset(); }, false},
+        {"the subtree moves to another superview", [](EditingTree& t) { t.beside->addSubview(t.inner); }, true},
+        {"the subtree moves below a sibling",
+         [](EditingTree& t) { t.window->insertSubviewBelowSubview(t.inner, t.beside.get()); }, true},
+        {"the subtree moves above a sibling",
+         [](EditingTree& t) { t.window->insertSubviewAboveSubview(t.inner, t.outer.get()); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditingTree t;
+        ASSERT_TRUE(t.field->becomeFirstResponder());
+        c.change(t);
+        EXPECT_EQ(t.field->isFirstResponder(), c.staysFirst);
+        EXPECT_EQ(t.field->isEditing(), c.staysFirst);
+        EXPECT_EQ(t.notices->ended, c.staysFirst ? 0 : 1);
+        EXPECT_EQ(t.endEvents, c.staysFirst ? 0 : 1);
+        for (auto* window : {t.window.get(), t.other.get()})
+            if (window) TypeInto(*window, "x");
+        EXPECT_EQ(t.field->text(), c.staysFirst ? u"x" : u"");
+        EXPECT_EQ(t.unclaimed.size(), c.staysFirst || !t.window ? 0u : 1u);
+        if (!c.staysFirst) EXPECT_TRUE(t.field->becomeFirstResponder());  // a later tap edits again
+        t.field->resignFirstResponder();
+    }
+}
+
+// A field that is hidden (or under a hidden view) or disabled stays first
+// responder but takes no typing until it is shown or enabled again.
+TEST_F(Screen, HiddenAndDisabledFieldsTakeNoTyping) {
+    struct Case {
+        const char* what;
+        std::function<void(EditingTree&, bool)> set;
+    };
+    const Case cases[] = {
+        {"the field is hidden", [](EditingTree& t, bool on) { t.field->setHidden(on); }},
+        {"an ancestor is hidden", [](EditingTree& t, bool on) { t.outer->setHidden(on); }},
+        {"the field is disabled", [](EditingTree& t, bool on) { t.field->setEnabled(!on); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditingTree t;
+        ASSERT_TRUE(t.field->becomeFirstResponder());
+        c.set(t, true);
+        TypeInto(*t.window, "a");
+        EXPECT_EQ(t.field->text(), u"");
+        EXPECT_EQ(t.window->typingTarget(), nullptr);
+        c.set(t, false);
+        TypeInto(*t.window, "b");
+        EXPECT_EQ(t.field->text(), u"b");
+        EXPECT_EQ(t.unclaimed, std::vector<std::string>{"a"});
+        t.field->resignFirstResponder();
+    }
+}
+
+// Rows whose cells each hold a title field (tag 7) typed into by the user.
+struct TitleRows : TableViewDataSource {
+    std::shared_ptr<EndNotices> notices = std::make_shared<EndNotices>();
+    int64_t tableViewNumberOfRowsInSection(TableView*, int64_t) override { return 40; }
+    std::shared_ptr<TableViewCell> tableViewCellForRowAtIndexPath(TableView* table, IndexPath) override {
+        auto cell = table->dequeueReusableCellWithIdentifier("title");
+        if (!cell) {
+            cell = std::make_shared<TableViewCell>(TableViewCellStyle::Default, "title");
+            auto field = std::make_shared<TextField>(Rect(10, 2, 300, 40));
+            field->setTag(7);
+            field->setDelegate(notices);
+            cell->contentView()->addSubview(field);
+        }
+        static_cast<TextField*>(cell->viewWithTag(7))->setText(Str());
+        return cell;
+    }
+};
+
+// A reload, or scrolling the row away, takes the cell of a field being typed
+// in for reuse: the typing ends there, once, even when the end notice itself
+// reloads the table, and nothing typed afterwards lands in a reused row.
+TEST_F(Screen, ATableTakingACellEndsTheTypingInIt) {
+    struct Case {
+        const char* what;
+        bool reloadOnEnd;
+        std::function<void(TableView&)> change;
+    };
+    const Case cases[] = {
+        {"the table reloads", false, [](TableView& table) { table.reloadData(); }},
+        {"the end notice reloads the table", true, [](TableView& table) { table.reloadData(); }},
+        {"the row scrolls away", false,
+         [](TableView& table) {
+             table.setContentOffset(Point{0, 20 * 44});
+             table.layoutSubviews();
+         }},
+        {"the row scrolls away and the end notice reloads", true,
+         [](TableView& table) {
+             table.setContentOffset(Point{0, 20 * 44});
+             table.layoutSubviews();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto table = std::make_shared<TableView>(Rect(0, 0, 768, 440));
+        auto rows = std::make_shared<TitleRows>();
+        table->setDataSource(rows);
+        window->addSubview(table);
+        table->reloadData();
+        if (c.reloadOnEnd) rows->notices->onEnd = [&](TextField*) { table->reloadData(); };
+        auto cell = table->cellForRowAtIndexPath(IndexPath{0, 0});
+        ASSERT_TRUE(cell);
+        auto* field = static_cast<TextField*>(cell->viewWithTag(7));
+        ASSERT_TRUE(field->becomeFirstResponder());
+        touch.type("A");
+        c.change(*table);
+        EXPECT_FALSE(field->isFirstResponder());
+        EXPECT_EQ(rows->notices->ended, 1);
+        EXPECT_EQ(Responder::firstResponder(), nullptr);
+        touch.type("B");
+        for (const auto& v : table->subviews())
+            if (auto* shown = dynamic_cast<TableViewCell*>(v.get())) {
+                EXPECT_EQ(static_cast<TextField*>(shown->viewWithTag(7))->text().find(u'B'), Str::npos);
+            }
+        rows->notices->onEnd = nullptr;
+        table->removeFromSuperview();
+    }
+}
+
 // An item's action may show another menu (a submenu): the menu goes before
 // the action runs, and the one the action shows stays.
 TEST_F(Screen, AMenuItemsActionMayShowTheNextMenu) {
