@@ -373,7 +373,7 @@ TEST_F(BookmarkScreenTest, TypingOnATabletKeepsTheFieldBetweenKeystrokes) {
     auto& field = *cell->TitleField;
     ASSERT_TRUE(field.becomeFirstResponder());
     const std::string before = SceneTitles()[0];
-    plat::test::TouchDriver keyboard(harness_, *harness_.window());
+    plat::test::TouchDriver keyboard(harness_, *plat::Application::sharedApplication().keyWindow());
     for (const char* key : {"N", "e", "w"}) keyboard.type(key);
     EXPECT_EQ(before + "New", SceneTitles()[0]);
     EXPECT_EQ(static_cast<plat::Responder*>(&field), plat::View::firstResponder());
