@@ -278,6 +278,10 @@ std::optional<std::string> HTTPServer::redeemAccessCode(std::string_view code) {
         grantedCookies_.push_back(cookie);
         return cookie;
     }
+    // Once the code is spent there is nothing left to guess: a try then is
+    // refused without counting, so that nobody on the network can stop the
+    // service under the browser that got in.
+    if (accessCode_.empty()) return std::nullopt;
     if (++wrongCodes_ >= kMaxWrongCodes) lockOut();
     return std::nullopt;
 }

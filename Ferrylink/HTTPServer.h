@@ -133,7 +133,8 @@ public:
     // Redeems a code: the value of a new access cookie when it is the
     // owner's code (which is then spent), nullopt otherwise. The
     // kMaxWrongCodes-th wrong code stops the server, forgets every grant and
-    // posts kFerrylinkAccessLocked.
+    // posts kFerrylinkAccessLocked; tries while no code is set (spent, or
+    // none given) do not count.
     std::optional<std::string> redeemAccessCode(std::string_view code);
     bool isLockedOut() const { return lockedOut_; }
 

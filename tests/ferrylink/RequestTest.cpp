@@ -178,6 +178,30 @@ TEST(FerrylinkRequest, FiveWrongCodesStopTheServer) {
     EXPECT_FALSE(f.server->redeemAccessCode(f.code));
 }
 
+TEST(FerrylinkRequest, TriesAfterTheCodeIsSpentDoNotStopTheServerUnderTheBrowserThatGotIn) {
+    ServerFixture f;
+    int locked = 0;
+    plat::ObserverToken token(plat::NotificationCenter::defaultCenter().addObserver(
+        kFerrylinkAccessLocked, f.server.get(), [&](const plat::Notification&) { ++locked; }));
+    // Wrong codes before the right one count, and the right one forgets them.
+    for (int i = 1; i < HTTPServer::kMaxWrongCodes; ++i) EXPECT_EQ(f.fetch("GET", "/?code=WRONG")->status, 403);
+    const std::string granted = f.authorize();
+    // Another host on the network, without the cookie, tries codes, the
+    // spent one among them.
+    f.cookie.clear();
+    for (int i = 0; i < 3 * HTTPServer::kMaxWrongCodes; ++i) {
+        auto reply = f.fetch("GET", i % 2 ? "/?code=" + f.code : "/?code=WRONG" + std::to_string(i));
+        ASSERT_TRUE(reply) << i;
+        EXPECT_EQ(reply->status, 403) << i;
+    }
+    EXPECT_EQ(locked, 0);
+    EXPECT_FALSE(f.server->isLockedOut());
+    f.cookie = granted;
+    auto reply = f.fetch("GET", "/");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200) << "the browser that got in is still served";
+}
+
 TEST(FerrylinkRequest, BodyLimitsAreRefusedUnread) {
     ServerFixture f;
     f.authorize();
