@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -95,7 +96,8 @@ void BM_PageTextRatioToMutool(benchmark::State& state)
     const std::string bytes = TextBenchBook();
     std::ofstream(pdf, std::ios::binary) << bytes;
     auto peer = [&] { return lectrapdf::RunProgram({"mutool", "draw", "-q", "-F", "txt", "-o", txt, pdf}) == 0; };
-    const std::wstring bundle(LECTRA_RESOURCE_BUNDLE, LECTRA_RESOURCE_BUNDLE + sizeof LECTRA_RESOURCE_BUNDLE - 1);
+    const std::string_view bundleUtf8 = LECTRA_RESOURCE_BUNDLE;
+    const std::wstring bundle(bundleUtf8.begin(), bundleUtf8.end());
     if (!peer()) {
         state.SkipWithError("mutool is not installed or failed (mupdf-tools)");
     } else if (PdfKitInitialize(bundle.c_str(), nullptr, nullptr) != kPdfKitOK) {
