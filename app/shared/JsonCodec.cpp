@@ -5,6 +5,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "core/Text.h"
 #include "net/HttpMessage.h"
 #include "shared/NumberText.h"
 
@@ -50,6 +51,77 @@ float JsonDecimal(const nlohmann::json& value, std::string_view name) {
     throw JsonError("JSON member " + std::string(name) + " is not a single-precision number");
 }
 
+// The wide record's times: UTC text to the millisecond.
+const plat::DateFormat& JsonTimeFormat() {
+    static const plat::DateFormat format("yyyy-MM-dd'T'HH:mm:ss.SSS'Z'", true);
+    return format;
+}
+
+OrderedJson JsonDecimalValue(float value) {
+    double decimal = FloatAsShortestDouble(value);
+    return std::isfinite(decimal) ? OrderedJson(decimal) : OrderedJson(nullptr);
+}
+
+// A member a reader fills: one of the four pointers is set.
+struct JsonTarget {
+    const char* name;
+    int32_t* integer = nullptr;
+    float* decimal = nullptr;
+    OptText* text = nullptr;
+    plat::Date* time = nullptr;
+    bool exact = false;
+};
+
+// The parsed object of `json`; none for "null". Throws JsonError as FromJson
+// documents.
+std::optional<nlohmann::json> JsonObjectOf(std::string_view json) {
+    if (json.size() > JsonCodec::kLongestText) throw JsonError("the JSON text is too long");
+    bool tooDeep = false;
+    auto limit = [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+        if (depth > JsonCodec::kDeepestNesting) tooDeep = true;
+        return !tooDeep;
+    };
+    nlohmann::json root = nlohmann::json::parse(json.begin(), json.end(), limit, false);
+    if (tooDeep) throw JsonError("the JSON text nests too deep");
+    if (root.is_discarded()) throw JsonError("the text is not JSON");
+    if (root.is_null()) return std::nullopt;
+    if (!root.is_object()) throw JsonError("the JSON text is not an object");
+    return root;
+}
+
+void JsonFill(JsonTarget& target, const nlohmann::json& value) {
+    if (target.integer) {
+        *target.integer = JsonInteger(value, target.name);
+    } else if (target.decimal) {
+        *target.decimal = JsonDecimal(value, target.name);
+    } else if (target.text) {
+        if (value.is_null()) *target.text = std::nullopt;
+        else if (value.is_string()) *target.text = value.get<std::string>();
+        else throw JsonError("JSON member " + std::string(target.name) + " is not a text");
+    } else {
+        std::optional<plat::Date> time;
+        if (value.is_string()) time = JsonTimeFormat().parse(value.get_ref<const std::string&>());
+        if (!time) throw JsonError("JSON member " + std::string(target.name) + " is not a time");
+        *target.time = *time;
+    }
+}
+
+// Fills the targets from the object's members; an exact name wins over one
+// that differs only in case.
+template <size_t N>
+void JsonFillAll(const nlohmann::json& root, JsonTarget (&targets)[N]) {
+    for (bool exactPass : {true, false}) {
+        for (auto it = root.begin(); it != root.end(); ++it) {
+            for (JsonTarget& target : targets) {
+                bool matches = exactPass ? it.key() == target.name : plat::net::equalsIgnoringCase(it.key(), target.name);
+                if (!matches || (!exactPass && target.exact)) continue;
+                JsonFill(target, it.value());
+                if (exactPass) target.exact = true;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 std::string JsonCodec::ToJson(const DataRecord1& v) const {
@@ -61,8 +133,7 @@ std::string JsonCodec::ToJson(const DataRecord2& v) const {
     object["Number1"] = v.Number1;
     object["Number2"] = v.Number2;
     object["Number3"] = v.Number3;
-    double decimal = FloatAsShortestDouble(v.Decimal1);
-    object["Decimal1"] = std::isfinite(decimal) ? OrderedJson(decimal) : OrderedJson(nullptr);
+    object["Decimal1"] = JsonDecimalValue(v.Decimal1);
     return object.dump();
 }
 
@@ -111,42 +182,50 @@ std::string JsonCodec::ToJson(const DataRecord13& v) const {
 }
 
 std::optional<DataRecord2> JsonCodec::FromJson(std::string_view json) const {
-    if (json.size() > kLongestText) throw JsonError("the JSON text is too long");
-    bool tooDeep = false;
-    auto limit = [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-        if (depth > kDeepestNesting) tooDeep = true;
-        return !tooDeep;
-    };
-    nlohmann::json root = nlohmann::json::parse(json.begin(), json.end(), limit, false);
-    if (tooDeep) throw JsonError("the JSON text nests too deep");
-    if (root.is_discarded()) throw JsonError("the text is not JSON");
-    if (root.is_null()) return std::nullopt;
-    if (!root.is_object()) throw JsonError("the JSON text is not an object");
-
+    std::optional<nlohmann::json> root = JsonObjectOf(json);
+    if (!root) return std::nullopt;
     DataRecord2 record;
-    struct Target {
-        const char* name;
-        int32_t* integer;
-        float* decimal;
-        bool exact = false;
-    };
-    Target targets[] = {{"Number1", &record.Number1, nullptr},
-                        {"Number2", &record.Number2, nullptr},
-                        {"Number3", &record.Number3, nullptr},
-                        {"Decimal1", nullptr, &record.Decimal1}};
-    // An exact name wins over one that differs only in case.
-    for (bool exactPass : {true, false}) {
-        for (auto it = root.begin(); it != root.end(); ++it) {
-            for (Target& target : targets) {
-                bool matches = exactPass ? it.key() == target.name : plat::net::equalsIgnoringCase(it.key(), target.name);
-                if (!matches || (!exactPass && target.exact)) continue;
-                if (target.integer) *target.integer = JsonInteger(it.value(), target.name);
-                else *target.decimal = JsonDecimal(it.value(), target.name);
-                if (exactPass) target.exact = true;
-            }
-        }
-    }
+    JsonTarget targets[] = {{"Number1", &record.Number1},
+                            {"Number2", &record.Number2},
+                            {"Number3", &record.Number3},
+                            {"Decimal1", nullptr, &record.Decimal1}};
+    JsonFillAll(*root, targets);
     return record;
 }
+
+// The wide record's members, in order, over `r`.
+#define LECTRA_WIDE_RECORD_TARGETS(r)                                                                              \
+    {"Int1", &r.Int1}, {"Int2", &r.Int2}, {"Time1", nullptr, nullptr, nullptr, &r.Time1},                         \
+        {"TextA", nullptr, nullptr, &r.TextA}, {"Time2", nullptr, nullptr, nullptr, &r.Time2}, {"Int3", &r.Int3}, \
+        {"Int4", &r.Int4}, {"TextB", nullptr, nullptr, &r.TextB}, {"Real1", nullptr, &r.Real1}, {"Int5", &r.Int5},  \
+        {"Int6", &r.Int6}, {"Int7", &r.Int7}, {"Int8", &r.Int8}, {"Int9", &r.Int9}, {"Int10", &r.Int10},           \
+        {"Int11", &r.Int11}, {"Int12", &r.Int12}, {"Int13", &r.Int13}, {"Int14", &r.Int14}, {"Int15", &r.Int15},   \
+        {"TextC", nullptr, nullptr, &r.TextC}, {"Int16", &r.Int16}, {"Real2", nullptr, &r.Real2},                  \
+        {"Real3", nullptr, &r.Real3}, {"Real4", nullptr, &r.Real4}, {"Real5", nullptr, &r.Real5},                  \
+        {"Int17", &r.Int17}, {"Int18", &r.Int18}, {"TextD", nullptr, nullptr, &r.TextD}
+
+std::string JsonCodec::ToJson(const WideRecord& value) const {
+    WideRecord copy = value;
+    JsonTarget targets[] = {LECTRA_WIDE_RECORD_TARGETS(copy)};
+    OrderedJson object = OrderedJson::object();
+    for (const JsonTarget& target : targets) {
+        if (target.integer) object[target.name] = *target.integer;
+        else if (target.decimal) object[target.name] = JsonDecimalValue(*target.decimal);
+        else if (target.text) object[target.name] = TextJson(*target.text);
+        else object[target.name] = JsonTimeFormat().format(*target.time);
+    }
+    return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::optional<WideRecord> JsonCodec::WideFromJson(std::string_view json) const {
+    std::optional<nlohmann::json> root = JsonObjectOf(json);
+    if (!root) return std::nullopt;
+    WideRecord record;
+    JsonTarget targets[] = {LECTRA_WIDE_RECORD_TARGETS(record)};
+    JsonFillAll(*root, targets);
+    return record;
+}
+
+#undef LECTRA_WIDE_RECORD_TARGETS
 
 }  // namespace app

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "shared/DataRecords.h"
+#include "shared/WideRecord.h"
 
 namespace app {
 
@@ -39,6 +40,8 @@ public:
     std::string ToJson(const DataRecord11& value) const;
     std::string ToJson(const DataRecord12& value) const;
     std::string ToJson(const DataRecord13& value) const;
+    // The times as UTC text to the millisecond, "0001-01-01T00:00:00.000Z".
+    std::string ToJson(const WideRecord& value) const;
 
     // The record a JSON object describes; none for the text "null". Throws
     // JsonError for a text that is not JSON, too long or too deep, a value
@@ -46,6 +49,9 @@ public:
     // member must be a whole number within 32 bits, the decimal a number
     // within single precision).
     std::optional<DataRecord2> FromJson(std::string_view json) const;
+    // The wide record a JSON object describes, read as FromJson reads; a
+    // time must be text as ToJson writes it, a text member a string or null.
+    std::optional<WideRecord> WideFromJson(std::string_view json) const;
 };
 
 }  // namespace app
