@@ -152,6 +152,11 @@ void HTTPConnection::socketDidReadData(AsyncSocket& socket, std::string data, lo
     headDidComplete();
 }
 
+uint64_t HTTPConnection::uploadBytesToCome() const {
+    if (upload_.requestBoundry().empty() || bodyReadCount_ >= bodyLength_) return 0;
+    return static_cast<uint64_t>(bodyLength_ - bodyReadCount_);
+}
+
 bool HTTPConnection::isWaitingForRequest() const {
     return asyncSocket_ && !replying_ && !request_.isHeaderComplete();
 }
@@ -255,11 +260,17 @@ void HTTPConnection::handleHTTPRequestBody(const std::string* data, long tag) {
         if (auto delimiter = type ? MultipartDelimiter(*type) : std::nullopt) {
             std::string folder = HTTPServer::uploadFolder();
             plat::fs::createDirectories(folder, 0700);
-            // An upload that would fill the disk is refused before a byte is read.
+            // An upload that would fill the disk is refused before a byte is
+            // read; what the uploads already running are still to write
+            // counts as taken, so that together they keep the reserve too.
+            uint64_t promised = 0;
+            if (auto server = this->server())
+                for (const auto& other : server->connections())
+                    if (other.get() != this) promised += other->uploadBytesToCome();
             struct statvfs space {};
             if (::statvfs(folder.c_str(), &space) != 0 ||
                 static_cast<uint64_t>(space.f_bavail) * space.f_frsize <=
-                    static_cast<uint64_t>(bodyLength_) + HTTPServer::kUploadReserve) {
+                    static_cast<uint64_t>(bodyLength_) + promised + HTTPServer::kUploadReserve) {
                 replyRefusal(507);
                 return;
             }

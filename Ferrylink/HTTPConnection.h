@@ -91,6 +91,9 @@ public:
     void handleMultipartHeader(std::string_view chunk);
     void handleMultipartBody(std::string_view data);
     const UploadReceiver& upload() const { return upload_; }
+    // The bytes of a multipart body being read that are still to come (0
+    // when none is read).
+    uint64_t uploadBytesToCome() const;
     const plat::net::HttpMessage& request() const { return request_; }
     const std::optional<std::string>& serverfile() const { return serverfile_; }
     void setServerfile(std::optional<std::string> file) { serverfile_ = std::move(file); }

@@ -355,6 +355,31 @@ void FullDiskInsideItsNamespace() {
     }
     EXPECT_TRUE(world.seen.empty());
     {
+        // Two uploads that each fit alone but not together: what the first
+        // is still to write counts against the second, which is refused.
+        const uint64_t half = room / 2 + 4096;
+        auto first = f.client();
+        first->send(f.requestText("POST", "/files",
+                                  "Content-Type: multipart/form-data; boundary=edge\r\nContent-Length: " +
+                                      std::to_string(half) + "\r\n") +
+                    head + PatternBytes(0, 9000));
+        EXPECT_TRUE(f.h.runUntil([] { return UploadFilesLeft() == 1; }, plat::Seconds(5)));
+        auto second = f.client();
+        second->send(f.requestText("POST", "/files",
+                                   "Content-Type: multipart/form-data; boundary=edge\r\nContent-Length: " +
+                                       std::to_string(half) + "\r\n") +
+                     head + PatternBytes(0, 9000));
+        auto refused = second->readReply(false, 3);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 507);
+        EXPECT_TRUE(second->waitClosed(5));
+        EXPECT_EQ(UploadFilesLeft(), 1u) << "the first goes on";
+        second->close();
+        first->close();
+        EXPECT_TRUE(f.h.runUntil([&] { return f.server->numberOfHTTPConnections() == 0; }, plat::Seconds(5)));
+        EXPECT_EQ(UploadFilesLeft(), 0u);
+    }
+    {
         // A browser sends its body at once, without waiting for a go-ahead.
         std::string local = plat::fs::join(f.folder->path(), "big.epub");
         ASSERT_TRUE(plat::fs::writeAtomic(local, PatternBytes(0, room + 4096)));
