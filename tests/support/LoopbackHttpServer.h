@@ -1,7 +1,8 @@
 // A small HTTP/1.1 server on 127.0.0.1 (a port the system picks) for the
 // tests of HTTP clients: it answers each request with the next scripted
 // reply (404 when none is left), closes the connection after each answer,
-// and records what it received, chunked bodies decoded. A reply can leave
+// and records what it received, chunked bodies decoded (a gzip body can be
+// read inflated). A reply can leave
 // out its length (the body then ends with the connection) or stop half way
 // through its body while declaring all of it. It runs on a thread of its own
 // until destroyed.
@@ -30,6 +31,9 @@ struct RecordedRequest {
 
     // The first field of that name (ASCII case ignored).
     std::optional<std::string> header(std::string_view name) const;
+    // The body inflated from one whole gzip stream; none when it is not
+    // one (or has bytes after it).
+    std::optional<std::string> gunzippedBody() const;
 };
 
 struct ScriptedReply {
