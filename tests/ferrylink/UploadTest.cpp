@@ -1,7 +1,7 @@
 // Uploads over loopback: the notices of a body in the order a screen hears
 // them, the chunks a body is read in, what a route is handed at the end of
 // an upload, and the upload folder left empty by uploads nobody stored, cut
-// off, idle or stopped by a full disk.
+// off, idle, stopped with the service or by a full disk.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -185,6 +185,21 @@ TEST(FerrylinkUpload, UploadsCutOffIdleOrWithoutTheirDelimiterLeaveNothing) {
     EXPECT_TRUE(idle->waitClosed(2));
     EXPECT_TRUE(ended());
     EXPECT_EQ(UploadFilesLeft(), 0u);
+
+    // The service stops (its screen closed) while uploads run.
+    {
+        auto one = begin();
+        auto two = f.client();
+        two->send(MultipartPost(f, "cut", part).substr(0, 9000));
+        ASSERT_TRUE(f.h.runUntil([] { return UploadFilesLeft() == 2; }, plat::Seconds(5)));
+        f.server->stop();
+        EXPECT_EQ(UploadFilesLeft(), 0u) << "gone with the connections";
+        EXPECT_TRUE(one->waitClosed(5));
+        EXPECT_TRUE(two->waitClosed(5));
+        std::string error;
+        ASSERT_TRUE(f.server->start(&error)) << error;
+    }
+    EXPECT_TRUE(seen.empty());
 
     // The whole body came, but the part's delimiter never did.
     std::string open = part.substr(0, part.size() - 12);
