@@ -40,7 +40,7 @@ void SetListSettings(plat::TableView& table, bool editing) {
 // ---- The title field and the cell -------------------------------------------------------------------
 
 BookmarkViewCell::BookmarkViewCell(plat::TableViewCellStyle style, std::string reuseIdentifier)
-    : search::PublicSettingsCell(style, std::move(reuseIdentifier)) {
+    : Search::PublicSettingsCell(style, std::move(reuseIdentifier)) {
     const bool tablet = DeviceInfoService::IsTablet();
     const double width = plat::Device::screenBounds().size.width;
     TitleField = std::make_shared<BookmarkTitle>(tablet ? plat::Rect(20, 4, 220, 21) : plat::Rect(20, 4, 280, 21));

@@ -16,7 +16,7 @@
 
 #include "core/Notify.h"
 #include "core/Value.h"
-#include "search/PublicSettingsCell.h"
+#include "search/SearchBinding.h"
 #include "ui/Controls.h"
 
 namespace app::shell {
@@ -37,7 +37,7 @@ public:
 };
 
 // A row of the list: the title field, the date and the page.
-class BookmarkViewCell : public search::PublicSettingsCell {
+class BookmarkViewCell : public Search::PublicSettingsCell {
 public:
     BookmarkViewCell(plat::TableViewCellStyle style, std::string reuseIdentifier);
     std::shared_ptr<BookmarkTitle> TitleField;

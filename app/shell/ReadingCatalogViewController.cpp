@@ -75,7 +75,7 @@ void CatalogFinishCell(plat::TableViewCell& cell) {
 // ---- The progress and message row -------------------------------------------------------------------
 
 CatalogViewGeneratingCell::CatalogViewGeneratingCell(plat::TableViewCellStyle style, std::string reuseIdentifier)
-    : search::PublicSettingsCell(style, std::move(reuseIdentifier)) {
+    : Search::PublicSettingsCell(style, std::move(reuseIdentifier)) {
     const bool tablet = DeviceInfoService::IsTablet();
     const bool wide = ReadingCatalogViewController::IsWideLayout();
     const double width = plat::Device::screenBounds().size.width;
@@ -397,7 +397,7 @@ std::shared_ptr<plat::TableViewCell> ReadingCatalogViewController::CatalogTablev
         const std::string identifier(kTextReuseIdentifier);
         auto cell = std::dynamic_pointer_cast<search::PublicSettingsCell>(
             table->dequeueReusableCellWithIdentifier(identifier));
-        if (!cell) cell = std::make_shared<search::PublicSettingsCell>(plat::TableViewCellStyle::Default, identifier);
+        if (!cell) cell = std::make_shared<Search::PublicSettingsCell>(plat::TableViewCellStyle::Default, identifier);
         cell->setAccessoryView(nullptr);
         cell->setSelectionStyle(plat::TableViewCellSelectionStyle::Blue);
         auto entry = owner.Outlines->at(static_cast<size_t>(path.row)).dict();
@@ -440,7 +440,7 @@ std::shared_ptr<plat::TableViewCell> ReadingCatalogViewController::CatalogTablev
     const std::string identifier(paged ? kPagedReuseIdentifier : kEpubReuseIdentifier);
     auto cell =
         std::dynamic_pointer_cast<search::PublicSettingsCell>(table->dequeueReusableCellWithIdentifier(identifier));
-    if (!cell) cell = std::make_shared<search::PublicSettingsCell>(plat::TableViewCellStyle::Subtitle, identifier);
+    if (!cell) cell = std::make_shared<Search::PublicSettingsCell>(plat::TableViewCellStyle::Subtitle, identifier);
     const size_t count = owner.OutlineCount();
     if (count == 0 || path.row >= static_cast<int64_t>(count)) {
         // The message row.

@@ -22,7 +22,7 @@
 
 #include "core/Notify.h"
 #include "core/Value.h"
-#include "search/PublicSettingsCell.h"
+#include "search/SearchBinding.h"
 #include "ui/Controls.h"
 
 namespace app::shell {
@@ -31,7 +31,7 @@ class ContentsListHost;
 
 // The row of a plain-text book's list that shows the generation's progress,
 // or the prompt to generate and the empty-contents message.
-class CatalogViewGeneratingCell : public search::PublicSettingsCell {
+class CatalogViewGeneratingCell : public Search::PublicSettingsCell {
 public:
     CatalogViewGeneratingCell(plat::TableViewCellStyle style, std::string reuseIdentifier);
     std::shared_ptr<plat::Label> MessageLabel;

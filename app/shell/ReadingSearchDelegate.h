@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "search/SearchTextDelegate.h"
+#include "search/SearchBinding.h"
 #include "shell/ReadingViewController.h"
 
 namespace app::shell {
 
-class ReadingViewController::ReadingSearchDelegate final : public search::SearchTextDelegate {
+class ReadingViewController::ReadingSearchDelegate final : public Search::SearchTextDelegateBase {
 public:
     explicit ReadingSearchDelegate(ReadingViewController* owner) : owner(owner) {}
 

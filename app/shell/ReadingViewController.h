@@ -58,6 +58,9 @@ struct BookmarkRecord;
 namespace app::search {
 class SearchViewController;
 }
+namespace Search {
+class SearchViewController;
+}
 
 namespace app::shell {
 
@@ -180,7 +183,7 @@ public:
     const std::shared_ptr<plat::ActivityIndicatorView>& busyIndicator() const { return busyIndicator_; }
     const std::shared_ptr<ReadingSceneDelegate>& sceneDelegate() const { return sceneDelegate_; }
     // The search screen and its delegate, once ShowSearch made them.
-    const std::shared_ptr<search::SearchViewController>& searchScreen() const { return searchScreen_; }
+    std::shared_ptr<search::SearchViewController> searchScreen() const;
     const std::shared_ptr<ReadingSearchDelegate>& searchDelegate() const { return searchDelegate_; }
     const std::string& path() const { return path_; }
     const FileRecord& fileRecord() const { return fileRecord_; }
@@ -208,7 +211,9 @@ private:
     std::string title_;
     std::optional<sdk::OrvelKitScene> scene_;
     std::shared_ptr<plat::ActivityIndicatorView> busyIndicator_;
-    std::shared_ptr<search::SearchViewController> searchScreen_;
+    // The search screen through the application's binding, which keeps its
+    // delegate alive with searchDelegate_.
+    std::shared_ptr<Search::SearchViewController> search_;
     std::shared_ptr<ReadingContentsViewController> contentsScreen_;
     std::shared_ptr<ReadingSceneDelegate> sceneDelegate_;
     std::shared_ptr<ReadingSearchDelegate> searchDelegate_;

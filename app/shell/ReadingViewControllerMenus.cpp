@@ -2,6 +2,7 @@
 // screen and the scene's events.
 #include <utility>
 
+#include "search/SearchBinding.h"
 #include "search/SearchViewController.h"
 #include "shell/BookType.h"
 #include "shell/DeviceInfoService.h"
@@ -86,37 +87,46 @@ void ReadingViewController::selectSearchItem(const std::shared_ptr<plat::Object>
 
 // ---- Search screen ----------------------------------------------------------------------------------
 
+std::shared_ptr<search::SearchViewController> ReadingViewController::searchScreen() const {
+    return search_ ? search_->native() : nullptr;
+}
+
+// The search screen is made and driven through the application's binding;
+// only its showing, which the binding leaves to the platform's view
+// controllers, goes to the screen itself.
 void ReadingViewController::ShowSearch(const std::optional<std::string>& text) {
-    if (!searchScreen_) {
-        auto screen = std::make_shared<search::SearchViewController>();
+    if (!search_) {
+        auto screen = std::make_shared<Search::SearchViewController>();
         searchDelegate_ = std::make_shared<ReadingSearchDelegate>(this);
-        screen->setDelegate(searchDelegate_);
+        screen->setSearchTextDelegate(searchDelegate_);
         screen->setDocType(BookTypeFromExtension(path_));
         screen->initSearchView();
-        searchScreen_ = std::move(screen);
+        search_ = std::move(screen);
     }
-    searchScreen_->prepareSearch();
-    searchScreen_->searchBar()->becomeFirstResponder();
+    const auto& screen = search_->native();
+    screen->prepareSearch();
+    search_->pzSearchBar()->becomeFirstResponder();
     if (DeviceInfoService::IsTablet()) {
-        searchScreen_->setModalPresentationStyle(plat::ModalPresentationStyle::FormSheet);
-        presentViewControllerAnimatedCompletion(searchScreen_, true, nullptr);
+        screen->setModalPresentationStyle(plat::ModalPresentationStyle::FormSheet);
+        presentViewControllerAnimatedCompletion(screen, true, nullptr);
     } else {
-        view()->addSubview(searchScreen_->view());
+        view()->addSubview(screen->view());
     }
     SetBarsVisible(false);
-    if (text && !text->empty()) searchScreen_->selectionSearchClicked(*text);
+    if (text && !text->empty()) search_->selectionSearchClicked(*text);
 }
 
 void ReadingViewController::ResetSearchScreen() {
-    if (searchScreen_) searchScreen_->clearSearch();
+    if (search_) search_->native()->clearSearch();
 }
 
 void ReadingViewController::CloseSearchScreen() {
-    if (!searchScreen_) return;
+    if (!search_) return;
+    const auto& screen = search_->native();
     // A presented search screen is dismissed, not only taken off the window:
     // a screen left presented could never be presented again.
-    if (presentedViewController() == searchScreen_.get()) dismissViewControllerAnimatedCompletion(true, nullptr);
-    else if (searchScreen_->isViewLoaded()) searchScreen_->view()->removeFromSuperview();
+    if (presentedViewController() == screen.get()) dismissViewControllerAnimatedCompletion(true, nullptr);
+    else if (screen->isViewLoaded()) screen->view()->removeFromSuperview();
 }
 
 void ReadingViewController::ReadingSearchDelegate::stopSearch() {
