@@ -1,6 +1,8 @@
 // Drawing a settings-style row background.
 #include "search/UACellBackgroundView.h"
 
+#include "Scene/CMKCellBackgroundView.h"
+
 namespace app::search {
 
 plat::Color UACellBackgroundView::rowFillColor() { return plat::Color::rgba(249 / 255.0, 245 / 255.0, 240 / 255.0, 1); }
@@ -29,8 +31,6 @@ void UACellBackgroundView::drawRect(plat::Rect) {
     plat::Gc* gc = plat::graphicsGetCurrentContext();
     if (!gc) return;
     const plat::Rect b = bounds();
-    const double minX = b.minX(), midX = b.midX(), maxX = b.maxX();
-    const double minY = b.minY(), midY = b.midY(), maxY = b.maxY();
     const plat::Color fill = m_isSelectBackgroundView ? selectedRowFillColor() : rowFillColor();
     const double lineWidth = m_isSelectBackgroundView ? 0 : 1;
     gc->setStrokeColor(rowBorderColor());
@@ -38,51 +38,15 @@ void UACellBackgroundView::drawRect(plat::Rect) {
     gc->setShouldAntialias(true);
     if (m_position < 0 || m_position > 3) return;
 
-    const double top = m_position <= 1 ? minY : minY - 1;
-    const double r = kCornerRadius;
-    auto outline = [&] {
-        gc->beginPath();
-        switch (m_position) {
-        case 0:
-            gc->moveToPoint(minX, midY);
-            gc->addArcToPoint(minX, top, midX, top, r);
-            gc->addArcToPoint(maxX, top, maxX, midY, r);
-            gc->addArcToPoint(maxX, maxY, midX, maxY, r);
-            gc->addArcToPoint(minX, maxY, minX, midY, r);
-            break;
-        case 1:
-            gc->moveToPoint(minX, maxY);
-            gc->addArcToPoint(minX, top, midX, top, r);
-            gc->addArcToPoint(maxX, top, maxX, maxY, r);
-            gc->addLineToPoint(maxX, maxY);
-            gc->addLineToPoint(minX, maxY);
-            break;
-        case 2:
-            gc->moveToPoint(minX, top);
-            gc->addArcToPoint(minX, maxY, midX, maxY, r);
-            gc->addArcToPoint(maxX, maxY, maxX, top, r);
-            gc->addLineToPoint(maxX, top);
-            gc->addLineToPoint(minX, top);
-            break;
-        default:
-            gc->moveToPoint(minX, top);
-            gc->addLineToPoint(maxX, top);
-            gc->addLineToPoint(maxX, maxY);
-            gc->addLineToPoint(minX, maxY);
-            gc->addLineToPoint(minX, top);
-            break;
-        }
-        gc->closePath();
-    };
-
+    const double top = CMKGroupedRowTop(b, m_position);
     gc->saveGState();
-    outline();
+    CMKAddGroupedRowOutline(*gc, b, m_position);
     gc->clip();
     // Two equal stops: the fill is flat.
-    gc->drawLinearGradient({{0, fill}, {1, fill}}, plat::Point{minX, top}, plat::Point{minX, maxY}, 0);
+    gc->drawLinearGradient({{0, fill}, {1, fill}}, plat::Point{b.minX(), top}, plat::Point{b.minX(), b.maxY()}, 0);
     // Stroked inside the clip, so only the inner half of the border shows.
     if (lineWidth > 0) {
-        outline();
+        CMKAddGroupedRowOutline(*gc, b, m_position);
         gc->strokePath();
     }
     gc->restoreGState();
