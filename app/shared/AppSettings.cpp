@@ -18,6 +18,7 @@ struct AppSettingsState {
     OptText identity;
     OptText serverAddress;
     OptText uploadAddress;
+    bool reportsAllowed = false;
     int commits = 0;
 };
 
@@ -64,6 +65,18 @@ OptText AppSettings::ServerAddress() { return ReadAppSetting(&AppSettingsState::
 void AppSettings::SetServerAddress(OptText value) { WriteAppSetting(&AppSettingsState::serverAddress, std::move(value)); }
 OptText AppSettings::UploadAddress() { return ReadAppSetting(&AppSettingsState::uploadAddress); }
 void AppSettings::SetUploadAddress(OptText value) { WriteAppSetting(&AppSettingsState::uploadAddress, std::move(value)); }
+
+bool AppSettings::ReportsAllowed() {
+    auto state = AppSettingsNow();
+    std::lock_guard<std::mutex> hold(state->mutex);
+    return state->reportsAllowed;
+}
+
+void AppSettings::SetReportsAllowed(bool allowed) {
+    auto state = AppSettingsNow();
+    std::lock_guard<std::mutex> hold(state->mutex);
+    state->reportsAllowed = allowed;
+}
 
 plat::Task<void> AppSettings::LoadAsync() {
     auto state = AppSettingsNow();

@@ -6,6 +6,10 @@
 // each), so later changes stay in memory. Until a page sets an address
 // there is none, and nothing is sent to a server.
 //
+// Beside them, the reader's consent to the report log: off until the reader
+// turns it on, held for the process like the three values. Without it no
+// entry is written and no report is uploaded.
+//
 // The operations are started on main; callers that do not wait `detach`
 // them (a failure then goes to the log).
 #pragma once
@@ -28,6 +32,8 @@ public:
     static void SetServerAddress(OptText value);
     static OptText UploadAddress();
     static void SetUploadAddress(OptText value);
+    static bool ReportsAllowed();
+    static void SetReportsAllowed(bool allowed);
 
     // Copies the stored row's texts into the three values; without a row
     // they stay as they are.
