@@ -5,6 +5,9 @@
 
 #include <sys/statvfs.h>
 
+#include <algorithm>
+#include <climits>
+
 #include "FileResource.h"
 #include "HTTPServer.h"
 #include "core/Files.h"
@@ -64,9 +67,18 @@ HTTPConnection::~HTTPConnection() {
 
 void HTTPConnection::die() { plat::NotificationCenter::defaultCenter().post(kHTTPConnectionDidDie, this); }
 
-bool HTTPConnection::socketWillConnect(AsyncSocket&) {
-    // TLS would be set up here for a connection class that speaks it; this
-    // one does not (isSecureServer).
+bool HTTPConnection::socketWillConnect(AsyncSocket& socket) {
+    if (!isSecureServer()) return true;
+    auto identity = sslIdentityAndCertificates();
+    if (!identity || identity->certificates.empty()) return true;
+    auto layer = MakeTLSServerLayer(*identity);
+    if (!layer) {
+        // A connection that was to speak TLS never falls back to plain HTTP.
+        socket.disconnect();
+        return true;
+    }
+    socket.setStreamLayer(std::move(layer));
+    secure_ = true;
     return true;
 }
 
@@ -332,18 +344,101 @@ void HTTPConnection::replyToHTTPRequest() {
         handleVersionNotSupported(version);
         return;
     }
+    bool routed = FileResource::canHandle(request_);
+    if (routed && !passesProtection()) return;
     if (routeToFileResource()) return;
     const std::string& method = request_.method();
     if (method != "GET" && method != "HEAD") {
         handleUnknownMethod(method);
         return;
     }
-    const std::string& path = request_.target();
-    if (isPasswordProtected(path) && !isAuthenticated()) {
-        handleAuthenticationFailed();
-        return;
+    if (!routed && !passesProtection()) return;
+    handleResponseMethod(httpResponseForURI(request_.target()), method);
+}
+
+bool HTTPConnection::passesProtection() {
+    if (!isPasswordProtected(protectionPath()) || isAuthenticated()) return true;
+    handleAuthenticationFailed();
+    return false;
+}
+
+std::string HTTPConnection::protectionPath() const {
+    std::string path = request_.path();
+    if (!FileResource::canHandle(request_)) return path;
+    // The routes take "/Files.json/x" as "/files/x": protection is asked
+    // about the same path, so no spelling of a route slips past it.
+    size_t routeEnd = path.find('/', 1);
+    std::string route = path.substr(1, routeEnd == std::string::npos ? std::string::npos : routeEnd - 1);
+    route = route.substr(0, route.find('.'));
+    for (char& c : route)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return "/" + route + (routeEnd == std::string::npos ? std::string() : path.substr(routeEnd));
+}
+
+bool HTTPConnection::isAuthenticated() {
+    auto field = request_.headerField("Authorization");
+    if (!field) return false;
+    HTTPAuthorization authorization = HTTPAuthorization::parse(*field);
+    if (useDigestAccessAuthentication()) return isDigestAuthenticated(authorization);
+    return isBasicAuthenticated(authorization);
+}
+
+bool HTTPConnection::isDigestAuthenticated(const HTTPAuthorization& a) {
+    if (a.scheme != AuthorizationScheme::Digest || !a.username) return false;
+    auto password = passwordForUser(*a.username);
+    if (!password || password->empty()) return false;
+    // The realm the client hashed must be this one: a response made for
+    // another realm is not a proof for this.
+    if (!a.realm || *a.realm != realm()) return false;
+    if (!a.uri || *a.uri != request_.target()) return false;
+    if (!a.nonce) return false;
+    if (nonce_ && *a.nonce == *nonce_) {
+        // An adopted nonce ages as a listed one does.
+        if (RecentNonces::expired(nonceIssued_)) return false;
+    } else if (auto issued = RecentNonces::issuedAt(*a.nonce)) {
+        nonce_ = *a.nonce;
+        nonceIssued_ = *issued;
+        lastNC_ = 0;
+    } else {
+        return false;
     }
-    handleResponseMethod(httpResponseForURI(path), method);
+    // The count: up to eight hexadecimal digits within the signed 32-bit
+    // range; anything else reads as 0, which is never above lastNC.
+    int64_t count = 0;
+    if (a.nc && !a.nc->empty() && a.nc->size() <= 8) {
+        for (char c : *a.nc) {
+            int digit = c >= '0' && c <= '9'   ? c - '0'
+                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                               : -1;
+            if (digit < 0) {
+                count = 0;
+                break;
+            }
+            count = count * 16 + digit;
+        }
+        if (count > INT32_MAX) count = 0;
+    }
+    if (count <= lastNC_) return false;
+    lastNC_ = static_cast<int32_t>(count);
+    if (!a.response) return false;
+    std::string expected = DigestResponse(a, request_.method(), *password);
+    return SameInConstantTime(expected, *a.response);
+}
+
+bool HTTPConnection::isBasicAuthenticated(const HTTPAuthorization& a) const {
+    // A Basic password travels as it is typed: only TLS keeps it private.
+    if (!secure_ || a.scheme != AuthorizationScheme::Basic) return false;
+    auto decoded = plat::codec::base64Decode(a.credentials);
+    if (!decoded || !plat::net::isValidUtf8(*decoded)) return false;
+    plat::Secret credentials(*decoded);
+    std::fill(decoded->begin(), decoded->end(), '\0');
+    std::string_view text = credentials.reveal();
+    size_t colon = text.find(':');
+    if (colon == std::string_view::npos) return false;
+    auto password = passwordForUser(std::string(text.substr(0, colon)));
+    if (!password || password->empty()) return false;
+    return password->equals(plat::Secret(text.substr(colon + 1)));
 }
 
 bool HTTPConnection::routeToFileResource() {

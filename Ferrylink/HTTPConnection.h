@@ -15,8 +15,10 @@
 #include <string_view>
 #include <vector>
 
+#include "HTTPAuthentication.h"
 #include "UploadReceiver.h"
 #include "core/Runtime.h"
+#include "core/Secret.h"
 #include "core/Value.h"
 #include "net/AsyncSocket.h"
 #include "net/HttpMessage.h"
@@ -108,15 +110,36 @@ public:
     // Since when the connection has been waiting for its request (loop time).
     plat::Seconds waitingSince() const { return waitingSince_; }
 
-    // Protection and TLS hooks: no path is protected and no TLS is spoken.
+    // Protection and TLS hooks. These answers keep every path open and the
+    // service on plain HTTP; a connection class that protects paths or
+    // speaks TLS gives others.
     virtual bool isSecureServer() const { return false; }
+    // The identity TLS is spoken with (none: no TLS).
+    virtual std::optional<TLSIdentity> sslIdentityAndCertificates() const { return std::nullopt; }
+    // `path` is the one routing uses: no query, and a file route's name in
+    // lower case ("/FILES.x/a" is asked as "/files/a").
     virtual bool isPasswordProtected(const std::string& path) const { return false; }
     virtual bool useDigestAccessAuthentication() const { return true; }
     virtual std::string realm() const { return "Ferrylink"; }
-    // Credentials are checked only where a path is protected, and none is.
-    virtual bool isAuthenticated() const { return false; }
+    // The password of `user` (none: the user is unknown).
+    virtual std::optional<plat::Secret> passwordForUser(const std::string& user) const { return std::nullopt; }
+
+    // Whether the current request carries valid credentials: Digest while
+    // useDigestAccessAuthentication answers yes, else Basic, which is taken
+    // only over TLS. A Digest nonce count is used up even when the response
+    // then turns out wrong.
+    bool isAuthenticated();
     virtual void addDigestAuthChallenge(plat::net::HttpMessage& response);
     virtual void addBasicAuthChallenge(plat::net::HttpMessage& response);
+    // A new nonce, listed in RecentNonces for its lifetime.
+    std::string generateNonce() { return RecentNonces::issue(); }
+    static void removeRecentNonce(const std::string& nonce) { RecentNonces::remove(nonce); }
+    // Whether this connection speaks TLS.
+    bool isSecure() const { return secure_; }
+    // The Digest nonce this connection has taken from a client, and the
+    // count last accepted with it.
+    const std::optional<std::string>& nonce() const { return nonce_; }
+    int32_t lastNC() const { return lastNC_; }
 
     // Reply side.
     std::optional<std::string> filePathForURI(const std::string& path) const;
@@ -153,6 +176,11 @@ protected:
     std::shared_ptr<HTTPServer> server() const { return server_.lock(); }
 
 private:
+    bool isDigestAuthenticated(const HTTPAuthorization& authorization);
+    bool isBasicAuthenticated(const HTTPAuthorization& authorization) const;
+    std::string protectionPath() const;
+    // False, with the 401 sent, when a protected path lacks credentials.
+    bool passesProtection();
     void readNextHeadLine();
     void headDidComplete();
     bool admitRequest();
@@ -193,6 +221,11 @@ private:
     plat::TimerId idleTimer_ = 0;
     plat::TimerId headTimer_ = 0;
     plat::TimerId bodyTimer_ = 0;
+
+    std::optional<std::string> nonce_;
+    double nonceIssued_ = 0;  // loop clock, when nonce_ was issued
+    int32_t lastNC_ = 0;
+    bool secure_ = false;
 };
 
 }  // namespace ferrylink

@@ -290,7 +290,7 @@ void HTTPConnection::handleAuthenticationFailed() {
 
 void HTTPConnection::addDigestAuthChallenge(HttpMessage& response) {
     response.setHeaderField("WWW-Authenticate", "Digest realm=\"" + realm() + "\", qop=\"auth\", nonce=\"" +
-                                                    plat::net::newUuidString() + "\"");
+                                                    generateNonce() + "\"");
 }
 
 void HTTPConnection::addBasicAuthChallenge(HttpMessage& response) {

@@ -45,6 +45,7 @@ uint16_t NumericPort(const sockaddr_storage& address) {
 
 }  // namespace
 
+StreamLayer::~StreamLayer() = default;
 AsyncSocketDelegate::~AsyncSocketDelegate() = default;
 void AsyncSocketDelegate::socketDidReadData(AsyncSocket&, std::string, long) {}
 void AsyncSocketDelegate::socketDidWriteData(AsyncSocket&, long) {}
@@ -147,13 +148,27 @@ void AsyncSocket::readToLength(size_t length, Seconds timeout, long tag) {
     updateWatch();
 }
 
+void AsyncSocket::setStreamLayer(std::unique_ptr<StreamLayer> layer) { m_layer = std::move(layer); }
+
 void AsyncSocket::writeData(std::string data, Seconds timeout, long tag) {
     PLAT_ASSERT_MAIN();
     if (m_fd < 0 || m_closing || data.empty()) return;
     Write write;
-    write.data = std::move(data);
     write.timeout = timeout.count();
     write.tag = tag;
+    if (m_layer) {
+        // A write the layer holds back is still reported, in its order.
+        if (!m_layer->send(data, write.data)) {
+            closeNow(EPROTO);
+            return;
+        }
+    } else {
+        write.data = std::move(data);
+    }
+    queueWrite(std::move(write));
+}
+
+void AsyncSocket::queueWrite(Write write) {
     m_writes.push_back(std::move(write));
     if (m_writes.size() == 1) {
         startWriteTimer();
@@ -228,8 +243,18 @@ void AsyncSocket::receive() {
         size_t want = std::min(sizeof buffer, hold - m_in.size());
         ssize_t n = recv(m_fd, buffer, want, 0);
         if (n > 0) {
-            m_in.append(buffer, static_cast<size_t>(n));
             taken += static_cast<size_t>(n);
+            if (!m_layer) {
+                m_in.append(buffer, static_cast<size_t>(n));
+                continue;
+            }
+            Write answer;
+            answer.report = false;
+            if (!m_layer->receive(std::string_view(buffer, static_cast<size_t>(n)), m_in, answer.data)) {
+                closeNow(EPROTO);
+                return;
+            }
+            if (!answer.data.empty()) queueWrite(std::move(answer));
             continue;
         }
         if (n == 0) {
@@ -305,10 +330,12 @@ void AsyncSocket::flushWrites() {
         sent += static_cast<size_t>(n);
         if (write.written < write.data.size()) continue;
         long tag = write.tag;
+        bool report = write.report;
         m_writes.pop_front();
         if (m_writeTimer) MainLoop::main().invalidate(m_writeTimer);
         m_writeTimer = 0;
         startWriteTimer();
+        if (!report) continue;
         if (auto d = delegate()) d->socketDidWriteData(*this, tag);
     }
     if (m_fd >= 0 && sent > 0) rearmStallTimer();

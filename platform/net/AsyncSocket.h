@@ -16,6 +16,21 @@ namespace plat::net {
 
 class AsyncSocket;
 
+// A layer between the peer's bytes and the socket's reads and writes (TLS
+// is one): what arrives is turned into the bytes reads see, and each write
+// into the bytes that go to the peer. A layer may also answer the peer on
+// its own (a handshake). A false answer ends the socket.
+class StreamLayer {
+public:
+    virtual ~StreamLayer();
+    // The peer's bytes: appends what reads see to `plain` and what must go
+    // back to the peer to `toPeer`.
+    virtual bool receive(std::string_view bytes, std::string& plain, std::string& toPeer) = 0;
+    // A write: appends its bytes for the peer to `toPeer` (nothing yet when
+    // the layer holds it back until it is ready).
+    virtual bool send(std::string_view plain, std::string& toPeer) = 0;
+};
+
 // What a socket reports. The socket holds its delegate weakly and keeps it
 // alive for the length of each call.
 class AsyncSocketDelegate {
@@ -61,6 +76,11 @@ public:
     // (the default) means none; a slow peer that keeps reading is never cut.
     void setStallTimeout(Seconds timeout);
 
+    // Puts `layer` between the peer and this socket's reads and writes, for
+    // every byte from now on; set before the first read or write.
+    void setStreamLayer(std::unique_ptr<StreamLayer> layer);
+    bool hasStreamLayer() const { return m_layer != nullptr; }
+
     // Closes at once; queued reads and writes are dropped.
     void disconnect();
     // Sends every write queued so far, then closes; reads are dropped and
@@ -95,8 +115,10 @@ private:
         size_t written = 0;
         double timeout = -1;
         long tag = 0;
+        bool report = true;  // false for a layer's own bytes
     };
 
+    void queueWrite(Write write);
     void updateWatch();
     void onEvents(unsigned events);
     void receive();
@@ -116,6 +138,7 @@ private:
     WatchId m_watch = 0;
     unsigned m_watchedEvents = 0;
     std::weak_ptr<AsyncSocketDelegate> m_delegate;
+    std::unique_ptr<StreamLayer> m_layer;
     std::string m_in;
     std::deque<Read> m_reads;
     std::deque<Write> m_writes;
