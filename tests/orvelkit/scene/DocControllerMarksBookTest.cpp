@@ -4,11 +4,12 @@
 // into the book's "ReadingData" when the scene is released, and after the
 // book is opened again is drawn over the same pixels of the screen; a
 // highlight over a spread is one row shown on both pages and deleted from
-// both.
+// both; a mark deleted from the annotation list is gone from the book.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "../DRUXReflowBook.h"
 #include "../DRUXTextBook.h"
 #include "SceneTestSupport.h"
+#include "Scene/AnnotationViewCell.h"
+#include "Scene/AnnotationViewController.h"
 #include "Scene/CMKDRUXAnnotation.h"
 #include "Scene/CMKScene.h"
 #include "drux/core/kit/DruxKit.h"
@@ -254,6 +257,94 @@ TEST(DocControllerMarksBook, AHighlightOverASpreadIsOneRowShownOnBothPagesAndDel
     ASSERT_TRUE(store);
     EXPECT_EQ(store->readingDataState(), CMKDRUXAnnotation::kReadingDataAbsent) << "the last mark took the part";
     EXPECT_TRUE(engine->closeBook());
+}
+
+
+// The annotation list of a book with two highlights: one section of two
+// rows, each with the text it covers; a deletion in edit mode takes the
+// first out of the working table and the list, and after the book is
+// opened again the list holds only the other.
+TEST(DocControllerMarksBook, AMarkDeletedFromTheListInEditModeIsGoneFromTheReopenedBook) {
+    plat::test::Harness harness;
+    plat::Env::current().resources = LECTRA_BUILD_RESOURCES;
+    scenetest::SceneApplicationSettings(plat::Rect(0, 0, 768, 1024));
+    CMKSettingData::sharedSetting()->setAnimationType(0);
+    MarksBookKit kit;
+    const std::string path = plat::fs::join(harness.sandbox().documents(), "listed.drux");
+    ASSERT_EQ("", druxgen::WriteFile(orveltest::DRUXTextBook({{{20, 30, {{L"0", L"10", L"Hello world", L"", {}}}, L"12"}}}),
+                                     orveltest::OrvelWide(path)));
+    orveltest::AnnotationDatabase db;
+    db.handOver();
+    const int64_t fileID = db.addFile("listed.drux");
+    const auto rows = [&] {
+        return db.sqliteProgram("SELECT Type FROM FileAnnotationsInfo WHERE FileID = " + std::to_string(fileID) + ";");
+    };
+    // The list of the open book, shown and gathered.
+    const auto showList = [&](MarksBookScene& reading) {
+        auto screen = reading.scene->getAnnotationViewController();
+        EXPECT_TRUE(screen);
+        if (!screen) return screen;
+        harness.window()->addSubview(screen->view());
+        screen->viewWillAppear(false);
+        harness.advance(plat::Seconds(0.01));
+        return screen;
+    };
+    const auto rowText = [](AnnotationViewController& screen, int64_t row) {
+        auto cell = std::dynamic_pointer_cast<AnnotationViewCell>(
+            screen.tableViewCellForRowAtIndexPath(screen.tableView().get(), {0, row}));
+        return cell ? cell->labelContent()->text() : plat::Str(u"no cell");
+    };
+    plat::Str kept;
+    {
+        MarksBookScene reading(harness, plat::str::fromUtf8(path));
+        ASSERT_TRUE(reading.opened);
+        auto engine = std::dynamic_pointer_cast<CMKDRUXEngine>(reading.scene->docEngine());
+        ASSERT_TRUE(engine);
+        const auto pieces = orveltest::DRUXTextPieces(*engine, 1);
+        ASSERT_FALSE(pieces.empty());
+        ASSERT_FALSE(pieces[0].empty());
+        auto controller = reading.scene->docController();
+        for (int character : {2, 8}) {
+            const __DK_POS middle = orveltest::DRUXTextCentre(pieces[0][0], character);
+            auto cell = reading.cell();
+            const plat::Point pressed = cell->convertPointToView(
+                engine->logicalToDevicePointWithViewRectAndPageNumber(plat::Point(middle.x, middle.y), cell->frame(), 1),
+                reading.scene->getView().get());
+            ASSERT_TRUE(controller->selectionController()->selectObject(pressed));
+            controller->highlightMenuItem(nullptr);
+            harness.advance(plat::Seconds(0.1));
+        }
+        ASSERT_EQ(rows(), (std::vector<std::string>{"4", "4"}));
+        auto screen = showList(reading);
+        ASSERT_TRUE(screen);
+        auto table = screen->tableView();
+        ASSERT_EQ(1, table->numberOfSections());
+        ASSERT_EQ(2, table->numberOfRowsInSection(0));
+        // In the store's order.
+        const plat::Str deleted = rowText(*screen, 0), left = rowText(*screen, 1);
+        EXPECT_EQ((std::set<plat::Str>{u"Hello", u"world"}), (std::set<plat::Str>{deleted, left}));
+
+        screen->actionEdit(dynamic_cast<plat::Button*>(screen->view()->viewWithTag(AnnotationViewController::kEditTag)));
+        ASSERT_TRUE(table->isEditing());
+        screen->tableViewCommitEditingStyleForRowAtIndexPath(table.get(), plat::TableViewCellEditingStyle::Delete, {0, 0});
+        EXPECT_EQ(rows(), (std::vector<std::string>{"4"}));
+        ASSERT_EQ(1, table->numberOfRowsInSection(0));
+        EXPECT_EQ(left, rowText(*screen, 0));
+        harness.advance(plat::Seconds(1));
+        harness.settle();
+        EXPECT_EQ(1u, reading.highlights().size()) << "the page shows the other highlight only";
+        screen->view()->removeFromSuperview();
+        kept = left;
+    }
+    {
+        MarksBookScene reading(harness, plat::str::fromUtf8(path));
+        ASSERT_TRUE(reading.opened);
+        auto screen = showList(reading);
+        ASSERT_TRUE(screen);
+        ASSERT_EQ(1, screen->tableView()->numberOfRowsInSection(0));
+        EXPECT_EQ(kept, rowText(*screen, 0));
+        screen->view()->removeFromSuperview();
+    }
 }
 
 
