@@ -157,7 +157,8 @@ void AsyncSocket::writeData(std::string data, Seconds timeout, long tag) {
     write.timeout = timeout.count();
     write.tag = tag;
     if (m_layer) {
-        // A write the layer holds back is still reported, in its order.
+        // A write the layer holds back is reported in its order, though its
+        // bytes go out only once the layer lets them (with its own answer).
         if (!m_layer->send(data, write.data)) {
             closeNow(EPROTO);
             return;

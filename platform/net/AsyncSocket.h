@@ -27,7 +27,8 @@ public:
     // back to the peer to `toPeer`.
     virtual bool receive(std::string_view bytes, std::string& plain, std::string& toPeer) = 0;
     // A write: appends its bytes for the peer to `toPeer` (nothing yet when
-    // the layer holds it back until it is ready).
+    // the layer holds it back until it is ready; the socket then reports
+    // the write at once, and a close after writing does not wait for it).
     virtual bool send(std::string_view plain, std::string& toPeer) = 0;
 };
 

@@ -276,6 +276,54 @@ TEST(NetAsyncSocket, ReadTimeOutRunsOnTheLoopClock) {
     EXPECT_EQ(pair.log->ended, 1);
 }
 
+// A toy layer: the peer's bytes reach reads in upper case, a write goes out
+// in brackets, a "?" from the peer is answered with "!" by the layer alone,
+// writes are held until the peer's first bytes came, and "#" is a fault.
+struct BracketLayer : StreamLayer {
+    bool ready = false;
+    std::string held;
+    bool receive(std::string_view bytes, std::string& plain, std::string& toPeer) override {
+        if (bytes.find('#') != std::string_view::npos) return false;
+        if (!ready) {
+            ready = true;
+            toPeer += held;
+        }
+        for (char c : bytes) {
+            if (c == '?') toPeer += '!';
+            else plain += static_cast<char>(toupper(static_cast<unsigned char>(c)));
+        }
+        return true;
+    }
+    bool send(std::string_view plain, std::string& toPeer) override {
+        (ready ? toPeer : held) += "[" + std::string(plain) + "]";
+        return true;
+    }
+};
+
+TEST(NetAsyncSocket, AStreamLayerStandsBetweenThePeerAndReadsAndWrites) {
+    test::Harness h;
+    SocketPair pair;
+    pair.socket->setStreamLayer(std::make_unique<BracketLayer>());
+    pair.socket->writeData("early", Seconds(-1), 1);
+    pair.socket->readToData("\n", Seconds(-1), 100, 7);
+    ASSERT_TRUE(h.runUntil([&] { return pair.log->writes.size() == 1; }, Seconds(5)));
+    EXPECT_EQ(pair.readPeer(), "") << "held until the layer is ready";
+    ASSERT_EQ(send(pair.peer, "ab?c\n", 5, 0), 5);
+    ASSERT_TRUE(h.runUntil([&] { return pair.log->reads.size() == 1; }, Seconds(5)));
+    EXPECT_EQ(pair.log->reads[0], (std::pair<std::string, long>{"ABC\n", 7}));
+    pair.socket->writeData("late", Seconds(-1), 2);
+    ASSERT_TRUE(h.runUntil([&] { return pair.log->writes.size() == 2; }, Seconds(5)));
+    // The layer's own answer goes out in its place and is not reported.
+    EXPECT_EQ(pair.readPeer(), "[early]![late]");
+    EXPECT_EQ(pair.log->writes, (std::vector<long>{1, 2}));
+    // A layer that fails ends the socket.
+    pair.socket->readToData("\n", Seconds(-1), 100, 8);
+    ASSERT_EQ(send(pair.peer, "#\n", 2, 0), 2);
+    ASSERT_TRUE(h.runUntil([&] { return pair.log->ended == 1; }, Seconds(5)));
+    EXPECT_EQ(pair.log->error, EPROTO);
+    EXPECT_EQ(pair.log->reads.size(), 1u);
+}
+
 TEST(NetTcpListener, NamesEveryAddressItListensOn) {
     test::Harness h;
     auto listener = TcpListener::create();
