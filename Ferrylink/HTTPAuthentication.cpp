@@ -92,7 +92,7 @@ NonceList& Nonces() {
     if (!list.registered) {
         list.registered = true;
         // A test's nonces do not outlive it.
-        plat::SingletonRegistry::add("RecentNonces", [] {
+        plat::SingletonRegistry::add("recentNonces", [] {
             Nonces().entries.clear();
             Nonces().registered = false;
         });
@@ -179,6 +179,12 @@ void RecentNonces::remove(std::string_view nonce) {
 }
 
 size_t RecentNonces::count() { return Nonces().entries.size(); }
+
+std::vector<std::string> RecentNonces::list() {
+    std::vector<std::string> out;
+    for (const NonceEntry& entry : Nonces().entries) out.push_back(entry.nonce);
+    return out;
+}
 
 bool RecentNonces::expired(double issued) { return LoopNow() - issued >= kNonceLifetime; }
 

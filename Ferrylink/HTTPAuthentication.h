@@ -66,6 +66,8 @@ public:
     static std::optional<double> issuedAt(std::string_view nonce);
     static void remove(std::string_view nonce);
     static size_t count();
+    // The listed nonces, oldest first.
+    static std::vector<std::string> list();
     // Whether a nonce issued at `issued` is past its lifetime now.
     static bool expired(double issued);
 };

@@ -134,6 +134,8 @@ public:
     // A new nonce, listed in RecentNonces for its lifetime.
     std::string generateNonce() { return RecentNonces::issue(); }
     static void removeRecentNonce(const std::string& nonce) { RecentNonces::remove(nonce); }
+    // The nonces any connection issued within their lifetime, oldest first.
+    static std::vector<std::string> recentNonces() { return RecentNonces::list(); }
     // Whether this connection speaks TLS.
     bool isSecure() const { return secure_; }
     // The Digest nonce this connection has taken from a client, and the

@@ -277,12 +277,13 @@ TEST(FerrylinkAuthentication, RecentNoncesKeepTheNewestOnly) {
     plat::test::Harness h;
     std::vector<std::string> issued;
     for (size_t i = 0; i < RecentNonces::kMaxRecentNonces + 6; ++i) issued.push_back(RecentNonces::issue());
-    EXPECT_EQ(RecentNonces::count(), RecentNonces::kMaxRecentNonces);
+    auto listed = HTTPConnection::recentNonces();
+    EXPECT_EQ(listed, std::vector<std::string>(issued.begin() + 6, issued.end()));
     EXPECT_EQ(RecentNonces::issuedAt(issued[5]), std::nullopt);
     EXPECT_TRUE(RecentNonces::issuedAt(issued[6]));
     EXPECT_TRUE(RecentNonces::issuedAt(issued.back()));
     h.advance(plat::Seconds(RecentNonces::kNonceLifetime));
-    EXPECT_EQ(RecentNonces::count(), 0u);
+    EXPECT_TRUE(HTTPConnection::recentNonces().empty());
 }
 
 TEST(FerrylinkAuthentication, BasicIsRefusedOverPlainHttp) {
