@@ -40,7 +40,9 @@ lectra_phase "main job" bash -c '"$1/tools/druxgen/druxgen" tools/lectra-render/
     "$1/tools/lectra-read/lectra-read" tools/lectra-read/sample-book.txt -o "$1/read-txt.png" &&
     "$1/tools/lectra-read/lectra-read" "$1/sample.epub" -o "$1/read-epub.png" &&
     rm -rf "$1/lectra-home" &&
-    if command -v xvfb-run > /dev/null; then show=(xvfb-run -a -s "-screen 0 1280x1100x24"); else show=(env -u DISPLAY); fi &&
+    if command -v Xvfb > /dev/null && command -v xauth > /dev/null; then
+        show=(bash scripts/with-xvfb.sh -s "-screen 0 1280x1100x24")
+    else show=(env -u DISPLAY); fi &&
     for book in drux:sample.drux pdf:sample.pdf txt:tools/lectra-read/sample-book.txt epub:sample.epub; do
         kind=${book%%:*} file=${book#*:}
         case $file in tools/*) ;; *) file="$1/$file" ;; esac

@@ -34,10 +34,26 @@ struct DisplayCloser {
 };
 using DisplayHandle = std::unique_ptr<Display, DisplayCloser>;
 
+// The program's windows come and go while the tree is searched (the toolkit
+// makes and destroys windows of its own), so a child listed by the query can
+// be gone when its attributes are asked for. Xlib's default handler answers
+// the BadWindow that gives by ending this test program; during the search such
+// an error only means "not this window", and the call that met it fails.
+int IgnoreWindowGone(Display*, XErrorEvent*) { return 0; }
+
 // The viewable top-level window titled `title`, searched for at most
 // `seconds` (there is no window manager: top-level windows are the root's
 // children).
 std::optional<Window> FindWindow(Display* display, const std::string& title, double seconds) {
+    struct ErrorsIgnored {
+        explicit ErrorsIgnored(Display* on) : display(on), previous(XSetErrorHandler(IgnoreWindowGone)) {}
+        ~ErrorsIgnored() {
+            XSync(display, False);
+            XSetErrorHandler(previous);
+        }
+        Display* display;
+        int (*previous)(Display*, XErrorEvent*);
+    } ignored(display);
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
         Window root = 0, parent = 0, *children = nullptr;
