@@ -13,7 +13,6 @@
 #include "core/Runtime.h"
 #include "core/Secret.h"
 #include "net/HttpMessage.h"
-#include "shared/AppSettings.h"
 #include "shared/BridgeCommandNames.h"
 #include "shared/CatalogueDatabase.h"
 #include "shared/FileKinds.h"
@@ -22,6 +21,7 @@
 #include "shared/RecordStore.h"
 #include "shared/ScriptReplyChannel.h"
 #include "shared/ServerTransport.h"
+#include "shared/ServerApiClient.h"
 #include "shared/StorageRoots.h"
 #include "tk/ServiceLocator.h"
 
@@ -443,8 +443,8 @@ plat::Task<std::pair<std::string, std::string>> LibraryService::ServerAndIdentit
         server = row->Text2.value_or(std::string());
         identity = row->Text1.value_or(std::string());
     }
-    if (!AppSettings::IsServerAddress(server)) server.clear();
-    while (!server.empty() && server.back() == '/') server.pop_back();
+    // https, or http to this machine; empty otherwise, and nothing is sent.
+    server = ServerApiClient::UsableAddress(server);
     co_return std::make_pair(std::move(server), std::move(identity));
 }
 

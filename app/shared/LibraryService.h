@@ -13,8 +13,9 @@
 // own (the page's operations) are tasks the caller detaches.
 //
 // Two operations talk to the first server, whose address and the identity
-// come from the settings row; the server's address must be http or https,
-// and each value goes into the URL percent-encoded on its own.
+// come from the settings row; the server's address must be https, or http to
+// this machine (ServerApiClient::UsableAddress), and each value goes into the
+// URL percent-encoded on its own.
 #pragma once
 
 #include <cstdint>

@@ -602,6 +602,12 @@ TEST(LibraryService, ANameIsOneEncodedValueAndNothingGoesWithoutAServer) {
     StoreServerSettings(h, "id", "file:///etc/passwd");
     EXPECT_EQ(AwaitTask(h, library->QueryServerValuesAsync("book")), std::nullopt);
     AwaitTask(h, library->SendReport("t", 1, 2, 3, 4));
+    // Plain http goes only to a loopback host: 0.0.0.0 reaches this
+    // machine's server too, but is not one.
+    const std::string port = server.url("").substr(server.url("").rfind(':'));
+    StoreServerSettings(h, "id", "http://0.0.0.0" + port);
+    EXPECT_EQ(AwaitTask(h, library->QueryServerValuesAsync("book")), std::nullopt);
+    AwaitTask(h, library->SendReport("t", 1, 2, 3, 4));
     EXPECT_EQ(server.requestCount(), 0u);
 
     StoreServerSettings(h, "me&you=1", server.url(""));
