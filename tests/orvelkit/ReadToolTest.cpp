@@ -2,13 +2,16 @@
 // reading scene and its screen written as a PNG file, with ink where the
 // book puts it and page 2 unlike page 1; books it cannot show exit with a
 // code and one line, the password coming from the environment or standard
-// input only; and every corpus book either shows or says why not.
+// input only; the annotation list printed and written; and every corpus
+// book either shows or says why not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -336,6 +339,61 @@ TEST(ReadTool, AMarkMadeThroughTheMenuIsListedAndShownWhenTheBookOpensAgain) {
         run = RunReadTool("'" + books.pdf + "' " + wrong, folder);
         EXPECT_EQ(64, run.status) << wrong;
     }
+}
+
+// The annotation list of the DRUX sample with a highlight and a note made
+// over its word "Text": one section for page 1, a row for each with its
+// shown time, its text and its picture, and the screen written with the
+// rows' rounded backgrounds; a book without marks shows one empty section's
+// footer and no row; an EPUB book has no list.
+TEST(ReadTool, TheAnnotationListShowsABooksMarksBySectionAndWritesTheScreen) {
+    ReadBooks books;
+    const std::string folder = books.folder.path();
+    auto run = RunReadTool("'" + books.drux + "' --view 384x512@1 --press 52,156 --mark highlight", folder);
+    ASSERT_EQ(0, run.status) << run.err;
+    run = RunReadTool("'" + books.drux + "' --view 384x512@1 --press 52,156 --mark note --text 'Ask why'", folder);
+    ASSERT_EQ(0, run.status) << run.err;
+
+    // Pixels of the rows' fill (249, 245, 240) in a picture.
+    const auto rowFill = [](const plat::Image& picture) {
+        int count = 0;
+        for (int y = 0; y < picture.pixelHeight(); ++y)
+            for (int x = 0; x < picture.pixelWidth(); ++x) count += picture.pixel(x, y) == 0xFFF9F5F0u;
+        return count;
+    };
+    const std::string listed = folder + "/list.png";
+    run = RunReadTool("'" + books.drux + "' --view 384x512@1 --annotation-list -o '" + listed + "'", folder);
+    ASSERT_EQ(0, run.status) << run.err;
+    const auto lines = ReadLines(run.out, "annotation list: ");
+    ASSERT_EQ(3u, lines.size()) << run.out;
+    EXPECT_EQ("annotation list: section \"Page 1\"", lines[0]);
+    // The time as "yyyy-MM-dd HH:mm:ss".
+    const std::string time = "time \"[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\"";
+    std::vector<std::string> rows(lines.begin() + 1, lines.end());
+    std::sort(rows.begin(), rows.end());
+    EXPECT_TRUE(std::regex_match(rows[0], std::regex("annotation list: row highlight " + time + " text \"Text\" picture")))
+        << rows[0];
+    EXPECT_TRUE(std::regex_match(rows[1], std::regex("annotation list: row note " + time + " text \"Ask why\" picture")))
+        << rows[1];
+    auto picture = plat::Image::fromFile(listed);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(384, picture->pixelWidth());
+    EXPECT_GT(rowFill(*picture), 2 * 200 * 30) << "two rows' backgrounds";
+
+    const std::string empty = folder + "/empty.png";
+    run = RunReadTool("'" + books.pdf + "' --view 384x512@1 --annotation-list -o '" + empty + "'", folder);
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_EQ(std::vector<std::string>{"annotation list: footer \"No notes or highlights yet\""},
+              ReadLines(run.out, "annotation list: "))
+        << run.out;
+    picture = plat::Image::fromFile(empty);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(0, rowFill(*picture));
+
+    run = RunReadTool("'" + books.epub + "' --view 384x512@1 --annotation-list", folder);
+    EXPECT_EQ(3, run.status);
+    EXPECT_NE(run.err.find("has no annotation list"), std::string::npos) << run.err;
+    EXPECT_TRUE(ReadLines(run.out, "annotation list: ").empty()) << run.out;
 }
 
 TEST(ReadTool, AMarkTheCloseCannotKeepIsReportedWithItsOwnCode) {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <set>
 
+#include "Scene/AnnotationViewCell.h"
+#include "Scene/AnnotationViewController.h"
 #include "Scene/CMKAnnotationObject.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/CMKDocEngine.h"
@@ -181,4 +183,30 @@ std::vector<std::string> ReadAnnotationLines(CMKDocEngine& engine) {
     answer.reserve(lines.size());
     for (auto& entry : lines) answer.push_back(std::move(entry.second));
     return answer;
+}
+
+std::vector<std::string> ReadAnnotationListLines(AnnotationViewController& screen) {
+    std::vector<std::string> lines;
+    auto table = screen.tableView();
+    if (!table) return lines;
+    const int64_t sections = screen.numberOfSectionsInTableView(table.get()).value_or(1);
+    for (int64_t section = 0; section < sections; ++section) {
+        if (auto header = screen.tableViewTitleForHeaderInSection(table.get(), section))
+            lines.push_back("section " + ReadAnnQuoted(*header));
+        const int64_t rows = screen.tableViewNumberOfRowsInSection(table.get(), section);
+        const auto& entries = screen.arrayAnnotation();
+        for (int64_t row = 0; row < rows && section < static_cast<int64_t>(entries.size()); ++row) {
+            auto mark = entries[static_cast<size_t>(section)]->objectAt(row);
+            auto cell = std::dynamic_pointer_cast<AnnotationViewCell>(
+                screen.tableViewCellForRowAtIndexPath(table.get(), {section, row}));
+            if (!mark || !cell) continue;
+            lines.push_back(std::string("row ") + ReadAnnKind(mark->nType()) + " time " +
+                            ReadAnnQuoted(cell->labelTime()->text()) + " text " +
+                            ReadAnnQuoted(cell->labelContent()->text()) +
+                            (cell->annImage()->image() ? " picture" : " no picture"));
+        }
+        if (auto footer = screen.tableViewTitleForFooterInSection(table.get(), section))
+            lines.push_back("footer " + ReadAnnQuoted(*footer));
+    }
+    return lines;
 }

@@ -12,7 +12,14 @@
 #include <string>
 #include <vector>
 
+class AnnotationViewController;
 class CMKDocEngine;
 
 // The lines of every mark and bookmark of the engine's book.
 std::vector<std::string> ReadAnnotationLines(CMKDocEngine& engine);
+
+// What the annotation list screen shows, once gathered, one line each: a
+// section's title ("section" and its text), its rows ("row", the kind, the
+// time and the text the row shows, and whether it has its picture) and the
+// footer of a book without marks ("footer" and its text).
+std::vector<std::string> ReadAnnotationListLines(AnnotationViewController& screen);

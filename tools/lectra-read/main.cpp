@@ -1,6 +1,6 @@
 // lectra-read BOOK [--page N] [--view WxH@S] [--mode fixed|reflow] [--home DIR]
 //                  [--brightness B] [--press X,Y [--mark highlight|underline|cross|note [--text T]]]
-//                  [--list-annotations] [-o OUT.png]
+//                  [--list-annotations] [--annotation-list] [-o OUT.png]
 // lectra-read BOOK [--info] [--cover WxH -o OUT.png] [--home DIR]
 //
 // The reader's command: opens BOOK in the SDK's reading scene, headless, as
@@ -29,6 +29,11 @@
 // the scene facade closes the book and is destroyed, and the SDK is shut
 // down. Without -o no picture is written (then --list-annotations is
 // needed).
+// --annotation-list opens the book's annotation list screen (DRUX and PDF
+// books only) over the shown page, as the contents screen's notes tab
+// shows it, lets it gather, and prints what it shows, one line each
+// ("annotation list: " and the line of ReadAnnotations.h); the picture is
+// then the list screen on a white ground.
 //
 // --info and --cover open the book in a document facade only, as a
 // library screen does (no scene): --info prints the book's title, author,
@@ -69,6 +74,7 @@
 #include "Director/CMKDirector.h"
 #include "EngineKits.h"
 #include "Scene/AnnNoteView.h"
+#include "Scene/AnnotationViewController.h"
 #include "ReadAnnotations.h"
 #include "ReadDatabase.h"
 #include "Scene/CMKScene.h"
@@ -99,7 +105,7 @@ int ReadUsage() {
     std::fprintf(stderr,
                  "usage: lectra-read BOOK [--page N] [--view WxH@S] [--mode fixed|reflow] [--home DIR] [--brightness B]\n"
                  "                   [--press X,Y [--mark highlight|underline|cross|note [--text T]]] [--list-annotations]\n"
-                 "                   [-o OUT.png]\n"
+                 "                   [--annotation-list] [-o OUT.png]\n"
                  "       lectra-read BOOK [--info] [--cover WxH -o OUT.png] [--home DIR]\n"
                  "  BOOK: a .drux, .pdf, .txt or .epub book\n"
                  "  the password of a protected book: the environment variable LECTRA_PASSWORD, else the first\n"
@@ -264,6 +270,7 @@ int main(int argc, char** argv) {
     std::optional<std::pair<plat::Size, double>> view;
     std::optional<plat::Point> press;
     bool listAnnotations = false;
+    bool annotationList = false;
     bool info = false;
     std::optional<plat::Size> cover;
     double brightness = 1.0;
@@ -297,6 +304,8 @@ int main(int argc, char** argv) {
             markText = argv[++i];
         } else if (arg == "--list-annotations") {
             listAnnotations = true;
+        } else if (arg == "--annotation-list") {
+            annotationList = true;
         } else if (arg == "--info") {
             info = true;
         } else if (arg == "--cover" && i + 1 < argc) {
@@ -322,10 +331,10 @@ int main(int argc, char** argv) {
     // The library's job (information, cover) opens no scene.
     const bool document = info || cover;
     if (book.empty()) return ReadUsage();
-    if (document && (press || listAnnotations || !mark.empty() || markText || page != 1 || view || !mode.empty() ||
+    if (document && (press || listAnnotations || annotationList || !mark.empty() || markText || page != 1 || view || !mode.empty() ||
                      (cover && output.empty()) || (!cover && !output.empty())))
         return ReadUsage();
-    if (!document && output.empty() && !listAnnotations && mark.empty()) return ReadUsage();
+    if (!document && output.empty() && !listAnnotations && !annotationList && mark.empty()) return ReadUsage();
     // A mark needs a press to select its text; a text only goes into a note.
     if ((!mark.empty() && !press) || (markText && mark != "note")) return ReadUsage();
     const int32_t type = ReadBookType(book);
@@ -506,6 +515,26 @@ int main(int argc, char** argv) {
                 if (status == 0 && listAnnotations)
                     for (const std::string& line : ReadAnnotationLines(*engine))
                         std::printf("annotation: %s\n", line.c_str());
+                // The list screen on its ground, over the page, gathered one
+                // loop turn after it appears.
+                std::shared_ptr<plat::View> listGround;
+                std::shared_ptr<AnnotationViewController> list;
+                if (status == 0 && annotationList) {
+                    list = scene->getAnnotationViewController();
+                    if (!list) {
+                        status = ReadFail(kReadFailed, book + ": a plain-text or EPUB book has no annotation list");
+                    } else {
+                        listGround = std::make_shared<plat::View>(screen);
+                        listGround->setBackgroundColor(plat::Color::whiteColor());
+                        window->addSubview(listGround);
+                        listGround->addSubview(list->view());
+                        list->viewWillAppear(false);
+                        ReadRunUntil([&] { return list->bGetAnnotationFinished(); });
+                        plat::MainLoop::main().advance(plat::Seconds(0.5), plat::Seconds(kReadGuard));
+                        for (const std::string& line : ReadAnnotationListLines(*list))
+                            std::printf("annotation list: %s\n", line.c_str());
+                    }
+                }
                 std::shared_ptr<const plat::Image> picture;
                 if (status != 0) {
                 } else if (!drawn || !ReadCurrentShown(scene->getActiveDocView())) {
@@ -529,6 +558,7 @@ int main(int argc, char** argv) {
                                                                     : "pages",
                                 fixed ? "fixed" : "reflow", static_cast<long long>(shown), wrote.c_str());
                 }
+                if (listGround) listGround->removeFromSuperview();
             }
             // The close saves the reader's marks into the book.
             engine.reset();
