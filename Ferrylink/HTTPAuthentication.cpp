@@ -136,12 +136,13 @@ std::string MD5Hex(std::string_view bytes) {
 }
 
 std::string DigestResponse(const HTTPAuthorization& a, std::string_view method, const plat::Secret& password) {
-    std::string ha1;
-    {
-        plat::Secret text(a.username.value_or("") + ":" + a.realm.value_or("") + ":" +
-                          std::string(password.reveal()));
-        ha1 = MD5Hex(text.reveal());
-    }
+    // The one text that holds the password is wiped once hashed.
+    std::string text;
+    text.reserve(a.username.value_or("").size() + a.realm.value_or("").size() + password.size() + 2);
+    text.append(a.username.value_or("")).append(":").append(a.realm.value_or("")).append(":");
+    text.append(password.reveal());
+    std::string ha1 = MD5Hex(text);
+    OPENSSL_cleanse(text.data(), text.size());
     std::string ha2 = MD5Hex(std::string(method) + ":" + a.uri.value_or(""));
     return MD5Hex(ha1 + ":" + a.nonce.value_or("") + ":" + a.nc.value_or("") + ":" + a.cnonce.value_or("") + ":" +
                   a.qop.value_or("") + ":" + ha2);
