@@ -245,6 +245,9 @@ public:
     void singleTap(plat::Point point) override;
     void didTurnPage() override;
     void popAnnotationViewController() override;
+    // A mark chosen in the annotation list: the scene has gone to it; the
+    // bars show and the contents screen closes, as for a chosen entry.
+    void didSelectedAnnotationViewController() override;
     void didAnnotated(int64_t kind) override;
     void changedStrategy() override;
     void saveLightDegree(double degree) override;

@@ -176,6 +176,14 @@ void ReadingViewController::ReadingSceneDelegate::popAnnotationViewController() 
     if (auto screen = owner.lock()) screen->CloseContents();
 }
 
+void ReadingViewController::ReadingSceneDelegate::didSelectedAnnotationViewController() {
+    auto screen = owner.lock();
+    if (!screen) return;
+    screen->SetBarsVisible(true);
+    screen->UpdateProgress(nullptr);
+    screen->CloseContents();
+}
+
 // Kept as the reading screen has them: the scene's notices of a new mark and
 // of a strategy change, and the styles it hands over to keep, change
 // nothing here.

@@ -1,8 +1,8 @@
 // The contents screen over the reading screen, headless, in the application
 // as it launches: shown by the home page's contents button, its tabs for
 // each kind of book, the tab switches, the tab row on the tablet and the
-// phones, and an entry chosen, which moves the reading screen and closes the
-// contents screen once.
+// phones, and an entry or a note of the notes tab chosen, which moves the
+// reading screen and closes the contents screen once.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,6 +26,7 @@
 #include "testkit/Probe.h"
 #include "ui/Draw.h"
 #include "Scene/AnnotationViewController.h"
+#include "Scene/CMKScene.h"
 #include "core/Text.h"
 
 namespace readingcontents_test {
@@ -303,6 +304,45 @@ TEST_F(ContentsScreenTest, ChoosingAnEntryMovesTheReadingScreenAndClosesTheSheet
     ASSERT_NE(nullptr, screen->presentedViewController());
     screen->CloseContents();
     EXPECT_EQ(static_cast<plat::ViewController*>(screen->searchScreen().get()), screen->presentedViewController());
+}
+
+// The notes tab of a PDF book with a note on page 3: the scene's list,
+// gathered once it shows, with the note's section and row; the row chosen
+// moves the reading screen to page 3, shows the bars and closes the
+// contents screen.
+TEST_F(ContentsScreenTest, ANoteChosenInTheNotesTabMovesTheReadingScreenAndClosesTheSheet) {
+    OpenBook(Books().pdf);
+    auto scene = ActiveScene();
+    ASSERT_TRUE(scene && scene->docEngine());
+    auto note = std::make_shared<CMKAnnNoteObject>();
+    note->setNPageNumber(3);
+    note->setPtPosition(plat::Point(100, 100));
+    note->setStrContent(u"Look here");
+    note->setCreatedTime(u"2015-03-02T08:09:10");
+    ASSERT_TRUE(scene->docEngine()->addAnnot(note));
+    auto screen = Screen();
+    auto contents = ShowContents();
+    ASSERT_TRUE(contents);
+    auto* notesTab = Tab(*contents, ReadingContentsViewController::kAnnotationTag);
+    ASSERT_TRUE(notesTab);
+    notesTab->sendActionsForControlEvents(plat::kControlEventTouchUpInside);
+    harness_.advance(plat::Seconds(0.5));
+    auto* list = dynamic_cast<AnnotationViewController*>(contents->annotationNav()->topViewController());
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(list->bGetAnnotationFinished());
+    auto table = list->tableView();
+    ASSERT_EQ(1, table->numberOfSections());
+    ASSERT_EQ(1, table->numberOfRowsInSection(0));
+    EXPECT_EQ(u"Page 3", list->tableViewTitleForHeaderInSection(table.get(), 0).value_or(u"none"));
+    EXPECT_FALSE(screen->barsVisible());
+
+    list->tableViewDidSelectRowAtIndexPath(table.get(), {0, 0});
+    harness_.advance(plat::Seconds(0.5));
+    auto position = plat::Dict::make();
+    screen->scene()->getCurrentPosition(position);
+    EXPECT_EQ(3, position->get("page").toInt());
+    EXPECT_TRUE(screen->barsVisible());
+    EXPECT_EQ(nullptr, screen->presentedViewController());
 }
 
 TEST_F(ContentsScreenOnPhone667, ChoosingAnEntryMovesTheReadingScreenAndTakesTheViewAway) {
