@@ -116,9 +116,10 @@ void Label::setCentersVertically(bool on) {
     setNeedsDisplay();
 }
 
-TextLayout Label::layout(double width) const {
+TextLayout Label::layout(double width, double height) const {
     TextLayout layout(m_text, m_font);
     if (width > 0) layout.setWidth(width);
+    if (height > 0) layout.setMaxHeight(height);
     layout.setAlignment(m_alignment);
     layout.setLineBreakMode(m_lineBreak);
     layout.setMaxLines(static_cast<int>(std::min<int64_t>(m_lines, 10000)));
@@ -128,18 +129,23 @@ TextLayout Label::layout(double width) const {
     return layout;
 }
 
-Size Label::sizeThatFits(Size size) const { return layout(m_lines == 1 ? 0 : size.width).size(); }
+// Wrapped at the width offered (a single line keeps its own width), with as
+// many lines as numberOfLines allows, whatever the height offered: the size
+// in which drawContent shows all those lines.
+Size Label::sizeThatFits(Size size) const { return layout(m_lines == 1 ? 0 : size.width, 0).size(); }
 
+// The lines that fit the bounds' height show, up to numberOfLines (0: as many
+// as fit); the last one is cut by the break mode when the text goes on.
 void Label::drawContent(Gc& gc) {
     if (m_text.empty()) return;
     Rect box = bounds();
-    TextLayout text = layout(box.size.width);
+    TextLayout text = layout(box.size.width, box.size.height);
     Size s = text.size();
     // Vertically centred, as labels are, unless asked to sit at the top.
     const double top = m_centersVertically ? (box.size.height - s.height) / 2 : 0;
     Point origin{box.minX(), box.minY() + top};
     if (!m_shadowColor.isClear()) {
-        TextLayout shadow = layout(box.size.width);
+        TextLayout shadow = layout(box.size.width, box.size.height);
         shadow.setColor(m_shadowColor);
         shadow.draw(gc, Point{origin.x + m_shadowOffset.width, origin.y + m_shadowOffset.height});
     }

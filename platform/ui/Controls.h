@@ -72,7 +72,7 @@ protected:
     void drawContent(Gc& gc) override;
 
 private:
-    TextLayout layout(double width) const;
+    TextLayout layout(double width, double height) const;
     Str m_text;
     Font m_font = Font::systemFontOfSize(17);
     Color m_textColor = Color::blackColor();

@@ -151,7 +151,11 @@ std::optional<std::string> copyTable(const std::string& file, int index, std::st
 }  // namespace fonts
 
 // Text laid out in a box with one font and colour, optionally with coloured
-// ranges (UTF-16 units); wraps at `width` when it is > 0.
+// ranges (UTF-16 units); wraps at `width` when it is > 0. When the text needs
+// more lines than `maxLines` or than fit `maxHeight`, only those lines show:
+// the wrapping modes leave the rest out, the truncating modes put the rest of
+// the text on the last line and cut it with an ellipsis (at its end, start or
+// middle), and Clip puts it there unwrapped, cut at the width.
 class TextLayout {
 public:
     TextLayout(Str text, Font font);
@@ -162,13 +166,19 @@ public:
     void setAlignment(TextAlignment alignment);
     void setLineBreakMode(LineBreakMode mode);
     void setMaxLines(int lines);  // 0: no limit
+    // Lines below `height` points are not shown, though the first always is;
+    // 0: no limit.
+    void setMaxHeight(double height);
     void setColor(Color color);
     // Colours units [range.location, +length); a range past the text is
     // clipped and an empty one ignored.
     void addColorRange(Range range, Color color);
     void addFontRange(Range range, Font font);
-    Size size() const;  // the laid-out size in points
-    int lineCount() const;
+    Size size() const;  // the size of the lines shown, in points
+    int lineCount() const;  // the lines shown
+    // Whether some of the text is not shown: lines left out, an ellipsis, a
+    // clipped line.
+    bool isTruncated() const;
     // Draws with its top-left corner at `origin`.
     void draw(class Gc& gc, Point origin) const;
 

@@ -1,6 +1,8 @@
 // Controls, tables, the edit menu, controllers and the movie player.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -473,6 +475,135 @@ TEST_F(Screen, LabelsMeasureAndClipTheirRanges) {
     Rect ink = test::InkBox(*image, 0xFFFFFFFF);
     EXPECT_FALSE(ink.isNull());
     EXPECT_LE(ink.maxX(), fit.width + 1);
+}
+
+// The lines a label drew into a white snapshot: bands of rows with ink
+// inside `box`, and whether a band ends (or starts) with an ellipsis. The
+// texts below use words that start and end with tall strokes (b, h, k, l,
+// d), so a band whose last (first) inked columns hold ink only near its
+// bottom ends (starts) with dots.
+struct DrawnLine {
+    int top = 0, bottom = 0, left = 0, right = 0;
+    bool dotsAtEnd = false, dotsAtStart = false;
+};
+
+std::vector<DrawnLine> DrawnLines(const Image& image, Rect box) {
+    const int x0 = static_cast<int>(box.minX()), x1 = static_cast<int>(box.maxX());
+    const int y0 = static_cast<int>(box.minY()), y1 = static_cast<int>(box.maxY());
+    auto inked = [&](int x, int y) { return !test::ColorNear(image.pixel(x, y), 0xFFFFFFFF, 80); };
+    auto rowInked = [&](int y) {
+        for (int x = x0; x < x1; ++x)
+            if (inked(x, y)) return true;
+        return false;
+    };
+    std::vector<DrawnLine> lines;
+    for (int y = y0; y < y1; ++y) {
+        if (!rowInked(y)) continue;
+        DrawnLine line;
+        line.top = y;
+        while (y < y1 && rowInked(y)) ++y;
+        line.bottom = y;
+        line.left = x1, line.right = x0 - 1;
+        for (int yy = line.top; yy < line.bottom; ++yy)
+            for (int x = x0; x < x1; ++x)
+                if (inked(x, yy)) line.left = std::min(line.left, x), line.right = std::max(line.right, x);
+        // The highest ink in the two outermost inked columns of each side.
+        auto highest = [&](int from, int to) {
+            for (int yy = line.top; yy < line.bottom; ++yy)
+                for (int x = from; x <= to; ++x)
+                    if (inked(x, yy)) return yy;
+            return line.bottom;
+        };
+        const int lowZone = line.top + (line.bottom - line.top) * 6 / 10;
+        line.dotsAtEnd = highest(line.right - 1, line.right) > lowZone;
+        line.dotsAtStart = highest(line.left, line.left + 1) > lowZone;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// numberOfLines 0 wraps over as many lines as the text needs and the height
+// holds, N allows at most N, 1 a single line; the last line shown is cut by
+// the break mode only when the text goes on, and sizeThatFits gives the size
+// in which every allowed line shows.
+TEST_F(Screen, LabelsWrapOverTheirLinesAndCutOnlyTheLastShown) {
+    const Str words = u"bold held build hold bald kid lid hid bold held build hold bald kid lid hid";
+    const Str paragraphs = u"bold held\nbuild hold bald kid lid hid bold\nheld";
+    const Font font = Font::systemFontOfSize(17);
+    const double width = 200;
+    // Lines the whole text takes when wrapped at the width with no limit.
+    auto wrapped = [&](const Str& text) {
+        TextLayout layout(text, font);
+        layout.setWidth(width);
+        return layout.lineCount();
+    };
+    const int all = wrapped(words);
+    ASSERT_GE(all, 4);
+    ASSERT_EQ(wrapped(paragraphs), 4);  // the middle paragraph takes two lines
+    const double tall = 300, twoLines = std::ceil(2 * font.lineHeight()) + 4;
+    enum Ending { Plain, DotsAtEnd, DotsAtStart };
+    struct Case {
+        const char* name;
+        int64_t lines;
+        LineBreakMode mode;
+        Str text;
+        double height;
+        int drawn;   // lines drawn in the frame
+        Ending ending;
+        int fitted;  // lines sizeThatFits makes room for
+    } cases[] = {
+        {"0 lines, tail, tall", 0, LineBreakMode::TruncateTail, words, tall, all, Plain, all},
+        {"0 lines, word wrap, tall", 0, LineBreakMode::WordWrap, words, tall, all, Plain, all},
+        {"0 lines, tail, two lines high", 0, LineBreakMode::TruncateTail, words, twoLines, 2, DotsAtEnd, all},
+        {"0 lines, word wrap, two lines high", 0, LineBreakMode::WordWrap, words, twoLines, 2, Plain, all},
+        {"0 lines, tail, short text", 0, LineBreakMode::TruncateTail, u"bold held", tall, 1, Plain, 1},
+        {"0 lines, tail, paragraphs", 0, LineBreakMode::TruncateTail, paragraphs, tall, 4, Plain, 4},
+        {"2 lines, tail", 2, LineBreakMode::TruncateTail, words, tall, 2, DotsAtEnd, 2},
+        {"2 lines, head", 2, LineBreakMode::TruncateHead, words, tall, 2, DotsAtStart, 2},
+        {"2 lines, char wrap", 2, LineBreakMode::CharWrap, words, tall, 2, Plain, 2},
+        {"2 lines, tail, paragraphs", 2, LineBreakMode::TruncateTail, paragraphs, tall, 2, DotsAtEnd, 2},
+        {"3 lines, tail, one line high", 3, LineBreakMode::TruncateTail, words, 24, 1, DotsAtEnd, 3},
+        {"1 line, tail", 1, LineBreakMode::TruncateTail, words, tall, 1, DotsAtEnd, 1},
+        {"1 line, head", 1, LineBreakMode::TruncateHead, words, tall, 1, DotsAtStart, 1},
+        {"1 line, word wrap", 1, LineBreakMode::WordWrap, words, tall, 1, Plain, 1},
+        {"1 line, clip", 1, LineBreakMode::Clip, words, tall, 1, Plain, 1},
+        {"1 line, tail, two short paragraphs", 1, LineBreakMode::TruncateTail, u"bold\nheld", tall, 1, Plain, 1},
+    };
+    auto label = std::make_shared<Label>();
+    label->setFont(font);
+    window->addSubview(label);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        label->setNumberOfLines(c.lines);
+        label->setLineBreakMode(c.mode);
+        label->setText(c.text);
+        const Rect frame(10, 10, width, c.height);
+        label->setFrame(frame);
+        auto lines = DrawnLines(*Compositor::snapshot(*window, 1), frame);
+        EXPECT_EQ(static_cast<int>(lines.size()), c.drawn);
+        if (static_cast<int>(lines.size()) != c.drawn) continue;
+        for (size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_FALSE(lines[i].dotsAtEnd || lines[i].dotsAtStart) << i;
+        EXPECT_EQ(lines.back().dotsAtEnd, c.ending == DotsAtEnd);
+        EXPECT_EQ(lines.back().dotsAtStart, c.ending == DotsAtStart);
+        if (c.mode == LineBreakMode::Clip) EXPECT_GE(lines.back().right, frame.maxX() - 3);  // cut at the edge
+
+        const Size fit = label->sizeThatFits(Size{width, 10000});
+        EXPECT_NEAR(fit.height, c.fitted * font.lineHeight(), 1.5);
+        if (c.lines == 1) continue;  // a single line measures its own width
+        EXPECT_LE(fit.width, width);
+        // In the size it asked for, the label draws all those lines, whole.
+        const Rect fitted(10, 10, width, fit.height);
+        label->setFrame(fitted);
+        lines = DrawnLines(*Compositor::snapshot(*window, 1), Rect(0, 0, 320, 400));
+        EXPECT_EQ(static_cast<int>(lines.size()), c.fitted);
+        if (static_cast<int>(lines.size()) != c.fitted) continue;
+        EXPECT_GE(lines.front().top, fitted.minY());
+        EXPECT_LE(lines.back().bottom, fitted.maxY());
+        // With no limit of lines nothing is cut; with one, the same cut as before.
+        const Ending cut = c.lines == 0 ? Plain : c.ending;
+        EXPECT_EQ(lines.back().dotsAtEnd, cut == DotsAtEnd);
+        EXPECT_EQ(lines.back().dotsAtStart, cut == DotsAtStart);
+    }
 }
 
 // A search bar draws its grey backdrop and its white field through its

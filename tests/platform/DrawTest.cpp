@@ -1,9 +1,12 @@
 // Images, bitmap contexts and drawing, checked with pixel probes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
+#include "core/Text.h"
 #include "testkit/Harness.h"
 #include "testkit/Probe.h"
 #include "ui/Draw.h"
@@ -233,6 +236,80 @@ TEST(Text, LayoutMeasuresAndDraws) {
     EXPECT_TRUE(Font::fontWithNameSize("DejaVuSans-Bold", 12).has_value());
     EXPECT_TRUE(Font::fontWithNameSize("WenQuanYi Zen Hei", 12).has_value());
     EXPECT_FALSE(Font::fontWithNameSize("NoSuchFont", 12).has_value());
+}
+
+// The lines a layout shows under a limit of lines or of height, whether it
+// says the text is cut, and the size of what it shows.
+TEST(Text, LayoutsShowTheLinesTheirLimitsAllowAndSayWhenTheTextIsCut) {
+    test::Harness h;
+    const Str words = u"bold held build hold bald kid lid hid bold held build hold bald kid lid hid";
+    const Font font = Font::systemFontOfSize(17);
+    TextLayout whole(words, font);
+    whole.setWidth(200);
+    const int all = whole.lineCount();
+    ASSERT_GE(all, 4);
+    struct Case {
+        Str text;
+        double width;
+        int maxLines;
+        double maxHeight;
+        LineBreakMode mode;
+        int lines;
+        bool truncated;
+    } cases[] = {
+        {words, 200, 0, 0, LineBreakMode::TruncateTail, all, false},
+        {words, 200, 2, 0, LineBreakMode::TruncateTail, 2, true},
+        {words, 200, 0, 45, LineBreakMode::TruncateMiddle, 2, true},
+        {words, 200, 3, 45, LineBreakMode::TruncateTail, 2, true},
+        {words, 200, 0, 5, LineBreakMode::TruncateTail, 1, true},  // the first line always shows
+        {words, 200, 2, 0, LineBreakMode::WordWrap, 2, true},
+        {words, 200, 1, 0, LineBreakMode::Clip, 1, true},
+        {words, 0, 0, 0, LineBreakMode::TruncateTail, 1, false},
+        {u"bold", 200, 1, 0, LineBreakMode::Clip, 1, false},
+        {u"bold\nheld", 200, 1, 0, LineBreakMode::TruncateTail, 1, false},  // joined on one line
+        {u"bold\nheld", 200, 1, 0, LineBreakMode::WordWrap, 1, true},
+        {u"bold\nheld\nbuild", 200, 2, 0, LineBreakMode::TruncateTail, 2, false},
+        {u"bold\nheld\nbuild", 200, 0, 0, LineBreakMode::TruncateTail, 3, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(str::toUtf8(c.text) + " / " + std::to_string(c.maxLines) + " lines / " +
+                     std::to_string(static_cast<int>(c.maxHeight)) + " high");
+        TextLayout layout(c.text, font);
+        layout.setWidth(c.width);
+        layout.setMaxLines(c.maxLines);
+        layout.setMaxHeight(c.maxHeight);
+        layout.setLineBreakMode(c.mode);
+        EXPECT_EQ(layout.lineCount(), c.lines);
+        EXPECT_EQ(layout.isTruncated(), c.truncated);
+        const Size size = layout.size();
+        EXPECT_NEAR(size.height, c.lines * font.lineHeight(), 1.5);
+        if (c.width > 0) EXPECT_LE(size.width, c.width);
+    }
+
+    // A coloured range past a cut line break lands on the words it names,
+    // where the last line shows them ("\r\n" there is one space).
+    TextLayout joined(u"bold\r\nheld kid", font);
+    joined.setWidth(300);
+    joined.setMaxLines(1);
+    joined.setLineBreakMode(LineBreakMode::TruncateTail);
+    joined.addColorRange(Range{11, 3}, Color::rgba(1, 0, 0, 1));
+    ASSERT_EQ(joined.lineCount(), 1);
+    ImageContext context(Size{300, 40}, true, 1);
+    context.gc().setFillColor(Color::whiteColor());
+    context.gc().fillRect(Rect(0, 0, 300, 40));
+    joined.draw(context.gc(), Point{0, 0});
+    int redLeft = 300, redRight = -1;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 300; ++x) {
+            const uint32_t p = context.image()->pixel(x, y);
+            if (((p >> 16) & 255) > 200 && ((p >> 8) & 255) < 80)
+                redLeft = std::min(redLeft, x), redRight = std::max(redRight, x);
+        }
+    const double before = TextLayout(u"bold held ", font).size().width;
+    const double through = TextLayout(u"bold held kid", font).size().width;
+    EXPECT_GE(redLeft, before - 1);
+    EXPECT_LE(redRight, through + 1);
+    EXPECT_GT(redRight, redLeft + 10);
 }
 
 }  // namespace
