@@ -305,18 +305,40 @@ void FerrylinkViewController::newFileDidUpload(const std::optional<std::string>&
     // Archives are not unpacked, and only the accepted kinds are stored;
     // whatever is refused stays at the temporary path, which the connection
     // removes after its reply.
-    const std::string stored = StoredUploadName(*fileName);
+    std::string stored = plat::str::composedUtf8(StoredUploadName(*fileName));
     if (AsciiLower(plat::fs::extension(stored)) != "zip" && acceptsFileName(stored)) {
         if (!plat::fs::isDirectory(strDocDir_)) plat::fs::createDirectories(strDocDir_);
         FolderHandle folder(strDocDir_);
         auto existing = folder.entry(stored);
+        if (!existing) {
+            // A file stored decomposed (before names were composed, or put
+            // there by other means) is the same book: the upload replaces
+            // it under that file's name, so the folder and the library keep
+            // one entry.
+            for (const std::string& name : folder.names()) {
+                if (name != stored && acceptsFileName(name) && plat::str::composedUtf8(name) == stored &&
+                    folder.isRegularFile(name)) {
+                    stored = name;
+                    existing = folder.entry(stored);
+                    break;
+                }
+            }
+        }
         // A rename never puts a file over a folder (the kernel refuses it
         // too); a link or any other kind of entry is not replaced either.
         if (folder.isOpen() && (!existing || S_ISREG(existing->st_mode)) &&
             ::renameat(AT_FDCWD, tempPath->c_str(), folder.fd(), stored.c_str()) == 0) {
             PostFileNotice(kUploadingFinished, stored);
+            loadFileList();
+            return;
         }
     }
+    // A refused upload has ended too: its row keeps its text but no longer
+    // waits (the oldest waiting one of that name, as a stored one is found).
+    const std::string composed = plat::str::composedUtf8(StoredUploadName(*fileName));
+    auto pending = std::find_if(pendingRows_.begin(), pendingRows_.end(),
+                                [&](const PendingUploadRow& row) { return row.storedName == composed; });
+    if (pending != pendingRows_.end()) pendingRows_.erase(pending);
     loadFileList();
 }
 
@@ -594,6 +616,46 @@ void FerrylinkViewController::addStatusRow(plat::Str info, const char* statusKey
     arrayForStrInfo_.push_back(std::move(info));
     arrayForStrStatus_.push_back(localized(statusKey));
     ++rowNum_;
+    const bool dropped = trimStatusRows();
+    if (bottomTableView_) {
+        // The new row goes to the bottom; when an old one gave way the
+        // content keeps its height and the offset stays.
+        if (!dropped) {
+            plat::Point offset = bottomTableView_->contentOffset();
+            offset.y += kStatusScrollStep;
+            bottomTableView_->setContentOffset(offset);
+        }
+        bottomTableView_->reloadData();
+    }
+}
+
+bool FerrylinkViewController::trimStatusRows() {
+    bool dropped = false;
+    while (arrayForStrStatus_.size() > kMaxStatusRows) {
+        // The oldest row but the newest, sparing the rows of uploads that may
+        // still be running: no more of them run than the service takes
+        // connections, so only that many of the newest waiting rows are
+        // spared (a client cut off mid-upload leaves a row that waits for
+        // good).
+        const size_t spared = std::min(pendingRows_.size(), HTTPServer::kMaxConnections);
+        size_t drop = 0;
+        for (size_t row = 0; row + 1 < arrayForStrStatus_.size(); ++row) {
+            const bool waiting = std::any_of(pendingRows_.end() - static_cast<std::ptrdiff_t>(spared), pendingRows_.end(),
+                                             [row](const PendingUploadRow& p) { return p.row == row; });
+            if (!waiting) {
+                drop = row;
+                break;
+            }
+        }
+        std::erase_if(pendingRows_, [drop](const PendingUploadRow& p) { return p.row == drop; });
+        for (PendingUploadRow& pending : pendingRows_)
+            if (pending.row > drop) --pending.row;
+        arrayForStrInfo_.erase(arrayForStrInfo_.begin() + static_cast<std::ptrdiff_t>(drop));
+        arrayForStrStatus_.erase(arrayForStrStatus_.begin() + static_cast<std::ptrdiff_t>(drop));
+        --rowNum_;
+        dropped = true;
+    }
+    return dropped;
 }
 
 void FerrylinkViewController::handleUploadingStarted(const plat::Notification& notification) {
@@ -603,17 +665,11 @@ void FerrylinkViewController::handleUploadingStarted(const plat::Notification& n
     addStatusRow(plat::str::fromUtf8(plat::DateFormat(pattern).format(plat::Date::now()) + "  " + name + " "),
                  "STRING_FERRYLINK_UPLOADEDING");
     // The row waits for this upload's own stored notice.
-    pendingRows_.push_back({arrayForStrStatus_.size() - 1, StoredUploadName(name)});
+    pendingRows_.push_back({arrayForStrStatus_.size() - 1, plat::str::composedUtf8(StoredUploadName(name))});
     progressPercent_ = 0;
     if (progressView_) {
         progressView_->setHidden(false);
         progressView_->setProgress(0);
-    }
-    if (bottomTableView_) {
-        plat::Point offset = bottomTableView_->contentOffset();
-        offset.y += kStatusScrollStep;
-        bottomTableView_->setContentOffset(offset);
-        bottomTableView_->reloadData();
     }
 }
 
@@ -631,9 +687,12 @@ void FerrylinkViewController::handleUploadingFinished(const plat::Notification& 
     curUploadFilename_.reset();
     progressPercent_ = 0;
     // The row of the upload that was stored, the oldest waiting one of that
-    // name; a stored notice without a started row changes no row.
+    // name; a stored notice without a started row changes no row. The
+    // stored name is composed and may be that of a file the upload replaced,
+    // so the names compare composed.
+    const std::string composed = plat::str::composedUtf8(name);
     auto pending = std::find_if(pendingRows_.begin(), pendingRows_.end(),
-                                [&](const PendingUploadRow& row) { return row.storedName == name; });
+                                [&](const PendingUploadRow& row) { return row.storedName == composed; });
     if (pending != pendingRows_.end()) {
         if (pending->row < arrayForStrStatus_.size())
             arrayForStrStatus_[pending->row] = localized("STRING_FERRYLINK_UPLOADED");
@@ -651,12 +710,6 @@ void FerrylinkViewController::handleFileDeleted(const plat::Notification& notifi
     const std::string name = NoticeFileName(notification);
     addStatusRow(plat::str::fromUtf8(plat::DateFormat("yyyy/MM/dd  HH:mm").format(plat::Date::now()) + " " + name + " "),
                  "STRING_FERRYLINK_DELETED");
-    if (bottomTableView_) {
-        plat::Point offset = bottomTableView_->contentOffset();
-        offset.y += kStatusScrollStep;
-        bottomTableView_->setContentOffset(offset);
-        bottomTableView_->reloadData();
-    }
     if (auto delegate = doneDelegate()) delegate->handleDeleteFile(name);
 }
 

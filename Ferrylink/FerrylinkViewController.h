@@ -24,7 +24,14 @@
 // deletion unlinks only a regular file.
 //
 // The status table has one row per started upload and per deletion, oldest
-// first; a stored upload marks its own row. Closing the screen (the close
+// first, at most kMaxStatusRows of them: past that the oldest row gives way,
+// sparing the rows of the newest uploads still running (as many as the
+// service takes connections). A stored upload marks its own row.
+//
+// An uploaded name is stored in its composed Unicode form (NFC), so that a
+// browser that sends names decomposed and one that sends them composed store
+// one file; an upload whose composed name equals that of a file already in
+// the folder replaces that file under its own name. Closing the screen (the close
 // label's tap) stops the service, stops hearing the notices, gives the idle
 // timer back, tells the done delegate and dismisses the screen.
 //
@@ -90,6 +97,9 @@ public:
     static constexpr uint16_t kServicePort = 8080;
     // How far each new status row scrolls the table, on every device.
     static constexpr double kStatusScrollStep = 44;
+    // The most rows the status table keeps: a client holding the access
+    // cookie can start uploads and deletions without end.
+    static constexpr size_t kMaxStatusRows = 300;
     // The book extensions fileToDocDir moves, whatever the screen accepts.
     static constexpr const char* kBookExtensions[] = {"drux", "pdf", "txt", "epub"};
 
@@ -229,10 +239,13 @@ private:
     void startService();
     void buildView();
     void addStatusRow(plat::Str info, const char* statusKey);
+    // Drops rows past kMaxStatusRows; whether it dropped any.
+    bool trimStatusRows();
 
     // A started upload whose row waits for its stored notice.
     struct PendingUploadRow {
         size_t row;
+        // The name it will be stored under, composed (NFC).
         std::string storedName;
     };
 

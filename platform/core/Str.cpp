@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <glib.h>
+
 #include "core/Text.h"
 
 namespace plat::str {
@@ -393,6 +395,16 @@ Str trimmed(std::u16string_view text) {
     while (b < e && space(text[b])) ++b;
     while (e > b && space(text[e - 1])) --e;
     return Str(text.substr(b, e - b));
+}
+
+std::string composedUtf8(std::string_view utf8) {
+    if (utf8.empty() || !g_utf8_validate(utf8.data(), static_cast<gssize>(utf8.size()), nullptr))
+        return std::string(utf8);
+    gchar* composed = g_utf8_normalize(utf8.data(), static_cast<gssize>(utf8.size()), G_NORMALIZE_NFC);
+    if (!composed) return std::string(utf8);
+    std::string out(composed);
+    g_free(composed);
+    return out;
 }
 
 }  // namespace plat::str

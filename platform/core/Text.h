@@ -52,6 +52,12 @@ Str upper(std::u16string_view text);
 Str removingSpaces(std::u16string_view text);
 Str trimmed(std::u16string_view text);
 
+// The canonically composed form (NFC) of UTF-8 text, so that names typed
+// or sent by different systems ("\u00c9" against "E" and a combining acute)
+// compare equal; text that is not valid UTF-8, or holds a NUL, comes back
+// unchanged.
+std::string composedUtf8(std::string_view utf8);
+
 }  // namespace plat::str
 
 namespace plat::text {

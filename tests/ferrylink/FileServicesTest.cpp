@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -529,6 +530,149 @@ TEST(FerrylinkFileServices, HostileOrRefusedUploadsThroughCurlLeaveNothingBehind
     EXPECT_EQ(s.posted, std::vector<std::string>{"UploadingFinished b.epub"});
     EXPECT_EQ(plat::fs::listDirectory(s.Dir()), (std::vector<std::string>{"Resources", "Shelf.epub", "b.epub"}));
     EXPECT_EQ(ferrylink::test::UploadFilesLeft(), 0u);
+}
+
+TEST(FerrylinkFileServices, TheStatusTableKeepsItsNewestRowsAndTheRowsOfRunningUploadsWhateverAClientSends) {
+    CurlScreen s;
+    const uint16_t port = s.screen->httpServer()->port();
+    auto head = [&](std::string_view target, std::string_view fields) {
+        return "POST " + std::string(target) + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+               "\r\nCookie: " + s.cookie + "\r\n" + std::string(fields) + "\r\n";
+    };
+    auto upload = [&](const std::string& name, const std::string& data) {
+        const std::string body = "--b0\r\nContent-Disposition: form-data; name=\"newfile\"; filename=\"" + name +
+                                 "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + data + "\r\n--b0--\r\n";
+        return head("/files", "Content-Type: multipart/form-data; boundary=b0\r\nContent-Length: " +
+                                  std::to_string(body.size()) + "\r\n") +
+               body;
+    };
+    auto remove = [&](const std::string& name) {
+        return head("/files/" + name, "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 14\r\n") +
+               "_method=delete";
+    };
+    auto status = [&](const std::string& request) {
+        ferrylink::test::RawClient client("127.0.0.1", port);
+        EXPECT_TRUE(client.send(request));
+        auto reply = client.readReply();
+        return reply ? reply->status : 0;
+    };
+    const size_t cap = FerrylinkViewController::kMaxStatusRows;
+    auto table = s.screen->bottomTableView();
+    ASSERT_TRUE(table);
+    auto expectBounded = [&] {
+        EXPECT_EQ(s.screen->rowNum(), static_cast<int64_t>(cap));
+        EXPECT_EQ(s.Infos().size(), cap);
+        EXPECT_EQ(s.Statuses().size(), cap);
+        EXPECT_EQ(s.screen->tableViewNumberOfRowsInSection(table.get(), 0), static_cast<int64_t>(cap));
+        // The content stops growing, so the offset stops moving down.
+        EXPECT_EQ(table->contentOffset().y, FerrylinkViewController::kStatusScrollStep * static_cast<double>(cap));
+    };
+
+    // An upload left under way: its head and most of its file.
+    const std::string runningBook(200000, 'r');
+    const std::string running = upload("running.epub", runningBook);
+    ferrylink::test::RawClient slow("127.0.0.1", port);
+    ASSERT_TRUE(slow.send(running.substr(0, running.size() - 100)));
+    ASSERT_TRUE(s.h.runUntil([&] { return s.screen->rowNum() == 1; }, plat::Seconds(10)));
+
+    // Then many more events than the table keeps: an upload and a deletion
+    // per book.
+    constexpr size_t kBooks = 200;
+    for (size_t i = 0; i < kBooks; ++i) {
+        const std::string name = "book-" + std::to_string(i) + ".epub";
+        ASSERT_EQ(status(upload(name, "b")), 302) << name;
+        ASSERT_EQ(status(remove(name)), 302) << name;
+    }
+    expectBounded();
+    // The running upload's row stays first; the rest are the newest events,
+    // oldest first.
+    auto infos = s.Infos();
+    auto statuses = s.Statuses();
+    EXPECT_TRUE(infos[0].ends_with("  running.epub ")) << infos[0];
+    EXPECT_EQ(statuses[0], "Uploading");
+    for (size_t row = 1; row < cap; ++row) {
+        const size_t event = 2 * kBooks - (cap - row);
+        const bool deleted = event % 2 == 1;
+        const std::string name = "book-" + std::to_string(event / 2) + ".epub";
+        EXPECT_TRUE(infos[row].ends_with((deleted ? " " : "  ") + name + " ")) << row << ": " << infos[row];
+        EXPECT_EQ(statuses[row], deleted ? "Deleted" : "Uploaded") << row;
+    }
+    // The kept row is the one its upload marks when it is stored.
+    ASSERT_TRUE(slow.send(running.substr(running.size() - 100)));
+    auto reply = slow.readReply();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 302);
+    EXPECT_EQ(plat::fs::readFile(s.Dir() + "/running.epub"), runningBook);
+    EXPECT_EQ(s.Statuses()[0], "Uploaded");
+    EXPECT_EQ(s.screen->rowNum(), static_cast<int64_t>(cap));
+
+    // Uploads that never finish: archives, which are refused, and uploads
+    // whose client goes mid-body, whose rows wait for good. The table stays
+    // bounded, and the newest rows are the newest events.
+    for (size_t i = 0; i < cap + 10; ++i) {
+        const std::string name = "a-" + std::to_string(i) + (i % 2 == 0 ? ".zip" : ".epub");
+        if (i % 2 == 0) {
+            ASSERT_EQ(status(upload(name, "z")), 302);
+            continue;
+        }
+        const std::string cut = upload(name, runningBook);
+        ferrylink::test::RawClient gone("127.0.0.1", port);
+        const int64_t rows = static_cast<int64_t>(s.Infos().size());
+        ASSERT_TRUE(gone.send(cut.substr(0, cut.size() - 100)));
+        ASSERT_TRUE(s.h.runUntil([&] { return s.Infos().back().ends_with("  " + name + " "); }, plat::Seconds(10)))
+            << name << " after " << rows << " rows";
+    }
+    ASSERT_EQ(status(upload("last.epub", "l")), 302);
+    ASSERT_EQ(status(remove("last.epub")), 302);
+    expectBounded();
+    infos = s.Infos();
+    statuses = s.Statuses();
+    EXPECT_TRUE(infos[cap - 3].ends_with("  a-" + std::to_string(cap + 9) + ".epub ")) << infos[cap - 3];
+    EXPECT_EQ(statuses[cap - 3], "Uploading");
+    EXPECT_TRUE(infos[cap - 2].ends_with("  last.epub ")) << infos[cap - 2];
+    EXPECT_EQ(statuses[cap - 2], "Uploaded");
+    EXPECT_TRUE(infos[cap - 1].ends_with(" last.epub ")) << infos[cap - 1];
+    EXPECT_EQ(statuses[cap - 1], "Deleted");
+    EXPECT_EQ(ferrylink::test::UploadFilesLeft(), 0u);
+}
+
+TEST(FerrylinkFileServices, NamesThatDifferOnlyInUnicodeCompositionStoreOneFile) {
+    // "\u00c9" composed against "E" with a combining acute, and a Hangul
+    // syllable against its three jamo.
+    const std::string composedE = "\xc3\x89vil.epub", decomposedE = "E\xcc\x81vil.epub";
+    const std::string composedHan = "\xed\x95\x9c.epub", decomposedHan = "\xe1\x84\x92\xe1\x85\xa1\xe1\x86\xab.epub";
+    struct Case {
+        std::string sent;
+        std::optional<std::string> existing;
+        std::string stored;
+    };
+    const Case cases[] = {
+        // A decomposed name is stored composed.
+        {decomposedE, std::nullopt, composedE},
+        {decomposedHan, std::nullopt, composedHan},
+        // Either form replaces the file already there, under its own name.
+        {decomposedE, composedE, composedE},
+        {composedE, decomposedE, decomposedE},
+        {composedHan, decomposedHan, decomposedHan},
+    };
+    for (const Case& c : cases) {
+        CurlScreen s;
+        const std::string label = "sent " + c.sent + (c.existing ? " over " + *c.existing : "");
+        if (c.existing) s.Write(*c.existing, "old");
+        s.screen->loadFileList();
+        const std::string bytes = "new book " + c.sent;
+        EXPECT_EQ(s.Upload(c.sent, bytes), "302") << label;
+        std::vector<std::string> left = {"Resources", c.stored};
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(plat::fs::listDirectory(s.Dir()), left) << label;
+        EXPECT_EQ(plat::fs::readFile(s.Dir() + "/" + c.stored), bytes) << label;
+        EXPECT_EQ(s.Listed(), std::vector<std::string>{c.stored}) << label;
+        EXPECT_EQ(s.posted, std::vector<std::string>{"UploadingFinished " + c.stored}) << label;
+        EXPECT_EQ(s.log->calls, std::vector<std::string>{"add " + c.stored}) << label;
+        // The upload's row is marked whichever form it was stored under.
+        EXPECT_EQ(s.Statuses(), std::vector<std::string>{"Uploaded"}) << label;
+        EXPECT_EQ(ferrylink::test::UploadFilesLeft(), 0u) << label;
+    }
 }
 
 TEST(FerrylinkFileServices, EachScreenServesItsOwnPageWithItsScriptAndStyleTyped) {

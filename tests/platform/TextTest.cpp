@@ -5,6 +5,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <string>
+
 #include "core/Files.h"
 #include "core/Text.h"
 #include "testkit/Harness.h"
@@ -124,6 +126,26 @@ TEST(Text, VersionsCompareNumerically) {
     const Case cases[] = {{"6.1.4", "10.3", -1}, {"10.3", "10.3.0", 0}, {"8.0", "6.1.4", 1},
                           {"3.2", "3.10", -1},   {"", "0", 0},          {"7", "6.9.9", 1}};
     for (const auto& c : cases) EXPECT_EQ(str::compareVersions(c.a, c.b), c.expected) << c.a << " vs " << c.b;
+}
+
+TEST(Text, ComposedFormIsNfcAndLeavesOtherBytesAlone) {
+    struct Case {
+        std::string in, out;
+    };
+    // Expected forms checked against Python's unicodedata.normalize("NFC").
+    const Case cases[] = {
+        {"E\xcc\x81vil.epub", "\xc3\x89vil.epub"},             // E + combining acute
+        {"\xc3\x89vil.epub", "\xc3\x89vil.epub"},              // already composed
+        {"\xe2\x84\xab", "\xc3\x85"},                          // the angstrom sign, a singleton
+        {"\xef\xac\x81", "\xef\xac\x81"},                      // a ligature stays (no compatibility mapping)
+        {"\xe1\x84\x92\xe1\x85\xa1\xe1\x86\xab", "\xed\x95\x9c"},  // Hangul jamo
+        {"q\xcc\x87\xcc\xa3", "q\xcc\xa3\xcc\x87"},            // combining marks put in canonical order
+        {"plain.txt", "plain.txt"},
+        {"", ""},
+        {"bad\xff" "E\xcc\x81", "bad\xff" "E\xcc\x81"},        // not UTF-8: unchanged
+        {std::string("nul\0E\xcc\x81", 7), std::string("nul\0E\xcc\x81", 7)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(str::composedUtf8(c.in), c.out) << c.in;
 }
 
 TEST(Text, DatesFollowTzAndReadBack) {
