@@ -35,4 +35,30 @@ Rect InkBox(const Image& image, uint32_t background, int tolerance) {
     return Rect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
 }
 
+std::vector<InkLine> InkLines(const Image& image, Rect box, uint32_t background, int tolerance) {
+    const int x0 = std::max(0, static_cast<int>(box.minX()));
+    const int x1 = std::min(image.pixelWidth(), static_cast<int>(box.maxX()));
+    const int y0 = std::max(0, static_cast<int>(box.minY()));
+    const int y1 = std::min(image.pixelHeight(), static_cast<int>(box.maxY()));
+    auto inked = [&](int x, int y) { return !ColorNear(image.pixel(x, y), background, tolerance); };
+    std::vector<InkLine> lines;
+    bool open = false;
+    for (int y = y0; y < y1; ++y) {
+        int left = x1, right = -1;
+        for (int x = x0; x < x1; ++x)
+            if (inked(x, y)) left = std::min(left, x), right = std::max(right, x);
+        if (right < 0) {
+            open = false;
+            continue;
+        }
+        if (!open) lines.push_back(InkLine{y, y, left, right});
+        open = true;
+        InkLine& line = lines.back();
+        line.bottom = y + 1;
+        line.left = std::min(line.left, left);
+        line.right = std::max(line.right, right);
+    }
+    return lines;
+}
+
 }  // namespace plat::test

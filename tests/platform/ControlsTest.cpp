@@ -477,41 +477,24 @@ TEST_F(Screen, LabelsMeasureAndClipTheirRanges) {
     EXPECT_LE(ink.maxX(), fit.width + 1);
 }
 
-// The lines a label drew into a white snapshot: bands of rows with ink
-// inside `box`, and whether a band ends (or starts) with an ellipsis. The
-// texts below use words that start and end with tall strokes (b, h, k, l,
-// d), so a band whose last (first) inked columns hold ink only near its
-// bottom ends (starts) with dots.
-struct DrawnLine {
-    int top = 0, bottom = 0, left = 0, right = 0;
+// The lines a label drew into a white snapshot inside `box`, and whether a
+// line ends (or starts) with an ellipsis. The texts below use words that
+// start and end with tall strokes (b, h, k, l, d), so a line whose last
+// (first) inked columns hold ink only near its bottom ends (starts) with dots.
+struct DrawnLine : test::InkLine {
     bool dotsAtEnd = false, dotsAtStart = false;
 };
 
 std::vector<DrawnLine> DrawnLines(const Image& image, Rect box) {
-    const int x0 = static_cast<int>(box.minX()), x1 = static_cast<int>(box.maxX());
-    const int y0 = static_cast<int>(box.minY()), y1 = static_cast<int>(box.maxY());
-    auto inked = [&](int x, int y) { return !test::ColorNear(image.pixel(x, y), 0xFFFFFFFF, 80); };
-    auto rowInked = [&](int y) {
-        for (int x = x0; x < x1; ++x)
-            if (inked(x, y)) return true;
-        return false;
-    };
     std::vector<DrawnLine> lines;
-    for (int y = y0; y < y1; ++y) {
-        if (!rowInked(y)) continue;
+    for (const test::InkLine& ink : test::InkLines(image, box, 0xFFFFFFFF)) {
         DrawnLine line;
-        line.top = y;
-        while (y < y1 && rowInked(y)) ++y;
-        line.bottom = y;
-        line.left = x1, line.right = x0 - 1;
-        for (int yy = line.top; yy < line.bottom; ++yy)
-            for (int x = x0; x < x1; ++x)
-                if (inked(x, yy)) line.left = std::min(line.left, x), line.right = std::max(line.right, x);
-        // The highest ink in the two outermost inked columns of each side.
+        static_cast<test::InkLine&>(line) = ink;
+        // The highest ink in the two outermost inked columns of a side.
         auto highest = [&](int from, int to) {
-            for (int yy = line.top; yy < line.bottom; ++yy)
+            for (int y = line.top; y < line.bottom; ++y)
                 for (int x = from; x <= to; ++x)
-                    if (inked(x, yy)) return yy;
+                    if (!test::ColorNear(image.pixel(x, y), 0xFFFFFFFF, 80)) return y;
             return line.bottom;
         };
         const int lowZone = line.top + (line.bottom - line.top) * 6 / 10;

@@ -317,6 +317,37 @@ TEST(ToolkitAlert, IsDrawnInTheWindowAndAnswersWhatTheHarnessChose) {
     EXPECT_FALSE(first.result());
 }
 
+// A long message wraps over every line it needs, whole, inside the box and
+// above the buttons.
+TEST(ToolkitAlert, ALongMessageShowsWholeOverItsLinesAboveTheButtons) {
+    test::Harness h;
+    auto window = h.window();
+    const Str message = u"The book could not be opened because its file is damaged; copy it again from the computer "
+                        u"and try once more.";
+    auto answered = Alert::Show(u"Open", message, u"OK", u"Cancel");
+    h.settle();
+    Label* text = nullptr;
+    std::vector<Button*> buttons;
+    std::function<void(View*)> find = [&](View* v) {
+        if (auto* b = dynamic_cast<Button*>(v)) buttons.push_back(b);
+        if (auto* l = dynamic_cast<Label*>(v); l && l->text() == message) text = l;
+        for (auto& sub : v->subviews()) find(sub.get());
+    };
+    find(Alert::front()->view().get());
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(buttons.size(), 2u);
+    TextLayout wrapped(message, text->font());
+    wrapped.setWidth(text->bounds().size.width);
+    ASSERT_GE(wrapped.lineCount(), 3);
+
+    const Rect frame = text->convertRectToView(text->bounds(), window.get());
+    const auto lines = test::InkLines(*Compositor::snapshot(*window, 1), frame, 0xFFF7F7F7);
+    EXPECT_EQ(static_cast<int>(lines.size()), wrapped.lineCount());
+    for (Button* button : buttons)
+        EXPECT_GE(button->convertRectToView(button->bounds(), window.get()).minY(), frame.maxY());
+    ASSERT_TRUE(h.answerAlert(true));
+}
+
 TEST(ToolkitAlert, ATapOnItsButtonAnswersIt) {
     test::Harness h;
     auto window = h.window();
