@@ -87,8 +87,8 @@ std::shared_ptr<CMKAnnotationObject> ListMark(int32_t kind, int64_t page, const 
 // A PDF scene of 10 pages at page 5 on the tablet, and the list screen it
 // makes, shown in the window over the scene.
 struct ListBench {
-    ListBench()
-        : bench(5, true, false, 10, plat::DeviceProfile::tablet(), [this](int64_t pages, bool fixed) {
+    explicit ListBench(plat::DeviceProfile profile = plat::DeviceProfile::tablet())
+        : bench(5, true, false, 10, profile, [this](int64_t pages, bool fixed) {
               engine = std::make_shared<ListEngine>(CMKDocEngine::kDocTypePDF, pages, fixed);
               return engine;
           }) {
@@ -100,7 +100,10 @@ struct ListBench {
     void open(bool settle = true) {
         screen = bench.scene->getAnnotationViewController();
         ASSERT_TRUE(screen);
-        bench.harness.window()->addSubview(screen->view());
+        // In a host view over the scene, as the contents screen holds it.
+        host = std::make_shared<plat::View>(bench.harness.window()->bounds());
+        bench.harness.window()->addSubview(host);
+        host->addSubview(screen->view());
         screen->viewWillAppear(false);
         if (settle) turn();
     }
@@ -122,6 +125,7 @@ struct ListBench {
     std::shared_ptr<ListEngine> engine;
     SceneBench bench;
     std::shared_ptr<ListApplication> app = std::make_shared<ListApplication>();
+    std::shared_ptr<plat::View> host;
     std::shared_ptr<AnnotationViewController> screen;
 };
 
@@ -382,6 +386,44 @@ TEST(AnnotationList, AChosenRowMovesTheSceneToItsPage) {
     s.bench.prepare();
     EXPECT_EQ(std::vector<std::string>{"didSelectedAnnotationViewController"}, s.app->heard);
     EXPECT_EQ(7, s.bench.shownPage());
+}
+
+// ---- Layout ------------------------------------------------------------------------------------------
+
+// The frames of the title bar, the list and a row's text on a tablet and
+// on a phone (its bar lower, the edit button and list following the
+// screen's width); a phone turned on its side lays the list out again over
+// the turned view.
+TEST(AnnotationList, TabletAndPhoneFramesAndAPhoneTurnedOnItsSide) {
+    struct Row {
+        const char* what;
+        plat::DeviceProfile profile;
+        plat::Rect back, edit, table, content;
+    };
+    const Row rows[] = {
+        {"tablet", plat::DeviceProfile::tablet(), {10, 8, 53, 31}, {224, 8, 53, 31}, {0, 45, 290, 298},
+         {47, 20, 190, 21}},
+        {"phone", plat::DeviceProfile::phone667(), {10, 28, 53, 31}, {312, 28, 53, 31}, {0, 66, 375, 555},
+         {47, 20, 240, 21}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ListBench s(row.profile);
+        s.engine->marks[1] = {ListMark(CMKAnnTypeNote, 1, u"", u"one")};
+        s.open();
+        EXPECT_EQ(row.back, s.button(AnnotationViewController::kBackTag)->frame());
+        EXPECT_EQ(row.edit, s.button(AnnotationViewController::kEditTag)->frame());
+        EXPECT_EQ(row.table, s.table().frame());
+        EXPECT_EQ(row.content, s.cell(0, 0)->labelContent()->frame());
+        const plat::Rect before = s.table().frame();
+        s.screen->rotateToInterfaceOrientation(plat::InterfaceOrientation::LandscapeLeft);
+        const plat::Size turned = s.screen->view()->bounds().size;
+        if (row.profile.idiom == plat::Idiom::Pad) {
+            EXPECT_EQ(before, s.table().frame()) << "a tablet keeps its list";
+        } else {
+            EXPECT_EQ(plat::Rect(0, 46, turned.width, turned.height - 92), s.table().frame());
+        }
+    }
 }
 
 // ---- Row backgrounds ----------------------------------------------------------------------------------
