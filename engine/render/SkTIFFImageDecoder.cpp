@@ -3,6 +3,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -123,6 +124,22 @@ bool ReadImage(TIFF* tif, CRenderBitmap& bitmap, ImageDecodeMode mode) {
     bool ok = bitmap.Configure(grey ? CRenderBitmap::kIndex8 : CRenderBitmap::kARGB32, w, h) &&
               bitmap.AllocPixels();
     if (ok && grey) {
+        // libtiff turns a row that is stored right to left by swapping 32-bit
+        // words of the raster in place, which would write four bytes a pixel
+        // into the grey raster of one (past its end). Such rows are asked for
+        // as stored, top to bottom as the file has them turned (libtiff does
+        // that through the put routine's steps), and reversed here.
+        bool reverseRows = false;
+        switch (reader->img.orientation) {
+        case ORIENTATION_TOPRIGHT:
+        case ORIENTATION_RIGHTTOP:
+        case ORIENTATION_BOTRIGHT:
+        case ORIENTATION_RIGHTBOT:
+            reader->img.req_orientation = ORIENTATION_TOPRIGHT;
+            reverseRows = true;
+            break;
+        default: break;
+        }
         for (uint32_t i = 0; i < 256; ++i) bitmap.Palette()[i] = 0xFF000000u | i * 0x010101u;
         bitmap.SetOpaque(true);
         reader->original = reader->img.put.contig;
@@ -131,6 +148,8 @@ bool ReadImage(TIFF* tif, CRenderBitmap& bitmap, ImageDecodeMode mode) {
         reader->pixels = uint64_t(w) * h;
         reader->img.put.contig = PutGrey;
         ok = reader->original && TIFFRGBAImageGet(&reader->img, reader->base, width, height);
+        for (int64_t row = 0; ok && reverseRows && row < h; ++row)
+            std::reverse(reader->grey + row * w, reader->grey + row * w + w);
     } else if (ok) {
         uint32_t* raster = reinterpret_cast<uint32_t*>(bitmap.Pixels());
         ok = TIFFRGBAImageGet(&reader->img, raster, width, height);

@@ -396,6 +396,55 @@ TEST(ImageDecoderTest, TiffGreyAndColour) {
     EXPECT_FALSE(Decode(cut, none));
 }
 
+// The orientation tag turns the stored rows: right-to-left rows are mirrored
+// and bottom-to-top ones flipped (the left-top family as the top-left one,
+// as libtiff reads them). A grey image past 4,096 pixels is decoded to one
+// byte a pixel; the 32-bit one below that size is the reference, turned by
+// libtiff itself.
+TEST(ImageDecoderTest, TiffOrientationsTurnTheGreyRasterAsTheColourOne) {
+    TempDir dir;
+    const int w = 65, h = 64;
+    Bytes grey;
+    for (int i = 0; i < w * h; ++i) grey.push_back(static_cast<uint8_t>(i * 7 + i / w));
+    struct Turn {
+        int orientation;
+        bool mirrored, flipped;
+    } turns[] = {{1, false, false}, {2, true, false}, {3, true, true}, {4, false, true},
+                 {5, false, false}, {6, true, false}, {7, true, true}, {8, false, true}};
+    for (const Turn& t : turns) {
+        CRenderBitmap small, large;
+        Bytes smallData(grey.begin(), grey.begin() + 64 * 64);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) smallData[y * 64 + x] = grey[y * w + x];
+        ASSERT_TRUE(Decode(EncodeTiff(dir.File("s.tif"), 64, 64, 1, 8, PHOTOMETRIC_MINISBLACK, false, smallData,
+                                      t.orientation),
+                           small))
+            << t.orientation;
+        ASSERT_TRUE(Decode(EncodeTiff(dir.File("l.tif"), w, h, 1, 8, PHOTOMETRIC_MINISBLACK, false, grey, t.orientation),
+                           large))
+            << t.orientation;
+        ASSERT_EQ(small.GetFormat(), CRenderBitmap::kARGB32);
+        ASSERT_EQ(large.GetFormat(), CRenderBitmap::kIndex8);
+        int wrong = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                int sx = t.mirrored ? w - 1 - x : x, sy = t.flipped ? h - 1 - y : y;
+                uint8_t v = grey[sy * w + sx];
+                if (large.PixelAt(x, y) != Opaque(v, v, v)) ++wrong;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "orientation " << t.orientation;
+        // The 32-bit reference turned the same way (its own 64 columns).
+        for (int y : {0, 31, 63}) {
+            for (int x : {0, 40, 63}) {
+                int sx = t.mirrored ? 63 - x : x, sy = t.flipped ? 63 - y : y;
+                uint8_t v = smallData[sy * 64 + sx];
+                EXPECT_EQ(small.PixelAt(x, y), Opaque(v, v, v)) << "orientation " << t.orientation;
+            }
+        }
+    }
+}
+
 TEST(ImageDecoderTest, PixelCapIsCheckedBeforeAllocating) {
     int64_t saved = GetImagePixelCap();
     SetImagePixelCap(100);

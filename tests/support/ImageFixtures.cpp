@@ -125,8 +125,9 @@ Bytes EncodeGif(int screenWidth, int screenHeight, int left, int top, int width,
 }
 
 Bytes EncodeTiff(const std::string& scratchFile, int width, int height, int samplesPerPixel, int bitsPerSample,
-                 int photometric, bool bigEndian, const Bytes& data) {
+                 int photometric, bool bigEndian, const Bytes& data, int orientation) {
     TIFF* tif = TIFFOpen(scratchFile.c_str(), bigEndian ? "wb" : "wl");
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, orientation);
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samplesPerPixel);

@@ -65,9 +65,10 @@ Bytes EncodePng(int width, int height, int colorType, int bitDepth, bool interla
 Bytes EncodeGif(int screenWidth, int screenHeight, int left, int top, int width, int height, bool interlaced,
                 int transparentIndex, const std::vector<uint8_t>& paletteRGB, const std::vector<uint8_t>& indexes);
 
-// Contiguous samples, one strip, no compression.
+// Contiguous samples, one strip, no compression; `orientation` is the
+// orientation tag's value (1, top-left, is the default a reader assumes).
 Bytes EncodeTiff(const std::string& scratchFile, int width, int height, int samplesPerPixel, int bitsPerSample,
-                 int photometric, bool bigEndian, const Bytes& data);
+                 int photometric, bool bigEndian, const Bytes& data, int orientation = 1);
 
 // A device-independent bitmap: the header followed by its palette or masks
 // (as callers hand it over) and the pixel rows.

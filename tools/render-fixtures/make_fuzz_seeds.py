@@ -152,13 +152,15 @@ def make_gifs():
 
 # ---- TIFF -------------------------------------------------------------------
 
-def tiff(width, height, samples, photometric, data, big_endian=False):
+def tiff(width, height, samples, photometric, data, big_endian=False, orientation=None):
     e = ">" if big_endian else "<"
     entries = [
         (256, 3, 1, width), (257, 3, 1, height), (258, 3, 1, 8), (259, 3, 1, 1),
         (262, 3, 1, photometric), (273, 4, 1, 0), (277, 3, 1, samples),
         (278, 3, 1, height), (279, 4, 1, len(data)), (284, 3, 1, 1),
     ]
+    if orientation is not None:
+        entries.insert(6, (274, 3, 1, orientation))
     ifd_offset = 8
     data_offset = ifd_offset + 2 + 12 * len(entries) + 4
     out = (b"MM" if big_endian else b"II") + struct.pack(e + "HI", 42, ifd_offset)
@@ -177,6 +179,8 @@ def make_tiffs():
     grey = bytes((i * 7) & 255 for i in range(65 * 64))
     write("tiff", "grey_65x64_index8", b"\x00" + tiff(65, 64, 1, 1, grey))
     write("tiff", "grey_8x8_mm", b"\x00" + tiff(8, 8, 1, 1, grey[:64], big_endian=True))
+    # Rows stored right to left and bottom to top, which the decoder turns.
+    write("tiff", "grey_65x64_bottom_right", b"\x00" + tiff(65, 64, 1, 1, grey, orientation=3))
     rgb = bytes(c for y in range(2) for x in range(3) for c in pattern(x, y))
     write("tiff", "rgb_3x2", b"\x00" + tiff(3, 2, 3, 2, rgb))
 
