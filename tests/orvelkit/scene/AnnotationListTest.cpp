@@ -392,19 +392,25 @@ TEST(AnnotationList, AChosenRowMovesTheSceneToItsPage) {
 
 // The frames of the title bar, the list and a row's text on a tablet and
 // on a phone (its bar lower, the edit button and list following the
-// screen's width); a phone turned on its side lays the list out again over
-// the turned view.
+// screen's width; on a phone of system 6.1.4 or older the bar at the top
+// and the list of fixed measures, rows deletable by a swipe outside edit
+// mode); a phone turned on its side lays the list out again over the
+// turned view.
 TEST(AnnotationList, TabletAndPhoneFramesAndAPhoneTurnedOnItsSide) {
+    plat::DeviceProfile olderPhone = plat::DeviceProfile::phone667();
+    olderPhone.systemVersion = "6.1.4";
     struct Row {
         const char* what;
         plat::DeviceProfile profile;
         plat::Rect back, edit, table, content;
+        bool deletableOutsideEditMode;
     };
     const Row rows[] = {
         {"tablet", plat::DeviceProfile::tablet(), {10, 8, 53, 31}, {224, 8, 53, 31}, {0, 45, 290, 298},
-         {47, 20, 190, 21}},
+         {47, 20, 190, 21}, false},
         {"phone", plat::DeviceProfile::phone667(), {10, 28, 53, 31}, {312, 28, 53, 31}, {0, 66, 375, 555},
-         {47, 20, 240, 21}},
+         {47, 20, 240, 21}, false},
+        {"older phone", olderPhone, {10, 8, 53, 31}, {257, 8, 53, 31}, {0, 46, 375, 575}, {47, 20, 240, 21}, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -415,6 +421,8 @@ TEST(AnnotationList, TabletAndPhoneFramesAndAPhoneTurnedOnItsSide) {
         EXPECT_EQ(row.edit, s.button(AnnotationViewController::kEditTag)->frame());
         EXPECT_EQ(row.table, s.table().frame());
         EXPECT_EQ(row.content, s.cell(0, 0)->labelContent()->frame());
+        EXPECT_EQ(row.deletableOutsideEditMode,
+                  s.screen->tableViewCanEditRowAtIndexPath(&s.table(), {0, 0}).value_or(false));
         const plat::Rect before = s.table().frame();
         s.screen->rotateToInterfaceOrientation(plat::InterfaceOrientation::LandscapeLeft);
         const plat::Size turned = s.screen->view()->bounds().size;
