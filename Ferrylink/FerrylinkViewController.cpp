@@ -615,6 +615,7 @@ void FerrylinkViewController::addStatusRow(plat::Str info, const char* statusKey
     strInfo_ = info;
     arrayForStrInfo_.push_back(std::move(info));
     arrayForStrStatus_.push_back(localized(statusKey));
+    statusRowNumbers_.push_back(nextStatusRowNumber_++);
     ++rowNum_;
     const bool dropped = trimStatusRows();
     if (bottomTableView_) {
@@ -652,6 +653,7 @@ bool FerrylinkViewController::trimStatusRows() {
             if (pending.row > drop) --pending.row;
         arrayForStrInfo_.erase(arrayForStrInfo_.begin() + static_cast<std::ptrdiff_t>(drop));
         arrayForStrStatus_.erase(arrayForStrStatus_.begin() + static_cast<std::ptrdiff_t>(drop));
+        statusRowNumbers_.erase(statusRowNumbers_.begin() + static_cast<std::ptrdiff_t>(drop));
         --rowNum_;
         dropped = true;
     }

@@ -199,6 +199,9 @@ public:
     int64_t rowNum() const { return rowNum_; }
     const std::vector<plat::Str>& arrayForStrInfo() const { return arrayForStrInfo_; }
     const std::vector<plat::Str>& arrayForStrStatus() const { return arrayForStrStatus_; }
+    // Each row's number, from 1 in the order the rows came: a row keeps its
+    // number when older rows give way.
+    const std::vector<uint64_t>& statusRowNumbers() const { return statusRowNumbers_; }
     const plat::Str& strInfo() const { return strInfo_; }
     const std::optional<std::string>& curUploadFilename() const { return curUploadFilename_; }
     int32_t curUploadFilesize() const { return curUploadFilesize_; }
@@ -265,6 +268,8 @@ private:
     int64_t rowNum_ = 0;
     std::vector<plat::Str> arrayForStrInfo_;
     std::vector<plat::Str> arrayForStrStatus_;
+    std::vector<uint64_t> statusRowNumbers_;
+    uint64_t nextStatusRowNumber_ = 1;
     std::vector<PendingUploadRow> pendingRows_;
     float progressPercent_ = 0;
     std::optional<std::string> curUploadFilename_;

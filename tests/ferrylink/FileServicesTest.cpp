@@ -590,13 +590,18 @@ TEST(FerrylinkFileServices, TheStatusTableKeepsItsNewestRowsAndTheRowsOfRunningU
     auto statuses = s.Statuses();
     EXPECT_TRUE(infos[0].ends_with("  running.epub ")) << infos[0];
     EXPECT_EQ(statuses[0], "Uploading");
+    ASSERT_EQ(s.screen->statusRowNumbers().size(), cap);
     for (size_t row = 1; row < cap; ++row) {
         const size_t event = 2 * kBooks - (cap - row);
         const bool deleted = event % 2 == 1;
         const std::string name = "book-" + std::to_string(event / 2) + ".epub";
         EXPECT_TRUE(infos[row].ends_with((deleted ? " " : "  ") + name + " ")) << row << ": " << infos[row];
         EXPECT_EQ(statuses[row], deleted ? "Deleted" : "Uploaded") << row;
+        // Rows keep the numbers they came with: the running upload 1, then
+        // the events from 2.
+        EXPECT_EQ(s.screen->statusRowNumbers()[row], event + 2) << row;
     }
+    EXPECT_EQ(s.screen->statusRowNumbers()[0], 1u);
     // The kept row is the one its upload marks when it is stored.
     ASSERT_TRUE(slow.send(running.substr(running.size() - 100)));
     auto reply = slow.readReply();

@@ -58,6 +58,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -550,10 +551,13 @@ void AppCloseReading() {
 // ---- lectra transfer --------------------------------------------------------------------------------
 
 // Prints the transfer screen's status rows as they come and change: "row",
-// its number from 1, its information and its status, tab-separated.
+// its number from 1 in the order the rows came (the screen keeps only the
+// newest rows, so a row's place in the table is not its number), its
+// information and its status, tab-separated.
 struct AppTransferWatch {
     std::shared_ptr<ferrylink::FerrylinkViewController> screen;
-    std::vector<plat::Str> shown;
+    // The status last printed of each row the screen still has.
+    std::map<uint64_t, plat::Str> shown;
     // Too many wrong access codes stopped the service: the run ends.
     bool lockedOut = false;
 
@@ -564,13 +568,17 @@ struct AppTransferWatch {
         }
         const auto& infos = screen->arrayForStrInfo();
         const auto& statuses = screen->arrayForStrStatus();
-        for (size_t i = 0; i < statuses.size() && i < infos.size(); ++i) {
-            if (i < shown.size() && shown[i] == statuses[i]) continue;
-            if (i >= shown.size()) shown.resize(i + 1);
-            shown[i] = statuses[i];
-            std::printf("row %zu\t%s\t%s\n", i + 1, AppEscaped(plat::str::toUtf8(infos[i])).c_str(),
-                        AppEscaped(plat::str::toUtf8(statuses[i])).c_str());
+        const auto& numbers = screen->statusRowNumbers();
+        std::map<uint64_t, plat::Str> now;
+        for (size_t i = 0; i < statuses.size() && i < infos.size() && i < numbers.size(); ++i) {
+            auto before = shown.find(numbers[i]);
+            if (before == shown.end() || before->second != statuses[i])
+                std::printf("row %llu\t%s\t%s\n", static_cast<unsigned long long>(numbers[i]),
+                            AppEscaped(plat::str::toUtf8(infos[i])).c_str(),
+                            AppEscaped(plat::str::toUtf8(statuses[i])).c_str());
+            now.emplace(numbers[i], statuses[i]);
         }
+        shown = std::move(now);
         std::fflush(stdout);
     }
 };
