@@ -14,6 +14,16 @@ namespace ferrylink {
 
 namespace {
 
+// A name is stored only when it is plain as it came and still plain once
+// percent-decoded, so that a page or a program decoding it again never reads
+// a path ("%2e%2e%2fx") or a hidden name out of it. A name that does not
+// decode ("100%.epub") is taken as it came.
+bool IsPlainUploadName(const std::string& name) {
+    if (!plat::fs::isPlainName(name)) return false;
+    auto decoded = plat::net::percentDecode(name);
+    return !decoded || plat::fs::isPlainName(*decoded);
+}
+
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool StartsCaseless(std::string_view text, size_t at, std::string_view word) {
@@ -219,7 +229,7 @@ void UploadReceiver::handleMultipartHeader(std::string_view chunk, FormParams& p
     params[*fieldName] = name;
     fieldName_ = *fieldName;
     if (started) started(name);
-    if (!plat::fs::isPlainName(name)) return;  // nothing could be stored under it
+    if (!IsPlainUploadName(name)) return;  // nothing could be stored under it
 
     std::string path = plat::fs::join(folder_, plat::net::newUuidString());
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

@@ -206,6 +206,29 @@ TEST(FerrylinkUploadReceiver, BodiesWithoutAWholeUploadLeaveNothing) {
     }
 }
 
+// Names are judged as they came and once percent-decoded: a name that decodes
+// to a path or a hidden name gets no file (its start is still reported).
+TEST(FerrylinkUploadReceiver, ANameMustStayPlainOncePercentDecoded) {
+    struct Case {
+        const char* name;
+        bool stored;
+    } cases[] = {
+        {"a%20b.epub", true},  {"100%.epub", true},         {"%zz.epub", true},
+        {"%2e%2e%2fevil.txt", false}, {"a%2fb.epub", false}, {"%2ehidden.epub", false},
+        {"%2E%2E", false},     {"a%01b.epub", false},
+    };
+    for (const Case& c : cases) {
+        UploadBench bench;
+        bench.receiver.begin("--q");
+        std::string header = std::string("Content-Disposition: form-data; name=\"newfile\"; filename=\"") + c.name + "\"";
+        bench.feed(UploadBench::Body("q", header, "book"), {});
+        EXPECT_EQ(bench.started.size(), 1u) << c.name;
+        EXPECT_EQ(bench.receiver.complete(), c.stored) << c.name;
+        EXPECT_EQ(bench.filesLeft(), c.stored ? 1u : 0u) << c.name;
+        if (c.stored) EXPECT_EQ(bench.stored(), "book") << c.name;
+    }
+}
+
 TEST(FerrylinkUploadReceiver, OnlyTheFirstFileOfAFormIsStored) {
     UploadBench bench;
     bench.receiver.begin("--q");
