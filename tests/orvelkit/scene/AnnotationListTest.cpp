@@ -6,6 +6,8 @@
 // rows' background drawn in both variants.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -224,6 +226,34 @@ TEST(AnnotationList, SectionsByPageWithTheRowsPositionsTimesAndTexts) {
         EXPECT_EQ(plat::Color::clear(), cell->backgroundColor());
     }
     EXPECT_FALSE(s.screen->tableViewTitleForFooterInSection(&table, 0));
+}
+
+// A strings table whose section title carries other printf directives:
+// only its "%ld" takes the page, the rest is shown as written; a title
+// without "%ld" is shown as it is.
+TEST(AnnotationList, TheSectionTitleIsNeverUsedAsAFormat) {
+    ListBench s;
+    s.engine->marks[3] = {ListMark(CMKAnnTypeNote, 3, u"", u"three")};
+    s.open();
+    plat::fs::TempFolder resources("lectra-annlist-strings-");
+    const std::string folder = resources.path() + "/OrvelKitResources.bundle/en.lproj";
+    std::filesystem::create_directories(folder);
+    auto& table = s.table();
+    const struct {
+        const char* entry;
+        const char16_t* shown;
+    } rows[] = {
+        {"\"STRING_PAGENUMBER\" = \"%s%n%x page %ld of %ld\";", u"%s%n%x page 3 of %ld"},
+        {"\"STRING_PAGENUMBER\" = \"Page\";", u"Page"},
+        {"", u"STRING_PAGENUMBER"},
+    };
+    plat::Env::current().resources = resources.path();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.entry);
+        std::ofstream(folder + "/Localizable.strings", std::ios::binary | std::ios::trunc) << row.entry << "\n";
+        EXPECT_EQ(row.shown, s.screen->tableViewTitleForHeaderInSection(&table, 0).value_or(u"none"));
+    }
+    plat::Env::current().resources = LECTRA_BUILD_RESOURCES;
 }
 
 // ---- Row pictures -------------------------------------------------------------------------------------
