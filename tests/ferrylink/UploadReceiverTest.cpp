@@ -187,6 +187,10 @@ TEST(FerrylinkUploadReceiver, BodiesWithoutAWholeUploadLeaveNothing) {
                                   ".epub\"",
                            "d"),
          true},
+        {"a NUL",
+         UploadBench::Body(
+             b, std::string("Content-Disposition: form-data; name=\"f\"; filename=\"a") + '\0' + ".epub\"", "d"),
+         true},
         {"a control character",
          UploadBench::Body(b, "Content-Disposition: form-data; name=\"f\"; filename=\"a\x01.epub\"", "d"), true},
         {"an empty field name",

@@ -47,7 +47,7 @@ public:
             firstPages.push_back(search->get("page").isNull() ? -1 : search->get("page").toInt());
             ++steps;
             m_wake.notify_all();
-            if (hold) m_wake.wait(wait, [&] { return m_released; });
+            if (hold || steps == holdStep) m_wake.wait(wait, [&] { return m_released; });
         }
         if (stuck) {  // a strategy that cannot search: cursor and end untouched
             search->set("searchResultsArray", plat::Array::make());
@@ -104,7 +104,8 @@ public:
     int64_t rotatedTo = 0;
     std::atomic<bool> onMain{false};
     std::atomic<int> finished{0};  // steps that have written their answer
-    bool hold = false;
+    bool hold = false;  // every step waits for release()
+    int holdStep = 0;   // only this step (counted from 1) waits
     bool stuck = false;
     std::vector<std::string> titles;
     std::vector<int64_t> firstPages;
@@ -355,13 +356,22 @@ TEST_F(SearchScreenTest, TheStateFollowsPauseStopCancelAndTheSearchBarThread) {
 
 TEST_F(SearchScreenTest, RotationResetsAnEpubSearchAndOnlyPausesOthers) {
     for (int32_t type : {3, 0}) {
+        SCOPED_TRACE(type);
         auto book = std::make_shared<ScriptedBook>(std::vector<int>{2, 1});
         auto screen = MakeScreen(book, type);
         screen->selectionSearchClicked("fog");
         ASSERT_TRUE(RunEnds(*screen));
         book->Forget();
+        if (type == 3) {
+            // Turning to the orientation it has leaves an EPUB search alone.
+            screen->willRotateToInterfaceOrientationDuration(screen->interfaceOrientation(), 0.3);
+            EXPECT_EQ(FlagsOf(*screen), (Flags{true, true, false}));
+            EXPECT_EQ(screen->resultCount(), 3u);
+            EXPECT_TRUE(book->Messages().empty());
+        }
         screen->willRotateToInterfaceOrientationDuration(plat::InterfaceOrientation::LandscapeLeft, 0.3);
         if (type == 3) {
+            EXPECT_EQ(FlagsOf(*screen), (Flags{false, false, false}));
             EXPECT_EQ(screen->resultCount(), 0u);
             EXPECT_EQ(screen->statusText(), "");
             EXPECT_EQ(book->Messages(), (std::vector<std::string>{"rotateSearching"}));
@@ -372,6 +382,131 @@ TEST_F(SearchScreenTest, RotationResetsAnEpubSearchAndOnlyPausesOthers) {
             EXPECT_TRUE(book->Messages().empty());
         }
     }
+}
+
+// Each way into the paused state of a run that had used up its budget keeps
+// the hits and the offer of more, queues nothing, and a request for more
+// goes on from where the run stopped.
+TEST_F(SearchScreenTest, EveryPauseKeepsTheHitsAndTheOfferOfMore) {
+    struct Case {
+        const char* what;
+        void (*pause)(SearchViewController&);
+    };
+    const Case cases[] = {
+        {"pause", [](SearchViewController& s) { s.pauseSearching(); }},
+        {"rotation", [](SearchViewController& s) {
+             s.willRotateToInterfaceOrientationDuration(plat::InterfaceOrientation::LandscapeRight, 0.3);
+         }},
+        {"the view disappearing", [](SearchViewController& s) { s.viewWillDisappear(false); }},
+        {"a result chosen", [](SearchViewController& s) { s.selectResultAtIndex(0); }},
+        {"the text emptied", [](SearchViewController& s) { s.searchBarTextDidChange(""); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto book = std::make_shared<ScriptedBook>(std::vector<int>{101, 1, 1});
+        auto screen = MakeScreen(book, 0);
+        screen->selectionSearchClicked("fog");
+        ASSERT_TRUE(RunEnds(*screen));
+        ASSERT_EQ(FlagsOf(*screen), (Flags{true, true, false}));  // the budget used up
+        ASSERT_TRUE(screen->bHasMore());
+
+        c.pause(*screen);
+        harness_.settle();
+        EXPECT_EQ(FlagsOf(*screen), (Flags{true, false, false}));
+        EXPECT_EQ(screen->resultCount(), 101u);
+        EXPECT_TRUE(screen->bHasMore());
+        EXPECT_EQ(screen->statusText(), "Found 101 results, Search for more");
+        EXPECT_EQ(book->stepCount(), 1);
+
+        screen->doSearchingMore();
+        ASSERT_TRUE(RunEnds(*screen));
+        EXPECT_EQ(book->firstPages, (std::vector<int64_t>{-1, 1, 2}));
+        EXPECT_EQ(screen->resultCount(), 103u);
+        EXPECT_FALSE(screen->bHasMore());
+        EXPECT_EQ(screen->statusText(), "Search finished, Found 103 results");
+    }
+}
+
+// A text that keeps its words but gains white space at an end empties the
+// list and its status row while a step runs, and the run goes on refilling
+// the list; a plain edit changes nothing.
+TEST_F(SearchScreenTest, AnEditWithWhiteSpaceAtAnEndEmptiesTheListAndTheRunGoesOn) {
+    struct Case {
+        const char* text;
+        bool emptied;
+    };
+    const Case cases[] = {{" fog", true}, {"fog ", true}, {"fog\n", true}, {"\tf o g", true}, {"f og", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto book = std::make_shared<ScriptedBook>(std::vector<int>{2, 2, 2});
+        book->holdStep = 2;
+        auto screen = MakeScreen(book);
+        screen->selectionSearchClicked("fog");
+        ASSERT_TRUE(book->WaitForStep(2));
+        ASSERT_EQ(screen->resultCount(), 2u);
+
+        screen->searchBarTextDidChange(c.text);
+        if (c.emptied) {
+            EXPECT_EQ(FlagsOf(*screen), (Flags{false, true, false}));
+            EXPECT_EQ(screen->resultCount(), 0u);
+            EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 0);
+        } else {
+            EXPECT_EQ(FlagsOf(*screen), (Flags{true, true, true}));
+            EXPECT_EQ(screen->resultCount(), 2u);
+        }
+        book->release();
+        ASSERT_TRUE(harness_.runUntil([&] { return book->finished.load() == 3; }, plat::Seconds(5)));
+        harness_.settle();
+        EXPECT_EQ(book->stepCount(), 3);
+        EXPECT_EQ(screen->resultCount(), c.emptied ? 4u : 6u);
+    }
+}
+
+// A new search for other text and a request for more wait for the step that
+// runs before they change the dictionary (a thread test: a step is let go
+// from a thread of the test's own): the step has returned when they
+// return, and the next step starts from the state they left.
+TEST_F(SearchScreenTest, ANewSearchAndARequestForMoreWaitForTheRunningStepThread) {
+    auto book = std::make_shared<ScriptedBook>(std::vector<int>{1, 1, 1});
+    book->holdStep = 1;
+    auto screen = MakeScreen(book);
+    screen->selectionSearchClicked("fog");
+    ASSERT_TRUE(book->WaitForStep(1));
+    // The held step is let go a little later from another thread.
+    std::thread letGo([book] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        book->release();
+    });
+    screen->selectionSearchClicked("mist");
+    EXPECT_EQ(book->finished.load(), 1);
+    letGo.join();
+    ASSERT_TRUE(RunEnds(*screen));
+    EXPECT_EQ(book->titles, (std::vector<std::string>{"fog", "mist", "mist", "mist"}));
+    EXPECT_EQ(book->firstPages, (std::vector<int64_t>{-1, -1, 1, 2}));
+    EXPECT_EQ(screen->resultCount(), 3u);
+    for (const auto& result : screen->results()) EXPECT_EQ(result->get("contentText").toUtf8(), "mist");
+
+    std::vector<int> units(6, 1);
+    units[0] = 101;
+    auto more = std::make_shared<ScriptedBook>(units);
+    auto paused = MakeScreen(more);
+    paused->selectionSearchClicked("fog");
+    ASSERT_TRUE(RunEnds(*paused));
+    ASSERT_TRUE(paused->bHasMore());
+    more->holdStep = 2;
+    paused->doSearchingMore();
+    ASSERT_TRUE(more->WaitForStep(2));
+    paused->pauseSearching();
+    std::thread letMoreGo([more] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        more->release();
+    });
+    paused->doSearchingMore();
+    EXPECT_EQ(more->finished.load(), 2);
+    letMoreGo.join();
+    ASSERT_TRUE(RunEnds(*paused));
+    EXPECT_EQ(more->firstPages, (std::vector<int64_t>{-1, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(paused->resultCount(), 106u);
 }
 
 TEST_F(SearchScreenTest, AppearingOpensTheKeyboardOnlyWithoutHits) {
