@@ -358,10 +358,13 @@ void SearchViewController::doSearching() {
         return;
     }
     if (auto delegate = m_delegate.lock()) delegate->willSearch();
-    const bool queued = searchDocument();
+    // The book's end is read before the step is queued: from then on the
+    // dictionary is the step's, which on main may already run, and the
+    // step's own pass reports the end it finds.
     const bool end = IsEnd();
     m_bHasMore.store(!end);
     if (end) PostReload();
+    const bool queued = !end && searchDocument();
     if (!queued) {
         if (auto delegate = m_delegate.lock()) delegate->searchloopDone();
         PostSettled();

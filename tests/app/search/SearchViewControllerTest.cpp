@@ -567,6 +567,30 @@ TEST_F(SearchScreenTest, TheControlsReachTheDelegate) {
     EXPECT_EQ(book->Messages(), (std::vector<std::string>{"didSelectResult", "backToRead"}));
 }
 
+// A run and a request for more start on main, which queues their first
+// step; the step may run at once, so from then on the dictionary is the
+// step's: books that end on that step, searched again and again.
+TEST_F(SearchScreenTest, MainLeavesTheDictionaryToTheStepItQueuedThread) {
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        auto book = std::make_shared<ScriptedBook>(std::vector<int>{101, 1});
+        auto screen = MakeScreen(book);
+        screen->selectionSearchClicked(round % 2 ? "fog" : "mist");
+        ASSERT_TRUE(RunEnds(*screen));
+        EXPECT_TRUE(screen->bHasMore());
+        screen->doSearchingMore();
+        ASSERT_TRUE(RunEnds(*screen));
+        EXPECT_FALSE(screen->bHasMore());
+        EXPECT_EQ(screen->resultCount(), 102u);
+
+        // No delegate: the first step ends the run.
+        auto alone = std::make_shared<SearchViewController>();
+        alone->selectionSearchClicked("fog");
+        ASSERT_TRUE(RunEnds(*alone));
+        EXPECT_FALSE(alone->bHasMore());
+    }
+}
+
 // Steps keep running on the queue while main pauses, asks for more, searches
 // again, stops, scrolls and reloads the table: the table always shows whole
 // steps' hits (three a unit) of the search it shows, and the last search's
