@@ -36,7 +36,7 @@ using app::shell::ReadingContentsViewController;
 
 struct BookmarkBooks {
     plat::fs::TempFolder folder{"lectra-reading-bookmarks-"};
-    std::string pdf, txt, drux;
+    std::string pdf, txt, drux, epub;
     bool made = false;
 };
 
@@ -50,6 +50,8 @@ const BookmarkBooks& MarkedBooks() {
     books.drux = books.folder.path() + "/marks-drux.drux";
     EXPECT_TRUE(readingscreen_support::WriteSampleDruxBook(books.drux));
     EXPECT_TRUE(plat::fs::copyFile(std::string(LECTRA_READ_SAMPLES) + "/sample-book.txt", books.txt));
+    books.epub = books.folder.path() + "/marks-epub.epub";
+    EXPECT_TRUE(plat::fs::copyFile(std::string(LECTRA_TEST_DATA_DIR) + "/epub/engine.epub", books.epub));
     return books;
 }
 
@@ -203,13 +205,18 @@ TEST_F(BookmarkScreenTest, RowsTakeTheirBackgroundsByTheirPlaceInTheList) {
             EXPECT_EQ(entry->get("title").toStr(), cell->TitleField->text());
         }
     }
-    // A plain-text book's rows show no page.
-    auto list = OpenMarked(MarkedBooks().txt, {1});
-    ASSERT_TRUE(list);
-    auto cell = Cell(*list, 0);
-    ASSERT_TRUE(cell);
-    EXPECT_EQ(plat::Str(), cell->PageLabel->text());
-    EXPECT_FALSE(cell->DateLabel->text().empty());
+    // A plain-text or EPUB book's rows show no page, only the date.
+    for (const std::string& book : {MarkedBooks().txt, MarkedBooks().epub}) {
+        SCOPED_TRACE(book);
+        auto list = OpenMarked(book, {1});
+        ASSERT_TRUE(list);
+        ASSERT_EQ(1, list->TableView->numberOfRowsInSection(0));
+        auto cell = Cell(*list, 0);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(plat::Str(), cell->PageLabel->text());
+        EXPECT_FALSE(cell->DateLabel->text().empty());
+        Screen()->CloseContents();
+    }
 }
 
 // Edit mode and back, as a table of what each mode shows.
