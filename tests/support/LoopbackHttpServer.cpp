@@ -65,13 +65,13 @@ const char* LoopbackReason(int status) {
 
 }  // namespace
 
-std::optional<std::string> RecordedRequest::gunzippedBody() const {
+std::optional<std::string> Gunzip(std::string_view bytes) {
     z_stream z{};
     if (inflateInit2(&z, 15 + 16) != Z_OK) return std::nullopt;
     std::string out;
     char buffer[16384];
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.data()));
-    z.avail_in = static_cast<uInt>(body.size());
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z.avail_in = static_cast<uInt>(bytes.size());
     int rc = Z_OK;
     while (rc == Z_OK) {
         z.next_out = reinterpret_cast<Bytef*>(buffer);

@@ -22,6 +22,10 @@
 
 namespace testsupport {
 
+// `bytes` inflated from one whole gzip stream; none when they are not one
+// (or have bytes after it).
+std::optional<std::string> Gunzip(std::string_view bytes);
+
 struct RecordedRequest {
     std::string method;
     std::string target;  // the request line's path and query
@@ -31,9 +35,8 @@ struct RecordedRequest {
 
     // The first field of that name (ASCII case ignored).
     std::optional<std::string> header(std::string_view name) const;
-    // The body inflated from one whole gzip stream; none when it is not
-    // one (or has bytes after it).
-    std::optional<std::string> gunzippedBody() const;
+    // The body through Gunzip.
+    std::optional<std::string> gunzippedBody() const { return Gunzip(body); }
 };
 
 struct ScriptedReply {

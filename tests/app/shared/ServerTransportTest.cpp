@@ -1,7 +1,6 @@
 // The server transport against a loopback server; posted files are checked
-// by zlib's own inflate.
+// by zlib's own inflate (the loopback server's Gunzip).
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include "AppTestSupport.h"
 #include "net/HttpClient.h"
@@ -18,24 +17,6 @@ using testsupport::LoopbackHttpServer;
 using testsupport::ScriptedReply;
 
 namespace {
-
-std::string InflateGzip(const std::string& bytes) {
-    z_stream z{};
-    if (inflateInit2(&z, 15 + 16) != Z_OK) return "<no inflate>";
-    std::string out;
-    char buffer[4096];
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    z.avail_in = static_cast<uInt>(bytes.size());
-    int rc = Z_OK;
-    while (rc == Z_OK) {
-        z.next_out = reinterpret_cast<Bytef*>(buffer);
-        z.avail_out = sizeof buffer;
-        rc = inflate(&z, Z_NO_FLUSH);
-        out.append(buffer, sizeof buffer - z.avail_out);
-    }
-    inflateEnd(&z);
-    return rc == Z_STREAM_END && z.avail_in == 0 ? out : "<bad gzip>";
-}
 
 ScriptedReply TransportReply(int status, std::string body) {
     ScriptedReply reply;
@@ -83,7 +64,7 @@ TEST(ServerTransport, APostedFileGoesGzippedAndChunked) {
     EXPECT_EQ(request.header("Content-Encoding"), "gzip");
     EXPECT_EQ(request.header("Content-Type"), "text/plain; charset=utf-8");
     EXPECT_LT(request.body.size(), text.size());
-    EXPECT_EQ(InflateGzip(request.body), text);
+    EXPECT_EQ(request.gunzippedBody(), text);
 }
 
 TEST(ServerTransport, JsonGoesPlainAndASuccessWithoutTheReplyIsFalse) {
@@ -117,7 +98,7 @@ TEST(CompressedContent, KeepsTheWrappedFieldsAndRefusesNothingToWrap) {
     std::string body;
     char piece[7];  // small pieces: the compressor carries its state across reads
     while (size_t n = content.read(piece, sizeof piece)) body.append(piece, n);
-    EXPECT_EQ(InflateGzip(body), "abc");
+    EXPECT_EQ(testsupport::Gunzip(body), "abc");
     try {
         app::CompressedContent none(nullptr);
         ADD_FAILURE() << "no body was accepted";
