@@ -43,6 +43,16 @@ bool ServerAddressLoopbackV4(std::string_view host) {
     return parts == 4 && first127;
 }
 
+// A file name as one path segment. Dots are left as they are except in a
+// name of only "." or "..", which the HTTP client would take for a step
+// within the path (a book "...epub" asked at the address's root instead of
+// under "books"): those dots are written as %2E.
+std::string ServerPathSegment(const std::string& name) {
+    if (name == ".") return "%2E";
+    if (name == "..") return "%2E%2E";
+    return plat::net::percentEncode(name);
+}
+
 struct ServerAddressSettings {
     std::string address;
     std::string identity;
@@ -64,7 +74,7 @@ plat::Task<std::string> ServerQueryUrl(std::shared_ptr<CatalogueDatabase> store,
     auto read = ServerAddressRead(std::move(store));
     ServerAddressSettings settings = co_await std::move(read);
     if (settings.address.empty()) co_return std::string();
-    std::string name = plat::net::percentEncode(description.FileName.value_or(std::string()));
+    std::string name = ServerPathSegment(description.FileName.value_or(std::string()));
     std::string identity = plat::net::percentEncode(description.Identity.value_or(std::string()));
     co_return ServerApiClient::FillFormat(ServerApiClient::QueryUrlFormat, {settings.address, name, identity});
 }

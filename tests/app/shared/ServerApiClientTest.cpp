@@ -136,26 +136,49 @@ TEST(ServerApiClient, DescribesABookByItsNameAndExtension) {
     }
 }
 
+// The book's name and the identity each reach the server as one path
+// segment and one query value: separators are encoded, and a name of only
+// dots (from "..epub" or "...epub") is not taken for "." or "..", which the
+// HTTP client would fold into the path before it.
 TEST(ServerApiClient, ValuesWithUrlSeparatorsArriveWhole) {
     plat::test::Harness h;
     LoopbackHttpServer server;
     const std::string identity = "me/you&x=1?#";
-    StoreApiSettings(h, identity, server.url(""));
-    server.reply(ApiReply("null"));
+    StoreApiSettings(h, identity, server.url("/api"));
     ServerApiClient client;
-    EXPECT_EQ(AwaitTask(h, client.QueryBookAsync("/books/a&b?c#d=e f.epub")), std::nullopt);
-    auto requests = server.requests();
-    ASSERT_EQ(requests.size(), 1u);
-    const std::string& target = requests[0].target;
-    const std::string prefix = "/books/";
-    ASSERT_EQ(target.rfind(prefix, 0), 0u) << target;
-    size_t query = target.find("?identity=");
-    ASSERT_NE(query, std::string::npos) << target;
-    // One path segment and one query value, nothing else.
-    EXPECT_EQ(target.find_first_of("/?#&", prefix.size()), query) << target;
-    EXPECT_EQ(target.find_first_of("/?#&", query + 1), std::string::npos) << target;
-    EXPECT_EQ(plat::net::percentDecode(target.substr(prefix.size(), query - prefix.size())), "a&b?c#d=e f");
-    EXPECT_EQ(plat::net::percentDecode(target.substr(query + 10)), identity);
+    struct Case {
+        const char* path;   // asked by path when set
+        const char* name;   // else by a description of this name
+        const char* arrives;
+    } cases[] = {{"/books/a&b?c#d=e f.epub", nullptr, "a&b?c#d=e f"},
+                 {"/books/..epub", nullptr, "."},
+                 {"/books/...epub", nullptr, ".."},
+                 {nullptr, "a/b&c?d#e", "a/b&c?d#e"},
+                 {nullptr, "..", ".."},
+                 {nullptr, "../../x", "../../x"},
+                 {nullptr, ".", "."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arrives);
+        const size_t before = server.requestCount();
+        server.reply(ApiReply("null"));
+        if (c.path) {
+            EXPECT_EQ(AwaitTask(h, client.QueryBookAsync(c.path)), std::nullopt);
+        } else {
+            AwaitTask(h, client.FetchTextAsync(BookDescription{identity, std::string(c.name), "epub"}));
+        }
+        auto requests = server.requests();
+        ASSERT_EQ(requests.size(), before + 1);
+        const std::string& target = requests.back().target;
+        const std::string prefix = "/api/books/";
+        ASSERT_EQ(target.rfind(prefix, 0), 0u) << target;
+        size_t query = target.find("?identity=");
+        ASSERT_NE(query, std::string::npos) << target;
+        // One path segment and one query value, nothing else.
+        EXPECT_EQ(target.find_first_of("/?#&", prefix.size()), query) << target;
+        EXPECT_EQ(target.find_first_of("/?#&", query + 1), std::string::npos) << target;
+        EXPECT_EQ(plat::net::percentDecode(target.substr(prefix.size(), query - prefix.size())), c.arrives);
+        EXPECT_EQ(plat::net::percentDecode(target.substr(query + 10)), identity);
+    }
 }
 
 TEST(ServerApiClient, OnlyHttpsOrLoopbackAddressesAreUsable) {
