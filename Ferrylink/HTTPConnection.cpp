@@ -365,13 +365,13 @@ bool HTTPConnection::passesProtection() {
 std::string HTTPConnection::protectionPath() const {
     std::string path = request_.path();
     if (!FileResource::canHandle(request_)) {
-        // The document root serves a path with its "." and ".." segments and
-        // repeated slashes folded away: protection is asked about the folded
-        // path, so "/x/../private/a" or "//private/a" is judged as
-        // "/private/a". A closing slash stays (it serves the folder's file).
-        if (path.empty() || path[0] != '/') return path;
-        std::string folded = plat::fs::standardize(path);
-        if (path.back() == '/' && folded != "/") folded += '/';
+        // The document root serves a path with its "." and ".." segments,
+        // repeated slashes and a missing leading slash folded away:
+        // protection is asked about the folded path, so "/x/../private/a",
+        // "//private/a" or "private/a" is judged as "/private/a". A closing
+        // slash stays (it serves the folder's file).
+        std::string folded = plat::fs::standardize("/" + path);
+        if (!path.empty() && path.back() == '/' && folded != "/") folded += '/';
         return folded;
     }
     // The routes take "/Files.json/x" as "/files/x": protection is asked

@@ -230,12 +230,13 @@ TEST(FerrylinkAuthentication, DigestNonceCountsAndUri) {
 
 // Every spelling under which the routes or the document root would serve a
 // protected file asks for credentials: letter case and ".json" of a route,
-// a query, and dot segments or doubled slashes the document root folds.
+// a query, and dot segments, doubled slashes or a missing leading slash,
+// which the document root folds.
 TEST(FerrylinkAuthentication, ProtectionSeesThePathRoutingUses) {
     GuardedFixture g;
     for (const char* target : {"/files", "/FILES", "/files?x=1", "/Files.json", "/files/a.epub", "/Progress",
                                "/private/book.txt", "/private/book.txt?x", "//private/book.txt", "/./private/book.txt",
-                               "/x/../private/book.txt", "/private//book.txt"}) {
+                               "/x/../private/book.txt", "/private//book.txt", "private/book.txt"}) {
         auto reply = g.f.fetch("GET", target);
         ASSERT_TRUE(reply) << target;
         EXPECT_EQ(reply->status, 401) << target;
