@@ -374,10 +374,14 @@ std::string HTTPConnection::protectionPath() const {
         if (!path.empty() && path.back() == '/' && folded != "/") folded += '/';
         return folded;
     }
-    // The routes take "/Files.json/x" as "/files/x": protection is asked
-    // about the same path, so no spelling of a route slips past it.
-    size_t routeEnd = path.find('/', 1);
-    std::string route = path.substr(1, routeEnd == std::string::npos ? std::string::npos : routeEnd - 1);
+    // The routes take "/Files.json/x" as "/files/x", and read the route
+    // after the first slash whatever precedes it ("x/files/a" is "/files/a"):
+    // protection is asked about the same path, so no spelling of a route
+    // slips past it.
+    size_t routeStart = path.find('/') + 1;
+    size_t routeEnd = path.find('/', routeStart);
+    std::string route =
+        path.substr(routeStart, routeEnd == std::string::npos ? std::string::npos : routeEnd - routeStart);
     route = route.substr(0, route.find('.'));
     for (char& c : route)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

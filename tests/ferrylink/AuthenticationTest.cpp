@@ -10,6 +10,7 @@
 #include "HTTPAuthentication.h"
 #include "HTTPConnection.h"
 #include "HTTPServer.h"
+#include "WebFileResourceDelegate.h"
 #include "core/Files.h"
 #include "net/HttpMessage.h"
 
@@ -228,13 +229,40 @@ TEST(FerrylinkAuthentication, DigestNonceCountsAndUri) {
     EXPECT_EQ(g.get(*c, target, g.digestLine(target, nonce, "00000015", right)), 200);
 }
 
+// A screen offering the one file "a.epub" of a folder.
+class GuardedShelf : public WebFileResourceDelegate {
+public:
+    explicit GuardedShelf(std::string folder) : m_folder(std::move(folder)) {}
+    int64_t numberOfFiles() override { return 1; }
+    std::shared_ptr<WebFileInfo> fileNameAtIndex(int64_t) override {
+        auto info = std::make_shared<WebFileInfo>();
+        info->setStrFileName("a.epub");
+        return info;
+    }
+    std::optional<std::string> filePathForFileName(const std::string& name) override {
+        return plat::fs::join(m_folder, name);
+    }
+    float getProgressFloat() override { return 0; }
+    std::shared_ptr<WebFileInfo> getCurUploadFileInfo() override { return nullptr; }
+
+private:
+    std::string m_folder;
+};
+
 // Every spelling under which the routes or the document root would serve a
 // protected file asks for credentials: letter case and ".json" of a route,
-// a query, and dot segments, doubled slashes or a missing leading slash,
-// which the document root folds.
+// a query, a segment before the route (which the routes skip), and dot
+// segments, doubled slashes or a missing leading slash, which the document
+// root folds.
 TEST(FerrylinkAuthentication, ProtectionSeesThePathRoutingUses) {
     GuardedFixture g;
+    const std::string shelf = plat::fs::join(g.f.folder->path(), "shelf");
+    plat::fs::createDirectories(shelf, 0700);
+    ASSERT_TRUE(plat::fs::writeAtomic(plat::fs::join(shelf, "a.epub"), "the listed book"));
+    auto screen = std::make_shared<GuardedShelf>(shelf);
+    g.f.server->setFileResourceDelegate(screen);
     for (const char* target : {"/files", "/FILES", "/files?x=1", "/Files.json", "/files/a.epub", "/Progress",
+                               "x/files/a.epub", "x/Files.json/a.epub",
                                "/private/book.txt", "/private/book.txt?x", "//private/book.txt", "/./private/book.txt",
                                "/x/../private/book.txt", "/private//book.txt", "private/book.txt"}) {
         auto reply = g.f.fetch("GET", target);
