@@ -79,8 +79,13 @@ int32_t AnnotationViewController::rowPosition(int64_t row, int64_t count) {
 }
 
 plat::Str AnnotationViewController::shownTime(const plat::Str& stored) {
-    auto parsed = plat::DateFormat(kStoredTimeFormat).parse(plat::str::toUtf8(stored));
-    if (!parsed) return stored;
+    const std::string text = plat::str::toUtf8(stored);
+    const plat::DateFormat storedForm(kStoredTimeFormat);
+    auto parsed = storedForm.parse(text);
+    // The parse rolls a day or second past its end over ("02-30" reads as
+    // March 2): only a time that is written back the same names the moment
+    // stored, any other is shown as it is.
+    if (!parsed || storedForm.format(*parsed) != text) return stored;
     return plat::str::fromUtf8(plat::DateFormat(kShownTimeFormat).format(*parsed));
 }
 

@@ -228,6 +228,29 @@ TEST(AnnotationList, SectionsByPageWithTheRowsPositionsTimesAndTexts) {
     EXPECT_FALSE(s.screen->tableViewTitleForFooterInSection(&table, 0));
 }
 
+// A stored time is shown with a space only when it names a real moment:
+// a day or second past the month's or minute's end is shown as stored,
+// never moved to the moment it would roll over to.
+TEST(AnnotationList, OnlyRealStoredTimesAreShownRewritten) {
+    const struct {
+        const char16_t* stored;
+        const char16_t* shown;
+    } rows[] = {
+        {u"2015-03-02T08:09:10", u"2015-03-02 08:09:10"},
+        {u"2016-02-29T23:59:59", u"2016-02-29 23:59:59"},
+        {u"2015-02-29T08:09:10", u"2015-02-29T08:09:10"},
+        {u"2015-02-30T08:09:10", u"2015-02-30T08:09:10"},
+        {u"2015-04-31T00:00:00", u"2015-04-31T00:00:00"},
+        {u"2015-03-02T08:09:60", u"2015-03-02T08:09:60"},
+        {u"2015-03-02T24:00:00", u"2015-03-02T24:00:00"},
+        {u"2015-3-2T8:9:10", u"2015-3-2T8:9:10"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(plat::str::toUtf8(row.stored));
+        EXPECT_EQ(row.shown, AnnotationViewController::shownTime(row.stored));
+    }
+}
+
 // A strings table whose section title carries other printf directives:
 // only its "%ld" takes the page, the rest is shown as written; a title
 // without "%ld" is shown as it is.
