@@ -477,8 +477,10 @@ TEST_F(SearchScreenTest, ANewSearchAndARequestForMoreWaitForTheRunningStepThread
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         book->release();
     });
+    // Had it not waited, the held step would still be running (none
+    // finished); the new search's own steps may already have run since.
     screen->selectionSearchClicked("mist");
-    EXPECT_EQ(book->finished.load(), 1);
+    EXPECT_GE(book->finished.load(), 1);
     letGo.join();
     ASSERT_TRUE(RunEnds(*screen));
     EXPECT_EQ(book->titles, (std::vector<std::string>{"fog", "mist", "mist", "mist"}));
@@ -502,7 +504,7 @@ TEST_F(SearchScreenTest, ANewSearchAndARequestForMoreWaitForTheRunningStepThread
         more->release();
     });
     paused->doSearchingMore();
-    EXPECT_EQ(more->finished.load(), 2);
+    EXPECT_GE(more->finished.load(), 2);
     letMoreGo.join();
     ASSERT_TRUE(RunEnds(*paused));
     EXPECT_EQ(more->firstPages, (std::vector<int64_t>{-1, 1, 2, 3, 4, 5}));
