@@ -78,12 +78,19 @@ void CheckBox(const wchar_t* text)
     if (!ParseDKBox(text, &box) || !InRange(box.x0) || !InRange(box.y0) || !InRange(box.x1) ||
         !InRange(box.y1))
         return;
-    // The text holds a corner and the size, each rounded once.
+    // The text holds a corner and the size, each rounded once. The box keeps
+    // corners, so a size is a difference of two corners and carries their
+    // rounding, which grows with the corners' magnitude, not the size's: a
+    // size of 0.05 at x 5905011 is off by some 1e-9 before it is written.
+    auto sizeNear = [](double a0, double a1, double b0, double b1) {
+        const double corners = std::fabs(a0) + std::fabs(a1) + std::fabs(b0) + std::fabs(b1);
+        return std::fabs((a1 - a0) - (b1 - b0)) <= kThreeDecimals * (1 + 1e-9) + 4 * DBL_EPSILON * corners;
+    };
     RoundTrip(
         box, [](const wchar_t* t, __DK_BOX* b) { return ParseDKBox(t, b) != nullptr; }, DKBoxToText,
-        [](const __DK_BOX& a, const __DK_BOX& b) {
+        [&](const __DK_BOX& a, const __DK_BOX& b) {
             return Near(a.x0, b.x0, kThreeDecimals) && Near(a.y0, b.y0, kThreeDecimals) &&
-                   Near(a.x1 - a.x0, b.x1 - b.x0, kThreeDecimals) && Near(a.y1 - a.y0, b.y1 - b.y0, kThreeDecimals);
+                   sizeNear(a.x0, a.x1, b.x0, b.x1) && sizeNear(a.y0, a.y1, b.y0, b.y1);
         },
         [](const __DK_BOX& a, const __DK_BOX& b) {
             return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
