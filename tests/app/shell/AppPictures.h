@@ -8,8 +8,10 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,26 +30,53 @@ struct PixelBox {
 
 enum class PixelKind { Ink, Colour };
 
+// Pixel row `y` of `image` and its word at column `x` (0xAARRGGBB), read
+// straight from the buffer: the pictures are large and the tests scan them
+// several times for each book, so a call a pixel shows in the suite's time.
+inline const uint8_t* PixelRow(const plat::Image& image, int y) {
+    return image.pixels() + static_cast<size_t>(y) * static_cast<size_t>(image.stride());
+}
+inline uint32_t PixelWord(const uint8_t* row, int x) {
+    uint32_t word;
+    std::memcpy(&word, row + 4 * static_cast<size_t>(x), 4);
+    return word;
+}
+
 inline PixelBox BoxOf(const plat::Image& image, double scale, PixelKind kind, double top, double bottom) {
-    PixelBox box;
-    int pixels = 0;
+    // The box is kept in whole pixels and turned into points at the end.
+    int pixels = 0, left = INT32_MAX, topRow = INT32_MAX, right = -1, bottomRow = -1;
     const int from = std::max(0, static_cast<int>(top * scale));
     const int to = std::min(image.pixelHeight(), static_cast<int>(bottom * scale));
-    for (int y = from; y < to; ++y)
-        for (int x = 0; x < image.pixelWidth(); ++x) {
-            const uint32_t p = image.pixel(x, y);
+    const int width = image.pixelWidth();
+    for (int y = from; y < to; ++y) {
+        const uint8_t* row = PixelRow(image, y);
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = PixelWord(row, x);
             const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-            const bool counted = kind == PixelKind::Ink
-                                     ? r * 299 + g * 587 + b * 114 < 96 * 1000
-                                     : std::max({r, g, b}) - std::min({r, g, b}) > 120;
+            bool counted;
+            if (kind == PixelKind::Ink) {
+                counted = r * 299 + g * 587 + b * 114 < 96 * 1000;
+            } else {
+                const int high = r > g ? (r > b ? r : b) : (g > b ? g : b);
+                const int low = r < g ? (r < b ? r : b) : (g < b ? g : b);
+                counted = high - low > 120;
+            }
             if (!counted) continue;
             ++pixels;
-            box.left = std::min(box.left, x / scale);
-            box.top = std::min(box.top, y / scale);
-            box.right = std::max(box.right, (x + 1) / scale);
-            box.bottom = std::max(box.bottom, (y + 1) / scale);
+            if (x < left) left = x;
+            if (x > right) right = x;
+            if (y < topRow) topRow = y;
+            bottomRow = y;
         }
+    }
+    PixelBox box;
     box.count = pixels / (scale * scale);
+    if (pixels > 0) {
+        box.left = left / scale;
+        box.top = topRow / scale;
+        box.right = (right + 1) / scale;
+        box.bottom = (bottomRow + 1) / scale;
+    }
     return box;
 }
 
@@ -56,18 +85,20 @@ inline PixelBox BoxOf(const plat::Image& image, double scale, PixelKind kind, do
 inline std::shared_ptr<const plat::Image> Halved(const plat::Image& image) {
     const int w = image.pixelWidth() / 2, h = image.pixelHeight() / 2;
     std::vector<uint32_t> words(static_cast<size_t>(w) * static_cast<size_t>(h));
-    for (int y = 0; y < h; ++y)
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* rows[2] = {PixelRow(image, 2 * y), PixelRow(image, 2 * y + 1)};
         for (int x = 0; x < w; ++x) {
             uint32_t sums[4] = {0, 0, 0, 0};
-            for (int dy = 0; dy < 2; ++dy)
+            for (const uint8_t* row : rows)
                 for (int dx = 0; dx < 2; ++dx) {
-                    const uint32_t p = image.pixel(2 * x + dx, 2 * y + dy);
+                    const uint32_t p = PixelWord(row, 2 * x + dx);
                     for (int c = 0; c < 4; ++c) sums[c] += (p >> (8 * c)) & 0xFF;
                 }
             uint32_t mean = 0;
             for (int c = 0; c < 4; ++c) mean |= ((sums[c] + 2) / 4) << (8 * c);
             words[static_cast<size_t>(y) * w + x] = mean;
         }
+    }
     return plat::Image::copy(reinterpret_cast<const uint8_t*>(words.data()), w, h, w * 4, true);
 }
 

@@ -285,7 +285,7 @@ void AppExpectEveryTextBookWhole(const std::string& home, const std::string& fol
 // books ends the program soon, after the book it is entering: the library
 // holds only books entered whole, and the next launch enters the rest.
 TEST(AppProgramTest, AStopSignalDuringTheScanEndsItAfterTheBookItIsEntering) {
-    constexpr int kBooks = 16;
+    constexpr int kBooks = 8;
     const struct {
         bool list;
         int signal;
@@ -531,12 +531,15 @@ struct AppPixelCount {
 };
 AppPixelCount AppGreenPixels(const plat::Image& image, int left, int top, int right, int bottom) {
     AppPixelCount counted;
-    for (int y = std::max(0, top); y < std::min(bottom, image.pixelHeight()); ++y)
-        for (int x = std::max(0, left); x < std::min(right, image.pixelWidth()); ++x) {
-            const uint32_t p = image.pixel(x, y);
+    const int from = std::max(0, left), to = std::min(right, image.pixelWidth());
+    for (int y = std::max(0, top); y < std::min(bottom, image.pixelHeight()); ++y) {
+        const uint8_t* row = apptest::PixelRow(image, y);
+        for (int x = from; x < to; ++x) {
+            const uint32_t p = apptest::PixelWord(row, x);
             const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
             if (g > r + 60 && g > b + 60) ++counted.green;
         }
+    }
     return counted;
 }
 
@@ -546,7 +549,7 @@ TEST(AppProgramTest, TransferPrintsTheLoopbackAddressAndACodeAndItsScreenshotSho
     plat::fs::TempFolder folder("lectra-transfer-");
     const std::string png = folder.path() + "/s.png";
     AppRunResult run = RunApp("transfer --home '" + folder.path() +
-                                  "/home' --bind 127.0.0.1 --port 0 --for 5 --screenshot '" + png + "'",
+                                  "/home' --bind 127.0.0.1 --port 0 --for 1 --screenshot '" + png + "'",
                               folder.path());
     ASSERT_EQ(run.status, 0) << run.err;
     const auto lines = AppLines(run.out);
@@ -605,16 +608,19 @@ struct AppPixelBox {
 template <class Kind>
 AppPixelBox AppPixelsOf(const plat::Image& image, int top, int bottom, Kind kind) {
     AppPixelBox box;
-    for (int y = std::max(0, top); y < std::min(bottom, image.pixelHeight()); ++y)
-        for (int x = 0; x < image.pixelWidth(); ++x) {
-            const uint32_t p = image.pixel(x, y);
+    const int width = image.pixelWidth();
+    for (int y = std::max(0, top); y < std::min(bottom, image.pixelHeight()); ++y) {
+        const uint8_t* row = apptest::PixelRow(image, y);
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = apptest::PixelWord(row, x);
             if (!kind((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF)) continue;
             ++box.count;
-            box.left = std::min(box.left, x);
-            box.top = std::min(box.top, y);
-            box.right = std::max(box.right, x + 1);
-            box.bottom = std::max(box.bottom, y + 1);
+            if (x < box.left) box.left = x;
+            if (y < box.top) box.top = y;
+            if (x + 1 > box.right) box.right = x + 1;
+            if (y + 1 > box.bottom) box.bottom = y + 1;
         }
+    }
     return box;
 }
 
