@@ -214,8 +214,13 @@ TEST(XMLParser, Entities)
                   [&] { std::string s; for (int k = 0; k < 10; ++k) s += "&l" + std::to_string(i - 1) + ";"; return s; }() +
                   "\">";
     laughs += "]><l>&l9;</l>";
-    Recorder bomb;
-    EXPECT_EQ(kEKXMLNotWellFormed, bomb.Run(laughs));
+    // The parser's own handlers: the refusal is what counts, and a recorder
+    // would keep every piece of the text expat expands before it stops.
+    CEKXMLParser bomb;
+    IEosStream* stream = MemoryStream(laughs);
+    EXPECT_EQ(kEKXMLNotWellFormed, bomb.Parse(stream));
+    EXPECT_FALSE(stream->IsOpen());
+    ReleaseEosStream(&stream);
 }
 
 TEST(XMLParser, AttributesAndNames)

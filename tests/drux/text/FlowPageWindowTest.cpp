@@ -18,6 +18,7 @@
 #include "reflow/LanguageData.h"
 #include "reflow/VeskResourceFolder.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -218,30 +219,41 @@ TEST(FlowPageWindows, EveryPageOverAWindowOfThePiecesIsThePageAllThePiecesGive)
         {"English before German, hyphenated by the language", WindowTestTwoLanguages(), 150, 200, 0, 1},
         {"words and drawings, without line breaks", drawings, 200, 240, 0, 0},
         {"a table between two long paragraphs", words + WindowTestTable() + drawings, 200, 240, 0, 2},
-        {"the many pieces of drawings and words", structuredbook::ParagraphOfManyPieces(150), 200, 240, 0, 0},
         {"vertical text", words + WindowTestTable() + drawings, 240, 200, 1, 0},
+        {"the many pieces of drawings and words", structuredbook::ParagraphOfManyPieces(150), 200, 240, 0, 0},
         {"one run of words in three languages", oneRun, 200, 240, 0, 0},
         {"one run of words hyphenated by its language", oneRun, 170, 300, 0, 1},
-        {"one run, its language changing along it, hyphenated", WindowTestLanguageRun(), 170, 240, 0, 1},
-        {"one run followed by a table", oneRun + WindowTestTable() + words, 200, 240, 0, 2},
         {"one run in vertical text", oneRun, 240, 200, 1, 0},
+        {"one run, its language changing along it, hyphenated", WindowTestLanguageRun(), 170, 240, 0, 1},
         {"one run, its language changing, in vertical text", WindowTestLanguageRun(), 240, 200, 1, 1},
+        {"one run followed by a table", oneRun + WindowTestTable() + words, 200, 240, 0, 2},
     };
+    // Cases of the same paragraphs follow each other and share one opened
+    // book: each sets its writing mode and hyphenation and resets the
+    // structure, as a reader changing the settings of an open book does.
+    std::unique_ptr<druxtest::OpenedBook> opened;
+    std::unique_ptr<WindowTestLanguages> languages;
+    const std::string* openedFor = nullptr;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        druxtest::OpenedBook opened(WindowTestBook(c.paragraphs));
-        ASSERT_NE(nullptr, opened.Face);
-        // After the kit's start, which the book's closing ends.
-        WindowTestLanguages languages;
-        ASSERT_TRUE(languages.Loaded);
-        CXPLStructureRoot* root = opened.Face->GetStructureDoc();
+        if (openedFor == nullptr || *openedFor != c.paragraphs) {
+            languages.reset();
+            opened.reset();
+            opened = std::make_unique<druxtest::OpenedBook>(WindowTestBook(c.paragraphs));
+            openedFor = &c.paragraphs;
+            ASSERT_NE(nullptr, opened->Face);
+            // After the kit's start, which the book's closing ends.
+            languages = std::make_unique<WindowTestLanguages>();
+            ASSERT_TRUE(languages->Loaded);
+        }
+        CXPLStructureRoot* root = opened->Face->GetStructureDoc();
         ASSERT_NE(nullptr, root);
         ASSERT_NE(nullptr, root->GetStyleTable());
         root->GetStyleTable()->SetWritingMode(c.writingMode);
         root->GetStyleTable()->SetHyphenationOption(c.hyphenation);
         root->Reset();
         CEosAutoRWLock guard(root->GetLock(), CEosAutoRWLock::kWrite);
-        CXPLPageHolder holder(opened.Doc);
+        CXPLPageHolder holder(opened->Doc);
         IXPLStructureParser* source = root->GetStructureParser();
         ASSERT_NE(nullptr, source);
         source->PrepareAll(&holder);
