@@ -23,6 +23,11 @@ CASES = [
     ("the caller before the reader: nothing is hidden", ["Caller.cpp", "Reader.cpp"],
      {("type", "Tally", "Caller.cpp")}),
     ("calls that no anonymous function can hide", ["Reader.cpp", "Harmless.cpp"], set()),
+    ("an overload whose extra parameter has a default", ["Piece.cpp", "PieceTyped.cpp"],
+     {("function", "Piece", "Piece.cpp")}),
+    ("the same, the other way round", ["PieceTyped.cpp", "Piece.cpp"],
+     {("function", "Piece", "PieceTyped.cpp")}),
+    ("an overload no call confuses", ["Piece.cpp", "PieceCounted.cpp"], set()),
 ]
 
 

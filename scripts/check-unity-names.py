@@ -17,7 +17,9 @@ reports:
   silent violation of the one-definition rule apart);
 - a type alias given two different meanings;
 - a function defined at file level by two files with the same parameter
-  types (an overload with other parameters is fine);
+  types, or where one's parameter types begin the other's and the rest of
+  the other's all have default values (a call with the shorter list then
+  matches both); an overload with other parameters is fine;
 - a function defined in an anonymous namespace whose name a later file of
   the target calls unqualified from its own anonymous namespace without
   defining a function of that name: the anonymous namespaces of a batch
@@ -239,8 +241,11 @@ def record(d, text, number, stack):
             d.anonymous_functions.setdefault(name, number)
         if not internal:
             return  # external functions clash at link time in any build
-        signature = ",".join(param_type(p) for p in split_top(params) if param_type(p) != "void")
-        d.functions[(scope, name)][signature] = number
+        parts = [p for p in split_top(params) if param_type(p) != "void"]
+        types = tuple(param_type(p) for p in parts)
+        # The parameters a call must give: those before the first default.
+        required = next((i for i, p in enumerate(parts) if "=" in p), len(parts))
+        d.functions[(scope, name)][(types, required)] = number
         return
 
     # A variable: a type, a name, then an initialiser or the end.
@@ -285,6 +290,16 @@ def targets(build):
     return result
 
 
+def calls_match_both(a, b):
+    """Whether some call matches two overloads, each given as (parameter
+    types, parameters a call must give): the same types, or the types of one
+    beginning the other's with defaults for the rest."""
+    (ta, ra), (tb, rb) = a, b
+    if len(ta) > len(tb):
+        (ta, ra), (tb, rb) = (tb, rb), (ta, ra)
+    return tb[:len(ta)] == ta and len(ta) >= rb
+
+
 def clashes(sources):
     found = []
     scanned = [(s, scan(s)) for s in sources]
@@ -307,8 +322,8 @@ def clashes(sources):
             for b in entries[i + 1:]:
                 if a[2] == b[2]:
                     continue
-                if a[0] == "function" and b[0] == "function" and a[1] != b[1]:
-                    continue  # overloads
+                if a[0] == "function" and b[0] == "function" and not calls_match_both(a[1], b[1]):
+                    continue  # overloads no call confuses
                 if a[0] == "alias" and b[0] == "alias" and a[1] == b[1]:
                     continue  # the same meaning twice
                 found.append((key, a, b))

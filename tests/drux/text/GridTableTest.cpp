@@ -86,7 +86,7 @@ std::string CellXml(int column, int64_t refID, int64_t unit)
            std::to_string(unit) + "\"/></PageBlock></Layer></Content></Cell>";
 }
 
-std::string TableXml(const std::string& attributes, const std::string& rows, const std::string& title = "")
+std::string GridTableXml(const std::string& attributes, const std::string& rows, const std::string& title = "")
 {
     return "<Table ID=\"50\" Width=\"100\" Height=\"50\" " + attributes + ">" + title + "<Content/>" + rows +
            "</Table>";
@@ -112,7 +112,7 @@ TEST(GridTable, WrittenInTableFormUpToVersion258AndFlattenedOnlyIntoAnotherPacka
 {
     TestDocument test(0x102);
     auto resource =
-        LoadResource(test, TableRes(TableXml("GridV=\"3\" GridH=\"2\" GridVGroup=\"[5 1 2]\"", kTwoRows,
+        LoadResource(test, TableRes(GridTableXml("GridV=\"3\" GridH=\"2\" GridVGroup=\"[5 1 2]\"", kTwoRows,
                                              "<Title>Prices</Title>")));
     EXPECT_EQ((std::vector<int64_t>{}), test.TakeCodes());
     auto* table = dynamic_cast<CXPLTable*>(resource->LookupUnit(50, 0));
@@ -164,7 +164,7 @@ TEST(GridTable, SizesGridsAndRowsAreCheckedWhenReadAndWhenWritten)
 {
     // A row starting at the row count is refused when read.
     TestDocument reading(0x102);
-    LoadResource(reading, TableRes(TableXml("GridV=\"3\" GridH=\"2\"", "<Row StartGridH=\"2\">" + CellXml(0, 11, 1) +
+    LoadResource(reading, TableRes(GridTableXml("GridV=\"3\" GridH=\"2\"", "<Row StartGridH=\"2\">" + CellXml(0, 11, 1) +
                                                                            "</Row>")));
     const std::vector<int64_t> codes = reading.TakeCodes();
     ASSERT_FALSE(codes.empty());
@@ -177,7 +177,7 @@ TEST(GridTable, SizesGridsAndRowsAreCheckedWhenReadAndWhenWritten)
 
     // The same checks stop a write: a table made valid, then damaged.
     TestDocument test(0x102);
-    auto resource = LoadResource(test, TableRes(TableXml("GridV=\"3\" GridH=\"2\"", kTwoRows)));
+    auto resource = LoadResource(test, TableRes(GridTableXml("GridV=\"3\" GridH=\"2\"", kTwoRows)));
     auto* table = dynamic_cast<CXPLTable*>(resource->LookupUnit(50, 0));
     ASSERT_NE(nullptr, table);
     (*table->Rows)[1]->StartGridH = 2;
@@ -208,7 +208,7 @@ TEST(GridTable, CellsAreDrawnAtTheirGridOffsetsAndATableThatPlacesItselfOnce)
     const std::string cells = "<Row StartGridH=\"0\">" + CellXml(0, 11, 1) + CellXml(2, 12, 2) +
                               "</Row><Row StartGridH=\"1\">" + CellXml(1, 13, 1) + CellXml(2, 14, 50) + "</Row>";
     doc.PutResources(pagetest::PathsRes({{1, "R 0 0 10 10"}, {2, "R 0 0 10 10"}},
-                                        "<Tables>" + TableXml("GridV=\"3\" GridH=\"2\" GridVGroup=\"[5 1 2]\"", cells) +
+                                        "<Tables>" + GridTableXml("GridV=\"3\" GridH=\"2\" GridVGroup=\"[5 1 2]\"", cells) +
                                             "</Tables>"));
     auto page = doc.Open(pagetest::PageXml(pagetest::Layer(
         pagetest::Block(1, pagetest::Ref(2, 50, "CTM=\"1 0 0 1 10 20\"")))));

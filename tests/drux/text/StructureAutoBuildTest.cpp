@@ -456,7 +456,7 @@ TEST(StructureAutoBuild, TheToolRendersTheBuiltStructuresPagesWithInk)
 
 // ---- The built paragraph on its own -----------------------------------------------------------------
 
-CXPLDispTextPiece* TextPiece(const wchar_t* text)
+CXPLDispTextPiece* NewTextPiece(const wchar_t* text)
 {
     return new CXPLDispTextPiece(CUnicodeString(text), 0, 0);
 }
@@ -483,8 +483,8 @@ TEST(AutoBuildParagraph, PagesHitsAndCharacterPositionsComeFromThePlacements)
     // Two pieces of ten characters (the last ends the paragraph: 11), the
     // second placed with the same top-left corner distance from (0, 0).
     CXPLAutoBuildParagraph text;
-    text.AddPiece(TextPiece(L"abcdefghij"), 7, {30, 40, 80, 60});
-    text.AddPiece(TextPiece(L"klmnopqrst"), 7, {40, 30, 90, 50});
+    text.AddPiece(NewTextPiece(L"abcdefghij"), 7, {30, 40, 80, 60});
+    text.AddPiece(NewTextPiece(L"klmnopqrst"), 7, {40, 30, 90, 50});
     text.Finish();
     EXPECT_EQ(21u, text.GetCharCount());
     ASSERT_TRUE(text.HitTest(7, &distance, &index, 0, 0));
