@@ -30,6 +30,9 @@ constexpr double kFlowTiny = 1e-4;
 // (a window too small grows by as much).
 constexpr int64_t kFlowPageWindow = 256;
 constexpr int64_t kFlowPageWindowFactor = 8;
+// What a window holds past the span of the processor's own language guess,
+// so that the guess alone does not read it to its end.
+constexpr int64_t kFlowGuessMargin = 8;
 // The quotation marks that vertical text may set as corner brackets, and
 // those brackets.
 constexpr std::wstring_view kFlowQuotesAndBrackets = L"\u201C\u201D\u2018\u2019\u300C\u300D\u300E\u300F";
@@ -698,8 +701,19 @@ int CXPLFlowLayoutEngine::LayoutPage(CXPLPageHolder* pageHolder, std::vector<CXP
         }
         const bool whole = limit >= all.size();
         m_runLanguageCode = nullptr;
-        if (!whole && languageRun && !FirstRunLanguage(all, first, skip, m_runLanguageCode, m_runLanguageEnd))
+        int64_t ownGuess = 0;
+        if (!whole && languageRun &&
+            !FirstRunLanguage(all, first, skip, m_runLanguageCode, m_runLanguageEnd, ownGuess)) {
             m_runLanguageCode = nullptr;
+            // The processor guesses the page's language itself, reading all
+            // of the guess's span: a window that ends inside the span is read
+            // to its end and laid out again, so the first one holds it.
+            if (budget < ownGuess + kFlowGuessMargin) {
+                budget = ownGuess + kFlowGuessMargin;
+                continue;
+            }
+        }
+        ++WindowsLaid;
         m_provider.KeepNextRecord();
         bool ranOut = false;
         int64_t read = 0;
@@ -838,10 +852,11 @@ bool CXPLFlowLayoutEngine::StartsLanguageRun(const std::vector<CXPLDispPiece*>& 
 }
 
 bool CXPLFlowLayoutEngine::FirstRunLanguage(const std::vector<CXPLDispPiece*>& all, size_t first, int32_t skip,
-                                            const char*& code, int32_t& spanEnd)
+                                            const char*& code, int32_t& spanEnd, int64_t& ownGuess)
 {
     code = nullptr;
     spanEnd = 0;
+    ownGuess = 0;
     while (first < all.size() && all[first] == nullptr)
         ++first;
     if (!StartsLanguageRun(all, first, skip))
@@ -929,8 +944,10 @@ bool CXPLFlowLayoutEngine::FirstRunLanguage(const std::vector<CXPLDispPiece*>& a
     // stands only where the span has none, or where its script makes it
     // "zh" whichever of the two stand in it.
     if (WritingMode == kWritingVertical && after(run->Quotes, start, length) < guessEnd &&
-        !run->Guesser.ScriptDecides(kFlowQuotesAndBrackets))
+        !run->Guesser.ScriptDecides(kFlowQuotesAndBrackets)) {
+        ownGuess = end - start;
         return false;
+    }
     if (end - start > INT32_MAX)
         return false;
     code = run->Guesser.Guess();

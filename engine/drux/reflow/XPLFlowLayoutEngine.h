@@ -132,6 +132,9 @@ public:
     // holds); off, every page reads all the pieces from the first, as a
     // check of the windows does.
     bool WindowedPages = true;
+    // The windows of the pieces laid out so far: a page whose window the
+    // layout read to its end counts each window it was laid out over.
+    uint32_t WindowsLaid = 0;
 
 protected:
     // The seams of the text drawing, under the font engine's write lock:
@@ -183,9 +186,11 @@ private:
     // processor guesses it over all of that run.
     static bool StartsLanguageRun(const std::vector<CXPLDispPiece*>& all, size_t first, int32_t skip);
     // That language, and the end of its span counted from the page's start:
-    // false when the processor's text of the run cannot be told here.
+    // false when the processor's text of the run cannot be told here, with
+    // `ownGuess` the span the processor then guesses over itself (0 when
+    // not known).
     bool FirstRunLanguage(const std::vector<CXPLDispPiece*>& all, size_t first, int32_t skip,
-                          const char*& code, int32_t& spanEnd);
+                          const char*& code, int32_t& spanEnd, int64_t& ownGuess);
     // Gives the processor the page's language for its next call, once.
     void HandRunLanguage();
     void SetMatrix(const __DK_MATRIX& matrix);

@@ -166,7 +166,8 @@ struct WindowTestPieces {
 // laid out as the structure view lays it: over the pieces from the
 // paragraph of its start on, the start counted in that paragraph.
 std::vector<WindowTestPage> WindowTestPages(CXPLStructureRoot& root, CXPLPageHolder& holder,
-                                            const WindowTestPieces& book, double width, double height, bool windows)
+                                            const WindowTestPieces& book, double width, double height, bool windows,
+                                            uint32_t* windowsLaid = nullptr)
 {
     CXPLFlowLayoutEngine engine(root.Context);
     engine.Width = width;
@@ -197,6 +198,8 @@ std::vector<WindowTestPage> WindowTestPages(CXPLStructureRoot& root, CXPLPageHol
         pages.push_back(found);
         start += found.Laid;
     }
+    if (windowsLaid != nullptr)
+        *windowsLaid = engine.WindowsLaid;
     return pages;
 }
 
@@ -269,7 +272,9 @@ TEST(FlowPageWindows, EveryPageOverAWindowOfThePiecesIsThePageAllThePiecesGive)
             book.Total += paragraph->GetCharCount();
         }
         const std::vector<WindowTestPage> whole = WindowTestPages(*root, holder, book, c.width, c.height, false);
-        const std::vector<WindowTestPage> windowed = WindowTestPages(*root, holder, book, c.width, c.height, true);
+        uint32_t windows = 0;
+        const std::vector<WindowTestPage> windowed =
+            WindowTestPages(*root, holder, book, c.width, c.height, true, &windows);
         root->PieceElements = 0;
         // Many pages, each of a small part of the pieces, up to their end.
         ASSERT_GT(whole.size(), 20u);
@@ -279,6 +284,11 @@ TEST(FlowPageWindows, EveryPageOverAWindowOfThePiecesIsThePageAllThePiecesGive)
             ASSERT_EQ(whole[page], windowed[page]) << "page " << page << " from " << whole[page].Start << ": "
                                                    << whole[page].Laid << " against " << windowed[page].Laid;
         }
+        // A page is laid out again over a larger window now and then, not
+        // as a rule: also in vertical text, where quotation marks keep the
+        // page's language from being handed to the processor, its first
+        // window holds the span the processor guesses the language over.
+        EXPECT_LE(windows, windowed.size() + windowed.size() / 4);
     }
 }
 
