@@ -79,6 +79,18 @@ std::string DateFormat::format(Date date) const {
     return out;
 }
 
+namespace {
+
+// The days of month `month` (0 for January) of `year`: a day past them does
+// not name a date, and mktime would roll it into the next month.
+int DaysInMonth(int year, int month) {
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 1 && leap ? 29 : kDays[month];
+}
+
+}  // namespace
+
 std::optional<Date> DateFormat::parse(std::string_view text) const {
     struct tm tm {};
     tm.tm_mday = 1;
@@ -143,8 +155,8 @@ std::optional<Date> DateFormat::parse(std::string_view text) const {
         }
     });
     if (!ok || pos != text.size()) return std::nullopt;
-    if (tm.tm_mon < 0 || tm.tm_mon > 11 || tm.tm_mday < 1 || tm.tm_mday > 31 || tm.tm_hour > 23 ||
-        tm.tm_min > 59 || tm.tm_sec > 60)
+    if (tm.tm_mon < 0 || tm.tm_mon > 11 || tm.tm_mday < 1 || tm.tm_mday > DaysInMonth(tm.tm_year + 1900, tm.tm_mon) ||
+        tm.tm_hour > 23 || tm.tm_min > 59 || tm.tm_sec > 60)
         return std::nullopt;
     time_t t;
     if (m_utc || hasZone) {

@@ -160,6 +160,16 @@ TEST(Text, DatesFollowTzAndReadBack) {
     EXPECT_EQ(back->seconds, d.seconds);
     EXPECT_FALSE(DateFormat("yyyy-MM-dd").parse("2015-13-01"));
     EXPECT_FALSE(DateFormat("yyyy-MM-dd").parse("2015-03-01x"));
+    // A day the month does not have is no date (mktime would roll it over);
+    // the last day of each month, leap days included, is.
+    DateFormat day("yyyy-MM-dd", true);
+    for (const char* none : {"2015-02-29", "2015-02-30", "2015-04-31", "2015-11-31", "1900-02-29", "2100-02-29"})
+        EXPECT_FALSE(day.parse(none)) << none;
+    for (const char* last : {"2016-02-29", "2000-02-29", "2015-01-31", "2015-04-30", "2015-12-31"}) {
+        auto read = day.parse(last);
+        ASSERT_TRUE(read) << last;
+        EXPECT_EQ(day.format(*read), last);
+    }
     // Fractions of a second read back too, before 1970 as after.
     DateFormat millis("yyyy-MM-dd'T'HH:mm:ss.SSS'Z'", true);
     for (double seconds : {1425719130.25, -86400.5, 0.001}) {
