@@ -62,6 +62,29 @@ std::vector<std::vector<std::string>> AppLines(const std::string& text) {
     return lines;
 }
 
+// The DRUX and PDF books the build's generators write from the samples,
+// written once for the suite and copied into each home: the tests read them
+// and never change them.
+struct AppGeneratedBooks {
+    plat::fs::TempFolder folder{"lectra-app-books-"};
+    std::string drux, pdf;
+    bool made = false;
+};
+const AppGeneratedBooks& AppSampleBooks() {
+    static AppGeneratedBooks books;
+    if (books.made) return books;
+    books.made = true;
+    books.drux = books.folder.path() + "/drux-book.drux";
+    books.pdf = books.folder.path() + "/pdf-book.pdf";
+    EXPECT_EQ(0, std::system((std::string(LECTRA_DRUXGEN_COMMAND) + " '" + LECTRA_RENDER_SAMPLES +
+                              "/sample-book.txt' '" + books.drux + "' > /dev/null")
+                                 .c_str()));
+    EXPECT_EQ(0, std::system((std::string(LECTRA_PDFGEN_COMMAND) + " '" + LECTRA_READ_SAMPLES +
+                              "/sample-book.pdfgen' '" + books.pdf + "' > /dev/null")
+                                 .c_str()));
+    return books;
+}
+
 // A data folder whose Documents holds a book of each kind, each under a name
 // of its own (the library knows a book by its file name without extension).
 struct AppHome {
@@ -69,12 +92,8 @@ struct AppHome {
         documents = folder.path() + "/home/Documents";
         plat::fs::createDirectories(documents, 0755);
         const std::string samples = LECTRA_READ_SAMPLES;
-        EXPECT_EQ(0, std::system((std::string(LECTRA_DRUXGEN_COMMAND) + " '" + LECTRA_RENDER_SAMPLES +
-                                  "/sample-book.txt' '" + documents + "/drux-book.drux' > /dev/null")
-                                     .c_str()));
-        EXPECT_EQ(0, std::system((std::string(LECTRA_PDFGEN_COMMAND) + " '" + samples + "/sample-book.pdfgen' '" +
-                                  documents + "/pdf-book.pdf' > /dev/null")
-                                     .c_str()));
+        EXPECT_TRUE(plat::fs::copyFile(AppSampleBooks().drux, documents + "/drux-book.drux"));
+        EXPECT_TRUE(plat::fs::copyFile(AppSampleBooks().pdf, documents + "/pdf-book.pdf"));
         EXPECT_TRUE(plat::fs::copyFile(samples + "/sample-book.txt", documents + "/text-book.txt"));
         EXPECT_TRUE(plat::fs::copyFile(std::string(LECTRA_TEST_DATA_DIR) + "/epub/engine.epub",
                                        documents + "/epub-book.epub"));

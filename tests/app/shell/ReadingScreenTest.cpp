@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -122,18 +123,28 @@ struct Ink {
     int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
 };
 
+// Pixel (x, y) of `image` read straight from its buffer (0xAARRGGBB): the
+// screen's pictures are large and are scanned whole several times a test.
+uint32_t WordAt(const plat::Image& image, int x, int y) {
+    const uint8_t* row = image.pixels() + static_cast<size_t>(y) * static_cast<size_t>(image.stride());
+    uint32_t word;
+    std::memcpy(&word, row + 4 * static_cast<size_t>(x), 4);
+    return word;
+}
+
 Ink InkOf(const plat::Image& image) {
     Ink ink;
+    const int width = image.pixelWidth();
     for (int y = 0; y < image.pixelHeight(); ++y)
-        for (int x = 0; x < image.pixelWidth(); ++x) {
-            const uint32_t p = image.pixel(x, y);
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = WordAt(image, x, y);
             const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
             if (r * 299 + g * 587 + b * 114 >= 96 * 1000) continue;
             ++ink.count;
-            ink.left = std::min(ink.left, x);
-            ink.top = std::min(ink.top, y);
-            ink.right = std::max(ink.right, x);
-            ink.bottom = std::max(ink.bottom, y);
+            if (x < ink.left) ink.left = x;
+            if (y < ink.top) ink.top = y;
+            if (x > ink.right) ink.right = x;
+            ink.bottom = y;
         }
     return ink;
 }
@@ -294,9 +305,10 @@ bool Near(Rgb a, Rgb b, int tolerance) {
 }
 int PixelsNear(const plat::Image& image, Rgb colour, int tolerance) {
     int count = 0;
+    const int width = image.pixelWidth();
     for (int y = 0; y < image.pixelHeight(); ++y)
-        for (int x = 0; x < image.pixelWidth(); ++x) {
-            const uint32_t p = image.pixel(x, y);
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = WordAt(image, x, y);
             Rgb c{static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
             if (Near(c, colour, tolerance)) ++count;
         }
