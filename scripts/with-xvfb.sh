@@ -6,7 +6,10 @@
 # accepts clients (-displayfd), so runs started at the same moment never take
 # the same display, as `xvfb-run -a` can (it looks for a free number before
 # its server takes it, and the loser fails at once). Clients get in with a
-# cookie made for this run only, kept in a private folder.
+# cookie made for this run only, kept in a private folder. The server does
+# not reset when its last client leaves (-noreset): a reset drops the
+# connections made while it runs, so a test program that connects after
+# the previous one left would find no display now and then.
 #
 # Usage: with-xvfb.sh [-s "SERVER ARGUMENTS"] COMMAND [ARGUMENT...]
 set -uo pipefail
@@ -43,7 +46,7 @@ printf 'ffff 0000  0000  0012 %s 0010 %s\n' "$protocol" "$cookie" | xauth -q nme
   { echo "with-xvfb.sh: xauth could not write the cookie" >&2; exit 70; }
 
 # shellcheck disable=SC2086 # the server's arguments are words
-Xvfb -displayfd 3 -nolisten tcp -auth "$XAUTHORITY" $server_args 3> "$work/display" 2> "$work/server.log" &
+Xvfb -displayfd 3 -nolisten tcp -noreset -auth "$XAUTHORITY" $server_args 3> "$work/display" 2> "$work/server.log" &
 server=$!
 for _ in $(seq 1 300); do
   [ -s "$work/display" ] && break

@@ -1,7 +1,8 @@
 // The desktop shell under a virtual X server: the window shows what the
 // headless compositor draws, a click reaches the recognisers, and a page on
 // "lectra-app:" talks to the application while foreign addresses stay out.
-// Skipped (with the reason) when no display can be opened.
+// Skipped (with the reason) when no display is set; a display that is set
+// and does not answer fails them.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -21,6 +22,12 @@
 namespace plat {
 namespace {
 
+// Whether DISPLAY names a display: without one the tests are skipped.
+bool DesktopDisplaySet() {
+    const char* name = std::getenv("DISPLAY");
+    return name != nullptr && *name != 0;
+}
+
 // Pumps GTK (and through it the platform loop) until `done` or `seconds`.
 bool PumpUntil(const std::function<bool()>& done, double seconds) {
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -34,7 +41,8 @@ bool PumpUntil(const std::function<bool()>& done, double seconds) {
 }
 
 TEST(Desktop, WindowShowsTheHeadlessPictureAndClicksTap) {
-    if (!shell::available()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    if (!DesktopDisplaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    ASSERT_TRUE(shell::available()) << "the display " << std::getenv("DISPLAY") << " does not answer";
     test::Harness h;
     auto window = h.window();
     auto panel = std::make_shared<View>(Rect(100, 100, 300, 200));
@@ -91,7 +99,8 @@ TEST(Desktop, WindowShowsTheHeadlessPictureAndClicksTap) {
 }
 
 TEST(Desktop, AppPagesTalkBackAndForeignAddressesStayOut) {
-    if (!shell::available()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    if (!DesktopDisplaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    ASSERT_TRUE(shell::available()) << "the display " << std::getenv("DISPLAY") << " does not answer";
     // The web process's sandbox cannot start in every container; this test
     // (and only this process) runs it without one.
     setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 1);
@@ -150,7 +159,8 @@ TEST(Desktop, AppPagesTalkBackAndForeignAddressesStayOut) {
 // given as text carries no policy header or element, so only the view's
 // navigation policy keeps its frame from loading a foreign address.
 TEST(Desktop, TheNavigationPolicyAloneKeepsAForeignFrameOut) {
-    if (!shell::available()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    if (!DesktopDisplaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    ASSERT_TRUE(shell::available()) << "the display " << std::getenv("DISPLAY") << " does not answer";
     setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 1);
     test::Harness h;
     test::LoopbackListener outside;

@@ -4,11 +4,12 @@
 // closes it) or on SIGTERM, leaving a library that the next launch lists
 // whole; a book given with --screenshot is written as the display shows the
 // window once its first page is there. Skipped (with the reason) when no
-// display can be opened.
+// display is set; a display that is set and does not answer fails them.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,12 @@ struct DisplayCloser {
     void operator()(Display* d) const { XCloseDisplay(d); }
 };
 using DisplayHandle = std::unique_ptr<Display, DisplayCloser>;
+
+// Whether DISPLAY names a display: without one the tests are skipped.
+bool AppDisplaySet() {
+    const char* name = std::getenv("DISPLAY");
+    return name != nullptr && *name != 0;
+}
 
 // The program's windows come and go while the tree is searched (the toolkit
 // makes and destroys windows of its own), so a child listed by the query can
@@ -109,8 +116,9 @@ struct WindowHome {
 };
 
 TEST(AppWindow, TheLaunchShowsAWindowOfTheDevicesSizeAndClosingItEndsTheProgram) {
+    if (!AppDisplaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
     DisplayHandle display(XOpenDisplay(nullptr));
-    if (!display) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    ASSERT_TRUE(display) << "the display " << std::getenv("DISPLAY") << " does not answer";
     WindowHome h;
     const struct {
         const char* profile;
@@ -136,8 +144,9 @@ TEST(AppWindow, TheLaunchShowsAWindowOfTheDevicesSizeAndClosingItEndsTheProgram)
 }
 
 TEST(AppWindow, SigtermClosesTheWindowAndEndsTheProgramCleanly) {
+    if (!AppDisplaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
     DisplayHandle display(XOpenDisplay(nullptr));
-    if (!display) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    ASSERT_TRUE(display) << "the display " << std::getenv("DISPLAY") << " does not answer";
     WindowHome h;
     AppProcess app({"--home", h.home}, h.folder.path());
     ASSERT_GT(app.pid, 0);
@@ -158,8 +167,9 @@ TEST(AppWindow, SigtermClosesTheWindowAndEndsTheProgramCleanly) {
 // scaling smooths text less than a mean of four, so the amount of ink is
 // only roughly the same.
 TEST(AppWindow, TheScreenshotIsTheWindowAsTheDisplayShowsItWithTheBooksFirstPage) {
+    if (!AppDisplaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
     DisplayHandle display(XOpenDisplay(nullptr));
-    if (!display) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    ASSERT_TRUE(display) << "the display " << std::getenv("DISPLAY") << " does not answer";
     plat::fs::TempFolder folder("lectra-window-shot-");
     const auto books = apptest::MainJobBooks(folder.path());
     ASSERT_EQ(4u, books.size());

@@ -3,8 +3,8 @@
 // that a frame of the page posting to the handler directly gets no answer,
 // and a web link it follows goes to the system opener while the view stays
 // on the page and no request reaches the address. Skipped (with the reason)
-// when no display can be opened. Last, the launch page's web view in the
-// shell's window.
+// when no display is set; a display that is set and does not answer fails
+// them. Last, the launch page's web view in the shell's window.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -34,6 +34,12 @@
 #include "ui/Shell.h"
 
 namespace {
+
+// Whether DISPLAY names a display: without one the tests are skipped.
+bool WebDisplaySet() {
+    const char* name = std::getenv("DISPLAY");
+    return name != nullptr && *name != 0;
+}
 
 using app::shell::WebViewerRenderer;
 
@@ -135,7 +141,8 @@ struct LibraryOnDesktop {
 }  // namespace
 
 TEST(WebViewerDesktop, AFrameOfTheLibraryPagePostingDirectlyGetsNoAnswer) {
-    if (!plat::shell::available()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    if (!WebDisplaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    ASSERT_TRUE(plat::shell::available()) << "the display " << std::getenv("DISPLAY") << " does not answer";
     LibraryOnDesktop page;
     ASSERT_TRUE(page.view);
     // The page's own script asks for the list and the Wi-Fi state through
@@ -161,7 +168,8 @@ TEST(WebViewerDesktop, AFrameOfTheLibraryPagePostingDirectlyGetsNoAnswer) {
 }
 
 TEST(WebViewerDesktop, AWebLinkGoesToTheOpenerAndIsNotFollowed) {
-    if (!plat::shell::available()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    if (!WebDisplaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    ASSERT_TRUE(plat::shell::available()) << "the display " << std::getenv("DISPLAY") << " does not answer";
     LibraryOnDesktop page;
     ASSERT_TRUE(page.view);
     ASSERT_TRUE(WebPumpUntil([&] { return page.Reached("queryBookList()"); }, 30)) << "the library page never loaded";
@@ -186,7 +194,8 @@ constexpr char16_t kOnePixelPng[] =
 // name, a second tap on its delete button deletes it, and the transfer
 // button opens the transfer screen.
 TEST(WebViewerDesktop, TheLibraryPageShowsTheListAsTextAndSendsItsCommands) {
-    if (!plat::shell::available()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    if (!WebDisplaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    ASSERT_TRUE(plat::shell::available()) << "the display " << std::getenv("DISPLAY") << " does not answer";
     LibraryOnDesktop page;
     ASSERT_TRUE(page.view);
     ASSERT_TRUE(WebPumpUntil([&] { return page.Reached("queryBookList()"); }, 30)) << "the library page never loaded";
@@ -236,7 +245,8 @@ TEST(WebViewerDesktop, TheLibraryPageShowsTheListAsTextAndSendsItsCommands) {
 // the shell's window when the window opens, shows the library page there,
 // and leaves the window's picture while a page is pushed above it.
 TEST(WebViewerDesktop, TheLaunchPagesWebViewShowsInTheShellWindowWhileItsPageIsOnTop) {
-    if (!plat::shell::available()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    if (!WebDisplaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    ASSERT_TRUE(plat::shell::available()) << "the display " << std::getenv("DISPLAY") << " does not answer";
     LibraryOnDesktop page;
     auto application = std::make_shared<app::MainApplication>("startup");
     plat::tk::ApplicationDelegate delegate;
@@ -277,7 +287,8 @@ TEST(WebViewerDesktop, TheLaunchPagesWebViewShowsInTheShellWindowWhileItsPageIsO
 // answer 16), shows under the book from then on; a call that is not a
 // name and a finite number changes nothing.
 TEST(WebViewerDesktop, TheLibraryPageShowsTheProgressAReadingScreenTold) {
-    if (!plat::shell::available()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    if (!WebDisplaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    ASSERT_TRUE(plat::shell::available()) << "the display " << std::getenv("DISPLAY") << " does not answer";
     LibraryOnDesktop page;
     ASSERT_TRUE(page.view);
     ASSERT_TRUE(WebPumpUntil([&] { return page.Reached("queryBookList()"); }, 30)) << "the library page never loaded";
