@@ -49,7 +49,7 @@ std::string PageContent()
                 4);
             break;
         case 2:
-            add("[" + std::to_string(next(9) + 1) + " 3] 0 d " + x + " " + y + " m " + std::to_string(next(612)) +
+            add('[' + std::to_string(next(9) + 1) + " 3] 0 d " + x + " " + y + " m " + std::to_string(next(612)) +
                     " " + std::to_string(next(792)) + " l S [] 0 d",
                 5);
             break;

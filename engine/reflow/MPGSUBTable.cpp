@@ -51,7 +51,7 @@ struct CMPGSUBTable::Reader {
         if (format == 1) {
             if (!Has(records, size_t{2} * count) || glyphs + count > kMaxTotalGlyphs) return false;
             for (size_t i = 0; i < count; ++i) {
-                uint16_t glyph;
+                uint16_t glyph = 0;
                 U16(records + 2 * i, &glyph);
                 glyphsOut->push_back(glyph);
             }
@@ -59,7 +59,8 @@ struct CMPGSUBTable::Reader {
             if (!Has(records, kRangeRecordSize * count)) return false;
             size_t total = 0;
             for (size_t i = 0; i < count; ++i) {
-                uint16_t start, end;
+                uint16_t start = 0;
+                uint16_t end = 0;
                 U16(records + kRangeRecordSize * i, &start);
                 U16(records + kRangeRecordSize * i + 2, &end);
                 if (start > end) return false;
@@ -68,7 +69,8 @@ struct CMPGSUBTable::Reader {
             }
             glyphsOut->reserve(total);
             for (size_t i = 0; i < count; ++i) {
-                uint16_t start, end;
+                uint16_t start = 0;
+                uint16_t end = 0;
                 U16(records + kRangeRecordSize * i, &start);
                 U16(records + kRangeRecordSize * i + 2, &end);
                 for (uint32_t glyph = start; glyph <= end; ++glyph) {
@@ -192,7 +194,7 @@ void CMPGSUBTable::ReadSingleSubstitution(Reader& reader, size_t offset) {
         reader.glyphs += value;
         subtable.substitutes.reserve(value);
         for (size_t i = 0; i < value; ++i) {
-            uint16_t glyph;
+            uint16_t glyph = 0;
             reader.U16(array + 2 * i, &glyph);
             subtable.substitutes.push_back(glyph);
         }

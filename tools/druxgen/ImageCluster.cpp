@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace druxgen {
@@ -39,8 +41,7 @@ std::vector<uint8_t> Deflate(const std::vector<uint8_t>& data)
 std::vector<uint8_t> WriteImageCluster(const ImageClusterFile& cluster)
 {
     const bool deflating = cluster.Method != 0;
-    std::vector<uint8_t> out;
-    out.insert(out.end(), {'!', 'I', 'F', 'C'});
+    std::vector<uint8_t> out{'!', 'I', 'F', 'C'};
     U32(out, cluster.Version);
     U8(out, cluster.Mode);
     U8(out, cluster.Method);
@@ -127,7 +128,7 @@ ClusterImage JpegImage(uint16_t width, uint16_t height, const JpegScan& jpeg)
     image.InfoValue = jpeg.RestartInterval;
     if (jpeg.QuantMode == 4) {
         U16(image.Data, static_cast<uint32_t>(jpeg.QuantTables.size()));
-        image.Data.insert(image.Data.end(), jpeg.QuantTables.begin(), jpeg.QuantTables.end());
+        std::copy(jpeg.QuantTables.begin(), jpeg.QuantTables.end(), std::back_inserter(image.Data));
     }
     if (storedHuffman) {
         U16(image.Data, static_cast<uint32_t>(jpeg.HuffmanTables.size()));

@@ -220,7 +220,8 @@ std::wstring AnnotateNow()
     std::tm local{};
     localtime_r(&now, &local);
     const long offset = local.tm_gmtoff / 60;
-    char text[48];
+    // Room for the widest text every field can be given, so a number is never cut.
+    char text[128];
     std::snprintf(text, sizeof text, "D:%04d%02d%02d%02d%02d%02d%c%02ld'%02ld'", local.tm_year + 1900,
                   local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, offset < 0 ? '-' : '+',
                   (offset < 0 ? -offset : offset) / 60, (offset < 0 ? -offset : offset) % 60);

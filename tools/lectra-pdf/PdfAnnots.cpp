@@ -30,7 +30,7 @@ std::string AnnotsNumbers(const double* values, int32_t count)
 {
     std::string text = "[";
     for (int32_t i = 0; i < count; ++i)
-        text += (i ? " " : "") + AnnotsNumber(values[i]);
+        text.append(i ? " " : "").append(AnnotsNumber(values[i]));
     return text + "]";
 }
 
@@ -40,7 +40,7 @@ std::string AnnotsText(const wchar_t* text)
     if (!text)
         return "-";
     char* bytes = WideToMultiByte(text, kCodePageUTF8);
-    std::string quoted = "\"" + std::string(bytes ? bytes : "") + "\"";
+    std::string quoted = '"' + std::string(bytes ? bytes : "") + "\"";
     delete[] bytes;
     return quoted;
 }

@@ -89,7 +89,7 @@ std::string ReadAnnQuoted(const plat::Str& text) {
 }
 
 std::string ReadAnnRect(plat::Rect r) {
-    return "[" + ReadAnnNumber(r.origin.x) + "," + ReadAnnNumber(r.origin.y) + " " + ReadAnnNumber(r.size.width) +
+    return '[' + ReadAnnNumber(r.origin.x) + "," + ReadAnnNumber(r.origin.y) + " " + ReadAnnNumber(r.size.width) +
            "x" + ReadAnnNumber(r.size.height) + "]";
 }
 
@@ -122,7 +122,7 @@ std::string ReadAnnLine(CMKDocEngine& engine, const std::shared_ptr<CMKAnnotatio
         } else {
             line += " rects";
             if (auto rects = block->rectsArray())
-                for (const plat::Value& value : rects->items()) line += " " + ReadAnnRect(value.toRect());
+                for (const plat::Value& value : rects->items()) line += ' ' + ReadAnnRect(value.toRect());
         }
         if (auto covered = engine.getContentTextforAnnObject(mark)) text = covered->strContent();
     } else if (auto stroke = std::dynamic_pointer_cast<CMKAnnPencilObject>(mark)) {

@@ -34,7 +34,7 @@ std::string Utf8(const wchar_t* text)
 
 std::string Quoted(const CUnicodeString& text)
 {
-    return "\"" + Utf8(text.GetBuffer()) + "\"";
+    return '"' + Utf8(text.GetBuffer()) + "\"";
 }
 
 std::string Bool(bool value)
@@ -102,10 +102,10 @@ std::string DescribeOperation(CXPLActionOp* op)
             const XPLSETATTRIBUTEOP* record = set->GetAttributeOp(i);
             if (record == nullptr)
                 continue;
-            out += " " + Utf8(record->Name.GetBuffer()) + "=" + Quoted(record->Value) + " on [";
+            out += ' ' + Utf8(record->Name.GetBuffer()) + "=" + Quoted(record->Value) + " on [";
             if (record->RefIDs != nullptr) {
                 for (size_t k = 0; k < record->RefIDs->size(); ++k)
-                    out += (k != 0 ? " " : "") + IntegerText((*record->RefIDs)[k]);
+                    out.append(k != 0 ? " " : "").append(IntegerText((*record->RefIDs)[k]));
             }
             out += "]";
         }
@@ -136,7 +136,7 @@ std::string DescribeTimeLine(CXPLTimeLine* line, const char* which)
         out += "  animation " + IntegerText(a + 1) + " " +
                (trigger >= 0 && trigger <= 3 ? kTriggers[trigger] : "trigger " + IntegerText(trigger)) + " on [";
         for (uint32_t k = 0; k < animation->GetRefIDCount(); ++k)
-            out += (k != 0 ? " " : "") + IntegerText(animation->GetRefID(k));
+            out.append(k != 0 ? " " : "").append(IntegerText(animation->GetRefID(k)));
         out += "]";
         for (uint32_t o = 0; o < animation->GetOperationCount(); ++o) {
             const int32_t kind = animation->GetOperation(o)->GetKind();

@@ -27,7 +27,7 @@ std::string Utf8(const wchar_t* text)
 
 std::string Box(const DPKBox& box)
 {
-    return "[" + Number(box.left) + " " + Number(box.top) + " " + Number(box.right) + " " + Number(box.bottom) + "]";
+    return '[' + Number(box.left) + " " + Number(box.top) + " " + Number(box.right) + " " + Number(box.bottom) + "]";
 }
 
 }  // namespace

@@ -154,9 +154,9 @@ const wchar_t* LegacyPieceTypeWord(int32_t type)
 CUnicodeString MinMaxOpToText(const __XEK_MINMAXOP& op)
 {
     const double first = op.First < 0 ? 0.0 : op.First;
-    std::string text = "[" + FixedText(first, 3);
+    std::string text = '[' + FixedText(first, 3);
     if (op.HasSecond != 0)
-        text += " " + FixedText(std::max(op.First, op.Second), 3);
+        text += ' ' + FixedText(std::max(op.First, op.Second), 3);
     text += "]";
     return CUnicodeString(std::wstring(text.begin(), text.end()).c_str());
 }

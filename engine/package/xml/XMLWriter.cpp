@@ -50,7 +50,7 @@ std::string DecimalText(double value, uint32_t decimalPlaces) {
 // "[" kind, then each component after a space, then "]": "[R 255 0 0]".
 std::string ColorText(const char* kind, std::initializer_list<int64_t> components) {
     std::string text = std::string("[") + kind;
-    for (int64_t c : components) text += " " + IntegerText(c);
+    for (int64_t c : components) text += ' ' + IntegerText(c);
     return text + "]";
 }
 
@@ -184,7 +184,7 @@ public:
                     site = 9990543;
                 } else if (!entity && ((escape && (c == '\n' || c == '\r')) || !IsXMLChar(c))) {
                     if (escape && c <= 0xFFFF) {
-                        escapeText = "\\" + HexText(c, 4);
+                        escapeText = '\\' + HexText(c, 4);
                         entity = escapeText.c_str();
                         site = 9990470;
                     } else {
@@ -267,7 +267,7 @@ public:
 
     int WriteMatrix(const __DK_MATRIX* m) override {
         if (!m) return kEosBadArgument;
-        std::string text = "[" + Numbers({m->a, m->b, m->c, m->d, m->e, m->f}) + "]";
+        std::string text = '[' + Numbers({m->a, m->b, m->c, m->d, m->e, m->f}) + "]";
         return WriteValue(text, {9990812, 9990815, 9990838});
     }
 

@@ -247,7 +247,7 @@ void CDPKAppearanceStream::SetDash(const double* dashes, uint32_t count, double 
         return;
     std::string line = "[";
     for (uint32_t i = 0; i < count; ++i)
-        line += " " + Num(dashes[i]).substr(0, Num(dashes[i]).size() - 1);
+        line += ' ' + Num(dashes[i]).substr(0, Num(dashes[i]).size() - 1);
     AppendLine(line + "] " + Num(phase) + "d\n");
 }
 
