@@ -43,7 +43,7 @@ public:
             if (!f->families.empty()) {
                 std::string list;
                 for (const CUnicodeString& name : f->families)
-                    list += (list.empty() ? "" : "|") + Utf8(name);
+                    list.append(list.empty() ? "" : "|").append(Utf8(name));
                 Add("families", list);
             }
             Int("style", f->fontStyle);
@@ -107,7 +107,7 @@ public:
 private:
     void Add(const char* name, const std::string& value)
     {
-        m_text += (m_text.empty() ? "" : " ") + std::string(name) + "=" + value;
+        m_text.append(m_text.empty() ? "" : " ").append(name).append("=").append(value);
     }
     void Int(const char* name, int32_t value, int32_t unset = 0)
     {
@@ -128,7 +128,7 @@ private:
     {
         if (!e || (!e->left.IsSet() && !e->top.IsSet() && !e->right.IsSet() && !e->bottom.IsSet()))
             return;
-        Add(name, "T" + LengthText(e->top) + ",R" + LengthText(e->right) + ",B" + LengthText(e->bottom) + ",L" +
+        Add(name, 'T' + LengthText(e->top) + ",R" + LengthText(e->right) + ",B" + LengthText(e->bottom) + ",L" +
                       LengthText(e->left));
     }
     void Side(const char* name, const EKBorderSide& s)
@@ -136,11 +136,11 @@ private:
         std::string text;
         const auto part = [&](const std::string& piece) { text += (text.empty() ? "" : ":") + piece; };
         if (s.widthKind)
-            part("k" + std::to_string(s.widthKind));
+            part('k' + std::to_string(s.widthKind));
         if (s.width.IsSet())
             part(LengthText(s.width));
         if (s.style)
-            part("s" + std::to_string(s.style));
+            part('s' + std::to_string(s.style));
         if (s.color.IsSet())
             part(ColorText(s.color));
         if (!text.empty())

@@ -112,9 +112,9 @@ TEST_F(StyleParser, Selectors)
         package.styleParser->ParseSelectors({text.data(), text.data() + text.size()}, selectors);
         std::string got;
         for (const EKSelector& s : selectors) {
-            got += "[" + std::to_string(s.elementId) + " " + epubtest::Utf8(s.name);
+            got += '[' + std::to_string(s.elementId) + " " + epubtest::Utf8(s.name);
             for (const EKSelectorStep& step : s.ancestors)
-                got += "|" + std::to_string(step.elementId) + " " + epubtest::Utf8(step.name) + " " +
+                got += '|' + std::to_string(step.elementId) + " " + epubtest::Utf8(step.name) + " " +
                        std::string(1, static_cast<char>(step.combinator));
             got += "]";
         }

@@ -39,7 +39,7 @@ protected:
     {
         std::string line = Mark() + "<" + Utf8(std::wstring(name));
         for (const wchar_t* const* a = attributes; a[0]; a += 2)
-            line += " " + Utf8(std::wstring(a[0])) + "=" + Utf8(std::wstring(a[1]));
+            line += ' ' + Utf8(std::wstring(a[0])) + "=" + Utf8(std::wstring(a[1]));
         events.push_back(line + ">");
         if (!stopAfter.empty() && stopAfter == name && !HasCodePage()) {
             if (stopCodePage)

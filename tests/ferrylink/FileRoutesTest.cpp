@@ -214,7 +214,7 @@ TEST(FerrylinkFileRoutes, WhichPathsAndMethodsTheRoutesTake) {
         auto reply = w.f.fetch(c.method, c.target);
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->status, c.status);
-        if (c.status == 200) EXPECT_EQ(reply->header("Content-Type"), "text/plain; charset=utf-8");
+        if (c.status == 200) { EXPECT_EQ(reply->header("Content-Type"), "text/plain; charset=utf-8"); }
     }
     EXPECT_EQ(w.f.fetch("GET", "/files")->body,
               "[{\"name\":\"My Book.epub\", \"modification\":\"2015-03-07 09:05:30\", \"size\":\"4Byte\", \"id\":0}]");

@@ -180,11 +180,11 @@ TEST(FerrylinkServer, AtTheCapANewClientTakesTheLongestWaitingPlaceOrWaitsWhileA
                 EXPECT_EQ(busyReply->status, 405) << i;
             }
         }
-        if (c.evicted < 0) EXPECT_TRUE(clients.front()->waitClosed(5));
+        if (c.evicted < 0) { EXPECT_TRUE(clients.front()->waitClosed(5)); }
         if (c.evicted >= 0) {
             EXPECT_TRUE(clients[static_cast<size_t>(c.evicted)]->waitClosed(5));
             for (size_t i = 0; i < clients.size(); ++i)
-                if (int(i) != c.evicted && c.kinds[i] != kBusy) EXPECT_FALSE(clients[i]->closedByServer()) << i;
+                if (int(i) != c.evicted && c.kinds[i] != kBusy) { EXPECT_FALSE(clients[i]->closedByServer()) << i; }
         }
     }
 }

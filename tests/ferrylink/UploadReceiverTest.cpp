@@ -229,7 +229,7 @@ TEST(FerrylinkUploadReceiver, ANameMustStayPlainOncePercentDecoded) {
         EXPECT_EQ(bench.started.size(), 1u) << c.name;
         EXPECT_EQ(bench.receiver.complete(), c.stored) << c.name;
         EXPECT_EQ(bench.filesLeft(), c.stored ? 1u : 0u) << c.name;
-        if (c.stored) EXPECT_EQ(bench.stored(), "book") << c.name;
+        if (c.stored) { EXPECT_EQ(bench.stored(), "book") << c.name; }
     }
 }
 

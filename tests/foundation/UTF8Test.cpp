@@ -27,7 +27,7 @@ TEST(UTF8Append, CodePointsAtEveryLengthBoundaryAgreeWithTheConverter)
         SCOPED_TRACE(c);
         std::string out = "x";
         EXPECT_TRUE(EosAppendUTF8(out, c));
-        EXPECT_EQ(out, "x" + ConverterUTF8(c));
+        EXPECT_EQ(out, 'x' + ConverterUTF8(c));
     }
 }
 

@@ -100,10 +100,10 @@ StoredMarks StoreRead(const plat::Str& path) {
                 auto object = value.object<CMKAnnotationObject>();
                 std::string mark = std::to_string(object->nType());
                 if (auto block = std::dynamic_pointer_cast<CMKAnnTextBlockObject>(object))
-                    mark += "@" + std::to_string(block->refObject()->startPos()->nPageNumber()) + ":" +
+                    mark += '@' + std::to_string(block->refObject()->startPos()->nPageNumber()) + ":" +
                             std::to_string(block->refObject()->startPos()->nObjectElemIndex());
                 else
-                    mark += "@" + std::to_string(object->nPageNumber());
+                    mark += '@' + std::to_string(object->nPageNumber());
                 stored.marks.push_back(mark);
             }
             doc->FreeExtensionData(&info);
@@ -302,12 +302,12 @@ TEST_F(DRUXAnnotationStore, AMarkTheTableRefusedAtTheOpeningIsNotLostLater) {
         SCOPED_TRACE(changed ? "changed" : "unchanged");
         Write(StoreDocument(StoreSet({StoreHighlight(1, 0, 3), StoreHighlight(2, 4, 6)})));
         auto table = CMKDataBase::sharedDatabase();
-        if (!table->isExistsTable(CMKDataBase::kAnnotationTableName)) ASSERT_TRUE(table->insertAnnotationsInfo());
+        if (!table->isExistsTable(CMKDataBase::kAnnotationTableName)) { ASSERT_TRUE(table->insertAnnotationsInfo()); }
         db.exec("CREATE TRIGGER refuse BEFORE INSERT ON FileAnnotationsInfo WHEN NEW.StartPageNum = 2 "
                 "BEGIN SELECT RAISE(ABORT, 'refused'); END");
         auto engine = Open();
         EXPECT_TRUE(Store(engine)->bKeepReadingData());
-        if (changed) ASSERT_TRUE(engine->addAnnot(StoreHighlight(3, 5, 6)));
+        if (changed) { ASSERT_TRUE(engine->addAnnot(StoreHighlight(3, 5, 6))); }
         EXPECT_EQ(!changed, engine->closeBook());
         EXPECT_TRUE(Unchanged());
         db.exec("DROP TRIGGER refuse");

@@ -194,7 +194,7 @@ TEST(DRUXEnginePositions, APagesAndAFractionsDictionariesInEitherLayout) {
         ASSERT_TRUE(engine.getPositionfromDataToPosition(row.page, position));
         const bool fixed = row.strategy == CMKDocEngine::kStrategyFixed;
         EXPECT_EQ(fixed, position->has(kCMKPosTotalNumber));
-        if (fixed) EXPECT_EQ(orveltest::kDRUXMixedPages, position->get(kCMKPosTotalNumber).toInt());
+        if (fixed) { EXPECT_EQ(orveltest::kDRUXMixedPages, position->get(kCMKPosTotalNumber).toInt()); }
         EXPECT_EQ(row.number, position->get(kCMKPosPage).toInt());
         EXPECT_DOUBLE_EQ(row.number == 1 ? 0.0 : double(row.number) / orveltest::kDRUXMixedPages,
                          position->get(kCMKPosPercent).toDouble());
@@ -287,7 +287,7 @@ TEST(DRUXEnginePositions, GoingToAPositionInTheReflowLayout) {
         EXPECT_TRUE(DRUXPositionsShows(*page, row.shown))
             << page->posStart().nParaIndex << "," << page->posStart().nElemIndex << " - " << page->posEnd().nParaIndex
             << "," << page->posEnd().nElemIndex;
-        if (row.exactStart) EXPECT_EQ(row.shown, page->posStart());
+        if (row.exactStart) { EXPECT_EQ(row.shown, page->posStart()); }
         EXPECT_EQ(row.number, page->nPageNumber());
         // The page data is the page that is then drawn.
         auto drawn = std::dynamic_pointer_cast<CMKDRUXDocPageData>(CMKDocPageData::initWithPageData(*page));
@@ -377,7 +377,7 @@ TEST(DRUXEnginePositions, GoingToAPositionInTheFixedLayoutShowsItsPage) {
         engine.gotoPositionWithPosition(page, row.position);
         EXPECT_EQ(row.number, page->nPageNumber());
         EXPECT_EQ(start, page->posStart());
-        if (row.number > 0) EXPECT_FALSE(book.Draw(page).empty());
+        if (row.number > 0) { EXPECT_FALSE(book.Draw(page).empty()); }
     }
     EXPECT_TRUE(book.NoPageHeld());
 }

@@ -73,9 +73,10 @@ TEST(DRUXEngine, StrategyFromDeviceReadingModesAndStructure) {
         EXPECT_EQ(row.structure, engine->hasReflowStrategy());
         EXPECT_TRUE(engine->hasFixedStrategy());
         EXPECT_NE(nullptr, std::dynamic_pointer_cast<CMKDRUXFixed>(engine->fixedStrategy()));
-        if (row.structure)
+        if (row.structure) {
             EXPECT_DOUBLE_EQ(row.tablet ? CMKDRUXEngine::kFlowScaleTablet : CMKDRUXEngine::kFlowScalePhone,
                              engine->flowStrategy()->dScale());
+        }
         // The document's default fonts and page cache.
         EXPECT_EQ(U"DefaultAnsiFontName", file.doc.defaultFonts[0]);
         EXPECT_EQ(U"DefaultGBKFontName", file.doc.defaultFonts[134]);
@@ -193,7 +194,7 @@ TEST(DRUXEngine, OpensProtectedBooksWithTheReadersPassword) {
         EXPECT_EQ(row.result, engine->openBookfromPathWithCode(*row.book, password ? &*password : nullptr));
         EXPECT_EQ(row.result == CMKDocEngine::kOpenDone, engine->document() != nullptr);
         // A failed open keeps nothing open.
-        if (row.result == CMKDocEngine::kOpenFailed) EXPECT_EQ(nullptr, engine->file());
+        if (row.result == CMKDocEngine::kOpenFailed) { EXPECT_EQ(nullptr, engine->file()); }
         if (row.result == CMKDocEngine::kOpenDone) {
             EXPECT_EQ(3u, engine->nTotalPageNumber());
             EXPECT_EQ(row.password != nullptr, engine->passCode() != nullptr);

@@ -300,7 +300,7 @@ TEST(DRUXFlowPage, HitsTextOfLinesPageEndsAndPositions) {
         plat::Rect rect;
         EXPECT_EQ(row.found, page.getLineTextContentEndXLineIndexRcStr(row.startX, row.endX, row.line, &rect, &text));
         EXPECT_EQ(row.text, text);
-        if (row.found) EXPECT_EQ(row.rect, rect);
+        if (row.found) { EXPECT_EQ(row.rect, rect); }
     }
 
     __DK_FLOWPOSITION start, end;

@@ -26,7 +26,7 @@ TEST(DocCatalog, TitleRunsMatchAssigningPageByPage) {
             // are empty (first after last).
             int64_t first = static_cast<int64_t>(random() % (pages + 6)) - 3;
             int64_t last = static_cast<int64_t>(random() % (pages + 6)) - 3;
-            names.push_back(plat::str::fromUtf8("t" + std::to_string(i)));
+            names.push_back(plat::str::fromUtf8('t' + std::to_string(i)));
             titles.assign(first, last, names.back());
             for (int64_t page = std::max<int64_t>(first, 1); page <= std::min(last, pages); ++page)
                 model[static_cast<size_t>(page)] = i;

@@ -99,12 +99,12 @@ private:
 inline bool OrvelCloseAfterABookmark(CMKDocEngine& engine, bool blocked) {
     const std::string file = engine.annotationStore() ? engine.annotationStore()->bookMarkFilePath() : "";
     EXPECT_FALSE(file.empty());
-    if (blocked) EXPECT_TRUE(plat::fs::createDirectories(file + "/in the way"));
+    if (blocked) { EXPECT_TRUE(plat::fs::createDirectories(file + "/in the way")); }
     auto bookMark = plat::Dict::make();
     bookMark->set(kCMKBookMarkPageNo, int64_t(2));
     engine.addBookMark(bookMark);
     const bool kept = engine.closeBook();
-    if (blocked) EXPECT_TRUE(plat::fs::removeTree(file));
+    if (blocked) { EXPECT_TRUE(plat::fs::removeTree(file)); }
     return kept;
 }
 

@@ -21,7 +21,7 @@ std::string EPubOutlineText(const wchar_t* text) { return text ? plat::str::toUt
 // "title>chapter#anchor" of an entry, with its children's in brackets.
 std::string EPubOutlineRow(IEPKOutlineElem* entry) {
     std::string row = EPubOutlineText(entry->GetTitle()) + ">" + std::to_string(entry->GetTarget()->chapter);
-    if (entry->GetTarget()->anchor) row += "#" + EPubOutlineText(entry->GetTarget()->anchor);
+    if (entry->GetTarget()->anchor) row += '#' + EPubOutlineText(entry->GetTarget()->anchor);
     EXPECT_EQ(0, entry->HasChildren());
     if (IEPKOutlineElem* child = entry->GetFirstChild()) {
         row += "[";
@@ -93,10 +93,10 @@ TEST(EPubCatalog, EntriesCarryChapterAnchorAndChildrenAndTheLaterTitleWins) {
         EXPECT_EQ(0, entry->get(kCMKCatalogPage).toInt());
         EXPECT_TRUE(entry->has(kCMKCatalogPage));
         EXPECT_EQ(rows[i].tag != nullptr, entry->has(kCMKCatalogTag));
-        if (rows[i].tag) EXPECT_EQ(plat::Str(rows[i].tag), entry->get(kCMKCatalogTag).toStr());
+        if (rows[i].tag) { EXPECT_EQ(plat::Str(rows[i].tag), entry->get(kCMKCatalogTag).toStr()); }
         EXPECT_EQ(rows[i].children > 0, entry->get(kCMKCatalogHasChild).toBool());
         EXPECT_EQ(rows[i].children > 0, entry->has(kCMKCatalogChildren));
-        if (rows[i].children) EXPECT_EQ(rows[i].children, entry->get(kCMKCatalogChildren).array()->size());
+        if (rows[i].children) { EXPECT_EQ(rows[i].children, entry->get(kCMKCatalogChildren).array()->size()); }
     }
     // A child replaces its parent's title, a later entry an earlier one; a
     // chapter outside the book has none.

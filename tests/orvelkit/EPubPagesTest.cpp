@@ -156,8 +156,8 @@ TEST(EPubPages, APositionDictionaryPicksFlowAnchorFractionOrPage) {
         auto data = EPubPage(7, 3, kEPubPhonePage);
         strategy->getDocPageDatafromWithPosition(data, position);
         EXPECT_EQ(row.chapter, data->nPageNumber());
-        if (row.page > 0) EXPECT_EQ(row.page, data->nPageNumberOfChapter());
-        if (row.page == -2) EXPECT_EQ(lastPages, data->nPageNumberOfChapter());
+        if (row.page > 0) { EXPECT_EQ(row.page, data->nPageNumberOfChapter()); }
+        if (row.page == -2) { EXPECT_EQ(lastPages, data->nPageNumberOfChapter()); }
         if (row.page == -1) {
             // The page holds position (12, 0): it starts at or before it and
             // the next page after it.
@@ -261,7 +261,7 @@ TEST(EPubPages, EveryPageOfABookComesBackFromItsPositionDictionary) {
         // Without page breaks: the first page at 0, the last at 1, and
         // the fraction growing in between.
         const double percent = position->get(kCMKPosPercent).toDouble();
-        if (pages == 1) EXPECT_EQ(0.0, percent);
+        if (pages == 1) { EXPECT_EQ(0.0, percent); }
         EXPECT_GT(percent, lastPercent);
         lastPercent = percent;
         auto back = EPubPage(5, 2, kEPubPhonePage);

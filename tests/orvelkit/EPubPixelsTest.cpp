@@ -98,8 +98,8 @@ TEST(EPubPixels, ATiledBackgroundImageRepeatsIntoTheCorners) {
             for (int dx = 0; dx < 8; ++dx) {
                 const uint32_t here = EPubRgb(*page, x + dx, y + dy);
                 EXPECT_EQ(1u, colours.count(here)) << x + dx << "," << y + dy;
-                if (x == 0) EXPECT_EQ(here, EPubRgb(*page, x + dx + 8, y + dy));
-                if (y == 0) EXPECT_EQ(here, EPubRgb(*page, x + dx, y + dy + 8));
+                if (x == 0) { EXPECT_EQ(here, EPubRgb(*page, x + dx + 8, y + dy)); }
+                if (y == 0) { EXPECT_EQ(here, EPubRgb(*page, x + dx, y + dy + 8)); }
             }
 }
 

@@ -82,7 +82,7 @@ TEST(PDFEngine, OpenAnswersByFileAndPassword) {
         EXPECT_NE(nullptr, engine->document());
         EXPECT_NE(nullptr, engine->fileOperation());
         if (c.result == CMKDocEngine::kOpenDone) {
-            if (c.pages) EXPECT_EQ(c.pages, engine->nTotalPageNumber());
+            if (c.pages) { EXPECT_EQ(c.pages, engine->nTotalPageNumber()); }
             EXPECT_EQ(c.annotations, engine->enableAnnotation());
             EXPECT_EQ(CMKDocEngine::kStrategyFixed, engine->getCurrentStrategy());
             EXPECT_NE(nullptr, std::dynamic_pointer_cast<CMKPDFAnnotation>(engine->annotationStore()));

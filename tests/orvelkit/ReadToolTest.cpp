@@ -289,7 +289,7 @@ TEST(ReadTool, AMarkMadeThroughTheMenuIsListedAndShownWhenTheBookOpensAgain) {
         run = RunReadTool("'" + c.book + "' --view 384x512@1 --list-annotations -o '" + after + "'", folder);
         ASSERT_EQ(0, run.status) << run.err;
         EXPECT_TRUE(saved == ReadFile(c.book)) << "a reading without changes rewrote the book";
-        if (c.name == "pdf") EXPECT_EQ(0, std::system(("qpdf --check '" + c.book + "' > /dev/null").c_str()));
+        if (c.name == "pdf") { EXPECT_EQ(0, std::system(("qpdf --check '" + c.book + "' > /dev/null").c_str())); }
         EXPECT_EQ(std::vector<std::string>{"annotation: " + marked[0].substr(std::string("marked: ").size())},
                   ReadLines(run.out, "annotation: "))
             << run.out;
@@ -320,14 +320,15 @@ TEST(ReadTool, AMarkMadeThroughTheMenuIsListedAndShownWhenTheBookOpensAgain) {
         EXPECT_EQ(0u, listed[1].find("annotation: note page 1 at ")) << listed[1];
         EXPECT_NE(listed[1].find(" text \"Ask \\\"why\\\""), std::string::npos) << listed[1];
         EXPECT_NE(listed[1].find("[2J\\u009b here\""), std::string::npos) << listed[1];
-        if (c.name == "pdf") EXPECT_NE(listed[1].find("\\x1b[2J"), std::string::npos) << listed[1];
+        if (c.name == "pdf") { EXPECT_NE(listed[1].find("\\x1b[2J"), std::string::npos) << listed[1]; }
         for (size_t i = 0; i < run.out.size(); ++i) {
             const auto b = static_cast<unsigned char>(run.out[i]);
             EXPECT_FALSE((b < 0x20 && b != '\n') || b == 0x7f) << "control byte " << int(b) << " at " << i;
-            if (b == 0xc2 && i + 1 < run.out.size())
+            if (b == 0xc2 && i + 1 < run.out.size()) {
                 EXPECT_FALSE(static_cast<unsigned char>(run.out[i + 1]) >= 0x80 &&
                              static_cast<unsigned char>(run.out[i + 1]) <= 0x9f)
                     << "C1 control at " << i;
+            }
         }
     }
     // A press that selects nothing makes no mark, and says so.

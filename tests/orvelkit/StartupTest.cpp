@@ -187,11 +187,11 @@ TEST_F(OrvelKitStartup, FolderWalkMatchesAFamilyToItsFile) {
         for (IFontManager* manager : {StartupManagers().drux, StartupManagers().pdf}) {
             for (const char* shown : {"Test Serif Book", "Test Short", "Test Serif Bold"}) {
                 const std::string found = orveltest::OrvelFontPath(manager, shown);
-                if (c.shownAs && std::string(shown) == c.shownAs) EXPECT_EQ(folder + c.file, found) << shown;
+                if (c.shownAs && std::string(shown) == c.shownAs) { EXPECT_EQ(folder + c.file, found) << shown; }
                 // No other entry was registered (a lookup may still find the
                 // family's file by its file name).
                 for (const auto& [entry, fixture] : c.entries)
-                    if (!c.file || std::string(entry) != c.file) EXPECT_NE(folder + entry, found) << shown;
+                    if (!c.file || std::string(entry) != c.file) { EXPECT_NE(folder + entry, found) << shown; }
             }
         }
         EXPECT_EQ("", orveltest::OrvelFontPath(EpubKitGetFontManager(), "Test Serif Book"));

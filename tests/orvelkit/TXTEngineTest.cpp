@@ -247,7 +247,7 @@ TEST(TXTPaging, ForwardPagesJoinedGiveTheTextAndBackStaysWithinAPage) {
 TEST(TXTPaging, ForwardThenBackGivesTheSameStartsForLinesThatAreParagraphs) {
     // Short lines, each a paragraph of its own, in every coding.
     plat::Str text;
-    for (int i = 1; i <= 160; ++i) text += u"第" + plat::str::fromUtf8(std::to_string(i)) + u"行，短短的一句话。\r\n";
+    for (int i = 1; i <= 160; ++i) text += u'第' + plat::str::fromUtf8(std::to_string(i)) + u"行，短短的一句话。\r\n";
     struct Row {
         const char* encoding;
         std::string mark;

@@ -477,7 +477,7 @@ TEST_F(XDAEdit, LockedOperationsFromSeveralThreads)
         });
     }
     for (int i = 0; i < 200; ++i) {
-        EXPECT_EQ(0, AddText(c.get(), L"/other", "x" + std::to_string(i)));
+        EXPECT_EQ(0, AddText(c.get(), L"/other", 'x' + std::to_string(i)));
         if (i % 50 == 0) {
             EXPECT_EQ(0, c->Save(0, 0));
         }

@@ -214,8 +214,9 @@ TEST(AnnotationList, HitTestPointTakesTheSubtypeAndATolerance)
     for (const auto& c : cases) {
         DPKBox box;
         EXPECT_EQ(link->HitTestPoint(c.x, c.y, &box, c.subtype, c.tolerance), c.hit) << c.x << " " << c.y;
-        if (c.hit)
+        if (c.hit) {
             EXPECT_EQ(box.right, 30);
+        }
     }
     // A rectangle that is not normalised contains no point.
     for (double x : {50.0, 75.0, 100.0})

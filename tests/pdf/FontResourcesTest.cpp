@@ -112,7 +112,7 @@ TEST(FontResourcesTest, NameTableGrowsWhenHalfFullAndKeepsTheLastValue)
     EXPECT_EQ(table.GetCapacity(), 31u);
     std::vector<std::string> names;
     for (int i = 0; i < 16; ++i)
-        names.push_back("g" + std::to_string(i));
+        names.push_back('g' + std::to_string(i));
     for (size_t i = 0; i < 15; ++i)
         table.Insert(names[i], static_cast<int32_t>(i + 1));
     EXPECT_EQ(table.GetCapacity(), 31u);
@@ -139,18 +139,18 @@ TEST(FontResourcesTest, AReservedNameTableTakesItsFinalSizeAtOnce)
         reserved.Reserve(count);
         const size_t capacity = reserved.GetCapacity();
         for (size_t i = 0; i < count; ++i) {
-            const std::string name = "n" + std::to_string(i);
+            const std::string name = 'n' + std::to_string(i);
             grown.Insert(name, static_cast<int32_t>(i + 1));
             reserved.Insert(name, static_cast<int32_t>(i + 1));
         }
         EXPECT_EQ(reserved.GetCapacity(), capacity) << count << " names grew a reserved table";
         EXPECT_EQ(capacity, grown.GetCapacity()) << count;
         for (size_t i = 0; i < count; ++i)
-            ASSERT_EQ(reserved.Lookup("n" + std::to_string(i)), static_cast<int32_t>(i + 1)) << count;
+            ASSERT_EQ(reserved.Lookup('n' + std::to_string(i)), static_cast<int32_t>(i + 1)) << count;
         // A reservation on a filled table counts from its fill.
         reserved.Reserve(count);
         for (size_t i = 0; i < count; ++i)
-            grown.Insert("m" + std::to_string(i), 1);
+            grown.Insert('m' + std::to_string(i), 1);
         EXPECT_EQ(reserved.GetCapacity(), grown.GetCapacity()) << count;
     }
 }

@@ -359,7 +359,7 @@ TEST(Function, CalculatorStackAndOutputs)
     // 101 pushes keep the first 100.
     std::string program = "{";
     for (int i = 1; i <= 101; ++i)
-        program += " " + std::to_string(i);
+        program += ' ' + std::to_string(i);
     EXPECT_EQ(RunCalculatorProgram(program + " }"), 100);
 
     // Outputs are popped last first; a missing one is 0.

@@ -27,7 +27,7 @@ std::string Show(const CDPKObjectHandle& value)
         return std::to_string(value.GetInteger());
     case kOLKindString: {
         auto* string = static_cast<COLString*>(value.GetObject());
-        return "(" + std::string(reinterpret_cast<const char*>(string->GetBytes()), size_t(string->GetLength())) + ")";
+        return '(' + std::string(reinterpret_cast<const char*>(string->GetBytes()), size_t(string->GetLength())) + ")";
     }
     case kOLKindDict: {
         const CDPKObjectHandle type = pdftest::Dict(value)->GetDirect("Type");

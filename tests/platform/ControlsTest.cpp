@@ -283,7 +283,7 @@ TEST_F(Screen, AFieldThatLeavesItsWindowStopsEditing) {
             if (window) TypeInto(*window, "x");
         EXPECT_EQ(t.field->text(), c.staysFirst ? u"x" : u"");
         EXPECT_EQ(t.unclaimed.size(), c.staysFirst || !t.window ? 0u : 1u);
-        if (!c.staysFirst) EXPECT_TRUE(t.field->becomeFirstResponder());  // a later tap edits again
+        if (!c.staysFirst) { EXPECT_TRUE(t.field->becomeFirstResponder()); }  // a later tap edits again
         t.field->resignFirstResponder();
     }
 }
@@ -568,7 +568,7 @@ TEST_F(Screen, LabelsWrapOverTheirLinesAndCutOnlyTheLastShown) {
         for (size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_FALSE(lines[i].dotsAtEnd || lines[i].dotsAtStart) << i;
         EXPECT_EQ(lines.back().dotsAtEnd, c.ending == DotsAtEnd);
         EXPECT_EQ(lines.back().dotsAtStart, c.ending == DotsAtStart);
-        if (c.mode == LineBreakMode::Clip) EXPECT_GE(lines.back().right, frame.maxX() - 3);  // cut at the edge
+        if (c.mode == LineBreakMode::Clip) { EXPECT_GE(lines.back().right, frame.maxX() - 3); }  // cut at the edge
 
         const Size fit = label->sizeThatFits(Size{width, 10000});
         EXPECT_NEAR(fit.height, c.fitted * font.lineHeight(), 1.5);

@@ -283,7 +283,7 @@ TEST(Text, LayoutsShowTheLinesTheirLimitsAllowAndSayWhenTheTextIsCut) {
         EXPECT_EQ(layout.isTruncated(), c.truncated);
         const Size size = layout.size();
         EXPECT_NEAR(size.height, c.lines * font.lineHeight(), 1.5);
-        if (c.width > 0) EXPECT_LE(size.width, c.width);
+        if (c.width > 0) { EXPECT_LE(size.width, c.width); }
     }
 
     // A coloured range past a cut line break lands on the words it names,

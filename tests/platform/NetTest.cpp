@@ -143,7 +143,7 @@ TEST(NetUtilities, PercentEncodingKeepsAComponentWhole) {
         std::string encoded = percentEncode(e.in);
         EXPECT_EQ(encoded, e.out);
         EXPECT_EQ(encoded.find_first_of("/?#&=+ "), std::string::npos);
-        if (e.in.find('\0') == std::string::npos) EXPECT_EQ(percentDecode(encoded), e.in);
+        if (e.in.find('\0') == std::string::npos) { EXPECT_EQ(percentDecode(encoded), e.in); }
     }
 }
 
@@ -295,7 +295,7 @@ struct BracketLayer : StreamLayer {
         return true;
     }
     bool send(std::string_view plain, std::string& toPeer) override {
-        (ready ? toPeer : held) += "[" + std::string(plain) + "]";
+        (ready ? toPeer : held) += '[' + std::string(plain) + "]";
         return true;
     }
 };

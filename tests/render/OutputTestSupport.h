@@ -54,10 +54,13 @@ inline Dib TestPicture(int width, int height) {
 
 // One colour, 24 bits a pixel.
 inline Dib SolidPicture(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
-    std::vector<Bytes> rows(static_cast<size_t>(height), Bytes{});
-    for (Bytes& row : rows) {
-        for (int x = 0; x < width; ++x) row.insert(row.end(), {b, g, r});
+    Bytes row;
+    for (int x = 0; x < width; ++x) {
+        row.push_back(b);
+        row.push_back(g);
+        row.push_back(r);
     }
+    const std::vector<Bytes> rows(static_cast<size_t>(height), row);
     return MakeDib(width, height, 24, false, rows);
 }
 

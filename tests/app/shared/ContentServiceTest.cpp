@@ -183,7 +183,7 @@ TEST(CapturePicker, AnswersOnlyAPickedFileConvertedFromACopyInTheCaches) {
         EXPECT_EQ(replies.take(), c.expected);
         EXPECT_EQ(picker->picks, c.picks);
         for (const std::string& path : files->converted) {
-            if (!path.empty()) EXPECT_TRUE(plat::fs::isInside(caches, path)) << path;
+            if (!path.empty()) { EXPECT_TRUE(plat::fs::isInside(caches, path)) << path; }
             EXPECT_FALSE(plat::fs::exists(path)) << path;
         }
     }

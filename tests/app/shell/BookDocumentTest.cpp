@@ -75,7 +75,7 @@ TEST_F(BookImageScaling, ScalesToTheWidthKeepingProportionsAndRefusesWhatItCanno
         ASSERT_TRUE(image);
         EXPECT_EQ(c.newWidth, image->pixelWidth());
         EXPECT_EQ(c.newHeight, image->pixelHeight());
-        if (c.scaled) EXPECT_EQ(0xFF3366CCu, image->pixel(c.newWidth / 2, c.newHeight / 2));
+        if (c.scaled) { EXPECT_EQ(0xFF3366CCu, image->pixel(c.newWidth / 2, c.newHeight / 2)); }
     }
     // Not a picture, and no file: refused, the bytes left as they were.
     const std::string text = folder_.path() + "/notes.png";

@@ -328,10 +328,12 @@ TEST(LocalFileServiceTest, ACoversSmallPictureIsKeptAndFollowsTheCover) {
             ASSERT_TRUE(plat::fs::writeAtomic(cover, picture->encodePng()));
             SetFileTimeNs(cover, FileTimeNs(cover) + c.coverTimeShift);
         }
-        if (!c.keptBytes) ASSERT_TRUE(plat::fs::remove(kept));
+        if (!c.keptBytes) { ASSERT_TRUE(plat::fs::remove(kept)); }
         const int64_t coverTime = FileTimeNs(cover);
-        if (c.keptBytes && *c.keptBytes) ASSERT_TRUE(plat::fs::writeAtomic(kept, c.keptBytes));
-        if (c.keptWidth) ASSERT_TRUE(plat::Image::solid(c.keptWidth, 60, plat::Color::rgba(1, 0, 0))->writePng(kept));
+        if (c.keptBytes && *c.keptBytes) { ASSERT_TRUE(plat::fs::writeAtomic(kept, c.keptBytes)); }
+        if (c.keptWidth) {
+            ASSERT_TRUE(plat::Image::solid(c.keptWidth, 60, plat::Color::rgba(1, 0, 0))->writePng(kept));
+        }
         if ((c.keptBytes && *c.keptBytes) || c.keptWidth) SetFileTimeNs(kept, coverTime);
         EXPECT_EQ(LocalFileService::ReadImageBase64Small(cover), ConvertedFromScratch(cover));
         EXPECT_EQ(plat::codec::base64Encode(plat::fs::readFile(kept).value_or("")), ConvertedFromScratch(cover));

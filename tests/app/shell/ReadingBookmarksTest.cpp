@@ -243,7 +243,7 @@ TEST_F(BookmarkScreenTest, EditModeChangesTheButtonsTheRowsAndTheInset) {
             auto cell = Cell(*list, row);
             ASSERT_TRUE(cell);
             EXPECT_EQ(mode.fieldsEnabled, cell->TitleField->isEnabled());
-            if (row == 0) EXPECT_EQ(mode.firstPosition, cell->backgroundCellView()->position());
+            if (row == 0) { EXPECT_EQ(mode.firstPosition, cell->backgroundCellView()->position()); }
             const plat::Color background = cell->backgroundColor();
             if (mode.fieldsEnabled) {
                 EXPECT_NEAR(249 / 255.0, background.red, 1e-9);

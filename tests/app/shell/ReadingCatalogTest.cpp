@@ -159,7 +159,7 @@ TEST_F(CatalogScreenTest, EntryRowsTakeTheirGroupPositionAndPagedRowsTheirPage) 
                 EXPECT_EQ(nullptr, cell->accessoryView());
                 const bool paged = type == 0 || type == 1;
                 const std::string page = paged && row > 0 ? "Page " + std::to_string((row + 1) * 4) : "";
-                if (type != 2) EXPECT_EQ(page, Text(cell->detailTextLabel()->text())) << row;
+                if (type != 2) { EXPECT_EQ(page, Text(cell->detailTextLabel()->text())) << row; }
                 EXPECT_EQ(plat::Color::clear(), cell->backgroundColor());
             }
         }

@@ -240,7 +240,7 @@ TEST_F(ContentsScreenTest, EachBookGetsItsTabsAndEachSwitchShowsOneList) {
         bookmarkTab->sendActionsForControlEvents(plat::kControlEventTouchUpInside);
         EXPECT_EQ(expected(false, true, false), state());
         // A two-tab screen holds no view of the annotation tab's tag.
-        if (!c.annotations) EXPECT_EQ(nullptr, contents->view()->viewWithTag(ReadingContentsViewController::kAnnotationTag));
+        if (!c.annotations) { EXPECT_EQ(nullptr, contents->view()->viewWithTag(ReadingContentsViewController::kAnnotationTag)); }
         contents->DismissContents();
     }
 }

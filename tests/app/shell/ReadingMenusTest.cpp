@@ -263,7 +263,7 @@ void ReadingMenusTest::AChosenResult() {
     search->selectResultAtIndex(search->results().size() - 1);
     // Closed, with the bars and the progress.
     EXPECT_FALSE(SearchShown(*screen));
-    if (!plat::Device::isPad()) EXPECT_FALSE(search->view()->superview());
+    if (!plat::Device::isPad()) { EXPECT_FALSE(search->view()->superview()); }
     EXPECT_TRUE(screen->barsVisible());
     EXPECT_EQ(sent_.bars, std::vector<bool>{true});
     ASSERT_EQ(sent_.progress.size(), 1u);

@@ -263,7 +263,7 @@ void ReadingScreenTest::OpensEachBookAsLectraReadDrawsIt() {
         ScreenMessages seen;
         OpenFromLibraryPage(c.path);
         ASSERT_TRUE(Screen());
-        if (c.strategy == 0) EXPECT_EQ(1, ScenePage()) << "a fixed-layout book opens at its page 1";
+        if (c.strategy == 0) { EXPECT_EQ(1, ScenePage()) << "a fixed-layout book opens at its page 1"; }
         EXPECT_EQ(std::vector<std::string>{c.title}, seen.titles);
         EXPECT_EQ(std::vector<int32_t>{c.strategy}, seen.strategies);
         EXPECT_EQ(std::vector<bool>{c.switchable}, seen.switchable);
@@ -466,8 +466,9 @@ TEST_F(ReadingScreenTest, APercentOffTheBookKeepsItOnItsPages) {
             EXPECT_TRUE(reached >= 0 && reached <= 1) << reached;
             EXPECT_GE(at->get("page").toInt(), 0);
             // An EPUB book still being laid out counts 0 pages.
-            if (const int64_t count = at->get("totalNumber").toInt(); count > 0)
+            if (const int64_t count = at->get("totalNumber").toInt(); count > 0) {
                 EXPECT_LE(at->get("page").toInt(), count);
+            }
         }
         CloseHome();
     }

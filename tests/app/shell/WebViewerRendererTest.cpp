@@ -221,7 +221,7 @@ TEST(WebViewerRenderer, WebAddressesGoToTheOpenerAndAreNeverFollowed) {
         EXPECT_EQ(shown.web->navigateFrame(c.url, c.mainFrame), c.allowed);
         if (*c.opened) EXPECT_EQ(opener->opened, std::vector<std::string>{c.opened});
         else EXPECT_TRUE(opener->opened.empty());
-        if (!c.allowed) EXPECT_EQ(shown.web->url(), before);
+        if (!c.allowed) { EXPECT_EQ(shown.web->url(), before); }
     }
     EXPECT_EQ(WebLogLines().size(), 1u);  // the address the opener refused
 }

@@ -471,7 +471,7 @@ std::string DescribeUnits(const CXPLResourceCollection* collection)
         out += "part " + Text(part->PartPath) + " units=" + std::to_string(part->GetCount()) + ":";
         for (uint32_t i = 0; i < part->GetCount(); ++i) {
             const auto* unit = static_cast<const CXPLBaseUnit*>(const_cast<CXPLSingleResource*>(part)->GetItem(i));
-            out += " " + std::to_string(unit->ID) + "/" + std::to_string(unit->GetUnitKind()) + "/" +
+            out += ' ' + std::to_string(unit->ID) + "/" + std::to_string(unit->GetUnitKind()) + "/" +
                    std::to_string(unit->GetUnitSubtype());
             if (unit->GetUnitKind() == kXPLUnitCompositeGraphicUnit) {
                 const auto* composite = static_cast<const CXPLCompositeGraphicUnit*>(unit);

@@ -53,7 +53,7 @@ std::string Describe(IXEKDocInfo* info)
     for (int32_t i = 0; i < info->GetCustomInfoCount(); ++i) {
         __XEK_DOCCUSTOMINFO item = {};
         EXPECT_EQ(0, info->GetCustomInfo(i, &item));
-        out += " " + Str(item.ItemName) + "=" + Str(item.ItemValue);
+        out += ' ' + Str(item.ItemName) + "=" + Str(item.ItemValue);
     }
     __XEK_DATABUFFER cover = {};
     if (info->GetCover(&cover) == 0) {

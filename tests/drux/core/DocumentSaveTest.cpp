@@ -398,8 +398,9 @@ TEST(DocumentSave, ASaveAsANewBookCarriesTheProtectionAsItStandsNow)
         ASSERT_NE(nullptr, copy);
         EXPECT_EQ(c.password != nullptr ? 1 : 0, copy->IsDocProtected(0));
         IXEKDoc* document = nullptr;
-        if (c.password != nullptr)
+        if (c.password != nullptr) {
             EXPECT_EQ(50, copy->OpenDoc(&document, 0, L"wrong"));
+        }
         ASSERT_EQ(0, copy->OpenDoc(&document, 0, c.password));
         EXPECT_EQ(Rgb(kSquareColours[1]), DrawnPage(document, 2).SquareAt(10, SquareTop(2)));
     }

@@ -311,8 +311,9 @@ TEST(DocumentSecurityEdit, AFailedFirstChangeLeavesNoPartNamedThatIsNotWritten)
         EXPECT_TRUE(opened.File->MainEntry->GetSecDescription(0).IsEmpty());
         EXPECT_EQ(0, opened.Doc->Context->Container->GetEntryType(L"/Doc_1/Sec.xml"));
         EXPECT_EQ(1u, opened.Doc->GetPageCountValue());
-        if (!old)
+        if (!old) {
             EXPECT_EQ(Rgb(kSquareColours[0]), DrawnPage(opened.Doc, 1).SquareAt(10, SquareTop(1)));
+        }
     }
 }
 

@@ -29,7 +29,7 @@ std::string Loaded(CXPLDocument* doc)
     std::string out;
     for (uint32_t n = 1; n <= doc->PageCount; ++n) {
         if (doc->IsPageLoaded(n))
-            out += (out.empty() ? "" : " ") + std::to_string(n);
+            out.append(out.empty() ? "" : " ").append(std::to_string(n));
     }
     return out;
 }

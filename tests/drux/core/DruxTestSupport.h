@@ -450,12 +450,12 @@ class EventRecorder : public CEosXMLSAXContentHandler, public CEosXMLSAXErrorHan
 public:
     int StartElement(const wchar_t* name) override
     {
-        Events += "<" + Narrow(name);
+        Events += '<' + Narrow(name);
         return 0;
     }
     int Attribute(const wchar_t* name, const XMLSAXValue& value) override
     {
-        Events += " " + Narrow(name) + "=";
+        Events += ' ' + Narrow(name) + "=";
         if (value.type == XMLSAXValue::kText)
             Events += Narrow(value.text);
         return 0;
@@ -463,7 +463,7 @@ public:
     int Characters(const XMLSAXValue& value) override
     {
         if (value.type == XMLSAXValue::kText)
-            Events += "[" + Narrow(value.text) + "]";
+            Events += '[' + Narrow(value.text) + "]";
         return 0;
     }
     int EndElement(const wchar_t* name) override

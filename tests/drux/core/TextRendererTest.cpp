@@ -157,8 +157,9 @@ TEST_F(TextRenderer, LatinAndChineseDrawInkInsideEachCellOnly)
     EXPECT_FALSE(Renderer->IsDrawingOutlines());
     ASSERT_EQ(0, Renderer->SetTextColor({255, 0, 0, 0}));
     for (const RendererPlacedChar& p : placed) {
-        if (p.visible && p.c != L' ')
+        if (p.visible && p.c != L' ') {
             EXPECT_EQ(0, Renderer->DrawChar(p.c, p.x, p.y)) << int(p.c);
+        }
     }
     ASSERT_EQ(0, Renderer->EndRender());
     std::string error;

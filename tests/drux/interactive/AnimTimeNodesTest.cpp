@@ -306,8 +306,9 @@ TEST(AnimTimeNodes, ColourChannelsStepByTruncatedOffsets)
         FillNodeOperation(colour, c.Timing);
         auto made = MakeFakeNode<FakeColourNode>(colour, target, kFakeColour);
         EXPECT_EQ(made != nullptr, c.Made);
-        if (made != nullptr)
+        if (made != nullptr) {
             EXPECT_EQ(made->StartValue.argb, c.Start);
+        }
     }
 }
 
@@ -328,8 +329,9 @@ TEST(AnimTimeNodes, SetValuesThatMustReadAndTheJoinNumbering)
         FakeAnimTarget target;
         auto node = MakeFakeNode<FakeJoinSet>(op, target, kFakeJoin);
         ASSERT_EQ(node != nullptr, c.Made);
-        if (node != nullptr)
+        if (node != nullptr) {
             EXPECT_EQ(node->ToValue, c.Join);
+        }
     }
     // Numbers, integers and booleans always give a value.
     double number = 1;

@@ -56,8 +56,9 @@ struct SampleDrawing {
         }
         Status = lectrapdf::RunProgram(command);
         std::string error;
-        if (Status == 0)
+        if (Status == 0) {
             EXPECT_TRUE(lectrarender::ReadPng(png, &Bitmap, &error)) << error;
+        }
     }
     // The pixel at the point in millimetres of the control's place.
     uint32_t At(int64_t control, double x, double y) const
@@ -356,8 +357,9 @@ TEST(FormControlBook, ThePageOfTheSampleImportedOrStampedIsSavedAndOpenedAgain)
         ASSERT_EQ(0, book.OpenCode);
         ASSERT_EQ(c.Stamp ? 1u : 2u, book.Doc->PageCount);
         const bool old = std::wstring(c.Version) == L"1.0";
-        if (!c.Stamp)
+        if (!c.Stamp) {
             EXPECT_EQ(old, book.Doc->GetForms() == nullptr);
+        }
         EXPECT_EQ(old ? 0 : 8, PlacedControls(book.Face->LoadPage(c.Stamp ? 1 : 2)));
         book.Close();
         const lectrarender::PageBitmap first = DrawnBookPage(book.Path, 1, book.Kit.Dir.WFile("first.png"));

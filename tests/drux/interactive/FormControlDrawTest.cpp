@@ -76,10 +76,12 @@ TEST(FormControlDraw, ACheckBoxsMarkFollowsItsValueExactly)
         ControlPage page;
         check->Draw(page.System.get(), kTwice, nullptr);
         EXPECT_EQ(c.black != 0, CountOf(page, 0x000000, 17, 17, 43, 43) > 0);
-        if (c.grey != 0)
+        if (c.grey != 0) {
             EXPECT_GT(CountOf(page, 0x808080, 17, 17, 43, 43), 0);
-        if (c.black == 0 && c.grey == 0)
+        }
+        if (c.black == 0 && c.grey == 0) {
             EXPECT_EQ(0, CountOf(page, 0x808080, 17, 17, 43, 43));
+        }
         // The frame is drawn whatever the value: the white inside of the
         // input box and the control's background around it.
         EXPECT_EQ(0xFFFFFFu, page.At(18, 38));
@@ -157,8 +159,9 @@ TEST(FormControlDraw, AnImageFieldStretchesItsPictureIntoItsBox)
         // its background (#F0F0FF) where no picture is.
         EXPECT_EQ(0x7F7FBFu, page.At(127, 60));
         EXPECT_EQ(0xFFFFFFu, page.At(130, 60));
-        if (!c.drawn)
+        if (!c.drawn) {
             EXPECT_EQ(0xF0F0FFu, page.At(98, 68));
+        }
     }
 }
 
@@ -260,8 +263,9 @@ TEST(FormControlDraw, ADropdownListShowsTheLastItemOfItsValueAndItsButton)
             EXPECT_EQ(nullptr, selected);
         else
             ASSERT_NE(nullptr, selected);
-        if (c.shown != nullptr)
+        if (c.shown != nullptr) {
             EXPECT_EQ(std::wstring(c.shown), WideOfText(selected->ItemText));
+        }
         ControlPage page(320, 80);
         list->Draw(page.System.get(), scale, nullptr);
         // The text's line: 10 units centred in the box (5 to 15), its

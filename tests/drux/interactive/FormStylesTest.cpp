@@ -151,8 +151,9 @@ TEST(ControlStyleWrite, TheElementWritersTable)
         int rc = -1;
         const std::string xml = BorderXML(border, &rc);
         EXPECT_EQ(b.code, rc);
-        if (rc == 0)
+        if (rc == 0) {
             EXPECT_EQ(b.expected, xml);
+        }
     }
     int rc = 0;
     Written([&](IEosXMLSAXWriter* writer) { return CXPLControlStyleEditor::WriteBorderElement(L"B", nullptr, writer); },

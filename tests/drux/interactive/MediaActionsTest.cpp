@@ -90,7 +90,7 @@ std::string DescribeOperation(IXEKActionOp* op)
             out += " [" + NarrowOf(static_cast<CXPLSetActionOp*>(set)->GetAttributeOp(i)->Name.GetBuffer()) + " " +
                    NarrowOf(info.Value) + " ids";
             for (int32_t k = 0; k < info.RefIDCount; ++k)
-                out += " " + std::to_string(info.RefIDs[k]);
+                out += ' ' + std::to_string(info.RefIDs[k]);
             out += "]";
         }
         break;
@@ -537,8 +537,9 @@ TEST(MediaActionsQueries, EachKindAnswersItsFaceAndItsEditorsFace)
         EXPECT_EQ(static_cast<IXEKActionOp*>(c.op.get()), face->QueryInterface(kXEKIIDActionOp));
         ASSERT_NE(nullptr, face->QueryInterface(c.kind));
         for (int32_t other : kinds) {
-            if (other != c.kind)
+            if (other != c.kind) {
                 EXPECT_EQ(nullptr, face->QueryInterface(other));
+            }
         }
         // Refused editing gives no editor face.
         top.Refuses = true;

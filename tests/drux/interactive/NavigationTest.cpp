@@ -139,8 +139,9 @@ TEST(PageActions, ADruxgenPageWithRegionsAndTheFourKindsIsReadAndHitInsideItsAre
         std::unique_ptr<CXPLPage> refused =
             test.LoadPage(modeltest::PageWith(std::string("<Content/>") + c.xml), &rc, L"/Doc_1/Refused.xml");
         EXPECT_EQ(c.logged, test.TakeCodes());
-        if (c.code == kXPLActionNoOperation)
+        if (c.code == kXPLActionNoOperation) {
             EXPECT_TRUE(refused->Actions == nullptr || refused->Actions->GetActionCount() == 0);
+        }
     }
 }
 

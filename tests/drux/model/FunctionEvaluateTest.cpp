@@ -74,7 +74,7 @@ std::string Describe(const Column& column)
 {
     std::string text = "kind " + std::to_string(column.Kind) + ":";
     for (double v : column.Values)
-        text += " " + std::to_string(v);
+        text += ' ' + std::to_string(v);
     return text;
 }
 
@@ -230,8 +230,8 @@ TEST(FunctionEvaluate, ChainsOfCallsEndWithinTheBudget)
 {
     std::string functions = FunctionXml(100, "f0", "[a]", "", {"[set a [add a 1]]"});
     for (int level = 1; level <= 40; ++level) {
-        const std::string previous = "f" + std::to_string(level - 1);
-        functions += FunctionXml(100 + level, "f" + std::to_string(level), "[a]", "",
+        const std::string previous = 'f' + std::to_string(level - 1);
+        functions += FunctionXml(100 + level, 'f' + std::to_string(level), "[a]", "",
                                      {"[" + previous + " a]", "[" + previous + " a]"});
     }
     LoadedFunction loaded("[x]", "", {"[f40 x]"}, functions);

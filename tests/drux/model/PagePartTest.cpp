@@ -24,13 +24,13 @@ using druxgen::Element;
 // "[ID ...]".
 std::string BlockOutline(const CXPLPageBlock& block)
 {
-    std::string out = "[" + std::to_string(block.ID);
+    std::string out = '[' + std::to_string(block.ID);
     if (block.Units != nullptr) {
         for (const CXPLBaseUnit* unit : *block.Units) {
             if (unit->GetUnitKind() == kXPLUnitPageBlock)
-                out += " " + BlockOutline(*static_cast<const CXPLPageBlock*>(unit));
+                out += ' ' + BlockOutline(*static_cast<const CXPLPageBlock*>(unit));
             else
-                out += " " + std::to_string(unit->ID);
+                out += ' ' + std::to_string(unit->ID);
         }
     }
     return out + "]";

@@ -331,8 +331,9 @@ TEST(FlowLayout, DrawingMapsGlyphsThroughTheDeviceMatrixAndTheRange)
         int32_t count = engine.Lines[i].Count + 1;
         ASSERT_EQ(0, engine.GetRangeRects(static_cast<int32_t>(i), true, elements.data(), &count, 0, 0));
         for (int32_t k = 0; k < count; ++k) {
-            if (engine.Lines[i].First + k == pieces.List[0]->GetCharCount())
+            if (engine.Lines[i].First + k == pieces.List[0]->GetCharCount()) {
                 EXPECT_EQ(10, elements[static_cast<size_t>(k)].Code);
+            }
         }
     }
     EXPECT_EQ(0, book.Engine->Unlocked);

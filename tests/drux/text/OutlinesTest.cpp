@@ -128,7 +128,7 @@ std::string DescribeEntries(const CXPLOutlineElem& entry, bool withColor)
             for (const CXPLAction* action : *child->Actions->Actions) {
                 text += " [" + std::to_string(action->Event);
                 for (const CXPLActionOp* operation : *action->Operations)
-                    text += " " + std::to_string(operation->GetType());
+                    text += ' ' + std::to_string(operation->GetType());
                 text += "]";
             }
         }
@@ -190,9 +190,10 @@ TEST(Outlines, EntriesWrittenForOneZeroAndOneOneReadBackAsTheSameTree)
         const bool withColor = version == 256;
         EXPECT_EQ(DescribeEntries(*test.Document->Outlines, withColor),
                   DescribeEntries(*again.Document->Outlines, withColor));
-        if (withColor)
+        if (withColor) {
             EXPECT_EQ("(A #16711680 [1 1 4](A.1 closed #0)(A.2 #0(A.2.1 #0)))(B #0)",
                       DescribeEntries(*again.Document->Outlines, true));
+        }
     }
 }
 

@@ -244,10 +244,11 @@ TEST(ScriptEditor, RefusalsOfTheEditorAndTheWriter)
         editor.SetLanguageType(c.language);
         std::string text;
         EXPECT_EQ(c.code, WriteScript(&editor, c.subset, c.version, c.writer, &text));
-        if (c.code == 0)
+        if (c.code == 0) {
             EXPECT_NE(std::string::npos,
                       text.find("LanguageType=\"JavaScript\"><Include RefID=\"7\"/><Include RefID=\"8\"/><Code"))
                 << text;
+        }
     }
 }
 

@@ -88,7 +88,7 @@ std::vector<std::string> PiecesOf(IXPLParagraph* paragraph)
         if (piece->GetType() == kXPLDispText)
             out.push_back(druxtest::Narrow(static_cast<CXPLDispTextPiece*>(piece)->Text.GetBuffer()));
         else
-            out.push_back("<" + std::to_string(piece->GetType()) + ">");
+            out.push_back('<' + std::to_string(piece->GetType()) + ">");
     }
     return out;
 }
@@ -326,10 +326,12 @@ TEST(StructureAutoBuild, TheBuiltStructureIsBuiltAgainWhenThePagesChange)
         ASSERT_TRUE(holds(before, "First"));
         ASSERT_EQ(0, c.Edit(*book.Editor));
         const Paragraphs after = BuiltParagraphs(*book.Doc);
-        if (c.Gone != nullptr)
+        if (c.Gone != nullptr) {
             EXPECT_FALSE(holds(after, c.Gone));
-        if (c.Come != nullptr)
+        }
+        if (c.Come != nullptr) {
             EXPECT_TRUE(holds(after, c.Come));
+        }
         ASSERT_EQ(0, book.Editor->SaveWithFlags(1, 0, nullptr));
         book.Reopen();
         ASSERT_EQ(0, book.OpenCode);

@@ -125,7 +125,7 @@ TEST(StructureBook, TheProviderHandsTheOpeningParagraphToTheLayoutInItsStyles)
         while (CXPLMPContentPieceProvider::NextItem(&provider, &item) != 0) {
             std::string line = std::to_string(item.type) + "@" + std::to_string(item.position);
             if (item.type == kContentText)
-                line += " " + druxtest::Narrow(std::wstring(item.text, static_cast<size_t>(item.length)).c_str()) +
+                line += ' ' + druxtest::Narrow(std::wstring(item.text, static_cast<size_t>(item.length)).c_str()) +
                         " " + druxtest::Narrow(static_cast<const wchar_t*>(item.font)) + " " +
                         std::to_string(static_cast<int>(item.fontSize * 72 / 96 + 0.5)) + "pt w" +
                         std::to_string(item.weight) + (item.superscript != 0 ? " sup" : "");

@@ -427,8 +427,9 @@ TEST(StructureEditors, SectionsOfAStoryPartStayWithinTheBound)
         for (const XEK_OUTLINEENTRY& entry : entries)
             deepest = std::max(deepest, entry.Depth);
         EXPECT_LE(deepest, static_cast<int32_t>(kXPLMaxSectionDepth));
-        if (levels == 200)
+        if (levels == 200) {
             EXPECT_EQ(202u, entries.size());
+        }
     }
 }
 

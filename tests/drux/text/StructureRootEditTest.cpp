@@ -333,8 +333,9 @@ TEST(StructureFollowsPages, DeletedPagesTakeTheirContentOutOfTheStoriesAndTheBoo
         SCOPED_TRACE(c.Name);
         EditedBook book(structuredbook::Book(ThreeStories(), structuredbook::TwoStyles()));
         ASSERT_EQ(0, book.OpenCode);
-        if (c.ReadFirst)
+        if (c.ReadFirst) {
             ASSERT_EQ(3u, book.Doc->GetStructureDoc()->GetStoryCount());
+        }
         ASSERT_EQ(0, book.Editor->DeletePages(c.First, c.Count));
         CXPLStructureRoot* root = book.Doc->GetStructureDoc();
         ASSERT_NE(nullptr, root);

@@ -76,10 +76,12 @@ TEST(StructureView, ChunksEndAtTheHardBreaksAndTheirPagesJoinEndToStart)
     bool insideBreakParagraph = false;
     for (size_t i = 0; i < pages.size(); ++i) {
         EXPECT_TRUE(ViewBefore(pages[i].Start, pages[i].End)) << i;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(pages[i - 1].End, pages[i].Start) << i;
-        if (pages[i].Number == 1)
+        }
+        if (pages[i].Number == 1) {
             EXPECT_EQ(__DK_FLOWPOSITION(kThreeChunks[pages[i].Chunk].first, 0), pages[i].Start) << i;
+        }
         insideBreakParagraph |= pages[i].Start.nParaIndex == 6 && pages[i].Start.nElemIndex > 0;
     }
     // A page begins inside the first break's paragraph, and its chunk still
@@ -97,8 +99,9 @@ TEST(StructureView, ChunksEndAtTheHardBreaksAndTheirPagesJoinEndToStart)
         __DK_FLOWPOSITION start;
         __DK_FLOWPOSITION end;
         ASSERT_EQ(0, book.View->GetPageRange(chunk, 1, &start, &end));
-        if (book.View->GetChunkPageCount(chunk) > 1)
+        if (book.View->GetChunkPageCount(chunk) > 1) {
             EXPECT_EQ(result.posEnd, end) << chunk;
+        }
     }
 
     // Pages by number and by position; ends are exclusive.
@@ -323,8 +326,9 @@ TEST(StructureView, APageTooLowForATableRowStillMovesOn)
     EXPECT_EQ(__DK_FLOWPOSITION(3, 0), pages.back().End);
     for (size_t i = 0; i < pages.size(); ++i) {
         EXPECT_TRUE(ViewBefore(pages[i].Start, pages[i].End)) << i;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(pages[i - 1].End, pages[i].Start) << i;
+        }
     }
 }
 
@@ -357,8 +361,9 @@ TEST(StructureView, ATableThatLaysOutNothingIsPassedByThePageThatLaysOutWhatFoll
         EXPECT_EQ(__DK_FLOWPOSITION(4, 0), pages.back().End);
         for (size_t i = 0; i < pages.size(); ++i) {
             EXPECT_TRUE(ViewBefore(pages[i].Start, pages[i].End)) << i;
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_EQ(pages[i - 1].End, pages[i].Start) << i;
+            }
             uint32_t chunk = 99;
             uint32_t number = 99;
             ASSERT_EQ(0, view->FindPage(&pages[i].Start, &chunk, &number)) << i;

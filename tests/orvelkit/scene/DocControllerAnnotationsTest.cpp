@@ -345,8 +345,9 @@ TEST(DocControllerAnnotations, MarksArePlacedOverTheirCellInTheGroup) {
         EXPECT_EQ(shown.zeroLayer, c.mark->nType() == CMKAnnTypeHighlight ? bench.left : nullptr);
         // A stroke the working table kept is shown finished (the PDF store
         // marks its own).
-        if (auto stroke = std::dynamic_pointer_cast<CMKAnnPencilObject>(c.mark))
+        if (auto stroke = std::dynamic_pointer_cast<CMKAnnPencilObject>(c.mark)) {
             EXPECT_EQ(stroke->bDone(), c.book == CMKDocEngine::kDocTypeDRUX);
+        }
     }
 }
 
@@ -406,7 +407,7 @@ TEST(DocControllerAnnotations, FixedLayoutShowsAMarkOnceACellReflowOnEveryPass) 
         EXPECT_EQ(bench.engine->marksAsked, c.asked);
         EXPECT_EQ(bench.annotations().shown.size(), c.shown);
         for (const auto& shown : bench.annotations().shown)
-            if (!c.fixed) EXPECT_NE(shown.object->nType(), CMKAnnTypePencil);
+            if (!c.fixed) { EXPECT_NE(shown.object->nType(), CMKAnnTypePencil); }
     }
 }
 

@@ -168,7 +168,7 @@ TEST(DocControllerMenus, TheTwelveActionsWhileTheResponderIsFirstResponder) {
     };
     auto controller = s.controller();
     for (bool first : {false, true}) {
-        if (first) ASSERT_TRUE(s.responder->becomeFirstResponder());
+        if (first) { ASSERT_TRUE(s.responder->becomeFirstResponder()); }
         for (const Row& row : rows) {
             EXPECT_EQ(first && row.admitted, controller->canPerformActionWithSender(row.action, nullptr))
                 << row.action << (first ? " first responder" : " not first responder");
@@ -324,7 +324,9 @@ TEST(DocControllerMenus, TheScenePassesTheAnnotationActionsOn) {
         }
         EXPECT_EQ(row.heard, s.app->heard);
         EXPECT_EQ(row.noteOpen, s.controller()->bOpenNote());
-        if (row.stored != CMKAnnTypeNone) EXPECT_FALSE(s.controller()->getSelectText()) << "the selection is used up";
+        if (row.stored != CMKAnnTypeNone) {
+            EXPECT_FALSE(s.controller()->getSelectText()) << "the selection is used up";
+        }
     }
 }
 

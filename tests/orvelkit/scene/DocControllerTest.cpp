@@ -428,7 +428,7 @@ TEST_F(DocControllerTest, NeighbouringGroupsGetTheirImagesAndSeparator) {
         EXPECT_EQ(scenetest::PagePixel(5), group->imageViewLeft()->image()->pixel(1, 1));
         EXPECT_EQ(scenetest::PagePixel(6), group->imageViewRight()->image()->pixel(1, 1));
         EXPECT_EQ(row.separator, group->seperatedImageView() != nullptr);
-        if (row.separator) EXPECT_EQ(!row.night, group->bSeperateWhite());
+        if (row.separator) { EXPECT_EQ(!row.night, group->bSeperateWhite()); }
     }
     CMKSettingData::sharedSetting()->setBNightMode(false);
 }
@@ -749,8 +749,8 @@ TEST_F(DocControllerTest, BookmarksTranslatedByTypeAndStrategy) {
         std::vector<std::string> keys;
         for (const auto& [key, value] : engine->lastGoto->items()) keys.push_back(key);
         EXPECT_EQ(row.keys, keys);
-        if (engine->lastGoto->has("page")) EXPECT_EQ(6, engine->lastGoto->get("page").toInt());
-        if (engine->lastGoto->has("startOffset")) EXPECT_EQ(812, engine->lastGoto->get("startOffset").toInt());
+        if (engine->lastGoto->has("page")) { EXPECT_EQ(6, engine->lastGoto->get("page").toInt()); }
+        if (engine->lastGoto->has("startOffset")) { EXPECT_EQ(812, engine->lastGoto->get("startOffset").toInt()); }
         EXPECT_EQ(1, scene->donePageDrawings.load()) << "drawn on the calling thread";
     }
     // Anything else goes to the engine as it is.

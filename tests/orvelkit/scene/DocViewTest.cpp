@@ -235,7 +235,7 @@ TEST_F(DocViewTest, TheVisiblePartOfAZoomedPageIsDrawnOnlyWhenTheGroupIsLargerBo
         EXPECT_EQ(view->bDrawPart(), c.drawPart);
         EXPECT_EQ(group->imageViewLeft()->docPageData()->bDrawPart(), c.drawPart);
         EXPECT_EQ(group->imageViewLeft()->docPageData()->rcPart(), c.left);
-        if (c.layout >= 2) EXPECT_EQ(group->imageViewRight()->docPageData()->rcPart(), c.right);
+        if (c.layout >= 2) { EXPECT_EQ(group->imageViewRight()->docPageData()->rcPart(), c.right); }
     }
 }
 

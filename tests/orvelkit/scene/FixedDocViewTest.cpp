@@ -64,7 +64,7 @@ TEST(FixedDocView, EachLayoutPicksTheSpreadOfAPage) {
         EXPECT_EQ(bench.view->setPageCustomLayoutPageNumber(c.page, plat::Rect()), c.result);
         EXPECT_EQ(group->imageViewLeft()->docPageData()->nPageNumber(), c.left);
         EXPECT_EQ(group->imageViewLeft()->docPageData()->rcPage(), group->imageViewLeft()->frame());
-        if (auto right = group->imageViewRight()) EXPECT_EQ(right->docPageData()->nPageNumber(), c.right);
+        if (auto right = group->imageViewRight()) { EXPECT_EQ(right->docPageData()->nPageNumber(), c.right); }
         EXPECT_EQ(bench.view->nDisOfTwoPage(), 10);
         EXPECT_EQ(bench.view->turnstatus(), CMKReadingFixedDocView::kTurnNone);
     }
@@ -181,7 +181,7 @@ TEST(FixedDocView, ImagesGoToBothCellsAndSharpPartsToTheCellsOfTheLayout) {
         auto partOf = [](const std::shared_ptr<CMKDocPageView>& cell) { return cell ? cell->viewVisible() : nullptr; };
         EXPECT_EQ(partOf(group->imageViewLeft()) != nullptr, c.left);
         EXPECT_EQ(partOf(group->imageViewRight()) != nullptr, c.right);
-        if (auto left = partOf(group->imageViewLeft())) EXPECT_EQ(left->frame(), part);
+        if (auto left = partOf(group->imageViewLeft())) { EXPECT_EQ(left->frame(), part); }
     }
 }
 
@@ -307,12 +307,13 @@ TEST(FixedDocView, NeighbourGroupsShowTheSpreadsBeforeAndAfter) {
         EXPECT_EQ(bench.view->getPageLoadingQueue()->operationCount(), made);
         for (const auto& [tag, group] : {std::pair{CMKDocController::kTagNext, bench.view->getNextPageView()},
                                          std::pair{CMKDocController::kTagPrevious, bench.view->getPreviousPageView()}})
-            if (group && group->imageViewRight() && group->imageViewRight()->docPageData())
+            if (group && group->imageViewRight() && group->imageViewRight()->docPageData()) {
                 EXPECT_EQ(bench.controller->pageDataForTag(tag, CMKDocController::kSideRight),
                           group->imageViewRight()->docPageData());
+            }
         // The groups are prepared, not shown.
         for (const auto& group : {bench.view->getPreviousPageView(), bench.view->getNextPageView()})
-            if (group) EXPECT_EQ(group->superview(), nullptr);
+            if (group) { EXPECT_EQ(group->superview(), nullptr); }
     }
 }
 
@@ -871,7 +872,7 @@ TEST(FixedDocViewTiling, TheScreenShowsBothPagesInMidTurnAndTheNewOneAfter) {
         ASSERT_TRUE(bench.view->getNextPageView()->imageViewLeft()->hasImage());
         // Screen pixels (scale 2) near the left and the right edge.
         auto expectScreen = [&](const std::string& snap, int64_t left, int64_t right) {
-            if (!snap.empty()) EXPECT_FALSE(bench.harness.snap(snap).empty());
+            if (!snap.empty()) { EXPECT_FALSE(bench.harness.snap(snap).empty()); }
             auto screen = plat::Compositor::snapshot(*bench.harness.window());
             for (int y : {40, 900}) {
                 plat::test::ExpectColor(*screen, 40, y, scenetest::PagePixel(left), 2);

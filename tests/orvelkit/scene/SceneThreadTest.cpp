@@ -114,8 +114,9 @@ TEST(SceneThreads, AReleaseDuringAPlainTextPageBreakRunEndsAndJoinsEverything) {
         const int before = app->pageBreakReports.load();
         scene->startProcessPagesBreak();
         // Once into the run (or, the second time, before it reports).
-        if (moment == 0)
+        if (moment == 0) {
             EXPECT_TRUE(harness.runUntil([&] { return app->pageBreakReports.load() > before + 1; }, plat::Seconds(20)));
+        }
         SceneThreadsRelease(scene, harness);
     }
     EXPECT_GT(served.load(), 0);

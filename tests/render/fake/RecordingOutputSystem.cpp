@@ -27,7 +27,7 @@ std::string ImageText(IDKOutputImage* image) {
 std::string ColorText(uint32_t c) {
     char buffer[16];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof(buffer), c, 16);
-    return "#" + std::string(buffer, end);
+    return '#' + std::string(buffer, end);
 }
 
 // A shading's ramp: "stops=" and each stop as position:colour, then
@@ -35,7 +35,7 @@ std::string ColorText(uint32_t c) {
 std::string StopsText(const CPKShadingParams* s) {
     std::string out = "stops=";
     for (int32_t i = 0; s->stops && i < s->stopCount; ++i) {
-        out += (i == 0 ? "" : ",") + Number(s->stops[i].position) + ":" + ColorText(s->stops[i].color);
+        out.append(i == 0 ? "" : ",").append(Number(s->stops[i].position) + ":" + ColorText(s->stops[i].color));
     }
     if (s->sampler) out += " sampler";
     return out;
@@ -60,7 +60,7 @@ std::string CRecordingOutputSystem::Describe(IDKOutputPath* path) {
         case CRenderPath::kCubic: text += "C"; n = 3; break;
         case CRenderPath::kClose: text += "Z"; break;
         }
-        for (int k = 0; k < n; ++k, ++i) text += " " + Number(pts[i].x) + " " + Number(pts[i].y);
+        for (int k = 0; k < n; ++k, ++i) text += ' ' + Number(pts[i].x) + " " + Number(pts[i].y);
         text += " ";
     }
     if (!text.empty()) text.pop_back();
@@ -91,7 +91,7 @@ std::string CRecordingOutputSystem::Transcript() const {
     std::string out;
     for (const RecordedCall& c : m_calls) {
         out += c.name;
-        for (double v : c.numbers) out += " " + Number(v);
+        for (double v : c.numbers) out += ' ' + Number(v);
         if (!c.detail.empty()) out += " [" + c.detail + "]";
         out += " clip=(" + Number(c.clip.x0) + " " + Number(c.clip.y0) + " " + Number(c.clip.x1) + " " +
                Number(c.clip.y1) + ")\n";

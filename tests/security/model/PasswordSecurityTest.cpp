@@ -63,8 +63,9 @@ TEST(PasswordSecurity, PasswordsOpenTheirLevelAndTheDocumentKey)
         EXPECT_EQ(0, local->CheckPassword(L""));
         EXPECT_TRUE(LocalKeyOf(local).empty());
         EXPECT_EQ(c.UserLevel, local->CheckPassword(user.c_str()));
-        if (c.UserLevel != 0)
+        if (c.UserLevel != 0) {
             EXPECT_EQ(answers.Hex(c.DocumentKey), LocalKeyOf(local));
+        }
         EXPECT_EQ(c.OwnerLevel, local->CheckPassword(owner.c_str()));
         if (c.DocumentKey != nullptr)
             EXPECT_EQ(answers.Hex(c.DocumentKey), LocalKeyOf(local));

@@ -107,8 +107,9 @@ TEST(TrueTypeCharacterMap, DamagedMapsFindNothingBeyondTheirTable)
         Bytes b = source;
         c.damage(b);
         const SourceMap map(b);
-        if (c.records >= 0)
+        if (c.records >= 0) {
             EXPECT_EQ(size_t(c.records), map.Records().size());
+        }
         EXPECT_EQ(c.glyphOfA, map.Map->GetGlyphIndex(0x41));
         for (uint32_t code : {0x42u, 0x4E00u, 0xFFFFu, 0x10000u})
             map.Map->GetGlyphIndex(code);
@@ -168,8 +169,9 @@ TEST(TrueTypeCharacterMap, RebuiltMapsSendEachCodeToTheGlyphOfItsPosition)
         const Bytes table = Rebuilt(c.codes);
         EXPECT_EQ(c.records, WrittenRecords(table));
         EXPECT_EQ(size_t(Be16(table, 2)), c.records.size());
-        if (c.records.empty())
+        if (c.records.empty()) {
             EXPECT_EQ((Bytes{0, 0, 0, 0}), table);
+        }
         for (uint16_t i = 0; i < Be16(table, 2); ++i) {
             const size_t at = Be32(table, 4 + 8 * size_t(i) + 4);
             if (Be16(table, at) == 4) {
