@@ -121,7 +121,7 @@ TEST_P(DctCodes, SkippedSegments) {
     Bytes comment = {0xFF, 0xFE, 0x27, 0x12};  // a 10,000-byte comment segment
     comment.resize(10000 + 2, 'c');
     Bytes padded(whole.begin(), whole.begin() + 2);
-    padded.insert(padded.end(), comment.begin(), comment.end());
+    std::copy(comment.begin(), comment.end(), std::back_inserter(padded));
     padded.insert(padded.end(), whole.begin() + 2, whole.end());
     Source source{padded};
     DctDecoded d = DecodeDct(source, GetParam());

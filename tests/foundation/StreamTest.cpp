@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -342,7 +344,7 @@ TEST(StreamCopy, OriginsOffsetsAndCounts)
                             150000), 0);
     ASSERT_EQ(dest->Open(kEosModeRead), 0);
     std::vector<uint8_t> want = {'h', 'e', 'a', 'd'};
-    want.insert(want.end(), data.begin() + 1000, data.begin() + 151000);
+    std::copy(data.begin() + 1000, data.begin() + 151000, std::back_inserter(want));
     EXPECT_EQ(ReadAllOf(dest.get()), want);
 
     // Origin 1 continues where the source and destination stand; count 0

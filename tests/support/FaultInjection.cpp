@@ -98,7 +98,7 @@ public:
             change.offset = m_inner->Tell();
             change.lengthBefore = m_inner->GetLength();
             change.before = BytesAt(change.offset, std::min(change.offset + size, change.lengthBefore));
-            change.after.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+            change.after = std::string(static_cast<const char*>(data), static_cast<size_t>(size));
             m_unsynced.push_back(change);
         }
         return m_inner->Write(data, size);

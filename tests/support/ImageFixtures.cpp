@@ -6,6 +6,7 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -186,7 +187,7 @@ Bytes MakeBmp(const Dib& dib) {
     file[1] = 'M';
     Put32(file, 2, static_cast<uint32_t>(14 + dib.header.size() + dib.data.size()));
     Put32(file, 10, static_cast<uint32_t>(14 + dib.header.size()));
-    file.insert(file.end(), dib.header.begin(), dib.header.end());
+    std::copy(dib.header.begin(), dib.header.end(), std::back_inserter(file));
     file.insert(file.end(), dib.data.begin(), dib.data.end());
     return file;
 }

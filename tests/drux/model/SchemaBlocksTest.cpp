@@ -123,8 +123,8 @@ void Parse(int32_t version, const std::string& content, Read& read)
     for (uint32_t i = 0; i < read.Log.GetCount(); ++i) {
         const XPLParseLogEntry* entry = read.Log.GetLogEntry(i);
         std::wstring argument(entry->Argument.GetBuffer(), entry->Argument.GetLength());
-        read.Codes += (read.Codes.empty() ? "" : " ") + std::to_string(entry->Code) + ":" +
-                      std::string(argument.begin(), argument.end());
+        read.Codes.append(read.Codes.empty() ? "" : " ")
+            .append(std::to_string(entry->Code) + ":" + std::string(argument.begin(), argument.end()));
     }
 }
 

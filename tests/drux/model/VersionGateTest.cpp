@@ -38,7 +38,7 @@ std::string Summary(TestDocument& test)
             out += ':' + druxtest::Text(entry->Argument);
     }
     if (deprecated != 0)
-        out += (out.empty() ? "" : " ") + std::string("deprecated x") + std::to_string(deprecated);
+        out.append(out.empty() ? "" : " ").append("deprecated x").append(std::to_string(deprecated));
     return out;
 }
 

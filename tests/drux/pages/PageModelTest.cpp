@@ -139,7 +139,7 @@ TEST(PageBlock, BoundsAndReflowUnits)
         outer->CollectUnits(units, c.Contents);
         std::string ids;
         for (const CXPLBaseUnit* found : units)
-            ids += (ids.empty() ? "" : " ") + std::to_string(found->ID);
+            ids.append(ids.empty() ? "" : " ").append(std::to_string(found->ID));
         EXPECT_EQ(ids, c.Units);
     }
 }

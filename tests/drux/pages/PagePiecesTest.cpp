@@ -64,7 +64,7 @@ public:
             CXPLLayer* layer = Page->Content->GetLayer(i);
             out += (out.empty() ? "" : " | ");
             for (uint32_t b = 0; b < layer->GetPageBlockCount(); ++b)
-                out += (b == 0 ? "" : " ") + Describe(*layer->GetPageBlock(int32_t(b)));
+                out.append(b == 0 ? "" : " ").append(Describe(*layer->GetPageBlock(int32_t(b))));
         }
         return out;
     }
