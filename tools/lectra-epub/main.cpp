@@ -51,7 +51,7 @@ std::string Padded(int32_t value)
 
 std::string PageName(int32_t chapter, int32_t page)
 {
-    return "c" + Padded(chapter) + "-p" + Padded(page) + ".png";
+    return 'c' + Padded(chapter) + "-p" + Padded(page) + ".png";
 }
 
 }  // namespace
