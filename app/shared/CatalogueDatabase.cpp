@@ -14,9 +14,11 @@ namespace app {
 
 namespace {
 
-// Date-times are stored as UTC text to the millisecond.
+// Date-times are stored as UTC text to the millisecond. The format is made
+// once and never destroyed: a catalogue step still running on a worker when
+// the program exits reads it after the exit's destructors have run.
 const plat::DateFormat& CatalogueDateFormat() {
-    static const plat::DateFormat format("yyyy-MM-dd'T'HH:mm:ss.SSS'Z'", true);
+    static const plat::DateFormat& format = *new plat::DateFormat("yyyy-MM-dd'T'HH:mm:ss.SSS'Z'", true);
     return format;
 }
 

@@ -53,7 +53,8 @@ float JsonDecimal(const nlohmann::json& value, std::string_view name) {
 
 // The wide record's times: UTC text to the millisecond.
 const plat::DateFormat& JsonTimeFormat() {
-    static const plat::DateFormat format("yyyy-MM-dd'T'HH:mm:ss.SSS'Z'", true);
+    // Never destroyed: a worker may still read it while the program exits.
+    static const plat::DateFormat& format = *new plat::DateFormat("yyyy-MM-dd'T'HH:mm:ss.SSS'Z'", true);
     return format;
 }
 

@@ -10,7 +10,8 @@
 namespace app {
 
 std::string FileRecord::FormatTime(plat::Date time) {
-    static const plat::DateFormat format("yyyy-MM-dd HH:mm:ss");
+    // Never destroyed, like the catalogue's: a worker may format after exit began.
+    static const plat::DateFormat& format = *new plat::DateFormat("yyyy-MM-dd HH:mm:ss");
     return format.format(time);
 }
 

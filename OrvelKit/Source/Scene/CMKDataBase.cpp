@@ -147,8 +147,10 @@ std::string DataBaseDeviceName() { return plat::Device::profile().deviceName; }
 // The creation time to store: the object's time in the T form when it reads
 // as "yyyy-MM-dd HH:mm:ss", as it is when it does not, now when it has none.
 std::string DataBaseCreateTime(const plat::Str& createdTime) {
-    static const plat::DateFormat read(kDataBaseTimeRead);
-    static const plat::DateFormat write(kDataBaseTimeWrite);
+    // Never destroyed: the store's steps run on a worker, which may still
+    // use them while the program exits.
+    static const plat::DateFormat& read = *new plat::DateFormat(kDataBaseTimeRead);
+    static const plat::DateFormat& write = *new plat::DateFormat(kDataBaseTimeWrite);
     if (createdTime.empty()) return write.format(plat::Date::now());
     std::string text = plat::str::toUtf8(createdTime);
     if (auto date = read.parse(text)) return write.format(*date);
@@ -436,7 +438,7 @@ bool CMKDataBase::insertObjectRow(int32_t kind, const CMKAnnotationObject& annot
         case CMKAnnTypeBookmark: {
             const auto& simple = static_cast<const CMKAnnSimpleTextObject&>(annotation);
             if (kind == CMKAnnTypeNote) {
-                static const plat::DateFormat now(kDataBaseTimeWrite);
+                static const plat::DateFormat& now = *new plat::DateFormat(kDataBaseTimeWrite);
                 DataBaseBindText(statement, kColLastModTime, std::string_view(now.format(plat::Date::now())));
                 const plat::Point position = static_cast<const CMKAnnNoteObject&>(annotation).ptPosition();
                 sqlite3_bind_double(statement, kColPositionX, position.x);
