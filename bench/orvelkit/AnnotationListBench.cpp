@@ -9,20 +9,16 @@
 //                                every page asked in a loop.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 
+#include "PdfBenchBook.h"
 #include "PdfGen.h"
 #include "Scene/AnnotationViewController.h"
 #include "Scene/CMKSelectionController.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/CMKDocEngine.h"
 #include "Scene/DocEngine/PDF/CMKPDFEngine.h"
-#include "Shared/CMKKitStartup.h"
-#include "core/Env.h"
-#include "core/Files.h"
-#include "core/Text.h"
 
 namespace {
 
@@ -53,34 +49,9 @@ std::string AnnListBenchBook() {
     return file.Bytes();
 }
 
-struct AnnListBenchSetup {
-    plat::fs::TempFolder folder{"lectra-annlist-bench-"};
-    plat::Str path;
-    bool ready = false;
-
-    AnnListBenchSetup() {
-        plat::Env& env = plat::Env::current();
-        env.profile = plat::DeviceProfile::phone667();
-        env.resources = LECTRA_BUILD_RESOURCES;
-        const std::string file = folder.path() + "/marked.pdf";
-        std::ofstream(file, std::ios::binary) << AnnListBenchBook();
-        path = plat::str::fromUtf8(file);
-        ready = CMKKitStartup::startPDFKit(plat::Str());
-    }
-};
-
-AnnListBenchSetup& AnnListBench() {
-    static AnnListBenchSetup setup;
-    return setup;
-}
-
-std::shared_ptr<CMKPDFEngine> AnnListBenchOpen(benchmark::State& state) {
-    auto engine = std::dynamic_pointer_cast<CMKPDFEngine>(CMKDocEngine::createEngineWithType(1));
-    if (!AnnListBench().ready || !engine || engine->openBookfromPath(AnnListBench().path) != CMKDocEngine::kOpenDone) {
-        state.SkipWithError("the book did not open");
-        return nullptr;
-    }
-    return engine;
+const PdfBenchBook& AnnListBench() {
+    static const PdfBenchBook book("lectra-annlist-bench-", "marked.pdf", AnnListBenchBook());
+    return book;
 }
 
 // The page controller's answers and the scene's engine, as the list sees
@@ -107,7 +78,7 @@ void BM_AnnotationListGather(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto host = std::make_shared<AnnListBenchHost>();
-        host->engine = AnnListBenchOpen(state);
+        host->engine = AnnListBench().Open(state);
         if (!host->engine) return;
         auto screen = std::make_shared<AnnotationViewController>();
         screen->setDelegate(host);
@@ -130,7 +101,7 @@ void BM_AnnotationListEngineWalk(benchmark::State& state) {
     int64_t marked = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto engine = AnnListBenchOpen(state);
+        auto engine = AnnListBench().Open(state);
         if (!engine) return;
         state.ResumeTiming();
         marked = 0;

@@ -11,18 +11,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 
+#include "PdfBenchBook.h"
 #include "PdfGen.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/CMKDocEngine.h"
 #include "Scene/DocEngine/PDF/CMKPDFEngine.h"
-#include "Shared/CMKKitStartup.h"
-#include "core/Env.h"
-#include "core/Files.h"
-#include "core/Text.h"
 #include "pdf/document/DPKDoc.h"
 #include "pdf/document/DPKOutline.h"
 
@@ -63,41 +59,15 @@ std::string ContentsBenchBook() {
     return file.Bytes();
 }
 
-// The PDF kit started over the build's resource bundle and the book written
-// into a private folder, once for all runs.
-struct ContentsBenchSetup {
-    plat::fs::TempFolder folder{"lectra-contents-bench-"};
-    plat::Str path;
-    bool ready = false;
-
-    ContentsBenchSetup() {
-        plat::Env& env = plat::Env::current();
-        env.profile = plat::DeviceProfile::phone667();
-        env.resources = LECTRA_BUILD_RESOURCES;
-        const std::string file = folder.path() + "/outline.pdf";
-        std::ofstream(file, std::ios::binary) << ContentsBenchBook();
-        path = plat::str::fromUtf8(file);
-        ready = CMKKitStartup::startPDFKit(plat::Str());
-    }
-};
-
-ContentsBenchSetup& ContentsBench() {
-    static ContentsBenchSetup setup;
-    return setup;
-}
-
-std::shared_ptr<CMKPDFEngine> ContentsBenchOpen(benchmark::State& state) {
-    auto engine = std::dynamic_pointer_cast<CMKPDFEngine>(CMKDocEngine::createEngineWithType(1));
-    if (!ContentsBench().ready || !engine || engine->openBookfromPath(ContentsBench().path) != CMKDocEngine::kOpenDone) {
-        state.SkipWithError("the book did not open");
-        return nullptr;
-    }
-    return engine;
+// The book, written and the kit started once for all runs.
+const PdfBenchBook& ContentsBench() {
+    static const PdfBenchBook book("lectra-contents-bench-", "outline.pdf", ContentsBenchBook());
+    return book;
 }
 
 void BM_PdfBookOpen(benchmark::State& state) {
     for (auto _ : state) {
-        auto engine = ContentsBenchOpen(state);
+        auto engine = ContentsBench().Open(state);
         if (!engine) return;
         benchmark::DoNotOptimize(engine->document());
         engine->closeBook();
@@ -122,7 +92,7 @@ int64_t ContentsBenchWalk(IDPKOutline* outline, int32_t id, int depth) {
 void BM_PdfKitOutlineWalk(benchmark::State& state) {
     int64_t seen = 0;
     for (auto _ : state) {
-        auto engine = ContentsBenchOpen(state);
+        auto engine = ContentsBench().Open(state);
         if (!engine) return;
         IDPKOutline* outline = engine->document()->GetOutline();
         seen = outline ? ContentsBenchWalk(outline, 0, 0) : 0;
@@ -148,7 +118,7 @@ int64_t ContentsBenchCount(const std::shared_ptr<plat::Array>& entries) {
 void BM_PdfEngineContents(benchmark::State& state) {
     int64_t entries = 0;
     for (auto _ : state) {
-        auto engine = ContentsBenchOpen(state);
+        auto engine = ContentsBench().Open(state);
         if (!engine) return;
         engine->createDocCatalog();
         auto catalog = engine->getDocCatalog();

@@ -13,6 +13,7 @@
 #include "core/Files.h"
 #include "desktop/GtkShell.h"
 #include "desktop/GtkWebView.h"
+#include "testkit/Display.h"
 #include "testkit/Harness.h"
 #include "testkit/LoopbackListener.h"
 #include "testkit/Probe.h"
@@ -21,12 +22,6 @@
 
 namespace plat {
 namespace {
-
-// Whether DISPLAY names a display: without one the tests are skipped.
-bool DesktopDisplaySet() {
-    const char* name = std::getenv("DISPLAY");
-    return name != nullptr && *name != 0;
-}
 
 // Pumps GTK (and through it the platform loop) until `done` or `seconds`.
 bool PumpUntil(const std::function<bool()>& done, double seconds) {
@@ -41,7 +36,7 @@ bool PumpUntil(const std::function<bool()>& done, double seconds) {
 }
 
 TEST(Desktop, WindowShowsTheHeadlessPictureAndClicksTap) {
-    if (!DesktopDisplaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    if (!plat::test::displaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
     ASSERT_TRUE(shell::available()) << "the display " << std::getenv("DISPLAY") << " does not answer";
     test::Harness h;
     auto window = h.window();
@@ -99,7 +94,7 @@ TEST(Desktop, WindowShowsTheHeadlessPictureAndClicksTap) {
 }
 
 TEST(Desktop, AppPagesTalkBackAndForeignAddressesStayOut) {
-    if (!DesktopDisplaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    if (!plat::test::displaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
     ASSERT_TRUE(shell::available()) << "the display " << std::getenv("DISPLAY") << " does not answer";
     // The web process's sandbox cannot start in every container; this test
     // (and only this process) runs it without one.
@@ -159,7 +154,7 @@ TEST(Desktop, AppPagesTalkBackAndForeignAddressesStayOut) {
 // given as text carries no policy header or element, so only the view's
 // navigation policy keeps its frame from loading a foreign address.
 TEST(Desktop, TheNavigationPolicyAloneKeepsAForeignFrameOut) {
-    if (!DesktopDisplaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    if (!plat::test::displaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
     ASSERT_TRUE(shell::available()) << "the display " << std::getenv("DISPLAY") << " does not answer";
     setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", 1);
     test::Harness h;

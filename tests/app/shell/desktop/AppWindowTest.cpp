@@ -19,6 +19,7 @@
 #include "app/shell/AppPictures.h"
 #include "app/shell/AppProcess.h"
 #include "core/Files.h"
+#include "testkit/Display.h"
 #include "ui/Draw.h"
 
 // Last: Xlib defines macros (None, Bool, Status) that other headers use as
@@ -34,12 +35,6 @@ struct DisplayCloser {
     void operator()(Display* d) const { XCloseDisplay(d); }
 };
 using DisplayHandle = std::unique_ptr<Display, DisplayCloser>;
-
-// Whether DISPLAY names a display: without one the tests are skipped.
-bool AppDisplaySet() {
-    const char* name = std::getenv("DISPLAY");
-    return name != nullptr && *name != 0;
-}
 
 // The program's windows come and go while the tree is searched (the toolkit
 // makes and destroys windows of its own), so a child listed by the query can
@@ -116,7 +111,7 @@ struct WindowHome {
 };
 
 TEST(AppWindow, TheLaunchShowsAWindowOfTheDevicesSizeAndClosingItEndsTheProgram) {
-    if (!AppDisplaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    if (!plat::test::displaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
     DisplayHandle display(XOpenDisplay(nullptr));
     ASSERT_TRUE(display) << "the display " << std::getenv("DISPLAY") << " does not answer";
     WindowHome h;
@@ -144,7 +139,7 @@ TEST(AppWindow, TheLaunchShowsAWindowOfTheDevicesSizeAndClosingItEndsTheProgram)
 }
 
 TEST(AppWindow, SigtermClosesTheWindowAndEndsTheProgramCleanly) {
-    if (!AppDisplaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    if (!plat::test::displaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
     DisplayHandle display(XOpenDisplay(nullptr));
     ASSERT_TRUE(display) << "the display " << std::getenv("DISPLAY") << " does not answer";
     WindowHome h;
@@ -167,7 +162,7 @@ TEST(AppWindow, SigtermClosesTheWindowAndEndsTheProgramCleanly) {
 // scaling smooths text less than a mean of four, so the amount of ink is
 // only roughly the same.
 TEST(AppWindow, TheScreenshotIsTheWindowAsTheDisplayShowsItWithTheBooksFirstPage) {
-    if (!AppDisplaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    if (!plat::test::displaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
     DisplayHandle display(XOpenDisplay(nullptr));
     ASSERT_TRUE(display) << "the display " << std::getenv("DISPLAY") << " does not answer";
     plat::fs::TempFolder folder("lectra-window-shot-");

@@ -26,6 +26,7 @@
 #include "shared/ScriptBridge.h"
 #include "shared/WebViewer.h"
 #include "shell/WebViewerRenderer.h"
+#include "testkit/Display.h"
 #include "testkit/Fakes.h"
 #include "testkit/Harness.h"
 #include "testkit/LoopbackListener.h"
@@ -34,12 +35,6 @@
 #include "ui/Shell.h"
 
 namespace {
-
-// Whether DISPLAY names a display: without one the tests are skipped.
-bool WebDisplaySet() {
-    const char* name = std::getenv("DISPLAY");
-    return name != nullptr && *name != 0;
-}
 
 using app::shell::WebViewerRenderer;
 
@@ -141,7 +136,7 @@ struct LibraryOnDesktop {
 }  // namespace
 
 TEST(WebViewerDesktop, AFrameOfTheLibraryPagePostingDirectlyGetsNoAnswer) {
-    if (!WebDisplaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    if (!plat::test::displaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
     ASSERT_TRUE(plat::shell::available()) << "the display " << std::getenv("DISPLAY") << " does not answer";
     LibraryOnDesktop page;
     ASSERT_TRUE(page.view);
@@ -168,7 +163,7 @@ TEST(WebViewerDesktop, AFrameOfTheLibraryPagePostingDirectlyGetsNoAnswer) {
 }
 
 TEST(WebViewerDesktop, AWebLinkGoesToTheOpenerAndIsNotFollowed) {
-    if (!WebDisplaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    if (!plat::test::displaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
     ASSERT_TRUE(plat::shell::available()) << "the display " << std::getenv("DISPLAY") << " does not answer";
     LibraryOnDesktop page;
     ASSERT_TRUE(page.view);
@@ -194,7 +189,7 @@ constexpr char16_t kOnePixelPng[] =
 // name, a second tap on its delete button deletes it, and the transfer
 // button opens the transfer screen.
 TEST(WebViewerDesktop, TheLibraryPageShowsTheListAsTextAndSendsItsCommands) {
-    if (!WebDisplaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    if (!plat::test::displaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
     ASSERT_TRUE(plat::shell::available()) << "the display " << std::getenv("DISPLAY") << " does not answer";
     LibraryOnDesktop page;
     ASSERT_TRUE(page.view);
@@ -245,7 +240,7 @@ TEST(WebViewerDesktop, TheLibraryPageShowsTheListAsTextAndSendsItsCommands) {
 // the shell's window when the window opens, shows the library page there,
 // and leaves the window's picture while a page is pushed above it.
 TEST(WebViewerDesktop, TheLaunchPagesWebViewShowsInTheShellWindowWhileItsPageIsOnTop) {
-    if (!WebDisplaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    if (!plat::test::displaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
     ASSERT_TRUE(plat::shell::available()) << "the display " << std::getenv("DISPLAY") << " does not answer";
     LibraryOnDesktop page;
     auto application = std::make_shared<app::MainApplication>("startup");
@@ -287,7 +282,7 @@ TEST(WebViewerDesktop, TheLaunchPagesWebViewShowsInTheShellWindowWhileItsPageIsO
 // answer 16), shows under the book from then on; a call that is not a
 // name and a finite number changes nothing.
 TEST(WebViewerDesktop, TheLibraryPageShowsTheProgressAReadingScreenTold) {
-    if (!WebDisplaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    if (!plat::test::displaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
     ASSERT_TRUE(plat::shell::available()) << "the display " << std::getenv("DISPLAY") << " does not answer";
     LibraryOnDesktop page;
     ASSERT_TRUE(page.view);
