@@ -71,6 +71,9 @@ done
 base=${CCACHE_BASEDIR:-$PWD}
 sum=$(set -o pipefail
       {
+        # The layout of the kept files: a header kept before its included
+        # header was kept too named the build folder that made it.
+        echo "kept header and source"
         "$compiler" --version
         printf '%s\n' "${args[@]}" | grep -v '^-M[DTF]$' | sed "s|$base||g"
         "$compiler" "${args[@]}" -E -P -o - | sed "s|$base||g"
@@ -78,37 +81,63 @@ sum=$(set -o pipefail
 
 # Precompiled headers are kept between builds and clones under that
 # checksum, in the user's cache folder beside ccache's, each with the source
-# it was compiled from (CMake's empty cmake_pch.hxx.cxx): a header records
-# its source's path, and preprocessing a file that uses the header (ccache
-# does when it finds nothing in direct mode) reads that source again, so it
-# must outlive the build folder that made it. Made with
+# it was compiled from (CMake's empty cmake_pch.hxx.cxx) and the header that
+# source includes (cmake_pch.hxx): a header records both paths, an object
+# compiled with it names both among its dependencies (ccache stops looking
+# objects up by their headers, and ninja rebuilds them every time, when one
+# of those is missing), and preprocessing a file that uses the header (ccache
+# does when it finds nothing in direct mode) reads them again, so they must
+# outlive the build folder that made them. Made with
 # -fmodules-embed-all-files, the header carries the text of every other file
 # it was made from, so it serves a clone whose checkout or build folder is
 # elsewhere. The least recently used go when the folder passes
 # LECTRA_PCH_CACHE_MB (default 2048).
 cache=${LECTRA_PCH_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lectra/pch}
+# Copies $1 to $2 whole (through a new file renamed over it), or fails.
+keep_copy() {
+  if cp "$1" "$2.$$.new" 2>/dev/null && mv "$2.$$.new" "$2" 2>/dev/null; then
+    return 0
+  fi
+  rm -f "$2.$$.new"
+  return 1
+}
 key=${sum%% *}
-if [ -n "$key" ] && [ -f "$cache/$key.pch" ] && [ -f "$cache/$key.cxx" ] &&
+if [ -n "$key" ] && [ -f "$cache/$key.pch" ] && [ -f "$cache/$key.cxx" ] && [ -f "$cache/$key.hxx" ] &&
    cp "$cache/$key.pch" "$output.new" 2>/dev/null && mv "$output.new" "$output"; then
-  touch "$cache/$key.pch" "$cache/$key.cxx" 2>/dev/null
+  # Only the header's time marks it used: the kept source and included
+  # header are among the dependencies of every object compiled with it, so
+  # touching them would make those objects out of date in every build folder.
+  touch "$cache/$key.pch" 2>/dev/null
 else
   rm -f "$output.new"
-  # The source is the argument after -c.
-  compile=()
+  # The source is the argument after -c; the header it includes (CMake's
+  # cmake_pch.hxx, which holds the #include lines) the argument after
+  # "-Xclang -include -Xclang".
+  compile=("$@")
   source_at=-1
-  for arg in "$@"; do
-    [ "$source_at" = 0 ] && source_at=${#compile[@]}
-    [ "$arg" = "-c" ] && source_at=0
-    compile+=("$arg")
+  header_at=-1
+  for (( i = 1; i + 1 < ${#compile[@]}; i++ )); do
+    case ${compile[$i]} in
+      -c) source_at=$(( i + 1 )) ;;
+      -include)
+        if [ "${compile[$(( i - 1 ))]}" = "-Xclang" ] && [ "${compile[$(( i + 1 ))]}" = "-Xclang" ]; then
+          header_at=$(( i + 2 ))
+        fi ;;
+    esac
   done
+  # Both are kept beside the header under its checksum and the header is
+  # compiled from the kept copies: the header records their paths, and
+  # every object compiled with it names them as its dependencies (for the
+  # compiler cache and for ninja), so they must be files that outlive the
+  # build folder, and the clone, that made it.
   kept_source=""
-  if [ -n "$key" ] && [ "$source_at" -gt 0 ] && mkdir -p "$cache" 2>/dev/null &&
-     cp "${compile[$source_at]}" "$cache/$key.cxx.$$.new" 2>/dev/null &&
-     mv "$cache/$key.cxx.$$.new" "$cache/$key.cxx" 2>/dev/null; then
+  if [ -n "$key" ] && [ "$source_at" -gt 0 ] && [ "$header_at" -gt 0 ] &&
+     [ "$header_at" -lt "${#compile[@]}" ] && mkdir -p "$cache" 2>/dev/null &&
+     keep_copy "${compile[$source_at]}" "$cache/$key.cxx" &&
+     keep_copy "${compile[$header_at]}" "$cache/$key.hxx"; then
     kept_source="$cache/$key.cxx"
     compile[$source_at]=$kept_source
-  else
-    rm -f "$cache/$key.cxx.$$.new"
+    compile[$header_at]=$cache/$key.hxx
   fi
   "$compiler" "${compile[@]}" -Xclang -fmodules-embed-all-files || exit
   if [ -n "$kept_source" ]; then
@@ -119,7 +148,7 @@ else
       while [ "$(du -sm "$cache" 2>/dev/null | cut -f1)" -gt "$limit" ]; do
         oldest=$(ls -1tr "$cache"/*.pch 2>/dev/null | head -n 1)
         [ -n "$oldest" ] && [ "$oldest" != "$cache/$key.pch" ] || break
-        rm -f "$oldest" "${oldest%.pch}.cxx"
+        rm -f "$oldest" "${oldest%.pch}.cxx" "${oldest%.pch}.hxx"
       done
     else
       rm -f "$kept"
