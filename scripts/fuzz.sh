@@ -13,7 +13,10 @@
 #
 # The random seed is fixed (LECTRA_FUZZ_SEED, default 1) so that a run over the
 # same code takes the same path and a failure can be replayed; set it to 0 for
-# a fresh seed on each run when searching for new faults. The seeds are copied
+# a fresh seed on each run when searching for new faults. Because the path is
+# the same, a target run that passed is recorded (scripts/fuzz-records.sh)
+# and not repeated when the same clean tree is fuzzed again on this machine,
+# built and run the same way; LECTRA_FUZZ_AGAIN=1 repeats it. The seeds are copied
 # to a scratch folder so the repository stays unchanged.
 #
 # A crash, leak, time-out (LECTRA_FUZZ_TIMEOUT seconds for one input, default
@@ -32,6 +35,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/phases.sh
 source scripts/clang.sh
+source scripts/fuzz-records.sh
 
 BUILD_DIR=${LECTRA_FUZZ_BUILD_DIR:-build/fuzz}
 ARTIFACTS=${LECTRA_FUZZ_ARTIFACTS:-build/fuzz/artifacts}
@@ -107,10 +111,28 @@ fi
 mapfile -t targets < <(for target in "${targets[@]}"; do echo "${seconds[$target]} $target"; done |
                        sort -k1,1nr -k2,2 | cut -d' ' -f2)
 
+# A run that this same tree, built and run the same way, passed on this
+# machine before is not repeated (scripts/fuzz-records.sh); long searches
+# (LECTRA_FUZZ_SECONDS) always run.
+records_key=""
+if [ -z "${LECTRA_FUZZ_SECONDS:-}" ]; then
+  records_key=$(fuzz_records_key "$BUILD_DIR" "$SEED")
+  fuzz_records_prune
+fi
+
 # Runs one target in its own scratch folder; leaves its exit status in "status".
 run_target() {
-  local target=$1 corpus="fuzz/corpus/${1#fuzz_}" work="$scratch/$1"
+  local target=$1 corpus="fuzz/corpus/${1#fuzz_}" work="$scratch/$1" record="" before
   mkdir -p "$work/corpus" "$work/artifacts"
+  if [ -n "$records_key" ]; then
+    record=$(fuzz_record_path "$records_key" "$target" "${seconds[$target]}" "${input_timeout[$target]}")
+    if before=$(fuzz_record_found "$record"); then
+      echo 0 > "$work/status"
+      touch "$work/skipped"
+      printf '   %-24s passed before over this tree (%s); not fuzzed again\n' "$target" "$before"
+      return
+    fi
+  fi
   cp -r "$corpus/." "$work/corpus/"
   local status=0
   # libFuzzer stops once the whole seconds since its start pass
@@ -126,6 +148,7 @@ run_target() {
   runs=$(grep -o 'Done [0-9]* runs' "$work/log" | tail -n 1 | cut -d' ' -f2)
   if [ "$status" = 0 ]; then
     printf '   %-24s passed, %s runs in %s s\n' "$target" "${runs:-?}" "${seconds[$target]}"
+    [ -z "$record" ] || fuzz_record_keep "$record" "${runs:-?} runs in ${seconds[$target]} s, seed $SEED, $(date -u '+%Y-%m-%d %H:%M UTC')"
   else
     printf '   %-24s FAILED (exit status %s)\n' "$target" "$status"
   fi
@@ -179,9 +202,15 @@ fuzz_run() {
     running=$(( running + 1 ))
   done
   wait
+  local skipped=0
   for target in "${targets[@]}"; do
     [ "$(cat "$scratch/$target/status")" = 0 ] || failed+=("$target")
+    [ ! -e "$scratch/$target/skipped" ] || skipped=$(( skipped + 1 ))
   done
+  if [ "$skipped" -gt 0 ]; then
+    echo "$skipped of ${#targets[@]} targets were not fuzzed again: this tree, built and run the same way," \
+         "passed their runs on this machine before (LECTRA_FUZZ_AGAIN=1 fuzzes them again)"
+  fi
   mkdir -p "$(dirname "$REPORT")"
   : > "$REPORT"
   for target in "${failed[@]}"; do
