@@ -13,6 +13,9 @@ repo=$work/repo build=$work/repo/build/fuzz
 export LECTRA_FUZZ_RECORDS=$work/records LECTRA_FUZZ_BUILD_DIR=$build LECTRA_FUZZ_ARTIFACTS=$work/artifacts
 export LECTRA_FUZZ_BUDGET=10 LECTRA_JOBS=2
 unset LECTRA_FUZZ_SECONDS LECTRA_FUZZ_AGAIN LECTRA_FUZZ_SEED
+# Each run here keeps its own phase times: run from the test command, the
+# runs would otherwise add their phases, failed on purpose, to its table.
+unset LECTRA_PHASE_LOG LECTRA_PHASE_SERIAL lectra_phase_tick
 
 mkdir -p "$repo/scripts" "$repo/fuzz/corpus/good" "$repo/fuzz/corpus/bad" "$build/fuzz"
 cp "$here/fuzz.sh" "$here/fuzz-records.sh" "$here/phases.sh" "$here/clang.sh" "$repo/scripts/"
