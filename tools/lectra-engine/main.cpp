@@ -60,6 +60,7 @@
 #include "core/Device.h"
 #include "core/Env.h"
 #include "core/Files.h"
+#include "core/ProgramExit.h"
 #include "core/Runtime.h"
 #include "core/Secret.h"
 #include "core/Text.h"
@@ -512,5 +513,6 @@ int main(int argc, char** argv) {
     engine->closeBook();
     engine.reset();
     OrvelKit::destroy();
-    return outFile.empty() || wroteFile ? 0 : 1;
+    // The workers join before the kits, the home and the static objects go.
+    return plat::ExitAfterWorkers(outFile.empty() || wroteFile ? 0 : 1, plat::kExitWorkersLimit);
 }

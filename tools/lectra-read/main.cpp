@@ -82,6 +82,7 @@
 #include "core/Device.h"
 #include "core/Env.h"
 #include "core/Files.h"
+#include "core/ProgramExit.h"
 #include "core/Runtime.h"
 #include "core/Secret.h"
 #include "core/Text.h"
@@ -577,5 +578,6 @@ int main(int argc, char** argv) {
     kits.reset();
     app::sdk::OrvelKit::destroy();
     database.close();
-    return status;
+    // The workers join before the data folder and the static objects go.
+    return plat::ExitAfterWorkers(status, plat::kExitWorkersLimit);
 }

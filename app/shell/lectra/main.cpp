@@ -75,6 +75,7 @@
 #include "core/Device.h"
 #include "core/Env.h"
 #include "core/Files.h"
+#include "core/ProgramExit.h"
 #include "core/Runtime.h"
 #include "core/Secret.h"
 #include "core/Task.h"
@@ -789,5 +790,7 @@ int main(int argc, char** argv) {
     app::shell::BookDocument::Instance().Release();
     kits.reset();
     app::sdk::OrvelKit::destroy();
-    return code;
+    // The library's last steps (a record saved, a refresh after a transfer)
+    // finish and its workers join before the static objects they use go.
+    return plat::ExitAfterWorkers(code, plat::kExitWorkersLimit);
 }
