@@ -56,6 +56,10 @@ private:
         std::string pattern = (std::filesystem::temp_directory_path() / "lectra-bookfuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data())) return;
         root_ = pattern;
+        // The state lives as long as the process and is never destroyed, so
+        // what it makes in the temporary folder (the kits' working folder
+        // among it) goes inside the private folder, which the exit removes.
+        setenv("TMPDIR", root_.c_str(), 1);
         std::atexit([] {
             std::error_code ignored;
             std::filesystem::remove_all(Get().root_, ignored);

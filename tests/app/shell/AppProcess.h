@@ -1,7 +1,7 @@
 // The lectra program run in the background by a test: started with its
-// arguments, standard input from /dev/null and its output in two files,
-// waited for with a limit, and killed if it is still running when the test
-// ends.
+// arguments, standard input from /dev/null, its output in two files and its
+// temporary folder (TMPDIR) in the test's folder, waited for with a limit,
+// and killed if it is still running when the test ends.
 #pragma once
 
 #include <fcntl.h>
@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -43,6 +44,15 @@ public:
         }
         if (mode == Display::Named) env.push_back("DISPLAY=" + display);
         env.insert(env.end(), environment.begin(), environment.end());
+        // The program's temporary files go in the test's folder: a program
+        // the test kills cannot remove them itself.
+        const bool givenTemp = std::any_of(environment.begin(), environment.end(),
+                                           [](const std::string& e) { return e.rfind("TMPDIR=", 0) == 0; });
+        if (!givenTemp) {
+            plat::fs::createDirectories(folder + "/tmp", 0700);
+            std::erase_if(env, [](const std::string& e) { return e.rfind("TMPDIR=", 0) == 0; });
+            env.push_back("TMPDIR=" + folder + "/tmp");
+        }
         arguments.insert(arguments.begin(), LECTRA_APP_COMMAND);
         std::vector<char*> argv, envp;
         for (auto& a : arguments) argv.push_back(a.data());

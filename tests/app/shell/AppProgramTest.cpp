@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 #include <fstream>
 #include <iterator>
@@ -775,4 +776,31 @@ TEST(AppProgramTest, TransferEndsWhenWrongAccessCodesStopItsService) {
     EXPECT_EQ(app.Wait(60), 3) << app.Errors();
     EXPECT_NE(app.Errors().find("the transfer service stopped after too many wrong access codes"), std::string::npos)
         << app.Errors();
+}
+
+// An orderly run removes what it made in the temporary folder: the kits'
+// working folder, lectra-read's private data folder. Each run gets an empty
+// TMPDIR of its own, looked at once the program has ended.
+TEST(AppProgramTest, OrderlyRunsLeaveTheirTemporaryFolderEmpty) {
+    AppHome h;
+    const std::string app = LECTRA_APP_COMMAND, read = LECTRA_READ_COMMAND;
+    const std::string book = "'" + std::string(LECTRA_READ_SAMPLES) + "/sample-book.txt'";
+    const std::pair<const char*, std::string> runs[] = {
+        {"lectra --list", app + " --home " + h.home() + " --list"},
+        {"lectra transfer", app + " transfer --home " + h.home() + " --bind 127.0.0.1 --port 0 --for 1"},
+        {"lectra-read a page", read + " " + book + " -o '" + h.folder.path() + "/page.png'"},
+        {"lectra-read --info", read + " " + book + " --info"},
+    };
+    int n = 0;
+    for (const auto& [what, command] : runs) {
+        SCOPED_TRACE(what);
+        const std::string temp = h.folder.path() + "/tmp-" + std::to_string(++n);
+        ASSERT_TRUE(plat::fs::createDirectories(temp, 0700));
+        const std::string err = h.folder.path() + "/stderr.txt";
+        const int status = std::system(("TMPDIR='" + temp + "' " + command + " < /dev/null > /dev/null 2> '" + err + "'").c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << plat::fs::readFile(err).value_or("");
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(temp)) left.push_back(entry.path().filename());
+        EXPECT_TRUE(left.empty()) << "left in TMPDIR: " << ::testing::PrintToString(left);
+    }
 }
