@@ -1,6 +1,7 @@
 // Immutable images: adopting and copying buffers, PNG and JPEG decoding and
 // encoding (cairo for PNG, libjpeg for JPEG).
 #include <cairo.h>
+#include <pixman.h>
 #include <stddef.h>
 #include <stdio.h>
 
@@ -117,6 +118,31 @@ std::shared_ptr<const Image> DecodeJpeg(std::string_view bytes, double scale) {
     return Image::adopt(pixels, w, h, w * 4, [](uint8_t* p) { free(p); }, true, scale);
 }
 
+// Sets the alpha byte of each pixel of `width` x `height` at `stride` to 255.
+// Pages and covers are millions of pixels and pass through here whenever
+// they become images, so the rows go through pixman's x8r8g8b8 to a8r8g8b8
+// conversion, a word at a time in vector registers, with the buffer as its
+// own source (each pixel depends on itself only). The last row is set here
+// pixel by pixel, so that the sanitizer builds still check the buffer's end
+// against the size the caller gave; so is everything when pixman cannot
+// take the buffer (a stride that is not whole words).
+void ImageSetOpaque(uint8_t* pixels, int width, int height, int stride) {
+    int loopFrom = 0;
+    if (height > 1 && stride % 4 == 0 && reinterpret_cast<uintptr_t>(pixels) % 4 == 0) {
+        auto* bits = reinterpret_cast<uint32_t*>(pixels);
+        pixman_image_t* source = pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height - 1, bits, stride);
+        pixman_image_t* target = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height - 1, bits, stride);
+        if (source && target) {
+            pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, target, 0, 0, 0, 0, 0, 0, width, height - 1);
+            loopFrom = height - 1;
+        }
+        if (source) pixman_image_unref(source);
+        if (target) pixman_image_unref(target);
+    }
+    for (int y = loopFrom; y < height; ++y)
+        for (int x = 0; x < width; ++x) pixels[static_cast<size_t>(y) * stride + 4 * x + 3] = 255;
+}
+
 }  // namespace
 
 Color Color::colorWithPatternImage(std::shared_ptr<const Image> image) {
@@ -148,9 +174,7 @@ std::shared_ptr<const Image> Image::adopt(uint8_t* pixels, int width, int height
     image->m_stride = stride;
     image->m_scale = scale;
     image->m_opaque = opaque;
-    if (opaque)
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) pixels[static_cast<size_t>(y) * stride + 4 * x + 3] = 255;
+    if (opaque) ImageSetOpaque(pixels, width, height, stride);
     return image;
 }
 

@@ -39,6 +39,30 @@ TEST(Image, AdoptTakesOwnershipAndCopyDoesNot) {
     EXPECT_FALSE(Image::copy(reinterpret_cast<uint8_t*>(own), 2, 2, 4, false));  // stride too small
 }
 
+// An opaque buffer gets alpha 255 in every pixel of every row and keeps its
+// colours; the bytes a stride leaves after a row are not touched, whether
+// the stride is whole words or not.
+TEST(Image, AdoptMakesEveryPixelOfEveryRowOpaque) {
+    const struct {
+        int width, height, stride;
+    } cases[] = {{1, 1, 4}, {3, 5, 12}, {3, 5, 20}, {3, 5, 13}, {67, 9, 272}, {1000, 3, 4000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " at " + std::to_string(c.stride));
+        const size_t size = static_cast<size_t>(c.stride) * c.height;
+        auto* pixels = new uint8_t[size];
+        for (size_t i = 0; i < size; ++i) pixels[i] = static_cast<uint8_t>(i * 7 + 3);
+        auto image = Image::adopt(pixels, c.width, c.height, c.stride, [](uint8_t* p) { delete[] p; }, true);
+        ASSERT_TRUE(image);
+        int wrong = 0;
+        for (size_t i = 0; i < size; ++i) {
+            const size_t column = i % c.stride;
+            const bool alpha = column < static_cast<size_t>(c.width) * 4 && column % 4 == 3;
+            if (image->pixels()[i] != (alpha ? 255 : static_cast<uint8_t>(i * 7 + 3))) ++wrong;
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST(Image, PngAndJpegRoundTrip) {
     ImageContext context(Size{20, 10}, false, 1);
     context.gc().setFillColor(Color::rgba(1, 0, 0, 1));
