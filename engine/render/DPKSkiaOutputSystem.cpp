@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <pixman.h>
+
 #include "foundation/Geometry2D.h"
 #include "render/CairoBridge.h"
 #include "render/DPKSkiaOutputImage.h"
@@ -57,6 +59,31 @@ private:
     uint32_t m_flags;
 };
 
+// Sets the alpha byte of each pixel of a page target to 255 before it is
+// drawn on. A page is millions of pixels, so all rows but the last go
+// through pixman's x8r8g8b8 to a8r8g8b8 conversion, the buffer its own
+// source (each pixel depends on itself only); the last row is set pixel by
+// pixel, so that the sanitizer builds still check the buffer's end against
+// the size the target declares.
+void MakeDeviceRowsOpaque(uint8_t* pixels, int32_t width, int32_t height, int32_t stride) {
+    int32_t loopFrom = 0;
+    if (height > 1 && reinterpret_cast<uintptr_t>(pixels) % 4 == 0) {
+        auto* bits = reinterpret_cast<uint32_t*>(pixels);
+        pixman_image_t* source = pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height - 1, bits, stride);
+        pixman_image_t* target = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height - 1, bits, stride);
+        if (source && target) {
+            pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, target, 0, 0, 0, 0, 0, 0, width, height - 1);
+            loopFrom = height - 1;
+        }
+        if (source) pixman_image_unref(source);
+        if (target) pixman_image_unref(target);
+    }
+    for (int32_t y = loopFrom; y < height; ++y) {
+        uint8_t* row = pixels + int64_t(y) * stride;
+        for (int32_t x = 0; x < width; ++x) row[x * 4 + 3] = 0xFF;
+    }
+}
+
 }  // namespace
 
 CRenderPaint::TransferMode CDPKSkiaOutputSystem::TransferModeOf(int blendMode) {
@@ -105,10 +132,7 @@ CRenderCanvas* CDPKSkiaOutputSystem::CreateDeviceCanvas(int kind, const __DK_BIT
     if (stride > INT_MAX || stride % 4 != 0 || stride < cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width))
         return nullptr;
     // The page is drawn as opaque pixels with alpha.
-    for (int32_t y = 0; y < height; ++y) {
-        uint8_t* row = target->pbyBuffer + int64_t(y) * stride;
-        for (int32_t x = 0; x < width; ++x) row[x * 4 + 3] = 0xFF;
-    }
+    MakeDeviceRowsOpaque(target->pbyBuffer, width, height, static_cast<int32_t>(stride));
     cairo_surface_t* surface = cairo_image_surface_create_for_data(target->pbyBuffer, CAIRO_FORMAT_ARGB32, width,
                                                                    height, static_cast<int>(stride));
     std::unique_ptr<CRenderCanvas> canvas = CRenderCanvas::Create(surface);
