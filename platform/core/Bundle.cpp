@@ -1,6 +1,10 @@
 // Resource bundles and their ".strings" tables.
+#include <sys/stat.h>
+
 #include <map>
+#include <memory>
 #include <mutex>
+#include <unordered_map>
 
 #include "core/Env.h"
 #include "core/Files.h"
@@ -95,6 +99,59 @@ std::vector<std::pair<std::string, Str>> ParseStringsTable(std::string_view text
     return entries;
 }
 
+namespace {
+
+// A ".strings" table as it was parsed: its entries by key (the first of a
+// key that appears twice, as a lookup in file order finds it), with the
+// file number, size and modification time its file had then.
+struct BundleParsedTable {
+    ino_t file = 0;
+    off_t size = 0;
+    timespec modified{};
+    std::shared_ptr<const std::unordered_map<std::string, Str>> entries;
+};
+
+// Every cell and label of the screens asks for its texts, so the tables are
+// parsed once per file and kept for the process, read again only when their
+// file changes. Made once and never destroyed: a worker may still look a
+// text up while the program's statics are destroyed.
+std::mutex& BundleTablesLock() {
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+std::map<std::string, BundleParsedTable>& BundleTables() {
+    static auto* tables = new std::map<std::string, BundleParsedTable>;
+    return *tables;
+}
+
+// The entries of the table file at `path`; null when it cannot be read.
+std::shared_ptr<const std::unordered_map<std::string, Str>> BundleTableAt(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    const auto same = [&](const BundleParsedTable& table) {
+        return table.file == st.st_ino && table.size == st.st_size && table.modified.tv_sec == st.st_mtim.tv_sec &&
+               table.modified.tv_nsec == st.st_mtim.tv_nsec;
+    };
+    {
+        std::lock_guard<std::mutex> hold(BundleTablesLock());
+        auto found = BundleTables().find(path);
+        if (found != BundleTables().end() && same(found->second)) return found->second.entries;
+    }
+    auto text = fs::readFile(path, 4u << 20);
+    if (!text) return nullptr;
+    auto entries = std::make_shared<std::unordered_map<std::string, Str>>();
+    for (auto& [k, v] : ParseStringsTable(*text)) entries->emplace(std::move(k), std::move(v));
+    std::lock_guard<std::mutex> hold(BundleTablesLock());
+    BundleParsedTable& kept = BundleTables()[path];
+    kept.file = st.st_ino;
+    kept.size = st.st_size;
+    kept.modified = st.st_mtim;
+    kept.entries = entries;
+    return entries;
+}
+
+}  // namespace
+
 Str Bundle::localizedStringForKeyValueTable(std::string_view key, std::u16string_view value,
                                             std::string_view table) const {
     std::string tableName = table.empty() ? "Localizable" : std::string(table);
@@ -105,10 +162,10 @@ Str Bundle::localizedStringForKeyValueTable(std::string_view key, std::u16string
     folders.push_back("");
     for (const auto& folder : folders) {
         std::string path = fs::join(folder.empty() ? m_path : fs::join(m_path, folder), tableName + ".strings");
-        auto text = fs::readFile(path, 4u << 20);
-        if (!text) continue;
-        for (auto& [k, v] : ParseStringsTable(*text))
-            if (k == key) return v;
+        auto entries = BundleTableAt(path);
+        if (!entries) continue;
+        auto found = entries->find(std::string(key));
+        if (found != entries->end()) return found->second;
     }
     if (!value.empty()) return Str(value);
     return str::fromUtf8(key);

@@ -1,10 +1,14 @@
 // Files, the sandbox, bundles, property lists and codecs.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <ctime>
+#include <fstream>
 
 #include "core/Files.h"
 #include "core/Text.h"
@@ -223,6 +227,33 @@ TEST(Bundle, LocalizedStringsFallBackToTheKey) {
     EXPECT_TRUE(bundle->pathForResourceOfType("Info", "plist"));
     EXPECT_FALSE(bundle->pathForResourceOfType("../../CMakeLists", "txt"));
     EXPECT_FALSE(Bundle::named("Missing"));
+}
+
+// A table is read again when its file changes, and a table that appears
+// later is found; a key given twice reads as its first.
+TEST(Bundle, LocalizedStringsFollowTheirTablesFile) {
+    test::Harness h;
+    fs::TempFolder folder("lectra-bundle-");
+    ASSERT_TRUE(fs::createDirectories(folder.path() + "/en.lproj", 0755));
+    const std::string table = folder.path() + "/en.lproj/Screens.strings";
+    ASSERT_TRUE(fs::writeAtomic(table, "\"TITLE\" = \"Books\";\n\"TITLE\" = \"Other\";\n"));
+    auto bundle = Bundle::bundleWithPath(folder.path());
+    ASSERT_TRUE(bundle);
+    EXPECT_EQ(bundle->localizedStringForKeyValueTable("TITLE", u"", "Screens"), u"Books");
+    EXPECT_EQ(bundle->localizedStringForKeyValueTable("CLOSE", u"", "Screens"), u"CLOSE");
+    ASSERT_TRUE(fs::writeAtomic(table, "\"TITLE\" = \"Library\"; \"CLOSE\" = \"Done\";"));
+    EXPECT_EQ(bundle->localizedStringForKeyValueTable("TITLE", u"", "Screens"), u"Library");
+    EXPECT_EQ(bundle->localizedStringForKeyValueTable("CLOSE", u"", "Screens"), u"Done");
+    // The same size again, written in place a minute later: the file's time
+    // tells the change.
+    std::ofstream(table, std::ios::trunc) << "\"TITLE\" = \"Library\"; \"CLOSE\" = \"Shut\";";
+    const timespec later[2] = {{0, UTIME_OMIT}, {time(nullptr) + 60, 0}};
+    ASSERT_EQ(0, utimensat(AT_FDCWD, table.c_str(), later, 0));
+    EXPECT_EQ(bundle->localizedStringForKeyValueTable("CLOSE", u"", "Screens"), u"Shut");
+    fs::remove(table);
+    EXPECT_EQ(bundle->localizedStringForKeyValueTable("TITLE", u"", "Screens"), u"TITLE");
+    ASSERT_TRUE(fs::writeAtomic(folder.path() + "/Screens.strings", "\"TITLE\" = \"Shelf\";"));
+    EXPECT_EQ(bundle->localizedStringForKeyValueTable("TITLE", u"", "Screens"), u"Shelf");
 }
 
 TEST(Plist, RoundTripsEveryKind) {
