@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 
 #include <cerrno>
@@ -295,11 +296,31 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, double limit) {
 
 size_t UploadFilesLeft() { return plat::fs::listDirectory(HTTPServer::uploadFolder()).size(); }
 
+// The pattern repeats every 256 * 251 bytes: i * 7 wraps to the same byte
+// after 256, and i / 251 grows by 256 over that span. One period is made
+// once and the files are copied from it, since the load tests ask for
+// hundreds of megabytes.
+constexpr size_t kPatternPeriod = 256 * 251;
+
+const std::string& PatternPeriod() {
+    static const std::string period = [] {
+        std::string bytes(kPatternPeriod, '\0');
+        char* out = bytes.data();
+        for (uint64_t at = 0; at < kPatternPeriod; ++at) out[at] = static_cast<char>((at * 7 + at / 251) & 255);
+        return bytes;
+    }();
+    return period;
+}
+
 std::string PatternBytes(uint64_t offset, size_t count) {
-    std::string out(count, '\0');
-    for (size_t i = 0; i < count; ++i) {
-        uint64_t at = offset + i;
-        out[i] = static_cast<char>((at * 7 + at / 251) & 255);
+    const std::string& period = PatternPeriod();
+    std::string out;
+    out.reserve(count);
+    size_t phase = static_cast<size_t>(offset % kPatternPeriod);
+    while (out.size() < count) {
+        const size_t take = std::min(count - out.size(), kPatternPeriod - phase);
+        out.append(period, phase, take);
+        phase = 0;
     }
     return out;
 }
