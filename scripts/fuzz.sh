@@ -140,7 +140,10 @@ run_target() {
   # given one second less than its share, which it then takes.
   local limit=$(( seconds[$target] - 1 ))
   [ "$limit" -ge 1 ] || limit=1
-  "$BUILD_DIR/fuzz/$target" -max_total_time="$limit" -timeout="${input_timeout[$target]}" -seed="$SEED" \
+  # Its temporary files go in its scratch folder, which goes at the end: a
+  # target that crashes or times out cannot remove them itself.
+  mkdir -p "$work/tmp"
+  TMPDIR="$work/tmp" "$BUILD_DIR/fuzz/$target" -max_total_time="$limit" -timeout="${input_timeout[$target]}" -seed="$SEED" \
       -rss_limit_mb=2048 -print_final_stats=0 -artifact_prefix="$work/artifacts/" \
       "$work/corpus" > "$work/log" 2>&1 || status=$?
   echo "$status" > "$work/status"

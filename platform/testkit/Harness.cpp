@@ -5,10 +5,13 @@
 #include <locale.h>
 #include <stdlib.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <mutex>
 
 #include "core/Notify.h"
+#include "core/ProgramExit.h"
 #include "core/Secret.h"
 #include "tk/Alert.h"
 #include "ui/Controls.h"
@@ -35,6 +38,27 @@ void PinFonts() {
         setenv("FONTCONFIG_FILE", path.c_str(), 1);
     });
 }
+
+// The test program's way out: after the last test, work that tests started
+// outside a harness finishes and its threads join before the program's
+// static objects go. Work still busy then fails the program and ends it at
+// once, instead of freeing what that work still reads or hanging in a join.
+class StopWorkersAtProgramEnd final : public ::testing::Environment {
+public:
+    void TearDown() override {
+        if (!MainLoop::main().isMainThread()) return;
+        const std::vector<std::string> busy = StopWorkers(kExitWorkersLimit);
+        if (busy.empty()) return;
+        std::string names;
+        for (const auto& name : busy) names += (names.empty() ? "" : ", ") + name;
+        std::fprintf(stderr, "work still busy when the tests ended: %s\n", names.c_str());
+        std::fflush(nullptr);
+        _exit(1);
+    }
+};
+
+[[maybe_unused]] const ::testing::Environment* const g_stopWorkersAtProgramEnd =
+    ::testing::AddGlobalTestEnvironment(new StopWorkersAtProgramEnd());
 
 }  // namespace
 
