@@ -18,6 +18,7 @@
 #include "ui/Controls.h"
 #include "ui/Draw.h"
 #include "ui/Shell.h"
+#include "ui/ShellModule.h"
 
 namespace plat::shell {
 
@@ -340,7 +341,10 @@ void Shell::placeOverlay(GtkWidget* widget, Rect frame) {
                                 static_cast<int>(frame.size.height * m_zoom));
 }
 
-bool available() {
+namespace {
+
+// The shell's operations as the module gives them to ui/Shell.h's functions.
+bool GtkAvailable() {
     static int ok = -1;
     if (ok < 0) ok = gtk_init_check(nullptr, nullptr) ? 1 : 0;
     // With a display, the web views WebView::create makes are real ones.
@@ -348,8 +352,8 @@ bool available() {
     return ok == 1;
 }
 
-int run(std::shared_ptr<Window> window, const std::string& title, int argc, char** argv) {
-    if (!available() || !window) return 2;
+int GtkRun(std::shared_ptr<Window> window, const std::string& title, int argc, char** argv) {
+    if (!GtkAvailable() || !window) return 2;
     double zoom = 1;
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--zoom=", 7) == 0) {
@@ -363,11 +367,11 @@ int run(std::shared_ptr<Window> window, const std::string& title, int argc, char
     return 0;
 }
 
-void quit() {
+void GtkQuit() {
     if (Shell::exists()) Shell::current().close();
 }
 
-void captureWindow(std::function<void(std::shared_ptr<const Image>)> done) {
+void GtkCaptureWindow(std::function<void(std::shared_ptr<const Image>)> done) {
     if (!Shell::exists()) {
         MainLoop::main().post([done] { done(nullptr); });
         return;
@@ -375,9 +379,9 @@ void captureWindow(std::function<void(std::shared_ptr<const Image>)> done) {
     Shell::current().capture(std::move(done));
 }
 
-void chooseFile(const std::string& title, const std::vector<std::string>& patterns,
-                std::function<void(std::optional<std::string>)> done) {
-    if (!available()) {
+void GtkChooseFile(const std::string& title, const std::vector<std::string>& patterns,
+                   std::function<void(std::optional<std::string>)> done) {
+    if (!GtkAvailable()) {
         MainLoop::main().post([done] { done(std::nullopt); });
         return;
     }
@@ -405,4 +409,12 @@ void chooseFile(const std::string& title, const std::vector<std::string>& patter
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
 }
 
+}  // namespace
+
 }  // namespace plat::shell
+
+extern "C" __attribute__((visibility("default"))) const plat::shell::ModuleEntry* lectra_platform_desktop_entry() {
+    static const plat::shell::ModuleEntry entry{plat::shell::GtkAvailable, plat::shell::GtkRun, plat::shell::GtkQuit,
+                                                plat::shell::GtkCaptureWindow, plat::shell::GtkChooseFile};
+    return &entry;
+}

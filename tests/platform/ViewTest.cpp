@@ -2,14 +2,49 @@
 // animations and transitions on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <optional>
 #include <set>
+#include <string>
 
 #include "testkit/Harness.h"
 #include "testkit/Probe.h"
 #include "ui/Controls.h"
+#include "ui/Draw.h"
+#include "ui/Shell.h"
 
 namespace plat {
 namespace {
+
+// Without a display the shell is not there: no window runs, a capture and
+// a file choice answer nothing, and the toolkits behind the desktop shell
+// were never loaded into this program.
+TEST(Shell, WithoutADisplayNothingOfTheDesktopIsLoaded) {
+    test::Harness h;
+    std::optional<std::string> saved[2];
+    const char* names[2] = {"DISPLAY", "WAYLAND_DISPLAY"};
+    for (int i = 0; i < 2; ++i) {
+        if (const char* value = std::getenv(names[i])) saved[i] = value;
+        unsetenv(names[i]);
+    }
+    EXPECT_FALSE(shell::available());
+    EXPECT_EQ(shell::run(std::make_shared<Window>(Rect(0, 0, 100, 100)), "Lectra", 0, nullptr), 2);
+    bool captured = false, chosen = false;
+    shell::captureWindow([&](std::shared_ptr<const Image> picture) { captured = !picture; });
+    shell::chooseFile("Pictures", {"*.png"}, [&](std::optional<std::string> path) { chosen = !path; });
+    h.advance(Seconds(0.1));
+    EXPECT_TRUE(captured);
+    EXPECT_TRUE(chosen);
+    for (const char* library : {"libgtk-3.so.0", "libwebkit2gtk-4.1.so.0", "liblectra_platform_desktop.so"}) {
+        void* loaded = dlopen(library, RTLD_NOW | RTLD_NOLOAD);
+        EXPECT_EQ(loaded, nullptr) << library << " is loaded";
+        if (loaded) dlclose(loaded);
+    }
+    for (int i = 0; i < 2; ++i)
+        if (saved[i]) setenv(names[i], saved[i]->c_str(), 1);
+}
 
 TEST(View, AutoresizingSpreadsTheChangeOverFlexibleParts) {
     test::Harness h;
