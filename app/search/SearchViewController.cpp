@@ -309,6 +309,7 @@ void SearchViewController::initSearchingPara() {
     m_bHasMore.store(false);
     ResetResults();
     m_nResultCount.store(0);
+    m_statusAfterEdit.store(false);
     reloadData();
     m_searchParam->set(kSearchIsEndKey, false);
 }
@@ -340,6 +341,12 @@ void SearchViewController::doSearching() {
     if (!m_bNeedReloadTable.load()) {
         PostSettled();
         return;
+    }
+    // A run going on after an edit emptied its list shows its status row
+    // again.
+    if (m_bContinueSearch.load() && m_statusAfterEdit.exchange(false)) {
+        m_bHasSearched.store(true);
+        PostReload();
     }
     const auto n = static_cast<int64_t>(resultCount());
     if (n != m_nResultCount.load()) {
@@ -377,6 +384,12 @@ bool SearchViewController::searchDocument() {
     auto step = std::make_shared<SearchingOperation>(
         [this](const std::shared_ptr<plat::Dict>& search) { searchDocumentOperation(search); }, m_searchParam);
     step->setDelegate(this);
+    {
+        // Noted before the step is queued: it may run and answer at once.
+        plat::LockGuard hold(m_stepLock);
+        m_lastStep = step;
+        m_lastStepAnswered = false;
+    }
     m_searchQueue->add(step);
     return true;
 }
@@ -403,7 +416,32 @@ bool SearchViewController::searchDocumentOperation(const std::shared_ptr<plat::D
 }
 
 void SearchViewController::done() {
+    {
+        plat::LockGuard hold(m_stepLock);
+        m_lastStepAnswered = true;
+    }
     if (auto delegate = m_delegate.lock()) delegate->searchloopDone();
+    doSearching();
+}
+
+void SearchViewController::ResumeAfterEdit() {
+    // Every step queued before this check has run or been dropped, and no
+    // step runs beside it, so the dictionary is this pass's alone.
+    bool dropped = false;
+    bool answered = false;
+    {
+        plat::LockGuard hold(m_stepLock);
+        answered = !m_lastStep || m_lastStepAnswered;
+        dropped = m_lastStep && !m_lastStepAnswered && m_lastStep->isCancelled();
+    }
+    if (answered) {
+        // The last step's pass queued nothing: the run had ended, and the
+        // emptied list stays as the edit left it.
+        m_statusAfterEdit.store(false);
+        return;
+    }
+    // A step queued after the edit carries the run on by itself.
+    if (!dropped || !m_bContinueSearch.load()) return;
     doSearching();
 }
 
@@ -528,6 +566,7 @@ void SearchViewController::searchBarCancelButtonClicked() {
     // The hits of a step still running are dropped, not listed again.
     ResetResults();
     m_nResultCount.store(0);
+    m_statusAfterEdit.store(false);
     m_bHasSearched.store(false);
     m_bIsSearching.store(false);
     m_epoch.fetch_add(1);
@@ -550,12 +589,19 @@ void SearchViewController::searchBarTextDidChange(const std::string& text) {
     if (!isSpace(text.front()) && !isSpace(text.back())) return;
     // Leading or trailing white space: queued steps go and the list is
     // emptied; a running run goes on refilling it, the running step's hits
-    // included.
+    // included, and shows its status row again from its next pass.
     m_searchQueue->cancelAll();
     EmptyResults();
     m_bHasSearched.store(false);
     m_bIsSearching.store(false);
     reloadData();
+    if (!m_bContinueSearch.load()) return;
+    // The step dropped may have been queued by a step that has returned, and
+    // then nothing queues the next one; main may not look at the dictionary
+    // to find out, as a step may be writing it. A check queued behind the
+    // dropped steps finds out on the queue's thread and goes on if need be.
+    m_statusAfterEdit.store(true);
+    m_searchQueue->add(plat::InvocationOperation::make([this] { ResumeAfterEdit(); }));
 }
 
 void SearchViewController::viewWillAppear(bool animated) {

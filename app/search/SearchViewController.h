@@ -18,7 +18,11 @@
 // step first). The result list sits behind a lock, held only to append a
 // step's hits in one go, to count, to copy the list or to take one row's
 // result, never across an engine step; the table counts its rows once per
-// reload, so it shows whole steps' hits only.
+// reload, so it shows whole steps' hits only. Main never queues a step while
+// one may run: where it must drop queued steps without waiting (an edit that
+// adds white space at an end) and the run is to go on, it queues a check
+// behind them that, on the queue's thread, queues the next step again if the
+// one it dropped was the run's only link.
 #pragma once
 
 #include <atomic>
@@ -156,6 +160,8 @@ public:
     std::string statusText() const;
     // Reloads the list on screen from the results and flags.
     void reloadData();
+    // The serial queue the steps run on.
+    plat::OperationQueue& searchQueue() const { return *m_searchQueue; }
 
     // The result table: one section of the results in order, then a status
     // row once a search has started.
@@ -206,6 +212,11 @@ private:
     void ShowBackgroundView();
     std::weak_ptr<SearchViewController> Self();
     bool IsEnd() const;
+    // Queue's thread, after an edit dropped the queued steps: runs the next
+    // pass of the loop when the step last queued was dropped before it
+    // started, so nothing else would; otherwise the run goes on (or has
+    // ended) by itself.
+    void ResumeAfterEdit();
 
     std::weak_ptr<SearchTextDelegate> m_delegate;
     int32_t m_docType = 0;
@@ -217,6 +228,14 @@ private:
     size_t m_shownCount = 0;
     std::shared_ptr<plat::Dict> m_searchParam;
     std::unique_ptr<plat::OperationQueue> m_searchQueue;
+    // The step queued last and whether it has reached done(): a step that
+    // never does was dropped while it waited, and with it the run's chain.
+    mutable plat::Lock m_stepLock;
+    std::shared_ptr<SearchingOperation> m_lastStep;  // under m_stepLock
+    bool m_lastStepAnswered = false;                 // under m_stepLock
+    // Set by an edit that empties the list of a run going on: the run's next
+    // pass shows the status row again.
+    std::atomic<bool> m_statusAfterEdit{false};
 
     std::atomic<bool> m_bHasMore{false};
     std::atomic<bool> m_bHasSearched{false};

@@ -1,9 +1,10 @@
 // The search screen, headless, over a delegate that plays a book's engine:
 // scripted units of hits searched one a step under the "page" cursor, the
-// end set after the last unit, a latch to hold a step. A run goes on off the
-// main thread until the book ends, the budget of 100 hits a "mincount" is
-// used up (and more are offered), or a step answers nothing new; the state
-// flags follow the reader's pauses, stops and cancels.
+// end set after the last unit, a latch to hold a step, and a gate that holds
+// the queue between two steps. A run goes on off the main thread until the
+// book ends, the budget of 100 hits a "mincount" is used up (and more are
+// offered), or a step answers nothing new; the state flags follow the
+// reader's pauses, stops and cancels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "core/Env.h"
 #include "core/Runtime.h"
 #include "core/Text.h"
+#include "core/Threads.h"
 #include "search/SearchViewCell.h"
 #include "search/SearchViewController.h"
 #include "testkit/Harness.h"
@@ -456,10 +458,125 @@ TEST_F(SearchScreenTest, AnEditWithWhiteSpaceAtAnEndEmptiesTheListAndTheRunGoesO
         }
         book->release();
         ASSERT_TRUE(harness_.runUntil([&] { return book->finished.load() == 3; }, plat::Seconds(5)));
-        harness_.settle();
+        ASSERT_TRUE(RunEnds(*screen));
         EXPECT_EQ(book->stepCount(), 3);
         EXPECT_EQ(screen->resultCount(), c.emptied ? 4u : 6u);
+        // The run that went on shows its status row again.
+        EXPECT_EQ(screen->statusText(), c.emptied ? "Search finished, Found 4 results" : "Search finished, Found 6 results");
     }
+}
+
+// An operation the test puts on the screen's queue: the queue's one thread
+// holds on it until the test opens it, so a step queued behind it waits,
+// queued and not started, for as long as the test likes.
+class QueueGate {
+public:
+    explicit QueueGate(plat::OperationQueue& queue) {
+        queue.add(plat::InvocationOperation::make([state = m_state] {
+            std::unique_lock<std::mutex> wait(state->lock);
+            state->started = true;
+            state->wake.notify_all();
+            state->wake.wait(wait, [&] { return state->open; });
+        }));
+    }
+    ~QueueGate() { Open(); }
+    bool WaitUntilHeld() {
+        std::unique_lock<std::mutex> wait(m_state->lock);
+        return m_state->wake.wait_for(wait, std::chrono::seconds(5), [&] { return m_state->started; });
+    }
+    void Open() {
+        std::lock_guard<std::mutex> hold(m_state->lock);
+        m_state->open = true;
+        m_state->wake.notify_all();
+    }
+
+private:
+    // Shared with the operation, which may still be returning when the gate
+    // goes.
+    struct State {
+        std::mutex lock;
+        std::condition_variable wake;
+        bool started = false;
+        bool open = false;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+// The white-space edit lands after a step has returned, having queued the
+// next one, and before that one starts (a thread test: the queue's thread is
+// held on a gate between the two). The step it drops was the run's only
+// link, yet the run goes on from where it was, once, and ends with its
+// status row; a pause after the edit still pauses it.
+TEST_F(SearchScreenTest, AnEditWithWhiteSpaceBetweenTwoStepsLeavesTheRunGoingThread) {
+    struct Case {
+        const char* what;
+        int edits;
+        bool pause;
+    };
+    const Case cases[] = {{"one edit", 1, false}, {"two edits", 2, false}, {"an edit, then a pause", 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto book = std::make_shared<ScriptedBook>(std::vector<int>{2, 2, 2});
+        book->holdStep = 1;
+        auto screen = MakeScreen(book);
+        screen->selectionSearchClicked("fog");
+        ASSERT_TRUE(book->WaitForStep(1));
+        QueueGate gate(screen->searchQueue());
+        book->release();
+        // The first step has returned: its pass queued the second behind the
+        // gate, which holds the queue's thread.
+        ASSERT_TRUE(gate.WaitUntilHeld());
+        const auto waiting = screen->searchQueue().operations();
+        ASSERT_EQ(waiting.size(), 2u);
+        ASSERT_FALSE(waiting[1]->isCancelled());
+
+        for (int i = 0; i < c.edits; ++i) screen->searchBarTextDidChange(i % 2 ? " fog" : "fog ");
+        EXPECT_EQ(FlagsOf(*screen), (Flags{false, true, false}));
+        EXPECT_EQ(screen->resultCount(), 0u);
+        if (c.pause) screen->pauseSearching();
+        gate.Open();
+
+        if (c.pause) {
+            harness_.settle();
+            EXPECT_FALSE(screen->isSearching());
+            EXPECT_EQ(book->stepCount(), 1);
+            EXPECT_TRUE(screen->bHasMore());
+            screen->doSearchingMore();
+        }
+        ASSERT_TRUE(RunEnds(*screen));
+        // The dropped step's page is searched by the step queued again, and
+        // no page twice: one chain of steps, not two.
+        EXPECT_EQ(book->firstPages, (std::vector<int64_t>{-1, 1, 2}));
+        EXPECT_EQ(screen->resultCount(), 4u);
+        EXPECT_EQ(FlagsOf(*screen), (Flags{true, true, false}));
+        EXPECT_FALSE(screen->bHasMore());
+        EXPECT_EQ(screen->statusText(), "Search finished, Found 4 results");
+        EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 5);
+        if (!c.pause) {
+            // Each pass once: the first step's, the one queued again after
+            // the edit, the two later steps'.
+            EXPECT_EQ(book->Messages(),
+                      (std::vector<std::string>{"beginSearch", "willSearch", "searchloopDone", "willSearch",
+                                                "willSearch", "searchloopDone", "willSearch", "searchloopDone",
+                                                "willSearch", "searchloopDone"}));
+        }
+    }
+
+    // The edit over a run that has ended searches nothing more: the list
+    // stays emptied, without its status row.
+    auto book = std::make_shared<ScriptedBook>(std::vector<int>{2, 2});
+    auto screen = MakeScreen(book);
+    screen->selectionSearchClicked("fog");
+    ASSERT_TRUE(RunEnds(*screen));
+    book->Forget();
+    screen->searchBarTextDidChange("fog ");
+    screen->searchQueue().waitUntilAllFinished();
+    harness_.settle();
+    EXPECT_EQ(book->stepCount(), 2);
+    EXPECT_TRUE(book->Messages().empty());
+    EXPECT_EQ(screen->resultCount(), 0u);
+    EXPECT_EQ(screen->statusText(), "");
+    EXPECT_EQ(screen->tableView()->numberOfRowsInSection(0), 0);
 }
 
 // A new search for other text and a request for more wait for the step that
