@@ -5,6 +5,7 @@
 // destructor waits for that step), so a program ends main through here.
 #pragma once
 
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,18 @@ namespace plat {
 // every threaded queue, the worker pool and every registered thread is
 // idle; then drops the process-wide single instances (whose queues and the
 // worker pool stop and join their threads) and settles once more for what
-// their last resumptions started. Answers the names of what was still busy
-// at the limit, and then drops nothing, since joining busy work would wait
-// for it without bound. Work that is queued but not started still runs: a
-// record being saved is kept, not dropped.
+// their last resumptions started. Work still busy at the limit is asked to
+// stop through ExitStopToken and given kExitCancelLimit more. Answers the
+// names of what was still busy then, and then drops nothing, since joining
+// busy work would wait for it without bound. Work that is queued but not
+// started still runs: a record being saved is kept, not dropped.
 std::vector<std::string> StopWorkers(Seconds limit);
+
+// Asked to stop once StopWorkers' wait has run out, and fresh again when
+// the singletons are reset: blocking work that polls it ends early, as the
+// HTTP client's transfers do (with HttpError Cancelled), so that its worker
+// can still be joined.
+std::stop_token ExitStopToken();
 
 // Main's last step: StopWorkers(limit), then `code`. When work is still
 // busy at the limit, it is named in the log and the process ends at once
@@ -28,7 +36,9 @@ std::vector<std::string> StopWorkers(Seconds limit);
 // since the busy worker may still use them.
 int ExitAfterWorkers(int code, Seconds limit);
 
-// How long a program's way out waits for its workers.
+// How long a program's way out waits for its workers, and then for work it
+// asked to stop.
 inline constexpr Seconds kExitWorkersLimit{10};
+inline constexpr Seconds kExitCancelLimit{2};
 
 }  // namespace plat

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "core/ProgramExit.h"
 #include "net/HttpMessage.h"
 
 namespace plat::net {
@@ -95,6 +96,10 @@ struct HttpResponse::Impl {
     std::shared_ptr<HttpContent> content;
     std::exception_ptr contentError;
     std::stop_token stop;
+    // The program's way out, once its wait for the workers has run out.
+    std::stop_token exitStop = ExitStopToken();
+
+    bool stopAsked() const { return stop.stop_requested() || exitStop.stop_requested(); }
 
     int status = 0;
     // The head being received (a redirect's or a 1xx answer's is replaced).
@@ -185,7 +190,7 @@ struct HttpResponse::Impl {
     }
 
     static int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-        return static_cast<Impl*>(user)->stop.stop_requested() ? 1 : 0;
+        return static_cast<Impl*>(user)->stopAsked() ? 1 : 0;
     }
 
     // Moves the transfer on as far as it goes without waiting.
@@ -209,7 +214,7 @@ struct HttpResponse::Impl {
     void waitForSockets() { curl_multi_poll(multi, nullptr, 0, kHttpPollMilliseconds, nullptr); }
 
     void checkStop() {
-        if (stop.stop_requested()) throw HttpError(HttpError::Kind::Cancelled, "the HTTP transfer was stopped");
+        if (stopAsked()) throw HttpError(HttpError::Kind::Cancelled, "the HTTP transfer was stopped");
     }
 
     [[noreturn]] void fail() {

@@ -1,8 +1,9 @@
 // The program's way out with work still on its workers: a step running on
 // the worker pool when main ends finishes, and the pool joins, before the
 // static objects the step reads are destroyed; work blocked past the limit
-// is named, nothing is dropped under it, and the process still ends, with
-// its code. The first two run in a child process (a death test re-run of
+// is asked to stop (an HTTP transfer a server holds then ends, and its
+// worker joins) or named, nothing is dropped under it, and the process
+// still ends, with its code. The first two run in a child process (a death test re-run of
 // this binary), since what they check is what exit does.
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 #include "core/ProgramExit.h"
 #include "core/Task.h"
 #include "core/Threads.h"
+#include "net/HttpClient.h"
+#include "support/LoopbackHttpServer.h"
 #include "support/TestWatchdog.h"
 #include "testkit/Harness.h"
 
@@ -116,6 +119,39 @@ TEST(StopWorkersThreads, BusyWorkIsNamedAndKeptThenJoinedOnceItEnds) {
     EXPECT_TRUE(StopWorkers(Seconds(10)).empty());
     EXPECT_TRUE(queuedRan);
     EXPECT_TRUE(watched.expired());
+}
+
+// A download whose server stops half way: the way out's wait runs out, the
+// transfer is stopped and its worker joined, instead of the program waiting
+// for the stall time-out or ending with the worker still busy.
+TEST(StopWorkersThreads, AnHttpTransferItsServerHoldsIsStoppedAndItsWorkerJoined) {
+    test::Harness h;
+    testsupport::TestWatchdog watchdog("stopping a held download", std::chrono::seconds(60));
+    testsupport::LoopbackHttpServer server;
+    testsupport::ScriptedReply reply;
+    reply.body = std::string(4096, 'b');
+    reply.holdAfter = 100;
+    server.reply(reply);
+    enum Outcome { Running, Read, Stopped, Failed };
+    std::atomic<Outcome> outcome{Running};
+    WorkerPool().addBlock([&] {
+        try {
+            net::HttpClient client;
+            net::HttpRequest request;
+            request.url = server.url("/book");
+            client.send(request)->readAll(1 << 20);
+            outcome = Read;
+        } catch (const net::HttpError& e) {
+            outcome = e.kind() == net::HttpError::Kind::Cancelled ? Stopped : Failed;
+        }
+    });
+    while (!server.holding()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+    EXPECT_TRUE(StopWorkers(Seconds(0.3)).empty());
+    EXPECT_EQ(outcome.load(), Stopped);
+    server.release();
+    // A transfer after the way out's reset is not stopped.
+    EXPECT_FALSE(ExitStopToken().stop_requested());
 }
 
 }  // namespace
