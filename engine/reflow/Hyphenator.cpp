@@ -2,10 +2,16 @@
 
 #include "reflow/BlockLayout.h"
 #include "reflow/ResourceText.h"
+#include "reflow/TextServices.h"
 #include "reflow/VeskResourceFolder.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cwchar>
+#include <map>
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -67,18 +73,55 @@ int32_t CHyphenator::SetLanguage(int32_t id) {
     m_currentPatterns = nullptr;
     auto cached = m_patternCache.find(id);
     if (cached != m_patternCache.end()) {
-        m_currentPatterns = &cached->second;
+        m_currentPatterns = cached->second.get();
         return 1;
     }
     if (id == kHyphenationEnglish) LoadExceptions(folder);
     const wchar_t* file = PatternFileOf(id);
     std::wstring path;
     if (!file || !ComposeResourcePath(folder, file, &path)) return 0;
-    PatternList list;
-    if (!LoadPatterns(path, &list)) return 0;
-    auto filed = m_patternCache.emplace(id, std::move(list)).first;
-    m_currentPatterns = &filed->second;
+    auto patterns = SharedPatterns(path);
+    if (!patterns) return 0;
+    m_currentPatterns = patterns.get();
+    m_patternCache.emplace(id, std::move(patterns));
     return 1;
+}
+
+std::shared_ptr<const CHyphenator::PatternList> CHyphenator::SharedPatterns(const std::wstring& path) {
+    // A list is kept with the file number, size and time its file had, and
+    // read again when the file changes.
+    struct Kept {
+        ino_t file = 0;
+        off_t size = 0;
+        timespec modified{};
+        std::shared_ptr<const PatternList> list;
+    };
+    // Made once and never destroyed: a layout on a worker may still ask
+    // while the program's statics go.
+    static auto* lock = new std::mutex;
+    static auto* lists = new std::map<std::wstring, Kept>;
+    std::unique_ptr<char[]> narrow(VeskWideToMultiByte(path.c_str(), kVeskCodePageLocale));
+    struct stat st;
+    if (!narrow || stat(narrow.get(), &st) != 0) return nullptr;
+    const auto same = [&](const Kept& kept) {
+        return kept.file == st.st_ino && kept.size == st.st_size && kept.modified.tv_sec == st.st_mtim.tv_sec &&
+               kept.modified.tv_nsec == st.st_mtim.tv_nsec;
+    };
+    {
+        std::lock_guard<std::mutex> hold(*lock);
+        auto found = lists->find(path);
+        if (found != lists->end() && same(found->second)) return found->second.list;
+    }
+    // Read outside the lock; two first readers at once both read the file.
+    auto list = std::make_shared<PatternList>();
+    if (!LoadPatterns(path, list.get())) return nullptr;
+    std::lock_guard<std::mutex> hold(*lock);
+    Kept& kept = (*lists)[path];
+    kept.file = st.st_ino;
+    kept.size = st.st_size;
+    kept.modified = st.st_mtim;
+    kept.list = std::move(list);
+    return kept.list;
 }
 
 int32_t CHyphenator::SetLanguageByCode(const char* code) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,10 @@ private:
     void LoadExceptions(const std::wstring& folder);
     // Reads a pattern file into a sorted list; false when it gives none.
     static bool LoadPatterns(const std::wstring& path, PatternList* list);
+    // The sorted list of a pattern file, read once for the process and shared
+    // by every hyphenator (each text engine has its own); null when the file
+    // gives none.
+    static std::shared_ptr<const PatternList> SharedPatterns(const std::wstring& path);
     // -1, 0 or 1 as the word orders before, equal to or after the entry
     // with its hyphens left out.
     static int CompareWithException(std::wstring_view word, std::wstring_view entry);
@@ -70,8 +75,8 @@ private:
     // levels become flags.
     void ApplyPatterns(std::wstring_view dotted, std::vector<uint8_t>& flags);
 
-    const PatternList* m_currentPatterns = nullptr;  // borrowed from m_patternCache
-    std::map<int32_t, PatternList> m_patternCache;    // never holds an empty list
+    const PatternList* m_currentPatterns = nullptr;                   // borrowed from m_patternCache
+    std::map<int32_t, std::shared_ptr<const PatternList>> m_patternCache;  // never holds an empty list
     std::vector<std::wstring> m_exceptions;           // lower case, in file order
     int32_t m_languageId = 0;
     // Scratch storage of Hyphenate, kept between calls.

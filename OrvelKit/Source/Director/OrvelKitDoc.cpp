@@ -62,7 +62,9 @@ std::shared_ptr<const plat::Image> OrvelKitDoc::getCoverWithSize(bool render, pl
     int64_t width = 0, height = 0;
     CMKDocEngineBuilder::PixelBuffer pixels = docEngine_->getPageImageBytesToWidthToHeight(pageData, &width, &height);
     if (!pixels || width <= 0 || height <= 0) return nullptr;
-    return CMKDocEngineBuilder::createImageByARGBDataWithContextWidthHeight(pixels.get(), width, height);
+    // The picture takes the engine's buffer over instead of copying it: a
+    // cover is millions of pixels.
+    return CMKDocEngineBuilder::createImageByARGBDataWidthHeight(std::move(pixels), width, height);
 }
 
 std::shared_ptr<OrvelKitDocInfo> OrvelKitDoc::getDocInfo() {
