@@ -55,8 +55,9 @@ std::string& DispatchFuzzFolder() {
 struct DispatchFuzzWorld {
     DispatchFuzzWorld() {
         plat::MainLoop::main().reset(plat::MainLoop::main().clock());
-        char folder[] = "/tmp/lectra-dispatch-fuzz-XXXXXX";
-        if (!mkdtemp(folder)) abort();
+        const char* temp = getenv("TMPDIR");
+        std::string folder = std::string(temp && *temp ? temp : "/tmp") + "/lectra-dispatch-fuzz-XXXXXX";
+        if (!mkdtemp(folder.data())) abort();
         DispatchFuzzFolder() = folder;
         std::atexit([] { plat::fs::removeTree(DispatchFuzzFolder()); });
         auto box = plat::Sandbox::open(std::string(folder) + "/home");

@@ -37,8 +37,9 @@ struct MessageFuzzWorld {
     MessageFuzzWorld() {
         plat::MainLoop::main().reset(plat::MainLoop::main().clock());
         // The bridge's handlers open the library in a private sandbox.
-        char folder[] = "/tmp/lectra-webviewer-fuzz-XXXXXX";
-        if (!mkdtemp(folder)) abort();
+        const char* temp = getenv("TMPDIR");
+        std::string folder = std::string(temp && *temp ? temp : "/tmp") + "/lectra-webviewer-fuzz-XXXXXX";
+        if (!mkdtemp(folder.data())) abort();
         MessageFuzzFolder() = folder;
         std::atexit([] { plat::fs::removeTree(MessageFuzzFolder()); });
         auto box = plat::Sandbox::open(std::string(folder) + "/home");

@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -750,8 +751,9 @@ TEST_F(BinaryBook, APartTheSchemaRefusesIsReportedNotWritten)
     EXPECT_EQ("", druxgen::WriteBytes(book, out));
 
     // Written to a file, the refused book leaves no file behind.
-    char folder[] = "/tmp/lectra-refused-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(folder));
+    const char* temp = getenv("TMPDIR");
+    std::string folder = std::string(temp && *temp ? temp : "/tmp") + "/lectra-refused-XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(folder.data()));
     const std::string file = std::string(folder) + "/book.drux";
     book.BinaryXML = true;
     EXPECT_NE("", druxgen::WriteFile(book, std::wstring(file.begin(), file.end())));
@@ -760,7 +762,7 @@ TEST_F(BinaryBook, APartTheSchemaRefusesIsReportedNotWritten)
     EXPECT_EQ("", druxgen::WriteFile(book, std::wstring(file.begin(), file.end())));
     EXPECT_EQ(0, access(file.c_str(), F_OK));
     std::remove(file.c_str());
-    rmdir(folder);
+    rmdir(folder.c_str());
 }
 
 }  // namespace
