@@ -9,50 +9,60 @@ here=$(cd "$(dirname "$0")" && pwd)
 compiler=${1:-c++}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-repo=$work/repo build=$work/repo/build/fuzz
-export LECTRA_FUZZ_RECORDS=$work/records LECTRA_FUZZ_BUILD_DIR=$build LECTRA_FUZZ_ARTIFACTS=$work/artifacts
+repo=$work/repo fuzz_repo=$work/repo
+export LECTRA_FUZZ_RECORDS=$work/records LECTRA_FUZZ_ARTIFACTS=$work/artifacts
 export LECTRA_FUZZ_BUDGET=10 LECTRA_JOBS=2
 unset LECTRA_FUZZ_SECONDS LECTRA_FUZZ_AGAIN LECTRA_FUZZ_SEED
 # Each run here keeps its own phase times: run from the test command, the
 # runs would otherwise add their phases, failed on purpose, to its table.
 unset LECTRA_PHASE_LOG LECTRA_PHASE_SERIAL lectra_phase_tick
 
-mkdir -p "$repo/scripts" "$repo/fuzz/corpus/good" "$repo/fuzz/corpus/bad" "$build/fuzz"
+mkdir -p "$repo/scripts" "$repo/fuzz/corpus/good" "$repo/fuzz/corpus/bad"
 cp "$here/fuzz.sh" "$here/fuzz-records.sh" "$here/phases.sh" "$here/clang.sh" "$repo/scripts/"
 : > "$repo/fuzz/weights.txt"
 echo seed > "$repo/fuzz/corpus/good/one"
 echo seed > "$repo/fuzz/corpus/bad/one"
 printf '/build/\n' > "$repo/.gitignore"
-cat > "$build/CMakeCache.txt" <<EOF
+# A build folder of checkout $1: its cache names the checkout's folders
+# as CMake's does.
+make_build() {
+  local build=$1/build/fuzz
+  mkdir -p "$build/fuzz"
+  cat > "$build/CMakeCache.txt" <<EOF
 CMAKE_GENERATOR:INTERNAL=Ninja
 CMAKE_PROJECT_NAME:STATIC=stand_in
 CMAKE_MAKE_PROGRAM:FILEPATH=$(command -v ninja)
 CMAKE_CXX_COMPILER:FILEPATH=$compiler
 CMAKE_CXX_FLAGS:STRING=-O1
 LECTRA_FUZZ:BOOL=ON
+LECTRA_RESOURCE_BUNDLE_DIR:INTERNAL=$build/Resources.bundle
+LECTRA_TOOL_SCRIPT:FILEPATH=$1/tools/make.py
 EOF
-printf 'build fuzz_good: phony\nbuild fuzz_bad: phony\n' > "$build/build.ninja"
-printf 'fuzz_good fuzz_bad' > "$build/fuzz/fuzz_targets.txt"
-for name in good bad; do
-  status=0
-  [ "$name" = good ] || status=1
-  printf '#!/bin/sh\necho run >> %s\necho "Done 7 runs in 1 second(s)"\nexit %s\n' "$work/ran-$name" "$status" \
-      > "$build/fuzz/fuzz_$name"
-  chmod +x "$build/fuzz/fuzz_$name"
-done
+  printf 'build fuzz_good: phony\nbuild fuzz_bad: phony\n' > "$build/build.ninja"
+  printf 'fuzz_good fuzz_bad' > "$build/fuzz/fuzz_targets.txt"
+  local name status
+  for name in good bad; do
+    status=0
+    [ "$name" = good ] || status=1
+    printf '#!/bin/sh\necho run >> %s\necho "Done 7 runs in 1 second(s)"\nexit %s\n' "$work/ran-$name" "$status" \
+        > "$build/fuzz/fuzz_$name"
+    chmod +x "$build/fuzz/fuzz_$name"
+  done
+}
+make_build "$repo"
 git -C "$repo" init -q
 git -C "$repo" -c user.name=t -c user.email=t@t add -A
 git -C "$repo" -c user.name=t -c user.email=t@t commit -q -m first
 
 failures=0
-# Runs the fuzz command ($@: extra environment), expecting it to fail
+# Runs the fuzz command of checkout $fuzz_repo ($@: extra environment), expecting it to fail
 # (fuzz_bad always does), and checks which targets ran: $1 and $2 are
 # whether fuzz_good and fuzz_bad are to run (1 or 0).
 check_run() {
   local what=$1 good=$2 bad=$3
   shift 3
   rm -f "$work/ran-good" "$work/ran-bad"
-  if env "$@" bash "$repo/scripts/fuzz.sh" > "$work/log" 2>&1; then
+  if env LECTRA_FUZZ_BUILD_DIR="$fuzz_repo/build/fuzz" "$@" bash "$fuzz_repo/scripts/fuzz.sh" > "$work/log" 2>&1; then
     echo "$what: the fuzz command passed with a failing target"
     failures=$(( failures + 1 ))
   fi
@@ -79,7 +89,12 @@ check_run "a change not committed" 1 1
 git -C "$repo" -c user.name=t -c user.email=t@t commit -q -am second
 check_run "a new commit" 1 1
 check_run "that commit again" 0 1
-sed -i 's/^CMAKE_CXX_FLAGS:STRING=-O1$/CMAKE_CXX_FLAGS:STRING=-O2/' "$build/CMakeCache.txt"
+git clone -q "$repo" "$work/another-clone"
+make_build "$work/another-clone"
+fuzz_repo=$work/another-clone
+check_run "the same commit in another clone" 0 1
+fuzz_repo=$repo
+sed -i 's/^CMAKE_CXX_FLAGS:STRING=-O1$/CMAKE_CXX_FLAGS:STRING=-O2/' "$repo/build/fuzz/CMakeCache.txt"
 check_run "another build configuration" 1 1
 touch "$repo/untracked"
 check_run "an untracked file" 1 1

@@ -32,8 +32,11 @@ fuzz_records_key() {
   {
     echo "tree $tree"
     "$compiler" --version
+    # The options the build was configured with, the checkout's path
+    # taken out (another clone of the tree builds the same targets); the
+    # entries CMake keeps for itself name the clone's folders.
     grep -E '^(CMAKE_(C|CXX)_(COMPILER|FLAGS[A-Z_]*)|CMAKE_BUILD_TYPE|CMAKE_(EXE|SHARED)_LINKER_FLAGS[A-Z_]*|LECTRA_[A-Z0-9_]+):[A-Z]+=' \
-        "$build/CMakeCache.txt"
+        "$build/CMakeCache.txt" | grep -v '^[^:]*:INTERNAL=' | sed "s|$PWD|@|g"
     dpkg-query -W -f '${Package} ${Version}\n' 2>/dev/null
     env | grep -E '^[A-Z]+SAN_OPTIONS=' | sort
     echo "seed $seed"
