@@ -188,6 +188,32 @@ TEST(Lexer, WordsSeparatorsAndWhiteSpace)
     ExpectTokens({{std::string(130, 'x'), {"kw:xxx", "kw:xx"}}});
 }
 
+// A keyword keeps at most three characters and equals exactly those: a
+// longer or shorter text, or another kind of token, is not it.
+TEST(Lexer, KeywordsEqualTheirKeptCharactersOnly)
+{
+    struct Case {
+        const char* word;
+        const char* text;
+        bool equal;
+    } cases[] = {
+        {"ID", "ID", true},     {"ID", "I", false},    {"ID", "IDx", false}, {"ID", "", false},
+        {"abcdef", "abc", true}, {"abcdef", "abcd", false}, {"abcdef", "ab", false},
+        {"scn", "scn", true},   {"scn", "sc", false},  {"q", "q", true},     {"q", "Q", false},
+    };
+    for (const Case& c : cases) {
+        CDPKObjectHandle keyword;
+        keyword.MakeKeyword(c.word);
+        EXPECT_EQ(keyword.KeywordEquals(c.text), c.equal) << c.word << " / " << c.text;
+    }
+    CDPKObjectHandle empty;
+    empty.MakeKeyword("");
+    EXPECT_TRUE(empty.KeywordEquals(""));
+    EXPECT_FALSE(empty.KeywordEquals("q"));
+    EXPECT_FALSE(empty.KeywordEquals(nullptr));
+    EXPECT_FALSE(CDPKObjectHandle::Name("ID").KeywordEquals("ID")) << "a name is no keyword";
+}
+
 TEST(Lexer, EndOfDataRepeatsAndSkipToNextLine)
 {
     CPDFLexer* lexer = pdftest::MakeLexer("a\r\nb\rc\nd");

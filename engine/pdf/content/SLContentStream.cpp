@@ -26,6 +26,15 @@
 
 namespace {
 
+// An operator name of at most three characters, zero-padded to four bytes,
+// as one number: the numbers order as the names do byte by byte, so the
+// tables sorted by name are searched by number.
+uint32_t OperatorNameKey(const char* name)
+{
+    return uint32_t(uint8_t(name[0])) << 24 | uint32_t(uint8_t(name[1])) << 16 |
+           uint32_t(uint8_t(name[2])) << 8 | uint32_t(uint8_t(name[3]));
+}
+
 bool OperandFits(const CDPKObjectHandle& operand, int32_t code)
 {
     const int32_t kind = operand.GetValueKind();
@@ -517,13 +526,13 @@ void CSLContentStream::Dispatch(const CDPKObjectHandle& keyword, const CDPKObjec
 {
     if (keyword.GetKind() != kOLKindKeyword)
         return;
-    const char* name = keyword.GetKeyword();
+    const uint32_t name = OperatorNameKey(keyword.GetKeyword());
     size_t size = 0;
     const OperatorEntry* table = TableOf(mode, &size);
     const OperatorEntry* end = table + size;
     const OperatorEntry* entry = std::lower_bound(
-        table, end, name, [](const OperatorEntry& e, const char* n) { return std::strcmp(e.name, n) < 0; });
-    if (entry == end || std::strcmp(entry->name, name) != 0)
+        table, end, name, [](const OperatorEntry& e, uint32_t n) { return OperatorNameKey(e.name) < n; });
+    if (entry == end || OperatorNameKey(entry->name) != name)
         return;
     // Operators take their operands from the top of the stack: one of a
     // fixed count given more uses the last ones (stray numbers before a

@@ -243,7 +243,16 @@ void CDPKObjectHandle::MakeKeyword(const char* text)
 
 bool CDPKObjectHandle::KeywordEquals(const char* text) const
 {
-    return m_kind == kOLKindKeyword && text && std::strcmp(m_payload.keyword, text) == 0;
+    if (m_kind != kOLKindKeyword || !text)
+        return false;
+    // The inline keyword is at most three characters, zero-padded to four.
+    for (int i = 0; i < 4; ++i) {
+        if (m_payload.keyword[i] != text[i])
+            return false;
+        if (text[i] == 0)
+            return true;
+    }
+    return false;
 }
 
 COLDict* DPKDictOf(const CDPKObjectHandle& handle)

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -43,12 +44,6 @@ bool IsLexDelimiter(int32_t c)
 int32_t HexValue(int32_t c)
 {
     return c >= 0 && std::isxdigit(c) ? HexDigitValue(static_cast<wchar_t>(c)) : -1;
-}
-
-bool WordIs(const std::string& word, const char* text)
-{
-    const size_t length = std::strlen(text);
-    return word.size() == length && std::memcmp(word.data(), text, length) == 0;
 }
 
 CDPKObjectHandle MakeString(const std::string& bytes, bool hex)
@@ -475,29 +470,59 @@ CDPKObjectHandle CPDFLexer::ReadName()
 
 CDPKObjectHandle CPDFLexer::ReadWord(int32_t first)
 {
-    m_text.assign(1, static_cast<char>(first));
+    // Content streams are mostly operators: the word is gathered on the
+    // stack and told apart from the few reserved words by its length first.
+    char word[kMaxWordLength + 1];
+    int32_t length = 0;
+    word[length++] = static_cast<char>(first);
     for (;;) {
         const int32_t c = PeekChar();
         if (c == -1 || IsLexDelimiter(c))
             break;
         SkipChar();
-        if (static_cast<int32_t>(m_text.size()) >= kMaxWordLength)
+        if (length >= kMaxWordLength)
             break;
-        m_text += static_cast<char>(c);
+        word[length++] = static_cast<char>(c);
     }
-    if (WordIs(m_text, "true"))
-        return CDPKObjectHandle::Boolean(true);
-    if (WordIs(m_text, "false"))
-        return CDPKObjectHandle::Boolean(false);
-    if (WordIs(m_text, "null"))
-        return CDPKObjectHandle::Null();
-    static const char* const kSeparatorWords[] = {"stream", "endstream", "trailer", "startxref",
-                                                  "xref", "obj", "endobj"};
-    for (int32_t i = 0; i < 7; ++i) {
-        if (WordIs(m_text, kSeparatorWords[i]))
-            return CDPKObjectHandle::Separator(kOLSepStream + i);
+    word[length] = 0;
+    const std::string_view text(word, static_cast<size_t>(length));
+    switch (length) {
+    case 3:
+        if (text == "obj")
+            return CDPKObjectHandle::Separator(kOLSepObj);
+        break;
+    case 4:
+        if (text == "true")
+            return CDPKObjectHandle::Boolean(true);
+        if (text == "null")
+            return CDPKObjectHandle::Null();
+        if (text == "xref")
+            return CDPKObjectHandle::Separator(kOLSepXRef);
+        break;
+    case 5:
+        if (text == "false")
+            return CDPKObjectHandle::Boolean(false);
+        break;
+    case 6:
+        if (text == "stream")
+            return CDPKObjectHandle::Separator(kOLSepStream);
+        if (text == "endobj")
+            return CDPKObjectHandle::Separator(kOLSepEndObj);
+        break;
+    case 7:
+        if (text == "trailer")
+            return CDPKObjectHandle::Separator(kOLSepTrailer);
+        break;
+    case 9:
+        if (text == "endstream")
+            return CDPKObjectHandle::Separator(kOLSepEndStream);
+        if (text == "startxref")
+            return CDPKObjectHandle::Separator(kOLSepStartXRef);
+        break;
+    default:
+        break;
     }
     CDPKObjectHandle keyword;
-    keyword.MakeKeyword(m_text.c_str());
+    keyword.MakeKeyword(word);
     return keyword;
 }

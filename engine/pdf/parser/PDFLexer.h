@@ -17,7 +17,7 @@
 
 class COLNameTable;
 
-class CPDFLexer : public ICommonStream {
+class CPDFLexer final : public ICommonStream {
 public:
     // Single-stream mode: takes a reference on the stream and resets it.
     // The name table (a reference is taken) interns the names read; without
