@@ -1,6 +1,12 @@
 # Run by lectra_add_test_groups (LectraTestGroups.cmake) after a GoogleTest
 # executable is linked: lists its tests and writes the CTest file that
-# registers one test a suite (and one for the suite's thread tests).
+# registers its groups.
+#
+# A group is the suites of one test file that follow each other in the
+# executable's order (GoogleTest's JSON listing gives each test's file),
+# named after its suite ("Suite") or suites ("SuiteA+SuiteB+SuiteC"); the
+# thread tests of those suites form a second group, the same name with
+# ":threads", labelled "threads".
 #
 # Variables: EXECUTABLE, OUTPUT, WORKING_DIRECTORY, THREADS (glob patterns
 # of thread tests, "|" between them), THREADS_ONLY (true: only the thread
@@ -9,15 +15,36 @@
 string(REPLACE "|" ";" threads "${THREADS}")
 string(REPLACE "|" ";" run_with "${RUN_WITH}")
 
+set(json_file "${OUTPUT}.listing.json")
+file(REMOVE "${json_file}")
 execute_process(
-  COMMAND ${run_with} ${EXECUTABLE} --gtest_list_tests
+  COMMAND ${run_with} ${EXECUTABLE} --gtest_list_tests "--gtest_output=json:${json_file}"
   WORKING_DIRECTORY ${WORKING_DIRECTORY}
   OUTPUT_VARIABLE listing
   ERROR_VARIABLE errors
   RESULT_VARIABLE status
   TIMEOUT 60)
-if(NOT status EQUAL 0)
+if(NOT status EQUAL 0 OR NOT EXISTS "${json_file}")
   message(FATAL_ERROR "Listing the tests of ${EXECUTABLE} failed (${status}):\n${listing}\n${errors}")
+endif()
+
+# The file of each suite: that of its first test. Each suite's object is
+# taken out whole first, since every string(JSON) call parses its text anew.
+file(READ "${json_file}" json)
+file(REMOVE "${json_file}")
+string(JSON suite_count LENGTH "${json}" testsuites)
+if(suite_count GREATER 0)
+  math(EXPR last "${suite_count} - 1")
+  foreach(index RANGE ${last})
+    string(JSON suite_json GET "${json}" testsuites ${index})
+    string(JSON suite GET "${suite_json}" name)
+    string(JSON file ERROR_VARIABLE no_file GET "${suite_json}" testsuite 0 file)
+    if(no_file)
+      set(file "")
+    endif()
+    string(MAKE_C_IDENTIFIER "${suite}" key)
+    set(file_${key} "${file}")
+  endforeach()
 endif()
 
 # Glob patterns as regular expressions over a test's full name.
@@ -83,16 +110,54 @@ function(lectra_group_text name tests label)
   set(text "${text}${line})\n" PARENT_SCOPE)
 endfunction()
 
+# Writes the groups of the suites gathered in `run` (one file's, in order).
+macro(lectra_flush_run)
+  set(run_plain_names "")
+  set(run_plain_tests "")
+  set(run_threaded_names "")
+  set(run_threaded_tests "")
+  foreach(member IN LISTS run)
+    string(MAKE_C_IDENTIFIER "${member}" key)
+    if(plain_${key})
+      list(APPEND run_plain_names "${member}")
+      list(APPEND run_plain_tests ${plain_${key}})
+    endif()
+    if(threaded_${key})
+      list(APPEND run_threaded_names "${member}")
+      list(APPEND run_threaded_tests ${threaded_${key}})
+    endif()
+  endforeach()
+  if(run_plain_names AND NOT THREADS_ONLY)
+    list(JOIN run_plain_names "+" group_name)
+    lectra_group_text("${group_name}" "${run_plain_tests}" "")
+  endif()
+  if(run_threaded_names)
+    list(JOIN run_threaded_names "+" group_name)
+    lectra_group_text("${group_name}:threads" "${run_threaded_tests}" threads)
+  endif()
+  set(run "")
+endmacro()
+
+# One process a group rather than a test or a suite: a sanitizer build
+# spends a tenth of a second or more starting and ending each process
+# (loading and relocating a binary of a hundred megabytes and the libraries
+# it needs, registering every test, the leak check's scan at exit), more
+# than most suites take to run. The suites of one file are what their
+# developer runs together, and a failing group shows GoogleTest's own report
+# naming the suite and test that failed.
 list(REMOVE_DUPLICATES suites)
+set(run "")
+set(run_file "")
 foreach(suite IN LISTS suites)
   string(MAKE_C_IDENTIFIER "${suite}" key)
-  if(plain_${key} AND NOT THREADS_ONLY)
-    lectra_group_text("${suite}" "${plain_${key}}" "")
+  set(file "${file_${key}}")
+  if(run AND (file STREQUAL "" OR NOT file STREQUAL run_file))
+    lectra_flush_run()
   endif()
-  if(threaded_${key})
-    lectra_group_text("${suite}:threads" "${threaded_${key}}" threads)
-  endif()
+  list(APPEND run "${suite}")
+  set(run_file "${file}")
 endforeach()
+lectra_flush_run()
 
 file(WRITE "${OUTPUT}.new" "${text}")
 file(RENAME "${OUTPUT}.new" "${OUTPUT}")

@@ -3,19 +3,22 @@
 #   lectra_add_test_groups(<target> THREADS <pattern>... [THREADS_ONLY]
 #                          RUN_WITH <command>...)
 #
-# After <target> is linked, its tests are listed (--gtest_list_tests) and
-# every suite becomes one CTest test that runs the suite's tests in one
-# process, through the RUN_WITH command (such as env with the suites'
-# variables). A test whose full name ("Suite.Test", "Instance/Suite.Test/2")
-# matches one of the THREADS glob patterns goes instead into the suite's
-# second group, "<Suite>:threads", labelled "threads"; THREADS_ONLY
-# registers only those groups (the ThreadSanitizer build).
+# After <target> is linked, its tests are listed (--gtest_list_tests, with
+# the JSON listing for each test's file) and the suites of one test file
+# that follow each other become one CTest test, named after its suites
+# ("Suite", or "SuiteA+SuiteB"), that runs their tests in one process,
+# through the RUN_WITH command (such as env with the suites' variables). A
+# test whose full name ("Suite.Test", "Instance/Suite.Test/2") matches one
+# of the THREADS glob patterns goes instead into the group's second test,
+# "<name>:threads", labelled "threads"; THREADS_ONLY registers only those
+# (the ThreadSanitizer build).
 #
-# One process a suite rather than a test: a sanitizer build spends a third
-# of a second starting each process (mapping the shadow memory and a binary
-# of a hundred megabytes, the leak check at exit), which over two thousand
-# tests was most of the test phase. A failing group shows GoogleTest's own
-# report of the tests that failed.
+# One process a file's suites rather than a test: a sanitizer build spends
+# a tenth of a second or more starting and ending each process (loading and
+# relocating a binary of a hundred megabytes and its libraries, registering
+# every test, the leak check at exit), which over two thousand tests was
+# most of the test phase, and over a thousand suites still a sixth of it. A
+# failing group shows GoogleTest's own report of the tests that failed.
 set(LECTRA_TEST_GROUPS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/LectraListTestGroups.cmake)
 
 function(lectra_add_test_groups target)
