@@ -4,9 +4,10 @@
 #
 # A group is the suites of one test file that follow each other in the
 # executable's order (GoogleTest's JSON listing gives each test's file),
-# named after its suite ("Suite") or suites ("SuiteA+SuiteB+SuiteC"); the
-# thread tests of those suites form a second group, the same name with
-# ":threads", labelled "threads".
+# named after its suite ("Suite") or suites ("SuiteA+SuiteB+SuiteC", at
+# most 80 characters: more suites start another group); the thread tests of
+# those suites form a second group, the same name with ":threads",
+# labelled "threads".
 #
 # Variables: EXECUTABLE, OUTPUT, WORKING_DIRECTORY, THREADS (glob patterns
 # of thread tests, "|" between them), THREADS_ONLY (true: only the thread
@@ -144,14 +145,20 @@ endmacro()
 # it needs, registering every test, the leak check's scan at exit), more
 # than most suites take to run. The suites of one file are what their
 # developer runs together, and a failing group shows GoogleTest's own report
-# naming the suite and test that failed.
+# naming the suite and test that failed. A group's name stays within
+# name_limit characters, since CTest pads every line of its report to the
+# longest name: a file of many suites makes several groups.
+set(name_limit 80)
 list(REMOVE_DUPLICATES suites)
 set(run "")
 set(run_file "")
 foreach(suite IN LISTS suites)
   string(MAKE_C_IDENTIFIER "${suite}" key)
   set(file "${file_${key}}")
-  if(run AND (file STREQUAL "" OR NOT file STREQUAL run_file))
+  set(longer ${run} "${suite}")
+  list(JOIN longer "+" longer)
+  string(LENGTH "${longer}" longer)
+  if(run AND (file STREQUAL "" OR NOT file STREQUAL run_file OR longer GREATER name_limit))
     lectra_flush_run()
   endif()
   list(APPEND run "${suite}")
