@@ -138,8 +138,11 @@ bool CHyphenator::LoadPatterns(const std::wstring& path, PatternList* list) {
         list->push_back(HyphenPattern::Parse(line));
     }
     // Of two patterns with the same letters, the one earlier in the file
-    // is found first and is the one applied.
-    std::stable_sort(list->begin(), list->end(), HyphenPattern::Less);
+    // is found first and is the one applied. The bundle's files are written
+    // in this order, which a look over the list confirms in a fraction of
+    // the sort's time.
+    if (!std::is_sorted(list->begin(), list->end(), HyphenPattern::Less))
+        std::stable_sort(list->begin(), list->end(), HyphenPattern::Less);
     return !list->empty();
 }
 

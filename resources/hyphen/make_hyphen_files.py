@@ -5,7 +5,10 @@
         A pattern file in Liang's notation, UTF-8: TeX's hyph-*.pat.txt as it
         is, or a .dic file of the hyphenation library, whose first line names
         its character set (it must be UTF-8) and whose keyword lines
-        (LEFTHYPHENMIN 2, ...) are dropped.
+        (LEFTHYPHENMIN 2, ...) are dropped. The patterns are written in the
+        order the library sorts them in, by their letters (the digits left
+        out) code point by code point, a prefix first, patterns of the same
+        letters in their source order, so that reading them needs no sort.
     make_hyphen_files.py exceptions SOURCE OUTPUT
         The project's exception list: comment lines start with ";", every
         other line is a lower-case word with a hyphen-minus at each split,
@@ -50,7 +53,7 @@ def patterns(source, output):
             fail("%s: %r is not a pattern" % (source, line))
     if not lines:
         fail("%s holds no pattern" % source)
-    write(output, lines)
+    write(output, sorted(lines, key=lambda line: re.sub(r"[0-9]", "", line)))
 
 
 def exceptions(source, output):

@@ -100,6 +100,17 @@ TEST_F(HyphenatorFiles, PatternsAndPostRules) {
     }
 }
 
+// The bundle's files are written in the patterns' order, but any order is
+// read: the list is sorted by letters, and of two patterns of the same
+// letters the earlier in the file is the one applied (c1d, not c2d).
+TEST_F(HyphenatorFiles, PatternsOutOfOrderAreSortedKeepingTheFilesOrderOfEqualLetters) {
+    ASSERT_TRUE(m_files.Write(L"Resource/Hyphen/de.pattern", L"x1y\nc1d\nc2d\n.ab1c\n"));
+    CHyphenator hyphenator;
+    ASSERT_EQ(hyphenator.SetLanguage(kHyphenationGerman), 1);
+    EXPECT_EQ(Marked(hyphenator, L"abcde"), L"ab-c-de");
+    EXPECT_EQ(Marked(hyphenator, L"wxyz"), L"wx-yz") << "the last pattern of the file";
+}
+
 TEST_F(HyphenatorFiles, LanguageSelection) {
     CHyphenator hyphenator;
     EXPECT_EQ(hyphenator.GetLanguageId(), kHyphenationNone);
