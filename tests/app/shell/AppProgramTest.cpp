@@ -784,7 +784,9 @@ TEST(AppProgramTest, TransferEndsWhenWrongAccessCodesStopItsService) {
 TEST(AppProgramTest, OrderlyRunsLeaveTheirTemporaryFolderEmpty) {
     AppHome h;
     const std::string app = LECTRA_APP_COMMAND, read = LECTRA_READ_COMMAND;
-    const std::string book = "'" + std::string(LECTRA_READ_SAMPLES) + "/sample-book.txt'";
+    std::string book(1, '\'');
+    book += LECTRA_READ_SAMPLES;
+    book += "/sample-book.txt'";
     const std::pair<const char*, std::string> runs[] = {
         {"lectra --list", app + " --home " + h.home() + " --list"},
         {"lectra transfer", app + " transfer --home " + h.home() + " --bind 127.0.0.1 --port 0 --for 1"},
