@@ -61,7 +61,9 @@ CTEST_TIMEOUT=${LECTRA_CTEST_TIMEOUT:-900}
 COST_CACHE=${XDG_CACHE_HOME:-$HOME/.cache}/lectra
 # Runs ctest in build folder $1 with the test times of its last run, or else
 # the kept ones, or else the checkout's file $2 (the rest: ctest's
-# arguments), and keeps the new ones.
+# arguments), and keeps the new ones. The kept times get the checkout's for
+# the groups they do not name (groups new or renamed since this machine's
+# last run), which CTest would otherwise start last.
 ctest_with_costs() {
   local dir=$1 seed=$2 kept
   shift 2
@@ -69,7 +71,16 @@ ctest_with_costs() {
   mkdir -p "$dir/Testing/Temporary"
   if [ ! -s "$dir/Testing/Temporary/CTestCostData.txt" ]; then
     if [ -s "$kept" ]; then
-      cp "$kept" "$dir/Testing/Temporary/CTestCostData.txt"
+      # CTest's file: a line a test (name, runs, seconds), then "---" and
+      # the tests that failed.
+      {
+        sed '/^---$/,$d' "$kept"
+        if [ -s "$seed" ]; then
+          awk 'NR == FNR { if ($0 == "---") failed = 1; else if (!failed) known[$1] = 1; next }
+               !($1 in known)' "$kept" "$seed"
+        fi
+        sed -n '/^---$/,$p' "$kept"
+      } > "$dir/Testing/Temporary/CTestCostData.txt"
     elif [ -s "$seed" ]; then
       cp "$seed" "$dir/Testing/Temporary/CTestCostData.txt"
     fi
