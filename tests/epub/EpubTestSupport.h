@@ -19,6 +19,7 @@
 #include "foundation/EosFile.h"
 #include "foundation/EosStream.h"
 #include "package/xml/XMLText.h"
+#include "support/WholeFile.h"
 
 namespace epubtest {
 
@@ -50,7 +51,7 @@ inline std::string Utf8(const CUnicodeString& text)
 inline std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return testsupport::ReadWholeStream<std::string>(in);
 }
 
 // The fixture as a wide path.

@@ -18,6 +18,7 @@
 #include "render/FontManager.h"
 #include "support/EpubLayoutHarness.h"
 #include "EpubTestSupport.h"
+#include "support/WholeFile.h"
 
 namespace {
 
@@ -322,7 +323,7 @@ TEST_F(FontEngineTest, CharBoxesAreOutlineBoxesInEmsWithADefaultForMissingGlyphs
 TEST_F(FontEngineTest, BookFontRecordsOpenFromTheirBytes)
 {
     std::ifstream in(kSansBytesPath, std::ios::binary);
-    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+    const std::vector<char> bytes = testsupport::ReadWholeStream<std::vector<char>>(in);
     ASSERT_FALSE(bytes.empty());
     auto record = [](int64_t id, const wchar_t* family, const std::vector<char>& data) {
         return FontEngineTestRecord(id, family, reinterpret_cast<const uint8_t*>(data.data()), data.size());

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "support/WholeFile.h"
 
 namespace filtertest {
 
@@ -31,7 +32,7 @@ inline Bytes LoadFixture(const std::string& name)
         ADD_FAILURE() << "missing fixture " << path;
         return {};
     }
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return testsupport::ReadWholeStream<Bytes>(in);
 }
 
 // Hands an encoder's output to the fixture script when it asks for it

@@ -28,6 +28,7 @@
 #include "support/TestTempDirectory.h"
 
 #include "HoldingChild.h"
+#include "support/WholeFile.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ void WriteFileBytes(const std::wstring& path, const std::vector<uint8_t>& bytes)
 std::vector<uint8_t> ReadFileBytes(const std::wstring& path)
 {
     std::ifstream in(NarrowPath(path), std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    return testsupport::ReadWholeStream<std::vector<uint8_t>>(in);
 }
 
 // Descriptors of this process open on the file.

@@ -20,6 +20,7 @@
 
 #include "DruxGen.h"
 #include "drux/core/kit/DruxKit.h"
+#include "support/WholeFile.h"
 
 namespace orveltest {
 
@@ -264,7 +265,7 @@ inline druxgen::Book DRUXMixedBook() {
     font.Path = L"/Doc_1/Res/DejaVuSans.ttf";
     std::ifstream in(std::string(std::begin(kDRUXMixedLatinFontPath), std::end(kDRUXMixedLatinFontPath) - 1),
                      std::ios::binary);
-    font.Data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    font.Data = testsupport::ReadWholeStream<std::decay_t<decltype(font.Data)>>(in);
     book.Parts.push_back(font);
     book.Parts.push_back(druxgen::Part{L"/Doc_1/Res/Picture.png", DRUXMixedPicture(12, 6)});
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DruxGen.h"
+#include "../support/WholeFile.h"
 
 namespace orveltest {
 
@@ -85,7 +86,7 @@ inline druxgen::Book DRUXReflowBook() {
     font.Path = L"/Doc_1/Res/DejaVuSans.ttf";
     std::ifstream in(std::string(std::begin(kDRUXReflowFontPath), std::end(kDRUXReflowFontPath) - 1),
                      std::ios::binary);
-    font.Data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    font.Data = testsupport::ReadWholeStream<std::decay_t<decltype(font.Data)>>(in);
     book.Parts.push_back(font);
 
     const std::string structure =

@@ -23,6 +23,7 @@
 #include "core/Env.h"
 #include "drux/core/kit/XEKEnumerators.h"
 #include "drux/pages/XPLPage.h"
+#include "support/WholeFile.h"
 
 namespace orveltest {
 
@@ -84,7 +85,7 @@ inline druxgen::Book DRUXTextBook(const std::vector<std::vector<DRUXTextUnit>>& 
     druxgen::Part font;
     font.Path = L"/Doc_1/Res/DejaVuSans.ttf";
     std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-    font.Data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    font.Data = testsupport::ReadWholeStream<std::decay_t<decltype(font.Data)>>(in);
     book.Parts.push_back(font);
     return book;
 }

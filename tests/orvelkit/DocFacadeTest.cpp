@@ -31,6 +31,7 @@
 #include "support/StartedSdk.h"
 #include "testkit/Harness.h"
 #include "ui/Draw.h"
+#include "support/WholeFile.h"
 
 namespace {
 
@@ -225,7 +226,7 @@ TEST(DocFacade, TheDrawnCoverIsPageOneInPageDataOfItsOwn) {
 
 std::string DocFacadeRead(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return testsupport::ReadWholeStream<std::string>(in);
 }
 
 // The SDK started as an application starts it, over the build's bundle.

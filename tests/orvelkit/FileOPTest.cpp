@@ -11,6 +11,7 @@
 
 #include "Scene/DocEngine/PDF/COVKFileOP.h"
 #include "core/Files.h"
+#include "support/WholeFile.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ std::wstring FileOPWide(const std::string& utf8Path) {
 
 std::string FileOPRead(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return testsupport::ReadWholeStream<std::string>(in);
 }
 
 TEST(FileOP, ReadsSeeksAndSizesWithoutMovingThePosition) {

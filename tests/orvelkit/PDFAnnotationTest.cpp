@@ -22,6 +22,7 @@
 #include "pdf/annotations/DPKAnnotation.h"
 #include "pdf/document/DLSaveFaults.h"
 #include "testkit/Harness.h"
+#include "support/WholeFile.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ std::string AnnBook(const std::string& annots = "", const std::vector<std::strin
 
 std::string AnnBytes(const plat::Str& path) {
     std::ifstream in(plat::str::toUtf8(path), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return testsupport::ReadWholeStream<std::string>(in);
 }
 
 // What a command printed and how it ended.

@@ -21,6 +21,7 @@
 #include "SampleBook.h"
 #include "core/Files.h"
 #include "ui/Draw.h"
+#include "support/WholeFile.h"
 
 namespace {
 
@@ -41,14 +42,14 @@ ReadRun RunReadTool(const std::string& arguments, const std::string& folder, con
     ReadRun run;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::ifstream o(out, std::ios::binary), e(err, std::ios::binary);
-    run.out.assign(std::istreambuf_iterator<char>(o), std::istreambuf_iterator<char>());
-    run.err.assign(std::istreambuf_iterator<char>(e), std::istreambuf_iterator<char>());
+    run.out = testsupport::ReadWholeStream<std::decay_t<decltype(run.out)>>(o);
+    run.err = testsupport::ReadWholeStream<std::decay_t<decltype(run.err)>>(e);
     return run;
 }
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return testsupport::ReadWholeStream<std::string>(in);
 }
 
 // The four books: the DRUX sample of lectra-render (written through the

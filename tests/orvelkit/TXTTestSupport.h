@@ -22,6 +22,7 @@
 #include "core/Text.h"
 #include "drux/core/kit/DruxKit.h"
 #include "testkit/Harness.h"
+#include "support/WholeFile.h"
 
 namespace txttest {
 
@@ -32,7 +33,7 @@ inline std::string TxtFixture(const std::string& name) { return std::string(LECT
 
 inline std::string TxtReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return testsupport::ReadWholeStream<std::string>(in);
 }
 
 inline plat::test::HarnessOptions TxtOptions(plat::DeviceProfile profile) {

@@ -13,6 +13,7 @@
 #include "foundation/EosFile.h"
 #include "package/xda/XDAContainer.h"
 #include "support/TestTempDirectory.h"
+#include "../support/WholeFile.h"
 
 namespace packagetest {
 
@@ -36,7 +37,7 @@ inline Bytes ToBytes(const std::string& text)
 inline Bytes ReadFileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return testsupport::ReadWholeStream<Bytes>(in);
 }
 
 inline void WriteFileBytes(const std::string& path, const Bytes& bytes)

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "support/WholeFile.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ std::vector<Header> ScanHeaders(const std::string& bytes)
 std::string ReadCorpusFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return testsupport::ReadWholeStream<std::string>(in);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "support/WholeFile.h"
 
 namespace fs = std::filesystem;
 
@@ -42,7 +43,7 @@ std::string SaveTestFile()
 std::string SavedBookBytes(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return testsupport::ReadWholeStream<std::string>(in);
 }
 
 std::vector<std::string> SavedFolderNames(const fs::path& folder)

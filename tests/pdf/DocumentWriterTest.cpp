@@ -33,6 +33,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "support/WholeFile.h"
 
 namespace fs = std::filesystem;
 
@@ -372,7 +373,7 @@ TEST_F(DocumentWriter, FixturesAndTheCorpusSaveAndReopen)
         if (!in && f.corpus)
             continue;
         ASSERT_TRUE(in) << "missing fixture";
-        MemoryBook book{std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
+        MemoryBook book{testsupport::ReadWholeStream<std::string>(in)};
         ASSERT_EQ(book.opened, 1);
         const std::string before = book.file.Bytes();
         int32_t changed = 0;

@@ -20,6 +20,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "support/WholeFile.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ TEST(InternalFileOp, WritesGoToTheFile)
         EXPECT_EQ(file.GetSize(), 6);
     }
     std::ifstream in(path, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "abcdef");
+    EXPECT_EQ(testsupport::ReadWholeStream<std::string>(in), "abcdef");
 }
 
 TEST(InternalFileOp, UnopenableAndOverlongPathsLeaveNoFileAndNoPath)

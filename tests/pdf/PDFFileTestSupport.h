@@ -18,6 +18,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include "support/WholeFile.h"
 
 namespace pdffile {
 
@@ -31,7 +32,7 @@ inline std::string LoadFixture(const std::string& relative)
         ADD_FAILURE() << "missing fixture " << path;
         return {};
     }
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return testsupport::ReadWholeStream<std::string>(in);
 }
 
 // ASCII85 with the "~>" end mark: groups of four bytes as five digits from

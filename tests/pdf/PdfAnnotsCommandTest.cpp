@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include "support/WholeFile.h"
 
 namespace fs = std::filesystem;
 
@@ -33,7 +34,7 @@ int RunAnnots(const std::vector<std::string>& args, const fs::path& folder, std:
 std::string AnnotsFileBytes(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return testsupport::ReadWholeStream<std::string>(in);
 }
 
 TEST(PdfAnnotsCommand, ListsAndResavesTheCorpusFile)

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "support/WholeFile.h"
 
 using namespace pdffile;
 
@@ -123,7 +124,7 @@ TEST(SecurityHandler, CorpusFileOpensWithBothPasswords)
     if (!std::filesystem::exists(path))
         GTEST_SKIP() << "no corpus at " << path;
     std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = testsupport::ReadWholeStream<std::string>(in);
     std::string keys[2];
     const char* passwords[] = {"openpassword", "permissionpassword"};
     for (int i = 0; i < 2; ++i) {

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include "support/WholeFile.h"
 
 namespace texttest {
 
@@ -58,7 +59,7 @@ inline std::wstring Characters(const CPDFTextDistiller& distiller)
 inline std::string ReadFile(const char* path)
 {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return testsupport::ReadWholeStream<std::string>(in);
 }
 
 // A page whose passes run with a font engine of their own.

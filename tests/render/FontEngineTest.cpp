@@ -22,6 +22,7 @@
 #include "render/FontEngine.h"
 #include "render/FontManager.h"
 #include "render/GsubVerticalForms.h"
+#include "support/WholeFile.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ uint32_t FreeTypeIndex(const char* path, int faceIndex, uint32_t ch) {
 
 std::vector<uint8_t> ReadFontFile(const char* path) {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    return testsupport::ReadWholeStream<std::vector<uint8_t>>(in);
 }
 
 uint32_t LE(const uint8_t* at, int bytes) {

@@ -23,6 +23,7 @@
 #include "render/RenderBitmap.h"
 #include "render/RenderLimits.h"
 #include "render/SkTIFFImageDecoder.h"
+#include "support/WholeFile.h"
 
 using namespace rendertest;
 
@@ -481,7 +482,7 @@ std::string DataPath(const std::string& relative) {
 
 Bytes ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return testsupport::ReadWholeStream<Bytes>(in);
 }
 
 // A binary PNM file's samples (P5 grey or P6 colour, maxval 255).

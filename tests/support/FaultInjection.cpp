@@ -13,6 +13,7 @@
 #include "foundation/EosFile.h"
 #include "foundation/EosStream.h"
 #include "foundation/UnicodeString.h"
+#include "WholeFile.h"
 
 namespace faultinject {
 namespace {
@@ -308,7 +309,7 @@ void Watch::TakeBookAtStop()
 std::vector<uint8_t> ReadFileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return testsupport::ReadWholeStream<std::vector<uint8_t>>(in);
 }
 
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes)

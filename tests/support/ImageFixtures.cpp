@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include "WholeFile.h"
 
 namespace rendertest {
 
@@ -140,7 +141,7 @@ Bytes EncodeTiff(const std::string& scratchFile, int width, int height, int samp
     TIFFWriteEncodedStrip(tif, 0, const_cast<uint8_t*>(data.data()), static_cast<tmsize_t>(data.size()));
     TIFFClose(tif);
     std::ifstream in(scratchFile, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return testsupport::ReadWholeStream<Bytes>(in);
 }
 
 namespace {

@@ -31,6 +31,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "support/WholeFile.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ std::wstring ProtectedSample(KitSession& kit, int saveMode, const std::string& n
 Bytes ProtectedBookBytes(const std::wstring& path)
 {
     std::ifstream in(std::string(path.begin(), path.end()), std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return testsupport::ReadWholeStream<Bytes>(in);
 }
 
 // The package's entry as the container gives it: decoded with the key, or

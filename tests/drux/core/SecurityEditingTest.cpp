@@ -22,6 +22,7 @@
 #include <iterator>
 #include <string>
 #include <vector>
+#include "support/WholeFile.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ using Bytes = std::vector<uint8_t>;
 Bytes FileBytesOf(const std::wstring& path)
 {
     std::ifstream in(std::string(path.begin(), path.end()), std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return testsupport::ReadWholeStream<Bytes>(in);
 }
 
 std::string PartText(CXPLDocContext* context, const wchar_t* path)

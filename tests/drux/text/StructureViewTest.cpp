@@ -23,6 +23,7 @@
 #include <mutex>
 #include <string>
 #include <vector>
+#include "support/WholeFile.h"
 
 namespace {
 
@@ -421,7 +422,7 @@ int RunViewCommand(const std::vector<std::string>& args, const std::string& outP
 {
     const int rc = lectrapdf::RunProgram(args, outPath);
     std::ifstream in(outPath, std::ios::binary);
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    out = testsupport::ReadWholeStream<std::decay_t<decltype(out)>>(in);
     return rc;
 }
 

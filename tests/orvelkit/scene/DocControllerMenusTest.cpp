@@ -21,6 +21,7 @@
 #include "pdf/document/DLSaveFaults.h"
 #include "testkit/TouchDriver.h"
 #include "ui/Controls.h"
+#include "support/WholeFile.h"
 
 namespace {
 
@@ -696,7 +697,7 @@ TEST(DocControllerMenus, AReleaseWhoseBookCannotKeepTheMarksSaysSo) {
         {orvelpdf::PdfTestPage{"[0 0 300 400]", "", orvelpdf::PdfFill(20, 300, 200, 20, "0 0 0")}});
     auto bytes = [](const plat::Str& path) {
         std::ifstream in(plat::str::toUtf8(path), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return testsupport::ReadWholeStream<std::string>(in);
     };
     auto fail = [](DLSaveStep, void*) { return true; };
     struct Row {

@@ -26,6 +26,7 @@
 #include "core/Files.h"
 #include "support/StartedSdk.h"
 #include "testkit/Harness.h"
+#include "support/WholeFile.h"
 
 namespace facadetest {
 
@@ -62,7 +63,7 @@ struct FacadeSession {
 
 inline std::string FacadeReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return testsupport::ReadWholeStream<std::string>(in);
 }
 
 // The four books of the build's samples, written into the session's

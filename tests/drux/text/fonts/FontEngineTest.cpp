@@ -21,6 +21,7 @@
 #include "drux/text/fonts/XPLFontDescription.h"
 #include "render/FontManager.h"
 #include "render/SkiaOutputPath.h"
+#include "support/WholeFile.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ std::wstring FixturePath(const char* name)
 std::vector<uint8_t> ReadFile(const std::wstring& path)
 {
     std::ifstream in(std::string(path.begin(), path.end()), std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    return testsupport::ReadWholeStream<std::vector<uint8_t>>(in);
 }
 
 void Register(const wchar_t* name, const std::wstring& path, const wchar_t* alias = nullptr)
