@@ -23,10 +23,12 @@ constexpr size_t kReceivePerPass = 256 * 1024;
 constexpr size_t kReceiveHold = 64 * 1024;
 // Bytes sent in one pass before other sockets get their turn.
 constexpr size_t kSendPerPass = 1024 * 1024;
-// How long, and how much, a closing socket reads its peer out after its
-// last write, so that the peer sees the reply instead of a reset.
+// How long a closing socket reads its peer out after its last write, so
+// that the peer sees the reply instead of a reset. Only time bounds it: a
+// peer still sending a body when the reply came (a browser posting a file
+// too large) would be reset by a close with its bytes unread, often before
+// it has read the reply.
 constexpr double kDrainSeconds = 5.0;
-constexpr size_t kDrainBytes = 1024 * 1024;
 
 std::string NumericHost(const sockaddr_storage& address) {
     char text[INET6_ADDRSTRLEN] = {};
@@ -385,18 +387,19 @@ void AsyncSocket::beginDrain() {
 
 void AsyncSocket::drain() {
     char buffer[16384];
-    for (;;) {
+    // A pass reads at most what a receive pass takes, so that a fast peer
+    // does not keep the loop here; the rest waits for the next pass.
+    for (size_t taken = 0; taken < kReceivePerPass;) {
         ssize_t n = recv(m_fd, buffer, sizeof buffer, 0);
         if (n > 0) {
-            m_drained += static_cast<size_t>(n);
-            if (m_drained >= kDrainBytes) break;
+            taken += static_cast<size_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-        break;  // the peer's end, or an error
+        closeNow(0);  // the peer's end, or an error
+        return;
     }
-    closeNow(0);
 }
 
 void AsyncSocket::closeNow(int error) {

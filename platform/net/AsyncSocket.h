@@ -85,8 +85,9 @@ public:
     // Closes at once; queued reads and writes are dropped.
     void disconnect();
     // Sends every write queued so far, then closes; reads are dropped and
-    // later writes ignored. The peer's unread bytes are drained for a while
-    // before the close, so that it sees the last reply rather than a reset.
+    // later writes ignored. The peer's bytes are read out and dropped until
+    // it ends, for a few seconds at most, before the close, so that it sees
+    // the last reply rather than a reset.
     void disconnectAfterWriting();
 
     bool isConnected() const { return m_fd >= 0 && !m_closing; }
@@ -152,7 +153,6 @@ private:
     bool m_draining = false;   // our side shut down; reading the peer out
     bool m_peerEnded = false;  // end of stream seen
     bool m_inCallback = false;
-    size_t m_drained = 0;
     int m_error = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <set>
 
 #include "net/AsyncSocket.h"
@@ -228,6 +229,47 @@ TEST(NetAsyncSocket, WritesInOrderEmptyOnesIgnoredAndCloseAfterTheLast) {
     ASSERT_TRUE(h.runUntil([&] { return pair.log->ended == 1; }, Seconds(5)));
     EXPECT_EQ(pair.readPeer(), "onetwolast");
     EXPECT_EQ(pair.log->error, 0);
+}
+
+TEST(NetAsyncSocket, ALingeringCloseReadsOutAPeerStillSendingUntilItEndsOrFiveSecondsPass) {
+    test::Harness h;
+    // A peer that goes on sending a large body after the last reply is read
+    // out whole: a close with its bytes unread would reset it, often before
+    // it has read the reply.
+    SocketPair sending;
+    sending.socket->writeData("reply", Seconds(-1), 1);
+    sending.socket->disconnectAfterWriting();
+    const std::string chunk(64 * 1024, 'x');
+    size_t sent = 0;
+    int failed = 0;  // the errno of a refused send
+    ASSERT_TRUE(h.runUntil(
+        [&] {
+            while (sent < 8 * 1024 * 1024 && !failed) {
+                ssize_t n = send(sending.peer, chunk.data(), chunk.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+                if (n > 0) sent += static_cast<size_t>(n);
+                else if (errno != EAGAIN && errno != EWOULDBLOCK) failed = errno;
+                if (n <= 0) break;
+            }
+            return failed || sent >= 8 * 1024 * 1024;
+        },
+        Seconds(30)));
+    EXPECT_EQ(failed, 0) << "refused after " << sent << " bytes: " << strerror(failed);
+    EXPECT_FALSE(sending.socket->isClosed());
+    EXPECT_EQ(sending.readPeer(), "reply");
+    shutdown(sending.peer, SHUT_WR);
+    ASSERT_TRUE(h.runUntil([&] { return sending.log->ended == 1; }, Seconds(5)));
+    EXPECT_EQ(sending.log->error, 0);
+
+    // A peer that neither sends nor ends is closed after five seconds.
+    SocketPair silent;
+    silent.socket->writeData("reply", Seconds(-1), 1);
+    silent.socket->disconnectAfterWriting();
+    ASSERT_TRUE(h.runUntil([&] { return silent.readPeer() == "reply"; }, Seconds(5)));
+    h.advance(Seconds(4.9));
+    EXPECT_FALSE(silent.socket->isClosed());
+    h.advance(Seconds(0.2));
+    EXPECT_TRUE(silent.socket->isClosed());
+    EXPECT_EQ(silent.log->ended, 1);
 }
 
 TEST(NetAsyncSocket, ReadsToTerminatorAndLengthWithLimits) {
