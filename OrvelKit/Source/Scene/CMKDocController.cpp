@@ -750,8 +750,22 @@ void CMKDocController::switchStrategy() {
     auto docEngine = engine();
     if (!currentDocPageData_ || !docEngine) return;
     stopPlayVideo();
+    // The strategy is changed on main only once no queue thread asks it for
+    // a page.
+    auto view = activeView();
+    if (view) stopPageWork(*view);
     docEngine->switchStrategy(currentDocPageData_);
-    if (auto view = activeView()) view->clearCachePages();
+    if (view) view->clearCachePages();
+}
+
+void CMKDocController::stopPageWork(CMKDocView& view) {
+    // Cancelled first: a waiting preparation may ask main for something,
+    // and main is about to wait (it serves its loop while it waits).
+    plat::OperationQueue* loading = view.getPageLoadingQueue();
+    if (loading) loading->cancelAll();
+    if (drawPartPageQueue_) drawPartPageQueue_->cancelAll();
+    if (loading) loading->waitUntilAllFinished();
+    if (drawPartPageQueue_) drawPartPageQueue_->waitUntilAllFinished();
 }
 
 int64_t CMKDocControllerDelegate::getDocStrategy() {

@@ -377,6 +377,10 @@ private:
     // Runs on main and returns when it has run (at once on main).
     static void onMain(const std::function<void()>& task);
     void queueDrawing(const char* selector, void (CMKDocController::*work)(), plat::QueuePriority priority);
+    // Drops the page preparations of `view` and the drawings still queued,
+    // and waits for those running: they ask the engine's current strategy
+    // for their pages on the queues' threads.
+    void stopPageWork(CMKDocView& view);
     // Withdraws the pending delayed requests of `selector` and asks for it
     // again after `delay`.
     void performLater(const char* selector, double delay, void (CMKDocController::*work)());

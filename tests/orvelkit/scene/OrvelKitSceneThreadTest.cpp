@@ -3,6 +3,8 @@
 // (the outline build, the drawing queue, the page preparations) runs:
 // after them the director holds no scene, every scene is gone, and the
 // process has no more threads and open files than after the first round.
+// A reflowable DRUX book switched between its two layouts right after each
+// drawing, while the neighbouring pages are still being prepared.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../DRUXReflowBook.h"
 #include "OrvelKitSceneSupport.h"
 
 namespace {
@@ -62,6 +65,42 @@ TEST(OrvelKitSceneThreads, AHundredOpensAndClosesOnOneFacadeLeaveNoSceneThreadOr
     EXPECT_LE(FacadeThreadsCount("/proc/self/task"), threads);
     EXPECT_LE(FacadeThreadsCount("/proc/self/fd"), files);
     for (const auto& scene : scenes) EXPECT_TRUE(scene.expired());
+    OrvelKitScene::destroy(facade);
+}
+
+// Each drawing of the shown page queues the preparation of its neighbours,
+// which ask the engine's current strategy for their pages on the loading
+// queue's thread; the switch that follows at once must not change that
+// strategy under them. Every switch lands, and the page still draws.
+TEST(OrvelKitSceneThreads, SwitchingTheLayoutWhileNeighbourPagesAreBeingPrepared) {
+    FacadeSession session(plat::DeviceProfile::phone667());
+    const std::string path = session.documents("reflow.drux");
+    ASSERT_EQ("", druxgen::WriteFile(orveltest::DRUXReflowBook(), orveltest::OrvelWide(path)));
+    auto facade = OrvelKitScene::create();
+    ASSERT_EQ(facade->openWithType(plat::str::fromUtf8(path), CMKDocEngine::kDocTypeDRUX), OrvelKitScene::kOpened);
+    auto app = std::make_shared<scenetest::RecordingApplication>();
+    facade->setDelegate(app);
+    ASSERT_TRUE(FacadeShow(session, *facade, *app));
+    ASSERT_TRUE(facade->canSwitchStrategy());
+    ASSERT_EQ(facade->getDocStrategy(), OrvelKitScene::kStrategyReflow);
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        const int wanted = round % 2 == 0 ? OrvelKitScene::kStrategyFixed : OrvelKitScene::kStrategyReflow;
+        // The drawing that ends with the loop served has queued the
+        // neighbours' preparation; the switch comes while it runs.
+        const int drawn = app->drawings.load();
+        facade->updateView();
+        ASSERT_TRUE(session.harness.runUntil([&] { return app->drawings.load() > drawn; }, plat::Seconds(10)));
+        facade->setDocStrategy(wanted);
+        EXPECT_EQ(facade->getDocStrategy(), wanted);
+    }
+    const int drawn = app->drawings.load();
+    facade->updateView();
+    EXPECT_TRUE(session.harness.runUntil([&] { return app->drawings.load() > drawn; }, plat::Seconds(10)));
+    auto view = facade->getOrvelKitView();
+    facade->close();
+    view->removeFromSuperview();
+    EXPECT_EQ(FacadeDirectorScenes(), 0u);
     OrvelKitScene::destroy(facade);
 }
 
