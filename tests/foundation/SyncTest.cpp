@@ -450,8 +450,8 @@ TEST(SyncFixedAllocator, AllocatesOnlyItsBlockSize)
 
 TEST(SyncFixedAllocator, ExhaustedMemoryThrowsBadAlloc)
 {
-#if defined(LECTRA_ADDRESS_SANITIZER)
-    GTEST_SKIP() << "the address sanitizer aborts on impossible allocations";
+#if defined(LECTRA_ADDRESS_SANITIZER) || defined(LECTRA_THREAD_SANITIZER)
+    GTEST_SKIP() << "the sanitizers' allocators abort on impossible allocations";
 #else
     CEosFixedAllocator huge(SIZE_MAX / 2, L"huge");
     EXPECT_THROW(huge.Allocate(SIZE_MAX / 2), std::bad_alloc);

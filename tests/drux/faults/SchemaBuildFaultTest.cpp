@@ -90,6 +90,9 @@ int FailEveryAllocation(int32_t version, const FaultCase& fault)
 
 TEST(SchemaBuildFaults, EveryAllocationOfEachBuilderFailsCleanly)
 {
+#if defined(LECTRA_THREAD_SANITIZER)
+    GTEST_SKIP() << "ThreadSanitizer's runtime keeps its own operator new, which this program cannot replace";
+#endif
     const FaultCase cases[] = {
         {"document", &CXPLSchemaSet::GetDocumentSchema, XPLSchemaSlot::Document, nullptr},
         {"page", &CXPLSchemaSet::GetPageSchema, XPLSchemaSlot::Page, nullptr},
@@ -113,6 +116,9 @@ TEST(SchemaBuildFaults, EveryAllocationOfEachBuilderFailsCleanly)
 
 TEST(SchemaBuildFaults, TheStructureTreesFailCleanlyAndKeepTheSharedParagraphContent)
 {
+#if defined(LECTRA_THREAD_SANITIZER)
+    GTEST_SKIP() << "ThreadSanitizer's runtime keeps its own operator new, which this program cannot replace";
+#endif
     // The structure tree builds the shared Fragment and flow Table elements,
     // which the story tree built after it only adds.
     const FaultCase cases[] = {

@@ -51,6 +51,9 @@ bool WipeFreedAllZero() {
 }
 
 TEST(PasswordBuffers, TheWatchSeesWhatAFreedBlockHeld) {
+#if defined(LECTRA_THREAD_SANITIZER)
+    GTEST_SKIP() << "ThreadSanitizer's runtime keeps its own operator delete, which this program cannot replace";
+#endif
     // Without a wipe the copy holds the text: the check can fail.
     auto* plain = new char[8];
     std::memcpy(plain, "secret", 7);
@@ -62,6 +65,9 @@ TEST(PasswordBuffers, TheWatchSeesWhatAFreedBlockHeld) {
 }
 
 TEST(PasswordBuffers, NarrowAndWideCopiesAreWipedBeforeTheyAreFreed) {
+#if defined(LECTRA_THREAD_SANITIZER)
+    GTEST_SKIP() << "ThreadSanitizer's runtime keeps its own operator delete, which this program cannot replace";
+#endif
     const std::string utf8 = "\xE5\xAF\x86\xE7\xA0\x81 pass \xF0\xA0\x80\x80";
     plat::Secret password(utf8);
 
