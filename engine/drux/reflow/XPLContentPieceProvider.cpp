@@ -221,6 +221,7 @@ int32_t CXPLMPContentPieceProvider::NextItem(void* provider, ContentItem* item)
     auto* self = static_cast<CXPLMPContentPieceProvider*>(provider);
     if (self == nullptr || item == nullptr)
         return 0;
+    self->ProcessorRecord = item;
     return self->FillNext(*item);
 }
 

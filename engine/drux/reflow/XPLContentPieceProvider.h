@@ -49,6 +49,16 @@ public:
     // item, 0 at the end of the pieces (and after a page break or a table,
     // which end the run once consumed).
     static int32_t NextItem(void* provider, ContentItem* item);
+    // The next item into `item` as NextItem gives it, for a caller that
+    // reads the run ahead of the processor (the record it fills is not
+    // taken for the processor's).
+    int32_t FillItem(ContentItem& item) { return FillNext(item); }
+    // The record the processor handed in last (null before its first
+    // call): the processor keeps it between calls, so a layout that is not
+    // run again leaves in it what the layout would have left.
+    ContentItem* GetProcessorRecord() const { return ProcessorRecord; }
+    // Whether the next record handed in is to be kept (KeepNextRecord).
+    bool KeepsNextRecord() const { return KeepNext; }
     // Whether the run has been asked for an item after its last piece
     // (since Reset): a layout over some of the pieces then ended where the
     // pieces were cut, not where the content does.
@@ -118,4 +128,5 @@ private:
     bool KeepNext = false;
     ContentItem* KeptRecord = nullptr;  // the processor's, not owned
     ContentItem KeptItem;
+    ContentItem* ProcessorRecord = nullptr;  // the processor's, not owned
 };

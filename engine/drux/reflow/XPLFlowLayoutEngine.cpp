@@ -6,6 +6,7 @@
 #include "drux/reflow/XPLFlowTable.h"
 #include "drux/text/XPLFontEngine.h"
 #include "drux/text/XPLStyleTable.h"
+#include "drux/text/fonts/XPLFont.h"
 #include "drux/text/fonts/XPLMPFontEngine.h"
 #include "drux/text/structure/XPLParagraph.h"
 #include "drux/text/structure/XPLStructureRoot.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 #include <string_view>
 
 namespace {
@@ -39,6 +41,10 @@ constexpr std::wstring_view kFlowQuotesAndBrackets = L"\u201C\u201D\u2018\u2019\
 // The option bits of the flow layout (Han-Latin space, compressed
 // punctuation, compressed line starts).
 constexpr int32_t kFlowLayoutFlags = 13;
+// The kept run layouts: at most this many, holding at most this many
+// glyphs together (the latest is kept whatever its size).
+constexpr size_t kFlowKeptRuns = 64;
+constexpr size_t kFlowKeptGlyphs = size_t(1) << 18;
 
 int32_t RotationDegrees(int32_t code)
 {
@@ -156,6 +162,32 @@ void RunGlyphs(IStreamBlockLayoutEnumerator* enumerator, std::vector<XPL_FLOWGLY
     }
 }
 
+bool SameFlowBox(const __MP_BOX& a, const __MP_BOX& b)
+{
+    return a.X0 == b.X0 && a.Y0 == b.Y0 && a.X1 == b.X1 && a.Y1 == b.Y1;
+}
+
+// Whether two items hold the same values; the text and a face name are
+// compared as pointers only when `pointers` (else their characters are
+// compared apart).
+bool SameFlowItem(const ContentItem& a, const ContentItem& b, bool pointers)
+{
+    const bool byName = a.fontKind == kFontByName || a.fontKind == kFontByFile;
+    return a.position == b.position && a.type == b.type && a.alignment == b.alignment &&
+           (!pointers || a.text == b.text) && a.length == b.length && a.fontKind == b.fontKind &&
+           ((byName && !pointers) ? (a.font == nullptr) == (b.font == nullptr) : a.font == b.font) &&
+           a.fontSize == b.fontSize && a.weight == b.weight && a.style == b.style && a.subscript == b.subscript &&
+           a.superscript == b.superscript && a.scriptSize == b.scriptSize && a.firstLineIndent == b.firstLineIndent &&
+           a.tabWidth == b.tabWidth && a.lineSpacing == b.lineSpacing && a.spaceBefore == b.spaceBefore &&
+           a.lineHeightMode == b.lineHeightMode && a.paragraphSpacing == b.paragraphSpacing &&
+           a.letterSpacing == b.letterSpacing && a.exactLineHeight == b.exactLineHeight &&
+           a.wordSpacing == b.wordSpacing && SameFlowBox(a.box, b.box) && a.placement == b.placement &&
+           a.margins.left == b.margins.left && a.margins.right == b.margins.right &&
+           a.margins.top == b.margins.top && a.margins.bottom == b.margins.bottom && a.centred == b.centred &&
+           a.baselinePerMille == b.baselinePerMille && a.keepOrientation == b.keepOrientation &&
+           a.group == b.group;
+}
+
 }  // namespace
 
 std::vector<XPL_FLOWBAND> XPLBuildFlowBands(const std::vector<XPL_FLOWLINE>& lines)
@@ -241,10 +273,12 @@ int CXPLFlowLayoutEngine::PrepareProcessor(bool bounded)
                                                  &CXPLMPContentPieceProvider::NextItem, Fonts);
     if (m_processor == nullptr)
         return 1;
-    m_processor->SetHyphenation(table != nullptr ? table->GetHyphenationOption() : 0);
+    m_hyphenation = table != nullptr ? table->GetHyphenationOption() : 0;
+    m_hideBlanks = table != nullptr ? table->GetLayoutFlag() : true;
+    m_processor->SetHyphenation(m_hyphenation);
     m_processor->SetWritingMode(WritingMode);
     m_processor->SetLayoutFlags(kFlowLayoutFlags);
-    m_processor->SetHideBlanks(table != nullptr ? table->GetLayoutFlag() : true);
+    m_processor->SetHideBlanks(m_hideBlanks);
     return 0;
 }
 
@@ -293,6 +327,9 @@ int CXPLFlowLayoutEngine::LayoutRun(CXPLPageHolder* pageHolder, const std::vecto
     m_provider.BoxHeight = rect.y1 - rect.y0;
     const double runWidth = rect.x1 - rect.x0;
     int32_t answer = 0;
+    RunRequest request;
+    bool requestRead = false;
+    bool reused = false;
     {
         CEosAutoRWLock hold(FontLock(), CEosAutoRWLock::kWrite);
         const uint8_t firstFlag = (start == 0 || !fromAnchor) ? 1 : 0;
@@ -304,23 +341,46 @@ int CXPLFlowLayoutEngine::LayoutRun(CXPLPageHolder* pageHolder, const std::vecto
             else
                 return 0;
         }
-        m_processor->SetRect({rect.x0, rect.y0, rect.x1, rect.y1});
-        answer = m_processor->LayoutContinued(&firstFlag, 0);
+        const __MP_BOX box{rect.x0, rect.y0, rect.x1, rect.y1};
+        m_processor->SetRect(box);
+        // Unbounded, the processor reads every item of the run, so a run
+        // whose items and settings are those of a kept layout lays out as
+        // that one did.
+        if (!fromAnchor && ReuseRunLayouts) {
+            requestRead = ReadRunRequest(box, runWidth, firstFlag, request);
+            m_provider.Reset(pageHolder, &run, 0);
+            if (const RunLayout* kept = requestRead ? FindRunLayout(request) : nullptr) {
+                result = kept->Result;
+                SetMatrix(kept->Matrix);
+                *m_provider.GetProcessorRecord() = request.Final;
+                ++RunLayoutsReused;
+                reused = true;
+            }
+        }
+        if (!reused)
+            answer = m_processor->LayoutContinued(&firstFlag, 0);
     }
-    IStreamBlockLayoutEnumerator* enumerator = m_processor->GetLayoutEnumerator();
-    if ((answer != kVeskLayoutDone && answer != kVeskLayoutFull) || enumerator == nullptr)
-        return 1;
-    MPLayoutTransform transform;
-    enumerator->GetTransform(&transform);
-    __DK_MATRIX matrix{float(transform.a), float(transform.b), float(transform.c),
-                       float(transform.d), float(transform.e), float(transform.f)};
-    if (WritingMode == 1)
-        matrix.e = float(runWidth);
-    SetMatrix(matrix);
-
     std::vector<XPL_FLOWGLYPH>& glyphs = result.Glyphs;
-    RunGlyphs(enumerator, glyphs, result.Lines);
-    enumerator->Clear();
+    if (!reused) {
+        IStreamBlockLayoutEnumerator* enumerator = m_processor->GetLayoutEnumerator();
+        if ((answer != kVeskLayoutDone && answer != kVeskLayoutFull) || enumerator == nullptr)
+            return 1;
+        MPLayoutTransform transform;
+        enumerator->GetTransform(&transform);
+        __DK_MATRIX matrix{float(transform.a), float(transform.b), float(transform.c),
+                           float(transform.d), float(transform.e), float(transform.f)};
+        if (WritingMode == 1)
+            matrix.e = float(runWidth);
+        SetMatrix(matrix);
+
+        RunGlyphs(enumerator, glyphs, result.Lines);
+        enumerator->Clear();
+        // Kept only when the processor read the run to its end, as read
+        // ahead: its record then stands as the read ahead left it.
+        const ContentItem* record = m_provider.GetProcessorRecord();
+        if (requestRead && record != nullptr && SameFlowItem(*record, request.Final, true))
+            KeepRunLayout(std::move(request), result, matrix);
+    }
     if (!fromAnchor) {
         for (XPL_FLOWGLYPH& glyph : glyphs)
             XPLMoveFlowGlyph(glyph, rect.x0, yOffset);
@@ -332,6 +392,81 @@ int CXPLFlowLayoutEngine::LayoutRun(CXPLPageHolder* pageHolder, const std::vecto
         }
     }
     return 0;
+}
+
+bool CXPLFlowLayoutEngine::ReadRunRequest(const __MP_BOX& rect, double width, uint8_t firstFlag,
+                                          RunRequest& request)
+{
+    const ContentItem* record = m_provider.GetProcessorRecord();
+    if (record == nullptr || m_provider.KeepsNextRecord())
+        return false;
+    request.Rect = rect;
+    request.Width = width;
+    request.FirstFlag = firstFlag;
+    request.WritingMode = WritingMode;
+    request.Hyphenation = m_hyphenation;
+    request.HideBlanks = m_hideBlanks;
+    request.Resolution = Resolution;
+    // The provider fills the items into a copy of the processor's record,
+    // as it fills that record: what an item does not set stays from the
+    // one before.
+    ContentItem item = *record;
+    while (m_provider.FillItem(item) != 0) {
+        if (item.group != nullptr)
+            return false;
+        request.Items.push_back(item);
+        if (item.type == kContentText && item.text != nullptr)
+            request.Texts.append(item.text, item.length >= 0 ? size_t(item.length) : std::wcslen(item.text));
+        if (item.font == nullptr)
+            continue;
+        if (item.fontKind == kFontByName || item.fontKind == kFontByFile) {
+            request.Texts.append(static_cast<const wchar_t*>(item.font));
+            request.Texts.push_back(L'\0');
+        } else if (item.fontKind == kFontByHandle) {
+            request.FontIDs.push_back(static_cast<const CXPLFont*>(item.font)->ID);
+        }
+    }
+    request.Final = item;
+    return true;
+}
+
+const CXPLFlowLayoutEngine::RunLayout* CXPLFlowLayoutEngine::FindRunLayout(const RunRequest& request) const
+{
+    for (auto it = m_runLayouts.rbegin(); it != m_runLayouts.rend(); ++it) {
+        const RunRequest& kept = (*it)->Request;
+        if (!SameFlowBox(kept.Rect, request.Rect) || kept.Width != request.Width ||
+            kept.FirstFlag != request.FirstFlag || kept.WritingMode != request.WritingMode ||
+            kept.Hyphenation != request.Hyphenation || kept.HideBlanks != request.HideBlanks ||
+            kept.Resolution != request.Resolution || kept.Items.size() != request.Items.size() ||
+            kept.Texts != request.Texts || kept.FontIDs != request.FontIDs ||
+            !SameFlowItem(kept.Final, request.Final, false))
+            continue;
+        bool same = true;
+        for (size_t i = 0; same && i < kept.Items.size(); ++i)
+            same = SameFlowItem(kept.Items[i], request.Items[i], false);
+        if (same)
+            return it->get();
+    }
+    return nullptr;
+}
+
+void CXPLFlowLayoutEngine::KeepRunLayout(RunRequest&& request, const RunResult& result, const __DK_MATRIX& matrix)
+{
+    auto layout = std::make_unique<RunLayout>();
+    layout->Request = std::move(request);
+    layout->Result = result;
+    layout->Matrix = matrix;
+    m_runLayouts.push_back(std::move(layout));
+    size_t glyphs = 0;
+    for (const std::unique_ptr<RunLayout>& kept : m_runLayouts)
+        glyphs += kept->Result.Glyphs.size();
+    size_t drop = 0;
+    while (m_runLayouts.size() - drop > 1 &&
+           (m_runLayouts.size() - drop > kFlowKeptRuns || glyphs > kFlowKeptGlyphs)) {
+        glyphs -= m_runLayouts[drop]->Result.Glyphs.size();
+        ++drop;
+    }
+    m_runLayouts.erase(m_runLayouts.begin(), m_runLayouts.begin() + std::ptrdiff_t(drop));
 }
 
 int CXPLFlowLayoutEngine::AppendRun(CXPLPageHolder* pageHolder, const std::vector<CXPLDispPiece*>& run,

@@ -135,6 +135,14 @@ public:
     // The windows of the pieces laid out so far: a page whose window the
     // layout read to its end counts each window it was laid out over.
     uint32_t WindowsLaid = 0;
+    // A run laid out for drawing whose items, as the processor would read
+    // them, and settings are those of a run laid out before takes that
+    // run's glyphs and lines instead of being laid out again (the pages of
+    // one long paragraph each lay the whole paragraph out); off, every run
+    // is laid out, as a check of the reuse does.
+    bool ReuseRunLayouts = true;
+    // The runs that took a kept layout so far.
+    uint32_t RunLayoutsReused = 0;
 
 protected:
     // The seams of the text drawing, under the font engine's write lock:
@@ -152,6 +160,30 @@ private:
     struct RunResult {
         std::vector<XPL_FLOWGLYPH> Glyphs;
         std::vector<XPL_FLOWLINE> Lines;
+    };
+    // What the processor is asked for a run laid out unbounded: its
+    // settings, the items the provider gives it (the texts and the face
+    // names they point at compared by their characters, kept in Texts),
+    // and the record the provider leaves after the run's last item.
+    struct RunRequest {
+        __MP_BOX Rect{0, 0, 0, 0};
+        double Width = 0;  // the run's width before it was unbounded
+        uint8_t FirstFlag = 1;
+        int32_t WritingMode = 0;
+        int32_t Hyphenation = 0;
+        bool HideBlanks = true;
+        int32_t Resolution = 96;
+        std::vector<ContentItem> Items;
+        std::wstring Texts;
+        std::vector<int64_t> FontIDs;  // of the fonts items name by handle
+        ContentItem Final;
+    };
+    // A run's layout kept with its request: the glyphs and lines before
+    // they are moved into place, and the device matrix.
+    struct RunLayout {
+        RunRequest Request;
+        RunResult Result;
+        __DK_MATRIX Matrix{1, 0, 0, 1, 0, 0};
     };
     struct DrawState;
 
@@ -194,6 +226,13 @@ private:
     // Gives the processor the page's language for its next call, once.
     void HandRunLanguage();
     void SetMatrix(const __DK_MATRIX& matrix);
+    // The request of the run the provider was reset to, read ahead from
+    // the processor's record: false when it cannot be told (no record yet,
+    // a group item, whose runs the provider keeps in itself, or a record
+    // being kept).
+    bool ReadRunRequest(const __MP_BOX& rect, double width, uint8_t firstFlag, RunRequest& request);
+    const RunLayout* FindRunLayout(const RunRequest& request) const;
+    void KeepRunLayout(RunRequest&& request, const RunResult& result, const __DK_MATRIX& matrix);
 
     int DrawText(DrawState& state, CXPLDispTextPiece& piece, int32_t& p, int32_t skip, int32_t end,
                  const std::vector<XPL_FLOWGLYPH>& glyphs, const std::vector<XPL_FLOWLINE>& lines);
@@ -252,6 +291,11 @@ private:
         int64_t SpanEnd = 0;
     };
     std::unique_ptr<LanguageRun> m_languageRun;
+    // The kept run layouts, the latest last; the processor settings of the
+    // last PrepareProcessor.
+    std::vector<std::unique_ptr<RunLayout>> m_runLayouts;
+    int32_t m_hyphenation = 0;
+    bool m_hideBlanks = true;
     // The language of the page being laid out (null: none) and its span.
     const char* m_runLanguageCode = nullptr;
     int32_t m_runLanguageEnd = 0;

@@ -4,7 +4,10 @@
 // long paragraphs of words in three languages and two styles, with line
 // breaks, drawings, a table between them, hyphenation and vertical text,
 // and paragraphs that are one run of text, whose pages are laid out over the
-// text they need with the language guessed over all of the run.
+// text they need with the language guessed over all of the run. Reflowed
+// pages drawn from the structure take a run's kept layout where its items
+// are those laid out before, and give the pages the layout gives afresh,
+// also after the styles, the text, the size or the scale change.
 #include <gtest/gtest.h>
 
 #include "StructuredBookSupport.h"
@@ -18,6 +21,8 @@
 #include "reflow/LanguageData.h"
 #include "reflow/VeskResourceFolder.h"
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -125,15 +130,15 @@ std::string WindowTestTwoLanguages()
 // One run of text (no line break, drawing or table in it): German, then
 // English, then Chinese twice as long. The language of a page is guessed
 // over all the run from its start, German, English or Chinese as the pages
-// go on.
-std::string WindowTestLanguageRun()
+// go on. `tenths`: its size in tenths of 150 pieces.
+std::string WindowTestLanguageRun(int tenths = 10)
 {
     std::string pieces;
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < 3 * tenths; ++i)
         pieces += WindowTestPiece(2);
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 4 * tenths; ++i)
         pieces += WindowTestPiece(1, 2);
-    for (int i = 0; i < 80; ++i)
+    for (int i = 0; i < 8 * tenths; ++i)
         pieces += WindowTestPiece(3);
     return "<Paragraph><Fragment PageID=\"1001\">" + pieces + "</Fragment></Paragraph>";
 }
@@ -289,6 +294,262 @@ TEST(FlowPageWindows, EveryPageOverAWindowOfThePiecesIsThePageAllThePiecesGive)
         // page's language from being handed to the processor, its first
         // window holds the span the processor guesses the language over.
         EXPECT_LE(windows, windowed.size() + windowed.size() / 4);
+    }
+}
+
+// A reflowed page as RenderPage lays it out: its result and the engine's
+// glyphs, lines, bands and matrix of the window laid out for it.
+struct TurnTestPage {
+    int Code = -1;
+    __DK_FLOWRENDERRESULT Result;
+    std::vector<XPL_FLOWGLYPH> Glyphs;
+    std::vector<XPL_FLOWLINE> Lines;
+    std::vector<XPL_FLOWBAND> Bands;
+    __DK_MATRIX Matrix{1, 0, 0, 1, 0, 0};
+};
+
+bool TurnTestSameGlyph(const XPL_FLOWGLYPH& a, const XPL_FLOWGLYPH& b)
+{
+    return a.X == b.X && a.Y == b.Y && a.Left == b.Left && a.Top == b.Top && a.Right == b.Right &&
+           a.Bottom == b.Bottom && a.CharCode == b.CharCode && a.GlyphIndex == b.GlyphIndex && a.HScale == b.HScale &&
+           a.Visible == b.Visible && a.ObjectRotation == b.ObjectRotation && a.GlyphRotation == b.GlyphRotation;
+}
+
+// Where two pages differ ("" when they do not).
+std::string TurnTestDifference(const TurnTestPage& a, const TurnTestPage& b)
+{
+    if (a.Code != b.Code)
+        return "code " + std::to_string(a.Code) + " against " + std::to_string(b.Code);
+    if (!(a.Result == b.Result))
+        return "result: " + std::to_string(a.Result.nRowCount) + " rows to " +
+               std::to_string(a.Result.posEnd.nParaIndex) + ":" + std::to_string(a.Result.posEnd.nElemIndex) +
+               " against " + std::to_string(b.Result.nRowCount) + " rows to " +
+               std::to_string(b.Result.posEnd.nParaIndex) + ":" + std::to_string(b.Result.posEnd.nElemIndex);
+    if (a.Glyphs.size() != b.Glyphs.size() || a.Lines.size() != b.Lines.size() || a.Bands.size() != b.Bands.size())
+        return "sizes";
+    for (size_t i = 0; i < a.Glyphs.size(); ++i) {
+        if (!TurnTestSameGlyph(a.Glyphs[i], b.Glyphs[i]))
+            return "glyph " + std::to_string(i);
+    }
+    for (size_t i = 0; i < a.Lines.size(); ++i) {
+        const XPL_FLOWLINE& x = a.Lines[i];
+        const XPL_FLOWLINE& y = b.Lines[i];
+        if (x.First != y.First || x.Count != y.Count || x.Left != y.Left || x.Right != y.Right || x.Top != y.Top ||
+            x.Bottom != y.Bottom || x.Attached != y.Attached || !TurnTestSameGlyph(x.EndGlyph, y.EndGlyph))
+            return "line " + std::to_string(i);
+    }
+    for (size_t i = 0; i < a.Bands.size(); ++i) {
+        const XPL_FLOWBAND& x = a.Bands[i];
+        const XPL_FLOWBAND& y = b.Bands[i];
+        if (x.Top != y.Top || x.Bottom != y.Bottom || x.LineCount != y.LineCount || x.Flag != y.Flag)
+            return "band " + std::to_string(i);
+    }
+    const __DK_MATRIX& m = a.Matrix;
+    const __DK_MATRIX& n = b.Matrix;
+    if (m.a != n.a || m.b != n.b || m.c != n.c || m.d != n.d || m.e != n.e || m.f != n.f)
+        return "matrix";
+    return "";
+}
+
+// The book's reflowed pages at one size, forward from a position or back
+// from it, as a reader turns them.
+struct TurnTestReader {
+    CXPLStructureRoot* Root = nullptr;
+    double Width = 200;
+    double Height = 240;
+    double Scale = 1;
+    bool Vertical = false;
+
+    TurnTestPage Turn(__DK_FLOWPOSITION start, bool backward, bool reuse) const
+    {
+        __DK_FLOWRENDEROPTION option;
+        option.rcPaint = {0, 0, Width, Height};
+        option.posStart = start;
+        option.dScale = Scale;
+        option.bLayoutOnly = true;
+        option.nAlignMode = backward ? 1 : 2;
+        option.dStartOffset = Vertical ? (backward ? 0 : Width) : (backward ? Height : 0);
+        CXPLFlowLayoutEngine* engine = Root->GetLayoutEngine();
+        engine->ReuseRunLayouts = reuse;
+        TurnTestPage page;
+        page.Code = Root->RenderPage(&option, &page.Result);
+        page.Glyphs = engine->Glyphs;
+        page.Lines = engine->Lines;
+        page.Bands = engine->Bands;
+        page.Matrix = engine->DeviceMatrix;
+        engine->ReuseRunLayouts = true;
+        return page;
+    }
+    // The page with the kept layouts, checked against the page laid out
+    // afresh right after it.
+    TurnTestPage Checked(__DK_FLOWPOSITION start, bool backward, const std::string& what) const
+    {
+        const TurnTestPage page = Turn(start, backward, true);
+        const TurnTestPage fresh = Turn(start, backward, false);
+        EXPECT_EQ("", TurnTestDifference(page, fresh))
+            << what << ", from " << start.nParaIndex << ":" << start.nElemIndex << (backward ? " back" : "");
+        return page;
+    }
+    // `count` pages forward from the start, each checked; the start after
+    // the last.
+    __DK_FLOWPOSITION Forward(__DK_FLOWPOSITION start, int count, const std::string& what) const
+    {
+        for (int i = 0; i < count; ++i) {
+            const TurnTestPage page = Checked(start, false, what);
+            if (page.Code != 0 || page.Result.bDocEnd)
+                break;
+            start = page.Result.posEnd;
+        }
+        return start;
+    }
+};
+
+// The text piece of the element's paragraph that holds the element, or the
+// first after it: its characters changed in place (the same buffer, the
+// same count), as an edit of the text in memory leaves them; false when
+// there is none. Without `change`, only whether there is one.
+bool TurnTestEditTextAt(CXPLStructureRoot& root, CXPLDocument* doc, __DK_FLOWPOSITION at, bool change = true)
+{
+    CEosAutoRWLock guard(root.GetLock(), CEosAutoRWLock::kWrite);
+    CXPLPageHolder holder(doc);
+    IXPLParagraph* paragraph = root.GetParagraph(&holder, at.nParaIndex);
+    if (paragraph == nullptr || paragraph->GetDispPieces() == nullptr)
+        return false;
+    int64_t offset = at.nElemIndex;
+    std::vector<CXPLDispPiece*> flat;
+    for (CXPLDispPiece* piece : *paragraph->GetDispPieces())
+        piece->AppendTo(flat);
+    // The first text piece that ends past the element.
+    for (CXPLDispPiece* piece : flat) {
+        offset -= piece->GetCharCount();
+        if (offset >= 0 || piece->GetType() != kXPLDispText)
+            continue;
+        if (!change)
+            return true;
+        auto* text = static_cast<CXPLDispTextPiece*>(piece);
+        auto* characters = const_cast<wchar_t*>(text->Text.GetBuffer());
+        for (int64_t i = 0; i < int64_t(text->Text.GetLength()); ++i) {
+            if (characters[i] != L' ')
+                characters[i] = L'W';
+        }
+        return true;
+    }
+    return false;
+}
+
+TEST(ReflowedPageTurns, EveryPageWithTheKeptLayoutsIsThePageLaidOutAfresh)
+{
+    struct Case {
+        const char* what;
+        std::string paragraphs;
+        double width;
+        double height;
+        int32_t writingMode;
+        int32_t hyphenation;
+    };
+    const Case cases[] = {
+        {"one long run of words in three languages, hyphenated", WindowTestParagraph(15, 0, 0), 170, 300, 0, 1},
+        {"runs with a table and drawings between them",
+         WindowTestParagraph(10, 4, 0) + WindowTestTable() + WindowTestParagraph(10, 0, 3), 200, 240, 0, 2},
+        {"one run whose language changes, in vertical text", WindowTestLanguageRun(3), 240, 200, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        druxtest::OpenedBook opened(WindowTestBook(c.paragraphs));
+        ASSERT_NE(nullptr, opened.Face);
+        WindowTestLanguages languages;
+        ASSERT_TRUE(languages.Loaded);
+        CXPLStructureRoot* root = opened.Face->GetStructureDoc();
+        ASSERT_NE(nullptr, root);
+        IXEKStyleTable* styles = root->GetStyleTable();
+        ASSERT_NE(nullptr, styles);
+        styles->SetWritingMode(c.writingMode);
+        styles->SetHyphenationOption(c.hyphenation);
+        root->Reset();
+        TurnTestReader reader{root, c.width, c.height, 1, c.writingMode == 1};
+        CXPLFlowLayoutEngine* engine = root->GetLayoutEngine();
+        ASSERT_NE(nullptr, engine);
+
+        // Every page forward with the kept layouts, then without them.
+        std::vector<TurnTestPage> kept;
+        std::vector<TurnTestPage> fresh;
+        for (std::vector<TurnTestPage>* pages : {&kept, &fresh}) {
+            __DK_FLOWPOSITION start;
+            for (int i = 0; i < 400; ++i) {
+                pages->push_back(reader.Turn(start, false, pages == &kept));
+                const TurnTestPage& page = pages->back();
+                if (page.Code != 0 || page.Result.bDocEnd || page.Result.nRowCount == 0)
+                    break;
+                start = page.Result.posEnd;
+            }
+        }
+        const uint32_t reusedForward = engine->RunLayoutsReused;
+        ASSERT_GT(kept.size(), 10u);
+        EXPECT_TRUE(kept.back().Result.bDocEnd);
+        ASSERT_EQ(fresh.size(), kept.size());
+        for (size_t i = 0; i < kept.size(); ++i)
+            ASSERT_EQ("", TurnTestDifference(kept[i], fresh[i])) << "page " << i;
+        // Most pages took a kept layout.
+        EXPECT_GE(reusedForward, kept.size() / 2);
+
+        // A page from the middle on that starts in a paragraph of text.
+        size_t middle = kept.size() / 2;
+        while (middle + 1 < kept.size() && !TurnTestEditTextAt(*root, opened.Doc, kept[middle].Result.posStart, false))
+            ++middle;
+        const __DK_FLOWPOSITION from = kept[middle].Result.posStart;
+        // Backward from the middle, and forward again.
+        __DK_FLOWPOSITION back = from;
+        for (int i = 0; i < 3; ++i) {
+            const TurnTestPage page = reader.Checked(back, true, "backward");
+            if (page.Code != 0 || page.Result.bDocBegin)
+                break;
+            back = page.Result.posStart;
+        }
+        reader.Forward(back, 4, "forward after going back");
+
+        // Each change, then pages from the middle: the first page after it
+        // differs from the one before it, and every page is the fresh one.
+        const TurnTestPage before = reader.Turn(from, false, false);
+        struct Change {
+            const char* what;
+            std::function<void()> apply;
+        };
+        const Change changes[] = {
+            {"the line gap of the body style through the style table",
+             [&] {
+                 IXEKPieceStyle* style = styles->GetStyle(0);
+                 ASSERT_NE(nullptr, style);
+                 __XEK_PIECESTYLETEXTINFO text;
+                 ASSERT_EQ(0, style->GetText(&text));
+                 text.LineGap *= 1.5;
+                 ASSERT_EQ(0, style->SetText(&text));
+             }},
+            {"the indent of the body style set back", 
+             [&] {
+                 IXEKPieceStyle* style = styles->GetStyle(0);
+                 __XEK_PIECESTYLETEXTINFO text;
+                 ASSERT_EQ(0, style->GetText(&text));
+                 text.LineGap /= 1.5;
+                 text.Indent = 6;
+                 ASSERT_EQ(0, style->SetText(&text));
+             }},
+            {"a largest font size", [&] { styles->SetMaximumFontSize(true, 9); }},
+            {"the text of the page's first piece, in place",
+             [&] { ASSERT_TRUE(TurnTestEditTextAt(*root, opened.Doc, from)); }},
+            {"a narrower page", [&] { reader.Width -= 30; }},
+            {"a larger scale", [&] { reader.Scale = 1.25; }},
+        };
+        TurnTestPage last = before;
+        for (const Change& change : changes) {
+            SCOPED_TRACE(change.what);
+            change.apply();
+            const TurnTestPage page = reader.Checked(from, false, change.what);
+            EXPECT_NE("", TurnTestDifference(page, last)) << "the change changed nothing";
+            last = page;
+            reader.Forward(page.Result.posEnd, 3, change.what);
+            reader.Checked(from, true, change.what);
+        }
+        EXPECT_GT(engine->RunLayoutsReused, reusedForward);
     }
 }
 
