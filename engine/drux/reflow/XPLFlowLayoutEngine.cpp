@@ -41,10 +41,10 @@ constexpr std::wstring_view kFlowQuotesAndBrackets = L"\u201C\u201D\u2018\u2019\
 // The option bits of the flow layout (Han-Latin space, compressed
 // punctuation, compressed line starts).
 constexpr int32_t kFlowLayoutFlags = 13;
-// The kept run layouts: at most this many, holding at most this many
-// glyphs together (the latest is kept whatever its size).
-constexpr size_t kFlowKeptRuns = 64;
-constexpr size_t kFlowKeptGlyphs = size_t(1) << 18;
+// The kept run layouts: at most this many, holding at most this many glyphs
+// and items together (the latest is kept whatever its size).
+constexpr size_t kFlowKeptRuns = 32;
+constexpr size_t kFlowKeptRecords = size_t(1) << 17;
 
 int32_t RotationDegrees(int32_t code)
 {
@@ -457,13 +457,16 @@ void CXPLFlowLayoutEngine::KeepRunLayout(RunRequest&& request, const RunResult& 
     layout->Result = result;
     layout->Matrix = matrix;
     m_runLayouts.push_back(std::move(layout));
-    size_t glyphs = 0;
+    const auto records = [](const RunLayout& kept) {
+        return kept.Result.Glyphs.size() + kept.Request.Items.size();
+    };
+    size_t held = 0;
     for (const std::unique_ptr<RunLayout>& kept : m_runLayouts)
-        glyphs += kept->Result.Glyphs.size();
+        held += records(*kept);
     size_t drop = 0;
     while (m_runLayouts.size() - drop > 1 &&
-           (m_runLayouts.size() - drop > kFlowKeptRuns || glyphs > kFlowKeptGlyphs)) {
-        glyphs -= m_runLayouts[drop]->Result.Glyphs.size();
+           (m_runLayouts.size() - drop > kFlowKeptRuns || held > kFlowKeptRecords)) {
+        held -= records(*m_runLayouts[drop]);
         ++drop;
     }
     m_runLayouts.erase(m_runLayouts.begin(), m_runLayouts.begin() + std::ptrdiff_t(drop));
@@ -492,14 +495,19 @@ int CXPLFlowLayoutEngine::AppendRun(CXPLPageHolder* pageHolder, const std::vecto
                 XPLMoveFlowGlyph(line.EndGlyph, 0, yOffset);
         }
     }
-    Glyphs.insert(Glyphs.end(), result.Glyphs.begin(), result.Glyphs.end());
+    const size_t laid = result.Glyphs.size();
+    // The first run's glyphs are taken over rather than copied.
+    if (Glyphs.empty())
+        Glyphs.swap(result.Glyphs);
+    else
+        Glyphs.insert(Glyphs.end(), result.Glyphs.begin(), result.Glyphs.end());
     for (XPL_FLOWLINE line : result.Lines) {
         line.First += m_laidCount;
         Lines.push_back(line);
     }
     const std::vector<XPL_FLOWBAND> bands = XPLBuildFlowBands(result.Lines);
     Bands.insert(Bands.end(), bands.begin(), bands.end());
-    *glyphCount = static_cast<int32_t>(result.Glyphs.size());
+    *glyphCount = static_cast<int32_t>(laid);
     return 0;
 }
 
