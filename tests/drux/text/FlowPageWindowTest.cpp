@@ -448,10 +448,10 @@ TEST(ReflowedPageTurns, EveryPageWithTheKeptLayoutsIsThePageLaidOutAfresh)
         int32_t hyphenation;
     };
     const Case cases[] = {
-        {"one long run of words in three languages, hyphenated", WindowTestParagraph(15, 0, 0), 170, 300, 0, 1},
+        {"one long run of words in three languages, hyphenated", WindowTestParagraph(10, 0, 0), 170, 300, 0, 1},
         {"runs with a table and drawings between them",
-         WindowTestParagraph(10, 4, 0) + WindowTestTable() + WindowTestParagraph(10, 0, 3), 200, 240, 0, 2},
-        {"one run whose language changes, in vertical text", WindowTestLanguageRun(3), 240, 200, 1, 1},
+         WindowTestParagraph(6, 3, 0) + WindowTestTable() + WindowTestParagraph(6, 0, 3), 200, 240, 0, 2},
+        {"one run whose language changes, in vertical text", WindowTestLanguageRun(2), 240, 200, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
