@@ -17,8 +17,9 @@ else
 PACKAGES=(
   # toolchain (clang 16 with its sanitizer and libFuzzer runtimes builds the
   # sanitizer builds, GCC the Release build; lld links the clang builds,
-  # ccache keeps compiled objects between builds)
-  build-essential cmake ninja-build pkg-config clang-16 libclang-rt-16-dev lld-16 ccache
+  # ccache keeps compiled objects between builds, llvm-symbolizer names the
+  # frames of the sanitizers' reports)
+  build-essential cmake ninja-build pkg-config clang-16 libclang-rt-16-dev lld-16 ccache llvm-16
   # engine libraries
   zlib1g-dev libssl-dev libjpeg-dev libopenjp2-7-dev libjbig2dec0-dev
   libexpat1-dev libtinyxml-dev
