@@ -139,15 +139,9 @@ macro(lectra_flush_run)
   set(run "")
 endmacro()
 
-# One process a group rather than a test or a suite: a sanitizer build
-# spends a tenth of a second or more starting and ending each process
-# (loading and relocating a binary of a hundred megabytes and the libraries
-# it needs, registering every test, the leak check's scan at exit), more
-# than most suites take to run. The suites of one file are what their
-# developer runs together, and a failing group shows GoogleTest's own report
-# naming the suite and test that failed. A group's name stays within
-# name_limit characters, since CTest pads every line of its report to the
-# longest name: a file of many suites makes several groups.
+# One process a group (why: LectraTestGroups.cmake). A group's name stays
+# within name_limit characters, since CTest pads every line of its report
+# to the longest name: a file of many suites makes several groups.
 set(name_limit 80)
 list(REMOVE_DUPLICATES suites)
 set(run "")

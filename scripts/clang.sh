@@ -10,8 +10,7 @@ export LECTRA_CLANGXX=${LECTRA_CLANGXX:-clang++-16}
 # 12's llvm-symbolizer is a link into llvm-14's folder), and without one a
 # report's frames are bare addresses. So they are given it by its path.
 if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ] || [ -z "${TSAN_SYMBOLIZER_PATH:-}" ]; then
-  for lectra_symbolizer in /usr/lib/llvm-16/bin/llvm-symbolizer "$(command -v llvm-symbolizer-16 || true)" \
-                           "$(command -v llvm-symbolizer || true)"; do
+  for lectra_symbolizer in "$(command -v llvm-symbolizer-16 || true)" "$(command -v llvm-symbolizer || true)"; do
     if [ -n "$lectra_symbolizer" ] && [ -x "$lectra_symbolizer" ]; then
       lectra_symbolizer=$(readlink -f "$lectra_symbolizer")
       export ASAN_SYMBOLIZER_PATH=${ASAN_SYMBOLIZER_PATH:-$lectra_symbolizer}

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 
 #include "foundation/EosFile.h"
 #include "foundation/EosStream.h"
@@ -308,8 +307,7 @@ void Watch::TakeBookAtStop()
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return testsupport::ReadWholeStream<std::vector<uint8_t>>(in);
+    return testsupport::ReadWholeFile<std::vector<uint8_t>>(path);
 }
 
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes)

@@ -3,12 +3,10 @@
 // through stream iterators took seconds in the sanitizer builds.
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <fstream>
 #include <istream>
 #include <string>
-#include <type_traits>
-#include <vector>
 
 namespace testsupport {
 
