@@ -162,6 +162,20 @@ void RunGlyphs(IStreamBlockLayoutEnumerator* enumerator, std::vector<XPL_FLOWGLY
     }
 }
 
+// Moves a run's glyphs, and its lines' end glyphs, by (dx, dy), its lines
+// down by dy.
+void MoveRunGlyphs(std::vector<XPL_FLOWGLYPH>& glyphs, std::vector<XPL_FLOWLINE>& lines, double dx, double dy)
+{
+    for (XPL_FLOWGLYPH& glyph : glyphs)
+        XPLMoveFlowGlyph(glyph, dx, dy);
+    for (XPL_FLOWLINE& line : lines) {
+        line.Top += dy;
+        line.Bottom += dy;
+        if (line.EndGlyph.CharCode != 0)
+            XPLMoveFlowGlyph(line.EndGlyph, dx, dy);
+    }
+}
+
 bool SameFlowBox(const __MP_BOX& a, const __MP_BOX& b)
 {
     return a.X0 == b.X0 && a.Y0 == b.Y0 && a.X1 == b.X1 && a.Y1 == b.Y1;
@@ -381,16 +395,8 @@ int CXPLFlowLayoutEngine::LayoutRun(CXPLPageHolder* pageHolder, const std::vecto
         if (requestRead && record != nullptr && SameFlowItem(*record, request.Final, true))
             KeepRunLayout(std::move(request), result, matrix);
     }
-    if (!fromAnchor) {
-        for (XPL_FLOWGLYPH& glyph : glyphs)
-            XPLMoveFlowGlyph(glyph, rect.x0, yOffset);
-        for (XPL_FLOWLINE& line : result.Lines) {
-            line.Top += yOffset;
-            line.Bottom += yOffset;
-            if (line.EndGlyph.CharCode != 0)
-                XPLMoveFlowGlyph(line.EndGlyph, rect.x0, yOffset);
-        }
-    }
+    if (!fromAnchor)
+        MoveRunGlyphs(glyphs, result.Lines, rect.x0, yOffset);
     return 0;
 }
 
@@ -437,14 +443,11 @@ const CXPLFlowLayoutEngine::RunLayout* CXPLFlowLayoutEngine::FindRunLayout(const
         if (!SameFlowBox(kept.Rect, request.Rect) || kept.Width != request.Width ||
             kept.FirstFlag != request.FirstFlag || kept.WritingMode != request.WritingMode ||
             kept.Hyphenation != request.Hyphenation || kept.HideBlanks != request.HideBlanks ||
-            kept.Resolution != request.Resolution || kept.Items.size() != request.Items.size() ||
-            kept.Texts != request.Texts || kept.FontIDs != request.FontIDs ||
-            !SameFlowItem(kept.Final, request.Final, false))
+            kept.Resolution != request.Resolution || kept.Texts != request.Texts ||
+            kept.FontIDs != request.FontIDs || !SameFlowItem(kept.Final, request.Final, false))
             continue;
-        bool same = true;
-        for (size_t i = 0; same && i < kept.Items.size(); ++i)
-            same = SameFlowItem(kept.Items[i], request.Items[i], false);
-        if (same)
+        if (std::equal(kept.Items.begin(), kept.Items.end(), request.Items.begin(), request.Items.end(),
+                       [](const ContentItem& a, const ContentItem& b) { return SameFlowItem(a, b, false); }))
             return it->get();
     }
     return nullptr;
@@ -483,18 +486,10 @@ int CXPLFlowLayoutEngine::AppendRun(CXPLPageHolder* pageHolder, const std::vecto
         return rc;
     if (result.Glyphs.empty() || result.Lines.empty())
         return 0;
-    if (fromAnchor && yOffset != 0) {
-        // In a page laid from an anchor, a run after a table stands below
-        // the table.
-        for (XPL_FLOWGLYPH& glyph : result.Glyphs)
-            XPLMoveFlowGlyph(glyph, 0, yOffset);
-        for (XPL_FLOWLINE& line : result.Lines) {
-            line.Top += yOffset;
-            line.Bottom += yOffset;
-            if (line.EndGlyph.CharCode != 0)
-                XPLMoveFlowGlyph(line.EndGlyph, 0, yOffset);
-        }
-    }
+    // In a page laid from an anchor, a run after a table stands below the
+    // table.
+    if (fromAnchor && yOffset != 0)
+        MoveRunGlyphs(result.Glyphs, result.Lines, 0, yOffset);
     const size_t laid = result.Glyphs.size();
     // The first run's glyphs are taken over rather than copied.
     if (Glyphs.empty())

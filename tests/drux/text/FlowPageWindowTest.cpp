@@ -208,20 +208,23 @@ std::vector<WindowTestPage> WindowTestPages(CXPLStructureRoot& root, CXPLPageHol
     return pages;
 }
 
+// A book of the paragraphs, laid out on pages of the size with the writing
+// mode and hyphenation.
+struct WindowTestCase {
+    const char* what;
+    std::string paragraphs;
+    double width;
+    double height;
+    int32_t writingMode;
+    int32_t hyphenation;
+};
+
 TEST(FlowPageWindows, EveryPageOverAWindowOfThePiecesIsThePageAllThePiecesGive)
 {
-    struct Case {
-        const char* what;
-        std::string paragraphs;
-        double width;
-        double height;
-        int32_t writingMode;
-        int32_t hyphenation;
-    };
     const std::string words = WindowTestParagraph(25, 7, 0);
     const std::string drawings = WindowTestParagraph(25, 0, 3);
     const std::string oneRun = WindowTestParagraph(25, 0, 0);
-    const Case cases[] = {
+    const WindowTestCase cases[] = {
         {"words, line breaks, two styles", words, 200, 240, 0, 0},
         {"words hyphenated by their language", words, 170, 300, 0, 1},
         {"English before German, hyphenated by the language", WindowTestTwoLanguages(), 150, 200, 0, 1},
@@ -242,7 +245,7 @@ TEST(FlowPageWindows, EveryPageOverAWindowOfThePiecesIsThePageAllThePiecesGive)
     std::unique_ptr<druxtest::OpenedBook> opened;
     std::unique_ptr<WindowTestLanguages> languages;
     const std::string* openedFor = nullptr;
-    for (const Case& c : cases) {
+    for (const WindowTestCase& c : cases) {
         SCOPED_TRACE(c.what);
         if (openedFor == nullptr || *openedFor != c.paragraphs) {
             languages.reset();
@@ -439,21 +442,13 @@ bool TurnTestEditTextAt(CXPLStructureRoot& root, CXPLDocument* doc, __DK_FLOWPOS
 
 TEST(ReflowedPageTurns, EveryPageWithTheKeptLayoutsIsThePageLaidOutAfresh)
 {
-    struct Case {
-        const char* what;
-        std::string paragraphs;
-        double width;
-        double height;
-        int32_t writingMode;
-        int32_t hyphenation;
-    };
-    const Case cases[] = {
+    const WindowTestCase cases[] = {
         {"one long run of words in three languages, hyphenated", WindowTestParagraph(10, 0, 0), 170, 300, 0, 1},
         {"runs with a table and drawings between them",
          WindowTestParagraph(6, 3, 0) + WindowTestTable() + WindowTestParagraph(6, 0, 3), 200, 240, 0, 2},
         {"one run whose language changes, in vertical text", WindowTestLanguageRun(2), 240, 200, 1, 1},
     };
-    for (const Case& c : cases) {
+    for (const WindowTestCase& c : cases) {
         SCOPED_TRACE(c.what);
         druxtest::OpenedBook opened(WindowTestBook(c.paragraphs));
         ASSERT_NE(nullptr, opened.Face);
