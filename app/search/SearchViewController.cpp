@@ -432,7 +432,7 @@ void SearchViewController::ResumeAfterEdit() {
     {
         plat::LockGuard hold(m_stepLock);
         answered = !m_lastStep || m_lastStepAnswered;
-        dropped = m_lastStep && !m_lastStepAnswered && m_lastStep->isCancelled();
+        dropped = !answered && m_lastStep->isCancelled();
     }
     if (answered) {
         // The last step's pass queued nothing: the run had ended, and the

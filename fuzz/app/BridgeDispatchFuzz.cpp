@@ -47,20 +47,19 @@ public:
     plat::Task<std::optional<std::string>> Pick() override { co_return std::nullopt; }
 };
 
-std::string& DispatchFuzzFolder() {
-    static auto* folder = new std::string();
-    return *folder;
+// The world's private folder under TMPDIR, removed when the program ends
+// (the world itself is never destroyed).
+const std::string& DispatchFuzzFolder() {
+    static const plat::fs::TempFolder folder("lectra-dispatch-fuzz");
+    return folder.path();
 }
 
 struct DispatchFuzzWorld {
     DispatchFuzzWorld() {
         plat::MainLoop::main().reset(plat::MainLoop::main().clock());
-        const char* temp = getenv("TMPDIR");
-        std::string folder = std::string(temp && *temp ? temp : "/tmp") + "/lectra-dispatch-fuzz-XXXXXX";
-        if (!mkdtemp(folder.data())) abort();
-        DispatchFuzzFolder() = folder;
-        std::atexit([] { plat::fs::removeTree(DispatchFuzzFolder()); });
-        auto box = plat::Sandbox::open(std::string(folder) + "/home");
+        const std::string& folder = DispatchFuzzFolder();
+        if (folder.empty()) abort();
+        auto box = plat::Sandbox::open(folder + "/home");
         if (!box) abort();
         plat::Env::current().home = box->root();
         plat::Env::current().makeFilePicker = [] { return std::make_shared<DispatchFuzzNoPicker>(); };

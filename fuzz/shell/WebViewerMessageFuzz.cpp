@@ -28,21 +28,20 @@ public:
     size_t reached = 0;
 };
 
-std::string& MessageFuzzFolder() {
-    static auto* folder = new std::string();
-    return *folder;
+// The world's private folder under TMPDIR, removed when the program ends
+// (the world itself is never destroyed).
+const std::string& MessageFuzzFolder() {
+    static const plat::fs::TempFolder folder("lectra-webviewer-fuzz");
+    return folder.path();
 }
 
 struct MessageFuzzWorld {
     MessageFuzzWorld() {
         plat::MainLoop::main().reset(plat::MainLoop::main().clock());
         // The bridge's handlers open the library in a private sandbox.
-        const char* temp = getenv("TMPDIR");
-        std::string folder = std::string(temp && *temp ? temp : "/tmp") + "/lectra-webviewer-fuzz-XXXXXX";
-        if (!mkdtemp(folder.data())) abort();
-        MessageFuzzFolder() = folder;
-        std::atexit([] { plat::fs::removeTree(MessageFuzzFolder()); });
-        auto box = plat::Sandbox::open(std::string(folder) + "/home");
+        const std::string& folder = MessageFuzzFolder();
+        if (folder.empty()) abort();
+        auto box = plat::Sandbox::open(folder + "/home");
         if (!box) abort();
         plat::Env::current().home = box->root();
         app::shell::WebViewerRenderer::Register();

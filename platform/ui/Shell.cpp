@@ -1,7 +1,8 @@
-// The shell of a build with the desktop part: ui/Shell.h's functions load
-// the desktop module (beside this library) the first time a display is
-// named, and forward to it. Without a display nothing is loaded and the
-// program runs headless, as in a build without the desktop part.
+// The shell: ui/Shell.h's functions load the desktop module (beside this
+// library) the first time a display is named, and forward to it. Without a
+// display, or in a build without the desktop part, nothing is loaded and
+// the program runs headless: no window, and a capture or a file choice
+// answers nothing.
 #include "ui/Shell.h"
 
 #include <dlfcn.h>
@@ -13,11 +14,11 @@
 #include "ui/Draw.h"
 #include "ui/ShellModule.h"
 
-#if LECTRA_HAS_DESKTOP
-
 namespace plat::shell {
 
 namespace {
+
+#if LECTRA_HAS_DESKTOP
 
 bool ShellDisplayNamed() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
@@ -62,6 +63,12 @@ const ModuleEntry* ShellModule() {
     return entry;
 }
 
+#else
+
+const ModuleEntry* ShellModule() { return nullptr; }
+
+#endif
+
 }  // namespace
 
 bool available() {
@@ -90,5 +97,3 @@ void chooseFile(const std::string& title, const std::vector<std::string>& patter
 }
 
 }  // namespace plat::shell
-
-#endif
