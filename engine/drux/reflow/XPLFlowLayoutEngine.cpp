@@ -183,7 +183,11 @@ bool SameFlowBox(const __MP_BOX& a, const __MP_BOX& b)
 
 // Whether two items hold the same values; the text and a face name are
 // compared as pointers only when `pointers` (else their characters are
-// compared apart).
+// compared apart). Every field is compared: a field left out would let a
+// kept layout stand for items that lay out differently, so a change of the
+// record's size stops the build here until the comparison is looked at.
+static_assert(sizeof(void*) != 8 || sizeof(ContentItem) == 240,
+              "ContentItem changed: compare its new fields in SameFlowItem, then update this size");
 bool SameFlowItem(const ContentItem& a, const ContentItem& b, bool pointers)
 {
     const bool byName = a.fontKind == kFontByName || a.fontKind == kFontByFile;
