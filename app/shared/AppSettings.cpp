@@ -81,7 +81,8 @@ void AppSettings::SetReportsAllowed(bool allowed) {
 plat::Task<void> AppSettings::LoadAsync() {
     auto state = AppSettingsNow();
     auto store = CatalogueDatabase::Instance();
-    std::optional<SettingsRow> row = co_await store->GetSettingsAsync();
+    auto get = store->GetSettingsAsync();
+    std::optional<SettingsRow> row = co_await std::move(get);
     if (!row) co_return;
     std::lock_guard<std::mutex> hold(state->mutex);
     state->identity = row->Text1;

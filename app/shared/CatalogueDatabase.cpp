@@ -349,19 +349,28 @@ plat::Task<int> CatalogueDatabase::InsertFileAsync(FileInfo row) {
 
 plat::Task<int> CatalogueDatabase::SaveFileAsync(FileInfo row) {
     auto self = shared_from_this();
-    std::optional<FileInfo> byKey = co_await FindFileByKeyAsync(row.FileID);
-    if (byKey) co_return co_await UpdateFileAsync(row);
+    auto findKey = FindFileByKeyAsync(row.FileID);
+    std::optional<FileInfo> byKey = co_await std::move(findKey);
     // A stored name also decides for an update, by the row's own key: a new
     // row (key 0) then changes nothing, so no second row gets the name.
-    std::optional<FileInfo> byName = co_await FindFileByTextAAsync(row.BookName);
-    if (byName) co_return co_await UpdateFileAsync(row);
-    co_return co_await InsertFileAsync(row);
+    std::optional<FileInfo> byName;
+    if (!byKey) {
+        auto findName = FindFileByTextAAsync(row.BookName);
+        byName = co_await std::move(findName);
+    }
+    if (byKey || byName) {
+        auto update = UpdateFileAsync(std::move(row));
+        co_return co_await std::move(update);
+    }
+    auto insert = InsertFileAsync(std::move(row));
+    co_return co_await std::move(insert);
 }
 
 plat::Task<int> CatalogueDatabase::DeleteFileAsync(FileInfo row) {
     auto self = shared_from_this();
     plat::detach(DeleteNumbersAsync(row));
-    co_return co_await DeleteRowAsync(row);
+    auto remove = DeleteRowAsync(std::move(row));
+    co_return co_await std::move(remove);
 }
 
 plat::Task<void> CatalogueDatabase::CreateFileRecordTableAsync() {
@@ -419,7 +428,8 @@ plat::Task<std::optional<FileNumbers>> CatalogueDatabase::FindNumbersAsync(int32
 
 plat::Task<int> CatalogueDatabase::SaveNumbersAsync(FileNumbers row) {
     auto self = shared_from_this();
-    std::optional<FileNumbers> found = co_await FindNumbersAsync(row.FileID);
+    auto find = FindNumbersAsync(row.FileID);
+    std::optional<FileNumbers> found = co_await std::move(find);
     bool stored = found.has_value();
     auto step = OnWorker([this, row, stored] {
         CatalogueStatement s(m_db, stored ? "UPDATE \"FileNumbers\" SET \"Number1\" = ?1, \"Number2\" = ?2, "
@@ -436,9 +446,11 @@ plat::Task<int> CatalogueDatabase::SaveNumbersAsync(FileNumbers row) {
 
 plat::Task<int> CatalogueDatabase::DeleteNumbersAsync(FileInfo book) {
     auto self = shared_from_this();
-    std::optional<FileNumbers> numbers = co_await FindNumbersAsync(book.FileID);
+    auto find = FindNumbersAsync(book.FileID);
+    std::optional<FileNumbers> numbers = co_await std::move(find);
     if (!numbers) co_return 0;
-    co_return co_await DeleteRowAsync(*numbers);
+    auto remove = DeleteRowAsync(std::move(*numbers));
+    co_return co_await std::move(remove);
 }
 
 plat::Task<int> CatalogueDatabase::DeleteByKeyAsync(const char* sql, int32_t key) {
@@ -482,7 +494,8 @@ plat::Task<std::optional<SettingsRow>> CatalogueDatabase::GetSettingsAsync() {
 
 plat::Task<int> CatalogueDatabase::SaveSettingsAsync(SettingsRow row) {
     auto self = shared_from_this();
-    std::optional<SettingsRow> stored = co_await GetSettingsAsync();
+    auto get = GetSettingsAsync();
+    std::optional<SettingsRow> stored = co_await std::move(get);
     SettingsRow written = row;
     if (stored) {
         // Only the texts change; the stored row keeps its key.

@@ -143,12 +143,13 @@ plat::Task<std::string> HttpTransfer::DownloadToFile(std::string address, Progre
                                                      std::stop_token token, std::string name, uint64_t maxBytes) {
     if (!net::HttpClient::isAllowedUrl(address))
         throw net::HttpError(net::HttpError::Kind::Refused, "only http and https addresses are downloaded");
-    std::unique_ptr<net::HttpResponse> response = co_await plat::runOnWorker([&address, &token] {
+    auto ask = plat::runOnWorker([&address, &token] {
         net::HttpClient client;
         net::HttpRequest request;
         request.url = address;
         return client.send(request, token);
     });
+    std::unique_ptr<net::HttpResponse> response = co_await ask;
     if (!response->isSuccess()) {
         ScriptReplyChannel::Instance()->Raise(BridgeCommandNames::BuildCall22(bridge::kDownload, name));
         throw HttpStatusError(TransferFailureFormat, response->status());
@@ -174,16 +175,17 @@ plat::Task<std::string> HttpTransfer::DownloadToFile(std::string address, Progre
     int64_t total = declared ? static_cast<int64_t>(*declared) : -1;
 
     std::string tmpFolder = plat::Sandbox::current().tmp();
-    int64_t received = co_await plat::runOnWorker([&] {
+    auto copy = plat::runOnWorker([&] {
         return CopyDownloadBody(*response, tmpFolder, target, name, total, maxBytes, progress, token);
     });
+    int64_t received = co_await copy;
     response.reset();
     if (progress) progress(TransferProgress(name, received, total, target, true));
     co_return target;
 }
 
 plat::Task<std::string> HttpTransfer::PostText(std::string address, std::string body) {
-    co_return co_await plat::runOnWorker([&address, &body] {
+    auto post = plat::runOnWorker([&address, &body] {
         net::HttpClient client;
         net::HttpRequest request;
         request.method = "POST";
@@ -193,6 +195,7 @@ plat::Task<std::string> HttpTransfer::PostText(std::string address, std::string 
         if (!response->isSuccess()) throw HttpStatusError(TransferFailureFormat, response->status());
         return response->readAll(kLongestPostReply);
     });
+    co_return co_await post;
 }
 
 }  // namespace app

@@ -86,7 +86,8 @@ plat::Task<int32_t> LaunchPage::OpenInHomePageAsync(std::string path, std::strin
     request->option = std::move(option);
     // Pages and their views belong to the main thread: the home page is made
     // there, in the step the caller's call queues.
-    co_await OnMainThreadLater{};
+    OnMainThreadLater later;
+    co_await later;
     request->page = std::make_shared<HomePage>();
     auto push = PushAbove(request->launchPage, request->page);
     bool pushed = co_await std::move(push);

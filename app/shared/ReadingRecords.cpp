@@ -204,7 +204,7 @@ plat::Task<std::optional<ReadingRecord>> ReadingRecordService::GetRecord(std::st
         if (!record) plat::Log("reading records: the record " + key + " is ignored: " + reason);
         return record;
     });
-    co_return co_await std::move(read);
+    co_return co_await read;
 }
 
 plat::Task<bool> ReadingRecordService::SaveRecord(ReadingRecord record) {
@@ -218,7 +218,7 @@ plat::Task<bool> ReadingRecordService::SaveRecord(ReadingRecord record) {
         if (!plat::fs::isDirectory(folder) && !plat::fs::createDirectories(folder, 0700)) return false;
         return plat::fs::writeAtomic(file, bytes);
     });
-    co_return co_await std::move(write);
+    co_return co_await write;
 }
 
 }  // namespace app

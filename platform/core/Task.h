@@ -8,20 +8,26 @@
 // nobody awaiting it; its failure goes to plat::Log.
 //
 //     plat::Task<int> CountAsync() {
-//         int n = co_await plat::runOnWorker([] { return CountRows(); });
+//         auto count = plat::runOnWorker([] { return CountRows(); });
+//         int n = co_await count;
 //         co_return n + 1;   // back on main
 //     }
 //
 // Coroutines take their arguments by value: a reference parameter may dangle
-// once the caller's statement has ended.
+// once the caller's statement has ended. A lambda that is a coroutine
+// captures nothing, for the same reason: its captures live in the closure,
+// which ends with the statement that called it.
 //
-// Two forms GCC 12 compiles wrongly, both seen as crashes in Release builds:
-// - a function argument that owns memory, made inside a co_await expression,
-//   is destroyed twice (`co_await runOnWorker([text] {...})` with a string
-//   captured by value): make the awaitable first, `auto step =
-//   runOnWorker(...); co_await step;`;
-// - a co_await inside the condition of an if or while: await into a local
-//   first.
+// What is awaited is a name: `auto step = runOnWorker(...); co_await step;`,
+// `auto load = LoadAsync(key); Row row = co_await std::move(load);`. GCC 12
+// compiles two other forms wrongly, with no warning: a temporary made by
+// aggregate initialisation in a co_await's statement (a braced awaiter, a
+// braced argument, a lambda capturing a string by value) is destroyed twice
+// once the coroutine resumes, and a temporary awaited in the condition of an
+// if or a while breaks the coroutine's frame. A worker step cannot be awaited
+// as a temporary at all, and the awaiters of tasks and steps hold nothing
+// that needs destroying; scripts/check-coroutines.py (the coroutine_shapes
+// test) reports every other co_await that is not of a name.
 #pragma once
 
 #include <atomic>
@@ -137,9 +143,10 @@ public:
     }
 
     // Awaiting a task: one coroutine per task. An rvalue task hands its value
-    // over; an lvalue one gives a copy.
-    auto operator co_await() && noexcept { return Awaiter<true>{m_state}; }
-    auto operator co_await() & noexcept { return Awaiter<false>{m_state}; }
+    // over; an lvalue one gives a copy. The awaited task keeps the state the
+    // awaiter points to.
+    auto operator co_await() && noexcept { return Awaiter<true>{m_state.get()}; }
+    auto operator co_await() & noexcept { return Awaiter<false>{m_state.get()}; }
 
 private:
     template <class U>
@@ -147,7 +154,7 @@ private:
 
     template <bool Move>
     struct Awaiter {
-        std::shared_ptr<task_detail::State<T>> state;
+        task_detail::State<T>* state;
         bool await_ready() const { return state->isDone(); }
         bool await_suspend(std::coroutine_handle<> handle) {
             std::lock_guard<std::mutex> hold(state->mutex);
@@ -163,6 +170,8 @@ private:
             }
         }
     };
+
+    static_assert(std::is_trivially_destructible_v<Awaiter<true>>);
 
     explicit Task(std::shared_ptr<task_detail::State<T>> state) : m_state(std::move(state)) {}
     std::shared_ptr<task_detail::State<T>> m_state;
@@ -205,14 +214,32 @@ private:
     std::atomic<bool> m_ran{false};
 };
 
+// A step of worker code a coroutine awaits by name: it holds the work and
+// its result, which need destroying, so it is never a temporary of the
+// co_await (see the note at the top).
 template <class R, class F>
 class WorkerAwaitable {
+    struct Awaiter;
+
 public:
     WorkerAwaitable(OperationQueue& queue, F work) : m_queue(queue), m_work(std::move(work)) {}
-    bool await_ready() const { return false; }
-    void await_suspend(std::coroutine_handle<> handle) {
-        // The awaitable lives in the suspended coroutine's frame until the
-        // step resumes it, so the step may write its result here.
+
+    Awaiter operator co_await() & noexcept { return Awaiter{this}; }
+    // `co_await runOnWorker(...)`: make the step a local first.
+    Awaiter operator co_await() && = delete;
+
+private:
+    struct Awaiter {
+        WorkerAwaitable* step;
+        bool await_ready() const { return false; }
+        void await_suspend(std::coroutine_handle<> handle) { step->start(handle); }
+        R await_resume() { return step->finish(); }
+    };
+    static_assert(std::is_trivially_destructible_v<Awaiter>);
+
+    void start(std::coroutine_handle<> handle) {
+        // The step is a local of the suspended coroutine's frame until the
+        // worker resumes it, so the worker may write its result here.
         m_queue.add(std::make_shared<WorkerStep>(
             [this] {
                 try {
@@ -229,12 +256,11 @@ public:
             [this] { m_error = std::make_exception_ptr(TaskCancelled("the work was dropped by its queue")); },
             handle));
     }
-    R await_resume() {
+    R finish() {
         if (m_error) std::rethrow_exception(m_error);
         if constexpr (!std::is_void_v<R>) return std::move(*m_value);
     }
 
-private:
     using Stored = std::conditional_t<std::is_void_v<R>, bool, R>;
     OperationQueue& m_queue;
     F m_work;

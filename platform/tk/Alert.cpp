@@ -26,9 +26,10 @@ constexpr double kButtonHeight = 44;
 
 }  // namespace
 
-// Suspends the waiting coroutine until the alert is answered.
+// Suspends the waiting coroutine until the alert is answered. The waiting
+// task keeps the alert.
 struct Alert::Answer {
-    std::shared_ptr<Alert> alert;
+    Alert* alert;
     bool await_ready() const { return alert->m_answered; }
     void await_suspend(std::coroutine_handle<> handle) const { alert->m_waiter = handle; }
     bool await_resume() const { return alert->m_accepted; }
@@ -51,8 +52,8 @@ Task<bool> Alert::Show(Str title, Str message, Str accept, Str cancel) {
 }
 
 Task<bool> Alert::wait(std::shared_ptr<Alert> alert) {
-    bool accepted = co_await Answer{alert};
-    co_return accepted;
+    Answer answer{alert.get()};
+    co_return co_await answer;
 }
 
 Alert::~Alert() = default;

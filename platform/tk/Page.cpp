@@ -114,7 +114,8 @@ Task<void> Navigation::push(std::shared_ptr<Navigation> self, std::shared_ptr<Pa
     below->OnDisappearing();
     self->m_controller->pushViewControllerAnimated(page->controller(), animated);
     page->OnAppearing();
-    co_await TransitionEnd{animated ? kTransition : 0};
+    TransitionEnd end{animated ? kTransition : 0};
+    co_await end;
 }
 
 Task<std::shared_ptr<Page>> Navigation::pop(std::shared_ptr<Navigation> self, bool animated) {
@@ -126,7 +127,8 @@ Task<std::shared_ptr<Page>> Navigation::pop(std::shared_ptr<Navigation> self, bo
     page->OnDisappearing();
     self->m_controller->popViewControllerAnimated(animated);
     self->m_stack.back()->OnAppearing();
-    co_await TransitionEnd{animated ? kTransition : 0};
+    TransitionEnd end{animated ? kTransition : 0};
+    co_await end;
     co_return page;
 }
 

@@ -20,27 +20,32 @@ decltype(auto) AwaitOnMain(test::Harness& h, const Task<T>& task) {
 }
 
 Task<std::thread::id> WorkerThreadId() {
-    co_return co_await runOnWorker([] { return std::this_thread::get_id(); });
+    auto where = runOnWorker([] { return std::this_thread::get_id(); });
+    co_return co_await where;
 }
 
 // Two worker steps and a nested task; records where each part ran.
 Task<int> Chain(std::vector<bool>* onMain) {
-    int a = co_await runOnWorker([] { return 20; });
+    auto twenty = runOnWorker([] { return 20; });
+    int a = co_await twenty;
     onMain->push_back(OnMainThread());
-    std::thread::id worker = co_await WorkerThreadId();
+    auto where = WorkerThreadId();
+    std::thread::id worker = co_await std::move(where);
     onMain->push_back(OnMainThread());
     onMain->push_back(worker != std::this_thread::get_id());
     co_return a + 22;
 }
 
 Task<int> Failing() {
-    co_await runOnWorker([] { throw std::out_of_range("no such row"); });
+    auto fail = runOnWorker([] { throw std::out_of_range("no such row"); });
+    co_await fail;
     co_return 1;
 }
 
 Task<std::string> CatchFailure() {
     try {
-        co_await Failing();
+        auto failing = Failing();
+        co_await std::move(failing);
     } catch (const std::out_of_range& e) {
         co_return std::string("caught: ") + e.what();
     }
@@ -49,7 +54,8 @@ Task<std::string> CatchFailure() {
 
 Task<void> OnDroppedQueue(OperationQueue& queue, bool* cancelled) {
     try {
-        co_await runOnWorker(queue, [] { return 1; });
+        auto step = runOnWorker(queue, [] { return 1; });
+        co_await step;
     } catch (const TaskCancelled&) {
         *cancelled = true;
     }

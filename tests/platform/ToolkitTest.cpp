@@ -42,15 +42,20 @@ bool IsShown(const std::shared_ptr<Page>& page) {
 // Pushes b over a, then c, then pops twice, recording each step's end.
 Task<void> PushTwicePopTwice(std::shared_ptr<Navigation> nav, std::shared_ptr<Page> b, std::shared_ptr<Page> c,
                              std::vector<std::string>* log) {
-    co_await nav->PushAsync(b, true);
+    auto pushB = nav->PushAsync(b, true);
+    co_await std::move(pushB);
     log->push_back("pushed b");
-    co_await nav->PushAsync(c, false);
+    auto pushC = nav->PushAsync(c, false);
+    co_await std::move(pushC);
     log->push_back("pushed c");
-    auto first = co_await nav->PopAsync(true);
+    auto popC = nav->PopAsync(true);
+    auto first = co_await std::move(popC);
     log->push_back(first == c ? "popped c" : "popped ?");
-    auto second = co_await nav->PopAsync(true);
+    auto popB = nav->PopAsync(true);
+    auto second = co_await std::move(popB);
     log->push_back(second == b ? "popped b" : "popped ?");
-    auto none = co_await nav->PopAsync(true);
+    auto popRoot = nav->PopAsync(true);
+    auto none = co_await std::move(popRoot);
     log->push_back(none ? "popped the root" : "root stays");
 }
 
@@ -315,6 +320,24 @@ TEST(ToolkitAlert, IsDrawnInTheWindowAndAnswersWhatTheHarnessChose) {
     EXPECT_TRUE(Alert::open().empty());
     restore->answer(true);  // a second answer changes nothing
     EXPECT_FALSE(first.result());
+}
+
+// The task waiting for the answer holds the alert until it ends, and lets go
+// of it once: then only who kept the alert holds it.
+TEST(ToolkitAlert, ItsTaskLetsGoOfItOnceAnswered) {
+    test::Harness h;
+    auto answered = Alert::Show(u"Open", u"Open the book?", u"Yes", u"No");
+    std::shared_ptr<Alert> kept = Alert::front();
+    ASSERT_TRUE(kept);
+    // The weak pointer keeps the count readable even when the alert has been
+    // let go of once too often.
+    std::weak_ptr<Alert> watch = kept;
+    h.settle();
+    ASSERT_FALSE(answered.isReady());
+    ASSERT_TRUE(h.answerAlert(true));
+    ASSERT_TRUE(answered.isReady());
+    EXPECT_TRUE(answered.result());
+    EXPECT_EQ(watch.use_count(), 1);
 }
 
 // A long message wraps over every line it needs, whole, inside the box and
