@@ -83,7 +83,6 @@ TEST(HandOff, StopFlagEndsAPollingThread) {
 }
 
 TEST(HandOff, WaitingUnderALockIsRefused) {
-    if (!ChecksEnabled()) GTEST_SKIP() << "checks are compiled out of this build";
     test::Harness h;
     Lock lock;
     OperationQueue queue("q");
@@ -119,7 +118,6 @@ TEST(HandOff, ConditionMayWaitHoldingOnlyItsOwnLock) {
     condition.lock();
     EXPECT_FALSE(condition.waitFor(Seconds(0.01)));
     condition.unlock();
-    if (!ChecksEnabled()) return;
     Lock outer;
     outer.lock();
     condition.lock();
