@@ -147,7 +147,7 @@ namespace plat {
 namespace {
 
 TEST(HandOff, ViewsRefuseChangesOffTheMainThread) {
-    if (!ChecksEnabled()) GTEST_SKIP() << "checks are compiled out of this build";
+    if (!ChecksEnabled()) GTEST_SKIP() << "the main-thread checks are compiled into the debug and sanitizer builds only";
     test::Harness h;
     auto view = std::make_shared<View>(Rect(0, 0, 10, 10));
     std::atomic<int> refused{0};
