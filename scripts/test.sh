@@ -6,7 +6,7 @@
 #    AddressSanitizer and UndefinedBehaviorSanitizer, -Werror and the standard
 #    library's assertions (build/test), runs all tests with CTest, including
 #    the replay of every fuzz corpus, and runs every fuzz target for a
-#    bounded time (scripts/fuzz.sh; LECTRA_FUZZ_BUDGET core-seconds in all;
+#    bounded time (scripts/fuzz.sh; LECTRA_FUZZ_BUDGET seconds on each core;
 #    a target run that this same clean tree passed on this machine before,
 #    built and run the same way, is not repeated: scripts/fuzz-records.sh);
 #    this build compiles each target's sources in unity batches, and the
