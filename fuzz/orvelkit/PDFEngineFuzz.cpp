@@ -112,9 +112,9 @@ void EngineFuzzWalk(CMKDocEngine& engine) {
 
 }  // namespace
 
-// What the kit sets up once is made here rather than by the first input,
-// which libFuzzer would otherwise take for memory that input kept and run
-// a second time to look for a leak, each run timed on its own.
+// The kit starts before the first input rather than inside it: its start-up
+// is not timed as that input's, nor taken for memory the input kept, for
+// which libFuzzer runs an input a second time to look for a leak.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     pdffuzz::LimitContentForFuzzing();
     EngineFuzzStart();

@@ -107,9 +107,9 @@ bool BookFuzzWithinBounds(const plat::Image& image) {
 
 }  // namespace
 
-// What the kits set up once is made here rather than by the first input,
-// which libFuzzer would otherwise take for memory that input kept and run
-// a second time to look for a leak, each run timed on its own.
+// The kits start before the first input rather than inside it: their start-up
+// is not timed as that input's, nor taken for memory the input kept, for
+// which libFuzzer runs an input a second time to look for a leak.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     pdffuzz::LimitContentForFuzzing();
     BookFuzzState::Get();
