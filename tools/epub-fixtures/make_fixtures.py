@@ -858,9 +858,10 @@ def make_text():
 # The links of the reading screen's tests. Chapter 1 is a contents page of
 # one page whose links lead to chapter 3's start (in larger type, the first
 # link on the page), to an anchor far down chapter 4, to a picture of the
-# book (no chapter) and out of the book; chapters 2 and 3 are a page each;
-# chapter 4 opens with a link to its own end and runs over several pages,
-# with the anchor "deep" on one of its later pages.
+# book (no chapter) and out of the book; chapters 2 and 3 are a page each,
+# of one paragraph and of four; chapter 4 opens with a link to its own end
+# and runs over several pages, with the anchor "deep" on one of its later
+# pages.
 def make_links():
     contents = xhtml('<h1>Contents</h1>'
                      '<p style="font-size: 150%"><a href="l3.xhtml">Begin Reading</a></p>'
@@ -874,7 +875,7 @@ def make_links():
         four.append("<p%s>4.%d %s %s</p>" % (attribute, i, ENGINE_WORDS, ENGINE_WORDS))
     chapters = [("l1", contents),
                 ("l2", xhtml("<h2>Chapter Two</h2><p>%s</p>" % ENGINE_WORDS)),
-                ("l3", xhtml("<h2>Chapter Three</h2><p>%s</p>" % ENGINE_WORDS)),
+                ("l3", xhtml("<h2>Chapter Three</h2>%s" % (("<p>%s</p>" % ENGINE_WORDS) * 4))),
                 ("l4", xhtml("".join(four)))]
     save("links.epub", spine_book(
         "Links", chapters, [("OEBPS/images/pic.png", png_1x1())],

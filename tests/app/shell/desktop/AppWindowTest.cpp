@@ -3,12 +3,16 @@
 // program ends cleanly when that window is closed (as a window manager
 // closes it) or on SIGTERM, leaving a library that the next launch lists
 // whole; a book given with --screenshot is written as the display shows the
-// window once its first page is there. Skipped (with the reason) when no
-// display is set; a display that is set and does not answer fails them.
+// window once its first page is there; a click on a link of an EPUB book
+// (through the X test extension) turns the window to the link's target.
+// Skipped (with the reason) when no display is set; a display that is set
+// and does not answer fails them.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -26,6 +30,7 @@
 // names.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 namespace {
 
@@ -190,6 +195,142 @@ TEST(AppWindow, TheScreenshotIsTheWindowAsTheDisplayShowsItWithTheBooksFirstPage
                                    apptest::BoxOf(*expected, 1, kind, kPageTop, kPageBottom), 0.6);
         }
     }
+}
+
+// ---- Links -------------------------------------------------------------------------------------------
+
+// links.epub of the EPUB fixture writer: its contents page shows its links
+// in blue, and a click on the first ("Begin Reading", to chapter 3) turns
+// the window to that chapter's page, with the ink lectra-read draws for the
+// book's page 3 (not page 2, which a turn would show).
+
+// The window as the display shows it (scale 1), or null.
+std::shared_ptr<const plat::Image> LinkGrab(Display* display, Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes)) return nullptr;
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (!image) return nullptr;
+    std::shared_ptr<const plat::Image> copy;
+    if (image->bits_per_pixel == 32)
+        copy = plat::Image::copy(reinterpret_cast<const uint8_t*>(image->data), image->width, image->height,
+                                 image->bytes_per_line, true);
+    XDestroyImage(image);
+    return copy;
+}
+
+// Where the page shows between the bars, in points of the window.
+constexpr double kLinkPageTop = 72, kLinkPageBottom = 928;
+
+// The box of the first run of blue link text from the top of the page: the
+// blue pixels of the rows from the first one down to 30 points below it.
+std::optional<apptest::PixelBox> FirstBlueRun(const plat::Image& image) {
+    auto blue = [&](int x, int y) {
+        const uint32_t p = apptest::PixelWord(apptest::PixelRow(image, y), x);
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        return b > 150 && r < 90 && g < 90;
+    };
+    int first = -1;
+    for (int y = static_cast<int>(kLinkPageTop); y < static_cast<int>(kLinkPageBottom) && first < 0; ++y)
+        for (int x = 0; x < image.pixelWidth() && first < 0; ++x)
+            if (blue(x, y)) first = y;
+    if (first < 0) return std::nullopt;
+    apptest::PixelBox box;
+    for (int y = first; y < first + 30 && y < image.pixelHeight(); ++y)
+        for (int x = 0; x < image.pixelWidth(); ++x) {
+            if (!blue(x, y)) continue;
+            ++box.count;
+            box.left = std::min<double>(box.left, x);
+            box.right = std::max<double>(box.right, x + 1);
+            box.top = std::min<double>(box.top, y);
+            box.bottom = std::max<double>(box.bottom, y + 1);
+        }
+    return box;
+}
+
+// Presses and lets go of the first button at a point of the window.
+void LinkClick(Display* display, Window window, double x, double y) {
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), static_cast<int>(x), static_cast<int>(y),
+                          &rootX, &rootY, &child);
+    XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XFlush(display);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+}
+
+// The window's picture once `done` holds for it, grabbed every 100 ms for
+// at most `seconds`; the last one grabbed otherwise.
+template <typename Done>
+std::shared_ptr<const plat::Image> LinkWaitFor(Display* display, Window window, double seconds, Done done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    std::shared_ptr<const plat::Image> shown;
+    for (;;) {
+        shown = LinkGrab(display, window);
+        if ((shown && done(*shown)) || std::chrono::steady_clock::now() > end) return shown;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+TEST(AppWindow, AClickOnALinkIntoTheBookTurnsTheWindowToItsTargetPage) {
+    if (!plat::test::displaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    DisplayHandle display(XOpenDisplay(nullptr));
+    ASSERT_TRUE(display) << "the display " << std::getenv("DISPLAY") << " does not answer";
+    int event = 0, error = 0, major = 0, minor = 0;
+    ASSERT_TRUE(XTestQueryExtension(display.get(), &event, &error, &major, &minor)) << "no X test extension";
+    plat::fs::TempFolder folder("lectra-link-");
+    const std::string book = folder.path() + "/links.epub";
+    ASSERT_TRUE(plat::fs::copyFile(std::string(LECTRA_TEST_DATA_DIR) + "/epub/links.epub", book));
+
+    // What page 2 and page 3 look like, as lectra-read draws them on the
+    // tablet and the display shows them.
+    auto pictureOf = [&](const char* page) -> std::shared_ptr<const plat::Image> {
+        const std::string out = folder.path() + "/page" + page + ".png";
+        const std::string command = std::string(LECTRA_READ_COMMAND) + " '" + book + "' --page " + page +
+                                    " --view 768x1024@2 --home '" + folder.path() + "/read-home' -o '" + out +
+                                    "' > /dev/null 2>&1 < /dev/null";
+        if (std::system(command.c_str()) != 0) return nullptr;
+        auto drawn = plat::Image::fromFile(out);
+        return drawn ? apptest::Halved(*drawn) : nullptr;
+    };
+    auto third = pictureOf("3"), second = pictureOf("2");
+    ASSERT_TRUE(third && second);
+    const auto inkOf = [](const plat::Image& image) {
+        return apptest::BoxOf(image, 1, apptest::PixelKind::Ink, kLinkPageTop, kLinkPageBottom);
+    };
+    const apptest::PixelBox expected = inkOf(*third), turned = inkOf(*second);
+    ASSERT_GT(expected.count, 1.5 * turned.count) << "page 3 shows more text than page 2";
+
+    AppProcess app({"--home", folder.path() + "/home", book}, folder.path());
+    ASSERT_GT(app.pid, 0);
+    auto window = FindWindow(display.get(), "Lectra", 120);
+    ASSERT_TRUE(window) << app.Errors();
+    // The contents page, its links drawn.
+    auto contents = LinkWaitFor(display.get(), *window, 120, [](const plat::Image& image) {
+        auto run = FirstBlueRun(image);
+        return run && run->count > 200;
+    });
+    ASSERT_TRUE(contents);
+    auto link = FirstBlueRun(*contents);
+    ASSERT_TRUE(link) << app.Errors();
+    const apptest::PixelBox before = inkOf(*contents);
+
+    LinkClick(display.get(), *window, (link->left + link->right) / 2, (link->top + link->bottom) / 2);
+    auto after = LinkWaitFor(display.get(), *window, 60, [&](const plat::Image& image) {
+        const apptest::PixelBox now = inkOf(image);
+        return !FirstBlueRun(image) && std::abs(now.count - expected.count) < expected.count * 0.25;
+    });
+    ASSERT_TRUE(after);
+    EXPECT_FALSE(FirstBlueRun(*after)) << "the contents page is still shown";
+    const apptest::PixelBox shown = inkOf(*after);
+    EXPECT_NE(before.count, shown.count);
+    apptest::ExpectSameBox(shown, expected, 0.6);
+
+    CloseWindow(display.get(), *window);
+    EXPECT_EQ(0, app.Wait(120)) << app.Errors();
 }
 
 }  // namespace
