@@ -7,7 +7,6 @@
 // it to the chapters after it.
 #include <gtest/gtest.h>
 
-#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -25,7 +24,7 @@ using orvelepub::EPubWorld;
 constexpr plat::Size kEPubLinksPage{375, 667};
 
 class EPubLinksTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override { CMKSettingData::sharedSetting()->setPageSize(kEPubLinksPage); }
 
     // The centre of the first search hit of the words on a chapter's page.
@@ -44,6 +43,7 @@ protected:
         return plat::Point{r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
     }
 
+protected:
     // The page a position turns to, from chapter 1's first page.
     static std::shared_ptr<CMKEPubDocPageData> Turn(CMKEPubEngine& engine, const std::shared_ptr<plat::Dict>& to) {
         auto page = EPubPage(1, 1, kEPubLinksPage);
@@ -54,66 +54,80 @@ protected:
     EPubWorld world{plat::DeviceProfile::phone667()};
 };
 
-TEST_F(EPubLinksTest, ALinkUnderAPointLeadsToItsChapterItsAnchorOrOutOfTheBook) {
-    auto engine = world.Open("links.epub");
-    ASSERT_NE(nullptr, engine);
-    // The anchors' pages, as the kit finds them.
-    auto* book = engine->epubStrategy()->book();
-    ASSERT_NE(nullptr, book);
-    auto pageOfAnchor = [&](const wchar_t* anchor) {
-        auto page = EPubPage(4, 1, kEPubLinksPage);
-        auto position = plat::Dict::make();
-        position->set(kCMKPosChapter, int64_t{4});
-        position->set(kCMKPosTag, plat::str::fromUtf32(std::u32string(anchor, anchor + std::wcslen(anchor))));
-        engine->gotoPositionWithPosition(page, position);
-        return page->nPageNumberOfChapter();
-    };
-    const int64_t deepPage = pageOfAnchor(L"deep"), endPage = pageOfAnchor(L"end");
-    ASSERT_GT(deepPage, 1) << "the anchor lies on a later page";
-    ASSERT_GT(endPage, deepPage);
-
-    struct Row {
-        const char* words;
-        int64_t onChapter;
-        int64_t type;         // 0: no link
-        int64_t chapter;      // a link into the book: where it leads
-        const char* tag;      // and its place there, "" for the start
-        int64_t turnsToPage;  // the page of that chapter the link's position shows
-        const char* address;  // a link out of the book
-    } rows[] = {
-        {"Begin Reading", 1, kCMKHitLinkInBook, 3, "", 1, ""},
-        {"The deep paragraph", 1, kCMKHitLinkInBook, 4, "deep", deepPage, ""},
-        {"To the end", 4, kCMKHitLinkInBook, 4, "end", endPage, ""},
-        {"The publisher", 1, kCMKHitLinkOutside, 0, "", 0, "http://example.org/lectra?book=links"},
-        // A link to the book's picture names no chapter: no link to follow.
-        {"The picture", 1, 0, 0, "", 0, ""},
-        {"Plain words", 1, 0, 0, "", 0, ""},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.words);
-        std::optional<plat::Point> at = Where(*engine, row.words, row.onChapter, 1);
-        ASSERT_TRUE(at);
-        auto link = engine->hitTestObjectByPos(EPubPage(row.onChapter, 1, kEPubLinksPage), *at);
-        if (row.type == 0) {
-            EXPECT_EQ(nullptr, link);
-            continue;
-        }
-        ASSERT_NE(nullptr, link);
-        EXPECT_EQ(row.type, link->get(kCMKHitType).toInt());
-        if (row.type == kCMKHitLinkOutside) {
-            EXPECT_EQ(row.address, plat::str::toUtf8(link->get(kCMKHitLink).toStr()));
-            continue;
-        }
-        EXPECT_EQ(row.chapter, link->get(kCMKPosChapter).toInt());
-        EXPECT_EQ(row.tag, plat::str::toUtf8(link->get(kCMKPosTag).toStr()));
-        auto shown = Turn(*engine, link);
-        EXPECT_EQ(row.chapter, shown->nPageNumber());
-        EXPECT_EQ(row.turnsToPage, shown->nPageNumberOfChapter());
+// The first page of a chapter on which a search finds the words.
+int64_t EPubLinksPageOf(CMKEPubEngine& engine, const char* words, int64_t chapter) {
+    for (int64_t page = 1; page <= 50; ++page) {
+        auto search = plat::Dict::make();
+        search->set(kCMKSearchTitle, plat::str::fromUtf8(words));
+        search->set(kCMKPosChapter, chapter);
+        search->set(kCMKPosPage, page);
+        engine.searchingFor(search);
+        auto results = search->get(kCMKSearchResultsArray).array();
+        if (results && !results->empty()) return page;
+        if (search->get(kCMKPosChapter).toInt() != chapter || search->get(kCMKSearchIsEnd).toBool()) break;
     }
-    // Beside the words, off the page's items, and on page data of no page.
-    EXPECT_EQ(nullptr, engine->hitTestObjectByPos(EPubPage(1, 1, kEPubLinksPage), {370, 660}));
-    EXPECT_EQ(nullptr, engine->hitTestObjectByPos(EPubPage(9, 1, kEPubLinksPage), {50, 50}));
-    EXPECT_EQ(nullptr, engine->hitTestObjectByPos(nullptr, {50, 50}));
+    return 0;
+}
+
+TEST(EPubLinks, ALinkUnderAPointLeadsToItsChapterItsAnchorOrOutOfTheBook) {
+    // On a phone and on a tablet, whose pages break chapter 4 at other
+    // places (on the tablet a page ends right before the "deep" paragraph).
+    for (const plat::DeviceProfile& profile : {plat::DeviceProfile::phone667(), plat::DeviceProfile::tablet()}) {
+        SCOPED_TRACE(profile.name);
+        EPubWorld world{profile};
+        const plat::Size size = profile.screen;
+        CMKSettingData::sharedSetting()->setPageSize(size);
+        auto engine = world.Open("links.epub");
+        ASSERT_NE(nullptr, engine);
+        // The pages of the anchors' paragraphs, as a search finds their words.
+        const int64_t deepPage = EPubLinksPageOf(*engine, "4.20 ", 4), endPage = EPubLinksPageOf(*engine, "4.39 ", 4);
+        ASSERT_GT(deepPage, 1) << "the anchor lies on a later page";
+        ASSERT_GT(endPage, deepPage);
+
+        struct Row {
+            const char* words;
+            int64_t onChapter;
+            int64_t type;         // 0: no link
+            int64_t chapter;      // a link into the book: where it leads
+            const char* tag;      // and its place there, "" for the start
+            int64_t turnsToPage;  // the page of that chapter the link's position shows
+            const char* address;  // a link out of the book
+        } rows[] = {
+            {"Begin Reading", 1, kCMKHitLinkInBook, 3, "", 1, ""},
+            {"The deep paragraph", 1, kCMKHitLinkInBook, 4, "deep", deepPage, ""},
+            {"To the end", 4, kCMKHitLinkInBook, 4, "end", endPage, ""},
+            {"The publisher", 1, kCMKHitLinkOutside, 0, "", 0, "http://example.org/lectra?book=links"},
+            // A link to the book's picture names no chapter: no link to follow.
+            {"The picture", 1, 0, 0, "", 0, ""},
+            {"Plain words", 1, 0, 0, "", 0, ""},
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.words);
+            std::optional<plat::Point> at = EPubLinksTest::Where(*engine, row.words, row.onChapter, 1);
+            ASSERT_TRUE(at);
+            auto link = engine->hitTestObjectByPos(EPubPage(row.onChapter, 1, size), *at);
+            if (row.type == 0) {
+                EXPECT_EQ(nullptr, link);
+                continue;
+            }
+            ASSERT_NE(nullptr, link);
+            EXPECT_EQ(row.type, link->get(kCMKHitType).toInt());
+            if (row.type == kCMKHitLinkOutside) {
+                EXPECT_EQ(row.address, plat::str::toUtf8(link->get(kCMKHitLink).toStr()));
+                continue;
+            }
+            EXPECT_EQ(row.chapter, link->get(kCMKPosChapter).toInt());
+            EXPECT_EQ(row.tag, plat::str::toUtf8(link->get(kCMKPosTag).toStr()));
+            auto shown = EPubPage(1, 1, size);
+            engine->gotoPositionWithPosition(shown, link);
+            EXPECT_EQ(row.chapter, shown->nPageNumber());
+            EXPECT_EQ(row.turnsToPage, shown->nPageNumberOfChapter());
+        }
+        // Beside the words, off the page's items, and on page data of no page.
+        EXPECT_EQ(nullptr, engine->hitTestObjectByPos(EPubPage(1, 1, size), {size.width - 5, size.height - 5}));
+        EXPECT_EQ(nullptr, engine->hitTestObjectByPos(EPubPage(9, 1, size), {50, 50}));
+        EXPECT_EQ(nullptr, engine->hitTestObjectByPos(nullptr, {50, 50}));
+    }
 }
 
 // The chapters of damaged.epub and what each has.

@@ -90,15 +90,19 @@ TEST(SceneLinkBook, ALinkIntoTheBookTurnsToItsPlace) {
     EXPECT_TRUE(book.app->taps.empty()) << "the tap went to the link, not to the bars";
 
     // A link to a place far down another chapter, and one within the
-    // chapter it stands in, each to the page of its anchor.
-    auto pageOf = [&](const char* anchor) {
-        auto page = std::make_shared<CMKEPubDocPageData>();
-        page->copyDatafrom(*book.Shown());
-        auto position = plat::Dict::make();
-        position->set(kCMKPosChapter, int64_t{4});
-        position->set(kCMKPosTag, plat::str::fromUtf8(anchor));
-        book.scene->docEngine()->gotoPositionWithPosition(page, position);
-        return page->nPageNumberOfChapter();
+    // chapter it stands in, each to the page that shows its anchor's
+    // paragraph (as a search finds its words).
+    auto pageOf = [&](const char* words) {
+        for (int64_t page = 1; page <= 50; ++page) {
+            auto search = plat::Dict::make();
+            search->set(kCMKSearchTitle, plat::str::fromUtf8(words));
+            search->set(kCMKPosChapter, int64_t{4});
+            search->set(kCMKPosPage, page);
+            book.scene->docEngine()->searchingFor(search);
+            auto results = search->get(kCMKSearchResultsArray).array();
+            if (results && !results->empty()) return page;
+        }
+        return int64_t{0};
     };
     book.scene->gotoPosition([] {
         auto first = plat::Dict::make();
@@ -109,7 +113,7 @@ TEST(SceneLinkBook, ALinkIntoTheBookTurnsToItsPlace) {
     ASSERT_EQ(1, book.Shown()->nPageNumber());
     ASSERT_TRUE(book.TapOn("The deep paragraph"));
     EXPECT_EQ(4, book.Shown()->nPageNumber());
-    EXPECT_EQ(pageOf("deep"), book.Shown()->nPageNumberOfChapter());
+    EXPECT_EQ(pageOf("4.20 "), book.Shown()->nPageNumberOfChapter());
     EXPECT_GT(book.Shown()->nPageNumberOfChapter(), 1);
     book.scene->gotoPosition([] {
         auto four = plat::Dict::make();
@@ -119,7 +123,7 @@ TEST(SceneLinkBook, ALinkIntoTheBookTurnsToItsPlace) {
     book.Settle();
     ASSERT_TRUE(book.TapOn("To the end"));
     EXPECT_EQ(4, book.Shown()->nPageNumber());
-    EXPECT_EQ(pageOf("end"), book.Shown()->nPageNumberOfChapter());
+    EXPECT_EQ(pageOf("4.39 "), book.Shown()->nPageNumberOfChapter());
     EXPECT_TRUE(book.app->taps.empty());
 }
 

@@ -343,6 +343,16 @@ void CMKEPubPage::positionToPageDataLocked(CMKEPubDocPageData& pageData, const p
     if (mode == Mode::Anchor) {
         const std::wstring tag = EPubPositionsWide(position.get(kCMKPosTag).toStr());
         handle = found->GetPageByAnchor(tag.c_str(), &location);
+        // The page is named by its start, as a turn names it: the anchor's
+        // own place may lie before it (a paragraph's start, ahead of its
+        // first line on this page), where a new layout would find the page
+        // before.
+        __EKPAGELOCATION start;
+        IEPKPage* same = handle ? found->GetPageByNumber(location.pageNumber, &start) : nullptr;
+        if (same) {
+            found->ReleasePage(same);
+            location.position = start.position;
+        }
     } else if (mode == Mode::Page) {
         const int32_t kitPage = EPubPositionsKitPage(page);
         handle = kitPage ? found->GetPageByNumber(kitPage, &location) : nullptr;
