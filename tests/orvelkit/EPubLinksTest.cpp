@@ -23,27 +23,41 @@ using orvelepub::EPubWorld;
 
 constexpr plat::Size kEPubLinksPage{375, 667};
 
+// The hits of one search step for the words on a chapter's page (null for
+// none), the dictionary moved on as the step leaves it.
+std::shared_ptr<plat::Array> EPubLinksHits(CMKEPubEngine& engine, const char* words, int64_t chapter, int64_t page,
+                                           const std::shared_ptr<plat::Dict>& search = plat::Dict::make()) {
+    search->set(kCMKSearchTitle, plat::str::fromUtf8(words));
+    search->set(kCMKPosChapter, chapter);
+    search->set(kCMKPosPage, page);
+    engine.searchingFor(search);
+    auto results = search->get(kCMKSearchResultsArray).array();
+    return results && !results->empty() ? results : nullptr;
+}
+
+// The centre of the first search hit of the words on a chapter's page.
+std::optional<plat::Point> EPubLinksWhere(CMKEPubEngine& engine, const char* words, int64_t chapter, int64_t page) {
+    auto results = EPubLinksHits(engine, words, chapter, page);
+    auto rects = results ? results->at(0).dict()->get(kCMKResultRects).array() : nullptr;
+    if (!rects || rects->empty()) return std::nullopt;
+    const plat::Rect r = rects->at(0).toRect();
+    return plat::Point{r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
+}
+
+// The first page of a chapter on which a search finds the words.
+int64_t EPubLinksPageOf(CMKEPubEngine& engine, const char* words, int64_t chapter) {
+    for (int64_t page = 1; page <= 50; ++page) {
+        auto search = plat::Dict::make();
+        if (EPubLinksHits(engine, words, chapter, page, search)) return page;
+        if (search->get(kCMKPosChapter).toInt() != chapter || search->get(kCMKSearchIsEnd).toBool()) break;
+    }
+    return 0;
+}
+
 class EPubLinksTest : public ::testing::Test {
-public:
+protected:
     void SetUp() override { CMKSettingData::sharedSetting()->setPageSize(kEPubLinksPage); }
 
-    // The centre of the first search hit of the words on a chapter's page.
-    static std::optional<plat::Point> Where(CMKEPubEngine& engine, const char* words, int64_t chapter,
-                                            int64_t page) {
-        auto search = plat::Dict::make();
-        search->set(kCMKSearchTitle, plat::str::fromUtf8(words));
-        search->set(kCMKPosChapter, chapter);
-        search->set(kCMKPosPage, page);
-        engine.searchingFor(search);
-        auto results = search->get(kCMKSearchResultsArray).array();
-        if (!results || results->empty()) return std::nullopt;
-        auto rects = results->at(0).dict()->get(kCMKResultRects).array();
-        if (!rects || rects->empty()) return std::nullopt;
-        const plat::Rect r = rects->at(0).toRect();
-        return plat::Point{r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
-    }
-
-protected:
     // The page a position turns to, from chapter 1's first page.
     static std::shared_ptr<CMKEPubDocPageData> Turn(CMKEPubEngine& engine, const std::shared_ptr<plat::Dict>& to) {
         auto page = EPubPage(1, 1, kEPubLinksPage);
@@ -53,21 +67,6 @@ protected:
 
     EPubWorld world{plat::DeviceProfile::phone667()};
 };
-
-// The first page of a chapter on which a search finds the words.
-int64_t EPubLinksPageOf(CMKEPubEngine& engine, const char* words, int64_t chapter) {
-    for (int64_t page = 1; page <= 50; ++page) {
-        auto search = plat::Dict::make();
-        search->set(kCMKSearchTitle, plat::str::fromUtf8(words));
-        search->set(kCMKPosChapter, chapter);
-        search->set(kCMKPosPage, page);
-        engine.searchingFor(search);
-        auto results = search->get(kCMKSearchResultsArray).array();
-        if (results && !results->empty()) return page;
-        if (search->get(kCMKPosChapter).toInt() != chapter || search->get(kCMKSearchIsEnd).toBool()) break;
-    }
-    return 0;
-}
 
 TEST(EPubLinks, ALinkUnderAPointLeadsToItsChapterItsAnchorOrOutOfTheBook) {
     // On a phone and on a tablet, whose pages break chapter 4 at other
@@ -103,7 +102,7 @@ TEST(EPubLinks, ALinkUnderAPointLeadsToItsChapterItsAnchorOrOutOfTheBook) {
         };
         for (const Row& row : rows) {
             SCOPED_TRACE(row.words);
-            std::optional<plat::Point> at = EPubLinksTest::Where(*engine, row.words, row.onChapter, 1);
+            std::optional<plat::Point> at = EPubLinksWhere(*engine, row.words, row.onChapter, 1);
             ASSERT_TRUE(at);
             auto link = engine->hitTestObjectByPos(EPubPage(row.onChapter, 1, size), *at);
             if (row.type == 0) {
