@@ -3,16 +3,13 @@
 // program ends cleanly when that window is closed (as a window manager
 // closes it) or on SIGTERM, leaving a library that the next launch lists
 // whole; a book given with --screenshot is written as the display shows the
-// window once its first page is there; a click on a link of an EPUB book
-// (through the X test extension) turns the window to the link's target.
-// Skipped (with the reason) when no display is set; a display that is set
-// and does not answer fails them.
+// window once its first page is there. Skipped (with the reason) when no
+// display is set; a display that is set and does not answer fails them.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -158,49 +155,11 @@ TEST(AppWindow, SigtermClosesTheWindowAndEndsTheProgramCleanly) {
     EXPECT_EQ(0u, listed.find("engine\t2\tEngine Book\t")) << listed;
 }
 
-// Each of the main job's books, opened from the command line with
-// --screenshot, is written as the display shows the window: the tablet's
-// 768 × 1024 pixels, the book's first page between the bars with the ink
-// and colour lectra-read draws for it on that screen (at the tablet's
-// scale, where the page is laid out and drawn, then halved as the window
-// shows it on a display of scale 1), in the same places; the window's
-// scaling smooths text less than a mean of four, so the amount of ink is
-// only roughly the same.
-TEST(AppWindow, TheScreenshotIsTheWindowAsTheDisplayShowsItWithTheBooksFirstPage) {
-    if (!plat::test::displaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
-    DisplayHandle display(XOpenDisplay(nullptr));
-    ASSERT_TRUE(display) << "the display " << std::getenv("DISPLAY") << " does not answer";
-    plat::fs::TempFolder folder("lectra-window-shot-");
-    const auto books = apptest::MainJobBooks(folder.path());
-    ASSERT_EQ(4u, books.size());
-    for (size_t i = 0; i < books.size(); ++i) {
-        SCOPED_TRACE(books[i]);
-        const std::string out = folder.path() + "/shot-" + std::to_string(i) + ".png";
-        AppProcess app({"--home", folder.path() + "/home-" + std::to_string(i), "--screenshot", out, books[i]},
-                       folder.path());
-        ASSERT_EQ(0, app.Wait(180)) << app.Errors();
-        EXPECT_FALSE(FindWindow(display.get(), "Lectra", 0)) << "the window stayed";
-        auto shown = plat::Image::fromFile(out);
-        ASSERT_TRUE(shown);
-        EXPECT_EQ(768, shown->pixelWidth());
-        EXPECT_EQ(1024, shown->pixelHeight());
-        auto drawn = apptest::LectraReadPicture(books[i], "768x1024@2", folder.path());
-        ASSERT_TRUE(drawn);
-        auto expected = apptest::Halved(*drawn);
-        constexpr double kPageTop = 72, kPageBottom = 928;
-        ASSERT_GT(apptest::BoxOf(*expected, 1, apptest::PixelKind::Ink, kPageTop, kPageBottom).count, 50);
-        for (auto kind : {apptest::PixelKind::Ink, apptest::PixelKind::Colour}) {
-            SCOPED_TRACE(kind == apptest::PixelKind::Ink ? "ink" : "colour");
-            apptest::ExpectSameBox(apptest::BoxOf(*shown, 1, kind, kPageTop, kPageBottom),
-                                   apptest::BoxOf(*expected, 1, kind, kPageTop, kPageBottom), 0.6);
-        }
-    }
-}
-
 // ---- Links -------------------------------------------------------------------------------------------
 
-// links.epub of the EPUB fixture writer: its contents page shows its links
-// in blue, and a click on the first ("Begin Reading", to chapter 3) turns
+// A reader's click on a link of an EPUB book, through the X test
+// extension: links.epub of the EPUB fixture writer shows its links in blue
+// on its contents page, and a click on the first ("Begin Reading", to chapter 3) turns
 // the window to that chapter's page, with the ink lectra-read draws for the
 // book's page 3 (not page 2, which a turn would show).
 
@@ -321,7 +280,7 @@ TEST(AppWindow, AClickOnALinkIntoTheBookTurnsTheWindowToItsTargetPage) {
     LinkClick(display.get(), *window, (link->left + link->right) / 2, (link->top + link->bottom) / 2);
     auto after = LinkWaitFor(display.get(), *window, 60, [&](const plat::Image& image) {
         const apptest::PixelBox now = inkOf(image);
-        return !FirstBlueRun(image) && std::abs(now.count - expected.count) < expected.count * 0.25;
+        return !FirstBlueRun(image) && now.count > expected.count * 0.75 && now.count < expected.count * 1.25;
     });
     ASSERT_TRUE(after);
     EXPECT_FALSE(FirstBlueRun(*after)) << "the contents page is still shown";
@@ -331,6 +290,45 @@ TEST(AppWindow, AClickOnALinkIntoTheBookTurnsTheWindowToItsTargetPage) {
 
     CloseWindow(display.get(), *window);
     EXPECT_EQ(0, app.Wait(120)) << app.Errors();
+}
+
+// Each of the main job's books, opened from the command line with
+// --screenshot, is written as the display shows the window: the tablet's
+// 768 × 1024 pixels, the book's first page between the bars with the ink
+// and colour lectra-read draws for it on that screen (at the tablet's
+// scale, where the page is laid out and drawn, then halved as the window
+// shows it on a display of scale 1), in the same places; the window's
+// scaling smooths text less than a mean of four, so the amount of ink is
+// only roughly the same.
+TEST(AppWindow, TheScreenshotIsTheWindowAsTheDisplayShowsItWithTheBooksFirstPage) {
+    if (!plat::test::displaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
+    DisplayHandle display(XOpenDisplay(nullptr));
+    ASSERT_TRUE(display) << "the display " << std::getenv("DISPLAY") << " does not answer";
+    plat::fs::TempFolder folder("lectra-window-shot-");
+    const auto books = apptest::MainJobBooks(folder.path());
+    ASSERT_EQ(4u, books.size());
+    for (size_t i = 0; i < books.size(); ++i) {
+        SCOPED_TRACE(books[i]);
+        const std::string out = folder.path() + "/shot-" + std::to_string(i) + ".png";
+        AppProcess app({"--home", folder.path() + "/home-" + std::to_string(i), "--screenshot", out, books[i]},
+                       folder.path());
+        ASSERT_EQ(0, app.Wait(180)) << app.Errors();
+        EXPECT_FALSE(FindWindow(display.get(), "Lectra", 0)) << "the window stayed";
+        auto shown = plat::Image::fromFile(out);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(768, shown->pixelWidth());
+        EXPECT_EQ(1024, shown->pixelHeight());
+        auto drawn = apptest::LectraReadPicture(books[i], "768x1024@2", folder.path());
+        ASSERT_TRUE(drawn);
+        auto expected = apptest::Halved(*drawn);
+        constexpr double kPageTop = 72, kPageBottom = 928;
+        ASSERT_GT(apptest::BoxOf(*expected, 1, apptest::PixelKind::Ink, kPageTop, kPageBottom).count, 50);
+        for (auto kind : {apptest::PixelKind::Ink, apptest::PixelKind::Colour}) {
+            SCOPED_TRACE(kind == apptest::PixelKind::Ink ? "ink" : "colour");
+            apptest::ExpectSameBox(apptest::BoxOf(*shown, 1, kind, kPageTop, kPageBottom),
+                                   apptest::BoxOf(*expected, 1, kind, kPageTop, kPageBottom), 0.6);
+        }
+    }
 }
 
 }  // namespace
