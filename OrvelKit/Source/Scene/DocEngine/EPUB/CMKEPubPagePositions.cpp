@@ -348,6 +348,7 @@ void CMKEPubPage::positionToPageDataLocked(CMKEPubDocPageData& pageData, const p
         // first line on this page), where a new layout would find the page
         // before.
         __EKPAGELOCATION start;
+        start.position = location.position;  // kept when the kit records no start
         IEPKPage* same = handle ? found->GetPageByNumber(location.pageNumber, &start) : nullptr;
         if (same) {
             found->ReleasePage(same);
