@@ -219,6 +219,10 @@ void HomePage::Subscribe() {
                                            [this](Sender&, const bool& switchable) { UpdateModeButton(switchable); });
     MessageCentre::Subscribe<Sender, double>(this, ReadingProgressMessage, [this](Sender&, const double& value) {
         m_positionSlider->setValue(static_cast<float>(value));
+        // The slider reports the value it is given as it reports the
+        // reader's: the reading screen takes the first value after its
+        // progress report for that report's own, and jumps on the next.
+        OnSliderAction(m_positionSlider.get());
     });
     MessageCentre::Subscribe<Sender, bool>(this, BookmarkStateMessage,
                                            [this](Sender&, const bool& marked) { UpdateToggleImage(marked); });

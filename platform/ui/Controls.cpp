@@ -568,27 +568,42 @@ void SearchBar::clickCancelButton() {
     if (auto d = m_delegate.lock()) d->searchBarCancelButtonClicked(this);
 }
 
+Rect SearchBar::fieldBox() const {
+    Rect field = bounds().insetBy(8, 7);
+    if (m_showsCancel) field.size.width -= 60;
+    return field;
+}
+
+Rect SearchBar::cancelBox() const {
+    const Rect field = fieldBox();
+    return Rect(field.maxX() + 6, 0, 54, bounds().size.height);
+}
+
+void SearchBar::touchesEndedWithEvent(const TouchSet& touches, const Event& event) {
+    View::touchesEndedWithEvent(touches, event);
+    if (touches.empty()) return;
+    const Point at = touches.front()->locationInView(this);
+    if (!bounds().contains(at)) return;
+    if (m_showsCancel && cancelBox().contains(at)) {
+        clickCancelButton();
+        return;
+    }
+    if (!isFirstResponder()) becomeFirstResponder();
+}
+
 void SearchBar::drawField(Gc& gc, Rect box) const {
     Rect field = box.insetBy(8, 7);
     if (m_showsCancel) field.size.width -= 60;
     if (field.isNull() || field.size.width <= 0) return;
     gc.setFillColor(Color::whiteColor());
     gc.beginPath();
-    double r = 5;
-    gc.moveToPoint(field.minX() + r, field.minY());
-    gc.addArcToPoint(field.maxX(), field.minY(), field.maxX(), field.maxY(), r);
-    gc.addArcToPoint(field.maxX(), field.maxY(), field.minX(), field.maxY(), r);
-    gc.addArcToPoint(field.minX(), field.maxY(), field.minX(), field.minY(), r);
-    gc.addArcToPoint(field.minX(), field.minY(), field.maxX(), field.minY(), r);
-    gc.closePath();
+    gc.addRoundedRect(field, 5);
     gc.fillPath();
     Font font = Font::systemFontOfSize(15);
     Rect text = field.insetBy(10, 0);
     if (m_text.empty()) DrawTextIn(gc, m_placeholder, font, Color::white(0.6), text, TextAlignment::Left);
     else DrawTextIn(gc, m_text, font, Color::blackColor(), text, TextAlignment::Left);
-    if (m_showsCancel)
-        DrawTextIn(gc, u"Cancel", font, Color::rgba(0, 0.48, 1, 1), Rect(field.maxX() + 6, box.minY(), 54, box.size.height),
-                   TextAlignment::Center);
+    if (m_showsCancel) DrawTextIn(gc, u"Cancel", font, Color::rgba(0, 0.48, 1, 1), cancelBox(), TextAlignment::Center);
 }
 
 }  // namespace plat

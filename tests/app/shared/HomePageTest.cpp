@@ -309,6 +309,9 @@ TEST(HomePage, ItsControlsSendTheirMessagesWithThePageAsSender) {
     FakeScreen screen;
     screen.send(app::ReadingProgressMessage, 0.25);
     EXPECT_FLOAT_EQ(page->FindByName<plat::Slider>("positionSlider")->value(), 0.25f);
+    // The slider gives the value it was given back, as it does the reader's:
+    // the reading screen knows that first percent for its own report's.
+    EXPECT_EQ(log.lines, std::vector<std::string>{std::string(app::GotoPercentMessage) + " 0.25"});
 
     const struct {
         const char* control;
@@ -371,6 +374,7 @@ TEST(HomePage, AfterItsCloseNoneOfTheSevenMessagesReachesThePage) {
     sendAll(false, "Before", 2, 0.5, {"Chapter 2", "50%", "5", "10"});
     const std::string open = "1|Before|2|0|0.5|" + std::string(app::ToggleOffImage) + "|Chapter 2";
     EXPECT_EQ(state(), open);
+    log.lines.clear();
 
     auto close = page->OnClose(nullptr);
     // The message is sent at once; the pop ends with its animation.

@@ -404,7 +404,9 @@ TEST_F(ReadingScreenTest, TheProgressOfAPositionAndNoneWhileTheBarsAreHidden) {
         ASSERT_EQ(1u, seen.progress.size());
         EXPECT_FLOAT_EQ(c.progress, seen.progress[0]);
         EXPECT_EQ(1u, seen.positions.size());
-        EXPECT_FALSE(screen->progressArmed());
+        // The home page's slider has given the report back, which arms the
+        // screen for the reader's next jump.
+        EXPECT_TRUE(screen->progressArmed());
     }
     ScreenMessages seen;
     screen->SetBarsVisible(false);
@@ -417,16 +419,36 @@ TEST_F(ReadingScreenTest, TheProgressOfAPositionAndNoneWhileTheBarsAreHidden) {
     EXPECT_TRUE(seen.positions.empty());
 }
 
-// The first percent after a progress report is the slider catching up with
-// it: ignored; the next one jumps there, shows the bars and clears the
-// bookmark button.
+// The first percent after a progress report is the slider giving that
+// report back: the home page's slider does so as it takes the report, so the
+// reader's first drag after it jumps; a report nothing gave back leaves the
+// next percent ignored.
 TEST_F(ReadingScreenTest, TheFirstPercentAfterAProgressReportIsIgnored) {
     ASSERT_EQ(0, Open(Books().txt));
     auto screen = Screen();
     screen->UpdateProgress(nullptr);
     auto start = plat::Dict::make();
     screen->scene()->getCurrentPosition(start);
+    auto slider = home_->FindByName<plat::Slider>("positionSlider");
+    ASSERT_TRUE(slider);
+    {
+        ScreenMessages seen;
+        slider->setValue(0.6f);
+        slider->sendActionsForControlEvents(plat::kControlEventTouchUpInside);
+        harness_.advance(plat::Seconds(1));
+        auto after = plat::Dict::make();
+        screen->scene()->getCurrentPosition(after);
+        EXPECT_GT(after->get("percent").toDouble(), 0.4) << "the reader's first drag after the open is taken";
+        EXPECT_EQ(std::vector<bool>{true}, seen.bars);
+    }
+    screen->GotoPercent(0.0);
+    harness_.advance(plat::Seconds(1));
+    screen->scene()->getCurrentPosition(start);
 
+    // Without the home page's slider, the report comes back from nothing.
+    MessageCentre::Unsubscribe<app::ReadingScreenSender, double>(home_.get(), app::ReadingProgressMessage);
+    screen->UpdateProgress(nullptr);
+    EXPECT_FALSE(screen->progressArmed());
     ScreenMessages seen;
     screen->GotoPercent(0.6);
     harness_.advance(plat::Seconds(1));
