@@ -258,12 +258,16 @@ void Button::drawContent(Gc& gc) {
     }
     double x = box.minX();
     if (auto image = imageForState(s)) {
+        // The picture and the title side by side in the middle, both inside
+        // the button: a title without room is cut, never drawn beyond it.
         Size is = image->size();
         Str title = currentTitle();
-        double textWidth = title.empty() ? 0 : TextLayout(title, m_font).size().width;
-        x = box.midX() - (is.width + textWidth) / 2;
-        gc.drawImage(Rect(x, box.midY() - is.height / 2, is.width, is.height), *image);
-        x += is.width;
+        const double imageWidth = std::min(is.width, box.size.width);
+        const double textWidth =
+            title.empty() ? 0 : std::min(TextLayout(title, m_font).size().width, box.size.width - imageWidth);
+        x = std::max(box.minX(), box.midX() - (imageWidth + textWidth) / 2);
+        gc.drawImage(Rect(x, box.midY() - is.height / 2, imageWidth, is.height), *image);
+        x += imageWidth;
     }
     Str title = currentTitle();
     if (title.empty()) return;
