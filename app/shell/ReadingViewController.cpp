@@ -104,6 +104,19 @@ ReadingViewController::~ReadingViewController() {
 void ReadingViewController::viewDidLoad() {
     plat::ViewController::viewDidLoad();
     view()->setFrame(MainScreenBounds());
+    // The screen, and the book's page in it, follow the window when the
+    // device turns: the scene lays its pages out again for the new frame.
+    view()->setAutoresizingMask(plat::kFlexibleWidth | plat::kFlexibleHeight);
+    std::weak_ptr<ReadingViewController> weak = std::static_pointer_cast<ReadingViewController>(shared_from_this());
+    view()->observeFrame([weak](plat::View*, plat::Rect before, plat::Rect after) {
+        if (before.size == after.size) return;
+        // Once every view has its new frame: the pages are laid out again
+        // for it (a reflowed book paged anew).
+        plat::MainLoop::main().post([weak] {
+            auto screen = weak.lock();
+            if (screen && screen->scene_ && !screen->restoring_) screen->scene_->updateView();
+        });
+    });
     view()->setBackgroundColor(ScreenBackground());
     ReadingCompanion::Attach(companion_);
 
@@ -213,7 +226,8 @@ plat::Task<void> ReadingViewController::OpenBookAfter() {
         if (busyIndicator_) busyIndicator_->stopAnimating();
         co_return;
     }
-    sdkView->handle()->setBackgroundColor(plat::Color::blackColor());
+    sdkView->handle()->setBackgroundColor(SceneViewColor());
+    sdkView->handle()->setAutoresizingMask(plat::kFlexibleWidth | plat::kFlexibleHeight);
     view()->addSubview(sdkView->handle());
     if (busyIndicator_) view()->bringSubviewToFront(busyIndicator_.get());
     ApplyReaderSettings(type);
@@ -431,6 +445,8 @@ std::string ReadingViewController::CurrentChapterText() {
 }
 
 std::string ReadingViewController::TimeText() { return FileRecord::FormatTime(plat::Date::now()); }
+
+plat::Color ReadingViewController::SceneViewColor() { return ScreenBackground(); }
 
 // ---- Contents -------------------------------------------------------------------------------------
 

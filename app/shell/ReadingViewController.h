@@ -126,6 +126,9 @@ public:
     std::string CurrentChapterText() override;
     // Now, local, as the file record's time text ("yyyy-MM-dd HH:mm:ss").
     static std::string TimeText();
+    // The SDK's view's own colour, which a fixed page's sides show: the
+    // screen's grey, at the first open and when the restore sets it again.
+    static plat::Color SceneViewColor();
     // The brightness the reader last set (the scene's saveLightDegree),
     // kept in a property list in Library/; 1.0 when none is stored.
     static double StoredLightDegree();

@@ -321,7 +321,11 @@ void Shell::command(const std::string& name) {
         else
             m_window->setFrame(Rect(0, 0, s.height, s.width));
         Size n = m_window->bounds().size;
-        gtk_widget_set_size_request(m_area, static_cast<int>(n.width * m_zoom), static_cast<int>(n.height * m_zoom));
+        const int width = static_cast<int>(n.width * m_zoom), height = static_cast<int>(n.height * m_zoom);
+        gtk_widget_set_size_request(m_area, width, height);
+        // A window that was larger keeps its size unless it is told.
+        if (m_gtkWindow) gtk_window_resize(GTK_WINDOW(m_gtkWindow), width, height);
+        markDirty();
     }
 }
 

@@ -266,7 +266,12 @@ void Button::drawContent(Gc& gc) {
         const double textWidth =
             title.empty() ? 0 : std::min(TextLayout(title, m_font).size().width, box.size.width - imageWidth);
         x = std::max(box.minX(), box.midX() - (imageWidth + textWidth) / 2);
+        // A button that cannot be pressed shows its picture faded, as its
+        // title.
+        gc.saveGState();
+        if (!isEnabled()) gc.setAlpha(0.4);
         gc.drawImage(Rect(x, box.midY() - is.height / 2, imageWidth, is.height), *image);
+        gc.restoreGState();
         x += imageWidth;
     }
     Str title = currentTitle();
