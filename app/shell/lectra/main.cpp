@@ -454,9 +454,10 @@ struct AppBookWatch {
             if (!busy) Finish(AppFail(shown + " does not open in the reading screen", kAppBookNotOpened));
             return;
         }
-        // Shown: drawn, its reading state restored, and no drawing since a
-        // moment.
-        if (busy || screen->pagesDrawn() == 0 || screen->pagesDrawn() != drawn) {
+        // Shown: drawn (a book with nothing to read shows its notice, and no
+        // page), its reading state restored, and no drawing since a moment.
+        const bool pageWanted = screen->scene()->holdsText();
+        if (busy || (pageWanted && screen->pagesDrawn() == 0) || screen->pagesDrawn() != drawn) {
             drawn = screen->pagesDrawn();
             stableSince = now;
             if (now - started > kAppStepLimit) Finish(AppFail(shown + " did not show its first page"));

@@ -518,6 +518,31 @@ TEST_F(ReadingScreenTest, NightModeColoursThePage) {
     EXPECT_GT(InkOf(*ScreenPicture()).count, 1000);
 }
 
+// A plain-text book with nothing to read opens to a page that says so, in
+// ink over the day background, and tells the bars it holds no text.
+TEST_F(ReadingScreenTest, ABookWithNothingToReadOpensToAPageThatSaysSo) {
+    const std::string path = plat::Sandbox::current().tmp() + "/blank.txt";
+    ASSERT_TRUE(plat::fs::writeAtomic(path, std::string(2000, '\0') + "\r\n \n"));
+    auto open = application_->Launch()->OpenInHomePageAsync(path, "");
+    ASSERT_TRUE(AdvanceUntil([&] { return open.isReady(); }));
+    ASSERT_EQ(0, open.result());
+    home_ = std::dynamic_pointer_cast<app::HomePage>(application_->navigation()->NavigationStack().back());
+    auto screen = Screen();
+    ASSERT_TRUE(AdvanceUntil([&] {
+        return screen && screen->scene() && !(screen->busyIndicator() && screen->busyIndicator()->isAnimating());
+    }));
+    harness_.advance(plat::Seconds(1));
+    EXPECT_FALSE(screen->scene()->holdsText());
+    auto scene = ActiveScene();
+    ASSERT_TRUE(scene);
+    auto* notice = dynamic_cast<plat::Label*>(scene->getView()->viewWithTag(CMKScene::kNoTextNoticeTag));
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(u"This book holds no text that can be shown.", notice->text());
+    auto picture = ScreenPicture();
+    EXPECT_TRUE(Near(PixelAt(*picture, 4, 200), Rgb{191, 190, 186}, 2));
+    EXPECT_GT(InkOf(*picture).count, 200) << "the notice is drawn";
+}
+
 // A bookmark on the current page: added, reported, then taken away again.
 TEST_F(ReadingScreenTest, TogglingTheBookmarkOfThePage) {
     ASSERT_EQ(0, Open(Books().pdf));
