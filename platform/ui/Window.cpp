@@ -348,6 +348,14 @@ void Window::sendRawEvent(const RawEvent& e) {
     };
     switch (e.kind) {
     case RawEvent::Kind::PointerDown:
+        // A click while a right click's touch is still held lifts that
+        // touch first.
+        if (m->mode == Impl::Mode::ContextPress) {
+            if (m->contextRelease) MainLoop::main().invalidate(m->contextRelease);
+            m->contextRelease = 0;
+            m->mode = Impl::Mode::None;
+            sendTouches(TouchPhase::Ended, {{kPointerTouch, m->press}});
+        }
         if (m->mode != Impl::Mode::None) return;
         if (e.button == 1 && (e.modifiers & RawEvent::kControl)) {
             m->mode = Impl::Mode::Pinch;

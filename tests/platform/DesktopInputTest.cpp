@@ -246,6 +246,16 @@ TEST_F(Desktop, ARightClickIsALongPressWhereItFalls) {
     EXPECT_EQ((std::vector<std::string>{"began at 200", "ended"}), seen);
     EXPECT_TRUE(log.taps.empty());
     EXPECT_EQ(0u, window->liveTouches());
+    // A click while its touch is still held (the press seen, the touch not
+    // lifted yet) lifts it first, and is a tap of its own.
+    seen.clear();
+    touch.rightClick(Point{200, 300});
+    h.advance(Seconds(0.77));
+    EXPECT_EQ(std::vector<std::string>{"began at 200"}, seen);
+    touch.tap(Point{500, 600});
+    h.advance(Seconds(1));
+    EXPECT_EQ((std::vector<std::string>{"began at 200", "ended"}), seen);
+    EXPECT_EQ(1u, log.taps.size());
 }
 
 TEST_F(Desktop, ControlWithTheWheelIsAPinchThatEndsWhenTheWheelRests) {
