@@ -51,7 +51,13 @@ std::string GenerateChapter()
         switch (block % 6) {
         case 0: body += "<p>" + latin(40 + int(next() % 60)) + "</p>\n"; break;
         case 1: body += "<p>" + han(60 + int(next() % 120)) + "</p>\n"; break;
-        case 2: body += "<p>" + latin(15) + " " + han(40) + " " + latin(10) + "</p>\n"; break;
+        case 2:
+            // One statement each: each draw moves the seed, and the operands
+            // of + are evaluated in no fixed order.
+            body += "<p>" + latin(15) + " ";
+            body += han(40) + " ";
+            body += latin(10) + "</p>\n";
+            break;
         case 3:
             body += block % 12 == 3 ? "<ol>" : "<ul>";
             for (int i = 0; i < 5; ++i)

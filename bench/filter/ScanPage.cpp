@@ -175,7 +175,9 @@ public:
         const int end = last ? left + (right - left) * m_random.Between(20, 85) / 100 : right;
         int x = left;
         for (;;) {
-            const int letters = m_random.Between(1, 4) + m_random.Between(0, 5);
+            // Two draws, in this order whatever the compiler.
+            int letters = m_random.Between(1, 4);
+            letters += m_random.Between(0, 5);
             int width = 0;
             std::vector<const Glyph*> word;
             for (int i = 0; i < letters; ++i) {

@@ -37,27 +37,46 @@ std::string PageContent()
         content += '\n';
         count += operators;
     };
+    // The numbers are appended one statement each: in a chain of + the
+    // operands are evaluated in no fixed order, and each draw moves the seed.
+    std::string text;
+    const auto number = [&text, &next](int range, int plus = 0) {
+        text += std::to_string(next(range) + plus);
+        text += ' ';
+    };
     for (int group = 0; count < kOperators; ++group) {
         const std::string x = std::to_string(next(580)), y = std::to_string(next(760));
         switch (group % 5) {
         case 0:
-            add(x + " " + y + " " + std::to_string(next(30) + 1) + " " + std::to_string(next(30) + 1) + " re f", 2);
+            text = x + " " + y + " ";
+            number(30, 1);
+            number(30, 1);
+            add(text + "re f", 2);
             break;
         case 1:
-            add(std::to_string(next(4)) + " w " + x + " " + y + " m " + std::to_string(next(612)) + " " +
-                    std::to_string(next(792)) + " l S",
-                4);
+            text.clear();
+            number(4);
+            text.append("w ").append(x).append(" ").append(y).append(" m ");
+            number(612);
+            number(792);
+            add(text + "l S", 4);
             break;
         case 2:
-            add('[' + std::to_string(next(9) + 1) + " 3] 0 d " + x + " " + y + " m " + std::to_string(next(612)) +
-                    " " + std::to_string(next(792)) + " l S [] 0 d",
-                5);
+            text.clear();
+            text += '[';
+            number(9, 1);
+            text.append("3] 0 d ").append(x).append(" ").append(y).append(" m ");
+            number(612);
+            number(792);
+            add(text + "l S [] 0 d", 5);
             break;
         case 3:
-            add(x + " " + y + " m " + std::to_string(next(612)) + " " + std::to_string(next(792)) + " " +
-                    std::to_string(next(612)) + " " + std::to_string(next(792)) + " " + std::to_string(next(612)) +
-                    " " + std::to_string(next(792)) + " c h f",
-                4);
+            text = x + " " + y + " m ";
+            for (int point = 0; point < 3; ++point) {
+                number(612);
+                number(792);
+            }
+            add(text + "c h f", 4);
             break;
         default:
             add("q " + x + " " + y + " 40 40 re W n " + x + " " + y + " 60 20 re f Q", 6);

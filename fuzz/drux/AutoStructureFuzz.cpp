@@ -71,7 +71,10 @@ std::vector<uint64_t> WalkBuilt(CXPLStructureRoot& root, CXPLPageHolder& holder,
             paragraph->GetCharPosition(index, &pageID, &point);
             double distance = 0;
             uint32_t hit = 0;
-            paragraph->HitTest(pageID, &distance, &hit, point.x + indices.Next(9), point.y - indices.Next(9));
+            // The offsets are drawn in this order whatever the compiler.
+            const double x = point.x + indices.Next(9);
+            const double y = point.y - indices.Next(9);
+            paragraph->HitTest(pageID, &distance, &hit, x, y);
             uint32_t offset = 0;
             paragraph->GetPageCharOffset(pageID, &offset);
             paragraph->StartsOnPage(pageID);

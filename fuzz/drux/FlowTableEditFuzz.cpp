@@ -308,9 +308,12 @@ void EditCell(CXPLFlowTableCell* cell, int depth, EditBytes& bytes)
         case 0:
             componentEditor->SetStyleID(bytes.Signed());
             break;
-        case 1:
-            componentEditor->SetMarker(static_cast<int32_t>(bytes.Byte() % 8) - 1, bytes.Signed());
+        case 1: {
+            // The values are read in this order whatever the compiler.
+            const int32_t marker = static_cast<int32_t>(bytes.Byte() % 8) - 1;
+            componentEditor->SetMarker(marker, bytes.Signed());
             break;
+        }
         case 2: {
             int64_t ids[3];
             const uint32_t count = bytes.Byte() % 4;

@@ -19,8 +19,18 @@ class Reader {
 public:
     Reader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
     uint32_t U8() { return m_at < m_size ? m_data[m_at++] : 0; }
-    uint32_t U16() { return U8() | (U8() << 8); }
-    uint32_t U32() { return U16() | (U16() << 16); }
+    // Little-endian; the low part is read first (the operands of | are
+    // evaluated in no fixed order).
+    uint32_t U16()
+    {
+        const uint32_t low = U8();
+        return low | (U8() << 8);
+    }
+    uint32_t U32()
+    {
+        const uint32_t low = U16();
+        return low | (U16() << 16);
+    }
     const uint8_t* Rest() const { return m_data + m_at; }
     size_t RestSize() const { return m_size - m_at; }
     // A table of `length` bytes taken from the input.

@@ -99,9 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (piece.PaletteCount > 0) {
             piece.Palette.reset(new uint32_t[piece.PaletteCount]);
             for (uint32_t i = 0; i < piece.PaletteCount; ++i)
-                piece.Palette[i] = r.U16() | (r.U16() << 16);
+                piece.Palette[i] = r.U32();
         }
-        piece.TransparentColor = r.U16() | (r.U8() << 16);
+        const uint32_t low = r.U16();
+        piece.TransparentColor = low | (r.U8() << 16);
         piece.Length = static_cast<int64_t>(r.RestSize());
         PngReassemble reassembler(&piece, r.Rest());
         // The buffer is read only once the reassembly has filled it.

@@ -102,7 +102,10 @@ void MapParagraph(CXPLParagraph& paragraph, CXPLPageHolder& holder, CXPLDocument
         paragraph.GetCharPosition(index, &pageID, &point);
         double distance = 0;
         uint32_t hit = 0;
-        paragraph.HitTest(1, &distance, &hit, point.x + indices.Next(7), point.y - indices.Next(7));
+        // The offsets are drawn in this order whatever the compiler.
+        const double x = point.x + indices.Next(7);
+        const double y = point.y - indices.Next(7);
+        paragraph.HitTest(1, &distance, &hit, x, y);
         paragraph.GetComponentAtChar(index);
     }
     uint32_t offset = 0;

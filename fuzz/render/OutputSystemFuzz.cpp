@@ -6,6 +6,7 @@
 // few hostile constants. Objects are used as the interfaces require
 // (layers ended before their images are freed), everything else is
 // arbitrary.
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -56,6 +57,16 @@ public:
         return v;
     }
     float Float() { return static_cast<float>(Number()); }
+    // `N` numbers, read one after the other. The calls below read their
+    // values into locals (or braced lists) before they are made: a call's
+    // arguments are evaluated in no fixed order, and an input must mean the
+    // same calls whatever the compiler.
+    template <size_t N>
+    std::array<double, N> Numbers() {
+        std::array<double, N> v;
+        for (double& x : v) x = Number();
+        return v;
+    }
     __DK_BOX Box() { return {Number(), Number(), Number(), Number()}; }
     __DK_POS Pos() { return {Number(), Number()}; }
     __DK_MATRIX Matrix() { return {Float(), Float(), Float(), Float(), Float(), Float()}; }
@@ -73,15 +84,36 @@ IDKOutputPath* MakePath(System& s, Reader& r) {
     int n = r.Byte() % 9;
     for (int i = 0; i < n; ++i) {
         switch (r.Byte() % 7) {
-        case 0: p->MoveTo(r.Number(), r.Number()); break;
-        case 1: p->LineTo(r.Number(), r.Number()); break;
-        case 2: p->CubicTo(r.Pos(), r.Pos(), r.Pos()); break;
-        case 3: p->AddEllipse(r.Number(), r.Number(), r.Number(), r.Number()); break;
-        case 4: p->AddRect(r.Number(), r.Number(), r.Number(), r.Number()); break;
+        case 0: {
+            const auto v = r.Numbers<2>();
+            p->MoveTo(v[0], v[1]);
+            break;
+        }
+        case 1: {
+            const auto v = r.Numbers<2>();
+            p->LineTo(v[0], v[1]);
+            break;
+        }
+        case 2: {
+            const __DK_POS points[3] = {r.Pos(), r.Pos(), r.Pos()};
+            p->CubicTo(points[0], points[1], points[2]);
+            break;
+        }
+        case 3: {
+            const auto v = r.Numbers<4>();
+            p->AddEllipse(v[0], v[1], v[2], v[3]);
+            break;
+        }
+        case 4: {
+            const auto v = r.Numbers<4>();
+            p->AddRect(v[0], v[1], v[2], v[3]);
+            break;
+        }
         case 5: p->CloseFigure(); break;
         default: {
             __DK_BOX b = r.Box();
-            p->AddArc(&b, nullptr, r.Number(), r.Number());
+            const auto v = r.Numbers<2>();
+            p->AddArc(&b, nullptr, v[0], v[1]);
             break;
         }
         }
@@ -129,7 +161,12 @@ void DriveDrux(ICPKOutputSystem& s, Reader& r, const Pictures& pics) {
         switch (code % 20) {
         case 0: s.SetRenderFlags(r.Word()); break;
         case 1: s.SetGamma(r.Number()); break;
-        case 2: s.ClipRect(r.Byte() % 8, r.Number(), r.Number(), r.Number(), r.Number()); break;
+        case 2: {
+            const int mode = r.Byte() % 8;
+            const auto v = r.Numbers<4>();
+            s.ClipRect(mode, v[0], v[1], v[2], v[3]);
+            break;
+        }
         case 3: {
             std::unique_ptr<IDKOutputPath> p(MakePath(s, r));
             s.ClipPath(p.get(), r.Byte() % 8);
@@ -163,12 +200,15 @@ void DriveDrux(ICPKOutputSystem& s, Reader& r, const Pictures& pics) {
         }
         case 8: {
             std::unique_ptr<IDKOutputPath> p(MakePath(s, r));
-            s.DrawPath(p.get(), r.Byte() & 1, r.Byte() & 1);
+            const int fill = r.Byte() & 1;
+            s.DrawPath(p.get(), fill, r.Byte() & 1);
             break;
         }
-        case 9:
-            if (IDKOutputImage* layer = s.BeginLayer(r.Int() % 512, r.Int() % 512)) layers.push_back(layer);
+        case 9: {
+            const int32_t size[2] = {r.Int() % 512, r.Int() % 512};
+            if (IDKOutputImage* layer = s.BeginLayer(size[0], size[1])) layers.push_back(layer);
             break;
+        }
         case 10:
             if (!layers.empty()) {
                 s.EndLayer();
@@ -181,7 +221,8 @@ void DriveDrux(ICPKOutputSystem& s, Reader& r, const Pictures& pics) {
         case 11: {
             __DK_BOX box = r.Box();
             __DK_MATRIX m = r.Matrix();
-            s.DrawImage(picture, &box, (r.Byte() & 1) ? &m : nullptr, r.Number());
+            const bool turned = (r.Byte() & 1) != 0;
+            s.DrawImage(picture, &box, turned ? &m : nullptr, r.Number());
             break;
         }
         case 12: {
@@ -190,13 +231,17 @@ void DriveDrux(ICPKOutputSystem& s, Reader& r, const Pictures& pics) {
             break;
         }
         case 13:
-            if (picture) s.BlendBackdropIntoImage(picture, r.Number(), r.Number());
+            if (picture) {
+                const auto v = r.Numbers<2>();
+                s.BlendBackdropIntoImage(picture, v[0], v[1]);
+            }
             break;
         case 14: {
             int mode = r.Byte() % 4, w = r.Byte() % 17, h = r.Byte() % 15;
             for (uint8_t& c : coverage) c = r.Byte();
             CPKGlyphBitmap glyph{mode, w, h, w, coverage.data()};
-            s.DrawGlyph(&glyph, r.Number(), r.Number());
+            const auto v = r.Numbers<2>();
+            s.DrawGlyph(&glyph, v[0], v[1]);
             break;
         }
         case 15: {
@@ -222,7 +267,9 @@ void DriveDrux(ICPKOutputSystem& s, Reader& r, const Pictures& pics) {
             __DK_POS origin = r.Pos();
             __DK_BOX area = r.Box();
             __DK_MATRIX m = r.Matrix();
-            s.FillImagePattern(picture, &origin, &area, r.Byte() % 5, &m, r.Number(), r.Number());
+            const int tiling = r.Byte() % 5;
+            const auto v = r.Numbers<2>();
+            s.FillImagePattern(picture, &origin, &area, tiling, &m, v[0], v[1]);
             break;
         }
         default: s.GetClipBounds(); break;
@@ -261,7 +308,8 @@ void DrivePdf(IDPKOutputSystem& s, CRenderCanvas* canvas, Reader& r, const Pictu
         }
         case 4: {
             std::unique_ptr<IDKOutputPath> p(MakePath(s, r));
-            s.ClipPath(canvas, p.get(), r.Byte() % 8, r.Byte() % 3);
+            const int mode = r.Byte() % 8;
+            s.ClipPath(canvas, p.get(), mode, r.Byte() % 3);
             break;
         }
         case 5: {
@@ -279,14 +327,19 @@ void DrivePdf(IDPKOutputSystem& s, CRenderCanvas* canvas, Reader& r, const Pictu
         case 6: {
             std::unique_ptr<IDKOutputBrush> brush(s.CreateSolidBrush(r.Word()));
             __DK_BOX box = r.Box();
-            s.FillRect(canvas, brush.get(), &box, r.Byte() % 3, r.Byte() % 8);
+            const int rule = r.Byte() % 3;
+            s.FillRect(canvas, brush.get(), &box, rule, r.Byte() % 8);
             break;
         }
         case 7: {
             std::unique_ptr<IDKOutputBrush> brush;
             switch (r.Byte() % 4) {
             case 0: brush.reset(s.CreateSolidBrush(r.Word())); break;
-            case 1: brush.reset(s.CreateImageBrush(image.get(), r.Number(), r.Number(), r.Number(), r.Number())); break;
+            case 1: {
+                const auto v = r.Numbers<4>();
+                brush.reset(s.CreateImageBrush(image.get(), v[0], v[1], v[2], v[3]));
+                break;
+            }
             case 2: {
                 __DK_MATRIX m = r.Matrix();
                 brush.reset(s.CreatePatternBrush(image.get(), 0, &m));
@@ -294,12 +347,14 @@ void DrivePdf(IDPKOutputSystem& s, CRenderCanvas* canvas, Reader& r, const Pictu
             }
             default: {
                 __DK_POS a = r.Pos(), b = r.Pos();
-                brush.reset(s.CreateGradientBrush(&a, &b, r.Word(), r.Word()));
+                const uint32_t colors[2] = {r.Word(), r.Word()};
+                brush.reset(s.CreateGradientBrush(&a, &b, colors[0], colors[1]));
                 break;
             }
             }
             std::unique_ptr<IDKOutputPath> p(MakePath(s, r));
-            s.FillPath(canvas, brush.get(), p.get(), r.Byte() % 3, r.Byte() % 8, r.Word());
+            const int modes[2] = {r.Byte() % 3, r.Byte() % 8};
+            s.FillPath(canvas, brush.get(), p.get(), modes[0], modes[1], r.Word());
             break;
         }
         case 8: {
@@ -322,18 +377,25 @@ void DrivePdf(IDPKOutputSystem& s, CRenderCanvas* canvas, Reader& r, const Pictu
             __DK_BOX box = r.Box();
             const uint64_t n = pics.colorData.size();
             switch (r.Byte() % 4) {
-            case 0:
-                s.DrawImageRect(canvas, &box, &pics.color, pics.colorData.data(), n, r.Number(), r.Number(), r.Number(),
-                                r.Number());
+            case 0: {
+                const auto v = r.Numbers<4>();
+                s.DrawImageRect(canvas, &box, &pics.color, pics.colorData.data(), n, v[0], v[1], v[2], v[3]);
                 break;
-            case 1:
-                s.DrawKeyedImageRect(canvas, r.Word(), r.Word(), &box, &pics.color, pics.colorData.data(), n,
-                                     r.Number(), r.Number(), r.Number(), r.Number());
+            }
+            case 1: {
+                const uint32_t keys[2] = {r.Word(), r.Word()};
+                const auto v = r.Numbers<4>();
+                s.DrawKeyedImageRect(canvas, keys[0], keys[1], &box, &pics.color, pics.colorData.data(), n, v[0],
+                                     v[1], v[2], v[3]);
                 break;
-            case 2:
-                s.DrawKeyedImagePixels(canvas, r.Word(), r.Word(), &pics.color, pics.colorData.data(), n, box.x0,
-                                       box.y0, box.x1, box.y1, r.Number(), r.Number(), r.Number(), r.Number());
+            }
+            case 2: {
+                const uint32_t keys[2] = {r.Word(), r.Word()};
+                const auto v = r.Numbers<4>();
+                s.DrawKeyedImagePixels(canvas, keys[0], keys[1], &pics.color, pics.colorData.data(), n, box.x0,
+                                       box.y0, box.x1, box.y1, v[0], v[1], v[2], v[3]);
                 break;
+            }
             default: s.DrawImageAt(canvas, &pics.color, pics.colorData.data(), n, box.x0, box.y0); break;
             }
             break;
@@ -342,41 +404,52 @@ void DrivePdf(IDPKOutputSystem& s, CRenderCanvas* canvas, Reader& r, const Pictu
             __DK_MATRIX m = r.Matrix();
             uint32_t rop = (r.Byte() & 1) ? IDPKOutputSystem::kRopStencil : 0xCC0020;
             if (r.Byte() & 1) {
-                s.DrawImageWithMatrix(canvas, (r.Byte() & 1) ? &m : nullptr, mask, pics.maskData.data(),
-                                      pics.maskData.size(), r.Word(), rop, r.Byte() & 1);
+                const bool turned = (r.Byte() & 1) != 0;
+                const uint32_t color = r.Word();
+                s.DrawImageWithMatrix(canvas, turned ? &m : nullptr, mask, pics.maskData.data(),
+                                      pics.maskData.size(), color, rop, r.Byte() & 1);
             } else {
-                s.DrawImageMaskAt(canvas, mask, pics.maskData.data(), pics.maskData.size(), r.Word(), rop, r.Number(),
-                                  r.Number());
+                const uint32_t color = r.Word();
+                const auto v = r.Numbers<2>();
+                s.DrawImageMaskAt(canvas, mask, pics.maskData.data(), pics.maskData.size(), color, rop, v[0], v[1]);
             }
             break;
         }
-        case 12:
+        case 12: {
+            const auto v = r.Numbers<4>();
             s.DrawImageWithStencil(canvas, &pics.color, pics.colorData.data(), pics.colorData.size(), mask,
-                                   pics.maskData.data(), pics.maskData.size(), r.Number(), r.Number(), r.Number(),
-                                   r.Number());
+                                   pics.maskData.data(), pics.maskData.size(), v[0], v[1], v[2], v[3]);
             break;
+        }
         case 13:
             if (r.Byte() & 1) {
-                s.DrawImageAlpha(canvas, image.get(), r.Number(), r.Number(), r.Number());
+                const auto v = r.Numbers<3>();
+                s.DrawImageAlpha(canvas, image.get(), v[0], v[1], v[2]);
             } else {
-                s.DrawImageDarken(canvas, image.get(), r.Number(), r.Number(), r.Number());
+                const auto v = r.Numbers<3>();
+                s.DrawImageDarken(canvas, image.get(), v[0], v[1], v[2]);
             }
             break;
         case 14: {
             int w = r.Byte() % 17, h = r.Byte() % 15;
             for (uint8_t& c : coverage) c = r.Byte();
             CPKGlyphBitmap glyph{0, w, h, w, coverage.data()};
-            s.DrawGlyphMask(canvas, &glyph, r.Number(), r.Number(), r.Word());
+            const auto v = r.Numbers<2>();
+            s.DrawGlyphMask(canvas, &glyph, v[0], v[1], r.Word());
             break;
         }
-        case 15:
-            if (IDKOutputImage* layer = s.BeginLayer(r.Int() % 512, r.Int() % 512)) layers.push_back(layer);
+        case 15: {
+            const int32_t size[2] = {r.Int() % 512, r.Int() % 512};
+            if (IDKOutputImage* layer = s.BeginLayer(size[0], size[1])) layers.push_back(layer);
             break;
+        }
         case 16:
             if (!layers.empty()) {
-                s.OffsetLayer(canvas, r.Int(), r.Int());
+                const int32_t offset[2] = {r.Int(), r.Int()};
+                s.OffsetLayer(canvas, offset[0], offset[1]);
                 s.EndLayer();
-                s.DrawImageAlpha(canvas, layers.back(), r.Number(), r.Number(), r.Number());
+                const auto v = r.Numbers<3>();
+                s.DrawImageAlpha(canvas, layers.back(), v[0], v[1], v[2]);
                 delete layers.back();
                 layers.pop_back();
             }

@@ -55,7 +55,10 @@ std::stop_token ExitStopToken() {
 
 std::vector<std::string> StopWorkers(Seconds limit) {
     MainLoop& loop = MainLoop::main();
-    PLAT_ASSERT(loop.isMainThread(), "StopWorkers runs on main");
+    // Off main it would run main's posted work and drop the single
+    // instances under main's feet.
+    if (!PLAT_REQUIRE(loop.isMainThread(), Refusal::WrongThread, "StopWorkers runs on main"))
+        return {"StopWorkers off the main thread"};
     for (int round = 0; round < kExitDropRounds; ++round) {
         std::vector<std::string> busy = SettleOrStop(loop, limit);
         if (!busy.empty()) return busy;

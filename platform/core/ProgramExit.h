@@ -21,7 +21,8 @@ namespace plat {
 // stop through ExitStopToken and given kExitCancelLimit more. Answers the
 // names of what was still busy then, and then drops nothing, since joining
 // busy work would wait for it without bound. Work that is queued but not
-// started still runs: a record being saved is kept, not dropped.
+// started still runs: a record being saved is kept, not dropped. Off main
+// the call is refused (Refusal::WrongThread) and names itself as busy.
 std::vector<std::string> StopWorkers(Seconds limit);
 
 // Asked to stop once StopWorkers' wait has run out, and fresh again when

@@ -7,8 +7,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <string_view>
 
 #include "core/Notify.h"
 #include "core/ProgramExit.h"
@@ -61,6 +63,54 @@ public:
     ::testing::AddGlobalTestEnvironment(new StopWorkersAtProgramEnd());
 
 }  // namespace
+
+namespace {
+
+std::mutex g_refusalMutex;
+std::vector<std::string> g_refusalLines;
+std::atomic<AssertHandler> g_handlerBeforeWatch{nullptr};
+std::atomic<LogHook> g_logBeforeWatch{nullptr};
+
+void KeepRefusal(std::string_view line) {
+    if (!line.starts_with("refused (")) {
+        if (LogHook before = g_logBeforeWatch.load()) before(line);
+        return;
+    }
+    std::lock_guard<std::mutex> hold(g_refusalMutex);
+    g_refusalLines.emplace_back(line);
+}
+
+void LetRefusalFollow(const char* message, const char* file, int line) {
+    if (Refusing()) return;
+    AssertHandler before = g_handlerBeforeWatch.load();
+    if (!before) AbortingAssertHandler(message, file, line);
+    before(message, file, line);
+}
+
+}  // namespace
+
+RefusalWatch::RefusalWatch() {
+    {
+        std::lock_guard<std::mutex> hold(g_refusalMutex);
+        g_refusalLines.clear();
+    }
+    m_previousHandler = SetAssertHandler(LetRefusalFollow);
+    m_previousLog = SetLogHook(KeepRefusal);
+    g_handlerBeforeWatch = m_previousHandler;
+    g_logBeforeWatch = m_previousLog;
+}
+
+RefusalWatch::~RefusalWatch() {
+    SetLogHook(m_previousLog);
+    SetAssertHandler(m_previousHandler);
+    g_handlerBeforeWatch = nullptr;
+    g_logBeforeWatch = nullptr;
+}
+
+std::vector<std::string> RefusalWatch::lines() const {
+    std::lock_guard<std::mutex> hold(g_refusalMutex);
+    return g_refusalLines;
+}
 
 std::string Harness::fixtures() { return LECTRA_PLATFORM_FIXTURES; }
 

@@ -71,4 +71,25 @@ private:
     AssertHandler m_previousHandler = nullptr;
 };
 
+// Watches refused calls (PLAT_REQUIRE) for its lifetime, alike in every
+// build: in the checked builds a refusal's failed check lets the call go on
+// to its refusal instead of ending the test (every other failed check goes
+// to the handler that was there before), and in every build the refusals'
+// log lines are kept (the other lines go to the log hook that was there
+// before). One at a time.
+class RefusalWatch {
+public:
+    RefusalWatch();
+    ~RefusalWatch();
+    RefusalWatch(const RefusalWatch&) = delete;
+    RefusalWatch& operator=(const RefusalWatch&) = delete;
+
+    // The refusals logged since it began, "refused (code N): <message>" each.
+    std::vector<std::string> lines() const;
+
+private:
+    AssertHandler m_previousHandler = nullptr;
+    LogHook m_previousLog = nullptr;
+};
+
 }  // namespace plat::test

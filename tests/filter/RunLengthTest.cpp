@@ -223,7 +223,9 @@ TEST(RunLengthRoundTrip, EncodedDataDecodesBack)
         // Runs of random lengths mixed with literal stretches.
         Bytes data;
         while (data.size() < n) {
-            const size_t len = 1 + rng() % (rng() % 2 ? 3 : 300);
+            // One draw a statement, so that every compiler makes the same data.
+            const size_t draw = rng();
+            const size_t len = 1 + draw % (rng() % 2 ? 3 : 300);
             const uint8_t value = uint8_t(rng());
             for (size_t i = 0; i < len && data.size() < n; ++i)
                 data.push_back(rng() % 2 ? value : uint8_t(rng()));

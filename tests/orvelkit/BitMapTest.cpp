@@ -1,10 +1,16 @@
 // The shared page bitmap and the SDK's locks: sizes, growth that may shrink
 // one side, refused sizes that leave the bitmap as it was, release and
-// remake at screen size, and the checks of holds and lock order.
+// remake at screen size, the refusals without a hold, and the checks of
+// lock order.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "Scene/CMKBitMap.h"
 #include "Scene/CMKLock.h"
@@ -90,19 +96,61 @@ TEST(BitMap, ReleaseStartsAgainAtScreenSize) {
     EXPECT_EQ(CMKBitMap::getMapSize(), (plat::Size{1536, 2048}));
 }
 
+// Every operation without a hold is refused in every build: it answers its
+// failure value, leaves its code and its log line, and the pixels and size
+// stay as they were.
 TEST(BitMap, EveryOperationNeedsAHold) {
     plat::test::Harness h;
-    EXPECT_THROW(CMKBitMap::getBitMapBytes(), plat::AssertionFailure);
-    EXPECT_THROW(CMKBitMap::eraseMap(), plat::AssertionFailure);
-    EXPECT_THROW(CMKBitMap::getMapSize(), plat::AssertionFailure);
-    EXPECT_THROW(CMKBitMap::reSizeMap(plat::Size{10, 10}), plat::AssertionFailure);
-    EXPECT_THROW(CMKBitMap::releaseBitMap(), plat::AssertionFailure);
-    EXPECT_FALSE(CMKBitMap::isHeldByThisThread());
     {
         CMKBitMap::Hold hold;
-        EXPECT_TRUE(CMKBitMap::isHeldByThisThread());
+        ASSERT_TRUE(CMKBitMap::reSizeMap(plat::Size{2000, 2100}));
+        std::memset(CMKBitMap::getBitMapBytes(), 0x5A, 16);
     }
     EXPECT_FALSE(CMKBitMap::isHeldByThisThread());
+    const struct {
+        const char* name;
+        std::function<bool()> refused;  // the call, true when it answered its failure value
+    } calls[] = {
+        {"getBitMapBytes", [] { return CMKBitMap::getBitMapBytes() == nullptr; }},
+        {"eraseMap", [] { return CMKBitMap::eraseMap(), true; }},
+        {"getMapSize", [] { return CMKBitMap::getMapSize() == plat::Size{}; }},
+        {"reSizeMap", [] { return !CMKBitMap::reSizeMap(plat::Size{3000, 3000}); }},
+        {"releaseBitMap", [] { return CMKBitMap::releaseBitMap(), true; }},
+    };
+    {
+        plat::test::RefusalWatch refusals;
+        for (const auto& call : calls) {
+            SCOPED_TRACE(call.name);
+            plat::ClearRefusal();
+            EXPECT_TRUE(call.refused());
+            EXPECT_EQ(plat::LastRefusal(), plat::Refusal::NotHeld);
+        }
+        const std::vector<std::string> lines = refusals.lines();
+        ASSERT_EQ(lines.size(), std::size(calls));
+        EXPECT_EQ(lines[0], "refused (code 1): CMKBitMap: pixels asked for without a hold");
+        EXPECT_EQ(lines[4], "refused (code 1): CMKBitMap: released without a hold");
+    }
+    CMKBitMap::Hold hold;
+    EXPECT_TRUE(CMKBitMap::isHeldByThisThread());
+    EXPECT_EQ(CMKBitMap::getMapSize(), (plat::Size{2000, 2100}));
+    EXPECT_EQ(CMKBitMap::getBitMapBytes()[15], 0x5A);
+}
+
+TEST(BitMap, WithoutAHoldTheCheckedBuildsAlsoFailTheCheck) {
+    if (!plat::ChecksEnabled()) GTEST_SKIP() << "the checks are compiled into the debug and sanitizer builds only";
+    plat::test::Harness h;
+    EXPECT_THROW(CMKBitMap::getBitMapBytes(), plat::AssertionFailure);
+    EXPECT_THROW(CMKBitMap::releaseBitMap(), plat::AssertionFailure);
+}
+
+// Nothing is left held by the lock calls that were refused or failed.
+void ExpectSdkLocksFree(CMKLock& locks) {
+    EXPECT_FALSE(CMKLock::isRenderLockHeldByThisThread());
+    EXPECT_FALSE(CMKLock::isEPUBLockHeldByThisThread());
+    EXPECT_TRUE(locks.renderPageLock().tryLock());
+    locks.renderPageLock().unlock();
+    EXPECT_TRUE(locks.ePUBLock().tryLock());
+    locks.ePUBLock().unlock();
 }
 
 TEST(SdkLocks, RenderThenEpubThenBitmap) {
@@ -115,15 +163,46 @@ TEST(SdkLocks, RenderThenEpubThenBitmap) {
     locks.lockEPUBAction();
     {
         CMKBitMap::Hold hold;
-        EXPECT_THROW(locks.lockAction(), plat::AssertionFailure);  // out of order
+        EXPECT_TRUE(CMKBitMap::isHeldByThisThread());
     }
     EXPECT_TRUE(CMKLock::isRenderLockHeldByThisThread());
     EXPECT_TRUE(CMKLock::isEPUBLockHeldByThisThread());
     locks.unlockEPUBAction();
     locks.unlockAction();
-    EXPECT_FALSE(CMKLock::isRenderLockHeldByThisThread());
+    ExpectSdkLocksFree(locks);
 
-    // The other orders are refused before they can deadlock.
+    // A release by a thread that does not hold the lock is refused in every
+    // build: the lock another thread holds stays held.
+    plat::test::RefusalWatch refusals;
+    locks.lockAction();
+    std::thread([&] {
+        plat::ClearRefusal();
+        locks.unlockAction();
+        EXPECT_EQ(plat::LastRefusal(), plat::Refusal::NotHeld);
+        plat::ClearRefusal();
+        locks.unlockEPUBAction();
+        EXPECT_EQ(plat::LastRefusal(), plat::Refusal::NotHeld);
+    }).join();
+    EXPECT_TRUE(CMKLock::isRenderLockHeldByThisThread());
+    EXPECT_FALSE(locks.renderPageLock().tryLock());
+    locks.unlockAction();
+    EXPECT_EQ(refusals.lines().size(), 2u);
+    ExpectSdkLocksFree(locks);
+}
+
+TEST(SdkLocks, TheOtherOrdersFailTheirCheckBeforeTheyCanDeadlock) {
+    if (!plat::ChecksEnabled()) GTEST_SKIP() << "the lock-order checks are compiled into the debug and sanitizer builds only";
+    plat::test::Harness h;
+    CMKLock& locks = CMKLock::sharedInstance();
+    locks.lockAction();
+    locks.lockEPUBAction();
+    {
+        CMKBitMap::Hold hold;
+        EXPECT_THROW(locks.lockAction(), plat::AssertionFailure);
+    }
+    locks.unlockEPUBAction();
+    locks.unlockAction();
+
     locks.lockEPUBAction();
     EXPECT_THROW(locks.lockAction(), plat::AssertionFailure);
     locks.unlockEPUBAction();
@@ -133,12 +212,7 @@ TEST(SdkLocks, RenderThenEpubThenBitmap) {
         EXPECT_THROW(locks.lockEPUBAction(), plat::AssertionFailure);
     }
     EXPECT_THROW(locks.unlockAction(), plat::AssertionFailure);  // not held
-
-    // Nothing is left held by the refusals.
-    EXPECT_TRUE(locks.renderPageLock().tryLock());
-    locks.renderPageLock().unlock();
-    EXPECT_TRUE(locks.ePUBLock().tryLock());
-    locks.ePUBLock().unlock();
+    ExpectSdkLocksFree(locks);
 }
 
 }  // namespace

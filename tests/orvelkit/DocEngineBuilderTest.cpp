@@ -156,10 +156,19 @@ TEST(DocEngineBuilder, RenderTargetTheOutputSystemAccepts) {
 TEST(DocEngineBuilder, SharedBitmapTargetOnlyUnderAHoldAndOnlyWhenItFits) {
     plat::test::Harness h;  // the bitmap starts at 1536 × 2048
     __DK_BITMAPBUFFER_DEV device;
-    EXPECT_THROW(CMKDocEngineBuilder::setBaseDevOptionWidthHeightWithImage(&device, 100, 100, true),
-                 plat::AssertionFailure);
-    EXPECT_THROW(CMKDocEngineBuilder::getPageImageByte(), plat::AssertionFailure);
-    EXPECT_THROW(CMKDocEngineBuilder::releasePageImageByte(), plat::AssertionFailure);
+    {
+        // Without a hold the target gets no buffer, in every build.
+        plat::test::RefusalWatch refusals;
+        uint8_t own[4];
+        device.pbyBuffer = own;
+        plat::ClearRefusal();
+        CMKDocEngineBuilder::setBaseDevOptionWidthHeightWithImage(&device, 100, 100, true);
+        EXPECT_EQ(device.pbyBuffer, nullptr);
+        EXPECT_EQ(plat::LastRefusal(), plat::Refusal::NotHeld);
+        EXPECT_EQ(CMKDocEngineBuilder::getPageImageByte(), nullptr);
+        CMKDocEngineBuilder::releasePageImageByte();
+        EXPECT_EQ(refusals.lines().size(), 3u);
+    }
 
     CMKBitMap::Hold hold;
     uint8_t* shared = CMKDocEngineBuilder::getPageImageByte();

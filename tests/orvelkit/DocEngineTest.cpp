@@ -5,6 +5,8 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "DocEngineTestSupport.h"
 #include "Scene/CMKDocAnnotation.h"
@@ -126,6 +128,23 @@ TEST(DocEngine, TheBaseOpenKeepsTheFirstPathAndThePasswordOnlyWhileOpen) {
     EXPECT_EQ(nullptr, engine->passCode());
     EXPECT_TRUE(engine->isClosing());
     EXPECT_FALSE(engine->enterBackgroundWork());
+}
+
+// A leave without its entry is refused in every build, with its code: the
+// count of entries inside stays as it was.
+TEST(DocEngine, ALeaveWithoutItsEntryIsRefused) {
+    plat::test::Harness h;
+    auto engine = std::make_shared<OrvelTestEngine>();
+    plat::test::RefusalWatch refusals;
+    plat::ClearRefusal();
+    engine->leaveBackgroundWork();
+    EXPECT_EQ(plat::LastRefusal(), plat::Refusal::Unbalanced);
+    EXPECT_EQ(refusals.lines(),
+              std::vector<std::string>{"refused (code 2): CMKDocEngine: background work left that was never entered"});
+    ASSERT_TRUE(engine->enterBackgroundWork());
+    plat::ClearRefusal();
+    engine->leaveBackgroundWork();
+    EXPECT_EQ(plat::LastRefusal(), plat::Refusal::None);
 }
 
 TEST(DocEngine, PositionFromAFractionStaysWithinTheBook) {

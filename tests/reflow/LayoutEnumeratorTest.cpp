@@ -324,7 +324,9 @@ public:
     MPLayoutGlyph NextGlyph() {
         ChangeShared();
         MPLayoutGlyph g;
-        g.character = static_cast<int32_t>(Next() % 0x30000) - (Next() % 50 == 0 ? 70000 : 0);
+        // One draw a statement, so that every compiler makes the same records.
+        g.character = static_cast<int32_t>(Next() % 0x30000);
+        g.character -= Next() % 50 == 0 ? 70000 : 0;
         g.visible = static_cast<uint8_t>(Next() % 3);
         g.inserted = static_cast<uint8_t>(Next() % 7 == 0);
         g.x = Value();

@@ -137,8 +137,11 @@ Element FormControls(int64_t first, const std::wstring& textID, const std::wstri
     Element group = frame(control(L"RadioGroup", L"80", L"20", {}), L"[R #FF #FF #F0]");
     const wchar_t* const values[] = {L"a", L"b", L"b"};
     for (int i = 0; i < 3; ++i) {
+        // The radio's ID before its caption's: both come from one counter,
+        // and a call's arguments are evaluated in no fixed order.
+        const std::wstring radioID = id();
         Element radio = FormsNode(L"Radio",
-                                  {{L"ID", id()},
+                                  {{L"ID", radioID},
                                    {L"Width", L"16"},
                                    {L"Height", L"16"},
                                    {L"UIBoundary", L"0 0 16 16"},

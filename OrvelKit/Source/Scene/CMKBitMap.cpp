@@ -49,10 +49,9 @@ CMKBitMapShared& BitMapShared() {
 thread_local bool t_cmkBitMapHeld = false;
 
 // The shared pixels for a thread that holds them, made at screen size on
-// first use; null (after a failed check) without a hold.
+// first use; without a hold the call is refused and answers null.
 CMKBitMapPixels* BitMapHeldPixels(const char* operation) {
-    PLAT_ASSERT(t_cmkBitMapHeld, operation);
-    if (!t_cmkBitMapHeld) return nullptr;
+    if (!PLAT_REQUIRE(t_cmkBitMapHeld, plat::Refusal::NotHeld, operation)) return nullptr;
     CMKBitMapShared& shared = BitMapShared();
     if (!shared.instance) {
         shared.instance = std::make_unique<CMKBitMapPixels>();
@@ -120,7 +119,6 @@ bool CMKBitMap::reSizeMap(plat::Size size) {
 }
 
 void CMKBitMap::releaseBitMap() {
-    PLAT_ASSERT(t_cmkBitMapHeld, "CMKBitMap: released without a hold");
-    if (!t_cmkBitMapHeld) return;
+    if (!PLAT_REQUIRE(t_cmkBitMapHeld, plat::Refusal::NotHeld, "CMKBitMap: released without a hold")) return;
     BitMapShared().instance.reset();
 }

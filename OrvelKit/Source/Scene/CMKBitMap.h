@@ -6,8 +6,9 @@
 // One buffer serves every rendering thread, so it is reached only under a
 // scoped hold of its own lock (CMKBitMap::Hold), kept across resizing,
 // erasing, rendering and copying the page out. Every operation below needs
-// the calling thread to hold the bitmap: without a hold it is a checked
-// error in debug builds and does nothing (answering null or a zero size).
+// the calling thread to hold the bitmap: without a hold it is refused in
+// every build (plat::Refusal::NotHeld, see PLAT_REQUIRE) and does nothing,
+// answering null, a zero size or false.
 // The hold comes after the render and EPUB locks of CMKLock; a thread that
 // holds the bitmap takes neither. Pixels never leave a hold: a page image is
 // always a copy of them.

@@ -25,8 +25,9 @@ void CMKLock::lockAction() {
 }
 
 void CMKLock::unlockAction() {
-    PLAT_ASSERT(t_cmkRenderLockHeld, "CMKLock: the render lock released by a thread that does not hold it");
-    if (!t_cmkRenderLockHeld) return;
+    if (!PLAT_REQUIRE(t_cmkRenderLockHeld, plat::Refusal::NotHeld,
+                      "CMKLock: the render lock released by a thread that does not hold it"))
+        return;
     t_cmkRenderLockHeld = false;
     renderPageLock_.unlock();
 }
@@ -38,8 +39,9 @@ void CMKLock::lockEPUBAction() {
 }
 
 void CMKLock::unlockEPUBAction() {
-    PLAT_ASSERT(t_cmkEPUBLockHeld, "CMKLock: the EPUB lock released by a thread that does not hold it");
-    if (!t_cmkEPUBLockHeld) return;
+    if (!PLAT_REQUIRE(t_cmkEPUBLockHeld, plat::Refusal::NotHeld,
+                      "CMKLock: the EPUB lock released by a thread that does not hold it"))
+        return;
     t_cmkEPUBLockHeld = false;
     ePUBLock_.unlock();
 }

@@ -5,7 +5,9 @@
 // lock is taken first and released last, and the shared page bitmap's own
 // lock (CMKBitMap) comes after both: taking the render lock while holding the
 // EPUB lock or the bitmap, or the EPUB lock while holding the bitmap, is a
-// checked error in debug builds.
+// checked error in the checked builds (the lock is still taken in the
+// others, as its caller goes on as though it held it). Releasing a lock the
+// thread does not hold is refused in every build (plat::Refusal::NotHeld).
 #pragma once
 
 #include "core/Threads.h"

@@ -139,7 +139,9 @@ int32_t WriteValue(const CDPKObjectHandle& handle, IDPKCBFileOP* file)
         const char* keyword = handle.GetKeyword();
         if (!*keyword)
             return 0;
-        return OLWriteText(file, keyword) + OLWriteText(file, " ");
+        // Two statements: the operands of + are evaluated in no fixed order.
+        const int32_t written = OLWriteText(file, keyword);
+        return written + OLWriteText(file, " ");
     }
     default:
         if (handle.HoldsObject())

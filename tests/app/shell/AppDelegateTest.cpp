@@ -5,13 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -83,25 +81,19 @@ std::vector<app::ScriptCall> BookLists(const std::vector<app::ScriptCall>& sent)
 }  // namespace
 
 // The program waits for the Documents scan this way: a scan of a large
-// library takes as long as it moves (here ten steps of 0.1 s, twice the
-// stall limit in all), while one that stops moving ends the wait.
+// library takes as long as it moves (here work that moves at every look and
+// ends after twice the stall limit, however slowly the machine runs), while
+// one that stops moving ends the wait.
 TEST(AppDelegateTest, AWaitOnMovingWorkLastsWhileItMovesAndEndsWhenItStalls) {
     plat::test::Harness h;
     const plat::Seconds stall(0.5);
     {
-        std::atomic<uint64_t> steps{0};
-        std::atomic<bool> finished{false};
-        std::thread worker([&] {
-            for (int i = 0; i < 10; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                ++steps;
-            }
-            finished = true;
-        });
-        const bool done = app::shell::RunUntilDoneWhileMoving([&] { return finished.load(); },
-                                                              [&] { return steps.load(); }, stall);
-        worker.join();
+        const auto begin = std::chrono::steady_clock::now();
+        uint64_t steps = 0;
+        const bool done = app::shell::RunUntilDoneWhileMoving(
+            [&] { return std::chrono::steady_clock::now() - begin >= 2 * stall; }, [&] { return ++steps; }, stall);
         EXPECT_TRUE(done);
+        EXPECT_GE(std::chrono::steady_clock::now() - begin, 2 * stall);
     }
     {
         const auto begin = std::chrono::steady_clock::now();

@@ -1,7 +1,8 @@
 // The lectra program run in the background by a test: started with its
 // arguments, standard input from /dev/null, its output in two files and its
-// temporary folder (TMPDIR) in the test's folder, waited for with a limit,
-// and killed if it is still running when the test ends.
+// temporary folder (TMPDIR) in the test's folder, stopped and continued,
+// waited for with a limit, and killed if it is still running when the test
+// ends.
 #pragma once
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -81,20 +83,46 @@ public:
     int Wait(double seconds) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         for (;;) {
+            if (pid <= 0) return m_status;
             int status = 0;
             if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                Ended(status);
+                return m_status;
             }
             if (std::chrono::steady_clock::now() > end) return -1;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+    }
+    // Stops the program (SIGSTOP) and answers once it has stopped; false
+    // when it ended instead (Wait answers how).
+    bool Pause() {
+        if (pid <= 0 || kill(pid, SIGSTOP) != 0) return false;
+        for (;;) {
+            int status = 0;
+            const pid_t seen = waitpid(pid, &status, WUNTRACED);
+            if (seen < 0 && errno == EINTR) continue;
+            if (seen != pid) return false;
+            if (WIFSTOPPED(status)) return true;
+            Ended(status);
+            return false;
+        }
+    }
+    // Lets a paused program go on.
+    void Resume() {
+        if (pid > 0) kill(pid, SIGCONT);
     }
     std::string Output() const { return plat::fs::readFile(out).value_or(""); }
     std::string Errors() const { return plat::fs::readFile(err).value_or(""); }
 
     pid_t pid = -1;
     const std::string out, err;
+
+private:
+    void Ended(int status) {
+        pid = -1;
+        m_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    int m_status = -1;
 };
 
 }  // namespace apptest

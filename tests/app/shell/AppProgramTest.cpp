@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <thread>
 #include <fstream>
 #include <iterator>
@@ -119,11 +120,10 @@ bool AppFileAppears(const std::string& path, double seconds) {
 struct AppCatalogueCount {
     int books = -1, titled = -1;
 };
-AppCatalogueCount AppCountBooks(const std::string& home) {
+AppCatalogueCount AppCountCatalogue(const std::string& file, int flags) {
     AppCatalogueCount count;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2((home + "/Library/Catalogue.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-        SQLITE_OK) {
+    if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) == SQLITE_OK) {
         sqlite3_stmt* statement = nullptr;
         if (sqlite3_prepare_v2(db, "SELECT count(*), count(NULLIF(InfoText1, '')) FROM FileInfo", -1, &statement,
                                nullptr) == SQLITE_OK &&
@@ -135,6 +135,21 @@ AppCatalogueCount AppCountBooks(const std::string& home) {
     }
     sqlite3_close(db);
     return count;
+}
+AppCatalogueCount AppCountBooks(const std::string& home) {
+    return AppCountCatalogue(home + "/Library/Catalogue.sqlite", SQLITE_OPEN_READONLY);
+}
+
+// The same, of the catalogue as its files are now, while the program is
+// paused: read from a copy of the file and its write-ahead log, as the next
+// launch would recover it, since a reader of the files themselves could
+// wait on a lock the paused program holds.
+AppCatalogueCount AppCountBooksOnDisk(const std::string& home, const std::string& scratch) {
+    const std::string from = home + "/Library/Catalogue.sqlite", to = scratch + "/Catalogue.sqlite";
+    for (const char* part : {"", "-wal", "-shm"}) plat::fs::remove(to + part);
+    if (!plat::fs::copyFile(from, to)) return {};
+    plat::fs::copyFile(from + "-wal", to + "-wal");  // none after a checkpoint
+    return AppCountCatalogue(to, SQLITE_OPEN_READWRITE);
 }
 
 }  // namespace
@@ -274,14 +289,25 @@ void AppTextBooks(const std::string& home, int count) {
     }
 }
 
-// Waits until the first launch writes its first cover: the first book's
-// information is being read.
-bool AppFirstCoverBegun(const std::string& home) {
-    const std::string covers = home + "/Library/Caches/Covers";
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (plat::fs::listDirectory(covers).empty() && std::chrono::steady_clock::now() < end)
+// Stops the program at a moment when `holds` (a look at what it has
+// written) is true: it is paused for each look and goes on between them, so
+// that what the look saw is still so when the test acts, however slowly the
+// test runs beside it. False when the program ended, or `seconds` passed,
+// before such a moment.
+bool AppStopWhen(apptest::AppProcess& app, const std::function<bool()>& holds, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (app.Pause()) {
+        if (holds()) return true;
+        app.Resume();
+        if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return !plat::fs::listDirectory(covers).empty();
+    }
+    return false;
+}
+
+// The first launch has written a cover: the scan has begun.
+bool AppCoverWritten(const std::string& home) {
+    return !plat::fs::listDirectory(home + "/Library/Caches/Covers").empty();
 }
 
 // A further launch with --list lists all `count` text books, each with its
@@ -320,9 +346,18 @@ TEST(AppProgramTest, AStopSignalDuringTheScanEndsItAfterTheBookItIsEntering) {
         if (run.list) arguments.push_back("--list");
         apptest::AppProcess app(arguments, folder.path(), apptest::AppProcess::Display::None);
         ASSERT_GT(app.pid, 0);
-        // The first book's cover is being written: the scan has begun.
-        ASSERT_TRUE(AppFirstCoverBegun(home)) << app.Errors();
+        // Stopped while the scan is under way with two books or more still
+        // to enter, which the signal is seen before.
+        ASSERT_TRUE(AppStopWhen(
+            app,
+            [&] {
+                const AppCatalogueCount entered = AppCountBooksOnDisk(home, folder.path());
+                return AppCoverWritten(home) && entered.books >= 1 && entered.books <= kBooks - 2;
+            },
+            120))
+            << app.Errors();
         ASSERT_EQ(0, kill(app.pid, run.signal));
+        app.Resume();
         EXPECT_EQ(run.code, app.Wait(120)) << app.Errors();
         if (run.list) {
             EXPECT_TRUE(app.Output().empty());
@@ -336,9 +371,9 @@ TEST(AppProgramTest, AStopSignalDuringTheScanEndsItAfterTheBookItIsEntering) {
     }
 }
 
-// A launch killed while it enters the first book of Documents leaves that
-// book's row without its information; the next launch reads it again, and
-// lists every book with its title and cover.
+// A launch killed while it enters a book of Documents leaves that book's
+// row without its information; the next launch reads it again, and lists
+// every book with its title and cover.
 TEST(AppProgramTest, ABookWhoseImportWasKilledGetsItsTitleAndCoverAtTheNextLaunch) {
     constexpr int kBooks = 6;
     plat::fs::TempFolder folder("lectra-app-kill-");
@@ -346,7 +381,16 @@ TEST(AppProgramTest, ABookWhoseImportWasKilledGetsItsTitleAndCoverAtTheNextLaunc
     AppTextBooks(home, kBooks);
     apptest::AppProcess app({"--home", home, "--list"}, folder.path(), apptest::AppProcess::Display::None);
     ASSERT_GT(app.pid, 0);
-    ASSERT_TRUE(AppFirstCoverBegun(home)) << app.Errors();
+    // Killed at a moment when a book's row is entered without its
+    // information.
+    ASSERT_TRUE(AppStopWhen(
+        app,
+        [&] {
+            const AppCatalogueCount entered = AppCountBooksOnDisk(home, folder.path());
+            return entered.books >= 1 && entered.titled < entered.books;
+        },
+        120))
+        << app.Errors();
     ASSERT_EQ(0, kill(app.pid, SIGKILL));
     app.Wait(120);
     const AppCatalogueCount first = AppCountBooks(home);

@@ -83,7 +83,6 @@ TEST(HandOff, StopFlagEndsAPollingThread) {
 }
 
 TEST(HandOff, WaitingUnderALockIsRefused) {
-    if (!ChecksEnabled()) GTEST_SKIP() << "checks are compiled out of this build";
     test::Harness h;
     Lock lock;
     OperationQueue queue("q");
@@ -119,7 +118,6 @@ TEST(HandOff, ConditionMayWaitHoldingOnlyItsOwnLock) {
     condition.lock();
     EXPECT_FALSE(condition.waitFor(Seconds(0.01)));
     condition.unlock();
-    if (!ChecksEnabled()) return;
     Lock outer;
     outer.lock();
     condition.lock();
@@ -149,7 +147,7 @@ namespace plat {
 namespace {
 
 TEST(HandOff, ViewsRefuseChangesOffTheMainThread) {
-    if (!ChecksEnabled()) GTEST_SKIP() << "checks are compiled out of this build";
+    if (!ChecksEnabled()) GTEST_SKIP() << "the main-thread checks are compiled into the debug and sanitizer builds only";
     test::Harness h;
     auto view = std::make_shared<View>(Rect(0, 0, 10, 10));
     std::atomic<int> refused{0};

@@ -3,8 +3,9 @@
 // static objects the step reads are destroyed; work blocked past the limit
 // is asked to stop (an HTTP transfer a server holds then ends, and its
 // worker joins) or named, nothing is dropped under it, and the process
-// still ends, with its code. The first two run in a child process (a death test re-run of
-// this binary), since what they check is what exit does.
+// still ends, with its code; off main it is refused. The first two run in a
+// child process (a death test re-run of this binary), since what they check
+// is what exit does.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -119,6 +120,27 @@ TEST(StopWorkersThreads, BusyWorkIsNamedAndKeptThenJoinedOnceItEnds) {
     EXPECT_TRUE(StopWorkers(Seconds(10)).empty());
     EXPECT_TRUE(queuedRan);
     EXPECT_TRUE(watched.expired());
+}
+
+// Off main the way out is refused in every build: it runs none of main's
+// posted work and drops no single instance, and names itself as busy.
+TEST(StopWorkersThreads, OffTheMainThreadTheWayOutIsRefused) {
+    test::Harness h;
+    test::RefusalWatch refusals;
+    std::atomic<bool> ran{false};
+    MainLoop::main().post([&] { ran = true; });
+    std::vector<std::string> busy;
+    Refusal code = Refusal::None;
+    std::thread([&] {
+        busy = StopWorkers(Seconds(0.1));
+        code = LastRefusal();
+    }).join();
+    EXPECT_EQ(busy, std::vector<std::string>{"StopWorkers off the main thread"});
+    EXPECT_EQ(code, Refusal::WrongThread);
+    EXPECT_EQ(refusals.lines(), std::vector<std::string>{"refused (code 3): StopWorkers runs on main"});
+    EXPECT_FALSE(ran) << "main's posted work ran off main";
+    h.settle();
+    EXPECT_TRUE(ran);
 }
 
 // A download whose server stops half way: the way out's wait runs out, the

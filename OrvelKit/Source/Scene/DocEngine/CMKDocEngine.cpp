@@ -186,8 +186,10 @@ bool CMKDocEngine::enterBackgroundWork() {
 
 void CMKDocEngine::leaveBackgroundWork() {
     plat::LockGuard hold(workCondition_);
-    PLAT_ASSERT(backgroundEntries_ > 0, "CMKDocEngine: background work left that was never entered");
-    if (backgroundEntries_ > 0 && --backgroundEntries_ == 0) workCondition_.broadcast();
+    if (!PLAT_REQUIRE(backgroundEntries_ > 0, plat::Refusal::Unbalanced,
+                      "CMKDocEngine: background work left that was never entered"))
+        return;
+    if (--backgroundEntries_ == 0) workCondition_.broadcast();
 }
 
 bool CMKDocEngine::isClosing() const {
@@ -202,8 +204,9 @@ void CMKDocEngine::stopBackgroundWork() {
     }
     // The outline build itself (through a delegate's report) cannot wait for
     // itself to end.
-    PLAT_ASSERT(!onOutlineThread(), "CMKDocEngine: background work stopped from the outline build");
-    if (onOutlineThread()) return;
+    if (!PLAT_REQUIRE(!onOutlineThread(), plat::Refusal::WrongThread,
+                      "CMKDocEngine: background work stopped from the outline build"))
+        return;
     cancelGenerateOutline();
     cancelProcessPagesBreak();
     workCondition_.lock();

@@ -89,8 +89,9 @@ void CMKDocEngine::getOutlineInBackground() {
 void CMKDocEngine::cancelGenerateOutline() {
     outlineStopRequested_.store(true);
     if (auto catalog = getDocCatalog()) catalog->generateCatalogEnd();
-    PLAT_ASSERT(!onOutlineThread(), "CMKDocEngine: the outline build cancelled from itself");
-    if (onOutlineThread()) return;
+    if (!PLAT_REQUIRE(!onOutlineThread(), plat::Refusal::WrongThread,
+                      "CMKDocEngine: the outline build cancelled from itself"))
+        return;
     plat::BackgroundThread thread;
     {
         plat::LockGuard hold(threadLock_);
