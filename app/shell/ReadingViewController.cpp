@@ -24,6 +24,7 @@
 #include "shell/ReadingBookmarkViewController.h"
 #include "shell/ReadingCatalogViewController.h"
 #include "tk/MessageCentre.h"
+#include "ui/Shell.h"
 #include "ui/View.h"
 
 namespace app::shell {
@@ -132,6 +133,7 @@ void ReadingViewController::viewDidLoad() {
 
 void ReadingViewController::viewWillDisappear(bool animated) {
     plat::ViewController::viewWillDisappear(animated);
+    plat::shell::setWindowTitle(DeviceInfoService::TextKey(FixedText::AppName));
     if (isViewLoaded()) view()->removeFromSuperview();
     plat::MainLoop::main().cancelPerforms(this);
     plat::detach(CloseKeepingAlive(std::static_pointer_cast<ReadingViewController>(shared_from_this())));
@@ -177,6 +179,8 @@ int32_t ReadingViewController::LoadBook(const std::string& path, const std::stri
     title_ = document.Title();
     if (title_.empty()) title_ = plat::fs::fileName(path_);
     MessageCentre::Send<ReadingScreenSender, std::string>(*this, BookTitleMessage, title_);
+    // The window bears the whole title, which the top bar may cut.
+    plat::shell::setWindowTitle(title_ + " \u2014 " + DeviceInfoService::TextKey(FixedText::AppName));
     document.Close();
 
     if (!isViewLoaded()) view();

@@ -386,6 +386,11 @@ void GtkQuit() {
     if (Shell::exists()) Shell::current().close();
 }
 
+void GtkSetWindowTitle(const std::string& title) {
+    if (Shell::exists() && Shell::current().gtkWindow())
+        gtk_window_set_title(GTK_WINDOW(Shell::current().gtkWindow()), title.c_str());
+}
+
 void GtkCaptureWindow(std::function<void(std::shared_ptr<const Image>)> done) {
     if (!Shell::exists()) {
         MainLoop::main().post([done] { done(nullptr); });
@@ -429,7 +434,8 @@ void GtkChooseFile(const std::string& title, const std::vector<std::string>& pat
 }  // namespace plat::shell
 
 extern "C" __attribute__((visibility("default"))) const plat::shell::ModuleEntry* lectra_platform_desktop_entry() {
-    static const plat::shell::ModuleEntry entry{plat::shell::GtkAvailable, plat::shell::GtkRun, plat::shell::GtkQuit,
-                                                plat::shell::GtkCaptureWindow, plat::shell::GtkChooseFile};
+    static const plat::shell::ModuleEntry entry{plat::shell::GtkAvailable,     plat::shell::GtkRun,
+                                                plat::shell::GtkQuit,          plat::shell::GtkCaptureWindow,
+                                                plat::shell::GtkChooseFile,    plat::shell::GtkSetWindowTitle};
     return &entry;
 }

@@ -518,6 +518,24 @@ TEST_F(ReadingScreenTest, NightModeColoursThePage) {
     EXPECT_GT(InkOf(*ScreenPicture()).count, 1000);
 }
 
+// A turn by a tap at the page's side (as a key's is) leaves the bars up and
+// tells them nothing: they follow the page all the same.
+TEST_F(ReadingScreenTest, TheBarsFollowAPageTurnedWhileTheyAreUp) {
+    ASSERT_EQ(0, Open(Books().drux));
+    auto screen = Screen();
+    ASSERT_TRUE(screen->barsVisible());
+    ScreenMessages seen;
+    plat::test::TouchDriver touch(harness_, KeyWindow());
+    const plat::Size size = KeyWindow().bounds().size;
+    touch.tap(plat::Point{size.width * 0.9, size.height / 2});
+    ASSERT_TRUE(AdvanceUntil([&] { return !seen.positions.empty() && seen.positions.back()[2] == "2"; }, 10))
+        << (seen.positions.empty() ? "nothing told" : seen.positions.back()[2]);
+    EXPECT_TRUE(screen->barsVisible());
+    EXPECT_TRUE(seen.bars.empty());
+    ASSERT_FALSE(seen.progress.empty());
+    EXPECT_NEAR(2.0 / 3.0, seen.progress.back(), 1e-6);
+}
+
 // A plain-text book with nothing to read opens to a page that says so, in
 // ink over the day background, and tells the bars it holds no text.
 TEST_F(ReadingScreenTest, ABookWithNothingToReadOpensToAPageThatSaysSo) {
