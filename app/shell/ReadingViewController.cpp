@@ -246,6 +246,7 @@ plat::Task<void> ReadingViewController::OpenBookAfter() {
     if (!scene_) co_return;
     scene_->updateView();
     if (plat::View* host = view()->superview()) view()->setFrame(host->bounds());
+    openedFlowScale_ = CurrentFlowScale();
     // The bars are up as the book opens: they show where it opened (a
     // restored position has told them already), and follow the page.
     if (barsVisible_) {

@@ -169,8 +169,11 @@ public:
     // Zooms the page about its middle by `factor`, as two fingers would: a
     // fixed page is enlarged, reflowed text is laid out larger or smaller.
     void ZoomPage(double factor);
-    // A fixed page back to its fitted size; reflowed text at its own size.
+    // A fixed page back to its fitted size; reflowed text at the size it
+    // opened at.
     void ZoomToFit();
+    // The scale of reflowed text the scene reports (0 for none).
+    double CurrentFlowScale();
     // Shows the keys sheet (made once).
     void ShowKeys();
     // Closes the book, as the home page's back button does.
@@ -266,6 +269,8 @@ private:
     // and the position texts they show.
     void FollowPageWithBars(bool follow);
     plat::TimerId barsFollow_ = 0;
+    // The scale reflowed text opened at, which Control+0 goes back to.
+    double openedFlowScale_ = 0;
     std::vector<std::string> shownPosition_;
 };
 

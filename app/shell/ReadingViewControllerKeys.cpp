@@ -107,12 +107,17 @@ void ReadingViewController::ZoomToFit() {
         ZoomPage(kZoomToFitFactor);
         return;
     }
-    // Reflowed text goes back to the scale of 1 it opened at.
+    // Reflowed text goes back to the scale it opened at.
+    const double scale = CurrentFlowScale();
+    if (scale > 0 && openedFlowScale_ > 0 && scale != openedFlowScale_) ZoomPage(openedFlowScale_ / scale);
+}
+
+double ReadingViewController::CurrentFlowScale() {
+    if (!scene_) return 0;
     auto position = plat::Dict::make();
     scene_->getCurrentPosition(position);
     const std::string key = DeviceInfoService::TextKey(FixedText::PositionFlowScale);
-    const double scale = position->has(key) ? NativeValueConverter::ToDouble(position->get(key)) : 1.0;
-    if (scale > 0 && scale != 1.0) ZoomPage(1 / scale);
+    return position->has(key) ? NativeValueConverter::ToDouble(position->get(key)) : 0;
 }
 
 void ReadingViewController::ShowKeys() {
