@@ -1,17 +1,19 @@
 // The keys sheet.
 #include "shell/ReadingKeysViewController.h"
 
+#include "core/Device.h"
 #include "core/Text.h"
 
 namespace app::shell {
 
 namespace {
 
-constexpr double kSheetWidth = 500;
+constexpr double kSheetWidth = 600;
 constexpr double kRowHeight = 26;
 constexpr double kTop = 56;
 constexpr double kMargin = 20;
-constexpr double kKeysColumn = 190;
+// The keys' column takes this share of the width left by the margins.
+constexpr double kKeysShare = 0.46;
 
 plat::Color SheetBackground() { return plat::Color::rgba(249 / 255.0, 245 / 255.0, 240 / 255.0); }
 plat::Color SheetText() { return plat::Color::rgba(92 / 255.0, 64 / 255.0, 38 / 255.0); }
@@ -62,7 +64,13 @@ ReadingKeysViewController::ReadingKeysViewController() {
 void ReadingKeysViewController::viewDidLoad() {
     plat::ViewController::viewDidLoad();
     auto root = view();
-    const plat::Size size = preferredContentSize();
+    // A form sheet on a tablet; the whole screen on a phone, its columns
+    // narrower.
+    const bool tablet = plat::Device::isPad();
+    const plat::Size size = tablet ? preferredContentSize() : plat::Device::screenBounds().size;
+    const double textSize = tablet ? 14 : 12;
+    const double keysWidth = (size.width - 2 * kMargin) * kKeysShare;
+    const double actionLeft = kMargin + keysWidth + 10;
     root->setFrame(plat::Rect(0, 0, size.width, size.height));
     root->setBackgroundColor(SheetBackground());
     root->addSubview(SheetLabel(kTitle, plat::Font::boldSystemFontOfSize(18),
@@ -75,11 +83,10 @@ void ReadingKeysViewController::viewDidLoad() {
     root->addSubview(closeButton_);
     double y = kTop;
     for (const ReadingKey& key : ReadingKeys()) {
-        root->addSubview(SheetLabel(key.keys, plat::Font::boldSystemFontOfSize(14),
-                                    plat::Rect(kMargin, y, kKeysColumn + 40, kRowHeight)));
-        root->addSubview(SheetLabel(key.action, plat::Font::systemFontOfSize(14),
-                                    plat::Rect(kMargin + kKeysColumn + 50, y, size.width - kKeysColumn - 2 * kMargin - 50,
-                                               kRowHeight)));
+        root->addSubview(SheetLabel(key.keys, plat::Font::boldSystemFontOfSize(textSize),
+                                    plat::Rect(kMargin, y, keysWidth, kRowHeight)));
+        root->addSubview(SheetLabel(key.action, plat::Font::systemFontOfSize(textSize),
+                                    plat::Rect(actionLeft, y, size.width - actionLeft - kMargin, kRowHeight)));
         y += kRowHeight;
     }
 }
