@@ -142,6 +142,19 @@ TEST(ReadTool, WritesTheScreenOfEachKindOfBookWithItsInkWhereTheBookPutsIt) {
     EXPECT_NE(run.err.find("has no reflow layout"), std::string::npos) << run.err;
 }
 
+// The lines the command printed that begin with the prefix.
+std::vector<std::string> ReadLines(const std::string& out, const std::string& prefix) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < out.size()) {
+        size_t end = out.find('\n', at);
+        if (end == std::string::npos) end = out.size();
+        if (out.compare(at, prefix.size(), prefix) == 0) lines.push_back(out.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
 TEST(ReadTool, BooksItCannotShowExitWithACodeAndOneLine) {
     ReadBooks books;
     const std::string folder = books.folder.path();
@@ -210,7 +223,8 @@ TEST(ReadTool, BooksItCannotShowExitWithACodeAndOneLine) {
         if (run.status != 0) {
             EXPECT_NE(run.err.find(c.status == 64 ? "usage" : "lectra-read: "), std::string::npos) << run.err;
             EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
-            if (c.status == 3) EXPECT_EQ(1, std::count(run.err.begin(), run.err.end(), '\n')) << run.err;
+            // One line says why (a sanitizer's own report may follow it).
+            if (c.status == 3) EXPECT_EQ(1u, ReadLines(run.err, "lectra-read: ").size()) << run.err;
         }
         // No password ever reaches what the command prints.
         EXPECT_EQ(run.out.find("secret"), std::string::npos);
@@ -218,18 +232,6 @@ TEST(ReadTool, BooksItCannotShowExitWithACodeAndOneLine) {
     }
 }
 
-// The lines the command printed that begin with the prefix.
-std::vector<std::string> ReadLines(const std::string& out, const std::string& prefix) {
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < out.size()) {
-        size_t end = out.find('\n', at);
-        if (end == std::string::npos) end = out.size();
-        if (out.compare(at, prefix.size(), prefix) == 0) lines.push_back(out.substr(at, end - at));
-        at = end + 1;
-    }
-    return lines;
-}
 
 TEST(ReadTool, ListsTheMarksOfABookOneLineEach) {
     ReadBooks books;

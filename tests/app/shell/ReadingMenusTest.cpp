@@ -363,10 +363,15 @@ void ReadingMenusTest::TheReadingKeys() {
     keys.key("i", kControl);
     EXPECT_FALSE(screen->nightMode());
 
-    // Control+W closes the book, as the back button does.
+    // Control+W closes the book, as the back button does: the home page
+    // goes, and its screen lets the book go.
     keys.key("w", kControl);
-    ASSERT_TRUE(AdvanceUntil([&] { return !screen->scene(); }, 10));
+    ASSERT_TRUE(AdvanceUntil([&] { return application_->navigation()->NavigationStack().size() == 1 && !screen->scene(); },
+                             10));
+    // The close holds the page until its pop has ended.
+    std::weak_ptr<app::HomePage> page = home_;
     home_.reset();
+    ASSERT_TRUE(AdvanceUntil([&] { return page.expired(); }, 10));
 }
 
 TEST_F(ReadingMenusTest, TheReadingScreensKeys) { TheReadingKeys(); }
