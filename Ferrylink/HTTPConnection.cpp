@@ -213,10 +213,8 @@ bool HTTPConnection::isClosing() const {
 }
 
 bool HTTPConnection::canGiveWay() const {
-    // One that was answered and only reads out a refused body gives way at
-    // once. A client that has just connected or been answered is sending
-    // its request: only one that has been slow for a while gives way.
-    if (isClosing()) return true;
+    // A client that has just connected or been answered is sending its
+    // request: only one that has been slow for a while gives way.
     return isWaitingForRequest() && plat::MainLoop::main().now() - waitingSince_ >= plat::Seconds(kGiveWayAfter);
 }
 

@@ -127,11 +127,11 @@ public:
     const std::optional<std::string>& userAgent() const { return userAgent_; }
     const std::vector<HTTPRange>& ranges() const { return ranges_; }
     // Whether the connection may be closed to make room for a new client:
-    // its last reply is out and it only reads the peer out before closing,
-    // or it has waited kGiveWayAfter seconds or more for a request or for
-    // the rest of its head; never while a body is read or a reply goes out.
+    // it has waited kGiveWayAfter seconds or more for a request or for the
+    // rest of its head; never while a body is read or a reply goes out.
     bool canGiveWay() const;
-    // Its last reply is out and the socket only waits to close.
+    // Its last reply is out and the socket only reads out what the client
+    // still sends before it closes (a few seconds at most).
     bool isClosing() const;
     // Waiting for a request or the rest of its head, for however long.
     bool isWaitingForRequest() const;

@@ -248,8 +248,8 @@ void HTTPConnection::socketDidWriteData(plat::net::AsyncSocket&, long tag) {
             break;
         case kTagClosing: {
             // Once its last write is out the connection only waits to close
-            // and may give way: a server that stopped accepting looks again,
-            // on the next pass, when the close after writing has begun.
+            // and holds no place: a server that stopped accepting looks
+            // again, on the next pass, when the close after writing has begun.
             std::weak_ptr<HTTPServer> weak = server_;
             plat::MainLoop::main().post([weak] {
                 if (auto server = weak.lock()) server->updateListening();

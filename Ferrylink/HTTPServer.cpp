@@ -144,33 +144,41 @@ void HTTPServer::onSocketDidAcceptNewSocket(std::shared_ptr<plat::net::AsyncSock
     connection->setServerfile(serverfile_);
     HTTPConnection* added = connection.get();
     connections_.push_back(std::move(connection));
-    if (connections_.size() > kMaxConnections) {
-        // Idle, slow or refused clients cannot hold every place: one that
-        // only reads out a refused body goes first, else the one that has
-        // waited longest for its request, dropped as a stopped server drops
-        // its connections (it does not report its end).
+    if (liveConnections() > kMaxConnections) {
+        // Idle or slow clients cannot hold every place: the one that has
+        // waited longest for its request goes, dropped as a stopped server
+        // drops its connections (it does not report its end).
         auto victim = connections_.end();
-        auto goesBefore = [](const HTTPConnection& a, const HTTPConnection& b) {
-            if (a.isClosing() != b.isClosing()) return a.isClosing();
-            return a.waitingSince() < b.waitingSince();
-        };
         for (auto it = connections_.begin(); it != connections_.end(); ++it) {
-            if (it->get() == added || !(*it)->canGiveWay()) continue;
-            if (victim == connections_.end() || goesBefore(**it, **victim)) victim = it;
+            if (it->get() == added || (*it)->isClosing() || !(*it)->canGiveWay()) continue;
+            if (victim == connections_.end() || (*it)->waitingSince() < (*victim)->waitingSince()) victim = it;
         }
         if (victim != connections_.end()) connections_.erase(victim);
     }
     updateListening();
 }
 
+size_t HTTPServer::liveConnections() const {
+    return static_cast<size_t>(std::count_if(connections_.begin(), connections_.end(),
+                                             [](const std::shared_ptr<HTTPConnection>& c) { return !c->isClosing(); }));
+}
+
 void HTTPServer::updateListening() {
+    // Past their own bound the oldest of those only closing go, their
+    // replies out: nobody can make the service keep sockets without end.
+    while (connections_.size() - liveConnections() > kMaxClosingConnections) {
+        auto oldest = std::find_if(connections_.begin(), connections_.end(),
+                                   [](const std::shared_ptr<HTTPConnection>& c) { return c->isClosing(); });
+        connections_.erase(oldest);
+    }
     auto& loop = plat::MainLoop::main();
     if (listenCheck_) loop.invalidate(listenCheck_);
     listenCheck_ = 0;
     if (!listeningSocket_->isListening()) return;
-    bool room = connections_.size() < kMaxConnections ||
-                std::any_of(connections_.begin(), connections_.end(),
-                            [](const std::shared_ptr<HTTPConnection>& c) { return c->canGiveWay(); });
+    bool room = liveConnections() < kMaxConnections ||
+                std::any_of(connections_.begin(), connections_.end(), [](const std::shared_ptr<HTTPConnection>& c) {
+                    return !c->isClosing() && c->canGiveWay();
+                });
     listeningSocket_->setPaused(!room);
     if (room) return;
     // Full: look again when the longest-waiting connection may give way.

@@ -52,12 +52,15 @@ inline constexpr const char* kUploadingStarted = "UploadingStarted";
 class HTTPServer : public plat::Object {
 public:
     // Connections served at once. At the cap a new client takes the place
-    // of a connection that only reads out a refused body before it closes,
-    // else of the one that has waited longest for a request (idle, or with
-    // a head that is slow to come), once it has waited a while; until then,
+    // of the one that has waited longest for a request (idle, or with a
+    // head that is slow to come), once it has waited a while; until then,
     // and while every connection is busy, the listener pauses and new
-    // clients wait in the kernel's backlog.
+    // clients wait in the kernel's backlog. A connection whose last reply is
+    // out and that only reads out what its client still sends before it
+    // closes (HTTPConnection::isClosing) holds no place: of those at most
+    // kMaxClosingConnections stay, the oldest going first past that.
     static constexpr size_t kMaxConnections = 16;
+    static constexpr size_t kMaxClosingConnections = 4 * kMaxConnections;
     // Connections reading an upload's body at once: of one client (one
     // access grant), and of all together. An upload past either is refused
     // (429) before its body, so that uploads always leave places to the
@@ -109,6 +112,8 @@ public:
     // wireless interfaces first; nullopt when there is none.
     std::optional<std::string> hostName() const;
     int32_t numberOfHTTPConnections() const { return static_cast<int32_t>(connections_.size()); }
+    // The connections that hold a place: all but those only closing.
+    size_t liveConnections() const;
     // Links the sandbox's tmp/Web to the bundle's Web folder and makes it
     // the document root.
     void setupBuiltInDocroot();

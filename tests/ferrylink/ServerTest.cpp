@@ -128,6 +128,7 @@ TEST(FerrylinkServer, AtTheCapANewClientTakesTheLongestWaitingPlaceOrWaitsWhileA
         const char* what;
         std::vector<Kind> kinds;  // the sixteen connections, oldest first
         int evicted;              // the one closed for the newcomer; -1 none
+        bool waits = false;       // the newcomer waits in the backlog first
     };
     std::vector<Kind> idle(HTTPServer::kMaxConnections, kIdle);
     std::vector<Kind> slow(HTTPServer::kMaxConnections, kSlowHead);
@@ -136,15 +137,15 @@ TEST(FerrylinkServer, AtTheCapANewClientTakesTheLongestWaitingPlaceOrWaitsWhileA
     mixed[5] = kSlowHead;
     mixed[9] = kIdle;
     // The newest refused: answered, it only reads out the body its client
-    // still sends.
+    // still sends, and holds no place.
     std::vector<Kind> refused = busy;
     refused.back() = kRefused;
     const Case cases[] = {
         {"idle", idle, 0},
         {"slow heads", slow, 0},
-        {"busy bodies: the newcomer waits", busy, -1},  // and then takes the first one's place
+        {"busy bodies: the newcomer waits", busy, -1, true},  // and then takes the first one's place
         {"busy but for two: the older waiter goes", mixed, 5},
-        {"busy but for one refused: it goes at once", refused, 15},
+        {"busy but for one refused: the newcomer comes in beside it", refused, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -164,7 +165,7 @@ TEST(FerrylinkServer, AtTheCapANewClientTakesTheLongestWaitingPlaceOrWaitsWhileA
         }
         auto extra = f.client();
         ASSERT_TRUE(extra->send(f.requestText("GET", "/")));
-        if (c.evicted < 0) {
+        if (c.waits) {
             EXPECT_FALSE(extra->receivedWithin(0.3)) << "waits in the backlog";
             EXPECT_EQ(f.server->numberOfHTTPConnections(), 16);
             // A body that ends and its reply free a place, once the kept
@@ -178,9 +179,9 @@ TEST(FerrylinkServer, AtTheCapANewClientTakesTheLongestWaitingPlaceOrWaitsWhileA
         ASSERT_TRUE(reply);
         EXPECT_EQ(reply->status, 200);
         EXPECT_EQ(reply->body, "<p>home</p>");
-        EXPECT_LE(f.server->numberOfHTTPConnections(), 16);
+        EXPECT_LE(f.server->liveConnections(), HTTPServer::kMaxConnections);
         for (size_t i = 0; i < clients.size(); ++i) {
-            if (c.kinds[i] == kBusy && int(i) != c.evicted && c.evicted >= 0) {
+            if (c.kinds[i] == kBusy && int(i) != c.evicted && !c.waits) {
                 // The busy ones were never touched: their bodies still go through.
                 ASSERT_TRUE(clients[i]->send("defghij"));
                 auto busyReply = clients[i]->readReply();
@@ -188,13 +189,40 @@ TEST(FerrylinkServer, AtTheCapANewClientTakesTheLongestWaitingPlaceOrWaitsWhileA
                 EXPECT_EQ(busyReply->status, 405) << i;
             }
         }
-        if (c.evicted < 0) { EXPECT_TRUE(clients.front()->waitClosed(5)); }
-        if (c.evicted >= 0) {
-            EXPECT_TRUE(clients[static_cast<size_t>(c.evicted)]->waitClosed(5));
+        if (c.waits) { EXPECT_TRUE(clients.front()->waitClosed(5)); }
+        if (c.evicted >= 0) EXPECT_TRUE(clients[static_cast<size_t>(c.evicted)]->waitClosed(5));
+        if (!c.waits) {
             for (size_t i = 0; i < clients.size(); ++i)
-                if (int(i) != c.evicted && c.kinds[i] != kBusy) { EXPECT_FALSE(clients[i]->closedByServer()) << i; }
+                if (int(i) != c.evicted && c.kinds[i] != kBusy && c.kinds[i] != kRefused) {
+                    EXPECT_FALSE(clients[i]->closedByServer()) << i;
+                }
         }
     }
+}
+
+TEST(FerrylinkServer, ConnectionsOnlyClosingHoldNoPlaceAndAreBoundThemselves) {
+    // Clients that are answered and go on sending cannot keep sockets
+    // without end: past the bound the oldest of them is closed.
+    ServerFixture f;
+    f.authorize();
+    const size_t count = HTTPServer::kMaxClosingConnections + 6;
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (size_t i = 0; i < count; ++i) {
+        clients.push_back(f.client());
+        clients.back()->send(f.requestText("POST", "/", "Content-Length: 9x\r\n") + "more to come");
+        auto reply = clients.back()->readReply();
+        ASSERT_TRUE(reply) << i;
+        EXPECT_EQ(reply->status, 400);
+        ASSERT_TRUE(f.h.runUntil([&] { return f.server->liveConnections() == 0; }, plat::Seconds(5))) << i;
+    }
+    EXPECT_EQ(static_cast<size_t>(f.server->numberOfHTTPConnections()), HTTPServer::kMaxClosingConnections);
+    // The newest are read out still, and every place is free.
+    auto page = f.fetch("GET", "/");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    // Their time over, the rest close too.
+    f.h.advance(plat::Seconds(10));
+    EXPECT_TRUE(f.h.runUntil([&] { return f.server->numberOfHTTPConnections() == 0; }, plat::Seconds(5)));
 }
 
 TEST(FerrylinkServer, UploadBodiesAreBoundPerClientAndInAllWhileOtherRequestsAreServed) {
