@@ -489,4 +489,32 @@ TEST(PDFEngine, APageWithAUserUnitFillsItsImage) {
     EXPECT_TRUE(engine->closeBook());
 }
 
+// Pages of a few points and fractions of one: the page fills its image, a
+// red square in its lower left quarter and a blue one in its upper right
+// quarter, whatever the fractions of its size.
+TEST(PDFEngine, ASmallPageFillsItsImage) {
+    plat::test::Harness h;  // scale 2
+    OrvelPdfKit kit;
+    for (double side : {3.84, 2.5, 1.5}) {
+        SCOPED_TRACE(side);
+        const double half = side / 2;
+        const std::string box = "[0 0 " + std::to_string(side) + " " + std::to_string(side) + "]";
+        auto engine = PdfEngine();
+        ASSERT_EQ(CMKDocEngine::kOpenDone,
+                  engine->openBookfromPath(kit.Write(PdfTestBook(
+                      {{box, "", PdfFill(0, 0, half, half, "1 0 0") + PdfFill(half, half, half, half, "0 0 1")}}))));
+        PdfImage image = Draw(*engine, 1, plat::Rect(0, 0, 300, 300));
+        ASSERT_NE(nullptr, image.pixels);
+        ASSERT_EQ(600, image.width);
+        ASSERT_EQ(600, image.height);
+        for (auto [x, y] : {std::pair{5, 595}, {295, 305}}) EXPECT_EQ(0xFF0000u, image.at(x, y)) << x << "," << y;
+        for (auto [x, y] : {std::pair{595, 5}, {305, 295}}) EXPECT_EQ(0x0000FFu, image.at(x, y)) << x << "," << y;
+        for (auto [x, y] : {std::pair{5, 5}, {595, 595}}) EXPECT_EQ(0xFFFFFFu, image.at(x, y)) << x << "," << y;
+        const plat::Size size = engine->getPageSizeToViewFromRectFitType(1, plat::Rect(0, 0, 300, 300), 0);
+        EXPECT_DOUBLE_EQ(300, size.width);
+        EXPECT_DOUBLE_EQ(300, size.height);
+        EXPECT_TRUE(engine->closeBook());
+    }
+}
+
 }  // namespace
