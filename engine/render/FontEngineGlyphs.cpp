@@ -233,6 +233,10 @@ bool CFontEngine::PrepareGlyph(const FontRequest& font, const GlyphRequest& glyp
     const bool vertical =
         (op == GlyphOp::kBitmap || op == GlyphOp::kPathOutline) && font.vertical;
     if (!LookupFaceAndSize(font, op, antiAlias)) return false;
+    if (glyph.indexChosen) {
+        *index = m_currentFace && glyph.fallbackIndex < FT_ULong(m_currentFace->num_glyphs) ? glyph.fallbackIndex : 0;
+        return m_currentFace != nullptr;
+    }
     *index = GetGlyphIndex(glyph.code, glyph.unicode, glyph.fallbackIndex, glyph.glyphName,
                            glyph.unicodeFirst, vertical);
     if (*index != 0 || !m_currentRecord ||

@@ -208,6 +208,17 @@ void CSLFont::ReadDescriptor(const CDPKObjectHandle& owner)
         } else if (subtype == "CIDFontType0C" && m_kind == kSLFontCIDType0) {
             m_kind = kSLFontCIDType0C;
             m_fontFile = fontFile3;
+        } else if (subtype == "OpenType") {
+            // An OpenType program serves the font of any outline kind: its
+            // CFF outlines are reached as those of a compact program, its
+            // TrueType outlines as a TrueType program's.
+            if (m_kind == kSLFontType1 || m_kind == kSLFontType1C)
+                m_kind = kSLFontType1C;
+            else if (m_kind == kSLFontCIDType0)
+                m_kind = kSLFontCIDType0C;
+            if (m_kind == kSLFontType1C || m_kind == kSLFontTrueType || m_kind == kSLFontCIDType0C ||
+                m_kind == kSLFontCIDTrueType)
+                m_fontFile = fontFile3;
         }
     }
 
