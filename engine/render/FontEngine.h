@@ -61,6 +61,9 @@ public:
         uint32_t encoding = 0;  // a FreeType encoding tag (kind 3)
         int32_t fontId = 0;
         bool bytecode = false;  // the face has 'fpgm' or 'prep' programs
+        // A glyph failed to load hinted (instructions that call what a
+        // subset left out, say): the face's glyphs load unhinted from then on.
+        bool hintingFails = false;
         std::map<uint32_t, uint32_t> verticalMap;  // kind 1: glyph to its vertical form
         int32_t shareCount = 0;
         // Kind 1: glyph indices found for a code and a Unicode value (without
@@ -220,9 +223,15 @@ private:
                       bool antiAlias, uint32_t* index);
     bool LookupFaceAndSize(const FontRequest& font, GlyphOp op, bool antiAlias);
     bool RenderImage(const FontRequest& font, uint32_t index, bool convertTo8Bit, GlyphImage* image);
+    bool RenderImageWithLoadFlags(const FontRequest& font, uint32_t index, bool convertTo8Bit, GlyphImage* image);
+    // Whether a failed load with the current flags is tried again without
+    // hinting: the flags then drop the hinting for this face.
+    bool DropFailedHinting(FaceRecord* record);
     bool WalkOutline(const FontRequest& font, const GlyphRequest& glyph, uint32_t index,
                      bool forPath, IDKOutputPath* path, const __DK_MATRIX* transform,
                      std::vector<OutlineSegment>* segments);
+    bool WalkOutlineWithLoadFlags(const FontRequest& font, uint32_t index, bool forPath, IDKOutputPath* path,
+                                  const __DK_MATRIX* transform, std::vector<OutlineSegment>* segments);
 
     FT_LibraryRec_* m_library = nullptr;
     FTC_ManagerRec_* m_cacheManager = nullptr;

@@ -23,6 +23,9 @@ glyph order its case needs:
                            program without charmaps
   truetype-missing-glyphs  programs without charmaps or glyph names: their
                            missing glyph (a box) for every code
+  truetype-failing-instructions
+                           a program whose instructions fail, drawn upright
+                           and turned (its outlines as they are)
   opentype-programs        OpenType programs (FontFile3 /OpenType): CFF
                            outlines as a TrueType, a Type 1 and a CIDFontType0
                            font, TrueType outlines as a CIDFontType2 font
@@ -45,9 +48,11 @@ import sys
 
 from fontTools.cffLib import FDArrayIndex, FDSelect, FontDict
 from fontTools.fontBuilder import FontBuilder
+from fontTools.misc.timeTools import timestampFromString
 from fontTools.pens.t2CharStringPen import T2CharStringPen
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.ttLib import TTFont, newTable
+from fontTools.ttLib.tables import ttProgram
 from fontTools.ttLib.tables._c_m_a_p import CmapSubtable
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -59,6 +64,7 @@ SOURCE = TTFont("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
 OUTLINES = SOURCE.getGlyphSet()
 SOURCE_CMAP = SOURCE.getBestCmap()
 UNITS = 2048
+FIXED_DATE = timestampFromString("Mon Jan  1 00:00:00 2024")
 
 
 def outline_of(ch):
@@ -105,7 +111,7 @@ def draw_glyphs(order, source_of, new_pen, drawn):
 def finish(fb):
     fb.setupHorizontalHeader(ascent=1901, descent=-483)
     fb.setupNameTable({"familyName": "Fixture", "styleName": "Regular"})
-    fb.font["head"].created = fb.font["head"].modified = 0
+    fb.font["head"].created = fb.font["head"].modified = FIXED_DATE
     fb.font.recalcTimestamp = False
 
 
@@ -322,6 +328,34 @@ def missing_glyphs():
     return one_page([(20, 36, 140, "(ABC)"), (30, 36, 85, "(ABC)"), (40, 36, 30, "(ABC)")], objects)
 
 
+def failing_instructions():
+    """A program whose font and control value programs call a function
+    they never define, as subsets that drop what their instructions use do,
+    under a ToUnicode map of ideographs (whose outlines are loaded hinted):
+    its glyphs upright and turned."""
+    program = TTFont(io.BytesIO(truetype(ORDER, {(3, 1): {ord(ch): outline_of(ch) for ch in CASES}})))
+    for tag, function in (("fpgm", 5), ("prep", 7)):
+        table = newTable(tag)
+        table.program = ttProgram.Program()
+        table.program.fromBytecode(bytes([0xB0, function, 0x2B]))  # PUSHB[0] function, CALL
+        program[tag] = table
+    program.recalcTimestamp = False
+    out = io.BytesIO()
+    program.save(out)
+    tounicode = ("/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <00> <FF> "
+                 "endcodespacerange 6 beginbfchar %s endbfchar endcmap end end"
+                 % " ".join("<%02X> <%04X>" % (ord(ch), 0x4E00 + i) for i, ch in enumerate(CASES)))
+    objects = simple_font(20, 32, "/WinAnsiEncoding", out.getvalue(), ascii_widths(CASES), extra=" /ToUnicode 30 0 R")
+    objects[30] = stream("", tounicode)
+    objects.update({
+        2: stream("", "BT /F20 28 Tf 10 140 Td (ABCabc) Tj ET BT /F20 28 Tf 0.9 0.3 -0.3 0.9 20 40 Tm (ABCabc) Tj ET"),
+        3: "<< /Font << /F20 20 0 R >> >>",
+        9: "<< /Type /Pages /Kids [10 0 R] /Count 1 >>",
+        10: "<< /Type /Page /Parent 9 0 R /MediaBox [0 0 200 200] /Contents 2 0 R /Resources 3 0 R >>",
+    })
+    return pdf(objects)
+
+
 def hex_cids(cids):
     return "<" + "".join("%04X" % c for c in cids) + ">"
 
@@ -404,6 +438,7 @@ def fixtures():
         "truetype-symbolic": symbolic(),
         "truetype-nonsymbolic": nonsymbolic(),
         "truetype-missing-glyphs": missing_glyphs(),
+        "truetype-failing-instructions": failing_instructions(),
         "opentype-programs": opentype_programs(),
         "cid-truetype-cmaps": cid_truetype_cmaps(),
     }
