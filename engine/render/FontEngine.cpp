@@ -646,17 +646,24 @@ uint32_t CFontEngine::LookupByKind(uint32_t code, uint32_t unicode, uint32_t fal
     }
 
     if (kind == kFontRecordMemory || kind == kFontRecordMemory + 3) {
-        if (face->charmap && face->num_charmaps > 1) {
+        // The code in the program's own (custom or expert) encoding.
+        auto ownEncoding = [&]() -> uint32_t {
             for (int i = 0; i < face->num_charmaps; ++i) {
                 const FT_Encoding encoding = face->charmaps[i]->encoding;
                 if (encoding != FT_ENCODING_ADOBE_CUSTOM && encoding != FT_ENCODING_ADOBE_EXPERT) continue;
                 if (FT_Set_Charmap(face, face->charmaps[i]) != 0) continue;
-                const uint32_t index = glyphName ? nameIndex() : FT_Get_Char_Index(face, code);
-                if (index) return index;
-                break;
+                return FT_Get_Char_Index(face, code);
             }
+            return 0;
+        };
+        // A glyph name the program lacks leaves the code to its own
+        // encoding, never to its other charmaps.
+        if (glyphName) {
+            const uint32_t index = nameIndex();
+            return index ? index : ownEncoding();
         }
-        if (glyphName) return nameIndex();
+        if (face->charmap && face->num_charmaps > 1)
+            if (const uint32_t index = ownEncoding()) return index;
         if (!face->charmap) return 0;
         uint32_t index = FT_Get_Char_Index(face, face->charmap->encoding == FT_ENCODING_UNICODE ? unicode : code);
         return index ? index : FT_Get_Char_Index(face, code);

@@ -164,9 +164,9 @@ TEST_F(FontObjectTest, EmbeddedProgramsRegisterWithTheirFormat)
     EXPECT_EQ(cid->GetKind(), kSLFontCIDType0C);
     EXPECT_TRUE(cid->IsRegistered());
     EXPECT_EQ(RecordKind(cid->GetSerial()), int32_t(kFontRecordMemory) + kSLProgramCID);
-    // An OpenType program serves every outline kind: a Type 1 font and a
-    // CIDFontType0 descendant as their compact kinds, TrueType fonts as
-    // they are.
+    // An OpenType program serves a font of either outline kind, and its
+    // outlines decide the kind: CFF outlines (12) a compact one, TrueType
+    // outlines (13) a TrueType one.
     const struct {
         const char* dict;
         int32_t kind;
@@ -174,12 +174,17 @@ TEST_F(FontObjectTest, EmbeddedProgramsRegisterWithTheirFormat)
     } opentype[] = {
         {"<< /Subtype /Type1 /FontDescriptor << /FontFile3 12 0 R >> >>", kSLFontType1C, kSLProgramType1C},
         {"<< /Subtype /TrueType /FontDescriptor << /FontFile3 13 0 R >> >>", kSLFontTrueType, kSLProgramTrueType},
+        {"<< /Subtype /TrueType /FontDescriptor << /FontFile3 12 0 R >> >>", kSLFontType1C, kSLProgramType1C},
+        {"<< /Subtype /Type1 /FontDescriptor << /FontFile3 13 0 R >> >>", kSLFontTrueType, kSLProgramTrueType},
         {"<< /Subtype /Type0 /Encoding /Identity-H /DescendantFonts [<< /Subtype /CIDFontType0 "
          "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) >> /FontDescriptor << /FontFile3 12 0 R >> >>] >>",
          kSLFontCIDType0C, kSLProgramCID},
         {"<< /Subtype /Type0 /Encoding /Identity-H /DescendantFonts [<< /Subtype /CIDFontType2 "
          "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) >> /FontDescriptor << /FontFile3 13 0 R >> >>] >>",
          kSLFontCIDTrueType, kSLProgramCID},
+        {"<< /Subtype /Type0 /Encoding /Identity-H /DescendantFonts [<< /Subtype /CIDFontType2 "
+         "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) >> /FontDescriptor << /FontFile3 12 0 R >> >>] >>",
+         kSLFontCIDType0C, kSLProgramCID},
     };
     for (const auto& c : opentype) {
         // The engine shares one record among the fonts of one program and

@@ -140,8 +140,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, PeerAgreement,
                                            "mesh-coons", "mesh-coons-function", "mesh-tensor",
                                            "mesh-tensor-pattern", "truetype-numbered-names", "truetype-all-caps",
                                            "truetype-symbolic", "truetype-nonsymbolic", "truetype-missing-glyphs",
-                                           "truetype-failing-instructions", "opentype-programs",
-                                           "cid-truetype-cmaps"),
+                                           "truetype-failing-instructions", "compact-own-encodings",
+                                           "opentype-programs", "cid-truetype-cmaps"),
                          painttest::FixtureTestName);
 
 }  // namespace

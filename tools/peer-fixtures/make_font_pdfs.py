@@ -26,9 +26,13 @@ glyph order its case needs:
   truetype-failing-instructions
                            a program whose instructions fail, drawn upright
                            and turned (its outlines as they are)
+  compact-own-encodings    a compact program whose own encoding gives the
+                           codes that the font's encoding leaves to it
   opentype-programs        OpenType programs (FontFile3 /OpenType): CFF
                            outlines as a TrueType, a Type 1 and a CIDFontType0
-                           font, TrueType outlines as a CIDFontType2 font
+                           font, TrueType outlines as a CIDFontType2 font; the
+                           outlines, not the font's subtype, decide how their
+                           glyphs are found
   cid-truetype-cmaps       CIDFontType2 fonts whose Encoding is a CMap stream:
                            one-byte and two-byte codes with an Identity
                            CIDToGIDMap, a CIDToGIDMap stream, and a CMap that
@@ -328,6 +332,31 @@ def missing_glyphs():
     return one_page([(20, 36, 140, "(ABC)"), (30, 36, 85, "(ABC)"), (40, 36, 30, "(ABC)")], objects)
 
 
+def compact_own_encodings():
+    """A compact (Type1C) program named g1 to g6 whose own encoding gives
+    the codes of A B C a b c: without an Encoding, and with Differences that
+    name g4 to g6 at codes 1 to 3 over the program's encoding (A B C a b c
+    both times)."""
+    numbered = [".notdef"] + ["g%d" % (i + 1) for i in range(len(CASES))]
+    sources = {"g%d" % (i + 1): outline_of(ch) for i, ch in enumerate(CASES)}
+    otf = TTFont(io.BytesIO(opentype_cff(numbered, sources)))
+    cff = otf["CFF "].cff
+    top = cff.topDictIndex[0]
+    top.Encoding = [".notdef"] * 256
+    for i, ch in enumerate(CASES):
+        top.Encoding[ord(ch)] = "g%d" % (i + 1)
+    out = io.BytesIO()
+    cff.compile(out, otf)
+    program = out.getvalue()
+    widths = ascii_widths(CASES)
+    widths.update({1: width_of("a"), 2: width_of("b"), 3: width_of("c")})
+    objects = {}
+    for n, encoding in ((20, None), (30, "<< /Differences [1 /g4 /g5 /g6] >>")):
+        objects.update(simple_font(n, 4, encoding, program, widths, subtype="Type1", key="FontFile3",
+                                   program_dict="/Subtype /Type1C"))
+    return one_page([(20, 36, 130, "(ABCabc)"), (30, 36, 50, "(ABC%s)" % text_bytes([1, 2, 3]))], objects)
+
+
 def failing_instructions():
     """A program whose font and control value programs call a function
     they never define, as subsets that drop what their instructions use do,
@@ -364,12 +393,24 @@ def opentype_programs():
     """OpenType programs: CFF outlines with a Unicode charmap as a TrueType
     font and as a Type 1 font (WinAnsi codes), as a CIDFontType0 font (CIDs
     the glyph indices); TrueType outlines as a CIDFontType2 font with an
-    Identity CIDToGIDMap."""
+    Identity CIDToGIDMap. Their outlines decide how the glyphs are found:
+    TrueType outlines named g1 to g6 as a Type 1 font through their Unicode
+    charmap (A B C a b c), CFF outlines of those names as a TrueType font
+    through their names (the missing glyph)."""
     cff = opentype_cff(ORDER, {name: name for name in ORDER[1:]}, cmap={ord(ch): outline_of(ch) for ch in CASES})
     glyf = truetype(ORDER, {(3, 1): {ord(ch): outline_of(ch) for ch in CASES}})
+    numbered = [".notdef"] + ["g%d" % (i + 1) for i in range(len(CASES))]
+    numbered_sources = {"g%d" % (i + 1): outline_of(ch) for i, ch in enumerate(CASES)}
+    numbered_charmap = {ord(ch): "g%d" % (i + 1) for i, ch in enumerate(CASES)}
+    numbered_glyf = truetype(numbered, {(3, 1): numbered_charmap}, sources=numbered_sources)
+    numbered_cff = opentype_cff(numbered, numbered_sources, cmap=numbered_charmap)
     widths = ascii_widths(CASES)
     cids = list(range(1, 7))
     objects = {}
+    objects.update(simple_font(60, 32, "/WinAnsiEncoding", numbered_glyf, widths, subtype="Type1", key="FontFile3",
+                               program_dict="/Subtype /OpenType"))
+    objects.update(simple_font(70, 32, "/WinAnsiEncoding", numbered_cff, widths, key="FontFile3",
+                               program_dict="/Subtype /OpenType"))
     objects.update(simple_font(20, 32, "/WinAnsiEncoding", cff, widths, key="FontFile3",
                                program_dict="/Subtype /OpenType"))
     objects.update(simple_font(30, 32, "/WinAnsiEncoding", cff, widths, subtype="Type1", key="FontFile3",
@@ -378,8 +419,8 @@ def opentype_programs():
                                   program_dict="/Subtype /OpenType"))
     objects.update(composite_font(50, "CIDFontType2", "/Identity-H", glyf, cids, key="FontFile3",
                                   program_dict="/Subtype /OpenType", extra=" /CIDToGIDMap /Identity"))
-    return one_page([(20, 28, 155, "(ABCabc)"), (30, 28, 110, "(ABCabc)"), (40, 28, 65, hex_cids(cids)),
-                     (50, 28, 20, hex_cids(cids))], objects)
+    return one_page([(20, 24, 172, "(ABCabc)"), (30, 24, 140, "(ABCabc)"), (40, 24, 108, hex_cids(cids)),
+                     (50, 24, 76, hex_cids(cids)), (60, 24, 44, "(ABCabc)"), (70, 24, 12, "(ABCabc)")], objects)
 
 
 def cmap_stream(name, codespace, ranges, uses=None):
@@ -439,6 +480,7 @@ def fixtures():
         "truetype-nonsymbolic": nonsymbolic(),
         "truetype-missing-glyphs": missing_glyphs(),
         "truetype-failing-instructions": failing_instructions(),
+        "compact-own-encodings": compact_own_encodings(),
         "opentype-programs": opentype_programs(),
         "cid-truetype-cmaps": cid_truetype_cmaps(),
     }

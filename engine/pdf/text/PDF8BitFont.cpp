@@ -94,8 +94,10 @@ bool EncodingOfName(const CDPKObjectHandle& name, int32_t& table, int32_t& encod
     return false;
 }
 
-// Writes the names of an encoding's Differences array over names.
-void ApplyDifferences(const COLArray* differences, std::array<std::string, 256>& names)
+// Writes the names of an encoding's Differences array over names, and
+// marks their codes in named when given.
+void ApplyDifferences(const COLArray* differences, std::array<std::string, 256>& names,
+                      std::array<bool, 256>* named = nullptr)
 {
     if (!differences)
         return;
@@ -106,8 +108,11 @@ void ApplyDifferences(const COLArray* differences, std::array<std::string, 256>&
             code = item.GetInteger();
         } else if (item.IsName()) {
             // A negative current code names nothing until the next integer.
-            if (code >= 0 && code <= 255 && item.GetName())
+            if (code >= 0 && code <= 255 && item.GetName()) {
                 names[static_cast<size_t>(code)] = item.GetName();
+                if (named)
+                    (*named)[static_cast<size_t>(code)] = true;
+            }
             ++code;
         }
     }
@@ -232,6 +237,10 @@ void CPDF8BitFont::ReadEncodingAndWidths(const CDPKObjectHandle& fontDictionary,
         m_unicodeMap = nullptr;
     }
     ReadEncoding(fontDictionary);
+    // Only a table the font's encoding names, and its Differences, name the
+    // glyphs of an embedded Type 1 or compact program: the others are the
+    // program's own encoding's.
+    const bool namedTable = m_table >= 0 || m_baseFont == "Symbol" || m_baseFont == "ZapfDingbats";
     if (m_baseFont == "Symbol") {
         m_explicitEncoding = true;
         m_encodingId = kEncodingIdSymbol;
@@ -253,11 +262,12 @@ void CPDF8BitFont::ReadEncodingAndWidths(const CDPKObjectHandle& fontDictionary,
         const char* name = kPDFEncodingGlyphNames[m_table][code];
         if (name)
             m_glyphNames[code] = name;
+        m_encodingNames[code] = name && namedTable;
     }
     const COLDict* dict = SLDictOf(fontDictionary);
     const COLDict* encoding = dict ? SLAsDict(dict->Get("Encoding")) : nullptr;
     if (encoding && !SymbolicTrueTypeProgram())
-        ApplyDifferences(SLAsArray(encoding->Get("Differences")), m_glyphNames);
+        ApplyDifferences(SLAsArray(encoding->Get("Differences")), m_glyphNames, &m_encodingNames);
 
     m_unicodeMap = ReadToUnicode(fontDictionary);
     if (!m_unicodeMap) {
@@ -436,7 +446,8 @@ int32_t CPDF8BitFont::DecodeChar(const uint8_t* bytes, int32_t length, uint32_t*
         glyphName->clear();
         const bool named = m_kind == kSLFontType1C || m_kind == kSLFontTrueType ||
                            (m_kind == kSLFontType1 && m_explicitEncoding);
-        if (named && value <= 255)
+        const bool ownEncoding = (m_kind == kSLFontType1 || m_kind == kSLFontType1C) && DrawsOwnProgram();
+        if (named && value <= 255 && (!ownEncoding || m_encodingNames[value]))
             *glyphName = m_glyphNames[value];
     }
     if (glyphIndex)

@@ -77,6 +77,9 @@ private:
     bool m_zapfDingbats = false;
     bool m_hexGlyphNames = false;
     const char* m_standardName = nullptr;  // the standard font's row, when it is one
+    // The codes whose glyph names come from the font's encoding: a table
+    // it names, or its Differences.
+    std::array<bool, 256> m_encodingNames{};
     bool m_choosesGlyphs = false;
     std::array<uint16_t, 256> m_glyphIndices{};
 };

@@ -209,16 +209,20 @@ void CSLFont::ReadDescriptor(const CDPKObjectHandle& owner)
             m_kind = kSLFontCIDType0C;
             m_fontFile = fontFile3;
         } else if (subtype == "OpenType") {
-            // An OpenType program serves the font of any outline kind: its
-            // CFF outlines are reached as those of a compact program, its
-            // TrueType outlines as a TrueType program's.
-            if (m_kind == kSLFontType1 || m_kind == kSLFontType1C)
-                m_kind = kSLFontType1C;
-            else if (m_kind == kSLFontCIDType0)
-                m_kind = kSLFontCIDType0C;
-            if (m_kind == kSLFontType1C || m_kind == kSLFontTrueType || m_kind == kSLFontCIDType0C ||
-                m_kind == kSLFontCIDTrueType)
+            // An OpenType program serves a font of either outline kind, and
+            // its outlines decide how its glyphs are reached: CFF outlines
+            // (the tag "OTTO") as a compact program's, TrueType outlines as
+            // a TrueType program's.
+            std::vector<uint8_t> tag;
+            const bool cff = ReadStreamBytes(SLAsStream(program), 4, tag) && tag.size() == 4 &&
+                             std::equal(tag.begin(), tag.end(), "OTTO");
+            if (m_kind == kSLFontType1 || m_kind == kSLFontType1C || m_kind == kSLFontTrueType) {
+                m_kind = cff ? kSLFontType1C : kSLFontTrueType;
                 m_fontFile = fontFile3;
+            } else if (m_kind == kSLFontCIDType0 || m_kind == kSLFontCIDTrueType) {
+                m_kind = cff ? kSLFontCIDType0C : kSLFontCIDTrueType;
+                m_fontFile = fontFile3;
+            }
         }
     }
 
