@@ -489,6 +489,30 @@ TEST(PDFEngine, APageWithAUserUnitFillsItsImage) {
     EXPECT_TRUE(engine->closeBook());
 }
 
+// Text is drawn for reading: black glyphs with soft edges, about a tenth of
+// their marked pixels here (one-bit glyphs have 7 %, only where the page's
+// scale places their masks between pixels).
+TEST(PDFEngine, TextShowsSmoothGlyphEdges) {
+    plat::test::Harness h;  // scale 2
+    OrvelPdfKit kit;
+    auto engine = PdfEngine();
+    ASSERT_EQ(CMKDocEngine::kOpenDone, engine->openBookfromPath(PdfFixture("peers/truetype-all-caps.pdf")));
+    PdfImage image = Draw(*engine, 1, plat::Rect(0, 0, 300, 300));
+    ASSERT_NE(nullptr, image.pixels);
+    int64_t marked = 0, soft = 0;
+    for (int64_t y = 0; y < image.height; ++y) {
+        for (int64_t x = 0; x < image.width; ++x) {
+            const uint32_t rgb = image.at(x, y);
+            const uint32_t grey = ((rgb >> 16 & 0xFF) + (rgb >> 8 & 0xFF) + (rgb & 0xFF)) / 3;
+            marked += grey < 240;
+            soft += grey >= 48 && grey < 208;
+        }
+    }
+    ASSERT_GT(marked, 1000);
+    EXPECT_GT(double(soft) / double(marked), 0.09) << soft << " of " << marked;
+    EXPECT_TRUE(engine->closeBook());
+}
+
 // Pages of a few points and fractions of one: the page fills its image, a
 // red square in its lower left quarter and a blue one in its upper right
 // quarter, whatever the fractions of its size.
