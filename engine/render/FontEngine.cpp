@@ -646,11 +646,14 @@ uint32_t CFontEngine::LookupByKind(uint32_t code, uint32_t unicode, uint32_t fal
     }
 
     if (kind == kFontRecordMemory || kind == kFontRecordMemory + 3) {
-        // The code in the program's own (custom or expert) encoding.
+        // The code in the program's own (custom, expert or standard)
+        // encoding.
         auto ownEncoding = [&]() -> uint32_t {
             for (int i = 0; i < face->num_charmaps; ++i) {
                 const FT_Encoding encoding = face->charmaps[i]->encoding;
-                if (encoding != FT_ENCODING_ADOBE_CUSTOM && encoding != FT_ENCODING_ADOBE_EXPERT) continue;
+                if (encoding != FT_ENCODING_ADOBE_CUSTOM && encoding != FT_ENCODING_ADOBE_EXPERT &&
+                    encoding != FT_ENCODING_ADOBE_STANDARD)
+                    continue;
                 if (FT_Set_Charmap(face, face->charmaps[i]) != 0) continue;
                 return FT_Get_Char_Index(face, code);
             }

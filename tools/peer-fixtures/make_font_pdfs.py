@@ -336,7 +336,9 @@ def compact_own_encodings():
     """A compact (Type1C) program named g1 to g6 whose own encoding gives
     the codes of A B C a b c: without an Encoding, and with Differences that
     name g4 to g6 at codes 1 to 3 over the program's encoding (A B C a b c
-    both times)."""
+    both times); a compact program of the standard encoding and names with
+    Differences for other codes and a ToUnicode map of lower-case text (the
+    program's capitals)."""
     numbered = [".notdef"] + ["g%d" % (i + 1) for i in range(len(CASES))]
     sources = {"g%d" % (i + 1): outline_of(ch) for i, ch in enumerate(CASES)}
     otf = TTFont(io.BytesIO(opentype_cff(numbered, sources)))
@@ -354,7 +356,14 @@ def compact_own_encodings():
     for n, encoding in ((20, None), (30, "<< /Differences [1 /g4 /g5 /g6] >>")):
         objects.update(simple_font(n, 4, encoding, program, widths, subtype="Type1", key="FontFile3",
                                    program_dict="/Subtype /Type1C"))
-    return one_page([(20, 36, 130, "(ABCabc)"), (30, 36, 50, "(ABC%s)" % text_bytes([1, 2, 3]))], objects)
+    standard = TTFont(io.BytesIO(opentype_cff(ORDER, {name: name for name in ORDER[1:]}))).reader["CFF "]
+    objects.update(simple_font(40, 32, "<< /Differences [1 /x] >>", standard, ascii_widths(CASES), subtype="Type1",
+                               key="FontFile3", program_dict="/Subtype /Type1C", extra=" /ToUnicode 50 0 R"))
+    objects[50] = stream("", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange "
+                             "<00> <FF> endcodespacerange 3 beginbfchar <41> <0061> <42> <0062> <43> <0063> "
+                             "endbfchar endcmap end end")
+    return one_page([(20, 36, 150, "(ABCabc)"), (30, 36, 90, "(ABC%s)" % text_bytes([1, 2, 3])),
+                     (40, 36, 30, "(ABCabc)")], objects)
 
 
 def failing_instructions():
