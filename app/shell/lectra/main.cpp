@@ -41,7 +41,11 @@
 // library refreshed after a change) and ends. The service
 // listens on ADDRESS (else the first up, non-loopback IPv4 interface's
 // address, the one a browser on the same network reaches) at port N (else
-// 8080; 0 for any free port).
+// 8080; 0 for any free port). Unless ADDRESS is a loopback one, the service
+// is announced over DNS-SD while it listens ("_http._tcp." "Ferrylink"),
+// and the host name it is announced under is printed too; without a
+// daemon to announce it through it runs unannounced, which the log says in
+// one line.
 //
 // Exit status: 0; 3 the program could not do its job (the data folder,
 // the library, the copy, the screenshot, the search); 4 the book does not
@@ -149,6 +153,12 @@ int AppUsage() {
                  "Without --list the application shows in a window when a display answers, else it runs\n"
                  "headless; it ends when the window closes or on SIGTERM or SIGINT.\n");
     return kAppUsage;
+}
+
+// Whether a dotted IPv4 address is one of this machine's loopback ones.
+bool AppIsLoopback(const std::string& address) {
+    in_addr parsed {};
+    return inet_pton(AF_INET, address.c_str(), &parsed) == 1 && (ntohl(parsed.s_addr) >> 24) == 127;
 }
 
 int AppFail(const std::string& message, int code = kAppFailed) {
@@ -604,6 +614,8 @@ int AppTransfer(const AppOptions& options, app::shell::AppDelegate& delegate) {
     } else {
         std::printf("address http://%s:%u\ncode %s\n", screen.httpServer()->listenAddress().c_str(),
                     static_cast<unsigned>(screen.httpServer()->port()), screen.accessCode().c_str());
+        if (auto name = screen.httpServer()->announcedHostName())
+            std::printf("announced http://%s:%u\n", name->c_str(), static_cast<unsigned>(screen.httpServer()->port()));
         std::fflush(stdout);
         const plat::TimerId rows =
             plat::MainLoop::main().timer(plat::Seconds(kAppWatchInterval), true, [&](plat::TimerId) { watch.Look(); });
@@ -759,6 +771,10 @@ int main(int argc, char** argv) {
     plat::SetLogHook(&AppLog);
     plat::Env& env = plat::Env::current();
     env.profile = plat::DeviceProfile::named(options.profile);
+    // The transfer service is announced on the network (DNS-SD) while it
+    // listens, unless it listens on loopback only, where no other machine
+    // reaches it.
+    env.announceServices = !options.bind || !AppIsLoopback(*options.bind);
     env.resources = lectraengine::ResourcesFolder();
     env.queueMode = plat::QueueMode::Threaded;
     std::error_code failed;
