@@ -41,10 +41,10 @@ void BridgeHandlers::RunServiceCommandA(const std::string&) {
     service->Run();
 }
 
-void BridgeHandlers::RunServiceCommandB(const std::string&) {
+void BridgeHandlers::RunServiceCommandB(const std::string& arg) {
     auto service = plat::tk::ServiceLocator::get<ServiceB>();
     if (!service) return RaiseBridgeUnavailable(bridge::kRunServiceB);
-    service->Run();
+    service->Run(arg);
 }
 
 void BridgeHandlers::StartCapture(const std::string&) { CapturePicker::Instance()->Start(); }

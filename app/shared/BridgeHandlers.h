@@ -32,7 +32,7 @@ public:
     void ForwardToLibrary4(const std::string& arg);
     void ForwardToLibrary5(const std::string& arg);
     void ForwardToLibrary6(const std::string& arg);
-    // The platform's ServiceA / ServiceB command.
+    // The platform's ServiceA command; ServiceB's, which is handed `arg`.
     void RunServiceCommandA(const std::string& arg);
     void RunServiceCommandB(const std::string& arg);
     // Lets the user pick a picture (CapturePicker).

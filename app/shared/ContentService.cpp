@@ -56,15 +56,21 @@ plat::Task<std::string> ContentService::Download(std::string address) {
 
 plat::Task<void> ContentService::OnTransferProgress(TransferProgress progress) {
     auto self = shared_from_this();
-    if (progress.IsKind0File()) {
+    if (FileKinds::IsKindGroupA(progress.TargetPath)) {
         ScriptReplyChannel::Instance()->Raise(BridgeCommandNames::BuildCall6(progress));
         if (!progress.Finished) co_return;
-        auto locate = m_library->SetFileLocationAsync(progress.Name, progress.TargetPath);
-        co_await std::move(locate);
-        auto present = m_library->SetStateAsync(progress.Name, kFilePresent);
-        co_await std::move(present);
-        auto read = m_library->ReadDocumentInfoAsync(progress.Name);
-        co_await std::move(read);
+        // The application's own books go to the documents folder; the
+        // others are kept in the caches (AppFolders), as cached books.
+        const int32_t storageKind = progress.IsKind0File() ? kStorageDocuments : BookRecord::kCachedStorageKind;
+        auto enter = m_library->EnterDownloadAsync(progress.Name, progress.TargetPath, storageKind);
+        if (!co_await std::move(enter)) {
+            plat::fs::remove(progress.TargetPath);
+            ScriptReplyChannel::Instance()->Raise(BridgeCommandNames::BuildCall22(
+                bridge::kDownload, "the library already has a book named \u201c" + progress.Name + "\u201d"));
+            co_return;
+        }
+        auto list = m_library->ReplyAllFiles();
+        co_await std::move(list);
     } else if (progress.Finished && progress.IsKind6to9File()) {
         auto locate = m_library->SetFileLocationAsync(progress.Name, progress.TargetPath);
         co_await std::move(locate);

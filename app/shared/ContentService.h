@@ -35,11 +35,17 @@ public:
     plat::Task<std::string> DownloadAsync(std::string address, std::string name);
     plat::Task<std::string> Download(std::string address);
 
-    // A report of a download: for a book of the application's own format
-    // the page gets every report (BuildCall6), and once the file is whole
-    // (the Finished report only) the catalogue row of its name gets its
-    // location, state 2 and its document information, in that order. A
-    // finished font gets its location. Other reports change nothing.
+    // A report of a download: for a book (of the application's own format,
+    // or an EPUB, PDF or plain-text one) the page gets every report
+    // (BuildCall6), and once the file is whole (the Finished report only)
+    // the book is entered into the library (LibraryService::
+    // EnterDownloadAsync: its row, location, state 2 and its document
+    // information, in that order; a book of the application's format as a
+    // book of the documents folder, the others as cached books) and the
+    // page gets the library's list. When the library has another book of
+    // that name, the file is removed and the page gets the download's error
+    // call. A finished font gets its location. Other reports change
+    // nothing.
     plat::Task<void> OnTransferProgress(TransferProgress progress);
 
 private:

@@ -109,7 +109,9 @@ public:
     virtual plat::Task<void> OpenAsync(std::string fullPath, std::string option) = 0;
 };
 
-// Two platform commands the page may start.
+// Two platform commands the page may start: ServiceA without a text (the
+// Wi-Fi transfer), ServiceB with the page's text (the download of the web
+// address the reader entered).
 class ServiceA {
 public:
     virtual ~ServiceA() = default;
@@ -119,7 +121,7 @@ public:
 class ServiceB {
 public:
     virtual ~ServiceB() = default;
-    virtual void Run() = 0;
+    virtual void Run(const std::string& argument) = 0;
 };
 
 }  // namespace app

@@ -655,7 +655,7 @@ int AppRun(const AppOptions& options, int argc, char** argv) {
     AppBookWatch watch;
     watch.desktop = desktop;
     try {
-        const auto& start = *delegate->RecordStoreStart();
+        const auto& start = *delegate->StoresStart();
         if (!AppAwait(start)) return AppFail("the start did not end");
         start.result();
         if (options.transfer) {
