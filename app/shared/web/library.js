@@ -1,6 +1,6 @@
 // The library page: lists the books of the library with their covers and
-// how far each was read ("queryBookNumbers"), opens one ("openBook"), shows
-// one's details ("queryBook", "queryBookStatus"), deletes one ("deleteBook",
+// how far each was read, opens one ("openBook"), shows one's details
+// ("queryBook", "queryBookStatus", "queryBookNumbers"), deletes one ("deleteBook",
 // after a second tap), shows whether the device is on Wi-Fi and opens the
 // transfer screen ("runServiceA"), downloads a book from the web address
 // the reader enters ("runServiceB"), and keeps the reader's settings: the
@@ -15,8 +15,8 @@
   "use strict";
   var page = window.lectra || (window.lectra = {});
   var books = [];
-  // Each book's reading progress (0 to 1) by name: kept by the library, or
-  // told by its reading screen when it closed.
+  // Each book's reading progress (0 to 1) by name, as its reading screen
+  // told it when it closed (the library tells it again after its list).
   var progress = {};
   var listed = false;
   var started = false;
@@ -96,10 +96,12 @@
     say("detailsPublisher", "");
     say("detailsAdded", "");
     say("detailsState", "");
+    say("detailsRead", "");
     byId("detailsCover").hidden = true;
     byId("details").hidden = false;
     send("queryBook", book.name);
     send("queryBookStatus", book.name);
+    send("queryBookNumbers", book.name);
   }
 
   function closeDetails() {
@@ -165,8 +167,7 @@
   }
 
   // The list: its count, then the columns names, titles, authors,
-  // publishers, information times, added times and covers. Each book's
-  // progress is asked for.
+  // publishers, information times, added times and covers.
   page.onBookList = function (count, names, titles, authors, publishers, infoTimes, addedTimes, covers) {
     books = [];
     listed = true;
@@ -177,14 +178,19 @@
       books.push({name: name, title: textAt(titles, i), author: textAt(authors, i), cover: textAt(covers, i)});
     }
     render();
-    books.forEach(function (book) { send("queryBookNumbers", book.name); });
   };
 
   // A book's reading progress, told when its reading screen closes: shown
   // under its title from then on.
   page.answer16 = setProgress;
-  // The progress the library keeps for a book; none for a book not read.
-  page.onBookNumbers = setProgress;
+  // The progress the library keeps for a book, for its details; none for a
+  // book not read.
+  page.onBookNumbers = function (name, percent) {
+    if (typeof name !== "string" || name !== detailsOf) return;
+    say("detailsRead", typeof percent === "number" && isFinite(percent)
+        ? Math.round(Math.min(1, Math.max(0, percent)) * 100) + "% read" : "Not read yet.");
+    setProgress(name, percent);
+  };
 
   // One book, for its details: name, title, author, publisher, information
   // time, added time and its cover.
@@ -298,6 +304,18 @@
   }
 
 
+  // The bar's button `buttonId` shows and hides the panel `panelId`;
+  // `opened` runs each time it shows.
+  function togglePanel(buttonId, panelId, opened) {
+    var button = byId(buttonId);
+    button.addEventListener("click", function () {
+      var panel = byId(panelId);
+      panel.hidden = !panel.hidden;
+      button.setAttribute("aria-expanded", panel.hidden ? "false" : "true");
+      if (!panel.hidden) opened();
+    });
+  }
+
   // Runs once, when both the page and the bridge are there.
   function start() {
     if (started || typeof page.send !== "function" || document.readyState === "loading") return;
@@ -311,6 +329,8 @@
       showNotice("");
       send("runServiceA");
     });
+    togglePanel("downloadOpen", "downloadPanel", function () { byId("downloadAddress").focus(); });
+    togglePanel("settingsOpen", "settingsPanel", function () { send("queryServiceNumber"); });
     byId("download").addEventListener("submit", startDownload);
     [["identity", "identity"], ["serverAddress", "server"], ["uploadAddress", "upload"]].forEach(function (field) {
       byId(field[0]).addEventListener("input", function () {
@@ -319,9 +339,6 @@
       });
     });
     byId("settingsForm").addEventListener("submit", saveSettings);
-    byId("settings").addEventListener("toggle", function () {
-      if (byId("settings").open) send("queryServiceNumber");
-    });
     byId("choosePicture").addEventListener("click", function () {
       showNotice("");
       send("startCapture");

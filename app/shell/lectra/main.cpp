@@ -34,7 +34,8 @@
 // the program ends.
 //
 // With "transfer" the application runs headless with the books transfer
-// screen up: it prints the service's address and access code, then a line
+// screen up: it prints the service's address and access code (and the name
+// it is announced under), then a line
 // for each new or changed status row, until SECONDS have passed or a stop
 // signal comes, or until too many wrong access codes stop the service (3);
 // then it writes the screen as a PNG (when asked), closes the screen (the
@@ -150,7 +151,8 @@ int AppUsage() {
                  "  BOOK                a .drux, .pdf, .txt or .epub file: copied into DIR/Documents under its name\n"
                  "                      (never over another file of that name) and opened in the reading screen\n"
                  "  transfer            run headless with the books transfer screen: print the address and access\n"
-                 "                      code a browser opens, then each new or changed status row\n"
+                 "                      code a browser opens (and the host name the service is announced under),\n"
+                 "                      then each new or changed status row\n"
                  "  --bind ADDRESS      the IPv4 address to listen on (default: the first up non-loopback\n"
                  "                      interface's address, which a browser on the same network reaches)\n"
                  "  --port N            the port (default 8080; 0 for any free port)\n"

@@ -395,6 +395,7 @@ TEST_F(LibraryPageOnDesktop, ABookDownloadedThroughItLandsInTheLibrary) {
     LibraryOnDesktop& page = *made;
     testsupport::LoopbackHttpServer server;
 
+    page.Click("downloadOpen");
     page.Type("downloadAddress", "file:///etc/passwd");
     page.Click("downloadStart");
     EXPECT_TRUE(page.WaitForText("downloadState", "http://"));
@@ -426,6 +427,7 @@ TEST_F(LibraryPageOnDesktop, ABookDownloadedThroughItLandsInTheLibrary) {
     EXPECT_TRUE(page.WaitForText("detailsState", "Its file is in the library."));
     EXPECT_EQ(page.Text("detailsAuthor"), "An Author");
     EXPECT_EQ(page.Text("detailsPublisher"), "A Publisher");
+    EXPECT_TRUE(page.WaitForText("detailsRead", "Not read yet."));
 
     testsupport::ScriptedReply refused;
     refused.status = 404;
@@ -435,7 +437,7 @@ TEST_F(LibraryPageOnDesktop, ABookDownloadedThroughItLandsInTheLibrary) {
     EXPECT_TRUE(page.WaitForText("downloadState", "404")) << page.Text("downloadState");
 
     // The downloaded books go, from the settings, after a second tap.
-    page.Click("settings.firstElementChild");
+    page.Click("settingsOpen");
     EXPECT_TRUE(page.WaitForText("cacheSize", "MB"));
     page.Click("clearCache");
     page.Click("clearCache");
@@ -462,7 +464,7 @@ TEST_F(LibraryPageOnDesktop, ASettingStoredThroughItIsThereAfterARestart) {
         return std::make_shared<Picker>(picture);
     };
 
-    page.Click("settings.firstElementChild");
+    page.Click("settingsOpen");
     page.Type("identity", "Ann Reader");
     page.Type("serverAddress", "https://books.example");
     page.Click("settingsSave");
