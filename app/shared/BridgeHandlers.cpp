@@ -41,10 +41,14 @@ void BridgeHandlers::RunServiceCommandA(const std::string&) {
     service->Run();
 }
 
-void BridgeHandlers::RunServiceCommandB(const std::string& arg) {
+void BridgeHandlers::RunServiceCommandB(const std::string&) {
     auto service = plat::tk::ServiceLocator::get<ServiceB>();
     if (!service) return RaiseBridgeUnavailable(bridge::kRunServiceB);
-    service->Run(arg);
+    service->Run();
+}
+
+void BridgeHandlers::DownloadForPage(const std::string& arg) {
+    plat::detach(ContentService::Instance()->DownloadForPage(arg));
 }
 
 void BridgeHandlers::StartCapture(const std::string&) { CapturePicker::Instance()->Start(); }

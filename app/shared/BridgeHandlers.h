@@ -32,9 +32,12 @@ public:
     void ForwardToLibrary4(const std::string& arg);
     void ForwardToLibrary5(const std::string& arg);
     void ForwardToLibrary6(const std::string& arg);
-    // The platform's ServiceA command; ServiceB's, which is handed `arg`.
+    // The platform's ServiceA / ServiceB command.
     void RunServiceCommandA(const std::string& arg);
     void RunServiceCommandB(const std::string& arg);
+    // Downloads the web address `arg` into the library
+    // (ContentService::DownloadForPage).
+    void DownloadForPage(const std::string& arg);
     // Lets the user pick a picture (CapturePicker).
     void StartCapture(const std::string& arg);
     // Sets the identity and commits the settings.

@@ -6,11 +6,14 @@
 #include <atomic>
 #include <charconv>
 #include <cstdint>
+#include <exception>
 #include <stdexcept>
 
 #include "core/Files.h"
+#include "core/Runtime.h"
 #include "shared/BridgeCommandNames.h"
 #include "shared/BridgeNames.h"
+#include "shared/FileKinds.h"
 #include "shared/HttpTransfer.h"
 #include "shared/LazyInstance.h"
 #include "shared/LibraryService.h"
@@ -52,6 +55,27 @@ plat::Task<std::string> ContentService::DownloadAsync(std::string address, std::
 
 plat::Task<std::string> ContentService::Download(std::string address) {
     return DownloadAsync(std::move(address), std::string());
+}
+
+plat::Task<std::string> ContentService::DownloadForPage(std::string address) {
+    auto self = shared_from_this();
+    std::string path;
+    std::string failure;
+    try {
+        auto download = Download(std::move(address));
+        path = co_await std::move(download);
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    const std::string name = plat::fs::fileName(path);
+    if (failure.empty() && !FileKinds::IsKindGroupA(name) && !FileKinds::IsKind6to9(name)) {
+        plat::fs::remove(path);
+        failure = "\u201c" + name + "\u201d is not a book: it is not kept";
+    }
+    if (failure.empty()) co_return path;
+    plat::Log("lectra: the download failed: " + failure);
+    ScriptReplyChannel::Instance()->Raise(BridgeCommandNames::BuildCall22(bridge::kDownload, failure));
+    co_return std::string();
 }
 
 plat::Task<void> ContentService::OnTransferProgress(TransferProgress progress) {

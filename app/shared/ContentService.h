@@ -34,6 +34,13 @@ public:
     plat::Task<std::string> StartDownload(std::string address, std::string name);
     plat::Task<std::string> DownloadAsync(std::string address, std::string name);
     plat::Task<std::string> Download(std::string address);
+    // The library page's download of the address the reader entered
+    // (Download), which keeps only a book or a font: any other file is
+    // removed. Every failure reaches the page as the download's error call
+    // (command "download" and what went wrong) and the platform's log.
+    // Completes with the stored file's path, or "" when it failed or the
+    // file was not kept.
+    plat::Task<std::string> DownloadForPage(std::string address);
 
     // A report of a download: for a book (of the application's own format,
     // or an EPUB, PDF or plain-text one) the page gets every report

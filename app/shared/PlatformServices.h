@@ -109,9 +109,7 @@ public:
     virtual plat::Task<void> OpenAsync(std::string fullPath, std::string option) = 0;
 };
 
-// Two platform commands the page may start: ServiceA without a text (the
-// Wi-Fi transfer), ServiceB with the page's text (the download of the web
-// address the reader entered).
+// Two platform commands the page may start.
 class ServiceA {
 public:
     virtual ~ServiceA() = default;
@@ -121,7 +119,7 @@ public:
 class ServiceB {
 public:
     virtual ~ServiceB() = default;
-    virtual void Run(const std::string& argument) = 0;
+    virtual void Run() = 0;
 };
 
 }  // namespace app

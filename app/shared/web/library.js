@@ -1,16 +1,18 @@
 // The library page: lists the books of the library with their covers and
 // how far each was read, opens one ("openBook"), shows one's details
-// ("queryBook", "queryBookStatus", "queryBookNumbers"), deletes one ("deleteBook",
-// after a second tap), shows whether the device is on Wi-Fi and opens the
-// transfer screen ("runServiceA"), downloads a book from the web address
-// the reader enters ("runServiceB"), and keeps the reader's settings: the
-// name ("storeIdentity") and the two server addresses ("storeSetting"), a
-// picture chosen from a file ("startCapture"), and the downloaded books'
-// size and their removal ("queryServiceNumber", "queryServiceValue"). It
-// talks to the application only through lectra.send, which the
-// application's bridge script adds to the page, and gets its answers as
-// calls of the functions on the same lectra object. Every text from the
-// application goes into the page as text, never as markup.
+// ("queryBook", "queryBookStatus", "queryBookNumbers"), deletes one
+// ("deleteBook", after a second tap), shows whether the device is on Wi-Fi
+// and opens the books transfer screen ("runServiceA"); its main menu, at
+// the bar's end, opens the fonts transfer screen ("runServiceB"), the
+// download of a book from the web address the reader enters ("download")
+// and the settings: the reader's name ("storeIdentity") and the two server
+// addresses ("storeSetting"), a picture chosen from a file
+// ("startCapture"), and the downloaded books' size and their removal
+// ("queryServiceNumber", "queryServiceValue"). It talks to the application
+// only through lectra.send, which the application's bridge script adds to
+// the page, and gets its answers as calls of the functions on the same
+// lectra object. Every text from the application goes into the page as
+// text, never as markup.
 (function () {
   "use strict";
   var page = window.lectra || (window.lectra = {});
@@ -257,7 +259,7 @@
 
   var unavailable = {
     runServiceA: "Adding books over Wi-Fi is not available.",
-    runServiceB: "Downloading books is not available.",
+    runServiceB: "Adding fonts over Wi-Fi is not available.",
     startCapture: "Choosing a picture is not available here.",
     queryServiceNumber: "The downloaded books' size is not known here.",
     queryServiceValue: "Downloaded books cannot be removed here."
@@ -266,6 +268,17 @@
     showNotice(Object.prototype.hasOwnProperty.call(unavailable, command) ? unavailable[command]
                                                                           : "\u201c" + command + "\u201d is not available.");
   };
+
+  // The main menu: opened by its button, closed by a choice, Escape, or a
+  // click elsewhere; the keyboard's focus goes to its first item and back.
+  function setMenuOpen(open, refocus) {
+    var button = byId("main-menu-button");
+    var menu = byId("main-menu");
+    menu.hidden = !open;
+    button.setAttribute("aria-expanded", open ? "true" : "false");
+    if (open) menu.querySelector("[role=menuitem]").focus();
+    else if (refocus) button.focus();
+  }
 
   page.onCommandError = function (command, message) {
     var why = typeof message === "string" ? message : "";
@@ -284,7 +297,7 @@
       return;
     }
     say("downloadState", "Downloading\u2026");
-    send("runServiceB", address);
+    send("download", address);
   }
 
   function saveSettings(event) {
@@ -304,14 +317,13 @@
   }
 
 
-  // The bar's button `buttonId` shows and hides the panel `panelId`;
+  // The main menu's item `itemId` shows and hides the panel `panelId`;
   // `opened` runs each time it shows.
-  function togglePanel(buttonId, panelId, opened) {
-    var button = byId(buttonId);
-    button.addEventListener("click", function () {
+  function togglePanel(itemId, panelId, opened) {
+    byId(itemId).addEventListener("click", function () {
       var panel = byId(panelId);
+      setMenuOpen(false, false);
       panel.hidden = !panel.hidden;
-      button.setAttribute("aria-expanded", panel.hidden ? "false" : "true");
       if (!panel.hidden) opened();
     });
   }
@@ -328,6 +340,21 @@
     byId("transfer").addEventListener("click", function () {
       showNotice("");
       send("runServiceA");
+    });
+    byId("main-menu-button").addEventListener("click", function (event) {
+      event.stopPropagation();
+      setMenuOpen(byId("main-menu").hidden, false);
+    });
+    byId("font-transfer").addEventListener("click", function () {
+      setMenuOpen(false, false);
+      showNotice("");
+      send("runServiceB");
+    });
+    document.addEventListener("click", function (event) {
+      if (!byId("main-menu").hidden && !byId("main-menu").contains(event.target)) setMenuOpen(false, false);
+    });
+    document.addEventListener("keydown", function (event) {
+      if (event.key === "Escape" && !byId("main-menu").hidden) setMenuOpen(false, true);
     });
     togglePanel("downloadOpen", "downloadPanel", function () { byId("downloadAddress").focus(); });
     togglePanel("settingsOpen", "settingsPanel", function () { send("queryServiceNumber"); });

@@ -63,13 +63,6 @@ public:
     int runs = 0;
 };
 
-// Records the texts the page's second platform command hands it.
-class RecordingServiceB : public app::ServiceB {
-public:
-    void Run(const std::string& argument) override { arguments.push_back(argument); }
-    std::vector<std::string> arguments;
-};
-
 class BridgeConnectivity : public plat::net::Connectivity {
 public:
     bool isConnected() override { return true; }
@@ -82,8 +75,9 @@ public:
     plat::Task<std::optional<std::string>> Pick() override { co_return "/pictures/p.png"; }
 };
 
-// Every platform service a command may reach, ServiceB aside (each test
-// registers its own, or none).
+// Every platform service a command may reach, ServiceB aside (the shell
+// registers it, the fonts transfer opener; here its unavailable answer is
+// seen).
 struct BridgeFixture {
     BridgeFixture() {
         files = std::make_shared<BridgeFileService>();
@@ -125,8 +119,6 @@ TEST(ScriptBridge, EveryCommandReachesItsHandler) {
     BridgeFixture f;
     const std::string bookPath = f.AddBook(h, "book");
     f.AddBook(h, "doomed");
-    auto serviceB = std::make_shared<RecordingServiceB>();
-    plat::tk::ServiceLocator::registerService<app::ServiceB>(serviceB);
     ScriptBridge b;
     BridgeCalls answers;
     b.Attach([&answers](const ScriptCall& call) { answers.push_back(call); });
@@ -162,9 +154,8 @@ TEST(ScriptBridge, EveryCommandReachesItsHandler) {
              EXPECT_FALSE(f.Row(h, "doomed"));
              EXPECT_TRUE(f.Row(h, "book"));
          }},
-        // The download's address goes to the platform as the page sent it.
-        {bridge::kRunServiceB, "https://books.example/a b.epub", {}, [] { return BridgeCalls{}; },
-         [&] { EXPECT_EQ(serviceB->arguments, std::vector<std::string>{"https://books.example/a b.epub"}); }},
+        {bridge::kRunServiceB, "x", {},
+         [] { return BridgeCalls{BridgeCommandNames::BuildCall11(std::string(bridge::kRunServiceB))}; }, {}},
         // The picked file is not there: it is answered as no file.
         {bridge::kStartCapture, "anything", {}, [] { return BridgeCalls{BridgeCommandNames::BuildCall14("list:")}; }, {}},
         {bridge::kStartCapture, "something else", {},
@@ -175,6 +166,14 @@ TEST(ScriptBridge, EveryCommandReachesItsHandler) {
         {bridge::kQueryServiceNumber, "", {}, [] { return BridgeCalls{BridgeCommandNames::BuildCall19(2.5)}; }, {}},
         {bridge::kStoreSetting, bridge::kServerAddressKey, "https://server.example", [] { return BridgeCalls{}; },
          [] { EXPECT_EQ(app::AppSettings::ServerAddress(), "https://server.example"); }},
+        // The page's download: an address that is not a web one is refused
+        // with the download's error call.
+        {bridge::kDownload, "file:///etc/passwd", {},
+         [] {
+             return BridgeCalls{BridgeCommandNames::BuildCall22(bridge::kDownload,
+                                                                "only http and https addresses are downloaded")};
+         },
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,10 +196,8 @@ TEST(ScriptBridge, AMissingPlatformServiceGivesOneUnavailableCall) {
     ScriptBridge b;
     apptest::ReplyRecorder replies;
     b.Dispatch(bridge::kRunServiceA, "");
-    b.Dispatch(bridge::kRunServiceB, "https://books.example/a.epub");
     h.settle();
-    EXPECT_EQ(replies.take(), (BridgeCalls{BridgeCommandNames::BuildCall11(std::string(bridge::kRunServiceA)),
-                                     BridgeCommandNames::BuildCall11(std::string(bridge::kRunServiceB))}));
+    EXPECT_EQ(replies.take(), BridgeCalls{BridgeCommandNames::BuildCall11(std::string(bridge::kRunServiceA))});
 
     // The two tasks of the file service: without one, the unavailable call.
     plat::tk::ServiceLocator::remove<app::FileService>();

@@ -20,7 +20,7 @@ nlohmann::json WideMembers(const WideRecord& record) { return nlohmann::json::pa
 
 class CountingServiceB : public app::ServiceB {
 public:
-    void Run(const std::string&) override { ++runs; }
+    void Run() override { ++runs; }
     int runs = 0;
 };
 

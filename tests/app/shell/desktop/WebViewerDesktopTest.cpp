@@ -33,7 +33,6 @@
 #include "shared/StorageRoots.h"
 #include "shared/WebViewer.h"
 #include "shell/AppDelegate.h"
-#include "shell/BookDownloader.h"
 #include "shell/LocalFileService.h"
 #include "shell/WebViewerRenderer.h"
 #include "support/LoopbackHttpServer.h"
@@ -163,6 +162,15 @@ struct LibraryOnDesktop {
         Call("document.execCommand", {plat::Value(u"insertText"), plat::Value(false), plat::Value::fromUtf8(text)});
     }
     void Click(const std::string& path) { Call(path + ".click", {}); }
+    // Chooses the main menu's item with id `item`, the menu opened first by
+    // its button at the bar's end.
+    void ChooseFromMenu(const std::string& item) {
+        const std::string holder = "document.body.firstElementChild.lastElementChild";
+        Click(holder + ".firstElementChild");
+        WebPumpUntil([&] { return Call(holder + ".lastElementChild.hidden.valueOf", {}) == std::optional<std::string>("false"); },
+                     10);
+        Click(item);
+    }
 
     plat::test::Harness h;
     std::string web;
@@ -226,8 +234,8 @@ constexpr char16_t kOnePixelPng[] =
 
 // The library page's own script: the list it is sent shows as text (a
 // title that looks like markup stays text) with its covers, a tap on a book opens it by its
-// name, a second tap on its delete button deletes it, and the transfer
-// button opens the transfer screen.
+// name, a second tap on its delete button deletes it, the transfer button
+// opens the books transfer screen and the main menu's item the fonts one.
 TEST(WebViewerDesktop, TheLibraryPageShowsTheListAsTextAndSendsItsCommands) {
     if (!plat::test::displaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
     ASSERT_TRUE(plat::shell::available()) << "the display " << std::getenv("DISPLAY") << " does not answer";
@@ -271,9 +279,23 @@ TEST(WebViewerDesktop, TheLibraryPageShowsTheListAsTextAndSendsItsCommands) {
     text = page.Call("document.body.innerText.toString", {});
     ASSERT_TRUE(text);
     EXPECT_EQ(text->find("notes"), std::string::npos) << "a deleted book stays listed";
-    // The bar's last control opens the transfer screen.
-    page.Call("document.body.firstElementChild.lastElementChild.click", {});
+    // The bar's transfer button opens the books transfer screen, and the
+    // main menu at its end the fonts screen.
+    // The bar ends with the transfer button and the menu (its button, then
+    // its list of items).
+    const std::string menu = "document.body.firstElementChild.lastElementChild";
+    page.Call(menu + ".previousElementSibling.click", {});
     EXPECT_TRUE(WebPumpUntil([&] { return page.Reached("runServiceA()"); }, 10));
+    // Answers come as JSON text.
+    auto menuHidden = [&] { return page.Call(menu + ".lastElementChild.hidden.toString", {}); };
+    EXPECT_EQ(menuHidden(), "\"true\"");
+    page.Call(menu + ".firstElementChild.click", {});
+    EXPECT_TRUE(WebPumpUntil([&] { return menuHidden() == std::optional<std::string>("\"false\""); }, 10));
+    auto focused = page.Call("document.activeElement.id.toString", {});
+    EXPECT_EQ(focused, "\"font-transfer\"") << "the menu's first item takes the focus";
+    page.Call("document.activeElement.click", {});
+    EXPECT_TRUE(WebPumpUntil([&] { return page.Reached("runServiceB()"); }, 10));
+    EXPECT_EQ(menuHidden(), "\"true\"") << "a choice closes the menu";
 }
 
 // The launch page's web view, made before any window, takes its place in
@@ -353,15 +375,14 @@ TEST(WebViewerDesktop, TheLibraryPageShowsTheProgressAReadingScreenTold) {
 namespace {
 
 // The services the library page reaches through the application's own
-// bridge, as the application registers them: the local files, the storage
-// roots, the page's download, and a document service that reads every file
-// as the book "The Title" (the reading SDK is not started here).
+// bridge, as the application registers them: the local files and the
+// storage roots, and a document service that reads every file as the book
+// "The Title" (the reading SDK is not started here).
 struct LibraryServices {
     void operator()() const {
         plat::tk::ServiceLocator::registerService<app::FileService>(std::make_shared<app::shell::LocalFileService>());
         plat::tk::ServiceLocator::registerService<app::FolderService>(std::make_shared<app::StorageRoots>());
         plat::tk::ServiceLocator::registerService<app::DocumentService>(documents);
-        plat::tk::ServiceLocator::registerService<app::ServiceB>(std::make_shared<app::shell::BookDownloader>());
     }
     std::shared_ptr<apptest::FakeDocumentService> documents = std::make_shared<apptest::FakeDocumentService>();
 };
@@ -395,7 +416,7 @@ TEST_F(LibraryPageOnDesktop, ABookDownloadedThroughItLandsInTheLibrary) {
     LibraryOnDesktop& page = *made;
     testsupport::LoopbackHttpServer server;
 
-    page.Click("downloadOpen");
+    page.ChooseFromMenu("downloadOpen");
     page.Type("downloadAddress", "file:///etc/passwd");
     page.Click("downloadStart");
     EXPECT_TRUE(page.WaitForText("downloadState", "http://"));
@@ -437,7 +458,7 @@ TEST_F(LibraryPageOnDesktop, ABookDownloadedThroughItLandsInTheLibrary) {
     EXPECT_TRUE(page.WaitForText("downloadState", "404")) << page.Text("downloadState");
 
     // The downloaded books go, from the settings, after a second tap.
-    page.Click("settingsOpen");
+    page.ChooseFromMenu("settingsOpen");
     EXPECT_TRUE(page.WaitForText("cacheSize", "MB"));
     page.Click("clearCache");
     page.Click("clearCache");
@@ -464,7 +485,7 @@ TEST_F(LibraryPageOnDesktop, ASettingStoredThroughItIsThereAfterARestart) {
         return std::make_shared<Picker>(picture);
     };
 
-    page.Click("settingsOpen");
+    page.ChooseFromMenu("settingsOpen");
     page.Type("identity", "Ann Reader");
     page.Type("serverAddress", "https://books.example");
     page.Click("settingsSave");
