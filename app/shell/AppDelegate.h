@@ -57,8 +57,10 @@ public:
     // The start of the stores that launch began: the record store's, then
     // the settings a reader stored, loaded from the catalogue
     // (AppSettings::LoadAsync). None before launch; it fails with the
-    // catalogue's error when the table cannot be made or read. The
-    // application takes commands of its pages once it has completed.
+    // catalogue's error when the table cannot be made or read. lectra waits
+    // for it before it shows its window or its transfer screen, so that a
+    // reader's first change of a setting finds the stored ones loaded (a
+    // commit writes all three values as they stand).
     const std::optional<plat::Task<void>>& StoresStart() const { return m_storesStart; }
     // The scan of Documents that the application's first start began: none
     // before, and with an application of the caller's own.
