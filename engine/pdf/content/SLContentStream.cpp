@@ -276,6 +276,9 @@ int32_t CSLContentStream::Interpret(uint32_t mode)
     m_mode = mode;
     COLNameTable* names = m_parser ? m_parser->GetNameTable() : nullptr;
     CPDFLexer* lexer = nullptr;
+    // A page without content of its own is an empty page.
+    if (!m_content.HasValue())
+        return 1;
     if (m_content.GetKind() == kOLKindArray + 1 && m_content.GetObject()) {
         auto* array = static_cast<COLArray*>(m_content.GetObject());
         for (int32_t i = 0; i < array->GetCount(); ++i)

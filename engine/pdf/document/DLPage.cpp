@@ -158,16 +158,17 @@ int32_t CDLPage::Prepare()
                 m_usesTransparency = 1;
         }
     }
+    // A page without content of its own still shows its annotations: its
+    // content reads as empty. One without resources, its own or inherited,
+    // draws the operators that need none.
     m_contents = dict->Get("Contents");
     const int32_t contentKind = m_contents.GetKind();
-    if (contentKind != kOLKindStream + 1 && contentKind != kOLKindArray + 1) {
+    if (contentKind != kOLKindStream + 1 && contentKind != kOLKindArray + 1)
         m_contents = CDPKObjectHandle();
-        return 0;
-    }
     const CDPKObjectHandle own = dict->Get("Resources");
     m_resources = DLDictOf(own) ? own : m_attributes->GetResources();
     if (!DLDictOf(m_resources))
-        return 0;
+        m_resources = CDPKObjectHandle();
     m_prepared = 1;
     return 1;
 }
