@@ -187,8 +187,10 @@ void CSLContentStream::ResetDeviceGray()
 
 int32_t CSLContentStream::ProcessPage(const SLPageSetup& page, uint32_t mode)
 {
-    // Every pass over the page has the whole budget.
+    // Every pass over the page has the whole budget, its item bytes in
+    // proportion to the page's area.
     Budget().Reset();
+    Budget().ScaleToPageArea(SLPageArea(page.box));
     m_nesting = 0;
     ClearPointList();
     m_carriedScale = 100;

@@ -8,6 +8,7 @@
 #include "pdf/document/DLNames.h"
 #include "pdf/document/DLOptionalContent.h"
 #include "pdf/document/ImageEnumerator.h"
+#include "pdf/content/SLContentBudget.h"
 #include "pdf/content/SLContentStream.h"
 #include "pdf/content/SLGraphicsGroup.h"
 #include "pdf/content/SLGraphicsList.h"
@@ -211,6 +212,7 @@ void CDLPage::DrawAnnotations()
     // content's: a page with thousands of annotations over one long
     // appearance would otherwise read it in full for each of them.
     CSLNestingGuard appearances;
+    appearances.GetBudget().ScaleToPageArea(SLPageArea(Setup().box));
     const bool listed = m_annotList && m_annotList->GetState() != kDLRemoved;
     if (listed) {
         for (const auto& owned : m_annotList->GetAnnotations()) {
