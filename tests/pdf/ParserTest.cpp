@@ -184,6 +184,16 @@ TEST(PDFParser, CrossReferenceStructures)
         "raw trailer 5\\n\nstartxref 88888"));
     ASSERT_EQ(repaired.Parser()->GetTrailer().GetKind(), kOLKindDict + 1);
     EXPECT_TRUE(pdftest::Dict(repaired.Parser()->GetTrailer())->GetDirect("Info").IsReference());
+
+    // A "trailer" inside what a trailer read (here its string) is no
+    // trailer of its own: the outer dictionary names the root.
+    pdfgen::MemoryDocument nested(pdfgen::Build(
+        "obj 1 0 << /Type /Catalog >>\nobj 3 0 << /Type /Catalog >>\n"
+        "raw trailer << /Root 1 0 R /Note (trailer << /Root 3 0 R >>) >>\n\nstartxref 77777"));
+    ASSERT_TRUE(nested.Parser()->WasRepaired());
+    EXPECT_EQ(nested.Parser()->GetRootNumber(), 1);
+    ASSERT_EQ(nested.Parser()->GetTrailer().GetKind(), kOLKindDict + 1);
+    EXPECT_TRUE(pdftest::Dict(nested.Parser()->GetTrailer())->GetDirect("Note").HasValue());
 }
 
 // Structures a damaged or hostile file may hold: loops, sizes beyond the

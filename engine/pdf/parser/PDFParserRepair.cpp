@@ -114,10 +114,12 @@ int32_t CPDFParser::RepairScan()
         entry.generation = static_cast<int32_t>(generation);
         entry.cache = CDPKObjectHandle();
         // The type is looked for in the object's first bytes, up to its
-        // stream data or its end.
+        // stream data, its end or the next header (the first "obj" after
+        // its own), so that each byte is looked at for one object only: a
+        // file of headers packed close together costs no more than its size.
         const size_t from = at + 3;
-        const size_t limit = std::min(size, from + kRepairLookAhead);
-        const size_t until = std::min(RepairFind(bytes, from, limit, "stream"), RepairFind(bytes, from, limit, "endobj"));
+        const size_t limit = RepairFind(bytes, from, std::min(size, from + kRepairLookAhead), "obj");
+        const size_t until = RepairFind(bytes, from, limit, "stream");
         for (const auto& [word, list] : {std::pair<const char*, std::vector<int32_t>*>{"/ObjStm", &objectStreams},
                                          {"/XRef", &xrefStreams},
                                          {"/Catalog", &catalogues}}) {
@@ -167,14 +169,21 @@ int32_t CPDFParser::RepairScan()
 
     // The trailers in file order: the last dictionary is the trailer, the
     // last that names the root by reference names it; anything but a
-    // dictionary keeps the trailer found before.
+    // dictionary keeps the trailer found before. A "trailer" inside what
+    // the one before it read is no trailer of its own, so that words
+    // nested in each other are read once, not once for each.
+    int64_t readTo = -1;
     for (const int64_t position : trailers) {
+        if (position < readTo)
+            continue;
         CPDFLexer* lexer = position <= INT32_MAX ? MakeLexer(static_cast<int32_t>(position), -1) : nullptr;
         if (!lexer)
             continue;
         CPDFObjectParser parser(this, lexer);
         lexer->Release();
         const CDPKObjectHandle trailer = parser.ParseObject(nullptr, false, 0, 0);
+        // The lexer counts from the file's first byte.
+        readTo = int64_t(lexer->GetPos()) - m_headerPosition;
         COLDict* dict = DPKDictOf(trailer);
         if (!dict)
             continue;
