@@ -216,9 +216,9 @@ public:
     IDKOutputPen* CreatePen() override { return new RecordingPen(); }
 };
 
-// A page of a 100 x 100 box (unless box is set) interpreted from content texts, one stream per
-// text (a content array when there are several, or when asked); an empty
-// text stands for an element that is not a stream.
+// A page of a 100 x 100 box (unless box is set) interpreted from content
+// texts, one stream per text (a content array when there are several, or
+// when asked); an empty text stands for an element that is not a stream.
 class Page {
 public:
     Page() : m_cache(m_book.Document()) {}

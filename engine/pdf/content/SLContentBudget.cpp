@@ -3,8 +3,8 @@
 #include "foundation/EosDiagnostic.h"
 
 #include <atomic>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <string>
 
 namespace {

@@ -1,11 +1,12 @@
 // SLContentBudget, what one interpretation of a page's content may spend:
 // operators read and bytes of graphics items recorded, the latter in
-// proportion to the page's area. A page's content, the forms, pattern
-// cells, soft masks and glyph procedures it interprets share one budget; once it is spent, every interpreter sharing it stops
-// and skips the rest of its content, so a small file that repeats cheap
-// operators millions of times costs a bounded time and memory, and the page
-// still draws what came before. The first time a budget runs out a warning
-// goes to the engine's diagnostic hook.
+// proportion to the page's area. A page's content, the forms, pattern cells,
+// soft masks and glyph procedures it interprets share one budget; once it is
+// spent, every interpreter sharing it stops and skips the rest of its
+// content, so a small file that repeats cheap operators millions of times
+// costs a bounded time and memory, and the page still draws what came
+// before. The first time a budget runs out a warning goes to the engine's
+// diagnostic hook.
 //
 // The bounds are named here and nowhere else.
 #pragma once
