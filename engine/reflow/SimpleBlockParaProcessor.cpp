@@ -10,6 +10,8 @@
 
 namespace {
 
+// The breaks of a paragraph are first found over this many characters.
+constexpr size_t kFirstBreakReach = 512;
 // The character whose advance measures an em of the indent.
 constexpr wchar_t kIndentMeasure = 0x7684;
 constexpr wchar_t kFullwidthExclamation = 0xFF01;
@@ -179,13 +181,13 @@ int32_t CSimpleBlockParaProcessor::LayoutParagraph(const std::wstring& text, int
     if (m_hyphenationMode == kHyphenationAutomatic)
         m_hyphenationAvailable = m_hyphenator.SetLanguageByCode(m_language.c_str()) == 1;
 
+    // The breaks are found as far as the lines reach (a page seldom takes
+    // a long paragraph whole).
     m_breakStatus.assign(m_text.size() + 1, 255);
-    VeskFindLineBreaks(m_text.c_str(), m_text.size(), m_language.c_str(), m_breakStatus.data());
-    // A slash before a Latin character (a web address, a date) is no break,
-    // and justification adds no space after it either.
-    for (size_t i = 0; i + 1 < m_text.size(); ++i) {
-        if (m_text[i] == L'/' && static_cast<uint32_t>(m_text[i + 1]) <= 255) m_breakStatus[i] = 2;
-    }
+    m_breaksKnown = 0;
+    // Vertical text sets quotation marks as brackets as it goes: its breaks
+    // are those of the text as it came.
+    if (IsVertical()) FindBreaks(m_text.size());
 
     int32_t code;
     double pen = 0;
@@ -375,10 +377,31 @@ void CSimpleBlockParaProcessor::PlaceLineOnBaseline() {
     m_previousLineHeight = m_maxLineHeight;
 }
 
-size_t CSimpleBlockParaProcessor::FindBreak() const {
+void CSimpleBlockParaProcessor::FindBreaks(size_t length) {
+    length = std::min(length, m_text.size());
+    // The breaks over a beginning of the text are the whole text's but for
+    // the one after its last character.
+    VeskFindLineBreaks(m_text.c_str(), length, m_language.c_str(), m_breakStatus.data());
+    m_breaksKnown = length == m_text.size() ? length : length - 1;
+    // A slash before a Latin character (a web address, a date) is no break,
+    // and justification adds no space after it either.
+    for (size_t i = 0; i < m_breaksKnown && i + 1 < m_text.size(); ++i) {
+        if (m_text[i] == L'/' && static_cast<uint32_t>(m_text[i + 1]) <= 255) m_breakStatus[i] = 2;
+    }
+}
+
+uint8_t CSimpleBlockParaProcessor::BreakStatus(size_t index) {
+    // At least twice what is known, so a long paragraph costs its length
+    // twice at most.
+    if (index >= m_breaksKnown && index < m_text.size())
+        FindBreaks(std::max({index + 2, 2 * m_breaksKnown, kFirstBreakReach}));
+    return index < m_breakStatus.size() ? m_breakStatus[index] : 255;
+}
+
+size_t CSimpleBlockParaProcessor::FindBreak() {
     size_t found = m_lineStart;
     for (size_t p = m_current; p > m_lineStart; --p) {
-        if (m_breakStatus[p - 1] < 2) {
+        if (BreakStatus(p - 1) < 2) {
             found = p;
             break;
         }

@@ -223,9 +223,11 @@ public:
 private:
     // Lays out one page from `start` with the processor into the page box
     // of `rcPage`: its end offset, and the page with its records when
-    // `page` is given. False when nothing can be laid out there.
+    // `page` is given; without one the layout only measures (no records,
+    // no alignment: the same lines) and `showsText` tells whether the page
+    // holds any text. False when nothing can be laid out there.
     bool layoutPageFrom(ISimpleBlockProcessor* processor, plat::Rect rcPage, int64_t start, int64_t* end,
-                        CMKTXTPage* page);
+                        CMKTXTPage* page, bool* showsText = nullptr);
     // The previous page's start before `start`, laid out in the engine's
     // own processor; nullopt when there is none.
     std::optional<int64_t> pageUpStart(plat::Rect rcPage, int64_t start);

@@ -319,7 +319,7 @@ void CMKTXTEngine::ignoreInvalidChar(int64_t* offset) {
 // ---- Paging --------------------------------------------------------------------------------
 
 bool CMKTXTEngine::layoutPageFrom(ISimpleBlockProcessor* processor, plat::Rect rcPage, int64_t start, int64_t* end,
-                                  CMKTXTPage* page) {
+                                  CMKTXTPage* page, bool* showsText) {
     if (!processor || start >= _totalFileLength) return false;
     int64_t next = start;
     std::optional<CMKTXTBlock> block = readNextBlockData(&next);
@@ -337,7 +337,7 @@ bool CMKTXTEngine::layoutPageFrom(ISimpleBlockProcessor* processor, plat::Rect r
         processor->SetRect(TxtPageBox(rcPage));
         if (auto* enumerator = processor->GetLayoutEnumerator()) enumerator->Clear();
         uint8_t newParagraph = noticeChars > 0 || isNewParagraph(start) ? 1 : 0;
-        int32_t result = processor->LayoutTextContinued(wide.c_str(), &newParagraph, 0);
+        int32_t result = processor->LayoutTextContinued(wide.c_str(), &newParagraph, page ? 0 : 1);
         ISimpleBlockLayoutEnumerator* enumerator = processor->GetLayoutEnumerator();
         if (!enumerator) return false;
         enumerator->Reset();
@@ -357,6 +357,7 @@ bool CMKTXTEngine::layoutPageFrom(ISimpleBlockProcessor* processor, plat::Rect r
             laid = static_cast<int64_t>(text.size());
         size_t units = plat::str::utf16Index(block->text, static_cast<size_t>(laid));
         *end = std::min(block->fileOffsetOfIndex(units), _totalFileLength);
+        if (showsText) *showsText = !notice.empty() || units > 0;
         if (page) {
             page->initPage(enumerator);
             page->pageContent = notice + block->text.substr(0, units);
