@@ -110,12 +110,27 @@ bool ProfileHead(std::wstring_view text, std::vector<TrigramEntry>* head) {
     const size_t count = text.size() - 2;
     size_t capacity = 64;
     while (capacity < count * 2) capacity *= 2;
-    // Keys are at most 63 bits: the empty slot is all ones.
+    // Keys are at most 63 bits: the empty slot is all ones. The table is
+    // the thread's, left empty after each use.
     constexpr uint64_t kEmpty = ~uint64_t(0);
-    std::vector<uint64_t> keys(capacity, kEmpty);
-    std::vector<int32_t> counts(capacity, 0);
-    std::vector<size_t> used;
-    used.reserve(count);
+    thread_local std::vector<uint64_t> keys;
+    thread_local std::vector<int32_t> counts;
+    thread_local std::vector<size_t> used;
+    if (keys.size() < capacity) {
+        keys.assign(capacity, kEmpty);
+        counts.assign(capacity, 0);
+    }
+    capacity = keys.size();
+    used.clear();
+    struct Empty {
+        ~Empty() {
+            for (size_t slot : used) {
+                keys[slot] = kEmpty;
+                counts[slot] = 0;
+            }
+            used.clear();
+        }
+    } empty;
     for (size_t i = 0; i < count; ++i) {
         uint64_t key = 0;
         if (!PackTrigram(text[i], text[i + 1], text[i + 2], &key)) return false;

@@ -10,8 +10,11 @@
 
 namespace {
 
-// The breaks of a paragraph are first found over this many characters.
-constexpr size_t kFirstBreakReach = 512;
+// The breaks of a paragraph are first found over as many characters as the
+// rest of the frame may hold, each counted at this many ems (less than most
+// Latin letters take), and this many more.
+constexpr double kNarrowestAverageEms = 0.4;
+constexpr size_t kBreakReachMargin = 64;
 // The character whose advance measures an em of the indent.
 constexpr wchar_t kIndentMeasure = 0x7684;
 constexpr wchar_t kFullwidthExclamation = 0xFF01;
@@ -390,11 +393,20 @@ void CSimpleBlockParaProcessor::FindBreaks(size_t length) {
     }
 }
 
+size_t CSimpleBlockParaProcessor::FirstBreakReach() const {
+    const double lineHeight = m_fontLineHeight > 0 ? m_fontLineHeight : m_fontSize;
+    const double em = m_fontSize * kNarrowestAverageEms;
+    if (!(lineHeight > 0) || !(em > 0)) return m_text.size();
+    const double lines = std::max(0.0, m_bottom - m_top) / lineHeight + 2;
+    const double reach = lines * (LineWidth() / em + 1) + kBreakReachMargin;
+    return reach < static_cast<double>(m_text.size()) ? static_cast<size_t>(reach) : m_text.size();
+}
+
 uint8_t CSimpleBlockParaProcessor::BreakStatus(size_t index) {
-    // At least twice what is known, so a long paragraph costs its length
-    // twice at most.
+    // Then at least twice what is known, so a paragraph that runs on costs
+    // its length a few times at most.
     if (index >= m_breaksKnown && index < m_text.size())
-        FindBreaks(std::max({index + 2, 2 * m_breaksKnown, kFirstBreakReach}));
+        FindBreaks(std::max({index + 2, 2 * m_breaksKnown, m_breaksKnown ? 0 : FirstBreakReach()}));
     return index < m_breakStatus.size() ? m_breakStatus[index] : 255;
 }
 

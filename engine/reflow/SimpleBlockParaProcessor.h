@@ -132,6 +132,9 @@ private:
     uint8_t BreakStatus(size_t index);
     // Finds the statuses over the text's first `length` characters.
     void FindBreaks(size_t length);
+    // How far the first search for breaks reaches: about what the rest of
+    // the frame holds.
+    size_t FirstBreakReach() const;
     bool SqueezeOrHang(size_t breakAt, double position, double pen, double state);
     double ShrinkLine(double amount);
     void AddGlyph(wchar_t ch, double position, double advance, double state, double fullAdvance);

@@ -96,6 +96,7 @@ void CMKTXTEngine::getPagesBreak(const PageData& pageData) {
     int32_t repeats = 0;
     int64_t last = 0;
     bool anyText = false;
+    CMKTXTWindow window;
     int64_t current = page->currentOffset();
     while (current < _totalFileLength && setting->bEnablePagesBreak()) {
         setEGeneratePageBreak(kPagesBreakRunning);
@@ -105,7 +106,7 @@ void CMKTXTEngine::getPagesBreak(const PageData& pageData) {
         int64_t end = start;
         bool showsText = false;
         // The run needs where each page ends, not its records.
-        if (!layoutPageFrom(processor, page->rcPage(), start, &end, nullptr, &showsText)) break;
+        if (!layoutPageFrom(processor, page->rcPage(), start, &end, nullptr, &showsText, &window)) break;
         anyText = anyText || showsText;
         page->setStartOffset(start);
         page->setCurrentOffset(end);
