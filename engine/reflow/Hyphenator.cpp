@@ -212,10 +212,14 @@ void CHyphenator::ApplyPatterns(std::wstring_view dotted, std::vector<uint8_t>& 
     };
     // A match never starts on the last letter or on the closing full stop.
     for (size_t i = 0; i + 2 < n; ++i) {
+        // The patterns that start with the key so far: a longer key is
+        // searched among them only.
+        auto first = patterns.begin();
+        auto last = patterns.end();
         for (size_t m = 1; m <= n - i; ++m) {
             std::wstring_view key = dotted.substr(i, m);
-            auto found = std::lower_bound(patterns.begin(), patterns.end(), key, before);
-            if (found == patterns.end()) break;
+            auto found = std::lower_bound(first, last, key, before);
+            if (found == last) break;
             std::wstring_view letters = found->letters;
             if (letters == key) {
                 found->MergeLevels(m_wordLevels, i);
@@ -224,6 +228,11 @@ void CHyphenator::ApplyPatterns(std::wstring_view dotted, std::vector<uint8_t>& 
                 // it, so no pattern starts with a longer key either.
                 break;
             }
+            // They all start with the key's first m - 1 letters.
+            first = found;
+            last = std::partition_point(found, last, [&](const HyphenPattern& pattern) {
+                return pattern.letters.size() >= m && pattern.letters[m - 1] == key[m - 1];
+            });
         }
     }
     for (size_t k = 0; k + 1 < n; ++k) flags[k] = m_wordLevels[k + 1] % 2;

@@ -503,7 +503,9 @@ bool CSimpleBlockParaProcessor::SqueezeOrHang(size_t breakAt, double position, d
 
 void CSimpleBlockParaProcessor::AddGlyph(wchar_t ch, double position, double advance, double state,
                                          double fullAdvance) {
-    ParaGlyph glyph;
+    // Built in place: the line's glyphs keep their storage from line to
+    // line.
+    ParaGlyph& glyph = m_glyphs.emplace_back();
     glyph.character = ch;
     glyph.visible = IsBlank(ch) ? 0 : 1;
     glyph.expansionMark = glyph.visible;
@@ -530,7 +532,6 @@ void CSimpleBlockParaProcessor::AddGlyph(wchar_t ch, double position, double adv
     glyph.lineHeight = m_fontLineHeight;
     glyph.ascent = m_fontAscent;
     glyph.descent = m_fontDescent;
-    m_glyphs.push_back(glyph);
 }
 
 void CSimpleBlockParaProcessor::EmitLine(int32_t flags) {
