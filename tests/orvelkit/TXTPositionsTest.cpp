@@ -3,6 +3,7 @@
 // percent, going to a position and bookmark titles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -101,6 +102,7 @@ TEST(TXTPageBreaks, LongerBooksKeepTheirBreaks) {
         int32_t hyphenation;
         size_t pages;
         uint64_t hash;
+        bool oneParagraph = false;  // line breaks turned into spaces
     } rows[] = {
         {"field-notes.txt", 16, false, 0, 3, 1, 87, 0x70d179086a11a0af},
         {"field-notes.txt", 16, false, 0.625, 3, 1, 20, 0x1137bde6ddab1fff},
@@ -113,11 +115,14 @@ TEST(TXTPageBreaks, LongerBooksKeepTheirBreaks) {
         {"river-gb18030.txt", 9, false, 1.3, 3, 1, 86, 0x228c784816820734},
         {"river-gb18030.txt", 9, true, 0, 2, 1, 57, 0x430b802eb574e8bc},
         {"mountain-big5.txt", 16, false, 0, 3, 1, 52, 0x1c9d3a95448fe108},
+        {"field-notes.txt", 16, false, 0, 3, 1, 34, 0x11d3be37de66a37a, true},
+        {"river-gb18030.txt", 9, false, 0, 3, 1, 39, 0x7f7605993e1effb7, true},
     };
     auto setting = CMKSettingData::sharedSetting();
     const int32_t align = setting->textAlign(), hyphenation = setting->nHyphenationLanguage();
     for (const Row& row : rows) {
-        SCOPED_TRACE(std::string(row.file) + " x" + std::to_string(row.copies) + (row.tablet ? " tablet" : " phone") +
+        SCOPED_TRACE(std::string(row.file) + " x" + std::to_string(row.copies) + (row.oneParagraph ? " joined" : "") +
+                     (row.tablet ? " tablet" : " phone") +
                      " scale " + std::to_string(row.scale) + " align " + std::to_string(row.align) + " hyphenation " +
                      std::to_string(row.hyphenation));
         TxtSession session(row.tablet ? plat::DeviceProfile::tablet() : plat::DeviceProfile::phone667());
@@ -125,6 +130,7 @@ TEST(TXTPageBreaks, LongerBooksKeepTheirBreaks) {
         setting->setNHyphenationLanguage(row.hyphenation);
         std::string text = TxtReadFile(TxtFixture(row.file)), bytes;
         for (int i = 0; i < row.copies; ++i) bytes += text;
+        if (row.oneParagraph) std::replace_if(bytes.begin(), bytes.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
         auto engine = session.Open(session.Book(bytes));
         if (row.scale > 0) engine->flowStrategy()->setDScale(row.scale);
         engine->updateBookSettings();
