@@ -52,6 +52,7 @@ std::vector<const std::wstring*> DominantOf(const std::vector<int64_t>& counts, 
     std::vector<const std::wstring*> names;
     if (total == 0) return names;
     for (size_t block = 0; block < counts.size() && block < data.blockNames.size(); ++block) {
+        if (counts[block] == 0) continue;
         int64_t share = counts[block] * 100 / total;
         const std::wstring& name = data.blockNames[block];
         if (share >= kDominantShare || (share >= kBasicLatinShare && name == kBasicLatin)) {
