@@ -11,6 +11,7 @@
 
 #include "DRUXLetterBook.h"
 #include "DRUXReflowBook.h"
+#include "DRUXRightsBook.h"
 #include "DocEngineTestSupport.h"
 #include "DruxGenSecurity.h"
 #include "PDFEngineTestSupport.h"
@@ -122,6 +123,45 @@ TEST(EngineTool, PrintsAPagesTextTheWordAtAPointADragAndSearchHits) {
             << output;
         EXPECT_NE(std::string::npos, output.find(page.text)) << page.text << " in\n" << output;
     }
+}
+
+// A protected book (DRUXRightsBook.h) and a PDF that forbids copying, read
+// with the user password, print no hit, text or selection past their
+// rights: the DRUX book's pages 2 and 3, which the reader may not see, give
+// no hit and no text, and page 4 a hit without its context; the PDF's hits
+// have no context and its pages no text.
+TEST(EngineTool, PrintsNothingPastTheBooksRights) {
+    plat::fs::TempFolder folder("lectra-engine-rights-");
+    const std::string book = folder.path() + "/rights.drux";
+    {
+        orveltest::OrvelDruxKit kit;
+        ASSERT_EQ("", orveltest::WriteDRUXRightsBook(book));
+    }
+    unsetenv("LECTRA_PASSWORD");
+    std::string output;
+    ASSERT_EQ(0, RunEngineTool("0 '" + book + "' --search zebra", "reader\n", folder.path(), &output)) << output;
+    EXPECT_NE(std::string::npos, output.find("hit 1: page 1 [")) << output;
+    EXPECT_NE(std::string::npos, output.find("] \"Quokka zebra sentence 1.\"\nhit 2: page 4 [")) << output;
+    EXPECT_NE(std::string::npos, output.find("] \"\"\nsearch: 2 hits\n")) << output;
+    for (int page = 1; page <= 4; ++page) {
+        SCOPED_TRACE(page);
+        ASSERT_EQ(0, RunEngineTool("0 '" + book + "' --pages " + std::to_string(page) + "-" + std::to_string(page) +
+                                       " --text --select 0,0,768,1024",
+                                   "reader\n", folder.path(), &output))
+            << output;
+        const bool taken = page == 1;
+        EXPECT_EQ(taken, output.find("text: \"Quokka zebra sentence 1.\"") != std::string::npos) << output;
+        EXPECT_EQ(taken, output.find("select: \"Quokka zebra sentence 1.\"") != std::string::npos) << output;
+        if (!taken) {
+            EXPECT_EQ(std::string::npos, output.find("sentence " + std::to_string(page))) << output;
+        }
+    }
+    const std::string pdf = std::string(LECTRA_TEST_DATA_DIR) + "/pdf/enc_r3_deny_all.pdf";
+    ASSERT_EQ(0, RunEngineTool("1 '" + pdf + "' --search one --text --select 0,0,768,1024", "user\n", folder.path(),
+                               &output))
+        << output;
+    for (const char* line : {"] \"\"\nsearch: 1 hits\n", "text: nothing\n", "select: nothing\n"})
+        EXPECT_NE(std::string::npos, output.find(line)) << line << " in\n" << output;
 }
 
 TEST(EngineTool, APasswordComesFromTheEnvironmentOrStandardInput) {
