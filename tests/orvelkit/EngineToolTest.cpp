@@ -172,7 +172,11 @@ TEST(EngineTool, APasswordComesFromTheEnvironmentOrStandardInput) {
     unsetenv("LECTRA_PASSWORD");
     EXPECT_EQ(0, RunEngineTool(arguments, "user\n", folder.path(), &output));
     EXPECT_NE(std::string::npos, output.find("open result: 1\n")) << output;
+    // Standard input that ends before a line gives no password: the book
+    // still needs one. An empty line is the empty password, which is wrong.
     EXPECT_EQ(1, RunEngineTool(arguments, "", folder.path(), &output));
+    EXPECT_NE(std::string::npos, output.find("open result: 3\n")) << output;
+    EXPECT_EQ(1, RunEngineTool(arguments, "\n", folder.path(), &output));
     EXPECT_NE(std::string::npos, output.find("open result: 0\n")) << output;
     setenv("LECTRA_PASSWORD", "owner", 1);
     EXPECT_EQ(0, RunEngineTool(arguments, "", folder.path(), &output));
@@ -245,7 +249,7 @@ TEST(EngineTool, DrawsADRUXPageAndAPartOfIt) {
 
     unsetenv("LECTRA_PASSWORD");
     EXPECT_EQ(1, RunEngineTool("0 '" + locked + "' --view 320x480@2", "", folder.path(), &output));
-    EXPECT_NE(std::string::npos, output.find("open result: 0\n")) << output;
+    EXPECT_NE(std::string::npos, output.find("open result: 3\n")) << output;
     EXPECT_EQ(0, RunEngineTool("0 '" + locked + "' --view 320x480@2", "user-secret\n", folder.path(), &output));
     EXPECT_NE(std::string::npos, output.find("open result: 1\n")) << output;
     setenv("LECTRA_PASSWORD", "owner-secret", 1);

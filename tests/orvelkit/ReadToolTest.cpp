@@ -6,6 +6,9 @@
 // book either shows or says why not.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -157,6 +160,17 @@ TEST(ReadTool, BooksItCannotShowExitWithACodeAndOneLine) {
     std::ofstream(broken, std::ios::binary) << epub.substr(0, epub.size() / 3);
     const std::string unknown = folder + "/letter.doc";
     std::ofstream(unknown, std::ios::binary) << "Dear reader,\n";
+    const std::string lockedPdf = std::string(LECTRA_TEST_DATA_DIR) + "/pdf/enc_r4_aes_128.pdf";
+    // A book the command may not read: out of its user's reach, which for
+    // root (whom file modes do not stop) means run as nobody with the book
+    // in the test's private folder.
+    const std::string unreadable = folder + "/unreadable.pdf";
+    ASSERT_TRUE(plat::fs::copyFile(books.pdf, unreadable));
+    std::string unprivileged;
+    if (geteuid() == 0)
+        unprivileged = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+    else
+        ASSERT_EQ(0, chmod(unreadable.c_str(), 0));
     const std::string out = "-o '" + folder + "/out.png'";
     struct Case {
         const char* name;
@@ -168,7 +182,12 @@ TEST(ReadTool, BooksItCannotShowExitWithACodeAndOneLine) {
         {"the password from the environment", "'" + locked + "' " + out, "", "LECTRA_PASSWORD=user-secret", 0, ""},
         {"the password from standard input", "'" + locked + "' " + out, "owner-secret\n", "", 0, ""},
         {"a wrong password", "'" + locked + "' " + out, "", "LECTRA_PASSWORD=wrong", 1, "does not open with that password"},
-        {"no password", "'" + locked + "' " + out, "", "", 1, "does not open with that password"},
+        {"no password", "'" + locked + "' " + out, "", "", 2, "needs a password"},
+        {"an empty password", "'" + locked + "' " + out, "\n", "", 1, "does not open with that password"},
+        {"a PDF without its password", "'" + lockedPdf + "' " + out, "", "", 2, "needs a password"},
+        {"a PDF with its password", "'" + lockedPdf + "' " + out, "user\n", "", 0, ""},
+        {"an unreadable book", "'" + unreadable + "' " + out, "", unprivileged, 1,
+         "unreadable.pdf is unreadable (Permission denied)"},
         {"a damaged PDF", "'" + damaged + "' " + out, "", "", 1, "cannot be opened"},
         {"a cut EPUB", "'" + broken + "' " + out, "", "", 1, ""},
         {"an unknown kind of book", "'" + unknown + "' " + out, "", "", 4, "not a book this reader knows"},
@@ -180,6 +199,7 @@ TEST(ReadTool, BooksItCannotShowExitWithACodeAndOneLine) {
         {"information with the password", "'" + locked + "' --info", "", "LECTRA_PASSWORD=user-secret", 0, ""},
         {"information with a wrong password", "'" + locked + "' --info", "wrong\n", "", 1,
          "does not open with that password"},
+        {"information without a password", "'" + locked + "' --info", "", "", 2, "needs a password"},
         {"the cover of a damaged PDF", "'" + damaged + "' --cover 20x30 " + out, "", "", 1, "cannot be opened"},
         {"the information of an unknown kind", "'" + unknown + "' --info", "", "", 4, "not a book this reader knows"},
     };
