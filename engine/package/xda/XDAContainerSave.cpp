@@ -15,7 +15,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
+#include "foundation/EosDiagnostic.h"
 #include "foundation/EosFile.h"
 #include "foundation/EosFileStream.h"
 #include "foundation/EosStream.h"
@@ -66,6 +68,15 @@ enum : int {
     kSiteLinkSyncNext = 10051595,
     kSiteLinkSyncLinked = 10051596,
 };
+
+// A failure after the write that made a save's new state the package's: it
+// is told to the diagnostic hook, and the save answers success (0).
+int ReportAfterLink(const char* step, int code)
+{
+    const std::string message = std::string("the book is saved, but ") + step + " failed with " + std::to_string(code);
+    EosReportDiagnostic(kEosDiagWarning, "xda", message.c_str());
+    return 0;
+}
 
 // ---- Writing beside a file and renaming it over -----------------------------------------------
 
@@ -403,7 +414,10 @@ void CEosXDAContainer::ReplaceHistoryWith(CEosEntryBlock* block, bool all)
 // it, and that write is made durable before the next one. A save that stops
 // at any write (it fails, or the process stops there and later writes never
 // reach the file) leaves the package reading entirely as before or entirely
-// as after it.
+// as after it. That linking write decides the save's answer: once it is
+// made the package reads as after the save, which a failure of what
+// follows (its sync, a merge's tidying) does not undo; such a failure is
+// reported to the diagnostic hook and the save answers success.
 
 int CEosXDAContainer::LinkBlock(IEosStream* output, CEosEntryBlock* block, int64_t offset, int count,
                                 int missingSite, int onlySite, int countSite, bool* linked)
@@ -438,7 +452,9 @@ int CEosXDAContainer::LinkBlock(IEosStream* output, CEosEntryBlock* block, int64
     if (linked)
         *linked = true;
     rc = EosSyncStream(output);
-    return rc == kEosOK ? 0 : EosSiteCode(rc, kSiteLinkSyncLinked);
+    if (rc != kEosOK)
+        ReportAfterLink("the sync after the block was linked", EosSiteCode(rc, kSiteLinkSyncLinked));
+    return 0;
 }
 
 int CEosXDAContainer::AppendBlock(IEosStream* output, bool merge)
@@ -550,19 +566,24 @@ int CEosXDAContainer::MergeBlocks(IEosStream* output)
     const int64_t positions[2] = {c + length, c};
     for (int copyIndex = 0; copyIndex < 2; ++copyIndex) {
         const int64_t at = positions[copyIndex];
+        // Once the first copy is linked the package reads as after the
+        // save: the second copy only tidies the file.
+        auto failed = [&](int code) {
+            return copyIndex == 0 ? code : ReportAfterLink("the merged block's second copy", code);
+        };
         if (work->Seek(f + 8, kEosSeekStart) != kEosOK ||
             WriteXDAValue(work, m_width, at + g) != kEosOK || work->Flush() != kEosOK)
-            return kSiteMergeDataBase;
+            return failed(kSiteMergeDataBase);
         if (output->Seek(at, kEosSeekStart) != kEosOK)
-            return kSiteMergeCopySeek;
+            return failed(kSiteMergeCopySeek);
         rc = CopyEosStream(output, work, nullptr, kEosSeekCurrent, kEosSeekStart, 0, h);
         if (rc != kEosOK)
-            return EosSiteCode(rc, kSiteMergeCopy);
+            return failed(EosSiteCode(rc, kSiteMergeCopy));
         bool linked = false;
         rc = LinkBlock(output, block, at, n - 1, kXDARecordMissing, kSiteMergeLinkOnly,
                        kSiteMergeLinkNext, &linked);
         if (!linked)
-            return rc;
+            return copyIndex == 0 ? rc : ReportAfterLink("the merged block's second copy", rc);
         if (copyIndex == 0) {
             // The package reads the merged block from now on.
             m_retired.push_back(m_blocks[n - 1]);
@@ -572,16 +593,16 @@ int CEosXDAContainer::MergeBlocks(IEosStream* output)
             ReplaceHistoryWith(block, false);
         }
         block->Rebind(output, at + f, at + g);
-        if (rc != 0)
-            return rc;
     }
 
     // 5. The first copy is cut off again.
     rc = output->SetLength(c + length);
     if (rc != kEosOK)
-        return EosSiteCode(rc, kSiteMergeCut);
+        return ReportAfterLink("cutting the merged block's first copy", EosSiteCode(rc, kSiteMergeCut));
     rc = EosSyncStream(output);
-    return rc == kEosOK ? 0 : EosSiteCode(rc, kSiteMergeSyncCut);
+    if (rc != kEosOK)
+        ReportAfterLink("the sync after the cut", EosSiteCode(rc, kSiteMergeSyncCut));
+    return 0;
 }
 
 // ---- Save ---------------------------------------------------------------------------------------------

@@ -2,9 +2,9 @@
 // (tests/support/FaultInjection.h): an incremental save, a rewrite, a save
 // under a new path and a toolkit's commit each leave a book that opens and
 // reads entirely as before or entirely as after the save (its pages drawn
-// and its extension data read), a failed save under a new path leaves
-// nothing at its target, and the same save succeeds once the disk works
-// again.
+// and its extension data read), and answers success exactly when it is
+// after; a failed save under a new path leaves nothing at its target, and
+// the same save succeeds once the disk works again.
 #include <gtest/gtest.h>
 
 #include "EditingTestSupport.h"
@@ -199,36 +199,43 @@ protected:
     std::unique_ptr<faultinject::Watch> watch;
 };
 
-TEST_P(DocumentSaveFault, AFailureAtAnyOperationLeavesTheBookBeforeOrAfter)
+TEST_P(DocumentSaveFault, AFailureAtAnyOperationLeavesTheBookBeforeOrAfterAndTheAnswerSaysWhich)
 {
     const int total = CountOperations();
     ASSERT_GT(total, 0);
-    for (int k = 1; k <= total; ++k) {
-        Restore();
-        Session session;
-        ASSERT_TRUE(Change(session)) << k;
-        watch->Arm(Fault::kFail, k);
-        const int rc = Save(session);
-        watch->Disarm();
-        EXPECT_NE(0, rc) << "a failed operation at " << k << " reported as success";
-        if (GetParam().kind == SaveKind::kSaveAs) {
-            EXPECT_FALSE(EosFileExists(target.c_str())) << "a failed save left a file at its target, at " << k;
+    // Every operation from the k-th on fails, or the k-th alone (a disk that
+    // answered one error once).
+    for (Fault fault : {Fault::kFail, Fault::kFailOnce}) {
+        SCOPED_TRACE(fault == Fault::kFail ? "from then on" : "once");
+        for (int k = 1; k <= total; ++k) {
+            Restore();
+            Session session;
+            ASSERT_TRUE(Change(session)) << k;
+            watch->Arm(fault, k);
+            const int rc = Save(session);
+            watch->Disarm();
+            // The answer says which of the two the book is: a reader told
+            // of a failure does the change again.
+            bool isAfter = false;
+            ExpectBeforeOrAfter(k, &isAfter);
+            EXPECT_EQ(isAfter, rc == 0) << "a failure at " << k << " answered " << rc;
+            if (GetParam().kind == SaveKind::kSaveAs && rc != 0) {
+                EXPECT_FALSE(EosFileExists(target.c_str())) << "a failed save left a file at its target, at " << k;
+            }
+            // The document counts as changed until a save succeeded.
+            const bool inPlace = GetParam().kind == SaveKind::kIncremental || GetParam().kind == SaveKind::kRewrite;
+            if (inPlace) {
+                EXPECT_EQ(rc != 0, EditorOf(session.Document)->IsModified()) << k;
+            }
+            // Once the disk works again, the same save succeeds.
+            ASSERT_EQ(0, Save(session)) << k;
+            if (inPlace) {
+                EXPECT_FALSE(EditorOf(session.Document)->IsModified()) << k;
+            }
+            session = Session();
+            ExpectBeforeOrAfter(k, &isAfter);
+            EXPECT_TRUE(isAfter) << k;
         }
-        ExpectBeforeOrAfter(k);
-        // The document still counts as changed, until a save succeeded.
-        const bool inPlace = GetParam().kind == SaveKind::kIncremental || GetParam().kind == SaveKind::kRewrite;
-        if (inPlace) {
-            EXPECT_TRUE(EditorOf(session.Document)->IsModified()) << "unchanged after a failed save, at " << k;
-        }
-        // Once the disk works again, the same save succeeds.
-        ASSERT_EQ(0, Save(session)) << k;
-        if (inPlace) {
-            EXPECT_FALSE(EditorOf(session.Document)->IsModified()) << k;
-        }
-        session = Session();
-        bool isAfter = false;
-        ExpectBeforeOrAfter(k, &isAfter);
-        EXPECT_TRUE(isAfter) << k;
     }
 }
 
