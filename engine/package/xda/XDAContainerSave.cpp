@@ -69,6 +69,9 @@ enum : int {
     kSiteLinkSyncLinked = 10051596,
 };
 
+// The name that files written beside a package begin with.
+const wchar_t kXDABesidePrefix[] = L"~~XDA";
+
 // A failure after the write that made a save's new state the package's: it
 // is told to the diagnostic hook, and the save answers success (0).
 int ReportAfterLink(const char* step, int code)
@@ -117,18 +120,22 @@ std::wstring ResolveTarget(const std::wstring& path)
 }
 
 // A new work file beside target, in the same folder, open for reading and
-// writing; its path in *path.
-int MakeBesideFile(const std::wstring& target, IEosStream** stream, std::wstring* path)
+// writing; its path in *path and its in-use mark in *mark, which the caller
+// ends once the file is removed or in its place (a later open of a book in
+// that folder removes such a file only when no living process marks it).
+int MakeBesideFile(const std::wstring& target, IEosStream** stream, std::wstring* path, int* mark)
 {
     *stream = nullptr;
     wchar_t name[4096];
-    FILE* file = EosCreateTempFile(4096, name, FolderOf(target).c_str(), L"~~XDA");
+    FILE* file = EosCreateTempFile(4096, name, FolderOf(target).c_str(), kXDABesidePrefix, mark);
     if (!file)
         return kXDAFileStream;
     std::fclose(file);
     EosFileStreamParam param = {name, 1};
     if (CreateEosStream(stream, kEosKindFile, &param, kEosModeUpdateNew) != kEosOK) {
         EosRemoveFile(name);
+        EosReleaseInUse(*mark);
+        *mark = -1;
         return kXDAFileStream;
     }
     *path = name;
@@ -158,6 +165,11 @@ bool StillNamesPackage(IEosStream* package, const std::wstring& path)
 }
 
 }  // namespace
+
+void XDARemoveStaleBesideFiles(const std::wstring& packagePath)
+{
+    EosRemoveStaleTemporaries(FolderOf(ResolveTarget(packagePath)).c_str(), kXDABesidePrefix, false);
+}
 
 // ---- Collecting -----------------------------------------------------------------------------------
 
@@ -653,6 +665,7 @@ int CEosXDAContainer::SaveBody(const wchar_t* pathArgument, int saveMode, int me
     const bool incremental = (saveMode & 1) != 0;
     IEosStream* output = nullptr;
     std::wstring besidePath;   // a file written beside its final place
+    int besideMark = -1;       // its in-use mark
     std::wstring finalPath;    // where it goes at the end
     IEosStream* workOutput = nullptr;  // rewrite of a package that is not a file
     int rc = 0;
@@ -666,6 +679,8 @@ int CEosXDAContainer::SaveBody(const wchar_t* pathArgument, int saveMode, int me
             }
             EosRemoveFile(besidePath.c_str());
         }
+        EosReleaseInUse(besideMark);
+        besideMark = -1;
         if (m_package)
             m_package->Open(kEosModeRead);
         LookupSchema();
@@ -692,7 +707,7 @@ int CEosXDAContainer::SaveBody(const wchar_t* pathArgument, int saveMode, int me
             output = m_package;
         } else if (m_sourceKind == kXDASourceFile || m_sourceKind == kXDASourceWorkFile) {
             finalPath = ResolveTarget(m_packagePath);
-            rc = MakeBesideFile(finalPath, &output, &besidePath);
+            rc = MakeBesideFile(finalPath, &output, &besidePath, &besideMark);
             if (rc != 0)
                 return finish(kXDAWorkStream);
         } else {
@@ -709,7 +724,7 @@ int CEosXDAContainer::SaveBody(const wchar_t* pathArgument, int saveMode, int me
         if (path.empty())
             return finish(kSiteSaveNewFileNoPath);
         finalPath = ResolveTarget(path);
-        rc = MakeBesideFile(finalPath, &output, &besidePath);
+        rc = MakeBesideFile(finalPath, &output, &besidePath, &besideMark);
         if (rc != 0)
             return finish(rc);
     }
@@ -836,6 +851,11 @@ int CEosXDAContainer::SaveBody(const wchar_t* pathArgument, int saveMode, int me
         if (rc != 0)
             return finish(rc);
         besidePath.clear();
+        // The file is the book now: its mark ends before the book is opened
+        // again (closing any descriptor of a file drops the process's locks
+        // of its other descriptors).
+        EosReleaseInUse(besideMark);
+        besideMark = -1;
         // The new file becomes the package, also in place of the old one at
         // the same path: a file stream stays with the file it opened.
         const uint8_t noLock = sameTarget && m_sourceKind == kXDASourceWorkFile ? 1 : 0;

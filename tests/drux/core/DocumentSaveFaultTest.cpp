@@ -7,12 +7,18 @@
 // the same save succeeds once the disk works again.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "EditingTestSupport.h"
 #include "FaultInjection.h"
 #include "drux/core/XEKDRUXFileEditor.h"
 #include "drux/core/XPLDocumentToolkit.h"
 
 #include <cctype>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -272,6 +278,116 @@ TEST_P(DocumentSaveFault, AStopAtAnyOperationLeavesTheBookBeforeOrAfter)
         }
         EXPECT_TRUE(reachedAfter);
     }
+}
+
+// ---- A save whose process is killed ----
+
+// The rename hook of a rewriting child: it kills the child, or tells the
+// parent it is there and waits until the parent lets it go on.
+bool g_killAtRename = false;
+int g_atRename = -1;
+int g_goOn = -1;
+
+int StopAtRename(const char* from, const char* to)
+{
+    if (g_killAtRename)
+        raise(SIGKILL);
+    char c = 'r';
+    (void)!write(g_atRename, &c, 1);
+    (void)!read(g_goOn, &c, 1);
+    return std::rename(from, to);
+}
+
+// The names in a folder that begin with the prefix.
+std::vector<std::string> Named(const std::wstring& folder, const std::string& prefix)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Narrow(folder)))
+        if (entry.path().filename().string().rfind(prefix, 0) == 0)
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// A rewrite of the book (a page inserted) in a child process, which stops
+// at the rename that would put the new book in place: killed there, or held
+// until the parent writes to goOn. The child's id.
+pid_t RewriteInChild(const std::wstring& book, bool killed, int atRename, int goOn)
+{
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    g_killAtRename = killed;
+    g_atRename = atRename;
+    g_goOn = goOn;
+    IXEKDRUXFile* made = nullptr;
+    IXEKDoc* document = nullptr;
+    if (DruxKitCreateFile(&made) != 0 || made->OpenFile(book.c_str(), 0) != 0 ||
+        made->OpenDoc(&document, 0, nullptr) != 0 || EditorOf(document)->InsertPage(2, nullptr, nullptr) != 0)
+        _exit(2);
+    EosSetRenameWrapper(StopAtRename);
+    const int rc = EditorOf(document)->SaveWithFlags(0, 0, nullptr);
+    EosSetRenameWrapper(nullptr);
+    made->CloseDoc(document);
+    made->Release();
+    _exit(rc == 0 ? 0 : 1);
+}
+
+// A rewrite killed before its rename leaves its new book beside the old one
+// and its work folder in the kit's; the next start of the kit removes the
+// folder and the next open of a book in that folder the file, and the book
+// is as before. The same files of a rewrite still running are left alone,
+// and it ends as it would have.
+TEST(KilledSave, TheNextStartAndOpenRemoveWhatAKilledRewriteLeftAndNotWhatARunningOneWrites)
+{
+    BundleKit kit;
+    const std::wstring book = kit.Dir.WFile("book.drux");
+    ASSERT_EQ("", druxgen::WriteFile(SquaresBook(2), book));
+    const SaveFaultView before = SaveFaultRead(book);
+    // Another book in the folder, which opens while a child writes the first.
+    const std::wstring other = kit.Dir.WFile("other.drux");
+    ASSERT_EQ("", druxgen::WriteFile(SquaresBook(1), other));
+    const std::wstring folder = kit.Dir.WFile("");
+    auto restart = [&] {
+        while (DruxKitGetStartCount() > 0)
+            DruxKitTerminate();
+        const std::wstring bundle = Wide(std::string(LECTRA_RESOURCE_BUNDLE_DIR) + "/");
+        ASSERT_EQ(0, DruxKitInitialize(bundle.c_str(), kit.Work.c_str(), nullptr));
+    };
+    int atRename[2], goOn[2];
+    ASSERT_EQ(0, pipe(atRename));
+    ASSERT_EQ(0, pipe(goOn));
+    for (bool killed : {true, false}) {
+        SCOPED_TRACE(killed ? "killed" : "running");
+        const pid_t child = RewriteInChild(book, killed, atRename[1], goOn[0]);
+        ASSERT_GT(child, 0);
+        char c = 0;
+        if (!killed) {
+            ASSERT_EQ(1, read(atRename[0], &c, 1));
+        } else {
+            int status = 0;
+            ASSERT_EQ(child, waitpid(child, &status, 0));
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        }
+        ASSERT_EQ(1u, Named(folder, "~~XDA").size());
+        ASSERT_EQ(1u, Named(kit.Work, "~DRUX").size());
+        restart();
+        EXPECT_EQ(1u, SaveFaultRead(other).Pages.size());
+        EXPECT_EQ(killed ? 0u : 1u, Named(folder, "~~XDA").size());
+        EXPECT_EQ(killed ? 0u : 1u, Named(kit.Work, "~DRUX").size());
+        if (killed) {
+            EXPECT_EQ(before, SaveFaultRead(book));
+        } else {
+            ASSERT_EQ(1, write(goOn[1], "g", 1));
+            int status = 0;
+            ASSERT_EQ(child, waitpid(child, &status, 0));
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            EXPECT_EQ(3u, SaveFaultRead(book).Pages.size());
+            EXPECT_TRUE(Named(folder, "~~XDA").empty());
+            EXPECT_TRUE(Named(kit.Work, "~DRUX").empty());
+        }
+    }
+    for (int fd : {atRename[0], atRename[1], goOn[0], goOn[1]})
+        close(fd);
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, DocumentSaveFault, ::testing::ValuesIn(kSaveFlows),
