@@ -310,15 +310,38 @@ std::vector<std::string> Named(const std::wstring& folder, const std::string& pr
 
 // A rewrite of the book (a page inserted) in a child process, which stops
 // at the rename that would put the new book in place: killed there, or held
-// until the parent writes to goOn. The child's id.
-pid_t RewriteInChild(const std::wstring& book, bool killed, int atRename, int goOn)
+// until the parent writes to goOn (it writes to atRename when it is there).
+// The child is killed, if it still runs, when this ends.
+struct RewriteInChild {
+    RewriteInChild(const std::wstring& book, bool killed, const int atRename[2], const int goOn[2]);
+    ~RewriteInChild()
+    {
+        if (Pid > 0 && waitpid(Pid, nullptr, WNOHANG) == 0) {
+            kill(Pid, SIGKILL);
+            waitpid(Pid, nullptr, 0);
+        }
+    }
+    // The child's status once it ended.
+    int Wait()
+    {
+        int status = -1;
+        if (Pid > 0 && waitpid(Pid, &status, 0) == Pid)
+            Pid = -1;
+        return status;
+    }
+    pid_t Pid = -1;
+};
+
+RewriteInChild::RewriteInChild(const std::wstring& book, bool killed, const int atRename[2], const int goOn[2])
 {
-    const pid_t pid = fork();
-    if (pid != 0)
-        return pid;
+    Pid = fork();
+    if (Pid != 0)
+        return;
+    close(atRename[0]);
+    close(goOn[1]);
     g_killAtRename = killed;
-    g_atRename = atRename;
-    g_goOn = goOn;
+    g_atRename = atRename[1];
+    g_goOn = goOn[0];
     IXEKDRUXFile* made = nullptr;
     IXEKDoc* document = nullptr;
     if (DruxKitCreateFile(&made) != 0 || made->OpenFile(book.c_str(), 0) != 0 ||
@@ -358,14 +381,13 @@ TEST(KilledSave, TheNextStartAndOpenRemoveWhatAKilledRewriteLeftAndNotWhatARunni
     ASSERT_EQ(0, pipe(goOn));
     for (bool killed : {true, false}) {
         SCOPED_TRACE(killed ? "killed" : "running");
-        const pid_t child = RewriteInChild(book, killed, atRename[1], goOn[0]);
-        ASSERT_GT(child, 0);
+        RewriteInChild child(book, killed, atRename, goOn);
+        ASSERT_GT(child.Pid, 0);
         char c = 0;
         if (!killed) {
             ASSERT_EQ(1, read(atRename[0], &c, 1));
         } else {
-            int status = 0;
-            ASSERT_EQ(child, waitpid(child, &status, 0));
+            const int status = child.Wait();
             ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
         }
         ASSERT_EQ(1u, Named(folder, "~~XDA").size());
@@ -378,8 +400,7 @@ TEST(KilledSave, TheNextStartAndOpenRemoveWhatAKilledRewriteLeftAndNotWhatARunni
             EXPECT_EQ(before, SaveFaultRead(book));
         } else {
             ASSERT_EQ(1, write(goOn[1], "g", 1));
-            int status = 0;
-            ASSERT_EQ(child, waitpid(child, &status, 0));
+            const int status = child.Wait();
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
             EXPECT_EQ(3u, SaveFaultRead(book).Pages.size());
             EXPECT_TRUE(Named(folder, "~~XDA").empty());
