@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -226,6 +228,15 @@ TEST(ReadTool, BooksItCannotShowExitWithACodeAndOneLine) {
     }
 }
 
+// A local time written in the format, as seconds since 1970 (-1 when it
+// does not read).
+time_t ReadLocalTime(const std::string& text, const char* format) {
+    std::tm parts{};
+    parts.tm_isdst = -1;
+    const char* end = strptime(text.c_str(), format, &parts);
+    return end ? std::mktime(&parts) : static_cast<time_t>(-1);
+}
+
 // The lines the command printed that begin with the prefix.
 std::vector<std::string> ReadLines(const std::string& out, const std::string& prefix) {
     std::vector<std::string> lines;
@@ -302,6 +313,28 @@ TEST(ReadTool, AMarkMadeThroughTheMenuIsListedAndShownWhenTheBookOpensAgain) {
         ASSERT_EQ(1u, marked.size()) << run.out;
         EXPECT_EQ(0u, marked[0].find("marked: highlight page 1 ")) << marked[0];
         EXPECT_NE(marked[0].find(" text \"" + c.word + "\""), std::string::npos) << marked[0];
+
+        // The mark is dated by the wall clock at its making, as the book
+        // keeps it (the annotation list shows its local time; the PDF's
+        // annotation has its creation date).
+        const time_t madeAt = time(nullptr);
+        run = RunReadTool("'" + c.book + "' --view 384x512@1 --annotation-list -o '" + folder + "/list.png'", folder);
+        ASSERT_EQ(0, run.status) << run.err;
+        const auto rows = ReadLines(run.out, "annotation list: row highlight time \"");
+        ASSERT_EQ(1u, rows.size()) << run.out;
+        EXPECT_LE(std::abs(std::difftime(ReadLocalTime(rows[0].substr(rows[0].find('"') + 1), "%Y-%m-%d %H:%M:%S"),
+                                         madeAt)),
+                  60)
+            << rows[0];
+        if (c.name == "pdf") {
+            const std::string bytes = ReadFile(c.book);
+            const size_t at = bytes.find("/CreationDate (D:");
+            ASSERT_NE(std::string::npos, at);
+            // Local time with its offset from UTC, which the local time of
+            // the test's zone matches.
+            EXPECT_LE(std::abs(std::difftime(ReadLocalTime(bytes.substr(at + 17, 14), "%Y%m%d%H%M%S"), madeAt)), 60)
+                << bytes.substr(at, 40);
+        }
 
         // Opened again: the highlight is the book's one mark, and the page
         // shows it over the word and nowhere else. A reading that changes

@@ -25,7 +25,8 @@
 // book is closed and saved when the command ends.
 // --list-annotations prints the book's marks and bookmarks, one line each
 // ("annotation: " and the line of ReadAnnotations.h). The loop runs on a
-// virtual clock until the page is drawn and the screen has settled; then
+// virtual clock until the page is drawn and the screen has settled (the
+// marks are dated by the system's clock all the same); then
 // the scene facade closes the book and is destroyed, and the SDK is shut
 // down. Without -o no picture is written (then --list-annotations is
 // needed).
@@ -364,7 +365,9 @@ int main(int argc, char** argv) {
     auto sandbox = plat::Sandbox::open(home, &error);
     if (!sandbox) return ReadFail(kReadFailed, home + ": " + error);
     env.home = sandbox->root();
-    plat::MainLoop::main().reset(std::make_shared<plat::VirtualClock>(0.0));
+    // The loop runs on virtual time; the marks a reader makes are dated by
+    // the system's clock.
+    plat::MainLoop::main().reset(std::make_shared<plat::VirtualClock>(plat::VirtualClock::SystemWall{}));
 
     if (!app::sdk::OrvelKit::initialize()) {
         app::sdk::OrvelKit::destroy();
