@@ -478,13 +478,36 @@ void EosReleaseInUse(int inUse)
         close(inUse);
 }
 
+int EosCreateTempFileA(std::string& path, const char* dir, const char* prefix, int* inUse)
+{
+    if (inUse)
+        *inUse = -1;
+    path.clear();
+    if (!dir || !*dir || !prefix)
+        return -1;
+    std::string bytes = std::string(dir) + (dir[std::strlen(dir) - 1] == '/' ? "" : "/") + prefix + "XXXXXX";
+    const MakingInFolder making(inUse != nullptr, bytes);
+    const int fd = mkostemp(bytes.data(), O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (inUse)
+        *inUse = MarkInUse(fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    path = bytes;
+    return fd;
+}
+
 int EosRemoveStaleTemporaries(const wchar_t* dir, const wchar_t* prefix, bool folders)
 {
     NarrowPath folder(dir);
     NarrowPath start(prefix);
-    if (!folder.get() || !start.get())
+    return EosRemoveStaleTemporariesA(folder.get(), start.get(), folders);
+}
+
+int EosRemoveStaleTemporariesA(const char* dir, const char* prefix, bool folders)
+{
+    if (!dir || !*dir || !prefix || !*prefix)
         return 0;
-    const int fd = open(folder.get(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return 0;
     // No entry is being made while the folder is held; a folder another
@@ -496,9 +519,9 @@ int EosRemoveStaleTemporaries(const wchar_t* dir, const wchar_t* prefix, bool fo
     std::vector<std::string> names;
     const int listed = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (DIR* entries = listed >= 0 ? fdopendir(listed) : nullptr) {
-        const size_t length = std::strlen(start.get());
+        const size_t length = std::strlen(prefix);
         while (struct dirent* entry = readdir(entries)) {
-            if (std::strncmp(entry->d_name, start.get(), length) == 0)
+            if (std::strncmp(entry->d_name, prefix, length) == 0)
                 names.emplace_back(entry->d_name);
         }
         closedir(entries);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 class CUnicodeString;
 
@@ -98,6 +99,10 @@ int EosCreatePrivateTempDirectory(int size, wchar_t* buffer, const wchar_t* dir,
 // to EosReleaseInUse once the file is removed or renamed into its place.
 FILE* EosCreateTempFile(int size, wchar_t* buffer, const wchar_t* dir, const wchar_t* prefix,
                         int* inUse = nullptr);
+// As EosCreateTempFile for a path in bytes: the new file's descriptor (read
+// and write, 0600, close-on-exec) with its path in `path`, or -1 (path
+// empty).
+int EosCreateTempFileA(std::string& path, const char* dir, const char* prefix, int* inUse = nullptr);
 
 // Work files and folders marked in use. A process that makes one beside a
 // book or in a temporary folder holds a lock (flock) on a descriptor of it
@@ -115,6 +120,7 @@ void EosReleaseInUse(int inUse);
 // cannot be read or locked, or another process is making an entry in it at
 // that moment. The number of entries removed.
 int EosRemoveStaleTemporaries(const wchar_t* dir, const wchar_t* prefix, bool folders);
+int EosRemoveStaleTemporariesA(const char* dir, const char* prefix, bool folders);
 
 // ---------------------------------------------------------------------------
 // Paths ("/" and backslash both separate segments)

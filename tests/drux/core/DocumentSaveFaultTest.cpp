@@ -14,8 +14,10 @@
 #include "FaultInjection.h"
 #include "drux/core/XEKDRUXFileEditor.h"
 #include "drux/core/XPLDocumentToolkit.h"
+#include "drux/text/truetype/XPLFontWorkFolder.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -409,6 +411,51 @@ TEST(KilledSave, TheNextStartAndOpenRemoveWhatAKilledRewriteLeftAndNotWhatARunni
     }
     for (int fd : {atRename[0], atRename[1], goOn[0], goOn[1]})
         close(fd);
+}
+
+// The font work folder of a save killed while it embedded fonts is removed
+// at the next start of the kit; the folder of one at work stays (this
+// process's own counts as a living process's).
+TEST(KilledSave, TheNextStartRemovesTheFontWorkFolderOfAKilledSave)
+{
+    BundleKit kit;
+    const std::wstring temporary = kit.Dir.WFile("tmp");
+    ASSERT_TRUE(EosCreateDirectory(temporary.c_str()));
+    struct TemporaryFolder {
+        explicit TemporaryFolder(const std::string& path) : Had(std::getenv("TMPDIR") != nullptr)
+        {
+            if (Had)
+                Saved = std::getenv("TMPDIR");
+            setenv("TMPDIR", path.c_str(), 1);
+        }
+        ~TemporaryFolder() { Had ? setenv("TMPDIR", Saved.c_str(), 1) : unsetenv("TMPDIR"); }
+        bool Had;
+        std::string Saved;
+    } temporaryFolder(Narrow(temporary));
+    auto working = std::make_unique<CXPLFontWorkFolder>();
+    ASSERT_TRUE(working->IsReady());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Left as a process killed at its work leaves it.
+        new CXPLFontWorkFolder();
+        raise(SIGKILL);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_EQ(2u, Named(temporary, "~FONT").size());
+    while (DruxKitGetStartCount() > 0)
+        DruxKitTerminate();
+    const std::wstring bundle = Wide(std::string(LECTRA_RESOURCE_BUNDLE_DIR) + "/");
+    EXPECT_EQ(0, DruxKitInitialize(bundle.c_str(), kit.Work.c_str(), nullptr));
+    const std::vector<std::string> left = Named(temporary, "~FONT");
+    ASSERT_EQ(1u, left.size());
+    // The living folder is the one left, and it still takes files.
+    CUnicodeString file;
+    EXPECT_TRUE(working->NewFile(file));
+    working.reset();
+    EXPECT_TRUE(Named(temporary, "~FONT").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, DocumentSaveFault, ::testing::ValuesIn(kSaveFlows),
