@@ -4,7 +4,9 @@
 // reads entirely as before or entirely as after the save (its pages drawn
 // and its extension data read), and answers success exactly when it is
 // after; a failed save under a new path leaves nothing at its target, and
-// the same save succeeds once the disk works again.
+// the same save succeeds once the disk works again. The editor's saves also
+// carry a composite unit's own resource part changed through its editor
+// (page 1's square drawn in another colour).
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -112,8 +114,9 @@ protected:
     {
         book = kit.Dir.WFile("book.drux");
         target = GetParam().kind == SaveKind::kSaveAs ? kit.Dir.WFile("copy.drux") : book;
-        ASSERT_EQ("", druxgen::WriteFile(SquaresBook(2), book));
+        ASSERT_EQ("", druxgen::WriteFile(CompositeSquaresBook(2), book));
         original = ReadFileBytes(Narrow(book));
+        unsaved = SaveFaultRead(book);
         before = SaveFaultRead(target);
         watch = std::make_unique<faultinject::Watch>(kit.Dir.Path(), Narrow(target));
     }
@@ -147,8 +150,8 @@ protected:
             return toolkit != nullptr && toolkit->SetExtensionData(&info) == 0;
         }
         CXPLDocumentEditor* editor = EditorOf(session.Document);
-        return editor != nullptr && editor->SetExtensionPart(&info) == 0 &&
-               editor->InsertPage(2, nullptr, nullptr) == 0;
+        return editor != nullptr && FillCompositeSquare(session.Document, kSquareColours[2]) &&
+               editor->SetExtensionPart(&info) == 0 && editor->InsertPage(2, nullptr, nullptr) == 0;
     }
     int Save(Session& session)
     {
@@ -195,6 +198,10 @@ protected:
         after = SaveFaultRead(target);
         EXPECT_FALSE(after == before);
         EXPECT_EQ(kSaveFaultNotes, after.Notes);
+        if (GetParam().kind != SaveKind::kToolkit) {
+            EXPECT_TRUE(!unsaved.Pages.empty() && !after.Pages.empty() && unsaved.Pages[0] != after.Pages[0])
+                << "the composite unit's change was not saved";
+        }
         return seen;
     }
 
@@ -202,6 +209,9 @@ protected:
     std::wstring book;
     std::wstring target;
     Bytes original;
+    // The book as written, and the save's target before the save (nothing
+    // for a new path).
+    SaveFaultView unsaved;
     SaveFaultView before;
     SaveFaultView after;
     std::unique_ptr<faultinject::Watch> watch;
