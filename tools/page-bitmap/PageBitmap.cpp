@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -141,17 +142,24 @@ bool WritePpm(const PageBitmap& bitmap, const std::string& path, std::string* er
         return false;
     }
     return WriteFile(path, "PPM", error, [&bitmap](FILE* file, std::string* reason) {
-        const size_t width = static_cast<size_t>(bitmap.width);
-        std::vector<uint8_t> row(width * 3);
+        // Rows are converted into a block of about a megabyte and written
+        // with one call: row by row, the stream's small buffer made a
+        // system call every few kilobytes.
+        const size_t width = static_cast<size_t>(bitmap.width), rowBytes = width * 3;
+        const size_t rowsPerBlock = std::max<size_t>(1, (size_t{1} << 20) / rowBytes);
+        std::vector<uint8_t> block(std::min(rowsPerBlock, static_cast<size_t>(bitmap.height)) * rowBytes);
         bool written = std::fprintf(file, "P6\n%d %d\n255\n", bitmap.width, bitmap.height) > 0;
-        for (int32_t y = 0; written && y < bitmap.height; ++y) {
-            const uint8_t* in = bitmap.pixels.data() + static_cast<size_t>(y) * width * 4;
-            for (size_t x = 0; x < width; ++x) {
-                row[x * 3] = in[x * 4 + 2];
-                row[x * 3 + 1] = in[x * 4 + 1];
-                row[x * 3 + 2] = in[x * 4];
+        for (size_t y = 0; written && y < static_cast<size_t>(bitmap.height);) {
+            const size_t rows = std::min(rowsPerBlock, static_cast<size_t>(bitmap.height) - y);
+            const uint8_t* in = bitmap.pixels.data() + y * width * 4;
+            uint8_t* out = block.data();
+            for (size_t i = 0; i < rows * width; ++i, in += 4, out += 3) {
+                out[0] = in[2];
+                out[1] = in[1];
+                out[2] = in[0];
             }
-            written = std::fwrite(row.data(), 1, row.size(), file) == row.size();
+            written = std::fwrite(block.data(), 1, rows * rowBytes, file) == rows * rowBytes;
+            y += rows;
         }
         if (!written)
             *reason = std::strerror(errno);
