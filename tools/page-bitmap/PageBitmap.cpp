@@ -142,11 +142,12 @@ bool WritePpm(const PageBitmap& bitmap, const std::string& path, std::string* er
         return false;
     }
     return WriteFile(path, "PPM", error, [&bitmap](FILE* file, std::string* reason) {
-        // Rows are converted into a block of about a megabyte and written
-        // with one call: row by row, the stream's small buffer made a
-        // system call every few kilobytes.
+        // Rows are converted into a block of about 128 KiB and written with
+        // one call: row by row, the stream's small buffer made a system call
+        // every few kilobytes, and a block of a megabyte spent more in
+        // faulting in its fresh pages than the calls it saved.
         const size_t width = static_cast<size_t>(bitmap.width), rowBytes = width * 3;
-        const size_t rowsPerBlock = std::max<size_t>(1, (size_t{1} << 20) / rowBytes);
+        const size_t rowsPerBlock = std::max<size_t>(1, (size_t{1} << 17) / rowBytes);
         std::vector<uint8_t> block(std::min(rowsPerBlock, static_cast<size_t>(bitmap.height)) * rowBytes);
         bool written = std::fprintf(file, "P6\n%d %d\n255\n", bitmap.width, bitmap.height) > 0;
         for (size_t y = 0; written && y < static_cast<size_t>(bitmap.height);) {
