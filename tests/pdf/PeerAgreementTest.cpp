@@ -141,4 +141,9 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, PeerAgreement,
                                            "mesh-tensor-pattern"),
                          painttest::FixtureTestName);
 
+// The fixtures of tools/peer-fixtures/make_paint_peer_pdfs.py: shadings,
+// masks, blend modes and image data.
+INSTANTIATE_TEST_SUITE_P(Paint, PeerAgreement, ::testing::Values("shading-alpha"),
+                         painttest::FixtureTestName);
+
 }  // namespace

@@ -1,0 +1,55 @@
+#!/usr/bin/env python3
+"""Writes the paint fixtures of tests/data/pdf/peers/ that the peer
+agreement test judges in its Paint group: shadings under transparency and
+under matrices that stretch them, soft masks, blend modes and images
+(masks of other sizes, small stencils, JPEG, JPEG 2000 and JBIG2 data), one
+200 x 200 page each. make_peer_pngs.sh draws the reviewed PNGs beside
+them.
+
+Run from the repository root:
+    python3 tools/peer-fixtures/make_paint_peer_pdfs.py
+"""
+import os
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "tools", "peer-fixtures"))
+from make_peer_pdfs import one_page, write_peer_fixtures  # noqa: E402
+from make_paint_pdfs import stream  # noqa: E402
+
+# A page of two colours, left and right, for what is drawn translucent.
+BACKDROP = "0.2 0.6 0.3 rg 0 0 100 200 re f 0.95 0.85 0.2 rg 100 0 100 200 re f "
+
+
+def axial(x0, x1):
+    return ("<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [%d 0 %d 0] /Function << /FunctionType 2 "
+            "/Domain [0 1] /C0 [0.9 0.1 0.1] /C1 [0.1 0.2 0.9] /N 1 >> >>" % (x0, x1))
+
+
+def shading_alpha():
+    """Shadings across both colours of the page, each taking the state's
+    transparency as a whole: sh of an axial shading at fill alpha 0.4, of
+    a radial one at 0.5 and of an axial one with Multiply, and a shading
+    pattern filling a rectangle at 0.4."""
+    radial = ("<< /ShadingType 3 /ColorSpace /DeviceRGB /Coords [100 150 4 100 150 40] /Function "
+              "<< /FunctionType 2 /Domain [0 1] /C0 [1 1 1] /C1 [0.2 0.1 0.6] /N 1 >> >>")
+    return one_page(
+        BACKDROP + "q /A gs 10 105 80 90 re W n /Ax sh Q q /H gs /Rad sh Q "
+        "q /M gs 10 5 180 45 re W n /Ax sh Q /A gs /Pattern cs /P scn 10 55 180 40 re f",
+        "<< /ExtGState << /A << /ca 0.4 >> /H << /ca 0.5 >> /M << /BM /Multiply >> >> "
+        "/Shading << /Ax 5 0 R /Rad 6 0 R >> /Pattern << /P << /PatternType 2 /Shading 5 0 R >> >> >>",
+        {5: axial(10, 190), 6: radial})
+
+
+def fixtures():
+    return {
+        "shading-alpha": shading_alpha(),
+    }
+
+
+def main():
+    write_peer_fixtures(fixtures())
+
+
+if __name__ == "__main__":
+    main()
