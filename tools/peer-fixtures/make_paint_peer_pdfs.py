@@ -41,9 +41,25 @@ def shading_alpha():
         {5: axial(10, 190), 6: radial})
 
 
+def radial_ellipses():
+    """Radial shadings under matrices that scale x and y apart or skew, so
+    that their circles are ellipses on the page: sh under such a CTM, one
+    extended past its end circle inside a clip, and a shading pattern whose
+    Matrix stretches it."""
+    unit = ("<< /ShadingType 3 /ColorSpace /DeviceRGB /Coords [0 0 0 0.2 0 1] %s /Function "
+            "<< /FunctionType 2 /Domain [0 1] /C0 [1 0.9 0] /C1 [0 0.3 0.8] /N 1 >> >>")
+    return one_page(
+        "q 90 0 0 30 100 165 cm /R sh Q q 10 10 80 110 re W n 30 20 -15 45 50 70 cm /E sh Q "
+        "/Pattern cs /P scn 100 10 95 120 re f",
+        "<< /Shading << /R 5 0 R /E 6 0 R >> /Pattern << /P 7 0 R >> >>",
+        {5: unit % "", 6: unit % "/Extend [false true]",
+         7: "<< /PatternType 2 /Shading 5 0 R /Matrix [20 0 0 55 150 70] >>"})
+
+
 def fixtures():
     return {
         "shading-alpha": shading_alpha(),
+        "radial-ellipses": radial_ellipses(),
     }
 
 
