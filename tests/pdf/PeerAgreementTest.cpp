@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, PeerAgreement,
 
 // The fixtures of tools/peer-fixtures/make_paint_peer_pdfs.py: shadings,
 // masks, blend modes and image data.
-INSTANTIATE_TEST_SUITE_P(Paint, PeerAgreement, ::testing::Values("shading-alpha", "radial-ellipses"),
+INSTANTIATE_TEST_SUITE_P(Paint, PeerAgreement, ::testing::Values("shading-alpha", "radial-ellipses", "many-colorants"),
                          painttest::FixtureTestName);
 
 }  // namespace

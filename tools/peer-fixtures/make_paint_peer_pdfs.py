@@ -56,10 +56,35 @@ def radial_ellipses():
          7: "<< /PatternType 2 /Shading 5 0 R /Matrix [20 0 0 55 150 70] >>"})
 
 
+def many_colorants():
+    """Shadings in a DeviceN space of more colorants than a colour space of
+    the device has (12, over DeviceCMYK, whose calculator tint transform
+    makes the last colorant black), each driven by a calculator function of
+    12 outputs: an axial one whose last output is its parameter, a radial
+    one whose last output is one less its parameter. Black alone converts
+    alike in every renderer."""
+    names = " ".join("/Ink%d" % i for i in range(12))
+    ranges = " ".join("0 1" for _ in range(12))
+    space = "[/DeviceN [%s] /DeviceCMYK 7 0 R]" % names
+    tint = stream("/FunctionType 4 /Domain [%s] /Range [0 1 0 1 0 1 0 1]" % ranges,
+                  "{ 12 1 roll " + "pop " * 11 + "0 0 0 4 -1 roll }")
+
+    def outputs(last):
+        return stream("/FunctionType 4 /Domain [0 1] /Range [%s]" % ranges,
+                      "{ %s " % last + "0.5 " * 11 + "12 -1 roll }")
+    return one_page(
+        "q 0 100 200 100 re W n /Ax sh Q q 0 0 200 100 re W n /Rad sh Q",
+        "<< /Shading << /Ax 5 0 R /Rad 6 0 R >> >>",
+        {5: "<< /ShadingType 2 /ColorSpace %s /Coords [20 0 180 0] /Function 8 0 R >>" % space,
+         6: "<< /ShadingType 3 /ColorSpace %s /Coords [100 50 5 100 50 45] /Function 11 0 R >>" % space,
+         7: tint, 8: outputs(""), 11: outputs("1 exch sub")})
+
+
 def fixtures():
     return {
         "shading-alpha": shading_alpha(),
         "radial-ellipses": radial_ellipses(),
+        "many-colorants": many_colorants(),
     }
 
 
