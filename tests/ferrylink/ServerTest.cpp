@@ -190,7 +190,9 @@ TEST(FerrylinkServer, AtTheCapANewClientTakesTheLongestWaitingPlaceOrWaitsWhileA
             }
         }
         if (c.waits) { EXPECT_TRUE(clients.front()->waitClosed(5)); }
-        if (c.evicted >= 0) EXPECT_TRUE(clients[static_cast<size_t>(c.evicted)]->waitClosed(5));
+        if (c.evicted >= 0) {
+            EXPECT_TRUE(clients[static_cast<size_t>(c.evicted)]->waitClosed(5));
+        }
         if (!c.waits) {
             for (size_t i = 0; i < clients.size(); ++i)
                 if (int(i) != c.evicted && c.kinds[i] != kBusy && c.kinds[i] != kRefused) {
