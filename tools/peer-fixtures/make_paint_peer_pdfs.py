@@ -16,6 +16,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 sys.path.insert(0, os.path.join(ROOT, "tools", "peer-fixtures"))
 from make_peer_pdfs import one_page, write_fixtures  # noqa: E402
 from make_paint_pdfs import stream  # noqa: E402
+sys.path.insert(0, os.path.join(ROOT, "tools", "filter-fixtures"))
+from make_image_fixtures import refinement_page  # noqa: E402
 
 # A page of two colours, left and right, for what is drawn translucent.
 BACKDROP = "0.2 0.6 0.3 rg 0 0 100 200 re f 0.95 0.85 0.2 rg 100 0 100 200 re f "
@@ -80,11 +82,39 @@ def many_colorants():
          7: tint, 8: outputs(""), 11: outputs("1 exch sub")})
 
 
+def scaled(cells, scale):
+    """Rows of 0 and 1 from rows of '#' and '.', each cell scale pixels."""
+    return [[1 if c == "#" else 0 for c in row for _ in range(scale)] for row in cells for _ in range(scale)]
+
+
+def jbig2_refinement():
+    """A JBIG2 page of 600 dpi, 297 x 402 mm (the most pixels an image may
+    have), whose one text region places two symbols, some instances refined
+    into other bitmaps of the same or another size: the region's bitmap is
+    as large as the page."""
+    w, h, scale = 7016, 9500, 96
+    a = ["..###..", ".#...#.", "#.....#", "#######", "#.....#", "#.....#", "#.....#"]
+    b = ["######.", "#.....#", "######.", "#.....#", "#.....#", "#.....#", "######."]
+    a_bar = ["..###..", ".#...#.", "#.....#", "#######", "#.....#", "#.###.#", "#.....#"]
+    b_wide = ["#######.", "#......#", "#######.", "#......#", "#......#", "#......#", "#......#",
+              "#######."]
+    glyphs = [scaled(a, scale), scaled(b, scale)]
+    placements = [(600, 1200, 0, None), (1400, 1200, 1, None),
+                  (2200, 1200, 0, (0, 0, 0, 0, scaled(a_bar, scale))),
+                  (600, 5200, 1, (scale, scale, 0, 0, scaled(b_wide, scale))), (1500, 5200, 0, None)]
+    segments, _ = refinement_page(w, h, glyphs, placements, draw=False)
+    image = stream("/Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceGray "
+                   "/BitsPerComponent 1 /Filter /JBIG2Decode" % (w, h), segments)
+    return one_page("q 200 0 0 271 0 0 cm /I Do Q", "<< /XObject << /I 5 0 R >> >>", {5: image},
+                    box="[0 0 200 271]")
+
+
 def fixtures():
     return {
         "shading-alpha": shading_alpha(),
         "radial-ellipses": radial_ellipses(),
         "many-colorants": many_colorants(),
+        "jbig2-refinement": jbig2_refinement(),
     }
 
 
