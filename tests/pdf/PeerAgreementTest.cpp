@@ -147,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, PeerAgreement,
 // The fixtures of tools/peer-fixtures/make_paint_peer_pdfs.py: shadings,
 // masks, blend modes and image data.
 INSTANTIATE_TEST_SUITE_P(Paint, PeerAgreement,
-                         ::testing::Values("shading-alpha", "radial-ellipses", "many-colorants", "jbig2-refinement"),
+                         ::testing::Values("shading-alpha", "radial-ellipses", "many-colorants", "jbig2-refinement",
+                                           "jpx-shallow"),
                          painttest::FixtureTestName);
 
 }  // namespace

@@ -10,7 +10,9 @@ Run from the repository root:
     python3 tools/peer-fixtures/make_paint_peer_pdfs.py
 """
 import os
+import subprocess
 import sys
+import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tools", "peer-fixtures"))
@@ -109,12 +111,46 @@ def jbig2_refinement():
                     box="[0 0 200 271]")
 
 
+def jpx_shallow():
+    """JPEG 2000 images whose BitsPerComponent of 4 the data overrides:
+    codestreams of 4-bit samples, which the decoder gives a byte each, as
+    indices of an Indexed space of 16 colours and as grey levels, and one
+    of 8-bit samples as indices. opj_compress (libopenjp2-tools) codes
+    them."""
+    with tempfile.TemporaryDirectory() as tmp:
+        def code(name, bits, sample):
+            raw = os.path.join(tmp, name + ".raw")
+            with open(raw, "wb") as f:
+                f.write(bytes(sample(x, y) for y in range(64) for x in range(64)))
+            out = os.path.join(tmp, name + ".j2k")
+            subprocess.run(["opj_compress", "-i", raw, "-o", out, "-F", "64,64,1,%d,u" % bits], check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            with open(out, "rb") as f:
+                return f.read()
+        def index(x, y):
+            return x // 16 + 4 * (y // 16)
+        indices = code("indices", 4, index)
+        grey = code("grey", 4, lambda x, y: (x + y) // 8)
+        wide = code("wide", 8, index)
+    colours = b"".join(bytes((255 * (i % 4) // 3, 255 * (i // 4) // 3, 128 if i % 2 else 30)) for i in range(16))
+    indexed = "[/Indexed /DeviceRGB 15 <%s>]" % colours.hex()
+
+    def image(space, data):
+        return stream("/Type /XObject /Subtype /Image /Width 64 /Height 64 /ColorSpace %s /BitsPerComponent 4 "
+                      "/Filter /JPXDecode" % space, data)
+    return one_page(
+        BACKDROP + "q 90 0 0 90 5 105 cm /I Do Q q 90 0 0 90 105 105 cm /W Do Q q 90 0 0 90 55 5 cm /G Do Q",
+        "<< /XObject << /I 5 0 R /G 6 0 R /W 7 0 R >> >>",
+        {5: image(indexed, indices), 6: image("/DeviceGray", grey), 7: image(indexed, wide)})
+
+
 def fixtures():
     return {
         "shading-alpha": shading_alpha(),
         "radial-ellipses": radial_ellipses(),
         "many-colorants": many_colorants(),
         "jbig2-refinement": jbig2_refinement(),
+        "jpx-shallow": jpx_shallow(),
     }
 
 

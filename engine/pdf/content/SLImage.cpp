@@ -79,6 +79,12 @@ bool IsJPX(const COLDict* dict)
     return std::strcmp(last, "JPXDecode") == 0;
 }
 
+// A sample of 0..top widened to 0..255; as it is when top is 0.
+uint8_t WidenedSample(int32_t sample, int32_t top)
+{
+    return top > 0 ? uint8_t(std::min(sample, top) * 255 / top) : uint8_t(sample);
+}
+
 // Reads big-endian bytes; false at the end of the data.
 bool ReadBE(ICommonStream* s, int32_t bytes, uint64_t* out)
 {
@@ -362,26 +368,28 @@ bool CSLImage::Decode()
     int32_t bpc = 8;
     int32_t jpxComps = 0;
     m_extraChannels = 0;
-    bool narrowed = false;
+    m_jpxSampleTop = 0;
+    bool depthFromData = false;
     if (IsJPX(dict)) {
         // The codestream tells its own depth and, without ColorSpace, its
         // components; opacity channels come after the colour.
         if (ICommonStream* data = OpenData(m_stream)) {
             SLJPXLayout layout;
             ReadJPXHeader(data->GetBaseStream() == data ? data : data->GetBaseStream(), &layout);
-            if (!SLIsNumber(bpcEntry) && layout.bits > 0)
-                bpc = layout.bits;
-            // The decoder narrows deeper samples to their top 8 bits,
-            // whatever BitsPerComponent says.
-            narrowed = layout.bits > 8;
-            if (narrowed)
+            // The data's depth overrides BitsPerComponent, and the decoder
+            // gives a byte a sample: deeper samples narrowed to their top 8
+            // bits, shallower ones as they are (widened when read, see
+            // m_jpxSampleTop).
+            depthFromData = layout.bits > 0;
+            if (depthFromData)
                 bpc = 8;
+            m_jpxSampleTop = layout.bits > 0 && layout.bits < 8 ? (1 << layout.bits) - 1 : 0;
             jpxComps = layout.channels - layout.alpha;
             m_extraChannels = layout.alpha;
             data->Release();
         }
     }
-    if (SLIsNumber(bpcEntry) && !narrowed)
+    if (SLIsNumber(bpcEntry) && !depthFromData)
         bpc = int32_t(SLClampTo(bpcEntry.GetNumber(), 0, 64));
     else if (isMask)
         bpc = 1;
@@ -556,6 +564,10 @@ bool CSLImage::DecodeSamples(ICommonStream* data)
 
     const int32_t mode = m_space->GetMode();
     const int32_t bpc = m_bpc;
+    // Samples of JPEG 2000 data shallower than 8 bits: an index stays
+    // itself, a colour component is widened to 8 bits.
+    const int32_t widenFrom = mode == kSLColorSpaceIndexed ? 0 : m_jpxSampleTop;
+    auto widened = [widenFrom](int32_t sample) { return WidenedSample(sample, widenFrom); };
     const bool paletteForm = (mode == kSLColorSpaceIndexed || (mode == kSLColorSpaceDeviceGray && bpc != 2)) &&
                              m_maskKind != kMaskColorKey && (bpc == 1 || bpc == 4 || bpc == 8) &&
                              m_extraChannels == 0;
@@ -566,7 +578,7 @@ bool CSLImage::DecodeSamples(ICommonStream* data)
         const int32_t entries = 1 << bpc;
         m_palette.assign(size_t(entries), 0);
         for (int32_t s = 0; s < entries; ++s) {
-            const uint8_t sample = uint8_t(s);
+            const uint8_t sample = widened(s);
             double rgb[3] = {0, 0, 0};
             m_map->GetRGB(&sample, rgb, false);
             m_palette[size_t(s)] = PaletteEntry(rgb);
@@ -593,6 +605,9 @@ bool CSLImage::DecodeSamples(ICommonStream* data)
             if (!rows.GetPixels(m_raw.data() + size_t(r) * line, int32_t(line)))
                 break;
     }
+    if (widenFrom > 0)
+        for (uint8_t& sample : m_raw)
+            sample = widened(sample);
     m_rawPending = true;
     WriteHeader(m_width, m_height, 24, 0);
     return true;
@@ -619,7 +634,7 @@ void CSLImage::ReadSamplesWithOpacity(ICommonStream* data, int32_t comps)
             const uint8_t* pixel = pixels.data() + size_t(x) * size_t(channels);
             std::memcpy(colour + size_t(x) * size_t(comps), pixel, size_t(comps));
             if (useOpacity)
-                m_maskAlpha[size_t(r) * size_t(m_width) + size_t(x)] = pixel[comps];
+                m_maskAlpha[size_t(r) * size_t(m_width) + size_t(x)] = WidenedSample(pixel[comps], m_jpxSampleTop);
         }
     }
     if (useOpacity) {

@@ -184,6 +184,9 @@ private:
     int32_t m_maskHeight = 0;
     // Opacity channels that JPEG 2000 data delivers after the colour.
     int32_t m_extraChannels = 0;
+    // The largest sample of JPEG 2000 data shallower than 8 bits (15 for
+    // 4 bits), whose decoder gives each sample in a byte; 0 otherwise.
+    int32_t m_jpxSampleTop = 0;
     SLMatrix m_imageMatrix = {1, 0, 0, -1, 0, 0};
     // The unit square under m_imageMatrix: left, top, right, bottom.
     double m_unitBox[4] = {0, 0, 0, 0};
