@@ -144,6 +144,25 @@ def jpx_shallow():
         {5: image(indexed, indices), 6: image("/DeviceGray", grey), 7: image(indexed, wide)})
 
 
+def empty_mask_groups():
+    """Soft masks whose group paints nothing, so that the mask is its
+    backdrop everywhere: a luminosity mask over the default black backdrop
+    (nothing shows) and over a white one (all shows), an alpha mask
+    (nothing shows), and the first again inside a non-isolated group placed
+    with Multiply."""
+    empty = stream("/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Group << /S /Transparency /CS /DeviceGray >>",
+                   "")
+    square = "0.2 0.3 0.9 rg %d %d 80 80 re f"
+    inner = stream("/Type /XObject /Subtype /Form /BBox [0 0 200 200] /Group << /S /Transparency >> "
+                   "/Resources << /ExtGState << /B 11 0 R >> >>", "/B gs " + square % (110, 10))
+    return one_page(
+        BACKDROP + "q /B gs %s Q q /W gs %s Q q /A gs %s Q q /M gs /F Do Q" % (
+            square % (10, 110), square % (110, 110), square % (10, 10)),
+        "<< /ExtGState << /B 11 0 R /W << /SMask << /S /Luminosity /G 7 0 R /BC [1] >> >> "
+        "/A << /SMask << /S /Alpha /G 7 0 R >> >> /M << /BM /Multiply >> >> /XObject << /F 5 0 R >> >>",
+        {5: inner, 7: empty, 11: "<< /SMask << /S /Luminosity /G 7 0 R >> >>"})
+
+
 def fixtures():
     return {
         "shading-alpha": shading_alpha(),
@@ -151,6 +170,7 @@ def fixtures():
         "many-colorants": many_colorants(),
         "jbig2-refinement": jbig2_refinement(),
         "jpx-shallow": jpx_shallow(),
+        "empty-mask-groups": empty_mask_groups(),
     }
 
 
