@@ -163,6 +163,18 @@ def empty_mask_groups():
         {5: inner, 7: empty, 11: "<< /SMask << /S /Luminosity /G 7 0 R >> >>"})
 
 
+def thin_masks():
+    """Rules drawn as an image mask of one sample scaled thinner than a
+    pixel (at the test's 144 dpi, half a point), across and down the page:
+    each covers the pixel it falls in."""
+    sizes = [0.05, 0.1, 0.15, 0.2, 0.3]
+    rules = "".join("q 180 0 0 %.2f 10 %.1f cm /M Do Q " % (size, 20.1 + 15 * i) for i, size in enumerate(sizes))
+    rules += "".join("q %.2f 0 0 60 %.1f 120 cm /M Do Q " % (size, 20.1 + 20 * i) for i, size in enumerate(sizes))
+    return one_page("0 g " + rules, "<< /XObject << /M 5 0 R >> >>",
+                    {5: stream("/Type /XObject /Subtype /Image /Width 1 /Height 1 /ImageMask true "
+                               "/BitsPerComponent 1", b"\x00")})
+
+
 def fixtures():
     return {
         "shading-alpha": shading_alpha(),
@@ -171,6 +183,7 @@ def fixtures():
         "jbig2-refinement": jbig2_refinement(),
         "jpx-shallow": jpx_shallow(),
         "empty-mask-groups": empty_mask_groups(),
+        "thin-masks": thin_masks(),
     }
 
 

@@ -79,6 +79,35 @@ bool IsJPX(const COLDict* dict)
     return std::strcmp(last, "JPXDecode") == 0;
 }
 
+// An image thinner than a pixel across an axis (a rule drawn as an image
+// of one sample, say) covers the pixel its middle falls in: its rounded
+// corners would otherwise meet and clip it away. The corners before the
+// middle go to that pixel's start, the others to its end.
+void WidenToAPixel(const SLMatrix& device, int64_t corners[8], int32_t box[4])
+{
+    static const double kUnit[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    double exact[8];
+    for (int i = 0; i < 4; ++i)
+        SLMatrixTransformPoint(&exact[2 * i], &exact[2 * i + 1], device, kUnit[i][0], kUnit[i][1]);
+    for (int axis = 0; axis < 2; ++axis) {
+        if (box[axis + 2] != box[axis])
+            continue;
+        double low = exact[axis], high = exact[axis];
+        for (int i = 1; i < 4; ++i) {
+            low = std::min(low, exact[2 * i + axis]);
+            high = std::max(high, exact[2 * i + axis]);
+        }
+        const double middle = (low + high) / 2;
+        if (!(high > low) || !(std::fabs(middle) < 1e9))
+            continue;
+        const int64_t start = int64_t(std::floor(middle));
+        for (int i = 0; i < 4; ++i)
+            corners[2 * i + axis] = exact[2 * i + axis] < middle ? start : start + 1;
+        box[axis] = int32_t(start);
+        box[axis + 2] = int32_t(start + 1);
+    }
+}
+
 // A sample of 0..top widened to 0..255; as it is when top is 0.
 uint8_t WidenedSample(int32_t sample, int32_t top)
 {
@@ -922,6 +951,7 @@ void CSLImage::DrawUnmasked(const SLDrawContext& context, CSLState* state)
     int64_t corners[8];
     int32_t box[4];
     SLMatrixImageCorners(device, corners, box);
+    WidenToAPixel(device, corners, box);
     // An image wholly outside the clip draws nothing.
     if (box[2] < std::min(clip.x0, clip.x1) || box[0] > std::max(clip.x0, clip.x1) ||
         box[3] < std::min(clip.y0, clip.y1) || box[1] > std::max(clip.y0, clip.y1))
