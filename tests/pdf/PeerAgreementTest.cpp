@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, PeerAgreement,
 // masks, blend modes and image data.
 INSTANTIATE_TEST_SUITE_P(Paint, PeerAgreement,
                          ::testing::Values("shading-alpha", "radial-ellipses", "many-colorants", "jbig2-refinement",
-                                           "jpx-shallow", "empty-mask-groups", "thin-masks"),
+                                           "jpx-shallow", "empty-mask-groups", "thin-masks", "large-jpeg"),
                          painttest::FixtureTestName);
 
 }  // namespace

@@ -10,9 +10,11 @@ Run from the repository root:
     python3 tools/peer-fixtures/make_paint_peer_pdfs.py
 """
 import os
+import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "tools", "peer-fixtures"))
@@ -175,6 +177,66 @@ def thin_masks():
                                "/BitsPerComponent 1", b"\x00")})
 
 
+def uniform_block_jpeg(width, height, grey):
+    """A baseline grey JPEG whose 8 x 8 blocks are each of one level,
+    grey(bx, by): only the DC differences are coded (the standard DC
+    table, an AC table of the end-of-block code alone), so a picture of
+    few levels is mostly the same bits over and over."""
+    def segment(marker, data):
+        return b"\xff" + bytes([marker]) + struct.pack(">H", len(data) + 2) + data
+    dc_bits = [0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0]
+    codes, code, value = {}, 0, 0
+    for length, count in enumerate(dc_bits, 1):
+        for _ in range(count):
+            codes[value] = (code, length)
+            code += 1
+            value += 1
+        code <<= 1
+    out, acc, n = bytearray(), 0, 0
+
+    def put(bits, length):
+        nonlocal acc, n
+        acc = (acc << length) | bits
+        n += length
+        while n >= 8:
+            byte = (acc >> (n - 8)) & 0xFF
+            out.append(byte)
+            if byte == 0xFF:
+                out.append(0)
+            n -= 8
+        acc &= (1 << n) - 1
+    previous = 0
+    for by in range((height + 7) // 8):
+        for bx in range((width + 7) // 8):
+            dc = grey(bx, by) - 128   # quantised by 8: the block's level less 128
+            diff, previous = dc - previous, dc
+            category = abs(diff).bit_length()
+            put(*codes[category])
+            if category:
+                put(diff if diff > 0 else diff + (1 << category) - 1, category)
+            put(0, 1)                 # end of block
+    if n:
+        put((1 << (8 - n)) - 1, 8 - n)
+    return (b"\xff\xd8" + segment(0xDB, b"\x00" + bytes([8] * 64)) +
+            segment(0xC0, struct.pack(">BHHB", 8, height, width, 1) + b"\x01\x11\x00") +
+            segment(0xC4, b"\x00" + bytes(dc_bits) + bytes(range(12))) +
+            segment(0xC4, b"\x10" + bytes([1] + [0] * 15) + b"\x00") +
+            segment(0xDA, b"\x01\x01\x00\x00\x3f\x00") + bytes(out) + b"\xff\xd9")
+
+
+def large_jpeg():
+    """A grey JPEG of 8200 x 8200 pixels, more than a decoded image may
+    have, of eight levels in a 4 x 2 grid, drawn small: it is decoded at
+    the scale it is drawn at. Deflate over it keeps the file small."""
+    levels = [20, 70, 120, 170, 220, 180, 90, 40]
+    side = 8200
+    blocks = side // 8
+    data = uniform_block_jpeg(side, side, lambda bx, by: levels[bx * 4 // blocks + 4 * (by * 2 // blocks)])
+    image = stream("/Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceGray "
+                   "/BitsPerComponent 8 /Filter [/FlateDecode /DCTDecode]" % (side, side), zlib.compress(data, 9))
+    return one_page(BACKDROP + "q 180 0 0 180 10 10 cm /I Do Q", "<< /XObject << /I 5 0 R >> >>", {5: image})
+
+
 def fixtures():
     return {
         "shading-alpha": shading_alpha(),
@@ -184,6 +246,7 @@ def fixtures():
         "jpx-shallow": jpx_shallow(),
         "empty-mask-groups": empty_mask_groups(),
         "thin-masks": thin_masks(),
+        "large-jpeg": large_jpeg(),
     }
 
 

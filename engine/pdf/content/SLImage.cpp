@@ -73,6 +73,12 @@ const char* LastFilter(const COLDict* dict)
     return filter.IsName() ? filter.GetName() : "";
 }
 
+bool IsDCT(const COLDict* dict)
+{
+    const char* last = LastFilter(dict);
+    return std::strcmp(last, "DCTDecode") == 0 || std::strcmp(last, "DCT") == 0;
+}
+
 bool IsJPX(const COLDict* dict)
 {
     const char* last = LastFilter(dict);
@@ -379,7 +385,10 @@ bool CSLImage::Decode()
     if (!(wd >= 1 && hd >= 1 && wd <= double(kMaxPixels) && hd <= double(kMaxPixels)))
         return false;
     const int32_t width = int32_t(wd), height = int32_t(hd);
-    if (int64_t(width) * height > kMaxPixels)
+    // Only JPEG data kept as it is may be larger: it is decoded at the
+    // reduced scale it is drawn at.
+    m_beyondDecoding = int64_t(width) * height > kMaxPixels;
+    if (int64_t(width) * height > (IsDCT(SLDictOf(m_stream)) ? kMaxKeptPixels : kMaxPixels))
         return false;
 
     const CDPKObjectHandle imageMask = Entry("ImageMask", "IM");
@@ -590,6 +599,8 @@ bool CSLImage::DecodeSamples(ICommonStream* data)
 
     if (!m_decodeAll && KeepEncodedData(data))
         return true;
+    if (m_beyondDecoding)
+        return false;
 
     const int32_t mode = m_space->GetMode();
     const int32_t bpc = m_bpc;
