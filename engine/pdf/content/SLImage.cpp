@@ -450,7 +450,7 @@ bool CSLImage::Decode()
         return false;
     bool ok = false;
     if (m_stencil) {
-        ok = bpc == 1 && DecodeStencil(data, Entry("Decode", "D"));
+        ok = bpc == 1 && !m_beyondDecoding && DecodeStencil(data, Entry("Decode", "D"));
     } else {
         CDPKObjectHandle spaceEntry = dict ? dict->GetDirect("ColorSpace") : CDPKObjectHandle::None();
         if (!spaceEntry.HasValue() && dict)
