@@ -4,9 +4,11 @@
 // (tests/data/pdf/peers) drawn at 150 dpi through the kit's render call,
 // the document opened before the clock starts, and the same file drawn by
 // `mutool draw -s t` (no output file), whose "total" line gives its own
-// time without its start-up. Each side runs a few times interleaved and
-// keeps its median; the table gives per file both times and ours / mutool,
-// then the median ratio over the files. The text of the table goes to
+// time without its start-up. A file drawn in a few milliseconds is drawn
+// several times over on both sides (the passes), since mutool counts whole
+// milliseconds a page. Each side runs a few times interleaved and keeps its
+// median; the table gives per file both times for one pass and ours /
+// mutool, then the median ratio over the files. The text of the table goes to
 // standard output; the counters hold the median and the largest ratio.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +38,8 @@ extern char** environ;
 namespace drawtime {
 
 constexpr double kDpi = 150;
+// The least total a file is drawn for on each side, in seconds.
+constexpr double kLeastSeconds = 0.03;
 // Runs per file and side, LECTRA_DRAWTIME_RUNS when it is set.
 int Runs()
 {
@@ -94,10 +99,10 @@ std::vector<std::string> Files()
     return files;
 }
 
-// Seconds taken to draw every page of the file in-process, the document
-// opened before the clock starts; negative when it cannot be opened or a
-// page cannot be drawn.
-double OursSeconds(const std::string& path, const std::string& password)
+// Seconds taken to draw every page of the file in-process `passes` times,
+// the document opened before the clock starts; negative when it cannot be
+// opened or a page cannot be drawn.
+double OursSeconds(const std::string& path, const std::string& password, int passes)
 {
     const size_t length = std::mbstowcs(nullptr, path.c_str(), 0);
     if (length == size_t(-1))
@@ -111,7 +116,8 @@ double OursSeconds(const std::string& path, const std::string& password)
         const int32_t pages = document->GetPageCount();
         const auto start = std::chrono::steady_clock::now();
         bool drawn = pages > 0;
-        for (int32_t page = 1; page <= pages && drawn; ++page) {
+        for (int32_t i = 0; i < int32_t(passes) * pages && drawn; ++i) {
+            const int32_t page = i % pages + 1;
             lectrapdf::PageBitmap bitmap;
             const lectrapdf::RenderStatus status =
                 lectrapdf::RenderDocumentPage(document, page, kDpi, lectrapdf::kDefaultFlags, &bitmap);
@@ -126,9 +132,10 @@ double OursSeconds(const std::string& path, const std::string& password)
     return seconds;
 }
 
-// mutool's own time for every page of the file, read from the "total"
-// line `-s t` writes to its standard error; negative when it cannot run.
-double PeerSeconds(const std::string& path, const std::string& password, const std::string& report)
+// mutool's own time for every page of the file drawn `passes` times (the
+// page list given that many times), read from the "total" line `-s t`
+// writes to its standard error; negative when it cannot run.
+double PeerSeconds(const std::string& path, const std::string& password, int passes, const std::string& report)
 {
     std::vector<std::string> args = {"mutool", "draw", "-s", "t", "-r", std::to_string(int(kDpi))};
     if (!password.empty()) {
@@ -136,6 +143,10 @@ double PeerSeconds(const std::string& path, const std::string& password, const s
         args.push_back(password);
     }
     args.push_back(path);
+    std::string pages = "1-N";
+    for (int pass = 1; pass < passes; ++pass)
+        pages += ",1-N";
+    args.push_back(pages);
     std::vector<char*> argv;
     for (std::string& arg : args)
         argv.push_back(arg.data());
@@ -179,14 +190,19 @@ void BM_DrawRatioToMutool(benchmark::State& state)
     double largest = 0;
     for (auto _ : state) {
         ratios.clear();
-        std::printf("%-44s %10s %10s %7s\n", "file", "lectra ms", "mutool ms", "ratio");
+        std::printf("%-44s %10s %10s %7s %7s\n", "file", "lectra ms", "mutool ms", "ratio", "passes");
         for (const std::string& path : files) {
             const std::string name = std::filesystem::path(path).filename().string();
             const std::string password = PasswordOf(name);
+            // mutool reports whole milliseconds a page: a file drawn in a few
+            // is drawn again in the same run, on both sides, until the total
+            // is some tens of them.
+            const double probe = PeerSeconds(path, password, 1, report);
+            const int passes = probe < 0 ? 1 : std::clamp(int(std::ceil(kLeastSeconds / std::max(probe, 0.0005))), 1, 100);
             std::vector<double> ours, peer;
             for (int run = 0; run < runs; ++run) {
-                const double o = OursSeconds(path, password);
-                const double p = PeerSeconds(path, password, report);
+                const double o = OursSeconds(path, password, passes) / passes;
+                const double p = PeerSeconds(path, password, passes, report) / passes;
                 if (o < 0 || p < 0)
                     break;
                 ours.push_back(o);
@@ -197,10 +213,10 @@ void BM_DrawRatioToMutool(benchmark::State& state)
                 continue;
             }
             const double o = Median(ours), p = Median(peer);
-            // mutool reports whole milliseconds: a page under one counts as half of one.
-            const double ratio = o / std::max(p, 0.0005);
+            // Under a thousandth of a millisecond a pass counts as that.
+            const double ratio = o / std::max(p, 1e-6);
             ratios.push_back(ratio);
-            std::printf("%-44s %10.1f %10.1f %7.2f\n", name.c_str(), o * 1000, p * 1000, ratio);
+            std::printf("%-44s %10.2f %10.2f %7.2f %7d\n", name.c_str(), o * 1000, p * 1000, ratio, passes);
         }
         largest = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
         std::printf("median ratio over %zu files: %.2f (largest %.2f)\n", ratios.size(), Median(ratios), largest);
