@@ -39,7 +39,7 @@ namespace drawtime {
 
 constexpr double kDpi = 150;
 // The least total a file is drawn for on each side, in seconds.
-constexpr double kLeastSeconds = 0.03;
+constexpr double kLeastSeconds = 0.1;
 // Runs per file and side, LECTRA_DRAWTIME_RUNS when it is set.
 int Runs()
 {
