@@ -441,7 +441,7 @@ int CEosEntryBlock::ReadEntryHead(const __XDA_ENTRYITEM* item, EntryHead* head)
     // The header (check byte, size, codes up to the end code) is read in one
     // piece: a file stream reads it straight from the file, without filling
     // a window the entry's data would not use.
-    uint8_t bytes[1 + 8 + kXDACodeSlots];
+    uint8_t bytes[kXDAEntryHeadBytes];
     const int64_t headBytes = std::min<int64_t>(1 + w + kXDACodeSlots, length - position);
     int64_t got = 0;
     if (auto* file = dynamic_cast<CEosFileStream*>(stream)) {
