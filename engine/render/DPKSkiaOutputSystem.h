@@ -130,6 +130,10 @@ private:
                         CRenderPaint::TransferMode mode);
     void DrawKeyed(CRenderCanvas* canvas, uint32_t keyLow, uint32_t keyHigh, const __DK_BOX& destination,
                    const DKBitmapInfoHeader* info, const void* data, uint64_t dataLength, const CRenderRect& src);
+    // Composes the glyph in m_glyphColors (its corner at x, y in the
+    // canvas's space) straight onto the canvas's pixels when that draws
+    // what Cairo would; false when it cannot.
+    bool BlendGlyphInPlace(CRenderCanvas* canvas, const CPKGlyphBitmap& glyph, double x, double y);
     // The mask decoded and coloured for DrawImageMaskAt, as 32-bit pixels.
     // Masks of glyph size are kept, by their bitmap bytes, colour and raster
     // operation, while the system lives (a page's drawing): a glyph drawn

@@ -318,6 +318,63 @@ void CDPKSkiaOutputSystem::DrawImageDarken(CRenderCanvas* canvas, IDKOutputImage
     DrawAlphaImage(canvas, image, x, y, opacity, CRenderPaint::kDarken);
 }
 
+// The glyph in its colours (m_glyphColors, premultiplied) composed over
+// the canvas's pixels directly, as Cairo's paint would compose them, where
+// that gives the same pixels: normal blending onto an ARGB32 surface, a
+// matrix that moves by whole pixels and a glyph wholly inside the clip (or
+// wholly outside it, where nothing is drawn). Each channel is the source's
+// plus the destination's times (255 - source alpha) / 255, rounded as the
+// compositor rounds, at most 255; two channels are worked at once, each in
+// 16 bits. False when the paint has to go through Cairo.
+bool CDPKSkiaOutputSystem::BlendGlyphInPlace(CRenderCanvas* c, const CPKGlyphBitmap& glyph, double x, double y) {
+    if (TransferModeOf(m_blendMode) != CRenderPaint::kSrcOver ||
+        cairo_image_surface_get_format(c->Surface()) != CAIRO_FORMAT_ARGB32) {
+        return false;
+    }
+    const CRenderMatrix& m = c->GetMatrix();
+    if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || m.x0 != std::floor(m.x0) || m.y0 != std::floor(m.y0))
+        return false;
+    const double left = x + m.x0, top = y + m.y0;
+    const double limit = CRenderRegion::kPlaneLimit;
+    if (!(left > -limit && top > -limit && left + glyph.width < limit && top + glyph.height < limit)) return false;
+    const cairo_rectangle_int_t box{int32_t(left), int32_t(top), glyph.width, glyph.height};
+    const CRenderRegion& clip = c->GetClip();
+    if (clip.IsEmpty()) return true;
+    const cairo_region_overlap_t overlap = cairo_region_contains_rectangle(clip.Handle(), &box);
+    if (overlap == CAIRO_REGION_OVERLAP_OUT) return true;
+    if (overlap != CAIRO_REGION_OVERLAP_IN) return false;
+    c->BeginPixelAccess();
+    uint8_t* pixels = c->Pixels();
+    const int stride = c->Stride();
+    // Two channels (bits 0-7 and 16-23) times a, each rounded.
+    const auto times = [](uint32_t pair, uint32_t a) {
+        const uint32_t t = (pair & 0x00FF00FF) * a + 0x00800080;
+        return ((t + ((t >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+    };
+    // Two channels added, each at most 255.
+    const auto add = [](uint32_t a, uint32_t b) {
+        const uint32_t t = a + b;
+        return (t | (0x10000100 - ((t >> 8) & 0x00FF00FF))) & 0x00FF00FF;
+    };
+    for (int32_t r = 0; r < glyph.height; ++r) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(pixels + int64_t(box.y + r) * stride) + box.x;
+        const uint8_t* cov = glyph.coverage + int64_t(r) * glyph.pitch;
+        for (int32_t k = 0; k < glyph.width; ++k) {
+            const uint32_t s = m_glyphColors[cov[k]];
+            if (s == 0) continue;
+            const uint32_t rest = 255 - (s >> 24);
+            if (rest == 0) {
+                row[k] = s;
+                continue;
+            }
+            const uint32_t d = row[k];
+            row[k] = add(s & 0x00FF00FF, times(d, rest)) | add((s >> 8) & 0x00FF00FF, times(d >> 8, rest)) << 8;
+        }
+    }
+    c->EndPixelAccess({box.x, box.y, box.x + glyph.width, box.y + glyph.height});
+    return true;
+}
+
 void CDPKSkiaOutputSystem::DrawGlyphMask(CRenderCanvas* canvas, const CPKGlyphBitmap* glyph, double x, double y,
                                          uint32_t color) {
     Guard guard(*this);
@@ -337,6 +394,8 @@ void CDPKSkiaOutputSystem::DrawGlyphMask(CRenderCanvas* canvas, const CPKGlyphBi
         m_glyphColorSource = color;
         m_glyphColorsValid = true;
     }
+    const double px = RoundHalfAway(x), py = RoundHalfAway(y);
+    if (BlendGlyphInPlace(c, *glyph, px, py)) return;
     for (int32_t r = 0; r < glyph->height; ++r) {
         const uint8_t* cov = glyph->coverage + int64_t(r) * glyph->pitch;
         uint32_t* out = m_glyphBuffer.data() + size_t(r) * size_t(glyph->width);
@@ -345,7 +404,6 @@ void CDPKSkiaOutputSystem::DrawGlyphMask(CRenderCanvas* canvas, const CPKGlyphBi
     cairo_surface_t* surface =
         cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(m_glyphBuffer.data()), CAIRO_FORMAT_ARGB32,
                                             glyph->width, glyph->height, glyph->width * 4);
-    const double px = RoundHalfAway(x), py = RoundHalfAway(y);
     cairo_t* cr = c->Context();
     cairo_save(cr);
     cairo_set_operator(cr, OperatorOfMode(TransferModeOf(m_blendMode)));
