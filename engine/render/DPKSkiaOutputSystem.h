@@ -126,6 +126,12 @@ private:
     // the given transfer mode.
     void DrawBitmap(CRenderCanvas* canvas, CRenderBitmap& bitmap, const CRenderRect* src, const CRenderRect& dst,
                     CRenderPaint::TransferMode mode, uint8_t alpha);
+    // DrawImageAt's drawing of uncompressed 1, 4, 8 and 24-bit rows straight
+    // from the caller's bytes, without decoding them into a bitmap of their
+    // whole size first; false (nothing drawn) for the rows it leaves to the
+    // decoder.
+    bool DrawRowsAt(CRenderCanvas* canvas, const DKBitmapInfoHeader* info, const void* data, uint64_t dataLength,
+                    double x, double y);
     void DrawAlphaImage(CRenderCanvas* canvas, IDKOutputImage* image, double x, double y, double opacity,
                         CRenderPaint::TransferMode mode);
     void DrawKeyed(CRenderCanvas* canvas, uint32_t keyLow, uint32_t keyHigh, const __DK_BOX& destination,

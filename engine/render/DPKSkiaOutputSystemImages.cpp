@@ -162,11 +162,74 @@ void CDPKSkiaOutputSystem::DrawImageAt(CRenderCanvas* canvas, const DKBitmapInfo
                                        uint64_t dataLength, double x, double y) {
     CRenderCanvas* c = Target(canvas);
     if (!c || !SkiaAllFinite({x, y})) return;
+    if (DrawRowsAt(c, info, data, dataLength, x, y)) return;
     auto image = Decode(info, data, dataLength);
     CRenderBitmap* bitmap = Pixels(image);
     if (!bitmap) return;
     DrawBitmap(c, *bitmap, nullptr, {float(x), float(y), float(x + bitmap->Width()), float(y + bitmap->Height())},
                TransferModeOf(m_blendMode), 255);
+}
+
+bool CDPKSkiaOutputSystem::DrawRowsAt(CRenderCanvas* canvas, const DKBitmapInfoHeader* info, const void* data,
+                                      uint64_t dataLength, double x, double y) {
+    // Uncompressed palette and 24-bit rows only, whole, of a size the
+    // decoder takes; the rest goes through it.
+    if (!info || !data || info->size != 40 || info->compression != 0) return false;
+    const uint32_t bits = info->bitCount;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24) return false;
+    const int64_t width = info->width, height = info->height < 0 ? -int64_t(info->height) : info->height;
+    CRenderBitmap probe;
+    if (!probe.Configure(CRenderBitmap::kIndex8, int32_t(std::clamp<int64_t>(width, 0, CRenderBitmap::kMaxSide + 1)),
+                         int32_t(std::clamp<int64_t>(height, 0, CRenderBitmap::kMaxSide + 1)))) {
+        return false;
+    }
+    const size_t rowBytes = (size_t(bits) * size_t(width) + 31) / 32 * 4;
+    if (dataLength < rowBytes * size_t(height)) return false;
+    // The palette as the decoder reads it: opaque colours, black past its
+    // entries.
+    uint32_t palette[256];
+    if (bits <= 8) {
+        const int32_t entries = SkBitmapInfoStream::PaletteEntries(*info);
+        if (entries < 0) return false;
+        const auto* table = reinterpret_cast<const uint8_t*>(info) + sizeof *info;
+        for (int32_t i = 0; i < 256; ++i) {
+            palette[i] = 0xFF000000u;
+            if (i < entries) palette[i] = Pack(255, table[4 * i + 2], table[4 * i + 1], table[4 * i]);
+        }
+    }
+    // Drawn in bands of rows, each expanded into one small bitmap, where
+    // the canvas places pixels one to one at whole-pixel offsets (bands then
+    // meet exactly); else in one band.
+    cairo_matrix_t m;
+    cairo_get_matrix(canvas->Context(), &m);
+    const bool whole = m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && m.x0 == std::floor(m.x0) &&
+                       m.y0 == std::floor(m.y0) && x == std::floor(x) && y == std::floor(y);
+    const int32_t band = whole ? int32_t(std::min<int64_t>(height, 64)) : int32_t(height);
+    CRenderBitmap rows;
+    if (!rows.Configure(CRenderBitmap::kARGB32, int32_t(width), band) || !rows.AllocPixels()) return false;
+    rows.SetOpaque(true);
+    const auto* file = static_cast<const uint8_t*>(data);
+    const CRenderPaint::TransferMode mode = TransferModeOf(m_blendMode);
+    for (int32_t first = 0; first < height; first += band) {
+        const int32_t count = int32_t(std::min<int64_t>(band, height - first));
+        for (int32_t r = 0; r < count; ++r) {
+            const int64_t y0 = first + r;
+            const uint8_t* src = file + rowBytes * size_t(info->height < 0 ? y0 : height - 1 - y0);
+            uint32_t* out = rows.Row32(r);
+            for (int32_t ox = 0; ox < width; ++ox) {
+                switch (bits) {
+                case 1: out[ox] = palette[(src[ox >> 3] >> (7 - (ox & 7))) & 1]; break;
+                case 4: out[ox] = palette[(src[ox >> 1] >> (ox & 1 ? 0 : 4)) & 0xF]; break;
+                case 8: out[ox] = palette[src[ox]]; break;
+                default: out[ox] = Pack(255, src[3 * ox + 2], src[3 * ox + 1], src[3 * ox]); break;
+                }
+            }
+        }
+        const CRenderRect source{0, 0, float(width), float(count)};
+        DrawBitmap(canvas, rows, &source,
+                   {float(x), float(y + first), float(x + width), float(y + first + count)}, mode, 255);
+    }
+    return true;
 }
 
 CRenderBitmap* CDPKSkiaOutputSystem::StencilMask(const DKBitmapInfoHeader* info, const void* data, uint64_t dataLength,
