@@ -23,7 +23,8 @@ namespace {
 
 // Without a display the shell is not there: no window runs, a capture and
 // a file choice answer nothing, and the toolkits behind the desktop shell
-// were never loaded into this program.
+// (the movie player's media framework among them) were never loaded into
+// this program.
 TEST(Shell, WithoutADisplayNothingOfTheDesktopIsLoaded) {
     test::Harness h;
     std::optional<std::string> saved[2];
@@ -40,7 +41,8 @@ TEST(Shell, WithoutADisplayNothingOfTheDesktopIsLoaded) {
     h.advance(Seconds(0.1));
     EXPECT_TRUE(captured);
     EXPECT_TRUE(chosen);
-    for (const char* library : {"libgtk-3.so.0", "libwebkit2gtk-4.1.so.0", "liblectra_platform_desktop.so"}) {
+    for (const char* library :
+         {"libgtk-3.so.0", "libwebkit2gtk-4.1.so.0", "libgstreamer-1.0.so.0", "liblectra_platform_desktop.so"}) {
         void* loaded = dlopen(library, RTLD_NOW | RTLD_NOLOAD);
         EXPECT_EQ(loaded, nullptr) << library << " is loaded";
         if (loaded) dlclose(loaded);

@@ -11,6 +11,7 @@
 #include "Shared/CMKSettingData.h"
 #include "core/Env.h"
 #include "core/Files.h"
+#include "testkit/Fakes.h"
 #include "testkit/Harness.h"
 
 namespace {
@@ -658,6 +659,7 @@ TEST_F(DocControllerTest, LongTapSelectsAndShowsTheMenuOfWhatIsThere) {
 // ---- Video ---------------------------------------------------------------------------------------------
 
 TEST_F(DocControllerTest, AVideoPlaysOnceAndAnotherReplacesIt) {
+    plat::test::FakeMoviePlayer::install();
     Open(CMKDocEngine::kDocTypeDRUX, 10, true, 0);
     controller->drawPageImage();
     std::string file = plat::fs::join(harness.sandbox().caches(), "3.mp4");

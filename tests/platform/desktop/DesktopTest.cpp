@@ -13,6 +13,7 @@
 #include "core/Files.h"
 #include "desktop/GtkShell.h"
 #include "desktop/GtkWebView.h"
+#include "platform/desktop/DesktopSupport.h"
 #include "testkit/Display.h"
 #include "testkit/Harness.h"
 #include "testkit/LoopbackListener.h"
@@ -23,17 +24,7 @@
 namespace plat {
 namespace {
 
-// Pumps GTK (and through it the platform loop) until `done` or `seconds`.
-bool PumpUntil(const std::function<bool()>& done, double seconds) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-        MainLoop::main().runPending();
-        if (done()) return true;
-        g_usleep(5000);
-    }
-    return done();
-}
+using test::PumpUntil;
 
 TEST(Desktop, WindowShowsTheHeadlessPictureAndClicksTap) {
     if (!plat::test::displaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";

@@ -1,0 +1,96 @@
+// Native widgets over the shell's composited picture, following their
+// platform views.
+#include "desktop/NativeOverlay.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "desktop/GtkShell.h"
+#include "ui/View.h"
+
+namespace plat {
+
+namespace {
+
+// The overlays alive now (main thread only).
+std::vector<NativeOverlay*>& LiveOverlays() {
+    static std::vector<NativeOverlay*> overlays;
+    return overlays;
+}
+
+}  // namespace
+
+NativeOverlay::NativeOverlay(View& view, GtkWidget* widget, Input input)
+    : m_view(view), m_widget(widget), m_input(input) {
+    g_object_ref_sink(m_widget);
+    m_host = gtk_offscreen_window_new();
+    const Size size = view.bounds().size;
+    gtk_widget_set_size_request(m_widget, static_cast<int>(size.width), static_cast<int>(size.height));
+    gtk_container_add(GTK_CONTAINER(m_host), m_widget);
+    gtk_widget_show_all(m_host);
+    LiveOverlays().push_back(this);
+}
+
+NativeOverlay::~NativeOverlay() {
+    std::erase(LiveOverlays(), this);
+    GtkWidget* parent = gtk_widget_get_parent(m_widget);
+    if (parent && parent != m_host) gtk_container_remove(GTK_CONTAINER(parent), m_widget);
+    gtk_widget_destroy(m_host);
+    g_object_unref(m_widget);
+}
+
+void NativeOverlay::setShown(bool shown) {
+    if (shown == m_shown) return;
+    m_shown = shown;
+    place();
+}
+
+bool NativeOverlay::shownInShell() const {
+    if (!m_shown || !shell::Shell::exists()) return false;
+    const Window* window = m_view.window();
+    if (!window || window != shell::Shell::current().window()) return false;
+    for (const View* v = &m_view; v; v = v->superview())
+        if (v->isHidden()) return false;
+    return true;
+}
+
+void NativeOverlay::place() {
+    GtkWidget* parent = gtk_widget_get_parent(m_widget);
+    if (!shownInShell()) {
+        if (parent && parent != m_host && m_inShell) gtk_widget_hide(m_widget);
+        m_inShell = false;
+        return;
+    }
+    shell::Shell& shell = shell::Shell::current();
+    const Rect inWindow = m_view.convertRectToView(m_view.bounds(), nullptr);
+    if (parent != shell.overlay()) {
+        if (parent) gtk_container_remove(GTK_CONTAINER(parent), m_widget);  // our own reference keeps it
+        shell.addOverlay(m_widget, inWindow);
+        if (m_input == Input::PassedThrough)
+            gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(shell.overlay()), m_widget, TRUE);
+    } else if (!m_inShell || inWindow != m_placed) {
+        shell.placeOverlay(m_widget, inWindow);
+        gtk_widget_show(m_widget);
+    }
+    m_placed = inWindow;
+    m_inShell = true;
+}
+
+void NativeOverlay::leaveShell() {
+    GtkWidget* parent = gtk_widget_get_parent(m_widget);
+    m_inShell = false;
+    if (!parent || parent == m_host) return;
+    gtk_container_remove(GTK_CONTAINER(parent), m_widget);
+    gtk_container_add(GTK_CONTAINER(m_host), m_widget);
+    gtk_widget_show(m_widget);
+}
+
+void NativeOverlay::placeAll() {
+    for (NativeOverlay* overlay : LiveOverlays()) overlay->place();
+}
+
+void NativeOverlay::leaveShellAll() {
+    for (NativeOverlay* overlay : LiveOverlays()) overlay->leaveShell();
+}
+
+}  // namespace plat
