@@ -4,16 +4,18 @@
 // pipeline's first error (no such file, not a movie, no decoder for it).
 // The sink's widget shows over the player's view while the movie plays or
 // pauses; stopped, ended or failed, the view's placeholder shows (a play
-// mark, crossed out on failure). Only local files play: a URL other than
-// "file://" and an absolute path fails at once, so a book cannot make the
-// player fetch anything from the network. The pipeline's bus is watched on
-// GLib's default context, which the shell runs on main.
+// mark, crossed out on failure); a tap on the view pauses or plays. Only
+// local files play: a URL other than "file://" and an absolute path fails
+// at once, so a book cannot make the player fetch anything from the
+// network. The pipeline's bus is watched on GLib's default context, which
+// the shell runs on main.
 #include "desktop/GstMoviePlayer.h"
 
 #include <gst/gst.h>
 #include <gtk/gtk.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -62,14 +64,19 @@ std::optional<std::string> LocalPath(const std::string& url) {
 }
 
 // The player's view: the placeholder, with the sink's picture over it in
-// the shell's window while the player shows it.
+// the shell's window while the player shows it. A tap on it is the
+// player's to answer (onTap).
 class GstMovieView final : public MoviePlaceholderView {
 public:
     explicit GstMovieView(Rect frame) : MoviePlaceholderView(frame) {
         m_frameObserver = observeFrame([this](View*, Rect, Rect) {
             if (m_picture) m_picture->place();
         });
+        addGestureRecognizer(std::make_shared<TapGestureRecognizer>([this](GestureRecognizer*) {
+            if (onTap) onTap();
+        }));
     }
+    std::function<void()> onTap;
     ~GstMovieView() override { removeFrameObserver(m_frameObserver); }
     void attachPicture(GtkWidget* widget) {
         m_picture = std::make_unique<NativeOverlay>(*this, widget, NativeOverlay::Input::PassedThrough);
@@ -95,6 +102,17 @@ class GstMoviePlayer final : public MoviePlayer {
 public:
     explicit GstMoviePlayer(std::string fileUrl)
         : MoviePlayer(std::move(fileUrl)), m_view(std::make_shared<GstMovieView>(Rect(0, 0, 320, 180))) {}
+    // Once made: a tap on the view pauses a playing movie and plays one that
+    // is paused, stopped or at its end (from the start).
+    void answerTaps() {
+        std::weak_ptr<Object> weakSelf = weak_from_this();
+        m_view->onTap = [weakSelf] {
+            auto self = std::static_pointer_cast<GstMoviePlayer>(weakSelf.lock());
+            if (!self) return;
+            if (self->m_state == MoviePlaybackState::Playing) self->pause();
+            else self->play();
+        };
+    }
     ~GstMoviePlayer() override {
         if (m_watch) g_source_remove(m_watch);
         if (m_pipeline) {
@@ -278,7 +296,9 @@ private:
 
 std::shared_ptr<MoviePlayer> MakeGstMoviePlayer(const std::string& fileUrl) {
     if (!MediaReady()) return nullptr;
-    return std::make_shared<GstMoviePlayer>(fileUrl);
+    auto player = std::make_shared<GstMoviePlayer>(fileUrl);
+    player->answerTaps();
+    return player;
 }
 
 }  // namespace plat

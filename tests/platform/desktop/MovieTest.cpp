@@ -1,8 +1,9 @@
 // The desktop shell's movie player under a virtual X server, over a movie
 // the media framework's test source makes: its pictures change in the
 // player's view while it reports playing, it reports ended at the movie's
-// end and shows its placeholder then, plays again from the start, pauses
-// where it is, and leaves nothing on the window when released; what is not
+// end and shows its placeholder then, a tap on it plays it again from the
+// start and the next pauses it where it is, and it leaves nothing on the
+// window when released; what is not
 // a movie (text, nothing, a folder, an address off the machine) fails and
 // never plays. Skipped (with the reason) when no display is set; a display
 // that is set and does not answer fails them.
@@ -126,11 +127,13 @@ TEST(DesktopMovie, AMoviePlaysInItsViewUntilItEndsAgainFromTheStartAndPausesWher
     PumpUntil([] { return false; }, 0.3);
     EXPECT_TRUE(ShowsPlaceholder(MoviePixels(w.shell))) << "the placeholder shows at the end";
 
-    // Again from the start, then paused: the picture holds still.
-    player->play();
+    // A tap on it plays it again from the start, and the next pauses it:
+    // the picture holds still.
+    const Point middle{kMovieX + kMovieWidth / 2.0, kMovieY + kMovieHeight / 2.0};
+    test::ClickInShell(w.h, w.shell, middle);
     ASSERT_TRUE(PumpUntil([&] { return player->playbackState() == MoviePlaybackState::Playing; }, 20));
     PumpUntil([] { return false; }, 0.3);
-    player->pause();
+    test::ClickInShell(w.h, w.shell, middle);
     ASSERT_TRUE(PumpUntil([&] { return player->playbackState() == MoviePlaybackState::Paused; }, 10));
     PumpUntil([] { return false; }, 0.2);
     const std::string paused = MoviePixels(w.shell);
@@ -141,7 +144,7 @@ TEST(DesktopMovie, AMoviePlaysInItsViewUntilItEndsAgainFromTheStartAndPausesWher
     EXPECT_EQ(MoviePlaybackState::Stopped, player->playbackState());
 
     // Released while playing: its picture leaves the window with it.
-    player->play();
+    test::ClickInShell(w.h, w.shell, middle);
     ASSERT_TRUE(PumpUntil([&] { return player->playbackState() == MoviePlaybackState::Playing; }, 20));
     EXPECT_EQ(1, w.Overlays());
     player->view()->removeFromSuperview();
