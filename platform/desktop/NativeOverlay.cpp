@@ -57,7 +57,16 @@ bool NativeOverlay::shownInShell() const {
 void NativeOverlay::place() {
     GtkWidget* parent = gtk_widget_get_parent(m_widget);
     if (!shownInShell()) {
-        if (parent && parent != m_host && m_inShell) gtk_widget_hide(m_widget);
+        if (parent && parent != m_host && m_inShell) {
+            // A hidden widget keeps no keys: without this the window would
+            // have no focus, and its first arrow key would only move the
+            // focus back to the composited views.
+            GtkWidget* top = gtk_widget_get_toplevel(m_widget);
+            GtkWidget* focus = GTK_IS_WINDOW(top) ? gtk_window_get_focus(GTK_WINDOW(top)) : nullptr;
+            const bool focused = focus && (focus == m_widget || gtk_widget_is_ancestor(focus, m_widget));
+            gtk_widget_hide(m_widget);
+            if (focused && shell::Shell::exists()) shell::Shell::current().takeKeyboardFocus();
+        }
         m_inShell = false;
         return;
     }

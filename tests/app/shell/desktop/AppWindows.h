@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -27,9 +28,32 @@ using DisplayHandle = std::unique_ptr<Display, DisplayCloser>;
 // an error only means "not this window", and the call that met it fails.
 inline int IgnoreWindowGone(Display*, XErrorEvent*) { return 0; }
 
-// The viewable top-level window titled `title`, searched for at most
-// `seconds` (there is no window manager: top-level windows are the root's
-// children).
+// A window's title as the toolkit sets it for the desktop (_NET_WM_NAME, in
+// UTF-8), else its plain name.
+inline std::string WindowTitle(Display* display, Window window) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024, False,
+                           XInternAtom(display, "UTF8_STRING", False), &type, &format, &count, &after,
+                           &data) == Success && data) {
+        title.assign(reinterpret_cast<char*>(data), count);
+        XFree(data);
+        if (!title.empty()) return title;
+    }
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) && name) {
+        title = name;
+        XFree(name);
+    }
+    return title;
+}
+
+// The viewable top-level window titled `title`, or titled with a book's
+// title before it ("Sample — Lectra"), searched for at most `seconds`
+// (there is no window manager: top-level windows are the root's children).
 inline std::optional<Window> FindWindow(Display* display, const std::string& title, double seconds) {
     struct ErrorsIgnored {
         explicit ErrorsIgnored(Display* on) : display(on), previous(XSetErrorHandler(IgnoreWindowGone)) {}
@@ -50,11 +74,11 @@ inline std::optional<Window> FindWindow(Display* display, const std::string& tit
                 XWindowAttributes attributes;
                 if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
                     continue;
-                char* name = nullptr;
-                if (XFetchName(display, children[i], &name) && name) {
-                    if (title == name) found = children[i];
-                    XFree(name);
-                }
+                const std::string shown = WindowTitle(display, children[i]);
+                const std::string after = " \u2014 " + title;
+                if (shown == title || (shown.size() > after.size() &&
+                                       shown.compare(shown.size() - after.size(), after.size(), after) == 0))
+                    found = children[i];
             }
             if (children) XFree(children);
         }
