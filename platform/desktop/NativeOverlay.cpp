@@ -18,11 +18,21 @@ std::vector<NativeOverlay*>& LiveOverlays() {
     return overlays;
 }
 
+// The overlay's pass-through leaves input to the windows of the widgets in
+// it (a drawing area has one): a widget that passes its input on passes it
+// through its own window too, each time that window is made.
+void PassInputThrough(GtkWidget* widget, gpointer) {
+    if (gtk_widget_get_has_window(widget) && gtk_widget_get_window(widget))
+        gdk_window_set_pass_through(gtk_widget_get_window(widget), TRUE);
+}
+
 }  // namespace
 
 NativeOverlay::NativeOverlay(View& view, GtkWidget* widget, Input input)
     : m_view(view), m_widget(widget), m_input(input) {
     g_object_ref_sink(m_widget);
+    if (m_input == Input::PassedThrough)
+        g_signal_connect_after(m_widget, "realize", G_CALLBACK(PassInputThrough), nullptr);
     m_host = gtk_offscreen_window_new();
     const Size size = view.bounds().size;
     gtk_widget_set_size_request(m_widget, static_cast<int>(size.width), static_cast<int>(size.height));

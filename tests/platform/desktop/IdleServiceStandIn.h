@@ -9,6 +9,7 @@
 
 #include <gio/gio.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -20,6 +21,42 @@ inline bool PrivateSessionBus() {
     const char* marked = std::getenv("LECTRA_PRIVATE_SESSION_BUS");
     const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     return marked && *marked && address && *address;
+}
+
+// A connection of its own to the session bus, or null.
+inline GDBusConnection* SessionConnection() {
+    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    GDBusConnection* bus = address ? g_dbus_connection_new_for_address_sync(
+                                         address,
+                                         GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                                         nullptr, nullptr, nullptr)
+                                   : nullptr;
+    g_free(address);
+    return bus;
+}
+
+// The connections on the session bus now (their unique names), asked over
+// a connection of its own that leaves again: a program's connection gone
+// from the bus has had every call it made delivered and answered.
+inline size_t BusConnections() {
+    GDBusConnection* bus = SessionConnection();
+    if (!bus) return 0;
+    size_t count = 0;
+    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", "ListNames", nullptr, G_VARIANT_TYPE("(as)"),
+                                                  G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+    if (reply) {
+        GVariantIter* names = nullptr;
+        const gchar* name = nullptr;
+        g_variant_get(reply, "(as)", &names);
+        while (g_variant_iter_next(names, "&s", &name)) count += name[0] == ':' ? 1 : 0;
+        g_variant_iter_free(names);
+        g_variant_unref(reply);
+    }
+    g_dbus_connection_close_sync(bus, nullptr, nullptr);
+    g_object_unref(bus);
+    return count;
 }
 
 class IdleServiceStandIn {
@@ -38,14 +75,7 @@ public:
                   "<method name='Inhibit'><arg type='s' direction='in'/><arg type='u' direction='in'/>"
                   "<arg type='s' direction='in'/><arg type='u' direction='in'/><arg type='u' direction='out'/></method>"
                   "<method name='Uninhibit'><arg type='u' direction='in'/></method></interface></node>";
-        gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-        if (address)
-            m_bus = g_dbus_connection_new_for_address_sync(
-                address,
-                GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                     G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-                nullptr, nullptr, nullptr);
-        g_free(address);
+        m_bus = SessionConnection();
         if (!m_bus) return;
         m_node = g_dbus_node_info_new_for_xml(xml.c_str(), nullptr);
         static const GDBusInterfaceVTable vtable = {

@@ -47,6 +47,7 @@ TEST(DesktopIdle, HeldWhileTheIdleTimerIsDisabledAndReleasedWhenItIsEnabledOrThe
     for (const auto& c : cases) {
         SCOPED_TRACE(c.offered ? (*c.offered == Kind::ScreenSaver ? "screensaver" : "session manager") : "none");
         test::Harness h;
+        const size_t connections = test::BusConnections();
         std::optional<IdleServiceStandIn> service;
         if (c.offered) {
             service.emplace(*c.offered);
@@ -57,8 +58,9 @@ TEST(DesktopIdle, HeldWhileTheIdleTimerIsDisabledAndReleasedWhenItIsEnabledOrThe
         Application& application = Application::sharedApplication();
         const auto calls = [&] { return service ? service->calls().size() : logged.size(); };
         {
+            // The calls of one connection arrive in order: one made before
+            // the timer is disabled would stand first in those checked below.
             shell::Shell shell(h.window(), "idle test", 1.0);
-            PumpUntil([] { return false; }, 0.2);
             EXPECT_EQ(0u, calls()) << "nothing is held before the timer is disabled";
             application.setIdleTimerDisabled(true);
             EXPECT_TRUE(PumpUntil([&] { return calls() == 1; }, 10));
@@ -79,16 +81,19 @@ TEST(DesktopIdle, HeldWhileTheIdleTimerIsDisabledAndReleasedWhenItIsEnabledOrThe
             }
         }
         if (service) {
-            PumpUntil([] { return false; }, 0.3);
             EXPECT_EQ(c.calls, service->calls());
             EXPECT_EQ(0, service->held());
             EXPECT_TRUE(logged.empty()) << logged.front();
         } else {
-            PumpUntil([] { return false; }, 0.3);
             ASSERT_EQ(1u, logged.size()) << "one line, once";
             EXPECT_EQ(0u, logged[0].find("desktop shell: the screen may blank")) << logged[0];
         }
         application.setIdleTimerDisabled(false);
+        // Gone with the window once answered: nothing it asked is left for
+        // the next case's service.
+        service.reset();
+        EXPECT_TRUE(PumpUntil([&] { return test::BusConnections() <= connections; }, 10))
+            << "the window's connection stays on the bus";
     }
 }
 

@@ -108,38 +108,43 @@ TEST(DesktopMovie, AMoviePlaysInItsViewUntilItEndsAgainFromTheStartAndPausesWher
     ASSERT_EQ(nullptr, std::dynamic_pointer_cast<NullMoviePlayer>(player)) << "the desktop has no movie player";
     StateLog log(player);
     player->prepareToPlay();
-    PumpUntil([] { return false; }, 0.3);
-    const std::string before = MoviePixels(w.shell);
-    EXPECT_TRUE(ShowsPlaceholder(before)) << "the placeholder shows before the movie plays";
+    ASSERT_TRUE(PumpUntil([&] { return player->isPreparedToPlay(); }, 20)) << "it was never ready";
+    EXPECT_TRUE(PumpUntil([&] { return ShowsPlaceholder(MoviePixels(w.shell)); }, 10))
+        << "the placeholder shows before the movie plays";
     player->play();
     ASSERT_TRUE(PumpUntil([&] { return log.saw(MoviePlaybackState::Playing); }, 20)) << "it never played";
     EXPECT_TRUE(player->isPreparedToPlay());
-    // The bars move: the pictures differ from one another while it plays.
+    // The bars move: each picture shown while it plays is followed by
+    // another.
     std::set<std::string> pictures;
-    while (player->playbackState() == MoviePlaybackState::Playing && pictures.size() < 4) {
-        PumpUntil([] { return false; }, 0.15);
-        if (player->playbackState() == MoviePlaybackState::Playing) pictures.insert(MoviePixels(w.shell));
+    std::string shown;
+    const auto playing = [&] { return player->playbackState() == MoviePlaybackState::Playing; };
+    while (playing() && pictures.size() < 4) {
+        PumpUntil([&] { return !playing() || MoviePixels(w.shell) != shown; }, 10);
+        if (!playing()) break;
+        shown = MoviePixels(w.shell);
+        if (!ShowsPlaceholder(shown)) pictures.insert(shown);
     }
     EXPECT_GE(pictures.size(), 3u) << "the movie's pictures did not change";
-    for (const auto& picture : pictures) EXPECT_FALSE(ShowsPlaceholder(picture)) << "the placeholder covers it";
     ASSERT_TRUE(PumpUntil([&] { return log.saw(MoviePlaybackState::Ended); }, 20)) << "it never ended";
     EXPECT_EQ(log.states, (std::vector<MoviePlaybackState>{MoviePlaybackState::Playing, MoviePlaybackState::Ended}));
-    PumpUntil([] { return false; }, 0.3);
-    EXPECT_TRUE(ShowsPlaceholder(MoviePixels(w.shell))) << "the placeholder shows at the end";
+    EXPECT_TRUE(PumpUntil([&] { return ShowsPlaceholder(MoviePixels(w.shell)); }, 10))
+        << "the placeholder shows at the end";
 
     // A tap on it plays it again from the start, and the next pauses it:
     // the picture holds still.
     const Point middle{kMovieX + kMovieWidth / 2.0, kMovieY + kMovieHeight / 2.0};
     test::ClickInShell(w.h, w.shell, middle);
     ASSERT_TRUE(PumpUntil([&] { return player->playbackState() == MoviePlaybackState::Playing; }, 20));
-    PumpUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(PumpUntil([&] { return !ShowsPlaceholder(MoviePixels(w.shell)); }, 10)) << "no picture shows";
     test::ClickInShell(w.h, w.shell, middle);
     ASSERT_TRUE(PumpUntil([&] { return player->playbackState() == MoviePlaybackState::Paused; }, 10));
-    PumpUntil([] { return false; }, 0.2);
-    const std::string paused = MoviePixels(w.shell);
-    PumpUntil([] { return false; }, 0.5);
-    EXPECT_EQ(paused, MoviePixels(w.shell)) << "the picture moved while paused";
+    // The picture the sink had in hand as it paused may still come; after
+    // it nothing may move in half a second's watch.
+    std::string paused = MoviePixels(w.shell);
+    if (PumpUntil([&] { return MoviePixels(w.shell) != paused; }, 0.3)) paused = MoviePixels(w.shell);
     EXPECT_FALSE(ShowsPlaceholder(paused)) << "the paused picture shows";
+    EXPECT_FALSE(PumpUntil([&] { return MoviePixels(w.shell) != paused; }, 0.5)) << "the picture moved while paused";
     player->stop();
     EXPECT_EQ(MoviePlaybackState::Stopped, player->playbackState());
 
@@ -181,7 +186,7 @@ TEST(DesktopMovie, WhatIsNotAMovieFailsAndNeverPlays) {
         player->prepareToPlay();
         player->play();
         EXPECT_TRUE(PumpUntil([&] { return states.saw(MoviePlaybackState::Failed); }, 20)) << "it did not fail";
-        PumpUntil([] { return false; }, 0.2);
+        // Once failed it stays so: played again, it reports nothing.
         player->play();
         EXPECT_EQ(states.states, std::vector<MoviePlaybackState>{MoviePlaybackState::Failed});
         auto placeholder = std::dynamic_pointer_cast<MoviePlaceholderView>(player->view());

@@ -5,9 +5,10 @@
 // framework's test source made as that part, the program reports the video
 // playing and the pictures in its place change, then reports it ended and
 // the player's placeholder (the dark box with the play mark) takes their
-// place; a click on it plays the movie again. With a text file as the part,
-// it reports the video failed, the placeholder shows the crossed-out mark,
-// nothing moves, and one line says why. A window closed while its movie
+// place; a click on it plays the movie again, and a click on its pictures
+// while they play pauses it and the next plays it on. With a text file as
+// the part, it reports the video failed, the placeholder shows the
+// crossed-out mark, nothing moves, and one line says why. A window closed while its movie
 // plays ends the program cleanly. With LECTRA_TEST_OUTPUT set, the window
 // is written there as PNGs: before the click, while the movie plays, and at
 // rest after it. Skipped (with the reason) when no display is set; a
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <set>
@@ -158,23 +160,26 @@ struct VideoReader {
 };
 
 // What the video's place showed, looked at every 0.1 s for at most
-// `seconds`: how many different pictures of the movie (neither the poster
+// `seconds` or until it has seen `enough` pictures: how many different pictures of the movie (neither the poster
 // nor the placeholder), whether it came to rest on the placeholder (its
 // corner dark grey) with or without the red cross-out, and whether the
-// player was taken away (the poster showing again after it).
+// player was taken away (the poster showing again after it). It has come
+// to rest once the placeholder shows as the state last reported draws it:
+// the cross-out for a failure, the play mark alone at the end of a movie
+// whose pictures this watch saw.
 struct Watched {
     size_t pictures = 0;
     bool placeholder = false, crossedOut = false, removed = false;
 };
-Watched WatchVideo(const VideoReader& reader, Box video, double seconds, const std::string& name) {
+Watched WatchVideo(const VideoReader& reader, Box video, double seconds, const std::string& name,
+                   size_t enough = SIZE_MAX) {
     Watched seen;
     std::set<std::string> pictures;
     // Inside the box, clear of its edges.
     const Box inner{video.x + 12, video.y + 12, video.width - 24, video.height - 24};
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    int restingLooks = 0;
     bool player = false;
-    while (std::chrono::steady_clock::now() < end && restingLooks < 5) {
+    while (std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         auto shown = reader.Shown();
         if (!shown) continue;
@@ -186,9 +191,9 @@ Watched WatchVideo(const VideoReader& reader, Box video, double seconds, const s
         }
         player = true;
         if (!Near(corner, 0x1A1A1A, 4)) {
-            restingLooks = 0;
             if (pictures.insert(PixelsOf(*shown, inner)).second && pictures.size() == 2)
                 KeepPicture(*shown, name + "-playing");
+            if (pictures.size() >= enough) break;
             continue;
         }
         seen.crossedOut = false;
@@ -197,10 +202,13 @@ Watched WatchVideo(const VideoReader& reader, Box video, double seconds, const s
                 const uint32_t p = shown->at(x, y);
                 seen.crossedOut = seen.crossedOut || (((p >> 16) & 255) > 150 && ((p >> 8) & 255) < 100 && (p & 255) < 100);
             }
-        // The placeholder several looks in a row: the video has stopped.
-        if (++restingLooks == 5) {
+        const auto states = reader.VideoStates();
+        const bool failed = !states.empty() && states.back() == "failed" && seen.crossedOut;
+        const bool ended = !states.empty() && states.back() == "ended" && !seen.crossedOut && !pictures.empty();
+        if (failed || ended) {
             seen.placeholder = true;
             KeepPicture(*shown, name + "-at-rest");
+            break;
         }
     }
     seen.pictures = pictures.size();
@@ -211,10 +219,11 @@ Watched WatchVideo(const VideoReader& reader, Box video, double seconds, const s
 // reading scene draws the page's sharp part 0.6 s after each drawing of the
 // page, and that drawing stops the video and takes its player away: a
 // click that came before it is given again once the poster shows again.
-Watched PlayAndWatch(VideoReader& reader, Box video, double seconds, const std::string& name) {
+Watched PlayAndWatch(VideoReader& reader, Box video, double seconds, const std::string& name,
+                     size_t enough = SIZE_MAX) {
     for (int click = 1;; ++click) {
         reader.Click(video);
-        const Watched seen = WatchVideo(reader, video, seconds, name);
+        const Watched seen = WatchVideo(reader, video, seconds, name, enough);
         if (click < 3 && seen.removed) continue;
         return seen;
     }
@@ -255,8 +264,21 @@ TEST(AppVideo, AClickOnAVideoPlaysItsMovieToItsEndAndAMediaPartThatIsNoMovieFail
         if (auto shown = reader.Shown()) KeepPicture(*shown, name + "-before");
         EXPECT_TRUE(reader.VideoStates().empty());
         if (b.run == Run::ClosedWhilePlaying) {
-            EXPECT_GE(PlayAndWatch(reader, video, 1.5, name).pictures, 2u) << "the movie did not play";
+            EXPECT_GE(PlayAndWatch(reader, video, 60, name, 2).pictures, 2u) << "the movie did not play";
             EXPECT_EQ(LastStates(reader, 1), std::vector<std::string>{"playing"}) << reader.app.Output();
+            // A click on the playing movie's picture pauses it, the next
+            // plays it on. A reader's clicks come further apart than a
+            // double click's (which zooms the page): the pointer is let
+            // alone for longer than the taps of one gesture may be apart
+            // (0.35 s).
+            const auto apart = std::chrono::milliseconds(500);
+            std::this_thread::sleep_for(apart);
+            reader.Click(video);
+            EXPECT_TRUE(reader.Reported("paused", 20)) << reader.app.Output();
+            std::this_thread::sleep_for(apart);
+            reader.Click(video);
+            EXPECT_TRUE(reader.Reported("playing", 20)) << reader.app.Output();
+            EXPECT_EQ(LastStates(reader, 3), (std::vector<std::string>{"playing", "paused", "playing"}));
         } else if (b.run == Run::ToTheEnd) {
             const Watched seen = PlayAndWatch(reader, video, 60, name);
             EXPECT_TRUE(seen.placeholder) << "the video's place never came to rest on the placeholder";

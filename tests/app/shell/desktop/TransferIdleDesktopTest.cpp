@@ -42,7 +42,8 @@ TEST(TransferIdleDesktop, TheDesktopIsKeptAwakeWhileTheTransferScreenIsUpAndNotA
     plat::Application::sharedApplication().setKeyWindow(window);
     plat::shell::Shell shell(window, "Lectra", 1.0);
     ASSERT_TRUE(PumpUntil([&] { return shell.framesDrawn() > 0; }, 10)) << "the window never drew";
-    PumpUntil([] { return false; }, 0.3);
+    // The calls of one connection arrive in order: one made before the
+    // screen opened would stand first in the calls checked below.
     EXPECT_TRUE(screensaver.calls().empty()) << "kept awake before the screen opened";
 
     auto transmitter = std::make_shared<app::shell::FileWifiTransmitter>();
@@ -52,7 +53,6 @@ TEST(TransferIdleDesktop, TheDesktopIsKeptAwakeWhileTheTransferScreenIsUpAndNotA
     ASSERT_NE(nullptr, screen) << "the transfer screen did not open";
     EXPECT_TRUE(screen->initSuccess());
     EXPECT_TRUE(PumpUntil([&] { return screensaver.held() == 1; }, 10)) << "the desktop may sleep under the screen";
-    PumpUntil([] { return false; }, 0.3);
     EXPECT_EQ(screensaver.calls(), std::vector<std::string>{"Inhibit Lectra -> 7"});
 
     // The reader closes the screen by its close label.
@@ -62,7 +62,6 @@ TEST(TransferIdleDesktop, TheDesktopIsKeptAwakeWhileTheTransferScreenIsUpAndNotA
     plat::test::ClickInShell(h, shell, plat::Point{label.midX(), label.midY()});
     h.advance(plat::Seconds(0.5));
     EXPECT_TRUE(PumpUntil([&] { return screensaver.held() == 0; }, 10)) << "still kept awake after the screen closed";
-    PumpUntil([] { return false; }, 0.3);
     EXPECT_EQ(screensaver.calls(), (std::vector<std::string>{"Inhibit Lectra -> 7", "UnInhibit 7"}));
     EXPECT_EQ(nullptr, root->presentedViewController());
 }
