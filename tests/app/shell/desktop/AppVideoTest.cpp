@@ -163,7 +163,8 @@ struct VideoReader {
 // `seconds` or until it has seen `enough` pictures: how many different pictures of the movie (neither the poster
 // nor the placeholder), whether it came to rest on the placeholder (its
 // corner dark grey) with or without the red cross-out, and whether the
-// player was taken away (the poster showing again after it). It has come
+// player was taken away (the poster showing again after it, or after the
+// player reported itself stopped or failed). It has come
 // to rest once the placeholder shows as the state last reported draws it:
 // the cross-out for a failure, the play mark alone at the end of a movie
 // whose pictures this watch saw.
@@ -178,6 +179,7 @@ Watched WatchVideo(const VideoReader& reader, Box video, double seconds, const s
     // Inside the box, clear of its edges.
     const Box inner{video.x + 12, video.y + 12, video.width - 24, video.height - 24};
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const size_t statesBefore = reader.VideoStates().size();
     bool player = false;
     while (std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -185,7 +187,12 @@ Watched WatchVideo(const VideoReader& reader, Box video, double seconds, const s
         if (!shown) continue;
         const uint32_t corner = shown->at(inner.x + 2, inner.y + 2);
         if (Near(corner, 0x2080C0, 6)) {
-            if (!player) continue;
+            // Also when the player went before its view was seen, having
+            // reported itself stopped or failed in this watch (a click
+            // again on a failed one changes nothing).
+            const auto states = reader.VideoStates();
+            if (!player && (states.size() <= statesBefore || (states.back() != "stopped" && states.back() != "failed")))
+                continue;
             seen.removed = true;
             break;
         }
