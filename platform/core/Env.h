@@ -40,8 +40,10 @@ struct Env {
     // The movie player for a file URL; unset (or answering null): the null
     // player, which plays nothing.
     std::function<std::shared_ptr<MoviePlayer>(const std::string& fileUrl)> makeMoviePlayer;
-    // Announcing local services (DNS-SD) is off unless the reader turns it
-    // on; the desktop part sets the factory where it can announce.
+    // Announcing local services (DNS-SD) is off unless the program turns it
+    // on (the application does unless its transfer service listens on
+    // loopback only); the desktop part sets the factory where it can
+    // announce.
     bool announceServices = false;
     std::function<std::shared_ptr<net::ServiceAnnouncer>()> makeAnnouncer;
     // Whether and how the machine is connected; unset: its interfaces.
