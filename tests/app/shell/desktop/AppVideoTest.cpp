@@ -224,16 +224,14 @@ Watched WatchVideo(const VideoReader& reader, Box video, double seconds, const s
 
 // A click on the video, then its place watched as WatchVideo does. The
 // reading scene draws the page's sharp part 0.6 s after each drawing of the
-// page, and that drawing stops the video and takes its player away: a
-// click that came before it is given again once the poster shows again.
+// page, about when the test's first click comes: the movie plays on
+// through it, its player kept.
 Watched PlayAndWatch(VideoReader& reader, Box video, double seconds, const std::string& name,
                      size_t enough = SIZE_MAX) {
-    for (int click = 1;; ++click) {
-        reader.Click(video);
-        const Watched seen = WatchVideo(reader, video, seconds, name, enough);
-        if (click < 3 && seen.removed) continue;
-        return seen;
-    }
+    reader.Click(video);
+    const Watched seen = WatchVideo(reader, video, seconds, name, enough);
+    EXPECT_FALSE(seen.removed) << "the player was taken away\n" << reader.app.Output();
+    return seen;
 }
 
 // The last `count` video states reported.
