@@ -10,11 +10,16 @@ if [ "${1:-}" = "--desktop" ]; then
   # Also the DNS-SD announcer's client library, and the daemon and browser
   # its desktop check runs in a private network namespace; the credential
   # store's Secret Service client, and the keyring daemon and session bus its
-  # check runs in a private home.
+  # check runs in a private home (the idle tests' private bus too).
   # The X test extension's client library drives the window's keys and
-  # clicks in the application's desktop test.
+  # clicks in the application's desktop test. The movie player's media
+  # framework with its GTK video sink and the decoders and containers of the
+  # base and good plug-ins (the tests encode their movies with the base
+  # plug-ins' test source and Theora).
   PACKAGES=(libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth libxtst-dev libavahi-client-dev avahi-daemon avahi-utils
-            libsecret-1-dev gnome-keyring dbus-daemon)
+            libsecret-1-dev gnome-keyring dbus-daemon
+            libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base
+            gstreamer1.0-plugins-good gstreamer1.0-gtk3)
 else
 PACKAGES=(
   # toolchain (clang 16 with its sanitizer and libFuzzer runtimes builds the

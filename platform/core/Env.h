@@ -37,7 +37,9 @@ struct Env {
     std::function<std::shared_ptr<CredentialStore>()> makeCredentialStore;
     std::function<std::shared_ptr<SystemOpener>()> makeOpener;
     std::function<std::shared_ptr<WebView>(const Rect&)> makeWebView;
-    std::function<std::shared_ptr<MoviePlayer>()> makeMoviePlayer;
+    // The movie player for a file URL; unset (or answering null): the null
+    // player, which plays nothing.
+    std::function<std::shared_ptr<MoviePlayer>(const std::string& fileUrl)> makeMoviePlayer;
     // Announcing local services (DNS-SD) is off unless the program turns it
     // on (the application does unless its transfer service listens on
     // loopback only); the desktop part sets the factory where it can

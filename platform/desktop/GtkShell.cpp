@@ -14,6 +14,11 @@
 #include "core/Env.h"
 #include "desktop/GtkShell.h"
 #include "desktop/GtkWebView.h"
+#if LECTRA_HAS_GSTREAMER
+#include "desktop/GstMoviePlayer.h"
+#endif
+#include "desktop/IdleInhibitor.h"
+#include "desktop/NativeOverlay.h"
 #include "tk/Alert.h"
 #include "ui/Controls.h"
 #include "ui/Draw.h"
@@ -73,7 +78,34 @@ GSourceFuncs g_loopFuncs = {Prepare, Check, Dispatch, nullptr, nullptr, nullptr}
 
 Shell* g_current = nullptr;
 
+#ifdef GDK_WINDOWING_X11
+// The X window behind a GDK window. Declared here rather than through
+// gdk/gdkx.h, which brings Xlib's macros (None, Bool, Status) into the
+// sources compiled after this one.
+extern "C" GType gdk_x11_window_get_type(void);
+extern "C" unsigned long gdk_x11_window_get_xid(GdkWindow* window);
+#endif
+
+uint32_t XWindowOf(GtkWidget* widget) {
+#ifdef GDK_WINDOWING_X11
+    GdkWindow* window = widget ? gtk_widget_get_window(widget) : nullptr;
+    if (window && G_TYPE_CHECK_INSTANCE_TYPE(window, gdk_x11_window_get_type()))
+        return static_cast<uint32_t>(gdk_x11_window_get_xid(window));
+#endif
+    return 0;
+}
+
 }  // namespace
+
+// With a display, the web views WebView::create makes are real ones, and so
+// are the movie players (unless Env names factories of its own).
+void UseDesktopServices() {
+    Env& env = Env::current();
+    if (!env.makeWebView) env.makeWebView = MakeGtkWebView;
+#if LECTRA_HAS_GSTREAMER
+    if (!env.makeMoviePlayer) env.makeMoviePlayer = MakeGstMoviePlayer;
+#endif
+}
 
 bool Shell::attachLoop() {
     static bool attached = false;
@@ -94,7 +126,7 @@ Shell::Shell(std::shared_ptr<Window> window, const std::string& title, double zo
     : m_window(std::move(window)), m_zoom(zoom > 0 ? zoom : 1) {
     g_current = this;
     attachLoop();
-    if (!Env::current().makeWebView) Env::current().makeWebView = MakeGtkWebView;
+    UseDesktopServices();
     Size size = m_window->bounds().size;
     m_gtkWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(m_gtkWindow), title.c_str());
@@ -133,10 +165,14 @@ Shell::Shell(std::shared_ptr<Window> window, const std::string& title, double zo
                          return static_cast<Shell*>(self)->key(e);
                      }), this);
     g_signal_connect(m_gtkWindow, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
-                         // Before the window's widgets go: the web views live on.
-                         GtkWebView::leaveShellAll();
-                         static_cast<Shell*>(self)->m_gtkWindow = nullptr;
-                         static_cast<Shell*>(self)->m_closed = true;
+                         // Before the window's widgets go: the web views and
+                         // movies live on.
+                         NativeOverlay::leaveShellAll();
+                         auto* shell = static_cast<Shell*>(self);
+                         shell->m_gtkWindow = nullptr;
+                         shell->m_closed = true;
+                         // A closed window keeps nothing awake.
+                         shell->followIdleTimer();
                      }), this);
     m_im = gtk_im_context_simple_new();
     g_signal_connect(m_im, "commit", G_CALLBACK(+[](GtkIMContext*, gchar* text, gpointer self) {
@@ -156,6 +192,9 @@ Shell::Shell(std::shared_ptr<Window> window, const std::string& title, double zo
         auto* shell = static_cast<Shell*>(self);
         if (shell->m_dirty && shell->m_area) {
             shell->m_dirty = false;
+            // The native widgets follow their views, which may have moved,
+            // been hidden or taken out since.
+            NativeOverlay::placeAll();
             gtk_widget_queue_draw(shell->m_area);
         }
         return G_SOURCE_CONTINUE;
@@ -164,11 +203,17 @@ Shell::Shell(std::shared_ptr<Window> window, const std::string& title, double zo
     // Keys go to the composited views from the start; a web view takes
     // them once it is clicked, and gives them back when it hides.
     takeKeyboardFocus();
-    // Web views made before the window take their places in it.
-    GtkWebView::placeAllInShell();
+    m_idle = std::make_unique<IdleInhibitor>(title);
+    m_idleObserver = ObserverToken(NotificationCenter::defaultCenter().addObserver(
+        Application::kIdleTimerDidChange, nullptr, [this](const Notification&) { followIdleTimer(); }));
+    followIdleTimer();
+    // Web views and movies made before the window take their places in it.
+    NativeOverlay::placeAll();
 }
 
 Shell::~Shell() {
+    m_idleObserver = ObserverToken();
+    m_idle.reset();
     if (m_redraw) g_source_remove(m_redraw);
     if (m_captureIdle) g_source_remove(m_captureIdle);
     // The window goes: captures still waiting get nothing.
@@ -329,6 +374,11 @@ void Shell::command(const std::string& name) {
     }
 }
 
+void Shell::followIdleTimer() {
+    if (!m_idle) return;
+    m_idle->setHeld(!m_closed && Application::sharedApplication().isIdleTimerDisabled(), XWindowOf(m_gtkWindow));
+}
+
 void Shell::markDirty() { m_dirty = true; }
 
 bool Shell::iterate(bool block) {
@@ -362,8 +412,7 @@ namespace {
 bool GtkAvailable() {
     static int ok = -1;
     if (ok < 0) ok = gtk_init_check(nullptr, nullptr) ? 1 : 0;
-    // With a display, the web views WebView::create makes are real ones.
-    if (ok == 1 && !Env::current().makeWebView) Env::current().makeWebView = MakeGtkWebView;
+    if (ok == 1) UseDesktopServices();
     return ok == 1;
 }
 

@@ -9,9 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "core/Notify.h"
 #include "ui/View.h"
 
+namespace plat {
+class IdleInhibitor;
+}
+
 namespace plat::shell {
+
+// Puts the desktop's web view and movie player into Env, where it names
+// none of its own.
+void UseDesktopServices();
 
 class Shell {
 public:
@@ -54,6 +63,9 @@ private:
     // The window's pixels as the display holds them; null without a window.
     std::shared_ptr<const Image> readBack() const;
     void finishCaptures();
+    // Holds the desktop's idle off while the application's idle timer is
+    // disabled and the window is open.
+    void followIdleTimer();
 
     struct PendingCapture {
         int afterFrame;
@@ -73,6 +85,8 @@ private:
     int m_shots = 0;
     std::vector<PendingCapture> m_captures;
     guint m_captureIdle = 0;
+    std::unique_ptr<IdleInhibitor> m_idle;
+    ObserverToken m_idleObserver;
 };
 
 }  // namespace plat::shell

@@ -75,13 +75,6 @@ void ServeAppScheme(WebKitURISchemeRequest* request, gpointer) {
     g_bytes_unref(data);
 }
 
-// The web views alive now, for the shell's opening and closing (main
-// thread only).
-std::vector<GtkWebView*>& LiveWebViews() {
-    static std::vector<GtkWebView*> views;
-    return views;
-}
-
 WebKitWebContext* AppContext() {
     static WebKitWebContext* context = [] {
         WebKitWebContext* c = webkit_web_context_new();
@@ -128,78 +121,21 @@ GtkWebView::GtkWebView(Rect frame) : WebView(frame) {
                      }), this);
     // It starts in an offscreen window and moves into the shell's window
     // once its view is shown there.
-    m_host = gtk_offscreen_window_new();
-    gtk_widget_set_size_request(m_view, static_cast<int>(frame.size.width), static_cast<int>(frame.size.height));
-    gtk_container_add(GTK_CONTAINER(m_host), m_view);
-    gtk_widget_show_all(m_host);
-    m_frameObserver = observeFrame([this](View*, Rect, Rect) { placeInShell(); });
-    LiveWebViews().push_back(this);
-    placeInShell();
+    m_overlay = std::make_unique<NativeOverlay>(*this, m_view, NativeOverlay::Input::Taken);
+    m_frameObserver = observeFrame([this](View*, Rect, Rect) { m_overlay->place(); });
+    m_overlay->place();
 }
 
-bool GtkWebView::shownInShell() const {
-    if (!shell::Shell::exists() || !window() || window() != shell::Shell::current().window()) return false;
-    for (const View* v = this; v; v = v->superview())
-        if (v->isHidden()) return false;
-    return true;
-}
-
-void GtkWebView::placeInShell() {
-    if (!m_view) return;
-    GtkWidget* parent = gtk_widget_get_parent(m_view);
-    if (!shownInShell()) {
-        if (parent && parent != m_host) {
-            // A hidden view keeps no keys: without this the window would
-            // have no focus, and its first arrow key would only move the
-            // focus back to the composited views.
-            GtkWidget* top = gtk_widget_get_toplevel(m_view);
-            GtkWidget* focus = GTK_IS_WINDOW(top) ? gtk_window_get_focus(GTK_WINDOW(top)) : nullptr;
-            const bool focused = shell::Shell::exists() && focus && (focus == m_view || gtk_widget_is_ancestor(focus, m_view));
-            gtk_widget_hide(m_view);
-            if (focused) shell::Shell::current().takeKeyboardFocus();
-        }
-        return;
-    }
-    shell::Shell& shell = shell::Shell::current();
-    Rect inWindow = convertRectToView(bounds(), nullptr);
-    if (parent != shell.overlay()) {
-        if (parent) gtk_container_remove(GTK_CONTAINER(parent), m_view);  // the view's own reference keeps it
-        shell.addOverlay(m_view, inWindow);
-    } else {
-        shell.placeOverlay(m_view, inWindow);
-        gtk_widget_show(m_view);
-    }
-}
-
-void GtkWebView::leaveShell() {
-    GtkWidget* parent = m_view ? gtk_widget_get_parent(m_view) : nullptr;
-    if (!parent || parent == m_host) return;
-    gtk_container_remove(GTK_CONTAINER(parent), m_view);
-    gtk_container_add(GTK_CONTAINER(m_host), m_view);
-    gtk_widget_show(m_view);
-}
-
-void GtkWebView::didMoveToWindow() { placeInShell(); }
-
-void GtkWebView::placeAllInShell() {
-    for (GtkWebView* view : LiveWebViews()) view->placeInShell();
-}
-
-void GtkWebView::leaveShellAll() {
-    for (GtkWebView* view : LiveWebViews()) view->leaveShell();
-}
+void GtkWebView::didMoveToWindow() { m_overlay->place(); }
 
 GtkWebView::~GtkWebView() {
-    std::erase(LiveWebViews(), this);
     removeFrameObserver(m_frameObserver);
     // The engine may keep the manager alive: no message reaches this view
     // once it is gone.
     for (gulong id : m_signals) g_signal_handler_disconnect(m_manager, id);
     for (const auto& name : m_registered)
         webkit_user_content_manager_unregister_script_message_handler(m_manager, name.c_str());
-    if (m_view && gtk_widget_get_parent(m_view) && gtk_widget_get_parent(m_view) != m_host)
-        gtk_container_remove(GTK_CONTAINER(gtk_widget_get_parent(m_view)), m_view);
-    if (m_host) gtk_widget_destroy(m_host);
+    m_overlay.reset();
     if (m_view) g_object_unref(m_view);
     if (m_manager) g_object_unref(m_manager);
 }

@@ -3,9 +3,11 @@
 
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "desktop/NativeOverlay.h"
 #include "ui/Web.h"
 
 namespace plat {
@@ -24,11 +26,7 @@ public:
 
     // The shell window shows a web view where its view stands while the view
     // is in the shell's window (and not hidden); otherwise the web view
-    // lives in an offscreen window. The shell calls these when it opens
-    // (every live web view takes its place) and when its window goes (every
-    // web view leaves it before the window's widgets are destroyed).
-    static void placeAllInShell();
-    static void leaveShellAll();
+    // lives in an offscreen window (NativeOverlay).
 
 protected:
     void didMoveToWindow() override;
@@ -38,12 +36,9 @@ protected:
 
 private:
     bool decide(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
-    void placeInShell();
-    void leaveShell();
-    bool shownInShell() const;
     bool deliverFromPage(const std::string& handler, const std::string& json);
     GtkWidget* m_view = nullptr;
-    GtkWidget* m_host = nullptr;
+    std::unique_ptr<NativeOverlay> m_overlay;
     WebKitUserContentManager* m_manager = nullptr;
     std::vector<std::string> m_registered;
     std::vector<gulong> m_signals;

@@ -49,6 +49,104 @@ Rect SubtreeBox(const View& view) {
     return box;
 }
 
+// Adds to the clip the half-plane of the points x with x·n on the side of
+// `t` that `beyond` says (x·n > t when true, x·n < t when false), as far
+// as `reach` from the line: a quadrilateral no larger than it must be, as
+// clip coordinates far out of the surface go wrong.
+void ClipHalfPlane(cairo_t* cr, Point n, double t, bool beyond, double reach) {
+    const double side = beyond ? reach : -reach;
+    const Point base{n.x * t, n.y * t}, along{-n.y * reach, n.x * reach};
+    cairo_new_path(cr);
+    cairo_move_to(cr, base.x + along.x, base.y + along.y);
+    cairo_line_to(cr, base.x - along.x, base.y - along.y);
+    cairo_line_to(cr, base.x - along.x + n.x * side, base.y - along.y + n.y * side);
+    cairo_line_to(cr, base.x + along.x + n.x * side, base.y + along.y + n.y * side);
+    cairo_close_path(cr);
+    cairo_clip(cr);
+}
+
+// A shade along n from the line x·n = from (alpha `near`) to x·n = to
+// (alpha `far`), over the current clip.
+void ShadeAlong(cairo_t* cr, Point n, double from, double to, double near, double far) {
+    cairo_pattern_t* shade = cairo_pattern_create_linear(n.x * from, n.y * from, n.x * to, n.y * to);
+    cairo_pattern_add_color_stop_rgba(shade, 0, 0, 0, 0, near);
+    cairo_pattern_add_color_stop_rgba(shade, 1, 0, 0, 0, far);
+    cairo_set_source(cr, shade);
+    cairo_paint(cr);
+    cairo_pattern_destroy(shade);
+}
+
+// A page curl at progress p (0 to 1) of the old picture `page`, w × h, in
+// the view's space: the page folds along a line that sweeps from the lifted
+// side (the unit vector `lift` points to it, tilted so that one corner
+// leads) across to the other side. Before the fold the old page stays; the
+// part beyond it turns over and lies back across the fold, bent (a point d
+// beyond the fold shows kBend·d before it), showing the paper's back with
+// the print faintly through it, shaded darkest at the bend; beyond the fold
+// what lies beneath shows, under the curl's shadow. At p = 1 the whole
+// page has turned off the view.
+void DrawPageCurl(Gc& gc, const Image& page, double w, double h, double p, Point lift) {
+    constexpr double kBend = 0.6;
+    constexpr double kTilt = 0.3;  // radians
+    cairo_t* cr = Cr(gc);
+    const double along = std::cos(kTilt), across = std::sin(kTilt);
+    // The tilt brings the bottom corner (of a side) or the right one (of
+    // the top or bottom) first.
+    const Point n = lift.x != 0 ? Point{lift.x * along, across} : Point{across, lift.y * along};
+    double lowest = 0, highest = 0;
+    for (Point c : {Point{0, 0}, Point{w, 0}, Point{0, h}, Point{w, h}}) {
+        const double d = c.x * n.x + c.y * n.y;
+        lowest = std::min(lowest, d);
+        highest = std::max(highest, d);
+    }
+    const double t = highest - p * (highest - lowest);
+    const double depth = highest - t;  // how far the turned part reaches beyond the fold
+    const double reach = 2 * (w + h);  // farther than any point of the page from the fold
+    auto clipToPage = [&] {
+        cairo_new_path(cr);
+        cairo_rectangle(cr, 0, 0, w, h);
+        cairo_clip(cr);
+    };
+    // The page before the fold.
+    gc.saveGState();
+    clipToPage();
+    ClipHalfPlane(cr, n, t, false, reach);
+    gc.drawImage(Rect(0, 0, w, h), page, 1);
+    gc.restoreGState();
+    // The curl's shadow on what lies beneath.
+    gc.saveGState();
+    clipToPage();
+    ClipHalfPlane(cr, n, t, true, reach);
+    ShadeAlong(cr, n, t, t + std::min(36.0, std::max(8.0, depth * 0.4)), 0.45, 0);
+    gc.restoreGState();
+    // The turned part: the page's points beyond the fold, mirrored across it
+    // and drawn kBend as deep.
+    if (depth <= 0) return;
+    gc.saveGState();
+    clipToPage();
+    const double m = 1 + kBend;
+    cairo_matrix_t fold;
+    cairo_matrix_init(&fold, 1 - m * n.x * n.x, -m * n.x * n.y, -m * n.x * n.y, 1 - m * n.y * n.y, m * t * n.x,
+                      m * t * n.y);
+    cairo_transform(cr, &fold);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_clip(cr);
+    ClipHalfPlane(cr, n, t, true, reach);
+    cairo_set_source_rgb(cr, 0.95, 0.95, 0.94);
+    cairo_paint(cr);
+    gc.drawImage(Rect(0, 0, w, h), page, 0.15);
+    // Darkest at the bend, lightening towards the edge, which lies flatter.
+    cairo_pattern_t* shade = cairo_pattern_create_linear(n.x * t, n.y * t, n.x * highest, n.y * highest);
+    cairo_pattern_add_color_stop_rgba(shade, 0, 0, 0, 0, 0.35);
+    cairo_pattern_add_color_stop_rgba(shade, 0.4, 0, 0, 0, 0.06);
+    cairo_pattern_add_color_stop_rgba(shade, 1, 0, 0, 0, 0.12);
+    cairo_set_source(cr, shade);
+    cairo_paint(cr);
+    cairo_pattern_destroy(shade);
+    gc.restoreGState();
+}
+
 }  // namespace
 
 // The view's layer and subtree are drawn in the view's own space, whose
@@ -189,8 +287,13 @@ void Compositor::drawLayer(const View& view, Gc& gc, bool withTransitions) {
         if (p < 0.5) drawBefore(0, 0, 1);
         else drawAfter(0, 0);
         gc.restoreGState();
+    } else if (type == "pageCurl") {
+        // The page curls up from the side the subtype names and turns over
+        // what lies beneath.
+        drawAfter(0, 0);
+        if (running.before) DrawPageCurl(gc, *running.before, w, h, p, Point{-dx, -dy});
     } else {
-        // "pageCurl" and anything else: the old page slides away over the new.
+        // "reveal" and anything else: the old page slides away over the new.
         drawAfter(0, 0);
         drawBefore(dx * p * w, dy * p * h, 1);
     }

@@ -655,8 +655,13 @@ public:
     static Application& sharedApplication();
     Window* keyWindow() const;
     void setKeyWindow(std::shared_ptr<Window> window);
+    // While the idle timer is disabled the desktop shell keeps the screen
+    // from blanking and locking (it holds the session's idle inhibition);
+    // a change is posted as kIdleTimerDidChange with the application as
+    // its object.
     bool isIdleTimerDisabled() const { return m_idleTimerDisabled; }
-    void setIdleTimerDisabled(bool disabled) { m_idleTimerDisabled = disabled; }
+    void setIdleTimerDisabled(bool disabled);
+    static constexpr const char* kIdleTimerDidChange = "ApplicationIdleTimerDidChange";
     void setDelegate(std::shared_ptr<ApplicationDelegate> delegate) { m_delegate = std::move(delegate); }
     ApplicationDelegate* delegate() const { return m_delegate.get(); }
     // Hands an address to the system opener (http, https and mailto only).
@@ -669,16 +674,33 @@ private:
     bool m_idleTimerDisabled = false;
 };
 
-enum class MoviePlaybackState : int64_t { Stopped = 0, Playing = 1, Paused = 2, Interrupted = 3 };
+// The states a movie player reports: 0 to 3 as the reading scene reads
+// them, then the two ends a player comes to by itself: the movie played to
+// its end (playing it again starts it over) or it could not be played (a
+// missing file, one that is not a movie, no player here); a failed player
+// stays failed.
+enum class MoviePlaybackState : int64_t {
+    Stopped = 0,
+    Playing = 1,
+    Paused = 2,
+    Interrupted = 3,
+    Ended = 4,
+    Failed = 5,
+};
 
-// A player for a local movie file. The null player keeps the state machine
-// (prepare, play 1, pause 2, stop 0 or interrupted 3) and shows a placeholder.
+// A player for a local movie file ("file://" and the path). Every change
+// of its state is posted as kPlaybackStateDidChange with the player as the
+// object. `create` makes the factory's player (Env::makeMoviePlayer, which
+// the desktop shell sets where it can play movies), else the null player,
+// which plays nothing and reports failure.
 class MoviePlayer : public Object {
 public:
     static std::shared_ptr<MoviePlayer> create(const std::string& fileUrl);
     virtual ~MoviePlayer();
     virtual void prepareToPlay() = 0;
+    // Playing is reported once the movie runs, not when asked for.
     virtual void play() = 0;
+    // Pauses a playing movie; nothing otherwise.
     virtual void pause() = 0;
     virtual void stop() = 0;
     virtual MoviePlaybackState playbackState() const = 0;
@@ -688,27 +710,43 @@ public:
     static constexpr const char* kPlaybackStateDidChange = "MoviePlayerPlaybackStateDidChange";
 
 protected:
+    explicit MoviePlayer(std::string fileUrl) : m_url(std::move(fileUrl)) {}
+    // Sets the state and posts the change (nothing when it is the same).
+    void setPlaybackState(MoviePlaybackState state);
+    MoviePlaybackState m_state = MoviePlaybackState::Stopped;
+
+private:
     std::string m_url;
 };
 
+// Where a movie shows while no picture of it does: a dark box with a play
+// mark, crossed out once the movie cannot be played.
+class MoviePlaceholderView : public View {
+public:
+    explicit MoviePlaceholderView(Rect frame);
+    void setFailed(bool failed);
+    bool isFailed() const { return m_failed; }
+    void drawRect(Rect rect) override;
+
+private:
+    bool m_failed = false;
+};
+
+// The player where nothing can play a movie (a headless run, a build
+// without the desktop shell): play() reports failure, whatever the file.
 class NullMoviePlayer final : public MoviePlayer {
 public:
     explicit NullMoviePlayer(std::string fileUrl);
-    void prepareToPlay() override;
+    void prepareToPlay() override {}
     void play() override;
-    void pause() override;
+    void pause() override {}
     void stop() override;
     MoviePlaybackState playbackState() const override { return m_state; }
     std::shared_ptr<View> view() override;
-    bool isPreparedToPlay() const override { return m_prepared; }
-    // As the system would when something else takes the screen.
-    void interrupt();
+    bool isPreparedToPlay() const override { return false; }
 
 private:
-    void set(MoviePlaybackState state);
-    MoviePlaybackState m_state = MoviePlaybackState::Stopped;
-    bool m_prepared = false;
-    std::shared_ptr<View> m_view;
+    std::shared_ptr<MoviePlaceholderView> m_view;
 };
 
 }  // namespace plat

@@ -121,8 +121,11 @@ enum AnimationOptions : unsigned {
 enum class AnimationTransition : int64_t { None = 0, FlipFromLeft = 1, FlipFromRight = 2, CurlUp = 3, CurlDown = 4 };
 
 // A layer animation that replaces the layer's picture: the old picture is
-// kept when it is added and the new one comes in over `duration`. "pageCurl"
-// is drawn as a slide; "fade", "push" and "moveIn" as their names say. A
+// kept when it is added and the new one comes in over `duration`. In a
+// "pageCurl" the old picture curls up from the side the subtype names,
+// its back folded over the new one (or what lies beneath), and turns off
+// the view; "fade", "push" and "moveIn" are drawn as their names say, and
+// "reveal" and other types slide the old picture away over the new. A
 // view hidden after its transition was added shows the old picture leaving
 // until the transition ends, over whatever lies beneath it.
 class Transition : public Object {

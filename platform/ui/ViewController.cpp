@@ -403,6 +403,13 @@ void Application::reset() {
     m_idleTimerDisabled = false;
 }
 
+void Application::setIdleTimerDisabled(bool disabled) {
+    PLAT_ASSERT_MAIN();
+    if (disabled == m_idleTimerDisabled) return;
+    m_idleTimerDisabled = disabled;
+    NotificationCenter::defaultCenter().post(kIdleTimerDidChange, this);
+}
+
 Window* Application::keyWindow() const { return m_window.get(); }
 
 void Application::setKeyWindow(std::shared_ptr<Window> window) {
@@ -420,59 +427,61 @@ bool Application::openURL(const std::string& url) {
 MoviePlayer::~MoviePlayer() = default;
 
 std::shared_ptr<MoviePlayer> MoviePlayer::create(const std::string& fileUrl) {
-    if (auto& make = Env::current().makeMoviePlayer) {
-        auto player = make();
-        if (player) {
-            player->m_url = fileUrl;
-            return player;
-        }
-    }
+    if (auto& make = Env::current().makeMoviePlayer)
+        if (auto player = make(fileUrl)) return player;
     return std::make_shared<NullMoviePlayer>(fileUrl);
 }
 
-NullMoviePlayer::NullMoviePlayer(std::string fileUrl) { m_url = std::move(fileUrl); }
-
-void NullMoviePlayer::set(MoviePlaybackState state) {
+void MoviePlayer::setPlaybackState(MoviePlaybackState state) {
     if (state == m_state) return;
     m_state = state;
     NotificationCenter::defaultCenter().post(kPlaybackStateDidChange, this);
 }
 
-void NullMoviePlayer::prepareToPlay() { m_prepared = true; }
+MoviePlaceholderView::MoviePlaceholderView(Rect frame) : View(frame) { setBackgroundColor(Color::white(0.1)); }
+
+void MoviePlaceholderView::setFailed(bool failed) {
+    if (failed == m_failed) return;
+    m_failed = failed;
+    setNeedsDisplay();
+}
+
+void MoviePlaceholderView::drawRect(Rect) {
+    Gc* gc = graphicsGetCurrentContext();
+    if (!gc) return;
+    // A triangle pointing right in the middle, a fifth of the shorter side
+    // high; the cross-out runs corner to corner over a box around it.
+    const Size size = bounds().size;
+    const double mark = std::min(size.width, size.height) / 5;
+    if (mark < 2) return;
+    const double cx = size.width / 2, cy = size.height / 2;
+    gc->setFillColor(Color::white(0.8));
+    gc->beginPath();
+    gc->moveToPoint(cx - mark * 0.4, cy - mark / 2);
+    gc->addLineToPoint(cx + mark * 0.5, cy);
+    gc->addLineToPoint(cx - mark * 0.4, cy + mark / 2);
+    gc->closePath();
+    gc->fillPath();
+    if (!m_failed) return;
+    gc->setStrokeColor(Color::rgba(0.85, 0.2, 0.2, 1));
+    gc->setLineWidth(std::max(1.0, mark / 8));
+    gc->strokeLineSegments({Point{cx - mark * 0.7, cy + mark * 0.7}, Point{cx + mark * 0.7, cy - mark * 0.7}});
+}
+
+NullMoviePlayer::NullMoviePlayer(std::string fileUrl) : MoviePlayer(std::move(fileUrl)) {}
 
 void NullMoviePlayer::play() {
     PLAT_ASSERT_MAIN();
-    m_prepared = true;
-    set(MoviePlaybackState::Playing);
+    if (m_view) m_view->setFailed(true);
+    setPlaybackState(MoviePlaybackState::Failed);
 }
 
-void NullMoviePlayer::pause() {
-    PLAT_ASSERT_MAIN();
-    if (m_state == MoviePlaybackState::Playing) set(MoviePlaybackState::Paused);
-}
-
-void NullMoviePlayer::stop() {
-    PLAT_ASSERT_MAIN();
-    set(MoviePlaybackState::Stopped);
-}
-
-void NullMoviePlayer::interrupt() {
-    if (m_state == MoviePlaybackState::Playing) set(MoviePlaybackState::Interrupted);
-}
+void NullMoviePlayer::stop() { PLAT_ASSERT_MAIN(); }
 
 std::shared_ptr<View> NullMoviePlayer::view() {
     if (!m_view) {
-        // A dark placeholder with a play mark, where a movie would show.
-        auto view = std::make_shared<View>(Rect(0, 0, 320, 180));
-        view->setBackgroundColor(Color::white(0.1));
-        auto label = std::make_shared<Label>(Rect(0, 0, 320, 180));
-        label->setText(u"\u25B6");
-        label->setFont(Font::systemFontOfSize(40));
-        label->setTextColor(Color::white(0.8));
-        label->setTextAlignment(TextAlignment::Center);
-        label->setAutoresizingMask(kFlexibleWidth | kFlexibleHeight);
-        view->addSubview(label);
-        m_view = view;
+        m_view = std::make_shared<MoviePlaceholderView>(Rect(0, 0, 320, 180));
+        m_view->setFailed(m_state == MoviePlaybackState::Failed);
     }
     return m_view;
 }

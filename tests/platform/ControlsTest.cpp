@@ -453,28 +453,47 @@ TEST_F(Screen, ControllersPresentDismissAndNavigate) {
                                              "reading disappear", "home appear"}));
 }
 
-TEST_F(Screen, NullMoviePlayerKeepsItsStates) {
-    auto player = MoviePlayer::create("file:///tmp/movie.mp4");
-    int changes = 0;
-    ObserverToken t(NotificationCenter::defaultCenter().addObserver(MoviePlayer::kPlaybackStateDidChange, player.get(),
-                                                                  [&](const Notification&) { ++changes; }));
-    player->prepareToPlay();
-    EXPECT_TRUE(player->isPreparedToPlay());
-    player->pause();  // not playing: stays stopped
-    EXPECT_EQ(player->playbackState(), MoviePlaybackState::Stopped);
-    player->play();
-    EXPECT_EQ(static_cast<int>(player->playbackState()), 1);
-    player->pause();
-    EXPECT_EQ(static_cast<int>(player->playbackState()), 2);
-    player->play();
-    std::static_pointer_cast<NullMoviePlayer>(player)->interrupt();
-    EXPECT_EQ(static_cast<int>(player->playbackState()), 3);
-    player->stop();
-    EXPECT_EQ(changes, 5);
-    auto view = player->view();
-    view->setFrame(Rect(0, 0, 320, 180));
-    window->addSubview(view);
-    test::ExpectColor(*Compositor::snapshot(*window, 1), 5, 5, 0xFF1A1A1A, 1);
+// Where nothing plays movies, a player fails as soon as it is asked to
+// play, whatever the file (a movie's name, a text file, none at all): it
+// never reads playing, stays failed, and its box shows the crossed-out mark.
+TEST_F(Screen, TheNullMoviePlayerFailsWhateverTheFile) {
+    const std::string text = fs::join(h.outputFolder(), "notes.txt");
+    ASSERT_TRUE(fs::writeAtomic(text, "not a movie"));
+    for (const std::string& url : std::vector<std::string>{"file:///tmp/movie.mp4", "file://" + text, ""}) {
+        SCOPED_TRACE(url);
+        auto player = MoviePlayer::create(url);
+        std::vector<MoviePlaybackState> seen;
+        ObserverToken t(NotificationCenter::defaultCenter().addObserver(
+            MoviePlayer::kPlaybackStateDidChange, player.get(),
+            [&](const Notification&) { seen.push_back(player->playbackState()); }));
+        auto view = player->view();
+        view->setFrame(Rect(0, 0, 320, 180));
+        window->addSubview(view);
+        player->prepareToPlay();
+        EXPECT_FALSE(player->isPreparedToPlay());
+        auto before = Compositor::snapshot(*window, 1);
+        player->play();
+        player->pause();
+        player->play();
+        player->stop();
+        EXPECT_EQ(seen, std::vector<MoviePlaybackState>{MoviePlaybackState::Failed});
+        EXPECT_EQ(player->playbackState(), MoviePlaybackState::Failed);
+        auto after = Compositor::snapshot(*window, 1);
+        test::ExpectColor(*after, 5, 5, 0xFF1A1A1A, 1);
+        // The cross-out's red runs through the mark's box, which had none.
+        auto reddish = [](const Image& image) {
+            int count = 0;
+            for (int y = 50; y < 130; ++y)
+                for (int x = 120; x < 200; ++x) {
+                    uint32_t p = image.pixel(x, y);
+                    if (((p >> 16) & 255) > 150 && ((p >> 8) & 255) < 100) ++count;
+                }
+            return count;
+        };
+        EXPECT_EQ(reddish(*before), 0);
+        EXPECT_GT(reddish(*after), 20);
+        view->removeFromSuperview();
+    }
 }
 
 TEST_F(Screen, LabelsMeasureAndClipTheirRanges) {

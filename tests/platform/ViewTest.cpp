@@ -4,11 +4,14 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "core/Files.h"
 #include "testkit/Harness.h"
 #include "testkit/Probe.h"
 #include "ui/Controls.h"
@@ -20,7 +23,8 @@ namespace {
 
 // Without a display the shell is not there: no window runs, a capture and
 // a file choice answer nothing, and the toolkits behind the desktop shell
-// were never loaded into this program.
+// (the movie player's media framework among them) were never loaded into
+// this program.
 TEST(Shell, WithoutADisplayNothingOfTheDesktopIsLoaded) {
     test::Harness h;
     std::optional<std::string> saved[2];
@@ -37,7 +41,8 @@ TEST(Shell, WithoutADisplayNothingOfTheDesktopIsLoaded) {
     h.advance(Seconds(0.1));
     EXPECT_TRUE(captured);
     EXPECT_TRUE(chosen);
-    for (const char* library : {"libgtk-3.so.0", "libwebkit2gtk-4.1.so.0", "liblectra_platform_desktop.so"}) {
+    for (const char* library :
+         {"libgtk-3.so.0", "libwebkit2gtk-4.1.so.0", "libgstreamer-1.0.so.0", "liblectra_platform_desktop.so"}) {
         void* loaded = dlopen(library, RTLD_NOW | RTLD_NOLOAD);
         EXPECT_EQ(loaded, nullptr) << library << " is loaded";
         if (loaded) dlclose(loaded);
@@ -210,7 +215,7 @@ struct CurlDelegate : Transition::Delegate {
     }
 };
 
-TEST(Animation, PageCurlSlidesTheOldPageAwayAndReportsItsKey) {
+TEST(Animation, APageCurlTurnsTheOldPageAwayAndReportsItsKey) {
     test::Harness h;
     auto window = h.window();
     auto pageView = std::make_shared<ImageView>(Rect(0, 0, 768, 1024));
@@ -229,7 +234,7 @@ TEST(Animation, PageCurlSlidesTheOldPageAwayAndReportsItsKey) {
     pageView->setImage(Image::solid(768, 1024, Color::rgba(0, 0, 1, 1)));
     h.advance(Seconds(0.175));
     auto image = Compositor::snapshot(*window, 1);
-    // The old page has moved left: the new one shows at the right edge.
+    // The old page has turned away from the right: the new one shows there.
     test::ExpectColor(*image, 760, 500, 0xFF0000FF, 0);
     test::ExpectColor(*image, 10, 500, 0xFFFF0000, 0);
     EXPECT_EQ(delegate->events, std::vector<std::string>{"start"});
@@ -242,18 +247,109 @@ TEST(Animation, PageCurlSlidesTheOldPageAwayAndReportsItsKey) {
     EXPECT_EQ(delegate->events.back(), "pageNext removed");
 }
 
+// A red page over a green one, both filling the tablet's window.
+struct RedPageOverGreen {
+    RedPageOverGreen() {
+        auto beneath = std::make_shared<ImageView>(Rect(0, 0, 768, 1024));
+        beneath->setImage(Image::solid(768, 1024, Color::rgba(0, 1, 0, 1)));
+        window->addSubview(beneath);
+        page->setImage(Image::solid(768, 1024, Color::rgba(1, 0, 0, 1)));
+        window->addSubview(page);
+    }
+    test::Harness h;
+    std::shared_ptr<Window> window = h.window();
+    std::shared_ptr<ImageView> page = std::make_shared<ImageView>(Rect(0, 0, 768, 1024));
+};
+
+// The middle of a turn from a red page hidden under its transition to the
+// green one beneath, by a curl and by a slide ("reveal"). Along the middle
+// row the curl shows the old page, then its turned-over back (light paper,
+// darkest at the bend), then the next page (under the curl's shadow at the
+// fold); the slide shows only the two pages, so the frames differ. Each
+// side curls the way its subtype says: the next page shows on that side and
+// the old page on the other. The curl's middle frame is written as a PNG.
+TEST(Animation, APageCurlsMiddleFrameShowsTheTurnedBackOverTheNextPageUnlikeASlide) {
+    RedPageOverGreen pages;
+    auto& [h, window, page] = pages;
+    // The frame half-way through a turn of `type` from `subtype`.
+    auto middle = [&](const std::string& type, const std::string& subtype) {
+        auto turn = Transition::animation();
+        turn->type = type;
+        turn->subtype = subtype;
+        turn->duration = 0.35;
+        turn->endProgress = 0.99;
+        page->setHidden(false);
+        page->layer().addAnimationForKey(turn, "turn");
+        page->setHidden(true);
+        h.advance(Seconds(0.175));
+        // At the tablet's scale, as the reading screen draws it.
+        auto frame = Compositor::snapshot(*window, 2);
+        page->layer().removeAllAnimations();
+        return frame;
+    };
+    // A frame's pixel at a point.
+    auto at = [](const Image& frame, double x, double y) { return frame.pixel(int(x * 2), int(y * 2)); };
+    enum class Kind { Old, Back, Next, Other };
+    auto kindOf = [](uint32_t p) {
+        const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+        if (r > 200 && g < 40 && b < 40) return Kind::Old;
+        if (g > 100 && r < 40 && b < 40) return Kind::Next;  // also in the shadow
+        if (std::min({r, g, b}) > 120) return Kind::Back;
+        return Kind::Other;
+    };
+    auto curl = middle("pageCurl", "fromRight");
+    EXPECT_TRUE(curl->writePng(fs::join(h.outputFolder(), "mid-curl.png")));
+    auto slide = middle("reveal", "fromRight");
+    // The middle row, left to right, as runs of kinds (the blended pixels
+    // of an edge left out).
+    std::vector<Kind> runs;
+    std::vector<int> starts;
+    for (int x = 0; x < 768; ++x) {
+        const Kind kind = kindOf(at(*curl, x, 500));
+        if (kind != Kind::Other && (runs.empty() || runs.back() != kind)) {
+            runs.push_back(kind);
+            starts.push_back(x);
+        }
+    }
+    ASSERT_EQ(runs, (std::vector<Kind>{Kind::Old, Kind::Back, Kind::Next})) << "runs start at " << starts[1];
+    const int bend = starts[2] - 1, backMiddle = (starts[1] + starts[2]) / 2;
+    auto brightness = [&](int x) {
+        const uint32_t p = at(*curl, x, 500);
+        return ((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255);
+    };
+    EXPECT_LT(brightness(bend), brightness(backMiddle) - 40) << "the back is darkest at the bend";
+    EXPECT_LT(brightness(starts[2] + 1), brightness(767) - 40) << "the curl's shadow falls on the next page";
+    int differing = 0, backs = 0;
+    for (int y = 0; y < 1024; y += 4)
+        for (int x = 0; x < 768; x += 4) {
+            if (!test::ColorNear(at(*curl, x, y), at(*slide, x, y), 8)) ++differing;
+            if (kindOf(at(*slide, x, y)) == Kind::Back) ++backs;
+        }
+    EXPECT_GT(differing, 192 * 256 / 5) << "a fifth of the frame differs from the slide's";
+    EXPECT_EQ(backs, 0) << "a slide shows no paper";
+    const struct {
+        const char* subtype;
+        Point curled, kept;  // where the next page and where the old page show
+    } sides[] = {
+        {"fromRight", {760, 500}, {10, 500}},
+        {"fromLeft", {10, 500}, {760, 500}},
+        {"fromBottom", {384, 1015}, {384, 10}},
+        {"fromTop", {384, 10}, {384, 1015}},
+    };
+    for (const auto& side : sides) {
+        SCOPED_TRACE(side.subtype);
+        auto frame = middle("pageCurl", side.subtype);
+        EXPECT_EQ(kindOf(at(*frame, side.curled.x, side.curled.y)), Kind::Next);
+        EXPECT_EQ(kindOf(at(*frame, side.kept.x, side.kept.y)), Kind::Old);
+    }
+}
+
 // A page hidden as its curl begins (a turn's old page over the next one):
 // while the curl runs its old picture leaves and the page beneath shows
 // where it has gone; at the end only the page beneath is left.
 TEST(Animation, AViewHiddenUnderItsTransitionShowsItsOldPictureLeaving) {
-    test::Harness h;
-    auto window = h.window();
-    auto beneath = std::make_shared<ImageView>(Rect(0, 0, 768, 1024));
-    beneath->setImage(Image::solid(768, 1024, Color::rgba(0, 1, 0, 1)));
-    window->addSubview(beneath);
-    auto page = std::make_shared<ImageView>(Rect(0, 0, 768, 1024));
-    page->setImage(Image::solid(768, 1024, Color::rgba(1, 0, 0, 1)));
-    window->addSubview(page);
+    RedPageOverGreen pages;
+    auto& [h, window, page] = pages;
     auto curl = Transition::animation();
     curl->type = "pageCurl";
     curl->subtype = "fromRight";

@@ -478,7 +478,9 @@ void CMKDocController::drawPageImage() {
     if (!view) return;
     if (docEngine) docEngine->updateBookSettings();
     onMain([&] {
-        stopPlayVideo();
+        // A video whose page is drawn again as it is plays on; its place is
+        // looked at again once the cells are laid out below.
+        stopPlayVideoUnlessInPlace();
         std::weak_ptr<CMKDocController> weakSelf = self();
         plat::MainLoop::main().post([weakSelf]() {
             if (auto controller = weakSelf.lock()) controller->clearSelectionsOrAnns();
@@ -551,6 +553,7 @@ void CMKDocController::drawPageImage() {
             }
             (isLeft ? drawn->leftRender : drawn->rightRender) = render;
         }
+        stopPlayVideoUnlessInPlace();
     });
 
     // Rendering, from copies.
@@ -613,7 +616,8 @@ void CMKDocController::drawPartPageImage() {
     plat::Point before;
     bool drawPart = false;
     onMain([&] {
-        stopPlayVideo();
+        // The sharp part of the page as it is leaves its video playing.
+        stopPlayVideoUnlessInPlace();
         std::weak_ptr<CMKDocController> weakSelf = self();
         std::weak_ptr<CMKDocView> weakView = view;
         plat::MainLoop::main().after(plat::Seconds(kAnnotationRemovalDelay), [weakSelf, weakView]() {

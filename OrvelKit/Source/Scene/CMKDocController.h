@@ -352,6 +352,14 @@ public:
     bool hitOnText(plat::Point point);
     void pausePlayVideo();
     void stopPlayVideo();
+    // Whether the video's page is in a cell of the current group, in fixed
+    // layout, with the video's box there where its player lies: a drawing
+    // of the page as it is (its sharp part after each drawing, a redraw at
+    // the same zoom and layout) leaves the player playing, while a turn to
+    // another page, a zoom or another layout moves the box or takes the
+    // page away and stops it.
+    bool isVideoInPlace();
+    void stopPlayVideoUnlessInPlace();
 
     // ---- Positions ------------------------------------------------------------------------------------
     void gotoPosition(const std::shared_ptr<plat::Dict>& position);

@@ -334,6 +334,34 @@ void CMKDocController::stopPlayVideo() {
     movieController_.reset();
 }
 
+bool CMKDocController::isVideoInPlace() {
+    if (!movieController_) return false;
+    auto docEngine = engine();
+    auto view = activeView();
+    if (!docEngine || !view || docEngine->getCurrentStrategy() != CMKDocEngine::kStrategyFixed) return false;
+    auto animation = view->getAnimationView();
+    auto group = view->getCurrentReadingPageView();
+    if (!animation || !group) return false;
+    const int64_t page = movieController_->pageNumber();
+    for (const auto& cell : {group->imageViewLeft(), group->imageViewRight()}) {
+        auto pageData = cell ? cell->docPageData() : nullptr;
+        if (!pageData || pageData->nPageNumber() != page) continue;
+        // Placed as a tap places it (hitTestDocPageObject).
+        plat::Rect inCell = docEngine->logicalToDeviceRectWithViewRectAndPageNumber(movieController_->rectInPage(),
+                                                                                   pageData->rcPage(), page);
+        plat::Rect rect = cell->convertRectToView(inCell, animation.get());
+        plat::Rect placed = movieController_->rectInView();
+        return std::fabs(rect.origin.x - placed.origin.x) < 0.5 && std::fabs(rect.origin.y - placed.origin.y) < 0.5 &&
+               std::fabs(rect.size.width - placed.size.width) < 0.5 &&
+               std::fabs(rect.size.height - placed.size.height) < 0.5;
+    }
+    return false;
+}
+
+void CMKDocController::stopPlayVideoUnlessInPlace() {
+    if (!isVideoInPlace()) stopPlayVideo();
+}
+
 // ---- Positions -------------------------------------------------------------------------------------------
 
 void CMKDocController::gotoPosition(const std::shared_ptr<plat::Dict>& position) {

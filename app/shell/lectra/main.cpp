@@ -54,8 +54,8 @@
 // With --report the program prints the reading screen's state whenever it
 // changes, one tab-separated line of NAME=VALUE fields (AppReadingState):
 // where the book stands, its bars and what they show, the sheet and the
-// edit menu in front, the search's hits and the window's size; "library"
-// while no book is open.
+// edit menu in front, the search's hits, the window's size and the state
+// of the video last played; "library" while no book is open.
 //
 // Exit status: 0; 3 the program could not do its job (the data folder,
 // the library, the copy, the screenshot, the search); 4 the book does not
@@ -89,6 +89,7 @@
 #include "core/Device.h"
 #include "core/Env.h"
 #include "core/Files.h"
+#include "core/Notify.h"
 #include "core/ProgramExit.h"
 #include "core/Runtime.h"
 #include "core/Secret.h"
@@ -144,7 +145,8 @@ int AppUsage() {
                  "  --profile NAME      the device: tablet, tablet-1366, phone-568, phone-667, phone-736, phone-812\n"
                  "  --list              enter the books in DIR/Documents into the library, print it and end\n"
                  "  --report            print the reading screen's state as a line whenever it changes: page=,\n"
-                 "                      percent=, bars=, title=, info=, sheet=, menu=, hits=, window= (tab-separated)\n"
+                 "                      percent=, bars=, title=, info=, sheet=, menu=, hits=, window=, video=\n"
+                 "                      (tab-separated)\n"
                  "  --screenshot OUT    with BOOK: write the window as a PNG once the book's first page shows, and end\n"
                  "                      (with --search: once the search screen has listed the hits, or the chosen\n"
                  "                      hit is shown marked)\n"
@@ -437,11 +439,32 @@ std::string AppReadingState() {
            std::to_string(static_cast<int>(size.width)) + "x" + std::to_string(static_cast<int>(size.height));
 }
 
-// Prints the state each time it is another than the last printed.
+// The name of a movie player's state in the report.
+const char* AppMovieStateName(plat::MoviePlaybackState state) {
+    switch (state) {
+    case plat::MoviePlaybackState::Stopped: return "stopped";
+    case plat::MoviePlaybackState::Playing: return "playing";
+    case plat::MoviePlaybackState::Paused: return "paused";
+    case plat::MoviePlaybackState::Interrupted: return "interrupted";
+    case plat::MoviePlaybackState::Ended: return "ended";
+    case plat::MoviePlaybackState::Failed: return "failed";
+    }
+    return "stopped";
+}
+
+// Prints the state each time it is another than the last printed; a reading
+// screen's line ends with the state the last movie player reported
+// ("video=", none before any).
 struct AppReport {
     std::string last;
+    std::string video = "none";
+    plat::ObserverToken movies{plat::NotificationCenter::defaultCenter().addObserver(
+        plat::MoviePlayer::kPlaybackStateDidChange, nullptr, [this](const plat::Notification& changed) {
+            video = AppMovieStateName(static_cast<const plat::MoviePlayer*>(changed.object)->playbackState());
+        })};
     void Look() {
         std::string now = AppReadingState();
+        if (now.rfind("reading\t", 0) == 0) now += "\tvideo=" + video;
         if (now == last) return;
         last = std::move(now);
         std::printf("%s\n", last.c_str());

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include "DocControllerTestSupport.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Shared/CMKSettingData.h"
 #include "core/Env.h"
 #include "core/Files.h"
+#include "testkit/Fakes.h"
 #include "testkit/Harness.h"
 
 namespace {
@@ -658,6 +660,7 @@ TEST_F(DocControllerTest, LongTapSelectsAndShowsTheMenuOfWhatIsThere) {
 // ---- Video ---------------------------------------------------------------------------------------------
 
 TEST_F(DocControllerTest, AVideoPlaysOnceAndAnotherReplacesIt) {
+    plat::test::FakeMoviePlayer::install();
     Open(CMKDocEngine::kDocTypeDRUX, 10, true, 0);
     controller->drawPageImage();
     std::string file = plat::fs::join(harness.sandbox().caches(), "3.mp4");
@@ -689,6 +692,76 @@ TEST_F(DocControllerTest, AVideoPlaysOnceAndAnotherReplacesIt) {
     EXPECT_TRUE(controller->movieController()->isPaused());
     controller->scrollViewDidScroll(view.get());
     EXPECT_EQ(nullptr, controller->movieController()) << "scrolling stops the video";
+}
+
+// A drawing of the video's page as it is leaves the video playing: the
+// sharp part asked for 0.6 s after each page drawing, and a redraw at the
+// same zoom and layout. A drawing of another page, at another zoom or in
+// another frame stops it and takes its view away.
+TEST_F(DocControllerTest, AVideoPlaysOnThroughDrawingsOfItsPageAsItIs) {
+    plat::test::FakeMoviePlayer::install();
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        bool plays;
+    } rows[] = {
+        {"the sharp part after the drawing", [] {}, true},
+        {"the page drawn again", [this] { controller->drawPageImage(); }, true},
+        {"the page drawn again from the queue",
+         [this] {
+             controller->drawScalePage();
+             RunDrawings();
+         },
+         true},
+        {"the next page",
+         [this] {
+             controller->setCurrentDocPageData(PageAt(2));
+             controller->drawPageImage();
+         },
+         false},
+        {"zoomed in",
+         [this] {
+             view->setDScale(2);
+             controller->drawPageImage();
+         },
+         false},
+        {"another frame",
+         [this] {
+             controller->setViewlayoutWithLayout(plat::Rect(0, 0, 600, 800), 0);
+             controller->drawPageImage();
+         },
+         false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Open(CMKDocEngine::kDocTypeDRUX, 10, true, 0);
+        controller->drawPageImage();
+        std::string file = plat::fs::join(harness.sandbox().caches(), "3.mp4");
+        std::ofstream(file) << "movie";
+        engine->videoPath = plat::str::fromUtf8(file);
+        engine->hitObject = std::make_shared<plat::Dict>();
+        engine->hitObject->set("type", 2);
+        engine->hitObject->set("id", 3);
+        // The reader plays the video before the page's sharp part is drawn.
+        ASSERT_TRUE(controller->hitTestDocPageObject(plat::Point{50, 60}));
+        auto movie = controller->movieController();
+        ASSERT_NE(nullptr, movie);
+        auto player = movie->moviePlayer();
+        auto movieView = player->view();
+        row.change();
+        harness.advance(plat::Seconds(0.61));
+        RunDrawings();
+        harness.settle();
+        if (row.plays) {
+            EXPECT_EQ(movie, controller->movieController());
+            EXPECT_TRUE(movie->isPlaying());
+            EXPECT_EQ(view->getAnimationView().get(), movieView->superview());
+        } else {
+            EXPECT_EQ(nullptr, controller->movieController());
+            EXPECT_EQ(plat::MoviePlaybackState::Stopped, player->playbackState());
+            EXPECT_EQ(nullptr, movieView->superview());
+        }
+    }
 }
 
 TEST_F(DocControllerTest, AVideoOutsideTheCachesFolderOrOfAnotherKindIsRefused) {

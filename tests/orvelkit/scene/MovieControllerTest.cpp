@@ -1,6 +1,7 @@
 // The movie player over a page: placed at once, started only by play, and
-// gone from the screen when released, also while it plays; and the files a
-// player may be given.
+// gone from the screen when released, also while it plays; the states it
+// reads are the platform player's, so where nothing plays movies it never
+// reads playing; and the files a player may be given.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <memory>
 #include "Scene/CMKMovieController.h"
 #include "core/Files.h"
+#include "testkit/Fakes.h"
 #include "testkit/Harness.h"
 #include "ui/Controls.h"
 #include "ui/View.h"
@@ -16,6 +18,7 @@ namespace {
 
 TEST(MovieController, PlacedInFrontAndGoneWhenReleasedWhilePlaying) {
     plat::test::Harness harness;
+    plat::test::FakeMoviePlayer::install();
     auto page = plat::View::make(plat::Rect(0, 0, 768, 1024));
     page->addSubview(plat::View::make(plat::Rect(0, 0, 10, 10)));
     auto movie = std::make_shared<CMKMovieController>("file:///caches/1.mp4", 4, plat::Rect(20, 30, 320, 180), page);
@@ -35,7 +38,7 @@ TEST(MovieController, PlacedInFrontAndGoneWhenReleasedWhilePlaying) {
     movie->pause();
     EXPECT_TRUE(movie->isPaused());
     movie->play();
-    std::static_pointer_cast<plat::NullMoviePlayer>(player)->interrupt();
+    std::static_pointer_cast<plat::test::FakeMoviePlayer>(player)->interrupt();
     EXPECT_TRUE(movie->isInterrupted());
     movie->play();
 
@@ -51,6 +54,28 @@ TEST(MovieController, PlacedInFrontAndGoneWhenReleasedWhilePlaying) {
     EXPECT_EQ(plat::MoviePlaybackState::Stopped, player->playbackState()) << "stopped first";
     EXPECT_EQ(nullptr, playerView->superview());
     EXPECT_EQ(1u, page->subviews().size());
+}
+
+// Headless there is no player of movies: play reads as neither playing,
+// paused nor interrupted, the player has failed, and the placeholder shows
+// the crossed-out mark.
+TEST(MovieController, WithoutAPlayerOfMoviesItNeverReadsPlaying) {
+    plat::test::Harness harness;
+    std::string file = plat::fs::join(harness.sandbox().caches(), "5.mp4");
+    std::ofstream(file) << "movie";
+    auto page = plat::View::make(plat::Rect(0, 0, 768, 1024));
+    CMKMovieController movie("file://" + file, 1, plat::Rect(0, 0, 320, 180), page);
+    movie.play();
+    EXPECT_FALSE(movie.isPlaying());
+    EXPECT_FALSE(movie.isPaused());
+    EXPECT_FALSE(movie.isInterrupted());
+    EXPECT_EQ(plat::MoviePlaybackState::Failed, movie.moviePlayer()->playbackState());
+    movie.pause();
+    movie.play();
+    EXPECT_EQ(plat::MoviePlaybackState::Failed, movie.moviePlayer()->playbackState()) << "a failure stays";
+    auto placeholder = std::dynamic_pointer_cast<plat::MoviePlaceholderView>(movie.moviePlayer()->view());
+    ASSERT_NE(nullptr, placeholder);
+    EXPECT_TRUE(placeholder->isFailed());
 }
 
 TEST(MovieController, PlaysOnlyFilesOfTheCachesFolder) {

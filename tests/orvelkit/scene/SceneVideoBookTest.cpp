@@ -1,7 +1,8 @@
 // A DRUX book's video in a reading scene: a tap on the video of a druxgen
-// book plays the copy the DRUX engine wrote of its media part into the
-// sandbox's caches folder, and a tap on a video whose media part the book
-// lacks plays nothing and writes nothing.
+// book hands the player the copy the DRUX engine wrote of its media part
+// into the sandbox's caches folder (headless there is no player of movies,
+// so it fails rather than play), and a tap on a video whose media part the
+// book lacks makes no player and writes nothing.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,6 +16,7 @@
 #include "core/Files.h"
 #include "testkit/Harness.h"
 #include "testkit/TouchDriver.h"
+#include "ui/Controls.h"
 
 namespace {
 
@@ -78,7 +80,8 @@ TEST(SceneVideoBook, ATappedVideoPlaysTheCopyOfItsMediaPartInTheCachesFolder) {
         auto movie = book.scene->docController()->movieController();
         ASSERT_NE(nullptr, movie);
         EXPECT_EQ(12, movie->movieID());
-        EXPECT_TRUE(movie->isPlaying());
+        EXPECT_FALSE(movie->isPlaying());
+        EXPECT_EQ(plat::MoviePlaybackState::Failed, movie->moviePlayer()->playbackState());
         EXPECT_EQ("file://" + plat::fs::join(caches, "12.mov"), movie->url());
         EXPECT_EQ("the film", plat::fs::readFile(plat::fs::join(caches, "12.mov")).value_or(""));
         EXPECT_EQ(1u, book.app->taps.size()) << "the tap went to the video";

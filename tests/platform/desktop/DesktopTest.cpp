@@ -13,6 +13,7 @@
 #include "core/Files.h"
 #include "desktop/GtkShell.h"
 #include "desktop/GtkWebView.h"
+#include "platform/desktop/DesktopSupport.h"
 #include "testkit/Display.h"
 #include "testkit/Harness.h"
 #include "testkit/LoopbackListener.h"
@@ -23,17 +24,7 @@
 namespace plat {
 namespace {
 
-// Pumps GTK (and through it the platform loop) until `done` or `seconds`.
-bool PumpUntil(const std::function<bool()>& done, double seconds) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-        MainLoop::main().runPending();
-        if (done()) return true;
-        g_usleep(5000);
-    }
-    return done();
-}
+using test::PumpUntil;
 
 TEST(Desktop, WindowShowsTheHeadlessPictureAndClicksTap) {
     if (!plat::test::displaySet()) GTEST_SKIP() << "no display: the desktop tests need an X server (xvfb-run)";
@@ -77,19 +68,7 @@ TEST(Desktop, WindowShowsTheHeadlessPictureAndClicksTap) {
     g_object_unref(pixels);
 
     // A click as the window system delivers it.
-    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
-    for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
-        GdkEvent* event = gdk_event_new(type);
-        event->button.window = GDK_WINDOW(g_object_ref(gdkWindow));
-        event->button.x = 250;
-        event->button.y = 200;
-        event->button.button = 1;
-        event->button.time = GDK_CURRENT_TIME;
-        gdk_event_set_device(event, pointer);
-        gtk_main_do_event(event);
-        gdk_event_free(event);
-        h.advance(Seconds(0.05));
-    }
+    test::ClickInShell(h, shell, Point{250, 200});
     EXPECT_EQ(taps, 1);
 }
 
