@@ -5,10 +5,14 @@
 // header; it includes nothing but the fixed-width integer types, so that
 // every user can afford it.
 //
-// Units: every length is in the unit of the processor's font engine; the y
+// Units
+// -----
+// Every length is in the unit of the processor's font engine; the y
 // axis grows downwards. Characters are 32-bit (wchar_t on Linux).
 //
-// Names. Several things of the library go by two names: the name of the part
+// Names
+// -----
+// Several things of the library go by two names: the name of the part
 // of the library that owns it, and the name under which other callers know
 // it, kept as an alias (a type alias, or an inline wrapper of the interface
 // operation):
@@ -77,7 +81,9 @@ enum : int32_t {
     kGroupLayoutWrongKind = 4, // the piece is not of the layouter's kind
 };
 
-// Bits of IVeskPart::SetLayoutFlags. The DRUX flow layout sets 13 (0, 2, 3).
+// Bits of IVeskPart::SetLayoutFlags. The DRUX flow layout sets
+// kVeskFlagHanLatinSpace, kVeskFlagCompressPunctuation and
+// kVeskFlagCompressLineStart (kFlowLayoutFlags).
 enum : int32_t {
     kVeskFlagHanLatinSpace = 1 << 0,      // a quarter em between Han and Latin
     kVeskFlagSqueezePastEnd = 1 << 1,     // punctuation may squeeze or hang past the end

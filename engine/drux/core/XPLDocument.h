@@ -1,40 +1,53 @@
 // One document of an open DRUX package: the in-memory form of the
-// document's main part, made by the package file when the document is
-// opened and destroyed when it is closed.
+// document's main part.
 //
-// The document holds its identity (its entry in the main entry, its part
-// path and folder, its index), its own load-and-save context and what its
-// main part holds: the common data, the page tree, outlines, actions, the
-// paths of its forms, structure and custom tags parts, and its extension
-// parts, and its public resources.
+// Lifetime
+// --------
+// Made by the package file when the document is opened and destroyed when
+// it is closed. The document holds its identity (its entry in the main
+// entry, its part path and folder, its index), its own load-and-save
+// context and what its main part holds: the common data, the page tree,
+// outlines, actions, the paths of its forms, structure and custom tags
+// parts, and its extension parts, and its public resources.
 //
+// Pages and their holds
+// ---------------------
 // Pages are read one at a time, when asked for, into a bounded cache of
 // loaded pages (the page-slot list with its most-recently-used order). A
-// page is held while any of its holds is set: the internal hold (bit 0),
-// the caller's hold through the interface (bit 1), and a count of the holds
-// of renders running on it. A render takes a hold of its own and gives back
+// page is held while any of its holds is set: the internal hold
+// (kXPLSlotInternal), the caller's hold through the interface
+// (kXPLSlotInterface), and a count of the holds of renders running on it
+// (PageSlot::RenderHolds). A render takes a hold of its own and gives back
 // only that one, so a caller's page survives the render and every trim
 // until the caller gives it back. Every give-back trims the cache: when
 // more pages are listed than the limit, unheld pages are dropped from the
-// least recently used end until three quarters of the limit are left. A
-// page whose part failed to read stays unreadable for the life of the
-// document.
+// least recently used end until three quarters of the limit are left (a
+// page whose time line runs or whose editor holds unsaved changes stays
+// too). A page whose part failed to read stays unreadable for the life of
+// the document.
 //
-// Locking: the document's read-write lock is taken exclusively by loading,
-// page fetching and giving back and setting a default font, and shared by
-// the queries and by rendering. What changes under the shared lock (the
+// Locking
+// -------
+// The document's read-write lock is taken exclusively by loading, page
+// fetching and giving back and setting a default font, and shared by the
+// queries and by rendering. What changes under the shared lock (the
 // render's fetch and give-back) goes through a small cache mutex, so that
 // queries may run beside a render; two renders of one document run one
-// after the other.
+// after the other (the render mutex). Lock order:
+//   1. the read-write lock (m_lock)
+//   2. the render mutex (m_renderMutex)
+//   3. the cache mutex (m_cacheMutex)
 //
-// Security: the queries ask the document's security descriptor. Until the
-// security part is read in full the descriptor knows no protection,
-// segments or signatures. A signature covers the document part, forms,
-// structure, custom tags, resource, extension data, template page and page
-// parts; the package's main entry, the document information, the security
-// part and the signature parts themselves are not covered. Verification
-// checks the digest against the certificate the book itself carries: it
-// proves integrity against that key only, not who signed.
+// Security
+// --------
+// The queries ask the document's security descriptor. Until the security
+// part is read in full the descriptor knows no protection, segments or
+// signatures. A signature covers the document part, forms, structure,
+// custom tags, resource, extension data, template page and page parts; the
+// package's main entry, the document information, the security part and
+// the signature parts themselves are not covered. Verification checks the
+// digest against the certificate the book itself carries: it proves
+// integrity against that key only, not who signed.
 #pragma once
 
 #include "drux/core/XEKDoc.h"

@@ -38,9 +38,8 @@ constexpr int64_t kFlowGuessMargin = 8;
 // The quotation marks that vertical text may set as corner brackets, and
 // those brackets.
 constexpr std::wstring_view kFlowQuotesAndBrackets = L"\u201C\u201D\u2018\u2019\u300C\u300D\u300E\u300F";
-// The option bits of the flow layout (Han-Latin space, compressed
-// punctuation, compressed line starts).
-constexpr int32_t kFlowLayoutFlags = 13;
+// The option bits of the flow layout.
+constexpr int32_t kFlowLayoutFlags = kVeskFlagHanLatinSpace | kVeskFlagCompressPunctuation | kVeskFlagCompressLineStart;
 // The kept run layouts: at most this many, holding at most this many glyphs
 // and items together (the latest is kept whatever its size).
 constexpr size_t kFlowKeptRuns = 32;
