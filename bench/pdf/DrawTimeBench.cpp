@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "PdfPageRender.h"
+#include "pdf/document/DPKDoc.h"
 #include "pdf/document/PdfKit.h"
 
 extern char** environ;
