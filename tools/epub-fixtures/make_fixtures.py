@@ -744,6 +744,162 @@ def make_tables():
                                    '<item id="blue" href="images/blue.png" media-type="image/png"/>'))
 
 
+# ---- Styles beside a browser ------------------------------------------------------
+
+def probe_font(family, subfamily, stem, slant, characters):
+    """A small TrueType font written from the format's description: every
+    character of `characters` is one stem `stem` units wide with a foot, the
+    space is blank, and .notdef is a hollow box (the missing-glyph box a
+    test looks for); `slant` shears the outlines (x grows by slant times y).
+    The names and the style bits say `subfamily` (Regular, Bold, Italic)."""
+    em, ascent, descent, advance = 1000, 800, -200, 600
+
+    def rect(x0, y0, x1, y1, clockwise=True):
+        points = [(x0, y0), (x0, y1), (x1, y1), (x1, y0)]
+        return points if clockwise else points[::-1]
+
+    def glyph(contours):
+        if not contours:
+            return b""
+        contours = [[(round(x + slant * y), y) for x, y in c] for c in contours]
+        xs = [x for c in contours for x, _ in c]
+        ys = [y for c in contours for _, y in c]
+        out = struct.pack(">hhhhh", len(contours), min(xs), min(ys), max(xs), max(ys))
+        end = -1
+        for c in contours:
+            end += len(c)
+            out += struct.pack(">H", end)
+        out += struct.pack(">H", 0)  # no instructions
+        points = [p for c in contours for p in c]
+        out += bytes([1] * len(points))  # on-curve, 16-bit deltas
+        previous = 0
+        for x, _ in points:
+            out += struct.pack(">h", x - previous)
+            previous = x
+        previous = 0
+        for _, y in points:
+            out += struct.pack(">h", y - previous)
+            previous = y
+        return out + b"\0" * (len(out) % 2)
+
+    chars = sorted(set(characters) - {" "})
+    glyphs = [glyph([rect(50, 0, 550, 700), rect(110, 60, 490, 640, False)]), glyph([])]
+    glyphs += [glyph([rect(100, 0, 100 + stem, 700), rect(100 + stem, 0, 500, stem)]) for _ in chars]
+    codes = [(32, 1)] + [(ord(c), i + 2) for i, c in enumerate(chars)]
+    bold, italic = "Bold" in subfamily, "Italic" in subfamily
+
+    loca, glyf = [], b""
+    for g in glyphs:
+        loca.append(len(glyf))
+        glyf += g
+    loca.append(len(glyf))
+    count = len(glyphs)
+    tables = {}
+    tables[b"head"] = struct.pack(">IIIIHHqqhhhhHHhhh", 0x00010000, 0x00010000, 0, 0x5F0F3CF5, 3, em, 0, 0,
+                                  0, descent, advance, ascent, (1 if bold else 0) | (2 if italic else 0), 8, 2, 1, 0)
+    tables[b"hhea"] = struct.pack(">IhhhHhhhhhhhhhhhH", 0x00010000, ascent, descent, 0, advance, 0, 0, advance,
+                                  1, 0, 0, 0, 0, 0, 0, 0, count)
+    tables[b"maxp"] = struct.pack(">IHHHHHHHHHHHHHH", 0x00010000, count, 8, 2, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0)
+    tables[b"OS/2"] = (struct.pack(">HhHHHhhhhhhhhhhh", 4, advance, 700 if bold else 400, 5, 0, 650, 700, 0, 140,
+                                   650, 700, 0, 480, 50, 250, 0) + b"\0" * 10 + struct.pack(">IIII", 1, 0, 0, 0) +
+                       b"LCTR" + struct.pack(">HHHhhhHHII", (1 if italic else 0) | (32 if bold else 0) |
+                                             (64 if not bold and not italic else 0), 32, max(c for c, _ in codes),
+                                             ascent, descent, 0, ascent, -descent, 1, 0) +
+                       struct.pack(">hhHHH", 500, 700, 0, 32, 0))
+    tables[b"hmtx"] = b"".join(struct.pack(">Hh", advance if i != 1 else 300, 0) for i in range(count))
+    segments = [(c, c, g - c) for c, g in codes] + [(0xFFFF, 0xFFFF, 1)]
+    n = len(segments)
+    search = 2 ** (n.bit_length() - 1)
+    cmap4 = struct.pack(">HHHHHH", 2 * n, 2 * search, search.bit_length() - 1, 2 * n - 2 * search, 0, 0)
+    cmap4 = (b"".join(struct.pack(">H", e) for _, e, _ in segments) + b"\0\0" +
+             b"".join(struct.pack(">H", s) for s, _, _ in segments) +
+             b"".join(struct.pack(">h", d if d < 32768 else d - 65536) for _, _, d in segments) +
+             b"\0\0" * n)
+    cmap4 = struct.pack(">HHH", 4, 14 + len(cmap4), 0) + struct.pack(">HHHH", 2 * n, 2 * search,
+                                                                      search.bit_length() - 1, 2 * n - 2 * search) + cmap4
+    tables[b"cmap"] = struct.pack(">HHHHI", 0, 1, 3, 1, 12) + cmap4
+    tables[b"loca"] = b"".join(struct.pack(">I", o) for o in loca)
+    tables[b"glyf"] = glyf
+    names = {1: family, 2: subfamily, 3: "%s %s" % (family, subfamily), 4: "%s %s" % (family, subfamily),
+             6: ("%s-%s" % (family, subfamily)).replace(" ", "")}
+    strings, records = b"", b""
+    for nid, text in sorted(names.items()):
+        data = text.encode("utf-16-be")
+        records += struct.pack(">HHHHHH", 3, 1, 0x409, nid, len(data), len(strings))
+        strings += data
+    tables[b"name"] = struct.pack(">HHH", 0, len(names), 6 + len(records)) + records + strings
+    tables[b"post"] = struct.pack(">IihhIIIII", 0x00030000, -12 << 16 if italic else 0, -100, 50, 0, 0, 0, 0, 0)
+
+    tags = sorted(tables)
+    search = 2 ** (len(tags).bit_length() - 1)
+    header = struct.pack(">IHHHH", 0x00010000, len(tags), 16 * search, search.bit_length() - 1,
+                         16 * len(tags) - 16 * search)
+
+    def checksum(data):
+        data += b"\0" * (-len(data) % 4)
+        return sum(struct.unpack(">%dI" % (len(data) // 4), data)) & 0xFFFFFFFF
+
+    offset = len(header) + 16 * len(tags)
+    directory, body = b"", b""
+    for tag in tags:
+        data = tables[tag]
+        directory += struct.pack(">4sIII", tag, checksum(data), offset + len(body), len(data))
+        body += data + b"\0" * (-len(data) % 4)
+    font = bytearray(header + directory + body)
+    head_at = offset + sum(len(tables[t]) + (-len(tables[t]) % 4) for t in tags[:tags.index(b"head")])
+    struct.pack_into(">I", font, head_at + 8, (0xB1B0AFBA - checksum(bytes(font))) & 0xFFFFFFFF)
+    return bytes(font)
+
+
+# The letters the probe family draws: enough for its lines, and not the
+# double-struck C that the fallback chapter asks of it.
+PROBE_LETTERS = "abcdefghijklmnopqrstuvwxyz "
+PROBE_FACES = [("probe-regular.ttf", "Regular", 80, 0, "normal", "normal"),
+               ("probe-bold.ttf", "Bold", 220, 0, "bold", "normal"),
+               ("probe-italic.ttf", "Italic", 80, 0.3, "normal", "italic")]
+STYLES_CSS = "".join(
+    '@font-face { font-family: "Probe Sans"; font-weight: %s; font-style: %s; src: url(../fonts/%s) }\n'
+    % (weight, style, name) for name, _, _, _, weight, style in PROBE_FACES) + ".probe { font-family: 'Probe Sans' }\n"
+STYLES_HEAD = '<link rel="stylesheet" type="text/css" href="../styles/styles.css"/>'
+INK_WORDS = "the black ink"
+
+# Chapters for a page of 600 by 480 pixels with 20-pixel margins, each set
+# beside a browser's rendering of the same XHTML (tests/epub/
+# check_browser_styles.py), in spine order:
+# - faces: one line regular, then bold by b, strong, a heading and a th made
+#   bold by the sheet, italic by em, i and cite, then the lines of a family
+#   with regular, bold and italic faces of its own;
+# - fallback: characters the chosen font lacks and an installed font has
+#   (Arabic in the serif family, a ligature the serif and sans fonts map, a
+#   double-struck C the book's own family lacks), and a character of the
+#   private use area no font has, drawn as a box on both sides.
+STYLE_CHAPTERS = [
+    ("faces", page_xhtml(
+        "<p>%(w)s</p><p><b>%(w)s</b></p><p><strong>%(w)s</strong></p><h3>%(w)s</h3>"
+        '<table><tr><th class="plain">%(w)s</th></tr></table>'
+        "<p><em>%(w)s</em></p><p><i>%(w)s</i></p><p><cite>%(w)s</cite></p>"
+        '<p class="probe">%(w)s</p><p class="probe"><b>%(w)s</b></p><p class="probe"><i>%(w)s</i></p>'
+        % {"w": INK_WORDS},
+        head=STYLES_HEAD + "<style>th.plain { font-weight: 700; text-align: left; padding: 0 }"
+                           " table { border-spacing: 0 }</style>")),
+    ("fallback", page_xhtml(
+        '<p style="font-family: serif">\u0627\u0644\u0639\u0631\u0628\u064a\u0629</p>'
+        '<p style="font-family: serif">of\ufb01ce \ufb01ne</p>'
+        '<p style="font-family: sans-serif">of\ufb01ce \ufb01ne</p>'
+        '<p class="probe">the \u2102 set</p>'
+        "<p>box \ue000 here</p>", head=STYLES_HEAD)),
+]
+
+
+def make_styles():
+    files = [("OEBPS/styles/styles.css", STYLES_CSS.encode("utf-8"))]
+    manifest = '<item id="styles" href="styles/styles.css" media-type="text/css"/>'
+    for name, subfamily, stem, slant, _, _ in PROBE_FACES:
+        files.append(("OEBPS/fonts/" + name, probe_font("Probe Sans", subfamily, stem, slant, PROBE_LETTERS)))
+        manifest += '<item id="%s" href="fonts/%s" media-type="application/x-font-ttf"/>' % (name[:-4], name)
+    save("styles.epub", spine_book("Styles", STYLE_CHAPTERS, files, manifest))
+
+
 # ---- The SDK's engine ---------------------------------------------------------
 
 def sized_chapter(title, size, body_id=""):
@@ -920,6 +1076,7 @@ def main():
     make_pages()
     make_looks()
     make_tables()
+    make_styles()
     make_engine()
     make_text()
     for name in written:

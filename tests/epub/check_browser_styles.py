@@ -1,0 +1,248 @@
+#!/usr/bin/env python3
+"""Compares the pages Lectra draws for styles.epub with the pages a browser
+draws for the same chapters.
+
+    check_browser_styles.py LECTRA_EPUB STYLES_EPUB
+
+Lectra's side: `lectra-epub pages` draws every chapter on a page of 600 by
+480 pixels with 20-pixel margins, in DejaVu Sans at 16 pixels (12 points at
+96 dots per inch, the font lectra-epub registers).
+
+The browser's side: headless Chromium loads the same chapters' XHTML files,
+taken out of the book with their style sheets and fonts, each in a frame of
+600 by 480 pixels of one page (one browser start for all of them), and its
+screenshot is cut into the frames. Each chapter gets a style sheet of the
+harness before its own: DejaVu Sans at 16 pixels and a body margin of 20
+pixels, as Lectra's page margins. The page may load nothing from outside
+(host names do not resolve), and the profile is a fresh temporary folder
+that is removed.
+
+Both pictures are measured alike. A line of text is a band of rows that
+hold ink; a band gives its top, bottom, left and right ink edges, its ink
+(the sum of the darkness of its pixels) and its slant (the shear that
+lines its strokes up best). What is compared, chapter by chapter:
+- faces: the same lines on both sides; bold lines with more ink than the
+  regular one and italic lines slanted, by as much as in the browser (ink
+  within 15 %, slant within 0.1 of the browser's, beside the regular line); the book's own family drawn in its own
+  bold and italic faces, whose stems are far heavier and far more slanted
+  than a synthesised bold or italic would make them;
+- fallback: no missing-glyph box (a hollow rectangle of ink) on a line whose
+  characters an installed font has, on either side, and the one box of a
+  character no font has on both.
+
+Exit status: 0 when every measure holds, 1 with each difference listed, 77
+(skipped) when Chromium is not installed.
+"""
+import os
+import sys
+import tempfile
+import zipfile
+
+from browser_harness import first_page, lectra_pages, read_png, screenshot, start
+
+PAGE_WIDTH, PAGE_HEIGHT, MARGIN = 600, 480, 20
+
+HARNESS_STYLE = ('<style>html { font-family: "DejaVu Sans"; font-size: 16px } body { margin: %dpx }</style>'
+                 % MARGIN)
+
+# The chapters compared, by their spine positions in styles.epub.
+CHAPTERS = {"faces": 1, "fallback": 2}
+
+INK_TOLERANCE = 0.15
+SLANT_TOLERANCE = 0.1
+# A pixel this dark (0 white, 255 black) is ink.
+INK_LEVEL = 96
+
+
+def darkness(rows):
+    return [[255 - (r * 299 + g * 587 + b * 114) // 1000 for r, g, b in row] for row in rows]
+
+
+class Band:
+    """One line of text: the rows from top to bottom (inclusive) that hold
+    ink, separated from the next line by a row without."""
+
+    def __init__(self, page, top, bottom):
+        self.top, self.bottom = top, bottom
+        columns = [x for x in range(len(page[0])) if any(page[y][x] >= INK_LEVEL for y in range(top, bottom + 1))]
+        self.left, self.right = columns[0], columns[-1]
+        self.pixels = [row[self.left:self.right + 1] for row in page[top:bottom + 1]]
+        self.ink = sum(sum(row) for row in self.pixels)
+
+    def slant(self):
+        """The shear s (x grows by s per row upwards) under which the ink's
+        column sums are most uneven: strokes stand upright once the shear is
+        taken off."""
+        best, best_score = 0.0, -1
+        # The upper rows: stems, without the feet and bowls on the baseline.
+        upper = self.pixels[:max(1, len(self.pixels) * 7 // 10)]
+        height = len(upper)
+        for step in range(-8, 25):
+            s = step * 0.025
+            columns = {}
+            for y, row in enumerate(upper):
+                shift = s * (height - 1 - y)
+                for x, value in enumerate(row):
+                    if value:
+                        column = int(round(x - shift))
+                        columns[column] = columns.get(column, 0) + value
+            score = sum(v * v for v in columns.values())
+            if score > best_score:
+                best, best_score = s, score
+        return best
+
+    def boxes(self):
+        """The missing-glyph boxes on the line: shapes of ink whose pixels lie
+        along the edges of their bounding box and cover all four edges and
+        corner pixels (a round letter leaves its corners empty)."""
+        dark = [[v >= 64 for v in row] for row in self.pixels]
+        height, width = len(dark), len(dark[0])
+        seen = [[False] * width for _ in range(height)]
+        found = 0
+        for sy in range(height):
+            for sx in range(width):
+                if not dark[sy][sx] or seen[sy][sx]:
+                    continue
+                stack, seen[sy][sx], shape = [(sx, sy)], True, []
+                while stack:
+                    x, y = stack.pop()
+                    shape.append((x, y))
+                    for nx, ny in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
+                        if 0 <= nx < width and 0 <= ny < height and dark[ny][nx] and not seen[ny][nx]:
+                            seen[ny][nx] = True
+                            stack.append((nx, ny))
+                x0, x1 = min(x for x, _ in shape), max(x for x, _ in shape)
+                y0, y1 = min(y for _, y in shape), max(y for _, y in shape)
+                if x1 - x0 < 4 or y1 - y0 < 7:
+                    continue
+                near = [(x, y) for x, y in shape if min(x - x0, x1 - x, y - y0, y1 - y) <= 1]
+                cover = lambda along, ends, fixed: sum(
+                    1 for a in range(ends[0], ends[1] + 1)
+                    if any(along(a, f) in points for f in fixed)) / (ends[1] - ends[0] + 1)
+                points = set(shape)
+                sides = [cover(lambda a, f: (a, f), (x0, x1), (y0, y0 + 1)),
+                         cover(lambda a, f: (a, f), (x0, x1), (y1, y1 - 1)),
+                         cover(lambda a, f: (f, a), (y0, y1), (x0, x0 + 1)),
+                         cover(lambda a, f: (f, a), (y0, y1), (x1, x1 - 1))]
+                corners = all((cx, cy) in points for cx in (x0, x1) for cy in (y0, y1))
+                if len(near) >= 0.95 * len(shape) and min(sides) >= 0.9 and corners:
+                    found += 1
+        return found
+
+
+def bands(rows):
+    page = darkness(rows)
+    inked = [max(row) >= INK_LEVEL for row in page]
+    out, top = [], None
+    for y, on in enumerate(inked + [False]):
+        if on and top is None:
+            top = y
+        elif not on and top is not None:
+            out.append(Band(page, top, y - 1))
+            top = None
+    return out
+
+
+def within(ours, theirs, tolerance):
+    return abs(ours - theirs) <= tolerance * abs(theirs)
+
+
+def check_faces(ours, theirs, report):
+    """Regular, then b, strong, h3 and a th made bold by the sheet, then em,
+    i and cite; then the book's family regular, bold and italic."""
+    kinds = ["regular", "bold", "bold", "bold", "bold", "italic", "italic", "italic",
+             "regular", "bold", "italic"]
+    if len(ours) != len(kinds) or len(theirs) != len(kinds):
+        return report.differs("faces: %d lines drawn, %d in the browser, %d expected"
+                              % (len(ours), len(theirs), len(kinds)))
+    for i, kind in enumerate(kinds):
+        reference = 0 if i < 8 else 8
+        ink_l, ink_c = ours[i].ink / ours[reference].ink, theirs[i].ink / theirs[reference].ink
+        # Slants beside the regular line's, which the measure puts near 0.
+        slant_l = ours[i].slant() - ours[reference].slant()
+        slant_c = theirs[i].slant() - theirs[reference].slant()
+        report.figure("faces", "line %d %-7s ink %.2f (browser %.2f), slant %.3f (browser %.3f)"
+                      % (i + 1, kind, ink_l, ink_c, slant_l, slant_c))
+        if not within(ink_l, ink_c, INK_TOLERANCE):
+            report.differs("faces: line %d (%s) has %.2f times the regular line's ink, the browser's %.2f"
+                           % (i + 1, kind, ink_l, ink_c))
+        if kind == "bold" and ink_l < 1.2:
+            report.differs("faces: line %d is not drawn bold (%.2f times the ink)" % (i + 1, ink_l))
+        if abs(slant_l - slant_c) > SLANT_TOLERANCE or (kind == "italic") != (slant_l >= 0.1):
+            report.differs("faces: line %d (%s) slants by %.3f, the browser's by %.3f"
+                           % (i + 1, kind, slant_l, slant_c))
+
+
+def check_fallback(ours, theirs, report):
+    """Arabic in the serif family, a ligature in serif and sans-serif, a
+    character the book's family lacks: no box; a character of the private
+    use area: one box."""
+    expected = [0, 0, 0, 0, 1]
+    if len(ours) != len(expected) or len(theirs) != len(expected):
+        return report.differs("fallback: %d lines drawn, %d in the browser, %d expected"
+                              % (len(ours), len(theirs), len(expected)))
+    for i, boxes in enumerate(expected):
+        found_l, found_c = ours[i].boxes(), theirs[i].boxes()
+        report.figure("fallback", "line %d: %d boxes (browser %d)" % (i + 1, found_l, found_c))
+        if found_l != boxes or found_c != boxes:
+            report.differs("fallback: line %d shows %d missing-glyph boxes, the browser %d, expected %d"
+                           % (i + 1, found_l, found_c, boxes))
+
+
+CHECKS = {"faces": check_faces, "fallback": check_fallback}
+
+
+class Report:
+    def __init__(self):
+        self.problems = []
+
+    def figure(self, chapter, text):
+        print("%-9s %s" % (chapter, text))
+
+    def differs(self, text):
+        self.problems.append(text)
+
+
+def browser_pages(chromium, book, folder):
+    """The browser's picture of each compared chapter, by name."""
+    files = os.path.join(folder, "book")
+    with zipfile.ZipFile(book) as z:
+        z.extractall(files)
+    frames = []
+    for name in CHAPTERS:
+        path = os.path.join(files, "OEBPS", "text", name + ".xhtml")
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text.replace("<head>", "<head>" + HARNESS_STYLE, 1))
+        frames.append('<iframe src="%s" style="display: block; border: 0; width: %dpx; height: %dpx"></iframe>'
+                      % (path, PAGE_WIDTH, PAGE_HEIGHT))
+    page = os.path.join(folder, "styles.html")
+    with open(page, "w", encoding="utf-8") as f:
+        f.write('<!DOCTYPE html><html><head><meta charset="utf-8"><style>body { margin: 0 }</style></head>'
+                "<body>%s</body></html>" % "".join(frames))
+    rows = screenshot(chromium, folder, page, PAGE_WIDTH, PAGE_HEIGHT * len(CHAPTERS))
+    return {name: rows[i * PAGE_HEIGHT:(i + 1) * PAGE_HEIGHT] for i, name in enumerate(CHAPTERS)}
+
+
+def main():
+    arguments, status = start("check_browser_styles.py LECTRA_EPUB STYLES_EPUB", "pages")
+    if not arguments:
+        return status
+    lectra_epub, book, chromium = arguments
+    report = Report()
+    with tempfile.TemporaryDirectory(prefix="lectra-browser-styles-") as folder:
+        pages = lectra_pages(lectra_epub, book, PAGE_WIDTH, PAGE_HEIGHT, MARGIN, folder)
+        theirs = browser_pages(chromium, book, folder)
+        for name, chapter in CHAPTERS.items():
+            ours = read_png(first_page(pages, chapter))
+            CHECKS[name](bands(ours), bands(theirs[name]), report)
+    for problem in report.problems:
+        print("DIFFERS: " + problem)
+    print("%d chapters compared, %s" % (len(CHAPTERS), "%d differences" % len(report.problems)
+                                        if report.problems else "agree"))
+    return 1 if report.problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
