@@ -167,6 +167,56 @@ TEST_F(StyleRegistry, MergedStacks)
     EXPECT_EQ(nullptr, package.styles.MergeStyleStack({999999}, 1, false));
 }
 
+TEST_F(StyleRegistry, ARelativeLineHeightIsInheritedAsTheLengthItIsWhereDeclared)
+{
+    ASSERT_EQ(0, Parse(L"body { line-height: 1.33em } div.px { font-size: 20px; line-height: 120% } "
+                       L"div.em { font-size: 2em; line-height: 1.5em } div.num { line-height: 1.5 } "
+                       L"p { font-size: 1.5em } p.own { line-height: 2em } span { font-size: 10px }"));
+    auto frame = [](const wchar_t* element, const wchar_t* name) {
+        auto f = Frame(element);
+        if (name)
+            f->tokens.push_back({CUnicodeString(name), 2});
+        return f;
+    };
+    struct Case {
+        const wchar_t* outer;  // class of a div around the p, or a body
+        const wchar_t* inner;  // class of the p, or null
+        bool span;             // text in a span inside the p
+        int32_t unit;
+        double value;
+    };
+    const Case cases[] = {
+        // Declared on an element of the reader's size: a factor of it.
+        {nullptr, nullptr, false, kEKUnitDefaultSizeFactor, 1.33},
+        // Of an element of 20 px: 24 px for every element inside.
+        {L".px", nullptr, false, kEKUnitPx, 24},
+        {L".px", nullptr, true, kEKUnitPx, 24},
+        // Of an element of twice the reader's size: three times it.
+        {L".em", nullptr, false, kEKUnitDefaultSizeFactor, 3},
+        // A number and the element's own relative line height stay as they are.
+        {L".num", nullptr, true, kEKUnitNumber, 1.5},
+        {nullptr, L".own", false, kEKUnitEm, 2},
+        // The element's own of 2 em at 1.5 times 20 px.
+        {L".px", L".own", true, kEKUnitPx, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(epubtest::Utf8(std::wstring(c.outer ? c.outer : L"body")) + " " +
+                     epubtest::Utf8(std::wstring(c.inner ? c.inner : L"p")) + (c.span ? " span" : ""));
+        std::vector<int64_t> stack;
+        auto outer = c.outer ? frame(L"div", c.outer) : frame(L"body", nullptr);
+        auto inner = frame(L"p", c.inner);
+        auto span = frame(L"span", nullptr);
+        stack.push_back(StyleOf({outer.get()})->serial);
+        stack.push_back(StyleOf({outer.get(), inner.get()})->serial);
+        if (c.span)
+            stack.push_back(StyleOf({outer.get(), inner.get(), span.get()})->serial);
+        const EKStyle* merged = package.styles.MergeStyleStack(stack, 1, true);
+        ASSERT_TRUE(merged && merged->font);
+        EXPECT_EQ(c.unit, merged->font->lineHeight.unit);
+        EXPECT_NEAR(c.value, merged->font->lineHeight.value, 1e-9);
+    }
+}
+
 TEST_F(StyleRegistry, FontFacesBorrowFilesOnTheSameSideOfWeight600)
 {
     ASSERT_EQ(0, Parse(L"@font-face { font-family: Odd; src: url(../fonts/a.ttf) }"

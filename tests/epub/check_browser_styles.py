@@ -26,6 +26,8 @@ lines its strokes up best). What is compared, chapter by chapter:
   within 15 %, slant within 0.1 of the browser's, beside the regular line); the book's own family drawn in its own
   bold and italic faces, whose stems are far heavier and far more slanted
   than a synthesised bold or italic would make them;
+- lineheight: the distance of the lines of each paragraph within a pixel
+  of the browser's;
 - fallback: no missing-glyph box (a hollow rectangle of ink) on a line whose
   characters an installed font has, on either side, and the one box of a
   character no font has on both.
@@ -46,10 +48,11 @@ HARNESS_STYLE = ('<style>html { font-family: "DejaVu Sans"; font-size: 16px } bo
                  % MARGIN)
 
 # The chapters compared, by their spine positions in styles.epub.
-CHAPTERS = {"faces": 1, "fallback": 2}
+CHAPTERS = {"faces": 1, "fallback": 2, "lineheight": 3}
 
 INK_TOLERANCE = 0.15
 SLANT_TOLERANCE = 0.1
+PITCH_TOLERANCE = 1.0
 # A pixel this dark (0 white, 255 black) is ink.
 INK_LEVEL = 96
 
@@ -189,7 +192,23 @@ def check_fallback(ours, theirs, report):
                            % (i + 1, found_l, found_c, boxes))
 
 
-CHECKS = {"faces": check_faces, "fallback": check_fallback}
+def check_lineheight(ours, theirs, report):
+    """Paragraphs of two lines each: the distance of their lines' bottoms
+    (the baselines: the words have no descenders)."""
+    heights = ["normal", "1.5em", "24px", "32px", "1.5", "2", "1.33em of the div"]
+    if len(ours) != 2 * len(heights) or len(theirs) != 2 * len(heights):
+        return report.differs("lineheight: %d lines drawn, %d in the browser, %d expected"
+                              % (len(ours), len(theirs), 2 * len(heights)))
+    for i, height in enumerate(heights):
+        pitch_l = ours[2 * i + 1].bottom - ours[2 * i].bottom
+        pitch_c = theirs[2 * i + 1].bottom - theirs[2 * i].bottom
+        report.figure("lineheight", "%-17s line pitch %.1f (browser %.1f)" % (height, pitch_l, pitch_c))
+        if abs(pitch_l - pitch_c) > PITCH_TOLERANCE:
+            report.differs("lineheight: %s lines %.1f pixels apart, in the browser %.1f"
+                           % (height, pitch_l, pitch_c))
+
+
+CHECKS = {"faces": check_faces, "fallback": check_fallback, "lineheight": check_lineheight}
 
 
 class Report:

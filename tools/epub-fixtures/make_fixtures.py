@@ -872,7 +872,11 @@ INK_WORDS = "the black ink"
 # - fallback: characters the chosen font lacks and an installed font has
 #   (Arabic in the serif family, a ligature the serif and sans fonts map, a
 #   double-struck C the book's own family lacks), and a character of the
-#   private use area no font has, drawn as a box on both sides.
+#   private use area no font has, drawn as a box on both sides;
+# - lineheight: paragraphs of two lines (words without descenders) with
+#   the normal line height, 1.5em, 24px, 32px, the numbers 1.5 and 2, and
+#   1.33em set on a div around a paragraph of 1.5em letters, whose lines
+#   take the div's length (21.3 pixels), not 1.33 of their own size.
 STYLE_CHAPTERS = [
     ("faces", page_xhtml(
         "<p>%(w)s</p><p><b>%(w)s</b></p><p><strong>%(w)s</strong></p><h3>%(w)s</h3>"
@@ -888,6 +892,12 @@ STYLE_CHAPTERS = [
         '<p style="font-family: sans-serif">of\ufb01ce \ufb01ne</p>'
         '<p class="probe">the \u2102 set</p>'
         "<p>box \ue000 here</p>", head=STYLES_HEAD)),
+    ("lineheight", page_xhtml(
+        "".join('<p style="margin: 0 0 6px 0%s">%s</p>' % ("; line-height: " + h if h else "",
+                                                           "<br/>".join([INK_WORDS] * 2))
+                for h in ("", "1.5em", "24px", "32px", "1.5", "2")) +
+        '<div style="line-height: 1.33em"><p style="font-size: 1.5em; margin: 0">%s</p></div>'
+        % "<br/>".join([INK_WORDS] * 2))),
 ]
 
 

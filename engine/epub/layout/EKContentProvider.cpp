@@ -523,14 +523,14 @@ void EKContentProvider::FillParagraph(ContentItem& piece, const EKContentElement
     piece.firstLineIndent = indent;
 
     double factor = 1.0;
+    piece.lineHeightMode = kLineHeightProportional;
     if (apply && (overrides->overrides & kEKOverrideLineGap)) {
         factor = overrides->lineGap;
-    } else if (style && style->font && style->font->lineHeight.IsSet()) {
-        double relative = 0;
-        if (CEKLayoutProcessor::GetRelativeFactor(style->font->lineHeight, &relative))
-            factor = relative;
-        else if (fontSize > 0)
-            factor = m_layout->ToPixels(style->font->lineHeight) / fontSize;
+    } else if (const double pixels = m_layout->GetLineHeight(style); pixels > 0) {
+        // The lines stand as far apart as the CSS line height says, not a
+        // multiple of the fonts' own line height.
+        piece.lineHeightMode = kLineHeightSet;
+        piece.exactLineHeight = pixels;
     }
     piece.lineSpacing = factor < 1 || !std::isfinite(factor) ? 1.0 : factor;
     piece.tabWidth = static_cast<double>(m_layout->GetLayoutParam().layoutOption);

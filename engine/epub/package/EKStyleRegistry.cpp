@@ -478,10 +478,12 @@ EKStyle* EKStyleRegistry::MergeStyleStack(const std::vector<int64_t>& stack, uin
     }
     bool web = false;
     bool plain = false;
+    std::vector<const EKStyle*> innermostFirst;
     for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
         const EKStyle* style = *it == 0 ? empty : FindStyle(*it);
         if (!style)
             continue;
+        innermostFirst.push_back(style);
         if (!result) {
             result.reset(CloneStyle(style, m_ids.TakeNext()));
             if (!result)
@@ -502,6 +504,10 @@ EKStyle* EKStyleRegistry::MergeStyleStack(const std::vector<int64_t>& stack, uin
     }
     if (!result)
         return nullptr;
+    // A relative line height is inherited as the length it is where it is
+    // declared.
+    if (result->font && result->font->lineHeight.IsSet())
+        result->font->lineHeight = InheritedLineHeight(innermostFirst);
 
     if (merged > 1 && result->font && !result->font->families.empty() &&
         (result->font->faces.empty() || plain || web)) {
