@@ -123,6 +123,25 @@ TEST_F(ChapterParserTest, ContentListsOfChapters)
 }
 
 
+TEST_F(ChapterParserTest, HiddenElementsAddNothing)
+{
+    // The hidden chapter of the styles book (the fourth of its spine).
+    m_package.reset(EpubPackageOpen(FixtureW("styles.epub").c_str(), nullptr));
+    ASSERT_TRUE(m_package);
+    m_package->chapterParser = std::make_unique<CE2DBookPageParser>();
+    ASSERT_EQ(0, EpubPackageParseMetadata(m_package.get()));
+    const EKChapterContent* content = Parse(4);
+    ASSERT_TRUE(content);
+    // Hidden by a class, an element rule and a style attribute, with
+    // descendants that ask to show; the text around a hidden span is one.
+    const std::vector<std::string> expected = {
+        "5 14 0x0 0",         "6 64 0x0 1", "1 0 0x1 1 \"shown\"", "7 64 0x0 1", "6 64 0x0 2",
+        "1 0 0x1 2 \"a b\"", "7 64 0x0 2", "6 64 0x0 3",          "1 0 0x1 3 \"last\"", "7 64 0x0 3"};
+    EXPECT_EQ(expected, Dump(content));
+    // A hidden element's anchor still leads to where it stood.
+    EXPECT_EQ(1u, content->anchors.count(CUnicodeString(L"inside")));
+}
+
 TEST_F(ChapterParserTest, TitleAnchorsAndCharacters)
 {
     const EKChapterContent* ids = Parse(kIds);

@@ -28,6 +28,8 @@ lines its strokes up best). What is compared, chapter by chapter:
   than a synthesised bold or italic would make them;
 - lineheight: the distance of the lines of each paragraph within a pixel
   of the browser's;
+- hidden: only the lines that are not display: none, each as wide as the
+  browser's within 3 pixels;
 - fallback: no missing-glyph box (a hollow rectangle of ink) on a line whose
   characters an installed font has, on either side, and the one box of a
   character no font has on both.
@@ -48,11 +50,14 @@ HARNESS_STYLE = ('<style>html { font-family: "DejaVu Sans"; font-size: 16px } bo
                  % MARGIN)
 
 # The chapters compared, by their spine positions in styles.epub.
-CHAPTERS = {"faces": 1, "fallback": 2, "lineheight": 3}
+CHAPTERS = {"faces": 1, "fallback": 2, "lineheight": 3, "hidden": 4}
 
 INK_TOLERANCE = 0.15
 SLANT_TOLERANCE = 0.1
 PITCH_TOLERANCE = 1.0
+# Ink edges of the same text in the same font, placed in fractions of a
+# pixel on either side.
+WIDTH_TOLERANCE = 3
 # A pixel this dark (0 white, 255 black) is ink.
 INK_LEVEL = 96
 
@@ -208,7 +213,21 @@ def check_lineheight(ours, theirs, report):
                            % (height, pitch_l, pitch_c))
 
 
-CHECKS = {"faces": check_faces, "fallback": check_fallback, "lineheight": check_lineheight}
+def check_hidden(ours, theirs, report):
+    """Only "shown", "a b" and "last" show, each as wide as in the browser."""
+    shown = ["shown", "a b", "last"]
+    if len(ours) != len(shown) or len(theirs) != len(shown):
+        return report.differs("hidden: %d lines drawn, %d in the browser, %d shown"
+                              % (len(ours), len(theirs), len(shown)))
+    for line, mine, browser in zip(shown, ours, theirs):
+        width_l, width_c = mine.right - mine.left, browser.right - browser.left
+        report.figure("hidden", "%-6s %d pixels wide (browser %d)" % (line, width_l, width_c))
+        if abs(width_l - width_c) > WIDTH_TOLERANCE:
+            report.differs("hidden: the line %s is %d pixels wide, in the browser %d" % (line, width_l, width_c))
+
+
+CHECKS = {"faces": check_faces, "fallback": check_fallback, "lineheight": check_lineheight,
+          "hidden": check_hidden}
 
 
 class Report:

@@ -876,7 +876,11 @@ INK_WORDS = "the black ink"
 # - lineheight: paragraphs of two lines (words without descenders) with
 #   the normal line height, 1.5em, 24px, 32px, the numbers 1.5 and 2, and
 #   1.33em set on a div around a paragraph of 1.5em letters, whose lines
-#   take the div's length (21.3 pixels), not 1.33 of their own size.
+#   take the div's length (21.3 pixels), not 1.33 of their own size;
+# - hidden: elements hidden by display: none from a class, an element rule,
+#   a style attribute and in a span; a hidden element's descendants stay
+#   hidden whatever they say, its anchor is still known, and the text
+#   around a hidden span is one run.
 STYLE_CHAPTERS = [
     ("faces", page_xhtml(
         "<p>%(w)s</p><p><b>%(w)s</b></p><p><strong>%(w)s</strong></p><h3>%(w)s</h3>"
@@ -898,12 +902,20 @@ STYLE_CHAPTERS = [
                 for h in ("", "1.5em", "24px", "32px", "1.5", "2")) +
         '<div style="line-height: 1.33em"><p style="font-size: 1.5em; margin: 0">%s</p></div>'
         % "<br/>".join([INK_WORDS] * 2))),
+    ("hidden", page_xhtml(
+        '<p>shown</p><p class="gone">class<img src="../images/dot.png" alt=""/></p>'
+        '<p style="display: none">attribute</p><small>element</small>'
+        '<div class="gone"><p style="display: block" id="inside">nested<b>deep</b></p></div>'
+        '<p>a <span class="gone">span</span> b</p><p>last</p>',
+        head="<style>.gone { display: none } small { display: none }</style>")),
 ]
 
 
 def make_styles():
-    files = [("OEBPS/styles/styles.css", STYLES_CSS.encode("utf-8"))]
-    manifest = '<item id="styles" href="styles/styles.css" media-type="text/css"/>'
+    files = [("OEBPS/styles/styles.css", STYLES_CSS.encode("utf-8")),
+             ("OEBPS/images/dot.png", png_rgb(20, 20, (0, 0, 0)))]
+    manifest = ('<item id="styles" href="styles/styles.css" media-type="text/css"/>'
+                '<item id="dot" href="images/dot.png" media-type="image/png"/>')
     for name, subfamily, stem, slant, _, _ in PROBE_FACES:
         files.append(("OEBPS/fonts/" + name, probe_font("Probe Sans", subfamily, stem, slant, PROBE_LETTERS)))
         manifest += '<item id="%s" href="fonts/%s" media-type="application/x-font-ttf"/>' % (name[:-4], name)

@@ -126,6 +126,7 @@ void CE2DBookPageParser::Reset()
     m_frames.clear();
     m_framePointers.clear();
     m_unopenedDepth = 0;
+    m_hiddenDepth = 0;
     m_links.clear();
     m_drawing.reset();
     m_styleStack.clear();
@@ -199,6 +200,14 @@ int CE2DBookPageParser::ParseChapter(COCFContainer* container, const CUnicodeStr
 
 int CE2DBookPageParser::OnStartElement(const wchar_t* name, const wchar_t* const* attributes)
 {
+    if (m_hiddenDepth > 0) {
+        ++m_hiddenDepth;
+        // A link to an element inside still leads to where it stands.
+        const wchar_t* identifier = FindCoded(m_tables->commonAttributes, attributes, kAttrId);
+        if (!IsEmpty(identifier) && m_content)
+            m_content->anchors.emplace(CUnicodeString(identifier), static_cast<int32_t>(m_content->elements.size()));
+        return 0;
+    }
     int32_t id = 0;
     if (IsEmpty(name) || !EKStyleTables::Find(m_tables->elements, name, &id))
         return 0;
@@ -215,6 +224,10 @@ int CE2DBookPageParser::OnStartElement(const wchar_t* name, const wchar_t* const
             break;
         }
         OpenElement(id, attributes);
+        if (InnermostIsHidden()) {
+            m_hiddenDepth = 1;
+            break;
+        }
         if (const CEKXMLTagActionBase* action = GetTagActions()->Find(id))
             action->OnTagStart(*this, attributes);
         break;
@@ -315,6 +328,12 @@ void CE2DBookPageParser::StartInHead(int32_t id, const wchar_t* const* attribute
 
 int CE2DBookPageParser::OnEndElement(const wchar_t* name)
 {
+    if (m_hiddenDepth > 0) {
+        // The hidden element's own end closes its frame and nothing else.
+        if (--m_hiddenDepth == 0 && !m_frames.empty())
+            CloseElement();
+        return 0;
+    }
     int32_t id = 0;
     const bool known = !IsEmpty(name) && EKStyleTables::Find(m_tables->elements, name, &id);
     switch (m_section) {
@@ -372,7 +391,7 @@ void CE2DBookPageParser::EndInHead(int32_t id)
 
 int CE2DBookPageParser::OnCharacterData(const wchar_t* text, int length)
 {
-    if (!text || length <= 0)
+    if (!text || length <= 0 || m_hiddenDepth > 0)
         return 0;
     if (m_section == kInBody) {
         if (!m_current)
@@ -502,11 +521,25 @@ void CE2DBookPageParser::PushStyle(const EKStyle* style)
         m_styleStack.push_back(style->serial);
 }
 
+bool CE2DBookPageParser::InnermostIsHidden()
+{
+    EKElementFrame* frame = InnermostFrame();
+    if (!frame)
+        return false;
+    frame->style = m_package->styles.ComputeElementStyle(m_framePointers, m_sheetKeys);
+    frame->styleComputed = true;
+    return frame->elementId != kEKElemBody && frame->style && frame->style->box &&
+           frame->style->box->display == kEKDisplayNone;
+}
+
 const EKStyle* CE2DBookPageParser::ApplyElementStyle(int flushMode, bool atEnd)
 {
-    const EKStyle* style = m_package->styles.ComputeElementStyle(m_framePointers, m_sheetKeys);
-    if (!m_frames.empty())
-        m_frames.back()->style = style;
+    EKElementFrame* innermost = InnermostFrame();
+    const EKStyle* style = innermost && innermost->styleComputed
+                               ? innermost->style
+                               : m_package->styles.ComputeElementStyle(m_framePointers, m_sheetKeys);
+    if (innermost)
+        innermost->style = style;
     const bool matched = style && style != GetEmptyStyle();
     if (flushMode == kEKFlushAlways || (flushMode == kEKFlushIfStyled && matched))
         FlushCurrent(atEnd, false, false);

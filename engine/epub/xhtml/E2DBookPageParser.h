@@ -13,8 +13,10 @@
 //
 // Element nesting is bounded (kEKMaxOpenElements): deeper start tags open no
 // frame and run no action, their end tags close none, and their text is
-// kept. One parser belongs to each open book's package context; it parses one
-// chapter at a time and is not thread-safe.
+// kept. An element whose style says display: none adds nothing, and nothing
+// inside it does: its text and its descendants are skipped (their ids stay
+// anchors). One parser belongs to each open book's package context; it
+// parses one chapter at a time and is not thread-safe.
 #pragma once
 
 #include <cstdint>
@@ -127,6 +129,9 @@ private:
     void StartInHead(int32_t id, const wchar_t* const* attributes);
     void EndInHead(int32_t id);
     void OpenElement(int32_t id, const wchar_t* const* attributes);
+    // Computes the innermost open element's style into its frame: true when
+    // it says display: none.
+    bool InnermostIsHidden();
     void CloseElement();
     void ParseInlineRule(const CUnicodeString& className, const std::wstring& declarations);
     void LinkStyleSheet(const wchar_t* const* attributes);
@@ -161,6 +166,7 @@ private:
     std::vector<std::unique_ptr<EKElementFrame>> m_frames;
     std::vector<EKElementFrame*> m_framePointers;  // the same frames, for the style registry
     size_t m_unopenedDepth = 0;                    // start tags past the nesting bound
+    size_t m_hiddenDepth = 0;                      // open elements of a display: none element, itself included
     std::vector<std::unique_ptr<EKHyperlink>> m_links;
     std::unique_ptr<EKSVGGroup> m_drawing;
     std::unique_ptr<EKContentElement> m_current;

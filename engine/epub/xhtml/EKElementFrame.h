@@ -25,6 +25,7 @@ struct EKElementFrame {
     int64_t styleDepth = 0;          // size of the style stack when the element opened
     uint32_t flags = 0;
     const EKStyle* style = nullptr;  // computed by the style registry; not owned
+    bool styleComputed = false;      // style holds the element's computed style
     std::vector<EKSelectorToken> tokens;
     // The closed direct children, in document order; each keeps no children
     // of its own.
