@@ -93,9 +93,9 @@ TEST_F(ChapterParserTest, ContentListsOfChapters)
         {kBig5, {"5 14 0x0 0", "6 64 0x0 1", "1 0 0x1 1 \"\u4e2d\u6587\"", "7 64 0x0 1"}},
         // Nothing after the body's end tag.
         {kAfterBody, {"5 14 0x0 0", "6 64 0x0 1", "1 0 0x1 1 \"inside\"", "7 64 0x0 1"}},
-        // An unknown element opens no frame: both p are directly in body.
-        {kSection, {"5 14 0x0 0", "6 64 0x0 1", "1 0 0x1 1 \"one\"", "7 64 0x0 1", "6 64 0x0 2",
-                    "1 0 0x1 2 \"two\"", "7 64 0x0 2"}},
+        // A section is a block, as a browser shows it, around its p.
+        {kSection, {"5 14 0x0 0", "6 127 0x0 1", "6 64 0x0 2", "1 0 0x1 2 \"one\"", "7 64 0x0 2",
+                    "7 127 0x0 2", "6 64 0x0 3", "1 0 0x1 3 \"two\"", "7 64 0x0 3"}},
         // The fallback text of object starts the next run.
         {kObject, {"5 14 0x0 0", "6 64 0x0 1", "2 0 0x4 1 img OEBPS/images/pic.png", "7 64 0x0 1",
                    "6 64 0x0 2", "1 0 0x1 2 \"fallbacknext\"", "7 64 0x0 2"}},

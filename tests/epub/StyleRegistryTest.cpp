@@ -113,6 +113,66 @@ TEST_F(StyleRegistry, CascadeOrder)
     EXPECT_EQ(StyleOf({div.get(), plainP.get()}), StyleOf({div.get(), other.get()}));
 }
 
+TEST_F(StyleRegistry, AttributeSelectorsMatchTheElementsAttributesAndWeighAsClasses)
+{
+    ASSERT_EQ(0, Parse(L"span { color: rgb(1,0,0) } span[id] { color: rgb(2,0,0) } "
+                       L"span[title='a b'] { color: rgb(3,0,0) } span[title~=b] { color: rgb(4,0,0) } "
+                       L"span[lang|=en] { color: rgb(5,0,0) } span[href^=http] { color: rgb(6,0,0) } "
+                       L"span[href$='.pdf'] { color: rgb(7,0,0) } span[href*=example] { color: rgb(8,0,0) } "
+                       L"span[epub|type~=pagebreak] { color: rgb(9,0,0) } span[*|role] { color: rgb(10,0,0) } "
+                       L"div[class] > span.c { color: rgb(11,0,0) } .c { color: rgb(12,0,0) }"));
+    // An element with attributes carries the token attribute rules are filed
+    // under, in the group of its classes (as the chapter parser gives it).
+    auto span = [](std::vector<std::pair<const wchar_t*, const wchar_t*>> attributes, bool c = false) {
+        auto frame = Frame(L"span");
+        for (const auto& [name, value] : attributes)
+            frame->attributes.emplace_back(CUnicodeString(name), CUnicodeString(value));
+        if (c)
+            frame->tokens.push_back({CUnicodeString(L".c"), 2});
+        if (!frame->attributes.empty())
+            frame->tokens.push_back({CUnicodeString(kEKAttributeToken), 2});
+        return frame;
+    };
+    struct Case {
+        std::vector<std::pair<const wchar_t*, const wchar_t*>> attributes;
+        int32_t red;
+    };
+    const Case cases[] = {
+        {{}, 1},
+        {{{L"id", L"x"}}, 2},
+        {{{L"title", L"a b"}}, 4},  // = and ~= both match; the later rule wins
+        {{{L"title", L"ab"}}, 1},
+        {{{L"lang", L"en"}}, 5},
+        {{{L"lang", L"en-GB"}}, 5},
+        {{{L"lang", L"eng"}}, 1},
+        {{{L"href", L"http://x/a.pdf"}}, 7},
+        {{{L"href", L"ftp://example/a"}}, 8},
+        {{{L"href", L"http://x"}}, 6},
+        {{{L"epub:type", L"x pagebreak"}}, 9},
+        {{{L"type", L"pagebreak"}}, 1},     // the prefix is part of the match
+        {{{L"ops:role", L"doc"}}, 10},      // any prefix
+        {{{L"ID", L"y"}}, 2},               // names ignore case
+    };
+    for (const Case& c : cases) {
+        auto frame = span(c.attributes);
+        SCOPED_TRACE(frame->attributes.empty() ? std::string("none")
+                                               : epubtest::Utf8(frame->attributes.front().first) + "=" +
+                                                     epubtest::Utf8(frame->attributes.front().second));
+        EXPECT_EQ(c.red, StyleOf({frame.get()})->font->color.red);
+    }
+    // Attribute rules weigh as class rules: span[id] beats .c, which comes
+    // later but names no element; an ancestor's condition must hold.
+    auto classed = span({{L"id", L"x"}}, true);
+    EXPECT_EQ(2, StyleOf({classed.get()})->font->color.red);
+    auto plain = span({}, true);
+    EXPECT_EQ(12, StyleOf({plain.get()})->font->color.red);
+    auto div = Frame(L"div");
+    EXPECT_EQ(2, StyleOf({div.get(), classed.get()})->font->color.red);
+    div->attributes.emplace_back(CUnicodeString(L"class"), CUnicodeString(L"box"));
+    div->tokens.push_back({CUnicodeString(kEKAttributeToken), 2});
+    EXPECT_EQ(11, StyleOf({div.get(), classed.get()})->font->color.red);
+}
+
 TEST_F(StyleRegistry, OneRuleGivesItsOwnStyleAndCombinatorsAreNotCompared)
 {
     ASSERT_EQ(0, Parse(L"em { color: red } div > p { color: blue } div p { font-weight: bold }"));

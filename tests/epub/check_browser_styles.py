@@ -30,6 +30,10 @@ lines its strokes up best). What is compared, chapter by chapter:
   of the browser's;
 - hidden: only the lines that are not display: none, each as wide as the
   browser's within 3 pixels;
+- selectors: lines coloured by attribute selectors ([id=], ~= of a
+  namespaced attribute, |=, $=), a page break hidden by one, and list items
+  whose numbers a rule naming nav takes off, each line's colour and ink
+  edges as in the browser (edges within 3 pixels);
 - fallback: no missing-glyph box (a hollow rectangle of ink) on a line whose
   characters an installed font has, on either side, and the one box of a
   character no font has on both.
@@ -50,7 +54,7 @@ HARNESS_STYLE = ('<style>html { font-family: "DejaVu Sans"; font-size: 16px } bo
                  % MARGIN)
 
 # The chapters compared, by their spine positions in styles.epub.
-CHAPTERS = {"faces": 1, "fallback": 2, "lineheight": 3, "hidden": 4}
+CHAPTERS = {"faces": 1, "fallback": 2, "lineheight": 3, "hidden": 4, "selectors": 5}
 
 INK_TOLERANCE = 0.15
 SLANT_TOLERANCE = 0.1
@@ -70,12 +74,29 @@ class Band:
     """One line of text: the rows from top to bottom (inclusive) that hold
     ink, separated from the next line by a row without."""
 
-    def __init__(self, page, top, bottom):
+    def __init__(self, page, colours, top, bottom):
         self.top, self.bottom = top, bottom
         columns = [x for x in range(len(page[0])) if any(page[y][x] >= INK_LEVEL for y in range(top, bottom + 1))]
         self.left, self.right = columns[0], columns[-1]
         self.pixels = [row[self.left:self.right + 1] for row in page[top:bottom + 1]]
         self.ink = sum(sum(row) for row in self.pixels)
+        self.colours = [row[self.left:self.right + 1] for row in colours[top:bottom + 1]]
+
+    def colour(self):
+        """The line's colour: red, green or blue when most of its inked
+        pixels are plainly that colour, else black."""
+        counts = {"red": 0, "green": 0, "blue": 0}
+        inked = 0
+        for row, dark in zip(self.colours, self.pixels):
+            for (r, g, b), value in zip(row, dark):
+                if value < INK_LEVEL:
+                    continue
+                inked += 1
+                for name, own, others in (("red", r, (g, b)), ("green", g, (r, b)), ("blue", b, (r, g))):
+                    if own - max(others) >= 64:
+                        counts[name] += 1
+        best = max(counts, key=counts.get)
+        return best if counts[best] * 2 > inked else "black"
 
     def slant(self):
         """The shear s (x grows by s per row upwards) under which the ink's
@@ -146,7 +167,7 @@ def bands(rows):
         if on and top is None:
             top = y
         elif not on and top is not None:
-            out.append(Band(page, top, y - 1))
+            out.append(Band(page, rows, top, y - 1))
             top = None
     return out
 
@@ -226,8 +247,28 @@ def check_hidden(ours, theirs, report):
             report.differs("hidden: the line %s is %d pixels wide, in the browser %d" % (line, width_l, width_c))
 
 
+def check_selectors(ours, theirs, report):
+    """Lines coloured by attribute selectors, a hidden page break, and list
+    items whose numbers a rule naming nav takes off: each line's colour and
+    left and right ink edges as in the browser."""
+    lines = [("red by its id", "red"), ("beforeafter", "black"), ("one", "black"), ("two", "black"),
+             ("blue by its language", "blue"), ("green by its end", "green")]
+    if len(ours) != len(lines) or len(theirs) != len(lines):
+        return report.differs("selectors: %d lines drawn, %d in the browser, %d expected"
+                              % (len(ours), len(theirs), len(lines)))
+    for (line, colour), mine, browser in zip(lines, ours, theirs):
+        report.figure("selectors", "%-20s %-5s from %d to %d (browser %s from %d to %d)"
+                      % (line, mine.colour(), mine.left, mine.right, browser.colour(), browser.left, browser.right))
+        if mine.colour() != colour or browser.colour() != colour:
+            report.differs("selectors: the line %s is %s, in the browser %s, expected %s"
+                           % (line, mine.colour(), browser.colour(), colour))
+        if abs(mine.left - browser.left) > WIDTH_TOLERANCE or abs(mine.right - browser.right) > WIDTH_TOLERANCE:
+            report.differs("selectors: the line %s stands from %d to %d, in the browser from %d to %d"
+                           % (line, mine.left, mine.right, browser.left, browser.right))
+
+
 CHECKS = {"faces": check_faces, "fallback": check_fallback, "lineheight": check_lineheight,
-          "hidden": check_hidden}
+          "hidden": check_hidden, "selectors": check_selectors}
 
 
 class Report:

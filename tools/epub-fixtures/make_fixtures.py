@@ -880,7 +880,10 @@ INK_WORDS = "the black ink"
 # - hidden: elements hidden by display: none from a class, an element rule,
 #   a style attribute and in a span; a hidden element's descendants stay
 #   hidden whatever they say, its anchor is still known, and the text
-#   around a hidden span is one run.
+#   around a hidden span is one run;
+# - selectors: attribute selectors of each kind ([id=], an ~= of a
+#   namespaced attribute after an @namespace, |=, $=) and a rule naming nav
+#   that takes the numbers off its list.
 STYLE_CHAPTERS = [
     ("faces", page_xhtml(
         "<p>%(w)s</p><p><b>%(w)s</b></p><p><strong>%(w)s</strong></p><h3>%(w)s</h3>"
@@ -908,6 +911,17 @@ STYLE_CHAPTERS = [
         '<div class="gone"><p style="display: block" id="inside">nested<b>deep</b></p></div>'
         '<p>a <span class="gone">span</span> b</p><p>last</p>',
         head="<style>.gone { display: none } small { display: none }</style>")),
+    ("selectors", page_xhtml(
+        '<p><span id="p1">red by its id</span></p>'
+        '<p>before<span epub:type="pagebreak" title="12">12</span>after</p>'
+        '<nav epub:type="toc"><ol><li>one</li><li>two</li></ol></nav>'
+        '<p lang="en-GB">blue by its language</p>'
+        '<p><a href="http://example.org/notes.pdf">green by its end</a></p>',
+        head='<style>@namespace epub "http://www.idpf.org/2007/ops";\n'
+             "span[id='p1'] { color: #ff0000 } span[epub|type~='pagebreak'] { display: none } "
+             "nav li { list-style-type: none } p[lang|=en] { color: #0000ff } "
+             'a[href$=".pdf"] { color: #008000; text-decoration: none }</style>',
+        root=' xmlns:epub="http://www.idpf.org/2007/ops"')),
 ]
 
 

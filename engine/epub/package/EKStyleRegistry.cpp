@@ -27,11 +27,79 @@ void AppendNumber(std::wstring& out, uint64_t value)
     out += L'\x1';
 }
 
+bool SameAsciiLetters(const CUnicodeString& a, const CUnicodeString& b)
+{
+    if (a.GetLength() != b.GetLength())
+        return false;
+    const auto lower = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? wchar_t(c - L'A' + L'a') : c; };
+    for (uint32_t i = 0; i < a.GetLength(); ++i)
+        if (lower(a.GetBuffer()[i]) != lower(b.GetBuffer()[i]))
+            return false;
+    return true;
+}
+
+bool ValueMatches(const EKAttributeCondition& condition, const std::wstring& value)
+{
+    const std::wstring wanted(condition.value.GetBuffer(), condition.value.GetLength());
+    switch (condition.match) {
+    case 0: return true;
+    case L'=': return value == wanted;
+    case L'|': return value == wanted || value.rfind(wanted + L'-', 0) == 0;
+    case L'^': return !wanted.empty() && value.rfind(wanted, 0) == 0;
+    case L'$':
+        return !wanted.empty() && value.size() >= wanted.size() &&
+               value.compare(value.size() - wanted.size(), wanted.size(), wanted) == 0;
+    case L'*': return !wanted.empty() && value.find(wanted) != std::wstring::npos;
+    case L'~': {
+        if (wanted.empty() || wanted.find_first_of(L" \t\n\r\f") != std::wstring::npos)
+            return false;
+        size_t at = 0;
+        while (at < value.size()) {
+            const size_t start = value.find_first_not_of(L" \t\n\r\f", at);
+            if (start == std::wstring::npos)
+                break;
+            const size_t stop = std::min(value.find_first_of(L" \t\n\r\f", start), value.size());
+            if (value.compare(start, stop - start, wanted) == 0)
+                return true;
+            at = stop;
+        }
+        return false;
+    }
+    default: return false;
+    }
+}
+
+// Whether one of the element's attributes meets the condition.
+bool AttributeMatches(const EKAttributeCondition& condition, const EKElementFrame& frame)
+{
+    for (const auto& [qualified, value] : frame.attributes) {
+        const int32_t colon = qualified.Find(L':');
+        const CUnicodeString prefix = colon < 0 ? CUnicodeString() : qualified.Left(uint32_t(colon));
+        const CUnicodeString name =
+            colon < 0 ? qualified : qualified.Mid(uint32_t(colon + 1), qualified.GetLength() - uint32_t(colon + 1));
+        if (!SameAsciiLetters(name, condition.name))
+            continue;
+        if (!(condition.prefix == L"*") && !SameAsciiLetters(prefix, condition.prefix))
+            continue;
+        if (ValueMatches(condition, std::wstring(value.GetBuffer(), value.GetLength())))
+            return true;
+    }
+    return false;
+}
+
+bool AttributesMatch(const std::vector<EKAttributeCondition>& conditions, const EKElementFrame& frame)
+{
+    return std::all_of(conditions.begin(), conditions.end(),
+                       [&frame](const EKAttributeCondition& c) { return AttributeMatches(c, frame); });
+}
+
 bool StepMatches(const EKSelectorStep& step, const EKElementFrame* frame)
 {
     if (!frame)
         return false;
     if (step.elementId != 0 && step.elementId != frame->elementId)
+        return false;
+    if (!AttributesMatch(step.attributes, *frame))
         return false;
     if (step.name.IsEmpty())
         return true;
@@ -39,6 +107,18 @@ bool StepMatches(const EKSelectorStep& step, const EKElementFrame* frame)
         if (token.text == step.name)
             return true;
     return false;
+}
+
+void AppendConditions(std::wstring& signature, const std::vector<EKAttributeCondition>& conditions)
+{
+    AppendNumber(signature, conditions.size());
+    for (const EKAttributeCondition& c : conditions) {
+        for (const CUnicodeString* text : {&c.prefix, &c.name, &c.value}) {
+            AppendNumber(signature, text->GetLength());
+            signature.append(text->GetBuffer(), text->GetLength());
+        }
+        AppendNumber(signature, static_cast<uint32_t>(c.match));
+    }
 }
 
 // Face matching: italic (2) only with italic; the same weight, or 400 with
@@ -95,19 +175,21 @@ EKStyleRegistry::~EKStyleRegistry()
     m_stylesBySerial.clear();
 }
 
-std::wstring EKStyleRegistry::Signature(const EKRuleList& list, int64_t sheetKey,
-                                       const std::vector<EKSelectorStep>& steps)
+std::wstring EKStyleRegistry::Signature(const EKRuleList& list, int64_t sheetKey, const EKSelector& selector)
 {
-    // The list, the sheet, then each step's element and name; combinators
-    // are not part of it. Numbers end with a separator and each name follows
-    // its length, so no two signatures collide.
+    // The list, the sheet, the subject's attribute conditions, then each
+    // step's element, name and conditions; combinators are not part of it.
+    // Numbers end with a separator and each text follows its length, so no
+    // two signatures collide.
     std::wstring signature;
     AppendNumber(signature, reinterpret_cast<uintptr_t>(&list));
     AppendNumber(signature, static_cast<uint64_t>(sheetKey));
-    for (const EKSelectorStep& step : steps) {
+    AppendConditions(signature, selector.attributes);
+    for (const EKSelectorStep& step : selector.ancestors) {
         AppendNumber(signature, static_cast<uint32_t>(step.elementId));
         AppendNumber(signature, step.name.GetLength());
         signature.append(step.name.GetBuffer(), step.name.GetLength());
+        AppendConditions(signature, step.attributes);
     }
     return signature;
 }
@@ -180,7 +262,7 @@ bool EKStyleRegistry::RegisterStyleRule(std::unique_ptr<EKStyle> style, const st
         // The entry of the same selector, found through an index rather than
         // a walk of the list, so that a sheet of many rules for one element
         // costs no quadratic time.
-        const std::wstring signature = Signature(list, sheetKey, selector.ancestors);
+        const std::wstring signature = Signature(list, sheetKey, selector);
         const auto same = m_sameSelector.find(signature);
         if (same != m_sameSelector.end() && same->second->style) {
             MergeInto(same->second->style, source);
@@ -190,6 +272,7 @@ bool EKStyleRegistry::RegisterStyleRule(std::unique_ptr<EKStyle> style, const st
         fresh->sheetKey = sheetKey;
         fresh->ruleIndex = ruleIndex;
         fresh->ancestors = selector.ancestors;
+        fresh->attributes = selector.attributes;
         if (counter == 0) {
             AccumulateStyle(owned, fresh->style, counter);
         } else {
@@ -299,6 +382,9 @@ void EKStyleRegistry::MatchRuleEntries(const EKRuleList& entries, std::vector<Ma
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         const EKRuleEntry& entry = **it;
         if (!entry.style)
+            continue;
+        if (!entry.attributes.empty() &&
+            (frames == 0 || !stack.back() || !AttributesMatch(entry.attributes, *stack.back())))
             continue;
         uint64_t sheetPosition = 0;
         if (entry.sheetKey != 0) {

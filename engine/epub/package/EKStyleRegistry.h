@@ -31,6 +31,7 @@ struct EKRuleEntry {
     int64_t sheetKey = 0;                   // 0 for the built-in sheet
     int32_t ruleIndex = 0;                  // the rule's position in its sheet
     std::vector<EKSelectorStep> ancestors;  // nearest first
+    std::vector<EKAttributeCondition> attributes;  // the subject's
     EKStyle* style = nullptr;               // owned by the styles-by-serial table
 };
 
@@ -123,7 +124,7 @@ private:
                           const std::vector<EKElementFrame*>& stack, const std::vector<int64_t>& sheetKeys);
     static void OrderBlock(std::vector<Match>& list, size_t blockStart);
     EKRuleList& ListFor(const EKSelector& selector);
-    static std::wstring Signature(const EKRuleList& list, int64_t sheetKey, const std::vector<EKSelectorStep>& steps);
+    static std::wstring Signature(const EKRuleList& list, int64_t sheetKey, const EKSelector& selector);
 
     CEKIDGenerator& m_ids;
     EKRuleList m_universalRules;

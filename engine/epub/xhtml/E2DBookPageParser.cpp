@@ -1,5 +1,6 @@
 #include "epub/xhtml/E2DBookPageParser.h"
 
+#include <cwchar>
 #include <new>
 
 #include "epub/book/KitRoutines.h"
@@ -7,6 +8,7 @@
 #include "epub/container/OCFContainer.h"
 #include "epub/css/E2DPageStyleParser.h"
 #include "epub/css/KitStyles.h"
+#include "epub/css/EKSelector.h"
 #include "epub/css/StyleValueReaders.h"
 #include "epub/package/EpubPackage.h"
 #include "epub/xhtml/EKTagActionTable.h"
@@ -80,6 +82,14 @@ uint32_t OwnFlag(int32_t id)
     case kEKElemDl: return kEKFlagDefinitionList;
     default: return id >= kEKElemH1 && id <= kEKElemH6 ? uint32_t(kEKFlagHeading) : 0u;
     }
+}
+
+// An element with attributes is matched by the rules of attribute selectors,
+// beside its classes.
+void AddAttributeToken(EKElementFrame& frame)
+{
+    if (!frame.attributes.empty())
+        frame.tokens.push_back({CUnicodeString(kEKAttributeToken), kGroupClassAttribute});
 }
 
 void AppendWords(EKElementFrame& frame, const CUnicodeString& text, int32_t group)
@@ -438,13 +448,22 @@ void CE2DBookPageParser::OpenElement(int32_t id, const wchar_t* const* attribute
         frame->tokens.push_back(std::move(token));
     }
 
+    for (const wchar_t* const* a = attributes; a && a[0] && a[1]; a += 2) {
+        // Namespace declarations are no attributes to a selector.
+        if (std::wcsncmp(a[0], L"xmlns", 5) == 0 && (a[0][5] == 0 || a[0][5] == L':'))
+            continue;
+        frame->attributes.emplace_back(CUnicodeString(a[0]), CUnicodeString(a[1]));
+    }
+
     EKElementFrame* raw = frame.get();
     m_frames.push_back(std::move(frame));
     m_framePointers.push_back(raw);
 
     if (IsEmpty(classes) && IsEmpty(style) && IsEmpty(align) && IsEmpty(valign) && IsEmpty(width) &&
-        IsEmpty(height) && IsEmpty(border))
+        IsEmpty(height) && IsEmpty(border)) {
+        AddAttributeToken(*raw);
         return;
+    }
 
     std::wstring declarations;
     const auto declare = [&declarations](const wchar_t* property, const wchar_t* value, bool pixels) {
@@ -483,6 +502,7 @@ void CE2DBookPageParser::OpenElement(int32_t id, const wchar_t* const* attribute
     }
     AppendWords(*raw, styleClass, kGroupStyleAttribute);
     AppendWords(*raw, CUnicodeString(classes ? classes : L""), kGroupClassAttribute);
+    AddAttributeToken(*raw);
     AppendWords(*raw, presentationalClass, kGroupPresentational);
 }
 
