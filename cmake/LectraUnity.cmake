@@ -80,8 +80,13 @@ function(lectra_unity_batches)
         endif()
       endforeach()
       set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${written})
+      # GCC takes a source that a batch includes for a header, and warns of
+      # every class there that holds a type of the file's anonymous
+      # namespace (-Wsubobject-linkage), as a header's class would break the
+      # one-definition rule in each file that includes it; a source's class
+      # is its file's alone, as it is without batches.
       set_source_files_properties(${written} TARGET_DIRECTORY ${target} PROPERTIES
-                                  COMPILE_OPTIONS "-iquote;${PROJECT_SOURCE_DIR}")
+                                  COMPILE_OPTIONS "-iquote;${PROJECT_SOURCE_DIR};$<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>")
     endif()
     # Batches of an earlier configuration that has more of them go, so that
     # the folder lists only this one's (scripts/check-unity-names.py reads it).

@@ -1,23 +1,21 @@
 #!/usr/bin/env bash
 # Installs the dependencies and builds Lectra in Release with GCC, with its
-# tests and benchmarks, then runs the main job. Prints the time of each phase
-# at the end.
+# tests and benchmarks (scripts/release.sh), then runs the main job. Prints
+# the time of each phase at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/phases.sh
+source scripts/release.sh
 trap lectra_phases_report EXIT
 
-BUILD_DIR=${LECTRA_BUILD_DIR:-build/release}
+BUILD_DIR=$LECTRA_RELEASE_DIR
 export LECTRA_JOBS=${LECTRA_JOBS:-$(nproc)}
 
 lectra_phase "dependency check" bash scripts/install-deps.sh
-# The desktop shell is optional: without it the main job's lectra runs
-# headless.
-if ! bash scripts/install-deps.sh --desktop; then
-  echo "Desktop packages (GTK 3, WebKitGTK 4.1, Xvfb) could not be installed: lectra's screenshots are headless."
-fi
-lectra_phase "configure" cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DLECTRA_TESTS=ON -DLECTRA_BENCH=ON
+# Without the desktop packages the application has no window: the main
+# job's lectra runs headless.
+lectra_desktop_packages "the application has no window, and its screenshots are headless"
+lectra_phase "configure" cmake -S . -B "$BUILD_DIR" "${LECTRA_RELEASE_OPTIONS[@]}"
 lectra_phase "build" cmake --build "$BUILD_DIR" -j "$LECTRA_JOBS"
 
 # The main job: a book written by druxgen, its page 1 drawn to a PNG file by

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Checks scripts/ccache-pch.sh across clones, on a small CMake project laid
-# out as the builds with precompiled headers are: a precompiled header made
-# in one clone and kept in the header cache serves a second clone after the
-# first is gone (it names no file of the first clone), the second clone's
-# objects are found in ccache, and a second build there has nothing to do
-# (an object that names a missing file among its dependencies is rebuilt by
-# every build, and ccache stops finding it by its dependencies).
+# out as the builds with precompiled headers are: with clang, a precompiled
+# header made in one clone and kept in the header cache serves a second
+# clone after the first is gone (it names no file of the first clone); with
+# either compiler, the second clone's objects are found in ccache, a second
+# build there has nothing to do (an object that names a missing file among
+# its dependencies is rebuilt by every build, and ccache stops finding it by
+# its dependencies), and its objects are found again after the header is
+# compiled once more.
 #   ccache-pch-test.sh [C++ compiler]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -46,10 +48,16 @@ stat_of() {
 make_clone "$work/first"
 build_clone "$work/first"
 status=0
-# The kept header names the files it was made from; none may be a file of
-# the clone that made it, which another clone finds missing when the
-# compiler, finding the file gone, does not map it to its own build folder.
+# clang's header is kept for other clones, and names the files it was made
+# from; none may be a file of the clone that made it, which another clone
+# finds missing when the compiler, finding the file gone, does not map it to
+# its own build folder.
+if "$compiler" --version | grep -q clang && ! ls "$LECTRA_PCH_CACHE"/*.pch > /dev/null 2>&1; then
+  echo "clang's precompiled header was not kept for other clones"
+  status=1
+fi
 for kept in "$LECTRA_PCH_CACHE"/*.pch; do
+  [ -f "$kept" ] || continue
   if grep -aq "$work/first" "$kept"; then
     echo "the kept header names a file of the clone that made it: $(grep -ao "$work/first[^[:cntrl:]]*" "$kept" | head -n 1)"
     status=1
@@ -70,5 +78,16 @@ if [ -n "$again" ] && ! grep -q '^ninja: no work to do' <<< "$again"; then
   echo "$again" | head -n 20
   status=1
 fi
-[ "$status" = 0 ] && echo "a kept precompiled header serves another clone"
+# The header compiled again, outside ccache: the objects compiled with it
+# are still found (GCC's header differs in its bytes from one compile to
+# the next).
+header=$(cd "$work/second/build/tsan" && ninja -t targets all | grep -o '^[^:]*cmake_pch\.hxx\.[gp]ch' | head -n 1)
+hits=$(stat_of direct_cache_hit)
+(export CCACHE_BASEDIR=$work/second && cd "$work/second/build/tsan" && rm -f "$header" &&
+ CCACHE_DISABLE=1 ninja "$header" > /dev/null && ninja > /dev/null)
+if [ "$(stat_of direct_cache_hit)" -lt $(( hits + 2 )) ]; then
+  echo "after the header was compiled again, its objects were not found in ccache"
+  status=1
+fi
+[ "$status" = 0 ] && echo "the objects compiled with a precompiled header serve another clone"
 exit "$status"

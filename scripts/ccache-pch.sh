@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
-# Compiler launcher of the builds with precompiled headers (LECTRA_PCH_STD):
-# compiles through ccache, except the precompiled headers themselves.
+# Compiler launcher of the builds with precompiled headers (LECTRA_PCH_STD,
+# LECTRA_PCH_FUZZ): compiles through ccache, except the precompiled headers
+# themselves.
 #
 # A precompiled header records the absolute paths of its inputs, so ccache,
 # which hashes it whole, would find nothing another clone of the project
 # compiled with its own. Instead the header is made here (compiled, or taken
 # from this script's own cache, below) and written beside it, in
-# "<header>.pch.sum", is a checksum of what it was made from: the compiler's
-# version, its arguments without the checkout's path, and the headers'
-# preprocessed text. ccache hashes that file in place of the header
-# (pch_external_checksum), so the objects compiled with it are found again
-# from any clone, and a change to any header it holds or to its flags still
-# misses.
+# "<header>.pch.sum" (GCC's "<header>.gch.sum"), is a checksum of what it
+# was made from: the compiler's version, its arguments without the
+# checkout's path, and the headers' preprocessed text. ccache hashes that
+# file in place of the header (pch_external_checksum), so the objects
+# compiled with it are found again from any clone, and a change to any
+# header it holds or to its flags still misses.
 #   ccache-pch.sh <ccache> <compiler> <arguments>...
 set -u
 ccache=$1
@@ -19,11 +20,17 @@ shift
 export CCACHE_PCH_EXTSUM=true
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 
+# clang makes a header with -emit-pch, GCC when it compiles a C++ header
+# (as clang's compile of one does too).
 emits_pch=0
 output=""
 previous=""
 for arg in "$@"; do
-  [ "$arg" = "-emit-pch" ] && emits_pch=1
+  if [ "$arg" = "-emit-pch" ]; then
+    emits_pch=clang
+  elif [ "$previous $arg" = "-x c++-header" ] && [ "$emits_pch" = 0 ]; then
+    emits_pch=gcc
+  fi
   [ "$previous" = "-o" ] && output=$arg
   previous=$arg
 done
@@ -78,6 +85,16 @@ sum=$(set -o pipefail
         printf '%s\n' "${args[@]}" | grep -v '^-M[DTF]$' | sed "s|$base||g"
         "$compiler" "${args[@]}" -E -P -o - | sed "s|$base||g"
       } | sha256sum) || sum=""
+
+if [ "$emits_pch" = gcc ]; then
+  # GCC's header is compiled here each time, in two or three seconds. Two
+  # compiles of one header differ in their bytes, so objects looked up by
+  # the header itself would be found only while ccache kept that one copy;
+  # by its checksum they are found in any clone, whenever it was compiled.
+  "$compiler" "$@" || exit
+  [ -n "$sum" ] && echo "$sum" > "$output.sum.new" && mv "$output.sum.new" "$output.sum"
+  exit 0
+fi
 
 # Precompiled headers are kept between builds and clones under that
 # checksum, in the user's cache folder beside ccache's, each with the source

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Checks that scripts/fuzz.sh repeats no fuzz run that the same tree passed
-# before and skips nothing else: the fuzz command and its scripts copied into
-# a scratch git repository, with a build folder of two stand-in targets (one
-# that passes, one that fails) that note each time they run.
+# before and skips nothing else, and that it shares its budget of seconds on
+# each core by the targets' weights: the fuzz command and its scripts copied
+# into a scratch git repository, with a build folder of two stand-in targets
+# (one that passes, one that fails) that note each time they run and the
+# time they are given.
 #   fuzz-records-test.sh [C++ compiler]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -44,8 +46,8 @@ EOF
   for name in good bad; do
     status=0
     [ "$name" = good ] || status=1
-    printf '#!/bin/sh\necho run >> %s\necho "Done 7 runs in 1 second(s)"\nexit %s\n' "$work/ran-$name" "$status" \
-        > "$build/fuzz/fuzz_$name"
+    printf '#!/bin/sh\necho run >> %s\necho "$*" > %s\necho "Done 7 runs in 1 second(s)"\nexit %s\n' \
+        "$work/ran-$name" "$work/args-$name" "$status" > "$build/fuzz/fuzz_$name"
     chmod +x "$build/fuzz/fuzz_$name"
   done
 }
@@ -102,5 +104,23 @@ rm -f "$repo/untracked"
 rm -rf "$repo/.git"
 check_run "outside git" 1 1
 
-[ "$failures" = 0 ] && echo "passed runs are kept and not repeated over the same tree, and nothing else is skipped"
+# The budget is LECTRA_FUZZ_BUDGET seconds on each core, shared by weight;
+# a share below 3 s is raised to 3 s and the other target gets the rest.
+# libFuzzer is given a second less than the share, which it then takes
+# (the checkout is outside git by now, so every run fuzzes).
+printf 'good 1\nbad 3\n' > "$repo/fuzz/weights.txt"
+check_seconds() {
+  local jobs=$1 good=$2 bad=$3 given
+  check_run "LECTRA_JOBS=$jobs" 1 1 LECTRA_JOBS="$jobs"
+  given="$(grep -o -- '-max_total_time=[0-9]*' "$work/args-good") $(grep -o -- '-max_total_time=[0-9]*' "$work/args-bad")"
+  if [ "$given" != "-max_total_time=$good -max_total_time=$bad" ]; then
+    echo "LECTRA_JOBS=$jobs: the targets of weights 1 and 3 were given $given, not $good and $bad s"
+    failures=$(( failures + 1 ))
+  fi
+}
+check_seconds 2 4 14
+check_seconds 1 2 6
+
+[ "$failures" = 0 ] && echo "passed runs are kept and not repeated over the same tree, nothing else is skipped," \
+                            "and the budget is shared by the cores and the weights"
 exit $(( failures > 0 ))

@@ -3,11 +3,12 @@
 # UndefinedBehaviorSanitizer, optimised) and runs all of them over their seed
 # corpora, in parallel on LECTRA_JOBS cores (default: all).
 #
-# Time: LECTRA_FUZZ_BUDGET is the total fuzzing time in core-seconds
-# (default 1000), shared by the targets by their weights (fuzz/weights.txt:
-# targets whose inputs cost much get more), at least 5 s each; the longest
-# runs start first, so the phase takes about BUDGET / cores seconds however
-# many targets there are (about 2 min on 8 cores, 8.5 min on 2).
+# Time: LECTRA_FUZZ_BUDGET is the fuzz run's wall-clock time in seconds
+# (default 240): BUDGET seconds on each of the LECTRA_JOBS cores, shared by
+# the targets by their weights (fuzz/weights.txt: targets whose inputs cost
+# much get more), at least MIN_SECONDS each; the longest runs start first, so
+# the phase takes about BUDGET seconds however many targets and cores there
+# are: fewer cores give each target fewer seconds, not the phase more.
 # LECTRA_FUZZ_SECONDS instead gives every target that many seconds, for long
 # searches.
 #
@@ -39,7 +40,7 @@ source scripts/fuzz-records.sh
 
 BUILD_DIR=${LECTRA_FUZZ_BUILD_DIR:-build/fuzz}
 ARTIFACTS=${LECTRA_FUZZ_ARTIFACTS:-build/fuzz/artifacts}
-BUDGET=${LECTRA_FUZZ_BUDGET:-1000}
+BUDGET=${LECTRA_FUZZ_BUDGET:-240}
 SEED=${LECTRA_FUZZ_SEED:-1}
 # libFuzzer's time-out per input counts wall-clock time, which a machine
 # shared by several builds stretches: the slowest seed of any target takes
@@ -47,7 +48,9 @@ SEED=${LECTRA_FUZZ_SEED:-1}
 # over), so 10 s leaves room and still stops a run that hangs.
 TIMEOUT=${LECTRA_FUZZ_TIMEOUT:-10}
 JOBS=${LECTRA_JOBS:-$(nproc)}
-MIN_SECONDS=5
+# A run's first second or so goes to starting the target and reading its
+# seeds; below this it would hardly fuzz.
+MIN_SECONDS=3
 HEX_LIMIT=4096
 REPORT=${LECTRA_FUZZ_REPORT:-$ARTIFACTS/failures.txt}
 
@@ -83,30 +86,59 @@ total_weight=0
 for target in "${targets[@]}"; do
   total_weight=$(( total_weight + weight[$target] ))
 done
-# The whole seconds of the shares fall short of the budget by up to one a
-# target: those seconds go to the targets whose shares lost most in the
-# rounding, so that the shares add up to the budget.
-handed=0
-for target in "${targets[@]}"; do
+# Fills the array named $2 with each target's seconds on $1 cores: the
+# phase's BUDGET seconds on each core, shared by weight. A target whose share
+# falls short of MIN_SECONDS gets MIN_SECONDS and the others share what is
+# left, until none falls short; the whole seconds of their shares fall short
+# of what they share by up to one a target, and those seconds go to the
+# targets whose shares lost most in the rounding, so that the shares add up
+# to the budget. Only when the minimums alone pass it (a hundred targets on
+# one core) does the phase take longer.
+fuzz_shares() {
+  local cores=$1 target more=1 handed=0
+  local -n share=$2
   if [ -n "${LECTRA_FUZZ_SECONDS:-}" ]; then
-    seconds[$target]=$LECTRA_FUZZ_SECONDS
-  else
-    seconds[$target]=$(( BUDGET * weight[$target] / total_weight ))
-    handed=$(( handed + seconds[$target] ))
+    for target in "${targets[@]}"; do
+      share[$target]=$LECTRA_FUZZ_SECONDS
+    done
+    return
   fi
-done
-if [ -z "${LECTRA_FUZZ_SECONDS:-}" ]; then
+  local pool=$(( BUDGET * cores )) pool_weight=$total_weight
+  local -A least=()
+  # A target left short only ever leaves the others less, so one that falls
+  # short on the way falls short at the end too.
+  while [ "$more" = 1 ]; do
+    more=0
+    for target in "${targets[@]}"; do
+      if [ -z "${least[$target]:-}" ] && [ $(( pool * weight[$target] )) -lt $(( MIN_SECONDS * pool_weight )) ]; then
+        least[$target]=1
+        pool=$(( pool - MIN_SECONDS ))
+        pool_weight=$(( pool_weight - weight[$target] ))
+        more=1
+      fi
+    done
+  done
+  for target in "${targets[@]}"; do
+    if [ -n "${least[$target]:-}" ]; then
+      share[$target]=$MIN_SECONDS
+    else
+      share[$target]=$(( pool * weight[$target] / pool_weight ))
+      handed=$(( handed + share[$target] ))
+    fi
+  done
   while read -r _ target; do
-    [ "$handed" -lt "$BUDGET" ] || break
-    seconds[$target]=$(( seconds[$target] + 1 ))
+    [ "$handed" -lt "$pool" ] || break
+    share[$target]=$(( share[$target] + 1 ))
     handed=$(( handed + 1 ))
   done < <(for target in "${targets[@]}"; do
-             echo "$(( BUDGET * weight[$target] % total_weight )) $target"
+             [ -n "${least[$target]:-}" ] || echo "$(( pool * weight[$target] % pool_weight )) $target"
            done | sort -k1,1nr -k2,2)
-  for target in "${targets[@]}"; do
-    [ "${seconds[$target]}" -ge "$MIN_SECONDS" ] || seconds[$target]=$MIN_SECONDS
-  done
-fi
+}
+# The seconds of this run, and those of a run on two cores, CI's smallest
+# machine, for the test command's projection of its time there.
+declare -A two_core_seconds
+fuzz_shares "$JOBS" seconds
+fuzz_shares 2 two_core_seconds
 # The longest runs first, so that the last ones end together.
 mapfile -t targets < <(for target in "${targets[@]}"; do echo "${seconds[$target]} $target"; done |
                        sort -k1,1nr -k2,2 | cut -d' ' -f2)
@@ -193,7 +225,7 @@ fuzz_run() {
     echo "Fuzzing ${#targets[@]} targets for $LECTRA_FUZZ_SECONDS s each, $JOBS at a time, seed $SEED"
   else
     echo "Fuzzing ${#targets[@]} targets, $JOBS at a time, seed $SEED:" \
-         "$BUDGET core-seconds shared by the weights of fuzz/weights.txt"
+         "$BUDGET s on each core, shared by the weights of fuzz/weights.txt"
   fi
   local target running=0 failed=()
   for target in "${targets[@]}"; do
@@ -224,4 +256,13 @@ fuzz_run() {
     return 1
   fi
 }
-lectra_phase "fuzz run" fuzz_run
+fuzz_status=0
+lectra_phase "fuzz run" fuzz_run || fuzz_status=$?
+# On two cores the run takes the two-core shares of the targets that ran
+# here, two at a time.
+two_core_total=0
+for target in "${targets[@]}"; do
+  [ -e "$scratch/$target/skipped" ] || two_core_total=$(( two_core_total + two_core_seconds[$target] ))
+done
+lectra_phase_two_cores "fuzz run" $(( two_core_total * 1000000 / 2 ))
+exit "$fuzz_status"

@@ -80,9 +80,14 @@ if [ "$(id -u)" -ne 0 ]; then
   SUDO=(sudo)
 fi
 
+# apt_waiting: runs apt-get waiting for the package manager's locks
+# (scripts/apt-wait.sh).
+source "$(dirname "${BASH_SOURCE[0]}")/apt-wait.sh"
+APT_GET=(apt_waiting "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout="$APT_LOCK_WAIT")
+
 if [ ${#missing[@]} -ne 0 ]; then
   echo "Installing: ${missing[*]}"
-  "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${APT_GET[@]}" update -qq
   # No service a package brings is started on this machine (avahi-daemon
   # would announce on its network): a policy that refuses starts is in place
   # while installing, unless one already is.
@@ -94,8 +99,7 @@ if [ ${#missing[@]} -ne 0 ]; then
     own_policy=yes
   fi
   status=0
-  "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" ||
-    status=$?
+  "${APT_GET[@]}" install -y -qq --no-install-recommends "${missing[@]}" || status=$?
   if [ -n "$own_policy" ]; then
     "${SUDO[@]}" rm -f "$policy"
   fi
@@ -149,10 +153,11 @@ if [ ! -f "$HYPH_DE_DIR/${HYPH_DE_FILES[0]}" ] || [ ! -f "$HYPH_DE_DIR/${HYPH_DE
   # as the calling user instead. The package lists may be missing on a fresh
   # machine, so one failed download refreshes them and tries again.
   download() {
-    (cd "$work" && apt-get download -q -o APT::Sandbox::User="$(id -un)" texlive-lang-german)
+    (cd "$work" && apt_waiting apt-get download -q -o DPkg::Lock::Timeout="$APT_LOCK_WAIT" \
+                               -o APT::Sandbox::User="$(id -un)" texlive-lang-german)
   }
   if ! download; then
-    "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    "${APT_GET[@]}" update -qq
     download
   fi
   debs=("$work"/texlive-lang-german_*.deb)

@@ -6,7 +6,7 @@
 #    AddressSanitizer and UndefinedBehaviorSanitizer, -Werror and the standard
 #    library's assertions (build/test), runs all tests with CTest, including
 #    the replay of every fuzz corpus, and runs every fuzz target for a
-#    bounded time (scripts/fuzz.sh; LECTRA_FUZZ_BUDGET core-seconds in all;
+#    bounded time (scripts/fuzz.sh; LECTRA_FUZZ_BUDGET seconds on each core;
 #    a target run that this same clean tree passed on this machine before,
 #    built and run the same way, is not repeated: scripts/fuzz-records.sh);
 #    this build compiles each target's sources in unity batches, and the
@@ -18,10 +18,16 @@
 #    (a missing include, a helper defined in another file) still fails. It
 #    precompiles the standard headers most files include, once per target
 #    (LECTRA_PCH_STD), which halves its time; a file that forgets one of
-#    those is left to the developer build, which has no precompiled header.
-# Both builds keep line tables only as debug information (all the
-# sanitizers' reports need) and go through ccache when it is installed, with
-# the cache in the user's cache folder shared by every clone.
+#    those is left to the developer build, which has no precompiled header;
+# 3. builds the reader's build, GCC in Release, configured as the build
+#    command (scripts/build.sh) configures it and in the same build folder
+#    (scripts/release.sh), all of it but the benchmarks, and runs all its
+#    tests: a build folder the build command made has nothing left to build
+#    here, and the build command finds only the benchmarks to build after
+#    this.
+# The two sanitizer builds keep line tables only as debug information (all
+# the sanitizers' reports need). Every build goes through ccache when it is
+# installed, with the cache in the user's cache folder shared by every clone.
 # A failing phase does not hide the others: the phases that do not need it
 # still run, so one log shows every failure (a crash on a seed file fails the
 # corpus replay in CTest and still leaves its input and bytes from the fuzz
@@ -30,25 +36,23 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 source scripts/phases.sh
+source scripts/release.sh
 source scripts/clang.sh
 trap lectra_phases_report EXIT
 
 BUILD_DIR=${LECTRA_TEST_BUILD_DIR:-build/test}
 TSAN_BUILD_DIR=${LECTRA_TSAN_BUILD_DIR:-build/tsan}
+RELEASE_DIR=$LECTRA_RELEASE_DIR
 FUZZ_REPORT=$BUILD_DIR/fuzz/failures.txt
 rm -f "$FUZZ_REPORT" "$BUILD_DIR/Testing/Temporary/LastTestsFailed.log" \
-      "$TSAN_BUILD_DIR/Testing/Temporary/LastTestsFailed.log"
+      "$TSAN_BUILD_DIR/Testing/Temporary/LastTestsFailed.log" "$RELEASE_DIR/Testing/Temporary/LastTestsFailed.log"
 export LECTRA_JOBS=${LECTRA_JOBS:-$(nproc)}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
-# ccache: paths below the checkout are hashed relative to it and the build
-# folder is not hashed, so another clone of the project finds the same
-# objects (CMakeLists.txt maps the checkout out of the debug information).
-export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
-export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
-# The phases that run on one core, for the two-core projection.
-export LECTRA_PHASE_SERIAL="dependency check|configure|tsan configure"
+# The phases that run on one core, for the two-core projection (the fuzz
+# run gives its own: scripts/fuzz.sh).
+export LECTRA_PHASE_SERIAL="dependency check|desktop packages|configure|tsan configure|release configure"
 # A test group (one suite) that runs longer than this fails.
 CTEST_TIMEOUT=${LECTRA_CTEST_TIMEOUT:-900}
 # CTest starts the groups that took longest in its last run first, so that
@@ -104,10 +108,9 @@ phase() {
 }
 
 phase "dependency check" bash scripts/install-deps.sh || exit 1
-# The desktop shell is optional: without its packages its tests are skipped.
-if ! bash scripts/install-deps.sh --desktop; then
-  echo "Desktop packages (GTK 3, WebKitGTK 4.1, Xvfb) could not be installed: the desktop tests are skipped."
-fi
+# Without the desktop packages the builds have no desktop shell, and its
+# tests are skipped.
+lectra_desktop_packages "the builds have no desktop shell, and its tests are skipped"
 
 if phase "configure" cmake -S . -B "$BUILD_DIR" -G Ninja \
        -DCMAKE_C_COMPILER="$LECTRA_CLANG" -DCMAKE_CXX_COMPILER="$LECTRA_CLANGXX" -DCMAKE_BUILD_TYPE=Debug \
@@ -128,6 +131,14 @@ if phase "tsan configure" cmake -S . -B "$TSAN_BUILD_DIR" -G Ninja \
       --output-on-failure -j "$LECTRA_JOBS" --timeout "$CTEST_TIMEOUT"
 fi
 
+# lectra_suite is every target of the build command's build but the
+# benchmarks, which no test runs.
+if phase "release configure" cmake -S . -B "$RELEASE_DIR" "${LECTRA_RELEASE_OPTIONS[@]}" &&
+   phase "release build" cmake --build "$RELEASE_DIR" -j "$LECTRA_JOBS" --target lectra_suite; then
+  phase "release ctest" ctest_with_costs "$RELEASE_DIR" tests/ctest-costs/release.txt --no-tests=error \
+      --output-on-failure -j "$LECTRA_JOBS" --timeout "$CTEST_TIMEOUT"
+fi
+
 # CI shows only the end of the log: what failed is said again here, the
 # failed test groups by name and the fuzz targets' reports (the full output
 # of each stands above, where it happened).
@@ -135,7 +146,7 @@ failure_summary() {
   local dir list
   echo
   echo "== What failed"
-  for dir in "$BUILD_DIR" "$TSAN_BUILD_DIR"; do
+  for dir in "$BUILD_DIR" "$TSAN_BUILD_DIR" "$RELEASE_DIR"; do
     list="$dir/Testing/Temporary/LastTestsFailed.log"
     if [ -s "$list" ]; then
       echo "-- test groups that failed in $dir:"

@@ -43,8 +43,8 @@ int32_t BookDocumentService::ReadInfoNumber() {
 
 std::string BookDocumentService::SaveCover() {
     if (m_path.empty()) return std::string();
-    auto cover = m_document.GetCover(false, kCoverWidth, kCoverHeight);
-    if (!cover) cover = m_document.GetCover(true, kCoverWidth, kCoverHeight);
+    auto cover = m_document.GetCover(false, m_coverWidth, m_coverHeight);
+    if (!cover) cover = m_document.GetCover(true, m_coverWidth, m_coverHeight);
     if (!cover) return std::string();
     const std::string path = CoverPathFor(m_path);
     // A failed write is reported: the catalogue must not name a cover that

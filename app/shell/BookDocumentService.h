@@ -10,6 +10,7 @@
 
 #include "core/Secret.h"
 #include "shared/PlatformServices.h"
+#include "shell/CoverImages.h"
 
 namespace app::shell {
 
@@ -29,10 +30,17 @@ public:
     std::string Author();
     std::string Publisher();
     uint64_t Number();
-    // Writes the book's cover, or page 1 drawn at 1080 × 1920 when it stores
-    // none, as a PNG at CoverPathFor(path); the file's path, or the empty
-    // text when there is no picture or it cannot be encoded or written.
+    // Writes the book's cover, or page 1 drawn at the cover size when it
+    // stores none, as a PNG at CoverPathFor(path); the file's path, or the
+    // empty text when there is no picture or it cannot be encoded or
+    // written.
     std::string SaveCover();
+    // The size SaveCover asks the cover for, in points: kCoverWidth ×
+    // kCoverHeight, the catalogue's, unless set.
+    void SetCoverSize(float width, float height) {
+        m_coverWidth = width;
+        m_coverHeight = height;
+    }
     void Close() override;
 
     // DocumentService: the second text is the password (the library passes
@@ -51,6 +59,8 @@ public:
 private:
     BookDocument& m_document;
     std::string m_path;
+    float m_coverWidth = kCoverWidth;
+    float m_coverHeight = kCoverHeight;
 };
 
 }  // namespace app::shell

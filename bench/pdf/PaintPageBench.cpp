@@ -44,7 +44,7 @@ std::string Jpeg()
     return std::string(bytes.begin(), bytes.end());
 }
 
-const std::string& PageFile()
+const std::string& PaintPageFile()
 {
     static const std::string file = [] {
         const char* ramp = "<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >>";
@@ -75,7 +75,7 @@ const std::string& PageFile()
 // Opens, interprets and draws the page once.
 void DrawOnce(std::vector<uint32_t>& pixels, int32_t width, int32_t height)
 {
-    pdfgen::MemoryDocument document(PageFile());
+    pdfgen::MemoryDocument document(PaintPageFile());
     CPDFParser* parser = document.Parser();
     CSLDocResourceCache cache(parser);
     CSLGraphicsList list;
@@ -136,7 +136,7 @@ public:
             m_dir = name.data();
         if (!m_dir.empty()) {
             std::ofstream out(File(), std::ios::binary);
-            out << PageFile();
+            out << PaintPageFile();
         }
     }
     ~Scratch()

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kPageWidth = 1240, kPageHeight = 1754;
+constexpr int kDeviceWidth = 1240, kDeviceHeight = 1754;
 constexpr int kPaths = 300, kPageGlyphs = 3000;
 constexpr int kGlyphWidth = 11, kGlyphHeight = 15;
 
@@ -57,7 +57,7 @@ std::vector<Shape> Shapes() {
     uint32_t state = 7;
     for (int i = 0; i < kPaths; ++i) {
         state = state * 1103515245u + 12345u;
-        double x = (state >> 8) % (kPageWidth - 100), y = (state >> 4) % (kPageHeight - 100);
+        double x = (state >> 8) % (kDeviceWidth - 100), y = (state >> 4) % (kDeviceHeight - 100);
         s.push_back({x, y, 20.0 + (state % 80), 15.0 + ((state >> 12) % 70), 0xFF000000u | (state & 0xFFFFFF)});
     }
     return s;
@@ -105,11 +105,11 @@ void DrawPageOurs(ICPKOutputSystem& s, const std::vector<Shape>& shapes, const s
         s.ReleaseObject(p);
     }
     CPKShadingParams axial{};
-    axial.startX = 0, axial.startY = 1300, axial.endX = kPageWidth, axial.endY = 1500;
+    axial.startX = 0, axial.startY = 1300, axial.endX = kDeviceWidth, axial.endY = 1500;
     axial.stops = kStops;
     axial.stopCount = 3;
     IDKOutputRegion* saved = s.SaveClip();
-    s.ClipRect(ICPKOutputSystem::kClipIntersect, 0, 1300, kPageWidth, 1500);
+    s.ClipRect(ICPKOutputSystem::kClipIntersect, 0, 1300, kDeviceWidth, 1500);
     s.FillAxialShading(&axial);
     s.RestoreClip(saved);
     DrawRadialOurs(s);
@@ -148,11 +148,11 @@ void DrawPagePeer(cairo_t* cr, const std::vector<Shape>& shapes, const std::vect
                                              ((s.color >> 8) & 255) / 255.0, (s.color & 255) / 255.0);
         }
     };
-    cairo_pattern_t* linear = cairo_pattern_create_linear(0, 1300, kPageWidth, 1500);
+    cairo_pattern_t* linear = cairo_pattern_create_linear(0, 1300, kDeviceWidth, 1500);
     stops(linear);
     cairo_pattern_set_extend(linear, CAIRO_EXTEND_PAD);
     cairo_set_source(cr, linear);
-    cairo_rectangle(cr, 0, 1300, kPageWidth, 200);
+    cairo_rectangle(cr, 0, 1300, kDeviceWidth, 200);
     cairo_fill(cr);
     cairo_pattern_destroy(linear);
     cairo_pattern_t* radial = cairo_pattern_create_radial(620, 900, 20, 660, 920, 280);
@@ -166,14 +166,14 @@ void DrawPagePeer(cairo_t* cr, const std::vector<Shape>& shapes, const std::vect
     for (const Glyph& g : places) cairo_mask_surface(cr, glyphMask, std::round(g.x), std::round(g.y));
 }
 
-struct Page {
+struct DevicePage {
     std::vector<uint8_t> pixels;
     __DK_BITMAPBUFFER_DEV target;
-    explicit Page(int kind) {
-        int64_t stride = kind == 2 ? kPageWidth : kPageWidth * 4;
-        pixels.assign(size_t(stride) * kPageHeight, 0xFF);
-        target.lWidth = kPageWidth;
-        target.lHeight = kPageHeight;
+    explicit DevicePage(int kind) {
+        int64_t stride = kind == 2 ? kDeviceWidth : kDeviceWidth * 4;
+        pixels.assign(size_t(stride) * kDeviceHeight, 0xFF);
+        target.lWidth = kDeviceWidth;
+        target.lHeight = kDeviceHeight;
         target.nKind = kind;
         target.lStride = stride;
         target.nDPI = 150;
@@ -183,7 +183,7 @@ struct Page {
 
 void BM_Page(benchmark::State& state) {
     const int kind = int(state.range(0));
-    Page page(kind);
+    DevicePage page(kind);
     const std::vector<Shape> shapes = Shapes();
     const std::vector<Glyph> places = GlyphPlaces();
     for (auto _ : state) {
@@ -194,13 +194,13 @@ void BM_Page(benchmark::State& state) {
         benchmark::DoNotOptimize(page.pixels.data());
     }
     const double n = double(state.iterations());
-    state.counters["MPix/s"] = benchmark::Counter(double(kPageWidth) * kPageHeight / 1e6 * n, benchmark::Counter::kIsRate);
+    state.counters["MPix/s"] = benchmark::Counter(double(kDeviceWidth) * kDeviceHeight / 1e6 * n, benchmark::Counter::kIsRate);
     state.counters["glyphs/s"] = benchmark::Counter(kPageGlyphs * n, benchmark::Counter::kIsRate);
 }
 
 void BM_Glyphs(benchmark::State& state) {
     const int mode = int(state.range(0));
-    Page page(1);
+    DevicePage page(1);
     CCPKSkiaOutputSystem s;
     s.BeginDevice(1, &page.target, 0, nullptr, nullptr);
     std::vector<Glyph> places = GlyphPlaces();
@@ -220,7 +220,7 @@ void BM_Glyphs(benchmark::State& state) {
 }
 
 void BM_Radial(benchmark::State& state) {
-    Page page(1);
+    DevicePage page(1);
     CCPKSkiaOutputSystem s;
     s.BeginDevice(1, &page.target, 0, nullptr, nullptr);
     for (auto _ : state) {
@@ -234,7 +234,7 @@ void BM_Radial(benchmark::State& state) {
 // Ours and the plain-Cairo page in each iteration, timed apart: a ratio
 // above 1 means ours is faster.
 void BM_Ratio(benchmark::State& state) {
-    Page ours(1), peer(1);
+    DevicePage ours(1), peer(1);
     const std::vector<Shape> shapes = Shapes();
     const std::vector<Glyph> places = GlyphPlaces();
     cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, kGlyphWidth, kGlyphHeight);
@@ -252,8 +252,8 @@ void BM_Ratio(benchmark::State& state) {
         DrawPageOurs(s, shapes, places);
         s.EndDevice();
         auto t1 = std::chrono::steady_clock::now();
-        cairo_surface_t* surface = cairo_image_surface_create_for_data(peer.pixels.data(), CAIRO_FORMAT_RGB24, kPageWidth,
-                                                                       kPageHeight, kPageWidth * 4);
+        cairo_surface_t* surface = cairo_image_surface_create_for_data(peer.pixels.data(), CAIRO_FORMAT_RGB24, kDeviceWidth,
+                                                                       kDeviceHeight, kDeviceWidth * 4);
         cairo_t* cr = cairo_create(surface);
         DrawPagePeer(cr, shapes, places, mask);
         cairo_destroy(cr);
@@ -263,7 +263,7 @@ void BM_Ratio(benchmark::State& state) {
         tPeer += std::chrono::duration<double>(t2 - t1).count();
     }
     cairo_surface_destroy(mask);
-    const double mp = double(kPageWidth) * kPageHeight / 1e6 * double(state.iterations());
+    const double mp = double(kDeviceWidth) * kDeviceHeight / 1e6 * double(state.iterations());
     state.counters["ours_MPix/s"] = mp / tOurs;
     state.counters["peer_MPix/s"] = mp / tPeer;
     state.counters["ratio"] = tPeer / tOurs;

@@ -5,7 +5,9 @@
 // small, whole and in part, and reads, rewrites and deletes its marks and
 // adds a highlight (saved into the file when the book closes). The bytes
 // are written to a file in a private folder, since the engine opens books
-// by path; the PDF kit is started once, over the build's resource bundle.
+// by path; the PDF kit is started once, before the first input, over the
+// build's resource bundle.
+#include "../pdf/PdfFuzzLimits.h"
 #include "Scene/DocEngine/CMKDocDictKeys.h"
 #include "Scene/DocEngine/CMKDocEngine.h"
 #include "Shared/CMKKitStartup.h"
@@ -109,6 +111,15 @@ void EngineFuzzWalk(CMKDocEngine& engine) {
 }
 
 }  // namespace
+
+// The kit starts before the first input rather than inside it: its start-up
+// is not timed as that input's, nor taken for memory the input kept, for
+// which libFuzzer runs an input a second time to look for a leak.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    pdffuzz::LimitContentForFuzzing();
+    EngineFuzzStart();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > kEngineFuzzMaxInput || !EngineFuzzStart()) return 0;

@@ -10,6 +10,7 @@
 // a page tree of its own that a damaged file may not have.
 #include "PdfAnnotate.h"
 #include "PdfGenFile.h"
+#include "PdfFuzzLimits.h"
 
 #include "pdf/annotations/DLAnnotList.h"
 #include "pdf/annotations/DLAnnotationMedia.h"
@@ -31,6 +32,12 @@ constexpr size_t kAnnotsFuzzMaxInput = 1 << 20;
 constexpr int32_t kAnnotsFuzzMaxPages = 8;
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    pdffuzz::LimitContentForFuzzing();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -3,6 +3,7 @@
 // graphics list for a small device area twice, through an output system
 // that records its calls, and checks that the saves and restores balance.
 #include "../../tests/pdf/ContentTestSupport.h"
+#include "PdfFuzzLimits.h"
 
 #include "pdf/content/SLPageDrawing.h"
 #include "pdf/document/DPKDoc.h"
@@ -11,6 +12,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    pdffuzz::LimitContentForFuzzing();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

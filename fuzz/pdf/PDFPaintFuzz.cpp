@@ -7,6 +7,7 @@
 #include "../../tests/pdf/ContentTestSupport.h"
 
 #include "PdfGenFile.h"
+#include "PdfFuzzLimits.h"
 #include "render/DKBitmapBuffer.h"
 #include "render/DPKSkiaOutputSystem.h"
 
@@ -77,6 +78,12 @@ private:
 };
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    pdffuzz::LimitContentForFuzzing();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -3,10 +3,12 @@
 // decodes every stream up to a size cap, alternating byte and block reads,
 // with the image sample reader over the first streams. Then the same bytes
 // open as the kit's document with an empty password, and the whole page
-// tree is walked: every page with its boxes and content, the page lookups
+// tree is walked: every page with its boxes (the first 8 drawn, since a
+// file may give thousands of pages one content stream), the page lookups
 // by object number, named destinations, and the outline with each item's
 // title, destination page and action target, and the item for some pages.
 #include "PdfGenFile.h"
+#include "PdfFuzzLimits.h"
 
 #include "pdf/document/DLCatalog.h"
 #include "pdf/document/DLDoc.h"
@@ -30,6 +32,7 @@ constexpr size_t kMaxInput = 1 << 20;
 constexpr int32_t kMaxObjects = 2000;
 constexpr int32_t kMaxStreamBytes = 1 << 20;
 constexpr int32_t kMaxPages = 2000;
+constexpr int32_t kMaxDrawnPages = 8;
 constexpr int32_t kMaxOutlineItems = 3000;
 
 void Decode(COLStream* stream, bool image)
@@ -141,10 +144,12 @@ void WalkDocument(const std::string& bytes)
             page->GetBox(kind, &box);
         double value = 1;
         page->InchesToUnits(&value);
-        DPKRenderRequest request;
-        request.pageNumber = n;
-        request.area = DPKBox{0, 100, 100, 0};
-        document.RenderPage(&request, nullptr);
+        if (n <= kMaxDrawnPages) {
+            DPKRenderRequest request;
+            request.pageNumber = n;
+            request.area = DPKBox{0, 100, 100, 0};
+            document.RenderPage(&request, nullptr);
+        }
         int32_t number = 0, generation = 0;
         if (page->GetObjectRef(&number, &generation))
             document.GetCatalog()->FindPageIndex(number, generation);
@@ -158,6 +163,12 @@ void WalkDocument(const std::string& bytes)
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    pdffuzz::LimitContentForFuzzing();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

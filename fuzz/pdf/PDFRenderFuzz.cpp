@@ -5,6 +5,7 @@
 // searches it and asks the distiller what lies under a point.
 #include "PdfGenFile.h"
 #include "PdfPageRender.h"
+#include "PdfFuzzLimits.h"
 
 #include "pdf/document/DLDoc.h"
 #include "pdf/document/DPKPage.h"
@@ -23,6 +24,12 @@ constexpr double kDpi = 6;
 constexpr int64_t kMaxPixels = 256 * 256;
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    pdffuzz::LimitContentForFuzzing();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -3,11 +3,15 @@
 // text, EPUB), the rest is written as a book of that extension into the
 // sandbox's Documents, and the shell's document service opens it through
 // the SDK's document facade, reads its title, author, publisher and number
-// and its cover (the book's own picture, else page 1 drawn at 1080 × 1920).
-// An opened book always has a title; a cover keeps within the decodable
-// bounds and its file reads back at its size; the book's file is left as
-// it was. The kits start once, as the SDK starts them, over the build's
-// resource bundle, with the reader's two default fonts and no system fonts.
+// and its cover, asked for at the catalogue's thumbnail size (the book's own
+// picture, else page 1 drawn at 200 × 356: at the catalogue's cover size,
+// 1080 × 1920, a page of a few hundred thousand clips takes a sanitized
+// build 8 s and 460 MB instead of half a second). An opened book always has
+// a title; a cover keeps within the decodable bounds and its file reads
+// back at its size; the book's file is left as it was. The kits start once,
+// before the first input, as the SDK starts them, over the build's
+// resource bundle, with the reader's two default fonts and no system fonts;
+// a PDF page's interpretation reads at most the fuzzing bound of operators.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +21,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "../pdf/PdfFuzzLimits.h"
 #include "EngineKits.h"
 #include "Shared/CMKKitStartup.h"
 #include "Shared/CMKSettingData.h"
@@ -35,6 +40,9 @@
 namespace {
 
 constexpr size_t kBookFuzzMaxInput = 1u << 20;
+// The catalogue's 200-point thumbnail width, at the cover's proportions.
+constexpr float kBookFuzzCoverWidth = 200;
+constexpr float kBookFuzzCoverHeight = 356;
 constexpr const char* kBookFuzzExtensions[] = {"drux", "pdf", "txt", "epub"};
 
 std::wstring BookFuzzWide(const plat::Str& text) {
@@ -99,6 +107,15 @@ bool BookFuzzWithinBounds(const plat::Image& image) {
 
 }  // namespace
 
+// The kits start before the first input rather than inside it: their start-up
+// is not timed as that input's, nor taken for memory the input kept, for
+// which libFuzzer runs an input a second time to look for a leak.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    pdffuzz::LimitContentForFuzzing();
+    BookFuzzState::Get();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > kBookFuzzMaxInput) return 0;
     BookFuzzState& state = BookFuzzState::Get();
@@ -109,6 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!plat::fs::writeAtomic(book, bytes)) abort();
 
     app::shell::BookDocumentService service;
+    service.SetCoverSize(kBookFuzzCoverWidth, kBookFuzzCoverHeight);
     if (service.Open(book, plat::Secret())) {
         if (service.Title().empty()) abort();
         service.Author();

@@ -528,6 +528,15 @@ TEST_F(PageTest, ReleasedPagesStayCachedForAWhile)
         // A cached page is handed out again as the same object.
         const CEPKPage* cached = chapter.GetSlot(3)->page.get();
         EXPECT_EQ(cached, chapter.GetPageByNumber(3, nullptr));
+        // A page taken from the cache and given back, again and again, is
+        // listed once: the list holds the kept pages and no more.
+        for (int turn = 0; turn < 10; ++turn)
+            chapter.ReleasePage(chapter.GetPageByNumber(3, nullptr));
+        size_t kept = 0;
+        for (int32_t n = 1; n <= chapter.GetSlotCount(); ++n)
+            kept += chapter.GetSlot(n)->page && chapter.GetSlot(n)->released ? 1 : 0;
+        EXPECT_GE(kept, 1u);
+        EXPECT_EQ(kept, chapter.GetCachedPageCount());
     }
 }
 

@@ -3,6 +3,7 @@
 // annotation's visible switch, and shows after the book was saved and
 // opened again (also for pdftoppm); forms from other producers are fitted
 // onto their rectangles, and a form without area draws nothing.
+#include "CapturedDiagnostics.h"
 #include "DocumentTestSupport.h"
 #include "PdfPageRender.h"
 #include "RunProgram.h"
@@ -10,6 +11,7 @@
 
 #include "pdf/annotations/DLAnnotList.h"
 #include "pdf/annotations/DLAppearanceStream.h"
+#include "pdf/content/SLContentBudget.h"
 #include "pdf/document/PdfKit.h"
 #include "pdf/text/CodeConvert.h"
 #include "pdf/text/PDFFontResources.h"
@@ -24,27 +26,40 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A white 200 x 200 page: a highlight without appearance, a square whose
-// form's BBox is its Rect with no Matrix (blue), and one whose BBox has no
-// width and whose content would paint the whole page green.
-std::string AppearancePage()
+// Objects 1 to 4 of a file of one white 200 x 200 page with no content
+// and the annotations of the array `annots`.
+void AnnotatedPage(pdfgen::Builder& file, const std::string& annots)
 {
-    pdfgen::Builder file;
     file.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
     file.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     file.Object(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << >> /Contents 4 0 R "
-                   "/Annots [5 0 R 6 0 R 7 0 R] >>");
+                   "/Annots " + annots + " >>");
     file.Stream(4, "<< >>", "");
+}
+
+// The file's bytes, with its cross-reference table and trailer.
+std::string Finished(pdfgen::Builder& file)
+{
+    file.Trailer("/Root 1 0 R");
+    file.XRefTable();
+    file.StartXRef();
+    return file.Bytes();
+}
+
+// A highlight without appearance, a square whose form's BBox is its Rect
+// with no Matrix (blue), and one whose BBox has no width and whose content
+// would paint the whole page green.
+std::string AppearancePage()
+{
+    pdfgen::Builder file;
+    AnnotatedPage(file, "[5 0 R 6 0 R 7 0 R]");
     file.Object(5, "<< /Type /Annot /Subtype /Highlight /Rect [50 50 150 100] /F 4 "
                    "/QuadPoints [50 100 150 100 50 50 150 50] >>");
     file.Object(6, "<< /Type /Annot /Subtype /Square /Rect [20 140 60 160] /AP << /N 8 0 R >> >>");
     file.Object(7, "<< /Type /Annot /Subtype /Square /Rect [150 150 190 190] /AP << /N 9 0 R >> >>");
     file.Stream(8, "<< /Type /XObject /Subtype /Form /BBox [20 140 60 160] >>", "0 0 1 rg 20 140 40 20 re f\n");
     file.Stream(9, "<< /Type /XObject /Subtype /Form /BBox [0 0 0 10] >>", "0 1 0 rg 0 0 200 200 re f\n");
-    file.Trailer("/Root 1 0 R");
-    file.XRefTable();
-    file.StartXRef();
-    return file.Bytes();
+    return Finished(file);
 }
 
 // Page units are pixels at 72 dots per inch; y counts down from the top.
@@ -160,6 +175,41 @@ TEST_F(AnnotationRender, AWrittenHighlightShowsHidesAndIsSaved)
     ASSERT_TRUE(lectrapdf::ReadPng(prefix + ".png", &peer, &error)) << error;
     EXPECT_TRUE(AnnotIsYellow(AnnotPixelAt(peer, 100, 75)));
     EXPECT_TRUE(AnnotIsBlue(AnnotPixelAt(peer, 40, 150)));
+}
+
+// Eight squares side by side on an empty page, each with the same
+// appearance: many operators that paint nothing, then a blue fill. The
+// page's appearances share one budget: with the bound lowered to three
+// appearances' worth, the first three squares show and the others, cut
+// before their fill, do not.
+TEST_F(AnnotationRender, ThePageAppearancesShareOneBudget)
+{
+    struct Restore {
+        ~Restore() { SLSetContentOperatorCap(SLContentBudget::kMaxOperators); }
+    } restore;
+    std::string paintsLate = "0 0 1 rg\n";
+    for (int i = 0; i < 100; ++i)
+        paintsLate += "0 0 10 10 re n\n";
+    paintsLate += "0 0 10 10 re f\n";
+    constexpr int32_t kOperators = 1 + 2 * 100 + 2;
+    pdfgen::Builder file;
+    AnnotatedPage(file, "[6 0 R 7 0 R 8 0 R 9 0 R 10 0 R 11 0 R 12 0 R 13 0 R]");
+    file.Stream(5, "<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] >>", paintsLate);
+    for (int32_t i = 0; i < 8; ++i) {
+        const int32_t left = 10 + 20 * i;
+        file.Object(6 + i, "<< /Type /Annot /Subtype /Square /Rect [" + std::to_string(left) + " 50 " +
+                               std::to_string(left + 10) + " 60] /AP << /N 5 0 R >> >>");
+    }
+    std::ofstream(m_book, std::ios::binary | std::ios::trunc) << Finished(file);
+
+    SLSetContentOperatorCap(3 * kOperators + kOperators / 2);
+    testsupport::CapturedDiagnostics diagnostics;
+    CDLDoc doc;
+    ASSERT_EQ(doc.Open(m_book.wstring().c_str(), nullptr, 0), 1);
+    const lectrapdf::PageBitmap page = Render(doc);
+    for (int32_t i = 0; i < 8; ++i)
+        EXPECT_EQ(AnnotIsBlue(AnnotPixelAt(page, 15 + 20 * i, 55)), i < 3) << i;
+    EXPECT_EQ(diagnostics.Messages().size(), 1u);
 }
 
 // Dark pixels in the rows from top to bottom (counted from the page's top).

@@ -201,6 +201,30 @@ TEST(ContentBounds, ThePageBudgetStopsTheContentWhereItRunsOut)
     }
 }
 
+// The process-wide operator bound: the pages interpreted after it is
+// lowered stop at the lower bound, and a budget made after it is put back
+// has the whole bound again.
+TEST(ContentBounds, TheOperatorCapBoundsTheBudgetsMadeAfterIt)
+{
+    struct Restore {
+        ~Restore() { SLSetContentOperatorCap(SLContentBudget::kMaxOperators); }
+    } restore;
+    EXPECT_EQ(SLGetContentOperatorCap(), SLContentBudget::kMaxOperators);
+    const std::string fills = "0 0 1 1 re f " + Repeat("0 0 2 2 re f ", 5000);
+    SLSetContentOperatorCap(30);
+    testsupport::CapturedDiagnostics diagnostics;
+    contenttest::Page page;
+    EXPECT_EQ(page.interpreter.GetGuard()->GetBudget().maxOperators, 30u);
+    ASSERT_EQ(page.Run({fills}), 1);
+    EXPECT_LT(page.Paths().size(), 30u);
+    EXPECT_EQ(diagnostics.Messages().size(), 1u);
+
+    SLSetContentOperatorCap(SLContentBudget::kMaxOperators);
+    contenttest::Page again;
+    again.Run({fills});
+    EXPECT_EQ(again.Paths().size(), 5001u);
+}
+
 TEST(ContentBounds, ABudgetWarnsOnceAndAResetKeepsItsBounds)
 {
     SLContentBudget budget;

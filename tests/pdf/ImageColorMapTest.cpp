@@ -107,6 +107,26 @@ TEST_F(ImageColorMap, MapsAreInternedPerColorSpaceObject)
     EXPECT_EQ(CSLImageColorMap::GetMapSetSize(), 4);
 }
 
+// Pages drawn one after another, each with a colour space of its own that
+// goes with the page: the map of a gone space is freed when the next map is
+// made, while an unused map over a space still held stays for its next
+// request.
+TEST_F(ImageColorMap, AMapNoOneCanAskForAgainGoesWhenTheNextIsMade)
+{
+    Held kept(CSLColorSpace::Create(m_book.Parse("/DeviceGray")));
+    CSLImageColorMap* idle = CSLImageColorMap::Create(8, CDPKObjectHandle::None(), kept.get());
+    ASSERT_TRUE(idle);
+    idle->Release();
+    for (int page = 0; page < 5; ++page) {
+        Held own(CSLColorSpace::Create(m_book.Parse("/DeviceRGB")));
+        ColorMapHolder map(CSLImageColorMap::Create(8, CDPKObjectHandle::None(), own.get()));
+        ASSERT_TRUE(map);
+        EXPECT_EQ(CSLImageColorMap::GetMapSetSize(), 2) << page;
+    }
+    ColorMapHolder again(CSLImageColorMap::Create(8, CDPKObjectHandle::None(), kept.get()));
+    EXPECT_EQ(again.get(), idle);
+}
+
 TEST_F(ImageColorMap, DecodeArraysMapSamples)
 {
     Held gray(CSLColorSpace::Create(m_book.Parse("/DeviceGray")));

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of the image decoder fuzz targets into
-fuzz/corpus/{bmpview,jpeg,png,gif,tiff}/.
+fuzz/corpus/{bmpview,jpeg,png,gif,tiff}/, and the PNG and JPEG seeds of the
+picture targets into fuzz/corpus/{imagedata,coverimage}/.
 
 The files are written here from the formats' descriptions with the standard
 library only (zlib for PNG data, a plain LZW writer for GIF), so they do not
@@ -10,7 +11,8 @@ of the stream filter tests (tests/data/filter/dct_*.jpg).
 Every decoder seed starts with one byte that the targets read as the
 sampling factors (low nibble across, high nibble down, each plus one); the
 BMP view seeds start with one options byte, then the 40-byte header, the
-palette or masks, and the pixel data.
+palette or masks, and the pixel data. The picture targets read their input
+whole as a picture file: their seeds are the files alone, without that byte.
 
 Run from anywhere: python3 tools/render-fixtures/make_fuzz_seeds.py
 The output is deterministic.
@@ -86,13 +88,24 @@ def png(width, height, color_type, depth, rows, plte=None, trns=None):
 
 
 def make_pngs():
-    rgb = [bytes(c for x in range(4) for c in pattern(x, y)) for y in range(3)]
-    write("png", "rgb_4x3", b"\x00" + png(4, 3, 2, 8, rgb))
+    rgb = png(4, 3, 2, 8, [bytes(c for x in range(4) for c in pattern(x, y)) for y in range(3)])
+    write("png", "rgb_4x3", b"\x00" + rgb)
     rgba = [bytes(c for x in range(3) for c in pattern(x, y) + (x * 80,)) for y in range(2)]
     write("png", "rgba_3x2_sampled", b"\x11" + png(3, 2, 6, 8, rgba))
-    write("png", "palette_trns_2x2", b"\x00" + png(2, 2, 3, 8, [b"\x00\x01", b"\x01\x00"],
-                                                  plte=b"\x10\x20\x30\xff\xee\xdd", trns=b"\x00"))
-    write("png", "grey16_3x1", b"\x00" + png(3, 1, 0, 16, [b"\x12\x34\xff\xff\x00\x00"]))
+    palette = png(2, 2, 3, 8, [b"\x00\x01", b"\x01\x00"], plte=b"\x10\x20\x30\xff\xee\xdd", trns=b"\x00")
+    write("png", "palette_trns_2x2", b"\x00" + palette)
+    grey16 = png(3, 1, 0, 16, [b"\x12\x34\xff\xff\x00\x00"])
+    write("png", "grey16_3x1", b"\x00" + grey16)
+
+    for folder in ("imagedata", "coverimage"):
+        write(folder, "png_rgb_4x3", rgb)
+        write(folder, "png_palette_trns_2x2", palette)
+    write("imagedata", "png_grey16_3x1", grey16)
+    # Covers taller and wider than the catalogue's thumbnail, and a file cut
+    # inside its image data.
+    write("coverimage", "png_tall_1x300", png(1, 300, 2, 8, [b"\xc8(("] * 300))
+    write("coverimage", "png_wide_1000x1", png(1000, 1, 2, 8, [b"\xc8((" * 1000]))
+    write("coverimage", "png_truncated", rgb[:59])
 
 
 # ---- GIF --------------------------------------------------------------------
@@ -190,11 +203,17 @@ def make_jpegs():
     for name, prefix in (("dct_baseline.jpg", 0), ("dct_gray.jpg", 0x11), ("dct_progressive.jpg", 0x23),
                          ("dct_cmyk.jpg", 0)):
         with open(os.path.join(src, name), "rb") as f:
-            write("jpeg", name.replace(".jpg", ""), bytes([prefix]) + f.read())
+            data = f.read()
+        stem = name.replace(".jpg", "").replace("dct_", "")
+        write("jpeg", "dct_" + stem, bytes([prefix]) + data)
+        if stem != "gray":
+            write("imagedata", "jpeg_" + stem, data)
+        if stem in ("baseline", "progressive"):
+            write("coverimage", "jpeg_" + stem, data)
 
 
 def main():
-    for folder in ("bmpview", "jpeg", "png", "gif", "tiff"):
+    for folder in ("bmpview", "jpeg", "png", "gif", "tiff", "imagedata", "coverimage"):
         shutil.rmtree(os.path.join(CORPUS, folder), ignore_errors=True)
     make_bmp_views()
     make_pngs()

@@ -315,9 +315,11 @@ void CEPKChapter::ReleasePage(IEPKPage* page)
     }
     if (slot->released)
         return;
+    // The list holds a slot once: a page taken out of the cache and given
+    // back leaves its earlier entry, which goes here before the new one.
     for (auto it = m_cache.begin(); it != m_cache.end();) {
         EKPageSlot* cached = *it;
-        if (!cached->page) {
+        if (cached == slot || !cached->page) {
             it = m_cache.erase(it);
         } else if (!cached->released) {
             ++it;

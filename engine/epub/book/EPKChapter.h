@@ -150,6 +150,7 @@ public:
     int32_t GetPagesLaidOut() const { return m_pagesLaidOut; }
     int32_t GetSlotCount() const { return static_cast<int32_t>(m_slots.size()); }
     const EKPageSlot* GetSlot(int32_t page) const;
+    size_t GetCachedPageCount() const { return m_cache.size(); }
 
 private:
     int ParseOnDemand();

@@ -537,7 +537,8 @@ bool DLFitAppearance(const double bbox[4], const double matrix[6], const double 
 }
 
 bool DLDrawAppearanceStream(CDPKAppearanceStream* appearance, CSLGraphicsGroup* group, CSLState* state,
-                            CPDFParser* parser, CSLDocResourceCache* cache, CSLResourceScope* pageScope)
+                            CPDFParser* parser, CSLDocResourceCache* cache, CSLResourceScope* pageScope,
+                            CSLNestingGuard* guard)
 {
     std::unique_ptr<CSLState> owned(state);
     if (!appearance || !owned)
@@ -573,6 +574,7 @@ bool DLDrawAppearanceStream(CDPKAppearanceStream* appearance, CSLGraphicsGroup* 
     owned->RestoreBaseCTM();
     owned->ConcatCTM(SLMatrix{fitted[0], fitted[1], fitted[2], fitted[3], fitted[4], fitted[5]});
     CSLContentStream interpreter;
+    interpreter.SetGuard(guard);
     interpreter.ProcessStream(nullptr, parser, handle, owned.get(), cache, pageScope, CSLContentStream::kModeDraw);
     // The group takes the items' states; without one they go here.
     if (group) {

@@ -21,6 +21,7 @@ class CDLAnnotation;
 class CPDFParser;
 class CSLDocResourceCache;
 class CSLGraphicsGroup;
+class CSLNestingGuard;
 class CSLResourceScope;
 class CSLState;
 class COLDict;
@@ -129,9 +130,13 @@ private:
 // their own. The form's BBox, transformed by its Matrix, is mapped onto the
 // annotation's rectangle. False, drawing nothing, when the handle holds no
 // stream, its data cannot be read, BBox is not an array, or the box or the
-// rectangle has no area.
+// rectangle has no area. The appearances drawn with one guard share its
+// nesting bound and its budget (null: a guard of the appearance's own), so
+// that a page whose many annotations repeat one long appearance costs one
+// budget, not one for each annotation.
 bool DLDrawAppearanceStream(CDPKAppearanceStream* appearance, CSLGraphicsGroup* group, CSLState* state,
-                            CPDFParser* parser, CSLDocResourceCache* cache, CSLResourceScope* pageScope);
+                            CPDFParser* parser, CSLDocResourceCache* cache, CSLResourceScope* pageScope,
+                            CSLNestingGuard* guard = nullptr);
 
 // The drawing matrix of a form with the box (x0, y0, x1, y1) and the
 // matrix (a b c d e f) placed on the rectangle (left, bottom, right, top):

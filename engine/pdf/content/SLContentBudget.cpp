@@ -2,8 +2,25 @@
 
 #include "foundation/EosDiagnostic.h"
 
+#include <atomic>
 #include <charconv>
 #include <string>
+
+namespace {
+
+std::atomic<uint64_t> g_operatorCap{SLContentBudget::kMaxOperators};
+
+}  // namespace
+
+uint64_t SLGetContentOperatorCap()
+{
+    return g_operatorCap.load(std::memory_order_relaxed);
+}
+
+void SLSetContentOperatorCap(uint64_t operators)
+{
+    g_operatorCap.store(operators, std::memory_order_relaxed);
+}
 
 void SLContentBudget::ReportSpent()
 {

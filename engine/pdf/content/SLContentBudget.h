@@ -13,6 +13,13 @@
 #include <cstddef>
 #include <cstdint>
 
+// The operator bound a new budget starts with, process-wide: kMaxOperators
+// unless lowered. A fuzz target lowers it, so that a page at the bound
+// costs each input little in a sanitized build; a budget made before the
+// change keeps the bound it had.
+uint64_t SLGetContentOperatorCap();
+void SLSetContentOperatorCap(uint64_t operators);
+
 struct SLContentBudget {
     // Operators (keywords) read by one interpretation. A dense text page
     // reads some 10,000 operators and detailed maps and technical drawings
@@ -29,7 +36,7 @@ struct SLContentBudget {
     static constexpr uint64_t kMaxItemBytes = uint64_t{32} << 20;
 
     // The bounds in force (a test may lower them to watch a page meet them).
-    uint64_t maxOperators = kMaxOperators;
+    uint64_t maxOperators = SLGetContentOperatorCap();
     uint64_t maxItemBytes = kMaxItemBytes;
     uint64_t operators = 0;
     uint64_t itemBytes = 0;

@@ -65,6 +65,25 @@ static std::set<CSLImageColorMap*, CSLImageColorMap::Less>& TheMapSet()
     return set.maps;
 }
 
+// Frees the maps no one can ask for again: held by the set alone, over a
+// colour space that only the map holds. A request names its colour-space
+// object, so a map whose space went with its page or document would stay
+// unused until the kit's last stop; without this, every image drawn over a
+// space of its own (an inline image, a ColorSpace array) would leave one
+// behind each time its page is drawn.
+static void DropUnreachableMaps(std::set<CSLImageColorMap*, CSLImageColorMap::Less>& maps)
+{
+    for (auto it = maps.begin(); it != maps.end();) {
+        CSLImageColorMap* map = *it;
+        if (map->GetRefCount() == 1 && map->GetColorSpace()->GetRefCount() == 1) {
+            it = maps.erase(it);
+            map->Release();
+        } else {
+            ++it;
+        }
+    }
+}
+
 CSLImageColorMap* CSLImageColorMap::Create(int32_t bits, const CDPKObjectHandle& decode,
                                            CSLColorSpace* colorSpace)
 {
@@ -82,6 +101,7 @@ CSLImageColorMap* CSLImageColorMap::Create(int32_t bits, const CDPKObjectHandle&
         map->Release();
         map = *found;
     } else {
+        DropUnreachableMaps(maps);
         maps.insert(map);
         map->BuildTables();
         map->m_ok = 1;

@@ -9,7 +9,9 @@
 // object and decode values) returns that map. The set, the one-component
 // caches and the reference counts are used under the render lock
 // (SLKitServices.h); SLReleaseColorCaches drops the set at the kit's last
-// termination.
+// termination. A new map first frees the maps that can never be asked for
+// again (held by the set alone, over a colour space no one else holds), so
+// the set does not grow with every page drawn.
 //
 // Samples reach the map as bytes: a sample beyond the table (above hival
 // for an Indexed space, above 2^bits − 1 otherwise) is clamped to its last

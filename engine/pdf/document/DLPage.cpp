@@ -206,6 +206,10 @@ void CDLPage::DrawAnnotations()
     if (!m_graphicsList || !m_content)
         return;
     std::set<const void*> present;
+    // The appearances drawn here share one budget of their own, beside the
+    // content's: a page with thousands of annotations over one long
+    // appearance would otherwise read it in full for each of them.
+    CSLNestingGuard appearances;
     const bool listed = m_annotList && m_annotList->GetState() != kDLRemoved;
     if (listed) {
         for (const auto& owned : m_annotList->GetAnnotations()) {
@@ -231,7 +235,7 @@ void CDLPage::DrawAnnotations()
                 const SLPageSetup setup = Setup();
                 UprightBox(setup, box);
                 DLDrawAppearanceStream(appearance, group, new CSLState(setup.rotation, box), m_parser,
-                                       setup.cache, m_content->GetScope());
+                                       setup.cache, m_content->GetScope(), &appearances);
                 m_drawnAppearances[annotation] = appearance->GetVersion();
             }
             // An annotation its flags hide (Hidden, NoView) is not shown,

@@ -145,6 +145,17 @@ TEST_F(BookDocumentBooks, ABookWithoutACoverGetsAPngOfItsFirstPageNamedFromItsPa
     // Page 1's text is in the top half, on a light page.
     EXPECT_GE(BookDocumentInk(*image, 0, 0, 1080, 960), 1000);
     EXPECT_NE(image->pixel(540, 1900), 0u);
+
+    // At a size of its own, a thumbnail of the same page.
+    BookDocumentService thumbnails;
+    thumbnails.SetCoverSize(200, 356);
+    ASSERT_TRUE(thumbnails.Open(txt_, plat::Secret()));
+    auto thumbnail = plat::Image::fromFile(thumbnails.SaveCover());
+    thumbnails.Close();
+    ASSERT_TRUE(thumbnail);
+    EXPECT_EQ(200, thumbnail->pixelWidth());
+    EXPECT_EQ(356, thumbnail->pixelHeight());
+    EXPECT_GE(BookDocumentInk(*thumbnail, 0, 0, 200, 178), 20);
 }
 
 TEST_F(BookDocumentBooks, TwoBooksGetTwoCoverFilesAndTheServiceReadsThemBack) {
