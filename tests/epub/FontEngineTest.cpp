@@ -236,8 +236,9 @@ TEST_F(FontEngineTest, EachWeightAndSlantHasItsOwnFaceSynthesisedOnlyWhereNoneIs
         EXPECT_EQ(c.descriptionWeight, m_engine.GetDescription().weight);
         EXPECT_EQ(c.slanted, m_engine.GetDescription().slanted);
         EXPECT_EQ(24u * 96 / 72, m_engine.GetPixelSize());
-        if (c.weight == 2 && std::wstring(c.family) == L"Plain Face")
+        if (c.weight == 2 && std::wstring(c.family) == L"Plain Face") {
             EXPECT_GT(Ink(L'H'), plainInk * 11 / 10);
+        }
     }
     // The regular face is still the first one.
     ASSERT_EQ(1, m_engine.SetFontByName(L"Plain Face", 1, 1, 24));

@@ -29,17 +29,18 @@ def first_page(pages, chapter):
     return os.path.join(pages, "c%04d-p0001.png" % chapter)
 
 
-def start(usage, what):
-    """The command line's two arguments and the browser, or the exit status
-    to end with: 2 for a wrong command line, SKIPPED without a browser."""
-    if len(sys.argv) != 3:
+def start(usage, what, count=2):
+    """The command line's `count` arguments and the browser, or the exit
+    status to end with: 2 for a wrong command line, SKIPPED without a
+    browser."""
+    if len(sys.argv) != count + 1:
         print("usage: " + usage, file=sys.stderr)
         return None, 2
     chromium = find_chromium()
     if not chromium:
         print("skipped: no chromium (Debian package chromium) to compare %s with" % what)
         return None, SKIPPED
-    return (sys.argv[1], sys.argv[2], chromium), 0
+    return tuple(sys.argv[1:]) + (chromium,), 0
 
 
 def find_chromium():

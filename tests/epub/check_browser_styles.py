@@ -2,7 +2,7 @@
 """Compares the pages Lectra draws for styles.epub with the pages a browser
 draws for the same chapters.
 
-    check_browser_styles.py LECTRA_EPUB STYLES_EPUB
+    check_browser_styles.py LECTRA_EPUB LECTRA_READ STYLES_EPUB
 
 Lectra's side: `lectra-epub pages` draws every chapter on a page of 600 by
 480 pixels with 20-pixel margins, in DejaVu Sans at 16 pixels (12 points at
@@ -34,6 +34,12 @@ lines its strokes up best). What is compared, chapter by chapter:
   namespaced attribute, |=, $=), a page break hidden by one, and list items
   whose numbers a rule naming nav takes off, each line's colour and ink
   edges as in the browser (edges within 3 pixels);
+- pre: no box where a preformatted line breaks, the lines' blanks kept
+  (left edges within 3 pixels of the browser's, and in the reading scene,
+  a tablet's screen drawn by lectra-read where the reader's alignment,
+  first-line indent and line gap apply, the indented line right of the
+  first), and the blank above and below a block with margins of its own
+  within 3 pixels;
 - fallback: no missing-glyph box (a hollow rectangle of ink) on a line whose
   characters an installed font has, on either side, and the one box of a
   character no font has on both.
@@ -42,6 +48,8 @@ Exit status: 0 when every measure holds, 1 with each difference listed, 77
 (skipped) when Chromium is not installed.
 """
 import os
+import re
+import subprocess
 import sys
 import tempfile
 import zipfile
@@ -54,7 +62,7 @@ HARNESS_STYLE = ('<style>html { font-family: "DejaVu Sans"; font-size: 16px } bo
                  % MARGIN)
 
 # The chapters compared, by their spine positions in styles.epub.
-CHAPTERS = {"faces": 1, "fallback": 2, "lineheight": 3, "hidden": 4, "selectors": 5}
+CHAPTERS = {"faces": 1, "fallback": 2, "lineheight": 3, "hidden": 4, "selectors": 5, "pre": 6}
 
 INK_TOLERANCE = 0.15
 SLANT_TOLERANCE = 0.1
@@ -81,6 +89,24 @@ class Band:
         self.pixels = [row[self.left:self.right + 1] for row in page[top:bottom + 1]]
         self.ink = sum(sum(row) for row in self.pixels)
         self.colours = [row[self.left:self.right + 1] for row in colours[top:bottom + 1]]
+
+    def clusters(self, gap):
+        """The shapes of ink along the line, as (left, right) columns: runs of
+        inked columns apart by at least `gap` blank ones."""
+        inked = [any(row[x] >= INK_LEVEL for row in self.pixels) for x in range(len(self.pixels[0]))]
+        out, start, blank = [], None, 0
+        for x, on in enumerate(inked):
+            if on:
+                if start is None or blank >= gap:
+                    if start is not None:
+                        out.append((self.left + start, self.left + last))
+                    start = x
+                last, blank = x, 0
+            else:
+                blank += 1
+        if start is not None:
+            out.append((self.left + start, self.left + last))
+        return out
 
     def colour(self):
         """The line's colour: red, green or blue when most of its inked
@@ -267,8 +293,34 @@ def check_selectors(ours, theirs, report):
                            % (line, mine.left, mine.right, browser.left, browser.right))
 
 
+PRE_LINES = ["before", "line one", "indented two", "line three", "after", "block margin", "two", "end"]
+
+
+def check_pre(ours, theirs, report):
+    """Preformatted lines: no box where a line breaks, each line's left
+    edge (its blanks kept) as in the browser, and the blank above and below
+    the block with margins of its own."""
+    if len(ours) != len(PRE_LINES) or len(theirs) != len(PRE_LINES):
+        return report.differs("pre: %d lines drawn, %d in the browser, %d expected"
+                              % (len(ours), len(theirs), len(PRE_LINES)))
+    for line, mine, browser in zip(PRE_LINES, ours, theirs):
+        report.figure("pre", "%-12s from %d (browser %d), %d boxes (browser %d)"
+                      % (line, mine.left, browser.left, mine.boxes(), browser.boxes()))
+        if mine.boxes() or browser.boxes():
+            report.differs("pre: the line %s shows %d missing-glyph boxes, the browser %d"
+                           % (line, mine.boxes(), browser.boxes()))
+        if abs(mine.left - browser.left) > WIDTH_TOLERANCE:
+            report.differs("pre: the line %s starts at %d, in the browser at %d" % (line, mine.left, browser.left))
+    for upper, lower in ((4, 5), (6, 7)):
+        gap_l, gap_c = ours[lower].top - ours[upper].bottom, theirs[lower].top - theirs[upper].bottom
+        report.figure("pre", "%s to %s: %d blank rows (browser %d)" % (PRE_LINES[upper], PRE_LINES[lower], gap_l, gap_c))
+        if abs(gap_l - gap_c) > WIDTH_TOLERANCE:
+            report.differs("pre: %d rows between %s and %s, in the browser %d"
+                           % (gap_l, PRE_LINES[upper], PRE_LINES[lower], gap_c))
+
+
 CHECKS = {"faces": check_faces, "fallback": check_fallback, "lineheight": check_lineheight,
-          "hidden": check_hidden, "selectors": check_selectors}
+          "hidden": check_hidden, "selectors": check_selectors, "pre": check_pre}
 
 
 class Report:
@@ -304,11 +356,44 @@ def browser_pages(chromium, book, folder):
     return {name: rows[i * PAGE_HEIGHT:(i + 1) * PAGE_HEIGHT] for i, name in enumerate(CHAPTERS)}
 
 
+def reading_scene(lectra_read, book, chapter, folder):
+    """The lines of the first screen of the chapter, alone in a book opened
+    in the reading scene (a tablet's screen, two screen pixels a point),
+    where the reader's justified alignment, first-line indent and line gap
+    apply."""
+    single = os.path.join(folder, chapter + ".epub")
+    with zipfile.ZipFile(book) as source, zipfile.ZipFile(single, "w") as target:
+        for entry in source.infolist():
+            data = source.read(entry.filename)
+            if entry.filename.endswith("content.opf"):
+                spine = re.search(rb"<spine[^>]*>.*?</spine>", data, re.S)
+                data = data.replace(spine.group(0), b'<spine><itemref idref="%s"/></spine>' % chapter.encode())
+            target.writestr(entry, data)
+    screen = os.path.join(folder, chapter + "-screen.png")
+    subprocess.run([lectra_read, single, "--home", os.path.join(folder, "home"), "-o", screen],
+                   check=True, stdout=subprocess.DEVNULL, timeout=120)
+    return bands(read_png(screen))
+
+
+def check_reading_scene(lectra_read, book, folder, report):
+    """Preformatted lines with their blanks and no boxes."""
+    lines = reading_scene(lectra_read, book, "pre", folder)
+    if len(lines) != len(PRE_LINES):
+        return report.differs("pre: %d lines drawn in the reading scene, %d expected" % (len(lines), len(PRE_LINES)))
+    shift = lines[2].left - lines[1].left
+    report.figure("pre", "in the reading scene the indented line starts %d pixels right of the first, %d boxes"
+                  % (shift, sum(line.boxes() for line in lines)))
+    if shift < 20:
+        report.differs("pre: in the reading scene the indented line starts %d pixels right of the first" % shift)
+    if any(line.boxes() for line in lines):
+        report.differs("pre: missing-glyph boxes in the reading scene")
+
+
 def main():
-    arguments, status = start("check_browser_styles.py LECTRA_EPUB STYLES_EPUB", "pages")
+    arguments, status = start("check_browser_styles.py LECTRA_EPUB LECTRA_READ STYLES_EPUB", "pages", 3)
     if not arguments:
         return status
-    lectra_epub, book, chromium = arguments
+    lectra_epub, lectra_read, book, chromium = arguments
     report = Report()
     with tempfile.TemporaryDirectory(prefix="lectra-browser-styles-") as folder:
         pages = lectra_pages(lectra_epub, book, PAGE_WIDTH, PAGE_HEIGHT, MARGIN, folder)
@@ -316,6 +401,7 @@ def main():
         for name, chapter in CHAPTERS.items():
             ours = read_png(first_page(pages, chapter))
             CHECKS[name](bands(ours), bands(theirs[name]), report)
+        check_reading_scene(lectra_read, book, folder, report)
     for problem in report.problems:
         print("DIFFERS: " + problem)
     print("%d chapters compared, %s" % (len(CHAPTERS), "%d differences" % len(report.problems)

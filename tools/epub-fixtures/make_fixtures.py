@@ -861,6 +861,8 @@ STYLES_CSS = "".join(
     '@font-face { font-family: "Probe Sans"; font-weight: %s; font-style: %s; src: url(../fonts/%s) }\n'
     % (weight, style, name) for name, _, _, _, weight, style in PROBE_FACES) + ".probe { font-family: 'Probe Sans' }\n"
 STYLES_HEAD = '<link rel="stylesheet" type="text/css" href="../styles/styles.css"/>'
+LIST_WORDS = ["one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven", "twelve",
+              "thirteen", "fourteen", "fifteen"]
 INK_WORDS = "the black ink"
 
 # Chapters for a page of 600 by 480 pixels with 20-pixel margins, each set
@@ -883,7 +885,10 @@ INK_WORDS = "the black ink"
 #   around a hidden span is one run;
 # - selectors: attribute selectors of each kind ([id=], an ~= of a
 #   namespaced attribute after an @namespace, |=, $=) and a rule naming nav
-#   that takes the numbers off its list.
+#   that takes the numbers off its list;
+# - pre: preformatted lines, the second indented by four blanks, with the
+#   default margins and with margins of its own, set on the kit's page and
+#   in the reading scene, where the reader's alignment and indent apply.
 STYLE_CHAPTERS = [
     ("faces", page_xhtml(
         "<p>%(w)s</p><p><b>%(w)s</b></p><p><strong>%(w)s</strong></p><h3>%(w)s</h3>"
@@ -922,6 +927,10 @@ STYLE_CHAPTERS = [
              "nav li { list-style-type: none } p[lang|=en] { color: #0000ff } "
              'a[href$=".pdf"] { color: #008000; text-decoration: none }</style>',
         root=' xmlns:epub="http://www.idpf.org/2007/ops"')),
+    ("pre", page_xhtml(
+        "<p>before</p><pre>line one\n    indented two\nline three</pre><p>after</p>"
+        '<pre class="own">block margin\n  two</pre><p>end</p>',
+        head="<style>pre.own { margin: 30px 0 30px 40px }</style>")),
 ]
 
 

@@ -520,6 +520,12 @@ void EKContentProvider::FillParagraph(ContentItem& piece, const EKContentElement
             indent = fontSize > 0 ? pixels / fontSize : 0;
         }
     }
+    // Preformatted text keeps its own blanks at the start of every line,
+    // which an indent would replace.
+    const bool preformatted = style && style->text && (style->text->whiteSpace == kEKWhiteSpacePre ||
+                                                       style->text->whiteSpace == kEKWhiteSpacePreWrap);
+    if (preformatted)
+        indent = 0;
     piece.firstLineIndent = indent;
 
     double factor = 1.0;

@@ -232,6 +232,10 @@ int CEPKPage::DrawTextRun(EKPageItem* item)
     if (IDKOutputBrush* brush = m_output->GetBrush())
         brush->SetColor(argb);
     for (int32_t i = 0; i < run->count; ++i) {
+        // Line breaks and tabs of preformatted text place the text after
+        // them; they have no glyph to draw.
+        if (static_cast<uint32_t>(run->text[i]) < 0x20)
+            continue;
         EKGlyphBitmap glyph;
         int32_t left = 0, top = 0;
         if (engine->RenderGlyph(static_cast<int32_t>(run->text[i]), 1, 0, 0, &glyph, &left, &top) != 0) {
