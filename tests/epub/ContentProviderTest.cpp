@@ -307,10 +307,48 @@ TEST_F(ContentProviderTest, OverridesSpareHeadingsWhenTheFirstSwitchIsOn)
             EXPECT_NEAR(c.lineSpacing[i], pieces[i].piece.lineSpacing, 1e-9) << i;
             EXPECT_EQ(c.lineHeight[i] > 0 ? kLineHeightSet : kLineHeightProportional,
                       pieces[i].piece.lineHeightMode) << i;
-            if (c.lineHeight[i] > 0)
+            if (c.lineHeight[i] > 0) {
                 EXPECT_NEAR(c.lineHeight[i], pieces[i].piece.exactLineHeight, 1e-9) << i;
+            }
             EXPECT_NEAR(c.indent[i], pieces[i].piece.firstLineIndent, 1e-9) << i;
             EXPECT_DOUBLE_EQ(2.0, pieces[i].piece.tabWidth);
+        }
+    }
+}
+
+TEST_F(ContentProviderTest, ListMarkersAndPreformattedTextTakeNoIndentOfTheReader)
+{
+    // The reader's justified alignment and indent apply to a paragraph's
+    // text; a list marker stands as it is, and preformatted text keeps the
+    // blanks at the start of its lines, which an indent would replace.
+    ContentBuilder builder;
+    EKStyle& plain = builder.NewStyle();
+    epubtest::TextOf(plain).textIndent = EKLength{kEKUnitEm, 1};
+    EKStyle& pre = builder.NewStyle();
+    epubtest::TextOf(pre).whiteSpace = kEKWhiteSpacePre;
+    epubtest::TextOf(pre).textIndent = EKLength{kEKUnitEm, 1};
+    builder.Add(kEKContentItemStart, 0, &plain, L"  1. ");
+    builder.Add(kEKContentText, 0, &plain, L"Body");
+    builder.Add(kEKContentText, 0, &pre, L"  code");
+    struct Case {
+        int32_t overrides;
+        int32_t alignment[3];
+        double indent[3];
+    };
+    const Case cases[] = {
+        {kEKOverrideAlignment | kEKOverrideIndent, {0, 3, 3}, {0, 2.0, 0}},
+        {0, {0, 0, 0}, {0, 1.0, 0}},
+    };
+    harness.overrides.alignment = 4;
+    harness.overrides.firstLineIndent = 2.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.overrides);
+        harness.overrides.overrides = c.overrides;
+        const std::vector<Pulled> pieces = Pull(builder);
+        ASSERT_EQ(3u, pieces.size());
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(c.alignment[i], pieces[i].piece.alignment) << i;
+            EXPECT_NEAR(c.indent[i], pieces[i].piece.firstLineIndent, 1e-9) << i;
         }
     }
 }

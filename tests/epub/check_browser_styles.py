@@ -40,6 +40,9 @@ lines its strokes up best). What is compared, chapter by chapter:
   first-line indent and line gap apply, the indented line right of the
   first), and the blank above and below a block with margins of its own
   within 3 pixels;
+- lists: a heading, a paragraph and fifteen items, each item's line
+  holding its number and its word, on the page as in the browser and in
+  the reading scene;
 - fallback: no missing-glyph box (a hollow rectangle of ink) on a line whose
   characters an installed font has, on either side, and the one box of a
   character no font has on both.
@@ -62,7 +65,7 @@ HARNESS_STYLE = ('<style>html { font-family: "DejaVu Sans"; font-size: 16px } bo
                  % MARGIN)
 
 # The chapters compared, by their spine positions in styles.epub.
-CHAPTERS = {"faces": 1, "fallback": 2, "lineheight": 3, "hidden": 4, "selectors": 5, "pre": 6}
+CHAPTERS = {"faces": 1, "fallback": 2, "lineheight": 3, "hidden": 4, "selectors": 5, "pre": 6, "lists": 7}
 
 INK_TOLERANCE = 0.15
 SLANT_TOLERANCE = 0.1
@@ -293,6 +296,35 @@ def check_selectors(ours, theirs, report):
                            % (line, mine.left, mine.right, browser.left, browser.right))
 
 
+LIST_ITEMS = 15
+
+
+def check_list_lines(where, ours, gap, report, theirs=None):
+    """A heading, a paragraph, then one line per item holding two shapes
+    of ink: its number, then its word. The gap is the least blank between
+    them (pixels)."""
+    if len(ours) != 2 + LIST_ITEMS or (theirs is not None and len(theirs) != 2 + LIST_ITEMS):
+        return report.differs("lists: %d lines drawn %s%s, %d expected"
+                              % (len(ours), where, "" if theirs is None else ", %d in the browser" % len(theirs),
+                                 2 + LIST_ITEMS))
+    for i in range(LIST_ITEMS):
+        parts = ours[2 + i].clusters(gap)
+        other = theirs[2 + i].clusters(gap) if theirs is not None else None
+        report.figure("lists", "item %2d %s: number %s, word from %s%s"
+                      % (i + 1, where, "-".join(map(str, parts[0])) if parts else "-",
+                         parts[-1][0] if parts else "-",
+                         "" if not other else " (browser number %s, word from %d)"
+                         % ("-".join(map(str, other[0])), other[-1][0])))
+        if len(parts) != 2:
+            report.differs("lists: item %d %s is a line of %d shapes of ink, not its number and its word"
+                           % (i + 1, where, len(parts)))
+
+
+def check_lists(ours, theirs, report):
+    """The numbers of the list on their items' lines, as in the browser."""
+    check_list_lines("on the page", ours, 5, report, theirs)
+
+
 PRE_LINES = ["before", "line one", "indented two", "line three", "after", "block margin", "two", "end"]
 
 
@@ -320,7 +352,7 @@ def check_pre(ours, theirs, report):
 
 
 CHECKS = {"faces": check_faces, "fallback": check_fallback, "lineheight": check_lineheight,
-          "hidden": check_hidden, "selectors": check_selectors, "pre": check_pre}
+          "hidden": check_hidden, "selectors": check_selectors, "pre": check_pre, "lists": check_lists}
 
 
 class Report:
@@ -376,7 +408,10 @@ def reading_scene(lectra_read, book, chapter, folder):
 
 
 def check_reading_scene(lectra_read, book, folder, report):
-    """Preformatted lines with their blanks and no boxes."""
+    """Each list number on its item's line (the blank between a number and
+    its word is some twenty pixels, the widest between letters a few), and
+    preformatted lines with their blanks and no boxes."""
+    check_list_lines("in the reading scene", reading_scene(lectra_read, book, "lists", folder), 12, report)
     lines = reading_scene(lectra_read, book, "pre", folder)
     if len(lines) != len(PRE_LINES):
         return report.differs("pre: %d lines drawn in the reading scene, %d expected" % (len(lines), len(PRE_LINES)))

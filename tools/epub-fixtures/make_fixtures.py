@@ -888,7 +888,10 @@ INK_WORDS = "the black ink"
 #   that takes the numbers off its list;
 # - pre: preformatted lines, the second indented by four blanks, with the
 #   default margins and with margins of its own, set on the kit's page and
-#   in the reading scene, where the reader's alignment and indent apply.
+#   in the reading scene, where the reader's alignment and indent apply;
+# - lists: a heading, a paragraph and an ordered list of fifteen one-word
+#   items (numbers of two digits from 10), on the page and in the reading
+#   scene.
 STYLE_CHAPTERS = [
     ("faces", page_xhtml(
         "<p>%(w)s</p><p><b>%(w)s</b></p><p><strong>%(w)s</strong></p><h3>%(w)s</h3>"
@@ -931,6 +934,8 @@ STYLE_CHAPTERS = [
         "<p>before</p><pre>line one\n    indented two\nline three</pre><p>after</p>"
         '<pre class="own">block margin\n  two</pre><p>end</p>',
         head="<style>pre.own { margin: 30px 0 30px 40px }</style>")),
+    ("lists", page_xhtml(
+        "<h3>Numbers</h3><p>The items.</p><ol>%s</ol>" % "".join("<li>%s</li>" % word for word in LIST_WORDS))),
 ]
 
 

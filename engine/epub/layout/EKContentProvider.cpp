@@ -520,12 +520,18 @@ void EKContentProvider::FillParagraph(ContentItem& piece, const EKContentElement
             indent = fontSize > 0 ? pixels / fontSize : 0;
         }
     }
-    // Preformatted text keeps its own blanks at the start of every line,
-    // which an indent would replace.
+    // A list marker stands at its item's left, as it is: neither aligned nor
+    // indented like the item's text. Preformatted text keeps its own blanks
+    // at the start of every line, which an indent would replace.
+    const bool marker = element.kind == kEKContentItemStart;
     const bool preformatted = style && style->text && (style->text->whiteSpace == kEKWhiteSpacePre ||
                                                        style->text->whiteSpace == kEKWhiteSpacePreWrap);
-    if (preformatted)
+    if (marker) {
+        piece.alignment = 0;
         indent = 0;
+    } else if (preformatted) {
+        indent = 0;
+    }
     piece.firstLineIndent = indent;
 
     double factor = 1.0;

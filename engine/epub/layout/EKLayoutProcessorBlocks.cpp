@@ -489,14 +489,14 @@ void CEKLayoutProcessor::PlaceListMarker(EKBlockBox* list, EKBlockBox* item, EKF
         flow.pending.push_back(element);
         return;
     }
+    // The marker's line runs from the list's outer left edge to the item's
+    // right, whatever the item's alignment: a narrower one would break the
+    // marker into a column of single characters.
     EKFlowState marker;
     marker.page = flow.page;
     marker.y = flow.y + GetMarkerOffset(flow, elements, index);
     marker.x0 = list->x0 - list->marginLeft + kMarkerInset;
-    const __EKPARAGRAPHSTYLE* overrides = m_context.paragraphOverrides;
-    int32_t align = overrides && (overrides->overrides & kEKOverrideAlignment) ? overrides->alignment
-                                                                               : TextAlign(style);
-    marker.x1 = align == 1 || align == -1 ? flow.x1 : marker.x0 + kMarkerInset;
+    marker.x1 = flow.x1;
     marker.TakePageGeometry(flow);
     marker.pending.push_back(element);
     FlushLines(*m_slot, marker, false, nullptr);
