@@ -111,9 +111,9 @@ TEST_F(ChapterParserTest, ContentListsOfChapters)
                     "1 0 0x1 5 \"z\"", "7 64 0x0 5"}},
         // Shapes without geometry are dropped; an svg whose first child is
         // an a adds nothing; a flush inside an svg adds the drawing there and
-        // drops what follows.
-        {kSvg, {"5 14 0x0 0", "3 0 0x0 0 shapes 4", "3 0 0x0 0 shapes 1", "3 0 0x0 0 shapes 1",
-                "1 0 0x9 0 \"link\" link#y"}},
+        // drops what follows; text in an svg outside its text elements is
+        // no text of the chapter.
+        {kSvg, {"5 14 0x0 0", "3 0 0x0 0 shapes 4", "3 0 0x0 0 shapes 1", "3 0 0x0 0 shapes 1"}},
         // Frames that name their own document or each other parse once.
         {kFrameSelf, {"12 35 0x0 1", "14 34 0x0 2"}},
         {kFrameA, {"12 35 0x0 1", "14 34 0x0 2"}},

@@ -43,6 +43,10 @@ lines its strokes up best). What is compared, chapter by chapter:
 - lists: a heading, a paragraph and fifteen items, each item's line
   holding its number and its word, on the page as in the browser and in
   the reading scene;
+- svg: a rectangle and a text element coloured by the drawing's style
+  element, whose own text shows nowhere, the text set where its x and y
+  say: colours, left edges and the text's drop below the rectangle as in
+  the browser (within 3 pixels);
 - fallback: no missing-glyph box (a hollow rectangle of ink) on a line whose
   characters an installed font has, on either side, and the one box of a
   character no font has on both.
@@ -65,7 +69,8 @@ HARNESS_STYLE = ('<style>html { font-family: "DejaVu Sans"; font-size: 16px } bo
                  % MARGIN)
 
 # The chapters compared, by their spine positions in styles.epub.
-CHAPTERS = {"faces": 1, "fallback": 2, "lineheight": 3, "hidden": 4, "selectors": 5, "pre": 6, "lists": 7}
+CHAPTERS = {"faces": 1, "fallback": 2, "lineheight": 3, "hidden": 4, "selectors": 5, "pre": 6, "lists": 7,
+            "svg": 8}
 
 INK_TOLERANCE = 0.15
 SLANT_TOLERANCE = 0.1
@@ -351,8 +356,33 @@ def check_pre(ours, theirs, report):
                            % (gap_l, PRE_LINES[upper], PRE_LINES[lower], gap_c))
 
 
+def check_svg(ours, theirs, report):
+    """A red rectangle and a blue text element coloured by the drawing's
+    style element (whose text is drawn nowhere), then a paragraph: each
+    one's colour and left edge as in the browser, and the text's baseline
+    below the rectangle's top as far as in the browser."""
+    lines = [("rectangle", "red"), ("Drawn text", "blue"), ("after the drawing", "black")]
+    if len(ours) != len(lines) or len(theirs) != len(lines):
+        return report.differs("svg: %d lines drawn, %d in the browser, %d expected"
+                              % (len(ours), len(theirs), len(lines)))
+    for (line, colour), mine, browser in zip(lines, ours, theirs):
+        report.figure("svg", "%-17s %-5s from %d (browser %s from %d)"
+                      % (line, mine.colour(), mine.left, browser.colour(), browser.left))
+        if mine.colour() != colour or browser.colour() != colour:
+            report.differs("svg: the %s is %s, in the browser %s, expected %s"
+                           % (line, mine.colour(), browser.colour(), colour))
+        if abs(mine.left - browser.left) > WIDTH_TOLERANCE:
+            report.differs("svg: the %s starts at %d, in the browser at %d" % (line, mine.left, browser.left))
+    drop_l, drop_c = ours[1].bottom - ours[0].top, theirs[1].bottom - theirs[0].top
+    report.figure("svg", "text baseline %d below the rectangle's top (browser %d)" % (drop_l, drop_c))
+    if abs(drop_l - drop_c) > WIDTH_TOLERANCE:
+        report.differs("svg: the text's baseline is %d below the rectangle's top, in the browser %d"
+                       % (drop_l, drop_c))
+
+
 CHECKS = {"faces": check_faces, "fallback": check_fallback, "lineheight": check_lineheight,
-          "hidden": check_hidden, "selectors": check_selectors, "pre": check_pre, "lists": check_lists}
+          "hidden": check_hidden, "selectors": check_selectors, "pre": check_pre, "lists": check_lists,
+          "svg": check_svg}
 
 
 class Report:

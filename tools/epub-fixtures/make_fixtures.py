@@ -891,7 +891,9 @@ INK_WORDS = "the black ink"
 #   in the reading scene, where the reader's alignment and indent apply;
 # - lists: a heading, a paragraph and an ordered list of fifteen one-word
 #   items (numbers of two digits from 10), on the page and in the reading
-#   scene.
+#   scene;
+# - svg: a drawing whose style element colours a rectangle and a text
+#   element by their classes, the text set where its x and y say.
 STYLE_CHAPTERS = [
     ("faces", page_xhtml(
         "<p>%(w)s</p><p><b>%(w)s</b></p><p><strong>%(w)s</strong></p><h3>%(w)s</h3>"
@@ -936,6 +938,11 @@ STYLE_CHAPTERS = [
         head="<style>pre.own { margin: 30px 0 30px 40px }</style>")),
     ("lists", page_xhtml(
         "<h3>Numbers</h3><p>The items.</p><ol>%s</ol>" % "".join("<li>%s</li>" % word for word in LIST_WORDS))),
+    ("svg", page_xhtml(
+        '<div><svg xmlns="http://www.w3.org/2000/svg" width="200" height="100">'
+        "<style>.r { fill: #ff0000 } .t { fill: #0000ff }</style>"
+        '<rect class="r" x="0" y="0" width="100" height="50"/>'
+        '<text class="t" x="10" y="80">Drawn text</text></svg></div><p>after the drawing</p>')),
 ]
 
 

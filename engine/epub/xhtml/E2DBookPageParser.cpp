@@ -1,5 +1,7 @@
 #include "epub/xhtml/E2DBookPageParser.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cwchar>
 #include <new>
 
@@ -84,6 +86,12 @@ uint32_t OwnFlag(int32_t id)
     }
 }
 
+bool IsSvgText(const wchar_t* name)
+{
+    return VocabularyEqual(name, L"text") || VocabularyEqual(name, L"svg:text") ||
+           VocabularyEqual(name, L"tspan") || VocabularyEqual(name, L"svg:tspan");
+}
+
 // An element with attributes is matched by the rules of attribute selectors,
 // beside its classes.
 void AddAttributeToken(EKElementFrame& frame)
@@ -137,6 +145,10 @@ void CE2DBookPageParser::Reset()
     m_framePointers.clear();
     m_unopenedDepth = 0;
     m_hiddenDepth = 0;
+    m_svgDepth = m_svgTextDepth = 0;
+    m_svgText = EKSVGText();
+    m_svgStyleText.clear();
+    m_svgRules.Clear();
     m_links.clear();
     m_drawing.reset();
     m_styleStack.clear();
@@ -218,6 +230,10 @@ int CE2DBookPageParser::OnStartElement(const wchar_t* name, const wchar_t* const
             m_content->anchors.emplace(CUnicodeString(identifier), static_cast<int32_t>(m_content->elements.size()));
         return 0;
     }
+    if (m_section == kInBody && m_svgDepth > 0 && IsSvgText(name)) {
+        StartSvgText(name, attributes);
+        return 0;
+    }
     int32_t id = 0;
     if (IsEmpty(name) || !EKStyleTables::Find(m_tables->elements, name, &id))
         return 0;
@@ -238,6 +254,8 @@ int CE2DBookPageParser::OnStartElement(const wchar_t* name, const wchar_t* const
             m_hiddenDepth = 1;
             break;
         }
+        if (id == kEKElemSvg || id == kEKElemPrefixedSvg)
+            ++m_svgDepth;
         if (const CEKXMLTagActionBase* action = GetTagActions()->Find(id))
             action->OnTagStart(*this, attributes);
         break;
@@ -344,6 +362,10 @@ int CE2DBookPageParser::OnEndElement(const wchar_t* name)
             CloseElement();
         return 0;
     }
+    if (m_svgTextDepth > 0 && IsSvgText(name)) {
+        EndSvgText();
+        return 0;
+    }
     int32_t id = 0;
     const bool known = !IsEmpty(name) && EKStyleTables::Find(m_tables->elements, name, &id);
     switch (m_section) {
@@ -360,6 +382,12 @@ int CE2DBookPageParser::OnEndElement(const wchar_t* name)
         }
         if (m_frames.empty())
             break;
+        if (m_svgDepth > 0 && id == kEKElemStyle) {
+            m_svgRules.Add(m_svgStyleText);
+            m_svgStyleText.clear();
+        }
+        if ((id == kEKElemSvg || id == kEKElemPrefixedSvg) && m_svgDepth > 0)
+            --m_svgDepth;
         if (const CEKXMLTagActionBase* action = GetTagActions()->Find(id))
             action->OnTagEnd(*this);
         CloseElement();
@@ -403,6 +431,13 @@ int CE2DBookPageParser::OnCharacterData(const wchar_t* text, int length)
 {
     if (!text || length <= 0 || m_hiddenDepth > 0)
         return 0;
+    if (m_section == kInBody && m_svgDepth > 0) {
+        if (m_svgTextDepth > 0)
+            m_svgText.text.append(text, static_cast<size_t>(length));
+        else if (const EKElementFrame* frame = InnermostFrame(); frame && frame->elementId == kEKElemStyle)
+            m_svgStyleText.append(text, static_cast<size_t>(length));
+        return 0;
+    }
     if (m_section == kInBody) {
         if (!m_current)
             return 0;
@@ -629,7 +664,7 @@ void CE2DBookPageParser::FlushCurrent(bool atEnd, bool plainMerge, bool keepEmpt
     }
     if (m_drawing) {
         std::unique_ptr<EKSVGGroup> drawing = std::move(m_drawing);
-        if (m_content && (!drawing->shapes.empty() || !drawing->images.empty())) {
+        if (m_content && (!drawing->shapes.empty() || !drawing->images.empty() || !drawing->texts.empty())) {
             auto element = std::make_unique<EKContentElement>();
             element->kind = kEKContentSVG;
             element->index = static_cast<uint32_t>(m_content->elements.size());
@@ -684,6 +719,59 @@ void CE2DBookPageParser::PopHyperlink()
 {
     if (!m_links.empty())
         m_links.pop_back();
+}
+
+void CE2DBookPageParser::StartSvgText(const wchar_t* name, const wchar_t* const* attributes)
+{
+    if (m_svgTextDepth++ > 0)
+        return;  // a span inside a text element adds its characters to it
+    m_svgText = EKSVGText();
+    // The first of a list of coordinates places the text.
+    const auto number = [this, attributes](const wchar_t* attribute, double* value) {
+        const wchar_t* text = GetAttribute(attributes, attribute);
+        if (IsEmpty(text))
+            return false;
+        *value = ParseDouble(text);
+        return true;
+    };
+    number(L"x", &m_svgText.x);
+    number(L"y", &m_svgText.y);
+    const EKSVGPaint paint =
+        m_svgRules.Resolve(L"text", GetAttribute(attributes, L"class"), GetAttribute(attributes, L"style"));
+    double size = 0;
+    if (!paint.fontSize.empty())
+        size = ParseDouble(paint.fontSize.c_str());
+    else if (!number(L"font-size", &size))
+        size = 0;
+    if (size > 0 && std::isfinite(size))
+        m_svgText.fontSize = ClampLengthValue(size);
+    const wchar_t* fill = GetAttribute(attributes, L"fill");
+    const std::wstring paintFill = !paint.fill.empty() ? paint.fill : std::wstring(fill ? fill : L"");
+    if (!paintFill.empty()) {
+        EKColor color;
+        if (ParseColor(*m_tables, color, TrimCSS(EKStyleTables::RangeOf(paintFill.c_str()))))
+            m_svgText.fill = color;
+        else if (VocabularyEqual(paintFill.c_str(), L"none"))
+            m_svgText.filled = false;
+    }
+    (void)name;
+}
+
+void CE2DBookPageParser::EndSvgText()
+{
+    if (m_svgTextDepth == 0 || --m_svgTextDepth > 0)
+        return;
+    // Blanks collapse as in ordinary text, and a text without characters
+    // draws nothing.
+    std::wstring& text = m_svgText.text;
+    bool space = false;
+    const int32_t length = CollapseWhitespace(text.data(), static_cast<int32_t>(text.size()), 1, &space);
+    text.resize(static_cast<size_t>(std::max(length, 0)));
+    while (!text.empty() && text.back() == L' ')
+        text.pop_back();
+    if (!text.empty() && m_svgText.filled && m_drawing)
+        m_drawing->texts.push_back(std::move(m_svgText));
+    m_svgText = EKSVGText();
 }
 
 void CE2DBookPageParser::StartDrawing()

@@ -15,8 +15,10 @@
 // frame and run no action, their end tags close none, and their text is
 // kept. An element whose style says display: none adds nothing, and nothing
 // inside it does: its text and its descendants are skipped (their ids stay
-// anchors). One parser belongs to each open book's package context; it
-// parses one chapter at a time and is not thread-safe.
+// anchors). Inside an svg, text is the drawing's: a style element's rules
+// paint its shapes and text, a text element is drawn where it stands. One
+// parser belongs to each open book's package context; it parses one chapter
+// at a time and is not thread-safe.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +30,9 @@
 #include "epub/package/IEKChapterParser.h"
 #include "epub/xhtml/EKChapterContent.h"
 #include "epub/xhtml/EKElementFrame.h"
+#include "epub/xhtml/EKSVGGroup.h"
 #include "epub/xhtml/EKXMLParser.h"
+#include "epub/xhtml/SVGPaint.h"
 
 class CE2DPageStyleParser;
 class CEKXMLTagActionBase;
@@ -111,6 +115,8 @@ public:
     void StartDrawing();
     void ClearSpaceState() { m_spaceState = false; }
     EpubPackage* Package() { return m_package; }
+    // The rules of the style elements of the chapter's drawings so far.
+    const EKSVGStyleRules& SvgRules() const { return m_svgRules; }
     const EKStyleTables& Tables() const { return *m_tables; }
     // Ends the parse: no further event of the document is delivered.
     void StopDocument() { Stop(); }
@@ -132,6 +138,9 @@ private:
     // Computes the innermost open element's style into its frame: true when
     // it says display: none.
     bool InnermostIsHidden();
+    // A text element of a drawing (or a span inside one) starts or ends.
+    void StartSvgText(const wchar_t* name, const wchar_t* const* attributes);
+    void EndSvgText();
     void CloseElement();
     void ParseInlineRule(const CUnicodeString& className, const std::wstring& declarations);
     void LinkStyleSheet(const wchar_t* const* attributes);
@@ -167,6 +176,13 @@ private:
     std::vector<EKElementFrame*> m_framePointers;  // the same frames, for the style registry
     size_t m_unopenedDepth = 0;                    // start tags past the nesting bound
     size_t m_hiddenDepth = 0;                      // open elements of a display: none element, itself included
+    // Inside an svg the text is no text of the chapter: a style element's
+    // is read as the drawings' rules, a text element's drawn in the drawing.
+    size_t m_svgDepth = 0;
+    size_t m_svgTextDepth = 0;
+    EKSVGText m_svgText;
+    std::wstring m_svgStyleText;
+    EKSVGStyleRules m_svgRules;
     std::vector<std::unique_ptr<EKHyperlink>> m_links;
     std::unique_ptr<EKSVGGroup> m_drawing;
     std::unique_ptr<EKContentElement> m_current;
