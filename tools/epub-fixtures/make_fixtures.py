@@ -3,9 +3,12 @@
 
     python3 tools/epub-fixtures/make_fixtures.py
     python3 tools/epub-fixtures/make_fixtures.py --reader-book OUT.epub
+    python3 tools/epub-fixtures/make_fixtures.py --long-book OUT.epub
 
 The second form writes only the reading sample book of the main job (three
-chapters of prose with a table of contents) to OUT.epub.
+chapters of prose with a table of contents) to OUT.epub; the third a book of
+forty long chapters of prose, 2,200 pages of 600 by 800 pixels, for the
+page loop's benchmark (bench/epub-page-loop.sh).
 
 Archives come from Python's zipfile where it can write them (stored and
 deflated entries, data descriptors with signature when the output cannot
@@ -1118,10 +1121,21 @@ def reader_book():
                       ncx=ncx(points))
 
 
+def long_book():
+    """The bytes of a book of forty chapters of numbered paragraphs, each
+    chapter fifty-five pages of 600 by 800 pixels."""
+    chapters = []
+    for number in range(1, 41):
+        paragraphs = "".join("<p>%d.%d %s %s %s</p>" % (number, i, ENGINE_WORDS, LATIN, ENGINE_WORDS)
+                             for i in range(320))
+        chapters.append(("l%02d" % number, xhtml("<h2>Chapter %d</h2>%s" % (number, paragraphs))))
+    return spine_book("Long Book", chapters, [], "")
+
+
 def main():
-    if len(sys.argv) == 3 and sys.argv[1] == "--reader-book":
+    if len(sys.argv) == 3 and sys.argv[1] in ("--reader-book", "--long-book"):
         with open(sys.argv[2], "wb") as f:
-            f.write(reader_book())
+            f.write(reader_book() if sys.argv[1] == "--reader-book" else long_book())
         return
     os.makedirs(OUT, exist_ok=True)
     make_ordinary()
