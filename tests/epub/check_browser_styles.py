@@ -47,6 +47,10 @@ lines its strokes up best). What is compared, chapter by chapter:
   element, whose own text shows nowhere, the text set where its x and y
   say: colours, left edges and the text's drop below the rectangle as in
   the browser (within 3 pixels);
+- smaller: lines with letter spacing as wide, and lines raised and lowered
+  by vertical-align as high, as in the browser (within 3 pixels), and
+  the red rules of a table's collapsed cell borders across its first row as
+  wide as the browser's (within a pixel);
 - fallback: no missing-glyph box (a hollow rectangle of ink) on a line whose
   characters an installed font has, on either side, and the one box of a
   character no font has on both.
@@ -70,7 +74,7 @@ HARNESS_STYLE = ('<style>html { font-family: "DejaVu Sans"; font-size: 16px } bo
 
 # The chapters compared, by their spine positions in styles.epub.
 CHAPTERS = {"faces": 1, "fallback": 2, "lineheight": 3, "hidden": 4, "selectors": 5, "pre": 6, "lists": 7,
-            "svg": 8}
+            "svg": 8, "smaller": 9}
 
 INK_TOLERANCE = 0.15
 SLANT_TOLERANCE = 0.1
@@ -380,9 +384,49 @@ def check_svg(ours, theirs, report):
                        % (drop_l, drop_c))
 
 
+def red_runs(band):
+    """The runs of red pixels across the row a quarter down a band (inside
+    a table's first row), as their widths from left to right."""
+    row = band.colours[len(band.colours) // 4]
+    runs, width = [], 0
+    for r, g, b in row + [(255, 255, 255)]:
+        if r > 0xC0 and r - max(g, b) >= 0x30:
+            width += 1
+        elif width:
+            runs.append(width)
+            width = 0
+    return runs
+
+
+def check_smaller(ours, theirs, report):
+    """Letter spacing (the lines' widths), text raised and lowered by
+    vertical-align (the lines' heights: a smaller digit above the x, below
+    the H), and a table of collapsed borders: the red rules across its
+    first row one border wide, as in the browser."""
+    lines = ["plain", "letter-spacing 3px", "letter-spacing 0.2em", "super", "sub"]
+    if len(ours) < len(lines) + 1 or len(theirs) < len(lines) + 1:
+        return report.differs("smaller: %d lines drawn, %d in the browser, %d at least expected"
+                              % (len(ours), len(theirs), len(lines) + 1))
+    for i, line in enumerate(lines):
+        width_l, width_c = ours[i].right - ours[i].left, theirs[i].right - theirs[i].left
+        height_l, height_c = ours[i].bottom - ours[i].top, theirs[i].bottom - theirs[i].top
+        report.figure("smaller", "%-20s %d wide, %d high (browser %d, %d)" % (line, width_l, height_l, width_c, height_c))
+        if abs(width_l - width_c) > WIDTH_TOLERANCE or abs(height_l - height_c) > WIDTH_TOLERANCE:
+            report.differs("smaller: the %s line is %d by %d pixels, in the browser %d by %d"
+                           % (line, width_l, height_l, width_c, height_c))
+    # The table is one band: its borders join its rows.
+    table_l, table_c = ours[len(lines)], theirs[len(lines)]
+    rules_l = red_runs(table_l)
+    rules_c = red_runs(table_c)
+    report.figure("smaller", "collapsed borders across the first row: %s pixels (browser %s)" % (rules_l, rules_c))
+    if len(rules_l) != len(rules_c) or any(abs(a - b) > 1 for a, b in zip(rules_l, rules_c)):
+        report.differs("smaller: the collapsed borders across the first row are %s pixels wide, in the browser %s"
+                       % (rules_l, rules_c))
+
+
 CHECKS = {"faces": check_faces, "fallback": check_fallback, "lineheight": check_lineheight,
           "hidden": check_hidden, "selectors": check_selectors, "pre": check_pre, "lists": check_lists,
-          "svg": check_svg}
+          "svg": check_svg, "smaller": check_smaller}
 
 
 class Report:

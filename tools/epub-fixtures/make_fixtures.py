@@ -896,7 +896,9 @@ INK_WORDS = "the black ink"
 #   items (numbers of two digits from 10), on the page and in the reading
 #   scene;
 # - svg: a drawing whose style element colours a rectangle and a text
-#   element by their classes, the text set where its x and y say.
+#   element by their classes, the text set where its x and y say;
+# - smaller: letter spacing in pixels and in em, text raised and lowered by
+#   vertical-align, and a table whose red cell borders collapse.
 STYLE_CHAPTERS = [
     ("faces", page_xhtml(
         "<p>%(w)s</p><p><b>%(w)s</b></p><p><strong>%(w)s</strong></p><h3>%(w)s</h3>"
@@ -946,6 +948,12 @@ STYLE_CHAPTERS = [
         "<style>.r { fill: #ff0000 } .t { fill: #0000ff }</style>"
         '<rect class="r" x="0" y="0" width="100" height="50"/>'
         '<text class="t" x="10" y="80">Drawn text</text></svg></div><p>after the drawing</p>')),
+    ("smaller", page_xhtml(
+        "<p>%(w)s</p><p style=\"letter-spacing: 3px\">%(w)s</p><p style=\"letter-spacing: 0.2em\">%(w)s</p>"
+        '<p>x<span style="vertical-align: super">2</span></p><p>H<span style="vertical-align: sub">2</span></p>'
+        '<table style="border-collapse: collapse"><tr><td %(c)s>a</td><td %(c)s>b</td></tr>'
+        "<tr><td %(c)s>c</td><td %(c)s>d</td></tr></table>"
+        % {"w": INK_WORDS, "c": RED_CELL})),
 ]
 
 

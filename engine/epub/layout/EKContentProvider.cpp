@@ -41,6 +41,9 @@ const wchar_t kNoText[] = L"";
 constexpr double kSmallCapsRatio = 1.2;
 constexpr double kListMarkerRatio = 1.44;
 constexpr double kScriptRatio = 1.2;
+// The vertical-align keywords that set text as a subscript or superscript.
+constexpr int32_t kVerticalAlignSub = 5;
+constexpr int32_t kVerticalAlignSuper = 6;
 constexpr int32_t kBoldFrom = 401;
 
 bool IsSmallCaps(const EKStyle* style)
@@ -456,12 +459,20 @@ void EKContentProvider::FillText(ContentItem& piece, EKContentElement& element)
     const bool listMarker = element.kind == kEKContentItemStart && (element.flags & kEKFlagUnorderedList) != 0;
     piece.fontSize = PieceSize(style, lowerRun, listMarker);
     SetWeightAndStyle(style, &piece.weight, &piece.style);
-    if (element.flags & kEKFlagSub)
+    // Inside sub and sup, or an element whose own vertical-align says sub
+    // or super.
+    const int32_t verticalAlign = style && style->box ? style->box->verticalAlign : 0;
+    if ((element.flags & kEKFlagSub) || verticalAlign == kVerticalAlignSub)
         piece.subscript = 1;
-    if (element.flags & kEKFlagSup)
+    if ((element.flags & kEKFlagSup) || verticalAlign == kVerticalAlignSuper)
         piece.superscript = 1;
     if (piece.subscript || piece.superscript)
         piece.scriptSize = piece.fontSize / kScriptRatio;
+    // Letter spacing goes between the characters of the run.
+    piece.letterSpacing = 0;
+    if (style && style->text && style->text->letterSpacing.IsSet() &&
+        style->text->letterSpacing.unit != kEKUnitPercent)
+        piece.letterSpacing = m_layout->ResolveLength(style->text->letterSpacing, style, 0);
     EKFontReference reference;
     int64_t fontId = 0;
     if (CE2DBookCallBack* callback = m_layout->GetContext().callback)
