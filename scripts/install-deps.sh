@@ -11,7 +11,9 @@ if [ "${1:-}" = "--desktop" ]; then
   # its desktop check runs in a private network namespace; the credential
   # store's Secret Service client, and the keyring daemon and session bus its
   # check runs in a private home.
-  PACKAGES=(libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth libavahi-client-dev avahi-daemon avahi-utils
+  # The X test extension's client library drives the window's keys and
+  # clicks in the application's desktop test.
+  PACKAGES=(libgtk-3-dev libwebkit2gtk-4.1-dev xvfb xauth libxtst-dev libavahi-client-dev avahi-daemon avahi-utils
             libsecret-1-dev gnome-keyring dbus-daemon)
 else
 PACKAGES=(

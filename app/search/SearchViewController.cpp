@@ -666,6 +666,12 @@ void SearchViewController::backToPrevious() {
                                         [this] { backToRead(); });
 }
 
+bool SearchViewController::pressKey(const plat::RawEvent& key) {
+    if (key.key != "Escape") return plat::ViewController::pressKey(key);
+    backToPrevious();
+    return true;
+}
+
 bool SearchViewController::StatusSearching() const { return m_bIsSearching.load() || m_runActive; }
 
 std::string SearchViewController::statusText() const { return StatusText(resultCount()); }

@@ -178,6 +178,8 @@ public:
 
     void loadView() override;
     // With hits listed the keyboard stays closed, without it opens.
+    // Escape goes back to the reading screen, as the back button does.
+    bool pressKey(const plat::RawEvent& key) override;
     void viewWillAppear(bool animated) override;
     // Leaving the screen pauses the run.
     void viewWillDisappear(bool animated) override;

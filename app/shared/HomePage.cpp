@@ -55,14 +55,17 @@ std::shared_ptr<plat::tk::FileImageSource> Picture(std::optional<std::string_vie
     return source;
 }
 
-// The bars' sizes: a tablet's are roomier than a phone's.
+// The bars' sizes: a tablet's are roomier than a phone's. The top bar holds
+// its buttons and nothing above them (the window has no status bar over
+// it), so that on a tablet it stays within the page's top margin and the
+// first line of reflowed text shows below it.
 struct HomeMetrics {
     double topBar, infoBar, bottomBar, button, gap, titleSize, infoSize;
 };
 
 HomeMetrics MetricsForDevice() {
-    if (plat::Device::isPad()) return HomeMetrics{64, 32, 56, 44, 12, 18, 14};
-    return HomeMetrics{64, 24, 48, 40, 8, 16, 12};
+    if (plat::Device::isPad()) return HomeMetrics{48, 32, 56, 44, 12, 18, 14};
+    return HomeMetrics{44, 24, 48, 40, 8, 16, 12};
 }
 
 std::string LowerAscii(std::string text) {
@@ -110,61 +113,74 @@ void HomePage::InitializeComponent() {
     const plat::Rect bounds = view()->bounds();
     const double width = bounds.size.width;
     const double height = bounds.size.height;
-    const double buttonTop = (m.topBar - 20 - m.button) / 2 + 20;  // below the status bar
+    const double buttonTop = (m.topBar - m.button) / 2;
 
     // Builds a child of the page and, for a child of a bar or group, moves
-    // its view there (`frame` is then in the parent's coordinates).
+    // its view there (`frame` is then in the parent's coordinates); `mask`
+    // keeps it in place when the page changes size (the device turned).
     auto place = [this](const char* name, std::shared_ptr<plat::View> control, plat::Rect frame,
-                        const std::shared_ptr<plat::View>& parent) {
+                        const std::shared_ptr<plat::View>& parent, unsigned mask) {
         Add(name, control, frame);
+        control->setAutoresizingMask(mask);
         if (parent) parent->addSubview(control);
     };
+    using plat::kFlexibleBottomMargin, plat::kFlexibleHeight, plat::kFlexibleLeftMargin, plat::kFlexibleRightMargin,
+        plat::kFlexibleTopMargin, plat::kFlexibleWidth;
+    constexpr unsigned kAcross = kFlexibleWidth;
+    constexpr unsigned kAtRight = kFlexibleLeftMargin;
+    constexpr unsigned kInPlace = plat::kAutoresizingNone;
 
-    Add(kReadingViewName, std::make_shared<ReadingView>(), bounds);
+    auto reading = std::make_shared<ReadingView>();
+    Add(kReadingViewName, reading, bounds);
+    if (auto* renderer = reading->renderer()) renderer->nativeView()->setAutoresizingMask(kFlexibleWidth | kFlexibleHeight);
 
     auto bar1 = MakeBar();
-    place(kBar1Name, bar1, plat::Rect(0, 0, width, m.topBar), nullptr);
+    place(kBar1Name, bar1, plat::Rect(0, 0, width, m.topBar), nullptr, kAcross | kFlexibleBottomMargin);
     place(kBackButtonName, std::make_shared<plat::tk::ImageButton>(),
-          plat::Rect(m.gap, buttonTop, m.button, m.button), bar1);
+          plat::Rect(m.gap, buttonTop, m.button, m.button), bar1, kInPlace);
     auto topTools = plat::View::make(plat::Rect());
     const double toolsWidth = 2 * m.button + m.gap;
     const double titleLeft = 2 * m.gap + m.button;
     place(kTitleLabelName, MakeLabel(m.titleSize, plat::TextAlignment::Center),
-          plat::Rect(titleLeft, buttonTop, width - titleLeft - toolsWidth - 2 * m.gap, m.button), bar1);
-    place(kTopToolsName, topTools, plat::Rect(width - m.gap - toolsWidth, buttonTop, toolsWidth, m.button), bar1);
+          plat::Rect(titleLeft, buttonTop, width - titleLeft - toolsWidth - 2 * m.gap, m.button), bar1, kAcross);
+    place(kTopToolsName, topTools, plat::Rect(width - m.gap - toolsWidth, buttonTop, toolsWidth, m.button), bar1,
+          kAtRight);
     place(kSearchButtonName, std::make_shared<plat::tk::ImageButton>(), plat::Rect(0, 0, m.button, m.button),
-          topTools);
+          topTools, kInPlace);
     place(kToggleButtonName, std::make_shared<plat::tk::ImageButton>(),
-          plat::Rect(m.button + m.gap, 0, m.button, m.button), topTools);
+          plat::Rect(m.button + m.gap, 0, m.button, m.button), topTools, kInPlace);
 
     auto bar2 = MakeBar();
-    place(kBar2Name, bar2, plat::Rect(0, height - m.bottomBar - m.infoBar, width, m.infoBar), nullptr);
-    place(kInfoRuleName, MakeRule(), plat::Rect(0, 0, width, 1), bar2);
+    place(kBar2Name, bar2, plat::Rect(0, height - m.bottomBar - m.infoBar, width, m.infoBar), nullptr,
+          kAcross | kFlexibleTopMargin);
+    place(kInfoRuleName, MakeRule(), plat::Rect(0, 0, width, 1), bar2, kAcross);
     const double column = (width - 2 * m.gap) / 4;
     place(kInfoLabel1Name, MakeLabel(m.infoSize, plat::TextAlignment::Left),
-          plat::Rect(m.gap, 1, 2 * column, m.infoBar - 1), bar2);
+          plat::Rect(m.gap, 1, 2 * column, m.infoBar - 1), bar2, kAcross | kFlexibleRightMargin);
     place(kInfoLabel3Name, MakeLabel(m.infoSize, plat::TextAlignment::Right),
-          plat::Rect(m.gap + 3 * column, 1, column, m.infoBar - 1), bar2);
+          plat::Rect(m.gap + 3 * column, 1, column, m.infoBar - 1), bar2, kAcross | kFlexibleLeftMargin);
     place(kInfoLabel2Name, MakeLabel(m.infoSize, plat::TextAlignment::Center),
-          plat::Rect(m.gap + 2 * column, 1, column, m.infoBar - 1), bar2);
+          plat::Rect(m.gap + 2 * column, 1, column, m.infoBar - 1), bar2,
+          kAcross | kFlexibleLeftMargin | kFlexibleRightMargin);
 
     auto bar3 = MakeBar();
-    place(kBar3Name, bar3, plat::Rect(0, height - m.bottomBar, width, m.bottomBar), nullptr);
-    place(kToolRuleName, MakeRule(), plat::Rect(0, 0, width, 1), bar3);
+    place(kBar3Name, bar3, plat::Rect(0, height - m.bottomBar, width, m.bottomBar), nullptr,
+          kAcross | kFlexibleTopMargin);
+    place(kToolRuleName, MakeRule(), plat::Rect(0, 0, width, 1), bar3, kAcross);
     auto sliderGroup = plat::View::make(plat::Rect());
     const double buttonsWidth = 3 * m.button + 2 * m.gap;
     const double buttonY = (m.bottomBar - m.button) / 2;
     const double groupWidth = width - buttonsWidth - 3 * m.gap;
-    place(kSliderGroupName, sliderGroup, plat::Rect(m.gap, 1, groupWidth, m.bottomBar - 1), bar3);
+    place(kSliderGroupName, sliderGroup, plat::Rect(m.gap, 1, groupWidth, m.bottomBar - 1), bar3, kAcross);
     place(kPositionSliderName, std::make_shared<plat::Slider>(),
-          plat::Rect(0, (m.bottomBar - 1 - 30) / 2, groupWidth, 30), sliderGroup);
+          plat::Rect(0, (m.bottomBar - 1 - 30) / 2, groupWidth, 30), sliderGroup, kAcross);
     const double buttonsLeft = width - m.gap - buttonsWidth;
     place(kContentsButtonName, std::make_shared<plat::tk::ImageButton>(),
-          plat::Rect(buttonsLeft, buttonY, m.button, m.button), bar3);
+          plat::Rect(buttonsLeft, buttonY, m.button, m.button), bar3, kAtRight);
     place(kModeButtonName, std::make_shared<plat::tk::ImageButton>(),
-          plat::Rect(buttonsLeft + m.button + m.gap, buttonY, m.button, m.button), bar3);
+          plat::Rect(buttonsLeft + m.button + m.gap, buttonY, m.button, m.button), bar3, kAtRight);
     place(kNightButtonName, std::make_shared<plat::tk::ImageButton>(),
-          plat::Rect(buttonsLeft + 2 * (m.button + m.gap), buttonY, m.button, m.button), bar3);
+          plat::Rect(buttonsLeft + 2 * (m.button + m.gap), buttonY, m.button, m.button), bar3, kAtRight);
 
     // The lookups, in the order of the page's elements; the buttons' and
     // the slider's events are bound as they are found.
@@ -219,6 +235,10 @@ void HomePage::Subscribe() {
                                            [this](Sender&, const bool& switchable) { UpdateModeButton(switchable); });
     MessageCentre::Subscribe<Sender, double>(this, ReadingProgressMessage, [this](Sender&, const double& value) {
         m_positionSlider->setValue(static_cast<float>(value));
+        // The slider reports the value it is given as it reports the
+        // reader's: the reading screen takes the first value after its
+        // progress report for that report's own, and jumps on the next.
+        OnSliderAction(m_positionSlider.get());
     });
     MessageCentre::Subscribe<Sender, bool>(this, BookmarkStateMessage,
                                            [this](Sender&, const bool& marked) { UpdateToggleImage(marked); });

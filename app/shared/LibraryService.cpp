@@ -17,6 +17,7 @@
 #include "shared/CatalogueDatabase.h"
 #include "shared/FileKinds.h"
 #include "shared/LazyInstance.h"
+#include "shared/LibraryNotices.h"
 #include "shared/PlatformServices.h"
 #include "shared/RecordStore.h"
 #include "shared/ScriptReplyChannel.h"
@@ -372,6 +373,15 @@ plat::Task<void> LibraryService::ReplyAllFiles() {
     auto all = m_database->GetAllFilesAsync();
     std::vector<FileInfo> list = co_await std::move(all);
     m_replies->Raise(BridgeCommandNames::BuildCall8(list));
+    // Then how far each book that was read is read, as its reading screen
+    // told it when it closed: the page shows it under the book after a
+    // restart too.
+    for (const FileInfo& row : list) {
+        if (!row.BookName) continue;
+        auto lookup = m_database->FindNumbersAsync(row.FileID);
+        std::optional<FileNumbers> numbers = co_await std::move(lookup);
+        if (numbers) m_replies->Raise(ProgressNotice(*row.BookName, numbers->Decimal3));
+    }
 }
 
 plat::Task<void> LibraryService::ReplyFile(std::string name) {

@@ -137,9 +137,10 @@ public:
     // The row counts; 0 when no row was removed.
     plat::Task<int> RemoveFileAsync(std::string cataloguePath);
 
-    // The answers to the page: the list (BuildCall8), one book (BuildCall7),
-    // its status (BuildCall10) and its numbers (BuildCall9), also for a name
-    // that is not catalogued.
+    // The answers to the page: the list (BuildCall8, followed by the
+    // progress notice of each book with a stored position), one book
+    // (BuildCall7), its status (BuildCall10) and its numbers (BuildCall9),
+    // also for a name that is not catalogued.
     plat::Task<void> ReplyAllFiles();
     plat::Task<void> ReplyFile(std::string name);
     plat::Task<void> ReplyFileStatus(std::string name);

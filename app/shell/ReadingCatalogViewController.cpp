@@ -28,6 +28,9 @@ plat::Color CatalogDimmedColour() { return plat::Color::white(0.6); }
 plat::Color CatalogTrackColour() { return plat::Color::rgba(229 / 255.0, 216 / 255.0, 206 / 255.0); }
 plat::Color CatalogBarColour() { return plat::Color::rgba(232 / 255.0, 122 / 255.0, 35 / 255.0); }
 
+// The title bar buttons' picture, drawn as their ground with their titles
+// over it, as the bookmark and search screens draw theirs: beside a title in
+// a button of its own size it would leave no room for the title.
 std::shared_ptr<const plat::Image> CatalogButtonImage() {
     return search::SearchResourceImage("BookView_NavigationButton");
 }
@@ -182,7 +185,7 @@ void ReadingCatalogViewController::viewDidLoad() {
     titleLabel->setText(title());
 
     auto back = plat::Button::buttonWithType(plat::ButtonType::Custom);
-    back->setImageForState(CatalogButtonImage(), plat::kControlStateNormal);
+    back->setBackgroundImageForState(CatalogButtonImage(), plat::kControlStateNormal);
     back->setTitleColorForState(CatalogBrown(), plat::kControlStateNormal);
     back->setTitleFont(plat::Font::systemFontOfSize(12));
     back->setFrame(plat::Rect(10, 8, 53, 31));
@@ -195,10 +198,10 @@ void ReadingCatalogViewController::viewDidLoad() {
     view()->addSubview(back);
 
     GenerateButton = plat::Button::buttonWithType(plat::ButtonType::Custom);
-    GenerateButton->setImageForState(CatalogButtonImage(), plat::kControlStateNormal);
+    GenerateButton->setBackgroundImageForState(CatalogButtonImage(), plat::kControlStateNormal);
     view()->addSubview(GenerateButton);
     ClearButton = plat::Button::buttonWithType(plat::ButtonType::Custom);
-    ClearButton->setImageForState(CatalogButtonImage(), plat::kControlStateNormal);
+    ClearButton->setBackgroundImageForState(CatalogButtonImage(), plat::kControlStateNormal);
     view()->addSubview(ClearButton);
 
     if (tablet) {

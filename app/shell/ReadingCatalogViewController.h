@@ -52,7 +52,8 @@ public:
     static constexpr std::string_view kCompletedNotification = "LectraCatalogCompleted";
 
     static constexpr std::string_view kBackTitle = "Back";
-    static constexpr std::string_view kGenerateTitle = "Generate";
+    // Short enough for its button at every width.
+    static constexpr std::string_view kGenerateTitle = "Find";
     static constexpr std::string_view kClearTitle = "Clear";
     static constexpr std::string_view kGeneratePrompt = "Find the chapters to list them here.";
     static constexpr std::string_view kEmptyText = "This book has no contents.";

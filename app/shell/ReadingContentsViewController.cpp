@@ -277,6 +277,12 @@ void ReadingContentsViewController::DismissContents() {
     if (auto host = Host()) host->CloseContents();
 }
 
+bool ReadingContentsViewController::pressKey(const plat::RawEvent& key) {
+    if (key.key != "Escape") return plat::ViewController::pressKey(key);
+    DismissContents();
+    return true;
+}
+
 void ReadingContentsViewController::StartGenerateCatalog() {
     if (auto host = Host()) host->StartGenerateCatalog();
 }

@@ -89,6 +89,8 @@ public:
     // lists and the tabs, the catalogue's shown.
     void viewDidLoad() override;
     void didReceiveMemoryWarning() override;
+    // Escape closes the screen.
+    bool pressKey(const plat::RawEvent& key) override;
 
     // ---- Tab switches (sender: the tapped button) ------------------------------------------------
     void ShowCatalogView(plat::Button* sender);

@@ -24,6 +24,7 @@
 #include "shell/ReadingBookmarkViewController.h"
 #include "shell/ReadingCatalogViewController.h"
 #include "tk/MessageCentre.h"
+#include "ui/Shell.h"
 #include "ui/View.h"
 
 namespace app::shell {
@@ -34,6 +35,8 @@ namespace {
 
 // What the screen shows where a chapter has no title.
 constexpr char kEmptyTitleText[] = "-";
+// How often the bars, while they are up, look whether the page changed.
+constexpr double kBarsFollowInterval = 0.25;
 // The percent text: 100 × the percent with one decimal, then the sign.
 constexpr char kPercentSign[] = "%";
 // The property list in Library/ that keeps the brightness, and its key.
@@ -91,6 +94,7 @@ ReadingViewController::ReadingViewController() : companion_(std::make_shared<Rea
 }
 
 ReadingViewController::~ReadingViewController() {
+    if (barsFollow_) plat::MainLoop::main().invalidate(barsFollow_);
     // No search step may outlive the screen it reports to.
     ResetSearchScreen();
     // A screen dropped without its close must leave no handler behind.
@@ -101,6 +105,19 @@ ReadingViewController::~ReadingViewController() {
 void ReadingViewController::viewDidLoad() {
     plat::ViewController::viewDidLoad();
     view()->setFrame(MainScreenBounds());
+    // The screen, and the book's page in it, follow the window when the
+    // device turns: the scene lays its pages out again for the new frame.
+    view()->setAutoresizingMask(plat::kFlexibleWidth | plat::kFlexibleHeight);
+    std::weak_ptr<ReadingViewController> weak = std::static_pointer_cast<ReadingViewController>(shared_from_this());
+    view()->observeFrame([weak](plat::View*, plat::Rect before, plat::Rect after) {
+        if (before.size == after.size) return;
+        // Once every view has its new frame: the pages are laid out again
+        // for it (a reflowed book paged anew).
+        plat::MainLoop::main().post([weak] {
+            auto screen = weak.lock();
+            if (screen && screen->scene_ && !screen->restoring_) screen->scene_->updateView();
+        });
+    });
     view()->setBackgroundColor(ScreenBackground());
     ReadingCompanion::Attach(companion_);
 
@@ -116,6 +133,7 @@ void ReadingViewController::viewDidLoad() {
 
 void ReadingViewController::viewWillDisappear(bool animated) {
     plat::ViewController::viewWillDisappear(animated);
+    plat::shell::setWindowTitle(DeviceInfoService::TextKey(FixedText::AppName));
     if (isViewLoaded()) view()->removeFromSuperview();
     plat::MainLoop::main().cancelPerforms(this);
     plat::detach(CloseKeepingAlive(std::static_pointer_cast<ReadingViewController>(shared_from_this())));
@@ -161,6 +179,8 @@ int32_t ReadingViewController::LoadBook(const std::string& path, const std::stri
     title_ = document.Title();
     if (title_.empty()) title_ = plat::fs::fileName(path_);
     MessageCentre::Send<ReadingScreenSender, std::string>(*this, BookTitleMessage, title_);
+    // The window bears the whole title, which the top bar may cut.
+    plat::shell::setWindowTitle(title_ + " \u2014 " + DeviceInfoService::TextKey(FixedText::AppName));
     document.Close();
 
     if (!isViewLoaded()) view();
@@ -210,7 +230,8 @@ plat::Task<void> ReadingViewController::OpenBookAfter() {
         if (busyIndicator_) busyIndicator_->stopAnimating();
         co_return;
     }
-    sdkView->handle()->setBackgroundColor(plat::Color::blackColor());
+    sdkView->handle()->setBackgroundColor(SceneViewColor());
+    sdkView->handle()->setAutoresizingMask(plat::kFlexibleWidth | plat::kFlexibleHeight);
     view()->addSubview(sdkView->handle());
     if (busyIndicator_) view()->bringSubviewToFront(busyIndicator_.get());
     ApplyReaderSettings(type);
@@ -225,9 +246,17 @@ plat::Task<void> ReadingViewController::OpenBookAfter() {
     if (!scene_) co_return;
     scene_->updateView();
     if (plat::View* host = view()->superview()) view()->setFrame(host->bounds());
+    openedFlowScale_ = CurrentFlowScale();
+    // The bars are up as the book opens: they show where it opened (a
+    // restored position has told them already), and follow the page.
+    if (barsVisible_) {
+        UpdateProgress(nullptr);
+        FollowPageWithBars(true);
+    }
 }
 
 void ReadingViewController::DestroyScene() {
+    FollowPageWithBars(false);
     ResetSearchScreen();  // the search's steps run over the scene
     if (!scene_) return;
     scene_->close();
@@ -303,6 +332,12 @@ void ReadingViewController::UpdateProgress(const std::shared_ptr<plat::Dict>& po
 
 void ReadingViewController::SendPositionTexts() {
     if (!scene_) return;
+    shownPosition_ = PositionTexts();
+    MessageCentre::Send<ReadingScreenSender, std::vector<std::string>>(*this, ReadingPositionMessage, shownPosition_);
+}
+
+std::vector<std::string> ReadingViewController::PositionTexts() {
+    if (!scene_) return {};
     auto position = plat::Dict::make();
     scene_->getCurrentPosition(position);
 
@@ -318,13 +353,32 @@ void ReadingViewController::SendPositionTexts() {
     texts[2] = position->has(pageKey) ? NativeValueConverter::ToText(position->get(pageKey)) : std::string(DefaultText);
     const std::string countKey = DeviceInfoService::TextKey(FixedText::PositionTotalNumber);
     texts[3] = position->has(countKey) ? NativeValueConverter::ToText(position->get(countKey)) : std::string(DefaultText);
-    MessageCentre::Send<ReadingScreenSender, std::vector<std::string>>(*this, ReadingPositionMessage, texts);
+    return texts;
 }
 
 void ReadingViewController::SetBarsVisible(bool visible) {
     MessageCentre::Send<ReadingScreenSender, bool>(*this, BarsVisibleMessage, visible);
     barsVisible_ = visible;
+    FollowPageWithBars(visible);
     if (visible) SendPositionTexts();
+}
+
+void ReadingViewController::FollowPageWithBars(bool follow) {
+    if (!follow) {
+        if (barsFollow_) plat::MainLoop::main().invalidate(barsFollow_);
+        barsFollow_ = 0;
+        return;
+    }
+    if (barsFollow_) return;
+    // A turn by a key or a click at a side tells the screen nothing, and
+    // leaves the bars up: they are brought up to date when the page shown
+    // is another than the one they tell.
+    std::weak_ptr<ReadingViewController> weak = std::static_pointer_cast<ReadingViewController>(shared_from_this());
+    barsFollow_ = plat::MainLoop::main().timer(plat::Seconds(kBarsFollowInterval), true, [weak](plat::TimerId) {
+        auto screen = weak.lock();
+        if (!screen || !screen->scene_ || !screen->barsVisible_ || screen->restoring_) return;
+        if (screen->PositionTexts() != screen->shownPosition_) screen->UpdateProgress(nullptr);
+    });
 }
 
 void ReadingViewController::SendBookmarkState() {
@@ -396,6 +450,8 @@ std::string ReadingViewController::CurrentChapterText() {
 }
 
 std::string ReadingViewController::TimeText() { return FileRecord::FormatTime(plat::Date::now()); }
+
+plat::Color ReadingViewController::SceneViewColor() { return ScreenBackground(); }
 
 // ---- Contents -------------------------------------------------------------------------------------
 
@@ -497,7 +553,9 @@ bool ReadingViewController::StoreLightDegree(double degree) {
 void ReadingViewController::ReadingSceneDelegate::saveLightDegree(double degree) { StoreLightDegree(degree); }
 
 void ReadingViewController::ReadingSceneDelegate::donePageDrawing() {
-    if (auto screen = owner.lock()) ++screen->pagesDrawn_;
+    auto screen = owner.lock();
+    if (!screen) return;
+    ++screen->pagesDrawn_;
 }
 
 // Both arrive on the engine's outline thread; the notifications are posted

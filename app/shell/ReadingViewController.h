@@ -117,12 +117,18 @@ public:
     // removed, renamed or replaced); a tablet's list reads them again.
     void PostBookmarksChanged();
     void SendPositionTexts();
+    // The four texts SendPositionTexts sends for the current position
+    // (chapter, percent, page, count); none without a scene.
+    std::vector<std::string> PositionTexts();
     // Jumps to `percent` (0 to 1); the first percent after a progress report
     // is ignored.
     void GotoPercent(double percent);
     std::string CurrentChapterText() override;
     // Now, local, as the file record's time text ("yyyy-MM-dd HH:mm:ss").
     static std::string TimeText();
+    // The SDK's view's own colour, which a fixed page's sides show: the
+    // screen's grey, at the first open and when the restore sets it again.
+    static plat::Color SceneViewColor();
     // The brightness the reader last set (the scene's saveLightDegree),
     // kept in a property list in Library/; 1.0 when none is stored.
     static double StoredLightDegree();
@@ -149,6 +155,30 @@ public:
     // Shows the search screen (made once), searching `text` when it is
     // present and not empty.
     void ShowSearch(const std::optional<std::string>& text);
+
+    // ---- Keyboard (ReadingViewControllerKeys.cpp) ------------------------------------------------
+    // The reading screen's keys (ReadingKeysViewController.h lists them):
+    // search, the book's start and end, zoom, copy, bookmark, contents,
+    // night mode, closing the book and the keys sheet. The page keys go on
+    // to the window, which turns them into taps in the page's zones, except
+    // while one of this screen's sheets lies over it on a phone (Escape then
+    // closes that sheet).
+    bool pressKey(const plat::RawEvent& key) override;
+    // Goes to the book's start (0) or end (1), as a jump of the slider does.
+    void GotoBookEdge(bool end);
+    // Zooms the page about its middle by `factor`, as two fingers would: a
+    // fixed page is enlarged, reflowed text is laid out larger or smaller.
+    void ZoomPage(double factor);
+    // A fixed page back to its fitted size; reflowed text at the size it
+    // opened at.
+    void ZoomToFit();
+    // The scale of reflowed text the scene reports (0 for none).
+    double CurrentFlowScale();
+    // Shows the keys sheet (made once).
+    void ShowKeys();
+    // Closes the book, as the home page's back button does.
+    void CloseReading();
+    const std::shared_ptr<plat::ViewController>& keysScreen() const { return keysScreen_; }
 
     // ---- Contents --------------------------------------------------------------------------------
     // Shows the contents screen (made once): presented as a form sheet on a
@@ -207,6 +237,9 @@ private:
     void CloseSearchScreen();
     void Subscribe();
     void Unsubscribe();
+    // The contents or search screen, when its view lies over this screen's
+    // (a phone's sheets), else none.
+    plat::ViewController* SheetOverScreen();
 
     std::string title_;
     std::optional<sdk::OrvelKitScene> scene_;
@@ -215,6 +248,7 @@ private:
     // delegate alive with searchDelegate_.
     std::shared_ptr<Search::SearchViewController> search_;
     std::shared_ptr<ReadingContentsViewController> contentsScreen_;
+    std::shared_ptr<plat::ViewController> keysScreen_;
     std::shared_ptr<ReadingSceneDelegate> sceneDelegate_;
     std::shared_ptr<ReadingSearchDelegate> searchDelegate_;
     std::string path_;
@@ -230,6 +264,14 @@ private:
     bool restoring_ = false;
     std::weak_ptr<plat::tk::Alert> restoreAlert_;
     int pagesDrawn_ = 0;
+    // While the bars are up they follow the page, however it was turned
+    // (a key, a click at a side, a drag, a jump): the timer that looks,
+    // and the position texts they show.
+    void FollowPageWithBars(bool follow);
+    plat::TimerId barsFollow_ = 0;
+    // The scale reflowed text opened at, which Control+0 goes back to.
+    double openedFlowScale_ = 0;
+    std::vector<std::string> shownPosition_;
 };
 
 // The scene's delegate: taps, turns and the other scene events reach the

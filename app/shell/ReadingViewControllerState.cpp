@@ -271,7 +271,7 @@ plat::Task<void> ReadingViewController::RestoreReadingState() {
                 position->set(PositionKey(NativeKeys::TotalNumber()), static_cast<double>(library->Value));
                 if (type == kDruxDocumentType) scene_->setDocStrategy(library->Strategy);
                 if (auto sdkView = scene_->getOrvelKitView(); sdkView && sdkView->handle()) {
-                    sdkView->handle()->setBackgroundColor(plat::Color::blackColor());
+                    sdkView->handle()->setBackgroundColor(SceneViewColor());
                     sdkView->handle()->setAlpha(1.0);
                 }
                 scene_->setOrvelKitViewFrame(StateScreenBounds());

@@ -47,6 +47,9 @@ std::optional<std::string> MessageText(const plat::Dict& body, const char* key, 
     return value.toUtf8();
 }
 
+// The calls a page that is still loading is kept, at most.
+constexpr size_t kHeldCallLimit = 64;
+
 bool IsWebAddress(std::string_view url) {
     return plat::web::hasScheme(url, "http") || plat::web::hasScheme(url, "https");
 }
@@ -89,7 +92,10 @@ void WebViewerRenderer::OnElementChanged(std::shared_ptr<plat::tk::Element> oldE
     viewer->AttachScriptCallback([weak](const ScriptCall& call) {
         if (auto self = std::static_pointer_cast<WebViewerRenderer>(weak.lock())) self->RunScript(call);
     });
-    if (auto address = viewer->PageAddress()) m_webView->loadRequest(*address);
+    if (auto address = viewer->PageAddress()) {
+        m_pageReady = false;
+        m_webView->loadRequest(*address);
+    }
 }
 
 void WebViewerRenderer::CreateWebView() {
@@ -132,6 +138,7 @@ void WebViewerRenderer::userContentControllerDidReceiveScriptMessage(const plat:
     if (!command || !argument) return;
     auto viewer = std::dynamic_pointer_cast<WebViewer>(element());
     if (!viewer) return;
+    PageReady();  // a page that speaks runs its script
     try {
         if (!body->has(bridge::kThirdKey)) {
             viewer->InvokeCommand(command, *argument);
@@ -157,7 +164,20 @@ void WebViewerRenderer::RunScript(const ScriptCall& call) {
         plat::Log("lectra: refused a script call outside the page object: " + call.function);
         return;
     }
+    if (!m_pageReady) {
+        if (m_held.size() >= kHeldCallLimit) m_held.erase(m_held.begin());
+        m_held.push_back(call);
+        return;
+    }
     m_webView->callScript(call.function, call.args, m_scriptDone);
+}
+
+void WebViewerRenderer::PageReady() {
+    if (m_pageReady) return;
+    m_pageReady = true;
+    auto held = std::move(m_held);
+    m_held.clear();
+    for (const ScriptCall& call : held) RunScript(call);
 }
 
 std::optional<bool> WebViewerRenderer::webViewDecidePolicyForNavigation(plat::WebView*, const std::string& url,
@@ -168,6 +188,11 @@ std::optional<bool> WebViewerRenderer::webViewDecidePolicyForNavigation(plat::We
     return false;
 }
 
-void WebViewerRenderer::webViewDidFinishNavigation(plat::WebView*) { nativeView()->setNeedsDisplay(); }
+void WebViewerRenderer::webViewDidFinishNavigation(plat::WebView*) {
+    nativeView()->setNeedsDisplay();
+    PageReady();
+}
+
+void WebViewerRenderer::webViewDidFailNavigation(plat::WebView*, const std::string&) { PageReady(); }
 
 }  // namespace app::shell

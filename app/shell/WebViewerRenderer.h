@@ -9,7 +9,8 @@
 // page. A message counts only when it carries the view's token and the
 // shown page is on the application's scheme; sub-frames get no bridge. An
 // answer runs as a call of a page function under the page object's prefix,
-// its arguments as JSON values; a failed call goes to the log. Web
+// its arguments as JSON values, once the page has loaded (a call made while
+// it loads waits for its load to end); a failed call goes to the log. Web
 // addresses (http, https) the page navigates to go to the system opener as
 // one argument and are never followed in the view.
 //
@@ -20,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shared/ScriptReplyChannel.h"
 #include "tk/Element.h"
@@ -49,8 +51,10 @@ public:
     // refused; the rest is left to the view's policy.
     std::optional<bool> webViewDecidePolicyForNavigation(plat::WebView* view, const std::string& url,
                                                          bool mainFrame) override;
-    // Loading ended: the view is drawn again.
+    // Loading ended: the view is drawn again, and the calls held while the
+    // page loaded run.
     void webViewDidFinishNavigation(plat::WebView* view) override;
+    void webViewDidFailNavigation(plat::WebView* view, const std::string& url) override;
 
 protected:
     void OnElementChanged(std::shared_ptr<plat::tk::Element> oldElement,
@@ -61,8 +65,14 @@ private:
     void InstallBridge();
     void RemoveBridge();
     void RunScript(const ScriptCall& call);
+    // The page can take calls: its load ended, or it has spoken. Until then
+    // calls wait (the oldest dropped past a bound): a call that came before
+    // the page's script would fail.
+    void PageReady();
 
     std::shared_ptr<plat::WebView> m_webView;
+    bool m_pageReady = true;
+    std::vector<ScriptCall> m_held;
     std::string m_token;
     plat::WebView::Completion m_scriptDone;
 };

@@ -161,6 +161,9 @@ Shell::Shell(std::shared_ptr<Window> window, const std::string& title, double zo
         return G_SOURCE_CONTINUE;
     }, this);
     gtk_widget_show_all(m_gtkWindow);
+    // Keys go to the composited views from the start; a web view takes
+    // them once it is clicked, and gives them back when it hides.
+    takeKeyboardFocus();
     // Web views made before the window take their places in it.
     GtkWebView::placeAllInShell();
 }
@@ -266,24 +269,42 @@ void Shell::scroll(GdkEventScroll* event) {
 }
 
 bool Shell::key(GdkEventKey* event) {
+    // The question in front answers Return and Escape and takes every key.
+    if (auto alert = tk::Alert::front()) {
+        if (event->keyval == GDK_KEY_Escape) alert->answer(false);
+        else if (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter) alert->answer(true);
+        markDirty();
+        return true;
+    }
+    const bool control = event->state & GDK_CONTROL_MASK;
     if (TextInput* field = m_window->typingTarget()) {
         if (event->keyval == GDK_KEY_BackSpace) {
             field->deleteBackward();
             markDirty();
             return true;
         }
-        if (gtk_im_context_filter_keypress(m_im, event)) return true;
+        // Control's shortcuts are not typed.
+        if (!control && gtk_im_context_filter_keypress(m_im, event)) return true;
     }
     const char* name = gdk_keyval_name(event->keyval);
     if (!name) return false;
     RawEvent e;
     e.kind = RawEvent::Kind::Key;
     e.key = name;
-    if (e.key == "R") e.key = "r";
-    if (event->state & GDK_CONTROL_MASK) e.modifiers |= RawEvent::kControl;
+    if (control) e.modifiers |= RawEvent::kControl;
+    if (event->state & GDK_SHIFT_MASK) e.modifiers |= RawEvent::kShift;
+    if (event->state & GDK_MOD1_MASK) e.modifiers |= RawEvent::kAlt;
+    // A letter is named in lower case with Control (Control+Shift+D is
+    // "d" with both), and "r" turns the device whether Shift is held or not.
+    if (e.key.size() == 1 && e.key[0] >= 'A' && e.key[0] <= 'Z' && (control || e.key == "R"))
+        e.key[0] = static_cast<char>(e.key[0] - 'A' + 'a');
     m_window->sendRawEvent(e);
     markDirty();
     return true;
+}
+
+void Shell::takeKeyboardFocus() {
+    if (m_area) gtk_widget_grab_focus(m_area);
 }
 
 void Shell::command(const std::string& name) {
@@ -291,16 +312,6 @@ void Shell::command(const std::string& name) {
         auto image = Compositor::snapshot(*m_window);
         std::string path = "lectra-" + std::to_string(++m_shots) + ".png";
         if (image) image->writePng(path);
-    } else if (name == "Escape") {
-        // Cancels the alert in front; else dismisses what is presented, if
-        // anything.
-        if (auto alert = tk::Alert::front()) {
-            alert->answer(false);
-        } else if (ViewController* root = m_window->rootViewController()) {
-            ViewController* top = root;
-            while (top->presentedViewController()) top = top->presentedViewController();
-            if (top != root) top->dismissViewControllerAnimatedCompletion(true, nullptr);
-        }
     } else if (name == "r") {
         // Turns the device: the window's sides swap.
         Size s = m_window->bounds().size;
@@ -310,7 +321,11 @@ void Shell::command(const std::string& name) {
         else
             m_window->setFrame(Rect(0, 0, s.height, s.width));
         Size n = m_window->bounds().size;
-        gtk_widget_set_size_request(m_area, static_cast<int>(n.width * m_zoom), static_cast<int>(n.height * m_zoom));
+        const int width = static_cast<int>(n.width * m_zoom), height = static_cast<int>(n.height * m_zoom);
+        gtk_widget_set_size_request(m_area, width, height);
+        // A window that was larger keeps its size unless it is told.
+        if (m_gtkWindow) gtk_window_resize(GTK_WINDOW(m_gtkWindow), width, height);
+        markDirty();
     }
 }
 
@@ -371,6 +386,11 @@ void GtkQuit() {
     if (Shell::exists()) Shell::current().close();
 }
 
+void GtkSetWindowTitle(const std::string& title) {
+    if (Shell::exists() && Shell::current().gtkWindow())
+        gtk_window_set_title(GTK_WINDOW(Shell::current().gtkWindow()), title.c_str());
+}
+
 void GtkCaptureWindow(std::function<void(std::shared_ptr<const Image>)> done) {
     if (!Shell::exists()) {
         MainLoop::main().post([done] { done(nullptr); });
@@ -414,7 +434,8 @@ void GtkChooseFile(const std::string& title, const std::vector<std::string>& pat
 }  // namespace plat::shell
 
 extern "C" __attribute__((visibility("default"))) const plat::shell::ModuleEntry* lectra_platform_desktop_entry() {
-    static const plat::shell::ModuleEntry entry{plat::shell::GtkAvailable, plat::shell::GtkRun, plat::shell::GtkQuit,
-                                                plat::shell::GtkCaptureWindow, plat::shell::GtkChooseFile};
+    static const plat::shell::ModuleEntry entry{plat::shell::GtkAvailable,     plat::shell::GtkRun,
+                                                plat::shell::GtkQuit,          plat::shell::GtkCaptureWindow,
+                                                plat::shell::GtkChooseFile,    plat::shell::GtkSetWindowTitle};
     return &entry;
 }

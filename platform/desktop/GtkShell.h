@@ -38,6 +38,9 @@ public:
     // Hands `done` the window as the display shows it, read back once a
     // frame drawn after this call has reached the display.
     void capture(std::function<void(std::shared_ptr<const Image>)> done);
+    // Gives the keyboard to the composited views (a web view that hides
+    // while it has it hands it back).
+    void takeKeyboardFocus();
     // Native widgets (the web view) above the composited picture.
     void addOverlay(GtkWidget* widget, Rect frame);
     void placeOverlay(GtkWidget* widget, Rect frame);

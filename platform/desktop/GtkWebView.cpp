@@ -148,7 +148,16 @@ void GtkWebView::placeInShell() {
     if (!m_view) return;
     GtkWidget* parent = gtk_widget_get_parent(m_view);
     if (!shownInShell()) {
-        if (parent && parent != m_host) gtk_widget_hide(m_view);
+        if (parent && parent != m_host) {
+            // A hidden view keeps no keys: without this the window would
+            // have no focus, and its first arrow key would only move the
+            // focus back to the composited views.
+            GtkWidget* top = gtk_widget_get_toplevel(m_view);
+            GtkWidget* focus = GTK_IS_WINDOW(top) ? gtk_window_get_focus(GTK_WINDOW(top)) : nullptr;
+            const bool focused = shell::Shell::exists() && focus && (focus == m_view || gtk_widget_is_ancestor(focus, m_view));
+            gtk_widget_hide(m_view);
+            if (focused) shell::Shell::current().takeKeyboardFocus();
+        }
         return;
     }
     shell::Shell& shell = shell::Shell::current();

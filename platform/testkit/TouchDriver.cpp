@@ -89,10 +89,29 @@ void TouchDriver::type(const std::string& text) {
     m_harness.settle();
 }
 
-void TouchDriver::key(const std::string& name) {
+void TouchDriver::key(const std::string& name, unsigned modifiers) {
     RawEvent e;
     e.kind = RawEvent::Kind::Key;
     e.key = name;
+    e.modifiers = modifiers;
+    m_window.sendRawEvent(e);
+    m_harness.settle();
+}
+
+void TouchDriver::rightClick(Point at) {
+    RawEvent e = Pointer(RawEvent::Kind::PointerDown, at);
+    e.button = 3;
+    m_window.sendRawEvent(e);
+    m_harness.advance(Seconds(0.05));
+    e.kind = RawEvent::Kind::PointerUp;
+    m_window.sendRawEvent(e);
+    m_harness.settle();
+}
+
+void TouchDriver::wheel(Point at, double steps, unsigned modifiers) {
+    RawEvent e = Pointer(RawEvent::Kind::Scroll, at);
+    e.delta = Point{0, steps};
+    e.modifiers = modifiers;
     m_window.sendRawEvent(e);
     m_harness.settle();
 }

@@ -29,7 +29,12 @@ public:
     // Two fingers around `centre`, from one distance apart to another.
     void pinch(Point centre, double fromDistance, double toDistance, double seconds = 0.4);
     void type(const std::string& text);
-    void key(const std::string& name);
+    // A key with its modifiers (RawEvent::kShift, kControl, kAlt).
+    void key(const std::string& name, unsigned modifiers = 0);
+    // The right button pressed and let go at once.
+    void rightClick(Point at);
+    // One step of the wheel, `steps` down (negative: up), with modifiers.
+    void wheel(Point at, double steps, unsigned modifiers = 0);
 
 private:
     void moveSteps(Point from, Point to, double seconds);

@@ -258,12 +258,21 @@ void Button::drawContent(Gc& gc) {
     }
     double x = box.minX();
     if (auto image = imageForState(s)) {
+        // The picture and the title side by side in the middle, both inside
+        // the button: a title without room is cut, never drawn beyond it.
         Size is = image->size();
         Str title = currentTitle();
-        double textWidth = title.empty() ? 0 : TextLayout(title, m_font).size().width;
-        x = box.midX() - (is.width + textWidth) / 2;
-        gc.drawImage(Rect(x, box.midY() - is.height / 2, is.width, is.height), *image);
-        x += is.width;
+        const double imageWidth = std::min(is.width, box.size.width);
+        const double textWidth =
+            title.empty() ? 0 : std::min(TextLayout(title, m_font).size().width, box.size.width - imageWidth);
+        x = std::max(box.minX(), box.midX() - (imageWidth + textWidth) / 2);
+        // A button that cannot be pressed shows its picture faded, as its
+        // title.
+        gc.saveGState();
+        if (!isEnabled()) gc.setAlpha(0.4);
+        gc.drawImage(Rect(x, box.midY() - is.height / 2, imageWidth, is.height), *image);
+        gc.restoreGState();
+        x += imageWidth;
     }
     Str title = currentTitle();
     if (title.empty()) return;
@@ -568,27 +577,42 @@ void SearchBar::clickCancelButton() {
     if (auto d = m_delegate.lock()) d->searchBarCancelButtonClicked(this);
 }
 
+Rect SearchBar::fieldBox() const {
+    Rect field = bounds().insetBy(8, 7);
+    if (m_showsCancel) field.size.width -= 60;
+    return field;
+}
+
+Rect SearchBar::cancelBox() const {
+    const Rect field = fieldBox();
+    return Rect(field.maxX() + 6, 0, 54, bounds().size.height);
+}
+
+void SearchBar::touchesEndedWithEvent(const TouchSet& touches, const Event& event) {
+    View::touchesEndedWithEvent(touches, event);
+    if (touches.empty()) return;
+    const Point at = touches.front()->locationInView(this);
+    if (!bounds().contains(at)) return;
+    if (m_showsCancel && cancelBox().contains(at)) {
+        clickCancelButton();
+        return;
+    }
+    if (!isFirstResponder()) becomeFirstResponder();
+}
+
 void SearchBar::drawField(Gc& gc, Rect box) const {
     Rect field = box.insetBy(8, 7);
     if (m_showsCancel) field.size.width -= 60;
     if (field.isNull() || field.size.width <= 0) return;
     gc.setFillColor(Color::whiteColor());
     gc.beginPath();
-    double r = 5;
-    gc.moveToPoint(field.minX() + r, field.minY());
-    gc.addArcToPoint(field.maxX(), field.minY(), field.maxX(), field.maxY(), r);
-    gc.addArcToPoint(field.maxX(), field.maxY(), field.minX(), field.maxY(), r);
-    gc.addArcToPoint(field.minX(), field.maxY(), field.minX(), field.minY(), r);
-    gc.addArcToPoint(field.minX(), field.minY(), field.maxX(), field.minY(), r);
-    gc.closePath();
+    gc.addRoundedRect(field, 5);
     gc.fillPath();
     Font font = Font::systemFontOfSize(15);
     Rect text = field.insetBy(10, 0);
     if (m_text.empty()) DrawTextIn(gc, m_placeholder, font, Color::white(0.6), text, TextAlignment::Left);
     else DrawTextIn(gc, m_text, font, Color::blackColor(), text, TextAlignment::Left);
-    if (m_showsCancel)
-        DrawTextIn(gc, u"Cancel", font, Color::rgba(0, 0.48, 1, 1), Rect(field.maxX() + 6, box.minY(), 54, box.size.height),
-                   TextAlignment::Center);
+    if (m_showsCancel) DrawTextIn(gc, u"Cancel", font, Color::rgba(0, 0.48, 1, 1), cancelBox(), TextAlignment::Center);
 }
 
 }  // namespace plat

@@ -335,6 +335,9 @@ public:
     // The keyboard's search key and the cancel button.
     void clickSearchButton();
     void clickCancelButton();
+    // A tap on the cancel button's title presses it; a tap on the field
+    // starts the typing.
+    void touchesEndedWithEvent(const TouchSet& touches, const Event& event) override;
 
 private:
     // The bar is drawn by its subviews: its first subview holds the grey
@@ -342,6 +345,9 @@ private:
     // lays the bar over a picture of its own removes the backdrop.
     class FieldView;
     void drawField(Gc& gc, Rect box) const;
+    // Where the field and the cancel button's title lie in the bar.
+    Rect fieldBox() const;
+    Rect cancelBox() const;
     std::shared_ptr<View> m_background, m_field;
     Str m_text, m_placeholder;
     bool m_showsCancel = false;
@@ -506,10 +512,18 @@ public:
     // As a tap on the item would: hides the menu and sends its action up
     // the responder chain (an action may show the menu again).
     bool chooseItem(const std::string& action);
+    // The view that shows the menu over its target view's window while it
+    // is visible (a row of the visible items' titles, pointing at the
+    // target), else none. A touch that begins outside it hides the menu
+    // and goes on to what lies under it.
+    View* menuView() const { return m_menuView.get(); }
     void reset();
 
 private:
+    void showView();
+    void hideView();
     bool m_visible = false;
+    std::shared_ptr<View> m_menuView;
     Rect m_target;
     std::weak_ptr<View> m_view;
     std::vector<MenuItem> m_items;
@@ -534,6 +548,24 @@ enum class ModalPresentationStyle : int64_t { FullScreen = 0, PageSheet = 1, For
 enum class InterfaceOrientation : int64_t { Portrait = 1, PortraitUpsideDown = 2, LandscapeRight = 3, LandscapeLeft = 4 };
 
 class NavigationController;
+class ViewController;
+
+// What a presented screen lies in: a view over the whole window (dimmed
+// around a form sheet) that takes every touch falling outside the screen,
+// so that nothing reaches the screens beneath; a form sheet stays in the
+// middle, clipped to its own bounds, when the window turns.
+class PresentationView : public View {
+public:
+    PresentationView(Rect frame, ViewController* presented);
+    ViewController* presentedViewController() const { return m_presented.lock().get(); }
+    void touchesBeganWithEvent(const TouchSet& touches, const Event& event) override {}
+    void touchesMovedWithEvent(const TouchSet& touches, const Event& event) override {}
+    void touchesEndedWithEvent(const TouchSet& touches, const Event& event) override {}
+    void touchesCancelledWithEvent(const TouchSet& touches, const Event& event) override {}
+
+private:
+    std::weak_ptr<ViewController> m_presented;
+};
 
 // Owns one view, made by loadView on first use; modal presentation and the
 // life-cycle calls.

@@ -227,6 +227,8 @@ public:
     // A line towards (x1, y1) ending in an arc of `radius` tangent to both
     // (current → 1) and (1 → 2).
     void addArcToPoint(double x1, double y1, double x2, double y2, double radius);
+    // A closed rectangle with corners rounded by `radius`.
+    void addRoundedRect(const Rect& rect, double radius);
     void addRect(const Rect& rect);
     void addRects(const std::vector<Rect>& rects);
     void addEllipseInRect(const Rect& rect);

@@ -206,6 +206,15 @@ void Gc::addArc(double x, double y, double radius, double start, double end, boo
     else cairo_arc_negative(Cr(m_cr), x, y, radius, start, end);
 }
 
+void Gc::addRoundedRect(const Rect& rect, double radius) {
+    moveToPoint(rect.minX() + radius, rect.minY());
+    addArcToPoint(rect.maxX(), rect.minY(), rect.maxX(), rect.maxY(), radius);
+    addArcToPoint(rect.maxX(), rect.maxY(), rect.minX(), rect.maxY(), radius);
+    addArcToPoint(rect.minX(), rect.maxY(), rect.minX(), rect.minY(), radius);
+    addArcToPoint(rect.minX(), rect.minY(), rect.maxX(), rect.minY(), radius);
+    closePath();
+}
+
 void Gc::addArcToPoint(double x1, double y1, double x2, double y2, double radius) {
     cairo_t* cr = Cr(m_cr);
     double x0, y0;

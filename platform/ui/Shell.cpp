@@ -41,11 +41,12 @@ std::string ShellModulePath() {
 }
 
 // The module's entry, loaded once (on main, as the shell runs there); null
-// when no display is named or the module does not load, said once.
-const ModuleEntry* ShellModule() {
+// when no display is named or the module does not load, said once. With
+// `load` false, only a module loaded before.
+const ModuleEntry* ShellModule(bool load = true) {
     static bool tried = false;
     static const ModuleEntry* entry = nullptr;
-    if (tried) return entry;
+    if (tried || !load) return entry;
     if (!ShellDisplayNamed()) return nullptr;
     tried = true;
     // Kept loaded for the process: GTK and WebKit do not unload.
@@ -65,7 +66,7 @@ const ModuleEntry* ShellModule() {
 
 #else
 
-const ModuleEntry* ShellModule() { return nullptr; }
+const ModuleEntry* ShellModule(bool = true) { return nullptr; }
 
 #endif
 
@@ -83,6 +84,12 @@ int run(std::shared_ptr<Window> window, const std::string& title, int argc, char
 
 void quit() {
     if (const ModuleEntry* module = ShellModule()) module->quit();
+}
+
+void setWindowTitle(const std::string& title) {
+    // Only a module a running shell loaded has a window to title.
+    if (const ModuleEntry* module = ShellModule(false); module && module->setWindowTitle)
+        module->setWindowTitle(title);
 }
 
 void captureWindow(std::function<void(std::shared_ptr<const Image>)> done) {

@@ -26,6 +26,9 @@ int run(std::shared_ptr<Window> window, const std::string& title, int argc, char
 // Closes the window `run` shows, as the user's closing does, so that `run`
 // returns; nothing when no window is shown. Main thread.
 void quit();
+// The title of the window `run` shows (a book's title while it is open);
+// nothing when no window is shown.
+void setWindowTitle(const std::string& title);
 // Reads the shown window back from the display, as the display shows it,
 // once a frame drawn after this call has reached it; `done` (on main) gets
 // the picture in the display's pixels, or null when no window is shown.

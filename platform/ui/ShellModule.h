@@ -27,6 +27,7 @@ struct ModuleEntry {
     void (*captureWindow)(std::function<void(std::shared_ptr<const Image>)> done);
     void (*chooseFile)(const std::string& title, const std::vector<std::string>& patterns,
                        std::function<void(std::optional<std::string>)> done);
+    void (*setWindowTitle)(const std::string& title);
 };
 
 }  // namespace plat::shell

@@ -49,6 +49,11 @@ bool Responder::performAction(const std::string& action, const Object* sender) {
     return next ? next->performAction(action, sender) : false;
 }
 
+bool Responder::pressKey(const RawEvent& key) {
+    Responder* next = nextResponder();
+    return next ? next->pressKey(key) : false;
+}
+
 void Responder::touchesBeganWithEvent(const TouchSet& touches, const Event& event) {
     if (Responder* next = nextResponder()) next->touchesBeganWithEvent(touches, event);
 }

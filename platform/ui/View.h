@@ -25,6 +25,7 @@ class Window;
 class GestureRecognizer;
 class ViewController;
 class TextInput;
+struct RawEvent;
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Cancelled };
 
@@ -81,6 +82,10 @@ public:
     virtual bool canPerformActionWithSender(const std::string& action, const Object* sender) const;
     // Runs `action` on the first responder in the chain that can perform it.
     virtual bool performAction(const std::string& action, const Object* sender);
+    // A key pressed on the keyboard (its name and modifiers, as RawEvent
+    // gives them): true when this responder used it; the default asks the
+    // next responder.
+    virtual bool pressKey(const RawEvent& key);
     virtual void touchesBeganWithEvent(const TouchSet& touches, const Event& event);
     virtual void touchesMovedWithEvent(const TouchSet& touches, const Event& event);
     virtual void touchesEndedWithEvent(const TouchSet& touches, const Event& event);
@@ -624,9 +629,13 @@ struct RawEvent {
     int button = 1;     // 1 left, 3 right
     unsigned modifiers = 0;
     Point delta;        // scroll
-    std::string key;    // "Left", "Right", "Up", "Down", "Page_Up", "Page_Down", "space", "Escape", "r", "F12"
+    // The key's name as the desktop names it ("Left", "Right", "Up", "Down",
+    // "Page_Up", "Page_Down", "Home", "End", "space", "Return", "KP_Enter",
+    // "Escape", "F1", "plus", "minus", "0", "r", ...); a letter pressed with
+    // Control is in lower case.
+    std::string key;
     std::string text;   // committed text
-    static constexpr unsigned kShift = 1, kControl = 4;
+    static constexpr unsigned kShift = 1, kControl = 4, kAlt = 8;
 };
 
 // The root of a view tree: receives touches and routes them to views and
@@ -644,10 +653,33 @@ public:
     // One touch event: the touches listed (by id) are in `phase` at window
     // points `locations`; other live touches are stationary.
     void sendTouches(TouchPhase phase, const std::vector<std::pair<int, Point>>& touches);
-    // Raw pointer, wheel and key input, mapped as the shell maps it.
+    // Raw pointer, wheel and key input, mapped as the shell maps it:
+    // - the left button is one finger, a hold a long press; a right click
+    //   is a long press where it falls (the selection menu); Control with
+    //   the left button, or Control with the wheel, is a pinch about the
+    //   pointer; the wheel pans the scroll view under the pointer;
+    // - a key goes first to the edit menu (Escape hides it), then to the
+    //   field being typed in (Return is its return key; the keys that move
+    //   in a text are its own), then up the responder chain from the key
+    //   responder; a key no responder takes: Escape dismisses the topmost
+    //   presented screen; the page keys (arrows, Page Up and Down, Space and
+    //   Shift+Space) become taps in the zones of the window, unless a
+    //   screen is presented; the rest go to onKey.
     void sendRawEvent(const RawEvent& event);
-    // Called with keys the mapper does not turn into touches ("Escape", "r", "F12").
+    // Called with keys nothing else took ("Escape" with nothing presented,
+    // "r", "F12", ...).
     std::function<void(const std::string& key)> onKey;
+    // Where keys go first: with a screen presented, the first responder
+    // when it lies in that screen, else the screen itself; otherwise the
+    // first responder when it lies in this window, else the frontmost view
+    // controller (over its view) that can become first responder, else the
+    // root view controller.
+    Responder* keyResponder() const;
+    // The screen presented last and still shown in this window, or none.
+    ViewController* topPresentedViewController() const;
+    // Two fingers about `centre` spreading by `factor` (below 1 they close),
+    // as one pinch.
+    void pinchAt(Point centre, double factor);
     // The first responder when typing reaches it now: one that takes text,
     // inside this window, shown (neither it nor an ancestor hidden) and, for
     // a control, enabled. Else nullptr.

@@ -4,6 +4,7 @@
 
 #include "core/Env.h"
 #include "core/Notify.h"
+#include "core/Text.h"
 #include "ui/Controls.h"
 #include "ui/Web.h"
 
@@ -15,6 +16,12 @@ ViewController::ViewController() = default;
 
 ViewController::~ViewController() {
     if (m_view && m_view->m_viewController == this) m_view->m_viewController = nullptr;
+    // A screen it still presents leaves the window with it: nothing would
+    // dismiss it later, and it would keep every touch from the window.
+    if (m_presented && m_presented->m_view) {
+        m_presented->m_presenting = nullptr;
+        if (auto* holder = dynamic_cast<PresentationView*>(m_presented->m_view->superview())) holder->removeFromSuperview();
+    }
 }
 
 std::shared_ptr<View> ViewController::view() {
@@ -69,6 +76,13 @@ void ViewController::rotateToInterfaceOrientation(InterfaceOrientation orientati
     didRotateFromInterfaceOrientation(from);
 }
 
+PresentationView::PresentationView(Rect frame, ViewController* presented)
+    : View(frame), m_presented(std::static_pointer_cast<ViewController>(presented->shared_from_this())) {
+    setAutoresizingMask(kFlexibleWidth | kFlexibleHeight);
+    setBackgroundColor(Color::clear());
+    setOpaque(false);
+}
+
 void ViewController::presentViewControllerAnimatedCompletion(std::shared_ptr<ViewController> controller, bool animated,
                                                              std::function<void()> completion) {
     PLAT_ASSERT_MAIN();
@@ -79,14 +93,24 @@ void ViewController::presentViewControllerAnimatedCompletion(std::shared_ptr<Vie
     controller->m_presenting = this;
     auto shown = controller->view();
     Rect screen = window ? window->bounds() : host->bounds();
+    auto holder = std::make_shared<PresentationView>(screen, controller.get());
     if (controller->m_style == ModalPresentationStyle::FormSheet && Device::isPad()) {
         Size s = controller->m_preferredSize.width > 0 ? controller->m_preferredSize : Size{540, 620};
         shown->setFrame(Rect(screen.midX() - s.width / 2, screen.midY() - s.height / 2, s.width, s.height));
+        // In the middle at every size of the window, and nothing of it
+        // drawn outside its bounds.
+        shown->setAutoresizingMask(kFlexibleLeftMargin | kFlexibleRightMargin | kFlexibleTopMargin |
+                                   kFlexibleBottomMargin);
+        shown->setClipsToBounds(true);
+        shown->layer().setCornerRadius(6);
+        holder->setBackgroundColor(Color::rgba(0, 0, 0, 0.3));
     } else {
         shown->setFrame(screen);
+        shown->setAutoresizingMask(kFlexibleWidth | kFlexibleHeight);
     }
+    holder->addSubview(shown);
     controller->viewWillAppear(animated);
-    (window ? static_cast<View*>(window) : host.get())->addSubview(shown);
+    (window ? static_cast<View*>(window) : host.get())->addSubview(holder);
     controller->viewDidAppear(animated);
     if (completion) MainLoop::main().post(std::move(completion));
 }
@@ -97,7 +121,14 @@ void ViewController::dismissViewControllerAnimatedCompletion(bool animated, std:
     if (!presenter || !presenter->m_presented) return;  // nothing presented: nothing to dismiss
     auto controller = presenter->m_presented;
     controller->viewWillDisappear(animated);
-    if (controller->m_view) controller->m_view->removeFromSuperview();
+    if (controller->m_view) {
+        // The view leaves with what it was presented in.
+        std::shared_ptr<View> holder;
+        if (auto* presentation = dynamic_cast<PresentationView*>(controller->m_view->superview()))
+            holder = std::static_pointer_cast<View>(presentation->shared_from_this());
+        controller->m_view->removeFromSuperview();
+        if (holder) holder->removeFromSuperview();
+    }
     controller->viewDidDisappear(animated);
     controller->m_presenting = nullptr;
     presenter->m_presented.reset();
@@ -169,7 +200,121 @@ MenuController& MenuController::sharedMenuController() {
     return *menu;
 }
 
+namespace {
+
+// The title of a standard edit action, for an item that has none.
+Str StandardMenuTitle(const std::string& action) {
+    static const std::pair<const char*, const char16_t*> kTitles[] = {
+        {"cut:", u"Cut"}, {"copy:", u"Copy"}, {"paste:", u"Paste"},
+        {"select:", u"Select"}, {"selectAll:", u"Select All"}, {"delete:", u"Delete"}};
+    for (const auto& [name, title] : kTitles)
+        if (action == name) return title;
+    return Str(str::fromUtf8(action));
+}
+
+// The edit menu as the window shows it: a dark rounded row of the items'
+// titles with an arrow at the target; a tap on a title chooses its item.
+class MenuRowView final : public View {
+public:
+    static constexpr double kHeight = 38, kArrow = 8, kPadding = 14, kMargin = 4;
+
+    MenuRowView(std::vector<MenuItem> items, Point target, bool arrowDown, Rect within) : m_items(std::move(items)) {
+        setBackgroundColor(Color::clear());
+        setOpaque(false);
+        const Font font = Font::systemFontOfSize(15);
+        double width = 0;
+        for (const auto& item : m_items) {
+            TextLayout layout(item.title.empty() ? StandardMenuTitle(item.action) : item.title, font);
+            const double w = layout.size().width + 2 * kPadding;
+            m_cells.push_back(Rect(width, arrowDown ? 0 : kArrow, w, kHeight));
+            width += w;
+        }
+        const double height = kHeight + kArrow;
+        const double x = std::clamp(target.x - width / 2, within.minX() + kMargin,
+                                    std::max(within.minX() + kMargin, within.maxX() - kMargin - width));
+        const double y = std::clamp(arrowDown ? target.y - height : target.y, within.minY(),
+                                    std::max(within.minY(), within.maxY() - height));
+        setFrame(Rect(x, y, width, height));
+        m_arrowX = std::clamp(target.x - x, 10.0, std::max(10.0, width - 10));
+        m_arrowDown = arrowDown;
+    }
+
+    void touchesEndedWithEvent(const TouchSet& touches, const Event&) override {
+        if (touches.empty()) return;
+        const Point at = touches.front()->locationInView(this);
+        for (size_t i = 0; i < m_cells.size(); ++i)
+            if (m_cells[i].insetBy(0, -kArrow).contains(at)) {
+                const std::string action = m_items[i].action;
+                MenuController::sharedMenuController().chooseItem(action);
+                return;
+            }
+    }
+
+protected:
+    void drawContent(Gc& gc) override {
+        const Color fill = Color::rgba(0.12, 0.12, 0.12, 0.94);
+        const Rect row(0, m_arrowDown ? 0 : kArrow, bounds().size.width, kHeight);
+        gc.setFillColor(fill);
+        gc.beginPath();
+        gc.addRoundedRect(row, 7);
+        gc.fillPath();
+        gc.beginPath();
+        if (m_arrowDown) {
+            gc.moveToPoint(m_arrowX - kArrow, row.maxY());
+            gc.addLineToPoint(m_arrowX, row.maxY() + kArrow);
+            gc.addLineToPoint(m_arrowX + kArrow, row.maxY());
+        } else {
+            gc.moveToPoint(m_arrowX - kArrow, row.minY());
+            gc.addLineToPoint(m_arrowX, row.minY() - kArrow);
+            gc.addLineToPoint(m_arrowX + kArrow, row.minY());
+        }
+        gc.closePath();
+        gc.fillPath();
+        const Font font = Font::systemFontOfSize(15);
+        for (size_t i = 0; i < m_cells.size(); ++i) {
+            const Rect cell = m_cells[i];
+            if (i > 0) {
+                gc.setFillColor(Color::white(1, 0.3));
+                gc.fillRect(Rect(cell.minX(), cell.minY() + 8, 1, cell.size.height - 16));
+            }
+            TextLayout layout(m_items[i].title.empty() ? StandardMenuTitle(m_items[i].action) : m_items[i].title, font);
+            layout.setWidth(cell.size.width);
+            layout.setMaxLines(1);
+            layout.setAlignment(TextAlignment::Center);
+            layout.setColor(Color::whiteColor());
+            layout.draw(gc, Point{cell.minX(), cell.midY() - layout.size().height / 2});
+        }
+    }
+
+private:
+    std::vector<MenuItem> m_items;
+    std::vector<Rect> m_cells;
+    double m_arrowX = 0;
+    bool m_arrowDown = true;
+};
+
+}  // namespace
+
+void MenuController::showView() {
+    hideView();
+    auto target = m_view.lock();
+    Window* window = target ? target->window() : nullptr;
+    if (!window) return;
+    const Rect anchor = target->convertRectToView(m_target, nullptr);
+    const bool down = m_arrow != MenuArrowDirection::Up;
+    m_menuView = std::make_shared<MenuRowView>(visibleItems(), Point{anchor.midX(), anchor.midY()}, down,
+                                               window->bounds());
+    window->addSubview(m_menuView);
+}
+
+void MenuController::hideView() {
+    if (!m_menuView) return;
+    auto view = std::move(m_menuView);
+    view->removeFromSuperview();
+}
+
 void MenuController::reset() {
+    hideView();
     m_visible = false;
     m_items.clear();
     m_view.reset();
@@ -186,6 +331,8 @@ void MenuController::setMenuVisibleAnimated(bool visible, bool) {
     if (visible && visibleItems().empty()) return;  // a menu with nothing to offer is not shown
     center.post(visible ? kWillShowMenu : kWillHideMenu, this);
     m_visible = visible;
+    if (visible) showView();
+    else hideView();
     center.post(visible ? kDidShowMenu : kDidHideMenu, this);
 }
 

@@ -43,13 +43,73 @@ TouchSet Event::touchesForView(const View* view) const {
     return out;
 }
 
+namespace {
+
+// The keys that move the caret or the selection in a text: a field being
+// typed in keeps them, so that none of them turns a page behind it.
+bool IsEditingKey(const std::string& key) {
+    static const char* const kKeys[] = {"Left",   "Right",     "Up",    "Down", "Home", "End",
+                                        "Page_Up", "Page_Down", "Delete", "Tab",  "KP_Delete"};
+    return std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; }) != std::end(kKeys);
+}
+
+bool IsInside(const Responder* responder, const View* root) {
+    if (auto* view = dynamic_cast<const View*>(responder)) return view->isDescendantOfView(root);
+    if (auto* controller = dynamic_cast<const ViewController*>(responder))
+        return controller->isViewLoaded() && const_cast<ViewController*>(controller)->view()->isDescendantOfView(root);
+    return false;
+}
+
+// The frontmost shown view (the last subviews first, the deepest first)
+// whose view controller can become first responder.
+ViewController* FrontmostKeyController(const View& view) {
+    if (view.isHidden()) return nullptr;
+    const auto& children = view.subviews();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (ViewController* found = FrontmostKeyController(**it)) return found;
+    ViewController* own = view.viewController();
+    return own && own->canBecomeFirstResponder() ? own : nullptr;
+}
+
+// How long a right click holds its touch: past the longest long press of
+// the views under it, so that it is one.
+double ContextPressSeconds(const View* hit) {
+    double longest = 0.5;
+    for (const View* v = hit; v; v = v->superview())
+        for (const auto& r : v->gestureRecognizers())
+            if (auto* press = dynamic_cast<const LongPressGestureRecognizer*>(r.get()))
+                longest = std::max(longest, press->minimumPressDuration);
+    return longest + 0.05;
+}
+
+// A wheel turn with Control held is a pinch that ends once the wheel has
+// rested this long.
+constexpr double kWheelPinchRest = 0.3;
+// Each wheel step spreads the fingers by this factor.
+constexpr double kWheelPinchStep = 0.1;
+// Keys pressed one after another become taps this far apart, so that two
+// quick presses are never a double tap.
+constexpr double kKeyTapStagger = 24;
+
+}  // namespace
+
 struct Window::Impl {
     std::map<int, std::unique_ptr<Touch>> touches;
     Point lastTapLocation;
     double lastTapTime = -1;
     int64_t lastTapCount = 0;
-    enum class Mode { None, Touch, Pinch } mode = Mode::None;
+    enum class Mode { None, Touch, Pinch, ContextPress } mode = Mode::None;
     Point press;
+    // The right click's held touch, ended by its timer.
+    TimerId contextRelease = 0;
+    // The wheel's pinch: its centre, the fingers' spread and the timer
+    // that ends it.
+    bool wheelPinching = false;
+    Point wheelCentre;
+    double wheelSpread = 0;
+    TimerId wheelRest = 0;
+    // Every other key tap lies a little lower.
+    bool keyTapStaggered = false;
 };
 
 Window::Window() : Window(Rect()) {}
@@ -57,6 +117,8 @@ Window::Window() : Window(Rect()) {}
 Window::Window(Rect frame) : View(frame), m(std::make_unique<Impl>()) {}
 
 Window::~Window() {
+    if (m->contextRelease) MainLoop::main().invalidate(m->contextRelease);
+    if (m->wheelRest) MainLoop::main().invalidate(m->wheelRest);
     // A window that closes ends the editing in it, as a removed view does.
     endEditing(true);
     if (g_keyWindow == this) g_keyWindow = nullptr;
@@ -149,6 +211,16 @@ void Window::sendTouches(TouchPhase phase, const std::vector<std::pair<int, Poin
         }
     }
     if (changed.empty()) return;
+    // A touch that begins outside the edit menu hides it, and goes on to
+    // what it touched (the menu's owner learns of the hiding first).
+    if (phase == TouchPhase::Began) {
+        MenuController& menu = MenuController::sharedMenuController();
+        View* shown = menu.menuView();
+        const bool outside = shown && std::any_of(changed.begin(), changed.end(), [&](Touch* t) {
+            return !t->m_view || !t->m_view->isDescendantOfView(shown);
+        });
+        if (outside) menu.setMenuVisibleAnimated(false, true);
+    }
     Event event;
     event.m_timestamp = now;
     for (auto& [id, touch] : m->touches) event.m_touches.push_back(touch.get());
@@ -222,6 +294,41 @@ void Window::sendTouches(TouchPhase phase, const std::vector<std::pair<int, Poin
     }
 }
 
+Responder* Window::keyResponder() const {
+    Responder* first = Responder::firstResponder();
+    if (ViewController* sheet = topPresentedViewController()) {
+        if (first && sheet->isViewLoaded() && IsInside(first, sheet->view().get())) return first;
+        return sheet;
+    }
+    if (first && IsInside(first, this)) return first;
+    if (ViewController* front = FrontmostKeyController(*this)) return front;
+    return m_root.get();
+}
+
+ViewController* Window::topPresentedViewController() const {
+    for (auto it = subviews().rbegin(); it != subviews().rend(); ++it)
+        if (auto* holder = dynamic_cast<PresentationView*>(it->get()); holder && !holder->isHidden())
+            if (ViewController* shown = holder->presentedViewController()) return shown;
+    return nullptr;
+}
+
+void Window::pinchAt(Point centre, double factor) {
+    PLAT_ASSERT_MAIN();
+    if (m->mode != Impl::Mode::None || !(factor > 0)) return;
+    const double from = 2 * kPinchSpread;
+    const double to = std::max(2.0, from * factor);
+    auto fingers = [&](double d) {
+        return std::vector<std::pair<int, Point>>{{kPinchA, Point{centre.x - d / 2, centre.y}},
+                                                  {kPinchB, Point{centre.x + d / 2, centre.y}}};
+    };
+    sendTouches(TouchPhase::Began, fingers(from));
+    // In steps, as fingers move: the recogniser begins once they have
+    // moved, then follows them.
+    constexpr int kSteps = 4;
+    for (int i = 1; i <= kSteps; ++i) sendTouches(TouchPhase::Moved, fingers(from + (to - from) * i / kSteps));
+    sendTouches(TouchPhase::Ended, fingers(to));
+}
+
 void Window::sendRawEvent(const RawEvent& e) {
     PLAT_ASSERT_MAIN();
     auto pinchPoints = [&](Point pointer) {
@@ -229,21 +336,50 @@ void Window::sendRawEvent(const RawEvent& e) {
         return std::vector<std::pair<int, Point>>{{kPinchA, Point{m->press.x + spread, m->press.y}},
                                                   {kPinchB, Point{m->press.x - spread, m->press.y}}};
     };
-    auto tapAt = [&](Point p) {
+    Size size = bounds().size;
+    // A key's tap: every other one a little lower, so that quick presses
+    // stay single taps.
+    auto keyTapAt = [&](Point p) {
+        if (m->mode != Impl::Mode::None) return;
+        if (m->keyTapStaggered) p.y += kKeyTapStagger;
+        m->keyTapStaggered = !m->keyTapStaggered;
         sendTouches(TouchPhase::Began, {{kPointerTouch, p}});
         sendTouches(TouchPhase::Ended, {{kPointerTouch, p}});
     };
-    Size size = bounds().size;
     switch (e.kind) {
     case RawEvent::Kind::PointerDown:
+        // A click while a right click's touch is still held lifts that
+        // touch first.
+        if (m->mode == Impl::Mode::ContextPress) {
+            if (m->contextRelease) MainLoop::main().invalidate(m->contextRelease);
+            m->contextRelease = 0;
+            m->mode = Impl::Mode::None;
+            sendTouches(TouchPhase::Ended, {{kPointerTouch, m->press}});
+        }
         if (m->mode != Impl::Mode::None) return;
-        if (e.button == 3 || (e.modifiers & RawEvent::kControl)) {
+        if (e.button == 1 && (e.modifiers & RawEvent::kControl)) {
             m->mode = Impl::Mode::Pinch;
             m->press = e.location;
             sendTouches(TouchPhase::Began, pinchPoints(e.location));
         } else if (e.button == 1) {
             m->mode = Impl::Mode::Touch;
             sendTouches(TouchPhase::Began, {{kPointerTouch, e.location}});
+        } else if (e.button == 3) {
+            // A right click is a long press where it falls: the touch is
+            // held until the press has been recognised, whatever the button
+            // does meanwhile.
+            m->mode = Impl::Mode::ContextPress;
+            m->press = e.location;
+            const double hold = ContextPressSeconds(hitTestWithEvent(e.location, nullptr));
+            sendTouches(TouchPhase::Began, {{kPointerTouch, e.location}});
+            std::weak_ptr<View> self = std::static_pointer_cast<View>(shared_from_this());
+            m->contextRelease = MainLoop::main().after(Seconds(hold), [self, this] {
+                if (self.expired()) return;
+                m->contextRelease = 0;
+                if (m->mode != Impl::Mode::ContextPress) return;
+                m->mode = Impl::Mode::None;
+                sendTouches(TouchPhase::Ended, {{kPointerTouch, m->press}});
+            });
         }
         break;
     case RawEvent::Kind::PointerMove:
@@ -251,11 +387,41 @@ void Window::sendRawEvent(const RawEvent& e) {
         else if (m->mode == Impl::Mode::Pinch) sendTouches(TouchPhase::Moved, pinchPoints(e.location));
         break;
     case RawEvent::Kind::PointerUp:
+        if (m->mode == Impl::Mode::ContextPress) break;  // its timer lifts it
         if (m->mode == Impl::Mode::Touch) sendTouches(TouchPhase::Ended, {{kPointerTouch, e.location}});
         else if (m->mode == Impl::Mode::Pinch) sendTouches(TouchPhase::Ended, pinchPoints(e.location));
         m->mode = Impl::Mode::None;
         break;
     case RawEvent::Kind::Scroll: {
+        if (e.modifiers & RawEvent::kControl) {
+            // A pinch about the pointer, as long as the wheel turns: the
+            // scroll view under it zooms as for two fingers, and hears of
+            // the zoom's end when the wheel has rested.
+            if (m->mode != Impl::Mode::None && !m->wheelPinching) break;
+            auto fingers = [&](double d) {
+                return std::vector<std::pair<int, Point>>{{kPinchA, Point{m->wheelCentre.x - d / 2, m->wheelCentre.y}},
+                                                          {kPinchB, Point{m->wheelCentre.x + d / 2, m->wheelCentre.y}}};
+            };
+            if (!m->wheelPinching) {
+                m->wheelPinching = true;
+                m->mode = Impl::Mode::Pinch;
+                m->wheelCentre = e.location;
+                m->wheelSpread = 2 * kPinchSpread;
+                sendTouches(TouchPhase::Began, fingers(m->wheelSpread));
+            }
+            m->wheelSpread = std::clamp(m->wheelSpread * std::exp(-e.delta.y * kWheelPinchStep), 2.0, 4000.0);
+            sendTouches(TouchPhase::Moved, fingers(m->wheelSpread));
+            if (m->wheelRest) MainLoop::main().invalidate(m->wheelRest);
+            std::weak_ptr<View> self = std::static_pointer_cast<View>(shared_from_this());
+            m->wheelRest = MainLoop::main().after(Seconds(kWheelPinchRest), [self, this, fingers] {
+                if (self.expired()) return;
+                m->wheelRest = 0;
+                m->wheelPinching = false;
+                m->mode = Impl::Mode::None;
+                sendTouches(TouchPhase::Ended, fingers(m->wheelSpread));
+            });
+            break;
+        }
         View* hit = hitTestWithEvent(e.location, nullptr);
         ScrollView* scroll = nullptr;
         for (View* v = hit; v && !scroll; v = v->superview()) {
@@ -263,22 +429,38 @@ void Window::sendRawEvent(const RawEvent& e) {
             if (s && s->isScrollEnabled()) scroll = s;
         }
         if (!scroll) break;
-        if (e.modifiers & RawEvent::kControl) {
-            scroll->setZoomScale(scroll->zoomScale() * std::exp(-e.delta.y * 0.1));
-        } else {
-            Point o = scroll->contentOffset();
-            scroll->setContentOffsetAnimated(Point{o.x + e.delta.x * 40, o.y + e.delta.y * 40}, true);
-        }
+        Point o = scroll->contentOffset();
+        scroll->setContentOffsetAnimated(Point{o.x + e.delta.x * 40, o.y + e.delta.y * 40}, true);
         break;
     }
-    case RawEvent::Kind::Key:
-        if (e.key == "Left" || e.key == "Page_Up") tapAt(Point{size.width * 0.125, size.height / 2});
-        else if (e.key == "Right" || e.key == "Page_Down") tapAt(Point{size.width * 0.875, size.height / 2});
-        else if (e.key == "Up") tapAt(Point{size.width / 2, size.height * 0.125});
-        else if (e.key == "Down") tapAt(Point{size.width / 2, size.height * 0.875});
-        else if (e.key == "space") tapAt(Point{size.width / 2, size.height / 2});
+    case RawEvent::Kind::Key: {
+        MenuController& menu = MenuController::sharedMenuController();
+        if (e.key == "Escape" && menu.isMenuVisible()) {
+            menu.setMenuVisibleAnimated(false, true);
+            break;
+        }
+        if (TextInput* field = typingTarget()) {
+            if (e.key == "Return" || e.key == "KP_Enter") {
+                field->insertText("\n");
+                break;
+            }
+            if (IsEditingKey(e.key) && !(e.modifiers & RawEvent::kControl)) break;
+        }
+        if (Responder* responder = keyResponder(); responder && responder->pressKey(e)) break;
+        const bool shift = e.modifiers & RawEvent::kShift;
+        const bool forward = e.key == "Right" || e.key == "Page_Down" || e.key == "Down" || (e.key == "space" && !shift);
+        const bool back = e.key == "Left" || e.key == "Page_Up" || e.key == "Up" || (e.key == "space" && shift);
+        if (ViewController* sheet = topPresentedViewController()) {
+            // Nothing reaches the screen under a presented one.
+            if (e.key == "Escape") sheet->dismissViewControllerAnimatedCompletion(true, nullptr);
+            else if (!forward && !back && onKey) onKey(e.key);
+            break;
+        }
+        if (forward) keyTapAt(Point{size.width * 0.875, size.height / 2});
+        else if (back) keyTapAt(Point{size.width * 0.125, size.height / 2});
         else if (onKey) onKey(e.key);
         break;
+    }
     case RawEvent::Kind::Text:
         if (TextInput* field = typingTarget()) field->insertText(e.text);
         else if (onText) onText(e.text);

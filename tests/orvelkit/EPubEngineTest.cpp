@@ -136,6 +136,27 @@ TEST(EPubEngine, FractionsZeroAndOneNameTheEndsAndOthersOnlyThemselves) {
     }
 }
 
+// A bookmark is titled by the contents entry its page's position names, the
+// one the reading screen shows for that page; a chapter's first page does
+// not take the next chapter's entry.
+TEST(EPubEngine, ABookmarkIsTitledByTheEntryOfItsPagesChapter) {
+    EPubWorld world;
+    auto engine = world.Open("engine-sizes.epub");
+    ASSERT_NE(nullptr, engine);
+    engine->getOutlineInBackground();
+    for (int64_t chapter = 1; chapter <= 3; ++chapter) {
+        SCOPED_TRACE(chapter);
+        auto page = orvelepub::EPubPage(chapter, 1, {375, 667});
+        auto position = plat::Dict::make();
+        ASSERT_TRUE(engine->getPositionfromDataToPosition(page, position));
+        ASSERT_TRUE(position->has(kCMKPosCatalogInfo));
+        auto title = engine->getBookMarkContentfromPage(page);
+        ASSERT_TRUE(title);
+        EXPECT_EQ(position->get(kCMKPosCatalogInfo).toStr(), *title);
+        if (chapter < 3) EXPECT_EQ(std::u16string::npos, title->find(u"Three"));
+    }
+}
+
 TEST(EPubEngine, QueryIndexFindsTheFirstEntryNotBelowTheValue) {
     const std::vector<int64_t> sums{10, 25, 40};
     struct Row {

@@ -142,6 +142,19 @@ TEST(ReadTool, WritesTheScreenOfEachKindOfBookWithItsInkWhereTheBookPutsIt) {
     EXPECT_NE(run.err.find("has no reflow layout"), std::string::npos) << run.err;
 }
 
+// The lines the command printed that begin with the prefix.
+std::vector<std::string> ReadLines(const std::string& out, const std::string& prefix) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < out.size()) {
+        size_t end = out.find('\n', at);
+        if (end == std::string::npos) end = out.size();
+        if (out.compare(at, prefix.size(), prefix) == 0) lines.push_back(out.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
 TEST(ReadTool, BooksItCannotShowExitWithACodeAndOneLine) {
     ReadBooks books;
     const std::string folder = books.folder.path();
@@ -157,6 +170,10 @@ TEST(ReadTool, BooksItCannotShowExitWithACodeAndOneLine) {
     std::ofstream(broken, std::ios::binary) << epub.substr(0, epub.size() / 3);
     const std::string unknown = folder + "/letter.doc";
     std::ofstream(unknown, std::ios::binary) << "Dear reader,\n";
+    // Plain-text books with nothing to read: empty, and NUL bytes only.
+    const std::string empty = folder + "/empty.txt", nuls = folder + "/nuls.txt";
+    std::ofstream(empty, std::ios::binary).flush();
+    std::ofstream(nuls, std::ios::binary) << std::string(3000, '\0');
     const std::string out = "-o '" + folder + "/out.png'";
     struct Case {
         const char* name;
@@ -176,6 +193,13 @@ TEST(ReadTool, BooksItCannotShowExitWithACodeAndOneLine) {
         {"a password argument", "'" + locked + "' --password user-secret " + out, "", "", 64, "usage"},
         {"no output", "'" + books.pdf + "'", "", "", 64, "usage"},
         {"a page out of the book", "'" + books.pdf + "' --page 9 " + out, "", "", 3, "no page 9"},
+        {"an empty text book", "'" + empty + "' " + out, "", "", 3, "holds no text that can be shown"},
+        {"a text book of NUL bytes", "'" + nuls + "' " + out, "", "", 3, "holds no text that can be shown"},
+        // Marks on books whose engines keep none.
+        {"a mark on an EPUB book", "'" + books.epub + "' --press 200,200 --mark highlight " + out, "", "", 3,
+         "EPUB books take no marks here"},
+        {"a mark on a text book", "'" + books.txt + "' --press 200,200 --mark note " + out, "", "", 3,
+         "plain-text books take no marks here"},
         // The library's job asks for the password the same way.
         {"information with the password", "'" + locked + "' --info", "", "LECTRA_PASSWORD=user-secret", 0, ""},
         {"information with a wrong password", "'" + locked + "' --info", "wrong\n", "", 1,
@@ -199,6 +223,8 @@ TEST(ReadTool, BooksItCannotShowExitWithACodeAndOneLine) {
         if (run.status != 0) {
             EXPECT_NE(run.err.find(c.status == 64 ? "usage" : "lectra-read: "), std::string::npos) << run.err;
             EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+            // One line says why (a sanitizer's own report may follow it).
+            if (c.status == 3) EXPECT_EQ(1u, ReadLines(run.err, "lectra-read: ").size()) << run.err;
         }
         // No password ever reaches what the command prints.
         EXPECT_EQ(run.out.find("secret"), std::string::npos);
@@ -206,18 +232,6 @@ TEST(ReadTool, BooksItCannotShowExitWithACodeAndOneLine) {
     }
 }
 
-// The lines the command printed that begin with the prefix.
-std::vector<std::string> ReadLines(const std::string& out, const std::string& prefix) {
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < out.size()) {
-        size_t end = out.find('\n', at);
-        if (end == std::string::npos) end = out.size();
-        if (out.compare(at, prefix.size(), prefix) == 0) lines.push_back(out.substr(at, end - at));
-        at = end + 1;
-    }
-    return lines;
-}
 
 TEST(ReadTool, ListsTheMarksOfABookOneLineEach) {
     ReadBooks books;

@@ -116,6 +116,32 @@ TEST(TXTOpening, CodingTextStartAndLength) {
     EXPECT_FALSE(noKit->hasOpenedDoc());
 }
 
+// Whether a book holds anything to read: a character that shows, past
+// white space, controls, byte-order marks and lines that do not decode.
+TEST(TXTOpening, ABookHoldsTextWhenACharacterThatShowsDecodes) {
+    TxtSession session;
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool text;
+    } rows[] = {
+        {"empty", "", false},
+        {"NUL bytes", std::string(3000, '\0'), false},
+        {"white space and line breaks", std::string(" \t\r\n\r\n  ") + "\xe3\x80\x80", false},
+        {"a UTF-8 mark alone", "\xef\xbb\xbf", false},
+        {"controls", "\x01\x02\x1b\x7f\n", false},
+        {"one letter after blank lines", std::string(5000, '\n') + "x", true},
+        {"a word", "lamp\n", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto engine = session.Open(session.Book(row.bytes, std::string(row.name) + ".txt"));
+        EXPECT_EQ(row.text, engine->holdsText());
+        EXPECT_TRUE(engine->closeBook());
+    }
+    EXPECT_TRUE(session.Open(TxtFixture("river-gb18030.txt"))->holdsText());
+}
+
 // The close answers whether the book's bookmarks were kept: false while
 // their file cannot be written (a folder stands at its path).
 TEST(TXTOpening, TheCloseSaysWhenTheBookmarksCouldNotBeKept) {

@@ -37,6 +37,21 @@ TEST_F(Screen, ButtonsFireOnTouchUpInsideOnly) {
     EXPECT_EQ(button->titleForState(kControlStateSelected), u"Open");  // falls back to normal
 }
 
+// A picture as wide as its button leaves its title no room: the title is
+// cut, and nothing is drawn outside the button.
+TEST_F(Screen, AButtonDrawsItsPictureAndTitleInsideItself) {
+    window->setBackgroundColor(Color::whiteColor());
+    auto button = std::make_shared<Button>(Rect(100, 100, 53, 31));
+    button->setImageForState(Image::solid(53, 31, Color::rgba(1, 0, 0, 1)), kControlStateNormal);
+    button->setTitleForState(u"Back", kControlStateNormal);
+    window->addSubview(button);
+    auto shown = Compositor::snapshot(*window, 1);
+    test::ExpectColor(*shown, 97, 115, 0xFFFFFFFF, 2);
+    test::ExpectColor(*shown, 101, 115, 0xFFFF0000, 2);
+    test::ExpectColor(*shown, 151, 115, 0xFFFF0000, 2);
+    test::ExpectColor(*shown, 156, 115, 0xFFFFFFFF, 2);
+}
+
 TEST_F(Screen, TextFieldsTakeTypedTextWhenFirstResponder) {
     auto field = std::make_shared<TextField>(Rect(10, 10, 300, 40));
     window->addSubview(field);

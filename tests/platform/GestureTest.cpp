@@ -177,24 +177,5 @@ TEST_F(Touching, DelegateCanRefuseAndRecognisersCancelViewTouches) {
     EXPECT_EQ(taps, 1);
 }
 
-TEST_F(Touching, KeysBecomeTapsInTheZones) {
-    std::vector<Point> where;
-    auto tap = std::make_shared<TapGestureRecognizer>(
-        [&](GestureRecognizer* r) { where.push_back(r->locationInView(window.get())); });
-    window->addGestureRecognizer(tap);
-    std::string escape;
-    window->onKey = [&](const std::string& key) { escape = key; };
-    for (const char* key : {"Left", "Right", "space"}) {
-        touch.key(key);
-        h.advance(Seconds(0.5));
-    }
-    touch.key("Escape");
-    ASSERT_EQ(where.size(), 3u);
-    EXPECT_EQ(where[0], (Point{96, 512}));
-    EXPECT_EQ(where[1], (Point{672, 512}));
-    EXPECT_EQ(where[2], (Point{384, 512}));
-    EXPECT_EQ(escape, "Escape");
-}
-
 }  // namespace
 }  // namespace plat

@@ -427,10 +427,19 @@ int main(int argc, char** argv) {
             // and drawn.
             facade.updateViewWithoutDrawing();
             facade.updateView();
-            bool drawn = ReadRunUntil([&] { return listener->drawings > 0; });
+            // A book with nothing to read shows only its notice: there is
+            // no page to wait for.
+            if (!facade.holdsText())
+                status = ReadFail(kReadFailed, book + " holds no text that can be shown: it is empty, or nothing in it "
+                                                      "decodes");
+            bool drawn = status == 0 && ReadRunUntil([&] { return listener->drawings > 0; });
             auto engine = scene->docEngine();
+            // The engines of EPUB and plain-text books keep no marks.
+            if (status == 0 && !mark.empty() && !engine->enableAnnotation())
+                status = ReadFail(kReadFailed, std::string(type == CMKDocEngine::kDocTypeEPUB ? "EPUB" : "plain-text") +
+                                                   " books take no marks here");
             const bool both = scene->fixedView() && scene->reflowView();
-            if (!mode.empty()) {
+            if (status == 0 && !mode.empty()) {
                 const int64_t wanted = mode == "fixed" ? CMKDocEngine::kStrategyFixed : CMKDocEngine::kStrategyFlow;
                 if (!both && facade.getDocStrategy() != wanted) {
                     std::fprintf(stderr, "lectra-read: %s has no %s layout; it is shown as it is\n", book.c_str(),
@@ -444,7 +453,7 @@ int main(int argc, char** argv) {
             }
             const bool fixed = facade.getDocStrategy() == CMKDocEngine::kStrategyFixed;
             int64_t shown = 1;
-            if (page > 1 && fixed) {
+            if (status == 0 && page > 1 && fixed) {
                 if (page > static_cast<int64_t>(engine->getTotalPageNum())) {
                     status = ReadFail(kReadFailed, book + " has " + std::to_string(engine->getTotalPageNum()) +
                                                        " pages, no page " + std::to_string(page));

@@ -185,6 +185,11 @@ bool OrvelKitScene::canSwitchStrategy() {
     return scene && scene->canSwitchStrategy();
 }
 
+bool OrvelKitScene::holdsText() {
+    auto scene = current();
+    return scene && scene->holdsText();
+}
+
 void OrvelKitScene::switchStrategy() {
     if (auto scene = current()) scene->switchStrategy();
 }

@@ -123,6 +123,10 @@ public:
     // Does nothing and answers true.
     bool saveExtentionData(const std::shared_ptr<const plat::Bytes>& data);
     bool canSwitchStrategy();
+    // Whether the open book holds anything to read: false for a plain-text
+    // book that is empty or of which nothing decodes to text (its page then
+    // says so), and without a book.
+    bool holdsText();
     void switchStrategy();
     int32_t getDocStrategy();
     void setDocStrategy(int32_t strategy);

@@ -116,6 +116,22 @@ bool CMKScene::buildScene() {
             reflowView_ = std::make_shared<CMKReadingReflowDocView>(boundary);
             place(reflowView_, fixedView_ != nullptr);
         }
+        // A book with nothing to read says so over its blank page, in the
+        // reader's language.
+        if (docEngine_ && !docEngine_->holdsText()) {
+            auto notice = std::make_shared<plat::Label>(plat::Rect(0, 0, boundary.width(), boundary.height()));
+            notice->setTag(kNoTextNoticeTag);
+            notice->setAutoresizingMask(plat::kFlexibleWidth | plat::kFlexibleHeight);
+            notice->setUserInteractionEnabled(false);
+            notice->setBackgroundColor(plat::Color::clear());
+            notice->setOpaque(false);
+            notice->setNumberOfLines(0);
+            notice->setFont(plat::Font::systemFontOfSize(20));
+            notice->setTextColor(settings->textColor().value_or(plat::Color::white(0.3)));
+            notice->setTextAlignment(plat::TextAlignment::Center);
+            notice->setText(CMKLocalizedString(kNoTextNoticeKey));
+            view_->addSubview(notice);
+        }
         backgroundView_ = plat::View::make(boundary);
         backgroundView_->setBackgroundColor(plat::Color::clear());
         backgroundView_->setUserInteractionEnabled(false);
@@ -363,6 +379,8 @@ void CMKScene::saveLightDegree(double degree) {
 }
 
 bool CMKScene::canSwitchStrategy() { return docEngine_ && docEngine_->hasReflowStrategy(); }
+
+bool CMKScene::holdsText() const { return docEngine_ && docEngine_->holdsText(); }
 
 void CMKScene::setDocStrategy(int64_t strategy) {
     if (!docEngine_) return;

@@ -76,6 +76,10 @@ public:
     // The prompts' keys in the resource bundle's strings.
     static constexpr const char* kLastPagePromptKey = "STRING_GOTOPAGE_PROMPT_LASTPAGE";
     static constexpr const char* kFirstPagePromptKey = "STRING_GOTOPAGE_PROMPT_FISTPAGE";
+    // The notice a book with nothing to read shows over its blank page, and
+    // its tag in the container view.
+    static constexpr const char* kNoTextNoticeKey = "STRING_BOOK_HOLDS_NO_TEXT";
+    static constexpr int64_t kNoTextNoticeTag = 105;
 
     // A scene of the book at `path`, of type `type` (0 DRUX, 1 PDF, 2 plain
     // text, 3 EPUB), with an optional settings object that is kept and not
@@ -165,6 +169,9 @@ public:
     void setLightDegree(double degree) override;
     void saveLightDegree(double degree) override;
     bool canSwitchStrategy();
+    // Whether the open book holds anything to read (CMKDocEngine::holdsText);
+    // false without one.
+    bool holdsText() const;
     // Makes the strategy current (moving the reading position to it) when
     // the engine has it and it is not current already; then shows the view
     // of whichever strategy the engine reports as current.

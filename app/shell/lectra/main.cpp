@@ -1,4 +1,4 @@
-// lectra [--home DIR] [--profile NAME] [--screenshot OUT.png] [BOOK]
+// lectra [--home DIR] [--profile NAME] [--report] [--screenshot OUT.png] [BOOK]
 // lectra [--home DIR] [--profile NAME] [--screenshot OUT.png] --search TEXT [--choose N] BOOK
 // lectra [--home DIR] [--profile NAME] --list
 // lectra transfer [--home DIR] [--profile NAME] [--bind ADDRESS] [--port N] [--for SECONDS] [--screenshot OUT.png]
@@ -42,6 +42,12 @@
 // listens on ADDRESS (else the first up, non-loopback IPv4 interface's
 // address, the one a browser on the same network reaches) at port N (else
 // 8080; 0 for any free port).
+//
+// With --report the program prints the reading screen's state whenever it
+// changes, one tab-separated line of NAME=VALUE fields (AppReadingState):
+// where the book stands, its bars and what they show, the sheet and the
+// edit menu in front, the search's hits and the window's size; "library"
+// while no book is open.
 //
 // Exit status: 0; 3 the program could not do its job (the data folder,
 // the library, the copy, the screenshot, the search); 4 the book does not
@@ -120,7 +126,7 @@ constexpr int32_t kDocNeedsPassword = 2;
 
 int AppUsage() {
     std::fprintf(stderr,
-                 "usage: lectra [--home DIR] [--profile NAME] [--screenshot OUT.png] [BOOK]\n"
+                 "usage: lectra [--home DIR] [--profile NAME] [--report] [--screenshot OUT.png] [BOOK]\n"
                  "       lectra [--home DIR] [--profile NAME] [--screenshot OUT.png] --search TEXT [--choose N] BOOK\n"
                  "       lectra [--home DIR] [--profile NAME] --list\n"
                  "       lectra transfer [--home DIR] [--profile NAME] [--bind ADDRESS] [--port N] [--for SECONDS]\n"
@@ -128,6 +134,8 @@ int AppUsage() {
                  "  --home DIR          the data folder (else LECTRA_HOME, else the user's data folder)\n"
                  "  --profile NAME      the device: tablet, tablet-1366, phone-568, phone-667, phone-736, phone-812\n"
                  "  --list              enter the books in DIR/Documents into the library, print it and end\n"
+                 "  --report            print the reading screen's state as a line whenever it changes: page=,\n"
+                 "                      percent=, bars=, title=, info=, sheet=, menu=, hits=, window= (tab-separated)\n"
                  "  --screenshot OUT    with BOOK: write the window as a PNG once the book's first page shows, and end\n"
                  "                      (with --search: once the search screen has listed the hits, or the chosen\n"
                  "                      hit is shown marked)\n"
@@ -259,6 +267,7 @@ struct AppOptions {
     std::optional<std::string> search;
     int64_t choose = 0;
     bool list = false;
+    bool report = false;
     // lectra transfer: the service's address and port and how long it runs
     // (0: until a stop signal).
     bool transfer = false;
@@ -363,6 +372,68 @@ std::string AppHitLine(const plat::Dict& hit, int32_t docType) {
            AppEscaped(texts.contextWithMatchMarked("[", "]"));
 }
 
+// ---- The reading state (--report) ------------------------------------------------------------------
+
+// The state of the reading screen on top, as one line of tab-separated
+// NAME=VALUE fields (values escaped as the list's fields): the book's page
+// and percent as the scene has them, the bars (shown or hidden), the top
+// bar's title, the information bar's texts (chapter|percent|page, the page
+// only while it shows), the sheet in front (none, search, contents, keys or
+// other), the edit menu's items (none while it is hidden), the search
+// screen's hits and the window's size in points. "library" while no book is
+// open.
+std::string AppReadingState() {
+    auto application = plat::tk::Application::Current();
+    auto navigation = application ? application->navigation() : nullptr;
+    if (!navigation || navigation->NavigationStack().empty()) return "library";
+    auto home = std::dynamic_pointer_cast<app::HomePage>(navigation->NavigationStack().back());
+    auto screen = AppReadingScreen();
+    if (!home || !screen || !screen->scene()) return "library";
+    auto position = plat::Dict::make();
+    screen->scene()->getCurrentPosition(position);
+    auto label = [&](const char* name) {
+        auto shown = home->FindByName<plat::Label>(name);
+        return shown && !shown->isHidden() ? plat::str::toUtf8(shown->text()) : std::string();
+    };
+    std::string sheet = "none";
+    plat::Window* window = plat::Application::sharedApplication().keyWindow();
+    if (plat::ViewController* front = window ? window->topPresentedViewController() : nullptr) {
+        if (front == screen->searchScreen().get()) sheet = "search";
+        else if (front == screen->contentsScreen().get()) sheet = "contents";
+        else if (front == screen->keysScreen().get()) sheet = "keys";
+        else sheet = "other";
+    }
+    std::string menu = "none";
+    const plat::MenuController& edit = plat::MenuController::sharedMenuController();
+    if (edit.isMenuVisible()) {
+        menu.clear();
+        for (const plat::MenuItem& item : edit.menuItems())
+            menu += (menu.empty() ? "" : ",") + plat::str::toUtf8(item.title);
+    }
+    char percent[32];
+    std::snprintf(percent, sizeof percent, "%.3f", position->get("percent").toDouble());
+    const plat::Size size = window ? window->bounds().size : plat::Size();
+    const auto search = screen->searchScreen();
+    return "reading\tpage=" + std::to_string(position->get("page").toInt()) + "\tpercent=" + percent +
+           "\tbars=" + (screen->barsVisible() ? "shown" : "hidden") + "\ttitle=" + AppEscaped(label("titleLabel")) +
+           "\tinfo=" + AppEscaped(label("infoLabel1") + "|" + label("infoLabel2") + "|" + label("infoLabel3")) +
+           "\tsheet=" + sheet + "\tmenu=" + AppEscaped(menu) +
+           "\thits=" + std::to_string(search ? search->resultCount() : 0) + "\twindow=" +
+           std::to_string(static_cast<int>(size.width)) + "x" + std::to_string(static_cast<int>(size.height));
+}
+
+// Prints the state each time it is another than the last printed.
+struct AppReport {
+    std::string last;
+    void Look() {
+        std::string now = AppReadingState();
+        if (now == last) return;
+        last = std::move(now);
+        std::printf("%s\n", last.c_str());
+        std::fflush(stdout);
+    }
+};
+
 // Follows the book's opening on the main loop: once its first page is shown
 // and has stayed so a moment, runs the search (when asked), writes the
 // screenshot (when asked) and ends the run; a book that does not open ends
@@ -454,9 +525,10 @@ struct AppBookWatch {
             if (!busy) Finish(AppFail(shown + " does not open in the reading screen", kAppBookNotOpened));
             return;
         }
-        // Shown: drawn, its reading state restored, and no drawing since a
-        // moment.
-        if (busy || screen->pagesDrawn() == 0 || screen->pagesDrawn() != drawn) {
+        // Shown: drawn (a book with nothing to read shows its notice, and no
+        // page), its reading state restored, and no drawing since a moment.
+        const bool pageWanted = screen->scene()->holdsText();
+        if (busy || (pageWanted && screen->pagesDrawn() == 0) || screen->pagesDrawn() != drawn) {
             drawn = screen->pagesDrawn();
             stableSince = now;
             if (now - started > kAppStepLimit) Finish(AppFail(shown + " did not show its first page"));
@@ -675,9 +747,15 @@ int AppRun(const AppOptions& options, int argc, char** argv) {
                     watch.timer = plat::MainLoop::main().timer(plat::Seconds(kAppWatchInterval), true,
                                                                [&](plat::TimerId) { watch.Look(*delegate); });
             }
+            AppReport report;
+            plat::TimerId reporting = 0;
+            if (options.report)
+                reporting = plat::MainLoop::main().timer(plat::Seconds(kAppWatchInterval), true,
+                                                         [&](plat::TimerId) { report.Look(); });
             // The scan goes on while the application shows; the end waits
             // for it, since it reads books through the SDK.
             if (code == 0) code = AppShow(*delegate, desktop, argc, argv);
+            if (reporting) plat::MainLoop::main().invalidate(reporting);
             if (code == 0 && watch.ended) code = watch.code;
             if (watch.timer) plat::MainLoop::main().invalidate(watch.timer);
             AppCloseReading();
@@ -738,6 +816,8 @@ int main(int argc, char** argv) {
             options.choose = number;
         } else if (arg == "--list") {
             options.list = true;
+        } else if (!options.transfer && arg == "--report") {
+            options.report = true;
         } else if (!options.transfer && !arg.empty() && arg[0] != '-' && options.book.empty()) {
             options.book = arg;
         } else {
@@ -749,7 +829,8 @@ int main(int argc, char** argv) {
     if (std::find(std::begin(kProfiles), std::end(kProfiles), options.profile) == std::end(kProfiles))
         return AppUsage();
     // The list ends without a window; a screenshot is of a book's page.
-    if (options.list && (!options.book.empty() || !options.screenshot.empty() || options.transfer)) return AppUsage();
+    if (options.list && (!options.book.empty() || !options.screenshot.empty() || options.transfer || options.report))
+        return AppUsage();
     if (!options.screenshot.empty() && options.book.empty() && !options.transfer) return AppUsage();
     // A search is of a book; a hit is chosen from a search.
     if (options.search && (options.list || options.transfer)) return AppUsage();

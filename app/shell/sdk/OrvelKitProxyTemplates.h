@@ -493,6 +493,7 @@ public:
 
     // ---- Strategy, crops, pages ----------------------------------------------------------------------
     bool canSwitchStrategy() { return native("OrvelKitScene::canSwitchStrategy").canSwitchStrategy(); }
+    bool holdsText() { return native("OrvelKitScene::holdsText").holdsText(); }
     void switchStrategy() { native("OrvelKitScene::switchStrategy").switchStrategy(); }
     int32_t getDocStrategy() { return native("OrvelKitScene::getDocStrategy").getDocStrategy(); }
     void setDocStrategy(int32_t strategy) { native("OrvelKitScene::setDocStrategy").setDocStrategy(strategy); }

@@ -292,6 +292,7 @@ public:
     RECORDING_CALL(getExtentionData, std::shared_ptr<const plat::Bytes>, nullptr)
     RECORDING_CALL(saveExtentionData, bool, true, const std::shared_ptr<const plat::Bytes>&)
     RECORDING_CALL(canSwitchStrategy, bool, false)
+    RECORDING_CALL(holdsText, bool, true)
     RECORDING_CALL(switchStrategy, void, void())
     RECORDING_CALL(getDocStrategy, int32_t, 0)
     RECORDING_CALL(setDocStrategy, void, void(), int32_t)

@@ -72,28 +72,38 @@ TEST(HomePage, BuildsItsElementsInOrderWithinTheScreenOfEachDevice) {
         EXPECT_TRUE(page->FindByName<app::ReadingView>("readingView"));
         EXPECT_TRUE(page->FindByName<plat::Slider>("positionSlider"));
 
-        const plat::Rect screen = page->view()->bounds();
-        EXPECT_EQ(screen.size.width, profile.screen.width);
-        EXPECT_EQ(page->FindByName<app::ReadingView>("readingView")->realize()->frame(), screen);
-        // The bars span the width: the top one at the top, the tool bar at
-        // the bottom with the information bar right above it.
-        auto bar1 = page->FindByName<plat::View>("bar1")->frame();
-        auto bar2 = page->FindByName<plat::View>("bar2")->frame();
-        auto bar3 = page->FindByName<plat::View>("bar3")->frame();
-        EXPECT_EQ(bar1.origin.y, 0);
-        EXPECT_EQ(bar3.origin.y + bar3.size.height, screen.size.height);
-        EXPECT_EQ(bar2.origin.y + bar2.size.height, bar3.origin.y);
-        for (auto bar : {bar1, bar2, bar3}) EXPECT_EQ(bar.size.width, screen.size.width);
-        // The controls lie inside their bars.
-        for (const char* name : {"backButton", "titleLabel", "topTools", "searchButton", "toggleButton", "infoLabel1",
-                                 "infoLabel2", "infoLabel3", "positionSlider", "contentsButton", "modeButton",
-                                 "nightButton"}) {
-            SCOPED_TRACE(name);
-            auto control = page->FindByName<plat::View>(name);
-            plat::Rect inWindow = control->convertRectToView(control->bounds(), page->view().get());
-            EXPECT_GE(inWindow.origin.x, 0);
-            EXPECT_LE(inWindow.origin.x + inWindow.size.width, screen.size.width);
-            EXPECT_GT(inWindow.size.width, 0);
+        EXPECT_EQ(page->view()->bounds().size.width, profile.screen.width);
+        // Upright, then turned on its side (the page takes the window's
+        // new size), then upright again.
+        const plat::Size upright = page->view()->bounds().size;
+        for (plat::Size size : {upright, plat::Size{upright.height, upright.width}, upright}) {
+            SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+            page->view()->setFrame(plat::Rect(0, 0, size.width, size.height));
+            const plat::Rect screen = page->view()->bounds();
+            EXPECT_EQ(page->FindByName<app::ReadingView>("readingView")->realize()->frame(), screen);
+            // The bars span the width: the top one at the top, the tool bar
+            // at the bottom with the information bar right above it.
+            auto bar1 = page->FindByName<plat::View>("bar1")->frame();
+            auto bar2 = page->FindByName<plat::View>("bar2")->frame();
+            auto bar3 = page->FindByName<plat::View>("bar3")->frame();
+            EXPECT_EQ(bar1.origin.y, 0);
+            EXPECT_EQ(bar3.origin.y + bar3.size.height, screen.size.height);
+            EXPECT_EQ(bar2.origin.y + bar2.size.height, bar3.origin.y);
+            for (auto bar : {bar1, bar2, bar3}) EXPECT_EQ(bar.size.width, screen.size.width);
+            // The controls lie inside their bars, the tools at the right
+            // edge.
+            for (const char* name : {"backButton", "titleLabel", "topTools", "searchButton", "toggleButton",
+                                     "infoLabel1", "infoLabel2", "infoLabel3", "positionSlider", "contentsButton",
+                                     "modeButton", "nightButton"}) {
+                SCOPED_TRACE(name);
+                auto control = page->FindByName<plat::View>(name);
+                plat::Rect inWindow = control->convertRectToView(control->bounds(), page->view().get());
+                EXPECT_GE(inWindow.origin.x, 0);
+                EXPECT_LE(inWindow.origin.x + inWindow.size.width, screen.size.width);
+                EXPECT_GT(inWindow.size.width, 0);
+            }
+            auto night = page->FindByName<plat::View>("nightButton");
+            EXPECT_GT(night->convertRectToView(night->bounds(), page->view().get()).maxX(), screen.size.width - 20);
         }
     }
 }
@@ -309,6 +319,9 @@ TEST(HomePage, ItsControlsSendTheirMessagesWithThePageAsSender) {
     FakeScreen screen;
     screen.send(app::ReadingProgressMessage, 0.25);
     EXPECT_FLOAT_EQ(page->FindByName<plat::Slider>("positionSlider")->value(), 0.25f);
+    // The slider gives the value it was given back, as it does the reader's:
+    // the reading screen knows that first percent for its own report's.
+    EXPECT_EQ(log.lines, std::vector<std::string>{std::string(app::GotoPercentMessage) + " 0.25"});
 
     const struct {
         const char* control;
@@ -371,6 +384,7 @@ TEST(HomePage, AfterItsCloseNoneOfTheSevenMessagesReachesThePage) {
     sendAll(false, "Before", 2, 0.5, {"Chapter 2", "50%", "5", "10"});
     const std::string open = "1|Before|2|0|0.5|" + std::string(app::ToggleOffImage) + "|Chapter 2";
     EXPECT_EQ(state(), open);
+    log.lines.clear();
 
     auto close = page->OnClose(nullptr);
     // The message is sent at once; the pop ends with its animation.

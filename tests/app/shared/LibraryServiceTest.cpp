@@ -15,6 +15,7 @@
 #include "net/HttpMessage.h"
 #include "shared/BridgeCommandNames.h"
 #include "shared/CatalogueDatabase.h"
+#include "shared/LibraryNotices.h"
 #include "shared/LibraryService.h"
 #include "shared/RecordStore.h"
 #include "support/LoopbackHttpServer.h"
@@ -503,8 +504,10 @@ TEST(LibraryService, TheFourAnswersGoOutAlsoForAMissingBook) {
         AwaitTask(h, (library.get()->*c.operation)(c.name));
         EXPECT_EQ(replies.take(), std::vector<app::ScriptCall>{c.expected});
     }
+    // The list, then how far each book with a stored position is read.
     AwaitTask(h, library->ReplyAllFiles());
-    EXPECT_EQ(replies.take(), std::vector<app::ScriptCall>{BridgeCommandNames::BuildCall8(std::vector<FileInfo>{*row})});
+    EXPECT_EQ(replies.take(), (std::vector<app::ScriptCall>{BridgeCommandNames::BuildCall8(std::vector<FileInfo>{*row}),
+                                                            app::ProgressNotice("book", 0.25f)}));
 }
 
 namespace {

@@ -327,9 +327,11 @@ TEST(FileWifiTransmitter, TheLibraryPagesTransferButtonShowsTheScreenOverTheLaun
     auto* shown = dynamic_cast<ferrylink::FerrylinkBooksViewController*>(window->rootViewController()->presentedViewController());
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->modalPresentationStyle(), plat::ModalPresentationStyle::FormSheet);
-    // Its view stands in the window, above the library page.
+    // Its view stands in the window, above the library page, in what it
+    // is presented in.
     EXPECT_EQ(shown->view()->window(), window);
-    EXPECT_EQ(window->subviews().back().get(), shown->view().get());
+    EXPECT_EQ(window->subviews().back().get(), shown->view()->superview());
+    EXPECT_EQ(window->topPresentedViewController(), shown);
     shown->doingDone();
     h.settle();
     EXPECT_EQ(window->rootViewController()->presentedViewController(), nullptr);

@@ -210,7 +210,7 @@ TEST_F(CatalogScreenTest, APlainTextBookGeneratesAndClearsItsContents) {
         EXPECT_FALSE(generate.isHidden());
         EXPECT_TRUE(clear.isHidden());
         EXPECT_EQ(plat::Rect(224, 8, 53, 31), generate.frame());
-        EXPECT_EQ(u"Generate", generate.titleForState(plat::kControlStateNormal));
+        EXPECT_EQ(u"Find", generate.titleForState(plat::kControlStateNormal));
     };
     expectPrompt();
 

@@ -131,10 +131,14 @@ protected:
         Probe(*marks, *contents, {20, height - 10}, 0xFFEEE6DB);
         if (!tablet) return;
         EXPECT_EQ(plat::Rect(239, 318, 290, 388), contents->view()->frame());
+        // Around the sheet the page shows through its dimming, and nothing
+        // of the sheet is drawn there.
         for (plat::Point outside : {plat::Point{529 + 20, 318 + 200}, plat::Point{239 + 100, 318 + 388 + 40}}) {
             SCOPED_TRACE(testing::Message() << "outside at (" << outside.x << ", " << outside.y << ")");
+            const uint32_t page = before->pixel(static_cast<int>(outside.x * 2), static_cast<int>(outside.y * 2));
+            auto dimmed = [&](int shift) { return static_cast<uint32_t>(((page >> shift) & 0xFF) * 0.7) << shift; };
             plat::test::ExpectColor(*marks, static_cast<int>(outside.x * 2), static_cast<int>(outside.y * 2),
-                                    before->pixel(static_cast<int>(outside.x * 2), static_cast<int>(outside.y * 2)), 6);
+                                    0xFF000000u | dimmed(16) | dimmed(8) | dimmed(0), 6);
         }
     }
 

@@ -8,6 +8,7 @@
 // closed with the bars shown, and the search screen shows again afterwards.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,7 @@
 #include "shared/ReadingMessages.h"
 #include "shell/ReadingSearchDelegate.h"
 #include "shell/ReadingViewController.h"
+#include "testkit/TouchDriver.h"
 #include "tk/MessageCentre.h"
 #include "ui/Controls.h"
 
@@ -100,6 +102,7 @@ protected:
     void TapsAndTurns();
     void AnEmptySearch();
     void AChosenResult();
+    void TheReadingKeys();
 
     plat::fs::TempFolder folder_{"lectra-reading-menus-"};
     std::string book_;
@@ -285,6 +288,94 @@ void ReadingMenusTest::AChosenResult() {
     screen->searchDelegate()->backToRead();
     EXPECT_FALSE(SearchShown(*screen));
 }
+
+// The reading screen's keys through the window, as the shell sends them:
+// the book's ends, search and the keys sheet, contents, zoom, bookmark,
+// night mode and close; a sheet keeps every key from the page under it and
+// closes with Escape.
+void ReadingMenusTest::TheReadingKeys() {
+    auto screen = OpenBook();
+    ASSERT_TRUE(screen && screen->scene());
+    plat::test::TouchDriver keys(harness_, *plat::Application::sharedApplication().keyWindow());
+    constexpr unsigned kControl = plat::RawEvent::kControl;
+    auto position = [&] {
+        auto now = plat::Dict::make();
+        screen->scene()->getCurrentPosition(now);
+        return now;
+    };
+    auto settle = [&] { harness_.advance(plat::Seconds(1)); };
+
+    keys.key("End");
+    settle();
+    EXPECT_GT(position()->get("percent").toDouble(), 0.9);
+    keys.key("Home");
+    settle();
+    EXPECT_EQ(0.0, position()->get("percent").toDouble());
+    const int64_t start = position()->get("page").toInt();
+
+    // Search: the field keeps the keys that move in it; Escape goes back.
+    keys.key("f", kControl);
+    ASSERT_TRUE(SearchShown(*screen));
+    for (const char* key : {"Right", "Page_Down", "End"}) keys.key(key);
+    settle();
+    EXPECT_EQ(start, position()->get("page").toInt());
+    keys.key("Escape");
+    ASSERT_TRUE(AdvanceUntil([&] { return !SearchShown(*screen) && screen->barsVisible(); }, 5));
+
+    // The contents and the keys sheet: no key reaches the page under them.
+    auto contentsShown = [&] {
+        auto contents = screen->contentsScreen();
+        if (!contents || !contents->isViewLoaded()) return false;
+        return plat::Device::isPad() ? screen->presentedViewController() == contents.get()
+                                     : contents->view()->superview() == screen->view().get();
+    };
+    keys.key("F9");
+    ASSERT_TRUE(contentsShown());
+    for (const char* key : {"Right", "space", "End"}) keys.key(key);
+    settle();
+    EXPECT_EQ(start, position()->get("page").toInt());
+    keys.key("Escape");
+    EXPECT_FALSE(contentsShown());
+    keys.key("F1");
+    ASSERT_TRUE(screen->keysScreen());
+    EXPECT_EQ(screen->keysScreen().get(), screen->presentedViewController());
+    keys.key("space");
+    settle();
+    EXPECT_EQ(start, position()->get("page").toInt());
+    keys.key("Escape");
+    EXPECT_EQ(nullptr, screen->presentedViewController());
+
+    // Zoom: reflowed text larger, then at its own size again.
+    const double scale = position()->get("flowScale").toDouble();
+    keys.key("plus", kControl);
+    ASSERT_TRUE(AdvanceUntil([&] { return position()->get("flowScale").toDouble() > scale * 1.1; }, 10));
+    keys.key("0", kControl);
+    ASSERT_TRUE(AdvanceUntil([&] { return std::abs(position()->get("flowScale").toDouble() - scale) < 0.02; }, 10))
+        << position()->get("flowScale").toDouble();
+
+    // Bookmark and night mode, each on and off again.
+    keys.key("d", kControl);
+    EXPECT_TRUE(position()->get("hasBookMark").toBool());
+    keys.key("d", kControl);
+    EXPECT_FALSE(position()->get("hasBookMark").toBool());
+    keys.key("i", kControl);
+    EXPECT_TRUE(screen->nightMode());
+    keys.key("i", kControl);
+    EXPECT_FALSE(screen->nightMode());
+
+    // Control+W closes the book, as the back button does: the home page
+    // goes, and its screen lets the book go.
+    keys.key("w", kControl);
+    ASSERT_TRUE(AdvanceUntil([&] { return application_->navigation()->NavigationStack().size() == 1 && !screen->scene(); },
+                             10));
+    // The close holds the page until its pop has ended.
+    std::weak_ptr<app::HomePage> page = home_;
+    home_.reset();
+    ASSERT_TRUE(AdvanceUntil([&] { return page.expired(); }, 10));
+}
+
+TEST_F(ReadingMenusTest, TheReadingScreensKeys) { TheReadingKeys(); }
+TEST_F(ReadingMenusOnPhone, TheReadingScreensKeys) { TheReadingKeys(); }
 
 TEST_F(ReadingMenusTest, TheMenusQuestionAlwaysHidesTheBars) { TheMenusQuestionHidesTheBars(); }
 TEST_F(ReadingMenusOnPhone, TheMenusQuestionAlwaysHidesTheBars) { TheMenusQuestionHidesTheBars(); }

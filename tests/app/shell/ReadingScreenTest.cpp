@@ -404,7 +404,9 @@ TEST_F(ReadingScreenTest, TheProgressOfAPositionAndNoneWhileTheBarsAreHidden) {
         ASSERT_EQ(1u, seen.progress.size());
         EXPECT_FLOAT_EQ(c.progress, seen.progress[0]);
         EXPECT_EQ(1u, seen.positions.size());
-        EXPECT_FALSE(screen->progressArmed());
+        // The home page's slider has given the report back, which arms the
+        // screen for the reader's next jump.
+        EXPECT_TRUE(screen->progressArmed());
     }
     ScreenMessages seen;
     screen->SetBarsVisible(false);
@@ -417,16 +419,36 @@ TEST_F(ReadingScreenTest, TheProgressOfAPositionAndNoneWhileTheBarsAreHidden) {
     EXPECT_TRUE(seen.positions.empty());
 }
 
-// The first percent after a progress report is the slider catching up with
-// it: ignored; the next one jumps there, shows the bars and clears the
-// bookmark button.
+// The first percent after a progress report is the slider giving that
+// report back: the home page's slider does so as it takes the report, so the
+// reader's first drag after it jumps; a report nothing gave back leaves the
+// next percent ignored.
 TEST_F(ReadingScreenTest, TheFirstPercentAfterAProgressReportIsIgnored) {
     ASSERT_EQ(0, Open(Books().txt));
     auto screen = Screen();
     screen->UpdateProgress(nullptr);
     auto start = plat::Dict::make();
     screen->scene()->getCurrentPosition(start);
+    auto slider = home_->FindByName<plat::Slider>("positionSlider");
+    ASSERT_TRUE(slider);
+    {
+        ScreenMessages seen;
+        slider->setValue(0.6f);
+        slider->sendActionsForControlEvents(plat::kControlEventTouchUpInside);
+        harness_.advance(plat::Seconds(1));
+        auto after = plat::Dict::make();
+        screen->scene()->getCurrentPosition(after);
+        EXPECT_GT(after->get("percent").toDouble(), 0.4) << "the reader's first drag after the open is taken";
+        EXPECT_EQ(std::vector<bool>{true}, seen.bars);
+    }
+    screen->GotoPercent(0.0);
+    harness_.advance(plat::Seconds(1));
+    screen->scene()->getCurrentPosition(start);
 
+    // Without the home page's slider, the report comes back from nothing.
+    MessageCentre::Unsubscribe<app::ReadingScreenSender, double>(home_.get(), app::ReadingProgressMessage);
+    screen->UpdateProgress(nullptr);
+    EXPECT_FALSE(screen->progressArmed());
     ScreenMessages seen;
     screen->GotoPercent(0.6);
     harness_.advance(plat::Seconds(1));
@@ -494,6 +516,49 @@ TEST_F(ReadingScreenTest, NightModeColoursThePage) {
     screen->ToggleNightMode();
     ASSERT_TRUE(AdvanceUntil([&] { return Near(PixelAt(*ScreenPicture(), 4, 4), day, 2); }, 5));
     EXPECT_GT(InkOf(*ScreenPicture()).count, 1000);
+}
+
+// A turn by a tap at the page's side (as a key's is) leaves the bars up and
+// tells them nothing: they follow the page all the same.
+TEST_F(ReadingScreenTest, TheBarsFollowAPageTurnedWhileTheyAreUp) {
+    ASSERT_EQ(0, Open(Books().drux));
+    auto screen = Screen();
+    ASSERT_TRUE(screen->barsVisible());
+    ScreenMessages seen;
+    plat::test::TouchDriver touch(harness_, KeyWindow());
+    const plat::Size size = KeyWindow().bounds().size;
+    touch.tap(plat::Point{size.width * 0.9, size.height / 2});
+    ASSERT_TRUE(AdvanceUntil([&] { return !seen.positions.empty() && seen.positions.back()[2] == "2"; }, 10))
+        << (seen.positions.empty() ? "nothing told" : seen.positions.back()[2]);
+    EXPECT_TRUE(screen->barsVisible());
+    EXPECT_TRUE(seen.bars.empty());
+    ASSERT_FALSE(seen.progress.empty());
+    EXPECT_NEAR(2.0 / 3.0, seen.progress.back(), 1e-6);
+}
+
+// A plain-text book with nothing to read opens to a page that says so, in
+// ink over the day background, and tells the bars it holds no text.
+TEST_F(ReadingScreenTest, ABookWithNothingToReadOpensToAPageThatSaysSo) {
+    const std::string path = plat::Sandbox::current().tmp() + "/blank.txt";
+    ASSERT_TRUE(plat::fs::writeAtomic(path, std::string(2000, '\0') + "\r\n \n"));
+    auto open = application_->Launch()->OpenInHomePageAsync(path, "");
+    ASSERT_TRUE(AdvanceUntil([&] { return open.isReady(); }));
+    ASSERT_EQ(0, open.result());
+    home_ = std::dynamic_pointer_cast<app::HomePage>(application_->navigation()->NavigationStack().back());
+    auto screen = Screen();
+    ASSERT_TRUE(AdvanceUntil([&] {
+        return screen && screen->scene() && !(screen->busyIndicator() && screen->busyIndicator()->isAnimating());
+    }));
+    harness_.advance(plat::Seconds(1));
+    EXPECT_FALSE(screen->scene()->holdsText());
+    auto scene = ActiveScene();
+    ASSERT_TRUE(scene);
+    auto* notice = dynamic_cast<plat::Label*>(scene->getView()->viewWithTag(CMKScene::kNoTextNoticeTag));
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(u"This book holds no text that can be shown.", notice->text());
+    auto picture = ScreenPicture();
+    EXPECT_TRUE(Near(PixelAt(*picture, 4, 200), Rgb{191, 190, 186}, 2));
+    EXPECT_GT(InkOf(*picture).count, 200) << "the notice is drawn";
 }
 
 // A bookmark on the current page: added, reported, then taken away again.

@@ -169,10 +169,34 @@ TEST(WebViewerRenderer, MessagesBecomeCommandsOnlyWithTheTokenOnTheScheme) {
     EXPECT_TRUE(reached.empty());
 }
 
+// Calls made while the page loads wait for its script: they run in order
+// once its load ended (or once it spoke), and none is logged as failed.
+TEST(WebViewerRenderer, CallsWaitForThePageToLoad) {
+    plat::test::Harness h;
+    WebLogCapture log;
+    auto channel = app::ScriptReplyChannel::Instance();
+    for (bool byMessage : {false, true}) {
+        SCOPED_TRACE(byMessage ? "the page spoke" : "the load ended");
+        ShownViewer shown;
+        channel->Raise(app::BridgeCommandNames::BuildCall12(true));
+        channel->Raise(app::BridgeCommandNames::BuildCall5());
+        h.settle();
+        EXPECT_TRUE(shown.web->evaluated().empty());
+        if (byMessage) shown.Post(R"({"command":"queryWifiStatus","token":"@"})");
+        else shown.web->finishNavigation();
+        h.settle();
+        ASSERT_LE(2u, shown.web->evaluated().size());
+        EXPECT_EQ(shown.web->evaluated()[0], "lectra.onWifiStatus(true)");
+        EXPECT_EQ(shown.web->evaluated()[1], "lectra.answer5()");
+    }
+    EXPECT_TRUE(WebLogLines().empty());
+}
+
 TEST(WebViewerRenderer, AnswersRunAsCallsOfThePageObjectFromAnyThread) {
     plat::test::Harness h;
     WebLogCapture log;
     ShownViewer shown;
+    shown.web->finishNavigation();
     auto channel = app::ScriptReplyChannel::Instance();
     channel->Raise(app::BridgeCommandNames::BuildCall12(true));
     std::thread([&] { channel->Raise(app::BridgeCommandNames::BuildCall22("download", "</script>")); }).join();

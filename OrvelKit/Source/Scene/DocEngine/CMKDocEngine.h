@@ -239,6 +239,10 @@ public:
     void setFixedScale(double scale);
     bool hasFixedStrategy() const;
     bool hasReflowStrategy() const;
+    // Whether the open book holds anything to read: false only for a
+    // plain-text book that is empty or of which nothing decodes to a
+    // character that shows.
+    virtual bool holdsText() const { return true; }
     // 0 when the fixed strategy is current, else 1 (also without strategies).
     int64_t getCurrentStrategy() const;
     // 0 the fixed, 1 the reflow strategy, when it exists; anything else is

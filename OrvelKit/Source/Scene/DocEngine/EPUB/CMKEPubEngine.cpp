@@ -163,6 +163,12 @@ bool CMKEPubEngine::getPositionfromDataToPosition(const PageData& pageData,
     return written;
 }
 
+std::optional<plat::Str> CMKEPubEngine::getBookMarkContentfromPage(const PageData& pageData) {
+    auto position = plat::Dict::make();
+    if (!getPositionfromDataToPosition(pageData, position) || !position->has(kCMKPosCatalogInfo)) return std::nullopt;
+    return position->get(kCMKPosCatalogInfo).toStr();
+}
+
 void CMKEPubEngine::gotoPositionWithPosition(const PageData& pageData, const std::shared_ptr<plat::Dict>& position) {
     auto strategy = epubStrategy();
     if (!pageData || !position || nTotalPageNumber() == 0 || !book_ || !strategy) return;

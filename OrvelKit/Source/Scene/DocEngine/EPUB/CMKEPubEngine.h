@@ -60,6 +60,10 @@ public:
     // The strategy's position with "flowScale" and the chapter's title
     // ("catalogInfo"); false without chapters or page data.
     bool getPositionfromDataToPosition(const PageData& pageData, const std::shared_ptr<plat::Dict>& position) override;
+    // A bookmark is titled by the contents entry of its page's chapter, the
+    // entry its position names (the base's fraction of pages would name the
+    // next chapter's entry on a chapter's first page).
+    std::optional<plat::Str> getBookMarkContentfromPage(const PageData& pageData) override;
     // Moves the page data to the position.
     void gotoPositionWithPosition(const PageData& pageData, const std::shared_ptr<plat::Dict>& position) override;
     // A page of the whole book ("page", from 1) as chapter, page and

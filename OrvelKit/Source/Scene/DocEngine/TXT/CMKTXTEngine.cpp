@@ -82,8 +82,28 @@ int32_t CMKTXTEngine::openBookfromPathWithCode(const plat::Str& path, const plat
     }
     useFlowWithScale(flow, scale);
     CMKDocEngine::openBookfromPathWithCode(path, nullptr);
+    holdsText_ = findsText();
     getOutline();
     return kOpenDone;
+}
+
+bool CMKTXTEngine::findsText() {
+    // A character that shows: not a control, a space of any width, a
+    // byte-order mark or an unpaired half of a surrogate pair.
+    auto shows = [](char16_t c) {
+        if (c <= 0x20 || (c >= 0x7F && c <= 0xA0) || c == 0x3000 || c == 0xFEFF || c == 0xFFFD) return false;
+        return !(c >= 0x2000 && c <= 0x200F) && !(c >= 0x2028 && c <= 0x202F);
+    };
+    const int64_t limit = std::min(_totalFileLength, _fileStartPos + kTextScanLimit);
+    int64_t offset = _fileStartPos;
+    while (offset < limit) {
+        const int64_t before = offset;
+        auto block = readNextBlockData(&offset);
+        if (!block) break;
+        if (std::any_of(block->text.begin(), block->text.end(), shows)) return true;
+        if (offset <= before) break;
+    }
+    return _totalFileLength > _fileStartPos + kTextScanLimit;
 }
 
 void CMKTXTEngine::useFlowWithScale(const std::shared_ptr<CMKTXTFlow>& flow, double scale) {

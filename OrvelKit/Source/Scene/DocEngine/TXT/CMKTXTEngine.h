@@ -107,6 +107,10 @@ public:
     // ---- Book information ---------------------------------------------------------------
     void getDocInfo(const std::shared_ptr<plat::Dict>& info) override;
     std::shared_ptr<const plat::Image> getCover() override { return nullptr; }
+    // Found at the open: whether a character that shows decodes within the
+    // first kTextScanLimit bytes (a longer book counts as text).
+    bool holdsText() const override { return holdsText_; }
+    static constexpr int64_t kTextScanLimit = 16 << 20;
     bool initReflow() const { return true; }
     bool hasReflowInfo() const { return true; }
     void createDocCatalog() override;
@@ -229,6 +233,9 @@ private:
     ISimpleBlockProcessor* _pProcesser = nullptr;
     int64_t _totalFileLength = 0;
     int64_t _fileStartPos = 0;
+    bool holdsText_ = true;
+    // Reads the text from its start for a character that shows.
+    bool findsText();
     // Read by the page-break run while the settings may change them.
     std::atomic<int64_t> _pageBlockSize{3000};
     int32_t _pageLineSize = 100;
