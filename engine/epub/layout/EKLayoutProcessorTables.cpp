@@ -21,7 +21,7 @@
 namespace {
 
 // The border-collapse keyword of tables whose cells share their borders.
-constexpr int32_t kBorderCollapse = 2;
+constexpr int32_t kCollapsedBorders = 2;
 
 // Codes of vertical-align a cell looks at.
 enum : int32_t {
@@ -125,7 +125,7 @@ size_t CEKLayoutProcessor::BuildTableGrid(const std::vector<std::unique_ptr<EKCo
                 return elements.size() - 1;
             created->start = element;
             const EKStyle* style = element->style;
-            created->collapse = style && style->table && style->table->borderCollapse == kBorderCollapse;
+            created->collapse = style && style->table && style->table->borderCollapse == kCollapsedBorders;
             if (style && style->table && style->table->borderCollapse == 1) {
                 const double fontSize = GetFontSize(style);
                 const auto spacing = [&](const EKLength& length) {
