@@ -114,6 +114,8 @@ TEST_F(StyleParser, Selectors)
         {L"a[href^=http].ext[title $= '.pdf' i]", "[2 .ext{|href ^http}{|title $.pdf}]"},
         {L"div[lang|=en] > p[title='a > b ~ c.d']", "[64 [{|title =a > b ~ c.d}|27 [{|lang |en} >]"},
         {L"p[=x], p[*='y']", "[64 ][64 ]"},  // no name, no condition
+        // A first-line pseudo-element (written "::") ends the subject only.
+        {L"p::first-line, P.x:FIRST-LINE, p::first-line em", "[64 ::][64 .x::][30 |1   ]"},
     };
     const auto conditions = [](const std::vector<EKAttributeCondition>& list) {
         std::string out;
@@ -129,7 +131,8 @@ TEST_F(StyleParser, Selectors)
         package.styleParser->ParseSelectors({text.data(), text.data() + text.size()}, selectors);
         std::string got;
         for (const EKSelector& s : selectors) {
-            got += '[' + std::to_string(s.elementId) + " " + epubtest::Utf8(s.name) + conditions(s.attributes);
+            got += '[' + std::to_string(s.elementId) + " " + epubtest::Utf8(s.name) + conditions(s.attributes) +
+                   (s.pseudo == kEKPseudoFirstLine ? "::" : "");
             for (const EKSelectorStep& step : s.ancestors)
                 got += '|' + std::to_string(step.elementId) + " " + epubtest::Utf8(step.name) +
                        conditions(step.attributes) + " " + std::string(1, static_cast<char>(step.combinator));

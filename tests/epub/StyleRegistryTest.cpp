@@ -173,6 +173,24 @@ TEST_F(StyleRegistry, AttributeSelectorsMatchTheElementsAttributesAndWeighAsClas
     EXPECT_EQ(11, StyleOf({div.get(), classed.get()})->font->color.red);
 }
 
+TEST_F(StyleRegistry, FirstLineRulesGiveAStyleOfTheirOwn)
+{
+    ASSERT_EQ(0, Parse(L"p { color: rgb(1,0,0) } p::first-line { color: rgb(2,0,0) } "
+                       L".x:first-line { font-variant: small-caps }"));
+    auto p = Frame(L"p");
+    auto classed = Frame(L"p", {{CUnicodeString(L".x"), 2}});
+    auto div = Frame(L"div");
+    // The element's own style knows nothing of its first line's rules.
+    EXPECT_EQ("color=1,0,0", Dump(StyleOf({p.get()})));
+    EXPECT_EQ("color=1,0,0", Dump(StyleOf({classed.get()})));
+    EXPECT_EQ("color=2,0,0", Dump(package.styles.ComputeFirstLineStyle({p.get()}, {1})));
+    const EKStyle* both = package.styles.ComputeFirstLineStyle({classed.get()}, {1});
+    ASSERT_TRUE(both && both->font);
+    EXPECT_EQ(2, both->font->color.red);
+    EXPECT_EQ(2, both->font->fontVariant);
+    EXPECT_EQ(nullptr, package.styles.ComputeFirstLineStyle({div.get()}, {1}));
+}
+
 TEST_F(StyleRegistry, OneRuleGivesItsOwnStyleAndCombinatorsAreNotCompared)
 {
     ASSERT_EQ(0, Parse(L"em { color: red } div > p { color: blue } div p { font-weight: bold }"));

@@ -48,9 +48,11 @@ lines its strokes up best). What is compared, chapter by chapter:
   say: colours, left edges and the text's drop below the rectangle as in
   the browser (within 3 pixels);
 - smaller: lines with letter spacing as wide, and lines raised and lowered
-  by vertical-align as high, as in the browser (within 3 pixels), and
-  the red rules of a table's collapsed cell borders across its first row as
-  wide as the browser's (within a pixel);
+  by vertical-align as high, as in the browser (within 3 pixels), the red
+  rules of a table's collapsed cell borders across its first row as wide as
+  the browser's (within a pixel), and a paragraph's first line in small
+  capitals by a ::first-line rule (no taller than 0.8 of the second line,
+  on both sides);
 - fallback: no missing-glyph box (a hollow rectangle of ink) on a line whose
   characters an installed font has, on either side, and the one box of a
   character no font has on both.
@@ -422,6 +424,18 @@ def check_smaller(ours, theirs, report):
     if len(rules_l) != len(rules_c) or any(abs(a - b) > 1 for a, b in zip(rules_l, rules_c)):
         report.differs("smaller: the collapsed borders across the first row are %s pixels wide, in the browser %s"
                        % (rules_l, rules_c))
+    # The paragraph after the table: its first line in small capitals, no
+    # letter above the capitals' height nor below the baseline, the second
+    # line in the paragraph's own letters.
+    if len(ours) < len(lines) + 3 or len(theirs) < len(lines) + 3:
+        return report.differs("smaller: no two lines of the paragraph after the table")
+    for side, bands_of in (("", ours), ("the browser's ", theirs)):
+        first, second = bands_of[len(lines) + 1], bands_of[len(lines) + 2]
+        high_first, high_second = first.bottom - first.top, second.bottom - second.top
+        report.figure("smaller", "%sfirst line %d high, second %d" % (side, high_first, high_second))
+        if high_first > 0.8 * high_second:
+            report.differs("smaller: %sfirst line is %d pixels high beside the second's %d: not in small capitals"
+                           % (side, high_first, high_second))
 
 
 CHECKS = {"faces": check_faces, "fallback": check_fallback, "lineheight": check_lineheight,

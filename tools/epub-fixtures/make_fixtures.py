@@ -898,7 +898,8 @@ INK_WORDS = "the black ink"
 # - svg: a drawing whose style element colours a rectangle and a text
 #   element by their classes, the text set where its x and y say;
 # - smaller: letter spacing in pixels and in em, text raised and lowered by
-#   vertical-align, and a table whose red cell borders collapse.
+#   vertical-align, a table whose red cell borders collapse, and a paragraph
+#   whose first line a ::first-line rule sets in small capitals.
 STYLE_CHAPTERS = [
     ("faces", page_xhtml(
         "<p>%(w)s</p><p><b>%(w)s</b></p><p><strong>%(w)s</strong></p><h3>%(w)s</h3>"
@@ -953,7 +954,9 @@ STYLE_CHAPTERS = [
         '<p>x<span style="vertical-align: super">2</span></p><p>H<span style="vertical-align: sub">2</span></p>'
         '<table style="border-collapse: collapse"><tr><td %(c)s>a</td><td %(c)s>b</td></tr>'
         "<tr><td %(c)s>c</td><td %(c)s>d</td></tr></table>"
-        % {"w": INK_WORDS, "c": RED_CELL})),
+        '<p class="opening">%(long)s</p>'
+        % {"w": INK_WORDS, "c": RED_CELL, "long": " ".join(["the first line of a paragraph"] * 4)},
+        head="<style>p.opening::first-line { font-variant: small-caps }</style>")),
 ]
 
 

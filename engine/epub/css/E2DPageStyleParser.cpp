@@ -1,5 +1,6 @@
 #include "epub/css/E2DPageStyleParser.h"
 
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,6 +62,29 @@ std::wstring Trimmed(const wchar_t* begin, const wchar_t* end)
     while (end > begin && IsAsciiSpace(end[-1]))
         --end;
     return std::wstring(begin, end);
+}
+
+// Takes a trailing "::first-line" (or the older ":first-line") off a step:
+// kEKPseudoFirstLine when there was one.
+int32_t CutFirstLine(std::wstring& step)
+{
+    for (const wchar_t* form : {L"::first-line", L":first-line"}) {
+        const size_t length = std::wcslen(form);
+        if (step.size() < length)
+            continue;
+        bool same = true;
+        for (size_t i = 0; i < length && same; ++i) {
+            wchar_t c = step[step.size() - length + i];
+            if (c >= L'A' && c <= L'Z')
+                c = wchar_t(c - L'A' + L'a');
+            same = c == form[i];
+        }
+        if (same) {
+            step.resize(step.size() - length);
+            return kEKPseudoFirstLine;
+        }
+    }
+    return kEKPseudoNone;
 }
 
 // The condition between '[' and ']'; false when it names no attribute.
@@ -279,6 +303,7 @@ void CE2DPageStyleParser::ParseSelectors(EKCharRange text, std::vector<EKSelecto
     const std::vector<EKCharRange> parts = SplitCSSValue(text, true);
     for (const EKCharRange& part : parts) {
         std::vector<EKSelectorStep> steps;
+        int32_t subjectPseudo = kEKPseudoNone;
         const wchar_t* p = part.begin;
         while (p < part.end && IsSelectorSeparator(*p))
             ++p;
@@ -302,6 +327,10 @@ void CE2DPageStyleParser::ParseSelectors(EKCharRange text, std::vector<EKSelecto
             for (; p < part.end && IsSelectorSeparator(*p); ++p)
                 if (combinator == 0 || (combinator == L' ' && *p != L' '))
                     combinator = *p;
+            // A first-line pseudo-element ends the subject; anywhere else it
+            // leaves the step's element unknown.
+            if (p >= part.end)
+                subjectPseudo = CutFirstLine(plain);
 
             const wchar_t* stepBegin = plain.c_str();
             const wchar_t* stepEnd = stepBegin + plain.size();
@@ -325,6 +354,7 @@ void CE2DPageStyleParser::ParseSelectors(EKCharRange text, std::vector<EKSelecto
         selector.elementId = steps.back().elementId;
         selector.name = steps.back().name;
         selector.attributes = std::move(steps.back().attributes);
+        selector.pseudo = subjectPseudo;
         for (size_t i = steps.size() - 1; i-- > 0;)
             selector.ancestors.push_back(std::move(steps[i]));
         selectors.push_back(std::move(selector));

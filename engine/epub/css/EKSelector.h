@@ -41,10 +41,17 @@ struct EKSelectorStep {
     std::vector<EKAttributeCondition> attributes;
 };
 
+// The pseudo-element a selector's subject names.
+enum : int32_t {
+    kEKPseudoNone = 0,
+    kEKPseudoFirstLine = 1,  // ::first-line (or :first-line) of a block
+};
+
 struct EKSelector {
     int32_t elementId = 0;
     CUnicodeString name;
     int32_t combinator = 0;                // 0 for the subject
     std::vector<EKSelectorStep> ancestors;  // nearest first
     std::vector<EKAttributeCondition> attributes;
+    int32_t pseudo = kEKPseudoNone;
 };

@@ -188,6 +188,7 @@ void EKContentProvider::Reset()
     m_index.clear();
     m_items.clear();
     m_rubies.clear();
+    m_firstLineEnd = 0;
 }
 
 void EKContentProvider::SetContent(const std::vector<EKContentElement*>* content, bool firstAttempt,
@@ -404,6 +405,25 @@ const wchar_t* EKContentProvider::DisplayText(EKContentElement& element, bool st
     return run->transformed.IsEmpty() ? run->text.GetBuffer() : run->transformed.GetBuffer();
 }
 
+const wchar_t* EKContentProvider::FirstLineText(EKContentElement& element, const EKStyle* style,
+                                                const wchar_t* original, int32_t length)
+{
+    EKTextRun* run = element.Run();
+    const int32_t transform = IsSmallCaps(style) ? kEKTransformUppercase
+                              : style && style->text ? style->text->textTransform
+                                                     : 0;
+    if (!run || (transform != kEKTransformUppercase && transform != kEKTransformLowercase &&
+                 transform != kEKTransformCapitalize))
+        return original;
+    // Made once, at the element's first piece of it; it lives with the
+    // content, as the pages that point into it do.
+    if (run->firstLineTransformed.GetLength() != static_cast<uint32_t>(length)) {
+        run->firstLineTransformed = run->text;
+        ApplyTransform(run->firstLineTransformed.GetWritableBuffer(), length, transform, *m_layout);
+    }
+    return run->firstLineTransformed.GetBuffer();
+}
+
 double EKContentProvider::PieceSize(const EKStyle* style, bool lowerSmallCaps, bool listMarker) const
 {
     double size = m_layout->GetFontSize(style);
@@ -416,7 +436,10 @@ double EKContentProvider::PieceSize(const EKStyle* style, bool lowerSmallCaps, b
 
 void EKContentProvider::FillText(ContentItem& piece, EKContentElement& element)
 {
-    const EKStyle* style = element.style;
+    // Text on its block's first line takes the first-line style, and a run
+    // of it ends where the first line does.
+    const bool firstLine = element.firstLineStyle && m_stream < m_firstLineEnd;
+    const EKStyle* style = firstLine ? element.firstLineStyle : element.style;
     const bool smallCaps = IsSmallCaps(style);
     piece.type = kContentText;
 
@@ -436,8 +459,12 @@ void EKContentProvider::FillText(ContentItem& piece, EKContentElement& element)
         const int32_t length = textual ? ElementText(element, &original) : 0;
         if (length > 0 && m_offset < length) {
             shown = DisplayText(element, m_offset == 0);
+            if (firstLine)
+                shown = FirstLineText(element, style, original, length);
             runStart = m_offset;
             runLength = RunLength(original, length, m_offset, smallCaps);
+            if (firstLine)
+                runLength = static_cast<int32_t>(std::min<int64_t>(runLength, m_firstLineEnd - m_stream));
             charset = CharsetOf(int32_t(original[m_offset]));
             lowerRun = smallCaps && IsLowerCase(int32_t(original[m_offset]));
             if (runStart == 0 && runLength == length) {

@@ -196,12 +196,13 @@ std::wstring EKStyleRegistry::Signature(const EKRuleList& list, int64_t sheetKey
 
 EKRuleList& EKStyleRegistry::ListFor(const EKSelector& selector)
 {
+    RuleTables& tables = selector.pseudo == kEKPseudoFirstLine ? m_firstLineRules : m_rules;
     if (selector.name.IsEmpty()) {
         if (selector.elementId == 0)
-            return m_universalRules;
-        return m_elementRules[selector.elementId];
+            return tables.universal;
+        return tables.elements[selector.elementId];
     }
-    EKNameRules& rules = m_nameRules[selector.name];
+    EKNameRules& rules = tables.names[selector.name];
     if (selector.elementId == 0)
         return rules.anyElement;
     return rules.byElement[selector.elementId];
@@ -466,9 +467,21 @@ void EKStyleRegistry::OrderBlock(std::vector<Match>& list, size_t blockStart)
 const EKStyle* EKStyleRegistry::ComputeElementStyle(const std::vector<EKElementFrame*>& stack,
                                                     const std::vector<int64_t>& sheetKeys)
 {
-    const EKStyle* empty = GetEmptyStyle();
+    const EKStyle* style = Compute(m_rules, stack, sheetKeys);
+    return style ? style : GetEmptyStyle();
+}
+
+const EKStyle* EKStyleRegistry::ComputeFirstLineStyle(const std::vector<EKElementFrame*>& stack,
+                                                      const std::vector<int64_t>& sheetKeys)
+{
+    return Compute(m_firstLineRules, stack, sheetKeys);
+}
+
+const EKStyle* EKStyleRegistry::Compute(const RuleTables& tables, const std::vector<EKElementFrame*>& stack,
+                                        const std::vector<int64_t>& sheetKeys)
+{
     if (stack.empty() || !stack.back())
-        return empty;
+        return nullptr;
     const EKElementFrame& frame = *stack.back();
 
     std::vector<Match> list;
@@ -482,8 +495,8 @@ const EKStyle* EKStyleRegistry::ComputeElementStyle(const std::vector<EKElementF
         if (frame.elementId != 0) {
             const size_t blockStart = list.size();
             for (size_t t = first; t < end; ++t) {
-                const auto rules = m_nameRules.find(frame.tokens[t].text);
-                if (rules == m_nameRules.end() || rules->second.byElement.empty())
+                const auto rules = tables.names.find(frame.tokens[t].text);
+                if (rules == tables.names.end() || rules->second.byElement.empty())
                     continue;
                 const auto byElement = rules->second.byElement.find(frame.elementId);
                 if (byElement != rules->second.byElement.end())
@@ -493,27 +506,27 @@ const EKStyle* EKStyleRegistry::ComputeElementStyle(const std::vector<EKElementF
         }
         const size_t blockStart = list.size();
         for (size_t t = first; t < end; ++t) {
-            const auto rules = m_nameRules.find(frame.tokens[t].text);
-            if (rules != m_nameRules.end())
+            const auto rules = tables.names.find(frame.tokens[t].text);
+            if (rules != tables.names.end())
                 MatchRuleEntries(rules->second.anyElement, list, stack, sheetKeys);
         }
         OrderBlock(list, blockStart);
         first = end;
     }
     if (frame.elementId != 0) {
-        const auto rules = m_elementRules.find(frame.elementId);
-        if (rules != m_elementRules.end()) {
+        const auto rules = tables.elements.find(frame.elementId);
+        if (rules != tables.elements.end()) {
             const size_t blockStart = list.size();
             MatchRuleEntries(rules->second, list, stack, sheetKeys);
             OrderBlock(list, blockStart);
         }
     }
     const size_t universalStart = list.size();
-    MatchRuleEntries(m_universalRules, list, stack, sheetKeys);
+    MatchRuleEntries(tables.universal, list, stack, sheetKeys);
     OrderBlock(list, universalStart);
 
     if (list.empty())
-        return empty;
+        return nullptr;
     if (list.size() == 1)
         return list.front().style;
 

@@ -95,6 +95,10 @@ public:
     // (outermost first); the kit's empty style when nothing matches.
     const EKStyle* ComputeElementStyle(const std::vector<EKElementFrame*>& stack,
                                        const std::vector<int64_t>& sheetKeys);
+    // The style the rules of ::first-line give the innermost frame's first
+    // line, in the same order; null when none matches.
+    const EKStyle* ComputeFirstLineStyle(const std::vector<EKElementFrame*>& stack,
+                                         const std::vector<int64_t>& sheetKeys);
     // The style of content inside the elements whose computed styles'
     // serials form the stack (outermost first; 0 stands for the empty
     // style): font, text, list and table inherited outwards, everything else
@@ -126,10 +130,20 @@ private:
     EKRuleList& ListFor(const EKSelector& selector);
     static std::wstring Signature(const EKRuleList& list, int64_t sheetKey, const EKSelector& selector);
 
+    // The rules of one kind of subject: elements, or their first lines.
+    struct RuleTables {
+        EKRuleList universal;
+        std::map<int32_t, EKRuleList> elements;
+        std::map<CUnicodeString, EKNameRules, CUnicodeStringLess> names;
+    };
+    // The style the tables' matching rules give the innermost frame; null
+    // when none matches.
+    const EKStyle* Compute(const RuleTables& tables, const std::vector<EKElementFrame*>& stack,
+                           const std::vector<int64_t>& sheetKeys);
+
     CEKIDGenerator& m_ids;
-    EKRuleList m_universalRules;
-    std::map<int32_t, EKRuleList> m_elementRules;
-    std::map<CUnicodeString, EKNameRules, CUnicodeStringLess> m_nameRules;
+    RuleTables m_rules;
+    RuleTables m_firstLineRules;
     std::unordered_map<std::wstring, EKRuleEntry*> m_sameSelector;  // by Signature
     std::map<int64_t, std::unique_ptr<EKStyle>> m_stylesBySerial;
     std::map<SerialList, EKStyle*, StyleStackOrder> m_computedCache;

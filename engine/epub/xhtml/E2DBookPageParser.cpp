@@ -149,6 +149,8 @@ void CE2DBookPageParser::Reset()
     m_svgText = EKSVGText();
     m_svgStyleText.clear();
     m_svgRules.Clear();
+    m_firstLine = nullptr;
+    m_firstLineAt = 0;
     m_links.clear();
     m_drawing.reset();
     m_styleStack.clear();
@@ -576,6 +578,12 @@ void CE2DBookPageParser::PushStyle(const EKStyle* style)
         m_styleStack.push_back(style->serial);
 }
 
+void CE2DBookPageParser::StartFirstLine()
+{
+    m_firstLine = m_package->styles.ComputeFirstLineStyle(m_framePointers, m_sheetKeys);
+    m_firstLineAt = m_styleStack.size();
+}
+
 bool CE2DBookPageParser::InnermostIsHidden()
 {
     EKElementFrame* frame = InnermostFrame();
@@ -620,9 +628,16 @@ void CE2DBookPageParser::FlushCurrent(bool atEnd, bool plainMerge, bool keepEmpt
             m_current->style = m_package->styles.MergeStyleStack(m_styleStack, kEKUsageImage, false);
             flush = true;
         } else if (m_current->kind == kEKContentText && run && !m_pendingText.empty()) {
-            const EKStyle* style =
-                m_package->styles.MergeStyleStack(m_styleStack, kEKUsageText, !plainMerge && !m_styleStack.empty());
+            const bool withDefault = !plainMerge && !m_styleStack.empty();
+            const EKStyle* style = m_package->styles.MergeStyleStack(m_styleStack, kEKUsageText, withDefault);
             m_current->style = style;
+            if (m_firstLine && m_firstLineAt <= m_styleStack.size()) {
+                // The first line stands between the block and the inline
+                // elements inside it, which inherit from it.
+                std::vector<int64_t> stack = m_styleStack;
+                stack.insert(stack.begin() + static_cast<std::ptrdiff_t>(m_firstLineAt), m_firstLine->serial);
+                m_current->firstLineStyle = m_package->styles.MergeStyleStack(stack, kEKUsageText, true);
+            }
             const int32_t whiteSpace = style && style->text ? style->text->whiteSpace : 1;
             if (whiteSpace == 2 || whiteSpace == 4) {
                 run->text = CUnicodeString(m_pendingText.c_str());

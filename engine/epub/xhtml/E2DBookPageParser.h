@@ -120,6 +120,11 @@ public:
     const EKStyleTables& Tables() const { return *m_tables; }
     // Ends the parse: no further event of the document is delivered.
     void StopDocument() { Stop(); }
+    // A block's start or end: the text after a start, up to the next block
+    // boundary, takes the block's first-line style beside its own when
+    // rules of ::first-line name the block (at a start, the innermost frame).
+    void StartFirstLine();
+    void EndFirstLine() { m_firstLine = nullptr; }
 
 protected:
     int OnStartElement(const wchar_t* name, const wchar_t* const* attributes) override;
@@ -183,6 +188,10 @@ private:
     EKSVGText m_svgText;
     std::wstring m_svgStyleText;
     EKSVGStyleRules m_svgRules;
+    // The first-line style of the block whose first line's text comes, and
+    // where it goes into the style stack (behind the block's own style).
+    const EKStyle* m_firstLine = nullptr;
+    size_t m_firstLineAt = 0;
     std::vector<std::unique_ptr<EKHyperlink>> m_links;
     std::unique_ptr<EKSVGGroup> m_drawing;
     std::unique_ptr<EKContentElement> m_current;
